@@ -1,0 +1,46 @@
+#include "framework/NumberFormat.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace NumberFormat {
+
+QChar DecimalSeparator() { return QLatin1Char(','); }
+
+QString FloatToStr(double value)
+{
+    QString s = QString::number(value, 'g', 15);
+    s.replace(QLatin1Char('.'), DecimalSeparator());
+    return s;
+}
+
+QString FormatFloat(double value, int decimals)
+{
+    QString s = QString::number(value, 'f', decimals);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    if (s == QStringLiteral("-0")) s = QStringLiteral("0");
+    s.replace(QLatin1Char('.'), DecimalSeparator());
+    return s;
+}
+
+bool TryParseFloat(const QString &text, double &value)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    // Only digits, one separator, sign and exponent: QString::toDouble alone accepts more (inf, nan).
+    for (QChar c : t)
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+') ||
+              c == QLatin1Char('e') || c == QLatin1Char('E')))
+            return false;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+}

@@ -1,0 +1,106 @@
+#include "framework/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QCoreApplication>
+
+#ifndef NK3D_SOURCE_DATA
+#define NK3D_SOURCE_DATA ""
+#endif
+
+namespace {
+QString gProgramFolder;
+
+void CopyTreeIfMissing(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(dst);
+        else if (!QFileInfo::exists(dst))
+            QFile::copy(src, dst);
+    }
+}
+}
+
+namespace Paths {
+
+QString InstalledDataFolder()
+{
+    // Installed layout: <prefix>/bin/nk3d and <prefix>/share/nk3d; a build tree uses the source data/.
+    if (QCoreApplication::instance()) {
+        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nk3d");
+        if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
+    }
+    return QString::fromUtf8(NK3D_SOURCE_DATA);
+}
+
+void SetProgramFolder(const QString &folder)
+{
+    QString f = QDir::cleanPath(QDir(folder).absolutePath());
+    QDir().mkpath(f);
+    gProgramFolder = f;
+}
+
+QString InitProgramFolder(const QStringList &arguments)
+{
+    QString root;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QStringLiteral("--data-dir") && i + 1 < arguments.size()) root = arguments.at(i + 1);
+        else if (a.startsWith(QStringLiteral("--data-dir="))) root = a.mid(11);
+    }
+    if (root.isEmpty()) root = qEnvironmentVariable("NK3D_HOME");
+    if (root.isEmpty()) {
+        QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+        if (xdg.isEmpty()) xdg = QDir::homePath() + QStringLiteral("/.local/share");
+        root = xdg + QStringLiteral("/nk3d");
+    }
+    SetProgramFolder(root);
+    const QString data = InstalledDataFolder();
+    if (!data.isEmpty() && QFileInfo(data).isDir()) CopyTreeIfMissing(data, gProgramFolder);
+    return gProgramFolder;
+}
+
+QString ProgramFolder() { return gProgramFolder; }
+
+QString NativeRelative(const QString &relative)
+{
+    QString r = relative;
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return r;
+}
+
+QString Join(const QString &relative)
+{
+    QString r = NativeRelative(relative);
+    if (!r.startsWith(QLatin1Char('/'))) r.prepend(QLatin1Char('/'));
+    return gProgramFolder + r;
+}
+
+QString FindCaseInsensitive(const QString &folder, const QString &name)
+{
+    const QStringList parts = NativeRelative(name).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = folder;
+    for (const QString &part : parts) {
+        const QString exact = current + QLatin1Char('/') + part;
+        if (QFileInfo::exists(exact)) {
+            current = exact;
+            continue;
+        }
+        QString found;
+        const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString &e : entries)
+            if (e.compare(part, Qt::CaseInsensitive) == 0) { found = e; break; }
+        if (found.isEmpty()) return folder + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+        current += QLatin1Char('/') + found;
+    }
+    return current;
+}
+
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The program folder: a writable data root that every relative path ("\settings.ini",
+// "\Temp\") is joined to. Chosen by --data-dir, else NK3D_HOME, else $XDG_DATA_HOME/nk3d.
+#include <QString>
+#include <QStringList>
+
+namespace Paths {
+// Picks the data root from the command line and environment, creates it and seeds it on
+// first start from the installed read-only data folder. Returns the root.
+QString InitProgramFolder(const QStringList &arguments);
+// Sets the root directly (tests); creates it.
+void SetProgramFolder(const QString &folder);
+// The root, without a trailing separator. Empty before initialisation.
+QString ProgramFolder();
+// Joins a relative path given with '\' separators ("\Temp\", "Data\Cupboards.info") to the root.
+QString Join(const QString &relative);
+// Maps '\' to '/' in a relative path.
+QString NativeRelative(const QString &relative);
+// Finds `name` (which may contain '\' or '/' separators) under `folder`, comparing every
+// path element case-insensitively. Returns the existing path, or the plain join when none exists.
+QString FindCaseInsensitive(const QString &folder, const QString &name);
+// The read-only data shipped with the program (the installed or source data/ folder).
+QString InstalledDataFolder();
+}

@@ -1,0 +1,95 @@
+#include "framework/Cp1251.h"
+#include "framework/Error.h"
+#include "framework/Extended80.h"
+#include "framework/NumberFormat.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+TEST(Cp1251, RoundTripsEveryByte)
+{
+    QByteArray all;
+    for (int b = 1; b < 256; ++b) all.append(static_cast<char>(b));
+    const QString text = Cp1251::ToString(all);
+    QByteArray back = Cp1251::FromString(text);
+    all[0x98 - 1] = '?'; // 0x98 has no character in cp1251
+    EXPECT_EQ(back, all);
+}
+
+TEST(Cp1251, CyrillicAndUnmappable)
+{
+    EXPECT_EQ(Cp1251::FromString(QStringLiteral("Шкаф №1")), QByteArray("\xD8\xEA\xE0\xF4 \xB9" "1"));
+    EXPECT_EQ(Cp1251::ToString(QByteArray("\xC0\xFF\xA8")), QStringLiteral("АяЁ"));
+    // Characters cp1251 cannot hold become one '?' each, also outside the BMP.
+    EXPECT_EQ(Cp1251::FromString(QStringLiteral("a中b😀c")), QByteArray("a?b?c"));
+    EXPECT_EQ(Cp1251::EncodedLength(QStringLiteral("a中b😀c")), 5);
+}
+
+TEST(Extended80, KnownImagesAndRoundTrip)
+{
+    struct Case { long double v; unsigned char bytes[10]; };
+    const Case cases[] = {
+        {0.0L, {0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00}},
+        {1.0L, {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}},
+        {-2.0L, {0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0xC0}},
+        {0.5L, {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFE, 0x3F}},
+        {3.0L, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0x00, 0x40}},
+    };
+    for (const Case &c : cases) {
+        unsigned char out[10];
+        Extended80::Write(c.v, out);
+        EXPECT_EQ(0, std::memcmp(out, c.bytes, 10)) << static_cast<double>(c.v);
+        EXPECT_EQ(Extended80::Read(c.bytes), c.v);
+    }
+    for (long double v : {0.7L, -1e-300L, 123456.789L, 1e4000L, -3.3621031431120935063e-4932L,
+                          std::numeric_limits<long double>::denorm_min(),
+                          std::numeric_limits<long double>::max()}) {
+        unsigned char out[10];
+        Extended80::Write(v, out);
+        EXPECT_EQ(Extended80::Read(out), v) << static_cast<double>(v);
+    }
+    unsigned char inf[10];
+    Extended80::Write(std::numeric_limits<long double>::infinity(), inf);
+    EXPECT_TRUE(std::isinf(Extended80::Read(inf)));
+    Extended80::Write(std::numeric_limits<long double>::quiet_NaN(), inf);
+    EXPECT_TRUE(std::isnan(Extended80::Read(inf)));
+}
+
+TEST(NumberFormat, FormatsWithComma)
+{
+    EXPECT_EQ(NumberFormat::FormatFloat(2.123456, 5), QStringLiteral("2,12346"));
+    EXPECT_EQ(NumberFormat::FormatFloat(3.0, 5), QStringLiteral("3"));
+    EXPECT_EQ(NumberFormat::FormatFloat(-0.000001, 5), QStringLiteral("0"));
+    EXPECT_EQ(NumberFormat::FloatToStr(2.5), QStringLiteral("2,5"));
+}
+
+TEST(NumberFormat, ParsesWholeTextOnly)
+{
+    struct Case { const char *text; bool ok; double value; };
+    const Case cases[] = {
+        {"2,5", true, 2.5}, {"2.5", true, 2.5}, {" -1,25 ", true, -1.25}, {"1e3", true, 1000},
+        {"2,5x", false, 0}, {"", false, 0}, {"inf", false, 0}, {"1,2,3", false, 0}, {"nan", false, 0},
+    };
+    for (const Case &c : cases) {
+        double v = 0;
+        EXPECT_EQ(NumberFormat::TryParseFloat(QString::fromUtf8(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(Error, BrokenConditionText)
+{
+    try {
+        NK_CHECK(1 + 1 == 3);
+        FAIL();
+    } catch (const NkBrokenCondition &e) {
+        const QString text = e.Message();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка. \n   Условие : 1 + 1 == 3\n   Файл : tests\\framework\\test_text.cpp\n   Строка : ")))
+            << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("\n   Дата : ")));
+    }
+}

@@ -1,0 +1,23 @@
+#include "controls/MessageBox.h"
+
+namespace {
+TMessageHook &Hook()
+{
+    static TMessageHook hook;
+    return hook;
+}
+}
+
+int ShowMessage(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    if (Hook()) return Hook()(icon, caption, text);
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    return box.exec();
+}
+
+TMessageHook SetMessageHook(TMessageHook hook)
+{
+    TMessageHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}

@@ -1,0 +1,146 @@
+#include "startup/ui/StartupSequence.h"
+
+#include "controls/MessageBox.h"
+#include "controls/SmallControls.h"
+#include "framework/Paths.h"
+#include "startup/Hints.h"
+#include "startup/StartupSteps.h"
+#include "startup/TempFiles.h"
+#include "startup/Translation.h"
+#include "startup/ui/FormException.h"
+#include "startup/ui/NkApplication.h"
+#include "startup/ui/Setups.h"
+#include "startup/ui/StartupForm.h"
+#include "startup/ui/TrForm.h"
+
+#include <QAction>
+#include <QLocale>
+#include <algorithm>
+#include <vector>
+
+namespace {
+struct TFormEntry {
+    int number;
+    QString className;
+    TFormFactory create;
+};
+std::vector<TFormEntry> &Forms()
+{
+    static std::vector<TFormEntry> forms;
+    return forms;
+}
+
+QString gCommandLine;
+QWidget *gMainWindow = nullptr;
+TStartupForm *gSplash = nullptr;
+TTr *gTr = nullptr;
+
+// The undo/redo stack of depth 100 is created here once the undo subsystem is in the program.
+void CreateUndoStack()
+{
+    // UNDO-STACK: UndoRedo::CreateUndoStack(100);
+}
+}
+
+void AddApplicationForm(int number, const QString &className, TFormFactory create)
+{
+    auto &forms = Forms();
+    const auto at = std::upper_bound(forms.begin(), forms.end(), number,
+                                     [](int n, const TFormEntry &e) { return n < e.number; });
+    forms.insert(at, {number, className, std::move(create)});
+}
+
+void ClearApplicationForms() { Forms().clear(); }
+
+QWidget *ApplicationMainWindow() { return gMainWindow; }
+TStartupForm *StartupForm() { return gSplash; }
+TTr *TrForm() { return gTr; }
+QString CommandLineText() { return gCommandLine; }
+
+QString ApplicationTitle() { return QStringLiteral("Nk3D Showroom " NK3D_VERSION); }
+
+void StartupBegin(int argc, char *argv[])
+{
+    LogHook();
+    // The interface's locale is Russian; numbers keep going through our own ',' formatting and
+    // the C locale stays untouched.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    CreateTranslationCoder();
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QStringLiteral("--data-dir")) ++i;               // the data root's option is ours
+        else if (!a.startsWith(QStringLiteral("--data-dir="))) args << a;
+    }
+    gCommandLine = args.join(QLatin1Char(' '));
+}
+
+void LoadCatalogues()
+{
+    // The decimal separator is ',' throughout (NumberFormat); nothing to set.
+    CreateUndoStack();
+    TempFiles::DeleteTempFiles();
+    LogHook();
+    LoadHintsLibrary(Paths::Join(QStringLiteral("\\Hints.dll")));
+    TLoadProgress progress;
+    if (gSplash) progress = gSplash->Progress();
+    RunCatalogueLoaders(progress);
+}
+
+void CreateApplicationForms()
+{
+    LoadCatalogues();
+    if (gSplash) {
+        gSplash->BeginLoadStage(TranslateText("Создание форм"), FormStageCount);
+        gSplash->StepLoadStage(0);
+    }
+    for (const TFormEntry &entry : Forms()) {
+        QWidget *form = entry.create();
+        if (!gMainWindow) gMainWindow = form;
+        if (gSplash) gSplash->StepLoadStage(entry.number);
+    }
+    if (gSplash) gSplash->EndLoadStage();
+    SkinHookFormsCreated();
+}
+
+void MarkLanguageMenu(QWidget *mainWindow, int language)
+{
+    if (!mainWindow) return;
+    const char *const names[] = {"mmaRussian", "mmaDeutch", "mmaEnglish"};
+    for (int i = 0; i < 3; ++i)
+        if (QAction *action = mainWindow->findChild<QAction *>(QString::fromLatin1(names[i]))) {
+            action->setCheckable(true);
+            action->setChecked(i == language);
+        }
+}
+
+int RunProgram(TNkApplication &app)
+{
+    try {
+        // The language chosen in the menu at the last run.
+        ActivateUiLanguage(ReadLanguageFlag());
+
+        gSplash = new TStartupForm;
+        SkinHookSplashCreated(gSplash);
+        new TFormException;
+        gSplash->BeginLoadStage(TranslateText("Загрузка программы"), 0);
+        gTr = new TTr;
+        FSetups = new TFSetups;
+        FSetups->ReadSetups();
+        FSetups->ScanTextures();
+        QApplication::setApplicationVersion(QStringLiteral(NK3D_VERSION));
+        CreateApplicationForms();
+        gSplash->BeginLoadStage(TranslateText("Запуск"), 0);
+        MarkLanguageMenu(gMainWindow, UiLanguage());
+        gSplash->StopAnimation();
+        TranslateAllForms();
+        InstallActiveFormTranslation();
+        if (gMainWindow) gMainWindow->show();
+    } catch (...) {
+        const TCaughtError error = CurrentError();
+        if (FormException) FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
+        app.HandleError(error);
+        return 1;
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,337 @@
+// Forms of the start-up: the translation pass, the splash, the exception window, the setups
+// dialog and the form stage of the start-up sequence.
+#include "controls/MessageBox.h"
+#include "controls/NkAnimation.h"
+#include "controls/SmallControls.h"
+#include "framework/Error.h"
+#include "startup/DictionaryFile.h"
+#include "startup/TextureIndex.h"
+#include "startup/Translation.h"
+#include "startup/ui/FormException.h"
+#include "startup/ui/NkForm.h"
+#include "startup/ui/Setups.h"
+#include "startup/ui/StartupForm.h"
+#include "startup/ui/StartupSequence.h"
+
+#include "TestDataRoot.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// A German dictionary of a few texts, active.
+class FormTest : public TDataRootTest {
+protected:
+    void SetUp() override
+    {
+        TDataRootTest::SetUp();
+        DictionaryFile::TDictionary d;
+        d.languages = {QStringLiteral("German"), QStringLiteral("English")};
+        const char *const rows[][2] = {{"Окно", "Fenster"},     {"Метка", "Etikett"},   {"Подсказка", "Hinweis"},
+                                       {"Первый", "Erster"},    {"Второй", "Zweiter"},  {"Узел", "Knoten"},
+                                       {"Ветка", "Zweig"},      {"Столбец", "Spalte"},  {"Файл", "Datei"},
+                                       {"Группа", "Gruppe"},    {"Вкладка", "Reiter"},  {"Кнопка", "Knopf"},
+                                       {"Загрузка базы материалов", "Materialien werden geladen"}};
+        for (const auto &r : rows) d.entries.push_back({U(r[0]), {U(r[1]), U(r[1])}});
+        CreateTranslationCoder();
+        ASSERT_TRUE(TranslationCoder()->Load(DictionaryFile::Write(d)));
+        ASSERT_TRUE(TranslationCoder()->Activate(0));
+        FPrevHook = SetMessageHook([this](QMessageBox::Icon, const QString &caption, const QString &text) {
+            FMessages << caption + QStringLiteral(": ") + text;
+            return int(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageHook(FPrevHook);
+        DestroyTranslationCoder();
+    }
+    QStringList FMessages;
+    TMessageHook FPrevHook;
+};
+
+struct TSmallForm : QWidget {
+    QLabel *label, *kept;
+    QPushButton *button;
+    QComboBox *combo;
+    QTreeWidget *tree, *keptTree;
+    QTableWidget *table;
+    QTabWidget *tabs;
+    QAction *action;
+    QMenuBar *menu;
+
+    TSmallForm()
+    {
+        setWindowTitle(U("Окно"));
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(label = new QLabel(U("Метка")));
+        label->setToolTip(U("Подсказка"));
+        layout->addWidget(kept = new QLabel(U("Метка")));
+        kept->setProperty(KeepTextsProperty, true);
+        layout->addWidget(button = new QPushButton(U("Кнопка")));
+        layout->addWidget(combo = new QComboBox);
+        combo->addItems({U("Первый"), U("Второй"), QStringLiteral("Other")});
+        combo->setCurrentIndex(1);
+        tree = new QTreeWidget;
+        keptTree = new QTreeWidget;
+        for (QTreeWidget *t : {tree, keptTree}) {
+            auto *node = new QTreeWidgetItem(t, {U("Узел")});
+            new QTreeWidgetItem(node, {U("Ветка")});
+            layout->addWidget(t);
+        }
+        keptTree->setProperty(TagProperty, KeepTreeTextsTag);
+        layout->addWidget(table = new QTableWidget(2, 2));
+        table->setHorizontalHeaderLabels({U("Столбец"), QStringLiteral("B")});
+        table->setItem(0, 0, new QTableWidgetItem(U("Узел")));           // a data cell: not ours to translate
+        layout->addWidget(tabs = new QTabWidget);
+        auto *page = new QWidget;
+        tabs->addTab(page, U("Вкладка"));
+        auto *group = new QGroupBox(U("Группа"), page);
+        new QLabel(U("Метка"), group);
+        menu = new QMenuBar(this);
+        QMenu *file = menu->addMenu(U("Файл"));
+        action = file->addAction(U("Окно"));
+    }
+};
+}
+
+TEST_F(FormTest, TranslationPassOverASmallForm)
+{
+    auto form = std::make_unique<TSmallForm>();
+    TranslateForm(form.get());
+    EXPECT_EQ(form->windowTitle(), U("Fenster"));
+    EXPECT_EQ(form->label->text(), U("Etikett"));
+    EXPECT_EQ(form->label->toolTip(), U("Hinweis"));
+    EXPECT_EQ(form->kept->text(), U("Метка"));                          // opted out
+    EXPECT_EQ(form->button->text(), U("Knopf"));
+    EXPECT_EQ(form->combo->itemText(0), U("Erster"));
+    EXPECT_EQ(form->combo->itemText(1), U("Zweiter"));
+    EXPECT_EQ(form->combo->currentIndex(), 1);                          // selection kept
+    EXPECT_EQ(form->tree->topLevelItem(0)->text(0), U("Knoten"));
+    EXPECT_EQ(form->tree->topLevelItem(0)->child(0)->text(0), U("Zweig"));
+    EXPECT_EQ(form->keptTree->topLevelItem(0)->text(0), U("Узел"));     // tag 100
+    EXPECT_EQ(form->keptTree->topLevelItem(0)->child(0)->text(0), U("Ветка"));
+    EXPECT_EQ(form->table->horizontalHeaderItem(0)->text(), U("Spalte"));
+    EXPECT_EQ(form->table->item(0, 0)->text(), U("Узел"));
+    EXPECT_EQ(form->tabs->tabText(0), U("Reiter"));
+    EXPECT_EQ(form->tabs->findChild<QGroupBox *>()->title(), U("Gruppe"));
+    EXPECT_EQ(form->tabs->findChild<QLabel *>()->text(), U("Etikett"));
+    EXPECT_EQ(form->action->text(), U("Fenster"));
+    EXPECT_EQ(form->menu->actions().at(0)->text(), U("Datei"));
+    EXPECT_TRUE(IsFormTranslated(form.get()));
+
+    // A second pass does nothing; RetranslateForm runs it again.
+    form->label->setText(U("Метка"));
+    TranslateForm(form.get());
+    EXPECT_EQ(form->label->text(), U("Метка"));
+    RetranslateForm(form.get());
+    EXPECT_EQ(form->label->text(), U("Etikett"));
+
+    // A destroyed form leaves the table: a new form at its address is not taken as translated.
+    QWidget *address = form.get();
+    form.reset();
+    EXPECT_FALSE(IsFormTranslated(address));
+}
+
+TEST_F(FormTest, BaseFormTranslatesItsTextsWhenBuilt)
+{
+    struct TDialog : TNkForm {
+        QLabel *label;
+        TDialog()
+        {
+            setWindowTitle(U("Окно"));
+            label = new QLabel(U("Метка"), this);
+            FinishCreate();
+        }
+    } dialog;
+    EXPECT_EQ(dialog.windowTitle(), U("Fenster"));
+    EXPECT_EQ(dialog.label->text(), U("Etikett"));
+    EXPECT_FALSE(IsFormTranslated(&dialog));   // the activation pass still runs once
+}
+
+TEST_F(FormTest, SplashStepsAtMostOnceIn200Ms)
+{
+    qint64 now = 1000;
+    TStartupForm::SetTickSource([&] { return now; });
+    TStartupForm splash;
+    ASSERT_TRUE(splash.isVisible());
+    EXPECT_EQ(splash.GetProgramFolder(), Root());
+    EXPECT_FALSE(splash.ImageZas->isVisible());
+    EXPECT_TRUE(splash.Animation->Animating());
+
+    splash.BeginLoadStage(QStringLiteral("Materials"), 50);
+    EXPECT_EQ(splash.lbNameProgress->text(), U("Materialien werden geladen"));
+    EXPECT_EQ(splash.brProgress->maximum(), 50);
+    now = 1100;
+    splash.StepLoadStage(5);                 // 100 ms after the stage began: not shown
+    EXPECT_EQ(splash.brProgress->value(), 0);
+    now = 1201;
+    splash.StepLoadStage(7);
+    EXPECT_EQ(splash.brProgress->value(), 7);
+    now = 1300;
+    splash.StepLoadStage(9);                 // 99 ms after the last shown step
+    EXPECT_EQ(splash.brProgress->value(), 7);
+    splash.EndLoadStage();
+    EXPECT_EQ(splash.brProgress->value(), 50);
+
+    splash.BeginLoadStage(U("Загрузка базы: Плиты"), 0);   // other captions are set unchanged
+    EXPECT_EQ(splash.lbNameProgress->text(), U("Загрузка базы: Плиты"));
+
+    // Hidden, the operations change nothing.
+    splash.hide();
+    EXPECT_FALSE(splash.Animation->Animating());
+    now = 5000;
+    splash.BeginLoadStage(QStringLiteral("X"), 10);
+    splash.StepLoadStage(3);
+    splash.EndLoadStage();
+    EXPECT_EQ(splash.lbNameProgress->text(), U("Загрузка базы: Плиты"));
+    EXPECT_EQ(splash.brProgress->maximum(), 0);
+    TStartupForm::SetTickSource({});
+}
+
+namespace {
+struct TThrower : QObject {
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User) throw NkError(QStringLiteral("Деление на ноль"));
+        return QObject::event(e);
+    }
+};
+}
+
+TEST_F(FormTest, ExceptionWindowDisablesAndRestoresWindows)
+{
+    DestroyTranslationCoder();
+    QWidget enabledWindow, disabledWindow;
+    enabledWindow.show();
+    disabledWindow.show();
+    disabledWindow.setEnabled(false);
+    {
+        TFormException window;
+        EXPECT_EQ(FormException, &window);
+        TThrower thrower;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);          // caught by the application object
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.lbHeader->text(), U("Произошла непредвиденная ошибка:"));
+        EXPECT_EQ(window.lbMessage->text(), U("Перезапустите приложение без сохранения текущего проекта. "));
+        EXPECT_FALSE(enabledWindow.isEnabled());
+        EXPECT_FALSE(disabledWindow.isEnabled());
+        EXPECT_TRUE(window.isEnabled());
+
+        QCoreApplication::sendEvent(&thrower, &event);          // a second error keeps the first states
+        window.btnOK->click();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(enabledWindow.isEnabled());
+        EXPECT_FALSE(disabledWindow.isEnabled());
+
+        QFile log(Root() + QStringLiteral("/Errors/Exceptions.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(text.count(U("NkError\nДеление на ноль")), 2);
+    }
+    EXPECT_EQ(FormException, nullptr);
+    EXPECT_FALSE(TNkApplication::Instance()->ExceptionHandler());
+}
+
+TEST_F(FormTest, StartupFailureEndsWithExitCode1)
+{
+    EXPECT_EXIT(
+        {
+            TFormException window;
+            QTimer::singleShot(50, [&] {
+                if (window.lbHeader->text() == U("Ошибка запуска программы") && window.lbMessage->text() == U("Нет папки"))
+                    window.btnOK->click();
+            });
+            window.StartupFailure(U("Нет папки"));
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(FormTest, SetupsDialogWritesAndReadsBack)
+{
+    DestroyTranslationCoder();
+    MakeFile(QStringLiteral("Textures/A/oak.bmp"));
+    {
+        TFSetups dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.FindTexturePath(QStringLiteral("OAK.BMP")), Root() + QStringLiteral("/Textures/A/oak.bmp"));
+        EXPECT_EQ(dialog.FolderList->count(), 2);
+        dialog.HeaderEdits[0]->setText(U("Смета на мебель"));
+        dialog.KindButtons[3]->click();                                  // the edits switch to kind 3
+        EXPECT_EQ(dialog.HeaderEdits[0]->text(), QString());
+        dialog.HeaderEdits[5]->setText(QStringLiteral("Boss"));
+        dialog.VatEdit->setText(QStringLiteral("abc"));
+        dialog.Button1Click();                                          // refused: nothing written, still open
+        EXPECT_EQ(FMessages.size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(TFSetups::SetupsPath()));
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.VatEdit->setText(QStringLiteral("20,5"));
+        dialog.Button1Click();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    TFSetups again;
+    again.ReadSetups();
+    EXPECT_EQ(again.Data().Headers[0].Title, U("Смета на мебель"));
+    EXPECT_EQ(again.Data().Headers[3].Signature2, QStringLiteral("Boss"));
+    EXPECT_DOUBLE_EQ(again.Data().Vat, 20.5);
+    again.show();
+    EXPECT_EQ(again.HeaderEdits[0]->text(), U("Смета на мебель"));
+    EXPECT_EQ(again.VatEdit->text(), QStringLiteral("20,5"));
+}
+
+TEST_F(FormTest, SetupsDialogClosesWhenTheFileCannotBeWritten)
+{
+    DestroyTranslationCoder();
+    QDir().mkpath(TFSetups::SetupsPath());                  // a folder where the file should be
+    TFSetups dialog;
+    dialog.show();
+    dialog.HeaderEdits[0]->setText(QStringLiteral("a~b"));
+    dialog.Button1Click();
+    EXPECT_EQ(FMessages, QStringList({U("Ошибка: Отсутствует файл установок !")}));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Data().Headers[0].Title, QStringLiteral("a b"));   // decoded like after a write
+}
+
+TEST_F(FormTest, FormStageCreatesFormsInOrder)
+{
+    QStringList created;
+    ClearApplicationForms();
+    AddApplicationForm(30, QStringLiteral("TInfoProgress"), [&] { created << QStringLiteral("30"); return new QWidget; });
+    AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [&] {
+        created << QStringLiteral("1");
+        auto *w = new QMainWindow;
+        QMenu *m = w->menuBar()->addMenu(QStringLiteral("L"));
+        for (const char *name : {"mmaRussian", "mmaDeutch", "mmaEnglish"}) m->addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
+        return w;
+    });
+    CreateApplicationForms();
+    EXPECT_EQ(created, QStringList({QStringLiteral("1"), QStringLiteral("30")}));
+    QWidget *main = ApplicationMainWindow();
+    ASSERT_NE(main, nullptr);
+    MarkLanguageMenu(main, UiGerman);
+    EXPECT_TRUE(main->findChild<QAction *>(QStringLiteral("mmaDeutch"))->isChecked());
+    EXPECT_FALSE(main->findChild<QAction *>(QStringLiteral("mmaRussian"))->isChecked());
+    MarkLanguageMenu(main, 5);
+    for (const char *name : {"mmaRussian", "mmaDeutch", "mmaEnglish"})
+        EXPECT_FALSE(main->findChild<QAction *>(QString::fromLatin1(name))->isChecked());
+    ClearApplicationForms();
+}

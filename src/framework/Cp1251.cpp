@@ -41,20 +41,29 @@ char FromChar(char32_t ch)
     return '?';
 }
 
+qsizetype Encode(const QString &text, char *out)
+{
+    const qsizetype n = text.size();
+    const QChar *src = text.constData();
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i].unicode();
+        if (c < 0x80) {
+            out[written++] = static_cast<char>(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && src[i + 1].isLowSurrogate()) {
+            ++i; // one character outside the BMP: cp1251 cannot hold it
+            out[written++] = '?';
+        } else {
+            out[written++] = FromChar(c);
+        }
+    }
+    return written;
+}
+
 QByteArray FromString(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            ++i; // one character outside the BMP: cp1251 cannot hold it
-            out.append('?');
-            continue;
-        }
-        out.append(FromChar(c.unicode()));
-    }
+    QByteArray out(EncodedLength(text), Qt::Uninitialized);
+    Encode(text, out.data());
     return out;
 }
 

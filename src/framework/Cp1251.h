@@ -9,6 +9,8 @@ QString ToString(const char *data, qsizetype size);
 inline QString ToString(const QByteArray &bytes) { return ToString(bytes.constData(), bytes.size()); }
 // Text to bytes, one byte per character; a character cp1251 cannot hold becomes '?'.
 QByteArray FromString(const QString &text);
+// Encodes into `out`, which holds at least EncodedLength(text) bytes; returns the bytes written.
+qsizetype Encode(const QString &text, char *out);
 // Number of bytes FromString would produce.
 qsizetype EncodedLength(const QString &text);
 // One character; '?' when cp1251 has none.

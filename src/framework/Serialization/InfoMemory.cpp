@@ -1,0 +1,263 @@
+#include "framework/Serialization/InfoMemory.h"
+
+#include "framework/Cp1251.h"
+#include "framework/Extended80.h"
+#include "framework/UndoRedo/UndoRedo.h"
+
+namespace InfoFurniture {
+
+void TMemoryCursor::ThrowPastEnd(std::size_t wanted) const
+{
+    throw NkDamagedData(QStringLiteral("Данные повреждены: нужно %1 байт, а до конца блока осталось %2 (смещение %3).")
+                            .arg(wanted)
+                            .arg(Remaining())
+                            .arg(Offset()));
+}
+
+namespace {
+bool Present(uint32_t flags, uint32_t mask) { return mask == 0 || (flags & mask) == mask; }
+
+QString Framed(std::string_view name)
+{
+    return QLatin1Char('\n') + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())) + QLatin1Char('\n');
+}
+QString Plain(std::string_view name) { return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())); }
+}
+
+uint32_t MemoryCallbackField(TMemoryCursor *cursor, TMemoryCallback callback, void *object, int mode,
+                             uint32_t FLAG_WRITE, uint32_t FLAG_READ, uint32_t mask)
+{
+    const uint32_t count = callback(object, nullptr, MEMORY_COUNT);
+    if (!Present(FLAG_WRITE, mask)) return 0;
+    if (mode & MEMORY_WRITE) {
+        NK_CHECK_TEXT(cursor != nullptr, "ToSv != NULL");
+        callback(object, cursor, mode);
+    } else if (mode & MEMORY_READ) {
+        NK_CHECK_TEXT(cursor != nullptr, "ToSv != NULL");
+        if (Present(FLAG_READ, mask)) {
+            // The sub-part may not run past its fixed size.
+            TCursorLimit limit(*cursor, count);
+            callback(object, cursor, mode);
+        } else {
+            cursor->Skip(count);
+        }
+    }
+    return count;
+}
+
+uint32_t MemoryExtended(TMemoryCursor *cursor, long double &value, int mode, uint32_t FLAG_WRITE,
+                        uint32_t FLAG_READ, uint32_t mask)
+{
+    unsigned char bytes[Extended80::Size];
+    if (mode & MEMORY_WRITE) Extended80::Write(value, bytes);
+    const bool wanted = Present(FLAG_READ, mask);
+    const uint32_t n = MemoryField(cursor, bytes, sizeof bytes, mode, FLAG_WRITE, FLAG_READ, mask);
+    if ((mode & MEMORY_READ) && n && wanted) value = Extended80::Read(bytes);
+    return n;
+}
+
+uint32_t MemoryString(TMemoryCursor *cursor, QString &text, int mode)
+{
+    if (mode == MEMORY_COUNT || cursor == nullptr) return static_cast<uint32_t>(Cp1251::EncodedLength(text)) + 5;
+    if (mode & MEMORY_WRITE) {
+        const qsizetype length = Cp1251::EncodedLength(text);
+        const int32_t n = static_cast<int32_t>(length) + 1;
+        cursor->Need(4 + static_cast<std::size_t>(n));
+        cursor->Put(&n, 4);
+        // Encoded straight into the buffer: no temporary byte array per text.
+        Cp1251::Encode(text, reinterpret_cast<char *>(cursor->Pos()));
+        cursor->Skip(static_cast<std::size_t>(length));
+        cursor->Put("", 1);
+        return static_cast<uint32_t>(length) + 5;
+    }
+    if (mode & MEMORY_READ) {
+        const int32_t n = cursor->Take<int32_t>();
+        if (n < 1 || static_cast<std::size_t>(n) > cursor->Remaining())
+            throw NkDamagedData(QStringLiteral("Данные повреждены: неверная длина текста (%1) на смещении %2.")
+                                    .arg(n)
+                                    .arg(cursor->Offset() - 4));
+        const char *p = reinterpret_cast<const char *>(cursor->Pos());
+        const void *zero = std::memchr(p, 0, static_cast<std::size_t>(n));
+        const qsizetype len = zero ? static_cast<const char *>(zero) - p : n;
+        text = Cp1251::ToString(p, len);
+        cursor->Skip(static_cast<std::size_t>(n));
+        return static_cast<uint32_t>(len) + 5;
+    }
+    NK_CHECK_TEXT(false, "Mode == 0 || Mode == 1 || Mode == 2");
+    return 0;
+}
+
+uint32_t MemoryBitmap(TMemoryCursor *cursor, QByteArray &bmpFile, int mode)
+{
+    uint32_t size = static_cast<uint32_t>(bmpFile.size());
+    const uint32_t n = MemoryValue(cursor, size, mode);
+    if (mode & MEMORY_WRITE) {
+        cursor->Put(bmpFile.constData(), size);
+    } else if (mode & MEMORY_READ) {
+        cursor->Need(size);
+        bmpFile = QByteArray(reinterpret_cast<const char *>(cursor->Pos()), size);
+        cursor->Skip(size);
+    }
+    return n + size;
+}
+
+uint32_t MemoryBlockHeader(TMemoryCursor *cursor, uint32_t &version, uint32_t &size, std::string_view name, int mode)
+{
+    const uint32_t codeVersion = version;
+    uint32_t result = 0;
+    if ((mode & MEMORY_READ) && cursor) {
+        const int32_t n = cursor->Take<int32_t>();
+        if (n < 0 || static_cast<std::size_t>(n) > cursor->Remaining())
+            throw NkDamagedData(QStringLiteral("Данные повреждены: неверный заголовок блока «%1».").arg(Plain(name)));
+        cursor->Skip(static_cast<std::size_t>(n));
+    } else {
+        // The framed name as a text: n = len + 3, '\n', name, '\n', '\0'.
+        const int32_t n = static_cast<int32_t>(name.size()) + 3;
+        if ((mode & MEMORY_WRITE) && cursor) {
+            cursor->Need(4 + static_cast<std::size_t>(n));
+            cursor->Put(&n, 4);
+            cursor->Put("\n", 1);
+            cursor->Put(name.data(), name.size());
+            cursor->Put("\n", 2); // line feed and the terminating zero
+        }
+        result += static_cast<uint32_t>(n) + 4;
+    }
+    result += MemoryValue(cursor, size, mode);
+    result += MemoryValue(cursor, version, mode);
+    if (version > codeVersion) throw TBlockVersionError(Framed(name));
+    return result;
+}
+
+QString PeekBlockName(TMemoryCursor cursor)
+{
+    if (cursor.Remaining() < 4) return {};
+    const int32_t n = cursor.Take<int32_t>();
+    if (n < 3 || static_cast<std::size_t>(n) > cursor.Remaining()) return {};
+    const char *p = reinterpret_cast<const char *>(cursor.Pos());
+    const void *zero = std::memchr(p, 0, static_cast<std::size_t>(n));
+    qsizetype len = zero ? static_cast<const char *>(zero) - p : n;
+    QString name = Cp1251::ToString(p, len);
+    if (name.startsWith(QLatin1Char('\n'))) name.remove(0, 1);
+    if (name.endsWith(QLatin1Char('\n'))) name.chop(1);
+    return name;
+}
+
+uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *restored)
+{
+    uint8_t flag = UndoRedo::IsUndoBusy() ? 1 : 0;
+    uint32_t n = MemoryValue(cursor, flag, mode);
+    if ((mode & MEMORY_READ) && flag > 1)
+        throw NkDamagedData(QStringLiteral("Данные повреждены: неверный признак идентификатора."));
+    if (restored) *restored = false;
+    if (flag) {
+        uint64_t stored = id;
+        n += MemoryValue(cursor, stored, mode);
+        if (mode & MEMORY_READ) {
+            id = stored;
+            if (restored) *restored = true;
+        }
+    }
+    return n;
+}
+
+TInfoMemory::TInfoMemory(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
+                         uint32_t size)
+    : FCursor(cursor), FMode(mode), FOptions(options), FWanted(options), FVersion(version), FSize(size)
+{
+    if (cursor) FStart = cursor->Pos();
+    FResult += MemoryBlockHeader(cursor, FVersion, FSize, name, mode);
+    FResult += MemoryValue(cursor, FOptions, mode);
+    if (options == 0) FWanted = FOptions; // a caller that passes 0 wants what the image holds
+    if ((mode & MEMORY_READ) && cursor) {
+        const std::size_t used = static_cast<std::size_t>(cursor->Pos() - FStart);
+        if (FSize < used || FSize - used > cursor->Remaining())
+            throw NkDamagedData(QStringLiteral("Данные повреждены: размер блока «%1» (%2) выходит за его границы.")
+                                    .arg(Plain(name))
+                                    .arg(FSize));
+        FOuterEnd = cursor->Limit(FSize - used);
+    }
+}
+
+void TInfoMemory::String(QString &text, uint32_t mask)
+{
+    if (!Present(FOptions, mask)) return;
+    if (Reading() && !Present(FWanted, mask)) {
+        QString skipped;
+        FResult += MemoryString(FCursor, skipped, FMode);
+        return;
+    }
+    FResult += MemoryString(FCursor, text, FMode);
+}
+
+void TInfoMemory::Finish()
+{
+    if (FOuterEnd) {
+        // A block read ends at its stored size, whatever its fields consumed.
+        FCursor->SetPos(FStart + FSize);
+        FCursor->Unlimit(FOuterEnd);
+        FOuterEnd = nullptr;
+    }
+}
+
+void TBlocksInfoMemory::Register(TBlockInfoMemory *block)
+{
+    for (TBlockInfoMemory *b : FBlocks) {
+        if (b == block) return;
+        if (b->Name == block->Name) NK_CHECK_TEXT(b == block, "bBlock == Block");
+    }
+    FBlocks.push_back(block);
+}
+
+TBlockInfoMemory *TBlocksInfoMemory::Find(const QString &name) const
+{
+    for (TBlockInfoMemory *b : FBlocks)
+        if (b->Name == name) return b;
+    return nullptr;
+}
+
+uint32_t TBlocksInfoMemory::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TBlocksInfoMemory", 0, [&](TInfoMemory &m) {
+        if (!m.Reading()) {
+            uint32_t count = 0;
+            for (TBlockInfoMemory *b : FBlocks)
+                if (b->Memory(nullptr, MEMORY_COUNT, options) != 0) ++count;
+            m.Field(count);
+            for (TBlockInfoMemory *b : FBlocks) {
+                uint32_t size = b->Memory(nullptr, MEMORY_COUNT, options);
+                if (size == 0) continue;
+                QString name = b->Name;
+                m.Field(size);
+                m.String(name);
+                if (m.Writing()) {
+                    unsigned char *start = cursor->Pos();
+                    m.Add(b->Memory(cursor, mode, options));
+                    NK_CHECK_TEXT(cursor->Pos() == start + size, "Written == Counted");
+                } else {
+                    m.Add(size);
+                }
+            }
+            return;
+        }
+        uint32_t count = 0;
+        m.Field(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t size = 0;
+            QString name;
+            m.Field(size);
+            m.String(name);
+            cursor->Need(size);
+            unsigned char *payload = cursor->Pos();
+            if (TBlockInfoMemory *b = Find(name)) {
+                TCursorLimit limit(*cursor, size);
+                m.Add(b->Memory(cursor, mode, options));
+            }
+            // A known sub-block ends exactly at its stored size; an unknown one is skipped by it.
+            cursor->SetPos(payload);
+            cursor->Skip(size);
+            m.Add(size);
+        }
+    });
+}
+
+}

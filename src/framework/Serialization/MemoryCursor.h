@@ -1,0 +1,110 @@
+#pragma once
+// A bounded cursor over a caller-owned byte buffer: every block, chunk and record image is
+// counted, written and read through one of these. Reading or writing past the end raises
+// NkDamagedData; nothing outside [Begin, End) is ever touched.
+#include "framework/Error.h"
+
+#include <QByteArray>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "stored images are little-endian");
+
+namespace InfoFurniture {
+
+// Serializer modes: 0 counts, 1 writes, 2 reads (tested as bits: 1 write, 2 read).
+enum : int { MEMORY_COUNT = 0, MEMORY_WRITE = 1, MEMORY_READ = 2 };
+
+class TMemoryCursor {
+public:
+    TMemoryCursor() = default;
+    TMemoryCursor(void *data, std::size_t size)
+        : FBegin(static_cast<unsigned char *>(data)), FPos(FBegin), FEnd(FBegin + size) {}
+    // A read-only view: the cursor never writes through it unless asked to write.
+    static TMemoryCursor ForRead(const void *data, std::size_t size)
+    {
+        return TMemoryCursor(const_cast<void *>(data), size);
+    }
+    static TMemoryCursor ForRead(const QByteArray &bytes) { return ForRead(bytes.constData(), bytes.size()); }
+    static TMemoryCursor ForWrite(QByteArray &bytes) { return TMemoryCursor(bytes.data(), bytes.size()); }
+
+    unsigned char *Begin() const { return FBegin; }
+    unsigned char *Pos() const { return FPos; }
+    unsigned char *End() const { return FEnd; }
+    std::size_t Offset() const { return static_cast<std::size_t>(FPos - FBegin); }
+    std::size_t Remaining() const { return static_cast<std::size_t>(FEnd - FPos); }
+    bool AtEnd() const { return FPos == FEnd; }
+
+    // Throws when fewer than n bytes remain.
+    void Need(std::size_t n) const
+    {
+        if (n > Remaining()) ThrowPastEnd(n);
+    }
+    void Skip(std::size_t n)
+    {
+        Need(n);
+        FPos += n;
+    }
+    void Put(const void *data, std::size_t n)
+    {
+        Need(n);
+        if (n) std::memcpy(FPos, data, n);
+        FPos += n;
+    }
+    void Get(void *data, std::size_t n)
+    {
+        Need(n);
+        if (n) std::memcpy(data, FPos, n);
+        FPos += n;
+    }
+    template <class T> T Take()
+    {
+        T v;
+        Get(&v, sizeof v);
+        return v;
+    }
+    // Moves to an absolute offset within the buffer.
+    void Seek(std::size_t offset)
+    {
+        if (offset > static_cast<std::size_t>(FEnd - FBegin)) ThrowPastEnd(offset - Offset());
+        FPos = FBegin + offset;
+    }
+    // Narrows the end to `n` bytes from here (a chunk or block); returns the former end.
+    unsigned char *Limit(std::size_t n)
+    {
+        Need(n);
+        unsigned char *old = FEnd;
+        FEnd = FPos + n;
+        return old;
+    }
+    void Unlimit(unsigned char *oldEnd) { FEnd = oldEnd; }
+    void SetPos(unsigned char *pos)
+    {
+        if (pos < FBegin || pos > FEnd) ThrowPastEnd(0);
+        FPos = pos;
+    }
+
+    [[noreturn]] void ThrowPastEnd(std::size_t wanted) const;
+
+private:
+    unsigned char *FBegin = nullptr;
+    unsigned char *FPos = nullptr;
+    unsigned char *FEnd = nullptr;
+};
+
+// Restores a cursor's end when a bounded read leaves its scope, also on errors.
+class TCursorLimit {
+public:
+    TCursorLimit(TMemoryCursor &cursor, std::size_t n) : FCursor(cursor), FOldEnd(cursor.Limit(n)) {}
+    ~TCursorLimit() { FCursor.Unlimit(FOldEnd); }
+    TCursorLimit(const TCursorLimit &) = delete;
+    TCursorLimit &operator=(const TCursorLimit &) = delete;
+
+private:
+    TMemoryCursor &FCursor;
+    unsigned char *FOldEnd;
+};
+
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Every user-visible text passes through TranslateText before it is shown. It returns the text
+// itself until a translator (the dictionary of the active language) is installed.
+#include <QString>
+
+using TTranslateFunction = QString (*)(const QString &);
+
+QString TranslateText(const QString &text);
+// Installs the translator; nullptr removes it.
+void SetTranslateFunction(TTranslateFunction function);

@@ -1,0 +1,59 @@
+#pragma once
+// 64-bit identifiers from one process-wide counter, and a per-class registry that finds an
+// object again by its identifier (undo records hold identifiers, never pointers).
+#include <cstdint>
+#include <unordered_map>
+
+namespace UndoRedo {
+
+// The next free identifier; never 0.
+uint64_t NextIdentifier();
+// Makes sure later identifiers are above `id` (an identifier brought back from an image).
+void ReserveIdentifier(uint64_t id);
+
+// Base of every class whose objects undo records find by identifier. The object enters the
+// registry of its class when constructed and leaves it when destroyed.
+template <class T>
+class TIdentified {
+public:
+    TIdentified() : FID(NextIdentifier()) { Registry()[FID] = static_cast<T *>(this); }
+    TIdentified(const TIdentified &) : TIdentified() {}
+    TIdentified &operator=(const TIdentified &) { return *this; } // an object keeps its own identity
+    ~TIdentified() { Unregister(); }
+
+    uint64_t ID() const { return FID; }
+    // Takes an identifier read back from an undo image. Another live object holding it loses
+    // its registry entry only if it is this one.
+    void SetID(uint64_t id)
+    {
+        if (id == FID) return;
+        Unregister();
+        FID = id;
+        ReserveIdentifier(id);
+        Registry()[FID] = static_cast<T *>(this);
+    }
+    static T *FindById(uint64_t id)
+    {
+        const auto &r = Registry();
+        const auto it = r.find(id);
+        return it == r.end() ? nullptr : it->second;
+    }
+    static std::size_t RegisteredCount() { return Registry().size(); }
+
+private:
+    void Unregister()
+    {
+        auto &r = Registry();
+        const auto it = r.find(FID);
+        if (it != r.end() && it->second == static_cast<T *>(this)) r.erase(it);
+    }
+    static std::unordered_map<uint64_t, T *> &Registry()
+    {
+        static std::unordered_map<uint64_t, T *> registry;
+        return registry;
+    }
+
+    uint64_t FID;
+};
+
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The project file (".3di"): the magic "Nk2.", then chunks of an 8-byte tag, an int32 payload
+// length and the payload, closed by the tag "FILEEND." without a length. Every payload belongs
+// to an owner that sizes, writes and reads it; this container knows only tags and order.
+#include "framework/Serialization/MemoryCursor.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace Project {
+
+using TChunkTag = std::array<char, 8>;
+
+constexpr TChunkTag Tag(const char (&text)[9])
+{
+    TChunkTag t{};
+    for (int i = 0; i < 8; ++i) t[i] = text[i];
+    return t;
+}
+
+inline constexpr TChunkTag TAG_VERSIONF = Tag("VERSIONF");
+inline constexpr TChunkTag TAG_PREVIEW = Tag("PREVIEW.");
+inline constexpr TChunkTag TAG_SALONIN = Tag("SALONIN.");
+inline constexpr TChunkTag TAG_SETTING = Tag("SETTING.");
+inline constexpr TChunkTag TAG_REGIMS = Tag("REGIMS .");
+inline constexpr TChunkTag TAG_OBJECTS = Tag("OBJECTS.");
+inline constexpr TChunkTag TAG_WALLDSC = Tag("WALLDSC.");
+inline constexpr TChunkTag TAG_LGHTSRC = Tag("LGHTSRC.");
+inline constexpr TChunkTag TAG_GLOCAME = Tag("GLOCAME.");
+inline constexpr TChunkTag TAG_AMBIENT = Tag("AMBIENT.");
+inline constexpr TChunkTag TAG_MATERLS = Tag("MATERLS.");
+inline constexpr TChunkTag TAG_VISIBLE = Tag("VISIBLE.");
+inline constexpr TChunkTag TAG_PROJOPT = Tag("PROJOPT.");
+inline constexpr TChunkTag TAG_INFTREE = Tag("INFTREE.");
+inline constexpr TChunkTag TAG_LOCDRFT = Tag("LOCDRFT.");
+inline constexpr TChunkTag TAG_PRIINFO = Tag("PRIINFO.");
+inline constexpr TChunkTag TAG_DRAFTS = Tag("DRAFTS .");
+inline constexpr TChunkTag TAG_CAMERAS = Tag("CAMERAS.");
+inline constexpr TChunkTag TAG_FILEEND = Tag("FILEEND.");
+
+// The seventeen parts of a project, in the order they are written.
+const std::vector<TChunkTag> &WrittenTags();
+QString TagText(const TChunkTag &tag);
+
+constexpr int16_t PROJECT_FORMAT_VERSION = 6;
+// Files without a "VERSIONF" chunk are of version 5.
+constexpr int16_t PROJECT_FORMAT_VERSION_OLD = 5;
+
+// The three operations of a payload owner. Read gets a cursor bounded by the chunk.
+struct TPayloadOwner {
+    std::function<uint32_t()> Size;
+    std::function<void(InfoFurniture::TMemoryCursor &)> Write;
+    std::function<void(InfoFurniture::TMemoryCursor &, uint32_t length, int16_t formatVersion)> Read;
+};
+
+// One chunk as it stands in a file.
+struct TChunk {
+    TChunkTag Tag{};
+    QByteArray Payload;
+};
+
+// Splits a file image into its chunks. Throws NkDamagedData for a wrong magic (message
+// "Неверный формат файла !") or a chunk that runs past the end; `endSeen` tells whether
+// "FILEEND." closed the walk (a file that just ends is accepted, as older writers left them).
+std::vector<TChunk> SplitChunks(const QByteArray &file, bool *endSeen = nullptr);
+bool HasMagic(const QByteArray &file);
+
+class TProjectFile {
+public:
+    // Messages for the user (already passed through TranslateText); the window shows them.
+    std::function<void(const QString &)> OnMessage;
+
+    void SetOwner(const TChunkTag &tag, TPayloadOwner owner) { FOwners[tag] = std::move(owner); }
+    void RemoveOwner(const TChunkTag &tag) { FOwners.erase(tag); }
+
+    // Writes the file next to `fileName` under a temporary name, flushes it to disk, keeps the
+    // previous file as "<name>.bak" and renames the new one into place. Any failure leaves the
+    // previous file untouched, shows "Ошибка сохранения файла!" and returns false.
+    bool Save(const QString &fileName);
+    // The file image alone (tests, clipboard-like uses).
+    QByteArray WriteImage();
+
+    enum class TLoadResult { Loaded, NotAProject, DamagedObjects, Failed };
+    // Reads a file: every chunk whose tag has an owner is dispatched in file order; "GLOCAME."
+    // is applied after "PROJOPT." (or at the end). A failing "OBJECTS." stops the read; any other
+    // failing chunk is reported and the read goes on. Chunks of parts this program writes but has
+    // no owner for yet are kept and written again by the next save, so nothing is lost.
+    TLoadResult Load(const QString &fileName);
+    TLoadResult LoadImage(const QByteArray &file);
+
+    // What the last load noted in its first pass.
+    bool HadInfoTree() const { return FHadInfoTree; }
+    bool HadRegime() const { return FHadRegime; }
+    int16_t FormatVersion() const { return FFormatVersion; }
+    // Called between the first pass and the dispatch, with what the first pass saw.
+    std::function<void(bool hadInfoTree, bool hadRegime)> OnBeforeRead;
+
+    // Payloads kept from the last load for parts without an owner.
+    const std::map<TChunkTag, QByteArray> &KeptPayloads() const { return FKept; }
+    void ClearKeptPayloads() { FKept.clear(); }
+
+private:
+    void Report(const QString &text);
+    bool Dispatch(const TChunk &chunk);
+
+    std::map<TChunkTag, TPayloadOwner> FOwners;
+    std::map<TChunkTag, QByteArray> FKept;
+    bool FHadInfoTree = false;
+    bool FHadRegime = false;
+    int16_t FFormatVersion = PROJECT_FORMAT_VERSION_OLD;
+};
+
+}

@@ -1,0 +1,158 @@
+#include "framework/Events/TDPEvent.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+using TEvent = Events::_1_::TPEvent<std::string &>;
+
+struct TListener {
+    std::string Tag;
+    TEvent *Event = nullptr;
+    bool Stop = false;
+    bool DisconnectSelf = false;
+    void Append(std::string &log) { log += Tag; }
+    bool AppendBool(std::string &log)
+    {
+        log += Tag;
+        if (DisconnectSelf) Event->Disconnect(this, &TListener::AppendBool);
+        return Stop;
+    }
+};
+}
+
+TEST(Events, OrderByFallingPriority)
+{
+    TEvent ev;
+    TListener a{"0"}, b{"10"}, c{"3"}, d{"0b"};
+    ev.Connect(&a, &TListener::Append, 0);
+    ev.Connect(&b, &TListener::Append, 10);
+    ev.Connect(&c, &TListener::Append, 3);
+    ev.Connect(&d, &TListener::Append, 0);
+    std::string log;
+    EXPECT_FALSE(ev.Fire(log));
+    EXPECT_EQ(log, "1030" "0b");
+}
+
+TEST(Events, SameIdentityReplacesAndTakenPriorityRefused)
+{
+    TEvent ev;
+    TListener a{"a"}, b{"b"};
+    ev.Connect(&a, &TListener::Append, 0);
+    ev.Connect(&b, &TListener::Append, 5);
+    ev.Connect(&a, &TListener::Append, 9); // replaces, takes its new place
+    EXPECT_EQ(ev.Count(), 2u);
+    std::string log;
+    ev.Fire(log);
+    EXPECT_EQ(log, "ab");
+
+    TListener c{"c"};
+    try {
+        ev.Connect(&c, &TListener::Append, 5);
+        FAIL();
+    } catch (const NkError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Приоритет события № 5 уже занят"));
+    }
+    EXPECT_EQ(ev.Count(), 2u);
+    EXPECT_FALSE(ev.Disconnect(&c, &TListener::Append));
+}
+
+TEST(Events, LocksStopsAndSuspension)
+{
+    TEvent ev;
+    TListener a{"a"}, b{"b"}, c{"c"};
+    ev.Connect(&a, &TListener::Append, 3);
+    ev.Connect(&b, &TListener::AppendBool, 2);
+    ev.Connect(&c, &TListener::Append, 1);
+    std::string log;
+    ev.Lock();
+    EXPECT_TRUE(ev.Fire(log));
+    EXPECT_EQ(log, "");
+    ev.Unlock();
+    EXPECT_THROW(ev.Unlock(), NkBrokenCondition);
+
+    b.Stop = true;
+    EXPECT_TRUE(ev.Fire(log));
+    EXPECT_EQ(log, "ab");
+
+    b.Stop = false;
+    log.clear();
+    ev.SuspendHandler(&a, &TListener::Append);
+    ev.SuspendHandler(&a, &TListener::Append);
+    ev.Fire(log);
+    ev.ResumeHandler(&a, &TListener::Append);
+    ev.Fire(log);
+    ev.ResumeHandler(&a, &TListener::Append);
+    ev.Fire(log);
+    EXPECT_EQ(log, "bc" "bc" "abc");
+}
+
+TEST(Events, RemovalDuringRaiseIsDeferred)
+{
+    TEvent ev;
+    TListener a{"a"}, b{"b"};
+    b.Event = &ev;
+    b.DisconnectSelf = true;
+    ev.Connect(&b, &TListener::AppendBool, 2);
+    ev.Connect(&a, &TListener::Append, 1);
+
+    // b disconnects itself; a nested raise from a does not call b again.
+    struct TNested {
+        TEvent *Event;
+        int Depth = 0;
+        void Raise(std::string &log)
+        {
+            if (Depth++ == 0) {
+                EXPECT_EQ(Event->Count(), 3u); // b is still listed while the raise goes on
+                Event->Fire(log);
+            }
+        }
+    } nested{&ev};
+    ev.Connect(&nested, &TNested::Raise, 0);
+    std::string log;
+    ev.Fire(log);
+    EXPECT_EQ(log, "ba" "a");
+    EXPECT_EQ(ev.Count(), 2u);
+    EXPECT_FALSE(ev.IsRaising());
+}
+
+TEST(Events, FailingSubscriberEndsTheRaise)
+{
+    TEvent ev;
+    TListener b{"b"};
+    b.Event = &ev;
+    b.DisconnectSelf = true;
+    ev.Connect(&b, &TListener::AppendBool, 9);
+    ev.Connect(new TEvent::TPrEventFunctor(&ev, 1, [](std::string &) -> bool { throw std::runtime_error("x"); }, 5));
+    TListener c{"c"};
+    ev.Connect(&c, &TListener::Append, 1);
+    std::string log;
+    try {
+        ev.Fire(log);
+        FAIL();
+    } catch (const NkError &e) {
+        EXPECT_TRUE(e.Message().isEmpty()); // a foreign failure arrives as an error with an empty text
+    }
+    EXPECT_EQ(log, "b");
+    EXPECT_FALSE(ev.IsRaising());
+    EXPECT_EQ(ev.Count(), 2u); // b's deferred removal was carried out
+}
+
+TEST(Events, ConnectDuringRaiseWaitsForNextRaise)
+{
+    TEvent ev;
+    TListener late{"L"};
+    bool connected = false;
+    ev.Connect(new TEvent::TPrEventFunctor(&ev, 1, [&](std::string &log) {
+        log += "f";
+        if (!connected) {
+            connected = true;
+            ev.Connect(&late, &TListener::Append, 0);
+        }
+        return false;
+    }));
+    std::string log;
+    ev.Fire(log);
+    ev.Fire(log);
+    EXPECT_EQ(log, "f" "fL");
+}

@@ -1,0 +1,278 @@
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/UndoRedo/UndoRedo.h"
+
+#include <gtest/gtest.h>
+
+using namespace InfoFurniture;
+
+namespace {
+QByteArray Bytes(std::initializer_list<int> list)
+{
+    QByteArray b;
+    for (int v : list) b.append(static_cast<char>(v));
+    return b;
+}
+
+// A small class with masked groups and a field added in version 4.
+struct TSample {
+    int32_t A = 0;        // always
+    int32_t B = 0;        // mask 0x48
+    int32_t C = 0;        // mask 0x08
+    QString Name;         // always
+    int32_t Late = -1;    // version >= 4
+    uint32_t CodeVersion = 4;
+
+    uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+    {
+        return MemoryBlock(cursor, mode, options, "S", CodeVersion, [&](TInfoMemory &m) {
+            m.Field(A);
+            m.Field(B, 0x48);
+            m.Field(C, 0x08);
+            m.String(Name);
+            if (m.Version() >= 4) m.Field(Late);
+        });
+    }
+    QByteArray Write(uint32_t options)
+    {
+        QByteArray data(Memory(nullptr, MEMORY_COUNT, options), 0);
+        TMemoryCursor c = TMemoryCursor::ForWrite(data);
+        EXPECT_EQ(Memory(&c, MEMORY_WRITE, options), static_cast<uint32_t>(data.size()));
+        EXPECT_TRUE(c.AtEnd());
+        return data;
+    }
+    void Read(const QByteArray &data, uint32_t options)
+    {
+        TMemoryCursor c = TMemoryCursor::ForRead(data);
+        Memory(&c, MEMORY_READ, options);
+        EXPECT_TRUE(c.AtEnd());
+    }
+};
+}
+
+TEST(BlockSerialization, OneLetterHeaderIs16Bytes)
+{
+    QByteArray data(32, 0);
+    TMemoryCursor c = TMemoryCursor::ForWrite(data);
+    uint32_t version = 2, size = 0x1234;
+    EXPECT_EQ(MemoryBlockHeader(nullptr, version, size, "X", MEMORY_COUNT), 16u);
+    EXPECT_EQ(MemoryBlockHeader(&c, version, size, "X", MEMORY_WRITE), 16u);
+    EXPECT_EQ(data.left(16), Bytes({4, 0, 0, 0, 0x0A, 'X', 0x0A, 0, 0x34, 0x12, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(PeekBlockName(TMemoryCursor::ForRead(data)), QStringLiteral("X"));
+}
+
+TEST(BlockSerialization, Texts)
+{
+    struct Case { QString text; QByteArray image; };
+    const Case cases[] = {
+        {QString(), Bytes({1, 0, 0, 0, 0})},
+        {QStringLiteral("ab"), Bytes({3, 0, 0, 0, 'a', 'b', 0})},
+        {QStringLiteral("Дуб"), Bytes({4, 0, 0, 0, 0xC4, 0xF3, 0xE1, 0})},
+    };
+    for (const Case &c : cases) {
+        QString text = c.text;
+        EXPECT_EQ(MemoryString(nullptr, text, MEMORY_COUNT), static_cast<uint32_t>(c.image.size()));
+        QByteArray data(c.image.size(), 0);
+        TMemoryCursor w = TMemoryCursor::ForWrite(data);
+        MemoryString(&w, text, MEMORY_WRITE);
+        EXPECT_EQ(data, c.image);
+        QString back = QStringLiteral("junk");
+        TMemoryCursor r = TMemoryCursor::ForRead(data);
+        EXPECT_EQ(MemoryString(&r, back, MEMORY_READ), static_cast<uint32_t>(c.image.size()));
+        EXPECT_EQ(back, c.text);
+        EXPECT_TRUE(r.AtEnd());
+    }
+}
+
+TEST(BlockSerialization, MaskedFields)
+{
+    uint32_t value = 7;
+    // A field of size 0 is neither counted, written nor read.
+    EXPECT_EQ(MemoryField(nullptr, &value, 0, MEMORY_WRITE, 0, 0, 0), 0u);
+    // Mask 3 under options 1 is absent.
+    QByteArray data(4, 0);
+    TMemoryCursor c = TMemoryCursor::ForWrite(data);
+    EXPECT_EQ(MemoryField(&c, &value, 4, MEMORY_WRITE, 1, 1, 3), 0u);
+    EXPECT_EQ(c.Offset(), 0u);
+    EXPECT_EQ(MemoryField(&c, &value, 4, MEMORY_READ, 1, 1, 3), 0u);
+    EXPECT_EQ(value, 7u);
+    // Writing with different write and read flags is a broken condition.
+    EXPECT_THROW(MemoryField(&c, &value, 4, MEMORY_WRITE, 1, 2, 0), NkBrokenCondition);
+}
+
+TEST(BlockSerialization, OptionsWrittenAndWanted)
+{
+    TSample s;
+    s.A = 1;
+    s.B = 2;
+    s.C = 3;
+    s.Name = QStringLiteral("n");
+    s.Late = 4;
+    const QByteArray full = s.Write(0x48);
+    // header 16 + options 4 + A 4 + B 4 + C 4 + text 6 + Late 4
+    EXPECT_EQ(full.size(), 42);
+
+    TSample r;
+    r.B = -2;
+    r.Read(full, 0x08); // wants only 0x08: B is skipped, C is read
+    EXPECT_EQ(r.A, 1);
+    EXPECT_EQ(r.B, -2);
+    EXPECT_EQ(r.C, 3);
+    EXPECT_EQ(r.Name, QStringLiteral("n"));
+    EXPECT_EQ(r.Late, 4);
+
+    TSample all;
+    all.Read(full, 0); // 0 wants what the image holds
+    EXPECT_EQ(all.B, 2);
+
+    // Options 1: neither masked field is present.
+    EXPECT_EQ(s.Write(1).size(), 34);
+}
+
+TEST(BlockSerialization, Versions)
+{
+    TSample newer;
+    newer.CodeVersion = 5;
+    newer.Late = 9;
+    const QByteArray v5 = newer.Write(0);
+    TSample reader; // code version 4
+    try {
+        reader.Read(v5, 0);
+        FAIL();
+    } catch (const TBlockVersionError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("\nS\n"));
+    }
+
+    TSample older;
+    older.CodeVersion = 3;
+    older.A = 11;
+    older.Late = 99; // not written by version 3
+    const QByteArray v3 = older.Write(0);
+    TSample r;
+    r.Read(v3, 0);
+    EXPECT_EQ(r.A, 11);
+    EXPECT_EQ(r.Late, -1);
+}
+
+namespace {
+struct TCounter : TBlockInfoMemory {
+    TCounter(QString name, int32_t v) : TBlockInfoMemory(std::move(name)), Value(v) {}
+    int32_t Value;
+    bool Empty = false;
+    int32_t Extra = 0; // bytes the reader consumes beyond its block (a sloppy reader)
+    uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options) override
+    {
+        if (Empty) return 0;
+        uint32_t n = MemoryBlock(cursor, mode, options, BlockName(), 0, [&](TInfoMemory &m) { m.Field(Value); });
+        if (mode == MEMORY_READ && Extra < 0) cursor->SetPos(cursor->Pos() + Extra);
+        return n;
+    }
+};
+}
+
+TEST(BlockSerialization, ContainerSkipsUnknownAndEmpty)
+{
+    TCounter a(QStringLiteral("A"), 1), b(QStringLiteral("B"), 2), e(QStringLiteral("E"), 3);
+    e.Empty = true;
+    TBlocksInfoMemory writer;
+    writer.Register(&a);
+    writer.Register(&e);
+    writer.Register(&b);
+    writer.Register(&a); // same object again: nothing happens
+    TCounter other(QStringLiteral("A"), 0);
+    EXPECT_THROW(writer.Register(&other), NkBrokenCondition);
+
+    const uint32_t size = writer.Memory(nullptr, MEMORY_COUNT, 0);
+    QByteArray data(size, 0);
+    TMemoryCursor w = TMemoryCursor::ForWrite(data);
+    EXPECT_EQ(writer.Memory(&w, MEMORY_WRITE, 0), size);
+    EXPECT_TRUE(w.AtEnd());
+    // Two sub-blocks: the empty one is not written at all.
+    EXPECT_EQ(*reinterpret_cast<const uint32_t *>(data.constData() + 17 + 15 + 4), 2u);
+
+    // A reader that knows only B skips A by its size; B ends at its stored size even when
+    // its reader moves the cursor back.
+    TCounter rb(QStringLiteral("B"), 0);
+    rb.Extra = -3;
+    TBlocksInfoMemory reader;
+    reader.Register(&rb);
+    TMemoryCursor r = TMemoryCursor::ForRead(data);
+    reader.Memory(&r, MEMORY_READ, 0);
+    EXPECT_EQ(rb.Value, 2);
+    EXPECT_TRUE(r.AtEnd());
+}
+
+TEST(BlockSerialization, DamagedImagesNeverReadOutside)
+{
+    TSample s;
+    s.A = 5;
+    s.Name = QStringLiteral("Шкаф-купе");
+    const QByteArray good = s.Write(0x48);
+    // Every truncation is refused cleanly (the copy is exactly as long, so ASan sees any overrun).
+    for (int n = 0; n < good.size(); ++n) {
+        const QByteArray cut = good.left(n);
+        QByteArray exact(cut.constData(), cut.size());
+        TSample r;
+        TMemoryCursor c = TMemoryCursor::ForRead(exact);
+        EXPECT_THROW(r.Memory(&c, MEMORY_READ, 0), NkDamagedData) << n;
+    }
+    // Lengths that point past the end.
+    struct Patch { int offset; int32_t value; };
+    const Patch patches[] = {
+        {0, -1}, {0, 1000}, {16 - 8, 3},  // name length, block size smaller than the header
+        {8, 100000},                      // block size past the end
+        {32, 0}, {32, 5000}, {32, -7},    // the text length
+    };
+    for (const Patch &p : patches) {
+        QByteArray bad = good;
+        std::memcpy(bad.data() + p.offset, &p.value, 4);
+        TSample r;
+        TMemoryCursor c = TMemoryCursor::ForRead(bad);
+        EXPECT_THROW(r.Memory(&c, MEMORY_READ, 0), NkDamagedData) << p.offset << " " << p.value;
+    }
+}
+
+TEST(BlockSerialization, ExtendedAndIdentity)
+{
+    long double v = 0.7L;
+    uint64_t id = 0x1122334455667788ull;
+    QByteArray data(32, 0);
+    TMemoryCursor w = TMemoryCursor::ForWrite(data);
+    EXPECT_EQ(MemoryExtended(&w, v, MEMORY_WRITE), 10u);
+    EXPECT_EQ(MemoryIdentity(&w, id, MEMORY_WRITE), 1u); // not busy: only the flag
+    UndoRedo::CreateUndoStack(10);
+    UndoRedo::BeginAdd(1, QStringLiteral("x"));
+    ASSERT_TRUE(UndoRedo::IsUndoBusy());
+    EXPECT_EQ(MemoryIdentity(&w, id, MEMORY_WRITE), 9u); // busy: flag and the identifier
+    UndoRedo::EndAdd(nullptr);
+    UndoRedo::DestroyUndoStack();
+
+    long double back = 0;
+    uint64_t first = 5, second = 5;
+    bool restored = true;
+    TMemoryCursor r = TMemoryCursor::ForRead(data);
+    MemoryExtended(&r, back, MEMORY_READ);
+    MemoryIdentity(&r, first, MEMORY_READ, &restored);
+    EXPECT_FALSE(restored);
+    EXPECT_EQ(first, 5u);
+    MemoryIdentity(&r, second, MEMORY_READ, &restored);
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(second, 0x1122334455667788ull);
+    EXPECT_EQ(back, 0.7L);
+}
+
+TEST(BlockSerialization, BitmapImage)
+{
+    QByteArray bmp("BM\x06\0\0\0", 6);
+    const uint32_t n = MemoryBitmap(nullptr, bmp, MEMORY_COUNT);
+    EXPECT_EQ(n, 10u);
+    QByteArray data(n, 0);
+    TMemoryCursor w = TMemoryCursor::ForWrite(data);
+    MemoryBitmap(&w, bmp, MEMORY_WRITE);
+    QByteArray back;
+    TMemoryCursor r = TMemoryCursor::ForRead(data);
+    EXPECT_EQ(MemoryBitmap(&r, back, MEMORY_READ), 10u);
+    EXPECT_EQ(back, bmp);
+    data[0] = 100; // a count past the end
+    TMemoryCursor bad = TMemoryCursor::ForRead(data);
+    EXPECT_THROW(MemoryBitmap(&bad, back, MEMORY_READ), NkDamagedData);
+}

@@ -1,0 +1,56 @@
+#include "framework/Paths.h"
+#include "framework/Settings.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace InfoFurniture;
+
+TEST(Settings, PayloadIs29Bytes)
+{
+    Settings::TSettings s;
+    EXPECT_EQ(s.Memory(nullptr, MEMORY_COUNT, 0), 29u);
+    QByteArray data(29, 0);
+    TMemoryCursor w = TMemoryCursor::ForWrite(data);
+    EXPECT_EQ(s.Memory(&w, MEMORY_WRITE, 0), 29u);
+    const QByteArray expected("\x0c\0\0\0\nTSettings\n\0\x1d\0\0\0\0\0\0\0\0\0\0\0\x01", 29);
+    EXPECT_EQ(data, expected);
+}
+
+TEST(Settings, ReadingRaisesOneChange)
+{
+    Settings::TSettings s;
+    int changes = 0;
+    bool seen = true;
+    s.OnChange.Connect(new Events::_1_::TPEvent<Settings::TSettings *>::TPrEventFunctor(
+        &s, 1, [&](Settings::TSettings *x) {
+            ++changes;
+            seen = x->GlobalLight;
+            return false;
+        }));
+    QByteArray data("\x0c\0\0\0\nTSettings\n\0\x1d\0\0\0\0\0\0\0\0\0\0\0\x00", 29);
+    TMemoryCursor r = TMemoryCursor::ForRead(data);
+    EXPECT_EQ(s.Memory(&r, MEMORY_READ, 0), 13u); // a read counts the header without its name
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(seen);
+    // Writing raises nothing; a newer version is refused and the value kept.
+    QByteArray out(29, 0);
+    TMemoryCursor w = TMemoryCursor::ForWrite(out);
+    s.Memory(&w, MEMORY_WRITE, 0);
+    EXPECT_EQ(changes, 1);
+    data[20] = 1; // version 1
+    data[28] = 1;
+    TMemoryCursor r2 = TMemoryCursor::ForRead(data);
+    EXPECT_THROW(s.Memory(&r2, MEMORY_READ, 0), TBlockVersionError);
+    EXPECT_FALSE(s.GlobalLight);
+}
+
+TEST(Settings, FormPlacementShared)
+{
+    QTemporaryDir dir;
+    Paths::SetProgramFolder(dir.path());
+    const QRect current(10, 20, 300, 200);
+    EXPECT_EQ(Settings::RestoreFormPlacement(current), current);
+    ASSERT_TRUE(Settings::SaveFormPlacement(QRect(5, 6, 700, 500)));
+    EXPECT_EQ(Settings::RestoreFormPlacement(current), QRect(5, 6, 700, 500));
+}

@@ -69,18 +69,23 @@ bool CTranslationCoder::Activate(int languageIndex)
 
 CTranslationCoder *TranslationCoder() { return gCoder.get(); }
 
+namespace {
+QString CoderTranslate(const QString &text) { return gCoder ? gCoder->Find(text) : text; }
+}
+
 void CreateTranslationCoder()
 {
     gCoder = std::make_unique<CTranslationCoder>();
     QByteArray image;
     if (GResourse::Load("TRANSLATE.NkT", image)) gCoder->Load(image);
+    SetTranslateFunction(&CoderTranslate);
 }
 
-void DestroyTranslationCoder() { gCoder.reset(); }
-
-QString TranslateText(const QString &text) { return gCoder ? gCoder->Find(text) : text; }
-
-QString TranslateText(const char *utf8) { return TranslateText(QString::fromUtf8(utf8 ? utf8 : "")); }
+void DestroyTranslationCoder()
+{
+    SetTranslateFunction(nullptr);
+    gCoder.reset();
+}
 
 bool HasCyrillic(const QString &text)
 {

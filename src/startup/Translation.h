@@ -1,7 +1,10 @@
 #pragma once
-// Translation of user-visible texts. The program is written in Russian; TranslateText returns a
-// text in the active UI language from the process-wide dictionary (the translation coder), or the
-// text itself when there is no coder, no active language or no entry whose key equals it exactly.
+// Translation of user-visible texts. The program is written in Russian; TranslateText
+// ("framework/Translate.h") returns a text in the active UI language from the process-wide
+// dictionary (the translation coder), or the text itself when there is no coder, no active
+// language or no entry whose key equals it exactly.
+#include "framework/Translate.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -49,13 +52,10 @@ enum TUiLanguage { UiRussian = 0, UiGerman = 1, UiEnglish = 2 };
 
 // The process-wide coder; null before CreateTranslationCoder and after DestroyTranslationCoder.
 CTranslationCoder *TranslationCoder();
-// Creates the coder and fills it from the resource "TRANSLATE.NkT"; a missing or refused resource
-// leaves it empty (every text stays as written).
+// Creates the coder, fills it from the resource "TRANSLATE.NkT" (a missing or refused resource
+// leaves it empty: every text stays as written) and installs it as the translator of TranslateText.
 void CreateTranslationCoder();
 void DestroyTranslationCoder();
-
-QString TranslateText(const QString &text);
-QString TranslateText(const char *utf8);
 
 // Marks a Russian interface text in code that the translation pass of forms will look up (window
 // titles, labels, buttons, items). Returns the text unchanged; the dictionary test checks that

@@ -1,6 +1,7 @@
 // Every Russian text the program hands to TranslateText or marks with NkText must have a German
 // and an English entry in the dictionary built into the program. The sources of src/ and app/
-// are scanned for such calls whose first argument is a string literal (adjacent literals join).
+// are scanned for such calls whose first argument is a string literal, bare or inside
+// QStringLiteral(...) or QString::fromUtf8(...); adjacent literals join.
 #include "startup/Translation.h"
 
 #include <QDirIterator>
@@ -29,7 +30,7 @@ struct TUse {
 
 std::vector<TUse> ScanSources()
 {
-    static const QRegularExpression call(QStringLiteral(R"re(\b(?:TranslateText|NkText)\(\s*((?:"(?:[^"\\\n]|\\.)*"\s*)+))re"));
+    static const QRegularExpression call(QStringLiteral(R"re(\b(?:TranslateText|NkText)\(\s*(?:QStringLiteral\(|QString::fromUtf8\()?\s*((?:(?:u8|u)?"(?:[^"\\\n]|\\.)*"\s*)+))re"));
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
     std::vector<TUse> uses;
     for (const char *folder : {"/src", "/app"}) {

@@ -3,6 +3,7 @@
 #include "controls/MessageBox.h"
 #include "controls/SmallControls.h"
 #include "framework/Paths.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "startup/Hints.h"
 #include "startup/StartupSteps.h"
 #include "startup/TempFiles.h"
@@ -35,11 +36,6 @@ QWidget *gMainWindow = nullptr;
 TStartupForm *gSplash = nullptr;
 TTr *gTr = nullptr;
 
-// The undo/redo stack of depth 100 is created here once the undo subsystem is in the program.
-void CreateUndoStack()
-{
-    // UNDO-STACK: UndoRedo::CreateUndoStack(100);
-}
 }
 
 void AddApplicationForm(int number, const QString &className, TFormFactory create)
@@ -78,7 +74,7 @@ void StartupBegin(int argc, char *argv[])
 void LoadCatalogues()
 {
     // The decimal separator is ',' throughout (NumberFormat); nothing to set.
-    CreateUndoStack();
+    UndoRedo::CreateUndoStack(100);
     TempFiles::DeleteTempFiles();
     LogHook();
     LoadHintsLibrary(Paths::Join(QStringLiteral("\\Hints.dll")));

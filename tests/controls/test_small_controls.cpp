@@ -16,8 +16,11 @@ TEST(SmallControls, PanelPagesAreFullSizeWithoutTabs)
         EXPECT_EQ(pages.ActivePage(), page);
         EXPECT_EQ(page->geometry(), QRect(0, 0, 212, 156));
         EXPECT_TRUE(page->isVisible());
-        for (QWidget *other : p)
-            if (other != page) EXPECT_FALSE(other->isVisible());
+        for (QWidget *other : p) {
+            if (other != page) {
+                EXPECT_FALSE(other->isVisible());
+            }
+        }
     }
 }
 

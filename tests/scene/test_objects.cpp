@@ -221,7 +221,9 @@ TEST(ObjectsImage, DamagedImagesAreRefusedAndLeaveTheTree)
             EXPECT_EQ(tree.GetFirst()->GetAbout()->m_Product.name, QStringLiteral("keep"));
         }
     }
-    EXPECT_GE(refused, int(image.size()) - 8);  // only prefixes ending between whole parts read
+    // Accepted: prefixes of fewer than 4 bytes of nodes, and those ending before the optional
+    // end marker of the last node.
+    EXPECT_EQ(refused, int(image.size()) - 4 - 8);
     // Replacing reads restore the replaced nodes on failure.
     auto cursor = TMemoryCursor::ForRead(QByteArray::fromHex("05001004") + image.mid(4, image.size() / 2));
     EXPECT_THROW(tree.ReadObjects(cursor, 0, 0), NkDamagedData);

@@ -97,3 +97,9 @@ public:
 private:
     std::unique_ptr<Furnit> m_pItem;
 };
+
+class shkaf;
+// Scales, turns and moves the object's vertices so that it takes the item's sizes and
+// placement. Nothing happens without an item. An axis on which the model has no extent keeps
+// scale 1 (no division by zero).
+void FitPartsToItem(shkaf *object, const Furnit *item);

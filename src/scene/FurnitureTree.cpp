@@ -3,6 +3,7 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/Identified.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/ImageText.h"
 #include "scene/SceneMath.h"
@@ -49,7 +50,7 @@ bool InfoVisible(void *info)
 }
 }
 
-CFurnitureTree::CFurnitureTree(ISceneEngine *engine) : m_pEngine(engine)
+CFurnitureTree::CFurnitureTree(ISceneEngine *engine) : m_uID(UndoRedo::NextIdentifier()), m_pEngine(engine)
 {
     gTrees.push_back(this);
     if (!gCurrentTree) gCurrentTree = this;
@@ -68,6 +69,13 @@ CFurnitureTree::~CFurnitureTree()
 }
 
 CFurnitureTree *CFurnitureTree::Current() { return gCurrentTree; }
+
+CFurnitureTree *CFurnitureTree::FindTreeById(uint64_t id)
+{
+    for (CFurnitureTree *tree : gTrees)
+        if (tree->m_uID == id) return tree;
+    return nullptr;
+}
 const std::vector<CFurnitureTree *> &CFurnitureTree::Trees() { return gTrees; }
 
 void CFurnitureTree::BeginMotionHandler(CFurnitureTree *)

@@ -225,7 +225,8 @@ TEST(ObjectsImage, DamagedImagesAreRefusedAndLeaveTheTree)
     // end marker of the last node.
     EXPECT_EQ(refused, int(image.size()) - 4 - 8);
     // Replacing reads restore the replaced nodes on failure.
-    auto cursor = TMemoryCursor::ForRead(QByteArray::fromHex("05001004") + image.mid(4, image.size() / 2));
+    const QByteArray half = QByteArray::fromHex("05001004") + image.mid(4, image.size() / 2);
+    auto cursor = TMemoryCursor::ForRead(half);
     EXPECT_THROW(tree.ReadObjects(cursor, 0, 0), NkDamagedData);
     EXPECT_EQ(tree.Count(), 1);
 }

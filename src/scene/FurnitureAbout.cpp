@@ -165,17 +165,8 @@ std::unique_ptr<CFurnitureAbout> CFurnitureAbout::Combine(CFurnitureAbout &first
     second.UpdateMatrix();
     D3DVECTOR lo{3.40282347e38f, 3.40282347e38f, 3.40282347e38f};
     D3DVECTOR hi{-3.40282347e38f, -3.40282347e38f, -3.40282347e38f};
-    for (const CFurnitureAbout *input : {&first, &second}) {
-        for (int corner = 0; corner < 8; ++corner) {
-            const D3DVECTOR p{(corner & 1) ? input->m_vMax.x : input->m_vMin.x,
-                              (corner & 2) ? input->m_vMax.y : input->m_vMin.y,
-                              (corner & 4) ? input->m_vMax.z : input->m_vMin.z};
-            D3DVECTOR q = p;
-            TransformPoint(q, p, input->m_mLocal);
-            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-        }
-    }
+    first.AddCarriedBox(lo, hi);
+    second.AddCarriedBox(lo, hi);
     temporary.m_vMin = lo;
     temporary.m_vMax = hi;
     temporary.m_vPivot = {(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
@@ -184,6 +175,18 @@ std::unique_ptr<CFurnitureAbout> CFurnitureAbout::Combine(CFurnitureAbout &first
     temporary.m_bInsert[1] = (first.m_bInsert[1] || second.m_bInsert[1]) ? 1 : 0;
     temporary.m_bInsert[2] = (first.m_bInsert[2] || second.m_bInsert[2]) ? 1 : 0;
     return std::make_unique<CFurnitureAbout>(temporary);
+}
+
+void CFurnitureAbout::AddCarriedBox(D3DVECTOR &lo, D3DVECTOR &hi) const
+{
+    for (int corner = 0; corner < 8; ++corner) {
+        const D3DVECTOR p{(corner & 1) ? m_vMax.x : m_vMin.x, (corner & 2) ? m_vMax.y : m_vMin.y,
+                          (corner & 4) ? m_vMax.z : m_vMin.z};
+        D3DVECTOR q = p;
+        TransformPoint(q, p, m_mLocal);
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+    }
 }
 
 uint32_t CFurnitureAbout::SerializeParts(TMemoryCursor *cursor, int mode, uint32_t options)

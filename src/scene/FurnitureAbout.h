@@ -57,6 +57,9 @@ public:
     // The description of a group of the two: union of the boxes carried by their local matrices.
     static std::unique_ptr<CFurnitureAbout> Combine(CFurnitureAbout &first, CFurnitureAbout &second);
 
+    // Widens (lo, hi) by the eight corners of the box carried through the local matrix.
+    void AddCarriedBox(D3DVECTOR &lo, D3DVECTOR &hi) const;
+
     // Parts for undo snapshots; options select them. Mode 2 recomputes the matrix.
     uint32_t SerializeParts(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     // The serializer that the undo record templates call.

@@ -190,12 +190,18 @@ void CFurnitureTree::DeleteNode(CFurnitureNode *node)
     const int32_t key = node->GetKey();
     auto &services = SceneServices();
     if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
-    node = FindNodeByKey(key);
+    RemoveWithInfoAndMeshes(key);
+    if (services.UpdateObjectList) services.UpdateObjectList(this);
+}
+
+void CFurnitureTree::RemoveWithInfoAndMeshes(int32_t key)
+{
+    // The cabinets may have taken the node away already.
+    CFurnitureNode *node = FindNodeByKey(key);
     if (!node) return;
-    if (services.RemoveInfoNode) services.RemoveInfoNode(this, key, true);
+    if (const auto &remove = SceneServices().RemoveInfoNode) remove(this, key, true);
     ReleaseMeshes({node});
     Remove(node, true);
-    if (services.UpdateObjectList) services.UpdateObjectList(this);
 }
 
 void CFurnitureTree::DeleteSelected()
@@ -211,11 +217,7 @@ void CFurnitureTree::DeleteSelected()
         AddUndoNodeDestroyed(3, node, WholeNode);
         ForgetStoredStates(node);
         if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
-        node = FindNodeByKey(key);
-        if (!node) continue;
-        if (services.RemoveInfoNode) services.RemoveInfoNode(this, key, true);
-        ReleaseMeshes({node});
-        Remove(node, true);
+        RemoveWithInfoAndMeshes(key);
     }
     if (services.UpdateObjectList) services.UpdateObjectList(this);
 }
@@ -300,15 +302,7 @@ void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
     auto scratch = std::make_unique<CFurnitureAbout>();
     D3DVECTOR lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
     D3DVECTOR hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    for (int corner = 0; corner < 8; ++corner) {
-        const D3DVECTOR p{(corner & 1) ? firstAbout->m_vMax.x : firstAbout->m_vMin.x,
-                          (corner & 2) ? firstAbout->m_vMax.y : firstAbout->m_vMin.y,
-                          (corner & 4) ? firstAbout->m_vMax.z : firstAbout->m_vMin.z};
-        D3DVECTOR q = p;
-        TransformPoint(q, p, firstAbout->m_mLocal);
-        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-    }
+    firstAbout->AddCarriedBox(lo, hi);
     scratch->m_vMin = lo;
     scratch->m_vMax = hi;
     scratch->m_vPivot = {(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};

@@ -157,6 +157,7 @@ private:
     CFurnitureNode *ReadNode(InfoFurniture::TMemoryCursor &cursor, uint32_t options, uint16_t fileVersion,
                              CFurnitureNode *&head, CFurnitureNode *after, std::vector<CFurnitureNode *> *topRead);
     void GiveKey(CFurnitureNode *node, int32_t stored, uint32_t options);
+    void RemoveWithInfoAndMeshes(int32_t key);
     // Removes the engine meshes of the leaves below the given nodes, except those in keep.
     void ReleaseMeshes(const std::vector<CFurnitureNode *> &nodes, const std::set<ISceneMesh *> &keep = {});
     void ColourLeaves(CFurnitureNode *first, const D3DVECTOR &colour, bool wholeChain);

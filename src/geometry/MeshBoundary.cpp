@@ -208,8 +208,6 @@ void HGrid::CheckBoundIntegr()
             if (!HasEdge(seg.Start, seg.End, scratch))
                 throw MG_INTERNAL("CheckBoundIntegr - a contour segment was not restored");
         }
-    FPointTri.clear();
-    FPointTri.shrink_to_fit();
 }
 
 void HGrid::FlagOuterTris()
@@ -220,11 +218,8 @@ void HGrid::FlagOuterTris()
     // carries an odd number of segments. This is the ray-crossing count of every centroid,
     // taken without the rounding of the ray tests.
     std::vector<std::uint8_t> contourEdges(FTris.size(), 0); // bit i: edge i carries segments (odd)
+    NK_CHECK(FPointTri.size() == FPoints.size()); // kept up to date by CheckBoundIntegr
     std::vector<IterGCell> around;
-    FPointTri.assign(FPoints.size(), NONE);
-    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
-        for (IterGPnt p : FTris[t].Pnt)
-            FPointTri[p] = t;
     // Mark the segment's edge on both triangles that share it.
     auto toggle = [&](IterGCell t, int i) {
         contourEdges[t] ^= std::uint8_t(1 << i);

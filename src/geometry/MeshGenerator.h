@@ -188,9 +188,9 @@ private:
     // Triangle list.
     IterGCell NewTri();
     void EraseTri(IterGCell t);
-    void SetNeighbour(IterGCell t, IterGCell other);
     void UnlinkNeighbours(IterGCell t);
     long double Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const;
+    bool IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const;
 
     // Point insertion.
     void InsertPoint(IterGPnt pnt);
@@ -225,7 +225,7 @@ private:
     // Working data of the steps.
     IterGCell FLastTri = NONE;
     std::uint32_t FVisit = 0;
-    std::vector<IterGCell> FPointTri; // one triangle around every point, during CheckBoundIntegr
+    std::vector<IterGCell> FPointTri; // one triangle around every point, from CheckBoundIntegr to FlagOuterTris
     std::vector<std::int32_t> FSegmentEndingAt; // cavity segment by its end point, while ordering
     struct Frame {
         IterGCell cell, from;

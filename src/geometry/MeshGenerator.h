@@ -208,6 +208,7 @@ private:
     void TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const;
     bool HasEdge(IterGPnt s, IterGPnt e, std::vector<IterGCell> &scratch) const;
     void RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around);
+    bool SplitAtPointsInside(HFront &front, size_t k);
 
     void CheckInputNotDegenerate() const;
     void CheckResult() const;
@@ -226,6 +227,7 @@ private:
     IterGCell FLastTri = NONE;
     std::uint32_t FVisit = 0;
     std::vector<IterGCell> FPointTri; // one triangle around every point, from CheckBoundIntegr to FlagOuterTris
+    std::vector<IterGPnt> FByX; // contour points by x, made when a segment is split
     std::vector<std::int32_t> FSegmentEndingAt; // cavity segment by its end point, while ordering
     struct Frame {
         IterGCell cell, from;

@@ -182,7 +182,6 @@ public:
     const HGrdTri &Tri(IterGCell t) const { return FTris[t]; }
     IterGCell FirstTri() const { return FHead; }
     int TriCount() const { return FLiveCount; }
-    const std::vector<HFront> &Fronts() const { return FFronts; }
 
 private:
     // Triangle list.

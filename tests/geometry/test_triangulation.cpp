@@ -2,6 +2,8 @@
 
 #include "framework/Error.h"
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,6 +256,27 @@ TEST(Triangulation, CrossingContoursFailInsteadOfLeavingGaps)
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.triangles.empty());
     EXPECT_TRUE(out.error.contains(QStringLiteral("CheckBoundIntegr"))) << out.error.toStdString();
+}
+
+namespace {
+QStringList loggedWarnings;
+void CollectMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg)
+        loggedWarnings << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
+}
+} // namespace
+
+TEST(Triangulation, FailureIsReportedToTheLoggingCategory)
+{
+    loggedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectMessages);
+    const Outcome out = Triangulated({{0, 0}, {1, 1}, {2, 2}});
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(out.ok);
+    ASSERT_EQ(loggedWarnings.size(), 1);
+    EXPECT_TRUE(loggedWarnings[0].startsWith(QStringLiteral("nk3d.geometry.meshgenerator: FILE:")));
+    EXPECT_TRUE(loggedWarnings[0].contains(out.error)) << loggedWarnings[0].toStdString();
 }
 
 TEST(Triangulation, FloatCoordinatesComeBackUnchangedAndReadsRepeat)

@@ -1,5 +1,7 @@
 #include "geometry/Vector3D.h"
 
+#include "VectorTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,15 +9,9 @@
 
 namespace {
 constexpr long double pi = std::numbers::pi_v<long double>;
-const D3DVECTOR X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1}, O{0, 0, 0};
-D3DVECTOR V(float x, float y, float z) { return {x, y, z}; }
-void ExpectVector(const D3DVECTOR &v, float x, float y, float z, float tol = 1e-6f)
-{
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
 }
-}
+
+using namespace VectorTesting;
 
 TEST(Vector3D, ArithmeticAndNormalisation)
 {

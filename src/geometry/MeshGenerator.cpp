@@ -146,8 +146,9 @@ void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32
     std::int32_t start = 0;
     for (std::int32_t size : sizes) {
         const std::int32_t offset = start;
+        NK_CHECK(size >= 0 && std::int64_t(offset) + size <= std::int64_t(points.size()));
         start += size;
-        if (size <= 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
+        if (size == 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
             continue; // not closed: no points, no front
         HFront &front = FFronts.emplace_back();
         const Vect2D &first = points[offset];

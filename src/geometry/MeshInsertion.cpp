@@ -13,6 +13,7 @@ inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
 
 void HGrid::InitTriangles()
 {
+    NK_CHECK(!FPoints.empty());
     // Enclosing rectangle: the bounding box grown by a fifth of its size on every side.
     Vect2D vmin = FPoints.front(), vmax = FPoints.front();
     for (const HGrdPnt &p : FPoints) {

@@ -252,12 +252,6 @@ void HGrid::CheckBoundIntegr()
             if (!HasEdge(seg.Start, seg.End, scratch))
                 throw MG_INTERNAL("CheckBoundIntegr - a contour segment was not restored");
         }
-
-    // A later walk may flip an edge restored earlier only where contours cross each other.
-    for (const HFront &front : FFronts)
-        for (const HFroSeg &seg : front.Segments)
-            if (!HasEdge(seg.Start, seg.End, scratch))
-                throw MG_INTERNAL("CheckBoundIntegr - contours cross each other");
 }
 
 void HGrid::FlagOuterTris()
@@ -282,12 +276,18 @@ void HGrid::FlagOuterTris()
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments) {
             TrianglesAround(seg.Start, around);
+            bool found = false;
             for (IterGCell t : around) {
                 const HGrdTri &tri = FTris[t];
                 for (int i = 0; i < NUM_TRI; ++i)
-                    if (tri.Pnt[i] == seg.Start && tri.Pnt[Next3(i)] == seg.End)
+                    if (tri.Pnt[i] == seg.Start && tri.Pnt[Next3(i)] == seg.End) {
                         toggle(t, i);
+                        found = true;
+                    }
             }
+            // A walk may flip away an edge restored earlier only where contours cross.
+            if (!found)
+                throw MG_INTERNAL("FlagOuterTris - a contour segment is no edge: contours cross each other");
         }
     FPointTri.clear();
 

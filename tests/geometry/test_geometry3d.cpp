@@ -114,7 +114,7 @@ TEST(Geometry3D, TriangleOverlap)
     const D3DVECTOR inner[3] = {V(0.2f, 0.2f, 0), V(1, 0.2f, 0), V(0.2f, 1, 0)};
     EXPECT_NEAR(double(TriangleOverlapArea(A, inner)), 0.32, 1e-5);
     EXPECT_NEAR(double(TriangleOverlapArea(inner, A)), 0.32, 1e-5);
-    // The same triangle moved by 1 along x overlaps in a triangle of area 0.25... of legs 1.
+    // The same triangle moved by 1 along x overlaps in the triangle (1, 0), (2, 0), (1, 1).
     const D3DVECTOR moved[3] = {V(1, 0, 0), V(3, 0, 0), V(1, 2, 0)};
     EXPECT_NEAR(double(TriangleOverlapArea(A, moved)), 0.5, 1e-4);
     const D3DVECTOR far[3] = {V(10, 10, 0), V(11, 10, 0), V(10, 11, 0)};

@@ -255,7 +255,7 @@ TEST(Triangulation, CrossingContoursFailInsteadOfLeavingGaps)
     const Outcome out = Triangulated(Rect(0, 0, 10, 10), {Rect(8, 4, 12, 6)});
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.triangles.empty());
-    EXPECT_TRUE(out.error.contains(QStringLiteral("CheckBoundIntegr"))) << out.error.toStdString();
+    EXPECT_TRUE(out.error.contains(QStringLiteral("contour"))) << out.error.toStdString();
 }
 
 namespace {

@@ -186,6 +186,45 @@ void HGrid::RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around)
     seg.Restored = 1;
 }
 
+bool HGrid::SplitAtPointsInside(HFront &front, size_t k)
+{
+    // A contour point lying inside the segment (a hole touching a wall between its corners)
+    // keeps the segment from ever becoming an edge; the two pieces on either side can.
+    const HFroSeg seg = front.Segments[k];
+    const Vect2D &s = FPoints[seg.Start], &e = FPoints[seg.End];
+    const double ex = e.X() - s.X(), ey = e.Y() - s.Y(), length2 = ex * ex + ey * ey;
+    if (FByX.empty()) { // the contour points by x, to look only between the segment's ends
+        FByX.resize(FInputPointCount);
+        for (IterGPnt v = 0; v < FInputPointCount; ++v)
+            FByX[v] = v;
+        std::sort(FByX.begin(), FByX.end(), [&](IterGPnt l, IterGPnt r) { return FPoints[l].X() < FPoints[r].X(); });
+    }
+    auto first = std::lower_bound(FByX.begin(), FByX.end(), std::min(s.X(), e.X()),
+                                  [&](IterGPnt v, double x) { return FPoints[v].X() < x; });
+    std::vector<std::pair<double, IterGPnt>> inside;
+    for (auto it = first; it != FByX.end() && FPoints[*it].X() <= std::max(s.X(), e.X()); ++it) {
+        const IterGPnt v = *it;
+        if (v == seg.Start || v == seg.End || Orientation(seg.Start, seg.End, v) != 0)
+            continue;
+        const double along = (FPoints[v].X() - s.X()) * ex + (FPoints[v].Y() - s.Y()) * ey;
+        if (along > 0 && along < length2)
+            inside.emplace_back(along, v);
+    }
+    if (inside.empty())
+        return false;
+    std::sort(inside.begin(), inside.end());
+    std::vector<HFroSeg> pieces;
+    IterGPnt from = seg.Start;
+    for (const auto &[along, v] : inside) {
+        pieces.push_back(HFroSeg{from, v, NONE, NONE, 0});
+        from = v;
+    }
+    pieces.push_back(HFroSeg{from, seg.End, NONE, NONE, 0});
+    front.Segments.erase(front.Segments.begin() + std::ptrdiff_t(k));
+    front.Segments.insert(front.Segments.begin() + std::ptrdiff_t(k), pieces.begin(), pieces.end());
+    return true;
+}
+
 void HGrid::CheckBoundIntegr()
 {
     FPointTri.assign(FPoints.size(), NONE);
@@ -195,7 +234,8 @@ void HGrid::CheckBoundIntegr()
 
     std::vector<IterGCell> around, scratch;
     for (HFront &front : FFronts)
-        for (HFroSeg &seg : front.Segments) {
+        for (size_t k = 0; k < front.Segments.size(); ++k) {
+            HFroSeg &seg = front.Segments[k];
             TrianglesAround(seg.Start, around);
             bool present = false;
             for (IterGCell t : around) {
@@ -204,47 +244,86 @@ void HGrid::CheckBoundIntegr()
             }
             if (present)
                 continue;
+            if (SplitAtPointsInside(front, k)) {
+                --k; // the first piece is examined next
+                continue;
+            }
             RestoreSegment(seg, around);
             if (!HasEdge(seg.Start, seg.End, scratch))
                 throw MG_INTERNAL("CheckBoundIntegr - a contour segment was not restored");
         }
-    FPointTri.clear();
-    FPointTri.shrink_to_fit();
 }
 
 void HGrid::FlagOuterTris()
 {
-    // Triangles by the height of their centroid, so that a segment only meets the
-    // triangles in its own height range.
-    struct Entry {
-        double y, x;
-        IterGCell t;
+    // Even-odd rule over all contour segments: a path from outside changes between inside
+    // and outside at every contour segment it crosses. All segments are triangle edges by
+    // now, so the parity spreads from triangle to neighbour, flipping across an edge that
+    // carries an odd number of segments. This is the ray-crossing count of every centroid,
+    // taken without the rounding of the ray tests.
+    std::vector<std::uint8_t> contourEdges(FTris.size(), 0); // bit i: edge i carries segments (odd)
+    NK_CHECK(FPointTri.size() == FPoints.size()); // kept up to date by CheckBoundIntegr
+    std::vector<IterGCell> around;
+    // Mark the segment's edge on both triangles that share it.
+    auto toggle = [&](IterGCell t, int i) {
+        contourEdges[t] ^= std::uint8_t(1 << i);
+        const IterGCell n = FTris[t].Cell[i];
+        if (n != NONE)
+            for (int j = 0; j < NUM_TRI; ++j)
+                if (FTris[n].Cell[j] == t)
+                    contourEdges[n] ^= std::uint8_t(1 << j);
     };
-    std::vector<Entry> byHeight;
-    byHeight.reserve(FLiveCount);
-    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
-        FTris[t].Count = 0;
-        const Vect2D c = Center(t);
-        byHeight.push_back({c.Y(), c.X(), t});
-    }
-    std::stable_sort(byHeight.begin(), byHeight.end(), [](const Entry &l, const Entry &r) { return l.y < r.y; });
-
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments) {
-            const Vect2D &a = FPoints[seg.Start], &b = FPoints[seg.End];
-            const double lo = std::min(a.Y(), b.Y()), hi = std::max(a.Y(), b.Y());
-            auto it = std::lower_bound(byHeight.begin(), byHeight.end(), lo,
-                                       [](const Entry &e, double y) { return e.y < y; });
-            for (; it != byHeight.end() && it->y <= hi; ++it) {
-                const double cy = it->y, cx = it->x;
-                if (((cy < a.Y() && b.Y() <= cy) || (cy < b.Y() && a.Y() <= cy)) &&
-                    cx < (cy - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y()) + a.X())
-                    ++FTris[it->t].Count;
+            TrianglesAround(seg.Start, around);
+            bool found = false;
+            for (IterGCell t : around) {
+                const HGrdTri &tri = FTris[t];
+                for (int i = 0; i < NUM_TRI; ++i)
+                    if (tri.Pnt[i] == seg.Start && tri.Pnt[Next3(i)] == seg.End) {
+                        toggle(t, i);
+                        found = true;
+                    }
             }
+            // A walk may flip away an edge restored earlier only where contours cross.
+            if (!found)
+                throw MG_INTERNAL("FlagOuterTris - a contour segment is no edge: contours cross each other");
         }
+    FPointTri.clear();
 
     for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
-        FTris[t].Outer = FTris[t].Count % 2 == 1 ? 0 : 1;
+        FTris[t].Count = -1;
+    // A corner of the enclosing rectangle lies outside every contour.
+    IterGCell start = NONE;
+    for (IterGCell t = FHead; t != NONE && start == NONE; t = FTris[t].Next)
+        for (IterGPnt p : FTris[t].Pnt)
+            if (p == FCorners[0])
+                start = t;
+    NK_CHECK_TEXT(start != NONE, "ptri");
+    std::vector<IterGCell> queue{start};
+    FTris[start].Count = 0;
+    while (!queue.empty()) {
+        const IterGCell t = queue.back();
+        queue.pop_back();
+        for (int i = 0; i < NUM_TRI; ++i) {
+            const IterGCell n = FTris[t].Cell[i];
+            if (n == NONE)
+                continue;
+            const int parity = FTris[t].Count ^ ((contourEdges[t] >> i) & 1);
+            if (FTris[n].Count == -1) {
+                FTris[n].Count = parity;
+                queue.push_back(n);
+            } else if (FTris[n].Count != parity) {
+                throw MG_INTERNAL("FlagOuterTris - the contours do not bound regions consistently");
+            }
+        }
+    }
+
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
+        if (FTris[t].Count == -1)
+            throw MG_INTERNAL("FlagOuterTris - a triangle cannot be reached");
+        FTris[t].Outer = FTris[t].Count == 1 ? 0 : 1;
+    }
 }
 
 void HGrid::RemoveOuterTris()

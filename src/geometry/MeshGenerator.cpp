@@ -52,12 +52,17 @@ IterGCell HGrid::NewTri()
     if (!FFree.empty()) {
         t = FFree.back();
         FFree.pop_back();
-        FTris[t] = HGrdTri();
     } else {
         t = IterGCell(FTris.size());
         FTris.emplace_back();
     }
     HGrdTri &tri = FTris[t];
+    tri.Pnt = {NONE, NONE, NONE};
+    tri.Cell = {NONE, NONE, NONE};
+    tri.Outer = 0;
+    tri.Count = 0;
+    tri.Next = NONE;
+    tri.Visit = 0;
     tri.Alive = true;
     tri.Prev = FTail;
     if (FTail != NONE)
@@ -88,20 +93,6 @@ void HGrid::EraseTri(IterGCell t)
         FLastTri = NONE;
 }
 
-void HGrid::SetNeighbour(IterGCell t, IterGCell other)
-{
-    NK_CHECK_TEXT(other != NONE, "itrcl != NULL");
-    NK_CHECK_TEXT(FTris[other].Alive, "ptr");
-    HGrdTri &tri = FTris[t];
-    const HGrdTri &o = FTris[other];
-    for (int i = 0; i < NUM_TRI; ++i)
-        for (int j = 0; j < NUM_TRI; ++j)
-            if (tri.Pnt[i] == o.Pnt[Next3(j)] && tri.Pnt[Next3(i)] == o.Pnt[j]) {
-                tri.Cell[i] = other;
-                return;
-            }
-}
-
 void HGrid::UnlinkNeighbours(IterGCell t)
 {
     for (IterGCell n : FTris[t].Cell)
@@ -111,15 +102,6 @@ void HGrid::UnlinkNeighbours(IterGCell t)
                     back = NONE;
 }
 
-Vect2D HGrid::Center(IterGCell t) const
-{
-    const HGrdTri &tri = FTris[t];
-    Vect2D c = FPoints[tri.Pnt[0]];
-    c += FPoints[tri.Pnt[1]];
-    c += FPoints[tri.Pnt[2]];
-    return {c.X() / 3.0, c.Y() / 3.0};
-}
-
 long double HGrid::Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const
 {
     const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
@@ -127,22 +109,18 @@ long double HGrid::Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const
            (static_cast<long double>(pb.Y()) - pa.Y()) * (static_cast<long double>(pc.X()) - pa.X());
 }
 
-void HGrid::SetCircCenter(IterGCell t)
+bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
 {
-    HGrdTri &tri = FTris[t];
-    const double x1 = FPoints[tri.Pnt[0]].X(), y1 = FPoints[tri.Pnt[0]].Y();
-    const double x2 = FPoints[tri.Pnt[1]].X(), y2 = FPoints[tri.Pnt[1]].Y();
-    const double x3 = FPoints[tri.Pnt[2]].X(), y3 = FPoints[tri.Pnt[2]].Y();
-    const double d = (x2 - x1) * y3 + (x1 - x3) * y2 + (x3 - x2) * y1;
-    if (d == 0) { // flat triangles are refused before they are made
-        tri.Centre = Vect2D();
-        return;
-    }
-    const double e = x1 * x1 * (y3 - y2) + x2 * x2 * (y1 - y3) + x3 * x3 * (y2 - y1) + y1 * y1 * (y3 - y2) +
-                     y2 * y2 * (y1 - y3) + y3 * y3 * (y2 - y1);
-    const double g = x1 * x1 * (x3 - x2) + x2 * x2 * (x1 - x3) + x3 * x3 * (x2 - x1) + y1 * y1 * (x3 - x2) +
-                     y2 * y2 * (x1 - x3) + y3 * y3 * (x2 - x1);
-    tri.Centre = Vect2D((-0.5 / d) * e, (0.5 / d) * g);
+    // Doubles decide when the result is clear of their rounding error.
+    const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
+    const double left = (pb.X() - pa.X()) * (pc.Y() - pa.Y()), right = (pb.Y() - pa.Y()) * (pc.X() - pa.X());
+    const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right)); // (3 + 16 eps) eps
+    const double det = left - right;
+    if (det > bound)
+        return true;
+    if (det < -bound)
+        return false;
+    return Orientation(a, b, c) > 0;
 }
 
 // ---------------------------------------------------------------- input stage
@@ -150,6 +128,7 @@ void HGrid::SetCircCenter(IterGCell t)
 void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32_t> &sizes)
 {
     std::map<Vect2D, IterGPnt> known;
+    FPoints.reserve(points.size() + 4);
     auto registerPoint = [&](const Vect2D &v, std::int32_t index) {
         auto found = known.find(v);
         if (found != known.end())
@@ -167,8 +146,9 @@ void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32
     std::int32_t start = 0;
     for (std::int32_t size : sizes) {
         const std::int32_t offset = start;
+        NK_CHECK(size >= 0 && std::int64_t(offset) + size <= std::int64_t(points.size()));
         start += size;
-        if (size <= 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
+        if (size == 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
             continue; // not closed: no points, no front
         HFront &front = FFronts.emplace_back();
         const Vect2D &first = points[offset];
@@ -269,7 +249,7 @@ void HGrid::CheckResult() const
         for (IterGPnt p : tri.Pnt)
             if (p >= FInputPointCount)
                 throw MG_INTERNAL("RemoveOuterTris - an inner triangle uses a corner of the enclosing rectangle");
-        if (!(Orientation(tri.Pnt[0], tri.Pnt[1], tri.Pnt[2]) > 0))
+        if (!IsCounterClockwise(tri.Pnt[0], tri.Pnt[1], tri.Pnt[2]))
             throw MG_INTERNAL("RemoveOuterTris - an inner triangle is flat or turned");
     }
 }

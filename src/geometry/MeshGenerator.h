@@ -135,8 +135,7 @@ struct HGrdTri {
     std::array<IterGPnt, NUM_TRI> Pnt{NONE, NONE, NONE};    // counter-clockwise
     std::array<IterGCell, NUM_TRI> Cell{NONE, NONE, NONE};  // neighbour i across corner i -> i+1
     std::uint8_t Outer = 0;                                  // 1 = outside the contours
-    Vect2D Centre;                                           // circumcentre, set when made
-    std::int32_t Count = 0;                                  // ray crossings of FlagOuterTris
+    std::int32_t Count = 0;                                  // inside/outside parity of FlagOuterTris
 
     // List bookkeeping of the grid.
     IterGCell Prev = NONE, Next = NONE;
@@ -183,17 +182,14 @@ public:
     const HGrdTri &Tri(IterGCell t) const { return FTris[t]; }
     IterGCell FirstTri() const { return FHead; }
     int TriCount() const { return FLiveCount; }
-    const std::vector<HFront> &Fronts() const { return FFronts; }
 
 private:
     // Triangle list.
     IterGCell NewTri();
     void EraseTri(IterGCell t);
-    void SetNeighbour(IterGCell t, IterGCell other);
     void UnlinkNeighbours(IterGCell t);
-    Vect2D Center(IterGCell t) const;
-    void SetCircCenter(IterGCell t);
     long double Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const;
+    bool IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const;
 
     // Point insertion.
     void InsertPoint(IterGPnt pnt);
@@ -203,7 +199,7 @@ private:
     bool IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const;
     bool RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, IterGCell from);
     HFroSeg NewSegment(int i, IterGCell t) const;
-    void OrderChain(std::vector<HFroSeg> &segs) const;
+    void OrderChain(std::vector<HFroSeg> &segs);
 
     // Boundary recovery.
     IterGCell NextCell(IterGCell t, const HFroSeg &seg, IterGCell previous) const;
@@ -211,6 +207,7 @@ private:
     void TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const;
     bool HasEdge(IterGPnt s, IterGPnt e, std::vector<IterGCell> &scratch) const;
     void RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around);
+    bool SplitAtPointsInside(HFront &front, size_t k);
 
     void CheckInputNotDegenerate() const;
     void CheckResult() const;
@@ -228,7 +225,15 @@ private:
     // Working data of the steps.
     IterGCell FLastTri = NONE;
     std::uint32_t FVisit = 0;
-    std::vector<IterGCell> FPointTri; // one triangle around every point, during CheckBoundIntegr
+    std::vector<IterGCell> FPointTri; // one triangle around every point, from CheckBoundIntegr to FlagOuterTris
+    std::vector<IterGPnt> FByX; // contour points by x, made when a segment is split
+    std::vector<std::int32_t> FSegmentEndingAt; // cavity segment by its end point, while ordering
+    struct Frame {
+        IterGCell cell, from;
+        int edge;
+    };
+    std::vector<Frame> FCavityStack;
+    std::vector<HFroSeg> FCavity, FChain;
     QString FError;
 };
 

@@ -195,12 +195,11 @@ TSketchAngle AngleBetweenVectors(const TSketchVector &u, const TSketchVector &v)
     const double d = u.Length() * v.Length();
     if (d == 0.0)
         return TSketchAngle(0.0, 1);
-    const double cosine = std::clamp((u.x * v.x + u.y * v.y) / d, -1.0, 1.0);
-    const double cross = (u.x * v.y - u.y * v.x) / d;
-    double angle = std::acos(cosine);
-    if (cross < 0.0)
-        angle = -angle;
-    return TSketchAngle(angle, 1);
+    // atan2 of cross and dot is the signed acos of the cosine, without acos's loss of precision
+    // near 0 and π (where the cosine also needs no clamping).
+    const double cosine = u.x * v.x + u.y * v.y;
+    const double cross = u.x * v.y - u.y * v.x;
+    return TSketchAngle(std::atan2(cross, cosine), 1);
 }
 
 double DistanceBetweenPoints(const TSketchVector &p, const TSketchVector &q) { return std::hypot(p.x - q.x, p.y - q.y); }

@@ -385,25 +385,27 @@ void TArcData::SetToPoint(const TSketchVector &point)
     FEndPoint = FStartPoint = FFrame.centre = point;
 }
 
-TSketchVector TArcData::PolylinePoint(int i, int n) const
+TSketchVector TArcData::PolylinePoint(int i, int n, const TSketchMatrix &rotation) const
 {
     if (i == 0)
         return GetStartPoint();
     if (i >= n)
         return GetEndPoint();
-    return PointAtAngle(TSketchAngle::FromSum(FStartAngle, i * (FSweep.Value() / n)));
+    return EllipsePointAt(FFrame, rotation, TSketchAngle::FromSum(FStartAngle, i * (FSweep.Value() / n)));
 }
 
 double TArcData::DistanceToCurve(const TSketchVector &p, int n, TSketchVector *foot, bool *inside) const
 {
     const int parts = std::max(n, 1);
-    return SketchPolylineDistance(p, parts, [&](int i) { return PolylinePoint(i, parts); }, foot, inside);
+    const TSketchMatrix rotation = TSketchMatrix::Rotation(FFrame.rotation);
+    return SketchPolylineDistance(p, parts, [&](int i) { return PolylinePoint(i, parts, rotation); }, foot, inside);
 }
 
 double TArcData::MaxDistanceToCurve(const TSketchVector &p, int n) const
 {
     const int parts = std::max(n, 1);
-    return SketchPolylineMaxDistance(p, parts, [&](int i) { return PolylinePoint(i, parts); });
+    const TSketchMatrix rotation = TSketchMatrix::Rotation(FFrame.rotation);
+    return SketchPolylineMaxDistance(p, parts, [&](int i) { return PolylinePoint(i, parts, rotation); });
 }
 
 TSketchVector TArcData::PointAt(double t) const

@@ -82,7 +82,7 @@ private:
     void DragEnd(const TSketchVector &offset, bool dragStart);
     void RefreshSavedEndPoints();
     // Sample i of the polyline of n parts used by the hit tests.
-    TSketchVector PolylinePoint(int i, int n) const;
+    TSketchVector PolylinePoint(int i, int n, const TSketchMatrix &rotation) const;
 
     TSketchVector FStartPoint, FEndPoint;
     EllipseFrame FFrame;

@@ -102,9 +102,8 @@ double SketchPolylineDistance(const TSketchVector &p, int n, PointAtIndex pointA
     for (int i = 1; i <= n; ++i) {
         const TSketchVector next = pointAt(i);
         TSketchVector partFoot;
-        bool partInside = false;
-        const double d = TSketchSegment(previous, next).DistanceToPoint(p, &partFoot, &partInside);
-        if (d < best && partInside) {
+        double d = 0.0;
+        if (TSketchSegment(previous, next).PerpendicularFoot(p, partFoot, d) && d < best) {
             best = d;
             if (foot)
                 *foot = partFoot;
@@ -117,16 +116,13 @@ double SketchPolylineDistance(const TSketchVector &p, int n, PointAtIndex pointA
     return found ? best : -1.0;
 }
 
-// The largest distance from p to any point of the same polyline.
+// The largest distance from p to any point of the same polyline (the largest end distance of
+// any part; each point is measured once).
 template <class PointAtIndex>
 double SketchPolylineMaxDistance(const TSketchVector &p, int n, PointAtIndex pointAt)
 {
-    TSketchVector previous = pointAt(0);
-    double best = DistanceBetweenPoints(p, previous);
-    for (int i = 1; i <= n; ++i) {
-        const TSketchVector next = pointAt(i);
-        best = std::max(best, TSketchSegment(previous, next).MaxEndDistance(p));
-        previous = next;
-    }
+    double best = DistanceBetweenPoints(p, pointAt(0));
+    for (int i = 1; i <= n; ++i)
+        best = std::max(best, DistanceBetweenPoints(p, pointAt(i)));
     return best;
 }

@@ -149,23 +149,25 @@ void TEllipseData::SetToPoint(const TSketchVector &point)
     FFrame.rotation = SketchZeroAngle;
 }
 
-TSketchVector TEllipseData::PolygonPoint(int i, int n) const
+TSketchVector TEllipseData::PolygonPoint(int i, int n, const TSketchMatrix &rotation) const
 {
     if (i == 0 || i >= n)
-        return PointAtAngle(SketchZeroAngle);
-    return PointAtAngle(TSketchAngle(double(i) / n * 2.0 * SketchPi, 0));
+        return EllipsePointAt(FFrame, rotation, SketchZeroAngle);
+    return EllipsePointAt(FFrame, rotation, TSketchAngle(double(i) / n * 2.0 * SketchPi, 0));
 }
 
 double TEllipseData::DistanceToCurve(const TSketchVector &p, int n, TSketchVector *foot, bool *inside) const
 {
     const int parts = std::max(n, 1);
-    return SketchPolylineDistance(p, parts, [&](int i) { return PolygonPoint(i, parts); }, foot, inside);
+    const TSketchMatrix rotation = TSketchMatrix::Rotation(FFrame.rotation);
+    return SketchPolylineDistance(p, parts, [&](int i) { return PolygonPoint(i, parts, rotation); }, foot, inside);
 }
 
 double TEllipseData::MaxDistanceToCurve(const TSketchVector &p, int n) const
 {
     const int parts = std::max(n, 1);
-    return SketchPolylineMaxDistance(p, parts, [&](int i) { return PolygonPoint(i, parts); });
+    const TSketchMatrix rotation = TSketchMatrix::Rotation(FFrame.rotation);
+    return SketchPolylineMaxDistance(p, parts, [&](int i) { return PolygonPoint(i, parts, rotation); });
 }
 
 TSketchVector TEllipseData::PointAt(double t) const { return PointAtAngle(TSketchAngle(SketchTwoPi * t, 0)); }

@@ -4,8 +4,14 @@
 
 TSketchVector EllipsePointAt(const EllipseFrame &frame, const TSketchAngle &t)
 {
+    return EllipsePointAt(frame, TSketchMatrix::Rotation(frame.rotation), t);
+}
+
+TSketchVector EllipsePointAt(const EllipseFrame &frame, const TSketchMatrix &rotation, const TSketchAngle &t)
+{
+    // Turning about the origin, as RotatePoint(v, (0, 0), rotation) does, then moving to the centre.
     const TSketchVector v(frame.firstRadius * std::cos(t.Value()), frame.secondRadius * std::sin(t.Value()));
-    return TSketchMatrix::RotatePoint(v, SketchZeroVector, frame.rotation) + frame.centre;
+    return rotation.Transform(v) + frame.centre;
 }
 
 TSketchVector EllipseTangentAt(const EllipseFrame &frame, const TSketchAngle &t)

@@ -13,6 +13,8 @@ struct EllipseFrame {
 
 // The point at parametric angle t: centre + R(rotation)·(first radius·cos t, second radius·sin t).
 TSketchVector EllipsePointAt(const EllipseFrame &frame, const TSketchAngle &t);
+// The same with the frame's rotation matrix made once by the caller, for sampling loops.
+TSketchVector EllipsePointAt(const EllipseFrame &frame, const TSketchMatrix &rotation, const TSketchAngle &t);
 // The derivative of EllipsePointAt by t (not normalised).
 TSketchVector EllipseTangentAt(const EllipseFrame &frame, const TSketchAngle &t);
 // Parametric angle of the point seen from the centre at polar angle phi (in the frame's axes);

@@ -206,13 +206,11 @@ double DistanceBetweenPoints(const TSketchVector &p, const TSketchVector &q) { r
 
 bool IsProjectionBetween(const TSketchVector &a, const TSketchVector &p, const TSketchVector &b)
 {
-    // The perpendiculars through p, a and b share a and b after normalisation, so their c
-    // coefficients order the three feet along the line.
-    const TSketchLine line = TSketchLine::ThroughPoints(a, b);
-    const double cp = TSketchLine::Perpendicular(line, p).c;
-    const double ca = TSketchLine::Perpendicular(line, a).c;
-    const double cb = TSketchLine::Perpendicular(line, b).c;
-    return InRange(cp, ca, cb);
+    // The foot of p orders along the line a–b like the c coefficients of the perpendiculars
+    // through p, a and b; the dot product tells the same without building four lines.
+    const TSketchVector ab = b - a;
+    const double along = (p.x - a.x) * ab.x + (p.y - a.y) * ab.y;
+    return 0.0 <= along && along <= ab.x * ab.x + ab.y * ab.y;
 }
 
 // ---- TSketchSegment ----
@@ -228,28 +226,35 @@ bool TSketchSegment::Intersect(const TSketchSegment &s1, const TSketchSegment &s
     return IsProjectionBetween(s1.first, point, s1.second) && IsProjectionBetween(s2.first, point, s2.second);
 }
 
+bool TSketchSegment::PerpendicularFoot(const TSketchVector &p, TSketchVector &foot, double &distance) const
+{
+    if (first == second) {  // zero length
+        foot = first;
+        distance = DistanceBetweenPoints(first, p);
+        return true;
+    }
+    if (!IsProjectionBetween(first, p, second))
+        return false;
+    // Intersection is symmetric in its two lines (swapping them negates every determinant
+    // exactly), so this foot is the one the line's own distance measures to.
+    const TSketchLine line = TSketchLine::ThroughPoints(first, second);
+    foot = TSketchLine::Intersection(TSketchLine::Perpendicular(line, p), line);
+    distance = DistanceBetweenPoints(p, foot);
+    return true;
+}
+
 double TSketchSegment::DistanceToPoint(const TSketchVector &p, TSketchVector *foot, bool *inside) const
 {
-    if (Length() == 0.0) {
-        if (inside)
-            *inside = true;
-        if (foot)
-            *foot = first;
-        return DistanceBetweenPoints(first, p);
-    }
-    if (IsProjectionBetween(first, p, second)) {
-        // Intersection is symmetric in its two lines (swapping them negates every determinant
-        // exactly), so this foot is the one the line's own distance measures to.
-        const TSketchLine line = TSketchLine::ThroughPoints(first, second);
-        const TSketchVector f = TSketchLine::Intersection(TSketchLine::Perpendicular(line, p), line);
-        if (inside)
-            *inside = true;
+    TSketchVector f;
+    double distance = 0.0;
+    const bool between = PerpendicularFoot(p, f, distance);
+    if (inside)
+        *inside = between;
+    if (between) {
         if (foot)
             *foot = f;
-        return DistanceBetweenPoints(p, f);
+        return distance;
     }
-    if (inside)
-        *inside = false;
     return std::min(DistanceBetweenPoints(p, first), DistanceBetweenPoints(p, second));
 }
 

@@ -126,6 +126,9 @@ struct TSketchSegment {
     // Perpendicular distance when the foot falls on the segment, else distance to the nearer end.
     // foot and inside are written only when given; foot only for a foot on the segment.
     double DistanceToPoint(const TSketchVector &p, TSketchVector *foot = nullptr, bool *inside = nullptr) const;
+    // When the perpendicular foot of p falls on the segment (a zero-length segment's foot is its
+    // point), writes the foot and the distance to it and returns true; otherwise returns false.
+    bool PerpendicularFoot(const TSketchVector &p, TSketchVector &foot, double &distance) const;
     double MaxEndDistance(const TSketchVector &p) const;
     double Width() const;
     double Height() const;

@@ -195,28 +195,28 @@ void TBezierCurveData::RestoreGeometry()
     FStraight = FSavedStraight;
 }
 
+template <class Transform>
+void TBezierCurveData::TransformSaved(Transform transform)
+{
+    FP0 = transform(FSavedP0);
+    FP1 = transform(FSavedP1);
+    FP2 = transform(FSavedP2);
+    FP3 = transform(FSavedP3);
+}
+
 void TBezierCurveData::Move(const TSketchVector &offset)
 {
-    FP0 = FSavedP0 + offset;
-    FP1 = FSavedP1 + offset;
-    FP2 = FSavedP2 + offset;
-    FP3 = FSavedP3 + offset;
+    TransformSaved([&](const TSketchVector &p) { return p + offset; });
 }
 
 void TBezierCurveData::Rotate(const TSketchVector &centre, const TSketchAngle &angle)
 {
-    FP0 = TSketchMatrix::RotatePoint(FSavedP0, centre, angle);
-    FP1 = TSketchMatrix::RotatePoint(FSavedP1, centre, angle);
-    FP2 = TSketchMatrix::RotatePoint(FSavedP2, centre, angle);
-    FP3 = TSketchMatrix::RotatePoint(FSavedP3, centre, angle);
+    TransformSaved([&](const TSketchVector &p) { return TSketchMatrix::RotatePoint(p, centre, angle); });
 }
 
 void TBezierCurveData::Scale(const TSketchVector &centre, double sx, double sy)
 {
-    FP0 = TSketchMatrix::ScalePoint(FSavedP0, centre, sx, sy);
-    FP1 = TSketchMatrix::ScalePoint(FSavedP1, centre, sx, sy);
-    FP2 = TSketchMatrix::ScalePoint(FSavedP2, centre, sx, sy);
-    FP3 = TSketchMatrix::ScalePoint(FSavedP3, centre, sx, sy);
+    TransformSaved([&](const TSketchVector &p) { return TSketchMatrix::ScalePoint(p, centre, sx, sy); });
 }
 
 void TBezierCurveData::SetToPoint(const TSketchVector &point) { FP0 = FP1 = FP2 = FP3 = point; }

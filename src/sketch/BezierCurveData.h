@@ -66,6 +66,9 @@ public:
 
 private:
     TSketchVector Extreme(bool alongY, bool largest) const;
+    // Current points := the saved points through `transform`; the flags stay.
+    template <class Transform>
+    void TransformSaved(Transform transform);
     // Sample i of the polyline of n parts: the ends exactly, B(i/n) between.
     TSketchVector PolylinePoint(int i, int n) const;
 

@@ -88,41 +88,21 @@ void TEllipseData::ToBezierCurves(TBezierCurveData *b1, TBezierCurveData *b2, TB
     b4->SetControlPoints(p3, p3 + vx, p0 - vy, p0);
 }
 
-void TEllipseData::ExtremePair(bool alongY, TSketchVector &p1, TSketchVector &p2) const
+TSketchVector TEllipseData::Extreme(bool alongY, bool largest) const
 {
+    // The extremes lie at t and t + π; ties go to the second.
     const TSketchAngle t = alongY ? ExtremeAngleAcross(SketchZeroAngle) : ExtremeAngle(SketchZeroAngle);
-    p1 = PointAtAngle(t);
-    p2 = PointAtAngle(TSketchAngle::FromSum(t, SketchPi));
+    const TSketchVector p1 = PointAtAngle(t);
+    const TSketchVector p2 = PointAtAngle(TSketchAngle::FromSum(t, SketchPi));
+    const double c1 = alongY ? p1.y : p1.x;
+    const double c2 = alongY ? p2.y : p2.x;
+    return (largest ? c1 <= c2 : c2 <= c1) ? p2 : p1;
 }
 
-// Ties go to the second point of the pair.
-TSketchVector TEllipseData::GetMinXPoint() const
-{
-    TSketchVector p1, p2;
-    ExtremePair(false, p1, p2);
-    return p2.x <= p1.x ? p2 : p1;
-}
-
-TSketchVector TEllipseData::GetMaxXPoint() const
-{
-    TSketchVector p1, p2;
-    ExtremePair(false, p1, p2);
-    return p1.x <= p2.x ? p2 : p1;
-}
-
-TSketchVector TEllipseData::GetMaxYPoint() const
-{
-    TSketchVector p1, p2;
-    ExtremePair(true, p1, p2);
-    return p1.y <= p2.y ? p2 : p1;
-}
-
-TSketchVector TEllipseData::GetMinYPoint() const
-{
-    TSketchVector p1, p2;
-    ExtremePair(true, p1, p2);
-    return p2.y <= p1.y ? p2 : p1;
-}
+TSketchVector TEllipseData::GetMinXPoint() const { return Extreme(false, false); }
+TSketchVector TEllipseData::GetMaxXPoint() const { return Extreme(false, true); }
+TSketchVector TEllipseData::GetMaxYPoint() const { return Extreme(true, true); }
+TSketchVector TEllipseData::GetMinYPoint() const { return Extreme(true, false); }
 
 bool TEllipseData::IsDegenerate() const { return FFrame.firstRadius <= 1e-6 && FFrame.secondRadius <= 1e-6; }
 

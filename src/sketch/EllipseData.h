@@ -51,8 +51,7 @@ public:
     double GetLength() const override;
 
 private:
-    // The two extreme points along x (or y): at t and t + π.
-    void ExtremePair(bool alongY, TSketchVector &p1, TSketchVector &p2) const;
+    TSketchVector Extreme(bool alongY, bool largest) const;
     // Vertex i of the closed polygon of n parts; vertex n closes back onto vertex 0.
     TSketchVector PolygonPoint(int i, int n, const TSketchMatrix &rotation) const;
 

@@ -161,8 +161,9 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
     if (v >= 14) {
         uint8_t reverse = FReverseChildren ? 1 : 0;
         m.Field(reverse);
-        // The scene's group reader reverses the engine chain at every read.
-        if (reading) FReverseChildren = reverse == 0;
+        // This scene keeps a group's chain order when it reads (the older reader reversed it and
+        // stored the negation), so the byte is taken as it stands.
+        if (reading) FReverseChildren = reverse != 0;
     }
     if (v >= 7) {
         uint64_t id = ID();

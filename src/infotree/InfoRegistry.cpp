@@ -250,25 +250,23 @@ void InfoTreeRead(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t opt
 {
     OrdinaryMemoryContext();
     unsigned char *start = cursor.Pos();
-    const uint8_t present = cursor.Take<uint8_t>();
-    const int32_t size = cursor.Take<int32_t>();
-    if (size < 0 || static_cast<std::size_t>(size) > cursor.Remaining()) {
-        cursor.SetPos(start);
-        throw NkDamagedData(QStringLiteral("Данные повреждены: неверный размер информационного дерева (%1).").arg(size));
-    }
-    unsigned char *end = cursor.Pos() + size;
-    TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
-    if (tree && present != 0) {
-        try {
+    try {
+        const uint8_t present = cursor.Take<uint8_t>();
+        const int32_t size = cursor.Take<int32_t>();
+        if (size < 0 || static_cast<std::size_t>(size) > cursor.Remaining())
+            throw NkDamagedData(QStringLiteral("Данные повреждены: неверный размер информационного дерева (%1).").arg(size));
+        unsigned char *end = cursor.Pos() + size;
+        TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
+        if (tree && present != 0) {
             TCursorLimit limit(cursor, static_cast<std::size_t>(size));
             tree->Memory(&cursor, MEMORY_READ, options);
-        } catch (...) {
-            cursor.SetPos(start);
-            throw;
         }
+        // The stored size decides where the image ends, whatever the tree block consumed.
+        cursor.SetPos(end);
+    } catch (...) {
+        cursor.SetPos(start);
+        throw;
     }
-    // The stored size decides where the image ends, whatever the tree block consumed.
-    cursor.SetPos(end);
 }
 
 }

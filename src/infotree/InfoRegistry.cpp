@@ -13,12 +13,12 @@ namespace InfoFurniture {
 namespace {
 struct TRegistryEntry {
     CFurnitureTree *Scene;
-    std::unique_ptr<TInfoFurnitureTree> Tree;
+    TInfoFurnitureTree *Tree;  // owned; trees still registered when the process ends are left alone
 };
 std::vector<TRegistryEntry> &Registry()
 {
-    static std::vector<TRegistryEntry> registry;
-    return registry;
+    static auto *registry = new std::vector<TRegistryEntry>;
+    return *registry;
 }
 bool gEnabled = false;
 int gSuspendCount = 0;
@@ -91,7 +91,7 @@ CFurnitureTree *CurrentInfoSceneTree() { return gCurrentScene; }
 TInfoFurnitureTree *FindInfoTree(const CFurnitureTree *sceneTree)
 {
     for (const TRegistryEntry &entry : Registry())
-        if (entry.Scene == sceneTree) return entry.Tree.get();
+        if (entry.Scene == sceneTree) return entry.Tree;
     return nullptr;
 }
 
@@ -100,8 +100,9 @@ TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree)
     if (!Active()) return nullptr;
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
     if (!tree) {
-        Registry().push_back({sceneTree, std::make_unique<TInfoFurnitureTree>(sceneTree)});
-        tree = Registry().back().Tree.get();
+        auto made = std::make_unique<TInfoFurnitureTree>(sceneTree);
+        Registry().push_back({sceneTree, made.get()});
+        tree = made.release();
     }
     gCurrentScene = sceneTree;
     CheckInfoTreeAssigned(sceneTree, true);
@@ -110,13 +111,14 @@ TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree)
 
 void DeleteInfoTree(CFurnitureTree *sceneTree)
 {
-    if (!Active()) return;
+    // The scene tree's destructor calls this: its information tree goes whether the mirror is on,
+    // off or frozen, since it would otherwise keep pointers into the destroyed scene tree.
     auto &registry = Registry();
     const auto it = std::find_if(registry.begin(), registry.end(),
                                  [&](const TRegistryEntry &e) { return e.Scene == sceneTree; });
     if (it == registry.end()) return;
     // The entry leaves the registry before the tree goes, so nothing finds a tree being destroyed.
-    std::unique_ptr<TInfoFurnitureTree> tree = std::move(it->Tree);
+    std::unique_ptr<TInfoFurnitureTree> tree(it->Tree);
     registry.erase(it);
     if (gCurrentScene == sceneTree) gCurrentScene = nullptr;
     tree.reset();

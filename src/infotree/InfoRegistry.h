@@ -35,6 +35,7 @@ int GetInfoTreesSuspendCount();
 // The information tree of a scene tree, made on the first call (none while off or frozen).
 TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree);
 TInfoFurnitureTree *FindInfoTree(const CFurnitureTree *sceneTree);
+// Destroys the information tree of a scene tree (on, off or frozen); the scene tree's destructor calls it.
 void DeleteInfoTree(CFurnitureTree *sceneTree);
 void ClearInfoTree(CFurnitureTree *sceneTree);
 void RemoveInfoNode(CFurnitureTree *sceneTree, int32_t key, bool removeChildren);

@@ -136,12 +136,20 @@ TEST_F(InfoTreeFixture, DestroyedTreeLeavesNoSubscriptionBehind)
 
 TEST_F(InfoTreeFixture, RegistryRefusesWhileFrozenAndCountsFaces)
 {
+    // A scene tree destroyed while the mirror is frozen takes its information tree along.
+    auto other = std::make_unique<CFurnitureTree>();
+    const CFurnitureTree *otherAddress = other.get();
+    ASSERT_NE(CreateInfoTree(other.get()), nullptr);
+    SuspendInfoTrees();
+    other.reset();
+    EXPECT_EQ(FindInfoTree(otherAddress), nullptr);
+    ResumeInfoTrees();
+
     EXPECT_EQ(CreateInfoTree(scene.get()), tree);
     SuspendInfoTrees();
     CFurnitureTree frozen;
     EXPECT_EQ(CreateInfoTree(&frozen), nullptr);
-    DeleteInfoTree(scene.get());
-    EXPECT_EQ(FindInfoTree(scene.get()), tree);
+    EXPECT_EQ(FindInfoTree(&frozen), nullptr);
     CDataNode *a = AddLeaf(*scene);
     AnalyseInfoNode(scene.get(), a->GetKey());
     EXPECT_EQ(Info(a), nullptr);

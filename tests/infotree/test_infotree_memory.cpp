@@ -292,7 +292,9 @@ TEST_F(InfoTreeFixture, OlderNodeBlocksReadWithDefaults)
         EXPECT_EQ(n->Settings.Flags, k.version >= 8 ? 0x41 : 0x48);
         EXPECT_FLOAT_EQ(n->FAxisZ.z, 1.0f);
         EXPECT_FALSE(n->GetReverseChildren());
-        if (k.version < 6) EXPECT_EQ(InfoTreeChanged, 1);
+        if (k.version < 6) {
+            EXPECT_EQ(InfoTreeChanged, 1);
+        }
     }
 }
 

@@ -53,6 +53,9 @@ public:
     virtual void RemoveComplexMesh(ISceneMesh *mesh) = 0;
     virtual void RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node) = 0;
     virtual void SetMeshColour(ISceneMesh *mesh, float red, float green, float blue) = 0;
+    // Hides or shows a leaf's mesh (the information tree's visibility of a node).
+    virtual void HideMesh(ISceneMesh *) {}
+    virtual void ShowMesh(ISceneMesh *) {}
     virtual void BeginInteractiveMotion() {}
     virtual void EndInteractiveMotion() {}
 };

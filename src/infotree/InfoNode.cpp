@@ -1,0 +1,631 @@
+#include "infotree/InfoNode.h"
+
+#include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+
+namespace InfoFurniture {
+uint8_t InfoMemoryKind = 2;
+uint8_t InfoMemoryRestoring = 0;
+uint8_t InfoTreeChanged = 0;
+int InfoProgressSilence = 0;
+int InfoAnalyseDepth = 0;
+
+namespace {
+IInfoProgress *gProgress = nullptr;
+}
+void SetInfoProgress(IInfoProgress *progress) { gProgress = progress; }
+IInfoProgress *GetInfoProgress() { return gProgress; }
+}
+
+int TInfoFurnitureNode::ChangingLock = 0;
+int TInfoFurnitureNode::ChangedLock = 0;
+int32_t TInfoFurnitureNode::ForcedNodeType = 0;
+
+namespace {
+std::vector<TInfoFurnitureNode *> &NodeList()
+{
+    static std::vector<TInfoFurnitureNode *> nodes;
+    return nodes;
+}
+std::vector<void (*)(TInfoFurnitureNode *)> &DestroyHandlers()
+{
+    static std::vector<void (*)(TInfoFurnitureNode *)> handlers;
+    return handlers;
+}
+
+// Visibility of one outermost SetVisible call.
+int gVisibleDepth = 0;
+bool gVisibleChanged = false;
+
+ISceneMesh *MeshOf(CFurnitureNode *node)
+{
+    if (!node || !node->IsChild()) return nullptr;
+    CFurnitureBrush *data = node->GetData();
+    return data ? data->m_pMesh : nullptr;
+}
+
+template <class T> void EraseFirst(std::vector<T> &list, const T &value)
+{
+    const auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+
+// Counts a process-wide counter up for a scope, also when the scope fails.
+struct TCounterScope {
+    explicit TCounterScope(int &counter) : Counter(counter) { ++Counter; }
+    ~TCounterScope() { --Counter; }
+    int &Counter;
+};
+}
+
+TInfoFurnitureNode *GetInfoNode(const CFurnitureNode *engineNode)
+{
+    return engineNode ? static_cast<TInfoFurnitureNode *>(engineNode->GetInfoNode()) : nullptr;
+}
+
+QString ExtractField(const QString &text, QChar delimiter, int n)
+{
+    int start = -1;
+    for (int k = 0; k <= n; ++k) {
+        start = text.indexOf(delimiter, start + 1);
+        if (start < 0) return {};
+    }
+    const int end = text.indexOf(delimiter, start + 1);
+    if (end < 0) return {};
+    return text.mid(start + 1, end - start - 1);
+}
+
+// ---------------------------------------------------------------- construction, destruction
+
+TInfoFurnitureNode::TInfoFurnitureNode(TInfoFurnitureTree *tree, int32_t key) : FTree(tree)
+{
+    NodeList().push_back(this);
+    Reset();
+    FKey = key;
+    CFurnitureTree *scene = tree ? tree->SceneTree() : nullptr;
+    // A key of -1 names no engine node; an engine node keeps the information node it has.
+    if (scene && key != -1)
+        if (CFurnitureNode *engineNode = scene->FindNodeByKey(key); engineNode && !engineNode->GetInfoNode())
+            LinkEngineNode(engineNode);
+    OnCreated().Fire(this);
+}
+
+void TInfoFurnitureNode::Reset()
+{
+    FReserved = 0;
+    FOrigin = 0;
+    FKey = -1;
+    FUpdateGeometry = FUpdateAnalysis = FUpdateMesh = FUpdateMatrix = false;
+    FUpdateMaterials = FUpdateMaterialNames = FUpdateObjects = false;
+    FIsAnalysed = FIsGroup = FIsRepaired = false;
+    FType = TypeUnassigned;
+    FKind = -1;
+    FParent = nullptr;
+    FSelected = false;
+}
+
+void TInfoFurnitureNode::Destroy(TInfoFurnitureNode *node, bool clearData, bool removeChildren)
+{
+    if (!node) return;
+    for (auto handler : std::vector(DestroyHandlers())) handler(node);
+    OnDestroyed().Fire(node);
+    if (node->FMaster) {
+        node->FMaster->NodeDestroyed();
+        node->FMaster.reset();
+    }
+    if (clearData) node->ClearData(removeChildren);
+    // The children move up one level; what can fail happens here, not in the destructor.
+    for (TInfoFurnitureNode *child : node->FChildren)
+        if (!child->FIsGroup) child->SetVisible(true);
+    for (TInfoFurnitureNode *child : node->FChildren) child->FParent = node->FParent;
+    if (node->FType != TypeGroup)
+        for (TInfoFurnitureNode *child : node->FChildren) child->SetType(node->FType);
+    for (uint32_t i = 0; i < node->FIsUpdate; ++i)
+        for (TInfoFurnitureNode *child : node->FChildren)
+            if (child->FIsUpdate > 0) child->EndUpdate();
+    // A parent never keeps a destroyed child.
+    if (node->FParent) node->FParent->RemoveChildLink(node);
+    delete node;
+}
+
+TInfoFurnitureNode::~TInfoFurnitureNode()
+{
+    EraseFirst(NodeList(), this);
+    InfoObjs.clear();
+    if (FNode && FNode->GetInfoNode() == this) FNode->SetInfoNode(nullptr);
+}
+
+const std::vector<TInfoFurnitureNode *> &TInfoFurnitureNode::AllNodes() { return NodeList(); }
+
+void TInfoFurnitureNode::AddDestroyHandler(void (*handler)(TInfoFurnitureNode *))
+{
+    auto &handlers = DestroyHandlers();
+    if (std::find(handlers.begin(), handlers.end(), handler) == handlers.end()) handlers.push_back(handler);
+}
+void TInfoFurnitureNode::RemoveDestroyHandler(void (*handler)(TInfoFurnitureNode *)) { EraseFirst(DestroyHandlers(), handler); }
+
+std::vector<TInfoFurnitureNode::TChangeHandler> &TInfoFurnitureNode::ChangingHandlers()
+{
+    static std::vector<TChangeHandler> handlers;
+    return handlers;
+}
+std::vector<TInfoFurnitureNode::TChangeHandler> &TInfoFurnitureNode::ChangedHandlers()
+{
+    static std::vector<TChangeHandler> handlers;
+    return handlers;
+}
+Events::TPEvent<TInfoFurnitureNode *> &TInfoFurnitureNode::OnCreated()
+{
+    static Events::TPEvent<TInfoFurnitureNode *> event;
+    return event;
+}
+Events::TPEvent<TInfoFurnitureNode *> &TInfoFurnitureNode::OnDestroyed()
+{
+    static Events::TPEvent<TInfoFurnitureNode *> event;
+    return event;
+}
+Events::TPEvent<TInfoFurnitureNode *, uint32_t> &TInfoFurnitureNode::BeforeNodeMemory()
+{
+    static Events::TPEvent<TInfoFurnitureNode *, uint32_t> event;
+    return event;
+}
+Events::TPEvent<TInfoFurnitureNode *, uint32_t> &TInfoFurnitureNode::AfterNodeMemory()
+{
+    static Events::TPEvent<TInfoFurnitureNode *, uint32_t> event;
+    return event;
+}
+
+void TInfoFurnitureNode::NotifyChanging(TInfoFurnitureNode *node, uint32_t mask)
+{
+    if (ChangingLock > 0) return;
+    for (const TChangeHandler &handler : std::vector(ChangingHandlers())) handler(node, mask);
+}
+void TInfoFurnitureNode::NotifyChanged(TInfoFurnitureNode *node, uint32_t mask)
+{
+    if (ChangedLock > 0) return;
+    for (const TChangeHandler &handler : std::vector(ChangedHandlers())) handler(node, mask);
+}
+
+bool TInfoFurnitureNode::AddChangeUndo(uint32_t kind, TInfoFurnitureNode *node, uint32_t mask)
+{
+    if (!UndoRedo::IsKindEnabled(kind)) return false;
+    return UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TInfoFurnitureNode>>(kind, node, mask));
+}
+
+// ---------------------------------------------------------------- links
+
+void TInfoFurnitureNode::LinkEngineNode(CFurnitureNode *engineNode)
+{
+    FNode = engineNode;
+    if (engineNode) engineNode->SetInfoNode(this);
+}
+
+void TInfoFurnitureNode::UnbindEngineNode()
+{
+    if (FNode && FNode->GetInfoNode() == this) FNode->SetInfoNode(nullptr);
+    FNode = nullptr;
+}
+
+void TInfoFurnitureNode::RemoveChildLink(TInfoFurnitureNode *child) { EraseFirst(FChildren, child); }
+
+TInfoFurnitureNode *TInfoFurnitureNode::GetRoot()
+{
+    TInfoFurnitureNode *root = this;
+    while (root->FParent) root = root->FParent;
+    return root;
+}
+
+bool TInfoFurnitureNode::IsInSubtree(const TInfoFurnitureNode *node) const
+{
+    for (; node; node = node->FParent)
+        if (node == this) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- update brackets
+
+void TInfoFurnitureNode::BeginUpdate()
+{
+    for (TInfoFurnitureNode *child : FChildren) child->BeginUpdate();
+    if (++FIsUpdate == 1) OnBeginUpdate.Fire(this);
+}
+
+void TInfoFurnitureNode::EndUpdate()
+{
+    NK_CHECK_TEXT(FIsUpdate > 0, "FIsUpdate > 0");
+    for (TInfoFurnitureNode *child : FChildren) child->EndUpdate();
+    if (--FIsUpdate == 0) OnEndUpdate.Fire(this);
+}
+
+// ---------------------------------------------------------------- visibility, name, kind, type
+
+bool TInfoFurnitureNode::IsVisible() const
+{
+    if (FIsGroup) {
+        for (const TInfoFurnitureNode *child : FChildren)
+            if (child->IsVisible()) return true;
+        return false;
+    }
+    ISceneMesh *mesh = MeshOf(FNode);
+    return mesh ? !mesh->Hidden() : FVisible;
+}
+
+void TInfoFurnitureNode::ApplyVisible(bool visible)
+{
+    ISceneMesh *mesh = MeshOf(FNode);
+    if (!mesh) {
+        FVisible = visible;
+        return;
+    }
+    if (!gVisibleChanged && mesh->Hidden() == visible) gVisibleChanged = true;
+    if (ISceneEngine *engine = FTree ? FTree->GetD3DApp() : nullptr) {
+        if (visible) engine->ShowMesh(mesh);
+        else engine->HideMesh(mesh);
+    }
+}
+
+void TInfoFurnitureNode::SetVisible(bool visible, bool notify)
+{
+    if (gVisibleDepth == 0) gVisibleChanged = false;
+    TCounterScope depth(gVisibleDepth);
+    if (FIsGroup)
+        for (TInfoFurnitureNode *child : std::vector(FChildren)) child->SetVisible(visible, true);
+    else
+        ApplyVisible(visible);
+    if (FTree) FTree->OnVisible.Fire(this);
+    if (notify && gVisibleChanged && IsStandalone() && gVisibleDepth == 1) {
+        const auto &services = InfoTreeServices();
+        if (services.AnalyseNodeJoints) services.AnalyseNodeJoints(this);
+        if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(this);
+        if (services.UpdatePatternsOnNode) services.UpdatePatternsOnNode(this);
+    }
+}
+
+void TInfoFurnitureNode::SetStandalone(bool standalone)
+{
+    for (TInfoFurnitureNode *child : FChildren) child->SetStandalone(standalone);
+    if (standalone) Settings.Flags &= ~RoleOwned;
+    else Settings.Flags |= RoleOwned;
+}
+
+QString TInfoFurnitureNode::GetName() const { return FNode ? FNode->GetAbout()->m_Product.name : FName; }
+
+void TInfoFurnitureNode::SetName(const QString &name)
+{
+    if (GetName() == name) return;
+    NotifyChanging(this, ChangeName);
+    AddChangeUndo(UndoName, this, ChangeName);
+    if (FNode) {
+        FNode->GetAbout()->m_Product.name = name;
+        if (FNode->IsChild())
+            if (CFurnitureBrush *data = FNode->GetData(); data && !data->pData->parts.empty())
+                data->pData->parts.front().name = name;
+    } else {
+        FName = name;
+    }
+    NotifyChanged(this, ChangeName);
+}
+
+void TInfoFurnitureNode::SetKind(int32_t kind)
+{
+    if (kind == FKind) return;
+    AddChangeUndo(UndoKind, this, ChangeKind);
+    NotifyChanging(this, ChangeKind);
+    FKind = kind;
+    NotifyChanged(this, ChangeKind);
+}
+
+void TInfoFurnitureNode::SetType(int32_t type)
+{
+    if (type == TypeUnassigned || type == FType || (type == TypePanel && FIsGroup)) return;
+    // A panel needs its two main faces.
+    if (type == TypePanel && PlanesPanel.size() < 2) return;
+    AddChangeUndo(UndoType, this, ChangeType);
+    const int32_t old = FType;
+    FType = type;
+    const auto &services = InfoTreeServices();
+    if (type == TypePanel) {
+        PlateMaterials.clear();
+        if (services.PanelTypeChanged) services.PanelTypeChanged(this, true);
+    }
+    NotifyChanging(this, ChangeType);
+    if (old == TypePanel) {
+        FUpdateGeometry = true;
+        PlateMaterials.clear();
+        if (services.PanelTypeChanged) services.PanelTypeChanged(this, false);
+        if (InfoFurniture::InfoAnalyseDepth == 0) Update();
+    }
+    for (TInfoFurnitureNode *child : std::vector(FChildren)) child->SetType(type == TypeGroup ? old : TypeElement);
+    NotifyChanged(this, ChangeType);
+}
+
+// ---------------------------------------------------------------- selection, regime, placement, colour
+
+void TInfoFurnitureNode::SetSelected(bool selected)
+{
+    if (selected == FSelected) return;
+    FSelected = selected;
+    if (FTree) FTree->OnNodeSelect.Fire(FTree, this);
+}
+
+bool TInfoFurnitureNode::IsSelected()
+{
+    TInfoFurnitureNode *root = GetRoot();
+    CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+    return scene && root->FNode && scene->IsSelected(root->FNode);
+}
+
+TInfoNodeRegime *TInfoFurnitureNode::GetNodeRegime(bool create)
+{
+    if (!FRegime && create) {
+        const auto &factory = InfoTreeServices().CreateNodeRegime;
+        TInfoNodeRegime *regime = factory ? factory(this) : nullptr;
+        FRegime.reset(regime ? regime : new TInfoNodeRegime);
+    }
+    return FRegime.get();
+}
+
+void TInfoFurnitureNode::DeleteNodeRegime() { FRegime.reset(); }
+
+void TInfoFurnitureNode::SetRegime(int32_t regime)
+{
+    NK_CHECK_TEXT(!FParent, "!FParent");
+    AddChangeUndo(UndoRegime, this, ChangeRegime);
+    GetNodeRegime(true)->SetRegime(regime);
+}
+
+int32_t TInfoFurnitureNode::GetRegime()
+{
+    TInfoNodeRegime *regime = GetRoot()->FRegime.get();
+    return regime ? regime->GetRegime() : 0;
+}
+
+D3DMATRIX TInfoFurnitureNode::GetMatrix() const
+{
+    if (!FNode) return IdentityMatrix();
+    CFurnitureAbout *about = FNode->GetAbout();
+    CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+    ISelectionController *controller = scene ? scene->Controller() : nullptr;
+    // The controller's selection box follows the recomputed matrix.
+    const bool controlled = controller && controller->IsSelected(about);
+    if (controlled) controller->RemoveFromSelection(about);
+    about->UpdateMatrix();
+    if (controlled) controller->AddToSelection(about);
+    return about->m_mLocal;
+}
+
+void TInfoFurnitureNode::SetMatrix(const D3DMATRIX &matrix)
+{
+    if (FNode && FTree && FTree->SceneTree()) FTree->SceneTree()->SetNodeMatrix(FNode, matrix);
+}
+
+void TInfoFurnitureNode::MoveBy(const D3DVECTOR &offset)
+{
+    if (!FNode) return;
+    AddChangeUndo(UndoPosition, this, ChangePosition);
+    D3DVECTOR &position = FNode->GetAbout()->m_vPosition;
+    position = {position.x + offset.x, position.y + offset.y, position.z + offset.z};
+    FUpdateMatrix = true;
+}
+
+D3DVECTOR TInfoFurnitureNode::GetColour() const { return FNode ? FNode->GetAbout()->m_vColour : FColour; }
+
+void TInfoFurnitureNode::SetColour(float red, float green, float blue)
+{
+    if (!FIsGroup)
+        if (ISceneMesh *mesh = MeshOf(FNode))
+            if (ISceneEngine *engine = FTree ? FTree->GetD3DApp() : nullptr) engine->SetMeshColour(mesh, red, green, blue);
+    for (TInfoFurnitureNode *child : FChildren) child->SetColour(red, green, blue);
+    if (FNode) FNode->GetAbout()->m_vColour = {red, green, blue};
+}
+
+// ---------------------------------------------------------------- hierarchy
+
+void TInfoFurnitureNode::SetParent(TInfoFurnitureNode *parent)
+{
+    if (parent == FParent || !FNode || !FTree || !FTree->SceneTree()) return;
+    CFurnitureNode *engineParent = parent ? parent->FNode : nullptr;
+    if (parent && (!engineParent || engineParent->IsChild())) return;
+    FTree->SceneTree()->SetParent(FNode, static_cast<CRootNode *>(engineParent));
+}
+
+void TInfoFurnitureNode::Regroup(TInfoFurnitureNode *parent)
+{
+    if (parent && !parent->FIsGroup) return;
+    if (!FTree || (parent && IsInSubtree(parent))) return;  // never into its own subtree
+    FTree->ReleaseEngineGroups();
+    if (FParent) FParent->RemoveChildLink(this);
+    FParent = parent;
+    if (parent) parent->FChildren.push_back(this);
+    FTree->RebuildEngineGroups();
+}
+
+bool TInfoFurnitureNode::ReleaseEngineGroup(TInfoFurnitureNode *limit)
+{
+    if (limit && !IsInSubtree(limit)) return false;
+    FName = GetName();
+    FColour = GetColour();
+    CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+    if (FIsGroup && scene) {
+        TCounterScope releasing(TInfoFurnitureTree::ReleasingEngineGroups);
+        NK_CHECK_TEXT(FNode != nullptr, "pNode");
+        scene->DeselectAll();
+        scene->Select(FNode);
+        FKey = FNode->GetKey();
+        FNodeId = FNode->ID();
+        // The engine group goes; the information group stays without it.
+        UnbindEngineNode();
+        scene->Ungroup();
+        NK_CHECK_TEXT(scene->FindNodeByKey(FKey) == nullptr, "!pNode");
+        scene->DeselectAll();
+    }
+    if (FMaster) FMaster->AfterEngineGroupReleased();
+    for (TInfoFurnitureNode *child : std::vector(FChildren)) child->ReleaseEngineGroup(nullptr);
+    return true;
+}
+
+bool TInfoFurnitureNode::RebuildEngineGroup(TInfoFurnitureNode *limit)
+{
+    if (limit && !IsInSubtree(limit)) return false;
+    if (FMaster) FMaster->BeforeEngineGroupRebuilt();
+    for (TInfoFurnitureNode *child : std::vector(FChildren)) child->RebuildEngineGroup(nullptr);
+    CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+    if (FIsGroup && scene) {
+        TCounterScope rebuilding(TInfoFurnitureTree::RebuildingEngineGroups);
+        NK_CHECK_TEXT(FNode == nullptr, "!pNode");
+        scene->DeselectAll();
+        for (TInfoFurnitureNode *child : FChildren)
+            if (child->FNode) scene->Select(child->FNode);
+        CRootNode *group = scene->Group();
+        scene->DeselectAll();
+        NK_CHECK_TEXT(group != nullptr, "VpNode");
+        LinkEngineNode(group);
+        if (FKey != -1) group->SetKey(FKey);
+        FKey = group->GetKey();
+        if (FNodeId != 0) group->SetID(FNodeId);
+    }
+    if (!FName.isEmpty()) SetName(FName);
+    SetColour(FColour.x, FColour.y, FColour.z);
+    return true;
+}
+
+void TInfoFurnitureNode::BindEngineNode(CFurnitureNode *engineNode)
+{
+    NK_CHECK_TEXT(engineNode && !engineNode->GetInfoNode(), "!nNode->Data");
+    ClearData(true);
+    UnbindEngineNode();
+    LinkEngineNode(engineNode);
+    FKey = engineNode->GetKey();
+    Analyse(false);
+}
+
+void TInfoFurnitureNode::DeleteMaster()
+{
+    if (!FMaster) return;
+    FMaster->AfterEngineGroupReleased();
+    FMaster.reset();
+}
+
+void TInfoFurnitureNode::FindNodesNamed(const QString &name, std::vector<TInfoFurnitureNode *> &found)
+{
+    if (GetName() == name) found.push_back(this);
+    for (TInfoFurnitureNode *child : FChildren) child->FindNodesNamed(name, found);
+}
+
+void TInfoFurnitureNode::RebuildChildren()
+{
+    if (!FIsGroup || !FNode) return;
+    FChildren.clear();
+    CFurnitureNode *first = FNode->GetChild();
+    if (first == FNode) {
+        FIsGroup = false;
+        return;
+    }
+    for (CFurnitureNode *engineChild = first; engineChild; engineChild = engineChild->GetNext()) {
+        TInfoFurnitureNode *child = GetInfoNode(engineChild);
+        if (!child) continue;
+        if (FReverseChildren) FChildren.insert(FChildren.begin(), child);
+        else FChildren.push_back(child);
+        child->FParent = this;
+    }
+    for (TInfoFurnitureNode *child : FChildren) child->RebuildChildren();
+}
+
+// ---------------------------------------------------------------- analysis
+
+void TInfoFurnitureNode::ClearData(bool removeChildren)
+{
+    if (removeChildren && FTree)
+        for (TInfoFurnitureNode *child : std::vector(FChildren)) FTree->RemoveExact(child, true);
+    if (removeChildren) FChildren.clear();
+    InfoObjs.clear();
+    Planes.clear();
+    PlanesPanel.clear();
+    PlanesEdge.clear();
+    PlateMaterials.clear();
+    FIsAnalysed = false;
+    FIsRepaired = false;
+    FType = TypeUnassigned;
+}
+
+bool TInfoFurnitureNode::NeedsAnalysisBeforeWrite() const
+{
+    return !FIsGroup && InfoObjs.empty() && FNode && FNode->IsChild() && InfoTreeServices().AnalyseNode;
+}
+
+void TInfoFurnitureNode::Analyse(bool quick)
+{
+    if (!FNode) return;
+    if (FNode->IsChild()) {
+        FIsGroup = false;
+        const auto &analyse = InfoTreeServices().AnalyseNode;
+        using namespace InfoFurniture;
+        if (IInfoProgress *progress = GetInfoProgress()) {
+            progress->Caption = GetName();
+            progress->ElementPos = 0;
+            uint32_t faces = 0;
+            if (CFurnitureBrush *data = FNode->GetData())
+                for (const Obj &part : data->pData->parts) faces += static_cast<uint32_t>(part.FaceCount());
+            progress->ElementCount = faces;
+            if (InfoProgressSilence == 0) progress->Step();
+        }
+        // Without the panel analysis there is nothing to rebuild: the node keeps what it has.
+        if (analyse) {
+            TInfoFurnitureNode *parent = FParent;
+            ClearData(false);
+            FParent = parent;
+            analyse(this, quick);
+        }
+    } else {
+        FIsGroup = true;
+        FType = TypeGroup;
+        FChildren.clear();
+        for (CFurnitureNode *engineChild = FNode->GetChild(); engineChild; engineChild = engineChild->GetNext())
+            if (TInfoFurnitureNode *child = GetInfoNode(engineChild)) {
+                child->DeleteNodeRegime();
+                FChildren.push_back(child);
+                child->FParent = this;
+            }
+    }
+    Classify();
+    FIsAnalysed = FIsGroup || !InfoObjs.empty();
+    if (FOrigin == 0) FOrigin = FIsGroup ? 2 : 1;
+}
+
+void TInfoFurnitureNode::Classify()
+{
+    if (!FNode) return;
+    if (!FNode->IsChild()) {
+        FChildren.clear();
+        FIsGroup = true;
+        SetType(TypeGroup);
+        for (CFurnitureNode *engineChild = FNode->GetChild(); engineChild; engineChild = engineChild->GetNext())
+            if (TInfoFurnitureNode *child = GetInfoNode(engineChild)) {
+                FChildren.push_back(child);
+                child->FParent = this;
+            }
+        return;
+    }
+    // The panel analysis sorts the planes and types panels; everything else is decor.
+    if (ForcedNodeType != 0) SetType(ForcedNodeType);
+    if (FType == TypeUnassigned) SetType(TypeDecor);
+}
+
+void TInfoFurnitureNode::Update()
+{
+    if (InfoFurniture::InfoAnalyseDepth != 0) return;
+    if (Settings.BeforeUpdate) Settings.BeforeUpdate(this);
+    if (FUpdateMatrix && FNode && FTree && FTree->SceneTree()) {
+        CFurnitureTree *scene = FTree->SceneTree();
+        if (CFurnitureNode *top = scene->GetTopLevelNode(FNode)) scene->ApplyMatrix(top, nullptr);
+    }
+    FUpdateGeometry = FUpdateAnalysis = FUpdateMesh = FUpdateMatrix = false;
+    FUpdateMaterials = FUpdateMaterialNames = FUpdateObjects = false;
+    if (FMaster) FMaster->Update();
+    for (TInfoFurnitureNode *child : std::vector(FChildren)) child->Update();
+}

@@ -1,0 +1,234 @@
+#pragma once
+// The information node (`TInfoFurnitureNode`): the production record of one scene node: type,
+// panel kind, analysis records, plate materials, name, visibility, selection, role flags,
+// master and regime, with its own parent and children mirroring the scene hierarchy. Setters
+// raise the module's changing and changed notifications and record undo by identity.
+#include "framework/Events/TDPEvent.h"
+#include "framework/UndoRedo/Identified.h"
+#include "geometry/D3DMath.h"
+#include "infotree/InfoPayloads.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CFurnitureNode;
+class TInfoPlane;
+
+class TInfoFurnitureNode : public UndoRedo::TIdentified<TInfoFurnitureNode> {
+public:
+    enum : int32_t {
+        TypeUnassigned = 0, TypePanel = 1, TypeFitting = 2, TypeDecor = 3, TypeElement = 4, TypeGroup = 5,
+        TypeFront = 6
+    };
+    // Change masks of the notifications and undo records.
+    enum : uint32_t {
+        ChangeName = 0x1, ChangeType = 0x2, ChangeKind = 0x4, ChangePosition = 0x8, ChangeMesh = 0x20,
+        ChangeProduct = 0x40, ChangeRegime = 0x100
+    };
+    // Undo kinds of the setters.
+    enum : uint32_t { UndoPosition = 2, UndoName = 7, UndoType = 8, UndoKind = 9, UndoRegime = 10, UndoMesh = 11 };
+    // Role flags of TSettingsNode::Flags.
+    enum : int32_t {
+        RoleCupboard = 0x1, RoleCupboardPart = 0x2, RoleDefault8 = 0x8, RoleFixedType = 0x10, RoleFixedKind = 0x20,
+        RoleNoReplace = 0x40, RoleAnchored = 0x80, RoleOwned = 0x300
+    };
+    static constexpr uint32_t BlockVersion = 15;
+
+    struct TSettingsNode {
+        int32_t Flags = 0x48;
+        // Called by Update with the node before it applies pending work.
+        std::function<void(TInfoFurnitureNode *)> BeforeUpdate;
+        void *Owner = nullptr;  // the cabinet part that owns the node
+    };
+
+    // Only the information tree constructs nodes (mirroring an engine node or reading a block).
+    TInfoFurnitureNode(TInfoFurnitureTree *tree, int32_t key);
+    TInfoFurnitureNode(const TInfoFurnitureNode &) = delete;
+    TInfoFurnitureNode &operator=(const TInfoFurnitureNode &) = delete;
+
+    // The only way to delete a node.
+    static void Destroy(TInfoFurnitureNode *node, bool clearData, bool removeChildren);
+    void Reset();
+
+    // -- identity and links
+    TInfoFurnitureTree *GetTree() const { return FTree; }
+    int32_t GetKey() const { return FKey; }
+    CFurnitureNode *GetEngineNode() const { return FNode; }
+    TInfoFurnitureNode *GetParent() const { return FParent; }
+    const std::vector<TInfoFurnitureNode *> &Children() const { return FChildren; }
+    TInfoFurnitureNode *GetRoot();
+    bool IsInSubtree(const TInfoFurnitureNode *node) const;  // node is this or below it
+
+    // -- state
+    int32_t GetType() const { return FType; }
+    int32_t GetKind() const { return FKind; }
+    bool IsGroup() const { return FIsGroup; }
+    bool IsAnalysed() const { return FIsAnalysed; }
+    bool GetSelectedFlag() const { return FSelected; }
+    uint32_t GetUpdateCount() const { return FIsUpdate; }
+    uint8_t GetOrigin() const { return FOrigin; }
+    bool GetReverseChildren() const { return FReverseChildren; }
+    int32_t GetHeightAboveFloor() const { return FHeightAboveFloor; }
+    void SetHeightAboveFloor(int32_t value) { FHeightAboveFloor = value; }
+    uint8_t GetUpAxis() const { return FUpAxis; }
+    void SetUpAxis(uint8_t axis) { FUpAxis = axis; }
+    TMaster *GetMaster() const { return FMaster.get(); }
+    void SetMaster(std::unique_ptr<TMaster> master) { FMaster = std::move(master); }
+    void DeleteMaster();
+    TInfoNodeRegime *GetNodeRegime(bool create);
+    void DeleteNodeRegime();
+
+    // -- properties (undo records and notifications as the setters say)
+    bool IsVisible() const;
+    void SetVisible(bool visible, bool notify = true);
+    bool IsStandalone() const { return (Settings.Flags & RoleOwned) == 0; }
+    void SetStandalone(bool standalone);
+    QString GetName() const;
+    void SetName(const QString &name);
+    void SetKind(int32_t kind);
+    void SetType(int32_t type);
+    void SetSelected(bool selected);
+    // Whether the engine node of the node's root is in the scene tree's selection.
+    bool IsSelected();
+    void SetRegime(int32_t regime);
+    int32_t GetRegime();
+    D3DMATRIX GetMatrix() const;
+    void SetMatrix(const D3DMATRIX &matrix);
+    void MoveBy(const D3DVECTOR &offset);
+    D3DVECTOR GetColour() const;
+    void SetColour(float red, float green, float blue);
+    void SetParent(TInfoFurnitureNode *parent);
+    // Drag and drop in the tree frame: the node moves under another group (none: top level).
+    void Regroup(TInfoFurnitureNode *parent);
+    bool ReleaseEngineGroup(TInfoFurnitureNode *limit = nullptr);
+    bool RebuildEngineGroup(TInfoFurnitureNode *limit = nullptr);
+    void BindEngineNode(CFurnitureNode *engineNode);
+    void FindNodesNamed(const QString &name, std::vector<TInfoFurnitureNode *> &found);
+    // Clears the engine link (the engine node is going away).
+    void UnbindEngineNode();
+
+    // -- analysis (the panel analysis fills the records through the services)
+    void Analyse(bool quick);
+    void Classify();
+    void ClearData(bool removeChildren);
+    void Update();
+
+    // -- update brackets over the subtree
+    void BeginUpdate();
+    void EndUpdate();
+
+    // -- block serializer ("TInfoFurnitureNode", version 15) and masked change serializer
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    virtual uint32_t MemoryChange(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t mask);
+    // What the undo record template calls.
+    static uint32_t Memory(TInfoFurnitureNode *node, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t mask)
+    {
+        return node->MemoryChange(cursor, mode, mask);
+    }
+    // Rebuilds the children from the engine chain after a tree block was read.
+    void RebuildChildren();
+    // Leaf without analysis records while an analysis exists: a write must analyse it first.
+    bool NeedsAnalysisBeforeWrite() const;
+    // Sub-blocks of owners this build does not have, kept from the last read (name, payload).
+    const std::vector<std::pair<QString, QByteArray>> &KeptSubBlocks() const { return FKeptSubBlocks; }
+
+    // -- process-wide registries
+    static bool AddChangeUndo(uint32_t kind, TInfoFurnitureNode *node, uint32_t mask);
+    static void NotifyChanging(TInfoFurnitureNode *node, uint32_t mask);
+    static void NotifyChanged(TInfoFurnitureNode *node, uint32_t mask);
+    static void AddDestroyHandler(void (*handler)(TInfoFurnitureNode *));
+    static void RemoveDestroyHandler(void (*handler)(TInfoFurnitureNode *));
+    static const std::vector<TInfoFurnitureNode *> &AllNodes();
+    // Owners register their named sub-blocks of the node block once.
+    static void RegisterSubBlock(TInfoNodeSubBlock *block);
+    static void UnregisterSubBlock(TInfoNodeSubBlock *block);
+
+    using TChangeHandler = std::function<void(TInfoFurnitureNode *, uint32_t mask)>;
+    static std::vector<TChangeHandler> &ChangingHandlers();
+    static std::vector<TChangeHandler> &ChangedHandlers();
+    static int ChangingLock, ChangedLock;
+    static Events::TPEvent<TInfoFurnitureNode *> &OnCreated();
+    static Events::TPEvent<TInfoFurnitureNode *> &OnDestroyed();
+    static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &BeforeNodeMemory();
+    static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &AfterNodeMemory();
+    // While non-zero, analysis gives nodes this type instead of classifying them.
+    static int32_t ForcedNodeType;
+
+    // -- data the other subsystems fill and read
+    D3DVECTOR FAxisX{1, 0, 0}, FAxisY{0, 1, 0}, FAxisZ{0, 0, 1};
+    std::vector<std::unique_ptr<TInfoObj>> InfoObjs;
+    std::vector<TInfoPlane *> Planes, PlanesPanel, PlanesEdge;  // not owned
+    std::vector<PlateMaterial> PlateMaterials;
+    std::vector<InfoFurn> InfoFurns;
+    QStringList ProductTexts;
+    TSettingsNode Settings;
+    uint64_t FReserved = 0;
+    // Pending work for Update.
+    bool FUpdateGeometry = false, FUpdateAnalysis = false, FUpdateMesh = false, FUpdateMatrix = false,
+         FUpdateMaterials = false, FUpdateMaterialNames = false, FUpdateObjects = false;
+
+    Events::TPEvent<TInfoFurnitureNode *> OnBeginUpdate;
+    Events::TPEvent<TInfoFurnitureNode *> OnEndUpdate;
+    Events::TPEvent<TInfoFurnitureNode *, D3DVECTOR &> OnVector1;
+    Events::TPEvent<TInfoFurnitureNode *, D3DVECTOR &> OnVector2;
+
+private:
+    friend class TInfoFurnitureTree;
+    virtual ~TInfoFurnitureNode();
+
+    void RemoveChildLink(TInfoFurnitureNode *child);
+    void LinkEngineNode(CFurnitureNode *engineNode);
+    uint32_t MemorySubBlocks(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    void MemoryMaster(InfoFurniture::TInfoMemory &m);
+    void ApplyVisible(bool visible);
+    void MemoryFields(InfoFurniture::TInfoMemory &m);
+    int32_t PartCount() const;
+
+    TInfoFurnitureTree *FTree;
+    int32_t FKey = -1;
+    CFurnitureNode *FNode = nullptr;
+    TInfoFurnitureNode *FParent = nullptr;
+    std::vector<TInfoFurnitureNode *> FChildren;
+    std::unique_ptr<TInfoNodeRegime> FRegime;
+    std::unique_ptr<TMaster> FMaster;
+    bool FIsAnalysed = false;
+    bool FIsGroup = false;
+    bool FIsRepaired = false;
+    int32_t FType = TypeUnassigned;
+    int32_t FKind = -1;
+    bool FSelected = false;
+    uint64_t FNodeId = 0;  // identity of a dissolved group's engine node
+    QString FName;
+    bool FVisible = true;
+    bool FReverseChildren = false;
+    D3DVECTOR FColour{};
+    uint8_t FOrigin = 0;
+    uint32_t FIsUpdate = 0;
+    int32_t FHeightAboveFloor = -1;
+    uint8_t FUpAxis = 0;
+    std::vector<std::pair<QString, QByteArray>> FKeptSubBlocks;
+};
+
+// A node block that cannot be bound (a key without engine node, a master kind this build does
+// not know): the tree skips that node, reports it and reads on.
+class TInfoNodeSkipped : public NkDamagedData {
+public:
+    using NkDamagedData::NkDamagedData;
+};
+
+// The information node of an engine node, or none.
+TInfoFurnitureNode *GetInfoNode(const CFurnitureNode *engineNode);
+
+// The text strictly between delimiter occurrences n and n + 1 (numbered from 0), else empty.
+QString ExtractField(const QString &text, QChar delimiter, int n);
+
+// Process-wide state of node reading: 2 a full copy, 1 a regime's simplified copy.
+namespace InfoFurniture {
+extern uint8_t InfoMemoryKind;
+extern uint8_t InfoMemoryRestoring;
+extern uint8_t InfoTreeChanged;
+}

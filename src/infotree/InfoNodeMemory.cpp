@@ -1,0 +1,350 @@
+// The node block "TInfoFurnitureNode" (version 15), its named sub-blocks and the masked change
+// serializer of the node's undo records.
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+
+using namespace InfoFurniture;
+
+namespace {
+std::vector<TInfoNodeSubBlock *> &SubBlockList()
+{
+    static std::vector<TInfoNodeSubBlock *> blocks;
+    return blocks;
+}
+TInfoNodeSubBlock *FindSubBlock(const QString &name)
+{
+    for (TInfoNodeSubBlock *b : SubBlockList())
+        if (b->Name == name) return b;
+    return nullptr;
+}
+
+// Locks an event for a scope.
+template <class E> struct TEventLock {
+    explicit TEventLock(E &event) : Event(event) { Event.Lock(); }
+    ~TEventLock() { Event.Unlock(); }
+    E &Event;
+};
+}
+
+void TInfoFurnitureNode::RegisterSubBlock(TInfoNodeSubBlock *block)
+{
+    TInfoNodeSubBlock *same = FindSubBlock(block->Name);
+    if (same == block) return;
+    NK_CHECK_TEXT(same == nullptr, "bBlock == Block");
+    SubBlockList().push_back(block);
+}
+
+void TInfoFurnitureNode::UnregisterSubBlock(TInfoNodeSubBlock *block)
+{
+    auto &blocks = SubBlockList();
+    blocks.erase(std::remove(blocks.begin(), blocks.end(), block), blocks.end());
+}
+
+int32_t TInfoFurnitureNode::PartCount() const
+{
+    CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
+    return data ? data->pData->NumFurn() + 1 : 0;
+}
+
+uint32_t TInfoFurnitureNode::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    if (mode != MEMORY_COUNT) BeforeNodeMemory().Fire(this, static_cast<uint32_t>(mode));
+    for (TInfoNodeSubBlock *block : SubBlockList()) {
+        block->Node = this;
+        block->Tree = FTree;
+        block->Key = FKey;
+    }
+    const uint32_t result = MemoryBlock(cursor, mode, options, "TInfoFurnitureNode", BlockVersion,
+                                        [&](TInfoMemory &m) { MemoryFields(m); });
+    if (mode != MEMORY_COUNT) AfterNodeMemory().Fire(this, static_cast<uint32_t>(mode));
+    return result;
+}
+
+void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
+{
+    const bool reading = m.Reading();
+    const uint32_t v = m.Version();
+    const uint32_t options = m.Options();
+    TMemoryCursor *cursor = m.Cursor();
+    if (!reading) NK_CHECK_TEXT(FNode != nullptr, "(SAVE & IF_LOAD) || (pNode != NULL)");
+
+    if (v >= 11) m.Field(InfoMemoryKind);
+    else if (reading) InfoMemoryKind = 2;
+    // A full copy replaces the analysis; a regime's copy reads into the records the node has.
+    if (reading && InfoMemoryRestoring != 1 && !(InfoMemoryKind == 1 && InfoMemoryRestoring == 0)) ClearData(false);
+
+    int32_t key = FKey, type = FType;
+    uint8_t analysed = FIsAnalysed ? 1 : 0, group = FIsGroup ? 1 : 0;
+    m.Field(key);
+    m.Field(type);
+    m.Field(analysed);
+    m.Field(group);
+    if (reading) {
+        FType = type;
+        FIsAnalysed = analysed != 0;
+        FIsGroup = group != 0;
+        CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+        FKey = scene ? static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(key))) : key;
+        CFurnitureNode *engineNode = scene ? scene->FindNodeByKey(FKey) : nullptr;
+        if (!engineNode)
+            throw TInfoNodeSkipped(QStringLiteral("Узел информационного дерева с ключом %1 пропущен: в сцене нет такого объекта.").arg(key));
+        if (engineNode->GetInfoNode() && engineNode->GetInfoNode() != this)
+            throw TInfoNodeSkipped(QStringLiteral("Узел информационного дерева с ключом %1 пропущен: объект уже связан с другим узлом.").arg(key));
+        LinkEngineNode(engineNode);
+    }
+
+    if (FIsAnalysed && !FIsGroup) {
+        int32_t count = static_cast<int32_t>(InfoObjs.size());
+        m.Field(count);
+        // Records that do not match the object's parts end the block here; the node is
+        // analysed again by whoever needs it.
+        if (count != PartCount()) return;
+        const auto &create = InfoTreeServices().CreateInfoObj;
+        for (int32_t i = 0; i < count; ++i) {
+            if (reading && InfoObjs.size() < static_cast<std::size_t>(i) + 1) {
+                TInfoObj *record = create ? create(this, i) : nullptr;
+                InfoObjs.emplace_back(record ? record : new TInfoObj(this, i));
+            }
+            m.Add(InfoObjs[static_cast<std::size_t>(i)]->Memory(cursor, m.Mode(), options));
+        }
+        if (v < 9) {  // texts of old blocks, read and dropped
+            int32_t texts = 0;
+            m.Field(texts);
+            for (int32_t i = 0; i < texts; ++i) {
+                QString dropped;
+                m.String(dropped);
+            }
+        }
+        if (reading) {
+            PlateMaterials.clear();
+            if (FType == TypePanel) {
+                if (InfoObjs.size() != 1) throw NkDamagedData(QStringLiteral("Данные повреждены: InfoObjs.size() == 1"));
+                const Obj &part = FNode->GetData()->pData->parts.front();
+                PlateMaterials.resize(static_cast<std::size_t>(part.MaterialCount()));
+            }
+        }
+    }
+
+    m.Field(FReserved);
+    if (v >= 1) {
+        int32_t lines = static_cast<int32_t>(InfoFurns.size());
+        m.Field(lines);
+        if (reading) {
+            if (lines < 0) throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число строк фурнитуры."));
+            InfoFurns.clear();
+        }
+        for (int32_t i = 0; i < lines; ++i) {
+            InfoFurn line = reading ? InfoFurn{} : InfoFurns[static_cast<std::size_t>(i)];
+            if (v >= 2) m.String(line.Article);
+            m.String(line.Name);
+            m.Field(line.Count);
+            m.String(line.Unit);
+            m.Field(line.Cost);
+            if (reading) InfoFurns.push_back(line);
+        }
+        // The price dialog keeps its own lines; a count pass leaves them for the write.
+        if (m.Mode() != MEMORY_COUNT) InfoFurns.clear();
+    }
+    if (v >= 4) m.Field(FKind);
+    if (v >= 5 && !FIsGroup) {
+        uint8_t visible = IsVisible() ? 1 : 0;
+        m.Field(visible);
+        if (reading && FTree) {
+            TEventLock lock(FTree->OnVisible);
+            SetVisible(visible != 0, false);
+        }
+    }
+    if (v >= 14) {
+        uint8_t reverse = FReverseChildren ? 1 : 0;
+        m.Field(reverse);
+        // This scene keeps a group's chain order when it reads (the older reader reversed it and
+        // stored the negation), so the byte is taken as it stands.
+        if (reading) FReverseChildren = reverse != 0;
+    }
+    if (v >= 7) {
+        uint64_t id = ID();
+        if (m.Identity(id)) SetID(id);
+    }
+    if (v >= 8)
+        m.Add(MemoryBlock(cursor, m.Mode(), options, "TInfoFurnitureNode::TSettingsNode", 0,
+                          [&](TInfoMemory &s) { s.Field(Settings.Flags); }));
+    if (v >= 10) {
+        m.Field(FAxisX);
+        m.Field(FAxisY);
+        m.Field(FAxisZ);
+    }
+    if (v >= 3) m.Add(MemorySubBlocks(cursor, m.Mode(), options));
+    if (reading && !FIsGroup && InfoObjs.empty() && InfoTreeServices().AnalyseNode) Analyse(false);
+    if (v >= 12) MemoryMaster(m);
+    if (v >= 13) m.Field(FHeightAboveFloor);
+    if (reading && v < 6) {
+        const int32_t stored = FType;
+        FType = TypeUnassigned;
+        SetType(stored);
+        if (FType == TypeUnassigned) SetType(TypeDecor);
+        FUpdateGeometry = true;
+        Update();
+        InfoTreeChanged = 1;
+    }
+    if (v >= 15) m.Field(FUpAxis);
+    if (reading && InfoObjs.size() == 1 && !InfoObjs.front()->CheckPlanes()) {
+        if (const auto &show = InfoTreeServices().ShowMessage)
+            show(TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления.")));
+        Analyse(false);
+        InfoTreeChanged = 1;
+    }
+    if (reading) Classify();
+    if (m.Mode() != MEMORY_COUNT && FOrigin == 0) FOrigin = FIsGroup ? 2 : 1;
+}
+
+void TInfoFurnitureNode::MemoryMaster(TInfoMemory &m)
+{
+    const bool reading = m.Reading();
+    int32_t kind = (FMaster && !FMaster->StoredElsewhere()) ? FMaster->Kind() : 0;
+    m.Field(kind);
+    if (reading) {
+        if (kind == 0 || kind == TMaster::KindCupboard) return;  // the cabinet's own sub-block holds it
+        if (kind != TMaster::KindShape && kind != TMaster::KindVarLength)
+            throw TInfoNodeSkipped(
+                QStringLiteral("Узел информационного дерева с ключом %1 пропущен: неизвестный вид мастера %2.").arg(FKey).arg(kind));
+        const auto &create = InfoTreeServices().CreateMasterByKind;
+        TMaster *master = create ? create(FTree, this, kind) : nullptr;
+        // Without the master's class its block is kept as it stands.
+        FMaster.reset(master ? master : new TKeptMaster(kind, QByteArray()));
+    }
+    if (kind == 0 || !FMaster) return;
+    try {
+        m.Add(FMaster->Memory(m.Cursor(), m.Mode(), m.Options()));
+    } catch (const TInfoNodeSkipped &) {
+        throw;
+    } catch (const NkDamagedData &error) {
+        if (!reading) throw;
+        FMaster.reset();
+        throw TInfoNodeSkipped(QStringLiteral("Узел информационного дерева с ключом %1 пропущен: %2").arg(FKey).arg(error.Message()));
+    }
+}
+
+uint32_t TInfoFurnitureNode::MemorySubBlocks(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TBlocksInfoMemory", 0, [&](TInfoMemory &m) {
+        const auto &blocks = SubBlockList();
+        if (!m.Reading()) {
+            // The registered owners' blocks, then the kept blocks of owners this build lacks.
+            uint32_t count = 0;
+            for (TInfoNodeSubBlock *b : blocks)
+                if (b->Memory(nullptr, MEMORY_COUNT, options) != 0) ++count;
+            for (const auto &kept : FKeptSubBlocks)
+                if (!FindSubBlock(kept.first)) ++count;
+            m.Field(count);
+            for (TInfoNodeSubBlock *b : blocks) {
+                uint32_t size = b->Memory(nullptr, MEMORY_COUNT, options);
+                if (size == 0) continue;
+                QString name = b->Name;
+                m.Field(size);
+                m.String(name);
+                if (m.Writing()) {
+                    const unsigned char *start = cursor->Pos();
+                    b->Memory(cursor, MEMORY_WRITE, options);
+                    NK_CHECK_TEXT(cursor->Pos() == start + size, "Written == Counted");
+                }
+                m.Add(size);
+            }
+            for (const auto &kept : FKeptSubBlocks) {
+                if (FindSubBlock(kept.first)) continue;
+                uint32_t size = static_cast<uint32_t>(kept.second.size());
+                QString name = kept.first;
+                m.Field(size);
+                m.String(name);
+                if (m.Writing()) cursor->Put(kept.second.constData(), size);
+                m.Add(size);
+            }
+            return;
+        }
+        FKeptSubBlocks.clear();
+        uint32_t count = 0;
+        m.Field(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t size = 0;
+            QString name;
+            m.Field(size);
+            m.String(name);
+            cursor->Need(size);
+            unsigned char *payload = cursor->Pos();
+            if (TInfoNodeSubBlock *b = FindSubBlock(name)) {
+                TCursorLimit limit(*cursor, size);
+                b->Memory(cursor, MEMORY_READ, options);
+            } else {
+                FKeptSubBlocks.emplace_back(name, QByteArray(reinterpret_cast<const char *>(payload), size));
+            }
+            // Every sub-block ends at its stored size, whatever its reader consumed.
+            cursor->SetPos(payload);
+            cursor->Skip(size);
+            m.Add(size);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- masked change serializer
+
+uint32_t TInfoFurnitureNode::MemoryChange(TMemoryCursor *cursor, int mode, uint32_t mask)
+{
+    const bool reading = mode == MEMORY_READ;
+    uint32_t n = 0;
+    if (mask & ChangeName) {
+        QString name = GetName();
+        n += MemoryString(cursor, name, mode);
+        if (reading) SetName(name);
+    }
+    if (mask & ChangeType) {
+        int32_t type = FType;
+        n += MemoryValue(cursor, type, mode);
+        if (reading) SetType(type);
+    }
+    if (mask & ChangeKind) {
+        int32_t kind = FKind;
+        n += MemoryValue(cursor, kind, mode);
+        if (reading) SetKind(kind);
+    }
+    if (mask & ChangeRegime) {
+        int32_t regime = GetRegime();
+        n += MemoryValue(cursor, regime, mode);
+        if (reading) SetRegime(regime);
+    }
+    if (mask & ChangePosition) {
+        NK_CHECK_TEXT(FNode != nullptr, "pNode");
+        D3DVECTOR position = FNode->GetAbout()->m_vPosition;
+        n += MemoryValue(cursor, position, mode);
+        if (reading) {
+            FNode->GetAbout()->m_vPosition = position;
+            FUpdateMatrix = true;
+        }
+    }
+    bool meshRead = false;
+    if (mask & ChangeMesh) {
+        NK_CHECK_TEXT(!FIsGroup, "!FIsGroup");
+        NK_CHECK_TEXT(PartCount() > 0, "pNode");
+        Obj &part = FNode->GetData()->pData->parts.front();
+        int32_t count = part.VertexCount();
+        n += MemoryValue(cursor, count, mode);
+        if (reading) {
+            if (count < 0) throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число вершин."));
+            cursor->Need(static_cast<std::size_t>(count) * sizeof(ObjVertex));
+            part.vertices.resize(static_cast<std::size_t>(count));
+            FUpdateGeometry = true;
+            meshRead = true;
+        }
+        n += MemoryField(cursor, part.vertices.data(), static_cast<uint32_t>(count) * sizeof(ObjVertex), mode, 0, 0, 0);
+    }
+    if (reading) {
+        Update();
+        if (meshRead) {
+            if (!InfoObjs.empty()) InfoObjs.front()->CheckPlanes();
+            Classify();
+        }
+    }
+    return n;
+}

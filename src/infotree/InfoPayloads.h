@@ -1,0 +1,154 @@
+#pragma once
+// What information nodes carry for subsystems that arrive later (panel analysis, masters,
+// regimes, joints, named node sub-blocks) and the hooks through which they plug in. Until an
+// owner is there, its stored bytes are kept and written back unchanged, so no user data is lost.
+#include "framework/Serialization/InfoMemory.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TInfoFurnitureNode;
+class TInfoFurnitureTree;
+class TInfoFigure;
+
+namespace InfoFurniture {
+// The bytes of the named block at the cursor (header included); the cursor moves past it.
+// `expectedName` empty accepts any name. A block that is not framed or runs past the cursor's
+// end raises NkDamagedData.
+QByteArray KeepBlock(TMemoryCursor &cursor, const QString &expectedName);
+// Stored size of the named block at the cursor (header included), checked against the end.
+uint32_t PeekBlockSize(const TMemoryCursor &cursor);
+}
+
+// The analysis record of one mesh part ("TInfoObj", version 6). The panel analysis derives its
+// records from this class; a base record is one read from an image and keeps that image.
+class TInfoObj {
+public:
+    TInfoObj(TInfoFurnitureNode *node, int part) : FNode(node), FPart(part) {}
+    virtual ~TInfoObj() = default;
+    TInfoObj(const TInfoObj &) = delete;
+    TInfoObj &operator=(const TInfoObj &) = delete;
+
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // Recomputes the planes from the mesh; false at the first plane that fails.
+    virtual bool CheckPlanes() { return true; }
+
+    TInfoFurnitureNode *Node() const { return FNode; }
+    int Part() const { return FPart; }
+    const QByteArray &KeptImage() const { return FKept; }
+
+private:
+    TInfoFurnitureNode *FNode;
+    int FPart;
+    QByteArray FKept;
+};
+
+// The base of the masters attached to information nodes.
+class TMaster {
+public:
+    enum : int32_t { KindShape = 2, KindCupboard = 7, KindVarLength = 8 };
+    virtual ~TMaster() = default;
+    virtual void Update() {}
+    virtual void NodeDestroyed() {}
+    virtual void BeforeEngineGroupRebuilt() {}
+    virtual void AfterEngineGroupReleased() {}
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) = 0;
+    virtual int32_t Kind() const = 0;
+    // True when another block carries the master (the cabinet's own sub-block).
+    virtual bool StoredElsewhere() const { return false; }
+};
+
+// A master of a kind this build has no class for: its block is kept and written back.
+class TKeptMaster : public TMaster {
+public:
+    TKeptMaster(int32_t kind, QByteArray image) : FKind(kind), FImage(std::move(image)) {}
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    int32_t Kind() const override { return FKind; }
+    const QByteArray &Image() const { return FImage; }
+
+private:
+    int32_t FKind;
+    QByteArray FImage;
+};
+
+// The regime object of a root node (0 none, 1 2D planner, 2 3D planner, 3 3D product).
+class TInfoNodeRegime {
+public:
+    virtual ~TInfoNodeRegime() = default;
+    virtual int32_t GetRegime() const { return FRegime; }
+    virtual void SetRegime(int32_t regime) { FRegime = regime; }
+
+protected:
+    int32_t FRegime = 0;
+};
+
+// A joint between a face figure of one node and an edge figure of another; the tree owns them.
+class TInfoJoint {
+public:
+    virtual ~TInfoJoint() = default;
+    virtual TInfoFigure *GetFace() = 0;
+    virtual TInfoFigure *GetEdge() = 0;
+    // The information nodes that own the two figures (none when unbound).
+    virtual TInfoFurnitureNode *FaceNode() = 0;
+    virtual TInfoFurnitureNode *EdgeNode() = 0;
+};
+
+// Plate-material data of one material slot of a panel.
+struct PlateMaterial {
+    QString Name, ClassName, Article, Vendor;
+    QString FrontColour, BackColour, LateralColour;
+    long double SizeX = 0, SizeY = 0, SizeZ = 0;
+    bool FixedX = false, FixedY = false, FixedZ = false;
+    long double SizeU = 0, SizeV = 0, MoveU = 0, MoveV = 0, Angle = 0, Cost = 0;
+    QString Unit;
+    bool StretchedTexture = false;
+};
+
+// One fitting line priced with a node.
+struct InfoFurn {
+    QString Article;
+    QString Name;
+    int32_t Count = 0;
+    QString Unit;
+    double Cost = 0;
+};
+
+// A named sub-block of the node block ("Мастер-шкаф", "Стыки", "TInfoNodeRegime" ...). The node
+// fills the context before every pass.
+class TInfoNodeSubBlock : public InfoFurniture::TBlockInfoMemory {
+public:
+    using InfoFurniture::TBlockInfoMemory::TBlockInfoMemory;
+    TInfoFurnitureNode *Node = nullptr;
+    TInfoFurnitureTree *Tree = nullptr;
+    int32_t Key = -1;
+};
+
+// Hooks of the subsystems that follow the information tree. Each may stay empty.
+struct TInfoTreeServices {
+    // Panel geometry analysis: fills the node's InfoObjs (one per mesh part) and its planes.
+    std::function<void(TInfoFurnitureNode *, bool quick)> AnalyseNode;
+    // A record ready to read its block; empty: a base record that keeps the bytes.
+    std::function<TInfoObj *(TInfoFurnitureNode *, int part)> CreateInfoObj;
+    // Masters of kinds 2 and 8; none for other kinds.
+    std::function<TMaster *(TInfoFurnitureTree *, TInfoFurnitureNode *, int32_t kind)> CreateMasterByKind;
+    std::function<TInfoNodeRegime *(TInfoFurnitureNode *)> CreateNodeRegime;
+    // A fitting master or an anchoring holds the node with the selection (mode 2).
+    std::function<bool(TInfoFurnitureNode *, int mode)> IsHeldBy;
+    // After a tree block was read.
+    std::function<void(TInfoFurnitureTree *)> DropUnboundJoints;
+    std::function<void(TInfoFurnitureTree *)> RefreshFittingsFromCatalogue;
+    std::function<void(TInfoFurnitureTree *)> RebuildCupboards;
+    // Dependents of a node whose visibility changed.
+    std::function<void(TInfoFurnitureNode *)> AnalyseNodeJoints;
+    std::function<void(TInfoFurnitureNode *)> UpdateFittingsOnNode;
+    std::function<void(TInfoFurnitureNode *)> UpdatePatternsOnNode;
+    // A node's type enters (true) or leaves (false) the panel type: material groups follow.
+    std::function<void(TInfoFurnitureNode *, bool entering)> PanelTypeChanged;
+    // A text for the user (already translated); the main window shows it in a message box.
+    std::function<void(const QString &)> ShowMessage;
+};
+
+TInfoTreeServices &InfoTreeServices();

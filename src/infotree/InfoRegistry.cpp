@@ -1,0 +1,274 @@
+#include "infotree/InfoRegistry.h"
+
+#include "framework/Paths.h"
+#include "framework/Translate.h"
+#include "scene/FurnitureTree.h"
+
+#include <QFile>
+#include <algorithm>
+#include <memory>
+
+namespace InfoFurniture {
+
+namespace {
+struct TRegistryEntry {
+    CFurnitureTree *Scene;
+    TInfoFurnitureTree *Tree;  // owned; trees still registered when the process ends are left alone
+};
+std::vector<TRegistryEntry> &Registry()
+{
+    static auto *registry = new std::vector<TRegistryEntry>;
+    return *registry;
+}
+bool gEnabled = false;
+int gSuspendCount = 0;
+CFurnitureTree *gCurrentScene = nullptr;
+
+bool Active() { return gEnabled && gSuspendCount == 0; }
+
+TInfoFurnitureNode *AsNode(void *info) { return static_cast<TInfoFurnitureNode *>(info); }
+
+// The ordinary context of node images.
+void OrdinaryMemoryContext()
+{
+    InfoMemoryKind = 2;
+    InfoMemoryRestoring = 0;
+}
+
+uint32_t MemoryImage(CFurnitureTree *scene, TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    if (mode == MEMORY_COUNT) return static_cast<uint32_t>(InfoTreeStreamSize(scene, options));
+    const std::size_t start = cursor->Offset();
+    if (mode == MEMORY_WRITE) InfoTreeWrite(scene, *cursor, options);
+    else InfoTreeRead(scene, *cursor, options);
+    return static_cast<uint32_t>(cursor->Offset() - start);
+}
+
+void ConnectSceneHooks()
+{
+    TSceneServices &s = SceneServices();
+    s.AnalyseInfoNode = &AnalyseInfoNode;
+    s.RemoveInfoNode = &RemoveInfoNode;
+    s.ClearInfoTree = &ClearInfoTree;
+    s.DeleteInfoTree = &DeleteInfoTree;
+    s.IsInfoVisible = [](void *info) { return AsNode(info)->IsVisible(); };
+    s.IsInfoGroup = [](void *info) { return AsNode(info)->IsGroup(); };
+    s.IsStandalone = [](void *info) { return !info || AsNode(info)->IsStandalone(); };
+    s.IsCarriedBySelection = [](void *info, uint32_t) {
+        const auto &heldBy = InfoTreeServices().IsHeldBy;
+        return heldBy && heldBy(AsNode(info), 2);
+    };
+    s.SuspendInfoTrees = &SuspendInfoTrees;
+    s.ResumeInfoTrees = &ResumeInfoTrees;
+    s.MemoryInfoTree = &MemoryImage;
+}
+}
+
+TInfoTreeWindow &InfoTreeWindow()
+{
+    static TInfoTreeWindow window;
+    return window;
+}
+
+void EnableInfoTrees()
+{
+    if (!Paths::ProgramFolder().isEmpty()) QFile::remove(Paths::Join(QStringLiteral("\\_InfoReport.ini")));
+    ConnectSceneHooks();
+    gEnabled = true;
+}
+
+void DisableInfoTrees() { gEnabled = false; }
+bool InfoTreesEnabled() { return gEnabled; }
+void SuspendInfoTrees() { ++gSuspendCount; }
+void ResumeInfoTrees()
+{
+    NK_CHECK_TEXT(gSuspendCount > 0, "InfoTreesSuspendCount > 0");
+    --gSuspendCount;
+}
+int GetInfoTreesSuspendCount() { return gSuspendCount; }
+CFurnitureTree *CurrentInfoSceneTree() { return gCurrentScene; }
+
+TInfoFurnitureTree *FindInfoTree(const CFurnitureTree *sceneTree)
+{
+    for (const TRegistryEntry &entry : Registry())
+        if (entry.Scene == sceneTree) return entry.Tree;
+    return nullptr;
+}
+
+TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree)
+{
+    if (!Active()) return nullptr;
+    TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
+    if (!tree) {
+        auto made = std::make_unique<TInfoFurnitureTree>(sceneTree);
+        Registry().push_back({sceneTree, made.get()});
+        tree = made.release();
+    }
+    gCurrentScene = sceneTree;
+    CheckInfoTreeAssigned(sceneTree, true);
+    return tree;
+}
+
+void DeleteInfoTree(CFurnitureTree *sceneTree)
+{
+    // The scene tree's destructor calls this: its information tree goes whether the mirror is on,
+    // off or frozen, since it would otherwise keep pointers into the destroyed scene tree.
+    auto &registry = Registry();
+    const auto it = std::find_if(registry.begin(), registry.end(),
+                                 [&](const TRegistryEntry &e) { return e.Scene == sceneTree; });
+    if (it == registry.end()) return;
+    // The entry leaves the registry before the tree goes, so nothing finds a tree being destroyed.
+    std::unique_ptr<TInfoFurnitureTree> tree(it->Tree);
+    registry.erase(it);
+    if (gCurrentScene == sceneTree) gCurrentScene = nullptr;
+    tree.reset();
+}
+
+void ClearInfoTree(CFurnitureTree *sceneTree)
+{
+    if (!Active()) return;
+    if (TInfoFurnitureTree *tree = FindInfoTree(sceneTree)) tree->Clear();
+}
+
+void RemoveInfoNode(CFurnitureTree *sceneTree, int32_t key, bool removeChildren)
+{
+    if (!gEnabled) return;
+    if (TInfoFurnitureTree *tree = FindInfoTree(sceneTree)) tree->RemoveNode(key, removeChildren);
+}
+
+int32_t CountNodeFaces(CFurnitureNode *node)
+{
+    if (!node) return 0;
+    if (node->IsChild()) {
+        int32_t faces = 0;
+        if (CFurnitureBrush *data = node->GetData())
+            for (const Obj &part : data->pData->parts) faces += part.FaceCount();
+        return faces;
+    }
+    int32_t faces = 0;
+    for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext()) faces += CountNodeFaces(child);
+    return faces;
+}
+
+void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key)
+{
+    if (!Active() || !FindInfoTree(sceneTree)) return;
+    CFurnitureNode *node = sceneTree->FindNodeByKey(key);
+    if (!node) return;
+    struct TDepth {
+        TDepth() { ++InfoAnalyseDepth; }
+        ~TDepth() { --InfoAnalyseDepth; }
+    };
+    IInfoProgress *progress = GetInfoProgress();
+    bool ownStage = false;
+    int silenced = 0;
+    {
+        TDepth depth;
+        if (progress) {
+            progress->Caption = TranslateText(QStringLiteral("Анализ 3D объекта"));
+            progress->ObjectLabel = TranslateText(QStringLiteral("Объект:"));
+            progress->ElementLabel = TranslateText(QStringLiteral("Элемент:"));
+            progress->ObjectCount = static_cast<uint32_t>(CountNodeFaces(node));
+            progress->ObjectPos = 0;
+            progress->ObjectName = node->GetAbout()->m_Product.name;
+            ownStage = progress->Begin(IInfoProgress::ShowObjectPanel);
+        }
+        // Inside another stage the analysis neither opens nor closes one, and makes no steps.
+        if (!ownStage) silenced = 1;
+        InfoProgressSilence += silenced;
+        try {
+            if (TInfoFurnitureTree *tree = FindInfoTree(sceneTree)) tree->AddNodeByKey(key);
+        } catch (...) {
+            InfoProgressSilence -= silenced;
+            if (ownStage) progress->End();
+            throw;
+        }
+    }
+    try {
+        if (TInfoFurnitureTree *tree = FindInfoTree(sceneTree)) tree->UpdateTopLevelNodes();
+    } catch (...) {
+        InfoProgressSilence -= silenced;
+        if (ownStage) progress->End();
+        throw;
+    }
+    if (ownStage) progress->End();
+    InfoProgressSilence -= silenced;
+}
+
+bool CheckInfoTreeAssigned(CFurnitureTree *sceneTree, bool showPage)
+{
+    TInfoFurnitureTree *tree = gEnabled ? FindInfoTree(sceneTree) : nullptr;
+    if (!tree) return true;
+    std::vector<TInfoFurnitureNode *> unassigned;
+    tree->CollectUnassigned(unassigned);
+    if (unassigned.empty()) return true;
+    if (showPage && InfoTreeWindow().ShowInfoTreePage) InfoTreeWindow().ShowInfoTreePage();
+    return false;
+}
+
+namespace {
+bool Guard(bool showPage)
+{
+    if (!Active() || !gCurrentScene) return false;
+    return !CheckInfoTreeAssigned(gCurrentScene, showPage);
+}
+}
+
+bool InfoTreeMouseDownGuard() { return Guard(true); }
+bool InfoTreeMouseMoveGuard() { return Guard(false); }
+bool InfoTreeMouseUpGuard()
+{
+    if (!Guard(true)) return false;
+    if (const auto &show = InfoTreeServices().ShowMessage)
+        show(TranslateText(QStringLiteral("Есть не заданные элементы.Необходимо назначить - (?)")));
+    return true;
+}
+
+// ---------------------------------------------------------------- the INFTREE image
+
+int32_t InfoTreeStreamSize(CFurnitureTree *sceneTree, uint32_t options)
+{
+    OrdinaryMemoryContext();
+    TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
+    if (!tree) return 5;
+    tree->PrepareForWrite();
+    return 5 + static_cast<int32_t>(tree->Memory(nullptr, MEMORY_COUNT, options));
+}
+
+void InfoTreeWrite(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options)
+{
+    OrdinaryMemoryContext();
+    TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
+    if (tree) tree->PrepareForWrite();
+    const uint8_t present = tree ? 1 : 0;
+    const int32_t size = tree ? static_cast<int32_t>(tree->Memory(nullptr, MEMORY_COUNT, options)) : 0;
+    cursor.Need(5 + static_cast<std::size_t>(size));
+    cursor.Put(&present, 1);
+    cursor.Put(&size, 4);
+    if (tree) tree->Memory(&cursor, MEMORY_WRITE, options);
+}
+
+void InfoTreeRead(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options)
+{
+    OrdinaryMemoryContext();
+    unsigned char *start = cursor.Pos();
+    try {
+        const uint8_t present = cursor.Take<uint8_t>();
+        const int32_t size = cursor.Take<int32_t>();
+        if (size < 0 || static_cast<std::size_t>(size) > cursor.Remaining())
+            throw NkDamagedData(QStringLiteral("Данные повреждены: неверный размер информационного дерева (%1).").arg(size));
+        unsigned char *end = cursor.Pos() + size;
+        TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
+        if (tree && present != 0) {
+            TCursorLimit limit(cursor, static_cast<std::size_t>(size));
+            tree->Memory(&cursor, MEMORY_READ, options);
+        }
+        // The stored size decides where the image ends, whatever the tree block consumed.
+        cursor.SetPos(end);
+    } catch (...) {
+        cursor.SetPos(start);
+        throw;
+    }
+}
+
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The registry of information trees: at most one per scene tree, a switch that turns the
+// mirror on and off and a counter that freezes it during bulk rebuilds, the analysis of one
+// scene object under the progress, the guard against objects of unassigned type, and the
+// INFTREE image (byte present, int32 size, the tree block) of project files, clipboard and undo.
+#include "framework/Serialization/MemoryCursor.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoTree.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class CFurnitureTree;
+class CFurnitureNode;
+
+namespace InfoFurniture {
+
+// What the main window lends the registry. Each may stay empty.
+struct TInfoTreeWindow {
+    // Makes the information-tree page the active tool page.
+    std::function<void()> ShowInfoTreePage;
+};
+TInfoTreeWindow &InfoTreeWindow();
+
+// Turns the mirror on (and connects the scene tree's information hooks); the main window calls
+// it when it is constructed. The report file "\_InfoReport.ini" is deleted.
+void EnableInfoTrees();
+void DisableInfoTrees();
+bool InfoTreesEnabled();
+void SuspendInfoTrees();
+void ResumeInfoTrees();
+int GetInfoTreesSuspendCount();
+
+// The information tree of a scene tree, made on the first call (none while off or frozen).
+TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree);
+TInfoFurnitureTree *FindInfoTree(const CFurnitureTree *sceneTree);
+// Destroys the information tree of a scene tree (on, off or frozen); the scene tree's destructor calls it.
+void DeleteInfoTree(CFurnitureTree *sceneTree);
+void ClearInfoTree(CFurnitureTree *sceneTree);
+void RemoveInfoNode(CFurnitureTree *sceneTree, int32_t key, bool removeChildren);
+void AnalyseInfoNode(CFurnitureTree *sceneTree, int32_t key);
+CFurnitureTree *CurrentInfoSceneTree();
+
+// Triangles of a leaf's parts, or of every leaf below a group.
+int32_t CountNodeFaces(CFurnitureNode *node);
+
+// True when no node of the scene tree's information tree is of unassigned type; otherwise
+// false, and the information-tree page is shown when asked.
+bool CheckInfoTreeAssigned(CFurnitureTree *sceneTree, bool showPage);
+// True: the view's press, move or release is swallowed (an unassigned node exists).
+bool InfoTreeMouseDownGuard();
+bool InfoTreeMouseMoveGuard();
+bool InfoTreeMouseUpGuard();
+
+// The INFTREE image: 5 bytes without an information tree. Sizing and writing analyse the nodes
+// a write needs first, so the size and the bytes written agree.
+int32_t InfoTreeStreamSize(CFurnitureTree *sceneTree, uint32_t options);
+void InfoTreeWrite(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options);
+// Refuses a damaged image with NkDamagedData; the cursor then stands where it was.
+void InfoTreeRead(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options);
+
+}

@@ -1,0 +1,554 @@
+#include "infotree/InfoTree.h"
+
+#include "framework/Translate.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+
+using namespace InfoFurniture;
+
+int TInfoFurnitureTree::RebuildingEngineGroups = 0;
+int TInfoFurnitureTree::ReleasingEngineGroups = 0;
+
+namespace {
+uint64_t gTreeIdentity = 0;
+std::vector<TInfoFurnitureTree *> &TreeList()
+{
+    static std::vector<TInfoFurnitureTree *> trees;
+    return trees;
+}
+using TTreeMemoryEvent = Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t>;
+
+bool IsServiceName(const QString &name)
+{
+    return !name.isEmpty() && (name.front() == QChar(10) || name.front() == QChar(13));
+}
+
+// Appends the nodes of the subtree that are unassigned or hold such nodes; true when any.
+bool CollectIfUnassigned(TInfoFurnitureNode *node, std::vector<TInfoFurnitureNode *> &out)
+{
+    const std::size_t mark = out.size();
+    out.push_back(node);
+    bool any = node->GetType() == TInfoFurnitureNode::TypeUnassigned;
+    for (TInfoFurnitureNode *child : node->Children()) any = CollectIfUnassigned(child, out) || any;
+    if (!any) out.resize(mark);
+    return any;
+}
+}
+
+TTreeMemoryEvent &TInfoFurnitureTree::BeforeTreeMemory()
+{
+    static TTreeMemoryEvent event;
+    return event;
+}
+TTreeMemoryEvent &TInfoFurnitureTree::AfterTreeMemory()
+{
+    static TTreeMemoryEvent event;
+    return event;
+}
+
+// ---------------------------------------------------------------- construction, destruction
+
+TInfoFurnitureTree::TInfoFurnitureTree(CFurnitureTree *sceneTree) : FId(++gTreeIdentity), m_pTree(sceneTree)
+{
+    AfterTreeMemory().Connect(&TInfoFurnitureTree::AfterMemoryDone);
+    TreeList().push_back(this);
+    if (m_pTree) Subscribe();
+}
+
+TInfoFurnitureTree::~TInfoFurnitureTree()
+{
+    // The scene tree never calls into a destroyed information tree.
+    if (m_pTree) Unsubscribe();
+    auto &trees = TreeList();
+    if (const auto it = std::find(trees.begin(), trees.end(), this); it != trees.end()) trees.erase(it);
+    try {
+        Clear();
+    } catch (...) {
+        // A subscriber failed: the nodes still go, without their events.
+        for (TInfoFurnitureNode *node : Nodes) delete node;
+        Nodes.clear();
+        for (TInfoJoint *joint : Joints) delete joint;
+        Joints.clear();
+    }
+}
+
+void TInfoFurnitureTree::Subscribe()
+{
+    m_pTree->OnSelectNode.Connect(this, &TInfoFurnitureTree::HandleSelect, HighestPriority);
+    m_pTree->OnBeginMotion.Connect(this, &TInfoFurnitureTree::HandleBeginTransform, HighestPriority);
+    m_pTree->OnEndMotion.Connect(this, &TInfoFurnitureTree::HandleEndTransform, HighestPriority);
+    m_pTree->OnBeforeSetParent.Connect(this, &TInfoFurnitureTree::HandleBeforeRegroup, HighestPriority);
+    m_pTree->OnSetParent.Connect(this, &TInfoFurnitureTree::HandleRegroup, HighestPriority);
+    m_pTree->OnBeforeGroup.Connect(this, &TInfoFurnitureTree::HandleBeforeGroup, HighestPriority);
+    m_pTree->OnGroup.Connect(this, &TInfoFurnitureTree::HandleGroup, HighestPriority);
+    m_pTree->OnBeforeUngroup.Connect(this, &TInfoFurnitureTree::HandleBeforeUngroup, HighestPriority);
+    m_pTree->OnUngroup.Connect(this, &TInfoFurnitureTree::HandleUngroup, HighestPriority);
+    m_pTree->OnNodeDeleted.Connect(this, &TInfoFurnitureTree::HandleNodeDestroyed, 0);
+}
+
+void TInfoFurnitureTree::Unsubscribe()
+{
+    m_pTree->OnSelectNode.Disconnect(this, &TInfoFurnitureTree::HandleSelect);
+    m_pTree->OnBeginMotion.Disconnect(this, &TInfoFurnitureTree::HandleBeginTransform);
+    m_pTree->OnEndMotion.Disconnect(this, &TInfoFurnitureTree::HandleEndTransform);
+    m_pTree->OnBeforeSetParent.Disconnect(this, &TInfoFurnitureTree::HandleBeforeRegroup);
+    m_pTree->OnSetParent.Disconnect(this, &TInfoFurnitureTree::HandleRegroup);
+    m_pTree->OnBeforeGroup.Disconnect(this, &TInfoFurnitureTree::HandleBeforeGroup);
+    m_pTree->OnGroup.Disconnect(this, &TInfoFurnitureTree::HandleGroup);
+    m_pTree->OnBeforeUngroup.Disconnect(this, &TInfoFurnitureTree::HandleBeforeUngroup);
+    m_pTree->OnUngroup.Disconnect(this, &TInfoFurnitureTree::HandleUngroup);
+    m_pTree->OnNodeDeleted.Disconnect(this, &TInfoFurnitureTree::HandleNodeDestroyed);
+}
+
+TInfoFurnitureTree *TInfoFurnitureTree::FindById(uint64_t id)
+{
+    for (TInfoFurnitureTree *tree : TreeList())
+        if (tree->FId == id) return tree;
+    return nullptr;
+}
+
+const std::vector<TInfoFurnitureTree *> &TInfoFurnitureTree::InfoTreeList() { return TreeList(); }
+
+ISceneEngine *TInfoFurnitureTree::GetD3DApp() const { return m_pTree ? m_pTree->Engine() : nullptr; }
+
+// ---------------------------------------------------------------- mirroring the scene tree
+
+void TInfoFurnitureTree::CheckTree(CFurnitureTree *tree) const { NK_CHECK_TEXT(tree == m_pTree, "pTree == m_pTree"); }
+
+bool TInfoFurnitureTree::HandleSelect(CFurnitureTree *, CFurnitureNode *node)
+{
+    TInfoFurnitureNode *info = GetInfoNode(node);
+    if (info) info->SetSelected(true);
+    else ClearSelection();
+    return OnSelect.Fire(this, info);
+}
+
+bool TInfoFurnitureTree::HandleNodeDestroyed(CFurnitureTree *, CFurnitureNode *node)
+{
+    // The scene removes information nodes before it deletes their engine nodes; one that is
+    // still bound loses its link here rather than keep a pointer to a destroyed node.
+    if (TInfoFurnitureNode *info = GetInfoNode(node)) info->UnbindEngineNode();
+    return false;
+}
+
+bool TInfoFurnitureTree::HandleBeginTransform(CFurnitureTree *tree)
+{
+    CheckTree(tree);
+    return OnBeginTransform.Fire(this);
+}
+bool TInfoFurnitureTree::HandleEndTransform(CFurnitureTree *tree)
+{
+    CheckTree(tree);
+    return OnEndTransform.Fire(this);
+}
+bool TInfoFurnitureTree::HandleBeforeGroup(CFurnitureTree *tree)
+{
+    CheckTree(tree);
+    return OnBeforeGroup.Fire(this);
+}
+bool TInfoFurnitureTree::HandleGroup(CFurnitureTree *tree, CFurnitureNode *group)
+{
+    CheckTree(tree);
+    return OnGroup.Fire(this, GetInfoNode(group));
+}
+bool TInfoFurnitureTree::HandleBeforeUngroup(CFurnitureTree *tree)
+{
+    CheckTree(tree);
+    return OnBeforeUngroup.Fire(this);
+}
+bool TInfoFurnitureTree::HandleUngroup(CFurnitureTree *tree)
+{
+    CheckTree(tree);
+    return OnUngroup.Fire(this);
+}
+
+bool TInfoFurnitureTree::HandleBeforeRegroup(CFurnitureTree *tree, CFurnitureNode *node, CFurnitureNode *oldGroup,
+                                             CFurnitureNode *newGroup)
+{
+    CheckTree(tree);
+    TInfoFurnitureNode *info = GetInfoNode(node), *oldInfo = GetInfoNode(oldGroup), *newInfo = GetInfoNode(newGroup);
+    NK_CHECK_TEXT(oldInfo || !oldGroup, "OldGroup || !pOldGroup");
+    NK_CHECK_TEXT(newInfo || !newGroup, "NewGroup || !pNewGroup");
+    return info ? OnBeforeRegroup.Fire(info, oldInfo, newInfo) : false;
+}
+
+bool TInfoFurnitureTree::HandleRegroup(CFurnitureTree *tree, CFurnitureNode *node, CFurnitureNode *oldGroup,
+                                       CFurnitureNode *newGroup)
+{
+    CheckTree(tree);
+    TInfoFurnitureNode *info = GetInfoNode(node);
+    if (!info) return false;
+    TInfoFurnitureNode *oldInfo = GetInfoNode(oldGroup), *newInfo = GetInfoNode(newGroup);
+    NK_CHECK_TEXT(oldInfo || !oldGroup, "OldGroup || !pOldGroup");
+    NK_CHECK_TEXT(newInfo || !newGroup, "NewGroup || !pNewGroup");
+    if (oldInfo) {
+        const auto &siblings = oldInfo->FChildren;
+        NK_CHECK_TEXT(std::find(siblings.begin(), siblings.end(), info) != siblings.end(), "!pNode");
+        oldInfo->RemoveChildLink(info);
+    }
+    if (newInfo) newInfo->FChildren.push_back(info);
+    info->FParent = newInfo;
+    // The subtree gains the brackets of its new ancestors and loses those of the old ones.
+    const uint32_t gained = newInfo ? newInfo->FIsUpdate : 0;
+    const uint32_t lost = oldInfo ? oldInfo->FIsUpdate : 0;
+    for (uint32_t i = 0; i < gained; ++i) info->BeginUpdate();
+    for (uint32_t i = 0; i < lost; ++i) info->EndUpdate();
+    TInfoFurnitureNode *root = info->GetRoot();
+    const D3DVECTOR colour = root->GetColour();
+    root->SetColour(colour.x, colour.y, colour.z);
+    return OnRegroup.Fire(info, oldInfo, newInfo);
+}
+
+void TInfoFurnitureTree::AfterMemoryDone(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &, uint32_t mode)
+{
+    if (mode != MEMORY_READ) return;
+    const auto &services = InfoTreeServices();
+    if (services.DropUnboundJoints) services.DropUnboundJoints(tree);
+    if (services.RefreshFittingsFromCatalogue) services.RefreshFittingsFromCatalogue(tree);
+    if (services.RebuildCupboards) services.RebuildCupboards(tree);
+}
+
+// ---------------------------------------------------------------- brackets and lookups
+
+void TInfoFurnitureTree::BeginUpdate()
+{
+    if (++FIsUpdate == 1) OnBeginUpdate.Fire(this);
+}
+
+void TInfoFurnitureTree::EndUpdate()
+{
+    NK_CHECK_TEXT(FIsUpdate > 0, "FIsUpdate > 0");
+    if (--FIsUpdate == 0) OnEndUpdate.Fire(this);
+}
+
+TInfoFurnitureNode *TInfoFurnitureTree::FindNode(int32_t key) const
+{
+    for (TInfoFurnitureNode *node : Nodes)
+        if (node->FKey == key) return node;
+    return nullptr;
+}
+
+CFurnitureNode *TInfoFurnitureTree::FindEngineNode(int32_t key) const
+{
+    TInfoFurnitureNode *node = FindNode(key);
+    return node ? node->FNode : nullptr;
+}
+
+bool TInfoFurnitureTree::ClearSelection()
+{
+    OnNodeSelect.Lock();
+    try {
+        for (TInfoFurnitureNode *node : Nodes) node->SetSelected(false);
+    } catch (...) {
+        OnNodeSelect.Unlock();
+        throw;
+    }
+    OnNodeSelect.Unlock();
+    return OnNodeSelect.Fire(this, nullptr);
+}
+
+// ---------------------------------------------------------------- adding and removing nodes
+
+void TInfoFurnitureTree::AddNodeByKey(int32_t key)
+{
+    CFurnitureNode *engineNode = m_pTree ? m_pTree->FindNodeByKey(key) : nullptr;
+    if (!engineNode) return;
+    // A group made from an information group already has its node.
+    if (engineNode->IsChild() || RebuildingEngineGroups == 0) AddNode(engineNode);
+}
+
+void TInfoFurnitureTree::AddNode(CFurnitureNode *engineNode)
+{
+    if (!engineNode) return;
+    // Auxiliary objects of the scene get no information node, nor does their subtree.
+    if (IsServiceName(engineNode->GetAbout()->m_Product.name)) return;
+    if (!engineNode->IsChild())
+        for (CFurnitureNode *child = engineNode->GetChild(); child; child = child->GetNext()) AddNode(child);
+    if (!engineNode->GetInfoNode()) {
+        auto *node = new TInfoFurnitureNode(this, engineNode->GetKey());
+        if (node->FNode != engineNode) {  // a key borne twice: bind the node asked for
+            node->UnbindEngineNode();
+            node->LinkEngineNode(engineNode);
+        }
+        Nodes.push_back(node);
+        node->Analyse(false);
+        OnNodeAdded.Fire(this, node);
+    }
+    InfoTreeChanged = 1;
+}
+
+void TInfoFurnitureTree::TakeOut(TInfoFurnitureNode *node)
+{
+    if (const auto it = std::find(Nodes.begin(), Nodes.end(), node); it != Nodes.end()) Nodes.erase(it);
+}
+
+void TInfoFurnitureTree::RemoveExact(TInfoFurnitureNode *node, bool removeChildren)
+{
+    TakeOut(node);
+    TInfoFurnitureNode::Destroy(node, true, removeChildren);
+    OnNodeRemoved.Fire(this, node);
+}
+
+bool TInfoFurnitureTree::RemoveNode(int32_t key, bool removeChildren)
+{
+    CFurnitureNode *engineNode = m_pTree ? m_pTree->FindNodeByKey(key) : nullptr;
+    // An engine group dissolved only to be rebuilt keeps its information group.
+    if (engineNode && !engineNode->IsChild() && ReleasingEngineGroups != 0) return true;
+    TInfoFurnitureNode *node = GetInfoNode(engineNode);
+    if (!node || node->FTree != this) node = FindNode(key);
+    if (node) RemoveExact(node, removeChildren);
+    else if (engineNode && !engineNode->IsChild())
+        for (CFurnitureNode *child = engineNode->GetChild(); child; child = child->GetNext())
+            RemoveNode(child->GetKey(), removeChildren);
+    if (engineNode && GetInfoNode(engineNode) && GetInfoNode(engineNode)->FTree == this) engineNode->SetInfoNode(nullptr);
+    return false;
+}
+
+bool TInfoFurnitureTree::Clear()
+{
+    for (bool found = true; found;) {
+        found = false;
+        for (TInfoFurnitureNode *node : Nodes)
+            if (!node->FParent) {
+                TakeOut(node);
+                TInfoFurnitureNode::Destroy(node, true, true);
+                found = true;
+                break;
+            }
+    }
+    // Nodes whose parent is not in the tree go too; none is left behind undestroyed.
+    while (!Nodes.empty()) {
+        TInfoFurnitureNode *node = Nodes.front();
+        TakeOut(node);
+        if (node->FParent) node->FParent->RemoveChildLink(node);
+        node->FParent = nullptr;
+        TInfoFurnitureNode::Destroy(node, true, true);
+    }
+    ClearJoints();
+    return OnClear.Fire(this);
+}
+
+// ---------------------------------------------------------------- information grouping
+
+void TInfoFurnitureTree::ReleaseEngineGroups()
+{
+    for (TInfoFurnitureNode *node : std::vector(Nodes))
+        if (!node->FParent) node->ReleaseEngineGroup(nullptr);
+}
+
+void TInfoFurnitureTree::RebuildEngineGroups()
+{
+    for (TInfoFurnitureNode *node : std::vector(Nodes))
+        if (!node->FParent) node->RebuildEngineGroup(nullptr);
+}
+
+TInfoFurnitureNode *TInfoFurnitureTree::GroupSelected()
+{
+    ReleaseEngineGroups();
+    auto *group = new TInfoFurnitureNode(this, -1);
+    group->FIsGroup = true;
+    group->FType = TInfoFurnitureNode::TypeGroup;
+    Nodes.push_back(group);
+    bool placed = false;
+    for (TInfoFurnitureNode *node : std::vector(Nodes)) {
+        if (!node->FSelected || node == group) continue;
+        group->FChildren.push_back(node);
+        TInfoFurnitureNode *parent = node->FParent;
+        if (parent) parent->RemoveChildLink(node);
+        // The group takes the common parent of the selected nodes and stands last there.
+        if (!placed) {
+            group->FParent = parent;
+            if (parent) parent->FChildren.push_back(group);
+            placed = true;
+        }
+        node->FParent = group;
+    }
+    RebuildEngineGroups();
+    return group;
+}
+
+void TInfoFurnitureTree::DeleteNode(TInfoFurnitureNode *node)
+{
+    ReleaseEngineGroups();
+    // A group whose engine group is dissolved has nothing to delete in the scene.
+    if (node && node->FNode && m_pTree) {
+        if (node->FParent) node->FParent->RemoveChildLink(node);
+        m_pTree->DeleteNode(node->FNode);
+    }
+    RebuildEngineGroups();
+}
+
+void TInfoFurnitureTree::UngroupSelected()
+{
+    ReleaseEngineGroups();
+    for (bool found = true; found;) {
+        found = false;
+        for (TInfoFurnitureNode *group : Nodes) {
+            if (!group->FSelected || !group->FIsGroup) continue;
+            TInfoFurnitureNode *parent = group->FParent;
+            if (parent) parent->RemoveChildLink(group);
+            for (TInfoFurnitureNode *child : group->FChildren) {
+                child->FParent = parent;
+                if (parent) parent->FChildren.push_back(child);
+            }
+            group->FParent = nullptr;
+            TakeOut(group);
+            TInfoFurnitureNode::Destroy(group, false, false);
+            found = true;
+            break;
+        }
+    }
+    RebuildEngineGroups();
+}
+
+void TInfoFurnitureTree::CollectNodes(std::vector<TInfoFurnitureNode *> &out, int32_t type, bool selectedOnly) const
+{
+    for (TInfoFurnitureNode *node : Nodes) {
+        if (selectedOnly ? node->FSelected : (type == 0xFFFF || node->FType == type)) out.push_back(node);
+    }
+}
+
+void TInfoFurnitureTree::CollectUnassigned(std::vector<TInfoFurnitureNode *> &out) const
+{
+    for (TInfoFurnitureNode *node : Nodes)
+        if (!node->FParent) CollectIfUnassigned(node, out);
+}
+
+void TInfoFurnitureTree::UpdateTopLevelNodes()
+{
+    for (TInfoFurnitureNode *node : std::vector(Nodes))
+        if (!node->FParent) node->Update();
+}
+
+// ---------------------------------------------------------------- joints
+
+void TInfoFurnitureTree::ClearJoints()
+{
+    for (TInfoJoint *joint : Joints) delete joint;
+    Joints.clear();
+}
+
+TInfoJoint *TInfoFurnitureTree::FindJoint(TInfoFigure *face, TInfoFigure *edge) const
+{
+    for (TInfoJoint *joint : Joints)
+        if (joint->GetFace() == face && joint->GetEdge() == edge) return joint;
+    return nullptr;
+}
+
+TInfoJoint *TInfoFurnitureTree::FindJointOfFigure(TInfoFigure *figure) const
+{
+    for (TInfoJoint *joint : Joints)
+        if (joint->GetFace() == figure || joint->GetEdge() == figure) return joint;
+    return nullptr;
+}
+
+void TInfoFurnitureTree::CollectJointsBetween(std::vector<TInfoJoint *> &out, TInfoFurnitureNode *faceOwner,
+                                              TInfoFurnitureNode *edgeOwner) const
+{
+    for (TInfoJoint *joint : Joints) {
+        TInfoFurnitureNode *face = joint->FaceNode(), *edge = joint->EdgeNode();
+        if (faceOwner && faceOwner->IsInSubtree(face) && edgeOwner && edgeOwner->IsInSubtree(edge)) out.push_back(joint);
+    }
+}
+
+// ---------------------------------------------------------------- the block "TInfoFurnitureTree"
+
+void TInfoFurnitureTree::PrepareForWrite()
+{
+    for (TInfoFurnitureNode *node : std::vector(Nodes))
+        if (node->NeedsAnalysisBeforeWrite()) node->Analyse(false);
+}
+
+bool TInfoFurnitureTree::PassesWriteOptions(TInfoFurnitureNode *node, uint32_t options)
+{
+    // A node without engine node has nothing to bind to when read.
+    if (!node->FNode) return false;
+    if (options & OnlySelectedObjects) {
+        const auto &heldBy = InfoTreeServices().IsHeldBy;
+        if (!node->IsSelected() && !(heldBy && heldBy(node, 2))) return false;
+    }
+    if (options & OnlySelectedBranches) {
+        bool selected = false;
+        for (TInfoFurnitureNode *n = node; n && !selected; n = n->FParent) selected = n->FSelected;
+        if (!selected) return false;
+    }
+    if ((options & SkipServiceObjects) && node->FNode->GetAbout()->m_Product.name.startsWith(QChar(10))) return false;
+    return true;
+}
+
+void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32_t options,
+                                   std::vector<TInfoFurnitureNode *> &read)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        // Every node block ends at its stored size, so one node never misaligns the next.
+        const uint32_t size = PeekBlockSize(*cursor);
+        unsigned char *start = cursor->Pos();
+        auto *node = new TInfoFurnitureNode(this, -1);
+        Nodes.push_back(node);
+        read.push_back(node);
+        try {
+            node->Memory(cursor, MEMORY_READ, options);
+        } catch (const TInfoNodeSkipped &skipped) {
+            FReadProblems << skipped.Message();
+            read.pop_back();
+            TakeOut(node);
+            TInfoFurnitureNode::Destroy(node, false, false);
+        }
+        cursor->SetPos(start);
+        cursor->Skip(size);
+    }
+}
+
+uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    std::vector<TInfoFurnitureNode *> written, read;
+    const auto fields = [&](TInfoMemory &m) {
+        InfoTreeChanged = 0;
+        uint32_t count = 0;
+        if (!m.Reading()) {
+            written.clear();
+            for (TInfoFurnitureNode *node : Nodes)
+                if (PassesWriteOptions(node, m.Options())) written.push_back(node);
+            count = static_cast<uint32_t>(written.size());
+        }
+        m.Field(count);
+        if (m.Reading()) ReadNodes(m.Cursor(), count, m.Options(), read);
+        else
+            for (TInfoFurnitureNode *node : written) m.Add(node->Memory(m.Cursor(), m.Mode(), m.Options()));
+    };
+
+    if (mode == MEMORY_WRITE) {
+        const uint32_t counted = Memory(nullptr, MEMORY_COUNT, options);
+        const unsigned char *start = cursor->Pos();
+        const uint32_t result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
+        NK_CHECK_TEXT(result == counted && cursor->Pos() == start + counted, "Written == Counted");
+        AfterTreeMemory().Fire(this, written, MEMORY_WRITE);
+        return result;
+    }
+    if (mode != MEMORY_READ) return MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
+
+    FReadProblems.clear();
+    uint32_t result;
+    try {
+        result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
+    } catch (...) {
+        // A refused image leaves the tree as it was.
+        for (auto it = read.rbegin(); it != read.rend(); ++it) {
+            TakeOut(*it);
+            try {
+                TInfoFurnitureNode::Destroy(*it, false, false);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    for (TInfoFurnitureNode *node : read) node->RebuildChildren();
+    AfterTreeMemory().Fire(this, read, MEMORY_READ);
+    for (auto it = read.rbegin(); it != read.rend(); ++it) OnNodeAdded.Fire(this, *it);
+    if (!FReadProblems.isEmpty())
+        if (const auto &show = InfoTreeServices().ShowMessage)
+            show(TranslateText(QStringLiteral("Часть объектов информационного дерева не прочитана:")) + QLatin1Char('\n') +
+                 FReadProblems.join(QLatin1Char('\n')));
+    return result;
+}

@@ -1,0 +1,129 @@
+#pragma once
+// The information tree (`TInfoFurnitureTree`) over one scene tree: its information nodes, the
+// joints between panels, update brackets and sixteen events. It follows ten events of its scene
+// tree and raises its own in their place with information nodes, mirrors moves between groups,
+// groups and ungroups in its own hierarchy and writes itself as the block "TInfoFurnitureTree".
+#include "framework/Events/TDPEvent.h"
+#include "infotree/InfoNode.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class CFurnitureTree;
+class CFurnitureNode;
+class ISceneEngine;
+
+class TInfoFurnitureTree {
+public:
+    static constexpr uint32_t BlockVersion = 0;
+    // Options of the tree block.
+    enum : uint32_t { OnlySelectedObjects = 0x1, SkipServiceObjects = 0x4, OnlySelectedBranches = 0x8 };
+    static constexpr uint32_t HighestPriority = 0xFFFFFFFFu;
+
+    explicit TInfoFurnitureTree(CFurnitureTree *sceneTree);
+    TInfoFurnitureTree(const TInfoFurnitureTree &) = delete;
+    TInfoFurnitureTree &operator=(const TInfoFurnitureTree &) = delete;
+    virtual ~TInfoFurnitureTree();
+
+    uint64_t ID() const { return FId; }
+    static TInfoFurnitureTree *FindById(uint64_t id);
+    static const std::vector<TInfoFurnitureTree *> &InfoTreeList();
+    CFurnitureTree *SceneTree() const { return m_pTree; }
+    ISceneEngine *GetD3DApp() const;
+    const std::vector<TInfoFurnitureNode *> &GetNodes() const { return Nodes; }
+
+    // -- block serializer: counts (mode 0, no side effects), writes or reads
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // Analyses the leaves that a write needs analysed; call before counting for a write.
+    void PrepareForWrite();
+    // Nodes the last read skipped, one text each (unknown key, unknown master kind ...).
+    const QStringList &ReadProblems() const { return FReadProblems; }
+
+    // -- update brackets
+    bool IsUpdating() const { return FIsUpdate != 0; }
+    void BeginUpdate();
+    void EndUpdate();
+
+    // -- nodes
+    TInfoFurnitureNode *FindNode(int32_t key) const;
+    CFurnitureNode *FindEngineNode(int32_t key) const;
+    bool ClearSelection();
+    void AddNodeByKey(int32_t key);
+    void AddNode(CFurnitureNode *engineNode);
+    bool RemoveNode(int32_t key, bool removeChildren);
+    bool Clear();
+    void ReleaseEngineGroups();
+    void RebuildEngineGroups();
+    TInfoFurnitureNode *GroupSelected();
+    void DeleteNode(TInfoFurnitureNode *node);
+    void UngroupSelected();
+    void CollectNodes(std::vector<TInfoFurnitureNode *> &out, int32_t type, bool selectedOnly) const;
+    // Every root node and the nodes of type 0 below it that are still unassigned (with their groups).
+    void CollectUnassigned(std::vector<TInfoFurnitureNode *> &out) const;
+    void UpdateTopLevelNodes();
+
+    // -- joints (owned)
+    std::vector<TInfoJoint *> Joints;
+    void ClearJoints();
+    TInfoJoint *FindJoint(TInfoFigure *face, TInfoFigure *edge) const;
+    TInfoJoint *FindJointOfFigure(TInfoFigure *figure) const;
+    void CollectJointsBetween(std::vector<TInfoJoint *> &out, TInfoFurnitureNode *faceOwner,
+                              TInfoFurnitureNode *edgeOwner) const;
+
+    // -- events
+    Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnNodeAdded;
+    Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnNodeRemoved;  // the node is gone: compare only
+    Events::TPEvent<TInfoFurnitureTree *> OnClear;
+    Events::TPEvent<TInfoFurnitureTree *> OnBeginUpdate;
+    Events::TPEvent<TInfoFurnitureTree *> OnEndUpdate;
+    Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnSelect;
+    Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnNodeSelect;
+    Events::TPEvent<TInfoFurnitureTree *> OnBeginTransform;
+    Events::TPEvent<TInfoFurnitureTree *> OnEndTransform;
+    Events::TPEvent<TInfoFurnitureNode *, TInfoFurnitureNode *, TInfoFurnitureNode *> OnBeforeRegroup;
+    Events::TPEvent<TInfoFurnitureNode *, TInfoFurnitureNode *, TInfoFurnitureNode *> OnRegroup;
+    Events::TPEvent<TInfoFurnitureTree *> OnBeforeGroup;
+    Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnGroup;
+    Events::TPEvent<TInfoFurnitureTree *> OnBeforeUngroup;
+    Events::TPEvent<TInfoFurnitureTree *> OnUngroup;
+    Events::TPEvent<TInfoFurnitureNode *> OnVisible;
+
+    // Raised around saving (mode 1) and restoring (mode 2) node data.
+    static Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t> &BeforeTreeMemory();
+    static Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t> &AfterTreeMemory();
+
+    // Process-wide counters of regrouping: scene events for groups are ignored while they run.
+    static int RebuildingEngineGroups;
+    static int ReleasingEngineGroups;
+
+private:
+    friend class TInfoFurnitureNode;
+    bool HandleSelect(CFurnitureTree *tree, CFurnitureNode *node);
+    bool HandleBeginTransform(CFurnitureTree *tree);
+    bool HandleEndTransform(CFurnitureTree *tree);
+    bool HandleBeforeRegroup(CFurnitureTree *tree, CFurnitureNode *node, CFurnitureNode *oldGroup,
+                             CFurnitureNode *newGroup);
+    bool HandleRegroup(CFurnitureTree *tree, CFurnitureNode *node, CFurnitureNode *oldGroup, CFurnitureNode *newGroup);
+    bool HandleBeforeGroup(CFurnitureTree *tree);
+    bool HandleGroup(CFurnitureTree *tree, CFurnitureNode *group);
+    bool HandleBeforeUngroup(CFurnitureTree *tree);
+    bool HandleUngroup(CFurnitureTree *tree);
+    bool HandleNodeDestroyed(CFurnitureTree *tree, CFurnitureNode *node);
+    static void AfterMemoryDone(TInfoFurnitureTree *tree, std::vector<TInfoFurnitureNode *> &nodes, uint32_t mode);
+    void CheckTree(CFurnitureTree *tree) const;
+    void Subscribe();
+    void Unsubscribe();
+    void TakeOut(TInfoFurnitureNode *node);
+    // Removes exactly this node (and its descendants when asked) and announces it.
+    void RemoveExact(TInfoFurnitureNode *node, bool removeChildren);
+    bool PassesWriteOptions(TInfoFurnitureNode *node, uint32_t options);
+    void ReadNodes(InfoFurniture::TMemoryCursor *cursor, uint32_t count, uint32_t options,
+                   std::vector<TInfoFurnitureNode *> &read);
+
+    uint64_t FId;
+    CFurnitureTree *m_pTree;
+    std::vector<TInfoFurnitureNode *> Nodes;
+    int32_t FIsUpdate = 0;
+    QStringList FReadProblems;
+};

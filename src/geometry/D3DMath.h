@@ -1,0 +1,62 @@
+#pragma once
+// Vectors and 4x4 matrices in the Direct3D 7 layout, and the device-free matrix helpers.
+// Matrices are stored row by row (_11 .. _44); points are row vectors multiplied from
+// the left (v·M), the translation is the fourth row, and a·b applies a first.
+#include <cstdint>
+
+struct D3DVECTOR {
+    float x = 0, y = 0, z = 0;
+};
+
+struct D3DMATRIX {
+    float _11 = 0, _12 = 0, _13 = 0, _14 = 0;
+    float _21 = 0, _22 = 0, _23 = 0, _24 = 0;
+    float _31 = 0, _32 = 0, _33 = 0, _34 = 0;
+    float _41 = 0, _42 = 0, _43 = 0, _44 = 0;
+
+    float &operator()(int row, int col) { return (&_11)[row * 4 + col]; }
+    float operator()(int row, int col) const { return (&_11)[row * 4 + col]; }
+};
+
+// A point followed by a direction (a ray, or a plane given by a point and its normal).
+struct D3DPOINTDIR {
+    D3DVECTOR point;
+    D3DVECTOR direction;
+};
+
+// Result codes of the operations that can fail, with the values the engine uses.
+using HRESULT = std::int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+
+inline bool Succeeded(HRESULT hr) { return hr >= 0; }
+
+D3DMATRIX IdentityMatrix();
+D3DMATRIX TranslationMatrix(const D3DVECTOR &t);
+
+// q = a·b; q may be a or b.
+void MultiplyMatrix(D3DMATRIX &q, const D3DMATRIX &a, const D3DMATRIX &b);
+
+// Inverse of an affine matrix. E_INVALIDARG (q unchanged) when the fourth column is not
+// (0, 0, 0, 1) within 0.001 or the linear part is singular or near it.
+HRESULT InvertMatrix(D3DMATRIX &q, const D3DMATRIX &a);
+
+// v = (p, 1)·M divided by w; E_INVALIDARG (v unchanged) when |w| < 0.00001 or w is not a number.
+HRESULT TransformPoint(D3DVECTOR &v, const D3DVECTOR &p, const D3DMATRIX &m);
+
+// The point with translation, the direction without; the first failure is returned.
+HRESULT TransformPointAndDirection(D3DPOINTDIR &r, const D3DPOINTDIR &s, const D3DMATRIX &m);
+
+// Look-at matrix; E_INVALIDARG when eye and target meet or no up direction can be found.
+HRESULT BuildViewMatrix(D3DMATRIX &m, const D3DVECTOR &eye, const D3DVECTOR &target, const D3DVECTOR &up);
+
+// Perspective matrix; E_INVALIDARG for |far - near| < 0.01 or |sin(fov/2)| < 0.01.
+HRESULT BuildProjectionMatrix(D3DMATRIX &m, float fov, float aspect, float nearPlane, float farPlane);
+
+void SetRotateXMatrix(D3DMATRIX &m, float angle);
+void SetRotateYMatrix(D3DMATRIX &m, float angle);
+void SetRotateZMatrix(D3DMATRIX &m, float angle);
+void SetAxisRotationMatrix(D3DMATRIX &m, const D3DVECTOR &axis, float angle);
+
+// Mirror matrix of the plane through plane.point with the unit normal plane.direction.
+const D3DPOINTDIR &SetReflectionMatrix(D3DMATRIX &m, const D3DPOINTDIR &plane);

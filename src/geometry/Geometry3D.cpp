@@ -1,0 +1,412 @@
+#include "geometry/Geometry3D.h"
+#include "geometry/VectorMath.h"
+
+#include "framework/Error.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace GeometryDetail;
+
+namespace {
+
+bool CrossLinePlane(D3DVECTOR &out, const V3 &d, const V3 &p, const V3 &n, const V3 &q, Real threshold)
+{
+    const Real nd = Dot(n, d);
+    if (std::fabs(nd) < threshold)
+        return false;
+    const Real t = (Dot(n, q) - Dot(n, p)) / nd;
+    out = (p + t * d).Store();
+    return true;
+}
+
+bool ClosestPoints(D3DVECTOR *outA, D3DVECTOR *outB, const D3DVECTOR &da, const D3DVECTOR &a, const D3DVECTOR &db,
+                   const D3DVECTOR &b, bool coarse)
+{
+    D3DVECTOR m = Cross(da, db).Store();
+    if (Normalize3(m) == 0)
+        return false;
+    V3 nb = Cross(db, m), na = Cross(da, m);
+    const Real threshold = coarse ? 0.001L : 1e-7L;
+    if (coarse) {
+        nb = Unit(nb);
+        na = Unit(na);
+    }
+    if (outA)
+        CrossLinePlane(*outA, da, a, nb, b, threshold);
+    if (outB)
+        CrossLinePlane(*outB, db, b, na, a, threshold);
+    return true;
+}
+
+} // namespace
+
+bool CrossingLinePlane(D3DVECTOR &out, const D3DVECTOR &d, const D3DVECTOR &p, const D3DVECTOR &n,
+                       const D3DVECTOR &q)
+{
+    return CrossLinePlane(out, d, p, n, q, 1e-7L);
+}
+
+bool CrossingLinePlaneCoarse(D3DVECTOR &out, const D3DVECTOR &d, const D3DVECTOR &p, const D3DVECTOR &n,
+                             const D3DVECTOR &q)
+{
+    return CrossLinePlane(out, d, p, n, q, 0.001L);
+}
+
+bool ClosestPointsOfLines3(D3DVECTOR *outA, D3DVECTOR *outB, const D3DVECTOR &da, const D3DVECTOR &a,
+                           const D3DVECTOR &db, const D3DVECTOR &b)
+{
+    return ClosestPoints(outA, outB, da, a, db, b, false);
+}
+
+bool ClosestPointsOfLinesCoarse3(D3DVECTOR *outA, D3DVECTOR *outB, const D3DVECTOR &da, const D3DVECTOR &a,
+                                 const D3DVECTOR &db, const D3DVECTOR &b)
+{
+    return ClosestPoints(outA, outB, da, a, db, b, true);
+}
+
+bool CrossingSegments3(D3DVECTOR &outA, D3DVECTOR &outB, const D3DVECTOR &a1, const D3DVECTOR &a2,
+                       const D3DVECTOR &b1, const D3DVECTOR &b2)
+{
+    D3DVECTOR da = (V3(a1) - V3(a2)).Store(), db = (V3(b1) - V3(b2)).Store();
+    const Real la = Normalize3(da), lb = Normalize3(db);
+    if (la == 0 || lb == 0)
+        return false;
+    if (1 - std::fabs(Dot(da, db)) < 0.000001L)
+        return false;
+    D3DVECTOR pa = outA, pb = outB;
+    if (!ClosestPointsOfLines3(&pa, &pb, da, a1, db, b1))
+        return false;
+    outA = pa;
+    outB = pb;
+    auto offSegment = [](const D3DVECTOR &x, const D3DVECTOR &e1, const D3DVECTOR &e2, Real len) {
+        return std::fabs(DistanceBetweenPoints3(x, e1) + DistanceBetweenPoints3(x, e2) - len) >= 0.001L;
+    };
+    return !offSegment(pa, a1, a2, la) && !offSegment(pb, b1, b2, lb);
+}
+
+bool SegmentCrossesPlane3(D3DVECTOR &out, const D3DVECTOR &n, const D3DVECTOR &q, const D3DVECTOR &a,
+                          const D3DVECTOR &b)
+{
+    const D3DVECTOR d = Unit(V3(b) - V3(a)).Store();
+    const D3DVECTOR un = Unit(n).Store();
+    D3DVECTOR x;
+    if (!CrossingLinePlane(x, d, b, un, q))
+        return false;
+    out = x;
+    return ParallelSense3((V3(b) - V3(x)).Store(), d) == 1 && ParallelSense3((V3(x) - V3(a)).Store(), d) == 1;
+}
+
+Extended CrossingLinePlaneDistance(const D3DVECTOR &p, const D3DVECTOR &n, const D3DVECTOR &q)
+{
+    D3DVECTOR foot;
+    const bool crossed = CrossingLinePlane(foot, n, p, n, q);
+    NK_CHECK_TEXT(crossed, "CrossingLinePlane(&bPoint,&Plane,&Point,&Plane,&Center)");
+    return DistanceBetweenPoints3(p, foot);
+}
+
+int PlaneSide3(const D3DVECTOR &p, const D3DVECTOR &n, const D3DVECTOR &b, const D3DVECTOR &c)
+{
+    const Real dbc = CrossingLinePlaneDistance(b, n, c);
+    const Real dpb = CrossingLinePlaneDistance(p, n, b);
+    const Real dpc = CrossingLinePlaneDistance(p, n, c);
+    if (std::fabs(dpb + dpc - dbc) < 0.00001L)
+        return 0;
+    if (std::fabs(dpb) < 0.00001L)
+        return 1;
+    if (std::fabs(dpc) < 0.00001L)
+        return -1;
+    if (std::fabs(dpc - dpb) < 0.000001L) {
+        D3DVECTOR projected;
+        ProjectVector3(projected, (V3(p) - V3(b)).Store(), n);
+        return ParallelSense3(projected, n);
+    }
+    return dpc > dpb ? 1 : -1;
+}
+
+int PointInTriangle3(const D3DVECTOR &p, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, Extended tol)
+{
+    const Real s = TriangleArea3(a, b, c);
+    if (s < tol * tol * 0.001L)
+        return 0;
+    const Real sa = TriangleArea3(p, b, c), sb = TriangleArea3(a, p, c), sc = TriangleArea3(a, b, p);
+    auto onEdge = [&](Real part, const D3DVECTOR &e1, const D3DVECTOR &e2) {
+        return part / s < 0.01L &&
+               std::fabs(DistanceBetweenPoints3(e1, e2) - DistanceBetweenPoints3(e1, p) -
+                         DistanceBetweenPoints3(p, e2)) < tol;
+    };
+    if (onEdge(sa, b, c) || onEdge(sb, a, c) || onEdge(sc, a, b))
+        return 2;
+    const Real t = sa + sb + sc;
+    return std::fabs(s - t) / std::max(s, t) < 0.01L ? 1 : 0;
+}
+
+bool RayHitsTriangle3(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTOR &q0, const D3DVECTOR &q1,
+                      const D3DVECTOR &q2, float &t)
+{
+    t = std::numeric_limits<float>::max();
+    const V3 e1 = V3(q1) - V3(q0), e2 = V3(q2) - V3(q0);
+    const V3 g = Cross(d, e2);
+    const Real det = Dot(e1, g);
+    if (det < Real(0.00001f))
+        return false;
+    const V3 s = V3(o) - V3(q0);
+    const Real u = Dot(s, g);
+    if (u < 0 || u > det)
+        return false;
+    const V3 h = Cross(s, e1);
+    const Real v = Dot(d, h);
+    if (v < 0 || u + v > det)
+        return false;
+    t = float(Dot(e2, h) / det);
+    return true;
+}
+
+bool RayHitsFaces(const D3DVECTOR &o, const D3DVECTOR &d, const std::vector<D3DVECTOR> &positions,
+                  const std::vector<std::uint32_t> &faceIndices, const D3DMATRIX &m)
+{
+    for (size_t f = 0; f + 2 < faceIndices.size(); f += 3) {
+        D3DVECTOR corner[3];
+        bool valid = true;
+        for (int k = 0; k < 3 && valid; ++k) {
+            const std::uint32_t index = faceIndices[f + k];
+            valid = index < positions.size();
+            if (valid)
+                corner[k] = positions[index];
+            valid = valid && Succeeded(TransformPoint(corner[k], positions[index], m));
+        }
+        float t;
+        if (valid && RayHitsTriangle3(o, d, corner[0], corner[2], corner[1], t))
+            return true;
+    }
+    return false;
+}
+
+void TriangleCrossingPoints(std::list<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (PointInTriangle3(A[i], B[0], B[1], B[2], 0.001L) != 0)
+            list.push_back(A[i]);
+    for (int i = 0; i < 3; ++i)
+        if (PointInTriangle3(B[i], A[0], A[1], A[2], 0.001L) != 0)
+            list.push_back(B[i]);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            D3DVECTOR outA, outB;
+            if (CrossingSegments3(outA, outB, A[i], A[(i + 1) % 3], B[k], B[(k + 1) % 3]))
+                list.push_back(outA);
+        }
+}
+
+namespace {
+bool AllInside(const D3DVECTOR P[3], const D3DVECTOR Q[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (PointInTriangle3(P[i], Q[0], Q[1], Q[2], 0.001L) == 0)
+            return false;
+    return true;
+}
+}
+
+Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])
+{
+    if (AllInside(A, B))
+        return TriangleArea3(A[0], A[1], A[2]);
+    if (AllInside(B, A))
+        return TriangleArea3(B[0], B[1], B[2]);
+
+    std::list<D3DVECTOR> points;
+    TriangleCrossingPoints(points, A, B);
+    D3DVECTOR m;
+    TriangleNormal3(m, A[0], A[1], A[2], 0);
+
+    for (auto it = points.begin(); it != points.end();) {
+        bool nearOther = false;
+        for (auto other = points.begin(); other != points.end() && !nearOther; ++other)
+            nearOther = other != it && DistanceBetweenPoints3(*it, *other) < 0.0001L;
+        it = nearOther ? points.erase(it) : std::next(it);
+    }
+    if (points.size() <= 2)
+        return 0;
+
+    V3 sum;
+    for (const D3DVECTOR &p : points)
+        sum = sum + V3(p);
+    const D3DVECTOR c = ((1.0L / points.size()) * sum).Store();
+
+    std::list<D3DVECTOR> outline;
+    outline.splice(outline.begin(), points, points.begin());
+    while (!points.empty()) {
+        const D3DVECTOR k = Unit(V3(outline.front()) - V3(c)).Store();
+        auto best = points.begin();
+        Real bestAngle = 0;
+        for (auto it = points.begin(); it != points.end(); ++it) {
+            const Real angle = SignedAngle3(k, Unit(V3(*it) - V3(c)).Store(), &m);
+            if (it == points.begin() || angle < bestAngle) {
+                best = it;
+                bestAngle = angle;
+            }
+        }
+        outline.splice(outline.begin(), points, best);
+    }
+
+    const std::vector<D3DVECTOR> v(outline.begin(), outline.end());
+    Real area = TriangleArea3(c, v[0], v.back());
+    for (size_t i = 1; i < v.size(); ++i)
+        area += TriangleArea3(c, v[i], v[i - 1]);
+    return area;
+}
+
+bool PointInBox3(const D3DVECTOR &p, const D3DVECTOR &min, const D3DVECTOR &max)
+{
+    return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z && p.z <= max.z;
+}
+
+bool PointInOrientedBox(const D3DVECTOR &c0, const D3DVECTOR &c1, const D3DVECTOR &ax, const D3DVECTOR &ay,
+                        const D3DVECTOR &az, const D3DVECTOR &p, int mask, std::vector<D3DVECTOR> *list)
+{
+    if (mask == 0)
+        mask = 63;
+    const D3DVECTOR fromC0 = (V3(p) - V3(c0)).Store(), toC1 = (V3(c1) - V3(p)).Store();
+    const D3DVECTOR *axes[3] = {&ax, &ay, &az};
+    for (int i = 0; i < 3; ++i)
+        if ((mask & (1 << i)) && !(CosAngle3(*axes[i], fromC0) > 0))
+            return false;
+    for (int i = 0; i < 3; ++i)
+        if ((mask & (8 << i)) && !(CosAngle3(*axes[i], toC1) > 0))
+            return false;
+    if (list)
+        list->push_back(p);
+    return true;
+}
+
+namespace {
+
+// The six faces of a box in test order: the plane normal, its corner and the mask of the
+// two in-face conditions.
+template <class CrossFace>
+bool BoxFacesHit(const D3DVECTOR &c0, const D3DVECTOR &c1, const D3DVECTOR &ax, const D3DVECTOR &ay,
+                 const D3DVECTOR &az, std::vector<D3DVECTOR> *list, CrossFace crossFace)
+{
+    struct Face {
+        const D3DVECTOR *normal;
+        const D3DVECTOR *corner;
+        int mask;
+    };
+    const Face faces[6] = {{&ax, &c0, 54}, {&ax, &c1, 54}, {&ay, &c0, 45},
+                           {&ay, &c1, 45}, {&az, &c0, 27}, {&az, &c1, 27}};
+    for (const Face &face : faces) {
+        D3DVECTOR x;
+        if (crossFace(x, *face.normal, *face.corner) &&
+            PointInOrientedBox(c0, c1, ax, ay, az, x, face.mask, list) && !list)
+            return true;
+    }
+    return list && !list->empty();
+}
+
+} // namespace
+
+bool SegmentHitsBox(const D3DVECTOR &s0, const D3DVECTOR &s1, const D3DVECTOR &c0, const D3DVECTOR &c1,
+                    const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, std::vector<D3DVECTOR> *list)
+{
+    return BoxFacesHit(c0, c1, ax, ay, az, list, [&](D3DVECTOR &x, const D3DVECTOR &n, const D3DVECTOR &q) {
+        return SegmentCrossesPlane3(x, n, q, s0, s1);
+    });
+}
+
+bool LineHitsBox(const D3DVECTOR &p0, const D3DVECTOR &d, const D3DVECTOR &c0, const D3DVECTOR &c1,
+                 const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, std::vector<D3DVECTOR> *list)
+{
+    return BoxFacesHit(c0, c1, ax, ay, az, list, [&](D3DVECTOR &x, const D3DVECTOR &n, const D3DVECTOR &q) {
+        return CrossingLinePlane(x, d, p0, n, q);
+    });
+}
+
+namespace {
+// A world-space box: a corner, the opposite corner and its three edge vectors.
+struct WorldBox {
+    D3DVECTOR c0, c1, e[3];
+};
+
+WorldBox ToWorld(const D3DVECTOR &lo, const D3DVECTOR &hi, const D3DVECTOR edges[3], const D3DMATRIX &m)
+{
+    WorldBox box{lo, hi, {edges[0], edges[1], edges[2]}};
+    TransformPoint(box.c0, lo, m);
+    TransformPoint(box.c1, hi, m);
+    for (int i = 0; i < 3; ++i)
+        TransformPoint3D(box.e[i], edges[i], m);
+    return box;
+}
+}
+
+bool LineMeetsObjectBox(const D3DVECTOR &d, const D3DVECTOR &p0, D3DVECTOR min, D3DVECTOR max, const D3DMATRIX &m)
+{
+    if (min.x > max.x) std::swap(min.x, max.x);
+    if (min.y > max.y) std::swap(min.y, max.y);
+    if (min.z > max.z) std::swap(min.z, max.z);
+    const D3DVECTOR axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const WorldBox box = ToWorld(min, max, axes, m);
+    return LineHitsBox(p0, d, box.c0, box.c1, box.e[0], box.e[1], box.e[2], nullptr);
+}
+
+bool ObjectBoxesIntersect(const D3DVECTOR &a0, const D3DVECTOR &a1, const D3DMATRIX &ma, const D3DVECTOR &b0,
+                          const D3DVECTOR &b1, const D3DMATRIX &mb, std::vector<D3DVECTOR> *list)
+{
+    auto edgesOf = [](const D3DVECTOR &lo, const D3DVECTOR &hi, D3DVECTOR e[3]) {
+        e[0] = {hi.x - lo.x, 0, 0};
+        e[1] = {0, hi.y - lo.y, 0};
+        e[2] = {0, 0, hi.z - lo.z};
+    };
+    D3DVECTOR ea[3], eb[3];
+    edgesOf(a0, a1, ea);
+    edgesOf(b0, b1, eb);
+    const WorldBox A = ToWorld(a0, a1, ea, ma), B = ToWorld(b0, b1, eb, mb);
+
+    auto near = [](float u, float v) { return std::fabs(Real(u) - v) < 0.0001L; };
+    if (near(A.c0.x, B.c0.x) && near(A.c0.y, B.c0.y) && near(A.c0.z, B.c0.z) && near(A.c1.x, B.c1.x) &&
+        near(A.c1.y, B.c1.y) && near(A.c1.z, B.c1.z))
+        return true;
+
+    auto corners = [](const WorldBox &box, D3DVECTOR out[8]) {
+        for (int i = 0; i < 8; ++i) {
+            V3 c(box.c0);
+            for (int k = 0; k < 3; ++k)
+                if (i & (1 << k))
+                    c = c + V3(box.e[k]);
+            out[i] = c.Store();
+        }
+    };
+    D3DVECTOR ca[8], cb[8];
+    corners(A, ca);
+    corners(B, cb);
+
+    for (int i = 0; i < 8; ++i) {
+        if (PointInOrientedBox(A.c0, A.c1, A.e[0], A.e[1], A.e[2], cb[i], 63, list) && !list)
+            return true;
+        if (PointInOrientedBox(B.c0, B.c1, B.e[0], B.e[1], B.e[2], ca[i], 63, list) && !list)
+            return true;
+    }
+    for (int j = 0; j < 8; ++j)
+        for (int k = j + 1; k < 8; ++k) {
+            if (SegmentHitsBox(ca[j], ca[k], B.c0, B.c1, B.e[0], B.e[1], B.e[2], list) && !list)
+                return true;
+            if (SegmentHitsBox(cb[j], cb[k], A.c0, A.c1, A.e[0], A.e[1], A.e[2], list) && !list)
+                return true;
+        }
+    return list && !list->empty();
+}
+
+D3DMATRIX AlignAxes3(const D3DVECTOR &o1, const D3DVECTOR &a1, const D3DVECTOR &b1, const D3DVECTOR &c1,
+                     const D3DVECTOR &o2, const D3DVECTOR &a2, const D3DVECTOR &b2, const D3DVECTOR &c2)
+{
+    auto component = [](const D3DVECTOR &v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); };
+    D3DMATRIX r = IdentityMatrix();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r(i, j) = float(Real(component(a1, i)) * component(a2, j) + Real(component(b1, i)) * component(b2, j) +
+                            Real(component(c1, i)) * component(c2, j));
+    D3DMATRIX result;
+    MultiplyMatrix(result, TranslationMatrix({-o1.x, -o1.y, -o1.z}), r);
+    MultiplyMatrix(result, result, TranslationMatrix(o2));
+    return result;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Intersection and containment tests in 3D: lines and planes, triangles, oriented boxes
+// and the matrix between two axis frames. Degenerate input answers false (or 0) and
+// leaves the outputs untouched.
+#include "geometry/Vector3D.h"
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+// Crossing of the line through p along d with the plane through q with normal n;
+// false (out untouched) when |n·d| < 1e-7.
+bool CrossingLinePlane(D3DVECTOR &out, const D3DVECTOR &d, const D3DVECTOR &p, const D3DVECTOR &n,
+                       const D3DVECTOR &q);
+// The same with the parallel threshold 0.001.
+bool CrossingLinePlaneCoarse(D3DVECTOR &out, const D3DVECTOR &d, const D3DVECTOR &p, const D3DVECTOR &n,
+                             const D3DVECTOR &q);
+// Closest points of the lines (a, da) and (b, db); false for parallel lines. Outputs may be null.
+bool ClosestPointsOfLines3(D3DVECTOR *outA, D3DVECTOR *outB, const D3DVECTOR &da, const D3DVECTOR &a,
+                           const D3DVECTOR &db, const D3DVECTOR &b);
+bool ClosestPointsOfLinesCoarse3(D3DVECTOR *outA, D3DVECTOR *outB, const D3DVECTOR &da, const D3DVECTOR &a,
+                                 const D3DVECTOR &db, const D3DVECTOR &b);
+// Whether the segments a1–a2 and b1–b2 come together (their closest points lie on both).
+bool CrossingSegments3(D3DVECTOR &outA, D3DVECTOR &outB, const D3DVECTOR &a1, const D3DVECTOR &a2,
+                       const D3DVECTOR &b1, const D3DVECTOR &b2);
+// Crossing of the segment a–b with the plane (q, n) strictly between a and b.
+bool SegmentCrossesPlane3(D3DVECTOR &out, const D3DVECTOR &n, const D3DVECTOR &q, const D3DVECTOR &a,
+                          const D3DVECTOR &b);
+// Distance of p from the plane through q with normal n; a normal without length is a
+// broken condition.
+Extended CrossingLinePlaneDistance(const D3DVECTOR &p, const D3DVECTOR &n, const D3DVECTOR &q);
+// 0 between the planes through b and c with the normal n, 1 on b's side, -1 on c's side.
+int PlaneSide3(const D3DVECTOR &p, const D3DVECTOR &n, const D3DVECTOR &b, const D3DVECTOR &c);
+
+// 0 outside or degenerate, 1 inside, 2 on an edge.
+int PointInTriangle3(const D3DVECTOR &p, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, Extended tol);
+// Whether the ray hits the triangle from its front side; t gets the ray parameter or FLT_MAX.
+bool RayHitsTriangle3(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTOR &q0, const D3DVECTOR &q1,
+                      const D3DVECTOR &q2, float &t);
+// Whether the ray hits any face of a mesh part placed by the world matrix m. Faces are
+// index triples into positions, wound the other way than the ray test's front side.
+bool RayHitsFaces(const D3DVECTOR &o, const D3DVECTOR &d, const std::vector<D3DVECTOR> &positions,
+                  const std::vector<std::uint32_t> &faceIndices, const D3DMATRIX &m);
+// Appends the points where the triangles A and B meet.
+void TriangleCrossingPoints(std::list<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3]);
+// Area of the overlap of two coplanar triangles.
+Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3]);
+
+bool PointInBox3(const D3DVECTOR &p, const D3DVECTOR &min, const D3DVECTOR &max);
+// Strict test of p against the faces selected by mask (bits 1, 2, 4: beyond c0 along ax,
+// ay, az; bits 8, 16, 32: before c1; 0 means all). Accepted points go to the list.
+bool PointInOrientedBox(const D3DVECTOR &c0, const D3DVECTOR &c1, const D3DVECTOR &ax, const D3DVECTOR &ay,
+                        const D3DVECTOR &az, const D3DVECTOR &p, int mask, std::vector<D3DVECTOR> *list);
+bool SegmentHitsBox(const D3DVECTOR &s0, const D3DVECTOR &s1, const D3DVECTOR &c0, const D3DVECTOR &c1,
+                    const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, std::vector<D3DVECTOR> *list);
+bool LineHitsBox(const D3DVECTOR &p0, const D3DVECTOR &d, const D3DVECTOR &c0, const D3DVECTOR &c1,
+                 const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, std::vector<D3DVECTOR> *list);
+bool LineMeetsObjectBox(const D3DVECTOR &d, const D3DVECTOR &p0, D3DVECTOR min, D3DVECTOR max, const D3DMATRIX &m);
+bool ObjectBoxesIntersect(const D3DVECTOR &a0, const D3DVECTOR &a1, const D3DMATRIX &ma, const D3DVECTOR &b0,
+                          const D3DVECTOR &b1, const D3DMATRIX &mb, std::vector<D3DVECTOR> *list);
+// The matrix that carries frame 1 (origin o1, axes a1, b1, c1) onto frame 2.
+D3DMATRIX AlignAxes3(const D3DVECTOR &o1, const D3DVECTOR &a1, const D3DVECTOR &b1, const D3DVECTOR &c1,
+                     const D3DVECTOR &o2, const D3DVECTOR &a2, const D3DVECTOR &b2, const D3DVECTOR &c2);

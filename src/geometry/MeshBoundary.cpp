@@ -1,0 +1,300 @@
+// Recovery of the contour edges and removal of the triangles outside the contours.
+#include "geometry/MeshGenerator.h"
+
+#include "framework/Error.h"
+
+#include <algorithm>
+
+namespace Triangulate {
+
+#define MG_INTERNAL(text) ExceptInter(QStringLiteral(text), __FILE__, __LINE__)
+
+namespace {
+
+inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
+inline int Prev3(int i) { return i == 0 ? 2 : i - 1; }
+
+// Whether the edge C–D crosses the open segment A–B (or touches it from one side).
+bool IsCrossing(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &d)
+{
+    const Vect2D vv = b - a;
+    const double len = vv.module();
+    NK_CHECK_TEXT(std::fabs(len) > ZERO, "fabs( vv.module() ) > ZERO");
+    auto along = [&](const Vect2D &p) { return (vv.X() * (p.X() - a.X()) + vv.Y() * (p.Y() - a.Y())) / len; };
+    auto side = [&](const Vect2D &p) { return (vv.X() * (p.Y() - a.Y()) - vv.Y() * (p.X() - a.X())) / len; };
+    const double xc = along(c), xd = along(d), yc = side(c), yd = side(d);
+    if (std::fabs(yd - yc) < ZERO)
+        return false;
+    const double x0 = xc - (xd - xc) / (yd - yc) * yc;
+    if (x0 <= 0 || len <= x0)
+        return false;
+    return yc * yd < ZERO;
+}
+
+} // namespace
+
+IterGCell HGrid::NextCell(IterGCell t, const HFroSeg &seg, IterGCell previous) const
+{
+    const HGrdTri &tri = FTris[t];
+    const Vect2D &a = FPoints[seg.Start], &b = FPoints[seg.End];
+    if (previous != NONE) {
+        for (int i = 0; i < NUM_TRI; ++i)
+            if (tri.Cell[i] != previous &&
+                IsCrossing(a, b, FPoints[tri.Pnt[i]], FPoints[tri.Pnt[Next3(i)]]))
+                return tri.Cell[i];
+        return NONE;
+    }
+    int k = -1; // the segment's start is corner k; the candidate edge is the one opposite
+    for (int i = 0; i < NUM_TRI; ++i)
+        if (tri.Pnt[i] == seg.Start)
+            k = i;
+    if (k < 0)
+        throw MG_INTERNAL("NextCell - seg: node not found");
+    const int edge = Next3(k);
+    const IterGPnt c = tri.Pnt[edge], d = tri.Pnt[Next3(edge)];
+    if (seg.End == c || seg.End == d)
+        return NONE;
+    return IsCrossing(a, b, FPoints[c], FPoints[d]) ? tri.Cell[edge] : NONE;
+}
+
+void HGrid::SwapTriangles(IterGCell t1, IterGCell t2)
+{
+    HGrdTri &T1 = FTris[t1];
+    HGrdTri &T2 = FTris[t2];
+    int k1 = -1, k2 = -1;
+    for (int i = 0; i < NUM_TRI; ++i) {
+        if (T1.Cell[i] == t2)
+            k1 = i;
+        if (T2.Cell[i] == t1)
+            k2 = i;
+    }
+    NK_CHECK_TEXT(k1 >= 0 && k2 >= 0, "itri1 != NULL && itri2 != NULL");
+    // T1 runs a, b, c with the shared edge a–b; T2 runs b, a, d.
+    const IterGPnt a = T1.Pnt[k1], b = T1.Pnt[Next3(k1)], c = T1.Pnt[Prev3(k1)];
+    const IterGPnt d = T2.Pnt[Prev3(k2)];
+    const IterGCell nbc = T1.Cell[Next3(k1)], nca = T1.Cell[Prev3(k1)];
+    const IterGCell nad = T2.Cell[Next3(k2)], ndb = T2.Cell[Prev3(k2)];
+
+    T1.Pnt = {d, c, a};
+    T1.Cell = {t2, nca, nad};
+    T2.Pnt = {c, d, b};
+    T2.Cell = {t1, ndb, nbc};
+
+    auto relink = [&](IterGCell n, IterGCell from, IterGCell to) {
+        if (n == NONE)
+            return;
+        for (IterGCell &ref : FTris[n].Cell)
+            if (ref == from) {
+                ref = to;
+                return;
+            }
+        NK_CHECK_TEXT(false, "0");
+    };
+    relink(nad, t2, t1);
+    relink(nbc, t1, t2);
+}
+
+void HGrid::TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const
+{
+    out.clear();
+    const IterGCell start = FPointTri[s];
+    if (start == NONE)
+        return;
+    auto cornerOf = [&](IterGCell t) {
+        const HGrdTri &tri = FTris[t];
+        return tri.Pnt[0] == s ? 0 : (tri.Pnt[1] == s ? 1 : 2);
+    };
+    // Turn one way through the edges leaving s; a contour point is inside the enclosing
+    // rectangle, so the turn normally closes. Otherwise turn the other way as well.
+    IterGCell t = start;
+    do {
+        out.push_back(t);
+        t = FTris[t].Cell[cornerOf(t)];
+    } while (t != NONE && t != start && int(out.size()) <= FLiveCount);
+    if (t == NONE)
+        for (t = FTris[start].Cell[Prev3(cornerOf(start))]; t != NONE && int(out.size()) <= FLiveCount;
+             t = FTris[t].Cell[Prev3(cornerOf(t))])
+            out.push_back(t);
+}
+
+bool HGrid::HasEdge(IterGPnt s, IterGPnt e, std::vector<IterGCell> &scratch) const
+{
+    TrianglesAround(s, scratch);
+    for (IterGCell t : scratch) {
+        const HGrdTri &tri = FTris[t];
+        if (tri.Pnt[0] == e || tri.Pnt[1] == e || tri.Pnt[2] == e)
+            return true;
+    }
+    return false;
+}
+
+void HGrid::RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around)
+{
+    IterGCell cur = NONE, next = NONE;
+    for (IterGCell t : around) {
+        next = NextCell(t, seg, NONE);
+        if (next != NONE) {
+            cur = t;
+            break;
+        }
+    }
+    if (cur == NONE)
+        throw MG_INTERNAL("CheckBoundIntegr - a contour segment cannot be started");
+
+    auto remember = [&](IterGCell t) {
+        for (IterGPnt p : FTris[t].Pnt)
+            FPointTri[p] = t;
+    };
+    const Vect2D s = FPoints[seg.Start];
+    std::vector<IterGCell> stack;
+    // Each flip or step moves the walk on; far more steps than triangles means it circles.
+    const long long limit = 10LL * FLiveCount + 100;
+    long long steps = 0;
+    while (cur != NONE && next != NONE) {
+        if (++steps > limit)
+            throw MG_INTERNAL("CheckBoundIntegr - the flip walk along a contour segment makes no progress");
+        if (IsVisible(next, cur, s)) {
+            SwapTriangles(cur, next);
+            remember(cur);
+            remember(next);
+            if (stack.empty()) {
+                IterGCell newCur = NONE, newNext = NONE;
+                if (const IterGCell it = NextCell(cur, seg, NONE); it != NONE) {
+                    newCur = cur;
+                    newNext = it;
+                }
+                if (const IterGCell it = NextCell(next, seg, NONE); it != NONE) {
+                    newCur = next;
+                    newNext = it;
+                }
+                cur = newCur;
+                next = newNext;
+            } else {
+                cur = stack.back();
+                stack.pop_back();
+                next = NextCell(cur, seg, stack.empty() ? NONE : stack.back());
+            }
+        } else {
+            stack.push_back(cur);
+            const IterGCell oldNext = next;
+            next = NextCell(oldNext, seg, cur);
+            cur = oldNext;
+            if (next == NONE)
+                throw MG_INTERNAL("CheckBoundIntegr - the flip walk lost the contour segment (itr2 != NULL)");
+        }
+    }
+    seg.Restored = 1;
+}
+
+void HGrid::CheckBoundIntegr()
+{
+    FPointTri.assign(FPoints.size(), NONE);
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
+        for (IterGPnt p : FTris[t].Pnt)
+            FPointTri[p] = t;
+
+    std::vector<IterGCell> around, scratch;
+    for (HFront &front : FFronts)
+        for (HFroSeg &seg : front.Segments) {
+            TrianglesAround(seg.Start, around);
+            bool present = false;
+            for (IterGCell t : around) {
+                const HGrdTri &tri = FTris[t];
+                present = present || tri.Pnt[0] == seg.End || tri.Pnt[1] == seg.End || tri.Pnt[2] == seg.End;
+            }
+            if (present)
+                continue;
+            RestoreSegment(seg, around);
+            if (!HasEdge(seg.Start, seg.End, scratch))
+                throw MG_INTERNAL("CheckBoundIntegr - a contour segment was not restored");
+        }
+    FPointTri.clear();
+    FPointTri.shrink_to_fit();
+}
+
+void HGrid::FlagOuterTris()
+{
+    // Even-odd rule over all contour segments: a path from outside changes between inside
+    // and outside at every contour segment it crosses. All segments are triangle edges by
+    // now, so the parity spreads from triangle to neighbour, flipping across an edge that
+    // carries an odd number of segments. This is the ray-crossing count of every centroid,
+    // taken without the rounding of the ray tests.
+    std::vector<std::uint8_t> contourEdges(FTris.size(), 0); // bit i: edge i carries segments (odd)
+    std::vector<IterGCell> around;
+    FPointTri.assign(FPoints.size(), NONE);
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
+        for (IterGPnt p : FTris[t].Pnt)
+            FPointTri[p] = t;
+    // Mark the segment's edge on both triangles that share it.
+    auto toggle = [&](IterGCell t, int i) {
+        contourEdges[t] ^= std::uint8_t(1 << i);
+        const IterGCell n = FTris[t].Cell[i];
+        if (n != NONE)
+            for (int j = 0; j < NUM_TRI; ++j)
+                if (FTris[n].Cell[j] == t)
+                    contourEdges[n] ^= std::uint8_t(1 << j);
+    };
+    for (const HFront &front : FFronts)
+        for (const HFroSeg &seg : front.Segments) {
+            TrianglesAround(seg.Start, around);
+            for (IterGCell t : around) {
+                const HGrdTri &tri = FTris[t];
+                for (int i = 0; i < NUM_TRI; ++i)
+                    if (tri.Pnt[i] == seg.Start && tri.Pnt[Next3(i)] == seg.End)
+                        toggle(t, i);
+            }
+        }
+    FPointTri.clear();
+
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
+        FTris[t].Count = -1;
+    // A corner of the enclosing rectangle lies outside every contour.
+    IterGCell start = NONE;
+    for (IterGCell t = FHead; t != NONE && start == NONE; t = FTris[t].Next)
+        for (IterGPnt p : FTris[t].Pnt)
+            if (p == FCorners[0])
+                start = t;
+    NK_CHECK_TEXT(start != NONE, "ptri");
+    std::vector<IterGCell> queue{start};
+    FTris[start].Count = 0;
+    while (!queue.empty()) {
+        const IterGCell t = queue.back();
+        queue.pop_back();
+        for (int i = 0; i < NUM_TRI; ++i) {
+            const IterGCell n = FTris[t].Cell[i];
+            if (n == NONE)
+                continue;
+            const int parity = FTris[t].Count ^ ((contourEdges[t] >> i) & 1);
+            if (FTris[n].Count == -1) {
+                FTris[n].Count = parity;
+                queue.push_back(n);
+            } else if (FTris[n].Count != parity) {
+                throw MG_INTERNAL("FlagOuterTris - the contours do not bound regions consistently");
+            }
+        }
+    }
+
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
+        if (FTris[t].Count == -1)
+            throw MG_INTERNAL("FlagOuterTris - a triangle cannot be reached");
+        FTris[t].Outer = FTris[t].Count == 1 ? 0 : 1;
+    }
+}
+
+void HGrid::RemoveOuterTris()
+{
+    for (IterGCell t = FHead; t != NONE;) {
+        const IterGCell next = FTris[t].Next;
+        if (FTris[t].Outer != 0) {
+            UnlinkNeighbours(t);
+            EraseTri(t);
+        }
+        t = next;
+    }
+    // The corner points were appended after all contour points.
+    for (IterGPnt &corner : FCorners)
+        corner = NONE;
+    FPoints.resize(FInputPointCount);
+}
+
+} // namespace Triangulate

@@ -1,0 +1,292 @@
+#include "geometry/MeshGenerator.h"
+
+#include "framework/Error.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <map>
+#include <new>
+
+Q_LOGGING_CATEGORY(lcMeshGenerator, "nk3d.geometry.meshgenerator", QtWarningMsg)
+
+namespace Triangulate {
+
+#define MG_INTERNAL(text) ExceptInter(QStringLiteral(text), __FILE__, __LINE__)
+
+std::int32_t &HTri::operator[](int i)
+{
+    NK_CHECK_TEXT(i >= 0 && i < 3, "i>=00 && i<3");
+    return Index[i];
+}
+
+std::int32_t HTri::operator[](int i) const
+{
+    NK_CHECK_TEXT(i >= 0 && i < 3, "i>=00 && i<3");
+    return Index[i];
+}
+
+Except::Except(QString description, const char *file, int line)
+    : FFile(QString::fromUtf8(file)), FLine(line), FDescription(std::move(description))
+{
+}
+
+QString Except::Report() const
+{
+    return QStringLiteral("FILE:%1 - LINE:%2;\n    %3: %4\n")
+        .arg(FFile)
+        .arg(FLine)
+        .arg(QString::fromLatin1(Kind()), FDescription);
+}
+
+namespace {
+inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
+inline int Prev3(int i) { return i == 0 ? 2 : i - 1; }
+} // namespace
+
+// ---------------------------------------------------------------- triangle list
+
+IterGCell HGrid::NewTri()
+{
+    IterGCell t;
+    if (!FFree.empty()) {
+        t = FFree.back();
+        FFree.pop_back();
+        FTris[t] = HGrdTri();
+    } else {
+        t = IterGCell(FTris.size());
+        FTris.emplace_back();
+    }
+    HGrdTri &tri = FTris[t];
+    tri.Alive = true;
+    tri.Prev = FTail;
+    if (FTail != NONE)
+        FTris[FTail].Next = t;
+    else
+        FHead = t;
+    FTail = t;
+    ++FLiveCount;
+    return t;
+}
+
+void HGrid::EraseTri(IterGCell t)
+{
+    HGrdTri &tri = FTris[t];
+    NK_CHECK_TEXT(tri.Alive, "ptri");
+    if (tri.Prev != NONE)
+        FTris[tri.Prev].Next = tri.Next;
+    else
+        FHead = tri.Next;
+    if (tri.Next != NONE)
+        FTris[tri.Next].Prev = tri.Prev;
+    else
+        FTail = tri.Prev;
+    tri.Alive = false;
+    FFree.push_back(t);
+    --FLiveCount;
+    if (FLastTri == t)
+        FLastTri = NONE;
+}
+
+void HGrid::SetNeighbour(IterGCell t, IterGCell other)
+{
+    NK_CHECK_TEXT(other != NONE, "itrcl != NULL");
+    NK_CHECK_TEXT(FTris[other].Alive, "ptr");
+    HGrdTri &tri = FTris[t];
+    const HGrdTri &o = FTris[other];
+    for (int i = 0; i < NUM_TRI; ++i)
+        for (int j = 0; j < NUM_TRI; ++j)
+            if (tri.Pnt[i] == o.Pnt[Next3(j)] && tri.Pnt[Next3(i)] == o.Pnt[j]) {
+                tri.Cell[i] = other;
+                return;
+            }
+}
+
+void HGrid::UnlinkNeighbours(IterGCell t)
+{
+    for (IterGCell n : FTris[t].Cell)
+        if (n != NONE)
+            for (IterGCell &back : FTris[n].Cell)
+                if (back == t)
+                    back = NONE;
+}
+
+long double HGrid::Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const
+{
+    const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
+    return (static_cast<long double>(pb.X()) - pa.X()) * (static_cast<long double>(pc.Y()) - pa.Y()) -
+           (static_cast<long double>(pb.Y()) - pa.Y()) * (static_cast<long double>(pc.X()) - pa.X());
+}
+
+// ---------------------------------------------------------------- input stage
+
+void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32_t> &sizes)
+{
+    std::map<Vect2D, IterGPnt> known;
+    FPoints.reserve(points.size() + 4);
+    auto registerPoint = [&](const Vect2D &v, std::int32_t index) {
+        auto found = known.find(v);
+        if (found != known.end())
+            return found->second;
+        HGrdPnt p;
+        p[0] = v.X();
+        p[1] = v.Y();
+        p.Index = index;
+        FPoints.push_back(p);
+        const IterGPnt position = IterGPnt(FPoints.size() - 1);
+        known.emplace(v, position);
+        return position;
+    };
+
+    std::int32_t start = 0;
+    for (std::int32_t size : sizes) {
+        const std::int32_t offset = start;
+        start += size;
+        if (size <= 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
+            continue; // not closed: no points, no front
+        HFront &front = FFronts.emplace_back();
+        const Vect2D &first = points[offset];
+        const IterGPnt firstPnt = registerPoint(first, offset);
+        IterGPnt previous = firstPnt;
+        Vect2D previousCoords = first;
+        for (std::int32_t i = 1; i < size; ++i) {
+            const Vect2D &v = points[offset + i];
+            if ((v - previousCoords).module() <= ZERO)
+                continue;
+            if (i == size - 1 && (v - first).module() <= ZERO)
+                continue;
+            const IterGPnt pnt = registerPoint(v, offset + i);
+            front.Segments.push_back(HFroSeg{previous, pnt, NONE, NONE, 0});
+            previous = pnt;
+            previousCoords = v;
+        }
+        if ((previousCoords - first).module() > ZERO)
+            front.Segments.push_back(HFroSeg{previous, firstPnt, NONE, NONE, 0});
+    }
+    FInputPointCount = int(FPoints.size());
+}
+
+// ---------------------------------------------------------------- driver
+
+bool HGrid::Generate()
+{
+    FError.clear();
+    QElapsedTimer total, step;
+    total.start();
+    step.start();
+    try {
+        CheckInputNotDegenerate();
+        InitTriangles();
+        qCDebug(lcMeshGenerator, "InitTriangles() - %2.1f seconds", step.elapsed() * 0.001);
+        step.restart();
+        CheckBoundIntegr();
+        qCDebug(lcMeshGenerator, "CheckBoundIntegr() - %2.1f seconds", step.elapsed() * 0.001);
+        FlagOuterTris();
+        CheckResult();
+        RemoveOuterTris();
+        qCDebug(lcMeshGenerator, "Generation total - %2.1f seconds", total.elapsed() * 0.001);
+        if (FLiveCount == 0)
+            throw MG_INTERNAL("Generate - the contours enclose no area");
+        return true;
+    } catch (const Except &e) {
+        qCWarning(lcMeshGenerator).noquote() << e.Report();
+        FError = QString::fromLatin1(e.Kind()) + QStringLiteral(": ") + e.Description();
+    } catch (const std::bad_alloc &) {
+        const ExceptMem e(QStringLiteral("allocation error"), __FILE__, __LINE__);
+        qCWarning(lcMeshGenerator).noquote() << e.Report();
+        FError = QString::fromLatin1(e.Kind()) + QStringLiteral(": ") + e.Description();
+    }
+    // A failed generation leaves nothing behind that could reach the output.
+    FTris.clear();
+    FFree.clear();
+    FHead = FTail = FLastTri = NONE;
+    FLiveCount = 0;
+    return false;
+}
+
+std::vector<HTri> HGrid::Triangles() const
+{
+    std::vector<HTri> out;
+    out.reserve(FLiveCount);
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
+        HTri tri;
+        for (int i = 0; i < NUM_TRI; ++i)
+            tri.Index[i] = FPoints[FTris[t].Pnt[i]].Index;
+        out.push_back(tri);
+    }
+    return out;
+}
+
+void HGrid::CheckInputNotDegenerate() const
+{
+    // The points that get inserted are the segment ends.
+    std::vector<IterGPnt> used;
+    for (const HFront &front : FFronts)
+        for (const HFroSeg &seg : front.Segments)
+            used.push_back(seg.End);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    if (used.size() < 3)
+        throw MG_INTERNAL("Generate - fewer than three distinct contour points");
+    for (size_t i = 2; i < used.size(); ++i)
+        if (Orientation(used[0], used[1], used[i]) != 0)
+            return;
+    throw MG_INTERNAL("Generate - all contour points lie on one line");
+}
+
+void HGrid::CheckResult() const
+{
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
+        const HGrdTri &tri = FTris[t];
+        if (tri.Outer != 0)
+            continue;
+        for (IterGPnt p : tri.Pnt)
+            if (p >= FInputPointCount)
+                throw MG_INTERNAL("RemoveOuterTris - an inner triangle uses a corner of the enclosing rectangle");
+        if (!(Orientation(tri.Pnt[0], tri.Pnt[1], tri.Pnt[2]) > 0))
+            throw MG_INTERNAL("RemoveOuterTris - an inner triangle is flat or turned");
+    }
+}
+
+bool HPolygon::Triangulate()
+{
+    FError.clear();
+    qCDebug(lcMeshGenerator, "Triangulation started");
+    std::int64_t total = 0;
+    for (std::int32_t size : ContourSizes) {
+        if (size < 0) {
+            total = -1;
+            break;
+        }
+        total += size;
+    }
+    if (total < 0 || total > std::int64_t(Points.size())) {
+        FError = QStringLiteral("the contour sizes do not match the points");
+        qCWarning(lcMeshGenerator).noquote() << FError;
+        return false;
+    }
+    for (const Vect2D &p : Points)
+        if (!std::isfinite(p.X()) || !std::isfinite(p.Y())) {
+            FError = QStringLiteral("a contour point is not a finite number");
+            qCWarning(lcMeshGenerator).noquote() << FError;
+            return false;
+        }
+
+    HGrid grid;
+    try {
+        grid.Init(Points, ContourSizes);
+    } catch (const std::bad_alloc &) {
+        FError = QStringLiteral("MEM: allocation error");
+        qCWarning(lcMeshGenerator).noquote() << FError;
+        return false;
+    }
+    if (!grid.Generate()) {
+        FError = grid.ErrorText();
+        return false;
+    }
+    const std::vector<HTri> result = grid.Triangles();
+    Triangles.insert(Triangles.end(), result.begin(), result.end());
+    return true;
+}
+
+} // namespace Triangulate

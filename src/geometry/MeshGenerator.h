@@ -1,0 +1,255 @@
+#pragma once
+// The mesh generator behind the triangulation of contours with holes: Delaunay insertion
+// of all contour points into an enclosing rectangle, recovery of the contour edges by
+// diagonal flips, and removal of the triangles outside the contours (even-odd rule).
+// No point is ever added: the output triangles use input points only.
+//
+// A generation either succeeds completely or fails with a reason; a failed generation
+// gives no triangles, and no triangle ever uses a corner of the enclosing rectangle.
+#include <QLoggingCategory>
+#include <QString>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMeshGenerator)
+
+namespace Triangulate {
+
+// The one tolerance of the generator: merging equal points, dropping repeated contour
+// points, and the threshold of the segment predicates.
+constexpr double ZERO = 1e-12;
+// Corners and neighbours of a triangle.
+constexpr int NUM_TRI = 3;
+
+// A small fixed-size vector; the generator uses Vect2D.
+template <class T, int DIM>
+class Vect {
+    static_assert(DIM > 0 && DIM < 5, "DIM>0 && DIM<5");
+
+public:
+    Vect() = default;
+    Vect(T x, T y)
+        requires(DIM == 2)
+        : FV{x, y}
+    {
+    }
+
+    T X() const { return FV[0]; }
+    T Y() const { return FV[1]; }
+    T &operator[](int i) { return FV[i]; }
+    T operator[](int i) const { return FV[i]; }
+
+    Vect &operator+=(const Vect &o)
+    {
+        for (int i = 0; i < DIM; ++i)
+            FV[i] += o.FV[i];
+        return *this;
+    }
+    Vect &operator-=(const Vect &o)
+    {
+        for (int i = 0; i < DIM; ++i)
+            FV[i] -= o.FV[i];
+        return *this;
+    }
+    friend Vect operator-(Vect a, const Vect &b) { return a -= b; }
+    friend Vect operator+(Vect a, const Vect &b) { return a += b; }
+
+    T module() const
+    {
+        T s = 0;
+        for (int i = 0; i < DIM; ++i)
+            s += FV[i] * FV[i];
+        return std::sqrt(s);
+    }
+
+    // Ordering with the tolerance ZERO: coordinates that differ by no more than it are equal.
+    friend bool operator<(const Vect &a, const Vect &b)
+    {
+        for (int i = 0; i < DIM; ++i)
+            if (std::fabs(a.FV[i] - b.FV[i]) > ZERO)
+                return a.FV[i] + ZERO < b.FV[i];
+        return false;
+    }
+
+private:
+    std::array<T, DIM> FV{};
+};
+
+using Vect2D = Vect<double, 2>;
+
+// One output triangle: three indices into the input points.
+struct HTri {
+    std::int32_t Index[3] = {0, 0, 0};
+
+    std::int32_t &operator[](int i);
+    std::int32_t operator[](int i) const;
+};
+
+// The generator's errors. They never leave the generator: HGrid::Generate turns them
+// into a failed generation with the reason.
+class Except {
+public:
+    Except(QString description, const char *file, int line);
+    virtual ~Except() = default;
+    virtual int Code() const = 0;
+    virtual const char *Kind() const = 0;
+    // "FILE:<file> - LINE:<line>;" and "    <kind>: <description>" on two lines.
+    QString Report() const;
+    const QString &Description() const { return FDescription; }
+
+private:
+    QString FFile;
+    int FLine;
+    QString FDescription;
+};
+
+class ExceptMem : public Except {
+public:
+    using Except::Except;
+    int Code() const override { return 103; }
+    const char *Kind() const override { return "MEM"; }
+};
+
+class ExceptInter : public Except {
+public:
+    using Except::Except;
+    int Code() const override { return 104; }
+    const char *Kind() const override { return "INTERNAL"; }
+};
+
+// Positions in the grid's point and triangle lists; NONE refers to nothing.
+using IterGPnt = std::int32_t;
+using IterGCell = std::int32_t;
+constexpr std::int32_t NONE = -1;
+
+// A grid point: its coordinates and its position among the input points (corner points
+// of the enclosing rectangle have none).
+struct HGrdPnt : Vect2D {
+    std::int32_t Index = NONE;
+};
+
+struct HGrdTri {
+    std::array<IterGPnt, NUM_TRI> Pnt{NONE, NONE, NONE};    // counter-clockwise
+    std::array<IterGCell, NUM_TRI> Cell{NONE, NONE, NONE};  // neighbour i across corner i -> i+1
+    std::uint8_t Outer = 0;                                  // 1 = outside the contours
+    std::int32_t Count = 0;                                  // inside/outside parity of FlagOuterTris
+
+    // List bookkeeping of the grid.
+    IterGCell Prev = NONE, Next = NONE;
+    std::uint32_t Visit = 0;
+    bool Alive = false;
+};
+
+// A directed contour segment (or a cavity edge while a point is inserted).
+struct HFroSeg {
+    IterGPnt Start = NONE, End = NONE;
+    IterGCell Cell = NONE, Neighbour = NONE;
+    std::uint8_t Restored = 0;
+};
+
+// One closed contour as its ordered segments.
+struct HFront {
+    std::vector<HFroSeg> Segments;
+};
+
+struct HRect {
+    Vect2D Min, Max;
+};
+
+class HGrid {
+public:
+    // The input stage: contour points (each contour closed by a repeat of its first point)
+    // and the entry count of every contour. Sizes must match the points (checked by HPolygon).
+    void Init(const std::vector<Vect2D> &points, const std::vector<std::int32_t> &sizes);
+    // Runs the four steps. False when the generation failed; ErrorText() tells why and no
+    // triangles are left.
+    bool Generate();
+    const QString &ErrorText() const { return FError; }
+
+    // The triangles in list order, as indices of input points.
+    std::vector<HTri> Triangles() const;
+
+    void InitTriangles();
+    void CheckBoundIntegr();
+    void FlagOuterTris();
+    void RemoveOuterTris();
+
+    // Read access for checks.
+    const std::vector<HGrdPnt> &Points() const { return FPoints; }
+    const HGrdTri &Tri(IterGCell t) const { return FTris[t]; }
+    IterGCell FirstTri() const { return FHead; }
+    int TriCount() const { return FLiveCount; }
+    const std::vector<HFront> &Fronts() const { return FFronts; }
+
+private:
+    // Triangle list.
+    IterGCell NewTri();
+    void EraseTri(IterGCell t);
+    void SetNeighbour(IterGCell t, IterGCell other);
+    void UnlinkNeighbours(IterGCell t);
+    long double Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const;
+
+    // Point insertion.
+    void InsertPoint(IterGPnt pnt);
+    IterGCell Locate(const Vect2D &p) const;
+    IterGCell NextCell(IterGCell t, const Vect2D &p) const;
+    bool IsInsideCircle(IterGCell t, const Vect2D &p) const;
+    bool IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const;
+    bool RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, IterGCell from);
+    HFroSeg NewSegment(int i, IterGCell t) const;
+    void OrderChain(std::vector<HFroSeg> &segs);
+
+    // Boundary recovery.
+    IterGCell NextCell(IterGCell t, const HFroSeg &seg, IterGCell previous) const;
+    void SwapTriangles(IterGCell t1, IterGCell t2);
+    void TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const;
+    bool HasEdge(IterGPnt s, IterGPnt e, std::vector<IterGCell> &scratch) const;
+    void RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around);
+
+    void CheckInputNotDegenerate() const;
+    void CheckResult() const;
+
+    std::vector<HGrdPnt> FPoints;
+    std::vector<HGrdTri> FTris;
+    std::vector<IterGCell> FFree;
+    IterGCell FHead = NONE, FTail = NONE;
+    int FLiveCount = 0;
+    std::vector<HFront> FFronts;
+    std::array<IterGPnt, 4> FCorners{NONE, NONE, NONE, NONE};
+    HRect FRect;
+    int FInputPointCount = 0;
+
+    // Working data of the steps.
+    IterGCell FLastTri = NONE;
+    std::uint32_t FVisit = 0;
+    std::vector<IterGCell> FPointTri; // one triangle around every point, during CheckBoundIntegr
+    std::vector<std::int32_t> FSegmentEndingAt; // cavity segment by its end point, while ordering
+    struct Frame {
+        IterGCell cell, from;
+        int edge;
+    };
+    std::vector<Frame> FCavityStack;
+    std::vector<HFroSeg> FCavity, FChain;
+    QString FError;
+};
+
+// Input and output record of one triangulation.
+class HPolygon {
+public:
+    std::vector<Vect2D> Points;              // all contours, each closed by a repeat of its first point
+    std::vector<std::int32_t> ContourSizes;  // entries per contour, closing repeat included
+    std::vector<HTri> Triangles;             // output, appended by Triangulate
+
+    // Appends the triangles of the current contours. False when the generation failed
+    // (nothing appended); ErrorText() gives the reason.
+    [[nodiscard]] bool Triangulate();
+    const QString &ErrorText() const { return FError; }
+
+private:
+    QString FError;
+};
+
+} // namespace Triangulate

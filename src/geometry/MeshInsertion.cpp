@@ -1,0 +1,263 @@
+// Delaunay insertion of the contour points into the enclosing rectangle.
+#include "geometry/MeshGenerator.h"
+
+#include "framework/Error.h"
+
+namespace Triangulate {
+
+#define MG_INTERNAL(text) ExceptInter(QStringLiteral(text), __FILE__, __LINE__)
+
+namespace {
+inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
+} // namespace
+
+void HGrid::InitTriangles()
+{
+    // Enclosing rectangle: the bounding box grown by a fifth of its size on every side.
+    Vect2D vmin = FPoints.front(), vmax = FPoints.front();
+    for (const HGrdPnt &p : FPoints) {
+        vmin = Vect2D(std::min(vmin.X(), p.X()), std::min(vmin.Y(), p.Y()));
+        vmax = Vect2D(std::max(vmax.X(), p.X()), std::max(vmax.Y(), p.Y()));
+    }
+    const Vect2D d((vmax.X() - vmin.X()) / 5.0, (vmax.Y() - vmin.Y()) / 5.0);
+    vmin -= d;
+    vmax += d;
+    FRect = {vmin, vmax};
+
+    const Vect2D corners[4] = {vmin, {vmax.X(), vmin.Y()}, vmax, {vmin.X(), vmax.Y()}};
+    for (int i = 0; i < 4; ++i) {
+        HGrdPnt p;
+        p[0] = corners[i].X();
+        p[1] = corners[i].Y();
+        FPoints.push_back(p);
+        FCorners[i] = IterGPnt(FPoints.size() - 1);
+    }
+
+    // n points in a triangulated rectangle make 2n + 2 triangles.
+    FTris.reserve(2 * FPoints.size() + 8);
+    const IterGCell t1 = NewTri(), t2 = NewTri();
+    FTris[t1].Pnt = {FCorners[0], FCorners[1], FCorners[2]};
+    FTris[t2].Pnt = {FCorners[2], FCorners[3], FCorners[0]};
+    FTris[t1].Cell[2] = t2;
+    FTris[t2].Cell[2] = t1;
+    FLastTri = t2;
+
+    // Points enter in contour order, each contour's first point last.
+    std::vector<bool> inserted(FPoints.size(), false);
+    for (const HFront &front : FFronts)
+        for (const HFroSeg &seg : front.Segments)
+            if (!inserted[seg.End]) {
+                inserted[seg.End] = true;
+                InsertPoint(seg.End);
+            }
+}
+
+IterGCell HGrid::NextCell(IterGCell t, const Vect2D &p) const
+{
+    const HGrdTri &tri = FTris[t];
+    for (int i = 0; i < NUM_TRI; ++i) {
+        if (tri.Cell[i] == NONE)
+            continue;
+        const Vect2D &a = FPoints[tri.Pnt[i]], &b = FPoints[tri.Pnt[Next3(i)]];
+        const double ex = b.X() - a.X(), ey = b.Y() - a.Y();
+        const double mx = (a.X() + b.X()) / 2, my = (a.Y() + b.Y()) / 2;
+        if (-ey * (p.X() - mx) + ex * (p.Y() - my) < 0)
+            return tri.Cell[i];
+    }
+    return NONE;
+}
+
+IterGCell HGrid::Locate(const Vect2D &p) const
+{
+    // Contour points come in order, so the walk starts from the triangle made last,
+    // which lies next to the previous point.
+    IterGCell t = FLastTri != NONE ? FLastTri : FHead;
+    for (int steps = 0; steps <= FLiveCount + 3; ++steps) {
+        const IterGCell next = NextCell(t, p);
+        if (next == NONE)
+            return t;
+        t = next;
+    }
+    throw MG_INTERNAL("InsertPoint - the walk to the point does not end");
+}
+
+namespace {
+
+template <class Real>
+Real InCircleDeterminant(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &p, Real *permanent)
+{
+    const Real adx = Real(a.X()) - p.X(), ady = Real(a.Y()) - p.Y();
+    const Real bdx = Real(b.X()) - p.X(), bdy = Real(b.Y()) - p.Y();
+    const Real cdx = Real(c.X()) - p.X(), cdy = Real(c.Y()) - p.Y();
+    const Real alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
+    const Real bc = bdx * cdy - cdx * bdy, ca = cdx * ady - adx * cdy, ab = adx * bdy - bdx * ady;
+    if (permanent)
+        *permanent = (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) * alift +
+                     (std::fabs(cdx * ady) + std::fabs(adx * cdy)) * blift +
+                     (std::fabs(adx * bdy) + std::fabs(bdx * ady)) * clift;
+    return alift * bc + blift * ca + clift * ab;
+}
+
+} // namespace
+
+bool HGrid::IsInsideCircle(IterGCell t, const Vect2D &p) const
+{
+    // The in-circle determinant relative to p: the same strict test as comparing distances
+    // to the circumcentre, without its cancellation. Doubles decide when the result is
+    // clear of their rounding error, extended precision otherwise.
+    const HGrdTri &tri = FTris[t];
+    const Vect2D &a = FPoints[tri.Pnt[0]], &b = FPoints[tri.Pnt[1]], &c = FPoints[tri.Pnt[2]];
+    double permanent = 0;
+    const double det = InCircleDeterminant<double>(a, b, c, p, &permanent);
+    const double bound = 1.1102230246251577e-15 * permanent; // (10 + 96 eps) eps, eps = 2^-53
+    if (det > bound)
+        return true;
+    if (det < -bound)
+        return false;
+    return InCircleDeterminant<long double>(a, b, c, p, nullptr) > 0;
+}
+
+bool HGrid::IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const
+{
+    const HGrdTri &tri = FTris[t];
+    int k = -1;
+    for (int i = 0; i < NUM_TRI; ++i)
+        if (tri.Cell[i] == neighbour)
+            k = i;
+    NK_CHECK_TEXT(k >= 0 && neighbour != NONE, "0");
+    // Edge k runs from corner k to corner k+1; q is the corner opposite it.
+    const Vect2D &a = FPoints[tri.Pnt[k]], &b = FPoints[tri.Pnt[Next3(k)]];
+    const Vect2D &q = FPoints[tri.Pnt[Next3(Next3(k))]];
+    const double ux = a.X() - q.X(), uy = a.Y() - q.Y();
+    const double wx = b.X() - q.X(), wy = b.Y() - q.Y();
+    const double vx = p.X() - q.X(), vy = p.Y() - q.Y();
+    const double c1 = ux * vy - uy * vx;
+    const double c2 = wx * vy - wy * vx;
+    return c1 * c2 <= ZERO;
+}
+
+HFroSeg HGrid::NewSegment(int i, IterGCell t) const
+{
+    NK_CHECK_TEXT(i >= 0 && i < NUM_TRI, "0");
+    const HGrdTri &tri = FTris[t];
+    return HFroSeg{tri.Pnt[i], tri.Pnt[Next3(i)], t, tri.Cell[i], 0};
+}
+
+bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, IterGCell from)
+{
+    if (!IsInsideCircle(cell, p))
+        return false;
+
+    // Depth first over the cavity in edge order 0, 1, 2, each triangle removed after its
+    // subtree; an explicit stack keeps deep cavities off the call stack.
+    std::vector<Frame> &stack = FCavityStack;
+    stack.clear();
+    stack.push_back({cell, from, 0});
+    FTris[cell].Visit = FVisit;
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        if (f.edge == NUM_TRI) {
+            const IterGCell done = f.cell;
+            stack.pop_back();
+            UnlinkNeighbours(done);
+            EraseTri(done);
+            if (!stack.empty())
+                ++stack.back().edge; // the shared edge lies inside the cavity
+            continue;
+        }
+        const int i = f.edge;
+        IterGCell n = FTris[f.cell].Cell[i];
+        if (f.from != NONE && n == f.from) {
+            ++f.edge;
+            continue;
+        }
+        HFroSeg seg = NewSegment(i, f.cell);
+        seg.Cell = NONE;
+        if (n != NONE && FTris[n].Outer == 1)
+            n = NONE; // flagged triangles are never removed
+        if (n != NONE) {
+            NK_CHECK_TEXT(FTris[n].Alive, "ptri");
+            if (FTris[n].Visit == FVisit)
+                throw MG_INTERNAL("InsertPoint - the cavity of a point is not simply connected");
+        }
+        if (n == NONE || !IsVisible(n, f.cell, p) || !IsInsideCircle(n, p)) {
+            segs.push_back(seg);
+            ++f.edge;
+            continue;
+        }
+        FTris[n].Visit = FVisit;
+        stack.push_back({n, f.cell, 0}); // f is not used after this
+    }
+    return true;
+}
+
+void HGrid::OrderChain(std::vector<HFroSeg> &segs)
+{
+    // Every segment's end must be the next one's start, closing on the first. The chain is
+    // followed backwards from the last segment through the segment ending at each start.
+    const int count = int(segs.size());
+    if (FSegmentEndingAt.size() < FPoints.size())
+        FSegmentEndingAt.resize(FPoints.size(), NONE);
+    bool simple = true;
+    for (int j = 0; j < count; ++j) {
+        std::int32_t &slot = FSegmentEndingAt[segs[j].End];
+        simple = simple && slot == NONE;
+        slot = j;
+    }
+    std::vector<HFroSeg> &chain = FChain;
+    chain.resize(count);
+    chain[count - 1] = segs[count - 1];
+    for (int k = count - 1; k > 0 && simple; --k) {
+        const std::int32_t found = FSegmentEndingAt[chain[k].Start];
+        simple = found != NONE && found != count - 1;
+        if (simple)
+            chain[k - 1] = segs[found];
+    }
+    for (const HFroSeg &seg : segs)
+        FSegmentEndingAt[seg.End] = NONE;
+    if (!simple || chain.back().End != chain.front().Start)
+        throw MG_INTERNAL("InsertPoint - the cavity boundary is not one closed chain");
+    segs.swap(chain);
+}
+
+void HGrid::InsertPoint(IterGPnt pnt)
+{
+    const Vect2D p = FPoints[pnt];
+    const IterGCell found = Locate(p);
+
+    ++FVisit;
+    const int before = FLiveCount;
+    std::vector<HFroSeg> &segs = FCavity;
+    segs.clear();
+    if (!RemoveCells(found, segs, p, NONE))
+        return; // empty cavity: nothing changes
+    const int removed = before - FLiveCount;
+    // A cavity without inner points bounds a fan of removed + 2 triangles.
+    if (int(segs.size()) != removed + 2)
+        throw MG_INTERNAL("InsertPoint - the cavity of a point is not simply connected");
+    OrderChain(segs);
+
+    IterGCell first = NONE, previous = NONE;
+    for (const HFroSeg &seg : segs) {
+        if (!(Orientation(seg.Start, seg.End, pnt) > 0))
+            throw MG_INTERNAL("InsertPoint - a new triangle would be flat or turned");
+        const IterGCell t = NewTri();
+        HGrdTri &tri = FTris[t];
+        tri.Pnt = {seg.Start, seg.End, pnt};
+        tri.Cell[0] = seg.Neighbour;
+        if (seg.Neighbour != NONE)
+            SetNeighbour(seg.Neighbour, t);
+        if (previous != NONE) {
+            FTris[t].Cell[2] = previous;
+            FTris[previous].Cell[1] = t;
+        } else {
+            first = t;
+        }
+        previous = t;
+    }
+    FTris[first].Cell[2] = previous;
+    FTris[previous].Cell[1] = first;
+    FLastTri = previous;
+}
+
+} // namespace Triangulate

@@ -1,0 +1,410 @@
+#include "geometry/Triangulation.h"
+
+#include "framework/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <random>
+#include <set>
+
+using Triangulate::HPolygon;
+using Triangulate::HTri;
+using Triangulate::Vect2D;
+
+namespace {
+
+using Contour = std::vector<FPOINT>;
+
+double SignedArea(const Contour &c)
+{
+    double a = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const FPOINT &p = c[i], &q = c[(i + 1) % c.size()];
+        a += double(p.x) * q.y - double(q.x) * p.y;
+    }
+    return a / 2;
+}
+
+Contour Reversed(Contour c)
+{
+    std::reverse(c.begin(), c.end());
+    return c;
+}
+
+Contour Rect(float x0, float y0, float x1, float y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+struct Outcome {
+    bool ok = false;
+    QString error;
+    std::vector<FPOINT> points;
+    std::vector<Triangle> triangles;
+};
+
+Outcome Triangulated(const Contour &outer, const std::vector<Contour> &holes = {})
+{
+    MWTriangulation tr;
+    tr.SetContour(outer);
+    for (const Contour &h : holes)
+        tr.AddHole(h);
+    Outcome out;
+    out.ok = tr.Triangulate();
+    out.error = tr.ErrorText();
+    tr.GetPoints(out.points);
+    tr.GetTriangles(out.triangles);
+    return out;
+}
+
+// The properties every successful triangulation has: triangles counter-clockwise on
+// given points only (first occurrence of a repeated point, never a closing repeat),
+// every contour segment an edge of exactly one triangle, and the covered area equal to
+// the outer area minus the holes.
+void ExpectSoundTriangulation(const Contour &outer, const std::vector<Contour> &holes, const Outcome &out)
+{
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    ASSERT_FALSE(out.triangles.empty());
+
+    std::vector<const Contour *> contours{&outer};
+    for (const Contour &h : holes)
+        contours.push_back(&h);
+
+    // First index of every coordinate pair, and the indices of the closing repeats.
+    std::map<std::pair<float, float>, int> firstIndex;
+    std::set<int> closingRepeats;
+    int offset = 0;
+    for (const Contour *c : contours) {
+        for (size_t i = 0; i < c->size(); ++i)
+            firstIndex.emplace(std::make_pair((*c)[i].x, (*c)[i].y), offset + int(i));
+        closingRepeats.insert(offset + int(c->size()));
+        offset += int(c->size()) + 1;
+    }
+    ASSERT_EQ(int(out.points.size()), offset);
+
+    std::map<std::pair<int, int>, int> edgeUse;
+    double covered = 0;
+    for (const Triangle &t : out.triangles) {
+        for (int k = 0; k < 3; ++k) {
+            const int i = t.Index[k];
+            ASSERT_GE(i, 0);
+            ASSERT_LT(i, offset);
+            EXPECT_EQ(closingRepeats.count(i), 0u);
+            EXPECT_EQ(firstIndex.at(std::make_pair(out.points[i].x, out.points[i].y)), i) << "later occurrence named";
+            const int j = t.Index[(k + 1) % 3];
+            ++edgeUse[{std::min(i, j), std::max(i, j)}];
+        }
+        const FPOINT &a = out.points[t.Index[0]], &b = out.points[t.Index[1]], &c = out.points[t.Index[2]];
+        const double area = ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x)) / 2;
+        EXPECT_GT(area, 0) << "triangle not counter-clockwise";
+        covered += area;
+    }
+
+    for (const Contour *c : contours)
+        for (size_t i = 0; i < c->size(); ++i) {
+            const FPOINT &p = (*c)[i], &q = (*c)[(i + 1) % c->size()];
+            if (p.x == q.x && p.y == q.y)
+                continue;
+            const int a = firstIndex.at({p.x, p.y}), b = firstIndex.at({q.x, q.y});
+            EXPECT_EQ(edgeUse[std::make_pair(std::min(a, b), std::max(a, b))], 1)
+                << "contour segment " << a << "-" << b << " not an edge of exactly one triangle";
+        }
+
+    double expected = std::fabs(SignedArea(outer));
+    for (const Contour &h : holes)
+        expected -= std::fabs(SignedArea(h));
+    EXPECT_NEAR(covered, expected, 1e-9 * std::max(1.0, std::fabs(SignedArea(outer))));
+}
+
+struct Shape {
+    const char *name;
+    Contour outer;
+    std::vector<Contour> holes;
+};
+
+Contour Comb(int teeth)
+{
+    // A base bar with thin teeth upwards: many concave edges that Delaunay misses.
+    Contour c{{0, 0}, {float(4 * teeth), 0}};
+    for (int i = teeth - 1; i >= 0; --i) {
+        const float x = float(4 * i);
+        c.push_back({x + 3, 1});
+        c.push_back({x + 3, 20});
+        c.push_back({x + 2, 20});
+        c.push_back({x + 2, 1});
+    }
+    c.pop_back();
+    c.back() = {0, 20};
+    return c;
+}
+
+std::vector<Shape> Shapes()
+{
+    const Contour square = Rect(0, 0, 1, 1);
+    const Contour lShape{{0, 0}, {10, 0}, {10, 1}, {1, 1}, {1, 10}, {0, 10}};
+    const Contour thinL{{0, 0}, {100, 0}, {100, 0.5f}, {0.5f, 0.5f}, {0.5f, 100}, {0, 100}};
+    const Contour room = Rect(0, 0, 5000, 3000);
+    return {
+        {"square", square, {}},
+        {"square clockwise", Reversed(square), {}},
+        {"square with hole", Rect(0, 0, 10, 10), {Rect(4, 4, 6, 6)}},
+        {"square with clockwise hole", Rect(0, 0, 10, 10), {Reversed(Rect(4, 4, 6, 6))}},
+        {"clockwise square with hole", Reversed(Rect(0, 0, 10, 10)), {Rect(4, 4, 6, 6)}},
+        {"L", lShape, {}},
+        {"thin L clockwise", Reversed(thinL), {}},
+        {"comb", Comb(12), {}},
+        {"comb clockwise", Reversed(Comb(7)), {}},
+        {"room with columns", room, {Rect(100, 100, 400, 400), Rect(2000, 1000, 2300, 1300), Reversed(Rect(4500, 2500, 4800, 2900))}},
+        {"hole touching the outer corner", Rect(0, 0, 10, 10), {{{0, 0}, {3, 2}, {2, 3}}}},
+        {"hole touching the outer edge vertex", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, {{{5, 0}, {6, 3}, {4, 3}}}},
+        {"two holes touching each other", Rect(0, 0, 10, 10), {Rect(2, 2, 5, 5), Rect(5, 5, 8, 8)}},
+        {"repeated points", {{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {}},
+        {"collinear points on the walls", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, {}},
+        {"triangle", {{0, 0}, {1, 0}, {0, 1}}, {}},
+    };
+}
+
+} // namespace
+
+TEST(Triangulation, FamilyOfShapesGivesSoundTriangulations)
+{
+    for (const Shape &s : Shapes()) {
+        SCOPED_TRACE(s.name);
+        ExpectSoundTriangulation(s.outer, s.holes, Triangulated(s.outer, s.holes));
+    }
+}
+
+TEST(Triangulation, SquareGivesTwoTrianglesOnItsCorners)
+{
+    const Outcome out = Triangulated(Rect(0, 0, 1, 1));
+    ASSERT_TRUE(out.ok);
+    ASSERT_EQ(out.points.size(), 5u);
+    EXPECT_EQ(out.points[4].x, 0);
+    EXPECT_EQ(out.points[4].y, 0);
+    EXPECT_EQ(out.triangles.size(), 2u);
+}
+
+TEST(Triangulation, SquareWithHoleKeepsTheRingOnly)
+{
+    const Outcome out = Triangulated(Rect(0, 0, 10, 10), {Rect(4, 4, 6, 6)});
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(out.points.size(), 10u);
+    EXPECT_EQ(out.triangles.size(), 8u);
+    for (const Triangle &t : out.triangles)
+        for (int i : t.Index)
+            EXPECT_TRUE(i != 4 && i != 9);
+}
+
+TEST(Triangulation, DegenerateInputGivesNoTrianglesAndAReason)
+{
+    const std::vector<std::pair<const char *, Contour>> cases = {
+        {"empty", {}},
+        {"one point", {{1, 1}}},
+        {"two points", {{0, 0}, {1, 0}}},
+        {"the same point three times", {{2, 2}, {2, 2}, {2, 2}}},
+        {"collinear", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+        {"collinear diagonal", {{0, 0}, {1, 1}, {3, 3}, {2, 2}}},
+        {"not a number", {{0, 0}, {1, 0}, {std::nanf(""), 1}}},
+        {"infinite", {{0, 0}, {1, 0}, {1, INFINITY}}},
+    };
+    for (const auto &[name, contour] : cases) {
+        SCOPED_TRACE(name);
+        const Outcome out = Triangulated(contour);
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(out.triangles.empty());
+        EXPECT_FALSE(out.error.isEmpty());
+    }
+}
+
+TEST(Triangulation, SegmentThroughAnotherPointFailsInsteadOfLeavingGaps)
+{
+    // The hole's corner lies inside an edge of the outer contour: that edge can never be
+    // an edge of the triangulation, so the generation must fail rather than hand back a
+    // partial mesh.
+    const Outcome out = Triangulated(Rect(0, 0, 10, 10), {{{5, 0}, {6, 3}, {4, 3}}});
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.triangles.empty());
+    EXPECT_TRUE(out.error.contains(QStringLiteral("CheckBoundIntegr"))) << out.error.toStdString();
+}
+
+TEST(Triangulation, FloatCoordinatesComeBackUnchangedAndReadsRepeat)
+{
+    MWTriangulation tr;
+    tr.SetContour({{0.1f, 0.2f}, {3.3f, 0.1f}, {2.7f, 4.9f}});
+    ASSERT_TRUE(tr.Triangulate());
+    std::vector<FPOINT> p1, p2;
+    std::vector<Triangle> t1, t2;
+    tr.GetPoints(p1);
+    tr.GetPoints(p2);
+    tr.GetTriangles(t1);
+    tr.GetTriangles(t2);
+    ASSERT_EQ(p1.size(), 4u);
+    EXPECT_EQ(p1[0].x, 0.1f);
+    EXPECT_EQ(p1[0].y, 0.2f);
+    EXPECT_EQ(p1[3].x, 0.1f);
+    EXPECT_EQ(p1.size(), p2.size());
+    ASSERT_EQ(t1.size(), 1u);
+    EXPECT_EQ(t2.size(), 1u);
+}
+
+TEST(Triangulation, SetContourStartsAfresh)
+{
+    MWTriangulation tr;
+    tr.SetContour(Rect(0, 0, 1, 1));
+    tr.AddHole(Rect(0.2f, 0.2f, 0.4f, 0.4f));
+    ASSERT_TRUE(tr.Triangulate());
+    tr.SetContour(Rect(0, 0, 2, 2));
+    EXPECT_EQ(tr.ContourSizes, std::vector<std::int32_t>{5});
+    EXPECT_TRUE(tr.Triangles.empty());
+    ASSERT_TRUE(tr.Triangulate());
+    EXPECT_EQ(tr.Triangles.size(), 2u);
+}
+
+TEST(MeshGenerator, InputStageMergesPointsAndSkipsOpenContours)
+{
+    HPolygon poly;
+    // An open contour (last entry is not its first) comes first and is ignored; the square
+    // repeats its second point; the triangle's first point equals the square's corner 2.
+    poly.Points = {{50, 50}, {60, 50}, {60, 60},
+                   {0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0},
+                   {4, 4}, {8, 4}, {8, 8}, {4, 4}};
+    poly.ContourSizes = {3, 6, 4};
+    ASSERT_TRUE(poly.Triangulate()) << poly.ErrorText().toStdString();
+    std::set<int> used;
+    for (const HTri &t : poly.Triangles)
+        for (int i = 0; i < 3; ++i)
+            used.insert(t[i]);
+    EXPECT_EQ(used, (std::set<int>{3, 4, 6, 7, 10, 11}));
+
+    // A second run appends the triangles again.
+    const size_t once = poly.Triangles.size();
+    ASSERT_TRUE(poly.Triangulate());
+    EXPECT_EQ(poly.Triangles.size(), 2 * once);
+}
+
+TEST(MeshGenerator, ContourSizesBeyondThePointsAreRefused)
+{
+    HPolygon poly;
+    poly.Points = {{0, 0}, {1, 0}, {0, 1}, {0, 0}};
+    for (const std::vector<std::int32_t> &sizes : {std::vector<std::int32_t>{5}, {-1, 4}, {4, 1}}) {
+        poly.ContourSizes = sizes;
+        EXPECT_FALSE(poly.Triangulate());
+        EXPECT_TRUE(poly.Triangles.empty());
+        EXPECT_FALSE(poly.ErrorText().isEmpty());
+    }
+}
+
+TEST(MeshGenerator, HTriIndexIsChecked)
+{
+    HTri t;
+    EXPECT_THROW(t[3], NkBrokenCondition);
+    EXPECT_THROW(t[-1], NkBrokenCondition);
+}
+
+TEST(MeshGenerator, DelaunayStepLeavesAConsistentMesh)
+{
+    // After point insertion alone: every triangle counter-clockwise, no point strictly
+    // inside its circumcircle, and neighbour references mutual.
+    Triangulate::HGrid grid;
+    std::vector<Vect2D> pts;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 100);
+    for (int i = 0; i < 40; ++i)
+        pts.emplace_back(u(rng), u(rng));
+    pts.push_back(pts.front());
+    grid.Init(pts, {std::int32_t(pts.size())});
+    grid.InitTriangles();
+    int count = 0;
+    for (Triangulate::IterGCell t = grid.FirstTri(); t != Triangulate::NONE; t = grid.Tri(t).Next, ++count) {
+        const auto &tri = grid.Tri(t);
+        const auto &a = grid.Points()[tri.Pnt[0]], &b = grid.Points()[tri.Pnt[1]], &c = grid.Points()[tri.Pnt[2]];
+        EXPECT_GT((b.X() - a.X()) * (c.Y() - a.Y()) - (b.Y() - a.Y()) * (c.X() - a.X()), 0);
+        const double d = 2 * ((b.X() - a.X()) * (c.Y() - a.Y()) - (b.Y() - a.Y()) * (c.X() - a.X()));
+        const double bx = b.X() - a.X(), by = b.Y() - a.Y(), cx = c.X() - a.X(), cy = c.Y() - a.Y();
+        const Vect2D centre(a.X() + (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d,
+                            a.Y() + (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d);
+        const double ra = (a - centre).module();
+        for (int i = 0; i < 3; ++i) {
+            const Triangulate::IterGCell n = tri.Cell[i];
+            if (n == Triangulate::NONE)
+                continue;
+            const auto &other = grid.Tri(n);
+            bool back = false;
+            for (int j = 0; j < 3; ++j)
+                back = back || (other.Cell[j] == t && other.Pnt[j] == tri.Pnt[(i + 1) % 3] &&
+                                other.Pnt[(j + 1) % 3] == tri.Pnt[i]);
+            EXPECT_TRUE(back);
+        }
+        // Delaunay: no other point strictly inside the circumcircle.
+        for (const auto &p : grid.Points())
+            EXPECT_GE((p - centre).module(), ra * (1 - 1e-9));
+    }
+    // n points and 4 corners in a triangulated rectangle: 2(n + 4) - 2 - 4 triangles.
+    EXPECT_EQ(count, 2 * (40 + 4) - 6);
+}
+
+namespace {
+
+// A star-shaped contour around a centre: evenly spread angles, random radii.
+Contour StarContour(std::mt19937 &rng, float cx, float cy, float rMin, float rMax, int n, bool grid)
+{
+    std::uniform_real_distribution<float> radius(rMin, rMax);
+    std::uniform_real_distribution<float> phase(0, 1);
+    const float start = phase(rng);
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        const double angle = 2 * std::numbers::pi * (i + start) / n;
+        const float r = radius(rng);
+        float x = cx + r * float(std::cos(angle)), y = cy + r * float(std::sin(angle));
+        if (grid) {
+            x = std::round(x);
+            y = std::round(y);
+        }
+        c.push_back({x, y});
+    }
+    return c;
+}
+
+} // namespace
+
+TEST(Triangulation, RandomPolygonsWithHolesKeepTheProperties)
+{
+    std::mt19937 rng(20261217);
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        const bool grid = round % 3 == 0; // integer coordinates: many collinear and cocircular points
+        std::uniform_int_distribution<int> count(3, 80);
+        const int corners = count(rng);
+        Contour outer = StarContour(rng, 0, 0, 600, 1000, corners, grid);
+        if (round % 2)
+            outer = Reversed(outer);
+
+        // Holes inside the disk that the outer contour surely holds, on circles that do not overlap.
+        const float inner = 600 * float(std::cos(std::numbers::pi / corners)) - 10;
+        std::vector<Contour> holes;
+        std::vector<std::array<float, 3>> discs;
+        std::uniform_real_distribution<float> pos(-inner, inner);
+        std::uniform_int_distribution<int> holeCount(0, 6), holeSize(3, 12);
+        const int wanted = holeCount(rng);
+        for (int attempt = 0; attempt < 50 && int(holes.size()) < wanted; ++attempt) {
+            const float x = pos(rng), y = pos(rng), r = 40 + 60 * (attempt % 3);
+            if (std::hypot(x, y) + r > inner)
+                continue;
+            bool free = true;
+            for (const auto &d : discs)
+                free = free && std::hypot(x - d[0], y - d[1]) > r + d[2] + 2;
+            if (!free)
+                continue;
+            discs.push_back({x, y, r});
+            Contour hole = StarContour(rng, x, y, r / 2, r, holeSize(rng), grid);
+            holes.push_back(attempt % 2 ? Reversed(hole) : hole);
+        }
+        ExpectSoundTriangulation(outer, holes, Triangulated(outer, holes));
+        if (HasFailure())
+            break;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What the scene tree needs of the 3D engine, as small interfaces the engine fills:
+// ISceneMesh is the engine's scene mesh of one leaf (its `_COMPLEXMESH`), ISceneEngine the scene
+// application that builds, colours and removes them. A tree without engine gets no meshes.
+#include "geometry/D3DMath.h"
+#include "scene/TextureState.h"
+
+#include <QString>
+#include <cstdint>
+
+class shkaf;
+class CFurnitureNode;
+
+// The stored part of one material group of an engine mesh (104 bytes): the D3DMATERIAL7
+// colours and power, the absorption colour, transparence, reflection, glossiness, specular
+// level and index of refraction.
+struct MATERIALRECORD {
+    float Material[17] = {};  // diffuse, ambient, specular, emissive (r, g, b, a each), power
+    float Absorption[4] = {1, 1, 1, 0};
+    float Transparence = 0;
+    float Mirrored = 0;
+    float Glossiness = 0;
+    float SpecLevel = 0;
+    float IorBase = 1.05f;
+};
+static_assert(sizeof(MATERIALRECORD) == 104);
+
+class ISceneMesh {
+public:
+    virtual ~ISceneMesh() = default;
+    // The insert flags the mesh was made with.
+    virtual uint32_t InsertFlags() const = 0;
+    virtual bool Hidden() const = 0;
+    virtual bool Flag8() const = 0;
+    virtual void SetFlag8(bool value) = 0;
+    virtual void GetMeshBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const = 0;
+    virtual int MaterialCount() const = 0;
+    virtual MATERIALRECORD GetMaterialRecord(int group) const = 0;
+    virtual void SetMaterialRecord(int group, const MATERIALRECORD &record) = 0;
+    virtual TEXTURESTATE &TextureState(int group) = 0;
+    virtual void SetWorldMatrix(const D3DMATRIX &world) = 0;
+    // The texture of a group changed by name (the material-change undo record).
+    virtual void SetMaterialTexture(int group, const QString &textureName) = 0;
+    // Reverses the winding of every triangle (the faces of a mirrored object).
+    virtual void FlipFaces() = 0;
+    virtual void NegateNormals() = 0;
+};
+
+class ISceneEngine {
+public:
+    virtual ~ISceneEngine() = default;
+    virtual ISceneMesh *AddComplexMesh(shkaf &object, uint32_t flags) = 0;
+    virtual void RemoveComplexMesh(ISceneMesh *mesh) = 0;
+    virtual void RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node) = 0;
+    virtual void SetMeshColour(ISceneMesh *mesh, float red, float green, float blue) = 0;
+    virtual void BeginInteractiveMotion() {}
+    virtual void EndInteractiveMotion() {}
+};

@@ -1,0 +1,588 @@
+#include "scene/FurnitureTree.h"
+
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/ImageText.h"
+#include "scene/SceneMath.h"
+
+#include <algorithm>
+
+using InfoFurniture::TMemoryCursor;
+
+TSceneServices &SceneServices()
+{
+    static TSceneServices services;
+    return services;
+}
+
+namespace {
+std::vector<CFurnitureTree *> gTrees;
+CFurnitureTree *gCurrentTree = nullptr;
+
+bool Contains(CFurnitureNode *root, const CFurnitureNode *node)
+{
+    if (root == node) return true;
+    if (root->IsChild()) return false;
+    for (CFurnitureNode *child = root->GetChild(); child; child = child->GetNext())
+        if (Contains(child, node)) return true;
+    return false;
+}
+
+// The group whose child chain holds the node, searched below a chain.
+CRootNode *FindParentIn(CFurnitureNode *first, const CFurnitureNode *node)
+{
+    for (CFurnitureNode *n = first; n; n = n->GetNext()) {
+        if (n->IsChild()) continue;
+        for (CFurnitureNode *child = n->GetChild(); child; child = child->GetNext())
+            if (child == node) return static_cast<CRootNode *>(n);
+        if (CRootNode *found = FindParentIn(n->GetChild(), node)) return found;
+    }
+    return nullptr;
+}
+
+bool InfoVisible(void *info)
+{
+    const auto &hook = SceneServices().IsInfoVisible;
+    return !info || !hook || hook(info);
+}
+}
+
+CFurnitureTree::CFurnitureTree(ISceneEngine *engine) : m_pEngine(engine)
+{
+    gTrees.push_back(this);
+    if (!gCurrentTree) gCurrentTree = this;
+    OnBeginMotion.Connect(this, &CFurnitureTree::BeginMotionHandler);
+    OnEndMotion.Connect(this, &CFurnitureTree::EndMotionHandler);
+}
+
+CFurnitureTree::~CFurnitureTree()
+{
+    DeleteAll();
+    gTrees.erase(std::remove(gTrees.begin(), gTrees.end(), this), gTrees.end());
+    if (SceneServices().DeleteInfoTree) SceneServices().DeleteInfoTree(this);
+    // Nobody may reach a destroyed tree through the process-wide pointer.
+    if (gCurrentTree == this) gCurrentTree = nullptr;
+    BeginDestruction();
+}
+
+CFurnitureTree *CFurnitureTree::Current() { return gCurrentTree; }
+const std::vector<CFurnitureTree *> &CFurnitureTree::Trees() { return gTrees; }
+
+void CFurnitureTree::BeginMotionHandler(CFurnitureTree *)
+{
+    if (m_pEngine) m_pEngine->BeginInteractiveMotion();
+}
+void CFurnitureTree::EndMotionHandler(CFurnitureTree *)
+{
+    if (m_pEngine) m_pEngine->EndInteractiveMotion();
+}
+
+bool CFurnitureTree::GetMode(int mode) const
+{
+    const auto it = m_Modes.find(mode);
+    return it != m_Modes.end() && it->second;
+}
+
+bool CFurnitureTree::NodeDeleted(CFurnitureNode *node)
+{
+    // Forget the node everywhere this tree remembers nodes, so nothing dangles.
+    m_NoMeshFlag8.erase(node);
+    m_NoMeshNodes.erase(std::remove(m_NoMeshNodes.begin(), m_NoMeshNodes.end(), node), m_NoMeshNodes.end());
+    m_ReadList.erase(std::remove(m_ReadList.begin(), m_ReadList.end(), node), m_ReadList.end());
+    m_StoredStates.erase(std::remove_if(m_StoredStates.begin(), m_StoredStates.end(),
+                                        [&](const TIVTextState &s) { return s.Node == node; }),
+                         m_StoredStates.end());
+    m_NodeArray.Remove(node);
+    if (m_pPending == node) m_pPending = nullptr;
+    if (m_pLastReadNode == node) m_pLastReadNode = nullptr;
+    return OnNodeDeleted.Fire(this, node);
+}
+
+void CFurnitureTree::Copy(CHierarchyTree *source, bool share) { CHierarchyTree::Copy(source, share); }
+
+// ---------------------------------------------------------------- stored states, flags
+
+TEXTURESTATE CFurnitureTree::GetStoredTextState(CFurnitureNode *node, int32_t index) const
+{
+    for (const TIVTextState &s : m_StoredStates)
+        if (s.Node == node && s.Index == index) return s.State;
+    return TEXTURESTATE{};
+}
+
+void CFurnitureTree::SetStoredTextState(CFurnitureNode *node, int32_t index, const TEXTURESTATE &state)
+{
+    for (TIVTextState &s : m_StoredStates)
+        if (s.Node == node && s.Index == index) {
+            s.State = state;
+            return;
+        }
+    m_StoredStates.push_back({node, index, state});
+}
+
+void CFurnitureTree::ForgetStoredStates(CFurnitureNode *node)
+{
+    CFurnitureNode *top = GetTopLevelNode(node);
+    const auto under = [&](CFurnitureNode *n) { return GetTopLevelNode(n) == top; };
+    m_NoMeshNodes.erase(std::remove_if(m_NoMeshNodes.begin(), m_NoMeshNodes.end(), under), m_NoMeshNodes.end());
+    m_StoredStates.erase(std::remove_if(m_StoredStates.begin(), m_StoredStates.end(),
+                                        [&](const TIVTextState &s) { return under(s.Node); }),
+                         m_StoredStates.end());
+}
+
+bool CFurnitureTree::GetNodeFlag8(CFurnitureNode *leaf)
+{
+    CFurnitureBrush *data = leaf->GetData();
+    if (data && data->m_pMesh) return data->m_pMesh->Flag8();
+    return m_NoMeshFlag8[leaf];
+}
+
+void CFurnitureTree::SetNodeFlag8(CFurnitureNode *leaf, bool value)
+{
+    CFurnitureBrush *data = leaf->GetData();
+    if (data && data->m_pMesh) data->m_pMesh->SetFlag8(value);
+    else m_NoMeshFlag8[leaf] = value;
+}
+
+// ---------------------------------------------------------------- deleting
+
+void CFurnitureTree::ReleaseMeshes(const std::vector<CFurnitureNode *> &nodes, const std::set<ISceneMesh *> &keep)
+{
+    for (CFurnitureNode *node : nodes) {
+        if (node->IsChild()) {
+            CFurnitureBrush *data = node->GetData();
+            if (data && data->m_pMesh) {
+                if (m_pEngine && !keep.count(data->m_pMesh)) m_pEngine->RemoveComplexMesh(data->m_pMesh);
+                data->m_pMesh = nullptr;
+            }
+            continue;
+        }
+        std::vector<CFurnitureNode *> children;
+        for (CFurnitureNode *c = node->GetChild(); c; c = c->GetNext()) children.push_back(c);
+        ReleaseMeshes(children, keep);
+    }
+}
+
+void CFurnitureTree::CancelPendingInsert()
+{
+    if (!m_pPending) return;
+    if (m_pControler) m_pControler->Select(nullptr);
+    CFurnitureNode *pending = m_pPending;
+    m_pPending = nullptr;
+    DeleteNode(pending);
+}
+
+void CFurnitureTree::DeleteNode(CFurnitureNode *node)
+{
+    if (!node || GetTopLevelNode(node) != node) return;
+    if (m_pControler) m_pControler->RemoveFromSelection(node->GetAbout());
+    AddUndoNodeDestroyed(3, node, WholeNode);
+    ForgetStoredStates(node);
+    const int32_t key = node->GetKey();
+    auto &services = SceneServices();
+    if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
+    node = FindNodeByKey(key);
+    if (!node) return;
+    if (services.RemoveInfoNode) services.RemoveInfoNode(this, key, true);
+    ReleaseMeshes({node});
+    Remove(node, true);
+    if (services.UpdateObjectList) services.UpdateObjectList(this);
+}
+
+void CFurnitureTree::DeleteSelected()
+{
+    if (m_pControler) m_pControler->Select(nullptr);
+    std::vector<int32_t> keys;
+    for (int i = 0; i < Count(); ++i)
+        if (IsSelectedAt(i)) keys.push_back(GetNodeAt(i)->GetKey());
+    auto &services = SceneServices();
+    for (int32_t key : keys) {
+        CFurnitureNode *node = FindNodeByKey(key);
+        if (!node) continue;
+        AddUndoNodeDestroyed(3, node, WholeNode);
+        ForgetStoredStates(node);
+        if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
+        node = FindNodeByKey(key);
+        if (!node) continue;
+        if (services.RemoveInfoNode) services.RemoveInfoNode(this, key, true);
+        ReleaseMeshes({node});
+        Remove(node, true);
+    }
+    if (services.UpdateObjectList) services.UpdateObjectList(this);
+}
+
+void CFurnitureTree::DeleteAll()
+{
+    auto &services = SceneServices();
+    if (services.DeleteCupboardsOfTree) services.DeleteCupboardsOfTree(this);
+    if (services.ClearInfoTree) services.ClearInfoTree(this);
+    if (m_pFirst) {
+        std::vector<CFurnitureNode *> all;
+        for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext()) all.push_back(n);
+        ReleaseMeshes(all);
+        Clear();
+    }
+    if (m_pControler) m_pControler->Select(nullptr);
+    if (services.UpdateObjectList) services.UpdateObjectList(this);
+}
+
+// ---------------------------------------------------------------- node geometry
+
+CFurnitureNode *CFurnitureTree::GetTopLevelNode(CFurnitureNode *node) const
+{
+    if (!node) return nullptr;
+    for (CFurnitureNode *top = m_pFirst; top; top = top->GetNext())
+        if (Contains(top, node)) return top;
+    return nullptr;
+}
+
+void CFurnitureTree::ApplyMatrix(CFurnitureNode *node, const D3DMATRIX *parent)
+{
+    NK_CHECK_TEXT(parent || GetTopLevelNode(node) == node, "gNode == pNode || pMatrix");
+    ApplyMatrixFrom(node, parent);
+}
+
+void CFurnitureTree::ApplyMatrixFrom(CFurnitureNode *node, const D3DMATRIX *parent)
+{
+    CFurnitureAbout *about = node->GetAbout();
+    about->UpdateMatrix();
+    if (!parent && m_pControler && m_pControler->IsSelected(about) && m_pControler->Common())
+        parent = &m_pControler->Common()->m_mLocal;
+    if (parent) MultiplyMatrix(about->m_mWorld, about->m_mLocal, *parent);
+    else about->m_mWorld = about->m_mLocal;
+    if (node->IsChild()) {
+        CFurnitureBrush *data = node->GetData();
+        if (data && data->m_pMesh) data->m_pMesh->SetWorldMatrix(about->m_mWorld);
+        return;
+    }
+    const D3DMATRIX world = about->m_mWorld;
+    for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext()) ApplyMatrixFrom(child, &world);
+}
+
+int CFurnitureTree::ApplyAllMatrices()
+{
+    for (CFurnitureNode *node = m_pFirst; node; node = node->GetNext()) ApplyMatrixFrom(node, nullptr);
+    return Count();
+}
+
+void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
+{
+    CFurnitureAbout *about = node->GetAbout();
+    if (node->IsChild()) {
+        D3DVECTOR lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+        D3DVECTOR hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+        CFurnitureBrush *data = node->GetData();
+        if (data && data->m_pMesh) data->m_pMesh->GetMeshBounds(lo, hi);
+        else if (data && !data->pData->parts.empty()) data->pData->parts.front().GetBounds(lo, hi);
+        if (GetNodeFlag8(node)) lo = hi = D3DVECTOR{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+        about->m_vMin = lo;
+        about->m_vMax = hi;
+        about->m_pFrame = nullptr;  // the frame drawing is rebuilt by the engine on its next frame
+        if (m_pControler) m_pControler->RebuildBox();
+        return;
+    }
+    // A node without an information node counts as visible (trees without an information tree).
+    CFurnitureNode *first = node->GetChild();
+    while (first && !InfoVisible(first->GetInfoNode())) first = first->GetNext();
+    if (!first) return;
+    UpdateNodeBounds(first);
+    CFurnitureAbout *firstAbout = first->GetAbout();
+    firstAbout->UpdateMatrix();
+    auto scratch = std::make_unique<CFurnitureAbout>();
+    D3DVECTOR lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    D3DVECTOR hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const D3DVECTOR p{(corner & 1) ? firstAbout->m_vMax.x : firstAbout->m_vMin.x,
+                          (corner & 2) ? firstAbout->m_vMax.y : firstAbout->m_vMin.y,
+                          (corner & 4) ? firstAbout->m_vMax.z : firstAbout->m_vMin.z};
+        D3DVECTOR q = p;
+        TransformPoint(q, p, firstAbout->m_mLocal);
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+    }
+    scratch->m_vMin = lo;
+    scratch->m_vMax = hi;
+    scratch->m_vPivot = {(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
+    for (CFurnitureNode *sibling = first->GetNext(); sibling; sibling = sibling->GetNext()) {
+        UpdateNodeBounds(sibling);
+        if (!m_pEngine || InfoVisible(sibling->GetInfoNode()))
+            scratch = CFurnitureAbout::Combine(*scratch, *sibling->GetAbout());
+    }
+    about->m_vMin = scratch->m_vMin;
+    about->m_vMax = scratch->m_vMax;
+    about->m_bWorldValid = scratch->m_bWorldValid;
+    about->m_pFrame = nullptr;
+}
+
+bool CFurnitureTree::NameInUse(CFurnitureNode *node, const QString &text)
+{
+    if (node->GetAbout()->m_Product.name == text) return true;
+    if (node->IsChild()) return false;
+    for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext())
+        if (NameInUse(child, text)) return true;
+    return false;
+}
+
+QString CFurnitureTree::NextFreeName()
+{
+    if (!m_PendingGroupName.isEmpty()) return std::exchange(m_PendingGroupName, QString());
+    const QString base = TranslateText(QStringLiteral("Изделие"));
+    for (int k = 1;; ++k) {
+        const QString candidate = base + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+        bool used = false;
+        for (CFurnitureNode *n = m_pFirst; n && !used; n = n->GetNext()) used = NameInUse(n, candidate);
+        if (!used) return candidate;
+    }
+}
+
+void CFurnitureTree::ColourLeaves(CFurnitureNode *first, const D3DVECTOR &colour, bool wholeChain)
+{
+    if (!m_pEngine || !first) return;
+    if (!wholeChain) {
+        if (first->IsChild()) {
+            if (CFurnitureBrush *data = first->GetData(); data && data->m_pMesh)
+                m_pEngine->SetMeshColour(data->m_pMesh, colour.x, colour.y, colour.z);
+            return;
+        }
+        first = first->GetChild();
+    }
+    for (CFurnitureIterator it(first); !it.Done(); it.Next())
+        if (CFurnitureBrush *data = it.GetBrush(); data && data->m_pMesh)
+            m_pEngine->SetMeshColour(data->m_pMesh, colour.x, colour.y, colour.z);
+}
+
+void FlipEngineNodeFaces(CFurnitureTree *, CFurnitureNode *node)
+{
+    if (!node) return;
+    if (!node->IsChild()) {
+        for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext()) FlipEngineNodeFaces(nullptr, child);
+        return;
+    }
+    node->GetAbout()->m_bKind ^= CFurnitureAbout::KindFlipped;
+    CFurnitureBrush *data = node->GetData();
+    if (!data) return;
+    if (data->m_pMesh) data->m_pMesh->FlipFaces();
+    for (Obj &part : data->pData->parts) {
+        for (ObjFace &f : part.faces) {
+            std::swap(f.a, f.c);
+            std::swap(f.visibleAB, f.visibleBC);
+        }
+        for (ObjVertex &v : part.vertices) {
+            v.nx = -v.nx;
+            v.ny = -v.ny;
+            v.nz = -v.nz;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- grouping
+
+CRootNode *CFurnitureTree::Group()
+{
+    if (m_pControler) m_pControler->Select(nullptr);
+    auto &services = SceneServices();
+    if (services.RefusesGrouping && services.RefusesGrouping(this)) return nullptr;
+    OnBeforeGroup.Fire(this);
+    CRootNode *group = CHierarchyTree::Group();
+    if (!group) return nullptr;
+    UpdateNodeBounds(group);
+    CFurnitureAbout *about = group->GetAbout();
+    about->m_bKind &= static_cast<uint8_t>(~CFurnitureAbout::KindFlipped);
+    about->m_mRotation = IdentityMatrix();
+    about->m_vPivot = {(about->m_vMin.x + about->m_vMax.x) / 2, about->m_vMin.y,
+                       (about->m_vMin.z + about->m_vMax.z) / 2};
+    about->m_vPosition = about->m_vAngles = D3DVECTOR{};
+    about->m_vScale = {1, 1, 1};
+    about->UpdateMatrix();
+    ApplyMatrix(group, nullptr);
+    for (CFurnitureNode *child = group->GetChild(); child; child = child->GetNext()) {
+        child->GetAbout()->m_fSpread = 0;
+        if (m_pEngine && child->IsChild())
+            if (CFurnitureBrush *data = child->GetData(); data && data->m_pMesh)
+                m_pEngine->RebindComplexMesh(data->m_pMesh, group);
+    }
+    ColourLeaves(group, about->m_vColour, false);
+    about->m_Product.name = NextFreeName();
+    if (m_NoMeshNodes.empty() && services.UpdateObjectList) services.UpdateObjectList(this);
+    if (services.AnalyseInfoNode) services.AnalyseInfoNode(this, group->GetKey());
+    AddUndoNodeCreated(4, group, 3);
+    if (group->GetInfoNode() && services.AnalyseNodeJoints) services.AnalyseNodeJoints(group->GetInfoNode());
+    OnGroup.Fire(this, group);
+    return group;
+}
+
+void CFurnitureTree::Ungroup()
+{
+    if (m_pControler) m_pControler->Select(nullptr);
+    auto &services = SceneServices();
+    if (services.RefusesUngrouping && services.RefusesUngrouping(this)) return;
+    std::vector<CRootNode *> groups;
+    for (CFurnitureNode *node : m_Selection)
+        if (!node->IsChild()) groups.push_back(static_cast<CRootNode *>(node));
+    // Every group is checked before any changes, so a refusal leaves the tree untouched.
+    for (CRootNode *group : groups) {
+        if (!group->GetAbout()->m_Product.article.isEmpty()) {
+            if (services.ShowMessage)
+                services.ShowMessage(TranslateText(QStringLiteral("Невозможно разгруппировать объект каталога")));
+            return;
+        }
+    }
+    OnBeforeUngroup.Fire(this);
+    if (services.ReleaseVarLengthMaster)
+        for (CFurnitureNode *node : m_Selection)
+            if (node->GetInfoNode()) services.ReleaseVarLengthMaster(node->GetInfoNode());
+    for (CRootNode *group : groups) {
+        AddUndoNodeDestroyed(5, group, 5);
+        if (services.RemoveInfoNode) services.RemoveInfoNode(this, group->GetKey(), false);
+        CFurnitureAbout *groupAbout = group->GetAbout();
+        groupAbout->UpdateMatrix();
+        const D3DMATRIX m = groupAbout->m_mLocal;
+        for (CFurnitureNode *child = group->GetChild(); child; child = child->GetNext()) {
+            CFurnitureAbout *about = child->GetAbout();
+            about->UpdateMatrix();
+            ApplyMatrixToAbout(m, about);
+            about->UpdateMatrix();
+            ColourLeaves(child, about->m_vColour, false);
+            if (child->GetInfoNode() && services.AnalyseNodeJoints) services.AnalyseNodeJoints(child->GetInfoNode());
+        }
+    }
+    CHierarchyTree::Ungroup();
+    if (m_NoMeshNodes.empty() && services.UpdateObjectList) services.UpdateObjectList(this);
+    OnUngroup.Fire(this);
+}
+
+CRootNode *CFurnitureTree::GetParent(CFurnitureNode *node) const { return FindParentIn(m_pFirst, node); }
+
+void CFurnitureTree::SetParent(CFurnitureNode *node, CRootNode *newParent)
+{
+    NK_CHECK_TEXT(node != nullptr, "pNode");
+    NK_CHECK_TEXT(node != newParent, "pNode!= pNewGroup");
+    NK_CHECK_TEXT(!newParent || !newParent->IsChild(), "!pNewGroup->IsChild()");
+    CRootNode *oldParent = GetParent(node);
+    if (oldParent == newParent) return;
+    // A group keeps at least one child, and a node cannot move into its own subtree.
+    NK_CHECK_TEXT(!oldParent || oldParent->GetChild() != node || node->GetNext(), "m_pRoot");
+    NK_CHECK_TEXT(!newParent || !Contains(node, newParent), "pNode!= pNewGroup");
+    OnBeforeSetParent.Fire(this, node, oldParent, newParent);
+    D3DMATRIX w = node->GetAbout()->m_mWorld;
+    if (oldParent) oldParent->RemoveChild(node);
+    else Remove(node, false);
+    if (newParent) {
+        newParent->AddChild(node);
+        D3DMATRIX inverse;
+        if (InvertMatrix(inverse, newParent->GetAbout()->m_mWorld) == S_OK) MultiplyMatrix(w, w, inverse);
+    } else {
+        AddNode(node);
+    }
+    SetNodeMatrix(node, w);
+    CFurnitureNode *top = GetTopLevelNode(node);
+    NK_CHECK_TEXT(top != nullptr, "gParent");
+    ApplyMatrix(top, nullptr);
+    ColourLeaves(node, top->GetAbout()->m_vColour, true);
+    OnSetParent.Fire(this, node, oldParent, newParent);
+}
+
+void CFurnitureTree::SetNodeMatrix(CFurnitureNode *node, const D3DMATRIX &matrix)
+{
+    CFurnitureAbout *about = node->GetAbout();
+    const bool controlled = m_pControler && m_pControler->IsSelected(about);
+    if (controlled) m_pControler->RemoveFromSelection(about);
+    about->UpdateMatrix();
+    AddUndoAboutChange(2, about, 0x1f);
+    bool validOld, validNew;
+    const bool rightOld = IsRightHanded(about->m_mLocal, validOld);
+    const bool rightNew = IsRightHanded(matrix, validNew);
+    const bool mirrored = validOld && validNew && rightOld != rightNew;
+    about->m_mLocal = matrix;
+    ApplyMatrixToAbout(IdentityMatrix(), about);
+    about->UpdateMatrix();
+    if (CFurnitureNode *top = GetTopLevelNode(node)) ApplyMatrixFrom(top, nullptr);
+    if (mirrored) ::FlipEngineNodeFaces(this, node);
+    if (controlled) m_pControler->AddToSelection(about);
+}
+
+// ---------------------------------------------------------------- undo
+
+bool CFurnitureTree::AddUndoAboutChange(uint32_t kind, CFurnitureAbout *about, uint32_t mask)
+{
+    if (!UndoRedo::IsKindEnabled(kind)) return false;
+    return UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<CFurnitureAbout>>(kind, about, mask));
+}
+
+bool CFurnitureTree::AddUndoNodeCreated(uint32_t kind, CFurnitureNode *node, uint32_t options)
+{
+    if (!UndoRedo::IsKindEnabled(kind)) return false;
+    return UndoRedo::AddRecord(
+        std::make_unique<UndoRedo::TPUndoRedoIDCreate<CFurnitureTree, CFurnitureNode>>(kind, this, node, options));
+}
+
+bool CFurnitureTree::AddUndoNodeDestroyed(uint32_t kind, CFurnitureNode *node, uint32_t options)
+{
+    if (!UndoRedo::IsKindEnabled(kind)) return false;
+    return UndoRedo::AddRecord(
+        std::make_unique<UndoRedo::TPUndoRedoIDDestroy<CFurnitureTree, CFurnitureNode>>(kind, this, node, options));
+}
+
+namespace {
+bool GroupOptions(uint32_t options) { return (options & 3) == 3 || (options & 5) == 5; }
+}
+
+uint32_t CFurnitureTree::Memory(CFurnitureNode *node, TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    if (options == WholeNode) return MemoryNode(node, cursor, mode, 0x113, 0);
+    uint32_t count = 0;
+    if (GroupOptions(options)) count += MemoryGroup(node, cursor, mode, options);
+    if (options & 1) {
+        uint64_t nodeId = node ? node->ID() : 0;
+        uint64_t aboutId = node ? node->GetAbout()->ID() : 0;
+        count += InfoFurniture::MemoryValue(cursor, nodeId, mode);
+        count += InfoFurniture::MemoryValue(cursor, aboutId, mode);
+        if (mode == InfoFurniture::MEMORY_READ) {
+            NK_CHECK_TEXT(node != nullptr, "pNode");
+            node->SetID(nodeId);
+            node->GetAbout()->SetID(aboutId);
+        }
+    }
+    return count;
+}
+
+uint32_t CFurnitureTree::MemoryGroup(CFurnitureNode *&node, TMemoryCursor *cursor, int mode, uint32_t)
+{
+    std::vector<uint64_t> ids;
+    if (mode == InfoFurniture::MEMORY_READ) DeselectAll();
+    else
+        for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext()) ids.push_back(child->ID());
+    int32_t count = static_cast<int32_t>(ids.size());
+    uint32_t bytes = InfoFurniture::MemoryValue(cursor, count, mode);
+    if (mode == InfoFurniture::MEMORY_READ) {
+        if (count < 0 || uint64_t(count) * 8 > cursor->Remaining()) SceneImage::ThrowDamaged("group child count");
+        ids.resize(static_cast<std::size_t>(count));
+    }
+    for (uint64_t &id : ids) {
+        bytes += InfoFurniture::MemoryValue(cursor, id, mode);
+        if (mode == InfoFurniture::MEMORY_READ)
+            if (CFurnitureNode *child = CFurnitureNode::FindNodeById(id)) Select(child);
+    }
+    if (mode == InfoFurniture::MEMORY_READ) {
+        node = Group();
+        if (!node) {
+            UndoRedo::ClearUndo();
+            NK_CHECK_TEXT(false, "pNode");
+        }
+    }
+    return bytes;
+}
+
+void CFurnitureTree::DestroyForUndo(CFurnitureNode *node, uint32_t options)
+{
+    const int32_t key = node->GetKey();
+    if (options == WholeNode || !GroupOptions(options)) {
+        DeleteNode(node);
+    } else {
+        DeselectAll();
+        Select(node);
+        Ungroup();
+    }
+    NK_CHECK_TEXT(FindNodeByKey(key) == nullptr, "!pNode");
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The scene tree of one document view set (`CFurnitureTree`): the hierarchy with its events,
+// the link to the scene application that holds one engine mesh per leaf, grouping and
+// re-parenting with undo, the OBJECTS image, and the serializers of its undo records.
+#include "framework/Events/TDPEvent.h"
+#include "framework/UndoRedo/Identified.h"
+#include "scene/EngineLink.h"
+#include "scene/HierarchyTree.h"
+#include "scene/SceneServices.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+class CFurnitureTree : public CHierarchyTree, public UndoRedo::TIdentified<CFurnitureTree> {
+public:
+    // Options word of the OBJECTS image.
+    enum : uint32_t {
+        WithContent = 0x1, SelectedOnly = 0x2, Replace = 0x4, ReplaceKeepContent = 0x8, FreshKeys = 0x10,
+        SkipInternal = 0x20, NoMaterials = 0x40, SkipHidden = 0x80, WithIdentities = 0x100,
+        // Record and content generations this code writes (bits 16..23 and 24..31).
+        Generations = 0x4100000
+    };
+    // Options of the undo serializer: -1 is the node's whole OBJECTS image.
+    static constexpr uint32_t WholeNode = 0xFFFFFFFFu;
+    static constexpr uint32_t EndMarker = 0xF1234567u;
+    enum { ModeNoEngineMeshes = 1 };
+
+    struct TIVTextState {
+        CFurnitureNode *Node;
+        int32_t Index;
+        TEXTURESTATE State;
+    };
+
+    explicit CFurnitureTree(ISceneEngine *engine = nullptr);
+    ~CFurnitureTree() override;
+
+    // The first tree constructed while none is current; cleared when that tree goes.
+    static CFurnitureTree *Current();
+    static const std::vector<CFurnitureTree *> &Trees();
+    static CFurnitureTree *FindTreeById(uint64_t id) { return FindById(id); }
+
+    // -- virtual operations of the hierarchy
+    bool NodeDeleted(CFurnitureNode *node) override;
+    void Copy(CHierarchyTree *source, bool share) override;
+    CRootNode *Group() override;
+    void Ungroup() override;
+    uint32_t Memory(CFurnitureNode *node, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    virtual uint32_t MemoryNode(CFurnitureNode *&node, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options,
+                                uint16_t fileVersion);
+
+    // -- engine, modes, controller
+    ISceneEngine *Engine() const { return m_pEngine; }
+    bool GetMode(int mode) const;
+    void SetMode(int mode, bool on) { m_Modes[mode] = on; }
+    bool NoEngineMeshes() const { return GetMode(ModeNoEngineMeshes); }
+    ISelectionController *Controller() const { return m_pControler; }
+    void SetController(ISelectionController *controller) { m_pControler = controller; }
+
+    // -- undo serializers and records
+    uint32_t MemoryGroup(CFurnitureNode *&node, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    void CreateForUndo(CFurnitureNode *&node) { node = nullptr; }
+    void DestroyForUndo(CFurnitureNode *node, uint32_t options);
+    bool AddUndoNodeCreated(uint32_t kind, CFurnitureNode *node, uint32_t options);
+    bool AddUndoNodeDestroyed(uint32_t kind, CFurnitureNode *node, uint32_t options);
+    static bool AddUndoAboutChange(uint32_t kind, CFurnitureAbout *about, uint32_t mask);
+    // What the create and destroy record templates call.
+    static uint32_t MemoryChild(CFurnitureTree *tree, CFurnitureNode *node, InfoFurniture::TMemoryCursor *cursor,
+                                int mode, uint32_t options)
+    {
+        return tree->Memory(node, cursor, mode, options);
+    }
+    static CFurnitureNode *CreateChild(CFurnitureTree *tree, uint32_t)
+    {
+        CFurnitureNode *node;
+        tree->CreateForUndo(node);
+        return node;
+    }
+    static void DestroyChild(CFurnitureTree *tree, CFurnitureNode *node, uint32_t options)
+    {
+        tree->DestroyForUndo(node, options);
+    }
+
+    // -- stored texture states and the engine-mesh flag of leaves without a mesh
+    TEXTURESTATE GetStoredTextState(CFurnitureNode *node, int32_t index) const;
+    void SetStoredTextState(CFurnitureNode *node, int32_t index, const TEXTURESTATE &state);
+    void ForgetStoredStates(CFurnitureNode *node);
+    bool GetNodeFlag8(CFurnitureNode *leaf);
+    void SetNodeFlag8(CFurnitureNode *leaf, bool value);
+
+    // -- deleting
+    void CancelPendingInsert();
+    void DeleteNode(CFurnitureNode *node);
+    void DeleteSelected();
+    void DeleteAll();
+    CFurnitureNode *PendingNode() const { return m_pPending; }
+    void SetPendingNode(CFurnitureNode *node) { m_pPending = node; }
+
+    // -- node geometry
+    void ApplyMatrix(CFurnitureNode *node, const D3DMATRIX *parent);
+    int ApplyAllMatrices();
+    void UpdateNodeBounds(CFurnitureNode *node);
+    CFurnitureNode *GetTopLevelNode(CFurnitureNode *node) const;
+    QString NextFreeName();
+    void SetPendingGroupName(const QString &name) { m_PendingGroupName = name; }
+    static bool NameInUse(CFurnitureNode *node, const QString &text);
+
+    // -- grouping and re-parenting
+    CRootNode *GetParent(CFurnitureNode *node) const;
+    void SetParent(CFurnitureNode *node, CRootNode *newParent);
+    void SetNodeMatrix(CFurnitureNode *node, const D3DMATRIX &matrix);
+
+    // -- the OBJECTS image
+    int32_t MemorySize(uint32_t options);
+    void WriteObjects(InfoFurniture::TMemoryCursor &cursor, uint32_t options);
+    // Reads one image bounded by the cursor's end. A damaged image throws NkDamagedData and
+    // leaves the tree as it was.
+    void ReadObjects(InfoFurniture::TMemoryCursor &cursor, uint32_t extraOptions, uint16_t fileVersion);
+    int32_t MemorySizeNodes(CFurnitureNode *const *nodes, int count, uint32_t options);
+    int WriteNodes(CFurnitureNode *const *nodes, int count, InfoFurniture::TMemoryCursor &cursor, uint32_t options);
+    int32_t NodeSize(CFurnitureNode *node, uint32_t options);
+    void WriteNode(CFurnitureNode *node, InfoFurniture::TMemoryCursor &cursor, uint32_t options);
+    uint32_t MemoryNodeExtension(CFurnitureNode *node, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    uint32_t TranslateKey(uint32_t stored) const;
+    const std::vector<CFurnitureNode *> &ReadList() const { return m_ReadList; }
+    CFurnitureNode *LastReadNode() const { return m_pLastReadNode; }
+
+    // -- events
+    Events::TPEvent<CFurnitureTree *> OnBeginMotion;
+    Events::TPEvent<CFurnitureTree *> OnEndMotion;
+    Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnSelectNode;
+    Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnNodeDeleted;
+    Events::TPEvent<CFurnitureTree *> OnBeforeGroup;
+    Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnGroup;
+    Events::TPEvent<CFurnitureTree *> OnBeforeUngroup;
+    Events::TPEvent<CFurnitureTree *> OnUngroup;
+    Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnInsertNode;
+    Events::TPEvent<CFurnitureTree *, CFurnitureNode *, CFurnitureNode *, CFurnitureNode *> OnBeforeSetParent;
+    Events::TPEvent<CFurnitureTree *, CFurnitureNode *, CFurnitureNode *, CFurnitureNode *> OnSetParent;
+    // Key hooks of reading: an answer of 0 or more is taken; told of every fresh key.
+    std::function<int32_t(uint32_t stored)> OnTranslateKey;
+    std::function<void(uint32_t stored, uint32_t fresh)> OnKeyRenumbered;
+
+    // Nodes other subsystems set apart (the drawing walk skips them).
+    CMyArray<CFurnitureNode *> m_NodeArray;
+
+private:
+    void BeginMotionHandler(CFurnitureTree *tree);
+    void EndMotionHandler(CFurnitureTree *tree);
+    bool PassesTopFilter(CFurnitureNode *node, uint32_t options) const;
+    bool Filtered(CFurnitureNode *node, uint32_t options) const;
+    void ApplyMatrixFrom(CFurnitureNode *node, const D3DMATRIX *parent);
+    CFurnitureNode *ReadNode(InfoFurniture::TMemoryCursor &cursor, uint32_t options, uint16_t fileVersion,
+                             CFurnitureNode *&head, CFurnitureNode *after, std::vector<CFurnitureNode *> *topRead);
+    void GiveKey(CFurnitureNode *node, int32_t stored, uint32_t options);
+    // Removes the engine meshes of the leaves below the given nodes, except those in keep.
+    void ReleaseMeshes(const std::vector<CFurnitureNode *> &nodes, const std::set<ISceneMesh *> &keep = {});
+    void ColourLeaves(CFurnitureNode *first, const D3DVECTOR &colour, bool wholeChain);
+
+    std::map<int, bool> m_Modes;
+    std::vector<TIVTextState> m_StoredStates;
+    std::map<CFurnitureNode *, bool> m_NoMeshFlag8;
+    std::vector<CFurnitureNode *> m_NoMeshNodes;
+    ISceneEngine *m_pEngine;
+    ISelectionController *m_pControler = nullptr;
+    CFurnitureNode *m_pPending = nullptr;
+    CFurnitureNode *m_pSavedHead = nullptr;
+    CFurnitureNode *m_pLastReadNode = nullptr;
+    std::map<uint32_t, uint32_t> m_KeyMap;
+    std::vector<CFurnitureNode *> m_ReadList;
+    QString m_PendingGroupName;
+};
+
+// Reverses the faces of every leaf below a node (parts and meshes) and toggles the leaves'
+// mirrored flags.
+void FlipEngineNodeFaces(CFurnitureTree *tree, CFurnitureNode *node);

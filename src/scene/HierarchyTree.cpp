@@ -1,0 +1,428 @@
+#include "scene/HierarchyTree.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+// Keys of the live nodes (a key may be borne twice after SetKey) and the key counter.
+std::unordered_map<int32_t, int> &KeyUse()
+{
+    static std::unordered_map<int32_t, int> use;
+    return use;
+}
+int32_t gKeyCounter = 1;
+
+void TakeKey(int32_t key) { ++KeyUse()[key]; }
+void DropKey(int32_t key)
+{
+    auto &use = KeyUse();
+    const auto it = use.find(key);
+    if (it != use.end() && --it->second == 0) use.erase(it);
+}
+}
+
+// ---------------------------------------------------------------- nodes
+
+CFurnitureNode::CFurnitureNode(CFurnitureNode *next, CHierarchyTree *tree) : m_pNext(next), m_pTree(tree)
+{
+    NK_CHECK_TEXT(tree != nullptr, "0 != pTree");
+    int32_t key;
+    do key = gKeyCounter++;
+    while (KeyInUse(key));
+    m_iKey = key;
+    TakeKey(key);
+}
+
+CFurnitureNode::~CFurnitureNode()
+{
+    if (!m_pTree->Destroying()) m_pTree->NodeDeleted(this);
+    m_pAbout.reset();
+    DropKey(m_iKey);
+}
+
+void CFurnitureNode::AddChild(CFurnitureNode *) { NK_CHECK_TEXT(false, "false"); }
+int CFurnitureNode::RemoveChild(CFurnitureNode *)
+{
+    NK_CHECK_TEXT(false, "false");
+    return 0;
+}
+
+CFurnitureAbout *CFurnitureNode::GetAbout()
+{
+    if (!m_pAbout) UpdateAbout();
+    return m_pAbout.get();
+}
+
+void CFurnitureNode::SetKey(int32_t key)
+{
+    DropKey(m_iKey);
+    m_iKey = key;
+    TakeKey(key);
+}
+
+bool CFurnitureNode::KeyInUse(int32_t key) { return KeyUse().count(key) != 0; }
+
+CFurnitureNode *CFurnitureNode::FindByKey(CFurnitureNode *first, int32_t key)
+{
+    for (CFurnitureNode *node = first; node; node = node->GetNext()) {
+        if (node->GetKey() == key) return node;
+        if (!node->IsChild())
+            if (CFurnitureNode *found = FindByKey(node->GetChild(), key)) return found;
+    }
+    return nullptr;
+}
+
+void CRootNode::UpdateAbout()
+{
+    NK_CHECK_TEXT(m_pRoot != nullptr, "0 != m_pRoot");
+    auto combined = std::make_unique<CFurnitureAbout>(*m_pRoot->GetAbout());
+    for (CFurnitureNode *child = m_pRoot->GetNext(); child; child = child->GetNext())
+        combined = CFurnitureAbout::Combine(*combined, *child->GetAbout());
+    if (!HasAbout()) SetAbout(new CFurnitureAbout());
+    *GetAbout() = *combined;
+}
+
+void CRootNode::DeleteChildren()
+{
+    CFurnitureNode *child = m_pRoot;
+    m_pRoot = nullptr;
+    while (child) {
+        CFurnitureNode *next = child->GetNext();
+        child->DeleteChildren();
+        delete child;
+        child = next;
+    }
+}
+
+int CRootNode::CountLeaves()
+{
+    int count = 0;
+    for (CFurnitureNode *child = m_pRoot; child; child = child->GetNext()) count += child->CountLeaves();
+    return count;
+}
+
+void CRootNode::AddChild(CFurnitureNode *node)
+{
+    NK_CHECK_TEXT(node != nullptr, "0 != pNode");
+    node->SetNext(m_pRoot);
+    m_pRoot = node;
+}
+
+int CRootNode::RemoveChild(CFurnitureNode *node)
+{
+    if (node == m_pRoot) {
+        // A group must keep a child: an empty group breaks its description and every walk.
+        NK_CHECK_TEXT(node->GetNext() != nullptr, "m_pRoot");
+        m_pRoot = node->GetNext();
+        node->SetNext(nullptr);
+        return 0;
+    }
+    CFurnitureNode *before = m_pRoot;
+    while (before && before->GetNext() != node) before = before->GetNext();
+    NK_CHECK_TEXT(before != nullptr && node != nullptr, "bFind");
+    before->SetNext(node->GetNext());
+    node->SetNext(nullptr);
+    return 0;
+}
+
+void CDataNode::UpdateAbout()
+{
+    if (!HasAbout()) SetAbout(new CFurnitureAbout());
+    if (m_pData) m_pData->UpdateAbout(*GetAbout());
+}
+
+// ---------------------------------------------------------------- tree
+
+CHierarchyTree::~CHierarchyTree()
+{
+    // A derived tree clears itself first; what is left no longer reports to it.
+    m_bDestroying = true;
+    CHierarchyTree::Clear();
+}
+
+CFurnitureNode *CHierarchyTree::GetNodeAt(int index)
+{
+    if (index < 0 || index >= m_iCount) return nullptr;
+    if (index == m_iCachedIndex) return m_pCached;
+    CFurnitureNode *node = m_pFirst;
+    int steps = index;
+    if (m_iCachedIndex != -1 && m_iCachedIndex < index) {
+        node = m_pCached;
+        steps = index - m_iCachedIndex;
+    }
+    while (steps-- > 0) {
+        NK_CHECK_TEXT(node != nullptr, "0 != pTemp");
+        node = node->GetNext();
+    }
+    NK_CHECK_TEXT(node != nullptr, "0 != pTemp");
+    m_pCached = node;
+    m_iCachedIndex = index;
+    return node;
+}
+
+bool CHierarchyTree::IsSelected(const CFurnitureNode *node) const
+{
+    return node && std::find(m_Selection.begin(), m_Selection.end(), node) != m_Selection.end();
+}
+
+bool CHierarchyTree::IsSelectedAt(int index) { return IsSelected(GetNodeAt(index)); }
+
+CDataNode *CHierarchyTree::AddData(CFurnitureBrush *data)
+{
+    NK_CHECK_TEXT(data != nullptr, "0 != pData");
+    auto *node = new CDataNode(data, this);
+    node->SetNext(m_pFirst);
+    m_pFirst = node;
+    ++m_iCount;
+    if (m_iCachedIndex != -1) ++m_iCachedIndex;
+    return node;
+}
+
+void CHierarchyTree::AddNode(CFurnitureNode *node)
+{
+    NK_CHECK_TEXT(node != nullptr, "0 != pNewNode");
+    node->SetNext(m_pFirst);
+    m_pFirst = node;
+    ++m_iCount;
+    if (m_iCachedIndex != -1) ++m_iCachedIndex;
+}
+
+bool CHierarchyTree::Unlink(CFurnitureNode *node)
+{
+    if (m_pFirst == node) {
+        m_pFirst = node->GetNext();
+        node->SetNext(nullptr);
+        return true;
+    }
+    for (CFurnitureNode *before = m_pFirst; before; before = before->GetNext()) {
+        if (before->GetNext() == node) {
+            before->SetNext(node->GetNext());
+            node->SetNext(nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CHierarchyTree::DeleteSubtree(CFurnitureNode *node)
+{
+    node->DeleteChildren();
+    delete node;
+}
+
+void CHierarchyTree::Remove(CFurnitureNode *node, bool destroy)
+{
+    NK_CHECK_TEXT(node != nullptr, "0 != pNode");
+    const bool found = Unlink(node);
+    Deselect(node);
+    if (destroy && found) DeleteSubtree(node);
+    ResetCache();
+    if (found) --m_iCount;  // only a node that stood in the chain changes the count
+    NK_CHECK_TEXT(m_iCount >= 0, "m_iCount >=0");
+}
+
+void CHierarchyTree::RemoveAt(int index)
+{
+    if (CFurnitureNode *node = GetNodeAt(index)) Remove(node, true);
+}
+
+int CHierarchyTree::Clear()
+{
+    DeselectAll();
+    CFurnitureNode *node = m_pFirst;
+    m_pFirst = nullptr;
+    while (node) {
+        CFurnitureNode *next = node->GetNext();
+        DeleteSubtree(node);
+        node = next;
+    }
+    m_iCount = 0;
+    ResetCache();
+    return 0;
+}
+
+void CHierarchyTree::Select(CFurnitureNode *node)
+{
+    NK_CHECK_TEXT(node != nullptr, "0 != pNode");
+    if (IsSelected(node)) return;
+    for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext())
+        if (n == node) {
+            m_Selection.insert(m_Selection.begin(), node);
+            return;
+        }
+}
+
+void CHierarchyTree::SelectAt(int index)
+{
+    if (CFurnitureNode *node = GetNodeAt(index)) Select(node);
+}
+
+void CHierarchyTree::Deselect(CFurnitureNode *node)
+{
+    if (!node) return;
+    const auto it = std::find(m_Selection.begin(), m_Selection.end(), node);
+    if (it != m_Selection.end()) m_Selection.erase(it);
+}
+
+void CHierarchyTree::DeselectAt(int index)
+{
+    if (CFurnitureNode *node = GetNodeAt(index)) Deselect(node);
+}
+
+void CHierarchyTree::DeselectAll() { m_Selection.clear(); }
+
+CRootNode *CHierarchyTree::Group()
+{
+    if (m_Selection.empty()) return nullptr;
+    auto *group = new CRootNode(m_pFirst, this);
+    for (CFurnitureNode *node : m_Selection) Unlink(node);
+    // Newest first in the list: putting each at the front leaves the first selected first.
+    for (CFurnitureNode *node : m_Selection) {
+        group->AddChild(node);
+        --m_iCount;
+    }
+    m_Selection.clear();
+    ResetCache();
+    ++m_iCount;
+    NK_CHECK_TEXT(m_iCount >= 0, "m_iCount >=0");
+    group->SetNext(m_pFirst);
+    m_pFirst = group;
+    return group;
+}
+
+void CHierarchyTree::Ungroup()
+{
+    std::vector<CRootNode *> groups;
+    for (CFurnitureNode *node : m_Selection)
+        if (!node->IsChild()) groups.push_back(static_cast<CRootNode *>(node));
+    m_Selection.clear();
+    if (groups.empty()) return;
+    for (CRootNode *group : groups) Unlink(group);
+    // Join the children chains, newest selection first, and append them to the top level.
+    CFurnitureNode *joined = nullptr;
+    CFurnitureNode *joinedLast = nullptr;
+    for (CRootNode *group : groups) {
+        CFurnitureNode *children = std::exchange(group->m_pRoot, nullptr);
+        delete group;
+        if (!children) continue;
+        if (joinedLast) joinedLast->SetNext(children);
+        else joined = children;
+        joinedLast = children;
+        while (joinedLast->GetNext()) joinedLast = joinedLast->GetNext();
+    }
+    if (!m_pFirst) m_pFirst = joined;
+    else {
+        CFurnitureNode *last = m_pFirst;
+        while (last->GetNext()) last = last->GetNext();
+        last->SetNext(joined);
+    }
+    ResetCache();
+    m_iCount = 0;
+    for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext()) ++m_iCount;
+}
+
+void CHierarchyTree::DetachData()
+{
+    for (CFurnitureIterator it(m_pFirst); !it.Done(); it.Next()) it.GetNode()->SetData(nullptr);
+}
+
+CFurnitureNode *CHierarchyTree::CopyChain(CFurnitureNode *source, bool share)
+{
+    CFurnitureNode *first = nullptr;
+    CFurnitureNode *last = nullptr;
+    for (CFurnitureNode *s = source; s; s = s->GetNext()) {
+        CFurnitureNode *copy;
+        if (s->IsChild()) {
+            CFurnitureBrush *data = s->GetData();
+            copy = new CDataNode(share ? data : (data ? new CFurnitureBrush(*data) : nullptr), s->GetTree());
+        } else {
+            auto *group = new CRootNode(nullptr, s->GetTree());
+            group->m_pRoot = CopyChain(s->GetChild(), share);
+            copy = group;
+        }
+        copy->SetAbout(new CFurnitureAbout(*s->GetAbout()));
+        copy->SetKey(s->GetKey());
+        if (last) last->SetNext(copy);
+        else first = copy;
+        last = copy;
+    }
+    return first;
+}
+
+void CHierarchyTree::Copy(CHierarchyTree *source, bool share)
+{
+    DetachData();
+    Clear();
+    m_pFirst = CopyChain(source->m_pFirst, share);
+    m_iCount = source->m_iCount;
+    ResetCache();
+}
+
+// ---------------------------------------------------------------- iterator
+
+CFurnitureIterator::CFurnitureIterator(CFurnitureNode *start) : m_pCurrent(start), m_pStart(start) { Descend(); }
+
+// Stands on the first leaf from the current node on; empty groups have no leaf and are passed.
+void CFurnitureIterator::Descend()
+{
+    while (m_pCurrent && !m_pCurrent->IsChild()) {
+        m_pNested = std::make_unique<CFurnitureIterator>(m_pCurrent->GetChild());
+        if (!m_pNested->Done()) return;
+        m_pNested.reset();
+        m_pCurrent = m_pCurrent->GetNext();
+    }
+}
+
+void CFurnitureIterator::Next()
+{
+    if (m_pNested) {
+        m_pNested->Next();
+        if (!m_pNested->Done()) return;
+        m_pNested.reset();
+    }
+    if (!m_pCurrent) return;
+    m_pCurrent = m_pCurrent->GetNext();
+    Descend();
+}
+
+CFurnitureNode *CFurnitureIterator::GetNode() const { return m_pNested ? m_pNested->GetNode() : m_pCurrent; }
+
+void CFurnitureIterator::Reset()
+{
+    m_pNested.reset();
+    m_pCurrent = m_pStart;
+    Descend();
+}
+
+int CFurnitureIterator::Count()
+{
+    CFurnitureIterator walk(m_pStart);
+    int count = 0;
+    for (; !walk.Done(); walk.Next()) ++count;
+    return count;
+}
+
+CFurnitureBrush *CFurnitureIterator::GetBrush() const
+{
+    CFurnitureNode *node = GetNode();
+    return node ? node->GetData() : nullptr;
+}
+
+// ---------------------------------------------------------------- catalogue attributes
+
+void PushDownAttributes(CFurnitureNode *node)
+{
+    if (!node || node->IsChild()) return;
+    CFurnitureIterator first(node->GetChild());
+    if (!first.Done()) {
+        SizeFr &groupSizes = node->GetAbout()->Item().sizes;
+        SizeFr &leafSizes = first.GetNode()->GetAbout()->Item().sizes;
+        CMyArray<TAtribut> kept;
+        for (const TAtribut &a : groupSizes.attributes) {
+            if (a.secondText == QLatin1String("-1")) leafSizes.attributes.Add(a);
+            else kept.Add(a);
+        }
+        groupSizes.attributes = std::move(kept);
+    }
+    for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext()) PushDownAttributes(child);
+}

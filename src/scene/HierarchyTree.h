@@ -1,0 +1,171 @@
+#pragma once
+// Scene nodes and the abstract hierarchy tree. A leaf (`CDataNode`) holds a content
+// (`CFurnitureBrush`); a group (`CRootNode`) holds a chain of children. A node is a leaf exactly
+// when GetChild() returns the node itself. `CHierarchyTree` keeps the top-level chain, the
+// selection and cached access by index; `CFurnitureIterator` walks the leaves depth-first.
+#include "framework/UndoRedo/Identified.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CHierarchyTree;
+namespace InfoFurniture { class TMemoryCursor; }
+
+class CFurnitureNode : public UndoRedo::TIdentified<CFurnitureNode> {
+public:
+    CFurnitureNode(CFurnitureNode *next, CHierarchyTree *tree);
+    CFurnitureNode(const CFurnitureNode &) = delete;
+    CFurnitureNode &operator=(const CFurnitureNode &) = delete;
+    virtual ~CFurnitureNode();
+
+    virtual CFurnitureNode *GetChild() = 0;
+    virtual void UpdateAbout() = 0;
+    virtual void DeleteChildren() = 0;
+    virtual CFurnitureBrush *GetData() = 0;
+    virtual void SetData(CFurnitureBrush *data) = 0;
+    virtual int CountLeaves() = 0;
+    virtual void AddChild(CFurnitureNode *node);
+    virtual int RemoveChild(CFurnitureNode *node);
+
+    bool IsChild() { return GetChild() == this; }  // a leaf
+    CFurnitureNode *GetNext() const { return m_pNext; }
+    void SetNext(CFurnitureNode *next) { m_pNext = next; }
+    CHierarchyTree *GetTree() const { return m_pTree; }
+    void SetTree(CHierarchyTree *tree) { m_pTree = tree; }
+
+    CFurnitureAbout *GetAbout();
+    bool HasAbout() const { return m_pAbout != nullptr; }
+    void SetAbout(CFurnitureAbout *about) { m_pAbout.reset(about); }
+
+    int32_t GetKey() const { return m_iKey; }
+    void SetKey(int32_t key);
+
+    void *GetInfoNode() const { return m_pInfoNode; }
+    void SetInfoNode(void *info) { m_pInfoNode = info; }
+
+    static CFurnitureNode *FindNodeById(uint64_t id) { return FindById(id); }
+    // Depth-first, pre-order from a chain's first node.
+    static CFurnitureNode *FindByKey(CFurnitureNode *first, int32_t key);
+    // Whether a live node of the process bears the key.
+    static bool KeyInUse(int32_t key);
+
+private:
+    CFurnitureNode *m_pNext;
+    CHierarchyTree *m_pTree;
+    void *m_pInfoNode = nullptr;
+    std::unique_ptr<CFurnitureAbout> m_pAbout;
+    int32_t m_iKey = 0;
+};
+
+class CRootNode : public CFurnitureNode {
+public:
+    CRootNode(CFurnitureNode *next, CHierarchyTree *tree) : CFurnitureNode(next, tree) {}
+    CFurnitureNode *GetChild() override { return m_pRoot; }
+    void UpdateAbout() override;
+    void DeleteChildren() override;
+    CFurnitureBrush *GetData() override { return nullptr; }
+    void SetData(CFurnitureBrush *) override {}
+    int CountLeaves() override;
+    void AddChild(CFurnitureNode *node) override;
+    // Refuses (before changing anything) to take a group's only child or a stranger.
+    int RemoveChild(CFurnitureNode *node) override;
+
+    CFurnitureNode *m_pRoot = nullptr;
+};
+
+class CDataNode : public CFurnitureNode {
+public:
+    CDataNode(CFurnitureBrush *data, CHierarchyTree *tree) : CFurnitureNode(nullptr, tree), m_pData(data) {}
+    ~CDataNode() override { delete m_pData; }
+    CFurnitureNode *GetChild() override { return this; }
+    void UpdateAbout() override;
+    void DeleteChildren() override {}
+    CFurnitureBrush *GetData() override { return m_pData; }
+    // Stores the pointer; the old content is not deleted.
+    void SetData(CFurnitureBrush *data) override { m_pData = data; }
+    int CountLeaves() override { return 1; }
+
+private:
+    CFurnitureBrush *m_pData;
+};
+
+class CHierarchyTree {
+public:
+    CHierarchyTree() = default;
+    CHierarchyTree(const CHierarchyTree &) = delete;
+    CHierarchyTree &operator=(const CHierarchyTree &) = delete;
+
+    virtual bool NodeDeleted(CFurnitureNode *node) = 0;
+    virtual ~CHierarchyTree();
+    virtual void Copy(CHierarchyTree *source, bool share);
+    virtual void DetachData();
+    virtual CRootNode *Group();
+    virtual void Ungroup();
+    virtual CDataNode *AddData(CFurnitureBrush *data);
+    virtual void AddNode(CFurnitureNode *node);
+    virtual void Remove(CFurnitureNode *node, bool destroy);
+    virtual void RemoveAt(int index);
+    virtual int Clear();
+    virtual void Select(CFurnitureNode *node);
+    virtual void SelectAt(int index);
+    virtual void Deselect(CFurnitureNode *node);
+    virtual void DeselectAt(int index);
+    virtual void DeselectAll();
+    virtual uint32_t Memory(CFurnitureNode *node, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) = 0;
+
+    CFurnitureNode *GetFirst() const { return m_pFirst; }
+    int Count() const { return m_iCount; }
+    CFurnitureNode *GetNodeAt(int index);
+    bool IsSelected(const CFurnitureNode *node) const;
+    bool IsSelectedAt(int index);
+    // Selected top-level nodes, newest selection first.
+    const std::vector<CFurnitureNode *> &Selection() const { return m_Selection; }
+    CFurnitureNode *FindNodeByKey(int32_t key) const { return CFurnitureNode::FindByKey(m_pFirst, key); }
+    // Set while the tree's own destructor runs: its nodes no longer report to it.
+    bool Destroying() const { return m_bDestroying; }
+
+protected:
+    void ResetCache()
+    {
+        m_pCached = nullptr;
+        m_iCachedIndex = -1;
+    }
+    // Unlinks a node from the top-level chain; false when it is not there.
+    bool Unlink(CFurnitureNode *node);
+    static void DeleteSubtree(CFurnitureNode *node);
+    void BeginDestruction() { m_bDestroying = true; }
+
+    CFurnitureNode *m_pFirst = nullptr;
+    std::vector<CFurnitureNode *> m_Selection;  // newest first
+    int m_iCount = 0;
+    CFurnitureNode *m_pCached = nullptr;
+    int m_iCachedIndex = -1;
+
+private:
+    CFurnitureNode *CopyChain(CFurnitureNode *source, bool share);
+    bool m_bDestroying = false;
+};
+
+class CFurnitureIterator {
+public:
+    explicit CFurnitureIterator(CFurnitureNode *start);
+    CFurnitureIterator(const CFurnitureIterator &) = delete;
+    CFurnitureIterator &operator=(const CFurnitureIterator &) = delete;
+
+    void Next();
+    CFurnitureNode *GetNode() const;
+    bool Done() const { return m_pCurrent == nullptr; }
+    void Reset();
+    int Count();
+    CFurnitureBrush *GetBrush() const;
+
+private:
+    void Descend();
+
+    CFurnitureNode *m_pCurrent;
+    CFurnitureNode *m_pStart;
+    std::unique_ptr<CFurnitureIterator> m_pNested;
+};

@@ -1,0 +1,45 @@
+#include "scene/ImageText.h"
+
+#include "framework/Cp1251.h"
+
+#include <cstring>
+
+namespace SceneImage {
+
+void ThrowDamaged(const char *what)
+{
+    throw NkDamagedData(QStringLiteral("Повреждены данные объектов сцены: %1").arg(QLatin1String(what)));
+}
+
+int32_t TextSize(const QString &text) { return static_cast<int32_t>(Cp1251::EncodedLength(text)) + 1; }
+
+void WriteText(TMemoryCursor &cursor, const QString &text)
+{
+    const qsizetype n = Cp1251::EncodedLength(text);
+    cursor.Need(static_cast<std::size_t>(n) + 1);
+    Cp1251::Encode(text, reinterpret_cast<char *>(cursor.Pos()));
+    cursor.Skip(static_cast<std::size_t>(n));
+    const char zero = 0;
+    cursor.Put(&zero, 1);
+}
+
+QString ReadText(TMemoryCursor &cursor)
+{
+    if (cursor.AtEnd()) ThrowDamaged("text without its end");
+    const auto *start = cursor.Pos();
+    const auto *zero = static_cast<const unsigned char *>(std::memchr(start, 0, cursor.Remaining()));
+    if (!zero) ThrowDamaged("text without its end");
+    const std::size_t n = static_cast<std::size_t>(zero - start);
+    QString text = Cp1251::ToString(reinterpret_cast<const char *>(start), static_cast<qsizetype>(n));
+    cursor.Skip(n + 1);
+    return text;
+}
+
+int32_t ReadCount(TMemoryCursor &cursor, uint32_t minRecordSize, const char *what)
+{
+    const int32_t count = Get<int32_t>(cursor);
+    if (count < 0 || static_cast<uint64_t>(count) * minRecordSize > cursor.Remaining()) ThrowDamaged(what);
+    return count;
+}
+
+}

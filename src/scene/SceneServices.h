@@ -1,0 +1,60 @@
+#pragma once
+// What the scene tree asks of neighbouring subsystems that are built later (information tree,
+// lamps, cabinets, the transform controller, the main window). Every hook may be left empty;
+// the tree then behaves as in a scene without those subsystems, and the images it writes hold
+// the empty forms of their parts.
+#include "framework/Serialization/MemoryCursor.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+class CFurnitureTree;
+class CFurnitureAbout;
+
+struct TSceneServices {
+    // Information tree. `info` is a node's information node (CFurnitureNode::GetInfoNode).
+    std::function<void(CFurnitureTree *, int32_t key)> AnalyseInfoNode;
+    std::function<void(CFurnitureTree *, int32_t key, bool withChildren)> RemoveInfoNode;
+    std::function<void(CFurnitureTree *)> ClearInfoTree;
+    std::function<void(CFurnitureTree *)> DeleteInfoTree;
+    std::function<bool(void *info)> IsInfoVisible;                          // empty: visible
+    std::function<bool(void *info)> IsInfoGroup;                            // empty: no
+    std::function<bool(void *info)> IsStandalone;                           // empty: yes
+    std::function<bool(void *info, uint32_t options)> IsCarriedBySelection; // empty: no
+    std::function<void(void *info)> ReleaseVarLengthMaster;
+    std::function<void(void *info)> AnalyseNodeJoints;
+    std::function<void(void *info)> UpdateFittingsOnNode;
+    std::function<void()> SuspendInfoTrees;
+    std::function<void()> ResumeInfoTrees;
+    // The INFTREE image of a tree (byte present, int32 size, block): counts, writes or reads.
+    std::function<uint32_t(CFurnitureTree *, InfoFurniture::TMemoryCursor *, int mode, uint32_t option)> MemoryInfoTree;
+    // The LGHTSRC image of the lamps (int32 count, 115-byte records): counts, writes or reads.
+    std::function<uint32_t(CFurnitureTree *, InfoFurniture::TMemoryCursor *, int mode, bool selectedOnly)> MemoryLights;
+    // Cabinets.
+    std::function<bool(CFurnitureTree *)> RefusesGrouping;
+    std::function<bool(CFurnitureTree *)> RefusesUngrouping;
+    std::function<void(CFurnitureTree *, int32_t key)> DeleteCupboardsWithNode;
+    std::function<void(CFurnitureTree *)> DeleteCupboardsOfTree;
+    // Main window.
+    std::function<void(const QString &)> ShowMessage;
+    std::function<void(CFurnitureTree *)> UpdateObjectList;
+    std::function<void(std::size_t bytesRead)> ReadProgress;
+};
+
+TSceneServices &SceneServices();
+
+// The transform controller of the selected objects (the engine fills it in).
+class ISelectionController {
+public:
+    virtual ~ISelectionController() = default;
+    // Controls that description alone, or nothing (committing its common placement first).
+    virtual void Select(CFurnitureAbout *about) = 0;
+    virtual bool IsSelected(CFurnitureAbout *about) const = 0;
+    virtual void AddToSelection(CFurnitureAbout *about) = 0;
+    virtual void RemoveFromSelection(CFurnitureAbout *about) = 0;
+    // The common description of the controlled objects, or none.
+    virtual CFurnitureAbout *Common() const = 0;
+    virtual void RebuildBox() {}
+};

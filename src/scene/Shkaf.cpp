@@ -1,0 +1,164 @@
+#include "scene/Shkaf.h"
+
+#include "scene/ImageText.h"
+
+#include <cfloat>
+
+using namespace SceneImage;
+
+Obj &Obj::operator=(const Obj &other)
+{
+    if (this == &other) return *this;
+    faces = other.faces;
+    vertices = other.vertices;
+    materials.Clear();
+    materials.SetCount(other.materials.Count());
+    int32_t i = 0;
+    for (const fmat &m : other.materials) materials.GetAt(i++) = m;
+    name = other.name;
+    if (other.smoothingGroups && !other.faces.empty()) smoothingGroups = other.smoothingGroups;
+    else smoothingGroups.reset();
+    return *this;
+}
+
+void Obj::GetBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const
+{
+    minimum = {FLT_MAX, FLT_MAX, FLT_MAX};
+    maximum = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const ObjVertex &v : vertices) {
+        minimum.x = std::min(minimum.x, v.x);
+        minimum.y = std::min(minimum.y, v.y);
+        minimum.z = std::min(minimum.z, v.z);
+        maximum.x = std::max(maximum.x, v.x);
+        maximum.y = std::max(maximum.y, v.y);
+        maximum.z = std::max(maximum.z, v.z);
+    }
+}
+
+int32_t Obj::TransformVertices(const D3DMATRIX &m)
+{
+    for (ObjVertex &v : vertices) {
+        D3DVECTOR p{v.x, v.y, v.z};
+        if (TransformPoint(p, p, m) == S_OK) {
+            v.x = p.x;
+            v.y = p.y;
+            v.z = p.z;
+        }
+    }
+    return VertexCount();
+}
+
+shkaf::shkaf(const shkaf &source, int partIndex) : materials(source.materials)
+{
+    NK_CHECK_TEXT(partIndex >= 0 && partIndex <= source.NumFurn(), "nPart <= NumFurn");
+    parts.push_back(source.parts[static_cast<std::size_t>(partIndex)]);
+}
+
+void shkaf::AddMaterialName(const QString &name, const QString &textureName)
+{
+    for (const MaterialStruct &entry : materials)
+        if (entry.name == name) return;
+    MaterialStruct entry;
+    entry.name = name;
+    entry.textureName = textureName;
+    materials.push_back(std::move(entry));
+}
+
+void shkaf::ApplyMaterialNames()
+{
+    ClearMaterialNames();
+    for (const Obj &part : parts)
+        for (const fmat &group : part.materials) AddMaterialName(group.name, group.textureName);
+}
+
+void shkaf::GetPartBounds(int partIndex, float box[6]) const
+{
+    box[0] = box[1] = box[2] = 1000000.0f;
+    box[3] = box[4] = box[5] = -1000000.0f;
+    for (const ObjVertex &v : parts.at(static_cast<std::size_t>(partIndex)).vertices) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) {
+            box[k] = std::min(box[k], p[k]);
+            box[k + 3] = std::max(box[k + 3], p[k]);
+        }
+    }
+}
+
+int32_t shkaf::GetStreamSize() const
+{
+    int64_t size = 8;
+    for (const Obj &part : parts) {
+        size += 12 + TextSize(part.name) + 32 * int64_t(part.faces.size()) + 32 * int64_t(part.vertices.size());
+        for (const fmat &group : part.materials)
+            size += TextSize(group.name) + TextSize(group.textureName) + 8 + 4 * int64_t(group.indices.size());
+    }
+    for (const MaterialStruct &entry : materials) size += TextSize(entry.name) + TextSize(entry.textureName);
+    NK_CHECK_TEXT(size <= INT32_MAX, "size <= INT32_MAX");
+    return static_cast<int32_t>(size);
+}
+
+void shkaf::Write(InfoFurniture::TMemoryCursor &cursor) const
+{
+    Put<int32_t>(cursor, NumFurn());
+    for (const Obj &part : parts) {
+        Put<int32_t>(cursor, part.FaceCount());
+        cursor.Put(part.faces.data(), part.faces.size() * sizeof(ObjFace));
+        Put<int32_t>(cursor, part.VertexCount());
+        cursor.Put(part.vertices.data(), part.vertices.size() * sizeof(ObjVertex));
+        Put<int32_t>(cursor, part.MaterialCount());
+        for (const fmat &group : part.materials) {
+            WriteText(cursor, group.name);
+            WriteText(cursor, group.textureName);
+            Put<int32_t>(cursor, group.value);
+            Put<int32_t>(cursor, static_cast<int32_t>(group.indices.size()));
+            cursor.Put(group.indices.data(), group.indices.size() * sizeof(int32_t));
+        }
+        WriteText(cursor, part.name);
+    }
+    Put<int32_t>(cursor, LastMaterial());
+    for (const MaterialStruct &entry : materials) {
+        WriteText(cursor, entry.name);
+        WriteText(cursor, entry.textureName);
+    }
+}
+
+namespace {
+// An index of the last element: -1 for none, else a count - 1 of records of minSize bytes.
+int32_t ReadLastIndex(InfoFurniture::TMemoryCursor &cursor, uint32_t minSize, const char *what)
+{
+    const int32_t last = Get<int32_t>(cursor);
+    if (last < -1 || (int64_t(last) + 1) * minSize > int64_t(cursor.Remaining())) ThrowDamaged(what);
+    return last;
+}
+}
+
+void shkaf::Read(InfoFurniture::TMemoryCursor &cursor)
+{
+    // The smallest part is 13 bytes, the smallest table entry 2.
+    const int32_t numFurn = ReadLastIndex(cursor, 13, "number of object parts");
+    std::vector<Obj> newParts(static_cast<std::size_t>(numFurn + 1));
+    for (Obj &part : newParts) {
+        part.faces.resize(static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjFace), "face count")));
+        cursor.Get(part.faces.data(), part.faces.size() * sizeof(ObjFace));
+        part.vertices.resize(static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjVertex), "vertex count")));
+        cursor.Get(part.vertices.data(), part.vertices.size() * sizeof(ObjVertex));
+        const int32_t groups = ReadCount(cursor, 10, "material group count");
+        part.materials.SetCount(groups);
+        for (fmat &group : part.materials) {
+            group.name = ReadText(cursor);
+            group.textureName = ReadText(cursor);
+            group.value = Get<int32_t>(cursor);
+            group.indices.resize(static_cast<std::size_t>(ReadCount(cursor, 4, "face index count")));
+            cursor.Get(group.indices.data(), group.indices.size() * sizeof(int32_t));
+        }
+        part.name = ReadText(cursor);
+    }
+    const int32_t lastMaterial = ReadLastIndex(cursor, 2, "material table size");
+    std::vector<MaterialStruct> newMaterials(static_cast<std::size_t>(lastMaterial + 1));
+    for (MaterialStruct &entry : newMaterials) {
+        entry.name = ReadText(cursor);
+        entry.textureName = ReadText(cursor);
+    }
+    parts = std::move(newParts);
+    materials = std::move(newMaterials);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The multi-part object (`shkaf`): mesh parts (`Obj`) with vertices, faces, material groups
+// (`fmat`), smoothing groups and a name, and a table of the materials used (`MaterialStruct`).
+// Its byte image (int32 NumFurn, the parts, the table) travels inside leaf contents and openings.
+#include "geometry/D3DMath.h"
+#include "scene/MyArray.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace InfoFurniture { class TMemoryCursor; }
+
+// Stored vertex: position, texture u v, normal (the engine's vertex puts the normal first).
+struct ObjVertex {
+    float x = 0, y = 0, z = 0;
+    float u = 0, v = 0;
+    float nx = 0, ny = 0, nz = 0;
+};
+static_assert(sizeof(ObjVertex) == 32);
+
+// Stored face: three vertex indices, the visibility of edges a-b, b-c, c-a, and four words
+// that the 3DS code fills and this code carries unchanged.
+struct ObjFace {
+    int32_t a = 0, b = 0, c = 0;
+    uint8_t visibleAB = 1, visibleBC = 1, visibleCA = 1, unused = 0;
+    int32_t extra[3] = {0, 0, 0};
+    int32_t last = 1;
+};
+static_assert(sizeof(ObjFace) == 32);
+
+// One material group of a part: the faces that use a material.
+struct fmat {
+    QString name;
+    QString textureName;
+    int32_t value = 0;               // carried by the image; not taken over by copies
+    std::vector<int32_t> indices;    // faces of the part
+
+    fmat() = default;
+    fmat(const fmat &other) : name(other.name), textureName(other.textureName), indices(other.indices) {}
+    fmat &operator=(const fmat &other)
+    {
+        value = 0;
+        name = other.name;
+        textureName = other.textureName;
+        indices = other.indices;
+        return *this;
+    }
+    bool operator==(const fmat &other) const
+    {
+        return name == other.name && textureName == other.textureName && indices == other.indices;
+    }
+};
+
+// One mesh part.
+class Obj {
+public:
+    std::vector<ObjFace> faces;
+    std::vector<ObjVertex> vertices;
+    CMyArray<fmat> materials;
+    std::optional<std::vector<int32_t>> smoothingGroups;  // one value per face, or none
+    QString name;
+
+    Obj() = default;
+    Obj(const Obj &other) { *this = other; }
+    Obj &operator=(const Obj &other);
+    Obj(Obj &&) noexcept = default;
+    Obj &operator=(Obj &&) noexcept = default;
+
+    int32_t FaceCount() const { return static_cast<int32_t>(faces.size()); }
+    int32_t VertexCount() const { return static_cast<int32_t>(vertices.size()); }
+    int32_t MaterialCount() const { return materials.Count(); }
+
+    // Box of the vertex positions; starts from the largest float, so no vertices give an empty box.
+    void GetBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const;
+    // Positions become TransformPoint(position, m); normals stay. Returns the vertex count.
+    int32_t TransformVertices(const D3DMATRIX &m);
+};
+
+// An entry of the object's material table. The eleven colour bytes belong to the 3DS code.
+struct MaterialStruct {
+    QString name;
+    QString textureName;
+    std::array<uint8_t, 11> colours{0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0};
+};
+
+class shkaf {
+public:
+    std::vector<Obj> parts;                 // NumFurn + 1 parts
+    std::vector<MaterialStruct> materials;  // last material + 1 entries
+
+    shkaf() = default;
+    shkaf(const shkaf &) = default;
+    shkaf &operator=(const shkaf &) = default;
+    shkaf(shkaf &&) noexcept = default;
+    shkaf &operator=(shkaf &&) noexcept = default;
+    // One part (NumFurn 0) from the source's part at index, with the source's table.
+    shkaf(const shkaf &source, int partIndex);
+
+    int32_t NumFurn() const { return static_cast<int32_t>(parts.size()) - 1; }
+    int32_t LastMaterial() const { return static_cast<int32_t>(materials.size()) - 1; }
+
+    void ClearMaterialNames() { materials.clear(); }
+    // Rebuilds the table from the material groups of every part, first occurrence of a name wins.
+    void ApplyMaterialNames();
+    // Appends an entry with the two names unless an entry of that name exists.
+    void AddMaterialName(const QString &name, const QString &textureName);
+    // Box of one part as (min x, y, z, max x, y, z), starting from +1000000 / -1000000.
+    void GetPartBounds(int partIndex, float box[6]) const;
+
+    // The byte image: int32 NumFurn, the parts, int32 last material, the table's names.
+    int32_t GetStreamSize() const;
+    void Write(InfoFurniture::TMemoryCursor &cursor) const;
+    // Replaces all parts and the table. A damaged image throws NkDamagedData; the object is
+    // then left as it was.
+    void Read(InfoFurniture::TMemoryCursor &cursor);
+};
+
+// The names the rest of the program uses for the three image operations.
+inline int32_t ShkafStreamSize(const shkaf &object) { return object.GetStreamSize(); }
+inline void WriteShkaf(const shkaf &object, InfoFurniture::TMemoryCursor &cursor) { object.Write(cursor); }
+inline void ReadShkaf(shkaf &object, InfoFurniture::TMemoryCursor &cursor) { object.Read(cursor); }

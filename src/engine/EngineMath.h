@@ -2,48 +2,8 @@
 // Matrix and vector types of the engine in the Direct3D layout (row vectors, translation
 // in the fourth row, A·B applies A first), with the engine's own record types: colours,
 // materials and lights as the views' shaders consume them.
-//
-// The matrix helpers come from the geometry kernel; until it is on this branch a small
-// fallback with the same declarations stands in (EngineMathFallback.cpp).
-#if __has_include("geometry/D3DMath.h")
+// The matrix helpers themselves are the geometry kernel's.
 #include "geometry/D3DMath.h"
-#define NK3D_ENGINE_HAS_GEOMETRY 1
-#else
-#include <cstdint>
-
-struct D3DVECTOR {
-    float x = 0, y = 0, z = 0;
-};
-
-struct D3DMATRIX {
-    float _11 = 0, _12 = 0, _13 = 0, _14 = 0;
-    float _21 = 0, _22 = 0, _23 = 0, _24 = 0;
-    float _31 = 0, _32 = 0, _33 = 0, _34 = 0;
-    float _41 = 0, _42 = 0, _43 = 0, _44 = 0;
-
-    float &operator()(int row, int col) { return (&_11)[row * 4 + col]; }
-    float operator()(int row, int col) const { return (&_11)[row * 4 + col]; }
-};
-
-struct D3DPOINTDIR {
-    D3DVECTOR point;
-    D3DVECTOR direction;
-};
-
-using HRESULT = std::int32_t;
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-inline bool Succeeded(HRESULT hr) { return hr >= 0; }
-
-D3DMATRIX IdentityMatrix();
-D3DMATRIX TranslationMatrix(const D3DVECTOR &t);
-void MultiplyMatrix(D3DMATRIX &q, const D3DMATRIX &a, const D3DMATRIX &b);
-HRESULT InvertMatrix(D3DMATRIX &q, const D3DMATRIX &a);
-HRESULT TransformPoint(D3DVECTOR &v, const D3DVECTOR &p, const D3DMATRIX &m);
-HRESULT BuildViewMatrix(D3DMATRIX &m, const D3DVECTOR &eye, const D3DVECTOR &target, const D3DVECTOR &up);
-HRESULT BuildProjectionMatrix(D3DMATRIX &m, float fov, float aspect, float nearPlane, float farPlane);
-void SetAxisRotationMatrix(D3DMATRIX &m, const D3DVECTOR &axis, float angle);
-#endif
 
 #include <cmath>
 #include <cstdint>

@@ -262,10 +262,11 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
     SelectView(view);
     IRenderDevice &device = *Device();
     if (device.BeginScene(BackColor)) {
-        device.Paint([this](QPainter &p) {
-            p.setFont(CaptionFont());
-            CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
-        });
+        if (!BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
+            device.Paint([this](QPainter &p) {
+                p.setFont(CaptionFont());
+                CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
+            });
         const int mode = GetViewRenderMode(view);
         device.SetLighting(mode == 0);
         DrawSceneContent();
@@ -326,10 +327,13 @@ void CMyD3DApp::DrawSceneContent()
     if (DrawScene) {
         DrawScene(*this);
     } else {
-        for (_COMPLEXMESH *m : SceneMeshes)
-            DrawComplexMesh(m, nullptr, 0);
-        for (_COMPLEXMESH *m : SceneMeshes)
-            DrawComplexMesh(m, nullptr, 1);
+        // Each mesh at its own world matrix, as the tree would place it.
+        for (int pass = 0; pass <= 1; ++pass)
+            for (_COMPLEXMESH *m : SceneMeshes)
+                if (m->Mesh) {
+                    const D3DMATRIX world = m->Mesh->Matrix;
+                    DrawComplexMesh(m, &world, pass);
+                }
     }
     const int mode = GetViewRenderMode(uint32_t(ActiveView));
     if (this == currentApp && (mode == 0 || mode == 1) && DrawGrids)

@@ -5,6 +5,7 @@
 // render requests of one edit into one render.
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
+#include "scene/TextureState.h"
 
 #include <QPainter>
 
@@ -26,16 +27,6 @@ struct _SIMPLEMESH {
 // The hard and open edges of a mesh: edges of one face only, and edges whose two faces meet
 // at a crease (the angle test of the crease split).
 std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(const CD3DMesh &mesh);
-
-// The texture placement of one material group.
-struct TEXTURESTATE {
-    float Angle = 0;
-    float TileSizeU = 0, TileSizeV = 0;
-    float OffsetU = 0, OffsetV = 0;
-    uint8_t SpareFlag = 0;
-    uint16_t MappingWord = 0;
-    D3DVECTOR AxisU, AxisV;
-};
 
 // One scene mesh of the application.
 struct _COMPLEXMESH {

@@ -12,23 +12,31 @@ TSostavOfMaterial TSostavOfMaterial::Combine(const TSostavOfMaterial &a, const T
     return result;
 }
 
+namespace {
+// Merges each element of extras into the first element of the same kind among the first
+// `original` elements of result, or appends it (appended ones are not searched again).
+template <class T>
+void MergeInto(CMyArray<T> &result, int32_t original, const CMyArray<T> &extras)
+{
+    for (const T &extra : extras) {
+        bool merged = false;
+        for (int32_t i = 0; i < original && !merged; ++i) {
+            T &mine = result.GetAt(i);
+            if (T::SameKind(mine, extra)) {
+                mine = T::Combine(mine, extra);
+                merged = true;
+            }
+        }
+        if (!merged) result.Add(extra);
+    }
+}
+}
+
 TAtribut TAtribut::Combine(const TAtribut &a, const TAtribut &b)
 {
     TAtribut result = a;
     result.amount = a.amount + b.amount;
-    // Only the compositions that came from a are merged into.
-    const int32_t fromA = a.compositions.Count();
-    for (const TSostavOfMaterial &extra : b.compositions) {
-        bool merged = false;
-        for (int32_t i = 0; i < fromA && !merged; ++i) {
-            TSostavOfMaterial &mine = result.compositions.GetAt(i);
-            if (TSostavOfMaterial::SameKind(mine, extra)) {
-                mine = TSostavOfMaterial::Combine(mine, extra);
-                merged = true;
-            }
-        }
-        if (!merged) result.compositions.Add(extra);
-    }
+    MergeInto(result.compositions, a.compositions.Count(), b.compositions);
     return result;
 }
 
@@ -39,18 +47,7 @@ SizeFr SizeFr::Combine(const SizeFr &first, const SizeFr &second)
     result.width = first.width > second.width ? first.width : second.width;
     result.depth = first.depth > second.depth ? first.depth : second.depth;
     result.attributes = first.attributes;
-    const int32_t fromFirst = first.attributes.Count();
-    for (const TAtribut &extra : second.attributes) {
-        bool merged = false;
-        for (int32_t i = 0; i < fromFirst && !merged; ++i) {
-            TAtribut &mine = result.attributes.GetAt(i);
-            if (TAtribut::SameKind(mine, extra)) {
-                mine = TAtribut::Combine(mine, extra);
-                merged = true;
-            }
-        }
-        if (!merged) result.attributes.Add(extra);
-    }
+    MergeInto(result.attributes, first.attributes.Count(), second.attributes);
     return result;
 }
 

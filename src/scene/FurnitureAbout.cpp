@@ -3,6 +3,7 @@
 #include "framework/Extended80.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "scene/ImageText.h"
+#include "scene/Shkaf.h"
 
 #include <cmath>
 #include <ctime>
@@ -164,17 +165,8 @@ std::unique_ptr<CFurnitureAbout> CFurnitureAbout::Combine(CFurnitureAbout &first
     second.UpdateMatrix();
     D3DVECTOR lo{3.40282347e38f, 3.40282347e38f, 3.40282347e38f};
     D3DVECTOR hi{-3.40282347e38f, -3.40282347e38f, -3.40282347e38f};
-    for (const CFurnitureAbout *input : {&first, &second}) {
-        for (int corner = 0; corner < 8; ++corner) {
-            const D3DVECTOR p{(corner & 1) ? input->m_vMax.x : input->m_vMin.x,
-                              (corner & 2) ? input->m_vMax.y : input->m_vMin.y,
-                              (corner & 4) ? input->m_vMax.z : input->m_vMin.z};
-            D3DVECTOR q = p;
-            TransformPoint(q, p, input->m_mLocal);
-            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-        }
-    }
+    first.AddCarriedBox(lo, hi);
+    second.AddCarriedBox(lo, hi);
     temporary.m_vMin = lo;
     temporary.m_vMax = hi;
     temporary.m_vPivot = {(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
@@ -183,6 +175,18 @@ std::unique_ptr<CFurnitureAbout> CFurnitureAbout::Combine(CFurnitureAbout &first
     temporary.m_bInsert[1] = (first.m_bInsert[1] || second.m_bInsert[1]) ? 1 : 0;
     temporary.m_bInsert[2] = (first.m_bInsert[2] || second.m_bInsert[2]) ? 1 : 0;
     return std::make_unique<CFurnitureAbout>(temporary);
+}
+
+void CFurnitureAbout::AddCarriedBox(D3DVECTOR &lo, D3DVECTOR &hi) const
+{
+    for (int corner = 0; corner < 8; ++corner) {
+        const D3DVECTOR p{(corner & 1) ? m_vMax.x : m_vMin.x, (corner & 2) ? m_vMax.y : m_vMin.y,
+                          (corner & 4) ? m_vMax.z : m_vMin.z};
+        D3DVECTOR q = p;
+        TransformPoint(q, p, m_mLocal);
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+    }
 }
 
 uint32_t CFurnitureAbout::SerializeParts(TMemoryCursor *cursor, int mode, uint32_t options)
@@ -270,4 +274,37 @@ void CFurnitureAbout::ReadRecord(TMemoryCursor &cursor, uint32_t options, uint16
     if (version >= 16) m_Product.catalogueType = Get<int16_t>(cursor);
     m_mLocal = m_mWorld = IdentityMatrix();
     m_pFrame = nullptr;
+}
+
+void FitPartsToItem(shkaf *object, const Furnit *item)
+{
+    if (!object || !item) return;
+    D3DVECTOR lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    D3DVECTOR hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    for (const Obj &part : object->parts)
+        for (const ObjVertex &v : part.vertices) {
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+    CFurnitureAbout placement;
+    const float width = 0.001f * item->sizes.width;
+    const float height = 0.001f * item->sizes.height;
+    const float depth = 0.001f * item->sizes.depth;
+    constexpr float pi = 3.14159265358979f;
+    if (width > 0 && height > 0 && depth > 0) {
+        const auto factor = [](float target, float extent) { return extent > 0 ? target / extent : 1.0f; };
+        placement.m_vScale = {factor(width, hi.x - lo.x), factor(height, hi.y - lo.y), factor(depth, hi.z - lo.z)};
+        const D3DVECTOR anchor{item->xOffset != 0 ? 0.001f * item->xOffset : 0.0f,
+                               item->elevation != 0 ? 0.001f * item->elevation - height : 0.0f,
+                               item->zOffset != 0 ? -0.001f * item->zOffset : 0.0f};
+        placement.m_vPivot = {hi.x, lo.y, hi.z};
+        placement.m_vPosition = {anchor.x - hi.x, anchor.y - lo.y, anchor.z - hi.z};
+        float angle = pi + pi * static_cast<float>(item->rotation) / 180.0f;
+        if (angle >= 2 * pi) angle -= 2 * pi;
+        placement.m_vAngles = {0, angle, 0};
+    } else if (width < 0 && height < 0 && depth < 0) {
+        placement.m_vAngles = {0, pi, 0};
+    }
+    placement.UpdateMatrix();
+    for (Obj &part : object->parts) part.TransformVertices(placement.m_mLocal);
 }

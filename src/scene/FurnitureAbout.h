@@ -57,6 +57,9 @@ public:
     // The description of a group of the two: union of the boxes carried by their local matrices.
     static std::unique_ptr<CFurnitureAbout> Combine(CFurnitureAbout &first, CFurnitureAbout &second);
 
+    // Widens (lo, hi) by the eight corners of the box carried through the local matrix.
+    void AddCarriedBox(D3DVECTOR &lo, D3DVECTOR &hi) const;
+
     // Parts for undo snapshots; options select them. Mode 2 recomputes the matrix.
     uint32_t SerializeParts(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     // The serializer that the undo record templates call.
@@ -97,3 +100,9 @@ public:
 private:
     std::unique_ptr<Furnit> m_pItem;
 };
+
+class shkaf;
+// Scales, turns and moves the object's vertices so that it takes the item's sizes and
+// placement. Nothing happens without an item. An axis on which the model has no extent keeps
+// scale 1 (no division by zero).
+void FitPartsToItem(shkaf *object, const Furnit *item);

@@ -3,6 +3,7 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/Identified.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/ImageText.h"
 #include "scene/SceneMath.h"
@@ -49,7 +50,7 @@ bool InfoVisible(void *info)
 }
 }
 
-CFurnitureTree::CFurnitureTree(ISceneEngine *engine) : m_pEngine(engine)
+CFurnitureTree::CFurnitureTree(ISceneEngine *engine) : m_uID(UndoRedo::NextIdentifier()), m_pEngine(engine)
 {
     gTrees.push_back(this);
     if (!gCurrentTree) gCurrentTree = this;
@@ -68,6 +69,13 @@ CFurnitureTree::~CFurnitureTree()
 }
 
 CFurnitureTree *CFurnitureTree::Current() { return gCurrentTree; }
+
+CFurnitureTree *CFurnitureTree::FindTreeById(uint64_t id)
+{
+    for (CFurnitureTree *tree : gTrees)
+        if (tree->m_uID == id) return tree;
+    return nullptr;
+}
 const std::vector<CFurnitureTree *> &CFurnitureTree::Trees() { return gTrees; }
 
 void CFurnitureTree::BeginMotionHandler(CFurnitureTree *)
@@ -182,12 +190,18 @@ void CFurnitureTree::DeleteNode(CFurnitureNode *node)
     const int32_t key = node->GetKey();
     auto &services = SceneServices();
     if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
-    node = FindNodeByKey(key);
+    RemoveWithInfoAndMeshes(key);
+    if (services.UpdateObjectList) services.UpdateObjectList(this);
+}
+
+void CFurnitureTree::RemoveWithInfoAndMeshes(int32_t key)
+{
+    // The cabinets may have taken the node away already.
+    CFurnitureNode *node = FindNodeByKey(key);
     if (!node) return;
-    if (services.RemoveInfoNode) services.RemoveInfoNode(this, key, true);
+    if (const auto &remove = SceneServices().RemoveInfoNode) remove(this, key, true);
     ReleaseMeshes({node});
     Remove(node, true);
-    if (services.UpdateObjectList) services.UpdateObjectList(this);
 }
 
 void CFurnitureTree::DeleteSelected()
@@ -203,11 +217,7 @@ void CFurnitureTree::DeleteSelected()
         AddUndoNodeDestroyed(3, node, WholeNode);
         ForgetStoredStates(node);
         if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
-        node = FindNodeByKey(key);
-        if (!node) continue;
-        if (services.RemoveInfoNode) services.RemoveInfoNode(this, key, true);
-        ReleaseMeshes({node});
-        Remove(node, true);
+        RemoveWithInfoAndMeshes(key);
     }
     if (services.UpdateObjectList) services.UpdateObjectList(this);
 }
@@ -292,15 +302,7 @@ void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
     auto scratch = std::make_unique<CFurnitureAbout>();
     D3DVECTOR lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
     D3DVECTOR hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    for (int corner = 0; corner < 8; ++corner) {
-        const D3DVECTOR p{(corner & 1) ? firstAbout->m_vMax.x : firstAbout->m_vMin.x,
-                          (corner & 2) ? firstAbout->m_vMax.y : firstAbout->m_vMin.y,
-                          (corner & 4) ? firstAbout->m_vMax.z : firstAbout->m_vMin.z};
-        D3DVECTOR q = p;
-        TransformPoint(q, p, firstAbout->m_mLocal);
-        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
-    }
+    firstAbout->AddCarriedBox(lo, hi);
     scratch->m_vMin = lo;
     scratch->m_vMax = hi;
     scratch->m_vPivot = {(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};

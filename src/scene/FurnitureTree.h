@@ -3,7 +3,6 @@
 // the link to the scene application that holds one engine mesh per leaf, grouping and
 // re-parenting with undo, the OBJECTS image, and the serializers of its undo records.
 #include "framework/Events/TDPEvent.h"
-#include "framework/UndoRedo/Identified.h"
 #include "scene/EngineLink.h"
 #include "scene/HierarchyTree.h"
 #include "scene/SceneServices.h"
@@ -15,7 +14,7 @@
 #include <set>
 #include <vector>
 
-class CFurnitureTree : public CHierarchyTree, public UndoRedo::TIdentified<CFurnitureTree> {
+class CFurnitureTree : public CHierarchyTree {
 public:
     // Options word of the OBJECTS image.
     enum : uint32_t {
@@ -41,7 +40,9 @@ public:
     // The first tree constructed while none is current; cleared when that tree goes.
     static CFurnitureTree *Current();
     static const std::vector<CFurnitureTree *> &Trees();
-    static CFurnitureTree *FindTreeById(uint64_t id) { return FindById(id); }
+    static CFurnitureTree *FindTreeById(uint64_t id);
+    static CFurnitureTree *FindById(uint64_t id) { return FindTreeById(id); }
+    uint64_t ID() const { return m_uID; }
 
     // -- virtual operations of the hierarchy
     bool NodeDeleted(CFurnitureNode *node) override;
@@ -156,10 +157,12 @@ private:
     CFurnitureNode *ReadNode(InfoFurniture::TMemoryCursor &cursor, uint32_t options, uint16_t fileVersion,
                              CFurnitureNode *&head, CFurnitureNode *after, std::vector<CFurnitureNode *> *topRead);
     void GiveKey(CFurnitureNode *node, int32_t stored, uint32_t options);
+    void RemoveWithInfoAndMeshes(int32_t key);
     // Removes the engine meshes of the leaves below the given nodes, except those in keep.
     void ReleaseMeshes(const std::vector<CFurnitureNode *> &nodes, const std::set<ISceneMesh *> &keep = {});
     void ColourLeaves(CFurnitureNode *first, const D3DVECTOR &colour, bool wholeChain);
 
+    uint64_t m_uID;
     std::map<int, bool> m_Modes;
     std::vector<TIVTextState> m_StoredStates;
     std::map<CFurnitureNode *, bool> m_NoMeshFlag8;

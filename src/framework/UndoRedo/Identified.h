@@ -16,7 +16,7 @@ void ReserveIdentifier(uint64_t id);
 template <class T>
 class TIdentified {
 public:
-    TIdentified() : FID(NextIdentifier()) { Registry()[FID] = static_cast<T *>(this); }
+    TIdentified() : FID(NextIdentifier()) { Registry()[FID] = this; }
     TIdentified(const TIdentified &) : TIdentified() {}
     TIdentified &operator=(const TIdentified &) { return *this; } // an object keeps its own identity
     ~TIdentified() { Unregister(); }
@@ -30,13 +30,13 @@ public:
         Unregister();
         FID = id;
         ReserveIdentifier(id);
-        Registry()[FID] = static_cast<T *>(this);
+        Registry()[FID] = this;
     }
     static T *FindById(uint64_t id)
     {
         const auto &r = Registry();
         const auto it = r.find(id);
-        return it == r.end() ? nullptr : it->second;
+        return it == r.end() ? nullptr : static_cast<T *>(it->second);
     }
     static std::size_t RegisteredCount() { return Registry().size(); }
 
@@ -45,11 +45,13 @@ private:
     {
         auto &r = Registry();
         const auto it = r.find(FID);
-        if (it != r.end() && it->second == static_cast<T *>(this)) r.erase(it);
+        if (it != r.end() && it->second == this) r.erase(it);
     }
-    static std::unordered_map<uint64_t, T *> &Registry()
+    // Holds the base part: an object is registered while its derived parts are not built yet,
+    // so the cast to T waits for the lookup.
+    static std::unordered_map<uint64_t, TIdentified *> &Registry()
     {
-        static std::unordered_map<uint64_t, T *> registry;
+        static std::unordered_map<uint64_t, TIdentified *> registry;
         return registry;
     }
 

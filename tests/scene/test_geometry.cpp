@@ -1,0 +1,141 @@
+// Node geometry, fitting models to catalogue sizes, and the material-change undo record.
+#include "SceneTestUtil.h"
+
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/NodeGeometry.h"
+#include "scene/TCURFTreeChangeMat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using InfoFurniture::TMemoryCursor;
+
+TEST(NodeGeometry, BoundsOverlapAndKeys)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree, 0, 1);
+    CDataNode *b = AddLeaf(tree, 1, 2);  // shares the face x = 1
+    CDataNode *far = AddLeaf(tree, 10, 11);
+    tree.ApplyAllMatrices();
+    EXPECT_TRUE(NodeBoxesOverlap(a, b, 0));
+    EXPECT_FALSE(NodeBoxesOverlap(a, b, 0.001));
+    tree.Select(a);
+    tree.Select(far);
+    CRootNode *g = tree.Group();
+    tree.ApplyAllMatrices();
+    D3DVECTOR max, min;
+    GetNodeBounds(g, max, min);
+    EXPECT_EQ(min.x, 0);
+    EXPECT_EQ(max.x, 11);
+    GetTreeBounds(&tree, max, min);
+    EXPECT_EQ(max.x, 11);
+    GetTreeBounds(nullptr, max, min);
+    EXPECT_EQ(max.x, -1e10f);
+    EXPECT_TRUE(IsKeyInSubtree(&tree, 123456, 123456));
+    EXPECT_TRUE(IsKeyInSubtree(&tree, far->GetKey(), g->GetKey()));
+    EXPECT_FALSE(IsKeyInSubtree(&tree, b->GetKey(), g->GetKey()));
+}
+
+TEST(NodeGeometry, HiddenLeafAndFlippingTwice)
+{
+    FakeMesh mesh(0, 1);
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree);
+    const shkaf before = *a->GetData()->pData;
+    FlipEngineNodeFaces(&tree, a);
+    FlipEngineNodeFaces(&tree, a);
+    EXPECT_EQ(std::memcmp(before.parts[0].faces.data(), a->GetData()->pData->parts[0].faces.data(), 32), 0);
+    EXPECT_EQ(a->GetAbout()->m_bKind & CFurnitureAbout::KindFlipped, 0);
+    a->GetData()->m_pMesh = &mesh;
+    mesh.IsHidden = true;
+    D3DVECTOR max, min;
+    GetNodeBounds(a, max, min);
+    EXPECT_EQ(max.x, -1e10f);
+    EXPECT_EQ(min.x, 1e10f);
+    a->GetData()->m_pMesh = nullptr;
+}
+
+TEST(NodeGeometry, PlaneRecordStream)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree);
+    pNodePlaneVertex record;
+    record.normal = {0, 1, 0};
+    record.nodeKey = a->GetKey();
+    record.vertices = {{0, nullptr}, {2, nullptr}, {7, nullptr}};
+    const QByteArray bytes = WriteImage([&] { return record.StreamSize(); }, [&](TMemoryCursor &c) { record.Write(c); });
+    EXPECT_EQ(bytes.size(), 68);
+    pNodePlaneVertex read;
+    auto cursor = TMemoryCursor::ForRead(bytes);
+    read.Read(cursor, &tree);
+    ASSERT_EQ(read.vertices.size(), 3u);
+    EXPECT_EQ(read.vertices[1].second, &a->GetData()->pData->parts[0].vertices[2]);
+    EXPECT_EQ(read.vertices[2].second, nullptr);  // outside the part
+    CFurnitureTree other;
+    auto again = TMemoryCursor::ForRead(bytes);
+    read.Read(again, &other);
+    EXPECT_EQ(read.vertices[0].second, nullptr);
+
+    pNodePlaneVertex opposite = record;
+    opposite.normal = {0, -1, 0};
+    opposite.point = {5, 0, 3};
+    EXPECT_TRUE(pNodePlaneVertex::SamePlane(record, opposite));
+    opposite.point = {0, 1, 0};
+    EXPECT_FALSE(pNodePlaneVertex::SamePlane(record, opposite));
+}
+
+TEST(FitPartsToItem, ScalesAnchorsAndSurvivesZeroExtent)
+{
+    Furnit item;
+    item.sizes = {};
+    item.sizes.width = 2000;
+    item.sizes.height = 1000;
+    item.sizes.depth = 500;
+    shkaf model = MakeObject(0, 0, 0, 1, 1, 1);
+    FitPartsToItem(&model, &item);
+    D3DVECTOR lo, hi;
+    model.parts[0].GetBounds(lo, hi);
+    EXPECT_NEAR(hi.x - lo.x, 2.0, 1e-5);
+    EXPECT_NEAR(hi.y - lo.y, 1.0, 1e-5);
+    EXPECT_NEAR(hi.z - lo.z, 0.5, 1e-5);
+    EXPECT_NEAR(lo.x, 0.0, 1e-5);  // the corner (max x, min y, max z) turned half a turn onto 0
+
+    shkaf flat = MakeObject(0, 0, 0, 1, 0, 1);  // no height at all
+    FitPartsToItem(&flat, &item);
+    for (const ObjVertex &v : flat.parts[0].vertices) {
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+        EXPECT_EQ(v.y, 0.0f);
+    }
+    shkaf untouched = MakeObject(0, 0, 0, 1, 1, 1);
+    FitPartsToItem(&untouched, nullptr);
+    EXPECT_EQ(untouched.parts[0].vertices[1].x, 1.0f);
+}
+
+TEST(MaterialChangeUndo, SwapsNamesBackAndForth)
+{
+    UndoRedo::CreateUndoStack(100);
+    UndoRedo::EnableKind(7);
+    FakeMesh mesh(0, 1);
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree);
+    a->GetData()->m_pMesh = &mesh;
+    MaterialStruct &entry = a->GetData()->pData->materials[0];
+    UndoRedo::BeginAdd(7, QStringLiteral("Материал"));
+    UndoRedo::AddRecord(std::make_unique<TCURFTreeChangeMat>(7, a, 0));
+    const QString longName(80, QChar(u'д'));  // longer than the old 55-character fields
+    entry.name = longName;
+    entry.textureName = QStringLiteral("new.jpg");
+    UndoRedo::EndAdd(nullptr);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(UndoRedo::Undo());
+        EXPECT_EQ(entry.name, QStringLiteral("Дуб"));
+        EXPECT_EQ(entry.textureName, QStringLiteral("oak.jpg"));
+        EXPECT_EQ(mesh.Textures[0], QStringLiteral("Дуб"));
+        ASSERT_TRUE(UndoRedo::Redo());
+        EXPECT_EQ(entry.name, longName);
+    }
+    a->GetData()->m_pMesh = nullptr;
+    UndoRedo::DestroyUndoStack();
+    EXPECT_THROW(TCURFTreeChangeMat(7, a, 5), NkBrokenCondition);
+}

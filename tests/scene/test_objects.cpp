@@ -1,0 +1,270 @@
+// The OBJECTS image: sizes, byte-exact round trips with groups, materials and the node
+// extension, key translation, identities, replacement, and damaged images.
+#include "SceneTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using InfoFurniture::TMemoryCursor;
+
+namespace {
+QByteArray Save(CFurnitureTree &tree, uint32_t options)
+{
+    return WriteImage([&] { return tree.MemorySize(options); }, [&](TMemoryCursor &c) { tree.WriteObjects(c, options); });
+}
+void Load(CFurnitureTree &tree, const QByteArray &bytes, uint32_t extra = 0)
+{
+    auto cursor = TMemoryCursor::ForRead(bytes);
+    tree.ReadObjects(cursor, extra, 0);
+}
+std::vector<QString> Names(CFurnitureNode *first)
+{
+    std::vector<QString> names;
+    for (CFurnitureNode *n = first; n; n = n->GetNext()) names.push_back(n->GetAbout()->m_Product.name);
+    return names;
+}
+
+// [A, G(B, H(C)), D] with a material record and a texture state set on C's mesh.
+struct Scene {
+    FakeEngine Engine;
+    CFurnitureTree Tree{&Engine};
+    Scene()
+    {
+        CDataNode *d = AddLeaf(Tree, 6, 7, QStringLiteral("D"));
+        CDataNode *c = AddLeaf(Tree, 4, 5, QStringLiteral("C"));
+        CDataNode *b = AddLeaf(Tree, 2, 3, QStringLiteral("B"));
+        Tree.Select(c);
+        CRootNode *h = Tree.Group();
+        h->GetAbout()->m_Product.name = QStringLiteral("H");
+        Tree.Select(b);
+        Tree.Select(h);
+        CRootNode *g = Tree.Group();
+        g->GetAbout()->m_Product.name = QStringLiteral("G");
+        AddLeaf(Tree, 0, 1, QStringLiteral("A"));
+        (void)d;  // the chain is now [A, G, D]
+    }
+};
+}
+
+TEST(ObjectsImage, EmptyTree)
+{
+    CFurnitureTree tree;
+    EXPECT_EQ(tree.MemorySize(1), 4);
+    const QByteArray bytes = Save(tree, 1);
+    EXPECT_EQ(bytes, QByteArray::fromHex("01001004"));
+    Load(tree, bytes);
+    EXPECT_EQ(tree.Count(), 0);
+    AddLeaf(tree);
+    AddLeaf(tree);
+    Load(tree, QByteArray::fromHex("05001004"));
+    EXPECT_EQ(tree.Count(), 0);  // a replacing read of no nodes deletes every node
+}
+
+TEST(ObjectsImage, RoundTripKeepsOrderGroupsMaterialsAndStates)
+{
+    FakeEngine engine;
+    CFurnitureTree tree(&engine);
+    Scene scene;
+    CFurnitureNode *a = scene.Tree.GetFirst();
+    CFurnitureNode *g = a->GetNext();
+    EXPECT_EQ(Names(scene.Tree.GetFirst()), (std::vector<QString>{QStringLiteral("A"), QStringLiteral("G"), QStringLiteral("D")}));
+    EXPECT_EQ(Names(g->GetChild()), (std::vector<QString>{QStringLiteral("B"), QStringLiteral("H")}));
+
+    // Meshes come from reading: load the scene once into a tree with an engine.
+    Load(tree, Save(scene.Tree, 1));
+    ASSERT_EQ(tree.Count(), 3);
+    EXPECT_EQ(Names(tree.GetFirst()), Names(scene.Tree.GetFirst()));
+    CFurnitureNode *readA = tree.GetFirst();
+    auto *mesh = static_cast<FakeMesh *>(readA->GetData()->m_pMesh);
+    ASSERT_NE(mesh, nullptr);
+    mesh->Records[0].Transparence = 0.25f;
+    mesh->Records[0].Material[0] = 0.5f;
+    mesh->States[0].TileSizeU = 0.6f;
+    mesh->States[0].MappingWord = 0x1234;
+    readA->GetAbout()->m_vPosition = {1, 2, 3};
+
+    const QByteArray bytes = Save(tree, 1);
+    FakeEngine engine2;
+    CFurnitureTree loaded(&engine2);
+    Load(loaded, bytes);
+    EXPECT_EQ(Names(loaded.GetFirst()), Names(tree.GetFirst()));
+    CFurnitureNode *loadedG = loaded.GetFirst()->GetNext();
+    EXPECT_EQ(Names(loadedG->GetChild()), (std::vector<QString>{QStringLiteral("B"), QStringLiteral("H")}));
+    EXPECT_EQ(loadedG->CountLeaves(), 2);
+    auto *mesh2 = static_cast<FakeMesh *>(loaded.GetFirst()->GetData()->m_pMesh);
+    ASSERT_NE(mesh2, nullptr);
+    EXPECT_EQ(mesh2->Records[0].Transparence, 0.25f);
+    EXPECT_EQ(mesh2->Records[0].Material[0], 0.5f);
+    EXPECT_EQ(mesh2->States[0].TileSizeU, 0.6f);
+    EXPECT_EQ(mesh2->States[0].MappingWord, 0x1234);
+    EXPECT_EQ(loaded.GetFirst()->GetAbout()->m_vPosition.z, 3.0f);
+    EXPECT_EQ(loaded.GetFirst()->GetKey(), readA->GetKey());
+    EXPECT_EQ(Save(loaded, 1), bytes);  // byte for byte, order included
+}
+
+TEST(ObjectsImage, EmptyGroupAndSkippedInternalObjects)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree, 0, 1, QStringLiteral("\nслужебный"));
+    CDataNode *b = AddLeaf(tree, 0, 1, QStringLiteral("B"));
+    tree.Select(a);
+    tree.Select(b);
+    tree.Group();
+    AddLeaf(tree, 0, 1, QStringLiteral("\nслужебный 2"));
+    const uint32_t options = CFurnitureTree::WithContent | CFurnitureTree::SkipInternal;
+    CFurnitureTree loaded;
+    Load(loaded, Save(tree, options));
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(loaded.GetFirst()->CountLeaves(), 1);
+
+    // A group stored without children reads back as an empty group that walks pass over.
+    CFurnitureTree only;
+    CDataNode *x = AddLeaf(only, 0, 1, QStringLiteral("\n"));
+    only.Select(x);
+    only.Group();
+    CFurnitureTree empty;
+    Load(empty, Save(only, options));
+    ASSERT_EQ(empty.Count(), 1);
+    EXPECT_EQ(empty.GetFirst()->GetChild(), nullptr);
+    CFurnitureIterator it(empty.GetFirst());
+    EXPECT_TRUE(it.Done());
+}
+
+TEST(ObjectsImage, FreshKeysIdentitiesAndNoMaterials)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree, 0, 1, QStringLiteral("A"));
+    const int32_t storedKey = a->GetKey();
+    CFurnitureTree copy;
+    int renumbered = 0;
+    copy.OnKeyRenumbered = [&](uint32_t, uint32_t) { ++renumbered; };
+    Load(copy, Save(tree, 0x1), CFurnitureTree::FreshKeys);
+    const int32_t fresh = copy.GetFirst()->GetKey();
+    EXPECT_NE(fresh, storedKey);
+    EXPECT_EQ(renumbered, 1);
+    EXPECT_EQ(copy.TranslateKey(storedKey), uint32_t(fresh));
+    EXPECT_EQ(copy.TranslateKey(123456), 123456u);
+    copy.OnTranslateKey = [](uint32_t) { return -1; };
+    EXPECT_EQ(copy.TranslateKey(storedKey), uint32_t(fresh));
+    copy.OnTranslateKey = [](uint32_t) { return 7; };
+    EXPECT_EQ(copy.TranslateKey(storedKey), 7u);
+
+    // Identities come back when the image carries them (the node's own is taken over).
+    const uint64_t id = a->ID(), aboutId = a->GetAbout()->ID();
+    const QByteArray withIds = Save(tree, 0x101);
+    tree.Clear();
+    CFurnitureTree restored;
+    Load(restored, withIds);
+    EXPECT_EQ(restored.GetFirst()->ID(), id);
+    EXPECT_EQ(restored.GetFirst()->GetAbout()->ID(), aboutId);
+
+    // Without materials no material part is written, and the end marker is not taken for one.
+    AddLeaf(tree, 0, 1, QStringLiteral("M"));
+    const QByteArray plain = Save(tree, 0x1), bare = Save(tree, 0x41);
+    EXPECT_EQ(plain.size() - bare.size(), 8 + 104);
+    CFurnitureTree fromBare;
+    Load(fromBare, bare);
+    EXPECT_EQ(fromBare.Count(), 1);
+}
+
+TEST(ObjectsImage, ReplaceKeepContentKeepsUnmatchedLeaves)
+{
+    FakeEngine engine;
+    CFurnitureTree source;
+    AddLeaf(source, 0, 1, QStringLiteral("A"));
+    CFurnitureTree tree(&engine);
+    Load(tree, Save(source, 1));
+    ISceneMesh *mesh = tree.GetFirst()->GetData()->m_pMesh;
+    const int32_t key = tree.GetFirst()->GetKey();
+    // A descriptions-only image: the same leaf moved, and a leaf nobody had.
+    tree.GetFirst()->GetAbout()->m_vPosition.x = 5;
+    AddLeaf(tree, 0, 1, QStringLiteral("B"))->SetKey(987654);
+    QByteArray image = Save(tree, CFurnitureTree::ReplaceKeepContent);
+    tree.Remove(tree.GetFirst(), true);  // B is not in the tree that the image replaces
+    Load(tree, image);
+    ASSERT_EQ(tree.Count(), 2);
+    CFurnitureNode *kept = tree.FindNodeByKey(key);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetData()->m_pMesh, mesh);  // the replaced leaf's mesh is shared, not rebuilt
+    EXPECT_EQ(kept->GetAbout()->m_vPosition.x, 5.0f);
+    EXPECT_EQ(kept->GetData()->pData->NumFurn(), 0);
+    CFurnitureNode *unmatched = tree.FindNodeByKey(987654);
+    ASSERT_NE(unmatched, nullptr);
+    EXPECT_EQ(unmatched->GetData()->pData->NumFurn(), -1);
+    EXPECT_TRUE(std::find(engine.Removed.begin(), engine.Removed.end(), mesh) == engine.Removed.end());
+}
+
+TEST(ObjectsImage, DamagedImagesAreRefusedAndLeaveTheTree)
+{
+    FakeEngine engine;
+    CFurnitureTree source;
+    CDataNode *a = AddLeaf(source, 0, 1, QStringLiteral("A"));
+    CDataNode *b = AddLeaf(source, 0, 1, QStringLiteral("B"));
+    source.Select(a);
+    source.Select(b);
+    source.Group();
+    const QByteArray image = Save(source, 1);
+
+    CFurnitureTree tree(&engine);
+    AddLeaf(tree, 0, 1, QStringLiteral("keep"));
+    int refused = 0;
+    for (qsizetype n = 4; n < image.size(); ++n) {
+        const QByteArray prefix = image.left(n);
+        auto cursor = TMemoryCursor::ForRead(prefix);
+        try {
+            tree.ReadObjects(cursor, 0, 0);
+            // A prefix may end exactly between nodes; then what was whole is read.
+            EXPECT_LE(tree.Count(), 3);
+            while (tree.Count() > 1) tree.Remove(tree.GetFirst(), true);
+        } catch (const NkDamagedData &) {
+            ++refused;
+            EXPECT_EQ(tree.Count(), 1) << n;
+            EXPECT_EQ(tree.GetFirst()->GetAbout()->m_Product.name, QStringLiteral("keep"));
+        }
+    }
+    // Accepted: prefixes of fewer than 4 bytes of nodes, and those ending before the optional
+    // end marker of the last node.
+    EXPECT_EQ(refused, int(image.size()) - 4 - 8);
+    // Replacing reads restore the replaced nodes on failure.
+    const QByteArray half = QByteArray::fromHex("05001004") + image.mid(4, image.size() / 2);
+    auto cursor = TMemoryCursor::ForRead(half);
+    EXPECT_THROW(tree.ReadObjects(cursor, 0, 0), NkDamagedData);
+    EXPECT_EQ(tree.Count(), 1);
+}
+
+TEST(ObjectsImage, ForeignTagInsideAGroupEndsTheRead)
+{
+    CFurnitureTree source;
+    CDataNode *a = AddLeaf(source, 0, 1, QStringLiteral("A"));
+    source.Select(a);
+    source.Group();
+    QByteArray image = Save(source, 1);
+    const qsizetype child = image.indexOf("DAT.");
+    ASSERT_GT(child, 0);
+    image.replace(child, 4, "XYZ.");
+    CFurnitureTree tree;
+    try {
+        Load(tree, image);
+        FAIL() << "a foreign tag inside a group must be refused";
+    } catch (const NkDamagedData &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Неверная иерархия данных")));
+    }
+    EXPECT_EQ(tree.Count(), 0);
+    // The end of the image inside a group is damage too (no walk past the chunk).
+    image = Save(source, 1);
+    image.truncate(image.indexOf("GRP."));
+    EXPECT_THROW(Load(tree, image), NkDamagedData);
+}
+
+TEST(ObjectsImage, NewerExtensionVersionIsRefused)
+{
+    CFurnitureTree source;
+    AddLeaf(source);
+    QByteArray image = Save(source, 1);
+    const QByteArray marker = QByteArray::fromHex("674523f1");
+    const qsizetype at = image.lastIndexOf(marker);
+    ASSERT_GT(at, 0);
+    image[at + 4] = 3;
+    CFurnitureTree tree;
+    EXPECT_THROW(Load(tree, image), NkDamagedData);
+    EXPECT_EQ(tree.Count(), 0);
+}

@@ -1,0 +1,478 @@
+// Records of the scene: the linked array, multi-part objects, leaf contents, catalogue item
+// records and description records, with their byte images.
+#include "SceneTestUtil.h"
+
+#include "framework/Serialization/InfoMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using InfoFurniture::TMemoryCursor;
+
+// ---------------------------------------------------------------- linked array
+
+TEST(MyArray, GrowthCacheAndRemoval)
+{
+    CMyArray<int> a;
+    EXPECT_EQ(a.Count(), 0);
+    a.GetAt(0) = 7;
+    EXPECT_EQ(a.Count(), 1);
+    a.Add(8);
+    a.GetAt(1);
+    EXPECT_EQ(a.CachedIndex(), 1);
+    EXPECT_EQ(a.GetAt(5), 0);  // grows to six default elements
+    EXPECT_EQ(a.Count(), 6);
+    EXPECT_EQ(a.CachedIndex(), 1);  // growth leaves the cache
+    a.GetAt(3) = 3;
+    EXPECT_EQ(a.CachedIndex(), 3);
+    EXPECT_EQ(a.GetAt(2), 0);  // below the cache: from the first node
+    a.SetCount(4);
+    EXPECT_EQ(a.CachedIndex(), 3);
+    a.SetCount(3);
+    EXPECT_EQ(a.CachedIndex(), 2);  // SetCount looks up index 2, the new last
+    EXPECT_EQ(a.Remove(42), 3);     // absent: count, nothing changes
+    a.RemoveAt(2);
+    EXPECT_EQ(a.Count(), 2);
+    a.Add(9);
+    EXPECT_EQ(a.At(2), 9);          // the last node was relinked correctly
+    a.SetCount(0);
+    EXPECT_TRUE(a.Empty());
+    EXPECT_EQ(a.CachedIndex(), -1);
+    CMyArray<int> one;
+    one.Add(1);
+    one.RemoveAt(0);
+    EXPECT_EQ(one.Count(), 0);
+    one.Add(2);
+    EXPECT_EQ(one.At(0), 2);
+}
+
+TEST(MyArray, CopiesAreIndependent)
+{
+    CMyArray<QString> a;
+    a.Add(QStringLiteral("a"));
+    a.Add(QStringLiteral("b"));
+    CMyArray<QString> b = a;
+    b.GetAt(0) = QStringLiteral("x");
+    EXPECT_EQ(a.At(0), QStringLiteral("a"));
+    EXPECT_EQ(b.At(1), QStringLiteral("b"));
+    a = b;
+    EXPECT_EQ(a.At(0), QStringLiteral("x"));
+}
+
+// ---------------------------------------------------------------- images
+
+namespace {
+// Every proper prefix of a valid image is refused as damaged, without touching other memory
+// (the tests also run under AddressSanitizer).
+template <class Read> void ExpectEveryTruncationRefused(const QByteArray &image, Read read)
+{
+    for (qsizetype n = 0; n < image.size(); ++n) {
+        const QByteArray prefix = image.left(n);
+        auto cursor = TMemoryCursor::ForRead(prefix);
+        EXPECT_THROW(read(cursor), NkDamagedData) << "prefix of " << n << " bytes";
+    }
+}
+}
+
+TEST(Shkaf, EmptyAndSmallSizes)
+{
+    shkaf empty;
+    EXPECT_EQ(empty.GetStreamSize(), 8);
+    const QByteArray bytes = WriteImage([&] { return empty.GetStreamSize(); }, [&](TMemoryCursor &c) { empty.Write(c); });
+    EXPECT_EQ(bytes, QByteArray::fromHex("ffffffffffffffff"));
+
+    shkaf one;
+    Obj part;
+    part.name = QStringLiteral("a");
+    part.faces.resize(1);
+    part.vertices.resize(3);
+    one.parts.push_back(part);
+    EXPECT_EQ(one.GetStreamSize(), 150);
+    CFurnitureBrush brush(one);
+    EXPECT_EQ(brush.StreamSize(), 155);
+    brush.pData->parts[0].smoothingGroups = std::vector<int32_t>{5};
+    EXPECT_EQ(brush.StreamSize(), 159);
+}
+
+TEST(Shkaf, RoundTripIsByteExactAndTableColoursReset)
+{
+    shkaf object = MakeObject(0, 0, 0, 1, 2, 3, 4);
+    object.parts.push_back(Obj());  // an empty part with an empty name
+    object.materials[0].colours[0] = 99;
+    object.materials.push_back({QStringLiteral("Сосна"), QString(), {}});
+    const QByteArray bytes = WriteImage([&] { return object.GetStreamSize(); }, [&](TMemoryCursor &c) { object.Write(c); });
+    shkaf read;
+    auto cursor = TMemoryCursor::ForRead(bytes);
+    read.Read(cursor);
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_EQ(read.NumFurn(), 1);
+    EXPECT_EQ(read.parts[0].materials.At(0).name, QStringLiteral("Дуб"));
+    EXPECT_EQ(read.parts[0].faces[3].extra[0], 3);
+    EXPECT_FALSE(read.parts[0].smoothingGroups.has_value());
+    EXPECT_EQ(read.materials[0].colours[0], 0);
+    const QByteArray again = WriteImage([&] { return read.GetStreamSize(); }, [&](TMemoryCursor &c) { read.Write(c); });
+    EXPECT_EQ(again, bytes);
+    ExpectEveryTruncationRefused(bytes, [](TMemoryCursor &c) { shkaf s; s.Read(c); });
+}
+
+TEST(Shkaf, LongNamesRoundTripAndBadCountsAreRefused)
+{
+    shkaf object = MakeObject(0, 0, 0, 1, 1, 1);
+    object.parts[0].name = QString(600, QChar(u'ж'));                      // past the old 256-byte buffer
+    object.parts[0].materials.GetAt(0).textureName = QString(2000, 'x');   // past the old 1024-byte field
+    const QByteArray bytes = WriteImage([&] { return object.GetStreamSize(); }, [&](TMemoryCursor &c) { object.Write(c); });
+    shkaf read;
+    auto cursor = TMemoryCursor::ForRead(bytes);
+    read.Read(cursor);
+    EXPECT_EQ(read.parts[0].name, object.parts[0].name);
+    EXPECT_EQ(read.parts[0].materials.At(0).textureName.size(), 2000);
+
+    struct Case { const char *name; QByteArray image; };
+    const Case cases[] = {
+        {"negative part index", QByteArray::fromHex("feffffff")},
+        {"huge face count", QByteArray::fromHex("00000000ffffff7f")},
+        {"negative vertex count", QByteArray::fromHex("0000000000000000ffffffff")},
+        {"text without zero", QByteArray::fromHex("000000000000000000000000000000006162")},
+    };
+    for (const Case &c : cases) {
+        shkaf s = MakeObject(0, 0, 0, 1, 1, 1);
+        auto cur = TMemoryCursor::ForRead(c.image);
+        EXPECT_THROW(s.Read(cur), NkDamagedData) << c.name;
+        EXPECT_EQ(s.NumFurn(), 0) << c.name << ": a refused image leaves the object as it was";
+    }
+}
+
+TEST(Shkaf, MaterialNamesAndBounds)
+{
+    shkaf object = MakeObject(0, 0, 0, 1, 1, 1);
+    object.parts.push_back(object.parts[0]);
+    object.parts[1].materials.GetAt(0).textureName = QStringLiteral("other.jpg");
+    object.ApplyMaterialNames();
+    ASSERT_EQ(object.materials.size(), 1u);
+    EXPECT_EQ(object.materials[0].textureName, QStringLiteral("oak.jpg"));
+    object.parts.push_back(Obj());
+    float box[6];
+    object.GetPartBounds(2, box);
+    EXPECT_EQ(box[0], 1000000.0f);
+    EXPECT_EQ(box[5], -1000000.0f);
+}
+
+TEST(LeafContent, GenerationsOfTheStream)
+{
+    CFurnitureBrush brush(MakeObject(0, 0, 0, 1, 1, 1, 3));
+    brush.m_uFlags = 0x40008;
+    brush.pData->parts[0].smoothingGroups = std::vector<int32_t>{1, 2, 3};
+    const QByteArray bytes = WriteImage([&] { return brush.StreamSize(); }, [&](TMemoryCursor &c) { brush.Write(c); });
+    const int objectSize = brush.pData->GetStreamSize();
+    struct Case { uint32_t generation; int consumed; uint32_t flags; bool smoothing; };
+    const Case cases[] = {
+        {2, objectSize, 0x77, false},
+        {3, objectSize + 4, 0x40008, false},
+        {4, objectSize + 4 + 1 + 12, 0x40008, true},
+    };
+    for (const Case &c : cases) {
+        CFurnitureBrush read;
+        read.m_uFlags = 0x77;
+        auto cursor = TMemoryCursor::ForRead(bytes);
+        read.Read(cursor, c.generation << 24);
+        EXPECT_EQ(int(cursor.Offset()), c.consumed) << c.generation;
+        EXPECT_EQ(read.m_uFlags, c.flags) << c.generation;
+        EXPECT_EQ(read.pData->parts[0].smoothingGroups.has_value(), c.smoothing) << c.generation;
+    }
+    ExpectEveryTruncationRefused(bytes, [](TMemoryCursor &c) { CFurnitureBrush b; b.Read(c, 4u << 24); });
+}
+
+TEST(LeafContent, CopyKeepsMeshAndDropsFlags)
+{
+    FakeMesh mesh(0x8, 1);
+    CFurnitureBrush brush;
+    brush.m_pMesh = &mesh;
+    brush.m_uFlags = 5;
+    CFurnitureBrush copy(brush);
+    EXPECT_EQ(copy.m_pMesh, &mesh);
+    EXPECT_EQ(copy.m_uFlags, 0u);
+    copy = brush;
+    EXPECT_EQ(copy.m_uFlags, 5u);
+    CFurnitureAbout about;
+    mesh.Lo = {0, 0, 0};
+    mesh.Hi = {2, 2, 2};
+    brush.UpdateAbout(about);
+    EXPECT_EQ(about.m_vMin.x, about.m_vMax.x);  // insert flag 0x8 collapses the box
+    EXPECT_EQ(about.m_bKind, CFurnitureAbout::KindOrdinary);
+}
+
+// ---------------------------------------------------------------- catalogue item records
+
+namespace {
+TAtribut Attribute(const QString &kind, double amount, const QString &second = QStringLiteral("x"))
+{
+    TAtribut a;
+    a.firstText = kind;
+    a.secondText = second;
+    a.amount = amount;
+    return a;
+}
+}
+
+TEST(Furnit, CombineSizesAttributesAndCompositions)
+{
+    SizeFr a, b;
+    a.height = 1000; a.width = 500; a.depth = 600;
+    b.height = 800; b.width = 700; b.depth = 600;
+    a.attributes.Add(Attribute(QStringLiteral("петли"), 2));
+    b.attributes.Add(Attribute(QStringLiteral("петли"), 3));
+    b.attributes.Add(Attribute(QStringLiteral("ручки"), 1));
+    b.attributes.Add(Attribute(QStringLiteral("ручки"), 1));  // both from b: stay apart
+    const SizeFr c = SizeFr::Combine(a, b);
+    EXPECT_EQ(c.height, 1000);
+    EXPECT_EQ(c.width, 700);
+    EXPECT_EQ(c.depth, 600);
+    ASSERT_EQ(c.AttributeCount(), 3);
+    EXPECT_EQ(c.attributes.At(0).amount, 5);
+
+    TAtribut x = Attribute(QStringLiteral("k"), 1), y = Attribute(QStringLiteral("k"), 1);
+    TSostavOfMaterial s;
+    s.name = QStringLiteral("ДСП");
+    s.count = 2;
+    s.amount = 1.5;
+    s.note = QStringLiteral("first");
+    x.compositions.Add(s);
+    s.note = QStringLiteral("second");
+    y.compositions.Add(s);
+    const TAtribut z = TAtribut::Combine(x, y);
+    ASSERT_EQ(z.CompositionCount(), 1);
+    EXPECT_EQ(z.compositions.At(0).count, 4);
+    EXPECT_EQ(z.compositions.At(0).amount, 3.0);
+    EXPECT_EQ(z.compositions.At(0).note, QStringLiteral("first"));
+
+    Furnit f1, f2;
+    f1.flag = false;
+    f1.modelFile = QStringLiteral("a.3ds");
+    f1.xOffset = 5;
+    f1.extraRecords.resize(1);
+    const Furnit f = Furnit::Combine(f1, f2);
+    EXPECT_TRUE(f.flag);
+    EXPECT_TRUE(f.modelFile.isEmpty());
+    EXPECT_EQ(f.xOffset, 0);
+    EXPECT_EQ(f.ExtraCount(), 0);
+}
+
+TEST(Furnit, RoundTripThroughTheOwnersName)
+{
+    PRODUCTDESCRIPTION owner;
+    owner.name = QStringLiteral("Шкаф");
+    Furnit record;
+    record.SetNamePointer(&owner.name);
+    record.values[8] = 42;
+    record.modelFile = QStringLiteral("models\\шкаф.3ds");
+    record.rotation = -90;
+    record.sizes.height = 2100;
+    TAtribut a = Attribute(QStringLiteral("ручка"), 2.5, QStringLiteral("-1"));
+    TSostavOfMaterial s;
+    s.name = QStringLiteral("сталь");
+    a.compositions.Add(s);
+    record.sizes.attributes.Add(a);
+    record.extraRecords.resize(2);
+    record.extraRecords[1][555] = 7;
+    const QByteArray bytes = WriteImage([&] { return record.GetStreamSize(); }, [&](TMemoryCursor &c) { record.Write(c); });
+    EXPECT_EQ(bytes.size(), 75 + 15 + 4 + 556 * 2 + 16 + 5 + 2 + 30 + 5);
+
+    PRODUCTDESCRIPTION other;
+    Furnit read;
+    read.SetNamePointer(&other.name);
+    auto cursor = TMemoryCursor::ForRead(bytes);
+    read.Read(cursor);
+    EXPECT_EQ(other.name, QStringLiteral("Шкаф"));
+    EXPECT_EQ(read.sizes.attributes.At(0).compositions.At(0).name, QStringLiteral("сталь"));
+    EXPECT_EQ(read.extraRecords[1][555], 7);
+    const QByteArray again = WriteImage([&] { return read.GetStreamSize(); }, [&](TMemoryCursor &c) { read.Write(c); });
+    EXPECT_EQ(again, bytes);
+    ExpectEveryTruncationRefused(bytes, [](TMemoryCursor &c) {
+        QString name;
+        Furnit f;
+        f.SetNamePointer(&name);
+        f.Read(c);
+    });
+}
+
+// ---------------------------------------------------------------- descriptions
+
+TEST(FurnitureAbout, NewDescriptionAndIdentity)
+{
+    CFurnitureAbout about;
+    EXPECT_GT(about.m_vMin.x, about.m_vMax.x);
+    EXPECT_EQ(about.m_vScale.y, 1);
+    const float hi = std::max({about.m_vColour.x, about.m_vColour.y, about.m_vColour.z});
+    const float lo = std::min({about.m_vColour.x, about.m_vColour.y, about.m_vColour.z});
+    EXPECT_GE(hi, 0.5f);
+    EXPECT_LE(hi, 1.0f);
+    EXPECT_EQ(lo, 0.0f);
+    EXPECT_EQ(CFurnitureAbout::FindById(about.ID()), &about);
+
+    about.m_iAnimationSteps = 3;
+    CFurnitureAbout copy(about);
+    EXPECT_NE(copy.ID(), about.ID());
+    EXPECT_EQ(copy.m_bOpened, 1);
+    EXPECT_EQ(&copy.Item().Name(), &copy.m_Product.name);
+    CFurnitureAbout target;
+    const uint64_t id = target.ID();
+    about.m_vPosition = {1, 2, 3};
+    target = about;
+    EXPECT_EQ(target.ID(), id);
+    EXPECT_EQ(target.m_iAnimationSteps, 0);
+    EXPECT_EQ(target.m_vPosition.z, 3);
+}
+
+TEST(FurnitureAbout, PlacementToMatrix)
+{
+    const float halfPi = std::numbers::pi_v<float> / 2;
+    struct Case { D3DVECTOR position, angles, pivot, scale, point, expected; };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, halfPi, 0}, {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {1, 0, -1}},
+        {{1, 0, 0}, {0, halfPi, 0}, {1, 0, 0}, {1, 1, 1}, {1, 0, 0}, {2, 0, 0}},
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {2, 1, 1}, {3, 1, 1}},
+        {{0, 0, 0}, {halfPi, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 0, 0}, {0, 0, halfPi}, {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        CFurnitureAbout about;
+        about.m_vPosition = c.position;
+        about.m_vAngles = c.angles;
+        about.m_vPivot = c.pivot;
+        about.m_vScale = c.scale;
+        about.UpdateMatrix();
+        D3DVECTOR out;
+        ASSERT_EQ(TransformPoint(out, c.point, about.m_mLocal), S_OK);
+        EXPECT_NEAR(out.x, c.expected.x, 1e-5);
+        EXPECT_NEAR(out.y, c.expected.y, 1e-5);
+        EXPECT_NEAR(out.z, c.expected.z, 1e-5);
+    }
+}
+
+TEST(FurnitureAbout, CombineBoxesAndProducts)
+{
+    CFurnitureAbout a, b;
+    a.m_vMin = b.m_vMin = {0, 0, 0};
+    a.m_vMax = b.m_vMax = {1, 1, 1};
+    b.m_vPosition = {2, 0, 0};
+    a.m_bKind = CFurnitureAbout::KindService | CFurnitureAbout::KindFlipped;
+    b.m_bKind = CFurnitureAbout::KindOrdinary;
+    a.m_Product.price = 10;
+    b.m_Product.price = 5;
+    a.m_Product.article = QStringLiteral("A-1");
+    b.m_bInsert[1] = 1;
+    const auto c = CFurnitureAbout::Combine(a, b);
+    EXPECT_EQ(c->m_vMin.x, 0);
+    EXPECT_EQ(c->m_vMax.x, 3);
+    EXPECT_EQ(c->m_vPivot.x, 1.5f);
+    EXPECT_EQ(c->m_vPivot.z, 0.5f);
+    EXPECT_EQ(c->m_bKind, 0x3);
+    EXPECT_EQ(double(c->m_Product.price), 15.0);
+    EXPECT_EQ(c->m_Product.article, QStringLiteral("A-1"));
+    EXPECT_EQ(c->m_bInsert[1], 1);
+    EXPECT_EQ(c->m_bInsert[0], 0);
+
+    PRODUCTDESCRIPTION p, q;
+    p.price = 1;
+    q.price = 1.000001L;
+    EXPECT_TRUE(p == q);
+    q.price = 1.0001L;
+    EXPECT_FALSE(p == q);
+    q = p;
+    q.article = QStringLiteral("x");
+    EXPECT_FALSE(p == q);
+}
+
+namespace {
+CFurnitureAbout FilledAbout()
+{
+    CFurnitureAbout about;
+    about.m_vMin = {-1, 0, -2};
+    about.m_vMax = {1, 2, 2};
+    about.m_vPosition = {0.5f, 0, 3};
+    about.m_vAngles = {0, 1.25f, 0};
+    about.m_vPivot = {0, 0, 0.25f};
+    about.m_mMotionReference._41 = 7;
+    about.m_iAnimationSteps = 12;
+    about.m_fSpread = 0.1f;
+    about.m_bWorldValid = 1;
+    about.m_mRotation._12 = 0.5f;
+    about.m_Product.name = QStringLiteral("Тумба");
+    about.m_Product.article = QStringLiteral("Т-40");
+    about.m_Product.colour = QStringLiteral("венге");
+    about.m_Product.height = 720.125L;
+    about.m_Product.price = 1999.99L;
+    about.m_Product.catalogueType = 3;
+    about.m_bKind = 2;
+    about.Item().modelFile = QStringLiteral("t.3ds");
+    return about;
+}
+}
+
+TEST(FurnitureAbout, RecordRoundTripVersion16)
+{
+    const CFurnitureAbout about = FilledAbout();
+    EXPECT_EQ(about.RecordSize(), about.Item().GetStreamSize() + 5 + 4 + 5 + 331);
+    const QByteArray bytes = WriteImage([&] { return about.RecordSize(); }, [&](TMemoryCursor &c) { about.WriteRecord(c); });
+    CFurnitureAbout read;
+    auto cursor = TMemoryCursor::ForRead(bytes);
+    read.ReadRecord(cursor, 16u << 16, 0);
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_EQ(read.m_Product, about.m_Product);
+    EXPECT_EQ(read.m_Product.price, about.m_Product.price);  // the 80-bit form keeps every digit
+    EXPECT_EQ(read.m_iAnimationSteps, 12);
+    EXPECT_EQ(read.m_mRotation._12, 0.5f);
+    const QByteArray again = WriteImage([&] { return read.RecordSize(); }, [&](TMemoryCursor &c) { read.WriteRecord(c); });
+    EXPECT_EQ(again, bytes);
+    ExpectEveryTruncationRefused(bytes, [](TMemoryCursor &c) { CFurnitureAbout a; a.ReadRecord(c, 16u << 16, 0); });
+
+    // A document before version 6 has no animation rows.
+    CFurnitureAbout empty;
+    const QByteArray plain = WriteImage([&] { return empty.RecordSize(); }, [&](TMemoryCursor &c) { empty.WriteRecord(c); });
+    QByteArray old = plain;
+    old.remove(empty.Item().GetStreamSize() + 84, 132);
+    CFurnitureAbout fromOld;
+    auto oldCursor = TMemoryCursor::ForRead(old);
+    fromOld.ReadRecord(oldCursor, 16u << 16, 5);
+    EXPECT_TRUE(oldCursor.AtEnd());
+}
+
+TEST(FurnitureAbout, Version12RecordReadsWithDefaults)
+{
+    // The version-12 layout: everything up to and including the rotation matrix.
+    CFurnitureAbout about = FilledAbout();
+    about.m_Product.name.clear();  // that layout's item record carries no product name
+    const QByteArray full = WriteImage([&] { return about.RecordSize(); }, [&](TMemoryCursor &c) { about.WriteRecord(c); });
+    const int v12Size = about.Item().GetStreamSize() + 84 + 132 + 5 + 64;
+    const QByteArray v12 = full.left(v12Size);
+    CFurnitureAbout read;
+    auto cursor = TMemoryCursor::ForRead(v12);
+    read.ReadRecord(cursor, 12u << 16, 0);
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_TRUE(read.m_Product.name.isEmpty());
+    EXPECT_TRUE(read.m_Product.article.isEmpty());
+    EXPECT_TRUE(read.m_Product.colour.isEmpty());
+    EXPECT_EQ(double(read.m_Product.price), 0.0);
+    EXPECT_EQ(read.m_bKind, 0);
+    EXPECT_EQ(read.m_mRotation._12, 0.5f);
+    EXPECT_EQ(read.m_vPosition.z, 3);
+
+    // Version 11 had 12 bytes more before the rotation matrix; newer versions are refused.
+    QByteArray v11 = full.left(v12Size - 64);
+    v11.append(QByteArray(12, '\x55'));
+    CFurnitureAbout read11;
+    auto c11 = TMemoryCursor::ForRead(v11);
+    read11.ReadRecord(c11, 11u << 16, 0);
+    EXPECT_TRUE(c11.AtEnd());
+    auto c17 = TMemoryCursor::ForRead(full);
+    EXPECT_THROW(read11.ReadRecord(c17, 17u << 16, 0), NkDamagedData);
+}
+
+TEST(FurnitureAbout, SerializePartsSelectsGroups)
+{
+    CFurnitureAbout about = FilledAbout();
+    EXPECT_EQ(about.SerializeParts(nullptr, InfoFurniture::MEMORY_COUNT, 0x1f), 112u);
+    EXPECT_EQ(about.SerializeParts(nullptr, InfoFurniture::MEMORY_COUNT, 0x200), 5u + 5u);
+}

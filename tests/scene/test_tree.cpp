@@ -1,0 +1,407 @@
+// The hierarchy tree and the document scene tree: keys, cached access, selection, grouping,
+// ungrouping, copying, the iterator, re-parenting and undo by identifier.
+#include "SceneTestUtil.h"
+
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/SceneMath.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace {
+D3DVECTOR WorldOf(CFurnitureTree &tree, CFurnitureNode *node, D3DVECTOR p)
+{
+    tree.ApplyAllMatrices();
+    D3DVECTOR out;
+    TransformPoint(out, p, node->GetAbout()->m_mWorld);
+    return out;
+}
+void ExpectNear(const D3DVECTOR &a, const D3DVECTOR &b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4);
+    EXPECT_NEAR(a.y, b.y, 1e-4);
+    EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+}
+
+TEST(SceneNodes, KeysSkipKeysInUse)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree);
+    const int32_t next = a->GetKey() + 1;
+    CDataNode *b = AddLeaf(tree);
+    EXPECT_EQ(b->GetKey(), next);
+    CDataNode *c = AddLeaf(tree);
+    c->SetKey(next + 2);  // a reader restored a stored key
+    CDataNode *d = AddLeaf(tree);
+    EXPECT_EQ(d->GetKey(), next + 3);  // next + 1 went to c before SetKey; next + 2 is taken
+    EXPECT_TRUE(CFurnitureNode::KeyInUse(next + 2));
+    tree.Remove(c, true);
+    EXPECT_FALSE(CFurnitureNode::KeyInUse(next + 2));
+    EXPECT_EQ(CFurnitureNode::FindNodeById(d->ID()), d);
+}
+
+TEST(SceneNodes, CachedIndexAccessAndSelection)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree);
+    CDataNode *b = AddLeaf(tree);
+    EXPECT_EQ(tree.GetNodeAt(-1), nullptr);
+    EXPECT_EQ(tree.GetNodeAt(2), nullptr);
+    EXPECT_FALSE(tree.IsSelectedAt(2));
+    EXPECT_EQ(tree.GetNodeAt(1), a);
+    CDataNode *c = AddLeaf(tree);
+    EXPECT_EQ(tree.GetNodeAt(0), c);
+    EXPECT_EQ(tree.GetNodeAt(2), a);
+    tree.Select(a);
+    tree.Select(a);
+    EXPECT_EQ(tree.Selection().size(), 1u);
+    tree.Select(b);
+    tree.DeselectAt(1);
+    EXPECT_FALSE(tree.IsSelected(b));
+    tree.Remove(b, false);  // unlinked, alive, deselected
+    EXPECT_EQ(tree.Count(), 2);
+    EXPECT_EQ(tree.GetTopLevelNode(b), nullptr);
+    tree.Remove(b, false);  // not in the chain: the count stays right
+    EXPECT_EQ(tree.Count(), 2);
+    tree.AddNode(b);
+    EXPECT_EQ(tree.Count(), 3);
+    EXPECT_THROW(tree.Select(nullptr), NkBrokenCondition);
+    EXPECT_THROW(tree.AddData(nullptr), NkBrokenCondition);
+}
+
+TEST(SceneNodes, GroupUngroupAndTheIterator)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree, 0, 1, QStringLiteral("A"));
+    CDataNode *b = AddLeaf(tree, 2, 3, QStringLiteral("B"));
+    CDataNode *c = AddLeaf(tree, 4, 5, QStringLiteral("C"));
+    CDataNode *d = AddLeaf(tree, 6, 7, QStringLiteral("D"));
+    EXPECT_EQ(tree.Group(), nullptr);  // nothing selected
+    tree.Select(a);
+    tree.Select(b);
+    tree.Select(c);
+    CRootNode *g = tree.Group();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Chain(g->GetChild()), (std::vector<CFurnitureNode *>{a, b, c}));
+    EXPECT_EQ(tree.Count(), 2);
+    EXPECT_EQ(tree.GetNodeAt(0), g);
+    EXPECT_TRUE(tree.Selection().empty());
+    EXPECT_EQ(g->CountLeaves(), 3);
+    EXPECT_EQ(g->GetAbout()->m_Product.name, QStringLiteral("Изделие001"));
+
+    // [D, G(A, H(B, C))] walked depth-first: D, A, B, C.
+    tree.Select(g);
+    tree.Ungroup();
+    tree.Select(b);
+    tree.Select(c);
+    CRootNode *h = tree.Group();
+    tree.Select(a);
+    tree.Select(h);
+    tree.Group();
+    std::vector<CFurnitureNode *> seen;
+    CFurnitureIterator it(tree.GetFirst());
+    for (; !it.Done(); it.Next()) seen.push_back(it.GetNode());
+    const std::vector<CFurnitureNode *> expected{a, b, c, d};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(it.Count(), 4);
+    it.Reset();
+    EXPECT_EQ(it.GetNode(), a);
+    EXPECT_EQ(CFurnitureNode::FindByKey(tree.GetFirst(), c->GetKey()), c);
+    EXPECT_EQ(CFurnitureNode::FindByKey(tree.GetFirst(), -5), nullptr);
+}
+
+TEST(SceneNodes, UngroupJoinsChildrenNewestSelectionFirst)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree), *c = AddLeaf(tree), *d = AddLeaf(tree), *e = AddLeaf(tree);
+    tree.Select(a);
+    tree.Select(b);
+    CRootNode *g1 = tree.Group();
+    tree.Select(c);
+    tree.Select(d);
+    CRootNode *g2 = tree.Group();
+    tree.Select(g1);
+    tree.Select(g2);
+    tree.Select(e);  // a leaf: dropped from the selection, stays where it is
+    tree.Ungroup();
+    EXPECT_EQ(Chain(tree.GetFirst()), (std::vector<CFurnitureNode *>{e, c, d, a, b}));
+    EXPECT_EQ(tree.Count(), 5);
+    EXPECT_TRUE(tree.Selection().empty());
+}
+
+TEST(SceneNodes, RemovingAGroupsOnlyChildIsRefusedBeforeAnyChange)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree);
+    CDataNode *stranger = AddLeaf(tree);
+    tree.Select(a);
+    CRootNode *g = tree.Group();
+    EXPECT_THROW(g->RemoveChild(a), NkBrokenCondition);
+    EXPECT_EQ(g->GetChild(), a);
+    EXPECT_THROW(g->RemoveChild(stranger), NkBrokenCondition);
+    EXPECT_THROW(a->AddChild(stranger), NkBrokenCondition);
+    EXPECT_EQ(g->CountLeaves(), 1);
+}
+
+TEST(SceneNodes, CopySharesOrCopiesContents)
+{
+    CFurnitureTree source;
+    CDataNode *a = AddLeaf(source), *b = AddLeaf(source), *c = AddLeaf(source);
+    source.Select(a);
+    source.Select(b);
+    source.Select(c);
+    source.Group();
+    AddLeaf(source);
+    for (bool share : {false, true}) {
+        CFurnitureTree copy;
+        copy.Copy(&source, share);
+        ASSERT_EQ(copy.Count(), 2);
+        CFurnitureNode *group = copy.GetNodeAt(1);
+        EXPECT_EQ(group->GetKey(), source.GetNodeAt(1)->GetKey());
+        EXPECT_EQ(group->CountLeaves(), 3);
+        EXPECT_NE(group->GetAbout()->ID(), source.GetNodeAt(1)->GetAbout()->ID());
+        EXPECT_EQ(group->GetChild()->GetData() == a->GetData(), share);
+        if (share) copy.DetachData();  // the contents belong to the source
+    }
+}
+
+TEST(SceneTree, CurrentTreeAndEvents)
+{
+    auto first = std::make_unique<CFurnitureTree>();
+    const bool wasCurrent = CFurnitureTree::Current() == first.get();
+    auto second = std::make_unique<CFurnitureTree>();
+    EXPECT_NE(CFurnitureTree::Current(), second.get());
+    EXPECT_EQ(CFurnitureTree::FindTreeById(second->ID()), second.get());
+    int deleted = 0;
+    second->OnNodeDeleted.Connect(
+        new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(nullptr, 1, [&](CFurnitureTree *, CFurnitureNode *) {
+            ++deleted;
+            return false;
+        }));
+    CDataNode *a = AddLeaf(*second);
+    AddLeaf(*second);
+    second->Select(a);
+    second->Group();
+    second->Clear();
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(second->Count(), 0);
+    if (wasCurrent) {
+        first.reset();
+        EXPECT_EQ(CFurnitureTree::Current(), nullptr);  // no dangling current tree
+    }
+}
+
+TEST(SceneTree, GroupPlacementAndUngroupKeepWorldPositions)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree, 0, 1);
+    CDataNode *b = AddLeaf(tree, 2, 4);
+    b->GetAbout()->m_vPosition = {0, 1, 0};
+    const D3DVECTOR probe{2, 0, 0};
+    const D3DVECTOR before = WorldOf(tree, b, probe);
+    tree.Select(a);
+    tree.Select(b);
+    CRootNode *g = tree.Group();
+    CFurnitureAbout *ga = g->GetAbout();
+    EXPECT_EQ(ga->m_vPivot.x, 2.0f);
+    EXPECT_EQ(ga->m_vPivot.y, 0.0f);
+    EXPECT_EQ(ga->m_vPosition.x, 0.0f);
+    EXPECT_EQ(ga->m_vScale.x, 1.0f);
+    ExpectNear(WorldOf(tree, b, probe), before);
+
+    ga->m_vAngles = {0, std::numbers::pi_v<float> / 3, 0};
+    ga->m_vPosition = {1, 0, 2};
+    const D3DVECTOR turned = WorldOf(tree, b, probe);
+    tree.Select(g);
+    tree.Ungroup();
+    ExpectNear(WorldOf(tree, b, probe), turned);
+}
+
+TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
+{
+    CFurnitureTree tree;
+    QString shown;
+    SceneServices().ShowMessage = [&](const QString &text) { shown = text; };
+    CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree), *c = AddLeaf(tree), *d = AddLeaf(tree);
+    tree.Select(a);
+    tree.Select(b);
+    CRootNode *plain = tree.Group();
+    tree.Select(c);
+    tree.Select(d);
+    CRootNode *catalogue = tree.Group();
+    catalogue->GetAbout()->m_Product.article = QStringLiteral("K-1");
+    int before = 0;
+    tree.OnBeforeUngroup.Connect(
+        new Events::TPEvent<CFurnitureTree *>::TPrEventFunctor(nullptr, 1, [&](CFurnitureTree *) { return ++before, false; }));
+    tree.Select(catalogue);  // selected first: a refusal half-way would have dissolved `plain`
+    tree.Select(plain);
+    tree.Ungroup();
+    SceneServices().ShowMessage = nullptr;
+    EXPECT_EQ(shown, QStringLiteral("Невозможно разгруппировать объект каталога"));
+    EXPECT_EQ(tree.Count(), 2);
+    EXPECT_EQ(plain->CountLeaves(), 2);
+    EXPECT_EQ(before, 0);
+}
+
+TEST(SceneTree, SetParentKeepsWorldPlaceAndGuardsGroups)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree, 0, 1), *b = AddLeaf(tree, 2, 3), *c = AddLeaf(tree, 5, 6);
+    tree.Select(a);
+    tree.Select(b);
+    CRootNode *g = tree.Group();
+    g->GetAbout()->m_vAngles = {0, 0.7f, 0};
+    g->GetAbout()->m_vPosition = {3, 0, 1};
+    const D3DVECTOR probe{5.5f, 0.5f, 0.5f};
+    const D3DVECTOR before = WorldOf(tree, c, probe);
+    tree.SetParent(c, g);
+    EXPECT_EQ(tree.GetParent(c), g);
+    EXPECT_EQ(tree.Count(), 1);
+    ExpectNear(WorldOf(tree, c, probe), before);
+    tree.SetParent(c, nullptr);
+    EXPECT_EQ(tree.GetParent(c), nullptr);
+    ExpectNear(WorldOf(tree, c, probe), before);
+    tree.SetParent(a, nullptr);
+    EXPECT_THROW(tree.SetParent(b, nullptr), NkBrokenCondition);  // would leave g empty
+    EXPECT_EQ(g->GetChild(), b);
+    EXPECT_THROW(tree.SetParent(c, reinterpret_cast<CRootNode *>(a)), NkBrokenCondition);
+}
+
+TEST(SceneTree, MirroringMatrixFlipsFacesOnce)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree);
+    const ObjFace before = a->GetData()->pData->parts[0].faces[0];
+    D3DMATRIX mirror = IdentityMatrix();
+    mirror._11 = -1;
+    tree.SetNodeMatrix(a, mirror);
+    EXPECT_EQ(a->GetAbout()->m_bKind & CFurnitureAbout::KindFlipped, CFurnitureAbout::KindFlipped);
+    EXPECT_EQ(a->GetData()->pData->parts[0].faces[0].a, before.c);
+    tree.SetNodeMatrix(a, mirror);  // no change of handedness
+    EXPECT_EQ(a->GetAbout()->m_bKind & CFurnitureAbout::KindFlipped, CFurnitureAbout::KindFlipped);
+    tree.SetNodeMatrix(a, IdentityMatrix());
+    EXPECT_EQ(a->GetAbout()->m_bKind & CFurnitureAbout::KindFlipped, 0);
+    EXPECT_EQ(a->GetData()->pData->parts[0].faces[0].a, before.a);
+}
+
+// ---------------------------------------------------------------- undo by identifier
+
+class SceneUndo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UndoRedo::CreateUndoStack(100);
+        for (uint32_t kind = 1; kind <= 5; ++kind) UndoRedo::EnableKind(kind);
+    }
+    void TearDown() override { UndoRedo::DestroyUndoStack(); }
+    template <class F> void Step(uint32_t kind, F &&change)
+    {
+        UndoRedo::BeginAdd(kind, QStringLiteral("шаг"));
+        change();
+        UndoRedo::EndAdd(nullptr);
+    }
+    CFurnitureTree Tree;
+};
+
+TEST_F(SceneUndo, MatrixChangeAlternates)
+{
+    CDataNode *a = AddLeaf(Tree);
+    a->GetAbout()->m_Product.name = QStringLiteral("имя");
+    D3DMATRIX moved = IdentityMatrix();
+    moved._41 = 2;
+    moved._11 = 3;
+    Step(2, [&] { Tree.SetNodeMatrix(a, moved); });
+    a->GetAbout()->m_Product.name = QStringLiteral("другое");
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(UndoRedo::Undo());
+        EXPECT_EQ(a->GetAbout()->m_vPosition.x, 0.0f);
+        EXPECT_EQ(a->GetAbout()->m_vScale.x, 1.0f);
+        ASSERT_TRUE(UndoRedo::Redo());
+        EXPECT_NEAR(a->GetAbout()->m_mLocal._41, 2.0f, 1e-5);  // the matrix comes back about the pivot
+        EXPECT_NEAR(a->GetAbout()->m_vScale.x, 3.0f, 1e-6);
+    }
+    EXPECT_EQ(a->GetAbout()->m_Product.name, QStringLiteral("другое"));  // mask 31 has no name
+}
+
+TEST_F(SceneUndo, DeletionComesBackWithItsIdentifiers)
+{
+    CDataNode *a = AddLeaf(Tree, 0, 1, QStringLiteral("Стол"));
+    AddLeaf(Tree);
+    const uint64_t nodeId = a->ID(), aboutId = a->GetAbout()->ID();
+    Step(3, [&] { Tree.DeleteNode(a); });
+    EXPECT_EQ(CFurnitureNode::FindNodeById(nodeId), nullptr);
+    EXPECT_EQ(Tree.Count(), 1);
+    ASSERT_TRUE(UndoRedo::Undo());
+    CFurnitureNode *back = CFurnitureNode::FindNodeById(nodeId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetAbout()->ID(), aboutId);
+    EXPECT_EQ(back->GetAbout()->m_Product.name, QStringLiteral("Стол"));
+    EXPECT_EQ(back->GetData()->pData->parts[0].FaceCount(), 2);
+    EXPECT_EQ(Tree.Count(), 2);
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(CFurnitureNode::FindNodeById(nodeId), nullptr);
+    EXPECT_EQ(Tree.Count(), 1);
+}
+
+TEST_F(SceneUndo, CreationUndoAndRedoByIdentifier)
+{
+    CDataNode *a = nullptr;
+    Step(1, [&] {
+        a = AddLeaf(Tree, 0, 1, QStringLiteral("Полка"));
+        Tree.AddUndoNodeCreated(1, a, CFurnitureTree::WholeNode);
+    });
+    const uint64_t id = a->ID();
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(CFurnitureNode::FindNodeById(id), nullptr);
+    EXPECT_EQ(Tree.Count(), 0);
+    ASSERT_TRUE(UndoRedo::Redo());
+    ASSERT_NE(CFurnitureNode::FindNodeById(id), nullptr);
+    EXPECT_EQ(Tree.Count(), 1);
+}
+
+TEST_F(SceneUndo, GroupAndUngroupUndo)
+{
+    CDataNode *a = AddLeaf(Tree), *b = AddLeaf(Tree), *c = AddLeaf(Tree);
+    CRootNode *g = nullptr;
+    Step(4, [&] {
+        Tree.Select(a);
+        Tree.Select(b);
+        Tree.Select(c);
+        g = Tree.Group();
+    });
+    const uint64_t groupId = g->ID();
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(Tree.Count(), 3);
+    EXPECT_EQ(CFurnitureNode::FindNodeById(groupId), nullptr);
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Tree.Count(), 1);
+    CFurnitureNode *again = CFurnitureNode::FindNodeById(groupId);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->CountLeaves(), 3);
+
+    Step(5, [&] {
+        Tree.Select(again);
+        Tree.Ungroup();
+    });
+    EXPECT_EQ(Tree.Count(), 3);
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(Tree.Count(), 1);
+    ASSERT_NE(CFurnitureNode::FindNodeById(groupId), nullptr);
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Tree.Count(), 3);
+    for (CFurnitureNode *leaf : {static_cast<CFurnitureNode *>(a), static_cast<CFurnitureNode *>(b),
+                                 static_cast<CFurnitureNode *>(c)})
+        EXPECT_EQ(CFurnitureNode::FindNodeById(leaf->ID()), leaf);
+}
+
+TEST_F(SceneUndo, UndoOfADeletionRefusesAnExistingIdentifier)
+{
+    CDataNode *a = AddLeaf(Tree);
+    const uint64_t id = a->ID();
+    Step(3, [&] { Tree.DeleteNode(a); });
+    CDataNode *impostor = AddLeaf(Tree);
+    impostor->SetID(id);
+    EXPECT_THROW(UndoRedo::Undo(), NkError);
+}

@@ -363,7 +363,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
         return S_OK;
     }
     const int mode = GetViewRenderMode(uint32_t(ActiveView));
-    if (!mesh || !mesh->Mesh || mesh->Hidden || (mesh->View != -1 && mesh->View != ActiveView) ||
+    if (!mesh || !mesh->Mesh || mesh->IsHidden || (mesh->View != -1 && mesh->View != ActiveView) ||
         (pass > 0 && mode != 0))
         return S_OK;
     IRenderDevice &device = *Device();
@@ -375,7 +375,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
         const uint16_t word = i < mesh->TextureStates.size() ? mesh->TextureStates[i].MappingWord : 0;
         m.Materials[i].WrapFlags = (word & 8) ? 3 : (word & 4) ? 1 : 0;
     }
-    if (mesh->Flag8) {
+    if (mesh->IsFlag8) {
         D3DMATRIX c;
         GetConstantSizeMatrix(c, mesh);
         MultiplyMatrix(M, c, M);
@@ -633,7 +633,7 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
         return;
     const bool selectedOnly = flags & 4;
     auto skip = [&](const _COMPLEXMESH *m) {
-        return m->FlatColour || m->Hidden || m->Excluded || m->NotFitted || !m->Mesh ||
+        return m->FlatColour || m->IsHidden || m->Excluded || m->NotFitted || !m->Mesh ||
                (selectedOnly && !(IsMeshSelected && IsMeshSelected(*m)));
     };
     if (c->m_iProjection != 1) {
@@ -659,7 +659,7 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
     const float w = float(r.Width()), h = float(r.Height());
     float x0 = 2147483648.0f, y0 = 2147483648.0f, x1 = -2147483648.0f, y1 = -2147483648.0f;
     for (_COMPLEXMESH *m : SceneMeshes) {
-        if (skip(m) || m->Flag8)
+        if (skip(m) || m->IsFlag8)
             continue;
         D3DMATRIX M;
         MultiplyMatrix(M, m->Mesh->Matrix, c->m_matViewProj);
@@ -701,9 +701,9 @@ bool CMyD3DApp::MeshHit(_COMPLEXMESH &mesh, const D3DVECTOR &origin, const D3DVE
     distance = NoDistance;
     if (!mesh.Mesh)
         return false;
-    if (precise || mesh.Flag8 || selected) {
+    if (precise || mesh.IsFlag8 || selected) {
         D3DMATRIX world = mesh.Mesh->Matrix;
-        if (mesh.Flag8) {
+        if (mesh.IsFlag8) {
             D3DMATRIX cs;
             GetConstantSizeMatrix(cs, &mesh);
             MultiplyMatrix(world, cs, world);
@@ -737,14 +737,14 @@ _COMPLEXMESH *CMyD3DApp::PickMesh(int32_t x, int32_t y, THit *hit)
     bool selectedSeen = false, flag8Seen = false;
     const bool lampMode = GetMouseMode() == 6;
     for (_COMPLEXMESH *m : SceneMeshes) {
-        if (m->Excluded || m->Hidden || m->Flag8 != lampMode)
+        if (m->Excluded || m->IsHidden || m->IsFlag8 != lampMode)
             continue;
         float d;
         THit h;
         if (!MeshHit(*m, origin, direction, float(x - r.left), float(y - r.top), d, h))
             continue;
         const bool selected = IsMeshSelected && IsMeshSelected(*m);
-        if ((d < best && !selectedSeen) || selected || (!flag8Seen && m->Flag8)) {
+        if ((d < best && !selectedSeen) || selected || (!flag8Seen && m->IsFlag8)) {
             if (d < best) {
                 best = d;
                 result = m;
@@ -752,7 +752,7 @@ _COMPLEXMESH *CMyD3DApp::PickMesh(int32_t x, int32_t y, THit *hit)
                     *hit = h;
             }
             selectedSeen |= selected;
-            flag8Seen |= m->Flag8;
+            flag8Seen |= m->IsFlag8;
         }
     }
     PickX = x;

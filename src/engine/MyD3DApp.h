@@ -5,12 +5,14 @@
 // render requests of one edit into one render.
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
+#include "scene/EngineLink.h"
 #include "scene/TextureState.h"
 
 #include <QPainter>
 
 #include <functional>
 #include <list>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -28,11 +30,11 @@ struct _SIMPLEMESH {
 // at a crease (the angle test of the crease split).
 std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(const CD3DMesh &mesh);
 
-// One scene mesh of the application.
-struct _COMPLEXMESH {
+// One scene mesh of the application: the engine's side of a leaf's geometry.
+struct _COMPLEXMESH : public ISceneMesh {
     std::unique_ptr<CD3DMesh> Mesh;
     std::unique_ptr<_SIMPLEMESH> Edges;
-    bool Flag8 = false;     // lamp bodies: picked only in mouse mode 6, drawn at constant size
+    bool IsFlag8 = false;   // lamp bodies: picked only in mouse mode 6, drawn at constant size
     bool Highlight = false; // drawn again with red edges in front of everything
     bool NoDepth = false;
     shkaf *Source = nullptr;
@@ -41,12 +43,29 @@ struct _COMPLEXMESH {
     std::optional<D3DVECTOR> Pivot;
     int32_t View = -1;
     bool FlatColour = false;
-    bool Hidden = false;
+    bool IsHidden = false;
     bool Excluded = false;
     bool NoTransform = false;
     bool NotFitted = false;
     bool NoShadow = false;
     std::unique_ptr<CD3DMesh> Simplified;
+    uint32_t Flags = 0;            // the insert flags it was made with
+    CMyD3DApp *App = nullptr;      // the application whose textures it uses
+
+    // The scene tree's view of the entry.
+    uint32_t InsertFlags() const override { return Flags; }
+    bool Hidden() const override { return IsHidden; }
+    bool Flag8() const override { return IsFlag8; }
+    void SetFlag8(bool value) override { IsFlag8 = value; }
+    void GetMeshBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const override;
+    int MaterialCount() const override;
+    MATERIALRECORD GetMaterialRecord(int group) const override;
+    void SetMaterialRecord(int group, const MATERIALRECORD &record) override;
+    TEXTURESTATE &TextureState(int group) override;
+    void SetWorldMatrix(const D3DMATRIX &world) override;
+    void SetMaterialTexture(int group, const QString &textureName) override;
+    void FlipFaces() override;
+    void NegateNormals() override;
 };
 
 // Engine events fired around the render of each view.
@@ -70,7 +89,30 @@ struct _FLATDRAWING {
 int32_t RoundScreenPixel(float v);
 int32_t RoundPlanPixel(float v);
 
-class CMyD3DApp : public CD3DApplication {
+// What the render-material catalogue and the project's material list offer the meshes
+// (filled by the catalogue subsystems; empty hooks find nothing).
+struct TMaterialElement {
+    QString Name;
+    uint32_t Diffuse = 0, Specular = 0, Emissive = 0; // 0x00RRGGBB
+    float Transparency = 0;
+    float Power = 0;
+    QString TextureFile; // with or without folder; empty = untextured
+};
+struct TMaterialCatalogue {
+    std::function<std::optional<TMaterialElement>(const QString &name)> LoadMaterialByName;
+    std::function<bool(const QString &name)> MaterialNameExists;
+    // The decor catalogue's "Color" text of a row of that name (empty: none).
+    std::function<QString(const QString &name)> DecorColour;
+    std::vector<TMaterialElement> ProjectMaterials;
+};
+TMaterialCatalogue &MaterialCatalogue();
+// Fills a mesh material from an element: colours with alpha 1 - transparency, power,
+// texture file name without folder, name.
+void ToMeshMaterial(const TMaterialElement &element, MeshMaterialData &material);
+// The material key of a mesh material name (the third line of a record of lines).
+QString MaterialKeyOfName(const QString &name);
+
+class CMyD3DApp : public CD3DApplication, public ISceneEngine {
 public:
     CMyD3DApp();
     ~CMyD3DApp() override;
@@ -133,6 +175,21 @@ public:
     // when it held that mesh.
     _COMPLEXMESH *AddSceneMesh(std::unique_ptr<_COMPLEXMESH> mesh);
     void RemoveSceneMesh(_COMPLEXMESH *mesh);
+    // Built from multi-part objects (ISceneEngine).
+    ISceneMesh *AddComplexMesh(shkaf &object, uint32_t flags) override;
+    void RemoveComplexMesh(ISceneMesh *mesh) override;
+    void RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node) override;
+    void SetMeshColour(ISceneMesh *mesh, float red, float green, float blue) override;
+    void UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part);
+    void RemoveAllComplexMeshes();
+    void HideMesh(_COMPLEXMESH *mesh);
+    void ShowMesh(_COMPLEXMESH *mesh);
+    bool IsSceneMesh(const ISceneMesh *mesh) const;
+    HRESULT BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part);
+    HRESULT ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part);
+    // Materials of a mesh from the catalogue or the project list.
+    void ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int index);
+    void RefreshFromSceneMaterials(CD3DMesh *mesh);
     void ClearHighlight();
 
     // Overrides of the multi-view application.

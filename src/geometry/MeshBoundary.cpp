@@ -214,37 +214,71 @@ void HGrid::CheckBoundIntegr()
 
 void HGrid::FlagOuterTris()
 {
-    // Triangles by the height of their centroid, so that a segment only meets the
-    // triangles in its own height range.
-    struct Entry {
-        double y, x;
-        IterGCell t;
+    // Even-odd rule over all contour segments: a path from outside changes between inside
+    // and outside at every contour segment it crosses. All segments are triangle edges by
+    // now, so the parity spreads from triangle to neighbour, flipping across an edge that
+    // carries an odd number of segments. This is the ray-crossing count of every centroid,
+    // taken without the rounding of the ray tests.
+    std::vector<std::uint8_t> contourEdges(FTris.size(), 0); // bit i: edge i carries segments (odd)
+    std::vector<IterGCell> around;
+    FPointTri.assign(FPoints.size(), NONE);
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
+        for (IterGPnt p : FTris[t].Pnt)
+            FPointTri[p] = t;
+    // Mark the segment's edge on both triangles that share it.
+    auto toggle = [&](IterGCell t, int i) {
+        contourEdges[t] ^= std::uint8_t(1 << i);
+        const IterGCell n = FTris[t].Cell[i];
+        if (n != NONE)
+            for (int j = 0; j < NUM_TRI; ++j)
+                if (FTris[n].Cell[j] == t)
+                    contourEdges[n] ^= std::uint8_t(1 << j);
     };
-    std::vector<Entry> byHeight;
-    byHeight.reserve(FLiveCount);
-    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
-        FTris[t].Count = 0;
-        const Vect2D c = Center(t);
-        byHeight.push_back({c.Y(), c.X(), t});
-    }
-    std::stable_sort(byHeight.begin(), byHeight.end(), [](const Entry &l, const Entry &r) { return l.y < r.y; });
-
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments) {
-            const Vect2D &a = FPoints[seg.Start], &b = FPoints[seg.End];
-            const double lo = std::min(a.Y(), b.Y()), hi = std::max(a.Y(), b.Y());
-            auto it = std::lower_bound(byHeight.begin(), byHeight.end(), lo,
-                                       [](const Entry &e, double y) { return e.y < y; });
-            for (; it != byHeight.end() && it->y <= hi; ++it) {
-                const double cy = it->y, cx = it->x;
-                if (((cy < a.Y() && b.Y() <= cy) || (cy < b.Y() && a.Y() <= cy)) &&
-                    cx < (cy - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y()) + a.X())
-                    ++FTris[it->t].Count;
+            TrianglesAround(seg.Start, around);
+            for (IterGCell t : around) {
+                const HGrdTri &tri = FTris[t];
+                for (int i = 0; i < NUM_TRI; ++i)
+                    if (tri.Pnt[i] == seg.Start && tri.Pnt[Next3(i)] == seg.End)
+                        toggle(t, i);
             }
         }
+    FPointTri.clear();
 
     for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
-        FTris[t].Outer = FTris[t].Count % 2 == 1 ? 0 : 1;
+        FTris[t].Count = -1;
+    // A corner of the enclosing rectangle lies outside every contour.
+    IterGCell start = NONE;
+    for (IterGCell t = FHead; t != NONE && start == NONE; t = FTris[t].Next)
+        for (IterGPnt p : FTris[t].Pnt)
+            if (p == FCorners[0])
+                start = t;
+    NK_CHECK_TEXT(start != NONE, "ptri");
+    std::vector<IterGCell> queue{start};
+    FTris[start].Count = 0;
+    while (!queue.empty()) {
+        const IterGCell t = queue.back();
+        queue.pop_back();
+        for (int i = 0; i < NUM_TRI; ++i) {
+            const IterGCell n = FTris[t].Cell[i];
+            if (n == NONE)
+                continue;
+            const int parity = FTris[t].Count ^ ((contourEdges[t] >> i) & 1);
+            if (FTris[n].Count == -1) {
+                FTris[n].Count = parity;
+                queue.push_back(n);
+            } else if (FTris[n].Count != parity) {
+                throw MG_INTERNAL("FlagOuterTris - the contours do not bound regions consistently");
+            }
+        }
+    }
+
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
+        if (FTris[t].Count == -1)
+            throw MG_INTERNAL("FlagOuterTris - a triangle cannot be reached");
+        FTris[t].Outer = FTris[t].Count == 1 ? 0 : 1;
+    }
 }
 
 void HGrid::RemoveOuterTris()

@@ -111,15 +111,6 @@ void HGrid::UnlinkNeighbours(IterGCell t)
                     back = NONE;
 }
 
-Vect2D HGrid::Center(IterGCell t) const
-{
-    const HGrdTri &tri = FTris[t];
-    Vect2D c = FPoints[tri.Pnt[0]];
-    c += FPoints[tri.Pnt[1]];
-    c += FPoints[tri.Pnt[2]];
-    return {c.X() / 3.0, c.Y() / 3.0};
-}
-
 long double HGrid::Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const
 {
     const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
@@ -127,29 +118,12 @@ long double HGrid::Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const
            (static_cast<long double>(pb.Y()) - pa.Y()) * (static_cast<long double>(pc.X()) - pa.X());
 }
 
-void HGrid::SetCircCenter(IterGCell t)
-{
-    HGrdTri &tri = FTris[t];
-    const double x1 = FPoints[tri.Pnt[0]].X(), y1 = FPoints[tri.Pnt[0]].Y();
-    const double x2 = FPoints[tri.Pnt[1]].X(), y2 = FPoints[tri.Pnt[1]].Y();
-    const double x3 = FPoints[tri.Pnt[2]].X(), y3 = FPoints[tri.Pnt[2]].Y();
-    const double d = (x2 - x1) * y3 + (x1 - x3) * y2 + (x3 - x2) * y1;
-    if (d == 0) { // flat triangles are refused before they are made
-        tri.Centre = Vect2D();
-        return;
-    }
-    const double e = x1 * x1 * (y3 - y2) + x2 * x2 * (y1 - y3) + x3 * x3 * (y2 - y1) + y1 * y1 * (y3 - y2) +
-                     y2 * y2 * (y1 - y3) + y3 * y3 * (y2 - y1);
-    const double g = x1 * x1 * (x3 - x2) + x2 * x2 * (x1 - x3) + x3 * x3 * (x2 - x1) + y1 * y1 * (x3 - x2) +
-                     y2 * y2 * (x1 - x3) + y3 * y3 * (x2 - x1);
-    tri.Centre = Vect2D((-0.5 / d) * e, (0.5 / d) * g);
-}
-
 // ---------------------------------------------------------------- input stage
 
 void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32_t> &sizes)
 {
     std::map<Vect2D, IterGPnt> known;
+    FPoints.reserve(points.size() + 4);
     auto registerPoint = [&](const Vect2D &v, std::int32_t index) {
         auto found = known.find(v);
         if (found != known.end())

@@ -135,8 +135,7 @@ struct HGrdTri {
     std::array<IterGPnt, NUM_TRI> Pnt{NONE, NONE, NONE};    // counter-clockwise
     std::array<IterGCell, NUM_TRI> Cell{NONE, NONE, NONE};  // neighbour i across corner i -> i+1
     std::uint8_t Outer = 0;                                  // 1 = outside the contours
-    Vect2D Centre;                                           // circumcentre, set when made
-    std::int32_t Count = 0;                                  // ray crossings of FlagOuterTris
+    std::int32_t Count = 0;                                  // inside/outside parity of FlagOuterTris
 
     // List bookkeeping of the grid.
     IterGCell Prev = NONE, Next = NONE;
@@ -191,8 +190,6 @@ private:
     void EraseTri(IterGCell t);
     void SetNeighbour(IterGCell t, IterGCell other);
     void UnlinkNeighbours(IterGCell t);
-    Vect2D Center(IterGCell t) const;
-    void SetCircCenter(IterGCell t);
     long double Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const;
 
     // Point insertion.
@@ -203,7 +200,7 @@ private:
     bool IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const;
     bool RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, IterGCell from);
     HFroSeg NewSegment(int i, IterGCell t) const;
-    void OrderChain(std::vector<HFroSeg> &segs) const;
+    void OrderChain(std::vector<HFroSeg> &segs);
 
     // Boundary recovery.
     IterGCell NextCell(IterGCell t, const HFroSeg &seg, IterGCell previous) const;
@@ -229,6 +226,13 @@ private:
     IterGCell FLastTri = NONE;
     std::uint32_t FVisit = 0;
     std::vector<IterGCell> FPointTri; // one triangle around every point, during CheckBoundIntegr
+    std::vector<std::int32_t> FSegmentEndingAt; // cavity segment by its end point, while ordering
+    struct Frame {
+        IterGCell cell, from;
+        int edge;
+    };
+    std::vector<Frame> FCavityStack;
+    std::vector<HFroSeg> FCavity, FChain;
     QString FError;
 };
 

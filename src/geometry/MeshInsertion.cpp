@@ -33,13 +33,13 @@ void HGrid::InitTriangles()
         FCorners[i] = IterGPnt(FPoints.size() - 1);
     }
 
+    // n points in a triangulated rectangle make 2n + 2 triangles.
+    FTris.reserve(2 * FPoints.size() + 8);
     const IterGCell t1 = NewTri(), t2 = NewTri();
     FTris[t1].Pnt = {FCorners[0], FCorners[1], FCorners[2]};
     FTris[t2].Pnt = {FCorners[2], FCorners[3], FCorners[0]};
     FTris[t1].Cell[2] = t2;
     FTris[t2].Cell[2] = t1;
-    SetCircCenter(t1);
-    SetCircCenter(t2);
     FLastTri = t2;
 
     // Points enter in contour order, each contour's first point last.
@@ -81,23 +81,40 @@ IterGCell HGrid::Locate(const Vect2D &p) const
     throw MG_INTERNAL("InsertPoint - the walk to the point does not end");
 }
 
+namespace {
+
+template <class Real>
+Real InCircleDeterminant(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &p, Real *permanent)
+{
+    const Real adx = Real(a.X()) - p.X(), ady = Real(a.Y()) - p.Y();
+    const Real bdx = Real(b.X()) - p.X(), bdy = Real(b.Y()) - p.Y();
+    const Real cdx = Real(c.X()) - p.X(), cdy = Real(c.Y()) - p.Y();
+    const Real alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
+    const Real bc = bdx * cdy - cdx * bdy, ca = cdx * ady - adx * cdy, ab = adx * bdy - bdx * ady;
+    if (permanent)
+        *permanent = (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) * alift +
+                     (std::fabs(cdx * ady) + std::fabs(adx * cdy)) * blift +
+                     (std::fabs(adx * bdy) + std::fabs(bdx * ady)) * clift;
+    return alift * bc + blift * ca + clift * ab;
+}
+
+} // namespace
+
 bool HGrid::IsInsideCircle(IterGCell t, const Vect2D &p) const
 {
-    // The in-circle determinant relative to p, in extended precision: the same strict
-    // test as comparing distances to the circumcentre, without its cancellation.
+    // The in-circle determinant relative to p: the same strict test as comparing distances
+    // to the circumcentre, without its cancellation. Doubles decide when the result is
+    // clear of their rounding error, extended precision otherwise.
     const HGrdTri &tri = FTris[t];
-    long double m[3][3];
-    for (int i = 0; i < NUM_TRI; ++i) {
-        const long double dx = static_cast<long double>(FPoints[tri.Pnt[i]].X()) - p.X();
-        const long double dy = static_cast<long double>(FPoints[tri.Pnt[i]].Y()) - p.Y();
-        m[i][0] = dx;
-        m[i][1] = dy;
-        m[i][2] = dx * dx + dy * dy;
-    }
-    const long double det = m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) -
-                            m[1][0] * (m[0][1] * m[2][2] - m[2][1] * m[0][2]) +
-                            m[2][0] * (m[0][1] * m[1][2] - m[1][1] * m[0][2]);
-    return det > 0;
+    const Vect2D &a = FPoints[tri.Pnt[0]], &b = FPoints[tri.Pnt[1]], &c = FPoints[tri.Pnt[2]];
+    double permanent = 0;
+    const double det = InCircleDeterminant<double>(a, b, c, p, &permanent);
+    const double bound = 1.1102230246251577e-15 * permanent; // (10 + 96 eps) eps, eps = 2^-53
+    if (det > bound)
+        return true;
+    if (det < -bound)
+        return false;
+    return InCircleDeterminant<long double>(a, b, c, p, nullptr) > 0;
 }
 
 bool HGrid::IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const
@@ -133,11 +150,8 @@ bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D
 
     // Depth first over the cavity in edge order 0, 1, 2, each triangle removed after its
     // subtree; an explicit stack keeps deep cavities off the call stack.
-    struct Frame {
-        IterGCell cell, from;
-        int edge;
-    };
-    std::vector<Frame> stack;
+    std::vector<Frame> &stack = FCavityStack;
+    stack.clear();
     stack.push_back({cell, from, 0});
     FTris[cell].Visit = FVisit;
     while (!stack.empty()) {
@@ -177,26 +191,31 @@ bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D
     return true;
 }
 
-void HGrid::OrderChain(std::vector<HFroSeg> &segs) const
+void HGrid::OrderChain(std::vector<HFroSeg> &segs)
 {
-    // Every segment's end must be the next one's start, closing on the first: walk back
-    // from the last segment, at most once per segment.
-    const size_t count = segs.size();
-    std::vector<HFroSeg> chain(count);
-    std::vector<bool> used(count, false);
-    chain[count - 1] = segs[count - 1];
-    used[count - 1] = true;
-    for (size_t k = count - 1; k > 0; --k) {
-        size_t found = count;
-        for (size_t j = 0; j < count && found == count; ++j)
-            if (!used[j] && segs[j].End == chain[k].Start)
-                found = j;
-        if (found == count)
-            throw MG_INTERNAL("InsertPoint - the cavity boundary is not one closed chain");
-        used[found] = true;
-        chain[k - 1] = segs[found];
+    // Every segment's end must be the next one's start, closing on the first. The chain is
+    // followed backwards from the last segment through the segment ending at each start.
+    const int count = int(segs.size());
+    if (FSegmentEndingAt.size() < FPoints.size())
+        FSegmentEndingAt.resize(FPoints.size(), NONE);
+    bool simple = true;
+    for (int j = 0; j < count; ++j) {
+        std::int32_t &slot = FSegmentEndingAt[segs[j].End];
+        simple = simple && slot == NONE;
+        slot = j;
     }
-    if (chain.back().End != chain.front().Start)
+    std::vector<HFroSeg> &chain = FChain;
+    chain.resize(count);
+    chain[count - 1] = segs[count - 1];
+    for (int k = count - 1; k > 0 && simple; --k) {
+        const std::int32_t found = FSegmentEndingAt[chain[k].Start];
+        simple = found != NONE && found != count - 1;
+        if (simple)
+            chain[k - 1] = segs[found];
+    }
+    for (const HFroSeg &seg : segs)
+        FSegmentEndingAt[seg.End] = NONE;
+    if (!simple || chain.back().End != chain.front().Start)
         throw MG_INTERNAL("InsertPoint - the cavity boundary is not one closed chain");
     segs.swap(chain);
 }
@@ -208,8 +227,8 @@ void HGrid::InsertPoint(IterGPnt pnt)
 
     ++FVisit;
     const int before = FLiveCount;
-    std::vector<HFroSeg> segs;
-    segs.reserve(16);
+    std::vector<HFroSeg> &segs = FCavity;
+    segs.clear();
     if (!RemoveCells(found, segs, p, NONE))
         return; // empty cavity: nothing changes
     const int removed = before - FLiveCount;
@@ -226,7 +245,6 @@ void HGrid::InsertPoint(IterGPnt pnt)
         HGrdTri &tri = FTris[t];
         tri.Pnt = {seg.Start, seg.End, pnt};
         tri.Cell[0] = seg.Neighbour;
-        SetCircCenter(t);
         if (seg.Neighbour != NONE)
             SetNeighbour(seg.Neighbour, t);
         if (previous != NONE) {

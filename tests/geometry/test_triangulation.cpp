@@ -307,8 +307,8 @@ TEST(MeshGenerator, HTriIndexIsChecked)
 
 TEST(MeshGenerator, DelaunayStepLeavesAConsistentMesh)
 {
-    // After point insertion alone: every triangle counter-clockwise, its circumcentre
-    // equidistant from its corners, and neighbour references mutual.
+    // After point insertion alone: every triangle counter-clockwise, no point strictly
+    // inside its circumcircle, and neighbour references mutual.
     Triangulate::HGrid grid;
     std::vector<Vect2D> pts;
     std::mt19937 rng(7);
@@ -323,9 +323,11 @@ TEST(MeshGenerator, DelaunayStepLeavesAConsistentMesh)
         const auto &tri = grid.Tri(t);
         const auto &a = grid.Points()[tri.Pnt[0]], &b = grid.Points()[tri.Pnt[1]], &c = grid.Points()[tri.Pnt[2]];
         EXPECT_GT((b.X() - a.X()) * (c.Y() - a.Y()) - (b.Y() - a.Y()) * (c.X() - a.X()), 0);
-        const double ra = (a - tri.Centre).module(), rb = (b - tri.Centre).module(), rc = (c - tri.Centre).module();
-        EXPECT_NEAR(ra, rb, 1e-6 * ra);
-        EXPECT_NEAR(ra, rc, 1e-6 * ra);
+        const double d = 2 * ((b.X() - a.X()) * (c.Y() - a.Y()) - (b.Y() - a.Y()) * (c.X() - a.X()));
+        const double bx = b.X() - a.X(), by = b.Y() - a.Y(), cx = c.X() - a.X(), cy = c.Y() - a.Y();
+        const Vect2D centre(a.X() + (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d,
+                            a.Y() + (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d);
+        const double ra = (a - centre).module();
         for (int i = 0; i < 3; ++i) {
             const Triangulate::IterGCell n = tri.Cell[i];
             if (n == Triangulate::NONE)
@@ -339,7 +341,7 @@ TEST(MeshGenerator, DelaunayStepLeavesAConsistentMesh)
         }
         // Delaunay: no other point strictly inside the circumcircle.
         for (const auto &p : grid.Points())
-            EXPECT_GE((p - tri.Centre).module(), ra * (1 - 1e-9));
+            EXPECT_GE((p - centre).module(), ra * (1 - 1e-9));
     }
     // n points and 4 corners in a triangulated rectangle: 2(n + 4) - 2 - 4 triangles.
     EXPECT_EQ(count, 2 * (40 + 4) - 6);

@@ -58,7 +58,8 @@ double TLegacyProjectReader::ToCDecimal(const QString &token)
 double TLegacyProjectReader::ToDecimal(const QString &token)
 {
     double value = 0;
-    if (!NumberFormat::TryParseFloat(token, value))
+    // The separator is ','; a point makes the token no number, as the file's writer never used it.
+    if (token.contains(QLatin1Char('.')) || !NumberFormat::TryParseFloat(token, value))
         throw NkError(QStringLiteral("'%1' is not a valid floating point value").arg(token));
     return value;
 }

@@ -49,6 +49,7 @@ private:
 TProjectDocument::TProjectDocument(CMyD3DApp &app, CFurnitureTree &tree, const std::array<CCamera *, 4> &cameras)
     : FApp(app), FTree(tree), FCameras(cameras)
 {
+    Order.Clear();
     WireOwners();
 }
 

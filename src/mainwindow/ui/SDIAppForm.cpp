@@ -289,7 +289,7 @@ void TSDIAppForm::ClearProject()
         FD3DApp->SetViewRenderMode(uint32_t(p.view), p.mode);
         SetCameraPreset(p.view, p.preset);
     }
-    UndoRedo::ClearUndo();
+    if (UndoRedo::GetUndoStack()) UndoRedo::ClearUndo();
     FFurnitureTree->DeselectAll();
     FFurnitureTree->CancelPendingInsert();
     FFurnitureTree->DeleteAll();
@@ -675,7 +675,7 @@ QByteArray TSDIAppForm::RenderPreview()
 
 void TSDIAppForm::ReserveCopyMenuClick()
 {
-    if (UndoRedo::CanUndo()) {
+    if (UndoRedo::GetUndoStack() && UndoRedo::CanUndo()) {
         const TSafeAnswer answer = AskSave();
         if (answer == SafeCancel) return;
         if (answer == SafeYes) SaveItemClick();
@@ -702,7 +702,7 @@ void TSDIAppForm::ShowOrderDialog()
 
 void TSDIAppForm::closeEvent(QCloseEvent *event)
 {
-    if (FD3DApp && UndoRedo::CanUndo()) {
+    if (FD3DApp && UndoRedo::GetUndoStack() && UndoRedo::CanUndo()) {
         const TSafeAnswer answer = AskSave();
         if (answer == SafeCancel) {
             event->ignore();

@@ -27,6 +27,10 @@ class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
 
+// Before the application object exists: the views' OpenGL format, and shared contexts so the
+// views show the pictures the engine's own context renders.
+void PrepareOpenGLViews();
+
 class TSDIAppForm : public QMainWindow {
     Q_OBJECT
 public:

@@ -1,0 +1,172 @@
+#include "mainwindow/ProjectDocument.h"
+
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Error.h"
+#include "framework/Translate.h"
+#include "mainwindow/VisibilityFlags.h"
+#include "scene/FurnitureTree.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDocument, "nk3d.document")
+
+using InfoFurniture::TMemoryCursor;
+using namespace Project;
+
+namespace {
+// The objects image is written with the options word 1 (with content).
+constexpr uint32_t ObjectsWriteOptions = 1;
+
+D3DVECTOR Vec(const float (&v)[3]) { return {v[0], v[1], v[2]}; }
+void Store(float (&out)[3], const D3DVECTOR &v)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+// Runs the after-hook also when the objects reader throws.
+class TObjectsBracket {
+public:
+    TObjectsBracket(const TProjectDocument &doc, bool hadInfoTree) : FDoc(doc), FHad(hadInfoTree)
+    {
+        if (FDoc.BeforeObjects) FDoc.BeforeObjects(FHad);
+    }
+    ~TObjectsBracket()
+    {
+        if (FDoc.AfterObjects) FDoc.AfterObjects(FHad);
+    }
+    TObjectsBracket(const TObjectsBracket &) = delete;
+    TObjectsBracket &operator=(const TObjectsBracket &) = delete;
+
+private:
+    const TProjectDocument &FDoc;
+    bool FHad;
+};
+}
+
+TProjectDocument::TProjectDocument(CMyD3DApp &app, CFurnitureTree &tree, const std::array<CCamera *, 4> &cameras)
+    : FApp(app), FTree(tree), FCameras(cameras)
+{
+    Order.Clear();
+    WireOwners();
+}
+
+void TProjectDocument::WireOwners()
+{
+    File.OnBeforeRead = [this](bool, bool hadRegime) {
+        if (!hadRegime && NoRegime) NoRegime();
+    };
+    SetOwner(TAG_PREVIEW, {[this] { return uint32_t(FPreview.size()); },
+                           [this](TMemoryCursor &c) { c.Put(FPreview.constData(), size_t(FPreview.size())); },
+                           {}});
+    SetOwner(TAG_SALONIN, {[this] { return Order.GetSize(); }, [this](TMemoryCursor &c) { Order.Write(c); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) { Order.Read(c); }});
+    SetOwner(TAG_OBJECTS, {[this] { return uint32_t(FTree.MemorySize(ObjectsWriteOptions)); },
+                           [this](TMemoryCursor &c) { FTree.WriteObjects(c, ObjectsWriteOptions); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t version) {
+                               TObjectsBracket bracket(*this, File.HadInfoTree());
+                               FTree.ReadObjects(c, 0, uint16_t(version));
+                           }});
+    SetOwner(TAG_GLOCAME, {[] { return TViewCameras::Size(); }, [this](TMemoryCursor &c) { CaptureCameras().Write(c); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) {
+                               TViewCameras cameras;
+                               cameras.Read(c);
+                               ApplyCameras(cameras);
+                           }});
+    SetOwner(TAG_VISIBLE, {[this] { return VisibilityFlags::Size(FApp, FTree); },
+                           [this](TMemoryCursor &c) { VisibilityFlags::Write(FApp, FTree, c); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) { VisibilityFlags::Read(FApp, FTree, c); }});
+    SetOwner(TAG_PROJOPT, {[] { return TProjectOptions::Size(); }, [this](TMemoryCursor &c) { CaptureOptions().Write(c); },
+                           [this](TMemoryCursor &c, uint32_t length, int16_t) {
+                               TProjectOptions options;
+                               options.Read(c, length);
+                               ApplyOptions(options);
+                           }});
+}
+
+TViewCameras TProjectDocument::CaptureCameras() const
+{
+    TViewCameras out;
+    for (size_t i = 0; i < 4; ++i) {
+        const CCamera *camera = FApp.GetViewCamera(uint32_t(i));
+        if (!camera) camera = FCameras[i];
+        if (!camera) continue;
+        TViewCameraRecord &r = out.Views[i];
+        Store(r.Eye, camera->m_vEye);
+        Store(r.Target, camera->m_vTarget);
+        Store(r.Up, camera->m_vUp);
+        r.FieldOfView = camera->m_fFOV;
+        r.Kind = camera->m_iProjection;
+    }
+    return out;
+}
+
+void TProjectDocument::ApplyCameras(const TViewCameras &cameras)
+{
+    const int32_t active = FApp.ActiveView;
+    for (uint32_t i = 0; i < 4; ++i) {
+        CCamera *camera = FApp.GetViewCamera(i);
+        if (!camera) continue;
+        FApp.SelectView(i);
+        const RECT r = FApp.Views[i].Rect;
+        const TViewCameraRecord &rec = cameras.Views[i];
+        camera->SetLookAt(Vec(rec.Eye), Vec(rec.Target), Vec(rec.Up));
+        const float aspect = r.Width() > 0 ? float(r.Height()) / float(r.Width()) : 1.0f;
+        camera->BuildProjection(rec.Kind, rec.FieldOfView, aspect, 0.1f, 1000.0f);
+    }
+    FApp.SelectView(uint32_t(active));
+}
+
+TProjectOptions TProjectDocument::CaptureOptions() const
+{
+    TProjectOptions out;
+    out.Layout = Layout();
+    for (uint32_t i = 0; i < 4; ++i) {
+        out.Captions[i] = FApp.GetViewName(i);
+        out.RenderModes[i] = FApp.GetViewRenderMode(i);
+    }
+    out.RoomSize = RoomSize;
+    return out;
+}
+
+void TProjectDocument::ApplyOptions(const TProjectOptions &options)
+{
+    if (options.Layout >= 1 && options.Layout <= 12) {
+        FLayout = options.Layout;
+        if (ApplyLayout) ApplyLayout(options.Layout);
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        const QString &caption = options.Captions[i];
+        FApp.SetViewName(i, TProjectOptions::IsRussianCaption(caption) ? TranslateText(caption) : caption);
+        if (options.HasRenderModes) FApp.SetViewRenderMode(i, options.RenderModes[i]);
+    }
+    if (options.HasRoomSize) RoomSize = options.RoomSize;
+}
+
+bool TProjectDocument::Save(const QString &fileName)
+{
+    FTree.DeselectAll();
+    FPreview.clear();
+    if (RenderPreview) {
+        try {
+            FPreview = RenderPreview();
+        } catch (const std::exception &e) {
+            // A missing preview never stops a save: the chunk is written empty.
+            qCWarning(lcDocument) << "no preview picture:" << e.what();
+            FPreview.clear();
+        }
+    }
+    const bool saved = File.Save(fileName);
+    FPreview.clear();
+    return saved;
+}
+
+TProjectFile::TLoadResult TProjectDocument::LoadImage(const QByteArray &image) { return File.LoadImage(image); }
+
+void TProjectDocument::Clear()
+{
+    Order.Clear();
+    File.ClearKeptPayloads();
+}

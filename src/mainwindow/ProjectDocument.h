@@ -1,0 +1,66 @@
+#pragma once
+// The parts of the open document that travel in the project file, wired to the container: the
+// scene tree (OBJECTS), the view cameras (GLOCAME), the project options (PROJOPT: view layout,
+// captions, render modes, room size), the visibility flags (VISIBLE), the order information
+// (SALONIN) and the preview picture (PREVIEW). Parts of later subsystems plug in through
+// SetOwner; until then their chunks are kept as read and written again unchanged.
+#include "project/OrderInfo.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectPayloads.h"
+
+#include <array>
+#include <functional>
+
+class CCamera;
+class CMyD3DApp;
+class CFurnitureTree;
+
+class TProjectDocument {
+public:
+    TProjectDocument(CMyD3DApp &app, CFurnitureTree &tree, const std::array<CCamera *, 4> &cameras);
+    TProjectDocument(const TProjectDocument &) = delete;
+    TProjectDocument &operator=(const TProjectDocument &) = delete;
+
+    Project::TProjectFile File;
+    Project::TOrderInfo Order;
+    // Room length, height and width of the new-project settings (whole millimetres).
+    std::array<int32_t, 3> RoomSize{5000, 2800, 4000};
+
+    // The view layout 1..12: read for saving, applied when a file sets it.
+    std::function<int()> CurrentLayout;
+    std::function<void(int)> ApplyLayout;
+    // The preview picture (JPEG bytes) of the active view, made when saving; empty: none.
+    std::function<QByteArray()> RenderPreview;
+    // Around the OBJECTS chunk: told whether the file has an information tree (the information
+    // trees are suspended while reading, or new nodes typed as decor without one). The after-hook
+    // runs also when reading the chunk fails.
+    std::function<void(bool hadInfoTree)> BeforeObjects, AfterObjects;
+    // A file without "REGIMS ." opens with the main view's regime 0.
+    std::function<void()> NoRegime;
+
+    void SetOwner(const Project::TChunkTag &tag, Project::TPayloadOwner owner) { File.SetOwner(tag, std::move(owner)); }
+
+    // Saves under the name (safe save with ".bak"); deselects everything first.
+    bool Save(const QString &fileName);
+    // Reads a project image into the document (the caller cleared it).
+    Project::TProjectFile::TLoadResult LoadImage(const QByteArray &image);
+    // Empties the parts this document owns and forgets the kept chunks of the last file.
+    void Clear();
+
+    // The main window's own payloads from and to the views.
+    Project::TViewCameras CaptureCameras() const;
+    void ApplyCameras(const Project::TViewCameras &cameras);
+    Project::TProjectOptions CaptureOptions() const;
+    void ApplyOptions(const Project::TProjectOptions &options);
+
+    int Layout() const { return CurrentLayout ? CurrentLayout() : FLayout; }
+
+private:
+    void WireOwners();
+
+    CMyD3DApp &FApp;
+    CFurnitureTree &FTree;
+    std::array<CCamera *, 4> FCameras;
+    QByteArray FPreview;
+    int FLayout = 6;
+};

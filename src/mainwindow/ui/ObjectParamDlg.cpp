@@ -1,0 +1,84 @@
+#include "mainwindow/ui/ObjectParamDlg.h"
+
+#include "engine/MyD3DApp.h"
+#include "mainwindow/VisibilityFlags.h"
+#include "scene/FurnitureTree.h"
+#include "startup/Translation.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TObjectParamDlg::TObjectParamDlg(QWidget *parent) : TNkForm(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("ObjectParamDlg"));
+    setWindowTitle(NkText("Параметры объекта"));
+    auto *layout = new QVBoxLayout(this);
+    CheckBox1 = new QCheckBox(NkText("Видимый"), this);
+    CheckBox2 = new QCheckBox(NkText("Отбрасывает тени"), this);
+    CheckBox3 = new QCheckBox(NkText("Принимает тени"), this);
+    for (QCheckBox *box : {CheckBox1, CheckBox2, CheckBox3}) layout->addWidget(box);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(NkText("Ok"), QDialogButtonBox::AcceptRole);
+    QPushButton *cancel = buttons->addButton(NkText("Отмена"), QDialogButtonBox::RejectRole);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        ApplyToSelection();
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    FinishCreate();
+}
+
+void TObjectParamDlg::Bind(CMyD3DApp *app, CFurnitureTree *tree)
+{
+    FApp = app;
+    FTree = tree;
+}
+
+void TObjectParamDlg::showEvent(QShowEvent *event)
+{
+    TakeSelection();
+    TNkForm::showEvent(event);
+}
+
+void TObjectParamDlg::TakeSelection()
+{
+    if (!FApp || !FTree) return;
+    auto take = [this](CFurnitureNode *leaf) {
+        if (_COMPLEXMESH *m = VisibilityFlags::MeshOf(*FApp, leaf); m && m->Mesh) {
+            CheckBox1->setChecked(m->Mesh->Visible);
+            CheckBox2->setChecked(m->Mesh->CastsShadows);
+            CheckBox3->setChecked(m->Mesh->ReceivesShadows);
+        }
+    };
+    for (CFurnitureNode *node = FTree->GetFirst(); node; node = node->GetNext()) {
+        if (!FTree->IsSelected(node)) continue;
+        if (node->IsChild()) {
+            take(node);
+            return;
+        }
+        for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) take(it.GetNode());
+    }
+}
+
+void TObjectParamDlg::ApplyToSelection()
+{
+    if (!FApp || !FTree) return;
+    auto apply = [this](CFurnitureNode *leaf) {
+        if (_COMPLEXMESH *m = VisibilityFlags::MeshOf(*FApp, leaf); m && m->Mesh) {
+            m->Mesh->Visible = CheckBox1->isChecked();
+            m->Mesh->CastsShadows = CheckBox2->isChecked();
+            m->Mesh->ReceivesShadows = CheckBox3->isChecked();
+        }
+    };
+    for (CFurnitureNode *node = FTree->GetFirst(); node; node = node->GetNext()) {
+        if (!FTree->IsSelected(node)) continue;
+        if (node->IsChild()) {
+            apply(node);
+            continue;
+        }
+        for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) apply(it.GetNode());
+    }
+}

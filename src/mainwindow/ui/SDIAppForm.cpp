@@ -1,0 +1,726 @@
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "controls/MessageBox.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Error.h"
+#include "framework/IniFile.h"
+#include "framework/Paths.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/LegacyProject.h"
+#include "mainwindow/ShopInfo.h"
+#include "mainwindow/ui/ObjectParamDlg.h"
+#include "mainwindow/ui/OrderDialogs.h"
+#include "mainwindow/ui/PreviewOpenProject.h"
+#include "mainwindow/ui/ProgressWindow.h"
+#include "scene/FurnitureTree.h"
+#include "startup/Translation.h"
+#include "startup/ui/StartupForm.h"
+#include "startup/ui/StartupSequence.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSurfaceFormat>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMainWindow, "nk3d.mainwindow")
+
+namespace {
+// A bar of the drawing panel: a border or a splitter between views. A splitter reports the
+// release of a drag (left) or a click (right) in its own coordinates.
+class TBarWidget : public QFrame {
+public:
+    TBarWidget(QWidget *parent, TSDIAppForm *form, bool horizontal, int index)
+        : QFrame(parent), FForm(form), FHorizontal(horizontal), FIndex(index)
+    {
+        setObjectName(QStringLiteral("Bevel%1%2").arg(horizontal ? QLatin1Char('H') : QLatin1Char('V')).arg(index + 1));
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        setPalette(p);
+    }
+    void SetSplitter(bool splitter)
+    {
+        setCursor(splitter ? (FHorizontal ? Qt::SplitVCursor : Qt::SplitHCursor) : Qt::ArrowCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        const QPoint p = e->position().toPoint();
+        FForm->SplitterReleased(FHorizontal, FIndex, e->button() == Qt::RightButton ? 1 : 0, p.x(), p.y());
+    }
+
+private:
+    TSDIAppForm *FForm;
+    bool FHorizontal;
+    int FIndex;
+};
+
+constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2;
+
+QString ProgramFolderFile(const char *relative) { return Paths::Join(QString::fromLatin1(relative)); }
+}
+
+void PrepareOpenGLViews()
+{
+    QSurfaceFormat format;
+    format.setVersion(4, 5);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("SDIAppForm"));
+    setWindowTitle(NkText("Вирта"));
+    setMinimumSize(600, 450);
+    resize(1280, 860);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FDrawPanel = new C3DViewHost(central);
+    FDrawPanel->setObjectName(QStringLiteral("DrawPanel"));
+    FDrawPanel->setFocusPolicy(Qt::StrongFocus);
+    FDrawPanel->installEventFilter(this);
+    layout->addWidget(FDrawPanel);
+    setCentralWidget(central);
+    for (int i = 0; i < 4; ++i) {
+        FHorzBars[size_t(i)] = new TBarWidget(FDrawPanel, this, true, i);
+        FVertBars[size_t(i)] = new TBarWidget(FDrawPanel, this, false, i);
+    }
+    FBars.Layout = 6;
+
+    MainProgressBar = new QProgressBar(this);
+    MainProgressBar->setObjectName(QStringLiteral("MainProgressBar"));
+    MainProgressBar->setMaximumWidth(300);
+    MainProgressBar->hide();
+    statusBar()->addPermanentWidget(MainProgressBar);
+
+    FSalonInfoDlg = new TSalonInfoDlg(this);
+    FAddressInfoForm = new TAddressInfoForm(ProgramFolderFile("settings.ini"), this);
+    FLogoDlg = new TLogoDlg(ProgramFolderFile("settings.ini"), ProgramFolderFile("Reports"), this);
+    FObjectParamDlg = new TObjectParamDlg(this);
+    FPreviewWindow = new TFormPreviewOpenProject(this);
+    FInfoProgress = new TInfoProgress(this);
+
+    BuildMenus();
+}
+
+TSDIAppForm::~TSDIAppForm()
+{
+    FDocument.reset();
+    FFurnitureTree.reset();
+    if (FD3DApp) FD3DApp->ReleaseEnvironment();
+    FDrawPanel->SetApplication(nullptr);
+    for (auto &camera : FCameraStore) camera.reset();
+    FD3DApp.reset();
+}
+
+QString TSDIAppForm::DefaultProjectName() const { return ProgramFolderFile("default.3di"); }
+
+QFrame *TSDIAppForm::BarWidget(bool horizontal, int index) const
+{
+    return horizontal ? FHorzBars[size_t(index)] : FVertBars[size_t(index)];
+}
+
+void TSDIAppForm::BuildMenus()
+{
+    auto action = [this](QMenu *menu, const char *name, const QString &caption, auto slot,
+                         const QKeySequence &keys = {}) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu *file = menuBar()->addMenu(NkText("&Файл"));
+    file->setObjectName(QStringLiteral("mmaFile"));
+    action(file, "mmaNew", NkText("&Новый проект"), &TSDIAppForm::NewItemClick, QKeySequence(Qt::CTRL | Qt::Key_N));
+    action(file, "mmaOpen", NkText("&Открыть проект..."), &TSDIAppForm::OpenPrjClick,
+           QKeySequence(Qt::CTRL | Qt::Key_O));
+    action(file, "mmaSave", NkText("&Сохранить проект"), &TSDIAppForm::mmaSaveClick,
+           QKeySequence(Qt::CTRL | Qt::Key_S));
+    action(file, "mmaSaveAs", NkText("Сохранить проект &как..."), &TSDIAppForm::SaveItemClick);
+    action(file, "ReserveCopyMenu", NkText("Открыть резервную копию"), &TSDIAppForm::ReserveCopyMenuClick);
+    file->addSeparator();
+    action(file, "mmaExit", NkText("В&ыход"), &QWidget::close);
+
+    QMenu *edit = menuBar()->addMenu(NkText("&Правка"));
+    FUndoAction = action(edit, "mmaUndo", NkText("Отменить"), [] {
+        UndoRedo::Undo();
+    });
+    action(edit, "mmaObjPropert", NkText("Свойства объекта..."), [this] {
+        FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
+        FObjectParamDlg->show();
+    });
+
+    QMenu *order = menuBar()->addMenu(NkText("&Заказ"));
+    action(order, "mmaInfoOrder", NkText("Информация о заказе"), &TSDIAppForm::ShowOrderDialog);
+    action(order, "mmaInfoSalon", NkText("Информация о салоне"), [this] { FAddressInfoForm->ShowModal(); });
+    action(order, "mmaLogo", NkText("Логотип"), [this] { FLogoDlg->ShowModal(); });
+
+    QMenu *language = menuBar()->addMenu(NkText("&Язык"));
+    auto *group = new QActionGroup(this);
+    const struct {
+        const char *name;
+        QString caption;
+        int number;
+    } languages[] = {{"mmaRussian", NkText("&Русский"), UiRussian},
+                     {"mmaDeutch", NkText("&Немецкий"), UiGerman},
+                     {"mmaEnglish", NkText("&Английский"), UiEnglish}};
+    for (const auto &item : languages) {
+        QAction *a = language->addAction(item.caption);
+        a->setObjectName(QString::fromLatin1(item.name));
+        a->setCheckable(true);
+        group->addAction(a);
+        const int number = item.number;
+        connect(a, &QAction::triggered, this, [this, number] {
+            WriteLanguageFlag(number);
+            ShowMessage(this, QMessageBox::Information, ApplicationTitle(),
+                        TranslateText("Язык будет изменён при следующем запуске программы."));
+        });
+    }
+
+    QToolBar *bar = addToolBar(NkText("Файл"));
+    bar->setObjectName(QStringLiteral("plToolbars"));
+    auto button = [&](const char *name, const QString &text, const QString &hint, auto slot) {
+        QAction *a = bar->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    button("NewBtn", NkText("Новый"), NkText("Новый проект Ctrl+N"), &TSDIAppForm::NewItemClick);
+    button("OpenBtn", NkText("Открыть"), NkText("Открыть проект Ctrl+O"), &TSDIAppForm::OpenPrjClick);
+    button("btnSave", NkText("Запись"), NkText("Запись проекта Ctrl+S"), &TSDIAppForm::mmaSaveClick);
+}
+
+// ---------------------------------------------------------------- scene
+
+void TSDIAppForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (TStartupForm *splash = StartupForm()) splash->hide();
+    if (FD3DApp) {
+        FD3DApp->Render();
+        return;
+    }
+    BuildScene();
+    const QString commandLine = CommandLineText().remove(QLatin1Char('"')).trimmed();
+    if (commandLine.size() > 3 && OpenProject(commandLine)) return;
+    // A new project without the dialog.
+    FProjectFileName = DefaultProjectName();
+    SetCaption();
+}
+
+void TSDIAppForm::BuildScene()
+{
+    FD3DApp = std::make_unique<CMyD3DApp>();
+    FD3DApp->BeginUpdate();
+    FDrawPanel->SetApplication(FD3DApp.get());
+    const int w = std::max(FDrawPanel->width(), 64), h = std::max(FDrawPanel->height(), 64);
+    // Four views at start; the layout dialog of the view tools offers the others.
+    FBars.PlaceLayout(4, w, h);
+    RECT rects[4];
+    for (int i = 0; i < 4; ++i) rects[i] = {0, 0, w / 2, h / 2};
+    if (FD3DApp->Create(rects, 4) != S_OK) qCWarning(lcMainWindow) << "the views could not be created";
+    for (size_t i = 0; i < 4; ++i) {
+        FCameraStore[i] = std::make_unique<CCamera>(FD3DApp.get());
+        FViewCameras[i] = FCameraStore[i].get();
+        FD3DApp->SetViewCamera(uint32_t(i), FViewCameras[i]);
+    }
+    D3DLIGHT7 light;
+    InitLight(light, D3DLIGHT_DIRECTIONAL, 0.3f, -1, 0.5f);
+    FD3DApp->SetLight(0, light);
+
+    FFurnitureTree = std::make_unique<CFurnitureTree>(FD3DApp.get());
+    FDocument = std::make_unique<TProjectDocument>(*FD3DApp, *FFurnitureTree, FViewCameras);
+    FDocument->CurrentLayout = [this] { return FBars.Layout; };
+    FDocument->ApplyLayout = [this](int layout) { ApplyLayout(layout); };
+    FDocument->RenderPreview = [this] { return RenderPreview(); };
+    FDocument->File.OnMessage = [this](const QString &text) { ShowFileMessage(text); };
+    FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
+    WireInput();
+
+    ClearProject();
+    DrawPanelResize();
+    FD3DApp->EndUpdate();
+}
+
+void TSDIAppForm::SetCameraPreset(int view, int preset)
+{
+    CCamera *camera = FViewCameras[size_t(view)];
+    if (!camera) return;
+    FD3DApp->SelectView(uint32_t(view));
+    const float d = float(FSceneExtent) * 0.5f;
+    switch (preset) {
+    case PresetTop:
+        FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Сверху")));
+        camera->SetViewAndProjection(1, {0, d, 0}, {0, 0, 0}, {0, 0, 1}, 0.1f, 1000);
+        break;
+    case PresetFront:
+        FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Спереди")));
+        camera->SetViewAndProjection(1, {0, 1, -d}, {0, 1, 0}, {0, 1, 0}, 0.1f, 1000);
+        break;
+    default:
+        FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Перспектива")));
+        camera->SetViewAndProjection(0, {-d * 0.5f, d * 0.4f, -d * 0.6f}, {0, 1, 0}, {0, 1, 0}, 0.1f, 1000);
+        break;
+    }
+}
+
+void TSDIAppForm::ClearProject()
+{
+    if (!FD3DApp) return;
+    FD3DApp->BeginUpdate();
+    struct {
+        int view, mode, preset;
+    } const presets[] = {{3, 0, PresetPerspective}, {2, 1, PresetTop}, {1, 1, PresetFront}, {0, 0, PresetPerspective}};
+    for (const auto &p : presets) {
+        FD3DApp->SetViewRenderMode(uint32_t(p.view), p.mode);
+        SetCameraPreset(p.view, p.preset);
+    }
+    if (UndoRedo::GetUndoStack()) UndoRedo::ClearUndo();
+    FFurnitureTree->DeselectAll();
+    FFurnitureTree->CancelPendingInsert();
+    FFurnitureTree->DeleteAll();
+    FDocument->Clear();
+    FD3DApp->EndUpdate();
+}
+
+void TSDIAppForm::DrawPanelResize()
+{
+    if (!FD3DApp) return;
+    const int active = FD3DApp->ActiveView;
+    const std::vector<TViewPane> panes = FBars.Panes();
+    for (const TViewPane &pane : panes) FD3DApp->SetViewRect(uint32_t(pane.View), &pane.Rect);
+    if (panes.size() < 4) FD3DApp->SetViewRect(uint32_t(panes.size()), nullptr);
+    FDrawPanel->LayoutViews();
+    for (int i = 0; i < 4; ++i) {
+        for (const auto &[bars, widgets, count] :
+             {std::tuple{&FBars.Horz, &FHorzBars, FBars.HorzCount}, std::tuple{&FBars.Vert, &FVertBars, FBars.VertCount}}) {
+            const TViewBar &b = (*bars)[size_t(i)];
+            auto *w = static_cast<TBarWidget *>((*widgets)[size_t(i)]);
+            w->setGeometry(b.Left, b.Top, b.Width, b.Height);
+            w->setVisible(b.Visible && i <= count);
+            w->SetSplitter(i > 0 && i < count);
+            w->raise();
+        }
+    }
+    if (active >= 0 && active < int(FD3DApp->ViewCount)) FD3DApp->SelectView(uint32_t(active));
+    else FD3DApp->SelectView(0);
+    FD3DApp->Render();
+}
+
+void TSDIAppForm::ApplyLayout(int layout)
+{
+    if (!FBars.PlaceLayout(layout, FDrawPanel->width(), FDrawPanel->height())) return;
+    DrawPanelResize();
+}
+
+void TSDIAppForm::SplitterReleased(bool horizontal, int index, int button, int x, int y)
+{
+    if (!FD3DApp) return;
+    if (button == 0) {
+        if (FBars.DragSplitter(horizontal, index, x, y)) DrawPanelResize();
+        return;
+    }
+    if (const auto pair = FBars.SwapPair(horizontal, index, x, y)) SwapViews(pair->first, pair->second);
+}
+
+void TSDIAppForm::SwapViews(int e, int c)
+{
+    if (!FD3DApp) return;
+    const int active = FD3DApp->ActiveView;
+    std::swap(FViewCameras[size_t(e)], FViewCameras[size_t(c)]);
+    for (int v : {e, c}) {
+        FD3DApp->SetViewCamera(uint32_t(v), FViewCameras[size_t(v)]);
+        const RECT r = FD3DApp->Views[size_t(v)].Rect;
+        FD3DApp->SelectView(uint32_t(v));
+        FViewCameras[size_t(v)]->Resize(unsigned(std::max(0, r.Width())), unsigned(std::max(0, r.Height())));
+    }
+    const QString name = FD3DApp->GetViewName(uint32_t(e));
+    FD3DApp->SetViewName(uint32_t(e), FD3DApp->GetViewName(uint32_t(c)));
+    FD3DApp->SetViewName(uint32_t(c), name);
+    const int32_t mode = FD3DApp->GetViewRenderMode(uint32_t(e));
+    FD3DApp->SetViewRenderMode(uint32_t(e), FD3DApp->GetViewRenderMode(uint32_t(c)));
+    FD3DApp->SetViewRenderMode(uint32_t(c), mode);
+    FD3DApp->SelectView(uint32_t(active));
+    FD3DApp->Render();
+}
+
+bool TSDIAppForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FDrawPanel && event->type() == QEvent::Resize && FD3DApp) {
+        FBars.Resize(FDrawPanel->width(), FDrawPanel->height());
+        DrawPanelResize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- input
+
+void TSDIAppForm::PressScene(TToolEvent &e)
+{
+    // Pick the mesh under the press and select its object; Shift or Ctrl toggles.
+    _COMPLEXMESH *mesh = FD3DApp->PickMesh(e.X, e.Y);
+    CFurnitureNode *node = mesh && mesh->Node ? FFurnitureTree->GetTopLevelNode(mesh->Node) : nullptr;
+    const bool toggle = e.Shift & (SS_SHIFT | SS_CTRL);
+    if (!toggle) FFurnitureTree->DeselectAll();
+    if (node) {
+        if (toggle && FFurnitureTree->IsSelected(node)) FFurnitureTree->Deselect(node);
+        else FFurnitureTree->Select(node);
+    }
+    FD3DApp->Render();
+}
+
+void TSDIAppForm::WireInput()
+{
+    TViewInputHost &h = FInput.Host;
+    h.SceneReady = [this] { return FD3DApp != nullptr; };
+    h.ActiveView = [this] { return FD3DApp->ActiveView; };
+    h.SetActiveView = [this](int view) {
+        FD3DApp->SelectView(uint32_t(view));
+        if (CCamera *camera = FD3DApp->GetViewCamera(uint32_t(view))) camera->Activate();
+    };
+    h.ViewRect = [this](int view) { return FD3DApp->Views[size_t(view)].Rect; };
+    h.SelectedCount = [this] { return int(FFurnitureTree->Selection().size()); };
+    h.AnythingSelected = [this] { return !FFurnitureTree->Selection().empty(); };
+    h.ViewCaption = [this](int view) { return FD3DApp->GetViewName(uint32_t(view)); };
+    h.OnCaption = [this](int view, int x, int y) {
+        const QSize text = QFontMetrics(FDrawPanel->font()).size(0, FD3DApp->GetViewName(uint32_t(view)));
+        return x > 4 && y > 4 && x < 4 + text.width() && y < 4 + text.height();
+    };
+    h.MouseMode = [] { return GetMouseMode(); };
+    h.CameraTool = [] { return g_iCameraTool; };
+    h.ToolTabOpen = [](const char *) { return false; };
+    h.DrawPanelFocused = [this] { return FDrawPanel->hasFocus(); };
+    h.BeginUpdate = [this] { FD3DApp->BeginUpdate(); };
+    h.EndUpdate = [this] { FD3DApp->EndUpdate(); };
+    h.RequestRender = [this] { FD3DApp->Render(); };
+    h.LimitRenderToActiveView = [this] { FD3DApp->RenderAllViews = false; };
+    h.FocusDrawPanel = [this] { FDrawPanel->setFocus(); };
+    h.BeginInteractiveMotion = [this] { FD3DApp->BeginInteractiveMotion(); };
+    h.EndInteractiveMotion = [this] { FD3DApp->EndInteractiveMotion(); };
+    h.WheelZoom = [](int command, int count, int cx, int cy) {
+        g_ptZoomFocusX = cx;
+        g_ptZoomFocusY = cy;
+        for (int i = 0; i < count && CCamera::ActiveCamera(); ++i) SetCameraTool(command);
+        g_ptZoomFocusX = g_ptZoomFocusY = 0;
+    };
+
+    TViewInputTools &t = FInput.Tools;
+    t.CameraDown = [](TToolEvent &e) { CameraMouseDown(e.Button, e.Shift, e.X, e.Y); };
+    t.CameraMove = [](TToolEvent &e) { CameraMouseMove(e.Shift, e.X, e.Y); };
+    t.CameraUp = [](TToolEvent &e) { CameraMouseUp(e.Button, e.Shift, e.X, e.Y); };
+    t.SceneTreeDown = [this](TToolEvent &e) { PressScene(e); };
+
+    auto viewAt = [this](int x, int y) {
+        for (uint32_t i = 0; i < FD3DApp->ViewCount; ++i)
+            if (FD3DApp->Views[i].Rect.Contains(x, y)) return int(i);
+        return FD3DApp->ActiveView;
+    };
+    auto local = [this](int view, int x, int y) {
+        const RECT r = FD3DApp->Views[size_t(view)].Rect;
+        return TToolEvent{0, 0, x - r.left, y - r.top};
+    };
+    connect(FDrawPanel, &C3DViewHost::ViewMousePress, this, [=, this](int x, int y, int button, int shift) {
+        const int view = viewAt(x, y);
+        TToolEvent e = local(view, x, y);
+        e.Button = button;
+        e.Shift = shift;
+        FInput.Press(view, e);
+    });
+    connect(FDrawPanel, &C3DViewHost::ViewMouseMove, this, [=, this](int x, int y, int shift) {
+        const int view = viewAt(x, y);
+        TToolEvent e = local(FD3DApp->ActiveView, x, y);
+        e.Shift = shift;
+        FInput.Move(view, e);
+    });
+    connect(FDrawPanel, &C3DViewHost::ViewMouseRelease, this, [=, this](int x, int y, int button, int shift) {
+        TToolEvent e = local(FD3DApp->ActiveView, x, y);
+        e.Button = button;
+        e.Shift = shift;
+        FInput.Release(FD3DApp->ActiveView, e);
+        FD3DApp->RenderAllViews = true;
+    });
+    connect(FDrawPanel, &C3DViewHost::ViewWheel, this, [this](int x, int y, int delta, int) {
+        FDrawPanel->setFocus();
+        FInput.Wheel(delta, x, y);
+        FD3DApp->RenderAllViews = true;
+    });
+}
+
+// ---------------------------------------------------------------- file commands
+
+void TSDIAppForm::SetCaption()
+{
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(FProjectFileName).fileName());
+}
+
+TSDIAppForm::TSafeAnswer TSDIAppForm::AskSave()
+{
+    if (SafePromptHook) return SafePromptHook();
+    QMessageBox box(QMessageBox::Question, TranslateText(QStringLiteral("Нова-Крафт 3D")),
+                    TranslateText(QStringLiteral("Вы хотите записать текущий проект ?")), QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(TranslateText(QStringLiteral("Да")), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(TranslateText(QStringLiteral("Нет")), QMessageBox::NoRole);
+    box.addButton(TranslateText(QStringLiteral("Отмена")), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == yes ? SafeYes : box.clickedButton() == no ? SafeNo : SafeCancel;
+}
+
+QString TSDIAppForm::ChooseFile(bool save)
+{
+    if (ChooseFileHook) return ChooseFileHook(save);
+    const QString filter = TranslateText(QStringLiteral("Файлы")) + QLatin1Char(' ') + ApplicationTitle() +
+                           QStringLiteral(" (*.3di)");
+    QFileDialog dialog(this, QString(), Paths::ProgramFolder(), filter);
+    dialog.setDefaultSuffix(QStringLiteral("3di"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // the preview window follows the selection
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        connect(&dialog, &QFileDialog::currentChanged, this, [this, &dialog](const QString &path) {
+            const QRect frame = dialog.frameGeometry();
+            FPreviewWindow->move(frame.left() - 4, frame.bottom() + 4);
+            FPreviewWindow->setVisible(FPreviewWindow->PreviewFile(path));
+        });
+    }
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    FPreviewWindow->hide();
+    return chosen ? dialog.selectedFiles().first() : QString();
+}
+
+void TSDIAppForm::ShowFileMessage(const QString &text)
+{
+    ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
+}
+
+void TSDIAppForm::NewItemClick()
+{
+    FSceneExtent = 15;
+    const TSafeAnswer answer = AskSave();
+    if (answer == SafeCancel) return;
+    if (answer == SafeYes) SaveItemClick();
+    FProjectFileName = DefaultProjectName();
+    SetCaption();
+    FCurveEditorState = 14;
+    ClearProject();
+    if (FD3DApp) {
+        FD3DApp->SelectView(0);
+        FD3DApp->Render();
+    }
+}
+
+void TSDIAppForm::OpenPrjClick()
+{
+    const QString name = ChooseFile(false);
+    if (name.isEmpty()) return;
+    OpenProject(name);
+}
+
+bool TSDIAppForm::OpenProject(const QString &fileName)
+{
+    // The file is read and checked before the document is touched: a file that cannot be read
+    // leaves the previous document and its name in place.
+    QFile file(fileName);
+    QByteArray image;
+    if (!file.open(QIODevice::ReadOnly) || (image = file.readAll(), file.error() != QFileDevice::NoError)) {
+        ShowFileMessage(TranslateText(QStringLiteral("Ошибка открытия файла!")));
+        return false;
+    }
+    const bool project = fileName.right(3).compare(QStringLiteral("3di"), Qt::CaseInsensitive) == 0;
+    if (project) {
+        try {
+            Project::SplitChunks(image);
+        } catch (const NkError &e) {
+            ShowFileMessage(TranslateText(e.Message()));
+            return false;
+        }
+        FProjectFileName = fileName;
+        SetCaption();
+        ClearProject();
+        const bool loaded = LoadProjectFile(image);
+        if (FD3DApp) FD3DApp->SelectView(0);
+        return loaded;
+    }
+    return OpenLegacyProject(image) && (FProjectFileName = fileName, SetCaption(), true);
+}
+
+bool TSDIAppForm::LoadProjectFile(const QByteArray &image)
+{
+    if (!FD3DApp) return false;
+    FD3DApp->BeginUpdate();
+    MainProgressBar->setRange(0, 0);
+    MainProgressBar->show();
+    const auto result = FDocument->LoadImage(image);
+    MainProgressBar->hide();
+    FD3DApp->Render();
+    FD3DApp->EndUpdate();
+    return result == Project::TProjectFile::TLoadResult::Loaded;
+}
+
+bool TSDIAppForm::OpenLegacyProject(const QByteArray &file)
+{
+    // The whole file is read first; only a readable file replaces the document.
+    std::vector<std::unique_ptr<TLegacyObject>> objects;
+    TLegacyProjectReader reader(file);
+    reader.OnObject = [&objects](TLegacyObject &object) {
+        auto copy = std::make_unique<TLegacyObject>();
+        copy->Name = object.Name;
+        copy->Record = object.Record;
+        copy->Record.SetNamePointer(&copy->Name);
+        objects.push_back(std::move(copy));
+    };
+    try {
+        reader.Read();
+    } catch (const NkDamagedData &) {
+        ShowMessage(this, QMessageBox::Question, TranslateText(QStringLiteral("Ошибка")),
+                    TranslateText(QStringLiteral("Неверный формат файла !")));
+        return false;
+    }
+    ClearProject();
+    FSceneExtent = reader.SceneExtent;
+    FCurveEditorState = 14;
+    MainProgressBar->setRange(0, 100);
+    MainProgressBar->show();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        InsertLegacyObject(*objects[i]);
+        MainProgressBar->setValue(int(100 * (i + 1) / objects.size()));
+    }
+    MainProgressBar->hide();
+    if (FD3DApp) FD3DApp->Render();
+    return true;
+}
+
+void TSDIAppForm::InsertLegacyObject(TLegacyObject &object)
+{
+    QString model = object.Record.modelFile;
+    if (!QFile::exists(model)) {
+        if (FLegacyModelFolder.isEmpty()) FLegacyModelFolder = Paths::ProgramFolder() + QLatin1Char('/');
+        const QString candidate = FLegacyModelFolder + QString(model).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (QFile::exists(candidate)) model = candidate;
+    }
+    // The 3DS model loader arrives with the objects catalogue; until then the object is reported
+    // as the loader reports a model it cannot open, and skipped.
+    qCWarning(lcMainWindow) << "legacy object" << object.Name << "model" << model << "not inserted";
+    statusBar()->showMessage(TranslateText(QStringLiteral("Не найден файл модели !")) + QLatin1Char(' ') + model, 5000);
+}
+
+void TSDIAppForm::mmaSaveClick()
+{
+    FAskFileName = FProjectFileName.isEmpty();
+    SaveProjectAs();
+}
+
+void TSDIAppForm::SaveItemClick()
+{
+    FAskFileName = true;
+    SaveProjectAs();
+}
+
+bool TSDIAppForm::SaveProjectAs()
+{
+    if (QFileInfo(FProjectFileName) == QFileInfo(DefaultProjectName())) FAskFileName = true;
+    if (FAskFileName) {
+        const QString name = ChooseFile(true);
+        if (name.isEmpty()) return false;
+        FProjectFileName = name;
+        SetCaption();
+    }
+    return SaveProjectFile(FProjectFileName);
+}
+
+bool TSDIAppForm::SaveProjectFile(const QString &fileName)
+{
+    if (!FD3DApp) return false;
+    FD3DApp->BeginUpdate();
+    const bool saved = FDocument->Save(fileName);
+    FD3DApp->EndUpdate();
+    return saved;
+}
+
+QByteArray TSDIAppForm::RenderPreview()
+{
+    const int view = FD3DApp->ActiveView;
+    const bool frames = CMyD3DApp::FramesAndCaptions;
+    CMyD3DApp::FramesAndCaptions = false;
+    FD3DApp->Render();
+    CMyD3DApp::FramesAndCaptions = frames;
+    QImage image = FDrawPanel->Device().ViewImage(view);
+    FD3DApp->Render();
+    if (image.isNull()) return {};
+    image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", 85)) return {};
+    // The picture also stays beside the program, where reports look for it.
+    QDir().mkpath(ProgramFolderFile("PrintFile"));
+    QFile preview(ProgramFolderFile("PrintFile/preview.jpg"));
+    if (preview.open(QIODevice::WriteOnly)) preview.write(bytes);
+    return bytes;
+}
+
+void TSDIAppForm::ReserveCopyMenuClick()
+{
+    if (UndoRedo::GetUndoStack() && UndoRedo::CanUndo()) {
+        const TSafeAnswer answer = AskSave();
+        if (answer == SafeCancel) return;
+        if (answer == SafeYes) SaveItemClick();
+    }
+    // The reserve copy does not rename the project.
+    QFile file(ProgramFolderFile("rc.3di"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ClearProject();
+        return;
+    }
+    const QByteArray image = file.readAll();
+    ClearProject();
+    LoadProjectFile(image);
+}
+
+void TSDIAppForm::ShowOrderDialog()
+{
+    if (!FDocument) return;
+    FSalonInfoDlg->SalonInfoFrm1->SetInfo(FDocument->Order);
+    FSalonInfoDlg->ShowModal();
+    // Either button keeps what was typed.
+    FDocument->Order = FSalonInfoDlg->SalonInfoFrm1->Info();
+}
+
+void TSDIAppForm::closeEvent(QCloseEvent *event)
+{
+    if (FD3DApp && UndoRedo::GetUndoStack() && UndoRedo::CanUndo()) {
+        const TSafeAnswer answer = AskSave();
+        if (answer == SafeCancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == SafeYes) SaveItemClick();
+    }
+    event->accept();
+}

@@ -1,0 +1,125 @@
+#pragma once
+// TSDIAppForm: the main window and the owner of the open document. On its first show it builds
+// the scene (the 3D application with four views bound to the drawing panel, the four cameras,
+// the scene tree and the document's project-file parts), then opens the project named on the
+// command line or starts a new one. It saves and opens projects (".3di", with a ".bak" safety
+// copy and a preview picture) and reads the furniture of legacy text projects.
+#include "mainwindow/ProjectDocument.h"
+#include "mainwindow/ViewInput.h"
+#include "mainwindow/ViewPanes.h"
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
+class C3DViewHost;
+class CCamera;
+class CFurnitureTree;
+class CMyD3DApp;
+class QAction;
+class QFrame;
+class QProgressBar;
+class TAddressInfoForm;
+class TFormPreviewOpenProject;
+class TInfoProgress;
+class TLogoDlg;
+class TObjectParamDlg;
+class TSalonInfoDlg;
+
+// Before the application object exists: the views' OpenGL format, and shared contexts so the
+// views show the pictures the engine's own context renders.
+void PrepareOpenGLViews();
+
+class TSDIAppForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TSDIAppForm(QWidget *parent = nullptr);
+    ~TSDIAppForm() override;
+
+    // The save prompt: Yes, No or Cancel (QMessageBox::StandardButton).
+    enum TSafeAnswer { SafeYes, SafeNo, SafeCancel };
+
+    // Test seams: the file dialogs (return the chosen name, empty for cancel) and the save prompt.
+    std::function<QString(bool save)> ChooseFileHook;
+    std::function<TSafeAnswer()> SafePromptHook;
+
+    CMyD3DApp *D3DApp() const { return FD3DApp.get(); }
+    CFurnitureTree *FurnitureTree() const { return FFurnitureTree.get(); }
+    TProjectDocument *Document() const { return FDocument.get(); }
+    C3DViewHost *DrawPanel() const { return FDrawPanel; }
+    TViewPaneBars &Bars() { return FBars; }
+    TViewInputRouter &Input() { return FInput; }
+    const QString &ProjectFileName() const { return FProjectFileName; }
+    QString DefaultProjectName() const;
+    CCamera *ViewCamera(int view) const { return FViewCameras[size_t(view)]; }
+    QFrame *BarWidget(bool horizontal, int index) const;
+
+    // Commands of the File menu.
+    void NewItemClick();
+    void OpenPrjClick();
+    void mmaSaveClick();
+    void SaveItemClick();
+    void ReserveCopyMenuClick();
+    // The open command after the name is chosen; false when the file could not be read (the
+    // previous document and name are then kept).
+    bool OpenProject(const QString &fileName);
+    bool SaveProjectAs();
+    bool SaveProjectFile(const QString &fileName);
+
+    void ClearProject();
+    void DrawPanelResize();
+    void ApplyLayout(int layout);
+    // The right-click swap of the two views beside a splitter.
+    void SwapViews(int first, int second);
+    void SplitterReleased(bool horizontal, int index, int button, int x, int y);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildMenus();
+    void BuildScene();
+    void WireInput();
+    void SetCaption();
+    void SetCameraPreset(int view, int preset);
+    TSafeAnswer AskSave();
+    QString ChooseFile(bool save);
+    bool LoadProjectFile(const QByteArray &image);
+    bool OpenLegacyProject(const QByteArray &file);
+    void InsertLegacyObject(struct TLegacyObject &object);
+    QByteArray RenderPreview();
+    void ShowFileMessage(const QString &text);
+    void PressScene(TToolEvent &e);
+    void ShowOrderDialog();
+
+    // Destroyed in reverse: the document and the tree before the cameras and the application.
+    std::unique_ptr<CMyD3DApp> FD3DApp;
+    std::array<std::unique_ptr<CCamera>, 4> FCameraStore;
+    std::array<CCamera *, 4> FViewCameras{};
+    std::unique_ptr<CFurnitureTree> FFurnitureTree;
+    std::unique_ptr<TProjectDocument> FDocument;
+
+    C3DViewHost *FDrawPanel = nullptr;
+    std::array<QFrame *, 4> FHorzBars{}, FVertBars{};
+    TViewPaneBars FBars;
+    TViewInputRouter FInput;
+    QProgressBar *MainProgressBar = nullptr;
+    QAction *FUndoAction = nullptr;
+
+    TSalonInfoDlg *FSalonInfoDlg = nullptr;
+    TAddressInfoForm *FAddressInfoForm = nullptr;
+    TLogoDlg *FLogoDlg = nullptr;
+    TObjectParamDlg *FObjectParamDlg = nullptr;
+    TFormPreviewOpenProject *FPreviewWindow = nullptr;
+    TInfoProgress *FInfoProgress = nullptr;
+
+    QString FProjectFileName;
+    bool FAskFileName = false;
+    int FSceneExtent = 15;
+    int FCurveEditorState = 14;
+    bool FInsideSplitterDrag = false;
+    QString FLegacyModelFolder;
+};

@@ -1,0 +1,113 @@
+// View panes between the bars of the drawing panel: the panes of every layout, resizing without
+// drift, splitter drags and the right-click view swaps.
+#include "mainwindow/ViewPanes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+RECT R(int l, int t, int r, int b) { return RECT{l, t, r, b}; }
+}
+
+TEST(ViewPanes, LayoutsGiveTheirViewsInOrder)
+{
+    // The pane count of each layout, and the rectangles of layout 6 (view 0 the left half,
+    // views 1 and 2 the right quarters) on an 800 x 600 panel with 4-pixel bars.
+    const int counts[] = {1, 2, 2, 4, 3, 3, 3, 3, 4, 4, 4, 4};
+    TViewPaneBars bars;
+    for (int layout = 1; layout <= 12; ++layout) {
+        ASSERT_TRUE(bars.PlaceLayout(layout, 800, 600));
+        EXPECT_EQ(int(bars.Panes().size()), counts[layout - 1]) << layout;
+    }
+    EXPECT_FALSE(bars.PlaceLayout(13, 800, 600));
+    bars.PlaceLayout(6, 800, 600);
+    const auto panes = bars.Panes();
+    ASSERT_EQ(panes.size(), 3u);
+    EXPECT_EQ(panes[0].Rect, R(4, 4, 399, 599)); // down to the full-height splitter's end
+    EXPECT_EQ(panes[1].Rect, R(404, 4, 795, 299));
+    EXPECT_EQ(panes[2].Rect, R(404, 304, 795, 595));
+    // Layout 11: three views above, the fourth across the bottom.
+    bars.PlaceLayout(11, 900, 600);
+    const auto eleven = bars.Panes();
+    ASSERT_EQ(eleven.size(), 4u);
+    EXPECT_EQ(eleven[3].Rect, R(4, 304, 899, 595));
+    EXPECT_EQ(eleven[1].Rect.left, 304);
+}
+
+TEST(ViewPanes, ResizeCarriesLostFractionsSoBarsDoNotDrift)
+{
+    TViewPaneBars bars;
+    bars.PlaceLayout(4, 1000, 1000);
+    bars.Vert[1].Left = 10;
+    bars.PanelWidth = 1000;
+    // 10 x 1.04 = 10.4: each resize by the same ratio loses 0.4 pixel of the scaled position;
+    // the position is rescaled from the stored whole pixels, as the bars are.
+    int lefts[3];
+    int width = 1000;
+    for (int &left : lefts) {
+        bars.Vert[1].Left = 10;
+        width = bars.PanelWidth;
+        bars.Resize(int(width * 1.04f + 0.5f), 1000);
+        left = bars.Vert[1].Left;
+        bars.PanelWidth = width;
+    }
+    EXPECT_EQ(lefts[0], 10);
+    EXPECT_EQ(lefts[1], 10);
+    EXPECT_EQ(lefts[2], 11); // 0.4 + 0.4 + 0.4 reached a whole pixel
+    // Borders follow the panel; full-height bars take the new height.
+    bars.PlaceLayout(6, 800, 600);
+    bars.Resize(1000, 700);
+    EXPECT_EQ(bars.Vert[2].Left, 1000 - TViewPaneBars::BarThickness);
+    EXPECT_EQ(bars.Horz[2].Top, 700 - TViewPaneBars::BarThickness);
+    EXPECT_EQ(bars.Vert[1].Height, 700);
+    EXPECT_EQ(bars.Horz[1].Left, bars.Vert[1].Left);
+    EXPECT_EQ(bars.Horz[1].Width, 1000 - bars.Vert[1].Left);
+    EXPECT_EQ(bars.Panes().size(), 3u);
+}
+
+TEST(ViewPanes, SplitterDragStopsSixteenPixelsFromItsNeighbours)
+{
+    TViewPaneBars bars;
+    bars.PlaceLayout(6, 800, 600);
+    EXPECT_TRUE(bars.DragSplitter(false, 1, -1000, 0));
+    EXPECT_EQ(bars.Vert[1].Left, 0 + 16);
+    EXPECT_EQ(bars.Horz[1].Left, 16); // the horizontal splitter of the right column follows
+    EXPECT_EQ(bars.Horz[1].Width, 800 - 16);
+    EXPECT_TRUE(bars.DragSplitter(false, 1, 5000, 0));
+    EXPECT_EQ(bars.Vert[1].Left, 800 - 4 - 16);
+    EXPECT_TRUE(bars.DragSplitter(true, 1, 0, 100));
+    EXPECT_EQ(bars.Horz[1].Top, 400);
+    EXPECT_FALSE(bars.DragSplitter(true, 2, 0, 10)); // layout 6 has one horizontal splitter
+    EXPECT_FALSE(bars.DragSplitter(false, 0, 10, 0)); // a border is no splitter
+    // Layout 7: the vertical splitter stands above the horizontal one and follows its drags.
+    bars.PlaceLayout(7, 800, 600);
+    bars.DragSplitter(true, 1, 0, -100);
+    EXPECT_EQ(bars.Vert[1].Height, 200);
+}
+
+TEST(ViewPanes, RightClickSwapsTheViewsBesideTheSplitter)
+{
+    struct Case {
+        int layout;
+        bool horizontal;
+        int bar, x, y;
+        std::optional<std::pair<int, int>> pair;
+    } cases[] = {
+        {6, false, 1, 2, 100, std::pair{0, 1}},   // above BevelH2
+        {6, false, 1, 2, 500, std::pair{0, 2}},   // below it
+        {6, true, 1, 100, 2, std::pair{1, 2}},
+        {1, false, 1, 2, 100, std::nullopt},      // one view: nothing
+        {4, true, 1, 100, 2, std::pair{0, 2}},
+        {4, true, 1, 600, 2, std::pair{1, 3}},
+        {9, false, 1, 2, 500, std::pair{1, 3}},
+        {9, true, 2, 10, 2, std::pair{2, 3}},
+        {11, true, 1, 700, 2, std::pair{3, 2}},
+        {11, true, 1, 400, 2, std::pair{3, 1}},
+        {12, false, 2, 2, 10, std::pair{2, 3}},
+        {6, false, 2, 2, 10, std::nullopt},
+    };
+    TViewPaneBars bars;
+    for (const Case &c : cases) {
+        bars.PlaceLayout(c.layout, 900, 600);
+        EXPECT_EQ(bars.SwapPair(c.horizontal, c.bar, c.x, c.y), c.pair) << c.layout << " " << c.bar;
+    }
+}

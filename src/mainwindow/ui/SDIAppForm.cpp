@@ -7,7 +7,9 @@
 #include "framework/Error.h"
 #include "framework/IniFile.h"
 #include "framework/Paths.h"
+#include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoRegistry.h"
 #include "mainwindow/LegacyProject.h"
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
@@ -39,6 +41,43 @@
 #include <QSurfaceFormat>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+// The information tree reports its long work through this window.
+class TInfoTreeProgress : public InfoFurniture::IInfoProgress {
+public:
+    explicit TInfoTreeProgress(TInfoProgress *window) : FWindow(window) {}
+    bool Begin(uint32_t flags) override
+    {
+        Copy();
+        if (!FWindow->ProgressStart(flags)) return false;
+        FWindow->ProgressStep(1);
+        return true;
+    }
+    void Step() override
+    {
+        Copy();
+        FWindow->ProgressStep(0);
+    }
+    void End() override { FWindow->ProgressStep(2); }
+
+private:
+    void Copy()
+    {
+        FWindow->setWindowTitle(Caption);
+        FWindow->ObjectLabel = ObjectLabel;
+        FWindow->ElementLabel = ElementLabel;
+        FWindow->ObjectName = ObjectName;
+        FWindow->ElementName = ElementName;
+        FWindow->Progress.ObjectCount = ObjectCount;
+        FWindow->Progress.ObjectPos = ObjectPos;
+        FWindow->Progress.ElementCount = ElementCount;
+        FWindow->Progress.ElementPos = ElementPos;
+    }
+    TInfoProgress *FWindow;
+};
+}
+
 
 Q_LOGGING_CATEGORY(lcMainWindow, "nk3d.mainwindow")
 
@@ -131,6 +170,10 @@ TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
 TSDIAppForm::~TSDIAppForm()
 {
     FDocument.reset();
+    if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
+    if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
+    InfoTreeServices().ShowMessage = nullptr;
+    InfoFurniture::DisableInfoTrees();
     FFurnitureTree.reset();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();
     FDrawPanel->SetApplication(nullptr);
@@ -260,6 +303,7 @@ void TSDIAppForm::BuildScene()
     FDocument->ApplyLayout = [this](int layout) { ApplyLayout(layout); };
     FDocument->RenderPreview = [this] { return RenderPreview(); };
     FDocument->File.OnMessage = [this](const QString &text) { ShowFileMessage(text); };
+    WireInfoTree();
     FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
     WireInput();
 
@@ -288,6 +332,37 @@ void TSDIAppForm::SetCameraPreset(int view, int preset)
         camera->SetViewAndProjection(0, {-d * 0.5f, d * 0.4f, -d * 0.6f}, {0, 1, 0}, {0, 1, 0}, 0.1f, 1000);
         break;
     }
+}
+
+void TSDIAppForm::WireInfoTree()
+{
+    using namespace InfoFurniture;
+    EnableInfoTrees();
+    CreateInfoTree(FFurnitureTree.get());
+    FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
+    SetInfoProgress(FInfoTreeProgress.get());
+    InfoTreeServices().ShowMessage = [this](const QString &text) {
+        ShowMessage(this, QMessageBox::Information, QString(), text);
+    };
+    CFurnitureTree *tree = FFurnitureTree.get();
+    FDocument->SetOwner(Project::TAG_INFTREE,
+                        {[tree] { return uint32_t(InfoTreeStreamSize(tree, 0)); },
+                         [tree](TMemoryCursor &c) { InfoTreeWrite(tree, c, 0); },
+                         [tree](TMemoryCursor &c, uint32_t, int16_t) { InfoTreeRead(tree, c, 0); }});
+    // With an information tree in the file the trees wait while the objects are read and take
+    // their nodes from the file; without one every new node is a decor object, analysed after.
+    FDocument->BeforeObjects = [](bool hadInfoTree) {
+        if (hadInfoTree) SuspendInfoTrees();
+        else TInfoFurnitureNode::ForcedNodeType = 3;
+    };
+    FDocument->AfterObjects = [tree](bool hadInfoTree) {
+        if (hadInfoTree) {
+            ResumeInfoTrees();
+            return;
+        }
+        TInfoFurnitureNode::ForcedNodeType = 0;
+        for (CFurnitureNode *node = tree->GetFirst(); node; node = node->GetNext()) AnalyseInfoNode(tree, node->GetKey());
+    };
 }
 
 void TSDIAppForm::ClearProject()

@@ -23,6 +23,7 @@ class QProgressBar;
 class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
+namespace InfoFurniture { class IInfoProgress; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -80,6 +81,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void WireInfoTree();
     void BuildMenus();
     void BuildScene();
     void WireInput();
@@ -115,6 +117,7 @@ private:
     TObjectParamDlg *FObjectParamDlg = nullptr;
     TFormPreviewOpenProject *FPreviewWindow = nullptr;
     TInfoProgress *FInfoProgress = nullptr;
+    std::unique_ptr<InfoFurniture::IInfoProgress> FInfoTreeProgress;
 
     QString FProjectFileName;
     bool FAskFileName = false;

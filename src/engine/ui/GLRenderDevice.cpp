@@ -97,11 +97,14 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     shared_->surface = surface_;
     shared_->gl = this;
 
-    meshProgram_ = Program(Shaders::MeshVertex, Shaders::MeshFragment);
+    const QByteArray fragment = QByteArray("#version 330 core\n") + Shaders::MeshFragment;
+    const QByteArray texturedFragment = QByteArray("#version 330 core\n#define TEXTURED\n") + Shaders::MeshFragment;
+    meshProgram_ = Program(Shaders::MeshVertex, fragment.constData());
+    texturedProgram_ = Program(Shaders::MeshVertex, texturedFragment.constData());
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
     overlayProgram_ = Program(Shaders::BlitVertex, Shaders::OverlayFragment);
-    if (!meshProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_) {
+    if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_) {
         Release();
         return E_FAIL;
     }
@@ -160,6 +163,7 @@ void GLRenderDevice::Release()
     for (auto &v : views_)
         v.reset();
     meshProgram_.reset();
+    texturedProgram_.reset();
     lineProgram_.reset();
     referenceProgram_.reset();
     overlayProgram_.reset();
@@ -241,7 +245,7 @@ void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
         lights_[size_t(slot)] = *light;
     else
         lights_[size_t(slot)].reset();
-    lightsDirty_ = true;
+    lightsDirty_ = texturedLightsDirty_ = true;
 }
 
 void GLRenderDevice::ApplyState()
@@ -267,16 +271,16 @@ void GLRenderDevice::ApplyState()
     glCullFace(GL_BACK);
 }
 
-void GLRenderDevice::UploadLights()
+void GLRenderDevice::UploadLights(QOpenGLShaderProgram &p)
 {
-    QOpenGLShaderProgram &p = *meshProgram_;
-    for (int i = 0; i < 8; ++i) {
-        const QByteArray base = "uLights[" + QByteArray::number(i) + "].";
-        auto name = [&](const char *field) { return QByteArray(base + field); };
-        const auto &l = lights_[size_t(i)];
-        p.setUniformValue(name("type").constData(), l ? l->dltType : 0);
+    // The lights in use go first; their slots do not matter to the sum.
+    int n = 0;
+    for (const auto &l : lights_) {
         if (!l)
             continue;
+        const QByteArray base = "uLights[" + QByteArray::number(n++) + "].";
+        auto name = [&](const char *field) { return QByteArray(base + field); };
+        p.setUniformValue(name("type").constData(), l->dltType);
         p.setUniformValue(name("diffuse").constData(), Colour(l->dcvDiffuse));
         p.setUniformValue(name("specular").constData(), Colour(l->dcvSpecular));
         p.setUniformValue(name("ambient").constData(), Colour(l->dcvAmbient));
@@ -290,16 +294,19 @@ void GLRenderDevice::UploadLights()
         p.setUniformValue(name("cosHalfTheta").constData(), std::cos(l->dvTheta / 2));
         p.setUniformValue(name("cosHalfPhi").constData(), std::cos(l->dvPhi / 2));
     }
-    lightsDirty_ = false;
+    p.setUniformValue("uLightCount", n);
 }
 
 void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
 {
-    QOpenGLShaderProgram &p = *meshProgram_;
+    const auto *texture = material.Texture ? dynamic_cast<const GLTexture *>(material.Texture->Surface.get()) : nullptr;
+    QOpenGLShaderProgram &p = texture ? *texturedProgram_ : *meshProgram_;
     p.bind();
     SetMatrix(p, "uWorld", world_);
-    SetMatrix(p, "uView", view_);
-    SetMatrix(p, "uProj", projection_);
+    D3DMATRIX wvp;
+    MultiplyMatrix(wvp, world_, view_);
+    MultiplyMatrix(wvp, wvp, projection_);
+    SetMatrix(p, "uWorldViewProj", wvp);
     // Normals go through the inverse transpose of the world matrix's linear part.
     QMatrix3x3 normal;
     D3DMATRIX inverse;
@@ -320,13 +327,16 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
     p.setUniformValue("uSpecular", Colour(m.specular));
     p.setUniformValue("uEmissive", Colour(m.emissive));
     p.setUniformValue("uPower", m.power);
-    const auto *texture = material.Texture ? dynamic_cast<const GLTexture *>(material.Texture->Surface.get()) : nullptr;
-    p.setUniformValue("uTextured", texture != nullptr);
-    p.setUniformValue("uTexture", 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->id : 0);
-    if (lightsDirty_)
-        UploadLights();
+    if (texture) {
+        p.setUniformValue("uTexture", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+    }
+    bool &dirty = texture ? texturedLightsDirty_ : lightsDirty_;
+    if (dirty) {
+        UploadLights(p);
+        dirty = false;
+    }
 }
 
 void GLRenderDevice::Upload(CD3DMesh &mesh)
@@ -500,4 +510,12 @@ void GLRenderDevice::DrawReference(const std::vector<CD3DMesh *> &meshes, const 
         glDrawElements(GL_TRIANGLES, GLsizei(mesh->DrawIndices().size()), GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
+}
+
+void GLRenderDevice::Finish()
+{
+    if (context_) {
+        context_->makeCurrent(surface_);
+        glFinish();
+    }
 }

@@ -49,7 +49,7 @@ struct Scene {
             entry->Mesh = Patch(n, 0.9f);
             entry->Mesh->Matrix = TranslationMatrix(
                 {float(k % columns) - (columns - 1) / 2.0f, float(k / columns) - (columns - 1) / 2.0f, 0});
-            entry->Edges = BuildMeshEdges(*entry->Mesh);
+            entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
             app->AddSceneMesh(std::move(entry));
         }
     }

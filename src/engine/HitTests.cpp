@@ -1,5 +1,6 @@
 #include "engine/HitTests.h"
 
+#include "engine/Canvas.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
 
@@ -173,9 +174,10 @@ bool PickEdgeDrawing(const _SIMPLEMESH *drawing, float x, float y, float w, floa
 {
     NK_CHECK_TEXT(drawing, "pMesh");
     bool found = false;
-    for (size_t i = 0; i + 1 < drawing->Points.size(); i += 2) {
+    for (size_t i = 0; i + 1 < drawing->Indices.size(); i += 2) {
         D3DVECTOR s0, s1;
-        if (!ProjectToView(drawing->Points[i], m, w, h, s0) || !ProjectToView(drawing->Points[i + 1], m, w, h, s1))
+        if (!ProjectToView(drawing->Vertex(drawing->Indices[i]), m, w, h, s0) ||
+            !ProjectToView(drawing->Vertex(drawing->Indices[i + 1]), m, w, h, s1))
             continue;
         const bool inX = x >= std::min(s0.x, s1.x) - 5 && x <= std::max(s0.x, s1.x) + 5;
         const bool inY = y >= std::min(s0.y, s1.y) - 5 && y <= std::max(s0.y, s1.y) + 5;

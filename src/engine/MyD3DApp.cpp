@@ -35,15 +35,23 @@ uint32_t CapsFlagsOf(const TDeviceCaps &caps)
     return flags;
 }
 
-std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(const CD3DMesh &mesh)
+std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(CD3DMesh &mesh)
 {
     auto edges = std::make_unique<_SIMPLEMESH>();
+    edges->Colour = 0xFF000000;
+    edges->Mesh = &mesh;
     const auto &idx = mesh.Indices;
     const auto &vs = mesh.Vertices;
     auto pos = [&](uint32_t i) { return D3DVECTOR{vs[i].x, vs[i].y, vs[i].z}; };
-    // Edges are keyed by position, so the copies of a split vertex meet again.
-    auto key = [&](uint32_t i) { return std::tuple(vs[i].x, vs[i].y, vs[i].z); };
+    // Edges are keyed by position, so the copies of a split vertex meet again; the first
+    // vertex at a position stands for it.
     using K = std::tuple<float, float, float>;
+    std::map<K, uint32_t> first;
+    auto key = [&](uint32_t i) {
+        const K k{vs[i].x, vs[i].y, vs[i].z};
+        first.try_emplace(k, i);
+        return k;
+    };
     std::map<std::pair<K, K>, std::vector<size_t>> faces;
     for (size_t k = 0; k + 3 <= idx.size(); k += 3)
         for (int e = 0; e < 3; ++e) {
@@ -64,14 +72,14 @@ std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(const CD3DMesh &mesh)
             hard = la > 0 && lb > 0 && (d < 0 || (d / la) * (d / lb) < 0.05f);
         }
         if (hard) {
-            edges->Points.push_back({std::get<0>(edge.first), std::get<1>(edge.first), std::get<2>(edge.first)});
-            edges->Points.push_back({std::get<0>(edge.second), std::get<1>(edge.second), std::get<2>(edge.second)});
+            edges->Indices.push_back(first[edge.first]);
+            edges->Indices.push_back(first[edge.second]);
         }
     }
     return edges;
 }
 
-CMyD3DApp::CMyD3DApp()
+CMyD3DApp::CMyD3DApp() : canvas_(std::make_unique<CDirect3DCanvas>(this))
 {
     UseDepthBuffer = true;
     Lights.resize(LightSlots);
@@ -155,6 +163,8 @@ void CMyD3DApp::RemoveSceneMesh(_COMPLEXMESH *mesh)
         PickX = PickY = int32_t(0x80000000);
     }
     std::erase(SceneMeshes, mesh);
+    if (mesh)
+        canvas_->DeleteMeshEdges(mesh->Edges);
     std::erase_if(DeferredMeshes, [mesh](const _BLOCKEDOBJECT &b) { return b.Mesh == mesh; });
     std::erase_if(owned_, [mesh](const auto &p) { return p.get() == mesh; });
 }
@@ -272,6 +282,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         DrawSceneContent();
         device.SetWorld(IdentityMatrix());
         device.SetLighting(false);
+        canvas_->DrawAll(nullptr);
 
         // Highlighted meshes: red edges in front of everything.
         device.SetDepthTest(false);
@@ -279,7 +290,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         for (_COMPLEXMESH *m : SceneMeshes)
             if (m->Highlight && m->Edges && m->Mesh) {
                 device.SetWorld(m->Mesh->Matrix);
-                DrawEdges(*m->Edges, &red);
+                canvas_->DrawMeshEdges(m->Edges, &red);
             }
         device.SetDepthTest(true);
         device.EndScene();
@@ -401,7 +412,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
         case 1:
             device.SetWorld(M);
             if (mesh->Edges) {
-                DrawEdges(*mesh->Edges, nullptr);
+                canvas_->DrawMeshEdges(mesh->Edges, nullptr);
                 DrawCounts[3] += int64_t(mesh->Edges->EdgeCount());
             }
             break;
@@ -421,7 +432,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
             device.SetWorld(M);
             if (mesh->Edges) {
                 const uint32_t black = 0xFF000000;
-                DrawEdges(*mesh->Edges, &black);
+                canvas_->DrawMeshEdges(mesh->Edges, &black);
                 DrawCounts[3] += int64_t(mesh->Edges->EdgeCount());
             }
             break;
@@ -443,12 +454,6 @@ HRESULT CMyD3DApp::DrawMeshGeometry(_COMPLEXMESH *mesh, int pass, const D3DCOLOR
     if (pass <= 0)
         DrawCounts[2] += drawn->IndexCount() / 3;
     return drawn->Render(this, pass, overrideColour);
-}
-
-void CMyD3DApp::DrawEdges(const _SIMPLEMESH &edges, const uint32_t *overrideColour)
-{
-    if (!edges.Points.empty())
-        Device()->DrawLines(edges.Points, overrideColour ? *overrideColour : edges.Colour);
 }
 
 void CMyD3DApp::GetDepthOffsetMatrix(D3DMATRIX &out, float distance)
@@ -719,7 +724,7 @@ bool CMyD3DApp::MeshHit(_COMPLEXMESH &mesh, const D3DVECTOR &origin, const D3DVE
         MultiplyMatrix(M, mesh.Mesh->Matrix, c->m_matViewProj);
         const RECT r = ActiveRect();
         hit = {};
-        return PickEdgeDrawing(mesh.Edges.get(), vx, vy, float(r.Width()), float(r.Height()), distance, M, ortho);
+        return PickEdgeDrawing(mesh.Edges, vx, vy, float(r.Width()), float(r.Height()), distance, M, ortho);
     }
     return false;
 }

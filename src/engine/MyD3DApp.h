@@ -3,6 +3,7 @@
 // meshes, the device lights, the engine events around the render of each view, the paint
 // handlers other subsystems draw over the views with, and the render lock that gathers the
 // render requests of one edit into one render.
+#include "engine/Canvas.h"
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
 #include "scene/EngineLink.h"
@@ -20,20 +21,14 @@ class CCamera;
 class CFurnitureNode;
 class shkaf;
 
-// The edge drawing of a scene mesh: line segments in the mesh's own coordinates.
-struct _SIMPLEMESH {
-    std::vector<D3DVECTOR> Points; // pairs
-    uint32_t Colour = 0xFF000000;
-    size_t EdgeCount() const { return Points.size() / 2; }
-};
 // The hard and open edges of a mesh: edges of one face only, and edges whose two faces meet
 // at a crease (the angle test of the crease split).
-std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(const CD3DMesh &mesh);
+std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(CD3DMesh &mesh);
 
 // One scene mesh of the application: the engine's side of a leaf's geometry.
 struct _COMPLEXMESH : public ISceneMesh {
     std::unique_ptr<CD3DMesh> Mesh;
-    std::unique_ptr<_SIMPLEMESH> Edges;
+    _SIMPLEMESH *Edges = nullptr; // the edge drawing, held by the canvas
     bool IsFlag8 = false;   // lamp bodies: picked only in mouse mode 6, drawn at constant size
     bool Highlight = false; // drawn again with red edges in front of everything
     bool NoDepth = false;
@@ -206,7 +201,7 @@ public:
     void DrawPostponed();
     HRESULT DrawMeshGeometry(_COMPLEXMESH *mesh, int pass, const D3DCOLORVALUE *overrideColour,
                              const D3DMATRIX &matrix, bool lighting);
-    void DrawEdges(const _SIMPLEMESH &edges, const uint32_t *overrideColour);
+    CDirect3DCanvas &Canvas() { return *canvas_; }
     void GetConstantSizeMatrix(D3DMATRIX &out, const _COMPLEXMESH *mesh);
     void GetDepthOffsetMatrix(D3DMATRIX &out, float distance);
     void SetBackColor(uint32_t colour) { BackColor = colour; }
@@ -236,4 +231,6 @@ private:
     void PaintFrameAndCaption(QPainter &painter, uint32_t view, bool active);
     CCamera *ActiveViewCamera() const;
     std::vector<std::unique_ptr<_COMPLEXMESH>> owned_;
+    // Lives as long as the application: the drawings hold no device resources.
+    std::unique_ptr<CDirect3DCanvas> canvas_;
 };

@@ -278,7 +278,7 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
     CD3DMesh::NoCreaseSplit = saved;
     if (!Succeeded(built))
         return nullptr; // a face names a vertex the part does not have
-    entry->Edges = BuildMeshEdges(*entry->Mesh);
+    entry->Edges = Canvas().AddMeshEdges(&object.parts[0], flags & ~0x8u, entry->Mesh.get());
     entry->TextureStates.resize(entry->Mesh->MaterialCount);
     for (TEXTURESTATE &state : entry->TextureStates) {
         const uint8_t spare = state.SpareFlag;
@@ -323,7 +323,6 @@ void CMyD3DApp::UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part)
         entry->Source->parts[0].materials = p.materials;
     }
     ApplyPartMaterials(&mesh, object, part);
-    entry->Edges = BuildMeshEdges(mesh);
 }
 
 void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)

@@ -65,7 +65,7 @@ protected:
         auto entry = std::make_unique<_COMPLEXMESH>();
         entry->Mesh = MakeCube(name, half);
         entry->Mesh->Matrix = TranslationMatrix(at);
-        entry->Edges = BuildMeshEdges(*entry->Mesh);
+        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
         return app->AddSceneMesh(std::move(entry));
     }
     int Renders() const { return int(device.Matching("begin").size()); }
@@ -660,6 +660,7 @@ TEST(EngineHitTests, ScreenRectAndEdges)
     EXPECT_FALSE(MeshInScreenRect(&empty, {0, 0, 10, 10}, 10, 10, 1, IdentityMatrix()));
     _SIMPLEMESH edge;
     edge.Points = {{0, -1, 0.5f}, {0, 1, 0.5f}}; // a vertical line through the view's middle
+    edge.Indices = {0, 1};
     float best = NoDistance;
     EXPECT_TRUE(PickEdgeDrawing(&edge, 53, 20, 100, 100, best, IdentityMatrix(), false));
     best = NoDistance;

@@ -76,7 +76,7 @@ protected:
         auto entry = std::make_unique<_COMPLEXMESH>();
         entry->Mesh = std::move(mesh);
         entry->Mesh->Matrix = TranslationMatrix(at);
-        entry->Edges = BuildMeshEdges(*entry->Mesh);
+        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
         return app->AddSceneMesh(std::move(entry));
     }
     // The pixel of view 0's picture where a world point lies.

@@ -214,6 +214,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
                  float(clearColour & 0xFF) / 255, 1);
     glClearDepth(1.0);
@@ -250,6 +251,8 @@ void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
 
 void GLRenderDevice::ApplyState()
 {
+    // The back buffer stays opaque: alpha only blends, it is never stored.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     if (depthTest_) {
@@ -458,6 +461,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
         paint(painter);
     }
     SelectView(selected_);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);

@@ -616,6 +616,20 @@ void CMyD3DApp::ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ)
     outZ = o.z + t * d.z;
 }
 
+void CMyD3DApp::ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (c && c->m_iProjection == 1) {
+        D3DVECTOR o, d;
+        Unproject(float(x), float(y), o, d, true);
+        out = o + (c->m_vTarget - c->m_vEye);
+        return;
+    }
+    float fx = 0, fz = 0;
+    ScreenToFloor(x, y, fx, fz);
+    out = {fx, 0, fz};
+}
+
 float CMyD3DApp::GetScreenScale(const D3DVECTOR *p)
 {
     CCamera *c = CCamera::ActiveCamera();

@@ -214,6 +214,8 @@ public:
     void ProjectToScreenPoint(const D3DVECTOR &p, int32_t &x, int32_t &y);
     void ProjectPlanPoint(float x, float z, int32_t &sx, int32_t &sy);
     void ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ);
+    // In the plane through the camera target (orthographic) or on the floor (perspective).
+    void ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y);
     float GetScreenScale(const D3DVECTOR *p);
     void ZoomToExtents(uint32_t flags);
 

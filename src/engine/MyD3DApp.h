@@ -182,6 +182,16 @@ public:
     bool IsSceneMesh(const ISceneMesh *mesh) const;
     HRESULT BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part);
     HRESULT ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part);
+    // Texture coordinates from texture states.
+    TEXTURESTATE MapTexture(_COMPLEXMESH *mesh, int group);
+    void MapAllTextures(_COMPLEXMESH *mesh);
+    void MoveTexture(_COMPLEXMESH *mesh, int group, float du, float dv);
+    void ScaleTexture(_COMPLEXMESH *mesh, int group, float fu, float fv);
+    void RotateTexture(_COMPLEXMESH *mesh, int group, float angle);
+    void SetTextureMappingAxes(_COMPLEXMESH *mesh, int group, uint16_t word, const D3DVECTOR *u, const D3DVECTOR *v);
+    void SetTextureStateFlag(_COMPLEXMESH *mesh, int group, uint8_t value);
+    // The group holding the last picked face; 0 when none does.
+    int FindPickedGroup(_COMPLEXMESH *mesh);
     // Materials of a mesh from the catalogue or the project list.
     void ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int index);
     void RefreshFromSceneMaterials(CD3DMesh *mesh);

@@ -206,6 +206,9 @@ public:
     void OnViewNotify(int32_t x, int32_t y) override;
 
     HRESULT RenderView(uint32_t view, bool active);
+    // The application's own after handler: in render mode 4 the edges of every scene mesh
+    // dotted over the view, so hidden edges show dashed.
+    void PaintDashedEdges(QPainter &painter);
     void DrawSceneContent();
     HRESULT DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, int pass);
     void DrawPostponed();

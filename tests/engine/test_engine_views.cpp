@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
+#include "engine/OverlayPainting.h"
 #include "engine/SceneDrawing.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -353,6 +354,65 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     if (qEnvironmentVariableIsSet("NK3D_DUMP"))
         image.save("/tmp/tree.png");
     BindFurnitureTree(*app, nullptr);
+}
+
+TEST_F(Views, OverlayMarksAndLinesAcrossTheView)
+{
+    app->SelectView(0);
+    for (auto &c : cameras)
+        c->SetViewAndProjection(1, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    QImage image(200, 150, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // A world point that projects to (10.7, 20.2): walk its orthographic ray.
+    D3DVECTOR o, d;
+    app->Unproject(10.7f, 20.2f, o, d, true);
+    {
+        QPainter painter(&image);
+        const QPen before(Qt::green, 5, Qt::DashLine);
+        painter.setPen(before);
+        PaintPointMarker(painter, o + d, 2, *app, Qt::red);
+        EXPECT_EQ(painter.pen(), before);
+        // Two points on one screen row: the line spans the view.
+        D3DVECTOR a, b, da, db;
+        app->Unproject(50, 100, a, da, true);
+        app->Unproject(60, 100, b, db, true);
+        PaintViewLine(painter, *app, a, b, Qt::blue, Qt::SolidLine);
+        EXPECT_EQ(painter.pen(), before);
+        PaintViewLine(painter, *app, a, a, Qt::blue, Qt::SolidLine); // one spot: nothing
+    }
+    // The square (8, 18)-(12, 22) outlined with a 3-pixel pen.
+    EXPECT_EQ(image.pixelColor(12, 20), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(8, 20), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(10, 22), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(10, 15), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(0, 100), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(199, 100), QColor(Qt::blue));
+}
+
+TEST_F(Views, DrawingModeWithDashedHiddenEdges)
+{
+    Add(Cube("far", 0.5f, {1, 0, 0, 1}), {0, 0, 2});
+    Add(Cube("near", 0.8f, {0, 0, 1, 1}), {0, 0, -1});
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    auto darkPixels = [&](int mode) {
+        app->SetViewRenderMode(0, mode);
+        app->SelectView(0);
+        app->RenderAllViews = false;
+        app->Render();
+        // Inside the near cube's white fill, where only the far cube's hidden edges can show.
+        const QImage image = host->Device().ViewImage(0);
+        float x0, y0, x1, y1;
+        app->ProjectToScreen({-0.3f, -0.3f, -1.8f}, x0, y0);
+        app->ProjectToScreen({0.3f, 0.3f, -1.8f}, x1, y1);
+        int dark = 0;
+        for (int y = int(std::min(y0, y1)); y < int(std::max(y0, y1)); ++y)
+            for (int x = int(std::min(x0, x1)); x < int(std::max(x0, x1)); ++x)
+                dark += image.pixelColor(x, y).lightness() < 100;
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(3), 0);  // the drawing mode hides the far cube's edges
+    EXPECT_GT(darkPixels(4), 10); // the dashed mode shows them dotted
 }
 
 } // namespace

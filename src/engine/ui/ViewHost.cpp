@@ -1,6 +1,7 @@
 #include "engine/ui/ViewHost.h"
 
 #include "engine/Camera.h"
+#include "engine/Leashes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/Shaders.h"
 
@@ -121,6 +122,8 @@ void C3DViewWidget::wheelEvent(QWheelEvent *e)
 C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
 {
     device_.OnPresent = [this](int view) { Show(view); };
+    // Snapping is off while Alt is held, whatever event is being handled.
+    AltKeyDown() = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
 }
 
 C3DViewHost::~C3DViewHost()

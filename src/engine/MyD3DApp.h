@@ -237,6 +237,21 @@ public:
         float t = 0, u = 0, v = 0;
     };
     _COMPLEXMESH *PickMesh(int32_t x, int32_t y, THit *hit = nullptr);
+    // The n-th scene mesh under the point by distance (hidden meshes too), or none.
+    _COMPLEXMESH *PickNthMesh(int32_t x, int32_t y, uint32_t n);
+    // Elements of the mesh's source part under the point: -1 or false when none.
+    int PickMeshVertex(_COMPLEXMESH *mesh, int32_t x, int32_t y);
+    int PickMeshElement(_COMPLEXMESH *mesh, int32_t x, int32_t y);
+    bool PickMeshEdge(_COMPLEXMESH *mesh, int32_t x, int32_t y, int &first, int &second);
+    void CollectMeshVerticesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                   std::vector<int> &list);
+    void CollectMeshFacesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                std::vector<int> &list);
+    // Whether a rubber band from (x0, y0) to (x1, y1) touches the mesh (Alt takes hidden ones).
+    bool MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void ScreenToPlaneXY(int32_t x, int32_t y, float &outX, float &outY);
+    void ScreenToPlaneYZ(int32_t x, int32_t y, float &outY, float &outZ);
+    void ProjectPlanPointF(float x, float z, float &sx, float &sy);
     // Whether the mesh counts as selected for picking; set by the scene tree.
     std::function<bool(const _COMPLEXMESH &)> IsMeshSelected;
 

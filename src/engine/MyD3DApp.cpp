@@ -19,6 +19,54 @@ constexpr uint32_t FrameColour = 0x0000FF; // the active view's frame, blue
 }
 
 bool CMyD3DApp::FramesAndCaptions = true;
+const QImage *CMyD3DApp::BackgroundPicture = nullptr;
+
+QRect CMyD3DApp::BackgroundSource(int pw, int ph, int w, int h)
+{
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0)
+        return QRect(0, 0, pw, ph);
+    const double rv = double(w) / h, rp = double(pw) / ph;
+    if (rv > rp) {
+        const int height = int(ph * rp / rv);
+        return QRect(0, (ph - height) / 2, pw, height);
+    }
+    if (rv < rp) {
+        const int width = int(pw * rv / rp);
+        return QRect((pw - width) / 2, 0, width, ph);
+    }
+    return QRect(0, 0, pw, ph);
+}
+
+void CMyD3DApp::SnapshotViews()
+{
+    ReleaseViewSnapshots();
+    if (!Device() || !Device()->IsOpen())
+        return;
+    const uint32_t active = uint32_t(ActiveView);
+    for (uint32_t i = 0; i < ViewCount; ++i) {
+        SelectView(i);
+        if (!Device()->SnapshotView(int(i)))
+            return; // a failure ends the snapshots quietly; the view last selected stays
+        snapshots_[i] = true;
+    }
+    SelectView(active);
+}
+
+void CMyD3DApp::RestoreViewSnapshot()
+{
+    if (Device() && snapshots_[size_t(ActiveView)])
+        Device()->RestoreSnapshot(ActiveView);
+}
+
+void CMyD3DApp::ReleaseViewSnapshots()
+{
+    for (uint32_t i = 0; i < ViewCount; ++i)
+        if (snapshots_[i]) {
+            if (Device())
+                Device()->ReleaseSnapshot(int(i));
+            snapshots_[i] = false;
+        }
+}
 
 int32_t RoundScreenPixel(float v) { return int32_t(std::floor(v)) + (v - std::floor(v) > 0.5f ? 1 : 0); }
 int32_t RoundPlanPixel(float v) { return int32_t(std::floor(v)) + (v - std::floor(v) >= 0.5f ? 1 : 0); }
@@ -311,8 +359,14 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
     SelectView(view);
     IRenderDevice &device = *Device();
     if (device.BeginScene(BackColor)) {
-        if (!BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
-            device.Paint([this](QPainter &p) {
+        const bool picture = BackgroundPicture && !BackgroundPicture->isNull() && GetViewRenderMode(view) == 0;
+        if (picture || !BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
+            device.Paint([this, picture, view](QPainter &p) {
+                if (picture) {
+                    const int w = Views[view].Rect.Width(), h = Views[view].Rect.Height();
+                    p.drawImage(QRect(0, 0, w, h), *BackgroundPicture,
+                                BackgroundSource(BackgroundPicture->width(), BackgroundPicture->height(), w, h));
+                }
                 p.setFont(CaptionFont());
                 CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
             });

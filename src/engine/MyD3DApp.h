@@ -9,6 +9,7 @@
 #include "scene/EngineLink.h"
 #include "scene/TextureState.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <functional>
@@ -218,6 +219,16 @@ public:
     void GetConstantSizeMatrix(D3DMATRIX &out, const _COMPLEXMESH *mesh);
     void GetDepthOffsetMatrix(D3DMATRIX &out, float distance);
     void SetBackColor(uint32_t colour) { BackColor = colour; }
+    // Pictures of every view kept while an object is dragged: the drag redraws only the
+    // moving objects over the active view's picture.
+    void SnapshotViews();
+    void RestoreViewSnapshot();
+    void ReleaseViewSnapshots();
+    bool HasViewSnapshot() const { return snapshots_[size_t(ActiveView)]; }
+    // The picture behind solid views (the render settings set it), cropped to the view's shape.
+    static const QImage *BackgroundPicture;
+    // The part of a pw x ph picture shown in a w x h view, keeping the picture's aspect.
+    static QRect BackgroundSource(int pw, int ph, int w, int h);
 
     // View coordinates (screen points are pixels of the host window).
     void Unproject(float x, float y, D3DVECTOR &origin, D3DVECTOR &direction, bool orthographic);
@@ -263,4 +274,5 @@ private:
     std::vector<std::unique_ptr<_COMPLEXMESH>> owned_;
     // Lives as long as the application: the drawings hold no device resources.
     std::unique_ptr<CDirect3DCanvas> canvas_;
+    std::array<bool, MaxViews> snapshots_{};
 };

@@ -356,6 +356,21 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     BindFurnitureTree(*app, nullptr);
 }
 
+TEST_F(Views, SnapshotPutsTheViewsPictureBack)
+{
+    _COMPLEXMESH *cube = Add(Cube("cube", 0.5f, {1, 0, 0, 1}));
+    app->Render();
+    app->SnapshotViews();
+    const QImage kept = host->Device().ViewImage(0);
+    cube->Mesh->Matrix = TranslationMatrix({0.5f, 0, 0});
+    app->Render();
+    ASSERT_FALSE(host->Device().ViewImage(0) == kept);
+    app->SelectView(0);
+    app->RestoreViewSnapshot();
+    EXPECT_TRUE(host->Device().ViewImage(0) == kept);
+    app->ReleaseViewSnapshots();
+}
+
 TEST_F(Views, OverlayMarksAndLinesAcrossTheView)
 {
     app->SelectView(0);

@@ -9,6 +9,7 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "scene/Shkaf.h"
+#include "engine/ui/Cursors.h"
 #include "engine/ui/ViewHost.h"
 
 #include <QApplication>
@@ -354,6 +355,23 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     if (qEnvironmentVariableIsSet("NK3D_DUMP"))
         image.save("/tmp/tree.png");
     BindFurnitureTree(*app, nullptr);
+}
+
+TEST_F(Views, DeviceCapabilitiesAndToolCursors)
+{
+    const TDeviceCaps caps = host->Device().Caps();
+    EXPECT_GE(caps.MaxTextureWidth, 1024);
+    EXPECT_TRUE(caps.Stencil);
+    EXPECT_EQ(app->CapsFlags, CapsFlagsOf(caps));
+    EXPECT_TRUE(host->Device().HasClipControl()); // Mesa gives OpenGL 4.5
+    // A view larger than the largest texture is refused and keeps its rectangle.
+    const RECT huge{0, 0, caps.MaxTextureWidth + 1, 10};
+    const RECT before = app->Views[1].Rect;
+    EXPECT_FALSE(app->SetViewRect(1, &huge));
+    EXPECT_EQ(app->Views[1].Rect, before);
+    for (int n = CURSOR_PAN; n <= CURSOR_ZOOM_AREA; ++n)
+        EXPECT_FALSE(CameraToolCursor(n).pixmap().isNull()) << n;
+    EXPECT_EQ(CameraToolCursor(0).shape(), Qt::ArrowCursor);
 }
 
 TEST_F(Views, SnapshotPutsTheViewsPictureBack)

@@ -141,32 +141,21 @@ HRESULT BuildProjectionMatrix(D3DMATRIX &m, float fov, float aspect, float nearP
     return S_OK;
 }
 
-void SetRotateXMatrix(D3DMATRIX &m, float angle)
+namespace {
+// Identity with a rotation in the plane of the axes i and j (turning i towards j).
+void SetPlaneRotation(D3DMATRIX &m, int i, int j, float angle)
 {
     m = IdentityMatrix();
-    m._22 = std::cos(angle);
-    m._23 = std::sin(angle);
-    m._32 = -std::sin(angle);
-    m._33 = std::cos(angle);
+    m(i, i) = std::cos(angle);
+    m(i, j) = std::sin(angle);
+    m(j, i) = -std::sin(angle);
+    m(j, j) = std::cos(angle);
+}
 }
 
-void SetRotateYMatrix(D3DMATRIX &m, float angle)
-{
-    m = IdentityMatrix();
-    m._11 = std::cos(angle);
-    m._13 = -std::sin(angle);
-    m._31 = std::sin(angle);
-    m._33 = std::cos(angle);
-}
-
-void SetRotateZMatrix(D3DMATRIX &m, float angle)
-{
-    m = IdentityMatrix();
-    m._11 = std::cos(angle);
-    m._12 = std::sin(angle);
-    m._21 = -std::sin(angle);
-    m._22 = std::cos(angle);
-}
+void SetRotateXMatrix(D3DMATRIX &m, float angle) { SetPlaneRotation(m, 1, 2, angle); }
+void SetRotateYMatrix(D3DMATRIX &m, float angle) { SetPlaneRotation(m, 2, 0, angle); }
+void SetRotateZMatrix(D3DMATRIX &m, float angle) { SetPlaneRotation(m, 0, 1, angle); }
 
 void SetAxisRotationMatrix(D3DMATRIX &m, const D3DVECTOR &axis, float angle)
 {

@@ -170,10 +170,7 @@ bool RayHitsFaces(const D3DVECTOR &o, const D3DVECTOR &d, const std::vector<D3DV
         bool valid = true;
         for (int k = 0; k < 3 && valid; ++k) {
             const std::uint32_t index = faceIndices[f + k];
-            valid = index < positions.size();
-            if (valid)
-                corner[k] = positions[index];
-            valid = valid && Succeeded(TransformPoint(corner[k], positions[index], m));
+            valid = index < positions.size() && Succeeded(TransformPoint(corner[k], positions[index], m));
         }
         float t;
         if (valid && RayHitsTriangle3(o, d, corner[0], corner[2], corner[1], t))

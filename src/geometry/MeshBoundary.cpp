@@ -186,6 +186,45 @@ void HGrid::RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around)
     seg.Restored = 1;
 }
 
+bool HGrid::SplitAtPointsInside(HFront &front, size_t k)
+{
+    // A contour point lying inside the segment (a hole touching a wall between its corners)
+    // keeps the segment from ever becoming an edge; the two pieces on either side can.
+    const HFroSeg seg = front.Segments[k];
+    const Vect2D &s = FPoints[seg.Start], &e = FPoints[seg.End];
+    const double ex = e.X() - s.X(), ey = e.Y() - s.Y(), length2 = ex * ex + ey * ey;
+    if (FByX.empty()) { // the contour points by x, to look only between the segment's ends
+        FByX.resize(FInputPointCount);
+        for (IterGPnt v = 0; v < FInputPointCount; ++v)
+            FByX[v] = v;
+        std::sort(FByX.begin(), FByX.end(), [&](IterGPnt l, IterGPnt r) { return FPoints[l].X() < FPoints[r].X(); });
+    }
+    auto first = std::lower_bound(FByX.begin(), FByX.end(), std::min(s.X(), e.X()),
+                                  [&](IterGPnt v, double x) { return FPoints[v].X() < x; });
+    std::vector<std::pair<double, IterGPnt>> inside;
+    for (auto it = first; it != FByX.end() && FPoints[*it].X() <= std::max(s.X(), e.X()); ++it) {
+        const IterGPnt v = *it;
+        if (v == seg.Start || v == seg.End || Orientation(seg.Start, seg.End, v) != 0)
+            continue;
+        const double along = (FPoints[v].X() - s.X()) * ex + (FPoints[v].Y() - s.Y()) * ey;
+        if (along > 0 && along < length2)
+            inside.emplace_back(along, v);
+    }
+    if (inside.empty())
+        return false;
+    std::sort(inside.begin(), inside.end());
+    std::vector<HFroSeg> pieces;
+    IterGPnt from = seg.Start;
+    for (const auto &[along, v] : inside) {
+        pieces.push_back(HFroSeg{from, v, NONE, NONE, 0});
+        from = v;
+    }
+    pieces.push_back(HFroSeg{from, seg.End, NONE, NONE, 0});
+    front.Segments.erase(front.Segments.begin() + std::ptrdiff_t(k));
+    front.Segments.insert(front.Segments.begin() + std::ptrdiff_t(k), pieces.begin(), pieces.end());
+    return true;
+}
+
 void HGrid::CheckBoundIntegr()
 {
     FPointTri.assign(FPoints.size(), NONE);
@@ -195,7 +234,8 @@ void HGrid::CheckBoundIntegr()
 
     std::vector<IterGCell> around, scratch;
     for (HFront &front : FFronts)
-        for (HFroSeg &seg : front.Segments) {
+        for (size_t k = 0; k < front.Segments.size(); ++k) {
+            HFroSeg &seg = front.Segments[k];
             TrianglesAround(seg.Start, around);
             bool present = false;
             for (IterGCell t : around) {
@@ -204,12 +244,14 @@ void HGrid::CheckBoundIntegr()
             }
             if (present)
                 continue;
+            if (SplitAtPointsInside(front, k)) {
+                --k; // the first piece is examined next
+                continue;
+            }
             RestoreSegment(seg, around);
             if (!HasEdge(seg.Start, seg.End, scratch))
                 throw MG_INTERNAL("CheckBoundIntegr - a contour segment was not restored");
         }
-    FPointTri.clear();
-    FPointTri.shrink_to_fit();
 }
 
 void HGrid::FlagOuterTris()
@@ -220,11 +262,8 @@ void HGrid::FlagOuterTris()
     // carries an odd number of segments. This is the ray-crossing count of every centroid,
     // taken without the rounding of the ray tests.
     std::vector<std::uint8_t> contourEdges(FTris.size(), 0); // bit i: edge i carries segments (odd)
+    NK_CHECK(FPointTri.size() == FPoints.size()); // kept up to date by CheckBoundIntegr
     std::vector<IterGCell> around;
-    FPointTri.assign(FPoints.size(), NONE);
-    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
-        for (IterGPnt p : FTris[t].Pnt)
-            FPointTri[p] = t;
     // Mark the segment's edge on both triangles that share it.
     auto toggle = [&](IterGCell t, int i) {
         contourEdges[t] ^= std::uint8_t(1 << i);
@@ -237,12 +276,18 @@ void HGrid::FlagOuterTris()
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments) {
             TrianglesAround(seg.Start, around);
+            bool found = false;
             for (IterGCell t : around) {
                 const HGrdTri &tri = FTris[t];
                 for (int i = 0; i < NUM_TRI; ++i)
-                    if (tri.Pnt[i] == seg.Start && tri.Pnt[Next3(i)] == seg.End)
+                    if (tri.Pnt[i] == seg.Start && tri.Pnt[Next3(i)] == seg.End) {
                         toggle(t, i);
+                        found = true;
+                    }
             }
+            // A walk may flip away an edge restored earlier only where contours cross.
+            if (!found)
+                throw MG_INTERNAL("FlagOuterTris - a contour segment is no edge: contours cross each other");
         }
     FPointTri.clear();
 

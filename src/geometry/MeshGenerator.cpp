@@ -52,12 +52,17 @@ IterGCell HGrid::NewTri()
     if (!FFree.empty()) {
         t = FFree.back();
         FFree.pop_back();
-        FTris[t] = HGrdTri();
     } else {
         t = IterGCell(FTris.size());
         FTris.emplace_back();
     }
     HGrdTri &tri = FTris[t];
+    tri.Pnt = {NONE, NONE, NONE};
+    tri.Cell = {NONE, NONE, NONE};
+    tri.Outer = 0;
+    tri.Count = 0;
+    tri.Next = NONE;
+    tri.Visit = 0;
     tri.Alive = true;
     tri.Prev = FTail;
     if (FTail != NONE)
@@ -88,20 +93,6 @@ void HGrid::EraseTri(IterGCell t)
         FLastTri = NONE;
 }
 
-void HGrid::SetNeighbour(IterGCell t, IterGCell other)
-{
-    NK_CHECK_TEXT(other != NONE, "itrcl != NULL");
-    NK_CHECK_TEXT(FTris[other].Alive, "ptr");
-    HGrdTri &tri = FTris[t];
-    const HGrdTri &o = FTris[other];
-    for (int i = 0; i < NUM_TRI; ++i)
-        for (int j = 0; j < NUM_TRI; ++j)
-            if (tri.Pnt[i] == o.Pnt[Next3(j)] && tri.Pnt[Next3(i)] == o.Pnt[j]) {
-                tri.Cell[i] = other;
-                return;
-            }
-}
-
 void HGrid::UnlinkNeighbours(IterGCell t)
 {
     for (IterGCell n : FTris[t].Cell)
@@ -116,6 +107,20 @@ long double HGrid::Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const
     const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
     return (static_cast<long double>(pb.X()) - pa.X()) * (static_cast<long double>(pc.Y()) - pa.Y()) -
            (static_cast<long double>(pb.Y()) - pa.Y()) * (static_cast<long double>(pc.X()) - pa.X());
+}
+
+bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
+{
+    // Doubles decide when the result is clear of their rounding error.
+    const Vect2D &pa = FPoints[a], &pb = FPoints[b], &pc = FPoints[c];
+    const double left = (pb.X() - pa.X()) * (pc.Y() - pa.Y()), right = (pb.Y() - pa.Y()) * (pc.X() - pa.X());
+    const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right)); // (3 + 16 eps) eps
+    const double det = left - right;
+    if (det > bound)
+        return true;
+    if (det < -bound)
+        return false;
+    return Orientation(a, b, c) > 0;
 }
 
 // ---------------------------------------------------------------- input stage
@@ -141,8 +146,9 @@ void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32
     std::int32_t start = 0;
     for (std::int32_t size : sizes) {
         const std::int32_t offset = start;
+        NK_CHECK(size >= 0 && std::int64_t(offset) + size <= std::int64_t(points.size()));
         start += size;
-        if (size <= 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
+        if (size == 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
             continue; // not closed: no points, no front
         HFront &front = FFronts.emplace_back();
         const Vect2D &first = points[offset];
@@ -243,7 +249,7 @@ void HGrid::CheckResult() const
         for (IterGPnt p : tri.Pnt)
             if (p >= FInputPointCount)
                 throw MG_INTERNAL("RemoveOuterTris - an inner triangle uses a corner of the enclosing rectangle");
-        if (!(Orientation(tri.Pnt[0], tri.Pnt[1], tri.Pnt[2]) > 0))
+        if (!IsCounterClockwise(tri.Pnt[0], tri.Pnt[1], tri.Pnt[2]))
             throw MG_INTERNAL("RemoveOuterTris - an inner triangle is flat or turned");
     }
 }

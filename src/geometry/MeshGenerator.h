@@ -182,15 +182,14 @@ public:
     const HGrdTri &Tri(IterGCell t) const { return FTris[t]; }
     IterGCell FirstTri() const { return FHead; }
     int TriCount() const { return FLiveCount; }
-    const std::vector<HFront> &Fronts() const { return FFronts; }
 
 private:
     // Triangle list.
     IterGCell NewTri();
     void EraseTri(IterGCell t);
-    void SetNeighbour(IterGCell t, IterGCell other);
     void UnlinkNeighbours(IterGCell t);
     long double Orientation(IterGPnt a, IterGPnt b, IterGPnt c) const;
+    bool IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const;
 
     // Point insertion.
     void InsertPoint(IterGPnt pnt);
@@ -208,6 +207,7 @@ private:
     void TrianglesAround(IterGPnt s, std::vector<IterGCell> &out) const;
     bool HasEdge(IterGPnt s, IterGPnt e, std::vector<IterGCell> &scratch) const;
     void RestoreSegment(HFroSeg &seg, std::vector<IterGCell> &around);
+    bool SplitAtPointsInside(HFront &front, size_t k);
 
     void CheckInputNotDegenerate() const;
     void CheckResult() const;
@@ -225,7 +225,8 @@ private:
     // Working data of the steps.
     IterGCell FLastTri = NONE;
     std::uint32_t FVisit = 0;
-    std::vector<IterGCell> FPointTri; // one triangle around every point, during CheckBoundIntegr
+    std::vector<IterGCell> FPointTri; // one triangle around every point, from CheckBoundIntegr to FlagOuterTris
+    std::vector<IterGPnt> FByX; // contour points by x, made when a segment is split
     std::vector<std::int32_t> FSegmentEndingAt; // cavity segment by its end point, while ordering
     struct Frame {
         IterGCell cell, from;

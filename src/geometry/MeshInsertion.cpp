@@ -13,6 +13,7 @@ inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
 
 void HGrid::InitTriangles()
 {
+    NK_CHECK(!FPoints.empty());
     // Enclosing rectangle: the bounding box grown by a fifth of its size on every side.
     Vect2D vmin = FPoints.front(), vmax = FPoints.front();
     for (const HGrdPnt &p : FPoints) {
@@ -159,7 +160,8 @@ bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D
         if (f.edge == NUM_TRI) {
             const IterGCell done = f.cell;
             stack.pop_back();
-            UnlinkNeighbours(done);
+            // No unlinking: every triangle that stays beside the cavity is linked to its new
+            // fan triangle below, and the cavity's own triangles all go.
             EraseTri(done);
             if (!stack.empty())
                 ++stack.back().edge; // the shared edge lies inside the cavity
@@ -175,12 +177,9 @@ bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D
         seg.Cell = NONE;
         if (n != NONE && FTris[n].Outer == 1)
             n = NONE; // flagged triangles are never removed
-        if (n != NONE) {
-            NK_CHECK_TEXT(FTris[n].Alive, "ptri");
-            if (FTris[n].Visit == FVisit)
-                throw MG_INTERNAL("InsertPoint - the cavity of a point is not simply connected");
-        }
-        if (n == NONE || !IsVisible(n, f.cell, p) || !IsInsideCircle(n, p)) {
+        if (n != NONE && FTris[n].Visit == FVisit) // reached twice: the cavity has a hole
+            throw MG_INTERNAL("InsertPoint - the cavity of a point is not simply connected");
+        if (n == NONE || !IsInsideCircle(n, p) || !IsVisible(n, f.cell, p)) {
             segs.push_back(seg);
             ++f.edge;
             continue;
@@ -239,14 +238,17 @@ void HGrid::InsertPoint(IterGPnt pnt)
 
     IterGCell first = NONE, previous = NONE;
     for (const HFroSeg &seg : segs) {
-        if (!(Orientation(seg.Start, seg.End, pnt) > 0))
+        if (!IsCounterClockwise(seg.Start, seg.End, pnt))
             throw MG_INTERNAL("InsertPoint - a new triangle would be flat or turned");
         const IterGCell t = NewTri();
         HGrdTri &tri = FTris[t];
         tri.Pnt = {seg.Start, seg.End, pnt};
         tri.Cell[0] = seg.Neighbour;
-        if (seg.Neighbour != NONE)
-            SetNeighbour(seg.Neighbour, t);
+        if (seg.Neighbour != NONE) {
+            // The neighbour runs the shared edge the other way, from the segment's end.
+            HGrdTri &n = FTris[seg.Neighbour];
+            n.Cell[n.Pnt[0] == seg.End ? 0 : (n.Pnt[1] == seg.End ? 1 : 2)] = t;
+        }
         if (previous != NONE) {
             FTris[t].Cell[2] = previous;
             FTris[previous].Cell[1] = t;

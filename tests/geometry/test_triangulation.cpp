@@ -2,6 +2,8 @@
 
 #include "framework/Error.h"
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,15 +106,39 @@ void ExpectSoundTriangulation(const Contour &outer, const std::vector<Contour> &
         covered += area;
     }
 
+    // A contour point inside another contour's segment splits that segment.
+    auto piecesOf = [&](const FPOINT &p, const FPOINT &q) {
+        std::vector<std::pair<double, FPOINT>> cuts{{0.0, p}, {1.0, q}};
+        for (const Contour *c : contours)
+            for (const FPOINT &v : *c) {
+                const double cross = (double(q.x) - p.x) * (double(v.y) - p.y) - (double(q.y) - p.y) * (double(v.x) - p.x);
+                const double len2 = (double(q.x) - p.x) * (q.x - p.x) + (double(q.y) - p.y) * (q.y - p.y);
+                const double t = ((double(v.x) - p.x) * (q.x - p.x) + (double(v.y) - p.y) * (q.y - p.y)) / len2;
+                if (cross == 0 && t > 0 && t < 1)
+                    cuts.push_back({t, v});
+            }
+        std::sort(cuts.begin(), cuts.end(), [](const auto &l, const auto &r) { return l.first < r.first; });
+        return cuts;
+    };
+    // A piece on two contours (a column against a wall) bounds no triangle.
+    std::map<std::pair<int, int>, int> pieceCount;
     for (const Contour *c : contours)
         for (size_t i = 0; i < c->size(); ++i) {
             const FPOINT &p = (*c)[i], &q = (*c)[(i + 1) % c->size()];
             if (p.x == q.x && p.y == q.y)
                 continue;
-            const int a = firstIndex.at({p.x, p.y}), b = firstIndex.at({q.x, q.y});
-            EXPECT_EQ(edgeUse[std::make_pair(std::min(a, b), std::max(a, b))], 1)
-                << "contour segment " << a << "-" << b << " not an edge of exactly one triangle";
+            const auto cuts = piecesOf(p, q);
+            for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+                const FPOINT &u = cuts[k].second, &w = cuts[k + 1].second;
+                if (u.x == w.x && u.y == w.y)
+                    continue;
+                const int a = firstIndex.at({u.x, u.y}), b = firstIndex.at({w.x, w.y});
+                ++pieceCount[{std::min(a, b), std::max(a, b)}];
+            }
         }
+    for (const auto &[edge, count] : pieceCount)
+        EXPECT_EQ(edgeUse[edge], count % 2) << "contour segment " << edge.first << "-" << edge.second
+                                            << " not an edge of exactly one triangle";
 
     double expected = std::fabs(SignedArea(outer));
     for (const Contour &h : holes)
@@ -161,6 +187,8 @@ std::vector<Shape> Shapes()
         {"room with columns", room, {Rect(100, 100, 400, 400), Rect(2000, 1000, 2300, 1300), Reversed(Rect(4500, 2500, 4800, 2900))}},
         {"hole touching the outer corner", Rect(0, 0, 10, 10), {{{0, 0}, {3, 2}, {2, 3}}}},
         {"hole touching the outer edge vertex", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, {{{5, 0}, {6, 3}, {4, 3}}}},
+        {"hole touching the inside of an outer edge", Rect(0, 0, 10, 10), {{{5, 0}, {6, 3}, {4, 3}}}},
+        {"column against a wall", Reversed(Rect(0, 0, 10, 10)), {Rect(3, 7, 5, 10), Rect(0, 1, 1, 2)}},
         {"two holes touching each other", Rect(0, 0, 10, 10), {Rect(2, 2, 5, 5), Rect(5, 5, 8, 8)}},
         {"repeated points", {{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {}},
         {"collinear points on the walls", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, {}},
@@ -220,15 +248,35 @@ TEST(Triangulation, DegenerateInputGivesNoTrianglesAndAReason)
     }
 }
 
-TEST(Triangulation, SegmentThroughAnotherPointFailsInsteadOfLeavingGaps)
+TEST(Triangulation, CrossingContoursFailInsteadOfLeavingGaps)
 {
-    // The hole's corner lies inside an edge of the outer contour: that edge can never be
-    // an edge of the triangulation, so the generation must fail rather than hand back a
-    // partial mesh.
-    const Outcome out = Triangulated(Rect(0, 0, 10, 10), {{{5, 0}, {6, 3}, {4, 3}}});
+    // A "hole" reaching out through the outer contour: both contours cannot be edges at
+    // once, so the generation fails rather than hand back a partial mesh.
+    const Outcome out = Triangulated(Rect(0, 0, 10, 10), {Rect(8, 4, 12, 6)});
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.triangles.empty());
-    EXPECT_TRUE(out.error.contains(QStringLiteral("CheckBoundIntegr"))) << out.error.toStdString();
+    EXPECT_TRUE(out.error.contains(QStringLiteral("contour"))) << out.error.toStdString();
+}
+
+namespace {
+QStringList loggedWarnings;
+void CollectMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg)
+        loggedWarnings << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
+}
+} // namespace
+
+TEST(Triangulation, FailureIsReportedToTheLoggingCategory)
+{
+    loggedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectMessages);
+    const Outcome out = Triangulated({{0, 0}, {1, 1}, {2, 2}});
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(out.ok);
+    ASSERT_EQ(loggedWarnings.size(), 1);
+    EXPECT_TRUE(loggedWarnings[0].startsWith(QStringLiteral("nk3d.geometry.meshgenerator: FILE:")));
+    EXPECT_TRUE(loggedWarnings[0].contains(out.error)) << loggedWarnings[0].toStdString();
 }
 
 TEST(Triangulation, FloatCoordinatesComeBackUnchangedAndReadsRepeat)
@@ -407,4 +455,45 @@ TEST(Triangulation, RandomPolygonsWithHolesKeepTheProperties)
         if (HasFailure())
             break;
     }
+}
+
+TEST(Triangulation, NearlyDegenerateRoomsSucceedSoundlyOrFailCleanly)
+{
+    // Long walls made of many nearly collinear points, with pillars close to the walls:
+    // rounding decides many of the predicates. Whatever happens, nothing is thrown and a
+    // success keeps every property.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-0.01f, 0.01f);
+    int succeeded = 0;
+    const int rounds = 200;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const int perWall = 5 + round % 40;
+        Contour outer;
+        const float corners[4][2] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
+        for (int w = 0; w < 4; ++w) {
+            const float *a = corners[w], *b = corners[(w + 1) % 4];
+            for (int i = 0; i < perWall; ++i) {
+                const float t = float(i) / perWall;
+                const float jitter = i == 0 ? 0 : noise(rng);
+                outer.push_back({a[0] + t * (b[0] - a[0]) + (a[1] == b[1] ? 0 : jitter),
+                                 a[1] + t * (b[1] - a[1]) + (a[1] == b[1] ? jitter : 0)});
+            }
+        }
+        const float gap = 0.05f + 0.5f * (round % 5);
+        const std::vector<Contour> holes{Rect(100, gap, 400, 300), Rect(1000 + noise(rng), 1000, 1300, 1300 + noise(rng))};
+        Outcome out;
+        ASSERT_NO_THROW(out = Triangulated(outer, holes));
+        if (out.ok) {
+            ++succeeded;
+            ExpectSoundTriangulation(outer, holes, out);
+        } else {
+            EXPECT_TRUE(out.triangles.empty());
+            EXPECT_FALSE(out.error.isEmpty());
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(succeeded, rounds / 2);
+    std::printf("nearly degenerate rooms: %d of %d triangulated\n", succeeded, rounds);
 }

@@ -305,56 +305,53 @@ bool PickPartEdge(const Obj *part, float x, float y, float w, float h, float &be
 }
 
 namespace {
-bool Inside(const D3DVECTOR &s, float x0, float y0, float x1, float y1)
+// The projections of the first part's vertices inside the rectangle (bounds included), as
+// flags by vertex; false when the shape has no part.
+bool VerticesInRect(const shkaf *shape, float x0, float y0, float x1, float y1, float w, float h, const D3DMATRIX &m,
+                    std::vector<bool> &inside)
 {
-    return x0 <= s.x && s.x <= x1 && y0 <= s.y && s.y <= y1;
+    NK_CHECK_TEXT(shape, "pShkaf");
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    inside.clear();
+    if (shape->parts.empty())
+        return false;
+    const Obj &part = shape->parts[0];
+    for (int i = 0; i < part.VertexCount(); ++i) {
+        D3DVECTOR s;
+        inside.push_back(ProjectToView(PartPosition(part, i), m, w, h, s) && x0 <= s.x && s.x <= x1 && y0 <= s.y &&
+                         s.y <= y1);
+    }
+    return true;
 }
 }
 
 bool CollectPartVerticesInRect(const shkaf *shape, float x0, float y0, float x1, float y1, float w, float h,
                                const D3DMATRIX &m, std::vector<int> &list)
 {
-    NK_CHECK_TEXT(shape, "pShkaf");
-    if (x0 > x1)
-        std::swap(x0, x1);
-    if (y0 > y1)
-        std::swap(y0, y1);
+    std::vector<bool> inside;
     list.clear();
-    if (shape->parts.empty())
-        return false;
-    const Obj &part = shape->parts[0];
-    for (int i = 0; i < part.VertexCount(); ++i) {
-        D3DVECTOR s;
-        if (ProjectToView(PartPosition(part, i), m, w, h, s) && Inside(s, x0, y0, x1, y1))
-            list.push_back(i);
-    }
+    VerticesInRect(shape, x0, y0, x1, y1, w, h, m, inside);
+    for (size_t i = 0; i < inside.size(); ++i)
+        if (inside[i])
+            list.push_back(int(i));
     return !list.empty();
 }
 
 bool CollectPartFacesInRect(const shkaf *shape, float x0, float y0, float x1, float y1, float w, float h,
                             const D3DMATRIX &m, std::vector<int> &list)
 {
-    NK_CHECK_TEXT(shape, "pShkaf");
-    if (x0 > x1)
-        std::swap(x0, x1);
-    if (y0 > y1)
-        std::swap(y0, y1);
+    std::vector<bool> inside;
     list.clear();
-    if (shape->parts.empty())
+    if (!VerticesInRect(shape, x0, y0, x1, y1, w, h, m, inside))
         return false;
-    const Obj &part = shape->parts[0];
-    const int count = part.VertexCount();
-    for (size_t f = 0; f < part.faces.size(); ++f) {
-        const ObjFace &fc = part.faces[f];
-        bool all = true;
-        for (int v : {fc.a, fc.b, fc.c}) {
-            D3DVECTOR s;
-            all = all && v >= 0 && v < count && ProjectToView(PartPosition(part, v), m, w, h, s) &&
-                  Inside(s, x0, y0, x1, y1);
-        }
-        if (all)
+    const auto &faces = shape->parts[0].faces;
+    auto in = [&](int v) { return v >= 0 && size_t(v) < inside.size() && inside[size_t(v)]; };
+    for (size_t f = 0; f < faces.size(); ++f)
+        if (in(faces[f].a) && in(faces[f].b) && in(faces[f].c))
             list.push_back(int(f));
-    }
     return !list.empty();
 }
 

@@ -685,28 +685,31 @@ void CMyD3DApp::ProjectToScreenPoint(const D3DVECTOR &p, int32_t &x, int32_t &y)
 
 void CMyD3DApp::ProjectPlanPoint(float x, float z, int32_t &sx, int32_t &sy)
 {
-    CCamera *c = CCamera::ActiveCamera();
-    if (!c)
-        return;
-    const RECT r = ActiveRect();
-    D3DVECTOR s;
-    if (ProjectToView({x, 0, z}, c->m_matViewProj, float(r.Width()), float(r.Height()), s)) {
-        sx = RoundPlanPixel(s.x);
-        sy = RoundPlanPixel(s.y);
+    float fx = float(sx), fy = float(sy);
+    if (ProjectPlanPointF(x, z, fx, fy)) {
+        sx = RoundPlanPixel(fx);
+        sy = RoundPlanPixel(fy);
     }
 }
 
-void CMyD3DApp::ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ)
+D3DVECTOR CMyD3DApp::ScreenToAxisPlane(int32_t x, int32_t y, int axis, float parallel)
 {
     CCamera *c = CCamera::ActiveCamera();
     D3DVECTOR o, d;
     Unproject(float(x), float(y), o, d, c && c->m_iProjection == 1);
-    if (std::fabs(d.y) < 0.001f)
-        d.y = 0.001f;
-    // Where the ray meets the floor y = 0.
-    const float t = -o.y / d.y;
-    outX = o.x + t * d.x;
-    outZ = o.z + t * d.z;
+    float *da = axis == 0 ? &d.x : axis == 1 ? &d.y : &d.z;
+    const float oa = axis == 0 ? o.x : axis == 1 ? o.y : o.z;
+    if (parallel > 0 ? std::fabs(*da) < parallel : *da == 0)
+        *da = parallel > 0 ? parallel : -parallel;
+    // Where the ray meets the plane through the origin across the axis.
+    return o + (-oa / *da) * d;
+}
+
+void CMyD3DApp::ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ)
+{
+    const D3DVECTOR p = ScreenToAxisPlane(x, y, 1, 0.001f);
+    outX = p.x;
+    outZ = p.z;
 }
 
 void CMyD3DApp::ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y)

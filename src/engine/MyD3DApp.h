@@ -238,6 +238,10 @@ public:
     void ProjectToScreenPoint(const D3DVECTOR &p, int32_t &x, int32_t &y);
     void ProjectPlanPoint(float x, float z, int32_t &sx, int32_t &sy);
     void ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ);
+    // The point of the plane across an axis (0 x, 1 y, 2 z) under a screen point. A ray
+    // nearly parallel to it (|d| below `parallel` > 0, or d exactly 0 for `parallel` < 0)
+    // takes |parallel| as its component along the axis.
+    D3DVECTOR ScreenToAxisPlane(int32_t x, int32_t y, int axis, float parallel);
     // In the plane through the camera target (orthographic) or on the floor (perspective).
     void ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y);
     float GetScreenScale(const D3DVECTOR *p);
@@ -262,7 +266,8 @@ public:
     bool MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void ScreenToPlaneXY(int32_t x, int32_t y, float &outX, float &outY);
     void ScreenToPlaneYZ(int32_t x, int32_t y, float &outY, float &outZ);
-    void ProjectPlanPointF(float x, float z, float &sx, float &sy);
+    // View pixels of the floor point (x, 0, z); false (outputs kept) when it cannot be projected.
+    bool ProjectPlanPointF(float x, float z, float &sx, float &sy);
     // Whether the mesh counts as selected for picking; set by the scene tree.
     std::function<bool(const _COMPLEXMESH &)> IsMeshSelected;
 

@@ -91,8 +91,11 @@ bool CMyD3DApp::PickMeshEdge(_COMPLEXMESH *mesh, int32_t x, int32_t y, int &firs
                         float(r.Height()), best, m, Orthographic(), first, second);
 }
 
-void CMyD3DApp::CollectMeshVerticesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                                          std::vector<int> &list)
+namespace {
+// Collects elements of the mesh's source part inside a screen rectangle of the active view.
+template <class Collect>
+void CollectInRect(CMyD3DApp &app, _COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                   std::vector<int> &list, Collect collect)
 {
     list.clear();
     CCamera *c = CCamera::ActiveCamera();
@@ -100,23 +103,22 @@ void CMyD3DApp::CollectMeshVerticesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_
         return;
     D3DMATRIX m;
     MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
-    const RECT r = ActiveRect();
-    CollectPartVerticesInRect(mesh->Source, float(x0 - r.left), float(y0 - r.top), float(x1 - r.left),
-                              float(y1 - r.top), float(r.Width()), float(r.Height()), m, list);
+    const RECT r = app.ActiveRect();
+    collect(mesh->Source, float(x0 - r.left), float(y0 - r.top), float(x1 - r.left), float(y1 - r.top),
+            float(r.Width()), float(r.Height()), m, list);
+}
+}
+
+void CMyD3DApp::CollectMeshVerticesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                          std::vector<int> &list)
+{
+    CollectInRect(*this, mesh, x0, y0, x1, y1, list, CollectPartVerticesInRect);
 }
 
 void CMyD3DApp::CollectMeshFacesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                        std::vector<int> &list)
 {
-    list.clear();
-    CCamera *c = CCamera::ActiveCamera();
-    if (!mesh || !c)
-        return;
-    D3DMATRIX m;
-    MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
-    const RECT r = ActiveRect();
-    CollectPartFacesInRect(mesh->Source, float(x0 - r.left), float(y0 - r.top), float(x1 - r.left),
-                           float(y1 - r.top), float(r.Width()), float(r.Height()), m, list);
+    CollectInRect(*this, mesh, x0, y0, x1, y1, list, CollectPartFacesInRect);
 }
 
 bool CMyD3DApp::MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
@@ -146,35 +148,28 @@ bool CMyD3DApp::MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int3
 
 void CMyD3DApp::ScreenToPlaneXY(int32_t x, int32_t y, float &outX, float &outY)
 {
-    D3DVECTOR o, d;
-    Unproject(float(x), float(y), o, d, Orthographic());
-    if (d.z == 0)
-        d.z = -0.1f;
-    const float t = -o.z / d.z; // where the ray meets z = 0
-    outX = o.x + t * d.x;
-    outY = o.y + t * d.y;
+    const D3DVECTOR p = ScreenToAxisPlane(x, y, 2, -0.1f);
+    outX = p.x;
+    outY = p.y;
 }
 
 void CMyD3DApp::ScreenToPlaneYZ(int32_t x, int32_t y, float &outY, float &outZ)
 {
-    D3DVECTOR o, d;
-    Unproject(float(x), float(y), o, d, Orthographic());
-    if (d.x == 0)
-        d.x = -0.1f;
-    const float t = -o.x / d.x; // where the ray meets x = 0
-    outY = o.y + t * d.y;
-    outZ = o.z + t * d.z;
+    const D3DVECTOR p = ScreenToAxisPlane(x, y, 0, -0.1f);
+    outY = p.y;
+    outZ = p.z;
 }
 
-void CMyD3DApp::ProjectPlanPointF(float x, float z, float &sx, float &sy)
+bool CMyD3DApp::ProjectPlanPointF(float x, float z, float &sx, float &sy)
 {
     CCamera *c = CCamera::ActiveCamera();
     if (!c)
-        return;
+        return false;
     const RECT r = ActiveRect();
     D3DVECTOR s;
-    if (ProjectToView({x, 0, z}, c->m_matViewProj, float(r.Width()), float(r.Height()), s)) {
-        sx = s.x;
-        sy = s.y;
-    }
+    if (!ProjectToView({x, 0, z}, c->m_matViewProj, float(r.Width()), float(r.Height()), s))
+        return false;
+    sx = s.x;
+    sy = s.y;
+    return true;
 }

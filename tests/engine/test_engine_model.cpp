@@ -1,5 +1,6 @@
 // The engine without drawing: render lock, lights, render order, meshes, textures,
 // cameras and camera tools, projections and picking.
+#include "EngineTestUtil.h"
 #include "RecordingDevice.h"
 
 #include "engine/Camera.h"
@@ -17,23 +18,6 @@
 #include <cmath>
 
 namespace {
-
-// A cube of 8 vertices and 12 triangles, clockwise seen from outside.
-std::unique_ptr<CD3DMesh> MakeCube(const QString &name, float half = 0.5f)
-{
-    auto mesh = std::make_unique<CD3DMesh>(name);
-    std::vector<D3DVERTEX> v;
-    for (int i = 0; i < 8; ++i)
-        v.push_back({(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
-    // Each face as two triangles, clockwise from outside (Direct3D front faces).
-    const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<uint32_t> idx;
-    for (const auto &q : quads)
-        idx.insert(idx.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    mesh->SetGeometry(std::move(v), std::move(idx));
-    mesh->SetMaterialFaces(0, nullptr);
-    return mesh;
-}
 
 class EngineApp : public ::testing::Test {
 protected:

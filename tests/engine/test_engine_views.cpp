@@ -1,5 +1,6 @@
 // The OpenGL views under a real (virtual) display: pictures read back from the views'
 // back buffers and compared with tolerances.
+#include "EngineTestUtil.h"
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
@@ -21,18 +22,10 @@ namespace {
 
 std::unique_ptr<CD3DMesh> Cube(const QString &name, float half, const D3DCOLORVALUE &colour)
 {
-    auto mesh = std::make_unique<CD3DMesh>(name);
-    std::vector<D3DVERTEX> v;
-    for (int i = 0; i < 8; ++i)
-        v.push_back({(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
-    const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<uint32_t> idx;
-    for (const auto &q : quads)
-        idx.insert(idx.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    mesh->SetGeometry(std::move(v), std::move(idx));
+    auto mesh = MakeCube(name, half);
     mesh->SplitCreases();
     mesh->ComputeNormals();
-    mesh->SetMaterialFaces(0, nullptr);
+    mesh->SetMaterialFaces(0, nullptr); // the group takes the list made by the split
     D3DMATERIAL7 m;
     m.diffuse = colour;
     m.ambient = colour;
@@ -144,14 +137,8 @@ TEST_F(Views, HighlightedEdgesAreRedInFrontOfEverything)
     for (auto &c : cameras)
         c->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
     app->Render();
-    const QImage image = host->Device().ViewImage(0);
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
-        }
-    EXPECT_GT(red, 40); // the hidden cube's outline shows over the front cube
+    // The hidden cube's outline shows over the front cube.
+    EXPECT_GT(CountPixels(host->Device().ViewImage(0), IsRed), 40);
 }
 
 TEST_F(Views, OnlyTheActiveViewIsRedrawn)
@@ -290,13 +277,9 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     app->Render();
     for (int v = 0; v < 4; ++v) {
         // Every view shows wood-coloured boxes.
-        const QImage image = host->Device().ViewImage(v);
-        int wood = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                wood += c.red() > c.blue() + 30 && c.green() > c.blue() + 10;
-            }
+        const int wood = CountPixels(host->Device().ViewImage(v), [](const QColor &c) {
+            return c.red() > c.blue() + 30 && c.green() > c.blue() + 10;
+        });
         EXPECT_GT(wood, 200) << v;
     }
 
@@ -334,13 +317,7 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     app->Render();
     // The frame's top corners in red.
     const QImage image = host->Device().ViewImage(0);
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 50 && c.blue() < 50;
-        }
-    EXPECT_GT(red, 30) << "the selection frame is drawn";
+    EXPECT_GT(CountPixels(image, IsRed), 30) << "the selection frame is drawn";
     float fx = 0, fy = 0;
     D3DVECTOR corner{0.4f, 0.8f, -0.4f};
     TransformPoint(corner, corner, right.m_mWorld);
@@ -349,7 +326,7 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
             const QColor c = image.pixelColor(int(fx) + dx, int(fy) + dy);
-            near |= c.red() > 200 && c.green() < 50 && c.blue() < 50;
+            near |= IsRed(c);
         }
     EXPECT_TRUE(near) << "at the box's corner";
     if (qEnvironmentVariableIsSet("NK3D_DUMP"))

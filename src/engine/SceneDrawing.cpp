@@ -9,6 +9,7 @@
 #include "scene/HierarchyTree.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 bool IsExcluded(CFurnitureTree &tree, CFurnitureNode *node)
@@ -87,11 +88,16 @@ void DrawSelectionBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node
         return;
     CDirect3DCanvas &canvas = app.Canvas();
     if (!about.m_pFrame || !canvas.IsDrawing(about.m_pFrame)) {
+        // The tree forgets a frame when the box changes; the drawing it had made goes here.
+        static std::map<const CFurnitureAbout *, _SIMPLEMESH *> made;
+        if (auto old = made.find(&about); old != made.end() && old->second != about.m_pFrame)
+            canvas.DeleteMesh(old->second);
         canvas.Colour = 0xFF0000;
         _SIMPLEMESH *frame = canvas.BeginMesh(CANVAS_SEPARATE);
         AddBoxEdges(canvas.Points, about.m_vMin, about.m_vMax);
         canvas.EndMesh();
         about.m_pFrame = frame;
+        made[&about] = frame;
     }
     canvas.DrawMesh(about.m_pFrame, nullptr, matrix);
 }
@@ -113,4 +119,18 @@ void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree)
         CFurnitureNode *top = node ? tree->GetTopLevelNode(node) : nullptr;
         return top && tree->IsSelected(top);
     };
+}
+
+void FlipNodeNormals(CFurnitureNode *node)
+{
+    if (!node)
+        return;
+    if (!node->IsChild()) {
+        for (CFurnitureNode *c = node->GetChild(); c; c = c->GetNext())
+            FlipNodeNormals(c);
+        return;
+    }
+    CFurnitureBrush *data = node->GetData();
+    if (data && data->m_pMesh)
+        data->m_pMesh->NegateNormals();
 }

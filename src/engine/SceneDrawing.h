@@ -15,5 +15,7 @@ void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree);
 void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const D3DMATRIX *parent, int pass);
 // The red box of a selected ordinary object, made once and kept by its description.
 void DrawSelectionBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const D3DMATRIX *matrix);
+// Turns over the vertex normals of the leaf, or of every leaf under a group.
+void FlipNodeNormals(CFurnitureNode *node);
 // The leaf whose content holds the scene mesh, or none.
 CFurnitureNode *FindNodeByMesh(CFurnitureTree &tree, const _COMPLEXMESH *mesh);

@@ -331,6 +331,17 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     EXPECT_TRUE(near) << "at the box's corner";
     if (qEnvironmentVariableIsSet("NK3D_DUMP"))
         image.save("/tmp/tree.png");
+
+    // A changed box makes a new frame; the old drawing leaves the canvas.
+    const size_t drawings = app->Canvas().Drawings().size();
+    tree.UpdateNodeBounds(leaves[1]);
+    app->Render();
+    EXPECT_EQ(app->Canvas().Drawings().size(), drawings);
+
+    // Turning a node's normals over.
+    const float ny = picked->Mesh->Vertices[0].ny;
+    FlipNodeNormals(leaves[1]);
+    EXPECT_FLOAT_EQ(picked->Mesh->Vertices[0].ny, -ny);
     BindFurnitureTree(*app, nullptr);
 }
 

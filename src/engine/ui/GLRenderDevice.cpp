@@ -103,7 +103,7 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     texturedProgram_ = Program(Shaders::MeshVertex, texturedFragment.constData());
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
-    overlayProgram_ = Program(Shaders::BlitVertex, Shaders::OverlayFragment);
+    overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
     if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_) {
         Release();
         return E_FAIL;
@@ -121,6 +121,7 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glGenVertexArrays(1, &overlayVao_);
+    glGenBuffers(1, &overlayVbo_);
     glGenTextures(1, &overlayTexture_);
     glBindTexture(GL_TEXTURE_2D, overlayTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -172,8 +173,9 @@ void GLRenderDevice::Release()
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &overlayVao_);
+    glDeleteBuffers(1, &overlayVbo_);
     glDeleteTextures(1, &overlayTexture_);
-    lineVao_ = lineVbo_ = overlayVao_ = overlayTexture_ = 0;
+    lineVao_ = lineVbo_ = overlayVao_ = overlayVbo_ = overlayTexture_ = 0;
     context_->doneCurrent();
     // Resources still held by engine records cannot free themselves any more; they die
     // with the context and are rebuilt on the next draw.
@@ -462,7 +464,27 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
         QPainter painter(&overlay);
         paint(painter);
     }
+    // Only the tiles that hold paint are laid over the view (a frame, a caption and a few
+    // marks cover little of it).
+    constexpr int Tile = 16;
+    overlayTiles_.clear();
+    for (int ty = 0; ty < size.height(); ty += Tile)
+        for (int tx = 0; tx < size.width(); tx += Tile) {
+            const int x1 = std::min(tx + Tile, size.width()), y1 = std::min(ty + Tile, size.height());
+            bool painted = false;
+            for (int y = ty; y < y1 && !painted; ++y) {
+                const auto *line = reinterpret_cast<const uint32_t *>(overlay.constScanLine(y));
+                for (int x = tx; x < x1 && !painted; ++x)
+                    painted = line[x] != 0;
+            }
+            if (!painted)
+                continue;
+            const float a = float(tx), b = float(ty), c = float(x1), d = float(y1);
+            overlayTiles_.insert(overlayTiles_.end(), {a, b, c, b, c, d, a, b, c, d, a, d});
+        }
     SelectView(selected_);
+    if (overlayTiles_.empty())
+        return;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -476,8 +498,14 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
                  overlay.constBits());
     overlayProgram_->bind();
     overlayProgram_->setUniformValue("uOverlay", 0);
+    overlayProgram_->setUniformValue("uSize", QVector2D(float(size.width()), float(size.height())));
     glBindVertexArray(overlayVao_);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlayTiles_.size() * sizeof(float)), overlayTiles_.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(overlayTiles_.size() / 2));
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -77,7 +77,8 @@ private:
     QOffscreenSurface *surface_ = nullptr;
     std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_, snapshots_;
     std::unique_ptr<QOpenGLShaderProgram> meshProgram_, texturedProgram_, lineProgram_, referenceProgram_, overlayProgram_;
-    unsigned overlayTexture_ = 0, overlayVao_ = 0;
+    unsigned overlayTexture_ = 0, overlayVao_ = 0, overlayVbo_ = 0;
+    std::vector<float> overlayTiles_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     int selected_ = -1;
     TDeviceCaps caps_;

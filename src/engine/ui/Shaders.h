@@ -158,12 +158,24 @@ out vec4 fragColour;
 void main() { fragColour = vec4(texture(uPicture, vTex).rgb, 1.0); }
 )";
 
-// Lays a painted overlay (premultiplied, top row first) over the view.
+// Lays a painted overlay (premultiplied, top row first) over the view, only on the tiles
+// that hold paint: positions are view pixels, y downwards.
+inline const char *OverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPixel;
+uniform vec2 uSize;
+out vec2 vTex;
+void main()
+{
+    vTex = aPixel / uSize;
+    gl_Position = vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, 0.0, 1.0);
+}
+)";
+
 inline const char *OverlayFragment = R"(#version 330 core
 in vec2 vTex;
 uniform sampler2D uOverlay;
 out vec4 fragColour;
-void main() { fragColour = texture(uOverlay, vec2(vTex.x, 1.0 - vTex.y)); }
+void main() { fragColour = texture(uOverlay, vTex); }
 )";
 
 }

@@ -1,5 +1,7 @@
 #include "engine/Controler.h"
 
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
 #include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
@@ -45,6 +47,50 @@ std::function<D3DVECTOR()> &RulersOriginPoint()
 {
     static std::function<D3DVECTOR()> origin;
     return origin;
+}
+
+namespace {
+// The align buttons: two or more objects and a view looking along a world axis.
+void AlignFrame(TNavigationFrame &frame, const CControler &c)
+{
+    frame.AlignEnabled = false;
+    if (c.m_rgpfaRef.size() < 2 || !c.m_pApp)
+        return;
+    CCamera *camera = c.m_pApp->GetViewCamera(uint32_t(c.m_pApp->ActiveView));
+    if (!camera)
+        return;
+    const D3DVECTOR d = camera->m_vDir;
+    frame.AlignEnabled = std::fabs(d.x) >= 0.99f || std::fabs(d.y) >= 0.99f || std::fabs(d.z) >= 0.99f;
+}
+}
+
+void MoveSelectionFromNavigation(const std::function<void()> &after)
+{
+    TNavigationFrame *frame = NavigationFrame();
+    CControler *c = globalControler;
+    if (!frame || !c || !c->m_pfaCommon || g_bNavigationBusy)
+        return;
+    AddControlerUndoRecord(2, c, 31);
+    {
+        TBusy busy;
+        CFurnitureAbout &a = *c->m_pfaCommon;
+        const D3DVECTOR o = RulersOriginPoint() ? RulersOriginPoint()() : D3DVECTOR{};
+        a.m_vPosition = {(frame->Position[0] + o.x) * 0.001f - a.m_vPivot.x,
+                         (frame->Position[1] + o.y) * 0.001f - a.m_vPivot.y,
+                         (frame->Position[2] + o.z) * 0.001f - a.m_vPivot.z};
+        const float extent[3] = {a.m_vMax.x - a.m_vMin.x, a.m_vMax.y - a.m_vMin.y, a.m_vMax.z - a.m_vMin.z};
+        float *scale[3] = {&a.m_vScale.x, &a.m_vScale.y, &a.m_vScale.z};
+        for (int i = 0; i < 3; ++i)
+            if (extent[i] != 0) // no extent: the scale on that axis stays
+                *scale[i] = frame->Size[i] * 0.001f / extent[i];
+        a.UpdateMatrix();
+        if (c->m_pApp)
+            c->m_pApp->Render();
+    }
+    if (after)
+        after();
+    if (c->m_pApp)
+        c->m_pApp->Render();
 }
 
 CControler::CControler()
@@ -261,7 +307,16 @@ void CControler::RefreshNavigationFrame()
     TBusy busy;
     CControler *c = globalControler;
     if (!c || !c->m_pfaCommon) {
-        *frame = TNavigationFrame();
+        const TNavigationFrame cleared;
+        std::copy(std::begin(cleared.Position), std::end(cleared.Position), frame->Position);
+        std::copy(std::begin(cleared.Size), std::end(cleared.Size), frame->Size);
+        std::copy(std::begin(cleared.Rotation), std::end(cleared.Rotation), frame->Rotation);
+        frame->Enabled = false;
+        std::fill(std::begin(frame->SizeEnabled), std::end(frame->SizeEnabled), false);
+        if (c)
+            AlignFrame(*frame, *c);
+        else
+            frame->AlignEnabled = false;
         return;
     }
     const CFurnitureAbout &a = *c->m_pfaCommon;
@@ -288,6 +343,7 @@ void CControler::RefreshNavigationFrame()
         frame->SizeEnabled[i] = true;
     }
     frame->Enabled = true;
+    AlignFrame(*frame, *c);
 }
 
 void SetWorldBox(CFurnitureAbout *target, CFurnitureAbout *source)

@@ -25,6 +25,7 @@ struct TNavigationFrame {
     float AppliedRotation[3] = {};
     bool Enabled = false;     // the twelve edits and three buttons
     bool SizeEnabled[3] = {}; // FloatEdit7..9 after the article rule
+    bool AlignEnabled = false; // the ten align buttons
 };
 
 class CControler : public ISelectionController {
@@ -72,6 +73,11 @@ TNavigationFrame *&NavigationFrame();
 std::function<D3DVECTOR()> &RulersOriginPoint();
 
 bool AddControlerUndoRecord(uint32_t kind, CControler *controler, uint32_t options);
+
+// Applies the navigation frame's position and size to the common description, with undo;
+// then the application renders and `after` (the information tree, lamps and gizmo of the
+// main window) follows.
+void MoveSelectionFromNavigation(const std::function<void()> &after = {});
 
 // The target's box: the source's box carried through its local matrix; pivot at the bottom centre.
 void SetWorldBox(CFurnitureAbout *target, CFurnitureAbout *source);

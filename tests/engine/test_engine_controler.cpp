@@ -107,4 +107,30 @@ TEST(Controler, NavigationFrameShowsTheSelection)
     NavigationFrame() = nullptr;
 }
 
+TEST(Controler, NavigationFrameMovesAndSizesTheSelection)
+{
+    UndoRedo::CreateUndoStack(100);
+    CControler controler;
+    TNavigationFrame frame;
+    NavigationFrame() = &frame;
+    auto object = Box({0, 0, 0}, {0.5f, 1, 0.5f});
+    controler.Select(object.get());
+    frame.Position[0] = 2000; // the pivot 2 m along x
+    frame.Size[1] = 2000;     // twice as high
+    UndoRedo::BeginAdd(2, QStringLiteral("Навигация"));
+    bool followed = false;
+    MoveSelectionFromNavigation([&] { followed = true; });
+    UndoRedo::EndAdd(nullptr);
+    EXPECT_TRUE(followed);
+    const CFurnitureAbout &common = *controler.Common();
+    EXPECT_FLOAT_EQ(common.m_vPosition.x + common.m_vPivot.x, 2);
+    EXPECT_FLOAT_EQ(common.m_vScale.y, 2);
+    UndoRedo::Undo();
+    EXPECT_FLOAT_EQ(controler.Common()->m_vScale.y, 1);
+    controler.Select(nullptr);
+    EXPECT_FALSE(frame.AlignEnabled);
+    NavigationFrame() = nullptr;
+    UndoRedo::ClearUndo();
+}
+
 } // namespace

@@ -176,15 +176,22 @@ void CCamera::Resize(unsigned width, unsigned height)
     LoadIntoDevice(true);
 }
 
-void CCamera::Turn(float yaw, float pitch)
+void CCamera::TurnAxes(float yaw, float pitch, bool withPitch)
 {
-    const float d = Distance();
     const D3DVECTOR yAxis{0, 1, 0};
     m_vUp = Rotated(m_vUp, yAxis, yaw);
     m_vDir = Rotated(m_vDir, yAxis, yaw);
     m_vSide = Rotated(m_vSide, yAxis, yaw);
-    m_vDir = Rotated(m_vDir, m_vSide, pitch);
-    m_vUp = Rotated(m_vUp, m_vSide, pitch);
+    if (withPitch) {
+        m_vDir = Rotated(m_vDir, m_vSide, pitch);
+        m_vUp = Rotated(m_vUp, m_vSide, pitch);
+    }
+}
+
+void CCamera::Turn(float yaw, float pitch)
+{
+    const float d = Distance();
+    TurnAxes(yaw, pitch, true);
     SetLookAt(m_vEye, m_vEye + d * m_vDir, m_vUp);
     LoadIntoDevice(false);
 }
@@ -192,14 +199,7 @@ void CCamera::Turn(float yaw, float pitch)
 void CCamera::Orbit(float yaw, float v)
 {
     const float d = Distance();
-    const D3DVECTOR yAxis{0, 1, 0};
-    m_vUp = Rotated(m_vUp, yAxis, yaw);
-    m_vDir = Rotated(m_vDir, yAxis, yaw);
-    m_vSide = Rotated(m_vSide, yAxis, yaw);
-    if (m_iProjection == 1) {
-        m_vDir = Rotated(m_vDir, m_vSide, v);
-        m_vUp = Rotated(m_vUp, m_vSide, v);
-    }
+    TurnAxes(yaw, v, m_iProjection == 1);
     D3DVECTOR eye = m_vTarget - d * m_vDir;
     D3DVECTOR up = m_vUp;
     if (m_iProjection == 0) {

@@ -64,6 +64,8 @@ public:
 
 private:
     void LoadIntoDevice(bool projectionToo);
+    // The axes turned about the world's up axis by yaw, then about the new side by pitch.
+    void TurnAxes(float yaw, float pitch, bool withPitch);
 };
 
 // The camera tools: 0 none, 3 zoom area, 4 pan, 5 rotate, 6 zoom; commands 1 zoom in and

@@ -19,6 +19,54 @@ constexpr uint32_t FrameColour = 0x0000FF; // the active view's frame, blue
 }
 
 bool CMyD3DApp::FramesAndCaptions = true;
+const QImage *CMyD3DApp::BackgroundPicture = nullptr;
+
+QRect CMyD3DApp::BackgroundSource(int pw, int ph, int w, int h)
+{
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0)
+        return QRect(0, 0, pw, ph);
+    const double rv = double(w) / h, rp = double(pw) / ph;
+    if (rv > rp) {
+        const int height = int(ph * rp / rv);
+        return QRect(0, (ph - height) / 2, pw, height);
+    }
+    if (rv < rp) {
+        const int width = int(pw * rv / rp);
+        return QRect((pw - width) / 2, 0, width, ph);
+    }
+    return QRect(0, 0, pw, ph);
+}
+
+void CMyD3DApp::SnapshotViews()
+{
+    ReleaseViewSnapshots();
+    if (!Device() || !Device()->IsOpen())
+        return;
+    const uint32_t active = uint32_t(ActiveView);
+    for (uint32_t i = 0; i < ViewCount; ++i) {
+        SelectView(i);
+        if (!Device()->SnapshotView(int(i)))
+            return; // a failure ends the snapshots quietly; the view last selected stays
+        snapshots_[i] = true;
+    }
+    SelectView(active);
+}
+
+void CMyD3DApp::RestoreViewSnapshot()
+{
+    if (Device() && snapshots_[size_t(ActiveView)])
+        Device()->RestoreSnapshot(ActiveView);
+}
+
+void CMyD3DApp::ReleaseViewSnapshots()
+{
+    for (uint32_t i = 0; i < ViewCount; ++i)
+        if (snapshots_[i]) {
+            if (Device())
+                Device()->ReleaseSnapshot(int(i));
+            snapshots_[i] = false;
+        }
+}
 
 int32_t RoundScreenPixel(float v) { return int32_t(std::floor(v)) + (v - std::floor(v) > 0.5f ? 1 : 0); }
 int32_t RoundPlanPixel(float v) { return int32_t(std::floor(v)) + (v - std::floor(v) >= 0.5f ? 1 : 0); }
@@ -35,15 +83,23 @@ uint32_t CapsFlagsOf(const TDeviceCaps &caps)
     return flags;
 }
 
-std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(const CD3DMesh &mesh)
+std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(CD3DMesh &mesh)
 {
     auto edges = std::make_unique<_SIMPLEMESH>();
+    edges->Colour = 0xFF000000;
+    edges->Mesh = &mesh;
     const auto &idx = mesh.Indices;
     const auto &vs = mesh.Vertices;
     auto pos = [&](uint32_t i) { return D3DVECTOR{vs[i].x, vs[i].y, vs[i].z}; };
-    // Edges are keyed by position, so the copies of a split vertex meet again.
-    auto key = [&](uint32_t i) { return std::tuple(vs[i].x, vs[i].y, vs[i].z); };
+    // Edges are keyed by position, so the copies of a split vertex meet again; the first
+    // vertex at a position stands for it.
     using K = std::tuple<float, float, float>;
+    std::map<K, uint32_t> first;
+    auto key = [&](uint32_t i) {
+        const K k{vs[i].x, vs[i].y, vs[i].z};
+        first.try_emplace(k, i);
+        return k;
+    };
     std::map<std::pair<K, K>, std::vector<size_t>> faces;
     for (size_t k = 0; k + 3 <= idx.size(); k += 3)
         for (int e = 0; e < 3; ++e) {
@@ -64,14 +120,14 @@ std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(const CD3DMesh &mesh)
             hard = la > 0 && lb > 0 && (d < 0 || (d / la) * (d / lb) < 0.05f);
         }
         if (hard) {
-            edges->Points.push_back({std::get<0>(edge.first), std::get<1>(edge.first), std::get<2>(edge.first)});
-            edges->Points.push_back({std::get<0>(edge.second), std::get<1>(edge.second), std::get<2>(edge.second)});
+            edges->Indices.push_back(first[edge.first]);
+            edges->Indices.push_back(first[edge.second]);
         }
     }
     return edges;
 }
 
-CMyD3DApp::CMyD3DApp()
+CMyD3DApp::CMyD3DApp() : canvas_(std::make_unique<CDirect3DCanvas>(this))
 {
     UseDepthBuffer = true;
     Lights.resize(LightSlots);
@@ -79,6 +135,45 @@ CMyD3DApp::CMyD3DApp()
         currentApp = this;
     for (auto &v : Views)
         v.RenderMode = 1;
+    AddDCPaintHandler(this, &currentApp, [this](QPainter &p) { PaintDashedEdges(p); }, 1);
+}
+
+void CMyD3DApp::PaintDashedEdges(QPainter &painter)
+{
+    if (GetViewRenderMode(uint32_t(ActiveView)) != 4)
+        return;
+    CCamera *camera = CCamera::ActiveCamera();
+    if (!camera)
+        return;
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    D3DMATRIX m0;
+    MultiplyMatrix(m0, camera->m_matView, camera->m_matProj);
+    uint32_t w = 0, h = 0;
+    GetViewSize(w, h);
+    auto pixel = [](float v) { return int(std::floor(v)) + (v - std::floor(v) >= 0.5f ? 1 : 0); };
+    for (_COMPLEXMESH *mesh : SceneMeshes) {
+        if (mesh->IsHidden || mesh->IsFlag8 || mesh->FlatColour || !mesh->Edges || !mesh->Mesh ||
+            (mesh->View != -1 && mesh->View != ActiveView))
+            continue;
+        D3DMATRIX m;
+        MultiplyMatrix(m, mesh->Mesh->Matrix, m0);
+        const _SIMPLEMESH &edges = *mesh->Edges;
+        for (size_t k = 0; k + 1 < edges.Indices.size(); k += 2) {
+            D3DVECTOR a, b;
+            // A point on the eye's plane cannot be drawn: its edge is left out.
+            if (!Succeeded(TransformPoint(a, edges.Vertex(edges.Indices[k]), m)) ||
+                !Succeeded(TransformPoint(b, edges.Vertex(edges.Indices[k + 1]), m)))
+                continue;
+            QPoint p1(pixel(float(w) * (a.x + 1) / 2), pixel(float(h) * (1 - a.y) / 2));
+            QPoint p2(pixel(float(w) * (b.x + 1) / 2), pixel(float(h) * (1 - b.y) / 2));
+            if (p2.x() < p1.x() || (p2.x() == p1.x() && p2.y() < p1.y()))
+                std::swap(p1, p2);
+            painter.drawLine(p1, p2);
+        }
+    }
+    painter.restore();
 }
 
 CMyD3DApp::~CMyD3DApp()
@@ -155,6 +250,8 @@ void CMyD3DApp::RemoveSceneMesh(_COMPLEXMESH *mesh)
         PickX = PickY = int32_t(0x80000000);
     }
     std::erase(SceneMeshes, mesh);
+    if (mesh)
+        canvas_->DeleteMeshEdges(mesh->Edges);
     std::erase_if(DeferredMeshes, [mesh](const _BLOCKEDOBJECT &b) { return b.Mesh == mesh; });
     std::erase_if(owned_, [mesh](const auto &p) { return p.get() == mesh; });
 }
@@ -262,8 +359,14 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
     SelectView(view);
     IRenderDevice &device = *Device();
     if (device.BeginScene(BackColor)) {
-        if (!BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
-            device.Paint([this](QPainter &p) {
+        const bool picture = BackgroundPicture && !BackgroundPicture->isNull() && GetViewRenderMode(view) == 0;
+        if (picture || !BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
+            device.Paint([this, picture, view](QPainter &p) {
+                if (picture) {
+                    const int w = Views[view].Rect.Width(), h = Views[view].Rect.Height();
+                    p.drawImage(QRect(0, 0, w, h), *BackgroundPicture,
+                                BackgroundSource(BackgroundPicture->width(), BackgroundPicture->height(), w, h));
+                }
                 p.setFont(CaptionFont());
                 CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
             });
@@ -272,6 +375,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         DrawSceneContent();
         device.SetWorld(IdentityMatrix());
         device.SetLighting(false);
+        canvas_->DrawAll(nullptr);
 
         // Highlighted meshes: red edges in front of everything.
         device.SetDepthTest(false);
@@ -279,7 +383,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         for (_COMPLEXMESH *m : SceneMeshes)
             if (m->Highlight && m->Edges && m->Mesh) {
                 device.SetWorld(m->Mesh->Matrix);
-                DrawEdges(*m->Edges, &red);
+                canvas_->DrawMeshEdges(m->Edges, &red);
             }
         device.SetDepthTest(true);
         device.EndScene();
@@ -401,7 +505,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
         case 1:
             device.SetWorld(M);
             if (mesh->Edges) {
-                DrawEdges(*mesh->Edges, nullptr);
+                canvas_->DrawMeshEdges(mesh->Edges, nullptr);
                 DrawCounts[3] += int64_t(mesh->Edges->EdgeCount());
             }
             break;
@@ -421,7 +525,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
             device.SetWorld(M);
             if (mesh->Edges) {
                 const uint32_t black = 0xFF000000;
-                DrawEdges(*mesh->Edges, &black);
+                canvas_->DrawMeshEdges(mesh->Edges, &black);
                 DrawCounts[3] += int64_t(mesh->Edges->EdgeCount());
             }
             break;
@@ -443,12 +547,6 @@ HRESULT CMyD3DApp::DrawMeshGeometry(_COMPLEXMESH *mesh, int pass, const D3DCOLOR
     if (pass <= 0)
         DrawCounts[2] += drawn->IndexCount() / 3;
     return drawn->Render(this, pass, overrideColour);
-}
-
-void CMyD3DApp::DrawEdges(const _SIMPLEMESH &edges, const uint32_t *overrideColour)
-{
-    if (!edges.Points.empty())
-        Device()->DrawLines(edges.Points, overrideColour ? *overrideColour : edges.Colour);
 }
 
 void CMyD3DApp::GetDepthOffsetMatrix(D3DMATRIX &out, float distance)
@@ -587,28 +685,45 @@ void CMyD3DApp::ProjectToScreenPoint(const D3DVECTOR &p, int32_t &x, int32_t &y)
 
 void CMyD3DApp::ProjectPlanPoint(float x, float z, int32_t &sx, int32_t &sy)
 {
-    CCamera *c = CCamera::ActiveCamera();
-    if (!c)
-        return;
-    const RECT r = ActiveRect();
-    D3DVECTOR s;
-    if (ProjectToView({x, 0, z}, c->m_matViewProj, float(r.Width()), float(r.Height()), s)) {
-        sx = RoundPlanPixel(s.x);
-        sy = RoundPlanPixel(s.y);
+    float fx = float(sx), fy = float(sy);
+    if (ProjectPlanPointF(x, z, fx, fy)) {
+        sx = RoundPlanPixel(fx);
+        sy = RoundPlanPixel(fy);
     }
 }
 
-void CMyD3DApp::ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ)
+D3DVECTOR CMyD3DApp::ScreenToAxisPlane(int32_t x, int32_t y, int axis, float parallel)
 {
     CCamera *c = CCamera::ActiveCamera();
     D3DVECTOR o, d;
     Unproject(float(x), float(y), o, d, c && c->m_iProjection == 1);
-    if (std::fabs(d.y) < 0.001f)
-        d.y = 0.001f;
-    // Where the ray meets the floor y = 0.
-    const float t = -o.y / d.y;
-    outX = o.x + t * d.x;
-    outZ = o.z + t * d.z;
+    float *da = axis == 0 ? &d.x : axis == 1 ? &d.y : &d.z;
+    const float oa = axis == 0 ? o.x : axis == 1 ? o.y : o.z;
+    if (parallel > 0 ? std::fabs(*da) < parallel : *da == 0)
+        *da = parallel > 0 ? parallel : -parallel;
+    // Where the ray meets the plane through the origin across the axis.
+    return o + (-oa / *da) * d;
+}
+
+void CMyD3DApp::ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ)
+{
+    const D3DVECTOR p = ScreenToAxisPlane(x, y, 1, 0.001f);
+    outX = p.x;
+    outZ = p.z;
+}
+
+void CMyD3DApp::ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (c && c->m_iProjection == 1) {
+        D3DVECTOR o, d;
+        Unproject(float(x), float(y), o, d, true);
+        out = o + (c->m_vTarget - c->m_vEye);
+        return;
+    }
+    float fx = 0, fz = 0;
+    ScreenToFloor(x, y, fx, fz);
+    out = {fx, 0, fz};
 }
 
 float CMyD3DApp::GetScreenScale(const D3DVECTOR *p)
@@ -719,7 +834,7 @@ bool CMyD3DApp::MeshHit(_COMPLEXMESH &mesh, const D3DVECTOR &origin, const D3DVE
         MultiplyMatrix(M, mesh.Mesh->Matrix, c->m_matViewProj);
         const RECT r = ActiveRect();
         hit = {};
-        return PickEdgeDrawing(mesh.Edges.get(), vx, vy, float(r.Width()), float(r.Height()), distance, M, ortho);
+        return PickEdgeDrawing(mesh.Edges, vx, vy, float(r.Width()), float(r.Height()), distance, M, ortho);
     }
     return false;
 }

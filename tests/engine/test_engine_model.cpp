@@ -1,5 +1,6 @@
 // The engine without drawing: render lock, lights, render order, meshes, textures,
 // cameras and camera tools, projections and picking.
+#include "EngineTestUtil.h"
 #include "RecordingDevice.h"
 
 #include "engine/Camera.h"
@@ -17,23 +18,6 @@
 #include <cmath>
 
 namespace {
-
-// A cube of 8 vertices and 12 triangles, clockwise seen from outside.
-std::unique_ptr<CD3DMesh> MakeCube(const QString &name, float half = 0.5f)
-{
-    auto mesh = std::make_unique<CD3DMesh>(name);
-    std::vector<D3DVERTEX> v;
-    for (int i = 0; i < 8; ++i)
-        v.push_back({(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
-    // Each face as two triangles, clockwise from outside (Direct3D front faces).
-    const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<uint32_t> idx;
-    for (const auto &q : quads)
-        idx.insert(idx.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    mesh->SetGeometry(std::move(v), std::move(idx));
-    mesh->SetMaterialFaces(0, nullptr);
-    return mesh;
-}
 
 class EngineApp : public ::testing::Test {
 protected:
@@ -65,7 +49,7 @@ protected:
         auto entry = std::make_unique<_COMPLEXMESH>();
         entry->Mesh = MakeCube(name, half);
         entry->Mesh->Matrix = TranslationMatrix(at);
-        entry->Edges = BuildMeshEdges(*entry->Mesh);
+        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
         return app->AddSceneMesh(std::move(entry));
     }
     int Renders() const { return int(device.Matching("begin").size()); }
@@ -228,6 +212,34 @@ TEST_F(EngineApp, SetViewRectRulesAndViewSelection)
     EXPECT_EQ(app->GetViewName(0), QStringLiteral("123456789012345"));
     app->SetViewRenderMode(0, 77);
     EXPECT_EQ(app->GetViewRenderMode(0), 77);
+}
+
+TEST_F(EngineApp, ViewSnapshotsForDragging)
+{
+    app->SelectView(2);
+    app->SnapshotViews();
+    EXPECT_EQ(device.Matching("snapshot"), QStringList({"snapshot 0", "snapshot 1", "snapshot 2", "snapshot 3"}));
+    EXPECT_EQ(app->ActiveView, 2);
+    EXPECT_TRUE(app->HasViewSnapshot());
+    app->RestoreViewSnapshot();
+    EXPECT_EQ(device.Matching("restore"), QStringList({"restore 2"}));
+    app->ReleaseViewSnapshots();
+    EXPECT_EQ(device.Matching("release").size(), 4);
+    EXPECT_FALSE(app->HasViewSnapshot());
+}
+
+TEST(EngineBackground, PictureIsCroppedToTheViewsShape)
+{
+    struct Case {
+        int pw, ph, w, h;
+        QRect source;
+    } cases[] = {
+        {400, 300, 400, 200, QRect(0, 50, 400, 200)}, // a wider view takes a centred band
+        {400, 300, 300, 300, QRect(50, 0, 300, 300)}, // a narrower one a centred column
+        {400, 300, 800, 600, QRect(0, 0, 400, 300)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CMyD3DApp::BackgroundSource(c.pw, c.ph, c.w, c.h), c.source);
 }
 
 TEST_F(EngineApp, PaintHandlerRules)
@@ -660,6 +672,7 @@ TEST(EngineHitTests, ScreenRectAndEdges)
     EXPECT_FALSE(MeshInScreenRect(&empty, {0, 0, 10, 10}, 10, 10, 1, IdentityMatrix()));
     _SIMPLEMESH edge;
     edge.Points = {{0, -1, 0.5f}, {0, 1, 0.5f}}; // a vertical line through the view's middle
+    edge.Indices = {0, 1};
     float best = NoDistance;
     EXPECT_TRUE(PickEdgeDrawing(&edge, 53, 20, 100, 100, best, IdentityMatrix(), false));
     best = NoDistance;

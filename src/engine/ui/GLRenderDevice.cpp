@@ -97,11 +97,14 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     shared_->surface = surface_;
     shared_->gl = this;
 
-    meshProgram_ = Program(Shaders::MeshVertex, Shaders::MeshFragment);
+    const QByteArray fragment = QByteArray("#version 330 core\n") + Shaders::MeshFragment;
+    const QByteArray texturedFragment = QByteArray("#version 330 core\n#define TEXTURED\n") + Shaders::MeshFragment;
+    meshProgram_ = Program(Shaders::MeshVertex, fragment.constData());
+    texturedProgram_ = Program(Shaders::MeshVertex, texturedFragment.constData());
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
-    overlayProgram_ = Program(Shaders::BlitVertex, Shaders::OverlayFragment);
-    if (!meshProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_) {
+    overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
+    if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_) {
         Release();
         return E_FAIL;
     }
@@ -118,6 +121,7 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glGenVertexArrays(1, &overlayVao_);
+    glGenBuffers(1, &overlayVbo_);
     glGenTextures(1, &overlayTexture_);
     glBindTexture(GL_TEXTURE_2D, overlayTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -159,15 +163,19 @@ void GLRenderDevice::Release()
     context_->makeCurrent(surface_);
     for (auto &v : views_)
         v.reset();
+    for (auto &v : snapshots_)
+        v.reset();
     meshProgram_.reset();
+    texturedProgram_.reset();
     lineProgram_.reset();
     referenceProgram_.reset();
     overlayProgram_.reset();
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &overlayVao_);
+    glDeleteBuffers(1, &overlayVbo_);
     glDeleteTextures(1, &overlayTexture_);
-    lineVao_ = lineVbo_ = overlayVao_ = overlayTexture_ = 0;
+    lineVao_ = lineVbo_ = overlayVao_ = overlayVbo_ = overlayTexture_ = 0;
     context_->doneCurrent();
     // Resources still held by engine records cannot free themselves any more; they die
     // with the context and are rebuilt on the next draw.
@@ -210,6 +218,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
                  float(clearColour & 0xFF) / 255, 1);
     glClearDepth(1.0);
@@ -241,11 +250,13 @@ void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
         lights_[size_t(slot)] = *light;
     else
         lights_[size_t(slot)].reset();
-    lightsDirty_ = true;
+    lightsDirty_ = texturedLightsDirty_ = true;
 }
 
 void GLRenderDevice::ApplyState()
 {
+    // The back buffer stays opaque: alpha only blends, it is never stored.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     if (depthTest_) {
@@ -267,16 +278,16 @@ void GLRenderDevice::ApplyState()
     glCullFace(GL_BACK);
 }
 
-void GLRenderDevice::UploadLights()
+void GLRenderDevice::UploadLights(QOpenGLShaderProgram &p)
 {
-    QOpenGLShaderProgram &p = *meshProgram_;
-    for (int i = 0; i < 8; ++i) {
-        const QByteArray base = "uLights[" + QByteArray::number(i) + "].";
-        auto name = [&](const char *field) { return QByteArray(base + field); };
-        const auto &l = lights_[size_t(i)];
-        p.setUniformValue(name("type").constData(), l ? l->dltType : 0);
+    // The lights in use go first; their slots do not matter to the sum.
+    int n = 0;
+    for (const auto &l : lights_) {
         if (!l)
             continue;
+        const QByteArray base = "uLights[" + QByteArray::number(n++) + "].";
+        auto name = [&](const char *field) { return QByteArray(base + field); };
+        p.setUniformValue(name("type").constData(), l->dltType);
         p.setUniformValue(name("diffuse").constData(), Colour(l->dcvDiffuse));
         p.setUniformValue(name("specular").constData(), Colour(l->dcvSpecular));
         p.setUniformValue(name("ambient").constData(), Colour(l->dcvAmbient));
@@ -290,16 +301,19 @@ void GLRenderDevice::UploadLights()
         p.setUniformValue(name("cosHalfTheta").constData(), std::cos(l->dvTheta / 2));
         p.setUniformValue(name("cosHalfPhi").constData(), std::cos(l->dvPhi / 2));
     }
-    lightsDirty_ = false;
+    p.setUniformValue("uLightCount", n);
 }
 
 void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
 {
-    QOpenGLShaderProgram &p = *meshProgram_;
+    const auto *texture = material.Texture ? dynamic_cast<const GLTexture *>(material.Texture->Surface.get()) : nullptr;
+    QOpenGLShaderProgram &p = texture ? *texturedProgram_ : *meshProgram_;
     p.bind();
     SetMatrix(p, "uWorld", world_);
-    SetMatrix(p, "uView", view_);
-    SetMatrix(p, "uProj", projection_);
+    D3DMATRIX wvp;
+    MultiplyMatrix(wvp, world_, view_);
+    MultiplyMatrix(wvp, wvp, projection_);
+    SetMatrix(p, "uWorldViewProj", wvp);
     // Normals go through the inverse transpose of the world matrix's linear part.
     QMatrix3x3 normal;
     D3DMATRIX inverse;
@@ -320,13 +334,16 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
     p.setUniformValue("uSpecular", Colour(m.specular));
     p.setUniformValue("uEmissive", Colour(m.emissive));
     p.setUniformValue("uPower", m.power);
-    const auto *texture = material.Texture ? dynamic_cast<const GLTexture *>(material.Texture->Surface.get()) : nullptr;
-    p.setUniformValue("uTextured", texture != nullptr);
-    p.setUniformValue("uTexture", 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->id : 0);
-    if (lightsDirty_)
-        UploadLights();
+    if (texture) {
+        p.setUniformValue("uTexture", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+    }
+    bool &dirty = texture ? texturedLightsDirty_ : lightsDirty_;
+    if (dirty) {
+        UploadLights(p);
+        dirty = false;
+    }
 }
 
 void GLRenderDevice::Upload(CD3DMesh &mesh)
@@ -447,7 +464,28 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
         QPainter painter(&overlay);
         paint(painter);
     }
+    // Only the tiles that hold paint are laid over the view (a frame, a caption and a few
+    // marks cover little of it).
+    constexpr int Tile = 16;
+    overlayTiles_.clear();
+    for (int ty = 0; ty < size.height(); ty += Tile)
+        for (int tx = 0; tx < size.width(); tx += Tile) {
+            const int x1 = std::min(tx + Tile, size.width()), y1 = std::min(ty + Tile, size.height());
+            bool painted = false;
+            for (int y = ty; y < y1 && !painted; ++y) {
+                const auto *line = reinterpret_cast<const uint32_t *>(overlay.constScanLine(y));
+                for (int x = tx; x < x1 && !painted; ++x)
+                    painted = line[x] != 0;
+            }
+            if (!painted)
+                continue;
+            const float a = float(tx), b = float(ty), c = float(x1), d = float(y1);
+            overlayTiles_.insert(overlayTiles_.end(), {a, b, c, b, c, d, a, b, c, d, a, d});
+        }
     SelectView(selected_);
+    if (overlayTiles_.empty())
+        return;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -460,8 +498,14 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
                  overlay.constBits());
     overlayProgram_->bind();
     overlayProgram_->setUniformValue("uOverlay", 0);
+    overlayProgram_->setUniformValue("uSize", QVector2D(float(size.width()), float(size.height())));
     glBindVertexArray(overlayVao_);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlayTiles_.size() * sizeof(float)), overlayTiles_.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(overlayTiles_.size() / 2));
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }
@@ -500,4 +544,47 @@ void GLRenderDevice::DrawReference(const std::vector<CD3DMesh *> &meshes, const 
         glDrawElements(GL_TRIANGLES, GLsizei(mesh->DrawIndices().size()), GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
+}
+
+void GLRenderDevice::Finish()
+{
+    if (context_) {
+        context_->makeCurrent(surface_);
+        glFinish();
+    }
+}
+
+bool GLRenderDevice::SnapshotView(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject &source = *views_[size_t(view)];
+    auto &copy = snapshots_[size_t(view)];
+    if (!copy || copy->size() != source.size())
+        copy = std::make_unique<QOpenGLFramebufferObject>(source.size());
+    QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source);
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return copy->isValid();
+}
+
+bool GLRenderDevice::RestoreSnapshot(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get());
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return true;
+}
+
+void GLRenderDevice::ReleaseSnapshot(int view)
+{
+    if (view < 0 || view >= int(snapshots_.size()) || !snapshots_[size_t(view)])
+        return;
+    if (context_)
+        context_->makeCurrent(surface_);
+    snapshots_[size_t(view)].reset();
 }

@@ -45,6 +45,9 @@ public:
     void DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDrawMaterial &material) override;
     void DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour) override;
     std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &texture) override;
+    bool SnapshotView(int view) override;
+    bool RestoreSnapshot(int view) override;
+    void ReleaseSnapshot(int view) override;
     void Paint(const std::function<void(QPainter &)> &paint) override;
 
     // The last picture of a view's back buffer (tests, screenshots).
@@ -56,6 +59,8 @@ public:
     // Whether glClipControl gives the depth range 0..1 (else the shader maps it).
     bool HasClipControl() const { return clipControl_; }
 
+    // Waits until the device has drawn everything asked of it (timing).
+    void Finish();
     // Draws the given buffers with one shader and no state changes: the reference the
     // benchmark compares the engine's frame with.
     void DrawReference(const std::vector<CD3DMesh *> &meshes, const D3DMATRIX &viewProj);
@@ -64,15 +69,16 @@ private:
     struct Shared;
     void ApplyState();
     void UseMeshProgram(const TDrawMaterial &material);
-    void UploadLights();
+    void UploadLights(QOpenGLShaderProgram &program);
     void Upload(CD3DMesh &mesh);
 
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;
     QOffscreenSurface *surface_ = nullptr;
-    std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_;
-    std::unique_ptr<QOpenGLShaderProgram> meshProgram_, lineProgram_, referenceProgram_, overlayProgram_;
-    unsigned overlayTexture_ = 0, overlayVao_ = 0;
+    std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_, snapshots_;
+    std::unique_ptr<QOpenGLShaderProgram> meshProgram_, texturedProgram_, lineProgram_, referenceProgram_, overlayProgram_;
+    unsigned overlayTexture_ = 0, overlayVao_ = 0, overlayVbo_ = 0;
+    std::vector<float> overlayTiles_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     int selected_ = -1;
     TDeviceCaps caps_;
@@ -80,6 +86,6 @@ private:
     D3DMATRIX world_ = IdentityMatrix(), view_ = IdentityMatrix(), projection_ = IdentityMatrix();
     D3DVECTOR eye_, viewDir_{0, 0, 1};
     std::array<std::optional<D3DLIGHT7>, 8> lights_;
-    bool lightsDirty_ = true;
+    bool lightsDirty_ = true, texturedLightsDirty_ = true;
     bool lighting_ = true, localViewer_ = true, depthTest_ = true, depthWrite_ = true, blend_ = false;
 };

@@ -8,7 +8,7 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTex;
 
-uniform mat4 uWorld, uView, uProj;
+uniform mat4 uWorld, uWorldViewProj;
 uniform mat3 uNormalMatrix;
 uniform bool uRemapDepth;
 uniform bool uLighting, uLocalViewer;
@@ -25,6 +25,7 @@ struct Light {
     float cosHalfTheta, cosHalfPhi;
 };
 uniform Light uLights[8];
+uniform int uLightCount; // the lights in use come first
 
 out vec4 vColour;
 out vec3 vSpecular;
@@ -32,8 +33,7 @@ out vec2 vTex;
 
 void main()
 {
-    vec4 world = uWorld * vec4(aPos, 1.0);
-    gl_Position = uProj * (uView * world);
+    gl_Position = uWorldViewProj * vec4(aPos, 1.0);
     if (uRemapDepth)
         gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
     vTex = aTex;
@@ -42,14 +42,13 @@ void main()
         vSpecular = vec3(0.0);
         return;
     }
+    vec4 world = uWorld * vec4(aPos, 1.0);
     vec3 P = world.xyz / world.w;
     vec3 N = normalize(uNormalMatrix * aNormal);
     vec3 toViewer = uLocalViewer ? normalize(uEye - P) : -uViewDir;
     vec3 ambient = vec3(0.0), diffuse = vec3(0.0), specular = vec3(0.0);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < uLightCount; ++i) {
         Light l = uLights[i];
-        if (l.type == 0)
-            continue;
         vec3 L;
         float atten = 1.0;
         if (l.type == 3) {
@@ -85,23 +84,22 @@ void main()
 }
 )";
 
-inline const char *MeshFragment = R"(#version 330 core
+// Compiled twice: with TEXTURED defined (after the version line) and without.
+inline const char *MeshFragment = R"(
 in vec4 vColour;
 in vec3 vSpecular;
 in vec2 vTex;
-uniform bool uTextured;
-uniform bool uLighting;
 uniform vec4 uDiffuse;
 uniform sampler2D uTexture;
 out vec4 fragColour;
 void main()
 {
-    vec4 c = vColour;
-    if (uTextured)
-        c.rgb *= texture(uTexture, vTex).rgb;
+    vec3 c = vColour.rgb;
+#ifdef TEXTURED
+    c *= texture(uTexture, vTex).rgb;
+#endif
     // Alpha is the material's, never the texture's.
-    c.a = uLighting ? vColour.a : uDiffuse.a;
-    fragColour = vec4(c.rgb + vSpecular, c.a);
+    fragColour = vec4(c + vSpecular, uDiffuse.a);
 }
 )";
 
@@ -160,12 +158,24 @@ out vec4 fragColour;
 void main() { fragColour = vec4(texture(uPicture, vTex).rgb, 1.0); }
 )";
 
-// Lays a painted overlay (premultiplied, top row first) over the view.
+// Lays a painted overlay (premultiplied, top row first) over the view, only on the tiles
+// that hold paint: positions are view pixels, y downwards.
+inline const char *OverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPixel;
+uniform vec2 uSize;
+out vec2 vTex;
+void main()
+{
+    vTex = aPixel / uSize;
+    gl_Position = vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, 0.0, 1.0);
+}
+)";
+
 inline const char *OverlayFragment = R"(#version 330 core
 in vec2 vTex;
 uniform sampler2D uOverlay;
 out vec4 fragColour;
-void main() { fragColour = texture(uOverlay, vec2(vTex.x, 1.0 - vTex.y)); }
+void main() { fragColour = texture(uOverlay, vTex); }
 )";
 
 }

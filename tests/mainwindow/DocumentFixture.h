@@ -45,6 +45,8 @@ struct TDocumentScene {
                 MakeObject(float(i), 0, 0, float(i) + 0.5f, 0.7f, 0.6f, trianglesEach)));
             leaf->GetAbout()->m_Product.name = QStringLiteral("Шкаф %1").arg(i + 1);
             leaf->GetAbout()->m_vPosition = {float(i), 0, 0};
+            // A new description draws its display colour from the clock, and the image keeps it.
+            leaf->GetAbout()->m_vColour = {1, 0.25f * float(i), 0.5f};
         }
         const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
                                             [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });

@@ -91,16 +91,14 @@ QByteArray Version5Golden()
                  Chunk("ZZZZZZZZ", QByteArray(3, '\3'))});
 }
 
-// Every chunk equal byte for byte; of the objects image only its length, as a few bytes of the
-// scene's description records vary between processes (they are the scene tree's business).
+// Every chunk equal byte for byte.
 void ExpectSameChunks(const QByteArray &a, const QByteArray &b)
 {
     const auto ca = SplitChunks(a), cb = SplitChunks(b);
     ASSERT_EQ(ca.size(), cb.size());
     for (size_t i = 0; i < ca.size(); ++i) {
         EXPECT_EQ(ca[i].Tag, cb[i].Tag);
-        if (ca[i].Tag == TAG_OBJECTS) EXPECT_EQ(ca[i].Payload.size(), cb[i].Payload.size());
-        else EXPECT_EQ(ca[i].Payload, cb[i].Payload) << TagText(ca[i].Tag).toStdString();
+        EXPECT_EQ(ca[i].Payload, cb[i].Payload) << TagText(ca[i].Tag).toStdString();
     }
 }
 

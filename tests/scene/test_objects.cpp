@@ -101,6 +101,49 @@ TEST(ObjectsImage, RoundTripKeepsOrderGroupsMaterialsAndStates)
     EXPECT_EQ(Save(loaded, 1), bytes);  // byte for byte, order included
 }
 
+namespace {
+// Every description below `first`, groups and their children, in image order.
+void ForEachDescription(CFurnitureNode *first, const std::function<void(CFurnitureAbout &)> &visit)
+{
+    for (CFurnitureNode *n = first; n; n = n->GetNext()) {
+        visit(*n->GetAbout());
+        if (!n->IsChild()) ForEachDescription(n->GetChild(), visit);
+    }
+}
+}
+
+// A new description draws its display colour from the clock; the image holds the colour it is
+// given, and nothing of where the tree's nodes, descriptions and meshes happen to live.
+TEST(ObjectsImage, ImageHoldsTheGivenColoursAndNoAddresses)
+{
+    Scene scene;
+    float shade = 0;
+    ForEachDescription(scene.Tree.GetFirst(), [&](CFurnitureAbout &a) {
+        shade += 0.125f;
+        a.m_vColour = {shade, 1 - shade, 0.5f};
+    });
+    const QByteArray image = Save(scene.Tree, 1);
+
+    // Two trees read from the image, the second among heap blocks of other sizes, write alike.
+    FakeEngine engine1, engine2;
+    auto first = std::make_unique<CFurnitureTree>(&engine1);
+    Load(*first, image);
+    std::vector<std::unique_ptr<char[]>> padding;
+    for (std::size_t size : {24, 200, 56, 4000, 8}) padding.push_back(std::make_unique<char[]>(size));
+    auto second = std::make_unique<CFurnitureTree>(&engine2);
+    Load(*second, image);
+
+    // Read trees have engine meshes, so their images carry material records the source lacks.
+    EXPECT_EQ(Save(*first, 1), Save(*second, 1));
+    std::vector<D3DVECTOR> colours;
+    ForEachDescription(second->GetFirst(), [&](CFurnitureAbout &a) { colours.push_back(a.m_vColour); });
+    ASSERT_EQ(colours.size(), 6u);  // A, G, B, H, C, D
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        EXPECT_EQ(colours[i].x, 0.125f * float(i + 1));
+        EXPECT_EQ(colours[i].z, 0.5f);
+    }
+}
+
 TEST(ObjectsImage, EmptyGroupAndSkippedInternalObjects)
 {
     CFurnitureTree tree;

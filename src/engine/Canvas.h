@@ -1,0 +1,77 @@
+#pragma once
+// The canvas of flat line drawings drawn over and inside the scene: guides, grids, frames,
+// symbols and the visible edges of every scene mesh. Each drawing is an indexed line list
+// (indices 2k and 2k + 1 form segment k) in one colour, drawn unlit.
+#include "engine/EngineMath.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CD3DMesh;
+class CMyD3DApp;
+class Obj;
+
+// Style bits of a drawing.
+enum : uint32_t { CANVAS_SEPARATE = 0x1, CANVAS_CONSTANT_SIZE = 0x8, CANVAS_NO_DEPTH = 0x10 };
+// The view of a style word (bits 0x20 << i, the lowest wins); -1 for every view.
+int32_t ViewOfStyle(uint32_t style);
+
+struct _SIMPLEMESH {
+    uint32_t Colour = 0xFFFFFFFF; // 0xAARRGGBB
+    bool Separate = false;
+    bool NoDepth = false;
+    bool ConstantSize = false;
+    std::optional<D3DVECTOR> Offset; // anchor of a constant-size drawing
+    int32_t View = -1;
+    std::vector<D3DVECTOR> Points;   // vertices of a free drawing
+    std::vector<uint32_t> Indices;   // two per segment
+    CD3DMesh *Mesh = nullptr;        // an edge drawing's mesh (its vertices), not owned
+
+    size_t EdgeCount() const { return Indices.size() / 2; }
+    // The position of index i: a point of the drawing or a vertex of its mesh.
+    D3DVECTOR Vertex(uint32_t index) const;
+    // The segments as point pairs (an odd last index draws nothing).
+    void Segments(std::vector<D3DVECTOR> &out) const;
+};
+
+class CDirect3DCanvas {
+public:
+    explicit CDirect3DCanvas(CMyD3DApp *app) : app_(app) {}
+    ~CDirect3DCanvas();
+    CDirect3DCanvas(const CDirect3DCanvas &) = delete;
+    CDirect3DCanvas &operator=(const CDirect3DCanvas &) = delete;
+
+    uint32_t Colour = 0xFFFFFFFF;   // given to new drawings
+    std::vector<D3DVECTOR> Points;  // the points of the drawing under construction
+
+    _SIMPLEMESH *BeginMesh(uint32_t style);
+    _SIMPLEMESH *ReopenMesh(_SIMPLEMESH *drawing);
+    void EndMesh();
+    void DeleteMesh(_SIMPLEMESH *drawing);
+    void SetMeshOffset(_SIMPLEMESH *drawing, const D3DVECTOR &offset);
+    void SetDrawingColour(_SIMPLEMESH *drawing, uint32_t colour);
+    bool IsDrawing(const _SIMPLEMESH *drawing) const;
+    HRESULT DrawMesh(_SIMPLEMESH *drawing, const uint32_t *colour, const D3DMATRIX *world);
+    HRESULT DrawAll(const uint32_t *colour);
+
+    // The visible face edges of a part over the mesh's vertices.
+    _SIMPLEMESH *AddMeshEdges(const Obj *part, uint32_t style, CD3DMesh *mesh);
+    // Takes over an edge drawing made elsewhere (meshes without parts).
+    _SIMPLEMESH *AdoptMeshEdges(std::unique_ptr<_SIMPLEMESH> drawing);
+    void DeleteMeshEdges(_SIMPLEMESH *drawing);
+    HRESULT DrawMeshEdges(_SIMPLEMESH *drawing, const uint32_t *colour);
+    static size_t GetEdgeCount(const _SIMPLEMESH *drawing) { return drawing ? drawing->EdgeCount() : 0; }
+    void Clear();
+
+    const std::vector<std::unique_ptr<_SIMPLEMESH>> &Drawings() const { return drawings_; }
+    const std::vector<std::unique_ptr<_SIMPLEMESH>> &MeshEdges() const { return meshEdges_; }
+
+private:
+    void Draw(_SIMPLEMESH &drawing, const uint32_t *colour, const D3DMATRIX &world);
+    CMyD3DApp *app_;
+    std::vector<std::unique_ptr<_SIMPLEMESH>> drawings_, meshEdges_;
+    std::unique_ptr<_SIMPLEMESH> open_;     // a new drawing under construction
+    _SIMPLEMESH *reopened_ = nullptr;       // or a held drawing being rebuilt
+    std::vector<D3DVECTOR> scratch_;
+};

@@ -1,0 +1,309 @@
+#include "engine/Controler.h"
+
+#include "framework/Error.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
+#include "scene/HierarchyTree.h"
+#include "scene/SceneMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool g_bNavigationBusy = false;
+
+namespace {
+CControler *globalControler = nullptr;
+constexpr float Largest = 3.4028235e38f;
+constexpr double RadToDeg = 57.29578;
+
+
+void ResetPlacement(CFurnitureAbout &a)
+{
+    a.m_vPosition = {};
+    a.m_vAngles = {};
+    a.m_vScale = {1, 1, 1};
+    a.m_mRotation = IdentityMatrix();
+}
+
+// Sets flags so a busy flag is cleared however the call ends.
+struct TBusy {
+    TBusy() { g_bNavigationBusy = true; }
+    ~TBusy() { g_bNavigationBusy = false; }
+};
+}
+
+TNavigationFrame *&NavigationFrame()
+{
+    static TNavigationFrame *frame = nullptr;
+    return frame;
+}
+
+std::function<D3DVECTOR()> &RulersOriginPoint()
+{
+    static std::function<D3DVECTOR()> origin;
+    return origin;
+}
+
+CControler::CControler()
+{
+    if (!globalControler)
+        globalControler = this;
+}
+
+CControler::~CControler()
+{
+    if (globalControler == this)
+        globalControler = nullptr;
+}
+
+CControler *CControler::Global() { return globalControler; }
+
+bool CControler::IsSelected(CFurnitureAbout *about) const
+{
+    return std::find(m_rgpfaRef.begin(), m_rgpfaRef.end(), about) != m_rgpfaRef.end();
+}
+
+void CControler::Commit()
+{
+    if (m_rgpfaRef.empty() || !m_pfaCommon)
+        return;
+    if (m_rgpfaRef.size() == 1)
+        m_rgpfaRef[0]->m_vPivot = m_pfaCommon->m_vPivot;
+    m_pfaCommon->UpdateMatrix();
+    const D3DMATRIX m = GetObjectMatrix(m_pfaCommon.get());
+    for (CFurnitureAbout *a : m_rgpfaRef) {
+        a->UpdateMatrix();
+        ApplyMatrixToAbout(m, a);
+    }
+}
+
+void CControler::MakeCommon()
+{
+    m_pfaCommon.reset();
+    if (m_rgpfaRef.empty())
+        return;
+    if (m_rgpfaRef.size() == 1) {
+        CFurnitureAbout *only = m_rgpfaRef[0];
+        m_pfaCommon = std::make_unique<CFurnitureAbout>(*only);
+        ResetPlacement(*only);
+        only->UpdateMatrix();
+        return;
+    }
+    m_pfaCommon = std::make_unique<CFurnitureAbout>();
+    m_rgpfaRef[0]->UpdateMatrix();
+    SetWorldBox(m_pfaCommon.get(), m_rgpfaRef[0]);
+    for (CFurnitureAbout *a : m_rgpfaRef)
+        m_pfaCommon = CFurnitureAbout::Combine(*m_pfaCommon, *a);
+}
+
+void CControler::Select(CFurnitureAbout *about)
+{
+    if (g_bNavigationBusy)
+        return;
+    Commit();
+    m_rgpfaRef.clear();
+    m_pfaCommon.reset();
+    if (about) {
+        m_rgpfaRef.push_back(about);
+        MakeCommon();
+    }
+    RefreshNavigationFrame();
+}
+
+void CControler::AddToSelection(CFurnitureAbout *about)
+{
+    if (g_bNavigationBusy || !about || IsSelected(about))
+        return;
+    Commit();
+    m_rgpfaRef.push_back(about);
+    MakeCommon();
+    m_pfaCommon->UpdateMatrix();
+    RefreshNavigationFrame();
+}
+
+void CControler::RemoveFromSelection(CFurnitureAbout *about)
+{
+    if (g_bNavigationBusy || !IsSelected(about))
+        return;
+    Commit();
+    m_rgpfaRef.erase(std::find(m_rgpfaRef.begin(), m_rgpfaRef.end(), about));
+    MakeCommon();
+    RefreshNavigationFrame();
+}
+
+void CControler::RebuildBox()
+{
+    if (!m_pfaCommon)
+        return;
+    const CFurnitureAbout kept(*m_pfaCommon);
+    m_pfaCommon = std::make_unique<CFurnitureAbout>();
+    if (!m_rgpfaRef.empty()) {
+        m_rgpfaRef[0]->UpdateMatrix();
+        SetWorldBox(m_pfaCommon.get(), m_rgpfaRef[0]);
+        for (CFurnitureAbout *a : m_rgpfaRef)
+            m_pfaCommon = CFurnitureAbout::Combine(*m_pfaCommon, *a);
+    }
+    m_pfaCommon->m_vPosition = kept.m_vPosition;
+    m_pfaCommon->m_vAngles = kept.m_vAngles;
+    m_pfaCommon->m_vScale = kept.m_vScale;
+    m_pfaCommon->m_mRotation = kept.m_mRotation;
+    m_pfaCommon->m_vPivot = kept.m_vPivot;
+    m_pfaCommon->UpdateMatrix();
+    Refresh();
+}
+
+uint32_t CControler::Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    using namespace InfoFurniture;
+    options &= 0x1F;
+    CFurnitureTree *tree = CFurnitureTree::Current();
+    if (mode == MEMORY_READ) {
+        if (tree)
+            tree->DeselectAll();
+        Select(nullptr);
+        m_rgpfaRef.clear();
+    }
+    uint32_t bytes = 0;
+    int32_t count = int32_t(m_rgpfaRef.size());
+    bytes += MemoryValue(cursor, count, mode);
+    if (mode == MEMORY_READ) {
+        if (count < 0)
+            throw NkDamagedData(QStringLiteral("Неверное число объектов выделения: %1").arg(count));
+        m_rgpfaRef.assign(size_t(count), nullptr);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        uint64_t id = mode == MEMORY_READ ? 0 : m_rgpfaRef[size_t(i)]->ID();
+        bytes += MemoryValue(cursor, id, mode);
+        if (mode == MEMORY_READ) {
+            m_rgpfaRef[size_t(i)] = CFurnitureAbout::FindById(id);
+            NK_CHECK_TEXT(m_rgpfaRef[size_t(i)], "m_rgpfaRef[ Ct ]");
+        }
+        bytes += m_rgpfaRef[size_t(i)]->SerializeParts(cursor, mode, options);
+        if (mode == MEMORY_READ && tree) {
+            int index = 0;
+            for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext(), ++index)
+                if (n->HasAbout() && n->GetAbout() == m_rgpfaRef[size_t(i)])
+                    tree->SelectAt(index);
+        }
+    }
+    uint8_t hasCommon = m_pfaCommon ? 1 : 0;
+    bytes += MemoryValue(cursor, hasCommon, mode);
+    if (hasCommon) {
+        uint64_t id = mode == MEMORY_READ ? 0 : m_pfaCommon->ID();
+        bytes += MemoryValue(cursor, id, mode);
+        if (mode == MEMORY_READ) {
+            // The common description is owned here: an image names the one it had.
+            if (!m_pfaCommon || m_pfaCommon->ID() != id)
+                m_pfaCommon = std::make_unique<CFurnitureAbout>();
+        }
+        bytes += m_pfaCommon->SerializeParts(cursor, mode, options);
+        if (mode == MEMORY_READ)
+            m_pfaCommon->UpdateMatrix();
+    } else if (mode == MEMORY_READ) {
+        m_pfaCommon.reset();
+    }
+    if (mode == MEMORY_READ) {
+        if (tree)
+            for (CFurnitureNode *n : tree->Selection())
+                tree->ApplyMatrix(n, nullptr);
+        Refresh();
+        RefreshNavigationFrame();
+    }
+    return bytes;
+}
+
+bool AddControlerUndoRecord(uint32_t kind, CControler *controler, uint32_t options)
+{
+    if (!UndoRedo::IsKindEnabled(kind))
+        return false;
+    return UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoChange<CControler>>(kind, controler, options));
+}
+
+void CControler::StoreSelectionKeys()
+{
+    NK_CHECK_TEXT(Fm_iIDs.empty(), "Fm_iIDs.size() == 0");
+    if (CFurnitureTree *tree = CFurnitureTree::Current())
+        for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
+            if (tree->IsSelected(n))
+                Fm_iIDs.push_back(n->GetKey());
+}
+
+void CControler::RestoreSelectionKeys()
+{
+    CFurnitureTree *tree = CFurnitureTree::Current();
+    if (tree) {
+        tree->DeselectAll();
+        for (int32_t key : Fm_iIDs) {
+            CFurnitureNode *node = tree->FindNodeByKey(key);
+            for (CFurnitureNode *n = tree->GetFirst(); node && n; n = n->GetNext())
+                if (n == node)
+                    tree->Select(node);
+        }
+    }
+    Select(nullptr);
+    if (tree)
+        for (CFurnitureNode *n : tree->Selection())
+            if (n->HasAbout())
+                AddToSelection(n->GetAbout());
+    Fm_iIDs.clear();
+}
+
+void CControler::RefreshNavigationFrame()
+{
+    if (g_bNavigationBusy)
+        return;
+    TNavigationFrame *frame = NavigationFrame();
+    if (!frame)
+        return;
+    TBusy busy;
+    CControler *c = globalControler;
+    if (!c || !c->m_pfaCommon) {
+        *frame = TNavigationFrame();
+        return;
+    }
+    const CFurnitureAbout &a = *c->m_pfaCommon;
+    const D3DVECTOR o = RulersOriginPoint() ? RulersOriginPoint()() : D3DVECTOR{};
+    const float position[3] = {a.m_vPivot.x + a.m_vPosition.x, a.m_vPivot.y + a.m_vPosition.y,
+                               a.m_vPivot.z + a.m_vPosition.z};
+    const float extent[3] = {(a.m_vMax.x - a.m_vMin.x) * a.m_vScale.x, (a.m_vMax.y - a.m_vMin.y) * a.m_vScale.y,
+                             (a.m_vMax.z - a.m_vMin.z) * a.m_vScale.z};
+    const float origin[3] = {o.x, o.y, o.z};
+    const float angles[3] = {a.m_vAngles.x, a.m_vAngles.y, a.m_vAngles.z};
+    for (int i = 0; i < 3; ++i) {
+        frame->Position[i] = position[i] * 1000 - origin[i];
+        frame->Size[i] = float(std::nearbyint(double(extent[i]) / 0.001)); // ties to even
+        if (c->m_bRebaseRotation) {
+            frame->Rotation[i] = 0;
+            frame->RotationBase[i] = float(angles[i] * RadToDeg);
+            frame->AppliedRotation[i] = 0;
+        } else {
+            double r = angles[i] * RadToDeg - frame->RotationBase[i];
+            r -= 360 * std::floor(r / 360);
+            frame->Rotation[i] = float(r);
+            frame->AppliedRotation[i] = float(r);
+        }
+        frame->SizeEnabled[i] = true;
+    }
+    frame->Enabled = true;
+}
+
+void SetWorldBox(CFurnitureAbout *target, CFurnitureAbout *source)
+{
+    NK_CHECK_TEXT(target, "NULL != pNew");
+    NK_CHECK_TEXT(source, "NULL != pOld");
+    D3DVECTOR mn{Largest, Largest, Largest}, mx{-Largest, -Largest, -Largest};
+    for (int i = 0; i < 8; ++i) {
+        const D3DVECTOR corner{(i & 1) ? source->m_vMax.x : source->m_vMin.x, (i & 2) ? source->m_vMax.y : source->m_vMin.y,
+                               (i & 4) ? source->m_vMax.z : source->m_vMin.z};
+        D3DVECTOR w = corner;
+        TransformPoint(w, corner, source->m_mLocal);
+        mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
+        mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
+    }
+    target->m_vMin = mn;
+    target->m_vMax = mx;
+    target->m_vPivot = {(mn.x + mx.x) / 2, mn.y, (mn.z + mx.z) / 2};
+}

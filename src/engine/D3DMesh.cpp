@@ -1,0 +1,365 @@
+#include "engine/D3DMesh.h"
+
+#include "engine/MyD3DApp.h"
+#include "engine/TextureManager.h"
+#include "framework/Error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+CD3DMesh *CD3DMesh::ExcludedMesh = nullptr;
+bool CD3DMesh::NoCreaseSplit = false;
+
+namespace {
+int defaultNameCounter = 0;
+constexpr size_t FirstGroupRecords = 8;
+}
+
+MeshMaterialData::MeshMaterialData() : Name(QStringLiteral("Unknown%1").arg(++defaultNameCounter)) {}
+
+CD3DMesh::CD3DMesh(const QString &name) : Name(name.left(80)), Materials(FirstGroupRecords)
+{
+    InitMaterial(Materials[0].Material, 1, 1, 1, 1);
+}
+
+CD3DMesh::~CD3DMesh()
+{
+    if (ExcludedMesh == this)
+        ExcludedMesh = nullptr;
+}
+
+void CD3DMesh::SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices)
+{
+    for (uint32_t i : indices)
+        if (i >= vertices.size())
+            throw NkError(QStringLiteral("Индекс вершины %1 вне массива из %2 вершин").arg(i).arg(vertices.size()));
+    NK_CHECK(indices.size() % 3 == 0);
+    Vertices = std::move(vertices);
+    Indices = std::move(indices);
+    HasGeometry = true;
+    MarkChanged();
+}
+
+MeshMaterialData &CD3DMesh::GetMaterial(uint32_t group)
+{
+    if (group >= Materials.size())
+        Materials.resize(group + 1);
+    return Materials[group];
+}
+
+void CD3DMesh::SetMaterial(uint32_t group, const D3DMATERIAL7 &material, const QString &textureName)
+{
+    if (group >= Materials.size())
+        return;
+    Materials[group].Material = material;
+    Materials[group].TextureName = textureName.left(79);
+}
+
+void CD3DMesh::SetMaterialFaces(uint32_t group, const std::vector<uint32_t> *faces)
+{
+    if (group >= Materials.size())
+        return;
+    MeshMaterialData &m = Materials[group];
+    std::vector<uint32_t> list;
+    if (faces) {
+        list.reserve(faces->size() * 3);
+        for (uint32_t f : *faces) {
+            NK_CHECK(size_t(f) * 3 + 2 < Indices.size());
+            list.insert(list.end(), {Indices[3 * f], Indices[3 * f + 1], Indices[3 * f + 2]});
+        }
+    } else {
+        list = Indices;
+    }
+    m.IndexCount = uint32_t(list.size());
+    m.Indices = std::move(list);
+    MarkChanged();
+}
+
+namespace {
+D3DVECTOR Position(const D3DVERTEX &v) { return {v.x, v.y, v.z}; }
+}
+
+void CD3DMesh::SplitCreases()
+{
+    SmoothingSplit = false;
+    if (Indices.size() > CreaseSplitLimit || NoCreaseSplit)
+        return;
+    const uint32_t n = VertexCount();
+    std::vector<D3DVERTEX> copies;
+    struct FaceNormal {
+        D3DVECTOR n;
+        float len2 = 0;
+        bool known = false;
+    };
+    std::vector<FaceNormal> normals(Indices.size() / 3);
+    auto vertexAt = [&](uint32_t index) -> const D3DVERTEX & {
+        return index < n ? Vertices[index] : copies[index - n];
+    };
+    auto faceNormal = [&](size_t face) -> const FaceNormal & {
+        FaceNormal &f = normals[face];
+        if (!f.known) {
+            const D3DVECTOR a = Position(vertexAt(Indices[3 * face]));
+            const D3DVECTOR b = Position(vertexAt(Indices[3 * face + 1]));
+            const D3DVECTOR c = Position(vertexAt(Indices[3 * face + 2]));
+            f.n = Cross(b - a, c - a);
+            f.len2 = Dot(f.n, f.n);
+            f.known = true;
+        }
+        return f;
+    };
+    auto isCrease = [&](size_t i, size_t j) {
+        const size_t fi = i / 3, fj = j / 3;
+        if (fi == fj)
+            return false;
+        const FaceNormal &a = faceNormal(fi), &b = faceNormal(fj);
+        if (a.len2 == 0 || b.len2 == 0)
+            return false;
+        const float d = Dot(a.n, b.n);
+        if (d < 0)
+            return true;
+        return (d / a.len2) * (d / b.len2) < 0.05f;
+    };
+    for (size_t i = 0; i < Indices.size(); ++i)
+        for (size_t j = i + 1; j < Indices.size(); ++j) {
+            const uint32_t v = Indices[i];
+            if (v == Indices[j] && v < n && isCrease(i, j)) {
+                copies.push_back(Vertices[v]);
+                Indices[i] = n + uint32_t(copies.size()) - 1;
+                SplitVertices[int32_t(v)].push_back(int32_t(Indices[i]));
+                break;
+            }
+        }
+    if (!copies.empty()) {
+        Vertices.insert(Vertices.end(), copies.begin(), copies.end());
+        MarkChanged();
+    }
+}
+
+void CD3DMesh::SplitSmoothingGroups(const std::vector<int32_t> &groupPerTriangle)
+{
+    SmoothingSplit = true;
+    NK_CHECK(groupPerTriangle.size() >= Indices.size() / 3);
+    const uint32_t n = VertexCount();
+    std::vector<std::vector<std::pair<int32_t, uint32_t>>> seen(n);
+    std::vector<uint32_t> toCopy;
+    for (size_t i = 0; i < Indices.size(); ++i) {
+        const uint32_t v = Indices[i];
+        if (v >= n)
+            continue;
+        const int32_t g = groupPerTriangle[i / 3];
+        auto &list = seen[v];
+        auto found = std::find_if(list.begin(), list.end(), [g](const auto &p) { return p.first == g; });
+        if (found != list.end()) {
+            if (found->second >= n)
+                Indices[i] = found->second;
+        } else if (list.empty()) {
+            list.emplace_back(g, v);
+        } else {
+            toCopy.push_back(v);
+            const uint32_t index = n + uint32_t(toCopy.size()) - 1;
+            list.emplace_back(g, index);
+            Indices[i] = index;
+        }
+    }
+    if (!toCopy.empty()) {
+        for (uint32_t v : toCopy)
+            Vertices.push_back(Vertices[v]);
+        MarkChanged();
+    }
+}
+
+HRESULT CD3DMesh::ComputeNormals()
+{
+    std::vector<D3DVECTOR> sum(Vertices.size());
+    for (size_t k = 0; k + 3 <= Indices.size(); k += 3) {
+        const uint32_t a = Indices[k], b = Indices[k + 1], c = Indices[k + 2];
+        if (a >= Vertices.size() || b >= Vertices.size() || c >= Vertices.size())
+            return E_FAIL;
+        const D3DVECTOR pa = Position(Vertices[a]), pb = Position(Vertices[b]), pc = Position(Vertices[c]);
+        D3DVECTOR nrm = Cross(pb - pa, pc - pb);
+        float len = Length(nrm);
+        if (std::fabs(len) < 1e-6f)
+            len = 1;
+        nrm = (1 / len) * nrm;
+        sum[a] = sum[a] + nrm;
+        sum[b] = sum[b] + nrm;
+        sum[c] = sum[c] + nrm;
+    }
+    for (size_t i = 0; i < Vertices.size(); ++i) {
+        D3DVECTOR v = sum[i];
+        if (Length(v) < 0.1f)
+            v = {0, 0, 1};
+        float len = Length(v);
+        if (std::fabs(len) < 1e-6f)
+            len = 1;
+        Vertices[i].nx = v.x / len;
+        Vertices[i].ny = v.y / len;
+        Vertices[i].nz = v.z / len;
+    }
+    MarkChanged();
+    return S_OK;
+}
+
+namespace {
+D3DVERTEX Lerp(const D3DVERTEX &a, const D3DVERTEX &b, float t)
+{
+    const float *pa = &a.x, *pb = &b.x;
+    D3DVERTEX r;
+    float *pr = &r.x;
+    for (int i = 0; i < 8; ++i)
+        pr[i] = (1 - t) * pa[i] + t * pb[i];
+    return r;
+}
+}
+
+void CD3DMesh::Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir)
+{
+    if (Tessellated)
+        UseTessellation(false);
+    D3DMATRIX inverse;
+    D3DVECTOR e = viewDir;
+    if (Succeeded(InvertMatrix(inverse, Matrix))) {
+        inverse._41 = inverse._42 = inverse._43 = 0; // a direction: no translation
+        TransformPoint(e, viewDir, inverse);
+    }
+    std::vector<D3DVERTEX> added;
+    const uint64_t base = Vertices.size();
+    for (uint32_t g = 0; g < MaterialCount && g < Materials.size(); ++g) {
+        MeshMaterialData &group = Materials[g];
+        if (!group.Indices)
+            continue;
+        std::vector<uint32_t> saved = *group.Indices;
+        std::vector<uint32_t> extra;
+        const size_t originalCount = saved.size();
+        for (size_t t = 0; t + 3 <= originalCount; t += 3) {
+            const D3DVERTEX &A = Vertices[saved[t]], &B = Vertices[saved[t + 1]], &C = Vertices[saved[t + 2]];
+            const D3DVECTOR nrm = Cross(Position(B) - Position(A), Position(C) - Position(A));
+            if (cull && !(Dot(nrm, e) < 0))
+                continue;
+            const double area2 = double(Dot(nrm, nrm)) * 0.25;
+            const int K = int(std::pow(area2 / (double(targetArea) * targetArea), 0.25));
+            if (K <= 1)
+                continue;
+            // A grid point (row r from A, column c along the row): r steps along A-B and A-C.
+            const uint64_t needed = base + added.size() + uint64_t(K + 1) * (K + 2) / 2;
+            if (needed >= std::numeric_limits<uint32_t>::max())
+                continue; // the subdivided set could not be indexed: keep the triangle whole
+            std::vector<std::vector<uint32_t>> grid(K + 1);
+            for (int r = 0; r <= K; ++r) {
+                const float s = float(r) / K;
+                const D3DVERTEX left = Lerp(A, B, s), right = Lerp(A, C, s);
+                for (int c = 0; c <= r; ++c) {
+                    if (r == 0) {
+                        grid[0].push_back(saved[t]);
+                        continue;
+                    }
+                    added.push_back(Lerp(left, right, float(c) / r));
+                    grid[r].push_back(uint32_t(base + added.size() - 1));
+                }
+            }
+            bool first = true;
+            for (int r = 0; r < K; ++r)
+                for (int c = 0; c <= r; ++c) {
+                    const uint32_t tri[2][3] = {{grid[r][c], grid[r + 1][c], grid[r + 1][c + 1]},
+                                                {grid[r][c], grid[r + 1][c + 1], c < r ? grid[r][c + 1] : 0}};
+                    for (int k = 0; k < (c < r ? 2 : 1); ++k) {
+                        if (first) {
+                            saved[t] = tri[k][0];
+                            saved[t + 1] = tri[k][1];
+                            saved[t + 2] = tri[k][2];
+                            first = false;
+                        } else {
+                            extra.insert(extra.end(), tri[k], tri[k] + 3);
+                        }
+                    }
+                }
+        }
+        saved.insert(saved.end(), extra.begin(), extra.end());
+        group.SavedIndexCount = uint32_t(saved.size());
+        group.SavedIndices = std::move(saved);
+    }
+    TessVertices = Vertices;
+    TessVertices.insert(TessVertices.end(), added.begin(), added.end());
+}
+
+void CD3DMesh::UseTessellation(bool on)
+{
+    if (on == Tessellated || (on && TessVertices.empty()))
+        return;
+    std::swap(Vertices, TessVertices);
+    for (MeshMaterialData &g : Materials) {
+        std::swap(g.Indices, g.SavedIndices);
+        std::swap(g.IndexCount, g.SavedIndexCount);
+    }
+    Tessellated = on;
+    MarkChanged();
+}
+
+const std::vector<uint32_t> &CD3DMesh::DrawIndices()
+{
+    if (drawListVersion_ == version_)
+        return drawIndices_;
+    drawIndices_.clear();
+    groupStarts_.assign(Materials.size(), 0);
+    uint32_t slice = 0; // where the next group without its own list starts in Indices
+    for (size_t g = 0; g < Materials.size(); ++g) {
+        const MeshMaterialData &m = Materials[g];
+        groupStarts_[g] = uint32_t(drawIndices_.size());
+        if (m.Indices) {
+            drawIndices_.insert(drawIndices_.end(), m.Indices->begin(), m.Indices->begin() +
+                                std::min<size_t>(m.IndexCount, m.Indices->size()));
+        } else {
+            const uint32_t end = std::min<uint32_t>(slice + m.IndexCount, IndexCount());
+            drawIndices_.insert(drawIndices_.end(), Indices.begin() + std::min(slice, end), Indices.begin() + end);
+            slice = end;
+        }
+    }
+    drawListVersion_ = version_;
+    return drawIndices_;
+}
+
+uint32_t CD3DMesh::GroupStart(uint32_t group)
+{
+    DrawIndices();
+    return group < groupStarts_.size() ? groupStarts_[group] : uint32_t(drawIndices_.size());
+}
+
+HRESULT CD3DMesh::Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *overrideColour)
+{
+    if (this == ExcludedMesh || !HasGeometry || !app || !app->Device())
+        return S_OK;
+    IRenderDevice &device = *app->Device();
+    DrawIndices();
+    for (uint32_t g = 0; g < Materials.size(); ++g) {
+        MeshMaterialData &group = Materials[g];
+        if (group.IndexCount == 0)
+            continue;
+        const bool translucent = group.IsTranslucent();
+        if ((pass == 0 || pass == 1) && int(translucent) != pass)
+            continue;
+        device.SetBlend(translucent);
+        TDrawMaterial draw;
+        if (!group.TextureName.isEmpty() && !overrideColour)
+            draw.Texture = TextureManager::FindTexture(group.TextureName, app);
+        const float alpha = 1 - group.Transparence;
+        group.Material.diffuse.a = group.Material.ambient.a = alpha;
+        group.Material.specular.a = group.Material.emissive.a = alpha;
+        if (!overrideColour) {
+            draw.Material = group.Material;
+        } else {
+            D3DCOLORVALUE c = overrideColour->a == 0 ? group.Material.diffuse : *overrideColour;
+            draw.Material = D3DMATERIAL7();
+            draw.Material.ambient = draw.Material.specular = {0, 0, 0, 1};
+            draw.Material.emissive = c;
+            draw.Material.diffuse = {0, 0, 0, c.a};
+        }
+        draw.WrapFlags = group.WrapFlags;
+        const uint32_t start = GroupStart(g);
+        const uint32_t count = GroupStart(g + 1) - start;
+        if (count > 0)
+            device.DrawTriangles(*this, start, count, draw);
+    }
+    device.SetBlend(false);
+    return S_OK;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The renderable mesh of one scene object: one vertex array, a 32-bit triangle index list
+// and material groups, each drawn with its own material, texture and transparency.
+#include "engine/EngineMath.h"
+#include "engine/RenderDevice.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CMyD3DApp;
+
+// The engine's vertex: position, normal, texture coordinates.
+struct D3DVERTEX {
+    float x = 0, y = 0, z = 0;
+    float nx = 0, ny = 0, nz = 0;
+    float tu = 0, tv = 0;
+};
+static_assert(sizeof(D3DVERTEX) == 32);
+
+struct MeshMaterialData {
+    MeshMaterialData();
+
+    D3DMATERIAL7 Material;
+    float Absorption[4] = {1, 1, 1, 0};
+    QString TextureName; // file name without folder, at most 79 characters; empty = untextured
+    uint32_t IndexCount = 0;
+    // The group's own triangle list; without one the group draws its slice of the mesh's
+    // list (after the slices of the groups before it).
+    std::optional<std::vector<uint32_t>> Indices;
+    float Transparence = 0;
+    float Mirrored = 0;
+    float Glossiness = 0;
+    float SpecLevel = 0;
+    float IorBase = 1.05f;
+    QString Name;
+    std::optional<std::vector<uint32_t>> SavedIndices; // the other list (tessellation)
+    uint32_t SavedIndexCount = 0;
+    uint32_t WrapFlags = 0;
+
+    bool IsTranslucent() const { return std::fabs(Transparence) > 0.00001f; }
+};
+
+class CD3DMesh {
+public:
+    explicit CD3DMesh(const QString &name = QString());
+    ~CD3DMesh();
+    CD3DMesh(const CD3DMesh &) = delete;
+    CD3DMesh &operator=(const CD3DMesh &) = delete;
+
+    bool Visible = true, CastsShadows = true, ReceivesShadows = true;
+    QString Name;
+    D3DMATRIX Matrix = IdentityMatrix();
+    bool HasGeometry = false;
+    std::vector<D3DVERTEX> Vertices;
+    std::vector<uint32_t> Indices;
+    uint32_t MaterialCount = 1;
+    std::vector<MeshMaterialData> Materials;
+    // For each vertex from before the crease split, the indices of its copies.
+    std::map<int32_t, std::vector<int32_t>> SplitVertices;
+    D3DVECTOR Centre, Size;
+    std::vector<D3DVERTEX> TessVertices;
+    bool Tessellated = false;
+    bool SmoothingSplit = false;
+
+    uint32_t VertexCount() const { return uint32_t(Vertices.size()); }
+    uint32_t IndexCount() const { return uint32_t(Indices.size()); }
+
+    // Sets both arrays and HasGeometry; indices at or past the vertex count are refused.
+    void SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices);
+
+    MeshMaterialData &GetMaterial(uint32_t group);
+    void SetMaterial(uint32_t group, const D3DMATERIAL7 &material, const QString &textureName);
+    // With faces: the group gets faces f as indices 3f..3f+2; without: a copy of the mesh's list.
+    void SetMaterialFaces(uint32_t group, const std::vector<uint32_t> *faces);
+
+    void SplitCreases();
+    void SplitSmoothingGroups(const std::vector<int32_t> &groupPerTriangle);
+    HRESULT ComputeNormals();
+    // Subdivides triangles larger than targetArea; with cull only those facing `viewDir`
+    // (a world direction from eye to target).
+    void Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir);
+    void UseTessellation(bool on);
+
+    // Draws the groups on the application's device: pass -1 all, 0 opaque, 1 translucent.
+    HRESULT Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *overrideColour);
+
+    // The draw list of the groups: every group's indices one after another, as the device
+    // uploads them, and the first index of each group in it.
+    const std::vector<uint32_t> &DrawIndices();
+    uint32_t GroupStart(uint32_t group);
+
+    // Changes of the vertex or index sets bump the version; the device rebuilds its
+    // buffers when its copy is older.
+    uint64_t Version() const { return version_; }
+    void MarkChanged() { ++version_; drawListVersion_ = 0; }
+    std::unique_ptr<TDeviceResource> Device; // buffers on the device, rebuilt in place
+    uint64_t DeviceVersion = 0;
+
+    // Process-wide switches of the mesh unit.
+    static CD3DMesh *ExcludedMesh;
+    static bool NoCreaseSplit;
+    static constexpr uint32_t CreaseSplitLimit = 10000;
+
+private:
+    uint64_t version_ = 1;
+    uint64_t drawListVersion_ = 0;
+    std::vector<uint32_t> drawIndices_;
+    std::vector<uint32_t> groupStarts_;
+};

@@ -1,0 +1,219 @@
+#include "engine/HitTests.h"
+
+#include "engine/Canvas.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Error.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+uint32_t lastFace[3] = {0, 0, 0};
+
+D3DVECTOR Row(const D3DMATRIX &m, int r) { return {m(r, 0), m(r, 1), m(r, 2)}; }
+
+// Slab test of a ray against a box; true when the ray's line meets it ahead or behind.
+bool RayMeetsBox(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTOR &mn, const D3DVECTOR &mx)
+{
+    float t0 = -NoDistance, t1 = NoDistance;
+    const float oa[3] = {o.x, o.y, o.z}, da[3] = {d.x, d.y, d.z};
+    const float lo[3] = {mn.x, mn.y, mn.z}, hi[3] = {mx.x, mx.y, mx.z};
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(da[i]) < 1e-20f) {
+            if (oa[i] < lo[i] || oa[i] > hi[i])
+                return false;
+            continue;
+        }
+        float a = (lo[i] - oa[i]) / da[i], b = (hi[i] - oa[i]) / da[i];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1)
+            return false;
+    }
+    return t1 >= 0;
+}
+}
+
+void ScreenToRay(float x, float y, float w, float h, const D3DMATRIX &projection, const D3DMATRIX &view,
+                 D3DVECTOR *origin, D3DVECTOR *direction, bool orthographic)
+{
+    D3DMATRIX inv = IdentityMatrix();
+    InvertMatrix(inv, view);
+    const float f = (2 * x / w - 1) / projection._11;
+    const float g = -(2 * y / h - 1) / projection._22;
+    const D3DVECTOR X = Row(inv, 0), Y = Row(inv, 1), Z = Row(inv, 2), eye = Row(inv, 3);
+    if (orthographic) {
+        if (origin)
+            *origin = eye + f * X + g * Y;
+        if (direction)
+            *direction = Z;
+    } else {
+        if (origin)
+            *origin = eye;
+        if (direction)
+            *direction = f * X + g * Y + Z;
+    }
+}
+
+bool IntersectRayTriangle(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTOR &v0, const D3DVECTOR &v1,
+                          const D3DVECTOR &v2, float &t, D3DVECTOR *tuv)
+{
+    t = NoDistance;
+    const D3DVECTOR e1 = v1 - v0, e2 = v2 - v0;
+    const D3DVECTOR p = Cross(d, e2);
+    const float det = Dot(e1, p);
+    if (det < 1e-6f)
+        return false;
+    const D3DVECTOR s = o - v0;
+    const float u = Dot(s, p);
+    if (u < 0 || u > det)
+        return false;
+    const D3DVECTOR q = Cross(s, e1);
+    const float v = Dot(d, q);
+    if (v < 0 || u + v > det)
+        return false;
+    t = Dot(e2, q) / det;
+    if (tuv)
+        *tuv = {t, u / det, v / det};
+    return true;
+}
+
+CD3DMesh *GetMeshBounds(CD3DMesh *mesh, D3DVECTOR &mn, D3DVECTOR &mx)
+{
+    NK_CHECK_TEXT(mesh, "pMesh");
+    mn = {NoDistance, NoDistance, NoDistance};
+    mx = {-NoDistance, -NoDistance, -NoDistance};
+    for (const D3DVERTEX &v : mesh->Vertices) {
+        mn = {std::min(mn.x, v.x), std::min(mn.y, v.y), std::min(mn.z, v.z)};
+        mx = {std::max(mx.x, v.x), std::max(mx.y, v.y), std::max(mx.z, v.z)};
+    }
+    return mesh;
+}
+
+void AddBoxEdges(std::vector<D3DVECTOR> &points, const D3DVECTOR &a, const D3DVECTOR &b)
+{
+    const float xs[2] = {a.x, b.x}, ys[2] = {a.y, b.y}, zs[2] = {a.z, b.z};
+    for (int j = 0; j < 2; ++j)
+        for (int k = 0; k < 2; ++k) {
+            points.push_back({a.x, ys[j], zs[k]});
+            points.push_back({b.x, ys[j], zs[k]});
+        }
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 2; ++k) {
+            points.push_back({xs[i], a.y, zs[k]});
+            points.push_back({xs[i], b.y, zs[k]});
+        }
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            points.push_back({xs[i], ys[j], a.z});
+            points.push_back({xs[i], ys[j], b.z});
+        }
+}
+
+int PickMeshTriangle(CD3DMesh *mesh, const D3DVECTOR &o, const D3DVECTOR &d, float &best, const D3DMATRIX &world,
+                     bool orthographic, D3DVECTOR *tuv)
+{
+    NK_CHECK_TEXT(mesh, "pMesh");
+    best = NoDistance;
+    if (mesh->Vertices.empty())
+        return -1;
+    // Box reject: the world box of the mesh's transformed local box.
+    D3DVECTOR mn, mx;
+    GetMeshBounds(mesh, mn, mx);
+    D3DVECTOR wmn{NoDistance, NoDistance, NoDistance}, wmx{-NoDistance, -NoDistance, -NoDistance};
+    bool boxKnown = true;
+    for (int c = 0; c < 8 && boxKnown; ++c) {
+        const D3DVECTOR corner{(c & 1) ? mx.x : mn.x, (c & 2) ? mx.y : mn.y, (c & 4) ? mx.z : mn.z};
+        D3DVECTOR w;
+        boxKnown = Succeeded(TransformPoint(w, corner, world));
+        wmn = {std::min(wmn.x, w.x), std::min(wmn.y, w.y), std::min(wmn.z, w.z)};
+        wmx = {std::max(wmx.x, w.x), std::max(wmx.y, w.y), std::max(wmx.z, w.z)};
+    }
+    const float margin = 1e-4f * std::max({1.0f, wmx.x - wmn.x, wmx.y - wmn.y, wmx.z - wmn.z});
+    if (boxKnown && !RayMeetsBox(o, d, wmn - D3DVECTOR{margin, margin, margin}, wmx + D3DVECTOR{margin, margin, margin}))
+        return -1;
+
+    std::vector<D3DVECTOR> placed(mesh->Vertices.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const D3DVERTEX &v = mesh->Vertices[i];
+        placed[i] = {v.x, v.y, v.z};
+        TransformPoint(placed[i], placed[i], world);
+    }
+    int result = -1;
+    const auto &idx = mesh->Indices;
+    for (size_t k = 0; k + 3 <= idx.size(); k += 3) {
+        float t;
+        D3DVECTOR hit;
+        if (IntersectRayTriangle(o, d, placed[idx[k]], placed[idx[k + 1]], placed[idx[k + 2]], t, &hit) &&
+            t < best && (orthographic || t > 0.1f)) {
+            best = t;
+            if (tuv)
+                *tuv = hit;
+            result = int(k / 3);
+            std::copy(idx.begin() + long(k), idx.begin() + long(k) + 3, lastFace);
+        }
+    }
+    return result;
+}
+
+const uint32_t *LastPickedFace() { return lastFace; }
+
+bool ProjectToView(const D3DVECTOR &p, const D3DMATRIX &m, float w, float h, D3DVECTOR &out)
+{
+    D3DVECTOR n;
+    if (!Succeeded(TransformPoint(n, p, m)))
+        return false;
+    out = {(n.x + 1) * w / 2, (1 - n.y) * h / 2, n.z};
+    return true;
+}
+
+bool PickEdgeDrawing(const _SIMPLEMESH *drawing, float x, float y, float w, float h, float &best,
+                     const D3DMATRIX &m, bool orthographic)
+{
+    NK_CHECK_TEXT(drawing, "pMesh");
+    bool found = false;
+    for (size_t i = 0; i + 1 < drawing->Indices.size(); i += 2) {
+        D3DVECTOR s0, s1;
+        if (!ProjectToView(drawing->Vertex(drawing->Indices[i]), m, w, h, s0) ||
+            !ProjectToView(drawing->Vertex(drawing->Indices[i + 1]), m, w, h, s1))
+            continue;
+        const bool inX = x >= std::min(s0.x, s1.x) - 5 && x <= std::max(s0.x, s1.x) + 5;
+        const bool inY = y >= std::min(s0.y, s1.y) - 5 && y <= std::max(s0.y, s1.y) + 5;
+        const float dx = s1.x - s0.x, dy = s1.y - s0.y;
+        float D = NoDistance;
+        if (std::fabs(dx) < 2 && inY)
+            D = x - s0.x;
+        else if (std::fabs(dy) < 2 && inX)
+            D = y - s0.y;
+        else if (inX && inY) {
+            const float a = 1 / dx, b = -1 / dy, c = s1.y / dy - s1.x / dx;
+            D = (a * x + b * y + c) / std::sqrt(a * a + b * b);
+        }
+        if (std::fabs(D) < 5) {
+            const float seg = std::hypot(dx, dy);
+            const float r = seg > 0 ? std::hypot(x - s0.x, y - s0.y) / seg : 0;
+            const float depth = s0.z + (s1.z - s0.z) * r;
+            if (depth < best && (orthographic || depth > 0)) {
+                best = depth;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+bool MeshInScreenRect(const CD3DMesh *mesh, const RECT &rect, float w, float h, int mode, const D3DMATRIX &m)
+{
+    for (const D3DVERTEX &v : mesh->Vertices) {
+        D3DVECTOR s;
+        const bool inside = ProjectToView({v.x, v.y, v.z}, m, w, h, s) && float(rect.left) < s.x &&
+                            s.x < float(rect.right) && float(rect.top) < s.y && s.y < float(rect.bottom);
+        if (mode == 0 && !inside)
+            return false;
+        if (mode == 1 && inside)
+            return true;
+    }
+    return mode == 0;
+}

@@ -1,0 +1,236 @@
+#pragma once
+// The scene application: the multi-view application with a scene. It holds the scene
+// meshes, the device lights, the engine events around the render of each view, the paint
+// handlers other subsystems draw over the views with, and the render lock that gathers the
+// render requests of one edit into one render.
+#include "engine/Canvas.h"
+#include "engine/D3DApplication.h"
+#include "engine/D3DMesh.h"
+#include "scene/EngineLink.h"
+#include "scene/TextureState.h"
+
+#include <QPainter>
+
+#include <functional>
+#include <list>
+#include <optional>
+#include <memory>
+#include <vector>
+
+class CCamera;
+class CFurnitureNode;
+class shkaf;
+
+// The hard and open edges of a mesh: edges of one face only, and edges whose two faces meet
+// at a crease (the angle test of the crease split).
+std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(CD3DMesh &mesh);
+
+// One scene mesh of the application: the engine's side of a leaf's geometry.
+struct _COMPLEXMESH : public ISceneMesh {
+    std::unique_ptr<CD3DMesh> Mesh;
+    _SIMPLEMESH *Edges = nullptr; // the edge drawing, held by the canvas
+    bool IsFlag8 = false;   // lamp bodies: picked only in mouse mode 6, drawn at constant size
+    bool Highlight = false; // drawn again with red edges in front of everything
+    bool NoDepth = false;
+    shkaf *Source = nullptr;
+    CFurnitureNode *Node = nullptr;
+    std::vector<TEXTURESTATE> TextureStates;
+    std::optional<D3DVECTOR> Pivot;
+    int32_t View = -1;
+    bool FlatColour = false;
+    bool IsHidden = false;
+    bool Excluded = false;
+    bool NoTransform = false;
+    bool NotFitted = false;
+    bool NoShadow = false;
+    std::unique_ptr<CD3DMesh> Simplified;
+    uint32_t Flags = 0;            // the insert flags it was made with
+    CMyD3DApp *App = nullptr;      // the application whose textures it uses
+
+    // The scene tree's view of the entry.
+    uint32_t InsertFlags() const override { return Flags; }
+    bool Hidden() const override { return IsHidden; }
+    bool Flag8() const override { return IsFlag8; }
+    void SetFlag8(bool value) override { IsFlag8 = value; }
+    void GetMeshBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const override;
+    int MaterialCount() const override;
+    MATERIALRECORD GetMaterialRecord(int group) const override;
+    void SetMaterialRecord(int group, const MATERIALRECORD &record) override;
+    TEXTURESTATE &TextureState(int group) override;
+    void SetWorldMatrix(const D3DMATRIX &world) override;
+    void SetMaterialTexture(int group, const QString &textureName) override;
+    void FlipFaces() override;
+    void NegateNormals() override;
+};
+
+// Engine events fired around the render of each view.
+class EE_Unknown {
+public:
+    virtual ~EE_Unknown() = default;
+    virtual void Fire() = 0;
+};
+class EE_BeforeRendering : public EE_Unknown {};
+class EE_AfterRendering : public EE_Unknown {};
+
+// A paint closure over a view: before the scene (kind 0) or after it (kind 1).
+using TPaintHandler = std::function<void(QPainter &)>;
+struct _FLATDRAWING {
+    const void *Object;
+    const void *Function; // identifies the handler for RemoveCanvasPaintHandlers
+    TPaintHandler Paint;
+};
+
+// Whole pixels of projected points: screen points round halves down, plan points up.
+int32_t RoundScreenPixel(float v);
+int32_t RoundPlanPixel(float v);
+
+// What the render-material catalogue and the project's material list offer the meshes
+// (filled by the catalogue subsystems; empty hooks find nothing).
+struct TMaterialElement {
+    QString Name;
+    uint32_t Diffuse = 0, Specular = 0, Emissive = 0; // 0x00RRGGBB
+    float Transparency = 0;
+    float Power = 0;
+    QString TextureFile; // with or without folder; empty = untextured
+};
+struct TMaterialCatalogue {
+    std::function<std::optional<TMaterialElement>(const QString &name)> LoadMaterialByName;
+    std::function<bool(const QString &name)> MaterialNameExists;
+    // The decor catalogue's "Color" text of a row of that name (empty: none).
+    std::function<QString(const QString &name)> DecorColour;
+    std::vector<TMaterialElement> ProjectMaterials;
+};
+TMaterialCatalogue &MaterialCatalogue();
+// Fills a mesh material from an element: colours with alpha 1 - transparency, power,
+// texture file name without folder, name.
+void ToMeshMaterial(const TMaterialElement &element, MeshMaterialData &material);
+// The material key of a mesh material name (the third line of a record of lines).
+QString MaterialKeyOfName(const QString &name);
+
+class CMyD3DApp : public CD3DApplication, public ISceneEngine {
+public:
+    CMyD3DApp();
+    ~CMyD3DApp() override;
+
+    static CMyD3DApp *Current();
+
+    bool Capturing = false;
+    std::list<_FLATDRAWING> BeforeDCHandlers, AfterDCHandlers, BeforeCanvasHandlers, AfterCanvasHandlers;
+    bool RenderAllViews = true;
+    bool RenderingSuspended = false;
+    std::vector<std::unique_ptr<D3DLIGHT7>> Lights; // 403 slots
+    int32_t LastRenderedView = 0;
+    uint32_t BackColor = 0xFFFFFF;
+    int32_t PickX = int32_t(0x80000000), PickY = int32_t(0x80000000);
+    _COMPLEXMESH *PickResult = nullptr;
+    int32_t UpdateDepth = 0;
+    int32_t PendingRenders = 0;
+    std::vector<EE_Unknown *> EngineEvents;
+    bool AfterHandlersOff = false;
+    bool CollectTransparent = false;
+    struct _BLOCKEDOBJECT {
+        _COMPLEXMESH *Mesh;
+        D3DMATRIX Matrix;
+    };
+    std::vector<_BLOCKEDOBJECT> DeferredMeshes;
+    uint32_t CapsFlags = 0;
+    std::vector<_COMPLEXMESH *> SceneMeshes;
+    // The main window's camera light switch: light 7 follows the eye of the drawn view.
+    bool CameraLightOn = false;
+    // Frames and captions of the views (cleared while a screenshot is taken).
+    static bool FramesAndCaptions;
+
+    // The lamps of the scene tree: the light indices of the lamps whose bodies are
+    // top-level nodes of this application's tree, in lamp-list order. Set by the scene tree.
+    std::function<std::vector<int32_t>()> LampLightIndices;
+    // Draws the scene tree's nodes (pass 0 of every top-level node, then pass 1). Without a
+    // tree bound, every scene mesh is drawn that way in list order.
+    std::function<void(CMyD3DApp &)> DrawScene;
+    // Further content of the scene pass: walls (before or after the objects) and grids.
+    std::function<void(CMyD3DApp &)> DrawWalls, DrawGrids;
+    bool WallsLast = false;
+
+    // Render lock.
+    void BeginUpdate() { ++UpdateDepth; }
+    void EndUpdate();
+    // Asks for a render: counted while locked, drawn at once otherwise.
+    void Render() { RenderStep(); }
+
+    void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
+    void AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
+    void RemoveCanvasPaintHandlers(const void *function);
+    void ClearDCPaintHandlers();
+    void AddEngineEvent(EE_Unknown *event) { EngineEvents.push_back(event); }
+    void SetLight(uint32_t index, const D3DLIGHT7 &light);
+    void RemoveLight(uint32_t index);
+    void BeginInteractiveMotion() {}
+    void EndInteractiveMotion() {}
+
+    // Scene meshes. The application owns the records; removing one forgets the pick cache
+    // when it held that mesh.
+    _COMPLEXMESH *AddSceneMesh(std::unique_ptr<_COMPLEXMESH> mesh);
+    void RemoveSceneMesh(_COMPLEXMESH *mesh);
+    // Built from multi-part objects (ISceneEngine).
+    ISceneMesh *AddComplexMesh(shkaf &object, uint32_t flags) override;
+    void RemoveComplexMesh(ISceneMesh *mesh) override;
+    void RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node) override;
+    void SetMeshColour(ISceneMesh *mesh, float red, float green, float blue) override;
+    void UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part);
+    void RemoveAllComplexMeshes();
+    void HideMesh(_COMPLEXMESH *mesh);
+    void ShowMesh(_COMPLEXMESH *mesh);
+    bool IsSceneMesh(const ISceneMesh *mesh) const;
+    HRESULT BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part);
+    HRESULT ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part);
+    // Materials of a mesh from the catalogue or the project list.
+    void ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int index);
+    void RefreshFromSceneMaterials(CD3DMesh *mesh);
+    void ClearHighlight();
+
+    // Overrides of the multi-view application.
+    HRESULT CreateDeviceObjects() override;
+    HRESULT DestroyDeviceObjects() override;
+    HRESULT RenderScene() override;
+    bool SetViewRect(uint32_t view, const RECT *rect) override;
+    void SelectView(uint32_t view) override;
+    void OnViewNotify(int32_t x, int32_t y) override;
+
+    HRESULT RenderView(uint32_t view, bool active);
+    void DrawSceneContent();
+    HRESULT DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, int pass);
+    void DrawPostponed();
+    HRESULT DrawMeshGeometry(_COMPLEXMESH *mesh, int pass, const D3DCOLORVALUE *overrideColour,
+                             const D3DMATRIX &matrix, bool lighting);
+    CDirect3DCanvas &Canvas() { return *canvas_; }
+    void GetConstantSizeMatrix(D3DMATRIX &out, const _COMPLEXMESH *mesh);
+    void GetDepthOffsetMatrix(D3DMATRIX &out, float distance);
+    void SetBackColor(uint32_t colour) { BackColor = colour; }
+
+    // View coordinates (screen points are pixels of the host window).
+    void Unproject(float x, float y, D3DVECTOR &origin, D3DVECTOR &direction, bool orthographic);
+    void RayOfCamera(const CCamera &camera, float x, float y, D3DVECTOR &origin, D3DVECTOR &direction,
+                     bool orthographic);
+    void ProjectToScreen(const D3DVECTOR &p, float &x, float &y);
+    void ProjectToScreenPoint(const D3DVECTOR &p, int32_t &x, int32_t &y);
+    void ProjectPlanPoint(float x, float z, int32_t &sx, int32_t &sy);
+    void ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ);
+    float GetScreenScale(const D3DVECTOR *p);
+    void ZoomToExtents(uint32_t flags);
+
+    // Picking.
+    struct THit {
+        float t = 0, u = 0, v = 0;
+    };
+    _COMPLEXMESH *PickMesh(int32_t x, int32_t y, THit *hit = nullptr);
+    // Whether the mesh counts as selected for picking; set by the scene tree.
+    std::function<bool(const _COMPLEXMESH &)> IsMeshSelected;
+
+private:
+    bool MeshHit(_COMPLEXMESH &mesh, const D3DVECTOR &origin, const D3DVECTOR &direction, float vx, float vy,
+                 float &distance, THit &hit);
+    void PaintFrameAndCaption(QPainter &painter, uint32_t view, bool active);
+    CCamera *ActiveViewCamera() const;
+    std::vector<std::unique_ptr<_COMPLEXMESH>> owned_;
+    // Lives as long as the application: the drawings hold no device resources.
+    std::unique_ptr<CDirect3DCanvas> canvas_;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The drawing device of a multi-view application. The engine decides what is drawn, in
+// which order and with which states; the device draws it. The OpenGL views implement it
+// (engine/ui); tests use a recording device. One device serves all views of one
+// application; "the selected view" is the one whose back buffer is drawn into.
+#include "engine/EngineMath.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class CD3DMesh;
+class TextureContainer;
+
+// What the device can do, as the engine needs to know it.
+struct TDeviceCaps {
+    int MaxTextureWidth = 0;  // largest texture side; 0 = not reported (the engine then takes 256)
+    int MaxTextureHeight = 0;
+    bool Stencil = false;     // stencil keep/increment/decrement
+    bool AlphaTextures = false;
+    bool CubeMaps = false;
+};
+
+// Capability bits of the scene application (CMyD3DApp::CapsFlags).
+enum : uint32_t { CAPS_ALPHATEXTURE = 0x2, CAPS_STENCIL = 0x4, CAPS_CUBEMAP = 0x10 };
+uint32_t CapsFlagsOf(const TDeviceCaps &caps);
+
+// Device resources kept inside an engine record (a mesh's buffers, a texture's image on
+// the device). The record owns it; the device rebuilds it in place when it is dropped.
+struct TDeviceResource {
+    virtual ~TDeviceResource() = default;
+};
+
+// The material of one draw, after the mesh has applied transparency and overrides.
+struct TDrawMaterial {
+    D3DMATERIAL7 Material;
+    const TextureContainer *Texture = nullptr; // none: untextured
+    uint32_t WrapFlags = 0;                     // 1 wrap u, 2 wrap v (Direct3D's WRAP0)
+};
+
+class IRenderDevice {
+public:
+    virtual ~IRenderDevice() = default;
+
+    // Builds the device and one back buffer per rectangle; 0 or a failure code.
+    virtual HRESULT Open(const std::vector<RECT> &rects) = 0;
+    // Rebuilds the back buffer of one view at a new size (the view may be new).
+    virtual HRESULT OpenView(int view, const RECT &rect) = 0;
+    virtual void Release() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual TDeviceCaps Caps() const = 0;
+
+    // Makes the view's back buffer the target of the following calls.
+    virtual void SelectView(int view) = 0;
+    // Shows the last picture of the view's back buffer on screen.
+    virtual HRESULT Present(int view) = 0;
+
+    // Clears the selected view (colour 0xRRGGBB, depth 1) and begins drawing; false when
+    // the view cannot be drawn now.
+    virtual bool BeginScene(uint32_t clearColour) = 0;
+    virtual void EndScene() = 0;
+
+    virtual void SetViewProjection(const D3DMATRIX &view, const D3DMATRIX &projection) = 0;
+    virtual void SetWorld(const D3DMATRIX &world) = 0;
+    // Light slot 0..7; none disables it.
+    virtual void SetLight(int slot, const D3DLIGHT7 *light) = 0;
+    virtual void SetLighting(bool on) = 0;
+    virtual void SetLocalViewer(bool on) = 0;
+    virtual void SetDepthTest(bool on) = 0;
+    virtual bool DepthTest() const = 0;
+    virtual void SetDepthWrite(bool on) = 0;
+    virtual void SetBlend(bool on) = 0;
+
+    // One indexed triangle list of the mesh's current vertex set: `count` indices of the
+    // mesh's draw list from `first` (CD3DMesh::DrawIndices).
+    virtual void DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDrawMaterial &material) = 0;
+    // Line segments (pairs of points) in one colour 0xAARRGGBB, unlit.
+    virtual void DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour) = 0;
+
+    // Makes the device image of a texture from its level images (TextureContainer::Width
+    // x Height is the size to make); none when it cannot be made.
+    virtual std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &texture) = 0;
+
+    // Paints over the selected view after the GL pass with a painter in view pixels.
+    virtual void Paint(const std::function<void(QPainter &)> &paint) = 0;
+};

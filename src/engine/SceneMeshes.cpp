@@ -1,0 +1,442 @@
+// Scene meshes: the engine's entries built from the multi-part objects of the scene tree,
+// and the materials they take from the object, the catalogue or the project list.
+#include "engine/HitTests.h"
+#include "engine/MyD3DApp.h"
+#include "engine/TextureManager.h"
+#include "framework/Error.h"
+#include "framework/Translate.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/HierarchyTree.h"
+#include "scene/Shkaf.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+int materialNameCounter = 0;
+
+D3DCOLORVALUE FromBytes(const uint8_t *rgb, float alpha) { return {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, alpha}; }
+
+D3DCOLORVALUE FromWord(uint32_t rgb, float alpha)
+{
+    return {float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255, alpha};
+}
+
+void SetAlpha(D3DMATERIAL7 &m, float alpha) { m.diffuse.a = m.ambient.a = m.specular.a = m.emissive.a = alpha; }
+}
+
+TMaterialCatalogue &MaterialCatalogue()
+{
+    static TMaterialCatalogue catalogue;
+    return catalogue;
+}
+
+void ToMeshMaterial(const TMaterialElement &e, MeshMaterialData &m)
+{
+    const float alpha = 1 - e.Transparency;
+    m.Material.diffuse = FromWord(e.Diffuse, alpha);
+    m.Material.specular = FromWord(e.Specular, alpha);
+    m.Material.emissive = FromWord(e.Emissive, alpha);
+    m.Material.power = e.Power;
+    m.TextureName = e.TextureFile.isEmpty() ? QString() : QFileInfo(e.TextureFile).fileName().left(79);
+    m.Name = e.Name;
+}
+
+QString MaterialKeyOfName(const QString &name)
+{
+    if (name.size() <= 1 || !name.startsWith(QLatin1Char('\n')))
+        return name;
+    const QStringList lines = name.split(QLatin1Char('\n'));
+    // "\nA\nB\n": the text between the second and third line feeds.
+    return lines.size() >= 4 ? lines[2] : QString();
+}
+
+// -- the scene tree's view of an entry
+
+void _COMPLEXMESH::GetMeshBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const
+{
+    ::GetMeshBounds(Mesh.get(), minimum, maximum);
+}
+
+int _COMPLEXMESH::MaterialCount() const { return Mesh ? int(Mesh->MaterialCount) : 0; }
+
+MATERIALRECORD _COMPLEXMESH::GetMaterialRecord(int group) const
+{
+    MATERIALRECORD r;
+    if (!Mesh || group < 0 || size_t(group) >= Mesh->Materials.size())
+        return r;
+    const MeshMaterialData &m = Mesh->Materials[size_t(group)];
+    static_assert(sizeof(D3DMATERIAL7) == sizeof(r.Material));
+    std::memcpy(r.Material, &m.Material, sizeof(r.Material));
+    std::copy(std::begin(m.Absorption), std::end(m.Absorption), r.Absorption);
+    r.Transparence = m.Transparence;
+    r.Mirrored = m.Mirrored;
+    r.Glossiness = m.Glossiness;
+    r.SpecLevel = m.SpecLevel;
+    r.IorBase = m.IorBase;
+    return r;
+}
+
+void _COMPLEXMESH::SetMaterialRecord(int group, const MATERIALRECORD &r)
+{
+    if (!Mesh || group < 0)
+        return;
+    MeshMaterialData &m = Mesh->GetMaterial(uint32_t(group));
+    std::memcpy(&m.Material, r.Material, sizeof(r.Material));
+    std::copy(std::begin(r.Absorption), std::end(r.Absorption), m.Absorption);
+    m.Transparence = r.Transparence;
+    SetAlpha(m.Material, 1 - r.Transparence);
+    m.Mirrored = r.Mirrored;
+    m.Glossiness = r.Glossiness;
+    m.SpecLevel = r.SpecLevel;
+    m.IorBase = r.IorBase;
+}
+
+TEXTURESTATE &_COMPLEXMESH::TextureState(int group)
+{
+    const size_t g = size_t(std::max(group, 0));
+    if (g >= TextureStates.size())
+        TextureStates.resize(g + 1);
+    return TextureStates[g];
+}
+
+void _COMPLEXMESH::SetWorldMatrix(const D3DMATRIX &world)
+{
+    if (Mesh)
+        Mesh->Matrix = world;
+}
+
+void _COMPLEXMESH::SetMaterialTexture(int group, const QString &textureName)
+{
+    if (!Mesh || group < 0)
+        return;
+    MeshMaterialData &m = Mesh->GetMaterial(uint32_t(group));
+    if (!m.TextureName.isEmpty())
+        TextureManager::ReleaseTexture(m.TextureName, App);
+    m.TextureName = textureName.left(79);
+    if (!m.TextureName.isEmpty() && Succeeded(TextureManager::CreateTexture(m.TextureName, App)))
+        TextureManager::RestoreTexture(m.TextureName, App);
+}
+
+void _COMPLEXMESH::FlipFaces()
+{
+    if (!Mesh)
+        return;
+    auto flip = [](std::vector<uint32_t> &list) {
+        for (size_t k = 0; k + 3 <= list.size(); k += 3)
+            std::swap(list[k], list[k + 2]);
+    };
+    flip(Mesh->Indices);
+    for (MeshMaterialData &g : Mesh->Materials) {
+        if (g.Indices)
+            flip(*g.Indices);
+        if (g.SavedIndices)
+            flip(*g.SavedIndices);
+    }
+    Mesh->MarkChanged();
+}
+
+void _COMPLEXMESH::NegateNormals()
+{
+    if (!Mesh)
+        return;
+    for (D3DVERTEX &v : Mesh->Vertices) {
+        v.nx = -v.nx;
+        v.ny = -v.ny;
+        v.nz = -v.nz;
+    }
+    Mesh->MarkChanged();
+}
+
+// -- building
+
+HRESULT CMyD3DApp::BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part)
+{
+    if (!mesh || !object || part < 0 || size_t(part) >= object->parts.size())
+        return E_FAIL;
+    const Obj &p = object->parts[size_t(part)];
+    if (p.faces.empty() || p.vertices.empty())
+        return E_FAIL;
+    std::vector<D3DVERTEX> vertices(p.vertices.size());
+    D3DVECTOR mn{3.40282347e38f, 3.40282347e38f, 3.40282347e38f}, mx{-3.40282347e38f, -3.40282347e38f, -3.40282347e38f};
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const ObjVertex &s = p.vertices[i];
+        vertices[i] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v};
+        mn = {std::min(mn.x, s.x), std::min(mn.y, s.y), std::min(mn.z, s.z)};
+        mx = {std::max(mx.x, s.x), std::max(mx.y, s.y), std::max(mx.z, s.z)};
+    }
+    std::vector<uint32_t> indices;
+    indices.reserve(p.faces.size() * 3);
+    for (const ObjFace &f : p.faces) {
+        for (int32_t v : {f.c, f.b, f.a}) // the parts wind the other way
+            if (v < 0 || size_t(v) >= vertices.size())
+                return E_FAIL;
+        indices.insert(indices.end(), {uint32_t(f.c), uint32_t(f.b), uint32_t(f.a)});
+    }
+    mesh->SetGeometry(std::move(vertices), std::move(indices));
+    mesh->Centre = 0.5f * (mn + mx);
+    mesh->Size = mx - mn;
+    const ObjVertex &first = p.vertices.front(), &last = p.vertices.back();
+    if (first.nx == 0 && first.ny == 0 && first.nz == 0 && last.nx == 0 && last.ny == 0 && last.nz == 0) {
+        if (p.smoothingGroups && p.smoothingGroups->size() >= p.faces.size())
+            mesh->SplitSmoothingGroups(*p.smoothingGroups);
+        else
+            mesh->SplitCreases();
+        mesh->ComputeNormals();
+    }
+    return ApplyPartMaterials(mesh, object, part);
+}
+
+HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part)
+{
+    if (!mesh || !object || part < 0 || size_t(part) >= object->parts.size())
+        return E_FAIL;
+    Obj &p = object->parts[size_t(part)];
+    for (MeshMaterialData &g : mesh->Materials) {
+        g.Indices.reset();
+        g.IndexCount = 0;
+        if (!g.TextureName.isEmpty())
+            TextureManager::ReleaseTexture(g.TextureName, this);
+    }
+    mesh->Name = p.name.left(80);
+    if (p.materials.Count() == 0) {
+        fmat group;
+        const TMaterialCatalogue &catalogue = MaterialCatalogue();
+        do {
+            group.name = TranslateText(QStringLiteral("Материал")) + QStringLiteral(" №") +
+                         QString::number(materialNameCounter++);
+        } while (catalogue.MaterialNameExists && catalogue.MaterialNameExists(group.name));
+        for (int32_t f = 0; f < p.FaceCount(); ++f)
+            group.indices.push_back(f);
+        p.materials.Add(group);
+    }
+    if (object->materials.empty())
+        object->materials.push_back({p.materials[0].name, QString(), {0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0}});
+    for (int g = 0; g < p.materials.Count(); ++g) {
+        fmat &group = p.materials[g];
+        MeshMaterialData &m = mesh->GetMaterial(uint32_t(g));
+        auto entry = std::find_if(object->materials.begin(), object->materials.end(), [&](const MaterialStruct &e) {
+            return e.name.compare(group.name, Qt::CaseInsensitive) == 0;
+        });
+        if (entry != object->materials.end()) {
+            group.textureName = entry->textureName;
+            const auto &c = entry->colours;
+            const float t = float(int8_t(c[10])) / 100;
+            m.Material.ambient = FromBytes(&c[0], 1 - t);
+            m.Material.diffuse = FromBytes(&c[3], 1 - t);
+            m.Material.specular = FromBytes(&c[6], 1 - t);
+            m.Material.emissive = {};
+            m.Glossiness = float(int8_t(c[9])) / 100;
+            m.Material.power = m.Glossiness;
+            m.Transparence = t;
+        }
+        QString texture;
+        if (!group.textureName.isEmpty() && Succeeded(TextureManager::CreateTexture(group.textureName, this))) {
+            TextureManager::RestoreTexture(group.textureName, this);
+            texture = group.textureName;
+        }
+        mesh->SetMaterial(uint32_t(g), m.Material, texture);
+        std::vector<uint32_t> faces;
+        for (int32_t f : group.indices)
+            if (f >= 0 && f < p.FaceCount())
+                faces.push_back(uint32_t(f));
+        mesh->SetMaterialFaces(uint32_t(g), &faces);
+        m.Name = group.name;
+    }
+    mesh->MaterialCount = uint32_t(p.materials.Count());
+    return S_OK;
+}
+
+ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
+{
+    if (object.parts.empty() || object.parts[0].faces.empty() || object.parts[0].vertices.empty())
+        return nullptr;
+    auto entry = std::make_unique<_COMPLEXMESH>();
+    entry->App = this;
+    entry->Flags = flags;
+    entry->Mesh = std::make_unique<CD3DMesh>(QStringLiteral("D3DMesh"));
+    if (flags & 0x4)
+        entry->Source = &object;
+    entry->IsFlag8 = flags & 0x8;
+    entry->NoDepth = flags & 0x10;
+    for (int i = 0; i < 8; ++i)
+        if (flags & (0x20u << i)) {
+            entry->View = i;
+            break;
+        }
+    entry->FlatColour = flags & 0x2000;
+    entry->Excluded = flags & 0x4000;
+    entry->NoTransform = flags & 0x8000;
+    entry->NotFitted = flags & 0x10000;
+    entry->NoShadow = flags & 0x20000;
+    const QString &name = object.parts[0].name;
+    const bool wall = name == QLatin1String("Wall") || name == QLatin1String("\rWall");
+    const bool saved = CD3DMesh::NoCreaseSplit;
+    CD3DMesh::NoCreaseSplit = saved || wall;
+    const HRESULT built = BuildPartMesh(entry->Mesh.get(), &object, 0);
+    CD3DMesh::NoCreaseSplit = saved;
+    if (!Succeeded(built))
+        return nullptr; // a face names a vertex the part does not have
+    entry->Edges = Canvas().AddMeshEdges(&object.parts[0], flags & ~0x8u, entry->Mesh.get());
+    entry->TextureStates.resize(entry->Mesh->MaterialCount);
+    for (TEXTURESTATE &state : entry->TextureStates) {
+        const uint8_t spare = state.SpareFlag;
+        state = TEXTURESTATE();
+        state.TileSizeU = state.TileSizeV = 1;
+        state.SpareFlag = spare;
+    }
+    return AddSceneMesh(std::move(entry));
+}
+
+void CMyD3DApp::UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part)
+{
+    NK_CHECK_TEXT(entry, "0 != iIndex");
+    NK_CHECK_TEXT(object, "NULL != pShkaf");
+    NK_CHECK_TEXT(part >= 0 && size_t(part) < object->parts.size(), "NULL != pShkaf->furn");
+    const Obj &p = object->parts[size_t(part)];
+    NK_CHECK_TEXT(!p.faces.empty(), "NULL != pShkaf->furn[ iF ].face");
+    NK_CHECK_TEXT(!p.vertices.empty(), "NULL != pShkaf->furn[ iF ].vert");
+    CD3DMesh &mesh = *entry->Mesh;
+    const bool copy = entry->Source && entry->Source != object && !entry->Source->parts.empty();
+    for (size_t i = 0; i < p.vertices.size() && i < mesh.Vertices.size(); ++i) {
+        const ObjVertex &s = p.vertices[i];
+        mesh.Vertices[i].x = s.x;
+        mesh.Vertices[i].y = s.y;
+        mesh.Vertices[i].z = s.z;
+        if (copy && i < entry->Source->parts[0].vertices.size())
+            entry->Source->parts[0].vertices[i] = s;
+        if (auto it = mesh.SplitVertices.find(int32_t(i)); it != mesh.SplitVertices.end())
+            for (int32_t c : it->second)
+                if (size_t(c) < mesh.Vertices.size()) {
+                    D3DVERTEX &v = mesh.Vertices[size_t(c)];
+                    v.x = s.x;
+                    v.y = s.y;
+                    v.z = s.z;
+                    v.tu = s.u;
+                    v.tv = s.v;
+                }
+    }
+    mesh.ComputeNormals();
+    if (copy) {
+        entry->Source->materials = object->materials;
+        entry->Source->parts[0].materials = p.materials;
+    }
+    ApplyPartMaterials(&mesh, object, part);
+}
+
+void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)
+{
+    auto *entry = static_cast<_COMPLEXMESH *>(mesh);
+    if (!entry || !IsSceneMesh(entry))
+        return;
+    if (entry->Mesh)
+        for (const MeshMaterialData &g : entry->Mesh->Materials)
+            if (!g.TextureName.isEmpty())
+                TextureManager::ReleaseTexture(g.TextureName, this);
+    RemoveSceneMesh(entry);
+}
+
+void CMyD3DApp::RemoveAllComplexMeshes()
+{
+    while (!SceneMeshes.empty())
+        RemoveSceneMesh(SceneMeshes.back());
+}
+
+void CMyD3DApp::HideMesh(_COMPLEXMESH *mesh)
+{
+    if (mesh)
+        mesh->IsHidden = true;
+}
+
+void CMyD3DApp::ShowMesh(_COMPLEXMESH *mesh)
+{
+    if (mesh)
+        mesh->IsHidden = false;
+}
+
+bool CMyD3DApp::IsSceneMesh(const ISceneMesh *mesh) const
+{
+    return std::find(SceneMeshes.begin(), SceneMeshes.end(), mesh) != SceneMeshes.end();
+}
+
+void CMyD3DApp::RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node)
+{
+    auto *entry = static_cast<_COMPLEXMESH *>(mesh);
+    if (!entry || !IsSceneMesh(entry))
+        return;
+    entry->Node = node;
+    if (node && node->GetAbout() && entry->Mesh)
+        entry->Mesh->Matrix = node->GetAbout()->m_mWorld;
+}
+
+void CMyD3DApp::SetMeshColour(ISceneMesh *mesh, float red, float green, float blue)
+{
+    auto *entry = static_cast<_COMPLEXMESH *>(mesh);
+    if (!entry)
+        return;
+    auto byte = [](float c) { return uint32_t(int32_t(c * 255)) & 0xFF; };
+    if (entry->Edges)
+        entry->Edges->Colour = 0xFF000000 | byte(red) << 16 | byte(green) << 8 | byte(blue);
+    if (entry->FlatColour && entry->Mesh) {
+        MeshMaterialData &m = entry->Mesh->Materials[0];
+        m.Material.diffuse = {red, green, blue, 1};
+        m.Transparence = 1;
+    }
+}
+
+// -- catalogue materials
+
+void CMyD3DApp::ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int index)
+{
+    if (!mesh)
+        return;
+    const TMaterialCatalogue &catalogue = MaterialCatalogue();
+    TMaterialElement element; // reused through the run
+    for (uint32_t i = 0; i < mesh->MaterialCount && i < mesh->Materials.size(); ++i) {
+        if (index != -1 && uint32_t(index) != i)
+            continue;
+        MeshMaterialData &m = mesh->Materials[i];
+        const QString source = m.Name;
+        QString load;
+        if (decorLookup) {
+            if (source.startsWith(QLatin1Char('\n')))
+                continue;
+            const QString colour = catalogue.DecorColour ? catalogue.DecorColour(source) : QString();
+            load = colour.isEmpty() ? source : colour;
+        } else {
+            load = MaterialKeyOfName(source);
+            const QStringList fields = source.split(QLatin1Char('\n'));
+            if (fields.size() >= 4 && fields[2] == QLatin1String("-1"))
+                load = QStringLiteral("-1");
+        }
+        bool apply = load.isEmpty() && !decorLookup;
+        if (!load.isEmpty() && catalogue.LoadMaterialByName)
+            if (auto found = catalogue.LoadMaterialByName(load)) {
+                element = *found;
+                apply = true;
+            }
+        if (!apply)
+            continue;
+        if (!m.TextureName.isEmpty())
+            TextureManager::ReleaseTexture(m.TextureName, this);
+        ToMeshMaterial(element, m);
+        m.Transparence = element.Transparency;
+        if (!m.TextureName.isEmpty() && Succeeded(TextureManager::CreateTexture(m.TextureName, this)))
+            TextureManager::RestoreTexture(m.TextureName, this);
+        m.Name = source;
+    }
+}
+
+void CMyD3DApp::RefreshFromSceneMaterials(CD3DMesh *mesh)
+{
+    if (!mesh)
+        return;
+    for (MeshMaterialData &m : mesh->Materials)
+        for (const TMaterialElement &e : MaterialCatalogue().ProjectMaterials)
+            if (e.Name == m.Name) {
+                const QString texture = m.TextureName;
+                ToMeshMaterial(e, m);
+                m.TextureName = texture; // textures are not touched here
+            }
+}

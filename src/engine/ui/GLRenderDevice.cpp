@@ -1,0 +1,521 @@
+#include "engine/ui/GLRenderDevice.h"
+
+#include "engine/D3DMesh.h"
+#include "engine/TextureManager.h"
+#include "engine/ui/Shaders.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLShaderProgram>
+#include <QPainter>
+
+#include <cmath>
+
+// What device resources need to free themselves: the context and a surface to make it
+// current on. Cleared when the device releases its context.
+struct GLRenderDevice::Shared {
+    QOpenGLContext *context = nullptr;
+    QOffscreenSurface *surface = nullptr;
+    QOpenGLFunctions_3_3_Core *gl = nullptr;
+
+    // Makes the context current for a deletion; false when it is gone.
+    bool MakeCurrent() const { return context && context->makeCurrent(surface); }
+};
+
+namespace {
+constexpr GLenum GL_LOWER_LEFT_ = 0x8CA1, GL_ZERO_TO_ONE_ = 0x935F;
+
+struct GLMeshBuffers : TDeviceResource {
+    std::weak_ptr<void> owner;
+    std::function<void()> free;
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    ~GLMeshBuffers() override
+    {
+        if (free)
+            free();
+    }
+};
+
+struct GLTexture : TDeviceResource {
+    std::function<void()> free;
+    unsigned id = 0;
+    ~GLTexture() override
+    {
+        if (free)
+            free();
+    }
+};
+
+std::unique_ptr<QOpenGLShaderProgram> Program(const char *vertex, const char *fragment)
+{
+    auto p = std::make_unique<QOpenGLShaderProgram>();
+    if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
+        !p->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !p->link())
+        return nullptr;
+    return p;
+}
+
+void SetMatrix(QOpenGLShaderProgram &p, const char *name, const D3DMATRIX &m)
+{
+    // The sixteen floats go up unchanged: GLSL reads the rows as columns, the transpose that
+    // turns v · M into M * v. (QMatrix4x4 takes row-major input and uploads column-major.)
+    p.setUniformValue(name, QMatrix4x4(&m._11).transposed());
+}
+
+QVector4D Colour(const D3DCOLORVALUE &c) { return {c.r, c.g, c.b, c.a}; }
+}
+
+GLRenderDevice::GLRenderDevice() : shared_(std::make_shared<Shared>()) {}
+
+GLRenderDevice::~GLRenderDevice() { Release(); }
+
+HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
+{
+    Release();
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setShareContext(QOpenGLContext::globalShareContext());
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    if (format.majorVersion() < 3 || (format.majorVersion() == 3 && format.minorVersion() < 3)) {
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+    }
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    context->setFormat(format);
+    if (!context->create())
+        return E_FAIL;
+    auto surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(context->format());
+    surface->create();
+    if (!context->makeCurrent(surface.get()) || !initializeOpenGLFunctions()) {
+        return E_FAIL;
+    }
+    context_ = context.release();
+    surface_ = surface.release();
+    shared_->context = context_;
+    shared_->surface = surface_;
+    shared_->gl = this;
+
+    const QByteArray fragment = QByteArray("#version 330 core\n") + Shaders::MeshFragment;
+    const QByteArray texturedFragment = QByteArray("#version 330 core\n#define TEXTURED\n") + Shaders::MeshFragment;
+    meshProgram_ = Program(Shaders::MeshVertex, fragment.constData());
+    texturedProgram_ = Program(Shaders::MeshVertex, texturedFragment.constData());
+    lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
+    referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
+    overlayProgram_ = Program(Shaders::BlitVertex, Shaders::OverlayFragment);
+    if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_) {
+        Release();
+        return E_FAIL;
+    }
+    if (auto clip = reinterpret_cast<void (*)(GLenum, GLenum)>(context_->getProcAddress("glClipControl"))) {
+        clip(GL_LOWER_LEFT_, GL_ZERO_TO_ONE_);
+        clipControl_ = true;
+    }
+    GLint maxTexture = 0, stencilBits = 8;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    caps_.MaxTextureWidth = caps_.MaxTextureHeight = maxTexture;
+    caps_.Stencil = stencilBits > 0; // the views' framebuffers carry an 8-bit stencil
+    caps_.AlphaTextures = true;
+    caps_.CubeMaps = true;
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glGenVertexArrays(1, &overlayVao_);
+    glGenTextures(1, &overlayTexture_);
+    glBindTexture(GL_TEXTURE_2D, overlayTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (size_t i = 0; i < rects.size() && i < views_.size(); ++i)
+        if (HRESULT hr = OpenView(int(i), rects[i]); !Succeeded(hr)) {
+            Release();
+            return hr;
+        }
+    return S_OK;
+}
+
+HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()))
+        return E_INVALIDARG;
+    context_->makeCurrent(surface_);
+    const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
+    if (size.width() > caps_.MaxTextureWidth || size.height() > caps_.MaxTextureHeight)
+        return E_INVALIDARG;
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    auto fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    if (!fbo->isValid())
+        return E_OUTOFMEMORY;
+    fbo->bind();
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    views_[size_t(view)] = std::move(fbo);
+    if (selected_ == view)
+        views_[size_t(view)]->bind();
+    return S_OK;
+}
+
+void GLRenderDevice::Release()
+{
+    if (!context_)
+        return;
+    context_->makeCurrent(surface_);
+    for (auto &v : views_)
+        v.reset();
+    meshProgram_.reset();
+    texturedProgram_.reset();
+    lineProgram_.reset();
+    referenceProgram_.reset();
+    overlayProgram_.reset();
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteBuffers(1, &lineVbo_);
+    glDeleteVertexArrays(1, &overlayVao_);
+    glDeleteTextures(1, &overlayTexture_);
+    lineVao_ = lineVbo_ = overlayVao_ = overlayTexture_ = 0;
+    context_->doneCurrent();
+    // Resources still held by engine records cannot free themselves any more; they die
+    // with the context and are rebuilt on the next draw.
+    shared_->context = nullptr;
+    shared_->surface = nullptr;
+    shared_ = std::make_shared<Shared>();
+    delete context_;
+    delete surface_;
+    context_ = nullptr;
+    surface_ = nullptr;
+    selected_ = -1;
+}
+
+void GLRenderDevice::SelectView(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return;
+    context_->makeCurrent(surface_);
+    views_[size_t(view)]->bind();
+    selected_ = view;
+    glViewport(0, 0, views_[size_t(view)]->width(), views_[size_t(view)]->height());
+}
+
+HRESULT GLRenderDevice::Present(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return E_FAIL;
+    context_->makeCurrent(surface_);
+    glFlush();
+    if (OnPresent)
+        OnPresent(view);
+    return S_OK;
+}
+
+bool GLRenderDevice::BeginScene(uint32_t clearColour)
+{
+    if (selected_ < 0)
+        return false;
+    SelectView(selected_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
+                 float(clearColour & 0xFF) / 255, 1);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    depthTest_ = depthWrite_ = true;
+    blend_ = false;
+    return true;
+}
+
+void GLRenderDevice::EndScene() { glFlush(); }
+
+void GLRenderDevice::SetViewProjection(const D3DMATRIX &view, const D3DMATRIX &projection)
+{
+    view_ = view;
+    projection_ = projection;
+    D3DMATRIX inverse;
+    if (Succeeded(InvertMatrix(inverse, view))) {
+        eye_ = {inverse._41, inverse._42, inverse._43};
+        viewDir_ = {inverse._31, inverse._32, inverse._33};
+    }
+}
+
+void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
+{
+    if (slot < 0 || slot >= 8)
+        return;
+    if (light)
+        lights_[size_t(slot)] = *light;
+    else
+        lights_[size_t(slot)].reset();
+    lightsDirty_ = texturedLightsDirty_ = true;
+}
+
+void GLRenderDevice::ApplyState()
+{
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    if (depthTest_) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    if (blend_) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // Direct3D's default: clockwise faces are the front, counter-clockwise ones are culled.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+}
+
+void GLRenderDevice::UploadLights(QOpenGLShaderProgram &p)
+{
+    // The lights in use go first; their slots do not matter to the sum.
+    int n = 0;
+    for (const auto &l : lights_) {
+        if (!l)
+            continue;
+        const QByteArray base = "uLights[" + QByteArray::number(n++) + "].";
+        auto name = [&](const char *field) { return QByteArray(base + field); };
+        p.setUniformValue(name("type").constData(), l->dltType);
+        p.setUniformValue(name("diffuse").constData(), Colour(l->dcvDiffuse));
+        p.setUniformValue(name("specular").constData(), Colour(l->dcvSpecular));
+        p.setUniformValue(name("ambient").constData(), Colour(l->dcvAmbient));
+        p.setUniformValue(name("position").constData(), QVector3D(l->dvPosition.x, l->dvPosition.y, l->dvPosition.z));
+        p.setUniformValue(name("direction").constData(),
+                          QVector3D(l->dvDirection.x, l->dvDirection.y, l->dvDirection.z));
+        p.setUniformValue(name("range").constData(), l->dvRange);
+        p.setUniformValue(name("falloff").constData(), l->dvFalloff);
+        p.setUniformValue(name("attenuation").constData(),
+                          QVector3D(l->dvAttenuation0, l->dvAttenuation1, l->dvAttenuation2));
+        p.setUniformValue(name("cosHalfTheta").constData(), std::cos(l->dvTheta / 2));
+        p.setUniformValue(name("cosHalfPhi").constData(), std::cos(l->dvPhi / 2));
+    }
+    p.setUniformValue("uLightCount", n);
+}
+
+void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
+{
+    const auto *texture = material.Texture ? dynamic_cast<const GLTexture *>(material.Texture->Surface.get()) : nullptr;
+    QOpenGLShaderProgram &p = texture ? *texturedProgram_ : *meshProgram_;
+    p.bind();
+    SetMatrix(p, "uWorld", world_);
+    D3DMATRIX wvp;
+    MultiplyMatrix(wvp, world_, view_);
+    MultiplyMatrix(wvp, wvp, projection_);
+    SetMatrix(p, "uWorldViewProj", wvp);
+    // Normals go through the inverse transpose of the world matrix's linear part.
+    QMatrix3x3 normal;
+    D3DMATRIX inverse;
+    if (Succeeded(InvertMatrix(inverse, world_))) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                normal(r, c) = inverse(r, c); // n · (W⁻¹)ᵀ for row vectors is W⁻¹ * n in GLSL
+    }
+    p.setUniformValue("uNormalMatrix", normal);
+    p.setUniformValue("uRemapDepth", !clipControl_);
+    p.setUniformValue("uLighting", lighting_);
+    p.setUniformValue("uLocalViewer", localViewer_);
+    p.setUniformValue("uEye", QVector3D(eye_.x, eye_.y, eye_.z));
+    p.setUniformValue("uViewDir", QVector3D(viewDir_.x, viewDir_.y, viewDir_.z));
+    const D3DMATERIAL7 &m = material.Material;
+    p.setUniformValue("uDiffuse", Colour(m.diffuse));
+    p.setUniformValue("uAmbient", Colour(m.ambient));
+    p.setUniformValue("uSpecular", Colour(m.specular));
+    p.setUniformValue("uEmissive", Colour(m.emissive));
+    p.setUniformValue("uPower", m.power);
+    if (texture) {
+        p.setUniformValue("uTexture", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+    }
+    bool &dirty = texture ? texturedLightsDirty_ : lightsDirty_;
+    if (dirty) {
+        UploadLights(p);
+        dirty = false;
+    }
+}
+
+void GLRenderDevice::Upload(CD3DMesh &mesh)
+{
+    auto *buffers = dynamic_cast<GLMeshBuffers *>(mesh.Device.get());
+    if (!buffers) {
+        auto made = std::make_unique<GLMeshBuffers>();
+        glGenVertexArrays(1, &made->vao);
+        glGenBuffers(1, &made->vbo);
+        glGenBuffers(1, &made->ibo);
+        std::weak_ptr<Shared> weak = shared_;
+        made->free = [weak, vao = made->vao, vbo = made->vbo, ibo = made->ibo] {
+            auto s = weak.lock();
+            if (!s || !s->MakeCurrent())
+                return;
+            s->gl->glDeleteVertexArrays(1, &vao);
+            s->gl->glDeleteBuffers(1, &vbo);
+            s->gl->glDeleteBuffers(1, &ibo);
+        };
+        buffers = made.get();
+        mesh.Device = std::move(made);
+        mesh.DeviceVersion = 0;
+    }
+    glBindVertexArray(buffers->vao);
+    if (mesh.DeviceVersion == mesh.Version())
+        return;
+    const std::vector<uint32_t> &indices = mesh.DrawIndices();
+    glBindBuffer(GL_ARRAY_BUFFER, buffers->vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(D3DVERTEX)), mesh.Vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), reinterpret_cast<void *>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), reinterpret_cast<void *>(6 * sizeof(float)));
+    mesh.DeviceVersion = mesh.Version();
+}
+
+void GLRenderDevice::DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDrawMaterial &material)
+{
+    if (selected_ < 0 || count == 0)
+        return;
+    ApplyState();
+    UseMeshProgram(material);
+    Upload(mesh);
+    glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void *>(uintptr_t(first) * sizeof(uint32_t)));
+    glBindVertexArray(0);
+}
+
+void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour)
+{
+    if (selected_ < 0 || points.empty())
+        return;
+    ApplyState();
+    glDisable(GL_CULL_FACE);
+    QOpenGLShaderProgram &p = *lineProgram_;
+    p.bind();
+    SetMatrix(p, "uWorld", world_);
+    SetMatrix(p, "uView", view_);
+    SetMatrix(p, "uProj", projection_);
+    p.setUniformValue("uRemapDepth", !clipControl_);
+    p.setUniformValue("uColour", QVector4D(float((colour >> 16) & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
+                                           float(colour & 0xFF) / 255, float(colour >> 24) / 255));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(points.size() * sizeof(D3DVECTOR)), points.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
+    glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
+    glBindVertexArray(0);
+}
+
+std::unique_ptr<TDeviceResource> GLRenderDevice::MakeTexture(const TextureContainer &texture)
+{
+    if (!context_ || texture.Levels.empty())
+        return nullptr;
+    context_->makeCurrent(surface_);
+    auto made = std::make_unique<GLTexture>();
+    glGenTextures(1, &made->id);
+    glBindTexture(GL_TEXTURE_2D, made->id);
+    const int levels = int(texture.Levels.size());
+    for (int i = 0; i < levels; ++i) {
+        const QImage level = texture.Levels[size_t(i)]
+                                 .scaled(std::max(1, int(texture.Width) >> i), std::max(1, int(texture.Height) >> i))
+                                 .convertToFormat(QImage::Format_RGBA8888);
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width(), level.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.constBits());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    std::weak_ptr<Shared> weak = shared_;
+    made->free = [weak, id = made->id] {
+        auto s = weak.lock();
+        if (s && s->MakeCurrent())
+            s->gl->glDeleteTextures(1, &id);
+    };
+    return made;
+}
+
+void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
+{
+    if (selected_ < 0)
+        return;
+    // The painting goes to an image first (the raster engine draws text and dashes the
+    // same on every driver), which is then laid over the view.
+    const QSize size = views_[size_t(selected_)]->size();
+    QImage overlay(size, QImage::Format_RGBA8888_Premultiplied);
+    overlay.fill(Qt::transparent);
+    {
+        QPainter painter(&overlay);
+        paint(painter);
+    }
+    SelectView(selected_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, overlayTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 overlay.constBits());
+    overlayProgram_->bind();
+    overlayProgram_->setUniformValue("uOverlay", 0);
+    glBindVertexArray(overlayVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+QImage GLRenderDevice::ViewImage(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return {};
+    context_->makeCurrent(surface_);
+    QImage image = views_[size_t(view)]->toImage();
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return image;
+}
+
+unsigned GLRenderDevice::ViewTexture(int view) const
+{
+    if (view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return 0;
+    return views_[size_t(view)]->texture();
+}
+
+void GLRenderDevice::DrawReference(const std::vector<CD3DMesh *> &meshes, const D3DMATRIX &viewProj)
+{
+    if (selected_ < 0)
+        return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    referenceProgram_->bind();
+    SetMatrix(*referenceProgram_, "uViewProj", viewProj);
+    for (CD3DMesh *mesh : meshes) {
+        Upload(*mesh);
+        glDrawElements(GL_TRIANGLES, GLsizei(mesh->DrawIndices().size()), GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+}
+
+void GLRenderDevice::Finish()
+{
+    if (context_) {
+        context_->makeCurrent(surface_);
+        glFinish();
+    }
+}

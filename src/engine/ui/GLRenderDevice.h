@@ -1,0 +1,87 @@
+#pragma once
+// The OpenGL device of a multi-view application: one context of its own (in the process's
+// share group, so the view widgets can show its pictures), one back buffer (framebuffer
+// with depth and stencil) per view, and a few shaders that draw what the engine asks with
+// Direct3D's conventions: row-vector matrices uploaded unchanged, depth 0..1, clockwise
+// front faces, eight lights with Direct3D's attenuation, range and spot cones, material
+// colours, textures modulated by the lit colour with alpha from the material.
+#include "engine/RenderDevice.h"
+
+#include <QImage>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QOpenGLContext;
+class QOffscreenSurface;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+
+class GLRenderDevice : public IRenderDevice, protected QOpenGLFunctions_3_3_Core {
+public:
+    GLRenderDevice();
+    ~GLRenderDevice() override;
+
+    HRESULT Open(const std::vector<RECT> &rects) override;
+    HRESULT OpenView(int view, const RECT &rect) override;
+    void Release() override;
+    bool IsOpen() const override { return context_ != nullptr; }
+    TDeviceCaps Caps() const override { return caps_; }
+    void SelectView(int view) override;
+    HRESULT Present(int view) override;
+    bool BeginScene(uint32_t clearColour) override;
+    void EndScene() override;
+    void SetViewProjection(const D3DMATRIX &view, const D3DMATRIX &projection) override;
+    void SetWorld(const D3DMATRIX &world) override { world_ = world; }
+    void SetLight(int slot, const D3DLIGHT7 *light) override;
+    void SetLighting(bool on) override { lighting_ = on; }
+    void SetLocalViewer(bool on) override { localViewer_ = on; }
+    void SetDepthTest(bool on) override { depthTest_ = on; }
+    bool DepthTest() const override { return depthTest_; }
+    void SetDepthWrite(bool on) override { depthWrite_ = on; }
+    void SetBlend(bool on) override { blend_ = on; }
+    void DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDrawMaterial &material) override;
+    void DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour) override;
+    std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &texture) override;
+    void Paint(const std::function<void(QPainter &)> &paint) override;
+
+    // The last picture of a view's back buffer (tests, screenshots).
+    QImage ViewImage(int view);
+    // The texture holding a view's picture, for a widget of the same share group; 0 if none.
+    unsigned ViewTexture(int view) const;
+    // Called by Present: the host shows the view's picture.
+    std::function<void(int view)> OnPresent;
+    // Whether glClipControl gives the depth range 0..1 (else the shader maps it).
+    bool HasClipControl() const { return clipControl_; }
+
+    // Waits until the device has drawn everything asked of it (timing).
+    void Finish();
+    // Draws the given buffers with one shader and no state changes: the reference the
+    // benchmark compares the engine's frame with.
+    void DrawReference(const std::vector<CD3DMesh *> &meshes, const D3DMATRIX &viewProj);
+
+private:
+    struct Shared;
+    void ApplyState();
+    void UseMeshProgram(const TDrawMaterial &material);
+    void UploadLights(QOpenGLShaderProgram &program);
+    void Upload(CD3DMesh &mesh);
+
+    std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
+    QOpenGLContext *context_ = nullptr;
+    QOffscreenSurface *surface_ = nullptr;
+    std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_;
+    std::unique_ptr<QOpenGLShaderProgram> meshProgram_, texturedProgram_, lineProgram_, referenceProgram_, overlayProgram_;
+    unsigned overlayTexture_ = 0, overlayVao_ = 0;
+    unsigned lineVao_ = 0, lineVbo_ = 0;
+    int selected_ = -1;
+    TDeviceCaps caps_;
+    bool clipControl_ = false;
+    D3DMATRIX world_ = IdentityMatrix(), view_ = IdentityMatrix(), projection_ = IdentityMatrix();
+    D3DVECTOR eye_, viewDir_{0, 0, 1};
+    std::array<std::optional<D3DLIGHT7>, 8> lights_;
+    bool lightsDirty_ = true, texturedLightsDirty_ = true;
+    bool lighting_ = true, localViewer_ = true, depthTest_ = true, depthWrite_ = true, blend_ = false;
+};

@@ -1,0 +1,169 @@
+#pragma once
+// The views' shaders. Matrices are Direct3D's row-vector matrices uploaded unchanged, so a
+// GLSL matrix is their transpose and M * v computes v · M.
+namespace Shaders {
+
+inline const char *MeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aTex;
+
+uniform mat4 uWorld, uWorldViewProj;
+uniform mat3 uNormalMatrix;
+uniform bool uRemapDepth;
+uniform bool uLighting, uLocalViewer;
+uniform vec3 uEye, uViewDir;
+uniform vec4 uDiffuse, uAmbient, uSpecular, uEmissive;
+uniform float uPower;
+
+struct Light {
+    int type;           // 0 off, 1 point, 2 spot, 3 directional
+    vec4 diffuse, specular, ambient;
+    vec3 position, direction;
+    float range, falloff;
+    vec3 attenuation;
+    float cosHalfTheta, cosHalfPhi;
+};
+uniform Light uLights[8];
+uniform int uLightCount; // the lights in use come first
+
+out vec4 vColour;
+out vec3 vSpecular;
+out vec2 vTex;
+
+void main()
+{
+    gl_Position = uWorldViewProj * vec4(aPos, 1.0);
+    if (uRemapDepth)
+        gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
+    vTex = aTex;
+    if (!uLighting) {
+        vColour = vec4(1.0);
+        vSpecular = vec3(0.0);
+        return;
+    }
+    vec4 world = uWorld * vec4(aPos, 1.0);
+    vec3 P = world.xyz / world.w;
+    vec3 N = normalize(uNormalMatrix * aNormal);
+    vec3 toViewer = uLocalViewer ? normalize(uEye - P) : -uViewDir;
+    vec3 ambient = vec3(0.0), diffuse = vec3(0.0), specular = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        Light l = uLights[i];
+        vec3 L;
+        float atten = 1.0;
+        if (l.type == 3) {
+            L = normalize(-l.direction);
+        } else {
+            vec3 d = l.position - P;
+            float dist = length(d);
+            if (dist > l.range)
+                continue;
+            L = d / max(dist, 1e-12);
+            float a = l.attenuation.x + l.attenuation.y * dist + l.attenuation.z * dist * dist;
+            atten = a > 0.0 ? 1.0 / a : 1.0;
+            if (l.type == 2) {
+                float rho = dot(normalize(l.direction), -L);
+                if (rho <= l.cosHalfPhi)
+                    continue;
+                if (rho <= l.cosHalfTheta) {
+                    float s = (rho - l.cosHalfPhi) / max(l.cosHalfTheta - l.cosHalfPhi, 1e-6);
+                    atten *= l.falloff == 1.0 ? s : pow(s, l.falloff);
+                }
+            }
+        }
+        ambient += atten * l.ambient.rgb;
+        float nl = max(dot(N, L), 0.0);
+        diffuse += atten * nl * l.diffuse.rgb;
+        if (nl > 0.0 && uPower > 0.0) {
+            vec3 H = normalize(toViewer + L);
+            specular += atten * pow(max(dot(N, H), 0.0), uPower) * l.specular.rgb;
+        }
+    }
+    vColour = vec4(uEmissive.rgb + uAmbient.rgb * ambient + uDiffuse.rgb * diffuse, uDiffuse.a);
+    vSpecular = uSpecular.rgb * specular;
+}
+)";
+
+// Compiled twice: with TEXTURED defined (after the version line) and without.
+inline const char *MeshFragment = R"(
+in vec4 vColour;
+in vec3 vSpecular;
+in vec2 vTex;
+uniform vec4 uDiffuse;
+uniform sampler2D uTexture;
+out vec4 fragColour;
+void main()
+{
+    vec3 c = vColour.rgb;
+#ifdef TEXTURED
+    c *= texture(uTexture, vTex).rgb;
+#endif
+    // Alpha is the material's, never the texture's.
+    fragColour = vec4(c + vSpecular, uDiffuse.a);
+}
+)";
+
+inline const char *LineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uWorld, uView, uProj;
+uniform bool uRemapDepth;
+void main()
+{
+    gl_Position = uProj * (uView * (uWorld * vec4(aPos, 1.0)));
+    if (uRemapDepth)
+        gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
+}
+)";
+
+inline const char *LineFragment = R"(#version 330 core
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() { fragColour = uColour; }
+)";
+
+// The benchmark's reference: one transform, a fixed directional light, nothing else.
+inline const char *ReferenceVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProj;
+out float vShade;
+void main()
+{
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vShade = max(dot(normalize(aNormal), vec3(0.0, 0.0, -1.0)), 0.2);
+}
+)";
+
+inline const char *ReferenceFragment = R"(#version 330 core
+in float vShade;
+out vec4 fragColour;
+void main() { fragColour = vec4(vec3(vShade), 1.0); }
+)";
+
+// Shows a view's picture in its widget.
+inline const char *BlitVertex = R"(#version 330 core
+out vec2 vTex;
+void main()
+{
+    vec2 p = vec2(float((gl_VertexID & 1) * 2 - 1), float((gl_VertexID >> 1) * 2 - 1));
+    vTex = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline const char *BlitFragment = R"(#version 330 core
+in vec2 vTex;
+uniform sampler2D uPicture;
+out vec4 fragColour;
+void main() { fragColour = vec4(texture(uPicture, vTex).rgb, 1.0); }
+)";
+
+// Lays a painted overlay (premultiplied, top row first) over the view.
+inline const char *OverlayFragment = R"(#version 330 core
+in vec2 vTex;
+uniform sampler2D uOverlay;
+out vec4 fragColour;
+void main() { fragColour = texture(uOverlay, vec2(vTex.x, 1.0 - vTex.y)); }
+)";
+
+}

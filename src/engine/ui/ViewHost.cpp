@@ -1,0 +1,197 @@
+#include "engine/ui/ViewHost.h"
+
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/Shaders.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
+#include <QPainter>
+
+namespace {
+QCursor CursorOfNumber(int number)
+{
+    switch (number) {
+    case CURSOR_PAN: return QCursor(Qt::OpenHandCursor);
+    case CURSOR_ROTATE: return QCursor(Qt::SizeAllCursor);
+    case CURSOR_ZOOM: return QCursor(Qt::SizeVerCursor);
+    case CURSOR_ZOOM_ALL: return QCursor(Qt::SplitVCursor);
+    case CURSOR_ZOOM_AREA: return QCursor(Qt::CrossCursor);
+    default: return QCursor(Qt::ArrowCursor);
+    }
+}
+}
+
+C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QOpenGLWidget(host), host_(host), view_(view)
+{
+    setMouseTracking(true);
+}
+
+C3DViewWidget::~C3DViewWidget()
+{
+    if (program_ && context()) {
+        makeCurrent();
+        glDeleteProgram(program_);
+        glDeleteVertexArrays(1, &vao_);
+        doneCurrent();
+    }
+}
+
+void C3DViewWidget::initializeGL()
+{
+    initializeOpenGLFunctions();
+    auto compile = [this](GLenum type, const char *source) {
+        const GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &source, nullptr);
+        glCompileShader(s);
+        return s;
+    };
+    const GLuint vs = compile(GL_VERTEX_SHADER, Shaders::BlitVertex), fs = compile(GL_FRAGMENT_SHADER, Shaders::BlitFragment);
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glGenVertexArrays(1, &vao_);
+}
+
+void C3DViewWidget::paintGL()
+{
+    GLRenderDevice &device = host_->Device();
+    const unsigned texture = device.ViewTexture(view_);
+    const bool shared = QOpenGLContext::areSharing(context(), QOpenGLContext::globalShareContext()) && texture;
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (shared) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(program_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(vao_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+    QPainter painter(this);
+    if (!shared) {
+        // Contexts that do not share: the picture comes over as an image.
+        painter.drawImage(0, 0, device.ViewImage(view_));
+        makeCurrent();
+    }
+    RECT band;
+    if (host_->Application() && CameraZoomBand(band) && host_->Application()->ActiveView == view_) {
+        const RECT r = host_->Application()->Views[size_t(view_)].Rect;
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.drawRect(band.left - r.left, band.top - r.top, band.right - band.left, band.bottom - band.top);
+    }
+}
+
+void C3DViewWidget::mousePressEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint() + pos();
+    emit host_->ViewMousePress(p.x(), p.y(), C3DViewHost::ButtonNumber(e->button()),
+                               C3DViewHost::ShiftState(e->modifiers(), e->buttons()));
+}
+
+void C3DViewWidget::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint() + pos();
+    emit host_->ViewMouseMove(p.x(), p.y(), C3DViewHost::ShiftState(e->modifiers(), e->buttons()));
+    setCursor(CursorOfNumber(g_iCameraCursor));
+}
+
+void C3DViewWidget::mouseReleaseEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint() + pos();
+    emit host_->ViewMouseRelease(p.x(), p.y(), C3DViewHost::ButtonNumber(e->button()),
+                                 C3DViewHost::ShiftState(e->modifiers(), e->buttons()));
+}
+
+void C3DViewWidget::wheelEvent(QWheelEvent *e)
+{
+    const QPoint p = e->position().toPoint() + pos();
+    emit host_->ViewWheel(p.x(), p.y(), e->angleDelta().y(), C3DViewHost::ShiftState(e->modifiers(), e->buttons()));
+}
+
+C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
+{
+    device_.OnPresent = [this](int view) { Show(view); };
+}
+
+C3DViewHost::~C3DViewHost()
+{
+    for (C3DViewWidget *&w : widgets_) {
+        delete w;
+        w = nullptr;
+    }
+}
+
+void C3DViewHost::SetApplication(CMyD3DApp *app)
+{
+    app_ = app;
+    if (app_)
+        app_->SetDevice(&device_);
+    CameraToolsHost().ZoomBandChanged = [this] {
+        if (app_ && app_->ActiveView >= 0 && widgets_[size_t(app_->ActiveView)])
+            widgets_[size_t(app_->ActiveView)]->update();
+    };
+}
+
+void C3DViewHost::LayoutViews()
+{
+    if (!app_)
+        return;
+    for (uint32_t i = 0; i < CD3DApplication::MaxViews; ++i) {
+        C3DViewWidget *&w = widgets_[i];
+        if (i >= app_->ViewCount) {
+            if (w)
+                w->hide();
+            continue;
+        }
+        if (!w) {
+            w = new C3DViewWidget(this, int(i));
+            w->show();
+        }
+        const RECT &r = app_->Views[i].Rect;
+        w->setGeometry(r.left, r.top, r.Width(), r.Height());
+        w->show();
+    }
+}
+
+void C3DViewHost::Show(int view)
+{
+    if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
+        widgets_[size_t(view)]->update();
+}
+
+int C3DViewHost::ShiftState(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)
+{
+    int s = 0;
+    if (keys & Qt::ShiftModifier)
+        s |= SS_SHIFT;
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier || keys & Qt::AltModifier)
+        s |= SS_ALT;
+    if (keys & Qt::ControlModifier)
+        s |= SS_CTRL;
+    if (buttons & Qt::LeftButton)
+        s |= SS_LEFT;
+    if (buttons & Qt::RightButton)
+        s |= SS_RIGHT;
+    if (buttons & Qt::MiddleButton)
+        s |= SS_MIDDLE;
+    return s;
+}
+
+int C3DViewHost::ButtonNumber(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton: return 1;
+    case Qt::MiddleButton: return 2;
+    default: return 0;
+    }
+}

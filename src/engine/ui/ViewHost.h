@@ -1,0 +1,68 @@
+#pragma once
+// The host of the views of one scene application: a widget that holds one QOpenGLWidget
+// per view at the view rectangles and shows each view's last rendered picture. Mouse
+// events of the views reach the owner in host pixels with the engine's button numbers
+// and shift state.
+#include "engine/ui/GLRenderDevice.h"
+
+#include <QOpenGLWidget>
+#include <QWidget>
+
+#include <array>
+
+class CMyD3DApp;
+class C3DViewHost;
+
+class C3DViewWidget : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core {
+    Q_OBJECT
+public:
+    C3DViewWidget(C3DViewHost *host, int view);
+    ~C3DViewWidget() override;
+    int View() const { return view_; }
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    C3DViewHost *host_;
+    int view_;
+    unsigned program_ = 0, vao_ = 0;
+};
+
+class C3DViewHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit C3DViewHost(QWidget *parent = nullptr);
+    ~C3DViewHost() override;
+
+    GLRenderDevice &Device() { return device_; }
+    // Binds the application: it draws through this host's device; the host follows its
+    // view rectangles and paints the zoom band of the camera tools.
+    void SetApplication(CMyD3DApp *app);
+    CMyD3DApp *Application() const { return app_; }
+    // Places the view widgets at the application's rectangles.
+    void LayoutViews();
+    // The engine's shift state of the current keys and buttons.
+    static int ShiftState(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons);
+    static int ButtonNumber(Qt::MouseButton button);
+
+signals:
+    // Points are host pixels; button 0 left, 1 right, 2 middle.
+    void ViewMousePress(int x, int y, int button, int shift);
+    void ViewMouseMove(int x, int y, int shift);
+    void ViewMouseRelease(int x, int y, int button, int shift);
+    void ViewWheel(int x, int y, int delta, int shift);
+
+private:
+    friend class C3DViewWidget;
+    void Show(int view);
+
+    GLRenderDevice device_;
+    CMyD3DApp *app_ = nullptr;
+    std::array<C3DViewWidget *, 8> widgets_{};
+};

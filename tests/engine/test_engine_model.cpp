@@ -1,0 +1,670 @@
+// The engine without drawing: render lock, lights, render order, meshes, textures,
+// cameras and camera tools, projections and picking.
+#include "RecordingDevice.h"
+
+#include "engine/Camera.h"
+#include "engine/HitTests.h"
+#include "engine/MyD3DApp.h"
+#include "engine/TextureManager.h"
+#include "framework/Error.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A cube of 8 vertices and 12 triangles, clockwise seen from outside.
+std::unique_ptr<CD3DMesh> MakeCube(const QString &name, float half = 0.5f)
+{
+    auto mesh = std::make_unique<CD3DMesh>(name);
+    std::vector<D3DVERTEX> v;
+    for (int i = 0; i < 8; ++i)
+        v.push_back({(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
+    // Each face as two triangles, clockwise from outside (Direct3D front faces).
+    const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<uint32_t> idx;
+    for (const auto &q : quads)
+        idx.insert(idx.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    mesh->SetGeometry(std::move(v), std::move(idx));
+    mesh->SetMaterialFaces(0, nullptr);
+    return mesh;
+}
+
+class EngineApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<CMyD3DApp>();
+        app->SetDevice(&device);
+        for (int i = 0; i < 4; ++i)
+            cameras.push_back(std::make_unique<CCamera>(app.get()));
+        const RECT rects[4] = {{0, 0, 200, 100}, {200, 0, 400, 100}, {0, 100, 200, 200}, {200, 100, 400, 200}};
+        ASSERT_EQ(app->Create(rects, 4), S_OK);
+        for (uint32_t i = 0; i < 4; ++i) {
+            app->SetViewCamera(i, cameras[i].get());
+            app->SetViewRenderMode(i, 0);
+            app->SelectView(i);
+            cameras[i]->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+        }
+        app->SelectView(0);
+        device.Log.clear();
+    }
+    void TearDown() override
+    {
+        while (!app->SceneMeshes.empty())
+            app->RemoveSceneMesh(app->SceneMeshes.front());
+        cameras.clear();
+    }
+    _COMPLEXMESH *AddCube(const QString &name, const D3DVECTOR &at = {}, float half = 0.5f)
+    {
+        auto entry = std::make_unique<_COMPLEXMESH>();
+        entry->Mesh = MakeCube(name, half);
+        entry->Mesh->Matrix = TranslationMatrix(at);
+        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
+        return app->AddSceneMesh(std::move(entry));
+    }
+    int Renders() const { return int(device.Matching("begin").size()); }
+
+    RecordingDevice device;
+    std::unique_ptr<CMyD3DApp> app;
+    std::vector<std::unique_ptr<CCamera>> cameras;
+};
+
+TEST_F(EngineApp, RenderLockCoalescesRequests)
+{
+    app->EndUpdate(); // without BeginUpdate: nothing
+    EXPECT_EQ(Renders(), 0);
+
+    app->BeginUpdate();
+    app->BeginUpdate();
+    app->Render();
+    app->Render();
+    app->EndUpdate();
+    app->Render();
+    EXPECT_EQ(Renders(), 0);
+    app->EndUpdate();
+    EXPECT_EQ(device.Matching("begin"), QStringList({"begin 0", "begin 1", "begin 2", "begin 3"}));
+
+    device.Log.clear();
+    app->BeginUpdate();
+    app->EndUpdate();
+    EXPECT_EQ(Renders(), 0);
+
+    // One request after clearing the flag draws the active view alone; the flag comes back.
+    app->SelectView(2);
+    device.Log.clear();
+    app->BeginUpdate();
+    app->RenderAllViews = false;
+    app->Render();
+    app->EndUpdate();
+    EXPECT_EQ(device.Matching("begin"), QStringList({"begin 2"}));
+    EXPECT_TRUE(app->RenderAllViews);
+    // The request inside the lock presents the kept pictures; the render presents again.
+    EXPECT_EQ(device.Matching("present").size(), 8);
+}
+
+TEST_F(EngineApp, RenderingSuspendedDrawsNothing)
+{
+    app->RenderingSuspended = true;
+    app->Render();
+    EXPECT_EQ(Renders(), 0);
+}
+
+TEST_F(EngineApp, NineLampsLightEightSlotsAndCameraLightOwnsTheLast)
+{
+    std::vector<int32_t> lampIndices;
+    for (int i = 0; i < 9; ++i) {
+        D3DLIGHT7 l;
+        InitLight(l, D3DLIGHT_POINT, float(i), 0, 0);
+        app->SetLight(uint32_t(10 + i), l);
+        lampIndices.push_back(10 + i);
+    }
+    lampIndices.insert(lampIndices.begin(), 3); // a fixed-light index is not a lamp slot
+    D3DLIGHT7 fixed;
+    InitLight(fixed, D3DLIGHT_DIRECTIONAL, 0, -1, 0);
+    app->SetLight(3, fixed);
+    app->LampLightIndices = [&] { return lampIndices; };
+
+    app->SelectView(1);
+    for (int slot = 0; slot < 7; ++slot) {
+        ASSERT_TRUE(device.Lights[slot]);
+        EXPECT_FLOAT_EQ(device.Lights[slot]->dvPosition.x, float(slot)) << slot;
+    }
+    EXPECT_EQ(device.Lights[7], nullptr); // camera light off
+
+    app->CameraLightOn = true;
+    app->SelectView(1);
+    ASSERT_TRUE(device.Lights[7]);
+    EXPECT_FLOAT_EQ(device.Lights[7]->dvPosition.z, -5);
+    EXPECT_FLOAT_EQ(device.Lights[7]->dcvDiffuse.r, 0.2f);
+
+    // Without lamps the fixed lights fill from slot 0 and the rest are off.
+    app->LampLightIndices = nullptr;
+    app->SelectView(1);
+    ASSERT_TRUE(device.Lights[0]);
+    EXPECT_EQ(device.Lights[0]->dltType, D3DLIGHT_DIRECTIONAL);
+    EXPECT_EQ(device.Lights[1], nullptr);
+}
+
+TEST_F(EngineApp, TransparentAfterOpaqueWithoutDepthWritesAndHighlightInFront)
+{
+    _COMPLEXMESH *glass = AddCube("glass", {0, 0, 1});
+    glass->Mesh->Materials[0].Transparence = 0.5f;
+    _COMPLEXMESH *box = AddCube("box");
+    box->Highlight = true;
+    app->RenderAllViews = false;
+    app->Render();
+    const QStringList draws = device.Log.filter(QRegularExpression("^(tri|lines)"));
+    EXPECT_EQ(draws, QStringList({"tri box 36 blend=0 zwrite=1", "tri glass 36 blend=1 zwrite=0",
+                                  QStringLiteral("lines %1 colour=ffff0000 ztest=0").arg(box->Edges->EdgeCount())}));
+    EXPECT_EQ(box->Edges->EdgeCount(), 12u); // the cube's twelve hard edges
+    EXPECT_TRUE(device.depthWrite);
+    EXPECT_TRUE(device.depthTest);
+}
+
+TEST_F(EngineApp, RenderModesChooseWhatIsDrawn)
+{
+    _COMPLEXMESH *glass = AddCube("glass");
+    glass->Mesh->Materials[0].Transparence = 0.5f;
+    _COMPLEXMESH *only2 = AddCube("only2");
+    only2->View = 2;
+    struct Case {
+        int mode;
+        uint32_t view;
+        QStringList draws;
+    } cases[] = {
+        {0, 0, {"tri glass 36 blend=1 zwrite=0"}},
+        {0, 2, {"tri only2 36 blend=0 zwrite=1", "tri glass 36 blend=1 zwrite=0"}},
+        {1, 0, {"lines 12 colour=ff000000 ztest=1"}}, // wireframe: no translucent groups
+        {2, 0, {}},
+        {5, 0, {"lines 12 colour=ff000000 ztest=1"}},
+    };
+    for (const Case &c : cases) {
+        app->SetViewRenderMode(c.view, c.mode);
+        app->SelectView(c.view);
+        device.Log.clear();
+        app->RenderAllViews = false;
+        app->Render();
+        EXPECT_EQ(device.Log.filter(QRegularExpression("^(tri|lines)")), c.draws) << c.mode << " " << c.view;
+    }
+}
+
+TEST_F(EngineApp, DestroyingDeviceObjectsKeepsSceneMeshRecords)
+{
+    _COMPLEXMESH *box = AddCube("box");
+    box->Mesh->Device = std::make_unique<TDeviceResource>();
+    ASSERT_EQ(app->RebuildEnvironment(), S_OK);
+    ASSERT_EQ(app->SceneMeshes.size(), 1u);
+    EXPECT_EQ(app->SceneMeshes[0], box);
+    EXPECT_EQ(box->Mesh->Device, nullptr); // rebuilt in place on the next draw
+}
+
+TEST_F(EngineApp, SetViewRectRulesAndViewSelection)
+{
+    const RECT same = app->Views[1].Rect;
+    device.Log.clear();
+    EXPECT_TRUE(app->SetViewRect(1, &same));
+    EXPECT_TRUE(device.Matching("openview").isEmpty());
+
+    device.DeviceCaps.MaxTextureWidth = 256;
+    const RECT wide{0, 0, 300, 100};
+    EXPECT_FALSE(app->SetViewRect(1, &wide));
+    EXPECT_EQ(app->Views[1].Rect, same);
+
+    EXPECT_TRUE(app->SetViewRect(2, nullptr));
+    EXPECT_EQ(app->ViewCount, 2u);
+
+    EXPECT_EQ(app->SelectViewAt(250, 50), 1);
+    EXPECT_EQ(app->ActiveView, 1);
+    EXPECT_EQ(app->SelectViewAt(1000, 1000), -1);
+    EXPECT_EQ(app->ActiveView, 1);
+
+    app->SetViewName(0, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(app->GetViewName(0), QStringLiteral("123456789012345"));
+    app->SetViewRenderMode(0, 77);
+    EXPECT_EQ(app->GetViewRenderMode(0), 77);
+}
+
+TEST_F(EngineApp, PaintHandlerRules)
+{
+    int a = 0, b = 0;
+    const void *fn = &a;
+    app->AddCanvasPaintHandler(&a, fn, [](QPainter &) {}, 0);
+    app->AddCanvasPaintHandler(&b, fn, [](QPainter &) {}, 1);
+    app->AddCanvasPaintHandler(&b, &b, [](QPainter &) {}, 1);
+    EXPECT_THROW(app->AddCanvasPaintHandler(&a, fn, [](QPainter &) {}, 2), NkBrokenCondition);
+    app->RemoveCanvasPaintHandlers(fn);
+    EXPECT_TRUE(app->BeforeCanvasHandlers.empty());
+    EXPECT_EQ(app->AfterCanvasHandlers.size(), 1u);
+}
+
+TEST_F(EngineApp, PickFindsNearestMeshAndForgetsRemovedOne)
+{
+    app->SelectView(0);
+    AddCube("far", {0, 0, 2});
+    _COMPLEXMESH *near = AddCube("near");
+    const int cx = 100, cy = 50; // the centre of view 0
+    EXPECT_EQ(app->PickMesh(cx, cy), near);
+    app->RemoveSceneMesh(near);
+    _COMPLEXMESH *picked = app->PickMesh(cx, cy);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->Mesh->Name, QStringLiteral("far"));
+    EXPECT_EQ(app->PickMesh(5, 5), nullptr);
+}
+
+TEST(EngineCoordinates, ProjectionRounding)
+{
+    // Screen points round halves down, plan points round them up.
+    struct Case {
+        float v;
+        int32_t screen, plan;
+    } cases[] = {{10.5f, 10, 11}, {10.4f, 10, 10}, {10.6f, 11, 11}, {-2.3f, -2, -2}, {-2.5f, -3, -2}};
+    for (const Case &k : cases) {
+        EXPECT_EQ(RoundScreenPixel(k.v), k.screen) << k.v;
+        EXPECT_EQ(RoundPlanPixel(k.v), k.plan) << k.v;
+    }
+}
+
+TEST_F(EngineApp, ProjectionsMeetTheirRays)
+{
+    app->SelectView(1);
+    D3DVECTOR o, d;
+    app->Unproject(230, 40, o, d, false);
+    int32_t x = 0, y = 0;
+    app->ProjectToScreenPoint(o + 3.0f * d, x, y);
+    EXPECT_EQ(x, 230);
+    EXPECT_EQ(y, 40);
+    // The floor under a downward-looking camera.
+    cameras[1]->SetViewAndProjection(0, {0, 5, -0.001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    float fx = 0, fz = 0;
+    app->ScreenToFloor(260, 70, fx, fz);
+    app->ProjectPlanPoint(fx, fz, x, y);
+    EXPECT_EQ(x, 60); // view pixels
+    EXPECT_EQ(y, 70);
+}
+
+TEST(EngineMesh, CreaseSplitOfCube)
+{
+    auto cube = MakeCube("cube");
+    cube->SplitCreases();
+    // A position gets its own copy when its vertex occurs again later on a face at 90
+    // degrees; positions whose later occurrences are only on the coplanar twin triangle, and
+    // the last occurrence of each vertex, keep the vertex: 36 - 8 - 4 here.
+    EXPECT_EQ(cube->VertexCount(), 8u + 24u);
+    EXPECT_FALSE(cube->SmoothingSplit);
+    size_t copies = 0;
+    for (const auto &[v, list] : cube->SplitVertices)
+        copies += list.size();
+    EXPECT_EQ(copies, 24u);
+    // After the split every vertex is used by one plane only: the cube shades flat.
+    ASSERT_EQ(cube->ComputeNormals(), S_OK);
+    for (size_t k = 0; k < cube->Indices.size(); k += 3) {
+        const auto &a = cube->Vertices[cube->Indices[k]], &b = cube->Vertices[cube->Indices[k + 1]],
+                   &c = cube->Vertices[cube->Indices[k + 2]];
+        D3DVECTOR n = Cross(D3DVECTOR{b.x - a.x, b.y - a.y, b.z - a.z}, D3DVECTOR{c.x - a.x, c.y - a.y, c.z - a.z});
+        n = (1 / Length(n)) * n;
+        for (int e = 0; e < 3; ++e) {
+            const auto &v = cube->Vertices[cube->Indices[k + e]];
+            EXPECT_NEAR(Dot(n, D3DVECTOR{v.nx, v.ny, v.nz}), 1, 1e-5) << k;
+        }
+    }
+}
+
+// Two triangles sharing vertex 0 with an angle between their planes.
+std::unique_ptr<CD3DMesh> Hinge(double degrees)
+{
+    const double a = degrees * M_PI / 180;
+    auto mesh = std::make_unique<CD3DMesh>();
+    mesh->SetGeometry({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {float(std::cos(a)), float(std::sin(a)), 0}, {0, 0, 1}},
+                      {0, 2, 1, 0, 3, 4});
+    return mesh;
+}
+
+TEST(EngineMesh, CreaseAngleLimitAndSizeLimit)
+{
+    // The planes of the two triangles meet at (180 - angle) degrees of their normals.
+    auto keep = Hinge(180 - 77);
+    keep->SplitCreases();
+    EXPECT_EQ(keep->VertexCount(), 5u);
+    auto split = Hinge(180 - 78);
+    split->SplitCreases();
+    EXPECT_EQ(split->VertexCount(), 6u);
+    EXPECT_EQ(split->Indices[0], 5u);
+
+    for (auto [triangles, split] : {std::pair{3333, true}, std::pair{3334, false}}) {
+        auto mesh = std::make_unique<CD3DMesh>();
+        std::vector<D3DVERTEX> v = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+        std::vector<uint32_t> idx;
+        for (int t = 0; t < triangles; ++t)
+            idx.insert(idx.end(), t % 2 ? std::initializer_list<uint32_t>{0, 2, 1} : std::initializer_list<uint32_t>{0, 1, 3});
+        mesh->SetGeometry(v, idx);
+        mesh->SplitCreases();
+        EXPECT_EQ(mesh->VertexCount() > 4, split) << triangles;
+    }
+}
+
+TEST(EngineMesh, SmoothingGroupsCompareWholeValues)
+{
+    auto mesh = Hinge(10);
+    mesh->SplitSmoothingGroups({1, 3});
+    EXPECT_TRUE(mesh->SmoothingSplit);
+    EXPECT_EQ(mesh->VertexCount(), 6u); // the shared vertex 0 gets a copy for group 3
+    EXPECT_EQ(mesh->Indices[3], 5u);
+    auto same = Hinge(10);
+    same->SplitSmoothingGroups({1, 1});
+    EXPECT_EQ(same->VertexCount(), 5u);
+}
+
+TEST(EngineMesh, NormalsAndTheirFailure)
+{
+    auto mesh = std::make_unique<CD3DMesh>();
+    // One vertex used by two opposite faces only.
+    mesh->SetGeometry({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 1});
+    ASSERT_EQ(mesh->ComputeNormals(), S_OK);
+    EXPECT_FLOAT_EQ(mesh->Vertices[0].nz, 1);
+    EXPECT_FLOAT_EQ(mesh->Vertices[0].nx, 0);
+
+    auto flat = Hinge(180);
+    ASSERT_EQ(flat->ComputeNormals(), S_OK);
+    EXPECT_NEAR(std::fabs(flat->Vertices[1].ny), 1, 1e-6);
+
+    flat->Indices[5] = 99; // past the vertex count
+    flat->Vertices[1].ny = 42;
+    EXPECT_EQ(flat->ComputeNormals(), E_FAIL);
+    EXPECT_EQ(flat->Vertices[1].ny, 42);
+}
+
+TEST(EngineMesh, TessellationCountsAndExchange)
+{
+    auto mesh = std::make_unique<CD3DMesh>();
+    mesh->SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2}); // area 0.5
+    mesh->SetMaterialFaces(0, nullptr);
+    mesh->UseTessellation(true); // before any Tessellate: nothing
+    EXPECT_FALSE(mesh->Tessellated);
+    struct Case {
+        float target;
+        uint32_t triangles;
+    } cases[] = {{0.5f, 1}, {1.0f, 1}, {0.1f, 4}, {0.05f, 9}};
+    for (const Case &c : cases) {
+        mesh->Tessellate(c.target, false, {0, 0, 1});
+        mesh->UseTessellation(true);
+        EXPECT_EQ(mesh->Materials[0].IndexCount / 3, c.triangles) << c.target;
+        // The first triangle is the corner at A.
+        EXPECT_EQ(mesh->Materials[0].Indices->at(0), 0u);
+        mesh->UseTessellation(false);
+        EXPECT_EQ(mesh->VertexCount(), 3u);
+        EXPECT_EQ(mesh->Materials[0].IndexCount, 3u);
+    }
+    // The nine triangles cover the original area.
+    mesh->Tessellate(0.05f, false, {0, 0, 1});
+    mesh->UseTessellation(true);
+    double area = 0;
+    const auto &idx = *mesh->Materials[0].Indices;
+    for (size_t k = 0; k < idx.size(); k += 3) {
+        const auto &a = mesh->Vertices[idx[k]], &b = mesh->Vertices[idx[k + 1]], &c = mesh->Vertices[idx[k + 2]];
+        const D3DVECTOR n = Cross(D3DVECTOR{b.x - a.x, b.y - a.y, b.z - a.z}, D3DVECTOR{c.x - a.x, c.y - a.y, c.z - a.z});
+        EXPECT_LT(n.z, 0) << "winding kept";
+        area += Length(n) / 2;
+    }
+    EXPECT_NEAR(area, 0.5, 1e-5);
+}
+
+TEST(EngineMesh, IndicesPast65535StayWhole)
+{
+    auto mesh = std::make_unique<CD3DMesh>(QStringLiteral("big"));
+    std::vector<D3DVERTEX> v(70000);
+    v[65536] = {1, 0, 0};
+    v[69999] = {0, 1, 0};
+    mesh->SetGeometry(std::move(v), {0, 65536, 69999});
+    mesh->SetMaterialFaces(0, nullptr);
+    RecordingDevice device;
+    device.Opened = true;
+    CMyD3DApp app;
+    app.SetDevice(&device);
+    mesh->Render(&app, -1, nullptr);
+    EXPECT_EQ(device.LastIndices, (std::vector<uint32_t>{0, 65536, 69999}));
+    EXPECT_THROW(mesh->SetGeometry({{}}, {0, 1, 0}), NkError);
+}
+
+TEST(EngineMesh, GroupsAndDefaults)
+{
+    auto mesh = std::make_unique<CD3DMesh>();
+    EXPECT_EQ(mesh->Materials.size(), 8u);
+    EXPECT_FLOAT_EQ(mesh->Materials[0].Material.diffuse.r, 1);
+    EXPECT_TRUE(mesh->Materials[1].Name.startsWith(QStringLiteral("Unknown")));
+    mesh->SetMaterial(20, D3DMATERIAL7(), QStringLiteral("x")); // ignored past the records
+    EXPECT_EQ(mesh->Materials.size(), 8u);
+    mesh->SetMaterial(1, D3DMATERIAL7(), QString(100, QChar('a')));
+    EXPECT_EQ(mesh->Materials[1].TextureName.size(), 79);
+    MeshMaterialData opaque, clear;
+    opaque.Transparence = 0.000005f;
+    clear.Transparence = 0.00002f;
+    EXPECT_FALSE(opaque.IsTranslucent());
+    EXPECT_TRUE(clear.IsTranslucent());
+}
+
+class Textures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QImage picture(300, 200, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(dir.filePath("Oak.png")));
+        TextureManager::SetPathResolver([this](const QString &name) {
+            if (name == QLatin1String("unindexed.png"))
+                return QStringLiteral("-1");
+            return dir.filePath(name.toLower() == "oak.png" ? "Oak.png" : name);
+        });
+        app.SetDevice(&device);
+        device.Opened = true;
+    }
+    QTemporaryDir dir;
+    RecordingDevice device;
+    CMyD3DApp app;
+};
+
+TEST_F(Textures, SharedByNameWithoutCaseAndCounted)
+{
+    ASSERT_EQ(TextureManager::CreateTexture("Oak.png", &app), S_OK);
+    ASSERT_EQ(TextureManager::CreateTexture("OAK.PNG", &app), S_OK);
+    TextureContainer *c = TextureManager::FindTexture("oak.png", &app);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->RefCount, 2);
+    EXPECT_EQ(c->Levels.size(), 6u);
+    EXPECT_EQ(c->Levels[0].size(), QSize(512, 256));
+    EXPECT_EQ(c->Levels[5].size(), QSize(16, 8));
+
+    CMyD3DApp other;
+    EXPECT_EQ(TextureManager::FindTexture("oak.png", &other), nullptr); // per application
+
+    EXPECT_EQ(TextureManager::ReleaseTexture("oak.png", &app), S_OK);
+    EXPECT_TRUE(TextureManager::TextureExists("oak.png", &app));
+    EXPECT_EQ(TextureManager::ReleaseTexture("oak.png", &app), S_OK);
+    EXPECT_FALSE(TextureManager::TextureExists("oak.png", &app));
+    EXPECT_EQ(TextureManager::ReleaseTexture("oak.png", &app), S_OK);
+}
+
+TEST_F(Textures, RefusedAndMissingNamesKeepNoContainer)
+{
+    const int before = TextureManager::ContainerCount();
+    EXPECT_EQ(TextureManager::CreateTexture("", &app), E_INVALIDARG);
+    EXPECT_EQ(TextureManager::CreateTexture("unindexed.png", &app), E_FAIL);
+    EXPECT_EQ(TextureManager::CreateTexture("missing.png", &app), E_FAIL);
+    EXPECT_EQ(TextureManager::ContainerCount(), before);
+    EXPECT_EQ(TextureManager::RestoreTexture("missing.png", &app), DDERR_NOTFOUND);
+}
+
+TEST_F(Textures, SurfacesFollowTheDevice)
+{
+    device.DeviceCaps.MaxTextureWidth = device.DeviceCaps.MaxTextureHeight = 0;
+    ASSERT_EQ(TextureManager::CreateTexture("oak.png", &app), S_OK);
+    uint32_t w = 1, h = 1;
+    EXPECT_EQ(TextureManager::GetTextureSize("oak.png", &app, w, h), E_FAIL);
+    EXPECT_EQ(w, 0u);
+    ASSERT_EQ(TextureManager::RestoreTexture("oak.png", &app), S_OK);
+    ASSERT_EQ(TextureManager::GetTextureSize("oak.png", &app, w, h), S_OK);
+    EXPECT_EQ(w, 256u); // a device reporting no largest side gets 256
+    EXPECT_EQ(h, 256u);
+    std::vector<std::vector<uint32_t>> rows;
+    ASSERT_EQ(TextureManager::GetTexturePixels("oak.png", &app, rows), S_OK);
+    EXPECT_EQ(rows.size(), 256u);
+    EXPECT_EQ(rows[10][10], 0xFFFF0000u);
+    TextureManager::InvalidateAllTextures(&app);
+    EXPECT_EQ(TextureManager::GetTextureSize("oak.png", &app, w, h), E_FAIL);
+    EXPECT_EQ(w, 0u);
+    CMyD3DApp other;
+    EXPECT_THROW(TextureManager::FindTexture("oak.png", &app)->Restore(&other), NkBrokenCondition);
+    TextureManager::ReleaseTexture("oak.png", &app);
+}
+
+TEST_F(EngineApp, CameraZoomCommandsAndLimits)
+{
+    CCamera &c = *cameras[0];
+    app->SelectView(0);
+    ASSERT_EQ(CCamera::ActiveCamera(), &c);
+    SetCameraTool(CAMERA_ZOOM_IN);
+    EXPECT_NEAR(c.Distance(), 4, 1e-5);
+    SetCameraTool(CAMERA_ZOOM_OUT);
+    EXPECT_NEAR(c.Distance(), 5, 1e-5);
+    c.Zoom(0);
+    c.Zoom(-2);
+    EXPECT_NEAR(c.Distance(), 5, 1e-5);
+
+    // Perspective dolly past the target puts the target one unit ahead.
+    c.Dolly(7);
+    EXPECT_NEAR(c.m_vEye.z, 2, 1e-5);
+    EXPECT_NEAR(c.m_vTarget.z, 3, 1e-5);
+
+    // Orthographic dolly by the whole distance or more changes nothing.
+    c.SetViewAndProjection(1, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    c.Dolly(5);
+    EXPECT_NEAR(c.m_vEye.z, -5, 1e-5);
+    c.Dolly(2.5f);
+    EXPECT_NEAR(c.m_vEye.z, -2.5f, 1e-5);
+    EXPECT_NEAR(c.m_matProj._22, 1 / (2.5f * 0.75f), 1e-5); // the box follows the distance
+}
+
+TEST_F(EngineApp, CameraToolDragsAndModes)
+{
+    CCamera &c = *cameras[0];
+    app->SelectView(0);
+    SetMouseMode(1, 7);
+    SetCameraTool(CAMERA_ZOOM);
+    EXPECT_EQ(GetMouseMode(), 3);
+    EXPECT_EQ(g_iCameraCursor, CURSOR_ZOOM);
+    CameraMouseDown(0, SS_LEFT, 100, 50);
+    CameraMouseMove(SS_LEFT, 100, 60); // ten pixels down: x 1.1
+    CameraMouseUp(0, 0, 100, 60);
+    EXPECT_NEAR(c.Distance(), 5 / 1.1, 1e-4);
+    CameraMouseDown(0, SS_LEFT, 100, 60);
+    CameraMouseMove(SS_LEFT, 100, 50); // and back up: / 1.1
+    CameraMouseUp(0, 0, 100, 50);
+    EXPECT_NEAR(c.Distance(), 5, 1e-4);
+
+    // A zoom-area drag of 4 pixels does not zoom; a larger one does.
+    SetCameraTool(CAMERA_ZOOM_AREA);
+    CameraMouseDown(0, SS_LEFT, 50, 20);
+    CameraMouseMove(SS_LEFT, 54, 24);
+    CameraMouseUp(0, 0, 54, 24);
+    EXPECT_NEAR(c.Distance(), 5, 1e-4);
+    CameraMouseDown(0, SS_LEFT, 50, 25);
+    CameraMouseMove(SS_LEFT, 150, 75);
+    RECT band;
+    EXPECT_TRUE(CameraZoomBand(band));
+    CameraMouseUp(0, 0, 150, 75);
+    EXPECT_FALSE(CameraZoomBand(band));
+    EXPECT_NEAR(c.Distance(), 2.5, 1e-3); // half the view's width: twice nearer
+
+    SetCameraTool(0);
+    EXPECT_EQ(GetMouseMode(), 1);
+    EXPECT_EQ(GetMouseModeParam(), 7);
+    EXPECT_EQ(g_iCameraCursor, CURSOR_DEFAULT);
+
+    // A right drag outside the camera mode orbits and leaves mode and tool as they were.
+    const D3DVECTOR eye = c.m_vEye;
+    const float distance = c.Distance();
+    CameraMouseDown(1, SS_RIGHT, 100, 50);
+    CameraMouseMove(SS_RIGHT, 140, 50);
+    CameraMouseUp(1, 0, 140, 50);
+    EXPECT_GT(Length(c.m_vEye - eye), 0.1f);
+    EXPECT_NEAR(c.Distance(), distance, 1e-3);
+    EXPECT_EQ(GetMouseMode(), 1);
+    EXPECT_EQ(g_iCameraTool, 0);
+}
+
+TEST_F(EngineApp, PanKeepsThePointUnderTheCursor)
+{
+    CCamera &c = *cameras[0];
+    app->SelectView(0);
+    float x0 = 0, y0 = 0;
+    app->ProjectToScreen(c.m_vTarget, x0, y0);
+    const D3DVECTOR target = c.m_vTarget;
+    c.Pan(int(x0), int(y0), int(x0) + 30, int(y0) + 10);
+    float x1 = 0, y1 = 0;
+    app->ProjectToScreen(target, x1, y1);
+    EXPECT_NEAR(x1, x0 + 30, 0.05);
+    EXPECT_NEAR(y1, y0 + 10, 0.05);
+}
+
+TEST(EngineCamera, DestroyingTheActiveCameraActivatesTheOldest)
+{
+    CMyD3DApp app;
+    auto first = std::make_unique<CCamera>(&app);
+    auto second = std::make_unique<CCamera>(&app);
+    second->Activate();
+    second.reset();
+    EXPECT_EQ(CCamera::ActiveCamera(), first.get());
+}
+
+TEST(EngineHitTests, RayTriangleRules)
+{
+    const D3DVECTOR a{0, 0, 0}, b{0, 1, 0}, c{1, 0, 0}; // clockwise seen from -z
+    float t;
+    D3DVECTOR tuv;
+    EXPECT_TRUE(IntersectRayTriangle({0.2f, 0.2f, -1}, {0, 0, 1}, a, b, c, t, &tuv));
+    EXPECT_FLOAT_EQ(t, 1);
+    EXPECT_FALSE(IntersectRayTriangle({0.2f, 0.2f, 1}, {0, 0, -1}, a, b, c, t)); // its back
+    EXPECT_EQ(t, NoDistance);
+    EXPECT_FALSE(IntersectRayTriangle({0.2f, 0.2f, -1}, {1, 0, 0}, a, b, c, t)); // parallel
+
+    CD3DMesh mesh;
+    mesh.SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2});
+    float best;
+    EXPECT_EQ(PickMeshTriangle(&mesh, {0.2f, 0.2f, -0.05f}, {0, 0, 1}, best, IdentityMatrix(), false), -1);
+    EXPECT_EQ(PickMeshTriangle(&mesh, {0.2f, 0.2f, -0.05f}, {0, 0, 1}, best, IdentityMatrix(), true), 0);
+    // The box reject does not lose hits of a placed mesh.
+    EXPECT_EQ(PickMeshTriangle(&mesh, {10.2f, 0.2f, -3}, {0, 0, 1}, best, TranslationMatrix({10, 0, 0}), false), 0);
+    EXPECT_FLOAT_EQ(best, 3);
+    EXPECT_EQ(PickMeshTriangle(&mesh, {5, 0.2f, -3}, {0, 0, 1}, best, TranslationMatrix({10, 0, 0}), false), -1);
+}
+
+TEST(EngineHitTests, SingularMatrixDoesNotInvert)
+{
+    D3DMATRIX flat = IdentityMatrix();
+    flat._33 = 0;
+    D3DMATRIX out = IdentityMatrix();
+    out._41 = 7;
+    EXPECT_EQ(InvertMatrix(out, flat), E_INVALIDARG);
+    EXPECT_EQ(out._41, 7);
+}
+
+TEST(EngineHitTests, ScreenRectAndEdges)
+{
+    CD3DMesh empty;
+    EXPECT_TRUE(MeshInScreenRect(&empty, {0, 0, 10, 10}, 10, 10, 0, IdentityMatrix()));
+    EXPECT_FALSE(MeshInScreenRect(&empty, {0, 0, 10, 10}, 10, 10, 1, IdentityMatrix()));
+    _SIMPLEMESH edge;
+    edge.Points = {{0, -1, 0.5f}, {0, 1, 0.5f}}; // a vertical line through the view's middle
+    edge.Indices = {0, 1};
+    float best = NoDistance;
+    EXPECT_TRUE(PickEdgeDrawing(&edge, 53, 20, 100, 100, best, IdentityMatrix(), false));
+    best = NoDistance;
+    EXPECT_FALSE(PickEdgeDrawing(&edge, 56, 20, 100, 100, best, IdentityMatrix(), false));
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// The OpenGL views under a real (virtual) display: pictures read back from the views'
+// back buffers and compared with tolerances.
+#include "engine/Camera.h"
+#include "engine/HitTests.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+
+#include <QApplication>
+#include <QSurfaceFormat>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CD3DMesh> Cube(const QString &name, float half, const D3DCOLORVALUE &colour)
+{
+    auto mesh = std::make_unique<CD3DMesh>(name);
+    std::vector<D3DVERTEX> v;
+    for (int i = 0; i < 8; ++i)
+        v.push_back({(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
+    const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<uint32_t> idx;
+    for (const auto &q : quads)
+        idx.insert(idx.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    mesh->SetGeometry(std::move(v), std::move(idx));
+    mesh->SplitCreases();
+    mesh->ComputeNormals();
+    mesh->SetMaterialFaces(0, nullptr);
+    D3DMATERIAL7 m;
+    m.diffuse = colour;
+    m.ambient = colour;
+    mesh->SetMaterial(0, m, QString());
+    return mesh;
+}
+
+class Views : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<C3DViewHost>();
+        host->resize(400, 300);
+        app = std::make_unique<CMyD3DApp>();
+        host->SetApplication(app.get());
+        for (int i = 0; i < 4; ++i)
+            cameras.push_back(std::make_unique<CCamera>(app.get()));
+        const RECT rects[4] = {{0, 0, 200, 150}, {200, 0, 400, 150}, {0, 150, 200, 300}, {200, 150, 400, 300}};
+        ASSERT_EQ(app->Create(rects, 4), S_OK);
+        const QString names[4] = {"Перспектива", "Сверху", "Спереди", "Сбоку"};
+        for (uint32_t i = 0; i < 4; ++i) {
+            app->SetViewCamera(i, cameras[i].get());
+            app->SetViewName(i, names[i]);
+            app->SetViewRenderMode(i, 0);
+            app->SelectView(i);
+            cameras[i]->SetViewAndProjection(0, {-2, 1.5f, -3}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+        }
+        D3DLIGHT7 light;
+        InitLight(light, D3DLIGHT_DIRECTIONAL, 0.3f, -1, 0.5f);
+        light.dcvAmbient = {0, 0, 0, 0};
+        app->SetLight(0, light);
+        app->SelectView(0);
+        host->LayoutViews();
+        host->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        while (!app->SceneMeshes.empty())
+            app->RemoveSceneMesh(app->SceneMeshes.front());
+        app->ReleaseEnvironment();
+        cameras.clear();
+        app.reset();
+        host.reset();
+    }
+    _COMPLEXMESH *Add(std::unique_ptr<CD3DMesh> mesh, const D3DVECTOR &at = {})
+    {
+        auto entry = std::make_unique<_COMPLEXMESH>();
+        entry->Mesh = std::move(mesh);
+        entry->Mesh->Matrix = TranslationMatrix(at);
+        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
+        return app->AddSceneMesh(std::move(entry));
+    }
+    // The pixel of view 0's picture where a world point lies.
+    QColor At(const D3DVECTOR &p, int view = 0)
+    {
+        float x = 0, y = 0;
+        app->SelectView(uint32_t(view));
+        app->ProjectToScreen(p, x, y);
+        const RECT r = app->Views[size_t(view)].Rect;
+        return host->Device().ViewImage(view).pixelColor(int(x) - r.left, int(y) - r.top);
+    }
+
+    std::unique_ptr<C3DViewHost> host;
+    std::unique_ptr<CMyD3DApp> app;
+    std::vector<std::unique_ptr<CCamera>> cameras;
+};
+
+TEST_F(Views, LitCubeShowsItsVisibleFacesShadedByTheLight)
+{
+    Add(Cube("cube", 0.5f, {1, 0, 0, 1}));
+    app->Render();
+    const QColor top = At({0, 0.5f, 0}), front = At({0, 0, -0.5f}), left = At({-0.5f, 0, 0});
+    const QColor outside = host->Device().ViewImage(0).pixelColor(10, 140);
+    if (qEnvironmentVariableIsSet("NK3D_DUMP"))
+        host->Device().ViewImage(0).save("/tmp/lit.png");
+    // Lambert with the light's direction (0.3, -1, 0.5): top 0.84, front 0.42, left 0.25.
+    EXPECT_NEAR(top.red(), 0.84 * 255, 6);
+    EXPECT_NEAR(front.red(), 0.42 * 255, 6);
+    EXPECT_NEAR(left.red(), 0.25 * 255, 6);
+    EXPECT_LT(top.green() + top.blue(), 10);
+    EXPECT_EQ(outside, QColor(255, 255, 255));
+}
+
+TEST_F(Views, TransparencyIsDrawnAfterOpaqueMeshesWithoutDepthWrites)
+{
+    // The translucent cube comes first in the list and stands in front.
+    _COMPLEXMESH *glass = Add(Cube("glass", 0.3f, {1, 0, 0, 1}), {-0.6f, 0.6f, -1.2f});
+    glass->Mesh->Materials[0].Transparence = 0.5f;
+    Add(Cube("wall", 1.5f, {0, 0, 1, 1}), {0, 0, 1});
+    D3DLIGHT7 flat;
+    InitLight(flat, D3DLIGHT_DIRECTIONAL, 0, 0, 1);
+    app->SetLight(0, flat);
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    app->Render();
+    const QColor mixed = At({-0.6f, 0.6f, -1.5f});
+    if (qEnvironmentVariableIsSet("NK3D_DUMP"))
+        host->Device().ViewImage(0).save("/tmp/glass.png");
+    EXPECT_GT(mixed.red(), 100) << "the glass is drawn";
+    EXPECT_GT(mixed.blue(), 60) << "the wall behind shows through";
+}
+
+TEST_F(Views, HighlightedEdgesAreRedInFrontOfEverything)
+{
+    _COMPLEXMESH *hidden = Add(Cube("hidden", 0.3f, {0, 1, 0, 1}), {0, 0, 1});
+    Add(Cube("front", 0.8f, {0, 0, 1, 1}), {0, 0, -1});
+    hidden->Highlight = true;
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    app->Render();
+    const QImage image = host->Device().ViewImage(0);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 40); // the hidden cube's outline shows over the front cube
+}
+
+TEST_F(Views, OnlyTheActiveViewIsRedrawn)
+{
+    _COMPLEXMESH *cube = Add(Cube("cube", 0.5f, {1, 0, 0, 1}));
+    app->Render();
+    std::vector<QImage> before;
+    for (int i = 0; i < 4; ++i)
+        before.push_back(host->Device().ViewImage(i));
+    if (qEnvironmentVariableIsSet("NK3D_DUMP"))
+        before[0].save("/tmp/before0.png");
+    cube->Mesh->Matrix = TranslationMatrix({0.4f, 0, 0});
+    app->SelectView(1);
+    app->RenderAllViews = false;
+    app->Render();
+    // The others keep their pictures; only their frames turn white.
+    auto inner = [](const QImage &image) { return image.copy(image.rect().adjusted(2, 2, -2, -2)); };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(inner(host->Device().ViewImage(i)) == inner(before[size_t(i)]), i != 1) << i;
+    EXPECT_EQ(host->Device().ViewImage(0).pixelColor(0, 100), QColor(255, 255, 255));
+    if (qEnvironmentVariableIsSet("NK3D_DUMP"))
+        host->Device().ViewImage(0).save("/tmp/after0.png");
+    // The widgets show the views' pictures.
+    QApplication::processEvents();
+    auto *widget = host->findChildren<C3DViewWidget *>().value(1);
+    ASSERT_TRUE(widget);
+    const QImage shown = widget->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = host->Device().ViewImage(1).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), rendered.size());
+    EXPECT_EQ(shown.pixelColor(100, 75), rendered.pixelColor(100, 75));
+}
+
+TEST_F(Views, CameraToolsMoveTheViewAndAClickPicksAndFramesAnObject)
+{
+    _COMPLEXMESH *cube = Add(Cube("cube", 0.5f, {1, 0, 0, 1}));
+    Add(Cube("other", 0.3f, {0, 1, 0, 1}), {2, 0, 2});
+    app->SelectViewAt(100, 75);
+    app->Render();
+    const QImage start = host->Device().ViewImage(0);
+    CCamera &camera = *cameras[0];
+
+    SetCameraTool(CAMERA_ROTATE);
+    CameraMouseDown(0, SS_LEFT, 100, 75);
+    CameraMouseMove(SS_LEFT, 140, 75);
+    CameraMouseUp(0, 0, 140, 75);
+    SetCameraTool(CAMERA_PAN);
+    CameraMouseDown(0, SS_LEFT, 100, 75);
+    CameraMouseMove(SS_RIGHT, 110, 80);
+    CameraMouseUp(0, 0, 110, 80);
+    const float distance = camera.Distance();
+    SetCameraTool(CAMERA_ZOOM);
+    CameraMouseDown(0, SS_LEFT, 100, 75);
+    CameraMouseMove(SS_LEFT, 100, 85);
+    CameraMouseUp(0, 0, 100, 85);
+    EXPECT_NEAR(camera.Distance(), distance / 1.1f, 1e-3);
+    SetCameraTool(0);
+    app->Render();
+    EXPECT_FALSE(host->Device().ViewImage(0) == start);
+
+    // Click on the cube where it now shows.
+    float x = 0, y = 0;
+    app->ProjectToScreen({0, 0, 0}, x, y);
+    _COMPLEXMESH *picked = app->PickMesh(int(x), int(y));
+    ASSERT_EQ(picked, cube);
+    picked->Highlight = true;
+    app->Render();
+    const QColor frame = [&] {
+        // The cube's silhouette edge nearest the top: walk up from the centre to red.
+        const QImage image = host->Device().ViewImage(0);
+        for (int yy = int(y); yy > 0; --yy) {
+            const QColor c = image.pixelColor(int(x), yy);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60 && c != image.pixelColor(int(x), int(y)))
+                return c;
+        }
+        return QColor();
+    }();
+    EXPECT_TRUE(frame.isValid()) << "the selection frame is drawn";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS(); // listing needs no display
+    QSurfaceFormat format;
+    format.setVersion(4, 5);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -37,6 +37,11 @@ struct TSceneServices {
     std::function<bool(CFurnitureTree *)> RefusesUngrouping;
     std::function<void(CFurnitureTree *, int32_t key)> DeleteCupboardsWithNode;
     std::function<void(CFurnitureTree *)> DeleteCupboardsOfTree;
+    // Rooms and walls: the selection marks of walls, rooms and openings.
+    std::function<bool()> WallsHaveSelection;
+    std::function<void()> ClearWallSelection;
+    // The settings' texture index: the full path of a texture file, or "-1".
+    std::function<QString(const QString &name)> FindTexturePath;
     // Main window.
     std::function<void(const QString &)> ShowMessage;
     std::function<void(CFurnitureTree *)> UpdateObjectList;

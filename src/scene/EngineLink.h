@@ -53,6 +53,8 @@ public:
     virtual void RemoveComplexMesh(ISceneMesh *mesh) = 0;
     virtual void RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node) = 0;
     virtual void SetMeshColour(ISceneMesh *mesh, float red, float green, float blue) = 0;
+    // Clears the highlight marks of every mesh (selection changes).
+    virtual void ClearHighlight() {}
     virtual void BeginInteractiveMotion() {}
     virtual void EndInteractiveMotion() {}
 };

@@ -1,5 +1,6 @@
 #include "scene/SceneQueries.h"
 
+#include "engine/Camera.h"
 #include "scene/FurnitureTree.h"
 #include "scene/LightShkaf.h"
 
@@ -22,8 +23,7 @@ bool IsEditMouseMode(int mode) { return (mode >= 4 && mode <= 8) || mode == 13; 
 
 bool IsEditModeActive()
 {
-    const auto &mode = SceneServices().MouseMode;
-    return mode && IsEditMouseMode(mode());
+    return IsEditMouseMode(GetMouseMode());
 }
 
 QString GetTexturePath(const QString &name)

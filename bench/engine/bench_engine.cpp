@@ -144,6 +144,9 @@ public:
     void DrawLines(const std::vector<D3DVECTOR> &, uint32_t) override {}
     std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &) override { return nullptr; }
     void Paint(const std::function<void(QPainter &)> &) override {}
+    bool SnapshotView(int) override { return false; }
+    bool RestoreSnapshot(int) override { return false; }
+    void ReleaseSnapshot(int) override {}
 };
 
 void BM_Pick(benchmark::State &state)

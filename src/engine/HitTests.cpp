@@ -3,6 +3,7 @@
 #include "engine/Canvas.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
+#include "scene/Shkaf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +170,37 @@ bool ProjectToView(const D3DVECTOR &p, const D3DMATRIX &m, float w, float h, D3D
     return true;
 }
 
+namespace {
+// The depth at which segment s0-s1 (projected) passes within 5 pixels of (x, y), if it does.
+bool SegmentNear(const D3DVECTOR &s0, const D3DVECTOR &s1, float x, float y, float &depth)
+{
+    const bool inX = x >= std::min(s0.x, s1.x) - 5 && x <= std::max(s0.x, s1.x) + 5;
+    const bool inY = y >= std::min(s0.y, s1.y) - 5 && y <= std::max(s0.y, s1.y) + 5;
+    const float dx = s1.x - s0.x, dy = s1.y - s0.y;
+    float D = NoDistance;
+    if (std::fabs(dx) < 2 && inY)
+        D = x - s0.x;
+    else if (std::fabs(dy) < 2 && inX)
+        D = y - s0.y;
+    else if (inX && inY) {
+        const float a = 1 / dx, b = -1 / dy, c = s1.y / dy - s1.x / dx;
+        D = (a * x + b * y + c) / std::sqrt(a * a + b * b);
+    }
+    if (!(std::fabs(D) < 5))
+        return false;
+    const float seg = std::hypot(dx, dy);
+    const float r = seg > 0 ? std::hypot(x - s0.x, y - s0.y) / seg : 0;
+    depth = s0.z + (s1.z - s0.z) * r;
+    return true;
+}
+
+D3DVECTOR PartPosition(const Obj &part, int i)
+{
+    const ObjVertex &v = part.vertices[size_t(i)];
+    return {v.x, v.y, v.z};
+}
+}
+
 bool PickEdgeDrawing(const _SIMPLEMESH *drawing, float x, float y, float w, float h, float &best,
                      const D3DMATRIX &m, bool orthographic)
 {
@@ -176,32 +208,154 @@ bool PickEdgeDrawing(const _SIMPLEMESH *drawing, float x, float y, float w, floa
     bool found = false;
     for (size_t i = 0; i + 1 < drawing->Indices.size(); i += 2) {
         D3DVECTOR s0, s1;
-        if (!ProjectToView(drawing->Vertex(drawing->Indices[i]), m, w, h, s0) ||
-            !ProjectToView(drawing->Vertex(drawing->Indices[i + 1]), m, w, h, s1))
-            continue;
-        const bool inX = x >= std::min(s0.x, s1.x) - 5 && x <= std::max(s0.x, s1.x) + 5;
-        const bool inY = y >= std::min(s0.y, s1.y) - 5 && y <= std::max(s0.y, s1.y) + 5;
-        const float dx = s1.x - s0.x, dy = s1.y - s0.y;
-        float D = NoDistance;
-        if (std::fabs(dx) < 2 && inY)
-            D = x - s0.x;
-        else if (std::fabs(dy) < 2 && inX)
-            D = y - s0.y;
-        else if (inX && inY) {
-            const float a = 1 / dx, b = -1 / dy, c = s1.y / dy - s1.x / dx;
-            D = (a * x + b * y + c) / std::sqrt(a * a + b * b);
+        float depth;
+        if (ProjectToView(drawing->Vertex(drawing->Indices[i]), m, w, h, s0) &&
+            ProjectToView(drawing->Vertex(drawing->Indices[i + 1]), m, w, h, s1) && SegmentNear(s0, s1, x, y, depth) &&
+            depth < best && (orthographic || depth > 0)) {
+            best = depth;
+            found = true;
         }
-        if (std::fabs(D) < 5) {
-            const float seg = std::hypot(dx, dy);
-            const float r = seg > 0 ? std::hypot(x - s0.x, y - s0.y) / seg : 0;
-            const float depth = s0.z + (s1.z - s0.z) * r;
-            if (depth < best && (orthographic || depth > 0)) {
+    }
+    return found;
+}
+
+bool PickPartFace(const shkaf *shape, const D3DVECTOR &o, const D3DVECTOR &d, float &best, const D3DMATRIX &world,
+                  bool orthographic, int &face, D3DVECTOR *tuv)
+{
+    NK_CHECK_TEXT(shape, "pShkaf");
+    best = NoDistance;
+    bool found = false;
+    if (shape->parts.empty())
+        return false;
+    const Obj &part = shape->parts[0];
+    const int count = part.VertexCount();
+    for (size_t f = 0; f < part.faces.size(); ++f) {
+        const ObjFace &fc = part.faces[f];
+        if (fc.a < 0 || fc.b < 0 || fc.c < 0 || fc.a >= count || fc.b >= count || fc.c >= count)
+            continue;
+        D3DVECTOR v0 = PartPosition(part, fc.a), v1 = PartPosition(part, fc.b), v2 = PartPosition(part, fc.c);
+        TransformPoint(v0, v0, world);
+        TransformPoint(v1, v1, world);
+        TransformPoint(v2, v2, world);
+        float t;
+        D3DVECTOR hit;
+        if (IntersectRayTriangle(o, d, v0, v2, v1, t, &hit) && t <= best && (orthographic || t > 0.1f)) {
+            best = t;
+            face = int(f);
+            if (tuv)
+                *tuv = hit;
+            lastFace[0] = uint32_t(fc.a);
+            lastFace[1] = uint32_t(fc.b);
+            lastFace[2] = uint32_t(fc.c);
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool PickPartVertex(const shkaf *shape, float x, float y, float w, float h, float &depth, const D3DMATRIX &m,
+                    int &vertex)
+{
+    NK_CHECK_TEXT(shape, "pShkaf");
+    depth = NoDistance;
+    vertex = -1;
+    if (shape->parts.empty())
+        return false;
+    const Obj &part = shape->parts[0];
+    for (int i = 0; i < part.VertexCount(); ++i) {
+        D3DVECTOR s;
+        if (!ProjectToView(PartPosition(part, i), m, w, h, s))
+            continue;
+        if (!(x - 3 < s.x && s.x < x + 3 && y - 3 < s.y && s.y < y + 3))
+            continue;
+        const float z = s.z > 0 ? s.z : NoDistance;
+        if (z < depth) {
+            depth = z;
+            vertex = i;
+        }
+    }
+    return vertex >= 0;
+}
+
+bool PickPartEdge(const Obj *part, float x, float y, float w, float h, float &best, const D3DMATRIX &m,
+                  bool orthographic, int &first, int &second)
+{
+    NK_CHECK_TEXT(part, "pobj");
+    bool found = false;
+    const int count = part->VertexCount();
+    for (const ObjFace &f : part->faces) {
+        const std::pair<int32_t, int32_t> edges[3] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
+        const bool visible[3] = {f.visibleAB != 0, f.visibleBC != 0, f.visibleCA != 0};
+        for (int e = 0; e < 3; ++e) {
+            const auto [a, b] = edges[e];
+            if (!visible[e] || a < 0 || b < 0 || a >= count || b >= count)
+                continue;
+            D3DVECTOR s0, s1;
+            float depth;
+            if (ProjectToView(PartPosition(*part, a), m, w, h, s0) && ProjectToView(PartPosition(*part, b), m, w, h, s1) &&
+                SegmentNear(s0, s1, x, y, depth) && depth < best && (orthographic || depth > 0)) {
                 best = depth;
+                first = a;
+                second = b;
                 found = true;
             }
         }
     }
     return found;
+}
+
+namespace {
+bool Inside(const D3DVECTOR &s, float x0, float y0, float x1, float y1)
+{
+    return x0 <= s.x && s.x <= x1 && y0 <= s.y && s.y <= y1;
+}
+}
+
+bool CollectPartVerticesInRect(const shkaf *shape, float x0, float y0, float x1, float y1, float w, float h,
+                               const D3DMATRIX &m, std::vector<int> &list)
+{
+    NK_CHECK_TEXT(shape, "pShkaf");
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    list.clear();
+    if (shape->parts.empty())
+        return false;
+    const Obj &part = shape->parts[0];
+    for (int i = 0; i < part.VertexCount(); ++i) {
+        D3DVECTOR s;
+        if (ProjectToView(PartPosition(part, i), m, w, h, s) && Inside(s, x0, y0, x1, y1))
+            list.push_back(i);
+    }
+    return !list.empty();
+}
+
+bool CollectPartFacesInRect(const shkaf *shape, float x0, float y0, float x1, float y1, float w, float h,
+                            const D3DMATRIX &m, std::vector<int> &list)
+{
+    NK_CHECK_TEXT(shape, "pShkaf");
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    list.clear();
+    if (shape->parts.empty())
+        return false;
+    const Obj &part = shape->parts[0];
+    const int count = part.VertexCount();
+    for (size_t f = 0; f < part.faces.size(); ++f) {
+        const ObjFace &fc = part.faces[f];
+        bool all = true;
+        for (int v : {fc.a, fc.b, fc.c}) {
+            D3DVECTOR s;
+            all = all && v >= 0 && v < count && ProjectToView(PartPosition(part, v), m, w, h, s) &&
+                  Inside(s, x0, y0, x1, y1);
+        }
+        if (all)
+            list.push_back(int(f));
+    }
+    return !list.empty();
 }
 
 bool MeshInScreenRect(const CD3DMesh *mesh, const RECT &rect, float w, float h, int mode, const D3DMATRIX &m)

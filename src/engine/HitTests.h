@@ -41,3 +41,21 @@ void AddBoxEdges(std::vector<D3DVECTOR> &points, const D3DVECTOR &minimum, const
 // A world point through world x view x projection to view pixels (x, y) and depth z; false
 // when it cannot be projected.
 bool ProjectToView(const D3DVECTOR &p, const D3DMATRIX &worldViewProj, float w, float h, D3DVECTOR &out);
+
+class shkaf;
+class Obj;
+
+// Face picks over the first part of a multi-part object (its faces wind the other way than
+// the engine meshes): a later face at an equal distance replaces an earlier one.
+bool PickPartFace(const shkaf *shape, const D3DVECTOR &o, const D3DVECTOR &d, float &best, const D3DMATRIX &world,
+                  bool orthographic, int &face, D3DVECTOR *tuv = nullptr);
+// The vertex of the first part within 3 pixels of view point (x, y) nearest the eye.
+bool PickPartVertex(const shkaf *shape, float x, float y, float w, float h, float &depth,
+                    const D3DMATRIX &worldViewProj, int &vertex);
+// The visible face edge of the part within 5 pixels, nearest the eye.
+bool PickPartEdge(const Obj *part, float x, float y, float w, float h, float &depth, const D3DMATRIX &worldViewProj,
+                  bool orthographic, int &first, int &second);
+bool CollectPartVerticesInRect(const shkaf *shape, float x0, float y0, float x1, float y1, float w, float h,
+                               const D3DMATRIX &worldViewProj, std::vector<int> &list);
+bool CollectPartFacesInRect(const shkaf *shape, float x0, float y0, float x1, float y1, float w, float h,
+                            const D3DMATRIX &worldViewProj, std::vector<int> &list);

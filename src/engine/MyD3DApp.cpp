@@ -19,6 +19,54 @@ constexpr uint32_t FrameColour = 0x0000FF; // the active view's frame, blue
 }
 
 bool CMyD3DApp::FramesAndCaptions = true;
+const QImage *CMyD3DApp::BackgroundPicture = nullptr;
+
+QRect CMyD3DApp::BackgroundSource(int pw, int ph, int w, int h)
+{
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0)
+        return QRect(0, 0, pw, ph);
+    const double rv = double(w) / h, rp = double(pw) / ph;
+    if (rv > rp) {
+        const int height = int(ph * rp / rv);
+        return QRect(0, (ph - height) / 2, pw, height);
+    }
+    if (rv < rp) {
+        const int width = int(pw * rv / rp);
+        return QRect((pw - width) / 2, 0, width, ph);
+    }
+    return QRect(0, 0, pw, ph);
+}
+
+void CMyD3DApp::SnapshotViews()
+{
+    ReleaseViewSnapshots();
+    if (!Device() || !Device()->IsOpen())
+        return;
+    const uint32_t active = uint32_t(ActiveView);
+    for (uint32_t i = 0; i < ViewCount; ++i) {
+        SelectView(i);
+        if (!Device()->SnapshotView(int(i)))
+            return; // a failure ends the snapshots quietly; the view last selected stays
+        snapshots_[i] = true;
+    }
+    SelectView(active);
+}
+
+void CMyD3DApp::RestoreViewSnapshot()
+{
+    if (Device() && snapshots_[size_t(ActiveView)])
+        Device()->RestoreSnapshot(ActiveView);
+}
+
+void CMyD3DApp::ReleaseViewSnapshots()
+{
+    for (uint32_t i = 0; i < ViewCount; ++i)
+        if (snapshots_[i]) {
+            if (Device())
+                Device()->ReleaseSnapshot(int(i));
+            snapshots_[i] = false;
+        }
+}
 
 int32_t RoundScreenPixel(float v) { return int32_t(std::floor(v)) + (v - std::floor(v) > 0.5f ? 1 : 0); }
 int32_t RoundPlanPixel(float v) { return int32_t(std::floor(v)) + (v - std::floor(v) >= 0.5f ? 1 : 0); }
@@ -87,6 +135,45 @@ CMyD3DApp::CMyD3DApp() : canvas_(std::make_unique<CDirect3DCanvas>(this))
         currentApp = this;
     for (auto &v : Views)
         v.RenderMode = 1;
+    AddDCPaintHandler(this, &currentApp, [this](QPainter &p) { PaintDashedEdges(p); }, 1);
+}
+
+void CMyD3DApp::PaintDashedEdges(QPainter &painter)
+{
+    if (GetViewRenderMode(uint32_t(ActiveView)) != 4)
+        return;
+    CCamera *camera = CCamera::ActiveCamera();
+    if (!camera)
+        return;
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    D3DMATRIX m0;
+    MultiplyMatrix(m0, camera->m_matView, camera->m_matProj);
+    uint32_t w = 0, h = 0;
+    GetViewSize(w, h);
+    auto pixel = [](float v) { return int(std::floor(v)) + (v - std::floor(v) >= 0.5f ? 1 : 0); };
+    for (_COMPLEXMESH *mesh : SceneMeshes) {
+        if (mesh->IsHidden || mesh->IsFlag8 || mesh->FlatColour || !mesh->Edges || !mesh->Mesh ||
+            (mesh->View != -1 && mesh->View != ActiveView))
+            continue;
+        D3DMATRIX m;
+        MultiplyMatrix(m, mesh->Mesh->Matrix, m0);
+        const _SIMPLEMESH &edges = *mesh->Edges;
+        for (size_t k = 0; k + 1 < edges.Indices.size(); k += 2) {
+            D3DVECTOR a, b;
+            // A point on the eye's plane cannot be drawn: its edge is left out.
+            if (!Succeeded(TransformPoint(a, edges.Vertex(edges.Indices[k]), m)) ||
+                !Succeeded(TransformPoint(b, edges.Vertex(edges.Indices[k + 1]), m)))
+                continue;
+            QPoint p1(pixel(float(w) * (a.x + 1) / 2), pixel(float(h) * (1 - a.y) / 2));
+            QPoint p2(pixel(float(w) * (b.x + 1) / 2), pixel(float(h) * (1 - b.y) / 2));
+            if (p2.x() < p1.x() || (p2.x() == p1.x() && p2.y() < p1.y()))
+                std::swap(p1, p2);
+            painter.drawLine(p1, p2);
+        }
+    }
+    painter.restore();
 }
 
 CMyD3DApp::~CMyD3DApp()
@@ -272,8 +359,14 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
     SelectView(view);
     IRenderDevice &device = *Device();
     if (device.BeginScene(BackColor)) {
-        if (!BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
-            device.Paint([this](QPainter &p) {
+        const bool picture = BackgroundPicture && !BackgroundPicture->isNull() && GetViewRenderMode(view) == 0;
+        if (picture || !BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
+            device.Paint([this, picture, view](QPainter &p) {
+                if (picture) {
+                    const int w = Views[view].Rect.Width(), h = Views[view].Rect.Height();
+                    p.drawImage(QRect(0, 0, w, h), *BackgroundPicture,
+                                BackgroundSource(BackgroundPicture->width(), BackgroundPicture->height(), w, h));
+                }
                 p.setFont(CaptionFont());
                 CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
             });
@@ -614,6 +707,20 @@ void CMyD3DApp::ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ)
     const float t = -o.y / d.y;
     outX = o.x + t * d.x;
     outZ = o.z + t * d.z;
+}
+
+void CMyD3DApp::ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (c && c->m_iProjection == 1) {
+        D3DVECTOR o, d;
+        Unproject(float(x), float(y), o, d, true);
+        out = o + (c->m_vTarget - c->m_vEye);
+        return;
+    }
+    float fx = 0, fz = 0;
+    ScreenToFloor(x, y, fx, fz);
+    out = {fx, 0, fz};
 }
 
 float CMyD3DApp::GetScreenScale(const D3DVECTOR *p)

@@ -9,6 +9,7 @@
 #include "scene/EngineLink.h"
 #include "scene/TextureState.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <functional>
@@ -182,6 +183,16 @@ public:
     bool IsSceneMesh(const ISceneMesh *mesh) const;
     HRESULT BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part);
     HRESULT ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part);
+    // Texture coordinates from texture states.
+    TEXTURESTATE MapTexture(_COMPLEXMESH *mesh, int group);
+    void MapAllTextures(_COMPLEXMESH *mesh);
+    void MoveTexture(_COMPLEXMESH *mesh, int group, float du, float dv);
+    void ScaleTexture(_COMPLEXMESH *mesh, int group, float fu, float fv);
+    void RotateTexture(_COMPLEXMESH *mesh, int group, float angle);
+    void SetTextureMappingAxes(_COMPLEXMESH *mesh, int group, uint16_t word, const D3DVECTOR *u, const D3DVECTOR *v);
+    void SetTextureStateFlag(_COMPLEXMESH *mesh, int group, uint8_t value);
+    // The group holding the last picked face; 0 when none does.
+    int FindPickedGroup(_COMPLEXMESH *mesh);
     // Materials of a mesh from the catalogue or the project list.
     void ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int index);
     void RefreshFromSceneMaterials(CD3DMesh *mesh);
@@ -196,6 +207,9 @@ public:
     void OnViewNotify(int32_t x, int32_t y) override;
 
     HRESULT RenderView(uint32_t view, bool active);
+    // The application's own after handler: in render mode 4 the edges of every scene mesh
+    // dotted over the view, so hidden edges show dashed.
+    void PaintDashedEdges(QPainter &painter);
     void DrawSceneContent();
     HRESULT DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, int pass);
     void DrawPostponed();
@@ -205,6 +219,16 @@ public:
     void GetConstantSizeMatrix(D3DMATRIX &out, const _COMPLEXMESH *mesh);
     void GetDepthOffsetMatrix(D3DMATRIX &out, float distance);
     void SetBackColor(uint32_t colour) { BackColor = colour; }
+    // Pictures of every view kept while an object is dragged: the drag redraws only the
+    // moving objects over the active view's picture.
+    void SnapshotViews();
+    void RestoreViewSnapshot();
+    void ReleaseViewSnapshots();
+    bool HasViewSnapshot() const { return snapshots_[size_t(ActiveView)]; }
+    // The picture behind solid views (the render settings set it), cropped to the view's shape.
+    static const QImage *BackgroundPicture;
+    // The part of a pw x ph picture shown in a w x h view, keeping the picture's aspect.
+    static QRect BackgroundSource(int pw, int ph, int w, int h);
 
     // View coordinates (screen points are pixels of the host window).
     void Unproject(float x, float y, D3DVECTOR &origin, D3DVECTOR &direction, bool orthographic);
@@ -214,6 +238,8 @@ public:
     void ProjectToScreenPoint(const D3DVECTOR &p, int32_t &x, int32_t &y);
     void ProjectPlanPoint(float x, float z, int32_t &sx, int32_t &sy);
     void ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ);
+    // In the plane through the camera target (orthographic) or on the floor (perspective).
+    void ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y);
     float GetScreenScale(const D3DVECTOR *p);
     void ZoomToExtents(uint32_t flags);
 
@@ -222,6 +248,21 @@ public:
         float t = 0, u = 0, v = 0;
     };
     _COMPLEXMESH *PickMesh(int32_t x, int32_t y, THit *hit = nullptr);
+    // The n-th scene mesh under the point by distance (hidden meshes too), or none.
+    _COMPLEXMESH *PickNthMesh(int32_t x, int32_t y, uint32_t n);
+    // Elements of the mesh's source part under the point: -1 or false when none.
+    int PickMeshVertex(_COMPLEXMESH *mesh, int32_t x, int32_t y);
+    int PickMeshElement(_COMPLEXMESH *mesh, int32_t x, int32_t y);
+    bool PickMeshEdge(_COMPLEXMESH *mesh, int32_t x, int32_t y, int &first, int &second);
+    void CollectMeshVerticesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                   std::vector<int> &list);
+    void CollectMeshFacesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                std::vector<int> &list);
+    // Whether a rubber band from (x0, y0) to (x1, y1) touches the mesh (Alt takes hidden ones).
+    bool MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void ScreenToPlaneXY(int32_t x, int32_t y, float &outX, float &outY);
+    void ScreenToPlaneYZ(int32_t x, int32_t y, float &outY, float &outZ);
+    void ProjectPlanPointF(float x, float z, float &sx, float &sy);
     // Whether the mesh counts as selected for picking; set by the scene tree.
     std::function<bool(const _COMPLEXMESH &)> IsMeshSelected;
 
@@ -233,4 +274,5 @@ private:
     std::vector<std::unique_ptr<_COMPLEXMESH>> owned_;
     // Lives as long as the application: the drawings hold no device resources.
     std::unique_ptr<CDirect3DCanvas> canvas_;
+    std::array<bool, MaxViews> snapshots_{};
 };

@@ -81,6 +81,11 @@ public:
     // Line segments (pairs of points) in one colour 0xAARRGGBB, unlit.
     virtual void DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour) = 0;
 
+    // A copy of the view's back buffer kept aside, put back over the back buffer, dropped.
+    virtual bool SnapshotView(int view) = 0;
+    virtual bool RestoreSnapshot(int view) = 0;
+    virtual void ReleaseSnapshot(int view) = 0;
+
     // Makes the device image of a texture from its level images (TextureContainer::Width
     // x Height is the size to make); none when it cannot be made.
     virtual std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &texture) = 0;

@@ -280,13 +280,18 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
         return nullptr; // a face names a vertex the part does not have
     entry->Edges = Canvas().AddMeshEdges(&object.parts[0], flags & ~0x8u, entry->Mesh.get());
     entry->TextureStates.resize(entry->Mesh->MaterialCount);
-    for (TEXTURESTATE &state : entry->TextureStates) {
+    _COMPLEXMESH *added = AddSceneMesh(std::move(entry));
+    const auto &vs = object.parts[0].vertices;
+    auto unmapped = [](const ObjVertex &v) { return v.u == 0 && v.v == 0; };
+    if (unmapped(vs[0]) && unmapped(vs[std::min<size_t>(1, vs.size() - 1)]) && unmapped(vs.back()))
+        MapAllTextures(added);
+    for (TEXTURESTATE &state : added->TextureStates) {
         const uint8_t spare = state.SpareFlag;
         state = TEXTURESTATE();
         state.TileSizeU = state.TileSizeV = 1;
         state.SpareFlag = spare;
     }
-    return AddSceneMesh(std::move(entry));
+    return added;
 }
 
 void CMyD3DApp::UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part)

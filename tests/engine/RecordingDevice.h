@@ -73,6 +73,17 @@ public:
         return std::make_unique<TDeviceResource>();
     }
     void Paint(const std::function<void(QPainter &)> &) override {}
+    bool SnapshotView(int view) override
+    {
+        Log << QStringLiteral("snapshot %1").arg(view);
+        return true;
+    }
+    bool RestoreSnapshot(int view) override
+    {
+        Log << QStringLiteral("restore %1").arg(view);
+        return true;
+    }
+    void ReleaseSnapshot(int view) override { Log << QStringLiteral("release %1").arg(view); }
 
     std::vector<uint32_t> LastIndices;
     QStringList Matching(const QString &prefix) const { return Log.filter(QRegularExpression("^" + prefix)); }

@@ -230,6 +230,34 @@ TEST_F(EngineApp, SetViewRectRulesAndViewSelection)
     EXPECT_EQ(app->GetViewRenderMode(0), 77);
 }
 
+TEST_F(EngineApp, ViewSnapshotsForDragging)
+{
+    app->SelectView(2);
+    app->SnapshotViews();
+    EXPECT_EQ(device.Matching("snapshot"), QStringList({"snapshot 0", "snapshot 1", "snapshot 2", "snapshot 3"}));
+    EXPECT_EQ(app->ActiveView, 2);
+    EXPECT_TRUE(app->HasViewSnapshot());
+    app->RestoreViewSnapshot();
+    EXPECT_EQ(device.Matching("restore"), QStringList({"restore 2"}));
+    app->ReleaseViewSnapshots();
+    EXPECT_EQ(device.Matching("release").size(), 4);
+    EXPECT_FALSE(app->HasViewSnapshot());
+}
+
+TEST(EngineBackground, PictureIsCroppedToTheViewsShape)
+{
+    struct Case {
+        int pw, ph, w, h;
+        QRect source;
+    } cases[] = {
+        {400, 300, 400, 200, QRect(0, 50, 400, 200)}, // a wider view takes a centred band
+        {400, 300, 300, 300, QRect(50, 0, 300, 300)}, // a narrower one a centred column
+        {400, 300, 800, 600, QRect(0, 0, 400, 300)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CMyD3DApp::BackgroundSource(c.pw, c.ph, c.w, c.h), c.source);
+}
+
 TEST_F(EngineApp, PaintHandlerRules)
 {
     int a = 0, b = 0;

@@ -3,6 +3,13 @@
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
+#include "engine/OverlayPainting.h"
+#include "engine/SceneDrawing.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+#include "scene/Shkaf.h"
+#include "engine/ui/Cursors.h"
 #include "engine/ui/ViewHost.h"
 
 #include <QApplication>
@@ -222,6 +229,223 @@ TEST_F(Views, CameraToolsMoveTheViewAndAClickPicksAndFramesAnObject)
         return QColor();
     }();
     EXPECT_TRUE(frame.isValid()) << "the selection frame is drawn";
+}
+
+// A box as a multi-part object: 8 corners, 12 faces wound as the parts wind them.
+shkaf BoxObject(const D3DVECTOR &mn, const D3DVECTOR &mx, const QString &material)
+{
+    shkaf object;
+    Obj part;
+    part.name = QStringLiteral("Деталь");
+    for (int i = 0; i < 8; ++i)
+        part.vertices.push_back({(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z});
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto &q : quads) {
+        // The engine reverses each face: give them counter-clockwise from outside.
+        part.faces.push_back({q[2], q[1], q[0]});
+        part.faces.push_back({q[3], q[2], q[0]});
+        part.faces.back().visibleCA = 0;
+        part.faces[part.faces.size() - 2].visibleCA = 0;
+    }
+    fmat group;
+    group.name = material;
+    for (int f = 0; f < 12; ++f)
+        group.indices.push_back(f);
+    part.materials.Add(group);
+    object.parts.push_back(part);
+    object.materials.push_back({material, QString(), {40, 40, 40, 200, 160, 90, 0, 0, 0, 0, 0}});
+    return object;
+}
+
+TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
+{
+    CFurnitureTree tree(app.get());
+    BindFurnitureTree(*app, &tree);
+    std::vector<CDataNode *> leaves;
+    for (float x : {-1.0f, 1.0f}) {
+        CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, "Дуб")));
+        CFurnitureBrush *brush = leaf->GetData();
+        brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
+        ASSERT_TRUE(brush->m_pMesh);
+        app->RebindComplexMesh(brush->m_pMesh, leaf);
+        tree.UpdateNodeBounds(leaf);
+        leaf->GetAbout()->m_bKind = CFurnitureAbout::KindOrdinary;
+        leaf->GetAbout()->m_vPosition = {x, 0, 0};
+        leaves.push_back(leaf);
+    }
+    tree.ApplyAllMatrices();
+    D3DLIGHT7 fromSide;
+    InitLight(fromSide, D3DLIGHT_DIRECTIONAL, -1, -0.3f, 0.2f);
+    app->SetLight(1, fromSide);
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
+    // Top, front and side views as orthographic cameras.
+    app->SelectView(1);
+    cameras[1]->SetViewAndProjection(1, {0, 5, -0.001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    app->SelectView(2);
+    cameras[2]->SetViewAndProjection(1, {0, 0.4f, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
+    app->SelectView(3);
+    cameras[3]->SetViewAndProjection(1, {5, 0.4f, 0}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
+    app->SelectViewAt(100, 75);
+    app->Render();
+    for (int v = 0; v < 4; ++v) {
+        // Every view shows wood-coloured boxes.
+        const QImage image = host->Device().ViewImage(v);
+        int wood = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                wood += c.red() > c.blue() + 30 && c.green() > c.blue() + 10;
+            }
+        EXPECT_GT(wood, 200) << v;
+    }
+
+    // Orbit, pan and zoom the perspective camera through the camera tools.
+    CCamera &camera = *cameras[0];
+    const D3DVECTOR eye = camera.m_vEye;
+    SetCameraTool(CAMERA_ROTATE);
+    CameraMouseDown(0, SS_LEFT, 100, 75);
+    CameraMouseMove(SS_LEFT, 130, 75);
+    CameraMouseUp(0, 0, 130, 75);
+    SetCameraTool(CAMERA_PAN);
+    CameraMouseDown(0, SS_LEFT, 100, 75);
+    CameraMouseMove(SS_RIGHT, 104, 78);
+    CameraMouseUp(0, 0, 104, 78);
+    SetCameraTool(CAMERA_ZOOM);
+    CameraMouseDown(0, SS_LEFT, 100, 75);
+    CameraMouseMove(SS_LEFT, 100, 80);
+    CameraMouseUp(0, 0, 100, 80);
+    SetCameraTool(0);
+    EXPECT_GT(Length(camera.m_vEye - eye), 0.1f);
+    app->Render();
+
+    // Click on the right box where it shows now, select its node, and find its frame.
+    CFurnitureAbout &right = *leaves[1]->GetAbout();
+    D3DVECTOR centre{0, 0.4f, 0};
+    TransformPoint(centre, centre, right.m_mWorld);
+    float cx = 0, cy = 0;
+    app->ProjectToScreen(centre, cx, cy);
+    auto *picked = static_cast<_COMPLEXMESH *>(app->PickMesh(int(cx), int(cy)));
+    ASSERT_TRUE(picked);
+    CFurnitureNode *node = FindNodeByMesh(tree, picked);
+    ASSERT_EQ(node, leaves[1]);
+    tree.Select(node);
+    EXPECT_TRUE(app->IsMeshSelected(*picked));
+    app->Render();
+    // The frame's top corners in red.
+    const QImage image = host->Device().ViewImage(0);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 50 && c.blue() < 50;
+        }
+    EXPECT_GT(red, 30) << "the selection frame is drawn";
+    float fx = 0, fy = 0;
+    D3DVECTOR corner{0.4f, 0.8f, -0.4f};
+    TransformPoint(corner, corner, right.m_mWorld);
+    app->ProjectToScreen(corner, fx, fy);
+    bool near = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = image.pixelColor(int(fx) + dx, int(fy) + dy);
+            near |= c.red() > 200 && c.green() < 50 && c.blue() < 50;
+        }
+    EXPECT_TRUE(near) << "at the box's corner";
+    if (qEnvironmentVariableIsSet("NK3D_DUMP"))
+        image.save("/tmp/tree.png");
+    BindFurnitureTree(*app, nullptr);
+}
+
+TEST_F(Views, DeviceCapabilitiesAndToolCursors)
+{
+    const TDeviceCaps caps = host->Device().Caps();
+    EXPECT_GE(caps.MaxTextureWidth, 1024);
+    EXPECT_TRUE(caps.Stencil);
+    EXPECT_EQ(app->CapsFlags, CapsFlagsOf(caps));
+    EXPECT_TRUE(host->Device().HasClipControl()); // Mesa gives OpenGL 4.5
+    // A view larger than the largest texture is refused and keeps its rectangle.
+    const RECT huge{0, 0, caps.MaxTextureWidth + 1, 10};
+    const RECT before = app->Views[1].Rect;
+    EXPECT_FALSE(app->SetViewRect(1, &huge));
+    EXPECT_EQ(app->Views[1].Rect, before);
+    for (int n = CURSOR_PAN; n <= CURSOR_ZOOM_AREA; ++n)
+        EXPECT_FALSE(CameraToolCursor(n).pixmap().isNull()) << n;
+    EXPECT_EQ(CameraToolCursor(0).shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Views, SnapshotPutsTheViewsPictureBack)
+{
+    _COMPLEXMESH *cube = Add(Cube("cube", 0.5f, {1, 0, 0, 1}));
+    app->Render();
+    app->SnapshotViews();
+    const QImage kept = host->Device().ViewImage(0);
+    cube->Mesh->Matrix = TranslationMatrix({0.5f, 0, 0});
+    app->Render();
+    ASSERT_FALSE(host->Device().ViewImage(0) == kept);
+    app->SelectView(0);
+    app->RestoreViewSnapshot();
+    EXPECT_TRUE(host->Device().ViewImage(0) == kept);
+    app->ReleaseViewSnapshots();
+}
+
+TEST_F(Views, OverlayMarksAndLinesAcrossTheView)
+{
+    app->SelectView(0);
+    for (auto &c : cameras)
+        c->SetViewAndProjection(1, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    QImage image(200, 150, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // A world point that projects to (10.7, 20.2): walk its orthographic ray.
+    D3DVECTOR o, d;
+    app->Unproject(10.7f, 20.2f, o, d, true);
+    {
+        QPainter painter(&image);
+        const QPen before(Qt::green, 5, Qt::DashLine);
+        painter.setPen(before);
+        PaintPointMarker(painter, o + d, 2, *app, Qt::red);
+        EXPECT_EQ(painter.pen(), before);
+        // Two points on one screen row: the line spans the view.
+        D3DVECTOR a, b, da, db;
+        app->Unproject(50, 100, a, da, true);
+        app->Unproject(60, 100, b, db, true);
+        PaintViewLine(painter, *app, a, b, Qt::blue, Qt::SolidLine);
+        EXPECT_EQ(painter.pen(), before);
+        PaintViewLine(painter, *app, a, a, Qt::blue, Qt::SolidLine); // one spot: nothing
+    }
+    // The square (8, 18)-(12, 22) outlined with a 3-pixel pen.
+    EXPECT_EQ(image.pixelColor(12, 20), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(8, 20), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(10, 22), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(10, 15), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(0, 100), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(199, 100), QColor(Qt::blue));
+}
+
+TEST_F(Views, DrawingModeWithDashedHiddenEdges)
+{
+    Add(Cube("far", 0.5f, {1, 0, 0, 1}), {0, 0, 2});
+    Add(Cube("near", 0.8f, {0, 0, 1, 1}), {0, 0, -1});
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    auto darkPixels = [&](int mode) {
+        app->SetViewRenderMode(0, mode);
+        app->SelectView(0);
+        app->RenderAllViews = false;
+        app->Render();
+        // Inside the near cube's white fill, where only the far cube's hidden edges can show.
+        const QImage image = host->Device().ViewImage(0);
+        float x0, y0, x1, y1;
+        app->ProjectToScreen({-0.3f, -0.3f, -1.8f}, x0, y0);
+        app->ProjectToScreen({0.3f, 0.3f, -1.8f}, x1, y1);
+        int dark = 0;
+        for (int y = int(std::min(y0, y1)); y < int(std::max(y0, y1)); ++y)
+            for (int x = int(std::min(x0, x1)); x < int(std::max(x0, x1)); ++x)
+                dark += image.pixelColor(x, y).lightness() < 100;
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(3), 0);  // the drawing mode hides the far cube's edges
+    EXPECT_GT(darkPixels(4), 10); // the dashed mode shows them dotted
 }
 
 } // namespace

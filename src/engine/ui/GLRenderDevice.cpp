@@ -162,6 +162,8 @@ void GLRenderDevice::Release()
     context_->makeCurrent(surface_);
     for (auto &v : views_)
         v.reset();
+    for (auto &v : snapshots_)
+        v.reset();
     meshProgram_.reset();
     texturedProgram_.reset();
     lineProgram_.reset();
@@ -214,6 +216,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
                  float(clearColour & 0xFF) / 255, 1);
     glClearDepth(1.0);
@@ -250,6 +253,8 @@ void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
 
 void GLRenderDevice::ApplyState()
 {
+    // The back buffer stays opaque: alpha only blends, it is never stored.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     if (depthTest_) {
@@ -458,6 +463,7 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
         paint(painter);
     }
     SelectView(selected_);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -518,4 +524,39 @@ void GLRenderDevice::Finish()
         context_->makeCurrent(surface_);
         glFinish();
     }
+}
+
+bool GLRenderDevice::SnapshotView(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject &source = *views_[size_t(view)];
+    auto &copy = snapshots_[size_t(view)];
+    if (!copy || copy->size() != source.size())
+        copy = std::make_unique<QOpenGLFramebufferObject>(source.size());
+    QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source);
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return copy->isValid();
+}
+
+bool GLRenderDevice::RestoreSnapshot(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get());
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return true;
+}
+
+void GLRenderDevice::ReleaseSnapshot(int view)
+{
+    if (view < 0 || view >= int(snapshots_.size()) || !snapshots_[size_t(view)])
+        return;
+    if (context_)
+        context_->makeCurrent(surface_);
+    snapshots_[size_t(view)].reset();
 }

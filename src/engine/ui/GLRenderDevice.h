@@ -45,6 +45,9 @@ public:
     void DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDrawMaterial &material) override;
     void DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour) override;
     std::unique_ptr<TDeviceResource> MakeTexture(const TextureContainer &texture) override;
+    bool SnapshotView(int view) override;
+    bool RestoreSnapshot(int view) override;
+    void ReleaseSnapshot(int view) override;
     void Paint(const std::function<void(QPainter &)> &paint) override;
 
     // The last picture of a view's back buffer (tests, screenshots).
@@ -72,7 +75,7 @@ private:
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;
     QOffscreenSurface *surface_ = nullptr;
-    std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_;
+    std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_, snapshots_;
     std::unique_ptr<QOpenGLShaderProgram> meshProgram_, texturedProgram_, lineProgram_, referenceProgram_, overlayProgram_;
     unsigned overlayTexture_ = 0, overlayVao_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;

@@ -1,7 +1,9 @@
 #include "engine/ui/ViewHost.h"
 
 #include "engine/Camera.h"
+#include "engine/Leashes.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/Cursors.h"
 #include "engine/ui/Shaders.h"
 
 #include <QGuiApplication>
@@ -9,20 +11,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
-
-namespace {
-QCursor CursorOfNumber(int number)
-{
-    switch (number) {
-    case CURSOR_PAN: return QCursor(Qt::OpenHandCursor);
-    case CURSOR_ROTATE: return QCursor(Qt::SizeAllCursor);
-    case CURSOR_ZOOM: return QCursor(Qt::SizeVerCursor);
-    case CURSOR_ZOOM_ALL: return QCursor(Qt::SplitVCursor);
-    case CURSOR_ZOOM_AREA: return QCursor(Qt::CrossCursor);
-    default: return QCursor(Qt::ArrowCursor);
-    }
-}
-}
 
 C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QOpenGLWidget(host), host_(host), view_(view)
 {
@@ -102,7 +90,7 @@ void C3DViewWidget::mouseMoveEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint() + pos();
     emit host_->ViewMouseMove(p.x(), p.y(), C3DViewHost::ShiftState(e->modifiers(), e->buttons()));
-    setCursor(CursorOfNumber(g_iCameraCursor));
+    setCursor(CameraToolCursor(g_iCameraCursor));
 }
 
 void C3DViewWidget::mouseReleaseEvent(QMouseEvent *e)
@@ -121,6 +109,8 @@ void C3DViewWidget::wheelEvent(QWheelEvent *e)
 C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
 {
     device_.OnPresent = [this](int view) { Show(view); };
+    // Snapping is off while Alt is held, whatever event is being handled.
+    AltKeyDown() = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
 }
 
 C3DViewHost::~C3DViewHost()

@@ -1,0 +1,180 @@
+// Picking of scene meshes and of the elements of their source parts.
+#include "engine/Camera.h"
+#include "engine/HitTests.h"
+#include "engine/Leashes.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Error.h"
+#include "scene/Shkaf.h"
+
+#include <cmath>
+
+namespace {
+uint32_t lastPickIndex = uint32_t(-1);
+
+bool Orthographic()
+{
+    CCamera *c = CCamera::ActiveCamera();
+    return c && c->m_iProjection == 1;
+}
+}
+
+_COMPLEXMESH *CMyD3DApp::PickNthMesh(int32_t x, int32_t y, uint32_t n)
+{
+    if (x == PickX && y == PickY && n == lastPickIndex)
+        return PickResult;
+    D3DVECTOR origin, direction;
+    Unproject(float(x), float(y), origin, direction, Orthographic());
+    const RECT r = ActiveRect();
+    const bool lampMode = GetMouseMode() == 6;
+    std::vector<std::pair<float, _COMPLEXMESH *>> hits; // ascending distance, distinct distances
+    for (_COMPLEXMESH *m : SceneMeshes) {
+        if (m->Excluded || m->IsFlag8 != lampMode)
+            continue;
+        float d;
+        THit h;
+        if (!MeshHit(*m, origin, direction, float(x - r.left), float(y - r.top), d, h))
+            continue;
+        if (d == NoDistance && !(m->IsFlag8 || (IsMeshSelected && IsMeshSelected(*m))))
+            continue;
+        auto at = std::lower_bound(hits.begin(), hits.end(), d,
+                                   [](const auto &e, float v) { return e.first < v; });
+        if (at != hits.end() && at->first == d)
+            continue; // a hit at a distance already listed
+        hits.insert(at, {d, m});
+    }
+    PickX = x;
+    PickY = y;
+    lastPickIndex = n;
+    PickResult = n < hits.size() ? hits[n].second : nullptr;
+    return PickResult;
+}
+
+int CMyD3DApp::PickMeshVertex(_COMPLEXMESH *mesh, int32_t x, int32_t y)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (!mesh || !c)
+        return -1;
+    D3DMATRIX m;
+    MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
+    const RECT r = ActiveRect();
+    float depth;
+    int vertex = -1;
+    PickPartVertex(mesh->Source, float(x - r.left), float(y - r.top), float(r.Width()), float(r.Height()), depth, m,
+                   vertex);
+    return vertex;
+}
+
+int CMyD3DApp::PickMeshElement(_COMPLEXMESH *mesh, int32_t x, int32_t y)
+{
+    if (!mesh)
+        return -1;
+    D3DVECTOR origin, direction;
+    Unproject(float(x), float(y), origin, direction, Orthographic());
+    float best;
+    int face = -1;
+    return PickPartFace(mesh->Source, origin, direction, best, mesh->Mesh->Matrix, Orthographic(), face) ? face : -1;
+}
+
+bool CMyD3DApp::PickMeshEdge(_COMPLEXMESH *mesh, int32_t x, int32_t y, int &first, int &second)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (!mesh || !c)
+        return false;
+    NK_CHECK_TEXT(mesh->Source, "pShkaf");
+    if (mesh->Source->parts.empty())
+        return false;
+    D3DMATRIX m;
+    MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
+    const RECT r = ActiveRect();
+    float best = NoDistance;
+    return PickPartEdge(&mesh->Source->parts[0], float(x - r.left), float(y - r.top), float(r.Width()),
+                        float(r.Height()), best, m, Orthographic(), first, second);
+}
+
+void CMyD3DApp::CollectMeshVerticesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                          std::vector<int> &list)
+{
+    list.clear();
+    CCamera *c = CCamera::ActiveCamera();
+    if (!mesh || !c)
+        return;
+    D3DMATRIX m;
+    MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
+    const RECT r = ActiveRect();
+    CollectPartVerticesInRect(mesh->Source, float(x0 - r.left), float(y0 - r.top), float(x1 - r.left),
+                              float(y1 - r.top), float(r.Width()), float(r.Height()), m, list);
+}
+
+void CMyD3DApp::CollectMeshFacesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                       std::vector<int> &list)
+{
+    list.clear();
+    CCamera *c = CCamera::ActiveCamera();
+    if (!mesh || !c)
+        return;
+    D3DMATRIX m;
+    MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
+    const RECT r = ActiveRect();
+    CollectPartFacesInRect(mesh->Source, float(x0 - r.left), float(y0 - r.top), float(x1 - r.left),
+                           float(y1 - r.top), float(r.Width()), float(r.Height()), m, list);
+}
+
+bool CMyD3DApp::MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (!mesh || !mesh->Mesh || !c)
+        return false;
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    const RECT r = ActiveRect();
+    const bool alt = AltKeyDown() && AltKeyDown()();
+    if (mesh->Excluded || (!alt && mesh->IsHidden) || (!alt && mesh->IsFlag8 != (GetMouseMode() == 6)))
+        return false;
+    D3DMATRIX world = mesh->Mesh->Matrix;
+    if (mesh->IsFlag8) {
+        D3DMATRIX cs;
+        GetConstantSizeMatrix(cs, mesh);
+        MultiplyMatrix(world, cs, world);
+    }
+    D3DMATRIX m;
+    MultiplyMatrix(m, world, c->m_matViewProj);
+    const RECT band{x0 - r.left, y0 - r.top, x1 - r.left, y1 - r.top};
+    return MeshInScreenRect(mesh->Mesh.get(), band, float(r.Width()), float(r.Height()), 1, m);
+}
+
+void CMyD3DApp::ScreenToPlaneXY(int32_t x, int32_t y, float &outX, float &outY)
+{
+    D3DVECTOR o, d;
+    Unproject(float(x), float(y), o, d, Orthographic());
+    if (d.z == 0)
+        d.z = -0.1f;
+    const float t = -o.z / d.z; // where the ray meets z = 0
+    outX = o.x + t * d.x;
+    outY = o.y + t * d.y;
+}
+
+void CMyD3DApp::ScreenToPlaneYZ(int32_t x, int32_t y, float &outY, float &outZ)
+{
+    D3DVECTOR o, d;
+    Unproject(float(x), float(y), o, d, Orthographic());
+    if (d.x == 0)
+        d.x = -0.1f;
+    const float t = -o.x / d.x; // where the ray meets x = 0
+    outY = o.y + t * d.y;
+    outZ = o.z + t * d.z;
+}
+
+void CMyD3DApp::ProjectPlanPointF(float x, float z, float &sx, float &sy)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (!c)
+        return;
+    const RECT r = ActiveRect();
+    D3DVECTOR s;
+    if (ProjectToView({x, 0, z}, c->m_matViewProj, float(r.Width()), float(r.Height()), s)) {
+        sx = s.x;
+        sy = s.y;
+    }
+}

@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
+#include "engine/SceneDrawing.h"
 #include "files3ds/C3DSLoader.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
@@ -64,21 +65,6 @@ void Ray(CMyD3DApp *app, float x, float y, D3DVECTOR &origin, D3DVECTOR &directi
     Normalize3(direction);
 }
 
-// The scene point under the cursor: on the floor in perspective, on the target plane in
-// orthographic views.
-D3DVECTOR ScreenToScenePoint(CMyD3DApp *app, float x, float y)
-{
-    D3DVECTOR o, d;
-    Ray(app, x, y, o, d);
-    const CCamera *camera = CCamera::ActiveCamera();
-    D3DVECTOR hit{};
-    if (camera && camera->m_iProjection == 1) {
-        if (CrossingLinePlane(hit, d, o, camera->m_vDir, camera->m_vTarget)) return hit;
-    }
-    if (CrossingLinePlane(hit, d, o, {0, 1, 0}, {0, 0, 0})) return hit;
-    return o;
-}
-
 void Render(CFurnitureTree *tree)
 {
     if (CMyD3DApp *app = TreeApp(tree)) app->Render();
@@ -101,14 +87,6 @@ bool Uncontrolled(const _COMPLEXMESH *mesh) { return mesh && (mesh->Flags & 0x80
 
 CMyD3DApp *TreeApp(CFurnitureTree *tree) { return tree ? dynamic_cast<CMyD3DApp *>(tree->Engine()) : nullptr; }
 CControler *TreeControler(CFurnitureTree *tree) { return tree ? dynamic_cast<CControler *>(tree->Controller()) : nullptr; }
-
-CFurnitureNode *FindNodeByMesh(CFurnitureTree *tree, const _COMPLEXMESH *mesh)
-{
-    if (!mesh) return nullptr;
-    for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next())
-        if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh == mesh) return it.GetNode();
-    return nullptr;
-}
 
 _COMPLEXMESH *FirstLeafMesh(CFurnitureNode *node)
 {
@@ -270,7 +248,7 @@ int32_t SelectByMesh(CFurnitureTree *tree, _COMPLEXMESH *mesh, const std::vector
 {
     if (!TreeApp(tree)) return -1;
     auto &services = SceneServices();
-    CFurnitureNode *leaf = FindNodeByMesh(tree, mesh);
+    CFurnitureNode *leaf = FindNodeByMesh(*tree, mesh);
     CFurnitureNode *object = tree->GetTopLevelNode(leaf);
     ISelectionController *controller = tree->Controller();
     TPickState &pick = PickState();
@@ -530,6 +508,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         }
         return !tree->Selection().empty();
     }
+    if (mode == 5) app->SnapshotViews();
     if (mode >= 4 && mode <= 9) {
         _COMPLEXMESH *mesh = app->PickMesh(x, y);
         std::vector<int32_t> elements;
@@ -580,7 +559,8 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
                                    common->m_vPosition.z + a.z - b.z};
             common->UpdateMatrix();
             const D3DVECTOR c = Transformed(common->m_vPivot, common->m_mLocal);
-            const D3DVECTOR p = ScreenToScenePoint(app, float(x), float(y));
+            D3DVECTOR p;
+            app->ScreenToScenePoint(p, x, y);
             MoveSelection(tree, p.x - c.x, 0, p.z - c.z);
         } else {
             const TDragHit h = DragHit(tree, app, common, float(x), float(y));
@@ -653,7 +633,9 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     }
     CMyD3DApp *app = TreeApp(tree);
     const bool band = std::exchange(g_bRubberBand, false);
-    if (!app || mode < 4 || mode > 8) return false;
+    if (!app) return false;
+    if (mode == 5) app->ReleaseViewSnapshots();
+    if (mode < 4 || mode > 8) return false;
     ISelectionController *controller = tree->Controller();
     if ((!IsAnythingSelected() || (shift & 0x05)) && std::abs(int(edit.PressX) - x) > 3 &&
         std::abs(int(edit.PressY) - y) > 3 && (edit.LastX != -1 || edit.LastY != -1) && band) {
@@ -663,19 +645,11 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
             tree->DeselectAll();
             NotifyObjectList(tree);
         }
-        const int left = std::min(int(edit.PressX), x), right = std::max(int(edit.PressX), x);
-        const int top = std::min(int(edit.PressY), y), bottom = std::max(int(edit.PressY), y);
         for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next()) {
             CFurnitureBrush *b = it.GetBrush();
             auto *mesh = b ? static_cast<_COMPLEXMESH *>(b->m_pMesh) : nullptr;
             if (!mesh || (b->m_uFlags & 0x8000) || !mesh->Mesh) continue;
-            // A mesh counts as touched when its box centre projects into the rectangle.
-            D3DVECTOR lo, hi;
-            mesh->GetMeshBounds(lo, hi);
-            const D3DVECTOR c = Transformed({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}, mesh->Mesh->Matrix);
-            float sx = -1e9f, sy = -1e9f;
-            app->ProjectToScreen(c, sx, sy);
-            if (sx < left || sx > right || sy < top || sy > bottom) continue;
+            if (!app->MeshTouchesRect(mesh, int(edit.PressX), int(edit.PressY), x, y)) continue;
             if (!tree->IsSelected(tree->GetTopLevelNode(it.GetNode())))
                 SelectByMesh(tree, mesh, nullptr, (shift & 0x05) != 0);
         }
@@ -710,6 +684,7 @@ void StartPlacing(CFurnitureTree *tree, CFurnitureNode *node)
 void ResetEditState(CFurnitureTree *tree)
 {
     auto &edit = tree->m_Edit;
+    if (CMyD3DApp *app = TreeApp(tree)) app->ReleaseViewSnapshots();
     if (edit.MotionOpen) EndMotion(tree);
     edit.GripSet = false;
     edit.SnapMatrix = IdentityMatrix();
@@ -872,7 +847,7 @@ bool IsAnimating() { return g_bAnimating; }
 bool AnimateOpenClose(CFurnitureTree *tree, _COMPLEXMESH *mesh)
 {
     if (!TreeApp(tree) || g_bAnimating) return false;
-    CFurnitureNode *node = FindNodeByMesh(tree, mesh);
+    CFurnitureNode *node = FindNodeByMesh(*tree, mesh);
     while (node && node->GetAbout()->m_iAnimationSteps <= 0) node = tree->GetParent(node);
     if (!node) return false;
     CFurnitureAbout *a = node->GetAbout();

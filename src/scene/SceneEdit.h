@@ -23,8 +23,6 @@ struct _COMPLEXMESH;
 // The tree's scene application and controller (none when the tree has no engine).
 CMyD3DApp *TreeApp(CFurnitureTree *tree);
 CControler *TreeControler(CFurnitureTree *tree);
-// The leaf whose engine mesh the entry is, or none.
-CFurnitureNode *FindNodeByMesh(CFurnitureTree *tree, const _COMPLEXMESH *mesh);
 // The engine mesh of a node's first leaf.
 _COMPLEXMESH *FirstLeafMesh(CFurnitureNode *node);
 

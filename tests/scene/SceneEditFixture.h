@@ -11,6 +11,7 @@
 #include "scene/LightShkaf.h"
 #include "scene/ModelParts.h"
 #include "scene/NodeGeometry.h"
+#include "engine/SceneDrawing.h"
 #include "scene/SceneEdit.h"
 
 #include <gtest/gtest.h>

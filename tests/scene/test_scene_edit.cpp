@@ -53,7 +53,7 @@ TEST_F(SceneEdit, InsertWithoutItemAndEmptyParts)
     const auto box = MakeBoxObject(1, 0, 0.5f, 0);
     _COMPLEXMESH *mesh = InsertObject(tree.get(), box.get(), 0);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(FindNodeByMesh(tree.get(), mesh), tree->GetNodeAt(0));
+    EXPECT_EQ(FindNodeByMesh(*tree, mesh), tree->GetNodeAt(0));
     EXPECT_EQ(tree->PendingNode(), nullptr);
 
     shkaf empty;

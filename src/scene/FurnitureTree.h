@@ -221,6 +221,10 @@ struct TPickState {
 };
 TPickState &PickState();
 
+// The INFTREE image of a tree (byte present, int32 size, block) through the information tree's
+// hook; without one, the empty image is written and a stored one is skipped by its size.
+uint32_t MemoryInfoTree(CFurnitureTree *tree, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t option);
+
 // Reverses the faces of every leaf below a node (parts and meshes) and toggles the leaves'
 // mirrored flags.
 void FlipEngineNodeFaces(CFurnitureTree *tree, CFurnitureNode *node);

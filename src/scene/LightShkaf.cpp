@@ -243,6 +243,12 @@ void LightShkaf::RebuildDirectionLine()
 {
     RemoveDrawings();
     if (Light.dltType == D3DLIGHT_POINT) return;
+    RebuildDrawings();
+}
+
+void LightShkaf::RebuildDrawings()
+{
+    RemoveDrawings();
     BuildLine();
     if (ShowFalloffCone || ShowSpotCone) RebuildCone();
 }
@@ -313,12 +319,7 @@ void LightShkaf::SyncWithNodes(bool force)
         CFurnitureNode *target = Node(TargetKey);
         if (!target) return;
         Light.dvDirection = BoxCentreWorld(target->GetAbout());
-        if (Engine && LineDrawing) Engine->Canvas().DeleteMesh(LineDrawing);
-        LineDrawing = nullptr;
-        BuildLine();
-        if (Engine && ConeDrawing) Engine->Canvas().DeleteMesh(ConeDrawing);
-        ConeDrawing = nullptr;
-        if (ShowFalloffCone || ShowSpotCone) RebuildCone();
+        RebuildDrawings();
     }
     Apply();
 }
@@ -329,12 +330,7 @@ void LightShkaf::CreateNodes()
     BodyKey = MakeMarker(BodySize, Light.dvPosition);
     if (Light.dltType == D3DLIGHT_POINT) return;
     TargetKey = MakeMarker(TargetSize, Light.dvDirection);
-    if (Engine && LineDrawing) Engine->Canvas().DeleteMesh(LineDrawing);
-    LineDrawing = nullptr;
-    BuildLine();
-    if (Engine && ConeDrawing) Engine->Canvas().DeleteMesh(ConeDrawing);
-    ConeDrawing = nullptr;
-    if (ShowFalloffCone || ShowSpotCone) RebuildCone();
+    RebuildDrawings();
 }
 
 void LightShkaf::BindNodes(int32_t bodyKey, int32_t targetKey)

@@ -110,6 +110,8 @@ private:
     int32_t MakeMarker(float size, const D3DVECTOR &at);
     void RemoveDrawings();
     void BuildLine();
+    // The line and, with a cone flag, the cone made anew.
+    void RebuildDrawings();
     void DrawCone(const D3DVECTOR &apex, const D3DVECTOR &end, float angle, bool withRim);
     CFurnitureNode *Node(int32_t key) const;
 };

@@ -82,22 +82,6 @@ uint32_t SideImage(const TClipboardSideImages::THook &hook, CFurnitureTree *tree
     return size;
 }
 
-// The information tree image: byte present, int32 length, the block (option 1).
-uint32_t InfoTreeImage(CFurnitureTree *tree, TMemoryCursor *cursor, int mode)
-{
-    if (const auto &hook = SceneServices().MemoryInfoTree) return hook(tree, cursor, mode, 1);
-    if (mode == MEMORY_WRITE) {
-        Put<uint8_t>(*cursor, 0);
-        Put<int32_t>(*cursor, 0);
-    } else if (mode == MEMORY_READ) {
-        Get<uint8_t>(*cursor);
-        const int32_t size = Get<int32_t>(*cursor);
-        if (size < 0 || std::size_t(size) > cursor->Remaining()) SceneImage::ThrowDamaged("information tree size");
-        cursor->Skip(std::size_t(size));
-    }
-    return 5;
-}
-
 // Checks the shape of the five images after the OBJECTS image without applying any of them;
 // they must end exactly at the end of the image.
 void CheckSideImages(TMemoryCursor cursor)
@@ -129,7 +113,7 @@ QByteArray SceneClipboard::CopyImage()
     const int64_t size = int64_t(Tree->MemorySize(Options)) + LightsImageSize(true) + VisibilitySize(Tree) +
                          SideImage(side.ProjectMaterials, Tree, nullptr, MEMORY_COUNT, false) +
                          SideImage(side.BodiesOfRevolution, Tree, nullptr, MEMORY_COUNT, true) +
-                         InfoTreeImage(Tree, nullptr, MEMORY_COUNT);
+                         MemoryInfoTree(Tree, nullptr, MEMORY_COUNT, 1);
     NK_CHECK(size <= INT32_MAX);
     Size = int32_t(size);
     QByteArray image(Size, 0);
@@ -144,7 +128,7 @@ QByteArray SceneClipboard::CopyImage()
     WriteVisibility(Tree, cursor);
     SideImage(side.ProjectMaterials, Tree, &cursor, MEMORY_WRITE, false);
     SideImage(side.BodiesOfRevolution, Tree, &cursor, MEMORY_WRITE, true);
-    InfoTreeImage(Tree, &cursor, MEMORY_WRITE);
+    MemoryInfoTree(Tree, &cursor, MEMORY_WRITE, 1);
     NK_CHECK(cursor.AtEnd());
     return image;
 }
@@ -213,7 +197,7 @@ void SceneClipboard::PasteImage(const QByteArray &image)
     const auto &side = ClipboardSideImages();
     SideImage(side.ProjectMaterials, Tree, &cursor, MEMORY_READ, false);
     SideImage(side.BodiesOfRevolution, Tree, &cursor, MEMORY_READ, true);
-    InfoTreeImage(Tree, &cursor, MEMORY_READ);
+    MemoryInfoTree(Tree, &cursor, MEMORY_READ, 1);
 
     // One undo step brings the pasted objects away again.
     UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Вставить")));

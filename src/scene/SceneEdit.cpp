@@ -333,29 +333,31 @@ void SetSelectionMatrix(CFurnitureTree *tree, const D3DMATRIX &matrix)
     controller->RefreshNavigationFrame();
 }
 
-void MoveSelection(CFurnitureTree *tree, float dx, float dy, float dz)
+namespace {
+// Changes the common description and re-applies the selected ordinary objects under it.
+template <class F> void ChangeCommon(CFurnitureTree *tree, bool undoRecord, F change)
 {
     CControler *controller = TreeControler(tree);
-    if (!TreeApp(tree) || !controller || (dx == 0 && dy == 0 && dz == 0)) return;
+    if (!TreeApp(tree) || !controller) return;
     if (CFurnitureAbout *common = controller->Common()) {
-        AddControlerUndoRecord(2, controller, 0x1f);
-        common->m_vPosition = {common->m_vPosition.x + dx, common->m_vPosition.y + dy, common->m_vPosition.z + dz};
+        if (undoRecord) AddControlerUndoRecord(2, controller, 0x1f);
+        change(*common);
         common->UpdateMatrix();
         ReapplySelected(tree, common);
     }
     controller->RefreshNavigationFrame();
 }
+}
+
+void MoveSelection(CFurnitureTree *tree, float dx, float dy, float dz)
+{
+    if (dx == 0 && dy == 0 && dz == 0) return;
+    ChangeCommon(tree, true, [&](CFurnitureAbout &c) { c.m_vPosition = c.m_vPosition + D3DVECTOR{dx, dy, dz}; });
+}
 
 void RotateSelection(CFurnitureTree *tree, float ax, float ay, float az)
 {
-    CControler *controller = TreeControler(tree);
-    if (!TreeApp(tree) || !controller) return;
-    if (CFurnitureAbout *common = controller->Common()) {
-        common->m_vAngles = {common->m_vAngles.x + ax, common->m_vAngles.y + ay, common->m_vAngles.z + az};
-        common->UpdateMatrix();
-        ReapplySelected(tree, common);
-    }
-    controller->RefreshNavigationFrame();
+    ChangeCommon(tree, false, [&](CFurnitureAbout &c) { c.m_vAngles = c.m_vAngles + D3DVECTOR{ax, ay, az}; });
 }
 
 void ScaleSelection(CFurnitureTree *tree, float sx, float sy, float sz)

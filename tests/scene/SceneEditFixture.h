@@ -13,6 +13,7 @@
 #include "scene/NodeGeometry.h"
 #include "engine/SceneDrawing.h"
 #include "scene/SceneEdit.h"
+#include "ScenePoints.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,20 +56,8 @@ protected:
         return tree->GetNodeAt(0);
     }
     // Where a world point shows on the screen.
-    QPoint Screen(const D3DVECTOR &p)
-    {
-        float x = 0, y = 0;
-        app->ProjectToScreen(p, x, y);
-        return QPoint(int(std::lround(x)), int(std::lround(y)));
-    }
-    // The world centre of a node's box.
-    D3DVECTOR Centre(CFurnitureNode *node)
-    {
-        tree->ApplyAllMatrices();
-        D3DVECTOR hi, lo;
-        GetNodeBounds(node, hi, lo);
-        return {(hi.x + lo.x) / 2, (hi.y + lo.y) / 2, (hi.z + lo.z) / 2};
-    }
+    QPoint Screen(const D3DVECTOR &p) { return ScreenPoint(*app, p); }
+    D3DVECTOR Centre(CFurnitureNode *node) { return NodeCentre(*tree, node); }
     void Click(QPoint p, uint8_t shift = 0)
     {
         OnMouseDown(tree.get(), 0, shift, p.x(), p.y());

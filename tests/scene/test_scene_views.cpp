@@ -13,6 +13,7 @@
 #include "scene/NodeGeometry.h"
 #include "scene/SceneClipboard.h"
 #include "scene/SceneEdit.h"
+#include "ScenePoints.h"
 
 #include <QApplication>
 #include <QFile>
@@ -83,19 +84,8 @@ protected:
         app.reset();
         host.reset();
     }
-    QPoint Screen(const D3DVECTOR &p)
-    {
-        float x = 0, y = 0;
-        app->ProjectToScreen(p, x, y);
-        return QPoint(int(std::lround(x)), int(std::lround(y)));
-    }
-    D3DVECTOR Centre(CFurnitureNode *node)
-    {
-        tree->ApplyAllMatrices();
-        D3DVECTOR hi, lo;
-        GetNodeBounds(node, hi, lo);
-        return {(hi.x + lo.x) / 2, (hi.y + lo.y) / 2, (hi.z + lo.z) / 2};
-    }
+    QPoint Screen(const D3DVECTOR &p) { return ScreenPoint(*app, p); }
+    D3DVECTOR Centre(CFurnitureNode *node) { return NodeCentre(*tree, node); }
     void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
               Qt::KeyboardModifiers keys = Qt::NoModifier)
     {

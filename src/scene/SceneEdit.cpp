@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Controler.h"
+#include "engine/Leashes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
 #include "files3ds/C3DSLoader.h"
@@ -14,8 +15,12 @@
 #include "scene/SceneQueries.h"
 
 #include <QFile>
+#include <QPointF>
+#include <array>
 #include <QTimer>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace {
 constexpr float Pi = 3.1415927f;
@@ -399,6 +404,117 @@ void SpreadSelection(CFurnitureTree *tree, float step)
     if (CControler *controller = TreeControler(tree)) controller->RebuildBox();
 }
 
+// ---------------------------------------------------------------- snap leashes
+
+CLeashes &TreeLeashes(CFurnitureTree *tree)
+{
+    static std::map<uint64_t, std::unique_ptr<CLeashes>> leashes;
+    auto &slot = leashes[tree->ID()];
+    if (!slot) slot = std::make_unique<CLeashes>(20.0);
+    return *slot;
+}
+
+namespace {
+// The eight corners of a box through a matrix, in view pixels; c = 4i + 2j + k picks the
+// minimum (0) or maximum (1) of x, y and z.
+std::array<QPointF, 8> BoxCorners(CMyD3DApp *app, const CFurnitureAbout *about, const D3DMATRIX &m)
+{
+    std::array<QPointF, 8> corners;
+    const RECT r = app->ActiveRect();
+    for (int c = 0; c < 8; ++c) {
+        const D3DVECTOR p{(c & 4) ? about->m_vMax.x : about->m_vMin.x, (c & 2) ? about->m_vMax.y : about->m_vMin.y,
+                          (c & 1) ? about->m_vMax.z : about->m_vMin.z};
+        float x = 0, y = 0;
+        app->ProjectToScreen(Transformed(p, m), x, y);
+        corners[std::size_t(c)] = QPointF(x - float(r.left), y - float(r.top));
+    }
+    return corners;
+}
+
+bool GuideSource(CFurnitureTree *tree, CFurnitureNode *node)
+{
+    if (tree->IsSelected(node)) return false;
+    auto &services = SceneServices();
+    if (void *info = node->GetInfoNode()) {
+        if (services.IsStandalone && !services.IsStandalone(info)) return false;
+        if (services.IsInfoVisible && !services.IsInfoVisible(info)) return false;
+    }
+    const auto excluded = [](CFurnitureBrush *b) {
+        return b && b->m_pMesh && static_cast<_COMPLEXMESH *>(b->m_pMesh)->Excluded;
+    };
+    if (node->IsChild()) return !excluded(node->GetData());
+    for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next())
+        if (excluded(it.GetBrush())) return false;
+    return true;
+}
+}
+
+void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
+{
+    CMyD3DApp *app = TreeApp(tree);
+    if (!app) return;
+    CLeashes &leashes = TreeLeashes(tree);
+    if (flags & 2) leashes.ClearLeashes();
+    if (flags & 1) leashes.ClearPoints();
+    if (!(tree->m_Edit.BindFlags & 1) || !Orthographic()) return;
+    tree->ApplyAllMatrices();
+    if (flags & 2) {
+        static const int edges[12][2] = {{0, 4}, {0, 2}, {0, 1}, {7, 3}, {7, 5}, {7, 6},
+                                         {4, 6}, {4, 5}, {2, 6}, {2, 3}, {1, 5}, {1, 3}};
+        for (CFurnitureNode *node = tree->GetFirst(); node; node = node->GetNext()) {
+            if (!GuideSource(tree, node)) continue;
+            CFurnitureAbout *about = node->GetAbout();
+            const auto c = BoxCorners(app, about, about->m_mLocal);
+            for (const auto &e : edges)
+                leashes.AddLeash(c[std::size_t(e[0])].x(), c[std::size_t(e[0])].y(), c[std::size_t(e[1])].x(),
+                                 c[std::size_t(e[1])].y());
+        }
+        if (const auto &corners = SceneServices().WallViewCorners)
+            for (const auto &[x, y] : corners(tree)) {
+                leashes.AddLeash(x, y, x, y + 100);
+                leashes.AddLeash(x, y, x + 100, y);
+            }
+    }
+    CControler *controller = TreeControler(tree);
+    if ((flags & 1) && controller && controller->Common()) {
+        CFurnitureAbout *common = controller->Common();
+        for (const QPointF &p : BoxCorners(app, common, common->m_mLocal)) leashes.AddPoints(p.x(), p.y());
+    }
+}
+
+void SetBindMode(CFurnitureTree *tree, uint32_t mode)
+{
+    tree->m_Edit.BindFlags = mode;
+    if (mode & 1) {
+        UpdateLeashes(tree, 3);
+    } else {
+        TreeLeashes(tree).ClearLeashes();
+        TreeLeashes(tree).ClearPoints();
+    }
+}
+
+namespace {
+// The snap matrix of this move: the leash snap of the moving points as a world offset.
+void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel)
+{
+    auto &edit = tree->m_Edit;
+    edit.SnapMatrix = IdentityMatrix();
+    if (!(edit.BindFlags & 1)) return;
+    UpdateLeashes(tree, leashLevel);
+    double sx = 0, sy = 0;
+    TreeLeashes(tree).Snap(sx, sy);
+    if (sx == 0 && sy == 0) return;
+    const D3DVECTOR e = ScreenDeltaToWorld(0, 0, float(sx), float(sy));
+    edit.SnapMatrix = TranslationMatrix(e);
+}
+
+void ClearLeashes(CFurnitureTree *tree)
+{
+    TreeLeashes(tree).ClearLeashes();
+    TreeLeashes(tree).ClearPoints();
+}
+}
+
 // ---------------------------------------------------------------- mouse editing
 
 namespace {
@@ -517,6 +633,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         if (shift & 0x05) SelectByMesh(tree, mesh, nullptr, true);
         else if (button == 0) PickObject(tree, mesh, nullptr);
         app->Render();
+        if (mode == 5 || mode == 6) UpdateLeashes(tree, 3);
         edit.LastX = edit.PressX = float(x);
         edit.LastY = edit.PressY = float(y);
         edit.DragRemainder = 0;
@@ -568,7 +685,7 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
             const TDragHit h = DragHit(tree, app, common, float(x), float(y));
             if (edit.GripSet && h.Found) FollowGrip(tree, common, h);
             if (!edit.GripSet && h.Found) SetGrip(tree, common, h.Hit);
-            edit.SnapMatrix = IdentityMatrix();
+            RebuildSnapMatrix(tree, 3);
         }
         edit.DragRemainder = 0;
         app->Render();
@@ -587,11 +704,12 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
                 }
                 moved = FollowGrip(tree, common, h);
             } else if (h.Found) {
+                if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
                 SetGrip(tree, common, h.Hit);
             }
             if (opened) CloseMotionGroup(tree);
             if (moved) {
-                edit.SnapMatrix = IdentityMatrix();
+                RebuildSnapMatrix(tree, 1);
                 edit.LastX = float(x);
                 edit.LastY = float(y);
                 app->Render();
@@ -638,6 +756,7 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     if (!app) return false;
     if (mode == 5) app->ReleaseViewSnapshots();
     if (mode < 4 || mode > 8) return false;
+    ClearLeashes(tree);
     ISelectionController *controller = tree->Controller();
     if ((!IsAnythingSelected() || (shift & 0x05)) && std::abs(int(edit.PressX) - x) > 3 &&
         std::abs(int(edit.PressY) - y) > 3 && (edit.LastX != -1 || edit.LastY != -1) && band) {
@@ -690,6 +809,7 @@ void ResetEditState(CFurnitureTree *tree)
     if (edit.MotionOpen) EndMotion(tree);
     edit.GripSet = false;
     edit.SnapMatrix = IdentityMatrix();
+    ClearLeashes(tree);
     if (tree->Controller()) tree->Controller()->Select(nullptr);
     tree->DeselectAll();
     SetMouseMode(0, 0);
@@ -758,8 +878,16 @@ void OnGizmoDrag(CFurnitureTree *tree, int, uint8_t shift, float dx, float dy, c
         if (edit.GripSet && found) movement = h - Transformed(edit.GripPoint, s->m_mLocal);
         ConstrainToGizmo(movement, move, GizmoAngles());
         MoveSelection(tree, movement.x, movement.y, movement.z);
-        if (!edit.GripSet && found) SetGrip(tree, s, h);
-        edit.SnapMatrix = IdentityMatrix();
+        if (!edit.GripSet && found) {
+            if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
+            SetGrip(tree, s, h);
+        }
+        RebuildSnapMatrix(tree, 1);
+        if (edit.BindFlags & 1) {
+            D3DVECTOR v{edit.SnapMatrix._41, edit.SnapMatrix._42, edit.SnapMatrix._43};
+            ConstrainToGizmo(v, move, GizmoAngles());
+            edit.SnapMatrix = TranslationMatrix(v);
+        }
         edit.DragRemainder = 0;
         if (!tree->Selection().empty()) app->Render();
         edit.LastX += dx;

@@ -62,6 +62,15 @@ D3DVECTOR &LastSelectionPivot();
 // false while none is shown.
 bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2);
 
+// -- snap leashes: guides from the edges of the objects that do not move and the wall corners,
+// and the box corners of the moving selection, in view pixels of an orthographic view while
+// snapping to objects is on (bind flag 0x1). flags: 0x1 moving points, 0x2 guides.
+class CLeashes;
+CLeashes &TreeLeashes(CFurnitureTree *tree);
+void UpdateLeashes(CFurnitureTree *tree, uint32_t flags);
+// 0 none, 1 snap to objects, 2 align to walls.
+void SetBindMode(CFurnitureTree *tree, uint32_t mode);
+
 // -- the axes gizmo's callbacks
 void OnGizmoDrag(CFurnitureTree *tree, int button, uint8_t shift, float dx, float dy, const int move[3],
                  const int rotate[3], const int scale[3]);

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CFurnitureTree;
 class CFurnitureAbout;
@@ -40,6 +42,8 @@ struct TSceneServices {
     // Rooms and walls: the selection marks of walls, rooms and openings.
     std::function<bool()> WallsHaveSelection;
     std::function<void()> ClearWallSelection;
+    // The corner points of the walls in view pixels of the active view (snap guides).
+    std::function<std::vector<std::pair<float, float>>(CFurnitureTree *)> WallViewCorners;
     // The settings' texture index: the full path of a texture file, or "-1".
     std::function<QString(const QString &name)> FindTexturePath;
     // Main window.

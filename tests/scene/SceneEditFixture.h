@@ -29,6 +29,7 @@ protected:
         const RECT rects[1] = {{0, 0, 400, 300}};
         ASSERT_EQ(app->Create(rects, 1), S_OK);
         app->SetViewCamera(0, camera.get());
+        app->SetViewRenderMode(0, 0);  // solid: picks hit the faces
         app->SelectView(0);
         camera->SetViewAndProjection(0, {0, 6, 6}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
         tree = std::make_unique<CFurnitureTree>(app.get());

@@ -4,6 +4,7 @@
 
 #include "files3ds/C3DSLoader.h"
 #include "scene/NodeGeometry.h"
+#include "engine/Leashes.h"
 #include "scene/Worksheet.h"
 
 #include <QFile>
@@ -292,4 +293,42 @@ TEST_F(SceneEdit, SheetFrameFollowsPans)
     EXPECT_NEAR(sheet.AnchorX, 115, 0.01);
     EXPECT_NEAR(sheet.AnchorY, 43, 0.01);
     SetCameraTool(0);
+}
+
+TEST_F(SceneEdit, DragSnapsToTheEdgesOfOtherObjectsUnlessAltIsHeld)
+{
+    camera->SetViewAndProjection(1, {0, 10, -0.0001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);  // from the top
+    CFurnitureNode *fixed = AddCube(3, 0);
+    for (bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "Alt held" : "snapping");
+        AltKeyDown() = [alt] { return alt; };
+        CFurnitureNode *a = AddCube(0, 0);
+        SetBindMode(tree.get(), 1);
+        SetMouseMode(5, 0);
+        // Pressed off the cube's diagonals, which a ray along them may slip through.
+        const QPoint p = Screen({0.2f, 1, 0.1f});
+        const QPoint target = Screen({2.1f, 1, 0.1f}) + QPoint(1, 0);
+        OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y());
+        OnMouseMove(tree.get(), true, SS_LEFT, p.x() + 1, p.y());  // grips
+        EXPECT_FALSE(TreeLeashes(tree.get()).Guides().empty());   // the fixed cube's edges
+        OnMouseMove(tree.get(), true, SS_LEFT, target.x(), target.y());
+        OnMouseUp(tree.get(), 0, 0, target.x(), target.y());
+        controler.Select(nullptr);
+        D3DVECTOR hi, lo, fixedHi, fixedLo;
+        tree->ApplyAllMatrices();
+        GetNodeBounds(a, hi, lo);
+        GetNodeBounds(fixed, fixedHi, fixedLo);
+        if (alt) EXPECT_NEAR(hi.x, 2.4f, 0.02f);
+        else EXPECT_NEAR(hi.x, fixedLo.x, 1e-3);  // the moved cube touches the fixed one
+        EXPECT_TRUE(TreeLeashes(tree.get()).Guides().empty());  // released with the mouse
+        tree->DeselectAll();
+        tree->Select(a);
+        tree->DeleteSelected();
+    }
+    AltKeyDown() = nullptr;
+    // In a perspective view no guide is made.
+    camera->SetViewAndProjection(0, {0, 6, 6}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    UpdateLeashes(tree.get(), 3);
+    EXPECT_TRUE(TreeLeashes(tree.get()).Guides().empty());
+    SetBindMode(tree.get(), 0);
 }

@@ -56,6 +56,8 @@ public:
     // Hides or shows a leaf's mesh (the information tree's visibility of a node).
     virtual void HideMesh(ISceneMesh *) {}
     virtual void ShowMesh(ISceneMesh *) {}
+    // Clears the highlight marks of every mesh (selection changes).
+    virtual void ClearHighlight() {}
     virtual void BeginInteractiveMotion() {}
     virtual void EndInteractiveMotion() {}
 };

@@ -103,6 +103,14 @@ bool CFurnitureTree::NodeDeleted(CFurnitureNode *node)
                                         [&](const TIVTextState &s) { return s.Node == node; }),
                          m_StoredStates.end());
     m_NodeArray.Remove(node);
+    m_SelectionDesc.erase(std::remove_if(m_SelectionDesc.begin(), m_SelectionDesc.end(),
+                                         [&](const _NODE &n) { return n.Node == node; }),
+                          m_SelectionDesc.end());
+    // The pick state must not keep the description or content of a node that goes.
+    if (TPickState &pick = PickState(); node->HasAbout() && pick.About == node->GetAbout()) {
+        pick.About = nullptr;
+        pick.Content = nullptr;
+    }
     if (m_pPending == node) m_pPending = nullptr;
     if (m_pLastReadNode == node) m_pLastReadNode = nullptr;
     return OnNodeDeleted.Fire(this, node);
@@ -388,6 +396,7 @@ CRootNode *CFurnitureTree::Group()
     OnBeforeGroup.Fire(this);
     CRootNode *group = CHierarchyTree::Group();
     if (!group) return nullptr;
+    m_SelectionDesc.clear();  // the base grouping empties the selection list
     UpdateNodeBounds(group);
     CFurnitureAbout *about = group->GetAbout();
     about->m_bKind &= static_cast<uint8_t>(~CFurnitureAbout::KindFlipped);
@@ -450,6 +459,7 @@ void CFurnitureTree::Ungroup()
         }
     }
     CHierarchyTree::Ungroup();
+    m_SelectionDesc.clear();
     if (m_NoMeshNodes.empty() && services.UpdateObjectList) services.UpdateObjectList(this);
     OnUngroup.Fire(this);
 }
@@ -587,4 +597,55 @@ void CFurnitureTree::DestroyForUndo(CFurnitureNode *node, uint32_t options)
         Ungroup();
     }
     NK_CHECK_TEXT(FindNodeByKey(key) == nullptr, "!pNode");
+}
+
+// ---------------------------------------------------------------- selection description
+
+TPickState &PickState()
+{
+    static TPickState state;
+    return state;
+}
+
+void CFurnitureTree::Select(CFurnitureNode *node)
+{
+    if (!node) return;
+    TPickState &pick = PickState();
+    if (node->IsChild()) {
+        pick.Content = node->GetData();
+        pick.About = node->GetAbout();
+    }
+    auto entry = std::find_if(m_SelectionDesc.begin(), m_SelectionDesc.end(), [&](const _NODE &n) { return n.Node == node; });
+    if (entry == m_SelectionDesc.end()) {
+        m_SelectionDesc.push_back({node, {}});
+        entry = m_SelectionDesc.end() - 1;
+    }
+    _MESH *part = nullptr;
+    for (_MESH &m : entry->Parts)
+        if (m.Content == pick.Content && m.About == pick.About) part = &m;  // the last match counts
+    if (!part) {
+        entry->Parts.push_back({pick.Content, pick.About, {}, {}});
+        part = &entry->Parts.back();
+    }
+    if (pick.PendingElements) {
+        std::vector<int32_t> &list = pick.ElementKind == 0 ? part->Vertices : part->Faces;
+        for (int32_t e : *pick.PendingElements)
+            if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
+    }
+    pick.PendingElements.reset();
+    CHierarchyTree::Select(node);
+}
+
+void CFurnitureTree::Deselect(CFurnitureNode *node)
+{
+    const auto entry = std::find_if(m_SelectionDesc.begin(), m_SelectionDesc.end(), [&](const _NODE &n) { return n.Node == node; });
+    if (entry != m_SelectionDesc.end()) m_SelectionDesc.erase(entry);
+    CHierarchyTree::Deselect(node);
+}
+
+void CFurnitureTree::DeselectAll()
+{
+    m_SelectionDesc.clear();
+    CHierarchyTree::DeselectAll();
+    if (m_pEngine) m_pEngine->ClearHighlight();
 }

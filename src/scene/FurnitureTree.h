@@ -126,6 +126,8 @@ public:
     void WriteNode(CFurnitureNode *node, InfoFurniture::TMemoryCursor &cursor, uint32_t options);
     uint32_t MemoryNodeExtension(CFurnitureNode *node, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     uint32_t TranslateKey(uint32_t stored) const;
+    // Whether the last read gave the stored key a fresh one.
+    bool HasKeyMapping(uint32_t stored) const { return m_KeyMap.count(stored) != 0; }
     const std::vector<CFurnitureNode *> &ReadList() const { return m_ReadList; }
     CFurnitureNode *LastReadNode() const { return m_pLastReadNode; }
 
@@ -147,6 +149,36 @@ public:
 
     // Nodes other subsystems set apart (the drawing walk skips them).
     CMyArray<CFurnitureNode *> m_NodeArray;
+
+    // -- selection: the virtual operations keep the selection description
+    void Select(CFurnitureNode *node) override;
+    void Deselect(CFurnitureNode *node) override;
+    void DeselectAll() override;
+    struct _MESH {
+        CFurnitureBrush *Content = nullptr;
+        CFurnitureAbout *About = nullptr;
+        std::vector<int32_t> Vertices;  // picked vertex indices
+        std::vector<int32_t> Faces;     // picked face indices
+    };
+    struct _NODE {
+        CFurnitureNode *Node = nullptr;
+        std::vector<_MESH> Parts;
+    };
+    // What was picked of every selected object, in the order of selection.
+    const std::vector<_NODE> &SelectionDesc() const { return m_SelectionDesc; }
+
+    // -- edit state of the mouse handlers (the engine side drives it)
+    struct TEditState {
+        bool MouseButtonDown = false;
+        bool MotionOpen = false;
+        bool GripSet = false;
+        D3DMATRIX SnapMatrix = IdentityMatrix();
+        D3DVECTOR GripPoint{};
+        float LastX = -1, LastY = -1;
+        float PressX = 0, PressY = 0;
+        float DragRemainder = 0;
+        uint32_t BindFlags = 0;  // 0x1 snap to objects, 0x2 align to walls
+    } m_Edit;
 
 private:
     void BeginMotionHandler(CFurnitureTree *tree);
@@ -175,7 +207,23 @@ private:
     std::map<uint32_t, uint32_t> m_KeyMap;
     std::vector<CFurnitureNode *> m_ReadList;
     QString m_PendingGroupName;
+    std::vector<_NODE> m_SelectionDesc;
 };
+
+// The process-wide pick state: what the last mouse event in a 3D view picked, waiting for
+// the next Select.
+struct TPickState {
+    uint8_t Shift = 0;  // 0x1 Shift, 0x2 Alt, 0x4 Ctrl, 0x8 left, 0x10 right, 0x20 middle, 0x40 double
+    CFurnitureAbout *About = nullptr;
+    CFurnitureBrush *Content = nullptr;
+    std::optional<std::vector<int32_t>> PendingElements;
+    int32_t ElementKind = 0;  // 0 vertex indices, 1 face indices
+};
+TPickState &PickState();
+
+// The INFTREE image of a tree (byte present, int32 size, block) through the information tree's
+// hook; without one, the empty image is written and a stored one is skipped by its size.
+uint32_t MemoryInfoTree(CFurnitureTree *tree, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t option);
 
 // Reverses the faces of every leaf below a node (parts and meshes) and toggles the leaves'
 // mirrored flags.

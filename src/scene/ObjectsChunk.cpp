@@ -46,7 +46,8 @@ int MaterialGroupCount(CFurnitureNode *leaf)
     return mesh ? mesh->MaterialCount() : 1;
 }
 
-// The empty INFTREE and LGHTSRC images of a scene without those subsystems.
+}
+
 uint32_t MemoryInfoTree(CFurnitureTree *tree, TMemoryCursor *cursor, int mode, uint32_t option)
 {
     if (const auto &hook = SceneServices().MemoryInfoTree) return hook(tree, cursor, mode, option);
@@ -61,6 +62,9 @@ uint32_t MemoryInfoTree(CFurnitureTree *tree, TMemoryCursor *cursor, int mode, u
     }
     return 5;
 }
+
+namespace {
+// The empty LGHTSRC image of a scene without lamps.
 uint32_t MemoryLights(CFurnitureTree *tree, TMemoryCursor *cursor, int mode, bool selectedOnly)
 {
     if (const auto &hook = SceneServices().MemoryLights) return hook(tree, cursor, mode, selectedOnly);

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CFurnitureTree;
 class CFurnitureAbout;
@@ -37,6 +39,13 @@ struct TSceneServices {
     std::function<bool(CFurnitureTree *)> RefusesUngrouping;
     std::function<void(CFurnitureTree *, int32_t key)> DeleteCupboardsWithNode;
     std::function<void(CFurnitureTree *)> DeleteCupboardsOfTree;
+    // Rooms and walls: the selection marks of walls, rooms and openings.
+    std::function<bool()> WallsHaveSelection;
+    std::function<void()> ClearWallSelection;
+    // The corner points of the walls in view pixels of the active view (snap guides).
+    std::function<std::vector<std::pair<float, float>>(CFurnitureTree *)> WallViewCorners;
+    // The settings' texture index: the full path of a texture file, or "-1".
+    std::function<QString(const QString &name)> FindTexturePath;
     // Main window.
     std::function<void(const QString &)> ShowMessage;
     std::function<void(CFurnitureTree *)> UpdateObjectList;

@@ -110,6 +110,26 @@ public:
     // Box of one part as (min x, y, z, max x, y, z), starting from +1000000 / -1000000.
     void GetPartBounds(int partIndex, float box[6]) const;
 
+    // Vertex operations. A part index p of 0 or more names one part, a negative one every part.
+    // Scales about the origin so that the box of part p takes each given size above 0.001
+    // (width along x, depth along z, height along y); an axis on which that box has no
+    // extent keeps scale 1.
+    void ScaleTo(float width, float depth, float height, int p);
+    void MoveMinToOrigin(int p);                    // the minimum corner of part p to the origin
+    void MoveTo(float x, float y, float z, int p);  // ... and then by (x, y, z)
+    void RotateY(float angle, int p);               // about the vertical axis through the origin
+    void Mirror(bool flipX, bool flipY, bool flipZ);
+    void ReverseFaces();                            // a and c exchanged, edges ab and bc too
+    void ClearVertexTails();                        // normal z and texture u, v become 0
+    // Moves part p so that its minimum corner takes each given coordinate; returns the old
+    // minimum minus the given coordinates (0 for those not given), or 0 for a missing or
+    // empty part.
+    D3DVECTOR MovePartMinTo(int p, std::optional<float> x, std::optional<float> y, std::optional<float> z);
+    void OffsetPart(int p, std::optional<float> dx, std::optional<float> dy, std::optional<float> dz);
+    void GetPartNames(std::vector<QString> &names) const;
+    // Bounds of part p (every part when negative), from plus and minus the largest float.
+    void GetBounds(int p, D3DVECTOR &minimum, D3DVECTOR &maximum) const;
+
     // The byte image: int32 NumFurn, the parts, int32 last material, the table's names.
     int32_t GetStreamSize() const;
     void Write(InfoFurniture::TMemoryCursor &cursor) const;

@@ -67,7 +67,7 @@ TEST(SceneNodes, CachedIndexAccessAndSelection)
     EXPECT_EQ(tree.Count(), 2);
     tree.AddNode(b);
     EXPECT_EQ(tree.Count(), 3);
-    EXPECT_THROW(tree.Select(nullptr), NkBrokenCondition);
+    EXPECT_THROW(tree.CHierarchyTree::Select(nullptr), NkBrokenCondition);  // the document tree ignores none
     EXPECT_THROW(tree.AddData(nullptr), NkBrokenCondition);
 }
 

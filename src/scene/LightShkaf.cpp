@@ -1,0 +1,627 @@
+#include "scene/LightShkaf.h"
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Controler.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Serialization/MemoryCursor.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ImageText.h"
+#include "scene/ModelParts.h"
+#include "scene/SceneEdit.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+bool LightShkaf::LampsSuspended = false;
+bool LightShkaf::RenderAfterPlacement = false;
+
+namespace {
+constexpr float Pi = 3.1415927f;
+
+int32_t LowestFreeIndex()
+{
+    int32_t index = 0;
+    while (LightShkaf::IsLightIndexUsed(index)) ++index;
+    return index;
+}
+
+uintptr_t FreeId(const void *self)
+{
+    uintptr_t id = reinterpret_cast<uintptr_t>(self);
+    while (LightShkaf::IsLampIdUsed(id)) ++id;
+    return id;
+}
+
+D3DVECTOR BoxCentreWorld(CFurnitureAbout *a)
+{
+    D3DVECTOR c{(a->m_vMin.x + a->m_vMax.x) / 2, (a->m_vMin.y + a->m_vMax.y) / 2, (a->m_vMin.z + a->m_vMax.z) / 2};
+    TransformPoint(c, c, a->m_mWorld);
+    return c;
+}
+
+CFurnitureNode *TopOf(CFurnitureTree *tree, CFurnitureNode *node)
+{
+    while (node) {
+        CFurnitureNode *top = tree->GetTopLevelNode(node);
+        if (top == node || !top) return top;
+        node = top;
+    }
+    return nullptr;
+}
+
+void DefaultLight(D3DLIGHT7 &l)
+{
+    l = D3DLIGHT7{};
+    l.dltType = D3DLIGHT_POINT;
+    l.dcvDiffuse = l.dcvSpecular = l.dcvAmbient = {1, 1, 1, 0};
+    l.dvRange = std::sqrt(FLT_MAX);
+    l.dvAttenuation1 = 0.1f;
+    l.dvTheta = Pi / 4;
+    l.dvPhi = Pi / 3;
+}
+}
+
+std::vector<LightShkaf *> &LightShkaf::List()
+{
+    static std::vector<LightShkaf *> lamps;
+    return lamps;
+}
+
+bool LightShkaf::IsLightIndexUsed(int32_t index)
+{
+    return std::any_of(List().begin(), List().end(), [&](const LightShkaf *l) { return l->Index == index; });
+}
+
+bool LightShkaf::IsLampIdUsed(uintptr_t id)
+{
+    return std::any_of(List().begin(), List().end(), [&](const LightShkaf *l) { return l->Id == id; });
+}
+
+bool LightShkaf::IsLampNodeKey(int32_t key)
+{
+    if (key == 0) return false;
+    return std::any_of(List().begin(), List().end(),
+                       [&](const LightShkaf *l) { return l->BodyKey == key || l->TargetKey == key; });
+}
+
+LightShkaf::LightShkaf() : Index(LowestFreeIndex()), Id(FreeId(this)) { DefaultLight(Light); }
+
+LightShkaf::LightShkaf(const LightShkaf &other)
+    : Light(other.Light), Engine(other.Engine), Tree(other.Tree), Index(LowestFreeIndex()),
+      ShowFalloffCone(other.ShowFalloffCone), ShowSpotCone(other.ShowSpotCone), MarkerColour(other.MarkerColour),
+      Reserved{other.Reserved[0], other.Reserved[1]}, ReservedScale(other.ReservedScale),
+      CastShadows(other.CastShadows), MarkersVisible(other.MarkersVisible), Id(FreeId(this))
+{
+}
+
+LightShkaf::~LightShkaf()
+{
+    if (Engine) Engine->RemoveLight(uint32_t(Index));
+}
+
+void LightShkaf::SetEngine(CMyD3DApp *engine, CFurnitureTree *tree)
+{
+    Engine = engine;
+    Tree = tree;
+}
+
+CFurnitureNode *LightShkaf::Node(int32_t key) const { return Tree && key ? Tree->FindNodeByKey(key) : nullptr; }
+
+// ---------------------------------------------------------------- light values
+
+void LightShkaf::SetPosition(float x, float y, float z, bool moveBody)
+{
+    Light.dvPosition = {x, y, z};
+    if (moveBody)
+        if (CFurnitureNode *body = Node(BodyKey)) {
+            body->GetAbout()->m_vPosition = {x, y, z};
+            Tree->ApplyMatrix(TopOf(Tree, body), nullptr);
+        }
+    Apply();
+}
+
+void LightShkaf::SetTarget(float x, float y, float z)
+{
+    Light.dvDirection = {x, y, z};
+    Apply();
+}
+void LightShkaf::SetDiffuse(float r, float g, float b, float a)
+{
+    Light.dcvDiffuse = {r, g, b, a};
+    Apply();
+}
+void LightShkaf::SetSpecular(float r, float g, float b, float a)
+{
+    Light.dcvSpecular = {r, g, b, a};
+    Apply();
+}
+void LightShkaf::SetAmbient(float r, float g, float b, float a)
+{
+    Light.dcvAmbient = {r, g, b, a};
+    Apply();
+}
+void LightShkaf::SetRange(float range)
+{
+    Light.dvRange = range;
+    Apply();
+}
+void LightShkaf::SetFalloff(float falloff)
+{
+    Light.dvFalloff = falloff;
+    Apply();
+}
+void LightShkaf::SetAttenuation(float a0, float a1, float a2)
+{
+    Light.dvAttenuation0 = a0, Light.dvAttenuation1 = a1, Light.dvAttenuation2 = a2;
+    Apply();
+}
+
+void LightShkaf::SetConeAngles(float theta, float phi)
+{
+    Light.dvTheta = theta, Light.dvPhi = phi;
+    if (Engine && ConeDrawing) Engine->Canvas().DeleteMesh(ConeDrawing);
+    ConeDrawing = nullptr;
+    if ((ShowFalloffCone || ShowSpotCone) && TargetKey && Engine) RebuildCone();
+    Apply();
+}
+
+void LightShkaf::SetConeDisplay(bool showFalloff, bool showSpot)
+{
+    ShowFalloffCone = showFalloff, ShowSpotCone = showSpot;
+    if (Engine && ConeDrawing) Engine->Canvas().DeleteMesh(ConeDrawing);
+    ConeDrawing = nullptr;
+    if (Light.dltType != D3DLIGHT_POINT && TargetKey && Engine && (showFalloff || showSpot)) RebuildCone();
+    Apply();
+}
+
+void LightShkaf::Apply()
+{
+    if (!Engine || LampsSuspended) return;
+    D3DLIGHT7 record = Light;
+    if (Light.dltType != D3DLIGHT_POINT) record.dvDirection = Light.dvDirection - Light.dvPosition;
+    Engine->SetLight(uint32_t(Index), record);
+}
+
+void LightShkaf::SetType(int32_t type)
+{
+    Light.dltType = type;
+    if (!Engine || !BodyKey) return;
+    if (type == D3DLIGHT_POINT) {
+        if (CFurnitureNode *target = Node(TargetKey)) Tree->DeleteNode(target);
+        TargetKey = 0;
+        RemoveDrawings();
+    } else {
+        if (!Node(TargetKey)) {
+            Light.dvDirection = {Light.dvPosition.x, Light.dvPosition.y - 1.0f, Light.dvPosition.z};
+            TargetKey = MakeMarker(TargetSize, Light.dvDirection);
+        }
+        if (!LineDrawing) BuildLine();
+        if (ConeDrawing) Engine->Canvas().DeleteMesh(ConeDrawing);
+        ConeDrawing = nullptr;
+        if (ShowFalloffCone || ShowSpotCone) RebuildCone();
+    }
+    Apply();
+}
+
+// ---------------------------------------------------------------- markers and drawings
+
+int32_t LightShkaf::MakeMarker(float size, const D3DVECTOR &at)
+{
+    if (!Tree) return 0;
+    const auto box = MakeBoxObject(size, at.x, at.y, at.z);
+    InsertObject(Tree, box.get(), 0x30008);
+    CFurnitureNode *node = Tree->GetNodeAt(0);
+    if (!node) return 0;
+    node->GetAbout()->m_vPivot = at;
+    ColourLampMarkerAt(0, Engine, Tree);
+    return node->GetKey();
+}
+
+void LightShkaf::RemoveDrawings()
+{
+    if (Engine) {
+        if (LineDrawing) Engine->Canvas().DeleteMesh(LineDrawing);
+        if (ConeDrawing) Engine->Canvas().DeleteMesh(ConeDrawing);
+    }
+    LineDrawing = ConeDrawing = nullptr;
+}
+
+void LightShkaf::BuildLine()
+{
+    if (!Engine) return;
+    CDirect3DCanvas &canvas = Engine->Canvas();
+    canvas.Colour = MarkerColour;
+    LineDrawing = canvas.BeginMesh(0);
+    canvas.Points.push_back(Light.dvPosition);
+    canvas.Points.push_back(Light.dvDirection);
+    canvas.EndMesh();
+}
+
+void LightShkaf::RebuildDirectionLine()
+{
+    RemoveDrawings();
+    if (Light.dltType == D3DLIGHT_POINT) return;
+    RebuildDrawings();
+}
+
+void LightShkaf::RebuildDrawings()
+{
+    RemoveDrawings();
+    BuildLine();
+    if (ShowFalloffCone || ShowSpotCone) RebuildCone();
+}
+
+void LightShkaf::RebuildCone()
+{
+    if (!Engine) return;
+    CDirect3DCanvas &canvas = Engine->Canvas();
+    canvas.Colour = MarkerColour;
+    const D3DVECTOR p = Light.dvPosition, t = Light.dvDirection;
+    if (Light.dltType == D3DLIGHT_SPOT) {
+        ConeDrawing = canvas.BeginMesh(0);
+        if (ShowFalloffCone) DrawCone(p, t, Light.dvPhi, true);
+        if (ShowSpotCone) DrawCone(p, t, Light.dvTheta, true);
+    } else if (Light.dltType == D3DLIGHT_DIRECTIONAL) {
+        ConeDrawing = canvas.BeginMesh(CANVAS_CONSTANT_SIZE);
+        D3DVECTOR q = t;
+        const float length = Length(p - t);
+        if (p.z != t.z && length > 0) q = t + (10.0f / length) * (p - t);
+        DrawCone(t, q, Pi / 12, false);
+        canvas.SetMeshOffset(ConeDrawing, t);
+    } else {
+        return;
+    }
+    canvas.EndMesh();
+}
+
+void LightShkaf::DrawCone(const D3DVECTOR &apex, const D3DVECTOR &end, float angle, bool withRim)
+{
+    std::vector<D3DVECTOR> &points = Engine->Canvas().Points;
+    const D3DVECTOR d = end - apex;
+    const float r = std::tan(angle / 2) * Length(d);
+    D3DVECTOR h{1, 0, 0};
+    if (std::fabs(d.x) > 0.0005f) {
+        const float l = std::sqrt(d.x * d.x + d.z * d.z);
+        h = {d.z / l, 0, -d.x / l};
+        if (h.z < 0) h = -1.0f * h;
+    }
+    const D3DVECTOR r1 = end + r * h, r2 = end - r * h;
+    D3DVECTOR w = Cross(r1 - apex, d);
+    float wl = Length(w);
+    if (std::fabs(wl) < 0.000001f) wl = 1;
+    w = (1 / wl) * w;
+    const D3DVECTOR r3 = end + r * w, r4 = end - r * w;
+    for (const D3DVECTOR &rim : {r1, r2, r3, r4}) {
+        points.push_back(apex);
+        points.push_back(rim);
+    }
+    if (!withRim) return;
+    const D3DVECTOR c = 0.25f * (r1 + r2 + r3 + r4), a = 0.5f * (r1 - r2), b = 0.5f * (r4 - r3);
+    const auto q = [&](int k) {
+        const float t = float(k) * 6.2831855f / 32;
+        return c + std::cos(t) * a + std::sin(t) * b;
+    };
+    for (int k = 0; k < 32; ++k) {
+        points.push_back(k == 0 ? c + a : q(k));
+        points.push_back(q(k + 1));
+    }
+}
+
+void LightShkaf::SyncWithNodes(bool force)
+{
+    if (!force && IsSelected() == 0) return;
+    CFurnitureNode *body = Node(BodyKey);
+    if (!body) return;
+    Light.dvPosition = BoxCentreWorld(body->GetAbout());
+    if (TargetKey) {
+        CFurnitureNode *target = Node(TargetKey);
+        if (!target) return;
+        Light.dvDirection = BoxCentreWorld(target->GetAbout());
+        RebuildDrawings();
+    }
+    Apply();
+}
+
+void LightShkaf::CreateNodes()
+{
+    if (BodyKey || TargetKey) return;
+    BodyKey = MakeMarker(BodySize, Light.dvPosition);
+    if (Light.dltType == D3DLIGHT_POINT) return;
+    TargetKey = MakeMarker(TargetSize, Light.dvDirection);
+    RebuildDrawings();
+}
+
+void LightShkaf::BindNodes(int32_t bodyKey, int32_t targetKey)
+{
+    BodyKey = bodyKey;
+    TargetKey = targetKey;
+    const auto bind = [&](int32_t &key) {
+        if (!key) return true;
+        key = int32_t(Tree->TranslateKey(uint32_t(key)));
+        CFurnitureNode *node = Node(key);
+        if (!node) return false;
+        ColourLampMarker(node, Engine);
+        MarkLampMarkerMeshes(node, Tree);
+        node->GetAbout()->m_Product.name = QStringLiteral("\nLight");
+        return true;
+    };
+    if (!bind(BodyKey) || !bind(TargetKey)) {
+        BodyKey = TargetKey = 0;
+        CreateNodes();
+        return;
+    }
+    // A target without its body (a paste of the target alone) gets a body of its own.
+    if (!BodyKey && TargetKey) BodyKey = MakeMarker(BodySize, Light.dvPosition);
+}
+
+void LightShkaf::DeleteNodes()
+{
+    if (Tree) {
+        std::vector<CFurnitureNode *> remembered;
+        for (int i = 0; i < Tree->Count(); ++i)
+            if (Tree->IsSelectedAt(i)) remembered.push_back(Tree->GetNodeAt(i));
+        Tree->DeselectAll();
+        CFurnitureNode *body = Node(BodyKey), *target = Node(TargetKey);
+        if (body) Tree->Select(body);
+        if (target) Tree->Select(target);
+        Tree->DeleteSelected();
+        for (CFurnitureNode *n : remembered)
+            if (n != body && n != target) Tree->Select(n);
+    }
+    if (Engine) Engine->RemoveLight(uint32_t(Index));
+    RemoveDrawings();
+    BodyKey = TargetKey = 0;
+}
+
+void LightShkaf::SelectPart(int part)
+{
+    const int32_t key = part == 1 ? BodyKey : part == 2 ? TargetKey : 0;
+    CFurnitureNode *node = Node(key);
+    if (!node) return;
+    Tree->DeselectAll();
+    if (Tree->Controller()) Tree->Controller()->Select(nullptr);
+    Tree->Select(node);
+    if (Tree->Controller()) Tree->Controller()->AddToSelection(node->GetAbout());
+}
+
+int LightShkaf::IsSelected() const
+{
+    if (!Tree) return 0;
+    if (CFurnitureNode *body = Node(BodyKey); body && Tree->IsSelected(TopOf(Tree, body))) return 1;
+    if (CFurnitureNode *target = Node(TargetKey); target && Tree->IsSelected(TopOf(Tree, target))) return 2;
+    return 0;
+}
+
+bool LightShkaf::HitTest(int x, int y, bool refuse)
+{
+    if (!Engine) return false;
+    _COMPLEXMESH *picked = Engine->PickMesh(x, y);
+    if (refuse) return false;
+    return picked && (picked == FirstLeafMesh(Node(BodyKey)) || picked == FirstLeafMesh(Node(TargetKey)));
+}
+
+bool LightShkaf::PlacementToolActive() { return GetMouseMode() == 6; }
+
+bool LightShkaf::PlaceAt(int x, int y)
+{
+    if (PlacementClicks == 0 || !PlacementToolActive() || !Engine) return false;
+    if (!Node(BodyKey)) {
+        D3DVECTOR o, d;
+        const CCamera *camera = CCamera::ActiveCamera();
+        Engine->Unproject(float(x), float(y), o, d, camera && camera->m_iProjection == 1);
+        D3DVECTOR p = o;
+        if (camera && camera->m_iProjection == 1) {
+            const D3DVECTOR n = camera->m_vDir;
+            const float denominator = Dot(n, d);
+            if (std::fabs(denominator) > 1e-7f) p = o + (Dot(n, camera->m_vTarget - o) / denominator) * d;
+        } else if (std::fabs(d.y) > 1e-7f) {
+            p = o + (-o.y / d.y) * d;
+        }
+        if (p.y == 0 && camera && camera->m_vDir.y == -1) p.y = 1.95f;
+        Light.dvPosition = Light.dvDirection = p;
+        BodyKey = MakeMarker(BodySize, p);
+        SelectPart(1);
+        if (PlacementClicks == 2) {
+            TargetKey = MakeMarker(TargetSize, p);
+            SelectPart(2);
+        }
+        Apply();
+        if (RenderAfterPlacement) Engine->Render();
+    }
+    --PlacementClicks;
+    return true;
+}
+
+void LightShkaf::ReleasePlacementClick()
+{
+    if (PlacementClicks > 0) --PlacementClicks;
+}
+
+int LightShkaf::OnMouseMove(int, int, uint8_t shift)
+{
+    if (shift & 0x08) SyncWithNodes(false);
+    return 0;
+}
+
+void LightShkaf::UpdateHighlight()
+{
+    for (int32_t key : {BodyKey, TargetKey}) {
+        CFurnitureNode *node = Node(key);
+        if (!node || !Engine) continue;
+        auto *mesh = FirstLeafMesh(node);
+        if (Tree->GetTopLevelNode(node) == node) {
+            if (mesh && GetMouseMode() == 6) Engine->ShowMesh(mesh);
+            ColourLampMarker(node, Engine);
+        } else if (mesh) {
+            Engine->HideMesh(mesh);
+        }
+    }
+}
+
+void LightShkaf::SetMarkersVisible(bool visible)
+{
+    if (visible == bool(MarkersVisible)) return;
+    MarkersVisible = visible;
+    for (int32_t key : {BodyKey, TargetKey}) {
+        CFurnitureNode *node = Node(key);
+        _COMPLEXMESH *mesh = node && Tree->GetTopLevelNode(node) == node ? FirstLeafMesh(node) : nullptr;
+        if (!mesh || !Engine) continue;
+        if (visible) Engine->ShowMesh(mesh);
+        else Engine->HideMesh(mesh);
+    }
+    if (visible) RebuildDirectionLine();
+    else RemoveDrawings();
+}
+
+void LightShkaf::UpdateLampPositions()
+{
+    for (LightShkaf *lamp : List())
+        if (lamp->IsSelected()) lamp->SyncWithNodes(true);
+}
+
+void LightShkaf::ShowAllLamps(bool show)
+{
+    for (LightShkaf *lamp : List())
+        for (int32_t key : {lamp->BodyKey, lamp->TargetKey})
+            if (_COMPLEXMESH *mesh = FirstLeafMesh(lamp->Node(key)); mesh && lamp->Engine) {
+                if (show) lamp->Engine->ShowMesh(mesh);
+                else lamp->Engine->HideMesh(mesh);
+            }
+}
+
+// ---------------------------------------------------------------- marker colouring
+
+void ColourLampMarker(CFurnitureNode *node, CMyD3DApp *engine)
+{
+    if (!node || !engine) return;
+    const auto colour = [&](CFurnitureBrush *b) {
+        auto *mesh = b ? static_cast<_COMPLEXMESH *>(b->m_pMesh) : nullptr;
+        if (!mesh) return;
+        engine->SetMeshColour(mesh, 0, 0, 1);
+        if (mesh->Mesh) {
+            TMaterialElement element;
+            element.Emissive = 0x0000FF;
+            ToMeshMaterial(element, mesh->Mesh->GetMaterial(0));
+        }
+    };
+    if (node->IsChild()) colour(node->GetData());
+    else
+        for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) colour(it.GetBrush());
+}
+
+void ColourLampMarkerAt(int index, CMyD3DApp *engine, CFurnitureTree *tree)
+{
+    if (tree) ColourLampMarker(tree->GetNodeAt(index), engine);
+}
+
+void MarkLampMarkerMeshes(CFurnitureNode *node, CFurnitureTree *tree)
+{
+    if (!node || !tree) return;
+    if (node->IsChild()) tree->SetNodeFlag8(node, true);
+    else
+        for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) tree->SetNodeFlag8(it.GetNode(), true);
+}
+
+// ---------------------------------------------------------------- the lamp image
+
+namespace {
+bool Written(const LightShkaf *lamp, bool selectedOnly) { return !selectedOnly || lamp->IsSelected() != 0; }
+}
+
+int32_t LightsImageSize(bool selectedOnly)
+{
+    int32_t n = 0;
+    for (const LightShkaf *lamp : LightShkaf::List()) n += Written(lamp, selectedOnly);
+    return 4 + LightShkaf::RecordSize * n;
+}
+
+void WriteLights(InfoFurniture::TMemoryCursor &cursor, bool selectedOnly)
+{
+    using SceneImage::Put;
+    Put<int32_t>(cursor, (LightsImageSize(selectedOnly) - 4) / LightShkaf::RecordSize);
+    for (const LightShkaf *lamp : LightShkaf::List()) {
+        if (!Written(lamp, selectedOnly)) continue;
+        cursor.Put(&lamp->Light, sizeof(D3DLIGHT7));
+        Put<uint8_t>(cursor, lamp->ShowFalloffCone);
+        Put<uint8_t>(cursor, lamp->ShowSpotCone);
+        Put<uint8_t>(cursor, lamp->CastShadows);
+        Put<int32_t>(cursor, lamp->BodyKey);
+        Put<int32_t>(cursor, lamp->TargetKey);
+    }
+}
+
+void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnitureTree *tree,
+                const std::vector<int32_t> *onlyBodyKeys)
+{
+    using SceneImage::Get;
+    const int32_t count = Get<int32_t>(cursor) & 0xFFFF;
+    if (std::size_t(count) * LightShkaf::RecordSize > cursor.Remaining()) SceneImage::ThrowDamaged("lamp count");
+    if (tree) tree->ApplyAllMatrices();
+    LightShkaf::RenderAfterPlacement = false;
+    for (int32_t i = 0; i < count; ++i) {
+        D3DLIGHT7 light;
+        cursor.Get(&light, sizeof light);
+        const uint8_t showFalloff = Get<uint8_t>(cursor), showSpot = Get<uint8_t>(cursor), shadows = Get<uint8_t>(cursor);
+        int32_t bodyKey = Get<int32_t>(cursor), targetKey = Get<int32_t>(cursor);
+        if (onlyBodyKeys) {
+            // A paste binds only to markers it brought along.
+            const auto pasted = [&](int32_t key) {
+                return std::find(onlyBodyKeys->begin(), onlyBodyKeys->end(), key) != onlyBodyKeys->end();
+            };
+            if (!pasted(bodyKey)) bodyKey = 0;
+            if (!pasted(targetKey)) targetKey = 0;
+            if (!bodyKey && !targetKey) continue;
+        }
+        if (light.dltType < 1 || light.dltType > 3) light.dltType = D3DLIGHT_POINT;
+        auto lamp = std::make_unique<LightShkaf>();
+        if (engine && tree) lamp->SetEngine(engine, tree);
+        lamp->SetType(light.dltType);
+        lamp->SetDiffuse(light.dcvDiffuse.r, light.dcvDiffuse.g, light.dcvDiffuse.b, light.dcvDiffuse.a);
+        lamp->SetAmbient(light.dcvAmbient.r, light.dcvAmbient.g, light.dcvAmbient.b, light.dcvAmbient.a);
+        lamp->SetSpecular(light.dcvSpecular.r, light.dcvSpecular.g, light.dcvSpecular.b, light.dcvSpecular.a);
+        lamp->SetPosition(light.dvPosition.x, light.dvPosition.y, light.dvPosition.z, false);
+        lamp->SetTarget(light.dvDirection.x, light.dvDirection.y, light.dvDirection.z);
+        lamp->SetRange(light.dvRange);
+        lamp->SetFalloff(light.dvFalloff);
+        lamp->SetAttenuation(light.dvAttenuation0, light.dvAttenuation1, light.dvAttenuation2);
+        lamp->SetConeAngles(light.dvTheta, light.dvPhi);
+        lamp->SetConeDisplay(showFalloff, showSpot);
+        lamp->SetCastShadows(shadows);
+        if (!engine || !tree) continue;
+        if (!LightShkaf::LampsSuspended) {
+            lamp->BindNodes(bodyKey, targetKey);
+            lamp->CreateNodes();
+            lamp->Apply();
+            lamp->UpdateHighlight();
+        }
+        lamp->SetType(lamp->GetType());
+        LightShkaf::List().push_back(lamp.release());
+    }
+    LightShkaf::RenderAfterPlacement = true;
+    if (!LightShkaf::LampsSuspended) LightShkaf::ShowAllLamps(false);
+}
+
+void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree)
+{
+    SceneServices().MemoryLights = [engine](CFurnitureTree *t, InfoFurniture::TMemoryCursor *cursor, int mode,
+                                            bool selectedOnly) -> uint32_t {
+        if (mode == InfoFurniture::MEMORY_COUNT) return uint32_t(LightsImageSize(selectedOnly));
+        if (mode == InfoFurniture::MEMORY_WRITE) {
+            WriteLights(*cursor, selectedOnly);
+            return 0;
+        }
+        ReadLights(*cursor, engine, t);
+        return 0;
+    };
+    if (engine)
+        engine->LampLightIndices = [tree]() {
+            std::vector<int32_t> indices;
+            for (LightShkaf *lamp : LightShkaf::List()) {
+                CFurnitureNode *body = lamp->Tree == tree && lamp->BodyKey ? tree->FindNodeByKey(lamp->BodyKey) : nullptr;
+                if (body && tree->GetTopLevelNode(body) == body) indices.push_back(lamp->Index);
+            }
+            return indices;
+        };
+}

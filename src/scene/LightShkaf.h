@@ -1,0 +1,133 @@
+#pragma once
+// A lamp of the document's scene (`LightShkaf`): one device light with its marker objects in
+// the scene tree (a cube for the body and, for spot and directional lamps, a smaller cube
+// for the target) and its flat drawings on the engine's canvas (the line to the target and
+// the cone display). Every lamp of the process stands in one list, in order of insertion.
+// The lamp image (LGHTSRC layout) keeps the 115-byte record: the 104-byte Direct3D 7 light
+// record (its direction slot holds the target point), three flag bytes and the two marker keys.
+#include "engine/EngineMath.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CMyD3DApp;
+class CFurnitureTree;
+class CFurnitureNode;
+struct _SIMPLEMESH;
+namespace InfoFurniture { class TMemoryCursor; }
+
+class LightShkaf {
+public:
+    static constexpr int RecordSize = 115;
+
+    LightShkaf();
+    // Values, engine and tree of a lamp (for light schemes); no markers, fresh index and id.
+    LightShkaf(const LightShkaf &other);
+    LightShkaf &operator=(const LightShkaf &) = delete;
+    // Frees the engine light slot; markers and drawings stay.
+    ~LightShkaf();
+
+    // The process-wide list; the lamp tools append and remove lamps.
+    static std::vector<LightShkaf *> &List();
+    static bool LampsSuspended;
+    static bool RenderAfterPlacement;
+
+    void SetEngine(CMyD3DApp *engine, CFurnitureTree *tree);
+
+    void SetPosition(float x, float y, float z, bool moveBody);
+    void SetTarget(float x, float y, float z);
+    void SetDiffuse(float r, float g, float b, float a);
+    void SetSpecular(float r, float g, float b, float a);
+    void SetAmbient(float r, float g, float b, float a);
+    void SetRange(float range);
+    void SetFalloff(float falloff);
+    void SetAttenuation(float a0, float a1, float a2);
+    void SetConeAngles(float theta, float phi);
+    void SetConeDisplay(bool showFalloff, bool showSpot);
+    void SetCastShadows(bool on) { CastShadows = on; }
+    void SetType(int32_t type);
+
+    D3DVECTOR GetPosition() const { return Light.dvPosition; }
+    D3DVECTOR GetTarget() const { return Light.dvDirection; }
+    int32_t GetType() const { return Light.dltType; }
+    int32_t GetIndex() const { return Index; }
+    int32_t GetBodyKey() const { return BodyKey; }
+    int32_t GetTargetKey() const { return TargetKey; }
+    bool GetCastShadows() const { return CastShadows; }
+
+    // Pushes the light record to the engine (spot and directional lamps: target - position as
+    // the direction).
+    void Apply();
+    void CreateNodes();
+    void BindNodes(int32_t bodyKey, int32_t targetKey);
+    void DeleteNodes();
+    void SyncWithNodes(bool force);
+    void RebuildDirectionLine();
+    void RebuildCone();
+    // 1 body, 2 target.
+    void SelectPart(int part);
+    // 0, 1 when the body is selected, 2 when the target is.
+    int IsSelected() const;
+    bool HitTest(int x, int y, bool refuse);
+    void SetPlacementClicks(int n) { PlacementClicks = n; }
+    bool PlaceAt(int x, int y);
+    void ReleasePlacementClick();
+    int OnMouseMove(int x, int y, uint8_t shift);
+    void UpdateHighlight();
+    void SetMarkersVisible(bool visible);
+
+    // Every lamp whose markers are selected re-reads its position and target from them.
+    static void UpdateLampPositions();
+    static void ShowAllLamps(bool show);
+    static bool IsLampNodeKey(int32_t key);
+    static bool IsLightIndexUsed(int32_t index);
+    static bool IsLampIdUsed(uintptr_t id);
+    // Whether the light-placement tools take the mouse (the light tool pages or mouse mode 6).
+    static bool PlacementToolActive();
+
+    D3DLIGHT7 Light;
+    CMyD3DApp *Engine = nullptr;
+    CFurnitureTree *Tree = nullptr;
+    int32_t Index = 0;
+    int32_t BodyKey = 0;
+    int32_t TargetKey = 0;
+    float BodySize = 7.0f;
+    float TargetSize = 4.0f;
+    _SIMPLEMESH *LineDrawing = nullptr;
+    _SIMPLEMESH *ConeDrawing = nullptr;
+    uint8_t ShowFalloffCone = 1;
+    uint8_t ShowSpotCone = 1;
+    uint32_t MarkerColour = 255;
+    int32_t Reserved[2] = {0, 0};
+    float ReservedScale = 1.0f;
+    int32_t PlacementClicks = 0;
+    uint8_t CastShadows = 1;
+    uint8_t MarkersVisible = 1;
+    uintptr_t Id = 0;
+
+private:
+    int32_t MakeMarker(float size, const D3DVECTOR &at);
+    void RemoveDrawings();
+    void BuildLine();
+    // The line and, with a cone flag, the cone made anew.
+    void RebuildDrawings();
+    void DrawCone(const D3DVECTOR &apex, const D3DVECTOR &end, float angle, bool withRim);
+    CFurnitureNode *Node(int32_t key) const;
+};
+
+// Marker colouring and marks.
+void ColourLampMarker(CFurnitureNode *node, CMyD3DApp *engine);
+void ColourLampMarkerAt(int index, CMyD3DApp *engine, CFurnitureTree *tree);
+void MarkLampMarkerMeshes(CFurnitureNode *node, CFurnitureTree *tree);
+
+// The lamp image (LGHTSRC): int32 count, then 115 bytes per lamp.
+int32_t LightsImageSize(bool selectedOnly);
+void WriteLights(InfoFurniture::TMemoryCursor &cursor, bool selectedOnly);
+// Makes one lamp per record, bound to the engine and tree (a lamp without them is not kept).
+// A count that does not fit the bytes left is damage (NkDamagedData), before any lamp is made.
+// keys: when given, only lamps whose body key the map holds are made (pasted lamps).
+void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnitureTree *tree,
+                const std::vector<int32_t> *onlyBodyKeys = nullptr);
+// Installs the lamp image as the scene tree's lamp hook and the engine's lamp light indices.
+void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree);

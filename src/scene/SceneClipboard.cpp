@@ -1,0 +1,235 @@
+#include "scene/SceneClipboard.h"
+
+#include "engine/MyD3DApp.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ImageText.h"
+#include "scene/LightShkaf.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <cstring>
+
+using InfoFurniture::MEMORY_COUNT;
+using InfoFurniture::MEMORY_READ;
+using InfoFurniture::MEMORY_WRITE;
+using InfoFurniture::TMemoryCursor;
+using SceneImage::Get;
+using SceneImage::Put;
+
+TClipboardSideImages &ClipboardSideImages()
+{
+    static TClipboardSideImages images;
+    return images;
+}
+
+namespace {
+// Visibility of every scene mesh that is no lamp marker: int32 count, then per mesh the key of
+// its leaf and three int32 flags (visible, casts shadows, receives shadows).
+struct TVisibility {
+    int32_t key, visible, casts, receives;
+};
+
+std::vector<std::pair<CFurnitureNode *, _COMPLEXMESH *>> VisibleMeshes(CFurnitureTree *tree)
+{
+    std::vector<std::pair<CFurnitureNode *, _COMPLEXMESH *>> meshes;
+    for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next())
+        if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh && !b->m_pMesh->Flag8())
+            meshes.emplace_back(it.GetNode(), static_cast<_COMPLEXMESH *>(b->m_pMesh));
+    return meshes;
+}
+
+uint32_t VisibilitySize(CFurnitureTree *tree) { return 4 + 16 * uint32_t(VisibleMeshes(tree).size()); }
+
+void WriteVisibility(CFurnitureTree *tree, TMemoryCursor &cursor)
+{
+    const auto meshes = VisibleMeshes(tree);
+    Put<int32_t>(cursor, int32_t(meshes.size()));
+    for (const auto &[node, mesh] : meshes) {
+        const TVisibility v{node->GetKey(), !mesh->IsHidden, !mesh->NoShadow, 1};
+        cursor.Put(&v, sizeof v);
+    }
+}
+
+std::vector<TVisibility> ReadVisibility(TMemoryCursor &cursor)
+{
+    std::vector<TVisibility> records(std::size_t(SceneImage::ReadCount(cursor, 16, "visibility count")));
+    for (TVisibility &v : records) cursor.Get(&v, sizeof v);
+    return records;
+}
+
+// A side image without its owner: the empty form is written; a read must find it empty.
+uint32_t SideImage(const TClipboardSideImages::THook &hook, CFurnitureTree *tree, TMemoryCursor *cursor, int mode,
+                   bool lengthFirst)
+{
+    if (hook) return hook(tree, cursor, mode);
+    const uint32_t size = lengthFirst ? 8 : 4;
+    if (mode == MEMORY_WRITE) {
+        if (lengthFirst) Put<int32_t>(*cursor, 8);
+        Put<int32_t>(*cursor, 0);
+    } else if (mode == MEMORY_READ) {
+        if (lengthFirst) {
+            const int32_t total = Get<int32_t>(*cursor);
+            if (total < 8 || std::size_t(total - 4) > cursor->Remaining()) SceneImage::ThrowDamaged("bodies of revolution");
+            cursor->Skip(std::size_t(total - 4));  // nothing here can hold them
+        } else if (Get<int32_t>(*cursor) != 0) {
+            SceneImage::ThrowDamaged("project materials without their owner");
+        }
+    }
+    return size;
+}
+
+// Checks the shape of the five images after the OBJECTS image without applying any of them;
+// they must end exactly at the end of the image.
+void CheckSideImages(TMemoryCursor cursor)
+{
+    const uint32_t lamps = Get<uint32_t>(cursor) & 0xFFFF;
+    cursor.Skip(std::size_t(lamps) * LightShkaf::RecordSize);
+    cursor.Skip(16 * std::size_t(SceneImage::ReadCount(cursor, 16, "visibility count")));
+    if (!ClipboardSideImages().ProjectMaterials && Get<int32_t>(cursor) != 0)
+        SceneImage::ThrowDamaged("project materials without their owner");
+    if (ClipboardSideImages().ProjectMaterials) return;  // their owner checks the rest
+    const int32_t total = Get<int32_t>(cursor);
+    if (total < 8) SceneImage::ThrowDamaged("bodies of revolution");
+    cursor.Skip(std::size_t(total - 4));
+    if (!SceneServices().MemoryInfoTree) {
+        Get<uint8_t>(cursor);
+        const int32_t size = Get<int32_t>(cursor);
+        if (size < 0) SceneImage::ThrowDamaged("information tree size");
+        cursor.Skip(std::size_t(size));
+        if (!cursor.AtEnd()) SceneImage::ThrowDamaged("bytes after the last image");
+    }
+}
+}
+
+SceneClipboard::SceneClipboard(CFurnitureTree *tree, CMyD3DApp *app) : Tree(tree), App(app) {}
+
+QByteArray SceneClipboard::CopyImage()
+{
+    const auto &side = ClipboardSideImages();
+    const int64_t size = int64_t(Tree->MemorySize(Options)) + LightsImageSize(true) + VisibilitySize(Tree) +
+                         SideImage(side.ProjectMaterials, Tree, nullptr, MEMORY_COUNT, false) +
+                         SideImage(side.BodiesOfRevolution, Tree, nullptr, MEMORY_COUNT, true) +
+                         MemoryInfoTree(Tree, nullptr, MEMORY_COUNT, 1);
+    NK_CHECK(size <= INT32_MAX);
+    Size = int32_t(size);
+    QByteArray image(Size, 0);
+    TMemoryCursor cursor = TMemoryCursor::ForWrite(image);
+    // The lamps are taken while the selection still stands: writing the objects releases the
+    // controller, not the tree's selection.
+    QByteArray lamps(LightsImageSize(true), 0);
+    TMemoryCursor lampCursor = TMemoryCursor::ForWrite(lamps);
+    WriteLights(lampCursor, true);
+    Tree->WriteObjects(cursor, Options);
+    cursor.Put(lamps.constData(), std::size_t(lamps.size()));
+    WriteVisibility(Tree, cursor);
+    SideImage(side.ProjectMaterials, Tree, &cursor, MEMORY_WRITE, false);
+    SideImage(side.BodiesOfRevolution, Tree, &cursor, MEMORY_WRITE, true);
+    MemoryInfoTree(Tree, &cursor, MEMORY_WRITE, 1);
+    NK_CHECK(cursor.AtEnd());
+    return image;
+}
+
+void SceneClipboard::PasteImage(const QByteArray &image)
+{
+    // Every reader is bounded by the image's real length.
+    TMemoryCursor cursor = TMemoryCursor::ForRead(image);
+    Size = int32_t(image.size());
+    auto &services = SceneServices();
+    if (services.SuspendInfoTrees) services.SuspendInfoTrees();
+    struct TResume {
+        ~TResume()
+        {
+            if (SceneServices().ResumeInfoTrees) SceneServices().ResumeInfoTrees();
+        }
+    } resume;
+
+    Tree->ReadObjects(cursor, CFurnitureTree::FreshKeys, 0);
+    std::vector<CFurnitureNode *> pasted;
+    for (CFurnitureNode *node : Tree->ReadList())
+        if (Tree->GetTopLevelNode(node) == node) pasted.push_back(node);
+    try {
+        CheckSideImages(cursor);
+    } catch (...) {
+        // An inconsistent image: the objects read go again.
+        for (CFurnitureNode *node : pasted) {
+            if (services.RemoveInfoNode) services.RemoveInfoNode(Tree, node->GetKey(), true);
+            const auto release = [&](CFurnitureBrush *b) {
+                if (b && b->m_pMesh && Tree->Engine()) Tree->Engine()->RemoveComplexMesh(b->m_pMesh);
+                if (b) b->m_pMesh = nullptr;
+            };
+            // The iterator walks a whole chain: a leaf is taken alone, a group from its first child.
+            if (node->IsChild()) release(node->GetData());
+            else
+                for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) release(it.GetBrush());
+            Tree->Remove(node, true);
+        }
+        throw;
+    }
+    // Keys of the pasted nodes as the image stored them (lamps and side data name those).
+    std::vector<int32_t> storedKeys;
+    {
+        // The marker keys of the lamp records that this paste renumbered.
+        TMemoryCursor probe = cursor;
+        const uint32_t lamps = Get<uint32_t>(probe) & 0xFFFF;
+        for (uint32_t i = 0; i < lamps; ++i) {
+            probe.Skip(107);
+            for (int k = 0; k < 2; ++k) {
+                const int32_t key = Get<int32_t>(probe);
+                if (key && Tree->HasKeyMapping(uint32_t(key))) storedKeys.push_back(key);
+            }
+        }
+    }
+    ReadLights(cursor, App, Tree, &storedKeys);
+    for (const TVisibility &v : ReadVisibility(cursor)) {
+        if (!Tree->HasKeyMapping(uint32_t(v.key))) continue;  // only the pasted objects
+        CFurnitureNode *leaf = Tree->FindNodeByKey(int32_t(Tree->TranslateKey(uint32_t(v.key))));
+        CFurnitureBrush *b = leaf && leaf->IsChild() ? leaf->GetData() : nullptr;
+        if (!b || !b->m_pMesh || !App) continue;
+        auto *mesh = static_cast<_COMPLEXMESH *>(b->m_pMesh);
+        if (v.visible) App->ShowMesh(mesh);
+        else App->HideMesh(mesh);
+        mesh->NoShadow = !v.casts;
+    }
+    const auto &side = ClipboardSideImages();
+    SideImage(side.ProjectMaterials, Tree, &cursor, MEMORY_READ, false);
+    SideImage(side.BodiesOfRevolution, Tree, &cursor, MEMORY_READ, true);
+    MemoryInfoTree(Tree, &cursor, MEMORY_READ, 1);
+
+    // One undo step brings the pasted objects away again.
+    UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Вставить")));
+    for (CFurnitureNode *node : pasted) Tree->AddUndoNodeCreated(1, node, CFurnitureTree::WholeNode);
+    const auto render = [app = App](UndoRedo::TCAUndoRedo *) {
+        if (app) app->Render();
+    };
+    UndoRedo::EndAddWithHooks(render, render);
+    if (App) App->Render();
+}
+
+void SceneClipboard::Copy()
+{
+    const QByteArray image = CopyImage();
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(InfoFormat), image);
+    const int32_t size = int32_t(image.size());
+    data->setData(QString::fromLatin1(DataFormat), QByteArray(reinterpret_cast<const char *>(&size), 4));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool SceneClipboard::Paste()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QString::fromLatin1(InfoFormat))) return false;
+    const QByteArray image = data->data(QString::fromLatin1(InfoFormat));
+    const QByteArray length = data->data(QString::fromLatin1(DataFormat));
+    int32_t declared = -1;
+    if (length.size() == 4) std::memcpy(&declared, length.constData(), 4);
+    // The stated length must be the data's own.
+    if (declared != int32_t(image.size()))
+        throw NkDamagedData(TranslateText(QStringLiteral("Буфер обмена не содержит объектов сцены !")));
+    PasteImage(image);
+    return true;
+}

@@ -11,8 +11,19 @@
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
+#include <QSurfaceFormat>
 
 #include <utility>
+
+void SetViewSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setVersion(4, 5);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+}
 
 C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QOpenGLWidget(host), host_(host), view_(view)
 {

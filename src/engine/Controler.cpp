@@ -343,6 +343,17 @@ void CControler::RefreshNavigationFrame()
         frame->SizeEnabled[i] = true;
     }
     frame->Enabled = true;
+    // Catalogue products keep their sizes: an article fixes them, except the width of a
+    // product of catalogue type 4.
+    if (CFurnitureTree *tree = CFurnitureTree::Current())
+        for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) {
+            if (!tree->IsSelected(n) || !n->GetInfoNode() || !n->HasAbout())
+                continue;
+            const PRODUCTDESCRIPTION &product = n->GetAbout()->m_Product;
+            std::fill(std::begin(frame->SizeEnabled), std::end(frame->SizeEnabled), product.article.isEmpty());
+            if (!product.article.isEmpty() && product.catalogueType == 4)
+                frame->SizeEnabled[0] = true;
+        }
     AlignFrame(*frame, *c);
 }
 

@@ -181,10 +181,45 @@ CMyD3DApp::~CMyD3DApp()
     ClearDCPaintHandlers();
     if (currentApp == this)
         currentApp = nullptr;
+    if (RenderDialog().App == this)
+        RenderDialog() = TRenderDialogLink();
     TextureManager::ForgetApplication(this);
 }
 
 CMyD3DApp *CMyD3DApp::Current() { return currentApp; }
+
+TRenderDialogLink &RenderDialog()
+{
+    static TRenderDialogLink link;
+    return link;
+}
+
+bool CMyD3DApp::OwnsMesh(const _COMPLEXMESH *mesh) const
+{
+    return std::any_of(owned_.begin(), owned_.end(), [mesh](const auto &p) { return p.get() == mesh; });
+}
+
+void CMyD3DApp::CopySceneFrom(CMyD3DApp *other)
+{
+    // Borrowed meshes are only unlisted; meshes of this application's own stay its own.
+    std::erase_if(SceneMeshes, [this](_COMPLEXMESH *m) { return !OwnsMesh(m); });
+    if (PickResult && !OwnsMesh(PickResult)) {
+        PickResult = nullptr;
+        PickX = PickY = int32_t(0x80000000);
+    }
+    DeferredMeshes.clear();
+    for (auto &light : Lights)
+        light.reset();
+    if (!other || other == this)
+        return;
+    SceneMeshes = other->SceneMeshes;
+    // Light records are small values: copies keep each application the owner of its own.
+    for (size_t i = 0; i < Lights.size() && i < other->Lights.size(); ++i)
+        if (other->Lights[i])
+            Lights[i] = std::make_unique<D3DLIGHT7>(*other->Lights[i]);
+    CapsFlags = other->CapsFlags;
+    TextureManager::ReloadAllTextures(this, other);
+}
 
 void CMyD3DApp::EndUpdate()
 {
@@ -250,7 +285,7 @@ void CMyD3DApp::RemoveSceneMesh(_COMPLEXMESH *mesh)
         PickX = PickY = int32_t(0x80000000);
     }
     std::erase(SceneMeshes, mesh);
-    if (mesh)
+    if (mesh && OwnsMesh(mesh))
         canvas_->DeleteMeshEdges(mesh->Edges);
     std::erase_if(DeferredMeshes, [mesh](const _BLOCKEDOBJECT &b) { return b.Mesh == mesh; });
     std::erase_if(owned_, [mesh](const auto &p) { return p.get() == mesh; });
@@ -451,10 +486,12 @@ void CMyD3DApp::DrawPostponed()
 {
     CollectTransparent = false;
     Device()->SetDepthWrite(false);
+    const bool reflections = std::exchange(ReflectionsOn, false);
     const std::vector<_BLOCKEDOBJECT> deferred = std::move(DeferredMeshes);
     DeferredMeshes.clear();
     for (const _BLOCKEDOBJECT &b : deferred)
         DrawComplexMesh(b.Mesh, &b.Matrix, 1);
+    ReflectionsOn = reflections;
     Device()->SetDepthWrite(true);
 }
 
@@ -469,6 +506,12 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
     const int mode = GetViewRenderMode(uint32_t(ActiveView));
     if (!mesh || !mesh->Mesh || mesh->IsHidden || (mesh->View != -1 && mesh->View != ActiveView) ||
         (pass > 0 && mode != 0))
+        return S_OK;
+    const TRenderDialogLink &dialog = RenderDialog();
+    if (dialog.App == this && dialog.ShowsProgress && dialog.StepMesh && dialog.StepMesh())
+        return S_OK; // the user cancelled the render
+    // Lamp bodies stay out of the render dialog's pictures.
+    if (mesh->IsFlag8 && dialog.App == this)
         return S_OK;
     IRenderDevice &device = *Device();
     D3DMATRIX M = matrix ? *matrix : IdentityMatrix();

@@ -20,6 +20,7 @@
 
 class CCamera;
 class CFurnitureNode;
+class CFurnitureTree;
 class shkaf;
 
 // The hard and open edges of a mesh: edges of one face only, and edges whose two faces meet
@@ -62,6 +63,10 @@ struct _COMPLEXMESH : public ISceneMesh {
     void SetMaterialTexture(int group, const QString &textureName) override;
     void FlipFaces() override;
     void NegateNormals() override;
+    QString GroupName(int group) const override;
+    QString GroupTextureName(int group) const override;
+    int VertexCount() const override;
+    void GetVertexUV(int vertex, float &u, float &v) const override;
 };
 
 // Engine events fired around the render of each view.
@@ -108,6 +113,17 @@ void ToMeshMaterial(const TMaterialElement &element, MeshMaterialData &material)
 // The material key of a mesh material name (the third line of a record of lines).
 QString MaterialKeyOfName(const QString &name);
 
+// The render dialog (a window of the ray tracer) renders the scene in an application of its
+// own and shows a progress window meanwhile; the views step that progress once per drawn
+// mesh. Empty while no render dialog exists.
+struct TRenderDialogLink {
+    CMyD3DApp *App = nullptr;    // the dialog's application
+    bool ShowsProgress = false;  // its progress window is shown
+    // Advances the progress by one element; true when the user has cancelled.
+    std::function<bool()> StepMesh;
+};
+TRenderDialogLink &RenderDialog();
+
 class CMyD3DApp : public CD3DApplication, public ISceneEngine {
 public:
     CMyD3DApp();
@@ -136,6 +152,11 @@ public:
     std::vector<_BLOCKEDOBJECT> DeferredMeshes;
     uint32_t CapsFlags = 0;
     std::vector<_COMPLEXMESH *> SceneMeshes;
+    // The scene tree this application draws (BindFurnitureTree sets it); none at first.
+    CFurnitureTree *Tree = nullptr;
+    // Shadows and mirror reflections are drawn (their renderers read the switches).
+    bool ShadowsOn = false;
+    bool ReflectionsOn = false;
     // The main window's camera light switch: light 7 follows the eye of the drawn view.
     bool CameraLightOn = false;
     // Frames and captions of the views (cleared while a screenshot is taken).
@@ -164,8 +185,14 @@ public:
     void AddEngineEvent(EE_Unknown *event) { EngineEvents.push_back(event); }
     void SetLight(uint32_t index, const D3DLIGHT7 &light);
     void RemoveLight(uint32_t index);
-    void BeginInteractiveMotion() {}
-    void EndInteractiveMotion() {}
+    void BeginInteractiveMotion() override {}
+    void EndInteractiveMotion() override {}
+    void EnableShadows(bool on) { ShadowsOn = on; }
+    void EnableReflections(bool on) { ReflectionsOn = on; }
+    // The render dialog's application draws the scene of another one: the scene meshes are
+    // shared (listed here, owned there), the lights and capability bits copied, the textures
+    // made for this application. None detaches: the borrowed list is forgotten.
+    void CopySceneFrom(CMyD3DApp *other);
 
     // Scene meshes. The application owns the records; removing one forgets the pick cache
     // when it held that mesh.
@@ -178,8 +205,9 @@ public:
     void SetMeshColour(ISceneMesh *mesh, float red, float green, float blue) override;
     void UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part);
     void RemoveAllComplexMeshes();
-    void HideMesh(_COMPLEXMESH *mesh);
-    void ShowMesh(_COMPLEXMESH *mesh);
+    // Through the scene tree's interface too (the information tree hides and shows leaves).
+    void HideMesh(ISceneMesh *mesh) override;
+    void ShowMesh(ISceneMesh *mesh) override;
     bool IsSceneMesh(const ISceneMesh *mesh) const;
     HRESULT BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part);
     HRESULT ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part);
@@ -277,6 +305,7 @@ private:
     void PaintFrameAndCaption(QPainter &painter, uint32_t view, bool active);
     CCamera *ActiveViewCamera() const;
     std::vector<std::unique_ptr<_COMPLEXMESH>> owned_;
+    bool OwnsMesh(const _COMPLEXMESH *mesh) const;
     // Lives as long as the application: the drawings hold no device resources.
     std::unique_ptr<CDirect3DCanvas> canvas_;
     std::array<bool, MaxViews> snapshots_{};

@@ -3,23 +3,18 @@
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
+#include "engine/NodeMaterials.h"
+#include "engine/TextureManager.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "scene/HierarchyTree.h"
+#include "scene/NodeObjects.h"
 
 #include <algorithm>
 #include <map>
 
 namespace {
-bool IsExcluded(CFurnitureTree &tree, CFurnitureNode *node)
-{
-    for (int i = 0; i < tree.m_NodeArray.Count(); ++i)
-        if (tree.m_NodeArray[i] == node)
-            return true;
-    return false;
-}
-
 CFurnitureNode *FindIn(CFurnitureNode *first, const _COMPLEXMESH *mesh)
 {
     for (CFurnitureNode *n = first; n; n = n->GetNext()) {
@@ -37,12 +32,98 @@ CFurnitureNode *FindIn(CFurnitureNode *first, const _COMPLEXMESH *mesh)
 
 CFurnitureNode *FindNodeByMesh(CFurnitureTree &tree, const _COMPLEXMESH *mesh)
 {
-    return mesh ? FindIn(tree.GetFirst(), mesh) : nullptr;
+    auto *app = dynamic_cast<CMyD3DApp *>(tree.Engine());
+    if (!mesh || (app && !app->IsSceneMesh(mesh)))
+        return nullptr;
+    return FindIn(tree.GetFirst(), mesh);
+}
+
+bool IsMeshOfDrawExcluded(CFurnitureTree &tree, const CD3DMesh *mesh)
+{
+    if (!mesh)
+        return false;
+    for (int i = 0; i < tree.m_NodeArray.Count(); ++i) {
+        std::vector<CFurnitureNode *> leaves;
+        CollectLeaves(tree.m_NodeArray[i], leaves);
+        for (CFurnitureNode *leaf : leaves)
+            if (CFurnitureBrush *data = leaf->GetData(); data && data->m_pMesh &&
+                                                         static_cast<_COMPLEXMESH *>(data->m_pMesh)->Mesh.get() == mesh)
+                return true;
+    }
+    return false;
+}
+
+void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMaterials, uint32_t flags)
+{
+    if (!node || tree.NoEngineMeshes())
+        return;
+    if (!node->IsChild()) {
+        for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext())
+            RebuildNodeMesh(tree, child, keepMaterials, flags);
+        return;
+    }
+    CFurnitureBrush *data = node->GetData();
+    if (!data || ((flags & 0x4) && data->m_pMesh))
+        return;
+    ISceneEngine *engine = tree.Engine();
+    auto *app = dynamic_cast<CMyD3DApp *>(engine);
+    ISceneMesh *old = data->m_pMesh;
+    // The material groups of the old mesh, copied aside before it goes.
+    std::vector<MeshMaterialData> groups;
+    if (auto *oldEntry = app ? static_cast<_COMPLEXMESH *>(old) : nullptr; oldEntry && oldEntry->Mesh) {
+        const CD3DMesh &m = *oldEntry->Mesh;
+        groups.assign(m.Materials.begin(), m.Materials.begin() + std::min<size_t>(m.MaterialCount, m.Materials.size()));
+    }
+    bool visible = true;
+    if (engine && old) {
+        void *info = node->GetInfoNode();
+        visible = !info || !SceneServices().IsInfoVisible || SceneServices().IsInfoVisible(info);
+        engine->RemoveComplexMesh(old);
+    }
+    data->m_pMesh = engine ? engine->AddComplexMesh(*data->pData, data->m_uFlags | 5) : nullptr;
+    auto *entry = app ? static_cast<_COMPLEXMESH *>(data->m_pMesh) : nullptr;
+    if (data->m_pMesh && !visible)
+        engine->HideMesh(data->m_pMesh);
+    CFurnitureAbout &about = *node->GetAbout();
+    if (about.m_bKind & CFurnitureAbout::KindFlipped)
+        FlipNodeNormals(node);
+    if (keepMaterials && old && entry) {
+        CD3DMesh &mesh = *entry->Mesh;
+        for (size_t j = 0; j < groups.size() && j < mesh.MaterialCount && j < mesh.Materials.size(); ++j) {
+            MeshMaterialData &target = mesh.Materials[j];
+            // The faces stay those of the new mesh (the old lists may name vertices it does
+            // not have); textures are counted for the application that draws them.
+            MeshMaterialData kept = groups[j];
+            kept.IndexCount = target.IndexCount;
+            kept.Indices = std::move(target.Indices);
+            kept.SavedIndices = std::move(target.SavedIndices);
+            kept.SavedIndexCount = target.SavedIndexCount;
+            if (!target.TextureName.isEmpty())
+                TextureManager::ReleaseTexture(target.TextureName, app);
+            target = std::move(kept);
+            if (!target.TextureName.isEmpty() && Succeeded(TextureManager::CreateTexture(target.TextureName, app)))
+                TextureManager::RestoreTexture(target.TextureName, app);
+        }
+        mesh.MarkChanged();
+    }
+    CFurnitureNode *top = tree.GetTopLevelNode(node);
+    if (top == node)
+        tree.ApplyMatrix(top, nullptr);
+    if (engine && data->m_pMesh) {
+        engine->RebindComplexMesh(data->m_pMesh, top);
+        if (top)
+            engine->SetMeshColour(data->m_pMesh, top->GetAbout()->m_vColour.x, top->GetAbout()->m_vColour.y,
+                                  top->GetAbout()->m_vColour.z);
+    }
+    if (keepMaterials && app) {
+        ApplyNodeCatalogueMaterials(*app, node, true);
+        ApplyNodeCatalogueMaterials(*app, node, false);
+    }
 }
 
 void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const D3DMATRIX *parent, int pass)
 {
-    if (!node || !node->HasAbout() || IsExcluded(tree, node))
+    if (!node || !node->HasAbout() || IsDrawExcluded(tree, node))
         return;
     CFurnitureAbout &about = *node->GetAbout();
     about.UpdateMatrix();
@@ -104,6 +185,7 @@ void DrawSelectionBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node
 
 void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree)
 {
+    app.Tree = tree;
     if (!tree) {
         app.DrawScene = nullptr;
         app.IsMeshSelected = nullptr;

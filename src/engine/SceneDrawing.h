@@ -1,11 +1,14 @@
 #pragma once
 // The scene tree drawn by the application: the walk over the tree's nodes with view culling,
 // world matrices and selection frames, and the tree's answers the picking needs.
+#include <cstdint>
+
 class CMyD3DApp;
 class CFurnitureTree;
 class CFurnitureNode;
 struct D3DMATRIX;
 struct _COMPLEXMESH;
+class CD3DMesh;
 
 // The application draws the tree's nodes and asks the tree which meshes are selected.
 // None unbinds.
@@ -17,5 +20,12 @@ void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const 
 void DrawSelectionBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const D3DMATRIX *matrix);
 // Turns over the vertex normals of the leaf, or of every leaf under a group.
 void FlipNodeNormals(CFurnitureNode *node);
-// The leaf whose content holds the scene mesh, or none.
+// The leaf whose content holds the scene mesh, or none (also when the tree's application
+// no longer lists the mesh).
 CFurnitureNode *FindNodeByMesh(CFurnitureTree &tree, const _COMPLEXMESH *mesh);
+// Whether the mesh is drawn by a leaf that is, or lies under, a node left out of drawing.
+bool IsMeshOfDrawExcluded(CFurnitureTree &tree, const CD3DMesh *mesh);
+// Builds the engine mesh of the leaf, or of every leaf under a group, afresh from its
+// multi-part object (flag 0x4: only leaves without a mesh). With keepMaterials the material
+// groups the old mesh had, and then the catalogue materials by name, are taken over.
+void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMaterials, uint32_t flags);

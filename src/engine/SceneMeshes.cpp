@@ -2,10 +2,12 @@
 // and the materials they take from the object, the catalogue or the project list.
 #include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
+#include "engine/SceneDrawing.h"
 #include "engine/TextureManager.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
 #include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
 #include "scene/HierarchyTree.h"
 #include "scene/Shkaf.h"
 
@@ -149,7 +151,38 @@ void _COMPLEXMESH::NegateNormals()
     Mesh->MarkChanged();
 }
 
+QString _COMPLEXMESH::GroupName(int group) const
+{
+    return Mesh && group >= 0 && size_t(group) < Mesh->Materials.size() ? Mesh->Materials[size_t(group)].Name : QString();
+}
+
+QString _COMPLEXMESH::GroupTextureName(int group) const
+{
+    return Mesh && group >= 0 && size_t(group) < Mesh->Materials.size() ? Mesh->Materials[size_t(group)].TextureName
+                                                                          : QString();
+}
+
+int _COMPLEXMESH::VertexCount() const { return Mesh ? int(Mesh->VertexCount()) : 0; }
+
+void _COMPLEXMESH::GetVertexUV(int vertex, float &u, float &v) const
+{
+    if (!Mesh || vertex < 0 || size_t(vertex) >= Mesh->Vertices.size())
+        return;
+    u = Mesh->Vertices[size_t(vertex)].tu;
+    v = Mesh->Vertices[size_t(vertex)].tv;
+}
+
 // -- building
+
+namespace {
+// Texture coordinates that were never made: vertices 0, 1 and the last one all at (0, 0).
+bool Unmapped(const Obj &part)
+{
+    const auto &vs = part.vertices;
+    auto zero = [](const ObjVertex &v) { return v.u == 0 && v.v == 0; };
+    return !vs.empty() && zero(vs[0]) && zero(vs[std::min<size_t>(1, vs.size() - 1)]) && zero(vs.back());
+}
+}
 
 HRESULT CMyD3DApp::BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part)
 {
@@ -281,9 +314,7 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
     entry->Edges = Canvas().AddMeshEdges(&object.parts[0], flags & ~0x8u, entry->Mesh.get());
     entry->TextureStates.resize(entry->Mesh->MaterialCount);
     _COMPLEXMESH *added = AddSceneMesh(std::move(entry));
-    const auto &vs = object.parts[0].vertices;
-    auto unmapped = [](const ObjVertex &v) { return v.u == 0 && v.v == 0; };
-    if (unmapped(vs[0]) && unmapped(vs[std::min<size_t>(1, vs.size() - 1)]) && unmapped(vs.back()))
+    if (Unmapped(object.parts[0]))
         MapAllTextures(added);
     for (TEXTURESTATE &state : added->TextureStates) {
         const uint8_t spare = state.SpareFlag;
@@ -328,6 +359,13 @@ void CMyD3DApp::UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part)
         entry->Source->parts[0].materials = p.materials;
     }
     ApplyPartMaterials(&mesh, object, part);
+    mesh.MarkChanged();
+    if (Unmapped(object->parts[0]))
+        MapAllTextures(entry);
+    // The object's box in the tree follows the new shape.
+    if (Tree)
+        if (CFurnitureNode *top = Tree->GetTopLevelNode(FindNodeByMesh(*Tree, entry)))
+            Tree->UpdateNodeBounds(top);
 }
 
 void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)
@@ -348,16 +386,16 @@ void CMyD3DApp::RemoveAllComplexMeshes()
         RemoveSceneMesh(SceneMeshes.back());
 }
 
-void CMyD3DApp::HideMesh(_COMPLEXMESH *mesh)
+void CMyD3DApp::HideMesh(ISceneMesh *mesh)
 {
     if (mesh)
-        mesh->IsHidden = true;
+        static_cast<_COMPLEXMESH *>(mesh)->IsHidden = true;
 }
 
-void CMyD3DApp::ShowMesh(_COMPLEXMESH *mesh)
+void CMyD3DApp::ShowMesh(ISceneMesh *mesh)
 {
     if (mesh)
-        mesh->IsHidden = false;
+        static_cast<_COMPLEXMESH *>(mesh)->IsHidden = false;
 }
 
 bool CMyD3DApp::IsSceneMesh(const ISceneMesh *mesh) const

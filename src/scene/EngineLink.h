@@ -44,6 +44,12 @@ public:
     // Reverses the winding of every triangle (the faces of a mirrored object).
     virtual void FlipFaces() = 0;
     virtual void NegateNormals() = 0;
+    // Names of a material group (empty when none) and the texture coordinates of the mesh's
+    // vertices, which gathering nodes into one object takes over.
+    virtual QString GroupName(int) const { return {}; }
+    virtual QString GroupTextureName(int) const { return {}; }
+    virtual int VertexCount() const { return 0; }
+    virtual void GetVertexUV(int, float &u, float &v) const { u = v = 0; }
 };
 
 class ISceneEngine {

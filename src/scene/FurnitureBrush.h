@@ -20,6 +20,9 @@ public:
 
     // Box and pivot of the description from the engine mesh, else from the first part.
     void UpdateAbout(CFurnitureAbout &about) const;
+    // With an engine mesh: the first part's material groups take the mesh groups' names, and
+    // the material table is rebuilt from them, keeping the settings of entries of the same name.
+    void SyncMaterialTable();
 
     // The leaf stream: the multi-part object, the flags, the smoothing groups of every part.
     int32_t StreamSize() const;

@@ -475,6 +475,11 @@ protected:
         app.SetDevice(&device);
         device.Opened = true;
     }
+    // The resolver must not outlive the folder it looks in (later tests build textures too).
+    void TearDown() override
+    {
+        TextureManager::SetPathResolver([](const QString &) { return QStringLiteral("-1"); });
+    }
     QTemporaryDir dir;
     RecordingDevice device;
     CMyD3DApp app;

@@ -349,8 +349,13 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
 void GLRenderDevice::Upload(CD3DMesh &mesh)
 {
     auto *buffers = dynamic_cast<GLMeshBuffers *>(mesh.Device.get());
+    // Vertex arrays belong to one context: a mesh drawn by another application's device
+    // (the render dialog's copy of the scene) gets buffers of this device.
+    if (buffers && buffers->owner.lock() != shared_)
+        buffers = nullptr;
     if (!buffers) {
         auto made = std::make_unique<GLMeshBuffers>();
+        made->owner = shared_;
         glGenVertexArrays(1, &made->vao);
         glGenBuffers(1, &made->vbo);
         glGenBuffers(1, &made->ibo);
@@ -519,6 +524,12 @@ QImage GLRenderDevice::ViewImage(int view)
     if (selected_ >= 0)
         SelectView(selected_);
     return image;
+}
+
+bool GLRenderDevice::SharesWith(QOpenGLContext *other) const
+{
+    // areSharing does not accept a missing context.
+    return context_ && other && QOpenGLContext::areSharing(context_, other);
 }
 
 unsigned GLRenderDevice::ViewTexture(int view) const

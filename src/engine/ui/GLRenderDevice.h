@@ -54,6 +54,8 @@ public:
     QImage ViewImage(int view);
     // The texture holding a view's picture, for a widget of the same share group; 0 if none.
     unsigned ViewTexture(int view) const;
+    // Whether a context can use the device's textures (false for none, or with no device).
+    bool SharesWith(QOpenGLContext *other) const;
     // Called by Present: the host shows the view's picture.
     std::function<void(int view)> OnPresent;
     // Whether glClipControl gives the depth range 0..1 (else the shader maps it).

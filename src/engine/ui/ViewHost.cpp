@@ -11,6 +11,19 @@
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
+#include <QSurfaceFormat>
+
+#include <utility>
+
+void SetViewSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setVersion(4, 5);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+}
 
 C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QOpenGLWidget(host), host_(host), view_(view)
 {
@@ -49,11 +62,23 @@ void C3DViewWidget::initializeGL()
 void C3DViewWidget::paintGL()
 {
     GLRenderDevice &device = host_->Device();
-    const unsigned texture = device.ViewTexture(view_);
-    const bool shared = QOpenGLContext::areSharing(context(), QOpenGLContext::globalShareContext()) && texture;
+    // The view's picture is a texture of the device's context. A program that did not turn
+    // on Qt::AA_ShareOpenGLContexts gives the widgets contexts of their own: the picture then
+    // comes over as an image, read before painting starts (reading switches contexts).
+    const bool shared = device.SharesWith(context());
+    const unsigned texture = shared ? device.ViewTexture(view_) : 0;
+    QImage picture;
+    if (!shared) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qWarning("3D views: OpenGL contexts are not shared (Qt::AA_ShareOpenGLContexts is off); "
+                     "the views copy their pictures through memory");
+        picture = device.ViewImage(view_);
+        makeCurrent();
+    }
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (shared) {
+    if (texture) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glUseProgram(program_);
@@ -65,11 +90,8 @@ void C3DViewWidget::paintGL()
         glUseProgram(0);
     }
     QPainter painter(this);
-    if (!shared) {
-        // Contexts that do not share: the picture comes over as an image.
-        painter.drawImage(0, 0, device.ViewImage(view_));
-        makeCurrent();
-    }
+    if (!picture.isNull())
+        painter.drawImage(0, 0, picture);
     RECT band;
     if (host_->Application() && CameraZoomBand(band) && host_->Application()->ActiveView == view_) {
         const RECT r = host_->Application()->Views[size_t(view_)].Rect;

@@ -13,6 +13,11 @@
 class CMyD3DApp;
 class C3DViewHost;
 
+// The default surface format the views need (OpenGL 4.5 core, 24-bit depth, 8-bit stencil);
+// set before the QApplication is created, together with Qt::AA_ShareOpenGLContexts so the
+// views show their pictures without copies.
+void SetViewSurfaceFormat();
+
 class C3DViewWidget : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core {
     Q_OBJECT
 public:

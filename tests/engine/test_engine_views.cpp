@@ -443,8 +443,7 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS(); // listing needs no display
-    SetViewSurfaceFormat();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareViewContexts();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/Shaders.h"
 
 #include <QGuiApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -23,6 +24,12 @@ void SetViewSurfaceFormat()
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
+}
+
+void PrepareViewContexts()
+{
+    SetViewSurfaceFormat();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QOpenGLWidget(host), host_(host), view_(view)

@@ -17,6 +17,8 @@ class C3DViewHost;
 // set before the QApplication is created, together with Qt::AA_ShareOpenGLContexts so the
 // views show their pictures without copies.
 void SetViewSurfaceFormat();
+// The default surface format and shared contexts that the views want; call before QApplication exists.
+void PrepareViewContexts();
 
 class C3DViewWidget : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core {
     Q_OBJECT

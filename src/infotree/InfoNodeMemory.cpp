@@ -230,62 +230,10 @@ void TInfoFurnitureNode::MemoryMaster(TInfoMemory &m)
 
 uint32_t TInfoFurnitureNode::MemorySubBlocks(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return MemoryBlock(cursor, mode, options, "TBlocksInfoMemory", 0, [&](TInfoMemory &m) {
-        const auto &blocks = SubBlockList();
-        if (!m.Reading()) {
-            // The registered owners' blocks, then the kept blocks of owners this build lacks.
-            uint32_t count = 0;
-            for (TInfoNodeSubBlock *b : blocks)
-                if (b->Memory(nullptr, MEMORY_COUNT, options) != 0) ++count;
-            for (const auto &kept : FKeptSubBlocks)
-                if (!FindSubBlock(kept.first)) ++count;
-            m.Field(count);
-            for (TInfoNodeSubBlock *b : blocks) {
-                uint32_t size = b->Memory(nullptr, MEMORY_COUNT, options);
-                if (size == 0) continue;
-                QString name = b->Name;
-                m.Field(size);
-                m.String(name);
-                if (m.Writing()) {
-                    const unsigned char *start = cursor->Pos();
-                    b->Memory(cursor, MEMORY_WRITE, options);
-                    NK_CHECK_TEXT(cursor->Pos() == start + size, "Written == Counted");
-                }
-                m.Add(size);
-            }
-            for (const auto &kept : FKeptSubBlocks) {
-                if (FindSubBlock(kept.first)) continue;
-                uint32_t size = static_cast<uint32_t>(kept.second.size());
-                QString name = kept.first;
-                m.Field(size);
-                m.String(name);
-                if (m.Writing()) cursor->Put(kept.second.constData(), size);
-                m.Add(size);
-            }
-            return;
-        }
-        FKeptSubBlocks.clear();
-        uint32_t count = 0;
-        m.Field(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t size = 0;
-            QString name;
-            m.Field(size);
-            m.String(name);
-            cursor->Need(size);
-            unsigned char *payload = cursor->Pos();
-            if (TInfoNodeSubBlock *b = FindSubBlock(name)) {
-                TCursorLimit limit(*cursor, size);
-                b->Memory(cursor, MEMORY_READ, options);
-            } else {
-                FKeptSubBlocks.emplace_back(name, QByteArray(reinterpret_cast<const char *>(payload), size));
-            }
-            // Every sub-block ends at its stored size, whatever its reader consumed.
-            cursor->SetPos(payload);
-            cursor->Skip(size);
-            m.Add(size);
-        }
-    });
+    // The registered owners' blocks, then the kept blocks of owners this build lacks.
+    const auto &list = SubBlockList();
+    const std::vector<TBlockInfoMemory *> blocks(list.begin(), list.end());
+    return MemorySubBlockContainer(cursor, mode, options, blocks, &FKeptSubBlocks);
 }
 
 // ---------------------------------------------------------------- masked change serializer

@@ -217,13 +217,27 @@ TBlockInfoMemory *TBlocksInfoMemory::Find(const QString &name) const
 
 uint32_t TBlocksInfoMemory::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
+    return MemorySubBlockContainer(cursor, mode, options, FBlocks);
+}
+
+uint32_t MemorySubBlockContainer(TMemoryCursor *cursor, int mode, uint32_t options,
+                                 const std::vector<TBlockInfoMemory *> &blocks, TKeptSubBlocks *kept)
+{
+    const auto find = [&](const QString &name) -> TBlockInfoMemory * {
+        for (TBlockInfoMemory *b : blocks)
+            if (b->Name == name) return b;
+        return nullptr;
+    };
     return MemoryBlock(cursor, mode, options, "TBlocksInfoMemory", 0, [&](TInfoMemory &m) {
         if (!m.Reading()) {
             uint32_t count = 0;
-            for (TBlockInfoMemory *b : FBlocks)
+            for (TBlockInfoMemory *b : blocks)
                 if (b->Memory(nullptr, MEMORY_COUNT, options) != 0) ++count;
+            if (kept)
+                for (const auto &k : *kept)
+                    if (!find(k.first)) ++count;
             m.Field(count);
-            for (TBlockInfoMemory *b : FBlocks) {
+            for (TBlockInfoMemory *b : blocks) {
                 uint32_t size = b->Memory(nullptr, MEMORY_COUNT, options);
                 if (size == 0) continue;
                 QString name = b->Name;
@@ -231,14 +245,24 @@ uint32_t TBlocksInfoMemory::Memory(TMemoryCursor *cursor, int mode, uint32_t opt
                 m.String(name);
                 if (m.Writing()) {
                     unsigned char *start = cursor->Pos();
-                    m.Add(b->Memory(cursor, mode, options));
+                    b->Memory(cursor, mode, options);
                     NK_CHECK_TEXT(cursor->Pos() == start + size, "Written == Counted");
-                } else {
+                }
+                m.Add(size);
+            }
+            if (kept)
+                for (const auto &k : *kept) {
+                    if (find(k.first)) continue;
+                    uint32_t size = static_cast<uint32_t>(k.second.size());
+                    QString name = k.first;
+                    m.Field(size);
+                    m.String(name);
+                    if (m.Writing()) cursor->Put(k.second.constData(), size);
                     m.Add(size);
                 }
-            }
             return;
         }
+        if (kept) kept->clear();
         uint32_t count = 0;
         m.Field(count);
         for (uint32_t i = 0; i < count; ++i) {
@@ -248,9 +272,11 @@ uint32_t TBlocksInfoMemory::Memory(TMemoryCursor *cursor, int mode, uint32_t opt
             m.String(name);
             cursor->Need(size);
             unsigned char *payload = cursor->Pos();
-            if (TBlockInfoMemory *b = Find(name)) {
+            if (TBlockInfoMemory *b = find(name)) {
                 TCursorLimit limit(*cursor, size);
                 m.Add(b->Memory(cursor, mode, options));
+            } else if (kept) {
+                kept->emplace_back(name, QByteArray(reinterpret_cast<const char *>(payload), size));
             }
             // A known sub-block ends exactly at its stored size; an unknown one is skipped by it.
             cursor->SetPos(payload);

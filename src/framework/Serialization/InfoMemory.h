@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace InfoFurniture {
@@ -174,6 +175,16 @@ public:
 private:
     QByteArray FLatin1;
 };
+
+// Sub-blocks of names no serializer claims, kept as read so that they can be written again.
+using TKeptSubBlocks = std::vector<std::pair<QString, QByteArray>>;
+
+// The container block "TBlocksInfoMemory" over a list of sub-block serializers: each one that
+// counts more than 0 bytes is written with its size and name; a reader hands every known
+// sub-block a cursor bounded by its size and ends it at that size. Unknown sub-blocks are skipped,
+// or, when `kept` is given, collected there on reading and written again after the known ones.
+uint32_t MemorySubBlockContainer(TMemoryCursor *cursor, int mode, uint32_t options,
+                                 const std::vector<TBlockInfoMemory *> &blocks, TKeptSubBlocks *kept = nullptr);
 
 // A registry of sub-block serializers written as one block; a reader skips the sub-blocks
 // whose names it does not know. It does not own the serializers.

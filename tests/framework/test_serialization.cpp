@@ -201,6 +201,28 @@ TEST(BlockSerialization, ContainerSkipsUnknownAndEmpty)
     EXPECT_TRUE(r.AtEnd());
 }
 
+TEST(BlockSerialization, ContainerKeepsUnknownSubBlocksForRewriting)
+{
+    TCounter a(QStringLiteral("A"), 1), b(QStringLiteral("B"), 2);
+    const std::vector<TBlockInfoMemory *> both{&a, &b};
+    QByteArray data(MemorySubBlockContainer(nullptr, MEMORY_COUNT, 0, both), 0);
+    TMemoryCursor w = TMemoryCursor::ForWrite(data);
+    MemorySubBlockContainer(&w, MEMORY_WRITE, 0, both);
+
+    // A reader that knows only A keeps B's bytes and writes them again unchanged.
+    TCounter onlyA(QStringLiteral("A"), 0);
+    const std::vector<TBlockInfoMemory *> known{&onlyA};
+    TKeptSubBlocks kept;
+    TMemoryCursor r = TMemoryCursor::ForRead(data);
+    MemorySubBlockContainer(&r, MEMORY_READ, 0, known, &kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].first, QStringLiteral("B"));
+    QByteArray again(MemorySubBlockContainer(nullptr, MEMORY_COUNT, 0, known, &kept), 0);
+    TMemoryCursor w2 = TMemoryCursor::ForWrite(again);
+    MemorySubBlockContainer(&w2, MEMORY_WRITE, 0, known, &kept);
+    EXPECT_EQ(again, data);
+}
+
 TEST(BlockSerialization, DamagedImagesNeverReadOutside)
 {
     TSample s;

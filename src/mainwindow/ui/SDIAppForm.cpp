@@ -677,16 +677,22 @@ void TSDIAppForm::CopyClick()
     Command("BtnPaste")->setEnabled(true);
 }
 
-void TSDIAppForm::PasteClick()
+void TSDIAppForm::RunSceneCommand(const std::function<void()> &command)
 {
     if (!FD3DApp) return;
+    // A damaged clipboard image or a failing undo stack is reported; the scene stays usable.
     try {
-        FSceneClipboard->Paste();
+        command();
     } catch (const NkError &e) {
         ShowFileMessage(e.Message());
     }
     FD3DApp->Render();
     UpdateEditCommands();
+}
+
+void TSDIAppForm::PasteClick()
+{
+    RunSceneCommand([this] { FSceneClipboard->Paste(); });
 }
 
 void TSDIAppForm::BtnGroupClick()
@@ -705,26 +711,12 @@ void TSDIAppForm::BtnUngroupClick()
 
 void TSDIAppForm::UndoMenuClick()
 {
-    if (!FD3DApp) return;
-    try {
-        UndoRedo::Undo();
-    } catch (const NkError &e) {
-        ShowFileMessage(e.Message());
-    }
-    FD3DApp->Render();
-    UpdateEditCommands();
+    RunSceneCommand([] { UndoRedo::Undo(); });
 }
 
 void TSDIAppForm::RedoMenuClick()
 {
-    if (!FD3DApp) return;
-    try {
-        UndoRedo::Redo();
-    } catch (const NkError &e) {
-        ShowFileMessage(e.Message());
-    }
-    FD3DApp->Render();
-    UpdateEditCommands();
+    RunSceneCommand([] { UndoRedo::Redo(); });
 }
 
 void TSDIAppForm::BtnObjectsClick()

@@ -120,6 +120,7 @@ private:
     QByteArray RenderPreview();
     void ShowFileMessage(const QString &text);
     void ObjectToolClick(QAction *button, int mode);
+    void RunSceneCommand(const std::function<void()> &command);
     bool DrawPanelKey(int key);
     void ShowOrderDialog();
 

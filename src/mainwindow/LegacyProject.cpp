@@ -3,10 +3,29 @@
 #include "framework/Cp1251.h"
 #include "framework/Error.h"
 #include "framework/NumberFormat.h"
+#include "framework/Paths.h"
+
+#include <QFileInfo>
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+QString FindLegacyModel(const QString &modelName, QString &modelFolder, const QString &projectFolder)
+{
+    if (modelName.isEmpty()) return modelName;
+    if (QFileInfo(modelName).isFile()) return modelName;
+    if (modelFolder.isEmpty()) modelFolder = Paths::ProgramFolder();
+    for (const QString &folder : {modelFolder, projectFolder}) {
+        if (folder.isEmpty()) continue;
+        const QString found = Paths::FindCaseInsensitive(folder, modelName);
+        if (QFileInfo(found).isFile()) {
+            modelFolder = folder;
+            return found;
+        }
+    }
+    return modelName;
+}
 
 void ThrowBadFormat() { throw NkDamagedData(QStringLiteral("Неверный формат файла !")); }
 

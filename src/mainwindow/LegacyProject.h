@@ -80,5 +80,12 @@ private:
     qsizetype FRemainingTokens = 0; // an upper bound of the tokens still in the file
 };
 
+// Where the 3DS model of a legacy object lies: the name itself when such a file exists; else
+// below `modelFolder` (the folder where models were last found; the program folder when it is
+// empty); else below the legacy file's own folder, which then becomes the remembered folder.
+// Names are compared element by element without regard to case, as the files were written on
+// Windows. Returns the name as read when no file is found.
+QString FindLegacyModel(const QString &modelName, QString &modelFolder, const QString &projectFolder);
+
 // The bad-format error of legacy projects.
 [[noreturn]] void ThrowBadFormat();

@@ -2,6 +2,8 @@
 
 #include "controls/MessageBox.h"
 #include "engine/Camera.h"
+#include "engine/Controler.h"
+#include "engine/SceneDrawing.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Error.h"
@@ -10,6 +12,7 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoRegistry.h"
+#include "mainwindow/EditCommands.h"
 #include "mainwindow/LegacyProject.h"
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
@@ -17,6 +20,9 @@
 #include "mainwindow/ui/PreviewOpenProject.h"
 #include "mainwindow/ui/ProgressWindow.h"
 #include "scene/FurnitureTree.h"
+#include "scene/SceneClipboard.h"
+#include "scene/SceneEdit.h"
+#include "scene/SceneServices.h"
 #include "startup/Translation.h"
 #include "startup/ui/StartupForm.h"
 #include "startup/ui/StartupSequence.h"
@@ -31,6 +37,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -169,6 +176,13 @@ TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
 
 TSDIAppForm::~TSDIAppForm()
 {
+    if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack())
+        stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = nullptr;
+    SceneServices().ShowMessage = nullptr;
+    FSceneInput.reset();
+    FSceneClipboard.reset();
+    if (FControler) FControler->Select(nullptr);
+    if (FD3DApp) BindFurnitureTree(*FD3DApp, nullptr);
     FDocument.reset();
     if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
@@ -211,9 +225,23 @@ void TSDIAppForm::BuildMenus()
     action(file, "mmaExit", NkText("В&ыход"), &QWidget::close);
 
     QMenu *edit = menuBar()->addMenu(NkText("&Правка"));
-    FUndoAction = action(edit, "mmaUndo", NkText("Отменить"), [] {
-        UndoRedo::Undo();
-    });
+    edit->setObjectName(QStringLiteral("mmaEdit"));
+    action(edit, "mmaUndo", NkText("&Отменить"), &TSDIAppForm::UndoMenuClick, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    action(edit, "mmaRedo", NkText("&Повторить"), &TSDIAppForm::RedoMenuClick,
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addSeparator();
+    action(edit, "mmaCut", NkText("&Вырезать"), &TSDIAppForm::CutMenuClick)
+        ->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)});
+    action(edit, "mmaCopy", NkText("&Копировать"), &TSDIAppForm::CopyClick, QKeySequence(Qt::CTRL | Qt::Key_C));
+    action(edit, "mmaInsert", NkText("В&ставить"), &TSDIAppForm::PasteClick, QKeySequence(Qt::CTRL | Qt::Key_V));
+    // Delete reaches the command through the drawing panel's keys, so that it stays a key of
+    // the edits of tool frames.
+    action(edit, "mmaDelete", NkText("&Удалить"), &TSDIAppForm::DeleteMenuClick);
+    edit->addSeparator();
+    action(edit, "mmaGroup", NkText("С&группировать"), &TSDIAppForm::BtnGroupClick, QKeySequence(Qt::CTRL | Qt::Key_G));
+    action(edit, "mmaUngroup", NkText("&Разгруппировать"), &TSDIAppForm::BtnUngroupClick,
+           QKeySequence(Qt::CTRL | Qt::Key_U));
+    edit->addSeparator();
     action(edit, "mmaObjPropert", NkText("Свойства объекта..."), [this] {
         FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
         FObjectParamDlg->show();
@@ -257,6 +285,39 @@ void TSDIAppForm::BuildMenus()
     button("NewBtn", NkText("Новый"), NkText("Новый проект Ctrl+N"), &TSDIAppForm::NewItemClick);
     button("OpenBtn", NkText("Открыть"), NkText("Открыть проект Ctrl+O"), &TSDIAppForm::OpenPrjClick);
     button("btnSave", NkText("Запись"), NkText("Запись проекта Ctrl+S"), &TSDIAppForm::mmaSaveClick);
+    bar->addSeparator();
+    // The edit buttons: the menu item's caption without its accelerator, the hint as given
+    // (undo and redo take theirs from the stack).
+    auto editButton = [&](const char *name, const char *menuItem, const QString &hint, auto slot) {
+        button(name, Command(menuItem)->text().remove(QLatin1Char('&')), hint, slot);
+    };
+    editButton("BtnUndo", "mmaUndo", QString(), &TSDIAppForm::UndoMenuClick);
+    editButton("BtnRedo", "mmaRedo", QString(), &TSDIAppForm::RedoMenuClick);
+    editButton("BtnCut", "mmaCut", NkText("Вырезать Ctrl+X"), &TSDIAppForm::CutMenuClick);
+    Command("BtnCut")->setVisible(false);
+    editButton("BtnCopy", "mmaCopy", NkText("Копировать Ctrl+C"), &TSDIAppForm::CopyClick);
+    editButton("BtnPaste", "mmaInsert", NkText("Вставить Ctrl+V"), &TSDIAppForm::PasteClick);
+    editButton("BtnDelete", "mmaDelete", NkText("Удалить Del"), &TSDIAppForm::DeleteMenuClick);
+    editButton("BtnGroup", "mmaGroup", NkText("Группировать выделенные объекты"), &TSDIAppForm::BtnGroupClick);
+    editButton("BtnUngroup", "mmaUngroup", NkText("Разгруппировать выделенные объекты"), &TSDIAppForm::BtnUngroupClick);
+    bar->addSeparator();
+    // The objects mode and the object tools: switches.
+    auto modeButton = [&](const char *name, const QString &hint, auto slot) {
+        button(name, hint, hint, slot);
+        Command(name)->setCheckable(true);
+    };
+    modeButton("BtnObjects", NkText("Режим работы с объектами"), &TSDIAppForm::BtnObjectsClick);
+    modeButton("BtnObjRotate", NkText("Вращение объектов"), &TSDIAppForm::BtnObjRotateClick);
+    modeButton("BtnObjZoom", NkText("Масштабирование объектов"), &TSDIAppForm::BtnObjZoomClick);
+    UpdateEditCommands();
+    UpdateUndoRedoCommands();
+}
+
+QAction *TSDIAppForm::Command(const char *name) const
+{
+    QAction *a = findChild<QAction *>(QString::fromLatin1(name));
+    NK_CHECK_TEXT(a != nullptr, "Command");
+    return a;
 }
 
 // ---------------------------------------------------------------- scene
@@ -270,6 +331,9 @@ void TSDIAppForm::showEvent(QShowEvent *event)
         return;
     }
     BuildScene();
+    // Every project starts in the objects mode.
+    Command("BtnObjects")->setChecked(true);
+    BtnObjectsClick();
     const QString commandLine = CommandLineText().remove(QLatin1Char('"')).trimmed();
     if (commandLine.size() > 3 && OpenProject(commandLine)) return;
     // A new project without the dialog.
@@ -298,6 +362,20 @@ void TSDIAppForm::BuildScene()
     FD3DApp->SetLight(0, light);
 
     FFurnitureTree = std::make_unique<CFurnitureTree>(FD3DApp.get());
+    FControler = std::make_unique<CControler>();
+    FControler->m_pApp = FD3DApp.get();
+    FFurnitureTree->SetController(FControler.get());
+    BindFurnitureTree(*FD3DApp, FFurnitureTree.get());
+    FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
+    FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
+    // The scene's messages (a model that cannot be read, a group that cannot be undone).
+    SceneServices().ShowMessage = [this](const QString &text) {
+        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
+    };
+    if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack()) {
+        const auto follow = [this](UndoRedo::TCAUndoRedo *) { UpdateUndoRedoCommands(); };
+        stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = follow;
+    }
     FDocument = std::make_unique<TProjectDocument>(*FD3DApp, *FFurnitureTree, FViewCameras);
     FDocument->CurrentLayout = [this] { return FBars.Layout; };
     FDocument->ApplyLayout = [this](int layout) { ApplyLayout(layout); };
@@ -451,24 +529,13 @@ bool TSDIAppForm::eventFilter(QObject *watched, QEvent *event)
         FBars.Resize(FDrawPanel->width(), FDrawPanel->height());
         DrawPanelResize();
     }
+    if (watched == FDrawPanel && event->type() == QEvent::KeyPress &&
+        DrawPanelKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- input
-
-void TSDIAppForm::PressScene(TToolEvent &e)
-{
-    // Pick the mesh under the press and select its object; Shift or Ctrl toggles.
-    _COMPLEXMESH *mesh = FD3DApp->PickMesh(e.X, e.Y);
-    CFurnitureNode *node = mesh && mesh->Node ? FFurnitureTree->GetTopLevelNode(mesh->Node) : nullptr;
-    const bool toggle = e.Shift & (SS_SHIFT | SS_CTRL);
-    if (!toggle) FFurnitureTree->DeselectAll();
-    if (node) {
-        if (toggle && FFurnitureTree->IsSelected(node)) FFurnitureTree->Deselect(node);
-        else FFurnitureTree->Select(node);
-    }
-    FD3DApp->Render();
-}
 
 void TSDIAppForm::WireInput()
 {
@@ -509,7 +576,13 @@ void TSDIAppForm::WireInput()
     t.CameraDown = [](TToolEvent &e) { CameraMouseDown(e.Button, e.Shift, e.X, e.Y); };
     t.CameraMove = [](TToolEvent &e) { CameraMouseMove(e.Shift, e.X, e.Y); };
     t.CameraUp = [](TToolEvent &e) { CameraMouseUp(e.Button, e.Shift, e.X, e.Y); };
-    t.SceneTreeDown = [this](TToolEvent &e) { PressScene(e); };
+    t.SceneTreeDown = [this](TToolEvent &e) { FSceneInput->Press(e); };
+    t.SceneTreeMove = [this](TToolEvent &e) { FSceneInput->Move(e); };
+    t.SceneTreeUp = [this](TToolEvent &e) { FSceneInput->Release(e); };
+    h.AfterRelease = [this](int button, int, int, int) {
+        const int mode = GetMouseMode();
+        if (button == 0 && ((mode >= 4 && mode <= 8) || mode == 13)) UpdateEditCommands();
+    };
 
     auto viewAt = [this](int x, int y) {
         for (uint32_t i = 0; i < FD3DApp->ViewCount; ++i)
@@ -545,6 +618,144 @@ void TSDIAppForm::WireInput()
         FInput.Wheel(delta, x, y);
         FD3DApp->RenderAllViews = true;
     });
+}
+
+// ---------------------------------------------------------------- edit commands
+
+void TSDIAppForm::UpdateEditCommands()
+{
+    const bool selected = EditCommands::HasSelection(FFurnitureTree.get());
+    for (const char *name : {"mmaCut", "BtnCut", "mmaCopy", "BtnCopy", "mmaObjPropert", "mmaGroup", "BtnGroup",
+                             "mmaUngroup", "BtnUngroup", "mmaDelete", "BtnDelete"})
+        Command(name)->setEnabled(selected);
+}
+
+void TSDIAppForm::UpdateUndoRedoCommands()
+{
+    const bool undo = UndoRedo::CanUndo(), redo = UndoRedo::CanRedo();
+    QAction *mmaUndo = Command("mmaUndo"), *mmaRedo = Command("mmaRedo");
+    mmaUndo->setEnabled(undo);
+    mmaRedo->setEnabled(redo);
+    mmaUndo->setText(EditCommands::UndoCaption());
+    mmaRedo->setText(EditCommands::RedoCaption());
+    QAction *btnUndo = Command("BtnUndo"), *btnRedo = Command("BtnRedo");
+    btnUndo->setEnabled(undo);
+    btnRedo->setEnabled(redo);
+    btnUndo->setToolTip(mmaUndo->text());
+    btnRedo->setToolTip(mmaRedo->text());
+}
+
+void TSDIAppForm::DeleteMenuClick()
+{
+    if (!FD3DApp) return;
+    FD3DApp->BeginUpdate();
+    try {
+        EditCommands::DeleteSelected(FFurnitureTree.get());
+    } catch (...) {
+        FD3DApp->EndUpdate();
+        throw;
+    }
+    FD3DApp->EndUpdate();
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::CutMenuClick()
+{
+    if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
+    FSceneClipboard->Copy();
+    DeleteMenuClick();
+    Command("mmaInsert")->setEnabled(true);
+    Command("BtnPaste")->setEnabled(true);
+}
+
+void TSDIAppForm::CopyClick()
+{
+    // Objects anchored to others, or without an information node, are not copied.
+    if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
+    FSceneClipboard->Copy();
+    Command("mmaInsert")->setEnabled(true);
+    Command("BtnPaste")->setEnabled(true);
+}
+
+void TSDIAppForm::RunSceneCommand(const std::function<void()> &command)
+{
+    if (!FD3DApp) return;
+    // A damaged clipboard image or a failing undo stack is reported; the scene stays usable.
+    try {
+        command();
+    } catch (const NkError &e) {
+        ShowFileMessage(e.Message());
+    }
+    FD3DApp->Render();
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::PasteClick()
+{
+    RunSceneCommand([this] { FSceneClipboard->Paste(); });
+}
+
+void TSDIAppForm::BtnGroupClick()
+{
+    if (!FD3DApp) return;
+    EditCommands::GroupSelected(FFurnitureTree.get());
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::BtnUngroupClick()
+{
+    if (!FD3DApp) return;
+    EditCommands::UngroupSelected(FFurnitureTree.get());
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::UndoMenuClick()
+{
+    RunSceneCommand([] { UndoRedo::Undo(); });
+}
+
+void TSDIAppForm::RedoMenuClick()
+{
+    RunSceneCommand([] { UndoRedo::Redo(); });
+}
+
+void TSDIAppForm::BtnObjectsClick()
+{
+    if (!FD3DApp) return;
+    const bool down = Command("BtnObjects")->isChecked();
+    FFurnitureTree->DeselectAll();
+    FControler->Select(nullptr);
+    Command("BtnObjRotate")->setChecked(false);
+    Command("BtnObjZoom")->setChecked(false);
+    if (!down) FD3DApp->RenderAllViews = false;
+    SetMouseMode(down ? 5 : 0, 0);
+    FD3DApp->Render();
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::ObjectToolClick(QAction *button, int mode)
+{
+    if (!FD3DApp) return;
+    for (const char *name : {"BtnObjRotate", "BtnObjZoom"})
+        if (Command(name) != button) Command(name)->setChecked(false);
+    // Releasing a tool returns to the objects mode while its button is down.
+    const int off = Command("BtnObjects")->isChecked() ? 5 : 0;
+    SetMouseMode(button->isChecked() ? mode : off, 0);
+}
+
+void TSDIAppForm::BtnObjRotateClick() { ObjectToolClick(Command("BtnObjRotate"), 7); }
+void TSDIAppForm::BtnObjZoomClick() { ObjectToolClick(Command("BtnObjZoom"), 8); }
+
+bool TSDIAppForm::DrawPanelKey(int key)
+{
+    if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
+    // Esc and Delete drop an object that was inserted but not yet placed.
+    if (GetMouseMode() == 2) {
+        FFurnitureTree->CancelPendingInsert();
+        FD3DApp->Render();
+    }
+    if (key == Qt::Key_Delete) DeleteMenuClick();
+    return true;
 }
 
 // ---------------------------------------------------------------- file commands
@@ -640,9 +851,12 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
         ClearProject();
         const bool loaded = LoadProjectFile(image);
         if (FD3DApp) FD3DApp->SelectView(0);
+        Command("BtnObjects")->setChecked(true);
+        BtnObjectsClick();
         return loaded;
     }
-    return OpenLegacyProject(image) && (FProjectFileName = fileName, SetCaption(), true);
+    return OpenLegacyProject(image, QFileInfo(fileName).absolutePath()) &&
+           (FProjectFileName = fileName, SetCaption(), true);
 }
 
 bool TSDIAppForm::LoadProjectFile(const QByteArray &image)
@@ -658,7 +872,7 @@ bool TSDIAppForm::LoadProjectFile(const QByteArray &image)
     return result == Project::TProjectFile::TLoadResult::Loaded;
 }
 
-bool TSDIAppForm::OpenLegacyProject(const QByteArray &file)
+bool TSDIAppForm::OpenLegacyProject(const QByteArray &file, const QString &projectFolder)
 {
     // The whole file is read first; only a readable file replaces the document.
     std::vector<std::unique_ptr<TLegacyObject>> objects;
@@ -680,10 +894,12 @@ bool TSDIAppForm::OpenLegacyProject(const QByteArray &file)
     ClearProject();
     FSceneExtent = reader.SceneExtent;
     FCurveEditorState = 14;
+    // The objects go where the file puts them, not to the mouse.
+    if (GetMouseMode() == 2) SetMouseMode(0, 0);
     MainProgressBar->setRange(0, 100);
     MainProgressBar->show();
     for (size_t i = 0; i < objects.size(); ++i) {
-        InsertLegacyObject(*objects[i]);
+        InsertLegacyObject(*objects[i], projectFolder);
         MainProgressBar->setValue(int(100 * (i + 1) / objects.size()));
     }
     MainProgressBar->hide();
@@ -691,18 +907,13 @@ bool TSDIAppForm::OpenLegacyProject(const QByteArray &file)
     return true;
 }
 
-void TSDIAppForm::InsertLegacyObject(TLegacyObject &object)
+void TSDIAppForm::InsertLegacyObject(TLegacyObject &object, const QString &projectFolder)
 {
-    QString model = object.Record.modelFile;
-    if (!QFile::exists(model)) {
-        if (FLegacyModelFolder.isEmpty()) FLegacyModelFolder = Paths::ProgramFolder() + QLatin1Char('/');
-        const QString candidate = FLegacyModelFolder + QString(model).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (QFile::exists(candidate)) model = candidate;
-    }
-    // The 3DS model loader arrives with the objects catalogue; until then the object is reported
-    // as the loader reports a model it cannot open, and skipped.
-    qCWarning(lcMainWindow) << "legacy object" << object.Name << "model" << model << "not inserted";
-    statusBar()->showMessage(TranslateText(QStringLiteral("Не найден файл модели !")) + QLatin1Char(' ') + model, 5000);
+    Furnit &record = object.Record;
+    record.modelFile = FindLegacyModel(record.modelFile, FLegacyModelFolder, projectFolder);
+    // A missing or damaged model is reported by the loader and the object skipped.
+    if (!InsertFrom3DS(FFurnitureTree.get(), &record, 0))
+        qCWarning(lcMainWindow) << "legacy object" << object.Name << "model" << record.modelFile << "not inserted";
 }
 
 void TSDIAppForm::mmaSaveClick()

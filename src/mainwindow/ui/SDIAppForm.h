@@ -3,7 +3,10 @@
 // the scene (the 3D application with four views bound to the drawing panel, the four cameras,
 // the scene tree and the document's project-file parts), then opens the project named on the
 // command line or starts a new one. It saves and opens projects (".3di", with a ".bak" safety
-// copy and a preview picture) and reads the furniture of legacy text projects.
+// copy and a preview picture) and reads the furniture of legacy text projects, inserting each
+// object from its 3DS model. The mouse input of the views goes to the scene tree's editing
+// (pick, drag, turn, scale, rubber band); the edit commands delete, cut, copy, paste, group,
+// ungroup, undo and redo work on the selection through the undo stack.
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ViewInput.h"
 #include "mainwindow/ViewPanes.h"
@@ -15,6 +18,9 @@
 
 class C3DViewHost;
 class CCamera;
+class CControler;
+class SceneClipboard;
+class TSceneTreeInput;
 class CFurnitureTree;
 class CMyD3DApp;
 class QAction;
@@ -68,6 +74,25 @@ public:
     bool SaveProjectAs();
     bool SaveProjectFile(const QString &fileName);
 
+    // Edit commands.
+    void DeleteMenuClick();
+    void CutMenuClick();
+    void CopyClick();
+    void PasteClick();
+    void BtnGroupClick();
+    void BtnUngroupClick();
+    void UndoMenuClick();
+    void RedoMenuClick();
+    // The objects mode (mouse mode 5 while its button is down) and the object tools turn
+    // (mode 7) and scale (mode 8).
+    void BtnObjectsClick();
+    void BtnObjRotateClick();
+    void BtnObjZoomClick();
+    // The edit commands follow the selection; undo and redo follow the undo stack.
+    void UpdateEditCommands();
+    void UpdateUndoRedoCommands();
+    QAction *Command(const char *name) const;
+
     void ClearProject();
     void DrawPanelResize();
     void ApplyLayout(int layout);
@@ -90,26 +115,30 @@ private:
     TSafeAnswer AskSave();
     QString ChooseFile(bool save);
     bool LoadProjectFile(const QByteArray &image);
-    bool OpenLegacyProject(const QByteArray &file);
-    void InsertLegacyObject(struct TLegacyObject &object);
+    bool OpenLegacyProject(const QByteArray &file, const QString &projectFolder);
+    void InsertLegacyObject(struct TLegacyObject &object, const QString &projectFolder);
     QByteArray RenderPreview();
     void ShowFileMessage(const QString &text);
-    void PressScene(TToolEvent &e);
+    void ObjectToolClick(QAction *button, int mode);
+    void RunSceneCommand(const std::function<void()> &command);
+    bool DrawPanelKey(int key);
     void ShowOrderDialog();
 
     // Destroyed in reverse: the document and the tree before the cameras and the application.
     std::unique_ptr<CMyD3DApp> FD3DApp;
     std::array<std::unique_ptr<CCamera>, 4> FCameraStore;
     std::array<CCamera *, 4> FViewCameras{};
+    std::unique_ptr<CControler> FControler;
     std::unique_ptr<CFurnitureTree> FFurnitureTree;
     std::unique_ptr<TProjectDocument> FDocument;
+    std::unique_ptr<SceneClipboard> FSceneClipboard;
+    std::unique_ptr<TSceneTreeInput> FSceneInput;
 
     C3DViewHost *FDrawPanel = nullptr;
     std::array<QFrame *, 4> FHorzBars{}, FVertBars{};
     TViewPaneBars FBars;
     TViewInputRouter FInput;
     QProgressBar *MainProgressBar = nullptr;
-    QAction *FUndoAction = nullptr;
 
     TSalonInfoDlg *FSalonInfoDlg = nullptr;
     TAddressInfoForm *FAddressInfoForm = nullptr;

@@ -1,0 +1,122 @@
+#include "mainwindow/EditCommands.h"
+
+#include "engine/Camera.h"
+#include "engine/Controler.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "scene/FurnitureTree.h"
+#include "scene/SceneEdit.h"
+
+namespace {
+void Render(CFurnitureTree *tree)
+{
+    if (CMyD3DApp *app = TreeApp(tree)) app->Render();
+}
+
+// One undo step around `change`; the step is closed also when the change throws.
+template <class F> void UndoStep(uint32_t kind, const QString &name, CFurnitureTree *tree, bool renderHooks, F change)
+{
+    UndoRedo::BeginAdd(kind, name);
+    const auto close = [&] {
+        if (!renderHooks) {
+            UndoRedo::EndAdd(nullptr);
+            return;
+        }
+        const auto render = [tree](UndoRedo::TCAUndoRedo *) { Render(tree); };
+        UndoRedo::EndAddWithHooks(render, render);
+    };
+    try {
+        change();
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
+}
+
+// Deselects the top-level objects whose insertion option `option` (1 no grouping, 2 no
+// ungrouping) is set.
+void DeselectRefusing(CFurnitureTree *tree, int option)
+{
+    for (int i = 0; i < tree->Count(); ++i)
+        if (tree->GetNodeAt(i)->GetAbout()->m_bInsert[option]) tree->DeselectAt(i);
+}
+}
+
+namespace EditCommands {
+
+void DeleteSelected(CFurnitureTree *tree)
+{
+    const int mode = GetMouseMode();
+    UndoStep(3, TranslateText(QStringLiteral("Удаление объекта")), tree, true, [tree] {
+        if (!tree->Selection().empty()) tree->DeleteSelected();
+    });
+    Render(tree);
+    SetMouseMode(mode == 4 ? 5 : mode, 0);
+}
+
+void GroupSelected(CFurnitureTree *tree)
+{
+    UndoStep(4, TranslateText(QStringLiteral("Группировка объектов")), tree, false, [tree] {
+        DeselectRefusing(tree, 1);
+        tree->Group();
+    });
+    Render(tree);
+}
+
+void UngroupSelected(CFurnitureTree *tree)
+{
+    UndoStep(5, TranslateText(QStringLiteral("Разгруппировка объектов")), tree, false, [tree] {
+        DeselectRefusing(tree, 2);
+        tree->Ungroup();
+    });
+    Render(tree);
+}
+
+bool HasSelection(CFurnitureTree *tree) { return tree && !tree->Selection().empty(); }
+
+bool CanCopySelection(CFurnitureTree *tree)
+{
+    if (!HasSelection(tree) || !InfoFurniture::FindInfoTree(tree)) return false;
+    for (int i = 0; i < tree->Count(); ++i) {
+        if (!tree->IsSelectedAt(i)) continue;
+        const auto *info = static_cast<const TInfoFurnitureNode *>(tree->GetNodeAt(i)->GetInfoNode());
+        if (!info || (info->Settings.Flags & TInfoFurnitureNode::RoleAnchored)) return false;
+    }
+    return true;
+}
+
+QString UndoCaption() { return TranslateText(QStringLiteral("Отменить: ")) + UndoRedo::GetUndoName(); }
+QString RedoCaption() { return TranslateText(QStringLiteral("Повторить: ")) + UndoRedo::GetRedoName(); }
+
+}
+
+void TSceneTreeInput::Press(TToolEvent &e)
+{
+    FChangeRecorded = false;
+    OnMouseDown(FTree, e.Button, uint8_t(e.Shift), e.X, e.Y);
+}
+
+void TSceneTreeInput::Move(TToolEvent &e)
+{
+    const int mode = GetMouseMode();
+    CControler *controller = TreeControler(FTree);
+    const bool turnOrScale = (mode == 7 || mode == 8) && (e.Shift & SS_LEFT) && !(e.Shift & (SS_SHIFT | SS_CTRL));
+    if (turnOrScale && !FChangeRecorded && controller && controller->Common() && !FTree->Selection().empty() &&
+        FTree->m_Edit.LastY != float(e.Y)) {
+        // The placement before the first change of this drag, as the drag of the selection keeps it.
+        UndoStep(2, TranslateText(QStringLiteral("Смещение объекта")), FTree, true,
+                 [controller] { AddControlerUndoRecord(2, controller, 0x1f); });
+        FChangeRecorded = true;
+    }
+    OnMouseMove(FTree, true, uint8_t(e.Shift), e.X, e.Y);
+}
+
+void TSceneTreeInput::Release(TToolEvent &e)
+{
+    OnMouseUp(FTree, e.Button, uint8_t(e.Shift), e.X, e.Y);
+    FChangeRecorded = false;
+}

@@ -1,0 +1,232 @@
+// Editing in the main window under a display: a legacy text project brings two boxes from a
+// 3DS model written by our own writer (a missing and a damaged model are reported and
+// skipped); then, through mouse events on a view and the window's own commands, a box is
+// picked, dragged, turned and scaled, both are grouped, copied and pasted, the copy deleted,
+// and every step is undone and redone.
+#include "controls/MessageBox.h"
+#include "engine/Camera.h"
+#include "engine/Controler.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "files3ds/Writer3DS.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/SDIAppForm.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
+#include "scene/SceneEdit.h"
+#include "ScenePoints.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+class MainWindowEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
+            messages << text;
+            return int(QMessageBox::Ok);
+        });
+        // The project and its models: the legacy file names them below "models\".
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
+        Save3DS(*MakeBoxObject(1, 0, 0, 0), dir.filePath(QStringLiteral("models/box.3ds")));
+        QFile damaged(dir.filePath(QStringLiteral("models/damaged.3ds")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("\x4d\x4d\xff\xff\x00\x00", 6));
+        damaged.close();
+
+        form = std::make_unique<TSDIAppForm>();
+        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        form->resize(900, 700);
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetMessageHook({});
+        UndoRedo::ClearUndo();
+    }
+
+    CFurnitureTree &Tree() { return *form->FurnitureTree(); }
+    CMyD3DApp &App() { return *form->D3DApp(); }
+    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    D3DVECTOR Centre(CFurnitureNode *node) { return NodeCentre(Tree(), node); }
+    QPoint Screen(const D3DVECTOR &p) { return ScreenPoint(App(), p); }
+    // The view widget under a panel point; events go to it in its own coordinates.
+    C3DViewWidget *View()
+    {
+        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+            if (w->View() == 0) return w;
+        return nullptr;
+    }
+    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        C3DViewWidget *view = View();
+        const QPointF p(panel - view->pos());
+        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, keys);
+        QApplication::sendEvent(view, &event);
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, keys);
+        for (int i = 1; i <= 5; ++i)
+            Send(QEvent::MouseMove, from + (to - from) * i / 5, Qt::NoButton, Qt::LeftButton, keys);
+        Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, keys);
+    }
+    void Click(QPoint p, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, keys);
+        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, keys);
+    }
+    void Key(int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, keys);
+        QApplication::sendEvent(form->DrawPanel(), &press);
+    }
+    // The top-level object whose centre lies nearest to x (A is at 0, B one metre along x).
+    CFurnitureNode *NodeNear(float x)
+    {
+        CFurnitureNode *best = nullptr;
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext())
+            if (!best || std::abs(Centre(n).x - x) < std::abs(Centre(best).x - x)) best = n;
+        return best;
+    }
+
+    std::unique_ptr<TSDIAppForm> form;
+    QStringList messages;
+    QTemporaryDir dir;
+};
+}
+
+TEST_F(MainWindowEditing, LegacyProjectObjectsAreEditedWithTheMouseAndEveryStepUndoesAndRedoes)
+{
+    // Opening: two boxes from the model (one name in other letter case), two objects reported.
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    ASSERT_EQ(Tree().Count(), 2);
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("missing.3ds")));
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("damaged.3ds")));
+    CFurnitureNode *a = NodeNear(0), *b = NodeNear(1);
+    ASSERT_NE(a, b);
+    // Fitted to the record: 600 x 720 x 450 mm; B a metre to the side and turned by 90 degrees.
+    D3DVECTOR hi, lo;
+    Tree().ApplyAllMatrices();
+    GetNodeBounds(a, hi, lo);
+    EXPECT_NEAR(hi.x - lo.x, 0.6, 1e-3);
+    EXPECT_NEAR(hi.y - lo.y, 0.72, 1e-3);
+    GetNodeBounds(b, hi, lo);
+    EXPECT_NEAR(hi.x - lo.x, 0.45, 1e-3);
+    EXPECT_NEAR(Centre(b).x - Centre(a).x, 1.0, 0.1);
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    EXPECT_FALSE(Command("mmaUndo")->isEnabled());
+    EXPECT_EQ(GetMouseMode(), 5); // the objects mode
+
+    // One view over the whole panel, looking at the boxes.
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(0, {0.5f, 2.5f, -3}, {0.5f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
+    App().SelectView(0);
+    App().Render();
+
+    // Pick A, drag it half a metre along x: one undo step.
+    const D3DVECTOR startA = Centre(a);
+    Click(Screen(startA));
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+    EXPECT_TRUE(Tree().IsSelected(a));
+    EXPECT_TRUE(Command("mmaDelete")->isEnabled());
+    Drag(Screen(startA), Screen({startA.x + 0.5f, startA.y, startA.z}));
+    EXPECT_NEAR(Centre(a).x - startA.x, 0.4, 0.05); // the first of the five moves grips
+    EXPECT_NEAR(Centre(a).z, startA.z, 0.02);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Смещение объекта"));
+    EXPECT_EQ(Command("mmaUndo")->text(), QStringLiteral("Отменить: Смещение объекта"));
+    EXPECT_EQ(Command("BtnUndo")->toolTip(), Command("mmaUndo")->text());
+    EXPECT_TRUE(Command("mmaUndo")->isEnabled());
+
+    // Turn and scale with the object tools: each drag is one undo step.
+    CControler *controller = TreeControler(&Tree());
+    const auto onA = [&] { return Screen(Centre(a)); };
+    Command("BtnObjRotate")->trigger();
+    EXPECT_EQ(GetMouseMode(), 7);
+    Drag(onA(), onA() - QPoint(0, 40));
+    ASSERT_TRUE(controller->Common());
+    EXPECT_NEAR(controller->Common()->m_vAngles.y, 0.4f, 1e-4);
+    Command("BtnObjZoom")->trigger();
+    EXPECT_EQ(GetMouseMode(), 8);
+    EXPECT_FALSE(Command("BtnObjRotate")->isChecked());
+    Drag(onA(), onA() - QPoint(0, 20));
+    ASSERT_TRUE(controller->Common());
+    EXPECT_GT(controller->Common()->m_vScale.x, 1.15f);
+    Command("BtnObjZoom")->trigger(); // released: back to the objects mode
+    EXPECT_EQ(GetMouseMode(), 5);
+
+    // Shift adds B; Ctrl+G groups both, keeping their places.
+    const D3DVECTOR atB = Centre(b);
+    Click(onA());
+    Click(Screen(atB), Qt::ShiftModifier);
+    ASSERT_EQ(Tree().Selection().size(), 2u);
+    Command("mmaGroup")->trigger();
+    ASSERT_EQ(Tree().Count(), 1);
+    CFurnitureNode *group = Tree().GetNodeAt(0);
+    EXPECT_NEAR(Centre(b).x, atB.x, 1e-3);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Группировка объектов"));
+
+    // Copy and paste the group; the copy is selected and Delete on the views removes it.
+    Click(Screen(atB));
+    ASSERT_TRUE(Tree().IsSelected(group));
+    Command("mmaCopy")->trigger();
+    Command("mmaInsert")->trigger();
+    ASSERT_EQ(Tree().Count(), 2);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Вставить"));
+    Click(Screen(atB));
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+    form->DrawPanel()->setFocus();
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Tree().Count(), 1);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Удаление объекта"));
+    EXPECT_FALSE(Command("mmaDelete")->isEnabled());
+
+    // Every step back through the undo command, checking the tree after each.
+    const auto undo = [&] { Command("mmaUndo")->trigger(); };
+    undo(); // delete
+    EXPECT_EQ(Tree().Count(), 2);
+    undo(); // paste
+    EXPECT_EQ(Tree().Count(), 1);
+    undo(); // group
+    ASSERT_EQ(Tree().Count(), 2);
+    undo(); // scale
+    undo(); // turn
+    undo(); // drag
+    EXPECT_FALSE(Command("mmaUndo")->isEnabled());
+    EXPECT_EQ(Command("mmaRedo")->text(), QStringLiteral("Повторить: Смещение объекта"));
+    controller->Select(nullptr);
+    a = NodeNear(0);
+    EXPECT_NEAR(Centre(a).x, startA.x, 1e-3);
+    EXPECT_NEAR(a->GetAbout()->m_vAngles.y, 0, 1e-5);
+    EXPECT_NEAR(a->GetAbout()->m_vScale.x, 1, 1e-5);
+
+    // And forward again; the last redo leaves nothing to redo.
+    for (int i = 0; i < 6; ++i) Command("mmaRedo")->trigger();
+    EXPECT_EQ(Tree().Count(), 1);
+    EXPECT_FALSE(Command("mmaRedo")->isEnabled());
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Удаление объекта"));
+
+    // Ungrouping the group brings the two boxes back; undo regroups them.
+    Click(Screen(atB));
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+    Command("mmaUngroup")->trigger();
+    EXPECT_EQ(Tree().Count(), 2);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Разгруппировка объектов"));
+    undo();
+    EXPECT_EQ(Tree().Count(), 1);
+}

@@ -125,16 +125,7 @@ constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2;
 QString ProgramFolderFile(const char *relative) { return Paths::Join(QString::fromLatin1(relative)); }
 }
 
-void PrepareOpenGLViews()
-{
-    QSurfaceFormat format;
-    format.setVersion(4, 5);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
+void PrepareOpenGLViews() { PrepareViewContexts(); }
 
 TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
 {

@@ -103,6 +103,37 @@ protected:
         return best;
     }
 
+    // The two boxes open, one view over the whole panel looking at them.
+    void OpenAndLook()
+    {
+        ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+        ASSERT_EQ(Tree().Count(), 2);
+        LookAtBoxes();
+    }
+    void LookAtBoxes()
+    {
+        form->ApplyLayout(1);
+        QApplication::processEvents();
+        form->ViewCamera(0)->SetViewAndProjection(0, {0.5f, 2.5f, -3}, {0.5f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
+        App().SelectView(0);
+        App().Render();
+    }
+    // The screen rectangle of all boxes' corners.
+    QRect ScreenBounds()
+    {
+        QRect all;
+        Tree().ApplyAllMatrices();
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) {
+            D3DVECTOR hi, lo;
+            GetNodeBounds(n, hi, lo);
+            for (int i = 0; i < 8; ++i) {
+                const QPoint p = Screen({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+                all |= QRect(p, QSize(1, 1));
+            }
+        }
+        return all;
+    }
+
     std::unique_ptr<TSDIAppForm> form;
     QStringList messages;
     QTemporaryDir dir;
@@ -133,11 +164,7 @@ TEST_F(MainWindowEditing, LegacyProjectObjectsAreEditedWithTheMouseAndEveryStepU
     EXPECT_EQ(GetMouseMode(), 5); // the objects mode
 
     // One view over the whole panel, looking at the boxes.
-    form->ApplyLayout(1);
-    QApplication::processEvents();
-    form->ViewCamera(0)->SetViewAndProjection(0, {0.5f, 2.5f, -3}, {0.5f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
-    App().SelectView(0);
-    App().Render();
+    LookAtBoxes();
 
     // Pick A, drag it half a metre along x: one undo step.
     const D3DVECTOR startA = Centre(a);
@@ -229,4 +256,75 @@ TEST_F(MainWindowEditing, LegacyProjectObjectsAreEditedWithTheMouseAndEveryStepU
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Разгруппировка объектов"));
     undo();
     EXPECT_EQ(Tree().Count(), 1);
+}
+
+TEST_F(MainWindowEditing, SelectionBandIsShownWhileDraggedAndSelectsTheObjectsInside)
+{
+    OpenAndLook();
+    ASSERT_TRUE(Tree().Selection().empty());
+    const QRect band = ScreenBounds().adjusted(-30, -30, 30, 30);
+    ASSERT_TRUE(View()->rect().contains(band.translated(-View()->pos()))) << "the boxes fit in the view";
+    // The band's corner: its top and left edges near the corner, far from the boxes.
+    const QPoint corner = band.topLeft() - View()->pos();
+    const auto cornerPixels = [&](const QImage &picture) {
+        QList<QRgb> pixels;
+        for (int i = 0; i < 20; ++i) pixels << picture.pixel(corner + QPoint(i, 0)) << picture.pixel(corner + QPoint(0, i));
+        return pixels;
+    };
+    const QList<QRgb> before = cornerPixels(View()->grabFramebuffer());
+
+    Send(QEvent::MouseButtonPress, band.topLeft(), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        Send(QEvent::MouseMove, band.topLeft() + (band.bottomRight() - band.topLeft()) * i / 4, Qt::NoButton,
+             Qt::LeftButton);
+    const QList<QRgb> during = cornerPixels(View()->grabFramebuffer());
+    // A dotted dark line over a light one.
+    EXPECT_GE(during.count(qRgb(0, 0, 0)), 10);
+    EXPECT_GE(during.count(qRgb(255, 255, 255)), 10);
+    EXPECT_NE(during, before);
+
+    Send(QEvent::MouseButtonRelease, band.bottomRight(), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(cornerPixels(View()->grabFramebuffer()), before);
+    EXPECT_EQ(Tree().Selection().size(), 2u);
+    int x1, y1, x2, y2;
+    EXPECT_FALSE(RubberBand(&Tree(), x1, y1, x2, y2));
+}
+
+TEST_F(MainWindowEditing, CtrlPressOnTheOneSelectedObjectHandsAPlainPressOnAfterFivePixels)
+{
+    OpenAndLook();
+    CFurnitureNode *a = NodeNear(0), *b = NodeNear(1);
+    const D3DVECTOR atA = Centre(a), atB = Centre(b);
+    Click(Screen(atA));
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+
+    // Released before the threshold: no tool sees the press (Ctrl would deselect A).
+    Send(QEvent::MouseButtonPress, Screen(atA), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    Send(QEvent::MouseMove, Screen(atA) + QPoint(4, 4), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    Send(QEvent::MouseButtonRelease, Screen(atA) + QPoint(4, 4), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+    EXPECT_TRUE(Tree().IsSelected(a));
+
+    // Past the threshold the tools get a plain press where the cursor is: over B it picks B.
+    // The later moves move nothing.
+    Send(QEvent::MouseButtonPress, Screen(atA), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    Send(QEvent::MouseMove, Screen(atB), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    for (int i = 1; i <= 3; ++i)
+        Send(QEvent::MouseMove, Screen(atB) + QPoint(20 * i, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    Send(QEvent::MouseButtonRelease, Screen(atB) + QPoint(60, 0), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+    EXPECT_TRUE(Tree().IsSelected(b));
+    EXPECT_NEAR(Centre(b).x, atB.x, 1e-4);
+    EXPECT_NEAR(Centre(a).x, atA.x, 1e-4);
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    // The handed-on press was ended with the release: a plain drag of B moves it as before.
+    Drag(Screen(atB), Screen({atB.x + 0.5f, atB.y, atB.z}));
+    EXPECT_GT(Centre(b).x - atB.x, 0.3);
+
+    // With two selected, Ctrl + press is an ordinary press: it takes B out of the selection.
+    Click(Screen(Centre(a)), Qt::ShiftModifier);
+    ASSERT_EQ(Tree().Selection().size(), 2u);
+    Click(Screen(Centre(b)), Qt::ControlModifier);
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+    EXPECT_TRUE(Tree().IsSelected(a));
 }

@@ -99,13 +99,23 @@ void C3DViewWidget::paintGL()
     QPainter painter(this);
     if (!picture.isNull())
         painter.drawImage(0, 0, picture);
-    RECT band;
-    if (host_->Application() && CameraZoomBand(band) && host_->Application()->ActiveView == view_) {
-        const RECT r = host_->Application()->Views[size_t(view_)].Rect;
+    if (!host_->Application() || host_->Application()->ActiveView != view_)
+        return;
+    // The bands are drawn over the picture at every paint, so they need no erasing: a dotted
+    // black line on a white one shows on any background.
+    const RECT r = host_->Application()->Views[size_t(view_)].Rect;
+    const auto drawBand = [&](const QRect &band) {
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(band);
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.drawRect(band.left - r.left, band.top - r.top, band.right - band.left, band.bottom - band.top);
-    }
+        painter.drawRect(band);
+    };
+    RECT zoom;
+    if (CameraZoomBand(zoom))
+        drawBand(QRect(zoom.left - r.left, zoom.top - r.top, zoom.right - zoom.left, zoom.bottom - zoom.top));
+    int x1, y1, x2, y2;
+    if (host_->SelectionBand && host_->SelectionBand(x1, y1, x2, y2))
+        drawBand(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
 }
 
 void C3DViewWidget::mousePressEvent(QMouseEvent *e)
@@ -155,10 +165,13 @@ void C3DViewHost::SetApplication(CMyD3DApp *app)
     app_ = app;
     if (app_)
         app_->SetDevice(&device_);
-    CameraToolsHost().ZoomBandChanged = [this] {
-        if (app_ && app_->ActiveView >= 0 && widgets_[size_t(app_->ActiveView)])
-            widgets_[size_t(app_->ActiveView)]->update();
-    };
+    CameraToolsHost().ZoomBandChanged = [this] { BandChanged(); };
+}
+
+void C3DViewHost::BandChanged()
+{
+    if (app_ && app_->ActiveView >= 0 && app_->ActiveView < int(widgets_.size()) && widgets_[size_t(app_->ActiveView)])
+        widgets_[size_t(app_->ActiveView)]->update();
 }
 
 void C3DViewHost::LayoutViews()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class CMyD3DApp;
 class C3DViewHost;
@@ -57,6 +58,12 @@ public:
     // The engine's shift state of the current keys and buttons.
     static int ShiftState(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons);
     static int ButtonNumber(Qt::MouseButton button);
+
+    // The selection band of the active view in view pixels (corners in any order); false while
+    // none is dragged. Drawn over the view's picture with the zoom band of the camera tools.
+    std::function<bool(int &x1, int &y1, int &x2, int &y2)> SelectionBand;
+    // The active view repaints its bands.
+    void BandChanged();
 
 signals:
     // Points are host pixels; button 0 left, 1 right, 2 middle.

@@ -49,6 +49,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <utility>
+
 namespace {
 // The information tree reports its long work through this window.
 class TInfoTreeProgress : public InfoFurniture::IInfoProgress {
@@ -570,6 +573,13 @@ void TSDIAppForm::WireInput()
     t.SceneTreeDown = [this](TToolEvent &e) { FSceneInput->Press(e); };
     t.SceneTreeMove = [this](TToolEvent &e) { FSceneInput->Move(e); };
     t.SceneTreeUp = [this](TToolEvent &e) { FSceneInput->Release(e); };
+    h.BeginDrag = [this](int x, int y) {
+        const RECT r = FD3DApp->Views[size_t(FPressedView)].Rect;
+        FViewDrag = {true, false, FPressedView, x + r.left, y + r.top};
+    };
+    FDrawPanel->SelectionBand = [this](int &x1, int &y1, int &x2, int &y2) {
+        return RubberBand(FFurnitureTree.get(), x1, y1, x2, y2);
+    };
     h.AfterRelease = [this](int button, int, int, int) {
         const int mode = GetMouseMode();
         if (button == 0 && ((mode >= 4 && mode <= 8) || mode == 13)) UpdateEditCommands();
@@ -589,26 +599,63 @@ void TSDIAppForm::WireInput()
         TToolEvent e = local(view, x, y);
         e.Button = button;
         e.Shift = shift;
+        FPressedView = view;
         FInput.Press(view, e);
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseMove, this, [=, this](int x, int y, int shift) {
+        if (ViewDragMove(x, y)) return;
         const int view = viewAt(x, y);
         TToolEvent e = local(FD3DApp->ActiveView, x, y);
         e.Shift = shift;
         FInput.Move(view, e);
+        FDrawPanel->BandChanged();
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseRelease, this, [=, this](int x, int y, int button, int shift) {
-        TToolEvent e = local(FD3DApp->ActiveView, x, y);
-        e.Button = button;
-        e.Shift = shift;
-        FInput.Release(FD3DApp->ActiveView, e);
+        if (!ViewDragRelease(x, y)) {
+            TToolEvent e = local(FD3DApp->ActiveView, x, y);
+            e.Button = button;
+            e.Shift = shift;
+            FInput.Release(FD3DApp->ActiveView, e);
+        }
         FD3DApp->RenderAllViews = true;
+        FDrawPanel->BandChanged();
     });
     connect(FDrawPanel, &C3DViewHost::ViewWheel, this, [this](int x, int y, int delta, int) {
         FDrawPanel->setFocus();
         FInput.Wheel(delta, x, y);
         FD3DApp->RenderAllViews = true;
     });
+}
+
+bool TSDIAppForm::ViewDragMove(int x, int y)
+{
+    if (FViewDrag.Pending) {
+        if (std::abs(x - FViewDrag.X) < 5 && std::abs(y - FViewDrag.Y) < 5) return true;
+        FViewDrag.Pending = false;
+        FViewDrag.Started = true;
+        const RECT r = FD3DApp->Views[size_t(FViewDrag.View)].Rect;
+        FInput.Press(FViewDrag.View, TToolEvent{0, 0, x - r.left, y - r.top});
+        return true;
+    }
+    if (!FViewDrag.Started) return false;
+    // Nothing accepts the drop; only an object being inserted follows the mouse over the active view.
+    if (GetMouseMode() == 2 && FViewDrag.View == FD3DApp->ActiveView) {
+        TToolEvent e{0, 0, x, y};
+        FSceneInput->Move(e);
+    }
+    return true;
+}
+
+bool TSDIAppForm::ViewDragRelease(int x, int y)
+{
+    const bool started = std::exchange(FViewDrag.Started, false);
+    if (std::exchange(FViewDrag.Pending, false)) return true;
+    if (!started) return false;
+    // The press the drag handed on is ended, so the tools do not keep a button down (nor the
+    // views' saved pictures of a move).
+    const RECT r = FD3DApp->Views[size_t(FViewDrag.View)].Rect;
+    FInput.Release(FViewDrag.View, TToolEvent{0, 0, x - r.left, y - r.top});
+    return true;
 }
 
 // ---------------------------------------------------------------- edit commands

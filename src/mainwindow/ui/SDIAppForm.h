@@ -138,6 +138,16 @@ private:
     std::array<QFrame *, 4> FHorzBars{}, FVertBars{};
     TViewPaneBars FBars;
     TViewInputRouter FInput;
+    // Ctrl + left press on the one selected object: the press waits until the mouse has moved
+    // 5 pixels, then reaches the tools as a plain left press at the cursor; until the release
+    // the moves only let an object being inserted follow the mouse.
+    struct TViewDrag {
+        bool Pending = false, Started = false;
+        int View = 0, X = 0, Y = 0; // the press, panel pixels
+    } FViewDrag;
+    int FPressedView = 0;
+    bool ViewDragMove(int x, int y);
+    bool ViewDragRelease(int x, int y);
     QProgressBar *MainProgressBar = nullptr;
 
     TSalonInfoDlg *FSalonInfoDlg = nullptr;

@@ -79,6 +79,7 @@ TInfoProgress::TInfoProgress(QWidget *parent)
 
 TInfoProgress::~TInfoProgress()
 {
+    GiveBackExceptionHandler();
     if (gInfoProgress == this) gInfoProgress = nullptr;
 }
 
@@ -97,9 +98,46 @@ bool TInfoProgress::ProgressStart(uint32_t flags)
     return true;
 }
 
+void TInfoProgress::TStageExceptionHandler::operator()(const TCaughtError &error) const
+{
+    // Ending the stage gives the handler back, which replaces this very object: keep what is needed.
+    TInfoProgress *window = Window;
+    const TExceptionHandler old = window->FOldOnException;
+    try {
+        window->ProgressStep(TProgressState::PhaseEnd);
+        window->hide();
+    } catch (...) {
+    }
+    if (old) old(error);
+}
+
+void TInfoProgress::TakeExceptionHandler()
+{
+    TNkApplication *app = TNkApplication::Instance();
+    if (!app) return;
+    FOldOnException = app->SetExceptionHandler(TStageExceptionHandler{this});
+    FHoldsHandler = true;
+}
+
+void TInfoProgress::GiveBackExceptionHandler()
+{
+    if (!FHoldsHandler) return;
+    FHoldsHandler = false;
+    TNkApplication *app = TNkApplication::Instance();
+    // Someone who replaced the handler during the stage keeps it.
+    const auto *own = app ? app->ExceptionHandler().target<TStageExceptionHandler>() : nullptr;
+    if (own && own->Window == this) app->SetExceptionHandler(FOldOnException);
+    FOldOnException = nullptr;
+}
+
 void TInfoProgress::ProgressStep(int phase)
 {
+    const int before = Progress.State();
     const uint32_t act = Progress.Step(phase);
+    if (phase == TProgressState::PhaseBegin && before == TProgressState::Idle &&
+        Progress.State() != TProgressState::Idle)
+        TakeExceptionHandler();
+    if (phase == TProgressState::PhaseEnd && Progress.State() == TProgressState::Idle) GiveBackExceptionHandler();
     if (act & TProgressState::ActShow) {
         if (QWidget *main = parentWidget()) move(main->geometry().center() - rect().center());
         show();

@@ -5,6 +5,7 @@
 // phase 2 at the end. The window shows itself only for a stage still running after 1000 ms
 // and then less than half done (see TProgressState), and pumps its own events at every step.
 #include "mainwindow/ProgressState.h"
+#include "startup/ui/NkApplication.h"
 #include "startup/ui/NkForm.h"
 
 class QLabel;
@@ -28,6 +29,17 @@ public:
     static QString FormatTime(uint64_t ms);
 
 private:
+    // While a stage runs the window holds the application's exception handler: an error that
+    // reaches the event loop ends the stage and hides the window before it is reported.
+    struct TStageExceptionHandler {
+        TInfoProgress *Window;
+        void operator()(const TCaughtError &error) const;
+    };
+    void TakeExceptionHandler();
+    void GiveBackExceptionHandler();
+    TExceptionHandler FOldOnException;
+    bool FHoldsHandler = false;
+
     void Refresh();
     void Pump();
     void CancelClick();

@@ -46,7 +46,8 @@ void TNkApplication::HandleError(const TCaughtError &error)
     if (FHandler) {
         // A failure inside the handler must not take the event loop down with it.
         try {
-            FHandler(error);
+            const TExceptionHandler handler = FHandler; // a handler may replace itself while it runs
+            handler(error);
         } catch (...) {
         }
         return;

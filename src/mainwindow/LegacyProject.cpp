@@ -79,7 +79,7 @@ double TLegacyProjectReader::ToDecimal(const QString &token)
     double value = 0;
     // The separator is ','; a point makes the token no number, as the file's writer never used it.
     if (token.contains(QLatin1Char('.')) || !NumberFormat::TryParseFloat(token, value))
-        throw NkError(QStringLiteral("'%1' is not a valid floating point value").arg(token));
+        throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
     return value;
 }
 

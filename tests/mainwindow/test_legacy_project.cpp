@@ -38,7 +38,7 @@ TEST(LegacyProject, TokensAndConversions)
     EXPECT_EQ(TLegacyProjectReader::ToInteger(QStringLiteral("x")), 0);
     EXPECT_DOUBLE_EQ(TLegacyProjectReader::ToCDecimal(QStringLiteral("1.5")), 1.5);
     EXPECT_DOUBLE_EQ(TLegacyProjectReader::ToDecimal(QStringLiteral("4,25")), 4.25);
-    EXPECT_THROW(TLegacyProjectReader::ToDecimal(QStringLiteral("1.5x")), NkError);
+    EXPECT_THROW(TLegacyProjectReader::ToDecimal(QStringLiteral("1.5x")), NkDamagedData);
 }
 
 TEST(LegacyProject, ReadsTheFurnitureRecordsAndPassesOverTheOtherSections)
@@ -103,7 +103,8 @@ TEST(LegacyProject, DamagedFilesAreRefused)
         TLegacyProjectReader r(file);
         EXPECT_THROW(r.Read(), NkDamagedData) << file.left(60).constData();
     }
-    // A decimal that is not a number: the conversion error.
+    // A decimal that is not a number is a damaged file too: the window reports it and keeps the
+    // open project, instead of the conversion error reaching the unexpected-error window.
     TLegacyProjectReader r(Project(Object("A", "1.5"), 0));
-    EXPECT_THROW(r.Read(), NkError);
+    EXPECT_THROW(r.Read(), NkDamagedData);
 }

@@ -69,7 +69,7 @@ TEST(TranslationCoverage, EveryRussianTextHasGermanAndEnglish)
     for (const TUse &use : uses) {
         if (!HasCyrillic(use.text)) continue;
         EXPECT_TRUE(coder->HasKey(use.text)) << use.where.toStdString() << ": no dictionary entry for \""
-                                             << use.text.toStdString() << "\" (add it to data/translate.tsv)";
+                                             << use.text.toStdString() << "\" (add it to a table in data/translate/)";
     }
     for (quint32 i = 0; i < coder->EntryCount(); ++i) {
         EXPECT_FALSE(coder->Text(quint32(german), i).isEmpty()) << coder->Key(i).toStdString();

@@ -8,7 +8,7 @@
 #include "files3ds/Writer3DS.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "infotree/InfoRegistry.h"
-#include "scene/SceneClipboard.h"
+#include "editing/SceneClipboard.h"
 #include "startup/DictionaryFile.h"
 
 #include <QDir>

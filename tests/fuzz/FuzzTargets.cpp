@@ -14,7 +14,7 @@
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectPayloads.h"
-#include "scene/SceneClipboard.h"
+#include "editing/SceneClipboard.h"
 #include "startup/Translation.h"
 
 #include <QFile>

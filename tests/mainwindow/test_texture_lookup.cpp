@@ -3,7 +3,7 @@
 #include "engine/TextureManager.h"
 #include "framework/Paths.h"
 #include "mainwindow/TextureLookup.h"
-#include "scene/SceneQueries.h"
+#include "editing/SceneQueries.h"
 #include "scene/SceneServices.h"
 #include "startup/TextureIndex.h"
 #include "../framework/NonRegularFiles.h"

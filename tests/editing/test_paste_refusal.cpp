@@ -6,7 +6,7 @@
 #include "framework/Serialization/MemoryCursor.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
-#include "scene/SceneClipboard.h"
+#include "editing/SceneClipboard.h"
 
 #include <cstring>
 #include <set>

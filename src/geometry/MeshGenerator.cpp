@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <map>
+#include <cstring>
 #include <new>
 
 Q_LOGGING_CATEGORY(lcMeshGenerator, "nk3d.geometry.meshgenerator", QtWarningMsg)
@@ -125,21 +125,124 @@ bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
 
 // ---------------------------------------------------------------- input stage
 
+namespace {
+
+// Finds the point a new one merges with: the first registered whose coordinates both lie
+// within ZERO of it. Points sit in square cells of side ZERO, so a match is in one of the
+// nine cells around the new point's. A tolerant ordering would not be a strict weak order
+// (a ~ b and b ~ c without a ~ c), which no sorted container may be given.
+class TPointMerger {
+public:
+    explicit TPointMerger(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        FSlots.assign(capacity, Slot{});
+        FNext.reserve(expected);
+    }
+
+    // The registered position within ZERO of v, or NONE.
+    IterGPnt Find(const Vect2D &v, const std::vector<HGrdPnt> &points) const
+    {
+        const std::int64_t cx = CellOf(v.X()), cy = CellOf(v.Y());
+        IterGPnt best = NONE;
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (IterGPnt p = Head(cx + dx, cy + dy); p != NONE; p = FNext[size_t(p)])
+                    if (std::fabs(points[size_t(p)].X() - v.X()) <= ZERO &&
+                        std::fabs(points[size_t(p)].Y() - v.Y()) <= ZERO && (best == NONE || p < best))
+                        best = p;
+        return best;
+    }
+
+    // Registers position p (positions come in increasing order from 0).
+    void Add(IterGPnt p, const Vect2D &v)
+    {
+        NK_CHECK(size_t(p) == FNext.size());
+        if (2 * (FCount + 1) > FSlots.size())
+            Grow();
+        Slot &slot = SlotOf(CellOf(v.X()), CellOf(v.Y()));
+        FNext.push_back(slot.Head);
+        if (slot.Head == NONE)
+            ++FCount;
+        slot.Head = p;
+    }
+
+private:
+    struct Slot {
+        std::int64_t X = 0, Y = 0;
+        IterGPnt Head = NONE;
+    };
+
+    // Below 2^22 a cell index fits 64 bits; beyond, neighbouring doubles lie further apart
+    // than ZERO, so only equal values match and the value's bits serve as its cell.
+    static std::int64_t CellOf(double v)
+    {
+        if (std::fabs(v) < 4.0e6)
+            return std::int64_t(std::floor(v / ZERO));
+        std::int64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    static std::uint64_t Hash(std::int64_t x, std::int64_t y)
+    {
+        std::uint64_t h = std::uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (std::uint64_t(y) + 0x632BE59BD9B4E019ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 32);
+    }
+    Slot &SlotOf(std::int64_t x, std::int64_t y)
+    {
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask)
+            if (FSlots[i].Head == NONE || (FSlots[i].X == x && FSlots[i].Y == y)) {
+                FSlots[i].X = x;
+                FSlots[i].Y = y;
+                return FSlots[i];
+            }
+    }
+    IterGPnt Head(std::int64_t x, std::int64_t y) const
+    {
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask) {
+            if (FSlots[i].Head == NONE)
+                return NONE;
+            if (FSlots[i].X == x && FSlots[i].Y == y)
+                return FSlots[i].Head;
+        }
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(2 * FSlots.size());
+        old.swap(FSlots);
+        for (const Slot &s : old)
+            if (s.Head != NONE)
+                SlotOf(s.X, s.Y).Head = s.Head;
+    }
+
+    std::vector<Slot> FSlots;
+    std::vector<IterGPnt> FNext; // the next point of the same cell, by position
+    size_t FCount = 0;           // occupied slots
+};
+
+} // namespace
+
 void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32_t> &sizes)
 {
-    std::map<Vect2D, IterGPnt> known;
+    TPointMerger known(points.size());
     FPoints.reserve(points.size() + 4);
     auto registerPoint = [&](const Vect2D &v, std::int32_t index) {
-        auto found = known.find(v);
-        if (found != known.end())
-            return found->second;
+        const IterGPnt found = known.Find(v, FPoints);
+        if (found != NONE)
+            return found;
         HGrdPnt p;
         p[0] = v.X();
         p[1] = v.Y();
         p.Index = index;
         FPoints.push_back(p);
         const IterGPnt position = IterGPnt(FPoints.size() - 1);
-        known.emplace(v, position);
+        known.Add(position, v);
         return position;
     };
 

@@ -128,62 +128,75 @@ bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
 namespace {
 
 // Finds the point a new one merges with: the first registered whose coordinates both lie
-// within ZERO of it. Points sit in square cells of side ZERO, so a match is in one of the
-// nine cells around the new point's. A tolerant ordering would not be a strict weak order
-// (a ~ b and b ~ c without a ~ c), which no sorted container may be given.
+// within ZERO of it. Points sit in square cells much larger than ZERO, so a match lies in
+// the point's own cell or, near a cell border, in the cell beyond it. A tolerant ordering
+// would not be a strict weak order (a ~ b and b ~ c without a ~ c), which no sorted
+// container may be given.
 class TPointMerger {
 public:
-    explicit TPointMerger(size_t expected)
+    TPointMerger(size_t expected, const std::vector<HGrdPnt> &points) : FPoints(points)
     {
         size_t capacity = 16;
         while (capacity < 2 * expected)
             capacity *= 2;
-        FSlots.assign(capacity, Slot{});
+        FSlots.assign(capacity, NONE);
         FNext.reserve(expected);
     }
 
     // The registered position within ZERO of v, or NONE.
-    IterGPnt Find(const Vect2D &v, const std::vector<HGrdPnt> &points) const
+    IterGPnt Find(const Vect2D &v) const
     {
-        const std::int64_t cx = CellOf(v.X()), cy = CellOf(v.Y());
+        std::int64_t x0, x1, y0, y1;
+        CellsOf(v.X(), x0, x1);
+        CellsOf(v.Y(), y0, y1);
         IterGPnt best = NONE;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (IterGPnt p = Head(cx + dx, cy + dy); p != NONE; p = FNext[size_t(p)])
-                    if (std::fabs(points[size_t(p)].X() - v.X()) <= ZERO &&
-                        std::fabs(points[size_t(p)].Y() - v.Y()) <= ZERO && (best == NONE || p < best))
+        for (std::int64_t cx = x0; cx <= x1; ++cx)
+            for (std::int64_t cy = y0; cy <= y1; ++cy)
+                for (IterGPnt p = FSlots[SlotOf(cx, cy)]; p != NONE; p = FNext[size_t(p)])
+                    if (std::fabs(FPoints[size_t(p)].X() - v.X()) <= ZERO &&
+                        std::fabs(FPoints[size_t(p)].Y() - v.Y()) <= ZERO && (best == NONE || p < best))
                         best = p;
         return best;
     }
 
-    // Registers position p (positions come in increasing order from 0).
-    void Add(IterGPnt p, const Vect2D &v)
+    // Registers position p, already in the points (positions come in increasing order from 0).
+    void Add(IterGPnt p)
     {
-        NK_CHECK(size_t(p) == FNext.size());
+        NK_CHECK(size_t(p) == FNext.size() && size_t(p) < FPoints.size());
         if (2 * (FCount + 1) > FSlots.size())
             Grow();
-        Slot &slot = SlotOf(CellOf(v.X()), CellOf(v.Y()));
-        FNext.push_back(slot.Head);
-        if (slot.Head == NONE)
+        IterGPnt &head = FSlots[SlotOf(CellOf(FPoints[size_t(p)].X()), CellOf(FPoints[size_t(p)].Y()))];
+        FNext.push_back(head);
+        if (head == NONE)
             ++FCount;
-        slot.Head = p;
+        head = p;
     }
 
 private:
-    struct Slot {
-        std::int64_t X = 0, Y = 0;
-        IterGPnt Head = NONE;
-    };
-
-    // Below 2^22 a cell index fits 64 bits; beyond, neighbouring doubles lie further apart
-    // than ZERO, so only equal values match and the value's bits serve as its cell.
+    // Cells of 2^-20 below 2^14, where scaling by a power of two is exact. From 2^14 on,
+    // neighbouring doubles lie further apart than ZERO, so only equal values match and the
+    // value's bits serve as its cell.
+    static constexpr double Scale = 1048576.0, Limit = 16384.0;
     static std::int64_t CellOf(double v)
     {
-        if (std::fabs(v) < 4.0e6)
-            return std::int64_t(std::floor(v / ZERO));
+        if (std::fabs(v) < Limit)
+            return std::int64_t(std::floor(v * Scale));
         std::int64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         return bits;
+    }
+    // The cells that may hold a value within ZERO of v.
+    static void CellsOf(double v, std::int64_t &first, std::int64_t &last)
+    {
+        first = last = CellOf(v);
+        if (std::fabs(v) >= Limit)
+            return;
+        const double offset = v * Scale - double(first); // in [0, 1), exact
+        constexpr double margin = 2 * ZERO * Scale;
+        if (offset < margin)
+            --first;
+        if (offset > 1 - margin)
+            ++last;
     }
     static std::uint64_t Hash(std::int64_t x, std::int64_t y)
     {
@@ -192,48 +205,40 @@ private:
         h *= 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 32);
     }
-    Slot &SlotOf(std::int64_t x, std::int64_t y)
-    {
-        const size_t mask = FSlots.size() - 1;
-        for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask)
-            if (FSlots[i].Head == NONE || (FSlots[i].X == x && FSlots[i].Y == y)) {
-                FSlots[i].X = x;
-                FSlots[i].Y = y;
-                return FSlots[i];
-            }
-    }
-    IterGPnt Head(std::int64_t x, std::int64_t y) const
+    // A slot holds the last point added to its cell; the cell is told by that point.
+    size_t SlotOf(std::int64_t x, std::int64_t y) const
     {
         const size_t mask = FSlots.size() - 1;
         for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask) {
-            if (FSlots[i].Head == NONE)
-                return NONE;
-            if (FSlots[i].X == x && FSlots[i].Y == y)
-                return FSlots[i].Head;
+            const IterGPnt head = FSlots[i];
+            if (head == NONE ||
+                (CellOf(FPoints[size_t(head)].X()) == x && CellOf(FPoints[size_t(head)].Y()) == y))
+                return i;
         }
     }
     void Grow()
     {
-        std::vector<Slot> old(2 * FSlots.size());
+        std::vector<IterGPnt> old(2 * FSlots.size(), NONE);
         old.swap(FSlots);
-        for (const Slot &s : old)
-            if (s.Head != NONE)
-                SlotOf(s.X, s.Y).Head = s.Head;
+        for (IterGPnt head : old)
+            if (head != NONE)
+                FSlots[SlotOf(CellOf(FPoints[size_t(head)].X()), CellOf(FPoints[size_t(head)].Y()))] = head;
     }
 
-    std::vector<Slot> FSlots;
-    std::vector<IterGPnt> FNext; // the next point of the same cell, by position
-    size_t FCount = 0;           // occupied slots
+    const std::vector<HGrdPnt> &FPoints;
+    std::vector<IterGPnt> FSlots; // open addressing by cell
+    std::vector<IterGPnt> FNext;  // the next point of the same cell, by position
+    size_t FCount = 0;            // occupied slots
 };
 
 } // namespace
 
 void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32_t> &sizes)
 {
-    TPointMerger known(points.size());
     FPoints.reserve(points.size() + 4);
+    TPointMerger known(points.size(), FPoints);
     auto registerPoint = [&](const Vect2D &v, std::int32_t index) {
-        const IterGPnt found = known.Find(v, FPoints);
+        const IterGPnt found = known.Find(v);
         if (found != NONE)
             return found;
         HGrdPnt p;
@@ -242,7 +247,7 @@ void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32
         p.Index = index;
         FPoints.push_back(p);
         const IterGPnt position = IterGPnt(FPoints.size() - 1);
-        known.Add(position, v);
+        known.Add(position);
         return position;
     };
 

@@ -1,13 +1,12 @@
 // Count+write and read of 100,000 small named blocks, beside a plain memcpy of the same bytes.
 // Reads go into fresh objects (a new text each) and into reused ones; every read is checked
 // against the written values. The closing table gives each ratio to memcpy beside its goal.
+#include "../include/TimeKeeper.h"
 #include "framework/Serialization/InfoMemory.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 using namespace InfoFurniture;
@@ -130,42 +129,23 @@ static void BM_Memcpy(benchmark::State &state)
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-namespace {
-// Prints each speed as a fraction of memcpy's beside its goal.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred) FTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto memcpy = FTimes.find("BM_Memcpy");
-        if (memcpy == FTimes.end()) return;
-        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
-        const std::pair<const char *, double> goals[] = {
-            {"BM_CountAndWrite", 8}, {"BM_ReadFresh", 20}, {"BM_ReadReused", 8}};
-        for (const auto &[name, goal] : goals) {
-            const auto t = FTimes.find(name);
-            if (t == FTimes.end()) continue;
-            const double ratio = memcpy->second / t->second;
-            std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
-        }
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
-}
-
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    // Each speed as a fraction of memcpy's beside its goal.
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double memcpy = times.Time("BM_Memcpy");
+        if (memcpy == 0) return;
+        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
+        const std::pair<const char *, double> goals[] = {
+            {"BM_CountAndWrite", 8}, {"BM_ReadFresh", 20}, {"BM_ReadReused", 8}};
+        for (const auto &[name, goal] : goals) {
+            if (times.Time(name) == 0) continue;
+            const double ratio = memcpy / times.Time(name);
+            std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
+        }
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 // Every object has its own vertices; the opening runs with a texture that exists and with one
 // that is missing. The scene is emptied outside the timing. The closing table gives each
 // opening's ratio to the plain read beside the goal.
+#include "../include/TimeKeeper.h"
 #include "DocumentFixture.h"
 
 #include "framework/Paths.h"
@@ -12,8 +13,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -146,43 +145,23 @@ static void BM_PlainRead(benchmark::State &state)
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
-namespace {
-// Prints each opening's time as a multiple of the plain read beside the goals.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred) FTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto plain = FTimes.find("BM_PlainRead");
-        if (plain == FTimes.end()) return;
-        std::printf("\nopening / plain read              measured   goal\n");
-        for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture"}) {
-            const auto t = FTimes.find(name);
-            if (t == FTimes.end()) continue;
-            const double ratio = t->second / plain->second;
-            std::printf("%-34s %-10.1f 10 (then 3) %s\n", name, ratio, ratio <= 10 ? "met" : "MISSED");
-        }
-        const auto save = FTimes.find("BM_SaveProject"), write = FTimes.find("BM_PlainWrite");
-        if (save != FTimes.end() && write != FTimes.end())
-            std::printf("%-34s %.1f\n", "save / plain write", save->second / write->second);
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
-}
-
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    // Each opening's time as a multiple of the plain read beside the goals.
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double plain = times.Time("BM_PlainRead");
+        if (plain == 0) return;
+        std::printf("\nopening / plain read              measured   goal\n");
+        for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture"}) {
+            if (times.Time(name) == 0) continue;
+            const double ratio = times.Time(name) / plain;
+            std::printf("%-34s %-10.1f 10 (then 3) %s\n", name, ratio, ratio <= 10 ? "met" : "MISSED");
+        }
+        if (times.Time("BM_SaveProject") > 0 && times.Time("BM_PlainWrite") > 0)
+            std::printf("%-34s %.1f\n", "save / plain write", times.Time("BM_SaveProject") / times.Time("BM_PlainWrite"));
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

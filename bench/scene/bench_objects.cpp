@@ -1,15 +1,14 @@
 // The OBJECTS image of 10,000 leaves of 1,000 triangles each, written and read beside a plain
 // memcpy of the same bytes, and a walk over top-level nodes by index (linear thanks to the cache).
 // Reads into reused memory (after a warm-up) and into memory fresh from the system are timed apart.
+#include "../include/TimeKeeper.h"
 #include "scene/FurnitureTree.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 
 using InfoFurniture::TMemoryCursor;
 
@@ -147,40 +146,6 @@ void BM_WalkByIndex(benchmark::State &state)
 BENCHMARK(BM_WalkByIndex)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 }
 
-namespace {
-// Prints each speed as a fraction of memcpy's beside its goal.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred) FTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto memcpy = FTimes.find("BM_MemcpyObjectsSize");
-        if (memcpy == FTimes.end()) return;
-        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
-        const std::pair<const char *, double> goals[] = {
-            {"BM_WriteObjects", 0}, {"BM_ReadObjectsReused", 4}, {"BM_ReadObjectsFresh", 0}};
-        for (const auto &[name, goal] : goals) {
-            const auto t = FTimes.find(name);
-            if (t == FTimes.end()) continue;
-            const double ratio = memcpy->second / t->second;
-            if (goal > 0)
-                std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
-            else
-                std::printf("%-31s 1/%-8.1f -\n", name, 1 / ratio);
-        }
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
-}
-
 // Freed trees stay in the process, so every read after the first writes into pages that were
 // touched before, as memcpy's destination is: both then measure copying, not page faults.
 int main(int argc, char **argv)
@@ -189,7 +154,22 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, INT32_MAX);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    // Each speed as a fraction of memcpy's, beside its goal where it has one.
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double memcpy = times.Time("BM_MemcpyObjectsSize");
+        if (memcpy == 0) return;
+        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
+        const std::pair<const char *, double> goals[] = {
+            {"BM_WriteObjects", 0}, {"BM_ReadObjectsReused", 4}, {"BM_ReadObjectsFresh", 0}};
+        for (const auto &[name, goal] : goals) {
+            if (times.Time(name) == 0) continue;
+            const double ratio = memcpy / times.Time(name);
+            if (goal > 0)
+                std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
+            else
+                std::printf("%-31s 1/%-8.1f -\n", name, 1 / ratio);
+        }
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

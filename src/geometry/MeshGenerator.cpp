@@ -259,6 +259,7 @@ void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32
         if (size == 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
             continue; // not closed: no points, no front
         HFront &front = FFronts.emplace_back();
+        front.Segments.reserve(size_t(size));
         const Vect2D &first = points[offset];
         const IterGPnt firstPnt = registerPoint(first, offset);
         IterGPnt previous = firstPnt;
@@ -334,12 +335,14 @@ std::vector<HTri> HGrid::Triangles() const
 void HGrid::CheckInputNotDegenerate() const
 {
     // The points that get inserted are the segment ends.
-    std::vector<IterGPnt> used;
+    std::vector<bool> isUsed(FPoints.size(), false);
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments)
-            used.push_back(seg.End);
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
+            isUsed[size_t(seg.End)] = true;
+    std::vector<IterGPnt> used; // in increasing order
+    for (size_t p = 0; p < isUsed.size(); ++p)
+        if (isUsed[p])
+            used.push_back(IterGPnt(p));
     if (used.size() < 3)
         throw MG_INTERNAL("Generate - fewer than three distinct contour points");
     for (size_t i = 2; i < used.size(); ++i)

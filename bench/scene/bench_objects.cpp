@@ -94,22 +94,22 @@ void BM_WriteObjects(benchmark::State &state)
 BENCHMARK(BM_WriteObjects)->Unit(benchmark::kMillisecond);
 
 // One read of the image into a new tree, checked; the tree is freed outside the timing.
-void ReadOnce(benchmark::State &state, const QByteArray &image)
+void ReadOnce(benchmark::State &state, const QByteArray &image, bool timed = true)
 {
     auto tree = std::make_unique<CFurnitureTree>();
     auto cursor = TMemoryCursor::ForRead(image);
     tree->ReadObjects(cursor, 0, 0);
-    state.PauseTiming();
+    if (timed) state.PauseTiming();
     if (tree->Count() != kLeaves) state.SkipWithError("wrong node count");
     tree.reset();
-    state.ResumeTiming();
+    if (timed) state.ResumeTiming();
 }
 
 // Into memory the process used before (warmed up by one read first): copying, as memcpy does.
 void BM_ReadObjectsReused(benchmark::State &state)
 {
     const QByteArray &image = Image();
-    ReadOnce(state, image);
+    ReadOnce(state, image, false);
     for (auto _ : state)
         ReadOnce(state, image);
     state.SetBytesProcessed(state.iterations() * image.size());

@@ -271,6 +271,7 @@ HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part)
         }
         mesh->SetMaterial(uint32_t(g), m.Material, texture);
         std::vector<uint32_t> faces;
+        faces.reserve(group.indices.size());
         for (int32_t f : group.indices)
             if (f >= 0 && f < p.FaceCount())
                 faces.push_back(uint32_t(f));

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -358,6 +360,65 @@ TEST(EngineMesh, CreaseAngleLimitAndSizeLimit)
         mesh->SplitCreases();
         EXPECT_EQ(mesh->VertexCount() > 4, split) << triangles;
     }
+}
+
+// The crease rule stated pairwise: position i of a vertex gets a copy when some later
+// position of the same vertex lies on a face meeting i's face at a crease.
+std::vector<uint32_t> PairwiseCreaseSplit(const CD3DMesh &mesh)
+{
+    std::vector<uint32_t> idx = mesh.Indices;
+    const auto &vs = mesh.Vertices;
+    auto normal = [&](size_t f) {
+        auto p = [&](size_t k) { return D3DVECTOR{vs[mesh.Indices[k]].x, vs[mesh.Indices[k]].y, vs[mesh.Indices[k]].z}; };
+        return Cross(p(3 * f + 1) - p(3 * f), p(3 * f + 2) - p(3 * f));
+    };
+    uint32_t next = uint32_t(vs.size());
+    for (size_t i = 0; i < idx.size(); ++i)
+        for (size_t j = i + 1; j < idx.size(); ++j) {
+            if (mesh.Indices[i] != mesh.Indices[j] || i / 3 == j / 3)
+                continue;
+            const D3DVECTOR a = normal(i / 3), b = normal(j / 3);
+            const float la = Dot(a, a), lb = Dot(b, b), d = Dot(a, b);
+            if (la > 0 && lb > 0 && (d < 0 || (d / la) * (d / lb) < 0.05f)) {
+                idx[i] = next++;
+                break;
+            }
+        }
+    return idx;
+}
+
+TEST(EngineMesh, CreaseSplitFollowsThePairwiseRuleOnAFoldedSheet)
+{
+    // A sheet of 20 x 20 quads folded along every fifth column by 90 degrees and randomly
+    // rippled elsewhere: creases, near-creases and flat joins in one mesh.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> ripple(-0.3f, 0.3f);
+    std::vector<D3DVERTEX> v;
+    for (int r = 0; r <= 20; ++r)
+        for (int c = 0; c <= 20; ++c) {
+            const int fold = c / 5;
+            const float along = float(c % 5);
+            D3DVERTEX p{};
+            p.x = fold % 2 ? float(fold * 5) : float(fold * 5) + along;
+            p.z = fold % 2 ? along : 0;
+            p.y = float(r) + (c % 5 ? ripple(rng) : 0);
+            v.push_back(p);
+        }
+    std::vector<uint32_t> idx;
+    for (uint32_t r = 0; r < 20; ++r)
+        for (uint32_t c = 0; c < 20; ++c) {
+            const uint32_t a = r * 21 + c, b = a + 1, d = a + 21, e = d + 1;
+            idx.insert(idx.end(), {a, b, e, a, e, d});
+        }
+    CD3DMesh mesh;
+    mesh.SetGeometry(v, idx);
+    const std::vector<uint32_t> expected = PairwiseCreaseSplit(mesh);
+    mesh.SplitCreases();
+    EXPECT_EQ(mesh.Indices, expected);
+    EXPECT_GT(mesh.VertexCount(), v.size());
+    for (const auto &[vertex, copies] : mesh.SplitVertices)
+        for (int32_t copy : copies)
+            EXPECT_EQ(mesh.Vertices[size_t(copy)].x, v[size_t(vertex)].x);
 }
 
 TEST(EngineMesh, SmoothingGroupsCompareWholeValues)

@@ -195,6 +195,13 @@ TEST(SafeSave, KilledWhileSavingLeavesACompleteOldOrNewProject)
         char ready = 0;
         ASSERT_EQ(::read(out[0], &ready, 1), 1);
         ::close(out[0]);
+        if (kill % 10 == 9) {
+            // Now and then the child finishes a save first, so the kills also meet new files.
+            QElapsedTimer wait;
+            wait.start();
+            while (SaveChild::Generation(ReadFile(path), objects) == last && wait.elapsed() < 5000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(window)));
         ::kill(child, SIGKILL);
         int status = 0;

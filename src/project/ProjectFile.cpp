@@ -256,14 +256,16 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
 
     if (walk.Damaged && !objectsDamaged) {
         // The parts a whole file would still have held: the damaged one and those written after
-        // the last part that was read whole.
+        // it, or after the last part read whole when the damaged tag is unreadable.
         size_t from = 0;
         for (const TChunk &c : chunks)
             if (const auto at = std::find(written.begin(), written.end(), c.Tag); at != written.end())
                 from = std::max(from, size_t(at - written.begin()) + 1);
+        // A damaged chunk whose tag is known starts the list; parts this file never had before
+        // it are not named.
         if (walk.DamagedTagRead) {
             const auto at = std::find(written.begin(), written.end(), walk.DamagedTag);
-            if (at != written.end()) from = std::min(from, size_t(at - written.begin()));
+            if (at != written.end()) from = size_t(at - written.begin());
         }
         for (size_t k = from; k < written.size(); ++k)
             if (written[k] != TAG_PREVIEW && written[k] != TAG_VERSIONF) lose(written[k]);

@@ -169,6 +169,8 @@ TEST_F(MainWindow, DamagedProjectOpensWhatReadsAndKeepsTheOriginalOnTheFirstSave
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("камеры видов"))) << messages[0].toStdString();
     EXPECT_FALSE(messages[0].contains(QStringLiteral("объекты"))) << messages[0].toStdString();
+    // Parts this file never held before the damage are not named.
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("стены и комнаты"))) << messages[0].toStdString();
 
     const QString kept = dir.filePath(QStringLiteral("cut.damaged.3di"));
     form->mmaSaveClick();

@@ -64,7 +64,7 @@ QByteArray HandBuiltProject()
     QByteArray options = I32(4) + Slot("Перспектива") + Slot("Спереди") + Slot("Сверху") + Slot("Side");
     for (int32_t m : {0, 1, 1, 2}) options += I32(m);
     for (int32_t s : {4200, 2700, 3600}) options += I32(s);
-    const QByteArray infoTree = Block("TInfoFurnitureTree", 1, U32(0));
+    const QByteArray infoTree = Block("TInfoFurnitureTree", 0, U32(0));
 
     return QByteArray("Nk2.") + Chunk("VERSIONF", QByteArray("\x06\x00", 2)) + Chunk("PREVIEW.", QByteArray()) +
            Chunk("SALONIN.", order) + Chunk("SETTING.", Block("TSettings", 0, QByteArray(1, '\0'))) +

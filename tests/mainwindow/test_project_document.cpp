@@ -59,12 +59,15 @@ QByteArray Cameras(float eyeX)
     cams.Write(c);
     return bytes;
 }
-// The information tree's payload: the present byte, the block size, then an empty tree block of
-// an older version. The file keeps it for the information tree, which reads it when it is
-// there; until then its bytes travel unchanged.
+// The information tree's payload as its reader takes it: the present byte, the block size, then
+// an empty "TInfoFurnitureTree" block (framed name, block size, version 0, options, no nodes).
+// The document model keeps it without a reader; the program reads it.
 QByteArray OlderInfoTreeBlock()
 {
-    const QByteArray block = QByteArray::fromHex("1200000054496e666f4675726e69747572655472656501000000040000000000000000");
+    const QByteArray framed("\nTInfoFurnitureTree\n", 21);
+    const QByteArray fields = Bytes(uint32_t(0)) + Bytes(uint32_t(0)); // options, node count
+    const uint32_t size = uint32_t(4 + framed.size() + 8 + fields.size());
+    const QByteArray block = Bytes(int32_t(framed.size())) + framed + Bytes(size) + Bytes(uint32_t(0)) + fields;
     return QByteArray(1, '\1') + Bytes(int32_t(block.size())) + block;
 }
 

@@ -53,6 +53,18 @@ struct TBytesProject {
         File.OnMessage = [this](const QString &m) { Messages.push_back(m); };
     }
 };
+
+// "room.3di" saved once with the given objects, in a folder of its own.
+struct TSavedRoom {
+    QTemporaryDir Dir;
+    QString Path = Dir.path() + QStringLiteral("/room.3di");
+    TBytesProject Project;
+    explicit TSavedRoom(const QByteArray &objects)
+    {
+        Project.Objects = objects;
+        EXPECT_TRUE(Project.File.Save(Path));
+    }
+};
 }
 
 // Each step of the save failing: the previous file and its ".bak" stay byte for byte, nothing
@@ -79,11 +91,10 @@ TEST(SafeSave, AFailingStepLeavesThePreviousFileAndBackup)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step);
-        QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/room.3di");
-        TBytesProject project;
-        project.Objects = "first";
-        ASSERT_TRUE(project.File.Save(path));
+        TSavedRoom room("first");
+        const QTemporaryDir &dir = room.Dir;
+        const QString &path = room.Path;
+        TBytesProject &project = room.Project;
         project.Objects = "second";
         ASSERT_TRUE(project.File.Save(path));
         const QByteArray file = ReadFile(path), bak = ReadFile(path + QStringLiteral(".bak"));
@@ -108,11 +119,10 @@ TEST(SafeSave, AFailingStepLeavesThePreviousFileAndBackup)
 
 TEST(SafeSave, KeepsPermissionsRemovesStaleTemporariesAndRefusesAFolder)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/room.3di");
-    TBytesProject project;
-    project.Objects = "private";
-    ASSERT_TRUE(project.File.Save(path));
+    TSavedRoom room("private");
+    const QTemporaryDir &dir = room.Dir;
+    const QString &path = room.Path;
+    TBytesProject &project = room.Project;
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
     // What killed saves left, and files that only look alike.
     for (const char *name : {".room.3di.nk3d-a1B2c3", ".room.3di.nk3d-zzzzzz", ".room.3di.nk3d-long123", ".other.3di.nk3d-a1B2c3",
@@ -138,11 +148,10 @@ TEST(SafeSave, KeepsPermissionsRemovesStaleTemporariesAndRefusesAFolder)
 
 TEST(SafeSave, CopiesWhereTheFileSystemHasNoHardLinks)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/room.3di");
-    TBytesProject project;
-    project.Objects = "first";
-    ASSERT_TRUE(project.File.Save(path));
+    TSavedRoom room("first");
+    const QTemporaryDir &dir = room.Dir;
+    const QString &path = room.Path;
+    TBytesProject &project = room.Project;
     const QByteArray first = ReadFile(path);
     project.File.Writer.Calls.Link = [](const char *, const char *) { return errno = EPERM, -1; };
     project.Objects = "second";

@@ -340,7 +340,8 @@ void TSDIAppForm::showEvent(QShowEvent *event)
     Command("BtnObjects")->setChecked(true);
     BtnObjectsClick();
     const QString commandLine = CommandLineText().remove(QLatin1Char('"')).trimmed();
-    if (commandLine.size() > 3 && OpenProject(commandLine)) return;
+    // A damaged project opened in part keeps its name too.
+    if (commandLine.size() > 3 && (OpenProject(commandLine) || !FProjectFileName.isEmpty())) return;
     // A new project without the dialog.
     FProjectFileName = DefaultProjectName();
     SetCaption();

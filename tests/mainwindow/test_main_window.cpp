@@ -3,7 +3,7 @@
 // projects, the save question before Open and at exit, the reserve copy, the logo, the view
 // maximise of a new project and the golden file opening without a message.
 #include "DocumentFixture.h"
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "files3ds/Writer3DS.h"
 #include "framework/Paths.h"

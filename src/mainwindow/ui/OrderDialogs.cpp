@@ -1,6 +1,6 @@
 #include "mainwindow/ui/OrderDialogs.h"
 
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/IniFile.h"
 #include "framework/Translate.h"
 #include "startup/Translation.h"

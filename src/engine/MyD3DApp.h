@@ -229,6 +229,7 @@ public:
     // Materials of a mesh from the catalogue or the project list.
     void ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int index);
     void RefreshFromSceneMaterials(CD3DMesh *mesh);
+    void ApplySceneMaterials(ISceneMesh *mesh) override;
     void ClearHighlight();
 
     // Overrides of the multi-view application.

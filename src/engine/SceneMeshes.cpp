@@ -25,7 +25,6 @@ D3DCOLORVALUE FromWord(uint32_t rgb, float alpha)
     return {float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255, alpha};
 }
 
-void SetAlpha(D3DMATERIAL7 &m, float alpha) { m.diffuse.a = m.ambient.a = m.specular.a = m.emissive.a = alpha; }
 }
 
 TMaterialCatalogue &MaterialCatalogue()
@@ -87,8 +86,8 @@ void _COMPLEXMESH::SetMaterialRecord(int group, const MATERIALRECORD &r)
     MeshMaterialData &m = Mesh->GetMaterial(uint32_t(group));
     std::memcpy(&m.Material, r.Material, sizeof(r.Material));
     std::copy(std::begin(r.Absorption), std::end(r.Absorption), m.Absorption);
+    // The colours' alphas stay as stored: a file read and written again keeps its bytes.
     m.Transparence = r.Transparence;
-    SetAlpha(m.Material, 1 - r.Transparence);
     m.Mirrored = r.Mirrored;
     m.Glossiness = r.Glossiness;
     m.SpecLevel = r.SpecLevel;
@@ -476,6 +475,11 @@ void CMyD3DApp::ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int in
             TextureManager::RestoreTexture(m.TextureName, this);
         m.Name = source;
     }
+}
+
+void CMyD3DApp::ApplySceneMaterials(ISceneMesh *mesh)
+{
+    if (mesh && IsSceneMesh(mesh)) RefreshFromSceneMaterials(AsComplexMesh(mesh)->Mesh.get());
 }
 
 void CMyD3DApp::RefreshFromSceneMaterials(CD3DMesh *mesh)

@@ -3,10 +3,12 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
+#include "framework/Settings.h"
 #include "framework/Translate.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "scene/FurnitureTree.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcDocument, "nk3d.document")
@@ -63,6 +65,9 @@ void TProjectDocument::WireOwners()
                            {}});
     SetOwner(TAG_SALONIN, {[this] { return Order.GetSize(); }, [this](TMemoryCursor &c) { Order.Write(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { Order.Read(c); }});
+    SetOwner(TAG_SETTING, {[] { return Settings::MemorySettings(nullptr, InfoFurniture::MEMORY_COUNT, 0); },
+                           [](TMemoryCursor &c) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_WRITE, 0); },
+                           [](TMemoryCursor &c, uint32_t, int16_t) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_READ, 0); }});
     SetOwner(TAG_OBJECTS, {[this] { return uint32_t(FTree.MemorySize(ObjectsWriteOptions)); },
                            [this](TMemoryCursor &c) { FTree.WriteObjects(c, ObjectsWriteOptions); },
                            [this](TMemoryCursor &c, uint32_t, int16_t version) {
@@ -160,7 +165,26 @@ bool TProjectDocument::Save(const QString &fileName)
     }
     const bool saved = File.Save(fileName);
     FPreview.clear();
+    // Saved elsewhere, the document no longer stands for the damaged file.
+    if (saved && !FRecoveredFrom.isEmpty() && QFileInfo(fileName) != QFileInfo(FRecoveredFrom)) FRecoveredFrom.clear();
     return saved;
+}
+
+TProjectDocument::TSaveOver TProjectDocument::KeepDamagedOriginal(const QString &fileName)
+{
+    if (FRecoveredFrom.isEmpty() || QFileInfo(fileName) != QFileInfo(FRecoveredFrom)) return TSaveOver::Proceed;
+    if (!QFileInfo::exists(fileName)) {
+        FRecoveredFrom.clear();
+        return TSaveOver::Proceed;
+    }
+    const QString kept = DamagedOriginalName(fileName);
+    QString error;
+    if (QFileInfo::exists(kept) || !File.Writer.KeepCopy(fileName, kept, &error)) {
+        qCWarning(lcDocument) << "damaged original not kept as" << kept << error;
+        return TSaveOver::AskNewName;
+    }
+    FRecoveredFrom.clear();
+    return TSaveOver::Proceed;
 }
 
 TProjectFile::TLoadResult TProjectDocument::LoadImage(const QByteArray &image) { return File.LoadImage(image); }
@@ -168,5 +192,6 @@ TProjectFile::TLoadResult TProjectDocument::LoadImage(const QByteArray &image) {
 void TProjectDocument::Clear()
 {
     Order.Clear();
+    FRecoveredFrom.clear();
     File.ClearKeptPayloads();
 }

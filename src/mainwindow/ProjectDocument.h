@@ -2,7 +2,7 @@
 // The parts of the open document that travel in the project file, wired to the container: the
 // scene tree (OBJECTS), the view cameras (GLOCAME), the project options (PROJOPT: view layout,
 // captions, render modes, room size), the visibility flags (VISIBLE), the order information
-// (SALONIN) and the preview picture (PREVIEW). Parts of later subsystems plug in through
+// (SALONIN), the program settings (SETTING) and the preview picture (PREVIEW). Parts of later subsystems plug in through
 // SetOwner; until then their chunks are kept as read and written again unchanged.
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
@@ -40,10 +40,21 @@ public:
 
     void SetOwner(const Project::TChunkTag &tag, Project::TPayloadOwner owner) { File.SetOwner(tag, std::move(owner)); }
 
-    // Saves under the name (safe save with ".bak"); deselects everything first.
+    // Saves under the name (safe save with ".bak"); deselects everything first. A save of a
+    // recovered document under its damaged file's name needs KeepDamagedOriginal first.
     bool Save(const QString &fileName);
     // Reads a project image into the document (the caller cleared it).
     Project::TProjectFile::TLoadResult LoadImage(const QByteArray &image);
+
+    // A document opened from a damaged file remembers that file until it is saved: the first
+    // save under that name keeps the damaged original as "<name>.damaged.3di".
+    void MarkRecovered(const QString &fileName) { FRecoveredFrom = fileName; }
+    const QString &RecoveredFrom() const { return FRecoveredFrom; }
+    enum class TSaveOver { Proceed, AskNewName };
+    // Before saving under `fileName`: Proceed when that is not the damaged file or its original
+    // is now kept beside it; AskNewName when it cannot be kept (a kept original is never
+    // replaced).
+    TSaveOver KeepDamagedOriginal(const QString &fileName);
     // Empties the parts this document owns and forgets the kept chunks of the last file.
     void Clear();
 
@@ -62,5 +73,6 @@ private:
     CFurnitureTree &FTree;
     std::array<CCamera *, 4> FCameras;
     QByteArray FPreview;
+    QString FRecoveredFrom;
     int FLayout = 6;
 };

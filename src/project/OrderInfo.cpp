@@ -112,30 +112,24 @@ bool ReadProjectPreview(const QString &fileName, TProjectPreview &preview)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray image = file.readAll();
-    if (!HasMagic(image)) return false;
+    if (file.error() != QFileDevice::NoError || !LooksLikeProject(image)) return false;
+    // What Open would read: the whole chunks before any damage; a damaged order leaves it out.
     preview.Picture.clear();
-    try {
-        TMemoryCursor cursor = TMemoryCursor::ForRead(image);
-        cursor.Skip(4);
-        while (cursor.Remaining() >= 8) {
-            TChunkTag tag;
-            cursor.Get(tag.data(), 8);
-            if (tag == TAG_FILEEND || cursor.Remaining() < 4) break;
-            const uint32_t length = cursor.Take<uint32_t>();
-            if (length > cursor.Remaining()) break; // truncated: keep what was read before
-            TMemoryCursor payload = TMemoryCursor::ForRead(cursor.Pos(), length);
-            cursor.Skip(length);
-            if (tag == TAG_SALONIN) {
-                preview.Order.Read(payload);
-                preview.HasOrder = true;
-                break; // the preview comes before the order in every file this program writes
-            }
-            if (tag == TAG_PREVIEW) preview.Picture = QByteArray(reinterpret_cast<const char *>(payload.Pos()), length);
+    preview.HasOrder = false;
+    for (const TChunk &chunk : WalkChunks(image).Chunks) {
+        if (chunk.Tag == TAG_PREVIEW) preview.Picture = chunk.Payload;
+        if (chunk.Tag != TAG_SALONIN) continue;
+        try {
+            TMemoryCursor payload = TMemoryCursor::ForRead(chunk.Payload);
+            TOrderInfo order = preview.Order;
+            order.Read(payload);
+            preview.Order = order;
+            preview.HasOrder = true;
+        } catch (const NkError &) {
         }
-        return true;
-    } catch (const NkError &) {
-        return false;
+        break; // the preview comes before the order in every file this program writes
     }
+    return true;
 }
 
 }

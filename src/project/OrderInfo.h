@@ -40,9 +40,10 @@ struct TProjectPreview {
     TOrderInfo Order;
     bool HasOrder = false;
 };
-// Walks the chunks of a project file up to "FILEEND." or its end; false for a file that is not a
-// project (wrong extension ".3di" compared case-sensitively, missing, wrong magic) or fails to read.
-// A file truncated inside a chunk still gives what was read before the damage.
+// Walks the chunks of a project file as Open does; false for a file that is not a project (wrong
+// extension ".3di" compared case-sensitively, missing, wrong magic, shorter than one tag) or
+// cannot be read. A damaged file gives what Open would recover: the whole chunks before the
+// damage, and no order when its payload is damaged.
 bool ReadProjectPreview(const QString &fileName, TProjectPreview &preview);
 
 }

@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTemporaryFile>
 
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcProject, "nk3d.project")
 
@@ -36,46 +34,79 @@ QString TagText(const TChunkTag &tag) { return QString::fromLatin1(tag.data(), 8
 bool HasMagic(const QByteArray &file) { return file.startsWith(kMagic); }
 
 namespace {
-// The chunks with payloads that view the bytes of `file`: valid while it lives unchanged.
-// Opening reads every part in place; what outlives the file is copied.
-std::vector<TChunk> SplitChunksInPlace(const QByteArray &file, bool *endSeen)
+QByteArray Copy(const QByteArray &view) { return QByteArray(view.constData(), view.size()); }
+}
+
+bool LooksLikeProject(const QByteArray &file) { return HasMagic(file) && file.size() >= 4 + 8; }
+
+TChunkWalk WalkChunks(const QByteArray &file)
 {
-    if (!HasMagic(file)) throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
-    std::vector<TChunk> chunks;
+    NK_CHECK(LooksLikeProject(file));
+    TChunkWalk walk;
     TMemoryCursor cursor = TMemoryCursor::ForRead(file);
     cursor.Skip(4);
-    if (endSeen) *endSeen = false;
     while (!cursor.AtEnd()) {
         TChunk chunk;
-        if (cursor.Remaining() < 8)
-            throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
-        cursor.Get(chunk.Tag.data(), 8);
-        if (chunk.Tag == TAG_FILEEND) {
-            if (endSeen) *endSeen = true;
+        if (cursor.Remaining() < 8) {
+            walk.Damaged = true;
             break;
         }
-        if (cursor.Remaining() < 4) throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
+        cursor.Get(chunk.Tag.data(), 8);
+        if (chunk.Tag == TAG_FILEEND) {
+            walk.EndSeen = true;
+            break;
+        }
+        walk.DamagedTag = chunk.Tag;
+        if (cursor.Remaining() < 4) {
+            walk.Damaged = walk.DamagedTagRead = true;
+            break;
+        }
         const uint32_t length = cursor.Take<uint32_t>();
         if (length > cursor.Remaining()) {
             qCWarning(lcProject) << "chunk" << TagText(chunk.Tag) << "claims" << length << "bytes, only"
                                  << cursor.Remaining() << "remain";
-            throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
+            walk.Damaged = walk.DamagedTagRead = true;
+            break;
         }
         chunk.Payload = QByteArray::fromRawData(reinterpret_cast<const char *>(cursor.Pos()), static_cast<qsizetype>(length));
         cursor.Skip(length);
-        chunks.push_back(std::move(chunk));
+        walk.Chunks.push_back(std::move(chunk));
     }
-    return chunks;
-}
-
-QByteArray Copy(const QByteArray &view) { return QByteArray(view.constData(), view.size()); }
+    if (!walk.DamagedTagRead) walk.DamagedTag = {};
+    return walk;
 }
 
 std::vector<TChunk> SplitChunks(const QByteArray &file, bool *endSeen)
 {
-    std::vector<TChunk> chunks = SplitChunksInPlace(file, endSeen);
-    for (TChunk &chunk : chunks) chunk.Payload = Copy(chunk.Payload);
-    return chunks;
+    if (!LooksLikeProject(file)) throw NkDamagedData(TranslateText(QStringLiteral("Ошибка открытия файла!")));
+    TChunkWalk walk = WalkChunks(file);
+    if (walk.Damaged) throw NkDamagedData(TranslateText(QStringLiteral("Ошибка открытия файла!")));
+    if (endSeen) *endSeen = walk.EndSeen;
+    // The walk's payloads view `file`; what is handed out must outlive it.
+    for (TChunk &chunk : walk.Chunks) chunk.Payload = Copy(chunk.Payload);
+    return std::move(walk.Chunks);
+}
+
+QString PartName(const TChunkTag &tag)
+{
+    if (tag == TAG_VERSIONF) return TranslateText(QStringLiteral("версия формата"));
+    if (tag == TAG_PREVIEW) return TranslateText(QStringLiteral("картинка для просмотра"));
+    if (tag == TAG_SALONIN) return TranslateText(QStringLiteral("сведения о заказе"));
+    if (tag == TAG_SETTING) return TranslateText(QStringLiteral("настройки освещения"));
+    if (tag == TAG_REGIMS) return TranslateText(QStringLiteral("режим работы"));
+    if (tag == TAG_OBJECTS) return TranslateText(QStringLiteral("объекты"));
+    if (tag == TAG_WALLDSC) return TranslateText(QStringLiteral("стены и комнаты"));
+    if (tag == TAG_LGHTSRC) return TranslateText(QStringLiteral("светильники"));
+    if (tag == TAG_GLOCAME) return TranslateText(QStringLiteral("камеры видов"));
+    if (tag == TAG_AMBIENT) return TranslateText(QStringLiteral("фон и туман"));
+    if (tag == TAG_MATERLS) return TranslateText(QStringLiteral("материалы проекта"));
+    if (tag == TAG_VISIBLE) return TranslateText(QStringLiteral("видимость объектов"));
+    if (tag == TAG_PROJOPT) return TranslateText(QStringLiteral("расположение и названия видов"));
+    if (tag == TAG_INFTREE) return TranslateText(QStringLiteral("сведения о мебели"));
+    if (tag == TAG_LOCDRFT) return TranslateText(QStringLiteral("размеры"));
+    if (tag == TAG_PRIINFO) return TranslateText(QStringLiteral("цены"));
+    if (tag == TAG_DRAFTS) return TranslateText(QStringLiteral("чертежи"));
+    return TagText(tag).trimmed();
 }
 
 void TProjectFile::Report(const QString &text)
@@ -119,37 +150,25 @@ QByteArray TProjectFile::WriteImage()
 
 bool TProjectFile::Save(const QString &fileName)
 {
-    const QFileInfo target(fileName);
-    const QString bak = fileName + QStringLiteral(".bak");
-    QString temporary;
+    QByteArray image;
     try {
-        const QByteArray image = WriteImage();
-        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-        file.setAutoRemove(true);
-        if (!file.open()) throw NkError(QStringLiteral("cannot create ") + file.fileName());
-        if (file.write(image) != image.size() || !file.flush() || ::fsync(file.handle()) != 0)
-            throw NkError(QStringLiteral("cannot write ") + file.fileName());
-        file.close();
-        temporary = file.fileName();
-
-        // The previous version becomes the ".bak"; the new file takes its name.
-        if (QFile::exists(fileName)) {
-            if (QFile::exists(bak) && !QFile::remove(bak)) throw NkError(QStringLiteral("cannot replace ") + bak);
-            if (!QFile::rename(fileName, bak)) throw NkError(QStringLiteral("cannot keep ") + bak);
-        }
-        if (!QFile::rename(temporary, fileName)) {
-            if (QFile::exists(bak) && !QFile::exists(fileName)) QFile::rename(bak, fileName);
-            throw NkError(QStringLiteral("cannot rename to ") + fileName);
-        }
-        file.setAutoRemove(false);
-        QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                       QFileDevice::ReadOther);
-        return true;
+        image = WriteImage();
     } catch (const std::exception &e) {
         qCWarning(lcProject) << "save failed:" << e.what();
-        if (OnMessage) OnMessage(TranslateText(QStringLiteral("Ошибка сохранения файла!")));
+        Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")));
         return false;
     }
+    switch (Writer.Write(fileName, image)) {
+    case TSafeFileWriter::TResult::Saved:
+        return true;
+    case TSafeFileWriter::TResult::TargetIsFolder:
+        Report(TranslateText(QStringLiteral("Проект не сохранен: под этим именем уже есть папка.")));
+        return false;
+    case TSafeFileWriter::TResult::Failed:
+        break;
+    }
+    Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")));
+    return false;
 }
 
 TProjectFile::TLoadResult TProjectFile::Load(const QString &fileName)
@@ -183,14 +202,10 @@ bool TProjectFile::Dispatch(const TChunk &chunk)
 
 TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
 {
-    if (!HasMagic(file)) return TLoadResult::NotAProject;
-    std::vector<TChunk> chunks;
-    try {
-        chunks = SplitChunksInPlace(file, nullptr);
-    } catch (const NkError &e) {
-        Report(TranslateText(e.Message()));
-        return TLoadResult::Failed;
-    }
+    FLost.clear();
+    if (!LooksLikeProject(file)) return TLoadResult::NotAProject;
+    const TChunkWalk walk = WalkChunks(file);
+    const std::vector<TChunk> &chunks = walk.Chunks;
 
     FKept.clear();
     FHadInfoTree = FHadRegime = false;
@@ -201,15 +216,17 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
     if (OnBeforeRead) OnBeforeRead(FHadInfoTree, FHadRegime);
 
     FFormatVersion = PROJECT_FORMAT_VERSION_OLD;
+    bool objectsDamaged = false;
     const TChunk *cameras = nullptr; // "GLOCAME." waits for the layout of "PROJOPT."
     const std::vector<TChunkTag> &written = WrittenTags();
-    for (const TChunk &chunk : chunks) {
+    const auto lose = [this](const TChunkTag &tag) {
+        if (std::find(FLost.begin(), FLost.end(), tag) == FLost.end()) FLost.push_back(tag);
+    };
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const TChunk &chunk = chunks[i];
         if (chunk.Tag == TAG_VERSIONF) {
-            if (chunk.Payload.size() < 2) {
-                Report(TranslateText(QStringLiteral("Ошибка чтения модуля файла!")));
-                continue;
-            }
-            std::memcpy(&FFormatVersion, chunk.Payload.constData(), 2);
+            if (chunk.Payload.size() < 2) lose(chunk.Tag);
+            else std::memcpy(&FFormatVersion, chunk.Payload.constData(), 2);
             continue;
         }
         const bool owned = FOwners.count(chunk.Tag) != 0;
@@ -224,19 +241,55 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
             continue;
         }
         if (!Dispatch(chunk)) {
+            lose(chunk.Tag);
             if (chunk.Tag == TAG_OBJECTS) {
-                Report(TranslateText(QStringLiteral("Проект содержит поврежденные объекты!")));
-                return TLoadResult::DamagedObjects;
+                // Everything after the objects refers to them: the read stops here.
+                objectsDamaged = true;
+                for (size_t j = i + 1; j < chunks.size(); ++j)
+                    if (std::find(written.begin(), written.end(), chunks[j].Tag) != written.end() &&
+                        chunks[j].Tag != TAG_PREVIEW)
+                        lose(chunks[j].Tag);
+                cameras = nullptr;
+                break;
             }
-            Report(TranslateText(QStringLiteral("Ошибка чтения модуля файла!")));
         }
         if (chunk.Tag == TAG_PROJOPT && cameras) {
-            if (!Dispatch(*cameras)) Report(TranslateText(QStringLiteral("Ошибка чтения модуля файла!")));
+            if (!Dispatch(*cameras)) lose(cameras->Tag);
             cameras = nullptr;
         }
     }
-    if (cameras && !Dispatch(*cameras)) Report(TranslateText(QStringLiteral("Ошибка чтения модуля файла!")));
-    return TLoadResult::Loaded;
+    if (cameras && !Dispatch(*cameras)) lose(cameras->Tag);
+
+    if (walk.Damaged && !objectsDamaged) {
+        // The parts a whole file would still have held: the damaged one and those written after
+        // it, or after the last part read whole when the damaged tag is unreadable.
+        size_t from = 0;
+        for (const TChunk &c : chunks)
+            if (const auto at = std::find(written.begin(), written.end(), c.Tag); at != written.end())
+                from = std::max(from, size_t(at - written.begin()) + 1);
+        // A damaged chunk whose tag is known starts the list; parts this file never had before
+        // it are not named.
+        if (walk.DamagedTagRead) {
+            const auto at = std::find(written.begin(), written.end(), walk.DamagedTag);
+            if (at != written.end()) from = size_t(at - written.begin());
+        }
+        for (size_t k = from; k < written.size(); ++k)
+            if (written[k] != TAG_PREVIEW && written[k] != TAG_VERSIONF) lose(written[k]);
+    }
+    if (FLost.empty() && !walk.Damaged) return TLoadResult::Loaded;
+
+    QString headline = objectsDamaged ? TranslateText(QStringLiteral("Проект содержит поврежденные объекты!"))
+                       : walk.Damaged ? TranslateText(QStringLiteral("Ошибка открытия файла!"))
+                                      : TranslateText(QStringLiteral("Ошибка чтения модуля файла!"));
+    QStringList parts;
+    for (const TChunkTag &tag : FLost) parts << PartName(tag);
+    QString text = headline + QLatin1Char('\n');
+    if (!parts.isEmpty())
+        text += TranslateText(QStringLiteral("Проект открыт не полностью. Не удалось прочитать: %1.")).arg(parts.join(QStringLiteral(", ")));
+    else
+        text += TranslateText(QStringLiteral("Конец файла поврежден; все части проекта прочитаны."));
+    Report(text);
+    return objectsDamaged ? TLoadResult::DamagedObjects : TLoadResult::Recovered;
 }
 
 }

@@ -3,6 +3,7 @@
 // length and the payload, closed by the tag "FILEEND." without a length. Every payload belongs
 // to an owner that sizes, writes and reads it; this container knows only tags and order.
 #include "framework/Serialization/MemoryCursor.h"
+#include "project/SafeSave.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,11 +65,30 @@ struct TChunk {
     QByteArray Payload;
 };
 
-// Splits a file image into its chunks. Throws NkDamagedData for a wrong magic (message
-// "Неверный формат файла !") or a chunk that runs past the end; `endSeen` tells whether
+// Splits a file image into its chunks. Throws NkDamagedData ("Ошибка открытия файла!") for a
+// file that is not a project or a chunk that runs past the end; `endSeen` tells whether
 // "FILEEND." closed the walk (a file that just ends is accepted, as older writers left them).
 std::vector<TChunk> SplitChunks(const QByteArray &file, bool *endSeen = nullptr);
 bool HasMagic(const QByteArray &file);
+// The magic and at least one whole tag: anything shorter is not a project at all.
+bool LooksLikeProject(const QByteArray &file);
+
+// The whole chunks of a file up to "FILEEND.", its end, or the first bytes that are not a whole
+// chunk (a cut header, a length past the end): the damage. The file must look like a project.
+// The payloads view the bytes of `file` (opening reads every part in place): they are valid while
+// `file` lives unchanged; copy what must outlive it.
+struct TChunkWalk {
+    std::vector<TChunk> Chunks;
+    bool EndSeen = false;
+    bool Damaged = false;
+    // The tag of the damaged chunk when its eight bytes were there.
+    bool DamagedTagRead = false;
+    TChunkTag DamagedTag{};
+};
+TChunkWalk WalkChunks(const QByteArray &file);
+
+// The part of a project a chunk holds, in words for users (translated).
+QString PartName(const TChunkTag &tag);
 
 class TProjectFile {
 public:
@@ -79,17 +99,25 @@ public:
     void RemoveOwner(const TChunkTag &tag) { FOwners.erase(tag); }
 
     // Writes the file next to `fileName` under a temporary name, flushes it to disk, keeps the
-    // previous file as "<name>.bak" and renames the new one into place. Any failure leaves the
-    // previous file untouched, shows "Ошибка сохранения файла!" and returns false.
+    // previous file as "<name>.bak" and renames the new one into place (TSafeFileWriter). Any
+    // failure leaves the previous file and its ".bak" untouched, shows "Ошибка сохранения
+    // файла!" (a folder in the way has its own message) and returns false.
     bool Save(const QString &fileName);
+    TSafeFileWriter Writer;
     // The file image alone (tests, clipboard-like uses).
     QByteArray WriteImage();
 
-    enum class TLoadResult { Loaded, NotAProject, DamagedObjects, Failed };
-    // Reads a file: every chunk whose tag has an owner is dispatched in file order; "GLOCAME."
-    // is applied after "PROJOPT." (or at the end). A failing "OBJECTS." stops the read; any other
-    // failing chunk is reported and the read goes on. Chunks of parts this program writes but has
-    // no owner for yet are kept and written again by the next save, so nothing is lost.
+    // Loaded: read whole. NotAProject: nothing was read, nothing said (the caller says it).
+    // DamagedObjects, Recovered: what could be read is in; LostParts() names the rest.
+    // Failed: the file could not be read at all.
+    enum class TLoadResult { Loaded, NotAProject, DamagedObjects, Recovered, Failed };
+    static bool IsRecovered(TLoadResult r) { return r == TLoadResult::DamagedObjects || r == TLoadResult::Recovered; }
+    // Reads a file: every whole chunk before any damage whose tag has an owner is dispatched in
+    // file order; "GLOCAME." is applied after "PROJOPT." (or at the end). A failing "OBJECTS."
+    // stops the read (the later parts refer to the objects); any other failing chunk is lost
+    // and the read goes on. One message at the end names every part that was lost. Chunks of
+    // parts this program writes but has no owner for yet are kept and written again by the next
+    // save, so nothing is lost.
     TLoadResult Load(const QString &fileName);
     TLoadResult LoadImage(const QByteArray &file);
 
@@ -102,6 +130,8 @@ public:
 
     // Payloads kept from the last load for parts without an owner.
     const std::map<TChunkTag, QByteArray> &KeptPayloads() const { return FKept; }
+    // The parts the last load could not read, in file order.
+    const std::vector<TChunkTag> &LostParts() const { return FLost; }
     void ClearKeptPayloads() { FKept.clear(); }
 
 private:
@@ -110,6 +140,7 @@ private:
 
     std::map<TChunkTag, TPayloadOwner> FOwners;
     std::map<TChunkTag, QByteArray> FKept;
+    std::vector<TChunkTag> FLost;
     bool FHadInfoTree = false;
     bool FHadRegime = false;
     int16_t FFormatVersion = PROJECT_FORMAT_VERSION_OLD;

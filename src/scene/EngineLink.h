@@ -66,4 +66,6 @@ public:
     virtual void ClearHighlight() {}
     virtual void BeginInteractiveMotion() {}
     virtual void EndInteractiveMotion() {}
+    // Material groups named like a project material take that material (after a read).
+    virtual void ApplySceneMaterials(ISceneMesh *) {}
 };

@@ -391,6 +391,9 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
     if (node->GetAbout()->m_bKind & CFurnitureAbout::KindFlipped)
         for (CFurnitureIterator it(node); !it.Done(); it.Next())
             if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh) b->m_pMesh->NegateNormals();
+    if (m_pEngine)
+        for (CFurnitureIterator it(node); !it.Done(); it.Next())
+            if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh) m_pEngine->ApplySceneMaterials(b->m_pMesh);
     if (PeekMarker(cursor)) {
         cursor.Skip(4);
         MemoryNodeExtension(node, &cursor, MEMORY_READ, options);

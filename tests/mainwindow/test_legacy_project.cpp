@@ -2,6 +2,7 @@
 // the refusal of damaged files.
 #include "framework/Cp1251.h"
 #include "framework/Error.h"
+#include "mainwindow/FileDialogs.h"
 #include "mainwindow/LegacyProject.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,26 @@ TEST(LegacyProject, DamagedFilesAreRefused)
     // open project, instead of the conversion error reaching the unexpected-error window.
     TLegacyProjectReader r(Project(Object("A", "1.5"), 0));
     EXPECT_THROW(r.Read(), NkDamagedData);
+}
+
+// An imported old project is saved under a new project name beside it; Open offers both kinds.
+TEST(LegacyProject, SaveProposesTheImportedNameAsAProjectAndOpenOffersBothKinds)
+{
+    const struct {
+        const char *project, *imported, *proposed;
+    } cases[] = {
+        {"", "/data/kitchen.prj", "/data/kitchen.3di"},
+        {"", "/data/old.kitchen.PRJ", "/data/old.kitchen.3di"},
+        {"", "/data/noextension", "/data/noextension.3di"},
+        {"/data/named.3di", "/data/kitchen.prj", "/data/named.3di"},
+        {"", "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProposedSaveName(QString::fromLatin1(c.project), QString::fromLatin1(c.imported)), QString::fromLatin1(c.proposed))
+            << c.imported;
+    const QStringList open = ProjectFileFilters(false, QStringLiteral("Nk3D"));
+    ASSERT_GE(open.size(), 2);
+    EXPECT_TRUE(open[0].endsWith(QStringLiteral("(*.3di)")));
+    EXPECT_TRUE(open[1].contains(QStringLiteral("*.prj")));
+    EXPECT_EQ(ProjectFileFilters(true, QStringLiteral("Nk3D")), QStringList{open[0]});
 }

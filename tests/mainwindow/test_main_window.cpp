@@ -1,11 +1,22 @@
-// The main window under a display: four views, New, Save, Save as and Open on real files, and a
-// file that cannot be read keeping the previous document and name.
+// The main window under a display: four views, New, Save, Save as and Open on real files, a file
+// that cannot be read keeping the previous document and name, damaged projects, imported old
+// projects, the save question before Open and at exit, the reserve copy, the logo, the view
+// maximise of a new project and the golden file opening without a message.
 #include "DocumentFixture.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "files3ds/Writer3DS.h"
+#include "framework/Paths.h"
+#include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "project/SafeSave.h"
+#include "scene/ModelParts.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QCheckBox>
 #include <QFrame>
 #include <QTemporaryDir>
 
@@ -108,16 +119,7 @@ TEST_F(MainWindow, FileThatCannotBeReadKeepsThePreviousDocumentAndName)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a project at all");
     file.close();
-    const QString cut = dir.filePath(QStringLiteral("cut.3di"));
-    QFile goodFile(good);
-    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
-    const QByteArray bytes = goodFile.readAll();
-    QFile cutFile(cut);
-    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
-    cutFile.write(bytes.left(bytes.size() / 2));
-    cutFile.close();
-
-    for (const QString &bad : {wrong, cut, dir.filePath(QStringLiteral("missing.3di")), dir.filePath(QStringLiteral("bad.txt"))}) {
+    for (const QString &bad : {wrong, dir.filePath(QStringLiteral("missing.3di")), dir.filePath(QStringLiteral("bad.txt"))}) {
         if (bad.endsWith(QStringLiteral(".txt"))) {
             QFile legacy(bad);
             ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
@@ -129,6 +131,262 @@ TEST_F(MainWindow, FileThatCannotBeReadKeepsThePreviousDocumentAndName)
         EXPECT_EQ(form->ProjectFileName(), good);
         EXPECT_EQ(form->FurnitureTree()->Count(), 3);
     }
+    messages.clear();
+    form->OpenProject(wrong);
+    EXPECT_TRUE(messages.value(0).contains(QStringLiteral("wrong.3di"))) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}
+
+// A damaged project opens what reads whole before the damage, says what was lost, and its first
+// save under the same name keeps the damaged file beside it.
+TEST_F(MainWindow, DamagedProjectOpensWhatReadsAndKeepsTheOriginalOnTheFirstSave)
+{
+    TDocumentScene scene;
+    scene.Populate();
+    const QString good = dir.filePath(QStringLiteral("good.3di"));
+    ASSERT_TRUE(scene.Doc->Save(good));
+    const QByteArray bytes = ReadAll(good);
+    const QString cut = dir.filePath(QStringLiteral("cut.3di"));
+    const QByteArray damaged = bytes.left(bytes.indexOf("GLOCAME.") + 20); // inside the cameras
+    WriteAll(cut, damaged);
+
+    EXPECT_FALSE(form->OpenProject(cut));
+    EXPECT_EQ(form->ProjectFileName(), cut);
+    EXPECT_EQ(form->FurnitureTree()->Count(), 3); // the objects came before the damage
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("камеры видов"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("объекты"))) << messages[0].toStdString();
+    // Parts this file never held before the damage are not named.
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("стены и комнаты"))) << messages[0].toStdString();
+
+    const QString kept = dir.filePath(QStringLiteral("cut.damaged.3di"));
+    form->mmaSaveClick();
+    EXPECT_EQ(ReadAll(kept), damaged);
+    const QByteArray saved = ReadAll(cut);
+    ASSERT_TRUE(Project::LooksLikeProject(saved));
+    EXPECT_FALSE(Project::WalkChunks(saved).Damaged);
+    form->mmaSaveClick();
+    EXPECT_EQ(ReadAll(kept), damaged); // never replaced by later saves
+
+    // Damaged again while a kept original is there: a new name is asked for, the kept file stays.
+    WriteAll(cut, damaged);
+    messages.clear();
+    EXPECT_FALSE(form->OpenProject(cut));
+    chosen.clear();
+    form->mmaSaveClick();
+    EXPECT_EQ(ReadAll(cut), damaged);
+    EXPECT_EQ(ReadAll(kept), damaged);
+    chosen = dir.filePath(QStringLiteral("mended.3di"));
+    form->mmaSaveClick();
+    EXPECT_EQ(form->ProjectFileName(), chosen);
+    EXPECT_FALSE(Project::WalkChunks(ReadAll(chosen)).Damaged);
+    EXPECT_EQ(ReadAll(cut), damaged);
+}
+
+// An imported old text project has no file name: Save asks, proposing the same name with
+// ".3di", and the text file is never overwritten.
+TEST_F(MainWindow, ImportedOldProjectIsSavedUnderANewProjectName)
+{
+    const QString legacy = dir.filePath(QStringLiteral("kitchen.prj"));
+    WriteAll(legacy, "INFORMATION a b c d e 1 2 3 15 f g h 0\nFURN -1\nLIGHT 0 0\nTEXT 0\nWALL 0\nROOF 0\n"
+                     "CAMERA 1 2 3 4 5 6 7 8 9 x\n");
+    const QByteArray original = ReadAll(legacy);
+    ASSERT_TRUE(form->OpenProject(legacy)) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(form->ProjectFileName().isEmpty());
+    EXPECT_EQ(form->ImportedFrom(), legacy);
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("kitchen.prj")));
+
+    chosen.clear(); // the dialog is cancelled: nothing is written
+    form->mmaSaveClick();
+    EXPECT_EQ(form->DialogProposal(), dir.filePath(QStringLiteral("kitchen.3di")));
+    EXPECT_EQ(ReadAll(legacy), original);
+    EXPECT_FALSE(QFile::exists(legacy + QStringLiteral(".bak")));
+
+    chosen = form->DialogProposal();
+    form->mmaSaveClick();
+    EXPECT_EQ(form->ProjectFileName(), chosen);
+    EXPECT_TRUE(Project::LooksLikeProject(ReadAll(chosen)));
+    EXPECT_EQ(ReadAll(legacy), original);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// Open and exit ask the save question when there are changes; "Yes" saves a named project
+// under its name, and a save that does not happen stops the command.
+TEST_F(MainWindow, OpenAndExitAskToSaveAndNeverDropUnsavedChanges)
+{
+    TDocumentScene scene;
+    scene.Populate();
+    const QString first = dir.filePath(QStringLiteral("first.3di")), second = dir.filePath(QStringLiteral("second.3di"));
+    ASSERT_TRUE(scene.Doc->Save(first));
+    scene.Tree->DeleteAll();
+    ASSERT_TRUE(scene.Doc->Save(second));
+    ASSERT_TRUE(form->OpenProject(first));
+    const auto change = [&] {
+        form->FurnitureTree()->SelectAt(0);
+        form->DeleteMenuClick();
+        ASSERT_TRUE(UndoRedo::CanUndo());
+    };
+    change();
+    const int count = form->FurnitureTree()->Count();
+    int asked = 0;
+    TSDIAppForm::TSafeAnswer answer = TSDIAppForm::SafeCancel;
+    form->SafePromptHook = [&] {
+        ++asked;
+        return answer;
+    };
+
+    chosen = second;
+    form->OpenPrjClick(); // cancelled: the changes stay
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form->ProjectFileName(), first);
+    EXPECT_EQ(form->FurnitureTree()->Count(), count);
+
+    answer = TSDIAppForm::SafeYes; // saved under its own name, without a dialog, then opened
+    form->OpenPrjClick();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(QFile::exists(first + QStringLiteral(".bak")));
+    EXPECT_EQ(form->ProjectFileName(), second);
+    ASSERT_TRUE(form->OpenProject(first));
+    EXPECT_EQ(form->FurnitureTree()->Count(), count);
+
+    // Exit: "Yes" on a named project saves it and closes.
+    change();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(asked, 3);
+    form->show();
+    ASSERT_TRUE(form->OpenProject(first));
+    EXPECT_EQ(form->FurnitureTree()->Count(), count - 1);
+
+    // A save that does not happen keeps the window open: here a folder took the file's name.
+    change();
+    ASSERT_TRUE(QFile::remove(first));
+    ASSERT_TRUE(QDir().mkpath(first));
+    messages.clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(UndoRedo::CanUndo());
+    // And so does a cancelled dialog for a project without a name of its own (an imported one).
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
+    Save3DS(*MakeBoxObject(1, 0, 0, 0), dir.filePath(QStringLiteral("models/box.3ds")));
+    form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    ASSERT_TRUE(form->ProjectFileName().isEmpty());
+    change();
+    form->SafePromptHook = [&] { return answer; };
+    chosen.clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->DialogProposal().endsWith(QStringLiteral("two_boxes.3di")));
+}
+
+TEST_F(MainWindow, MissingReserveCopyLeavesTheProjectAsItWas)
+{
+    const QString before = Paths::ProgramFolder();
+    Paths::SetProgramFolder(dir.path());
+    TDocumentScene scene;
+    scene.Populate();
+    const QString good = dir.filePath(QStringLiteral("good.3di"));
+    ASSERT_TRUE(scene.Doc->Save(good));
+    ASSERT_TRUE(form->OpenProject(good));
+    form->ReserveCopyMenuClick();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(form->ProjectFileName(), good);
+    EXPECT_EQ(form->FurnitureTree()->Count(), 3);
+    WriteAll(dir.filePath(QStringLiteral("rc.3di")), "not a project");
+    form->ReserveCopyMenuClick();
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(form->FurnitureTree()->Count(), 3);
+
+    // A real reserve copy opens without renaming the project.
+    TDocumentScene copy;
+    copy.AddObjects(1);
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("rc.3di"))));
+    ASSERT_TRUE(copy.Doc->Save(dir.filePath(QStringLiteral("rc.3di"))));
+    form->ReserveCopyMenuClick();
+    EXPECT_EQ(form->FurnitureTree()->Count(), 1);
+    EXPECT_EQ(form->ProjectFileName(), good);
+    EXPECT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+    Paths::SetProgramFolder(before);
+}
+
+TEST_F(MainWindow, NewProjectStartsWithViewZeroMaximised)
+{
+    const int layout = form->Bars().Layout;
+    form->NewItemClick();
+    EXPECT_TRUE(form->ViewMaximized());
+    EXPECT_EQ(form->Bars().Panes().size(), 1u);
+    EXPECT_EQ(form->D3DApp()->ActiveView, 0);
+    EXPECT_EQ(form->Bars().Layout, layout); // the document keeps its layout number
+    form->BtnZoomWindowClick();
+    EXPECT_FALSE(form->ViewMaximized());
+    EXPECT_EQ(form->Bars().Panes().size(), form->Bars().Layout == 6 ? 3u : 4u);
+
+    // Maximising another view shows its camera and caption in view 0, and restoring gives every
+    // view back its own.
+    form->D3DApp()->SelectView(2);
+    const QString caption2 = form->D3DApp()->GetViewName(2), caption0 = form->D3DApp()->GetViewName(0);
+    const float eye2 = form->ViewCamera(2)->m_vEye.y;
+    form->BtnZoomWindowClick();
+    EXPECT_EQ(form->D3DApp()->GetViewName(0), caption2);
+    EXPECT_FLOAT_EQ(form->ViewCamera(0)->m_vEye.y, eye2);
+    form->BtnZoomWindowClick();
+    EXPECT_EQ(form->D3DApp()->GetViewName(0), caption0);
+    EXPECT_EQ(form->D3DApp()->GetViewName(2), caption2);
+    EXPECT_EQ(form->D3DApp()->ActiveView, 2);
+
+    // The tips switch of the status bar.
+    auto *tips = form->findChild<QCheckBox *>(QStringLiteral("HelpCBx"));
+    ASSERT_TRUE(tips);
+    EXPECT_TRUE(form->TipsEnabled());
+    tips->click();
+    EXPECT_FALSE(form->TipsEnabled());
+}
+
+// The project's own golden file opens in the program without a message.
+TEST_F(MainWindow, GoldenFilesOpenWithoutAMessage)
+{
+    for (const char *name : {"current.3di", "version5.3di"}) {
+        const QString copy = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/") + QLatin1String(name), copy));
+        messages.clear();
+        EXPECT_TRUE(form->OpenProject(copy)) << name;
+        EXPECT_TRUE(messages.isEmpty()) << name << ": " << messages.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// The logo goes into the reports folder, created when missing; a copy that fails is reported.
+TEST_F(MainWindow, LogoIsCopiedIntoANewReportsFolderOrTheFailureIsShown)
+{
+    const QString picture = dir.filePath(QStringLiteral("logo.png"));
+    QImage image(196, 37, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        TLogoDlg logo(settings, dir.filePath(QStringLiteral("Reports")));
+        EXPECT_TRUE(logo.TakeLogo(picture));
+    }
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("Reports/logo.png"))), ReadAll(picture));
+    EXPECT_TRUE(messages.isEmpty());
+    WriteAll(dir.filePath(QStringLiteral("NotAFolder")), "file");
+    TLogoDlg blocked(settings, dir.filePath(QStringLiteral("NotAFolder")));
+    EXPECT_FALSE(blocked.TakeLogo(picture));
+    EXPECT_EQ(messages.size(), 1);
 }
 
 int main(int argc, char **argv)
@@ -138,5 +396,8 @@ int main(int argc, char **argv)
     PrepareOpenGLViews();
     QApplication application(argc, argv);
     UndoRedo::CreateUndoStack(100);
+    // Relative paths of the program need a data root of their own.
+    QTemporaryDir root;
+    Paths::SetProgramFolder(root.path());
     return RUN_ALL_TESTS();
 }

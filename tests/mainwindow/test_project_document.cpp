@@ -59,9 +59,17 @@ QByteArray Cameras(float eyeX)
     cams.Write(c);
     return bytes;
 }
-// An information tree block of an older version: the file keeps it for the information tree,
-// which reads it when it is there; until then its bytes travel unchanged.
-QByteArray OlderInfoTreeBlock() { return QByteArray::fromHex("1200000054496e666f4675726e69747572655472656501000000040000000000000000"); }
+// The information tree's payload as its reader takes it: the present byte, the block size, then
+// an empty "TInfoFurnitureTree" block (framed name, block size, version 0, options, no nodes).
+// The document model keeps it without a reader; the program reads it.
+QByteArray OlderInfoTreeBlock()
+{
+    const QByteArray framed("\nTInfoFurnitureTree\n", 21);
+    const QByteArray fields = Bytes(uint32_t(0)) + Bytes(uint32_t(0)); // options, node count
+    const uint32_t size = uint32_t(4 + framed.size() + 8 + fields.size());
+    const QByteArray block = Bytes(int32_t(framed.size())) + framed + Bytes(size) + Bytes(uint32_t(0)) + fields;
+    return QByteArray(1, '\1') + Bytes(int32_t(block.size())) + block;
+}
 
 // The golden files: what this program writes for the populated scene, and an older file.
 QByteArray CurrentGolden(TDocumentScene &scene)
@@ -177,8 +185,8 @@ TEST(ProjectDocument, OlderFileReadsAsVersionFiveAndSkipsOldTags)
     const auto chunks = SplitChunks(again);
     std::vector<QString> tags;
     for (const TChunk &c : chunks) tags.push_back(TagText(c.Tag));
-    EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "OBJECTS.", "GLOCAME.", "VISIBLE.",
-                                          "PROJOPT.", "INFTREE."}));
+    EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "OBJECTS.", "GLOCAME.",
+                                          "VISIBLE.", "PROJOPT.", "INFTREE."}));
     EXPECT_EQ(chunks.back().Payload, OlderInfoTreeBlock());
     EXPECT_TRUE(chunks[1].Payload.isEmpty()); // no preview picture: an empty chunk
 
@@ -234,8 +242,9 @@ TEST(ProjectDocument, ProjectOptionsOfThreeLengths)
     TDocumentScene scene;
     QStringList messages;
     scene.Doc->File.OnMessage = [&](const QString &m) { messages << m; };
-    EXPECT_EQ(scene.Doc->LoadImage(File({Chunk("PROJOPT.", Options(100))})), TProjectFile::TLoadResult::Loaded);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка чтения модуля файла!")});
+    EXPECT_EQ(scene.Doc->LoadImage(File({Chunk("PROJOPT.", Options(100))})), TProjectFile::TLoadResult::Recovered);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Ошибка чтения модуля файла!")));
 }
 
 TEST(ProjectDocument, DamagedObjectsStopTheReadOtherChunksLetItGoOn)
@@ -247,8 +256,10 @@ TEST(ProjectDocument, DamagedObjectsStopTheReadOtherChunksLetItGoOn)
     scene.Doc->AfterObjects = [&](bool) { afterObjects = true; };
     const QByteArray badOrder = Chunk("SALONIN.", QByteArray::fromHex("03000000ffffff7f"));
     ASSERT_EQ(scene.Doc->LoadImage(File({badOrder, Chunk("OBJECTS.", EmptyObjects()), Chunk("PROJOPT.", Options(160, 9))})),
-              TProjectFile::TLoadResult::Loaded);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка чтения модуля файла!")});
+              TProjectFile::TLoadResult::Recovered);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Ошибка чтения модуля файла!")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("сведения о заказе")));
     EXPECT_EQ(scene.Doc->Layout(), 9);
 
     messages.clear();
@@ -260,7 +271,9 @@ TEST(ProjectDocument, DamagedObjectsStopTheReadOtherChunksLetItGoOn)
     const QByteArray badObjects = Chunk("OBJECTS.", objects.left(objects.size() / 2));
     EXPECT_EQ(scene.Doc->LoadImage(File({badObjects, Chunk("PROJOPT.", Options(160, 3))})),
               TProjectFile::TLoadResult::DamagedObjects);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Проект содержит поврежденные объекты!")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Проект содержит поврежденные объекты!")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("расположение и названия видов")));
     EXPECT_EQ(scene.Doc->Layout(), 9); // nothing after the objects was read
     EXPECT_TRUE(afterObjects);          // the information-tree state is restored on failure too
 }

@@ -120,4 +120,24 @@ TEST(ProjectPreview, ReadsPictureAndOrder)
     EXPECT_TRUE(ReadProjectPreview(cut.fileName(), partial));
     EXPECT_EQ(partial.Picture, jpeg);
     EXPECT_FALSE(partial.HasOrder);
+
+    // The same rule as Open: a damaged order leaves the order out but shows the picture; a file
+    // shorter than one tag is no project.
+    QByteArray badOrder = bytes;
+    const int salon = badOrder.indexOf("SALONIN.") + 12;
+    badOrder[salon + 4] = '\xff'; // the first text's length runs past the payload
+    badOrder[salon + 7] = '\x7f';
+    QFile bad(dir.path() + QStringLiteral("/e.3di"));
+    bad.open(QIODevice::WriteOnly);
+    bad.write(badOrder);
+    bad.close();
+    TProjectPreview damaged;
+    EXPECT_TRUE(ReadProjectPreview(bad.fileName(), damaged));
+    EXPECT_EQ(damaged.Picture, jpeg);
+    EXPECT_FALSE(damaged.HasOrder);
+    QFile tiny(dir.path() + QStringLiteral("/f.3di"));
+    tiny.open(QIODevice::WriteOnly);
+    tiny.write("Nk2.FILE");
+    tiny.close();
+    EXPECT_FALSE(ReadProjectPreview(tiny.fileName(), damaged));
 }

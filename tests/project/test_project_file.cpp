@@ -136,34 +136,87 @@ TEST(ProjectFile, FailingChunks)
     project.SetOwner(TAG_LGHTSRC, lamps.Make());
     const QByteArray good = QByteArray("Nk2.") + Chunk("OBJECTS.", "o") + Chunk("WALLDSC.", "w") +
                             Chunk("LGHTSRC.", "l") + QByteArray("FILEEND.");
-    // Another chunk failing: reported, the read goes on.
-    EXPECT_EQ(project.LoadImage(good), TProjectFile::TLoadResult::Loaded);
+    // Another chunk failing: reported once, by name, and the read goes on.
+    EXPECT_EQ(project.LoadImage(good), TProjectFile::TLoadResult::Recovered);
     EXPECT_EQ(lamps.ReadBack, "l");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("Ошибка чтения модуля файла!"));
-    // Damaged objects stop the read.
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Ошибка чтения модуля файла!")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("стены и комнаты")));
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("светильники")));
+    // Damaged objects stop the read: every later part is named as lost.
     objects.Fail = true;
+    walls.Fail = false;
     lamps.ReadBack.clear();
     EXPECT_EQ(project.LoadImage(good), TProjectFile::TLoadResult::DamagedObjects);
     EXPECT_TRUE(lamps.ReadBack.isEmpty());
-    EXPECT_EQ(messages.back(), QStringLiteral("Проект содержит поврежденные объекты!"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages.back().startsWith(QStringLiteral("Проект содержит поврежденные объекты!")));
+    EXPECT_EQ(project.LostParts(), (std::vector<TChunkTag>{TAG_OBJECTS, TAG_WALLDSC, TAG_LGHTSRC}));
 }
 
-TEST(ProjectFile, DamagedContainerRefusedBeforeAnyRead)
+TEST(ProjectFile, NotAProjectReadsNothingAndSaysNothing)
 {
     TBytesOwner objects;
     TProjectFile project;
+    std::vector<QString> messages;
+    project.OnMessage = [&](const QString &m) { messages.push_back(m); };
     project.SetOwner(TAG_OBJECTS, objects.Make());
-    EXPECT_EQ(project.LoadImage(QByteArray("PK\x03\x04")), TProjectFile::TLoadResult::NotAProject);
-    QByteArray tooLong = QByteArray("Nk2.") + Chunk("OBJECTS.", "o");
-    tooLong[12] = 100; // the length claims more than the file holds
-    EXPECT_EQ(project.LoadImage(tooLong), TProjectFile::TLoadResult::Failed);
-    const QByteArray good = QByteArray("Nk2.") + Chunk("OBJECTS.", "objects") + QByteArray("FILEEND.");
-    for (int n = 5; n < good.size() - 8; ++n) {
-        if (n == 4 + 12 + 7) continue; // ends exactly after a chunk: an unterminated but whole file
-        EXPECT_EQ(project.LoadImage(good.left(n)), TProjectFile::TLoadResult::Failed) << n;
+    for (const QByteArray &file : {QByteArray("PK\x03\x04"), QByteArray(), QByteArray("Nk2."), QByteArray("Nk2.OBJEC"),
+                                   QByteArray("nk2.") + Chunk("OBJECTS.", "o")}) {
+        EXPECT_EQ(project.LoadImage(file), TProjectFile::TLoadResult::NotAProject) << file.toHex().constData();
     }
     EXPECT_TRUE(objects.ReadBack.isEmpty());
+    EXPECT_TRUE(messages.empty());
+}
+
+// A damaged container opens every whole chunk before the damage and names what was lost.
+TEST(ProjectFile, DamagedContainerKeepsTheWholeChunksBeforeTheDamage)
+{
+    const QByteArray good = QByteArray("Nk2.") + Chunk("SALONIN.", "order") + Chunk("OBJECTS.", "objects") +
+                            Chunk("WALLDSC.", "walls") + QByteArray("FILEEND.");
+    const int objectsAt = good.indexOf("OBJECTS."), wallsAt = good.indexOf("WALLDSC.");
+    QByteArray claimsTooMuch = good;
+    claimsTooMuch[wallsAt + 8] = 100; // the walls' length runs past the end
+    struct {
+        const char *name;
+        QByteArray file;
+        bool order, objects;
+        QStringList lost;
+    } const cases[] = {
+        {"cut inside the objects' payload", good.left(objectsAt + 14), true, false, {"объекты", "стены и комнаты"}},
+        {"cut inside the objects' tag", good.left(objectsAt + 3), true, false, {"объекты", "стены и комнаты"}},
+        {"cut inside the walls' length", good.left(wallsAt + 10), true, true, {"стены и комнаты"}},
+        {"walls claim more than the file", claimsTooMuch, true, true, {"стены и комнаты"}},
+        {"cut inside the order", good.left(20), false, false, {"сведения о заказе", "объекты", "стены и комнаты"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBytesOwner order, objects, walls;
+        TProjectFile project;
+        std::vector<QString> messages;
+        project.OnMessage = [&](const QString &m) { messages.push_back(m); };
+        project.SetOwner(TAG_SALONIN, order.Make());
+        project.SetOwner(TAG_OBJECTS, objects.Make());
+        project.SetOwner(TAG_WALLDSC, walls.Make());
+        EXPECT_EQ(project.LoadImage(c.file), TProjectFile::TLoadResult::Recovered);
+        EXPECT_EQ(order.ReadBack, c.order ? QByteArray("order") : QByteArray());
+        EXPECT_EQ(objects.ReadBack, c.objects ? QByteArray("objects") : QByteArray());
+        EXPECT_TRUE(walls.ReadBack.isEmpty());
+        QStringList lost;
+        for (const TChunkTag &tag : project.LostParts()) lost << PartName(tag);
+        // Every part written after the damage is named too.
+        for (const QString &name : c.lost) EXPECT_TRUE(lost.contains(name)) << name.toStdString();
+        EXPECT_FALSE(lost.contains(QStringLiteral("сведения о заказе")) && c.order);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Ошибка открытия файла!"))) << messages[0].toStdString();
+        for (const QString &name : c.lost) EXPECT_TRUE(messages[0].contains(name)) << name.toStdString();
+    }
+    // A whole file that just ends after a chunk is an older writer's, not damage.
+    TProjectFile project;
+    TBytesOwner objects;
+    project.SetOwner(TAG_OBJECTS, objects.Make());
+    EXPECT_EQ(project.LoadImage(good.left(wallsAt)), TProjectFile::TLoadResult::Loaded);
+    EXPECT_TRUE(project.LostParts().empty());
 }
 
 TEST(ProjectFile, SaveKeepsBackupAndNeverLeavesHalfFiles)

@@ -1,10 +1,13 @@
 #include "mainwindow/ui/OrderDialogs.h"
 
+#include "controls/ui/MessageBox.h"
 #include "framework/IniFile.h"
+#include "framework/Translate.h"
 #include "startup/Translation.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -202,7 +205,7 @@ TLogoDlg::TLogoDlg(const QString &settingsPath, const QString &reportsFolder, QW
     FinishCreate();
 }
 
-void TLogoDlg::TakeLogo(const QString &chosen)
+bool TLogoDlg::TakeLogo(const QString &chosen)
 {
     TIniFile ini(FSettings);
     const QString previous = ini.ReadString(QStringLiteral("Reports"), QStringLiteral("Logo"), QString());
@@ -217,8 +220,15 @@ void TLogoDlg::TakeLogo(const QString &chosen)
         if (!picture.isNull()) LogoImage->setPixmap(picture);
         if (!sameFile) {
             QFile::remove(target);
-            QFile::copy(chosen, target);
+            // The reports folder may not exist yet; a logo that is not copied is gone after a
+            // restart, so the user hears of it.
+            if (!QDir().mkpath(FReports) || !QFile::copy(chosen, target)) {
+                ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")),
+                            TranslateText(QStringLiteral("Не удалось сохранить логотип в папке отчетов.")));
+                return false;
+            }
         }
     }
     ini.WriteString(QStringLiteral("Reports"), QStringLiteral("Logo"), fileName);
+    return true;
 }

@@ -66,7 +66,9 @@ class TLogoDlg : public TNkForm {
 public:
     TLogoDlg(const QString &settingsPath, const QString &reportsFolder, QWidget *parent = nullptr);
     // Takes a chosen picture: the previous logo file is replaced by a copy of it.
-    void TakeLogo(const QString &chosen);
+    // Copies the chosen picture into the reports folder (created when missing) and records its
+    // name; false, after a message, when the copy fails.
+    bool TakeLogo(const QString &chosen);
 
     QLabel *LogoImage;
 

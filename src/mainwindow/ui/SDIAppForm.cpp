@@ -13,6 +13,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoRegistry.h"
 #include "mainwindow/EditCommands.h"
+#include "mainwindow/FileDialogs.h"
 #include "mainwindow/LegacyProject.h"
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/TextureLookup.h"
@@ -32,6 +33,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -159,6 +161,12 @@ TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
     MainProgressBar->setMaximumWidth(300);
     MainProgressBar->hide();
     statusBar()->addPermanentWidget(MainProgressBar);
+    // The tips switch of the status bar; the tip window asks TipsEnabled().
+    auto *tips = new QCheckBox(NkText("Подсказки"), this);
+    tips->setObjectName(QStringLiteral("HelpCBx"));
+    tips->setChecked(FTipsEnabled);
+    connect(tips, &QCheckBox::toggled, this, [this](bool on) { FTipsEnabled = on; });
+    statusBar()->addWidget(tips);
 
     FSalonInfoDlg = new TSalonInfoDlg(this);
     FAddressInfoForm = new TAddressInfoForm(ProgramFolderFile("settings.ini"), this);
@@ -305,6 +313,9 @@ void TSDIAppForm::BuildMenus()
     modeButton("BtnObjects", NkText("Режим работы с объектами"), &TSDIAppForm::BtnObjectsClick);
     modeButton("BtnObjRotate", NkText("Вращение объектов"), &TSDIAppForm::BtnObjRotateClick);
     modeButton("BtnObjZoom", NkText("Масштабирование объектов"), &TSDIAppForm::BtnObjZoomClick);
+    bar->addSeparator();
+    button("BtnZoomWindow", NkText("Развернуть окно"), NkText("Развернуть окно Alt+W"), &TSDIAppForm::BtnZoomWindowClick);
+    Command("BtnZoomWindow")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
     UpdateEditCommands();
     UpdateUndoRedoCommands();
 }
@@ -331,7 +342,8 @@ void TSDIAppForm::showEvent(QShowEvent *event)
     Command("BtnObjects")->setChecked(true);
     BtnObjectsClick();
     const QString commandLine = CommandLineText().remove(QLatin1Char('"')).trimmed();
-    if (commandLine.size() > 3 && OpenProject(commandLine)) return;
+    // A damaged project opened in part keeps its name too.
+    if (commandLine.size() > 3 && (OpenProject(commandLine) || !FProjectFileName.isEmpty())) return;
     // A new project without the dialog.
     FProjectFileName = DefaultProjectName();
     SetCaption();
@@ -452,6 +464,7 @@ void TSDIAppForm::ClearProject()
         SetCameraPreset(p.view, p.preset);
     }
     if (UndoRedo::GetUndoStack()) UndoRedo::ClearUndo();
+    FMaximize.Reset(); // the next maximise snapshots the new document's views
     FFurnitureTree->DeselectAll();
     FFurnitureTree->CancelPendingInsert();
     FFurnitureTree->DeleteAll();
@@ -803,7 +816,9 @@ bool TSDIAppForm::DrawPanelKey(int key)
 
 void TSDIAppForm::SetCaption()
 {
-    setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(FProjectFileName).fileName());
+    // An imported old project shows its file until it is saved under a name of its own.
+    const QString shown = FProjectFileName.isEmpty() ? FImportedFrom : FProjectFileName;
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(shown).fileName());
 }
 
 TSDIAppForm::TSafeAnswer TSDIAppForm::AskSave()
@@ -820,14 +835,18 @@ TSDIAppForm::TSafeAnswer TSDIAppForm::AskSave()
 
 QString TSDIAppForm::ChooseFile(bool save)
 {
+    FDialogProposal = save ? ProposedSaveName(FProjectFileName, FImportedFrom) : QString();
     if (ChooseFileHook) return ChooseFileHook(save);
-    const QString filter = TranslateText(QStringLiteral("Файлы")) + QLatin1Char(' ') + ApplicationTitle() +
-                           QStringLiteral(" (*.3di)");
-    QFileDialog dialog(this, QString(), Paths::ProgramFolder(), filter);
+    QFileDialog dialog(this, QString(), Paths::ProgramFolder());
+    dialog.setNameFilters(ProjectFileFilters(save, ApplicationTitle()));
     dialog.setDefaultSuffix(QStringLiteral("3di"));
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the preview window follows the selection
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (!FDialogProposal.isEmpty()) {
+            dialog.setDirectory(QFileInfo(FDialogProposal).absolutePath());
+            dialog.selectFile(QFileInfo(FDialogProposal).fileName());
+        }
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
         connect(&dialog, &QFileDialog::currentChanged, this, [this, &dialog](const QString &path) {
@@ -846,19 +865,31 @@ void TSDIAppForm::ShowFileMessage(const QString &text)
     ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
 }
 
+bool TSDIAppForm::SaveChangesFirst(bool always)
+{
+    if (!always && !(UndoRedo::GetUndoStack() && UndoRedo::CanUndo())) return true;
+    const TSafeAnswer answer = AskSave();
+    if (answer == SafeCancel) return false;
+    // "Yes" that does not end in a saved project (a cancelled dialog, a failed save) goes no
+    // further: the changes would be lost.
+    return answer != SafeYes || SaveChanges();
+}
+
 void TSDIAppForm::NewItemClick()
 {
     FSceneExtent = 15;
-    const TSafeAnswer answer = AskSave();
-    if (answer == SafeCancel) return;
-    if (answer == SafeYes) SaveItemClick();
+    FMaximize.Reset();
+    if (!SaveChangesFirst(true)) return;
     FProjectFileName = DefaultProjectName();
+    FImportedFrom.clear();
     SetCaption();
     FCurveEditorState = 14;
     ClearProject();
     if (FD3DApp) {
-        FD3DApp->SelectView(0);
         FD3DApp->Render();
+        FD3DApp->SelectView(0);
+        // The maximise was forgotten above: a new project starts with view 0 alone.
+        BtnZoomWindowClick();
     }
 }
 
@@ -866,7 +897,21 @@ void TSDIAppForm::OpenPrjClick()
 {
     const QString name = ChooseFile(false);
     if (name.isEmpty()) return;
+    if (!SaveChangesFirst(false)) return;
     OpenProject(name);
+}
+
+void TSDIAppForm::BtnZoomWindowClick()
+{
+    if (!FD3DApp) return;
+    FD3DApp->BeginUpdate();
+    const int layout = FMaximize.Begin(*FD3DApp, FBars.Layout);
+    ApplyLayout(layout);
+    // The document keeps the layout it had before the maximise.
+    FBars.Layout = FMaximize.SavedLayout();
+    FMaximize.Finish(*FD3DApp);
+    FD3DApp->Render();
+    FD3DApp->EndUpdate();
 }
 
 bool TSDIAppForm::OpenProject(const QString &fileName)
@@ -881,28 +926,47 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
     }
     const bool project = fileName.right(3).compare(QStringLiteral("3di"), Qt::CaseInsensitive) == 0;
     if (project) {
-        try {
-            Project::SplitChunks(image);
-        } catch (const NkError &e) {
-            ShowFileMessage(TranslateText(e.Message()));
+        if (!Project::LooksLikeProject(image)) {
+            ShowFileMessage(NotAProjectMessage(fileName));
             return false;
         }
         FProjectFileName = fileName;
+        FImportedFrom.clear();
         SetCaption();
         ClearProject();
-        const bool loaded = LoadProjectFile(image);
-        if (FD3DApp) FD3DApp->SelectView(0);
-        Command("BtnObjects")->setChecked(true);
-        BtnObjectsClick();
-        return loaded;
+        const auto result = LoadProjectFile(image);
+        // What could not be read is named in the reader's message; the damaged file itself is
+        // kept aside by the first save under its name.
+        if (Project::TProjectFile::IsRecovered(result)) FDocument->MarkRecovered(fileName);
+        ShowLoadedProject();
+        return result == Project::TProjectFile::TLoadResult::Loaded;
     }
-    return OpenLegacyProject(image, QFileInfo(fileName).absolutePath()) &&
-           (FProjectFileName = fileName, SetCaption(), true);
+    if (!OpenLegacyProject(image, QFileInfo(fileName).absolutePath())) return false;
+    // The binary project never takes the old text file's name: the first save asks, proposing
+    // the same name with ".3di".
+    FProjectFileName.clear();
+    FImportedFrom = fileName;
+    SetCaption();
+    return true;
 }
 
-bool TSDIAppForm::LoadProjectFile(const QByteArray &image)
+void TSDIAppForm::ShowLoadedProject()
 {
-    if (!FD3DApp) return false;
+    if (FD3DApp) {
+        FD3DApp->SelectView(0);
+        FD3DApp->SelectView(0);
+        // Maximise and restore: the views are laid out again as they were.
+        BtnZoomWindowClick();
+        BtnZoomWindowClick();
+    }
+    Command("BtnObjects")->setChecked(true);
+    BtnObjectsClick();
+    DrawPanelResize();
+}
+
+Project::TProjectFile::TLoadResult TSDIAppForm::LoadProjectFile(const QByteArray &image)
+{
+    if (!FD3DApp) return Project::TProjectFile::TLoadResult::Failed;
     FD3DApp->BeginUpdate();
     MainProgressBar->setRange(0, 0);
     MainProgressBar->show();
@@ -910,7 +974,7 @@ bool TSDIAppForm::LoadProjectFile(const QByteArray &image)
     MainProgressBar->hide();
     FD3DApp->Render();
     FD3DApp->EndUpdate();
-    return result == Project::TProjectFile::TLoadResult::Loaded;
+    return result;
 }
 
 bool TSDIAppForm::OpenLegacyProject(const QByteArray &file, const QString &projectFolder)
@@ -957,10 +1021,12 @@ void TSDIAppForm::InsertLegacyObject(TLegacyObject &object, const QString &proje
         qCWarning(lcMainWindow) << "legacy object" << object.Name << "model" << record.modelFile << "not inserted";
 }
 
-void TSDIAppForm::mmaSaveClick()
+void TSDIAppForm::mmaSaveClick() { SaveChanges(); }
+
+bool TSDIAppForm::SaveChanges()
 {
     FAskFileName = FProjectFileName.isEmpty();
-    SaveProjectAs();
+    return SaveProjectAs();
 }
 
 void TSDIAppForm::SaveItemClick()
@@ -972,12 +1038,20 @@ void TSDIAppForm::SaveItemClick()
 bool TSDIAppForm::SaveProjectAs()
 {
     if (QFileInfo(FProjectFileName) == QFileInfo(DefaultProjectName())) FAskFileName = true;
+    QString target = FProjectFileName;
     if (FAskFileName) {
-        const QString name = ChooseFile(true);
-        if (name.isEmpty()) return false;
-        FProjectFileName = name;
-        SetCaption();
+        target = ChooseFile(true);
+        if (target.isEmpty()) return false;
     }
+    // A recovered project never replaces its damaged file before that is kept aside.
+    while (FDocument && FDocument->KeepDamagedOriginal(target) == TProjectDocument::TSaveOver::AskNewName) {
+        ShowFileMessage(TranslateText(QStringLiteral("Поврежденный файл проекта не может быть заменен. Выберите другое имя.")));
+        target = ChooseFile(true);
+        if (target.isEmpty()) return false;
+    }
+    FProjectFileName = target;
+    FImportedFrom.clear();
+    SetCaption();
     return SaveProjectFile(FProjectFileName);
 }
 
@@ -1014,20 +1088,23 @@ QByteArray TSDIAppForm::RenderPreview()
 
 void TSDIAppForm::ReserveCopyMenuClick()
 {
-    if (UndoRedo::GetUndoStack() && UndoRedo::CanUndo()) {
-        const TSafeAnswer answer = AskSave();
-        if (answer == SafeCancel) return;
-        if (answer == SafeYes) SaveItemClick();
-    }
-    // The reserve copy does not rename the project.
-    QFile file(ProgramFolderFile("rc.3di"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ClearProject();
+    // A reserve copy that is missing or no project leaves the open project as it is.
+    const QString name = ProgramFolderFile("rc.3di");
+    QFile file(name);
+    QByteArray image;
+    if (!file.open(QIODevice::ReadOnly) || (image = file.readAll(), file.error() != QFileDevice::NoError)) {
+        ShowFileMessage(TranslateText(QStringLiteral("Резервная копия проекта не найдена.")));
         return;
     }
-    const QByteArray image = file.readAll();
+    if (!Project::LooksLikeProject(image)) {
+        ShowFileMessage(NotAProjectMessage(name));
+        return;
+    }
+    if (!SaveChangesFirst(false)) return;
+    // The reserve copy does not rename the project.
     ClearProject();
     LoadProjectFile(image);
+    ShowLoadedProject();
 }
 
 void TSDIAppForm::ShowOrderDialog()
@@ -1047,7 +1124,12 @@ void TSDIAppForm::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        if (answer == SafeYes) SaveItemClick();
+        // A named project is saved under its name; a save that does not happen keeps the
+        // program open.
+        if (answer == SafeYes && !SaveChanges()) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }

@@ -9,6 +9,7 @@
 // ungroup, undo and redo work on the selection through the undo stack.
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ViewInput.h"
+#include "mainwindow/ViewMaximize.h"
 #include "mainwindow/ViewPanes.h"
 
 #include <QMainWindow>
@@ -59,6 +60,14 @@ public:
     TViewInputRouter &Input() { return FInput; }
     const QString &ProjectFileName() const { return FProjectFileName; }
     QString DefaultProjectName() const;
+    // The old text project the document was imported from (it has no file name of its own).
+    const QString &ImportedFrom() const { return FImportedFrom; }
+    // The name the last save dialog proposed.
+    const QString &DialogProposal() const { return FDialogProposal; }
+    bool TipsEnabled() const { return FTipsEnabled; }
+    bool ViewMaximized() const { return FMaximize.Maximized(); }
+    // Maximises the active view or restores the layout.
+    void BtnZoomWindowClick();
     CCamera *ViewCamera(int view) const { return FViewCameras[size_t(view)]; }
     QFrame *BarWidget(bool horizontal, int index) const;
 
@@ -69,8 +78,11 @@ public:
     void SaveItemClick();
     void ReserveCopyMenuClick();
     // The open command after the name is chosen; false when the file could not be read (the
-    // previous document and name are then kept).
+    // previous document and name are then kept) or was read only in part.
     bool OpenProject(const QString &fileName);
+    // Saves under the project's name, asking for one when it has none; false when nothing was
+    // saved.
+    bool SaveChanges();
     bool SaveProjectAs();
     bool SaveProjectFile(const QString &fileName);
 
@@ -113,8 +125,12 @@ private:
     void SetCaption();
     void SetCameraPreset(int view, int preset);
     TSafeAnswer AskSave();
+    // The save question before a command drops the document (`always`, or only with changes):
+    // false when the command must stop.
+    bool SaveChangesFirst(bool always);
+    void ShowLoadedProject();
     QString ChooseFile(bool save);
-    bool LoadProjectFile(const QByteArray &image);
+    Project::TProjectFile::TLoadResult LoadProjectFile(const QByteArray &image);
     bool OpenLegacyProject(const QByteArray &file, const QString &projectFolder);
     void InsertLegacyObject(struct TLegacyObject &object, const QString &projectFolder);
     QByteArray RenderPreview();
@@ -164,4 +180,8 @@ private:
     int FCurveEditorState = 14;
     bool FInsideSplitterDrag = false;
     QString FLegacyModelFolder;
+    QString FImportedFrom;
+    QString FDialogProposal;
+    bool FTipsEnabled = true;
+    TViewMaximize FMaximize;
 };

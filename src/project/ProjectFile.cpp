@@ -37,7 +37,7 @@ bool HasMagic(const QByteArray &file) { return file.startsWith(kMagic); }
 
 std::vector<TChunk> SplitChunks(const QByteArray &file, bool *endSeen)
 {
-    if (!HasMagic(file)) throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
+    if (!HasMagic(file)) throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !")));
     std::vector<TChunk> chunks;
     TMemoryCursor cursor = TMemoryCursor::ForRead(file);
     cursor.Skip(4);
@@ -45,18 +45,18 @@ std::vector<TChunk> SplitChunks(const QByteArray &file, bool *endSeen)
     while (!cursor.AtEnd()) {
         TChunk chunk;
         if (cursor.Remaining() < 8)
-            throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
+            throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !")));
         cursor.Get(chunk.Tag.data(), 8);
         if (chunk.Tag == TAG_FILEEND) {
             if (endSeen) *endSeen = true;
             break;
         }
-        if (cursor.Remaining() < 4) throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
+        if (cursor.Remaining() < 4) throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !")));
         const uint32_t length = cursor.Take<uint32_t>();
         if (length > cursor.Remaining()) {
             qCWarning(lcProject) << "chunk" << TagText(chunk.Tag) << "claims" << length << "bytes, only"
                                  << cursor.Remaining() << "remain";
-            throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
+            throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !")));
         }
         chunk.Payload = QByteArray(reinterpret_cast<const char *>(cursor.Pos()), static_cast<qsizetype>(length));
         cursor.Skip(length);

@@ -335,3 +335,22 @@ TEST_F(FormTest, FormStageCreatesFormsInOrder)
         EXPECT_FALSE(main->findChild<QAction *>(QString::fromLatin1(name))->isChecked());
     ClearApplicationForms();
 }
+
+TEST(QtTranslations, QtsOwnTextsFollowTheUiLanguage)
+{
+    // Qt's standard button text in each language; English needs no translation.
+    const struct {
+        int language;
+        bool installed;
+        const char *cancel;
+    } cases[] = {{UiGerman, true, "Abbrechen"}, {UiRussian, true, "Отмена"}, {UiEnglish, false, "Cancel"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(InstallQtTranslations(c.language), c.installed) << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel)) << c.language;
+    }
+    // One translator at a time: German after Russian is German only.
+    InstallQtTranslations(UiRussian);
+    InstallQtTranslations(UiGerman);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    InstallQtTranslations(UiEnglish);
+}

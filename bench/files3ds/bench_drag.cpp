@@ -85,10 +85,15 @@ void BM_DragFrame(benchmark::State &state)
         host.show();
         QApplication::processEvents();
         CFurnitureNode *object = tree.GetNodeAt(0);
-        D3DVECTOR hi, lo;
-        GetNodeBounds(object, hi, lo);
         float x = 0, y = 0;
-        app->ProjectToScreen({(hi.x + lo.x) / 2, hi.y, (hi.z + lo.z) / 2}, x, y);
+        // The press point: the middle of the object's top, where it stands now.
+        const auto onObject = [&] {
+            tree.ApplyAllMatrices();
+            D3DVECTOR hi, lo;
+            GetNodeBounds(object, hi, lo);
+            app->ProjectToScreen({(hi.x + lo.x) / 2, hi.y, (hi.z + lo.z) / 2}, x, y);
+        };
+        onObject();
         // One drag step: a mouse move and its render of every view, finished on the device.
         int step = 0;
         const auto dragStep = [&] {
@@ -102,10 +107,13 @@ void BM_DragFrame(benchmark::State &state)
         };
         app->Render();
         host.Device().Finish();
-        // The same drag redrawing the whole scene at every step (mode 6 takes no view pictures).
-        SetMouseMode(6, 0);
+        // The same drag redrawing the whole scene at every step: the views' pictures taken at
+        // the press are dropped at once.
+        SetMouseMode(5, 0);
         OnMouseDown(&tree, 0, 0x08, int(x), int(y));
+        app->ReleaseViewSnapshots();
         dragStep(); // grips
+        const bool heldFull = !tree.Selection().empty();
         constexpr int FullSteps = 10;
         double full = 0;
         for (int i = 0; i < FullSteps; ++i)
@@ -113,17 +121,21 @@ void BM_DragFrame(benchmark::State &state)
         OnMouseUp(&tree, 0, 0, int(x), int(y));
         full /= FullSteps;
         const double fullTriangles = double(app->DrawCounts[2]);
-        // Mode 5: the views' pictures saved at the press are put back, the selection's frame drawn over.
-        SetMouseMode(5, 0);
+        // The views' pictures saved at the press are put back, the selection's frame drawn over.
         app->Render();
         host.Device().Finish();
+        onObject();
+        step = 0;
         OnMouseDown(&tree, 0, 0x08, int(x), int(y));
         dragStep();
         double total = 0;
         for (auto _ : state)
             total += dragStep();
+        const bool held = heldFull && !tree.Selection().empty() && app->HasViewSnapshot();
         OnMouseUp(&tree, 0, 0, int(x), int(y));
         const double frame = total / double(state.iterations());
+        if (!held)
+            state.SkipWithError("the drag did not hold the object with the views' pictures");
         state.counters["frame_ms"] = frame;
         state.counters["frame_goal_ms"] = 15;
         state.counters["full_redraw_ms"] = full;

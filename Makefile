@@ -30,10 +30,14 @@ test-main:
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked; the
-# display tests under the virtual X server. Leaks of Mesa and D-Bus are not ours.
+# display tests under the virtual X server. Leaks of Mesa and D-Bus are not ours; Mesa's software
+# driver stays loaded to the end so that its leaks can be told by their library.
+MESA_DRIVER ?= $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 test-asan:
-	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
-	  ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" env \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
+	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LD_PRELOAD=$(MESA_DRIVER) \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: deps build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x $$b ] && $$b; done

@@ -99,7 +99,7 @@ void BM_DragFrame(benchmark::State &state)
         const auto dragStep = [&] {
             const auto t0 = std::chrono::steady_clock::now();
             app->BeginUpdate();
-            OnMouseMove(&tree, true, 0x08, int(x) + (step % 40), int(y) + (step % 20));
+            OnMouseMove(&tree, true, SS_LEFT, int(x) + (step % 40), int(y) + (step % 20));
             app->EndUpdate();
             host.Device().Finish();
             ++step;
@@ -109,8 +109,8 @@ void BM_DragFrame(benchmark::State &state)
         host.Device().Finish();
         // The same drag redrawing the whole scene at every step: the views' pictures taken at
         // the press are dropped at once.
-        SetMouseMode(5, 0);
-        OnMouseDown(&tree, 0, 0x08, int(x), int(y));
+        SetMouseMode(MOUSE_MODE_MOVE, 0);
+        OnMouseDown(&tree, 0, SS_LEFT, int(x), int(y));
         app->ReleaseViewSnapshots();
         dragStep(); // grips
         const bool heldFull = !tree.Selection().empty();
@@ -126,7 +126,7 @@ void BM_DragFrame(benchmark::State &state)
         host.Device().Finish();
         onObject();
         step = 0;
-        OnMouseDown(&tree, 0, 0x08, int(x), int(y));
+        OnMouseDown(&tree, 0, SS_LEFT, int(x), int(y));
         dragStep();
         double total = 0;
         for (auto _ : state)

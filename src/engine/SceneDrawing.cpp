@@ -189,7 +189,7 @@ void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
     CFurnitureAbout *common = controller ? controller->Common() : nullptr;
     const std::vector<CFurnitureNode *> &selection = tree.Selection();
     const int mode = GetMouseMode();
-    if ((mode == 2 || mode == 5) && !selection.empty() && app.HasViewSnapshot()) {
+    if ((mode == MOUSE_MODE_PLACE || mode == MOUSE_MODE_MOVE) && !selection.empty() && app.HasViewSnapshot()) {
         // While a selection is dragged the static scene comes from the picture saved at the
         // press; only the frame of the moving selection is drawn over it, in front.
         app.RestoreViewSnapshot();

@@ -419,7 +419,12 @@ void CMyD3DApp::SetMeshColour(ISceneMesh *mesh, float red, float green, float bl
     auto *entry = AsComplexMesh(mesh);
     if (!entry)
         return;
-    auto byte = [](float c) { return uint32_t(int32_t(c * 255)) & 0xFF; };
+    // Colours come from project files: anything outside 0..1 (NaN included) is clamped first.
+    auto channel = [](float c) { return c >= 0 ? (c <= 1 ? c : 1.0f) : 0.0f; };
+    red = channel(red);
+    green = channel(green);
+    blue = channel(blue);
+    auto byte = [](float c) { return uint32_t(c * 255) & 0xFF; };
     if (entry->Edges)
         entry->Edges->Colour = 0xFF000000 | byte(red) << 16 | byte(green) << 8 | byte(blue);
     if (entry->FlatColour && entry->Mesh) {

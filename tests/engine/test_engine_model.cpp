@@ -426,6 +426,27 @@ TEST(EngineMesh, TessellationCountsAndExchange)
     EXPECT_NEAR(area, 0.5, 1e-5);
 }
 
+// Culling looks along the view direction in the mesh's own space; a placement that cannot be
+// inverted leaves the direction as given rather than turning it into nothing.
+TEST(EngineMesh, TessellationCullsInTheMeshesOwnSpace)
+{
+    D3DMATRIX turned = IdentityMatrix();  // half a turn about y: the view now sees the back
+    turned._11 = turned._33 = -1;
+    D3DMATRIX flat = IdentityMatrix();
+    flat._33 = 0;
+    const struct { const char *what; D3DMATRIX placement; uint32_t triangles; } cases[] = {
+        {"in place", IdentityMatrix(), 4}, {"turned", turned, 1}, {"singular placement", flat, 4}};
+    for (const auto &c : cases) {
+        auto mesh = std::make_unique<CD3DMesh>();
+        mesh->SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2});  // faces -z
+        mesh->SetMaterialFaces(0, nullptr);
+        mesh->Matrix = c.placement;
+        mesh->Tessellate(0.1f, true, {0, 0, 1});
+        mesh->UseTessellation(true);
+        EXPECT_EQ(mesh->Materials[0].IndexCount / 3, c.triangles) << c.what;
+    }
+}
+
 TEST(EngineMesh, IndicesPast65535StayWhole)
 {
     auto mesh = std::make_unique<CD3DMesh>(QStringLiteral("big"));
@@ -668,6 +689,29 @@ TEST(EngineHitTests, SingularMatrixDoesNotInvert)
     out._41 = 7;
     EXPECT_EQ(InvertMatrix(out, flat), E_INVALIDARG);
     EXPECT_EQ(out._41, 7);
+}
+
+// A singular view has no picking ray: the ray keeps the values it had.
+TEST(EngineHitTests, RayOfASingularViewKeepsItsValues)
+{
+    D3DMATRIX flat = IdentityMatrix();
+    flat._33 = 0;
+    const D3DMATRIX projection = IdentityMatrix();
+    for (bool orthographic : {false, true}) {
+        D3DVECTOR origin{1, 2, 3}, direction{4, 5, 6};
+        EXPECT_FALSE(ScreenToRay(10, 20, 100, 100, projection, flat, &origin, &direction, orthographic));
+        EXPECT_EQ(origin.x, 1);
+        EXPECT_EQ(origin.z, 3);
+        EXPECT_EQ(direction.y, 5);
+        EXPECT_FALSE(ScreenToRay(10, 20, 0, 100, projection, IdentityMatrix(), &origin, &direction, orthographic));
+        EXPECT_EQ(direction.y, 5);
+        // A view moved back by 5: the centre pixel's ray starts at the eye and looks along +z.
+        ASSERT_TRUE(ScreenToRay(50, 50, 100, 100, projection, TranslationMatrix({0, 0, 5}), &origin, &direction,
+                                orthographic));
+        EXPECT_FLOAT_EQ(origin.z, -5);
+        EXPECT_FLOAT_EQ(direction.x, 0);
+        EXPECT_FLOAT_EQ(direction.z, 1);
+    }
 }
 
 TEST(EngineHitTests, ScreenRectAndEdges)

@@ -497,3 +497,37 @@ TEST(Triangulation, NearlyDegenerateRoomsSucceedSoundlyOrFailCleanly)
     EXPECT_GT(succeeded, rounds / 2);
     std::printf("nearly degenerate rooms: %d of %d triangulated\n", succeeded, rounds);
 }
+
+// Every point of a convex outline lies on the hull, next to the triangles of the enclosing
+// rectangle's corners: none of those may reach the result. An outline of n points without
+// inner points gives exactly n - 2 triangles on its own points, also a rectangle with points
+// along its sides.
+TEST(Triangulation, NoTriangleReachesTheEnclosingRectangle)
+{
+    for (int n = 3; n <= 40; n += 6) {
+        Contour polygon;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * std::numbers::pi * i / n;
+            polygon.push_back({float(1000 * std::cos(a)), float(1000 * std::sin(a))});
+        }
+        const Outcome out = Triangulated(polygon);
+        ASSERT_TRUE(out.ok) << n << ": " << out.error.toStdString();
+        EXPECT_EQ(int(out.triangles.size()), n - 2) << n;
+        for (const Triangle &t : out.triangles)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(t.Index[k], 0) << n;
+                EXPECT_LT(t.Index[k], n) << n;
+            }
+    }
+    for (int k = 1; k <= 6; ++k) {
+        Contour rect;
+        const float side = float(k + 1);
+        for (int i = 0; i <= k; ++i) rect.push_back({float(i), 0});
+        for (int i = 0; i <= k; ++i) rect.push_back({side, float(i)});
+        for (int i = 0; i <= k; ++i) rect.push_back({side - float(i), side});
+        for (int i = 0; i <= k; ++i) rect.push_back({0, side - float(i)});
+        const Outcome out = Triangulated(rect);
+        ExpectSoundTriangulation(rect, {}, out);
+        EXPECT_EQ(int(out.triangles.size()), int(rect.size()) - 2) << k;
+    }
+}

@@ -20,19 +20,24 @@ $(BUILD)/build.ninja:
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-$(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNK3D_WITH_UI=OFF -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF
-
-build-asan: $(ASAN_BUILD)/build.ninja
+# The sanitizer build holds the user interface too (an older model-only build is switched over).
+build-asan:
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNK3D_WITH_UI=ON -DNK3D_SANITIZE=ON -DNK3D_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Tests that need a display run under a virtual X server with Mesa's software OpenGL.
 test-main:
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
-# Model tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked; the
+# display tests under the virtual X server. Leaks of Mesa and D-Bus are not ours; Mesa's software
+# driver stays loaded to the end so that its leaks can be told by their library.
+MESA_DRIVER ?= $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 test-asan:
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" env \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
+	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LD_PRELOAD=$(MESA_DRIVER) \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: deps build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x $$b ] && $$b; done

@@ -1,6 +1,8 @@
 // Frame time while dragging a selection with the mouse in a scene of 202,500 triangles (50
 // objects of 4,050 triangles each) shown in four OpenGL views: one mouse move of the drag,
-// with its render of every view, per iteration. Needs a display (xvfb-run).
+// with its render of every view, per iteration, beside the same drag redrawing the whole
+// scene at every step. Goals: a step under 15 ms, at least 15 times faster than the full
+// redraw. Needs a display (xvfb-run).
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
@@ -83,28 +85,63 @@ void BM_DragFrame(benchmark::State &state)
         host.show();
         QApplication::processEvents();
         CFurnitureNode *object = tree.GetNodeAt(0);
-        D3DVECTOR hi, lo;
-        GetNodeBounds(object, hi, lo);
         float x = 0, y = 0;
-        app->ProjectToScreen({(hi.x + lo.x) / 2, hi.y, (hi.z + lo.z) / 2}, x, y);
-        SetMouseMode(5, 0);
-        app->Render();
-        host.Device().Finish();
-        OnMouseDown(&tree, 0, 0x08, int(x), int(y));
-        double total = 0;
+        // The press point: the middle of the object's top, where it stands now.
+        const auto onObject = [&] {
+            tree.ApplyAllMatrices();
+            D3DVECTOR hi, lo;
+            GetNodeBounds(object, hi, lo);
+            app->ProjectToScreen({(hi.x + lo.x) / 2, hi.y, (hi.z + lo.z) / 2}, x, y);
+        };
+        onObject();
+        // One drag step: a mouse move and its render of every view, finished on the device.
         int step = 0;
-        for (auto _ : state) {
+        const auto dragStep = [&] {
             const auto t0 = std::chrono::steady_clock::now();
             app->BeginUpdate();
-            OnMouseMove(&tree, true, 0x08, int(x) + (step % 40), int(y) + (step % 20));
+            OnMouseMove(&tree, true, SS_LEFT, int(x) + (step % 40), int(y) + (step % 20));
             app->EndUpdate();
             host.Device().Finish();
-            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             ++step;
-        }
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        };
+        app->Render();
+        host.Device().Finish();
+        // The same drag redrawing the whole scene at every step: the views' pictures taken at
+        // the press are dropped at once.
+        SetMouseMode(MOUSE_MODE_MOVE, 0);
+        OnMouseDown(&tree, 0, SS_LEFT, int(x), int(y));
+        app->ReleaseViewSnapshots();
+        dragStep(); // grips
+        const bool heldFull = !tree.Selection().empty();
+        constexpr int FullSteps = 10;
+        double full = 0;
+        for (int i = 0; i < FullSteps; ++i)
+            full += dragStep();
         OnMouseUp(&tree, 0, 0, int(x), int(y));
-        state.counters["frame_ms"] = total / double(state.iterations());
-        state.counters["triangles"] = double(app->DrawCounts[2]);
+        full /= FullSteps;
+        const double fullTriangles = double(app->DrawCounts[2]);
+        // The views' pictures saved at the press are put back, the selection's frame drawn over.
+        app->Render();
+        host.Device().Finish();
+        onObject();
+        step = 0;
+        OnMouseDown(&tree, 0, SS_LEFT, int(x), int(y));
+        dragStep();
+        double total = 0;
+        for (auto _ : state)
+            total += dragStep();
+        const bool held = heldFull && !tree.Selection().empty() && app->HasViewSnapshot();
+        OnMouseUp(&tree, 0, 0, int(x), int(y));
+        const double frame = total / double(state.iterations());
+        if (!held)
+            state.SkipWithError("the drag did not hold the object with the views' pictures");
+        state.counters["frame_ms"] = frame;
+        state.counters["frame_goal_ms"] = 15;
+        state.counters["full_redraw_ms"] = full;
+        state.counters["speedup"] = frame > 0 ? full / frame : 0;
+        state.counters["speedup_goal"] = 15;
+        state.counters["triangles"] = fullTriangles;
         controler.Select(nullptr);
         BindFurnitureTree(*app, nullptr);
     }

@@ -4,6 +4,7 @@
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureAbout.h"
@@ -217,7 +218,7 @@ uint32_t CControler::Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint
     bytes += MemoryValue(cursor, count, mode);
     if (mode == MEMORY_READ) {
         if (count < 0)
-            throw NkDamagedData(QStringLiteral("Неверное число объектов выделения: %1").arg(count));
+            throw NkDamagedData(TranslateText(QStringLiteral("Неверное число объектов выделения: %1")).arg(count));
         m_rgpfaRef.assign(size_t(count), nullptr);
     }
     for (int32_t i = 0; i < count; ++i) {

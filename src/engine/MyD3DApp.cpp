@@ -363,6 +363,9 @@ QFont CaptionFont()
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
+    // Painting a caption again over a picture that holds it (a view put back from its saved
+    // picture) must leave the picture as it was.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

@@ -183,6 +183,37 @@ void DrawSelectionBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node
     canvas.DrawMesh(about.m_pFrame, nullptr, matrix);
 }
 
+void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
+{
+    ISelectionController *controller = tree.Controller();
+    CFurnitureAbout *common = controller ? controller->Common() : nullptr;
+    const std::vector<CFurnitureNode *> &selection = tree.Selection();
+    const int mode = GetMouseMode();
+    if ((mode == MOUSE_MODE_PLACE || mode == MOUSE_MODE_MOVE) && !selection.empty() && app.HasViewSnapshot()) {
+        // While a selection is dragged the static scene comes from the picture saved at the
+        // press; only the frame of the moving selection is drawn over it, in front.
+        app.RestoreViewSnapshot();
+        CFurnitureNode *first = selection.front();
+        if (!first || !first->HasAbout())
+            return;
+        D3DMATRIX frame = first->GetAbout()->m_mLocal;
+        if (common && controller->IsSelected(first->GetAbout()))
+            MultiplyMatrix(frame, first->GetAbout()->m_mLocal, common->m_mLocal);
+        IRenderDevice &device = *app.Device();
+        const bool depth = device.DepthTest();
+        device.SetDepthTest(false);
+        DrawSelectionBox(app, tree, first, &frame);
+        device.SetDepthTest(depth);
+        return;
+    }
+    // The controlled objects are placed by the common description.
+    for (int pass = 0; pass <= 1; ++pass)
+        for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext()) {
+            const bool controlled = common && n->HasAbout() && controller->IsSelected(n->GetAbout());
+            DrawNode(app, tree, n, controlled ? &common->m_mLocal : nullptr, pass);
+        }
+}
+
 void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree)
 {
     app.Tree = tree;
@@ -191,11 +222,7 @@ void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree)
         app.IsMeshSelected = nullptr;
         return;
     }
-    app.DrawScene = [tree](CMyD3DApp &a) {
-        for (int pass = 0; pass <= 1; ++pass)
-            for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
-                DrawNode(a, *tree, n, nullptr, pass);
-    };
+    app.DrawScene = [tree](CMyD3DApp &a) { DrawTreeScene(a, *tree); };
     app.IsMeshSelected = [tree](const _COMPLEXMESH &mesh) {
         CFurnitureNode *node = mesh.Node ? mesh.Node : FindNodeByMesh(*tree, &mesh);
         CFurnitureNode *top = node ? tree->GetTopLevelNode(node) : nullptr;

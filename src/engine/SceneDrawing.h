@@ -14,6 +14,11 @@ class CD3DMesh;
 // None unbinds.
 void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree);
 
+// The tree's part of a view's scene: every top-level node, opaque pass then translucent pass,
+// the selected ones under the controller's common placement; while a selection is dragged
+// (mouse modes 2 and 5) with a saved picture of the view, that picture and the selection's
+// frame only.
+void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree);
 // Draws the node and its subtree (pass 0 opaque, 1 translucent, -1 both).
 void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const D3DMATRIX *parent, int pass);
 // The red box of a selected ordinary object, made once and kept by its description.

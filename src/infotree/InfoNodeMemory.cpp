@@ -122,7 +122,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         if (reading) {
             PlateMaterials.clear();
             if (FType == TypePanel) {
-                if (InfoObjs.size() != 1) throw NkDamagedData(QStringLiteral("Данные повреждены: InfoObjs.size() == 1"));
+                if (InfoObjs.size() != 1) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: InfoObjs.size() == 1")));
                 const Obj &part = FNode->GetData()->pData->parts.front();
                 PlateMaterials.resize(static_cast<std::size_t>(part.MaterialCount()));
             }
@@ -134,7 +134,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         int32_t lines = static_cast<int32_t>(InfoFurns.size());
         m.Field(lines);
         if (reading) {
-            if (lines < 0) throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число строк фурнитуры."));
+            if (lines < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число строк фурнитуры.")));
             InfoFurns.clear();
         }
         for (int32_t i = 0; i < lines; ++i) {
@@ -279,7 +279,7 @@ uint32_t TInfoFurnitureNode::MemoryChange(TMemoryCursor *cursor, int mode, uint3
         int32_t count = part.VertexCount();
         n += MemoryValue(cursor, count, mode);
         if (reading) {
-            if (count < 0) throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число вершин."));
+            if (count < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число вершин.")));
             cursor->Need(static_cast<std::size_t>(count) * sizeof(ObjVertex));
             part.vertices.resize(static_cast<std::size_t>(count));
             FUpdateGeometry = true;

@@ -1,5 +1,7 @@
 #include "infotree/InfoPayloads.h"
 
+#include "framework/Translate.h"
+
 namespace InfoFurniture {
 
 uint32_t PeekBlockSize(const TMemoryCursor &cursor)
@@ -7,12 +9,12 @@ uint32_t PeekBlockSize(const TMemoryCursor &cursor)
     TMemoryCursor probe = cursor;
     const int32_t n = probe.Take<int32_t>();
     if (n < 3 || static_cast<std::size_t>(n) > probe.Remaining())
-        throw NkDamagedData(QStringLiteral("Данные повреждены: на смещении %1 нет заголовка блока.").arg(cursor.Offset()));
+        throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: на смещении %1 нет заголовка блока.")).arg(cursor.Offset()));
     probe.Skip(static_cast<std::size_t>(n));
     const uint32_t size = probe.Take<uint32_t>();
     const uint64_t header = 4u + static_cast<uint64_t>(n) + 8u;
     if (size < header || size > cursor.Remaining())
-        throw NkDamagedData(QStringLiteral("Данные повреждены: размер блока (%1) на смещении %2 выходит за его границы.")
+        throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: размер блока (%1) на смещении %2 выходит за его границы."))
                                 .arg(size)
                                 .arg(cursor.Offset()));
     return size;
@@ -21,7 +23,7 @@ uint32_t PeekBlockSize(const TMemoryCursor &cursor)
 QByteArray KeepBlock(TMemoryCursor &cursor, const QString &expectedName)
 {
     if (!expectedName.isEmpty() && PeekBlockName(cursor) != expectedName)
-        throw NkDamagedData(QStringLiteral("Данные повреждены: ожидался блок «%1» на смещении %2.")
+        throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: ожидался блок «%1» на смещении %2."))
                                 .arg(expectedName)
                                 .arg(cursor.Offset()));
     const uint32_t size = PeekBlockSize(cursor);

@@ -255,7 +255,7 @@ void InfoTreeRead(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t opt
         const uint8_t present = cursor.Take<uint8_t>();
         const int32_t size = cursor.Take<int32_t>();
         if (size < 0 || static_cast<std::size_t>(size) > cursor.Remaining())
-            throw NkDamagedData(QStringLiteral("Данные повреждены: неверный размер информационного дерева (%1).").arg(size));
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверный размер информационного дерева (%1).")).arg(size));
         unsigned char *end = cursor.Pos() + size;
         TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
         if (tree && present != 0) {

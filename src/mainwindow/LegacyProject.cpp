@@ -4,6 +4,7 @@
 #include "framework/Error.h"
 #include "framework/NumberFormat.h"
 #include "framework/Paths.h"
+#include "framework/Translate.h"
 
 #include <QFileInfo>
 
@@ -27,7 +28,7 @@ QString FindLegacyModel(const QString &modelName, QString &modelFolder, const QS
     return modelName;
 }
 
-void ThrowBadFormat() { throw NkDamagedData(QStringLiteral("Неверный формат файла !")); }
+void ThrowBadFormat() { throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !"))); }
 
 TLegacyProjectReader::TLegacyProjectReader(const QByteArray &file) : FText(file)
 {
@@ -82,7 +83,7 @@ double TLegacyProjectReader::ToDecimal(const QString &token)
     double value = 0;
     // The separator is ','; a point makes the token no number, as the file's writer never used it.
     if (token.contains(QLatin1Char('.')) || !NumberFormat::TryParseFloat(token, value))
-        throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
+        throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !")));
     return value;
 }
 

@@ -1,6 +1,7 @@
 #include "project/OrderInfo.h"
 
 #include "framework/Cp1251.h"
+#include "framework/Translate.h"
 #include "project/ProjectFile.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ QString TakeText(TMemoryCursor &c)
 {
     const uint32_t n = c.Take<uint32_t>();
     if (n > c.Remaining())
-        throw NkDamagedData(QStringLiteral("Данные повреждены: длина текста (%1) выходит за границы блока.").arg(n));
+        throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: длина текста (%1) выходит за границы блока.")).arg(n));
     const QString text = Cp1251::ToString(reinterpret_cast<const char *>(c.Pos()), n);
     c.Skip(n);
     return text;
@@ -32,7 +33,7 @@ QDate TakeDate(TMemoryCursor &c)
 {
     const QString text = TakeText(c);
     const QDate date = TOrderInfo::TextToDate(text);
-    if (!date.isValid()) throw NkDamagedData(QStringLiteral("Неверная дата: «%1».").arg(text));
+    if (!date.isValid()) throw NkDamagedData(TranslateText(QStringLiteral("Неверная дата: «%1».")).arg(text));
     return date;
 }
 }

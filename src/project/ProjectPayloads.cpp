@@ -1,6 +1,7 @@
 #include "project/ProjectPayloads.h"
 
 #include "framework/Cp1251.h"
+#include "framework/Translate.h"
 
 namespace Project {
 
@@ -44,7 +45,7 @@ void TProjectOptions::Write(InfoFurniture::TMemoryCursor &cursor) const
 
 void TProjectOptions::Read(InfoFurniture::TMemoryCursor &cursor, uint32_t length)
 {
-    if (length < 132) throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
+    if (length < 132) throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !")));
     cursor.Get(&Layout, 4);
     for (QString &caption : Captions) {
         char slot[32];

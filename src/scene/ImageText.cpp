@@ -1,6 +1,7 @@
 #include "scene/ImageText.h"
 
 #include "framework/Cp1251.h"
+#include "framework/Translate.h"
 
 #include <cstring>
 
@@ -8,7 +9,7 @@ namespace SceneImage {
 
 void ThrowDamaged(const char *what)
 {
-    throw NkDamagedData(QStringLiteral("Повреждены данные объектов сцены: %1").arg(QLatin1String(what)));
+    throw NkDamagedData(TranslateText(QStringLiteral("Повреждены данные объектов сцены: %1")).arg(QLatin1String(what)));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "scene/NodeGeometry.h"
 
+#include "geometry/Geometry3D.h"
 #include "scene/EngineLink.h"
 #include "scene/HierarchyTree.h"
 #include "scene/ImageText.h"
@@ -74,6 +75,34 @@ bool IsKeyInSubtree(CHierarchyTree *tree, int32_t key, int32_t rootKey)
     if (!root || root->IsChild()) return false;
     for (CFurnitureNode *child = root->GetChild(); child; child = child->GetNext())
         if (IsKeyInSubtree(tree, key, child->GetKey())) return true;
+    return false;
+}
+
+bool RayHitsNode(const D3DVECTOR &o, const D3DVECTOR &d, CFurnitureNode *node)
+{
+    if (!node) return false;
+    if (!node->IsChild()) {
+        for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext())
+            if (RayHitsNode(o, d, child)) return true;
+        return false;
+    }
+    CFurnitureBrush *data = node->GetData();
+    if (!data || !data->pData || !node->HasAbout()) return false;
+    const D3DMATRIX &world = node->GetAbout()->m_mWorld;
+    for (const Obj &part : data->pData->parts) {
+        const auto count = part.vertices.size();
+        const auto corner = [&](int32_t i, D3DVECTOR &p) {
+            if (i < 0 || size_t(i) >= count) return false;
+            const ObjVertex &v = part.vertices[size_t(i)];
+            return TransformPoint(p, {v.x, v.y, v.z}, world) == S_OK;
+        };
+        for (const ObjFace &f : part.faces) {
+            D3DVECTOR a, b, c;
+            float t;
+            // The stored faces turn the other way than the test's front side.
+            if (corner(f.a, a) && corner(f.b, b) && corner(f.c, c) && RayHitsTriangle3(o, d, a, c, b, t)) return true;
+        }
+    }
     return false;
 }
 

@@ -18,6 +18,10 @@ void AddNodeBounds(CFurnitureNode *node, D3DVECTOR &max, D3DVECTOR &min);
 void GetTreeBounds(CHierarchyTree *tree, D3DVECTOR &max, D3DVECTOR &min);
 bool NodeBoxesOverlap(CFurnitureNode *a, CFurnitureNode *b, double margin);
 bool IsKeyInSubtree(CHierarchyTree *tree, int32_t key, int32_t rootKey);
+// Whether the ray from o along d hits a face of the node's parts (every leaf of a group) from
+// the front, the faces placed by each leaf's world matrix. A face naming a vertex its part
+// does not have is left out.
+bool RayHitsNode(const D3DVECTOR &o, const D3DVECTOR &d, CFurnitureNode *node);
 
 struct pNodePlaneVertex {
     D3DVECTOR normal{};

@@ -131,7 +131,7 @@ uint32_t CFurnitureTree::MemoryNodeExtension(CFurnitureNode *node, TMemoryCursor
     const unsigned char *start = cursor->Pos();
     const int32_t version = Get<int32_t>(*cursor);
     if (version < 0 || version > ExtensionVersion)
-        throw NkDamagedData(QStringLiteral("Повреждены данные объектов сцены: bVersion >= Version"));
+        throw NkDamagedData(TranslateText(QStringLiteral("Повреждены данные объектов сцены: bVersion >= Version")));
     const uint8_t identities = Get<uint8_t>(*cursor);
     if (identities) {
         const uint64_t nodeId = Get<uint64_t>(*cursor);
@@ -321,7 +321,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
     if (leaf) {
         const bool withContent = (options & WithContent) != 0;
         if (!withContent && !(options & ReplaceKeepContent))
-            throw NkDamagedData(QStringLiteral("Повреждены данные объектов сцены: объект без содержимого"));
+            throw NkDamagedData(TranslateText(QStringLiteral("Повреждены данные объектов сцены: объект без содержимого")));
         auto brush = std::make_unique<CFurnitureBrush>();
         CFurnitureNode *replaced = nullptr;
         if (withContent) brush->Read(cursor, options);

@@ -2,6 +2,7 @@
 
 #include "framework/Error.h"
 #include "framework/Paths.h"
+#include "framework/Translate.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ QString MakeTempFileName(const QString &text)
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return name;
         if (!QFileInfo::exists(name)) break;
     }
-    throw NkError(QStringLiteral("Cannot create a temporary file in ") + folder);
+    throw NkError(TranslateText(QStringLiteral("Не удалось создать временный файл в папке %1")).arg(folder));
 }
 
 void DeleteTempFiles()

@@ -4,7 +4,10 @@
 #include "startup/DictionaryFile.h"
 #include "startup/Resourse.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QtEndian>
 #include <memory>
 
@@ -123,4 +126,21 @@ bool ActivateUiLanguage(int language)
         return false;
     }
     return gCoder->Activate(gCoder->LanguageIndex(QString::fromLatin1(LanguageNames[language])));
+}
+
+bool InstallQtTranslations(int language)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) return false;
+    // The translator is a child of the application, found again by its name.
+    const QString name = QStringLiteral("nkQtTranslations");
+    delete app->findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly);
+    const char *code = language == UiGerman ? "de" : language == UiEnglish ? nullptr : "ru";
+    if (!code) return false;
+    auto translator = std::make_unique<QTranslator>(app);
+    translator->setObjectName(name);
+    if (!translator->load(QStringLiteral("qt_") + QLatin1String(code), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator.release());
+    return true;
 }

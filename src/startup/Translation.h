@@ -74,3 +74,8 @@ bool WriteLanguageFlag(int language);
 // Makes the coder translate into the UI language; Russian (or a language the dictionary does not
 // hold) leaves it inactive. Returns whether the coder is active afterwards.
 bool ActivateUiLanguage(int language);
+// Qt's own texts (standard buttons, file and colour dialogs) in the UI language: Qt's
+// translations of Russian or German from the system's Qt translations folder, none for English.
+// Needs the application object; replaces the ones installed before. Returns whether Qt's
+// texts are now translated.
+bool InstallQtTranslations(int language);

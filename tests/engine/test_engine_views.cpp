@@ -377,6 +377,47 @@ TEST_F(Views, SnapshotPutsTheViewsPictureBack)
     app->ReleaseViewSnapshots();
 }
 
+TEST_F(Views, SnapshotKeepsDepthSoLinesBehindTheSavedObjectsStayHidden)
+{
+    Add(Cube("cube", 0.5f, {1, 0, 0, 1}));
+    app->Render();
+    app->SnapshotViews();
+    app->SelectView(0);
+    const QImage kept = host->Device().ViewImage(0);
+    // A fresh scene: cleared, the picture put back, then a blue line behind the cube across the
+    // view's centre (on the eye's ray through the cube's centre, two metres further).
+    GLRenderDevice &device = host->Device();
+    ASSERT_TRUE(device.BeginScene(0xFFFFFF));
+    app->RestoreViewSnapshot();
+    device.SetWorld(IdentityMatrix());
+    device.SetDepthTest(true);
+    const D3DVECTOR behind{4.0f / 3, -1, 2};
+    device.DrawLines({{behind.x - 2, behind.y, behind.z}, {behind.x + 2, behind.y, behind.z}}, 0xFF0000FF);
+    device.EndScene();
+    const QImage after = device.ViewImage(0);
+    const QPoint centre(kept.width() / 2, kept.height() / 2);
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            EXPECT_EQ(after.pixel(centre + QPoint(dx, dy)), kept.pixel(centre + QPoint(dx, dy))) << dx << ", " << dy;
+    app->ReleaseViewSnapshots();
+}
+
+TEST_F(Views, DeviceOpensAndReleasesAgainWithoutKeepingAnything)
+{
+    // Under the sanitizer run the leak check sees what a cycle leaves behind.
+    GLRenderDevice device;
+    const std::vector<RECT> rects{{0, 0, 64, 48}};
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_EQ(device.Open(rects), S_OK) << cycle;
+        device.SelectView(0);
+        ASSERT_TRUE(device.BeginScene(0x00FF00));
+        device.EndScene();
+        EXPECT_EQ(device.ViewImage(0).pixel(10, 10) & 0xFFFFFF, 0x00FF00u) << cycle;
+        device.Release();
+        EXPECT_FALSE(device.IsOpen());
+    }
+}
+
 TEST_F(Views, OverlayMarksAndLinesAcrossTheView)
 {
     app->SelectView(0);

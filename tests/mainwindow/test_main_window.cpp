@@ -11,6 +11,9 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "project/SafeSave.h"
 #include "scene/ModelParts.h"
+#include "startup/Translation.h"
+#include "startup/ui/NkForm.h"
+#include "startup/ui/StartupSequence.h"
 
 #include <QAction>
 #include <QApplication>
@@ -400,4 +403,39 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     Paths::SetProgramFolder(root.path());
     return RUN_ALL_TESTS();
+}
+
+TEST(MainWindowTranslation, EveryVisibleTextIsTranslatedAndTheToolBarFollowsTheMenu)
+{
+    CreateTranslationCoder();
+    const struct {
+        int language;
+        const char *undo, *redo, *group, *title;
+    } cases[] = {
+        {UiEnglish, "Undo", "Redo", "Group", "Nova-Kraft 3D"},
+        {UiGerman, "Rückgängig", "Wiederholen", "Gruppieren", "Nova-Kraft 3D"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(ActivateUiLanguage(c.language));
+        TSDIAppForm form;
+        TranslateWidgetTexts(&form);
+        // Every text of the window's commands and widgets, also those built from menu captions.
+        for (QAction *a : form.findChildren<QAction *>())
+            for (const QString &text : {a->text(), a->toolTip(), a->statusTip()})
+                EXPECT_FALSE(HasCyrillic(text)) << c.language << " " << a->objectName().toStdString() << ": "
+                                                << text.toStdString();
+        for (QWidget *w : form.findChildren<QWidget *>())
+            EXPECT_FALSE(HasCyrillic(w->windowTitle()) || HasCyrillic(w->toolTip()))
+                << c.language << " " << w->objectName().toStdString();
+        const auto text = [&](const char *name) { return form.findChild<QAction *>(QString::fromLatin1(name))->text(); };
+        EXPECT_EQ(text("BtnUndo"), QString::fromUtf8(c.undo));
+        EXPECT_EQ(text("BtnRedo"), QString::fromUtf8(c.redo));
+        EXPECT_EQ(text("BtnGroup"), QString::fromUtf8(c.group));
+        // One product name: the application's title and the save question's caption.
+        EXPECT_EQ(ProductName(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(ApplicationTitle().startsWith(ProductName() + QLatin1Char(' '))) << ApplicationTitle().toStdString();
+    }
+    ActivateUiLanguage(UiRussian);
+    EXPECT_EQ(ProductName(), QStringLiteral("Нова-Крафт 3D"));
+    DestroyTranslationCoder();
 }

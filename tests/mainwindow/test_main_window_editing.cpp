@@ -24,6 +24,8 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -327,4 +329,122 @@ TEST_F(MainWindowEditing, CtrlPressOnTheOneSelectedObjectHandsAPlainPressOnAfter
     Click(Screen(Centre(b)), Qt::ControlModifier);
     ASSERT_EQ(Tree().Selection().size(), 1u);
     EXPECT_TRUE(Tree().IsSelected(a));
+}
+
+namespace {
+// The four views' pictures as the device holds them.
+std::vector<QImage> ViewPictures(TSDIAppForm &form)
+{
+    std::vector<QImage> pictures;
+    for (uint32_t i = 0; i < form.D3DApp()->ViewCount; ++i) pictures.push_back(form.DrawPanel()->Device().ViewImage(int(i)));
+    return pictures;
+}
+
+bool IsBackground(QRgb c) { return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245; }
+
+class EditsShowInEveryView : public MainWindowEditing {
+protected:
+    // Four solid perspective views looking at the boxes from the front, the side and above.
+    void LookFromFourSides()
+    {
+        ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+        ASSERT_EQ(App().ViewCount, 4u);
+        // The objects move along x: seen from the front their old and new places do not overlap.
+        const D3DVECTOR eyes[4] = {{0.5f, 2.5f, -3}, {-0.3f, 1.5f, -3.5f}, {-0.2f, 4, -1}, {0.8f, 0.8f, -4}};
+        for (uint32_t i = 0; i < 4; ++i) {
+            App().SelectView(i);
+            App().SetViewRenderMode(i, 0); // solid, so the object's centre shows it
+            form->ViewCamera(int(i))->SetViewAndProjection(0, eyes[i], {-0.2f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
+        }
+        App().SelectView(0);
+        App().Render();
+    }
+    // The point's pixel in the view's own picture.
+    QPoint ScreenIn(uint32_t view, const D3DVECTOR &p)
+    {
+        const int32_t active = App().ActiveView;
+        App().SelectView(view);
+        const RECT r = App().Views[view].Rect;
+        const QPoint at = Screen(p) - QPoint(r.left, r.top);
+        App().SelectView(uint32_t(active));
+        return at;
+    }
+    // What each view shows is what a full redraw of the same scene shows; with the place it
+    // was at, also that the moved object is seen at its place and nothing stays where it was.
+    void ExpectShown(const char *step, CFurnitureNode *node, const std::optional<D3DVECTOR> &was = {})
+    {
+        const std::vector<QImage> shown = ViewPictures(*form);
+        const D3DVECTOR now = Centre(node);
+        App().RenderAllViews = true;
+        App().Render();
+        const std::vector<QImage> full = ViewPictures(*form);
+        for (uint32_t i = 0; i < full.size(); ++i) {
+            EXPECT_TRUE(shown[i] == full[i]) << step << ": view " << i << " differs from a full redraw";
+            if (!was) continue;
+            EXPECT_FALSE(IsBackground(full[i].pixel(ScreenIn(i, now)))) << step << ": view " << i << " misses the object";
+            EXPECT_TRUE(IsBackground(full[i].pixel(ScreenIn(i, *was)))) << step << ": view " << i << " keeps a ghost";
+        }
+        EXPECT_TRUE(Tree().IsSelected(node)) << step << ": the selection is lost";
+    }
+};
+}
+
+TEST_F(EditsShowInEveryView, DragTurnUndoAndRedoShowAtOnceInAllFourViews)
+{
+    LookFromFourSides();
+    CFurnitureNode *a = NodeNear(0);
+    const D3DVECTOR start = Centre(a);
+    Click(Screen(start));
+    ASSERT_TRUE(Tree().IsSelected(a));
+
+    Drag(Screen(start), Screen({start.x - 1.0f, start.y, start.z}));
+    const D3DVECTOR dragged = Centre(a);
+    ASSERT_LT(dragged.x, start.x - 0.6f);
+    ExpectShown("drag", a, start);
+
+    // Turning by a quarter (mode 7) keeps the object where it stands.
+    Command("BtnObjRotate")->trigger();
+    Drag(Screen(dragged), Screen(dragged) - QPoint(0, 157));
+    Command("BtnObjRotate")->trigger();
+    ExpectShown("turn", a);
+
+    Command("mmaUndo")->trigger(); // the turn
+    Command("mmaUndo")->trigger(); // the drag
+    EXPECT_NEAR(Centre(a).x, start.x, 1e-3);
+    ExpectShown("undo", a, dragged);
+    Command("mmaRedo")->trigger();
+    EXPECT_NEAR(Centre(a).x, dragged.x, 1e-3);
+    ExpectShown("redo", a, start);
+}
+
+TEST_F(EditsShowInEveryView, DuringADragOnlyTheFrameMovesOverTheSavedPictures)
+{
+    LookFromFourSides();
+    CFurnitureNode *a = NodeNear(0);
+    const D3DVECTOR start = Centre(a);
+    Click(Screen(start));
+    ASSERT_TRUE(Tree().IsSelected(a));
+    const std::vector<QImage> saved = ViewPictures(*form);
+
+    const QPoint from = Screen(start), to = Screen({start.x - 1.0f, start.y, start.z});
+    Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i) Send(QEvent::MouseMove, from + (to - from) * i / 5, Qt::NoButton, Qt::LeftButton);
+    ASSERT_LT(Centre(a).x, start.x - 0.6f);
+    // Every view: the saved picture, and only red frame lines drawn over it, some of them new.
+    const std::vector<QImage> during = ViewPictures(*form);
+    for (size_t v = 0; v < during.size(); ++v) {
+        ASSERT_EQ(during[v].size(), saved[v].size());
+        int changed = 0, notFrame = 0;
+        for (int y = 0; y < during[v].height(); ++y)
+            for (int x = 0; x < during[v].width(); ++x) {
+                const QRgb now = during[v].pixel(x, y);
+                if (now == saved[v].pixel(x, y)) continue;
+                ++changed;
+                if ((now & 0xFFFFFF) != 0xFF0000) ++notFrame;
+            }
+        EXPECT_GT(changed, 20) << "view " << v << ": the frame did not move";
+        EXPECT_EQ(notFrame, 0) << "view " << v << ": the static scene was redrawn";
+    }
+    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ExpectShown("release", a, start);
 }

@@ -139,3 +139,39 @@ TEST(MaterialChangeUndo, SwapsNamesBackAndForth)
     UndoRedo::DestroyUndoStack();
     EXPECT_THROW(TCURFTreeChangeMat(7, a, 5), NkBrokenCondition);
 }
+
+TEST(NodeGeometry, RayHitsNodeFromTheFrontAtTheWorldPlace)
+{
+    // One face (0,0,0) (1,1,1) (0,1,1) of a leaf moved 5 along x; its front faces (0, 1, -1).
+    CFurnitureTree tree;
+    CDataNode *leaf = AddLeaf(tree);
+    leaf->GetAbout()->m_vPosition = {5, 0, 0};
+    tree.ApplyAllMatrices();
+    const D3DVECTOR inward{0, -1, 1};
+    struct Case {
+        const char *what;
+        D3DVECTOR o, d;
+        bool hit;
+    } cases[] = {
+        {"front, at the world place", {5.25f, 2.75f, -1.25f}, inward, true},
+        {"back side", {5.25f, -1.25f, 2.75f}, {0, 1, -1}, false},
+        {"at the local place", {0.25f, 2.75f, -1.25f}, inward, false},
+        {"beside the face", {6.5f, 2.75f, -1.25f}, inward, false},
+        {"parallel to the face", {5.25f, 0.75f, 0.75f}, {1, 0, 0}, false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(RayHitsNode(c.o, c.d, leaf), c.hit) << c.what;
+
+    // A group answers for its leaves; a face naming a vertex its part lacks is left out.
+    CDataNode *far = AddLeaf(tree, 10, 11);
+    tree.Select(leaf);
+    tree.Select(far);
+    CRootNode *group = tree.Group();
+    tree.ApplyAllMatrices();
+    EXPECT_TRUE(RayHitsNode({10.25f, 2.75f, -1.25f}, inward, group));
+    EXPECT_FALSE(RayHitsNode({20.25f, 2.75f, -1.25f}, inward, group));
+    ObjFace &face = far->GetData()->pData->parts[0].faces[0];
+    face.b = 3;
+    far->GetData()->pData->parts[0].faces[1].c = -1;
+    EXPECT_FALSE(RayHitsNode({10.25f, 2.75f, -1.25f}, inward, far));
+    EXPECT_FALSE(RayHitsNode({0, 0, 0}, inward, nullptr));
+}

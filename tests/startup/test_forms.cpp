@@ -338,6 +338,25 @@ TEST_F(FormTest, FormStageCreatesFormsInOrder)
     ClearApplicationForms();
 }
 
+TEST(QtTranslations, QtsOwnTextsFollowTheUiLanguage)
+{
+    // Qt's standard button text in each language; English needs no translation.
+    const struct {
+        int language;
+        bool installed;
+        const char *cancel;
+    } cases[] = {{UiGerman, true, "Abbrechen"}, {UiRussian, true, "Отмена"}, {UiEnglish, false, "Cancel"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(InstallQtTranslations(c.language), c.installed) << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel)) << c.language;
+    }
+    // One translator at a time: German after Russian is German only.
+    InstallQtTranslations(UiRussian);
+    InstallQtTranslations(UiGerman);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    InstallQtTranslations(UiEnglish);
+}
+
 // The start-up reads the language chosen at the last run ("\l.flg") and setups.ini before it
 // builds the forms: a start that skipped either would come up in Russian or without the values.
 TEST_F(FormTest, StartReadsTheLanguageFlagAndTheSetupsFile)

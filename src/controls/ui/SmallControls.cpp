@@ -1,5 +1,7 @@
 #include "controls/ui/SmallControls.h"
 
+#include <QMouseEvent>
+
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QToolTip>
@@ -7,6 +9,7 @@
 TNkComboBox::TNkComboBox(QWidget *parent) : QComboBox(parent)
 {
     connect(this, qOverload<int>(&QComboBox::highlighted), this, &TNkComboBox::ItemHighlighted);
+    view()->viewport()->installEventFilter(this);
 }
 
 TNkComboBox::~TNkComboBox()
@@ -14,11 +17,28 @@ TNkComboBox::~TNkComboBox()
     if (!FShownTip.isEmpty()) QToolTip::hideText();
 }
 
-void TNkComboBox::hidePopup()
+void TNkComboBox::HideTip()
 {
     if (!FShownTip.isEmpty()) QToolTip::hideText();
     FShownTip.clear();
+}
+
+void TNkComboBox::hidePopup()
+{
+    HideTip();
     QComboBox::hidePopup();
+}
+
+bool TNkComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    QAbstractItemView *list = view();
+    if (!FShownTip.isEmpty() && list && watched == list->viewport()) {
+        const bool left = event->type() == QEvent::Leave;
+        const bool offItems = event->type() == QEvent::MouseMove &&
+                              !list->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid();
+        if (left || offItems) HideTip();
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void TNkComboBox::ItemHighlighted(int index)
@@ -30,8 +50,7 @@ void TNkComboBox::ItemHighlighted(int index)
     const int needed = QFontMetrics(list->font()).horizontalAdvance(text) + 8;
     // Only an item whose text does not fit gets the tooltip, laid over the item itself.
     if (index < 0 || !rect.isValid() || needed <= list->viewport()->width()) {
-        if (!FShownTip.isEmpty()) QToolTip::hideText();
-        FShownTip.clear();
+        HideTip();
         return;
     }
     FShownTip = text;

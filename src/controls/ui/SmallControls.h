@@ -24,8 +24,13 @@ public:
     // The tooltip text shown for the highlighted item; empty when none is shown.
     QString ShownTip() const { return FShownTip; }
 
+protected:
+    // The open list's viewport: the tip goes when the mouse leaves the items.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void ItemHighlighted(int index);
+    void HideTip();
     QString FShownTip;
 };
 

@@ -8,6 +8,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
+#include <QOpenGLVersionFunctionsFactory>
 #include <QPainter>
 
 #include <cmath>
@@ -25,6 +26,7 @@ struct GLRenderDevice::Shared {
 
 namespace {
 constexpr GLenum GL_LOWER_LEFT_ = 0x8CA1, GL_ZERO_TO_ONE_ = 0x935F;
+constexpr GLbitfield SnapshotBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 
 struct GLMeshBuffers : TDeviceResource {
     std::weak_ptr<void> owner;
@@ -88,14 +90,17 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     auto surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(context->format());
     surface->create();
-    if (!context->makeCurrent(surface.get()) || !initializeOpenGLFunctions()) {
+    if (!context->makeCurrent(surface.get()))
         return E_FAIL;
-    }
+    // The function table belongs to the context and goes with it.
+    gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context.get());
+    if (!gl_ || !gl_->initializeOpenGLFunctions())
+        return E_FAIL;
     context_ = context.release();
     surface_ = surface.release();
     shared_->context = context_;
     shared_->surface = surface_;
-    shared_->gl = this;
+    shared_->gl = gl_;
 
     const QByteArray fragment = QByteArray("#version 330 core\n") + Shaders::MeshFragment;
     const QByteArray texturedFragment = QByteArray("#version 330 core\n#define TEXTURED\n") + Shaders::MeshFragment;
@@ -113,19 +118,19 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
         clipControl_ = true;
     }
     GLint maxTexture = 0, stencilBits = 8;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    gl_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     caps_.MaxTextureWidth = caps_.MaxTextureHeight = maxTexture;
     caps_.Stencil = stencilBits > 0; // the views' framebuffers carry an 8-bit stencil
     caps_.AlphaTextures = true;
     caps_.CubeMaps = true;
-    glGenVertexArrays(1, &lineVao_);
-    glGenBuffers(1, &lineVbo_);
-    glGenVertexArrays(1, &overlayVao_);
-    glGenBuffers(1, &overlayVbo_);
-    glGenTextures(1, &overlayTexture_);
-    glBindTexture(GL_TEXTURE_2D, overlayTexture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_->glGenVertexArrays(1, &lineVao_);
+    gl_->glGenBuffers(1, &lineVbo_);
+    gl_->glGenVertexArrays(1, &overlayVao_);
+    gl_->glGenBuffers(1, &overlayVbo_);
+    gl_->glGenTextures(1, &overlayTexture_);
+    gl_->glBindTexture(GL_TEXTURE_2D, overlayTexture_);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     for (size_t i = 0; i < rects.size() && i < views_.size(); ++i)
         if (HRESULT hr = OpenView(int(i), rects[i]); !Succeeded(hr)) {
             Release();
@@ -148,8 +153,8 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     if (!fbo->isValid())
         return E_OUTOFMEMORY;
     fbo->bind();
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl_->glClearColor(1, 1, 1, 1);
+    gl_->glClear(GL_COLOR_BUFFER_BIT);
     views_[size_t(view)] = std::move(fbo);
     if (selected_ == view)
         views_[size_t(view)]->bind();
@@ -170,11 +175,11 @@ void GLRenderDevice::Release()
     lineProgram_.reset();
     referenceProgram_.reset();
     overlayProgram_.reset();
-    glDeleteVertexArrays(1, &lineVao_);
-    glDeleteBuffers(1, &lineVbo_);
-    glDeleteVertexArrays(1, &overlayVao_);
-    glDeleteBuffers(1, &overlayVbo_);
-    glDeleteTextures(1, &overlayTexture_);
+    gl_->glDeleteVertexArrays(1, &lineVao_);
+    gl_->glDeleteBuffers(1, &lineVbo_);
+    gl_->glDeleteVertexArrays(1, &overlayVao_);
+    gl_->glDeleteBuffers(1, &overlayVbo_);
+    gl_->glDeleteTextures(1, &overlayTexture_);
     lineVao_ = lineVbo_ = overlayVao_ = overlayVbo_ = overlayTexture_ = 0;
     context_->doneCurrent();
     // Resources still held by engine records cannot free themselves any more; they die
@@ -184,6 +189,7 @@ void GLRenderDevice::Release()
     shared_ = std::make_shared<Shared>();
     delete context_;
     delete surface_;
+    gl_ = nullptr;
     context_ = nullptr;
     surface_ = nullptr;
     selected_ = -1;
@@ -196,7 +202,7 @@ void GLRenderDevice::SelectView(int view)
     context_->makeCurrent(surface_);
     views_[size_t(view)]->bind();
     selected_ = view;
-    glViewport(0, 0, views_[size_t(view)]->width(), views_[size_t(view)]->height());
+    gl_->glViewport(0, 0, views_[size_t(view)]->width(), views_[size_t(view)]->height());
 }
 
 HRESULT GLRenderDevice::Present(int view)
@@ -204,7 +210,7 @@ HRESULT GLRenderDevice::Present(int view)
     if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
         return E_FAIL;
     context_->makeCurrent(surface_);
-    glFlush();
+    gl_->glFlush();
     if (OnPresent)
         OnPresent(view);
     return S_OK;
@@ -215,21 +221,21 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     if (selected_ < 0)
         return false;
     SelectView(selected_);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glDepthMask(GL_TRUE);
+    gl_->glStencilMask(0xFF);
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_->glClearColor(float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
                  float(clearColour & 0xFF) / 255, 1);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl_->glClearDepth(1.0);
+    gl_->glClearStencil(0);
+    gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     depthTest_ = depthWrite_ = true;
     blend_ = false;
     return true;
 }
 
-void GLRenderDevice::EndScene() { glFlush(); }
+void GLRenderDevice::EndScene() { gl_->glFlush(); }
 
 void GLRenderDevice::SetViewProjection(const D3DMATRIX &view, const D3DMATRIX &projection)
 {
@@ -256,26 +262,26 @@ void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
 void GLRenderDevice::ApplyState()
 {
     // The back buffer stays opaque: alpha only blends, it is never stored.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glDisable(GL_STENCIL_TEST);
     if (depthTest_) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        gl_->glEnable(GL_DEPTH_TEST);
+        gl_->glDepthFunc(GL_LEQUAL);
     } else {
-        glDisable(GL_DEPTH_TEST);
+        gl_->glDisable(GL_DEPTH_TEST);
     }
-    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    gl_->glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
     if (blend_) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl_->glEnable(GL_BLEND);
+        gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {
-        glDisable(GL_BLEND);
+        gl_->glDisable(GL_BLEND);
     }
     // Direct3D's default: clockwise faces are the front, counter-clockwise ones are culled.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
+    gl_->glEnable(GL_CULL_FACE);
+    gl_->glFrontFace(GL_CW);
+    gl_->glCullFace(GL_BACK);
 }
 
 void GLRenderDevice::UploadLights(QOpenGLShaderProgram &p)
@@ -336,8 +342,8 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
     p.setUniformValue("uPower", m.power);
     if (texture) {
         p.setUniformValue("uTexture", 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture->id);
+        gl_->glActiveTexture(GL_TEXTURE0);
+        gl_->glBindTexture(GL_TEXTURE_2D, texture->id);
     }
     bool &dirty = texture ? texturedLightsDirty_ : lightsDirty_;
     if (dirty) {
@@ -356,9 +362,9 @@ void GLRenderDevice::Upload(CD3DMesh &mesh)
     if (!buffers) {
         auto made = std::make_unique<GLMeshBuffers>();
         made->owner = shared_;
-        glGenVertexArrays(1, &made->vao);
-        glGenBuffers(1, &made->vbo);
-        glGenBuffers(1, &made->ibo);
+        gl_->glGenVertexArrays(1, &made->vao);
+        gl_->glGenBuffers(1, &made->vbo);
+        gl_->glGenBuffers(1, &made->ibo);
         std::weak_ptr<Shared> weak = shared_;
         made->free = [weak, vao = made->vao, vbo = made->vbo, ibo = made->ibo] {
             auto s = weak.lock();
@@ -372,22 +378,22 @@ void GLRenderDevice::Upload(CD3DMesh &mesh)
         mesh.Device = std::move(made);
         mesh.DeviceVersion = 0;
     }
-    glBindVertexArray(buffers->vao);
+    gl_->glBindVertexArray(buffers->vao);
     if (mesh.DeviceVersion == mesh.Version())
         return;
     const std::vector<uint32_t> &indices = mesh.DrawIndices();
-    glBindBuffer(GL_ARRAY_BUFFER, buffers->vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(D3DVERTEX)), mesh.Vertices.data(),
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, buffers->vbo);
+    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(D3DVERTEX)), mesh.Vertices.data(),
                  GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+    gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers->ibo);
+    gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), reinterpret_cast<void *>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), reinterpret_cast<void *>(6 * sizeof(float)));
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), nullptr);
+    gl_->glEnableVertexAttribArray(1);
+    gl_->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), reinterpret_cast<void *>(3 * sizeof(float)));
+    gl_->glEnableVertexAttribArray(2);
+    gl_->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(D3DVERTEX), reinterpret_cast<void *>(6 * sizeof(float)));
     mesh.DeviceVersion = mesh.Version();
 }
 
@@ -398,9 +404,9 @@ void GLRenderDevice::DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t coun
     ApplyState();
     UseMeshProgram(material);
     Upload(mesh);
-    glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+    gl_->glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                    reinterpret_cast<void *>(uintptr_t(first) * sizeof(uint32_t)));
-    glBindVertexArray(0);
+    gl_->glBindVertexArray(0);
 }
 
 void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t colour)
@@ -408,7 +414,7 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
     if (selected_ < 0 || points.empty())
         return;
     ApplyState();
-    glDisable(GL_CULL_FACE);
+    gl_->glDisable(GL_CULL_FACE);
     QOpenGLShaderProgram &p = *lineProgram_;
     p.bind();
     SetMatrix(p, "uWorld", world_);
@@ -417,13 +423,13 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
     p.setUniformValue("uRemapDepth", !clipControl_);
     p.setUniformValue("uColour", QVector4D(float((colour >> 16) & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
                                            float(colour & 0xFF) / 255, float(colour >> 24) / 255));
-    glBindVertexArray(lineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(points.size() * sizeof(D3DVECTOR)), points.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
-    glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
-    glBindVertexArray(0);
+    gl_->glBindVertexArray(lineVao_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(points.size() * sizeof(D3DVECTOR)), points.data(), GL_STREAM_DRAW);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
+    gl_->glDrawArrays(GL_LINES, 0, GLsizei(points.size()));
+    gl_->glBindVertexArray(0);
 }
 
 std::unique_ptr<TDeviceResource> GLRenderDevice::MakeTexture(const TextureContainer &texture)
@@ -432,21 +438,21 @@ std::unique_ptr<TDeviceResource> GLRenderDevice::MakeTexture(const TextureContai
         return nullptr;
     context_->makeCurrent(surface_);
     auto made = std::make_unique<GLTexture>();
-    glGenTextures(1, &made->id);
-    glBindTexture(GL_TEXTURE_2D, made->id);
+    gl_->glGenTextures(1, &made->id);
+    gl_->glBindTexture(GL_TEXTURE_2D, made->id);
     const int levels = int(texture.Levels.size());
     for (int i = 0; i < levels; ++i) {
         const QImage level = texture.Levels[size_t(i)]
                                  .scaled(std::max(1, int(texture.Width) >> i), std::max(1, int(texture.Height) >> i))
                                  .convertToFormat(QImage::Format_RGBA8888);
-        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width(), level.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        gl_->glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width(), level.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      level.constBits());
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     std::weak_ptr<Shared> weak = shared_;
     made->free = [weak, id = made->id] {
         auto s = weak.lock();
@@ -490,29 +496,29 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     SelectView(selected_);
     if (overlayTiles_.empty())
         return;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, overlayTexture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    gl_->glDisable(GL_DEPTH_TEST);
+    gl_->glDisable(GL_CULL_FACE);
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_2D, overlayTexture_);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  overlay.constBits());
     overlayProgram_->bind();
     overlayProgram_->setUniformValue("uOverlay", 0);
     overlayProgram_->setUniformValue("uSize", QVector2D(float(size.width()), float(size.height())));
-    glBindVertexArray(overlayVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlayTiles_.size() * sizeof(float)), overlayTiles_.data(),
+    gl_->glBindVertexArray(overlayVao_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlayTiles_.size() * sizeof(float)), overlayTiles_.data(),
                  GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(overlayTiles_.size() / 2));
-    glBindVertexArray(0);
-    glDisable(GL_BLEND);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    gl_->glDrawArrays(GL_TRIANGLES, 0, GLsizei(overlayTiles_.size() / 2));
+    gl_->glBindVertexArray(0);
+    gl_->glDisable(GL_BLEND);
 }
 
 QImage GLRenderDevice::ViewImage(int view)
@@ -543,11 +549,11 @@ void GLRenderDevice::DrawReference(const std::vector<CD3DMesh *> &meshes, const 
 {
     if (selected_ < 0)
         return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
+    gl_->glEnable(GL_DEPTH_TEST);
+    gl_->glDepthMask(GL_TRUE);
+    gl_->glDisable(GL_BLEND);
+    gl_->glEnable(GL_CULL_FACE);
+    gl_->glFrontFace(GL_CW);
     referenceProgram_->bind();
     for (CD3DMesh *mesh : meshes) {
         // Each mesh at its place in the world, as the engine draws it.
@@ -555,16 +561,16 @@ void GLRenderDevice::DrawReference(const std::vector<CD3DMesh *> &meshes, const 
         MultiplyMatrix(worldViewProj, mesh->Matrix, viewProj);
         SetMatrix(*referenceProgram_, "uViewProj", worldViewProj);
         Upload(*mesh);
-        glDrawElements(GL_TRIANGLES, GLsizei(mesh->DrawIndices().size()), GL_UNSIGNED_INT, nullptr);
+        gl_->glDrawElements(GL_TRIANGLES, GLsizei(mesh->DrawIndices().size()), GL_UNSIGNED_INT, nullptr);
     }
-    glBindVertexArray(0);
+    gl_->glBindVertexArray(0);
 }
 
 void GLRenderDevice::Finish()
 {
     if (context_) {
         context_->makeCurrent(surface_);
-        glFinish();
+        gl_->glFinish();
     }
 }
 
@@ -575,9 +581,14 @@ bool GLRenderDevice::SnapshotView(int view)
     context_->makeCurrent(surface_);
     QOpenGLFramebufferObject &source = *views_[size_t(view)];
     auto &copy = snapshots_[size_t(view)];
-    if (!copy || copy->size() != source.size())
-        copy = std::make_unique<QOpenGLFramebufferObject>(source.size());
-    QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source);
+    if (!copy || copy->size() != source.size()) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        copy = std::make_unique<QOpenGLFramebufferObject>(source.size(), format);
+    }
+    // Depth goes with the colours, so what is drawn after the scene (grid, guides) meets
+    // the saved objects as it did when the picture was made.
+    QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source, SnapshotBuffers, GL_NEAREST);
     if (selected_ >= 0)
         SelectView(selected_);
     return copy->isValid();
@@ -588,7 +599,8 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
         return false;
     context_->makeCurrent(surface_);
-    QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get());
+    QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get(),
+                                              SnapshotBuffers, GL_NEAREST);
     if (selected_ >= 0)
         SelectView(selected_);
     return true;

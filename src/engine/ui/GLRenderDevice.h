@@ -19,7 +19,7 @@ class QOffscreenSurface;
 class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 
-class GLRenderDevice : public IRenderDevice, protected QOpenGLFunctions_3_3_Core {
+class GLRenderDevice : public IRenderDevice {
 public:
     GLRenderDevice();
     ~GLRenderDevice() override;
@@ -76,6 +76,7 @@ private:
 
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;
+    QOpenGLFunctions_3_3_Core *gl_ = nullptr; // owned by the context
     QOffscreenSurface *surface_ = nullptr;
     std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_, snapshots_;
     std::unique_ptr<QOpenGLShaderProgram> meshProgram_, texturedProgram_, lineProgram_, referenceProgram_, overlayProgram_;

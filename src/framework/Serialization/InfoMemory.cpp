@@ -2,13 +2,14 @@
 
 #include "framework/Cp1251.h"
 #include "framework/Extended80.h"
+#include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 
 namespace InfoFurniture {
 
 void TMemoryCursor::ThrowPastEnd(std::size_t wanted) const
 {
-    throw NkDamagedData(QStringLiteral("Данные повреждены: нужно %1 байт, а до конца блока осталось %2 (смещение %3).")
+    throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: нужно %1 байт, а до конца блока осталось %2 (смещение %3)."))
                             .arg(wanted)
                             .arg(Remaining())
                             .arg(Offset()));
@@ -76,7 +77,7 @@ uint32_t MemoryString(TMemoryCursor *cursor, QString &text, int mode)
     if (mode & MEMORY_READ) {
         const int32_t n = cursor->Take<int32_t>();
         if (n < 1 || static_cast<std::size_t>(n) > cursor->Remaining())
-            throw NkDamagedData(QStringLiteral("Данные повреждены: неверная длина текста (%1) на смещении %2.")
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверная длина текста (%1) на смещении %2."))
                                     .arg(n)
                                     .arg(cursor->Offset() - 4));
         const char *p = reinterpret_cast<const char *>(cursor->Pos());
@@ -111,7 +112,7 @@ uint32_t MemoryBlockHeader(TMemoryCursor *cursor, uint32_t &version, uint32_t &s
     if ((mode & MEMORY_READ) && cursor) {
         const int32_t n = cursor->Take<int32_t>();
         if (n < 0 || static_cast<std::size_t>(n) > cursor->Remaining())
-            throw NkDamagedData(QStringLiteral("Данные повреждены: неверный заголовок блока «%1».").arg(Plain(name)));
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверный заголовок блока «%1».")).arg(Plain(name)));
         cursor->Skip(static_cast<std::size_t>(n));
     } else {
         // The framed name as a text: n = len + 3, '\n', name, '\n', '\0'.
@@ -150,7 +151,7 @@ uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *res
     uint8_t flag = UndoRedo::IsUndoBusy() ? 1 : 0;
     uint32_t n = MemoryValue(cursor, flag, mode);
     if ((mode & MEMORY_READ) && flag > 1)
-        throw NkDamagedData(QStringLiteral("Данные повреждены: неверный признак идентификатора."));
+        throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверный признак идентификатора.")));
     if (restored) *restored = false;
     if (flag) {
         uint64_t stored = id;
@@ -195,7 +196,7 @@ void TInfoMemory::StartRead(std::string_view name)
     if (FCursor) {
         const std::size_t used = static_cast<std::size_t>(FCursor->Pos() - FStart);
         if (FSize < used || FSize - used > FCursor->Remaining())
-            throw NkDamagedData(QStringLiteral("Данные повреждены: размер блока «%1» (%2) выходит за его границы.")
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: размер блока «%1» (%2) выходит за его границы."))
                                     .arg(Plain(name))
                                     .arg(FSize));
         FOuterEnd = FCursor->Limit(FSize - used);

@@ -24,6 +24,7 @@ TObjectParamDlg::TObjectParamDlg(QWidget *parent) : TNkForm(parent, Qt::Dialog |
     QPushButton *cancel = buttons->addButton(NkText("Отмена"), QDialogButtonBox::RejectRole);
     connect(ok, &QPushButton::clicked, this, [this] {
         ApplyToSelection();
+        if (FApp) FApp->Render(); // every view shows the change at once
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

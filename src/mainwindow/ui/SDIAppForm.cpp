@@ -27,6 +27,7 @@
 #include "editing/SceneEdit.h"
 #include "scene/SceneServices.h"
 #include "startup/Translation.h"
+#include "startup/ui/NkForm.h"
 #include "startup/ui/StartupForm.h"
 #include "startup/ui/StartupSequence.h"
 
@@ -291,9 +292,12 @@ void TSDIAppForm::BuildMenus()
     button("btnSave", NkText("Запись"), NkText("Запись проекта Ctrl+S"), &TSDIAppForm::mmaSaveClick);
     bar->addSeparator();
     // The edit buttons: the menu item's caption without its accelerator, the hint as given
-    // (undo and redo take theirs from the stack).
+    // (undo and redo take theirs from the stack). Both are translated here, from the menu's
+    // entry: the bare word may have another sense elsewhere ("Отменить" is a dialog's Cancel).
     auto editButton = [&](const char *name, const char *menuItem, const QString &hint, auto slot) {
-        button(name, Command(menuItem)->text().remove(QLatin1Char('&')), hint, slot);
+        button(name, TranslateText(Command(menuItem)->text()).remove(QLatin1Char('&')),
+               hint.isEmpty() ? hint : TranslateText(hint), slot);
+        Command(name)->setProperty(KeepTextsProperty, true);
     };
     editButton("BtnUndo", "mmaUndo", QString(), &TSDIAppForm::UndoMenuClick);
     editButton("BtnRedo", "mmaRedo", QString(), &TSDIAppForm::RedoMenuClick);
@@ -824,7 +828,7 @@ void TSDIAppForm::SetCaption()
 TSDIAppForm::TSafeAnswer TSDIAppForm::AskSave()
 {
     if (SafePromptHook) return SafePromptHook();
-    QMessageBox box(QMessageBox::Question, TranslateText(QStringLiteral("Нова-Крафт 3D")),
+    QMessageBox box(QMessageBox::Question, ProductName(),
                     TranslateText(QStringLiteral("Вы хотите записать текущий проект ?")), QMessageBox::NoButton, this);
     QPushButton *yes = box.addButton(TranslateText(QStringLiteral("Да")), QMessageBox::YesRole);
     QPushButton *no = box.addButton(TranslateText(QStringLiteral("Нет")), QMessageBox::NoRole);

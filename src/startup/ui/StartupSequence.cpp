@@ -53,7 +53,9 @@ TStartupForm *StartupForm() { return gSplash; }
 TTr *TrForm() { return gTr; }
 QString CommandLineText() { return gCommandLine; }
 
-QString ApplicationTitle() { return QStringLiteral("Nk3D Showroom " NK3D_VERSION); }
+QString ProductName() { return TranslateText(QStringLiteral("Нова-Крафт 3D")); }
+
+QString ApplicationTitle() { return ProductName() + QStringLiteral(" " NK3D_VERSION); }
 
 void StartupBegin(int argc, char *argv[])
 {
@@ -115,6 +117,7 @@ bool StartProgram(TNkApplication &app)
     try {
         // The language chosen in the menu at the last run.
         ActivateUiLanguage(ReadLanguageFlag());
+        InstallQtTranslations(UiLanguage());
 
         gSplash = new TStartupForm;
         SkinHookSplashCreated(gSplash);
@@ -125,6 +128,7 @@ bool StartProgram(TNkApplication &app)
         FSetups->ReadSetups();
         FSetups->ScanTextures();
         QApplication::setApplicationVersion(QStringLiteral(NK3D_VERSION));
+        QApplication::setApplicationDisplayName(ApplicationTitle());
         CreateApplicationForms();
         gSplash->BeginLoadStage(TranslateText("Запуск"), 0);
         MarkLanguageMenu(gMainWindow, UiLanguage());

@@ -42,7 +42,9 @@ void MarkLanguageMenu(QWidget *mainWindow, int language);
 QWidget *ApplicationMainWindow();
 TStartupForm *StartupForm();
 TTr *TrForm();
-// The product's name, edition and version.
+// The product's name in the active language, the one name the program shows for itself.
+QString ProductName();
+// The product's name and version (the application's title, window captions, file filters).
 QString ApplicationTitle();
 // The splash stage count of the form stage.
 inline constexpr int FormStageCount = 123;

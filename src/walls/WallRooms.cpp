@@ -1,0 +1,193 @@
+// Room detection: closed runs of visible wall parts become rooms, matched against the rooms
+// found before so that names, coverings and scene state carry over.
+#include "walls/WallList.h"
+
+#include <cmath>
+#include <list>
+
+namespace {
+using TPartList = std::list<WPart>;
+
+void CollectWallParts(const CWallList &l, TPartList &out)
+{
+    for (int i = 0; i < l.GetWallCount(); ++i)
+        for (int e = 0; e < 4; ++e) {
+            std::vector<SLine> segments;
+            l.GetWall(i)->rect.GetVisibleSegments(e, segments);
+            for (int k = 0; k < int(segments.size()); ++k) {
+                const SLine &s = segments[std::size_t(k)];
+                out.push_back({i, e, k, s.x1, s.y1, s.x2, s.y2, l.GetWall(i)->level});
+            }
+        }
+}
+
+bool TakeWallPartAt(FPOINT p, int level, TPartList &parts, WPart &out)
+{
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        if (it->level != level) continue;
+        if (SamePoint({it->x1, it->y1}, p) || SamePoint({it->x2, it->y2}, p)) {
+            out = *it;
+            parts.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<FPOINT> TraceRoomContour(const CWallList &l, FPOINT start, int level, TPartList &parts, WPart &last)
+{
+    std::vector<FPOINT> contour;
+    FPOINT current = start;
+    for (;;) {
+        WPart part;
+        if (!TakeWallPartAt(current, level, parts, part)) return {};
+        contour.push_back(current);
+        last = part;
+        const FPOINT next = SamePoint({part.x1, part.y1}, current) ? FPOINT{part.x2, part.y2} : FPOINT{part.x1, part.y1};
+        if (SamePoint(next, start)) break;
+        current = next;
+    }
+    const std::size_t n = contour.size();
+    std::size_t top = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (contour[i].y > contour[top].y) top = i;
+    const FPOINT t = contour[top], s = contour[(top + 1) % n], p = contour[(top + n - 1) % n];
+    if ((s.x - t.x) * (p.y - t.y) - (s.y - t.y) * (p.x - t.x) < 0) std::reverse(contour.begin(), contour.end());
+    // A loop around the outside of the walls has the wall's centre line inside it.
+    const SLine axis = l.GetWall(last.wall)->rect.GetAxis(last.edge);
+    const FPOINT mid{(last.x1 + last.x2) / 2, (last.y1 + last.y2) / 2};
+    const FPOINT foot = ProjectPointOnLine({axis.x1, axis.y1}, {axis.x2, axis.y2}, mid);
+    if (IsPointInFPolygon(contour, foot.x, foot.y)) return {};
+    return contour;
+}
+
+bool Matches(const std::vector<FPOINT> &room, const std::vector<FPOINT> &loop)
+{
+    if (room.size() != loop.size()) return false;
+    int differ = 0;
+    for (std::size_t i = 0; i < room.size(); ++i)
+        if (!SamePoint(room[i], loop[i], 0.0001f)) ++differ;
+    return differ <= 2;
+}
+}
+
+void CWallList::RebuildRooms()
+{
+    std::vector<CFloor> kept;
+    for (const auto &r : rooms)
+        if (!r->freeRoom) kept.push_back(*r);
+    if (app && app->RemoveFloors) app->RemoveFloors(true);
+    TPartList parts;
+    CollectWallParts(*this, parts);
+    std::vector<bool> matched(rooms.size(), false);
+    while (!parts.empty()) {
+        const WPart first = parts.front();
+        WPart last;
+        const std::vector<FPOINT> loop = TraceRoomContour(*this, {first.x1, first.y1}, first.level, parts, last);
+        if (loop.empty()) continue;
+        const float elevation = StoreyBase(first.level);
+        bool found = false;
+        for (std::size_t i = 0; i < matched.size() && !found; ++i) {
+            if (matched[i] || !Matches(rooms[i]->contour, loop)) continue;
+            // The room keeps its name, coverings and scene state.
+            rooms[i]->contour = loop;
+            rooms[i]->level = elevation;
+            matched[i] = true;
+            found = true;
+        }
+        if (found) continue;
+        auto room = std::make_unique<CFloor>();
+        room->contour = loop;
+        room->sourcePart = last;
+        room->level = elevation;
+        rooms.push_back(std::move(room));
+    }
+    for (std::size_t i = matched.size(); i-- > 0;)
+        if (!matched[i] && !rooms[i]->freeRoom) rooms.erase(rooms.begin() + std::ptrdiff_t(i));
+    if (loadingRooms)
+        for (const CFloor &r : kept) {
+            rooms.push_back(std::make_unique<CFloor>(r));
+            rooms.back()->nodeKey = 0;
+        }
+    std::vector<std::unique_ptr<CFloor>> unique;
+    for (auto &r : rooms) {
+        bool same = false;
+        for (const auto &u : unique) same = same || u->IsSameShape(*r);
+        if (!same) unique.push_back(std::move(r));
+    }
+    rooms = std::move(unique);
+    NestRooms();
+}
+
+void CWallList::NestRooms()
+{
+    // Holes are found afresh: a hole left from before would falsify area and floor.
+    for (auto &r : rooms) r->holes.clear();
+    for (std::size_t i = 0; i < rooms.size(); ++i)
+        for (std::size_t j = 0; j < rooms.size(); ++j)
+            if (i != j) rooms[i]->AddHole(*rooms[j]);
+}
+
+int CWallList::AddRoomFromSketch(const std::vector<FPOINT> &points)
+{
+    if (points.empty()) return -1;
+    std::vector<FPOINT> contour;
+    for (const FPOINT &p : points) contour.push_back({p.x, -p.y});
+    return AddFreeRoom(contour);
+}
+
+int CWallList::AddFreeRoom(const std::vector<FPOINT> &contour)
+{
+    auto room = std::make_unique<CFloor>();
+    room->contour = contour;
+    room->freeRoom = true;
+    rooms.push_back(std::move(room));
+    return int(rooms.size()) - 1;
+}
+
+namespace {
+bool FindTouchingPart(const CWallList &l, const WPart &current, const WPart &previous, WPart &next)
+{
+    for (int i = 0; i < l.GetWallCount(); ++i)
+        for (int e = 0; e < 4; ++e) {
+            if ((i == current.wall && e == current.edge) || (i == previous.wall && e == previous.edge)) continue;
+            std::vector<SLine> segments;
+            l.GetWall(i)->rect.GetVisibleSegments(e, segments);
+            for (int k = 0; k < int(segments.size()); ++k) {
+                const SLine &s = segments[std::size_t(k)];
+                const FPOINT a{s.x1, s.y1}, b{s.x2, s.y2}, c1{current.x1, current.y1}, c2{current.x2, current.y2};
+                if (SamePoint(a, c1) || SamePoint(a, c2) || SamePoint(b, c1) || SamePoint(b, c2)) {
+                    next = {i, e, k, s.x1, s.y1, s.x2, s.y2, l.GetWall(i)->level};
+                    return true;
+                }
+            }
+        }
+    return false;
+}
+}
+
+void CWallList::GetRoomWallParts(int room, std::vector<WPart> &out) const
+{
+    out.clear();
+    if (room < 0 || room >= int(rooms.size())) return;
+    WPart current = rooms[std::size_t(room)]->sourcePart;
+    if (!Valid(current.wall) || current.edge < 0 || current.edge > 3) return;
+    std::vector<SLine> segments;
+    GetWall(current.wall)->rect.GetVisibleSegments(current.edge, segments);
+    if (current.segment < 0 || current.segment >= int(segments.size())) return;
+    const SLine &s = segments[std::size_t(current.segment)];
+    current.x1 = s.x1, current.y1 = s.y1, current.x2 = s.x2, current.y2 = s.y2;
+    WPart previous{0, -1, 0, 0, 0, 0, 0, 0};
+    for (;;) {
+        for (const WPart &v : out)
+            if (v.wall == current.wall && v.edge == current.edge && v.segment == current.segment) return;
+        out.push_back(current);
+        WPart next;
+        if (!FindTouchingPart(*this, current, previous, next)) {
+            out.clear();
+            return;
+        }
+        previous = current;
+        current = next;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the wall list needs of the views, frames and the 3D build, as one struct of callbacks
+// the main window fills in (tests use a fake top view). Every member may stay empty: the wall
+// list then does without it (no redraw, no question asked means Yes, no snap values).
+#include "geometry/Triangulation.h"  // FPOINT
+
+#include <QPointF>
+#include <QString>
+#include <functional>
+
+struct WallServices {
+    // Plan point (metres) to pixels of the active view, and a pixel back to the floor plane.
+    std::function<QPointF(FPOINT)> ProjectPlanPoint;
+    std::function<FPOINT(QPointF)> PixelToFloor;
+    // Metres that one pixel covers in the active view (screen tolerances are pixels).
+    std::function<float()> MetresPerPixel;
+    std::function<bool()> IsTopView;
+    std::function<bool()> AltKeyDown;
+    // Grid and ruler snaps of one coordinate: true and the snapped value when it snaps.
+    std::function<bool(float &x, bool isX)> SnapToGrid;
+    std::function<void()> Build3D;
+    std::function<void()> BuildFloors;
+    std::function<void(bool captureMaterials)> RemoveFloors;
+    std::function<void()> Redraw;
+    std::function<void()> RefreshFrames;
+    std::function<void(const QString &)> ShowMessage;
+    // Yes (true) or Cancel (false).
+    std::function<bool(const QString &)> AskYesCancel;
+
+    QPointF Project(FPOINT p) const { return ProjectPlanPoint ? ProjectPlanPoint(p) : QPointF(p.x, p.y); }
+    float PixelSize() const { return MetresPerPixel ? MetresPerPixel() : 0.01f; }
+    bool Alt() const { return AltKeyDown && AltKeyDown(); }
+    void Message(const QString &text) const { if (ShowMessage) ShowMessage(text); }
+    bool Ask(const QString &text) const { return !AskYesCancel || AskYesCancel(text); }
+    void Refresh() const { if (Redraw) Redraw(); }
+};

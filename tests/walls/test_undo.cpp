@@ -1,0 +1,2 @@
+#include "WallFixture.h"
+#include <gtest/gtest.h>

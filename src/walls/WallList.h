@@ -224,7 +224,8 @@ public:
     void RecordWallChange(uint32_t kind, SWall *wall, uint32_t mask);
     void RecordWallCreate(uint32_t kind, SWall *wall);
     void RecordWallDestroy(uint32_t kind, SWall *wall);
-    // Records the rooms and openings as they stand (kind 46), before an edit changes them.
+    // Records the rooms and openings as they stand (kind 46). Every gesture calls it first: its
+    // walls may close or open rooms, and undo must bring back the rooms with their names.
     void RecordRoomsAndOpenings();
     // Undo image of the rooms (mask 1) and openings (mask 2).
     static uint32_t Memory(CWallList *list, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t mask);

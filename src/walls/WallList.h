@@ -200,6 +200,17 @@ public:
     int AddWallSegment(FPOINT start, FPOINT end);
     void ClearAllSelections();
 
+    // ---- size edits and the fixed-wall guard
+    void SetEdgePartLength(int wall, int edge, int part, float length);
+    void DragJoint(FPOINT from, FPOINT to, std::vector<bool> &visited, int translatedWall);
+    void ShiftWallsInArea(const FPOINT area[4], FPOINT delta, std::vector<bool> &visited);
+    bool CheckFixedWalls();
+    bool AskFixedWallChange(const QString &text);
+    void RestoreChangedWalls();
+    void AcceptFixedChanges();
+    void FitTypedLength();
+    bool PointAlongChain(int wall, float width, float offset, FPOINT &point, std::vector<int> &chain) const;
+
     // ---- rooms
     void RebuildRooms();
     void NestRooms();
@@ -233,6 +244,12 @@ public:
     bool Valid(int i) const { return unsigned(i) < unsigned(walls.size()); }
 
 private:
+    // The edit under way of SetEdgePartLength: its side line and whether the guard ended a step.
+    FLINE sideLine;
+    bool sideFlag = true;
+    bool guardStopped = false;
+    bool OnMovingSide(FPOINT p) const;
+    void ChangeEnd(int wall, bool atStart, FPOINT to);
     // Corners already moved in the joint pass under way (a corner moves once per pass).
     std::vector<std::pair<int, int>> *joinedCorners = nullptr;
     void MoveStartsFollowing(int i, FPOINT oldEnd, FPOINT newEnd);

@@ -15,6 +15,7 @@ CHole2D &CHole2D::operator=(const CHole2D &o)
     Outline = o.Outline, Kind = o.Kind, ModelPart = o.ModelPart, FloorHeight = o.FloorHeight;
     Face1Segment = o.Face1Segment, Face3Segment = o.Face3Segment, ModelAngle = o.ModelAngle, Color = o.Color;
     Model = o.Model ? std::make_unique<shkaf>(*o.Model) : nullptr;
+    PlacedModel = o.PlacedModel ? std::make_unique<shkaf>(*o.PlacedModel) : nullptr;
     DoorAngleLeft = o.DoorAngleLeft, DoorAngleRight = o.DoorAngleRight, Depth = o.Depth, DragAnchor = o.DragAnchor;
     Material = o.Material;
     std::copy(std::begin(o.Grips), std::end(o.Grips), std::begin(Grips));

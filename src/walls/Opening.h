@@ -17,6 +17,9 @@ struct PlanGrip {
     int32_t wall = 0;
     int32_t corner = 0;
     bool hit = false;
+
+    // Within twice the half size around the grip's pixel (right and bottom edges excluded).
+    bool HitTest(float x, float y, const WallServices &view) const;
 };
 
 class CHole2D : public UndoRedo::TIdentified<CHole2D> {
@@ -52,13 +55,48 @@ public:
     bool Placing = false;
 
     CHole2D() = default;
-    CHole2D(const CHole2D &other) { *this = other; }
+    CHole2D(const CHole2D &other) : UndoRedo::TIdentified<CHole2D>() { *this = other; }
+    CHole2D &operator=(CHole2D &&other) { return *this = static_cast<const CHole2D &>(other); }
     CHole2D &operator=(const CHole2D &other);
 
+    // The model as built into the plan: scaled to the wall, turned, mirrored and standing on
+    // its storey (the scene node the 3D build inserts is made from it); null without one.
+    std::unique_ptr<shkaf> PlacedModel;
+
     float GetHeight() const;
-    void SetModel(std::unique_ptr<shkaf> model) { Model = std::move(model); }
+    void SetWallIndex(int index);
+    // Takes a copy of the model; false (and the message of `RefusedModelText`) when the model
+    // does not fit the kind.
+    bool SetModel(const shkaf *model);
+    static QString RefusedModelText(int kind);
+    void SetMaterial(const WallMaterial &material);
+
+    bool Place(int skipIndex);
+    bool TryPlace(int skipIndex);
+    void GetOffsetRange(float &lo, float &hi) const;
+    float GetBaseOffset() const;
+    void SetBaseOffset(float v);
+    int Drag(float x, float y);
+    void CutIntoWall();
+    // Reveal faces of one face segment of a wall, and the floor strip of an opening at floor level.
+    void BuildRevealFaces(std::vector<ObjVertex> &vertices, std::vector<ObjFace> &faces, int wall, int edge, int segment) const;
+    void BuildThresholdFaces(std::vector<ObjVertex> &vertices, std::vector<ObjFace> &faces, int &wall, int &face1Segment,
+                             int &face3Segment) const;
+    bool SnapX(FPOINT p, float &x, float tolerance) const;
+    bool SnapY(FPOINT p, float &y, float tolerance) const;
+    void GetPlanCorners(FPOINT out[4]) const;
+
 
     int32_t GetStreamSize() const;
     void Write(InfoFurniture::TMemoryCursor &cursor) const;
     void Read(InfoFurniture::TMemoryCursor &cursor);
+
+private:
+    bool PlaceSteps(int skipIndex);
+    // Position of base corner c along the wall, as the frame shows it.
+    float CornerShift(int c, bool fromEnd) const;
 };
+
+// Outline of one part of a mesh in its x-y plane, moved so that its smallest x and y are 0. The
+// walk stops after as many steps as the part has vertices, closed or not.
+std::vector<FPOINT> TraceMeshOutline(const shkaf &object, int part);

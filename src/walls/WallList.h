@@ -211,6 +211,18 @@ public:
     void FitTypedLength();
     bool PointAlongChain(int wall, float width, float offset, FPOINT &point, std::vector<int> &chain) const;
 
+    // ---- snapping, moving and picking
+    bool SnapX(FPOINT p, float &result, bool skipMoving) const;
+    bool SnapY(FPOINT p, float &result, bool skipMoving) const;
+    void SnapWallEnd(int wall, int whichEnd, float x, float y);
+    FPOINT MoveSelectedWalls(FPOINT offset);
+    bool IsPointInWall(FPOINT p, int wall) const { return GetWall(wall)->rect.ContainsPoint(p); }
+    int FindWallAtPoint(FPOINT p) const;
+    int FindWallEdgeAtScreen(FPOINT p, int &edge, int &part) const;
+    void PickWallPart(int wall, float x, float y);
+    void RefreshOpenings();
+    void ReplaceWallOpenings(int wall);
+
     // ---- rooms
     void RebuildRooms();
     void NestRooms();

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QString>
 #include <functional>
+#include <vector>
 
 struct WallServices {
     // Plan point (metres) to pixels of the active view, and a pixel back to the floor plane.
@@ -16,8 +17,10 @@ struct WallServices {
     std::function<float()> MetresPerPixel;
     std::function<bool()> IsTopView;
     std::function<bool()> AltKeyDown;
-    // Grid and ruler snaps of one coordinate: true and the snapped value when it snaps.
-    std::function<bool(float &x, bool isX)> SnapToGrid;
+    // The grid value the active view offers for one coordinate, when grid snapping is on.
+    std::function<bool(float value, bool isX, float &snapped)> GridSnap;
+    // First points of the plan ruler's guide lines, in metres (none while no ruler is shown).
+    std::function<std::vector<FPOINT>()> RulerGuides;
     std::function<void()> Build3D;
     std::function<void()> BuildFloors;
     std::function<void(bool captureMaterials)> RemoveFloors;
@@ -29,6 +32,8 @@ struct WallServices {
 
     QPointF Project(FPOINT p) const { return ProjectPlanPoint ? ProjectPlanPoint(p) : QPointF(p.x, p.y); }
     float PixelSize() const { return MetresPerPixel ? MetresPerPixel() : 0.01f; }
+    // The snap tolerance: 15 pixels of the active view, in metres.
+    float SnapTolerance() const { return 15 * PixelSize(); }
     bool Alt() const { return AltKeyDown && AltKeyDown(); }
     void Message(const QString &text) const { if (ShowMessage) ShowMessage(text); }
     bool Ask(const QString &text) const { return !AskYesCancel || AskYesCancel(text); }

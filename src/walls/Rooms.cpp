@@ -1,6 +1,7 @@
 #include "walls/Rooms.h"
 
 #include "framework/Translate.h"
+#include "walls/ContourTriangulation.h"
 #include "walls/WallIo.h"
 
 #include <cmath>
@@ -64,18 +65,13 @@ FPOINT CFloor::GetLabelPoint() const
 {
     const FPOINT c = Centroid(contour);
     if (contour.empty() || IsPointInFPolygon(contour, c.x, c.y)) return c;
-    MWTriangulation t;
-    t.SetContour(contour);
-    if (!t.Triangulate()) return c;
-    std::vector<FPOINT> points;
-    std::vector<Triangle> triangles;
-    t.GetPoints(points);
-    t.GetTriangles(triangles);
+    std::vector<ContourTriangle> triangles;
+    TriangulatePolygon(contour, triangles);
     float best = -WallUnset;
     FPOINT label = c;
-    for (const Triangle &tri : triangles) {
-        const std::vector<FPOINT> v{points[std::size_t(tri.Index[0])], points[std::size_t(tri.Index[1])],
-                                    points[std::size_t(tri.Index[2])]};
+    for (const ContourTriangle &tri : triangles) {
+        const std::vector<FPOINT> v{contour[std::size_t(tri.Index[0])], contour[std::size_t(tri.Index[1])],
+                                    contour[std::size_t(tri.Index[2])]};
         const float a = ((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x)) / 2;
         if (a > best) best = a, label = Centroid(v);
     }

@@ -92,6 +92,9 @@ void CFloor::AddHole(const CFloor &inner)
 {
     if (inner.contour.empty() || contour.empty()) return;
     const FPOINT first = inner.contour[0];
+    FPOINT lo, hi;
+    GetBounds(lo, hi);
+    if (first.x < lo.x || first.x > hi.x || first.y < lo.y || first.y > hi.y) return;
     if (!IsPointInFPolygon(contour, first.x, first.y)) return;
     for (std::size_t h = 0; h < holes.size();) {
         if (IsPointInFPolygon(holes[h], first.x, first.y)) return;

@@ -3,36 +3,65 @@
 #include "walls/WallList.h"
 
 #include <cmath>
-#include <list>
+#include <unordered_map>
 
 namespace {
-using TPartList = std::list<WPart>;
-
-void CollectWallParts(const CWallList &l, TPartList &out)
-{
-    for (int i = 0; i < l.GetWallCount(); ++i)
-        for (int e = 0; e < 4; ++e) {
-            std::vector<SLine> segments;
-            l.GetWall(i)->rect.GetVisibleSegments(e, segments);
-            for (int k = 0; k < int(segments.size()); ++k) {
-                const SLine &s = segments[std::size_t(k)];
-                out.push_back({i, e, k, s.x1, s.y1, s.x2, s.y2, l.GetWall(i)->level});
+// The wall parts of one detection in list order, with a grid of their end points so that the
+// part at a point is found without scanning the whole list.
+class TPartList {
+public:
+    explicit TPartList(const CWallList &l)
+    {
+        for (int i = 0; i < l.GetWallCount(); ++i)
+            for (int e = 0; e < 4; ++e) {
+                std::vector<SLine> segments;
+                l.GetWall(i)->rect.GetVisibleSegments(e, segments);
+                for (int k = 0; k < int(segments.size()); ++k) {
+                    const SLine &s = segments[std::size_t(k)];
+                    FParts.push_back({i, e, k, s.x1, s.y1, s.x2, s.y2, l.GetWall(i)->level});
+                }
             }
-        }
-}
-
-bool TakeWallPartAt(FPOINT p, int level, TPartList &parts, WPart &out)
-{
-    for (auto it = parts.begin(); it != parts.end(); ++it) {
-        if (it->level != level) continue;
-        if (SamePoint({it->x1, it->y1}, p) || SamePoint({it->x2, it->y2}, p)) {
-            out = *it;
-            parts.erase(it);
-            return true;
+        FUsed.assign(FParts.size(), false);
+        for (int n = 0; n < int(FParts.size()); ++n) {
+            FCells[Key(FParts[std::size_t(n)].x1, FParts[std::size_t(n)].y1)].push_back(n);
+            FCells[Key(FParts[std::size_t(n)].x2, FParts[std::size_t(n)].y2)].push_back(n);
         }
     }
-    return false;
-}
+    bool empty() const { return FFirst >= FParts.size(); }
+    const WPart &front() const { return FParts[FFirst]; }
+    // The first part in list order on this storey with an end at p (within 0.001); removed.
+    bool TakeAt(FPOINT p, int level, WPart &out)
+    {
+        const int64_t cx = Cell(p.x), cy = Cell(p.y);
+        int best = -1;
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = FCells.find(Pack(cx + dx, cy + dy));
+                if (it == FCells.end()) continue;
+                for (int n : it->second) {
+                    const WPart &w = FParts[std::size_t(n)];
+                    if (FUsed[std::size_t(n)] || w.level != level || (best >= 0 && n >= best)) continue;
+                    if (SamePoint({w.x1, w.y1}, p) || SamePoint({w.x2, w.y2}, p)) best = n;
+                }
+            }
+        if (best < 0) return false;
+        out = FParts[std::size_t(best)];
+        FUsed[std::size_t(best)] = true;
+        while (FFirst < FParts.size() && FUsed[FFirst]) ++FFirst;
+        return true;
+    }
+
+private:
+    static int64_t Cell(float v) { return int64_t(std::floor(double(v) / 0.001)); }
+    static int64_t Pack(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xFFFFFFFF); }
+    static int64_t Key(float x, float y) { return Pack(Cell(x), Cell(y)); }
+    std::vector<WPart> FParts;
+    std::vector<bool> FUsed;
+    std::unordered_map<int64_t, std::vector<int>> FCells;
+    std::size_t FFirst = 0;
+};
+
+bool TakeWallPartAt(FPOINT p, int level, TPartList &parts, WPart &out) { return parts.TakeAt(p, level, out); }
 
 std::vector<FPOINT> TraceRoomContour(const CWallList &l, FPOINT start, int level, TPartList &parts, WPart &last)
 {
@@ -74,11 +103,11 @@ bool Matches(const std::vector<FPOINT> &room, const std::vector<FPOINT> &loop)
 void CWallList::RebuildRooms()
 {
     std::vector<CFloor> kept;
-    for (const auto &r : rooms)
-        if (!r->freeRoom) kept.push_back(*r);
+    if (loadingRooms)
+        for (const auto &r : rooms)
+            if (!r->freeRoom) kept.push_back(*r);
     if (app && app->RemoveFloors) app->RemoveFloors(true);
-    TPartList parts;
-    CollectWallParts(*this, parts);
+    TPartList parts(*this);
     std::vector<bool> matched(rooms.size(), false);
     while (!parts.empty()) {
         const WPart first = parts.front();

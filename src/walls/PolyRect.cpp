@@ -290,6 +290,14 @@ void CHatchLine::DropChangedFixedParts()
     std::erase_if(fixedParts, [&](const ConstWallNum &c) { return std::fabs(GetPartLength(c.part) - c.length) > 0.0001f; });
 }
 
+SLineTexture &CHatchLine::TextureOf(int part)
+{
+    if (SLineTexture *t = FindTexture(part)) return *t;
+    textures.push_back({});
+    textures.back().part = part;
+    return textures.back();
+}
+
 SLineTexture *CHatchLine::FindTexture(int part)
 {
     for (SLineTexture &t : textures)
@@ -306,13 +314,7 @@ const SLineTexture *CHatchLine::FindTexture(int part) const
 
 void CHatchLine::SetPartMaterial(int part, const WallMaterial &material)
 {
-    SLineTexture *t = FindTexture(part);
-    if (!t) {
-        textures.push_back({});
-        t = &textures.back();
-        t->part = part;
-    }
-    t->material = material;
+    TextureOf(part).material = material;
 }
 
 WallMaterial CHatchLine::GetPartMaterial(int part) const
@@ -323,13 +325,7 @@ WallMaterial CHatchLine::GetPartMaterial(int part) const
 
 void CHatchLine::SetPartElemMat(int part, const ElemMat &elem)
 {
-    SLineTexture *t = FindTexture(part);
-    if (!t) {
-        textures.push_back({});
-        t = &textures.back();
-        t->part = part;
-    }
-    t->elemMat = elem;
+    TextureOf(part).elemMat = elem;
 }
 
 ElemMat CHatchLine::GetPartElemMat(int part) const
@@ -340,13 +336,7 @@ ElemMat CHatchLine::GetPartElemMat(int part) const
 
 void CHatchLine::SetPartOutline(int part, const std::vector<FPOINT> &outline)
 {
-    SLineTexture *t = FindTexture(part);
-    if (!t) {
-        textures.push_back({});
-        t = &textures.back();
-        t->part = part;
-    }
-    t->outline = outline;
+    TextureOf(part).outline = outline;
 }
 
 const std::vector<FPOINT> &CHatchLine::GetPartOutline(int part) const

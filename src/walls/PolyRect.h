@@ -95,6 +95,7 @@ public:
 private:
     bool PartEnds(int part, FPOINT &a, FPOINT &b) const;
     SLineTexture *FindTexture(int part);
+    SLineTexture &TextureOf(int part);  // appended when missing
     const SLineTexture *FindTexture(int part) const;
     void MergeUnvisLines();
 };

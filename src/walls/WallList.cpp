@@ -107,26 +107,22 @@ void CWallList::ClearHiddenParts()
 }
 
 namespace {
-FPOINT Min(const CPolyRect &r)
+void Bounds(const CPolyRect &r, FPOINT &lo, FPOINT &hi)
 {
     FPOINT c[4];
     r.GetCorners(c);
-    FPOINT m = c[0];
-    for (const FPOINT &p : c) m.x = std::min(m.x, p.x), m.y = std::min(m.y, p.y);
-    return m;
-}
-FPOINT Max(const CPolyRect &r)
-{
-    FPOINT c[4];
-    r.GetCorners(c);
-    FPOINT m = c[0];
-    for (const FPOINT &p : c) m.x = std::max(m.x, p.x), m.y = std::max(m.y, p.y);
-    return m;
+    lo = hi = c[0];
+    for (const FPOINT &p : c) {
+        lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
+        hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
+    }
 }
 // Quadrilaterals whose boxes stay apart share no point: HideOverlap would find nothing.
 bool BoxesMeet(const CPolyRect &a, const CPolyRect &b)
 {
-    const FPOINT a0 = Min(a), a1 = Max(a), b0 = Min(b), b1 = Max(b);
+    FPOINT a0, a1, b0, b1;
+    Bounds(a, a0, a1);
+    Bounds(b, b0, b1);
     const float t = 0.002f;
     return a0.x <= b1.x + t && b0.x <= a1.x + t && a0.y <= b1.y + t && b0.y <= a1.y + t;
 }

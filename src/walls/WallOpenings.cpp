@@ -392,23 +392,21 @@ void CHole2D::BuildThresholdFaces(std::vector<ObjVertex> &vertices, std::vector<
     }
 }
 
-bool CHole2D::SnapX(FPOINT p, float &x, float tolerance) const
+namespace {
+bool SnapToCorner(const FPOINT corners[4], float value, float tolerance, bool isX, float &result)
 {
     float best = tolerance;
     bool found = false;
-    for (const FPOINT &c : Corners)
-        if (std::fabs(c.x - p.x) < best) best = std::fabs(c.x - p.x), x = c.x, found = true;
+    for (int k = 0; k < 4; ++k) {
+        const float c = isX ? corners[k].x : corners[k].y;
+        if (std::fabs(c - value) < best) best = std::fabs(c - value), result = c, found = true;
+    }
     return found;
+}
 }
 
-bool CHole2D::SnapY(FPOINT p, float &y, float tolerance) const
-{
-    float best = tolerance;
-    bool found = false;
-    for (const FPOINT &c : Corners)
-        if (std::fabs(c.y - p.y) < best) best = std::fabs(c.y - p.y), y = c.y, found = true;
-    return found;
-}
+bool CHole2D::SnapX(FPOINT p, float &x, float tolerance) const { return SnapToCorner(Corners, p.x, tolerance, true, x); }
+bool CHole2D::SnapY(FPOINT p, float &y, float tolerance) const { return SnapToCorner(Corners, p.y, tolerance, false, y); }
 
 // ---- mesh outline
 

@@ -51,10 +51,8 @@ static bool SnapCoordinate(const CWallList &l, FPOINT p, float &result, bool ski
             if (CornerAdmitted(w->openEnds, k)) offer(Coord(c[k], isX));
     }
     for (const auto &o : l.openings) {
-        float nearest = WallUnset, value = 0;
-        for (const FPOINT &c : o->Corners)
-            if (std::fabs(Coord(c, isX) - v) < nearest) nearest = std::fabs(Coord(c, isX) - v), value = Coord(c, isX);
-        if (nearest < WallUnset) offer(value);
+        float c;
+        if (isX ? o->SnapX(p, c, app->SnapTolerance()) : o->SnapY(p, c, app->SnapTolerance())) offer(c);
     }
     float grid;
     if (app->GridSnap && app->GridSnap(v, isX, grid)) offer(grid);

@@ -175,3 +175,56 @@ void CFloor::Read(Cursor &c)
     reservedFlag = r.reservedFlag, reservedValue = r.reservedValue, fillStyle = r.fillStyle;
     nodeKey = r.nodeKey, freeRoom = r.freeRoom, level = r.level;
 }
+
+std::unique_ptr<shkaf> CFloor::BuildMesh(float height) const
+{
+    if (contour.size() < 3) return nullptr;
+    MWTriangulation triangulation;
+    triangulation.SetContour(contour);
+    for (const auto &h : holes) triangulation.AddHole(h);
+    if (!triangulation.Triangulate()) return nullptr;
+    std::vector<FPOINT> points;
+    std::vector<Triangle> triangles;
+    triangulation.GetPoints(points);
+    triangulation.GetTriangles(triangles);
+    auto object = std::make_unique<shkaf>();
+    object->parts.resize(1);
+    Obj &part = object->parts[0];
+    part.name = QStringLiteral("\rFloor");
+    const int n = int(points.size()), t = int(triangles.size());
+    for (float y : {level, level + height})
+        for (const FPOINT &p : points) {
+            ObjVertex v;
+            v.x = p.x, v.y = y, v.z = p.y, v.u = p.x, v.v = p.y;
+            part.vertices.push_back(v);
+        }
+    part.vertices.insert(part.vertices.end(), extraVertices.begin(), extraVertices.end());
+    const int outer = int(contour.size()) + 1;  // the triangulation closes each contour with a repeat
+    auto boundary = [&](int a, int b) { return std::abs(a - b) == 1 || std::abs(a - b) == outer - 1; };
+    for (const Triangle &tr : triangles) {
+        ObjFace f;
+        f.a = tr.Index[0], f.b = tr.Index[1], f.c = tr.Index[2];
+        f.visibleAB = boundary(f.a, f.b), f.visibleBC = boundary(f.b, f.c), f.visibleCA = boundary(f.c, f.a);
+        part.faces.push_back(f);
+    }
+    for (const Triangle &tr : triangles) {
+        ObjFace f;
+        f.a = tr.Index[2] + n, f.b = tr.Index[1] + n, f.c = tr.Index[0] + n;
+        f.visibleAB = f.visibleBC = f.visibleCA = 0;
+        part.faces.push_back(f);
+    }
+    for (ObjFace f : extraFaces) {
+        f.a += 2 * n, f.b += 2 * n, f.c += 2 * n;
+        part.faces.push_back(f);
+    }
+    part.materials.SetCount(2);
+    part.materials[0].name = floorMaterial.Name.left(1024);
+    part.materials[1].name = ceilMaterial.Name.left(1024);
+    for (int i = 0; i < t; ++i) part.materials[0].indices.push_back(i);
+    for (int i = 0; i < int(extraFaces.size()); ++i) part.materials[0].indices.push_back(2 * t + i);
+    for (int i = t; i < 2 * t; ++i) part.materials[1].indices.push_back(i);
+    object->materials.resize(2);
+    object->materials[0].name = part.materials[0].name;
+    object->materials[1].name = part.materials[1].name;
+    return object;
+}

@@ -3,7 +3,10 @@
 // ceiling coverings; and `WPart`, a visible segment of one wall edge, the unit that room
 // detection walks.
 #include "framework/UndoRedo/Identified.h"
+#include "scene/Shkaf.h"
 #include "walls/PolyRect.h"
+
+#include <memory>
 
 #include <QString>
 #include <vector>
@@ -36,6 +39,9 @@ public:
     int32_t fillStyle = 0;
     bool freeRoom = false;
     float level = 0;
+    // Floor pieces of door openings (not stored); face indices count from the first of them.
+    std::vector<ObjVertex> extraVertices;
+    std::vector<ObjFace> extraFaces;
 
     CFloor();
 
@@ -43,6 +49,9 @@ public:
     float GetArea() const;
     FPOINT GetLabelPoint() const;
     void GetBounds(FPOINT &min, FPOINT &max) const;
+    // The floor and ceiling object ("\rFloor"): floor at `level`, ceiling `height` above it;
+    // null for fewer than three contour points or a contour that cannot be triangulated.
+    std::unique_ptr<shkaf> BuildMesh(float height) const;
     // Makes inner's contour a hole of this room when inner lies inside it.
     void AddHole(const CFloor &inner);
 

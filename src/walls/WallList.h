@@ -198,6 +198,9 @@ public:
     void RemoveWallOpenings(int i);
     void RemoveOrphanOpenings();
     int AddWallSegment(FPOINT start, FPOINT end);
+    // A click of the wall tool: the next point of the polyline under way, or its first point.
+    FPOINT PlacePoint(float x, float y);
+    void AddPoint(float x, float y);
     void ClearAllSelections();
 
     // ---- size edits and the fixed-wall guard
@@ -230,6 +233,9 @@ public:
     int AddFreeRoom(const std::vector<FPOINT> &contour);
     // The closed run of visible wall parts that starts at `first`; empty when it does not close.
     void GetRoomWallParts(int room, std::vector<WPart> &out) const;
+    int FindRoomOfWallPart(int wall, int edge, int segment) const;
+    // Gives each room the floor strips of the door openings in its walls.
+    void AttachOpeningFloors();
 
     // ---- the "WALLDSC." chunk
     int32_t GetStreamSize() const;

@@ -238,3 +238,28 @@ int CWallList::AddWallSegment(FPOINT s, FPOINT e)
     SetWallOnAllLevels(n - 1, newWallsOnAllLevels);
     return n - 1;
 }
+
+FPOINT CWallList::PlacePoint(float x, float y)
+{
+    typedMode = 0;
+    if (lastPoint.x < WallUnset) {
+        AddPoint(x, y);
+        return walls.empty() ? FPOINT{x, y} : walls.back()->end;
+    }
+    if (guide.x < WallUnset - 1) x = guide.x;
+    if (guide.y < WallUnset - 1) y = guide.y;
+    return {x, y};
+}
+
+void CWallList::AddPoint(float x, float y)
+{
+    float r;
+    if (SnapY({x, y}, r, false)) y = r;
+    if (SnapX({x, y}, r, false)) x = r;
+    if (lastPoint.x >= WallUnset && lastPoint.y >= WallUnset) {
+        lastPoint = {x, y};
+        chainStart = GetWallCount();
+        return;
+    }
+    AddWallSegment(lastPoint, {x, y});
+}

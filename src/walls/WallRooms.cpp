@@ -220,3 +220,36 @@ void CWallList::GetRoomWallParts(int room, std::vector<WPart> &out) const
         current = next;
     }
 }
+
+int CWallList::FindRoomOfWallPart(int wall, int edge, int segment) const
+{
+    std::vector<WPart> parts;
+    for (int r = 0; r < int(rooms.size()); ++r) {
+        GetRoomWallParts(r, parts);
+        for (const WPart &p : parts)
+            if (p.wall == wall && p.edge == edge && p.segment == segment) return r;
+    }
+    return -1;
+}
+
+void CWallList::AttachOpeningFloors()
+{
+    for (auto &r : rooms) r->extraVertices.clear(), r->extraFaces.clear();
+    for (const auto &o : openings) {
+        std::vector<ObjVertex> vertices;
+        std::vector<ObjFace> faces;
+        int wall = -1, f1 = -1, f3 = -1;
+        o->BuildThresholdFaces(vertices, faces, wall, f1, f3);
+        if (vertices.empty()) continue;
+        int room = FindRoomOfWallPart(wall, 1, f1);
+        if (room < 0) room = FindRoomOfWallPart(wall, 3, f3);
+        if (room < 0) continue;
+        CFloor &r = *rooms[std::size_t(room)];
+        const int k = int(r.extraVertices.size());
+        r.extraVertices.insert(r.extraVertices.end(), vertices.begin(), vertices.end());
+        for (ObjFace f : faces) {
+            f.a += k, f.b += k, f.c += k;
+            r.extraFaces.push_back(f);
+        }
+    }
+}

@@ -159,3 +159,46 @@ TEST(RoomShape, SketchContourFlipsY)
     EXPECT_TRUE(list.rooms[0]->freeRoom);
     EXPECT_FLOAT_EQ(list.rooms[0]->contour[2].y, -1);
 }
+
+TEST(RoomShape, FloorAndCeilingMesh)
+{
+    CFloor square;
+    square.contour = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    square.level = 2.9f;
+    square.floorMaterial.Name = "Floor";
+    const auto mesh = square.BuildMesh(2.8f);
+    ASSERT_TRUE(mesh);
+    const Obj &part = mesh->parts[0];
+    EXPECT_EQ(part.name, QStringLiteral("\rFloor"));
+    EXPECT_EQ(part.FaceCount(), 4);
+    ASSERT_EQ(part.MaterialCount(), 2);
+    EXPECT_EQ(part.materials[0].indices.size(), 2u);
+    EXPECT_EQ(part.materials[1].indices.size(), 2u);
+    EXPECT_EQ(part.materials[0].name, "Floor");
+    float lo = 100, hi = -100;
+    for (const ObjVertex &v : part.vertices) lo = std::min(lo, v.y), hi = std::max(hi, v.y);
+    EXPECT_FLOAT_EQ(lo, 2.9f);
+    EXPECT_FLOAT_EQ(hi, 5.7f);
+    CFloor line;
+    line.contour = {{0, 0}, {1, 0}};
+    EXPECT_FALSE(line.BuildMesh(2.8f));
+}
+
+TEST_F(RoomsTest, DoorFloorStripGoesToItsRoom)
+{
+    list.newWallSide = 1;
+    Rectangle(0, 0, 4, 3);
+    Rebuild(list);
+    ASSERT_EQ(list.rooms.size(), 1u);
+    auto door = std::make_unique<CHole2D>();
+    door->Owner = &list;
+    door->WallIndex = 0;
+    door->Offset = 1;
+    door->Width = 0.9f;
+    door->Outline = {{0, 0}, {0.9f, 0}, {0.9f, 2}, {0, 2}};
+    ASSERT_TRUE(door->Place(-1));
+    list.openings.push_back(std::move(door));
+    list.AttachOpeningFloors();
+    EXPECT_EQ(list.rooms[0]->extraVertices.size(), 4u);
+    EXPECT_EQ(list.rooms[0]->extraFaces.size(), 2u);
+}

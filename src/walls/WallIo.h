@@ -1,0 +1,32 @@
+#pragma once
+// Little-endian field helpers for the wall list's images: ints, floats, bytes, 80-bit reals and
+// counted cp1251 texts over the bounded cursor. Every reader checks what it takes against the
+// bytes left, so a damaged image raises NkDamagedData instead of reading past its end.
+#include "framework/Serialization/MemoryCursor.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace WallIo {
+using Cursor = InfoFurniture::TMemoryCursor;
+
+void PutInt(Cursor &c, int32_t v);
+void PutFloat(Cursor &c, float v);
+void PutBool(Cursor &c, bool v);
+void PutExtended(Cursor &c, long double v);
+void PutText(Cursor &c, const QString &text);
+
+int32_t TakeInt(Cursor &c);
+float TakeFloat(Cursor &c);
+bool TakeBool(Cursor &c);
+long double TakeExtended(Cursor &c);
+QString TakeText(Cursor &c);
+
+// A count of records of at least `minBytes` each: negative counts and counts that cannot fit
+// the bytes left are damage.
+int32_t TakeCount(Cursor &c, int32_t minBytes);
+
+int32_t TextSize(const QString &text);
+
+[[noreturn]] void Damaged(const QString &what);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What the wall list needs of the views, frames and the 3D build, as one struct of callbacks
+// the main window fills in (tests use a fake top view). Every member may stay empty: the wall
+// list then does without it (no redraw, no question asked means Yes, no snap values).
+#include "geometry/Triangulation.h"  // FPOINT
+
+#include <QPointF>
+#include <QString>
+#include <functional>
+#include <vector>
+
+struct WallServices {
+    // Plan point (metres) to pixels of the active view, and a pixel back to the floor plane.
+    std::function<QPointF(FPOINT)> ProjectPlanPoint;
+    std::function<FPOINT(QPointF)> PixelToFloor;
+    // Metres that one pixel covers in the active view (screen tolerances are pixels).
+    std::function<float()> MetresPerPixel;
+    std::function<bool()> IsTopView;
+    std::function<bool()> AltKeyDown;
+    // The grid value the active view offers for one coordinate, when grid snapping is on.
+    std::function<bool(float value, bool isX, float &snapped)> GridSnap;
+    // First points of the plan ruler's guide lines, in metres (none while no ruler is shown).
+    std::function<std::vector<FPOINT>()> RulerGuides;
+    std::function<void()> Build3D;
+    std::function<void()> BuildFloors;
+    std::function<void(bool captureMaterials)> RemoveFloors;
+    std::function<void()> Redraw;
+    std::function<void()> RefreshFrames;
+    std::function<void(const QString &)> ShowMessage;
+    // Yes (true) or Cancel (false).
+    std::function<bool(const QString &)> AskYesCancel;
+
+    QPointF Project(FPOINT p) const { return ProjectPlanPoint ? ProjectPlanPoint(p) : QPointF(p.x, p.y); }
+    float PixelSize() const { return MetresPerPixel ? MetresPerPixel() : 0.01f; }
+    // The snap tolerance: 15 pixels of the active view, in metres.
+    float SnapTolerance() const { return 15 * PixelSize(); }
+    bool Alt() const { return AltKeyDown && AltKeyDown(); }
+    void Message(const QString &text) const { if (ShowMessage) ShowMessage(text); }
+    bool Ask(const QString &text) const { return !AskYesCancel || AskYesCancel(text); }
+    void Refresh() const { if (Redraw) Redraw(); }
+};

@@ -88,6 +88,9 @@ TDbConnection::TDbConnection(const QString &fileName, const QString &driver)
     // A file that is not a database only shows itself at the first statement.
     QSqlQuery probe(FDb);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) Fail(probe.lastError().text());
+    // A write-ahead log keeps a crash from damaging the file and makes single-row posts cheap.
+    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 TDbConnection::~TDbConnection()
@@ -265,6 +268,7 @@ void TDataSet::SetValue(int field, const QVariant &value)
 void TDataSet::Edit()
 {
     NK_CHECK_TEXT(FHasRecord, "HasRecord()");
+    if (FState != dsEdit) FSavedValues = FValues;
     FState = dsEdit;
 }
 
@@ -279,6 +283,8 @@ void TDataSet::Insert()
 void TDataSet::Cancel()
 {
     if (FState == dsInsert) FHasRecord = false;
+    // An edit that is not posted leaves the record as it was.
+    if (FState == dsEdit) FValues = FSavedValues;
     FState = dsBrowse;
 }
 

@@ -128,6 +128,7 @@ private:
     QHash<QString, int> FIndexByUpper;
     std::unique_ptr<QSqlQuery> FSelection;
     std::vector<QVariant> FValues;
+    std::vector<QVariant> FSavedValues; // the record as it was before Edit
     bool FHasRecord = false;
     int FRecNo = -1;
     int FCount = 0;

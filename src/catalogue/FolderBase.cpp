@@ -130,8 +130,8 @@ bool TAFolderBase::Find()
 
 void TAFolderBase::Reload()
 {
-    if (!IsModified && !IsDelete && IsCurrent) return;
-    if (Find()) ReadFields();
+    // A clean row marked current keeps its members this once.
+    if (!(!IsModified && !IsDelete && IsCurrent) && Find()) ReadFields();
     IsCurrent = false;
     IsDelete = false;
     if (Owner) Owner->ClearNameCache();
@@ -272,6 +272,16 @@ uint32_t TAFolderBase::FieldMemory(TMemoryCursor *cursor, int mode, int field)
     return n;
 }
 
+void TAFolderBase::UniqueStoredName(int field)
+{
+    if (!Owner || !Owner->UniqueNames) return;
+    if (FTable->Fields()[static_cast<std::size_t>(field)].Name.compare(NameField, Qt::CaseInsensitive) != 0) return;
+    const QString stored = FTable->Value(field).toString();
+    QString text = stored;
+    for (int k = 1; Owner->FindByNameBase(text); ++k) text = stored + QLatin1Char('_') + QString::number(k);
+    FTable->SetValue(field, text);
+}
+
 uint32_t TAFolderBase::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     NK_CHECK_TEXT(Find(), "Find()");
@@ -300,18 +310,14 @@ uint32_t TAFolderBase::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                         FieldMemory(&value, mode, field);
                         m.Cursor()->Skip(size);
                         m.Add(size);
-                        if (Owner && Owner->UniqueNames && name.compare(NameField, Qt::CaseInsensitive) == 0) {
-                            const QString stored = FTable->Value(field).toString();
-                            QString text = stored;
-                            for (int k = 1; Owner->FindByNameBase(text); ++k) text = stored + QLatin1Char('_') + QString::number(k);
-                            FTable->SetValue(field, text);
-                        }
+                        UniqueStoredName(field);
                         continue;
                     }
                 } else if (reading && field >= static_cast<int>(fields.size())) {
                     throw NkDamagedData(TranslateText("Повреждён блок строки каталога"));
                 }
                 m.Add(FieldMemory(m.Cursor(), m.Mode(), field));
+                if (reading) UniqueStoredName(field);
             }
         });
         if (reading) {

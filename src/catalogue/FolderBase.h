@@ -107,6 +107,8 @@ public:
     static int32_t NextTemporaryKey();
 
 protected:
+    // A name read from a block, made unique in a table that demands it ("X", "X_1", ...).
+    void UniqueStoredName(int field);
     // Column helpers over the current record of FTable.
     QVariant Column(const QString &name) const { return FTable->FieldByName(name); }
     int32_t IntColumn(const QString &name) const { return Column(name).toInt(); }

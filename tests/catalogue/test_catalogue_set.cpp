@@ -160,13 +160,16 @@ TEST_F(SetTest, RenderMaterialsNamedByAnyColourColumnSurviveTheTidy)
         };
         for (const char *n : {"front", "back", "lateral", "wall", "edge", "unused"}) add(QString::fromLatin1(n));
         auto *plate = set->TablePlateMaterials->NewRow(nullptr);
+        plate->SetName(QStringLiteral("plate"));
         plate->FrontColor = QStringLiteral("front");
         plate->BackColor = QStringLiteral("back");
         plate->LateralColor = QStringLiteral("lateral");
         plate->IsModified = true;
         auto *wall = set->TableWallMaterials->NewRow(nullptr);
+        wall->SetName(QStringLiteral("wall"));
         wall->SetColor(QStringLiteral("wall"));
         auto *edge = set->TableEdgeMaterials->NewRow(nullptr);
+        edge->SetName(QStringLiteral("edge"));
         edge->FrontColor = QStringLiteral("edge");
         edge->IsModified = true;
         set->SaveCatalogueDatabases(nullptr);

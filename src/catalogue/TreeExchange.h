@@ -26,6 +26,15 @@ public:
     // Adds the row to the selected items when the item table holds it, else to the folders.
     void Select(TAFolderBase *row);
     TDBATableBase *Folders() const { return FFolders; }
+    // Writes the first selected folder with its subfolders and their items (a file of that
+    // format). The file is replaced only when it was written whole.
+    void WriteSubtree(const QString &fileName, const QString &formatName);
+    // Reads a subtree file into the folder row. A file of another format, an unsupported
+    // version or damaged data is refused with a message and leaves the tables as they were.
+    void ReadSubtree(const QString &fileName, TAFolderBase *folder, const QString &formatName);
+    // The same on images in memory (files are read whole).
+    QByteArray SubtreeImage(const QString &formatName);
+    void ReadSubtreeImage(const QByteArray &image, TAFolderBase *folder, const QString &formatName);
     TDBATableBase *Items() const { return FItems; }
 
     std::vector<TAFolderBase *> SelectedFolders, SelectedItems;

@@ -286,3 +286,113 @@ TEST_F(PlateBlockTest, TruncatedPlateImagesAreRefused)
 }
 
 }
+
+namespace {
+
+class ExchangeTest : public PlateBlockTest {
+protected:
+    // Folder A > B; plates in both; returns A.
+    TDBRowPlateMaterialDir *Tree(TCatalogueDatabases &set)
+    {
+        auto *a = set.TablePlateDirectory->NewRow(nullptr);
+        a->SetName(QStringLiteral("A"));
+        a->Post();
+        auto *b = set.TablePlateDirectory->NewRow(a);
+        b->SetName(QStringLiteral("B"));
+        b->Post();
+        for (auto *f : {a, b}) {
+            auto *p = set.TablePlateMaterials->NewRow(f);
+            p->SetName(QStringLiteral("plate in ") + f->Name);
+            p->Post();
+        }
+        return a;
+    }
+    QByteArray Image(TCatalogueDatabases &set, TAFolderBase *folder)
+    {
+        TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
+        x.SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+        x.Select(folder);
+        return x.SubtreeImage(QStringLiteral("pmaterials"));
+    }
+};
+
+TEST_F(ExchangeTest, SubtreeTravelsIntoAnotherFolderOfAnotherCatalogue)
+{
+    auto a = Open(QStringLiteral("a"));
+    const QString file = File(QStringLiteral("tree.pmaterials"));
+    {
+        TDBTreeImportExport &x = *a->TablePlateDirectory->TreeExchange;
+        x.SetTables(a->TablePlateDirectory, a->TablePlateMaterials);
+        x.Select(Tree(*a));
+        x.WriteSubtree(file, QStringLiteral("pmaterials"));
+    }
+    auto b = Open(QStringLiteral("b"));
+    auto *target = b->TablePlateDirectory->NewRow(nullptr);
+    target->SetName(QStringLiteral("Target"));
+    target->Post();
+    TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
+    x.SetTables(b->TablePlateDirectory, b->TablePlateMaterials);
+    x.ReadSubtree(file, target, QStringLiteral("pmaterials"));
+    auto *ra = b->TablePlateDirectory->FindByName(QStringLiteral("A"));
+    auto *rb = b->TablePlateDirectory->FindByName(QStringLiteral("B"));
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(ra->ParentIndex, target->Index);
+    EXPECT_EQ(rb->ParentIndex, ra->Index);
+    auto *pa = b->TablePlateMaterials->FindByName(QStringLiteral("plate in A"));
+    auto *pb = b->TablePlateMaterials->FindByName(QStringLiteral("plate in B"));
+    ASSERT_TRUE(pa && pb);
+    EXPECT_EQ(pa->ParentIndex, ra->Index);
+    EXPECT_EQ(pb->ParentIndex, rb->Index);
+    EXPECT_NE(b->TableMaterials->FindByName(pa->FrontColor), nullptr);
+    EXPECT_EQ(b->ChangeCount(), 0);
+    // Read again into the same place: the names are made unique, nothing is overwritten.
+    x.ReadSubtree(file, target, QStringLiteral("pmaterials"));
+    EXPECT_NE(b->TablePlateMaterials->FindByName(QStringLiteral("plate in A_1")), nullptr);
+}
+
+TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
+{
+    auto a = Open(QStringLiteral("a"));
+    const QByteArray good = Image(*a, Tree(*a));
+    auto b = Open(QStringLiteral("b"));
+    auto *target = b->TablePlateDirectory->NewRow(nullptr);
+    target->SetName(QStringLiteral("Target"));
+    target->Post();
+    TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
+    x.SetTables(b->TablePlateDirectory, b->TablePlateMaterials);
+    auto patched = [&](int at, int32_t value) {
+        QByteArray d = good;
+        std::memcpy(d.data() + at, &value, 4);
+        return d;
+    };
+    const int afterFormat = 4 + 4 + 10 + 1; // magic, text "pmaterials"
+    struct {
+        const char *what;
+        QByteArray bytes;
+        QString format;
+    } damaged[] = {
+        {"magic", patched(0, 3456), QStringLiteral("pmaterials")},
+        {"other format", good, QStringLiteral("ematerials")},
+        {"version", patched(afterFormat, 2), QStringLiteral("pmaterials")},
+        {"huge count", patched(afterFormat + 4, 0x7fffffff), QStringLiteral("pmaterials")},
+        {"negative count", patched(afterFormat + 4, -1), QStringLiteral("pmaterials")},
+        {"an item first", [&] { QByteArray d = good; d[afterFormat + 8] = 1; return d; }(), QStringLiteral("pmaterials")},
+        {"unknown kind", [&] { QByteArray d = good; d[afterFormat + 8] = 7; return d; }(), QStringLiteral("pmaterials")},
+        {"block size past the end", patched(afterFormat + 8 + 9 + 4 + 22, 0x7fffffff), QStringLiteral("pmaterials")},
+        {"trailing bytes", good + QByteArray(3, '\0'), QStringLiteral("pmaterials")},
+    };
+    const unsigned folders = b->TablePlateDirectory->Count(), plates = b->TablePlateMaterials->Count();
+    for (const auto &d : damaged) {
+        if (d.bytes == good && d.format == QLatin1String("pmaterials")) continue;
+        EXPECT_THROW(x.ReadSubtreeImage(d.bytes, target, d.format), NkDamagedData) << d.what;
+        EXPECT_EQ(b->TablePlateDirectory->Count(), folders) << d.what;
+        EXPECT_EQ(b->TablePlateMaterials->Count(), plates) << d.what;
+    }
+    for (int n = 0; n < good.size(); n += 13) {
+        EXPECT_THROW(x.ReadSubtreeImage(good.left(n), target, QStringLiteral("pmaterials")), NkDamagedData) << n;
+        EXPECT_EQ(b->TablePlateMaterials->Count(), plates) << n;
+    }
+    EXPECT_EQ(b->ChangeCount(), 0);
+}
+
+}

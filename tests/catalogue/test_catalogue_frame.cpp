@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -56,6 +57,8 @@ protected:
         f->SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
         f->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        f->activateWindow();
+        QTest::qWait(50);
         return f;
     }
     QPoint Center(TFrameABaseTree *f, const TAFolderBase *row)
@@ -88,18 +91,26 @@ protected:
         QLineEdit *editor = nullptr;
         for (int i = 0; i < 50 && !editor; ++i) {
             QTest::qWait(20);
-            editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            for (QLineEdit *e : Frame->BaseTree->findChildren<QLineEdit *>())
+                if (e->isVisible()) editor = e;
         }
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        QTest::keyClicks(editor, text);
+        // Typed character by character (Cyrillic letters carry their text, not an ASCII key).
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(editor, &release);
+        }
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::qWait(20);
     }
     void CloseEditor()
     {
         QTest::qWait(20);
-        if (QWidget *w = QApplication::focusWidget(); qobject_cast<QLineEdit *>(w)) QTest::keyClick(w, Qt::Key_Escape);
+        for (QLineEdit *e : Frame->BaseTree->findChildren<QLineEdit *>())
+            if (e->isVisible()) QTest::keyClick(e, Qt::Key_Escape);
         QTest::qWait(20);
     }
     // Answers the next message box with a button and records its text.
@@ -227,12 +238,12 @@ TEST_F(FrameTest, CopyIntoOwnSubfolderCopiesOnceAndCutThereIsRefused)
     Menu(Frame, Center(Frame, b), "mnPaste");
     QTRY_COMPARE_WITH_TIMEOUT(BoxTexts.size(), 1, 2000);
     EXPECT_EQ(a->ParentIndex, 0);
+    delete Frame;
+    Frame = nullptr;
     Set.reset();
     Set = Open(QStringLiteral("a")); // the next start keeps everything
     EXPECT_EQ(Set->TablePlateDirectory->Count(), 4u);
     EXPECT_EQ(Set->TablePlateMaterials->Count(), 2u);
-    delete Frame;
-    Frame = MakeFrame(*Set);
 }
 
 TEST_F(FrameTest, CutAndPasteMovesAndForgetsTheNode)

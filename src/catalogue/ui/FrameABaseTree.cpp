@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -105,8 +106,9 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
     auto *strip = new QHBoxLayout(FPanel2);
     strip->setContentsMargins(1, 1, 1, 1);
     strip->addStretch();
-    auto button = [&](const char *name, const char *hint, void (TFrameABaseTree::*handler)()) {
+    auto button = [&](const char *name, const char *hint, void (TFrameABaseTree::*handler)(), QStyle::StandardPixmap glyph) {
         auto *b = new QToolButton(FPanel2);
+        b->setIcon(style()->standardIcon(glyph));
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(TranslateText(QString::fromUtf8(hint)));
         b->setFixedSize(26, 26);
@@ -114,12 +116,12 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         strip->addWidget(b);
         return b;
     };
-    FNewObjectBtn = button("NewObjectBtn", "Новый обьект", &TFrameABaseTree::NewObjectClick);
-    FNewFolderBtn = button("NewFolderBtn", "Новая папка", &TFrameABaseTree::NewFolderClick);
-    button("PasteBtn", "Вставить", &TFrameABaseTree::PasteClick);
-    button("CopyBtn", "Копировать", &TFrameABaseTree::CopyClick);
-    button("DeleteBtn", "Удалить", &TFrameABaseTree::DeleteClick);
-    button("SortByNameBtn", "Сортировать по имени", &TFrameABaseTree::SortByNameClick);
+    FNewObjectBtn = button("NewObjectBtn", "Новый обьект", &TFrameABaseTree::NewObjectClick, QStyle::SP_FileIcon);
+    FNewFolderBtn = button("NewFolderBtn", "Новая папка", &TFrameABaseTree::NewFolderClick, QStyle::SP_FileDialogNewFolder);
+    button("PasteBtn", "Вставить", &TFrameABaseTree::PasteClick, QStyle::SP_DialogApplyButton);
+    button("CopyBtn", "Копировать", &TFrameABaseTree::CopyClick, QStyle::SP_FileDialogDetailedView);
+    button("DeleteBtn", "Удалить", &TFrameABaseTree::DeleteClick, QStyle::SP_TrashIcon);
+    button("SortByNameBtn", "Сортировать по имени", &TFrameABaseTree::SortByNameClick, QStyle::SP_ArrowDown);
     strip->addStretch();
     layout->addWidget(FPanel2);
 
@@ -233,6 +235,7 @@ TRowNode *TFrameABaseTree::AddNode(TAFolderBase *row, TRowNode *parent, int imag
     FBuilding = true;
     auto *node = new TRowNode(row, image);
     node->setText(0, text);
+    node->setIcon(0, style()->standardIcon(image == 1 ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
     Qt::ItemFlags flags = node->flags();
     // Rows that show more than their name are renamed in their editor.
     if (row->GetCaption() == row->GetName()) flags |= Qt::ItemIsEditable;
@@ -690,6 +693,7 @@ void TFrameABaseTree::PasteNode(TRowNode *target, TRowNode *source, int depth)
     }
     for (TRowNode *c : children) PasteNode(node, c, depth + 1);
     node->Image = isFolder ? 0 : 1;
+    node->setIcon(0, style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
     if (!FCopyMode && depth == 0) {
         bool under = false;
         for (QTreeWidgetItem *n = target; n; n = n->parent()) under = under || n == source;

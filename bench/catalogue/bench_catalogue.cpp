@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kFolders = 200, kPlates = 20000;
 
-const QString &Folder()
+QString Folder()
 {
     static QTemporaryDir dir;
     static bool made = false;

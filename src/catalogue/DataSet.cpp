@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -144,6 +145,8 @@ void TDataSet::RefreshFields()
 {
     FFields.clear();
     FIndexByUpper.clear();
+    FIndexExact.clear();
+    FLiteralIndex.clear();
     FLocate.reset();
     FUpdate.reset();
     FInsert.reset();
@@ -154,6 +157,7 @@ void TDataSet::RefreshFields()
     for (const auto &[name, declared] : columns) {
         const bool key = name.compare(FKeyField, Qt::CaseInsensitive) == 0;
         FIndexByUpper.insert(name.toUpper(), static_cast<int>(FFields.size()));
+        FIndexExact.insert(name, static_cast<int>(FFields.size()));
         FFields.push_back({name, FConnection->Dialect().TypeOf(declared, key), key});
     }
     FKeyIndex = FieldIndex(FKeyField);
@@ -164,8 +168,19 @@ void TDataSet::RefreshFields()
 
 int TDataSet::FieldIndex(const QString &name) const
 {
+    const auto exact = FIndexExact.constFind(name);
+    if (exact != FIndexExact.constEnd()) return exact.value();
     const auto it = FIndexByUpper.constFind(name.toUpper());
     return it == FIndexByUpper.constEnd() ? -1 : it.value();
+}
+
+int TDataSet::LiteralIndex(const char *name)
+{
+    const auto it = FLiteralIndex.find(name);
+    if (it != FLiteralIndex.end()) return it->second;
+    const int i = Require(QString::fromLatin1(name));
+    FLiteralIndex.emplace(name, i);
+    return i;
 }
 
 int TDataSet::Require(const QString &name) const
@@ -382,7 +397,11 @@ void EnsureTableFields(CQuery &query, const QString &table, const QString &keyFi
                QLatin1Char(')'));
         return;
     }
-    for (const CCustomField &f : fields) AddFieldIfMissing(query, table, f, f.Default != QLatin1String("NONE"));
+    // One probe for the whole list: only the missing columns are added.
+    QSet<QString> present;
+    for (const auto &column : c.Dialect().Columns(c.Database(), table)) present.insert(column.first.toUpper());
+    for (const CCustomField &f : fields)
+        if (!present.contains(f.Name.toUpper())) AddFieldIfMissing(query, table, f, f.Default != QLatin1String("NONE"));
 }
 
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Catalogue {
@@ -87,6 +88,9 @@ public:
     const std::vector<TFieldDef> &Fields() const { return FFields; }
     // Case-insensitive; -1 when the table has no such column.
     int FieldIndex(const QString &name) const;
+    // The same for a column name that is a string literal of the program: looked up once per
+    // literal (rows read their columns by these for every record).
+    int LiteralIndex(const char *name);
     // Re-reads the column list (after a schema change).
     void RefreshFields();
 
@@ -105,6 +109,7 @@ public:
     TState State() const { return FState; }
     int32_t Key() const;
     QVariant Value(int field) const { return FValues[static_cast<std::size_t>(field)]; }
+    const QVariant &ValueRef(int field) const { return FValues[static_cast<std::size_t>(field)]; }
     // The value of a column of the current record; a missing column raises an error.
     QVariant FieldByName(const QString &name) const;
     void SetFieldByName(const QString &name, const QVariant &value);
@@ -125,7 +130,8 @@ private:
     QString FKeyField;
     int FKeyIndex = -1;
     std::vector<TFieldDef> FFields;
-    QHash<QString, int> FIndexByUpper;
+    QHash<QString, int> FIndexByUpper, FIndexExact;
+    std::unordered_map<const char *, int> FLiteralIndex;
     std::unique_ptr<QSqlQuery> FSelection;
     std::vector<QVariant> FValues;
     std::vector<QVariant> FSavedValues; // the record as it was before Edit

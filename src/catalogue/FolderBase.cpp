@@ -56,45 +56,42 @@ void TAFolderBase::SetFieldValue(const QVariant &value, const QString &column) {
 
 void TColumnIo::Int(const char *name, int32_t &member, int32_t nullValue)
 {
-    const QString column = QString::fromLatin1(name);
-    if (Mode == Schema) Columns.push_back({column, ftInteger, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetFieldByName(column, member);
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftInteger, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
     else {
-        const QVariant v = FTable->FieldByName(column);
-        member = v.isNull() || v.toString().isEmpty() ? nullValue : v.toInt();
+        const QVariant &v = FTable->ValueRef(FTable->LiteralIndex(name));
+        bool ok = false;
+        const int32_t n = v.toInt(&ok);
+        member = ok ? n : (v.isNull() || v.toString().isEmpty() ? nullValue : n);
     }
 }
 
 void TColumnIo::Float(const char *name, double &member)
 {
-    const QString column = QString::fromLatin1(name);
-    if (Mode == Schema) Columns.push_back({column, ftFloat, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetFieldByName(column, member);
-    else member = FTable->FieldByName(column).toDouble();
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftFloat, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
+    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toDouble();
 }
 
 void TColumnIo::Bool(const char *name, bool &member)
 {
-    const QString column = QString::fromLatin1(name);
-    if (Mode == Schema) Columns.push_back({column, ftBoolean, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetFieldByName(column, member ? 1 : 0);
-    else member = FTable->FieldByName(column).toInt() != 0;
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftBoolean, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member ? 1 : 0);
+    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toInt() != 0;
 }
 
 void TColumnIo::Text(const char *name, QString &member)
 {
-    const QString column = QString::fromLatin1(name);
-    if (Mode == Schema) Columns.push_back({column, ftWideString, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetFieldByName(column, member);
-    else member = FTable->FieldByName(column).toString();
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftWideString, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
+    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toString();
 }
 
 void TColumnIo::Blob(const char *name, QByteArray &member)
 {
-    const QString column = QString::fromLatin1(name);
-    if (Mode == Schema) Columns.push_back({column, ftBlob, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetFieldByName(column, member);
-    else member = FTable->FieldByName(column).toByteArray();
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftBlob, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
+    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toByteArray();
 }
 
 void TAFolderBase::WriteFields()

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +20,16 @@
 using namespace Catalogue;
 
 namespace {
+
+// Waits for a condition while events run; QTest's own waiting macros do not report to gtest.
+bool WaitFor(const std::function<bool()> &condition, int ms = 2000)
+{
+    for (int waited = 0; !condition(); waited += 10) {
+        if (waited >= ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 QApplication &App()
 {
@@ -78,12 +89,12 @@ protected:
     void Menu(TFrameABaseTree *f, QPoint at, const char *item)
     {
         Click(f, at, Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(f->PopupTree->isVisible(), 2000);
+        ASSERT_TRUE(WaitFor([&] { return f->PopupTree->isVisible(); }));
         QAction *a = f->PopupTree->findChild<QAction *>(QString::fromLatin1(item));
         ASSERT_NE(a, nullptr);
         ASSERT_TRUE(a->isVisible() && a->isEnabled()) << item;
         QTest::mouseClick(f->PopupTree, Qt::LeftButton, {}, f->PopupTree->actionGeometry(a).center());
-        QTRY_VERIFY_WITH_TIMEOUT(!f->PopupTree->isVisible(), 2000);
+        ASSERT_TRUE(WaitFor([&] { return !f->PopupTree->isVisible(); }));
     }
     // Types into the in-place editor that a command opened.
     void TypeName(const QString &text)
@@ -176,7 +187,7 @@ TEST_F(FrameTest, FoldersAndObjectsAreMadeNamedRenamedAndDeleted)
     AnswerNextBox(QMessageBox::Ok);
     Menu(Frame, Center(Frame, second), "mnRename");
     TypeName(QStringLiteral("Плита"));
-    QTRY_COMPARE_WITH_TIMEOUT(BoxTexts.size(), 1, 2000);
+    ASSERT_TRUE(WaitFor([&] { return BoxTexts.size() == 1; })) << BoxTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(BoxTexts.last(), QStringLiteral("Объект с таким именем уже существует в базе данных"));
     EXPECT_EQ(second->Name, QStringLiteral("Плита_1"));
     EXPECT_EQ(Frame->NodeOf(second)->text(0), QStringLiteral("Плита_1"));
@@ -202,7 +213,7 @@ TEST_F(FrameTest, FolderWithProtectedRowBelowIsRefusedAtOnce)
     Click(Frame, Center(Frame, a));
     AnswerNextBox(QMessageBox::Yes);
     Menu(Frame, Center(Frame, a), "mnDel");
-    QTRY_COMPARE_WITH_TIMEOUT(BoxTexts.size(), 1, 2000);
+    ASSERT_TRUE(WaitFor([&] { return BoxTexts.size() == 1; })) << BoxTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(BoxTexts.last(), QStringLiteral("Данный элемент не может быть удален!"));
     EXPECT_NE(Folder(QStringLiteral("A")), nullptr);
     EXPECT_NE(Frame->NodeOf(a), nullptr);
@@ -236,7 +247,7 @@ TEST_F(FrameTest, CopyIntoOwnSubfolderCopiesOnceAndCutThereIsRefused)
     Click(Frame, Center(Frame, b));
     AnswerNextBox(QMessageBox::Ok);
     Menu(Frame, Center(Frame, b), "mnPaste");
-    QTRY_COMPARE_WITH_TIMEOUT(BoxTexts.size(), 1, 2000);
+    ASSERT_TRUE(WaitFor([&] { return BoxTexts.size() == 1; })) << BoxTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(a->ParentIndex, 0);
     delete Frame;
     Frame = nullptr;
@@ -314,7 +325,7 @@ TEST_F(FrameTest, SubtreeSavedToAFileLoadsIntoAnotherCatalogue)
     };
     QTest::mouseClick(second->BaseTree->viewport(), Qt::LeftButton, {}, Center(second, target));
     Click(second, Center(second, target), Qt::RightButton);
-    QTRY_VERIFY_WITH_TIMEOUT(second->PopupTree->isVisible(), 2000);
+    ASSERT_TRUE(WaitFor([&] { return second->PopupTree->isVisible(); }));
     QAction *load = second->PopupTree->findChild<QAction *>(QStringLiteral("LoadFromFile"));
     QTest::mouseClick(second->PopupTree, Qt::LeftButton, {}, second->PopupTree->actionGeometry(load).center());
     TAFolderBase *loaded = other->TablePlateDirectory->FindByName(QStringLiteral("Экспорт"));

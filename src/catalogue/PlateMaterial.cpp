@@ -38,17 +38,7 @@ void TDBRowPlateMaterialDir::CopyDefaults(const TDBRowPlateMaterialDir *source, 
         Angle = source->Angle;
         StretchedTexture = source->StretchedTexture;
     }
-    if (mask & 2) {
-        Transparency = source->Transparency;
-        Mirror = source->Mirror;
-        Refraction = source->Refraction;
-        Gloss = source->Gloss;
-        Amplitude = source->Amplitude;
-        EmissionColor = source->EmissionColor;
-        DiffuseColor = source->DiffuseColor;
-        AbsorptionColor = source->AbsorptionColor;
-        ReflectColor = source->ReflectColor;
-    }
+    if (mask & 2) CopyRender(*source);
     Post();
 }
 

@@ -9,6 +9,25 @@ struct TCatalogueTables;
 // Colour words of folder rows: lowest byte red, then green, then blue.
 constexpr int32_t kWhiteColour = 0x00FFFFFF;
 
+// The render values a folder hands the render materials of its rows (nine columns).
+struct TRenderDefaults {
+    void DescribeRender(TColumnIo &io)
+    {
+        io.Float("Transparency", Transparency);
+        io.Float("Mirror", Mirror);
+        io.Float("Refraction", Refraction);
+        io.Float("Gloss", Gloss);
+        io.Float("Amplitude", Amplitude);
+        io.Int("EmissionColor", EmissionColor);
+        io.Int("DiffuseColor", DiffuseColor);
+        io.Int("AbsorptionColor", AbsorptionColor);
+        io.Int("ReflectColor", ReflectColor);
+    }
+    void CopyRender(const TRenderDefaults &o) { *this = o; }
+    double Transparency = 0, Mirror = 0, Refraction = 1, Gloss = 1, Amplitude = 1;
+    int32_t EmissionColor = 0, DiffuseColor = 0, AbsorptionColor = kWhiteColour, ReflectColor = kWhiteColour;
+};
+
 class TDBRowUnit : public TAFolderBase {
 public:
     using TAFolderBase::TAFolderBase;
@@ -120,7 +139,7 @@ private:
 };
 
 // The defaults a plate folder hands its plates.
-class TDBRowPlateMaterialDir : public TAFolderBase {
+class TDBRowPlateMaterialDir : public TAFolderBase, public TRenderDefaults {
 public:
     explicit TDBRowPlateMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) { Names(); }
     TDBRowPlateMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { Names(); }
@@ -139,15 +158,7 @@ public:
         io.Int("Unit", Unit);
         io.Bool("StretchedTexture", StretchedTexture);
         io.Float("Wastes", Wastes);
-        io.Float("Transparency", Transparency);
-        io.Float("Mirror", Mirror);
-        io.Float("Refraction", Refraction);
-        io.Float("Gloss", Gloss);
-        io.Float("Amplitude", Amplitude);
-        io.Int("EmissionColor", EmissionColor);
-        io.Int("DiffuseColor", DiffuseColor);
-        io.Int("AbsorptionColor", AbsorptionColor);
-        io.Int("ReflectColor", ReflectColor);
+        DescribeRender(io);
     }
     // Copies the groups of the mask (1 plate values, 4 mapping, 2 render values) and posts.
     void CopyDefaults(const TDBRowPlateMaterialDir *source, int mask);
@@ -157,8 +168,6 @@ public:
     int32_t Unit = 0;
     bool StretchedTexture = false;
     double Wastes = 0;
-    double Transparency = 0, Mirror = 0, Refraction = 1, Gloss = 1, Amplitude = 1;
-    int32_t EmissionColor = 0, DiffuseColor = 0, AbsorptionColor = kWhiteColour, ReflectColor = kWhiteColour;
 
 private:
     void Names()
@@ -168,7 +177,7 @@ private:
     }
 };
 
-class TDBRowEdgeMaterialDir : public TAFolderBase {
+class TDBRowEdgeMaterialDir : public TAFolderBase, public TRenderDefaults {
 public:
     explicit TDBRowEdgeMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
     TDBRowEdgeMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
@@ -181,22 +190,12 @@ public:
         io.Float("SizeY", SizeY);
         io.Float("Cost", Cost);
         io.Int("Unit", Unit);
-        io.Float("Transparency", Transparency);
-        io.Float("Mirror", Mirror);
-        io.Float("Refraction", Refraction);
-        io.Float("Gloss", Gloss);
-        io.Float("Amplitude", Amplitude);
-        io.Int("EmissionColor", EmissionColor);
-        io.Int("DiffuseColor", DiffuseColor);
-        io.Int("AbsorptionColor", AbsorptionColor);
-        io.Int("ReflectColor", ReflectColor);
+        DescribeRender(io);
         io.Float("Wastes", Wastes);
     }
     int32_t Class = 0, Vendor = 0;
     double SizeZ = 0, SizeY = 0, Cost = 0;
     int32_t Unit = 0;
-    double Transparency = 0, Mirror = 0, Refraction = 1, Gloss = 1, Amplitude = 1;
-    int32_t EmissionColor = 0, DiffuseColor = 0, AbsorptionColor = kWhiteColour, ReflectColor = kWhiteColour;
     double Wastes = 0;
 };
 
@@ -227,7 +226,7 @@ public:
     double Wastes = 0;
 };
 
-class TDBRowWallMaterialDir : public TAFolderBase {
+class TDBRowWallMaterialDir : public TAFolderBase, public TRenderDefaults {
 public:
     explicit TDBRowWallMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
     TDBRowWallMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
@@ -240,20 +239,10 @@ public:
         io.Float("MoveV", MoveV);
         io.Float("Angle", Angle);
         io.Bool("StretchedTexture", StretchedTexture);
-        io.Float("Transparency", Transparency);
-        io.Float("Mirror", Mirror);
-        io.Float("Refraction", Refraction);
-        io.Float("Gloss", Gloss);
-        io.Float("Amplitude", Amplitude);
-        io.Int("EmissionColor", EmissionColor);
-        io.Int("DiffuseColor", DiffuseColor);
-        io.Int("AbsorptionColor", AbsorptionColor);
-        io.Int("ReflectColor", ReflectColor);
+        DescribeRender(io);
     }
     double SizeU = 0, SizeV = 0, MoveU = 0, MoveV = 0, Angle = 0;
     bool StretchedTexture = false;
-    double Transparency = 0, Mirror = 0, Refraction = 1, Gloss = 1, Amplitude = 1;
-    int32_t EmissionColor = 0, DiffuseColor = 0, AbsorptionColor = kWhiteColour, ReflectColor = kWhiteColour;
 };
 
 // A decor material of walls, floors and ceilings.

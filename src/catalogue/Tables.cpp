@@ -86,20 +86,31 @@ TDBTablePlatesMaterial::TDBTablePlatesMaterial(TCatalogueTables &tables, TDbConn
 {
 }
 
+namespace {
+// A new row whose colour names no render material gets one of its own: the first free name of
+// base, base1, base2, ... made without a texture. True when it was made.
+bool GiveOwnRenderMaterial(TDBTableMaterial &materials, TAFolderBase *row, QString &colour, const QString &base)
+{
+    if (materials.FindByName(colour)) return false;
+    colour = FirstFreeName(materials, base);
+    row->IsModified = true;
+    row->Post();
+    TDBRowMaterial *m = materials.NewRow(nullptr);
+    m->SetName(colour);
+    m->Post();
+    materials.Save();
+    return true;
+}
+}
+
 TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent)
 {
     TDBRowPlateMaterial *row = TLinkedTable::NewRow(parent);
     TDBTableMaterial *materials = Tables->TableMaterials;
     NK_CHECK_TEXT(materials, "TableMaterials");
     if (!materials->FindByName(row->FrontColor)) {
-        row->FrontColor = FirstFreeName(*materials, QStringLiteral("NewPlateMaterial"));
         row->Stretch = true;
-        row->IsModified = true;
-        row->Post();
-        TDBRowMaterial *m = materials->NewRow(nullptr);
-        m->SetName(row->FrontColor);
-        m->Post();
-        materials->Save();
+        GiveOwnRenderMaterial(*materials, row, row->FrontColor, QStringLiteral("NewPlateMaterial"));
     }
     row->ApplyFolderDefaults(dynamic_cast<TDBRowPlateMaterialDir *>(parent), 7);
     return row;
@@ -110,15 +121,7 @@ TDBRowEdgeMaterial *TDBTableEdgeMaterial::NewRow(TAFolderBase *parent)
     TDBRowEdgeMaterial *row = TLinkedTable::NewRow(parent);
     TDBTableMaterial *materials = MaterialsTable ? MaterialsTable : Tables->TableMaterials;
     NK_CHECK_TEXT(materials, "MaterialsTable");
-    if (!materials->FindByName(row->FrontColor)) {
-        row->FrontColor = FirstFreeName(*materials, QStringLiteral("NewEdgeMaterial"));
-        row->IsModified = true;
-        row->Post();
-        TDBRowMaterial *m = materials->NewRow(nullptr);
-        m->SetName(row->FrontColor);
-        m->Post();
-        materials->Save();
-    }
+    GiveOwnRenderMaterial(*materials, row, row->FrontColor, QStringLiteral("NewEdgeMaterial"));
     if (auto *folder = dynamic_cast<TDBRowEdgeMaterialDir *>(parent)) {
         row->SetClass(folder->Class);
         row->Vendor = folder->Vendor;
@@ -139,14 +142,8 @@ TDBRowWallMaterial *TDBTableWallsMaterial::NewRow(TAFolderBase *parent)
     TDBTableMaterial *materials = Tables->TableMaterials;
     NK_CHECK_TEXT(materials, "TableMaterials");
     if (!materials->FindByName(row->Color)) {
-        row->Color = FirstFreeName(*materials, QStringLiteral("NewWallMaterial"));
         row->IsStretch = true;
-        row->IsModified = true;
-        row->Post();
-        TDBRowMaterial *m = materials->NewRow(nullptr);
-        m->SetName(row->Color);
-        m->Post();
-        materials->Save();
+        GiveOwnRenderMaterial(*materials, row, row->Color, QStringLiteral("NewWallMaterial"));
     }
     if (auto *folder = dynamic_cast<TDBRowWallMaterialDir *>(parent)) {
         row->Width = folder->SizeU;

@@ -309,7 +309,14 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     // Every plate's front material is found, every decor's colour too.
     for (TDBRowPlateMaterial *p : set->TablePlateMaterials->Rows)
         EXPECT_TRUE(hooks.LoadMaterialByName(p->FrontColor).has_value()) << p->Name.toStdString();
+    // A change nothing else saved is written when the program ends.
+    set->TablePlateMaterials->At(0)->SetName(QStringLiteral("Переименована"));
     CloseCatalogueDatabases();
+    EXPECT_EQ(CatalogueDatabases(), nullptr);
+    TDbConnection c(File(QStringLiteral("DataBases/Materials/Plates.sqlite")));
+    QSqlQuery q = c.Exec(QStringLiteral("SELECT count(*) FROM \"PlateMaterials\" WHERE \"Name\" = ?"), {QStringLiteral("Переименована")});
+    q.next();
+    EXPECT_EQ(q.value(0).toInt(), 1);
 }
 
 }

@@ -1,4 +1,5 @@
 // Nk3D: furniture design for showrooms and workshops.
+#include "catalogue/CatalogueSetup.h"
 #include "framework/Paths.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "startup/ui/NkApplication.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     TNkApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nk3D"));
     Paths::InitProgramFolder(QApplication::arguments());
+    Catalogue::InstallCatalogueDatabases();
     AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [] { return new TSDIAppForm; });
     return RunProgram(app);
 }

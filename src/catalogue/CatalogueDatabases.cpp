@@ -1,0 +1,333 @@
+#include "catalogue/CatalogueDatabases.h"
+
+#include "framework/Paths.h"
+#include "framework/Translate.h"
+#include "infotree/InfoProgress.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace Catalogue {
+
+using InfoFurniture::IInfoProgress;
+
+TCatalogueDatabases::TCatalogueDatabases(QString folder, QString driver)
+    : FFolder(std::move(folder)), FDriver(std::move(driver))
+{
+}
+
+TCatalogueDatabases::~TCatalogueDatabases()
+{
+    // Tables save what is pending as they go, before their files close.
+    for (auto it = FOwned.rbegin(); it != FOwned.rend(); ++it) it->reset();
+    FOwned.clear();
+    CatalogueConnections.clear();
+}
+
+TDbConnection &TCatalogueDatabases::Connect(const QString &file)
+{
+    QDir().mkpath(FFolder);
+    CatalogueConnections.push_back(std::make_unique<TDbConnection>(FFolder + QLatin1Char('/') + file, FDriver));
+    return *CatalogueConnections.back();
+}
+
+template <class T> T *TCatalogueDatabases::Register(std::unique_ptr<T> table, const char *caption, bool unique)
+{
+    T *t = table.get();
+    t->OnLoadBegin = CatalogueLoadBegin;
+    t->OnLoadStep = CatalogueLoadStep;
+    t->OnLoadEnd = CatalogueLoadEnd;
+    t->UniqueNames = unique;
+    t->Caption = TranslateText(QString::fromUtf8(caption));
+    CatalogueTables.push_back(t);
+    FOwned.push_back(std::move(table));
+    return t;
+}
+
+void TCatalogueDatabases::Open()
+{
+    TCatalogueTables &tables = *this;
+    {
+        TDbConnection &c = Connect(QStringLiteral("Unit.sqlite"));
+        TableUnits = Register(std::make_unique<TDBTableUnits>(c, QStringLiteral("Units")), "Размерности", false);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("Class.sqlite"));
+        FClasses = &c;
+        TableClasses = Register(std::make_unique<TDBTableClass>(c, QStringLiteral("Classes")), "Классы", false);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("Materials.sqlite"));
+        TableMaterials = Register(std::make_unique<TDBTableMaterial>(c, QStringLiteral("Materials")), "Материалы", true);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("Plates.sqlite"));
+        TablePlateMaterials = Register(
+            std::make_unique<TDBTablePlatesMaterial>(tables, c, QStringLiteral("PlateMaterials"), FClasses),
+            "Материалы мебели", true);
+        TablePlateDirectory = Register(std::make_unique<TDBTablePlateMaterialDir>(c, QStringLiteral("Directory")),
+                                       "Каталоги материалов мебели", false);
+        TableEdgeMaterials = Register(std::make_unique<TDBTableEdgeMaterial>(tables, c, QStringLiteral("EdgeMaterials")),
+                                      "Материалы кромки", true);
+        TableEdgeMaterials->MaterialsTable = TableMaterials;
+        TableEdgeDirectory = Register(std::make_unique<TDBTableEdgeMaterialDir>(c, QStringLiteral("EdgeDirectory")),
+                                      "Каталоги материалов кромки", false);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("Walls.sqlite"));
+        TableWallMaterials =
+            Register(std::make_unique<TDBTableWallsMaterial>(tables, c, QStringLiteral("WallMaterials")), "Текстуры", true);
+        TableWallDirectory = Register(std::make_unique<TDBTableWallMaterialDir>(c, QStringLiteral("Directory")),
+                                      "Каталоги материалов декора", false);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("CalcType.sqlite"));
+        TableCalcTypes = Register(std::make_unique<TDBTableCalcTypes>(c, QStringLiteral("CalcTypes")), "Типы баз данных", false);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("MatType.sqlite"));
+        TableMatTypes = Register(std::make_unique<TDBTableMatTypes>(c, QStringLiteral("MatTypes")), "Типы материалов", false);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("Vendor.sqlite"));
+        TableVendors = Register(std::make_unique<TDBTableVendors>(c, QStringLiteral("Vendors")), "Производители", false);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("PanelType.sqlite"));
+        TablePanelTypes = Register(std::make_unique<TDBTableTypePanel>(c, QStringLiteral("PanelTypes")), "Типы панелей", false);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("Furnitures.sqlite"));
+        TableFurnitures = Register(std::make_unique<TDBTableFurniture>(c, QStringLiteral("Furnitures")), "Фурнитура", true);
+        TableFoldersFurniture = Register(std::make_unique<TDBTableFolderFurniture>(c, QStringLiteral("FoldersFurniture")),
+                                         "Каталоги фурнитуры", false);
+        TableHolesFurniture = Register(std::make_unique<TDBTableHoleFurniture>(c, QStringLiteral("HolesFurniture")),
+                                       "Отверстия фурнитуры", false);
+        TablePatterns = Register(std::make_unique<TDBTablePatternFurniture>(c, QStringLiteral("Patterns")),
+                                 "Шаблоны фурнитуры", true);
+        TableFoldersPattern = Register(std::make_unique<TDBTableFolderPatternFurniture>(c, QStringLiteral("FoldersPattern")),
+                                       "Каталоги шаблонов фурнитуры", true);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("Additions.sqlite"));
+        TableAdditions = Register(std::make_unique<TDBTableAddition>(c, QStringLiteral("Additions")), "Надбавки", true);
+    }
+    {
+        TDbConnection &c = Connect(QStringLiteral("Atts.sqlite"));
+        TableAtts = Register(std::make_unique<TDBTableAtts>(c, QStringLiteral("Atts")), "Сопутствующие материалы", true);
+    }
+
+    for (TDBATableBase *t : CatalogueTables) t->Load();
+
+    RemoveOrphans(*TablePlateDirectory, *TablePlateDirectory);
+    RemoveOrphans(*TablePlateDirectory, *TablePlateMaterials);
+    RemoveOrphans(*TableEdgeDirectory, *TableEdgeDirectory);
+    RemoveOrphans(*TableEdgeDirectory, *TableEdgeMaterials);
+    RemoveOrphans(*TableWallDirectory, *TableWallDirectory);
+    CleanUnusedMaterials();
+    SaveCatalogueDatabases(nullptr);
+    RemoveUnreachableRows(*TableEdgeDirectory, *TableEdgeMaterials);
+    RemoveUnreachableRows(*TablePlateDirectory, *TablePlateMaterials);
+    RemoveUnreachableRows(*TableWallDirectory, *TableWallMaterials);
+    RemoveUnreachableRows(*TableFoldersFurniture, *TableFurnitures);
+    RemoveUnreachableRows(*TableFoldersPattern, *TablePatterns);
+}
+
+void TCatalogueDatabases::RemoveOrphans(TDBATableBase &folders, TDBATableBase &items)
+{
+    // Rounds until nothing more goes: a deleted folder orphans the folders below it. A
+    // protected orphan refuses deletion and stays, so it cannot keep the scan going.
+    bool deleted = false;
+    for (;;) {
+        QSet<int32_t> keys;
+        for (unsigned i = 0; i < folders.Count(); ++i) keys.insert(folders.AtBase(static_cast<int>(i))->Index);
+        std::vector<TAFolderBase *> orphans;
+        for (unsigned i = 0; i < items.Count(); ++i) {
+            TAFolderBase *r = items.AtBase(static_cast<int>(i));
+            if (r->ParentIndex != 0 && !keys.contains(r->ParentIndex) && !(r->RowProperties & 1)) orphans.push_back(r);
+        }
+        if (orphans.empty()) break;
+        for (TAFolderBase *r : orphans) items.Delete(r);
+        deleted = true;
+    }
+    if (deleted) items.Save();
+}
+
+void TCatalogueDatabases::CleanUnusedMaterials()
+{
+    // Every column that names a render material counts as a use.
+    QSet<QString> used;
+    for (unsigned i = 0; i < TablePlateMaterials->Count(); ++i) {
+        const TDBRowPlateMaterial *p = TablePlateMaterials->At(static_cast<int>(i));
+        used << p->FrontColor << p->BackColor << p->LateralColor;
+    }
+    for (unsigned i = 0; i < TableWallMaterials->Count(); ++i) used << TableWallMaterials->At(static_cast<int>(i))->Color;
+    for (unsigned i = 0; i < TableEdgeMaterials->Count(); ++i) used << TableEdgeMaterials->At(static_cast<int>(i))->FrontColor;
+    std::vector<TDBRowMaterial *> unused;
+    for (TDBRowMaterial *m : TableMaterials->Rows)
+        if (!used.contains(m->GetName())) unused.push_back(m);
+    if (CatalogueLoadBegin) CatalogueLoadBegin(TranslateText("Очистка базы"), static_cast<int>(unused.size()));
+    for (std::size_t i = 0; i < unused.size(); ++i) {
+        TableMaterials->Delete(unused[i]);
+        if (CatalogueLoadStep) CatalogueLoadStep(static_cast<int>(i));
+    }
+    TableMaterials->Save();
+    if (CatalogueLoadEnd) CatalogueLoadEnd();
+}
+
+void TCatalogueDatabases::RemoveUnreachableRows(TDBATableBase &folders, TDBATableBase &items)
+{
+    QHash<int32_t, std::vector<TAFolderBase *>> children;
+    for (unsigned i = 0; i < folders.Count(); ++i) {
+        TAFolderBase *f = folders.AtBase(static_cast<int>(i));
+        children[f->ParentIndex].push_back(f);
+    }
+    QSet<const TAFolderBase *> reached;
+    QSet<int32_t> reachedKeys;
+    std::vector<int32_t> queue{0};
+    while (!queue.empty()) {
+        const int32_t key = queue.back();
+        queue.pop_back();
+        const auto it = children.constFind(key);
+        if (it == children.constEnd()) continue;
+        for (TAFolderBase *f : it.value())
+            if (!reached.contains(f)) {
+                reached.insert(f);
+                reachedKeys.insert(f->Index);
+                queue.push_back(f->Index);
+            }
+    }
+    std::vector<TAFolderBase *> lostFolders, lostItems;
+    for (unsigned i = 0; i < folders.Count(); ++i)
+        if (!reached.contains(folders.AtBase(static_cast<int>(i)))) lostFolders.push_back(folders.AtBase(static_cast<int>(i)));
+    if (&folders != &items)
+        for (unsigned i = 0; i < items.Count(); ++i) {
+            TAFolderBase *r = items.AtBase(static_cast<int>(i));
+            if (r->ParentIndex != 0 && !reachedKeys.contains(r->ParentIndex)) lostItems.push_back(r);
+        }
+    for (TAFolderBase *f : lostFolders) folders.Delete(f);
+    for (TAFolderBase *r : lostItems) items.Delete(r);
+    folders.Save();
+    items.Save();
+}
+
+int TCatalogueDatabases::ChangeCount() const
+{
+    int n = 0;
+    for (const TDBATableBase *t : CatalogueTables) n += t->ChangeCount();
+    return n;
+}
+
+void TCatalogueDatabases::SaveCatalogueDatabases(IInfoProgress *progress)
+{
+    const int total = ChangeCount();
+    if (total == 0) return;
+    // Without a progress window the tables are saved all the same, showing nothing.
+    if (!progress) {
+        for (TDBATableBase *t : CatalogueTables) t->Save();
+        return;
+    }
+    progress->ObjectCount = static_cast<uint32_t>(total);
+    progress->ElementCount = progress->ObjectPos = progress->ElementPos = 0;
+    progress->Caption = TranslateText("Сохранение баз данных");
+    progress->ObjectLabel = TranslateText("Общее выполнение");
+    progress->ElementLabel = TranslateText("База:");
+    const bool shown = progress->Begin(IInfoProgress::ShowObjectPanel);
+    std::vector<std::function<void(TDBATableBase *, TAFolderBase *)>> kept;
+    try {
+        for (TDBATableBase *t : CatalogueTables) {
+            progress->ElementPos = 0;
+            progress->ElementCount = static_cast<uint32_t>(t->ChangeCount());
+            progress->ElementLabel = t->Caption;
+            if (shown) progress->Step();
+            kept.push_back(t->OnRowPosted);
+            t->OnRowPosted = [progress, shown](TDBATableBase *, TAFolderBase *) {
+                ++progress->ElementPos;
+                ++progress->ObjectPos;
+                if (shown) progress->Step();
+            };
+            t->Save();
+            t->OnRowPosted = kept.back();
+        }
+    } catch (...) {
+        for (std::size_t i = 0; i < kept.size(); ++i) CatalogueTables[i]->OnRowPosted = kept[i];
+        if (shown) progress->End();
+        throw;
+    }
+    if (shown) progress->End();
+}
+
+// --- the program's catalogue ---------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TCatalogueDatabases> gCatalogue;
+}
+
+TCatalogueDatabases *CatalogueDatabases() { return gCatalogue.get(); }
+
+QString DefaultCatalogueFolder()
+{
+    if (QCoreApplication::instance()) {
+        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nk3d/catalogue");
+        if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
+    }
+    return QString::fromUtf8(NK3D_DEFAULT_CATALOGUE);
+}
+
+void SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
+{
+    const QString materials = dataRoot + QStringLiteral("/DataBases/Materials");
+    // Only a data root without any catalogue file is seeded: a user's own files are never mixed
+    // with ours.
+    if (!QDir(materials).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty()) return;
+    QDirIterator it(defaultFolder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = dataRoot + QLatin1Char('/') + QDir(defaultFolder).relativeFilePath(source);
+        if (QFileInfo::exists(target)) continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(source, target);
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std::function<void(int)> step,
+                            std::function<void()> end)
+{
+    const QString root = Paths::ProgramFolder();
+    SeedDefaultCatalogue(DefaultCatalogueFolder(), root);
+    auto set = std::make_unique<TCatalogueDatabases>(Paths::Join(QStringLiteral("\\DataBases\\Materials")));
+    set->CatalogueLoadBegin = std::move(begin);
+    set->CatalogueLoadStep = std::move(step);
+    set->CatalogueLoadEnd = std::move(end);
+    set->Open();
+    // After the start-up the splash is gone: its closures must not be called again.
+    set->CatalogueLoadBegin = nullptr;
+    set->CatalogueLoadStep = nullptr;
+    set->CatalogueLoadEnd = nullptr;
+    for (TDBATableBase *t : set->CatalogueTables) {
+        t->OnLoadBegin = nullptr;
+        t->OnLoadStep = nullptr;
+        t->OnLoadEnd = nullptr;
+    }
+    gCatalogue = std::move(set);
+    // Changes nothing else saved are written when the program ends.
+    if (QCoreApplication::instance()) qAddPostRoutine(CloseCatalogueDatabases);
+}
+
+void CloseCatalogueDatabases()
+{
+    if (!gCatalogue) return;
+    try {
+        gCatalogue->SaveCatalogueDatabases(nullptr);
+    } catch (...) {
+    }
+    gCatalogue.reset();
+}
+
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The materials catalogue: twelve database files below "\DataBases\Materials\", twenty tables
+// loaded at start-up, tidied, kept in memory and written back.
+#include "catalogue/Tables.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace InfoFurniture {
+class IInfoProgress;
+}
+
+namespace Catalogue {
+
+class TCatalogueDatabases : public TCatalogueTables {
+public:
+    // The folder of the database files, without a trailing separator.
+    explicit TCatalogueDatabases(QString folder, QString driver = QStringLiteral("QSQLITE"));
+    // Saves what is pending, then closes the tables and files.
+    ~TCatalogueDatabases();
+
+    std::function<void(const QString &, int)> CatalogueLoadBegin;
+    std::function<void(int)> CatalogueLoadStep;
+    std::function<void()> CatalogueLoadEnd;
+
+    // Opens the files, makes, loads and tidies the tables. A file that cannot be opened raises
+    // an error naming it.
+    void Open();
+
+    // Deletes the items whose folder is missing (with folders == items: whole lost subtrees).
+    // Protected rows stay where they are.
+    void RemoveOrphans(TDBATableBase &folders, TDBATableBase &items);
+    // Deletes the render materials no plate, edge or decor row names.
+    void CleanUnusedMaterials();
+    // Deletes folders and items that cannot be reached from the top of the folder tree.
+    void RemoveUnreachableRows(TDBATableBase &folders, TDBATableBase &items);
+    // Saves every table with changes; with a progress window it shows the stage.
+    void SaveCatalogueDatabases(InfoFurniture::IInfoProgress *progress);
+    // Saves pending changes, showing progress only when a window exists.
+    void SaveChangedCatalogues(InfoFurniture::IInfoProgress *progress) { SaveCatalogueDatabases(progress); }
+    int ChangeCount() const;
+
+    TDbConnection *GetClassesConnection() const { return FClasses; }
+    const QString &Folder() const { return FFolder; }
+
+    std::vector<TDBATableBase *> CatalogueTables;
+    std::vector<std::unique_ptr<TDbConnection>> CatalogueConnections;
+
+private:
+    TDbConnection &Connect(const QString &file);
+    template <class T> T *Register(std::unique_ptr<T> table, const char *caption, bool unique);
+
+    QString FFolder;
+    QString FDriver;
+    TDbConnection *FClasses = nullptr;
+    std::vector<std::unique_ptr<TDBATableBase>> FOwned;
+};
+
+// The program's catalogue (none before the start-up opened it).
+TCatalogueDatabases *CatalogueDatabases();
+// Opens the program's catalogue in the data root's "\DataBases\Materials\" (seeding it from
+// the default catalogue when the folder holds no database yet) and makes it the program's.
+void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std::function<void(int)> step,
+                            std::function<void()> end);
+// Saves and closes the program's catalogue (at exit).
+void CloseCatalogueDatabases();
+// Where the default catalogue built with the program lies.
+QString DefaultCatalogueFolder();
+// Copies the default catalogue's files into the data root where they are missing.
+void SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot);
+
+}

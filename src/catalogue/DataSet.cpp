@@ -1,0 +1,407 @@
+#include "catalogue/DataSet.h"
+
+#include "framework/Error.h"
+#include "framework/Translate.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace Catalogue {
+
+namespace {
+const TSqlDialect kDialects[] = {
+    {QStringLiteral("QSQLITE"), QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")},
+};
+QAtomicInt gConnectionCounter;
+}
+
+QString TSqlDialect::TypeName(TFieldType type) const
+{
+    switch (type) {
+    case ftAutoInc: return KeyType;
+    case ftInteger:
+    case ftSmallint: return QStringLiteral("INTEGER");
+    case ftBoolean: return QStringLiteral("BOOLEAN");
+    case ftFloat: return QStringLiteral("FLOAT");
+    case ftBlob: return QStringLiteral("BLOB");
+    case ftMemo: return QStringLiteral("MEMO");
+    case ftDateTime: return QStringLiteral("DATETIME");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+TFieldType TSqlDialect::TypeOf(const QString &declared, bool isKey) const
+{
+    const QString t = declared.toUpper();
+    if (isKey) return ftAutoInc;
+    if (t.startsWith(QLatin1String("INT"))) return ftInteger;
+    if (t.startsWith(QLatin1String("BOOL")) || t == QLatin1String("BIT")) return ftBoolean;
+    if (t.startsWith(QLatin1String("FLOAT")) || t.startsWith(QLatin1String("REAL")) ||
+        t.startsWith(QLatin1String("DOUBLE")))
+        return ftFloat;
+    if (t.startsWith(QLatin1String("BLOB"))) return ftBlob;
+    if (t.startsWith(QLatin1String("MEMO"))) return ftMemo;
+    if (t.startsWith(QLatin1String("DATE"))) return ftDateTime;
+    if (t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("VARCHAR")) ||
+        t.startsWith(QLatin1String("CHAR")))
+        return ftWideString;
+    return ftUnknown;
+}
+
+std::vector<std::pair<QString, QString>> TSqlDialect::Columns(QSqlDatabase &db, const QString &table) const
+{
+    std::vector<std::pair<QString, QString>> columns;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(table))))
+        throw NkError(q.lastError().text());
+    while (q.next()) columns.emplace_back(q.value(1).toString(), q.value(2).toString());
+    return columns;
+}
+
+const TSqlDialect &DialectFor(const QString &driver)
+{
+    for (const TSqlDialect &d : kDialects)
+        if (d.Driver == driver) return d;
+    throw NkError(TranslateText("Неизвестный драйвер базы данных: ") + driver);
+}
+
+QString Quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// --- connection ---------------------------------------------------------------------------
+
+TDbConnection::TDbConnection(const QString &fileName, const QString &driver)
+    : FFileName(fileName), FDialect(&DialectFor(driver))
+{
+    FName = QStringLiteral("nk3d-catalogue-%1").arg(gConnectionCounter.fetchAndAddOrdered(1));
+    FDb = QSqlDatabase::addDatabase(driver, FName);
+    FDb.setDatabaseName(fileName);
+    // Another program may hold the file for a moment: wait rather than fail.
+    FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!FDb.open()) Fail(FDb.lastError().text());
+    // A file that is not a database only shows itself at the first statement.
+    QSqlQuery probe(FDb);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) Fail(probe.lastError().text());
+    // A write-ahead log keeps a crash from damaging the file and makes single-row posts cheap.
+    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+TDbConnection::~TDbConnection()
+{
+    FDb.close();
+    FDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FName);
+}
+
+void TDbConnection::Fail(const QString &driverText) const
+{
+    throw NkError(TranslateText("Ошибка базы данных") + QStringLiteral(" \"") +
+                  QFileInfo(FFileName).fileName() + QStringLiteral("\":\n") + driverText);
+}
+
+QSqlQuery TDbConnection::Exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(FDb);
+    if (!q.prepare(sql)) Fail(q.lastError().text());
+    for (const QVariant &v : values) q.addBindValue(v);
+    if (!q.exec()) Fail(q.lastError().text());
+    return q;
+}
+
+bool TDbConnection::TableExists(const QString &table)
+{
+    return !FDialect->Columns(FDb, table).empty();
+}
+
+void TDbConnection::Begin()
+{
+    if (!FDb.transaction()) Fail(FDb.lastError().text());
+}
+
+void TDbConnection::Commit()
+{
+    if (!FDb.commit()) Fail(FDb.lastError().text());
+}
+
+void TDbConnection::Rollback() { FDb.rollback(); }
+
+// --- data set -----------------------------------------------------------------------------
+
+TDataSet::TDataSet(TDbConnection &connection, QString table, QString keyField)
+    : FConnection(&connection), FTable(std::move(table)), FKeyField(std::move(keyField))
+{
+    RefreshFields();
+}
+
+void TDataSet::RefreshFields()
+{
+    FFields.clear();
+    FIndexByUpper.clear();
+    FIndexExact.clear();
+    FLiteralIndex.clear();
+    FLocate.reset();
+    FUpdate.reset();
+    FInsert.reset();
+    FDelete.reset();
+    const auto columns = FConnection->Dialect().Columns(FConnection->Database(), FTable);
+    if (columns.empty())
+        FConnection->Fail(TranslateText("Нет таблицы ") + FTable);
+    for (const auto &[name, declared] : columns) {
+        const bool key = name.compare(FKeyField, Qt::CaseInsensitive) == 0;
+        FIndexByUpper.insert(name.toUpper(), static_cast<int>(FFields.size()));
+        FIndexExact.insert(name, static_cast<int>(FFields.size()));
+        FFields.push_back({name, FConnection->Dialect().TypeOf(declared, key), key});
+    }
+    FKeyIndex = FieldIndex(FKeyField);
+    if (FKeyIndex < 0) FConnection->Fail(TranslateText("Нет ключевого поля ") + FKeyField);
+    FValues.assign(FFields.size(), QVariant());
+    FHasRecord = false;
+}
+
+int TDataSet::FieldIndex(const QString &name) const
+{
+    const auto exact = FIndexExact.constFind(name);
+    if (exact != FIndexExact.constEnd()) return exact.value();
+    const auto it = FIndexByUpper.constFind(name.toUpper());
+    return it == FIndexByUpper.constEnd() ? -1 : it.value();
+}
+
+int TDataSet::LiteralIndex(const char *name)
+{
+    const auto it = FLiteralIndex.find(name);
+    if (it != FLiteralIndex.end()) return it->second;
+    const int i = Require(QString::fromLatin1(name));
+    FLiteralIndex.emplace(name, i);
+    return i;
+}
+
+int TDataSet::Require(const QString &name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0) FConnection->Fail(TranslateText("Нет поля ") + FTable + QLatin1Char('.') + name);
+    return i;
+}
+
+void TDataSet::OpenAll(const QString &fields)
+{
+    Cancel();
+    FSelection.reset();
+    QSqlQuery count = FConnection->Exec(QStringLiteral("SELECT count(*) FROM ") + Quoted(FTable));
+    FCount = count.next() ? count.value(0).toInt() : 0;
+    // Every column in the data set's own order, whatever list the caller selects.
+    Q_UNUSED(fields);
+    auto q = std::make_unique<QSqlQuery>(FConnection->Database());
+    q->setForwardOnly(true);
+    if (!q->exec(QStringLiteral("SELECT * FROM ") + Quoted(FTable) + QStringLiteral(" ORDER BY ") + Quoted(FKeyField)))
+        FConnection->Fail(q->lastError().text());
+    FSelection = std::move(q);
+    FRecNo = -1;
+    Next();
+}
+
+void TDataSet::OpenEmpty()
+{
+    Cancel();
+    FSelection.reset();
+    FHasRecord = false;
+    FCount = 0;
+    FRecNo = -1;
+}
+
+void TDataSet::Next()
+{
+    if (!FSelection) {
+        FHasRecord = false;
+        return;
+    }
+    if (FSelection->next()) {
+        ++FRecNo;
+        ReadCurrent();
+    } else {
+        FHasRecord = false;
+        FSelection.reset();
+    }
+}
+
+void TDataSet::ReadCurrent()
+{
+    const int n = static_cast<int>(FFields.size());
+    for (int i = 0; i < n; ++i) FValues[static_cast<std::size_t>(i)] = FSelection->value(i);
+    FHasRecord = true;
+}
+
+bool TDataSet::Locate(int32_t key)
+{
+    Cancel();
+    if (FHasRecord && Key() == key) return true;
+    FSelection.reset();
+    if (!FLocate) {
+        FLocate = std::make_unique<QSqlQuery>(FConnection->Database());
+        if (!FLocate->prepare(QStringLiteral("SELECT * FROM ") + Quoted(FTable) + QStringLiteral(" WHERE ") +
+                              Quoted(FKeyField) + QStringLiteral(" = ?")))
+            FConnection->Fail(FLocate->lastError().text());
+    }
+    FLocate->bindValue(0, key);
+    if (!FLocate->exec()) FConnection->Fail(FLocate->lastError().text());
+    if (!FLocate->next()) {
+        FHasRecord = false;
+        return false;
+    }
+    for (std::size_t i = 0; i < FFields.size(); ++i) FValues[i] = FLocate->value(static_cast<int>(i));
+    FLocate->finish();
+    FHasRecord = true;
+    return true;
+}
+
+int32_t TDataSet::Key() const
+{
+    return FHasRecord || FState == dsInsert ? FValues[static_cast<std::size_t>(FKeyIndex)].toInt() : -1;
+}
+
+QVariant TDataSet::FieldByName(const QString &name) const
+{
+    return FValues[static_cast<std::size_t>(Require(name))];
+}
+
+void TDataSet::SetFieldByName(const QString &name, const QVariant &value) { SetValue(Require(name), value); }
+
+void TDataSet::SetValue(int field, const QVariant &value)
+{
+    NK_CHECK_TEXT(FState != dsBrowse, "State() != dsBrowse");
+    if (FFields[static_cast<std::size_t>(field)].ReadOnly) return;
+    FValues[static_cast<std::size_t>(field)] = value;
+}
+
+void TDataSet::Edit()
+{
+    NK_CHECK_TEXT(FHasRecord, "HasRecord()");
+    if (FState != dsEdit) FSavedValues = FValues;
+    FState = dsEdit;
+}
+
+void TDataSet::Insert()
+{
+    FSelection.reset();
+    FValues.assign(FFields.size(), QVariant());
+    FHasRecord = false;
+    FState = dsInsert;
+}
+
+void TDataSet::Cancel()
+{
+    if (FState == dsInsert) FHasRecord = false;
+    // An edit that is not posted leaves the record as it was.
+    if (FState == dsEdit) FValues = FSavedValues;
+    FState = dsBrowse;
+}
+
+void TDataSet::Post()
+{
+    if (FState == dsBrowse) return;
+    QSqlDatabase &db = FConnection->Database();
+    if (FState == dsEdit) {
+        if (!FUpdate) {
+            QStringList sets;
+            for (const TFieldDef &f : FFields)
+                if (!f.ReadOnly) sets << Quoted(f.Name) + QStringLiteral(" = ?");
+            FUpdate = std::make_unique<QSqlQuery>(db);
+            if (!FUpdate->prepare(QStringLiteral("UPDATE ") + Quoted(FTable) + QStringLiteral(" SET ") +
+                                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + Quoted(FKeyField) +
+                                  QStringLiteral(" = ?")))
+                FConnection->Fail(FUpdate->lastError().text());
+        }
+        int b = 0;
+        for (std::size_t i = 0; i < FFields.size(); ++i)
+            if (!FFields[i].ReadOnly) FUpdate->bindValue(b++, FValues[i]);
+        FUpdate->bindValue(b, Key());
+        if (!FUpdate->exec()) FConnection->Fail(FUpdate->lastError().text());
+        FState = dsBrowse;
+        return;
+    }
+    if (!FInsert) {
+        QStringList names, marks;
+        for (const TFieldDef &f : FFields)
+            if (!f.ReadOnly) {
+                names << Quoted(f.Name);
+                marks << QStringLiteral("?");
+            }
+        FInsert = std::make_unique<QSqlQuery>(db);
+        // The server gives the key back (also on servers without a last-insert call).
+        if (!FInsert->prepare(QStringLiteral("INSERT INTO ") + Quoted(FTable) + QStringLiteral(" (") +
+                              names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                              marks.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ") + Quoted(FKeyField)))
+            FConnection->Fail(FInsert->lastError().text());
+    }
+    int b = 0;
+    for (std::size_t i = 0; i < FFields.size(); ++i)
+        if (!FFields[i].ReadOnly) FInsert->bindValue(b++, FValues[i]);
+    if (!FInsert->exec() || !FInsert->next()) FConnection->Fail(FInsert->lastError().text());
+    FValues[static_cast<std::size_t>(FKeyIndex)] = FInsert->value(0).toInt();
+    FInsert->finish();
+    FState = dsBrowse;
+    FHasRecord = true;
+    FRecNo = -1;
+}
+
+void TDataSet::Delete()
+{
+    NK_CHECK_TEXT(FHasRecord, "HasRecord()");
+    if (!FDelete) {
+        FDelete = std::make_unique<QSqlQuery>(FConnection->Database());
+        if (!FDelete->prepare(QStringLiteral("DELETE FROM ") + Quoted(FTable) + QStringLiteral(" WHERE ") +
+                              Quoted(FKeyField) + QStringLiteral(" = ?")))
+            FConnection->Fail(FDelete->lastError().text());
+    }
+    FDelete->bindValue(0, Key());
+    if (!FDelete->exec()) FConnection->Fail(FDelete->lastError().text());
+    FState = dsBrowse;
+    FHasRecord = false;
+}
+
+// --- schema -------------------------------------------------------------------------------
+
+bool AddFieldIfMissing(CQuery &query, const QString &table, const CCustomField &field, bool writeDefault)
+{
+    TDbConnection &c = query.Connection();
+    for (const auto &column : c.Dialect().Columns(c.Database(), table))
+        if (column.first.compare(field.Name, Qt::CaseInsensitive) == 0) return false;
+    c.Exec(QStringLiteral("ALTER TABLE ") + Quoted(table) + QStringLiteral(" ADD COLUMN ") + Quoted(field.Name) +
+           QLatin1Char(' ') + c.Dialect().TypeName(field.Type));
+    if (writeDefault && field.Default != QLatin1String("NONE")) {
+        QVariant value = field.Default;
+        if (field.Type == ftInteger || field.Type == ftBoolean) value = field.Default.toLongLong();
+        else if (field.Type == ftFloat) value = field.Default.toDouble();
+        c.Exec(QStringLiteral("UPDATE ") + Quoted(table) + QStringLiteral(" SET ") + Quoted(field.Name) +
+                   QStringLiteral(" = ?"),
+               {value});
+    }
+    return true;
+}
+
+void EnsureTableFields(CQuery &query, const QString &table, const QString &keyField,
+                       const std::vector<CCustomField> &fields)
+{
+    TDbConnection &c = query.Connection();
+    if (!c.TableExists(table)) {
+        QStringList columns{Quoted(keyField) + QLatin1Char(' ') + c.Dialect().KeyType};
+        for (const CCustomField &f : fields) columns << Quoted(f.Name) + QLatin1Char(' ') + c.Dialect().TypeName(f.Type);
+        c.Exec(QStringLiteral("CREATE TABLE ") + Quoted(table) + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+               QLatin1Char(')'));
+        return;
+    }
+    // One probe for the whole list: only the missing columns are added.
+    QSet<QString> present;
+    for (const auto &column : c.Dialect().Columns(c.Database(), table)) present.insert(column.first.toUpper());
+    for (const CCustomField &f : fields)
+        if (!present.contains(f.Name.toUpper())) AddFieldIfMissing(query, table, f, f.Default != QLatin1String("NONE"));
+}
+
+}

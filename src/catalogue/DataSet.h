@@ -1,0 +1,171 @@
+#pragma once
+// Our small data set over Qt Sql: one table of one catalogue database file, a selection walked
+// record by record, and one current record that is edited, inserted, posted or deleted.
+// Identifiers are always quoted and every value is bound; the SQL that differs between database
+// servers sits in one dialect table.
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Catalogue {
+
+// The value types of columns, numbered as the row blocks store them (docs/catalogue-formats.md).
+enum TFieldType : uint8_t {
+    ftUnknown = 0,
+    ftString = 1,
+    ftSmallint = 2,
+    ftInteger = 3,
+    ftBoolean = 5,
+    ftFloat = 6,
+    ftDateTime = 11,
+    ftAutoInc = 14,
+    ftBlob = 15,
+    ftMemo = 16,
+    ftWideString = 24,
+};
+
+// SQL that differs between servers: column type names and the column probe.
+struct TSqlDialect {
+    QString Driver;
+    QString KeyType;  // the key counter column
+    QString TypeName(TFieldType type) const;
+    // Column names and declared types of a table; empty when the table does not exist.
+    std::vector<std::pair<QString, QString>> Columns(QSqlDatabase &db, const QString &table) const;
+    TFieldType TypeOf(const QString &declared, bool isKey) const;
+};
+const TSqlDialect &DialectFor(const QString &driver);
+
+// Quotes an identifier ("Index", "Directory").
+QString Quoted(const QString &identifier);
+
+// One database file. The driver comes from settings ("QSQLITE" unless set otherwise).
+class TDbConnection {
+public:
+    TDbConnection(const QString &fileName, const QString &driver = QStringLiteral("QSQLITE"));
+    ~TDbConnection();
+    TDbConnection(const TDbConnection &) = delete;
+    TDbConnection &operator=(const TDbConnection &) = delete;
+
+    QSqlDatabase &Database() { return FDb; }
+    const QString &FileName() const { return FFileName; }
+    const TSqlDialect &Dialect() const { return *FDialect; }
+    // Runs a statement with bound values; a failure raises an error naming the file.
+    QSqlQuery Exec(const QString &sql, const QVariantList &values = {});
+    bool TableExists(const QString &table);
+    void Begin();
+    void Commit();
+    void Rollback();
+    // Raises the error of a failed statement, naming the database file.
+    [[noreturn]] void Fail(const QString &driverText) const;
+
+private:
+    QString FFileName;
+    QString FName;
+    QSqlDatabase FDb;
+    const TSqlDialect *FDialect;
+};
+
+struct TFieldDef {
+    QString Name;
+    TFieldType Type = ftUnknown;
+    bool ReadOnly = false; // the key counter
+};
+
+class TDataSet {
+public:
+    enum TState { dsBrowse, dsEdit, dsInsert };
+    TDataSet(TDbConnection &connection, QString table, QString keyField);
+
+    TDbConnection &Connection() const { return *FConnection; }
+    const QString &TableName() const { return FTable; }
+    const QString &KeyField() const { return FKeyField; }
+    const std::vector<TFieldDef> &Fields() const { return FFields; }
+    // Case-insensitive; -1 when the table has no such column.
+    int FieldIndex(const QString &name) const;
+    // The same for a column name that is a string literal of the program: looked up once per
+    // literal (rows read their columns by these for every record).
+    int LiteralIndex(const char *name);
+    // Re-reads the column list (after a schema change).
+    void RefreshFields();
+
+    // The full selection ("*" or a column list), walked with Next until Eof.
+    void OpenAll(const QString &fields = QStringLiteral("*"));
+    // An empty selection: no current record.
+    void OpenEmpty();
+    int RecordCount() const { return FCount; }
+    bool Eof() const { return !FHasRecord; }
+    void Next();
+    int RecNo() const { return FRecNo; }
+    // Makes the record of that key current; false when there is none.
+    bool Locate(int32_t key);
+
+    bool HasRecord() const { return FHasRecord; }
+    TState State() const { return FState; }
+    int32_t Key() const;
+    QVariant Value(int field) const { return FValues[static_cast<std::size_t>(field)]; }
+    const QVariant &ValueRef(int field) const { return FValues[static_cast<std::size_t>(field)]; }
+    // The value of a column of the current record; a missing column raises an error.
+    QVariant FieldByName(const QString &name) const;
+    void SetFieldByName(const QString &name, const QVariant &value);
+    void SetValue(int field, const QVariant &value);
+
+    void Edit();
+    void Insert();
+    void Post();
+    void Cancel();
+    void Delete();
+
+private:
+    int Require(const QString &name) const;
+    void ReadCurrent();
+
+    TDbConnection *FConnection;
+    QString FTable;
+    QString FKeyField;
+    int FKeyIndex = -1;
+    std::vector<TFieldDef> FFields;
+    QHash<QString, int> FIndexByUpper, FIndexExact;
+    std::unordered_map<const char *, int> FLiteralIndex;
+    std::unique_ptr<QSqlQuery> FSelection;
+    std::vector<QVariant> FValues;
+    std::vector<QVariant> FSavedValues; // the record as it was before Edit
+    bool FHasRecord = false;
+    int FRecNo = -1;
+    int FCount = 0;
+    TState FState = dsBrowse;
+    std::unique_ptr<QSqlQuery> FLocate, FUpdate, FInsert, FDelete;
+};
+
+// A column description for schema statements.
+struct CCustomField {
+    QString Name;
+    TFieldType Type = ftInteger;
+    int Size = 0;
+    QString Default = QStringLiteral("NONE"); // a literal the UPDATE writes, or "NONE"
+};
+
+// Schema statements on one connection.
+class CQuery {
+public:
+    explicit CQuery(TDbConnection &connection) : FConnection(&connection) {}
+    TDbConnection &Connection() const { return *FConnection; }
+
+private:
+    TDbConnection *FConnection;
+};
+
+// Adds the column when the table lacks it (and, with the flag, writes its default into every
+// record); false when it was there.
+bool AddFieldIfMissing(CQuery &query, const QString &table, const CCustomField &field, bool writeDefault);
+// Creates the table with its key counter and the columns when it is missing, else adds every
+// missing column.
+void EnsureTableFields(CQuery &query, const QString &table, const QString &keyField,
+                       const std::vector<CCustomField> &fields);
+
+}

@@ -1,0 +1,332 @@
+#include "catalogue/FolderBase.h"
+
+#include "catalogue/TableBase.h"
+#include "framework/Cp1251.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+#include "startup/Resourse.h"
+
+#include <QBuffer>
+#include <cstring>
+
+namespace Catalogue {
+
+using namespace InfoFurniture;
+
+int32_t TAFolderBase::NextTemporaryKey()
+{
+    static int32_t counter = -1;
+    return --counter;
+}
+
+TAFolderBase::TAFolderBase(TDataSet *table, const QString &keyField) : FTable(table)
+{
+    if (!keyField.isEmpty()) KeyField = keyField;
+    Index = FTable->Key();
+    RecNo = FTable->RecNo();
+}
+
+TAFolderBase::TAFolderBase(TAFolderBase *parent, TDataSet *table) : IsModified(true), IsNew(true), FTable(table), Parent(parent)
+{
+    Index = NextTemporaryKey();
+    ParentIndex = parent ? parent->Index : 0;
+}
+
+void TAFolderBase::SetPriority(int32_t value) { Change(Priority, value); }
+void TAFolderBase::SetRowProperties(int32_t value) { Change(RowProperties, value); }
+void TAFolderBase::SetParentIndex(int32_t value) { Change(ParentIndex, value); }
+
+void TAFolderBase::SetName(const QString &text)
+{
+    if (text == Name) return;
+    QString candidate = text;
+    if (Owner && Owner->UniqueNames)
+        for (int n = 1; Owner->FindByNameBase(candidate); ++n) candidate = text + QLatin1Char('_') + QString::number(n);
+    Name = candidate;
+    IsModified = true;
+}
+
+void TAFolderBase::SetDeleted(bool flag)
+{
+    IsModified = true;
+    IsDelete = flag;
+}
+
+void TAFolderBase::SetFieldValue(const QVariant &value, const QString &column) { Put(column, value); }
+
+void TColumnIo::Int(const char *name, int32_t &member, int32_t nullValue)
+{
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftInteger, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
+    else {
+        const QVariant &v = FTable->ValueRef(FTable->LiteralIndex(name));
+        bool ok = false;
+        const int32_t n = v.toInt(&ok);
+        member = ok ? n : (v.isNull() || v.toString().isEmpty() ? nullValue : n);
+    }
+}
+
+void TColumnIo::Float(const char *name, double &member)
+{
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftFloat, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
+    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toDouble();
+}
+
+void TColumnIo::Bool(const char *name, bool &member)
+{
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftBoolean, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member ? 1 : 0);
+    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toInt() != 0;
+}
+
+void TColumnIo::Text(const char *name, QString &member)
+{
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftWideString, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
+    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toString();
+}
+
+void TColumnIo::Blob(const char *name, QByteArray &member)
+{
+    if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftBlob, 0, QStringLiteral("NONE")});
+    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
+    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toByteArray();
+}
+
+void TAFolderBase::WriteFields()
+{
+    Put(ParentIndexField, ParentIndex);
+    Put(NameField, Name);
+    Put(QStringLiteral("Priority"), Priority);
+    Put(QStringLiteral("RowProperties"), RowProperties);
+    TColumnIo io(TColumnIo::Write, FTable);
+    Describe(io);
+    if (Owner) Owner->ClearNameCache();
+}
+
+void TAFolderBase::ReadFields()
+{
+    ParentIndex = IntColumn(ParentIndexField);
+    Name = TextColumn(NameField);
+    Priority = IntColumn(QStringLiteral("Priority"));
+    RowProperties = IntColumn(QStringLiteral("RowProperties"));
+    TColumnIo io(TColumnIo::Read, FTable);
+    Describe(io);
+    if (Owner) Owner->ClearNameCache();
+}
+
+bool TAFolderBase::Find()
+{
+    if (IsNew) return false; // a temporary key has no record
+    if (FTable->HasRecord() && FTable->State() == TDataSet::dsBrowse && FTable->Key() == Index) return true;
+    if (!FTable->Locate(Index)) return false;
+    RecNo = FTable->RecNo();
+    return true;
+}
+
+void TAFolderBase::Reload()
+{
+    // A clean row marked current keeps its members this once.
+    if (!(!IsModified && !IsDelete && IsCurrent) && Find()) ReadFields();
+    IsCurrent = false;
+    IsDelete = false;
+    if (Owner) Owner->ClearNameCache();
+}
+
+void TAFolderBase::Post()
+{
+    if (!IsModified && !IsDelete) return;
+    if (IsNew && !IsDelete) {
+        FTable->Insert();
+        WriteFields();
+        FTable->Post();
+        ParentIndex = Parent ? Parent->Index : ParentIndex;
+        Index = FTable->Key();
+        RecNo = FTable->RecNo();
+        IsNew = false;
+        if (Owner) Owner->OnChanged.Fire(this);
+    } else if (IsDelete && !IsNew) {
+        if (Find()) FTable->Delete();
+    }
+    if (!IsDelete && Find()) {
+        FTable->Edit();
+        WriteFields();
+        FTable->Post();
+        if (Owner) Owner->OnChanged.Fire(this);
+    }
+    IsModified = false;
+}
+
+bool TAFolderBase::CopyFrom(TAFolderBase *row)
+{
+    // Both records must exist: a copy into nothing must not write over whatever record the
+    // data set happens to hold.
+    if (!row || row == this || !Find() || !row->Find()) return false;
+    struct TValue {
+        QString Name;
+        QVariant Value;
+    };
+    std::vector<TValue> values;
+    for (std::size_t i = 0; i < row->FTable->Fields().size(); ++i) {
+        const TFieldDef &f = row->FTable->Fields()[i];
+        if (!f.ReadOnly) values.push_back({f.Name, row->FTable->Value(static_cast<int>(i))});
+    }
+    if (!Find()) return false;
+    FTable->Edit();
+    try {
+        for (const TValue &v : values) SetFieldValue(v.Value, v.Name);
+        // Whatever the setters moved meanwhile, this row's record is the one to post.
+        if (!(FTable->State() == TDataSet::dsEdit && FTable->Key() == Index)) {
+            FTable->Cancel();
+            if (!Find()) return false;
+            FTable->Edit();
+            for (const TValue &v : values) SetFieldValue(v.Value, v.Name);
+        }
+        FTable->Post();
+    } catch (...) {
+        FTable->Cancel();
+        throw;
+    }
+    if (Find()) ReadFields();
+    return true;
+}
+
+int TAFolderBase::GetPreview(QImage &picture)
+{
+    LoadUnknownBitmap(picture);
+    return 0;
+}
+
+bool LoadUnknownBitmap(QImage &picture)
+{
+    QByteArray bytes;
+    if (!GResourse::Load("UNKNOW.BMP", bytes)) return false;
+    QImage loaded;
+    if (!loaded.loadFromData(bytes)) return false;
+    picture = loaded;
+    return true;
+}
+
+// --- row block ----------------------------------------------------------------------------
+
+void RequireBlock(const TMemoryCursor &cursor, const QString &name)
+{
+    if (PeekBlockName(cursor) != name) throw NkDamagedData(TranslateText("Повреждён блок строки каталога"));
+}
+
+uint32_t TAFolderBase::FieldMemory(TMemoryCursor *cursor, int mode, int field)
+{
+    NK_CHECK_TEXT(field >= 0 && field < static_cast<int>(FTable->Fields().size()), "Field");
+    const TFieldDef &def = FTable->Fields()[static_cast<std::size_t>(field)];
+    uint32_t n = 0;
+    uint8_t type = def.Type;
+    n += MemoryValue(cursor, type, mode);
+    const bool reading = mode & MEMORY_READ;
+    switch (type) {
+    case ftString:
+    case ftWideString: {
+        QString text = reading ? QString() : FTable->Value(field).toString();
+        n += MemoryString(cursor, text, mode);
+        if (reading) FTable->SetValue(field, text);
+        break;
+    }
+    case ftInteger: {
+        int32_t v = reading ? 0 : FTable->Value(field).toInt();
+        n += MemoryValue(cursor, v, mode);
+        if (reading) FTable->SetValue(field, v);
+        break;
+    }
+    case ftBoolean: {
+        uint8_t v = reading ? 0 : (FTable->Value(field).toInt() != 0 ? 1 : 0);
+        n += MemoryValue(cursor, v, mode);
+        if (reading) FTable->SetValue(field, v != 0 ? 1 : 0);
+        break;
+    }
+    case ftFloat: {
+        float v = reading ? 0.f : static_cast<float>(FTable->Value(field).toDouble());
+        n += MemoryValue(cursor, v, mode);
+        if (reading) FTable->SetValue(field, static_cast<double>(v));
+        break;
+    }
+    case ftBlob: {
+        QByteArray bytes = reading ? QByteArray() : FTable->Value(field).toByteArray();
+        uint32_t length = static_cast<uint32_t>(bytes.size());
+        n += MemoryValue(cursor, length, mode);
+        if (reading) {
+            cursor->Need(length);
+            bytes = QByteArray(reinterpret_cast<const char *>(cursor->Pos()), static_cast<qsizetype>(length));
+            cursor->Skip(length);
+            FTable->SetValue(field, bytes);
+        } else if (mode & MEMORY_WRITE) {
+            cursor->Put(bytes.constData(), length);
+        }
+        n += length;
+        break;
+    }
+    default: break;
+    }
+    return n;
+}
+
+void TAFolderBase::UniqueStoredName(int field)
+{
+    if (!Owner || !Owner->UniqueNames) return;
+    if (FTable->Fields()[static_cast<std::size_t>(field)].Name.compare(NameField, Qt::CaseInsensitive) != 0) return;
+    const QString stored = FTable->Value(field).toString();
+    QString text = stored;
+    for (int k = 1; Owner->FindByNameBase(text); ++k) text = stored + QLatin1Char('_') + QString::number(k);
+    FTable->SetValue(field, text);
+}
+
+uint32_t TAFolderBase::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    NK_CHECK_TEXT(Find(), "Find()");
+    const bool reading = mode & MEMORY_READ;
+    if (reading) RequireBlock(*cursor, QStringLiteral("TAFolderBase"));
+    if (reading) FTable->Edit();
+    try {
+        const uint32_t n = MemoryBlock(cursor, mode, options, "TAFolderBase", 1, [&](TInfoMemory &m) {
+            const auto &fields = FTable->Fields();
+            uint32_t count = static_cast<uint32_t>(fields.size());
+            m.Field(count);
+            if (reading && count > 100000) throw NkDamagedData(TranslateText("Повреждён блок строки каталога"));
+            for (uint32_t i = 0; i < count; ++i) {
+                int field = static_cast<int>(i);
+                if (m.Version() >= 1) {
+                    QString name = reading ? QString() : fields[i].Name;
+                    m.String(name);
+                    uint32_t size = reading ? 0 : FieldMemory(nullptr, MEMORY_COUNT, field);
+                    m.Field(size);
+                    if (reading) {
+                        field = FTable->FieldIndex(name);
+                        if (field < 0)
+                            throw NkDamagedData(TranslateText("Нет поля ") + FTable->TableName() + QLatin1Char('.') + name);
+                        if (size > m.Cursor()->Remaining()) throw NkDamagedData(TranslateText("Повреждён блок строки каталога"));
+                        TMemoryCursor value(m.Cursor()->Pos(), size);
+                        FieldMemory(&value, mode, field);
+                        m.Cursor()->Skip(size);
+                        m.Add(size);
+                        UniqueStoredName(field);
+                        continue;
+                    }
+                } else if (reading && field >= static_cast<int>(fields.size())) {
+                    throw NkDamagedData(TranslateText("Повреждён блок строки каталога"));
+                }
+                m.Add(FieldMemory(m.Cursor(), m.Mode(), field));
+                if (reading) UniqueStoredName(field);
+            }
+        });
+        if (reading) {
+            FTable->Post();
+            ReadFields();
+            IsModified = true;
+        }
+        return n;
+    } catch (...) {
+        if (reading) FTable->Cancel();
+        throw;
+    }
+}
+
+}

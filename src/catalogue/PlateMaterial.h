@@ -1,0 +1,60 @@
+#pragma once
+// A plate material (board decor): sizes, texture mapping, price, and the names of its render
+// materials; a new plate gets its own render material, a copied one a copy of it.
+#include "catalogue/Rows.h"
+
+namespace Catalogue {
+
+class TDBRowPlateMaterial : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Int("Class", Class);
+        io.Text("Artikul", Artikul);
+        io.Int("Vendor", Vendor, -1);
+        io.Text("FrontColor", FrontColor);
+        io.Text("BackColor", BackColor);
+        io.Text("LateralColor", LateralColor);
+        io.Float("SizeX", SizeX);
+        io.Float("SizeY", SizeY);
+        io.Float("SizeZ", SizeZ);
+        io.Bool("IsFixedSizeX", IsFixedSizeX);
+        io.Bool("IsFixedSizeY", IsFixedSizeY);
+        io.Bool("IsFixedSizeZ", IsFixedSizeZ);
+        io.Float("TextureSizeU", TextureSizeU);
+        io.Float("TextureSizeV", TextureSizeV);
+        io.Float("TextureMoveU", TextureMoveU);
+        io.Float("TextureMoveV", TextureMoveV);
+        io.Float("TextureAngle", TextureAngle);
+        io.Float("Cost", Cost);
+        io.Float("Wastes", Wastes);
+        io.Int("Unit", Unit);
+        io.Bool("Stretch", Stretch);
+        io.Text("Directory", Directory);
+    }
+    void SetClass(int32_t key) { Change(Class, key); }
+    void SetFieldValue(const QVariant &value, const QString &column) override;
+    int GetPreview(QImage &picture) override;
+    // Copies a plate folder's defaults: mask 1 plate values, 4 mapping, 2 the render material.
+    void ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask);
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+
+    int32_t Class = 0;
+    QString Artikul;
+    int32_t Vendor = -1;
+    QString FrontColor, BackColor, LateralColor;
+    double SizeX = 0, SizeY = 0, SizeZ = 0;
+    bool IsFixedSizeX = false, IsFixedSizeY = false, IsFixedSizeZ = false;
+    double TextureSizeU = 0, TextureSizeV = 0, TextureMoveU = 0, TextureMoveV = 0, TextureAngle = 0;
+    double Cost = 0;
+    int32_t Unit = 0;
+    bool Stretch = false;
+    QString Directory;
+    double Wastes = 0;
+
+private:
+    TCatalogueTables &Tables() const;
+};
+
+}

@@ -1,0 +1,381 @@
+#pragma once
+// The row classes of the twenty catalogue tables.
+#include "catalogue/FolderBase.h"
+
+namespace Catalogue {
+
+struct TCatalogueTables;
+
+// Colour words of folder rows: lowest byte red, then green, then blue.
+constexpr int32_t kWhiteColour = 0x00FFFFFF;
+
+// The render values a folder hands the render materials of its rows (nine columns).
+struct TRenderDefaults {
+    void DescribeRender(TColumnIo &io)
+    {
+        io.Float("Transparency", Transparency);
+        io.Float("Mirror", Mirror);
+        io.Float("Refraction", Refraction);
+        io.Float("Gloss", Gloss);
+        io.Float("Amplitude", Amplitude);
+        io.Int("EmissionColor", EmissionColor);
+        io.Int("DiffuseColor", DiffuseColor);
+        io.Int("AbsorptionColor", AbsorptionColor);
+        io.Int("ReflectColor", ReflectColor);
+    }
+    void CopyRender(const TRenderDefaults &o) { *this = o; }
+    double Transparency = 0, Mirror = 0, Refraction = 1, Gloss = 1, Amplitude = 1;
+    int32_t EmissionColor = 0, DiffuseColor = 0, AbsorptionColor = kWhiteColour, ReflectColor = kWhiteColour;
+};
+
+class TDBRowUnit : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Text("ShortName", ShortName);
+        io.Int("NumNulls", NumNulls);
+        io.Int("CalcType", CalcType);
+    }
+    bool Equals(const TDBRowUnit &o) const { return Name == o.Name && ShortName == o.ShortName && CalcType == o.CalcType; }
+    QString ShortName;
+    int32_t NumNulls = -1;
+    int32_t CalcType = -1;
+};
+
+class TDBRowClass : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override { io.Int("Type", Type); }
+    bool Equals(const TDBRowClass &o) const { return Name == o.Name && Type == o.Type; }
+    int32_t Type = 0;
+};
+
+class TDBRowVendor : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override { io.Text("About", About); }
+    bool Equals(const TDBRowVendor &o) const { return Name == o.Name && About == o.About; }
+    QString About;
+};
+
+class TDBRowCalcType : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+};
+
+class TDBRowMatType : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+};
+
+// A render material: colours, texture and surface values the views and the ray tracer use.
+class TDBRowMaterial : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Text("tree_list", TreeList);
+        io.Float("glossiness", Glossiness);
+        io.Float("spec_level", SpecLevel);
+        io.Bool("is_texture", IsTexture);
+        io.Text("texture_file", TextureFile);
+        io.Float("absorption_r", Absorption[0]);
+        io.Float("absorption_g", Absorption[1]);
+        io.Float("absorption_b", Absorption[2]);
+        io.Float("diffuse_r", Diffuse[0]);
+        io.Float("diffuse_g", Diffuse[1]);
+        io.Float("diffuse_b", Diffuse[2]);
+        io.Float("specular_r", Specular[0]);
+        io.Float("specular_g", Specular[1]);
+        io.Float("specular_b", Specular[2]);
+        io.Float("emissive_r", Emissive[0]);
+        io.Float("emissive_g", Emissive[1]);
+        io.Float("emissive_b", Emissive[2]);
+        io.Float("transparence", Transparence);
+        io.Float("mirrored", Mirrored);
+        io.Float("ior_base", IorBase);
+    }
+    // A copied name is made unique among render materials with a blank and a number.
+    void SetFieldValue(const QVariant &value, const QString &column) override;
+
+    void SetTransparence(float v) { SetFloat(Transparence, v); }
+    void SetMirrored(float v) { SetFloat(Mirrored, v); }
+    void SetIorBase(float v) { SetFloat(IorBase, v); }
+    void SetGlossiness(float v) { SetFloat(Glossiness, v); }
+    void SetSpecLevel(float v) { SetFloat(SpecLevel, v); }
+    void SetEmissiveR(float v) { SetFloat(Emissive[0], v); }
+    void SetEmissiveG(float v) { SetFloat(Emissive[1], v); }
+    void SetEmissiveB(float v) { SetFloat(Emissive[2], v); }
+    void SetDiffuseR(float v) { SetFloat(Diffuse[0], v); }
+    void SetDiffuseG(float v) { SetFloat(Diffuse[1], v); }
+    void SetDiffuseB(float v) { SetFloat(Diffuse[2], v); }
+    void SetAbsorptionR(float v) { SetFloat(Absorption[0], v); }
+    void SetAbsorptionG(float v) { SetFloat(Absorption[1], v); }
+    void SetAbsorptionB(float v) { SetFloat(Absorption[2], v); }
+    void SetSpecularR(float v) { SetFloat(Specular[0], v); }
+    void SetSpecularG(float v) { SetFloat(Specular[1], v); }
+    void SetSpecularB(float v) { SetFloat(Specular[2], v); }
+    void SetTexture(const QString &file) { Change(TextureFile, file); }
+
+    QString TreeList;
+    double Glossiness = 0, SpecLevel = 0;
+    bool IsTexture = false;
+    QString TextureFile;
+    double Absorption[3] = {1, 1, 1};
+    double Diffuse[3] = {1, 1, 1};
+    double Specular[3] = {0, 0, 0};
+    double Emissive[3] = {0, 0, 0};
+    double Transparence = 0, Mirrored = 0, IorBase = 0;
+
+private:
+    void SetFloat(double &member, float v)
+    {
+        if (static_cast<float>(member) != v) {
+            member = v;
+            IsModified = true;
+        }
+    }
+};
+
+// The defaults a plate folder hands its plates.
+class TDBRowPlateMaterialDir : public TAFolderBase, public TRenderDefaults {
+public:
+    explicit TDBRowPlateMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) { Names(); }
+    TDBRowPlateMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { Names(); }
+    explicit TDBRowPlateMaterialDir(TSchemaOnly s) : TAFolderBase(s) { Names(); }
+    void Describe(TColumnIo &io) override
+    {
+        io.Int("Class", Class);
+        io.Int("Vendor", Vendor);
+        io.Float("SizeZ", SizeZ);
+        io.Float("SizeU", SizeU);
+        io.Float("SizeV", SizeV);
+        io.Float("MoveU", MoveU);
+        io.Float("MoveV", MoveV);
+        io.Float("Angle", Angle);
+        io.Float("Cost", Cost);
+        io.Int("Unit", Unit);
+        io.Bool("StretchedTexture", StretchedTexture);
+        io.Float("Wastes", Wastes);
+        DescribeRender(io);
+    }
+    // Copies the groups of the mask (1 plate values, 4 mapping, 2 render values) and posts.
+    void CopyDefaults(const TDBRowPlateMaterialDir *source, int mask);
+
+    int32_t Class = 0, Vendor = 0;
+    double SizeZ = 0, SizeU = 0, SizeV = 0, MoveU = 0, MoveV = 0, Angle = 0, Cost = 0;
+    int32_t Unit = 0;
+    bool StretchedTexture = false;
+    double Wastes = 0;
+
+private:
+    void Names()
+    {
+        KeyField = QStringLiteral("id");
+        NameField = QStringLiteral("NameDir");
+    }
+};
+
+class TDBRowEdgeMaterialDir : public TAFolderBase, public TRenderDefaults {
+public:
+    explicit TDBRowEdgeMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
+    TDBRowEdgeMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
+    explicit TDBRowEdgeMaterialDir(TSchemaOnly s) : TAFolderBase(s) { KeyField = QStringLiteral("id"); }
+    void Describe(TColumnIo &io) override
+    {
+        io.Int("Class", Class);
+        io.Int("Vendor", Vendor);
+        io.Float("SizeZ", SizeZ);
+        io.Float("SizeY", SizeY);
+        io.Float("Cost", Cost);
+        io.Int("Unit", Unit);
+        DescribeRender(io);
+        io.Float("Wastes", Wastes);
+    }
+    int32_t Class = 0, Vendor = 0;
+    double SizeZ = 0, SizeY = 0, Cost = 0;
+    int32_t Unit = 0;
+    double Wastes = 0;
+};
+
+class TDBRowEdgeMaterial : public TAFolderBase {
+public:
+    explicit TDBRowEdgeMaterial(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
+    TDBRowEdgeMaterial(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
+    explicit TDBRowEdgeMaterial(TSchemaOnly s) : TAFolderBase(s) { KeyField = QStringLiteral("id"); }
+    void Describe(TColumnIo &io) override
+    {
+        io.Int("Class", Class);
+        io.Text("Artikul", Artikul);
+        io.Int("Vendor", Vendor, -1);
+        io.Text("FrontColor", FrontColor);
+        io.Float("SizeY", SizeY);
+        io.Float("SizeZ", SizeZ);
+        io.Float("Cost", Cost);
+        io.Int("Unit", Unit);
+        io.Float("Wastes", Wastes);
+    }
+    void SetClass(int32_t key) { Change(Class, key); }
+    int32_t Class = 0;
+    QString Artikul;
+    int32_t Vendor = -1;
+    QString FrontColor;
+    double SizeY = 0, SizeZ = 0, Cost = 0;
+    int32_t Unit = 0;
+    double Wastes = 0;
+};
+
+class TDBRowWallMaterialDir : public TAFolderBase, public TRenderDefaults {
+public:
+    explicit TDBRowWallMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
+    TDBRowWallMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
+    explicit TDBRowWallMaterialDir(TSchemaOnly s) : TAFolderBase(s) { KeyField = QStringLiteral("id"); }
+    void Describe(TColumnIo &io) override
+    {
+        io.Float("SizeU", SizeU);
+        io.Float("SizeV", SizeV);
+        io.Float("MoveU", MoveU);
+        io.Float("MoveV", MoveV);
+        io.Float("Angle", Angle);
+        io.Bool("StretchedTexture", StretchedTexture);
+        DescribeRender(io);
+    }
+    double SizeU = 0, SizeV = 0, MoveU = 0, MoveV = 0, Angle = 0;
+    bool StretchedTexture = false;
+};
+
+// A decor material of walls, floors and ceilings.
+class TDBRowWallMaterial : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Int("Class", Class);
+        io.Text("Directory", Directory);
+        io.Text("Artikul", Artikul);
+        io.Int("Vendor", Vendor, -1);
+        io.Float("Cost", Cost);
+        io.Text("Color", Color);
+        io.Float("Width", Width);
+        io.Float("Height", Height);
+        io.Float("Angle", Angle);
+        io.Float("Offset_x", OffsetX);
+        io.Float("Offset_y", OffsetY);
+        io.Bool("IsStretch", IsStretch);
+    }
+    void SetColor(const QString &name) { Change(Color, name); }
+    int32_t Class = 0;
+    QString Directory, Artikul;
+    int32_t Vendor = -1;
+    double Cost = 0;
+    QString Color;
+    double Width = 0, Height = 0, Angle = 0, OffsetX = 0, OffsetY = 0;
+    bool IsStretch = false;
+};
+
+class TDBRowTypePanel : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override { io.Int("TypeJoint", TypeJoint); }
+    int32_t JointType() const { return TypeJoint == 0 ? 3 : TypeJoint; }
+    int32_t TypeJoint = 0;
+};
+
+class TDBRowFurniture : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Int("Type", Type);
+        io.Int("TypeFurn", TypeFurn);
+        io.Int("TypeBase", TypeBase);
+        io.Text("Artikul", Artikul);
+        io.Int("VendorID", VendorID, -1);
+        io.Float("Cost", Cost);
+        io.Int("Class", Class);
+        io.Float("Removal", Removal);
+        io.Float("Rotate", Rotate);
+        io.Int("SizeModel", SizeModel);
+        io.Int("FormatVersion", FormatVersion);
+        // Pictures, models and data blocks are read by their own editors when needed.
+        if (io.Mode == TColumnIo::Schema) {
+            io.Columns.push_back({QStringLiteral("Preview"), ftBlob, 0, QStringLiteral("NONE")});
+            io.Columns.push_back({QStringLiteral("Model"), ftBlob, 0, QStringLiteral("NONE")});
+            io.Columns.push_back({QStringLiteral("Data"), ftBlob, 0, QStringLiteral("NONE")});
+        }
+    }
+    int32_t Type = 0, TypeFurn = 0, TypeBase = 2;
+    QString Artikul;
+    int32_t VendorID = -1;
+    double Cost = 0;
+    int32_t Class = 0;
+    double Removal = 0, Rotate = 0;
+    int32_t SizeModel = 0, FormatVersion = 0;
+};
+
+class TDBRowFolderFurniture : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+};
+
+class TDBRowHoleFurniture : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Float("PointX", Point[0]);
+        io.Float("PointY", Point[1]);
+        io.Float("PointZ", Point[2]);
+        io.Float("VectorX", Vector[0]);
+        io.Float("VectorY", Vector[1]);
+        io.Float("VectorZ", Vector[2]);
+        io.Float("Length", Length);
+        io.Float("Diameter", Diameter);
+        io.Float("Removal", Removal);
+        io.Bool("IsBase", IsBase);
+    }
+    double Point[3] = {0, 0, 0}, Vector[3] = {0, 0, 0};
+    double Length = 0, Diameter = 0, Removal = 0;
+    bool IsBase = false;
+};
+
+class TDBRowPatternFurniture : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        if (io.Mode == TColumnIo::Schema) io.Columns.push_back({QStringLiteral("Data"), ftBlob, 0, QStringLiteral("NONE")});
+    }
+};
+
+class TDBRowFolderPatternFurniture : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+};
+
+class TDBRowAddition : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Float("Addition", Addition);
+        io.Bool("IsUse", IsUse);
+    }
+    double Addition = 0;
+    bool IsUse = false;
+};
+
+class TDBRowAtts : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override
+    {
+        io.Float("Cost", Cost);
+        io.Int("Unit", Unit);
+    }
+    double Cost = 0;
+    int32_t Unit = 0;
+};
+
+}

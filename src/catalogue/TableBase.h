@@ -1,0 +1,288 @@
+#pragma once
+// The catalogue tables: the abstract table every catalogue editor talks to, and the template
+// that keeps all rows of one database table in memory for one row class.
+#include "catalogue/DataSet.h"
+#include "catalogue/FolderBase.h"
+#include "framework/Events/TDPEvent.h"
+#include "framework/Translate.h"
+
+#include <QHash>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Catalogue {
+
+}
+#include "catalogue/TreeExchange.h"
+namespace Catalogue {
+
+class TDBATableBase {
+public:
+    TDBATableBase() = default;
+    virtual ~TDBATableBase() = default;
+    TDBATableBase(const TDBATableBase &) = delete;
+    TDBATableBase &operator=(const TDBATableBase &) = delete;
+
+    virtual bool Eof() const = 0;
+    virtual bool Delete(TAFolderBase *row = nullptr) = 0;
+    virtual bool IsModified() const = 0;
+    virtual void Clear() = 0;
+    virtual void Save() = 0;
+    virtual int ChangeCount() const = 0;
+    virtual void Load() = 0;
+    virtual TAFolderBase *NewRowBase(TAFolderBase *parent) = 0;
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual unsigned Count() const = 0;
+    virtual void ClearNameCache() = 0;
+    virtual TAFolderBase *FindByNameBase(const QString &name) = 0;
+    virtual TAFolderBase *FindByKeyBase(int32_t key) const = 0;
+    virtual TAFolderBase *AtBase(int index) const = 0;
+    virtual TAFolderBase *CurrentBase() const = 0;
+    int IndexOf(const TAFolderBase *row) const;
+    void AttachRow(TAFolderBase *row) { row->Owner = this; }
+
+    // A folder and an item match when they are different rows with the same upper-case name
+    // and the same parent.
+    static bool SameNameInFolder(const TAFolderBase *a, const TAFolderBase *b);
+
+    std::unique_ptr<TDBTreeImportExport> TreeExchange;
+    QString TableName;
+    QString KeyField = QStringLiteral("Index");
+    QString Fields = QStringLiteral("*");
+    std::unique_ptr<TDataSet> Query;
+    QHash<QString, bool> NameCache;
+    bool UniqueNames = false;
+    std::function<void(TDBATableBase *, TAFolderBase *)> OnRowPosted;
+    QString Caption;
+    QString FormatName;
+    Events::TPEvent<TAFolderBase *> OnChanged, OnAdded, OnDeleted;
+    std::function<void(const QString &, int)> OnLoadBegin;
+    std::function<void(int)> OnLoadStep;
+    std::function<void()> OnLoadEnd;
+
+    TDbConnection &Connection() const { return Query->Connection(); }
+};
+
+template <class Row> class TATableBase : public TDBATableBase {
+public:
+    TATableBase(TDbConnection &connection, const QString &tableName, const QString &keyField = QString(),
+                const QString &fields = QString())
+    {
+        KeyField = keyField.isEmpty() ? QStringLiteral("Index") : keyField;
+        Fields = fields.isEmpty() ? QStringLiteral("*") : fields;
+        TableName = tableName;
+        CQuery query(connection);
+        // The row classes' own columns first: a fresh file gets its table here.
+        EnsureTableFields(query, tableName, KeyField, SchemaOf<Row>());
+        for (const char *name : {"Priority", "RowProperties"})
+            AddFieldIfMissing(query, tableName, {QString::fromLatin1(name), ftInteger, 0, QStringLiteral("0")}, true);
+        Query = std::make_unique<TDataSet>(connection, TableName, KeyField);
+        Query->OpenEmpty();
+        TreeExchange = std::make_unique<TDBTreeImportExport>();
+    }
+    ~TATableBase() override
+    {
+        // Pending changes are written before a table goes away; a failing save loses nothing
+        // more than the changes it could not write.
+        try {
+            Save();
+        } catch (...) {
+        }
+        Clear();
+    }
+
+    std::vector<Row *> Rows;
+    std::deque<Row *> RecentRows;
+    std::vector<Row *> DeletedRows;
+    unsigned Position = 0;
+    Row *Current = nullptr;
+
+    bool Eof() const override { return Position >= Rows.size(); }
+    void First() override
+    {
+        Position = 0;
+        if (!Eof()) Current = Rows[0];
+    }
+    void Next() override
+    {
+        ++Position;
+        if (!Eof()) Current = Rows[Position];
+    }
+    unsigned Count() const override { return static_cast<unsigned>(Rows.size()); }
+    Row *At(int index) const { return Rows.at(static_cast<std::size_t>(index)); }
+    TAFolderBase *AtBase(int index) const override { return At(index); }
+    TAFolderBase *CurrentBase() const override { return Current; }
+    void ClearNameCache() override
+    {
+        RecentRows.clear();
+        NameCache.clear();
+    }
+
+    void Clear() override
+    {
+        ClearNameCache();
+        for (Row *r : Rows) delete r;
+        for (Row *r : DeletedRows) delete r;
+        Rows.clear();
+        DeletedRows.clear();
+        Current = nullptr;
+    }
+
+    int ChangeCount() const override
+    {
+        int n = static_cast<int>(DeletedRows.size());
+        for (const Row *r : Rows)
+            if (r->IsModified) ++n;
+        return n;
+    }
+
+    bool IsModified() const override
+    {
+        if (!DeletedRows.empty()) return true;
+        return std::any_of(Rows.begin(), Rows.end(),
+                           [](const Row *r) { return r->IsModified || r->IsDelete || r->Index == -1; });
+    }
+
+    void Load() override
+    {
+        ClearNameCache();
+        Clear();
+        OpenAll();
+        int count = Query->RecordCount();
+        if (OnLoadBegin) OnLoadBegin(TranslateText("Загрузка базы: ") + Caption, count);
+        Rows.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; !Query->Eof(); ++i) {
+            auto row = std::make_unique<Row>(Query.get());
+            AttachRow(row.get());
+            row->Reload();
+            const bool refused = (UniqueNames && row->GetName().isEmpty()) || row->ParentIndex <= -100;
+            if (refused) DeletedRows.push_back(row.release());
+            else Rows.push_back(row.release());
+            if (OnLoadStep) OnLoadStep(i);
+            Query->Next();
+        }
+        if (OnLoadEnd) OnLoadEnd();
+    }
+
+    Row *NewRow(TAFolderBase *parent)
+    {
+        ClearNameCache();
+        OpenAll();
+        Row *row = new Row(parent, Query.get());
+        AttachRow(row);
+        Current = row;
+        Rows.push_back(row);
+        row->Post();
+        OpenEmpty();
+        OnAdded.Fire(row);
+        return row;
+    }
+    TAFolderBase *NewRowBase(TAFolderBase *parent) override { return NewRow(parent); }
+
+    bool Delete(TAFolderBase *row = nullptr) override
+    {
+        ClearNameCache();
+        if (!row) row = Current;
+        if (!row) return false;
+        if (row->RowProperties & 1) return false;
+        const auto it = std::find(Rows.begin(), Rows.end(), row);
+        if (it == Rows.end()) throw TSilentAbort();
+        OnDeleted.Fire(row);
+        row->SetDeleted(true);
+        DeletedRows.push_back(*it);
+        Rows.erase(it);
+        if (Current == row) Current = nullptr;
+        Position = Count() + 1;
+        return true;
+    }
+    bool DeleteRow(TAFolderBase *row = nullptr)
+    {
+        ClearNameCache();
+        return Delete(row);
+    }
+
+    // Writes modifications and deletions in one transaction. A failure rolls the database back
+    // and leaves every row as it was before the save (flags, keys, the deleted list).
+    void Save() override
+    {
+        ClearNameCache();
+        if (!IsModified()) return;
+        struct TSnapshot {
+            Row *R;
+            bool IsModified, IsNew, IsDelete;
+            int32_t Index, ParentIndex;
+        };
+        std::vector<TSnapshot> snapshot;
+        for (Row *r : Rows)
+            if (r->IsModified) snapshot.push_back({r, r->IsModified, r->IsNew, r->IsDelete, r->Index, r->ParentIndex});
+        for (Row *r : DeletedRows) snapshot.push_back({r, r->IsModified, r->IsNew, r->IsDelete, r->Index, r->ParentIndex});
+        TDbConnection &c = Connection();
+        c.Begin();
+        try {
+            for (std::size_t ct = 0; ct < Rows.size(); ++ct) {
+                Row *r = Rows[ct];
+                if (!r->IsModified) continue;
+                r->Post();
+                if (OnRowPosted) OnRowPosted(this, r);
+                NK_CHECK_TEXT(!r->IsDelete, "!Rows[Ct]->IsDelete");
+            }
+            for (Row *r : DeletedRows) {
+                r->SetDeleted(true);
+                r->Post();
+                if (OnRowPosted) OnRowPosted(this, r);
+            }
+            c.Commit();
+        } catch (...) {
+            c.Rollback();
+            for (const TSnapshot &s : snapshot) {
+                s.R->IsModified = s.IsModified;
+                s.R->IsNew = s.IsNew;
+                s.R->IsDelete = s.IsDelete;
+                s.R->Index = s.Index;
+                s.R->ParentIndex = s.ParentIndex;
+            }
+            Query->OpenEmpty();
+            throw;
+        }
+        for (Row *r : DeletedRows) delete r;
+        DeletedRows.clear();
+    }
+
+    Row *FindByName(const QString &name)
+    {
+        auto cached = NameCache.find(name);
+        if (cached == NameCache.end()) cached = NameCache.insert(name, false);
+        if (cached.value()) return nullptr;
+        for (Row *r : RecentRows)
+            if (r->GetName() == name) return r;
+        const QString upper = name.toUpper();
+        for (Row *r : Rows)
+            if (r->GetName().toUpper() == upper) {
+                if (std::find(RecentRows.begin(), RecentRows.end(), r) == RecentRows.end()) {
+                    RecentRows.push_back(r);
+                    if (RecentRows.size() > 100) RecentRows.pop_front();
+                }
+                return r;
+            }
+        NameCache[name] = true;
+        return nullptr;
+    }
+    TAFolderBase *FindByNameBase(const QString &name) override { return FindByName(name); }
+
+    Row *FindByKey(int32_t key) const
+    {
+        for (Row *r : Rows)
+            if (r->Index == key) return r;
+        return nullptr;
+    }
+    TAFolderBase *FindByKeyBase(int32_t key) const override { return FindByKey(key); }
+
+    void OpenAll() { Query->OpenAll(Fields); }
+    void OpenEmpty() { Query->OpenEmpty(); }
+};
+
+}

@@ -1,0 +1,166 @@
+#include "catalogue/TreeExchange.h"
+
+#include "catalogue/TableBase.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+
+namespace Catalogue {
+
+using namespace InfoFurniture;
+
+namespace {
+constexpr int32_t kMagic = 3455;
+constexpr int32_t kSubtreeVersion = 1;
+// Per row: kind byte, own key, parent key, then the row's block (at least a block header).
+constexpr std::size_t kMinRowBytes = 1 + 4 + 4 + 12;
+
+struct TRowRecord {
+    uint8_t Kind = 0; // 0 folder, 1 item
+    int32_t Key = 0, Parent = 0;
+    std::size_t Offset = 0; // of the row's block in the image
+};
+
+[[noreturn]] void Damaged() { throw NkDamagedData(TranslateText("Файл обмена повреждён")); }
+
+// Checks the whole image before anything is created: header, counts, every block's frame and
+// every parent key. Returns the rows.
+std::vector<TRowRecord> ParseImage(const QByteArray &image, const QString &formatName)
+{
+    TMemoryCursor c = TMemoryCursor::ForRead(image);
+    if (c.Remaining() < 4 || c.Take<int32_t>() != kMagic) throw NkDamagedData(TranslateText("Файл не является файлом обмена каталога"));
+    QString format;
+    MemoryString(&c, format, MEMORY_READ);
+    if (format != formatName) throw NkDamagedData(TranslateText("Файл обмена другого формата: ") + format);
+    const int32_t version = c.Take<int32_t>();
+    if (version != kSubtreeVersion)
+        throw NkDamagedData(TranslateText("Неподдерживаемая версия файла обмена: ") + QString::number(version));
+    const int32_t count = c.Take<int32_t>();
+    if (count < 1 || static_cast<std::size_t>(count) > c.Remaining() / kMinRowBytes) Damaged();
+    std::vector<TRowRecord> rows;
+    QHash<int32_t, int> folderKeys;
+    for (int32_t i = 0; i < count; ++i) {
+        TRowRecord r;
+        r.Kind = c.Take<uint8_t>();
+        r.Key = c.Take<int32_t>();
+        r.Parent = c.Take<int32_t>();
+        if (r.Kind > 1) Damaged();
+        r.Offset = c.Offset();
+        // The block's frame: framed name, then its stored size from the block's start.
+        TMemoryCursor head = c;
+        const int32_t n = head.Take<int32_t>();
+        if (n < 3 || static_cast<std::size_t>(n) > head.Remaining()) Damaged();
+        head.Skip(static_cast<std::size_t>(n));
+        const uint32_t size = head.Take<uint32_t>();
+        if (size < static_cast<uint32_t>(n) + 16 || size > c.Remaining()) Damaged();
+        c.Skip(size);
+        // The first row is the exported folder; every other row hangs below a folder read before it.
+        if (i == 0 ? r.Kind != 0 : !folderKeys.contains(r.Parent)) Damaged();
+        if (r.Kind == 0) {
+            if (folderKeys.contains(r.Key)) Damaged();
+            folderKeys.insert(r.Key, i);
+        }
+        rows.push_back(r);
+    }
+    if (!c.AtEnd()) Damaged();
+    return rows;
+}
+}
+
+QByteArray TDBTreeImportExport::SubtreeImage(const QString &formatName)
+{
+    NK_CHECK_TEXT(FFolders && !SelectedFolders.empty(), "SelectedFolders");
+    // The folder, its subfolders breadth first, then the items of every one of them.
+    std::vector<TAFolderBase *> folders{SelectedFolders.front()};
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        for (unsigned k = 0; k < FFolders->Count(); ++k) {
+            TAFolderBase *f = FFolders->AtBase(static_cast<int>(k));
+            if (f->ParentIndex == folders[i]->Index && f != folders[i] &&
+                std::find(folders.begin(), folders.end(), f) == folders.end())
+                folders.push_back(f);
+        }
+    std::vector<TAFolderBase *> items;
+    if (FItems && FItems != FFolders)
+        for (TAFolderBase *f : folders)
+            for (unsigned k = 0; k < FItems->Count(); ++k)
+                if (FItems->AtBase(static_cast<int>(k))->ParentIndex == f->Index) items.push_back(FItems->AtBase(static_cast<int>(k)));
+
+    auto write = [&](TMemoryCursor *c, int mode) {
+        uint32_t n = 0;
+        int32_t magic = kMagic, version = kSubtreeVersion, count = static_cast<int32_t>(folders.size() + items.size());
+        QString format = formatName;
+        n += MemoryValue(c, magic, mode);
+        n += MemoryString(c, format, mode);
+        n += MemoryValue(c, version, mode);
+        n += MemoryValue(c, count, mode);
+        auto row = [&](TAFolderBase *r, uint8_t kind) {
+            int32_t key = r->Index, parent = r == folders.front() ? 0 : r->ParentIndex;
+            n += MemoryValue(c, kind, mode);
+            n += MemoryValue(c, key, mode);
+            n += MemoryValue(c, parent, mode);
+            n += r->Memory(c, mode, 0);
+        };
+        for (TAFolderBase *f : folders) row(f, 0);
+        for (TAFolderBase *i : items) row(i, 1);
+        return n;
+    };
+    QByteArray image(static_cast<qsizetype>(write(nullptr, MEMORY_COUNT)), '\0');
+    TMemoryCursor c = TMemoryCursor::ForWrite(image);
+    write(&c, MEMORY_WRITE);
+    NK_CHECK_TEXT(c.AtEnd(), "AtEnd()");
+    return image;
+}
+
+void TDBTreeImportExport::WriteSubtree(const QString &fileName, const QString &formatName)
+{
+    const QByteArray image = SubtreeImage(formatName);
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(image) != image.size() || !f.commit())
+        throw NkError(TranslateText("Не удалось записать файл ") + fileName);
+}
+
+void TDBTreeImportExport::ReadSubtree(const QString &fileName, TAFolderBase *folder, const QString &formatName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) throw NkError(TranslateText("Не удалось открыть файл ") + fileName);
+    ReadSubtreeImage(f.readAll(), folder, formatName);
+}
+
+void TDBTreeImportExport::ReadSubtreeImage(const QByteArray &image, TAFolderBase *folder, const QString &formatName)
+{
+    NK_CHECK_TEXT(FFolders, "FFolders");
+    const std::vector<TRowRecord> rows = ParseImage(image, formatName);
+    QHash<int32_t, TAFolderBase *> made; // stored folder key -> new folder row
+    std::vector<std::pair<TDBATableBase *, TAFolderBase *>> created;
+    try {
+        for (const TRowRecord &r : rows) {
+            TDBATableBase *table = r.Kind == 0 || !FItems ? FFolders : FItems;
+            TAFolderBase *parent = r.Parent == 0 && &r == &rows.front() ? folder : made.value(r.Parent);
+            TAFolderBase *row = table->NewRowBase(parent);
+            created.emplace_back(table, row);
+            TMemoryCursor c = TMemoryCursor::ForRead(image);
+            c.Seek(r.Offset);
+            row->Memory(&c, MEMORY_READ, 0);
+            // The block brought the writer's parent key: the row hangs where it was read into.
+            row->ParentIndex = parent ? parent->Index : 0;
+            row->IsModified = true;
+            row->Post();
+            if (r.Kind == 0) made.insert(r.Key, row);
+        }
+    } catch (...) {
+        // A file that fails half way leaves nothing of itself behind.
+        for (auto it = created.rbegin(); it != created.rend(); ++it) {
+            it->second->RowProperties = 0;
+            it->first->Delete(it->second);
+        }
+        for (auto &[table, row] : created) table->Save();
+        throw;
+    }
+    FFolders->Save();
+    if (FItems) FItems->Save();
+}
+
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The tree of one catalogue that every catalogue editor and chooser embeds: folder rows and item
+// rows nested by their parent keys, kept in step with the two tables through their row events,
+// with a popup menu and a button strip for new folder, new object, rename, delete, copy, cut,
+// paste, sort by name and the exchange files.
+#include "catalogue/TableBase.h"
+
+#include <QFrame>
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+
+namespace Catalogue {
+
+// One node of the tree: the row it shows and its picture (0 folder, 1 item, -1 while a paste
+// builds it).
+class TRowNode : public QTreeWidgetItem {
+public:
+    TRowNode(TAFolderBase *row, int image) : Row(row), Image(image) {}
+    // Siblings are ordered by the rows' priorities.
+    bool operator<(const QTreeWidgetItem &other) const override;
+    TAFolderBase *Row;
+    int Image;
+};
+
+class TFrameABaseTree : public QFrame {
+    Q_OBJECT
+public:
+    explicit TFrameABaseTree(QWidget *parent = nullptr);
+    ~TFrameABaseTree() override;
+
+    void SetTables(TDBATableBase *folderTable, TDBATableBase *itemTable, int32_t rootIndex = 0);
+    void SetMenuMask(unsigned mask);
+    void SetLoadExtensions(const QStringList &list) { FLoadExtensions = list; }
+    void SelectRow(TAFolderBase *row);
+    TAFolderBase *GetDeletingRow(TAFolderBase *) const { return FDeleting; }
+    void RowEdited(TAFolderBase *row);
+    TAFolderBase *Current() const { return FCurrent; }
+    bool IsFolder() const { return FIsFolder; }
+    TRowNode *ClipboardNode() const { return FClipboardNode; }
+    TRowNode *NodeOf(const TAFolderBase *row) const;
+
+    bool FShowItems = true;
+    bool FShowButtons = true;
+    bool FFocusOnMouseMove = true;
+    uint8_t FFilterFlags = 0;
+
+    std::function<void(TAFolderBase *)> FOnRowSelected, FOnBeforeRename, FOnAfterRename, FOnNewObject, FOnBeforeDelete,
+        FOnDeleteRow;
+    std::function<bool(bool)> FOnCanCreateObject;
+    std::function<void()> FOnAfterDelete;
+    // Asks for the file of "Сохранить во внешний файл" / "Загрузка из внешнего файла" (a file
+    // dialog unless a host or a test sets its own).
+    std::function<QString(bool save, const QString &extension)> ChooseFile;
+
+    QTreeWidget *BaseTree = nullptr;
+    QMenu *PopupTree = nullptr;
+
+    // The commands (menu items and buttons).
+    void NewFolderClick();
+    void NewObjectClick();
+    void RenameClick();
+    void DeleteClick();
+    void CopyClick();
+    void CutClick();
+    void PasteClick();
+    void SortByNameClick();
+    void CopyToFileClick();
+    void LoadFromFileClick();
+
+private:
+    QAction *Item(const char *name) const;
+    void Rebuild();
+    TRowNode *BuildFolderNode(TAFolderBase *row, TRowNode *parentNode);
+    TRowNode *AddItemNodes(TAFolderBase *row, TRowNode *node);
+    TRowNode *AddNode(TAFolderBase *row, TRowNode *parent, int image, const QString &text);
+    void RemoveNode(QTreeWidgetItem *node);
+    void SortTree();
+    void SetCurrent(TAFolderBase *row);
+    void BaseTreeClick(bool fromFrame);
+    void PopupTreePopup();
+    void OnRowAdded(TAFolderBase *row);
+    void OnRowChanged(TAFolderBase *row);
+    void OnRowDeleted(TAFolderBase *row);
+    void Subscribe(TDBATableBase *table);
+    void Unsubscribe(TDBATableBase *table);
+    void BaseTreeEdited(QTreeWidgetItem *node);
+    bool HasProtectedBelow(TAFolderBase *folder) const;
+    void DeleteFolderRows(TAFolderBase *folder);
+    void DeleteItemRow(TAFolderBase *item);
+    void PasteNode(TRowNode *target, TRowNode *source, int depth);
+    void SortByName(TAFolderBase *folder);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    TDBATableBase *FFolderTable = nullptr;
+    TDBATableBase *FItemTable = nullptr;
+    int32_t FRootIndex = 0;
+    TAFolderBase *FCurrent = nullptr;
+    bool FIsFolder = true;
+    TAFolderBase *FDeleting = nullptr;
+    TRowNode *FClipboardNode = nullptr;
+    bool FCopyMode = false;
+    bool FPopupOnNode = false;
+    bool FRenaming = false;
+    int FSuspended = 0;   // the frame's own changes: its row handlers stay silent
+    bool FBuilding = false;
+    QStringList FLoadExtensions;
+    QWidget *FPanel2 = nullptr;
+    QToolButton *FNewObjectBtn = nullptr, *FNewFolderBtn = nullptr;
+};
+
+}

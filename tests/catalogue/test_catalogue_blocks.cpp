@@ -1,0 +1,398 @@
+// Row blocks: the bytes of "TAFolderBase" and "TDBRowPlateMaterial", and their refusals.
+#include "CatalogueFixture.h"
+
+#include "framework/Cp1251.h"
+#include "framework/Serialization/InfoMemory.h"
+
+#include <QSqlQuery>
+#include <cstring>
+
+using namespace Catalogue;
+using namespace InfoFurniture;
+
+namespace {
+
+// Builds expected images independently of the code under test.
+struct TBytes {
+    QByteArray B;
+    TBytes &I32(int32_t v)
+    {
+        B.append(reinterpret_cast<const char *>(&v), 4);
+        return *this;
+    }
+    TBytes &U8(uint8_t v)
+    {
+        B.append(static_cast<char>(v));
+        return *this;
+    }
+    TBytes &F32(float v)
+    {
+        B.append(reinterpret_cast<const char *>(&v), 4);
+        return *this;
+    }
+    TBytes &Text(const QString &t)
+    {
+        const QByteArray c = Cp1251::FromString(t);
+        I32(static_cast<int32_t>(c.size()) + 1);
+        B.append(c);
+        B.append('\0');
+        return *this;
+    }
+    // A block: header, version, options and the body.
+    static QByteArray Block(const char *name, uint32_t version, const QByteArray &body)
+    {
+        TBytes h;
+        const int32_t n = static_cast<int32_t>(std::strlen(name)) + 3;
+        h.I32(n);
+        h.B.append('\n');
+        h.B.append(name);
+        h.B.append('\n');
+        h.B.append('\0');
+        const int32_t size = static_cast<int32_t>(h.B.size()) + 12 + static_cast<int32_t>(body.size());
+        h.I32(size).I32(static_cast<int32_t>(version)).I32(0);
+        return h.B + body;
+    }
+};
+
+QByteArray Write(TAFolderBase &row)
+{
+    const uint32_t size = row.Memory(nullptr, MEMORY_COUNT, 0);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    TMemoryCursor c = TMemoryCursor::ForWrite(bytes);
+    EXPECT_EQ(row.Memory(&c, MEMORY_WRITE, 0), size);
+    EXPECT_TRUE(c.AtEnd());
+    return bytes;
+}
+
+void Read(TAFolderBase &row, const QByteArray &bytes)
+{
+    TMemoryCursor c = TMemoryCursor::ForRead(bytes);
+    row.Memory(&c, MEMORY_READ, 0);
+}
+
+class BlockTest : public TCatalogueTest {
+protected:
+    void SetUp() override
+    {
+        Db = std::make_unique<TDbConnection>(File(QStringLiteral("Vendor.sqlite")));
+        Vendors = std::make_unique<TDBTableVendors>(*Db, QStringLiteral("Vendors"));
+    }
+    void TearDown() override
+    {
+        Vendors.reset();
+        Db.reset();
+    }
+    TDBRowVendor *Vendor(const QString &name, const QString &about)
+    {
+        TDBRowVendor *v = Vendors->NewRow(nullptr);
+        v->SetName(name);
+        v->About = about;
+        v->IsModified = true;
+        v->Post();
+        return v;
+    }
+    // The image of a vendor row {Index 1, ParentIndex 0, Name, About, Priority 0, RowProperties 0}.
+    static QByteArray VendorImage(const QString &name, const QString &about)
+    {
+        TBytes body;
+        body.I32(6);
+        body.Text(QStringLiteral("Index")).I32(1).U8(14);
+        body.Text(QStringLiteral("ParentIndex")).I32(5).U8(3).I32(0);
+        const int nameSize = 1 + 4 + static_cast<int>(Cp1251::FromString(name).size()) + 1;
+        body.Text(QStringLiteral("Name")).I32(nameSize).U8(24).Text(name);
+        body.Text(QStringLiteral("About")).I32(1 + 4 + static_cast<int>(Cp1251::FromString(about).size()) + 1).U8(24).Text(about);
+        body.Text(QStringLiteral("Priority")).I32(5).U8(3).I32(0);
+        body.Text(QStringLiteral("RowProperties")).I32(5).U8(3).I32(0);
+        return TBytes::Block("TAFolderBase", 1, body.B);
+    }
+    std::unique_ptr<TDbConnection> Db;
+    std::unique_ptr<TDBTableVendors> Vendors;
+};
+
+TEST_F(BlockTest, FolderBaseVersionOneIsByteExactAndReadsBackIdentically)
+{
+    TDBRowVendor *v = Vendor(QStringLiteral("Дуб"), QStringLiteral("Завод"));
+    const QByteArray bytes = Write(*v);
+    EXPECT_EQ(bytes.toHex(), VendorImage(QStringLiteral("Дуб"), QStringLiteral("Завод")).toHex());
+
+    // Into another file: the new row has the same key, so a second write gives the same bytes.
+    TDbConnection other(File(QStringLiteral("Other.sqlite")));
+    TDBTableVendors t(other, QStringLiteral("Vendors"));
+    TDBRowVendor *r = t.NewRow(nullptr);
+    Read(*r, bytes);
+    EXPECT_EQ(r->Name, QStringLiteral("Дуб"));
+    EXPECT_EQ(r->About, QStringLiteral("Завод"));
+    EXPECT_TRUE(r->IsModified);
+    r->Post();
+    EXPECT_EQ(Write(*r), bytes);
+}
+
+TEST_F(BlockTest, ReadingMatchesColumnsByNameInAnotherOrder)
+{
+    TDbConnection other(File(QStringLiteral("Other.sqlite")));
+    other.Exec(QStringLiteral("CREATE TABLE \"Vendors\" (\"About\" TEXT, \"RowProperties\" INTEGER, \"Name\" TEXT, "
+                              "\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Priority\" INTEGER, \"ParentIndex\" INTEGER)"));
+    TDBTableVendors t(other, QStringLiteral("Vendors"));
+    TDBRowVendor *r = t.NewRow(nullptr);
+    Read(*r, VendorImage(QStringLiteral("Бук"), QStringLiteral("about")));
+    EXPECT_EQ(r->Name, QStringLiteral("Бук"));
+    EXPECT_EQ(r->About, QStringLiteral("about"));
+}
+
+TEST_F(BlockTest, VersionZeroMatchesByPositionAndUniqueNamesGetSuffixes)
+{
+    Vendors->UniqueNames = true;
+    Vendor(QStringLiteral("Ель"), QString());
+    TBytes body;
+    body.I32(6).U8(14).U8(3).I32(0).U8(24).Text(QStringLiteral("Ель")).U8(24).Text(QStringLiteral("v0")).U8(3).I32(7).U8(3).I32(0);
+    TDBRowVendor *r = Vendors->NewRow(nullptr);
+    Read(*r, TBytes::Block("TAFolderBase", 0, body.B));
+    EXPECT_EQ(r->Name, QStringLiteral("Ель_1"));
+    EXPECT_EQ(r->About, QStringLiteral("v0"));
+    EXPECT_EQ(r->Priority, 7);
+}
+
+TEST_F(BlockTest, FloatsTravelAsSinglePrecision)
+{
+    TDbConnection c(File(QStringLiteral("Atts.sqlite")));
+    TDBTableAtts atts(c, QStringLiteral("Atts"));
+    TDBRowAtts *a = atts.NewRow(nullptr);
+    a->Cost = 0.1;
+    a->IsModified = true;
+    a->Post();
+    const QByteArray bytes = Write(*a);
+    TDBRowAtts *b = atts.NewRow(nullptr);
+    Read(*b, bytes);
+    EXPECT_EQ(b->Cost, static_cast<double>(0.1f));
+    EXPECT_EQ(QString::number(b->Cost, 'g', 15), QStringLiteral("0.100000001490116"));
+}
+
+TEST_F(BlockTest, DamagedImagesAreRefusedWithoutChangingTheRow)
+{
+    const QByteArray good = VendorImage(QStringLiteral("Клён"), QStringLiteral("a"));
+    TDBRowVendor *r = Vendor(QStringLiteral("before"), QString());
+    // Every truncation.
+    for (int n = 0; n < good.size(); ++n) {
+        EXPECT_THROW(Read(*r, good.left(n)), NkDamagedData) << n;
+        EXPECT_EQ(r->Name, QStringLiteral("before")) << n;
+    }
+    struct {
+        const char *what;
+        QByteArray bytes;
+    } damaged[] = {
+        {"other block name", QByteArray(good).replace("TAFolderBase", "TAFolderBasf")},
+        {"newer version", [&] { QByteArray b = good; b[4 + 15 + 4] = 2; return b; }()},
+        {"huge count", [&] { QByteArray b = good; std::memset(b.data() + 4 + 15 + 12, 0x7f, 4); return b; }()},
+        {"unknown column", QByteArray(good).replace("About", "Abort")},
+        {"entry size past the end", [&] { QByteArray b = good; const int at = b.indexOf("Index") + 6; std::memset(b.data() + at, 0x7f, 4); return b; }()},
+    };
+    for (const auto &d : damaged) {
+        EXPECT_THROW(Read(*r, d.bytes), NkDamagedData) << d.what;
+        r->Reload();
+        EXPECT_EQ(r->Name, QStringLiteral("before")) << d.what;
+    }
+    // Still readable afterwards.
+    Read(*r, good);
+    EXPECT_EQ(r->Name, QStringLiteral("Клён"));
+}
+
+class PlateBlockTest : public TCatalogueTest {
+protected:
+    std::unique_ptr<TCatalogueDatabases> Open(const QString &sub)
+    {
+        auto set = std::make_unique<TCatalogueDatabases>(File(sub));
+        set->Open();
+        return set;
+    }
+};
+
+TEST_F(PlateBlockTest, PlateBringsItsRenderMaterialAndTakesOverAnEqualVendor)
+{
+    auto a = Open(QStringLiteral("a"));
+    TDBRowVendor *vendor = a->TableVendors->NewRow(nullptr);
+    vendor->SetName(QStringLiteral("Завод"));
+    vendor->About = QStringLiteral("about");
+    vendor->IsModified = true;
+    vendor->Post();
+    TDBRowPlateMaterial *plate = a->TablePlateMaterials->NewRow(nullptr);
+    plate->SetName(QStringLiteral("Дуб 16"));
+    plate->Vendor = vendor->Index;
+    plate->SizeZ = 0.016;
+    plate->IsModified = true;
+    plate->Post();
+    TDBRowMaterial *m = a->TableMaterials->FindByName(plate->FrontColor);
+    m->SetTexture(QStringLiteral("oak.png"));
+    m->Post();
+    const QByteArray bytes = Write(*plate);
+    ASSERT_EQ(PeekBlockName(TMemoryCursor::ForRead(bytes)), QStringLiteral("TDBRowPlateMaterial"));
+
+    auto b = Open(QStringLiteral("b"));
+    TDBRowVendor *same = b->TableVendors->NewRow(nullptr);
+    same->SetName(QStringLiteral("Другой"));
+    same->Post();
+    TDBRowVendor *equal = b->TableVendors->NewRow(nullptr);
+    equal->SetName(QStringLiteral("Завод"));
+    equal->About = QStringLiteral("about");
+    equal->IsModified = true;
+    equal->Post();
+    TDBRowPlateMaterial *in = b->TablePlateMaterials->NewRow(nullptr);
+    const unsigned materialsBefore = b->TableMaterials->Count();
+    Read(*in, bytes);
+    EXPECT_EQ(in->Name, QStringLiteral("Дуб 16"));
+    EXPECT_DOUBLE_EQ(in->SizeZ, static_cast<double>(0.016f));
+    EXPECT_EQ(in->Vendor, equal->Index);
+    EXPECT_EQ(b->TableVendors->Count(), 2u);
+    EXPECT_EQ(b->TableMaterials->Count(), materialsBefore + 1);
+    TDBRowMaterial *copy = b->TableMaterials->FindByName(in->FrontColor);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->TextureFile, QStringLiteral("oak.png"));
+
+    // Without an equal vendor the imported one stays.
+    TDBRowPlateMaterial *in2 = b->TablePlateMaterials->NewRow(nullptr);
+    b->TableVendors->Delete(equal);
+    b->TableVendors->Save();
+    Read(*in2, bytes);
+    EXPECT_EQ(b->TableVendors->Count(), 2u);
+    EXPECT_EQ(b->TableVendors->FindByKey(in2->Vendor)->Name, QStringLiteral("Завод"));
+}
+
+TEST_F(PlateBlockTest, PlateWithoutRenderMaterialIsRefusedByName)
+{
+    auto a = Open(QStringLiteral("a"));
+    TDBRowPlateMaterial *plate = a->TablePlateMaterials->NewRow(nullptr);
+    plate->SetName(QStringLiteral("Сирота"));
+    plate->FrontColor = QStringLiteral("missing");
+    plate->IsModified = true;
+    plate->Post();
+    try {
+        plate->Memory(nullptr, MEMORY_COUNT, 0);
+        FAIL() << "a plate without its render material must not be written";
+    } catch (const NkError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Сирота")));
+    }
+}
+
+TEST_F(PlateBlockTest, TruncatedPlateImagesAreRefused)
+{
+    auto a = Open(QStringLiteral("a"));
+    TDBRowPlateMaterial *plate = a->TablePlateMaterials->NewRow(nullptr);
+    plate->SetName(QStringLiteral("P"));
+    plate->Post();
+    const QByteArray bytes = Write(*plate);
+    for (int n = 0; n < bytes.size(); n += 7) {
+        TDBRowPlateMaterial *in = a->TablePlateMaterials->NewRow(nullptr);
+        EXPECT_THROW(Read(*in, bytes.left(n)), NkDamagedData) << n;
+    }
+}
+
+}
+
+namespace {
+
+class ExchangeTest : public PlateBlockTest {
+protected:
+    // Folder A > B; plates in both; returns A.
+    TDBRowPlateMaterialDir *Tree(TCatalogueDatabases &set)
+    {
+        auto *a = set.TablePlateDirectory->NewRow(nullptr);
+        a->SetName(QStringLiteral("A"));
+        a->Post();
+        auto *b = set.TablePlateDirectory->NewRow(a);
+        b->SetName(QStringLiteral("B"));
+        b->Post();
+        for (auto *f : {a, b}) {
+            auto *p = set.TablePlateMaterials->NewRow(f);
+            p->SetName(QStringLiteral("plate in ") + f->Name);
+            p->Post();
+        }
+        return a;
+    }
+    QByteArray Image(TCatalogueDatabases &set, TAFolderBase *folder)
+    {
+        TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
+        x.SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+        x.Select(folder);
+        return x.SubtreeImage(QStringLiteral("pmaterials"));
+    }
+};
+
+TEST_F(ExchangeTest, SubtreeTravelsIntoAnotherFolderOfAnotherCatalogue)
+{
+    auto a = Open(QStringLiteral("a"));
+    const QString file = File(QStringLiteral("tree.pmaterials"));
+    {
+        TDBTreeImportExport &x = *a->TablePlateDirectory->TreeExchange;
+        x.SetTables(a->TablePlateDirectory, a->TablePlateMaterials);
+        x.Select(Tree(*a));
+        x.WriteSubtree(file, QStringLiteral("pmaterials"));
+    }
+    auto b = Open(QStringLiteral("b"));
+    auto *target = b->TablePlateDirectory->NewRow(nullptr);
+    target->SetName(QStringLiteral("Target"));
+    target->Post();
+    TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
+    x.SetTables(b->TablePlateDirectory, b->TablePlateMaterials);
+    x.ReadSubtree(file, target, QStringLiteral("pmaterials"));
+    auto *ra = b->TablePlateDirectory->FindByName(QStringLiteral("A"));
+    auto *rb = b->TablePlateDirectory->FindByName(QStringLiteral("B"));
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(ra->ParentIndex, target->Index);
+    EXPECT_EQ(rb->ParentIndex, ra->Index);
+    auto *pa = b->TablePlateMaterials->FindByName(QStringLiteral("plate in A"));
+    auto *pb = b->TablePlateMaterials->FindByName(QStringLiteral("plate in B"));
+    ASSERT_TRUE(pa && pb);
+    EXPECT_EQ(pa->ParentIndex, ra->Index);
+    EXPECT_EQ(pb->ParentIndex, rb->Index);
+    EXPECT_NE(b->TableMaterials->FindByName(pa->FrontColor), nullptr);
+    EXPECT_EQ(b->ChangeCount(), 0);
+    // Read again into the same place: the names are made unique, nothing is overwritten.
+    x.ReadSubtree(file, target, QStringLiteral("pmaterials"));
+    EXPECT_NE(b->TablePlateMaterials->FindByName(QStringLiteral("plate in A_1")), nullptr);
+}
+
+TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
+{
+    auto a = Open(QStringLiteral("a"));
+    const QByteArray good = Image(*a, Tree(*a));
+    auto b = Open(QStringLiteral("b"));
+    auto *target = b->TablePlateDirectory->NewRow(nullptr);
+    target->SetName(QStringLiteral("Target"));
+    target->Post();
+    TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
+    x.SetTables(b->TablePlateDirectory, b->TablePlateMaterials);
+    auto patched = [&](int at, int32_t value) {
+        QByteArray d = good;
+        std::memcpy(d.data() + at, &value, 4);
+        return d;
+    };
+    const int afterFormat = 4 + 4 + 10 + 1; // magic, text "pmaterials"
+    struct {
+        const char *what;
+        QByteArray bytes;
+        QString format;
+    } damaged[] = {
+        {"magic", patched(0, 3456), QStringLiteral("pmaterials")},
+        {"other format", good, QStringLiteral("ematerials")},
+        {"version", patched(afterFormat, 2), QStringLiteral("pmaterials")},
+        {"huge count", patched(afterFormat + 4, 0x7fffffff), QStringLiteral("pmaterials")},
+        {"negative count", patched(afterFormat + 4, -1), QStringLiteral("pmaterials")},
+        {"an item first", [&] { QByteArray d = good; d[afterFormat + 8] = 1; return d; }(), QStringLiteral("pmaterials")},
+        {"unknown kind", [&] { QByteArray d = good; d[afterFormat + 8] = 7; return d; }(), QStringLiteral("pmaterials")},
+        {"block size past the end", patched(afterFormat + 8 + 9 + 4 + 22, 0x7fffffff), QStringLiteral("pmaterials")},
+        {"trailing bytes", good + QByteArray(3, '\0'), QStringLiteral("pmaterials")},
+    };
+    const unsigned folders = b->TablePlateDirectory->Count(), plates = b->TablePlateMaterials->Count();
+    for (const auto &d : damaged) {
+        if (d.bytes == good && d.format == QLatin1String("pmaterials")) continue;
+        EXPECT_THROW(x.ReadSubtreeImage(d.bytes, target, d.format), NkDamagedData) << d.what;
+        EXPECT_EQ(b->TablePlateDirectory->Count(), folders) << d.what;
+        EXPECT_EQ(b->TablePlateMaterials->Count(), plates) << d.what;
+    }
+    for (int n = 0; n < good.size(); n += 13) {
+        EXPECT_THROW(x.ReadSubtreeImage(good.left(n), target, QStringLiteral("pmaterials")), NkDamagedData) << n;
+        EXPECT_EQ(b->TablePlateMaterials->Count(), plates) << n;
+    }
+    EXPECT_EQ(b->ChangeCount(), 0);
+}
+
+}

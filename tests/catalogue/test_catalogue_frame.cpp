@@ -1,0 +1,341 @@
+// The catalogue tree frame in a test window, driven with mouse and keys as a user would.
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/ui/FrameABaseTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <functional>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace Catalogue;
+
+namespace {
+
+// Waits for a condition while events run; QTest's own waiting macros do not report to gtest.
+bool WaitFor(const std::function<bool()> &condition, int ms = 2000)
+{
+    for (int waited = 0; !condition(); waited += 10) {
+        if (waited >= ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "test_catalogue_frame";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = QApplication::instance() ? static_cast<QApplication *>(QApplication::instance())
+                                                         : new QApplication(argc, argv);
+    return *app;
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        Set = Open(QStringLiteral("a"));
+        Frame = MakeFrame(*Set);
+    }
+    void TearDown() override
+    {
+        delete Frame;
+        Set.reset();
+    }
+    std::unique_ptr<TCatalogueDatabases> Open(const QString &sub)
+    {
+        auto set = std::make_unique<TCatalogueDatabases>(Dir.path() + QLatin1Char('/') + sub);
+        set->Open();
+        return set;
+    }
+    TFrameABaseTree *MakeFrame(TCatalogueDatabases &set)
+    {
+        auto *f = new TFrameABaseTree;
+        f->resize(300, 500);
+        f->SetMenuMask(0x7F);
+        f->SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        f->activateWindow();
+        QTest::qWait(50);
+        return f;
+    }
+    QPoint Center(TFrameABaseTree *f, const TAFolderBase *row)
+    {
+        TRowNode *node = f->NodeOf(row);
+        EXPECT_NE(node, nullptr);
+        if (!node) return {};
+        f->BaseTree->scrollToItem(node);
+        return f->BaseTree->visualItemRect(node).center();
+    }
+    QPoint Empty(TFrameABaseTree *f) { return QPoint(10, f->BaseTree->viewport()->height() - 5); }
+    void Click(TFrameABaseTree *f, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(f->BaseTree->viewport(), button, {}, at);
+    }
+    // Opens the popup menu at a place of the tree and picks an item by its name.
+    void Menu(TFrameABaseTree *f, QPoint at, const char *item)
+    {
+        Click(f, at, Qt::RightButton);
+        ASSERT_TRUE(WaitFor([&] { return f->PopupTree->isVisible(); }));
+        QAction *a = f->PopupTree->findChild<QAction *>(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << item;
+        QTest::mouseClick(f->PopupTree, Qt::LeftButton, {}, f->PopupTree->actionGeometry(a).center());
+        ASSERT_TRUE(WaitFor([&] { return !f->PopupTree->isVisible(); }));
+    }
+    // Types into the in-place editor that a command opened.
+    void TypeName(const QString &text)
+    {
+        QLineEdit *editor = nullptr;
+        for (int i = 0; i < 50 && !editor; ++i) {
+            QTest::qWait(20);
+            for (QLineEdit *e : Frame->BaseTree->findChildren<QLineEdit *>())
+                if (e->isVisible()) editor = e;
+        }
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        // Typed character by character (Cyrillic letters carry their text, not an ASCII key).
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(editor, &release);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);
+    }
+    void CloseEditor()
+    {
+        QTest::qWait(20);
+        for (QLineEdit *e : Frame->BaseTree->findChildren<QLineEdit *>())
+            if (e->isVisible()) QTest::keyClick(e, Qt::Key_Escape);
+        QTest::qWait(20);
+    }
+    // Answers the next message box with a button and records its text.
+    void AnswerNextBox(QMessageBox::StandardButton button)
+    {
+        QTimer::singleShot(0, [this, button] { Answer(button, 100); });
+    }
+    void Answer(QMessageBox::StandardButton button, int tries)
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            BoxTexts << box->text();
+            QAbstractButton *b = box->button(button);
+            if (!b) b = box->buttons().value(0);
+            QTest::mouseClick(b, Qt::LeftButton);
+        } else if (tries > 0) {
+            QTimer::singleShot(20, [this, button, tries] { Answer(button, tries - 1); });
+        }
+    }
+    TAFolderBase *Folder(const QString &name) { return Set->TablePlateDirectory->FindByName(name); }
+    QStringList TopLevel(TFrameABaseTree *f)
+    {
+        QStringList names;
+        for (int i = 0; i < f->BaseTree->topLevelItemCount(); ++i) names << f->BaseTree->topLevelItem(i)->text(0);
+        return names;
+    }
+    // A folder made through the menu and named in place.
+    TAFolderBase *NewFolder(QPoint at, const QString &name)
+    {
+        Menu(Frame, at, "mnNewFolder");
+        TypeName(name);
+        return Folder(name);
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TCatalogueDatabases> Set;
+    TFrameABaseTree *Frame = nullptr;
+    QStringList BoxTexts;
+};
+
+TEST_F(FrameTest, FoldersAndObjectsAreMadeNamedRenamedAndDeleted)
+{
+    TAFolderBase *wood = NewFolder(Empty(Frame), QStringLiteral("Дерево"));
+    ASSERT_NE(wood, nullptr);
+    EXPECT_EQ(wood->ParentIndex, 0);
+    EXPECT_EQ(TopLevel(Frame), QStringList{QStringLiteral("Дерево")});
+
+    Frame->FOnNewObject = [](TAFolderBase *row) { row->Name = QStringLiteral("Плита"); };
+    Click(Frame, Center(Frame, wood));
+    Menu(Frame, Center(Frame, wood), "NewObject");
+    CloseEditor();
+    Click(Frame, Center(Frame, wood));
+    Menu(Frame, Center(Frame, wood), "NewObject");
+    CloseEditor();
+    TAFolderBase *first = Set->TablePlateMaterials->FindByName(QStringLiteral("Плита"));
+    TAFolderBase *second = Set->TablePlateMaterials->FindByName(QStringLiteral("Плита_1"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->ParentIndex, wood->Index);
+    EXPECT_FALSE(Frame->IsFolder()); // the new object is current: no new folder under an item
+    EXPECT_FALSE(Frame->findChild<QToolButton *>(QStringLiteral("NewFolderBtn"))->isEnabled());
+
+    // Renaming the second object to the first one's name is refused and the node shows the old name.
+    Click(Frame, Center(Frame, second));
+    AnswerNextBox(QMessageBox::Ok);
+    Menu(Frame, Center(Frame, second), "mnRename");
+    TypeName(QStringLiteral("Плита"));
+    ASSERT_TRUE(WaitFor([&] { return BoxTexts.size() == 1; })) << BoxTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(BoxTexts.last(), QStringLiteral("Объект с таким именем уже существует в базе данных"));
+    EXPECT_EQ(second->Name, QStringLiteral("Плита_1"));
+    EXPECT_EQ(Frame->NodeOf(second)->text(0), QStringLiteral("Плита_1"));
+
+    // A confirmed delete removes the row from the table and the database.
+    Click(Frame, Center(Frame, second));
+    AnswerNextBox(QMessageBox::Yes);
+    Menu(Frame, Center(Frame, second), "mnDel");
+    EXPECT_EQ(BoxTexts.last(), QStringLiteral("Подтверждаете удаление?"));
+    EXPECT_EQ(Set->TablePlateMaterials->FindByName(QStringLiteral("Плита_1")), nullptr);
+    EXPECT_EQ(Frame->Current(), nullptr);
+    EXPECT_EQ(Set->ChangeCount(), 0);
+}
+
+TEST_F(FrameTest, FolderWithProtectedRowBelowIsRefusedAtOnce)
+{
+    TAFolderBase *a = NewFolder(Empty(Frame), QStringLiteral("A"));
+    ASSERT_NE(a, nullptr);
+    TDBRowPlateMaterial *locked = Set->TablePlateMaterials->NewRow(a);
+    locked->SetName(QStringLiteral("locked"));
+    locked->SetRowProperties(1);
+    locked->Post();
+    Click(Frame, Center(Frame, a));
+    AnswerNextBox(QMessageBox::Yes);
+    Menu(Frame, Center(Frame, a), "mnDel");
+    ASSERT_TRUE(WaitFor([&] { return BoxTexts.size() == 1; })) << BoxTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(BoxTexts.last(), QStringLiteral("Данный элемент не может быть удален!"));
+    EXPECT_NE(Folder(QStringLiteral("A")), nullptr);
+    EXPECT_NE(Frame->NodeOf(a), nullptr);
+}
+
+TEST_F(FrameTest, CopyIntoOwnSubfolderCopiesOnceAndCutThereIsRefused)
+{
+    TAFolderBase *a = NewFolder(Empty(Frame), QStringLiteral("A"));
+    Click(Frame, Center(Frame, a));
+    TAFolderBase *b = NewFolder(Center(Frame, a), QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->ParentIndex, a->Index);
+    TDBRowPlateMaterial *plate = Set->TablePlateMaterials->NewRow(a);
+    plate->SetName(QStringLiteral("P"));
+    plate->Post();
+
+    Click(Frame, Center(Frame, a));
+    Menu(Frame, Center(Frame, a), "mnCopy");
+    Click(Frame, Center(Frame, b));
+    Menu(Frame, Center(Frame, b), "mnPaste");
+    // A copy of A (with its own B and P) now hangs below B; each row was copied once.
+    EXPECT_EQ(Set->TablePlateDirectory->Count(), 4u);
+    EXPECT_EQ(Set->TablePlateMaterials->Count(), 2u);
+    int copiesUnderB = 0;
+    for (auto *f : Set->TablePlateDirectory->Rows) copiesUnderB += f->ParentIndex == b->Index;
+    EXPECT_EQ(copiesUnderB, 1);
+
+    // Cutting A into its own subfolder B is refused: no parent-key loop.
+    Click(Frame, Center(Frame, a));
+    Menu(Frame, Center(Frame, a), "mnCut");
+    Click(Frame, Center(Frame, b));
+    AnswerNextBox(QMessageBox::Ok);
+    Menu(Frame, Center(Frame, b), "mnPaste");
+    ASSERT_TRUE(WaitFor([&] { return BoxTexts.size() == 1; })) << BoxTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a->ParentIndex, 0);
+    delete Frame;
+    Frame = nullptr;
+    Set.reset();
+    Set = Open(QStringLiteral("a")); // the next start keeps everything
+    EXPECT_EQ(Set->TablePlateDirectory->Count(), 4u);
+    EXPECT_EQ(Set->TablePlateMaterials->Count(), 2u);
+}
+
+TEST_F(FrameTest, CutAndPasteMovesAndForgetsTheNode)
+{
+    TAFolderBase *a = NewFolder(Empty(Frame), QStringLiteral("A"));
+    Click(Frame, Empty(Frame));
+    TAFolderBase *b = NewFolder(Empty(Frame), QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    Click(Frame, Center(Frame, a));
+    Menu(Frame, Center(Frame, a), "mnCut");
+    Click(Frame, Center(Frame, b));
+    Menu(Frame, Center(Frame, b), "mnPaste");
+    EXPECT_EQ(a->ParentIndex, b->Index);
+    EXPECT_EQ(Frame->ClipboardNode(), nullptr);
+    EXPECT_EQ(TopLevel(Frame), QStringList{QStringLiteral("B")});
+}
+
+TEST_F(FrameTest, DeletedRowsLeaveNeitherClipboardNorCurrentBehind)
+{
+    TAFolderBase *a = NewFolder(Empty(Frame), QStringLiteral("A"));
+    Click(Frame, Center(Frame, a));
+    Menu(Frame, Center(Frame, a), "mnCopy");
+    ASSERT_NE(Frame->ClipboardNode(), nullptr);
+    // Deleted by someone else (another editor of the same table).
+    Set->TablePlateDirectory->Delete(a);
+    EXPECT_EQ(Frame->ClipboardNode(), nullptr);
+    EXPECT_EQ(Frame->Current(), nullptr);
+    Set->TablePlateDirectory->Save();
+}
+
+TEST_F(FrameTest, SortByNameOrdersFoldersAndSavesPriorities)
+{
+    for (const char *n : {"В", "А", "Б"}) {
+        Click(Frame, Empty(Frame));
+        NewFolder(Empty(Frame), QString::fromUtf8(n));
+    }
+    Click(Frame, Empty(Frame));
+    QTest::mouseClick(Frame->findChild<QToolButton *>(QStringLiteral("SortByNameBtn")), Qt::LeftButton);
+    EXPECT_EQ(TopLevel(Frame), (QStringList{"А", "Б", "В"}));
+    EXPECT_EQ(Set->ChangeCount(), 0);
+    EXPECT_EQ(Folder(QStringLiteral("В"))->Priority, 2);
+}
+
+TEST_F(FrameTest, SubtreeSavedToAFileLoadsIntoAnotherCatalogue)
+{
+    TAFolderBase *a = NewFolder(Empty(Frame), QStringLiteral("Экспорт"));
+    TDBRowPlateMaterial *plate = Set->TablePlateMaterials->NewRow(a);
+    plate->SetName(QStringLiteral("Плита в файле"));
+    plate->Post();
+    const QString file = Dir.path() + QStringLiteral("/out");
+    Frame->ChooseFile = [&](bool save, const QString &ext) {
+        EXPECT_TRUE(save);
+        EXPECT_EQ(ext, QStringLiteral("pmaterials"));
+        return file;
+    };
+    Click(Frame, Center(Frame, a));
+    Menu(Frame, Center(Frame, a), "CopyToFile");
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".pmaterials")));
+
+    auto other = Open(QStringLiteral("b"));
+    TFrameABaseTree *second = MakeFrame(*other);
+    TDBRowPlateMaterialDir *target = other->TablePlateDirectory->NewRow(nullptr);
+    target->SetName(QStringLiteral("Сюда"));
+    target->Post();
+    second->ChooseFile = [&](bool save, const QString &) {
+        EXPECT_FALSE(save);
+        return file + QStringLiteral(".pmaterials");
+    };
+    QTest::mouseClick(second->BaseTree->viewport(), Qt::LeftButton, {}, Center(second, target));
+    Click(second, Center(second, target), Qt::RightButton);
+    ASSERT_TRUE(WaitFor([&] { return second->PopupTree->isVisible(); }));
+    QAction *load = second->PopupTree->findChild<QAction *>(QStringLiteral("LoadFromFile"));
+    QTest::mouseClick(second->PopupTree, Qt::LeftButton, {}, second->PopupTree->actionGeometry(load).center());
+    TAFolderBase *loaded = other->TablePlateDirectory->FindByName(QStringLiteral("Экспорт"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->ParentIndex, target->Index);
+    EXPECT_NE(other->TablePlateMaterials->FindByName(QStringLiteral("Плита в файле")), nullptr);
+    EXPECT_NE(second->NodeOf(loaded), nullptr);
+    second->grab().save(Dir.path() + QStringLiteral("/frame.png"));
+    if (qEnvironmentVariableIsSet("NK3D_SHOT")) second->grab().save(qEnvironmentVariable("NK3D_SHOT"));
+    delete second;
+}
+
+}

@@ -1,0 +1,310 @@
+// Rows and tables: keys, names, loading, look-ups, events and saving.
+#include "CatalogueFixture.h"
+
+#include <QSqlQuery>
+
+using namespace Catalogue;
+
+namespace {
+
+class RowsTest : public TCatalogueTest {
+protected:
+    void SetUp() override
+    {
+        Db = std::make_unique<TDbConnection>(File(QStringLiteral("Vendor.sqlite")));
+        Table = std::make_unique<TDBTableVendors>(*Db, QStringLiteral("Vendors"));
+    }
+    void TearDown() override
+    {
+        Table.reset();
+        Db.reset();
+    }
+    // Inserts records behind the table's back.
+    void Insert(int parent, const QVariant &name)
+    {
+        Db->Exec(QStringLiteral("INSERT INTO \"Vendors\" (\"ParentIndex\", \"Name\", \"Priority\", \"RowProperties\") "
+                                "VALUES (?, ?, 0, 0)"),
+                 {parent, name});
+    }
+    int Records()
+    {
+        QSqlQuery q = Db->Exec(QStringLiteral("SELECT count(*) FROM \"Vendors\""));
+        q.next();
+        return q.value(0).toInt();
+    }
+    TDBRowVendor *Add(const QString &name, TAFolderBase *parent = nullptr)
+    {
+        TDBRowVendor *r = Table->NewRow(parent);
+        r->SetName(name);
+        r->Post();
+        return r;
+    }
+    std::unique_ptr<TDbConnection> Db;
+    std::unique_ptr<TDBTableVendors> Table;
+};
+
+TEST_F(RowsTest, TemporaryKeysCountDownFromMinusTwoAndAreNeverReused)
+{
+    TDBRowVendor a(nullptr, Table->Query.get());
+    TDBRowVendor b(&a, Table->Query.get());
+    EXPECT_EQ(a.Index, -2);
+    EXPECT_EQ(b.Index, -3);
+    EXPECT_EQ(b.ParentIndex, -2);
+    Table->NewRow(nullptr); // posted meanwhile: takes -4 before its database key
+    TDBRowVendor c(nullptr, Table->Query.get());
+    EXPECT_EQ(c.Index, -5);
+}
+
+TEST_F(RowsTest, NewRowUnderNewParentStoresParentsDatabaseKeyAfterPosting)
+{
+    TDBRowVendor *parent = Table->NewRow(nullptr);
+    EXPECT_GT(parent->Index, 0);
+    TDBRowVendor *child = Table->NewRow(parent);
+    EXPECT_EQ(child->ParentIndex, parent->Index);
+    QSqlQuery q = Db->Exec(QStringLiteral("SELECT \"ParentIndex\" FROM \"Vendors\" WHERE \"Index\" = ?"), {child->Index});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), parent->Index);
+}
+
+TEST_F(RowsTest, UniqueNamesAppendUnderscoreNumbersToTheGivenText)
+{
+    Table->UniqueNames = true;
+    struct {
+        QStringList existing;
+        QString given, expected;
+    } cases[] = {
+        {{"X", "X_1"}, "X", "X_2"},
+        {{"Дуб"}, "ДУБ", "ДУБ_1"},
+        {{"A"}, "B", "B"},
+    };
+    for (const auto &c : cases) {
+        Table->Load();
+        for (TDBRowVendor *r : std::vector<TDBRowVendor *>(Table->Rows)) Table->Delete(r);
+        Table->Save();
+        for (const QString &n : c.existing) Add(n);
+        TDBRowVendor *other = Add(QStringLiteral("other"));
+        other->SetName(c.given);
+        EXPECT_EQ(other->Name, c.expected) << c.given.toStdString();
+    }
+    // The own name is found too: a change of letter case only gets a suffix.
+    TDBRowVendor *oak = Add(QStringLiteral("Oak"));
+    oak->SetName(QStringLiteral("OAK"));
+    EXPECT_EQ(oak->Name, QStringLiteral("OAK_1"));
+}
+
+TEST_F(RowsTest, SetNameMarksModifiedOnlyWhenTheTextChanges)
+{
+    TDBRowVendor *r = Add(QStringLiteral("Same"));
+    EXPECT_FALSE(r->IsModified);
+    r->SetName(QStringLiteral("Same"));
+    EXPECT_FALSE(r->IsModified);
+    r->SetName(QStringLiteral("Other"));
+    EXPECT_TRUE(r->IsModified);
+}
+
+TEST_F(RowsTest, LoadRefusesNamelessRowsOfUniqueTablesAndParentKeysFromMinusHundred)
+{
+    Insert(0, QStringLiteral("kept"));
+    Insert(0, QString());
+    Insert(-100, QStringLiteral("refused"));
+    Insert(-99, QStringLiteral("stays"));
+    std::vector<int> steps;
+    int begun = -1;
+    Table->OnLoadBegin = [&](const QString &, int count) { begun = count; };
+    Table->OnLoadStep = [&](int i) { steps.push_back(i); };
+
+    Table->UniqueNames = false;
+    Table->Load();
+    EXPECT_EQ(Table->Count(), 3u); // only -100 goes without unique names
+    Table->UniqueNames = true;
+    Table->Load();
+    EXPECT_EQ(begun, 4);
+    EXPECT_EQ(steps.size(), 8u);
+    ASSERT_EQ(Table->Count(), 2u);
+    EXPECT_EQ(Table->At(0)->Name, QStringLiteral("kept"));
+    EXPECT_EQ(Table->At(1)->Name, QStringLiteral("stays"));
+    EXPECT_EQ(Table->ChangeCount(), 2);
+    Table->Save();
+    EXPECT_EQ(Records(), 2);
+}
+
+TEST_F(RowsTest, EmptyTableLoadsWithoutStepsAndWalksNothing)
+{
+    int begun = -1, steps = 0, ended = 0;
+    Table->OnLoadBegin = [&](const QString &text, int count) {
+        begun = count;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Загрузка базы: ")));
+    };
+    Table->OnLoadStep = [&](int) { ++steps; };
+    Table->OnLoadEnd = [&] { ++ended; };
+    Table->Load();
+    EXPECT_EQ(begun, 0);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(ended, 1);
+    Table->First();
+    EXPECT_TRUE(Table->Eof());
+    EXPECT_EQ(Table->Current, nullptr);
+}
+
+TEST_F(RowsTest, FindByNameFoldsCyrillicCaseAndCachesAbsentNames)
+{
+    TDBRowVendor *oak = Add(QStringLiteral("ДУБ"));
+    EXPECT_EQ(Table->FindByName(QStringLiteral("дуб")), oak);
+    EXPECT_EQ(Table->RecentRows.size(), 1u);
+    EXPECT_EQ(Table->FindByName(QStringLiteral("Дуб")), oak); // by the scan again, not appended twice
+    EXPECT_EQ(Table->RecentRows.size(), 1u);
+
+    EXPECT_EQ(Table->FindByName(QStringLiteral("Ясень")), nullptr);
+    EXPECT_TRUE(Table->NameCache.value(QStringLiteral("Ясень")));
+    // A row named so behind the cache's back is not seen until the cache is cleared.
+    oak->Name = QStringLiteral("Ясень");
+    EXPECT_EQ(Table->FindByName(QStringLiteral("Ясень")), nullptr);
+    Table->ClearNameCache();
+    EXPECT_EQ(Table->FindByName(QStringLiteral("Ясень")), oak);
+    // A new row clears it as well.
+    EXPECT_EQ(Table->FindByName(QStringLiteral("new")), nullptr);
+    Add(QStringLiteral("new"));
+    EXPECT_NE(Table->FindByName(QStringLiteral("new")), nullptr);
+}
+
+TEST_F(RowsTest, RecentRowsHoldTheLastHundredFound)
+{
+    for (int i = 0; i < 101; ++i) Add(QStringLiteral("v%1").arg(i));
+    Table->ClearNameCache();
+    for (int i = 0; i < 101; ++i) ASSERT_NE(Table->FindByName(QStringLiteral("V%1").arg(i)), nullptr);
+    ASSERT_EQ(Table->RecentRows.size(), 100u);
+    EXPECT_EQ(Table->RecentRows.front()->Name, QStringLiteral("v1"));
+    EXPECT_NE(Table->FindByName(QStringLiteral("v0")), nullptr); // still found, by the scan
+}
+
+TEST_F(RowsTest, NewRowFiresChangedTwiceThenAdded)
+{
+    std::vector<std::string> events;
+    Table->OnChanged.Connect(new Events::TPEvent<TAFolderBase *>::TPrEventFunctor(
+        this, 1, [&](TAFolderBase *) { events.push_back("changed"); return false; }));
+    Table->OnAdded.Connect(new Events::TPEvent<TAFolderBase *>::TPrEventFunctor(
+        this, 2, [&](TAFolderBase *) { events.push_back("added"); return false; }));
+    TDBRowVendor *r = Table->NewRow(nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"changed", "changed", "added"}));
+    EXPECT_EQ(r->ParentIndex, 0);
+    EXPECT_GT(r->Index, 0);
+    EXPECT_FALSE(r->IsNew);
+    EXPECT_FALSE(r->IsModified);
+}
+
+TEST_F(RowsTest, DeleteRefusesProtectedRowsAndAbortsForStrangers)
+{
+    TDBRowVendor *locked = Add(QStringLiteral("locked"));
+    locked->SetRowProperties(1);
+    TDBRowVendor *hidden = Add(QStringLiteral("hidden"));
+    hidden->SetRowProperties(2);
+    int deleted = 0;
+    Table->OnDeleted.Connect(new Events::TPEvent<TAFolderBase *>::TPrEventFunctor(
+        this, 3, [&](TAFolderBase *) { ++deleted; return false; }));
+    EXPECT_FALSE(Table->Delete(locked));
+    EXPECT_EQ(deleted, 0);
+    Table->First();
+    EXPECT_TRUE(Table->Delete(hidden));
+    EXPECT_TRUE(Table->Eof()); // a walk in progress ends
+    EXPECT_EQ(deleted, 1);
+    TDBRowVendor stranger(nullptr, Table->Query.get());
+    EXPECT_THROW(Table->Delete(&stranger), TSilentAbort);
+    EXPECT_EQ(Table->Count(), 1u);
+}
+
+TEST_F(RowsTest, FailingSaveRollsBackAndKeepsEveryRowsFlags)
+{
+    TDBRowVendor *a = Add(QStringLiteral("a"));
+    TDBRowVendor *b = Add(QStringLiteral("b"));
+    TDBRowVendor *gone = Add(QStringLiteral("gone"));
+    a->SetName(QStringLiteral("a2"));
+    b->SetName(QStringLiteral("b2"));
+    Table->Delete(gone);
+    TDBRowVendor *fresh = new TDBRowVendor(nullptr, Table->Query.get());
+    Table->AttachRow(fresh);
+    Table->Rows.push_back(fresh);
+    fresh->SetName(QStringLiteral("fresh"));
+    const int32_t freshKey = fresh->Index;
+    Db->Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"Vendors\" WHEN NEW.\"Name\" = 'b2' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(Table->Save(), NkError);
+    EXPECT_TRUE(a->IsModified);
+    EXPECT_TRUE(b->IsModified);
+    EXPECT_TRUE(fresh->IsNew);
+    EXPECT_EQ(fresh->Index, freshKey);
+    EXPECT_EQ(Table->DeletedRows.size(), 1u);
+    QSqlQuery q = Db->Exec(QStringLiteral("SELECT \"Name\" FROM \"Vendors\" ORDER BY \"Index\""));
+    QStringList names;
+    while (q.next()) names << q.value(0).toString();
+    EXPECT_EQ(names, (QStringList{"a", "b", "gone"}));
+    // Once the cause is gone the same rows save.
+    Db->Exec(QStringLiteral("DROP TRIGGER refuse"));
+    Table->Save();
+    EXPECT_EQ(Records(), 3);
+    EXPECT_FALSE(fresh->IsNew);
+    EXPECT_EQ(Table->ChangeCount(), 0);
+}
+
+TEST_F(RowsTest, SaveWithoutChangesPostsNothingAndDestroyingTheTableWritesChanges)
+{
+    Add(QStringLiteral("a"));
+    int posted = 0;
+    Table->OnRowPosted = [&](TDBATableBase *, TAFolderBase *) { ++posted; };
+    Table->Save();
+    EXPECT_EQ(posted, 0);
+    EXPECT_FALSE(Table->IsModified());
+    Table->At(0)->SetName(QStringLiteral("renamed"));
+    Table.reset();
+    QSqlQuery q = Db->Exec(QStringLiteral("SELECT \"Name\" FROM \"Vendors\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("renamed"));
+}
+
+TEST_F(RowsTest, ReloadOfACleanCurrentRowKeepsMembersOnce)
+{
+    TDBRowVendor *r = Add(QStringLiteral("db"));
+    r->Name = QStringLiteral("memory");
+    r->MarkCurrent();
+    r->Reload();
+    EXPECT_EQ(r->Name, QStringLiteral("memory"));
+    r->Reload();
+    EXPECT_EQ(r->Name, QStringLiteral("db"));
+}
+
+TEST_F(RowsTest, CopyFromIntoARowWithoutRecordFailsAndWritesNothing)
+{
+    TDBRowVendor *source = Add(QStringLiteral("source"));
+    source->About = QStringLiteral("text");
+    source->IsModified = true;
+    source->Post();
+    TDBRowVendor *other = Add(QStringLiteral("other"));
+    TDBRowVendor orphan(nullptr, Table->Query.get()); // no record
+    Table->AttachRow(&orphan);
+    EXPECT_FALSE(orphan.CopyFrom(source));
+    Table->Load();
+    ASSERT_EQ(Table->Count(), 2u);
+    EXPECT_EQ(Table->At(1)->Name, QStringLiteral("other"));
+    EXPECT_TRUE(Table->At(1)->About.isEmpty());
+    // Into a row with a record it copies every column.
+    Table->At(1)->CopyFrom(Table->At(0));
+    EXPECT_EQ(Table->At(1)->About, QStringLiteral("text"));
+    (void)other;
+}
+
+TEST_F(RowsTest, AddedColumnsGetZeroInExistingRecords)
+{
+    Table.reset();
+    TDbConnection old(File(QStringLiteral("Old.sqlite")));
+    old.Exec(QStringLiteral("CREATE TABLE \"Vendors\" (\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" TEXT)"));
+    old.Exec(QStringLiteral("INSERT INTO \"Vendors\" (\"Name\") VALUES ('v')"));
+    TDBTableVendors t(old, QStringLiteral("Vendors"));
+    QSqlQuery q = old.Exec(QStringLiteral("SELECT \"Priority\", \"RowProperties\", \"ParentIndex\" FROM \"Vendors\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0), QVariant(0LL));
+    EXPECT_EQ(q.value(1), QVariant(0LL));
+    t.Load();
+    ASSERT_EQ(t.Count(), 1u);
+    EXPECT_EQ(t.At(0)->ParentIndex, 0);
+}
+
+}

@@ -1,4 +1,5 @@
 #include "infotree/InfoNode.h"
+#include "infotree/PanelAnalysis.h"
 
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -612,6 +613,7 @@ void TInfoFurnitureNode::Classify()
         return;
     }
     // The panel analysis sorts the planes and types panels; everything else is decor.
+    InfoAnalysis::ClassifyPanel(this);
     if (ForcedNodeType != 0) SetType(ForcedNodeType);
     if (FType == TypeUnassigned) SetType(TypeDecor);
 }

@@ -107,7 +107,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         for (int32_t i = 0; i < count; ++i) {
             if (reading && InfoObjs.size() < static_cast<std::size_t>(i) + 1) {
                 TInfoObj *record = create ? create(this, i) : nullptr;
-                InfoObjs.emplace_back(record ? record : new TInfoObj(this, i));
+                InfoObjs.emplace_back(record ? record : new TKeptInfoObj(this, i));
             }
             m.Add(InfoObjs[static_cast<std::size_t>(i)]->Memory(cursor, m.Mode(), options));
         }

@@ -12,6 +12,7 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/LegacyProject.h"
 #include "mainwindow/ShopInfo.h"
@@ -181,6 +182,7 @@ TSDIAppForm::~TSDIAppForm()
     if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoTreeServices().ShowMessage = nullptr;
+    InfoAnalysis::DisconnectPanelAnalysis();
     InfoFurniture::DisableInfoTrees();
     FFurnitureTree.reset();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();
@@ -410,6 +412,7 @@ void TSDIAppForm::WireInfoTree()
 {
     using namespace InfoFurniture;
     EnableInfoTrees();
+    InfoAnalysis::ConnectPanelAnalysis();
     CreateInfoTree(FFurnitureTree.get());
     FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
     SetInfoProgress(FInfoTreeProgress.get());

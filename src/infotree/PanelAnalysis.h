@@ -20,3 +20,11 @@ void ClassifyPanel(TInfoFurnitureNode *node);
 double NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction);
 constexpr int AnalysedFaceLimit = 1000;
 }
+
+class TInfoFurnitureTree;
+namespace InfoAnalysis {
+// Before pictures and saving: the seams inside arcs and free curves that run parallel on two
+// outlines are hidden; afterwards every outline edge is shown again.
+void HideSharedEdges(TInfoFurnitureTree *tree);
+void ShowOutlineEdges(TInfoFurnitureTree *tree);
+}

@@ -4,6 +4,8 @@
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "scene/FurnitureTree.h"
 
@@ -149,6 +151,8 @@ bool TProjectDocument::Save(const QString &fileName)
 {
     FTree.DeselectAll();
     FPreview.clear();
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&FTree);
+    InfoAnalysis::HideSharedEdges(info);
     if (RenderPreview) {
         try {
             FPreview = RenderPreview();
@@ -158,6 +162,7 @@ bool TProjectDocument::Save(const QString &fileName)
             FPreview.clear();
         }
     }
+    InfoAnalysis::ShowOutlineEdges(info);
     const bool saved = File.Save(fileName);
     FPreview.clear();
     return saved;

@@ -11,6 +11,40 @@ using Geometry2D::TPoint2D;
 
 // ---------------------------------------------------------------- outline
 
+namespace {
+// The state of one recognition scan over the loop, shared by arcs and free curves: a candidate
+// long enough is dropped the first time (the scan may have begun inside it) and the scan goes
+// on from just after it; after that restart it is kept and its chords are marked.
+template <class T>
+struct TRecognition {
+    int &Start, &Passes;
+    bool &Restarted;
+    std::unique_ptr<T> &Candidate;
+    std::vector<int> &Pending;
+    std::vector<uint8_t> &Marks;
+    std::vector<T *> &Kind;
+    std::vector<TInfoACurve *> &All;
+    std::size_t Minimum;
+
+    void Close(int next, int n)
+    {
+        if (Candidate && Candidate->FNumVerts.size() >= Minimum) {
+            if (!Restarted) {
+                Start = (next + 1) % (n - 1);
+                Restarted = true;
+                if (Passes == 1) Passes = 0;
+            } else {
+                for (int chord : Pending) Marks[static_cast<std::size_t>(chord)] = 1;
+                Kind.push_back(Candidate.get());
+                All.push_back(Candidate.release());
+            }
+        }
+        Candidate.reset();
+        Pending.clear();
+    }
+};
+}
+
 TInfoPolygon::TInfoPolygon(TInfoFigure *figure) : FInfoFigure(figure)
 {
     NK_CHECK_TEXT(figure != nullptr, "typeid( *FInfoFigure ) == typeid( TInfoFigure )");
@@ -68,23 +102,8 @@ void TInfoPolygon::BuildArcs(bool world, std::vector<uint8_t> &marks)
     bool haveCentre = false;
     D3DVECTOR A{}, B = LoopPoint(0, world), C = LoopPoint(1, world);
     int cur = 1, next = start, prev = 0;
-    const auto close = [&]() {
-        if (!candidate) return;
-        if (candidate->FNumVerts.size() < 8) {
-            candidate.reset();
-        } else if (!restarted) {
-            candidate.reset();
-            start = (next + 1) % (n - 1);
-            restarted = true;
-            if (passes == 1) passes = 0;
-        } else {
-            for (int chord : pending) marks[static_cast<std::size_t>(chord)] = 1;
-            FArcs.push_back(candidate.get());
-            FACurves.push_back(candidate.release());
-        }
-        candidate.reset();
-        pending.clear();
-    };
+    TRecognition<TInfoArc> scan{start, passes, restarted, candidate, pending, marks, FArcs, FACurves, 8};
+    const auto close = [&] { scan.Close(next, n); };
     for (;;) {
         prev = cur;
         cur = next;
@@ -155,23 +174,8 @@ void TInfoPolygon::BuildFreeCurves(std::vector<uint8_t> &marks)
     std::vector<int> pending;
     D3DVECTOR d{}, Q = LoopPoint(1, false);
     int next = 0;
-    const auto close = [&]() {
-        if (!candidate) return;
-        if (candidate->FNumVerts.size() < 10) {
-            candidate.reset();
-        } else if (!restarted) {
-            candidate.reset();
-            start = (next + 1) % (n - 1);
-            restarted = true;
-            if (passes == 1) passes = 0;
-        } else {
-            for (int chord : pending) marks[static_cast<std::size_t>(chord)] = 1;
-            FCurves.push_back(candidate.get());
-            FACurves.push_back(candidate.release());
-        }
-        candidate.reset();
-        pending.clear();
-    };
+    TRecognition<TInfoCurve> scan{start, passes, restarted, candidate, pending, marks, FCurves, FACurves, 10};
+    const auto close = [&] { scan.Close(next, n); };
     int cur = start;
     while (cur < n - 1) {
         next = (cur + 1) % (n - 1);

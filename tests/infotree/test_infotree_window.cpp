@@ -214,26 +214,35 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     ClickItem(Item(QStringLiteral("side")));
     auto *decor = Frame()->findChild<QRadioButton *>(QStringLiteral("rbDecor"));
     auto *panel = Frame()->findChild<QRadioButton *>(QStringLiteral("rbPanel"));
-    MouseClick(decor);
+    ASSERT_EQ(Frame()->Current(), GetInfoNode(uprightLeaf));
+    ASSERT_TRUE(decor->isVisible() && decor->isEnabled());
+    decor->click();
     EXPECT_EQ(GetInfoNode(uprightLeaf)->GetType(), TInfoFurnitureNode::TypeDecor);
-    MouseClick(panel);
+    panel->click();
     EXPECT_EQ(GetInfoNode(uprightLeaf)->GetType(), TInfoFurnitureNode::TypePanel);
 
-    // Group the two panels in the tree, then ungroup the new group.
-    ClickItem(Item(QStringLiteral("shelf")));
-    ClickItem(Item(QStringLiteral("side")), Qt::ControlModifier);
+    // Both objects selected in the view (Shift adds): grouped in the tree, then ungrouped.
+    Click(Screen({1.5f, T / 2, 0.2f}), Qt::ShiftModifier);
+    ASSERT_EQ(Frame()->Roots().size(), 2u);
+    TInfoFurnitureNode *spareInfo = GetInfoNode(spare), *cabinetInfo = GetInfoNode(cabinet);
+    ClickItem(Frame()->ItemOf(spareInfo));
+    ClickItem(Frame()->ItemOf(cabinetInfo), Qt::ControlModifier);
     ASSERT_EQ(View3()->selectedItems().size(), 2);
     const std::size_t nodesBefore = Info()->GetNodes().size();
     Frame()->findChild<QAction *>(QStringLiteral("miGroup"))->trigger();
     ASSERT_NE(Frame()->Current(), nullptr);
     TInfoFurnitureNode *group = Frame()->Current();
     EXPECT_TRUE(group->IsGroup());
-    EXPECT_EQ(GetInfoNode(shelfLeaf)->GetParent(), group);
+    EXPECT_EQ(spareInfo->GetParent(), group);
+    EXPECT_EQ(cabinetInfo->GetParent(), group);
     EXPECT_EQ(Info()->GetNodes().size(), nodesBefore + 1);
     Frame()->findChild<QAction *>(QStringLiteral("miUngroup"))->trigger();
     EXPECT_EQ(Frame()->Current(), nullptr);
     EXPECT_EQ(Info()->GetNodes().size(), nodesBefore);
-    EXPECT_EQ(GetInfoNode(shelfLeaf)->GetParent(), GetInfoNode(cabinet));
+    EXPECT_EQ(spareInfo->GetParent(), nullptr);
+    EXPECT_EQ(cabinetInfo->GetParent(), nullptr);
+    EXPECT_EQ(GetInfoNode(shelfLeaf)->GetParent(), cabinetInfo);
+    Tree().DeselectAll();
 
     // Zone scaling of the spare shelf: "Трансформация", "Линия 1" placed in the front view,
     // 800 typed and Enter.
@@ -245,7 +254,7 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     EXPECT_EQ(Scaling()->SizeEdit(0)->text(), QStringLiteral("600"));
     EXPECT_NEAR(Scaling()->Zones(0)[0].Border1.x, 1.4f + 0.0005f, 1e-4);  // a third of the width
     Scaling()->LineButton(0, 0)->click();
-    Send(QEvent::MouseMove, Screen({1.3f, T / 2, 0}), Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseMove, Screen({1.3f, T / 2, 0.2f}), Qt::NoButton, Qt::NoButton);  // at the object's depth
     const InfoScaling::TZoneScaling &line1 = Scaling()->Zones(0)[0];
     EXPECT_NEAR((line1.Border1.x + line1.Border2.x) / 2, 1.3, 0.01);
     Click(Screen({1.3f, T / 2, 0}));  // ends the placing, selects nothing
@@ -265,7 +274,7 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     ClickItem(Item(QStringLiteral("spare")));
     Frame()->findChild<QAction *>(QStringLiteral("miDelete"))->trigger();
     EXPECT_EQ(Tree().Count(), 1);
-    EXPECT_EQ(Item(QStringLiteral("spare")), nullptr);
+    EXPECT_EQ(Frame()->ItemOf(spareInfo), nullptr);
 
     // Save, reopen, compare: the panels and their joint come back.
     QTemporaryDir dir;
@@ -290,4 +299,14 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
 
     App().Render();
     form->grab().save(QStringLiteral("/tmp/panels-window.png"));
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
+    PrepareOpenGLViews();
+    QApplication application(argc, argv);
+    UndoRedo::CreateUndoStack(100);
+    return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "InfoTreeTestUtil.h"
 
 #include "files3ds/C3DSLoader.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/PanelAnalysis.h"
 #include "scene/FurnitureBrush.h"
 
@@ -408,4 +409,32 @@ TEST_F(JointFixture, JointsSurviveSaveAndOpen)
     EXPECT_EQ(Image(), image);
 }
 
+}
+
+namespace {
+TEST_F(PanelFixture, PlaneMoveUndoesInEveryPart)
+{
+    // Two parts sharing the positions of one face: moving the plane drags both, and undo
+    // brings both back.
+    UndoRedo::CreateUndoStack(100);
+    shkaf object = Extrude(RectCap(0.6f, 0.4f), T);
+    object.parts.push_back(Extrude(RectCap(0.6f, 0.4f), T, false, 0, 0, T).parts.front());
+    CDataNode *leaf = Board(object);
+    TInfoFurnitureNode *node = Info(leaf);
+    const auto before = leaf->GetData()->pData->parts;
+    TInfoPlane *top = nullptr;  // the first part's face at z = T, shared with the second part
+    for (auto &plane : node->InfoObjs[0]->Planes)
+        if (std::fabs(plane->FPoint.z - T) < 1e-6f && std::fabs(plane->FNormal.z) > 0.99f) top = plane.get();
+    ASSERT_NE(top, nullptr);
+    UndoRedo::BeginAdd(TInfoFurnitureNode::UndoMesh, QStringLiteral("шаг"));
+    top->MoveAlongNormal(0.01, true);
+    UndoRedo::EndAdd(nullptr);
+    const auto &parts = leaf->GetData()->pData->parts;
+    EXPECT_NE(parts[0].vertices[0].z + parts[0].vertices[4].z, before[0].vertices[0].z + before[0].vertices[4].z);
+    EXPECT_NE(parts[1].vertices[0].z, before[1].vertices[0].z);
+    ASSERT_TRUE(UndoRedo::Undo());
+    for (std::size_t p = 0; p < 2; ++p)
+        for (std::size_t v = 0; v < parts[p].vertices.size(); ++v) EXPECT_EQ(parts[p].vertices[v].z, before[p].vertices[v].z);
+    UndoRedo::ClearUndo();
+}
 }

@@ -2,7 +2,7 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
 #include "framework/Translate.h"
-#include "geometry/Vector3D.h"
+#include "geometry/Geometry3D.h"
 #include "scene/FurnitureTree.h"
 
 #include <QGridLayout>
@@ -169,9 +169,14 @@ bool TFrameInfoScaling::MouseDownGuard()
     return down;
 }
 
-bool TFrameInfoScaling::MouseMoveGuard(const D3DVECTOR &viewDirection, const D3DVECTOR &point)
+bool TFrameInfoScaling::MouseMoveGuard(const D3DVECTOR &viewDirection, const D3DVECTOR &rayOrigin,
+                                       const D3DVECTOR &rayDirection)
 {
     if (!IsPageActive || !IsPageActive() || !FNode) return false;
+    // A perspective ray starts at the eye: its point at the object's depth is the one meant.
+    const D3DVECTOR centre{(FMin.x + FMax.x) / 2, (FMin.y + FMax.y) / 2, (FMin.z + FMax.z) / 2};
+    D3DVECTOR point = rayOrigin;
+    if (!CrossingLinePlane(point, rayDirection, rayOrigin, viewDirection, centre)) return false;
     int axis = -1;
     for (int a = 0; a < 3 && axis < 0; ++a)
         if ((FLines[static_cast<std::size_t>(2 * a)]->isChecked() || FLines[static_cast<std::size_t>(2 * a + 1)]->isChecked()) &&

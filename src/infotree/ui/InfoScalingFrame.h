@@ -32,7 +32,8 @@ public:
 
     // Guards of the views' mouse handling; true: the event is used up here.
     bool MouseDownGuard();
-    bool MouseMoveGuard(const D3DVECTOR &viewDirection, const D3DVECTOR &worldPoint);
+    // The ray under the mouse meets the plane across the view through the object's centre.
+    bool MouseMoveGuard(const D3DVECTOR &viewDirection, const D3DVECTOR &rayOrigin, const D3DVECTOR &rayDirection);
     bool MouseUpGuard();
 
     QLineEdit *SizeEdit(int axis) const { return FSize[static_cast<std::size_t>(axis)]; }

@@ -106,8 +106,7 @@ TFrameInfoTree::TFrameInfoTree(QWidget *parent) : QWidget(parent)
 
     TInfoFurnitureNode::OnDestroyed().Connect(this, &TFrameInfoTree::OnNodeDestroy);
     // The node-change list holds closures: this one stays inert once the frame is gone.
-    auto alive = std::make_shared<TFrameInfoTree *>(this);
-    connect(this, &QObject::destroyed, [alive] { *alive = nullptr; });
+    auto alive = FAlive = std::make_shared<TFrameInfoTree *>(this);
     TInfoFurnitureNode::ChangedHandlers().push_back([alive](TInfoFurnitureNode *node, uint32_t mask) {
         if (*alive) (*alive)->OnNodeChanged(node, mask);
     });
@@ -116,6 +115,7 @@ TFrameInfoTree::TFrameInfoTree(QWidget *parent) : QWidget(parent)
 
 TFrameInfoTree::~TFrameInfoTree()
 {
+    *FAlive = nullptr;
     SetTree(nullptr);
     TInfoFurnitureNode::OnDestroyed().Disconnect(this, &TFrameInfoTree::OnNodeDestroy);
 }
@@ -310,12 +310,11 @@ void TFrameInfoTree::GroupSelected()
     FRoots.clear();
     ShowNodes(roots.empty() ? std::vector<TInfoFurnitureNode *>{group} : roots);
     if (QTreeWidgetItem *item = ItemOf(group)) {
-        ++FSilent;
+        // Selected as by a plain click: the view and the nodes agree.
         FView->clearSelection();
         FView->setCurrentItem(item);
         item->setSelected(true);
         item->setExpanded(true);
-        --FSilent;
     }
     FCurrent = group;
     Render();

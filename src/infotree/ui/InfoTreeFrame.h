@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QTreeWidget;
@@ -75,5 +76,5 @@ private:
     bool FNeedRebuild = false;
     bool FNeedRefresh = false;
     int FSilent = 0;
-    std::size_t FChangedHandler = 0;
+    std::shared_ptr<TFrameInfoTree *> FAlive;  // cleared when the frame goes: the change list keeps a closure
 };

@@ -443,12 +443,12 @@ void TSDIAppForm::mmaInfoScalingClick()
 
 bool TSDIAppForm::ScalingMoveGuard(int x, int y)
 {
-    CCamera *camera = FD3DApp ? FD3DApp->ActiveViewCamera() : nullptr;
+    CCamera *camera = FD3DApp ? FD3DApp->GetViewCamera(uint32_t(FD3DApp->ActiveView)) : nullptr;
     if (!FrameInfoScaling1 || !camera) return false;
     D3DVECTOR origin, direction, view{camera->m_vTarget.x - camera->m_vEye.x, camera->m_vTarget.y - camera->m_vEye.y,
                                       camera->m_vTarget.z - camera->m_vEye.z};
     FD3DApp->Unproject(float(x), float(y), origin, direction, false);
-    return FrameInfoScaling1->MouseMoveGuard(view, origin);
+    return FrameInfoScaling1->MouseMoveGuard(view, origin, direction);
 }
 
 void TSDIAppForm::WireInfoTree()

@@ -9,7 +9,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
 #include "scene/NodeGeometry.h"
-#include "scene/SceneEdit.h"
+#include "editing/SceneEdit.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>

@@ -43,7 +43,7 @@ int GetMouseMode() { return mouseMode; }
 int GetMouseModeParam() { return mouseModeParam; }
 void SetMouseMode(int mode, int param)
 {
-    const bool leavingCamera = mouseMode == 3 && mode != 3;
+    const bool leavingCamera = mouseMode == MOUSE_MODE_CAMERA && mode != MOUSE_MODE_CAMERA;
     mouseMode = mode;
     mouseModeParam = param;
     if (leavingCamera && CameraToolsHost().CameraModeLeft)
@@ -355,11 +355,11 @@ void SetCameraTool(int tool)
         return;
     }
     g_iCameraTool = tool;
-    if (tool != 0 && GetMouseMode() != 3) {
+    if (tool != 0 && GetMouseMode() != MOUSE_MODE_CAMERA) {
         camera->m_iSavedMode = GetMouseMode();
         camera->m_iSavedModeParam = GetMouseModeParam();
     }
-    SetMouseMode(3, 0);
+    SetMouseMode(MOUSE_MODE_CAMERA, 0);
     if (tool == 0) {
         mouseMode = camera->m_iSavedMode;
         mouseModeParam = camera->m_iSavedModeParam;
@@ -386,13 +386,13 @@ void CameraMouseDown(int button, int shift, int x, int y)
     drag.lastX = drag.pressX = drag.cornerX = x;
     drag.lastY = drag.pressY = drag.cornerY = y;
     CMyD3DApp *app = ActiveApp();
-    if (GetMouseMode() != 3 && button == 1 && g_iCameraTool != CAMERA_ROTATE) {
+    if (GetMouseMode() != MOUSE_MODE_CAMERA && button == 1 && g_iCameraTool != CAMERA_ROTATE) {
         if (app)
             app->BeginInteractiveMotion();
         drag.dragging = true;
         return;
     }
-    if (GetMouseMode() != 3 && button != 2)
+    if (GetMouseMode() != MOUSE_MODE_CAMERA && button != 2)
         return;
     if (button == 0 && !drag.dragging && g_iCameraTool >= 3 && g_iCameraTool <= 6 && app)
         app->BeginInteractiveMotion();
@@ -402,7 +402,7 @@ void CameraMouseDown(int button, int shift, int x, int y)
 
 void CameraMouseMove(int shift, int x, int y)
 {
-    if (GetMouseMode() != 3 && (shift & SS_RIGHT) && (g_iCameraTool != CAMERA_ROTATE || (shift & SS_CTRL))) {
+    if (GetMouseMode() != MOUSE_MODE_CAMERA && (shift & SS_RIGHT) && (g_iCameraTool != CAMERA_ROTATE || (shift & SS_CTRL))) {
         // A right drag outside the camera mode rotates, with Ctrl it drags the scene.
         const int savedTool = g_iCameraTool, savedMode = mouseMode, savedParam = mouseModeParam;
         mouseMode = 3;
@@ -419,7 +419,7 @@ void CameraMouseMove(int shift, int x, int y)
     if (shift & SS_MIDDLE) {
         if (CCamera *camera = CCamera::ActiveCamera())
             camera->Pan(drag.lastX, drag.lastY, x, y);
-    } else if (GetMouseMode() != 3) {
+    } else if (GetMouseMode() != MOUSE_MODE_CAMERA) {
         return;
     }
     CCamera *camera = CCamera::ActiveCamera();
@@ -480,9 +480,9 @@ void CameraMouseMove(int shift, int x, int y)
 void CameraMouseUp(int button, int shift, int x, int y)
 {
     CMyD3DApp *app = ActiveApp();
-    if (GetMouseMode() != 3 && button == 1 && g_iCameraTool != CAMERA_ROTATE && drag.dragging && app)
+    if (GetMouseMode() != MOUSE_MODE_CAMERA && button == 1 && g_iCameraTool != CAMERA_ROTATE && drag.dragging && app)
         app->EndInteractiveMotion();
-    if (GetMouseMode() == 3) {
+    if (GetMouseMode() == MOUSE_MODE_CAMERA) {
         if (drag.dragging && g_iCameraTool >= 3 && g_iCameraTool <= 6 && app)
             app->EndInteractiveMotion();
         CCamera *camera = CCamera::ActiveCamera();

@@ -4,6 +4,7 @@
 // All cameras stand in one process-wide list; the active camera is the one of the view
 // being drawn or worked in, and only its matrices are loaded into the device.
 #include "engine/EngineMath.h"
+#include "engine/MouseModes.h"
 
 #include <functional>
 #include <vector>
@@ -75,9 +76,6 @@ enum : int { CAMERA_ZOOM_IN = 1, CAMERA_ZOOM_OUT = 2, CAMERA_ZOOM_AREA = 3, CAME
 // Cursor numbers of the tools.
 enum : int { CURSOR_DEFAULT = 0, CURSOR_PAN = 5, CURSOR_ROTATE = 6, CURSOR_ZOOM = 7, CURSOR_ZOOM_ALL = 8,
              CURSOR_ZOOM_AREA = 9 };
-// The shift state of mouse events.
-enum : int { SS_SHIFT = 0x01, SS_ALT = 0x02, SS_CTRL = 0x04, SS_LEFT = 0x08, SS_RIGHT = 0x10, SS_MIDDLE = 0x20,
-             SS_DOUBLE = 0x40 };
 
 // The mouse mode of the 3D views and its parameter (3 is the camera mode).
 int GetMouseMode();

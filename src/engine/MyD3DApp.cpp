@@ -893,7 +893,7 @@ _COMPLEXMESH *CMyD3DApp::PickMesh(int32_t x, int32_t y, THit *hit)
     float best = NoDistance;
     _COMPLEXMESH *result = nullptr;
     bool selectedSeen = false, flag8Seen = false;
-    const bool lampMode = GetMouseMode() == 6;
+    const bool lampMode = GetMouseMode() == MOUSE_MODE_LIGHTS;
     for (_COMPLEXMESH *m : SceneMeshes) {
         if (m->Excluded || m->IsHidden || m->IsFlag8 != lampMode)
             continue;

@@ -69,6 +69,11 @@ struct _COMPLEXMESH : public ISceneMesh {
     void GetVertexUV(int vertex, float &u, float &v) const override;
 };
 
+// The engine entry behind a scene mesh, or null (also for a mesh the engine did not make), so
+// no caller relies on the interface's type unchecked.
+inline _COMPLEXMESH *AsComplexMesh(ISceneMesh *mesh) { return dynamic_cast<_COMPLEXMESH *>(mesh); }
+inline const _COMPLEXMESH *AsComplexMesh(const ISceneMesh *mesh) { return dynamic_cast<const _COMPLEXMESH *>(mesh); }
+
 // Engine events fired around the render of each view.
 class EE_Unknown {
 public:

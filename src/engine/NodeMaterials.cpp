@@ -12,7 +12,7 @@ namespace {
 _COMPLEXMESH *EntryOf(CFurnitureNode *leaf)
 {
     CFurnitureBrush *data = leaf ? leaf->GetData() : nullptr;
-    return data ? static_cast<_COMPLEXMESH *>(data->m_pMesh) : nullptr;
+    return data ? AsComplexMesh(data->m_pMesh) : nullptr;
 }
 
 CFurnitureNode *FirstLeaf(CFurnitureNode *node)

@@ -25,7 +25,7 @@ _COMPLEXMESH *CMyD3DApp::PickNthMesh(int32_t x, int32_t y, uint32_t n)
     D3DVECTOR origin, direction;
     Unproject(float(x), float(y), origin, direction, Orthographic());
     const RECT r = ActiveRect();
-    const bool lampMode = GetMouseMode() == 6;
+    const bool lampMode = GetMouseMode() == MOUSE_MODE_LIGHTS;
     std::vector<std::pair<float, _COMPLEXMESH *>> hits; // ascending distance, distinct distances
     for (_COMPLEXMESH *m : SceneMeshes) {
         if (m->Excluded || m->IsFlag8 != lampMode)
@@ -132,7 +132,7 @@ bool CMyD3DApp::MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int3
         std::swap(y0, y1);
     const RECT r = ActiveRect();
     const bool alt = AltKeyDown() && AltKeyDown()();
-    if (mesh->Excluded || (!alt && mesh->IsHidden) || (!alt && mesh->IsFlag8 != (GetMouseMode() == 6)))
+    if (mesh->Excluded || (!alt && mesh->IsHidden) || (!alt && mesh->IsFlag8 != (GetMouseMode() == MOUSE_MODE_LIGHTS)))
         return false;
     D3DMATRIX world = mesh->Mesh->Matrix;
     if (mesh->IsFlag8) {

@@ -46,8 +46,8 @@ bool IsMeshOfDrawExcluded(CFurnitureTree &tree, const CD3DMesh *mesh)
         std::vector<CFurnitureNode *> leaves;
         CollectLeaves(tree.m_NodeArray[i], leaves);
         for (CFurnitureNode *leaf : leaves)
-            if (CFurnitureBrush *data = leaf->GetData(); data && data->m_pMesh &&
-                                                         static_cast<_COMPLEXMESH *>(data->m_pMesh)->Mesh.get() == mesh)
+            if (CFurnitureBrush *data = leaf->GetData(); data && AsComplexMesh(data->m_pMesh) &&
+                                                         AsComplexMesh(data->m_pMesh)->Mesh.get() == mesh)
                 return true;
     }
     return false;
@@ -70,18 +70,18 @@ void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMateri
     ISceneMesh *old = data->m_pMesh;
     // The material groups of the old mesh, copied aside before it goes.
     std::vector<MeshMaterialData> groups;
-    if (auto *oldEntry = app ? static_cast<_COMPLEXMESH *>(old) : nullptr; oldEntry && oldEntry->Mesh) {
+    if (auto *oldEntry = app ? AsComplexMesh(old) : nullptr; oldEntry && oldEntry->Mesh) {
         const CD3DMesh &m = *oldEntry->Mesh;
         groups.assign(m.Materials.begin(), m.Materials.begin() + std::min<size_t>(m.MaterialCount, m.Materials.size()));
     }
     bool visible = true;
     if (engine && old) {
-        void *info = node->GetInfoNode();
+        TInfoFurnitureNode *info = node->GetInfoNode();
         visible = !info || !SceneServices().IsInfoVisible || SceneServices().IsInfoVisible(info);
         engine->RemoveComplexMesh(old);
     }
     data->m_pMesh = engine ? engine->AddComplexMesh(*data->pData, data->m_uFlags | 5) : nullptr;
-    auto *entry = app ? static_cast<_COMPLEXMESH *>(data->m_pMesh) : nullptr;
+    auto *entry = app ? AsComplexMesh(data->m_pMesh) : nullptr;
     if (data->m_pMesh && !visible)
         engine->HideMesh(data->m_pMesh);
     CFurnitureAbout &about = *node->GetAbout();
@@ -148,7 +148,7 @@ void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const 
     _COMPLEXMESH *entry = nullptr;
     if (node->IsChild()) {
         CFurnitureBrush *data = node->GetData();
-        entry = data ? static_cast<_COMPLEXMESH *>(data->m_pMesh) : nullptr;
+        entry = data ? AsComplexMesh(data->m_pMesh) : nullptr;
         if (entry && about.m_bInsert[0] == 0)
             app.DrawComplexMesh(entry, &world, pass);
     } else {

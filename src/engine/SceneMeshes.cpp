@@ -370,7 +370,7 @@ void CMyD3DApp::UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part)
 
 void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)
 {
-    auto *entry = static_cast<_COMPLEXMESH *>(mesh);
+    auto *entry = AsComplexMesh(mesh);
     if (!entry || !IsSceneMesh(entry))
         return;
     if (entry->Mesh)
@@ -388,14 +388,15 @@ void CMyD3DApp::RemoveAllComplexMeshes()
 
 void CMyD3DApp::HideMesh(ISceneMesh *mesh)
 {
-    if (mesh)
-        static_cast<_COMPLEXMESH *>(mesh)->IsHidden = true;
+    // Only meshes of this application: a stale or foreign pointer is never written through.
+    if (mesh && IsSceneMesh(mesh))
+        AsComplexMesh(mesh)->IsHidden = true;
 }
 
 void CMyD3DApp::ShowMesh(ISceneMesh *mesh)
 {
-    if (mesh)
-        static_cast<_COMPLEXMESH *>(mesh)->IsHidden = false;
+    if (mesh && IsSceneMesh(mesh))
+        AsComplexMesh(mesh)->IsHidden = false;
 }
 
 bool CMyD3DApp::IsSceneMesh(const ISceneMesh *mesh) const
@@ -405,7 +406,7 @@ bool CMyD3DApp::IsSceneMesh(const ISceneMesh *mesh) const
 
 void CMyD3DApp::RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node)
 {
-    auto *entry = static_cast<_COMPLEXMESH *>(mesh);
+    auto *entry = AsComplexMesh(mesh);
     if (!entry || !IsSceneMesh(entry))
         return;
     entry->Node = node;
@@ -415,7 +416,7 @@ void CMyD3DApp::RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node)
 
 void CMyD3DApp::SetMeshColour(ISceneMesh *mesh, float red, float green, float blue)
 {
-    auto *entry = static_cast<_COMPLEXMESH *>(mesh);
+    auto *entry = AsComplexMesh(mesh);
     if (!entry)
         return;
     auto byte = [](float c) { return uint32_t(int32_t(c * 255)) & 0xFF; };

@@ -66,7 +66,7 @@ struct TCounterScope {
 
 TInfoFurnitureNode *GetInfoNode(const CFurnitureNode *engineNode)
 {
-    return engineNode ? static_cast<TInfoFurnitureNode *>(engineNode->GetInfoNode()) : nullptr;
+    return engineNode ? engineNode->GetInfoNode() : nullptr;
 }
 
 QString ExtractField(const QString &text, QChar delimiter, int n)

@@ -26,7 +26,6 @@ CFurnitureTree *gCurrentScene = nullptr;
 
 bool Active() { return gEnabled && gSuspendCount == 0; }
 
-TInfoFurnitureNode *AsNode(void *info) { return static_cast<TInfoFurnitureNode *>(info); }
 
 // The ordinary context of node images.
 void OrdinaryMemoryContext()
@@ -51,12 +50,12 @@ void ConnectSceneHooks()
     s.RemoveInfoNode = &RemoveInfoNode;
     s.ClearInfoTree = &ClearInfoTree;
     s.DeleteInfoTree = &DeleteInfoTree;
-    s.IsInfoVisible = [](void *info) { return AsNode(info)->IsVisible(); };
-    s.IsInfoGroup = [](void *info) { return AsNode(info)->IsGroup(); };
-    s.IsStandalone = [](void *info) { return !info || AsNode(info)->IsStandalone(); };
-    s.IsCarriedBySelection = [](void *info, uint32_t) {
+    s.IsInfoVisible = [](TInfoFurnitureNode *info) { return info->IsVisible(); };
+    s.IsInfoGroup = [](TInfoFurnitureNode *info) { return info->IsGroup(); };
+    s.IsStandalone = [](TInfoFurnitureNode *info) { return !info || info->IsStandalone(); };
+    s.IsCarriedBySelection = [](TInfoFurnitureNode *info, uint32_t) {
         const auto &heldBy = InfoTreeServices().IsHeldBy;
-        return heldBy && heldBy(AsNode(info), 2);
+        return heldBy && heldBy(info, 2);
     };
     s.SuspendInfoTrees = &SuspendInfoTrees;
     s.ResumeInfoTrees = &ResumeInfoTrees;

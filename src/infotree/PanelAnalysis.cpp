@@ -4,6 +4,7 @@
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
+#include "scene/SceneServices.h"
 
 #include <cmath>
 #include <limits>
@@ -95,6 +96,8 @@ void ConnectPanelAnalysis()
     s.DropUnboundJoints = [](TInfoFurnitureTree *tree) {
         if (InfoJoints::RemoveUnboundJoints(tree)) InfoFurniture::InfoTreeChanged = 1;
     };
+    // The scene asks for the joints of objects it changed.
+    SceneServices().AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
     TInfoFurnitureNode::RegisterSubBlock(&JointBlock());
     TInfoFurnitureNode::AddDestroyHandler(&InfoJoints::DeleteNodeJoints);
 }
@@ -106,6 +109,7 @@ void DisconnectPanelAnalysis()
     s.CreateInfoObj = nullptr;
     s.AnalyseNodeJoints = nullptr;
     s.DropUnboundJoints = nullptr;
+    SceneServices().AnalyseNodeJoints = nullptr;
     TInfoFurnitureNode::UnregisterSubBlock(&JointBlock());
     TInfoFurnitureNode::RemoveDestroyHandler(&InfoJoints::DeleteNodeJoints);
 }

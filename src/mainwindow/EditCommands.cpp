@@ -8,7 +8,7 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
-#include "scene/SceneEdit.h"
+#include "editing/SceneEdit.h"
 
 namespace {
 void Render(CFurnitureTree *tree)
@@ -55,7 +55,7 @@ void DeleteSelected(CFurnitureTree *tree)
         if (!tree->Selection().empty()) tree->DeleteSelected();
     });
     Render(tree);
-    SetMouseMode(mode == 4 ? 5 : mode, 0);
+    SetMouseMode(mode == MOUSE_MODE_SELECT ? MOUSE_MODE_MOVE : mode, 0);
 }
 
 void GroupSelected(CFurnitureTree *tree)
@@ -83,7 +83,7 @@ bool CanCopySelection(CFurnitureTree *tree)
     if (!HasSelection(tree) || !InfoFurniture::FindInfoTree(tree)) return false;
     for (int i = 0; i < tree->Count(); ++i) {
         if (!tree->IsSelectedAt(i)) continue;
-        const auto *info = static_cast<const TInfoFurnitureNode *>(tree->GetNodeAt(i)->GetInfoNode());
+        const auto *info = tree->GetNodeAt(i)->GetInfoNode();
         if (!info || (info->Settings.Flags & TInfoFurnitureNode::RoleAnchored)) return false;
     }
     return true;
@@ -104,7 +104,7 @@ void TSceneTreeInput::Move(TToolEvent &e)
 {
     const int mode = GetMouseMode();
     CControler *controller = TreeControler(FTree);
-    const bool turnOrScale = (mode == 7 || mode == 8) && (e.Shift & SS_LEFT) && !(e.Shift & (SS_SHIFT | SS_CTRL));
+    const bool turnOrScale = (mode == MOUSE_MODE_ROTATE || mode == MOUSE_MODE_SCALE) && (e.Shift & SS_LEFT) && !(e.Shift & SS_TOGGLE);
     if (turnOrScale && !FChangeRecorded && controller && controller->Common() && !FTree->Selection().empty() &&
         FTree->m_Edit.LastY != float(e.Y)) {
         // The placement before the first change of this drag, as the drag of the selection keeps it.

@@ -101,7 +101,7 @@ void TViewInputRouter::Press(int view, TToolEvent e)
             SelectionAtPress = Host.AnythingSelected && Host.AnythingSelected();
             if (!(Host.OnCaption && Host.OnCaption(view, e.X, e.Y))) Give(Tools.SceneTreeDown, p);
             if (Offer(Tools.LightCreateDown, p) || Offer(Tools.LightPropDown, p)) LampClickHandled = true;
-            if (Host.MouseMode && Host.MouseMode() == 13) Give(Tools.WallsDown, p);
+            if (Host.MouseMode && Host.MouseMode() == MOUSE_MODE_ROOMS) Give(Tools.WallsDown, p);
             if (TabOpen("tc3DText")) Give(Tools.Font3DDown, p);
             if (TabOpen("tcBoolean")) Give(Tools.BooleanDown, p);
             if (TabOpen("tcLocalDraft")) Give(Tools.DimensionsDown, e);
@@ -124,7 +124,7 @@ void TViewInputRouter::Move(int view, TToolEvent e)
     const int active = Host.ActiveView ? Host.ActiveView() : 0;
     FollowBindButtons(active);
     TToolEvent p = ToPanel(e);
-    if (Offer(Tools.CatalogueMoveFirst, p) || (Host.MouseMode && Host.MouseMode() == 2)) {
+    if (Offer(Tools.CatalogueMoveFirst, p) || (Host.MouseMode && Host.MouseMode() == MOUSE_MODE_PLACE)) {
         if (view != active && Host.SetActiveView) {
             Host.SetActiveView(view);
             Run(Host.RequestRender);
@@ -158,7 +158,7 @@ void TViewInputRouter::Move(int view, TToolEvent e)
     // Camera drag feedback renders the active view only, unless zooming in all views.
     const int mode = Host.MouseMode ? Host.MouseMode() : 0;
     const int tool = Host.CameraTool ? Host.CameraTool() : 0;
-    const bool dragging = (mode == 3 && tool != CAMERA_ZOOM_AREA && (e.Shift & (SS_LEFT | SS_RIGHT))) ||
+    const bool dragging = (mode == MOUSE_MODE_CAMERA && tool != CAMERA_ZOOM_AREA && (e.Shift & (SS_LEFT | SS_RIGHT))) ||
                           (e.Shift & SS_MIDDLE);
     if (dragging) {
         if (!(Host.ZoomInAllViews && Host.ZoomInAllViews())) Run(Host.LimitRenderToActiveView);
@@ -197,7 +197,7 @@ void TViewInputRouter::Release(int view, TToolEvent e)
                     Give(Tools.RotatorsUp, p);
                     Give(Tools.SketcherUp, e);
                     const int mode = Host.MouseMode ? Host.MouseMode() : 0;
-                    if (mode >= 4 && mode <= 8 && TabOpen("tcObjectMaterial")) Give(Tools.ObjectMaterialPick, p);
+                    if (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SCALE && TabOpen("tcObjectMaterial")) Give(Tools.ObjectMaterialPick, p);
                     if (TabOpen("tcLocalDraft")) Give(Tools.DimensionsUp, e);
                     Give(Tools.AnchorsUp, e);
                 }
@@ -225,7 +225,7 @@ void TViewInputRouter::Release(int view, TToolEvent e)
                                                    "tcVelimarObjectProperties", "tcRoomMaterials", "tcWallsProperties",
                                                    "tcFloorProperties", "tcHoles",           "tcWallsCreate",
                                                    "tcLightProperties", "tcObjectMaterial",  "tcInfoTree"};
-            bool keep = Host.MouseMode && Host.MouseMode() == 2;
+            bool keep = Host.MouseMode && Host.MouseMode() == MOUSE_MODE_PLACE;
             for (const char *tab : keepTabs) keep = keep || TabOpen(tab);
             if (!keep) {
                 Run(Host.CloseToolTab);

@@ -41,7 +41,7 @@ _COMPLEXMESH *MeshOf(const CMyD3DApp &app, CFurnitureNode *node)
     if (!node) return nullptr;
     CFurnitureBrush *brush = node->GetData();
     if (!brush || !brush->m_pMesh || !app.IsSceneMesh(brush->m_pMesh)) return nullptr;
-    return static_cast<_COMPLEXMESH *>(brush->m_pMesh);
+    return AsComplexMesh(brush->m_pMesh);
 }
 
 uint32_t Size(const CMyD3DApp &app, CFurnitureTree &tree) { return 4 + 16 * uint32_t(Records(app, tree).size()); }

@@ -43,7 +43,7 @@ CRootNode *FindParentIn(CFurnitureNode *first, const CFurnitureNode *node)
     return nullptr;
 }
 
-bool InfoVisible(void *info)
+bool InfoVisible(TInfoFurnitureNode *info)
 {
     const auto &hook = SceneServices().IsInfoVisible;
     return !info || !hook || hook(info);

@@ -12,6 +12,8 @@
 #include <vector>
 
 class CHierarchyTree;
+// The information tree's node of a scene node (infotree/InfoNode.h); the scene only passes it on.
+class TInfoFurnitureNode;
 namespace InfoFurniture { class TMemoryCursor; }
 
 class CFurnitureNode : public UndoRedo::TIdentified<CFurnitureNode> {
@@ -43,8 +45,8 @@ public:
     int32_t GetKey() const { return m_iKey; }
     void SetKey(int32_t key);
 
-    void *GetInfoNode() const { return m_pInfoNode; }
-    void SetInfoNode(void *info) { m_pInfoNode = info; }
+    TInfoFurnitureNode *GetInfoNode() const { return m_pInfoNode; }
+    void SetInfoNode(TInfoFurnitureNode *info) { m_pInfoNode = info; }
 
     static CFurnitureNode *FindNodeById(uint64_t id) { return FindById(id); }
     // Depth-first, pre-order from a chain's first node.
@@ -55,7 +57,7 @@ public:
 private:
     CFurnitureNode *m_pNext;
     CHierarchyTree *m_pTree;
-    void *m_pInfoNode = nullptr;
+    TInfoFurnitureNode *m_pInfoNode = nullptr;
     std::unique_ptr<CFurnitureAbout> m_pAbout;
     int32_t m_iKey = 0;
 };

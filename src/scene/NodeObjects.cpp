@@ -25,7 +25,7 @@ bool SameNameLatinCase(const QString &a, const QString &b)
 
 bool Visible(CFurnitureNode *node)
 {
-    void *info = node->GetInfoNode();
+    TInfoFurnitureNode *info = node->GetInfoNode();
     const auto &hook = SceneServices().IsInfoVisible;
     return !info || !hook || hook(info);
 }

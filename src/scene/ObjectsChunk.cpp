@@ -97,7 +97,7 @@ bool CFurnitureTree::Filtered(CFurnitureNode *node, uint32_t options) const
     if (options & SkipHidden) {
         if (ISceneMesh *mesh = MeshOf(node); mesh && mesh->Hidden()) return true;
         const auto &services = SceneServices();
-        void *info = node->GetInfoNode();
+        TInfoFurnitureNode *info = node->GetInfoNode();
         if (info && services.IsInfoGroup && services.IsInfoGroup(info) && services.IsInfoVisible &&
             !services.IsInfoVisible(info))
             return true;

@@ -14,6 +14,7 @@
 
 class CFurnitureTree;
 class CFurnitureAbout;
+class TInfoFurnitureNode;
 
 struct TSceneServices {
     // Information tree. `info` is a node's information node (CFurnitureNode::GetInfoNode).
@@ -21,13 +22,13 @@ struct TSceneServices {
     std::function<void(CFurnitureTree *, int32_t key, bool withChildren)> RemoveInfoNode;
     std::function<void(CFurnitureTree *)> ClearInfoTree;
     std::function<void(CFurnitureTree *)> DeleteInfoTree;
-    std::function<bool(void *info)> IsInfoVisible;                          // empty: visible
-    std::function<bool(void *info)> IsInfoGroup;                            // empty: no
-    std::function<bool(void *info)> IsStandalone;                           // empty: yes
-    std::function<bool(void *info, uint32_t options)> IsCarriedBySelection; // empty: no
-    std::function<void(void *info)> ReleaseVarLengthMaster;
-    std::function<void(void *info)> AnalyseNodeJoints;
-    std::function<void(void *info)> UpdateFittingsOnNode;
+    std::function<bool(TInfoFurnitureNode *info)> IsInfoVisible;                          // empty: visible
+    std::function<bool(TInfoFurnitureNode *info)> IsInfoGroup;                            // empty: no
+    std::function<bool(TInfoFurnitureNode *info)> IsStandalone;                           // empty: yes
+    std::function<bool(TInfoFurnitureNode *info, uint32_t options)> IsCarriedBySelection; // empty: no
+    std::function<void(TInfoFurnitureNode *info)> ReleaseVarLengthMaster;
+    std::function<void(TInfoFurnitureNode *info)> AnalyseNodeJoints;
+    std::function<void(TInfoFurnitureNode *info)> UpdateFittingsOnNode;
     std::function<void()> SuspendInfoTrees;
     std::function<void()> ResumeInfoTrees;
     // The INFTREE image of a tree (byte present, int32 size, block): counts, writes or reads.

@@ -1,6 +1,6 @@
 // The numeric edit: bounds, wrap, integer mode, display format, typing, paste, calculator, spin.
-#include "controls/FloatEdit.h"
-#include "controls/MessageBox.h"
+#include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>

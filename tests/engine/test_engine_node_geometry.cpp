@@ -40,6 +40,13 @@ shkaf Plate(std::vector<QString> names, float x = 0)
     return object;
 }
 
+// The scene only passes information nodes on, so an address stands in for one.
+TInfoFurnitureNode *InfoToken()
+{
+    static int token = 0;
+    return reinterpret_cast<TInfoFurnitureNode *>(&token);
+}
+
 class NodeGeometry : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,7 +67,7 @@ protected:
         leaf->GetData()->UpdateAbout(*leaf->GetAbout());
         return leaf;
     }
-    static _COMPLEXMESH *Entry(CFurnitureNode *leaf) { return static_cast<_COMPLEXMESH *>(leaf->GetData()->m_pMesh); }
+    static _COMPLEXMESH *Entry(CFurnitureNode *leaf) { return AsComplexMesh(leaf->GetData()->m_pMesh); }
 
     RecordingDevice device;
     CMyD3DApp app;
@@ -106,10 +113,9 @@ TEST_F(NodeGeometry, RebuildingWithMoreGroupsKeepsTheOldOnesAndTheNewFaces)
 
 TEST_F(NodeGeometry, RebuildingKeepsAHiddenLeafHiddenAndTurnsFlippedNormalsOver)
 {
-    static int info = 0;
-    SceneServices().IsInfoVisible = [](void *) { return false; };
+    SceneServices().IsInfoVisible = [](TInfoFurnitureNode *) { return false; };
     CDataNode *leaf = Leaf(Plate({"Oak"}));
-    leaf->SetInfoNode(&info);
+    leaf->SetInfoNode(InfoToken());
     const float ny = Entry(leaf)->Mesh->Vertices[0].ny;
     leaf->GetAbout()->m_bKind |= CFurnitureAbout::KindFlipped;
     RebuildNodeMesh(tree, leaf, false, 0);
@@ -130,12 +136,11 @@ TEST_F(NodeGeometry, InformationTreeHidesEngineMeshesThroughTheSceneInterface)
 
 TEST_F(NodeGeometry, NodesGatheredIntoOneObject)
 {
-    static int info = 0;
     CDataNode *first = Leaf(Plate({"Oak"}));
     CDataNode *hidden = Leaf(Plate({"OAK", "Ёлка"}, 5));
     CDataNode *third = Leaf(Plate({"ёлка"}, 7));
-    hidden->SetInfoNode(&info);
-    SceneServices().IsInfoVisible = [](void *i) { return i != &info; };
+    hidden->SetInfoNode(InfoToken());
+    SceneServices().IsInfoVisible = [](TInfoFurnitureNode *i) { return i != InfoToken(); };
     first->GetAbout()->m_vPosition = {2, 0, 0};
     tree.ApplyAllMatrices();
     Entry(first)->Mesh->Vertices[1].tu = 0.75f;
@@ -266,12 +271,11 @@ TEST_F(NodeGeometry, SelectedObjectsFollowTheCommonPlacement)
 TEST_F(NodeGeometry, CatalogueProductsKeepTheirSizesInTheNavigationFrame)
 {
     ASSERT_EQ(CFurnitureTree::Current(), &tree);
-    static int info = 0;
     CControler controler;
     TNavigationFrame frame;
     NavigationFrame() = &frame;
     CDataNode *leaf = Leaf(Plate({"Oak"}));
-    leaf->SetInfoNode(&info);
+    leaf->SetInfoNode(InfoToken());
     tree.SelectAt(0);
     struct Case {
         QString article;

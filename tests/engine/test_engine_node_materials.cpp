@@ -37,7 +37,7 @@ protected:
         MaterialCatalogue() = TMaterialCatalogue();
     }
     void TearDown() override { MaterialCatalogue() = TMaterialCatalogue(); }
-    _COMPLEXMESH *Entry() { return static_cast<_COMPLEXMESH *>(leaf->GetData()->m_pMesh); }
+    _COMPLEXMESH *Entry() { return AsComplexMesh(leaf->GetData()->m_pMesh); }
 
     RecordingDevice device;
     CMyD3DApp app;

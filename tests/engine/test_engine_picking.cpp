@@ -41,7 +41,7 @@ protected:
         camera->SetViewAndProjection(1, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
     }
     void TearDown() override { app.RemoveAllComplexMeshes(); }
-    _COMPLEXMESH *Add(shkaf &object) { return static_cast<_COMPLEXMESH *>(app.AddComplexMesh(object, 0x4)); }
+    _COMPLEXMESH *Add(shkaf &object) { return AsComplexMesh(app.AddComplexMesh(object, 0x4)); }
     void Pixel(const D3DVECTOR &p, int32_t &x, int32_t &y) { app.ProjectToScreenPoint(p, x, y); }
 
     RecordingDevice device;

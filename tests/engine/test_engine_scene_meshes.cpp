@@ -46,7 +46,7 @@ protected:
     }
     _COMPLEXMESH *Add(shkaf &object, uint32_t flags = 0)
     {
-        return static_cast<_COMPLEXMESH *>(app.AddComplexMesh(object, flags));
+        return AsComplexMesh(app.AddComplexMesh(object, flags));
     }
     RecordingDevice device;
     CMyD3DApp app;
@@ -72,6 +72,39 @@ TEST_F(SceneMeshes, FlagsBecomeSwitches)
     shkaf empty;
     EXPECT_EQ(app.AddComplexMesh(empty, 0), nullptr);
     EXPECT_EQ(app.SceneMeshes.size(), 4u);
+}
+
+TEST_F(SceneMeshes, HidingAndShowingTouchOnlyTheApplicationsOwnMeshes)
+{
+    RecordingDevice otherDevice;
+    otherDevice.Opened = true;
+    CMyD3DApp other;
+    other.SetDevice(&otherDevice);
+    shkaf object = Folded("part");
+    _COMPLEXMESH *own = Add(object);
+    _COMPLEXMESH *foreign = AsComplexMesh(other.AddComplexMesh(object, 0));
+    ASSERT_TRUE(own && foreign);
+    struct Step {
+        CMyD3DApp *by;
+        _COMPLEXMESH *mesh;
+        bool hide;
+        bool ownHidden, foreignHidden;
+    } steps[] = {
+        {&app, foreign, true, false, false},  // another application's mesh is left alone
+        {&other, foreign, true, false, true},
+        {&app, foreign, false, false, true},
+        {&app, own, true, true, true},
+        {&app, own, false, false, true},
+    };
+    int n = 0;
+    for (const Step &s : steps) {
+        if (s.hide) s.by->HideMesh(s.mesh);
+        else s.by->ShowMesh(s.mesh);
+        EXPECT_EQ(own->IsHidden, s.ownHidden) << "step " << n;
+        EXPECT_EQ(foreign->IsHidden, s.foreignHidden) << "step " << n;
+        ++n;
+    }
+    other.RemoveAllComplexMeshes();
 }
 
 TEST_F(SceneMeshes, WallsAreNotCreaseSplitAndFacesKeepWideIndices)

@@ -46,7 +46,7 @@ protected:
         device.Opened = true;
     }
     void TearDown() override { app.RemoveAllComplexMeshes(); }
-    _COMPLEXMESH *Add(shkaf &object) { return static_cast<_COMPLEXMESH *>(app.AddComplexMesh(object, 0x4)); }
+    _COMPLEXMESH *Add(shkaf &object) { return AsComplexMesh(app.AddComplexMesh(object, 0x4)); }
     RecordingDevice device;
     CMyD3DApp app;
 };

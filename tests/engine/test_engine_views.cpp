@@ -308,7 +308,7 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     TransformPoint(centre, centre, right.m_mWorld);
     float cx = 0, cy = 0;
     app->ProjectToScreen(centre, cx, cy);
-    auto *picked = static_cast<_COMPLEXMESH *>(app->PickMesh(int(cx), int(cy)));
+    auto *picked = AsComplexMesh(app->PickMesh(int(cx), int(cy)));
     ASSERT_TRUE(picked);
     CFurnitureNode *node = FindNodeByMesh(tree, picked);
     ASSERT_EQ(node, leaves[1]);

@@ -77,7 +77,7 @@ struct TDocumentScene {
         Doc->Order.Additional[0] = QStringLiteral("ДСП");
         Doc->RoomSize = {4200, 2700, 3600};
         if (auto *second = Tree->GetFirst()->GetNext())
-            static_cast<_COMPLEXMESH *>(second->GetData()->m_pMesh)->Mesh->CastsShadows = false;
+            AsComplexMesh(second->GetData()->m_pMesh)->Mesh->CastsShadows = false;
     }
 };
 

@@ -1,7 +1,7 @@
 // The main window under a display: four views, New, Save, Save as and Open on real files, and a
 // file that cannot be read keeping the previous document and name.
 #include "DocumentFixture.h"
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
 

@@ -3,7 +3,7 @@
 // skipped); then, through mouse events on a view and the window's own commands, a box is
 // picked, dragged, turned and scaled, both are grouped, copied and pasted, the copy deleted,
 // and every step is undone and redone.
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
@@ -13,7 +13,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
-#include "scene/SceneEdit.h"
+#include "editing/SceneEdit.h"
 #include "ScenePoints.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // Forms of the start-up: the translation pass, the splash, the exception window, the setups
 // dialog and the form stage of the start-up sequence.
-#include "controls/MessageBox.h"
-#include "controls/NkAnimation.h"
-#include "controls/SmallControls.h"
+#include "controls/ui/MessageBox.h"
+#include "controls/ui/NkAnimation.h"
+#include "controls/ui/SmallControls.h"
 #include "framework/Error.h"
 #include "startup/DictionaryFile.h"
 #include "startup/TextureIndex.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/ui/SDIAppForm.h"
 
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/SceneDrawing.h"
@@ -24,8 +24,9 @@
 #include "mainwindow/ui/PreviewOpenProject.h"
 #include "mainwindow/ui/ProgressWindow.h"
 #include "scene/FurnitureTree.h"
-#include "scene/SceneClipboard.h"
-#include "scene/SceneEdit.h"
+#include "editing/SceneClipboard.h"
+#include "editing/ui/SystemClipboard.h"
+#include "editing/SceneEdit.h"
 #include "scene/SceneServices.h"
 #include "startup/Translation.h"
 #include "startup/ui/StartupForm.h"
@@ -629,7 +630,7 @@ void TSDIAppForm::WireInput()
     };
     h.AfterRelease = [this](int button, int, int, int) {
         const int mode = GetMouseMode();
-        if (button == 0 && ((mode >= 4 && mode <= 8) || mode == 13)) UpdateEditCommands();
+        if (button == 0 && ((mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SCALE) || mode == MOUSE_MODE_ROOMS)) UpdateEditCommands();
     };
 
     auto viewAt = [this](int x, int y) {
@@ -689,7 +690,7 @@ bool TSDIAppForm::ViewDragMove(int x, int y)
     }
     if (!FViewDrag.Started) return false;
     // Nothing accepts the drop; only an object being inserted follows the mouse over the active view.
-    if (GetMouseMode() == 2 && FViewDrag.View == FD3DApp->ActiveView) {
+    if (GetMouseMode() == MOUSE_MODE_PLACE && FViewDrag.View == FD3DApp->ActiveView) {
         TToolEvent e{0, 0, x, y};
         FSceneInput->Move(e);
     }
@@ -750,7 +751,7 @@ void TSDIAppForm::DeleteMenuClick()
 void TSDIAppForm::CutMenuClick()
 {
     if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
-    FSceneClipboard->Copy();
+    CopyToSystemClipboard(*FSceneClipboard);
     DeleteMenuClick();
     Command("mmaInsert")->setEnabled(true);
     Command("BtnPaste")->setEnabled(true);
@@ -760,7 +761,7 @@ void TSDIAppForm::CopyClick()
 {
     // Objects anchored to others, or without an information node, are not copied.
     if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
-    FSceneClipboard->Copy();
+    CopyToSystemClipboard(*FSceneClipboard);
     Command("mmaInsert")->setEnabled(true);
     Command("BtnPaste")->setEnabled(true);
 }
@@ -780,7 +781,7 @@ void TSDIAppForm::RunSceneCommand(const std::function<void()> &command)
 
 void TSDIAppForm::PasteClick()
 {
-    RunSceneCommand([this] { FSceneClipboard->Paste(); });
+    RunSceneCommand([this] { PasteFromSystemClipboard(*FSceneClipboard); });
 }
 
 void TSDIAppForm::BtnGroupClick()
@@ -816,7 +817,7 @@ void TSDIAppForm::BtnObjectsClick()
     Command("BtnObjRotate")->setChecked(false);
     Command("BtnObjZoom")->setChecked(false);
     if (!down) FD3DApp->RenderAllViews = false;
-    SetMouseMode(down ? 5 : 0, 0);
+    SetMouseMode(down ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
     FD3DApp->Render();
     UpdateEditCommands();
 }
@@ -827,18 +828,18 @@ void TSDIAppForm::ObjectToolClick(QAction *button, int mode)
     for (const char *name : {"BtnObjRotate", "BtnObjZoom"})
         if (Command(name) != button) Command(name)->setChecked(false);
     // Releasing a tool returns to the objects mode while its button is down.
-    const int off = Command("BtnObjects")->isChecked() ? 5 : 0;
+    const int off = Command("BtnObjects")->isChecked() ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE;
     SetMouseMode(button->isChecked() ? mode : off, 0);
 }
 
-void TSDIAppForm::BtnObjRotateClick() { ObjectToolClick(Command("BtnObjRotate"), 7); }
-void TSDIAppForm::BtnObjZoomClick() { ObjectToolClick(Command("BtnObjZoom"), 8); }
+void TSDIAppForm::BtnObjRotateClick() { ObjectToolClick(Command("BtnObjRotate"), MOUSE_MODE_ROTATE); }
+void TSDIAppForm::BtnObjZoomClick() { ObjectToolClick(Command("BtnObjZoom"), MOUSE_MODE_SCALE); }
 
 bool TSDIAppForm::DrawPanelKey(int key)
 {
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
     // Esc and Delete drop an object that was inserted but not yet placed.
-    if (GetMouseMode() == 2) {
+    if (GetMouseMode() == MOUSE_MODE_PLACE) {
         FFurnitureTree->CancelPendingInsert();
         FD3DApp->Render();
     }
@@ -983,7 +984,7 @@ bool TSDIAppForm::OpenLegacyProject(const QByteArray &file, const QString &proje
     FSceneExtent = reader.SceneExtent;
     FCurveEditorState = 14;
     // The objects go where the file puts them, not to the mouse.
-    if (GetMouseMode() == 2) SetMouseMode(0, 0);
+    if (GetMouseMode() == MOUSE_MODE_PLACE) SetMouseMode(MOUSE_MODE_NONE, 0);
     MainProgressBar->setRange(0, 100);
     MainProgressBar->show();
     for (size_t i = 0; i < objects.size(); ++i) {

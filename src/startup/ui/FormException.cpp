@@ -1,7 +1,7 @@
 #include "startup/ui/FormException.h"
 
-#include "controls/MessageBox.h"
-#include "controls/NkAnimation.h"
+#include "controls/ui/MessageBox.h"
+#include "controls/ui/NkAnimation.h"
 #include "framework/Paths.h"
 #include "startup/ErrorLog.h"
 #include "startup/Translation.h"

@@ -1,6 +1,6 @@
 #include "startup/ui/NkApplication.h"
 
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
 #include "startup/ErrorLog.h"
 

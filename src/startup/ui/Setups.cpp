@@ -1,6 +1,6 @@
 #include "startup/ui/Setups.h"
 
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/NumberFormat.h"
 #include "framework/Paths.h"
 #include "startup/PictureScaling.h"

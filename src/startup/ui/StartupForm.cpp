@@ -1,7 +1,7 @@
 #include "startup/ui/StartupForm.h"
 
-#include "controls/NkAnimation.h"
-#include "controls/SmallControls.h"
+#include "controls/ui/NkAnimation.h"
+#include "controls/ui/SmallControls.h"
 #include "framework/Paths.h"
 #include "startup/Resourse.h"
 #include "startup/Translation.h"

@@ -1,7 +1,7 @@
 #include "startup/ui/StartupSequence.h"
 
-#include "controls/MessageBox.h"
-#include "controls/SmallControls.h"
+#include "controls/ui/MessageBox.h"
+#include "controls/ui/SmallControls.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "startup/Hints.h"

@@ -1,4 +1,4 @@
-#include "scene/LightShkaf.h"
+#include "editing/LightShkaf.h"
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -8,7 +8,7 @@
 #include "scene/FurnitureTree.h"
 #include "scene/ImageText.h"
 #include "scene/ModelParts.h"
-#include "scene/SceneEdit.h"
+#include "editing/SceneEdit.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -402,7 +402,7 @@ bool LightShkaf::HitTest(int x, int y, bool refuse)
     return picked && (picked == FirstLeafMesh(Node(BodyKey)) || picked == FirstLeafMesh(Node(TargetKey)));
 }
 
-bool LightShkaf::PlacementToolActive() { return GetMouseMode() == 6; }
+bool LightShkaf::PlacementToolActive() { return GetMouseMode() == MOUSE_MODE_LIGHTS; }
 
 bool LightShkaf::PlaceAt(int x, int y)
 {
@@ -441,7 +441,7 @@ void LightShkaf::ReleasePlacementClick()
 
 int LightShkaf::OnMouseMove(int, int, uint8_t shift)
 {
-    if (shift & 0x08) SyncWithNodes(false);
+    if (shift & SS_LEFT) SyncWithNodes(false);
     return 0;
 }
 
@@ -452,7 +452,7 @@ void LightShkaf::UpdateHighlight()
         if (!node || !Engine) continue;
         auto *mesh = FirstLeafMesh(node);
         if (Tree->GetTopLevelNode(node) == node) {
-            if (mesh && GetMouseMode() == 6) Engine->ShowMesh(mesh);
+            if (mesh && GetMouseMode() == MOUSE_MODE_LIGHTS) Engine->ShowMesh(mesh);
             ColourLampMarker(node, Engine);
         } else if (mesh) {
             Engine->HideMesh(mesh);
@@ -497,7 +497,7 @@ void ColourLampMarker(CFurnitureNode *node, CMyD3DApp *engine)
 {
     if (!node || !engine) return;
     const auto colour = [&](CFurnitureBrush *b) {
-        auto *mesh = b ? static_cast<_COMPLEXMESH *>(b->m_pMesh) : nullptr;
+        auto *mesh = b ? AsComplexMesh(b->m_pMesh) : nullptr;
         if (!mesh) return;
         engine->SetMeshColour(mesh, 0, 0, 1);
         if (mesh->Mesh) {

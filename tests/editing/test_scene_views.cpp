@@ -8,11 +8,12 @@
 #include "engine/ui/ViewHost.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
-#include "scene/LightShkaf.h"
+#include "editing/LightShkaf.h"
 #include "scene/ModelParts.h"
 #include "scene/NodeGeometry.h"
-#include "scene/SceneClipboard.h"
-#include "scene/SceneEdit.h"
+#include "editing/SceneClipboard.h"
+#include "editing/ui/SystemClipboard.h"
+#include "editing/SceneEdit.h"
 #include "ScenePoints.h"
 
 #include <QApplication>
@@ -182,8 +183,8 @@ TEST_F(SceneViews, InsertPickDragTurnScaleGroupCopyPasteDeleteAndUndoEverything)
     Click(Screen(cubeAt));
     ASSERT_TRUE(tree->IsSelected(group));
     SceneClipboard clipboard(tree.get(), app.get());
-    clipboard.Copy();
-    ASSERT_TRUE(clipboard.Paste());
+    CopyToSystemClipboard(clipboard);
+    ASSERT_TRUE(PasteFromSystemClipboard(clipboard));
     EXPECT_EQ(tree->Count(), 2);
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Вставить"));
 

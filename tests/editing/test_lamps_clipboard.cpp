@@ -2,10 +2,8 @@
 #include "SceneEditFixture.h"
 
 #include "framework/Serialization/MemoryCursor.h"
-#include "scene/SceneClipboard.h"
+#include "editing/SceneClipboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <cstring>
 #include <set>
@@ -162,8 +160,8 @@ TEST_F(SceneEdit, PastedVisibilityAndLampsApplyToThePastedObjectsOnly)
     lamp->SetPosition(0, 2, 0, false);
     lamp->SetType(D3DLIGHT_SPOT);
     lamp->CreateNodes();
-    auto *meshB = static_cast<_COMPLEXMESH *>(b->GetData()->m_pMesh);
-    auto *meshA = static_cast<_COMPLEXMESH *>(a->GetData()->m_pMesh);
+    auto *meshB = AsComplexMesh(b->GetData()->m_pMesh);
+    auto *meshA = AsComplexMesh(a->GetData()->m_pMesh);
     app->HideMesh(meshA);
     // Copy a (hidden) and the lamp's body marker.
     tree->DeselectAll();
@@ -181,7 +179,7 @@ TEST_F(SceneEdit, PastedVisibilityAndLampsApplyToThePastedObjectsOnly)
     int hiddenPasted = 0;
     for (CFurnitureNode *n : tree->ReadList())
         if (n->IsChild() && n->GetData()->m_pMesh && !n->GetData()->m_pMesh->Flag8() &&
-            static_cast<_COMPLEXMESH *>(n->GetData()->m_pMesh)->IsHidden)
+            AsComplexMesh(n->GetData()->m_pMesh)->IsHidden)
             ++hiddenPasted;
     EXPECT_EQ(hiddenPasted, 1);
     // One new lamp, bound to the pasted body, with a target of its own.
@@ -214,18 +212,12 @@ TEST_F(SceneEdit, DamagedOrInconsistentImagesAreRefusedWhole)
     EXPECT_EQ(tree->Count(), count);
 }
 
-TEST_F(SceneEdit, SystemClipboardCarriesBothFormats)
+TEST_F(SceneEdit, ClipboardDataCarriesBothFormats)
 {
-    int argc = 1;
-    char name[] = "test";
-    char *argv[] = {name};
-    std::unique_ptr<QGuiApplication> gui;
-    if (!QGuiApplication::instance()) gui = std::make_unique<QGuiApplication>(argc, argv);
     CFurnitureNode *a = AddCube(0, 0);
     tree->Select(a);
     SceneClipboard clipboard(tree.get(), app.get());
-    clipboard.Copy();
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const std::unique_ptr<QMimeData> data = clipboard.CopyMimeData();
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(data->hasFormat(QStringLiteral("NovKraftInfoStream")));
     const QByteArray length = data->data(QStringLiteral("NovKraftDataStream"));
@@ -233,8 +225,10 @@ TEST_F(SceneEdit, SystemClipboardCarriesBothFormats)
     int32_t size;
     std::memcpy(&size, length.constData(), 4);
     EXPECT_EQ(size, data->data(QStringLiteral("NovKraftInfoStream")).size());
-    EXPECT_TRUE(clipboard.Paste());
+    EXPECT_TRUE(clipboard.PasteMimeData(data.get()));
     EXPECT_EQ(tree->Count(), 2);
-    QGuiApplication::clipboard()->clear();
-    EXPECT_FALSE(clipboard.Paste());
+    QMimeData empty;
+    EXPECT_FALSE(clipboard.PasteMimeData(&empty));
+    EXPECT_FALSE(clipboard.PasteMimeData(nullptr));
+    EXPECT_EQ(tree->Count(), 2);
 }

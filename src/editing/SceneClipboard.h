@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CFurnitureTree;
+class QMimeData;
 class CMyD3DApp;
 namespace InfoFurniture { class TMemoryCursor; }
 
@@ -35,10 +37,12 @@ public:
     // inconsistent image throws NkDamagedData and leaves the scene as it was.
     void PasteImage(const QByteArray &image);
 
-    // Through the system clipboard (needs a GUI application). Paste does nothing when the
-    // clipboard holds no scene image; false then.
-    void Copy();
-    bool Paste();
+    // The image of the current selection in both formats, ready for the system clipboard
+    // (editing/ui/SystemClipboard.h carries it there).
+    std::unique_ptr<QMimeData> CopyMimeData();
+    // Pastes the scene image of clipboard data; does nothing and gives false when the data
+    // holds none. A stated length other than the image's own throws NkDamagedData.
+    bool PasteMimeData(const QMimeData *data);
 
     CFurnitureTree *Tree;
     CMyD3DApp *App;

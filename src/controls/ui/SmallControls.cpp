@@ -1,4 +1,4 @@
-#include "controls/SmallControls.h"
+#include "controls/ui/SmallControls.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "scene/SceneClipboard.h"
+#include "editing/SceneClipboard.h"
 
 #include "engine/MyD3DApp.h"
 #include "framework/Serialization/InfoMemory.h"
@@ -6,10 +6,8 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ImageText.h"
-#include "scene/LightShkaf.h"
+#include "editing/LightShkaf.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <cstring>
 
@@ -38,7 +36,7 @@ std::vector<std::pair<CFurnitureNode *, _COMPLEXMESH *>> VisibleMeshes(CFurnitur
     std::vector<std::pair<CFurnitureNode *, _COMPLEXMESH *>> meshes;
     for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next())
         if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh && !b->m_pMesh->Flag8())
-            meshes.emplace_back(it.GetNode(), static_cast<_COMPLEXMESH *>(b->m_pMesh));
+            meshes.emplace_back(it.GetNode(), AsComplexMesh(b->m_pMesh));
     return meshes;
 }
 
@@ -189,7 +187,7 @@ void SceneClipboard::PasteImage(const QByteArray &image)
         CFurnitureNode *leaf = Tree->FindNodeByKey(int32_t(Tree->TranslateKey(uint32_t(v.key))));
         CFurnitureBrush *b = leaf && leaf->IsChild() ? leaf->GetData() : nullptr;
         if (!b || !b->m_pMesh || !App) continue;
-        auto *mesh = static_cast<_COMPLEXMESH *>(b->m_pMesh);
+        auto *mesh = AsComplexMesh(b->m_pMesh);
         if (v.visible) App->ShowMesh(mesh);
         else App->HideMesh(mesh);
         mesh->NoShadow = !v.casts;
@@ -209,19 +207,18 @@ void SceneClipboard::PasteImage(const QByteArray &image)
     if (App) App->Render();
 }
 
-void SceneClipboard::Copy()
+std::unique_ptr<QMimeData> SceneClipboard::CopyMimeData()
 {
     const QByteArray image = CopyImage();
-    auto *data = new QMimeData;
+    auto data = std::make_unique<QMimeData>();
     data->setData(QString::fromLatin1(InfoFormat), image);
     const int32_t size = int32_t(image.size());
     data->setData(QString::fromLatin1(DataFormat), QByteArray(reinterpret_cast<const char *>(&size), 4));
-    QGuiApplication::clipboard()->setMimeData(data);
+    return data;
 }
 
-bool SceneClipboard::Paste()
+bool SceneClipboard::PasteMimeData(const QMimeData *data)
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasFormat(QString::fromLatin1(InfoFormat))) return false;
     const QByteArray image = data->data(QString::fromLatin1(InfoFormat));
     const QByteArray length = data->data(QString::fromLatin1(DataFormat));

@@ -1,4 +1,4 @@
-#include "scene/SceneEdit.h"
+#include "editing/SceneEdit.h"
 
 #include "engine/Camera.h"
 #include "engine/Controler.h"
@@ -11,8 +11,8 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "geometry/Geometry3D.h"
 #include "scene/FurnitureTree.h"
-#include "scene/LightShkaf.h"
-#include "scene/SceneQueries.h"
+#include "editing/LightShkaf.h"
+#include "editing/SceneQueries.h"
 
 #include <QFile>
 #include <QPointF>
@@ -97,7 +97,7 @@ _COMPLEXMESH *FirstLeafMesh(CFurnitureNode *node)
 {
     while (node && !node->IsChild()) node = node->GetChild();
     CFurnitureBrush *data = node ? node->GetData() : nullptr;
-    return data ? static_cast<_COMPLEXMESH *>(data->m_pMesh) : nullptr;
+    return data ? AsComplexMesh(data->m_pMesh) : nullptr;
 }
 
 D3DVECTOR &LastSelectionPivot()
@@ -141,7 +141,7 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
         brush->m_uFlags = flags;
         if (tree->Engine()) {
             brush->m_pMesh = tree->Engine()->AddComplexMesh(*brush->pData, flags | 5);
-            result.LastMesh = static_cast<_COMPLEXMESH *>(brush->m_pMesh);
+            result.LastMesh = AsComplexMesh(brush->m_pMesh);
         }
         CDataNode *leaf = tree->AddData(brush);
         leaf->SetTree(tree);
@@ -178,7 +178,7 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
     }
     NotifyObjectList(tree);
     CFurnitureNode *pending = tree->PendingNode();
-    if (pending && GetMouseMode() != 2 && services.AnalyseInfoNode) services.AnalyseInfoNode(tree, pending->GetKey());
+    if (pending && GetMouseMode() != MOUSE_MODE_PLACE && services.AnalyseInfoNode) services.AnalyseInfoNode(tree, pending->GetKey());
     for (CFurnitureNode *node : noted) {
         tree->Select(node);
         if (tree->Controller()) tree->Controller()->AddToSelection(node->GetAbout());
@@ -195,7 +195,7 @@ _COMPLEXMESH *InsertObject(CFurnitureTree *tree, const shkaf *object, uint32_t f
         return nullptr;
     }
     const TInserted inserted = InsertParts(tree, object, nullptr, flags);
-    if (GetMouseMode() != 2) tree->SetPendingNode(nullptr);
+    if (GetMouseMode() != MOUSE_MODE_PLACE) tree->SetPendingNode(nullptr);
     return inserted.LastMesh;
 }
 
@@ -227,9 +227,9 @@ CFurnitureNode *InsertObject(CFurnitureTree *tree, const shkaf *object, Furnit *
         about->Item().sizes = sizes;
         tree->AddUndoNodeCreated(1, pending, CFurnitureTree::WholeNode);
     }
-    if (GetMouseMode() != 2) tree->SetPendingNode(nullptr);
+    if (GetMouseMode() != MOUSE_MODE_PLACE) tree->SetPendingNode(nullptr);
     tree->OnInsertNode.Fire(tree, pending);
-    return GetMouseMode() == 2 ? pending : nullptr;
+    return GetMouseMode() == MOUSE_MODE_PLACE ? pending : nullptr;
 }
 
 bool InsertFrom3DS(CFurnitureTree *tree, Furnit *item, uint32_t flags)
@@ -435,12 +435,12 @@ bool GuideSource(CFurnitureTree *tree, CFurnitureNode *node)
 {
     if (tree->IsSelected(node)) return false;
     auto &services = SceneServices();
-    if (void *info = node->GetInfoNode()) {
+    if (TInfoFurnitureNode *info = node->GetInfoNode()) {
         if (services.IsStandalone && !services.IsStandalone(info)) return false;
         if (services.IsInfoVisible && !services.IsInfoVisible(info)) return false;
     }
     const auto excluded = [](CFurnitureBrush *b) {
-        return b && b->m_pMesh && static_cast<_COMPLEXMESH *>(b->m_pMesh)->Excluded;
+        return b && AsComplexMesh(b->m_pMesh) && AsComplexMesh(b->m_pMesh)->Excluded;
     };
     if (node->IsChild()) return !excluded(node->GetData());
     for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next())
@@ -607,7 +607,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     if (!app || IsAnimating()) return false;
     const int mode = GetMouseMode();
     CControler *controller = TreeControler(tree);
-    if (mode == 2) {
+    if (mode == MOUSE_MODE_PLACE) {
         if (button == 0) {
             ResetEditState(tree);
             app->Render();
@@ -626,18 +626,18 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         }
         return !tree->Selection().empty();
     }
-    if (mode == 5) app->SnapshotViews();
-    if (mode >= 4 && mode <= 9) {
+    if (mode == MOUSE_MODE_MOVE) app->SnapshotViews();
+    if (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SPREAD) {
         _COMPLEXMESH *mesh = app->PickMesh(x, y);
         std::vector<int32_t> elements;
-        if (shift & 0x05) SelectByMesh(tree, mesh, nullptr, true);
+        if (shift & SS_TOGGLE) SelectByMesh(tree, mesh, nullptr, true);
         else if (button == 0) PickObject(tree, mesh, nullptr);
         app->Render();
-        if (mode == 5 || mode == 6) UpdateLeashes(tree, 3);
+        if (mode == MOUSE_MODE_MOVE || mode == MOUSE_MODE_LIGHTS) UpdateLeashes(tree, 3);
         edit.LastX = edit.PressX = float(x);
         edit.LastY = edit.PressY = float(y);
         edit.DragRemainder = 0;
-    } else if (mode == 18) {
+    } else if (mode == MOUSE_MODE_OPEN_CLOSE) {
         AnimateOpenClose(tree, app->PickMesh(x, y));
     } else {
         return false;
@@ -652,11 +652,11 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
     CMyD3DApp *app = TreeApp(tree);
     if (!app || IsAnimating()) return false;
     const int mode = GetMouseMode();
-    const bool left = shift & 0x08;
+    const bool left = shift & SS_LEFT;
     CControler *controller = TreeControler(tree);
     CFurnitureAbout *common = controller ? controller->Common() : nullptr;
 
-    if (mode >= 4 && mode <= 8 && left && canvasBand && (!IsAnythingSelected() || (shift & 0x05))) {
+    if (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SCALE && left && canvasBand && (!IsAnythingSelected() || (shift & SS_TOGGLE))) {
         if (edit.LastX != -1 || edit.LastY != -1) {
             edit.LastX = float(x);
             edit.LastY = float(y);
@@ -665,7 +665,7 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
         }
         return true;
     }
-    if (mode == 2 && common) {
+    if (mode == MOUSE_MODE_PLACE && common) {
         if (edit.LastX == -1 && edit.LastY == -1) {
             // The first move of placing: the box centre goes under the cursor, on the floor.
             D3DVECTOR a = common->m_vMin, b = common->m_vMin;
@@ -693,8 +693,8 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
         edit.LastY = float(y);
     }
     if (tree->Selection().empty()) return true;
-    if (mode >= 5 && mode <= 8) {
-        if (mode <= 6 && left && edit.MouseButtonDown && common) {
+    if (mode >= MOUSE_MODE_MOVE && mode <= MOUSE_MODE_SCALE) {
+        if (mode <= MOUSE_MODE_LIGHTS && left && edit.MouseButtonDown && common) {
             const TDragHit h = DragHit(tree, app, common, float(x), float(y));
             bool opened = false, moved = false;
             if (edit.GripSet && h.Found) {
@@ -714,12 +714,12 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
                 edit.LastY = float(y);
                 app->Render();
             }
-        } else if (mode == 7 && left) {
+        } else if (mode == MOUSE_MODE_ROTATE && left) {
             RotateSelection(tree, 0, (edit.LastY - float(y)) * 0.01f, 0);
             app->Render();
             edit.LastX = float(x);
             edit.LastY = float(y);
-        } else if (mode == 8 && left) {
+        } else if (mode == MOUSE_MODE_SCALE && left) {
             const float f = 1 + 0.01f * (edit.LastY - float(y));
             ScaleSelection(tree, f, f, f);
             app->Render();
@@ -728,7 +728,7 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
         }
         return true;
     }
-    if (mode == 9) {
+    if (mode == MOUSE_MODE_SPREAD) {
         if (left) {
             SpreadSelection(tree, (edit.LastY - float(y)) * 0.01f);
             app->Render();
@@ -737,7 +737,7 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
         }
         return true;
     }
-    return mode == 2;
+    return mode == MOUSE_MODE_PLACE;
 }
 
 bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
@@ -747,20 +747,20 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     PickState().Shift = shift;
     const int mode = GetMouseMode();
     if (edit.MotionOpen && button == 0) EndMotion(tree);
-    if (mode != 2) {
+    if (mode != MOUSE_MODE_PLACE) {
         edit.GripSet = false;
         edit.SnapMatrix = IdentityMatrix();
     }
     CMyD3DApp *app = TreeApp(tree);
     const bool band = std::exchange(g_bRubberBand, false);
     if (!app) return false;
-    if (mode == 5) app->ReleaseViewSnapshots();
-    if (mode < 4 || mode > 8) return false;
+    if (mode == MOUSE_MODE_MOVE) app->ReleaseViewSnapshots();
+    if (mode < MOUSE_MODE_SELECT || mode > MOUSE_MODE_SCALE) return false;
     ClearLeashes(tree);
     ISelectionController *controller = tree->Controller();
-    if ((!IsAnythingSelected() || (shift & 0x05)) && std::abs(int(edit.PressX) - x) > 3 &&
+    if ((!IsAnythingSelected() || (shift & SS_TOGGLE)) && std::abs(int(edit.PressX) - x) > 3 &&
         std::abs(int(edit.PressY) - y) > 3 && (edit.LastX != -1 || edit.LastY != -1) && band) {
-        if (!(shift & 0x05)) {
+        if (!(shift & SS_TOGGLE)) {
             if (controller) controller->Select(nullptr);
             DeselectAll();
             tree->DeselectAll();
@@ -768,11 +768,11 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         }
         for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next()) {
             CFurnitureBrush *b = it.GetBrush();
-            auto *mesh = b ? static_cast<_COMPLEXMESH *>(b->m_pMesh) : nullptr;
+            auto *mesh = b ? AsComplexMesh(b->m_pMesh) : nullptr;
             if (!mesh || (b->m_uFlags & 0x8000) || !mesh->Mesh) continue;
             if (!app->MeshTouchesRect(mesh, int(edit.PressX), int(edit.PressY), x, y)) continue;
             if (!tree->IsSelected(tree->GetTopLevelNode(it.GetNode())))
-                SelectByMesh(tree, mesh, nullptr, (shift & 0x05) != 0);
+                SelectByMesh(tree, mesh, nullptr, (shift & SS_TOGGLE) != 0);
         }
         edit.LastX = float(x);
         edit.LastY = float(y);
@@ -791,7 +791,7 @@ void StartPlacing(CFurnitureTree *tree, CFurnitureNode *node)
     if (controller) controller->Select(nullptr);
     tree->DeselectAll();
     tree->CancelPendingInsert();
-    SetMouseMode(2, 0);
+    SetMouseMode(MOUSE_MODE_PLACE, 0);
     tree->m_Edit.LastX = tree->m_Edit.LastY = -1;
     tree->SetPendingNode(node);
     tree->Select(node);
@@ -812,7 +812,7 @@ void ResetEditState(CFurnitureTree *tree)
     ClearLeashes(tree);
     if (tree->Controller()) tree->Controller()->Select(nullptr);
     tree->DeselectAll();
-    SetMouseMode(0, 0);
+    SetMouseMode(MOUSE_MODE_NONE, 0);
     tree->SetPendingNode(nullptr);
     edit.LastX = edit.LastY = -1;
 }
@@ -849,8 +849,8 @@ void OnGizmoDrag(CFurnitureTree *tree, int, uint8_t shift, float dx, float dy, c
     if (!app || !controller) return;
     auto &edit = tree->m_Edit;
     const int mode = GetMouseMode();
-    const bool left = shift & 0x08;
-    if ((mode == 5 || mode == 6) && left) {
+    const bool left = shift & SS_LEFT;
+    if ((mode == MOUSE_MODE_MOVE || mode == MOUSE_MODE_LIGHTS) && left) {
         bool opened = false;
         if (!edit.MotionOpen) {
             OpenMotionGroup(tree);
@@ -894,10 +894,10 @@ void OnGizmoDrag(CFurnitureTree *tree, int, uint8_t shift, float dx, float dy, c
         edit.LastY += dy;
         return;
     }
-    if ((mode == 7 || rotate[0] || rotate[1] || rotate[2]) && left) {
+    if ((mode == MOUSE_MODE_ROTATE || rotate[0] || rotate[1] || rotate[2]) && left) {
         const float a = -dy - dx;
         RotateSelection(tree, a * 0.01f * float(rotate[0]), a * 0.01f * float(rotate[1]), a * 0.01f * float(rotate[2]));
-    } else if (mode == 8 && left) {
+    } else if (mode == MOUSE_MODE_SCALE && left) {
         ScaleSelection(tree, 1 + (-dy * float(scale[0])) * 0.01f, 1 + (-dy * float(scale[1])) * 0.01f,
                        1 + (-dy * float(scale[2])) * 0.01f);
     } else {

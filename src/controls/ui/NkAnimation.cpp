@@ -1,4 +1,4 @@
-#include "controls/NkAnimation.h"
+#include "controls/ui/NkAnimation.h"
 
 #include <QPainter>
 #include <QPolygonF>

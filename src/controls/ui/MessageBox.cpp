@@ -1,4 +1,4 @@
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 
 namespace {
 TMessageHook &Hook()

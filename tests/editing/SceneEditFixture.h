@@ -8,11 +8,11 @@
 #include "engine/MyD3DApp.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
-#include "scene/LightShkaf.h"
+#include "editing/LightShkaf.h"
 #include "scene/ModelParts.h"
 #include "scene/NodeGeometry.h"
 #include "engine/SceneDrawing.h"
-#include "scene/SceneEdit.h"
+#include "editing/SceneEdit.h"
 #include "ScenePoints.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "scene/SceneQueries.h"
+#include "editing/SceneQueries.h"
 
 #include "engine/Camera.h"
 #include "scene/FurnitureTree.h"
-#include "scene/LightShkaf.h"
+#include "editing/LightShkaf.h"
 
 bool IsAnythingSelected()
 {
@@ -19,7 +19,7 @@ void DeselectAll()
     if (const auto &clear = SceneServices().ClearWallSelection) clear();
 }
 
-bool IsEditMouseMode(int mode) { return (mode >= 4 && mode <= 8) || mode == 13; }
+bool IsEditMouseMode(int mode) { return (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SCALE) || mode == MOUSE_MODE_ROOMS; }
 
 bool IsEditModeActive()
 {

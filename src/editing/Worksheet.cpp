@@ -1,4 +1,4 @@
-#include "scene/Worksheet.h"
+#include "editing/Worksheet.h"
 
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
@@ -31,7 +31,7 @@ void CWorksheet::MouseDown(CMyD3DApp *app, int button, uint8_t, int x, int y)
 
 void CWorksheet::MouseMove(CMyD3DApp *app, uint8_t shift, int x, int y)
 {
-    if (GetMouseMode() != 3 || !(shift & SS_LEFT)) return;
+    if (GetMouseMode() != MOUSE_MODE_CAMERA || !(shift & SS_LEFT)) return;
     if (g_iCameraTool == CAMERA_PAN) {
         AnchorX += float(x - LastX);
         AnchorY += float(y - LastY);
@@ -44,7 +44,7 @@ void CWorksheet::MouseMove(CMyD3DApp *app, uint8_t shift, int x, int y)
 
 void CWorksheet::MouseUp(CMyD3DApp *app, int, uint8_t, int, int)
 {
-    if (GetMouseMode() != 3 || g_iCameraTool != CAMERA_ZOOM_AREA || !app) return;
+    if (GetMouseMode() != MOUSE_MODE_CAMERA || g_iCameraTool != CAMERA_ZOOM_AREA || !app) return;
     FollowScenePoint(app);
     const bool all = app->RenderAllViews;
     app->RenderAllViews = false;  // the active view only

@@ -1,6 +1,6 @@
-#include "controls/FloatEdit.h"
+#include "controls/ui/FloatEdit.h"
 
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/NumberFormat.h"
 #include "startup/Translation.h"
 

@@ -5,7 +5,7 @@
 #include "files3ds/C3DSLoader.h"
 #include "scene/NodeGeometry.h"
 #include "engine/Leashes.h"
-#include "scene/Worksheet.h"
+#include "editing/Worksheet.h"
 
 #include <QFile>
 #include <cmath>

@@ -1,0 +1,23 @@
+# Fails when a model source (a file of src/ outside every ui/ folder) includes a ui/ header or a
+# Qt Widgets or OpenGL header. Run as: cmake -DSRC=<source root>/src -P CheckModelIncludes.cmake
+if(NOT SRC)
+  message(FATAL_ERROR "SRC is not set")
+endif()
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+set(faults "")
+foreach(f IN LISTS files)
+  if(f MATCHES "(^|/)ui/")
+    continue()
+  endif()
+  file(STRINGS ${SRC}/${f} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "[\"<]([^\">]*/)?ui/"
+        OR line MATCHES "<(QtWidgets/|QtOpenGL/|QtOpenGLWidgets/|QOpenGL|QWidget|QApplication|QClipboard)")
+      list(APPEND faults "src/${f}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Model sources include user-interface headers:\n  ${text}")
+endif()

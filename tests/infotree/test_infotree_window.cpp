@@ -4,7 +4,7 @@
 // joints survive saving and opening.
 #include "BoardMeshes.h"
 
-#include "controls/MessageBox.h"
+#include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"

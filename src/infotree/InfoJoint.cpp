@@ -439,14 +439,46 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
         uint16_t Kind;
     };
     std::vector<TCandidate> candidates;
+    // Figures of different top-level objects never join, and figures whose world boxes lie
+    // farther apart than any tolerance cannot touch: both are skipped before the cached test,
+    // which would answer 0 for them, so the candidates and their order stay the same.
+    struct TPlace {
+        TInfoFurnitureNode *Root;
+        D3DVECTOR Min, Max;
+    };
+    std::map<const TInfoFigure *, TPlace> places;
+    const auto place = [&](TInfoFigure *figure) -> const TPlace & {
+        auto [it, added] = places.try_emplace(figure);
+        if (added) {
+            it->second.Root = figure->Node() ? figure->Node()->GetRoot() : nullptr;
+            const Obj *mesh = figure->GetObj();
+            const D3DMATRIX world = figure->FInfoPlane->FInfoObj->WorldMatrix();
+            bool first = true;
+            for (int32_t v : figure->FNumVerts) {
+                const D3DVECTOR p = WorldPoint(Position(*mesh, v), world);
+                if (first) it->second.Min = it->second.Max = p;
+                first = false;
+                it->second.Min = {std::min(it->second.Min.x, p.x), std::min(it->second.Min.y, p.y), std::min(it->second.Min.z, p.z)};
+                it->second.Max = {std::max(it->second.Max.x, p.x), std::max(it->second.Max.y, p.y), std::max(it->second.Max.z, p.z)};
+            }
+        }
+        return it->second;
+    };
+    const auto apart = [](const TPlace &a, const TPlace &b) {
+        constexpr float reach = 0.05f;
+        return a.Min.x > b.Max.x + reach || b.Min.x > a.Max.x + reach || a.Min.y > b.Max.y + reach ||
+               b.Min.y > a.Max.y + reach || a.Min.z > b.Max.z + reach || b.Min.z > a.Max.z + reach;
+    };
     for (TInfoFigure *f : faces)
         for (TInfoFigure *e : edges) {
             if (granted) {
                 ++progress->ObjectPos;
                 progress->Step();
             }
-            const int32_t cf = classes[f->Node()], ce = classes[e->Node()];
             if (f->Node() == e->Node()) continue;
+            const TPlace &pf = place(f), &pe = place(e);
+            if (pf.Root != pe.Root || apart(pf, pe)) continue;
+            const int32_t cf = classes[f->Node()], ce = classes[e->Node()];
             double overlap, distance;
             if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, cf, ce))
                 candidates.push_back({distance, overlap, f, e, cf, ce, kind});

@@ -19,6 +19,7 @@
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/LegacyProject.h"
 #include "mainwindow/ShopInfo.h"
+#include "mainwindow/TextureLookup.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/PreviewOpenProject.h"
@@ -369,6 +370,7 @@ void TSDIAppForm::BuildScene()
     BindFurnitureTree(*FD3DApp, FFurnitureTree.get());
     FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
     FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
+    InstallTextureIndex();
     // The scene's messages (a model that cannot be read, a group that cannot be undone).
     SceneServices().ShowMessage = [this](const QString &text) {
         ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);

@@ -110,7 +110,7 @@ void MarkLanguageMenu(QWidget *mainWindow, int language)
         }
 }
 
-int RunProgram(TNkApplication &app)
+bool StartProgram(TNkApplication &app)
 {
     try {
         // The language chosen in the menu at the last run.
@@ -136,7 +136,12 @@ int RunProgram(TNkApplication &app)
         const TCaughtError error = CurrentError();
         if (FormException) FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
         app.HandleError(error);
-        return 1;
+        return false;
     }
-    return QApplication::exec();
+    return true;
+}
+
+int RunProgram(TNkApplication &app)
+{
+    return StartProgram(app) ? QApplication::exec() : 1;
 }

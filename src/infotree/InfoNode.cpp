@@ -1,4 +1,5 @@
 #include "infotree/InfoNode.h"
+#include "infotree/PanelAnalysis.h"
 
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -100,6 +101,7 @@ void TInfoFurnitureNode::Reset()
     FReserved = 0;
     FOrigin = 0;
     FKey = -1;
+    if (FUpdateMesh) RebuildEngineMesh();
     FUpdateGeometry = FUpdateAnalysis = FUpdateMesh = FUpdateMatrix = false;
     FUpdateMaterials = FUpdateMaterialNames = FUpdateObjects = false;
     FIsAnalysed = FIsGroup = FIsRepaired = false;
@@ -612,8 +614,26 @@ void TInfoFurnitureNode::Classify()
         return;
     }
     // The panel analysis sorts the planes and types panels; everything else is decor.
+    InfoAnalysis::ClassifyPanel(this);
     if (ForcedNodeType != 0) SetType(ForcedNodeType);
     if (FType == TypeUnassigned) SetType(TypeDecor);
+}
+
+void TInfoFurnitureNode::RebuildEngineMesh()
+{
+    // The object's vertices changed: the engine mesh is made again from them.
+    ISceneEngine *engine = FTree ? FTree->GetD3DApp() : nullptr;
+    CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
+    if (!engine || !data || !data->m_pMesh) return;
+    const uint32_t flags = data->m_pMesh->InsertFlags();
+    engine->RemoveComplexMesh(data->m_pMesh);
+    data->m_pMesh = engine->AddComplexMesh(*data->pData, flags);
+    if (!data->m_pMesh) return;
+    engine->RebindComplexMesh(data->m_pMesh, FNode);
+    const CFurnitureAbout *about = FNode->GetAbout();
+    data->m_pMesh->SetWorldMatrix(about->m_mWorld);
+    engine->SetMeshColour(data->m_pMesh, about->m_vColour.x, about->m_vColour.y, about->m_vColour.z);
+    if (!IsVisible()) engine->HideMesh(data->m_pMesh);
 }
 
 void TInfoFurnitureNode::Update()

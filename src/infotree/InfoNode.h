@@ -116,6 +116,8 @@ public:
     void Classify();
     void ClearData(bool removeChildren);
     void Update();
+    // Makes the engine mesh again from the object's vertices.
+    void RebuildEngineMesh();
 
     // -- update brackets over the subtree
     void BeginUpdate();

@@ -107,7 +107,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         for (int32_t i = 0; i < count; ++i) {
             if (reading && InfoObjs.size() < static_cast<std::size_t>(i) + 1) {
                 TInfoObj *record = create ? create(this, i) : nullptr;
-                InfoObjs.emplace_back(record ? record : new TInfoObj(this, i));
+                InfoObjs.emplace_back(record ? record : new TKeptInfoObj(this, i));
             }
             m.Add(InfoObjs[static_cast<std::size_t>(i)]->Memory(cursor, m.Mode(), options));
         }
@@ -275,22 +275,30 @@ uint32_t TInfoFurnitureNode::MemoryChange(TMemoryCursor *cursor, int mode, uint3
     if (mask & ChangeMesh) {
         NK_CHECK_TEXT(!FIsGroup, "!FIsGroup");
         NK_CHECK_TEXT(PartCount() > 0, "pNode");
-        Obj &part = FNode->GetData()->pData->parts.front();
-        int32_t count = part.VertexCount();
-        n += MemoryValue(cursor, count, mode);
-        if (reading) {
-            if (count < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число вершин.")));
-            cursor->Need(static_cast<std::size_t>(count) * sizeof(ObjVertex));
-            part.vertices.resize(static_cast<std::size_t>(count));
-            FUpdateGeometry = true;
-            meshRead = true;
+        // Every part: a plane move drags the coinciding vertices of all of them.
+        std::vector<Obj> &parts = FNode->GetData()->pData->parts;
+        int32_t partCount = static_cast<int32_t>(parts.size());
+        n += MemoryValue(cursor, partCount, mode);
+        if (reading && partCount != static_cast<int32_t>(parts.size()))
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число частей объекта.")));
+        for (Obj &part : parts) {
+            int32_t count = part.VertexCount();
+            n += MemoryValue(cursor, count, mode);
+            if (reading) {
+                if (count < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число вершин.")));
+                cursor->Need(static_cast<std::size_t>(count) * sizeof(ObjVertex));
+                part.vertices.resize(static_cast<std::size_t>(count));
+                FUpdateGeometry = true;
+                meshRead = true;
+            }
+            n += MemoryField(cursor, part.vertices.data(), static_cast<uint32_t>(count) * sizeof(ObjVertex), mode, 0, 0, 0);
         }
-        n += MemoryField(cursor, part.vertices.data(), static_cast<uint32_t>(count) * sizeof(ObjVertex), mode, 0, 0, 0);
     }
     if (reading) {
         Update();
         if (meshRead) {
-            if (!InfoObjs.empty()) InfoObjs.front()->CheckPlanes();
+            for (const auto &record : InfoObjs)
+                if (!record->CheckPlanes()) record->Analyse();
             Classify();
         }
     }

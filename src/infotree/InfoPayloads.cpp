@@ -49,11 +49,6 @@ uint32_t MemoryKept(QByteArray &image, TMemoryCursor *cursor, int mode, const QS
 }
 }
 
-uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t)
-{
-    return MemoryKept(FKept, cursor, mode, QStringLiteral("TInfoObj"));
-}
-
 uint32_t TKeptMaster::Memory(TMemoryCursor *cursor, int mode, uint32_t)
 {
     return MemoryKept(FImage, cursor, mode, QString());

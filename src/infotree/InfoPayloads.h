@@ -1,8 +1,9 @@
 #pragma once
-// What information nodes carry for subsystems that arrive later (panel analysis, masters,
-// regimes, joints, named node sub-blocks) and the hooks through which they plug in. Until an
-// owner is there, its stored bytes are kept and written back unchanged, so no user data is lost.
+// What information nodes carry for subsystems that arrive later (masters, regimes, named node
+// sub-blocks) and the hooks through which they and the panel analysis plug in. Until an owner
+// is there, its stored bytes are kept and written back unchanged, so no user data is lost.
 #include "framework/Serialization/InfoMemory.h"
+#include "infotree/InfoAnalysis.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +13,6 @@
 
 class TInfoFurnitureNode;
 class TInfoFurnitureTree;
-class TInfoFigure;
 
 namespace InfoFurniture {
 // The bytes of the named block at the cursor (header included); the cursor moves past it.
@@ -22,29 +22,6 @@ QByteArray KeepBlock(TMemoryCursor &cursor, const QString &expectedName);
 // Stored size of the named block at the cursor (header included), checked against the end.
 uint32_t PeekBlockSize(const TMemoryCursor &cursor);
 }
-
-// The analysis record of one mesh part ("TInfoObj", version 6). The panel analysis derives its
-// records from this class; a base record is one read from an image and keeps that image.
-class TInfoObj {
-public:
-    TInfoObj(TInfoFurnitureNode *node, int part) : FNode(node), FPart(part) {}
-    virtual ~TInfoObj() = default;
-    TInfoObj(const TInfoObj &) = delete;
-    TInfoObj &operator=(const TInfoObj &) = delete;
-
-    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
-    // Recomputes the planes from the mesh; false at the first plane that fails.
-    virtual bool CheckPlanes() { return true; }
-
-    TInfoFurnitureNode *Node() const { return FNode; }
-    int Part() const { return FPart; }
-    const QByteArray &KeptImage() const { return FKept; }
-
-private:
-    TInfoFurnitureNode *FNode;
-    int FPart;
-    QByteArray FKept;
-};
 
 // The base of the masters attached to information nodes.
 class TMaster {
@@ -85,16 +62,7 @@ protected:
     int32_t FRegime = 0;
 };
 
-// A joint between a face figure of one node and an edge figure of another; the tree owns them.
-class TInfoJoint {
-public:
-    virtual ~TInfoJoint() = default;
-    virtual TInfoFigure *GetFace() = 0;
-    virtual TInfoFigure *GetEdge() = 0;
-    // The information nodes that own the two figures (none when unbound).
-    virtual TInfoFurnitureNode *FaceNode() = 0;
-    virtual TInfoFurnitureNode *EdgeNode() = 0;
-};
+class TInfoJoint;  // infotree/InfoJoint.h
 
 // Plate-material data of one material slot of a panel.
 struct PlateMaterial {
@@ -147,6 +115,8 @@ struct TInfoTreeServices {
     std::function<void(TInfoFurnitureNode *)> UpdatePatternsOnNode;
     // A node's type enters (true) or leaves (false) the panel type: material groups follow.
     std::function<void(TInfoFurnitureNode *, bool entering)> PanelTypeChanged;
+    // The joint class of a panel kind from the catalogue (0: none, taken as 3).
+    std::function<int32_t(int32_t kind)> JointClassOfKind;
     // A text for the user (already translated); the main window shows it in a message box.
     std::function<void(const QString &)> ShowMessage;
 };

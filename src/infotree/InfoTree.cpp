@@ -1,4 +1,5 @@
 #include "infotree/InfoTree.h"
+#include "infotree/InfoJoint.h"
 
 #include "framework/Translate.h"
 #include "scene/FurnitureTree.h"

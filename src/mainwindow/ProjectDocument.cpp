@@ -5,6 +5,8 @@
 #include "framework/Error.h"
 #include "framework/Settings.h"
 #include "framework/Translate.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "scene/FurnitureTree.h"
 
@@ -154,6 +156,8 @@ bool TProjectDocument::Save(const QString &fileName)
 {
     FTree.DeselectAll();
     FPreview.clear();
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&FTree);
+    InfoAnalysis::HideSharedEdges(info);
     if (RenderPreview) {
         try {
             FPreview = RenderPreview();
@@ -163,6 +167,7 @@ bool TProjectDocument::Save(const QString &fileName)
             FPreview.clear();
         }
     }
+    InfoAnalysis::ShowOutlineEdges(info);
     const bool saved = File.Save(fileName);
     FPreview.clear();
     // Saved elsewhere, the document no longer stands for the damaged file.

@@ -12,6 +12,10 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
+#include "infotree/ui/InfoTreeFrame.h"
+#include "infotree/ui/InfoScalingFrame.h"
+#include "mainwindow/ui/ToolPages.h"
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/FileDialogs.h"
 #include "mainwindow/LegacyProject.h"
@@ -184,6 +188,7 @@ TSDIAppForm::~TSDIAppForm()
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack())
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = nullptr;
     SceneServices().ShowMessage = nullptr;
+    if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     FSceneInput.reset();
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);
@@ -192,6 +197,7 @@ TSDIAppForm::~TSDIAppForm()
     if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoTreeServices().ShowMessage = nullptr;
+    InfoAnalysis::DisconnectPanelAnalysis();
     InfoFurniture::DisableInfoTrees();
     FFurnitureTree.reset();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();
@@ -425,11 +431,52 @@ void TSDIAppForm::SetCameraPreset(int view, int preset)
     }
 }
 
+void TSDIAppForm::WireToolPages()
+{
+    FToolPages = new TToolPages(this);
+    addDockWidget(Qt::RightDockWidgetArea, FToolPages);
+    FrameInfoTree1 = new TFrameInfoTree(FToolPages);
+    FToolPages->AddPage(QStringLiteral("tcInfoTree"), FrameInfoTree1);
+    FrameInfoTree1->IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")); };
+    FrameInfoTree1->ShowPage = [this](bool show) { FToolPages->ShowToolTab(show ? QStringLiteral("tcInfoTree") : QString()); };
+    FrameInfoTree1->RequestRender = [this] { FD3DApp->Render(); };
+    FrameInfoTree1->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    FrameInfoScaling1 = new TFrameInfoScaling(FToolPages);
+    FToolPages->AddPage(QStringLiteral("tcInfoScaling"), FrameInfoScaling1);
+    FrameInfoScaling1->Bind(FFurnitureTree.get());
+    FrameInfoScaling1->IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling")); };
+    FrameInfoScaling1->ShowPage = [this] { FToolPages->ShowToolTab(QStringLiteral("tcInfoScaling")); };
+    FrameInfoScaling1->RequestRender = [this] { FD3DApp->Render(); };
+    FrameInfoScaling1->ClearControllerSelection = [this] { if (FControler) FControler->Select(nullptr); };
+    QToolBar *bar = addToolBar(TranslateText(QStringLiteral("Трансформация")));
+    bar->setObjectName(QStringLiteral("ScalingBar"));
+    transformBtn = bar->addAction(TranslateText(QStringLiteral("Трансформация")), this, &TSDIAppForm::mmaInfoScalingClick);
+    transformBtn->setObjectName(QStringLiteral("transformBtn"));
+    transformBtn->setEnabled(false);
+}
+
+void TSDIAppForm::mmaInfoScalingClick()
+{
+    if (FrameInfoScaling1) FrameInfoScaling1->OpenScaling();
+}
+
+bool TSDIAppForm::ScalingMoveGuard(int x, int y)
+{
+    CCamera *camera = FD3DApp ? FD3DApp->GetViewCamera(uint32_t(FD3DApp->ActiveView)) : nullptr;
+    if (!FrameInfoScaling1 || !camera) return false;
+    D3DVECTOR origin, direction, view{camera->m_vTarget.x - camera->m_vEye.x, camera->m_vTarget.y - camera->m_vEye.y,
+                                      camera->m_vTarget.z - camera->m_vEye.z};
+    FD3DApp->Unproject(float(x), float(y), origin, direction, false);
+    return FrameInfoScaling1->MouseMoveGuard(view, origin, direction);
+}
+
 void TSDIAppForm::WireInfoTree()
 {
     using namespace InfoFurniture;
     EnableInfoTrees();
+    InfoAnalysis::ConnectPanelAnalysis();
     CreateInfoTree(FFurnitureTree.get());
+    WireToolPages();
     FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
     SetInfoProgress(FInfoTreeProgress.get());
     InfoTreeServices().ShowMessage = [this](const QString &text) {
@@ -620,10 +667,11 @@ void TSDIAppForm::WireInput()
         e.Button = button;
         e.Shift = shift;
         FPressedView = view;
+        if (FrameInfoScaling1 && FrameInfoScaling1->MouseDownGuard()) return;
         FInput.Press(view, e);
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseMove, this, [=, this](int x, int y, int shift) {
-        if (ViewDragMove(x, y)) return;
+        if (ViewDragMove(x, y) || ScalingMoveGuard(x, y)) return;
         const int view = viewAt(x, y);
         TToolEvent e = local(FD3DApp->ActiveView, x, y);
         e.Shift = shift;
@@ -631,6 +679,8 @@ void TSDIAppForm::WireInput()
         FDrawPanel->BandChanged();
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseRelease, this, [=, this](int x, int y, int button, int shift) {
+        if (transformBtn && FrameInfoScaling1) transformBtn->setEnabled(FrameInfoScaling1->CanScale());
+        if (FrameInfoScaling1 && FrameInfoScaling1->MouseUpGuard()) return;
         if (!ViewDragRelease(x, y)) {
             TToolEvent e = local(FD3DApp->ActiveView, x, y);
             e.Button = button;

@@ -119,6 +119,7 @@ protected:
 
 private:
     void WireInfoTree();
+    void WireToolPages();
     void BuildMenus();
     void BuildScene();
     void WireInput();
@@ -173,6 +174,12 @@ private:
     TFormPreviewOpenProject *FPreviewWindow = nullptr;
     TInfoProgress *FInfoProgress = nullptr;
     std::unique_ptr<InfoFurniture::IInfoProgress> FInfoTreeProgress;
+    class TToolPages *FToolPages = nullptr;          // the tool pages dock
+    class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
+    class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
+    class QAction *transformBtn = nullptr;
+    void mmaInfoScalingClick();
+    bool ScalingMoveGuard(int x, int y);
 
     QString FProjectFileName;
     bool FAskFileName = false;

@@ -1,0 +1,219 @@
+// Panel analysis of 1,000 generated panels (12 to 128 triangles, about 60,000 in all) in 50
+// cabinets, and one joint analysis over the cabinets, beside a plain pass over the same meshes
+// (every face normal; with a uniform grid, the vertex pairs closer than 0.0001 and the panel
+// pairs within 0.02). Goal: the analysis within 10 times the plain pass and under 100 ms.
+#include "BoardMeshes.h"
+
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "infotree/PanelAnalysis.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+constexpr float T = 0.018f;
+
+// A cap drawn in x-y turned to lie flat (y up), then moved.
+shkaf Flat(const TCap &cap, float dx, float dy, float dz, float depth)
+{
+    shkaf s = Extrude(cap, T);
+    for (ObjVertex &v : s.parts[0].vertices) {
+        const float y = v.y, z = v.z;
+        v.x += dx;
+        v.y = z + dy;
+        v.z = depth - y + dz;
+    }
+    return s;
+}
+
+shkaf Upright(float height, float depth, float dx, float dz)
+{
+    shkaf s = Extrude(RectCap(T, height), depth);
+    for (ObjVertex &v : s.parts[0].vertices) {
+        v.x += dx;
+        v.z += dz;
+    }
+    return s;
+}
+
+struct Scene {
+    CFurnitureTree tree;
+    std::vector<CFurnitureNode *> cabinets;
+    std::size_t triangles = 0;
+    Scene()
+    {
+        InfoFurniture::EnableInfoTrees();
+        InfoAnalysis::ConnectPanelAnalysis();
+        InfoFurniture::CreateInfoTree(&tree);
+        int panel = 0;
+        for (int c = 0; c < 50; ++c) {
+            const float x = 2.0f * c;
+            std::vector<CFurnitureNode *> parts;
+            const auto add = [&](shkaf object) {
+                for (const Obj &p : object.parts) triangles += p.faces.size();
+                CDataNode *leaf = tree.AddData(new CFurnitureBrush(std::move(object)));
+                InfoFurniture::AnalyseInfoNode(&tree, leaf->GetKey());
+                parts.push_back(leaf);
+                ++panel;
+            };
+            add(Upright(2.0f, 0.4f, x, 0));
+            add(Upright(2.0f, 0.4f, x + 0.6f - T, 0));
+            for (int s = 0; s < 18; ++s) {
+                // Shelves between the sides: boxes and rounded boards of 16 to 128 triangles.
+                const int segments = (panel * 7) % 9 - 1;
+                const TCap cap = segments < 0 ? RectCap(0.6f - 2 * T, 0.4f) : RoundedCap(0.6f - 2 * T, 0.4f, 0.03f, segments);
+                add(Flat(cap, x + T, 0.1f * s + 0.05f, 0, 0.4f));
+            }
+            tree.DeselectAll();
+            for (CFurnitureNode *p : parts) tree.Select(p);
+            cabinets.push_back(tree.Group());
+            tree.DeselectAll();
+        }
+        tree.ApplyAllMatrices();
+    }
+    ~Scene()
+    {
+        InfoAnalysis::DisconnectPanelAnalysis();
+    }
+    TInfoFurnitureTree *Info() { return InfoFurniture::FindInfoTree(&tree); }
+    std::vector<TInfoFurnitureNode *> Leaves()
+    {
+        std::vector<TInfoFurnitureNode *> out;
+        for (TInfoFurnitureNode *n : Info()->GetNodes())
+            if (!n->IsGroup()) out.push_back(n);
+        return out;
+    }
+};
+
+Scene &TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+double AnalyseAll(Scene &scene)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (TInfoFurnitureNode *leaf : scene.Leaves()) leaf->Analyse(false);
+    std::vector<TInfoFurnitureNode *> cabinets;
+    for (CFurnitureNode *c : scene.cabinets) cabinets.push_back(GetInfoNode(c));
+    InfoJoints::AnalyseJoints(cabinets);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Key {
+    int64_t x, y, z;
+    bool operator==(const Key &o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct KeyHash {
+    std::size_t operator()(const Key &k) const
+    {
+        return std::hash<int64_t>()(k.x * 73856093 ^ k.y * 19349663 ^ k.z * 83492791);
+    }
+};
+
+double PlainPass(Scene &scene, std::size_t &found)
+{
+    const auto start = std::chrono::steady_clock::now();
+    found = 0;
+    std::vector<std::array<float, 6>> boxes;
+    for (TInfoFurnitureNode *leaf : scene.Leaves()) {
+        const Obj &mesh = leaf->GetEngineNode()->GetData()->pData->parts[0];
+        for (const ObjFace &f : mesh.faces) {
+            const ObjVertex &a = mesh.vertices[f.a], &b = mesh.vertices[f.b], &c = mesh.vertices[f.c];
+            const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+            const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            found += std::sqrt(nx * nx + ny * ny + nz * nz) > 0;
+        }
+        // Coinciding vertices through a grid of 0.0001 cells.
+        std::unordered_map<Key, std::vector<int>, KeyHash> grid;
+        const auto cell = [](float v) { return static_cast<int64_t>(std::floor(v / 0.0001f)); };
+        std::array<float, 6> box{1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+        for (int i = 0; i < mesh.VertexCount(); ++i) {
+            const ObjVertex &v = mesh.vertices[static_cast<std::size_t>(i)];
+            const Key k{cell(v.x), cell(v.y), cell(v.z)};
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dz = -1; dz <= 1; ++dz) {
+                        auto it = grid.find({k.x + dx, k.y + dy, k.z + dz});
+                        if (it == grid.end()) continue;
+                        for (int j : it->second) {
+                            const ObjVertex &w = mesh.vertices[static_cast<std::size_t>(j)];
+                            const float d2 = (v.x - w.x) * (v.x - w.x) + (v.y - w.y) * (v.y - w.y) + (v.z - w.z) * (v.z - w.z);
+                            found += d2 < 1e-8f;
+                        }
+                    }
+            grid[k].push_back(i);
+            box = {std::min(box[0], v.x), std::min(box[1], v.y), std::min(box[2], v.z),
+                   std::max(box[3], v.x), std::max(box[4], v.y), std::max(box[5], v.z)};
+        }
+        boxes.push_back(box);
+    }
+    // Panel pairs within 0.02 through a grid of 0.5 cells over the box corners.
+    std::unordered_map<Key, std::vector<int>, KeyHash> cells;
+    const auto cell = [](float v) { return static_cast<int64_t>(std::floor(v / 0.5f)); };
+    for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+        const auto &b = boxes[static_cast<std::size_t>(i)];
+        std::vector<int> near;
+        for (int64_t x = cell(b[0] - 0.02f); x <= cell(b[3] + 0.02f); ++x)
+            for (int64_t y = cell(b[1] - 0.02f); y <= cell(b[4] + 0.02f); ++y)
+                for (int64_t z = cell(b[2] - 0.02f); z <= cell(b[5] + 0.02f); ++z) {
+                    auto it = cells.find({x, y, z});
+                    if (it != cells.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+                }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (int j : near) {
+            const auto &o = boxes[static_cast<std::size_t>(j)];
+            found += b[0] - 0.02f <= o[3] && o[0] <= b[3] + 0.02f && b[1] - 0.02f <= o[4] && o[1] <= b[4] + 0.02f &&
+                     b[2] - 0.02f <= o[5] && o[2] <= b[5] + 0.02f;
+        }
+        for (int64_t x = cell(b[0]); x <= cell(b[3]); ++x)
+            for (int64_t y = cell(b[1]); y <= cell(b[4]); ++y)
+                for (int64_t z = cell(b[2]); z <= cell(b[5]); ++z) cells[{x, y, z}].push_back(i);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_AnalyseCabinets(benchmark::State &state)
+{
+    Scene &scene = TheScene();
+    double analysis = 0, plain = 0;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        analysis = AnalyseAll(scene);
+        plain = PlainPass(scene, found);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["panels"] = static_cast<double>(scene.Leaves().size());
+    state.counters["triangles"] = static_cast<double>(scene.triangles);
+    state.counters["joints"] = static_cast<double>(scene.Info()->Joints.size());
+    state.counters["analysis_ms"] = analysis;
+    state.counters["goal_ms"] = 100;
+    state.counters["plain_ms"] = plain;
+    state.counters["ratio"] = analysis / plain;
+    state.counters["goal_ratio"] = 10;
+}
+BENCHMARK(BM_AnalyseCabinets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AnalyseLargeObject(benchmark::State &state)
+{
+    // 249 corners: 996 triangles, just under the analysis limit of 1000.
+    static Scene &scene = TheScene();
+    CDataNode *leaf = scene.tree.AddData(new CFurnitureBrush(Extrude(PolygonCap(249, 0.3f), T)));
+    InfoFurniture::AnalyseInfoNode(&scene.tree, leaf->GetKey());
+    TInfoFurnitureNode *node = GetInfoNode(leaf);
+    for (auto _ : state) node->Analyse(false);
+    state.counters["triangles"] = static_cast<double>(leaf->GetData()->pData->parts[0].faces.size());
+    state.counters["planes"] = static_cast<double>(node->InfoObjs.front()->Planes.size());
+}
+BENCHMARK(BM_AnalyseLargeObject)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_MAIN();

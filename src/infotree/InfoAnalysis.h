@@ -1,0 +1,302 @@
+#pragma once
+// Panel geometry analysis of one information node: every mesh part splits into planes
+// (`TInfoPlane`), a plane into connected figures (`TInfoFigure`), a figure into closed outlines
+// (`TInfoPolygon`), an outline into contour edges (`TInfoACurve`: arcs, straight segments, free
+// curves). All geometry lives in the mesh's own space; world values are computed per call from
+// the node's world matrix. Each object stores itself as a named block nested in its owner's.
+#include "framework/Serialization/InfoMemory.h"
+#include "geometry/Geometry2D.h"
+#include "geometry/D3DMath.h"
+#include "geometry/Vector3D.h"
+#include "scene/Shkaf.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+class TInfoFurnitureNode;
+class TInfoObj;
+class TInfoPlane;
+class TInfoFigure;
+class TInfoPolygon;
+class TInfoACurve;
+class TInfoArc;
+class TInfoSegment;
+class TInfoCurve;
+
+namespace InfoAnalysis {
+// Two vertices coincide closer than this; planes accept vertices closer than twice it.
+constexpr double VertexTolerance = 0.0001;
+constexpr double PlaneTolerance = 0.0002;
+// Counts, writes or reads an int32 count and that many int32 values.
+uint32_t MemoryIntVector(InfoFurniture::TInfoMemory &m, std::vector<int32_t> &values);
+// The winding normal (b - a) x (c - a), not normalised.
+D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face);
+D3DVECTOR Position(const Obj &mesh, int32_t vertex);
+double FaceArea(const Obj &mesh, const ObjFace &face, const D3DMATRIX *world);
+D3DVECTOR WorldPoint(const D3DVECTOR &p, const D3DMATRIX &world);
+D3DVECTOR WorldDirection(const D3DVECTOR &d, const D3DMATRIX &world);
+// The centre of the circle through a, b, c whose plane has the normal n; false when the
+// points are collinear or coincide.
+bool CircleCentre3(D3DVECTOR &centre, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c,
+                   const D3DVECTOR &n);
+}
+
+// The analysis record of one mesh part of the node's object.
+class TInfoObj {
+public:
+    TInfoObj(TInfoFurnitureNode *node, int part);
+    virtual ~TInfoObj();
+    TInfoObj(const TInfoObj &) = delete;
+    TInfoObj &operator=(const TInfoObj &) = delete;
+
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // True when every plane passes its check (the first failure ends the walk).
+    virtual bool CheckPlanes();
+
+    TInfoFurnitureNode *Node() const { return FNode; }
+    int Part() const { return FPart; }
+    // The bytes of a record read while no analysis was connected (empty for analysed ones).
+    const QByteArray &KeptImage() const { return FKept; }
+
+    // The mesh part this record analyses; none when the node has no such part.
+    Obj *GetObj() const;
+    D3DMATRIX WorldMatrix() const;
+    void Clear();
+    void Analyse();
+    bool IsFacePartition() const;
+    bool HasSharedFaces() const;
+    // Whether stored planes and figures fit the mesh: indices in range, lists not empty.
+    bool FitsMesh() const;
+
+    void CollectPlanes(std::vector<TInfoPlane *> &out) const;
+    void CollectFigures(std::vector<TInfoFigure *> &out, int planeKind = 0) const;
+    void CollectPolygons(std::vector<TInfoPolygon *> &out) const;
+    void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
+
+    void GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin, const D3DVECTOR &ax,
+                   const D3DVECTOR &ay, const D3DVECTOR &az, bool world) const;
+    void MoveVertex(const D3DVECTOR &point, const D3DVECTOR &offset);
+    D3DVECTOR VertexPosition(int32_t vertex, bool world) const;
+    double VertexDistance(int32_t i, int32_t j, bool world) const;
+    bool VerticesCoincide(int32_t i, int32_t j) const;
+
+    void PropagateEdgeMarks();
+    void SetEdgeMark(uint8_t value, int32_t i, int32_t j);
+
+    std::vector<std::unique_ptr<TInfoPlane>> Planes;
+    std::vector<fmat> FaceMaterials;
+    std::vector<fmat> PendingMaterials;
+    // The stored material slots ("TInfoMaterials"), kept as read until the slots' owner lands.
+    QByteArray MaterialSlots;
+
+protected:
+    QByteArray FKept;
+
+private:
+    TInfoFurnitureNode *FNode;
+    int FPart;
+};
+
+// A record read while no panel analysis is connected: its block is kept and written back.
+class TKeptInfoObj : public TInfoObj {
+public:
+    using TInfoObj::TInfoObj;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    bool CheckPlanes() override { return true; }
+};
+
+class TInfoPlane {
+public:
+    enum : int32_t { KindNone = 0, KindFace = 1, KindEdge = 2 };
+    TInfoPlane(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal);
+    ~TInfoPlane();
+    TInfoPlane(const TInfoPlane &) = delete;
+    TInfoPlane &operator=(const TInfoPlane &) = delete;
+
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    void Clear();
+    // taken: the owner's face-taken marks during grouping, else none.
+    bool Analyse(std::vector<uint8_t> *taken = nullptr);
+    void CollectFaces(std::vector<uint8_t> *taken);
+    bool IsFaceOnPlane(int32_t face) const;
+    bool IsPointOnPlane(const D3DVECTOR &point, double tolerance) const;
+    bool Check();
+    bool NormalMatchesFirstFace(bool world) const;
+
+    void SetAxes(const D3DVECTOR &direction);
+    void SetAxisY(const D3DVECTOR &direction);
+    D3DVECTOR DefaultAxisDirection() const;
+    D3DVECTOR PointFrom2D(const Geometry2D::TPoint2D &p) const;
+    Geometry2D::TPoint2D PointTo2D(const D3DVECTOR &p) const;
+
+    double GetArea(bool world) const;
+    Geometry2D::TPoint2D GetSize(bool world, const std::vector<int32_t> *vertices = nullptr);
+    void GetExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max,
+                    const std::vector<int32_t> *vertices = nullptr) const;
+    bool IsParallel(const TInfoPlane &other) const;
+    bool IsPerpendicular(const TInfoPlane &other) const;
+    static void SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count = -1);
+    // Moves the plane's vertices (and every coinciding vertex of the node's meshes) along
+    // the normal; the distance is in world units unless ownUnits.
+    D3DVECTOR MoveAlongNormal(double distance, bool ownUnits);
+
+    void CollectFigures(std::vector<TInfoFigure *> &out) const;
+    void CollectPolygons(std::vector<TInfoPolygon *> &out) const;
+    void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
+
+    Obj *GetObj() const { return FInfoObj->GetObj(); }
+    TInfoFurnitureNode *Node() const { return FInfoObj->Node(); }
+
+    int32_t FPlaneKind = KindNone;
+    TInfoObj *FInfoObj;
+    std::vector<std::unique_ptr<TInfoFigure>> FFigures;
+    std::vector<int32_t> FNumFaces;
+    std::vector<int32_t> FNumVerts;
+    D3DVECTOR FNormal{}, FAxisX{}, FAxisY{}, FPoint{};
+};
+
+class TInfoFigure {
+public:
+    explicit TInfoFigure(TInfoPlane *plane);
+    ~TInfoFigure();
+    TInfoFigure(const TInfoFigure &) = delete;
+    TInfoFigure &operator=(const TInfoFigure &) = delete;
+
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    void Clear();
+    // marker: the plane's figure marks (one byte per mesh face) while the plane builds.
+    void Build(int32_t startFace = -1, std::vector<uint8_t> *marker = nullptr);
+    bool UpdateNormal();
+    bool NormalMatchesFirstFace(bool world) const;
+
+    bool IsGenerateJoint() const { return FGenerateJoint; }
+    void SetGenerateJoint(bool on) { FGenerateJoint = on; }
+    bool HasVertex(int32_t vertex) const;
+    double GetArea(bool world) const;
+    Geometry2D::TPoint2D GetSize(bool world);
+    void GetExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max) const;
+    void CollectPolygons(std::vector<TInfoPolygon *> &out) const;
+    void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
+
+    bool IntersectLine(const D3DVECTOR &point, const D3DVECTOR &direction, D3DVECTOR *hit) const;
+    static std::vector<TInfoFigure *> PickFigures(const std::vector<TInfoFigure *> &figures, const D3DVECTOR &point,
+                                                  const D3DVECTOR &direction);
+    double OverlapArea(const TInfoFigure &other, const D3DVECTOR &offset, const D3DVECTOR &otherOffset) const;
+    void CollectOverlapPoints(std::list<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
+                              const D3DVECTOR &otherOffset) const;
+    bool TestContact(const TInfoFigure &other, double &area, double &distance, bool &covered, double tolerance) const;
+    static bool GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool absolute, const TInfoFigure *edge,
+                              const TInfoFigure *face);
+    static Geometry2D::TPoint2D GetContactSize(const TInfoFigure *edge, const TInfoFigure *face, bool world);
+
+    TInfoPlane *Plane() const { return FInfoPlane; }
+    TInfoFurnitureNode *Node() const { return FInfoPlane->Node(); }
+    Obj *GetObj() const { return FInfoPlane->GetObj(); }
+
+    TInfoPlane *FInfoPlane;
+    std::vector<int32_t> FNumFaces;
+    std::vector<int32_t> FNumVerts;
+    std::vector<std::unique_ptr<TInfoPolygon>> FPolygons;
+    D3DVECTOR FNormal{};
+    bool FGenerateJoint = false;
+    D3DVECTOR FCenter{};
+    float FRadius = 0;
+
+private:
+    struct TBuild;
+    void AddFace(TBuild &build, int32_t face);
+    TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
+    int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);
+    void MarkCoinciding(std::vector<uint8_t> &marks, int32_t vertex) const;
+};
+
+// One closed outline of a figure: the loop of vertices (last equals first) cut into edges.
+class TInfoPolygon {
+public:
+    enum : uint8_t { BuildArcsFlag = 1, BuildFreeCurvesFlag = 2, BuildSegmentsFlag = 4, BuildWorldFlag = 8 };
+    enum : int { CollectArcs = 1, CollectSegments = 2, CollectCurves = 4 };
+    explicit TInfoPolygon(TInfoFigure *figure);
+    TInfoPolygon(TInfoFigure *figure, std::vector<int32_t> loop);
+    ~TInfoPolygon();
+    TInfoPolygon(const TInfoPolygon &) = delete;
+    TInfoPolygon &operator=(const TInfoPolygon &) = delete;
+
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    void Clear();
+    void BuildCurves(uint8_t flags);
+    void ChainCurves();
+    void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
+    Geometry2D::TPoint2D GetSize();
+    TInfoFigure *Figure() const { return FInfoFigure; }
+
+    TInfoFigure *FInfoFigure;
+    std::vector<int32_t> FNumVerts;
+    std::vector<TInfoACurve *> FACurves;  // owned, chain order
+    std::vector<TInfoArc *> FArcs;
+    std::vector<TInfoSegment *> FSegments;
+    std::vector<TInfoCurve *> FCurves;
+
+private:
+    void BuildArcs(bool world, std::vector<uint8_t> &marks);
+    void BuildFreeCurves(std::vector<uint8_t> &marks);
+    void BuildSegments(std::vector<uint8_t> &marks);
+    D3DVECTOR LoopPoint(int position, bool world) const;
+};
+
+// A contour edge: a run of consecutive outline vertices.
+class TInfoACurve {
+public:
+    enum : int32_t { KindFree = 0, KindArc = 1, KindSegment = 2 };
+    TInfoACurve(TInfoPolygon *polygon, int32_t start = 0) : FInfoPolygon(polygon), FStart(start) {}
+    virtual ~TInfoACurve() = default;
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // The length of the part of the edge on the figure.
+    virtual double GetLength(const TInfoFigure *figure, bool world) const;
+    virtual int32_t GetKind() const { return KindFree; }
+
+    void Reverse();
+    bool IsParallelCopy(const TInfoACurve &other, bool &reversed, double tolerance) const;
+    // Moves the planes touching this edge in two vertices out of the list into one new
+    // pending material group of the record.
+    void TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const;
+    TInfoObj *Record() const;
+
+    TInfoPolygon *FInfoPolygon;
+    std::vector<int32_t> FNumVerts;
+    int32_t FStart;
+
+protected:
+    uint32_t MemoryBase(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    double ChordLength(const TInfoFigure *figure, bool world) const;
+    double FittedLength(const TInfoFigure *figure) const;
+};
+
+class TInfoArc : public TInfoACurve {
+public:
+    using TInfoACurve::TInfoACurve;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    double GetLength(const TInfoFigure *figure, bool) const override { return FittedLength(figure); }
+    int32_t GetKind() const override { return KindArc; }
+    double GetRadius() const { return FRadius; }
+    void ComputeCircle();
+
+    D3DVECTOR FCenter{};
+    double FRadius = 0;
+};
+
+class TInfoSegment : public TInfoACurve {
+public:
+    using TInfoACurve::TInfoACurve;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    int32_t GetKind() const override { return KindSegment; }
+};
+
+class TInfoCurve : public TInfoACurve {
+public:
+    using TInfoACurve::TInfoACurve;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    double GetLength(const TInfoFigure *figure, bool) const override { return FittedLength(figure); }
+};

@@ -1,0 +1,605 @@
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoTree.h"
+#include "framework/Translate.h"
+#include "geometry/Geometry3D.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using namespace InfoFurniture;
+using namespace InfoAnalysis;
+using Geometry2D::TPoint2D;
+
+namespace {
+D3DMATRIX NodeWorld(TInfoFurnitureNode *node)
+{
+    CFurnitureNode *engine = node ? node->GetEngineNode() : nullptr;
+    return engine ? engine->GetAbout()->m_mWorld : IdentityMatrix();
+}
+
+int32_t KindOf(TInfoFigure *figure) { return figure && figure->Node() ? figure->Node()->GetKind() : 0; }
+
+// Results of the pair test within one run, keyed by (edge, face).
+struct TIsJointCache {
+    bool Computed = false;
+    double Overlap = 0, Distance = 0;
+    uint16_t Kind = 0;
+};
+std::map<std::pair<const TInfoFigure *, const TInfoFigure *>, TIsJointCache> &JointCache()
+{
+    static std::map<std::pair<const TInfoFigure *, const TInfoFigure *>, TIsJointCache> cache;
+    return cache;
+}
+
+void DestroyWhere(TInfoFurnitureTree *tree, const std::function<bool(TInfoJoint *)> &doomed)
+{
+    if (!tree) return;
+    auto &list = tree->Joints;
+    for (std::size_t i = 0; i < list.size();) {
+        if (doomed(list[i])) {
+            delete list[i];
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+}
+
+// ---------------------------------------------------------------- record
+
+TInfoJoint::TInfoJoint(TInfoFigure *face, TInfoFigure *edge, uint16_t kind) : FKind(kind), FFace(face), FEdge(edge)
+{
+    FDataCutter.FJoint = this;
+    UpdateHidesEdge();
+}
+
+TInfoJoint::TInfoJoint(TInfoFurnitureTree *tree) : FTree(tree)
+{
+    NK_CHECK_TEXT(tree != nullptr, "Block");
+    FDataCutter.FJoint = this;
+}
+
+TInfoFigure *TInfoJoint::Bind(int32_t &key, int32_t &index, TInfoFigure *&figure)
+{
+    if (key == -1) return figure;
+    figure = nullptr;
+    TInfoFurnitureNode *node = FTree ? FTree->FindNode(key) : nullptr;
+    if (node) {
+        const std::vector<TInfoFigure *> figures = InfoJoints::NodeFigures(node);
+        if (index >= 0 && static_cast<std::size_t>(index) < figures.size()) figure = figures[static_cast<std::size_t>(index)];
+    }
+    // A position beyond the node's figures leaves the side unbound: the after-load pass
+    // removes the joint instead of failing.
+    if (figure) {
+        key = -1;
+        index = -1;
+        UpdateHidesEdge();
+    }
+    return figure;
+}
+
+TInfoFigure *TInfoJoint::GetFace() { return Bind(FFaceNodeKey, FFaceIndex, FFace); }
+TInfoFigure *TInfoJoint::GetEdge() { return Bind(FEdgeNodeKey, FEdgeIndex, FEdge); }
+
+TInfoFurnitureNode *TInfoJoint::FaceNode()
+{
+    TInfoFigure *face = GetFace();
+    return face ? face->Node() : nullptr;
+}
+
+TInfoFurnitureNode *TInfoJoint::EdgeNode()
+{
+    TInfoFigure *edge = GetEdge();
+    return edge ? edge->Node() : nullptr;
+}
+
+TInfoFurnitureTree *TInfoJoint::GetTree()
+{
+    TInfoFurnitureNode *node = FaceNode();
+    return node ? node->GetTree() : FTree;
+}
+
+bool TInfoJoint::UpdateHidesEdge()
+{
+    const int32_t a = KindOf(BoundFace()), b = KindOf(BoundEdge());
+    const auto carcass = [](int32_t k) { return k == 1 || k == 2 || k == 3 || k == 4 || k == 9 || k == 10 || k == 11; };
+    const auto front = [](int32_t k) { return k == 6 || k == 18; };
+    const bool result = (front(a) && carcass(b)) || (front(b) && carcass(a));
+    FHidesEdge = !result;
+    return result;
+}
+
+D3DMATRIX TInfoJoint::EdgeWorld() { return NodeWorld(EdgeNode()); }
+
+double TInfoJoint::GetGap()
+{
+    TInfoFigure *face = GetFace(), *edge = GetEdge();
+    if (!face || !edge) return 0;
+    const D3DMATRIX me = EdgeWorld(), mf = NodeWorld(face->Node());
+    const D3DVECTOR pf = WorldPoint(face->FInfoPlane->FPoint, mf), pe = WorldPoint(edge->FInfoPlane->FPoint, me);
+    D3DVECTOR ne = WorldDirection(edge->FNormal, me);
+    Normalize3(ne);
+    D3DVECTOR diff, p;
+    SubtractVectors3(diff, pf, pe);
+    ProjectVector3(p, diff, ne);
+    const double length = static_cast<double>(VectorLength3(p));
+    D3DMATRIX inverse;
+    if (Succeeded(InvertMatrix(inverse, me))) p = WorldDirection(p, inverse);
+    return length == 0 ? 0 : length * static_cast<double>(CosAngle3(p, edge->FNormal));
+}
+
+void TInfoJoint::EdgeMinMax(D3DVECTOR &min, D3DVECTOR &max)
+{
+    NK_CHECK_TEXT(TInfoFigure::GetEdgeMinMax(min, max, false, true, GetEdge(), GetFace()),
+                  "TInfoFigure::GetEdgeMinMax( pMin , pMax , false , true , Edge , Face )");
+}
+
+D3DVECTOR TInfoJoint::GetDirection()
+{
+    TInfoFigure *edge = GetEdge();
+    if (!edge) return {};
+    const std::vector<TInfoFigure *> faces = InfoJoints::NodeFigures(edge->Node(), TInfoPlane::KindFace);
+    TInfoPlane *first = nullptr;
+    for (const auto &record : edge->Node()->InfoObjs)
+        for (const auto &plane : record->Planes)
+            if (!first && plane->FPlaneKind == TInfoPlane::KindFace) first = plane.get();
+    if (!first) return {};
+    D3DVECTOR d;
+    CrossProduct3(d, edge->FInfoPlane->FNormal, first->FNormal);
+    Normalize3(d);
+    D3DVECTOR min, max, span;
+    EdgeMinMax(min, max);
+    SubtractVectors3(span, max, min);
+    const double c = static_cast<double>(CosAngle3(span, d));
+    if ((FReversed && c > 0) || (!FReversed && c < 0)) d = {-d.x, -d.y, -d.z};
+    return d;
+}
+
+D3DVECTOR TInfoJoint::GetCrossDirection()
+{
+    TInfoFigure *edge = GetEdge();
+    if (!edge) return {};
+    edge->FInfoPlane->SetAxes(GetDirection());
+    D3DVECTOR a = edge->FInfoPlane->FAxisY, min, max, span;
+    EdgeMinMax(min, max);
+    SubtractVectors3(span, max, min);
+    if (CosAngle3(a, span) < 0) a = {-a.x, -a.y, -a.z};
+    return a;
+}
+
+D3DVECTOR TInfoJoint::GetStartPoint()
+{
+    TInfoFigure *edge = GetEdge();
+    if (!edge) return {};
+    D3DVECTOR min, max;
+    EdgeMinMax(min, max);
+    const D3DVECTOR cross = GetCrossDirection();
+    edge->FInfoPlane->SetAxisY(cross);
+    const double w = edge->GetSize(true).y;
+    const D3DVECTOR from = FReversed ? max : min;
+    const double f = (FReversed ? -0.5 : 0.5) * w;
+    return {static_cast<float>(from.x + f * cross.x), static_cast<float>(from.y + f * cross.y),
+            static_cast<float>(from.z + f * cross.z)};
+}
+
+TPoint2D TInfoJoint::GetSize()
+{
+    TInfoFigure *edge = GetEdge(), *face = GetFace();
+    if (!edge || !face) return {0, 0};
+    edge->FInfoPlane->SetAxes(GetDirection());
+    return TInfoFigure::GetContactSize(edge, face, true);
+}
+
+D3DVECTOR TInfoJoint::GetWorldDirection()
+{
+    D3DVECTOR d = WorldDirection(GetDirection(), EdgeWorld());
+    Normalize3(d);
+    return d;
+}
+
+D3DVECTOR TInfoJoint::GetWorldCrossDirection()
+{
+    D3DVECTOR d = WorldDirection(GetCrossDirection(), EdgeWorld());
+    Normalize3(d);
+    return d;
+}
+
+D3DVECTOR TInfoJoint::GetWorldStartPoint() { return WorldPoint(GetStartPoint(), EdgeWorld()); }
+
+uint32_t TInfoJoint::TDataCutter::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TInfoJoint::TDataCutter", 0, [&](TInfoMemory &m) {
+        uint8_t cutter = FIsCutter ? 1 : 0, quarter = FIsQuarter ? 1 : 0;
+        m.Field(cutter);
+        m.Field(FDepth);
+        m.Field(FWidth);
+        m.Field(quarter);
+        if (m.Reading()) {
+            FIsCutter = cutter != 0;
+            FIsQuarter = quarter != 0;
+        }
+    });
+}
+
+uint32_t TInfoJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    if (!reading) {
+        TInfoFigure *edge = GetEdge(), *face = GetFace();
+        FEdgeNodeKey = edge && edge->Node() ? edge->Node()->GetKey() : -1;
+        FFaceNodeKey = face && face->Node() ? face->Node()->GetKey() : -1;
+        FEdgeIndex = edge ? InfoJoints::FigureIndexInNode(edge->Node(), edge) : -1;
+        FFaceIndex = face ? InfoJoints::FigureIndexInNode(face->Node(), face) : -1;
+    }
+    int32_t edgeKey = FEdgeNodeKey, faceKey = FFaceNodeKey, edgeIndex = FEdgeIndex, faceIndex = FFaceIndex;
+    if (!reading) FEdgeNodeKey = FFaceNodeKey = FEdgeIndex = FFaceIndex = -1;
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint", 1, [&](TInfoMemory &m) {
+        m.Field(edgeKey);
+        m.Field(faceKey);
+        m.Field(edgeIndex);
+        m.Field(faceIndex);
+        uint8_t reversed = FReversed ? 1 : 0;
+        m.Field(reversed);
+        m.Add(FDataCutter.Memory(m.Cursor(), m.Mode(), m.Options()));
+        if (m.Version() >= 1) m.Field(FKind);
+        else if (m.Reading()) FKind = KindJoint;
+        if (m.Reading()) FReversed = reversed != 0;
+    });
+    if (reading) {
+        FFace = FEdge = nullptr;
+        CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+        // A stored key of -1 would read as bound: it stays a key that finds no node.
+        const auto translate = [&](int32_t key) {
+            if (key == -1) return -2;
+            return scene ? static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(key))) : key;
+        };
+        FFaceNodeKey = translate(faceKey);
+        FEdgeNodeKey = translate(edgeKey);
+        FFaceIndex = faceIndex;
+        FEdgeIndex = edgeIndex;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------- the pair test
+
+uint16_t TInfoJoint::IsJoint(TInfoFigure *face, TInfoFigure *edge, double &overlap, double &distance, int32_t faceClass,
+                             int32_t edgeClass)
+{
+    overlap = 0;
+    distance = 4294967295.0;
+    TIsJointCache &entry = JointCache()[{edge, face}];
+    if (!entry.Computed) {
+        entry.Computed = true;
+        entry.Kind = 0;
+        TInfoFurnitureNode *fn = face->Node(), *en = edge->Node();
+        if (!fn || !en || fn->GetRoot() != en->GetRoot()) return 0;
+        if (fn->IsVisible() && en->IsVisible()) {
+            const D3DVECTOR nf = WorldDirection(face->FNormal, NodeWorld(fn));
+            const D3DVECTOR ne = WorldDirection(edge->FNormal, NodeWorld(en));
+            double o = 0, d = 0;
+            if (ParallelSense3(nf, ne) != 1 && CheckJointPair(face, edge, o, d, faceClass, edgeClass)) {
+                entry.Overlap = o;
+                entry.Distance = d;
+                entry.Kind = KindJoint;
+            }
+        }
+    }
+    if (entry.Kind != 0) {
+        overlap = entry.Overlap;
+        distance = entry.Distance;
+    }
+    return entry.Kind;
+}
+
+bool TInfoJoint::CheckJointPair(TInfoFigure *face, TInfoFigure *edge, double &overlap, double &distance,
+                                int32_t cf, int32_t ce)
+{
+    using namespace InfoJoints;
+    if (cf == 0) cf = JointClass(face->Node());
+    if (ce == 0) ce = JointClass(edge->Node());
+    const bool gap = (ce & ClassGap) == ClassGap, reach = (ce & ClassReach) == ClassReach;
+    const double tolerance = gap || reach ? 0.02 : 0.0003;
+    double area = 0, d = 0;
+    bool covered = false;
+    if (!face->TestContact(*edge, area, d, covered, tolerance)) return false;
+    D3DVECTOR min, max;
+    if (!TInfoFigure::GetEdgeMinMax(min, max, true, true, edge, face)) return false;
+    int thin = 0;
+    for (float c : {max.x - min.x, max.y - min.y, max.z - min.z})
+        if (std::fabs(c) < 0.002f) ++thin;
+    if (thin >= 2) return false;
+    if (!(cf & ClassPartial) && !(ce & ClassPartial) && !covered) return false;
+    if (!gap && d >= 0.0001) return false;
+    if (!reach && d <= -0.0001) return false;
+    overlap = area;
+    distance = d;
+    return true;
+}
+
+// ---------------------------------------------------------------- the analysis
+
+namespace InfoJoints {
+
+std::vector<TInfoFigure *> NodeFigures(TInfoFurnitureNode *node, int planeKind)
+{
+    std::vector<TInfoFigure *> out;
+    if (!node) return out;
+    for (const auto &record : node->InfoObjs) record->CollectFigures(out, planeKind);
+    return out;
+}
+
+int32_t FigureIndexInNode(TInfoFurnitureNode *node, const TInfoFigure *figure)
+{
+    const std::vector<TInfoFigure *> figures = NodeFigures(node);
+    const auto it = std::find(figures.begin(), figures.end(), figure);
+    return it == figures.end() ? -1 : static_cast<int32_t>(it - figures.begin());
+}
+
+int32_t JointClass(TInfoFurnitureNode *node)
+{
+    const auto &lookup = InfoTreeServices().JointClassOfKind;
+    const int32_t value = node && lookup ? lookup(node->GetKind()) : 0;
+    return value == 0 ? ClassDefault : value;
+}
+
+namespace {
+void CollectSubtree(TInfoFurnitureNode *node, int32_t type, std::vector<TInfoFurnitureNode *> &out)
+{
+    if (!node->IsGroup() && node->GetType() == type) out.push_back(node);
+    for (TInfoFurnitureNode *child : node->Children()) CollectSubtree(child, type, out);
+}
+
+void AppendOnce(std::vector<TInfoFurnitureNode *> &list, TInfoFurnitureNode *node)
+{
+    if (std::find(list.begin(), list.end(), node) == list.end()) list.push_back(node);
+}
+}
+
+void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
+{
+    JointCache().clear();
+    std::vector<TInfoFurnitureNode *> nodes;
+    for (TInfoFurnitureNode *node : given) {
+        if (!node) continue;
+        std::vector<TInfoFurnitureNode *> found;
+        CollectSubtree(node, TInfoFurnitureNode::TypePanel, found);
+        CollectSubtree(node, TypeJointFigures, found);
+        for (TInfoFurnitureNode *n : found) AppendOnce(nodes, n);
+    }
+    if (nodes.empty()) return;
+    TInfoFurnitureTree *tree = nodes.front()->GetTree();
+    if (!tree) return;
+
+    // Existing joints around the nodes are tested again.
+    std::vector<TInfoJoint *> existing;
+    for (TInfoFurnitureNode *node : nodes)
+        for (TInfoJoint *joint : tree->Joints) {
+            TInfoFurnitureNode *f = joint->FaceNode(), *e = joint->EdgeNode();
+            if (((f && node->IsInSubtree(f)) || (e && node->IsInSubtree(e))) &&
+                std::find(existing.begin(), existing.end(), joint) == existing.end())
+                existing.push_back(joint);
+        }
+    for (TInfoJoint *joint : existing) {
+        auto it = std::find(tree->Joints.begin(), tree->Joints.end(), joint);
+        if (it == tree->Joints.end()) continue;
+        double overlap, distance;
+        if (TInfoJoint::IsJoint(joint->GetFace(), joint->GetEdge(), overlap, distance, 0, 0) == 0) {
+            delete joint;
+            tree->Joints.erase(it);
+        }
+    }
+    if (nodes.size() < 2) return;
+
+    std::vector<TInfoFigure *> edges, faces;
+    std::map<TInfoFurnitureNode *, int32_t> classes;
+    for (TInfoFurnitureNode *node : nodes) {
+        if (node->GetType() == TInfoFurnitureNode::TypePanel) {
+            const int32_t c = JointClass(node);
+            classes[node] = c;
+            for (TInfoFigure *f : NodeFigures(node, TInfoPlane::KindEdge)) edges.push_back(f);
+            for (TInfoFigure *f : NodeFigures(node, TInfoPlane::KindFace)) faces.push_back(f);
+            if (c & ClassFaceAsEdge)
+                for (TInfoFigure *f : NodeFigures(node, TInfoPlane::KindFace)) edges.push_back(f);
+        } else if (node->GetType() == TypeJointFigures) {
+            for (TInfoFigure *f : NodeFigures(node))
+                if (f->IsGenerateJoint()) {
+                    edges.push_back(f);
+                    faces.push_back(f);
+                }
+        }
+    }
+
+    IInfoProgress *progress = GetInfoProgress();
+    bool granted = false;
+    if (progress) {
+        progress->Caption = TranslateText(QStringLiteral("Анализ стыков"));
+        progress->ObjectLabel = TranslateText(QStringLiteral("Общее выполнение"));
+        progress->ObjectName.clear();
+        progress->ObjectCount = static_cast<uint32_t>(faces.size() * edges.size() + 1);
+        progress->ObjectPos = 0;
+        granted = progress->Begin(IInfoProgress::ShowObjectPanel);
+    }
+    struct TEndStage {
+        IInfoProgress *Progress;
+        ~TEndStage()
+        {
+            if (Progress) Progress->End();
+        }
+    } endStage{granted ? progress : nullptr};
+    struct TCandidate {
+        double Distance, Overlap;
+        TInfoFigure *Face, *Edge;
+        int32_t FaceClass, EdgeClass;
+        uint16_t Kind;
+    };
+    std::vector<TCandidate> candidates;
+    // Figures of different top-level objects never join, and figures whose world boxes lie
+    // farther apart than any tolerance cannot touch: both are skipped before the cached test,
+    // which would answer 0 for them, so the candidates and their order stay the same.
+    struct TPlace {
+        TInfoFurnitureNode *Root;
+        D3DVECTOR Min, Max;
+    };
+    std::map<const TInfoFigure *, TPlace> places;
+    const auto place = [&](TInfoFigure *figure) -> const TPlace & {
+        auto [it, added] = places.try_emplace(figure);
+        if (added) {
+            it->second.Root = figure->Node() ? figure->Node()->GetRoot() : nullptr;
+            const Obj *mesh = figure->GetObj();
+            const D3DMATRIX world = figure->FInfoPlane->FInfoObj->WorldMatrix();
+            bool first = true;
+            for (int32_t v : figure->FNumVerts) {
+                const D3DVECTOR p = WorldPoint(Position(*mesh, v), world);
+                if (first) it->second.Min = it->second.Max = p;
+                first = false;
+                it->second.Min = {std::min(it->second.Min.x, p.x), std::min(it->second.Min.y, p.y), std::min(it->second.Min.z, p.z)};
+                it->second.Max = {std::max(it->second.Max.x, p.x), std::max(it->second.Max.y, p.y), std::max(it->second.Max.z, p.z)};
+            }
+        }
+        return it->second;
+    };
+    const auto apart = [](const TPlace &a, const TPlace &b) {
+        constexpr float reach = 0.05f;
+        return a.Min.x > b.Max.x + reach || b.Min.x > a.Max.x + reach || a.Min.y > b.Max.y + reach ||
+               b.Min.y > a.Max.y + reach || a.Min.z > b.Max.z + reach || b.Min.z > a.Max.z + reach;
+    };
+    for (TInfoFigure *f : faces)
+        for (TInfoFigure *e : edges) {
+            if (granted) {
+                ++progress->ObjectPos;
+                progress->Step();
+            }
+            if (f->Node() == e->Node()) continue;
+            const TPlace &pf = place(f), &pe = place(e);
+            if (pf.Root != pe.Root || apart(pf, pe)) continue;
+            const int32_t cf = classes[f->Node()], ce = classes[e->Node()];
+            double overlap, distance;
+            if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, cf, ce))
+                candidates.push_back({distance, overlap, f, e, cf, ce, kind});
+        }
+    while (!candidates.empty()) {
+        std::size_t best = 0;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const double b = candidates[best].Distance;
+            if ((b >= 0 || std::fabs(b) <= 0.0001) && std::fabs(candidates[c].Distance) <= std::fabs(b)) best = c;
+        }
+        const TCandidate chosen = candidates[best];
+        TInfoJoint *joint = tree->FindJoint(chosen.Face, chosen.Edge);
+        if (!joint) {
+            joint = new TInfoJoint(chosen.Face, chosen.Edge, chosen.Kind);
+            tree->Joints.push_back(joint);
+        }
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
+        for (std::size_t c = 0; c < candidates.size();) {
+            double area = 0, distance = 0;
+            bool covered = false;
+            if (candidates[c].Edge == chosen.Edge &&
+                chosen.Face->TestContact(*candidates[c].Face, area, distance, covered, 0.02) &&
+                area > candidates[c].Overlap / 2) {
+                if (TInfoJoint *old = tree->FindJoint(candidates[c].Face, candidates[c].Edge)) {
+                    tree->Joints.erase(std::find(tree->Joints.begin(), tree->Joints.end(), old));
+                    delete old;
+                }
+                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(c));
+            } else {
+                ++c;
+            }
+        }
+    }
+}
+
+void AnalyseNodeJoints(TInfoFurnitureNode *node)
+{
+    NK_CHECK_TEXT(node != nullptr, "InfoNode");
+    AnalyseJoints({node});
+}
+
+void AnalysePairJoints(TInfoFurnitureNode *faceNode, TInfoFurnitureNode *edgeNode)
+{
+    NK_CHECK_TEXT(faceNode && edgeNode, "NodeF && NodeE");
+    JointCache().clear();
+    if (faceNode->GetType() != TInfoFurnitureNode::TypePanel || edgeNode->GetType() != TInfoFurnitureNode::TypePanel)
+        return;
+    AnalyseJoints({faceNode, edgeNode});
+}
+
+void DeleteNodeJoints(TInfoFurnitureNode *node)
+{
+    DestroyWhere(node->GetTree(), [&](TInfoJoint *joint) {
+        TInfoFigure *f = joint->BoundFace(), *e = joint->BoundEdge();
+        return (f && f->Node() == node) || (e && e->Node() == node);
+    });
+}
+
+void DropJointsOnRecord(const TInfoObj *record)
+{
+    TInfoFurnitureNode *node = record->Node();
+    DestroyWhere(node ? node->GetTree() : nullptr, [&](TInfoJoint *joint) {
+        TInfoFigure *f = joint->BoundFace(), *e = joint->BoundEdge();
+        return (f && f->FInfoPlane->FInfoObj == record) || (e && e->FInfoPlane->FInfoObj == record);
+    });
+}
+
+void DropJointsOnPlane(const TInfoPlane *plane)
+{
+    TInfoFurnitureNode *node = plane->Node();
+    DestroyWhere(node ? node->GetTree() : nullptr, [&](TInfoJoint *joint) {
+        TInfoFigure *f = joint->BoundFace(), *e = joint->BoundEdge();
+        return (f && f->FInfoPlane == plane) || (e && e->FInfoPlane == plane);
+    });
+}
+
+void ClearTreeJoints(TInfoFurnitureTree *tree)
+{
+    for (TInfoJoint *joint : tree->Joints) delete joint;
+    tree->Joints.clear();
+}
+
+bool RemoveUnboundJoints(TInfoFurnitureTree *tree)
+{
+    bool removed = false;
+    DestroyWhere(tree, [&](TInfoJoint *joint) {
+        const bool unbound = !joint->GetFace() || !joint->GetEdge();
+        removed = removed || unbound;
+        return unbound;
+    });
+    return removed;
+}
+
+TBlockMemoryJoint::TBlockMemoryJoint() : TInfoNodeSubBlock(QStringLiteral("Стыки")) {}
+
+uint32_t TBlockMemoryJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    std::vector<TInfoJoint *> mine;
+    if (!reading && Tree && Node)
+        for (TInfoJoint *joint : Tree->Joints)
+            if (TInfoFigure *edge = joint->GetEdge(); edge && edge->Node() == Node) mine.push_back(joint);
+    if (!reading && mine.empty()) return 0;
+    std::vector<std::unique_ptr<TInfoJoint>> read;
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint::TBlockMemoryJoint", 0, [&](TInfoMemory &m) {
+        int32_t count = static_cast<int32_t>(mine.size());
+        m.Field(count);
+        if (m.Reading()) {
+            if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16)
+                throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число стыков."));
+            for (int32_t i = 0; i < count; ++i) {
+                read.push_back(std::make_unique<TInfoJoint>(Tree));
+                m.Add(read.back()->Memory(m.Cursor(), m.Mode(), m.Options()));
+            }
+        } else {
+            for (TInfoJoint *joint : mine) m.Add(joint->Memory(m.Cursor(), m.Mode(), m.Options()));
+        }
+    });
+    if (reading && Tree)
+        for (auto &joint : read) Tree->Joints.push_back(joint.release());
+    return n;
+}
+
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Joints between panels: a face figure of one information node touching an edge figure of
+// another. The information tree's joint list owns them; the joint analysis keeps the list in
+// step with the geometry; the node sub-block "Стыки" stores the joints whose edge a node owns.
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoPayloads.h"
+
+#include <cstdint>
+#include <vector>
+
+class TInfoFurnitureTree;
+
+class TInfoJoint {
+public:
+    static constexpr uint16_t KindJoint = 256;
+
+    // Milling data of a joint.
+    struct TDataCutter {
+        TInfoJoint *FJoint = nullptr;
+        bool FIsCutter = false;
+        double FDepth = 0;
+        double FWidth = 0;
+        bool FIsQuarter = false;
+        uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    };
+
+    TInfoJoint(TInfoFigure *face, TInfoFigure *edge, uint16_t kind);
+    // A joint about to be read for the tree.
+    explicit TInfoJoint(TInfoFurnitureTree *tree);
+    virtual ~TInfoJoint() = default;
+    TInfoJoint(const TInfoJoint &) = delete;
+    TInfoJoint &operator=(const TInfoJoint &) = delete;
+
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+
+    // The figures, bound on first use; none while a side cannot be bound.
+    TInfoFigure *GetFace();
+    TInfoFigure *GetEdge();
+    TInfoFurnitureNode *FaceNode();
+    TInfoFurnitureNode *EdgeNode();
+    TInfoFurnitureTree *GetTree();
+    // Whether the side is bound to a figure without trying to bind it.
+    TInfoFigure *BoundFace() const { return FFaceNodeKey == -1 ? FFace : nullptr; }
+    TInfoFigure *BoundEdge() const { return FEdgeNodeKey == -1 ? FEdge : nullptr; }
+
+    bool UpdateHidesEdge();
+    double GetGap();
+    D3DVECTOR GetDirection();
+    D3DVECTOR GetCrossDirection();
+    D3DVECTOR GetStartPoint();
+    Geometry2D::TPoint2D GetSize();
+    D3DVECTOR GetWorldDirection();
+    D3DVECTOR GetWorldCrossDirection();
+    D3DVECTOR GetWorldStartPoint();
+
+    // The cached pair test of one run of the analysis; returns the kind (0: no joint).
+    static uint16_t IsJoint(TInfoFigure *face, TInfoFigure *edge, double &overlap, double &distance, int32_t faceClass,
+                            int32_t edgeClass);
+    static bool CheckJointPair(TInfoFigure *face, TInfoFigure *edge, double &overlap, double &distance,
+                               int32_t faceClass, int32_t edgeClass);
+
+    uint16_t FKind = KindJoint;
+    bool FReversed = false;
+    bool FHidesEdge = false;
+    int32_t FEdgeNodeKey = -1, FFaceNodeKey = -1, FEdgeIndex = -1, FFaceIndex = -1;
+    TDataCutter FDataCutter;
+
+private:
+    TInfoFigure *Bind(int32_t &key, int32_t &index, TInfoFigure *&figure);
+    D3DMATRIX EdgeWorld();
+    void EdgeMinMax(D3DVECTOR &min, D3DVECTOR &max);
+
+    TInfoFigure *FFace = nullptr;
+    TInfoFigure *FEdge = nullptr;
+    TInfoFurnitureTree *FTree = nullptr;
+};
+
+namespace InfoJoints {
+// Joint classes of panel kinds: bits of the catalogue's joint type.
+enum : int32_t { ClassDefault = 3, ClassGap = 0x6, ClassReach = 0xA, ClassFaceAsEdge = 0x10, ClassPartial = 0x20 };
+// The nodes of node type 7 take part with their figures that generate joints.
+constexpr int32_t TypeJointFigures = 7;
+
+// Every figure of the node, in record, plane and figure order (hidden nodes included).
+std::vector<TInfoFigure *> NodeFigures(TInfoFurnitureNode *node, int planeKind = 0);
+int32_t FigureIndexInNode(TInfoFurnitureNode *node, const TInfoFigure *figure);
+// The joint class of the node's panel kind (3 when the catalogue has none).
+int32_t JointClass(TInfoFurnitureNode *node);
+
+void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &nodes);
+void AnalyseNodeJoints(TInfoFurnitureNode *node);
+void AnalysePairJoints(TInfoFurnitureNode *faceNode, TInfoFurnitureNode *edgeNode);
+
+// Destroys the joints bound to a figure of the node (the node goes away).
+void DeleteNodeJoints(TInfoFurnitureNode *node);
+// Destroys the joints bound to a figure of the record or plane (its figures are rebuilt).
+void DropJointsOnRecord(const TInfoObj *record);
+void DropJointsOnPlane(const TInfoPlane *plane);
+void ClearTreeJoints(TInfoFurnitureTree *tree);
+// Binds every joint and destroys those that cannot be bound; true when any was destroyed.
+bool RemoveUnboundJoints(TInfoFurnitureTree *tree);
+
+// The node sub-block "Стыки" holding the joints whose edge the node owns.
+class TBlockMemoryJoint : public TInfoNodeSubBlock {
+public:
+    TBlockMemoryJoint();
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+};
+}

@@ -1,0 +1,447 @@
+#include "infotree/InfoAnalysis.h"
+#include "framework/Cp1251.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "geometry/Geometry3D.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/HierarchyTree.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace InfoFurniture;
+
+namespace InfoAnalysis {
+
+uint32_t MemoryIntVector(TInfoMemory &m, std::vector<int32_t> &values)
+{
+    int32_t count = static_cast<int32_t>(values.size());
+    const uint32_t before = m.Count();
+    m.Field(count);
+    if (m.Reading()) {
+        // Every value takes 4 bytes: a count beyond the bytes left is damage, not a huge allocation.
+        if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 4)
+            throw NkDamagedData(QStringLiteral("Данные повреждены: неверная длина списка (%1).").arg(count));
+        values.resize(static_cast<std::size_t>(count));
+    }
+    if (count > 0) m.Raw(values.data(), static_cast<uint32_t>(count) * 4u);
+    return m.Count() - before;
+}
+
+D3DVECTOR Position(const Obj &mesh, int32_t vertex)
+{
+    const ObjVertex &v = mesh.vertices[static_cast<std::size_t>(vertex)];
+    return {v.x, v.y, v.z};
+}
+
+D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face)
+{
+    const D3DVECTOR a = Position(mesh, face.a), b = Position(mesh, face.b), c = Position(mesh, face.c);
+    D3DVECTOR ab, ac, n;
+    SubtractVectors3(ab, b, a);
+    SubtractVectors3(ac, c, a);
+    CrossProduct3(n, ab, ac);
+    return n;
+}
+
+D3DVECTOR WorldPoint(const D3DVECTOR &p, const D3DMATRIX &world)
+{
+    D3DVECTOR out = p;
+    TransformPoint(out, p, world);
+    return out;
+}
+
+D3DVECTOR WorldDirection(const D3DVECTOR &d, const D3DMATRIX &world)
+{
+    D3DVECTOR out = d;
+    TransformPoint3D(out, d, world);
+    return out;
+}
+
+double FaceArea(const Obj &mesh, const ObjFace &face, const D3DMATRIX *world)
+{
+    D3DVECTOR a = Position(mesh, face.a), b = Position(mesh, face.b), c = Position(mesh, face.c);
+    if (world) {
+        a = WorldPoint(a, *world);
+        b = WorldPoint(b, *world);
+        c = WorldPoint(c, *world);
+    }
+    return static_cast<double>(TriangleArea3(a, b, c));
+}
+
+bool CircleCentre3(D3DVECTOR &centre, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, const D3DVECTOR &n)
+{
+    D3DVECTOR d1, d2, m1, m2, p1, p2;
+    SubtractVectors3(d1, b, a);
+    SubtractVectors3(d2, c, b);
+    AddVectors3(m1, a, b);
+    ScaleVector3(m1, 0.5, m1);
+    AddVectors3(m2, b, c);
+    ScaleVector3(m2, 0.5, m2);
+    if (Normalize3(d1) == 0 || Normalize3(d2) == 0) return false;
+    CrossProduct3(p1, d1, n);
+    CrossProduct3(p2, d2, n);
+    if (Normalize3(p1) == 0 || Normalize3(p2) == 0) return false;
+    return ClosestPointsOfLines3(&centre, nullptr, p1, m1, p2, m2);
+}
+
+}
+
+using namespace InfoAnalysis;
+
+// ---------------------------------------------------------------- record
+
+TInfoObj::TInfoObj(TInfoFurnitureNode *node, int part) : FNode(node), FPart(part) {}
+
+TInfoObj::~TInfoObj() { Clear(); }
+
+Obj *TInfoObj::GetObj() const
+{
+    CFurnitureNode *engine = FNode ? FNode->GetEngineNode() : nullptr;
+    CFurnitureBrush *data = engine ? engine->GetData() : nullptr;
+    if (!data || !data->pData || FPart < 0 || static_cast<std::size_t>(FPart) >= data->pData->parts.size())
+        return nullptr;
+    return &data->pData->parts[static_cast<std::size_t>(FPart)];
+}
+
+D3DMATRIX TInfoObj::WorldMatrix() const
+{
+    CFurnitureNode *engine = FNode ? FNode->GetEngineNode() : nullptr;
+    return engine ? engine->GetAbout()->m_mWorld : IdentityMatrix();
+}
+
+void TInfoObj::Clear()
+{
+    // Joints refer to the figures about to go.
+    if (!Planes.empty()) InfoJoints::DropJointsOnRecord(this);
+    Planes.clear();
+    FaceMaterials.clear();
+    PendingMaterials.clear();
+}
+
+void TInfoObj::Analyse()
+{
+    Clear();
+    Obj *mesh = GetObj();
+    if (!mesh) return;
+    PropagateEdgeMarks();
+    std::vector<uint8_t> taken(mesh->faces.size(), 0);
+    const int32_t vertexCount = mesh->VertexCount();
+    for (std::size_t i = 0; i < mesh->faces.size(); ++i) {
+        if (taken[i]) continue;
+        const ObjFace &face = mesh->faces[i];
+        if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= vertexCount || face.b >= vertexCount ||
+            face.c >= vertexCount)
+            continue;
+        D3DVECTOR n = WindingNormal(*mesh, face);
+        if (VectorLength3(n) == 0) continue;
+        Planes.push_back(std::make_unique<TInfoPlane>(this, Position(*mesh, face.a), n));
+        Planes.back()->Analyse(&taken);
+    }
+    for (int i = 0; i < mesh->materials.Count(); ++i) FaceMaterials.push_back(mesh->materials[i]);
+}
+
+bool TInfoObj::IsFacePartition() const
+{
+    const Obj *mesh = GetObj();
+    if (!mesh) return false;
+    std::vector<int> uses(mesh->faces.size(), 0);
+    for (const auto &plane : Planes)
+        for (int32_t f : plane->FNumFaces)
+            if (f >= 0 && static_cast<std::size_t>(f) < uses.size()) ++uses[static_cast<std::size_t>(f)];
+    for (int u : uses)
+        if (u != 1) return false;
+    return true;
+}
+
+bool TInfoObj::HasSharedFaces() const
+{
+    const Obj *mesh = GetObj();
+    if (!mesh) return false;
+    std::vector<int> uses(mesh->faces.size(), 0);
+    for (const auto &plane : Planes)
+        for (int32_t f : plane->FNumFaces)
+            if (f >= 0 && static_cast<std::size_t>(f) < uses.size() && ++uses[static_cast<std::size_t>(f)] > 1)
+                return true;
+    return false;
+}
+
+bool TInfoObj::FitsMesh() const
+{
+    const Obj *mesh = GetObj();
+    if (!mesh) return Planes.empty();
+    const auto faceOk = [&](int32_t f) {
+        if (f < 0 || f >= mesh->FaceCount()) return false;
+        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+        const int32_t n = mesh->VertexCount();
+        return face.a >= 0 && face.b >= 0 && face.c >= 0 && face.a < n && face.b < n && face.c < n;
+    };
+    const auto vertexOk = [&](int32_t v) { return v >= 0 && v < mesh->VertexCount(); };
+    const auto allOf = [](const std::vector<int32_t> &list, const auto &ok) {
+        for (int32_t x : list)
+            if (!ok(x)) return false;
+        return true;
+    };
+    for (const auto &plane : Planes) {
+        if (plane->FNumFaces.empty() || !allOf(plane->FNumFaces, faceOk) || !allOf(plane->FNumVerts, vertexOk))
+            return false;
+        for (const auto &figure : plane->FFigures) {
+            if (figure->FNumFaces.empty() || !allOf(figure->FNumFaces, faceOk) ||
+                !allOf(figure->FNumVerts, vertexOk))
+                return false;
+            for (const auto &polygon : figure->FPolygons) {
+                if (!allOf(polygon->FNumVerts, vertexOk)) return false;
+                for (const TInfoACurve *curve : polygon->FACurves) {
+                    if (!allOf(curve->FNumVerts, vertexOk)) return false;
+                    if (curve->GetKind() == TInfoACurve::KindArc && curve->FNumVerts.size() < 3) return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool TInfoObj::CheckPlanes()
+{
+    for (const auto &plane : Planes)
+        if (!plane->Check()) return false;
+    return true;
+}
+
+void TInfoObj::CollectPlanes(std::vector<TInfoPlane *> &out) const
+{
+    for (const auto &plane : Planes) out.push_back(plane.get());
+}
+
+void TInfoObj::CollectFigures(std::vector<TInfoFigure *> &out, int planeKind) const
+{
+    for (const auto &plane : Planes)
+        if (planeKind == 0 || plane->FPlaneKind == planeKind) plane->CollectFigures(out);
+}
+
+void TInfoObj::CollectPolygons(std::vector<TInfoPolygon *> &out) const
+{
+    for (const auto &plane : Planes) plane->CollectPolygons(out);
+}
+
+void TInfoObj::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const
+{
+    for (const auto &plane : Planes) plane->CollectCurveVector(out, kinds);
+}
+
+void TInfoObj::GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin, const D3DVECTOR &ax,
+                         const D3DVECTOR &ay, const D3DVECTOR &az, bool world) const
+{
+    min = max = D3DVECTOR{};
+    const Obj *mesh = GetObj();
+    if (!mesh || mesh->vertices.empty()) return;
+    const D3DMATRIX m = WorldMatrix();
+    bool first = true;
+    for (int32_t i = 0; i < mesh->VertexCount(); ++i) {
+        D3DVECTOR p = Position(*mesh, i);
+        if (world) p = WorldPoint(p, m);
+        const D3DVECTOR q = PointInAxes3(p, origin, &ax, &ay, &az);
+        if (first) {
+            min = max = q;
+            first = false;
+            continue;
+        }
+        min = {std::min(min.x, q.x), std::min(min.y, q.y), std::min(min.z, q.z)};
+        max = {std::max(max.x, q.x), std::max(max.y, q.y), std::max(max.z, q.z)};
+    }
+}
+
+void TInfoObj::MoveVertex(const D3DVECTOR &point, const D3DVECTOR &offset)
+{
+    Obj *mesh = GetObj();
+    if (!mesh) return;
+    for (ObjVertex &v : mesh->vertices)
+        if (DistanceBetweenPoints3({v.x, v.y, v.z}, point) < VertexTolerance) {
+            v.x += offset.x;
+            v.y += offset.y;
+            v.z += offset.z;
+        }
+}
+
+D3DVECTOR TInfoObj::VertexPosition(int32_t vertex, bool world) const
+{
+    const Obj *mesh = GetObj();
+    if (!mesh || vertex < 0 || vertex >= mesh->VertexCount()) return {};
+    const D3DVECTOR p = Position(*mesh, vertex);
+    return world ? WorldPoint(p, WorldMatrix()) : p;
+}
+
+double TInfoObj::VertexDistance(int32_t i, int32_t j, bool world) const
+{
+    return static_cast<double>(DistanceBetweenPoints3(VertexPosition(i, world), VertexPosition(j, world)));
+}
+
+bool TInfoObj::VerticesCoincide(int32_t i, int32_t j) const
+{
+    return i == j || VertexDistance(i, j, false) < VertexTolerance;
+}
+
+void TInfoObj::PropagateEdgeMarks()
+{
+    Obj *mesh = GetObj();
+    if (!mesh) return;
+    const int32_t n = mesh->VertexCount();
+    for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
+        const ObjFace face = mesh->faces[f];
+        if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
+        if (face.visibleAB) SetEdgeMark(face.visibleAB, face.a, face.b);
+        if (face.visibleBC) SetEdgeMark(face.visibleBC, face.b, face.c);
+        if (face.visibleCA) SetEdgeMark(face.visibleCA, face.c, face.a);
+    }
+}
+
+void TInfoObj::SetEdgeMark(uint8_t value, int32_t i, int32_t j)
+{
+    Obj *mesh = GetObj();
+    if (!mesh) return;
+    const D3DVECTOR pi = VertexPosition(i, false), pj = VertexPosition(j, false);
+    const int32_t n = mesh->VertexCount();
+    const auto near = [&](int32_t v, const D3DVECTOR &p) {
+        return DistanceBetweenPoints3(Position(*mesh, v), p) < VertexTolerance;
+    };
+    const auto matches = [&](int32_t u, int32_t w) {
+        return (near(u, pi) && near(w, pj)) || (near(u, pj) && near(w, pi));
+    };
+    for (ObjFace &face : mesh->faces) {
+        if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
+        if (matches(face.a, face.b)) face.visibleAB = value;
+        if (matches(face.b, face.c)) face.visibleBC = value;
+        if (matches(face.c, face.a)) face.visibleCA = value;
+    }
+}
+
+namespace {
+constexpr int NameBytes = 55;
+
+void MemoryName(TInfoMemory &m, QString &name)
+{
+    char bytes[NameBytes];
+    std::memset(bytes, 0, sizeof bytes);
+    if (!m.Reading()) {
+        const QByteArray encoded = Cp1251::FromString(name);
+        std::memcpy(bytes, encoded.constData(), static_cast<std::size_t>(std::min<qsizetype>(encoded.size(), NameBytes)));
+    }
+    m.Raw(bytes, NameBytes);
+    if (m.Reading()) name = Cp1251::ToString(bytes, static_cast<qsizetype>(strnlen(bytes, NameBytes)));
+}
+
+// Stand-in for the material slots until their owner lands: the stored block is kept as read;
+// a fresh record writes an empty slot list.
+uint32_t MemoryMaterialSlots(TMemoryCursor *cursor, int mode, uint32_t options, QByteArray &kept)
+{
+    if (mode & MEMORY_READ) {
+        kept = KeepBlock(*cursor, QStringLiteral("TInfoMaterials"));
+        return static_cast<uint32_t>(kept.size());
+    }
+    if (!kept.isEmpty()) {
+        if (mode & MEMORY_WRITE) cursor->Put(kept.constData(), static_cast<std::size_t>(kept.size()));
+        return static_cast<uint32_t>(kept.size());
+    }
+    return MemoryBlock(cursor, mode, options, "TInfoMaterials", 1, [](TInfoMemory &m) {
+        int32_t count = 0;
+        m.Field(count);
+    });
+}
+}
+
+uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    if (!reading)
+        return MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](TInfoMemory &m) {
+            int32_t count = static_cast<int32_t>(FaceMaterials.size());
+            m.Field(count);
+            for (fmat &record : FaceMaterials) {
+                MemoryName(m, record.name);
+                MemoryName(m, record.textureName);
+                std::vector<int32_t> indices = record.indices;
+                MemoryIntVector(m, indices);
+            }
+            int32_t planes = static_cast<int32_t>(Planes.size());
+            m.Field(planes);
+            for (auto &plane : Planes) m.Add(plane->Memory(m.Cursor(), m.Mode(), m.Options()));
+            m.Add(MemoryMaterialSlots(m.Cursor(), m.Mode(), m.Options(), MaterialSlots));
+        });
+
+    // A record whose body does not fit is analysed again and the node reads on; only a block
+    // that is not framed within its bounds ends the node's read.
+    const TMemoryCursor start = *cursor;
+    const uint32_t size = PeekBlockSize(*cursor);
+    bool repaired = false;
+    try {
+        Clear();
+        MaterialSlots.clear();
+        MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](TInfoMemory &m) {
+            const uint32_t version = m.Version();
+            int32_t count = 0;
+            m.Field(count);
+            if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / (2 * NameBytes + 4))
+                throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число материалов."));
+            for (int32_t i = 0; i < count; ++i) {
+                fmat record;
+                MemoryName(m, record.name);
+                MemoryName(m, record.textureName);
+                MemoryIntVector(m, record.indices);
+                FaceMaterials.push_back(std::move(record));
+            }
+            int32_t planes = 0;
+            m.Field(planes);
+            if (planes < 0 || static_cast<std::size_t>(planes) > m.Cursor()->Remaining() / 16)
+                throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число плоскостей."));
+            for (int32_t i = 0; i < planes; ++i) {
+                Planes.push_back(std::make_unique<TInfoPlane>(this, D3DVECTOR{}, D3DVECTOR{0, 0, 1}));
+                m.Add(Planes.back()->Memory(m.Cursor(), m.Mode(), m.Options()));
+            }
+            if (version == 0) {
+                PropagateEdgeMarks();
+                InfoTreeChanged = 1;
+            }
+            if (version == 2) {  // plain texture states, five values each: dropped, the slots come from the mesh
+                int32_t states = 0;
+                m.Field(states);
+                if (states < 0 || static_cast<std::size_t>(states) > m.Cursor()->Remaining() / 20)
+                    throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число состояний текстур."));
+                m.Cursor()->Skip(static_cast<std::size_t>(states) * 20);
+                m.Add(static_cast<uint32_t>(states) * 20);
+            } else if (version == 4 || version == 5) {
+                int32_t states = 0;
+                m.Field(states);
+                if (states < 0) throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число состояний текстур."));
+                for (int32_t i = 0; i < states; ++i) KeepBlock(*m.Cursor(), QStringLiteral("TEXTURESTATE"));
+            }
+            if (version >= 6) m.Add(MemoryMaterialSlots(m.Cursor(), m.Mode(), m.Options(), MaterialSlots));
+            if (version < 5 && !Planes.empty() && (!IsFacePartition() || HasSharedFaces())) repaired = true;
+        });
+        if (!FitsMesh() || !CheckPlanes()) repaired = true;
+    } catch (const TBlockVersionError &) {
+        throw;
+    } catch (const NkError &) {
+        *cursor = start;
+        cursor->Skip(size);
+        repaired = true;
+    }
+    if (repaired) {
+        MaterialSlots.clear();
+        Analyse();
+        InfoTreeChanged = 1;
+    }
+    if (!FitsMesh()) Clear();
+    return size;
+}
+
+uint32_t TKeptInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t)
+{
+    if (mode & MEMORY_READ) {
+        FKept = KeepBlock(*cursor, QStringLiteral("TInfoObj"));
+        return static_cast<uint32_t>(FKept.size());
+    }
+    NK_CHECK_TEXT(!FKept.isEmpty(), "FKept");
+    if (mode & MEMORY_WRITE) cursor->Put(FKept.constData(), static_cast<std::size_t>(FKept.size()));
+    return static_cast<uint32_t>(FKept.size());
+}

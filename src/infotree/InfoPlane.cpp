@@ -1,0 +1,805 @@
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "geometry/Geometry3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace InfoFurniture;
+using namespace InfoAnalysis;
+using Geometry2D::TPoint2D;
+
+namespace {
+bool Coincide(const Obj &mesh, int32_t i, int32_t j)
+{
+    return i == j || DistanceBetweenPoints3(Position(mesh, i), Position(mesh, j)) < VertexTolerance;
+}
+
+void AppendUnique(std::vector<int32_t> &list, int32_t value)
+{
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+// Normal and point of the largest face (first of equal ones), pointing against the winding
+// normal of the first face; false for no faces or a zero normal.
+bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const D3DMATRIX &world, D3DVECTOR &normal,
+                       D3DVECTOR *point)
+{
+    if (faces.empty()) return false;
+    NK_CHECK_TEXT(faces[0] >= 0 && faces[0] < mesh.FaceCount(), "FNumFaces[0] < obj->NumFace");
+    normal = {};
+    double best = -1.0;
+    for (int32_t f : faces) {
+        const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
+        NK_CHECK_TEXT(face.a < mesh.VertexCount() && face.b < mesh.VertexCount() && face.c < mesh.VertexCount(),
+                      "face->a < obj->NumVertex && face->b < obj->NumVertex && face->c < obj->NumVertex");
+        const double area = FaceArea(mesh, face, nullptr);
+        if (area > best) {
+            const D3DVECTOR n = WindingNormal(mesh, face);
+            normal = {-n.x, -n.y, -n.z};
+            if (point) *point = Position(mesh, face.a);
+            best = area;
+        }
+    }
+    if (Normalize3(normal) == 0) return false;
+    const ObjFace &first = mesh.faces[static_cast<std::size_t>(faces[0])];
+    D3DVECTOR w = WorldDirection(WindingNormal(mesh, first), world);
+    D3DVECTOR nw = WorldDirection(normal, world);
+    if (ParallelSense3(nw, w) == 1) normal = {-normal.x, -normal.y, -normal.z};
+    return true;
+}
+
+bool MatchesFirstFace(const Obj &mesh, const std::vector<int32_t> &faces, const D3DVECTOR &normal, bool world,
+                      const D3DMATRIX &matrix)
+{
+    NK_CHECK_TEXT(!faces.empty(), "FNumFaces.size() != 0");
+    NK_CHECK_TEXT(faces[0] >= 0 && faces[0] < mesh.FaceCount(), "FNumFaces[0] < obj->NumFace");
+    D3DVECTOR n = WindingNormal(mesh, mesh.faces[static_cast<std::size_t>(faces[0])]);
+    D3DVECTOR own = normal;
+    if (world) {
+        n = WorldDirection(n, matrix);
+        own = WorldDirection(own, matrix);
+    }
+    return ParallelSense3(own, n) == 1;
+}
+}
+
+// ---------------------------------------------------------------- plane
+
+TInfoPlane::TInfoPlane(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal)
+    : FInfoObj(owner), FNormal(normal), FPoint(point)
+{
+    NK_CHECK_TEXT(Normalize3(FNormal) != 0, "NormalizationVector( &FNormal ) != 0");
+}
+
+TInfoPlane::~TInfoPlane() { Clear(); }
+
+void TInfoPlane::Clear()
+{
+    FFigures.clear();
+    FNumVerts.clear();
+    FNumFaces.clear();
+}
+
+bool TInfoPlane::IsPointOnPlane(const D3DVECTOR &point, double tolerance) const
+{
+    D3DVECTOR d;
+    SubtractVectors3(d, point, FPoint);
+    return std::fabs(static_cast<double>(DotProduct3(d, FNormal))) < tolerance;
+}
+
+bool TInfoPlane::IsFaceOnPlane(int32_t index) const
+{
+    const Obj *mesh = GetObj();
+    if (!mesh || index < 0 || index >= mesh->FaceCount()) return false;
+    const ObjFace &face = mesh->faces[static_cast<std::size_t>(index)];
+    const int32_t n = mesh->VertexCount();
+    if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) return false;
+    const D3DVECTOR w = WindingNormal(*mesh, face);
+    if (VectorLength3(w) == 0 || ParallelSense3(w, FNormal) == 0) return false;
+    return IsPointOnPlane(Position(*mesh, face.a), PlaneTolerance) && IsPointOnPlane(Position(*mesh, face.b), PlaneTolerance) &&
+           IsPointOnPlane(Position(*mesh, face.c), PlaneTolerance);
+}
+
+void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken)
+{
+    FNumVerts.clear();
+    FNumFaces.clear();
+    const Obj *mesh = GetObj();
+    if (!mesh) return;
+    for (int32_t i = 0; i < mesh->FaceCount(); ++i) {
+        if (taken && (*taken)[static_cast<std::size_t>(i)]) continue;
+        if (!IsFaceOnPlane(i)) continue;
+        if (taken) (*taken)[static_cast<std::size_t>(i)] = 1;
+        FNumFaces.push_back(i);
+        const ObjFace &face = mesh->faces[static_cast<std::size_t>(i)];
+        AppendUnique(FNumVerts, face.a);
+        AppendUnique(FNumVerts, face.b);
+        AppendUnique(FNumVerts, face.c);
+    }
+}
+
+bool TInfoPlane::Analyse(std::vector<uint8_t> *taken)
+{
+    // Joints refer to the figures about to be rebuilt.
+    if (!FFigures.empty()) InfoJoints::DropJointsOnPlane(this);
+    Clear();
+    CollectFaces(taken);
+    SetAxes(DefaultAxisDirection());
+    const Obj *mesh = GetObj();
+    if (mesh) {
+        std::vector<uint8_t> marker(mesh->faces.size(), 0);
+        for (int32_t f : FNumFaces) {
+            if (marker[static_cast<std::size_t>(f)]) continue;
+            FFigures.push_back(std::make_unique<TInfoFigure>(this));
+            FFigures.back()->Build(f, &marker);
+        }
+    }
+    return Check();
+}
+
+bool TInfoPlane::Check()
+{
+    for (const auto &figure : FFigures)
+        if (!figure->UpdateNormal()) return false;
+    const Obj *mesh = GetObj();
+    if (FNumFaces.empty() || !mesh) return false;
+    D3DVECTOR normal, point;
+    if (!LargestFaceNormal(*mesh, FNumFaces, FInfoObj->WorldMatrix(), normal, &point)) {
+        NK_CHECK_TEXT(false, "NormalizationVector( &FNormal ) != 0");
+    }
+    FNormal = normal;
+    FPoint = point;
+    return true;
+}
+
+bool TInfoPlane::NormalMatchesFirstFace(bool world) const
+{
+    const Obj *mesh = GetObj();
+    NK_CHECK_TEXT(mesh != nullptr, "FNumFaces[0] < obj->NumFace");
+    return MatchesFirstFace(*mesh, FNumFaces, FNormal, world, FInfoObj->WorldMatrix());
+}
+
+void TInfoPlane::SetAxes(const D3DVECTOR &direction)
+{
+    if (ParallelSense3(direction, FNormal) != 0 || VectorLength3(direction) == 0) return;
+    if (VectorLength3(FAxisX) != 0 && ParallelSense3(direction, FAxisX) != 0) return;
+    FAxisX = direction;
+    CrossProduct3(FAxisY, FNormal, FAxisX);
+    CrossProduct3(FAxisX, FAxisY, FNormal);
+    Normalize3(FAxisX);
+    Normalize3(FAxisY);
+}
+
+void TInfoPlane::SetAxisY(const D3DVECTOR &direction)
+{
+    if (ParallelSense3(direction, FNormal) != 0 || VectorLength3(direction) == 0) return;
+    FAxisY = direction;
+    CrossProduct3(FAxisX, FAxisY, FNormal);
+    CrossProduct3(FAxisY, FNormal, FAxisX);
+    Normalize3(FAxisX);
+    Normalize3(FAxisY);
+}
+
+D3DVECTOR TInfoPlane::DefaultAxisDirection() const
+{
+    for (const D3DVECTOR axis : {D3DVECTOR{1, 0, 0}, D3DVECTOR{0, 1, 0}, D3DVECTOR{0, 0, 1}})
+        if (std::fabs(static_cast<double>(CosAngle3(axis, FNormal))) < 0.001) return axis;
+    const Obj *mesh = GetObj();
+    if (!mesh || mesh->vertices.empty()) return {};
+    const D3DVECTOR last = Position(*mesh, mesh->VertexCount() - 1);
+    for (int32_t i = 0; i < mesh->VertexCount(); ++i) {
+        const D3DVECTOR w = Position(*mesh, i);
+        if (DistanceBetweenPoints3(last, w) > VertexTolerance) return {last.x - w.x, last.y - w.y, last.z - w.z};
+    }
+    return {};
+}
+
+D3DVECTOR TInfoPlane::PointFrom2D(const TPoint2D &p) const
+{
+    return {FPoint.x + p.x * FAxisX.x + p.y * FAxisY.x, FPoint.y + p.x * FAxisX.y + p.y * FAxisY.y,
+            FPoint.z + p.x * FAxisX.z + p.y * FAxisY.z};
+}
+
+TPoint2D TInfoPlane::PointTo2D(const D3DVECTOR &p) const
+{
+    D3DVECTOR d;
+    SubtractVectors3(d, p, FPoint);
+    return {static_cast<float>(DotProduct3(d, FAxisX)), static_cast<float>(DotProduct3(d, FAxisY))};
+}
+
+double TInfoPlane::GetArea(bool world) const
+{
+    const Obj *mesh = GetObj();
+    if (!mesh) return 0;
+    const D3DMATRIX m = FInfoObj->WorldMatrix();
+    double area = 0;
+    for (int32_t f : FNumFaces) area += FaceArea(*mesh, mesh->faces[static_cast<std::size_t>(f)], world ? &m : nullptr);
+    return area;
+}
+
+TPoint2D TInfoPlane::GetSize(bool world, const std::vector<int32_t> *vertices)
+{
+    if (VectorLength3(FAxisX) == 0) SetAxes(DefaultAxisDirection());
+    const std::vector<int32_t> &list = vertices ? *vertices : FNumVerts;
+    const Obj *mesh = GetObj();
+    if (list.empty() || !mesh) return {0, 0};
+    D3DVECTOR ax = FAxisX, ay = FAxisY, origin = FPoint;
+    const D3DMATRIX m = FInfoObj->WorldMatrix();
+    if (world) {
+        ax = WorldDirection(ax, m);
+        ay = WorldDirection(ay, m);
+        Normalize3(ax);
+        Normalize3(ay);
+        origin = WorldPoint(origin, m);
+    }
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool first = true;
+    for (int32_t v : list) {
+        D3DVECTOR p = Position(*mesh, v);
+        if (world) p = WorldPoint(p, m);
+        const D3DVECTOR q = PointInAxes3(p, origin, &ax, &ay, nullptr);
+        if (first) {
+            minX = maxX = q.x;
+            minY = maxY = q.y;
+            first = false;
+        }
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    return {maxX - minX, maxY - minY};
+}
+
+void TInfoPlane::GetExtents(TPoint2D &min, TPoint2D &max, const std::vector<int32_t> *vertices) const
+{
+    const std::vector<int32_t> &list = vertices ? *vertices : FNumVerts;
+    const Obj *mesh = GetObj();
+    if (list.empty() || !mesh) return;
+    bool first = true;
+    for (int32_t v : list) {
+        const TPoint2D q = PointTo2D(Position(*mesh, v));
+        if (first) {
+            min = max = q;
+            first = false;
+        }
+        min = {std::min(min.x, q.x), std::min(min.y, q.y)};
+        max = {std::max(max.x, q.x), std::max(max.y, q.y)};
+    }
+}
+
+bool TInfoPlane::IsParallel(const TInfoPlane &other) const { return ParallelSense3(FNormal, other.FNormal) != 0; }
+
+bool TInfoPlane::IsPerpendicular(const TInfoPlane &other) const
+{
+    return std::fabs(static_cast<double>(CosAngle3(FNormal, other.FNormal))) < 0.001;
+}
+
+void TInfoPlane::SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count)
+{
+    std::vector<double> areas;
+    areas.reserve(planes.size());
+    for (TInfoPlane *plane : planes) areas.push_back(plane->GetArea(true));
+    for (std::size_t j = 0; j < planes.size(); ++j) {
+        if (count != -1 && j >= static_cast<std::size_t>(count)) break;
+        std::size_t best = j;
+        for (std::size_t k = j + 1; k < planes.size(); ++k)
+            if (areas[k] > areas[best]) best = k;
+        std::swap(planes[j], planes[best]);
+        std::swap(areas[j], areas[best]);
+    }
+}
+
+D3DVECTOR TInfoPlane::MoveAlongNormal(double distance, bool ownUnits)
+{
+    TInfoFurnitureNode *node = Node();
+    if (node) TInfoFurnitureNode::AddChangeUndo(TInfoFurnitureNode::UndoMesh, node, TInfoFurnitureNode::ChangeMesh);
+    const D3DMATRIX m = FInfoObj->WorldMatrix();
+    D3DVECTOR d = FNormal;
+    if (!ownUnits) {
+        d = WorldDirection(d, m);
+        Normalize3(d);
+    }
+    ScaleVector3(d, distance, d);
+    if (!ownUnits) {
+        D3DMATRIX inverse;
+        if (Succeeded(InvertMatrix(inverse, m))) d = WorldDirection(d, inverse);
+    }
+    const Obj *mesh = GetObj();
+    if (mesh && node) {
+        std::vector<D3DVECTOR> points;
+        for (int32_t v : FNumVerts) points.push_back(Position(*mesh, v));
+        // Every mesh of the node: adjoining faces follow the plane.
+        for (const auto &record : node->InfoObjs) {
+            Obj *part = record->GetObj();
+            if (!part) continue;
+            const std::vector<ObjVertex> before = part->vertices;
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                const D3DVECTOR p{before[i].x, before[i].y, before[i].z};
+                for (const D3DVECTOR &q : points)
+                    if (DistanceBetweenPoints3(p, q) < VertexTolerance) {
+                        part->vertices[i].x += d.x;
+                        part->vertices[i].y += d.y;
+                        part->vertices[i].z += d.z;
+                        break;
+                    }
+            }
+        }
+        node->FUpdateMesh = true;
+        node->FUpdateGeometry = true;
+    }
+    AddVectors3(FPoint, FPoint, d);
+    return FPoint;
+}
+
+void TInfoPlane::CollectFigures(std::vector<TInfoFigure *> &out) const
+{
+    for (const auto &figure : FFigures) out.push_back(figure.get());
+}
+
+void TInfoPlane::CollectPolygons(std::vector<TInfoPolygon *> &out) const
+{
+    for (const auto &figure : FFigures) figure->CollectPolygons(out);
+}
+
+void TInfoPlane::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const
+{
+    for (const auto &figure : FFigures) figure->CollectCurveVector(out, kinds);
+}
+
+uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    bool rebuild = false;
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoPlane", 1, [&](TInfoMemory &m) {
+        if (reading) Clear();
+        m.Field(FAxisX);
+        m.Field(FAxisY);
+        m.Field(FNormal);
+        m.Field(FPoint);
+        MemoryIntVector(m, FNumVerts);
+        MemoryIntVector(m, FNumFaces);
+        if (m.Version() == 0) {
+            int32_t count = 0;
+            m.Field(count);
+            if (count < 0) throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число контуров."));
+            TInfoFigure scratch(this);
+            for (int32_t i = 0; i < count; ++i) {
+                TInfoPolygon dropped(&scratch);
+                dropped.Memory(m.Cursor(), m.Mode(), m.Options());
+            }
+            rebuild = true;
+            return;
+        }
+        int32_t count = static_cast<int32_t>(FFigures.size());
+        m.Field(count);
+        if (reading && (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16))
+            throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число фигур."));
+        for (int32_t i = 0; i < count; ++i) {
+            if (reading) FFigures.push_back(std::make_unique<TInfoFigure>(this));
+            m.Add(FFigures[static_cast<std::size_t>(i)]->Memory(m.Cursor(), m.Mode(), m.Options()));
+        }
+        int32_t valid = 1;
+        m.Field(valid);
+        if (reading && valid == 0) rebuild = true;
+    });
+    if (reading && rebuild) {
+        // A plane read before its figures were stored, or marked invalid, rebuilds them; the
+        // record checks the result against its mesh.
+        if (FInfoObj->FitsMesh()) Analyse(nullptr);
+        InfoTreeChanged = 1;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------- figure
+
+struct TInfoFigure::TBuild {
+    std::vector<uint8_t> *marker;
+    std::vector<uint8_t> added;  // vertices on an outline already traced
+    std::vector<uint8_t> traced; // vertices of the outline being traced
+};
+
+TInfoFigure::TInfoFigure(TInfoPlane *plane) : FInfoPlane(plane)
+{
+    NK_CHECK_TEXT(plane != nullptr, "typeid( *FInfoPlane ) == typeid( TInfoPlane )");
+}
+
+TInfoFigure::~TInfoFigure() { Clear(); }
+
+void TInfoFigure::Clear()
+{
+    FPolygons.clear();
+    FNumFaces.clear();
+    FNumVerts.clear();
+}
+
+void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker)
+{
+    NK_CHECK_TEXT(!FNumFaces.empty() || startFace >= 0, "FNumFaces.size() != 0 || StartFace>=0");
+    if (startFace < 0) startFace = FNumFaces.front();
+    const Obj *mesh = GetObj();
+    if (!mesh) return;
+    TBuild build{marker, std::vector<uint8_t>(mesh->vertices.size(), 0), std::vector<uint8_t>(mesh->vertices.size(), 0)};
+    AddFace(build, startFace);
+    UpdateNormal();
+    const std::vector<int32_t> faces = FNumFaces;
+    for (int32_t f : faces) {
+        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+        for (int32_t v : {face.a, face.b, face.c}) TraceOutline(build, v);
+    }
+}
+
+void TInfoFigure::AddFace(TBuild &build, int32_t first)
+{
+    const Obj *mesh = GetObj();
+    // An explicit stack in the order of the recursive fill: a face's three edges are grown in
+    // turn, and each face reached is filled before the next edge of its parent.
+    struct Frame {
+        int32_t face;
+        int edge;
+        std::size_t scan;
+    };
+    const auto take = [&](int32_t face) {
+        if (build.marker) {
+            if ((*build.marker)[static_cast<std::size_t>(face)]) return false;
+        } else if (std::find(FNumFaces.begin(), FNumFaces.end(), face) != FNumFaces.end()) {
+            return false;
+        }
+        FNumFaces.push_back(face);
+        const ObjFace &f = mesh->faces[static_cast<std::size_t>(face)];
+        AppendUnique(FNumVerts, f.a);
+        AppendUnique(FNumVerts, f.b);
+        AppendUnique(FNumVerts, f.c);
+        if (build.marker) (*build.marker)[static_cast<std::size_t>(face)] = 1;
+        return true;
+    };
+    if (!take(first)) return;
+    std::vector<Frame> stack{{first, 0, 0}};
+    const std::vector<int32_t> &planeFaces = FInfoPlane->FNumFaces;
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.edge == 3) {
+            stack.pop_back();
+            continue;
+        }
+        const ObjFace &f = mesh->faces[static_cast<std::size_t>(top.face)];
+        const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
+        const int32_t u = ends[top.edge][0], w = ends[top.edge][1];
+        bool pushed = false;
+        while (top.scan < planeFaces.size()) {
+            const int32_t candidate = planeFaces[top.scan++];
+            const ObjFace &g = mesh->faces[static_cast<std::size_t>(candidate)];
+            const int32_t edges[3][2] = {{g.a, g.b}, {g.b, g.c}, {g.c, g.a}};
+            bool shares = false;
+            for (const auto &e : edges)
+                if ((Coincide(*mesh, e[0], u) && Coincide(*mesh, e[1], w)) ||
+                    (Coincide(*mesh, e[0], w) && Coincide(*mesh, e[1], u))) {
+                    shares = true;
+                    break;
+                }
+            if (shares && take(candidate)) {
+                stack.push_back({candidate, 0, 0});
+                pushed = true;
+                break;
+            }
+        }
+        if (pushed) continue;
+        top.edge += 1;
+        top.scan = 0;
+    }
+}
+
+void TInfoFigure::MarkCoinciding(std::vector<uint8_t> &marks, int32_t vertex) const
+{
+    const Obj *mesh = GetObj();
+    for (int32_t v : FInfoPlane->FNumVerts)
+        if (Coincide(*mesh, v, vertex)) marks[static_cast<std::size_t>(v)] = 1;
+    marks[static_cast<std::size_t>(vertex)] = 1;
+}
+
+TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
+{
+    std::fill(build.traced.begin(), build.traced.end(), 0);
+    if (build.added[static_cast<std::size_t>(start)]) return nullptr;
+    MarkCoinciding(build.traced, start);
+    std::vector<int32_t> outline{start};
+    int32_t v = start;
+    do {
+        v = NextOutlineVertex(build, outline.back(), outline);
+        outline.push_back(v);
+    } while (v != outline.front() && v != -1);
+    if (v == -1) return nullptr;
+    for (int32_t u : outline) MarkCoinciding(build.added, u);
+    FPolygons.push_back(std::make_unique<TInfoPolygon>(this, std::move(outline)));
+    FPolygons.back()->BuildCurves(TInfoPolygon::BuildArcsFlag | TInfoPolygon::BuildSegmentsFlag);
+    return FPolygons.back().get();
+}
+
+int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline)
+{
+    const Obj *mesh = GetObj();
+    std::vector<int32_t> candidates;
+    for (int32_t f : FNumFaces) {
+        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+        if (Coincide(*mesh, face.a, v)) {
+            if (face.visibleAB) candidates.push_back(face.b);
+            if (face.visibleCA) candidates.push_back(face.c);
+        }
+        if (Coincide(*mesh, face.b, v)) {
+            if (face.visibleAB) candidates.push_back(face.a);
+            if (face.visibleBC) candidates.push_back(face.c);
+        }
+        if (Coincide(*mesh, face.c, v)) {
+            if (face.visibleCA) candidates.push_back(face.a);
+            if (face.visibleBC) candidates.push_back(face.b);
+        }
+    }
+    const auto isFree = [&](int32_t c) {
+        return !build.traced[static_cast<std::size_t>(c)] && !build.added[static_cast<std::size_t>(c)];
+    };
+    const auto takeCandidate = [&](int32_t c) {
+        MarkCoinciding(build.traced, c);
+        return c;
+    };
+    const auto closesOn = [&](int32_t c) { return outline.size() >= 3 && Coincide(*mesh, c, outline.front()); };
+    if (candidates.size() == 2) {
+        if (isFree(candidates[0])) return takeCandidate(candidates[0]);
+        if (isFree(candidates[1])) return takeCandidate(candidates[1]);
+        if (closesOn(candidates[0]) || closesOn(candidates[1])) return outline.front();
+        return -1;
+    }
+    if (candidates.size() > 2 && outline.size() >= 2) {
+        D3DVECTOR d;
+        SubtractVectors3(d, Position(*mesh, v), Position(*mesh, outline[outline.size() - 2]));
+        double best = 1.0;
+        int32_t chosen = -1;
+        for (int32_t c : candidates) {
+            if (!isFree(c)) continue;
+            D3DVECTOR e;
+            SubtractVectors3(e, Position(*mesh, c), Position(*mesh, v));
+            const double cosine = static_cast<double>(CosAngle3(e, d));
+            if (cosine < best) {
+                best = cosine;
+                chosen = c;
+            }
+        }
+        if (chosen != -1) return takeCandidate(chosen);
+        if (outline.size() >= 3)
+            for (int32_t c : candidates)
+                if (Coincide(*mesh, c, outline.front())) return outline.front();
+    }
+    return -1;
+}
+
+bool TInfoFigure::UpdateNormal()
+{
+    const Obj *mesh = GetObj();
+    if (FNumFaces.empty() || !mesh) return false;
+    D3DVECTOR normal;
+    const bool ok = LargestFaceNormal(*mesh, FNumFaces, FInfoPlane->FInfoObj->WorldMatrix(), normal, nullptr);
+    D3DVECTOR sum{};
+    for (int32_t v : FNumVerts) AddVectors3(sum, sum, Position(*mesh, v));
+    if (!FNumVerts.empty()) ScaleVector3(FCenter, 1.0 / static_cast<double>(FNumVerts.size()), sum);
+    FRadius = 0;
+    for (int32_t v : FNumVerts) FRadius = std::max(FRadius, static_cast<float>(DistanceBetweenPoints3(FCenter, Position(*mesh, v))));
+    NK_CHECK_TEXT(ok, "!IsNull");
+    FNormal = normal;
+    return true;
+}
+
+bool TInfoFigure::NormalMatchesFirstFace(bool world) const
+{
+    const Obj *mesh = GetObj();
+    NK_CHECK_TEXT(mesh != nullptr, "FNumFaces[0] < obj->NumFace");
+    return MatchesFirstFace(*mesh, FNumFaces, FNormal, world, FInfoPlane->FInfoObj->WorldMatrix());
+}
+
+bool TInfoFigure::HasVertex(int32_t vertex) const
+{
+    const Obj *mesh = GetObj();
+    if (!mesh || vertex < 0 || vertex >= mesh->VertexCount()) return false;
+    for (int32_t v : FNumVerts)
+        if (Coincide(*mesh, v, vertex)) return true;
+    return false;
+}
+
+double TInfoFigure::GetArea(bool world) const
+{
+    const Obj *mesh = GetObj();
+    if (!mesh) return 0;
+    const D3DMATRIX m = FInfoPlane->FInfoObj->WorldMatrix();
+    double area = 0;
+    for (int32_t f : FNumFaces) area += FaceArea(*mesh, mesh->faces[static_cast<std::size_t>(f)], world ? &m : nullptr);
+    return area;
+}
+
+TPoint2D TInfoFigure::GetSize(bool world) { return FInfoPlane->GetSize(world, &FNumVerts); }
+
+void TInfoFigure::GetExtents(TPoint2D &min, TPoint2D &max) const { FInfoPlane->GetExtents(min, max, &FNumVerts); }
+
+void TInfoFigure::CollectPolygons(std::vector<TInfoPolygon *> &out) const
+{
+    for (const auto &polygon : FPolygons) out.push_back(polygon.get());
+}
+
+void TInfoFigure::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const
+{
+    for (const auto &polygon : FPolygons) polygon->CollectCurveVector(out, kinds);
+}
+
+namespace {
+// The faces of a figure as world triangles, each point moved by the offset.
+std::vector<std::array<D3DVECTOR, 3>> WorldTriangles(const TInfoFigure &figure, const D3DVECTOR &offset)
+{
+    std::vector<std::array<D3DVECTOR, 3>> out;
+    const Obj *mesh = figure.GetObj();
+    if (!mesh) return out;
+    const D3DMATRIX m = figure.FInfoPlane->FInfoObj->WorldMatrix();
+    for (int32_t f : figure.FNumFaces) {
+        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+        std::array<D3DVECTOR, 3> t{WorldPoint(Position(*mesh, face.a), m), WorldPoint(Position(*mesh, face.b), m),
+                                   WorldPoint(Position(*mesh, face.c), m)};
+        for (D3DVECTOR &p : t) AddVectors3(p, p, offset);
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool NodeVisible(const TInfoFigure &figure)
+{
+    TInfoFurnitureNode *node = figure.Node();
+    return !node || node->IsVisible();
+}
+}
+
+bool TInfoFigure::IntersectLine(const D3DVECTOR &point, const D3DVECTOR &direction, D3DVECTOR *hit) const
+{
+    const D3DMATRIX m = FInfoPlane->FInfoObj->WorldMatrix();
+    D3DVECTOR n = WorldDirection(FNormal, m);
+    Normalize3(n);
+    const D3DVECTOR q = WorldPoint(FInfoPlane->FPoint, m);
+    if (std::fabs(static_cast<double>(DotProduct3(n, direction))) < 0.001) return false;
+    D3DVECTOR crossing;
+    if (!CrossingLinePlaneCoarse(crossing, direction, point, n, q)) return false;
+    if (hit) *hit = crossing;
+    for (const auto &t : WorldTriangles(*this, {}))
+        if (PointInTriangle3(crossing, t[0], t[1], t[2], 0.001L) != 0) return true;
+    return false;
+}
+
+std::vector<TInfoFigure *> TInfoFigure::PickFigures(const std::vector<TInfoFigure *> &figures, const D3DVECTOR &point,
+                                                    const D3DVECTOR &direction)
+{
+    std::vector<std::pair<double, TInfoFigure *>> hits;
+    for (TInfoFigure *figure : figures) {
+        D3DVECTOR at;
+        if (!figure->IntersectLine(point, direction, &at)) continue;
+        const double r = static_cast<double>(DistanceBetweenPoints3(point, at));
+        auto place = std::upper_bound(hits.begin(), hits.end(), r, [](double value, const auto &e) { return value < e.first; });
+        hits.insert(place, {r, figure});
+    }
+    std::vector<TInfoFigure *> out;
+    for (const auto &h : hits) out.push_back(h.second);
+    return out;
+}
+
+double TInfoFigure::OverlapArea(const TInfoFigure &other, const D3DVECTOR &offset, const D3DVECTOR &otherOffset) const
+{
+    const auto a = WorldTriangles(*this, offset), b = WorldTriangles(other, otherOffset);
+    double area = 0;
+    for (const auto &s : a)
+        for (const auto &t : b) area += static_cast<double>(TriangleOverlapArea(s.data(), t.data()));
+    return area;
+}
+
+void TInfoFigure::CollectOverlapPoints(std::list<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
+                                       const D3DVECTOR &otherOffset) const
+{
+    const auto a = WorldTriangles(*this, offset), b = WorldTriangles(other, otherOffset);
+    for (const auto &s : a)
+        for (const auto &t : b) TriangleCrossingPoints(points, s.data(), t.data());
+}
+
+bool TInfoFigure::TestContact(const TInfoFigure &other, double &area, double &distance, bool &covered,
+                              double tolerance) const
+{
+    if (!NodeVisible(*this) || !NodeVisible(other)) return false;
+    const D3DMATRIX m1 = FInfoPlane->FInfoObj->WorldMatrix(), m2 = other.FInfoPlane->FInfoObj->WorldMatrix();
+    const D3DVECTOR n1 = WorldDirection(FNormal, m1), n2 = WorldDirection(other.FNormal, m2);
+    if (ParallelSense3(n1, n2) == 0) return false;
+    const D3DVECTOR p1 = WorldPoint(FInfoPlane->FPoint, m1), p2 = WorldPoint(other.FInfoPlane->FPoint, m2);
+    D3DVECTOR diff, s;
+    SubtractVectors3(diff, p1, p2);
+    ProjectVector3(s, diff, n2);
+    const double length = static_cast<double>(VectorLength3(s));
+    distance = length == 0 ? 0 : length * static_cast<double>(CosAngle3(s, n2));
+    area = 0;
+    covered = true;
+    if (std::fabs(distance) > tolerance) return false;
+    area = OverlapArea(other, {}, s);
+    const double smaller = std::min(GetArea(true), other.GetArea(true));
+    covered = std::fabs(smaller - area) < 0.0001;
+    if (area == 0) distance = 0;
+    return area > 0.00001;
+}
+
+bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool absolute, const TInfoFigure *edge,
+                                const TInfoFigure *face)
+{
+    if (!edge || !face) return false;
+    const D3DMATRIX me = edge->FInfoPlane->FInfoObj->WorldMatrix(), mf = face->FInfoPlane->FInfoObj->WorldMatrix();
+    const D3DVECTOR n1 = WorldDirection(edge->FNormal, me), n2 = WorldDirection(face->FNormal, mf);
+    if (ParallelSense3(n1, n2) == 0) return false;
+    D3DVECTOR diff, s;
+    SubtractVectors3(diff, WorldPoint(edge->FInfoPlane->FPoint, me), WorldPoint(face->FInfoPlane->FPoint, mf));
+    ProjectVector3(s, diff, n2);
+    std::list<D3DVECTOR> points;
+    edge->CollectOverlapPoints(points, *face, {}, s);
+    if (points.empty()) return false;
+    D3DVECTOR origin = edge->FInfoPlane->FPoint, ax = edge->FInfoPlane->FAxisX, ay = edge->FInfoPlane->FAxisY,
+              az{};
+    if (absolute) {
+        origin = {};
+        ax = {1, 0, 0};
+        ay = {0, 1, 0};
+        az = {0, 0, 1};
+    } else if (world) {
+        ax = WorldDirection(ax, me);
+        ay = WorldDirection(ay, me);
+        Normalize3(ax);
+        Normalize3(ay);
+        origin = WorldPoint(origin, me);
+    }
+    D3DMATRIX inverse = IdentityMatrix();
+    if (!world) InvertMatrix(inverse, me);
+    bool first = true;
+    for (D3DVECTOR p : points) {
+        if (!world) p = WorldPoint(p, inverse);
+        const D3DVECTOR q = PointInAxes3(p, origin, &ax, &ay, &az);
+        if (first) {
+            min = max = q;
+            first = false;
+        }
+        min = {std::min(min.x, q.x), std::min(min.y, q.y), std::min(min.z, q.z)};
+        max = {std::max(max.x, q.x), std::max(max.y, q.y), std::max(max.z, q.z)};
+    }
+    return true;
+}
+
+TPoint2D TInfoFigure::GetContactSize(const TInfoFigure *edge, const TInfoFigure *face, bool world)
+{
+    D3DVECTOR min, max;
+    if (!GetEdgeMinMax(min, max, world, false, edge, face)) return {0, 0};
+    return {std::fabs(max.x - min.x), std::fabs(max.y - min.y)};
+}
+
+uint32_t TInfoFigure::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    return MemoryBlock(cursor, mode, options, "TInfoFigure", 4, [&](TInfoMemory &m) {
+        if (reading) {
+            Clear();
+            FNormal = {};
+            FGenerateJoint = false;
+        }
+        MemoryIntVector(m, FNumFaces);
+        MemoryIntVector(m, FNumVerts);
+        int32_t count = static_cast<int32_t>(FPolygons.size());
+        m.Field(count);
+        if (reading && (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16))
+            throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число контуров."));
+        for (int32_t i = 0; i < count; ++i) {
+            if (reading) FPolygons.push_back(std::make_unique<TInfoPolygon>(this));
+            m.Add(FPolygons[static_cast<std::size_t>(i)]->Memory(m.Cursor(), m.Mode(), m.Options()));
+        }
+        if (m.Version() >= 1) m.Field(FNormal);
+        if (m.Version() >= 4) {
+            uint8_t flag = FGenerateJoint ? 1 : 0;
+            m.Field(flag);
+            if (reading) FGenerateJoint = flag != 0;
+        }
+    });
+}

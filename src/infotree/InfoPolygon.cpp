@@ -1,0 +1,487 @@
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace InfoFurniture;
+using namespace InfoAnalysis;
+using Geometry2D::TPoint2D;
+
+// ---------------------------------------------------------------- outline
+
+namespace {
+// The state of one recognition scan over the loop, shared by arcs and free curves: a candidate
+// long enough is dropped the first time (the scan may have begun inside it) and the scan goes
+// on from just after it; after that restart it is kept and its chords are marked.
+template <class T>
+struct TRecognition {
+    int &Start, &Passes;
+    bool &Restarted;
+    std::unique_ptr<T> &Candidate;
+    std::vector<int> &Pending;
+    std::vector<uint8_t> &Marks;
+    std::vector<T *> &Kind;
+    std::vector<TInfoACurve *> &All;
+    std::size_t Minimum;
+
+    void Close(int next, int n)
+    {
+        if (Candidate && Candidate->FNumVerts.size() >= Minimum) {
+            if (!Restarted) {
+                Start = (next + 1) % (n - 1);
+                Restarted = true;
+                if (Passes == 1) Passes = 0;
+            } else {
+                for (int chord : Pending) Marks[static_cast<std::size_t>(chord)] = 1;
+                Kind.push_back(Candidate.get());
+                All.push_back(Candidate.release());
+            }
+        }
+        Candidate.reset();
+        Pending.clear();
+    }
+};
+}
+
+TInfoPolygon::TInfoPolygon(TInfoFigure *figure) : FInfoFigure(figure)
+{
+    NK_CHECK_TEXT(figure != nullptr, "typeid( *FInfoFigure ) == typeid( TInfoFigure )");
+}
+
+TInfoPolygon::TInfoPolygon(TInfoFigure *figure, std::vector<int32_t> loop) : FInfoFigure(figure), FNumVerts(std::move(loop)) {}
+
+TInfoPolygon::~TInfoPolygon() { Clear(); }
+
+void TInfoPolygon::Clear()
+{
+    for (TInfoACurve *curve : FACurves) delete curve;
+    FACurves.clear();
+    FArcs.clear();
+    FSegments.clear();
+    FCurves.clear();
+    FNumVerts.clear();
+}
+
+D3DVECTOR TInfoPolygon::LoopPoint(int position, bool world) const
+{
+    const TInfoObj *record = FInfoFigure->FInfoPlane->FInfoObj;
+    return record->VertexPosition(FNumVerts[static_cast<std::size_t>(position)], world);
+}
+
+void TInfoPolygon::BuildCurves(uint8_t flags)
+{
+    if (FNumVerts.size() < 2) return;
+    std::vector<int32_t> loop = std::move(FNumVerts);
+    Clear();
+    FNumVerts = std::move(loop);
+    std::vector<uint8_t> marks(FNumVerts.size(), 0);
+    if (flags & BuildArcsFlag) BuildArcs((flags & BuildWorldFlag) != 0, marks);
+    if (flags & BuildFreeCurvesFlag) BuildFreeCurves(marks);
+    if (flags & BuildSegmentsFlag) BuildSegments(marks);
+    ChainCurves();
+}
+
+void TInfoPolygon::BuildArcs(bool world, std::vector<uint8_t> &marks)
+{
+    const int n = static_cast<int>(FNumVerts.size());
+    if (n < 8) return;
+    for (TInfoArc *arc : FArcs) {
+        FACurves.erase(std::remove(FACurves.begin(), FACurves.end(), arc), FACurves.end());
+        delete arc;
+    }
+    FArcs.clear();
+    const D3DVECTOR normal = FInfoFigure->FInfoPlane->FNormal;
+    int start = 2, passes = 0;
+    bool restarted = false;
+    std::unique_ptr<TInfoArc> candidate;
+    std::vector<int> pending;
+    double R = 0;
+    D3DVECTOR referenceCentre{}, centre{};
+    bool haveCentre = false;
+    D3DVECTOR A{}, B = LoopPoint(0, world), C = LoopPoint(1, world);
+    int cur = 1, next = start, prev = 0;
+    TRecognition<TInfoArc> scan{start, passes, restarted, candidate, pending, marks, FArcs, FACurves, 8};
+    const auto close = [&] { scan.Close(next, n); };
+    for (;;) {
+        prev = cur;
+        cur = next;
+        if (cur >= n - 1) break;
+        next = (cur + 1) % (n - 1);
+        if (next == start && !FArcs.empty()) break;
+        if (candidate && candidate->FNumVerts.size() >= 8 && candidate->FNumVerts.back() == candidate->FNumVerts.front())
+            break;
+        if (next == start && ++passes == 2) break;
+        A = B;
+        B = C;
+        C = LoopPoint(next, world);
+        const bool marked = marks[static_cast<std::size_t>(prev)] || marks[static_cast<std::size_t>(cur)];
+        bool fitted = false;
+        if (!marked) {
+            D3DVECTOR fit;
+            if (CircleCentre3(fit, A, B, C, normal)) {
+                centre = fit;
+                haveCentre = true;
+                fitted = true;
+            }
+        }
+        if (marked || !fitted) close();
+        if (marked) continue;
+        // A candidate begins only from a successful fit.
+        if (!haveCentre) continue;
+        const double r = static_cast<double>(DistanceBetweenPoints3(centre, A));
+        bool extend = false;
+        if (candidate) {
+            const double m = std::max(R, r);
+            const float dR = m > 0 ? static_cast<float>(std::fabs(r - R) / m) : 0.0f;
+            const float dC = m > 0 ? static_cast<float>(DistanceBetweenPoints3(centre, referenceCentre) / m) : 0.0f;
+            extend = dR <= 0.11f && dC <= 0.11f;
+        }
+        if (!extend) {
+            close();
+            R = r;
+            referenceCentre = centre;
+            candidate = std::make_unique<TInfoArc>(this, prev);
+            candidate->FCenter = centre;
+            candidate->FRadius = r;
+            candidate->FNumVerts = {FNumVerts[static_cast<std::size_t>(prev)], FNumVerts[static_cast<std::size_t>(cur)],
+                                    FNumVerts[static_cast<std::size_t>(next)]};
+            pending = {cur, prev};
+        } else {
+            candidate->FNumVerts.push_back(FNumVerts[static_cast<std::size_t>(next)]);
+            pending.push_back(cur);
+        }
+    }
+    restarted = true;
+    close();
+}
+
+void TInfoPolygon::BuildFreeCurves(std::vector<uint8_t> &marks)
+{
+    for (TInfoCurve *curve : FCurves) {
+        FACurves.erase(std::remove(FACurves.begin(), FACurves.end(), curve), FACurves.end());
+        delete curve;
+    }
+    FCurves.clear();
+    const int n = static_cast<int>(FNumVerts.size());
+    if (n < 10) return;
+    const TPoint2D size = GetSize();
+    const double limit = 0.1 * std::max(size.x, size.y);
+    int start = 1, passes = 0;
+    bool restarted = false;
+    std::unique_ptr<TInfoCurve> candidate;
+    std::vector<int> pending;
+    D3DVECTOR d{}, Q = LoopPoint(1, false);
+    int next = 0;
+    TRecognition<TInfoCurve> scan{start, passes, restarted, candidate, pending, marks, FCurves, FACurves, 10};
+    const auto close = [&] { scan.Close(next, n); };
+    int cur = start;
+    while (cur < n - 1) {
+        next = (cur + 1) % (n - 1);
+        if (next == start && !FCurves.empty()) break;
+        if (next == start && ++passes == 2) break;
+        const D3DVECTOR Qprev = Q;
+        Q = LoopPoint(next, false);
+        const D3DVECTOR dprev = d;
+        SubtractVectors3(d, Qprev, Q);
+        Normalize3(d);
+        const double chord = static_cast<double>(DistanceBetweenPoints3(Qprev, Q));
+        const bool marked = marks[static_cast<std::size_t>(cur)] != 0;
+        if (marked || chord > limit ||
+            (VectorLength3(dprev) != 0 && VectorLength3(d) != 0 && DotProduct3(d, dprev) <= 0.01))
+            close();
+        if (!marked && chord <= limit) {
+            if (!candidate) {
+                candidate = std::make_unique<TInfoCurve>(this, cur);
+                candidate->FNumVerts = {FNumVerts[static_cast<std::size_t>(cur)]};
+            }
+            candidate->FNumVerts.push_back(FNumVerts[static_cast<std::size_t>(next)]);
+            pending.push_back(cur);
+        }
+        cur = next;
+    }
+    restarted = true;
+    close();
+}
+
+void TInfoPolygon::BuildSegments(std::vector<uint8_t> &marks)
+{
+    const int n = static_cast<int>(FNumVerts.size());
+    if (n < 2) return;
+    for (int p = 1; p < n; ++p) {
+        if (marks[static_cast<std::size_t>(p - 1)]) continue;
+        marks[static_cast<std::size_t>(p - 1)] = 1;
+        auto *segment = new TInfoSegment(this, p);
+        segment->FNumVerts = {FNumVerts[static_cast<std::size_t>(p)], FNumVerts[static_cast<std::size_t>(p - 1)]};
+        FSegments.push_back(segment);
+        FACurves.push_back(segment);
+    }
+}
+
+void TInfoPolygon::ChainCurves()
+{
+    FACurves.clear();
+    FACurves.insert(FACurves.end(), FArcs.begin(), FArcs.end());
+    FACurves.insert(FACurves.end(), FSegments.begin(), FSegments.end());
+    FACurves.insert(FACurves.end(), FCurves.begin(), FCurves.end());
+    if (FACurves.empty()) return;
+    std::size_t s = 0;
+    for (;;) {
+        if (FACurves[s]->FNumVerts.empty()) return;
+        const int32_t e = FACurves[s]->FNumVerts.back();
+        ++s;
+        if (s >= FACurves.size()) return;
+        std::size_t found = FACurves.size();
+        for (std::size_t k = s; k < FACurves.size(); ++k) {
+            TInfoACurve *curve = FACurves[k];
+            if (curve->FNumVerts.empty()) continue;
+            if (curve->FNumVerts.front() == e) {
+                found = k;
+                break;
+            }
+            if (curve->FNumVerts.back() == e) {
+                curve->Reverse();
+                found = k;
+                break;
+            }
+        }
+        if (found == FACurves.size()) return;
+        std::swap(FACurves[s], FACurves[found]);
+    }
+}
+
+void TInfoPolygon::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const
+{
+    if (kinds == 0) {
+        out.insert(out.end(), FACurves.begin(), FACurves.end());
+        return;
+    }
+    if (kinds & CollectArcs) out.insert(out.end(), FArcs.begin(), FArcs.end());
+    if (kinds & CollectSegments) out.insert(out.end(), FSegments.begin(), FSegments.end());
+    if (kinds & CollectCurves) out.insert(out.end(), FCurves.begin(), FCurves.end());
+}
+
+TPoint2D TInfoPolygon::GetSize() { return FInfoFigure->FInfoPlane->GetSize(false, &FNumVerts); }
+
+namespace {
+template <class T>
+uint32_t MemoryCurveList(TInfoMemory &m, std::vector<T *> &list, TInfoPolygon *owner)
+{
+    int32_t count = static_cast<int32_t>(list.size());
+    m.Field(count);
+    if (m.Reading()) {
+        if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16)
+            throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число рёбер контура."));
+        for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
+    }
+    for (T *curve : list) m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
+    return 0;
+}
+}
+
+uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    if (reading) Clear();
+    try {
+        const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoPolygon", 2, [&](TInfoMemory &m) {
+            MemoryIntVector(m, FNumVerts);
+            if (m.Version() == 0) {
+                std::vector<int32_t> dropped;
+                MemoryIntVector(m, dropped);
+            }
+            // Read edges join the owning list at once, so a failure part way frees them.
+            if (m.Version() >= 1) {
+                MemoryCurveList(m, FArcs, this);
+                if (reading) FACurves.insert(FACurves.end(), FArcs.begin(), FArcs.end());
+                MemoryCurveList(m, FSegments, this);
+                if (reading) FACurves.insert(FACurves.end(), FSegments.begin(), FSegments.end());
+            }
+            if (m.Version() >= 2) {
+                MemoryCurveList(m, FCurves, this);
+                if (reading) FACurves.insert(FACurves.end(), FCurves.begin(), FCurves.end());
+            }
+        });
+        if (reading) ChainCurves();
+        return n;
+    } catch (...) {
+        if (reading) {
+            // Edges created but not yet listed in FACurves are in the kind lists only.
+            std::vector<TInfoACurve *> all;
+            for (TInfoACurve *c : FArcs) all.push_back(c);
+            for (TInfoACurve *c : FSegments) all.push_back(c);
+            for (TInfoACurve *c : FCurves) all.push_back(c);
+            FACurves = all;
+            Clear();
+        }
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- contour edges
+
+TInfoObj *TInfoACurve::Record() const { return FInfoPolygon->FInfoFigure->FInfoPlane->FInfoObj; }
+
+void TInfoACurve::Reverse() { std::reverse(FNumVerts.begin(), FNumVerts.end()); }
+
+double TInfoACurve::GetLength(const TInfoFigure *figure, bool world) const { return ChordLength(figure, world); }
+
+double TInfoACurve::ChordLength(const TInfoFigure *figure, bool world) const
+{
+    double length = 0;
+    for (std::size_t i = 1; i < FNumVerts.size(); ++i)
+        if (figure->HasVertex(FNumVerts[i - 1]) && figure->HasVertex(FNumVerts[i]))
+            length += Record()->VertexDistance(FNumVerts[i - 1], FNumVerts[i], world);
+    return length;
+}
+
+double TInfoACurve::FittedLength(const TInfoFigure *figure) const
+{
+    if (FNumVerts.empty()) return 0;
+    const TInfoObj *record = Record();
+    D3DVECTOR normal = WorldDirection(FInfoPolygon->FInfoFigure->FInfoPlane->FNormal, record->WorldMatrix());
+    Normalize3(normal);
+    double length = 0;
+    for (std::size_t i = 1; i < FNumVerts.size(); ++i) {
+        if (!figure->HasVertex(FNumVerts[i - 1]) || !figure->HasVertex(FNumVerts[i])) continue;
+        const D3DVECTOR p = record->VertexPosition(FNumVerts[i], true), q = record->VertexPosition(FNumVerts[i - 1], true);
+        const double chord = static_cast<double>(DistanceBetweenPoints3(p, q));
+        // The first pair is fitted with the fourth vertex; a shorter edge measures it by the chord.
+        const std::size_t third = i >= 2 ? i - 2 : 3;
+        double arc = 0;
+        D3DVECTOR centre;
+        if (third < FNumVerts.size() &&
+            CircleCentre3(centre, p, q, record->VertexPosition(FNumVerts[third], true), normal)) {
+            D3DVECTOR a, b;
+            SubtractVectors3(a, p, centre);
+            SubtractVectors3(b, q, centre);
+            double angle = static_cast<double>(SignedAngle3(a, b, &normal));
+            const double turn = 2 * std::numbers::pi;
+            angle -= turn * std::trunc(angle / turn);
+            if (angle > std::numbers::pi) angle -= turn;
+            if (angle < -std::numbers::pi) angle += turn;
+            arc = std::fabs(angle) * static_cast<double>(DistanceBetweenPoints3(p, centre));
+        }
+        length += std::max(chord, arc);
+    }
+    return length;
+}
+
+bool TInfoACurve::IsParallelCopy(const TInfoACurve &other, bool &reversed, double tolerance) const
+{
+    if (FNumVerts.size() != other.FNumVerts.size() || Record() != other.Record() || FNumVerts.size() < 2) return false;
+    reversed = false;
+    const TInfoObj *record = Record();
+    const auto offset = [&](std::size_t i, std::size_t j) {
+        D3DVECTOR o;
+        SubtractVectors3(o, record->VertexPosition(FNumVerts[i], false), record->VertexPosition(other.FNumVerts[j], false));
+        return o;
+    };
+    const std::size_t last = FNumVerts.size() - 1;
+    D3DVECTOR reference = offset(0, 0);
+    const D3DVECTOR second = offset(1, 1);
+    if (!(std::fabs(static_cast<double>(VectorLength3(second) - VectorLength3(reference))) <= tolerance &&
+          ParallelSense3(second, reference) == 1)) {
+        reversed = true;
+        reference = offset(0, last);
+    }
+    for (std::size_t i = 0; i <= last; ++i) {
+        const D3DVECTOR o = offset(i, reversed ? last - i : i);
+        if (std::fabs(static_cast<double>(VectorLength3(o) - VectorLength3(reference))) > tolerance ||
+            ParallelSense3(o, reference) != 1)
+            return false;
+    }
+    return true;
+}
+
+void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
+{
+    const TInfoObj *record = Record();
+    std::vector<TInfoPlane *> taken;
+    for (auto it = planes.begin(); it != planes.end();) {
+        int touching = 0;
+        for (int32_t v : FNumVerts) {
+            for (int32_t w : (*it)->FNumVerts)
+                if (record->VerticesCoincide(v, w)) {
+                    ++touching;
+                    break;
+                }
+            if (touching == 2) break;
+        }
+        if (touching == 2) {
+            taken.push_back(*it);
+            it = planes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (taken.empty()) return;
+    TInfoObj *owner = taken.front()->FInfoObj;
+    const Obj *mesh = owner->GetObj();
+    fmat group;
+    for (TInfoPlane *plane : taken)
+        if (plane->FInfoObj == owner) group.indices.insert(group.indices.end(), plane->FNumFaces.begin(), plane->FNumFaces.end());
+    if (mesh && !taken.front()->FNumFaces.empty())
+        for (int i = 0; i < mesh->materials.Count(); ++i) {
+            const auto &list = mesh->materials[i].indices;
+            if (std::find(list.begin(), list.end(), taken.front()->FNumFaces.front()) != list.end()) {
+                group.name = mesh->materials[i].name;
+                group.textureName = mesh->materials[i].textureName;
+                break;
+            }
+        }
+    owner->PendingMaterials.push_back(group);
+}
+
+uint32_t TInfoACurve::MemoryBase(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TInfoACurve", 0, [&](TInfoMemory &m) { MemoryIntVector(m, FNumVerts); });
+}
+
+uint32_t TInfoACurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options) { return MemoryBase(cursor, mode, options); }
+
+uint32_t TInfoArc::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    uint32_t version = 1;
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoArc", 1, [&](TInfoMemory &m) {
+        version = m.Version();
+        m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options()));
+    });
+    if (mode & MEMORY_READ) {
+        if (version == 0 && !FNumVerts.empty()) {
+            // Old arcs ran on past their closing vertex.
+            auto again = std::find(FNumVerts.begin() + 1, FNumVerts.end(), FNumVerts.front());
+            if (again != FNumVerts.end()) FNumVerts.erase(again + 1, FNumVerts.end());
+        }
+        if (FNumVerts.size() < 3) throw NkDamagedData(QStringLiteral("Данные повреждены: дуга короче трёх вершин."));
+        const Obj *mesh = FInfoPolygon->FInfoFigure->GetObj();
+        for (int32_t v : FNumVerts)
+            if (!mesh || v < 0 || v >= mesh->VertexCount())
+                throw NkDamagedData(QStringLiteral("Данные повреждены: вершина дуги вне сетки."));
+        ComputeCircle();
+    }
+    return n;
+}
+
+void TInfoArc::ComputeCircle()
+{
+    NK_CHECK_TEXT(FNumVerts.size() >= 3, "FNumVerts.size() >= 3");
+    const TInfoObj *record = Record();
+    const D3DVECTOR p0 = record->VertexPosition(FNumVerts[0], false), p1 = record->VertexPosition(FNumVerts[1], false),
+                    p2 = record->VertexPosition(FNumVerts[2], false);
+    CircleCentre3(FCenter, p0, p1, p2, FInfoPolygon->FInfoFigure->FInfoPlane->FNormal);
+    FRadius = static_cast<double>(DistanceBetweenPoints3(FCenter, p0));
+}
+
+uint32_t TInfoSegment::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TInfoSegment", 0,
+                       [&](TInfoMemory &m) { m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options())); });
+}
+
+uint32_t TInfoCurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TInfoCurve", 0,
+                       [&](TInfoMemory &m) { m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options())); });
+}

@@ -1,0 +1,162 @@
+#include "infotree/PanelAnalysis.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/HierarchyTree.h"
+#include "scene/SceneServices.h"
+
+#include <cmath>
+#include <limits>
+
+namespace InfoAnalysis {
+
+void AnalyseNodeParts(TInfoFurnitureNode *node, bool quick)
+{
+    CFurnitureNode *engine = node->GetEngineNode();
+    CFurnitureBrush *data = engine ? engine->GetData() : nullptr;
+    if (!data || !data->pData) return;
+    std::size_t faces = 0;
+    for (const Obj &part : data->pData->parts) faces += part.faces.size();
+    for (std::size_t i = 0; i < data->pData->parts.size(); ++i) {
+        node->InfoObjs.emplace_back(new TInfoObj(node, static_cast<int>(i)));
+        if (!quick && faces < static_cast<std::size_t>(AnalysedFaceLimit)) node->InfoObjs.back()->Analyse();
+    }
+}
+
+double NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction)
+{
+    double lo = std::numeric_limits<double>::max(), hi = -lo;
+    for (const auto &record : node->InfoObjs) {
+        const Obj *mesh = record->GetObj();
+        if (!mesh) continue;
+        for (const ObjVertex &v : mesh->vertices) {
+            const double t = static_cast<double>(DotProduct3({v.x, v.y, v.z}, direction));
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+        }
+    }
+    return hi < lo ? 0 : hi - lo;
+}
+
+void ClassifyPanel(TInfoFurnitureNode *node)
+{
+    node->Planes.clear();
+    node->PlanesPanel.clear();
+    node->PlanesEdge.clear();
+    for (const auto &record : node->InfoObjs) record->CollectPlanes(node->Planes);
+    if (node->Planes.empty()) return;
+    for (TInfoPlane *plane : node->Planes) plane->FPlaneKind = TInfoPlane::KindNone;
+    TInfoPlane::SortPlanesByArea(node->Planes, 2);
+    if (node->Planes.size() <= 4) return;
+    TInfoPlane *a = node->Planes[0], *b = node->Planes[1];
+    D3DVECTOR n = a->FNormal;
+    Normalize3(n);
+    D3DVECTOR between;
+    SubtractVectors3(between, b->FPoint, a->FPoint);
+    const double thickness = std::fabs(static_cast<double>(DotProduct3(n, between)));
+    const double extent = NodeExtent(node, n);
+    if (!(b->IsParallel(*a) && thickness > 0.0002 && std::fabs(extent - thickness) < 0.0002)) return;
+    b->FPlaneKind = a->FPlaneKind = TInfoPlane::KindFace;
+    node->PlanesPanel = {b, a};
+    for (std::size_t i = 2; i < node->Planes.size(); ++i) {
+        TInfoPlane *p = node->Planes[i];
+        p->SetAxes(b->FNormal);
+        const double w = p->GetSize(false).x;
+        if (p->IsPerpendicular(*b) && std::fabs(w - thickness) < 0.0005) {
+            p->FPlaneKind = TInfoPlane::KindEdge;
+            node->PlanesEdge.push_back(p);
+        } else {
+            p->FPlaneKind = TInfoPlane::KindFace;
+            node->PlanesPanel.push_back(p);
+        }
+    }
+    if (TInfoFurnitureNode::ForcedNodeType == 0 && node->GetType() == TInfoFurnitureNode::TypeUnassigned) {
+        if (node->PlanesPanel.size() == 2 && !node->PlanesEdge.empty() &&
+            std::fabs(a->GetArea(false) - b->GetArea(false)) < 0.0005)
+            node->SetType(TInfoFurnitureNode::TypePanel);
+        if (node->GetType() == TInfoFurnitureNode::TypeUnassigned) node->SetType(TInfoFurnitureNode::TypeDecor);
+    }
+}
+
+namespace {
+InfoJoints::TBlockMemoryJoint &JointBlock()
+{
+    static InfoJoints::TBlockMemoryJoint block;
+    return block;
+}
+}
+
+void ConnectPanelAnalysis()
+{
+    TInfoTreeServices &s = InfoTreeServices();
+    s.AnalyseNode = &AnalyseNodeParts;
+    s.CreateInfoObj = [](TInfoFurnitureNode *node, int part) { return new TInfoObj(node, part); };
+    s.AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
+    s.DropUnboundJoints = [](TInfoFurnitureTree *tree) {
+        if (InfoJoints::RemoveUnboundJoints(tree)) InfoFurniture::InfoTreeChanged = 1;
+    };
+    // The scene asks for the joints of objects it changed.
+    SceneServices().AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
+    TInfoFurnitureNode::RegisterSubBlock(&JointBlock());
+    TInfoFurnitureNode::AddDestroyHandler(&InfoJoints::DeleteNodeJoints);
+}
+
+void DisconnectPanelAnalysis()
+{
+    TInfoTreeServices &s = InfoTreeServices();
+    s.AnalyseNode = nullptr;
+    s.CreateInfoObj = nullptr;
+    s.AnalyseNodeJoints = nullptr;
+    s.DropUnboundJoints = nullptr;
+    SceneServices().AnalyseNodeJoints = nullptr;
+    TInfoFurnitureNode::UnregisterSubBlock(&JointBlock());
+    TInfoFurnitureNode::RemoveDestroyHandler(&InfoJoints::DeleteNodeJoints);
+}
+
+}
+
+namespace InfoAnalysis {
+
+namespace {
+std::vector<TInfoFurnitureNode *> Leaves(TInfoFurnitureTree *tree)
+{
+    std::vector<TInfoFurnitureNode *> out;
+    if (!tree) return out;
+    for (TInfoFurnitureNode *node : tree->GetNodes())
+        if (!node->IsGroup() && !node->InfoObjs.empty()) out.push_back(node);
+    return out;
+}
+}
+
+void HideSharedEdges(TInfoFurnitureTree *tree)
+{
+    for (TInfoFurnitureNode *leaf : Leaves(tree))
+        for (const auto &record : leaf->InfoObjs) {
+            std::vector<TInfoACurve *> curves;
+            record->CollectCurveVector(curves, TInfoPolygon::CollectArcs | TInfoPolygon::CollectCurves);
+            for (std::size_t i = 0; i < curves.size(); ++i)
+                for (std::size_t j = i + 1; j < curves.size(); ++j) {
+                    bool reversed = false;
+                    if (!curves[i]->IsParallelCopy(*curves[j], reversed, VertexTolerance)) continue;
+                    const auto &a = curves[i]->FNumVerts, &b = curves[j]->FNumVerts;
+                    const std::size_t last = a.size() - 1;
+                    // The seams between the two runs, their ends excepted.
+                    for (std::size_t k = 1; k < last; ++k) record->SetEdgeMark(0, a[k], b[reversed ? last - k : k]);
+                }
+        }
+}
+
+void ShowOutlineEdges(TInfoFurnitureTree *tree)
+{
+    for (TInfoFurnitureNode *leaf : Leaves(tree))
+        for (const auto &record : leaf->InfoObjs) {
+            std::vector<TInfoPolygon *> outlines;
+            record->CollectPolygons(outlines);
+            for (TInfoPolygon *outline : outlines)
+                for (std::size_t k = 1; k < outline->FNumVerts.size(); ++k)
+                    record->SetEdgeMark(1, outline->FNumVerts[k - 1], outline->FNumVerts[k]);
+        }
+}
+
+}

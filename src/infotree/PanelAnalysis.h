@@ -1,0 +1,30 @@
+#pragma once
+// The panel analysis plugged into the information tree: records for every mesh part, the
+// sorting of a leaf's planes into main and edge faces (panels), and the joints.
+#include "geometry/D3DMath.h"
+
+class TInfoFurnitureNode;
+
+namespace InfoAnalysis {
+// Fills the information tree's hooks with the panel analysis and registers the joints' node
+// sub-block; Disconnect empties them again.
+void ConnectPanelAnalysis();
+void DisconnectPanelAnalysis();
+// One record per mesh part, record i analysing part i; objects of 1000 faces or more (and a
+// quick analysis) get records without planes.
+void AnalyseNodeParts(TInfoFurnitureNode *node, bool quick);
+// Sorts a leaf's planes into Planes, PlanesPanel (main faces) and PlanesEdge and gives a board
+// the panel type. Leaves without planes are left alone.
+void ClassifyPanel(TInfoFurnitureNode *node);
+// The node's extent along a direction over all its parts' vertices, in its own space.
+double NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction);
+constexpr int AnalysedFaceLimit = 1000;
+}
+
+class TInfoFurnitureTree;
+namespace InfoAnalysis {
+// Before pictures and saving: the seams inside arcs and free curves that run parallel on two
+// outlines are hidden; afterwards every outline edge is shown again.
+void HideSharedEdges(TInfoFurnitureTree *tree);
+void ShowOutlineEdges(TInfoFurnitureTree *tree);
+}

@@ -1,0 +1,170 @@
+#include "infotree/ZoneScaling.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace InfoAnalysis;
+
+namespace InfoScaling {
+
+namespace {
+D3DMATRIX NodeWorld(TInfoFurnitureNode *node)
+{
+    return node->InfoObjs.empty() ? IdentityMatrix() : node->InfoObjs.front()->WorldMatrix();
+}
+
+void CollectLeaves(TInfoFurnitureNode *node, std::vector<TInfoFurnitureNode *> &out)
+{
+    if (!node->IsGroup()) out.push_back(node);
+    for (TInfoFurnitureNode *child : node->Children()) CollectLeaves(child, out);
+}
+
+// The zone brought into the node's own space: the direction through the inverse matrix
+// without its scale, the borders as points.
+void ToLocal(TInfoFurnitureNode *node, D3DVECTOR &direction, D3DVECTOR &b1, D3DVECTOR &b2)
+{
+    D3DMATRIX inverse;
+    if (!Succeeded(InvertMatrix(inverse, NodeWorld(node)))) return;
+    direction = WorldDirection(direction, inverse);
+    Normalize3(direction);
+    b1 = WorldPoint(b1, inverse);
+    b2 = WorldPoint(b2, inverse);
+}
+}
+
+double ZoneWidth(const TZoneScaling &zone)
+{
+    D3DVECTOR n = zone.Direction, d;
+    Normalize3(n);
+    SubtractVectors3(d, zone.Border1, zone.Border2);
+    return std::fabs(static_cast<double>(DotProduct3(d, n)));
+}
+
+void SetBorders(TZoneScaling &zone, const D3DVECTOR &centre, double width)
+{
+    const float w = static_cast<float>(width);
+    const D3DVECTOR half{zone.Direction.x * w / 2, zone.Direction.y * w / 2, zone.Direction.z * w / 2};
+    zone.Border1 = {centre.x + half.x, centre.y + half.y, centre.z + half.z};
+    zone.Border2 = {centre.x - half.x, centre.y - half.y, centre.z - half.z};
+}
+
+bool ScaleAtZone(TInfoObj &record, D3DVECTOR d, D3DVECTOR p1, D3DVECTOR p2, double f, bool split)
+{
+    Obj *mesh = record.GetObj();
+    if (!mesh) return true;
+    D3DVECTOR c, between;
+    AddVectors3(c, p1, p2);
+    ScaleVector3(c, 0.5, c);
+    Normalize3(d);
+    SubtractVectors3(between, p1, p2);
+    const double w = std::fabs(static_cast<double>(DotProduct3(between, d)));
+    const double shift = (w * f - w) / 2;
+    D3DVECTOR along;
+    ProjectVector3(along, between, d);
+    if (Normalize3(along) != 0) d = along;
+    if (split) p1 = p2 = c;
+    const double gap = std::fabs(static_cast<double>(DotProduct3(p1, d) - DotProduct3(p2, d)));
+    for (ObjVertex &vertex : mesh->vertices) {
+        const D3DVECTOR v{vertex.x, vertex.y, vertex.z};
+        D3DVECTOR r1, r2;
+        SubtractVectors3(r1, v, p1);
+        SubtractVectors3(r2, v, p2);
+        const double s1 = static_cast<double>(DotProduct3(r1, d)), s2 = static_cast<double>(DotProduct3(r2, d));
+        int side;
+        if (std::fabs(std::fabs(s1) - std::fabs(s2)) < 1e-6)
+            side = s1 > 0.000005 ? 1 : (s1 < -0.000005 ? -1 : 0);
+        else if (std::fabs(s1) + std::fabs(s2) - gap < 0.00001)
+            side = 0;
+        else
+            side = std::fabs(s1) < std::fabs(s2) ? 1 : -1;
+        D3DVECTOR moved = v;
+        if (side == 1 || side == -1) {
+            moved = {static_cast<float>(v.x + side * shift * d.x), static_cast<float>(v.y + side * shift * d.y),
+                     static_cast<float>(v.z + side * shift * d.z)};
+        } else {
+            D3DVECTOR rc;
+            SubtractVectors3(rc, v, c);
+            const double t = static_cast<double>(DotProduct3(rc, d));  // v - P along d
+            moved = {static_cast<float>(v.x + (f - 1) * t * d.x), static_cast<float>(v.y + (f - 1) * t * d.y),
+                     static_cast<float>(v.z + (f - 1) * t * d.z)};
+        }
+        vertex.x = moved.x;
+        vertex.y = moved.y;
+        vertex.z = moved.z;
+    }
+    return true;
+}
+
+std::pair<double, double> NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction)
+{
+    std::vector<TInfoFurnitureNode *> leaves;
+    CollectLeaves(node, leaves);
+    double lo = std::numeric_limits<double>::max(), hi = -lo;
+    for (TInfoFurnitureNode *leaf : leaves)
+        for (const auto &record : leaf->InfoObjs) {
+            const Obj *mesh = record->GetObj();
+            if (!mesh) continue;
+            const D3DMATRIX world = record->WorldMatrix();
+            for (const ObjVertex &v : mesh->vertices) {
+                const double t = static_cast<double>(DotProduct3(WorldPoint({v.x, v.y, v.z}, world), direction));
+                lo = std::min(lo, t);
+                hi = std::max(hi, t);
+            }
+        }
+    if (hi < lo) return {0, 0};
+    return {lo, hi - lo};
+}
+
+void ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target)
+{
+    NK_CHECK_TEXT(!zones.empty(), "Zones.size() != 0");
+    D3DVECTOR axis = zones.front().Direction;
+    Normalize3(axis);
+    double width = 0;
+    for (const TZoneScaling &zone : zones) width += ZoneWidth(zone);
+    auto [minimum, extent] = NodeExtent(node, axis);
+    // Without zone width or extent the factor and the border update would divide by zero.
+    if (width <= 0 || extent <= 0) return;
+    std::vector<TInfoFurnitureNode *> leaves;
+    CollectLeaves(node, leaves);
+    for (int pass = 0; std::fabs(target - extent) > 0.00001 && pass < 1000; ++pass) {
+        std::tie(minimum, extent) = NodeExtent(node, axis);
+        if (extent <= 0) break;
+        double factor = (target - extent + width) / width;
+        if (factor <= 0) factor = 0.1;
+        const std::vector<TZoneScaling> start = zones;
+        for (const TZoneScaling &zone : start)
+            for (TInfoFurnitureNode *leaf : leaves) {
+                D3DVECTOR d = zone.Direction, b1 = zone.Border1, b2 = zone.Border2;
+                ToLocal(leaf, d, b1, b2);
+                for (const auto &record : leaf->InfoObjs) ScaleAtZone(*record, d, b1, b2, factor, true);
+            }
+        const auto [after, grown] = NodeExtent(node, axis);
+        for (TZoneScaling &zone : zones) {
+            D3DVECTOR d = zone.Direction;
+            Normalize3(d);
+            for (D3DVECTOR *p : {&zone.Border1, &zone.Border2}) {
+                D3DVECTOR rel{p->x - static_cast<float>(minimum * d.x), p->y - static_cast<float>(minimum * d.y),
+                              p->z - static_cast<float>(minimum * d.z)};
+                ScaleVector3(rel, grown / extent, rel);
+                *p = {static_cast<float>(after * d.x) + rel.x, static_cast<float>(after * d.y) + rel.y,
+                      static_cast<float>(after * d.z) + rel.z};
+            }
+        }
+        width = 0;
+        for (const TZoneScaling &zone : zones) width += ZoneWidth(zone);
+        if (width <= 0) break;
+    }
+    for (TInfoFurnitureNode *leaf : leaves) {
+        for (const auto &record : leaf->InfoObjs)
+            if (!record->Planes.empty() && !record->CheckPlanes()) record->Analyse();
+        leaf->FUpdateMesh = true;
+        leaf->Update();
+    }
+    InfoJoints::AnalyseNodeJoints(node);
+}
+
+}

@@ -1,0 +1,41 @@
+#include "mainwindow/ui/ToolPages.h"
+
+#include <QStackedWidget>
+
+TToolPages::TToolPages(QWidget *parent) : QDockWidget(parent), FStack(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("ToolPages"));
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setWidget(FStack);
+    hide();
+}
+
+void TToolPages::AddPage(const QString &name, QWidget *page)
+{
+    page->setObjectName(name);
+    FPages.emplace_back(name, page);
+    FStack->addWidget(page);
+}
+
+QWidget *TToolPages::Page(const QString &name) const
+{
+    for (const auto &[n, page] : FPages)
+        if (n == name) return page;
+    return nullptr;
+}
+
+void TToolPages::ShowToolTab(const QString &name)
+{
+    QWidget *page = Page(name);
+    FActive = page ? name : QString();
+    if (page) {
+        FStack->setCurrentWidget(page);
+        setWindowTitle(page->windowTitle());
+        show();
+    } else {
+        hide();
+    }
+    emit ToolTabChanged(FActive);
+}
+
+QString TToolPages::GetActiveToolTab() const { return FActive; }

@@ -1,0 +1,429 @@
+// The analysis blocks byte for byte: hand-built images of a unit square (one plane, one figure,
+// one outline of four segments) in every stored version, and damaged node blocks.
+#include "AnalysisInvariants.h"
+#include "BoardMeshes.h"
+#include "InfoTreeTestUtil.h"
+
+#include "infotree/PanelAnalysis.h"
+#include "scene/FurnitureBrush.h"
+
+#include <cstring>
+#include <functional>
+
+using namespace InfoFurniture;
+using namespace InfoAnalysis;
+
+namespace {
+
+// A little-endian image built field by field, independent of the serializers under test.
+class Bytes {
+public:
+    Bytes &I32(int32_t v) { return Raw(&v, 4); }
+    Bytes &U16(uint16_t v) { return Raw(&v, 2); }
+    Bytes &U8(uint8_t v) { return Raw(&v, 1); }
+    Bytes &F64(double v) { return Raw(&v, 8); }
+    Bytes &Vec(float x, float y, float z)
+    {
+        const float v[3] = {x, y, z};
+        return Raw(v, 12);
+    }
+    Bytes &List(std::initializer_list<int32_t> values)
+    {
+        I32(static_cast<int32_t>(values.size()));
+        for (int32_t v : values) I32(v);
+        return *this;
+    }
+    Bytes &Name55(const char *text)
+    {
+        char field[55] = {};
+        std::strncpy(field, text, sizeof field);
+        return Raw(field, 55);
+    }
+    Bytes &Append(const QByteArray &bytes)
+    {
+        B += bytes;
+        return *this;
+    }
+    // A named block: int32 len+3, "\n" name "\n" "\0", uint32 size, uint32 version, uint32 options, body.
+    Bytes &Block(const char *name, uint32_t version, const std::function<void(Bytes &)> &body)
+    {
+        Bytes inner;
+        body(inner);
+        const QByteArray framed = QByteArray("\n") + name + "\n" + QByteArray(1, '\0');
+        I32(static_cast<int32_t>(framed.size()));
+        B += framed;
+        I32(static_cast<int32_t>(4 + framed.size() + 12 + inner.B.size()));
+        I32(static_cast<int32_t>(version));
+        I32(0);  // options
+        B += inner.B;
+        return *this;
+    }
+    QByteArray B;
+
+private:
+    Bytes &Raw(const void *p, int n)
+    {
+        B.append(static_cast<const char *>(p), n);
+        return *this;
+    }
+};
+
+// The unit square as the engine winds it: (b - a) x (c - a) is -z; the diagonal is hidden.
+shkaf Square()
+{
+    Obj part;
+    part.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    ObjFace f0, f1;
+    f0.a = 0, f0.b = 2, f0.c = 1, f0.visibleAB = 0, f0.visibleBC = 1, f0.visibleCA = 1;
+    f1.a = 0, f1.b = 3, f1.c = 2, f1.visibleAB = 1, f1.visibleBC = 1, f1.visibleCA = 0;
+    part.faces = {f0, f1};
+    fmat group;
+    group.name = "Plate";
+    group.indices = {0, 1};
+    part.materials.Add(group);
+    shkaf object;
+    object.parts.push_back(part);
+    return object;
+}
+
+void Segment(Bytes &b, int32_t from, int32_t to)
+{
+    b.Block("TInfoSegment", 0, [&](Bytes &s) { s.Block("TInfoACurve", 0, [&](Bytes &c) { c.List({from, to}); }); });
+}
+
+void PolygonV2(Bytes &b)
+{
+    b.Block("TInfoPolygon", 2, [](Bytes &p) {
+        p.List({0, 1, 2, 3, 0});
+        p.I32(0);  // arcs
+        p.I32(4);
+        Segment(p, 1, 0);
+        Segment(p, 2, 1);
+        Segment(p, 3, 2);
+        Segment(p, 0, 3);
+        p.I32(0);  // free curves
+    });
+}
+
+// Figure blocks of every version; the polygon list and normal as the analysis makes them.
+void Figure(Bytes &b, uint32_t version)
+{
+    b.Block("TInfoFigure", version, [&](Bytes &f) {
+        f.List({0, 1}).List({0, 2, 1, 3});
+        f.I32(1);
+        PolygonV2(f);
+        if (version >= 1) f.Vec(-0.0f, -0.0f, 1);  // the negated winding normal (0, 0, -1)
+        if (version >= 4) f.U8(0);
+    });
+}
+
+void Plane(Bytes &b, uint32_t version, uint32_t figureVersion, int32_t valid = 1)
+{
+    b.Block("TInfoPlane", version, [&](Bytes &p) {
+        p.Vec(1, 0, 0).Vec(0, -1, 0).Vec(-0.0f, -0.0f, 1).Vec(0, 0, 0);
+        p.List({0, 2, 1, 3}).List({0, 1});
+        if (version == 0) {
+            p.I32(1);
+            p.Block("TInfoPolygon", 0, [](Bytes &o) { o.List({0, 1, 2, 3, 0}).List({7, 7}); });
+            return;
+        }
+        p.I32(1);
+        Figure(p, figureVersion);
+        p.I32(valid);
+    });
+}
+
+QByteArray Record(uint32_t version, uint32_t planeVersion = 1, uint32_t figureVersion = 4)
+{
+    Bytes b;
+    b.Block("TInfoObj", version, [&](Bytes &r) {
+        r.I32(1).Name55("Plate").Name55("").List({0, 1});
+        r.I32(1);
+        Plane(r, planeVersion, figureVersion);
+        if (version == 2) r.I32(1).Append(QByteArray(20, '\1'));
+        if (version == 4 || version == 5) {
+            r.I32(1);
+            r.Block("TEXTURESTATE", 0, [](Bytes &t) { t.I32(5).I32(6); });
+        }
+        if (version >= 6) r.Block("TInfoMaterials", 1, [](Bytes &m) { m.I32(0); });
+    });
+    return b.B;
+}
+
+class BlockFixture : public InfoTreeFixture {
+protected:
+    void SetUp() override
+    {
+        InfoTreeFixture::SetUp();
+        ConnectPanelAnalysis();
+        leaf = scene->AddData(new CFurnitureBrush(Square()));
+        leaf->GetData()->m_pMesh = engine.AddComplexMesh(*leaf->GetData()->pData, 0);
+        InfoFurniture::AnalyseInfoNode(scene.get(), leaf->GetKey());
+        node = Info(leaf);
+        ASSERT_EQ(node->InfoObjs.size(), 1u);
+        InfoTreeChanged = 0;
+    }
+    void TearDown() override
+    {
+        InfoTreeFixture::TearDown();
+        DisconnectPanelAnalysis();
+    }
+    TInfoObj &Rec() { return *node->InfoObjs.front(); }
+    QByteArray Write()
+    {
+        return WriteImage([&] { return Rec().Memory(nullptr, MEMORY_COUNT, 0); },
+                          [&](TMemoryCursor &c) { Rec().Memory(&c, MEMORY_WRITE, 0); });
+    }
+    void ReadRecord(const QByteArray &image)
+    {
+        auto cursor = TMemoryCursor::ForRead(image);
+        Rec().Memory(&cursor, MEMORY_READ, 0);
+        EXPECT_TRUE(cursor.AtEnd());
+    }
+    CDataNode *leaf = nullptr;
+    TInfoFurnitureNode *node = nullptr;
+};
+
+TEST_F(BlockFixture, AnalysisWritesTheHandBuiltImage)
+{
+    EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
+    ReadRecord(Record(6));
+    EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
+    EXPECT_EQ(InfoTreeChanged, 0);
+}
+
+TEST_F(BlockFixture, OldVersionsReadIntoTheCurrentForm)
+{
+    struct Case {
+        const char *Name;
+        QByteArray Image;
+        bool Repaired;
+    } cases[] = {
+        {"record 0", Record(0), true},
+        {"record 1", Record(1), false},
+        {"record 2, plain texture states", Record(2), false},
+        {"record 3", Record(3), false},
+        {"record 4, texture-state blocks", Record(4), false},
+        {"record 5", Record(5), false},
+        {"plane 0, figures rebuilt", Record(6, 0), true},
+        {"figure 0, no normal", Record(6, 1, 0), false},
+        {"figure 1", Record(6, 1, 1), false},
+        {"figure 3", Record(6, 1, 3), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        InfoTreeChanged = 0;
+        ReadRecord(c.Image);
+        EXPECT_EQ(InfoTreeChanged, c.Repaired ? 1 : 0);
+        EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
+    }
+}
+
+TEST_F(BlockFixture, StoredFiguresValidZeroRebuildsThem)
+{
+    Bytes b;
+    b.Block("TInfoObj", 6, [&](Bytes &r) {
+        r.I32(1).Name55("Plate").Name55("").List({0, 1});
+        r.I32(1);
+        r.Block("TInfoPlane", 1, [&](Bytes &p) {
+            p.Vec(1, 0, 0).Vec(0, -1, 0).Vec(0, 0, 1).Vec(0, 0, 0);
+            p.List({0, 2, 1, 3}).List({0, 1});
+            p.I32(0);  // no figures
+            p.I32(0);  // not valid
+        });
+        r.Block("TInfoMaterials", 1, [](Bytes &m) { m.I32(0); });
+    });
+    ReadRecord(b.B);
+    EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
+}
+
+TEST_F(BlockFixture, OutlineAndEdgeVersions)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(Bytes &)> Outline;
+        std::size_t Arcs, Segments, Curves;
+        std::vector<int32_t> FirstEdge;
+    } cases[] = {
+        {"outline 0: loop without edges",
+         [](Bytes &b) { b.Block("TInfoPolygon", 0, [](Bytes &o) { o.List({0, 1, 2, 3, 0}).List({1, 2}); }); }, 0, 0, 0, {}},
+        {"outline 1: arcs and segments",
+         [](Bytes &b) {
+             b.Block("TInfoPolygon", 1, [](Bytes &o) {
+                 o.List({0, 1, 2, 3, 0}).I32(0).I32(1);
+                 Segment(o, 1, 0);
+             });
+         },
+         0, 1, 0, {1, 0}},
+        {"arc 0 runs past its closing vertex",
+         [](Bytes &b) {
+             b.Block("TInfoPolygon", 2, [](Bytes &o) {
+                 o.List({0, 1, 2, 3, 0}).I32(1);
+                 o.Block("TInfoArc", 0, [](Bytes &a) { a.Block("TInfoACurve", 0, [](Bytes &c) { c.List({0, 1, 2, 3, 0, 1, 2}); }); });
+                 o.I32(0).I32(1);
+                 o.Block("TInfoCurve", 0, [](Bytes &a) { a.Block("TInfoACurve", 0, [](Bytes &c) { c.List({2, 3}); }); });
+             });
+         },
+         1, 0, 1, {0, 1, 2, 3, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes image;
+        c.Outline(image);
+        TInfoFigure &figure = *Rec().Planes.at(0)->FFigures.at(0);
+        TInfoPolygon polygon(&figure);
+        auto cursor = TMemoryCursor::ForRead(image.B);
+        polygon.Memory(&cursor, MEMORY_READ, 0);
+        EXPECT_TRUE(cursor.AtEnd());
+        EXPECT_EQ(polygon.FNumVerts, (std::vector<int32_t>{0, 1, 2, 3, 0}));
+        EXPECT_EQ(polygon.FArcs.size(), c.Arcs);
+        EXPECT_EQ(polygon.FSegments.size(), c.Segments);
+        EXPECT_EQ(polygon.FCurves.size(), c.Curves);
+        if (!c.FirstEdge.empty()) EXPECT_EQ(polygon.FACurves.front()->FNumVerts, c.FirstEdge);
+    }
+}
+
+TEST_F(BlockFixture, JointBlocks)
+{
+    // Two squares under one group would need panels; the record alone is enough here.
+    struct Case {
+        const char *Name;
+        uint32_t Version;
+        uint16_t Kind;
+    } cases[] = {{"joint 0 reads kind 256", 0, 256}, {"joint 1 keeps its kind", 1, 77}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes b;
+        b.Block("TInfoJoint", c.Version, [&](Bytes &j) {
+            j.I32(leaf->GetKey()).I32(leaf->GetKey()).I32(0).I32(0).U8(1);
+            j.Block("TInfoJoint::TDataCutter", 0, [](Bytes &d) { d.U8(1).F64(0.005).F64(0.016).U8(1); });
+            if (c.Version >= 1) j.U16(c.Kind);
+        });
+        TInfoJoint joint(tree);
+        auto cursor = TMemoryCursor::ForRead(b.B);
+        joint.Memory(&cursor, MEMORY_READ, 0);
+        EXPECT_TRUE(cursor.AtEnd());
+        EXPECT_EQ(joint.FKind, c.Kind);
+        EXPECT_TRUE(joint.FReversed);
+        EXPECT_TRUE(joint.FDataCutter.FIsCutter && joint.FDataCutter.FIsQuarter);
+        EXPECT_DOUBLE_EQ(joint.FDataCutter.FWidth, 0.016);
+        EXPECT_EQ(joint.BoundFace(), nullptr);
+        ASSERT_EQ(joint.GetFace(), Rec().Planes[0]->FFigures[0].get());
+        if (c.Version == 1) {
+            const QByteArray back = WriteImage([&] { return joint.Memory(nullptr, MEMORY_COUNT, 0); },
+                                               [&](TMemoryCursor &w) { joint.Memory(&w, MEMORY_WRITE, 0); });
+            EXPECT_EQ(back.toHex().toStdString(), b.B.toHex().toStdString());
+        }
+    }
+}
+
+TEST_F(BlockFixture, StoredIndicesBeyondTheMeshAreRepaired)
+{
+    // Each stored index or count that does not fit the mesh: the record is analysed again,
+    // the repaired flag set, and the node reads on.
+    struct Case {
+        const char *Name;
+        std::function<QByteArray()> Image;
+    } cases[] = {
+        {"face index past the mesh",
+         [] {
+             QByteArray image = Record(6);
+             const QByteArray faces = Bytes().List({0, 1}).B;
+             const qsizetype at = image.indexOf(Bytes().List({0, 2, 1, 3}).B + faces);
+             image.replace(at + 20 + 8, 4, Bytes().I32(9).B);
+             return image;
+         }},
+        {"outline vertex past the mesh",
+         [] {
+             QByteArray image = Record(6);
+             const qsizetype at = image.indexOf(Bytes().List({0, 1, 2, 3, 0}).B);
+             image.replace(at + 8, 4, Bytes().I32(40).B);
+             return image;
+         }},
+        {"arc of two vertices",
+         [] {
+             Bytes b;
+             b.Block("TInfoObj", 6, [&](Bytes &r) {
+                 r.I32(1).Name55("Plate").Name55("").List({0, 1});
+                 r.I32(1);
+                 r.Block("TInfoPlane", 1, [&](Bytes &p) {
+                     p.Vec(1, 0, 0).Vec(0, -1, 0).Vec(0, 0, 1).Vec(0, 0, 0);
+                     p.List({0, 2, 1, 3}).List({0, 1}).I32(1);
+                     p.Block("TInfoFigure", 4, [](Bytes &f) {
+                         f.List({0, 1}).List({0, 2, 1, 3}).I32(1);
+                         f.Block("TInfoPolygon", 2, [](Bytes &o) {
+                             o.List({0, 1, 2, 3, 0}).I32(1);
+                             o.Block("TInfoArc", 1, [](Bytes &a) { a.Block("TInfoACurve", 0, [](Bytes &c) { c.List({0, 1}); }); });
+                             o.I32(0).I32(0);
+                         });
+                         f.Vec(0, 0, 1).U8(0);
+                     });
+                     p.I32(1);
+                 });
+                 r.Block("TInfoMaterials", 1, [](Bytes &m) { m.I32(0); });
+             });
+             return b.B;
+         }},
+        {"zero normal and no faces",
+         [] {
+             Bytes b;
+             b.Block("TInfoObj", 6, [&](Bytes &r) {
+                 r.I32(0).I32(1);
+                 r.Block("TInfoPlane", 1, [](Bytes &p) {
+                     p.Vec(0, 0, 0).Vec(0, 0, 0).Vec(0, 0, 0).Vec(0, 0, 0).List({}).List({}).I32(0).I32(1);
+                 });
+                 r.Block("TInfoMaterials", 1, [](Bytes &m) { m.I32(0); });
+             });
+             return b.B;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        InfoTreeChanged = 0;
+        ReadRecord(c.Image());
+        EXPECT_EQ(InfoTreeChanged, 1);
+        AnalysisInvariants::CheckRecord(Rec(), true);
+        EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
+    }
+}
+
+TEST_F(BlockFixture, JointToAFigureThatIsNoLongerThereIsDropped)
+{
+    // A joint whose stored figure position lies beyond its node's figures stays unbound; the
+    // after-load pass removes it and marks the tree repaired.
+    TInfoJoint *joint = new TInfoJoint(tree);
+    joint->FFaceNodeKey = joint->FEdgeNodeKey = leaf->GetKey();
+    joint->FFaceIndex = 5;
+    joint->FEdgeIndex = 0;
+    tree->Joints.push_back(joint);
+    EXPECT_EQ(joint->GetFace(), nullptr);
+    InfoTreeChanged = 0;
+    InfoTreeServices().DropUnboundJoints(tree);
+    EXPECT_TRUE(tree->Joints.empty());
+    EXPECT_EQ(InfoTreeChanged, 1);
+}
+
+TEST_F(BlockFixture, DamagedNodeBlocksAreRefusedOrRepaired)
+{
+    // Every truncation and a change of every byte of a tree image with an analysed node.
+    const QByteArray image = Image();
+    ASSERT_FALSE(image.isEmpty());
+    const auto attempt = [&](const QByteArray &bytes) {
+        try {
+            auto cursor = TMemoryCursor::ForRead(bytes);
+            InfoTreeRead(scene.get(), cursor, 0);
+        } catch (const NkDamagedData &) {
+        }
+        for (TInfoFurnitureNode *n : tree->GetNodes())
+            for (const auto &record : n->InfoObjs) ASSERT_TRUE(record->FitsMesh());
+    };
+    for (qsizetype n = 0; n < image.size(); n += 7) attempt(image.left(n));
+    for (qsizetype i = 0; i < image.size(); ++i) {
+        QByteArray changed = image;
+        changed[i] = static_cast<char>(changed[i] ^ 0x5A);
+        attempt(changed);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}

@@ -1,0 +1,440 @@
+// Panel analysis: planes, figures, outlines, contour edges, classification and joints.
+#include "AnalysisInvariants.h"
+#include "BoardMeshes.h"
+#include "InfoTreeTestUtil.h"
+
+#include "files3ds/C3DSLoader.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/PanelAnalysis.h"
+#include "scene/FurnitureBrush.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace InfoFurniture;
+using namespace InfoAnalysis;
+
+namespace {
+
+class PanelFixture : public InfoTreeFixture {
+protected:
+    void SetUp() override
+    {
+        InfoTreeFixture::SetUp();
+        ConnectPanelAnalysis();
+    }
+    void TearDown() override
+    {
+        InfoTreeFixture::TearDown();
+        DisconnectPanelAnalysis();
+    }
+    CDataNode *Board(shkaf object, const QString &name = QStringLiteral("board"))
+    {
+        CDataNode *leaf = scene->AddData(new CFurnitureBrush(std::move(object)));
+        leaf->GetAbout()->m_Product.name = name;
+        leaf->GetData()->m_pMesh = engine.AddComplexMesh(*leaf->GetData()->pData, 0);
+        InfoFurniture::AnalyseInfoNode(scene.get(), leaf->GetKey());
+        return leaf;
+    }
+    TInfoObj &Record(CFurnitureNode *leaf, std::size_t i = 0) { return *Info(leaf)->InfoObjs.at(i); }
+    std::vector<TInfoPolygon *> MainOutlines(CFurnitureNode *leaf)
+    {
+        std::vector<TInfoPolygon *> out;
+        Info(leaf)->PlanesPanel.at(0)->CollectPolygons(out);
+        return out;
+    }
+};
+
+constexpr float T = 0.018f;
+
+// ---------------------------------------------------------------- generated boards
+
+struct BoardCase {
+    const char *Name;
+    TCap Cap;
+    bool Split;
+    std::size_t MainFigures, Outlines, Arcs, Segments;
+};
+
+TEST_F(PanelFixture, GeneratedBoardsAreConsistentPanels)
+{
+    const BoardCase cases[] = {
+        {"box", RectCap(0.6f, 0.4f), false, 1, 1, 0, 4},
+        {"box, split vertices", RectCap(0.6f, 0.4f), true, 1, 1, 0, 4},
+        {"rounded corners", RoundedCap(0.6f, 0.4f, 0.05f, 8), false, 1, 1, 4, 4},
+        {"rounded, split vertices", RoundedCap(0.6f, 0.4f, 0.05f, 8), true, 1, 1, 4, 4},
+        {"rounded, loop starts mid-corner", RoundedCap(0.6f, 0.4f, 0.05f, 8, 4), false, 1, 1, 4, 4},
+        {"L-shape", LCap(0.3f), false, 1, 1, 0, 6},
+        {"cut-out", FrameCap(0.6f, 0.3f), false, 1, 2, 0, 8},
+        {"32-gon", PolygonCap(32, 0.2f), false, 1, 1, 1, 0},
+    };
+    for (const BoardCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        CDataNode *leaf = Board(Extrude(c.Cap, T, c.Split));
+        TInfoFurnitureNode *node = Info(leaf);
+        AnalysisInvariants::CheckNode(node, true);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+        ASSERT_EQ(node->PlanesPanel.size(), 2u);
+        EXPECT_FALSE(node->PlanesEdge.empty());
+        EXPECT_EQ(node->PlanesPanel[0]->FFigures.size(), c.MainFigures);
+        const auto outlines = MainOutlines(leaf);
+        ASSERT_EQ(outlines.size(), c.Outlines);
+        std::size_t arcs = 0, segments = 0;
+        for (TInfoPolygon *p : outlines) {
+            arcs += p->FArcs.size();
+            segments += p->FSegments.size();
+        }
+        EXPECT_EQ(arcs, c.Arcs);
+        EXPECT_EQ(segments, c.Segments);
+        EXPECT_TRUE(Record(leaf).IsFacePartition());
+        scene->DeleteNode(leaf);
+    }
+}
+
+TEST_F(PanelFixture, ArcRecognition)
+{
+    struct Case {
+        const char *Name;
+        TCap Cap;
+        std::size_t Arcs, ArcVertices, Segments;
+    } cases[] = {
+        {"32-gon: one closed arc", PolygonCap(32, 0.2f), 1, 33, 0},
+        {"rounded rectangle", RoundedCap(0.6f, 0.4f, 0.05f, 8), 4, 9, 4},
+        {"rounded rectangle started mid-corner", RoundedCap(0.6f, 0.4f, 0.05f, 8, 3), 4, 9, 4},
+        {"corners of 6 vertices are no arcs", RoundedCap(0.6f, 0.4f, 0.05f, 5), 0, 0, 24},
+        {"7 corners: too few for an arc", PolygonCap(6, 0.2f), 0, 0, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        CDataNode *leaf = Board(Extrude(c.Cap, T));
+        const auto outlines = MainOutlines(leaf);
+        ASSERT_EQ(outlines.size(), 1u);
+        TInfoPolygon *p = outlines.front();
+        ASSERT_EQ(p->FArcs.size(), c.Arcs);
+        for (TInfoArc *arc : p->FArcs) {
+            EXPECT_EQ(arc->FNumVerts.size(), c.ArcVertices);
+            EXPECT_NEAR(arc->GetRadius(), c.Arcs == 1 ? 0.2 : 0.05, 1e-4);
+        }
+        EXPECT_EQ(p->FSegments.size(), c.Segments);
+        if (c.Arcs == 1) EXPECT_EQ(p->FArcs[0]->FNumVerts.front(), p->FArcs[0]->FNumVerts.back());
+        if (c.Arcs == 4) {
+            // Chained forwards from the first arc, segments reversed to join.
+            EXPECT_EQ(p->FACurves.front(), p->FArcs.front());
+            const double quarter = std::numbers::pi / 2 * 0.05;
+            EXPECT_NEAR(p->FArcs[0]->GetLength(Info(leaf)->PlanesPanel[0]->FFigures[0].get(), true), quarter, 1e-3);
+        }
+        scene->DeleteNode(leaf);
+    }
+}
+
+TEST_F(PanelFixture, FreeCurves)
+{
+    struct Case {
+        const char *Name;
+        int Chords;
+        std::size_t Curves, CurveVertices, Segments;
+    } cases[] = {
+        {"sides of 12 chords: four curves split at the corners", 12, 4, 13, 0},
+        {"sides of 2 chords: a loop under 10 entries", 2, 0, 0, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        CDataNode *leaf = Board(Extrude(DividedSquareCap(0.4f, c.Chords), T));
+        TInfoPolygon *p = MainOutlines(leaf).at(0);
+        p->BuildCurves(TInfoPolygon::BuildFreeCurvesFlag | TInfoPolygon::BuildSegmentsFlag);
+        ASSERT_EQ(p->FCurves.size(), c.Curves);
+        for (TInfoCurve *curve : p->FCurves) EXPECT_EQ(curve->FNumVerts.size(), c.CurveVertices);
+        EXPECT_EQ(p->FSegments.size(), c.Segments);
+        std::vector<TInfoACurve *> segmentsOnly;
+        p->CollectCurveVector(segmentsOnly, TInfoPolygon::CollectSegments);
+        EXPECT_EQ(segmentsOnly.size(), c.Segments);
+        scene->DeleteNode(leaf);
+    }
+}
+
+TEST_F(PanelFixture, PlaneJoiningTolerance)
+{
+    // A second triangle beside the seed, one corner lifted off the seed's plane.
+    struct Case {
+        const char *Name;
+        float Lift;
+        std::size_t Planes;
+    } cases[] = {{"on the plane", 0, 1}, {"0.00019 off joins", 0.00019f, 1}, {"0.00021 off stays out", 0.00021f, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        shkaf object;
+        Obj part;
+        part.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, c.Lift}};
+        part.faces.resize(2);
+        part.faces[0].a = 0, part.faces[0].b = 1, part.faces[0].c = 2;
+        part.faces[1].a = 3, part.faces[1].b = 2, part.faces[1].c = 1;  // wound the other way
+        object.parts.push_back(part);
+        CDataNode *leaf = Board(object);
+        EXPECT_EQ(Record(leaf).Planes.size(), c.Planes);
+        scene->DeleteNode(leaf);
+    }
+}
+
+TEST_F(PanelFixture, Classification)
+{
+    struct Case {
+        const char *Name;
+        shkaf Object;
+        int32_t Forced;
+        int32_t Type;
+        bool Planes;
+    } cases[] = {
+        {"board 18 mm", Extrude(RectCap(0.6f, 0.4f), T), 0, TInfoFurnitureNode::TypePanel, true},
+        {"sheet 0.1 mm stays decor", Extrude(RectCap(0.6f, 0.4f), 0.0001f), 0, TInfoFurnitureNode::TypeDecor, true},
+        {"forced type 2", Extrude(RectCap(0.6f, 0.4f), T), TInfoFurnitureNode::TypeFitting, TInfoFurnitureNode::TypeFitting, true},
+        {"1500 faces: no planes", Extrude(PolygonCap(750, 0.2f), T), 0, TInfoFurnitureNode::TypeDecor, false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInfoFurnitureNode::ForcedNodeType = c.Forced;
+        CDataNode *leaf = Board(std::move(c.Object));
+        TInfoFurnitureNode::ForcedNodeType = 0;
+        TInfoFurnitureNode *node = Info(leaf);
+        EXPECT_EQ(node->GetType(), c.Type);
+        EXPECT_EQ(!Record(leaf).Planes.empty(), c.Planes);
+        if (c.Type == TInfoFurnitureNode::TypePanel) {
+            // The first main plane is the second of the two largest, as collected.
+            EXPECT_EQ(node->PlanesPanel[0], node->Planes[1]);
+            EXPECT_EQ(node->PlanesEdge.size(), 4u);
+            for (TInfoPlane *p : node->PlanesEdge) EXPECT_EQ(p->FPlaneKind, TInfoPlane::KindEdge);
+        }
+        scene->DeleteNode(leaf);
+    }
+}
+
+TEST_F(PanelFixture, EveryRecordAnalysesItsOwnPart)
+{
+    shkaf object = Extrude(RectCap(0.6f, 0.4f), T);
+    object.parts.push_back(Extrude(LCap(0.2f), T).parts.front());
+    object.parts.push_back(Extrude(PolygonCap(32, 0.1f), T).parts.front());
+    CDataNode *leaf = Board(object);
+    TInfoFurnitureNode *node = Info(leaf);
+    ASSERT_EQ(node->InfoObjs.size(), 3u);
+    const std::size_t planes[] = {6, 8, 34};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(node->InfoObjs[i]->GetObj(), &leaf->GetData()->pData->parts[i]);
+        EXPECT_EQ(node->InfoObjs[i]->Planes.size(), planes[i]) << "record " << i;
+        EXPECT_TRUE(node->InfoObjs[i]->IsFacePartition());
+    }
+}
+
+TEST_F(PanelFixture, ModelsFromThreeDStudioFiles)
+{
+    const QDir dir(QStringLiteral("/usr/share/assimp/models/3DS"));
+    const QStringList files = dir.entryList({QStringLiteral("*.3ds"), QStringLiteral("*.3DS")}, QDir::Files);
+    if (files.isEmpty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+    EXPECT_TRUE(files.contains(QStringLiteral("fels.3ds")));
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        C3DSLoader loader;
+        if (loader.Load(dir.filePath(name)) != 1 || !loader.Result()) continue;
+        shkaf object = *loader.Result();
+        CDataNode *leaf = Board(object);
+        TInfoFurnitureNode *node = Info(leaf);
+        // Large models get records without planes; analyse every part here all the same.
+        for (const auto &record : node->InfoObjs) record->Analyse();
+        AnalysisInvariants::CheckNode(node, false);
+        if (HasFatalFailure()) return;
+        scene->DeleteNode(leaf);
+    }
+}
+
+// ---------------------------------------------------------------- joints
+
+// A horizontal shelf and an upright standing with its end face on the shelf's top face.
+struct JointScene {
+    CDataNode *Shelf, *Upright;
+};
+
+class JointFixture : public PanelFixture {
+protected:
+    JointScene Build(float lift, float overhang, bool grouped = true)
+    {
+        TCap shelfCap = RectCap(0.6f, 0.4f);
+        CDataNode *shelf = Board(Extrude(shelfCap, T), QStringLiteral("shelf"));
+        // The upright: 0.4 high, 0.3 deep, T thick, its bottom end at the shelf's top.
+        TCap cap;
+        cap.Points = {{0, 0}, {T, 0}, {T, 0.4f}, {0, 0.4f}};
+        cap.Triangles = {{0, 1, 2}, {0, 2, 3}};
+        cap.Loops = {{0, 1, 2, 3}};
+        // Extruded along z (depth 0.3), turned so that it stands on the shelf's top (z = T).
+        shkaf upright = Extrude(cap, 0.3f, false, 0.2f, 0, 0);
+        for (ObjVertex &v : upright.parts[0].vertices) {
+            const float y = v.y, z = v.z;
+            // A quarter turn about x (no mirror: the winding stays outward).
+            v.z = T + lift + y;
+            v.y = 0.35f - z + overhang;
+        }
+        CDataNode *up = Board(upright, QStringLiteral("upright"));
+        if (grouped) Group({shelf, up});
+        return {shelf, up};
+    }
+    std::vector<TInfoFurnitureNode *> Roots()
+    {
+        std::vector<TInfoFurnitureNode *> roots;
+        for (CFurnitureNode *n = scene->GetFirst(); n; n = n->GetNext())
+            if (Info(n)) roots.push_back(Info(n));
+        return roots;
+    }
+    void SetClass(int32_t jointClass)
+    {
+        InfoTreeServices().JointClassOfKind = [jointClass](int32_t) { return jointClass; };
+    }
+};
+
+TEST_F(JointFixture, JointClasses)
+{
+    struct Case {
+        const char *Name;
+        float Lift, Overhang;
+        int32_t Class;
+        std::size_t Joints;
+    } cases[] = {
+        {"touching, class 3", 0, 0, 3, 1},
+        {"gap 0.001, class 3", 0.001f, 0, 3, 0},
+        {"gap 0.001, gap bits", 0.001f, 0, 0x6 | 0x1, 1},
+        {"reaching in 0.001, class 3", -0.001f, 0, 3, 0},
+        {"reaching in 0.001, reach bits", -0.001f, 0, 0xA | 0x1, 1},
+        {"partly over the edge, class 3", 0, 0.2f, 3, 0},
+        {"partly over the edge, partial bit", 0, 0.2f, 3 | 0x20, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetClass(c.Class);
+        JointScene s = Build(c.Lift, c.Overhang);
+        ASSERT_EQ(Info(s.Shelf)->GetType(), TInfoFurnitureNode::TypePanel);
+        ASSERT_EQ(Info(s.Upright)->GetType(), TInfoFurnitureNode::TypePanel);
+        InfoJoints::AnalyseJoints(Roots());
+        ASSERT_EQ(tree->Joints.size(), c.Joints);
+        if (c.Joints == 1) {
+            TInfoJoint *joint = tree->Joints.front();
+            EXPECT_EQ(joint->FKind, TInfoJoint::KindJoint);
+            EXPECT_EQ(joint->GetFace()->Node(), Info(s.Shelf));
+            EXPECT_EQ(joint->GetEdge()->Node(), Info(s.Upright));
+            EXPECT_EQ(joint->GetEdge()->FInfoPlane->FPlaneKind, TInfoPlane::KindEdge);
+            AnalysisInvariants::CheckJoints(tree, Roots());
+        }
+        scene->DeleteAll();
+        EXPECT_TRUE(tree->Joints.empty());
+    }
+}
+
+TEST_F(JointFixture, PanelsOfDifferentObjectsNeverJoin)
+{
+    Build(0, 0, false);
+    InfoJoints::AnalyseJoints(Roots());
+    EXPECT_TRUE(tree->Joints.empty());
+}
+
+TEST_F(JointFixture, HiddenPanelLosesItsJoint)
+{
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    Info(s.Upright)->SetVisible(false);
+    InfoJoints::AnalyseJoints(Roots());
+    EXPECT_TRUE(tree->Joints.empty());
+}
+
+TEST_F(JointFixture, HidesEdge)
+{
+    struct Case {
+        int32_t FaceKind, EdgeKind;
+        bool Result, Hides;
+    } cases[] = {{6, 2, true, false}, {2, 9, false, true}, {6, 18, false, true}, {2, 6, true, false}, {0, 0, false, true}};
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    TInfoJoint *joint = tree->Joints.front();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.FaceKind << " on " << c.EdgeKind);
+        Info(s.Shelf)->SetKind(c.FaceKind);
+        Info(s.Upright)->SetKind(c.EdgeKind);
+        EXPECT_EQ(joint->UpdateHidesEdge(), c.Result);
+        EXPECT_EQ(joint->FHidesEdge, c.Hides);
+    }
+}
+
+TEST_F(JointFixture, ReanalysisDropsTheJointsOfTheOldFigures)
+{
+    // Whatever rebuilds the figures destroys the joints on them first: nothing points at a
+    // freed figure (ASan would catch the read).
+    const std::function<void(TInfoFurnitureNode *)> rebuilds[] = {
+        [](TInfoFurnitureNode *n) { n->Analyse(false); },
+        [](TInfoFurnitureNode *n) { n->ClearData(false); },
+        [](TInfoFurnitureNode *n) { n->InfoObjs.front()->Planes.back()->Analyse(); },
+    };
+    for (const auto &rebuild : rebuilds) {
+        JointScene s = Build(0, 0);
+        InfoJoints::AnalyseJoints(Roots());
+        ASSERT_EQ(tree->Joints.size(), 1u);
+        TInfoPlane *edgePlane = tree->Joints.front()->GetEdge()->FInfoPlane;
+        // The plane rebuild must hit the joint's own plane.
+        for (auto &p : Info(s.Upright)->InfoObjs.front()->Planes)
+            if (p.get() == edgePlane) std::swap(p, Info(s.Upright)->InfoObjs.front()->Planes.back());
+        rebuild(Info(s.Upright));
+        EXPECT_TRUE(tree->Joints.empty());
+        for (TInfoJoint *joint : tree->Joints) EXPECT_NE(joint->GetEdge()->Node(), nullptr);
+        scene->DeleteAll();
+    }
+}
+
+TEST_F(JointFixture, JointsSurviveSaveAndOpen)
+{
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    tree->Joints.front()->FReversed = true;
+    tree->Joints.front()->FDataCutter.FIsCutter = true;
+    tree->Joints.front()->FDataCutter.FDepth = 0.008;
+    const int32_t face = InfoJoints::FigureIndexInNode(Info(s.Shelf), tree->Joints.front()->GetFace());
+    const int32_t edge = InfoJoints::FigureIndexInNode(Info(s.Upright), tree->Joints.front()->GetEdge());
+    const QByteArray image = Image();
+    InfoTreeChanged = 0;
+    Read(image);
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    TInfoJoint *joint = tree->Joints.front();
+    EXPECT_EQ(InfoJoints::FigureIndexInNode(Info(s.Shelf), joint->GetFace()), face);
+    EXPECT_EQ(InfoJoints::FigureIndexInNode(Info(s.Upright), joint->GetEdge()), edge);
+    EXPECT_TRUE(joint->FReversed);
+    EXPECT_TRUE(joint->FDataCutter.FIsCutter);
+    EXPECT_DOUBLE_EQ(joint->FDataCutter.FDepth, 0.008);
+    EXPECT_EQ(InfoTreeChanged, 0);
+    EXPECT_EQ(Image(), image);
+}
+
+}
+
+namespace {
+TEST_F(PanelFixture, PlaneMoveUndoesInEveryPart)
+{
+    // Two parts sharing the positions of one face: moving the plane drags both, and undo
+    // brings both back.
+    UndoRedo::CreateUndoStack(100);
+    shkaf object = Extrude(RectCap(0.6f, 0.4f), T);
+    object.parts.push_back(Extrude(RectCap(0.6f, 0.4f), T, false, 0, 0, T).parts.front());
+    CDataNode *leaf = Board(object);
+    TInfoFurnitureNode *node = Info(leaf);
+    const auto before = leaf->GetData()->pData->parts;
+    TInfoPlane *top = nullptr;  // the first part's face at z = T, shared with the second part
+    for (auto &plane : node->InfoObjs[0]->Planes)
+        if (std::fabs(plane->FPoint.z - T) < 1e-6f && std::fabs(plane->FNormal.z) > 0.99f) top = plane.get();
+    ASSERT_NE(top, nullptr);
+    UndoRedo::BeginAdd(TInfoFurnitureNode::UndoMesh, QStringLiteral("шаг"));
+    top->MoveAlongNormal(0.01, true);
+    UndoRedo::EndAdd(nullptr);
+    const auto &parts = leaf->GetData()->pData->parts;
+    EXPECT_NE(parts[0].vertices[0].z + parts[0].vertices[4].z, before[0].vertices[0].z + before[0].vertices[4].z);
+    EXPECT_NE(parts[1].vertices[0].z, before[1].vertices[0].z);
+    ASSERT_TRUE(UndoRedo::Undo());
+    for (std::size_t p = 0; p < 2; ++p)
+        for (std::size_t v = 0; v < parts[p].vertices.size(); ++v) EXPECT_EQ(parts[p].vertices[v].z, before[p].vertices[v].z);
+    UndoRedo::ClearUndo();
+}
+}

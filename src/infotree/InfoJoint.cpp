@@ -588,7 +588,7 @@ uint32_t TBlockMemoryJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t opt
         m.Field(count);
         if (m.Reading()) {
             if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16)
-                throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число стыков."));
+                throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число стыков.")));
             for (int32_t i = 0; i < count; ++i) {
                 read.push_back(std::make_unique<TInfoJoint>(Tree));
                 m.Add(read.back()->Memory(m.Cursor(), m.Mode(), m.Options()));

@@ -6,6 +6,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
+#include "framework/Translate.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,7 +23,7 @@ uint32_t MemoryIntVector(TInfoMemory &m, std::vector<int32_t> &values)
     if (m.Reading()) {
         // Every value takes 4 bytes: a count beyond the bytes left is damage, not a huge allocation.
         if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 4)
-            throw NkDamagedData(QStringLiteral("Данные повреждены: неверная длина списка (%1).").arg(count));
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверная длина списка (%1).")).arg(count));
         values.resize(static_cast<std::size_t>(count));
     }
     if (count > 0) m.Raw(values.data(), static_cast<uint32_t>(count) * 4u);
@@ -382,7 +383,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             int32_t count = 0;
             m.Field(count);
             if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / (2 * NameBytes + 4))
-                throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число материалов."));
+                throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число материалов.")));
             for (int32_t i = 0; i < count; ++i) {
                 fmat record;
                 MemoryName(m, record.name);
@@ -393,7 +394,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             int32_t planes = 0;
             m.Field(planes);
             if (planes < 0 || static_cast<std::size_t>(planes) > m.Cursor()->Remaining() / 16)
-                throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число плоскостей."));
+                throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число плоскостей.")));
             for (int32_t i = 0; i < planes; ++i) {
                 Planes.push_back(std::make_unique<TInfoPlane>(this, D3DVECTOR{}, D3DVECTOR{0, 0, 1}));
                 m.Add(Planes.back()->Memory(m.Cursor(), m.Mode(), m.Options()));
@@ -406,13 +407,13 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 int32_t states = 0;
                 m.Field(states);
                 if (states < 0 || static_cast<std::size_t>(states) > m.Cursor()->Remaining() / 20)
-                    throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число состояний текстур."));
+                    throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число состояний текстур.")));
                 m.Cursor()->Skip(static_cast<std::size_t>(states) * 20);
                 m.Add(static_cast<uint32_t>(states) * 20);
             } else if (version == 4 || version == 5) {
                 int32_t states = 0;
                 m.Field(states);
-                if (states < 0) throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число состояний текстур."));
+                if (states < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число состояний текстур.")));
                 for (int32_t i = 0; i < states; ++i) KeepBlock(*m.Cursor(), QStringLiteral("TEXTURESTATE"));
             }
             if (version >= 6) m.Add(MemoryMaterialSlots(m.Cursor(), m.Mode(), m.Options(), MaterialSlots));

@@ -2,6 +2,7 @@
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "geometry/Geometry3D.h"
+#include "framework/Translate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,7 +365,7 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         if (m.Version() == 0) {
             int32_t count = 0;
             m.Field(count);
-            if (count < 0) throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число контуров."));
+            if (count < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число контуров.")));
             TInfoFigure scratch(this);
             for (int32_t i = 0; i < count; ++i) {
                 TInfoPolygon dropped(&scratch);
@@ -376,7 +377,7 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         int32_t count = static_cast<int32_t>(FFigures.size());
         m.Field(count);
         if (reading && (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16))
-            throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число фигур."));
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число фигур.")));
         for (int32_t i = 0; i < count; ++i) {
             if (reading) FFigures.push_back(std::make_unique<TInfoFigure>(this));
             m.Add(FFigures[static_cast<std::size_t>(i)]->Memory(m.Cursor(), m.Mode(), m.Options()));
@@ -790,7 +791,7 @@ uint32_t TInfoFigure::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         int32_t count = static_cast<int32_t>(FPolygons.size());
         m.Field(count);
         if (reading && (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16))
-            throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число контуров."));
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число контуров.")));
         for (int32_t i = 0; i < count; ++i) {
             if (reading) FPolygons.push_back(std::make_unique<TInfoPolygon>(this));
             m.Add(FPolygons[static_cast<std::size_t>(i)]->Memory(m.Cursor(), m.Mode(), m.Options()));

@@ -1,5 +1,6 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
+#include "framework/Translate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,7 +273,7 @@ uint32_t MemoryCurveList(TInfoMemory &m, std::vector<T *> &list, TInfoPolygon *o
     m.Field(count);
     if (m.Reading()) {
         if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16)
-            throw NkDamagedData(QStringLiteral("Данные повреждены: неверное число рёбер контура."));
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число рёбер контура.")));
         for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
     }
     for (T *curve : list) m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
@@ -454,11 +455,11 @@ uint32_t TInfoArc::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             auto again = std::find(FNumVerts.begin() + 1, FNumVerts.end(), FNumVerts.front());
             if (again != FNumVerts.end()) FNumVerts.erase(again + 1, FNumVerts.end());
         }
-        if (FNumVerts.size() < 3) throw NkDamagedData(QStringLiteral("Данные повреждены: дуга короче трёх вершин."));
+        if (FNumVerts.size() < 3) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: дуга короче трёх вершин.")));
         const Obj *mesh = FInfoPolygon->FInfoFigure->GetObj();
         for (int32_t v : FNumVerts)
             if (!mesh || v < 0 || v >= mesh->VertexCount())
-                throw NkDamagedData(QStringLiteral("Данные повреждены: вершина дуги вне сетки."));
+                throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: вершина дуги вне сетки.")));
         ComputeCircle();
     }
     return n;

@@ -3,6 +3,7 @@
 #include "framework/Cp1251.h"
 #include "framework/Error.h"
 #include "framework/Extended80.h"
+#include "framework/Translate.h"
 
 namespace WallIo {
 
@@ -57,6 +58,6 @@ int32_t TextSize(const QString &text) { return 4 + int32_t(Cp1251::EncodedLength
 
 void Damaged(const QString &what)
 {
-    throw NkDamagedData(QStringLiteral("Данные стен повреждены: %1.").arg(what));
+    throw NkDamagedData(TranslateText(QStringLiteral("Данные стен повреждены: %1.")).arg(what));
 }
 }

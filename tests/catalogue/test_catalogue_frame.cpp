@@ -22,7 +22,7 @@ using namespace Catalogue;
 namespace {
 
 // Waits for a condition while events run; QTest's own waiting macros do not report to gtest.
-bool WaitFor(const std::function<bool()> &condition, int ms = 2000)
+bool WaitFor(const std::function<bool()> &condition, int ms = 10000)  // generous: the suite runs in parallel
 {
     for (int waited = 0; !condition(); waited += 10) {
         if (waited >= ms) return false;
@@ -100,11 +100,11 @@ protected:
     void TypeName(const QString &text)
     {
         QLineEdit *editor = nullptr;
-        for (int i = 0; i < 50 && !editor; ++i) {
-            QTest::qWait(20);
+        WaitFor([&] {
             for (QLineEdit *e : Frame->BaseTree->findChildren<QLineEdit *>())
                 if (e->isVisible()) editor = e;
-        }
+            return editor != nullptr;
+        });
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         // Typed character by character (Cyrillic letters carry their text, not an ASCII key).

@@ -8,6 +8,7 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoRegistry.h"
@@ -308,5 +309,8 @@ int main(int argc, char **argv)
     PrepareOpenGLViews();
     QApplication application(argc, argv);
     UndoRedo::CreateUndoStack(100);
+    // Relative paths of the program need a data root of their own.
+    QTemporaryDir root;
+    Paths::SetProgramFolder(root.path());
     return RUN_ALL_TESTS();
 }

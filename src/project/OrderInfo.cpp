@@ -118,7 +118,8 @@ bool ReadProjectPreview(const QString &fileName, TProjectPreview &preview)
     preview.Picture.clear();
     preview.HasOrder = false;
     for (const TChunk &chunk : WalkChunks(image).Chunks) {
-        if (chunk.Tag == TAG_PREVIEW) preview.Picture = chunk.Payload;
+        // The walk views `image`; the picture must outlive it.
+        if (chunk.Tag == TAG_PREVIEW) preview.Picture = QByteArray(chunk.Payload.constData(), chunk.Payload.size());
         if (chunk.Tag != TAG_SALONIN) continue;
         try {
             TMemoryCursor payload = TMemoryCursor::ForRead(chunk.Payload);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLocale>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -112,13 +113,15 @@ void MarkLanguageMenu(QWidget *mainWindow, int language)
 
 int RunProgram(TNkApplication &app)
 {
+    // The exception window lives as long as the program runs.
+    std::unique_ptr<TFormException> exceptionWindow;
     try {
         // The language chosen in the menu at the last run.
         ActivateUiLanguage(ReadLanguageFlag());
 
         gSplash = new TStartupForm;
         SkinHookSplashCreated(gSplash);
-        new TFormException;
+        exceptionWindow = std::make_unique<TFormException>();
         gSplash->BeginLoadStage(TranslateText("Загрузка программы"), 0);
         gTr = new TTr;
         FSetups = new TFSetups;
@@ -134,7 +137,7 @@ int RunProgram(TNkApplication &app)
         if (gMainWindow) gMainWindow->show();
     } catch (...) {
         const TCaughtError error = CurrentError();
-        if (FormException) FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
+        if (FormException) return FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
         app.HandleError(error);
         return 1;
     }

@@ -82,7 +82,7 @@ uint32_t SideImage(const TClipboardSideImages::THook &hook, CFurnitureTree *tree
 
 // Checks the shape of the five images after the OBJECTS image without applying any of them;
 // they must end exactly at the end of the image.
-void CheckSideImages(TMemoryCursor cursor)
+void CheckSideImages(TMemoryCursor cursor, const TSceneServices &services)
 {
     const uint32_t lamps = Get<uint32_t>(cursor) & 0xFFFF;
     cursor.Skip(std::size_t(lamps) * LightShkaf::RecordSize);
@@ -93,7 +93,7 @@ void CheckSideImages(TMemoryCursor cursor)
     const int32_t total = Get<int32_t>(cursor);
     if (total < 8) SceneImage::ThrowDamaged("bodies of revolution");
     cursor.Skip(std::size_t(total - 4));
-    if (!SceneServices().MemoryInfoTree) {
+    if (!services.MemoryInfoTree) {
         Get<uint8_t>(cursor);
         const int32_t size = Get<int32_t>(cursor);
         if (size < 0) SceneImage::ThrowDamaged("information tree size");
@@ -136,35 +136,25 @@ void SceneClipboard::PasteImage(const QByteArray &image)
     // Every reader is bounded by the image's real length.
     TMemoryCursor cursor = TMemoryCursor::ForRead(image);
     Size = int32_t(image.size());
-    auto &services = SceneServices();
+    auto &services = Tree->Services();
     if (services.SuspendInfoTrees) services.SuspendInfoTrees();
     struct TResume {
+        const TSceneServices &Services;
         ~TResume()
         {
-            if (SceneServices().ResumeInfoTrees) SceneServices().ResumeInfoTrees();
+            if (Services.ResumeInfoTrees) Services.ResumeInfoTrees();
         }
-    } resume;
+    } resume{services};
 
     Tree->ReadObjects(cursor, CFurnitureTree::FreshKeys, 0);
     std::vector<CFurnitureNode *> pasted;
     for (CFurnitureNode *node : Tree->ReadList())
         if (Tree->GetTopLevelNode(node) == node) pasted.push_back(node);
     try {
-        CheckSideImages(cursor);
+        CheckSideImages(cursor, Tree->Services());
     } catch (...) {
         // An inconsistent image: the objects read go again.
-        for (CFurnitureNode *node : pasted) {
-            if (services.RemoveInfoNode) services.RemoveInfoNode(Tree, node->GetKey(), true);
-            const auto release = [&](CFurnitureBrush *b) {
-                if (b && b->m_pMesh && Tree->Engine()) Tree->Engine()->RemoveComplexMesh(b->m_pMesh);
-                if (b) b->m_pMesh = nullptr;
-            };
-            // The iterator walks a whole chain: a leaf is taken alone, a group from its first child.
-            if (node->IsChild()) release(node->GetData());
-            else
-                for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) release(it.GetBrush());
-            Tree->Remove(node, true);
-        }
+        for (CFurnitureNode *node : pasted) Tree->RemoveWithInfoAndMeshes(node->GetKey());
         throw;
     }
     // Keys of the pasted nodes as the image stored them (lamps and side data name those).

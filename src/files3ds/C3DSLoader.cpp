@@ -4,7 +4,6 @@
 #include "framework/Cp1251.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
-#include "scene/SceneServices.h"
 
 #include <QFile>
 #include <algorithm>
@@ -302,7 +301,7 @@ int C3DSLoader::Load(const QString &fileName, int)
         return 1;
     } catch (const NkError &error) {
         m_ErrorText = error.Message() + QStringLiteral("\n") + fileName;
-        if (const auto &show = SceneServices().ShowMessage) show(m_ErrorText);
+        if (ShowMessage) ShowMessage(m_ErrorText);
         return -1;
     }
 }

@@ -43,9 +43,8 @@ uint32_t MemoryImage(CFurnitureTree *scene, TMemoryCursor *cursor, int mode, uin
     return static_cast<uint32_t>(cursor->Offset() - start);
 }
 
-void ConnectSceneHooks()
+void ConnectSceneHooks(TSceneServices &s)
 {
-    TSceneServices &s = SceneServices();
     s.AnalyseInfoNode = &AnalyseInfoNode;
     s.RemoveInfoNode = &RemoveInfoNode;
     s.ClearInfoTree = &ClearInfoTree;
@@ -72,7 +71,6 @@ TInfoTreeWindow &InfoTreeWindow()
 void EnableInfoTrees()
 {
     if (!Paths::ProgramFolder().isEmpty()) QFile::remove(Paths::Join(QStringLiteral("\\_InfoReport.ini")));
-    ConnectSceneHooks();
     gEnabled = true;
 }
 
@@ -96,6 +94,7 @@ TInfoFurnitureTree *FindInfoTree(const CFurnitureTree *sceneTree)
 
 TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree)
 {
+    ConnectSceneHooks(sceneTree->Services());
     if (!Active()) return nullptr;
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
     if (!tree) {

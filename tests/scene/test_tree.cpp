@@ -219,11 +219,35 @@ TEST(SceneTree, GroupPlacementAndUngroupKeepWorldPositions)
     ExpectNear(WorldOf(tree, b, probe), turned);
 }
 
+TEST(SceneTree, TheTreeDeletesItsNodesAndHearsOfEachWhole)
+{
+    auto tree = std::make_unique<CFurnitureTree>();
+    CDataNode *a = AddLeaf(*tree), *b = AddLeaf(*tree);
+    tree->Select(a);
+    tree->Select(b);
+    CRootNode *group = tree->Group();
+    // Children first, then the group; each still whole when the tree hears of it.
+    std::vector<std::pair<bool, bool>> seen;  // leaf, with content
+    tree->OnNodeDeleted.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
+        nullptr, 1, [&](CFurnitureTree *, CFurnitureNode *n) {
+            seen.emplace_back(n->IsChild(), n->GetData() != nullptr);
+            return false;
+        }));
+    tree->DeleteNode(group);
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}, {false, false}}));
+
+    // A node taken out belongs to whoever took it: deleted after its tree went, it tells nobody.
+    CDataNode *c = AddLeaf(*tree);
+    tree->Remove(c, false);
+    tree.reset();
+    delete c;
+}
+
 TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
 {
     CFurnitureTree tree;
     QString shown;
-    SceneServices().ShowMessage = [&](const QString &text) { shown = text; };
+    tree.Services().ShowMessage = [&](const QString &text) { shown = text; };
     CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree), *c = AddLeaf(tree), *d = AddLeaf(tree);
     tree.Select(a);
     tree.Select(b);
@@ -238,7 +262,6 @@ TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
     tree.Select(catalogue);  // selected first: a refusal half-way would have dissolved `plain`
     tree.Select(plain);
     tree.Ungroup();
-    SceneServices().ShowMessage = nullptr;
     EXPECT_EQ(shown, QStringLiteral("Невозможно разгруппировать объект каталога"));
     EXPECT_EQ(tree.Count(), 2);
     EXPECT_EQ(plain->CountLeaves(), 2);

@@ -11,8 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -86,7 +89,7 @@ void BM_FourViewsFrame(benchmark::State &state)
     for (_COMPLEXMESH *m : scene.app->SceneMeshes)
         meshes.push_back(m->Mesh.get());
     using Clock = std::chrono::steady_clock;
-    double engine = 0, reference = 0;
+    std::vector<double> engine, reference;
     // Warm up: buffers uploaded, shaders compiled.
     scene.app->Render();
     device.Finish();
@@ -105,19 +108,26 @@ void BM_FourViewsFrame(benchmark::State &state)
         }
         device.Finish();
         auto t2 = Clock::now();
-        engine += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        reference += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        engine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        reference.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    const double n = double(state.iterations());
-    state.counters["engine_ms"] = engine / n;
-    state.counters["reference_ms"] = reference / n;
-    state.counters["ratio"] = reference > 0 ? engine / reference : 0;
+    // Medians: a shared machine's stalls do not move them.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double engineMs = median(engine), referenceMs = median(reference);
+    state.counters["engine_ms"] = engineMs;
+    state.counters["reference_ms"] = referenceMs;
+    state.counters["ratio"] = referenceMs > 0 ? engineMs / referenceMs : 0;
+    std::printf("four views: engine / reference frame time ratio = %.2f (median of %zu)\n",
+                referenceMs > 0 ? engineMs / referenceMs : 0, engine.size());
     state.counters["triangles"] = double(scene.app->DrawCounts[2]);
     while (!scene.app->SceneMeshes.empty())
         scene.app->RemoveSceneMesh(scene.app->SceneMeshes.front());
     scene.app->ReleaseEnvironment();
 }
-BENCHMARK(BM_FourViewsFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FourViewsFrame)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // A device that draws nothing: picking needs only the cameras and the meshes.
 class NoDevice : public IRenderDevice {

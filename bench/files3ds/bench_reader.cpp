@@ -1,7 +1,12 @@
-// Reading 3DS models with our reader and with assimp in the same run: the largest model of
+// Importing 3DS models with our reader and with assimp in the same run: the largest model of
 // assimp-testmodels and a generated model of 500,000 triangles (eight parts, as the format's
 // counts are 16-bit). Before timing, both readers must agree on the vertex and face counts.
-// Reported: time per read of each reader and the ratio ours / assimp (goal: at most 1).
+// Both sides import up to drawable meshes with normals: assimp's importer computes the
+// smoothing-group normals and unshares vertices itself, ours reads and then builds an engine
+// mesh per part, which does the same. Reported: time per import of each side and the ratio
+// ours / assimp (goal: at most 1).
+#include "engine/D3DMesh.h"
+#include "engine/MyD3DApp.h"
 #include "files3ds/C3DSLoader.h"
 #include "files3ds/Writer3DS.h"
 
@@ -127,9 +132,16 @@ void CheckCounts(benchmark::State &state, const QString &file)
 void Ours(benchmark::State &state, const QString &file, const std::string &key)
 {
     CheckCounts(state, file);
+    CMyD3DApp app;
     Record(state, key + "/ours", Timed(state, [&] {
                C3DSLoader loader;
                benchmark::DoNotOptimize(loader.Load(file));
+               shkaf *object = loader.Result();
+               for (int i = 0; object && i < int(object->parts.size()); ++i) {
+                   CD3DMesh mesh(QStringLiteral("D3DMesh"));
+                   if (!Succeeded(app.BuildPartMesh(&mesh, object, i))) state.SkipWithError("no engine mesh built");
+                   benchmark::DoNotOptimize(mesh.Vertices.data());
+               }
            }));
 }
 

@@ -1,7 +1,11 @@
 // Count+write and read of 100,000 small named blocks, beside a plain memcpy of the same bytes.
+// Reads go into fresh objects (a new text each) and into reused ones; every read is checked
+// against the written values. The closing table gives each ratio to memcpy beside its goal.
+#include "../include/TimeKeeper.h"
 #include "framework/Serialization/InfoMemory.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,12 +28,27 @@ struct TSmall {
             m.String(Name);
         });
     }
+    bool operator==(const TSmall &o) const
+    {
+        return Kind == o.Kind && Width == o.Width && Height == o.Height && Depth == o.Depth && Flags == o.Flags &&
+               Name == o.Name;
+    }
 };
 constexpr int kBlocks = 100000;
 
 std::vector<TSmall> &Objects()
 {
-    static std::vector<TSmall> objects(kBlocks);
+    // Distinct values, so a read that mixes up blocks shows.
+    static std::vector<TSmall> objects = [] {
+        std::vector<TSmall> v(kBlocks);
+        for (int i = 0; i < kBlocks; ++i) {
+            v[i].Kind = i;
+            v[i].Width = 0.5 + i * 1e-3;
+            v[i].Flags = uint8_t(i);
+            v[i].Name = (i % 2 ? QStringLiteral("Полка ") : QStringLiteral("Shelf ")) + QString::number(i % 1000);
+        }
+        return v;
+    }();
     return objects;
 }
 
@@ -45,6 +64,11 @@ QByteArray &Image()
     }();
     return image;
 }
+
+void CheckRead(benchmark::State &state, const std::vector<TSmall> &back)
+{
+    if (back != Objects()) state.SkipWithError("read values differ from the written ones");
+}
 }
 
 static void BM_CountAndWrite(benchmark::State &state)
@@ -53,15 +77,35 @@ static void BM_CountAndWrite(benchmark::State &state)
     for (auto _ : state) {
         uint32_t total = 0;
         for (TSmall &o : Objects()) total += o.Memory(nullptr, MEMORY_COUNT, 0);
-        TMemoryCursor c = TMemoryCursor::ForWrite(data);
+        TMemoryCursor c(data.data(), total);
         for (TSmall &o : Objects()) o.Memory(&c, MEMORY_WRITE, 0);
         benchmark::DoNotOptimize(total);
+        benchmark::ClobberMemory();
     }
+    if (data != Image()) state.SkipWithError("written bytes differ");
     state.SetBytesProcessed(state.iterations() * Image().size());
 }
 BENCHMARK(BM_CountAndWrite)->Unit(benchmark::kMillisecond);
 
-static void BM_Read(benchmark::State &state)
+static void BM_ReadFresh(benchmark::State &state)
+{
+    std::vector<TSmall> back;
+    for (auto _ : state) {
+        state.PauseTiming();
+        back.clear();
+        back.shrink_to_fit();
+        state.ResumeTiming();
+        back.resize(kBlocks);
+        TMemoryCursor c = TMemoryCursor::ForRead(Image());
+        for (TSmall &o : back) o.Memory(&c, MEMORY_READ, 0);
+        benchmark::DoNotOptimize(back.data());
+    }
+    CheckRead(state, back);
+    state.SetBytesProcessed(state.iterations() * Image().size());
+}
+BENCHMARK(BM_ReadFresh)->Unit(benchmark::kMillisecond);
+
+static void BM_ReadReused(benchmark::State &state)
 {
     std::vector<TSmall> back(kBlocks);
     for (auto _ : state) {
@@ -69,9 +113,10 @@ static void BM_Read(benchmark::State &state)
         for (TSmall &o : back) o.Memory(&c, MEMORY_READ, 0);
         benchmark::DoNotOptimize(back.data());
     }
+    CheckRead(state, back);
     state.SetBytesProcessed(state.iterations() * Image().size());
 }
-BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReused)->Unit(benchmark::kMillisecond);
 
 static void BM_Memcpy(benchmark::State &state)
 {
@@ -84,4 +129,24 @@ static void BM_Memcpy(benchmark::State &state)
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Each speed as a fraction of memcpy's beside its goal.
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double memcpy = times.Time("BM_Memcpy");
+        if (memcpy == 0) return;
+        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
+        const std::pair<const char *, double> goals[] = {
+            {"BM_CountAndWrite", 8}, {"BM_ReadFresh", 20}, {"BM_ReadReused", 8}};
+        for (const auto &[name, goal] : goals) {
+            if (times.Time(name) == 0) continue;
+            const double ratio = memcpy / times.Time(name);
+            std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
+        }
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

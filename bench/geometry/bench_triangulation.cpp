@@ -1,5 +1,6 @@
 // Triangulating room-like outlines with holes: our mesh generator beside CGAL's constrained
-// Delaunay triangulation on the same input in the same run. Prints the time ratio per size
+// Delaunay triangulation on the same input in the same run: CGAL's bulk insertion (the
+// reference) and its point-by-point insertion. Prints the time ratios per size beside the goals
 // and checks that both cover the same area.
 #include "geometry/Triangulation.h"
 
@@ -153,6 +154,28 @@ void MarkDomains(CDT &cdt)
     }
 }
 
+// CGAL as its manual advises: all points and constraints at once, which sorts spatially.
+void CgalTriangulateBulk(const Room &room, CDT &cdt)
+{
+    std::vector<K::Point_2> pts;
+    std::vector<std::pair<std::size_t, std::size_t>> edges;
+    pts.reserve(std::size_t(PointCount(room)));
+    edges.reserve(std::size_t(PointCount(room)));
+    auto add = [&](const Contour &c) {
+        const std::size_t first = pts.size();
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            pts.emplace_back(c[i].x, c[i].y);
+            edges.emplace_back(first + i, first + (i + 1) % c.size());
+        }
+    };
+    add(room.outer);
+    for (const Contour &h : room.holes)
+        add(h);
+    cdt.insert_constraints(pts.begin(), pts.end(), edges.begin(), edges.end());
+    MarkDomains(cdt);
+}
+
+// CGAL fed point by point along the contours: its slowest way, kept for reference.
 void CgalTriangulate(const Room &room, CDT &cdt)
 {
     auto insert = [&](const Contour &c) {
@@ -171,7 +194,7 @@ void CgalTriangulate(const Room &room, CDT &cdt)
 double CgalArea(const Room &room)
 {
     CDT cdt;
-    CgalTriangulate(room, cdt);
+    CgalTriangulateBulk(room, cdt);
     double area = 0;
     for (CDT::Face_handle f : cdt.finite_face_handles())
         if (f->info().inside())
@@ -207,8 +230,20 @@ void BM_CgalConstrainedDelaunay(benchmark::State &state)
     state.counters["points"] = PointCount(room);
 }
 
-BENCHMARK(BM_MWTriangulation)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CgalConstrainedDelaunay)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+void BM_CgalBulkInsertion(benchmark::State &state)
+{
+    const Room room = MakeRoom(int(state.range(0)));
+    for (auto _ : state) {
+        CDT cdt;
+        CgalTriangulateBulk(room, cdt);
+        benchmark::DoNotOptimize(cdt.number_of_faces());
+    }
+    state.counters["points"] = PointCount(room);
+}
+
+BENCHMARK(BM_MWTriangulation)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CgalBulkInsertion)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CgalConstrainedDelaunay)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Collects the times of both sides to print their ratio per size at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -229,12 +264,20 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nsize    ours/CGAL time ratio\n");
-        for (const char *size : {"100", "1000", "10000"}) {
+        // Goals: no slower than CGAL's bulk insertion at 1,000 points, within 1.5x at 100,000.
+        std::printf("\nsize    ours/CGAL bulk  goal    ours/CGAL point by point\n");
+        for (const char *size : {"100", "1000", "10000", "100000"}) {
             const auto ours = FTimes.find(std::string("BM_MWTriangulation/") + size);
-            const auto cgal = FTimes.find(std::string("BM_CgalConstrainedDelaunay/") + size);
-            if (ours != FTimes.end() && cgal != FTimes.end())
-                std::printf("%-7s %.2f\n", size, ours->second / cgal->second);
+            const auto bulk = FTimes.find(std::string("BM_CgalBulkInsertion/") + size);
+            const auto single = FTimes.find(std::string("BM_CgalConstrainedDelaunay/") + size);
+            if (ours == FTimes.end() || bulk == FTimes.end())
+                continue;
+            const std::string size_ = size;
+            const char *goal = size_ == "1000" ? "<= 1.0" : (size_ == "100000" ? "<= 1.5" : "-");
+            std::printf("%-7s %-15.2f %-7s", size, ours->second / bulk->second, goal);
+            if (single != FTimes.end())
+                std::printf(" %.2f", ours->second / single->second);
+            std::printf("\n");
         }
     }
 
@@ -249,7 +292,7 @@ int main(int argc, char **argv)
     // Both must cover the same area: checked once per size before timing.
     int failures = 0;
     std::printf("size    points  our area          CGAL area         relative difference\n");
-    for (int n : {100, 1000, 10000}) {
+    for (int n : {100, 1000, 10000, 100000}) {
         const Room room = MakeRoom(n);
         bool ok = false;
         const double ours = OurArea(room, ok);

@@ -1,27 +1,83 @@
 // Saving and opening a project of 500 objects and 200,000 triangles, beside writing and reading
 // the same number of bytes with plain file I/O (the save flushes to disk, so the plain write does).
+// Every object has its own vertices; the opening runs with a texture that exists and with one
+// that is missing. The scene is emptied outside the timing. The closing table gives each
+// opening's ratio to the plain read beside the goal.
+#include "../include/TimeKeeper.h"
 #include "DocumentFixture.h"
 
+#include "framework/Paths.h"
+
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
 constexpr int Objects = 500, TrianglesEach = 400;
 
+// A strip of triangles over distinct vertices, one material group with the given texture.
+shkaf StripObject(int seed, const QString &texture)
+{
+    shkaf object;
+    Obj part;
+    part.name = QStringLiteral("Панель");
+    part.vertices.resize(TrianglesEach + 2);
+    for (int i = 0; i < TrianglesEach + 2; ++i)
+        part.vertices[std::size_t(i)] = {float(seed) + float(i / 2) * 0.01f, float(i % 2), 0.1f * float(seed % 7),
+                                         float(i) / TrianglesEach, float(i % 2), 0, 0, 1};
+    part.faces.resize(TrianglesEach);
+    fmat group;
+    group.name = QStringLiteral("ЛДСП Бук");
+    group.textureName = texture;
+    for (int i = 0; i < TrianglesEach; ++i) {
+        ObjFace &f = part.faces[std::size_t(i)];
+        f.a = i;
+        f.b = i % 2 ? i + 2 : i + 1;
+        f.c = i % 2 ? i + 1 : i + 2;
+        group.indices.push_back(i);
+    }
+    part.materials.Add(group);
+    object.parts.push_back(std::move(part));
+    object.ApplyMaterialNames();
+    return object;
+}
+
 struct TBench {
     QTemporaryDir Dir;
     TDocumentScene Scene;
-    QString Name = Dir.filePath(QStringLiteral("bench.3di"));
+    QString Found = Dir.filePath(QStringLiteral("found.3di"));
+    QString Missing = Dir.filePath(QStringLiteral("missing.3di"));
     QByteArray Image;
     TBench()
     {
-        Scene.AddObjects(Objects, TrianglesEach);
-        Scene.Doc->Save(Name);
-        QFile f(Name);
+        Paths::SetProgramFolder(Dir.filePath(QStringLiteral("root")));
+        QDir().mkpath(Paths::Join(QStringLiteral("Textures")));
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::darkYellow);
+        picture.save(Paths::Join(QStringLiteral("Textures\\beech.png")), "PNG");
+        Write(QStringLiteral("beech.png"), Found);
+        Write(QStringLiteral("missing.png"), Missing);
+        QFile f(Found);
         f.open(QIODevice::ReadOnly);
         Image = f.readAll();
+    }
+    void Write(const QString &texture, const QString &name)
+    {
+        Scene.Tree->DeleteAll();
+        CFurnitureTree source;
+        for (int i = 0; i < Objects; ++i) {
+            CDataNode *leaf = source.AddData(new CFurnitureBrush(StripObject(i, texture)));
+            leaf->GetAbout()->m_Product.name = QStringLiteral("Шкаф %1").arg(i + 1);
+            leaf->GetAbout()->m_vPosition = {float(i), 0, 0};
+        }
+        const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
+                                            [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+        Scene.Tree->ReadObjects(cursor, 0, 6);
+        Scene.Doc->Save(name);
     }
 };
 TBench &Bench()
@@ -29,30 +85,38 @@ TBench &Bench()
     static TBench bench;
     return bench;
 }
+
+void Open(benchmark::State &state, const QString &name)
+{
+    TBench &b = Bench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Scene.Tree->DeleteAll();
+        state.ResumeTiming();
+        QFile f(name);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray image = f.readAll();
+        benchmark::DoNotOptimize(b.Scene.Doc->LoadImage(image));
+    }
+    if (b.Scene.Tree->Count() != Objects) state.SkipWithError("not every object was opened");
+    state.SetBytesProcessed(state.iterations() * b.Image.size());
+    state.counters["objects"] = b.Scene.Tree->Count();
+}
 }
 
 static void BM_SaveProject(benchmark::State &state)
 {
     TBench &b = Bench();
-    for (auto _ : state) benchmark::DoNotOptimize(b.Scene.Doc->Save(b.Name));
+    for (auto _ : state) benchmark::DoNotOptimize(b.Scene.Doc->Save(b.Found));
     state.SetBytesProcessed(state.iterations() * b.Image.size());
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 
-static void BM_OpenProject(benchmark::State &state)
-{
-    TBench &b = Bench();
-    for (auto _ : state) {
-        b.Scene.Tree->DeleteAll();
-        QFile f(b.Name);
-        f.open(QIODevice::ReadOnly);
-        const QByteArray image = f.readAll();
-        benchmark::DoNotOptimize(b.Scene.Doc->LoadImage(image));
-    }
-    state.SetBytesProcessed(state.iterations() * b.Image.size());
-    state.counters["objects"] = b.Scene.Tree->Count();
-}
+static void BM_OpenProject(benchmark::State &state) { Open(state, Bench().Found); }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
+
+static void BM_OpenProjectMissingTexture(benchmark::State &state) { Open(state, Bench().Missing); }
+BENCHMARK(BM_OpenProjectMissingTexture)->Unit(benchmark::kMillisecond);
 
 static void BM_PlainWrite(benchmark::State &state)
 {
@@ -73,7 +137,7 @@ static void BM_PlainRead(benchmark::State &state)
 {
     TBench &b = Bench();
     for (auto _ : state) {
-        QFile f(b.Name);
+        QFile f(b.Found);
         f.open(QIODevice::ReadOnly);
         benchmark::DoNotOptimize(f.readAll());
     }
@@ -81,4 +145,24 @@ static void BM_PlainRead(benchmark::State &state)
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Each opening's time as a multiple of the plain read beside the goals.
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double plain = times.Time("BM_PlainRead");
+        if (plain == 0) return;
+        std::printf("\nopening / plain read              measured   goal\n");
+        for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture"}) {
+            if (times.Time(name) == 0) continue;
+            const double ratio = times.Time(name) / plain;
+            std::printf("%-34s %-10.1f 10 (then 3) %s\n", name, ratio, ratio <= 10 ? "met" : "MISSED");
+        }
+        if (times.Time("BM_SaveProject") > 0 && times.Time("BM_PlainWrite") > 0)
+            std::printf("%-34s %.1f\n", "save / plain write", times.Time("BM_SaveProject") / times.Time("BM_PlainWrite"));
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

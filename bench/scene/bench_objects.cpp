@@ -1,9 +1,12 @@
 // The OBJECTS image of 10,000 leaves of 1,000 triangles each, written and read beside a plain
 // memcpy of the same bytes, and a walk over top-level nodes by index (linear thanks to the cache).
+// Reads into reused memory (after a warm-up) and into memory fresh from the system are timed apart.
+#include "../include/TimeKeeper.h"
 #include "scene/FurnitureTree.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -90,23 +93,42 @@ void BM_WriteObjects(benchmark::State &state)
 }
 BENCHMARK(BM_WriteObjects)->Unit(benchmark::kMillisecond);
 
-void BM_ReadObjects(benchmark::State &state)
+// One read of the image into a new tree, checked; the tree is freed outside the timing.
+void ReadOnce(benchmark::State &state, const QByteArray &image, bool timed = true)
+{
+    auto tree = std::make_unique<CFurnitureTree>();
+    auto cursor = TMemoryCursor::ForRead(image);
+    tree->ReadObjects(cursor, 0, 0);
+    if (timed) state.PauseTiming();
+    if (tree->Count() != kLeaves) state.SkipWithError("wrong node count");
+    tree.reset();
+    if (timed) state.ResumeTiming();
+}
+
+// Into memory the process used before (warmed up by one read first): copying, as memcpy does.
+void BM_ReadObjectsReused(benchmark::State &state)
+{
+    const QByteArray &image = Image();
+    ReadOnce(state, image, false);
+    for (auto _ : state)
+        ReadOnce(state, image);
+    state.SetBytesProcessed(state.iterations() * image.size());
+}
+BENCHMARK(BM_ReadObjectsReused)->Unit(benchmark::kMillisecond);
+
+// Into memory handed back to the system before every read: the page faults of a first open.
+void BM_ReadObjectsFresh(benchmark::State &state)
 {
     const QByteArray &image = Image();
     for (auto _ : state) {
         state.PauseTiming();
-        auto tree = std::make_unique<CFurnitureTree>();
+        malloc_trim(0);
         state.ResumeTiming();
-        auto cursor = TMemoryCursor::ForRead(image);
-        tree->ReadObjects(cursor, 0, 0);
-        state.PauseTiming();
-        if (tree->Count() != kLeaves) state.SkipWithError("wrong node count");
-        tree.reset();
-        state.ResumeTiming();
+        ReadOnce(state, image);
     }
     state.SetBytesProcessed(state.iterations() * image.size());
 }
-BENCHMARK(BM_ReadObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadObjectsFresh)->Unit(benchmark::kMillisecond);
 
 // Top-level nodes by ascending index: each step reuses the cached position.
 void BM_WalkByIndex(benchmark::State &state)
@@ -132,7 +154,23 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, INT32_MAX);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // Each speed as a fraction of memcpy's, beside its goal where it has one.
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double memcpy = times.Time("BM_MemcpyObjectsSize");
+        if (memcpy == 0) return;
+        std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
+        const std::pair<const char *, double> goals[] = {
+            {"BM_WriteObjects", 0}, {"BM_ReadObjectsReused", 4}, {"BM_ReadObjectsFresh", 0}};
+        for (const auto &[name, goal] : goals) {
+            if (times.Time(name) == 0) continue;
+            const double ratio = memcpy / times.Time(name);
+            if (goal > 0)
+                std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
+            else
+                std::printf("%-31s 1/%-8.1f -\n", name, 1 / ratio);
+        }
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -62,6 +62,9 @@ public:
     void CreateNodes();
     void BindNodes(int32_t bodyKey, int32_t targetKey);
     void DeleteNodes();
+    // Takes back a lamp that a refused read added: its drawings go (the light slot goes with the
+    // lamp); its marker nodes are left to the caller.
+    void DiscardDrawings() { RemoveDrawings(); }
     void SyncWithNodes(bool force);
     void RebuildDirectionLine();
     void RebuildCone();

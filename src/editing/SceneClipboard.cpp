@@ -10,6 +10,8 @@
 
 #include <QMimeData>
 #include <cstring>
+#include <memory>
+#include <set>
 
 using InfoFurniture::MEMORY_COUNT;
 using InfoFurniture::MEMORY_READ;
@@ -81,25 +83,40 @@ uint32_t SideImage(const TClipboardSideImages::THook &hook, CFurnitureTree *tree
 }
 
 // Checks the shape of the five images after the OBJECTS image without applying any of them;
-// they must end exactly at the end of the image.
-void CheckSideImages(TMemoryCursor cursor, const TSceneServices &services)
+// they must end exactly at the end of the image. Project materials with an owner have no size of
+// their own: the check stops there and their owner checks the rest while reading.
+void CheckSideImages(TMemoryCursor cursor)
 {
     const uint32_t lamps = Get<uint32_t>(cursor) & 0xFFFF;
     cursor.Skip(std::size_t(lamps) * LightShkaf::RecordSize);
     cursor.Skip(16 * std::size_t(SceneImage::ReadCount(cursor, 16, "visibility count")));
-    if (!ClipboardSideImages().ProjectMaterials && Get<int32_t>(cursor) != 0)
-        SceneImage::ThrowDamaged("project materials without their owner");
-    if (ClipboardSideImages().ProjectMaterials) return;  // their owner checks the rest
+    if (ClipboardSideImages().ProjectMaterials) return;
+    if (Get<int32_t>(cursor) != 0) SceneImage::ThrowDamaged("project materials without their owner");
     const int32_t total = Get<int32_t>(cursor);
     if (total < 8) SceneImage::ThrowDamaged("bodies of revolution");
     cursor.Skip(std::size_t(total - 4));
-    if (!services.MemoryInfoTree) {
-        Get<uint8_t>(cursor);
-        const int32_t size = Get<int32_t>(cursor);
-        if (size < 0) SceneImage::ThrowDamaged("information tree size");
-        cursor.Skip(std::size_t(size));
-        if (!cursor.AtEnd()) SceneImage::ThrowDamaged("bytes after the last image");
+    // The information tree image has the same frame with or without its owner: byte, size, block.
+    Get<uint8_t>(cursor);
+    const int32_t size = Get<int32_t>(cursor);
+    if (size < 0) SceneImage::ThrowDamaged("information tree size");
+    cursor.Skip(std::size_t(size));
+    if (!cursor.AtEnd()) SceneImage::ThrowDamaged("bytes after the last image");
+}
+
+// Takes a refused paste back: every top-level node and lamp that was not there before goes,
+// with its information node and engine meshes.
+void RemoveAdded(CFurnitureTree *tree, const std::set<CFurnitureNode *> &before, std::size_t lampsBefore)
+{
+    auto &lamps = LightShkaf::List();
+    while (lamps.size() > lampsBefore) {
+        std::unique_ptr<LightShkaf> lamp(lamps.back());
+        lamps.pop_back();
+        lamp->DiscardDrawings();
     }
+    std::vector<CFurnitureNode *> added;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
+        if (!before.count(n)) added.push_back(n);
+    for (CFurnitureNode *node : added) tree->RemoveWithInfoAndMeshes(node->GetKey());
 }
 }
 
@@ -146,17 +163,36 @@ void SceneClipboard::PasteImage(const QByteArray &image)
         }
     } resume{services};
 
+    std::set<CFurnitureNode *> before;
+    for (CFurnitureNode *n = Tree->GetFirst(); n; n = n->GetNext()) before.insert(n);
+    const std::size_t lampsBefore = LightShkaf::List().size();
+    // A paste only adds: fresh keys, whatever the options word of the image says. A refused
+    // objects image takes itself back.
     Tree->ReadObjects(cursor, CFurnitureTree::FreshKeys, 0);
     std::vector<CFurnitureNode *> pasted;
     for (CFurnitureNode *node : Tree->ReadList())
         if (Tree->GetTopLevelNode(node) == node) pasted.push_back(node);
     try {
-        CheckSideImages(cursor, Tree->Services());
+        CheckSideImages(cursor);
+        ApplySideImages(cursor);
     } catch (...) {
-        // An inconsistent image: the objects read go again.
-        for (CFurnitureNode *node : pasted) Tree->RemoveWithInfoAndMeshes(node->GetKey());
+        // Nothing of a refused image stays: objects, lamps and information nodes go again.
+        RemoveAdded(Tree, before, lampsBefore);
         throw;
     }
+
+    // One undo step brings the pasted objects away again.
+    UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Вставить")));
+    for (CFurnitureNode *node : pasted) Tree->AddUndoNodeCreated(1, node, CFurnitureTree::WholeNode);
+    const auto render = [app = App](UndoRedo::TCAUndoRedo *) {
+        if (app) app->Render();
+    };
+    UndoRedo::EndAddWithHooks(render, render);
+    if (App) App->Render();
+}
+
+void SceneClipboard::ApplySideImages(TMemoryCursor &cursor)
+{
     // Keys of the pasted nodes as the image stored them (lamps and side data name those).
     std::vector<int32_t> storedKeys;
     {
@@ -186,15 +222,7 @@ void SceneClipboard::PasteImage(const QByteArray &image)
     SideImage(side.ProjectMaterials, Tree, &cursor, MEMORY_READ, false);
     SideImage(side.BodiesOfRevolution, Tree, &cursor, MEMORY_READ, true);
     MemoryInfoTree(Tree, &cursor, MEMORY_READ, 1);
-
-    // One undo step brings the pasted objects away again.
-    UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Вставить")));
-    for (CFurnitureNode *node : pasted) Tree->AddUndoNodeCreated(1, node, CFurnitureTree::WholeNode);
-    const auto render = [app = App](UndoRedo::TCAUndoRedo *) {
-        if (app) app->Render();
-    };
-    UndoRedo::EndAddWithHooks(render, render);
-    if (App) App->Render();
+    if (!cursor.AtEnd()) SceneImage::ThrowDamaged("bytes after the last image");
 }
 
 std::unique_ptr<QMimeData> SceneClipboard::CopyMimeData()

@@ -46,6 +46,13 @@ public:
 
     CFurnitureTree *Tree;
     CMyD3DApp *App;
+
+private:
+    // Lamps, visibility, project materials, bodies of revolution and the information tree of a
+    // paste whose shape has been checked.
+    void ApplySideImages(InfoFurniture::TMemoryCursor &cursor);
+
+public:
     int32_t Size = 0;
     uint32_t Options = 0x13;
 };

@@ -167,6 +167,7 @@ _SIMPLEMESH *CDirect3DCanvas::AddMeshEdges(const Obj *part, uint32_t style, CD3D
     ApplyStyle(*d, style);
     d->Mesh = mesh;
     const auto count = uint32_t(part->vertices.size());
+    d->Indices.reserve(part->faces.size() * 6);
     for (const ObjFace &f : part->faces) {
         const std::pair<int32_t, int32_t> edges[3] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
         const bool visible[3] = {f.visibleAB != 0, f.visibleBC != 0, f.visibleCA != 0};

@@ -120,16 +120,35 @@ void CD3DMesh::SplitCreases()
             return true;
         return (d / a.len2) * (d / b.len2) < 0.05f;
     };
-    for (size_t i = 0; i < Indices.size(); ++i)
-        for (size_t j = i + 1; j < Indices.size(); ++j) {
-            const uint32_t v = Indices[i];
-            if (v == Indices[j] && v < n && isCrease(i, j)) {
+    // Each position is split at the first later position of its vertex that meets it at a
+    // crease. The later positions of every vertex come from a list per vertex, in order, so
+    // only occurrences of the same vertex are compared.
+    const size_t count = Indices.size();
+    std::vector<uint32_t> first(size_t(n) + 1, 0), positions(count), seen(n, 0);
+    for (uint32_t v : Indices)
+        if (v < n)
+            ++first[size_t(v) + 1];
+    for (size_t v = 1; v < first.size(); ++v)
+        first[v] += first[v - 1];
+    {
+        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        for (size_t i = 0; i < count; ++i)
+            if (Indices[i] < n)
+                positions[fill[Indices[i]]++] = uint32_t(i);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t v = Indices[i]; // not split yet: only earlier positions were changed
+        if (v >= n)
+            continue;
+        const uint32_t self = first[v] + seen[v]++;
+        for (uint32_t k = self + 1; k < first[size_t(v) + 1]; ++k)
+            if (isCrease(i, positions[k])) {
                 copies.push_back(Vertices[v]);
                 Indices[i] = n + uint32_t(copies.size()) - 1;
                 SplitVertices[int32_t(v)].push_back(int32_t(Indices[i]));
                 break;
             }
-        }
+    }
     if (!copies.empty()) {
         Vertices.insert(Vertices.end(), copies.begin(), copies.end());
         MarkChanged();

@@ -37,11 +37,13 @@ bool RayMeetsBox(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTOR &mn, co
 }
 }
 
-void ScreenToRay(float x, float y, float w, float h, const D3DMATRIX &projection, const D3DMATRIX &view,
+bool ScreenToRay(float x, float y, float w, float h, const D3DMATRIX &projection, const D3DMATRIX &view,
                  D3DVECTOR *origin, D3DVECTOR *direction, bool orthographic)
 {
+    // A view that cannot be inverted (or an empty view) has no ray: the caller's values stay.
     D3DMATRIX inv = IdentityMatrix();
-    InvertMatrix(inv, view);
+    if (InvertMatrix(inv, view) != S_OK || !(w > 0) || !(h > 0) || projection._11 == 0 || projection._22 == 0)
+        return false;
     const float f = (2 * x / w - 1) / projection._11;
     const float g = -(2 * y / h - 1) / projection._22;
     const D3DVECTOR X = Row(inv, 0), Y = Row(inv, 1), Z = Row(inv, 2), eye = Row(inv, 3);
@@ -56,6 +58,7 @@ void ScreenToRay(float x, float y, float w, float h, const D3DMATRIX &projection
         if (direction)
             *direction = f * X + g * Y + Z;
     }
+    return true;
 }
 
 bool IntersectRayTriangle(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTOR &v0, const D3DVECTOR &v1,

@@ -8,7 +8,8 @@ struct _SIMPLEMESH;
 constexpr float NoDistance = 3.4028235e38f;
 
 // The picking ray through view pixel (x, y) of a w x h view; the direction is not normalised.
-void ScreenToRay(float x, float y, float w, float h, const D3DMATRIX &projection, const D3DMATRIX &view,
+// False, with origin and direction as they were, when the view matrix cannot be inverted.
+bool ScreenToRay(float x, float y, float w, float h, const D3DMATRIX &projection, const D3DMATRIX &view,
                  D3DVECTOR *origin, D3DVECTOR *direction, bool orthographic);
 
 // One-sided test: triangles seen from behind and rays parallel to them are missed.

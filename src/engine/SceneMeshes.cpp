@@ -271,6 +271,7 @@ HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part)
         }
         mesh->SetMaterial(uint32_t(g), m.Material, texture);
         std::vector<uint32_t> faces;
+        faces.reserve(group.indices.size());
         for (int32_t f : group.indices)
             if (f >= 0 && f < p.FaceCount())
                 faces.push_back(uint32_t(f));
@@ -419,7 +420,12 @@ void CMyD3DApp::SetMeshColour(ISceneMesh *mesh, float red, float green, float bl
     auto *entry = AsComplexMesh(mesh);
     if (!entry)
         return;
-    auto byte = [](float c) { return uint32_t(int32_t(c * 255)) & 0xFF; };
+    // Colours come from project files: anything outside 0..1 (NaN included) is clamped first.
+    auto channel = [](float c) { return c >= 0 ? (c <= 1 ? c : 1.0f) : 0.0f; };
+    red = channel(red);
+    green = channel(green);
+    blue = channel(blue);
+    auto byte = [](float c) { return uint32_t(c * 255) & 0xFF; };
     if (entry->Edges)
         entry->Edges->Colour = 0xFF000000 | byte(red) << 16 | byte(green) << 8 | byte(blue);
     if (entry->FlatColour && entry->Mesh) {

@@ -4,6 +4,7 @@
 #include "framework/Error.h"
 #include "framework/Paths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -19,11 +20,17 @@ std::list<std::unique_ptr<TextureContainer>> &Containers()
 }
 TextureContainer *lastHit = nullptr;
 
+QString OwnLookup(const QString &name)
+{
+    // Names come from project files: a path in one must not reach outside the folder.
+    if (!Paths::IsBareFileName(name) || Paths::ProgramFolder().isEmpty())
+        return QStringLiteral("-1");
+    return Paths::FindCaseInsensitive(Paths::Join(QStringLiteral("Textures")), name);
+}
+
 TextureManager::TPathResolver &Resolver()
 {
-    static TextureManager::TPathResolver resolver = [](const QString &name) {
-        return Paths::FindCaseInsensitive(Paths::Join(QStringLiteral("Textures")), name);
-    };
+    static TextureManager::TPathResolver resolver = &OwnLookup;
     return resolver;
 }
 
@@ -38,7 +45,10 @@ void Destroy(TextureContainer *c)
 
 HRESULT LoadLevels(TextureContainer &c, const QString &path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!Paths::OpenRegularFile(file, path))   // a FIFO or device would block or flood the load
+        return DDERR_NOTFOUND;
+    QImageReader reader(&file);
     QImage picture = reader.read();
     if (picture.isNull())
         return DDERR_NOTFOUND;
@@ -55,7 +65,7 @@ HRESULT LoadLevels(TextureContainer &c, const QString &path)
 
 namespace TextureManager {
 
-void SetPathResolver(TPathResolver resolver) { Resolver() = std::move(resolver); }
+void SetPathResolver(TPathResolver resolver) { Resolver() = resolver ? std::move(resolver) : TPathResolver(&OwnLookup); }
 
 uint32_t NextPowerOfTwo(uint32_t v)
 {

@@ -41,7 +41,8 @@ public:
 namespace TextureManager {
 // The full path of a texture file, or "-1" when the texture index holds no path for it.
 using TPathResolver = std::function<QString(const QString &name)>;
-// Default: the name under the program folder's "Textures" folder, found case-insensitively.
+// Default (and after an empty resolver): a bare file name under the program folder's "Textures"
+// folder, found case-insensitively; a name with a path gives "-1".
 void SetPathResolver(TPathResolver resolver);
 
 TextureContainer *FindTexture(const QString &name, CD3DApplication *app);

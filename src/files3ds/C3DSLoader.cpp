@@ -3,6 +3,7 @@
 #include "files3ds/Chunks3DS.h"
 #include "framework/Cp1251.h"
 #include "framework/Error.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
 
 #include <QFile>
@@ -148,6 +149,10 @@ private:
         const uint16_t n = data.Get<uint16_t>("face count");
         data.Need(std::size_t(n) * 8, "face list shorter than its count");
         part.faces.assign(n, ObjFace{});
+        // Material and smoothing groups belong to the face list they come with: a later list
+        // does not inherit the groups of an earlier one.
+        part.materials.Clear();
+        part.smoothingGroups.reset();
         for (ObjFace &f : part.faces) {
             uint16_t w[4];
             std::memcpy(w, data.Pos(), 8);
@@ -202,12 +207,18 @@ private:
         }
     }
 
-    // Faces must name vertices of their own part, whatever order the chunks came in.
+    // Faces must name vertices of their own part, and groups faces of it, whatever order the
+    // chunks came in.
     static void CheckPart(const Obj &part)
     {
         const int32_t n = part.VertexCount();
         for (const ObjFace &f : part.faces)
             if (f.a >= n || f.b >= n || f.c >= n) Damaged("face names a missing vertex");
+        for (int32_t g = 0; g < part.MaterialCount(); ++g)
+            for (int32_t index : part.materials[g].indices)
+                if (index < 0 || index >= part.FaceCount()) Damaged("material group names a missing face");
+        if (part.smoothingGroups && part.smoothingGroups->size() != part.faces.size())
+            Damaged("smoothing groups do not fit the face list");
     }
 
     void ReadMaterial(TSpan entry)
@@ -228,6 +239,13 @@ private:
         m_Out.materials.push_back(std::move(material));
     }
 
+    // A float of the file in 0..1 scaled to a byte; outside values are clamped, NaN counts as 0.
+    static uint8_t UnitToByte(float f, float scale)
+    {
+        const float unit = f >= 0 ? (f <= 1 ? f : 1.0f) : 0.0f;
+        return static_cast<uint8_t>(unit * scale + 0.5f);
+    }
+
     // The first sub-chunk holds the colour, as 24-bit bytes or as floats in 0..1.
     static void ReadColour(TSpan data, uint8_t *rgb)
     {
@@ -236,8 +254,7 @@ private:
         if (!data.NextChunk(id, colour)) return;
         if (id == Chunk3DS::ColourFloat || id == Chunk3DS::LinearColourFloat) {
             for (int k = 0; k < 3; ++k) {
-                const float f = colour.Get<float>("colour");
-                rgb[k] = static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
+                rgb[k] = UnitToByte(colour.Get<float>("colour"), 255);
             }
             return;
         }
@@ -251,8 +268,7 @@ private:
         TSpan value(nullptr, nullptr);
         if (!data.NextChunk(id, value)) return 0;
         if (id == Chunk3DS::PercentFloat) {
-            const float f = value.Get<float>("percentage");
-            return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 100.0f + 0.5f);
+            return UnitToByte(value.Get<float>("percentage"), 100);
         }
         return static_cast<uint8_t>(value.Get<uint16_t>("percentage") & 0xFF);
     }
@@ -290,9 +306,10 @@ void C3DSLoader::LoadFromBytes(const QByteArray &bytes)
 int C3DSLoader::Load(const QString &fileName, int)
 {
     m_ErrorText.clear();
-    QFile file(fileName);
+    QFile file;
     try {
-        if (!file.open(QIODevice::ReadOnly))
+        // Only a regular file: a FIFO would block the load, a device flood it.
+        if (!Paths::OpenRegularFile(file, fileName))
             throw NkError(TranslateText(QStringLiteral("Не найден файл модели !")));
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)

@@ -18,15 +18,20 @@ constexpr std::array<char16_t, 128> kHigh = {
 
 namespace Cp1251 {
 
+void Decode(const char *data, qsizetype size, QString &out)
+{
+    out.resize(size);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char b = static_cast<unsigned char>(data[i]);
+        dst[i] = b < 0x80 ? char16_t(b) : kHigh[b - 0x80];
+    }
+}
+
 QString ToString(const char *data, qsizetype size)
 {
     QString out;
-    out.resize(size);
-    QChar *dst = out.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char b = static_cast<unsigned char>(data[i]);
-        dst[i] = b < 0x80 ? QChar(b) : QChar(kHigh[b - 0x80]);
-    }
+    Decode(data, size, out);
     return out;
 }
 
@@ -50,6 +55,8 @@ qsizetype Encode(const QString &text, char *out)
         const char16_t c = src[i].unicode();
         if (c < 0x80) {
             out[written++] = static_cast<char>(c);
+        } else if (c >= 0x0410 && c <= 0x044F) { // Cyrillic А..я, the common case
+            out[written++] = static_cast<char>(0xC0 + (c - 0x0410));
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && src[i + 1].isLowSurrogate()) {
             ++i; // one character outside the BMP: cp1251 cannot hold it
             out[written++] = '?';
@@ -69,6 +76,12 @@ QByteArray FromString(const QString &text)
 
 qsizetype EncodedLength(const QString &text)
 {
+    // Without surrogates every character is one byte; the scan for them vectorizes.
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    bool surrogates = false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        surrogates |= (units[i] & 0xF800) == 0xD800;
+    if (!surrogates) return text.size();
     qsizetype n = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i, ++n)

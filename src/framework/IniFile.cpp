@@ -6,11 +6,46 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace {
+QString Folded(const QString &name) { return name.toCaseFolded(); }
+}
+
 TIniFile::TIniFile(QString path) : FPath(std::move(path)) { Load(); }
+
+const TIniFile::Entry *TIniFile::Section::Find(const QString &key) const
+{
+    const auto it = index.constFind(Folded(key));
+    return it == index.cend() ? nullptr : &entries[*it];
+}
+
+TIniFile::Entry *TIniFile::Section::Find(const QString &key)
+{
+    const auto it = index.constFind(Folded(key));
+    return it == index.cend() ? nullptr : &entries[*it];
+}
+
+void TIniFile::Section::Add(const QString &key, const QString &value)
+{
+    index.insert(Folded(key), entries.size());
+    entries.push_back({key, value});
+}
+
+void TIniFile::Section::Reindex()
+{
+    index.clear();
+    for (size_t i = 0; i < entries.size(); ++i) index.insert(Folded(entries[i].key), i);
+}
+
+void TIniFile::ReindexSections()
+{
+    FSectionIndex.clear();
+    for (size_t i = 0; i < FSections.size(); ++i) FSectionIndex.insert(Folded(FSections[i].name), i);
+}
 
 void TIniFile::Load()
 {
     FSections.clear();
+    FSectionIndex.clear();
     QFile f(FPath);
     if (!f.open(QIODevice::ReadOnly)) return;
     const QString text = Cp1251::ToString(f.readAll());
@@ -26,40 +61,36 @@ void TIniFile::Load()
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
         const QString key = line.left(eq).trimmed();
-        bool exists = false;
-        for (const Entry &e : current->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) { exists = true; break; }
-        if (!exists) current->entries.push_back({key, line.mid(eq + 1).trimmed()}); // first one wins
+        if (!current->Find(key)) current->Add(key, line.mid(eq + 1).trimmed()); // first one wins
     }
 }
 
 const TIniFile::Section *TIniFile::FindSection(const QString &name) const
 {
-    for (const Section &s : FSections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
-    return nullptr;
+    const auto it = FSectionIndex.constFind(Folded(name));
+    return it == FSectionIndex.cend() ? nullptr : &FSections[*it];
 }
 
 TIniFile::Section &TIniFile::SectionFor(const QString &name)
 {
-    for (Section &s : FSections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return s;
-    FSections.push_back({name, {}});
+    const auto it = FSectionIndex.constFind(Folded(name));
+    if (it != FSectionIndex.cend()) return FSections[*it];
+    FSectionIndex.insert(Folded(name), FSections.size());
+    FSections.push_back({name, {}, {}});
     return FSections.back();
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
     if (const Section *s = FindSection(section))
-        for (const Entry &e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                QString v = e.value;
-                // The profile functions drop one pair of enclosing quotes.
-                if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
-                                      (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
-                    v = v.mid(1, v.size() - 2);
-                return v;
-            }
+        if (const Entry *e = s->Find(key)) {
+            QString v = e->value;
+            // The profile functions drop one pair of enclosing quotes.
+            if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
+                                  (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
+                v = v.mid(1, v.size() - 2);
+            return v;
+        }
     return def;
 }
 
@@ -90,10 +121,8 @@ double TIniFile::ReadFloat(const QString &section, const QString &key, double de
 bool TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     Section &s = SectionFor(section);
-    bool found = false;
-    for (Entry &e : s.entries)
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) { e.value = value; found = true; break; }
-    if (!found) s.entries.push_back({key, value});
+    if (Entry *e = s.Find(key)) e->value = value;
+    else s.Add(key, value);
     FDirty = true;
     return FUpdating > 0 ? true : Flush();
 }
@@ -117,10 +146,8 @@ bool TIniFile::SectionExists(const QString &section) const { return FindSection(
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {
-    if (const Section *s = FindSection(section))
-        for (const Entry &e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    const Section *s = FindSection(section);
+    return s && s->Find(key);
 }
 
 QStringList TIniFile::ReadSection(const QString &section) const
@@ -143,6 +170,7 @@ bool TIniFile::EraseSection(const QString &section)
     for (auto it = FSections.begin(); it != FSections.end(); ++it)
         if (it->name.compare(section, Qt::CaseInsensitive) == 0) {
             FSections.erase(it);
+            ReindexSections();
             FDirty = true;
             return FUpdating > 0 ? true : Flush();
         }
@@ -156,6 +184,7 @@ bool TIniFile::DeleteKey(const QString &section, const QString &key)
             for (auto it = s.entries.begin(); it != s.entries.end(); ++it)
                 if (it->key.compare(key, Qt::CaseInsensitive) == 0) {
                     s.entries.erase(it);
+                    s.Reindex();
                     FDirty = true;
                     return FUpdating > 0 ? true : Flush();
                 }

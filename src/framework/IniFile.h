@@ -2,6 +2,7 @@
 // Windows profile files (settings.ini, setups.ini, Plotter.ini): sections, key=value lines,
 // cp1251 text. Keys and sections compare case-insensitively; a missing key gives the default;
 // every write rewrites the whole file at once (through a temporary file, never half-written).
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -37,15 +38,27 @@ public:
 
 private:
     struct Entry { QString key, value; };
-    struct Section { QString name; std::vector<Entry> entries; };
+    // Keys are kept in file order; `index` finds one by its folded name, so a load stays
+    // linear in the number of keys however large the file is.
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+        QHash<QString, size_t> index;
+        const Entry *Find(const QString &key) const;
+        Entry *Find(const QString &key);
+        void Add(const QString &key, const QString &value);
+        void Reindex();
+    };
 
     void Load();
     bool Flush();
     const Section *FindSection(const QString &name) const;
     Section &SectionFor(const QString &name);
+    void ReindexSections();
 
     QString FPath;
     std::vector<Section> FSections;
+    QHash<QString, size_t> FSectionIndex;
     int FUpdating = 0;
     bool FDirty = false;
 };

@@ -1,10 +1,17 @@
 #include "framework/Paths.h"
 
+#include "framework/Error.h"
+
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QCoreApplication>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef NK3D_SOURCE_DATA
 #define NK3D_SOURCE_DATA ""
@@ -42,6 +49,10 @@ QString InstalledDataFolder()
 
 void SetProgramFolder(const QString &folder)
 {
+    if (folder.isEmpty()) {
+        gProgramFolder.clear();
+        return;
+    }
     QString f = QDir::cleanPath(QDir(folder).absolutePath());
     QDir().mkpath(f);
     gProgramFolder = f;
@@ -78,6 +89,8 @@ QString NativeRelative(const QString &relative)
 
 QString Join(const QString &relative)
 {
+    // Without a root every relative path would land at the file system's root ("/Temp").
+    NK_CHECK(!gProgramFolder.isEmpty());
     QString r = NativeRelative(relative);
     if (!r.startsWith(QLatin1Char('/'))) r.prepend(QLatin1Char('/'));
     return gProgramFolder + r;
@@ -101,6 +114,35 @@ QString FindCaseInsensitive(const QString &folder, const QString &name)
         current += QLatin1Char('/') + found;
     }
     return current;
+}
+
+bool IsBareFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+    for (QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.isNull()) return false;
+    return true;
+}
+
+bool OpenRegularFile(QFile &file, const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar())) return false;
+    // Opened without blocking first: a FIFO with no writer would hold the open forever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 }

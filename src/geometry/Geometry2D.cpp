@@ -1,6 +1,8 @@
 #include "geometry/Geometry2D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Geometry2D {
@@ -115,7 +117,10 @@ int TAngle::TurnsOf(float a)
 {
     constexpr double pi = std::numbers::pi;
     constexpr double invTwoPi = 0.15915494309189535;
-    return a > 0 ? int(std::trunc((a + pi) * invTwoPi)) : int(std::trunc((a - pi) * invTwoPi));
+    if (!std::isfinite(a)) return 0;   // an angle read from a file may be anything
+    const double turns = a > 0 ? std::trunc((a + pi) * invTwoPi) : std::trunc((a - pi) * invTwoPi);
+    // Beyond int the angle has lost all precision anyway: keep the count representable.
+    return int(std::clamp(turns, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 } // namespace Geometry2D

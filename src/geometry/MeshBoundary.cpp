@@ -261,45 +261,60 @@ void HGrid::FlagOuterTris()
     // now, so the parity spreads from triangle to neighbour, flipping across an edge that
     // carries an odd number of segments. This is the ray-crossing count of every centroid,
     // taken without the rounding of the ray tests.
-    std::vector<std::uint8_t> contourEdges(FTris.size(), 0); // bit i: edge i carries segments (odd)
+    // The segments leaving every point, so each triangle edge looks up its own segments.
     NK_CHECK(FPointTri.size() == FPoints.size()); // kept up to date by CheckBoundIntegr
-    std::vector<IterGCell> around;
-    // Mark the segment's edge on both triangles that share it.
-    auto toggle = [&](IterGCell t, int i) {
-        contourEdges[t] ^= std::uint8_t(1 << i);
-        const IterGCell n = FTris[t].Cell[i];
-        if (n != NONE)
-            for (int j = 0; j < NUM_TRI; ++j)
-                if (FTris[n].Cell[j] == t)
-                    contourEdges[n] ^= std::uint8_t(1 << j);
-    };
+    std::vector<std::int32_t> first(FPoints.size() + 1, 0);
+    size_t segments = 0;
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments) {
-            TrianglesAround(seg.Start, around);
-            bool found = false;
-            for (IterGCell t : around) {
-                const HGrdTri &tri = FTris[t];
-                for (int i = 0; i < NUM_TRI; ++i)
-                    if (tri.Pnt[i] == seg.Start && tri.Pnt[Next3(i)] == seg.End) {
-                        toggle(t, i);
-                        found = true;
-                    }
-            }
-            // A walk may flip away an edge restored earlier only where contours cross.
-            if (!found)
-                throw MG_INTERNAL("FlagOuterTris - a contour segment is no edge: contours cross each other");
+            ++first[size_t(seg.Start) + 1];
+            ++segments;
         }
+    for (size_t p = 1; p < first.size(); ++p)
+        first[p] += first[p - 1];
+    std::vector<IterGPnt> ends(segments);
+    {
+        std::vector<std::int32_t> fill(first.begin(), first.end() - 1);
+        for (const HFront &front : FFronts)
+            for (const HFroSeg &seg : front.Segments)
+                ends[size_t(fill[size_t(seg.Start)]++)] = seg.End;
+    }
+    auto count = [&](IterGPnt a, IterGPnt b) {
+        int n = 0;
+        for (std::int32_t k = first[size_t(a)]; k < first[size_t(a) + 1]; ++k)
+            n += ends[size_t(k)] == b;
+        return n;
+    };
+    // Bit i: edge i carries an odd number of segments, either way. Every segment must be
+    // found as an edge running its way (the triangle on its left).
+    std::vector<std::uint8_t> contourEdges(FTris.size(), 0);
+    size_t found = 0;
+    for (IterGCell t = FHead; t != NONE; t = FTris[t].Next) {
+        const HGrdTri &tri = FTris[t];
+        for (int i = 0; i < NUM_TRI; ++i) {
+            const IterGPnt a = tri.Pnt[i], b = tri.Pnt[Next3(i)];
+            if (a >= FInputPointCount || b >= FInputPointCount)
+                continue;
+            const int along = count(a, b);
+            found += size_t(along);
+            if ((along + count(b, a)) & 1)
+                contourEdges[t] |= std::uint8_t(1 << i);
+        }
+    }
+    // A walk may flip away an edge restored earlier only where contours cross.
+    if (found != segments)
+        throw MG_INTERNAL("FlagOuterTris - a contour segment is no edge: contours cross each other");
+    const IterGCell cornerTri = FPointTri[FCorners[0]];
     FPointTri.clear();
 
     for (IterGCell t = FHead; t != NONE; t = FTris[t].Next)
         FTris[t].Count = -1;
     // A corner of the enclosing rectangle lies outside every contour.
-    IterGCell start = NONE;
-    for (IterGCell t = FHead; t != NONE && start == NONE; t = FTris[t].Next)
-        for (IterGPnt p : FTris[t].Pnt)
-            if (p == FCorners[0])
-                start = t;
-    NK_CHECK_TEXT(start != NONE, "ptri");
+    const IterGCell start = cornerTri;
+    NK_CHECK_TEXT(start != NONE && FTris[start].Alive &&
+                      (FTris[start].Pnt[0] == FCorners[0] || FTris[start].Pnt[1] == FCorners[0] ||
+                       FTris[start].Pnt[2] == FCorners[0]),
+                  "ptri");
     std::vector<IterGCell> queue{start};
     FTris[start].Count = 0;
     while (!queue.empty()) {

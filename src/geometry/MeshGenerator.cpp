@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <map>
+#include <cstring>
 #include <new>
 
 Q_LOGGING_CATEGORY(lcMeshGenerator, "nk3d.geometry.meshgenerator", QtWarningMsg)
@@ -125,21 +125,129 @@ bool HGrid::IsCounterClockwise(IterGPnt a, IterGPnt b, IterGPnt c) const
 
 // ---------------------------------------------------------------- input stage
 
+namespace {
+
+// Finds the point a new one merges with: the first registered whose coordinates both lie
+// within ZERO of it. Points sit in square cells much larger than ZERO, so a match lies in
+// the point's own cell or, near a cell border, in the cell beyond it. A tolerant ordering
+// would not be a strict weak order (a ~ b and b ~ c without a ~ c), which no sorted
+// container may be given.
+class TPointMerger {
+public:
+    TPointMerger(size_t expected, const std::vector<HGrdPnt> &points) : FPoints(points)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        FSlots.assign(capacity, NONE);
+        FNext.reserve(expected);
+    }
+
+    // The registered position within ZERO of v, or NONE.
+    IterGPnt Find(const Vect2D &v) const
+    {
+        std::int64_t x0, x1, y0, y1;
+        CellsOf(v.X(), x0, x1);
+        CellsOf(v.Y(), y0, y1);
+        IterGPnt best = NONE;
+        for (std::int64_t cx = x0; cx <= x1; ++cx)
+            for (std::int64_t cy = y0; cy <= y1; ++cy)
+                for (IterGPnt p = FSlots[SlotOf(cx, cy)]; p != NONE; p = FNext[size_t(p)])
+                    if (std::fabs(FPoints[size_t(p)].X() - v.X()) <= ZERO &&
+                        std::fabs(FPoints[size_t(p)].Y() - v.Y()) <= ZERO && (best == NONE || p < best))
+                        best = p;
+        return best;
+    }
+
+    // Registers position p, already in the points (positions come in increasing order from 0).
+    void Add(IterGPnt p)
+    {
+        NK_CHECK(size_t(p) == FNext.size() && size_t(p) < FPoints.size());
+        if (2 * (FCount + 1) > FSlots.size())
+            Grow();
+        IterGPnt &head = FSlots[SlotOf(CellOf(FPoints[size_t(p)].X()), CellOf(FPoints[size_t(p)].Y()))];
+        FNext.push_back(head);
+        if (head == NONE)
+            ++FCount;
+        head = p;
+    }
+
+private:
+    // Cells of 2^-20 below 2^14, where scaling by a power of two is exact. From 2^14 on,
+    // neighbouring doubles lie further apart than ZERO, so only equal values match and the
+    // value's bits serve as its cell.
+    static constexpr double Scale = 1048576.0, Limit = 16384.0;
+    static std::int64_t CellOf(double v)
+    {
+        if (std::fabs(v) < Limit)
+            return std::int64_t(std::floor(v * Scale));
+        std::int64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    // The cells that may hold a value within ZERO of v.
+    static void CellsOf(double v, std::int64_t &first, std::int64_t &last)
+    {
+        first = last = CellOf(v);
+        if (std::fabs(v) >= Limit)
+            return;
+        const double offset = v * Scale - double(first); // in [0, 1), exact
+        constexpr double margin = 2 * ZERO * Scale;
+        if (offset < margin)
+            --first;
+        if (offset > 1 - margin)
+            ++last;
+    }
+    static std::uint64_t Hash(std::int64_t x, std::int64_t y)
+    {
+        std::uint64_t h = std::uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (std::uint64_t(y) + 0x632BE59BD9B4E019ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 32);
+    }
+    // A slot holds the last point added to its cell; the cell is told by that point.
+    size_t SlotOf(std::int64_t x, std::int64_t y) const
+    {
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask) {
+            const IterGPnt head = FSlots[i];
+            if (head == NONE ||
+                (CellOf(FPoints[size_t(head)].X()) == x && CellOf(FPoints[size_t(head)].Y()) == y))
+                return i;
+        }
+    }
+    void Grow()
+    {
+        std::vector<IterGPnt> old(2 * FSlots.size(), NONE);
+        old.swap(FSlots);
+        for (IterGPnt head : old)
+            if (head != NONE)
+                FSlots[SlotOf(CellOf(FPoints[size_t(head)].X()), CellOf(FPoints[size_t(head)].Y()))] = head;
+    }
+
+    const std::vector<HGrdPnt> &FPoints;
+    std::vector<IterGPnt> FSlots; // open addressing by cell
+    std::vector<IterGPnt> FNext;  // the next point of the same cell, by position
+    size_t FCount = 0;            // occupied slots
+};
+
+} // namespace
+
 void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32_t> &sizes)
 {
-    std::map<Vect2D, IterGPnt> known;
     FPoints.reserve(points.size() + 4);
+    TPointMerger known(points.size(), FPoints);
     auto registerPoint = [&](const Vect2D &v, std::int32_t index) {
-        auto found = known.find(v);
-        if (found != known.end())
-            return found->second;
+        const IterGPnt found = known.Find(v);
+        if (found != NONE)
+            return found;
         HGrdPnt p;
         p[0] = v.X();
         p[1] = v.Y();
         p.Index = index;
         FPoints.push_back(p);
         const IterGPnt position = IterGPnt(FPoints.size() - 1);
-        known.emplace(v, position);
+        known.Add(position);
         return position;
     };
 
@@ -151,6 +259,7 @@ void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32
         if (size == 0 || (points[offset + size - 1] - points[offset]).module() >= ZERO)
             continue; // not closed: no points, no front
         HFront &front = FFronts.emplace_back();
+        front.Segments.reserve(size_t(size));
         const Vect2D &first = points[offset];
         const IterGPnt firstPnt = registerPoint(first, offset);
         IterGPnt previous = firstPnt;
@@ -226,12 +335,14 @@ std::vector<HTri> HGrid::Triangles() const
 void HGrid::CheckInputNotDegenerate() const
 {
     // The points that get inserted are the segment ends.
-    std::vector<IterGPnt> used;
+    std::vector<bool> isUsed(FPoints.size(), false);
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments)
-            used.push_back(seg.End);
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
+            isUsed[size_t(seg.End)] = true;
+    std::vector<IterGPnt> used; // in increasing order
+    for (size_t p = 0; p < isUsed.size(); ++p)
+        if (isUsed[p])
+            used.push_back(IterGPnt(p));
     if (used.size() < 3)
         throw MG_INTERNAL("Generate - fewer than three distinct contour points");
     for (size_t i = 2; i < used.size(); ++i)

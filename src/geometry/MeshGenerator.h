@@ -65,15 +65,6 @@ public:
         return std::sqrt(s);
     }
 
-    // Ordering with the tolerance ZERO: coordinates that differ by no more than it are equal.
-    friend bool operator<(const Vect &a, const Vect &b)
-    {
-        for (int i = 0; i < DIM; ++i)
-            if (std::fabs(a.FV[i] - b.FV[i]) > ZERO)
-                return a.FV[i] + ZERO < b.FV[i];
-        return false;
-    }
-
 private:
     std::array<T, DIM> FV{};
 };

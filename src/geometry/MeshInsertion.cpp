@@ -3,12 +3,34 @@
 
 #include "framework/Error.h"
 
+#include <algorithm>
+
 namespace Triangulate {
 
 #define MG_INTERNAL(text) ExceptInter(QStringLiteral(text), __FILE__, __LINE__)
 
 namespace {
 inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
+
+// Position of cell (x, y) of a 2^16 x 2^16 grid along the Hilbert curve.
+std::uint64_t HilbertIndex(std::uint32_t x, std::uint32_t y)
+{
+    std::uint64_t d = 0;
+    for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) { // turn the quadrant so the curve runs on
+            if (rx == 1) {
+                x = s - 1 - (x & (s - 1));
+                y = s - 1 - (y & (s - 1));
+            }
+            std::swap(x, y);
+        }
+        x &= s - 1;
+        y &= s - 1;
+    }
+    return d;
+}
 } // namespace
 
 void HGrid::InitTriangles()
@@ -43,14 +65,25 @@ void HGrid::InitTriangles()
     FTris[t2].Cell[2] = t1;
     FLastTri = t2;
 
-    // Points enter in contour order, each contour's first point last.
-    std::vector<bool> inserted(FPoints.size(), false);
+    // Points enter along a Hilbert curve over the rectangle: each lies next to the one
+    // before, so the walk to it is short and its cavity stays small whatever the contours.
+    std::vector<bool> used(FPoints.size(), false);
+    std::vector<std::pair<std::uint64_t, IterGPnt>> order;
+    order.reserve(FInputPointCount);
+    const double sx = 65535.0 / std::max(vmax.X() - vmin.X(), 1e-300);
+    const double sy = 65535.0 / std::max(vmax.Y() - vmin.Y(), 1e-300);
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments)
-            if (!inserted[seg.End]) {
-                inserted[seg.End] = true;
-                InsertPoint(seg.End);
+            if (!used[seg.End]) {
+                used[seg.End] = true;
+                const HGrdPnt &p = FPoints[seg.End];
+                const auto x = std::uint32_t(std::clamp((p.X() - vmin.X()) * sx, 0.0, 65535.0));
+                const auto y = std::uint32_t(std::clamp((p.Y() - vmin.Y()) * sy, 0.0, 65535.0));
+                order.emplace_back(HilbertIndex(x, y), seg.End);
             }
+    std::sort(order.begin(), order.end());
+    for (const auto &[key, pnt] : order)
+        InsertPoint(pnt);
 }
 
 IterGCell HGrid::NextCell(IterGCell t, const Vect2D &p) const
@@ -70,7 +103,7 @@ IterGCell HGrid::NextCell(IterGCell t, const Vect2D &p) const
 
 IterGCell HGrid::Locate(const Vect2D &p) const
 {
-    // Contour points come in order, so the walk starts from the triangle made last,
+    // Points come along a Hilbert curve, so the walk starts from the triangle made last,
     // which lies next to the previous point.
     IterGCell t = FLastTri != NONE ? FLastTri : FHead;
     for (int steps = 0; steps <= FLiveCount + 3; ++steps) {

@@ -47,6 +47,9 @@ QString TLegacyProjectReader::NextToken()
     } else if (length > 0) {
         --length; // the last token of a file without a final line feed loses its last character
     }
+    // Texts end at a zero byte in every image they go into: a token ends at one too.
+    if (const void *zero = std::memchr(FText.constData() + start, 0, size_t(length)))
+        length = static_cast<const char *>(zero) - (FText.constData() + start);
     return Cp1251::ToString(FText.constData() + start, length);
 }
 

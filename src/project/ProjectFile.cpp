@@ -35,7 +35,10 @@ QString TagText(const TChunkTag &tag) { return QString::fromLatin1(tag.data(), 8
 
 bool HasMagic(const QByteArray &file) { return file.startsWith(kMagic); }
 
-std::vector<TChunk> SplitChunks(const QByteArray &file, bool *endSeen)
+namespace {
+// The chunks with payloads that view the bytes of `file`: valid while it lives unchanged.
+// Opening reads every part in place; what outlives the file is copied.
+std::vector<TChunk> SplitChunksInPlace(const QByteArray &file, bool *endSeen)
 {
     if (!HasMagic(file)) throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
     std::vector<TChunk> chunks;
@@ -58,10 +61,20 @@ std::vector<TChunk> SplitChunks(const QByteArray &file, bool *endSeen)
                                  << cursor.Remaining() << "remain";
             throw NkDamagedData(QStringLiteral("Неверный формат файла !"));
         }
-        chunk.Payload = QByteArray(reinterpret_cast<const char *>(cursor.Pos()), static_cast<qsizetype>(length));
+        chunk.Payload = QByteArray::fromRawData(reinterpret_cast<const char *>(cursor.Pos()), static_cast<qsizetype>(length));
         cursor.Skip(length);
         chunks.push_back(std::move(chunk));
     }
+    return chunks;
+}
+
+QByteArray Copy(const QByteArray &view) { return QByteArray(view.constData(), view.size()); }
+}
+
+std::vector<TChunk> SplitChunks(const QByteArray &file, bool *endSeen)
+{
+    std::vector<TChunk> chunks = SplitChunksInPlace(file, endSeen);
+    for (TChunk &chunk : chunks) chunk.Payload = Copy(chunk.Payload);
     return chunks;
 }
 
@@ -173,7 +186,7 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
     if (!HasMagic(file)) return TLoadResult::NotAProject;
     std::vector<TChunk> chunks;
     try {
-        chunks = SplitChunks(file);
+        chunks = SplitChunksInPlace(file, nullptr);
     } catch (const NkError &e) {
         Report(TranslateText(e.Message()));
         return TLoadResult::Failed;
@@ -203,7 +216,7 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
         if (!owned) {
             // A part this build writes but cannot read yet: keep its bytes for the next save.
             if (chunk.Tag != TAG_PREVIEW && std::find(written.begin(), written.end(), chunk.Tag) != written.end())
-                FKept[chunk.Tag] = chunk.Payload;
+                FKept[chunk.Tag] = Copy(chunk.Payload);
             continue;
         }
         if (chunk.Tag == TAG_GLOCAME) {

@@ -227,6 +227,7 @@ private:
     CFurnitureNode *m_pSavedHead = nullptr;
     CFurnitureNode *m_pLastReadNode = nullptr;
     std::map<uint32_t, uint32_t> m_KeyMap;
+    std::set<int32_t> m_StoredKeysRead;  // keys of the image being read, each allowed once
     std::vector<CFurnitureNode *> m_ReadList;
     QString m_PendingGroupName;
     std::vector<_NODE> m_SelectionDesc;

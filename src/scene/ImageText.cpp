@@ -11,10 +11,21 @@ void ThrowDamaged(const char *what)
     throw NkDamagedData(QStringLiteral("Повреждены данные объектов сцены: %1").arg(QLatin1String(what)));
 }
 
-int32_t TextSize(const QString &text) { return static_cast<int32_t>(Cp1251::EncodedLength(text)) + 1; }
-
-void WriteText(TMemoryCursor &cursor, const QString &text)
+namespace {
+// A text ends at its zero byte: one inside it would end it early and make the rest of the image
+// unreadable, so it is written only up to there.
+QString UpToZero(const QString &text)
 {
+    const qsizetype zero = text.indexOf(QChar());
+    return zero < 0 ? text : text.left(zero);
+}
+}
+
+int32_t TextSize(const QString &text) { return static_cast<int32_t>(Cp1251::EncodedLength(UpToZero(text))) + 1; }
+
+void WriteText(TMemoryCursor &cursor, const QString &whole)
+{
+    const QString text = UpToZero(whole);
     const qsizetype n = Cp1251::EncodedLength(text);
     cursor.Need(static_cast<std::size_t>(n) + 1);
     Cp1251::Encode(text, reinterpret_cast<char *>(cursor.Pos()));

@@ -304,6 +304,10 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
         throw NkDamagedData(TranslateText(QStringLiteral("Ошибка чтения файла!\nНеверная иерархия данных.")));
     cursor.Skip(4);
     const int32_t key = Get<int32_t>(cursor);
+    // Lamps, side images and kept contents find nodes by their stored key: one key naming two
+    // nodes would bind them twice (two leaves sharing one engine mesh).
+    if (!m_StoredKeysRead.insert(key).second)
+        throw NkDamagedData(TranslateText(QStringLiteral("Ошибка чтения файла!\nНеверная иерархия данных.")));
     auto about = std::make_unique<CFurnitureAbout>();
     about->ReadRecord(cursor, options, fileVersion);
     const auto link = [&](CFurnitureNode *node) {
@@ -400,7 +404,11 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
     CancelPendingInsert();
     m_KeyMap.clear();
     const unsigned char *start = cursor.Pos();
-    const uint32_t options = Get<uint32_t>(cursor) | (extraOptions & FreshKeys);
+    uint32_t options = Get<uint32_t>(cursor);
+    // Fresh keys make the read an addition (a paste): the replace bits of a foreign image must
+    // not empty the scene.
+    if (extraOptions & FreshKeys) options = (options & ~(Replace | ReplaceKeepContent)) | FreshKeys;
+    m_StoredKeysRead.clear();
     const bool replace = (options & (Replace | ReplaceKeepContent)) != 0;
     const int savedCount = m_iCount;
     if (replace) {
@@ -430,6 +438,7 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
             m_iCount = savedCount;
         }
         m_ReadList.clear();
+        m_StoredKeysRead.clear();
         ResetCache();
         throw;
     }
@@ -444,6 +453,7 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
         ReleaseMeshes(old, shared);
         for (CFurnitureNode *n : old) DeleteSubtree(n);
     }
+    m_StoredKeysRead.clear();
     ResetCache();
 }
 

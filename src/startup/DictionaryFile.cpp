@@ -112,6 +112,8 @@ bool Read(const QByteArray &image, TDictionary &dictionary)
     const quint32 payloadSize = GetU32(header.constData() + 8);
     const quint32 key = GetU32(header.constData() + 12);
     if (qint64(payloadSize) + HeaderSize != image.size()) return false;
+    // A dictionary translates nothing without both: the coder could not pick a language from it.
+    if (languages == 0 || entries == 0) return false;
     // Every entry takes at least one byte for its key and two per language: refuse counts the
     // payload cannot hold before allocating anything for them.
     if (languages > payloadSize || qint64(entries) * (1 + 2 * qint64(languages)) > payloadSize) return false;

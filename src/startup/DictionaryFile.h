@@ -28,7 +28,7 @@ void Scramble(char *data, qsizetype size, quint32 key);
 QByteArray Write(const TDictionary &dictionary);
 
 // Reads a whole image. Returns false (dictionary untouched) on a wrong magic, a payload size that
-// does not match, or a payload that ends before every text has been read.
+// does not match, no language or no entry, or a payload that ends before every text has been read.
 bool Read(const QByteArray &image, TDictionary &dictionary);
 
 // The source table: UTF-8, one row per key, columns separated by tabs: Russian, German, English.

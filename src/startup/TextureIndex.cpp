@@ -37,13 +37,22 @@ QString TTextureIndex::AbsoluteFolder(const QString &folder)
 
 QString TTextureIndex::FindTexturePath(const QString &name) const
 {
-    const QString path = FTextureIndex.value(LowerLatin(name));
-    return path.isEmpty() ? QStringLiteral("-1") : path;
+    const auto cached = FLookups.constFind(name);
+    if (cached != FLookups.cend()) return *cached;
+    QString path;
+    if (Paths::IsBareFileName(name)) path = FTextureIndex.value(LowerLatin(name));
+    // A file that has gone keeps its entry (the loader reports it); a folder, FIFO or device
+    // under a picture's name is no texture.
+    if (const QFileInfo file(path); !path.isEmpty() && file.exists() && !file.isFile()) path.clear();
+    if (path.isEmpty()) path = QStringLiteral("-1");
+    FLookups.insert(name, path);
+    return path;
 }
 
 void TTextureIndex::SetTexturePath(const QString &path, const QString &name)
 {
     FTextureIndex.insert(LowerLatin(name), path);
+    FLookups.clear();
 }
 
 QString TTextureIndex::AddFolder(const QString &absolutePath)
@@ -51,6 +60,7 @@ QString TTextureIndex::AddFolder(const QString &absolutePath)
     const QString folder = RelativeFolder(absolutePath);
     if (!FExtraFolders.contains(folder) && !FTextureFolders.contains(folder)) FExtraFolders << folder;
     if (!FTextureFolders.contains(folder)) FTextureFolders << folder;
+    FLookups.clear();
     return folder;
 }
 
@@ -58,11 +68,13 @@ void TTextureIndex::RemoveFolder(int index)
 {
     if (index < 0 || index >= FTextureFolders.size()) return;
     FExtraFolders.removeAll(FTextureFolders.takeAt(index));
+    FLookups.clear();
 }
 
 QStringList TTextureIndex::ScanTextures(const TFolderFailure &onFailure)
 {
     FTextureFolders.clear();
+    FLookups.clear();
     QStringList failed;
     QDir().mkpath(TextureFolder());
     ScanFolder(QStringLiteral("\\Textures"), failed, onFailure);
@@ -89,6 +101,7 @@ bool TTextureIndex::ScanFolder(const QString &folder, QStringList &failed, const
             if (!e.isSymLink()) ScanFolder(folder + separator + e.fileName(), failed, onFailure);
             continue;
         }
+        if (!e.isFile()) continue;   // FIFOs and devices are no pictures
         const QString key = LowerLatin(e.fileName());
         if (key.endsWith(QLatin1String(".bmp")) || key.endsWith(QLatin1String(".jpg")) || key.endsWith(QLatin1String(".gif")))
             FTextureIndex.insert(key, e.absoluteFilePath());   // the file's real name: names are case-sensitive here

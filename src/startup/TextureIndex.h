@@ -2,6 +2,7 @@
 // The texture index: a texture file's bare name (lower-cased in A..Z only) to the full path of the
 // file under the texture folders. Built by a depth-first scan of "\Textures" and of the folders the
 // user added; a later file of the same name replaces the earlier entry.
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,10 @@ public:
     // of files that have gone stay. Returns the folders that could not be listed.
     QStringList ScanTextures(const TFolderFailure &onFailure = {});
 
-    // The full path stored for a texture, or "-1" when there is none.
+    // The full path stored for a texture, or "-1" when there is none. Names come from project
+    // files: only a bare file name is looked up (a name with a separator, "..", or an absolute
+    // path gives "-1"), and a folder, FIFO or device under a picture's name is not found either.
+    // Answers, misses too, are remembered until the folders or the index change.
     QString FindTexturePath(const QString &name) const;
     void SetTexturePath(const QString &path, const QString &name);
 
@@ -26,7 +30,11 @@ public:
     const QStringList &TextureFolders() const { return FTextureFolders; }
     // Folders the user added besides the texture folder tree; scanned after it.
     const QStringList &ExtraFolders() const { return FExtraFolders; }
-    void SetExtraFolders(const QStringList &folders) { FExtraFolders = folders; }
+    void SetExtraFolders(const QStringList &folders)
+    {
+        FExtraFolders = folders;
+        FLookups.clear();
+    }
     // Keeps a folder chosen by the user (absolute path); returns the form stored in the lists.
     QString AddFolder(const QString &absolutePath);
     void RemoveFolder(int index);
@@ -42,6 +50,7 @@ private:
     bool ScanFolder(const QString &folder, QStringList &failed, const TFolderFailure &onFailure);
 
     QMap<QString, QString> FTextureIndex;
+    mutable QHash<QString, QString> FLookups;   // name as asked -> answer; cleared on every change
     QStringList FTextureFolders;
     QStringList FExtraFolders;
 };

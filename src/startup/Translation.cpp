@@ -33,7 +33,6 @@ bool CTranslationCoder::Load(const QByteArray &image)
 void CTranslationCoder::Allocate(quint32 entryCount, quint32 languageCount)
 {
     Clear();
-    if (entryCount == 0 || languageCount == 0) return;
     FKeys = QStringList(qsizetype(entryCount));
     FLanguageNames = QStringList(qsizetype(languageCount));
     FTexts.assign(languageCount, QStringList(qsizetype(entryCount)));

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -360,6 +362,65 @@ TEST(EngineMesh, CreaseAngleLimitAndSizeLimit)
     }
 }
 
+// The crease rule stated pairwise: position i of a vertex gets a copy when some later
+// position of the same vertex lies on a face meeting i's face at a crease.
+std::vector<uint32_t> PairwiseCreaseSplit(const CD3DMesh &mesh)
+{
+    std::vector<uint32_t> idx = mesh.Indices;
+    const auto &vs = mesh.Vertices;
+    auto normal = [&](size_t f) {
+        auto p = [&](size_t k) { return D3DVECTOR{vs[mesh.Indices[k]].x, vs[mesh.Indices[k]].y, vs[mesh.Indices[k]].z}; };
+        return Cross(p(3 * f + 1) - p(3 * f), p(3 * f + 2) - p(3 * f));
+    };
+    uint32_t next = uint32_t(vs.size());
+    for (size_t i = 0; i < idx.size(); ++i)
+        for (size_t j = i + 1; j < idx.size(); ++j) {
+            if (mesh.Indices[i] != mesh.Indices[j] || i / 3 == j / 3)
+                continue;
+            const D3DVECTOR a = normal(i / 3), b = normal(j / 3);
+            const float la = Dot(a, a), lb = Dot(b, b), d = Dot(a, b);
+            if (la > 0 && lb > 0 && (d < 0 || (d / la) * (d / lb) < 0.05f)) {
+                idx[i] = next++;
+                break;
+            }
+        }
+    return idx;
+}
+
+TEST(EngineMesh, CreaseSplitFollowsThePairwiseRuleOnAFoldedSheet)
+{
+    // A sheet of 20 x 20 quads folded along every fifth column by 90 degrees and randomly
+    // rippled elsewhere: creases, near-creases and flat joins in one mesh.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> ripple(-0.3f, 0.3f);
+    std::vector<D3DVERTEX> v;
+    for (int r = 0; r <= 20; ++r)
+        for (int c = 0; c <= 20; ++c) {
+            const int fold = c / 5;
+            const float along = float(c % 5);
+            D3DVERTEX p{};
+            p.x = fold % 2 ? float(fold * 5) : float(fold * 5) + along;
+            p.z = fold % 2 ? along : 0;
+            p.y = float(r) + (c % 5 ? ripple(rng) : 0);
+            v.push_back(p);
+        }
+    std::vector<uint32_t> idx;
+    for (uint32_t r = 0; r < 20; ++r)
+        for (uint32_t c = 0; c < 20; ++c) {
+            const uint32_t a = r * 21 + c, b = a + 1, d = a + 21, e = d + 1;
+            idx.insert(idx.end(), {a, b, e, a, e, d});
+        }
+    CD3DMesh mesh;
+    mesh.SetGeometry(v, idx);
+    const std::vector<uint32_t> expected = PairwiseCreaseSplit(mesh);
+    mesh.SplitCreases();
+    EXPECT_EQ(mesh.Indices, expected);
+    EXPECT_GT(mesh.VertexCount(), v.size());
+    for (const auto &[vertex, copies] : mesh.SplitVertices)
+        for (int32_t copy : copies)
+            EXPECT_EQ(mesh.Vertices[size_t(copy)].x, v[size_t(vertex)].x);
+}
+
 TEST(EngineMesh, SmoothingGroupsCompareWholeValues)
 {
     auto mesh = Hinge(10);
@@ -424,6 +485,27 @@ TEST(EngineMesh, TessellationCountsAndExchange)
         area += Length(n) / 2;
     }
     EXPECT_NEAR(area, 0.5, 1e-5);
+}
+
+// Culling looks along the view direction in the mesh's own space; a placement that cannot be
+// inverted leaves the direction as given rather than turning it into nothing.
+TEST(EngineMesh, TessellationCullsInTheMeshesOwnSpace)
+{
+    D3DMATRIX turned = IdentityMatrix();  // half a turn about y: the view now sees the back
+    turned._11 = turned._33 = -1;
+    D3DMATRIX flat = IdentityMatrix();
+    flat._33 = 0;
+    const struct { const char *what; D3DMATRIX placement; uint32_t triangles; } cases[] = {
+        {"in place", IdentityMatrix(), 4}, {"turned", turned, 1}, {"singular placement", flat, 4}};
+    for (const auto &c : cases) {
+        auto mesh = std::make_unique<CD3DMesh>();
+        mesh->SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2});  // faces -z
+        mesh->SetMaterialFaces(0, nullptr);
+        mesh->Matrix = c.placement;
+        mesh->Tessellate(0.1f, true, {0, 0, 1});
+        mesh->UseTessellation(true);
+        EXPECT_EQ(mesh->Materials[0].IndexCount / 3, c.triangles) << c.what;
+    }
 }
 
 TEST(EngineMesh, IndicesPast65535StayWhole)
@@ -668,6 +750,29 @@ TEST(EngineHitTests, SingularMatrixDoesNotInvert)
     out._41 = 7;
     EXPECT_EQ(InvertMatrix(out, flat), E_INVALIDARG);
     EXPECT_EQ(out._41, 7);
+}
+
+// A singular view has no picking ray: the ray keeps the values it had.
+TEST(EngineHitTests, RayOfASingularViewKeepsItsValues)
+{
+    D3DMATRIX flat = IdentityMatrix();
+    flat._33 = 0;
+    const D3DMATRIX projection = IdentityMatrix();
+    for (bool orthographic : {false, true}) {
+        D3DVECTOR origin{1, 2, 3}, direction{4, 5, 6};
+        EXPECT_FALSE(ScreenToRay(10, 20, 100, 100, projection, flat, &origin, &direction, orthographic));
+        EXPECT_EQ(origin.x, 1);
+        EXPECT_EQ(origin.z, 3);
+        EXPECT_EQ(direction.y, 5);
+        EXPECT_FALSE(ScreenToRay(10, 20, 0, 100, projection, IdentityMatrix(), &origin, &direction, orthographic));
+        EXPECT_EQ(direction.y, 5);
+        // A view moved back by 5: the centre pixel's ray starts at the eye and looks along +z.
+        ASSERT_TRUE(ScreenToRay(50, 50, 100, 100, projection, TranslationMatrix({0, 0, 5}), &origin, &direction,
+                                orthographic));
+        EXPECT_FLOAT_EQ(origin.z, -5);
+        EXPECT_FLOAT_EQ(direction.x, 0);
+        EXPECT_FLOAT_EQ(direction.z, 1);
+    }
 }
 
 TEST(EngineHitTests, ScreenRectAndEdges)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -212,6 +213,20 @@ TEST_F(SceneMeshes, ColourOfEdgesAndFlatMeshes)
     EXPECT_EQ(m->Edges->Colour, 0xFFFF7F00u);
     EXPECT_FLOAT_EQ(m->Mesh->Materials[0].Material.diffuse.g, 0.5f);
     EXPECT_FLOAT_EQ(m->Mesh->Materials[0].Transparence, 1);
+    // Colours come from project files: each channel is clamped to 0..1 first, NaN counts as 0.
+    const struct { float r, g, b; uint32_t edges; } outside[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 2, -1, 0xFF00FF00u},
+        {1e30f, -1e30f, std::numeric_limits<float>::infinity(), 0xFFFF00FFu},
+    };
+    for (const auto &c : outside) {
+        app.SetMeshColour(m, c.r, c.g, c.b);
+        EXPECT_EQ(m->Edges->Colour, c.edges);
+        const auto &diffuse = m->Mesh->Materials[0].Material.diffuse;
+        for (float v : {diffuse.r, diffuse.g, diffuse.b}) {
+            EXPECT_GE(v, 0);
+            EXPECT_LE(v, 1);
+        }
+    }
 }
 
 TEST_F(SceneMeshes, CatalogueMaterialNames)

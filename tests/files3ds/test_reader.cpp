@@ -4,10 +4,13 @@
 #include "files3ds/Writer3DS.h"
 #include "Model3DSTestUtil.h"
 #include "scene/SceneServices.h"
+#include "../framework/NonRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 using namespace Test3DS;
@@ -226,4 +229,73 @@ TEST(Reader3DS, AnyFileOnDiskIsRefusedOrReadAndTheResultIsKeptOnFailure)
     EXPECT_FALSE(loader.ErrorText().isEmpty());
     EXPECT_EQ(loader.Result()->parts.size(), 2u);  // the earlier result stays
     QFile::remove(path);
+}
+
+// Material and smoothing groups belong to the face list they come with: a second face list in
+// one mesh must not keep the groups of the first (they would name faces that are not there).
+TEST(Reader3DS, GroupsFollowTheirOwnFaceList)
+{
+    const QByteArray vertices = Vertices({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    const QByteArray twoFacesWithGroups =
+        Faces({0, 1, 2, 7, 2, 1, 0, 7}, Chunk(Chunk3DS::FaceMaterial, Text("M") + Raw(uint16_t(1)) + Raw(uint16_t(1))) +
+                                            Chunk(Chunk3DS::SmoothGroups, Raw(uint32_t(1)) + Raw(uint32_t(2))));
+    const QByteArray oneFaceWithGroup =
+        Faces({0, 1, 2, 7}, Chunk(Chunk3DS::FaceMaterial, Text("N") + Raw(uint16_t(1)) + Raw(uint16_t(0))));
+    const struct {
+        const char *what;
+        QByteArray mesh;
+        int faces, groups;
+        bool smoothing;
+    } cases[] = {
+        {"a bare second list", vertices + twoFacesWithGroups + Faces({0, 1, 2, 7}), 1, 0, false},
+        {"a second list with its own group", vertices + twoFacesWithGroups + oneFaceWithGroup, 1, 1, false},
+        {"one list", vertices + twoFacesWithGroups, 2, 1, true},
+    };
+    for (const auto &c : cases) {
+        C3DSLoader loader;
+        ASSERT_NO_THROW(loader.LoadFromBytes(File(Object("A", c.mesh)))) << c.what;
+        const Obj &part = loader.Result()->parts.at(0);
+        EXPECT_EQ(part.FaceCount(), c.faces) << c.what;
+        ASSERT_EQ(part.MaterialCount(), c.groups) << c.what;
+        for (int g = 0; g < part.MaterialCount(); ++g)
+            for (int32_t index : part.materials[g].indices) EXPECT_LT(index, part.FaceCount()) << c.what;
+        EXPECT_EQ(part.smoothingGroups.has_value(), c.smoothing) << c.what;
+        if (part.smoothingGroups) EXPECT_EQ(part.smoothingGroups->size(), part.faces.size()) << c.what;
+    }
+}
+
+// Colours and percentages stored as floats may hold anything: clamped to their range, NaN as 0.
+TEST(Reader3DS, FloatColoursOutsideTheirRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const QByteArray material =
+        Chunk(Chunk3DS::MaterialEntry,
+              Chunk(Chunk3DS::MaterialName, Text("Odd")) +
+                  Chunk(Chunk3DS::DiffuseColour, Chunk(Chunk3DS::ColourFloat, Raw(nan) + Raw(1e30f) + Raw(-inf))) +
+                  Chunk(Chunk3DS::SpecularColour, Chunk(Chunk3DS::ColourFloat, Raw(inf) + Raw(-1e30f) + Raw(0.5f))) +
+                  Chunk(Chunk3DS::Shininess, Chunk(Chunk3DS::PercentFloat, Raw(nan))) +
+                  Chunk(Chunk3DS::Transparency, Chunk(Chunk3DS::PercentFloat, Raw(1e30f))));
+    C3DSLoader loader;
+    loader.LoadFromBytes(File(material));
+    ASSERT_EQ(loader.Result()->materials.size(), 1u);
+    const auto &colours = loader.Result()->materials[0].colours;
+    EXPECT_EQ((std::vector<int>{colours[3], colours[4], colours[5]}), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ((std::vector<int>{colours[6], colours[7], colours[8]}), (std::vector<int>{255, 0, 128}));
+    EXPECT_EQ(colours[9], 0);
+    EXPECT_EQ(colours[10], 100);
+}
+
+// A model name may be any path, but only a regular file is read: a FIFO would block the load.
+TEST(Reader3DS, OnlyRegularFilesAreOpened)
+{
+    QTemporaryDir dir;
+    TFifo fifo(dir.path() + QStringLiteral("/pipe.3ds"));
+    ASSERT_TRUE(fifo.Made);
+    for (const QString &path : {fifo.Path, dir.path(), QStringLiteral("/dev/null")}) {
+        C3DSLoader loader;
+        int result = 0;
+        EXPECT_TRUE(fifo.FinishesInTime([&] { result = loader.Load(path); })) << qPrintable(path);
+        EXPECT_EQ(result, -1) << qPrintable(path);
+        EXPECT_TRUE(loader.ErrorText().startsWith(QStringLiteral("Не найден файл модели !"))) << qPrintable(path);
+    }
 }

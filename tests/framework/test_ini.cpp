@@ -37,3 +37,47 @@ TEST(IniFile, UnwritableFileReportsFailure)
     TIniFile ini(QStringLiteral("/nonexistent-folder/x.ini"));
     EXPECT_FALSE(ini.WriteString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")));
 }
+
+// Keys are found through a per-section index: it must follow every way the file changes.
+TEST(IniFile, KeyIndexFollowsLoadWriteAndDelete)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/big.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "[A]\r\n";
+        for (int k = 0; k < 5000; ++k) text += "Key" + QByteArray::number(k) + "=" + QByteArray::number(k) + "\r\n";
+        text += "KEY17=repeated\r\n[b]\r\nx=1\r\n[a]\r\nKey4999=again\r\nLate=2\r\n";
+        f.write(text);
+    }
+    TIniFile ini(path);
+    struct Case { const char *section, *key, *value; };
+    const Case cases[] = {
+        {"a", "key0", "0"},
+        {"A", "KEY4998", "4998"},
+        {"A", "key17", "17"},          // the first of a repeated key wins
+        {"A", "Key4999", "4999"},      // also across a repeated section
+        {"A", "late", "2"},            // a repeated section adds to the first
+        {"B", "X", "1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ini.ReadString(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("-")),
+                  QString::fromLatin1(c.value)) << c.section << "/" << c.key;
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("A")).size(), 5001);
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
+
+    ASSERT_TRUE(ini.DeleteKey(QStringLiteral("a"), QStringLiteral("KEY10")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("A"), QStringLiteral("Key10")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("Key11"), {}), QStringLiteral("11")); // after the gap
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("Late"), {}), QStringLiteral("2"));
+    ASSERT_TRUE(ini.EraseSection(QStringLiteral("A")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("a")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("B"), QStringLiteral("x"), {}), QStringLiteral("1")); // moved down
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("NEW"), QStringLiteral("k"), QStringLiteral("v")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("new"), QStringLiteral("K"), QStringLiteral("w")));
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadSections(), (QStringList{QStringLiteral("b"), QStringLiteral("NEW")}));
+    EXPECT_EQ(again.ReadSection(QStringLiteral("new")), QStringList{QStringLiteral("k")});
+    EXPECT_EQ(again.ReadString(QStringLiteral("New"), QStringLiteral("k"), {}), QStringLiteral("w"));
+}

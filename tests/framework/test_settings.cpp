@@ -1,6 +1,8 @@
+#include "framework/Error.h"
 #include "framework/Paths.h"
 #include "framework/Settings.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,4 +55,15 @@ TEST(Settings, FormPlacementShared)
     EXPECT_EQ(Settings::RestoreFormPlacement(current), current);
     ASSERT_TRUE(Settings::SaveFormPlacement(QRect(5, 6, 700, 500)));
     EXPECT_EQ(Settings::RestoreFormPlacement(current), QRect(5, 6, 700, 500));
+}
+
+// Without a data root a relative path would land at "/": the join refuses instead.
+TEST(Paths, JoinRefusesWithoutDataRoot)
+{
+    Paths::SetProgramFolder(QString());
+    EXPECT_THROW(Paths::Join(QStringLiteral("\\Temp\\")), NkBrokenCondition);
+    QTemporaryDir dir;
+    Paths::SetProgramFolder(dir.path());
+    EXPECT_EQ(Paths::Join(QStringLiteral("\\Temp\\")), QDir::cleanPath(dir.path()) + QStringLiteral("/Temp/"));
+    Paths::SetProgramFolder(QString());
 }

@@ -336,3 +336,47 @@ TEST(Identifiers, AreSixtyFourBit)
     EXPECT_EQ(TWall::FindById(0x100000005ull), &a);
     EXPECT_EQ(TWall::FindById(5), nullptr);
 }
+
+// Records find their objects again by the whole 64-bit identifier: a twin whose identifier has
+// the same low 32 bits must never be taken for the object (nor block its return).
+TEST_F(UndoStack, RecordsKeepAllIdentifierBits)
+{
+    constexpr uint64_t high = 0x700000000ull + 0x2A, low = 0x2A;
+    TWallList list;
+    list.SetID(0x900000000ull + 3);
+    TWallList twinList;
+    twinList.SetID(3);
+    TWall *twin = TWallList::CreateChild(&twinList, 0);
+    twin->SetID(low);
+    TWall *wall = TWallList::CreateChild(&list, 0);
+    wall->SetID(high);
+
+    // A change by identifier goes back to the wall, not to its twin.
+    BeginAdd(41, QStringLiteral("Изменение толщины стены"));
+    AddRecord(std::make_unique<TPUndoRedoIDChange<TWall>>(41, wall, WALL_THICKNESS));
+    EndAdd(nullptr);
+    wall->Thickness = twin->Thickness = 0.3;
+    ASSERT_TRUE(Undo());
+    EXPECT_DOUBLE_EQ(wall->Thickness, 0.12);
+    EXPECT_DOUBLE_EQ(twin->Thickness, 0.3);
+    ASSERT_TRUE(Redo());
+    EXPECT_DOUBLE_EQ(wall->Thickness, 0.3);
+
+    // Destroyed and brought back: the same identifier, into the same owner, beside the twin.
+    wall->Height = 2.25;
+    BeginAdd(45, QStringLiteral("Удаление стен"));
+    AddRecord(std::make_unique<TPUndoRedoIDDestroy<TWallList, TWall>>(45, &list, wall, WALL_THICKNESS | WALL_HEIGHT));
+    EndAdd(nullptr);
+    TWallList::DestroyChild(&list, wall, 0);
+    ASSERT_TRUE(Undo());
+    TWall *back = TWall::FindById(high);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ID(), high);
+    EXPECT_DOUBLE_EQ(back->Height, 2.25);
+    EXPECT_EQ(list.Walls.size(), 1u);
+    EXPECT_EQ(twinList.Walls.size(), 1u);
+    EXPECT_EQ(TWall::FindById(low), twin);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(TWall::FindById(high), nullptr);
+    EXPECT_EQ(TWall::FindById(low), twin);
+}

@@ -1,6 +1,7 @@
 #include "geometry/Geometry2D.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cmath>
 #include <numbers>
@@ -38,7 +39,11 @@ TEST(Geometry2D, AngleKeepsItsTurns)
         float a;
         int turns;
     } cases[] = {{0, 0}, {3.0f, 0}, {3.2f, 1}, {-3.0f, 0}, {-3.2f, -1}, {float(std::numbers::pi), 1},
-                 {-float(std::numbers::pi), -1}, {13.0f, 2}};
+                 {-float(std::numbers::pi), -1}, {13.0f, 2},
+                 // angles read from files: no count for what is not a number, the nearest for huge ones
+                 {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 0},
+                 {-std::numeric_limits<float>::infinity(), 0}, {1e30f, std::numeric_limits<int>::max()},
+                 {-1e30f, std::numeric_limits<int>::min()}};
     for (const auto &c : cases)
         EXPECT_EQ(TAngle::TurnsOf(c.a), c.turns) << c.a;
 

@@ -334,6 +334,44 @@ TEST(MeshGenerator, InputStageMergesPointsAndSkipsOpenContours)
     EXPECT_EQ(poly.Triangles.size(), 2 * once);
 }
 
+TEST(MeshGenerator, PointsWithin1e12MergeWithTheFirstRegistered)
+{
+    // Closeness within 1e-12 is not transitive: a search by a tolerant ordering lost points
+    // that lie close to one registered earlier once their neighbours disagreed on the order.
+    struct Case {
+        const char *name;
+        std::vector<Vect2D> contour; // closed by a repeat of its first point below
+        std::vector<std::int32_t> indices; // input index of every distinct point, in order
+    };
+    const Case cases[] = {
+        {"close to the third, not to the second",
+         {{0, 0}, {1.5e-12, 0}, {0.7e-12, 5}, {10, 10}, {0, 5}},
+         {0, 1, 2, 3}},
+        {"a chain merges with the first only",
+         {{0, 0}, {0.9e-12, 0}, {1.8e-12, 0}, {10, 0}, {10, 10}},
+         {0, 2, 3, 4}},
+        {"across cell borders and signs",
+         {{-0.4e-12, 7}, {3, 3}, {0.5e-12, 7 + 0.9e-12}, {3 - 1e-13, 3 + 1e-13}, {9, 1}},
+         {0, 1, 4}},
+        {"on both sides of a power of two",
+         {{0.5 - 0.4e-12, 1}, {2, 1}, {0.5 + 0.4e-12, 1}, {2, 2}, {0x1p-20 + 0.3e-12, 0x1p-20 - 0.3e-12}},
+         {0, 1, 3, 4}},
+        {"large coordinates merge only when equal",
+         {{1e7, 1e7}, {1e7, 2e7}, {1e7, 1e7}, {std::nextafter(1e7, 2e7), 1e7}, {2e7, 1e7}},
+         {0, 1, 3, 4}},
+    };
+    for (const Case &c : cases) {
+        std::vector<Vect2D> pts = c.contour;
+        pts.push_back(pts.front());
+        Triangulate::HGrid grid;
+        grid.Init(pts, {std::int32_t(pts.size())});
+        std::vector<std::int32_t> indices;
+        for (const auto &p : grid.Points())
+            indices.push_back(p.Index);
+        EXPECT_EQ(indices, c.indices) << c.name;
+    }
+}
+
 TEST(MeshGenerator, ContourSizesBeyondThePointsAreRefused)
 {
     HPolygon poly;
@@ -496,4 +534,38 @@ TEST(Triangulation, NearlyDegenerateRoomsSucceedSoundlyOrFailCleanly)
     }
     EXPECT_GT(succeeded, rounds / 2);
     std::printf("nearly degenerate rooms: %d of %d triangulated\n", succeeded, rounds);
+}
+
+// Every point of a convex outline lies on the hull, next to the triangles of the enclosing
+// rectangle's corners: none of those may reach the result. An outline of n points without
+// inner points gives exactly n - 2 triangles on its own points, also a rectangle with points
+// along its sides.
+TEST(Triangulation, NoTriangleReachesTheEnclosingRectangle)
+{
+    for (int n = 3; n <= 40; n += 6) {
+        Contour polygon;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * std::numbers::pi * i / n;
+            polygon.push_back({float(1000 * std::cos(a)), float(1000 * std::sin(a))});
+        }
+        const Outcome out = Triangulated(polygon);
+        ASSERT_TRUE(out.ok) << n << ": " << out.error.toStdString();
+        EXPECT_EQ(int(out.triangles.size()), n - 2) << n;
+        for (const Triangle &t : out.triangles)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(t.Index[k], 0) << n;
+                EXPECT_LT(t.Index[k], n) << n;
+            }
+    }
+    for (int k = 1; k <= 6; ++k) {
+        Contour rect;
+        const float side = float(k + 1);
+        for (int i = 0; i <= k; ++i) rect.push_back({float(i), 0});
+        for (int i = 0; i <= k; ++i) rect.push_back({side, float(i)});
+        for (int i = 0; i <= k; ++i) rect.push_back({side - float(i), side});
+        for (int i = 0; i <= k; ++i) rect.push_back({0, side - float(i)});
+        const Outcome out = Triangulated(rect);
+        ExpectSoundTriangulation(rect, {}, out);
+        EXPECT_EQ(int(out.triangles.size()), int(rect.size()) - 2) << k;
+    }
 }

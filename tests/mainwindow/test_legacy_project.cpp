@@ -32,6 +32,14 @@ TEST(LegacyProject, TokensAndConversions)
     EXPECT_EQ(r.NextToken(), QStringLiteral("c\tc"));
     EXPECT_EQ(r.NextToken(), QStringLiteral("en")); // the last token without a line feed loses a character
     EXPECT_THROW(r.NextToken(), NkDamagedData);   // nothing is read past the end
+    // A zero byte ends a token: texts end at one in every image they are written to.
+    TLegacyProjectReader zeros(QByteArray("Sh\0kaf next\n\0\nlast\0x\n", 21));
+    const QString expected[] = {QStringLiteral("Sh"), QStringLiteral("next"), QString(), QStringLiteral("last")};
+    for (const QString &token : expected) {
+        const QString read = zeros.NextToken();
+        EXPECT_EQ(read, token);
+        EXPECT_FALSE(read.contains(QChar()));
+    }
     EXPECT_EQ(TLegacyProjectReader::DecodeText(QStringLiteral("~~~")), QString());
     EXPECT_EQ(TLegacyProjectReader::DecodeText(QStringLiteral("Шкаф~купе")), QStringLiteral("Шкаф купе"));
     EXPECT_EQ(TLegacyProjectReader::ToInteger(QStringLiteral(" -12abc")), -12);

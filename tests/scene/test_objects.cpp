@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using InfoFurniture::TMemoryCursor;
 
 namespace {
@@ -234,6 +236,69 @@ TEST(ObjectsImage, ReplaceKeepContentKeepsUnmatchedLeaves)
     ASSERT_NE(unmatched, nullptr);
     EXPECT_EQ(unmatched->GetData()->pData->NumFurn(), -1);
     EXPECT_TRUE(std::find(engine.Removed.begin(), engine.Removed.end(), mesh) == engine.Removed.end());
+}
+
+// Kept contents are found by stored key: a key named twice would give two leaves one engine mesh
+// (freed twice when the scene goes). Such an image is damaged, in every reading mode.
+TEST(ObjectsImage, KeyRepeatedInOneImageIsRefused)
+{
+    FakeEngine engine;
+    CFurnitureTree source;
+    AddLeaf(source, 0, 1, QStringLiteral("A"));
+    const struct { const char *name; uint32_t options, extra; } cases[] = {
+        {"replace, keep content", CFurnitureTree::ReplaceKeepContent, 0},
+        {"with content", CFurnitureTree::WithContent, 0},
+        {"paste", CFurnitureTree::WithContent, CFurnitureTree::FreshKeys},
+    };
+    for (const auto &c : cases) {
+        CFurnitureTree tree(&engine);
+        Load(tree, Save(source, 1));
+        CFurnitureNode *a = tree.GetFirst();
+        ISceneMesh *mesh = a->GetData()->m_pMesh;
+        AddLeaf(tree, 0, 1, QStringLiteral("B"))->SetKey(a->GetKey());
+        const QByteArray image = Save(tree, c.options);
+        tree.Remove(tree.GetFirst(), true);  // B goes again: the tree holds A alone
+        EXPECT_THROW(Load(tree, image, c.extra), NkDamagedData) << c.name;
+        ASSERT_EQ(tree.Count(), 1) << c.name;
+        EXPECT_EQ(tree.GetFirst(), a) << c.name;
+        EXPECT_EQ(a->GetData()->m_pMesh, mesh) << c.name;
+        // A's mesh was neither given away nor released with the refused leaves.
+        EXPECT_EQ(std::count(engine.Removed.begin(), engine.Removed.end(), mesh), 0) << c.name;
+    }
+}
+
+// A paste reads with options of its own: the replace bits of the image's word are not obeyed.
+TEST(ObjectsImage, FreshKeysNeverReplace)
+{
+    FakeEngine engine;
+    CFurnitureTree source;
+    AddLeaf(source, 0, 1, QStringLiteral("A"));
+    for (uint32_t bits : {uint32_t(CFurnitureTree::Replace), uint32_t(CFurnitureTree::ReplaceKeepContent),
+                          uint32_t(CFurnitureTree::Replace | CFurnitureTree::ReplaceKeepContent)}) {
+        CFurnitureTree tree(&engine);
+        AddLeaf(tree, 0, 1, QStringLiteral("keep"));
+        CFurnitureNode *kept = tree.GetFirst();
+        Load(tree, Save(source, CFurnitureTree::WithContent | bits), CFurnitureTree::FreshKeys);
+        ASSERT_EQ(tree.Count(), 2) << bits;
+        EXPECT_EQ(Names(tree.GetFirst()), (std::vector<QString>{QStringLiteral("A"), QStringLiteral("keep")})) << bits;
+        EXPECT_EQ(tree.GetFirst()->GetNext(), kept) << bits;
+        // The options word alone (no objects) changes nothing either.
+        const uint32_t word = 0x00FFFFFF;
+        Load(tree, QByteArray(reinterpret_cast<const char *>(&word), 4), CFurnitureTree::FreshKeys);
+        EXPECT_EQ(tree.Count(), 2) << bits;
+    }
+}
+
+// Texts end at their zero byte in the image: one inside a text (an old text project may bring
+// it) is cut there, and the image stays readable.
+TEST(ObjectsImage, ZeroInsideATextIsCutThere)
+{
+    CFurnitureTree tree;
+    AddLeaf(tree, 0, 1, QStringLiteral("Sh") + QChar() + QStringLiteral("kaf"));
+    AddLeaf(tree, 2, 3, QStringLiteral("B"));
+    CFurnitureTree copy;
+    ASSERT_NO_THROW(Load(copy, Save(tree, 1)));
+    EXPECT_EQ(Names(copy.GetFirst()), (std::vector<QString>{QStringLiteral("B"), QStringLiteral("Sh")}));
 }
 
 TEST(ObjectsImage, DamagedImagesAreRefusedAndLeaveTheTree)

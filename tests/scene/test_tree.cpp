@@ -245,27 +245,70 @@ TEST(SceneTree, TheTreeDeletesItsNodesAndHearsOfEachWhole)
 
 TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
 {
-    CFurnitureTree tree;
-    QString shown;
-    tree.Services().ShowMessage = [&](const QString &text) { shown = text; };
-    CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree), *c = AddLeaf(tree), *d = AddLeaf(tree);
-    tree.Select(a);
-    tree.Select(b);
-    CRootNode *plain = tree.Group();
-    tree.Select(c);
-    tree.Select(d);
-    CRootNode *catalogue = tree.Group();
-    catalogue->GetAbout()->m_Product.article = QStringLiteral("K-1");
-    int before = 0;
-    tree.OnBeforeUngroup.Connect(
-        new Events::TPEvent<CFurnitureTree *>::TPrEventFunctor(nullptr, 1, [&](CFurnitureTree *) { return ++before, false; }));
-    tree.Select(catalogue);  // selected first: a refusal half-way would have dissolved `plain`
-    tree.Select(plain);
-    tree.Ungroup();
-    EXPECT_EQ(shown, QStringLiteral("Невозможно разгруппировать объект каталога"));
-    EXPECT_EQ(tree.Count(), 2);
-    EXPECT_EQ(plain->CountLeaves(), 2);
-    EXPECT_EQ(before, 0);
+    // In either selection order a refusal leaves every group, placement and record as it was.
+    for (const bool catalogueFirst : {true, false}) {
+        UndoRedo::CreateUndoStack(100);
+        CFurnitureTree tree;
+        QString shown;
+        tree.Services().ShowMessage = [&](const QString &text) { shown = text; };
+        CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree, 2, 3), *c = AddLeaf(tree), *d = AddLeaf(tree);
+        tree.Select(a);
+        tree.Select(b);
+        CRootNode *plain = tree.Group();
+        // A placed group: dissolving it would move its children's own placements.
+        plain->GetAbout()->m_vPosition = {1, 0, 2};
+        plain->GetAbout()->m_vAngles = {0, 0.5f, 0};
+        plain->GetAbout()->UpdateMatrix();
+        tree.Select(c);
+        tree.Select(d);
+        CRootNode *catalogue = tree.Group();
+        catalogue->GetAbout()->m_Product.article = QStringLiteral("K-1");
+        int before = 0;
+        tree.OnBeforeUngroup.Connect(
+            new Events::TPEvent<CFurnitureTree *>::TPrEventFunctor(nullptr, 1, [&](CFurnitureTree *) { return ++before, false; }));
+        const D3DVECTOR aPosition = a->GetAbout()->m_vPosition, bAngles = b->GetAbout()->m_vAngles;
+        const D3DMATRIX aLocal = a->GetAbout()->m_mLocal;
+        tree.DeselectAll();
+        tree.Select(catalogueFirst ? catalogue : plain);
+        tree.Select(catalogueFirst ? plain : catalogue);
+        UndoRedo::BeginAdd(5, QStringLiteral("Разгруппировать"));
+        tree.Ungroup();
+        UndoRedo::EndAdd(nullptr);
+        EXPECT_EQ(shown, QStringLiteral("Невозможно разгруппировать объект каталога")) << catalogueFirst;
+        EXPECT_EQ(tree.Count(), 2) << catalogueFirst;
+        EXPECT_EQ(plain->CountLeaves(), 2) << catalogueFirst;
+        EXPECT_EQ(catalogue->CountLeaves(), 2) << catalogueFirst;
+        EXPECT_EQ(before, 0) << catalogueFirst;
+        EXPECT_FALSE(UndoRedo::CanUndo()) << catalogueFirst;   // no record of a half-done ungroup
+        EXPECT_EQ(a->GetAbout()->m_vPosition.x, aPosition.x) << catalogueFirst;
+        EXPECT_EQ(a->GetAbout()->m_vPosition.z, aPosition.z) << catalogueFirst;
+        EXPECT_EQ(b->GetAbout()->m_vAngles.y, bAngles.y) << catalogueFirst;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ((&a->GetAbout()->m_mLocal._11)[i], (&aLocal._11)[i]) << catalogueFirst << " " << i;
+        UndoRedo::DestroyUndoStack();
+    }
+}
+
+// The process-wide current tree never outlives its tree. Checked in a fresh process, where no
+// other test's tree can be current already.
+TEST(SceneTree, CurrentTreeIsClearedWhenItGoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ok = CFurnitureTree::Current() == nullptr;
+            auto first = std::make_unique<CFurnitureTree>();
+            ok = ok && CFurnitureTree::Current() == first.get();
+            {
+                CFurnitureTree second;
+                ok = ok && CFurnitureTree::Current() == first.get();   // the first one stays current
+            }
+            ok = ok && CFurnitureTree::Current() == first.get();
+            first.reset();
+            ok = ok && CFurnitureTree::Current() == nullptr;
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SceneTree, SetParentKeepsWorldPlaceAndGuardsGroups)

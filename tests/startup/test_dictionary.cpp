@@ -71,8 +71,15 @@ TEST(DictionaryFile, LoaderRefusesDamagedImages)
         DictionaryFile::Scramble(header.data(), header.size(), 0x5A17C0DEu);
         truncated.replace(4, 20, header);
     }
+    TDictionary noEntries;
+    noEntries.languages = Sample().languages;
+    TDictionary noLanguages;
+    noLanguages.entries = {{U("Загрузка"), {}}, {U("Закрыть"), {}}};
     const struct { const char *name; QByteArray image; } cases[] = {
         {"empty", QByteArray()},
+        {"languages but no entries", DictionaryFile::Write(noEntries)},
+        {"entries but no languages", DictionaryFile::Write(noLanguages)},
+        {"neither", DictionaryFile::Write(TDictionary())},
         {"shorter than the header", good.left(23)},
         {"wrong magic", wrongMagic},
         {"payload one byte short", good.left(good.size() - 1)},

@@ -8,6 +8,7 @@
 #include "startup/TextureIndex.h"
 #include "startup/Translation.h"
 #include "startup/ui/FormException.h"
+#include "startup/ui/NkApplication.h"
 #include "startup/ui/NkForm.h"
 #include "startup/ui/Setups.h"
 #include "startup/ui/StartupForm.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QLabel>
@@ -333,5 +335,40 @@ TEST_F(FormTest, FormStageCreatesFormsInOrder)
     MarkLanguageMenu(main, 5);
     for (const char *name : {"mmaRussian", "mmaDeutch", "mmaEnglish"})
         EXPECT_FALSE(main->findChild<QAction *>(QString::fromLatin1(name))->isChecked());
+    ClearApplicationForms();
+}
+
+// The start-up reads the language chosen at the last run ("\l.flg") and setups.ini before it
+// builds the forms: a start that skipped either would come up in Russian or without the values.
+TEST_F(FormTest, StartReadsTheLanguageFlagAndTheSetupsFile)
+{
+    TranslationCoder()->Deactivate();
+    SetUiLanguage(UiRussian);
+    {
+        TFSetups written;
+        written.show();
+        written.VatEdit->setText(QStringLiteral("18,5"));
+        written.HeaderEdits[0]->setText(U("Смета"));
+        written.Button1Click();
+        ASSERT_TRUE(QFileInfo::exists(TFSetups::SetupsPath()));
+    }
+    ASSERT_TRUE(WriteLanguageFlag(UiEnglish));
+    ClearApplicationForms();
+    QMainWindow *main = nullptr;
+    AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [&main] {
+        main = new QMainWindow;
+        main->setWindowTitle(U("Окно"));
+        return main;
+    });
+    ASSERT_TRUE(StartProgram(*TNkApplication::Instance()));
+    EXPECT_EQ(UiLanguage(), UiEnglish);
+    EXPECT_TRUE(TranslationCoder()->Active());
+    EXPECT_EQ(TranslateText("Окно"), QStringLiteral("Fenster"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Fenster"));   // the translation pass ran in that language
+    ASSERT_NE(FSetups, nullptr);
+    EXPECT_DOUBLE_EQ(FSetups->Data().Vat, 18.5);
+    EXPECT_EQ(FSetups->Data().Headers[0].Title, U("Смета"));
+    main->close();
     ClearApplicationForms();
 }

@@ -6,6 +6,7 @@
 #include "startup/Translation.h"
 
 #include "TestDataRoot.h"
+#include "../framework/NonRegularFiles.h"
 
 namespace {
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -149,4 +150,51 @@ TEST_F(TDataRootTest, SetupsFileWrittenInAnotherLanguageReadsBack)
     MakeFile(QStringLiteral("bad.ini"), "[Section]\r\nkey=value\r\n");
     EXPECT_FALSE(back.Read(Root() + QStringLiteral("/bad.ini")));
     EXPECT_EQ(back.Headers[0].Title, QStringLiteral("Angebot"));   // unchanged by a refused file
+}
+
+// Texture names come from project files: only a bare name of a regular file is ever found.
+TEST_F(TextureIndexTest, OnlyBareNamesOfRegularFilesAreFound)
+{
+    MakeFile(QStringLiteral("outside/secret.jpg"));
+    MakeFile(QStringLiteral("Textures/sub/inner.jpg"));
+    QDir().mkpath(Root() + QStringLiteral("/Textures/folder.jpg"));
+    TFifo fifo(Root() + QStringLiteral("/Textures/pipe.jpg"));
+    ASSERT_TRUE(fifo.Made);
+    FIndex.ScanTextures();
+    // Entries a scan would never make, planted as a damaged index could hold them.
+    FIndex.SetTexturePath(fifo.Path, QStringLiteral("planted-pipe.jpg"));
+    FIndex.SetTexturePath(Root() + QStringLiteral("/Textures/folder.jpg"), QStringLiteral("planted-folder.jpg"));
+    FIndex.SetTexturePath(Root() + QStringLiteral("/outside/secret.jpg"), QStringLiteral("..\\outside\\secret.jpg"));
+    const char *const refused[] = {
+        "..\\..\\outside\\secret.jpg", "../outside/secret.jpg", "..\\outside\\secret.jpg", "sub\\inner.jpg",
+        "sub/inner.jpg", "/etc/passwd", "C:\\Textures\\wood.jpg", "C:wood.jpg", "..", ".",
+        "pipe.jpg", "planted-pipe.jpg", "folder.jpg", "planted-folder.jpg",
+    };
+    for (const char *name : refused)
+        EXPECT_EQ(FIndex.FindTexturePath(QString::fromLatin1(name)), QStringLiteral("-1")) << name;
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("wood.jpg") + QChar() + QStringLiteral("x")), QStringLiteral("-1"));
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("inner.jpg")), Root() + QStringLiteral("/Textures/sub/inner.jpg"));
+}
+
+// Look-ups are remembered, misses too; any change of the folders or the index forgets them.
+TEST_F(TextureIndexTest, RememberedAnswersFollowEveryChange)
+{
+    FIndex.ScanTextures();
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("late.jpg")), QStringLiteral("-1"));
+    FIndex.SetTexturePath(Root() + QStringLiteral("/late.jpg"), QStringLiteral("late.jpg"));
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("late.jpg")), Root() + QStringLiteral("/late.jpg"));
+
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("new.gif")), QStringLiteral("-1"));
+    const QString added = MakeFile(QStringLiteral("Textures/new.gif"));
+    FIndex.ScanTextures();
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("new.gif")), added);
+
+    QTemporaryDir extra;
+    QFile f(extra.path() + QStringLiteral("/extra.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("extra.bmp")), QStringLiteral("-1"));
+    FIndex.SetExtraFolders({extra.path()});
+    FIndex.ScanTextures();
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("extra.bmp")), extra.path() + QStringLiteral("/extra.bmp"));
 }

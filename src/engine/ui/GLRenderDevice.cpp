@@ -549,8 +549,11 @@ void GLRenderDevice::DrawReference(const std::vector<CD3DMesh *> &meshes, const 
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     referenceProgram_->bind();
-    SetMatrix(*referenceProgram_, "uViewProj", viewProj);
     for (CD3DMesh *mesh : meshes) {
+        // Each mesh at its place in the world, as the engine draws it.
+        D3DMATRIX worldViewProj;
+        MultiplyMatrix(worldViewProj, mesh->Matrix, viewProj);
+        SetMatrix(*referenceProgram_, "uViewProj", worldViewProj);
         Upload(*mesh);
         glDrawElements(GL_TRIANGLES, GLsizei(mesh->DrawIndices().size()), GL_UNSIGNED_INT, nullptr);
     }

@@ -63,8 +63,8 @@ public:
 
     // Waits until the device has drawn everything asked of it (timing).
     void Finish();
-    // Draws the given buffers with one shader and no state changes: the reference the
-    // benchmark compares the engine's frame with.
+    // Draws the given buffers with one shader and no state changes, each with its world
+    // matrix: the reference the benchmark compares the engine's frame with.
     void DrawReference(const std::vector<CD3DMesh *> &meshes, const D3DMATRIX &viewProj);
 
 private:

@@ -60,15 +60,18 @@ uint32_t MemoryString(TMemoryCursor *cursor, QString &text, int mode)
 {
     if (mode == MEMORY_COUNT || cursor == nullptr) return static_cast<uint32_t>(Cp1251::EncodedLength(text)) + 5;
     if (mode & MEMORY_WRITE) {
-        const qsizetype length = Cp1251::EncodedLength(text);
-        const int32_t n = static_cast<int32_t>(length) + 1;
-        cursor->Need(4 + static_cast<std::size_t>(n));
-        cursor->Put(&n, 4);
-        // Encoded straight into the buffer: no temporary byte array per text.
-        Cp1251::Encode(text, reinterpret_cast<char *>(cursor->Pos()));
-        cursor->Skip(static_cast<std::size_t>(length));
-        cursor->Put("", 1);
-        return static_cast<uint32_t>(length) + 5;
+        // Encoded straight into the buffer, its length put before it afterwards: a text
+        // never has more bytes than characters. Near the end of the buffer it is measured first.
+        const std::size_t upper = static_cast<std::size_t>(text.size());
+        const qsizetype length = cursor->Remaining() >= upper + 5 ? -1 : Cp1251::EncodedLength(text);
+        if (length >= 0) cursor->Need(5 + static_cast<std::size_t>(length));
+        unsigned char *start = cursor->Pos();
+        const qsizetype written = Cp1251::Encode(text, reinterpret_cast<char *>(start + 4));
+        const int32_t n = static_cast<int32_t>(written) + 1;
+        std::memcpy(start, &n, 4);
+        start[4 + written] = 0;
+        cursor->Skip(static_cast<std::size_t>(written) + 5);
+        return static_cast<uint32_t>(written) + 5;
     }
     if (mode & MEMORY_READ) {
         const int32_t n = cursor->Take<int32_t>();
@@ -79,7 +82,7 @@ uint32_t MemoryString(TMemoryCursor *cursor, QString &text, int mode)
         const char *p = reinterpret_cast<const char *>(cursor->Pos());
         const void *zero = std::memchr(p, 0, static_cast<std::size_t>(n));
         const qsizetype len = zero ? static_cast<const char *>(zero) - p : n;
-        text = Cp1251::ToString(p, len);
+        Cp1251::Decode(p, len, text); // into the text's own buffer when it has room
         cursor->Skip(static_cast<std::size_t>(n));
         return static_cast<uint32_t>(len) + 5;
     }
@@ -160,21 +163,42 @@ uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *res
     return n;
 }
 
-TInfoMemory::TInfoMemory(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
-                         uint32_t size)
-    : FCursor(cursor), FMode(mode), FOptions(options), FWanted(options), FVersion(version), FSize(size)
+void TInfoMemory::StartRead(std::string_view name)
 {
-    if (cursor) FStart = cursor->Pos();
-    FResult += MemoryBlockHeader(cursor, FVersion, FSize, name, mode);
-    FResult += MemoryValue(cursor, FOptions, mode);
-    if (options == 0) FWanted = FOptions; // a caller that passes 0 wants what the image holds
-    if ((mode & MEMORY_READ) && cursor) {
-        const std::size_t used = static_cast<std::size_t>(cursor->Pos() - FStart);
-        if (FSize < used || FSize - used > cursor->Remaining())
+    if (FCursor) FStart = FCursor->Pos();
+    // A whole header within reach is read with one bounds check; anything else takes the
+    // checked path below, which tells what is wrong.
+    if (FCursor && FCursor->Remaining() >= 4) {
+        int32_t n;
+        std::memcpy(&n, FStart, 4);
+        if (n >= 0 && FCursor->Remaining() - 4 >= static_cast<std::size_t>(n) + 12) {
+            uint32_t words[3];
+            std::memcpy(words, FStart + 4 + n, sizeof words);
+            if (words[1] <= FVersion) {
+                const std::size_t used = static_cast<std::size_t>(n) + 16;
+                if (words[0] >= used && words[0] - used <= FCursor->Remaining() - used) {
+                    FSize = words[0];
+                    FVersion = words[1];
+                    FOptions = words[2];
+                    if (FWanted == 0) FWanted = FOptions;
+                    FResult = 8 + 4;
+                    FCursor->Skip(used);
+                    FOuterEnd = FCursor->Limit(FSize - used);
+                    return;
+                }
+            }
+        }
+    }
+    FResult += MemoryBlockHeader(FCursor, FVersion, FSize, name, FMode);
+    FResult += MemoryValue(FCursor, FOptions, FMode);
+    if (FWanted == 0) FWanted = FOptions; // a caller that passes 0 wants what the image holds
+    if (FCursor) {
+        const std::size_t used = static_cast<std::size_t>(FCursor->Pos() - FStart);
+        if (FSize < used || FSize - used > FCursor->Remaining())
             throw NkDamagedData(QStringLiteral("Данные повреждены: размер блока «%1» (%2) выходит за его границы.")
                                     .arg(Plain(name))
                                     .arg(FSize));
-        FOuterEnd = cursor->Limit(FSize - used);
+        FOuterEnd = FCursor->Limit(FSize - used);
     }
 }
 
@@ -189,14 +213,12 @@ void TInfoMemory::String(QString &text, uint32_t mask)
     FResult += MemoryString(FCursor, text, FMode);
 }
 
-void TInfoMemory::Finish()
+void TInfoMemory::FinishRead()
 {
-    if (FOuterEnd) {
-        // A block read ends at its stored size, whatever its fields consumed.
-        FCursor->SetPos(FStart + FSize);
-        FCursor->Unlimit(FOuterEnd);
-        FOuterEnd = nullptr;
-    }
+    // A block read ends at its stored size, whatever its fields consumed.
+    FCursor->SetPos(FStart + FSize);
+    FCursor->Unlimit(FOuterEnd);
+    FOuterEnd = nullptr;
 }
 
 void TBlocksInfoMemory::Register(TBlockInfoMemory *block)

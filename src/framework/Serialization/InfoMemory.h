@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -91,12 +92,24 @@ public:
     uint32_t Version() const { return FVersion; }
     uint32_t Options() const { return FOptions; }  // FLAG_WRITE
     uint32_t Wanted() const { return FWanted; }    // FLAG_READ
+    // The stored block size while reading.
     uint32_t Size() const { return FSize; }
     uint32_t Count() const { return FResult; }
 
+    // The inner step of every block, kept inline: the same checks as MemoryValue.
     template <class T> void Field(T &value, uint32_t mask = 0)
     {
-        FResult += MemoryValue(FCursor, value, FMode, FOptions, FWanted, mask);
+        static_assert(std::is_trivially_copyable_v<T>, "only plain values are copied byte for byte");
+        if (mask != 0 && (FOptions & mask) != mask) return;
+        FResult += sizeof(T);
+        if (FMode & MEMORY_WRITE) {
+            NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
+            FCursor->Put(&value, sizeof(T));
+        } else if (FMode & MEMORY_READ) {
+            NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
+            if (mask == 0 || (FWanted & mask) == mask) FCursor->Get(&value, sizeof(T));
+            else FCursor->Skip(sizeof(T));
+        }
     }
     void Raw(void *value, uint32_t size, uint32_t mask = 0)
     {
@@ -127,13 +140,48 @@ public:
 private:
     template <class F>
     friend uint32_t MemoryBlock(TMemoryCursor *, int, uint32_t, std::string_view, uint32_t, F &&);
-    TInfoMemory(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
-                uint32_t size);
-    void Finish();
+    TInfoMemory(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version)
+        : FCursor(cursor), FMode(mode), FOptions(options), FWanted(options), FVersion(version), FSize(0)
+    {
+        if (mode & MEMORY_READ) {
+            StartRead(name);
+            return;
+        }
+        // int32 n = len + 3, '\n' name '\n' '\0', then size, version and options.
+        const uint32_t length = static_cast<uint32_t>(name.size());
+        FResult = length + 19;
+        if (!(mode & MEMORY_WRITE) || !cursor) return;
+        cursor->Need(FResult);
+        unsigned char *p = cursor->Pos();
+        FStart = p;
+        const int32_t n = static_cast<int32_t>(length) + 3;
+        std::memcpy(p, &n, 4);
+        p[4] = '\n';
+        std::memcpy(p + 5, name.data(), length);
+        p[5 + length] = '\n';
+        p[6 + length] = 0;
+        FSizeAt = p + 7 + length;
+        const uint32_t words[3] = {0, version, options}; // the size is filled in by Finish
+        std::memcpy(FSizeAt, words, sizeof words);
+        cursor->Skip(FResult);
+    }
+    void StartRead(std::string_view name);
+    void Finish()
+    {
+        if (FSizeAt) {
+            NK_CHECK_TEXT(FCursor->Pos() == FStart + FResult, "Written == Counted");
+            std::memcpy(FSizeAt, &FResult, sizeof FResult);
+            FSizeAt = nullptr;
+        } else if (FOuterEnd) {
+            FinishRead();
+        }
+    }
+    void FinishRead();
 
     TMemoryCursor *FCursor;
     unsigned char *FStart = nullptr;
     unsigned char *FOuterEnd = nullptr;
+    unsigned char *FSizeAt = nullptr; // a write's block size, filled in by Finish
     int FMode;
     uint32_t FResult = 0;
     uint32_t FOptions;
@@ -142,16 +190,15 @@ private:
     uint32_t FSize;
 };
 
-// The serializer of a named block: counts first when writing (so the block size is exact),
-// then the header, the options word and the fields that `fields(TInfoMemory&)` gives.
-// A read is bounded by the stored block size and leaves the cursor at the block's end.
+// The serializer of a named block: the header, the options word and the fields that
+// `fields(TInfoMemory&)` gives. A write fills in the block size once the fields are written
+// (nested blocks are not counted again for it). A read is bounded by the stored block size
+// and leaves the cursor at the block's end.
 template <class F>
 uint32_t MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
                      F &&fields)
 {
-    uint32_t size = 0;
-    if (mode & MEMORY_WRITE) size = MemoryBlock(nullptr, MEMORY_COUNT, options, name, version, fields);
-    TInfoMemory m(cursor, mode, options, name, version, size);
+    TInfoMemory m(cursor, mode, options, name, version);
     try {
         fields(m);
     } catch (...) {

@@ -15,6 +15,7 @@
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/LegacyProject.h"
 #include "mainwindow/ShopInfo.h"
+#include "mainwindow/TextureLookup.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/PreviewOpenProject.h"
@@ -364,6 +365,7 @@ void TSDIAppForm::BuildScene()
     BindFurnitureTree(*FD3DApp, FFurnitureTree.get());
     FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
     FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
+    InstallTextureIndex(FFurnitureTree->Services());
     // The scene's messages (a model that cannot be read, a group that cannot be undone).
     FFurnitureTree->Services().ShowMessage = [this](const QString &text) {
         ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);

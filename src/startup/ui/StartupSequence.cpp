@@ -111,7 +111,7 @@ void MarkLanguageMenu(QWidget *mainWindow, int language)
         }
 }
 
-int RunProgram(TNkApplication &app)
+bool StartProgram(TNkApplication &app)
 {
     // The exception window lives as long as the program runs.
     std::unique_ptr<TFormException> exceptionWindow;
@@ -139,7 +139,12 @@ int RunProgram(TNkApplication &app)
         const TCaughtError error = CurrentError();
         if (FormException) return FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
         app.HandleError(error);
-        return 1;
+        return false;
     }
-    return QApplication::exec();
+    return true;
+}
+
+int RunProgram(TNkApplication &app)
+{
+    return StartProgram(app) ? QApplication::exec() : 1;
 }

@@ -28,6 +28,8 @@ QString CommandLineText();
 // shown; returns the exit code. A failure the start-up cannot go on from is shown in the start-up
 // failure window, and the exit code is then 1.
 int RunProgram(TNkApplication &app);
+// Everything of RunProgram before the event loop; false after a failure it has reported.
+bool StartProgram(TNkApplication &app);
 
 // Step 12: the catalogues, then every registered form with the stage "Создание форм".
 void LoadCatalogues();

@@ -1,0 +1,180 @@
+// Writes the seed corpus of every fuzz target (images made by the program's own writers and the
+// project files of the test data) and the regression inputs of faults found by fuzzing, one
+// folder per target: fuzz_seeds <corpus folder> <regressions folder>.
+#include "FuzzTargets.h"
+
+#include "../files3ds/Model3DSTestUtil.h"
+#include "SceneTestUtil.h"
+#include "files3ds/Writer3DS.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "infotree/InfoRegistry.h"
+#include "editing/SceneClipboard.h"
+#include "startup/DictionaryFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+using InfoFurniture::TMemoryCursor;
+
+namespace {
+QString gOut;
+
+void Put(const char *target, const char *name, const QByteArray &bytes)
+{
+    const QString folder = gOut + QLatin1Char('/') + QLatin1String(target);
+    QDir().mkpath(folder);
+    QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s/%s\n", target, name);
+        std::exit(1);
+    }
+}
+
+void Copy(const char *target, const char *name, const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    Put(target, name, f.readAll());
+}
+
+QByteArray Objects(CFurnitureTree &tree, uint32_t options)
+{
+    QByteArray image(tree.MemorySize(options), '\0');
+    auto cursor = TMemoryCursor::ForWrite(image);
+    tree.WriteObjects(cursor, options);
+    return image;
+}
+
+DictionaryFile::TDictionary Dictionary()
+{
+    DictionaryFile::TDictionary d;
+    d.languages = {QStringLiteral("German"), QStringLiteral("English")};
+    d.entries = {{QString::fromUtf8("Загрузка"), {QStringLiteral("Laden"), QStringLiteral("Loading")}},
+                 {QString::fromUtf8("Закрыть"), {QString::fromUtf8("Schließen"), QStringLiteral("Close")}}};
+    return d;
+}
+
+void Seeds(const QString &testData)
+{
+    Put("3ds", "two-parts.3ds", Write3DS(Test3DS::TwoPartModel()));
+
+    for (const char *target : {"project", "document"}) {
+        Copy(target, "current.3di", testData + QStringLiteral("/mainwindow/data/current.3di"));
+        Copy(target, "version5.3di", testData + QStringLiteral("/mainwindow/data/version5.3di"));
+    }
+    Copy("legacy", "two_boxes.prj", testData + QStringLiteral("/mainwindow/data/two_boxes.prj"));
+
+    FakeEngine engine;
+    CFurnitureTree tree(&engine);
+    CDataNode *a = AddLeaf(tree, 0, 1, QStringLiteral("A"));
+    CDataNode *b = AddLeaf(tree, 2, 3, QString::fromUtf8("Шкаф"));
+    AddLeaf(tree, 4, 5, QStringLiteral("C"));
+    tree.Select(a);
+    tree.Select(b);
+    tree.Group();
+    Put("objects", "group-and-leaf.bin", Objects(tree, 1));
+    Put("objects", "with-identities.bin", Objects(tree, 0x101));
+    Put("objects", "descriptions-only.bin", Objects(tree, CFurnitureTree::ReplaceKeepContent));
+
+    tree.DeselectAll();
+    tree.Select(tree.GetFirst());
+    Put("paste", "one-object.bin", SceneClipboard(&tree, nullptr).CopyImage());
+
+    InfoFurniture::EnableInfoTrees();
+    InfoFurniture::CreateInfoTree(&tree);
+    for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext()) InfoFurniture::AnalyseInfoNode(&tree, n->GetKey());
+    QByteArray info(InfoFurniture::InfoTreeStreamSize(&tree, 0), '\0');
+    auto infoCursor = TMemoryCursor::ForWrite(info);
+    InfoFurniture::InfoTreeWrite(&tree, infoCursor, 0);
+    Put("inftree", "three-nodes.bin", info);
+
+    Put("dictionary", "two-entries.nkt", DictionaryFile::Write(Dictionary()));
+    Put("ini", "settings.ini", "[GUI]\r\nGlobalLight=1\r\nName=\xD8\xEA\xE0\xF4\r\n[Reports]\r\nUE=1,5\r\nHex=$1F\r\n");
+    Put("blocks", "container.bin", [] {
+        struct TSmall : InfoFurniture::TBlockInfoMemory {
+            using TBlockInfoMemory::TBlockInfoMemory;
+            uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options) override
+            {
+                int32_t number = 7;
+                double real = 2.5;
+                QString text = QStringLiteral("text");
+                uint64_t id = 0x100000005ull;
+                return InfoFurniture::MemoryBlock(cursor, mode, options, "TFuzzBlock", 2, [&](InfoFurniture::TInfoMemory &m) {
+                    m.Identity(id);
+                    m.Field(number);
+                    m.Field(real, 0x1);
+                    m.String(text);
+                });
+            }
+        } first(QStringLiteral("A")), other(QStringLiteral("Unknown"));
+        const std::vector<InfoFurniture::TBlockInfoMemory *> blocks{&first, &other};
+        QByteArray out(qsizetype(InfoFurniture::MemorySubBlockContainer(nullptr, InfoFurniture::MEMORY_COUNT, 0x1, blocks)), '\0');
+        auto cursor = TMemoryCursor::ForWrite(out);
+        InfoFurniture::MemorySubBlockContainer(&cursor, InfoFurniture::MEMORY_WRITE, 0x1, blocks);
+        return out;
+    }());
+}
+
+// Inputs of faults found by fuzzing, each refused or handled with nothing changed now.
+void Regressions()
+{
+    // A paste whose options word asks to replace the scene.
+    Put("paste", "replace-options-word.bin", QByteArray("\xff\xff\xff\x00", 4));
+
+    // Descriptions-only objects image naming one key twice (two leaves on one mesh): the key of
+    // the fuzz scene's first leaf, which the image would replace keeping its content.
+    FakeEngine engine;
+    CFurnitureTree tree(&engine);
+    AddLeaf(tree, 0, 1, QStringLiteral("A"))->SetKey(Fuzz::FirstLeafKey);
+    AddLeaf(tree, 0, 1, QStringLiteral("B"))->SetKey(Fuzz::FirstLeafKey);
+    Put("objects", "key-twice-keep-content.bin", Objects(tree, CFurnitureTree::ReplaceKeepContent));
+
+    // Dictionaries with languages and no entries, and the reverse.
+    DictionaryFile::TDictionary noEntries;
+    noEntries.languages = Dictionary().languages;
+    Put("dictionary", "languages-no-entries.nkt", DictionaryFile::Write(noEntries));
+    DictionaryFile::TDictionary noLanguages;
+    noLanguages.entries = {{QStringLiteral("x"), {}}};
+    Put("dictionary", "entries-no-languages.nkt", DictionaryFile::Write(noLanguages));
+
+    // A second face list in one mesh after a list with material and smoothing groups.
+    using namespace Test3DS;
+    const QByteArray first = Faces({0, 1, 2, 7, 2, 1, 0, 7},
+                                   Chunk(Chunk3DS::FaceMaterial, Text("M") + Raw(uint16_t(1)) + Raw(uint16_t(1))) +
+                                       Chunk(Chunk3DS::SmoothGroups, Raw(uint32_t(1)) + Raw(uint32_t(2))));
+    Put("3ds", "second-face-list.3ds", File(Object("A", Vertices({0, 0, 0, 1, 0, 0, 0, 1, 0}) + first + Faces({0, 1, 2, 7}))));
+    // Colours as floats out of range and not a number.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Put("3ds", "colour-nan.3ds",
+        File(Chunk(Chunk3DS::MaterialEntry, Chunk(Chunk3DS::MaterialName, Text("X")) +
+                                                Chunk(Chunk3DS::DiffuseColour, Chunk(Chunk3DS::ColourFloat, Raw(nan) + Raw(1e30f) + Raw(-1e30f))) +
+                                                Chunk(Chunk3DS::Shininess, Chunk(Chunk3DS::PercentFloat, Raw(nan))))));
+
+    // An old text project whose object name holds a zero byte.
+    QFile prj(QStringLiteral(NK3D_TESTS "/mainwindow/data/two_boxes.prj"));
+    if (prj.open(QIODevice::ReadOnly)) {
+        QByteArray text = prj.readAll();
+        const qsizetype furn = text.indexOf("FURN");
+        const qsizetype line = text.indexOf('\n', furn);
+        if (furn >= 0 && line > 0 && line + 2 < text.size()) text[line + 2] = '\0';
+        Put("legacy", "zero-in-name.prj", text);
+    }
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds <corpus folder> <regressions folder>\n");
+        return 2;
+    }
+    gOut = QString::fromLocal8Bit(argv[1]);
+    Seeds(QStringLiteral(NK3D_TESTS));
+    gOut = QString::fromLocal8Bit(argv[2]);
+    Regressions();
+    return 0;
+}

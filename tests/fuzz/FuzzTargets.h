@@ -1,0 +1,36 @@
+#pragma once
+// One entry per reader of outside input. Each takes any bytes: a reader may refuse them with
+// NkError (caught here) but must never crash, read outside its buffer, hang, or leave its
+// object in a state that a later write or undo refuses (such a finding aborts).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace Fuzz {
+
+using TTarget = std::function<void(const uint8_t *data, std::size_t size)>;
+
+void Files3DS(const uint8_t *data, std::size_t size);
+void ProjectContainer(const uint8_t *data, std::size_t size);
+void DocumentLoad(const uint8_t *data, std::size_t size);
+void ObjectsImage(const uint8_t *data, std::size_t size);
+void InfTreeImage(const uint8_t *data, std::size_t size);
+void BlockSerialization(const uint8_t *data, std::size_t size);
+void LegacyProject(const uint8_t *data, std::size_t size);
+void Dictionary(const uint8_t *data, std::size_t size);
+void IniFile(const uint8_t *data, std::size_t size);
+void ScenePaste(const uint8_t *data, std::size_t size);
+
+// The keys of the two leaves a fuzzed scene starts with (stored images may name them).
+constexpr int32_t FirstLeafKey = 1001, SecondLeafKey = 1002;
+
+// Every target by its name (the folder name of its corpus).
+const std::map<std::string, TTarget> &Targets();
+
+// What a finding does: abort (the fuzzer's crash), or what a test installs instead.
+using TFindingHandler = void (*)(const char *what);
+void SetFindingHandler(TFindingHandler handler);
+
+}

@@ -138,5 +138,8 @@ int main(int argc, char **argv)
     PrepareOpenGLViews();
     QApplication application(argc, argv);
     UndoRedo::CreateUndoStack(100);
+    // Relative paths of the program need a data root of their own.
+    QTemporaryDir root;
+    Paths::SetProgramFolder(root.path());
     return RUN_ALL_TESTS();
 }

@@ -135,7 +135,7 @@ void BM_WalkByIndex(benchmark::State &state)
 {
     const int count = int(state.range(0));
     CFurnitureTree tree;
-    for (int i = 0; i < count; ++i) tree.AddNode(new CRootNode(nullptr, &tree));
+    for (int i = 0; i < count; ++i) tree.AddNode(new CRootNode(nullptr));
     for (auto _ : state) {
         int visited = 0;
         for (int i = 0; i < tree.Count(); ++i) visited += tree.GetNodeAt(i) != nullptr;

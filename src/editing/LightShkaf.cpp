@@ -605,7 +605,7 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
 
 void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree)
 {
-    SceneServices().MemoryLights = [engine](CFurnitureTree *t, InfoFurniture::TMemoryCursor *cursor, int mode,
+    tree->Services().MemoryLights = [engine](CFurnitureTree *t, InfoFurniture::TMemoryCursor *cursor, int mode,
                                             bool selectedOnly) -> uint32_t {
         if (mode == InfoFurniture::MEMORY_COUNT) return uint32_t(LightsImageSize(selectedOnly));
         if (mode == InfoFurniture::MEMORY_WRITE) {

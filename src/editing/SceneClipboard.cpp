@@ -116,19 +116,7 @@ void RemoveAdded(CFurnitureTree *tree, const std::set<CFurnitureNode *> &before,
     std::vector<CFurnitureNode *> added;
     for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
         if (!before.count(n)) added.push_back(n);
-    const auto &services = SceneServices();
-    for (CFurnitureNode *node : added) {
-        if (services.RemoveInfoNode) services.RemoveInfoNode(tree, node->GetKey(), true);
-        const auto release = [&](CFurnitureBrush *b) {
-            if (b && b->m_pMesh && tree->Engine()) tree->Engine()->RemoveComplexMesh(b->m_pMesh);
-            if (b) b->m_pMesh = nullptr;
-        };
-        // The iterator walks a whole chain: a leaf is taken alone, a group from its first child.
-        if (node->IsChild()) release(node->GetData());
-        else
-            for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) release(it.GetBrush());
-        tree->Remove(node, true);
-    }
+    for (CFurnitureNode *node : added) tree->RemoveWithInfoAndMeshes(node->GetKey());
 }
 }
 
@@ -165,14 +153,15 @@ void SceneClipboard::PasteImage(const QByteArray &image)
     // Every reader is bounded by the image's real length.
     TMemoryCursor cursor = TMemoryCursor::ForRead(image);
     Size = int32_t(image.size());
-    auto &services = SceneServices();
+    auto &services = Tree->Services();
     if (services.SuspendInfoTrees) services.SuspendInfoTrees();
     struct TResume {
+        const TSceneServices &Services;
         ~TResume()
         {
-            if (SceneServices().ResumeInfoTrees) SceneServices().ResumeInfoTrees();
+            if (Services.ResumeInfoTrees) Services.ResumeInfoTrees();
         }
-    } resume;
+    } resume{services};
 
     std::set<CFurnitureNode *> before;
     for (CFurnitureNode *n = Tree->GetFirst(); n; n = n->GetNext()) before.insert(n);

@@ -77,7 +77,7 @@ void Render(CFurnitureTree *tree)
 
 void NotifyObjectList(CFurnitureTree *tree)
 {
-    if (const auto &update = SceneServices().UpdateObjectList) update(tree);
+    if (const auto &update = tree->Services().UpdateObjectList) update(tree);
 }
 
 // Re-applies the world matrices of the selected ordinary objects under the common placement.
@@ -100,18 +100,6 @@ _COMPLEXMESH *FirstLeafMesh(CFurnitureNode *node)
     return data ? AsComplexMesh(data->m_pMesh) : nullptr;
 }
 
-D3DVECTOR &LastSelectionPivot()
-{
-    static D3DVECTOR pivot{};
-    return pivot;
-}
-
-double *GizmoAngles()
-{
-    static double angles[3] = {0, 0, 0};
-    return angles;
-}
-
 // ---------------------------------------------------------------- inserting
 
 namespace {
@@ -129,7 +117,7 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
     if (tree->Controller()) tree->Controller()->Select(nullptr);
     std::vector<CFurnitureNode *> noted(tree->Selection().rbegin(), tree->Selection().rend());
     tree->DeselectAll();
-    if (const auto &clear = SceneServices().ClearWallSelection) clear();
+    if (const auto &clear = tree->Services().ClearWallSelection) clear();
 
     CMyD3DApp *app = TreeApp(tree);
     CFurnitureNode *lastLeaf = nullptr;
@@ -144,14 +132,13 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
             result.LastMesh = AsComplexMesh(brush->m_pMesh);
         }
         CDataNode *leaf = tree->AddData(brush);
-        leaf->SetTree(tree);
         CFurnitureAbout *about = leaf->GetAbout();
         if (tree->Engine() && brush->m_pMesh)
             tree->Engine()->SetMeshColour(brush->m_pMesh, about->m_vColour.x, about->m_vColour.y, about->m_vColour.z);
         about->m_bInsert[0] = (flags & 0x40000) != 0;
         about->m_bInsert[1] = (flags & 0x80000) != 0;
         about->m_bInsert[2] = (flags & 0x100000) != 0;
-        PickState().PendingElements.reset();
+        tree->Pick().PendingElements.reset();
         SizeFr &sizes = about->Item().sizes;
         if (sizes.width == 0) sizes.width = 1000 * (about->m_vMax.x - about->m_vMin.x);
         if (sizes.height == 0) sizes.height = 1000 * (about->m_vMax.y - about->m_vMin.y);
@@ -161,7 +148,7 @@ TInserted InsertParts(CFurnitureTree *tree, const shkaf *object, const Furnit *i
         lastLeaf = leaf;
         ++made;
     }
-    auto &services = SceneServices();
+    auto &services = tree->Services();
     if (copy.NumFurn() < 1) {
         if (lastLeaf) {
             tree->Deselect(lastLeaf);
@@ -241,6 +228,7 @@ bool InsertFrom3DS(CFurnitureTree *tree, Furnit *item, uint32_t flags)
     QString path = item->modelFile;
     if (!QFile::exists(path)) path = Paths::ProgramFolder() + Paths::NativeRelative(item->modelFile);
     C3DSLoader loader;
+    loader.ShowMessage = tree->Services().ShowMessage;
     if (loader.Load(path) != 1) return false;
     InsertObject(tree, loader.Result(), item, flags);
     return true;
@@ -252,11 +240,11 @@ int32_t SelectByMesh(CFurnitureTree *tree, _COMPLEXMESH *mesh, const std::vector
                      bool *added)
 {
     if (!TreeApp(tree)) return -1;
-    auto &services = SceneServices();
+    auto &services = tree->Services();
     CFurnitureNode *leaf = FindNodeByMesh(*tree, mesh);
     CFurnitureNode *object = tree->GetTopLevelNode(leaf);
     ISelectionController *controller = tree->Controller();
-    TPickState &pick = PickState();
+    TPickState &pick = tree->Pick();
     if (object) {
         if (object->GetInfoNode() && services.IsStandalone && !services.IsStandalone(object->GetInfoNode())) return -1;
         if (tree->IsSelected(object)) {
@@ -302,11 +290,11 @@ void PickObject(CFurnitureTree *tree, _COMPLEXMESH *mesh, const std::vector<int3
     if (i == -1 || added) {
         if (controller) controller->Select(nullptr);
         tree->DeselectAll();
-        if (const auto &clear = SceneServices().ClearWallSelection) clear();
+        if (const auto &clear = tree->Services().ClearWallSelection) clear();
         NotifyObjectList(tree);
     }
     if (i != -1 && wasSelected) {
-        if (elements) PickState().PendingElements = *elements;
+        if (elements) tree->Pick().PendingElements = *elements;
         tree->SelectAt(i);
         NotifyObjectList(tree);
     }
@@ -434,7 +422,7 @@ std::array<QPointF, 8> BoxCorners(CMyD3DApp *app, const CFurnitureAbout *about, 
 bool GuideSource(CFurnitureTree *tree, CFurnitureNode *node)
 {
     if (tree->IsSelected(node)) return false;
-    auto &services = SceneServices();
+    auto &services = tree->Services();
     if (TInfoFurnitureNode *info = node->GetInfoNode()) {
         if (services.IsStandalone && !services.IsStandalone(info)) return false;
         if (services.IsInfoVisible && !services.IsInfoVisible(info)) return false;
@@ -469,7 +457,7 @@ void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
                 leashes.AddLeash(c[std::size_t(e[0])].x(), c[std::size_t(e[0])].y(), c[std::size_t(e[1])].x(),
                                  c[std::size_t(e[1])].y());
         }
-        if (const auto &corners = SceneServices().WallViewCorners)
+        if (const auto &corners = tree->Services().WallViewCorners)
             for (const auto &[x, y] : corners(tree)) {
                 leashes.AddLeash(x, y, x, y + 100);
                 leashes.AddLeash(x, y, x + 100, y);
@@ -583,12 +571,26 @@ void OpenMotionGroup(CFurnitureTree *tree)
     tree->m_Edit.MotionOpen = true;
 }
 
-bool g_bRubberBand = false;
+// The selection's placement before the first turn or scale of a press, as one undo step like a
+// drag's; the step is closed also when recording throws.
+void RecordTurnOrScale(CFurnitureTree *tree, CControler *controller)
+{
+    if (tree->m_Edit.TurnRecorded) return;
+    UndoRedo::BeginAdd(2, TranslateText(QStringLiteral("Смещение объекта")));
+    try {
+        AddControlerUndoRecord(2, controller, 0x1f);
+    } catch (...) {
+        CloseMotionGroup(tree);
+        throw;
+    }
+    CloseMotionGroup(tree);
+    tree->m_Edit.TurnRecorded = true;
+}
 }
 
 bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2)
 {
-    if (!g_bRubberBand) return false;
+    if (!tree->m_Edit.RubberBand) return false;
     CMyD3DApp *app = TreeApp(tree);
     const RECT r = app ? app->ActiveRect() : RECT{};
     x1 = int(std::lround(tree->m_Edit.PressX)) - r.left;
@@ -602,7 +604,8 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
 {
     auto &edit = tree->m_Edit;
     edit.MouseButtonDown = true;
-    PickState().Shift = shift;
+    edit.TurnRecorded = false;
+    tree->Pick().Shift = shift;
     CMyD3DApp *app = TreeApp(tree);
     if (!app || IsAnimating()) return false;
     const int mode = GetMouseMode();
@@ -648,7 +651,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
 bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, int y)
 {
     auto &edit = tree->m_Edit;
-    PickState().Shift = shift;
+    tree->Pick().Shift = shift;
     CMyD3DApp *app = TreeApp(tree);
     if (!app || IsAnimating()) return false;
     const int mode = GetMouseMode();
@@ -656,11 +659,11 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
     CControler *controller = TreeControler(tree);
     CFurnitureAbout *common = controller ? controller->Common() : nullptr;
 
-    if (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SCALE && left && canvasBand && (!IsAnythingSelected() || (shift & SS_TOGGLE))) {
+    if (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SCALE && left && canvasBand && (!IsAnythingSelected(*tree) || (shift & SS_TOGGLE))) {
         if (edit.LastX != -1 || edit.LastY != -1) {
             edit.LastX = float(x);
             edit.LastY = float(y);
-            g_bRubberBand = true;
+            edit.RubberBand = true;
             app->Render();
         }
         return true;
@@ -715,11 +718,13 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
                 app->Render();
             }
         } else if (mode == MOUSE_MODE_ROTATE && left) {
+            if (common && edit.LastY != float(y)) RecordTurnOrScale(tree, controller);
             RotateSelection(tree, 0, (edit.LastY - float(y)) * 0.01f, 0);
             app->Render();
             edit.LastX = float(x);
             edit.LastY = float(y);
         } else if (mode == MOUSE_MODE_SCALE && left) {
+            if (common && edit.LastY != float(y)) RecordTurnOrScale(tree, controller);
             const float f = 1 + 0.01f * (edit.LastY - float(y));
             ScaleSelection(tree, f, f, f);
             app->Render();
@@ -744,7 +749,8 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
 {
     auto &edit = tree->m_Edit;
     edit.MouseButtonDown = false;
-    PickState().Shift = shift;
+    edit.TurnRecorded = false;
+    tree->Pick().Shift = shift;
     const int mode = GetMouseMode();
     if (edit.MotionOpen && button == 0) EndMotion(tree);
     if (mode != MOUSE_MODE_PLACE) {
@@ -752,17 +758,17 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         edit.SnapMatrix = IdentityMatrix();
     }
     CMyD3DApp *app = TreeApp(tree);
-    const bool band = std::exchange(g_bRubberBand, false);
+    const bool band = std::exchange(edit.RubberBand, false);
     if (!app) return false;
     if (mode == MOUSE_MODE_MOVE) app->ReleaseViewSnapshots();
     if (mode < MOUSE_MODE_SELECT || mode > MOUSE_MODE_SCALE) return false;
     ClearLeashes(tree);
     ISelectionController *controller = tree->Controller();
-    if ((!IsAnythingSelected() || (shift & SS_TOGGLE)) && std::abs(int(edit.PressX) - x) > 3 &&
+    if ((!IsAnythingSelected(*tree) || (shift & SS_TOGGLE)) && std::abs(int(edit.PressX) - x) > 3 &&
         std::abs(int(edit.PressY) - y) > 3 && (edit.LastX != -1 || edit.LastY != -1) && band) {
         if (!(shift & SS_TOGGLE)) {
             if (controller) controller->Select(nullptr);
-            DeselectAll();
+            DeselectAll(*tree);
             tree->DeselectAll();
             NotifyObjectList(tree);
         }
@@ -779,7 +785,7 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         app->Render();
     }
     if (CControler *c = TreeControler(tree); c && c->Common()) {
-        LastSelectionPivot() = c->Common()->m_vPivot;
+        tree->m_Edit.LastPivot = c->Common()->m_vPivot;
         app->Render();
     }
     return true;
@@ -876,7 +882,7 @@ void OnGizmoDrag(CFurnitureTree *tree, int, uint8_t shift, float dx, float dy, c
         const bool found = CrossingLinePlane(h, d, o, n, p);
         D3DVECTOR movement{};
         if (edit.GripSet && found) movement = h - Transformed(edit.GripPoint, s->m_mLocal);
-        ConstrainToGizmo(movement, move, GizmoAngles());
+        ConstrainToGizmo(movement, move, tree->m_Edit.GizmoAngles);
         MoveSelection(tree, movement.x, movement.y, movement.z);
         if (!edit.GripSet && found) {
             if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
@@ -885,7 +891,7 @@ void OnGizmoDrag(CFurnitureTree *tree, int, uint8_t shift, float dx, float dy, c
         RebuildSnapMatrix(tree, 1);
         if (edit.BindFlags & 1) {
             D3DVECTOR v{edit.SnapMatrix._41, edit.SnapMatrix._42, edit.SnapMatrix._43};
-            ConstrainToGizmo(v, move, GizmoAngles());
+            ConstrainToGizmo(v, move, tree->m_Edit.GizmoAngles);
             edit.SnapMatrix = TranslationMatrix(v);
         }
         edit.DragRemainder = 0;
@@ -923,7 +929,7 @@ void OnGizmoCentreDrag(CFurnitureTree *tree, int button, uint8_t shift, float dx
         D3DVECTOR v = ScreenDeltaToWorld(edit.LastX, edit.LastY, edit.LastX + dx, edit.LastY + dy);
         D3DMATRIX inverse;
         if (InvertMatrix(inverse, s->m_mLocal) == S_OK) v = Transformed(v, inverse);
-        D3DVECTOR &pivot = LastSelectionPivot();
+        D3DVECTOR &pivot = edit.LastPivot;
         pivot = pivot + v;
         s->m_vPivot = pivot;
         const float scale = app->GetScreenScale(&pivot) * 1000;

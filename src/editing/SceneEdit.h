@@ -56,8 +56,6 @@ void MoveSelection(CFurnitureTree *tree, float dx, float dy, float dz);
 void RotateSelection(CFurnitureTree *tree, float ax, float ay, float az);
 void ScaleSelection(CFurnitureTree *tree, float sx, float sy, float sz);
 void SpreadSelection(CFurnitureTree *tree, float step);
-// The pivot of the last selection a release left (process-wide).
-D3DVECTOR &LastSelectionPivot();
 // The rubber band between the press position and the last mouse position, view pixels;
 // false while none is shown.
 bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2);
@@ -77,10 +75,9 @@ void OnGizmoDrag(CFurnitureTree *tree, int button, uint8_t shift, float dx, floa
 void OnGizmoCentreDrag(CFurnitureTree *tree, int button, uint8_t shift, float dx, float dy);
 // Callback of gizmo part 1..10 with the switches of that part.
 void OnGizmoPartDrag(CFurnitureTree *tree, int part, int button, uint8_t shift, float dx, float dy);
-// Keeps the components of v along the gizmo's switched axes (angles of the gizmo's frame).
+// Keeps the components of v along the gizmo's switched axes (angles of the gizmo's frame, which
+// the gizmo sets in the tree's edit state: zero without one).
 void ConstrainToGizmo(D3DVECTOR &v, const int on[3], const double angles[3]);
-// The angles of the gizmo's frame (set by the gizmo; zero without one).
-double *GizmoAngles();
 
 // Plays the open or close animation of the movable object holding the mesh: one step every
 // 20 ms on a timer, so the window stays live. False when there is nothing to animate.

@@ -4,19 +4,19 @@
 #include "scene/FurnitureTree.h"
 #include "editing/LightShkaf.h"
 
-bool IsAnythingSelected()
+bool IsAnythingSelected(CFurnitureTree &tree)
 {
-    if (CFurnitureTree *tree = CFurnitureTree::Current(); tree && !tree->Selection().empty()) return true;
+    if (!tree.Selection().empty()) return true;
     for (LightShkaf *lamp : LightShkaf::List())
         if (lamp->IsSelected() != 0) return true;
-    const auto &walls = SceneServices().WallsHaveSelection;
+    const auto &walls = tree.Services().WallsHaveSelection;
     return walls && walls();
 }
 
-void DeselectAll()
+void DeselectAll(CFurnitureTree &tree)
 {
-    if (CFurnitureTree *tree = CFurnitureTree::Current()) tree->DeselectAll();
-    if (const auto &clear = SceneServices().ClearWallSelection) clear();
+    tree.DeselectAll();
+    if (const auto &clear = tree.Services().ClearWallSelection) clear();
 }
 
 bool IsEditMouseMode(int mode) { return (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SCALE) || mode == MOUSE_MODE_ROOMS; }
@@ -26,8 +26,8 @@ bool IsEditModeActive()
     return IsEditMouseMode(GetMouseMode());
 }
 
-QString GetTexturePath(const QString &name)
+QString GetTexturePath(const CFurnitureTree &tree, const QString &name)
 {
-    const auto &find = SceneServices().FindTexturePath;
+    const auto &find = tree.Services().FindTexturePath;
     return find ? find(name) : QStringLiteral("-1");
 }

@@ -19,9 +19,7 @@ bool g_bNavigationBusy = false;
 
 namespace {
 CControler *globalControler = nullptr;
-constexpr float Largest = 3.4028235e38f;
 constexpr double RadToDeg = 57.29578;
-
 
 void ResetPlacement(CFurnitureAbout &a)
 {
@@ -362,7 +360,8 @@ void SetWorldBox(CFurnitureAbout *target, CFurnitureAbout *source)
 {
     NK_CHECK_TEXT(target, "NULL != pNew");
     NK_CHECK_TEXT(source, "NULL != pOld");
-    D3DVECTOR mn{Largest, Largest, Largest}, mx{-Largest, -Largest, -Largest};
+    D3DVECTOR mn, mx;
+    StartEmptyBox(mn, mx);
     for (int i = 0; i < 8; ++i) {
         const D3DVECTOR corner{(i & 1) ? source->m_vMax.x : source->m_vMin.x, (i & 2) ? source->m_vMax.y : source->m_vMin.y,
                                (i & 4) ? source->m_vMax.z : source->m_vMin.z};

@@ -8,7 +8,6 @@
 bool g_bShowGrid = true;
 
 namespace {
-constexpr float Largest = 3.4028235e38f;
 
 // The two axes of a plane (0 x, 1 y, 2 z).
 void PlaneAxes(uint8_t plane, int &p, int &q)
@@ -112,7 +111,7 @@ int CGrid::CountFor(int viewWidth)
 
 void CGrid::Update()
 {
-    if (ScaleFactor > 0.1f * Largest)
+    if (ScaleFactor > 0.1f * LargestFloat)
         ScaleFactor = 1;
     CCamera *camera = CCamera::ActiveCamera();
     if (!camera || !app_)
@@ -160,8 +159,8 @@ void CGrid::Update()
     float bw, bh;
     box(bw, bh);
     while (bw < lower && bh < lower) {
-        if (ScaleFactor > 0.25f * Largest) {
-            ScaleFactor = 0.25f * Largest;
+        if (ScaleFactor > 0.25f * LargestFloat) {
+            ScaleFactor = 0.25f * LargestFloat;
             break;
         }
         ScaleFactor *= 2;

@@ -77,7 +77,8 @@ void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMateri
     bool visible = true;
     if (engine && old) {
         TInfoFurnitureNode *info = node->GetInfoNode();
-        visible = !info || !SceneServices().IsInfoVisible || SceneServices().IsInfoVisible(info);
+        const auto &isVisible = tree.Services().IsInfoVisible;
+        visible = !info || !isVisible || isVisible(info);
         engine->RemoveComplexMesh(old);
     }
     data->m_pMesh = engine ? engine->AddComplexMesh(*data->pData, data->m_uFlags | 5) : nullptr;

@@ -5,7 +5,6 @@
 #include "framework/Error.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
-#include "scene/SceneServices.h"
 
 #include <QFile>
 #include <algorithm>
@@ -319,7 +318,7 @@ int C3DSLoader::Load(const QString &fileName, int)
         return 1;
     } catch (const NkError &error) {
         m_ErrorText = error.Message() + QStringLiteral("\n") + fileName;
-        if (const auto &show = SceneServices().ShowMessage) show(m_ErrorText);
+        if (ShowMessage) ShowMessage(m_ErrorText);
         return -1;
     }
 }

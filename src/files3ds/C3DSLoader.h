@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class C3DSLoader {
@@ -19,8 +20,11 @@ public:
     C3DSLoader(const C3DSLoader &) = delete;
     C3DSLoader &operator=(const C3DSLoader &) = delete;
 
+    // Shows a failure to the user (the caller hands over the scene's message hook); may be empty.
+    std::function<void(const QString &)> ShowMessage;
+
     // 1 after reading; -1 when the file cannot be opened or read, or is damaged. A failure is
-    // shown through the scene's message hook, its text is kept in ErrorText(), and the result
+    // shown through ShowMessage, its text is kept in ErrorText(), and the result
     // stays as it was. The second argument is not used.
     int Load(const QString &fileName, int unused = 0);
     // Reads a model held in memory. A damaged model throws NkDamagedData and leaves the

@@ -8,6 +8,15 @@ struct D3DVECTOR {
     float x = 0, y = 0, z = 0;
 };
 
+// The largest float (FLT_MAX), the start value of searches for a minimum.
+constexpr float LargestFloat = 3.4028235e38f;
+// The start of a box that grows point by point: every point widens both corners.
+inline void StartEmptyBox(D3DVECTOR &minimum, D3DVECTOR &maximum)
+{
+    minimum = {LargestFloat, LargestFloat, LargestFloat};
+    maximum = {-LargestFloat, -LargestFloat, -LargestFloat};
+}
+
 struct D3DMATRIX {
     float _11 = 0, _12 = 0, _13 = 0, _14 = 0;
     float _21 = 0, _22 = 0, _23 = 0, _24 = 0;

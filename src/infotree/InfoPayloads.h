@@ -111,6 +111,8 @@ struct TInfoTreeServices {
     std::function<void(TInfoFurnitureTree *)> RebuildCupboards;
     // Dependents of a node whose visibility changed.
     std::function<void(TInfoFurnitureNode *)> AnalyseNodeJoints;
+    // Joints of an object the scene changed (each scene tree's hook forwards here).
+    std::function<void(TInfoFurnitureNode *)> AnalyseChangedObjectJoints;
     std::function<void(TInfoFurnitureNode *)> UpdateFittingsOnNode;
     std::function<void(TInfoFurnitureNode *)> UpdatePatternsOnNode;
     // A node's type enters (true) or leaves (false) the panel type: material groups follow.

@@ -43,9 +43,8 @@ uint32_t MemoryImage(CFurnitureTree *scene, TMemoryCursor *cursor, int mode, uin
     return static_cast<uint32_t>(cursor->Offset() - start);
 }
 
-void ConnectSceneHooks()
+void ConnectSceneHooks(TSceneServices &s)
 {
-    TSceneServices &s = SceneServices();
     s.AnalyseInfoNode = &AnalyseInfoNode;
     s.RemoveInfoNode = &RemoveInfoNode;
     s.ClearInfoTree = &ClearInfoTree;
@@ -60,6 +59,10 @@ void ConnectSceneHooks()
     s.SuspendInfoTrees = &SuspendInfoTrees;
     s.ResumeInfoTrees = &ResumeInfoTrees;
     s.MemoryInfoTree = &MemoryImage;
+    // The scene asks for the joints of objects it changed; the panel analysis answers when connected.
+    s.AnalyseNodeJoints = [](TInfoFurnitureNode *info) {
+        if (const auto &analyse = InfoTreeServices().AnalyseChangedObjectJoints) analyse(info);
+    };
 }
 }
 
@@ -72,7 +75,6 @@ TInfoTreeWindow &InfoTreeWindow()
 void EnableInfoTrees()
 {
     if (!Paths::ProgramFolder().isEmpty()) QFile::remove(Paths::Join(QStringLiteral("\\_InfoReport.ini")));
-    ConnectSceneHooks();
     gEnabled = true;
 }
 
@@ -96,6 +98,7 @@ TInfoFurnitureTree *FindInfoTree(const CFurnitureTree *sceneTree)
 
 TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree)
 {
+    ConnectSceneHooks(sceneTree->Services());
     if (!Active()) return nullptr;
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
     if (!tree) {

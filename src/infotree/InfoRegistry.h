@@ -23,8 +23,7 @@ struct TInfoTreeWindow {
 };
 TInfoTreeWindow &InfoTreeWindow();
 
-// Turns the mirror on (and connects the scene tree's information hooks); the main window calls
-// it when it is constructed. The report file "\_InfoReport.ini" is deleted.
+// Turns the mirror on; the main window calls it when it is constructed. The report file "\_InfoReport.ini" is deleted.
 void EnableInfoTrees();
 void DisableInfoTrees();
 bool InfoTreesEnabled();
@@ -33,6 +32,7 @@ void ResumeInfoTrees();
 int GetInfoTreesSuspendCount();
 
 // The information tree of a scene tree, made on the first call (none while off or frozen).
+// Connects the scene tree's information hooks in any case.
 TInfoFurnitureTree *CreateInfoTree(CFurnitureTree *sceneTree);
 TInfoFurnitureTree *FindInfoTree(const CFurnitureTree *sceneTree);
 // Destroys the information tree of a scene tree (on, off or frozen); the scene tree's destructor calls it.

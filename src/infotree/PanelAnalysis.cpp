@@ -93,11 +93,10 @@ void ConnectPanelAnalysis()
     s.AnalyseNode = &AnalyseNodeParts;
     s.CreateInfoObj = [](TInfoFurnitureNode *node, int part) { return new TInfoObj(node, part); };
     s.AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
+    s.AnalyseChangedObjectJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
     s.DropUnboundJoints = [](TInfoFurnitureTree *tree) {
         if (InfoJoints::RemoveUnboundJoints(tree)) InfoFurniture::InfoTreeChanged = 1;
     };
-    // The scene asks for the joints of objects it changed.
-    SceneServices().AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
     TInfoFurnitureNode::RegisterSubBlock(&JointBlock());
     TInfoFurnitureNode::AddDestroyHandler(&InfoJoints::DeleteNodeJoints);
 }
@@ -109,7 +108,7 @@ void DisconnectPanelAnalysis()
     s.CreateInfoObj = nullptr;
     s.AnalyseNodeJoints = nullptr;
     s.DropUnboundJoints = nullptr;
-    SceneServices().AnalyseNodeJoints = nullptr;
+    s.AnalyseChangedObjectJoints = nullptr;
     TInfoFurnitureNode::UnregisterSubBlock(&JointBlock());
     TInfoFurnitureNode::RemoveDestroyHandler(&InfoJoints::DeleteNodeJoints);
 }

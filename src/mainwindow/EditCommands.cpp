@@ -96,27 +96,15 @@ QString RedoCaption() { return TranslateText(QStringLiteral("Повторить:
 
 void TSceneTreeInput::Press(TToolEvent &e)
 {
-    FChangeRecorded = false;
     OnMouseDown(FTree, e.Button, uint8_t(e.Shift), e.X, e.Y);
 }
 
 void TSceneTreeInput::Move(TToolEvent &e)
 {
-    const int mode = GetMouseMode();
-    CControler *controller = TreeControler(FTree);
-    const bool turnOrScale = (mode == MOUSE_MODE_ROTATE || mode == MOUSE_MODE_SCALE) && (e.Shift & SS_LEFT) && !(e.Shift & SS_TOGGLE);
-    if (turnOrScale && !FChangeRecorded && controller && controller->Common() && !FTree->Selection().empty() &&
-        FTree->m_Edit.LastY != float(e.Y)) {
-        // The placement before the first change of this drag, as the drag of the selection keeps it.
-        UndoStep(2, TranslateText(QStringLiteral("Смещение объекта")), FTree, true,
-                 [controller] { AddControlerUndoRecord(2, controller, 0x1f); });
-        FChangeRecorded = true;
-    }
     OnMouseMove(FTree, true, uint8_t(e.Shift), e.X, e.Y);
 }
 
 void TSceneTreeInput::Release(TToolEvent &e)
 {
     OnMouseUp(FTree, e.Button, uint8_t(e.Shift), e.X, e.Y);
-    FChangeRecorded = false;
 }

@@ -32,9 +32,8 @@ QString RedoCaption();
 }
 
 // The scene tree's part of the views' mouse input: the press picks and selects, moves drag,
-// turn or scale the selection, the release ends the drag and applies the rubber band. The
-// mouse turn (mode 7) and scale (mode 8) record the selection's placement before their first
-// change as one undo step, as a drag does, so that they can be undone.
+// turn or scale the selection (scene editing records their undo steps), the release ends the
+// drag and applies the rubber band.
 class TSceneTreeInput {
 public:
     explicit TSceneTreeInput(CFurnitureTree *tree) : FTree(tree) {}
@@ -44,5 +43,4 @@ public:
 
 private:
     CFurnitureTree *FTree;
-    bool FChangeRecorded = false;
 };

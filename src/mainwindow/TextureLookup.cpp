@@ -4,9 +4,9 @@
 #include "scene/SceneServices.h"
 #include "startup/TextureIndex.h"
 
-void InstallTextureIndex()
+void InstallTextureIndex(TSceneServices &scene)
 {
     const auto find = [](const QString &name) { return TextureIndex().FindTexturePath(name); };
     TextureManager::SetPathResolver(find);
-    SceneServices().FindTexturePath = find;
+    scene.FindTexturePath = find;
 }

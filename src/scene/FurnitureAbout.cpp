@@ -279,8 +279,8 @@ void CFurnitureAbout::ReadRecord(TMemoryCursor &cursor, uint32_t options, uint16
 void FitPartsToItem(shkaf *object, const Furnit *item)
 {
     if (!object || !item) return;
-    D3DVECTOR lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-    D3DVECTOR hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    D3DVECTOR lo, hi;
+    StartEmptyBox(lo, hi);
     for (const Obj &part : object->parts)
         for (const ObjVertex &v : part.vertices) {
             lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};

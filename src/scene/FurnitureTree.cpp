@@ -12,12 +12,6 @@
 
 using InfoFurniture::TMemoryCursor;
 
-TSceneServices &SceneServices()
-{
-    static TSceneServices services;
-    return services;
-}
-
 namespace {
 std::vector<CFurnitureTree *> gTrees;
 CFurnitureTree *gCurrentTree = nullptr;
@@ -43,9 +37,9 @@ CRootNode *FindParentIn(CFurnitureNode *first, const CFurnitureNode *node)
     return nullptr;
 }
 
-bool InfoVisible(TInfoFurnitureNode *info)
+bool InfoVisible(const TSceneServices &services, TInfoFurnitureNode *info)
 {
-    const auto &hook = SceneServices().IsInfoVisible;
+    const auto &hook = services.IsInfoVisible;
     return !info || !hook || hook(info);
 }
 }
@@ -62,7 +56,7 @@ CFurnitureTree::~CFurnitureTree()
 {
     DeleteAll();
     gTrees.erase(std::remove(gTrees.begin(), gTrees.end(), this), gTrees.end());
-    if (SceneServices().DeleteInfoTree) SceneServices().DeleteInfoTree(this);
+    if (m_Services.DeleteInfoTree) m_Services.DeleteInfoTree(this);
     // Nobody may reach a destroyed tree through the process-wide pointer.
     if (gCurrentTree == this) gCurrentTree = nullptr;
     BeginDestruction();
@@ -107,7 +101,7 @@ bool CFurnitureTree::NodeDeleted(CFurnitureNode *node)
                                          [&](const _NODE &n) { return n.Node == node; }),
                           m_SelectionDesc.end());
     // The pick state must not keep the description or content of a node that goes.
-    if (TPickState &pick = PickState(); node->HasAbout() && pick.About == node->GetAbout()) {
+    if (TPickState &pick = m_Pick; node->HasAbout() && pick.About == node->GetAbout()) {
         pick.About = nullptr;
         pick.Content = nullptr;
     }
@@ -196,7 +190,7 @@ void CFurnitureTree::DeleteNode(CFurnitureNode *node)
     AddUndoNodeDestroyed(3, node, WholeNode);
     ForgetStoredStates(node);
     const int32_t key = node->GetKey();
-    auto &services = SceneServices();
+    auto &services = m_Services;
     if (services.DeleteCupboardsWithNode) services.DeleteCupboardsWithNode(this, key);
     RemoveWithInfoAndMeshes(key);
     if (services.UpdateObjectList) services.UpdateObjectList(this);
@@ -207,7 +201,7 @@ void CFurnitureTree::RemoveWithInfoAndMeshes(int32_t key)
     // The cabinets may have taken the node away already.
     CFurnitureNode *node = FindNodeByKey(key);
     if (!node) return;
-    if (const auto &remove = SceneServices().RemoveInfoNode) remove(this, key, true);
+    if (const auto &remove = m_Services.RemoveInfoNode) remove(this, key, true);
     ReleaseMeshes({node});
     Remove(node, true);
 }
@@ -218,7 +212,7 @@ void CFurnitureTree::DeleteSelected()
     std::vector<int32_t> keys;
     for (int i = 0; i < Count(); ++i)
         if (IsSelectedAt(i)) keys.push_back(GetNodeAt(i)->GetKey());
-    auto &services = SceneServices();
+    auto &services = m_Services;
     for (int32_t key : keys) {
         CFurnitureNode *node = FindNodeByKey(key);
         if (!node) continue;
@@ -232,7 +226,7 @@ void CFurnitureTree::DeleteSelected()
 
 void CFurnitureTree::DeleteAll()
 {
-    auto &services = SceneServices();
+    auto &services = m_Services;
     if (services.DeleteCupboardsOfTree) services.DeleteCupboardsOfTree(this);
     if (services.ClearInfoTree) services.ClearInfoTree(this);
     if (m_pFirst) {
@@ -288,8 +282,8 @@ void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
 {
     CFurnitureAbout *about = node->GetAbout();
     if (node->IsChild()) {
-        D3DVECTOR lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-        D3DVECTOR hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+        D3DVECTOR lo, hi;
+        StartEmptyBox(lo, hi);
         CFurnitureBrush *data = node->GetData();
         if (data && data->m_pMesh) data->m_pMesh->GetMeshBounds(lo, hi);
         else if (data && !data->pData->parts.empty()) data->pData->parts.front().GetBounds(lo, hi);
@@ -302,21 +296,21 @@ void CFurnitureTree::UpdateNodeBounds(CFurnitureNode *node)
     }
     // A node without an information node counts as visible (trees without an information tree).
     CFurnitureNode *first = node->GetChild();
-    while (first && !InfoVisible(first->GetInfoNode())) first = first->GetNext();
+    while (first && !InfoVisible(m_Services, first->GetInfoNode())) first = first->GetNext();
     if (!first) return;
     UpdateNodeBounds(first);
     CFurnitureAbout *firstAbout = first->GetAbout();
     firstAbout->UpdateMatrix();
     auto scratch = std::make_unique<CFurnitureAbout>();
-    D3DVECTOR lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-    D3DVECTOR hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    D3DVECTOR lo, hi;
+    StartEmptyBox(lo, hi);
     firstAbout->AddCarriedBox(lo, hi);
     scratch->m_vMin = lo;
     scratch->m_vMax = hi;
     scratch->m_vPivot = {(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
     for (CFurnitureNode *sibling = first->GetNext(); sibling; sibling = sibling->GetNext()) {
         UpdateNodeBounds(sibling);
-        if (!m_pEngine || InfoVisible(sibling->GetInfoNode()))
+        if (!m_pEngine || InfoVisible(m_Services, sibling->GetInfoNode()))
             scratch = CFurnitureAbout::Combine(*scratch, *sibling->GetAbout());
     }
     about->m_vMin = scratch->m_vMin;
@@ -391,7 +385,7 @@ void FlipEngineNodeFaces(CFurnitureTree *, CFurnitureNode *node)
 CRootNode *CFurnitureTree::Group()
 {
     if (m_pControler) m_pControler->Select(nullptr);
-    auto &services = SceneServices();
+    auto &services = m_Services;
     if (services.RefusesGrouping && services.RefusesGrouping(this)) return nullptr;
     OnBeforeGroup.Fire(this);
     CRootNode *group = CHierarchyTree::Group();
@@ -426,7 +420,7 @@ CRootNode *CFurnitureTree::Group()
 void CFurnitureTree::Ungroup()
 {
     if (m_pControler) m_pControler->Select(nullptr);
-    auto &services = SceneServices();
+    auto &services = m_Services;
     if (services.RefusesUngrouping && services.RefusesUngrouping(this)) return;
     std::vector<CRootNode *> groups;
     for (CFurnitureNode *node : m_Selection)
@@ -601,16 +595,10 @@ void CFurnitureTree::DestroyForUndo(CFurnitureNode *node, uint32_t options)
 
 // ---------------------------------------------------------------- selection description
 
-TPickState &PickState()
-{
-    static TPickState state;
-    return state;
-}
-
 void CFurnitureTree::Select(CFurnitureNode *node)
 {
     if (!node) return;
-    TPickState &pick = PickState();
+    TPickState &pick = m_Pick;
     if (node->IsChild()) {
         pick.Content = node->GetData();
         pick.About = node->GetAbout();

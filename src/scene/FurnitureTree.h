@@ -14,6 +14,15 @@
 #include <set>
 #include <vector>
 
+// What the last mouse event in a 3D view picked, waiting for the next Select.
+struct TPickState {
+    uint8_t Shift = 0;  // 0x1 Shift, 0x2 Alt, 0x4 Ctrl, 0x8 left, 0x10 right, 0x20 middle, 0x40 double
+    CFurnitureAbout *About = nullptr;
+    CFurnitureBrush *Content = nullptr;
+    std::optional<std::vector<int32_t>> PendingElements;
+    int32_t ElementKind = 0;  // 0 vertex indices, 1 face indices
+};
+
 class CFurnitureTree : public CHierarchyTree {
 public:
     // Options word of the OBJECTS image.
@@ -59,6 +68,11 @@ public:
     void SetMode(int mode, bool on) { m_Modes[mode] = on; }
     bool NoEngineMeshes() const { return GetMode(ModeNoEngineMeshes); }
     ISelectionController *Controller() const { return m_pControler; }
+    // The hooks of the neighbouring subsystems that serve this tree (empty until they connect).
+    TSceneServices &Services() { return m_Services; }
+    const TSceneServices &Services() const { return m_Services; }
+    // The pick state of this tree's views.
+    TPickState &Pick() { return m_Pick; }
     void SetController(ISelectionController *controller) { m_pControler = controller; }
 
     // -- undo serializers and records
@@ -97,6 +111,9 @@ public:
     void DeleteNode(CFurnitureNode *node);
     void DeleteSelected();
     void DeleteAll();
+    // Removes a top-level node by key with its information node and the engine meshes of its
+    // leaves, without undo (nothing when no node bears the key).
+    void RemoveWithInfoAndMeshes(int32_t key);
     CFurnitureNode *PendingNode() const { return m_pPending; }
     void SetPendingNode(CFurnitureNode *node) { m_pPending = node; }
 
@@ -178,6 +195,10 @@ public:
         float PressX = 0, PressY = 0;
         float DragRemainder = 0;
         uint32_t BindFlags = 0;  // 0x1 snap to objects, 0x2 align to walls
+        bool TurnRecorded = false;       // this press's turn or scale has its undo step
+        bool RubberBand = false;         // a rubber band is being drawn
+        D3DVECTOR LastPivot{};           // the pivot of the last selection a click made
+        double GizmoAngles[3] = {0, 0, 0};  // the gizmo's axes that constrain moves
     } m_Edit;
 
 private:
@@ -189,12 +210,13 @@ private:
     CFurnitureNode *ReadNode(InfoFurniture::TMemoryCursor &cursor, uint32_t options, uint16_t fileVersion,
                              CFurnitureNode *&head, CFurnitureNode *after, std::vector<CFurnitureNode *> *topRead);
     void GiveKey(CFurnitureNode *node, int32_t stored, uint32_t options);
-    void RemoveWithInfoAndMeshes(int32_t key);
     // Removes the engine meshes of the leaves below the given nodes, except those in keep.
     void ReleaseMeshes(const std::vector<CFurnitureNode *> &nodes, const std::set<ISceneMesh *> &keep = {});
     void ColourLeaves(CFurnitureNode *first, const D3DVECTOR &colour, bool wholeChain);
 
     uint64_t m_uID;
+    TSceneServices m_Services;
+    TPickState m_Pick;
     std::map<int, bool> m_Modes;
     std::vector<TIVTextState> m_StoredStates;
     std::map<CFurnitureNode *, bool> m_NoMeshFlag8;
@@ -211,16 +233,6 @@ private:
     std::vector<_NODE> m_SelectionDesc;
 };
 
-// The process-wide pick state: what the last mouse event in a 3D view picked, waiting for
-// the next Select.
-struct TPickState {
-    uint8_t Shift = 0;  // 0x1 Shift, 0x2 Alt, 0x4 Ctrl, 0x8 left, 0x10 right, 0x20 middle, 0x40 double
-    CFurnitureAbout *About = nullptr;
-    CFurnitureBrush *Content = nullptr;
-    std::optional<std::vector<int32_t>> PendingElements;
-    int32_t ElementKind = 0;  // 0 vertex indices, 1 face indices
-};
-TPickState &PickState();
 
 // The INFTREE image of a tree (byte present, int32 size, block) through the information tree's
 // hook; without one, the empty image is written and a stored one is skipped by its size.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 // Keys of the live nodes (a key may be borne twice after SetKey) and the key counter.
@@ -23,9 +24,8 @@ void DropKey(int32_t key)
 
 // ---------------------------------------------------------------- nodes
 
-CFurnitureNode::CFurnitureNode(CFurnitureNode *next, CHierarchyTree *tree) : m_pNext(next), m_pTree(tree)
+CFurnitureNode::CFurnitureNode(CFurnitureNode *next) : m_pNext(next)
 {
-    NK_CHECK_TEXT(tree != nullptr, "0 != pTree");
     int32_t key;
     do key = gKeyCounter++;
     while (KeyInUse(key));
@@ -35,7 +35,6 @@ CFurnitureNode::CFurnitureNode(CFurnitureNode *next, CHierarchyTree *tree) : m_p
 
 CFurnitureNode::~CFurnitureNode()
 {
-    if (!m_pTree->Destroying()) m_pTree->NodeDeleted(this);
     m_pAbout.reset();
     DropKey(m_iKey);
 }
@@ -82,13 +81,11 @@ void CRootNode::UpdateAbout()
     *GetAbout() = *combined;
 }
 
-void CRootNode::DeleteChildren()
+CRootNode::~CRootNode()
 {
-    CFurnitureNode *child = m_pRoot;
-    m_pRoot = nullptr;
+    CFurnitureNode *child = std::exchange(m_pRoot, nullptr);
     while (child) {
         CFurnitureNode *next = child->GetNext();
-        child->DeleteChildren();
         delete child;
         child = next;
     }
@@ -170,7 +167,7 @@ bool CHierarchyTree::IsSelectedAt(int index) { return IsSelected(GetNodeAt(index
 CDataNode *CHierarchyTree::AddData(CFurnitureBrush *data)
 {
     NK_CHECK_TEXT(data != nullptr, "0 != pData");
-    auto *node = new CDataNode(data, this);
+    auto *node = new CDataNode(data);
     node->SetNext(m_pFirst);
     m_pFirst = node;
     ++m_iCount;
@@ -206,7 +203,16 @@ bool CHierarchyTree::Unlink(CFurnitureNode *node)
 
 void CHierarchyTree::DeleteSubtree(CFurnitureNode *node)
 {
-    node->DeleteChildren();
+    if (!node->IsChild()) {
+        CFurnitureNode *child = std::exchange(static_cast<CRootNode *>(node)->m_pRoot, nullptr);
+        while (child) {
+            CFurnitureNode *next = child->GetNext();
+            DeleteSubtree(child);
+            child = next;
+        }
+    }
+    // The derived tree is gone while the base destructor clears what is left.
+    if (!m_bDestroying) NodeDeleted(node);
     delete node;
 }
 
@@ -274,7 +280,7 @@ void CHierarchyTree::DeselectAll() { m_Selection.clear(); }
 CRootNode *CHierarchyTree::Group()
 {
     if (m_Selection.empty()) return nullptr;
-    auto *group = new CRootNode(m_pFirst, this);
+    auto *group = new CRootNode(m_pFirst);
     for (CFurnitureNode *node : m_Selection) Unlink(node);
     // Newest first in the list: putting each at the front leaves the first selected first.
     for (CFurnitureNode *node : m_Selection) {
@@ -303,7 +309,7 @@ void CHierarchyTree::Ungroup()
     CFurnitureNode *joinedLast = nullptr;
     for (CRootNode *group : groups) {
         CFurnitureNode *children = std::exchange(group->m_pRoot, nullptr);
-        delete group;
+        DeleteSubtree(group);
         if (!children) continue;
         if (joinedLast) joinedLast->SetNext(children);
         else joined = children;
@@ -334,9 +340,9 @@ CFurnitureNode *CHierarchyTree::CopyChain(CFurnitureNode *source, bool share)
         CFurnitureNode *copy;
         if (s->IsChild()) {
             CFurnitureBrush *data = s->GetData();
-            copy = new CDataNode(share ? data : (data ? new CFurnitureBrush(*data) : nullptr), s->GetTree());
+            copy = new CDataNode(share ? data : (data ? new CFurnitureBrush(*data) : nullptr));
         } else {
-            auto *group = new CRootNode(nullptr, s->GetTree());
+            auto *group = new CRootNode(nullptr);
             group->m_pRoot = CopyChain(s->GetChild(), share);
             copy = group;
         }

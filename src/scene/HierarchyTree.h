@@ -3,6 +3,8 @@
 // (`CFurnitureBrush`); a group (`CRootNode`) holds a chain of children. A node is a leaf exactly
 // when GetChild() returns the node itself. `CHierarchyTree` keeps the top-level chain, the
 // selection and cached access by index; `CFurnitureIterator` walks the leaves depth-first.
+// The tree owns the nodes linked into it and deletes them itself, telling itself first
+// (NodeDeleted); a node knows no tree, so one taken out and deleted later reports to nobody.
 #include "framework/UndoRedo/Identified.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -18,14 +20,13 @@ namespace InfoFurniture { class TMemoryCursor; }
 
 class CFurnitureNode : public UndoRedo::TIdentified<CFurnitureNode> {
 public:
-    CFurnitureNode(CFurnitureNode *next, CHierarchyTree *tree);
+    explicit CFurnitureNode(CFurnitureNode *next);
     CFurnitureNode(const CFurnitureNode &) = delete;
     CFurnitureNode &operator=(const CFurnitureNode &) = delete;
     virtual ~CFurnitureNode();
 
     virtual CFurnitureNode *GetChild() = 0;
     virtual void UpdateAbout() = 0;
-    virtual void DeleteChildren() = 0;
     virtual CFurnitureBrush *GetData() = 0;
     virtual void SetData(CFurnitureBrush *data) = 0;
     virtual int CountLeaves() = 0;
@@ -35,8 +36,6 @@ public:
     bool IsChild() { return GetChild() == this; }  // a leaf
     CFurnitureNode *GetNext() const { return m_pNext; }
     void SetNext(CFurnitureNode *next) { m_pNext = next; }
-    CHierarchyTree *GetTree() const { return m_pTree; }
-    void SetTree(CHierarchyTree *tree) { m_pTree = tree; }
 
     CFurnitureAbout *GetAbout();
     bool HasAbout() const { return m_pAbout != nullptr; }
@@ -56,7 +55,6 @@ public:
 
 private:
     CFurnitureNode *m_pNext;
-    CHierarchyTree *m_pTree;
     TInfoFurnitureNode *m_pInfoNode = nullptr;
     std::unique_ptr<CFurnitureAbout> m_pAbout;
     int32_t m_iKey = 0;
@@ -64,10 +62,11 @@ private:
 
 class CRootNode : public CFurnitureNode {
 public:
-    CRootNode(CFurnitureNode *next, CHierarchyTree *tree) : CFurnitureNode(next, tree) {}
+    explicit CRootNode(CFurnitureNode *next) : CFurnitureNode(next) {}
+    // Deletes the children still linked (a group taken out of its tree and deleted whole).
+    ~CRootNode() override;
     CFurnitureNode *GetChild() override { return m_pRoot; }
     void UpdateAbout() override;
-    void DeleteChildren() override;
     CFurnitureBrush *GetData() override { return nullptr; }
     void SetData(CFurnitureBrush *) override {}
     int CountLeaves() override;
@@ -80,11 +79,10 @@ public:
 
 class CDataNode : public CFurnitureNode {
 public:
-    CDataNode(CFurnitureBrush *data, CHierarchyTree *tree) : CFurnitureNode(nullptr, tree), m_pData(data) {}
+    explicit CDataNode(CFurnitureBrush *data) : CFurnitureNode(nullptr), m_pData(data) {}
     ~CDataNode() override { delete m_pData; }
     CFurnitureNode *GetChild() override { return this; }
     void UpdateAbout() override;
-    void DeleteChildren() override {}
     CFurnitureBrush *GetData() override { return m_pData; }
     // Stores the pointer; the old content is not deleted.
     void SetData(CFurnitureBrush *data) override { m_pData = data; }
@@ -137,7 +135,9 @@ protected:
     }
     // Unlinks a node from the top-level chain; false when it is not there.
     bool Unlink(CFurnitureNode *node);
-    static void DeleteSubtree(CFurnitureNode *node);
+    // Deletes a node and everything below it, children first, telling NodeDeleted of each
+    // before it goes (unless the tree itself is going).
+    void DeleteSubtree(CFurnitureNode *node);
     void BeginDestruction() { m_bDestroying = true; }
 
     CFurnitureNode *m_pFirst = nullptr;

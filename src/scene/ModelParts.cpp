@@ -4,7 +4,6 @@
 #include "framework/Translate.h"
 #include "scene/ImageText.h"
 
-#include <cfloat>
 #include <cmath>
 #include <map>
 
@@ -23,8 +22,7 @@ template <class F> void ForParts(std::vector<Obj> &parts, int p, F f)
 
 void shkaf::GetBounds(int p, D3DVECTOR &minimum, D3DVECTOR &maximum) const
 {
-    minimum = {FLT_MAX, FLT_MAX, FLT_MAX};
-    maximum = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    StartEmptyBox(minimum, maximum);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (p >= 0 && int(i) != p) continue;
         D3DVECTOR lo, hi;

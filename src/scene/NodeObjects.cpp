@@ -23,10 +23,10 @@ bool SameNameLatinCase(const QString &a, const QString &b)
     return true;
 }
 
-bool Visible(CFurnitureNode *node)
+bool Visible(const CFurnitureTree &tree, CFurnitureNode *node)
 {
     TInfoFurnitureNode *info = node->GetInfoNode();
-    const auto &hook = SceneServices().IsInfoVisible;
+    const auto &hook = tree.Services().IsInfoVisible;
     return !info || !hook || hook(info);
 }
 
@@ -80,7 +80,7 @@ void CollectLeaves(CFurnitureNode *node, std::vector<CFurnitureNode *> &leaves)
     for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext()) CollectLeaves(child, leaves);
 }
 
-void GetNodesObject(shkaf &object, CFurnitureNode *const *nodes, int count, bool applyWorld)
+void GetNodesObject(const CFurnitureTree &tree, shkaf &object, CFurnitureNode *const *nodes, int count, bool applyWorld)
 {
     object.parts.clear();
     object.materials.clear();
@@ -90,7 +90,7 @@ void GetNodesObject(shkaf &object, CFurnitureNode *const *nodes, int count, bool
     std::vector<MaterialStruct> merged;
     size_t next = 0;
     for (CFurnitureNode *leaf : leaves) {
-        if (!Visible(leaf)) continue;
+        if (!Visible(tree, leaf)) continue;
         Obj &part = object.parts[next++];
         CFurnitureBrush *content = leaf->GetData();
         if (!content) continue;
@@ -111,9 +111,9 @@ void GetNodesObject(shkaf &object, CFurnitureNode *const *nodes, int count, bool
     object.materials = std::move(merged);
 }
 
-void GetNodeObject(shkaf &object, CFurnitureNode *node, bool applyWorld)
+void GetNodeObject(const CFurnitureTree &tree, shkaf &object, CFurnitureNode *node, bool applyWorld)
 {
-    GetNodesObject(object, &node, 1, applyWorld);
+    GetNodesObject(tree, object, &node, 1, applyWorld);
 }
 
 void CollectObjects(CFurnitureTree &tree, shkaf &object, std::vector<CFurnitureNode *> &leaves, bool selectedOnly)
@@ -121,7 +121,7 @@ void CollectObjects(CFurnitureTree &tree, shkaf &object, std::vector<CFurnitureN
     std::vector<CFurnitureNode *> tops;
     for (int i = 0; i < tree.Count(); ++i)
         if (!selectedOnly || tree.IsSelectedAt(i)) tops.push_back(tree.GetNodeAt(i));
-    GetNodesObject(object, tops.data(), int(tops.size()), true);
+    GetNodesObject(tree, object, tops.data(), int(tops.size()), true);
     leaves.clear();
     for (CFurnitureNode *top : tops) CollectLeaves(top, leaves);
 }

@@ -8,12 +8,12 @@ class shkaf;
 class CFurnitureNode;
 class CFurnitureTree;
 
-// The object gets one part per leaf of the nodes: a copy of each visible leaf's first part
+// The object gets one part per leaf of the nodes (of the tree): a copy of each visible leaf's first part
 // (world placed with applyWorld, texture coordinates from its engine mesh), in node order;
 // hidden leaves leave default parts at the end. The material tables of the leaves are merged,
 // names compared without regard to the case of A..Z.
-void GetNodesObject(shkaf &object, CFurnitureNode *const *nodes, int count, bool applyWorld);
-void GetNodeObject(shkaf &object, CFurnitureNode *node, bool applyWorld);
+void GetNodesObject(const CFurnitureTree &tree, shkaf &object, CFurnitureNode *const *nodes, int count, bool applyWorld);
+void GetNodeObject(const CFurnitureTree &tree, shkaf &object, CFurnitureNode *node, bool applyWorld);
 // The top-level nodes (only the selected ones when asked) as one world-placed object, and
 // every leaf of those nodes, hidden ones too, in the same depth-first order.
 void CollectObjects(CFurnitureTree &tree, shkaf &object, std::vector<CFurnitureNode *> &leaves, bool selectedOnly);

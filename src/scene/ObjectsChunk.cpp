@@ -8,6 +8,7 @@
 #include "scene/SceneMath.h"
 
 #include <cstring>
+#include <memory>
 
 using InfoFurniture::MEMORY_COUNT;
 using InfoFurniture::MEMORY_READ;
@@ -50,7 +51,7 @@ int MaterialGroupCount(CFurnitureNode *leaf)
 
 uint32_t MemoryInfoTree(CFurnitureTree *tree, TMemoryCursor *cursor, int mode, uint32_t option)
 {
-    if (const auto &hook = SceneServices().MemoryInfoTree) return hook(tree, cursor, mode, option);
+    if (const auto &hook = tree->Services().MemoryInfoTree) return hook(tree, cursor, mode, option);
     if (mode == MEMORY_WRITE) {
         Put<uint8_t>(*cursor, 0);
         Put<int32_t>(*cursor, 0);
@@ -67,7 +68,7 @@ namespace {
 // The empty LGHTSRC image of a scene without lamps.
 uint32_t MemoryLights(CFurnitureTree *tree, TMemoryCursor *cursor, int mode, bool selectedOnly)
 {
-    if (const auto &hook = SceneServices().MemoryLights) return hook(tree, cursor, mode, selectedOnly);
+    if (const auto &hook = tree->Services().MemoryLights) return hook(tree, cursor, mode, selectedOnly);
     if (mode == MEMORY_WRITE) Put<int32_t>(*cursor, 0);
     else if (mode == MEMORY_READ) cursor->Skip(115u * (Get<uint32_t>(*cursor) & 0xFFFF));
     return 4;
@@ -87,7 +88,7 @@ uint32_t CFurnitureTree::TranslateKey(uint32_t stored) const
 bool CFurnitureTree::PassesTopFilter(CFurnitureNode *node, uint32_t options) const
 {
     if (!(options & SelectedOnly) || IsSelected(node)) return true;
-    const auto &carried = SceneServices().IsCarriedBySelection;
+    const auto &carried = m_Services.IsCarriedBySelection;
     return node->GetInfoNode() && carried && carried(node->GetInfoNode(), options);
 }
 
@@ -96,7 +97,7 @@ bool CFurnitureTree::Filtered(CFurnitureNode *node, uint32_t options) const
     if ((options & SkipInternal) && node->GetAbout()->m_Product.name.startsWith(QChar(10))) return true;
     if (options & SkipHidden) {
         if (ISceneMesh *mesh = MeshOf(node); mesh && mesh->Hidden()) return true;
-        const auto &services = SceneServices();
+        const auto &services = m_Services;
         TInfoFurnitureNode *info = node->GetInfoNode();
         if (info && services.IsInfoGroup && services.IsInfoGroup(info) && services.IsInfoVisible &&
             !services.IsInfoVisible(info))
@@ -197,7 +198,7 @@ void CFurnitureTree::WriteNode(CFurnitureNode *node, TMemoryCursor &cursor, uint
     const D3DMATRIX shown = about->m_mLocal;
     const bool animated = about->m_iAnimationSteps != 0;
     const uint8_t opened = about->m_bOpened;
-    const auto &services = SceneServices();
+    const auto &services = m_Services;
     if (animated) {
         // The file always holds the closed state.
         SetNodeMatrix(node, about->m_mRest);
@@ -297,7 +298,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
                                          CFurnitureNode *&head, CFurnitureNode *after,
                                          std::vector<CFurnitureNode *> *topRead)
 {
-    const auto &services = SceneServices();
+    const auto &services = m_Services;
     const bool leaf = PeekIs(cursor, TagLeaf);
     if (!leaf && !PeekIs(cursor, TagGroup))
         throw NkDamagedData(TranslateText(QStringLiteral("Ошибка чтения файла!\nНеверная иерархия данных.")));
@@ -329,24 +330,24 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
             *brush = *replaced->GetData();  // shares the replaced leaf's engine mesh
         // A leaf whose replaced node is missing is kept with an empty content and its own mesh.
         const bool sharesMesh = replaced && replaced->GetData();
-        auto *data = new CDataNode(brush.get(), this);
+        // The leaf is linked only once made: a throw from mesh creation takes it along.
+        auto made = std::make_unique<CDataNode>(brush.get());
         CFurnitureBrush *content = brush.release();
-        node = data;
-        m_pLastReadNode = node;
+        node = made.get();
         node->SetAbout(about.release());
         if (withContent) GiveKey(node, key, options);
         else node->SetKey(key);
-        if (!sharesMesh) {
-            if (NoEngineMeshes()) {
-                m_NoMeshNodes.push_back(node);
-                m_NoMeshFlag8[node] = (content->m_uFlags & 0x8) != 0;
-            } else if (m_pEngine) {
-                content->m_pMesh = m_pEngine->AddComplexMesh(*content->pData, content->m_uFlags | 5);
-                if (content->m_pMesh) {
-                    const D3DVECTOR &c = node->GetAbout()->m_vColour;
-                    m_pEngine->SetMeshColour(content->m_pMesh, c.x, c.y, c.z);
-                }
-            }
+        const bool ownMesh = !sharesMesh && !NoEngineMeshes() && m_pEngine;
+        if (ownMesh) content->m_pMesh = m_pEngine->AddComplexMesh(*content->pData, content->m_uFlags | 5);
+        link(made.release());
+        m_pLastReadNode = node;
+        if (!sharesMesh && NoEngineMeshes()) {
+            m_NoMeshNodes.push_back(node);
+            m_NoMeshFlag8[node] = (content->m_uFlags & 0x8) != 0;
+        }
+        if (ownMesh && content->m_pMesh) {
+            const D3DVECTOR &c = node->GetAbout()->m_vColour;
+            m_pEngine->SetMeshColour(content->m_pMesh, c.x, c.y, c.z);
         }
         if (withContent) {
             CFurnitureAbout *a = node->GetAbout();
@@ -354,7 +355,6 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
             if (content->m_uFlags & 0x80000) a->m_bInsert[1] = 1;
             if (content->m_uFlags & 0x100000) a->m_bInsert[2] = 1;
         }
-        link(node);
         if (withContent && !(options & NoMaterials) && PeekMarker(cursor)) {
             cursor.Skip(4);
             const int32_t n = ReadCount(cursor, MaterialRecordSize, "material record count");
@@ -366,7 +366,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
         }
         if (services.AnalyseInfoNode) services.AnalyseInfoNode(this, node->GetKey());
     } else {
-        auto *group = new CRootNode(nullptr, this);
+        auto *group = new CRootNode(nullptr);
         node = group;
         node->SetAbout(about.release());
         GiveKey(node, key, options);
@@ -425,7 +425,7 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
         CFurnitureNode *last = nullptr;
         while (PeekIs(cursor, TagLeaf) || PeekIs(cursor, TagGroup)) {
             last = ReadNode(cursor, options, fileVersion, m_pFirst, last, &topRead);
-            if (const auto &progress = SceneServices().ReadProgress) progress(static_cast<std::size_t>(cursor.Pos() - start));
+            if (const auto &progress = m_Services.ReadProgress) progress(static_cast<std::size_t>(cursor.Pos() - start));
         }
     } catch (...) {
         // Undo the read: the nodes read go, the replaced ones come back.
@@ -466,7 +466,7 @@ uint32_t CFurnitureTree::MemoryNode(CFurnitureNode *&node, TMemoryCursor *cursor
                                     uint16_t fileVersion)
 {
     if (options == 0) options = 0x13;
-    auto &services = SceneServices();
+    auto &services = m_Services;
     if (mode == MEMORY_COUNT || mode == MEMORY_WRITE) {
         NK_CHECK_TEXT(node != nullptr, "pNode");
         DeselectAll();

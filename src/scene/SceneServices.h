@@ -2,7 +2,8 @@
 // What the scene tree asks of neighbouring subsystems that are built later (information tree,
 // lamps, cabinets, the transform controller, the main window). Every hook may be left empty;
 // the tree then behaves as in a scene without those subsystems, and the images it writes hold
-// the empty forms of their parts.
+// the empty forms of their parts. Every scene tree owns its own set (`CFurnitureTree::Services`);
+// the subsystems connect to the tree they serve.
 #include "framework/Serialization/MemoryCursor.h"
 
 #include <QString>
@@ -52,8 +53,6 @@ struct TSceneServices {
     std::function<void(CFurnitureTree *)> UpdateObjectList;
     std::function<void(std::size_t bytesRead)> ReadProgress;
 };
-
-TSceneServices &SceneServices();
 
 // The transform controller of the selected objects (the engine fills it in).
 class ISelectionController {

@@ -2,7 +2,6 @@
 
 #include "scene/ImageText.h"
 
-#include <cfloat>
 
 using namespace SceneImage;
 
@@ -23,8 +22,7 @@ Obj &Obj::operator=(const Obj &other)
 
 void Obj::GetBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const
 {
-    minimum = {FLT_MAX, FLT_MAX, FLT_MAX};
-    maximum = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    StartEmptyBox(minimum, maximum);
     for (const ObjVertex &v : vertices) {
         minimum.x = std::min(minimum.x, v.x);
         minimum.y = std::min(minimum.y, v.y);

@@ -44,10 +44,8 @@ protected:
         LightShkaf::List().clear();
         controler.Select(nullptr);
         tree.reset();
-        SceneServices().MemoryLights = nullptr;
         UndoRedo::ClearUndo();
         SetMouseMode(0, 0);
-        PickState() = TPickState{};
     }
     // A cube of edge s standing on the floor at (x, z), inserted as one object.
     CFurnitureNode *AddCube(float x, float z, float s = 1)

@@ -49,7 +49,6 @@ protected:
     {
         SceneEdit::TearDown();  // the scene tree takes its information tree along
         InfoFurniture::DisableInfoTrees();
-        SceneServices() = TSceneServices{};
     }
     TSceneState State() const
     {
@@ -70,7 +69,7 @@ protected:
         tree->DeselectAll();
         for (CFurnitureNode *n : nodes) tree->Select(n);
         tree->Select(tree->FindNodeByKey(lamp->GetBodyKey()));
-        if (infoSize) *infoSize = SceneServices().MemoryInfoTree(tree.get(), nullptr, InfoFurniture::MEMORY_COUNT, 1);
+        if (infoSize) *infoSize = tree->Services().MemoryInfoTree(tree.get(), nullptr, InfoFurniture::MEMORY_COUNT, 1);
         return SceneClipboard(tree.get(), app.get()).CopyImage();
     }
 

@@ -172,6 +172,15 @@ TEST_F(SceneEdit, TurnAndScaleWithTheMouse)
     OnMouseMove(tree.get(), false, SS_LEFT, p.x(), p.y() - 50);
     EXPECT_NEAR(controler.Common()->m_vAngles.y, 0.5f, 1e-5);
     OnMouseUp(tree.get(), 0, 0, p.x(), p.y());
+
+    // Each press is one undo step, recorded by scene editing itself.
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Смещение объекта"));
+    controler.Select(nullptr);
+    ASSERT_TRUE(UndoRedo::Undo());  // the turn
+    ASSERT_TRUE(UndoRedo::Undo());  // the scale, both moves at once
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    EXPECT_NEAR(a->GetAbout()->m_vAngles.y, 0, 1e-5);
+    EXPECT_NEAR(a->GetAbout()->m_vScale.x, 1, 1e-5);
 }
 
 TEST_F(SceneEdit, GizmoDragsAlongItsAxesAndScales)

@@ -147,19 +147,13 @@ TEST_F(SceneViews, InsertPickDragTurnScaleGroupCopyPasteDeleteAndUndoEverything)
     app->Render();
     EXPECT_NE(host->Device().ViewImage(0), before) << "the views show the move";
 
-    // Turn (mode 7) and scale (mode 8) with the mouse.
+    // Turn (mode 7) and scale (mode 8) with the mouse; each drag records its own undo step.
     SetMouseMode(7, 0);
-    Step(QStringLiteral("turn"), 2, [&] {
-        AddControlerUndoRecord(2, &controler, 0x1f);
-        Drag(onModel(), onModel() - QPoint(0, 40));
-    });
+    Drag(onModel(), onModel() - QPoint(0, 40));
     ASSERT_NE(controler.Common(), nullptr);
     EXPECT_NEAR(controler.Common()->m_vAngles.y, 0.4f, 1e-4);
     SetMouseMode(8, 0);
-    Step(QStringLiteral("scale"), 2, [&] {
-        AddControlerUndoRecord(2, &controler, 0x1f);
-        Drag(onModel(), onModel() - QPoint(0, 20));
-    });
+    Drag(onModel(), onModel() - QPoint(0, 20));
     ASSERT_NE(controler.Common(), nullptr);
     EXPECT_GT(controler.Common()->m_vScale.x, 1.15f);
 

@@ -57,7 +57,6 @@ protected:
     }
     void TearDown() override
     {
-        SceneServices().IsInfoVisible = nullptr;
         BindFurnitureTree(app, nullptr);
     }
     CDataNode *Leaf(shkaf object)
@@ -113,7 +112,7 @@ TEST_F(NodeGeometry, RebuildingWithMoreGroupsKeepsTheOldOnesAndTheNewFaces)
 
 TEST_F(NodeGeometry, RebuildingKeepsAHiddenLeafHiddenAndTurnsFlippedNormalsOver)
 {
-    SceneServices().IsInfoVisible = [](TInfoFurnitureNode *) { return false; };
+    tree.Services().IsInfoVisible = [](TInfoFurnitureNode *) { return false; };
     CDataNode *leaf = Leaf(Plate({"Oak"}));
     leaf->SetInfoNode(InfoToken());
     const float ny = Entry(leaf)->Mesh->Vertices[0].ny;
@@ -140,14 +139,14 @@ TEST_F(NodeGeometry, NodesGatheredIntoOneObject)
     CDataNode *hidden = Leaf(Plate({"OAK", "Ёлка"}, 5));
     CDataNode *third = Leaf(Plate({"ёлка"}, 7));
     hidden->SetInfoNode(InfoToken());
-    SceneServices().IsInfoVisible = [](TInfoFurnitureNode *i) { return i != InfoToken(); };
+    tree.Services().IsInfoVisible = [](TInfoFurnitureNode *i) { return i != InfoToken(); };
     first->GetAbout()->m_vPosition = {2, 0, 0};
     tree.ApplyAllMatrices();
     Entry(first)->Mesh->Vertices[1].tu = 0.75f;
 
     CFurnitureNode *nodes[] = {first, hidden, third};
     shkaf object;
-    GetNodesObject(object, nodes, 3, true);
+    GetNodesObject(tree, object, nodes, 3, true);
     ASSERT_EQ(object.parts.size(), 3u);
     EXPECT_FLOAT_EQ(object.parts[0].vertices[0].x, 2) << "placed in the world";
     EXPECT_FLOAT_EQ(object.parts[0].vertices[1].u, 0.75f) << "texture coordinates of the engine mesh";
@@ -157,14 +156,14 @@ TEST_F(NodeGeometry, NodesGatheredIntoOneObject)
     // by a Cyrillic letter's case.
     ASSERT_EQ(object.materials.size(), 2u);
 
-    GetNodeObject(object, first, false);
+    GetNodeObject(tree, object, first, false);
     ASSERT_EQ(object.parts.size(), 1u);
     EXPECT_FLOAT_EQ(object.parts[0].vertices[0].x, 0);
     EXPECT_EQ(object.LastMaterial(), 0);
 
     // Latin letters fold, others do not.
     hidden->SetInfoNode(nullptr);
-    GetNodesObject(object, nodes, 3, false);
+    GetNodesObject(tree, object, nodes, 3, false);
     QStringList names;
     for (const MaterialStruct &m : object.materials)
         names << m.name;

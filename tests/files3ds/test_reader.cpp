@@ -149,10 +149,9 @@ TEST(Reader3DS, HandMadeChunks)
 TEST(Reader3DS, MissingFileShowsTheMessageAndLeavesTheResultEmpty)
 {
     QString shown;
-    SceneServices().ShowMessage = [&](const QString &text) { shown = text; };
     C3DSLoader loader;
+    loader.ShowMessage = [&](const QString &text) { shown = text; };
     EXPECT_EQ(loader.Load(QStringLiteral("/nonexistent/model.3ds")), -1);
-    SceneServices().ShowMessage = nullptr;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Не найден файл модели !")));
     EXPECT_EQ(loader.Result()->NumFurn(), -1);
 }

@@ -1,6 +1,8 @@
 #include "framework/Events/TDPEvent.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -131,11 +133,35 @@ TEST(Events, FailingSubscriberEndsTheRaise)
         ev.Fire(log);
         FAIL();
     } catch (const NkError &e) {
-        EXPECT_TRUE(e.Message().isEmpty()); // a foreign failure arrives as an error with an empty text
+        EXPECT_EQ(e.Message(), QStringLiteral("x")); // a standard failure keeps its text
     }
     EXPECT_EQ(log, "b");
     EXPECT_FALSE(ev.IsRaising());
     EXPECT_EQ(ev.Count(), 2u); // b's deferred removal was carried out
+}
+
+TEST(Events, FailuresOfEveryKindArriveAsTheProgramsError)
+{
+    struct TCase {
+        std::function<void()> Throw;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {[] { throw NkError(QStringLiteral("своя")); }, QStringLiteral("своя")},
+        {[] { throw std::out_of_range("index 7"); }, QStringLiteral("index 7")},
+        {[] { throw 42; }, QString()},  // nothing to tell
+    };
+    for (const TCase &c : cases) {
+        TEvent ev;
+        ev.Connect(new TEvent::TPrEventFunctor(&ev, 1, [&](std::string &) -> bool { c.Throw(); return false; }, 5));
+        std::string log;
+        try {
+            ev.Fire(log);
+            ADD_FAILURE() << c.Message.toStdString();
+        } catch (const NkError &e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+    }
 }
 
 TEST(Events, ConnectDuringRaiseWaitsForNextRaise)

@@ -315,6 +315,18 @@ TEST_F(UndoStack, DestroyRecordRefusesWhenObjectCameBackOtherwise)
     EXPECT_FALSE(CanRedo());
 }
 
+TEST(Identifiers, AnIdentifierOfALiveObjectIsRefused)
+{
+    TWall a, b;
+    const uint64_t mine = b.ID();
+    EXPECT_THROW(b.SetID(a.ID()), NkError);
+    EXPECT_EQ(TWall::FindById(a.ID()), &a);  // still found
+    EXPECT_EQ(b.ID(), mine);
+    EXPECT_EQ(TWall::FindById(mine), &b);
+    b.SetID(mine);  // its own: nothing changes
+    EXPECT_EQ(TWall::FindById(mine), &b);
+}
+
 TEST(Identifiers, AreSixtyFourBit)
 {
     TWall a;

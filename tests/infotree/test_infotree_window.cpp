@@ -93,7 +93,6 @@ protected:
     CDataNode *AddBoard(shkaf object, const QString &name)
     {
         CDataNode *leaf = Tree().AddData(new CFurnitureBrush(std::move(object)));
-        leaf->SetTree(&Tree());
         leaf->GetAbout()->m_Product.name = name;
         leaf->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*leaf->GetData()->pData, 5);
         InfoFurniture::AnalyseInfoNode(&Tree(), leaf->GetKey());

@@ -4,7 +4,7 @@
 #include "framework/Paths.h"
 #include "mainwindow/TextureLookup.h"
 #include "editing/SceneQueries.h"
-#include "scene/SceneServices.h"
+#include "scene/FurnitureTree.h"
 #include "startup/TextureIndex.h"
 #include "../framework/NonRegularFiles.h"
 
@@ -31,22 +31,22 @@ protected:
     }
     void TearDown() override
     {
-        SceneServices().FindTexturePath = nullptr;
         Paths::SetProgramFolder(QString());
     }
     QTemporaryDir Root;
+    CFurnitureTree Tree;
 };
 }
 
 TEST_F(TextureLookup, InstalledIndexAnswersEveryLookup)
 {
-    InstallTextureIndex();
+    InstallTextureIndex(Tree.Services());
     const QString oak = Paths::Join(QStringLiteral("\\Textures\\oak.bmp"));
-    EXPECT_EQ(GetTexturePath(QStringLiteral("OAK.BMP")), oak);
+    EXPECT_EQ(GetTexturePath(Tree, QStringLiteral("OAK.BMP")), oak);
     EXPECT_EQ(TextureManager::CreateTexture(QStringLiteral("Oak.bmp"), nullptr), S_OK);
     EXPECT_EQ(TextureManager::ReleaseTexture(QStringLiteral("Oak.bmp"), nullptr), S_OK);
     for (const char *name : {"..\\..\\outside\\secret.bmp", "../outside/secret.bmp", "..\\outside\\secret.bmp"}) {
-        EXPECT_EQ(GetTexturePath(QString::fromLatin1(name)), QStringLiteral("-1")) << name;
+        EXPECT_EQ(GetTexturePath(Tree, QString::fromLatin1(name)), QStringLiteral("-1")) << name;
         EXPECT_NE(TextureManager::CreateTexture(QString::fromLatin1(name), nullptr), S_OK) << name;
     }
 }

@@ -376,3 +376,30 @@ TEST(ObjectsImage, NewerExtensionVersionIsRefused)
     EXPECT_THROW(Load(tree, image), NkDamagedData);
     EXPECT_EQ(tree.Count(), 0);
 }
+
+TEST(ObjectsImage, AFailingMeshCreationLeavesNoNodeBehind)
+{
+    Scene scene;
+    const QByteArray image = Save(scene.Tree, CFurnitureTree::WithContent);
+    struct TFailingEngine : FakeEngine {
+        int Left = 0;  // meshes made before the failing one
+        ISceneMesh *AddComplexMesh(shkaf &object, uint32_t flags) override
+        {
+            if (Left-- == 0) throw NkError(QStringLiteral("no room for the mesh"));
+            return FakeEngine::AddComplexMesh(object, flags);
+        }
+    };
+    // The first leaf, a leaf inside the groups, the last one.
+    for (int fail : {0, 1, 3}) {
+        SCOPED_TRACE(fail);
+        TFailingEngine engine;
+        engine.Left = fail;
+        CFurnitureTree tree(&engine);
+        const std::size_t nodes = CFurnitureNode::RegisteredCount();
+        EXPECT_THROW(Load(tree, image), NkError);
+        EXPECT_EQ(CFurnitureNode::RegisteredCount(), nodes);
+        EXPECT_EQ(tree.Count(), 0);
+        EXPECT_EQ(tree.LastReadNode(), nullptr);
+        EXPECT_EQ(engine.Removed.size(), engine.Meshes.size());  // the meshes made are given back
+    }
+}

@@ -219,6 +219,30 @@ TEST(SceneTree, GroupPlacementAndUngroupKeepWorldPositions)
     ExpectNear(WorldOf(tree, b, probe), turned);
 }
 
+TEST(SceneTree, TheTreeDeletesItsNodesAndHearsOfEachWhole)
+{
+    auto tree = std::make_unique<CFurnitureTree>();
+    CDataNode *a = AddLeaf(*tree), *b = AddLeaf(*tree);
+    tree->Select(a);
+    tree->Select(b);
+    CRootNode *group = tree->Group();
+    // Children first, then the group; each still whole when the tree hears of it.
+    std::vector<std::pair<bool, bool>> seen;  // leaf, with content
+    tree->OnNodeDeleted.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
+        nullptr, 1, [&](CFurnitureTree *, CFurnitureNode *n) {
+            seen.emplace_back(n->IsChild(), n->GetData() != nullptr);
+            return false;
+        }));
+    tree->DeleteNode(group);
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}, {false, false}}));
+
+    // A node taken out belongs to whoever took it: deleted after its tree went, it tells nobody.
+    CDataNode *c = AddLeaf(*tree);
+    tree->Remove(c, false);
+    tree.reset();
+    delete c;
+}
+
 TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
 {
     // In either selection order a refusal leaves every group, placement and record as it was.
@@ -226,7 +250,7 @@ TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
         UndoRedo::CreateUndoStack(100);
         CFurnitureTree tree;
         QString shown;
-        SceneServices().ShowMessage = [&](const QString &text) { shown = text; };
+        tree.Services().ShowMessage = [&](const QString &text) { shown = text; };
         CDataNode *a = AddLeaf(tree), *b = AddLeaf(tree, 2, 3), *c = AddLeaf(tree), *d = AddLeaf(tree);
         tree.Select(a);
         tree.Select(b);
@@ -250,7 +274,6 @@ TEST(SceneTree, UngroupChecksEveryGroupBeforeChangingAny)
         UndoRedo::BeginAdd(5, QStringLiteral("Разгруппировать"));
         tree.Ungroup();
         UndoRedo::EndAdd(nullptr);
-        SceneServices().ShowMessage = nullptr;
         EXPECT_EQ(shown, QStringLiteral("Невозможно разгруппировать объект каталога")) << catalogueFirst;
         EXPECT_EQ(tree.Count(), 2) << catalogueFirst;
         EXPECT_EQ(plain->CountLeaves(), 2) << catalogueFirst;

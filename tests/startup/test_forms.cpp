@@ -254,18 +254,18 @@ TEST_F(FormTest, ExceptionWindowDisablesAndRestoresWindows)
     EXPECT_FALSE(TNkApplication::Instance()->ExceptionHandler());
 }
 
-TEST_F(FormTest, StartupFailureEndsWithExitCode1)
+TEST_F(FormTest, StartupFailureShowsTheMessageAndGivesExitCode1)
 {
-    EXPECT_EXIT(
-        {
-            TFormException window;
-            QTimer::singleShot(50, [&] {
-                if (window.lbHeader->text() == U("Ошибка запуска программы") && window.lbMessage->text() == U("Нет папки"))
-                    window.btnOK->click();
-            });
-            window.StartupFailure(U("Нет папки"));
-        },
-        ::testing::ExitedWithCode(1), "");
+    TFormException window;
+    QString header, message;
+    QTimer::singleShot(50, [&] {
+        header = window.lbHeader->text();
+        message = window.lbMessage->text();
+        window.btnOK->click();
+    });
+    EXPECT_EQ(window.StartupFailure(U("Нет папки")), 1);
+    EXPECT_EQ(header, U("Ошибка запуска программы"));
+    EXPECT_EQ(message, U("Нет папки"));
 }
 
 TEST_F(FormTest, SetupsDialogWritesAndReadsBack)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -209,6 +210,8 @@ public:
                 if (s->Call(args...)) return true;
         } catch (const NkError &) {
             throw;
+        } catch (const std::exception &e) {
+            throw NkError(QString::fromUtf8(e.what()));
         } catch (...) {
             throw NkError(QString());
         }

@@ -1,6 +1,8 @@
 #pragma once
 // 64-bit identifiers from one process-wide counter, and a per-class registry that finds an
 // object again by its identifier (undo records hold identifiers, never pointers).
+#include "framework/Error.h"
+
 #include <cstdint>
 #include <unordered_map>
 
@@ -22,15 +24,18 @@ public:
     ~TIdentified() { Unregister(); }
 
     uint64_t ID() const { return FID; }
-    // Takes an identifier read back from an undo image. Another live object holding it loses
-    // its registry entry only if it is this one.
+    // Takes an identifier read back from an undo image. An identifier another live object of
+    // the class bears is refused (NkError, the object keeps its own): that object could no
+    // longer be found.
     void SetID(uint64_t id)
     {
         if (id == FID) return;
+        auto &r = Registry();
+        NK_CHECK_TEXT(r.find(id) == r.end(), "FindById(id) == nullptr");
         Unregister();
         FID = id;
         ReserveIdentifier(id);
-        Registry()[FID] = this;
+        r[FID] = this;
     }
     static T *FindById(uint64_t id)
     {

@@ -1,5 +1,7 @@
 #include "framework/UndoRedo/TCStackUndoRedo.h"
 
+#include <utility>
+
 namespace UndoRedo {
 
 void TCUndoRedos::Undo()
@@ -34,11 +36,7 @@ TCStackUndoRedo::TCStackUndoRedo(uint32_t size)
 
 TCStackUndoRedo::~TCStackUndoRedo() { FreeWaitingRecords(); }
 
-void TCStackUndoRedo::FreeWaitingRecords()
-{
-    for (TCAUndoRedo *r : FAddRecords) delete r;
-    FAddRecords.clear();
-}
+void TCStackUndoRedo::FreeWaitingRecords() { FAddRecords.clear(); }
 
 void TCStackUndoRedo::BeginAdd(uint32_t kind, const QString &name)
 {
@@ -66,15 +64,21 @@ bool TCStackUndoRedo::IsKindEnabled(uint32_t kind) const
     return it != FKinds.end() && it->second;
 }
 
+bool TCStackUndoRedo::AddRecord(std::unique_ptr<TCAUndoRedo> record)
+{
+    if (!record || !FIsAdd || !IsKindEnabled(record->Kind())) return false;
+    FAddRecords.push_back(std::move(record));
+    return true;
+}
+
 bool TCStackUndoRedo::AddRecord(TCAUndoRedo *&record)
 {
-    if (record && FIsAdd && IsKindEnabled(record->Kind())) {
-        FAddRecords.push_back(record);
-        return true;
-    }
-    delete record;
-    record = nullptr;
-    return false;
+    // Owned from here, so that a failure on the way frees it too.
+    std::unique_ptr<TCAUndoRedo> owned(std::exchange(record, nullptr));
+    TCAUndoRedo *kept = owned.get();
+    if (!AddRecord(std::move(owned))) return false;
+    record = kept;
+    return true;
 }
 
 TCUndoRedos *TCStackUndoRedo::EndAdd(const TSUREvents *hooks)
@@ -94,7 +98,10 @@ TCUndoRedos *TCStackUndoRedo::EndAdd(const TSUREvents *hooks)
     FCountRedo = 0;
     group->Clear();
 
-    for (TCAUndoRedo *r : FAddRecords) group->Add(r);
+    for (auto &r : FAddRecords) {
+        group->Add(r.get());
+        r.release();  // the group owns it now
+    }
     FAddRecords.clear();
 
     FCursor = Next(FCursor);

@@ -6,6 +6,7 @@
 #include "framework/UndoRedo/TCAUndoRedo.h"
 
 #include <map>
+#include <memory>
 
 namespace UndoRedo {
 
@@ -32,6 +33,7 @@ public:
     bool IsKindEnabled(uint32_t kind) const;
     // Takes the record; refused records are destroyed and the pointer set to null.
     bool AddRecord(TCAUndoRedo *&record);
+    bool AddRecord(std::unique_ptr<TCAUndoRedo> record);
     TCUndoRedos *EndAdd(const TSUREvents *hooks);
 
     bool IsAdd() const { return FIsAdd; }
@@ -56,7 +58,7 @@ private:
     void FreeWaitingRecords();
 
     std::vector<std::unique_ptr<TCUndoRedos>> FGroups;
-    std::vector<TCAUndoRedo *> FAddRecords;
+    std::vector<std::unique_ptr<TCAUndoRedo>> FAddRecords;  // waiting for EndAdd
     uint32_t FCursor = 0;
     uint32_t FCountUndo = 0;
     uint32_t FCountRedo = 0;

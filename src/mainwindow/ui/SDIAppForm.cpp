@@ -54,6 +54,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QSurfaceFormat>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -187,7 +188,7 @@ TSDIAppForm::~TSDIAppForm()
 {
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack())
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = nullptr;
-    SceneServices().ShowMessage = nullptr;
+    if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     FSceneInput.reset();
     FSceneClipboard.reset();
@@ -386,9 +387,9 @@ void TSDIAppForm::BuildScene()
     BindFurnitureTree(*FD3DApp, FFurnitureTree.get());
     FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
     FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
-    InstallTextureIndex();
+    InstallTextureIndex(FFurnitureTree->Services());
     // The scene's messages (a model that cannot be read, a group that cannot be undone).
-    SceneServices().ShowMessage = [this](const QString &text) {
+    FFurnitureTree->Services().ShowMessage = [this](const QString &text) {
         ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
     };
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack()) {
@@ -1121,10 +1122,13 @@ bool TSDIAppForm::SaveProjectFile(const QString &fileName)
 QByteArray TSDIAppForm::RenderPreview()
 {
     const int view = FD3DApp->ActiveView;
-    const bool frames = CMyD3DApp::FramesAndCaptions;
-    CMyD3DApp::FramesAndCaptions = false;
-    FD3DApp->Render();
-    CMyD3DApp::FramesAndCaptions = frames;
+    {
+        // Without frames and captions for the picture only, also when rendering throws.
+        const auto restore = qScopeGuard([frames = std::exchange(CMyD3DApp::FramesAndCaptions, false)] {
+            CMyD3DApp::FramesAndCaptions = frames;
+        });
+        FD3DApp->Render();
+    }
     QImage image = FDrawPanel->Device().ViewImage(view);
     FD3DApp->Render();
     if (image.isNull()) return {};

@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 TFormException *FormException = nullptr;
 
@@ -115,7 +114,7 @@ void TFormException::btnOKClick()
     hide();
 }
 
-void TFormException::StartupFailure(const QString &message)
+int TFormException::StartupFailure(const QString &message)
 {
     FStartupFailure = true;
     ErrorLog::WriteException(message, QStringLiteral("start-up failure"));
@@ -126,7 +125,7 @@ void TFormException::StartupFailure(const QString &message)
     } catch (...) {
         ShowMessage(nullptr, QMessageBox::Critical, QApplication::applicationName(), message);
     }
-    std::exit(1);
+    return 1;
 }
 
 void TFormException::showEvent(QShowEvent *event)

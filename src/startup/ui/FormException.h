@@ -3,7 +3,7 @@
 // shows it with fixed texts that ask the user to restart without saving; every other window is
 // disabled until "OK", then the program goes on. The exception's own message, type and time go
 // to the error log. At start-up the same window shows a failure the program cannot go on from,
-// and the program then ends with exit code 1.
+// and the program then ends with exit code 1 (returned through main).
 #include "startup/ui/NkApplication.h"
 #include "startup/ui/NkForm.h"
 
@@ -27,8 +27,8 @@ public:
     // Logs the error and shows the window (unless a start-up failure is being shown).
     void ShowError(const TCaughtError &error);
     // Shows `message` (already translated) under "Ошибка запуска программы", waits for "OK" and
-    // ends the process with exit code 1.
-    [[noreturn]] void StartupFailure(const QString &message);
+    // gives the program's exit code, 1.
+    int StartupFailure(const QString &message);
     void btnOKClick();
 
     QLabel *lbHeader = nullptr;

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLocale>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -114,6 +115,8 @@ void MarkLanguageMenu(QWidget *mainWindow, int language)
 
 bool StartProgram(TNkApplication &app)
 {
+    // The exception window lives as long as the program runs.
+    std::unique_ptr<TFormException> exceptionWindow;
     try {
         // The language chosen in the menu at the last run.
         ActivateUiLanguage(ReadLanguageFlag());
@@ -121,7 +124,7 @@ bool StartProgram(TNkApplication &app)
 
         gSplash = new TStartupForm;
         SkinHookSplashCreated(gSplash);
-        new TFormException;
+        exceptionWindow = std::make_unique<TFormException>();
         gSplash->BeginLoadStage(TranslateText("Загрузка программы"), 0);
         gTr = new TTr;
         FSetups = new TFSetups;
@@ -138,7 +141,7 @@ bool StartProgram(TNkApplication &app)
         if (gMainWindow) gMainWindow->show();
     } catch (...) {
         const TCaughtError error = CurrentError();
-        if (FormException) FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
+        if (FormException) return FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
         app.HandleError(error);
         return false;
     }

@@ -26,7 +26,7 @@ QString CommandLineText();
 
 // The rest of the start-up (the data root must be set), then the event loop with the main window
 // shown; returns the exit code. A failure the start-up cannot go on from is shown in the start-up
-// failure window and ends the program with exit code 1.
+// failure window, and the exit code is then 1.
 int RunProgram(TNkApplication &app);
 // Everything of RunProgram before the event loop; false after a failure it has reported.
 bool StartProgram(TNkApplication &app);

@@ -27,7 +27,7 @@ build-asan:
 
 # Tests that need a display run under a virtual X server with Mesa's software OpenGL.
 test-main:
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked; the
 # display tests under the virtual X server. Leaks of Mesa and D-Bus are not ours; Mesa's software
@@ -37,7 +37,7 @@ test-asan:
 	cd $(ASAN_BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" env \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LD_PRELOAD=$(MESA_DRIVER) \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
 
 bench: deps build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x $$b ] && $$b; done

@@ -12,19 +12,89 @@ namespace Catalogue {
 
 using namespace InfoFurniture;
 
-namespace {
-constexpr int32_t kMagic = 3455;
-constexpr int32_t kSubtreeVersion = 1;
-// Per row: kind byte, own key, parent key, then the row's block (at least a block header).
-constexpr std::size_t kMinRowBytes = 1 + 4 + 4 + 12;
-
+// One row of an exchange image.
 struct TRowRecord {
     uint8_t Kind = 0; // 0 folder, 1 item
     int32_t Key = 0, Parent = 0;
+    QString Name;           // patches only
     std::size_t Offset = 0; // of the row's block in the image
 };
 
+namespace {
+constexpr int32_t kMagic = 3455;
+constexpr int32_t kSubtreeVersion = 1;
+// Patches carry each row's name beside its keys: rows are matched by name before they are read.
+constexpr int32_t kPatchVersion = 2;
+// Per row: kind byte, own key, parent key, then the row's block (at least a block header).
+constexpr std::size_t kMinRowBytes = 1 + 4 + 4 + 12;
+
 [[noreturn]] void Damaged() { throw NkDamagedData(TranslateText("Файл обмена повреждён")); }
+
+// Checks the whole image before anything is created: header, counts, every block's frame and
+// every parent key. Returns the rows.
+std::vector<TRowRecord> ParseImage(const QByteArray &image, const QString &formatName, int32_t expectedVersion)
+{
+    TMemoryCursor c = TMemoryCursor::ForRead(image);
+    if (c.Remaining() < 4 || c.Take<int32_t>() != kMagic) throw NkDamagedData(TranslateText("Файл не является файлом обмена каталога"));
+    QString format;
+    MemoryString(&c, format, MEMORY_READ);
+    if (format != formatName) throw NkDamagedData(TranslateText("Файл обмена другого формата: ") + format);
+    const int32_t version = c.Take<int32_t>();
+    if (version != expectedVersion)
+        throw NkDamagedData(TranslateText("Неподдерживаемая версия файла обмена: ") + QString::number(version));
+    const int32_t count = c.Take<int32_t>();
+    if (count < 1 || static_cast<std::size_t>(count) > c.Remaining() / kMinRowBytes) Damaged();
+    std::vector<TRowRecord> rows;
+    QHash<int32_t, int> folderKeys;
+    for (int32_t i = 0; i < count; ++i) {
+        TRowRecord r;
+        r.Kind = c.Take<uint8_t>();
+        r.Key = c.Take<int32_t>();
+        r.Parent = c.Take<int32_t>();
+        if (r.Kind > 1) Damaged();
+        if (version == kPatchVersion) MemoryString(&c, r.Name, MEMORY_READ);
+        r.Offset = c.Offset();
+        SkipRowBlock(c);
+        // The first row is the exported folder; every other row hangs below a folder read before it.
+        if (i == 0 ? r.Kind != 0 : !folderKeys.contains(r.Parent)) Damaged();
+        if (r.Kind == 0) {
+            if (folderKeys.contains(r.Key)) Damaged();
+            folderKeys.insert(r.Key, i);
+        }
+        rows.push_back(std::move(r));
+    }
+    if (!c.AtEnd()) Damaged();
+    return rows;
+}
+
+QByteArray BlockImage(TAFolderBase *row)
+{
+    QByteArray image(static_cast<qsizetype>(row->Memory(nullptr, MEMORY_COUNT, 0)), '\0');
+    TMemoryCursor c = TMemoryCursor::ForWrite(image);
+    row->Memory(&c, MEMORY_WRITE, 0);
+    return image;
+}
+
+void ReadBlock(TAFolderBase *row, const QByteArray &image, std::size_t offset)
+{
+    TMemoryCursor c = TMemoryCursor::ForRead(image);
+    c.Seek(offset);
+    row->Memory(&c, MEMORY_READ, 0);
+}
+
+QByteArray ReadWhole(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) throw NkError(TranslateText("Не удалось открыть файл ") + fileName);
+    return f.readAll();
+}
+}
+
+void WriteWholeFile(const QString &fileName, const QByteArray &image)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(image) != image.size() || !f.commit())
+        throw NkError(TranslateText("Не удалось записать файл ") + fileName);
 }
 
 void SkipRowBlock(TMemoryCursor &c)
@@ -39,46 +109,7 @@ void SkipRowBlock(TMemoryCursor &c)
     c.Skip(size);
 }
 
-namespace {
-
-// Checks the whole image before anything is created: header, counts, every block's frame and
-// every parent key. Returns the rows.
-std::vector<TRowRecord> ParseImage(const QByteArray &image, const QString &formatName)
-{
-    TMemoryCursor c = TMemoryCursor::ForRead(image);
-    if (c.Remaining() < 4 || c.Take<int32_t>() != kMagic) throw NkDamagedData(TranslateText("Файл не является файлом обмена каталога"));
-    QString format;
-    MemoryString(&c, format, MEMORY_READ);
-    if (format != formatName) throw NkDamagedData(TranslateText("Файл обмена другого формата: ") + format);
-    const int32_t version = c.Take<int32_t>();
-    if (version != kSubtreeVersion)
-        throw NkDamagedData(TranslateText("Неподдерживаемая версия файла обмена: ") + QString::number(version));
-    const int32_t count = c.Take<int32_t>();
-    if (count < 1 || static_cast<std::size_t>(count) > c.Remaining() / kMinRowBytes) Damaged();
-    std::vector<TRowRecord> rows;
-    QHash<int32_t, int> folderKeys;
-    for (int32_t i = 0; i < count; ++i) {
-        TRowRecord r;
-        r.Kind = c.Take<uint8_t>();
-        r.Key = c.Take<int32_t>();
-        r.Parent = c.Take<int32_t>();
-        if (r.Kind > 1) Damaged();
-        r.Offset = c.Offset();
-        SkipRowBlock(c);
-        // The first row is the exported folder; every other row hangs below a folder read before it.
-        if (i == 0 ? r.Kind != 0 : !folderKeys.contains(r.Parent)) Damaged();
-        if (r.Kind == 0) {
-            if (folderKeys.contains(r.Key)) Damaged();
-            folderKeys.insert(r.Key, i);
-        }
-        rows.push_back(r);
-    }
-    if (!c.AtEnd()) Damaged();
-    return rows;
-}
-}
-
-QByteArray TDBTreeImportExport::SubtreeImage(const QString &formatName)
+QByteArray TDBTreeImportExport::Image(const QString &formatName, int32_t version)
 {
     NK_CHECK_TEXT(FFolders && !SelectedFolders.empty(), "SelectedFolders");
     // The folder, its subfolders breadth first, then the items of every one of them.
@@ -98,7 +129,7 @@ QByteArray TDBTreeImportExport::SubtreeImage(const QString &formatName)
 
     auto write = [&](TMemoryCursor *c, int mode) {
         uint32_t n = 0;
-        int32_t magic = kMagic, version = kSubtreeVersion, count = static_cast<int32_t>(folders.size() + items.size());
+        int32_t magic = kMagic, count = static_cast<int32_t>(folders.size() + items.size());
         QString format = formatName;
         n += MemoryValue(c, magic, mode);
         n += MemoryString(c, format, mode);
@@ -109,6 +140,10 @@ QByteArray TDBTreeImportExport::SubtreeImage(const QString &formatName)
             n += MemoryValue(c, kind, mode);
             n += MemoryValue(c, key, mode);
             n += MemoryValue(c, parent, mode);
+            if (version == kPatchVersion) {
+                QString name = r->GetName();
+                n += MemoryString(c, name, mode);
+            }
             n += r->Memory(c, mode, 0);
         };
         for (TAFolderBase *f : folders) row(f, 0);
@@ -122,12 +157,7 @@ QByteArray TDBTreeImportExport::SubtreeImage(const QString &formatName)
     return image;
 }
 
-void WriteWholeFile(const QString &fileName, const QByteArray &image)
-{
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(image) != image.size() || !f.commit())
-        throw NkError(TranslateText("Не удалось записать файл ") + fileName);
-}
+QByteArray TDBTreeImportExport::SubtreeImage(const QString &formatName) { return Image(formatName, kSubtreeVersion); }
 
 void TDBTreeImportExport::WriteSubtree(const QString &fileName, const QString &formatName)
 {
@@ -136,39 +166,90 @@ void TDBTreeImportExport::WriteSubtree(const QString &fileName, const QString &f
 
 void TDBTreeImportExport::ReadSubtree(const QString &fileName, TAFolderBase *folder, const QString &formatName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) throw NkError(TranslateText("Не удалось открыть файл ") + fileName);
-    ReadSubtreeImage(f.readAll(), folder, formatName);
+    ReadSubtreeImage(ReadWhole(fileName), folder, formatName);
 }
 
 void TDBTreeImportExport::ReadSubtreeImage(const QByteArray &image, TAFolderBase *folder, const QString &formatName)
 {
     NK_CHECK_TEXT(FFolders, "FFolders");
-    const std::vector<TRowRecord> rows = ParseImage(image, formatName);
-    QHash<int32_t, TAFolderBase *> made; // stored folder key -> new folder row
+    Merge(image, ParseImage(image, formatName, kSubtreeVersion), folder, {}, {});
+}
+
+QByteArray TDBTreeImportExport::PatchImage(const QString &extension) { return Image(extension, kPatchVersion); }
+
+void TDBTreeImportExport::WritePatch(const QString &fileName, const QString &extension, const TRowMatch &,
+                                     TDBATableBase *folderTable, const TRowMatch &, TDBATableBase *itemTable)
+{
+    // The rules match rows when the patch is read; the writer only picks the tables.
+    FFolders = folderTable;
+    FItems = itemTable;
+    WriteWholeFile(fileName, PatchImage(extension));
+}
+
+void TDBTreeImportExport::ReadPatch(const QString &fileName, TAFolderBase *folder, const QString &extension,
+                                    const TRowMatch &folderMatch, TDBATableBase *folderTable, const TRowMatch &itemMatch,
+                                    TDBATableBase *itemTable)
+{
+    FFolders = folderTable;
+    FItems = itemTable;
+    ReadPatchImage(ReadWhole(fileName), folder, extension, folderMatch, itemMatch);
+}
+
+void TDBTreeImportExport::ReadPatchImage(const QByteArray &image, TAFolderBase *folder, const QString &extension,
+                                         const TRowMatch &folderMatch, const TRowMatch &itemMatch)
+{
+    NK_CHECK_TEXT(FFolders, "FFolders");
+    Merge(image, ParseImage(image, extension, kPatchVersion), folder, folderMatch, itemMatch);
+}
+
+void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowRecord> &rows, TAFolderBase *folder,
+                                const TRowMatch &folderMatch, const TRowMatch &itemMatch)
+{
+    QHash<int32_t, TAFolderBase *> made; // stored folder key -> our folder row
     std::vector<std::pair<TDBATableBase *, TAFolderBase *>> created;
+    // Rows a patch overwrote, with their images from before: a failure reads them back.
+    std::vector<std::pair<TAFolderBase *, QByteArray>> overwritten;
     try {
         for (const TRowRecord &r : rows) {
             TDBATableBase *table = r.Kind == 0 || !FItems ? FFolders : FItems;
-            TAFolderBase *parent = r.Parent == 0 && &r == &rows.front() ? folder : made.value(r.Parent);
-            TAFolderBase *row = table->NewRowBase(parent);
-            created.emplace_back(table, row);
-            TMemoryCursor c = TMemoryCursor::ForRead(image);
-            c.Seek(r.Offset);
-            row->Memory(&c, MEMORY_READ, 0);
+            TAFolderBase *parent = &r == &rows.front() ? folder : made.value(r.Parent);
+            const int32_t parentKey = parent ? parent->Index : 0;
+            TAFolderBase *row = nullptr;
+            if (const TRowMatch &match = r.Kind == 0 ? folderMatch : itemMatch) {
+                TAFolderBase probe{TSchemaOnly{}};
+                probe.Name = r.Name;
+                probe.ParentIndex = parentKey;
+                for (unsigned k = 0; k < table->Count() && !row; ++k)
+                    if (match(table->AtBase(static_cast<int>(k)), &probe)) row = table->AtBase(static_cast<int>(k));
+            }
+            if (row) {
+                overwritten.emplace_back(row, BlockImage(row));
+            } else {
+                row = table->NewRowBase(parent);
+                created.emplace_back(table, row);
+            }
+            ReadBlock(row, image, r.Offset);
             // The block brought the writer's parent key: the row hangs where it was read into.
-            row->ParentIndex = parent ? parent->Index : 0;
+            row->ParentIndex = parentKey;
             row->IsModified = true;
             row->Post();
             if (r.Kind == 0) made.insert(r.Key, row);
         }
     } catch (...) {
         // A file that fails half way leaves nothing of itself behind.
+        for (auto it = overwritten.rbegin(); it != overwritten.rend(); ++it) {
+            try {
+                ReadBlock(it->first, it->second, 0);
+                it->first->Post();
+            } catch (...) {
+            }
+        }
         for (auto it = created.rbegin(); it != created.rend(); ++it) {
             it->second->RowProperties = 0;
             it->first->Delete(it->second);
         }
         for (auto &[table, row] : created) table->Save();
+        for (auto &[row, before] : overwritten) row->Owner->Save();
         throw;
     }
     FFolders->Save();

@@ -1,7 +1,8 @@
 #pragma once
 // Folder subtrees exchanged through files: a folder with its subfolders and items, written as
-// row blocks (docs/catalogue-formats.md).
+// row blocks, whole or as a patch merged into the rows already there (docs/catalogue-formats.md).
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace InfoFurniture {
@@ -17,7 +18,12 @@ class TDBATableBase;
 void SkipRowBlock(InfoFurniture::TMemoryCursor &cursor);
 // Writes the file through a temporary one: the old file is replaced only by a complete new one.
 void WriteWholeFile(const QString &fileName, const QByteArray &image);
+
 class TAFolderBase;
+struct TRowRecord;
+
+// Whether two rows are the same (a patch's row and a row of the catalogue).
+using TRowMatch = std::function<bool(const TAFolderBase *, const TAFolderBase *)>;
 
 class TDBTreeImportExport {
 public:
@@ -47,9 +53,24 @@ public:
     void ReadSubtreeImage(const QByteArray &image, TAFolderBase *folder, const QString &formatName);
     TDBATableBase *Items() const { return FItems; }
 
+    // Patches (the file's format name is the extension, e.g. "pmaterialspatch"): the selected
+    // folder's subtree as above; reading merges it into the folder, overwriting the folders and
+    // items that the rules match and adding the others. Refusals as for subtrees; a patch that
+    // fails half way leaves the catalogue as it was.
+    void WritePatch(const QString &fileName, const QString &extension, const TRowMatch &folderMatch,
+                    TDBATableBase *folderTable, const TRowMatch &itemMatch, TDBATableBase *itemTable);
+    void ReadPatch(const QString &fileName, TAFolderBase *folder, const QString &extension, const TRowMatch &folderMatch,
+                   TDBATableBase *folderTable, const TRowMatch &itemMatch, TDBATableBase *itemTable);
+    QByteArray PatchImage(const QString &extension);
+    void ReadPatchImage(const QByteArray &image, TAFolderBase *folder, const QString &extension,
+                        const TRowMatch &folderMatch, const TRowMatch &itemMatch);
+
     std::vector<TAFolderBase *> SelectedFolders, SelectedItems;
 
 private:
+    QByteArray Image(const QString &formatName, int32_t version);
+    void Merge(const QByteArray &image, const std::vector<TRowRecord> &rows, TAFolderBase *folder,
+               const TRowMatch &folderMatch, const TRowMatch &itemMatch);
     TDBATableBase *FFolders = nullptr;
     TDBATableBase *FItems = nullptr;
 };

@@ -353,4 +353,84 @@ TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
     EXPECT_EQ(b->ChangeCount(), 0);
 }
 
+TEST_F(ExchangeTest, PatchOverwritesMatchingRowsAndAddsTheRest)
+{
+    auto a = Open(QStringLiteral("a"));
+    TDBRowPlateMaterialDir *fa = Tree(*a);
+    const QByteArray subtree = Image(*a, fa);
+    auto b = Open(QStringLiteral("b"));
+    auto *target = b->TablePlateDirectory->NewRow(nullptr);
+    target->SetName(QStringLiteral("Target"));
+    target->Post();
+    TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
+    x.SetTables(b->TablePlateDirectory, b->TablePlateMaterials);
+    x.ReadSubtreeImage(subtree, target, QStringLiteral("pmaterials"));
+
+    // The maker changes a plate and a folder, and adds a plate.
+    TDBRowPlateMaterial *changed = a->TablePlateMaterials->FindByName(QStringLiteral("plate in A"));
+    changed->SizeZ = 0.022;
+    changed->IsModified = true;
+    changed->Post();
+    fa->SetPriority(5);
+    fa->Post();
+    auto *added = a->TablePlateMaterials->NewRow(a->TablePlateDirectory->FindByName(QStringLiteral("B")));
+    added->SetName(QStringLiteral("new plate"));
+    added->Post();
+    TDBTreeImportExport &xa = *a->TablePlateDirectory->TreeExchange;
+    xa.ClearSelection();
+    xa.Select(fa);
+    const QString file = File(QStringLiteral("a.pmaterialspatch"));
+    xa.WritePatch(file, QStringLiteral("pmaterialspatch"), TDBATableBase::SameNameInFolder, a->TablePlateDirectory,
+                  TDBATableBase::SameNameInFolder, a->TablePlateMaterials);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray patch = f.readAll();
+    EXPECT_TRUE(patch.startsWith(TBytes().I32(3455).Text(QStringLiteral("pmaterialspatch")).I32(2).I32(5).U8(0).I32(fa->Index).I32(0).Text(QStringLiteral("A")).B));
+
+    const unsigned folders = b->TablePlateDirectory->Count(), plates = b->TablePlateMaterials->Count();
+    TDBRowPlateMaterial *old = b->TablePlateMaterials->FindByName(QStringLiteral("plate in A"));
+    const int32_t oldKey = old->Index;
+    const double oldSize = old->SizeZ;
+    auto *ba = b->TablePlateDirectory->FindByName(QStringLiteral("A"));
+
+    // A patch that fails in its last row leaves the rows it overwrote as they were.
+    QByteArray broken = patch;
+    const int last = broken.lastIndexOf("RowProperties");
+    broken[last + 12] = 'z';
+    EXPECT_THROW(x.ReadPatchImage(broken, target, QStringLiteral("pmaterialspatch"), TDBATableBase::SameNameInFolder,
+                                  TDBATableBase::SameNameInFolder),
+                 NkDamagedData);
+    EXPECT_EQ(ba->Priority, 0);
+    EXPECT_EQ(old->SizeZ, oldSize);
+    old->Reload();
+    EXPECT_EQ(old->SizeZ, oldSize);
+    EXPECT_EQ(b->TablePlateMaterials->Count(), plates);
+    EXPECT_EQ(b->ChangeCount(), 0);
+    // Subtree files are no patches, and patches no subtrees.
+    EXPECT_THROW(x.ReadPatchImage(subtree, target, QStringLiteral("pmaterials"), TDBATableBase::SameNameInFolder,
+                                  TDBATableBase::SameNameInFolder),
+                 NkDamagedData);
+    EXPECT_THROW(x.ReadSubtreeImage(patch, target, QStringLiteral("pmaterialspatch")), NkDamagedData);
+    for (int n = 0; n < patch.size(); n += 11)
+        EXPECT_THROW(x.ReadPatchImage(patch.left(n), target, QStringLiteral("pmaterialspatch"), TDBATableBase::SameNameInFolder,
+                                      TDBATableBase::SameNameInFolder),
+                     NkDamagedData)
+            << n;
+    EXPECT_EQ(b->TablePlateMaterials->Count(), plates);
+
+    x.ReadPatch(file, target, QStringLiteral("pmaterialspatch"), TDBATableBase::SameNameInFolder, b->TablePlateDirectory,
+                TDBATableBase::SameNameInFolder, b->TablePlateMaterials);
+    EXPECT_EQ(b->TablePlateDirectory->Count(), folders);
+    EXPECT_EQ(b->TablePlateMaterials->Count(), plates + 1);
+    EXPECT_EQ(b->TablePlateMaterials->FindByName(QStringLiteral("plate in A")), old);
+    EXPECT_EQ(old->Index, oldKey);
+    EXPECT_EQ(old->Name, QStringLiteral("plate in A")); // matched rows keep their names
+    EXPECT_DOUBLE_EQ(old->SizeZ, static_cast<double>(0.022f));
+    EXPECT_EQ(ba->Priority, 5);
+    auto *np = b->TablePlateMaterials->FindByName(QStringLiteral("new plate"));
+    ASSERT_NE(np, nullptr);
+    EXPECT_EQ(np->ParentIndex, b->TablePlateDirectory->FindByName(QStringLiteral("B"))->Index);
+    EXPECT_EQ(b->ChangeCount(), 0);
+}
+
 }

@@ -138,7 +138,8 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         {"mnRename", &TFrameABaseTree::RenameClick},       {"mnDel", &TFrameABaseTree::DeleteClick},
         {"mnCopy", &TFrameABaseTree::CopyClick},           {"mnCut", &TFrameABaseTree::CutClick},
         {"mnPaste", &TFrameABaseTree::PasteClick},         {"CopyToFile", &TFrameABaseTree::CopyToFileClick},
-        {"LoadFromFile", &TFrameABaseTree::LoadFromFileClick},
+        {"LoadFromFile", &TFrameABaseTree::LoadFromFileClick}, {"SavePatchToFile", &TFrameABaseTree::SavePatchToFileClick},
+        {"LoadPatchFromFile", &TFrameABaseTree::LoadPatchFromFileClick},
     };
     for (const auto &[name, handler] : handlers) connect(Item(name), &QAction::triggered, this, handler);
     // The price list and the online catalogue are not available in this program.
@@ -766,6 +767,40 @@ void TFrameABaseTree::LoadFromFileClick()
     x.SetTables(FFolderTable, FItemTable);
     try {
         x.ReadSubtree(file, FCurrent, FFolderTable->FormatName);
+    } catch (const NkError &e) {
+        QMessageBox::warning(this, TranslateText("Предупреждение"), e.Message());
+    }
+    SortTree();
+}
+
+void TFrameABaseTree::SavePatchToFileClick()
+{
+    if (!FFolderTable || FFolderTable->FormatName.isEmpty() || !FCurrent) return;
+    const QString extension = FFolderTable->FormatName + QStringLiteral("patch");
+    QString file = ChooseFile ? ChooseFile(true, extension) : QString();
+    if (file.isEmpty()) return;
+    if (!file.endsWith(QLatin1Char('.') + extension)) file += QLatin1Char('.') + extension;
+    TDBTreeImportExport &x = *FFolderTable->TreeExchange;
+    x.SetTables(FFolderTable, FItemTable);
+    x.Select(FCurrent);
+    try {
+        x.WritePatch(file, extension, TDBATableBase::SameNameInFolder, FFolderTable, TDBATableBase::SameNameInFolder, FItemTable);
+    } catch (const NkError &e) {
+        QMessageBox::warning(this, TranslateText("Предупреждение"), e.Message());
+    }
+}
+
+void TFrameABaseTree::LoadPatchFromFileClick()
+{
+    if (!FFolderTable || FFolderTable->FormatName.isEmpty() || FFolderTable->IndexOf(FCurrent) < 0) return;
+    const QString extension = FFolderTable->FormatName + QStringLiteral("patch");
+    const QString file = ChooseFile ? ChooseFile(false, extension) : QString();
+    if (file.isEmpty()) return;
+    TDBTreeImportExport &x = *FFolderTable->TreeExchange;
+    x.SetTables(FFolderTable, FItemTable);
+    try {
+        x.ReadPatch(file, FCurrent, extension, TDBATableBase::SameNameInFolder, FFolderTable, TDBATableBase::SameNameInFolder,
+                    FItemTable);
     } catch (const NkError &e) {
         QMessageBox::warning(this, TranslateText("Предупреждение"), e.Message());
     }

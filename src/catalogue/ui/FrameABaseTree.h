@@ -72,6 +72,8 @@ public:
     void SortByNameClick();
     void CopyToFileClick();
     void LoadFromFileClick();
+    void SavePatchToFileClick();
+    void LoadPatchFromFileClick();
 
 private:
     QAction *Item(const char *name) const;

@@ -1,7 +1,14 @@
 #include "catalogue/PlateMaterial.h"
 
 #include "catalogue/Tables.h"
+#include "framework/Paths.h"
 #include "framework/Serialization/InfoMemory.h"
+#include "startup/TextureIndex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace Catalogue {
 
@@ -17,6 +24,108 @@ void TDBRowMaterial::SetFieldValue(const QVariant &value, const QString &column)
         return;
     }
     TAFolderBase::SetFieldValue(value, column);
+}
+
+namespace {
+QString BareName(const QString &file)
+{
+    QString name = file;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool ReadTexture(const QString &path, QByteArray &bytes)
+{
+    QFile f(path);
+    if (path.isEmpty() || !Paths::OpenRegularFile(f, path)) return false;
+    bytes = f.readAll();
+    return true;
+}
+
+// The file a texture name stands for: the texture index's, else the one in "\Textures" (an
+// index entry may name a file that has gone). Empty when neither can be read.
+QString TextureSource(const QString &textureFile, QByteArray &bytes)
+{
+    const QString name = BareName(textureFile);
+    if (!Paths::IsBareFileName(name) || Paths::ProgramFolder().isEmpty()) return QString();
+    const QString indexed = TextureIndex().FindTexturePath(name);
+    if (indexed != QLatin1String("-1") && ReadTexture(indexed, bytes)) return indexed;
+    const QString inFolder = Paths::FindCaseInsensitive(TTextureIndex::TextureFolder(), name);
+    return ReadTexture(inFolder, bytes) ? inFolder : QString();
+}
+
+// Stores a texture that came in a block: by its bare name below "\Textures"; an equal file is
+// taken as it is, a different one keeps its place and the texture gets "name_1.ext", ...
+// Answers the name stored.
+QString StoreTexture(const QString &name, const QByteArray &bytes)
+{
+    const QString folder = TTextureIndex::TextureFolder();
+    QDir().mkpath(folder);
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName(), suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString stored = name;
+    for (int n = 1;; ++n) {
+        const QString path = folder + QLatin1Char('/') + stored;
+        const QFileInfo existing(path);
+        if (!existing.exists() && !existing.isSymLink()) break;
+        QByteArray old;
+        if (existing.isFile() && !existing.isSymLink() && ReadTexture(path, old) && old == bytes) return stored;
+        stored = base + QLatin1Char('_') + QString::number(n) + suffix;
+    }
+    const QString path = folder + QLatin1Char('/') + stored;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw NkError(TranslateText("Не удалось записать файл ") + path);
+    TextureIndex().SetTexturePath(path, stored);
+    return stored;
+}
+}
+
+uint32_t TDBRowMaterial::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = mode & MEMORY_READ;
+    if (reading) RequireBlock(*cursor, QStringLiteral("TDBRowMaterial"));
+    QString textureName;
+    QByteArray texture;
+    if (!reading) {
+        // Counting reads the file; the write that follows sends the bytes counted.
+        if (mode == MEMORY_COUNT || FTexturePath.isEmpty() || BareName(FTexturePath) != BareName(TextureFile)) {
+            FTextureBytes.clear();
+            FTexturePath = TextureSource(TextureFile, FTextureBytes);
+        }
+        if (!FTexturePath.isEmpty()) {
+            textureName = BareName(TextureFile);
+            texture = FTextureBytes;
+        }
+    }
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TDBRowMaterial", 0, [&](TInfoMemory &m) {
+        uint32_t opts = options;
+        m.Field(opts);
+        m.Add(TAFolderBase::Memory(m.Cursor(), m.Mode(), opts));
+        // A texture without its file travels as its name alone.
+        uint8_t hasTexture = textureName.isEmpty() ? 0 : 1;
+        m.Field(hasTexture);
+        if (reading && hasTexture > 1) throw NkDamagedData(TranslateText("Повреждён блок строки каталога"));
+        if (!hasTexture) return;
+        m.String(textureName);
+        uint32_t size = static_cast<uint32_t>(texture.size());
+        m.Field(size);
+        if (reading) {
+            m.Cursor()->Need(size);
+            texture = QByteArray(reinterpret_cast<const char *>(m.Cursor()->Pos()), static_cast<qsizetype>(size));
+            m.Cursor()->Skip(size);
+        } else if (mode & MEMORY_WRITE) {
+            m.Cursor()->Put(texture.constData(), size);
+        }
+        m.Add(size);
+        if (reading && !Paths::IsBareFileName(textureName))
+            throw NkDamagedData(TranslateText("Недопустимое имя файла текстуры: ") + textureName);
+    });
+    if (reading && !textureName.isEmpty() && !Paths::ProgramFolder().isEmpty()) {
+        TextureFile = StoreTexture(textureName, texture);
+        IsModified = true;
+    }
+    return n;
 }
 
 void TDBRowPlateMaterialDir::CopyDefaults(const TDBRowPlateMaterialDir *source, int mask)

@@ -98,6 +98,9 @@ public:
     }
     // A copied name is made unique among render materials with a blank and a number.
     void SetFieldValue(const QVariant &value, const QString &column) override;
+    // The block "TDBRowMaterial": the row's "TAFolderBase" block and the texture's bytes, which
+    // reading stores below "\Textures\" by their bare name, never over another file.
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
 
     void SetTransparence(float v) { SetFloat(Transparence, v); }
     void SetMirrored(float v) { SetFloat(Mirrored, v); }
@@ -129,6 +132,9 @@ public:
     double Transparence = 0, Mirrored = 0, IorBase = 0;
 
 private:
+    // The texture's file as counted, so that the write that follows gives the counted bytes.
+    QString FTexturePath;
+    QByteArray FTextureBytes;
     void SetFloat(double &member, float v)
     {
         if (static_cast<float>(member) != v) {

@@ -2,8 +2,12 @@
 #include "CatalogueFixture.h"
 
 #include "framework/Cp1251.h"
+#include "framework/Paths.h"
 #include "framework/Serialization/InfoMemory.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <cstring>
 
@@ -431,6 +435,111 @@ TEST_F(ExchangeTest, PatchOverwritesMatchingRowsAndAddsTheRest)
     ASSERT_NE(np, nullptr);
     EXPECT_EQ(np->ParentIndex, b->TablePlateDirectory->FindByName(QStringLiteral("B"))->Index);
     EXPECT_EQ(b->ChangeCount(), 0);
+}
+
+}
+
+namespace {
+
+// Render materials carry their texture's bytes; a reading catalogue keeps them in its own
+// "Textures" folder by their bare name.
+class TextureBlockTest : public PlateBlockTest {
+protected:
+    void SetUp() override { Paths::SetProgramFolder(File(QStringLiteral("root-a"))); }
+    void TearDown() override { Paths::SetProgramFolder(QString()); }
+    static void PutFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray FileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // A material "M" with the texture "oak.png" of root-a.
+    QByteArray MaterialImage(TCatalogueDatabases &set, const QByteArray &textureBytes)
+    {
+        PutFile(File(QStringLiteral("root-a/Textures/oak.png")), textureBytes);
+        TDBRowMaterial *m = set.TableMaterials->NewRow(nullptr);
+        m->SetName(QStringLiteral("M"));
+        m->SetTexture(QStringLiteral("oak.png"));
+        m->Post();
+        return Write(*m);
+    }
+};
+
+TEST_F(TextureBlockTest, TextureTravelsAndNeverReplacesAnotherFile)
+{
+    auto a = Open(QStringLiteral("a"));
+    const QByteArray image = MaterialImage(*a, "texture bytes");
+    EXPECT_EQ(PeekBlockName(TMemoryCursor::ForRead(image)), QStringLiteral("TDBRowMaterial"));
+    EXPECT_TRUE(image.endsWith(TBytes().U8(1).Text(QStringLiteral("oak.png")).I32(13).B + "texture bytes"));
+
+    Paths::SetProgramFolder(File(QStringLiteral("root-b")));
+    const QString textures = File(QStringLiteral("root-b/Textures/"));
+    struct {
+        const char *what;
+        QByteArray existing; // empty: no file of that name
+        QString stored;
+    } cases[] = {
+        {"no file of that name", {}, QStringLiteral("oak.png")},
+        {"an equal file", "texture bytes", QStringLiteral("oak.png")},
+        {"another file of that name", "someone else's", QStringLiteral("oak_1.png")},
+    };
+    for (const auto &c : cases) {
+        QDir(File(QStringLiteral("root-b"))).removeRecursively();
+        if (!c.existing.isEmpty()) PutFile(textures + QStringLiteral("oak.png"), c.existing);
+        auto b = Open(QStringLiteral("b%1").arg(&c - cases));
+        TDBRowMaterial *in = b->TableMaterials->NewRow(nullptr);
+        Read(*in, image);
+        in->Post();
+        EXPECT_EQ(in->TextureFile, c.stored) << c.what;
+        EXPECT_EQ(FileBytes(textures + c.stored), QByteArray("texture bytes")) << c.what;
+        if (!c.existing.isEmpty()) EXPECT_EQ(FileBytes(textures + QStringLiteral("oak.png")), c.existing) << c.what;
+        in->Reload();
+        EXPECT_EQ(in->TextureFile, c.stored) << c.what;
+    }
+}
+
+TEST_F(TextureBlockTest, DamagedTexturePartsAreRefused)
+{
+    auto a = Open(QStringLiteral("a"));
+    const QByteArray good = MaterialImage(*a, "0123456789");
+    Paths::SetProgramFolder(File(QStringLiteral("root-b")));
+    auto b = Open(QStringLiteral("b"));
+    const int nameAt = good.lastIndexOf("oak.png") - 4;
+    auto named = [&](const QString &name) {
+        QByteArray tail = TBytes().Text(name).I32(10).B + "0123456789";
+        QByteArray d = good.left(nameAt) + tail;
+        const uint32_t size = static_cast<uint32_t>(d.size());
+        std::memcpy(d.data() + 4 + 17, &size, 4); // the outer block's size
+        return d;
+    };
+    struct {
+        const char *what;
+        QByteArray bytes;
+    } damaged[] = {
+        {"a path upwards", named(QStringLiteral("../oak.png"))},
+        {"a path", named(QStringLiteral("sub/oak.png"))},
+        {"a Windows path", named(QStringLiteral("..\\oak.png"))},
+        {"an empty name", named(QString())},
+        {"a flag of 2", [&] { QByteArray d = good; d[nameAt - 1] = 2; return d; }()},
+        {"texture size past the end", [&] { QByteArray d = good; const int32_t v = 0x7fffffff; std::memcpy(d.data() + nameAt + 4 + 8, &v, 4); return d; }()},
+    };
+    for (const auto &d : damaged) {
+        TDBRowMaterial *in = b->TableMaterials->NewRow(nullptr);
+        EXPECT_THROW(Read(*in, d.bytes), NkDamagedData) << d.what;
+    }
+    for (int n = 0; n < good.size(); n += 3) {
+        TDBRowMaterial *in = b->TableMaterials->NewRow(nullptr);
+        EXPECT_THROW(Read(*in, good.left(n)), NkDamagedData) << n;
+    }
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("root-b/oak.png"))));
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("oak.png"))));
+    EXPECT_EQ(QDir(File(QStringLiteral("root-b/Textures"))).entryList(QDir::Files), QStringList());
 }
 
 }

@@ -45,6 +45,14 @@ public:
     int IndexOf(const TAFolderBase *row) const;
     void AttachRow(TAFolderBase *row) { row->Owner = this; }
 
+    // The online catalogue: sends the row, and for a row of the table "catalogues" its items and
+    // subfolders below the record the server made for it. A failed row is handed to `onFailure`
+    // with the server's error and its subtree is not sent; its siblings still are.
+    void UploadToOnlineCatalog(TAFolderBase *row, const QString &catalogId, TDBATableBase *items, TDBATableBase *folders,
+                               const std::function<void(const QString &)> &onFailure);
+    // The number of rows that upload sends when every request succeeds.
+    static int CountOnlineUpload(TAFolderBase *row, TDBATableBase *items, TDBATableBase *folders);
+
     // A folder and an item match when they are different rows with the same upper-case name
     // and the same parent.
     static bool SameNameInFolder(const TAFolderBase *a, const TAFolderBase *b);

@@ -1,12 +1,15 @@
 #include "catalogue/ui/FrameABaseTree.h"
 
+#include "catalogue/OnlineCatalog.h"
 #include "framework/Translate.h"
+#include "infotree/InfoProgress.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -140,12 +143,12 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         {"mnPaste", &TFrameABaseTree::PasteClick},         {"CopyToFile", &TFrameABaseTree::CopyToFileClick},
         {"LoadFromFile", &TFrameABaseTree::LoadFromFileClick}, {"SavePatchToFile", &TFrameABaseTree::SavePatchToFileClick},
         {"LoadPatchFromFile", &TFrameABaseTree::LoadPatchFromFileClick},
+        {"SaveToOnlineCatalog", &TFrameABaseTree::SaveToOnlineCatalogClick},
+        {"LoadFromOnlineCatalog", &TFrameABaseTree::LoadFromOnlineCatalogClick},
     };
     for (const auto &[name, handler] : handlers) connect(Item(name), &QAction::triggered, this, handler);
-    // The price list and the online catalogue are not available in this program.
+    // The price list is not available in this program.
     Item("N3")->setEnabled(false);
-    Item("SaveToOnlineCatalog")->setEnabled(false);
-    Item("LoadFromOnlineCatalog")->setEnabled(false);
     connect(PopupTree, &QMenu::aboutToShow, this, &TFrameABaseTree::PopupTreePopup);
     Item("mnPaste")->setEnabled(false);
     SetMenuMask(0x7F);
@@ -806,5 +809,38 @@ void TFrameABaseTree::LoadPatchFromFileClick()
     }
     SortTree();
 }
+
+void TFrameABaseTree::SaveToOnlineCatalogClick()
+{
+    if (!FFolderTable || !FCurrent) return;
+    bool ok = false;
+    const QString catalogId =
+        QInputDialog::getText(this, TranslateText("Раздел каталога на сервере"), QStringLiteral("Catalog ID"), QLineEdit::Normal,
+                              QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"), &ok);
+    if (!ok) return;
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    bool begun = false;
+    if (progress) {
+        progress->Caption = TranslateText("Загрузка в Online каталог...");
+        progress->ObjectLabel.clear();
+        progress->ObjectName.clear();
+        progress->ElementLabel = TranslateText("Передача данных...");
+        progress->ElementName.clear();
+        progress->ObjectCount = static_cast<uint32_t>(TDBATableBase::CountOnlineUpload(FCurrent, FItemTable, FFolderTable));
+        progress->ObjectPos = 0;
+        begun = progress->Begin(InfoFurniture::IInfoProgress::ShowObjectPanel);
+    }
+    try {
+        FFolderTable->UploadToOnlineCatalog(FCurrent, catalogId, FItemTable, FFolderTable, [this](const QString &error) {
+            QMessageBox::warning(this, TranslateText("Предупреждение"), error);
+        });
+    } catch (...) {
+        if (begun) progress->End();
+        throw;
+    }
+    if (begun) progress->End();
+}
+
+void TFrameABaseTree::LoadFromOnlineCatalogClick() { OnlineCatalog::OnlineCatalogLoadCatalogList(QString(), 0); }
 
 }

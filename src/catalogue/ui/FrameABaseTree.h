@@ -74,6 +74,8 @@ public:
     void LoadFromFileClick();
     void SavePatchToFileClick();
     void LoadPatchFromFileClick();
+    void SaveToOnlineCatalogClick();
+    void LoadFromOnlineCatalogClick();
 
 private:
     QAction *Item(const char *name) const;

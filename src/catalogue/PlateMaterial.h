@@ -5,15 +5,12 @@
 
 namespace Catalogue {
 
-class TDBRowPlateMaterial : public TAFolderBase {
+class TDBRowPlateMaterial : public TAFolderBase, public TMaterialItemColumns {
 public:
     using TAFolderBase::TAFolderBase;
     void Describe(TColumnIo &io) override
     {
-        io.Int("Class", Class);
-        io.Text("Artikul", Artikul);
-        io.Int("Vendor", Vendor, -1);
-        io.Text("FrontColor", FrontColor);
+        DescribeItem(io);
         io.Text("BackColor", BackColor);
         io.Text("LateralColor", LateralColor);
         io.Float("SizeX", SizeX);
@@ -40,10 +37,7 @@ public:
     void ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask);
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
 
-    int32_t Class = 0;
-    QString Artikul;
-    int32_t Vendor = -1;
-    QString FrontColor, BackColor, LateralColor;
+    QString BackColor, LateralColor;
     double SizeX = 0, SizeY = 0, SizeZ = 0;
     bool IsFixedSizeX = false, IsFixedSizeY = false, IsFixedSizeZ = false;
     double TextureSizeU = 0, TextureSizeV = 0, TextureMoveU = 0, TextureMoveV = 0, TextureAngle = 0;

@@ -10,6 +10,42 @@ struct TCatalogueTables;
 constexpr int32_t kWhiteColour = 0x00FFFFFF;
 
 // The render values a folder hands the render materials of its rows (nine columns).
+// Rows of the tables keyed by "id" (the plate, edge and wall folders and the edge bands).
+class TIdKeyRow : public TAFolderBase {
+public:
+    explicit TIdKeyRow(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
+    TIdKeyRow(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
+    explicit TIdKeyRow(TSchemaOnly s) : TAFolderBase(s) { KeyField = QStringLiteral("id"); }
+};
+
+// The columns a material item (plate, edge band) begins with: its class, article, vendor and the
+// render material of its face.
+struct TMaterialItemColumns {
+    void DescribeItem(TColumnIo &io)
+    {
+        io.Int("Class", Class);
+        io.Text("Artikul", Artikul);
+        io.Int("Vendor", Vendor, -1);
+        io.Text("FrontColor", FrontColor);
+    }
+    int32_t Class = 0;
+    QString Artikul;
+    int32_t Vendor = -1;
+    QString FrontColor;
+};
+
+// The columns a material folder's defaults begin with.
+struct TMaterialFolderColumns {
+    void DescribeFolder(TColumnIo &io)
+    {
+        io.Int("Class", Class);
+        io.Int("Vendor", Vendor);
+        io.Float("SizeZ", SizeZ);
+    }
+    int32_t Class = 0, Vendor = 0;
+    double SizeZ = 0;
+};
+
 struct TRenderDefaults {
     void DescribeRender(TColumnIo &io)
     {
@@ -145,16 +181,14 @@ private:
 };
 
 // The defaults a plate folder hands its plates.
-class TDBRowPlateMaterialDir : public TAFolderBase, public TRenderDefaults {
+class TDBRowPlateMaterialDir : public TIdKeyRow, public TMaterialFolderColumns, public TRenderDefaults {
 public:
-    explicit TDBRowPlateMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) { Names(); }
-    TDBRowPlateMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { Names(); }
-    explicit TDBRowPlateMaterialDir(TSchemaOnly s) : TAFolderBase(s) { Names(); }
+    explicit TDBRowPlateMaterialDir(TDataSet *t) : TIdKeyRow(t) { NameField = QStringLiteral("NameDir"); }
+    TDBRowPlateMaterialDir(TAFolderBase *p, TDataSet *t) : TIdKeyRow(p, t) { NameField = QStringLiteral("NameDir"); }
+    explicit TDBRowPlateMaterialDir(TSchemaOnly s) : TIdKeyRow(s) { NameField = QStringLiteral("NameDir"); }
     void Describe(TColumnIo &io) override
     {
-        io.Int("Class", Class);
-        io.Int("Vendor", Vendor);
-        io.Float("SizeZ", SizeZ);
+        DescribeFolder(io);
         io.Float("SizeU", SizeU);
         io.Float("SizeV", SizeV);
         io.Float("MoveU", MoveU);
@@ -169,53 +203,35 @@ public:
     // Copies the groups of the mask (1 plate values, 4 mapping, 2 render values) and posts.
     void CopyDefaults(const TDBRowPlateMaterialDir *source, int mask);
 
-    int32_t Class = 0, Vendor = 0;
-    double SizeZ = 0, SizeU = 0, SizeV = 0, MoveU = 0, MoveV = 0, Angle = 0, Cost = 0;
+    double SizeU = 0, SizeV = 0, MoveU = 0, MoveV = 0, Angle = 0, Cost = 0;
     int32_t Unit = 0;
     bool StretchedTexture = false;
     double Wastes = 0;
-
-private:
-    void Names()
-    {
-        KeyField = QStringLiteral("id");
-        NameField = QStringLiteral("NameDir");
-    }
 };
 
-class TDBRowEdgeMaterialDir : public TAFolderBase, public TRenderDefaults {
+class TDBRowEdgeMaterialDir : public TIdKeyRow, public TMaterialFolderColumns, public TRenderDefaults {
 public:
-    explicit TDBRowEdgeMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
-    TDBRowEdgeMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
-    explicit TDBRowEdgeMaterialDir(TSchemaOnly s) : TAFolderBase(s) { KeyField = QStringLiteral("id"); }
+    using TIdKeyRow::TIdKeyRow;
     void Describe(TColumnIo &io) override
     {
-        io.Int("Class", Class);
-        io.Int("Vendor", Vendor);
-        io.Float("SizeZ", SizeZ);
+        DescribeFolder(io);
         io.Float("SizeY", SizeY);
         io.Float("Cost", Cost);
         io.Int("Unit", Unit);
         DescribeRender(io);
         io.Float("Wastes", Wastes);
     }
-    int32_t Class = 0, Vendor = 0;
-    double SizeZ = 0, SizeY = 0, Cost = 0;
+    double SizeY = 0, Cost = 0;
     int32_t Unit = 0;
     double Wastes = 0;
 };
 
-class TDBRowEdgeMaterial : public TAFolderBase {
+class TDBRowEdgeMaterial : public TIdKeyRow, public TMaterialItemColumns {
 public:
-    explicit TDBRowEdgeMaterial(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
-    TDBRowEdgeMaterial(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
-    explicit TDBRowEdgeMaterial(TSchemaOnly s) : TAFolderBase(s) { KeyField = QStringLiteral("id"); }
+    using TIdKeyRow::TIdKeyRow;
     void Describe(TColumnIo &io) override
     {
-        io.Int("Class", Class);
-        io.Text("Artikul", Artikul);
-        io.Int("Vendor", Vendor, -1);
-        io.Text("FrontColor", FrontColor);
+        DescribeItem(io);
         io.Float("SizeY", SizeY);
         io.Float("SizeZ", SizeZ);
         io.Float("Cost", Cost);
@@ -223,20 +239,14 @@ public:
         io.Float("Wastes", Wastes);
     }
     void SetClass(int32_t key) { Change(Class, key); }
-    int32_t Class = 0;
-    QString Artikul;
-    int32_t Vendor = -1;
-    QString FrontColor;
     double SizeY = 0, SizeZ = 0, Cost = 0;
     int32_t Unit = 0;
     double Wastes = 0;
 };
 
-class TDBRowWallMaterialDir : public TAFolderBase, public TRenderDefaults {
+class TDBRowWallMaterialDir : public TIdKeyRow, public TRenderDefaults {
 public:
-    explicit TDBRowWallMaterialDir(TDataSet *t) : TAFolderBase(t, QStringLiteral("id")) {}
-    TDBRowWallMaterialDir(TAFolderBase *p, TDataSet *t) : TAFolderBase(p, t) { KeyField = QStringLiteral("id"); }
-    explicit TDBRowWallMaterialDir(TSchemaOnly s) : TAFolderBase(s) { KeyField = QStringLiteral("id"); }
+    using TIdKeyRow::TIdKeyRow;
     void Describe(TColumnIo &io) override
     {
         io.Float("SizeU", SizeU);

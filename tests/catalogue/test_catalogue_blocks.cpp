@@ -269,6 +269,15 @@ protected:
         }
         return a;
     }
+    // A top folder "Target" to read into; the set's exchanger works on the plate tables.
+    TDBRowPlateMaterialDir *Target(TCatalogueDatabases &set)
+    {
+        auto *target = set.TablePlateDirectory->NewRow(nullptr);
+        target->SetName(QStringLiteral("Target"));
+        target->Post();
+        set.TablePlateDirectory->TreeExchange->SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+        return target;
+    }
     QByteArray Image(TCatalogueDatabases &set, TAFolderBase *folder)
     {
         TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
@@ -289,11 +298,8 @@ TEST_F(ExchangeTest, SubtreeTravelsIntoAnotherFolderOfAnotherCatalogue)
         x.WriteSubtree(file, QStringLiteral("pmaterials"));
     }
     auto b = Open(QStringLiteral("b"));
-    auto *target = b->TablePlateDirectory->NewRow(nullptr);
-    target->SetName(QStringLiteral("Target"));
-    target->Post();
+    auto *target = Target(*b);
     TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
-    x.SetTables(b->TablePlateDirectory, b->TablePlateMaterials);
     x.ReadSubtree(file, target, QStringLiteral("pmaterials"));
     auto *ra = b->TablePlateDirectory->FindByName(QStringLiteral("A"));
     auto *rb = b->TablePlateDirectory->FindByName(QStringLiteral("B"));
@@ -317,11 +323,8 @@ TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
     auto a = Open(QStringLiteral("a"));
     const QByteArray good = Image(*a, Tree(*a));
     auto b = Open(QStringLiteral("b"));
-    auto *target = b->TablePlateDirectory->NewRow(nullptr);
-    target->SetName(QStringLiteral("Target"));
-    target->Post();
+    auto *target = Target(*b);
     TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
-    x.SetTables(b->TablePlateDirectory, b->TablePlateMaterials);
     auto patched = [&](int at, int32_t value) {
         QByteArray d = good;
         std::memcpy(d.data() + at, &value, 4);
@@ -363,11 +366,8 @@ TEST_F(ExchangeTest, PatchOverwritesMatchingRowsAndAddsTheRest)
     TDBRowPlateMaterialDir *fa = Tree(*a);
     const QByteArray subtree = Image(*a, fa);
     auto b = Open(QStringLiteral("b"));
-    auto *target = b->TablePlateDirectory->NewRow(nullptr);
-    target->SetName(QStringLiteral("Target"));
-    target->Post();
+    auto *target = Target(*b);
     TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
-    x.SetTables(b->TablePlateDirectory, b->TablePlateMaterials);
     x.ReadSubtreeImage(subtree, target, QStringLiteral("pmaterials"));
 
     // The maker changes a plate and a folder, and adds a plate.

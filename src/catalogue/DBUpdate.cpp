@@ -162,11 +162,7 @@ QByteArray TDBUpdate::RowImage(TAFolderBase *row)
         n += row->Memory(c, mode, 0);
         return n;
     };
-    QByteArray image(static_cast<qsizetype>(write(nullptr, MEMORY_COUNT)), '\0');
-    TMemoryCursor c = TMemoryCursor::ForWrite(image);
-    write(&c, MEMORY_WRITE);
-    NK_CHECK_TEXT(c.AtEnd(), "AtEnd()");
-    return image;
+    return CountedImage(write);
 }
 
 void TDBUpdate::WriteRowFile(TAFolderBase *row, const QString &fileName)

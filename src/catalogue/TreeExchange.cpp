@@ -90,6 +90,15 @@ QByteArray ReadWhole(const QString &fileName)
 }
 }
 
+QByteArray CountedImage(const std::function<uint32_t(TMemoryCursor *, int)> &write)
+{
+    QByteArray image(static_cast<qsizetype>(write(nullptr, MEMORY_COUNT)), '\0');
+    TMemoryCursor c = TMemoryCursor::ForWrite(image);
+    write(&c, MEMORY_WRITE);
+    NK_CHECK_TEXT(c.AtEnd(), "AtEnd()");
+    return image;
+}
+
 void WriteWholeFile(const QString &fileName, const QByteArray &image)
 {
     QSaveFile f(fileName);
@@ -150,11 +159,7 @@ QByteArray TDBTreeImportExport::Image(const QString &formatName, int32_t version
         for (TAFolderBase *i : items) row(i, 1);
         return n;
     };
-    QByteArray image(static_cast<qsizetype>(write(nullptr, MEMORY_COUNT)), '\0');
-    TMemoryCursor c = TMemoryCursor::ForWrite(image);
-    write(&c, MEMORY_WRITE);
-    NK_CHECK_TEXT(c.AtEnd(), "AtEnd()");
-    return image;
+    return CountedImage(write);
 }
 
 QByteArray TDBTreeImportExport::SubtreeImage(const QString &formatName) { return Image(formatName, kSubtreeVersion); }

@@ -1,7 +1,9 @@
 #pragma once
 // Folder subtrees exchanged through files: a folder with its subfolders and items, written as
 // row blocks, whole or as a patch merged into the rows already there (docs/catalogue-formats.md).
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -16,6 +18,8 @@ class TDBATableBase;
 // Checks the frame of the row block at the cursor (name, size inside the image) and moves past
 // it; a damaged frame raises NkDamagedData.
 void SkipRowBlock(InfoFurniture::TMemoryCursor &cursor);
+// An image made by a writer that counts (cursor none, MEMORY_COUNT) and then writes (MEMORY_WRITE).
+QByteArray CountedImage(const std::function<uint32_t(InfoFurniture::TMemoryCursor *, int)> &write);
 // Writes the file through a temporary one: the old file is replaced only by a complete new one.
 void WriteWholeFile(const QString &fileName, const QByteArray &image);
 

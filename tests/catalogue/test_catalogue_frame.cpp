@@ -338,4 +338,41 @@ TEST_F(FrameTest, SubtreeSavedToAFileLoadsIntoAnotherCatalogue)
     delete second;
 }
 
+TEST_F(FrameTest, PatchSavedFromTheMenuMergesWhereItWasLoaded)
+{
+    TAFolderBase *a = NewFolder(Empty(Frame), QStringLiteral("Патч"));
+    TDBRowPlateMaterial *plate = Set->TablePlateMaterials->NewRow(a);
+    plate->SetName(QStringLiteral("Плита"));
+    plate->Post();
+    const QString file = Dir.path() + QStringLiteral("/fix");
+    QStringList asked;
+    Frame->ChooseFile = [&](bool save, const QString &ext) {
+        asked << ext;
+        return save ? file : file + QStringLiteral(".pmaterialspatch");
+    };
+    Click(Frame, Center(Frame, a));
+    Menu(Frame, Center(Frame, a), "SavePatchToFile");
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".pmaterialspatch")));
+
+    // Into another catalogue, twice.
+    auto other = Open(QStringLiteral("b"));
+    TFrameABaseTree *second = MakeFrame(*other);
+    second->ChooseFile = Frame->ChooseFile;
+    TDBRowPlateMaterialDir *target = other->TablePlateDirectory->NewRow(nullptr);
+    target->SetName(QStringLiteral("Сюда"));
+    target->Post();
+    const unsigned folders = other->TablePlateDirectory->Count(), plates = other->TablePlateMaterials->Count();
+    for (int twice = 0; twice < 2; ++twice) {
+        Click(second, Center(second, target));
+        Menu(second, Center(second, target), "LoadPatchFromFile");
+        // The first load adds the folder and its plate; the second finds them and adds nothing.
+        EXPECT_EQ(other->TablePlateDirectory->Count(), folders + 1) << twice;
+        EXPECT_EQ(other->TablePlateMaterials->Count(), plates + 1) << twice;
+    }
+    EXPECT_NE(other->TablePlateMaterials->FindByName(QStringLiteral("Плита")), nullptr);
+    EXPECT_EQ(asked, (QStringList{"pmaterialspatch", "pmaterialspatch", "pmaterialspatch"}));
+    EXPECT_EQ(other->ChangeCount(), 0);
+    delete second;
+}
+
 }

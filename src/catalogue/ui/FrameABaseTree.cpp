@@ -411,6 +411,11 @@ void TFrameABaseTree::PopupTreePopup()
             Item("mnPaste")->setEnabled(FClipboardNode != nullptr);
         }
         Item("NewObject")->setEnabled(true);
+        // Patches are offered on folders and on the empty tree alike.
+        for (const char *name : {"SavePatchToFile", "LoadPatchFromFile"}) {
+            Item(name)->setEnabled(hasFiles);
+            Item(name)->setVisible(true);
+        }
     }
     Item("LoadFromFolder")->setVisible(!FLoadExtensions.isEmpty());
     if (!FPopupOnNode) {

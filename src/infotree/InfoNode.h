@@ -138,6 +138,16 @@ public:
     QString GetMaterialName(int32_t slot) const;
     void SetMaterial(const QString &name, int32_t slot);
     void SetEdgeMaterials(const QString &name);
+    // A product's colour variant: the decor and panel materials renamed after the code
+    // ("part1/part2/part3"), the sub-objects named after the chosen variant shown and those of
+    // the other variants hidden. One undo record (mask ChangeProduct).
+    void ApplyColourVariant(const QString &code, float value, const QStringList &variantNames,
+                            const QString &roleFilter);
+    // The objects catalogue's name for the same operation.
+    void SetVariant(const QString &key, float price, const QStringList &typeNames, const QString &groupCode)
+    {
+        ApplyColourVariant(key, price, typeNames, groupCode);
+    }
 
     // -- geometry queries, scaling and collections
     // Bounds in the frame (origin, axes): with a matrix its product with the placement (use
@@ -237,6 +247,7 @@ private:
     int32_t PartCount() const;
     // A slot's name set whatever the node's visibility (undo brings names back as they were).
     void RenameSlot(const QString &name, int32_t slot);
+    uint32_t MemoryVariantState(InfoFurniture::TMemoryCursor *cursor, int mode);
 
     TInfoFurnitureTree *FTree;
     int32_t FKey = -1;

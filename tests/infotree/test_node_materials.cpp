@@ -209,6 +209,78 @@ TEST_F(MaterialFixture, BoundsAndCollections)
     EXPECT_FLOAT_EQ(p.x, 0.5f);
 }
 
+// ---------------------------------------------------------------- colour variant
+
+TEST_F(MaterialFixture, ColourVariantRenamesByRole)
+{
+    struct Case {
+        const char *Name;
+        QString Node, Material;
+        int32_t Forced;
+        QString Filter;
+        QString Plate;  // slot 0 afterwards
+    } cases[] = {
+        {"decor of role ф", "ф", "ф_7_01_02_03", TInfoFurnitureNode::TypeDecor, "", "ф_12_34_56"},
+        {"panel к keeps its number", "к", "к_5_x", 0, "", "к_5_34"},
+        {"panel takes the role of its material", "корпус", "ф_3_a_b_c", 0, "", "ф_3_12_34_56"},
+        {"filter ф leaves к alone", "к", "к_5_x", 0, "ф", "к_5_x"},
+        {"role outside the list", "shelf", "x_1", TInfoFurnitureNode::TypeDecor, "", "x_1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        CDataNode *leaf = Named(RectCap(0.6f, 0.4f), c.Node, c.Material, c.Forced);
+        CDataNode *other = Named(RectCap(0.2f, 0.2f), "other", "z_1", TInfoFurnitureNode::TypeDecor);
+        CRootNode *group = Group({leaf, other});
+        TInfoFurnitureNode *node = Info(leaf);
+        const bool panel = node->GetType() == TInfoFurnitureNode::TypePanel;
+        Info(group)->ApplyColourVariant("12/34/56", 1.5f, {}, c.Filter);
+        EXPECT_EQ(node->GetMaterialName(0), c.Plate);
+        // A panel's edge slots lose their names whatever the filter.
+        if (panel)
+            for (uint32_t slot = 1; slot < node->GetMaterialCount(); ++slot)
+                EXPECT_EQ(node->GetMaterialName(static_cast<int32_t>(slot)), "");
+        EXPECT_EQ(group->GetAbout()->m_Product.colour, "12/34/56");
+        scene->DeleteNode(group);
+    }
+}
+
+TEST_F(MaterialFixture, ColourVariantShowsTheChosenSubObjectsAndUndoes)
+{
+    UndoRedo::CreateUndoStack(100);
+    CDataNode *a = Named(RectCap(0.2f, 0.2f), "A", "ф_1_x_y_z", TInfoFurnitureNode::TypeDecor);
+    CDataNode *b = Named(RectCap(0.2f, 0.2f), "B", "ф_1_x_y_z", TInfoFurnitureNode::TypeDecor);
+    CDataNode *c = Named(RectCap(0.2f, 0.2f), "C", "ф_1_x_y_z", TInfoFurnitureNode::TypeDecor);
+    TInfoFurnitureNode *product = Info(Group({a, b, c}));
+    Info(b)->SetVisible(false);
+    UndoRedo::BeginAdd(TInfoFurnitureNode::UndoProduct, QStringLiteral("вариант"));
+    product->ApplyColourVariant("B/1/2", 123.45678f, {"A", "B", "C"}, "");
+    UndoRedo::EndAdd(nullptr);
+    EXPECT_FALSE(Info(a)->IsVisible());
+    EXPECT_TRUE(Info(b)->IsVisible());
+    EXPECT_FALSE(Info(c)->IsVisible());
+    EXPECT_EQ(product->ProductTexts, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(static_cast<double>(product->GetEngineNode()->GetAbout()->m_Product.price), 123.457);
+    EXPECT_EQ(Info(b)->GetMaterialName(0), "ф_B_1_2");
+
+    ASSERT_TRUE(UndoRedo::Undo());
+    // Undo brings back the names and visibility from before, not what the empty code gives.
+    EXPECT_EQ(product->GetEngineNode()->GetAbout()->m_Product.colour, "");
+    for (CDataNode *leaf : {a, b, c}) EXPECT_EQ(Info(leaf)->GetMaterialName(0), "ф_1_x_y_z");
+    EXPECT_TRUE(Info(a)->IsVisible());
+    EXPECT_FALSE(Info(b)->IsVisible());
+    EXPECT_TRUE(Info(c)->IsVisible());
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(product->GetEngineNode()->GetAbout()->m_Product.colour, "B/1/2");
+    EXPECT_EQ(Info(b)->GetMaterialName(0), "ф_B_1_2");
+    EXPECT_FALSE(Info(a)->IsVisible());
+    EXPECT_TRUE(Info(b)->IsVisible());
+    UndoRedo::ClearUndo();
+
+    // Code 12 alone: the missing parts stay empty between their separators.
+    product->ApplyColourVariant("12", 0, {}, "");
+    EXPECT_EQ(Info(b)->GetMaterialName(0), "ф_12__");
+}
+
 // ---------------------------------------------------------------- tree-wide refreshes
 
 TEST_F(MaterialFixture, RefreshesOfTheSelectedNodes)

@@ -217,7 +217,7 @@ private:
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);
-    void MarkCoinciding(std::vector<uint8_t> &marks, int32_t vertex) const;
+    void MarkCoinciding(TBuild &build, std::vector<uint8_t> &marks, int32_t vertex) const;
 };
 
 // One closed outline of a figure: the loop of vertices (last equals first) cut into edges.

@@ -103,7 +103,7 @@ namespace {
 void MarkMatchingEdges(ObjFace &face, const Obj &mesh, uint8_t value, const D3DVECTOR &pi, const D3DVECTOR &pj)
 {
     const auto near = [&](int32_t v, const D3DVECTOR &p) {
-        return DistanceBetweenPoints3(Position(mesh, v), p) < VertexTolerance;
+        return WithinTolerance(Position(mesh, v), p);
     };
     const auto matches = [&](int32_t u, int32_t w) {
         return (near(u, pi) && near(w, pj)) || (near(u, pj) && near(w, pi));

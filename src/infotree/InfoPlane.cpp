@@ -15,7 +15,7 @@ using Geometry2D::TPoint2D;
 namespace {
 bool Coincide(const Obj &mesh, int32_t i, int32_t j)
 {
-    return i == j || DistanceBetweenPoints3(Position(mesh, i), Position(mesh, j)) < VertexTolerance;
+    return i == j || WithinTolerance(Position(mesh, i), Position(mesh, j));
 }
 
 void AppendUnique(std::vector<int32_t> &list, int32_t value)

@@ -13,6 +13,17 @@
 
 namespace InfoAnalysis {
 
+// Whether two points lie closer than the vertex tolerance, decided by DistanceBetweenPoints3;
+// points apart along one axis by clearly more than the tolerance are refused without it.
+inline bool WithinTolerance(const D3DVECTOR &p, const D3DVECTOR &q)
+{
+    constexpr long double apart = VertexTolerance * 1.000001;
+    if (std::fabs(static_cast<long double>(p.x) - q.x) > apart || std::fabs(static_cast<long double>(p.y) - q.y) > apart ||
+        std::fabs(static_cast<long double>(p.z) - q.z) > apart)
+        return false;
+    return DistanceBetweenPoints3(p, q) < VertexTolerance;
+}
+
 class TVertexGrid {
 public:
     // Visits every indexed vertex instead of the neighbouring cells: the plain search, which
@@ -53,18 +64,18 @@ public:
         // Few vertices, or a point without a cell: every vertex is tested.
         if (ExhaustiveSearch || FAll.size() <= SmallCount || !KeyOf(p, key)) {
             for (int32_t v : FAll)
-                if (DistanceBetweenPoints3(Position(FMesh, v), p) < VertexTolerance) f(v);
+                if (WithinTolerance(Position(FMesh, v), p)) f(v);
             return;
         }
         for (int32_t v : FNowhere)
-            if (DistanceBetweenPoints3(Position(FMesh, v), p) < VertexTolerance) f(v);
+            if (WithinTolerance(Position(FMesh, v), p)) f(v);
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
                 for (int64_t dz = -1; dz <= 1; ++dz) {
                     const auto it = FCells.find({key.x + dx, key.y + dy, key.z + dz});
                     if (it == FCells.end()) continue;
                     for (int32_t v : it->second)
-                        if (DistanceBetweenPoints3(Position(FMesh, v), p) < VertexTolerance) f(v);
+                        if (WithinTolerance(Position(FMesh, v), p)) f(v);
                 }
     }
 

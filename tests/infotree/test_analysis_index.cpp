@@ -131,3 +131,25 @@ TEST(VertexGrid, FindsNeighboursAcrossCellBorders)
 }
 
 }
+
+namespace {
+TEST(VertexGrid, QuickRefusalAgreesWithTheDistance)
+{
+    // Offsets around the tolerance along one axis and diagonally, at several magnitudes, and
+    // points that are not finite.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> scale(0.9, 1.1), sign(-1, 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<std::pair<D3DVECTOR, D3DVECTOR>> pairs = {
+        {{nan, 0, 0}, {0, 0, 0}}, {{inf, 0, 0}, {inf, 0, 0}}, {{3e38f, 0, 0}, {-3e38f, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}};
+    for (float base : {0.0f, 0.3f, -12.5f, 1000.0f})
+        for (int i = 0; i < 2000; ++i) {
+            const double t = VertexTolerance * scale(random);
+            const float dx = static_cast<float>(t * sign(random)), dy = static_cast<float>(t * sign(random) * (i % 2));
+            pairs.push_back({{base, base, base}, {base + dx, base + dy, base}});
+        }
+    for (const auto &[p, q] : pairs)
+        EXPECT_EQ(WithinTolerance(p, q), DistanceBetweenPoints3(p, q) < VertexTolerance)
+            << p.x << "," << p.y << " " << q.x << "," << q.y;
+}
+}

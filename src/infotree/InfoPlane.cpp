@@ -402,6 +402,7 @@ struct TInfoFigure::TBuild {
     std::vector<uint8_t> *marker;
     std::vector<uint8_t> added;  // vertices on an outline already traced
     std::vector<uint8_t> traced; // vertices of the outline being traced
+    std::vector<int32_t> tracedList;  // the marks of `traced` to clear for the next outline
     // The plane's vertices and those of its faces by grid cell, which plane vertices they are,
     // and per vertex the positions of the plane's faces and of the figure's faces holding it:
     // the searches below visit only faces at a coinciding vertex, in their list order.
@@ -553,15 +554,21 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
 
 void TInfoFigure::MarkCoinciding(TBuild &build, std::vector<uint8_t> &marks, int32_t vertex) const
 {
+    const bool traced = &marks == &build.traced;
+    const auto mark = [&](int32_t v) {
+        if (traced && !marks[static_cast<std::size_t>(v)]) build.tracedList.push_back(v);
+        marks[static_cast<std::size_t>(v)] = 1;
+    };
     build.grid->ForCoinciding(vertex, [&](int32_t v) {
-        if (build.planeVertex[static_cast<std::size_t>(v)]) marks[static_cast<std::size_t>(v)] = 1;
+        if (build.planeVertex[static_cast<std::size_t>(v)]) mark(v);
     });
-    marks[static_cast<std::size_t>(vertex)] = 1;
+    mark(vertex);
 }
 
 TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
 {
-    std::fill(build.traced.begin(), build.traced.end(), 0);
+    for (int32_t v : build.tracedList) build.traced[static_cast<std::size_t>(v)] = 0;
+    build.tracedList.clear();
     if (build.added[static_cast<std::size_t>(start)]) return nullptr;
     MarkCoinciding(build, build.traced, start);
     std::vector<int32_t> outline{start};

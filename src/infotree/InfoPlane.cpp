@@ -399,7 +399,7 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 // ---------------------------------------------------------------- figure
 
 struct TInfoFigure::TBuild {
-    std::vector<uint8_t> *marker;
+    std::vector<uint8_t> *marker = nullptr;
     std::vector<uint8_t> added;  // vertices on an outline already traced
     std::vector<uint8_t> traced; // vertices of the outline being traced
     std::vector<int32_t> tracedList;  // the marks of `traced` to clear for the next outline
@@ -461,7 +461,10 @@ void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker)
     if (startFace < 0) startFace = FNumFaces.front();
     const Obj *mesh = GetObj();
     if (!mesh) return;
-    TBuild build{marker, std::vector<uint8_t>(mesh->vertices.size(), 0), std::vector<uint8_t>(mesh->vertices.size(), 0)};
+    TBuild build;
+    build.marker = marker;
+    build.added.assign(mesh->vertices.size(), 0);
+    build.traced.assign(mesh->vertices.size(), 0);
     std::vector<int32_t> vertices = FInfoPlane->FNumVerts;
     for (int32_t f : FInfoPlane->FNumFaces) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];

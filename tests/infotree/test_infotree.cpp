@@ -234,8 +234,9 @@ void ExpectConsistentLinks(TInfoFurnitureTree *tree)
     for (TInfoFurnitureNode *node : tree->GetNodes()) {
         int steps = 0;
         for (TInfoFurnitureNode *p = node->GetParent(); p; p = p->GetParent()) ASSERT_LT(++steps, 100) << "parent loop";
-        if (TInfoFurnitureNode *parent = node->GetParent())
+        if (TInfoFurnitureNode *parent = node->GetParent()) {
             EXPECT_EQ(std::count(parent->Children().begin(), parent->Children().end(), node), 1);
+        }
         for (TInfoFurnitureNode *child : node->Children()) EXPECT_EQ(child->GetParent(), node);
     }
 }

@@ -148,8 +148,9 @@ TEST_F(MaterialFixture, SetThickness)
         EXPECT_NEAR(size.x, 0.6, 1e-5);
         EXPECT_NEAR(size.y, 0.4, 1e-5);
         EXPECT_NEAR(size.z, c.Expected, 1e-6);
-        if (c.Expected == T)
+        if (c.Expected == T) {
             for (std::size_t v = 0; v < before.size(); ++v) EXPECT_EQ(Mesh(leaf).vertices[v].z, before[v].z);
+        }
         scene->DeleteNode(leaf);
     }
 }
@@ -236,9 +237,10 @@ TEST_F(MaterialFixture, ColourVariantRenamesByRole)
         Info(group)->ApplyColourVariant("12/34/56", 1.5f, {}, c.Filter);
         EXPECT_EQ(node->GetMaterialName(0), c.Plate);
         // A panel's edge slots lose their names whatever the filter.
-        if (panel)
+        if (panel) {
             for (uint32_t slot = 1; slot < node->GetMaterialCount(); ++slot)
                 EXPECT_EQ(node->GetMaterialName(static_cast<int32_t>(slot)), "");
+        }
         EXPECT_EQ(group->GetAbout()->m_Product.colour, "12/34/56");
         scene->DeleteNode(group);
     }

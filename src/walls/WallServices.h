@@ -29,6 +29,13 @@ struct WallServices {
     std::function<void(const QString &)> ShowMessage;
     // Yes (true) or Cancel (false).
     std::function<bool(const QString &)> AskYesCancel;
+    // Tool pages of the main window: make one current (empty name: none), ask which is.
+    std::function<void(const QString &)> ShowToolTab;
+    std::function<QString()> CurrentToolTab;
+    // The creation frame releases its wall buttons (linked walls, partitions, beams, parallel
+    // and perpendicular walls); the opening frame shows the selected opening.
+    std::function<void()> ReleaseCreateButtons;
+    std::function<void()> ShowSelectedOpening;
 
     QPointF Project(FPOINT p) const { return ProjectPlanPoint ? ProjectPlanPoint(p) : QPointF(p.x, p.y); }
     float PixelSize() const { return MetresPerPixel ? MetresPerPixel() : 0.01f; }
@@ -38,4 +45,7 @@ struct WallServices {
     void Message(const QString &text) const { if (ShowMessage) ShowMessage(text); }
     bool Ask(const QString &text) const { return !AskYesCancel || AskYesCancel(text); }
     void Refresh() const { if (Redraw) Redraw(); }
+    void ShowTab(const QString &name) const { if (ShowToolTab) ShowToolTab(name); }
+    QString CurrentTab() const { return CurrentToolTab ? CurrentToolTab() : QString(); }
+    void RefreshFrame() const { if (RefreshFrames) RefreshFrames(); }
 };

@@ -34,6 +34,7 @@
 #include "startup/ui/NkForm.h"
 #include "startup/ui/StartupForm.h"
 #include "startup/ui/StartupSequence.h"
+#include "walls/ui/RoomsMode.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -404,6 +405,7 @@ void TSDIAppForm::BuildScene()
     WireInfoTree();
     FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
     WireInput();
+    WireRooms();
 
     ClearProject();
     DrawPanelResize();
@@ -521,6 +523,7 @@ void TSDIAppForm::ClearProject()
     FFurnitureTree->CancelPendingInsert();
     FFurnitureTree->DeleteAll();
     FDocument->Clear();
+    if (FRooms) FRooms->Reset();
     FD3DApp->EndUpdate();
 }
 
@@ -759,6 +762,7 @@ void TSDIAppForm::DeleteMenuClick()
     if (!FD3DApp) return;
     FD3DApp->BeginUpdate();
     try {
+        if (FRooms) FRooms->Delete();
         EditCommands::DeleteSelected(FFurnitureTree.get());
     } catch (...) {
         FD3DApp->EndUpdate();
@@ -857,6 +861,7 @@ void TSDIAppForm::BtnObjZoomClick() { ObjectToolClick(Command("BtnObjZoom"), MOU
 
 bool TSDIAppForm::DrawPanelKey(int key)
 {
+    if (FRooms && FRooms->Key(key)) return true;
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
     // Esc and Delete drop an object that was inserted but not yet placed.
     if (GetMouseMode() == MOUSE_MODE_PLACE) {
@@ -1026,6 +1031,7 @@ Project::TProjectFile::TLoadResult TSDIAppForm::LoadProjectFile(const QByteArray
     MainProgressBar->setRange(0, 0);
     MainProgressBar->show();
     const auto result = FDocument->LoadImage(image);
+    if (FRooms) FRooms->Rebuild3D();
     MainProgressBar->hide();
     FD3DApp->Render();
     FD3DApp->EndUpdate();

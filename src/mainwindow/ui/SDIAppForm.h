@@ -120,6 +120,7 @@ protected:
 private:
     void WireInfoTree();
     void WireToolPages();
+    void WireRooms();  // RoomCommands.cpp
     void BuildMenus();
     void BuildScene();
     void WireInput();
@@ -191,4 +192,9 @@ private:
     QString FDialogProposal;
     bool FTipsEnabled = true;
     TViewMaximize FMaximize;
+    // Last: the rooms mode goes before the scene it builds into.
+    std::unique_ptr<class TRoomsMode> FRooms;
+
+public:
+    TRoomsMode *Rooms() const { return FRooms.get(); }
 };

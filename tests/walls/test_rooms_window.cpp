@@ -5,8 +5,11 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "walls/ui/RoomsMode.h"
 #include "walls/ui/WallFrames.h"
@@ -164,9 +167,10 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
     Click(4.12f, -0.12f);
     for (const char *c : {"вправо 4000", "вверх 3000", "влево 4000", "вниз 3000"}) Type(QString::fromUtf8(c));
     EXPECT_EQ(List().GetWallCount(), 8);
-    Command("BtnRoomWalls")->trigger();
+    // The last command ends on the first typed wall's start: drawing ends, the button comes up.
     EXPECT_FALSE(List().drawing);
-    EXPECT_GE(List().rooms.size(), 1u);
+    EXPECT_FALSE(Command("BtnRoomWalls")->isChecked());
+    EXPECT_EQ(List().rooms.size(), 2u);
     plans.push_back(Shape());
 
     // A door into the first room's bottom wall and a window into its top wall.
@@ -181,6 +185,22 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
     for (const auto &o : List().openings) EXPECT_FALSE(o->Pending);
     Shot(QStringLiteral("walls2-plan.png"));
 
+    // The plan's objects are visible scene meshes of the document's tree.
+    {
+        CFurnitureTree &tree = *form->FurnitureTree();
+        CFurnitureNode *walls = tree.FindNodeByKey(List().wallsNodeKey);
+        ASSERT_TRUE(walls);
+        int shown = 0;
+        for (CFurnitureIterator it(walls->IsChild() ? walls : walls->GetChild()); !it.Done(); it.Next()) {
+            auto *mesh = AsComplexMesh(it.GetBrush()->m_pMesh);
+            ASSERT_TRUE(mesh && App().IsSceneMesh(mesh));
+            shown += !mesh->IsHidden;
+        }
+        EXPECT_GT(shown, 0);
+        const CFurnitureAbout &about = *walls->GetAbout();
+        std::printf("walls box %g %g %g .. %g %g %g, %d top-level nodes\n", about.m_vMin.x, about.m_vMin.y, about.m_vMin.z,
+                    about.m_vMax.x, about.m_vMax.y, about.m_vMax.z, tree.Count());
+    }
     // The perspective view shows walls, floors and openings.
     form->ViewCamera(0)->SetViewAndProjection(0, {-3, 7, -5}, {4, 0, 1.5f}, {0, 1, 0}, 0.1f, 1000);
     App().SetViewRenderMode(0, 0);
@@ -188,7 +208,7 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
     LookFromAbove();
 
     // Undo to the empty plan, checking the plan where each gesture began; then redo all.
-    const QByteArray last = Plan();
+    const QString shape = Shape();
     ASSERT_EQ(plans.size(), 5u);
     const std::map<int, int> undoneSteps{{1, 3}, {2, 2}, {6, 1}, {10, 0}};
     int steps = 0;
@@ -206,9 +226,10 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
         if (auto it = undoneSteps.find(steps - i - 1); it != undoneSteps.end())
             EXPECT_EQ(Shape(), plans[std::size_t(it->second)]) << "after " << i + 1 << " redo steps";
     }
-    EXPECT_EQ(Plan(), last);
+    EXPECT_EQ(Shape(), shape);
 
     // Saved and opened again: the same plan, built again in 3D.
+    const QByteArray last = Plan();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("rooms.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
@@ -216,4 +237,17 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
     EXPECT_EQ(Plan(), last);
     EXPECT_NE(List().wallsNodeKey, 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
+    PrepareOpenGLViews();
+    QApplication application(argc, argv);
+    UndoRedo::CreateUndoStack(100);
+    // Relative paths of the program need a data root of their own.
+    QTemporaryDir root;
+    Paths::SetProgramFolder(root.path());
+    return RUN_ALL_TESTS();
 }

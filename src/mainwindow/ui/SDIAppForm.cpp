@@ -192,6 +192,7 @@ TSDIAppForm::~TSDIAppForm()
     if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     FSceneInput.reset();
+    FRooms.reset();  // before the scene and the views it paints into
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);
     if (FD3DApp) BindFurnitureTree(*FD3DApp, nullptr);

@@ -192,7 +192,7 @@ private:
     QString FDialogProposal;
     bool FTipsEnabled = true;
     TViewMaximize FMaximize;
-    // Last: the rooms mode goes before the scene it builds into.
+    // Reset first by the destructor: the rooms mode goes before the scene it builds into.
     std::unique_ptr<class TRoomsMode> FRooms;
 
 public:

@@ -11,8 +11,9 @@ set(NK3D_LAYER_TIERS
   "startup"
   "scene"
   "engine,files3ds,infotree"
-  "editing"
+  "catalogue"
   "walls"
+  "editing"
   "mainwindow")
 
 set(NK3D_UI_ONLY_LINKS Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::PrintSupport)

@@ -1,6 +1,5 @@
 #include "walls/WallScene.h"
 
-#include "editing/SceneEdit.h"
 #include "engine/MyD3DApp.h"
 #include "engine/TextureManager.h"
 #include "scene/FurnitureBrush.h"
@@ -39,16 +38,17 @@ void DeleteByKey(CFurnitureTree *tree, int32_t &key)
 
 // Inserts an object of the plan as the tree's first top-level node, without undo and with the
 // information trees suspended; its key, or 0.
-int32_t InsertPlanObject(CFurnitureTree *tree, const shkaf &object)
+int32_t InsertPlanObject(const CWallList &list, CFurnitureTree *tree, const shkaf &object)
 {
-    if (!tree) return 0;
+    const WallServices *s = list.GetApp();
+    if (!tree || !s || !s->InsertObject) return 0;
     std::set<CFurnitureNode *> before;
     for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) before.insert(n);
     auto &services = tree->Services();
     // An insertion clears the plan's selection; a rebuild of the plan keeps it.
     const auto clearWalls = std::exchange(services.ClearWallSelection, nullptr);
     if (services.SuspendInfoTrees) services.SuspendInfoTrees();
-    InsertObject(tree, &object, PlanInsertFlags);
+    s->InsertObject(tree, object, PlanInsertFlags);
     services.ClearWallSelection = clearWalls;
     tree->SetPendingNode(nullptr);
     tree->DeselectAll();
@@ -116,7 +116,7 @@ void InsertOpeningModels(CWallList &list, CFurnitureTree *tree)
         int32_t key = int32_t(o->NodeKey);
         DeleteByKey(tree, key);
         o->NodeKey = 0;
-        if (o->PlacedModel) o->NodeKey = uint32_t(InsertPlanObject(tree, *o->PlacedModel));
+        if (o->PlacedModel) o->NodeKey = uint32_t(InsertPlanObject(list, tree, *o->PlacedModel));
     }
 }
 }
@@ -150,8 +150,8 @@ void WallsBuild3D(CWallList &list, CFurnitureTree *tree)
     InsertOpeningModels(list, tree);
     auto object = list.BuildWallsObject();
     if (!object || !tree) return;
-    CMyD3DApp *app = TreeApp(tree);
-    list.wallsNodeKey = InsertPlanObject(tree, *object);
+    CMyD3DApp *app = dynamic_cast<CMyD3DApp *>(tree->Engine());
+    list.wallsNodeKey = InsertPlanObject(list, tree, *object);
     CFurnitureNode *node = FindNode(tree, list.wallsNodeKey);
     if (!node) return;
     // Black is the colour of the walls' outline drawing.
@@ -194,13 +194,13 @@ void BuildFloors(CWallList &list, CFurnitureTree *tree)
 {
     std::vector<bool> selected;
     for (auto &room : list.rooms) selected.push_back(room->selected);
-    CMyD3DApp *app = tree ? TreeApp(tree) : nullptr;
+    CMyD3DApp *app = tree ? dynamic_cast<CMyD3DApp *>(tree->Engine()) : nullptr;
     for (int i = 0; i < int(list.rooms.size()); ++i) {
         CFloor &room = *list.rooms[std::size_t(i)];
         room.nodeKey = 0;
         auto object = list.BuildRoomFloorObject(i);
         if (!object) continue;
-        room.nodeKey = uint32_t(InsertPlanObject(tree, *object));
+        room.nodeKey = uint32_t(InsertPlanObject(list, tree, *object));
         if (CFurnitureNode *node = FindNode(tree, int32_t(room.nodeKey)))
             for (CFurnitureNode *leaf : Leaves(node)) {
                 _COMPLEXMESH *mesh = LeafMesh(leaf);

@@ -5,9 +5,13 @@
 #include "geometry/Triangulation.h"  // FPOINT
 
 #include <QPointF>
+#include <cstdint>
 #include <QString>
 #include <functional>
 #include <vector>
+
+class CFurnitureTree;
+class shkaf;
 
 struct WallServices {
     // Plan point (metres) to pixels of the active view, and a pixel back to the floor plane.
@@ -22,6 +26,9 @@ struct WallServices {
     // First points of the plan ruler's guide lines, in metres (none while no ruler is shown).
     std::function<std::vector<FPOINT>()> RulerGuides;
     std::function<void()> Build3D;
+    // Inserts an object into the scene tree as scene editing does (the plan's objects go in
+    // with it); the 3D build inserts nothing without it.
+    std::function<void(CFurnitureTree *, const shkaf &, uint32_t flags)> InsertObject;
     std::function<void()> BuildFloors;
     std::function<void(bool captureMaterials)> RemoveFloors;
     std::function<void()> Redraw;

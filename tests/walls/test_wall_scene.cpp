@@ -36,6 +36,9 @@ struct WallScene : ::testing::Test {
         tree = std::make_unique<CFurnitureTree>(app.get());
         list = std::make_unique<CWallList>(&view.services, 0.24f, 2.8f, false, 0);
         list->newWallsOnAllLevels = false;
+        view.services.InsertObject = [](CFurnitureTree *t, const shkaf &object, uint32_t flags) {
+            InsertObject(t, &object, flags);
+        };
         ConnectWallScene(*list, tree.get());
     }
     void TearDown() override

@@ -1,5 +1,6 @@
 #include "walls/ui/RoomsMode.h"
 
+#include "editing/SceneEdit.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
@@ -42,6 +43,9 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     FServices.IsTopView = [this] { return ActiveViewIsTop(); };
     FServices.AltKeyDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0; };
     FServices.Redraw = [app] { app->Render(); };
+    FServices.InsertObject = [](CFurnitureTree *tree, const shkaf &object, uint32_t flags) {
+        InsertObject(tree, &object, flags);
+    };
     FServices.ShowMessage = FHost.ShowMessage;
     FServices.AskYesCancel = FHost.AskYesCancel;
     FServices.ShowToolTab = FHost.ShowToolTab;

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -130,12 +131,16 @@ protected:
         for (const auto &o : List().openings) out += QStringLiteral("o %1 %2; ").arg(o->WallIndex).arg(n(o->Offset));
         return out;
     }
+    // Pictures of the view for a person to look at, into the folder NK3D_SHOTS names (none
+    // without it).
+    static QString ShotFolder() { return qEnvironmentVariable("NK3D_SHOTS"); }
     void Shot(const QString &name)
     {
         App().Render();
         QApplication::processEvents();
         C3DViewWidget *view = View();
-        if (auto *gl = qobject_cast<QOpenGLWidget *>(view)) gl->grabFramebuffer().save(QStringLiteral("/tmp/") + name);
+        if (auto *gl = qobject_cast<QOpenGLWidget *>(view); gl && !ShotFolder().isEmpty())
+            gl->grabFramebuffer().save(ShotFolder() + QLatin1Char('/') + name);
     }
 
     std::unique_ptr<TSDIAppForm> form;
@@ -233,6 +238,7 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("rooms.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
+    if (!ShotFolder().isEmpty()) QFile::copy(file, ShotFolder() + QStringLiteral("/rooms.3di"));
     ASSERT_TRUE(form->OpenProject(file));
     EXPECT_EQ(Plan(), last);
     EXPECT_NE(List().wallsNodeKey, 0);

@@ -6,6 +6,8 @@
 #include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "walls/WallScene.h"
 #include "controls/ui/FloatEdit.h"
@@ -14,11 +16,40 @@
 
 #include <QGuiApplication>
 #include <QToolButton>
+#include <cfloat>
 #include <cmath>
 
 namespace {
 const QString TabCreate = QStringLiteral("tcWallsCreate");
 const QString TabProperties = QStringLiteral("tcWallsProperties");
+// Draws a plan object's node when its world box meets the active camera's frustum.
+void DrawNodeIfVisible(CMyD3DApp &app, CFurnitureNode *node, const D3DMATRIX *parent)
+{
+    if (!node || !node->HasAbout()) return;
+    CFurnitureAbout &about = *node->GetAbout();
+    about.UpdateMatrix();
+    D3DMATRIX world = about.m_mLocal;
+    if (parent) MultiplyMatrix(world, about.m_mLocal, *parent);
+    if (CCamera *camera = CCamera::ActiveCamera(); camera && about.m_vMin.x <= about.m_vMax.x) {
+        D3DVECTOR lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (int i = 0; i < 8; ++i) {
+            const D3DVECTOR c{(i & 1) ? about.m_vMax.x : about.m_vMin.x, (i & 2) ? about.m_vMax.y : about.m_vMin.y,
+                              (i & 4) ? about.m_vMax.z : about.m_vMin.z};
+            D3DVECTOR w;
+            TransformPoint(w, c, world);
+            lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+            hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+        }
+        if (!camera->m_Frustum.IntersectsBox(lo, hi)) return;
+    }
+    if (node->IsChild()) {
+        CFurnitureBrush *data = node->GetData();
+        if (_COMPLEXMESH *mesh = data ? AsComplexMesh(data->m_pMesh) : nullptr) app.DrawComplexMesh(mesh, &world, -1);
+        return;
+    }
+    for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext()) DrawNodeIfVisible(app, child, &world);
+}
+
 // Identities of the two paint handlers.
 const char PlanHandler = 0, LabelHandler = 0;
 }
@@ -78,6 +109,7 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     }
 
     app->AddDCPaintHandler(this, &PlanHandler, [this](QPainter &p) { PaintPlan(p); }, 0);
+    app->DrawWalls = [this](CMyD3DApp &a) { RenderWalls3D(a); };
     app->AddCanvasPaintHandler(this, &LabelHandler, [this](QPainter &p) { PaintLabels(p); }, 1);
 }
 
@@ -85,6 +117,7 @@ TRoomsMode::~TRoomsMode()
 {
     if (CWallList::Current() == FList.get()) CWallList::SetCurrent(nullptr);
     if (FHost.App) {
+        FHost.App->DrawWalls = nullptr;
         FHost.App->BeforeDCHandlers.remove_if([](const _FLATDRAWING &h) { return h.Function == &PlanHandler; });
         FHost.App->RemoveCanvasPaintHandlers(&LabelHandler);
     }
@@ -115,6 +148,24 @@ void TRoomsMode::PaintPlan(QPainter &painter)
     const RECT r = app->Views[std::size_t(app->ActiveView)].Rect;
     view.size = QSize(r.Width(), r.Height());
     DrawPlan(*FList, painter, view);
+}
+
+void TRoomsMode::RenderWalls3D(CMyD3DApp &app)
+{
+    CFurnitureTree *tree = FHost.Tree;
+    if (!tree || &app != FHost.App) return;
+    if (app.GetViewRenderMode(uint32_t(app.ActiveView)) != 0 && ActiveViewIsTop()) return;
+    // Transparent walls are drawn after the furniture.
+    app.WallsLast = FList->transparentWalls;
+    auto draw = [&](int32_t key) {
+        if (key) DrawNodeIfVisible(app, tree->FindNodeByKey(key), nullptr);
+    };
+    draw(FList->wallsNodeKey);
+    draw(FList->extraNodeKey);
+    for (const auto &o : FList->openings)
+        if (CFurnitureNode *n = o->NodeKey ? tree->FindNodeByKey(int32_t(o->NodeKey)) : nullptr)
+            DrawNodeIfVisible(app, tree->GetTopLevelNode(n) ? tree->GetTopLevelNode(n) : n, nullptr);
+    for (const auto &room : FList->rooms) draw(int32_t(room->nodeKey));
 }
 
 void TRoomsMode::PaintLabels(QPainter &painter)

@@ -67,6 +67,9 @@ public:
 
 private:
     void PaintPlan(QPainter &painter);
+    // The plan's 3D objects in the scene pass of every view but a wireframe top view (the
+    // scene tree leaves them to this pass).
+    void RenderWalls3D(CMyD3DApp &app);
     void PaintLabels(QPainter &painter);
     bool ActiveViewIsTop() const;
     static int ToWallShift(int shift);

@@ -367,8 +367,7 @@ void SetWorldBox(CFurnitureAbout *target, CFurnitureAbout *source)
                                (i & 4) ? source->m_vMax.z : source->m_vMin.z};
         D3DVECTOR w = corner;
         TransformPoint(w, corner, source->m_mLocal);
-        mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
-        mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
+        WidenBox(mn, mx, w);
     }
     target->m_vMin = mn;
     target->m_vMax = mx;

@@ -87,12 +87,9 @@ bool IntersectRayTriangle(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTO
 CD3DMesh *GetMeshBounds(CD3DMesh *mesh, D3DVECTOR &mn, D3DVECTOR &mx)
 {
     NK_CHECK_TEXT(mesh, "pMesh");
-    mn = {NoDistance, NoDistance, NoDistance};
-    mx = {-NoDistance, -NoDistance, -NoDistance};
-    for (const D3DVERTEX &v : mesh->Vertices) {
-        mn = {std::min(mn.x, v.x), std::min(mn.y, v.y), std::min(mn.z, v.z)};
-        mx = {std::max(mx.x, v.x), std::max(mx.y, v.y), std::max(mx.z, v.z)};
-    }
+    StartEmptyBox(mn, mx);
+    for (const D3DVERTEX &v : mesh->Vertices)
+        WidenBox(mn, mx, {v.x, v.y, v.z});
     return mesh;
 }
 
@@ -126,14 +123,14 @@ int PickMeshTriangle(CD3DMesh *mesh, const D3DVECTOR &o, const D3DVECTOR &d, flo
     // Box reject: the world box of the mesh's transformed local box.
     D3DVECTOR mn, mx;
     GetMeshBounds(mesh, mn, mx);
-    D3DVECTOR wmn{NoDistance, NoDistance, NoDistance}, wmx{-NoDistance, -NoDistance, -NoDistance};
+    D3DVECTOR wmn, wmx;
+    StartEmptyBox(wmn, wmx);
     bool boxKnown = true;
     for (int c = 0; c < 8 && boxKnown; ++c) {
         const D3DVECTOR corner{(c & 1) ? mx.x : mn.x, (c & 2) ? mx.y : mn.y, (c & 4) ? mx.z : mn.z};
         D3DVECTOR w;
         boxKnown = Succeeded(TransformPoint(w, corner, world));
-        wmn = {std::min(wmn.x, w.x), std::min(wmn.y, w.y), std::min(wmn.z, w.z)};
-        wmx = {std::max(wmx.x, w.x), std::max(wmx.y, w.y), std::max(wmx.z, w.z)};
+        WidenBox(wmn, wmx, w);
     }
     const float margin = 1e-4f * std::max({1.0f, wmx.x - wmn.x, wmx.y - wmn.y, wmx.z - wmn.z});
     if (boxKnown && !RayMeetsBox(o, d, wmn - D3DVECTOR{margin, margin, margin}, wmx + D3DVECTOR{margin, margin, margin}))

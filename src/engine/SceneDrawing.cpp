@@ -130,14 +130,14 @@ void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const 
     about.UpdateMatrix();
     const D3DMATRIX &previous = about.m_mWorld;
     if (CCamera *camera = CCamera::ActiveCamera(); camera && about.m_vMin.x <= about.m_vMax.x) {
-        D3DVECTOR mn{NoDistance, NoDistance, NoDistance}, mx{-NoDistance, -NoDistance, -NoDistance};
+        D3DVECTOR mn, mx;
+        StartEmptyBox(mn, mx);
         for (int i = 0; i < 8; ++i) {
             const D3DVECTOR c{(i & 1) ? about.m_vMax.x : about.m_vMin.x, (i & 2) ? about.m_vMax.y : about.m_vMin.y,
                               (i & 4) ? about.m_vMax.z : about.m_vMin.z};
             D3DVECTOR w = c;
             TransformPoint(w, c, previous);
-            mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
-            mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
+            WidenBox(mn, mx, w);
         }
         if (!camera->m_Frustum.IntersectsBox(mn, mx))
             return;

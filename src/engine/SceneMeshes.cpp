@@ -191,12 +191,12 @@ HRESULT CMyD3DApp::BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part)
     if (p.faces.empty() || p.vertices.empty())
         return E_FAIL;
     std::vector<D3DVERTEX> vertices(p.vertices.size());
-    D3DVECTOR mn{3.40282347e38f, 3.40282347e38f, 3.40282347e38f}, mx{-3.40282347e38f, -3.40282347e38f, -3.40282347e38f};
+    D3DVECTOR mn, mx;
+    StartEmptyBox(mn, mx);
     for (size_t i = 0; i < vertices.size(); ++i) {
         const ObjVertex &s = p.vertices[i];
         vertices[i] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v};
-        mn = {std::min(mn.x, s.x), std::min(mn.y, s.y), std::min(mn.z, s.z)};
-        mx = {std::max(mx.x, s.x), std::max(mx.y, s.y), std::max(mx.z, s.z)};
+        WidenBox(mn, mx, {s.x, s.y, s.z});
     }
     std::vector<uint32_t> indices;
     indices.reserve(p.faces.size() * 3);

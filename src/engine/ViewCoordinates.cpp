@@ -187,15 +187,15 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
                (selectedOnly && !(IsMeshSelected && IsMeshSelected(*m)));
     };
     if (c->m_iProjection != 1) {
-        D3DVECTOR mn{NoDistance, NoDistance, NoDistance}, mx{-NoDistance, -NoDistance, -NoDistance};
+        D3DVECTOR mn, mx;
+        StartEmptyBox(mn, mx);
         for (_COMPLEXMESH *m : SceneMeshes) {
             if (skip(m))
                 continue;
             for (const D3DVERTEX &v : m->Mesh->Vertices) {
                 D3DVECTOR w{v.x, v.y, v.z};
                 TransformPoint(w, w, m->Mesh->Matrix);
-                mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
-                mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
+                WidenBox(mn, mx, w);
             }
         }
         if (mn.x != NoDistance && mx.x != -NoDistance) {

@@ -2,6 +2,7 @@
 // Vectors and 4x4 matrices in the Direct3D 7 layout, and the device-free matrix helpers.
 // Matrices are stored row by row (_11 .. _44); points are row vectors multiplied from
 // the left (v·M), the translation is the fourth row, and a·b applies a first.
+#include <algorithm>
 #include <cstdint>
 
 struct D3DVECTOR {
@@ -15,6 +16,12 @@ inline void StartEmptyBox(D3DVECTOR &minimum, D3DVECTOR &maximum)
 {
     minimum = {LargestFloat, LargestFloat, LargestFloat};
     maximum = {-LargestFloat, -LargestFloat, -LargestFloat};
+}
+// Widens a box to hold a point.
+inline void WidenBox(D3DVECTOR &minimum, D3DVECTOR &maximum, const D3DVECTOR &p)
+{
+    minimum = {std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z)};
+    maximum = {std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z)};
 }
 
 struct D3DMATRIX {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CFurnitureNode;
+class TDependPanel; // a cabinet part, of the cabinet subsystem above this tree
 class TInfoPlane;
 
 class TInfoFurnitureNode : public UndoRedo::TIdentified<TInfoFurnitureNode> {
@@ -44,7 +45,7 @@ public:
         int32_t Flags = 0x48;
         // Called by Update with the node before it applies pending work.
         std::function<void(TInfoFurnitureNode *)> BeforeUpdate;
-        void *Owner = nullptr;  // the cabinet part that owns the node
+        TDependPanel *Owner = nullptr;  // the cabinet part that owns the node
     };
 
     // Only the information tree constructs nodes (mirroring an engine node or reading a block).

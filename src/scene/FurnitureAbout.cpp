@@ -184,8 +184,7 @@ void CFurnitureAbout::AddCarriedBox(D3DVECTOR &lo, D3DVECTOR &hi) const
                           (corner & 4) ? m_vMax.z : m_vMin.z};
         D3DVECTOR q = p;
         TransformPoint(q, p, m_mLocal);
-        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+        WidenBox(lo, hi, q);
     }
 }
 
@@ -282,10 +281,7 @@ void FitPartsToItem(shkaf *object, const Furnit *item)
     D3DVECTOR lo, hi;
     StartEmptyBox(lo, hi);
     for (const Obj &part : object->parts)
-        for (const ObjVertex &v : part.vertices) {
-            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-        }
+        for (const ObjVertex &v : part.vertices) WidenBox(lo, hi, {v.x, v.y, v.z});
     CFurnitureAbout placement;
     const float width = 0.001f * item->sizes.width;
     const float height = 0.001f * item->sizes.height;

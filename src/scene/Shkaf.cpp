@@ -23,14 +23,7 @@ Obj &Obj::operator=(const Obj &other)
 void Obj::GetBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const
 {
     StartEmptyBox(minimum, maximum);
-    for (const ObjVertex &v : vertices) {
-        minimum.x = std::min(minimum.x, v.x);
-        minimum.y = std::min(minimum.y, v.y);
-        minimum.z = std::min(minimum.z, v.z);
-        maximum.x = std::max(maximum.x, v.x);
-        maximum.y = std::max(maximum.y, v.y);
-        maximum.z = std::max(maximum.z, v.z);
-    }
+    for (const ObjVertex &v : vertices) WidenBox(minimum, maximum, {v.x, v.y, v.z});
 }
 
 int32_t Obj::TransformVertices(const D3DMATRIX &m)

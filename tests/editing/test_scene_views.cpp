@@ -14,6 +14,7 @@
 #include "editing/SceneClipboard.h"
 #include "editing/ui/SystemClipboard.h"
 #include "editing/SceneEdit.h"
+#include "DisplayTestMain.h"
 #include "ScenePoints.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@ class SceneViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UndoRedo::CreateUndoStack(100);
         host = std::make_unique<C3DViewHost>();
         host->resize(400, 300);
         app = std::make_unique<CMyD3DApp>();
@@ -213,11 +213,4 @@ TEST_F(SceneViews, InsertPickDragTurnScaleGroupCopyPasteDeleteAndUndoEverything)
     app->Render();
 }
 
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    PrepareViewContexts();
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareViewContexts); }

@@ -3,13 +3,12 @@
 // and delete in the tree; "Трансформация", "Линия 1" placed with the mouse, 800 typed; the
 // joints survive saving and opening.
 #include "BoardMeshes.h"
+#include "DisplayTestMain.h"
+#include "MainWindowTest.h"
 
-#include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
-#include "framework/Paths.h"
-#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
@@ -28,7 +27,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -61,26 +59,8 @@ void KeyClicks(QWidget *widget, const QString &text)
     for (QChar c : text) KeyClick(widget, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A'), QString(c));
 }
 
-class InfoTreeWindow : public ::testing::Test {
+class InfoTreeWindow : public TMainWindowTest {
 protected:
-    void SetUp() override
-    {
-        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
-            messages << text;
-            return int(QMessageBox::Ok);
-        });
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-        form->resize(1000, 700);
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHook({});
-        UndoRedo::ClearUndo();
-    }
     CFurnitureTree &Tree() { return *form->FurnitureTree(); }
     CMyD3DApp &App() { return *form->D3DApp(); }
     TInfoFurnitureTree *Info() { return InfoFurniture::FindInfoTree(&Tree()); }
@@ -186,8 +166,6 @@ protected:
         return found.isEmpty() ? nullptr : found.front();
     }
 
-    std::unique_ptr<TSDIAppForm> form;
-    QStringList messages;
     CDataNode *shelfLeaf = nullptr, *uprightLeaf = nullptr, *spare = nullptr;
     CFurnitureNode *cabinet = nullptr;
 };
@@ -303,7 +281,6 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     EXPECT_EQ(Frame()->ItemOf(spareInfo), nullptr);
 
     // Save, reopen, compare: the panels and their joint come back.
-    QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("cabinet.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
     const QByteArray saved = [&] {
@@ -327,15 +304,4 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     form->grab().save(QStringLiteral("/tmp/panels-window.png"));
 }
 
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
-    PrepareOpenGLViews();
-    QApplication application(argc, argv);
-    UndoRedo::CreateUndoStack(100);
-    // Relative paths of the program need a data root of their own.
-    QTemporaryDir root;
-    Paths::SetProgramFolder(root.path());
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

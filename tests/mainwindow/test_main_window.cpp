@@ -2,8 +2,9 @@
 // that cannot be read keeping the previous document and name, damaged projects, imported old
 // projects, the save question before Open and at exit, the reserve copy, the logo, the view
 // maximise of a new project and the golden file opening without a message.
+#include "DisplayTestMain.h"
 #include "DocumentFixture.h"
-#include "controls/ui/MessageBox.h"
+#include "MainWindowTest.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "files3ds/Writer3DS.h"
 #include "framework/Paths.h"
@@ -16,40 +17,22 @@
 #include "startup/ui/StartupSequence.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QCheckBox>
 #include <QFrame>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-class MainWindow : public ::testing::Test {
+class MainWindow : public TMainWindowTest {
 protected:
     void SetUp() override
     {
-        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
-            messages << text;
-            return int(QMessageBox::Ok);
-        });
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        TMainWindowTest::SetUp();
         form->ChooseFileHook = [this](bool) { return chosen; };
-        form->resize(1000, 700);
-        form->show();
-        QApplication::processEvents();
     }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHook({});
-    }
-    std::unique_ptr<TSDIAppForm> form;
-    QStringList messages;
     QString chosen;
-    QTemporaryDir dir;
 };
 }
 
@@ -392,18 +375,7 @@ TEST_F(MainWindow, LogoIsCopiedIntoANewReportsFolderOrTheFailureIsShown)
     EXPECT_EQ(messages.size(), 1);
 }
 
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS(); // listing needs no display
-    PrepareOpenGLViews();
-    QApplication application(argc, argv);
-    UndoRedo::CreateUndoStack(100);
-    // Relative paths of the program need a data root of their own.
-    QTemporaryDir root;
-    Paths::SetProgramFolder(root.path());
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
 
 TEST(MainWindowTranslation, EveryVisibleTextIsTranslatedAndTheToolBarFollowsTheMenu)
 {

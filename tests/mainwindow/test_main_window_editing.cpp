@@ -3,7 +3,6 @@
 // skipped); then, through mouse events on a view and the window's own commands, a box is
 // picked, dragged, turned and scaled, both are grouped, copied and pasted, the copy deleted,
 // and every step is undone and redone.
-#include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
@@ -14,6 +13,7 @@
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
 #include "editing/SceneEdit.h"
+#include "MainWindowTest.h"
 #include "ScenePoints.h"
 
 #include <QAction>
@@ -22,21 +22,17 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <optional>
 
 #include <gtest/gtest.h>
 
 namespace {
-class MainWindowEditing : public ::testing::Test {
+class MainWindowEditing : public TMainWindowTest {
 protected:
     void SetUp() override
     {
-        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
-            messages << text;
-            return int(QMessageBox::Ok);
-        });
+        CatchMessages();
         // The project and its models: the legacy file names them below "models\".
         ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
@@ -46,17 +42,7 @@ protected:
         damaged.write(QByteArray("\x4d\x4d\xff\xff\x00\x00", 6));
         damaged.close();
 
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-        form->resize(900, 700);
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHook({});
-        UndoRedo::ClearUndo();
+        OpenWindow(QSize(900, 700));
     }
 
     CFurnitureTree &Tree() { return *form->FurnitureTree(); }
@@ -135,10 +121,6 @@ protected:
         }
         return all;
     }
-
-    std::unique_ptr<TSDIAppForm> form;
-    QStringList messages;
-    QTemporaryDir dir;
 };
 }
 

@@ -2,6 +2,8 @@
 
 #include "framework/Translate.h"
 
+#include <utility>
+
 namespace UndoRedo {
 
 namespace {
@@ -50,23 +52,21 @@ void DestroyUndoStack()
 
 TCStackUndoRedo *GetUndoStack() { return gStack.get(); }
 
-bool Undo()
+namespace {
+// A step through the history with the busy flag raised (a failure lowers it in Fail).
+template <class F> bool BusyStep(F &&step)
 {
     if (!gStack) return false;
     gBusy = true;
-    const bool r = Guarded([] { return gStack->Undo(); });
+    const bool r = Guarded(std::forward<F>(step));
     gBusy = false;
     return r;
+}
 }
 
-bool Redo()
-{
-    if (!gStack) return false;
-    gBusy = true;
-    const bool r = Guarded([] { return gStack->Redo(); });
-    gBusy = false;
-    return r;
-}
+bool Undo() { return BusyStep([] { return gStack->Undo(); }); }
+
+bool Redo() { return BusyStep([] { return gStack->Redo(); }); }
 
 bool CanUndo() { return gStack && !gStack->IsAdd() && gStack->CanUndo(); }
 bool CanRedo() { return gStack && !gStack->IsAdd() && gStack->CanRedo(); }

@@ -1,0 +1,51 @@
+#pragma once
+// The fixture of tests that drive the real main window: the window shown at a given size,
+// every message box answered "OK" and its text kept in `messages`, the save question answered
+// "No", a temporary folder for the test's files; closing the window clears the undo stack, so
+// no test sees another's steps.
+#include "controls/ui/MessageBox.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class TMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CatchMessages();
+        OpenWindow();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetMessageHook({});
+        UndoRedo::ClearUndo();
+    }
+
+    void CatchMessages()
+    {
+        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
+            messages << text;
+            return int(QMessageBox::Ok);
+        });
+    }
+    void OpenWindow(QSize size = QSize(1000, 700))
+    {
+        form = std::make_unique<TSDIAppForm>();
+        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        form->resize(size);
+        form->show();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<TSDIAppForm> form;
+    QStringList messages;
+    QTemporaryDir dir;
+};

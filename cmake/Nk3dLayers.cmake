@@ -12,6 +12,7 @@ set(NK3D_LAYER_TIERS
   "scene"
   "engine,files3ds,infotree"
   "editing"
+  "objects"
   "mainwindow")
 
 set(NK3D_UI_ONLY_LINKS Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::PrintSupport)

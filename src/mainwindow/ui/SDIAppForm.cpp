@@ -404,6 +404,7 @@ void TSDIAppForm::BuildScene()
     WireInfoTree();
     FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
     WireInput();
+    WireObjectsCatalogue();
 
     ClearProject();
     DrawPanelResize();
@@ -858,6 +859,7 @@ void TSDIAppForm::BtnObjZoomClick() { ObjectToolClick(Command("BtnObjZoom"), MOU
 bool TSDIAppForm::DrawPanelKey(int key)
 {
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
+    DisarmObjectsCatalogue();
     // Esc and Delete drop an object that was inserted but not yet placed.
     if (GetMouseMode() == MOUSE_MODE_PLACE) {
         FFurnitureTree->CancelPendingInsert();

@@ -31,6 +31,7 @@ class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
+namespace Objects { class TFrameObjectsFolderTree; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -120,6 +121,8 @@ protected:
 private:
     void WireInfoTree();
     void WireToolPages();
+    void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
+    void DisarmObjectsCatalogue();
     void BuildMenus();
     void BuildScene();
     void WireInput();
@@ -178,6 +181,9 @@ private:
     class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
     class QAction *transformBtn = nullptr;
+    class QDockWidget *FObjectsDock = nullptr;                 // the objects catalogue browser's dock
+    Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
+    QAction *BtnRoomCatalogue = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
 

@@ -53,9 +53,10 @@ void TObjectDatabases::Open()
     ObjectsConnection = &Connect(QStringLiteral("Objects.sqlite"));
     AnchorsConnection = &Connect(QStringLiteral("Anchors.sqlite"));
     TDbConnection &o = *ObjectsConnection;
-    DBTableFurn = Register(std::make_unique<TDBTableFurn>(o, QStringLiteral("velimar_furn")), "Варианты исполнения");
-    DBTableColor = Register(std::make_unique<TDBTableColor>(o, QStringLiteral("velimar_color")), "Варианты  исполнения - цвет");
-    DBTableType = Register(std::make_unique<TDBTableType>(o, QStringLiteral("velimar_type")), "Варианты исполнения - тип");
+    DBTableFurn = Register(std::make_unique<TDBTableFurn>(o, QStringLiteral("variant_furn")), "Варианты исполнения");
+    DBTableColor = Register(std::make_unique<TDBTableColor>(o, QStringLiteral("variant_color")), "Варианты  исполнения - цвет");
+    DBTableType = Register(std::make_unique<TDBTableType>(o, QStringLiteral("variant_type")), "Варианты исполнения - тип");
+    DBTableAnchors = Register(std::make_unique<TDBTableAnchors>(*AnchorsConnection, QStringLiteral("Anchors")), "Привязки");
     DBTableObjectProducts = Register(
         std::make_unique<TDBTableObjectProducts>(
             o, QStringLiteral("products"),

@@ -37,6 +37,7 @@ public:
     TDBTableFurn *DBTableFurn = nullptr;
     TDBTableColor *DBTableColor = nullptr;
     TDBTableType *DBTableType = nullptr;
+    TDBTableAnchors *DBTableAnchors = nullptr;
     TDBTableObjectProducts *DBTableObjectProducts = nullptr;
     TDBTableObjectCatalogue *DBTableObjectCatalogue = nullptr;
     // The tables in the order they are made, loaded and saved.

@@ -64,6 +64,51 @@ QString TDBRowFurn::GetVariantKey(const TObjectDatabases &db) const
     return t->Type + QLatin1Char('/') + c->ColorK + QLatin1Char('/') + c->ColorF;
 }
 
+// --- anchors -------------------------------------------------------------------------------
+
+void TDBRowAnchor::Describe(TColumnIo &io)
+{
+    io.Text("Article", Article);
+    io.Float("X", X);
+    io.Float("Y", Y);
+    io.Float("Z", Z);
+    io.Text("Anchor_Article", AnchorArticle);
+    io.Float("Anchor_X", AnchorX);
+    io.Float("Anchor_Y", AnchorY);
+    io.Float("Anchor_Z", AnchorZ);
+    static const char *axes[3][3] = {{"oX_x", "oX_y", "oX_z"}, {"oY_x", "oY_y", "oY_z"}, {"oZ_x", "oZ_y", "oZ_z"}};
+    double *rows[3] = {OX, OY, OZ};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) io.Float(axes[r][c], rows[r][c]);
+    io.Float("CenterX", Center[0]);
+    io.Float("CenterY", Center[1]);
+    io.Float("CenterZ", Center[2]);
+    io.Float("OffsetX", Offset[0]);
+    io.Float("OffsetY", Offset[1]);
+    io.Float("OffsetZ", Offset[2]);
+    io.Bool("IsReplace", IsReplace);
+    io.Bool("IsInvisible", IsInvisible);
+    io.Bool("IsCanLeashes", IsCanLeashes);
+}
+
+D3DMATRIX TDBRowAnchor::SlotFrame() const
+{
+    D3DMATRIX m = IdentityMatrix();
+    const double *rows[3] = {OX, OY, OZ};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m(r, c) = float(rows[r][c]);
+    m(3, 0) = float(X);
+    m(3, 1) = float(Y);
+    m(3, 2) = float(Z);
+    return m;
+}
+
+void TDBRowAnchor::SlotBox(D3DVECTOR &lo, D3DVECTOR &hi) const
+{
+    lo = D3DVECTOR{float(Center[0] - AnchorX / 2), float(Center[1] - AnchorY / 2), float(Center[2] - AnchorZ / 2)};
+    hi = D3DVECTOR{float(Center[0] + AnchorX / 2), float(Center[1] + AnchorY / 2), float(Center[2] + AnchorZ / 2)};
+}
+
 // --- folders -------------------------------------------------------------------------------
 
 void TDBRowObjectCatalogue::Names()

@@ -2,6 +2,7 @@
 // The rows of the objects catalogue: execution types, colour pairs and variants of articles,
 // catalogue folders and products.
 #include "catalogue/FolderBase.h"
+#include "geometry/D3DMath.h"
 
 #include <QImage>
 
@@ -65,6 +66,24 @@ public:
     int32_t Type = 0, Color = 0;
     double Cost = 0;
     QString Vid;
+};
+
+// One anchor slot: where a product of Anchor_Article sits on a base product of Article, in the
+// base's frame (metres).
+class TDBRowAnchor : public TAFolderBase {
+public:
+    using TAFolderBase::TAFolderBase;
+    void Describe(TColumnIo &io) override;
+    void SetPriority(int32_t value) override { Change(Priority, value); }
+    // Rows oX, oY, oZ and the origin (X, Y, Z).
+    D3DMATRIX SlotFrame() const;
+    void SlotBox(D3DVECTOR &lo, D3DVECTOR &hi) const;
+
+    QString Article, AnchorArticle;
+    double X = 0, Y = 0, Z = 0, AnchorX = 0, AnchorY = 0, AnchorZ = 0;
+    double OX[3] = {0, 0, 0}, OY[3] = {0, 0, 0}, OZ[3] = {0, 0, 0};
+    double Center[3] = {0, 0, 0}, Offset[3] = {0, 0, 0};
+    bool IsReplace = false, IsInvisible = false, IsCanLeashes = false;
 };
 
 // One catalogue folder.

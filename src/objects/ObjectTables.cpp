@@ -106,6 +106,14 @@ void TDBTableFurn::CollectForArticle(const TDBRowObjectProduct *product, std::ve
     }
 }
 
+std::vector<TDBRowAnchor *> TDBTableAnchors::SlotsFor(const QString &baseArticle, const QString &anchorArticle) const
+{
+    std::vector<TDBRowAnchor *> found;
+    for (TDBRowAnchor *r : Rows)
+        if (r->Article == baseArticle && r->AnchorArticle == anchorArticle) found.push_back(r);
+    return found;
+}
+
 TDBTableObjectCatalogue::TDBTableObjectCatalogue(TDbConnection &c, const QString &table, const QString &fields,
                                                  const QString &key)
     : TATableBase(c, table, key, fields)

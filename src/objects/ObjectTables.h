@@ -35,6 +35,13 @@ public:
     void CollectForArticle(const TDBRowObjectProduct *product, std::vector<TDBRowFurn *> &list) const;
 };
 
+class TDBTableAnchors : public TATableBase<TDBRowAnchor> {
+public:
+    TDBTableAnchors(TDbConnection &c, const QString &table) : TATableBase(c, table) {}
+    // The slots of the pair of articles, in table order.
+    std::vector<TDBRowAnchor *> SlotsFor(const QString &baseArticle, const QString &anchorArticle) const;
+};
+
 class TDBTableObjectCatalogue : public TATableBase<TDBRowObjectCatalogue> {
 public:
     TDBTableObjectCatalogue(TDbConnection &c, const QString &table, const QString &fields, const QString &key);

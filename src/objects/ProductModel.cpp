@@ -10,6 +10,7 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "objects/ObjectRows.h"
+#include "objects/Variants.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -170,7 +171,16 @@ int InsertToScene(const TDBRowObjectProduct &row, CFurnitureTree *tree, int mode
     d.depth = b;
     d.price = row.Price;
 
-    if (GetMouseMode() != MOUSE_MODE_MOVE && !row.Article.isEmpty() && context.ApplyVariant) context.ApplyVariant(node, row);
+    if (GetMouseMode() != MOUSE_MODE_MOVE && !row.Article.isEmpty()) {
+        if (context.ApplyVariant) {
+            context.ApplyVariant(node, row);
+        } else if (const TObjectDatabases *db = row.Set()) {
+            // The product's own variant, for the first group the dialog would list.
+            TVariantContext variants;
+            variants.Load(*db, row.Article);
+            ApplyVariantKey(variants, node, row.Color, variants.GroupCodes().value(0));
+        }
+    }
 
     tree->UpdateNodeBounds(node);
     const bool keepPivot = type == 7 || row.Article == QLatin1String("411") || row.Article == QLatin1String("412") ||

@@ -22,8 +22,9 @@ CFurnitureNode *TObjectsTest::InsertBox(CFurnitureTree &tree, float x0, float y0
 
 TEST_F(TObjectsTest, OpensTablesInOrderWithTheirCaptions)
 {
-    ASSERT_EQ(db->ObjectTables.size(), 5u);
-    EXPECT_EQ(db->DBTableFurn->TableName, "velimar_furn");
+    ASSERT_EQ(db->ObjectTables.size(), 6u);
+    EXPECT_EQ(db->ObjectTables[3], db->DBTableAnchors);
+    EXPECT_EQ(db->DBTableFurn->TableName, "variant_furn");
     EXPECT_EQ(db->DBTableColor->Caption, QString::fromUtf8("Варианты  исполнения - цвет"));
     EXPECT_EQ(db->DBTableObjectProducts->FormatName, "product");
     EXPECT_EQ(db->DBTableObjectCatalogue->FormatName, "objects");
@@ -39,9 +40,9 @@ TEST_F(TObjectsTest, OldProductTableGainsFormatVersionFiveAndVariantGroup)
         Catalogue::TDbConnection c(dir.path() + "/Objects.sqlite");
         c.Exec("CREATE TABLE products (Product_id INTEGER PRIMARY KEY AUTOINCREMENT, Catalogue_id INTEGER, Product_name TEXT)");
         c.Exec("INSERT INTO products (Catalogue_id, Product_name) VALUES (0, 'old')");
-        c.Exec("CREATE TABLE velimar_furn (\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, ParentIndex INTEGER, Name TEXT, "
+        c.Exec("CREATE TABLE variant_furn (\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, ParentIndex INTEGER, Name TEXT, "
                "Type INTEGER, Color INTEGER, Cost REAL)");
-        c.Exec("INSERT INTO velimar_furn (Type, Color, Cost) VALUES (1, 2, 3.5)");
+        c.Exec("INSERT INTO variant_furn (Type, Color, Cost) VALUES (1, 2, 3.5)");
     }
     Open();
     ASSERT_EQ(db->DBTableObjectProducts->Count(), 1u);
@@ -236,4 +237,38 @@ TEST_F(TObjectsTest, SaveWritesWithoutAProgressWindow)
     const int32_t key = p->Index;
     Open();
     EXPECT_EQ(db->DBTableObjectProducts->FindByKey(key)->Price, 42);
+}
+
+TEST_F(TObjectsTest, AnchorRowsGiveTheirSlotFrameAndBox)
+{
+    auto *a = db->DBTableAnchors->NewRow(nullptr);
+    a->Article = "BASE";
+    a->AnchorArticle = "SINK";
+    a->OX[0] = a->OY[1] = a->OZ[2] = 1;
+    a->X = 0.3, a->Y = 0.85;
+    a->Center[1] = 0.1;
+    a->AnchorX = 0.6, a->AnchorY = 0.2, a->AnchorZ = 0.5;
+    a->IsReplace = true;
+    a->IsModified = true;
+    a->Post();
+    Open();
+    ASSERT_EQ(db->DBTableAnchors->SlotsFor("BASE", "SINK").size(), 1u);
+    const TDBRowAnchor *r = db->DBTableAnchors->SlotsFor("BASE", "SINK")[0];
+    const D3DMATRIX m = r->SlotFrame();
+    EXPECT_FLOAT_EQ(m(3, 0), 0.3f);
+    EXPECT_FLOAT_EQ(m(3, 1), 0.85f);
+    EXPECT_FLOAT_EQ(m(1, 1), 1);
+    D3DVECTOR lo, hi;
+    r->SlotBox(lo, hi);
+    EXPECT_FLOAT_EQ(lo.x, -0.3f);
+    EXPECT_FLOAT_EQ(lo.y, 0);
+    EXPECT_FLOAT_EQ(hi.z, 0.25f);
+    EXPECT_TRUE(r->IsReplace);
+    EXPECT_FALSE(r->IsInvisible);
+    // An unchanged priority leaves the row clean.
+    auto *w = db->DBTableAnchors->At(0);
+    w->SetPriority(w->Priority);
+    EXPECT_FALSE(w->IsModified);
+    w->SetPriority(w->Priority + 1);
+    EXPECT_TRUE(w->IsModified);
 }

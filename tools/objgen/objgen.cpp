@@ -392,6 +392,27 @@ int main(int argc, char **argv)
                 ++products;
             }
         }
+        // Slots of sinks and hobs in the tops of base units: the slot's origin at the middle of
+        // the unit's top, its box the inserted product's footprint.
+        struct TSlot {
+            const char *Base, *Anchored;
+            float W, H, D, AW, AD;
+        } seats[] = {{"НММ800", "МК780", 0.8f, 0.85f, 0.56f, 0.78f, 0.5f}, {"НММ800", "МК500", 0.8f, 0.85f, 0.56f, 0.5f, 0.5f},
+                     {"НМ600", "ВП580", 0.6f, 0.85f, 0.56f, 0.58f, 0.51f}, {"НМ600", "ВП450", 0.6f, 0.85f, 0.56f, 0.45f, 0.5f},
+                     {"НМ600", "МК500", 0.6f, 0.85f, 0.56f, 0.5f, 0.5f}};
+        for (const TSlot &sl : seats) {
+            TDBRowAnchor *a = db.DBTableAnchors->NewRow(nullptr);
+            a->Article = QString::fromUtf8(sl.Base);
+            a->AnchorArticle = QString::fromUtf8(sl.Anchored);
+            a->OX[0] = a->OY[1] = a->OZ[2] = 1;
+            a->X = sl.W / 2, a->Y = sl.H, a->Z = sl.D / 2;
+            a->AnchorX = sl.AW, a->AnchorY = 0.2, a->AnchorZ = sl.AD;
+            a->Center[1] = 0.1;
+            a->IsReplace = true;
+            a->IsInvisible = true;
+            a->IsModified = true;
+            a->Post();
+        }
         db.Save(nullptr);
         TIniFile ini(out + QStringLiteral("/catalogue.ini"));
         ini.WriteInteger(QStringLiteral("object_bookmarks"), QStringLiteral("Серии"), 0);

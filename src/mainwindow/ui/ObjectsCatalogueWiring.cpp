@@ -6,7 +6,9 @@
 #include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
 #include "objects/ObjectDatabases.h"
+#include "objects/ui/FormSelectVariant.h"
 #include "objects/ui/ObjectsBrowser.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
 #include <QDockWidget>
@@ -46,6 +48,25 @@ void TSDIAppForm::WireObjectsCatalogue()
     FObjectsBrowser->OnClose = [this] { BtnRoomCatalogue->setChecked(false); };
     connect(FObjectsDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (!visible && !FObjectsDock->isVisible()) BtnRoomCatalogue->setChecked(false);
+    });
+
+    // The execution variants of the selected objects, picked from their price grid.
+    FormSelectVariant = new Objects::TFormSelectVariant(this);
+    FormSelectVariant->SetDatabases(Objects::ObjectDatabases());
+    FormSelectVariant->SelectedObjects = [this] {
+        return std::vector<CFurnitureNode *>(FFurnitureTree->Selection().begin(), FFurnitureTree->Selection().end());
+    };
+    FormSelectVariant->RequestRender = [this] { FD3DApp->Render(); };
+    QAction *variants = bar->addAction(TranslateText(QStringLiteral("Варианты исполнения")));
+    variants->setObjectName(QStringLiteral("BtnVariants"));
+    connect(variants, &QAction::triggered, this, [this] {
+        const auto &selection = FFurnitureTree->Selection();
+        if (selection.empty()) return;
+        CFurnitureNode *node = selection.front();
+        FormSelectVariant->SetSelectMode(true);
+        FormSelectVariant->FNode = nullptr;
+        FormSelectVariant->LoadForObject(node, FFurnitureTree.get(), node->GetAbout()->m_Product.colour);
+        FormSelectVariant->show();
     });
 
     // The first move over a view after a product was pressed puts it into the room.

@@ -31,7 +31,7 @@ class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
-namespace Objects { class TFrameObjectsFolderTree; }
+namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -184,6 +184,7 @@ private:
     class QDockWidget *FObjectsDock = nullptr;                 // the objects catalogue browser's dock
     Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
     QAction *BtnRoomCatalogue = nullptr;
+    Objects::TFormSelectVariant *FormSelectVariant = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
 

@@ -62,9 +62,10 @@ protected:
             if (List()->item(i)->text() == name) return List()->item(i);
         return nullptr;
     }
-    void ListMouse(QEvent::Type type, QListWidgetItem *item)
+    void ListMouse(QEvent::Type type, QListWidgetItem *item) { ListMouse(type, List()->visualItemRect(item).center()); }
+    // A point, for presses that refill the list under them.
+    void ListMouse(QEvent::Type type, QPoint p)
     {
-        const QPoint p = List()->visualItemRect(item).center();
         QMouseEvent e(type, p, List()->viewport()->mapToGlobal(p), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(List()->viewport(), &e);
@@ -91,8 +92,8 @@ protected:
     void Screenshot(const QString &name)
     {
         QApplication::processEvents();
-        if (const char *dir = qgetenv("NK3D_SCREENSHOTS").constData(); dir && *dir)
-            form->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+        const QByteArray dir = qgetenv("NK3D_SCREENSHOTS");
+        if (!dir.isEmpty()) form->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
     }
 
     QTemporaryDir root;
@@ -113,10 +114,15 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
     EXPECT_GE(List()->count(), 10);
 
     // A double click opens the folder; the press that ends it selects nothing.
-    ListMouse(QEvent::MouseButtonPress, folder);
-    ListMouse(QEvent::MouseButtonRelease, folder);
-    ListMouse(QEvent::MouseButtonDblClick, folder);
-    ListMouse(QEvent::MouseButtonRelease, folder);
+    const QPoint at = List()->visualItemRect(folder).center();
+    ListMouse(QEvent::MouseButtonPress, at);
+    ListMouse(QEvent::MouseButtonRelease, at);
+    ListMouse(QEvent::MouseButtonDblClick, at);
+    ListMouse(QEvent::MouseButtonRelease, at);
+    // The press that ends a double click selects nothing in the new content.
+    ListMouse(QEvent::MouseButtonPress, at);
+    ListMouse(QEvent::MouseButtonRelease, at);
+    EXPECT_FALSE(Browser()->PendingProduct);
     QListWidgetItem *unit = ItemNamed(QStringLiteral("Стол-тумба 600"));
     ASSERT_TRUE(unit);
     Screenshot("objects-browser.png");

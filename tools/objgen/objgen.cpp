@@ -298,6 +298,10 @@ QImage Thumbnail(const shkaf &object)
         if (base.alpha() == 0) continue;
         for (const ObjFace &f : part.faces) {
             const ObjVertex &a = part.vertices[std::size_t(f.a)], &b = part.vertices[std::size_t(f.b)], &c = part.vertices[std::size_t(f.c)];
+            // Faces turned away from the viewer are hidden by the faces in front of them.
+            double facing = 0;
+            project(cx + a.nx, cy + a.ny, cz + a.nz, facing);
+            if (facing < 0) continue;
             double da, db, dc;
             QPolygonF poly{project(a.x, a.y, a.z, da), project(b.x, b.y, b.z, db), project(c.x, c.y, c.z, dc)};
             for (const QPointF &p : poly) extent = std::max({extent, std::abs(p.x()), std::abs(p.y())});

@@ -55,8 +55,8 @@ shkaf Gather(CFurnitureNode *node)
 struct TExporter {
     TObjectDatabases &Db;
     const std::function<QString(const QString &)> &FindTexture;
-    TExportReport Report;
-    CFurnitureTree Scene; // products are placed here, never in the user's scene
+    TExportReport Report = {};
+    CFurnitureTree Scene{nullptr}; // products are placed here, never in the user's scene
 
     bool MakeFolder(const QString &path)
     {
@@ -173,7 +173,7 @@ QString CleanFolderName(const QString &name)
 TExportReport ExportBranch(TObjectDatabases &db, TAFolderBase *row, const QString &path,
                            const std::function<QString(const QString &)> &findTexture)
 {
-    TExporter exporter{db, findTexture, {}, {}};
+    TExporter exporter{db, findTexture};
     exporter.Branch(row, path);
     return exporter.Report;
 }

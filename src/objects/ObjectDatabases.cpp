@@ -1,6 +1,7 @@
 #include "objects/ObjectDatabases.h"
 
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/DBUpdate.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoProgress.h"
@@ -181,6 +182,10 @@ void OpenObjectDatabases(std::function<void(const QString &, int)> begin, std::f
     set->LoadStep = std::move(step);
     set->LoadEnd = std::move(end);
     set->Open();
+    // The maker's update folder; an imported product never overwrites the local price.
+    Catalogue::TDBUpdate update(set->DBTableObjectProducts);
+    update.KeptColumns << QStringLiteral("Price");
+    update.ApplyUpdateFolder();
     // The splash is gone after the start-up: its closures must not be called again.
     for (TDBATableBase *t : set->ObjectTables) {
         t->OnLoadBegin = nullptr;

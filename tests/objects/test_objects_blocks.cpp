@@ -48,6 +48,15 @@ protected:
         db->DBTableType->FindOrAdd("A1", "U"); // a type without variants writes nothing
         return p;
     }
+    // Another catalogue, empty, that reads the blocks.
+    TObjectDatabases &Target()
+    {
+        FTarget = std::make_unique<TObjectDatabases>(other.path());
+        FTarget->Open();
+        return *FTarget;
+    }
+    QTemporaryDir other;
+    std::unique_ptr<TObjectDatabases> FTarget;
 };
 
 TEST_F(TObjectsBlock, WritesSizesThenFirstVariantPricePerPair)
@@ -62,9 +71,7 @@ TEST_F(TObjectsBlock, WritesSizesThenFirstVariantPricePerPair)
 TEST_F(TObjectsBlock, ReadingCreatesSizesAndVariantsInAnotherCatalogue)
 {
     const QByteArray bytes = WriteBlock(Priced());
-    QTemporaryDir other;
-    TObjectDatabases target(other.path());
-    target.Open();
+    TObjectDatabases &target = Target();
     auto *p = target.DBTableObjectProducts->NewRow(nullptr);
     p->Post();
     TMemoryCursor c = TMemoryCursor::ForRead(bytes);
@@ -100,9 +107,7 @@ TEST_F(TObjectsBlock, BaseOnlyRecordLeavesSizesAndVariantsAlone)
 TEST_F(TObjectsBlock, EveryTruncationIsRefusedAndAddsNoVariant)
 {
     const QByteArray bytes = WriteBlock(Priced());
-    QTemporaryDir other;
-    TObjectDatabases target(other.path());
-    target.Open();
+    TObjectDatabases &target = Target();
     auto *p = target.DBTableObjectProducts->NewRow(nullptr);
     p->Post();
     for (qsizetype n = 0; n < bytes.size(); ++n) {

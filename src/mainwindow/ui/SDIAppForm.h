@@ -124,6 +124,7 @@ private:
     void WireToolPages();
     void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
     void DisarmObjectsCatalogue();
+    void WireRooms();  // RoomCommands.cpp
     void BuildDrawPanel();
     void BuildStatusBar();
     void BuildMenus();
@@ -210,4 +211,9 @@ private:
     QString FDialogProposal;
     bool FTipsEnabled = true;
     TViewMaximize FMaximize;
+    // Reset first by the destructor: the rooms mode goes before the scene it builds into.
+    std::unique_ptr<class TRoomsMode> FRooms;
+
+public:
+    TRoomsMode *Rooms() const { return FRooms.get(); }
 };

@@ -32,6 +32,7 @@ class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
+namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -121,6 +122,8 @@ protected:
 private:
     void WireInfoTree();
     void WireToolPages();
+    void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
+    void DisarmObjectsCatalogue();
     void WireRooms();  // RoomCommands.cpp
     void BuildDrawPanel();
     void BuildStatusBar();
@@ -191,6 +194,10 @@ private:
     class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
     class QAction *transformBtn = nullptr;
+    class QDockWidget *FObjectsDock = nullptr;                 // the objects catalogue browser's dock
+    Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
+    QAction *BtnRoomCatalogue = nullptr;
+    Objects::TFormSelectVariant *FormSelectVariant = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
 

@@ -177,6 +177,7 @@ bool TSDIAppForm::DrawPanelKey(int key)
 {
     if (FRooms && FRooms->Key(key)) return true;
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
+    DisarmObjectsCatalogue();
     // Esc and Delete drop an object that was inserted but not yet placed.
     if (GetMouseMode() == MOUSE_MODE_PLACE) {
         FFurnitureTree->CancelPendingInsert();

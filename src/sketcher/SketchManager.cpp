@@ -2,6 +2,7 @@
 
 #include "framework/Translate.h"
 #include "sketcher/Sketch.h"
+#include "sketcher/SketchChamfer.h"
 #include "sketcher/SketchCursor.h"
 #include "sketcher/SketchTools.h"
 
@@ -16,6 +17,7 @@ TSketchManager::TSketchManager(TSketch *sketch) : TSketchObject(sketch)
     FProcesses[Circle] = std::make_unique<TSketchCircleCreationProcess>(sketch);
     FProcesses[Rectangle] = std::make_unique<TSketchRectangleCreationProcess>(sketch);
     FProcesses[Polygon] = std::make_unique<TSketchPolygonCreationProcess>(sketch);
+    FProcesses[Faska] = std::make_unique<TSketchFaskaCreationProcess>(sketch);
     FCurrent = Process(Segment);
     FLastCreation = ProcessAs<TSketchCurveCreationProcess>(Segment);
 }

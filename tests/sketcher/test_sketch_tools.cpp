@@ -274,3 +274,110 @@ TEST_F(SketchFixture, RightClickOnANodeShowsItsMenuAndDeletes)
     EXPECT_EQ(Nodes(), 4);
     EXPECT_EQ(Curves(), 4);
 }
+
+#include "sketcher/SketchChamfer.h"
+
+class SketchChamferTest : public SketchFixture {
+protected:
+    // The corner N = (100, 100) with segments to (200, 100) and (100, 150).
+    void SetUp() override
+    {
+        SketchFixture::SetUp();
+        Click(200, 100);
+        Click(100, 100);
+        Click(100, 150);
+        Click(100, 150, TSketchButton::Right);
+        Graph()->NearestNode({100, 100}, corner);
+    }
+    TSketchNode *corner = nullptr;
+};
+
+TEST_F(SketchChamferTest, CornerKindsOfARightAngle)
+{
+    const struct { int kind; TSketchVector sa, sb, knee; } cases[] = {
+        {0, {110, 100}, {100, 110}, {}},
+        {1, {110, 100}, {100, 110}, {110, 110}},
+        {2, {110, 100}, {100, 110}, {}},
+        {3, {110, 100}, {100, 110}, {}},
+    };
+    for (const auto &c : cases) {
+        const auto corner2 = ComputeCorner(corner, TSketchFaska{uint8_t(c.kind), 10.0});
+        ASSERT_TRUE(corner2) << c.kind;
+        // The first of the two is the one the second lies counter-clockwise from.
+        const bool swapped = std::fabs(corner2->sa.x - 100) < 1e-9;
+        const TSketchVector sa = swapped ? corner2->sb : corner2->sa, sb = swapped ? corner2->sa : corner2->sb;
+        EXPECT_NEAR(sa.x, c.sa.x, 1e-9) << c.kind;
+        EXPECT_NEAR(sa.y, c.sa.y, 1e-9) << c.kind;
+        EXPECT_NEAR(sb.x, c.sb.x, 1e-9) << c.kind;
+        EXPECT_NEAR(sb.y, c.sb.y, 1e-9) << c.kind;
+        if (c.kind == 1) {
+            EXPECT_NEAR(corner2->knee.x, 110, 1e-9);
+            EXPECT_NEAR(corner2->knee.y, 110, 1e-9);
+        }
+        if (c.kind == 2) {
+            EXPECT_NEAR(corner2->arc->Frame().centre.x, 110, 1e-9);
+            EXPECT_NEAR(corner2->arc->Frame().centre.y, 110, 1e-9);
+        }
+        if (c.kind >= 2) {
+            // The arc runs between the two cut points.
+            const TSketchVector from = corner2->arcFromB ? corner2->sb : corner2->sa;
+            const TSketchVector to = corner2->arcFromB ? corner2->sa : corner2->sb;
+            EXPECT_NEAR(DistanceBetweenPoints(corner2->arc->GetStartPoint(), from), 0.0, 1e-9) << c.kind;
+            EXPECT_NEAR(DistanceBetweenPoints(corner2->arc->GetEndPoint(), to), 0.0, 1e-9) << c.kind;
+        }
+    }
+}
+
+TEST_F(SketchChamferTest, CutsLongerThanASegmentAreRefused)
+{
+    const struct { int kind; double size; bool fits; } cases[] = {
+        {0, 49, true}, {0, 50, false}, {0, 80, false}, {1, 49, true}, {1, 50, false}, {2, 49, true}, {2, 60, false}, {3, 0, false}, {3, -1, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ComputeCorner(corner, TSketchFaska{uint8_t(c.kind), c.size}).has_value(), c.fits) << c.kind << " " << c.size;
+}
+
+TEST_F(SketchChamferTest, ToolChamfersOnceAndForgetsTheFreedNode)
+{
+    Tool(TSketchManager::Faska);
+    Type("eFaskaParameter1", "10");
+    Click(100, 100);
+    EXPECT_EQ(Nodes(), 4);
+    EXPECT_EQ(Curves(), 3);
+    auto *tool = Manager()->ProcessAs<TSketchFaskaCreationProcess>(TSketchManager::Faska);
+    EXPECT_EQ(tool->Node(), nullptr);
+    Manager()->MouseDown(TSketchButton::Left, {}, QPoint(100, 100));  // a second click on the same spot
+    EXPECT_EQ(Nodes(), 4);
+    sketch->Undo();
+    EXPECT_EQ(Nodes(), 3);
+    EXPECT_EQ(Curves(), 2);
+
+    // Too long a cut: "Неправильный параметр" and nothing changes.
+    Type("eFaskaParameter1", "60");
+    Move(300, 300);
+    Click(100, 100);
+    EXPECT_EQ(host.palette.messages.last(), "Неправильный параметр");
+    EXPECT_EQ(Nodes(), 3);
+}
+
+TEST_F(SketchChamferTest, ArcCornerRoundTripsThroughTheImage)
+{
+    ASSERT_TRUE(ChamferNode(Graph(), corner, TSketchFaska{2, 10.0}));
+    QByteArray image;
+    sketch->WriteImage(image);
+    TSketch other(&host, 1.0, 0.0, 0.0, 1.0);
+    TSketchImageReader reader(image.constData(), image.size());
+    other.ReadImage(reader);
+    QByteArray again;
+    other.WriteImage(again);
+    EXPECT_EQ(again, image);
+    int arcs = 0;
+    other.MainGraph()->FCurves->ForEach([&](TSketchCurve *c) {
+        if (c->GetKind() != 2)
+            return;
+        ++arcs;
+        EXPECT_NEAR(DistanceBetweenPoints(static_cast<TSketchArc *>(c)->Data().GetStartPoint(), c->FStartNode->GetPoint()), 0, 1e-9);
+        EXPECT_NEAR(DistanceBetweenPoints(static_cast<TSketchArc *>(c)->Data().GetEndPoint(), c->FEndNode->GetPoint()), 0, 1e-9);
+    });
+    EXPECT_EQ(arcs, 1);
+}

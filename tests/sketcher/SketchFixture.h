@@ -46,7 +46,7 @@ public:
 };
 
 class SketchFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         sketch = std::make_unique<TSketch>(&host, 1.0, 0.0, 0.0, 1.0);

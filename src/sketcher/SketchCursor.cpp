@@ -33,13 +33,17 @@ void TSketchCursor::Snap()
     TSketchNode *ny = nullptr, *nx = nullptr;
     const double dY = FBindHorVert ? FGraph->NearestNodeByY(p.y, ny) : -1.0;
     const double dX = FBindHorVert ? FGraph->NearestNodeByX(p.x, nx) : -1.0;
+    // The other queries are asked only while no snap of higher priority has hit.
     TSketchCurve *c = nullptr;
-    const double dC = FBindCurve ? FGraph->NearestCurve(p, c) : -1.0;
     TSketchVector xp, mp;
-    const double dX2 = FBindCross ? FGraph->NearestIntersection(p, xp) : -1.0;
-    const double dM = FBindMiddle ? FGraph->NearestMiddle(p, mp) : -1.0;
+    const bool nodeHit = within(dN, o.FNodeStickingRange);
+    const double dM = !nodeHit && FBindMiddle ? FGraph->NearestMiddle(p, mp) : -1.0;
+    const bool middleHit = within(dM, o.FNodeStickingRange);
+    const double dX2 = !nodeHit && !middleHit && FBindCross ? FGraph->NearestIntersection(p, xp) : -1.0;
+    const bool crossHit = within(dX2, o.FNodeStickingRange);
+    const double dC = !nodeHit && !middleHit && !crossHit && FBindCurve ? FGraph->NearestCurve(p, c) : -1.0;
 
-    if (within(dN, o.FNodeStickingRange)) {
+    if (nodeHit) {
         onNode = true;
         node = n;
         r = n->GetPoint();

@@ -3,6 +3,7 @@
 #include "sketcher/Sketch.h"
 #include "sketcher/SketchCursor.h"
 
+#include <algorithm>
 #include <cmath>
 
 TSketchGraph::TSketchGraph(TSketch *sketch, bool owner)
@@ -154,21 +155,66 @@ double TSketchGraph::NearestCurve(const TSketchVector &p, TSketchCurve *&curve) 
     return curve ? best : -1.0;
 }
 
+namespace {
+
+// A box holding the curve and every sampled polyline of it.
+struct TCurveBox {
+    TSketchCurve *curve;
+    double minX, minY, maxX, maxY;
+};
+
+TCurveBox BoxOf(TSketchCurve *c)
+{
+    if (c->GetKind() == 1) {
+        const auto &d = static_cast<TSketchBezierCurve *>(c)->Data();
+        const TSketchVector p[4] = {d.StartPoint(), d.ControlPoint1(), d.ControlPoint2(), d.EndPoint()};
+        TCurveBox b{c, p[0].x, p[0].y, p[0].x, p[0].y};
+        for (const auto &q : p) {
+            b.minX = std::min(b.minX, q.x);
+            b.maxX = std::max(b.maxX, q.x);
+            b.minY = std::min(b.minY, q.y);
+            b.maxY = std::max(b.maxY, q.y);
+        }
+        return b;
+    }
+    const TCurveData *d = c->GetData();
+    return {c, d->GetMinXPoint().x, d->GetMinYPoint().y, d->GetMaxXPoint().x, d->GetMaxYPoint().y};
+}
+
+} // namespace
+
 double TSketchGraph::NearestIntersection(const TSketchVector &p, TSketchVector &point) const
 {
+    // Pairs whose boxes do not meet, or meet farther from p than the best crossing so far,
+    // cannot give a nearer crossing and are not sampled.
+    std::vector<TCurveBox> boxes;
+    boxes.reserve(size_t(FCurves->Count));
+    FCurves->ForEach([&](TSketchCurve *c) {
+        if (c->GetKind() != 0)
+            boxes.push_back(BoxOf(c));
+    });
     double best = 4294967295.0;
     bool found = false;
-    FCurves->ForEach([&](TSketchCurve *a) {
-        FCurves->ForEach([&](TSketchCurve *b) {
+    for (const TCurveBox &a : boxes)
+        for (const TCurveBox &b : boxes) {
+            if (&a == &b)
+                continue;
+            const double minX = std::max(a.minX, b.minX), maxX = std::min(a.maxX, b.maxX);
+            const double minY = std::max(a.minY, b.minY), maxY = std::min(a.maxY, b.maxY);
+            if (minX > maxX + 1e-9 || minY > maxY + 1e-9)
+                continue;
+            const double dx = std::max({minX - p.x, 0.0, p.x - maxX}), dy = std::max({minY - p.y, 0.0, p.y - maxY});
+            if (std::hypot(dx, dy) >= best + 1e-9)
+                continue;
             TSketchVector x;
-            const double d = a->GetData()->NearestIntersection(b->GetData(), a->DrawingDivision(), b->DrawingDivision(), p, &x);
+            const double d = a.curve->GetData()->NearestIntersection(b.curve->GetData(), a.curve->DrawingDivision(),
+                                                                     b.curve->DrawingDivision(), p, &x);
             if (d != -1.0 && d < best) {
                 best = d;
                 point = x;
                 found = true;
             }
-        });
-    });
+        }
     return found ? best : -1.0;
 }
 

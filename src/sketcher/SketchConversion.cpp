@@ -64,20 +64,30 @@ std::vector<Point2> ToPoints(Polygon2 &p)
     return out;
 }
 
+struct TBox {
+    float minX, maxX, minY, maxY;
+};
+
+TBox BoxOf(const std::vector<Point2> &p)
+{
+    TBox b{p[0].x, p[0].x, p[0].y, p[0].y};
+    for (const auto &q : p) {
+        b.minX = std::min(b.minX, q.x);
+        b.maxX = std::max(b.maxX, q.x);
+        b.minY = std::min(b.minY, q.y);
+        b.maxY = std::max(b.maxY, q.y);
+    }
+    return b;
+}
+
 // Drops points that do not turn the chain by more than a hundredth of its smaller extent.
 std::vector<Point2> Thin(const std::vector<Point2> &p)
 {
     const int n = int(p.size());
     if (n < 3)
         return p;
-    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-    for (const auto &q : p) {
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        minY = std::min(minY, q.y);
-        maxY = std::max(maxY, q.y);
-    }
-    const double tolerance = 0.01 * std::min(maxX - minX, maxY - minY);
+    const TBox box = BoxOf(p);
+    const double tolerance = 0.01 * std::min(box.maxX - box.minX, box.maxY - box.minY);
     auto unit = [](const Point2 &a, const Point2 &b) {
         const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
         return l == 0.0 ? TSketchVector() : TSketchVector(dx / l, dy / l);
@@ -307,15 +317,10 @@ TExtrudedMesh BuildExtrudedMesh(const TSketchOutline &outline, double depth, con
     const float h = float(depth);
     mesh.vertices.resize(size_t(6 * s));
     mesh.faces.resize(size_t(2 * t + 2 * s));
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const auto &p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    const float width = maxX - minX == 0.0f ? 0.00001f : maxX - minX;
-    const float height = maxY - minY == 0.0f ? 0.00001f : maxY - minY;
+    const TBox box = BoxOf(c);
+    const float minX = box.minX, minY = box.minY;
+    const float width = box.maxX - box.minX == 0.0f ? 0.00001f : box.maxX - box.minX;
+    const float height = box.maxY - box.minY == 0.0f ? 0.00001f : box.maxY - box.minY;
     auto normalised = [](float x, float z) {
         const float l = std::hypot(x, z);
         return l == 0.0f ? std::pair<float, float>{0.0f, 0.0f} : std::pair<float, float>{x / l, z / l};

@@ -240,29 +240,22 @@ double TSketchGraph::NearestMiddle(const TSketchVector &p, TSketchVector &point)
 
 double TSketchGraph::NearestNodeByX(double x, TSketchNode *&node) const
 {
-    if (FNodes->Empty())
-        return -1.0;
-    double best = 0.0;
-    bool first = true;
-    FNodes->ForEach([&](TSketchNode *n) {
-        const double d = std::fabs(n->GetPoint().x - x);
-        if (first || d <= best) {
-            best = d;
-            node = n;
-            first = false;
-        }
-    });
-    return best;
+    return NearestNodeAlong(false, x, node);
 }
 
 double TSketchGraph::NearestNodeByY(double y, TSketchNode *&node) const
+{
+    return NearestNodeAlong(true, y, node);
+}
+
+double TSketchGraph::NearestNodeAlong(bool alongY, double value, TSketchNode *&node) const
 {
     if (FNodes->Empty())
         return -1.0;
     double best = 0.0;
     bool first = true;
     FNodes->ForEach([&](TSketchNode *n) {
-        const double d = std::fabs(n->GetPoint().y - y);
+        const double d = std::fabs((alongY ? n->GetPoint().y : n->GetPoint().x) - value);
         if (first || d <= best) {
             best = d;
             node = n;

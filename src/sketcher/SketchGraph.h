@@ -48,6 +48,8 @@ public:
     static std::unique_ptr<TSketchGraph> CreateFromImage(const TSketchArray &array);
 
 private:
+    // The node nearest in y (alongY) or in x; the last of equal ones wins.
+    double NearestNodeAlong(bool alongY, double value, TSketchNode *&node) const;
     bool FOwner;
 };
 

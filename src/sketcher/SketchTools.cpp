@@ -949,7 +949,33 @@ void TSketchCircleCreationProcess::Forget(const TSketchControl *object)
 
 // ---------------------------------------------------------------- rectangles
 
-TSketchRectangleCreationProcess::TSketchRectangleCreationProcess(TSketch *sketch) : TSketchCurveCreationProcess(sketch) {}
+void TSketchTwoClickCreationProcess::MouseDown(TSketchButton button, TSketchShift)
+{
+    if (button == TSketchButton::Right) {
+        CancelCurve();
+    } else if (button == TSketchButton::Left) {
+        if (FState == 0) {
+            FSketch->SaveUndo();
+            StartShape();
+            FState = 1;
+        } else {
+            FinishCurve();
+        }
+        ShowValues();
+        ShowPanel();
+    }
+}
+
+void TSketchTwoClickCreationProcess::CancelCurve()
+{
+    if (!IsCreating())
+        return;
+    FState = 0;
+    ShowValues();
+    FSketch->SetCanUndo(false);
+}
+
+TSketchRectangleCreationProcess::TSketchRectangleCreationProcess(TSketch *sketch) : TSketchTwoClickCreationProcess(sketch) {}
 
 void TSketchRectangleCreationProcess::Enter()
 {
@@ -963,23 +989,6 @@ void TSketchRectangleCreationProcess::Track(TSketchShift)
     ShowValues();
 }
 
-void TSketchRectangleCreationProcess::MouseDown(TSketchButton button, TSketchShift)
-{
-    if (button == TSketchButton::Right) {
-        CancelCurve();
-    } else if (button == TSketchButton::Left) {
-        if (FState == 0) {
-            FSketch->SaveUndo();
-            FCorner = FCurrentPoint;
-            FState = 1;
-        } else {
-            FinishCurve();
-        }
-        ShowValues();
-        ShowPanel();
-    }
-}
-
 void TSketchRectangleCreationProcess::FinishCurve()
 {
     const TSketchVector a = FCorner, c = FCurrentPoint;
@@ -990,15 +999,6 @@ void TSketchRectangleCreationProcess::FinishCurve()
     // A, B, C, D round the rectangle.
     AddClosedPolyline(FSketch, {a, {a.x, c.y}, c, {c.x, a.y}});
     FState = 0;
-}
-
-void TSketchRectangleCreationProcess::CancelCurve()
-{
-    if (!IsCreating())
-        return;
-    FState = 0;
-    ShowValues();
-    FSketch->SetCanUndo(false);
 }
 
 void TSketchRectangleCreationProcess::ApplyValue(int code)
@@ -1042,7 +1042,7 @@ void TSketchRectangleCreationProcess::PaintFeedback(QPainter &painter) const
 
 // ---------------------------------------------------------------- polygons
 
-TSketchPolygonCreationProcess::TSketchPolygonCreationProcess(TSketch *sketch) : TSketchCurveCreationProcess(sketch) {}
+TSketchPolygonCreationProcess::TSketchPolygonCreationProcess(TSketch *sketch) : TSketchTwoClickCreationProcess(sketch) {}
 
 void TSketchPolygonCreationProcess::Enter()
 {
@@ -1084,24 +1084,6 @@ void TSketchPolygonCreationProcess::Track(TSketchShift)
     ShowValues();
 }
 
-void TSketchPolygonCreationProcess::MouseDown(TSketchButton button, TSketchShift)
-{
-    if (button == TSketchButton::Right) {
-        CancelCurve();
-    } else if (button == TSketchButton::Left) {
-        if (FState == 0) {
-            FSketch->SaveUndo();
-            FCenter = FCurrentPoint;
-            FRadius = 0.0;
-            FState = 1;
-        } else {
-            FinishCurve();
-        }
-        ShowValues();
-        ShowPanel();
-    }
-}
-
 void TSketchPolygonCreationProcess::FinishCurve()
 {
     if (FRadius <= Tiny) {
@@ -1110,15 +1092,6 @@ void TSketchPolygonCreationProcess::FinishCurve()
     }
     AddClosedPolyline(FSketch, Vertices());
     FState = 0;
-}
-
-void TSketchPolygonCreationProcess::CancelCurve()
-{
-    if (!IsCreating())
-        return;
-    FState = 0;
-    ShowValues();
-    FSketch->SetCanUndo(false);
 }
 
 void TSketchPolygonCreationProcess::ApplyValue(int code)

@@ -162,16 +162,28 @@ private:
     int FState = 0;
 };
 
-class TSketchRectangleCreationProcess : public TSketchCurveCreationProcess {
+// Shapes made by two clicks (a first point, then the size): the second click finishes, a right
+// click cancels.
+class TSketchTwoClickCreationProcess : public TSketchCurveCreationProcess {
+public:
+    using TSketchCurveCreationProcess::TSketchCurveCreationProcess;
+    bool IsCreating() const override { return FState != 0; }
+    void Leave() override { CancelCurve(); }
+    void MouseDown(TSketchButton button, TSketchShift) override;
+    void CancelCurve() override;
+
+protected:
+    // The first click: the undo snapshot is taken, the shape starts at the current point.
+    virtual void StartShape() = 0;
+    int FState = 0;
+};
+
+class TSketchRectangleCreationProcess : public TSketchTwoClickCreationProcess {
 public:
     explicit TSketchRectangleCreationProcess(TSketch *sketch);
-    bool IsCreating() const override { return FState != 0; }
     void Enter() override;
-    void Leave() override { CancelCurve(); }
     void Track(TSketchShift) override;
-    void MouseDown(TSketchButton button, TSketchShift) override;
     void FinishCurve() override;
-    void CancelCurve() override;
     void SetVariant(int) override { CancelCurve(); ShowPanel(); }
     void ApplyValue(int code) override;
     void ShowValues() override;
@@ -179,21 +191,17 @@ public:
     void PaintFeedback(QPainter &painter) const override;
 
 protected:
+    void StartShape() override { FCorner = FCurrentPoint; }
     TSketchVector FCorner;
-    int FState = 0;
 };
 
-class TSketchPolygonCreationProcess : public TSketchCurveCreationProcess {
+class TSketchPolygonCreationProcess : public TSketchTwoClickCreationProcess {
 public:
     static constexpr int MaxVertexCount = 1000;
     explicit TSketchPolygonCreationProcess(TSketch *sketch);
-    bool IsCreating() const override { return FState != 0; }
     void Enter() override;
-    void Leave() override { CancelCurve(); }
     void Track(TSketchShift) override;
-    void MouseDown(TSketchButton button, TSketchShift) override;
     void FinishCurve() override;
-    void CancelCurve() override;
     void ApplyValue(int code) override;
     void ShowValues() override;
     void ShowPanel() override;
@@ -203,12 +211,18 @@ public:
     int Count() const { return FCount; }
     std::vector<TSketchVector> Vertices() const;
 
+protected:
+    void StartShape() override
+    {
+        FCenter = FCurrentPoint;
+        FRadius = 0.0;
+    }
+
 private:
     TSketchVector FCenter;
     double FRadius = 0.0;
     double FAngle = 0.0;
     int FCount = 6;
-    int FState = 0;
 };
 
 // Adds a closed chain of straight segments through the points to the main graph.

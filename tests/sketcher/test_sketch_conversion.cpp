@@ -20,6 +20,15 @@ public:
         Click(x + r, y);
         Click(0, 0, TSketchButton::Right);
     }
+    // An empty sketch with the segment tool started.
+    void Restart()
+    {
+        sketch->Clear();
+        if (Manager()->FType != TSketchManager::Segment)
+            Tool(TSketchManager::Segment);
+        else
+            Manager()->StartCurrent();
+    }
     QString Outline(TSketchOutline &outline)
     {
         QString message;
@@ -45,11 +54,7 @@ TEST_F(SketchConversion, FailedChecksGiveTheirMessages)
         {"square with a hole", [](SketchConversion &f) { f.Rect(0, 0, 300, 300); f.Rect(100, 100, 200, 200); }, ""},
     };
     for (const auto &c : cases) {
-        sketch->Clear();
-        if (Manager()->FType != TSketchManager::Segment)
-            Tool(TSketchManager::Segment);
-        else
-            Manager()->StartCurrent();
+        Restart();
         c.draw(*this);
         TSketchOutline outline;
         EXPECT_EQ(Outline(outline), QString::fromUtf8(c.message)) << c.name;
@@ -181,11 +186,7 @@ TEST_F(SketchConversion, FloorsTakeOneClosedSimpleChain)
          "Контуры должны быть без самопересечений", 0},
     };
     for (const auto &c : cases) {
-        sketch->Clear();
-        if (Manager()->FType != TSketchManager::Segment)
-            Tool(TSketchManager::Segment);
-        else
-            Manager()->StartCurrent();
+        Restart();
         c.draw(*this);
         QString message;
         const auto points = GetFloorContour(*Graph(), sketch->Options(), message);

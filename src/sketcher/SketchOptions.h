@@ -58,3 +58,11 @@ struct TSketchFaska {
     uint8_t kind = 0;
     double size = 100.0;
 };
+
+#include <QString>
+#include <functional>
+
+// The options dialog's "OK": each of the ten edits read as a whole number within its range, in
+// the dialog's order. Answers the first edit that fails (its control name), leaving `block`
+// unchanged; or an empty name after writing the numbers into `block`.
+QString ApplyOptionTexts(const std::function<QString(const char *control)> &text, TSketchOptions &block);

@@ -296,3 +296,31 @@ TEST_F(SketchFixture, NoPointerOutlivesItsNode)
     Manager()->MenuCommand(5);  // the menu's node is gone: nothing to delete
     EXPECT_EQ(Nodes(), 2);
 }
+
+TEST(SketchOptionsDialog, RangesOfTheTenNumbers)
+{
+    const struct { const char *control; const char *text; bool accepted; } cases[] = {
+        {"eNodeStickingRange", "10", true}, {"eNodeStickingRange", "11", false}, {"eNodeSize", "0", true},
+        {"eArcDrawingDivision", "7", false}, {"eArcDrawingDivision", "8", true}, {"eBezierCurveDrawingDivision", "5", true},
+        {"eLineStickingRange", "2,5", false}, {"eEllipseMaking3DDivision", "", false},
+    };
+    for (const auto &c : cases) {
+        TSketchOptions block;
+        block.FContinuous = 0;
+        const TSketchOptions before = block;
+        const QString failed = ApplyOptionTexts([&](const char *control) {
+            if (QLatin1String(control) == QLatin1String(c.control))
+                return QString::fromUtf8(c.text);
+            for (const auto &r : SketchOptionRanges)
+                if (QLatin1String(r.control) == QLatin1String(control))
+                    return QString::number(TSketchOptions().*r.field);
+            return QString();
+        }, block);
+        EXPECT_EQ(failed.isEmpty(), c.accepted) << c.control << " " << c.text;
+        if (!c.accepted) {
+            EXPECT_EQ(failed, QLatin1String(c.control));
+            EXPECT_EQ(block, before);
+        }
+        EXPECT_EQ(block.FContinuous, 0);  // not an edit of the dialog
+    }
+}

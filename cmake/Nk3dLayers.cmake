@@ -10,7 +10,7 @@ set(NK3D_LAYER_TIERS
   "geometry,sketch,project,controls"
   "startup"
   "scene"
-  "engine,files3ds,infotree"
+  "engine,files3ds,infotree,sketcher"
   "catalogue"
   "walls"
   "editing"

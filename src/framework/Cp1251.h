@@ -115,4 +115,7 @@ inline bool DecodeToZero(const char *data, qsizetype size, QString &out)
     }
     return true;
 }
+
+// One character; '?' when cp1251 has none.
+char FromChar(char32_t ch);
 }

@@ -17,7 +17,8 @@ int defaultNameCounter = 0;
 constexpr size_t FirstGroupRecords = 8;
 }
 
-MeshMaterialData::MeshMaterialData() : Name(QStringLiteral("Unknown%1").arg(++defaultNameCounter)) {}
+// Eight of these come with every mesh: the name is put together without the formatter.
+MeshMaterialData::MeshMaterialData() : Name(QStringLiteral("Unknown") + QString::number(++defaultNameCounter)) {}
 
 CD3DMesh::CD3DMesh(const QString &name) : Name(name.left(80)), Materials(FirstGroupRecords)
 {

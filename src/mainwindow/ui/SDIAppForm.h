@@ -25,6 +25,7 @@ class TSceneTreeInput;
 class CFurnitureTree;
 class CMyD3DApp;
 class QAction;
+class QToolBar;
 class QFrame;
 class QProgressBar;
 class TAddressInfoForm;
@@ -120,9 +121,20 @@ protected:
 private:
     void WireInfoTree();
     void WireToolPages();
+    void BuildDrawPanel();
+    void BuildStatusBar();
     void BuildMenus();
+    void BuildFileMenu();
+    void BuildEditMenu();
+    void BuildOrderMenu();
+    void BuildLanguageMenu();
+    void BuildToolBar();
+    void BuildEditButtons(QToolBar *bar);
     void BuildScene();
     void WireInput();
+    void WireInputHost();
+    void WireInputTools();
+    void ConnectViewMouse();
     void SetCaption();
     void SetCameraPreset(int view, int preset);
     TSafeAnswer AskSave();

@@ -1,0 +1,140 @@
+// The edit commands on the selection (delete, cut, copy, paste, group, undo, redo) and the
+// object mode with its tools.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "engine/Camera.h"
+#include "engine/Controler.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Error.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/EditCommands.h"
+#include "scene/FurnitureTree.h"
+#include "editing/SceneClipboard.h"
+#include "editing/ui/SystemClipboard.h"
+#include "editing/SceneEdit.h"
+
+#include <QAction>
+
+void TSDIAppForm::UpdateEditCommands()
+{
+    const bool selected = EditCommands::HasSelection(FFurnitureTree.get());
+    for (const char *name : {"mmaCut", "BtnCut", "mmaCopy", "BtnCopy", "mmaObjPropert", "mmaGroup", "BtnGroup",
+                             "mmaUngroup", "BtnUngroup", "mmaDelete", "BtnDelete"})
+        Command(name)->setEnabled(selected);
+}
+
+void TSDIAppForm::UpdateUndoRedoCommands()
+{
+    const bool undo = UndoRedo::CanUndo(), redo = UndoRedo::CanRedo();
+    QAction *mmaUndo = Command("mmaUndo"), *mmaRedo = Command("mmaRedo");
+    mmaUndo->setEnabled(undo);
+    mmaRedo->setEnabled(redo);
+    mmaUndo->setText(EditCommands::UndoCaption());
+    mmaRedo->setText(EditCommands::RedoCaption());
+    QAction *btnUndo = Command("BtnUndo"), *btnRedo = Command("BtnRedo");
+    btnUndo->setEnabled(undo);
+    btnRedo->setEnabled(redo);
+    btnUndo->setToolTip(mmaUndo->text());
+    btnRedo->setToolTip(mmaRedo->text());
+}
+
+void TSDIAppForm::DeleteMenuClick()
+{
+    if (!FD3DApp) return;
+    FD3DApp->BeginUpdate();
+    try {
+        EditCommands::DeleteSelected(FFurnitureTree.get());
+    } catch (...) {
+        FD3DApp->EndUpdate();
+        throw;
+    }
+    FD3DApp->EndUpdate();
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::CutMenuClick()
+{
+    if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
+    CopyToSystemClipboard(*FSceneClipboard);
+    DeleteMenuClick();
+    Command("mmaInsert")->setEnabled(true);
+    Command("BtnPaste")->setEnabled(true);
+}
+
+void TSDIAppForm::CopyClick()
+{
+    // Objects anchored to others, or without an information node, are not copied.
+    if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
+    CopyToSystemClipboard(*FSceneClipboard);
+    Command("mmaInsert")->setEnabled(true);
+    Command("BtnPaste")->setEnabled(true);
+}
+
+void TSDIAppForm::RunSceneCommand(const std::function<void()> &command)
+{
+    if (!FD3DApp) return;
+    // A damaged clipboard image or a failing undo stack is reported; the scene stays usable.
+    try {
+        command();
+    } catch (const NkError &e) {
+        ShowFileMessage(e.Message());
+    }
+    FD3DApp->Render();
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::PasteClick()
+{
+    RunSceneCommand([this] { PasteFromSystemClipboard(*FSceneClipboard); });
+}
+
+void TSDIAppForm::BtnGroupClick()
+{
+    if (!FD3DApp) return;
+    EditCommands::GroupSelected(FFurnitureTree.get());
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::BtnUngroupClick()
+{
+    if (!FD3DApp) return;
+    EditCommands::UngroupSelected(FFurnitureTree.get());
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::UndoMenuClick()
+{
+    RunSceneCommand([] { UndoRedo::Undo(); });
+}
+
+void TSDIAppForm::RedoMenuClick()
+{
+    RunSceneCommand([] { UndoRedo::Redo(); });
+}
+
+void TSDIAppForm::BtnObjectsClick()
+{
+    if (!FD3DApp) return;
+    const bool down = Command("BtnObjects")->isChecked();
+    FFurnitureTree->DeselectAll();
+    FControler->Select(nullptr);
+    Command("BtnObjRotate")->setChecked(false);
+    Command("BtnObjZoom")->setChecked(false);
+    if (!down) FD3DApp->RenderAllViews = false;
+    SetMouseMode(down ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
+    FD3DApp->Render();
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::ObjectToolClick(QAction *button, int mode)
+{
+    if (!FD3DApp) return;
+    for (const char *name : {"BtnObjRotate", "BtnObjZoom"})
+        if (Command(name) != button) Command(name)->setChecked(false);
+    // Releasing a tool returns to the objects mode while its button is down.
+    const int off = Command("BtnObjects")->isChecked() ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE;
+    SetMouseMode(button->isChecked() ? mode : off, 0);
+}
+
+void TSDIAppForm::BtnObjRotateClick() { ObjectToolClick(Command("BtnObjRotate"), MOUSE_MODE_ROTATE); }
+void TSDIAppForm::BtnObjZoomClick() { ObjectToolClick(Command("BtnObjZoom"), MOUSE_MODE_SCALE); }

@@ -1,0 +1,185 @@
+// The menus and the tool bar of the main window: their commands, captions, keys and hints.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "controls/ui/MessageBox.h"
+#include "framework/Error.h"
+#include "framework/Translate.h"
+#include "mainwindow/ui/ObjectParamDlg.h"
+#include "mainwindow/ui/OrderDialogs.h"
+#include "startup/Translation.h"
+#include "startup/ui/NkForm.h"
+#include "startup/ui/StartupSequence.h"
+
+#include <QActionGroup>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+// A menu item named for the window's command lookup, with its keys.
+template <typename Slot>
+QAction *AddMenuCommand(TSDIAppForm *form, QMenu *menu, const char *name, const QString &caption, Slot slot,
+                        const QKeySequence &keys = {})
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!keys.isEmpty()) a->setShortcut(keys);
+    QObject::connect(a, &QAction::triggered, form, slot);
+    return a;
+}
+
+// A tool bar button named for the window's command lookup, with its hint.
+template <typename Slot>
+QAction *AddBarCommand(TSDIAppForm *form, QToolBar *bar, const char *name, const QString &text, const QString &hint,
+                       Slot slot)
+{
+    QAction *a = bar->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    QObject::connect(a, &QAction::triggered, form, slot);
+    return a;
+}
+}
+
+void TSDIAppForm::BuildMenus()
+{
+    BuildFileMenu();
+    BuildEditMenu();
+    BuildOrderMenu();
+    BuildLanguageMenu();
+    BuildToolBar();
+    UpdateEditCommands();
+    UpdateUndoRedoCommands();
+}
+
+void TSDIAppForm::BuildFileMenu()
+{
+    QMenu *file = menuBar()->addMenu(NkText("&Файл"));
+    file->setObjectName(QStringLiteral("mmaFile"));
+    AddMenuCommand(this, file, "mmaNew", NkText("&Новый проект"), &TSDIAppForm::NewItemClick,
+                   QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddMenuCommand(this, file, "mmaOpen", NkText("&Открыть проект..."), &TSDIAppForm::OpenPrjClick,
+                   QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddMenuCommand(this, file, "mmaSave", NkText("&Сохранить проект"), &TSDIAppForm::mmaSaveClick,
+                   QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddMenuCommand(this, file, "mmaSaveAs", NkText("Сохранить проект &как..."), &TSDIAppForm::SaveItemClick);
+    AddMenuCommand(this, file, "ReserveCopyMenu", NkText("Открыть резервную копию"),
+                   &TSDIAppForm::ReserveCopyMenuClick);
+    file->addSeparator();
+    AddMenuCommand(this, file, "mmaExit", NkText("В&ыход"), &QWidget::close);
+}
+
+void TSDIAppForm::BuildEditMenu()
+{
+    QMenu *edit = menuBar()->addMenu(NkText("&Правка"));
+    edit->setObjectName(QStringLiteral("mmaEdit"));
+    AddMenuCommand(this, edit, "mmaUndo", NkText("&Отменить"), &TSDIAppForm::UndoMenuClick,
+                   QKeySequence(Qt::CTRL | Qt::Key_Z));
+    AddMenuCommand(this, edit, "mmaRedo", NkText("&Повторить"), &TSDIAppForm::RedoMenuClick,
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addSeparator();
+    AddMenuCommand(this, edit, "mmaCut", NkText("&Вырезать"), &TSDIAppForm::CutMenuClick)
+        ->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)});
+    AddMenuCommand(this, edit, "mmaCopy", NkText("&Копировать"), &TSDIAppForm::CopyClick,
+                   QKeySequence(Qt::CTRL | Qt::Key_C));
+    AddMenuCommand(this, edit, "mmaInsert", NkText("В&ставить"), &TSDIAppForm::PasteClick,
+                   QKeySequence(Qt::CTRL | Qt::Key_V));
+    // Delete reaches the command through the drawing panel's keys, so that it stays a key of
+    // the edits of tool frames.
+    AddMenuCommand(this, edit, "mmaDelete", NkText("&Удалить"), &TSDIAppForm::DeleteMenuClick);
+    edit->addSeparator();
+    AddMenuCommand(this, edit, "mmaGroup", NkText("С&группировать"), &TSDIAppForm::BtnGroupClick,
+                   QKeySequence(Qt::CTRL | Qt::Key_G));
+    AddMenuCommand(this, edit, "mmaUngroup", NkText("&Разгруппировать"), &TSDIAppForm::BtnUngroupClick,
+                   QKeySequence(Qt::CTRL | Qt::Key_U));
+    edit->addSeparator();
+    AddMenuCommand(this, edit, "mmaObjPropert", NkText("Свойства объекта..."), [this] {
+        FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
+        FObjectParamDlg->show();
+    });
+}
+
+void TSDIAppForm::BuildOrderMenu()
+{
+    QMenu *order = menuBar()->addMenu(NkText("&Заказ"));
+    AddMenuCommand(this, order, "mmaInfoOrder", NkText("Информация о заказе"), &TSDIAppForm::ShowOrderDialog);
+    AddMenuCommand(this, order, "mmaInfoSalon", NkText("Информация о салоне"), [this] { FAddressInfoForm->ShowModal(); });
+    AddMenuCommand(this, order, "mmaLogo", NkText("Логотип"), [this] { FLogoDlg->ShowModal(); });
+}
+
+void TSDIAppForm::ShowOrderDialog()
+{
+    if (!FDocument) return;
+    FSalonInfoDlg->SalonInfoFrm1->SetInfo(FDocument->Order);
+    FSalonInfoDlg->ShowModal();
+    // Either button keeps what was typed.
+    FDocument->Order = FSalonInfoDlg->SalonInfoFrm1->Info();
+}
+
+void TSDIAppForm::BuildLanguageMenu()
+{
+    QMenu *language = menuBar()->addMenu(NkText("&Язык"));
+    auto *group = new QActionGroup(this);
+    const struct {
+        const char *name;
+        QString caption;
+        int number;
+    } languages[] = {{"mmaRussian", NkText("&Русский"), UiRussian},
+                     {"mmaDeutch", NkText("&Немецкий"), UiGerman},
+                     {"mmaEnglish", NkText("&Английский"), UiEnglish}};
+    for (const auto &item : languages) {
+        QAction *a = language->addAction(item.caption);
+        a->setObjectName(QString::fromLatin1(item.name));
+        a->setCheckable(true);
+        group->addAction(a);
+        const int number = item.number;
+        connect(a, &QAction::triggered, this, [this, number] {
+            WriteLanguageFlag(number);
+            ShowMessage(this, QMessageBox::Information, ApplicationTitle(),
+                        TranslateText("Язык будет изменён при следующем запуске программы."));
+        });
+    }
+}
+
+void TSDIAppForm::BuildToolBar()
+{
+    QToolBar *bar = addToolBar(NkText("Файл"));
+    bar->setObjectName(QStringLiteral("plToolbars"));
+    AddBarCommand(this, bar, "NewBtn", NkText("Новый"), NkText("Новый проект Ctrl+N"), &TSDIAppForm::NewItemClick);
+    AddBarCommand(this, bar, "OpenBtn", NkText("Открыть"), NkText("Открыть проект Ctrl+O"), &TSDIAppForm::OpenPrjClick);
+    AddBarCommand(this, bar, "btnSave", NkText("Запись"), NkText("Запись проекта Ctrl+S"), &TSDIAppForm::mmaSaveClick);
+    bar->addSeparator();
+    BuildEditButtons(bar);
+    bar->addSeparator();
+    // The objects mode and the object tools: switches.
+    auto modeButton = [&](const char *name, const QString &hint, auto slot) {
+        AddBarCommand(this, bar, name, hint, hint, slot)->setCheckable(true);
+    };
+    modeButton("BtnObjects", NkText("Режим работы с объектами"), &TSDIAppForm::BtnObjectsClick);
+    modeButton("BtnObjRotate", NkText("Вращение объектов"), &TSDIAppForm::BtnObjRotateClick);
+    modeButton("BtnObjZoom", NkText("Масштабирование объектов"), &TSDIAppForm::BtnObjZoomClick);
+    bar->addSeparator();
+    AddBarCommand(this, bar, "BtnZoomWindow", NkText("Развернуть окно"), NkText("Развернуть окно Alt+W"),
+                  &TSDIAppForm::BtnZoomWindowClick)
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+}
+
+void TSDIAppForm::BuildEditButtons(QToolBar *bar)
+{
+    // The edit buttons: the menu item's caption without its accelerator, the hint as given
+    // (undo and redo take theirs from the stack). Both are translated here, from the menu's
+    // entry: the bare word may have another sense elsewhere ("Отменить" is a dialog's Cancel).
+    auto editButton = [&](const char *name, const char *menuItem, const QString &hint, auto slot) {
+        AddBarCommand(this, bar, name, TranslateText(Command(menuItem)->text()).remove(QLatin1Char('&')),
+                      hint.isEmpty() ? hint : TranslateText(hint), slot)
+            ->setProperty(KeepTextsProperty, true);
+    };
+    editButton("BtnUndo", "mmaUndo", QString(), &TSDIAppForm::UndoMenuClick);
+    editButton("BtnRedo", "mmaRedo", QString(), &TSDIAppForm::RedoMenuClick);
+    editButton("BtnCut", "mmaCut", NkText("Вырезать Ctrl+X"), &TSDIAppForm::CutMenuClick);
+    Command("BtnCut")->setVisible(false);
+    editButton("BtnCopy", "mmaCopy", NkText("Копировать Ctrl+C"), &TSDIAppForm::CopyClick);
+    editButton("BtnPaste", "mmaInsert", NkText("Вставить Ctrl+V"), &TSDIAppForm::PasteClick);
+    editButton("BtnDelete", "mmaDelete", NkText("Удалить Del"), &TSDIAppForm::DeleteMenuClick);
+    editButton("BtnGroup", "mmaGroup", NkText("Группировать выделенные объекты"), &TSDIAppForm::BtnGroupClick);
+    editButton("BtnUngroup", "mmaUngroup", NkText("Разгруппировать выделенные объекты"), &TSDIAppForm::BtnUngroupClick);
+}

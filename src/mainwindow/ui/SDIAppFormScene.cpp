@@ -1,0 +1,116 @@
+// The scene behind the views: the 3D application, its cameras and lights, the scene tree and
+// the document's parts, and their reset for a new project.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "controls/ui/MessageBox.h"
+#include "editing/SceneClipboard.h"
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
+#include "engine/Controler.h"
+#include "engine/MyD3DApp.h"
+#include "engine/SceneDrawing.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/EditCommands.h"
+#include "mainwindow/TextureLookup.h"
+#include "mainwindow/ui/ObjectParamDlg.h"
+#include "mainwindow/ui/SDIAppFormCommon.h"
+#include "scene/FurnitureTree.h"
+#include "scene/SceneServices.h"
+
+namespace {
+constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2;
+}
+
+void TSDIAppForm::BuildScene()
+{
+    FD3DApp = std::make_unique<CMyD3DApp>();
+    FD3DApp->BeginUpdate();
+    FDrawPanel->SetApplication(FD3DApp.get());
+    const int w = std::max(FDrawPanel->width(), 64), h = std::max(FDrawPanel->height(), 64);
+    // Four views at start; the layout dialog of the view tools offers the others.
+    FBars.PlaceLayout(4, w, h);
+    RECT rects[4];
+    for (int i = 0; i < 4; ++i) rects[i] = {0, 0, w / 2, h / 2};
+    if (FD3DApp->Create(rects, 4) != S_OK) qCWarning(lcMainWindow) << "the views could not be created";
+    for (size_t i = 0; i < 4; ++i) {
+        FCameraStore[i] = std::make_unique<CCamera>(FD3DApp.get());
+        FViewCameras[i] = FCameraStore[i].get();
+        FD3DApp->SetViewCamera(uint32_t(i), FViewCameras[i]);
+    }
+    D3DLIGHT7 light;
+    InitLight(light, D3DLIGHT_DIRECTIONAL, 0.3f, -1, 0.5f);
+    FD3DApp->SetLight(0, light);
+
+    FFurnitureTree = std::make_unique<CFurnitureTree>(FD3DApp.get());
+    FControler = std::make_unique<CControler>();
+    FControler->m_pApp = FD3DApp.get();
+    FFurnitureTree->SetController(FControler.get());
+    BindFurnitureTree(*FD3DApp, FFurnitureTree.get());
+    FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
+    FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
+    InstallTextureIndex(FFurnitureTree->Services());
+    // The scene's messages (a model that cannot be read, a group that cannot be undone).
+    FFurnitureTree->Services().ShowMessage = [this](const QString &text) {
+        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
+    };
+    if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack()) {
+        const auto follow = [this](UndoRedo::TCAUndoRedo *) { UpdateUndoRedoCommands(); };
+        stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = follow;
+    }
+    FDocument = std::make_unique<TProjectDocument>(*FD3DApp, *FFurnitureTree, FViewCameras);
+    FDocument->CurrentLayout = [this] { return FBars.Layout; };
+    FDocument->ApplyLayout = [this](int layout) { ApplyLayout(layout); };
+    FDocument->RenderPreview = [this] { return RenderPreview(); };
+    FDocument->File.OnMessage = [this](const QString &text) { ShowFileMessage(text); };
+    WireInfoTree();
+    FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
+    WireInput();
+
+    ClearProject();
+    DrawPanelResize();
+    FD3DApp->EndUpdate();
+}
+
+void TSDIAppForm::SetCameraPreset(int view, int preset)
+{
+    CCamera *camera = FViewCameras[size_t(view)];
+    if (!camera) return;
+    FD3DApp->SelectView(uint32_t(view));
+    const float d = float(FSceneExtent) * 0.5f;
+    switch (preset) {
+    case PresetTop:
+        FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Сверху")));
+        camera->SetViewAndProjection(1, {0, d, 0}, {0, 0, 0}, {0, 0, 1}, 0.1f, 1000);
+        break;
+    case PresetFront:
+        FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Спереди")));
+        camera->SetViewAndProjection(1, {0, 1, -d}, {0, 1, 0}, {0, 1, 0}, 0.1f, 1000);
+        break;
+    default:
+        FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Перспектива")));
+        camera->SetViewAndProjection(0, {-d * 0.5f, d * 0.4f, -d * 0.6f}, {0, 1, 0}, {0, 1, 0}, 0.1f, 1000);
+        break;
+    }
+}
+
+void TSDIAppForm::ClearProject()
+{
+    if (!FD3DApp) return;
+    FD3DApp->BeginUpdate();
+    struct {
+        int view, mode, preset;
+    } const presets[] = {{3, 0, PresetPerspective}, {2, 1, PresetTop}, {1, 1, PresetFront}, {0, 0, PresetPerspective}};
+    for (const auto &p : presets) {
+        FD3DApp->SetViewRenderMode(uint32_t(p.view), p.mode);
+        SetCameraPreset(p.view, p.preset);
+    }
+    if (UndoRedo::GetUndoStack()) UndoRedo::ClearUndo();
+    FMaximize.Reset(); // the next maximise snapshots the new document's views
+    FFurnitureTree->DeselectAll();
+    FFurnitureTree->CancelPendingInsert();
+    FFurnitureTree->DeleteAll();
+    FDocument->Clear();
+    FD3DApp->EndUpdate();
+}

@@ -1,0 +1,127 @@
+// The tool pages dock and the information tree behind them: its pages, its progress window, its
+// part of the project file and the scaling tool.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "controls/ui/MessageBox.h"
+#include "engine/Camera.h"
+#include "engine/Controler.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
+#include "infotree/ui/InfoScalingFrame.h"
+#include "infotree/ui/InfoTreeFrame.h"
+#include "mainwindow/ui/ProgressWindow.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "scene/FurnitureTree.h"
+
+#include <QAction>
+#include <QToolBar>
+
+namespace {
+// The information tree reports its long work through this window.
+class TInfoTreeProgress : public InfoFurniture::IInfoProgress {
+public:
+    explicit TInfoTreeProgress(TInfoProgress *window) : FWindow(window) {}
+    bool Begin(uint32_t flags) override
+    {
+        Copy();
+        if (!FWindow->ProgressStart(flags)) return false;
+        FWindow->ProgressStep(1);
+        return true;
+    }
+    void Step() override
+    {
+        Copy();
+        FWindow->ProgressStep(0);
+    }
+    void End() override { FWindow->ProgressStep(2); }
+
+private:
+    void Copy()
+    {
+        FWindow->setWindowTitle(Caption);
+        FWindow->ObjectLabel = ObjectLabel;
+        FWindow->ElementLabel = ElementLabel;
+        FWindow->ObjectName = ObjectName;
+        FWindow->ElementName = ElementName;
+        FWindow->Progress.ObjectCount = ObjectCount;
+        FWindow->Progress.ObjectPos = ObjectPos;
+        FWindow->Progress.ElementCount = ElementCount;
+        FWindow->Progress.ElementPos = ElementPos;
+    }
+    TInfoProgress *FWindow;
+};
+}
+
+void TSDIAppForm::WireToolPages()
+{
+    FToolPages = new TToolPages(this);
+    addDockWidget(Qt::RightDockWidgetArea, FToolPages);
+    FrameInfoTree1 = new TFrameInfoTree(FToolPages);
+    FToolPages->AddPage(QStringLiteral("tcInfoTree"), FrameInfoTree1);
+    FrameInfoTree1->IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")); };
+    FrameInfoTree1->ShowPage = [this](bool show) { FToolPages->ShowToolTab(show ? QStringLiteral("tcInfoTree") : QString()); };
+    FrameInfoTree1->RequestRender = [this] { FD3DApp->Render(); };
+    FrameInfoTree1->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    FrameInfoScaling1 = new TFrameInfoScaling(FToolPages);
+    FToolPages->AddPage(QStringLiteral("tcInfoScaling"), FrameInfoScaling1);
+    FrameInfoScaling1->Bind(FFurnitureTree.get());
+    FrameInfoScaling1->IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling")); };
+    FrameInfoScaling1->ShowPage = [this] { FToolPages->ShowToolTab(QStringLiteral("tcInfoScaling")); };
+    FrameInfoScaling1->RequestRender = [this] { FD3DApp->Render(); };
+    FrameInfoScaling1->ClearControllerSelection = [this] { if (FControler) FControler->Select(nullptr); };
+    QToolBar *bar = addToolBar(TranslateText(QStringLiteral("Трансформация")));
+    bar->setObjectName(QStringLiteral("ScalingBar"));
+    transformBtn = bar->addAction(TranslateText(QStringLiteral("Трансформация")), this, &TSDIAppForm::mmaInfoScalingClick);
+    transformBtn->setObjectName(QStringLiteral("transformBtn"));
+    transformBtn->setEnabled(false);
+}
+
+void TSDIAppForm::mmaInfoScalingClick()
+{
+    if (FrameInfoScaling1) FrameInfoScaling1->OpenScaling();
+}
+
+bool TSDIAppForm::ScalingMoveGuard(int x, int y)
+{
+    CCamera *camera = FD3DApp ? FD3DApp->GetViewCamera(uint32_t(FD3DApp->ActiveView)) : nullptr;
+    if (!FrameInfoScaling1 || !camera) return false;
+    D3DVECTOR origin, direction, view{camera->m_vTarget.x - camera->m_vEye.x, camera->m_vTarget.y - camera->m_vEye.y,
+                                      camera->m_vTarget.z - camera->m_vEye.z};
+    FD3DApp->Unproject(float(x), float(y), origin, direction, false);
+    return FrameInfoScaling1->MouseMoveGuard(view, origin, direction);
+}
+
+void TSDIAppForm::WireInfoTree()
+{
+    using namespace InfoFurniture;
+    EnableInfoTrees();
+    InfoAnalysis::ConnectPanelAnalysis();
+    CreateInfoTree(FFurnitureTree.get());
+    WireToolPages();
+    FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
+    SetInfoProgress(FInfoTreeProgress.get());
+    InfoTreeServices().ShowMessage = [this](const QString &text) {
+        ShowMessage(this, QMessageBox::Information, QString(), text);
+    };
+    CFurnitureTree *tree = FFurnitureTree.get();
+    FDocument->SetOwner(Project::TAG_INFTREE,
+                        {[tree] { return uint32_t(InfoTreeStreamSize(tree, 0)); },
+                         [tree](TMemoryCursor &c) { InfoTreeWrite(tree, c, 0); },
+                         [tree](TMemoryCursor &c, uint32_t, int16_t) { InfoTreeRead(tree, c, 0); }});
+    // With an information tree in the file the trees wait while the objects are read and take
+    // their nodes from the file; without one every new node is a decor object, analysed after.
+    FDocument->BeforeObjects = [](bool hadInfoTree) {
+        if (hadInfoTree) SuspendInfoTrees();
+        else TInfoFurnitureNode::ForcedNodeType = 3;
+    };
+    FDocument->AfterObjects = [tree](bool hadInfoTree) {
+        if (hadInfoTree) {
+            ResumeInfoTrees();
+            return;
+        }
+        TInfoFurnitureNode::ForcedNodeType = 0;
+        for (CFurnitureNode *node = tree->GetFirst(); node; node = node->GetNext()) AnalyseInfoNode(tree, node->GetKey());
+    };
+}

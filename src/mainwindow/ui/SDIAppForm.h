@@ -121,6 +121,7 @@ protected:
 private:
     void WireInfoTree();
     void WireToolPages();
+    void WireRooms();  // RoomCommands.cpp
     void BuildDrawPanel();
     void BuildStatusBar();
     void BuildMenus();
@@ -203,4 +204,9 @@ private:
     QString FDialogProposal;
     bool FTipsEnabled = true;
     TViewMaximize FMaximize;
+    // Reset first by the destructor: the rooms mode goes before the scene it builds into.
+    std::unique_ptr<class TRoomsMode> FRooms;
+
+public:
+    TRoomsMode *Rooms() const { return FRooms.get(); }
 };

@@ -203,4 +203,5 @@ private:
     QString FDialogProposal;
     bool FTipsEnabled = true;
     TViewMaximize FMaximize;
+    class TCameraWalkKeys *FCameraWalk = nullptr; // the arrow keys of the drawing panel
 };

@@ -100,3 +100,34 @@ TEST_F(MainWindowKeys, OrthographicViewsIgnoreTheArrowKeys)
     EXPECT_FLOAT_EQ(camera->m_vEye.z, eye.z);
     EXPECT_FLOAT_EQ(camera->m_vEye.x, eye.x);
 }
+
+TEST_F(MainWindowKeys, ShortcutsRunFromAnyWidgetOfTheWindowButATextEditKeepsItsEditingKeys)
+{
+    int asked = 0;
+    form->SafePromptHook = [&asked] {
+        ++asked;
+        return TSDIAppForm::SafeNo;
+    };
+    // Alt+W twice on the views: maximised and back.
+    const bool maximised = form->ViewMaximized();
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_W, Qt::AltModifier);
+    EXPECT_NE(form->ViewMaximized(), maximised);
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(form->ViewMaximized(), maximised);
+
+    QLineEdit *edit = new QLineEdit(form.get());
+    edit->show();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    for (const char *c : {"a", "b"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c[0] - 'a'), Qt::NoModifier, QString::fromLatin1(c));
+        QApplication::sendEvent(edit, &press);
+    }
+    ASSERT_EQ(edit->text(), QStringLiteral("ab"));
+    Send(edit, QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QString()); // the edit's own undo, not the scene's
+    // Ctrl+N is no edit key: the new-project command asks its save question.
+    Send(edit, QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+}

@@ -55,6 +55,7 @@ TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
     FInfoProgress = new TInfoProgress(this);
 
     BuildMenus();
+    InstallKeyFilter();
 }
 
 void TSDIAppForm::BuildStatusBar()

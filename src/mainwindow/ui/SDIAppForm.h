@@ -35,6 +35,8 @@ namespace InfoFurniture { class IInfoProgress; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
+class QKeyEvent;
+enum class TKeyCommand;
 
 // Before the application object exists: the views' OpenGL format, and shared contexts so the
 // views show the pictures the engine's own context renders.
@@ -151,6 +153,11 @@ private:
     void ObjectToolClick(QAction *button, int mode);
     void RunSceneCommand(const std::function<void()> &command);
     bool DrawPanelKey(int key);
+    // The key table over every widget of the window; true when the key ran a command.
+    void InstallKeyFilter();
+    bool FormKeyDown(QObject *receiver, QKeyEvent *event);
+    void RunKeyCommand(TKeyCommand command);
+    void TriggerIfShown(const char *name);
     void ShowOrderDialog();
 
     // Destroyed in reverse: the document and the tree before the cameras and the application.

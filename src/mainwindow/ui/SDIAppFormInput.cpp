@@ -23,6 +23,7 @@ bool TSDIAppForm::eventFilter(QObject *watched, QEvent *event)
         FBars.Resize(FDrawPanel->width(), FDrawPanel->height());
         DrawPanelResize();
     }
+    if (event->type() == QEvent::KeyPress && FormKeyDown(watched, static_cast<QKeyEvent *>(event))) return true;
     if (watched == FDrawPanel && event->type() == QEvent::KeyPress &&
         DrawPanelKey(static_cast<QKeyEvent *>(event)->key()))
         return true;

@@ -23,6 +23,8 @@ QAction *AddMenuCommand(TSDIAppForm *form, QMenu *menu, const char *name, const 
     QAction *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     if (!keys.isEmpty()) a->setShortcut(keys);
+    // Shown only: the window's key filter runs the shortcuts.
+    a->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(a, &QAction::triggered, form, slot);
     return a;
 }
@@ -161,6 +163,7 @@ void TSDIAppForm::BuildToolBar()
     AddBarCommand(this, bar, "BtnZoomWindow", NkText("Развернуть окно"), NkText("Развернуть окно Alt+W"),
                   &TSDIAppForm::BtnZoomWindowClick)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+    Command("BtnZoomWindow")->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void TSDIAppForm::BuildEditButtons(QToolBar *bar)

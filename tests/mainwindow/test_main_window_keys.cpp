@@ -1,16 +1,21 @@
-// The keys of the real main window under a display: arrow keys walking the camera of the
-// active perspective view.
+// The keys and view commands of the real main window under a display: arrow keys walking the
+// camera of the active perspective view, the shortcut table, the view pop-up and presets.
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "mainwindow/CameraWalk.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/ViewCommands.h"
+#include "framework/Translate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,22 @@ protected:
         t.start();
         while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    // A left click at a panel point, sent to the view widget under it.
+    void ClickPanel(QPoint panel)
+    {
+        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>()) {
+            if (!w->geometry().contains(panel)) continue;
+            const QPointF p(panel - w->pos());
+            for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(w, &e);
+            }
+            return;
+        }
+        ADD_FAILURE() << "no view at the point";
+    }
+    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     CCamera *ActiveCamera() { return form->D3DApp()->GetViewCamera(uint32_t(form->D3DApp()->ActiveView)); }
     std::unique_ptr<TSDIAppForm> form;
     QStringList messages;
@@ -130,4 +151,68 @@ TEST_F(MainWindowKeys, ShortcutsRunFromAnyWidgetOfTheWindowButATextEditKeepsItsE
     // Ctrl+N is no edit key: the new-project command asks its save question.
     Send(edit, QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(asked, 1);
+}
+
+namespace {
+QString German(const QString &text)
+{
+    if (text == QStringLiteral("Перспектива")) return QStringLiteral("Perspektive");
+    if (text == QStringLiteral("Спереди")) return QStringLiteral("Vorne");
+    return text;
+}
+}
+
+TEST_F(MainWindowKeys, ThePopUpOfAViewCaptionPlacesItsCameraAndPerspectiveBringsTheFreeCameraBack)
+{
+    CMyD3DApp &app = *form->D3DApp();
+    // A click on the caption of view 2 opens the pop-up; its "Сверху" places the top camera.
+    const RECT r = app.Views[2].Rect;
+    ClickPanel(QPoint(r.left + 10, r.top + 8));
+    EXPECT_EQ(app.ActiveView, 2);
+    QMenu *popup = form->ViewCommands()->PopupCamera();
+    ASSERT_TRUE(popup->isVisible());
+    popup->hide();
+    Command("ByTop")->trigger();
+    EXPECT_EQ(app.GetViewName(2), QStringLiteral("Сверху"));
+    EXPECT_EQ(ActiveCamera()->m_iProjection, 1);
+    EXPECT_NEAR(ActiveCamera()->m_vUp.z, 1, 1e-6);
+
+    // Front then Perspective on a perspective view, in Russian and in German.
+    for (bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "Russian");
+        SetTranslateFunction(german ? &German : nullptr);
+        const auto restore = qScopeGuard([] { SetTranslateFunction(nullptr); });
+        app.SelectView(0);
+        Command("ByPerspective")->trigger();
+        ASSERT_EQ(app.GetViewName(0), TranslateText(QStringLiteral("Перспектива")));
+        CCamera *camera = ActiveCamera();
+        const D3DVECTOR eye = camera->m_vEye, target = camera->m_vTarget;
+        Command("ByFront")->trigger();
+        EXPECT_EQ(app.GetViewName(0), TranslateText(QStringLiteral("Спереди")));
+        EXPECT_EQ(camera->m_iProjection, 1);
+        Command("ByPerspective")->trigger();
+        EXPECT_EQ(camera->m_iProjection, 0);
+        EXPECT_FLOAT_EQ(camera->m_vEye.x, eye.x);
+        EXPECT_FLOAT_EQ(camera->m_vEye.z, eye.z);
+        EXPECT_FLOAT_EQ(camera->m_vTarget.y, target.y);
+    }
+}
+
+TEST_F(MainWindowKeys, CameraToolButtonsAreExclusiveAndRaisingOneGoesBackToTheObjectsMode)
+{
+    form->D3DApp()->SelectView(0);
+    ActiveCamera()->Activate();
+    ASSERT_TRUE(Command("BtnObjects")->isChecked());
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_Z, Qt::AltModifier); // BtnZoom
+    EXPECT_TRUE(Command("BtnZoom")->isChecked());
+    EXPECT_FALSE(Command("BtnObjects")->isChecked());
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_CAMERA);
+    EXPECT_EQ(g_iCameraTool, CAMERA_ZOOM);
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier); // BtnSlide
+    EXPECT_FALSE(Command("BtnZoom")->isChecked());
+    EXPECT_EQ(g_iCameraTool, CAMERA_PAN);
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_FALSE(Command("BtnSlide")->isChecked());
+    EXPECT_TRUE(Command("BtnObjects")->isChecked());
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
 }

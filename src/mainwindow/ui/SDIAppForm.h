@@ -68,6 +68,8 @@ public:
     // The name the last save dialog proposed.
     const QString &DialogProposal() const { return FDialogProposal; }
     bool TipsEnabled() const { return FTipsEnabled; }
+    int SceneExtent() const { return FSceneExtent; }
+    class TViewCommands *ViewCommands() const { return FViewCommands; }
     bool ViewMaximized() const { return FMaximize.Maximized(); }
     // Maximises the active view or restores the layout.
     void BtnZoomWindowClick();
@@ -211,4 +213,5 @@ private:
     bool FTipsEnabled = true;
     TViewMaximize FMaximize;
     class TCameraWalkKeys *FCameraWalk = nullptr; // the arrow keys of the drawing panel
+    class TViewCommands *FViewCommands = nullptr;
 };

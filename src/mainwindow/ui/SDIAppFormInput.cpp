@@ -7,6 +7,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "infotree/ui/InfoScalingFrame.h"
+#include "mainwindow/ui/ViewCommands.h"
 #include "mainwindow/EditCommands.h"
 #include "scene/FurnitureTree.h"
 
@@ -74,6 +75,10 @@ void TSDIAppForm::WireInputHost()
     h.BeginDrag = [this](int x, int y) {
         const RECT r = FD3DApp->Views[size_t(FPressedView)].Rect;
         FViewDrag = {true, false, FPressedView, x + r.left, y + r.top};
+    };
+    h.OpenCaptionMenu = [this](int x, int y) {
+        const RECT r = FD3DApp->Views[size_t(FD3DApp->ActiveView)].Rect;
+        FViewCommands->OpenPopup(r.left + x, r.top + y);
     };
     h.AfterRelease = [this](int button, int, int, int) {
         const int mode = GetMouseMode();

@@ -6,6 +6,7 @@
 #include "framework/Translate.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
+#include "mainwindow/ui/ViewCommands.h"
 #include "startup/Translation.h"
 #include "startup/ui/NkForm.h"
 #include "startup/ui/StartupSequence.h"
@@ -49,6 +50,7 @@ void TSDIAppForm::BuildMenus()
     BuildOrderMenu();
     BuildLanguageMenu();
     BuildToolBar();
+    FViewCommands = new TViewCommands(*this, findChild<QToolBar *>(QStringLiteral("plToolbars")));
     UpdateEditCommands();
     UpdateUndoRedoCommands();
 }

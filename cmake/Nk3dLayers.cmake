@@ -11,6 +11,8 @@ set(NK3D_LAYER_TIERS
   "startup"
   "scene"
   "engine,files3ds,infotree"
+  "catalogue"
+  "walls"
   "editing"
   "mainwindow")
 

@@ -275,7 +275,12 @@ void TAFolderBase::UniqueStoredName(int field)
     if (FTable->Fields()[static_cast<std::size_t>(field)].Name.compare(NameField, Qt::CaseInsensitive) != 0) return;
     const QString stored = FTable->Value(field).toString();
     QString text = stored;
-    for (int k = 1; Owner->FindByNameBase(text); ++k) text = stored + QLatin1Char('_') + QString::number(k);
+    // The row's own name is no clash: a row read again keeps its name.
+    for (int k = 1;; ++k) {
+        const TAFolderBase *found = Owner->FindByNameBase(text);
+        if (!found || found == this) break;
+        text = stored + QLatin1Char('_') + QString::number(k);
+    }
     FTable->SetValue(field, text);
 }
 

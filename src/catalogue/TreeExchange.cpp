@@ -25,6 +25,21 @@ struct TRowRecord {
 };
 
 [[noreturn]] void Damaged() { throw NkDamagedData(TranslateText("Файл обмена повреждён")); }
+}
+
+void SkipRowBlock(TMemoryCursor &c)
+{
+    // The block's frame: framed name, then its stored size from the block's start.
+    TMemoryCursor head = c;
+    const int32_t n = head.Take<int32_t>();
+    if (n < 3 || static_cast<std::size_t>(n) > head.Remaining()) Damaged();
+    head.Skip(static_cast<std::size_t>(n));
+    const uint32_t size = head.Take<uint32_t>();
+    if (size < static_cast<uint32_t>(n) + 16 || size > c.Remaining()) Damaged();
+    c.Skip(size);
+}
+
+namespace {
 
 // Checks the whole image before anything is created: header, counts, every block's frame and
 // every parent key. Returns the rows.
@@ -49,14 +64,7 @@ std::vector<TRowRecord> ParseImage(const QByteArray &image, const QString &forma
         r.Parent = c.Take<int32_t>();
         if (r.Kind > 1) Damaged();
         r.Offset = c.Offset();
-        // The block's frame: framed name, then its stored size from the block's start.
-        TMemoryCursor head = c;
-        const int32_t n = head.Take<int32_t>();
-        if (n < 3 || static_cast<std::size_t>(n) > head.Remaining()) Damaged();
-        head.Skip(static_cast<std::size_t>(n));
-        const uint32_t size = head.Take<uint32_t>();
-        if (size < static_cast<uint32_t>(n) + 16 || size > c.Remaining()) Damaged();
-        c.Skip(size);
+        SkipRowBlock(c);
         // The first row is the exported folder; every other row hangs below a folder read before it.
         if (i == 0 ? r.Kind != 0 : !folderKeys.contains(r.Parent)) Damaged();
         if (r.Kind == 0) {
@@ -114,12 +122,16 @@ QByteArray TDBTreeImportExport::SubtreeImage(const QString &formatName)
     return image;
 }
 
-void TDBTreeImportExport::WriteSubtree(const QString &fileName, const QString &formatName)
+void WriteWholeFile(const QString &fileName, const QByteArray &image)
 {
-    const QByteArray image = SubtreeImage(formatName);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(image) != image.size() || !f.commit())
         throw NkError(TranslateText("Не удалось записать файл ") + fileName);
+}
+
+void TDBTreeImportExport::WriteSubtree(const QString &fileName, const QString &formatName)
+{
+    WriteWholeFile(fileName, SubtreeImage(formatName));
 }
 
 void TDBTreeImportExport::ReadSubtree(const QString &fileName, TAFolderBase *folder, const QString &formatName)

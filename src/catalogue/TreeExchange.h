@@ -4,9 +4,19 @@
 #include <QString>
 #include <vector>
 
+namespace InfoFurniture {
+class TMemoryCursor;
+}
+
 namespace Catalogue {
 
 class TDBATableBase;
+
+// Checks the frame of the row block at the cursor (name, size inside the image) and moves past
+// it; a damaged frame raises NkDamagedData.
+void SkipRowBlock(InfoFurniture::TMemoryCursor &cursor);
+// Writes the file through a temporary one: the old file is replaced only by a complete new one.
+void WriteWholeFile(const QString &fileName, const QByteArray &image);
 class TAFolderBase;
 
 class TDBTreeImportExport {

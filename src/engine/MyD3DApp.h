@@ -309,6 +309,8 @@ private:
     bool MeshHit(_COMPLEXMESH &mesh, const D3DVECTOR &origin, const D3DVECTOR &direction, float vx, float vy,
                  float &distance, THit &hit);
     void PaintFrameAndCaption(QPainter &painter, uint32_t view, bool active);
+    // One mesh's drawing in a view render mode (lit, edges, hidden lines) at its world matrix.
+    HRESULT DrawInRenderMode(_COMPLEXMESH *mesh, int pass, int mode, const D3DMATRIX &world);
     CCamera *ActiveViewCamera() const;
     std::vector<std::unique_ptr<_COMPLEXMESH>> owned_;
     bool OwnsMesh(const _COMPLEXMESH *mesh) const;

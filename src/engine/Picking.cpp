@@ -173,3 +173,74 @@ bool CMyD3DApp::ProjectPlanPointF(float x, float z, float &sx, float &sy)
     sy = s.y;
     return true;
 }
+
+bool CMyD3DApp::MeshHit(_COMPLEXMESH &mesh, const D3DVECTOR &origin, const D3DVECTOR &direction, float vx, float vy,
+                        float &distance, THit &hit)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    const bool ortho = c && c->m_iProjection == 1;
+    const int mode = GetViewRenderMode(uint32_t(ActiveView));
+    const bool precise = mode == 0 || mode == 3 || mode == 4;
+    const bool selected = IsMeshSelected && IsMeshSelected(mesh);
+    distance = NoDistance;
+    if (!mesh.Mesh)
+        return false;
+    if (precise || mesh.IsFlag8 || selected) {
+        D3DMATRIX world = mesh.Mesh->Matrix;
+        if (mesh.IsFlag8) {
+            D3DMATRIX cs;
+            GetConstantSizeMatrix(cs, &mesh);
+            MultiplyMatrix(world, cs, world);
+        }
+        D3DVECTOR tuv;
+        if (PickMeshTriangle(mesh.Mesh.get(), origin, direction, distance, world, ortho, &tuv) >= 0) {
+            hit = {tuv.x, tuv.y, tuv.z};
+            return true;
+        }
+    }
+    if (!precise && mesh.Edges && c) {
+        D3DMATRIX M;
+        MultiplyMatrix(M, mesh.Mesh->Matrix, c->m_matViewProj);
+        const RECT r = ActiveRect();
+        hit = {};
+        return PickEdgeDrawing(mesh.Edges, vx, vy, float(r.Width()), float(r.Height()), distance, M, ortho);
+    }
+    return false;
+}
+
+_COMPLEXMESH *CMyD3DApp::PickMesh(int32_t x, int32_t y, THit *hit)
+{
+    if (x == PickX && y == PickY)
+        return PickResult;
+    CCamera *c = CCamera::ActiveCamera();
+    D3DVECTOR origin, direction;
+    Unproject(float(x), float(y), origin, direction, c && c->m_iProjection == 1);
+    const RECT r = ActiveRect();
+    float best = NoDistance;
+    _COMPLEXMESH *result = nullptr;
+    bool selectedSeen = false, flag8Seen = false;
+    const bool lampMode = GetMouseMode() == MOUSE_MODE_LIGHTS;
+    for (_COMPLEXMESH *m : SceneMeshes) {
+        if (m->Excluded || m->IsHidden || m->IsFlag8 != lampMode)
+            continue;
+        float d;
+        THit h;
+        if (!MeshHit(*m, origin, direction, float(x - r.left), float(y - r.top), d, h))
+            continue;
+        const bool selected = IsMeshSelected && IsMeshSelected(*m);
+        if ((d < best && !selectedSeen) || selected || (!flag8Seen && m->IsFlag8)) {
+            if (d < best) {
+                best = d;
+                result = m;
+                if (hit)
+                    *hit = h;
+            }
+            selectedSeen |= selected;
+            flag8Seen |= m->IsFlag8;
+        }
+    }
+    PickX = x;
+    PickY = y;
+    PickResult = result;
+    return result;
+}

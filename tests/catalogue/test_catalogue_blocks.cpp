@@ -12,48 +12,6 @@ using namespace InfoFurniture;
 
 namespace {
 
-// Builds expected images independently of the code under test.
-struct TBytes {
-    QByteArray B;
-    TBytes &I32(int32_t v)
-    {
-        B.append(reinterpret_cast<const char *>(&v), 4);
-        return *this;
-    }
-    TBytes &U8(uint8_t v)
-    {
-        B.append(static_cast<char>(v));
-        return *this;
-    }
-    TBytes &F32(float v)
-    {
-        B.append(reinterpret_cast<const char *>(&v), 4);
-        return *this;
-    }
-    TBytes &Text(const QString &t)
-    {
-        const QByteArray c = Cp1251::FromString(t);
-        I32(static_cast<int32_t>(c.size()) + 1);
-        B.append(c);
-        B.append('\0');
-        return *this;
-    }
-    // A block: header, version, options and the body.
-    static QByteArray Block(const char *name, uint32_t version, const QByteArray &body)
-    {
-        TBytes h;
-        const int32_t n = static_cast<int32_t>(std::strlen(name)) + 3;
-        h.I32(n);
-        h.B.append('\n');
-        h.B.append(name);
-        h.B.append('\n');
-        h.B.append('\0');
-        const int32_t size = static_cast<int32_t>(h.B.size()) + 12 + static_cast<int32_t>(body.size());
-        h.I32(size).I32(static_cast<int32_t>(version)).I32(0);
-        return h.B + body;
-    }
-};
-
 QByteArray Write(TAFolderBase &row)
 {
     const uint32_t size = row.Memory(nullptr, MEMORY_COUNT, 0);

@@ -1,0 +1,61 @@
+#pragma once
+// Steps shared by the files of scene editing (insertion, selection, mouse and gizmo editing,
+// snapping, motion undo); not for use outside this library.
+#include "geometry/D3DMath.h"
+
+#include <cstdint>
+
+class CControler;
+class CFurnitureAbout;
+class CFurnitureTree;
+class CMyD3DApp;
+struct _COMPLEXMESH;
+
+namespace EditSteps {
+D3DVECTOR BoxCentre(const CFurnitureAbout *a);
+D3DVECTOR Transformed(const D3DVECTOR &p, const D3DMATRIX &m);
+bool Orthographic();
+
+// The drag plane of a picking direction: horizontal (mask 5) unless an orthographic view looks
+// along an axis, where the plane is the view plane and the mask the axes across the view.
+struct TDragPlane {
+    D3DVECTOR Normal{0, 1, 0};
+    uint32_t Mask = 5;
+    bool Horizontal = true;
+};
+TDragPlane DragPlaneOf(const D3DVECTOR &direction);
+// The picking ray under a point, its direction of unit length.
+void Ray(CMyD3DApp *app, float x, float y, D3DVECTOR &origin, D3DVECTOR &direction);
+void Render(CFurnitureTree *tree);
+void NotifyObjectList(CFurnitureTree *tree);
+// Re-applies the world matrices of the selected ordinary objects under the common placement.
+void ReapplySelected(CFurnitureTree *tree, const CFurnitureAbout *common);
+// Meshes inserted with flag 0x8000 stay out of the selection controller.
+bool Uncontrolled(const _COMPLEXMESH *mesh);
+
+// -- the grip: the point of the selection that follows the cursor during a drag
+// The reference point R of a drag in world space, the picking ray and its hit on the drag plane.
+struct TDragHit {
+    D3DVECTOR Origin, Direction, Hit;
+    TDragPlane Plane;
+    bool Found = false;
+};
+TDragHit DragHit(CFurnitureTree *tree, CMyD3DApp *app, const CFurnitureAbout *common, float x, float y);
+void SetGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const D3DVECTOR &hit);
+// Moves the selection so that its grip follows the hit; false when nothing moved.
+bool FollowGrip(CFurnitureTree *tree, const CFurnitureAbout *common, const TDragHit &h);
+
+// -- snapping
+// The snap matrix of this move: the leash snap of the moving points as a world offset.
+void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel);
+void ClearLeashes(CFurnitureTree *tree);
+
+// -- undo of motions
+void EndMotion(CFurnitureTree *tree);
+void OpenMotionGroup(CFurnitureTree *tree);
+// Renders before and after undo and redo of the group.
+void CloseMotionGroup(CFurnitureTree *tree);
+// The selection's placement before the first turn or scale of a press, as one undo step like a
+// drag's; the step is closed also when recording throws.
+void RecordTurnOrScale(CFurnitureTree *tree, CControler *controller);
+}

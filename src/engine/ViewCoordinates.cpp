@@ -1,0 +1,242 @@
+// The views' rectangles and the active view's set-up (lights, camera), and the conversions
+// between screen pixels and the scene through the active camera.
+#include "engine/MyD3DApp.h"
+
+#include "engine/Camera.h"
+#include "engine/HitTests.h"
+
+#include <algorithm>
+#include <cmath>
+
+
+int32_t RoundScreenPixel(float v) { return int32_t(std::floor(v)) + (v - std::floor(v) > 0.5f ? 1 : 0); }
+int32_t RoundPlanPixel(float v) { return int32_t(std::floor(v)) + (v - std::floor(v) >= 0.5f ? 1 : 0); }
+
+bool CMyD3DApp::SetViewRect(uint32_t view, const RECT *rect)
+{
+    if (rect) {
+        if (Device() && Device()->IsOpen()) {
+            const TDeviceCaps caps = Device()->Caps();
+            if ((caps.MaxTextureWidth > 0 && caps.MaxTextureWidth < rect->Width()) ||
+                (caps.MaxTextureHeight > 0 && caps.MaxTextureHeight < rect->Height()))
+                return false;
+        }
+        if (view >= ViewCount && view < MaxViews)
+            ViewCount = view + 1;
+        if (!CD3DApplication::SetViewRect(view, rect))
+            return false;
+        SelectView(view);
+        if (CCamera *camera = Views[view].Camera)
+            camera->Resize(unsigned(rect->Width()), unsigned(rect->Height()));
+    } else if (view < ViewCount) {
+        ViewCount = view;
+    }
+    return true;
+}
+
+void CMyD3DApp::SelectView(uint32_t view)
+{
+    CD3DApplication::SelectView(view);
+    if (!Device() || !Device()->IsOpen())
+        return;
+    IRenderDevice &device = *Device();
+    int n = 0;
+    if (LampLightIndices)
+        for (int32_t index : LampLightIndices()) {
+            if (n >= 8)
+                break;
+            if (index > 5 && size_t(index) < Lights.size() && Lights[size_t(index)])
+                device.SetLight(n++, Lights[size_t(index)].get());
+        }
+    for (int i = 0; i < 8 && n < 8; ++i)
+        if (Lights[size_t(i)])
+            device.SetLight(n++, Lights[size_t(i)].get());
+    for (int slot = n; slot < 8; ++slot)
+        device.SetLight(slot, nullptr);
+    CCamera *camera = Views[view].Camera;
+    if (CameraLightOn && camera) {
+        D3DLIGHT7 light;
+        InitLight(light, D3DLIGHT_POINT, camera->m_vEye.x, camera->m_vEye.y, camera->m_vEye.z);
+        light.dvDirection = camera->m_vDir;
+        light.dcvDiffuse = light.dcvAmbient = {0.2f, 0.2f, 0.2f, 0};
+        light.dcvSpecular = {1, 1, 1, 0};
+        device.SetLight(7, &light);
+    } else {
+        device.SetLight(7, nullptr);
+    }
+    if (camera)
+        camera->Activate();
+    device.SetLocalViewer(!(CCamera::ActiveCamera() && CCamera::ActiveCamera()->m_iProjection == 1));
+}
+
+void CMyD3DApp::OnViewNotify(int32_t x, int32_t y)
+{
+    if (x != 0 || y != 0)
+        PickX = PickY = int32_t(0x80000000);
+}
+
+CCamera *CMyD3DApp::ActiveViewCamera() const
+{
+    CCamera *c = Views[size_t(ActiveView)].Camera;
+    return c ? c : CCamera::ActiveCamera();
+}
+
+void CMyD3DApp::RayOfCamera(const CCamera &camera, float x, float y, D3DVECTOR &origin, D3DVECTOR &direction,
+                            bool orthographic)
+{
+    const RECT r = ActiveRect();
+    ScreenToRay(x - float(r.left), y - float(r.top), float(r.Width()), float(r.Height()), camera.m_matProj,
+                camera.m_matView, &origin, &direction, orthographic);
+}
+
+void CMyD3DApp::Unproject(float x, float y, D3DVECTOR &origin, D3DVECTOR &direction, bool orthographic)
+{
+    if (CCamera *c = CCamera::ActiveCamera())
+        RayOfCamera(*c, x, y, origin, direction, orthographic);
+}
+
+void CMyD3DApp::ProjectToScreen(const D3DVECTOR &p, float &x, float &y)
+{
+    CCamera *c = ActiveViewCamera();
+    if (!c)
+        return;
+    D3DMATRIX m;
+    MultiplyMatrix(m, c->m_matView, c->m_matProj);
+    const RECT r = ActiveRect();
+    D3DVECTOR s;
+    if (ProjectToView(p, m, float(r.Width()), float(r.Height()), s)) {
+        x = s.x + float(r.left);
+        y = s.y + float(r.top);
+    }
+}
+
+void CMyD3DApp::ProjectToScreenPoint(const D3DVECTOR &p, int32_t &x, int32_t &y)
+{
+    float fx = 0, fy = 0;
+    ProjectToScreen(p, fx, fy);
+    x = RoundScreenPixel(fx);
+    y = RoundScreenPixel(fy);
+}
+
+void CMyD3DApp::ProjectPlanPoint(float x, float z, int32_t &sx, int32_t &sy)
+{
+    float fx = float(sx), fy = float(sy);
+    if (ProjectPlanPointF(x, z, fx, fy)) {
+        sx = RoundPlanPixel(fx);
+        sy = RoundPlanPixel(fy);
+    }
+}
+
+D3DVECTOR CMyD3DApp::ScreenToAxisPlane(int32_t x, int32_t y, int axis, float parallel)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    D3DVECTOR o, d;
+    Unproject(float(x), float(y), o, d, c && c->m_iProjection == 1);
+    float *da = axis == 0 ? &d.x : axis == 1 ? &d.y : &d.z;
+    const float oa = axis == 0 ? o.x : axis == 1 ? o.y : o.z;
+    if (parallel > 0 ? std::fabs(*da) < parallel : *da == 0)
+        *da = parallel > 0 ? parallel : -parallel;
+    // Where the ray meets the plane through the origin across the axis.
+    return o + (-oa / *da) * d;
+}
+
+void CMyD3DApp::ScreenToFloor(int32_t x, int32_t y, float &outX, float &outZ)
+{
+    const D3DVECTOR p = ScreenToAxisPlane(x, y, 1, 0.001f);
+    outX = p.x;
+    outZ = p.z;
+}
+
+void CMyD3DApp::ScreenToScenePoint(D3DVECTOR &out, int32_t x, int32_t y)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (c && c->m_iProjection == 1) {
+        D3DVECTOR o, d;
+        Unproject(float(x), float(y), o, d, true);
+        out = o + (c->m_vTarget - c->m_vEye);
+        return;
+    }
+    float fx = 0, fz = 0;
+    ScreenToFloor(x, y, fx, fz);
+    out = {fx, 0, fz};
+}
+
+float CMyD3DApp::GetScreenScale(const D3DVECTOR *p)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (!c)
+        return 0;
+    D3DVECTOR q = c->m_vTarget;
+    if (p && c->m_iProjection != 1)
+        q = *p;
+    const D3DVECTOR r = q + c->m_vSide;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ProjectToScreen(r, x1, y1);
+    ProjectToScreen(q, x2, y2);
+    return 0.001f * std::fabs(x1 - x2);
+}
+
+void CMyD3DApp::ZoomToExtents(uint32_t flags)
+{
+    CCamera *c = CCamera::ActiveCamera();
+    if (SceneMeshes.empty() || !c)
+        return;
+    const bool selectedOnly = flags & 4;
+    auto skip = [&](const _COMPLEXMESH *m) {
+        return m->FlatColour || m->IsHidden || m->Excluded || m->NotFitted || !m->Mesh ||
+               (selectedOnly && !(IsMeshSelected && IsMeshSelected(*m)));
+    };
+    if (c->m_iProjection != 1) {
+        D3DVECTOR mn{NoDistance, NoDistance, NoDistance}, mx{-NoDistance, -NoDistance, -NoDistance};
+        for (_COMPLEXMESH *m : SceneMeshes) {
+            if (skip(m))
+                continue;
+            for (const D3DVERTEX &v : m->Mesh->Vertices) {
+                D3DVECTOR w{v.x, v.y, v.z};
+                TransformPoint(w, w, m->Mesh->Matrix);
+                mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
+                mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
+            }
+        }
+        if (mn.x != NoDistance && mx.x != -NoDistance) {
+            const D3DVECTOR centre = 0.5f * (mn + mx);
+            const float diagonal = Length(mx - mn);
+            c->SetLookAt(centre - diagonal * c->m_vDir, centre, c->m_vUp);
+            c->Walk(0, -2 * c->m_fNear);
+        }
+    }
+    const RECT r = ActiveRect();
+    const float w = float(r.Width()), h = float(r.Height());
+    float x0 = 2147483648.0f, y0 = 2147483648.0f, x1 = -2147483648.0f, y1 = -2147483648.0f;
+    for (_COMPLEXMESH *m : SceneMeshes) {
+        if (skip(m) || m->IsFlag8)
+            continue;
+        D3DMATRIX M;
+        MultiplyMatrix(M, m->Mesh->Matrix, c->m_matViewProj);
+        for (const D3DVERTEX &v : m->Mesh->Vertices) {
+            D3DVECTOR s;
+            if (ProjectToView({v.x, v.y, v.z}, M, w, h, s)) {
+                x0 = std::min(x0, s.x);
+                y0 = std::min(y0, s.y);
+                x1 = std::max(x1, s.x);
+                y1 = std::max(y1, s.y);
+            }
+        }
+    }
+    if (x0 == 2147483648.0f || y0 == 2147483648.0f || x1 == -2147483648.0f || y1 == -2147483648.0f)
+        return;
+    x0 += float(r.left);
+    x1 += float(r.left);
+    y0 += float(r.top);
+    y1 += float(r.top);
+    if (x1 - x0 > 20) {
+        x0 -= 2;
+        x1 += 2;
+    }
+    if (y1 - y0 > 20) {
+        y0 -= 2;
+        y1 += 2;
+    }
+    c->ZoomArea(x0, y0, x1, y1);
+}
+

@@ -1,0 +1,203 @@
+// Rendering of the views: the render of all views or the active one, the paint handlers'
+// layers around the scene, the active view's frame and caption, the background picture and
+// the saved pictures of the views.
+#include "engine/MyD3DApp.h"
+
+#include "engine/Camera.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+
+#include <algorithm>
+
+bool CMyD3DApp::FramesAndCaptions = true;
+const QImage *CMyD3DApp::BackgroundPicture = nullptr;
+
+QRect CMyD3DApp::BackgroundSource(int pw, int ph, int w, int h)
+{
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0)
+        return QRect(0, 0, pw, ph);
+    const double rv = double(w) / h, rp = double(pw) / ph;
+    if (rv > rp) {
+        const int height = int(ph * rp / rv);
+        return QRect(0, (ph - height) / 2, pw, height);
+    }
+    if (rv < rp) {
+        const int width = int(pw * rv / rp);
+        return QRect((pw - width) / 2, 0, width, ph);
+    }
+    return QRect(0, 0, pw, ph);
+}
+
+void CMyD3DApp::SnapshotViews()
+{
+    ReleaseViewSnapshots();
+    if (!Device() || !Device()->IsOpen())
+        return;
+    const uint32_t active = uint32_t(ActiveView);
+    for (uint32_t i = 0; i < ViewCount; ++i) {
+        SelectView(i);
+        if (!Device()->SnapshotView(int(i)))
+            return; // a failure ends the snapshots quietly; the view last selected stays
+        snapshots_[i] = true;
+    }
+    SelectView(active);
+}
+
+void CMyD3DApp::RestoreViewSnapshot()
+{
+    if (Device() && snapshots_[size_t(ActiveView)])
+        Device()->RestoreSnapshot(ActiveView);
+}
+
+void CMyD3DApp::ReleaseViewSnapshots()
+{
+    for (uint32_t i = 0; i < ViewCount; ++i)
+        if (snapshots_[i]) {
+            if (Device())
+                Device()->ReleaseSnapshot(int(i));
+            snapshots_[i] = false;
+        }
+}
+HRESULT CMyD3DApp::RenderScene()
+{
+    if (RenderingSuspended)
+        return S_OK;
+    if (UpdateDepth > 0) {
+        ++PendingRenders;
+        return S_OK;
+    }
+    if (!Device() || !Device()->IsOpen())
+        return S_OK;
+    QElapsedTimer timer;
+    timer.start();
+    std::fill(std::begin(DrawCounts), std::end(DrawCounts), 0);
+    const uint32_t active = uint32_t(ActiveView);
+    LastRenderedView = ActiveView;
+    if (RenderAllViews) {
+        for (uint32_t i = 0; i < ViewCount; ++i)
+            RenderView(i, i == active);
+        SelectView(active);
+    } else {
+        // The other views keep their pictures, framed in white.
+        for (uint32_t i = 0; i < ViewCount && FramesAndCaptions; ++i) {
+            if (i == active || !Views[i].Open)
+                continue;
+            Device()->SelectView(int(i));
+            const int w = Views[i].Rect.Width(), h = Views[i].Rect.Height();
+            Device()->Paint([w, h](QPainter &p) {
+                p.setPen(QPen(QColor(255, 255, 255), 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(0, 0, w - 1, h - 1);
+            });
+        }
+        RenderView(active, true);
+        RenderAllViews = true;
+    }
+    FrameTime = uint32_t(timer.elapsed());
+    return S_OK;
+}
+
+namespace {
+constexpr uint32_t FrameColour = 0x0000FF; // the active view's frame, blue
+
+QFont CaptionFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    // Painting a caption again over a picture that holds it (a view put back from its saved
+    // picture) must leave the picture as it was.
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+QColor FromRgb(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+void CallHandlers(std::list<_FLATDRAWING> &dc, std::list<_FLATDRAWING> &canvas, QPainter &p, bool guardCanvas)
+{
+    for (auto &h : dc)
+        h.Paint(p);
+    for (auto &h : canvas) {
+        if (!guardCanvas) {
+            h.Paint(p);
+            continue;
+        }
+        try {
+            h.Paint(p);
+        } catch (...) {
+            // A failing overlay must not keep the others from painting.
+        }
+    }
+}
+}
+
+HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
+{
+    for (EE_Unknown *e : EngineEvents)
+        if (dynamic_cast<EE_BeforeRendering *>(e))
+            e->Fire();
+    SelectView(view);
+    IRenderDevice &device = *Device();
+    if (device.BeginScene(BackColor)) {
+        const bool picture = BackgroundPicture && !BackgroundPicture->isNull() && GetViewRenderMode(view) == 0;
+        if (picture || !BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
+            device.Paint([this, picture, view](QPainter &p) {
+                if (picture) {
+                    const int w = Views[view].Rect.Width(), h = Views[view].Rect.Height();
+                    p.drawImage(QRect(0, 0, w, h), *BackgroundPicture,
+                                BackgroundSource(BackgroundPicture->width(), BackgroundPicture->height(), w, h));
+                }
+                p.setFont(CaptionFont());
+                CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
+            });
+        const int mode = GetViewRenderMode(view);
+        device.SetLighting(mode == 0);
+        DrawSceneContent();
+        device.SetWorld(IdentityMatrix());
+        device.SetLighting(false);
+        canvas_->DrawAll(nullptr);
+
+        // Highlighted meshes: red edges in front of everything.
+        device.SetDepthTest(false);
+        const uint32_t red = 0xFFFF0000;
+        for (_COMPLEXMESH *m : SceneMeshes)
+            if (m->Highlight && m->Edges && m->Mesh) {
+                device.SetWorld(m->Mesh->Matrix);
+                canvas_->DrawMeshEdges(m->Edges, &red);
+            }
+        device.SetDepthTest(true);
+        device.EndScene();
+
+        device.Paint([this, view, active](QPainter &p) {
+            p.setFont(CaptionFont());
+            if (!AfterHandlersOff)
+                CallHandlers(AfterDCHandlers, AfterCanvasHandlers, p, true);
+            if (FramesAndCaptions && this == Current())
+                PaintFrameAndCaption(p, view, active);
+        });
+    }
+    for (EE_Unknown *e : EngineEvents)
+        if (dynamic_cast<EE_AfterRendering *>(e))
+            e->Fire();
+    return S_OK;
+}
+
+void CMyD3DApp::PaintFrameAndCaption(QPainter &p, uint32_t view, bool active)
+{
+    const int w = Views[view].Rect.Width(), h = Views[view].Rect.Height();
+    p.setPen(QPen(active ? FromRgb(FrameColour) : QColor(255, 255, 255), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, w - 1, h - 1);
+    const QString caption = GetViewName(view);
+    if (caption.isEmpty())
+        return;
+    const QFontMetrics metrics(p.font());
+    const QPoint at(4, 4);
+    if (active) {
+        p.fillRect(QRect(at, metrics.size(0, caption)), FromRgb(FrameColour));
+        p.setPen(QColor(255, 255, 255));
+    } else {
+        p.setPen(QColor(0xAA, 0xAA, 0xAA));
+    }
+    p.drawText(QRect(at, metrics.size(0, caption)), Qt::AlignLeft | Qt::AlignTop, caption);
+}

@@ -8,10 +8,13 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ViewCommands.h"
 #include "framework/Translate.h"
+#include "framework/Paths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -35,7 +38,18 @@ protected:
         form->activateWindow();
         QApplication::processEvents();
         form->DrawPanel()->setFocus();
-        QApplication::processEvents();
+        // A loaded machine may take a while to activate the window.
+        WaitFor([this] { return form->DrawPanel()->hasFocus(); });
+    }
+    template <typename Condition> void WaitFor(Condition done, int ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) {
+            if (!form->isActiveWindow()) form->activateWindow();
+            if (QApplication::focusWidget() == nullptr) form->DrawPanel()->setFocus();
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
     }
     void TearDown() override
     {
@@ -82,8 +96,9 @@ TEST_F(MainWindowKeys, HeldUpWalksThePerspectiveCameraUntilReleasedOrTheFocusGoe
     CCamera *camera = ActiveCamera();
     ASSERT_EQ(camera->m_iProjection, 0);
     const D3DVECTOR eye = camera->m_vEye;
+    const auto walkedFrom = [&] { return std::hypot(camera->m_vEye.x - eye.x, camera->m_vEye.z - eye.z); };
     Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_Up);
-    Wait(120);
+    WaitFor([&] { return walkedFrom() > CameraWalkStep * 1.5f; });
     Send(form->DrawPanel(), QEvent::KeyRelease, Qt::Key_Up);
     const float walked = std::hypot(camera->m_vEye.x - eye.x, camera->m_vEye.z - eye.z);
     EXPECT_GE(walked, CameraWalkStep * 2 - 1e-4f);
@@ -215,4 +230,25 @@ TEST_F(MainWindowKeys, CameraToolButtonsAreExclusiveAndRaisingOneGoesBackToTheOb
     EXPECT_FALSE(Command("BtnSlide")->isChecked());
     EXPECT_TRUE(Command("BtnObjects")->isChecked());
     EXPECT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
+}
+
+// The flag is read at the next start: a flag that could not be written must not promise the change.
+TEST_F(MainWindowKeys, TheLanguageChoiceIsWrittenAsItsFlagOrTheFailureIsReported)
+{
+    const QString flag = Paths::Join(QStringLiteral("\\l.flg"));
+    QFile::remove(flag);
+    ASSERT_TRUE(QDir().mkpath(flag)); // a folder in its place: the flag cannot be written
+    Command("mmaDeutch")->trigger();
+    QDir(flag).removeRecursively();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), QStringLiteral("Не удалось записать выбор языка."));
+
+    Command("mmaDeutch")->trigger();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.last(), QStringLiteral("Язык будет изменён при следующем запуске программы."));
+    QFile file(flag);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\x01\x00\x00\x00", 4));
+    file.close();
+    QFile::remove(flag);
 }

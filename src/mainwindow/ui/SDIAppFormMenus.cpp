@@ -137,7 +137,12 @@ void TSDIAppForm::BuildLanguageMenu()
         group->addAction(a);
         const int number = item.number;
         connect(a, &QAction::triggered, this, [this, number] {
-            WriteLanguageFlag(number);
+            // A flag that was not written changes nothing at the next start: no promise then.
+            if (!WriteLanguageFlag(number)) {
+                ShowMessage(this, QMessageBox::Warning, ApplicationTitle(),
+                            TranslateText("Не удалось записать выбор языка."));
+                return;
+            }
             ShowMessage(this, QMessageBox::Information, ApplicationTitle(),
                         TranslateText("Язык будет изменён при следующем запуске программы."));
         });

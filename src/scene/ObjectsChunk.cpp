@@ -137,6 +137,12 @@ uint32_t CFurnitureTree::MemoryNodeExtension(CFurnitureNode *node, TMemoryCursor
     if (identities) {
         const uint64_t nodeId = Get<uint64_t>(*cursor);
         const uint64_t aboutId = Get<uint64_t>(*cursor);
+        // An identity another live object bears (twice in one image, or already in the scene)
+        // would leave one of them unreachable for undo: the image is damaged.
+        const CFurnitureNode *holder = CFurnitureNode::FindById(nodeId);
+        const CFurnitureAbout *aboutHolder = CFurnitureAbout::FindById(aboutId);
+        if ((holder && holder != node) || (aboutHolder && aboutHolder != node->GetAbout()))
+            SceneImage::ThrowDamaged("identity taken");
         node->SetID(nodeId);
         node->GetAbout()->SetID(aboutId);
     }

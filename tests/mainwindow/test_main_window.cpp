@@ -3,6 +3,7 @@
 // projects, the save question before Open and at exit, the reserve copy, the logo, the view
 // maximise of a new project and the golden file opening without a message.
 #include "DocumentFixture.h"
+#include "MainWindowFixture.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "files3ds/Writer3DS.h"
@@ -24,34 +25,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-class MainWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
-            messages << text;
-            return int(QMessageBox::Ok);
-        });
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-        form->ChooseFileHook = [this](bool) { return chosen; };
-        form->resize(1000, 700);
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHook({});
-    }
-    std::unique_ptr<TSDIAppForm> form;
-    QStringList messages;
-    QString chosen;
-    QTemporaryDir dir;
-};
-}
 
 TEST_F(MainWindow, ShowsFourViewsAndSwapsThemBesideASplitter)
 {

@@ -1,6 +1,6 @@
 // The keys and view commands of the real main window under a display: arrow keys walking the
 // camera of the active perspective view, the shortcut table, the view pop-up and presets.
-#include "controls/ui/MessageBox.h"
+#include "MainWindowFixture.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
@@ -23,18 +23,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-class MainWindowKeys : public ::testing::Test {
+class MainWindowKeys : public MainWindow {
 protected:
     void SetUp() override
     {
-        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
-            messages << text;
-            return int(QMessageBox::Ok);
-        });
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-        form->resize(1000, 700);
-        form->show();
+        MainWindow::SetUp();
         form->activateWindow();
         QApplication::processEvents();
         form->DrawPanel()->setFocus();
@@ -50,11 +43,6 @@ protected:
             if (QApplication::focusWidget() == nullptr) form->DrawPanel()->setFocus();
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHook({});
     }
     void Send(QWidget *to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -84,8 +72,6 @@ protected:
     }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     CCamera *ActiveCamera() { return form->D3DApp()->GetViewCamera(uint32_t(form->D3DApp()->ActiveView)); }
-    std::unique_ptr<TSDIAppForm> form;
-    QStringList messages;
 };
 }
 

@@ -5,6 +5,8 @@
 #include <CGAL/Arr_segment_traits_2.h>
 #include <CGAL/Arrangement_2.h>
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include "TimesReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -106,28 +108,15 @@ BENCHMARK(BM_RebuildRooms)->Arg(Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CgalArrangement)->Arg(Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinWalls)->Unit(benchmark::kMillisecond);
 
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type != Run::RT_Aggregate) FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::string g = std::to_string(Grid);
-        const double rooms = FTimes["BM_RebuildRooms/" + g], cgal = FTimes["BM_CgalArrangement/" + g];
-        const double joins = FTimes["BM_JoinWalls"];
-        std::printf("\nRebuildRooms          %8.3f ms  goal < 16 ms      ratio %.2f\n", rooms, rooms / 16.0);
-        std::printf("RebuildRooms / CGAL   %8.3f     goal <= 1\n", cgal > 0 ? rooms / cgal : 0.0);
-        std::printf("JoinWalls + joins     %8.3f ms  goal < 8 ms       ratio %.2f\n", joins, joins / 8.0);
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
+void PrintGoals(TimesReporter::Times &times)
+{
+    const std::string g = std::to_string(Grid);
+    const double rooms = times["BM_RebuildRooms/" + g], cgal = times["BM_CgalArrangement/" + g];
+    const double joins = times["BM_JoinWalls"];
+    std::printf("\nRebuildRooms          %8.3f ms  goal < 16 ms      ratio %.2f\n", rooms, rooms / 16.0);
+    std::printf("RebuildRooms / CGAL   %8.3f     goal <= 1\n", cgal > 0 ? rooms / cgal : 0.0);
+    std::printf("JoinWalls + joins     %8.3f ms  goal < 8 ms       ratio %.2f\n", joins, joins / 8.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -137,7 +126,7 @@ int main(int argc, char **argv)
     std::printf("grid %dx%d: %d walls, %zu rooms found, %zu bounded faces in the arrangement\n\n", Grid, Grid,
                 list->GetWallCount(), list->rooms.size(), BoundedFaces(VisibleSegments(*list)));
     benchmark::Initialize(&argc, argv);
-    GoalReporter reporter;
+    TimesReporter reporter(PrintGoals);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -85,6 +85,9 @@ public:
 
     void PropagateEdgeMarks();
     void SetEdgeMark(uint8_t value, int32_t i, int32_t j);
+    // Writes the pending material groups into the mesh part (they replace its groups) and adds
+    // one plate-material record per group to the node. Nothing without pending groups.
+    void ApplyPendingMaterials();
 
     std::vector<std::unique_ptr<TInfoPlane>> Planes;
     std::vector<fmat> FaceMaterials;
@@ -139,6 +142,10 @@ public:
     bool IsParallel(const TInfoPlane &other) const;
     bool IsPerpendicular(const TInfoPlane &other) const;
     static void SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count = -1);
+    // Pending material groups made of planes: one group of the first plane's record holding
+    // the faces of every listed plane of that record; or one group per plane.
+    static void PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes);
+    static void PlanesToMaterials(const std::vector<TInfoPlane *> &planes);
     // Moves the plane's vertices (and every coinciding vertex of the node's meshes) along
     // the normal; the distance is in world units unless ownUnits.
     D3DVECTOR MoveAlongNormal(double distance, bool ownUnits);
@@ -210,7 +217,7 @@ private:
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);
-    void MarkCoinciding(std::vector<uint8_t> &marks, int32_t vertex) const;
+    void MarkCoinciding(TBuild &build, std::vector<uint8_t> &marks, int32_t vertex) const;
 };
 
 // One closed outline of a figure: the loop of vertices (last equals first) cut into edges.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 using namespace InfoFurniture;
 using namespace InfoAnalysis;
@@ -376,15 +378,17 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
     TInfoFurnitureTree *tree = nodes.front()->GetTree();
     if (!tree) return;
 
-    // Existing joints around the nodes are tested again.
+    // Existing joints around the nodes are tested again: those with a face or edge node at or
+    // below one of them (found by walking up from the joint's nodes).
+    const std::unordered_set<const TInfoFurnitureNode *> givenSet(nodes.begin(), nodes.end());
+    const auto below = [&](const TInfoFurnitureNode *n) {
+        for (; n; n = n->GetParent())
+            if (givenSet.count(n)) return true;
+        return false;
+    };
     std::vector<TInfoJoint *> existing;
-    for (TInfoFurnitureNode *node : nodes)
-        for (TInfoJoint *joint : tree->Joints) {
-            TInfoFurnitureNode *f = joint->FaceNode(), *e = joint->EdgeNode();
-            if (((f && node->IsInSubtree(f)) || (e && node->IsInSubtree(e))) &&
-                std::find(existing.begin(), existing.end(), joint) == existing.end())
-                existing.push_back(joint);
-        }
+    for (TInfoJoint *joint : tree->Joints)
+        if (below(joint->FaceNode()) || below(joint->EdgeNode())) existing.push_back(joint);
     for (TInfoJoint *joint : existing) {
         auto it = std::find(tree->Joints.begin(), tree->Joints.end(), joint);
         if (it == tree->Joints.end()) continue;
@@ -441,48 +445,59 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
     std::vector<TCandidate> candidates;
     // Figures of different top-level objects never join, and figures whose world boxes lie
     // farther apart than any tolerance cannot touch: both are skipped before the cached test,
-    // which would answer 0 for them, so the candidates and their order stay the same.
+    // which would answer 0 for them. Each face meets only the edges of its own top-level
+    // object, in their list order, so the candidates and their order stay the same.
     struct TPlace {
-        TInfoFurnitureNode *Root;
-        D3DVECTOR Min, Max;
+        TInfoFurnitureNode *Root = nullptr;
+        D3DVECTOR Min{}, Max{};
+        int32_t Class = 0;
     };
-    std::map<const TInfoFigure *, TPlace> places;
-    const auto place = [&](TInfoFigure *figure) -> const TPlace & {
-        auto [it, added] = places.try_emplace(figure);
-        if (added) {
-            it->second.Root = figure->Node() ? figure->Node()->GetRoot() : nullptr;
-            const Obj *mesh = figure->GetObj();
-            const D3DMATRIX world = figure->FInfoPlane->FInfoObj->WorldMatrix();
-            bool first = true;
-            for (int32_t v : figure->FNumVerts) {
-                const D3DVECTOR p = WorldPoint(Position(*mesh, v), world);
-                if (first) it->second.Min = it->second.Max = p;
-                first = false;
-                it->second.Min = {std::min(it->second.Min.x, p.x), std::min(it->second.Min.y, p.y), std::min(it->second.Min.z, p.z)};
-                it->second.Max = {std::max(it->second.Max.x, p.x), std::max(it->second.Max.y, p.y), std::max(it->second.Max.z, p.z)};
-            }
+    const auto place = [&](TInfoFigure *figure) {
+        TPlace out;
+        out.Root = figure->Node() ? figure->Node()->GetRoot() : nullptr;
+        const Obj *mesh = figure->GetObj();
+        const D3DMATRIX world = figure->FInfoPlane->FInfoObj->WorldMatrix();
+        bool first = true;
+        for (int32_t v : figure->FNumVerts) {
+            const D3DVECTOR p = WorldPoint(Position(*mesh, v), world);
+            if (first) out.Min = out.Max = p;
+            first = false;
+            out.Min = {std::min(out.Min.x, p.x), std::min(out.Min.y, p.y), std::min(out.Min.z, p.z)};
+            out.Max = {std::max(out.Max.x, p.x), std::max(out.Max.y, p.y), std::max(out.Max.z, p.z)};
         }
-        return it->second;
+        const auto c = classes.find(figure->Node());
+        out.Class = c == classes.end() ? 0 : c->second;
+        return out;
     };
     const auto apart = [](const TPlace &a, const TPlace &b) {
         constexpr float reach = 0.05f;
         return a.Min.x > b.Max.x + reach || b.Min.x > a.Max.x + reach || a.Min.y > b.Max.y + reach ||
                b.Min.y > a.Max.y + reach || a.Min.z > b.Max.z + reach || b.Min.z > a.Max.z + reach;
     };
-    for (TInfoFigure *f : faces)
-        for (TInfoFigure *e : edges) {
-            if (granted) {
-                ++progress->ObjectPos;
-                progress->Step();
-            }
-            if (f->Node() == e->Node()) continue;
-            const TPlace &pf = place(f), &pe = place(e);
-            if (pf.Root != pe.Root || apart(pf, pe)) continue;
-            const int32_t cf = classes[f->Node()], ce = classes[e->Node()];
-            double overlap, distance;
-            if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, cf, ce))
-                candidates.push_back({distance, overlap, f, e, cf, ce, kind});
+    std::vector<TPlace> edgePlaces;
+    edgePlaces.reserve(edges.size());
+    std::unordered_map<const TInfoFurnitureNode *, std::vector<std::size_t>> edgesOfRoot;
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+        edgePlaces.push_back(place(edges[k]));
+        edgesOfRoot[edgePlaces.back().Root].push_back(k);
+    }
+    for (TInfoFigure *f : faces) {
+        const TPlace pf = place(f);
+        if (granted) {
+            progress->ObjectPos += static_cast<uint32_t>(edges.size());
+            progress->Step();
         }
+        const auto bucket = edgesOfRoot.find(pf.Root);
+        if (bucket == edgesOfRoot.end()) continue;
+        for (std::size_t k : bucket->second) {
+            TInfoFigure *e = edges[k];
+            const TPlace &pe = edgePlaces[k];
+            if (f->Node() == e->Node() || apart(pf, pe)) continue;
+            double overlap, distance;
+            if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, pf.Class, pe.Class))
+                candidates.push_back({distance, overlap, f, e, pf.Class, pe.Class, kind});
+        }
+    }
     while (!candidates.empty()) {
         std::size_t best = 0;
         for (std::size_t c = 0; c < candidates.size(); ++c) {

@@ -625,6 +625,8 @@ void TInfoFurnitureNode::RebuildEngineMesh()
     ISceneEngine *engine = FTree ? FTree->GetD3DApp() : nullptr;
     CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
     if (!engine || !data || !data->m_pMesh) return;
+    // The new mesh starts shown: a hidden node stays hidden.
+    const bool visible = IsVisible();
     const uint32_t flags = data->m_pMesh->InsertFlags();
     engine->RemoveComplexMesh(data->m_pMesh);
     data->m_pMesh = engine->AddComplexMesh(*data->pData, flags);
@@ -633,13 +635,15 @@ void TInfoFurnitureNode::RebuildEngineMesh()
     const CFurnitureAbout *about = FNode->GetAbout();
     data->m_pMesh->SetWorldMatrix(about->m_mWorld);
     engine->SetMeshColour(data->m_pMesh, about->m_vColour.x, about->m_vColour.y, about->m_vColour.z);
-    if (!IsVisible()) engine->HideMesh(data->m_pMesh);
+    if (!visible) engine->HideMesh(data->m_pMesh);
 }
 
 void TInfoFurnitureNode::Update()
 {
     if (InfoFurniture::InfoAnalyseDepth != 0) return;
     if (Settings.BeforeUpdate) Settings.BeforeUpdate(this);
+    // Changed vertices or material groups: the engine mesh is made again from the object.
+    if (!FIsGroup && (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames)) RebuildEngineMesh();
     if (FUpdateMatrix && FNode && FTree && FTree->SceneTree()) {
         CFurnitureTree *scene = FTree->SceneTree();
         if (CFurnitureNode *top = scene->GetTopLevelNode(FNode)) scene->ApplyMatrix(top, nullptr);

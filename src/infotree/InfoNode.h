@@ -30,7 +30,9 @@ public:
         ChangeProduct = 0x40, ChangeRegime = 0x100
     };
     // Undo kinds of the setters.
-    enum : uint32_t { UndoPosition = 2, UndoName = 7, UndoType = 8, UndoKind = 9, UndoRegime = 10, UndoMesh = 11 };
+    enum : uint32_t {
+        UndoPosition = 2, UndoName = 7, UndoType = 8, UndoKind = 9, UndoRegime = 10, UndoMesh = 11, UndoProduct = 12
+    };
     // Role flags of TSettingsNode::Flags.
     enum : int32_t {
         RoleCupboard = 0x1, RoleCupboardPart = 0x2, RoleDefault8 = 0x8, RoleFixedType = 0x10, RoleFixedKind = 0x20,
@@ -118,6 +120,58 @@ public:
     void Update();
     // Makes the engine mesh again from the object's vertices.
     void RebuildEngineMesh();
+    // Sorts the edge planes of a panel into one material group per contour edge of its first
+    // main face.
+    void BindEdgePlanes();
+    // Texture states read back and re-applied, the master updated, fittings and patterns on the
+    // node follow.
+    void UpdateDependents();
+    void ReapplyEngineMaterials();
+    void GetAxes(D3DVECTOR *x, D3DVECTOR *y, D3DVECTOR *z);
+    D3DVECTOR GetNormal() const;
+
+    // -- materials: slot 0 is the plate, the other slots the edge bands of a panel
+    void ClearPlateMaterials();
+    // The records' pending groups become the mesh's material groups; the mesh is made again.
+    void RebuildMaterialGroups();
+    uint32_t GetMaterialCount() const;
+    QString GetMaterialName(int32_t slot) const;
+    void SetMaterial(const QString &name, int32_t slot);
+    void SetEdgeMaterials(const QString &name);
+    // A product's colour variant: the decor and panel materials renamed after the code
+    // ("part1/part2/part3"), the sub-objects named after the chosen variant shown and those of
+    // the other variants hidden. One undo record (mask ChangeProduct).
+    void ApplyColourVariant(const QString &code, float value, const QStringList &variantNames,
+                            const QString &roleFilter);
+    // The objects catalogue's name for the same operation.
+    void SetVariant(const QString &key, float price, const QStringList &typeNames, const QString &groupCode)
+    {
+        ApplyColourVariant(key, price, typeNames, groupCode);
+    }
+
+    // -- geometry queries, scaling and collections
+    // Bounds in the frame (origin, axes): with a matrix its product with the placement (use
+    // matrix) or the matrix alone; without one the world matrix (use matrix) or the mesh's own
+    // space. A hidden node gives the empty box unless includeHidden.
+    void GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin, const D3DVECTOR &ax, const D3DVECTOR &ay,
+                   const D3DVECTOR &az, bool useMatrix, const D3DMATRIX *matrix = nullptr,
+                   bool includeHidden = false);
+    D3DVECTOR GetExtent(const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool useWorld,
+                        bool includeHidden);
+    // (width, height, thickness) along the node's axes for a panel, else the record's box.
+    D3DVECTOR GetSize();
+    D3DMATRIX WorldMatrix() const;
+    void ToWorldDirection(D3DVECTOR &v) const;
+    void ToWorldPoint(D3DVECTOR &v) const;
+    void ToLocalDirection(D3DVECTOR &v) const;
+    void ToLocalPoint(D3DVECTOR &v) const;
+    // Stretches the zone between the two points along the direction by the factor (with
+    // usePlacement the zone is given in the parent's space).
+    bool Stretch(D3DVECTOR direction, D3DVECTOR start, D3DVECTOR end, double factor, bool split, bool usePlacement);
+    // A panel's new thickness; less than 0.0001 away from the current one, or a panel too thin
+    // to measure, changes nothing.
+    void SetThickness(double thickness);
+    void CollectNodes(std::vector<TInfoFurnitureNode *> &out, int32_t type, bool includeHidden, bool includeGroups);
 
     // -- update brackets over the subtree
     void BeginUpdate();
@@ -159,6 +213,8 @@ public:
     static Events::TPEvent<TInfoFurnitureNode *, uint32_t> &AfterNodeMemory();
     // While non-zero, analysis gives nodes this type instead of classifying them.
     static int32_t ForcedNodeType;
+    // Names new plate-material records take while a panel maker sets them (normally empty).
+    static QString DefaultPlateMaterialName, DefaultEdgeMaterialName;
 
     // -- data the other subsystems fill and read
     D3DVECTOR FAxisX{1, 0, 0}, FAxisY{0, 1, 0}, FAxisZ{0, 0, 1};
@@ -189,6 +245,9 @@ private:
     void ApplyVisible(bool visible);
     void MemoryFields(InfoFurniture::TInfoMemory &m);
     int32_t PartCount() const;
+    // A slot's name set whatever the node's visibility (undo brings names back as they were).
+    void RenameSlot(const QString &name, int32_t slot);
+    uint32_t MemoryVariantState(InfoFurniture::TMemoryCursor *cursor, int mode);
 
     TInfoFurnitureTree *FTree;
     int32_t FKey = -1;

@@ -294,6 +294,32 @@ uint32_t TInfoFurnitureNode::MemoryChange(TMemoryCursor *cursor, int mode, uint3
             n += MemoryField(cursor, part.vertices.data(), static_cast<uint32_t>(count) * sizeof(ObjVertex), mode, 0, 0, 0);
         }
     }
+    if (mask & ChangeProduct) {
+        QString code;
+        long double number = 0;
+        if (FNode) {
+            code = FNode->GetAbout()->m_Product.colour;
+            number = FNode->GetAbout()->m_Product.price;
+        }
+        n += MemoryString(cursor, code, mode);
+        n += MemoryExtended(cursor, number, mode);
+        int32_t count = static_cast<int32_t>(ProductTexts.size());
+        n += MemoryValue(cursor, count, mode);
+        if (reading) {
+            if (count < 0 || static_cast<std::size_t>(count) > cursor->Remaining() / 5)
+                throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверная длина списка (%1).")).arg(count));
+            ProductTexts.clear();
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            QString text = reading ? QString() : ProductTexts[i];
+            n += MemoryString(cursor, text, mode);
+            if (reading) ProductTexts.append(text);
+        }
+        if (reading) ApplyColourVariant(code, static_cast<float>(number), QStringList(ProductTexts), QString());
+        // Applying a code renames by rule and cannot bring back names and visibility from before
+        // the first variant: the snapshot carries them.
+        n += MemoryVariantState(cursor, mode);
+    }
     if (reading) {
         Update();
         if (meshRead) {

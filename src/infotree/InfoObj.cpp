@@ -1,4 +1,5 @@
 #include "infotree/InfoAnalysis.h"
+#include "infotree/VertexGrid.h"
 #include "framework/Cp1251.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
@@ -96,6 +97,22 @@ using namespace InfoAnalysis;
 TInfoObj::TInfoObj(TInfoFurnitureNode *node, int part) : FNode(node), FPart(part) {}
 
 TInfoObj::~TInfoObj() { Clear(); }
+
+namespace {
+// Sets the mark of each edge of the face whose ends lie at the two points, in either order.
+void MarkMatchingEdges(ObjFace &face, const Obj &mesh, uint8_t value, const D3DVECTOR &pi, const D3DVECTOR &pj)
+{
+    const auto near = [&](int32_t v, const D3DVECTOR &p) {
+        return WithinTolerance(Position(mesh, v), p);
+    };
+    const auto matches = [&](int32_t u, int32_t w) {
+        return (near(u, pi) && near(w, pj)) || (near(u, pj) && near(w, pi));
+    };
+    if (matches(face.a, face.b)) face.visibleAB = value;
+    if (matches(face.b, face.c)) face.visibleBC = value;
+    if (matches(face.c, face.a)) face.visibleCA = value;
+}
+}
 
 Obj *TInfoObj::GetObj() const
 {
@@ -288,12 +305,43 @@ void TInfoObj::PropagateEdgeMarks()
     Obj *mesh = GetObj();
     if (!mesh) return;
     const int32_t n = mesh->VertexCount();
+    const auto valid = [n](const ObjFace &f) {
+        return f.a >= 0 && f.b >= 0 && f.c >= 0 && f.a < n && f.b < n && f.c < n;
+    };
+    // The same marking as SetEdgeMark, face by face in order, but only over the faces with a
+    // vertex near the edge's first end (no other face can hold the edge).
+    const TVertexGrid grid(*mesh);
+    std::vector<std::vector<int32_t>> facesOf(static_cast<std::size_t>(n));
+    for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
+        const ObjFace &face = mesh->faces[f];
+        if (!valid(face)) continue;
+        for (int32_t v : {face.a, face.b, face.c}) {
+            auto &list = facesOf[static_cast<std::size_t>(v)];
+            if (list.empty() || list.back() != static_cast<int32_t>(f)) list.push_back(static_cast<int32_t>(f));
+        }
+    }
+    std::vector<uint32_t> stamp(mesh->faces.size(), 0);
+    uint32_t round = 0;
+    std::vector<int32_t> candidates;
+    const auto mark = [&](uint8_t value, int32_t i, int32_t j) {
+        const D3DVECTOR pi = Position(*mesh, i), pj = Position(*mesh, j);
+        ++round;
+        candidates.clear();
+        grid.ForNear(pi, [&](int32_t v) {
+            for (int32_t f : facesOf[static_cast<std::size_t>(v)])
+                if (stamp[static_cast<std::size_t>(f)] != round) {
+                    stamp[static_cast<std::size_t>(f)] = round;
+                    candidates.push_back(f);
+                }
+        });
+        for (int32_t f : candidates) MarkMatchingEdges(mesh->faces[static_cast<std::size_t>(f)], *mesh, value, pi, pj);
+    };
     for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
         const ObjFace face = mesh->faces[f];
-        if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
-        if (face.visibleAB) SetEdgeMark(face.visibleAB, face.a, face.b);
-        if (face.visibleBC) SetEdgeMark(face.visibleBC, face.b, face.c);
-        if (face.visibleCA) SetEdgeMark(face.visibleCA, face.c, face.a);
+        if (!valid(face)) continue;
+        if (face.visibleAB) mark(face.visibleAB, face.a, face.b);
+        if (face.visibleBC) mark(face.visibleBC, face.b, face.c);
+        if (face.visibleCA) mark(face.visibleCA, face.c, face.a);
     }
 }
 
@@ -303,17 +351,9 @@ void TInfoObj::SetEdgeMark(uint8_t value, int32_t i, int32_t j)
     if (!mesh) return;
     const D3DVECTOR pi = VertexPosition(i, false), pj = VertexPosition(j, false);
     const int32_t n = mesh->VertexCount();
-    const auto near = [&](int32_t v, const D3DVECTOR &p) {
-        return DistanceBetweenPoints3(Position(*mesh, v), p) < VertexTolerance;
-    };
-    const auto matches = [&](int32_t u, int32_t w) {
-        return (near(u, pi) && near(w, pj)) || (near(u, pj) && near(w, pi));
-    };
     for (ObjFace &face : mesh->faces) {
         if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
-        if (matches(face.a, face.b)) face.visibleAB = value;
-        if (matches(face.b, face.c)) face.visibleBC = value;
-        if (matches(face.c, face.a)) face.visibleCA = value;
+        MarkMatchingEdges(face, *mesh, value, pi, pj);
     }
 }
 

@@ -117,6 +117,8 @@ struct TInfoTreeServices {
     std::function<void(TInfoFurnitureNode *)> UpdatePatternsOnNode;
     // A node's type enters (true) or leaves (false) the panel type: material groups follow.
     std::function<void(TInfoFurnitureNode *, bool entering)> PanelTypeChanged;
+    // The texture file of a render or decor material of the catalogue (empty: none).
+    std::function<QString(const QString &material)> MaterialTextureFile;
     // The joint class of a panel kind from the catalogue (0: none, taken as 3).
     std::function<int32_t(int32_t kind)> JointClassOfKind;
     // A text for the user (already translated); the main window shows it in a message box.

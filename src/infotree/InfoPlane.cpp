@@ -1,6 +1,7 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/VertexGrid.h"
 #include "geometry/Geometry3D.h"
 #include "framework/Translate.h"
 
@@ -14,7 +15,7 @@ using Geometry2D::TPoint2D;
 namespace {
 bool Coincide(const Obj &mesh, int32_t i, int32_t j)
 {
-    return i == j || DistanceBetweenPoints3(Position(mesh, i), Position(mesh, j)) < VertexTolerance;
+    return i == j || WithinTolerance(Position(mesh, i), Position(mesh, j));
 }
 
 void AppendUnique(std::vector<int32_t> &list, int32_t value)
@@ -398,10 +399,47 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 // ---------------------------------------------------------------- figure
 
 struct TInfoFigure::TBuild {
-    std::vector<uint8_t> *marker;
+    std::vector<uint8_t> *marker = nullptr;
     std::vector<uint8_t> added;  // vertices on an outline already traced
     std::vector<uint8_t> traced; // vertices of the outline being traced
+    std::vector<int32_t> tracedList;  // the marks of `traced` to clear for the next outline
+    // The plane's vertices and those of its faces by grid cell, which plane vertices they are,
+    // and per vertex the positions of the plane's faces and of the figure's faces holding it:
+    // the searches below visit only faces at a coinciding vertex, in their list order.
+    std::unique_ptr<TVertexGrid> grid;
+    std::vector<uint8_t> planeVertex;
+    std::vector<std::vector<int32_t>> planeFacesOf, figureFacesOf;
+    std::vector<int32_t> scratch;
+
+    // Positions (ascending) of the faces in `facesOf` at a vertex coinciding with v.
+    const std::vector<int32_t> &At(int32_t v, const std::vector<std::vector<int32_t>> &facesOf)
+    {
+        scratch.clear();
+        grid->ForCoinciding(v, [&](int32_t u) {
+            const auto &list = facesOf[static_cast<std::size_t>(u)];
+            scratch.insert(scratch.end(), list.begin(), list.end());
+        });
+        std::sort(scratch.begin(), scratch.end());
+        scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
+        return scratch;
+    }
 };
+
+namespace {
+// Per vertex, the positions in the face list of the faces holding it.
+void IndexFaces(const Obj &mesh, const std::vector<int32_t> &faces, std::vector<std::vector<int32_t>> &facesOf)
+{
+    facesOf.assign(mesh.vertices.size(), {});
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        const ObjFace &face = mesh.faces[static_cast<std::size_t>(faces[k])];
+        for (int32_t v : {face.a, face.b, face.c}) {
+            if (v < 0 || static_cast<std::size_t>(v) >= facesOf.size()) continue;
+            auto &list = facesOf[static_cast<std::size_t>(v)];
+            if (list.empty() || list.back() != static_cast<int32_t>(k)) list.push_back(static_cast<int32_t>(k));
+        }
+    }
+}
+}
 
 TInfoFigure::TInfoFigure(TInfoPlane *plane) : FInfoPlane(plane)
 {
@@ -423,9 +461,23 @@ void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker)
     if (startFace < 0) startFace = FNumFaces.front();
     const Obj *mesh = GetObj();
     if (!mesh) return;
-    TBuild build{marker, std::vector<uint8_t>(mesh->vertices.size(), 0), std::vector<uint8_t>(mesh->vertices.size(), 0)};
+    TBuild build;
+    build.marker = marker;
+    build.added.assign(mesh->vertices.size(), 0);
+    build.traced.assign(mesh->vertices.size(), 0);
+    std::vector<int32_t> vertices = FInfoPlane->FNumVerts;
+    for (int32_t f : FInfoPlane->FNumFaces) {
+        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+        vertices.insert(vertices.end(), {face.a, face.b, face.c});
+    }
+    build.grid = std::make_unique<TVertexGrid>(*mesh, &vertices);
+    build.planeVertex.assign(mesh->vertices.size(), 0);
+    for (int32_t v : FInfoPlane->FNumVerts)
+        if (v >= 0 && static_cast<std::size_t>(v) < build.planeVertex.size()) build.planeVertex[static_cast<std::size_t>(v)] = 1;
+    IndexFaces(*mesh, FInfoPlane->FNumFaces, build.planeFacesOf);
     AddFace(build, startFace);
     UpdateNormal();
+    IndexFaces(*mesh, FNumFaces, build.figureFacesOf);
     const std::vector<int32_t> faces = FNumFaces;
     for (int32_t f : faces) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
@@ -437,11 +489,13 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
 {
     const Obj *mesh = GetObj();
     // An explicit stack in the order of the recursive fill: a face's three edges are grown in
-    // turn, and each face reached is filled before the next edge of its parent.
+    // turn, and each face reached is filled before the next edge of its parent. The plane's
+    // faces are tried in their order, those without a vertex at the edge's first end skipped.
     struct Frame {
         int32_t face;
         int edge;
         std::size_t scan;
+        std::vector<int32_t> candidates;
     };
     const auto take = [&](int32_t face) {
         if (build.marker) {
@@ -458,8 +512,15 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         return true;
     };
     if (!take(first)) return;
-    std::vector<Frame> stack{{first, 0, 0}};
     const std::vector<int32_t> &planeFaces = FInfoPlane->FNumFaces;
+    const auto startEdge = [&](Frame &frame) {
+        const ObjFace &f = mesh->faces[static_cast<std::size_t>(frame.face)];
+        const int32_t ends[3] = {f.a, f.b, f.c};
+        frame.candidates = build.At(ends[frame.edge], build.planeFacesOf);
+        frame.scan = 0;
+    };
+    std::vector<Frame> stack{{first, 0, 0, {}}};
+    startEdge(stack.back());
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.edge == 3) {
@@ -470,8 +531,8 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
         const int32_t u = ends[top.edge][0], w = ends[top.edge][1];
         bool pushed = false;
-        while (top.scan < planeFaces.size()) {
-            const int32_t candidate = planeFaces[top.scan++];
+        while (top.scan < top.candidates.size()) {
+            const int32_t candidate = planeFaces[static_cast<std::size_t>(top.candidates[top.scan++])];
             const ObjFace &g = mesh->faces[static_cast<std::size_t>(candidate)];
             const int32_t edges[3][2] = {{g.a, g.b}, {g.b, g.c}, {g.c, g.a}};
             bool shares = false;
@@ -482,30 +543,37 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
                     break;
                 }
             if (shares && take(candidate)) {
-                stack.push_back({candidate, 0, 0});
+                stack.push_back({candidate, 0, 0, {}});
+                startEdge(stack.back());
                 pushed = true;
                 break;
             }
         }
         if (pushed) continue;
         top.edge += 1;
-        top.scan = 0;
+        if (top.edge < 3) startEdge(top);
     }
 }
 
-void TInfoFigure::MarkCoinciding(std::vector<uint8_t> &marks, int32_t vertex) const
+void TInfoFigure::MarkCoinciding(TBuild &build, std::vector<uint8_t> &marks, int32_t vertex) const
 {
-    const Obj *mesh = GetObj();
-    for (int32_t v : FInfoPlane->FNumVerts)
-        if (Coincide(*mesh, v, vertex)) marks[static_cast<std::size_t>(v)] = 1;
-    marks[static_cast<std::size_t>(vertex)] = 1;
+    const bool traced = &marks == &build.traced;
+    const auto mark = [&](int32_t v) {
+        if (traced && !marks[static_cast<std::size_t>(v)]) build.tracedList.push_back(v);
+        marks[static_cast<std::size_t>(v)] = 1;
+    };
+    build.grid->ForCoinciding(vertex, [&](int32_t v) {
+        if (build.planeVertex[static_cast<std::size_t>(v)]) mark(v);
+    });
+    mark(vertex);
 }
 
 TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
 {
-    std::fill(build.traced.begin(), build.traced.end(), 0);
+    for (int32_t v : build.tracedList) build.traced[static_cast<std::size_t>(v)] = 0;
+    build.tracedList.clear();
     if (build.added[static_cast<std::size_t>(start)]) return nullptr;
-    MarkCoinciding(build.traced, start);
+    MarkCoinciding(build, build.traced, start);
     std::vector<int32_t> outline{start};
     int32_t v = start;
     do {
@@ -513,7 +581,7 @@ TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
         outline.push_back(v);
     } while (v != outline.front() && v != -1);
     if (v == -1) return nullptr;
-    for (int32_t u : outline) MarkCoinciding(build.added, u);
+    for (int32_t u : outline) MarkCoinciding(build, build.added, u);
     FPolygons.push_back(std::make_unique<TInfoPolygon>(this, std::move(outline)));
     FPolygons.back()->BuildCurves(TInfoPolygon::BuildArcsFlag | TInfoPolygon::BuildSegmentsFlag);
     return FPolygons.back().get();
@@ -523,8 +591,8 @@ int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vect
 {
     const Obj *mesh = GetObj();
     std::vector<int32_t> candidates;
-    for (int32_t f : FNumFaces) {
-        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+    for (int32_t k : build.At(v, build.figureFacesOf)) {
+        const ObjFace &face = mesh->faces[static_cast<std::size_t>(FNumFaces[static_cast<std::size_t>(k)])];
         if (Coincide(*mesh, face.a, v)) {
             if (face.visibleAB) candidates.push_back(face.b);
             if (face.visibleCA) candidates.push_back(face.c);
@@ -542,7 +610,7 @@ int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vect
         return !build.traced[static_cast<std::size_t>(c)] && !build.added[static_cast<std::size_t>(c)];
     };
     const auto takeCandidate = [&](int32_t c) {
-        MarkCoinciding(build.traced, c);
+        MarkCoinciding(build, build.traced, c);
         return c;
     };
     const auto closesOn = [&](int32_t c) { return outline.size() >= 3 && Coincide(*mesh, c, outline.front()); };

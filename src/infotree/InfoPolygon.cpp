@@ -417,22 +417,7 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
             ++it;
         }
     }
-    if (taken.empty()) return;
-    TInfoObj *owner = taken.front()->FInfoObj;
-    const Obj *mesh = owner->GetObj();
-    fmat group;
-    for (TInfoPlane *plane : taken)
-        if (plane->FInfoObj == owner) group.indices.insert(group.indices.end(), plane->FNumFaces.begin(), plane->FNumFaces.end());
-    if (mesh && !taken.front()->FNumFaces.empty())
-        for (int i = 0; i < mesh->materials.Count(); ++i) {
-            const auto &list = mesh->materials[i].indices;
-            if (std::find(list.begin(), list.end(), taken.front()->FNumFaces.front()) != list.end()) {
-                group.name = mesh->materials[i].name;
-                group.textureName = mesh->materials[i].textureName;
-                break;
-            }
-        }
-    owner->PendingMaterials.push_back(group);
+    TInfoPlane::PlanesToOneMaterial(taken);
 }
 
 uint32_t TInfoACurve::MemoryBase(TMemoryCursor *cursor, int mode, uint32_t options)

@@ -352,8 +352,17 @@ TInfoFurnitureNode *TInfoFurnitureTree::GroupSelected()
     group->FType = TInfoFurnitureNode::TypeGroup;
     Nodes.push_back(group);
     bool placed = false;
-    for (TInfoFurnitureNode *node : std::vector(Nodes)) {
-        if (!node->FSelected || node == group) continue;
+    const auto selectedAbove = [](const TInfoFurnitureNode *node) {
+        for (const TInfoFurnitureNode *p = node->FParent; p; p = p->FParent)
+            if (p->FSelected) return true;
+        return false;
+    };
+    // A selected node below another selected one goes along with it: taken out on its own, it
+    // could place the group under the very node it then takes in (a parent loop).
+    std::vector<TInfoFurnitureNode *> taken;
+    for (TInfoFurnitureNode *node : Nodes)
+        if (node->FSelected && node != group && !selectedAbove(node)) taken.push_back(node);
+    for (TInfoFurnitureNode *node : taken) {
         group->FChildren.push_back(node);
         TInfoFurnitureNode *parent = node->FParent;
         if (parent) parent->RemoveChildLink(node);

@@ -63,6 +63,11 @@ public:
     void CollectUnassigned(std::vector<TInfoFurnitureNode *> &out) const;
     void UpdateTopLevelNodes();
 
+    // -- refreshes after objects moved, turned or changed type (every node, or the selected ones:
+    // FSelected, and for the dependents also the nodes whose object the scene has selected)
+    void UpdateJointsAndFittings(bool selectedOnly);
+    void UpdateDependents(bool selectedOnly);
+
     // -- joints (owned)
     std::vector<TInfoJoint *> Joints;
     void ClearJoints();

@@ -92,6 +92,7 @@ void ConnectPanelAnalysis()
     TInfoTreeServices &s = InfoTreeServices();
     s.AnalyseNode = &AnalyseNodeParts;
     s.CreateInfoObj = [](TInfoFurnitureNode *node, int part) { return new TInfoObj(node, part); };
+    s.PanelTypeChanged = &PanelTypeChanged;
     s.AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
     s.AnalyseChangedObjectJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
     s.DropUnboundJoints = [](TInfoFurnitureTree *tree) {
@@ -106,6 +107,7 @@ void DisconnectPanelAnalysis()
     TInfoTreeServices &s = InfoTreeServices();
     s.AnalyseNode = nullptr;
     s.CreateInfoObj = nullptr;
+    s.PanelTypeChanged = nullptr;
     s.AnalyseNodeJoints = nullptr;
     s.DropUnboundJoints = nullptr;
     s.AnalyseChangedObjectJoints = nullptr;

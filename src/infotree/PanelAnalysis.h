@@ -16,6 +16,9 @@ void AnalyseNodeParts(TInfoFurnitureNode *node, bool quick);
 // Sorts a leaf's planes into Planes, PlanesPanel (main faces) and PlanesEdge and gives a board
 // the panel type. Leaves without planes are left alone.
 void ClassifyPanel(TInfoFurnitureNode *node);
+// A node entered (true) or left the panel type: a panel's main faces form one material group
+// (the plate) and each contour edge its own; a former panel gets one group per face.
+void PanelTypeChanged(TInfoFurnitureNode *node, bool entering);
 // The node's extent along a direction over all its parts' vertices, in its own space.
 double NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction);
 constexpr int AnalysedFaceLimit = 1000;

@@ -77,6 +77,9 @@ public:
     float GetBaseOffset() const;
     void SetBaseOffset(float v);
     int Drag(float x, float y);
+    // A click on the plan point: 0 when the opening took it (a grip, its own area, or the end
+    // of placing a new opening), 1 when not.
+    int MouseDown(float x, float y);
     void CutIntoWall();
     // Reveal faces of one face segment of a wall, and the floor strip of an opening at floor level.
     void BuildRevealFaces(std::vector<ObjVertex> &vertices, std::vector<ObjFace> &faces, int wall, int edge, int segment) const;

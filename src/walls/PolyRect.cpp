@@ -339,6 +339,16 @@ void CHatchLine::SetPartOutline(int part, const std::vector<FPOINT> &outline)
     TextureOf(part).outline = outline;
 }
 
+void CHatchLine::StorePartTexCoords(int part, const std::vector<FPOINT> &uv)
+{
+    if (!FindTexture(part)) {
+        SLineTexture &t = TextureOf(part);
+        t.material = DefaultWallMaterial();
+        t.elemMat = DefaultWallElem();
+    }
+    TextureOf(part).outline = uv;
+}
+
 const std::vector<FPOINT> &CHatchLine::GetPartOutline(int part) const
 {
     static const std::vector<FPOINT> none;

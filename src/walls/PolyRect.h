@@ -84,6 +84,11 @@ public:
     ElemMat GetPartElemMat(int part) const;
     void SetPartOutline(int part, const std::vector<FPOINT> &outline);
     const std::vector<FPOINT> &GetPartOutline(int part) const;
+    // The texture coordinates the 3D build made for a part, one pair per mesh vertex; a part
+    // without a texture record gets one with the default coverings.
+    void StorePartTexCoords(int part, const std::vector<FPOINT> &uv);
+    const std::vector<FPOINT> &GetPartTexCoords(int part) const { return GetPartOutline(part); }
+    bool HasPartTexture(int part) const { return FindTexture(part) != nullptr; }
     void AddHoleBlock(int part, const std::vector<FPOINT> &outline);
     void GetHoleOutlines(int part, std::vector<std::vector<FPOINT>> &out, bool ascending) const;
     void ClearHoleBlocks() { holeBlocks.clear(); }

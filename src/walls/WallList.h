@@ -101,6 +101,8 @@ public:
     bool transparentWalls = false;
     bool buttonDown = false;
     std::vector<WallsWithMaterialsStr> wallMaterials;
+    // The scene key of the leaf that shows each record's mesh part (0: none); not stored.
+    std::vector<int32_t> wallPartLeaves;
     int32_t spareInt = 0;
     float storeyGap = 0.25f;
     int32_t extraNodeKey = 0;
@@ -237,6 +239,53 @@ public:
     // Gives each room the floor strips of the door openings in its walls.
     void AttachOpeningFloors();
 
+    // The wall corners of the current storey in view pixels (snap guides of the objects).
+    std::vector<std::pair<float, float>> CollectScreenCorners() const;
+
+    // ---- editing in the plan view (pixels of the active top view; shift: 1 Shift, 2 Alt,
+    // 4 Ctrl, 8 left button held; button 0 left, 1 right, 2 middle)
+    bool MouseDown(int x, int y, int shift, int button);
+    void MouseMove(int x, int y, int shift);
+    void MouseUp(int x, int y, int shift, int button);
+    void KeyDown(int key, int shift);
+    bool HasSelection() const;
+    void SelectWall(int i, bool on);
+    void ResetSelection();
+    void ResetForNewProject();
+    // What every undo or redo of a plan edit runs afterwards: joints, openings, rooms, 3D.
+    void RefreshAfterUndo();
+    void SetDrawingMode(bool on);
+    void FinishEditing(bool disable);
+    void ShowEndGrips();
+    void TypedLength(float length);
+    void TypedLengthAngle(float length, float angle);
+    void TypedOffset(float dx, float dy);
+    void TypedNumber(float value);
+    void TypedParallelDistance(float distance);
+    void StartEdgeConstruction(int wall, FPOINT point);
+    void DrawConstructionWall(FPOINT point);
+    void SelectPartInGroup(int wall, int edge, int part);
+    // An undo group of plan edits: every wall kind admitted, rooms and openings recorded first.
+    void BeginEditGroup(uint32_t kind, const QString &name);
+    void EndEditGroup();
+    // Rebuilds after an edit: rects, joints, openings, rooms and the 3D objects.
+    void RebuildAll();
+    // The wall tool pages of the main window.
+    bool WallSheetCurrent() const;
+
+    // ---- the 3D build (meshes only; walls/WallScene.h puts them into a scene tree)
+    // One side part: strips around the openings that cut it, and their reveals. Stores the
+    // part's texture coordinates in its edge.
+    void BuildPartFace(const SLine &segment, int wall, int edge, int part, Obj &out);
+    void BuildWallCap(int wall, Obj &out) const;
+    // Appends the side parts, then the cap, each lifted to its storey, and their records.
+    void BuildWallMeshes(int wall, std::vector<Obj> &out);
+    // The walls' object with every part and cap, record i describing part i; null without walls.
+    std::unique_ptr<shkaf> BuildWallsObject();
+    std::unique_ptr<shkaf> BuildRoomFloorObject(int room) const;
+    // Along-the-wall texture offset of a part in a chain of joined walls (metres).
+    float ChainOffset(int wall, int edge, int part) const;
+
     // ---- the "WALLDSC." chunk
     int32_t GetStreamSize() const;
     void Write(InfoFurniture::TMemoryCursor &cursor) const;
@@ -271,6 +320,16 @@ private:
     // Corners already moved in the joint pass under way (a corner moves once per pass).
     std::vector<std::pair<int, int>> *joinedCorners = nullptr;
     void MoveStartsFollowing(int i, FPOINT oldEnd, FPOINT newEnd);
+    FPOINT constructionStart{0, 0};
+    FPOINT PlanPoint(int x, int y) const;
+    bool ClickOpenings(FPOINT p, int button);
+    bool StartSpecialWall(FPOINT p, int shift, int button);
+    bool CreateWall(FPOINT p, int shift, int button);
+    bool GrabBindGrip(FPOINT p, int shift, int button);
+    bool SelectWallAt(FPOINT p, int shift, int button);
+    bool FinishDrawing(FPOINT p, int shift, int button);
+    bool SelectRoomAt(FPOINT p, int shift, int button);
+    void EndDrawingTools();
 };
 
 

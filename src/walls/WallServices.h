@@ -5,9 +5,13 @@
 #include "geometry/Triangulation.h"  // FPOINT
 
 #include <QPointF>
+#include <cstdint>
 #include <QString>
 #include <functional>
 #include <vector>
+
+class CFurnitureTree;
+class shkaf;
 
 struct WallServices {
     // Plan point (metres) to pixels of the active view, and a pixel back to the floor plane.
@@ -22,6 +26,9 @@ struct WallServices {
     // First points of the plan ruler's guide lines, in metres (none while no ruler is shown).
     std::function<std::vector<FPOINT>()> RulerGuides;
     std::function<void()> Build3D;
+    // Inserts an object into the scene tree as scene editing does (the plan's objects go in
+    // with it); the 3D build inserts nothing without it.
+    std::function<void(CFurnitureTree *, const shkaf &, uint32_t flags)> InsertObject;
     std::function<void()> BuildFloors;
     std::function<void(bool captureMaterials)> RemoveFloors;
     std::function<void()> Redraw;
@@ -29,6 +36,13 @@ struct WallServices {
     std::function<void(const QString &)> ShowMessage;
     // Yes (true) or Cancel (false).
     std::function<bool(const QString &)> AskYesCancel;
+    // Tool pages of the main window: make one current (empty name: none), ask which is.
+    std::function<void(const QString &)> ShowToolTab;
+    std::function<QString()> CurrentToolTab;
+    // The creation frame releases its wall buttons (linked walls, partitions, beams, parallel
+    // and perpendicular walls); the opening frame shows the selected opening.
+    std::function<void()> ReleaseCreateButtons;
+    std::function<void()> ShowSelectedOpening;
 
     QPointF Project(FPOINT p) const { return ProjectPlanPoint ? ProjectPlanPoint(p) : QPointF(p.x, p.y); }
     float PixelSize() const { return MetresPerPixel ? MetresPerPixel() : 0.01f; }
@@ -38,4 +52,7 @@ struct WallServices {
     void Message(const QString &text) const { if (ShowMessage) ShowMessage(text); }
     bool Ask(const QString &text) const { return !AskYesCancel || AskYesCancel(text); }
     void Refresh() const { if (Redraw) Redraw(); }
+    void ShowTab(const QString &name) const { if (ShowToolTab) ShowToolTab(name); }
+    QString CurrentTab() const { return CurrentToolTab ? CurrentToolTab() : QString(); }
+    void RefreshFrame() const { if (RefreshFrames) RefreshFrames(); }
 };

@@ -74,11 +74,12 @@ void CWallList::SnapWallEnd(int wall, int whichEnd, float x, float y)
     if (SnapX({x, y}, r, true)) x = r, guide.x = x;
     if (SnapY({x, y}, r, true)) y = r, guide.y = y;
     lastPoint = {WallUnset, WallUnset};
+    // A joined corner moves as one: every end that lay on the grabbed point follows it, the
+    // storey copies among them too.
     for (const auto &[i, end] : movingEnds) {
         if (!Valid(i)) continue;
         SWall *m = GetWall(i);
-        const bool follows = w->levelSource == -1 ? i == wall : m->levelSource == w->levelSource;
-        if (follows) (end == 0 ? m->start : m->end) = {x, y};
+        (end == 0 ? m->start : m->end) = {x, y};
     }
 }
 

@@ -228,6 +228,50 @@ TEST_F(InfoTreeFixture, UpdateBracketsNestOverTheSubtree)
     EXPECT_EQ(Info(a)->GetUpdateCount(), 0u);
 }
 
+// Every node stands in its parent's children once, and parent links lead to a root.
+void ExpectConsistentLinks(TInfoFurnitureTree *tree)
+{
+    for (TInfoFurnitureNode *node : tree->GetNodes()) {
+        int steps = 0;
+        for (TInfoFurnitureNode *p = node->GetParent(); p; p = p->GetParent()) ASSERT_LT(++steps, 100) << "parent loop";
+        if (TInfoFurnitureNode *parent = node->GetParent()) {
+            EXPECT_EQ(std::count(parent->Children().begin(), parent->Children().end(), node), 1);
+        }
+        for (TInfoFurnitureNode *child : node->Children()) EXPECT_EQ(child->GetParent(), node);
+    }
+}
+
+TEST_F(InfoTreeFixture, GroupingAGroupWithOneOfItsChildren)
+{
+    struct Case {
+        const char *Name;
+        bool ChildFirst;  // the child stands before its group in the tree's nodes
+    } cases[] = {{"child made before its group", true}, {"child dragged in later", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        CDataNode *a = Leaf("a"), *b = Leaf("b");
+        Info(a)->SetSelected(true);
+        Info(b)->SetSelected(true);
+        TInfoFurnitureNode *inner = tree->GroupSelected();
+        tree->ClearSelection();
+        CDataNode *late = Leaf("late");
+        Info(late)->Regroup(inner);
+        inner->SetSelected(true);
+        Info(c.ChildFirst ? a : late)->SetSelected(true);
+        TInfoFurnitureNode *outer = tree->GroupSelected();
+        ExpectConsistentLinks(tree);
+        EXPECT_EQ(outer->GetParent(), nullptr);
+        EXPECT_EQ(outer->Children(), (std::vector<TInfoFurnitureNode *>{inner}));
+        EXPECT_EQ(inner->GetParent(), outer);
+        EXPECT_EQ(inner->Children().size(), 3u);
+        ASSERT_NE(outer->GetEngineNode(), nullptr);
+        EXPECT_EQ(scene->GetParent(a), inner->GetEngineNode());
+        EXPECT_EQ(scene->GetParent(inner->GetEngineNode()), outer->GetEngineNode());
+        tree->ClearSelection();
+        scene->DeleteNode(outer->GetEngineNode());
+    }
+}
+
 TEST_F(InfoTreeFixture, InformationGroupingRebuildsTheEngineGroups)
 {
     CDataNode *a = Leaf("a"), *b = Leaf("b"), *c = Leaf("c");

@@ -90,6 +90,21 @@ protected:
     QTreeWidget *View3() { return Frame()->View(); }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
 
+    // Pure blue pixels of the rendered window (the zone lines' colour); saved when named.
+    int BluePixels(const QString &file)
+    {
+        App().Render();
+        QApplication::processEvents();
+        const QImage shot = form->grab().toImage();
+        if (!file.isEmpty()) shot.save(file);
+        int blue = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+            }
+        return blue;
+    }
     CDataNode *AddBoard(shkaf object, const QString &name)
     {
         CDataNode *leaf = Tree().AddData(new CFurnitureBrush(std::move(object)));
@@ -216,10 +231,17 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     auto *panel = Frame()->findChild<QRadioButton *>(QStringLiteral("rbPanel"));
     ASSERT_EQ(Frame()->Current(), GetInfoNode(uprightLeaf));
     ASSERT_TRUE(decor->isVisible() && decor->isEnabled());
+    // The material groups follow: plate and four edge bands, one group per face as decor.
+    const auto groups = [&] { return uprightLeaf->GetData()->pData->parts.front().materials.Count(); };
+    EXPECT_EQ(groups(), 5);
     decor->click();
     EXPECT_EQ(GetInfoNode(uprightLeaf)->GetType(), TInfoFurnitureNode::TypeDecor);
+    EXPECT_EQ(groups(), 6);
+    App().Render();
+    form->grab().save(QStringLiteral("/tmp/panels2-decor.png"));
     panel->click();
     EXPECT_EQ(GetInfoNode(uprightLeaf)->GetType(), TInfoFurnitureNode::TypePanel);
+    EXPECT_EQ(groups(), 5);
 
     // Both objects selected in the view (Shift adds): grouped in the tree, then ungrouped.
     Click(Screen({1.5f, T / 2, 0.2f}), Qt::ShiftModifier);
@@ -248,6 +270,7 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     // 800 typed and Enter.
     Click(Screen({1.5f, T / 2, 0.2f}));
     ASSERT_TRUE(Tree().IsSelected(spare));
+    const int withoutLines = BluePixels(QString());
     ASSERT_TRUE(Command("transformBtn")->isEnabled());
     Command("transformBtn")->trigger();
     EXPECT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcInfoScaling"));
@@ -259,6 +282,9 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     EXPECT_NEAR((line1.Border1.x + line1.Border2.x) / 2, 1.3, 0.01);
     Click(Screen({1.3f, T / 2, 0}));  // ends the placing, selects nothing
     EXPECT_FALSE(Scaling()->LineButton(0, 0)->isChecked());
+    // The cut lines show over the front view: blue, two pixels wide, across the whole view.
+    const int withLines = BluePixels(QStringLiteral("/tmp/panels2-lines.png"));
+    EXPECT_GT(withLines - withoutLines, 1000);
     Scaling()->SizeEdit(0)->setFocus();
     Scaling()->SizeEdit(0)->selectAll();
     KeyClicks(Scaling()->SizeEdit(0), QStringLiteral("800"));

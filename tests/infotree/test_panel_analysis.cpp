@@ -1,7 +1,7 @@
 // Panel analysis: planes, figures, outlines, contour edges, classification and joints.
 #include "AnalysisInvariants.h"
 #include "BoardMeshes.h"
-#include "InfoTreeTestUtil.h"
+#include "PanelFixture.h"
 
 #include "files3ds/C3DSLoader.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -16,34 +16,6 @@ using namespace InfoAnalysis;
 
 namespace {
 
-class PanelFixture : public InfoTreeFixture {
-protected:
-    void SetUp() override
-    {
-        InfoTreeFixture::SetUp();
-        ConnectPanelAnalysis();
-    }
-    void TearDown() override
-    {
-        InfoTreeFixture::TearDown();
-        DisconnectPanelAnalysis();
-    }
-    CDataNode *Board(shkaf object, const QString &name = QStringLiteral("board"))
-    {
-        CDataNode *leaf = scene->AddData(new CFurnitureBrush(std::move(object)));
-        leaf->GetAbout()->m_Product.name = name;
-        leaf->GetData()->m_pMesh = engine.AddComplexMesh(*leaf->GetData()->pData, 0);
-        InfoFurniture::AnalyseInfoNode(scene.get(), leaf->GetKey());
-        return leaf;
-    }
-    TInfoObj &Record(CFurnitureNode *leaf, std::size_t i = 0) { return *Info(leaf)->InfoObjs.at(i); }
-    std::vector<TInfoPolygon *> MainOutlines(CFurnitureNode *leaf)
-    {
-        std::vector<TInfoPolygon *> out;
-        Info(leaf)->PlanesPanel.at(0)->CollectPolygons(out);
-        return out;
-    }
-};
 
 constexpr float T = 0.018f;
 

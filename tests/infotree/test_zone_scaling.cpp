@@ -1,5 +1,5 @@
 // Zone scaling: cut planes pushed apart until the object takes the size asked for.
-#include "InfoTreeTestUtil.h"
+#include "PanelFixture.h"
 
 #include "infotree/PanelAnalysis.h"
 #include "infotree/ZoneScaling.h"
@@ -30,23 +30,11 @@ shkaf Strip(const std::vector<float> &xs)
     return object;
 }
 
-class ZoneFixture : public InfoTreeFixture {
+class ZoneFixture : public PanelFixture {
 protected:
-    void SetUp() override
-    {
-        InfoTreeFixture::SetUp();
-        InfoAnalysis::ConnectPanelAnalysis();
-    }
-    void TearDown() override
-    {
-        InfoTreeFixture::TearDown();
-        InfoAnalysis::DisconnectPanelAnalysis();
-    }
     TInfoFurnitureNode *Object(shkaf object)
     {
-        leaf = scene->AddData(new CFurnitureBrush(std::move(object)));
-        leaf->GetData()->m_pMesh = engine.AddComplexMesh(*leaf->GetData()->pData, 0);
-        InfoFurniture::AnalyseInfoNode(scene.get(), leaf->GetKey());
+        leaf = Board(std::move(object));
         return Info(leaf);
     }
     std::vector<float> Xs()

@@ -125,6 +125,7 @@ protected:
 private:
     void WireInfoTree();
     void WireToolPages();
+    void WireRooms();  // RoomCommands.cpp
     void BuildDrawPanel();
     void BuildStatusBar();
     void BuildMenus();
@@ -214,4 +215,9 @@ private:
     TViewMaximize FMaximize;
     class TCameraWalkKeys *FCameraWalk = nullptr; // the arrow keys of the drawing panel
     class TViewCommands *FViewCommands = nullptr;
+    // Reset first by the destructor: the rooms mode goes before the scene it builds into.
+    std::unique_ptr<class TRoomsMode> FRooms;
+
+public:
+    TRoomsMode *Rooms() const { return FRooms.get(); }
 };

@@ -1,6 +1,7 @@
 // The edit commands on the selection (delete, cut, copy, paste, group, undo, redo) and the
 // object mode with its tools.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "walls/ui/RoomsMode.h"
 
 #include "engine/Camera.h"
 #include "engine/Controler.h"
@@ -43,6 +44,7 @@ void TSDIAppForm::DeleteMenuClick()
     if (!FD3DApp) return;
     FD3DApp->BeginUpdate();
     try {
+        if (FRooms) FRooms->Delete();
         EditCommands::DeleteSelected(FFurnitureTree.get());
     } catch (...) {
         FD3DApp->EndUpdate();

@@ -1,6 +1,7 @@
 // The File menu's commands: new, open, save, save as, the reserve copy, the save question and
 // the file dialogs, the window caption and the preview picture saved with a project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "walls/ui/RoomsMode.h"
 
 #include "controls/ui/MessageBox.h"
 #include "editing/SceneEdit.h"
@@ -171,6 +172,7 @@ Project::TProjectFile::TLoadResult TSDIAppForm::LoadProjectFile(const QByteArray
     MainProgressBar->setRange(0, 0);
     MainProgressBar->show();
     const auto result = FDocument->LoadImage(image);
+    if (FRooms) FRooms->Rebuild3D();
     MainProgressBar->hide();
     FD3DApp->Render();
     FD3DApp->EndUpdate();

@@ -1,6 +1,7 @@
 // The input of the views: the router's host and tools, the drawing panel's mouse and keys, and
 // the Ctrl drag of the selected object.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "walls/ui/RoomsMode.h"
 
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
@@ -180,6 +181,7 @@ bool TSDIAppForm::ViewDragRelease(int x, int y)
 
 bool TSDIAppForm::DrawPanelKey(int key)
 {
+    if (FRooms && FRooms->Key(key)) return true;
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
     // Esc and Delete drop an object that was inserted but not yet placed.
     if (GetMouseMode() == MOUSE_MODE_PLACE) {

@@ -1,6 +1,7 @@
 // The scene behind the views: the 3D application, its cameras and lights, the scene tree and
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "walls/ui/RoomsMode.h"
 
 #include "controls/ui/MessageBox.h"
 #include "editing/SceneClipboard.h"
@@ -67,6 +68,7 @@ void TSDIAppForm::BuildScene()
     WireInfoTree();
     FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
     WireInput();
+    WireRooms();
 
     ClearProject();
     DrawPanelResize();
@@ -112,5 +114,6 @@ void TSDIAppForm::ClearProject()
     FFurnitureTree->CancelPendingInsert();
     FFurnitureTree->DeleteAll();
     FDocument->Clear();
+    if (FRooms) FRooms->Reset();
     FD3DApp->EndUpdate();
 }

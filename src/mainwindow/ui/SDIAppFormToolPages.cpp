@@ -6,6 +6,7 @@
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ZoneLines.h"
 #include "framework/Translate.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/PanelAnalysis.h"
@@ -71,6 +72,15 @@ void TSDIAppForm::WireToolPages()
     FrameInfoScaling1->ShowPage = [this] { FToolPages->ShowToolTab(QStringLiteral("tcInfoScaling")); };
     FrameInfoScaling1->RequestRender = [this] { FD3DApp->Render(); };
     FrameInfoScaling1->ClearControllerSelection = [this] { if (FControler) FControler->Select(nullptr); };
+    // The cut lines over every view while the scaling page is up.
+    FD3DApp->AddCanvasPaintHandler(FrameInfoScaling1, reinterpret_cast<const void *>(&PaintZoneLines), [this](QPainter &canvas) {
+        if (!FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling"))) return;
+        std::vector<TZoneLines> lines;
+        for (int axis = 0; axis < 3; ++axis)
+            for (const InfoScaling::TZoneScaling &zone : FrameInfoScaling1->Zones(axis))
+                lines.push_back({zone.Direction, zone.Border1, zone.Border2});
+        PaintZoneLines(canvas, *FD3DApp, lines);
+    }, 1);
     QToolBar *bar = addToolBar(TranslateText(QStringLiteral("Трансформация")));
     bar->setObjectName(QStringLiteral("ScalingBar"));
     transformBtn = bar->addAction(TranslateText(QStringLiteral("Трансформация")), this, &TSDIAppForm::mmaInfoScalingClick);

@@ -1,0 +1,197 @@
+// Material groups of analysed meshes: plate and edge groups of panels, the node's material
+// slotCount and the colour variant of a product.
+#include "infotree/InfoAnalysis.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoTree.h"
+#include "infotree/PanelAnalysis.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/HierarchyTree.h"
+
+#include <cmath>
+
+using namespace InfoAnalysis;
+
+QString TInfoFurnitureNode::DefaultPlateMaterialName;
+QString TInfoFurnitureNode::DefaultEdgeMaterialName;
+
+namespace {
+// A new group takes both names of the mesh's group that holds the plane's first face.
+void CopyGroupNames(fmat &group, const TInfoPlane &plane)
+{
+    const Obj *mesh = plane.GetObj();
+    if (!mesh || plane.FNumFaces.empty()) return;
+    const int32_t first = plane.FNumFaces.front();
+    for (int i = 0; i < mesh->materials.Count(); ++i) {
+        const auto &list = mesh->materials[i].indices;
+        if (std::find(list.begin(), list.end(), first) != list.end()) {
+            group.name = mesh->materials[i].name;
+            group.textureName = mesh->materials[i].textureName;
+            return;
+        }
+    }
+}
+}
+
+void TInfoPlane::PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes)
+{
+    if (planes.empty()) return;
+    TInfoObj *owner = planes.front()->FInfoObj;
+    fmat group;
+    for (TInfoPlane *plane : planes)
+        if (plane->FInfoObj == owner) group.indices.insert(group.indices.end(), plane->FNumFaces.begin(), plane->FNumFaces.end());
+    CopyGroupNames(group, *planes.front());
+    owner->PendingMaterials.push_back(group);
+}
+
+void TInfoPlane::PlanesToMaterials(const std::vector<TInfoPlane *> &planes)
+{
+    for (TInfoPlane *plane : planes) {
+        fmat group;
+        group.indices = plane->FNumFaces;
+        CopyGroupNames(group, *plane);
+        plane->FInfoObj->PendingMaterials.push_back(group);
+    }
+}
+
+void TInfoObj::ApplyPendingMaterials()
+{
+    if (PendingMaterials.empty()) return;
+    Obj *mesh = GetObj();
+    if (!mesh) {
+        PendingMaterials.clear();
+        return;
+    }
+    // Faces no pending group names (degenerate ones, planes of no list) stay in the group they
+    // had: a face without group would not be drawn.
+    std::vector<uint8_t> covered(mesh->faces.size(), 0);
+    for (const fmat &group : PendingMaterials)
+        for (int32_t f : group.indices)
+            if (f >= 0 && static_cast<std::size_t>(f) < covered.size()) covered[static_cast<std::size_t>(f)] = 1;
+    for (int i = 0; i < mesh->materials.Count(); ++i) {
+        fmat rest = mesh->materials[i];
+        std::erase_if(rest.indices, [&](int32_t f) {
+            return f < 0 || static_cast<std::size_t>(f) >= covered.size() || covered[static_cast<std::size_t>(f)];
+        });
+        if (!rest.indices.empty()) PendingMaterials.push_back(rest);
+    }
+    mesh->materials.Clear();
+    for (const fmat &group : PendingMaterials) mesh->materials.Add(group);
+    FaceMaterials.assign(PendingMaterials.begin(), PendingMaterials.end());
+
+    TInfoFurnitureNode *node = Node();
+    const auto &textureOf = InfoTreeServices().MaterialTextureFile;
+    for (std::size_t i = 0; i < PendingMaterials.size() && node; ++i) {
+        const fmat &group = PendingMaterials[i];
+        PlateMaterial record;
+        if (TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty()) {
+            record.Name = textureOf ? textureOf(group.name) : QString();
+            if (record.Name.isEmpty()) record.Name = group.textureName;
+            if (group.name.startsWith(QLatin1Char('\n'))) record.Name = group.name.section(QLatin1Char('\n'), 1, 1);
+        }
+        const auto &plates = node->PlateMaterials;
+        if ((!plates.empty() && !record.Name.isEmpty() && plates.front().Name == record.Name) || plates.size() == 1)
+            record.ClassName = QStringLiteral("0");
+        if (!TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty()) record.Name = TInfoFurnitureNode::DefaultPlateMaterialName;
+        if (!TInfoFurnitureNode::DefaultEdgeMaterialName.isEmpty() && i != 0)
+            record.Name = TInfoFurnitureNode::DefaultEdgeMaterialName;
+        node->PlateMaterials.push_back(record);
+    }
+    PendingMaterials.clear();
+}
+
+// ---------------------------------------------------------------- the node's groups and slotCount
+
+void TInfoFurnitureNode::ClearPlateMaterials()
+{
+    PlateMaterials.clear();
+    for (const auto &record : InfoObjs) record->PendingMaterials.clear();
+}
+
+void TInfoFurnitureNode::BindEdgePlanes()
+{
+    NK_CHECK_TEXT(PlanesPanel.size() > 1, "PlanesPanel.size() > 1");
+    std::vector<TInfoACurve *> edges;
+    PlanesPanel.front()->CollectCurveVector(
+        edges, TInfoPolygon::CollectArcs | TInfoPolygon::CollectSegments | TInfoPolygon::CollectCurves);
+    std::vector<TInfoPlane *> rest = PlanesEdge;
+    if (edges.empty()) {
+        TInfoPlane::PlanesToMaterials(rest);
+        return;
+    }
+    for (TInfoACurve *edge : edges) edge->TakeEdgePlanes(rest);
+    // An edge plane no contour edge touched keeps a group of its own rather than none.
+    TInfoPlane::PlanesToMaterials(rest);
+}
+
+void TInfoFurnitureNode::RebuildMaterialGroups()
+{
+    if (FIsGroup) return;
+    for (const auto &record : InfoObjs) record->ApplyPendingMaterials();
+    // The mesh is made again now, even inside an analysis.
+    const int depth = InfoFurniture::InfoAnalyseDepth;
+    InfoFurniture::InfoAnalyseDepth = 0;
+    FUpdateGeometry = true;
+    try {
+        Update();
+    } catch (...) {
+        InfoFurniture::InfoAnalyseDepth = depth;
+        throw;
+    }
+    InfoFurniture::InfoAnalyseDepth = depth;
+}
+
+uint32_t TInfoFurnitureNode::GetMaterialCount() const
+{
+    if (FIsGroup || InfoObjs.empty()) return 0;
+    const Obj *mesh = InfoObjs.front()->GetObj();
+    return mesh ? static_cast<uint32_t>(mesh->materials.Count()) : 0;
+}
+
+QString TInfoFurnitureNode::GetMaterialName(int32_t slot) const
+{
+    if (FIsGroup || InfoObjs.empty() || slot < 0) return {};
+    const Obj *mesh = InfoObjs.front()->GetObj();
+    return mesh && slot < mesh->materials.Count() ? mesh->materials[slot].name : QString();
+}
+
+void TInfoFurnitureNode::SetMaterial(const QString &name, int32_t slot)
+{
+    if (FVisible) RenameSlot(name, slot);
+}
+
+void TInfoFurnitureNode::RenameSlot(const QString &name, int32_t slot)
+{
+    if (FIsGroup || InfoObjs.empty() || slot < 0) return;
+    Obj *mesh = InfoObjs.front()->GetObj();
+    if (!mesh || slot >= mesh->materials.Count() || mesh->materials[slot].name == name) return;
+    fmat &group = mesh->materials[slot];
+    group.name = name;
+    const auto &textureOf = InfoTreeServices().MaterialTextureFile;
+    group.textureName = textureOf ? textureOf(name) : QString();
+    if (FNode)
+        if (CFurnitureBrush *data = FNode->GetData(); data && data->pData) data->pData->AddMaterialName(name, group.textureName);
+    FUpdateMesh = true;
+}
+
+void TInfoFurnitureNode::SetEdgeMaterials(const QString &name)
+{
+    const auto count = static_cast<int32_t>(GetMaterialCount());
+    for (int32_t slot = 1; slot < count; ++slot) SetMaterial(name, slot);
+}
+
+namespace InfoAnalysis {
+
+void PanelTypeChanged(TInfoFurnitureNode *node, bool entering)
+{
+    if (node->PlanesPanel.size() < 2) return;
+    if (entering)
+        TInfoPlane::PlanesToOneMaterial(node->PlanesPanel);
+    else
+        TInfoPlane::PlanesToMaterials(node->PlanesPanel);
+    node->BindEdgePlanes();
+    node->RebuildMaterialGroups();
+}
+
+}

@@ -1,0 +1,49 @@
+// Tree-wide refreshes: what depends on the placement of objects (joints, fittings, patterns,
+// texture states, masters) follows after they moved, turned or changed.
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "scene/EngineLink.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/HierarchyTree.h"
+
+void TInfoFurnitureNode::ReapplyEngineMaterials()
+{
+    if (FIsGroup) {
+        for (TInfoFurnitureNode *child : FChildren) child->ReapplyEngineMaterials();
+        return;
+    }
+    CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
+    ISceneMesh *mesh = data ? data->m_pMesh : nullptr;
+    if (!mesh) return;
+    const int groups = std::min(mesh->MaterialCount(), static_cast<int>(GetMaterialCount()));
+    for (int slot = 0; slot < groups; ++slot) {
+        const TEXTURESTATE state = mesh->TextureState(slot);
+        mesh->TextureState(slot) = state;
+    }
+}
+
+void TInfoFurnitureNode::UpdateDependents()
+{
+    ReapplyEngineMaterials();
+    if (FMaster) FMaster->Update();
+    const auto &services = InfoTreeServices();
+    if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(this);
+    if (services.UpdatePatternsOnNode) services.UpdatePatternsOnNode(this);
+}
+
+void TInfoFurnitureTree::UpdateJointsAndFittings(bool selectedOnly)
+{
+    const auto &services = InfoTreeServices();
+    // Only the nodes the tree itself marked: the scene's selection does not count here.
+    for (TInfoFurnitureNode *node : std::vector(Nodes)) {
+        if (selectedOnly && !node->FSelected) continue;
+        if (services.AnalyseNodeJoints) services.AnalyseNodeJoints(node);
+        if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(node);
+    }
+}
+
+void TInfoFurnitureTree::UpdateDependents(bool selectedOnly)
+{
+    for (TInfoFurnitureNode *node : std::vector(Nodes))
+        if (!selectedOnly || node->FSelected || node->IsSelected()) node->UpdateDependents();
+}

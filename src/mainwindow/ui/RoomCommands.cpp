@@ -1,0 +1,87 @@
+// The rooms mode of the main window: the room tool buttons, the wall tool pages, the wall
+// tool's place among the view tools, the plan's part of the project file.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "controls/ui/MessageBox.h"
+#include "engine/Camera.h"
+#include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "startup/ui/StartupSequence.h"
+#include "walls/ui/RoomsMode.h"
+#include "walls/ui/WallFrames.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QToolBar>
+
+void TSDIAppForm::WireRooms()
+{
+    TRoomsHost host;
+    host.App = FD3DApp.get();
+    host.Tree = FFurnitureTree.get();
+    host.Parent = FToolPages;
+    host.AddPage = [this](const QString &name, QWidget *page) { FToolPages->AddPage(name, page); };
+    host.ShowToolTab = [this](const QString &name) { FToolPages->ShowToolTab(name); };
+    host.ActiveToolTab = [this] { return FToolPages->GetActiveToolTab(); };
+    host.UpdateEditCommands = [this] { UpdateEditCommands(); };
+    host.ShowMessage = [this](const QString &text) { ShowMessage(this, QMessageBox::Warning, ApplicationTitle(), text); };
+    host.ReleaseWallButton = [this] {
+        if (QAction *a = findChild<QAction *>(QStringLiteral("BtnRoomWalls"))) a->setChecked(false);
+    };
+    FRooms = std::make_unique<TRoomsMode>(std::move(host));
+    FDocument->SetOwner(Project::TAG_WALLDSC, FRooms->ChunkOwner());
+
+    QToolBar *bar = addToolBar(TranslateText(QStringLiteral("Стены")));
+    bar->setObjectName(QStringLiteral("plRoom"));
+    auto button = [&](const char *name, const char *text) {
+        QAction *a = bar->addAction(TranslateText(QString::fromUtf8(text)));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(a->text());
+        a->setCheckable(true);
+        return a;
+    };
+    QAction *room = button("BtnRoom", "Режим работы с помещениями");
+    QAction *walls = button("BtnRoomWalls", "Построение стен");
+    QAction *windows = button("BtnRoomWindows", "Окна");
+    QAction *doors = button("BtnRoomDoors", "Двери");
+    QAction *holes = button("BtnRoomHoles", "Проемы");
+    for (QAction *a : {walls, windows, doors, holes}) a->setEnabled(false);
+    connect(room, &QAction::toggled, this, [=, this](bool down) {
+        if (down) {
+            Command("BtnObjects")->setChecked(false);
+            BtnObjectsClick();
+        }
+        for (QAction *a : {walls, windows, doors, holes}) {
+            a->setChecked(false);
+            a->setEnabled(down);
+        }
+        FRooms->SetRoomMode(down);
+        FToolPages->ShowToolTab(QString());
+        UpdateEditCommands();
+    });
+    // The objects mode and the rooms mode exclude each other.
+    connect(Command("BtnObjects"), &QAction::toggled, this, [room](bool down) {
+        if (down) room->setChecked(false);
+    });
+    connect(walls, &QAction::triggered, this, [=, this](bool down) {
+        for (QAction *a : {windows, doors, holes}) a->setChecked(false);
+        FRooms->SetWallDrawing(down);
+    });
+    const std::pair<QAction *, int> openings[] = {{windows, 1}, {doors, 2}, {holes, 0}};
+    for (const auto &[action, kind] : openings)
+        connect(action, &QAction::triggered, this, [=, this, a = action, k = kind](bool down) {
+            for (QAction *other : {walls, windows, doors, holes})
+                if (other != a) other->setChecked(false);
+            if (down) FRooms->InsertOpening(k);
+            a->setChecked(false);
+        });
+
+    TViewInputTools &t = FInput.Tools;
+    t.WallsDown = [this](TToolEvent &e) { FRooms->Down(e.Button, e.Shift, e.X, e.Y); };
+    t.WallsMove = [this](TToolEvent &e) { FRooms->Move(e.Shift, e.X, e.Y); };
+    t.WallsUp = [this](TToolEvent &e) { FRooms->Up(e.Button, e.Shift, e.X, e.Y); };
+    t.RoomButtonDown = [this] { return FRooms->RoomMode(); };
+    FInput.Host.ToolTabOpen = [this](const char *tab) { return FToolPages->IsToolTabActive(QString::fromLatin1(tab)); };
+}

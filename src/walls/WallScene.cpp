@@ -1,0 +1,342 @@
+#include "walls/WallScene.h"
+
+#include "engine/MyD3DApp.h"
+#include "engine/TextureManager.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+// Plan objects go without undo records: the plan's own edits carry undo, and a rebuild may
+// run inside any group, or while one is undone.
+void RemovePlanNode(CFurnitureTree *tree, CFurnitureNode *node)
+{
+    if (!tree || !node || tree->GetTopLevelNode(node) != node) return;
+    if (ISelectionController *c = tree->Controller()) c->RemoveFromSelection(node->GetAbout());
+    tree->Deselect(node);
+    tree->RemoveWithInfoAndMeshes(node->GetKey());
+}
+
+namespace {
+constexpr uint32_t PlanInsertFlags = 0x68000;
+
+CFurnitureNode *FindNode(CFurnitureTree *tree, int32_t key)
+{
+    return tree && key != 0 ? tree->FindNodeByKey(key) : nullptr;
+}
+
+void DeleteByKey(CFurnitureTree *tree, int32_t &key)
+{
+    RemovePlanNode(tree, FindNode(tree, key));
+    key = 0;
+}
+
+// Inserts an object of the plan as the tree's first top-level node, without undo and with the
+// information trees suspended; its key, or 0.
+int32_t InsertPlanObject(const CWallList &list, CFurnitureTree *tree, const shkaf &object)
+{
+    const WallServices *s = list.GetApp();
+    if (!tree || !s || !s->InsertObject) return 0;
+    std::set<CFurnitureNode *> before;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) before.insert(n);
+    auto &services = tree->Services();
+    // An insertion clears the plan's selection; a rebuild of the plan keeps it.
+    const auto clearWalls = std::exchange(services.ClearWallSelection, nullptr);
+    if (services.SuspendInfoTrees) services.SuspendInfoTrees();
+    s->InsertObject(tree, object, PlanInsertFlags);
+    services.ClearWallSelection = clearWalls;
+    tree->SetPendingNode(nullptr);
+    tree->DeselectAll();
+    if (services.ResumeInfoTrees) services.ResumeInfoTrees();
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
+        if (!before.count(n)) return n->GetKey();
+    return 0;
+}
+
+_COMPLEXMESH *LeafMesh(CFurnitureNode *leaf)
+{
+    CFurnitureBrush *brush = leaf ? leaf->GetData() : nullptr;
+    return brush ? AsComplexMesh(brush->m_pMesh) : nullptr;
+}
+
+D3DCOLORVALUE Colour(float r, float g, float b, float a) { return {r, g, b, a}; }
+
+// A project material on one group of an engine mesh: colours, power, texture without folder.
+// An unnamed material keeps the group's own (the engine's default light grey).
+void ApplyElem(CMyD3DApp *app, _COMPLEXMESH *mesh, int group, const ElemMat &elem)
+{
+    if (!mesh || !mesh->Mesh || group >= mesh->MaterialCount() || elem.name.isEmpty()) return;
+    MeshMaterialData &m = mesh->Mesh->GetMaterial(uint32_t(group));
+    const float alpha = 1 - elem.transparence;
+    if (app && !m.TextureName.isEmpty()) TextureManager::ReleaseTexture(m.TextureName, app);
+    m.Material.diffuse = Colour(elem.diffuse_r, elem.diffuse_g, elem.diffuse_b, alpha);
+    m.Material.ambient = m.Material.diffuse;
+    m.Material.specular = Colour(elem.specular_r, elem.specular_g, elem.specular_b, alpha);
+    m.Material.emissive = Colour(elem.emissive_r, elem.emissive_g, elem.emissive_b, alpha);
+    m.Material.power = elem.glossiness;
+    m.Transparence = elem.transparence;
+    m.Mirrored = elem.mirrored;
+    m.Glossiness = elem.glossiness;
+    m.SpecLevel = elem.spec_level;
+    m.IorBase = elem.ior_base;
+    m.Name = elem.name;
+    m.TextureName = elem.is_texture ? QFileInfo(elem.texture).fileName().left(79) : QString();
+    if (app && !m.TextureName.isEmpty()) {
+        TextureManager::CreateTexture(m.TextureName, app);
+        TextureManager::RestoreTexture(m.TextureName, app);
+    }
+}
+
+void MakeTranslucent(_COMPLEXMESH *mesh, int group)
+{
+    MeshMaterialData &m = mesh->Mesh->GetMaterial(uint32_t(group));
+    m.Transparence = 0.5f;
+    for (D3DCOLORVALUE *c : {&m.Material.diffuse, &m.Material.ambient, &m.Material.specular, &m.Material.emissive})
+        c->a = 0.5f;
+}
+
+// The walls' object's leaves in depth-first order (a leaf node alone is leaf 0).
+std::vector<CFurnitureNode *> Leaves(CFurnitureNode *node)
+{
+    std::vector<CFurnitureNode *> out;
+    if (!node) return out;
+    if (node->IsChild()) return {node};
+    for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) out.push_back(it.GetNode());
+    return out;
+}
+
+void InsertOpeningModels(CWallList &list, CFurnitureTree *tree)
+{
+    for (auto &o : list.openings) {
+        int32_t key = int32_t(o->NodeKey);
+        DeleteByKey(tree, key);
+        o->NodeKey = 0;
+        if (o->PlacedModel) o->NodeKey = uint32_t(InsertPlanObject(list, tree, *o->PlacedModel));
+    }
+}
+}
+
+void RemoveWallObjects(CWallList &list, CFurnitureTree *tree)
+{
+    list.wallMaterials.clear();
+    list.wallPartLeaves.clear();
+    DeleteByKey(tree, list.wallsNodeKey);
+    DeleteByKey(tree, list.extraNodeKey);
+    for (auto &room : list.rooms) {
+        int32_t key = int32_t(room->nodeKey);
+        DeleteByKey(tree, key);
+        room->nodeKey = 0;
+    }
+}
+
+void WallsBuild3D(CWallList &list, CFurnitureTree *tree)
+{
+    // Opening models go with their cut-outs: fitting the openings again makes them afresh.
+    for (auto &o : list.openings) {
+        int32_t key = int32_t(o->NodeKey);
+        DeleteByKey(tree, key);
+        o->NodeKey = 0;
+    }
+    list.RefreshOpenings();
+    list.AttachOpeningFloors();
+    RemoveWallObjects(list, tree);
+    if (!list.show3D) return;
+    BuildFloors(list, tree);
+    InsertOpeningModels(list, tree);
+    auto object = list.BuildWallsObject();
+    if (!object || !tree) return;
+    CMyD3DApp *app = dynamic_cast<CMyD3DApp *>(tree->Engine());
+    list.wallsNodeKey = InsertPlanObject(list, tree, *object);
+    CFurnitureNode *node = FindNode(tree, list.wallsNodeKey);
+    if (!node) return;
+    // Black is the colour of the walls' outline drawing.
+    const std::vector<CFurnitureNode *> leaves = Leaves(node);
+    for (CFurnitureNode *leaf : leaves)
+        if (_COMPLEXMESH *mesh = LeafMesh(leaf); mesh && app) app->SetMeshColour(mesh, 0, 0, 0);
+    // Record i describes part i; a leaf holds a copy of its part (the grouping may have put the
+    // leaves in another order), so each leaf is matched to its part by the part's vertices.
+    std::multimap<std::pair<std::size_t, float>, std::size_t> parts;
+    for (std::size_t i = 0; i < object->parts.size(); ++i) {
+        const Obj &part = object->parts[i];
+        if (!part.vertices.empty()) parts.insert({{part.vertices.size(), part.vertices[0].x + part.vertices[0].z}, i});
+    }
+    auto sameVertices = [](const Obj &a, const Obj &b) {
+        return a.vertices.size() == b.vertices.size() &&
+               std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), [](const ObjVertex &p, const ObjVertex &q) {
+                   return p.x == q.x && p.y == q.y && p.z == q.z;
+               });
+    };
+    list.wallPartLeaves.assign(list.wallMaterials.size(), 0);
+    for (CFurnitureNode *leaf : leaves) {
+        CFurnitureBrush *brush = leaf->GetData();
+        if (!brush || !brush->pData || brush->pData->parts.empty() || brush->pData->parts[0].vertices.empty()) continue;
+        const Obj &own = brush->pData->parts[0];
+        const auto range = parts.equal_range({own.vertices.size(), own.vertices[0].x + own.vertices[0].z});
+        for (auto it = range.first; it != range.second; ++it) {
+            if (!sameVertices(own, object->parts[it->second])) continue;
+            WallsWithMaterialsStr &r = list.wallMaterials[it->second];
+            list.wallPartLeaves[it->second] = leaf->GetKey();
+            LoadPartTexCoords(list, LeafMesh(leaf), r.wall, r.edge, r.part);
+            ApplyPartMaterial(list, leaf, r.material, r.wall, r.edge, r.part);
+            parts.erase(it);
+            break;
+        }
+    }
+    node->GetAbout()->m_Product.name = QStringLiteral("\rWalls");
+}
+
+void BuildFloors(CWallList &list, CFurnitureTree *tree)
+{
+    std::vector<bool> selected;
+    for (auto &room : list.rooms) selected.push_back(room->selected);
+    CMyD3DApp *app = tree ? dynamic_cast<CMyD3DApp *>(tree->Engine()) : nullptr;
+    for (int i = 0; i < int(list.rooms.size()); ++i) {
+        CFloor &room = *list.rooms[std::size_t(i)];
+        room.nodeKey = 0;
+        auto object = list.BuildRoomFloorObject(i);
+        if (!object) continue;
+        room.nodeKey = uint32_t(InsertPlanObject(list, tree, *object));
+        if (CFurnitureNode *node = FindNode(tree, int32_t(room.nodeKey)))
+            for (CFurnitureNode *leaf : Leaves(node)) {
+                _COMPLEXMESH *mesh = LeafMesh(leaf);
+                ApplyElem(app, mesh, 0, room.floorElem);
+                ApplyElem(app, mesh, 1, room.ceilElem);
+            }
+    }
+    for (std::size_t i = 0; i < selected.size(); ++i) list.rooms[i]->selected = selected[i];
+}
+
+void RemoveFloors(CWallList &list, CFurnitureTree *tree, bool save)
+{
+    for (auto &room : list.rooms) {
+        CFurnitureNode *node = FindNode(tree, int32_t(room->nodeKey));
+        if (save && node)
+            for (CFurnitureNode *leaf : Leaves(node))
+                if (_COMPLEXMESH *mesh = LeafMesh(leaf); mesh && mesh->Mesh && mesh->MaterialCount() >= 2) {
+                    if (!mesh->Mesh->Materials[0].Name.isEmpty()) room->floorMaterial.Name = mesh->Mesh->Materials[0].Name;
+                    if (!mesh->Mesh->Materials[1].Name.isEmpty()) room->ceilMaterial.Name = mesh->Mesh->Materials[1].Name;
+                }
+        RemovePlanNode(tree, node);
+        room->nodeKey = 0;
+    }
+}
+
+void LoadPartTexCoords(const CWallList &list, _COMPLEXMESH *mesh, int w, int e, int p)
+{
+    if (!list.Valid(w) || e < 0 || e > 3 || !mesh || !mesh->Mesh || mesh->Mesh->Materials.empty()) return;
+    for (int g = 0; g < mesh->MaterialCount(); ++g) {
+        TEXTURESTATE &state = mesh->TextureState(g);
+        state.TileSizeU = state.TileSizeV = 1;
+    }
+    const std::vector<FPOINT> &uv = list.GetWall(w)->rect.GetEdge(e).GetPartTexCoords(p);
+    std::vector<D3DVERTEX> &vertices = mesh->Mesh->Vertices;
+    const std::size_t n = std::min(uv.size(), vertices.size());
+    for (std::size_t k = 0; k < n; ++k) vertices[k].tu = uv[k].x, vertices[k].tv = uv[k].y;
+    mesh->Mesh->MarkChanged();
+}
+
+void ApplyPartMaterial(const CWallList &list, CFurnitureNode *leaf, const WallMaterial &material, int w, int e, int p)
+{
+    _COMPLEXMESH *mesh = LeafMesh(leaf);
+    if (!mesh || !mesh->Mesh) return;
+    // A cap (wall -1) keeps its material; it goes translucent with the sides.
+    if (!list.Valid(w) || e < 0 || e > 3) {
+        if (w == -1 && list.transparentWalls)
+            for (int g = 0; g < mesh->MaterialCount(); ++g) MakeTranslucent(mesh, g);
+        return;
+    }
+    CMyD3DApp *app = mesh->App;
+    const CHatchLine &edge = list.GetWall(w)->rect.GetEdge(e);
+    const ElemMat elem = edge.HasPartTexture(p) ? edge.GetPartElemMat(p) : DefaultWallElem();
+    for (int g = 0; g < mesh->MaterialCount(); ++g) {
+        ApplyElem(app, mesh, g, elem);
+        if (!material.IsStretch && app) {
+            const float offset = float(list.ChainOffset(w, e, p) + material.MoveV);
+            const TEXTURESTATE state = app->MapTexture(mesh, g);
+            auto divisor = [](long double v) { return v <= 0.0001L ? 1.0f : float(v); };
+            app->ScaleTexture(mesh, g, state.TileSizeU / divisor(material.SizeU), state.TileSizeV / divisor(material.SizeV));
+            app->MoveTexture(mesh, g, offset, float(material.MoveU));
+            app->RotateTexture(mesh, g, float(material.Angle * M_PI / 180));
+        }
+        if (list.transparentWalls) MakeTranslucent(mesh, g);
+    }
+}
+
+void ApplyPartMaterialTo3D(CWallList &list, CFurnitureTree *tree, int w, int e, int p)
+{
+    CFurnitureNode *node = FindNode(tree, list.wallsNodeKey);
+    if (!node || !list.Valid(w)) return;
+    const std::vector<CFurnitureNode *> leaves = Leaves(node);
+    for (std::size_t i = 0; i < list.wallMaterials.size() && i < list.wallPartLeaves.size(); ++i) {
+        WallsWithMaterialsStr &r = list.wallMaterials[i];
+        if (r.wall != w || r.edge != e || r.part != p) continue;
+        const auto leaf = std::find_if(leaves.begin(), leaves.end(),
+                                       [&](CFurnitureNode *n) { return n->GetKey() == list.wallPartLeaves[i]; });
+        if (leaf == leaves.end()) continue;
+        r.material = list.GetWall(w)->rect.GetPartMaterial(e, p);
+        LoadPartTexCoords(list, LeafMesh(*leaf), w, e, p);
+        ApplyPartMaterial(list, *leaf, r.material, w, e, p);
+    }
+}
+
+bool NodeHasMesh(CFurnitureNode *node, const ISceneMesh *mesh)
+{
+    if (!node || !mesh) return false;
+    for (CFurnitureNode *leaf : Leaves(node)) {
+        CFurnitureBrush *brush = leaf->GetData();
+        if (brush && brush->m_pMesh == mesh) return true;
+    }
+    return false;
+}
+
+bool IsWallMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mesh)
+{
+    return NodeHasMesh(FindNode(tree, list.wallsNodeKey), mesh);
+}
+
+bool IsFloorMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mesh)
+{
+    for (const auto &room : list.rooms)
+        if (NodeHasMesh(FindNode(tree, int32_t(room->nodeKey)), mesh)) return true;
+    return false;
+}
+
+bool OwnsMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mesh)
+{
+    if (IsWallMesh(list, tree, mesh) || IsFloorMesh(list, tree, mesh)) return true;
+    for (const auto &o : list.openings) {
+        CFurnitureNode *node = FindNode(tree, int32_t(o->NodeKey));
+        for (CFurnitureNode *up = node; up;) {
+            CFurnitureNode *top = tree->GetTopLevelNode(up);
+            if (!top || top == up) break;
+            node = up = top;
+        }
+        if (NodeHasMesh(node, mesh)) return true;
+    }
+    return false;
+}
+
+void ConnectWallScene(CWallList &list, CFurnitureTree *tree)
+{
+    if (WallServices *s = list.GetApp()) {
+        s->Build3D = [&list, tree] { WallsBuild3D(list, tree); };
+        s->BuildFloors = [&list, tree] { BuildFloors(list, tree); };
+        s->RemoveFloors = [&list, tree](bool save) { RemoveFloors(list, tree, save); };
+    }
+    if (!tree) return;
+    auto &services = tree->Services();
+    services.WallsHaveSelection = [&list] {
+        for (int i = 0; i < list.GetWallCount(); ++i)
+            if (list.IsWallSelected(i)) return true;
+        for (const auto &r : list.rooms)
+            if (r->selected) return true;
+        return false;
+    };
+    services.ClearWallSelection = [&list] { list.ClearAllSelections(); };
+    services.WallViewCorners = [&list](CFurnitureTree *) { return list.CollectScreenCorners(); };
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The room plan in a document's scene tree: the walls' object and the room floor objects,
+// thrown away and inserted again after every change (no undo of their own: the plan's edits
+// carry it), dressed with their coverings, and told apart from furniture when picked.
+#include "walls/WallList.h"
+
+class CFurnitureTree;
+class CFurnitureNode;
+class ISceneMesh;
+struct _COMPLEXMESH;
+
+// Fits the openings again, then replaces the walls' object, the floors and the opening models.
+void WallsBuild3D(CWallList &list, CFurnitureTree *tree);
+void RemoveWallObjects(CWallList &list, CFurnitureTree *tree);
+void BuildFloors(CWallList &list, CFurnitureTree *tree);
+// save: each room first keeps the material names of its floor object.
+void RemoveFloors(CWallList &list, CFurnitureTree *tree, bool save);
+
+// The texture coordinates the build stored for a part, into its mesh; nothing for a cap (-1).
+void LoadPartTexCoords(const CWallList &list, _COMPLEXMESH *mesh, int wall, int edge, int part);
+// The part's project material on every group of the leaf's mesh, laid out by its covering.
+void ApplyPartMaterial(const CWallList &list, CFurnitureNode *leaf, const WallMaterial &material, int wall, int edge,
+                       int part);
+// After one part got a new covering: its mesh part of the walls' object is dressed again.
+void ApplyPartMaterialTo3D(CWallList &list, CFurnitureTree *tree, int wall, int edge, int part);
+
+// Whether the node is a leaf with that mesh or a group with such a leaf below it.
+bool NodeHasMesh(CFurnitureNode *node, const ISceneMesh *mesh);
+bool IsWallMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mesh);
+bool IsFloorMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mesh);
+bool OwnsMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mesh);
+
+// Takes a top-level node of the plan out of the scene, without undo.
+void RemovePlanNode(CFurnitureTree *tree, CFurnitureNode *node);
+
+// Fills the list's build hooks and the tree's wall hooks (selection, corners for snap guides).
+void ConnectWallScene(CWallList &list, CFurnitureTree *tree);

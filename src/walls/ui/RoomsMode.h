@@ -1,0 +1,85 @@
+#pragma once
+// The rooms mode of a document: its wall list with the services filled from the 3D views, the
+// plan painted over top views, the wall tool's mouse and keys, openings inserted from the
+// room tool buttons, the "WALLDSC." payload, and the wall tool pages.
+#include "project/ProjectFile.h"
+#include "walls/WallList.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class CMyD3DApp;
+class CFurnitureTree;
+class QPainter;
+class QWidget;
+class TWallsCreateFrame;
+class TWallPropertiesFrame;
+class TOpeningFrame;
+class TRoomFrame;
+
+// What the main window gives the rooms mode.
+struct TRoomsHost {
+    CMyD3DApp *App = nullptr;
+    CFurnitureTree *Tree = nullptr;
+    QWidget *Parent = nullptr;
+    std::function<void(const QString &name, QWidget *page)> AddPage;
+    std::function<void(const QString &name)> ShowToolTab;
+    std::function<QString()> ActiveToolTab;
+    std::function<void()> UpdateEditCommands;
+    std::function<void(const QString &)> ShowMessage;
+    std::function<bool(const QString &)> AskYesCancel;
+    // The room tool buttons are released (the creation frame's drawing ended).
+    std::function<void()> ReleaseWallButton;
+};
+
+class TRoomsMode : public QObject {
+public:
+    explicit TRoomsMode(TRoomsHost host);
+    ~TRoomsMode() override;
+
+    CWallList &List() { return *FList; }
+    WallServices &Services() { return FServices; }
+    TWallsCreateFrame *CreateFrame() const { return FCreateFrame; }
+
+    // The view tools (panel pixels; shift in the views' SS_ bits).
+    void Down(int button, int shift, int x, int y);
+    void Move(int shift, int x, int y);
+    void Up(int button, int shift, int x, int y);
+    // Esc, PgUp and PgDn of the drawing panel while the rooms mode is on; true when taken.
+    bool Key(int key);
+    // The Delete command: selected walls, rooms and openings in one step; true when any was.
+    bool Delete();
+
+    bool RoomMode() const { return FRoomMode; }
+    void SetRoomMode(bool on);
+    // "Построение стен": linked walls while down.
+    void SetWallDrawing(bool on);
+    // An opening to place with the mouse: 0 plain opening, 1 window, 2 door.
+    void InsertOpening(int kind);
+    // A line of the construction console; false when it was no command.
+    bool TypedCommand(const QString &text);
+    // Before a new project or an opened one is read: no walls, rooms or openings.
+    void Reset();
+    Project::TPayloadOwner ChunkOwner();
+    // After a project was read: the plan's 3D objects.
+    void Rebuild3D();
+
+private:
+    void PaintPlan(QPainter &painter);
+    // The plan's 3D objects in the scene pass of every view but a wireframe top view (the
+    // scene tree leaves them to this pass).
+    void RenderWalls3D(CMyD3DApp &app);
+    void PaintLabels(QPainter &painter);
+    bool ActiveViewIsTop() const;
+    static int ToWallShift(int shift);
+
+    TRoomsHost FHost;
+    WallServices FServices;
+    std::unique_ptr<CWallList> FList;
+    bool FRoomMode = false;
+    TWallsCreateFrame *FCreateFrame = nullptr;
+    TWallPropertiesFrame *FPropertiesFrame = nullptr;
+    TOpeningFrame *FOpeningFrame = nullptr;
+    TRoomFrame *FRoomFrame = nullptr;
+};

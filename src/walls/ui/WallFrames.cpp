@@ -1,0 +1,403 @@
+#include "walls/ui/WallFrames.h"
+
+#include "controls/ui/FloatEdit.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/WallCommand.h"
+#include "walls/WallList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double Unit = 0.001;  // metres of one displayed millimetre
+constexpr double Pi = 3.14159265358979;
+
+double Rounded(double v, double step) { return std::round(v / step) * step; }
+}
+
+QString FilterNumberText(const QString &text, int digits, int maximum)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.isDigit() && out.size() < digits) out += c;
+    if (!out.isEmpty() && out.toLongLong() > maximum) out = QString::number(maximum);
+    return out;
+}
+
+// ---------------------------------------------------------------- creation
+
+TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget(parent), FList(list)
+{
+    setObjectName(QStringLiteral("WallsCreateFrm"));
+    auto *layout = new QVBoxLayout(this);
+    btnManyWalls = new QToolButton(this);
+    btnManyWalls->setObjectName(QStringLiteral("btnManyWalls"));
+    btnManyWalls->setCheckable(true);
+    btnManyWalls->setText(TranslateText(QStringLiteral("Создание связанных стен")));
+    btnManyWalls->setToolTip(btnManyWalls->text());
+    layout->addWidget(btnManyWalls);
+    connect(btnManyWalls, &QToolButton::clicked, this, [this](bool down) { btnManyWallsClick(down); });
+
+    auto *defaults = new QGroupBox(TranslateText(QStringLiteral("Значения по умолчанию")), this);
+    auto *form = new QFormLayout(defaults);
+    startWallWidth = new QComboBox(defaults);
+    startWallWidth->setObjectName(QStringLiteral("startWallWidth"));
+    startWallWidth->setEditable(true);
+    startWallWidth->addItems({QStringLiteral("365"), QStringLiteral("240"), QStringLiteral("175"), QStringLiteral("115"),
+                              QStringLiteral("100")});
+    startWallWidth->setEditText(QString::number(int(list.GetThickness() / Unit + 0.5)));
+    form->addRow(TranslateText(QStringLiteral("Толщина:")), startWallWidth);
+    startWallHeight = new QLineEdit(QString::number(int(list.GetHeight() / Unit + 0.5)), defaults);
+    startWallHeight->setObjectName(QStringLiteral("startWallHeight"));
+    form->addRow(TranslateText(QStringLiteral("Высота:")), startWallHeight);
+    layout->addWidget(defaults);
+    connect(startWallWidth, &QComboBox::editTextChanged, this, [this] { startWallWidthChange(); });
+    connect(startWallHeight, &QLineEdit::textEdited, this, [this] { startWallHeightChange(); });
+
+    layout->addWidget(new QLabel(TranslateText(QStringLiteral("Консоль построения:")), this));
+    CommandsBox = new QComboBox(this);
+    CommandsBox->setObjectName(QStringLiteral("CommandsBox"));
+    CommandsBox->setEditable(true);
+    for (const char *item : {"вверх ", "вниз ", "влево ", "вправо ", "длина ", "длинаугол ", "смещение "})
+        CommandsBox->addItem(QString::fromUtf8(item));
+    CommandsBox->setEditText(QString());
+    CommandsBox->lineEdit()->installEventFilter(this);
+    layout->addWidget(CommandsBox);
+
+    changes3D = new QCheckBox(TranslateText(QStringLiteral("Изменения в 3D")), this);
+    changes3D->setObjectName(QStringLiteral("changes3D"));
+    changes3D->setChecked(list.show3D);
+    connect(changes3D, &QCheckBox::clicked, this, [this](bool on) {
+        FList.show3D = on;
+        if (WallServices *s = FList.GetApp(); s && s->Build3D) s->Build3D();
+        if (FList.GetApp()) FList.GetApp()->Refresh();
+    });
+    layout->addWidget(changes3D);
+    layout->addStretch(1);
+}
+
+bool TWallsCreateFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CommandsBox->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunCommand(CommandsBox->currentText());
+            CommandsBox->setEditText(QString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TWallsCreateFrame::btnManyWallsClick(bool down)
+{
+    FList.createMode = 0;
+    startWallHeight->setText(QString::number(int(FList.GetHeight() / Unit + 0.5)));
+    FList.SetDrawingMode(down);
+    if (!down) FinishWalls();
+}
+
+void TWallsCreateFrame::FinishWalls()
+{
+    FList.UpdateWallRects();
+    FList.JoinWalls();
+    FList.UpdateWallJoins();
+    FList.RebuildRooms();
+    if (WallServices *s = FList.GetApp(); s && s->Build3D) s->Build3D();
+    if (FList.GetApp()) FList.GetApp()->Refresh();
+}
+
+void TWallsCreateFrame::ReleaseButtons()
+{
+    const QSignalBlocker block(btnManyWalls);
+    btnManyWalls->setChecked(false);
+}
+
+void TWallsCreateFrame::startWallWidthChange()
+{
+    const QString text = FilterNumberText(startWallWidth->currentText(), 5, 1000);
+    if (text != startWallWidth->currentText()) {
+        const QSignalBlocker block(startWallWidth);
+        startWallWidth->setEditText(text);
+    }
+    if (!text.isEmpty()) FList.SetThickness(float(text.toInt() * Unit));
+}
+
+void TWallsCreateFrame::startWallHeightChange()
+{
+    const QString text = FilterNumberText(startWallHeight->text(), 7, 5000);
+    if (text != startWallHeight->text()) startWallHeight->setText(text);
+    if (text.isEmpty()) return;
+    const float v = std::max(0.001f, float(text.toInt() * Unit));
+    if (FList.createMode == 20) FList.partitionHeight = v;
+    else if (FList.createMode == 21) FList.beamHeight = v;
+    else FList.SetHeight(v);
+    if (FList.GetApp()) FList.GetApp()->Refresh();
+}
+
+bool TWallsCreateFrame::RunCommand(const QString &text)
+{
+    int32_t kind = WallCommandNone;
+    float a = 0, b = 0;
+    ParseWallCommand(text, kind, a, b);
+    const int before = FList.GetWallCount();
+    const bool polyline = FList.drawing && FList.lastPoint.x < WallUnset - 1;
+    // A typed command is one undo step of its own.
+    const bool grouped = polyline && kind != WallCommandNone;
+    if (grouped) FList.BeginEditGroup(UndoWallCreate, TranslateText(QStringLiteral("Создание стены")));
+    switch (kind) {
+    case WallCommandLength:
+        FList.TypedLength(float(a * Unit));
+        FList.typedValues[0] = float(a * Unit), FList.typedValues[1] = 0;
+        break;
+    case WallCommandOffset:
+        FList.TypedOffset(float(a * Unit), float(b * Unit));
+        FList.typedValues[0] = float(a * Unit), FList.typedValues[1] = float(b * Unit);
+        break;
+    case WallCommandLengthAngle:
+        FList.TypedLengthAngle(float(a * Unit), float(b * Pi / 180));
+        FList.typedValues[0] = float(a * Unit), FList.typedValues[1] = float(b * Pi / 180);
+        break;
+    case WallCommandNumber:
+        FList.TypedNumber(float(a * Unit));
+        FList.typedValues[0] = float(a * Unit), FList.typedValues[1] = 0;
+        break;
+    default:
+        FList.typedValues[0] = a, FList.typedValues[1] = b;
+        break;
+    }
+    if (grouped) FList.EndEditGroup();
+    // A command that closes the contour on an earlier wall ends drawing, as a click does.
+    const int n = FList.GetWallCount();
+    if (n > before && n >= 3 && n > FList.drawStartCount) {
+        const SWall &last = *FList.GetWall(n - 1);
+        for (int i = 0; i < n - 1; ++i) {
+            const SWall &w = *FList.GetWall(i);
+            if (w.level == last.level && (SamePoint(last.end, w.end) || SamePoint(last.end, w.start))) {
+                FList.SetDrawingMode(false);
+                break;
+            }
+        }
+    }
+    if (WallServices *s = FList.GetApp()) {
+        if (s->RemoveFloors) s->RemoveFloors(true);
+        FList.RebuildRooms();
+        if (s->Build3D) s->Build3D();
+        s->Refresh();
+    }
+    return kind != WallCommandNone;
+}
+
+// ---------------------------------------------------------------- properties
+
+TWallPropertiesFrame::TWallPropertiesFrame(CWallList &list, QWidget *parent) : QWidget(parent), FList(list)
+{
+    setObjectName(QStringLiteral("WallOptionsFrame"));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(TranslateText(QStringLiteral("Параметры")), this);
+    group->setObjectName(QStringLiteral("selWallGroup"));
+    auto *form = new QFormLayout(group);
+    auto edit = [&](const char *name, const char *label, double max) {
+        auto *e = new TFloatEdit(group);
+        e->setObjectName(QString::fromLatin1(name));
+        e->WriteMax(max);
+        e->WriteMin(0);
+        e->SetIncrement(0.99999998430675);
+        e->SetDisable(true);
+        form->addRow(TranslateText(QString::fromUtf8(label)), e);
+        return e;
+    };
+    wallWidth = edit("wallWidth", "Толщина:", 9999999.84306749);
+    wallLength = edit("wallLength", "Длина:", 9999999.84306749);
+    HeightEdit = edit("HeightEdit", "Высота:", 9999999.84306749);
+    wallAngle = edit("wallAngle", "Угол:", 360.000001222377);
+    layout->addWidget(group);
+    layout->addStretch(1);
+    connect(wallWidth, &TFloatEdit::OnChange, this, [this] { wallWidthExit(); });
+    connect(wallLength, &TFloatEdit::OnChange, this, [this] { wallLengthExit(); });
+    connect(HeightEdit, &TFloatEdit::OnChange, this, [this] { HeightEditExit(); });
+    connect(wallAngle, &TFloatEdit::OnChange, this, [this] { wallAngleExit(); });
+}
+
+void TWallPropertiesFrame::UpdateFromSelection()
+{
+    FUpdating = true;
+    FWall = FList.FindSelectedPart(FEdge, FPart);
+    wallLength->setVisible(FWall >= 0);
+    if (FWall >= 0) {
+        const SLine s = FList.GetEdgeSegment(FWall, FEdge, FPart);
+        wallLength->WriteValue(Rounded(std::hypot(s.x2 - s.x1, s.y2 - s.y1) / Unit, 0.01));
+    }
+    for (int i = 0; i < FList.GetWallCount(); ++i) {
+        if (!FList.IsWallSelected(i)) continue;
+        wallWidth->WriteValue(Rounded(FList.GetWallThickness(i) / Unit, 0.001));
+        double a = FList.GetWallAngle(i) * 180 / Pi;
+        if (a < 0) a += 360;
+        wallAngle->WriteValue(Rounded(a, 0.001));
+        HeightEdit->WriteValue(Rounded(FList.GetWallHeight(i) / Unit, 0.001));
+        break;
+    }
+    FUpdating = false;
+}
+
+void TWallPropertiesFrame::ApplyWalls()
+{
+    if (FUpdating) return;
+    FList.RebuildAll();
+}
+
+void TWallPropertiesFrame::wallWidthExit()
+{
+    if (FUpdating) return;
+    const float t = float(std::max(20.0, wallWidth->Value()) * Unit);
+    bool changed = false;
+    FList.BeginEditGroup(UndoWallThickness, TranslateText(QStringLiteral("Изменение толщины стены")));
+    for (int i = 0; i < FList.GetWallCount(); ++i) {
+        if (!FList.IsWallSelected(i)) continue;
+        if (std::fabs(t - FList.GetWallThickness(i)) > 0.001f && t > 0.001f) FList.SetWallThickness(i, t), changed = true;
+        if (FList.GetWallThickness(i) < 0.01f) FList.SetWallThickness(i, 0.01f), changed = true;
+    }
+    FList.EndEditGroup();
+    if (changed) ApplyWalls();
+}
+
+void TWallPropertiesFrame::wallLengthExit()
+{
+    if (FUpdating || FWall < 0) return;
+    const float l = float(std::max(20.0, wallLength->Value()) * Unit);
+    FList.BeginEditGroup(UndoWallLength, TranslateText(QStringLiteral("Изменение длины стены")));
+    FList.SetEdgePartLength(FWall, FEdge, FPart, l);
+    FList.EndEditGroup();
+    ApplyWalls();
+    const SLine s = FList.GetEdgeSegment(FWall, FEdge, FPart);
+    if (std::fabs(s.x1) < 0.001f && std::fabs(s.y1) < 0.001f && std::fabs(s.x2) < 0.001f && std::fabs(s.y2) < 0.001f)
+        UpdateFromSelection();
+}
+
+void TWallPropertiesFrame::HeightEditExit()
+{
+    if (FUpdating) return;
+    const float h = float(std::max(20.0, HeightEdit->Value()) * Unit);
+    FList.BeginEditGroup(UndoWallHeight, TranslateText(QStringLiteral("Изменение высоты стены")));
+    for (int i = 0; i < FList.GetWallCount(); ++i)
+        if (FList.IsWallSelected(i)) FList.SetWallHeight(i, h);
+    FList.EndEditGroup();
+    ApplyWalls();
+}
+
+void TWallPropertiesFrame::wallAngleExit()
+{
+    if (FUpdating) return;
+    const float a = float(wallAngle->Value() * Pi / 180);
+    std::vector<int> turned;
+    for (int i = 0; i < FList.GetWallCount(); ++i)
+        if (FList.IsWallSelected(i) && std::fabs(FList.GetWallAngle(i) - a) > 0.0001f) turned.push_back(i);
+    if (turned.empty()) return;
+    // One step: the turned walls and every wall whose start follows an end are recorded.
+    FList.BeginEditGroup(UndoWallMove, TranslateText(QStringLiteral("Поворот стены")));
+    for (int i = 0; i < FList.GetWallCount(); ++i) FList.RecordWallChange(UndoWallMove, FList.GetWall(i), WallMaskAxis);
+    for (int i : turned) FList.SetWallAngle(i, a);
+    FList.EndEditGroup();
+    ApplyWalls();
+}
+
+// ---------------------------------------------------------------- openings and rooms
+
+TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent), FList(list)
+{
+    setObjectName(QStringLiteral("HoleProperties"));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(TranslateText(QStringLiteral("Параметры")), this);
+    auto *form = new QFormLayout(group);
+    auto edit = [&](const char *name, const char *label, double value) {
+        auto *e = new TFloatEdit(group);
+        e->setObjectName(QString::fromLatin1(name));
+        e->WriteMax(9999999);
+        e->WriteMin(0);
+        e->WriteValue(value);
+        form->addRow(TranslateText(QString::fromUtf8(label)), e);
+        connect(e, &TFloatEdit::OnChange, this, [this] { Apply(); });
+        return e;
+    };
+    WidthEdit = edit("WidthEdit", "Ширина:", 900);
+    HeightEdit = edit("HeightEdit", "Высота:", 1500);
+    SillEdit = edit("SillEdit", "От пола:", 0);
+    layout->addWidget(group);
+    layout->addStretch(1);
+}
+
+CHole2D *TOpeningFrame::Current() const
+{
+    for (const auto &o : FList.openings)
+        if (o->Pending) return o.get();
+    for (const auto &o : FList.openings)
+        if (o->Color == 255) return o.get();
+    return nullptr;
+}
+
+void TOpeningFrame::ShowOpening()
+{
+    const CHole2D *o = Current();
+    if (!o) return;
+    FUpdating = true;
+    WidthEdit->WriteValue(o->Width / Unit);
+    HeightEdit->WriteValue(o->ModelHeight / Unit);
+    SillEdit->WriteValue(o->FloorHeight / Unit);
+    FUpdating = false;
+}
+
+void TOpeningFrame::Apply()
+{
+    CHole2D *o = Current();
+    if (FUpdating || !o) return;
+    const float w = float(std::max(20.0, WidthEdit->Value()) * Unit), h = float(std::max(20.0, HeightEdit->Value()) * Unit);
+    const float sill = float(SillEdit->Value() * Unit);
+    const bool placed = !o->Pending;
+    if (placed) FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Вставка проема")));
+    o->Width = w;
+    o->ModelHeight = h;
+    o->FloorHeight = sill;
+    o->Outline = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+    if (placed) FList.EndEditGroup();
+    if (placed) FList.RebuildAll();
+}
+
+TRoomFrame::TRoomFrame(CWallList &list, QWidget *parent) : QWidget(parent), FList(list)
+{
+    setObjectName(QStringLiteral("RoomPropFrm"));
+    auto *layout = new QFormLayout(this);
+    NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    layout->addRow(TranslateText(QStringLiteral("Название:")), NameEdit);
+    connect(NameEdit, &QLineEdit::editingFinished, this, [this] { Apply(); });
+}
+
+void TRoomFrame::ShowRoom()
+{
+    for (const auto &r : FList.rooms)
+        if (r->selected) {
+            NameEdit->setText(r->name);
+            return;
+        }
+}
+
+void TRoomFrame::Apply()
+{
+    for (const auto &r : FList.rooms)
+        if (r->selected && r->name != NameEdit->text()) {
+            FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Название помещения")));
+            r->name = NameEdit->text();
+            FList.EndEditGroup();
+        }
+    if (FList.GetApp()) FList.GetApp()->Refresh();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A scene tree with its information tree and the panel analysis connected; boards inserted and
+// analysed the way the scene's insertion does it.
+#include "InfoTreeTestUtil.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/PanelAnalysis.h"
+#include "scene/FurnitureBrush.h"
+
+class PanelFixture : public InfoTreeFixture {
+protected:
+    void SetUp() override
+    {
+        InfoTreeFixture::SetUp();
+        InfoAnalysis::ConnectPanelAnalysis();
+    }
+    void TearDown() override
+    {
+        InfoTreeFixture::TearDown();
+        InfoAnalysis::DisconnectPanelAnalysis();
+    }
+    CDataNode *Board(shkaf object, const QString &name = QStringLiteral("board"))
+    {
+        CDataNode *leaf = scene->AddData(new CFurnitureBrush(std::move(object)));
+        leaf->GetAbout()->m_Product.name = name;
+        leaf->GetData()->m_pMesh = engine.AddComplexMesh(*leaf->GetData()->pData, 0);
+        InfoFurniture::AnalyseInfoNode(scene.get(), leaf->GetKey());
+        return leaf;
+    }
+    TInfoObj &Record(CFurnitureNode *leaf, std::size_t i = 0) { return *Info(leaf)->InfoObjs.at(i); }
+    std::vector<TInfoPolygon *> MainOutlines(CFurnitureNode *leaf)
+    {
+        std::vector<TInfoPolygon *> out;
+        Info(leaf)->PlanesPanel.at(0)->CollectPolygons(out);
+        return out;
+    }
+};

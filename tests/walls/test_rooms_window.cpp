@@ -1,0 +1,259 @@
+// The rooms mode in the real main window under a display: a 4 x 3 m room clicked in a top
+// view, a second one by typed commands, a door and a window placed by the mouse, every step
+// undone and redone, the project saved and opened again.
+#include "controls/ui/MessageBox.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Paths.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/SDIAppForm.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+#include "walls/ui/RoomsMode.h"
+#include "walls/ui/WallFrames.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+class RoomsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
+            messages << text;
+            return int(QMessageBox::Ok);
+        });
+        form = std::make_unique<TSDIAppForm>();
+        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        form->resize(1000, 760);
+        form->show();
+        QApplication::processEvents();
+        LookFromAbove();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetMessageHook({});
+        UndoRedo::ClearUndo();
+    }
+    // One view over the panel, looking straight down at the plan's first 8 x 3 metres.
+    void LookFromAbove()
+    {
+        form->ApplyLayout(1);
+        QApplication::processEvents();
+        App().SelectView(0);
+        form->ViewCamera(0)->SetViewAndProjection(1, {4, 20, 1.5f}, {4, 0, 1.5f}, {0, 0, 1}, 0.1f, 1000);
+        App().SetViewRenderMode(0, 1);
+        App().Render();
+    }
+
+    CMyD3DApp &App() { return *form->D3DApp(); }
+    CWallList &List() { return form->Rooms()->List(); }
+    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    C3DViewWidget *View()
+    {
+        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+            if (w->View() == 0) return w;
+        return nullptr;
+    }
+    // The panel pixel of a plan point in view 0.
+    QPoint Pixel(float x, float y)
+    {
+        App().SelectView(0);
+        float sx = 0, sy = 0;
+        App().ProjectPlanPointF(x, y, sx, sy);
+        const RECT r = App().Views[0].Rect;
+        return QPoint(int(std::lround(sx)) + r.left, int(std::lround(sy)) + r.top);
+    }
+    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        C3DViewWidget *view = View();
+        const QPointF p(panel - view->pos());
+        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+    void Click(float x, float y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPoint p = Pixel(x, y);
+        Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, p, button, button);
+        Send(QEvent::MouseButtonRelease, p, button, Qt::NoButton);
+    }
+    void Hover(float x, float y) { Send(QEvent::MouseMove, Pixel(x, y), Qt::NoButton, Qt::NoButton); }
+    void Type(const QString &command)
+    {
+        QComboBox *console = form->Rooms()->CreateFrame()->CommandsBox;
+        console->setEditText(command);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(console->lineEdit(), &enter);
+    }
+    // The plan as stored, selection and scene keys aside.
+    QByteArray Plan()
+    {
+        CWallList &l = List();
+        l.ClearAllSelections();
+        const int32_t walls = l.wallsNodeKey;
+        std::vector<uint32_t> rooms, openings;
+        l.wallsNodeKey = 0;
+        for (auto &r : l.rooms) rooms.push_back(r->nodeKey), r->nodeKey = 0;
+        for (auto &o : l.openings) openings.push_back(o->NodeKey), o->NodeKey = 0;
+        const QByteArray image = l.Image();
+        l.wallsNodeKey = walls;
+        for (std::size_t i = 0; i < rooms.size(); ++i) l.rooms[i]->nodeKey = rooms[i];
+        for (std::size_t i = 0; i < openings.size(); ++i) l.openings[i]->NodeKey = openings[i];
+        return image;
+    }
+    // What the user sees of the plan: walls, rooms and openings.
+    QString Shape()
+    {
+        QString out;
+        auto n = [](float v) { return QString::number(double(v), 'f', 3); };
+        for (int i = 0; i < List().GetWallCount(); ++i) {
+            const SWall &w = *List().GetWall(i);
+            out += QStringLiteral("w %1 %2 %3 %4; ").arg(n(w.start.x), n(w.start.y), n(w.end.x), n(w.end.y));
+        }
+        for (const auto &r : List().rooms) out += QStringLiteral("r %1; ").arg(n(r->GetArea()));
+        for (const auto &o : List().openings) out += QStringLiteral("o %1 %2; ").arg(o->WallIndex).arg(n(o->Offset));
+        return out;
+    }
+    // Pictures of the view for a person to look at, into the folder NK3D_SHOTS names (none
+    // without it).
+    static QString ShotFolder() { return qEnvironmentVariable("NK3D_SHOTS"); }
+    void Shot(const QString &name)
+    {
+        App().Render();
+        QApplication::processEvents();
+        C3DViewWidget *view = View();
+        if (auto *gl = qobject_cast<QOpenGLWidget *>(view); gl && !ShotFolder().isEmpty())
+            gl->grabFramebuffer().save(ShotFolder() + QLatin1Char('/') + name);
+    }
+
+    std::unique_ptr<TSDIAppForm> form;
+    QStringList messages;
+};
+}
+
+TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
+{
+    std::vector<QString> plans{Shape()};
+    Command("BtnRoom")->setChecked(true);
+    ASSERT_TRUE(form->Rooms()->RoomMode());
+    Command("BtnRoomWalls")->trigger();
+    ASSERT_TRUE(List().drawing);
+
+    // The first room by mouse: the fourth wall ends on the first one's start and closes it.
+    for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
+    ASSERT_EQ(List().GetWallCount(), 4);
+    EXPECT_FALSE(List().drawing);
+    ASSERT_EQ(List().rooms.size(), 1u);
+    EXPECT_NE(List().rooms[0]->nodeKey, 0u);  // its floor object
+    EXPECT_NE(List().wallsNodeKey, 0);
+    plans.push_back(Shape());
+    Shot(QStringLiteral("walls2-room1.png"));
+
+    // The second room by typed commands from the first room's right corner.
+    Command("BtnRoomWalls")->trigger();
+    ASSERT_TRUE(List().drawing);
+    Click(4.12f, -0.12f);
+    for (const char *c : {"вправо 4000", "вверх 3000", "влево 4000", "вниз 3000"}) Type(QString::fromUtf8(c));
+    EXPECT_EQ(List().GetWallCount(), 8);
+    // The last command ends on the first typed wall's start: drawing ends, the button comes up.
+    EXPECT_FALSE(List().drawing);
+    EXPECT_FALSE(Command("BtnRoomWalls")->isChecked());
+    EXPECT_EQ(List().rooms.size(), 2u);
+    plans.push_back(Shape());
+
+    // A door into the first room's bottom wall and a window into its top wall.
+    for (auto [button, x, y] : {std::tuple("BtnRoomDoors", 1.5f, 0.12f), std::tuple("BtnRoomWindows", 2.0f, 2.88f)}) {
+        Command(button)->trigger();
+        Hover(x - 0.05f, y);
+        Hover(x, y);
+        Click(x, y);
+        plans.push_back(Shape());
+    }
+    ASSERT_EQ(List().openings.size(), 2u);
+    for (const auto &o : List().openings) EXPECT_FALSE(o->Pending);
+    Shot(QStringLiteral("walls2-plan.png"));
+
+    // The plan's objects are visible scene meshes of the document's tree.
+    {
+        CFurnitureTree &tree = *form->FurnitureTree();
+        CFurnitureNode *walls = tree.FindNodeByKey(List().wallsNodeKey);
+        ASSERT_TRUE(walls);
+        int shown = 0;
+        for (CFurnitureIterator it(walls->IsChild() ? walls : walls->GetChild()); !it.Done(); it.Next()) {
+            auto *mesh = AsComplexMesh(it.GetBrush()->m_pMesh);
+            ASSERT_TRUE(mesh && App().IsSceneMesh(mesh));
+            shown += !mesh->IsHidden;
+        }
+        EXPECT_GT(shown, 0);
+        const CFurnitureAbout &about = *walls->GetAbout();
+        std::printf("walls box %g %g %g .. %g %g %g, %d top-level nodes\n", about.m_vMin.x, about.m_vMin.y, about.m_vMin.z,
+                    about.m_vMax.x, about.m_vMax.y, about.m_vMax.z, tree.Count());
+    }
+    // The perspective view shows walls, floors and openings.
+    form->ViewCamera(0)->SetViewAndProjection(0, {-3, 7, -5}, {4, 0, 1.5f}, {0, 1, 0}, 0.1f, 1000);
+    App().SetViewRenderMode(0, 0);
+    Shot(QStringLiteral("walls2-perspective.png"));
+    LookFromAbove();
+
+    // Undo to the empty plan, checking the plan where each gesture began; then redo all.
+    const QString shape = Shape();
+    ASSERT_EQ(plans.size(), 5u);
+    const std::map<int, int> undoneSteps{{1, 3}, {2, 2}, {6, 1}, {10, 0}};
+    int steps = 0;
+    while (UndoRedo::CanUndo() && steps < 100) {
+        ASSERT_TRUE(UndoRedo::Undo());
+        ++steps;
+        if (auto it = undoneSteps.find(steps); it != undoneSteps.end())
+            EXPECT_EQ(Shape(), plans[std::size_t(it->second)]) << "after " << steps << " undo steps";
+    }
+    EXPECT_EQ(steps, 10);
+    EXPECT_EQ(List().GetWallCount(), 0);
+    EXPECT_TRUE(List().openings.empty());
+    for (int i = 0; i < steps; ++i) {
+        ASSERT_TRUE(UndoRedo::Redo());
+        if (auto it = undoneSteps.find(steps - i - 1); it != undoneSteps.end())
+            EXPECT_EQ(Shape(), plans[std::size_t(it->second)]) << "after " << i + 1 << " redo steps";
+    }
+    EXPECT_EQ(Shape(), shape);
+
+    // Saved and opened again: the same plan, built again in 3D.
+    const QByteArray last = Plan();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rooms.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    if (!ShotFolder().isEmpty()) QFile::copy(file, ShotFolder() + QStringLiteral("/rooms.3di"));
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(Plan(), last);
+    EXPECT_NE(List().wallsNodeKey, 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
+    PrepareOpenGLViews();
+    QApplication application(argc, argv);
+    UndoRedo::CreateUndoStack(100);
+    // Relative paths of the program need a data root of their own.
+    QTemporaryDir root;
+    Paths::SetProgramFolder(root.path());
+    return RUN_ALL_TESTS();
+}

@@ -13,6 +13,9 @@ TToolPages::TToolPages(QWidget *parent) : QDockWidget(parent), FStack(new QStack
 void TToolPages::AddPage(const QString &name, QWidget *page)
 {
     page->setObjectName(name);
+    // Only the current page asks for room: a wide page (the curve editor's palette) must not
+    // squeeze the views while a narrow one is shown.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     FPages.emplace_back(name, page);
     FStack->addWidget(page);
 }
@@ -29,7 +32,11 @@ void TToolPages::ShowToolTab(const QString &name)
     QWidget *page = Page(name);
     FActive = page ? name : QString();
     if (page) {
+        if (QWidget *previous = FStack->currentWidget(); previous && previous != page)
+            previous->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         FStack->setCurrentWidget(page);
+        FStack->adjustSize();
         setWindowTitle(page->windowTitle());
         show();
     } else {

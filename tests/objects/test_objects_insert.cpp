@@ -120,8 +120,8 @@ TEST_F(TObjectsInsert, DeletedRowOrEmptyModelGivesMinusOne)
     auto *p = Product("p", "A", nullptr);
     EXPECT_EQ(InsertToScene(*p, &tree, 0), -1);
     auto *q = BoxProduct("B", 0);
-    db->DBTableObjectProducts->Delete(q);
-    db->DBTableObjectProducts->Save();
+    // The record deleted behind the row's back (saving a deletion would free the row itself).
+    db->ObjectsConnection->Exec(QStringLiteral("DELETE FROM products WHERE Product_id = ?"), {q->Index});
     EXPECT_EQ(InsertToScene(*q, &tree, 0), -1);
     EXPECT_EQ(TopCount(tree), 0);
 }

@@ -41,13 +41,18 @@ void TSDIAppForm::WireObjectsCatalogue()
     BtnRoomCatalogue = bar->addAction(TranslateText(QStringLiteral("Каталог объектов")));
     BtnRoomCatalogue->setObjectName(QStringLiteral("BtnRoomCatalogue"));
     BtnRoomCatalogue->setCheckable(true);
-    connect(BtnRoomCatalogue, &QAction::toggled, this, [this](bool down) {
-        if (down) FObjectsBrowser->RestoreBookmark(QStringLiteral("Серии"));
-        FObjectsDock->setVisible(down);
+    // The dock hides while the window is destroyed: these handlers reach only the dock, the
+    // browser and the button (their lifetimes end the connections), never the window itself.
+    QAction *catalogueButton = BtnRoomCatalogue;
+    QDockWidget *dock = FObjectsDock;
+    auto *browser = FObjectsBrowser;
+    connect(catalogueButton, &QAction::toggled, dock, [dock, browser](bool down) {
+        if (down) browser->RestoreBookmark(QStringLiteral("Серии"));
+        dock->setVisible(down);
     });
-    FObjectsBrowser->OnClose = [this] { BtnRoomCatalogue->setChecked(false); };
-    connect(FObjectsDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (!visible && !FObjectsDock->isVisible()) BtnRoomCatalogue->setChecked(false);
+    FObjectsBrowser->OnClose = [catalogueButton] { catalogueButton->setChecked(false); };
+    connect(dock, &QDockWidget::visibilityChanged, catalogueButton, [dock, catalogueButton](bool visible) {
+        if (!visible && !dock->isVisible()) catalogueButton->setChecked(false);
     });
 
     // The execution variants of the selected objects, picked from their price grid.

@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueSetup.h"
 #include "framework/Paths.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "objects/ObjectDatabases.h"
 #include "startup/ui/NkApplication.h"
 #include "startup/ui/StartupSequence.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Nk3D"));
     Paths::InitProgramFolder(QApplication::arguments());
     Catalogue::InstallCatalogueDatabases();
+    Objects::InstallObjectDatabases();
     AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [] { return new TSDIAppForm; });
     return RunProgram(app);
 }

@@ -10,10 +10,11 @@ set(NK3D_LAYER_TIERS
   "geometry,sketch,project,controls"
   "startup"
   "scene"
-  "engine,files3ds,infotree"
+  "engine,files3ds,infotree,sketcher"
   "catalogue"
   "walls"
   "editing"
+  "objects"
   "mainwindow")
 
 set(NK3D_UI_ONLY_LINKS Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::PrintSupport)

@@ -19,7 +19,7 @@ struct TSmall {
     QString Name = QStringLiteral("Полка");
     uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     {
-        return MemoryBlock(cursor, mode, options, "TShelf", 1, [&](TInfoMemory &m) {
+        return MemoryBlock(cursor, mode, options, "TShelf", 1, [&](auto &m) {
             m.Field(Kind);
             m.Field(Width);
             m.Field(Height);

@@ -1,10 +1,12 @@
 #pragma once
 // A console reporter that also keeps each benchmark's time by function name, so that a
-// program can print its ratios beside their goals once the run is over.
+// program can print its ratios beside their goals once the run is over. Run with
+// --benchmark_repetitions=N for ratios of medians.
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,20 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (!run.error_occurred) FTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+        // With repetitions the median stands for the function: the shared machine's load
+        // makes single runs and means swing.
+        for (const Run &run : runs) {
+            if (run.error_occurred) continue;
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    FTimes[name] = run.GetAdjustedRealTime();
+                    FMedians.insert(name);
+                }
+            } else if (!FMedians.count(name)) {
+                FTimes[name] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -33,4 +47,5 @@ public:
 private:
     std::function<void(const TTimeKeeper &)> FOnFinish;
     std::map<std::string, double> FTimes;
+    std::set<std::string> FMedians;
 };

@@ -7,6 +7,8 @@
 #include "DocumentFixture.h"
 
 #include "framework/Paths.h"
+#include "mainwindow/TextureLookup.h"
+#include "startup/TextureIndex.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -57,9 +59,12 @@ struct TBench {
         QDir().mkpath(Paths::Join(QStringLiteral("Textures")));
         QImage picture(64, 64, QImage::Format_RGB32);
         picture.fill(Qt::darkYellow);
-        picture.save(Paths::Join(QStringLiteral("Textures\\beech.png")), "PNG");
-        Write(QStringLiteral("beech.png"), Found);
-        Write(QStringLiteral("missing.png"), Missing);
+        picture.save(Paths::Join(QStringLiteral("Textures\\beech.bmp")), "BMP");
+        // Textures are found as the program finds them: through the index of the texture folders.
+        TextureIndex().ScanTextures();
+        InstallTextureIndex(Scene.Tree->Services());
+        Write(QStringLiteral("beech.bmp"), Found);
+        Write(QStringLiteral("missing.bmp"), Missing);
         QFile f(Found);
         f.open(QIODevice::ReadOnly);
         Image = f.readAll();

@@ -34,7 +34,7 @@ public:
     // Deletes the render materials no plate, edge or decor row names.
     void CleanUnusedMaterials();
     // Deletes folders and items that cannot be reached from the top of the folder tree.
-    void RemoveUnreachableRows(TDBATableBase &folders, TDBATableBase &items);
+    static void RemoveUnreachableRows(TDBATableBase &folders, TDBATableBase &items);
     // Saves every table with changes; with a progress window it shows the stage.
     void SaveCatalogueDatabases(InfoFurniture::IInfoProgress *progress);
     // Saves pending changes, showing progress only when a window exists.

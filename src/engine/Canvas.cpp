@@ -167,7 +167,9 @@ _SIMPLEMESH *CDirect3DCanvas::AddMeshEdges(const Obj *part, uint32_t style, CD3D
     ApplyStyle(*d, style);
     d->Mesh = mesh;
     const auto count = uint32_t(part->vertices.size());
-    d->Indices.reserve(part->faces.size() * 6);
+    // Filled through a pointer into the largest size, then cut to what was written.
+    d->Indices.resize(part->faces.size() * 6);
+    uint32_t *out = d->Indices.data();
     for (const ObjFace &f : part->faces) {
         const std::pair<int32_t, int32_t> edges[3] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
         const bool visible[3] = {f.visibleAB != 0, f.visibleBC != 0, f.visibleCA != 0};
@@ -180,12 +182,14 @@ _SIMPLEMESH *CDirect3DCanvas::AddMeshEdges(const Obj *part, uint32_t style, CD3D
                 outside = true;
                 break;
             }
-            d->Indices.push_back(uint32_t(std::min(a, b)));
-            d->Indices.push_back(uint32_t(std::max(a, b)));
+            out[0] = uint32_t(std::min(a, b));
+            out[1] = uint32_t(std::max(a, b));
+            out += 2;
         }
         if (outside)
             break;
     }
+    d->Indices.resize(size_t(out - d->Indices.data()));
     meshEdges_.push_back(std::move(d));
     return meshEdges_.back().get();
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 CD3DMesh *CD3DMesh::ExcludedMesh = nullptr;
@@ -16,7 +17,8 @@ int defaultNameCounter = 0;
 constexpr size_t FirstGroupRecords = 8;
 }
 
-MeshMaterialData::MeshMaterialData() : Name(QStringLiteral("Unknown%1").arg(++defaultNameCounter)) {}
+// Eight of these come with every mesh: the name is put together without the formatter.
+MeshMaterialData::MeshMaterialData() : Name(QStringLiteral("Unknown") + QString::number(++defaultNameCounter)) {}
 
 CD3DMesh::CD3DMesh(const QString &name) : Name(name.left(80)), Materials(FirstGroupRecords)
 {
@@ -63,10 +65,12 @@ void CD3DMesh::SetMaterialFaces(uint32_t group, const std::vector<uint32_t> *fac
     MeshMaterialData &m = Materials[group];
     std::vector<uint32_t> list;
     if (faces) {
-        list.reserve(faces->size() * 3);
+        list.resize(faces->size() * 3);
+        uint32_t *out = list.data();
         for (uint32_t f : *faces) {
             NK_CHECK(size_t(f) * 3 + 2 < Indices.size());
-            list.insert(list.end(), {Indices[3 * f], Indices[3 * f + 1], Indices[3 * f + 2]});
+            std::memcpy(out, &Indices[3 * size_t(f)], 3 * sizeof(uint32_t));
+            out += 3;
         }
     } else {
         list = Indices;

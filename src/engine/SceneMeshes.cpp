@@ -198,13 +198,18 @@ HRESULT CMyD3DApp::BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part)
         vertices[i] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v};
         WidenBox(mn, mx, {s.x, s.y, s.z});
     }
-    std::vector<uint32_t> indices;
-    indices.reserve(p.faces.size() * 3);
+    std::vector<uint32_t> indices(p.faces.size() * 3);
+    uint32_t *out = indices.data();
+    const size_t count = vertices.size();
     for (const ObjFace &f : p.faces) {
-        for (int32_t v : {f.c, f.b, f.a}) // the parts wind the other way
-            if (v < 0 || size_t(v) >= vertices.size())
-                return E_FAIL;
-        indices.insert(indices.end(), {uint32_t(f.c), uint32_t(f.b), uint32_t(f.a)});
+        // The parts wind the other way. A negative index is huge unsigned.
+        const uint32_t c = uint32_t(f.c), b = uint32_t(f.b), a = uint32_t(f.a);
+        if (c >= count || b >= count || a >= count)
+            return E_FAIL;
+        out[0] = c;
+        out[1] = b;
+        out[2] = a;
+        out += 3;
     }
     mesh->SetGeometry(std::move(vertices), std::move(indices));
     mesh->Centre = 0.5f * (mn + mx);

@@ -34,6 +34,15 @@ std::vector<TRecord> Records(const CMyD3DApp &app, CFurnitureTree &tree)
     }
     return records;
 }
+
+// Every node by its key, in the order the tree's own key search meets them: the first one met wins.
+void IndexByKey(CFurnitureNode *first, std::unordered_map<int32_t, CFurnitureNode *> &byKey)
+{
+    for (CFurnitureNode *node = first; node; node = node->GetNext()) {
+        byKey.emplace(node->GetKey(), node);
+        if (!node->IsChild()) IndexByKey(node->GetChild(), byKey);
+    }
+}
 }
 
 _COMPLEXMESH *MeshOf(const CMyD3DApp &app, CFurnitureNode *node)
@@ -63,10 +72,14 @@ int32_t Read(const CMyD3DApp &app, CFurnitureTree &tree, TMemoryCursor &cursor)
     const int32_t count = cursor.Take<int32_t>();
     if (count < 0 || uint64_t(count) * 16 > cursor.Remaining())
         throw NkDamagedData(QStringLiteral("VISIBLE: %1 records do not fit the payload").arg(count));
+    // One walk of the tree instead of one per record.
+    std::unordered_map<int32_t, CFurnitureNode *> byKey;
+    IndexByKey(tree.GetFirst(), byKey);
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t stored = cursor.Take<uint32_t>();
         const int32_t flags[3] = {cursor.Take<int32_t>(), cursor.Take<int32_t>(), cursor.Take<int32_t>()};
-        _COMPLEXMESH *entry = MeshOf(app, tree.FindNodeByKey(int32_t(tree.TranslateKey(stored))));
+        const auto found = byKey.find(int32_t(tree.TranslateKey(stored)));
+        _COMPLEXMESH *entry = MeshOf(app, found == byKey.end() ? nullptr : found->second);
         if (!entry || !entry->Mesh) continue;
         entry->Mesh->Visible = flags[0] != 0;
         entry->Mesh->CastsShadows = flags[1] != 0;

@@ -4,7 +4,7 @@
 
 uint32_t MemoryTextureState(TEXTURESTATE &state, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t &options)
 {
-    return InfoFurniture::MemoryBlock(cursor, mode, options, "TEXTURESTATE", 2, [&](InfoFurniture::TInfoMemory &m) {
+    return InfoFurniture::MemoryBlock(cursor, mode, options, "TEXTURESTATE", 2, [&](auto &m) {
         if (m.Reading()) options = m.Options();
         m.Field(state.Angle);
         m.Field(state.TileSizeU);

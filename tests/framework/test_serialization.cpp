@@ -1,3 +1,4 @@
+#include "framework/Cp1251.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/UndoRedo/UndoRedo.h"
 
@@ -21,16 +22,19 @@ struct TSample {
     QString Name;         // always
     int32_t Late = -1;    // version >= 4
     uint32_t CodeVersion = 4;
+    bool CompileTimeMode = false; // the generic field function: the mode fixed at compile time
 
     uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     {
-        return MemoryBlock(cursor, mode, options, "S", CodeVersion, [&](TInfoMemory &m) {
+        const auto fields = [&](auto &m) {
             m.Field(A);
             m.Field(B, 0x48);
             m.Field(C, 0x08);
             m.String(Name);
             if (m.Version() >= 4) m.Field(Late);
-        });
+        };
+        if (CompileTimeMode) return MemoryBlock(cursor, mode, options, "S", CodeVersion, fields);
+        return MemoryBlock(cursor, mode, options, "S", CodeVersion, [&](TInfoMemory &m) { fields(m); });
     }
     QByteArray Write(uint32_t options)
     {
@@ -225,6 +229,8 @@ TEST(BlockSerialization, ContainerKeepsUnknownSubBlocksForRewriting)
 
 TEST(BlockSerialization, DamagedImagesNeverReadOutside)
 {
+    for (const bool compileTime : {false, true}) {
+    SCOPED_TRACE(compileTime ? "mode at compile time" : "mode at run time");
     TSample s;
     s.A = 5;
     s.Name = QStringLiteral("Шкаф-купе");
@@ -234,6 +240,7 @@ TEST(BlockSerialization, DamagedImagesNeverReadOutside)
         const QByteArray cut = good.left(n);
         QByteArray exact(cut.constData(), cut.size());
         TSample r;
+        r.CompileTimeMode = compileTime;
         TMemoryCursor c = TMemoryCursor::ForRead(exact);
         EXPECT_THROW(r.Memory(&c, MEMORY_READ, 0), NkDamagedData) << n;
     }
@@ -248,8 +255,56 @@ TEST(BlockSerialization, DamagedImagesNeverReadOutside)
         QByteArray bad = good;
         std::memcpy(bad.data() + p.offset, &p.value, 4);
         TSample r;
+        r.CompileTimeMode = compileTime;
         TMemoryCursor c = TMemoryCursor::ForRead(bad);
         EXPECT_THROW(r.Memory(&c, MEMORY_READ, 0), NkDamagedData) << p.offset << " " << p.value;
+    }
+    }
+}
+
+// The generic field function writes the very bytes of the run-time one and reads them back the
+// same, over texts on and off the inline codec paths, masks and versions.
+TEST(BlockSerialization, CompileTimeModeGivesTheSameImages)
+{
+    const QString names[] = {
+        QString(), QStringLiteral("n"), QStringLiteral("Полка 12"), QStringLiteral("Шкаф-купе двухдверный, бук"),
+        QStringLiteral("Panel 1234567890 long ASCII name"), QStringLiteral("Ёлка № 5 — «€»"), QStringLiteral("a中b😀c d e f g h i"),
+    };
+    for (const QString &name : names)
+        for (const uint32_t options : {0x48u, 0x08u, 1u}) {
+            SCOPED_TRACE(name.toStdString() + " options " + std::to_string(options));
+            TSample runTime;
+            runTime.A = 1;
+            runTime.B = 2;
+            runTime.C = 3;
+            runTime.Late = 9;
+            runTime.Name = name;
+            TSample compileTime = runTime;
+            compileTime.CompileTimeMode = true;
+            const QByteArray image = runTime.Write(options);
+            ASSERT_EQ(compileTime.Write(options), image);
+            for (const bool generic : {false, true}) {
+                TSample back;
+                back.CompileTimeMode = generic;
+                back.Name = QStringLiteral("an old text of another length");
+                back.Read(image, 0);
+                EXPECT_EQ(back.A, 1);
+                EXPECT_EQ(back.B, options & 0x40 ? 2 : 0);
+                EXPECT_EQ(back.C, options & 0x08 ? 3 : 0);
+                EXPECT_EQ(back.Late, 9);
+                EXPECT_EQ(back.Name, Cp1251::ToString(Cp1251::FromString(name)));
+            }
+        }
+    // A text ends at its first zero byte, also when the block is read at compile time.
+    TSample s;
+    s.Name = QStringLiteral("abcdefghijkl");
+    QByteArray image = s.Write(0);
+    image[24 + 4 + 2] = 0; // header 16, options 4, A 4, the length 4
+    for (const bool generic : {false, true}) {
+        TSample back;
+        back.CompileTimeMode = generic;
+        back.Read(image, 0);
+        EXPECT_EQ(back.Name, QStringLiteral("ab"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "framework/NumberFormat.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -25,6 +26,38 @@ TEST(Cp1251, CyrillicAndUnmappable)
     // Characters cp1251 cannot hold become one '?' each, also outside the BMP.
     EXPECT_EQ(Cp1251::FromString(QStringLiteral("a中b😀c")), QByteArray("a?b?c"));
     EXPECT_EQ(Cp1251::EncodedLength(QStringLiteral("a中b😀c")), 5);
+}
+
+// The inline codec paths (eight at a time, then one by one) agree with the whole codec for
+// every kind of character at every place of texts of every length around the block size.
+TEST(Cp1251, InlinePathsAgreeWithTheWholeCodec)
+{
+    const QString odd[] = {QStringLiteral("a"), QStringLiteral("Ж"), QStringLiteral("я"), QStringLiteral("Ё"),
+                           QStringLiteral("€"), QStringLiteral("中"), QStringLiteral("😀"), QString(QChar(0xD800)),
+                           QString(QChar(0x040F)), QString(QChar(0x0450)), QString(QChar(0x7F)), QString(QChar(0x80))};
+    for (int length = 0; length <= 19; ++length)
+        for (int at = 0; at < std::max(length, 1); ++at)
+            for (const QString &c : odd) {
+                QString text;
+                for (int i = 0; i < length; ++i) text += i == at ? c : (i % 3 ? QStringLiteral("б") : QStringLiteral("k"));
+                SCOPED_TRACE(text.toStdString());
+                QByteArray fast(text.size() + 1, 'x'), whole(text.size() + 1, 'x');
+                const qsizetype n = Cp1251::Encode(text, fast.data());
+                ASSERT_EQ(n, Cp1251::EncodeSlow(text, whole.data()));
+                EXPECT_EQ(fast.left(n), whole.left(n));
+                EXPECT_EQ(Cp1251::EncodedLength(text), Cp1251::EncodedLengthSlow(text));
+            }
+    for (int length = 1; length <= 19; ++length)
+        for (int at = 0; at < length; ++at)
+            for (int b = 0; b < 256; ++b) {
+                QByteArray bytes(length, '\xE0');
+                for (int i = 0; i < length; i += 3) bytes[i] = 'z';
+                bytes[at] = static_cast<char>(b);
+                QString out = QStringLiteral("left over");
+                const bool whole = Cp1251::DecodeToZero(bytes.constData(), length, out);
+                ASSERT_EQ(whole, b != 0) << length << " " << at;
+                if (whole) EXPECT_EQ(out, Cp1251::ToString(bytes)) << length << " " << at << " " << b;
+            }
 }
 
 TEST(Extended80, KnownImagesAndRoundTrip)

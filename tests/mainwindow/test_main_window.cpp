@@ -4,7 +4,8 @@
 // maximise of a new project and the golden file opening without a message.
 #include "DisplayTestMain.h"
 #include "DocumentFixture.h"
-#include "MainWindowTest.h"
+#include "MainWindowFixture.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "files3ds/Writer3DS.h"
 #include "framework/Paths.h"
@@ -23,18 +24,6 @@
 #include <QFrame>
 
 #include <gtest/gtest.h>
-
-namespace {
-class MainWindow : public TMainWindowTest {
-protected:
-    void SetUp() override
-    {
-        TMainWindowTest::SetUp();
-        form->ChooseFileHook = [this](bool) { return chosen; };
-    }
-    QString chosen;
-};
-}
 
 TEST_F(MainWindow, ShowsFourViewsAndSwapsThemBesideASplitter)
 {

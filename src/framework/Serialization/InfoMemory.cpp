@@ -164,34 +164,10 @@ uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *res
     return n;
 }
 
-void TInfoMemory::StartRead(std::string_view name)
+template <int M> void TInfoMemoryOf<M>::StartReadChecked(std::string_view name)
 {
-    if (FCursor) FStart = FCursor->Pos();
-    // A whole header within reach is read with one bounds check; anything else takes the
-    // checked path below, which tells what is wrong.
-    if (FCursor && FCursor->Remaining() >= 4) {
-        int32_t n;
-        std::memcpy(&n, FStart, 4);
-        if (n >= 0 && FCursor->Remaining() - 4 >= static_cast<std::size_t>(n) + 12) {
-            uint32_t words[3];
-            std::memcpy(words, FStart + 4 + n, sizeof words);
-            if (words[1] <= FVersion) {
-                const std::size_t used = static_cast<std::size_t>(n) + 16;
-                if (words[0] >= used && words[0] - used <= FCursor->Remaining() - used) {
-                    FSize = words[0];
-                    FVersion = words[1];
-                    FOptions = words[2];
-                    if (FWanted == 0) FWanted = FOptions;
-                    FResult = 8 + 4;
-                    FCursor->Skip(used);
-                    FOuterEnd = FCursor->Limit(FSize - used);
-                    return;
-                }
-            }
-        }
-    }
-    FResult += MemoryBlockHeader(FCursor, FVersion, FSize, name, FMode);
-    FResult += MemoryValue(FCursor, FOptions, FMode);
+    FResult += MemoryBlockHeader(FCursor, FVersion, FSize, name, this->Mode());
+    FResult += MemoryValue(FCursor, FOptions, this->Mode());
     if (FWanted == 0) FWanted = FOptions; // a caller that passes 0 wants what the image holds
     if (FCursor) {
         const std::size_t used = static_cast<std::size_t>(FCursor->Pos() - FStart);
@@ -203,24 +179,10 @@ void TInfoMemory::StartRead(std::string_view name)
     }
 }
 
-void TInfoMemory::String(QString &text, uint32_t mask)
-{
-    if (!Present(FOptions, mask)) return;
-    if (Reading() && !Present(FWanted, mask)) {
-        QString skipped;
-        FResult += MemoryString(FCursor, skipped, FMode);
-        return;
-    }
-    FResult += MemoryString(FCursor, text, FMode);
-}
-
-void TInfoMemory::FinishRead()
-{
-    // A block read ends at its stored size, whatever its fields consumed.
-    FCursor->SetPos(FStart + FSize);
-    FCursor->Unlimit(FOuterEnd);
-    FOuterEnd = nullptr;
-}
+template class TInfoMemoryOf<MEMORY_ANY>;
+template class TInfoMemoryOf<MEMORY_COUNT>;
+template class TInfoMemoryOf<MEMORY_WRITE>;
+template class TInfoMemoryOf<MEMORY_READ>;
 
 void TBlocksInfoMemory::Register(TBlockInfoMemory *block)
 {

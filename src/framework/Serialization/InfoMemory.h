@@ -4,6 +4,7 @@
 // themselves as named, versioned blocks:
 //   int32 n = len(name)+3 | '\n' name '\n' '\0' | uint32 block size | uint32 version | uint32 options | fields
 // A masked field is present only when the options word holds every bit of its mask.
+#include "framework/Cp1251.h"
 #include "framework/Serialization/MemoryCursor.h"
 
 #include <QString>
@@ -64,6 +65,40 @@ uint32_t MemoryExtended(TMemoryCursor *cursor, long double &value, int mode, uin
 // A text: int32 n = bytes+1, the cp1251 bytes, a zero byte. Counts its cp1251 length + 5.
 uint32_t MemoryString(TMemoryCursor *cursor, QString &text, int mode);
 
+// The same with the mode fixed at compile time and a non-null cursor for writing and reading:
+// ASCII and Cyrillic texts are coded inline, anything else through the codec.
+template <int Mode> uint32_t MemoryStringOf(TMemoryCursor *cursor, QString &text)
+{
+    if constexpr (Mode == MEMORY_COUNT) {
+        return static_cast<uint32_t>(Cp1251::EncodedLength(text)) + 5;
+    } else if constexpr (Mode == MEMORY_WRITE) {
+        const qsizetype size = text.size();
+        if (cursor->Remaining() < static_cast<std::size_t>(size) + 5) return MemoryString(cursor, text, Mode);
+        unsigned char *start = cursor->Pos();
+        const qsizetype written = Cp1251::Encode(text, reinterpret_cast<char *>(start + 4));
+        const int32_t n = static_cast<int32_t>(written) + 1;
+        std::memcpy(start, &n, 4);
+        start[4 + written] = 0;
+        cursor->SetPos(start + 5 + written);
+        return static_cast<uint32_t>(written) + 5;
+    } else {
+        static_assert(Mode == MEMORY_READ);
+        // The common image: a length within reach whose last byte is the only zero.
+        const std::size_t remaining = cursor->Remaining();
+        if (remaining >= 5) {
+            unsigned char *start = cursor->Pos();
+            int32_t n;
+            std::memcpy(&n, start, 4);
+            if (n >= 1 && static_cast<std::size_t>(n) <= remaining - 4 && start[3 + n] == 0 &&
+                Cp1251::DecodeToZero(reinterpret_cast<const char *>(start + 4), n - 1, text)) {
+                cursor->SetPos(start + 4 + n);
+                return static_cast<uint32_t>(n) + 4;
+            }
+        }
+        return MemoryString(cursor, text, Mode);
+    }
+}
+
 // A picture: uint32 byte count and the bytes of a complete BMP file image.
 uint32_t MemoryBitmap(TMemoryCursor *cursor, QByteArray &bmpFile, int mode);
 
@@ -81,13 +116,24 @@ QString PeekBlockName(TMemoryCursor cursor);
 // busy) and, when set, the 64-bit identifier. `restored` tells whether a read brought one back.
 uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *restored = nullptr);
 
-// Context of one block in progress, handed to the field function of MemoryBlock.
-class TInfoMemory {
+// Context of one block in progress, handed to the field function of MemoryBlock. `M` is
+// MEMORY_COUNT, MEMORY_WRITE or MEMORY_READ when the field function is generic (`auto &m`): the
+// mode is then fixed at compile time and every field step is a few instructions. A field
+// function taking `TInfoMemory &` gets MEMORY_ANY, the mode chosen at run time.
+inline constexpr int MEMORY_ANY = -1;
+
+template <int M> class TInfoMemoryOf {
+    static_assert(M == MEMORY_ANY || M == MEMORY_COUNT || M == MEMORY_WRITE || M == MEMORY_READ);
+
 public:
     TMemoryCursor *Cursor() const { return FCursor; }
-    int Mode() const { return FMode; }
-    bool Reading() const { return (FMode & MEMORY_READ) != 0; }
-    bool Writing() const { return (FMode & MEMORY_WRITE) != 0; }
+    int Mode() const
+    {
+        if constexpr (M == MEMORY_ANY) return FMode;
+        else return M;
+    }
+    bool Reading() const { return (this->Mode() & MEMORY_READ) != 0; }
+    bool Writing() const { return (this->Mode() & MEMORY_WRITE) != 0; }
     // Stored version while reading, the code's version otherwise.
     uint32_t Version() const { return FVersion; }
     uint32_t Options() const { return FOptions; }  // FLAG_WRITE
@@ -102,10 +148,10 @@ public:
         static_assert(std::is_trivially_copyable_v<T>, "only plain values are copied byte for byte");
         if (mask != 0 && (FOptions & mask) != mask) return;
         FResult += sizeof(T);
-        if (FMode & MEMORY_WRITE) {
+        if (Writing()) {
             NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
             FCursor->Put(&value, sizeof(T));
-        } else if (FMode & MEMORY_READ) {
+        } else if (Reading()) {
             NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
             if (mask == 0 || (FWanted & mask) == mask) FCursor->Get(&value, sizeof(T));
             else FCursor->Skip(sizeof(T));
@@ -113,44 +159,57 @@ public:
     }
     void Raw(void *value, uint32_t size, uint32_t mask = 0)
     {
-        FResult += MemoryField(FCursor, value, size, FMode, FOptions, FWanted, mask);
+        FResult += MemoryField(FCursor, value, size, this->Mode(), FOptions, FWanted, mask);
     }
     void Extended(long double &value, uint32_t mask = 0)
     {
-        FResult += MemoryExtended(FCursor, value, FMode, FOptions, FWanted, mask);
+        FResult += MemoryExtended(FCursor, value, this->Mode(), FOptions, FWanted, mask);
     }
     void Callback(TMemoryCallback callback, void *object, uint32_t mask = 0)
     {
-        FResult += MemoryCallbackField(FCursor, callback, object, FMode, FOptions, FWanted, mask);
+        FResult += MemoryCallbackField(FCursor, callback, object, this->Mode(), FOptions, FWanted, mask);
     }
     // Unmasked: a text is always present.
-    void String(QString &text) { FResult += MemoryString(FCursor, text, FMode); }
+    void String(QString &text)
+    {
+        if constexpr (M == MEMORY_ANY) FResult += MemoryString(FCursor, text, FMode);
+        else FResult += MemoryStringOf<M>(FCursor, text);
+    }
     // A text inside a masked group: present only when the options hold the mask.
-    void String(QString &text, uint32_t mask);
-    void Bitmap(QByteArray &bmp) { FResult += MemoryBitmap(FCursor, bmp, FMode); }
+    void String(QString &text, uint32_t mask)
+    {
+        if (mask != 0 && (FOptions & mask) != mask) return;
+        if (Reading() && (FWanted & mask) != mask) {
+            QString skipped;
+            String(skipped);
+            return;
+        }
+        String(text);
+    }
+    void Bitmap(QByteArray &bmp) { FResult += MemoryBitmap(FCursor, bmp, this->Mode()); }
     bool Identity(uint64_t &id)
     {
         bool restored = false;
-        FResult += MemoryIdentity(FCursor, id, FMode, &restored);
+        FResult += MemoryIdentity(FCursor, id, this->Mode(), &restored);
         return restored;
     }
     // Adds the count of a nested serializer called with Cursor() and Mode().
     void Add(uint32_t count) { FResult += count; }
 
 private:
-    template <class F>
-    friend uint32_t MemoryBlock(TMemoryCursor *, int, uint32_t, std::string_view, uint32_t, F &&);
-    TInfoMemory(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version)
+    template <int N, class F>
+    friend uint32_t MemoryBlockOf(TMemoryCursor *, int, uint32_t, std::string_view, uint32_t, F &);
+    TInfoMemoryOf(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version)
         : FCursor(cursor), FMode(mode), FOptions(options), FWanted(options), FVersion(version), FSize(0)
     {
-        if (mode & MEMORY_READ) {
+        if (Reading()) {
             StartRead(name);
             return;
         }
         // int32 n = len + 3, '\n' name '\n' '\0', then size, version and options.
         const uint32_t length = static_cast<uint32_t>(name.size());
         FResult = length + 19;
-        if (!(mode & MEMORY_WRITE) || !cursor) return;
+        if (!Writing() || !cursor) return;
         cursor->Need(FResult);
         unsigned char *p = cursor->Pos();
         FStart = p;
@@ -165,18 +224,49 @@ private:
         std::memcpy(FSizeAt, words, sizeof words);
         cursor->Skip(FResult);
     }
-    void StartRead(std::string_view name);
+    // A whole, sound header within reach is taken with one bounds check; anything else goes
+    // the checked way, which tells what is wrong.
+    void StartRead(std::string_view name)
+    {
+        if (FCursor) {
+            FStart = FCursor->Pos();
+            const std::size_t remaining = FCursor->Remaining();
+            if (remaining >= 4) {
+                int32_t n;
+                std::memcpy(&n, FStart, 4);
+                if (n >= 0 && remaining - 4 >= static_cast<std::size_t>(n) + 12) {
+                    uint32_t words[3];
+                    std::memcpy(words, FStart + 4 + n, sizeof words);
+                    const std::size_t used = static_cast<std::size_t>(n) + 16;
+                    if (words[1] <= FVersion && words[0] >= used && words[0] - used <= remaining - used) {
+                        FSize = words[0];
+                        FVersion = words[1];
+                        FOptions = words[2];
+                        if (FWanted == 0) FWanted = FOptions;
+                        FResult = 8 + 4;
+                        FCursor->SetPos(FStart + used);
+                        FOuterEnd = FCursor->Limit(FSize - used);
+                        return;
+                    }
+                }
+            }
+        }
+        StartReadChecked(name);
+    }
+    void StartReadChecked(std::string_view name);
     void Finish()
     {
-        if (FSizeAt) {
+        if (Writing() && FSizeAt) {
             NK_CHECK_TEXT(FCursor->Pos() == FStart + FResult, "Written == Counted");
             std::memcpy(FSizeAt, &FResult, sizeof FResult);
             FSizeAt = nullptr;
-        } else if (FOuterEnd) {
-            FinishRead();
+        } else if (Reading() && FOuterEnd) {
+            // A block read ends at its stored size, whatever its fields consumed.
+            FCursor->SetPos(FStart + FSize);
+            FCursor->Unlimit(FOuterEnd);
+            FOuterEnd = nullptr;
         }
     }
-    void FinishRead();
 
     TMemoryCursor *FCursor;
     unsigned char *FStart = nullptr;
@@ -190,15 +280,17 @@ private:
     uint32_t FSize;
 };
 
-// The serializer of a named block: the header, the options word and the fields that
-// `fields(TInfoMemory&)` gives. A write fills in the block size once the fields are written
-// (nested blocks are not counted again for it). A read is bounded by the stored block size
-// and leaves the cursor at the block's end.
-template <class F>
-uint32_t MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
-                     F &&fields)
+using TInfoMemory = TInfoMemoryOf<MEMORY_ANY>;
+extern template class TInfoMemoryOf<MEMORY_ANY>;
+extern template class TInfoMemoryOf<MEMORY_COUNT>;
+extern template class TInfoMemoryOf<MEMORY_WRITE>;
+extern template class TInfoMemoryOf<MEMORY_READ>;
+
+template <int M, class F>
+uint32_t MemoryBlockOf(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
+                       F &fields)
 {
-    TInfoMemory m(cursor, mode, options, name, version);
+    TInfoMemoryOf<M> m(cursor, mode, options, name, version);
     try {
         fields(m);
     } catch (...) {
@@ -207,6 +299,23 @@ uint32_t MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t options, std::str
     }
     m.Finish();
     return m.FResult;
+}
+
+// The serializer of a named block: the header, the options word and the fields that
+// `fields(m)` gives. A write fills in the block size once the fields are written (nested
+// blocks are not counted again for it). A read is bounded by the stored block size and leaves
+// the cursor at the block's end. A generic field function runs with the mode fixed at compile
+// time; one taking `TInfoMemory &` with the mode chosen at run time.
+template <class F>
+uint32_t MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
+                     F &&fields)
+{
+    if constexpr (std::is_invocable_v<F &, TInfoMemoryOf<MEMORY_READ> &>) {
+        if (cursor && mode == MEMORY_READ) return MemoryBlockOf<MEMORY_READ>(cursor, mode, options, name, version, fields);
+        if (cursor && mode == MEMORY_WRITE) return MemoryBlockOf<MEMORY_WRITE>(cursor, mode, options, name, version, fields);
+        if (mode == MEMORY_COUNT) return MemoryBlockOf<MEMORY_COUNT>(cursor, mode, options, name, version, fields);
+    }
+    return MemoryBlockOf<MEMORY_ANY>(cursor, mode, options, name, version, fields);
 }
 
 // One named sub-block serializer of a TBlocksInfoMemory container.

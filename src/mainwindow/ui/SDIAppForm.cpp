@@ -16,6 +16,7 @@
 #include "infotree/PanelAnalysis.h"
 #include "infotree/ui/InfoTreeFrame.h"
 #include "mainwindow/EditCommands.h"
+#include "mainwindow/ui/CameraWalkKeys.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/PreviewOpenProject.h"
@@ -55,6 +56,7 @@ TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
     FInfoProgress = new TInfoProgress(this);
 
     BuildMenus();
+    InstallKeyFilter();
 }
 
 void TSDIAppForm::BuildStatusBar()
@@ -114,6 +116,7 @@ void TSDIAppForm::showEvent(QShowEvent *event)
         return;
     }
     BuildScene();
+    FCameraWalk->Start();
     // Every project starts in the objects mode.
     Command("BtnObjects")->setChecked(true);
     BtnObjectsClick();

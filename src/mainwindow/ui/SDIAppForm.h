@@ -32,9 +32,12 @@ class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
+namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
+class QKeyEvent;
+enum class TKeyCommand;
 
 // Before the application object exists: the views' OpenGL format, and shared contexts so the
 // views show the pictures the engine's own context renders.
@@ -66,6 +69,8 @@ public:
     // The name the last save dialog proposed.
     const QString &DialogProposal() const { return FDialogProposal; }
     bool TipsEnabled() const { return FTipsEnabled; }
+    int SceneExtent() const { return FSceneExtent; }
+    class TViewCommands *ViewCommands() const { return FViewCommands; }
     bool ViewMaximized() const { return FMaximize.Maximized(); }
     // Maximises the active view or restores the layout.
     void BtnZoomWindowClick();
@@ -121,6 +126,8 @@ protected:
 private:
     void WireInfoTree();
     void WireToolPages();
+    void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
+    void DisarmObjectsCatalogue();
     void WireRooms();  // RoomCommands.cpp
     void BuildDrawPanel();
     void BuildStatusBar();
@@ -152,6 +159,11 @@ private:
     void ObjectToolClick(QAction *button, int mode);
     void RunSceneCommand(const std::function<void()> &command);
     bool DrawPanelKey(int key);
+    // The key table over every widget of the window; true when the key ran a command.
+    void InstallKeyFilter();
+    bool FormKeyDown(QObject *receiver, QKeyEvent *event);
+    void RunKeyCommand(TKeyCommand command);
+    void TriggerIfShown(const char *name);
     void ShowOrderDialog();
 
     // Destroyed in reverse: the document and the tree before the cameras and the application.
@@ -191,6 +203,10 @@ private:
     class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
     class QAction *transformBtn = nullptr;
+    class QDockWidget *FObjectsDock = nullptr;                 // the objects catalogue browser's dock
+    Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
+    QAction *BtnRoomCatalogue = nullptr;
+    Objects::TFormSelectVariant *FormSelectVariant = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
 
@@ -204,6 +220,8 @@ private:
     QString FDialogProposal;
     bool FTipsEnabled = true;
     TViewMaximize FMaximize;
+    class TCameraWalkKeys *FCameraWalk = nullptr; // the arrow keys of the drawing panel
+    class TViewCommands *FViewCommands = nullptr;
     // Reset first by the destructor: the rooms mode goes before the scene it builds into.
     std::unique_ptr<class TRoomsMode> FRooms;
 

@@ -8,6 +8,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "infotree/ui/InfoScalingFrame.h"
+#include "mainwindow/ui/ViewCommands.h"
 #include "mainwindow/EditCommands.h"
 #include "scene/FurnitureTree.h"
 
@@ -24,6 +25,7 @@ bool TSDIAppForm::eventFilter(QObject *watched, QEvent *event)
         FBars.Resize(FDrawPanel->width(), FDrawPanel->height());
         DrawPanelResize();
     }
+    if (event->type() == QEvent::KeyPress && FormKeyDown(watched, static_cast<QKeyEvent *>(event))) return true;
     if (watched == FDrawPanel && event->type() == QEvent::KeyPress &&
         DrawPanelKey(static_cast<QKeyEvent *>(event)->key()))
         return true;
@@ -74,6 +76,10 @@ void TSDIAppForm::WireInputHost()
     h.BeginDrag = [this](int x, int y) {
         const RECT r = FD3DApp->Views[size_t(FPressedView)].Rect;
         FViewDrag = {true, false, FPressedView, x + r.left, y + r.top};
+    };
+    h.OpenCaptionMenu = [this](int x, int y) {
+        const RECT r = FD3DApp->Views[size_t(FD3DApp->ActiveView)].Rect;
+        FViewCommands->OpenPopup(r.left + x, r.top + y);
     };
     h.AfterRelease = [this](int button, int, int, int) {
         const int mode = GetMouseMode();
@@ -177,6 +183,7 @@ bool TSDIAppForm::DrawPanelKey(int key)
 {
     if (FRooms && FRooms->Key(key)) return true;
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
+    DisarmObjectsCatalogue();
     // Esc and Delete drop an object that was inserted but not yet placed.
     if (GetMouseMode() == MOUSE_MODE_PLACE) {
         FFurnitureTree->CancelPendingInsert();

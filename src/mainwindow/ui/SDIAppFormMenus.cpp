@@ -6,6 +6,7 @@
 #include "framework/Translate.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
+#include "mainwindow/ui/ViewCommands.h"
 #include "startup/Translation.h"
 #include "startup/ui/NkForm.h"
 #include "startup/ui/StartupSequence.h"
@@ -23,6 +24,8 @@ QAction *AddMenuCommand(TSDIAppForm *form, QMenu *menu, const char *name, const 
     QAction *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     if (!keys.isEmpty()) a->setShortcut(keys);
+    // Shown only: the window's key filter runs the shortcuts.
+    a->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(a, &QAction::triggered, form, slot);
     return a;
 }
@@ -47,6 +50,7 @@ void TSDIAppForm::BuildMenus()
     BuildOrderMenu();
     BuildLanguageMenu();
     BuildToolBar();
+    FViewCommands = new TViewCommands(*this, findChild<QToolBar *>(QStringLiteral("plToolbars")));
     UpdateEditCommands();
     UpdateUndoRedoCommands();
 }
@@ -133,7 +137,12 @@ void TSDIAppForm::BuildLanguageMenu()
         group->addAction(a);
         const int number = item.number;
         connect(a, &QAction::triggered, this, [this, number] {
-            WriteLanguageFlag(number);
+            // A flag that was not written changes nothing at the next start: no promise then.
+            if (!WriteLanguageFlag(number)) {
+                ShowMessage(this, QMessageBox::Warning, ApplicationTitle(),
+                            TranslateText("Не удалось записать выбор языка."));
+                return;
+            }
             ShowMessage(this, QMessageBox::Information, ApplicationTitle(),
                         TranslateText("Язык будет изменён при следующем запуске программы."));
         });
@@ -161,6 +170,7 @@ void TSDIAppForm::BuildToolBar()
     AddBarCommand(this, bar, "BtnZoomWindow", NkText("Развернуть окно"), NkText("Развернуть окно Alt+W"),
                   &TSDIAppForm::BtnZoomWindowClick)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+    Command("BtnZoomWindow")->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void TSDIAppForm::BuildEditButtons(QToolBar *bar)

@@ -69,6 +69,7 @@ void TSDIAppForm::BuildScene()
     FObjectParamDlg->Bind(FD3DApp.get(), FFurnitureTree.get());
     WireInput();
     WireRooms();
+    WireObjectsCatalogue();
 
     ClearProject();
     DrawPanelResize();

@@ -15,6 +15,7 @@
 #include "mainwindow/ui/ProgressWindow.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "scene/FurnitureTree.h"
+#include "sketcher/ui/SketchEditor.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -86,6 +87,10 @@ void TSDIAppForm::WireToolPages()
     transformBtn = bar->addAction(TranslateText(QStringLiteral("Трансформация")), this, &TSDIAppForm::mmaInfoScalingClick);
     transformBtn->setObjectName(QStringLiteral("transformBtn"));
     transformBtn->setEnabled(false);
+    // The curve editor: its palette and drawing surface on the tool page tcSketcher.
+    FToolPages->AddPage(QStringLiteral("tcSketcher"), new TSketchEditor(FToolPages));
+    bar->addAction(TranslateText(QStringLiteral("Редактор кривых")), this, [this] { FToolPages->ShowToolTab(QStringLiteral("tcSketcher")); })
+        ->setObjectName(QStringLiteral("mmaSketcher"));
 }
 
 void TSDIAppForm::mmaInfoScalingClick()

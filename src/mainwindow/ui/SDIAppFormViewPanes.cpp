@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "mainwindow/ui/CameraWalkKeys.h"
 
 #include <QFrame>
 #include <QMouseEvent>
@@ -62,6 +63,11 @@ void TSDIAppForm::BuildDrawPanel()
         FVertBars[size_t(i)] = new TBarWidget(FDrawPanel, this, false, i);
     }
     FBars.Layout = 6;
+    FCameraWalk = new TCameraWalkKeys(FDrawPanel);
+    FCameraWalk->ActiveCamera = [this] {
+        return FD3DApp ? FD3DApp->GetViewCamera(uint32_t(FD3DApp->ActiveView)) : nullptr;
+    };
+    FCameraWalk->Render = [this] { FD3DApp->Render(); };
 }
 
 QFrame *TSDIAppForm::BarWidget(bool horizontal, int index) const

@@ -1,0 +1,144 @@
+#include "objects/ObjectTables.h"
+
+#include "objects/ObjectDatabases.h"
+
+#include <QSqlQuery>
+
+namespace Objects {
+
+using Catalogue::AddFieldIfMissing;
+using Catalogue::CCustomField;
+using Catalogue::CQuery;
+
+void SplitVariantKey(const QString &key, QString &type, QString &body, QString &front)
+{
+    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    type = parts.value(0);
+    body = parts.value(1);
+    front = parts.value(2);
+}
+
+int32_t TDBTableType::FindOrAdd(const QString &article, const QString &type)
+{
+    for (const TDBRowType *r : Rows)
+        if (r->Artikul == article && r->Type == type) return r->Index;
+    TDBRowType *row = NewRow(nullptr);
+    row->SetArtikul(article);
+    row->SetType(type);
+    row->Post();
+    return row->Index;
+}
+
+int32_t TDBTableColor::FindOrAdd(const QString &article, const QString &body, const QString &front)
+{
+    for (const TDBRowColor *r : Rows)
+        if (r->Artikul == article && r->ColorK == body && r->ColorF == front) return r->Index;
+    TDBRowColor *row = NewRow(nullptr);
+    row->SetArtikul(article);
+    row->SetColorK(body);
+    row->SetColorF(front);
+    row->Post();
+    return row->Index;
+}
+
+TDBTableFurn::TDBTableFurn(TDbConnection &c, const QString &table) : TATableBase(c, table)
+{
+    // Older files lack the group column.
+    CQuery query(c);
+    if (AddFieldIfMissing(query, table, {QStringLiteral("Vid"), Catalogue::ftWideString, 2, QStringLiteral("NONE")}, false))
+        Query->RefreshFields();
+}
+
+TDBRowFurn *TDBTableFurn::FindVariant(int32_t typeKey, int32_t colourKey) const
+{
+    if (typeKey == -1 || colourKey == -1) return nullptr;
+    for (TDBRowFurn *r : Rows)
+        if (r->Type == typeKey && r->Color == colourKey) return r;
+    return nullptr;
+}
+
+TDBRowFurn *TDBTableFurn::FindByVariantKey(const QString &key, const QString &article) const
+{
+    if (key.isEmpty() || article.isEmpty() || !Set) return nullptr;
+    QString type, body, front;
+    SplitVariantKey(key, type, body, front);
+    int32_t typeKey = -1, colourKey = -1;
+    for (const TDBRowType *t : Set->DBTableType->Rows)
+        if (t->Artikul == article && t->Type == type) {
+            typeKey = t->Index;
+            break;
+        }
+    const QString pair = body + QLatin1Char('/') + front;
+    for (const TDBRowColor *c : Set->DBTableColor->Rows)
+        if (c->Artikul == article && c->ColorK + QLatin1Char('/') + c->ColorF == pair) {
+            colourKey = c->Index;
+            break;
+        }
+    if (typeKey == -1 || colourKey == -1) return nullptr;
+    return FindVariant(typeKey, colourKey);
+}
+
+int32_t TDBTableFurn::FindOrAdd(int32_t typeKey, int32_t colourKey, float cost, bool update)
+{
+    for (TDBRowFurn *r : Rows)
+        if (r->Type == typeKey && r->Color == colourKey) {
+            if (update) r->SetCost(cost);
+            return r->Index;
+        }
+    TDBRowFurn *row = NewRow(nullptr);
+    row->SetType(typeKey);
+    row->SetColor(colourKey);
+    row->SetCost(cost);
+    row->Post();
+    return row->Index;
+}
+
+void TDBTableFurn::CollectForArticle(const TDBRowObjectProduct *product, std::vector<TDBRowFurn *> &list) const
+{
+    if (!product || !Set) return;
+    list.clear();
+    const QString article = product->Article.toUpper();
+    for (const TDBRowColor *c : Set->DBTableColor->Rows) {
+        if (c->Artikul.toUpper() != article) continue;
+        for (const TDBRowType *t : Set->DBTableType->Rows)
+            if (t->Artikul.toUpper() == article)
+                if (TDBRowFurn *f = FindVariant(t->Index, c->Index)) list.push_back(f);
+    }
+}
+
+std::vector<TDBRowAnchor *> TDBTableAnchors::SlotsFor(const QString &baseArticle, const QString &anchorArticle) const
+{
+    std::vector<TDBRowAnchor *> found;
+    for (TDBRowAnchor *r : Rows)
+        if (r->Article == baseArticle && r->AnchorArticle == anchorArticle) found.push_back(r);
+    return found;
+}
+
+TDBTableObjectCatalogue::TDBTableObjectCatalogue(TDbConnection &c, const QString &table, const QString &fields,
+                                                 const QString &key)
+    : TATableBase(c, table, key, fields)
+{
+    FormatName = QStringLiteral("objects");
+}
+
+TDBTableObjectProducts::TDBTableObjectProducts(TDbConnection &c, const QString &table, const QString &fields,
+                                               const QString &key)
+    : TATableBase(c, table, key, fields)
+{
+    FormatName = QStringLiteral("product");
+    CQuery query(c);
+    // Products stored before the column existed hold models of format version 5.
+    if (AddFieldIfMissing(query, table, {QStringLiteral("FormatVersion"), Catalogue::ftInteger, 0, QStringLiteral("5")}, true))
+        Query->RefreshFields();
+    if (!c.TableExists(QStringLiteral("sizes")))
+        c.Exec(QStringLiteral("CREATE TABLE sizes (product_id INTEGER, H INTEGER, W INTEGER, B INTEGER, "
+                              "H_R INTEGER, W_R INTEGER, B_R INTEGER)"));
+}
+
+bool TDBTableObjectProducts::IsSameProduct(const TDBRowObjectProduct *a, const TDBRowObjectProduct *b)
+{
+    if (!a || !b || a == b || a->ParentIndex != b->ParentIndex) return false;
+    return a->Name.toUpper() == b->Name.toUpper() && a->Article.toUpper() == b->Article.toUpper();
+}
+
+}

@@ -1,0 +1,213 @@
+#include "objects/ProductModel.h"
+
+#include "editing/LightShkaf.h"
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
+#include "engine/MouseModes.h"
+#include "framework/Error.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "objects/ObjectRows.h"
+#include "objects/Variants.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace Objects {
+
+using namespace InfoFurniture;
+
+CFurnitureNode *TopLevelNode(CFurnitureTree *tree, int index)
+{
+    int i = 0;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext(), ++i)
+        if (i == index) return n;
+    return nullptr;
+}
+
+namespace {
+
+int IndexOf(CFurnitureTree *tree, const CFurnitureNode *node)
+{
+    int i = 0;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext(), ++i)
+        if (n == node) return i;
+    return -1;
+}
+
+QSet<CFurnitureNode *> TopLevelNodes(CFurnitureTree *tree)
+{
+    QSet<CFurnitureNode *> nodes;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) nodes.insert(n);
+    return nodes;
+}
+
+// Keeps the information trees suspended for a scope, resuming them on every exit.
+struct TSuspended {
+    bool On = false;
+    void Suspend()
+    {
+        InfoFurniture::SuspendInfoTrees();
+        On = true;
+    }
+    void Resume()
+    {
+        if (On) InfoFurniture::ResumeInfoTrees();
+        On = false;
+    }
+    ~TSuspended() { Resume(); }
+};
+
+void ReadLayers(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVersion)
+{
+    uint16_t magic = 0;
+    cursor.Get(&magic, 2);
+    if (magic != kModelMagic) {
+        // The legacy layout: the whole stream is one leaf.
+        TMemoryCursor whole = TMemoryCursor::ForRead(cursor.Begin(), static_cast<std::size_t>(cursor.End() - cursor.Begin()));
+        CFurnitureBrush brush;
+        brush.Read(whole, 0);
+        cursor.Skip(whole.Offset() - cursor.Offset());
+        InsertObject(tree, brush.pData.get(), 0);
+        return;
+    }
+    uint16_t version = 0;
+    cursor.Get(&version, 2);
+    if (version > kModelVersion) throw NkDamagedData(TranslateText("Ошибка чтения модели"));
+    if (version >= 5) cursor.Skip(1);
+    TSuspended suspended;
+    if (version >= 4) suspended.Suspend();
+    if (version >= 1) tree->ReadObjects(cursor, CFurnitureTree::FreshKeys, formatVersion);
+    if (version >= 2) ReadLights(cursor, TreeApp(tree), tree);
+    if (version >= 4) {
+        suspended.Resume();
+        InfoFurniture::InfoTreeRead(tree, cursor, 1);
+    }
+}
+
+}
+
+std::vector<CFurnitureNode *> ReadModel(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVersion)
+{
+    const QSet<CFurnitureNode *> before = TopLevelNodes(tree);
+    try {
+        ReadLayers(tree, cursor, formatVersion);
+    } catch (const std::exception &) {
+        // Nothing of a failed stream stays: its nodes go with their information and meshes.
+        std::vector<int32_t> added;
+        for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
+            if (!before.contains(n)) added.push_back(n->GetKey());
+        for (int32_t key : added) tree->RemoveWithInfoAndMeshes(key);
+        throw NkError(TranslateText("Ошибка чтения модели"));
+    }
+    std::vector<CFurnitureNode *> added;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
+        if (!before.contains(n)) added.push_back(n);
+    return added;
+}
+
+QByteArray WriteModelStream(CFurnitureTree *tree)
+{
+    const uint32_t options = CFurnitureTree::WithContent | CFurnitureTree::Generations;
+    const int32_t objects = tree->MemorySize(options);
+    const int32_t info = InfoFurniture::InfoTreeStreamSize(tree, 0);
+    QByteArray bytes(5 + objects + 4 + info, '\0');
+    TMemoryCursor cursor = TMemoryCursor::ForWrite(bytes);
+    const uint16_t head[2] = {kModelMagic, kModelVersion};
+    cursor.Put(head, sizeof head);
+    const uint8_t reserved = 0;
+    cursor.Put(&reserved, 1);
+    tree->WriteObjects(cursor, options);
+    const int32_t lamps = 0; // products carry no lamps of their own
+    cursor.Put(&lamps, 4);
+    InfoFurniture::InfoTreeWrite(tree, cursor, 0);
+    bytes.truncate(static_cast<qsizetype>(cursor.Offset()));
+    return bytes;
+}
+
+int InsertToScene(const TDBRowObjectProduct &row, CFurnitureTree *tree, int mode, const TInsertContext &context)
+{
+    auto &product = const_cast<TDBRowObjectProduct &>(row);
+    if (!product.Find()) return -1;
+    NK_CHECK_TEXT(tree != nullptr, "m_furniture_tree");
+    int32_t formatVersion = 5;
+    const QByteArray stream = row.ModelStream(&formatVersion);
+    if (stream.isEmpty()) return -1;
+    TMemoryCursor cursor = TMemoryCursor::ForRead(stream);
+    const std::vector<CFurnitureNode *> added =
+        ReadModel(tree, cursor, static_cast<uint16_t>(std::clamp(formatVersion, 0, 0xFFFF)));
+
+    // Only a node this read added can be the product's object.
+    CFurnitureNode *node = nullptr;
+    for (CFurnitureNode *n : added) {
+        TInfoFurnitureNode *info = n->GetInfoNode();
+        if (info && (!info->IsStandalone() || !info->IsVisible() || info->GetName().startsWith(QLatin1Char('\n'))))
+            continue;
+        if (info && context.IsAnchored && context.IsAnchored(info)) continue;
+        if (!info && n->GetAbout()->m_Product.name.startsWith(QLatin1Char('\n'))) continue;
+        node = n;
+        break;
+    }
+    if (!node) return -1;
+    if (!node->GetInfoNode() && FindInfoTree(tree)) InfoFurniture::AnalyseInfoNode(tree, node->GetKey());
+
+    CFurnitureAbout *about = node->GetAbout();
+    PRODUCTDESCRIPTION &d = about->m_Product;
+    d.name = row.Name;
+    d.article = row.Article;
+    d.colour = row.Color;
+    d.inSpecification = row.IsInSpecification ? 1 : 0;
+    const int32_t type = row.GetCatalogueType();
+    d.catalogueType = static_cast<int16_t>(std::clamp(type, -32768, 32767));
+    int32_t h = 0, w = 0, b = 0;
+    row.GetSizes(h, w, b);
+    d.height = h;
+    d.width = w;
+    d.depth = b;
+    d.price = row.Price;
+
+    if (GetMouseMode() != MOUSE_MODE_MOVE && !row.Article.isEmpty()) {
+        if (context.ApplyVariant) {
+            context.ApplyVariant(node, row);
+        } else if (const TObjectDatabases *db = row.Set()) {
+            // The product's own variant, for the first group the dialog would list.
+            TVariantContext variants;
+            variants.Load(*db, row.Article);
+            ApplyVariantKey(variants, node, row.Color, variants.GroupCodes().value(0));
+        }
+    }
+
+    tree->UpdateNodeBounds(node);
+    const bool keepPivot = type == 7 || row.Article == QLatin1String("411") || row.Article == QLatin1String("412") ||
+                           row.Article == QLatin1String("413");
+    if (!keepPivot)
+        about->m_vPivot = D3DVECTOR{(about->m_vMin.x + about->m_vMax.x) * 0.5f, (about->m_vMin.y + about->m_vMax.y) * 0.5f,
+                                    (about->m_vMin.z + about->m_vMax.z) * 0.5f};
+    tree->ApplyMatrix(node, nullptr);
+
+    D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
+    about->AddCarriedBox(lo, hi);
+    if (lo.x > hi.x) lo = hi = D3DVECTOR{};
+    if (TInfoFurnitureNode *info = node->GetInfoNode())
+        info->SetHeightAboveFloor(static_cast<int32_t>(std::trunc(std::clamp(row.HeightAboveFloor, -2e9, 2e9))));
+
+    D3DVECTOR t{0, 0, 0};
+    if (mode == 1) t = D3DVECTOR{-(lo.x + hi.x) / 2, -lo.y, -(lo.z + hi.z) / 2};
+    else if (row.HeightAboveFloor >= 0) t.y = static_cast<float>(row.HeightAboveFloor * 0.001) - lo.y;
+    else t.y = context.WallHeight - hi.y;
+    D3DMATRIX m = about->m_mLocal;
+    m(3, 0) += t.x;
+    m(3, 1) += t.y;
+    m(3, 2) += t.z;
+    tree->AddUndoNodeCreated(1, node, CFurnitureTree::WholeNode);
+    tree->SetNodeMatrix(node, m);
+    tree->ApplyMatrix(node, nullptr);
+    return IndexOf(tree, node);
+}
+
+}

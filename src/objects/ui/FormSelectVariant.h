@@ -1,0 +1,56 @@
+#pragma once
+// The execution variant dialog: the article's variants as a price grid (types as columns,
+// colour pairs as rows) for the group chosen beside it. As a chooser, picking a priced cell
+// gives the target objects that variant in one undo step; as a price editor, the grid's prices
+// are edited and saved, and the last picked cell's key and price go back to the product.
+#include "objects/Variants.h"
+
+#include <QDialog>
+
+class QListWidget;
+class QTableWidget;
+class QPushButton;
+class CFurnitureTree;
+
+namespace Objects {
+
+class TFormSelectVariant : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormSelectVariant(QWidget *parent = nullptr);
+
+    void SetDatabases(TObjectDatabases *db) { FDb = db; }
+    // Chooser (true) or price editor (false).
+    void SetSelectMode(bool chooser);
+    // Fills the grid for the node's article and selects the key's cell.
+    void LoadForObject(CFurnitureNode *node, CFurnitureTree *tree, const QString &key);
+    // Fills the grid for an article (the product editor).
+    void LoadForArticle(const QString &article, const QString &key);
+    void FillPrices();
+    QString SelectedGroup() const;
+    // The key of a grid cell (column, row from 1).
+    QString CellKey(int column, int row) const;
+    // Applies a cell as chooser: its variant to the targets in one undo step.
+    bool PickCell(int column, int row);
+    void SaveClick();
+
+    CFurnitureNode *FNode = nullptr;
+    CFurnitureTree *FTree = nullptr;
+    // The selected top-level objects when no single node is the target.
+    std::function<std::vector<CFurnitureNode *>()> SelectedObjects;
+    std::function<void()> RequestRender;
+    QString FVariantKey, FVariantPrice;
+    TVariantContext Context;
+
+    QTableWidget *sgVariant = nullptr;
+    QListWidget *lbVid = nullptr;
+    QPushButton *btSave = nullptr, *btClose = nullptr;
+
+private:
+    void Fill(const QString &key);
+    bool FSelectMode = true;
+    bool FLoading = false;
+    TObjectDatabases *FDb = nullptr;
+};
+
+}

@@ -1,0 +1,148 @@
+#include "objects/ui/ObjectsBrowser.h"
+
+#include "editing/SceneEdit.h"
+#include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
+#include "framework/IniFile.h"
+#include "framework/Paths.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/FurnitureTree.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Objects {
+
+namespace {
+QToolButton *Button(QWidget *parent, const char *name, const QString &text, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+}
+
+TFrameObjectsFolderTree::TFrameObjectsFolderTree(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FrameObjectsFolderTree"));
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("Panel1"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(2, 2, 2, 2);
+    closeBtn = Button(strip, "closeBtn", QStringLiteral("×"), TranslateText(QStringLiteral("Закрыть")));
+    btnUp = Button(strip, "btnUp", QStringLiteral("↑"), TranslateText(QStringLiteral("Вверх")));
+    IconSize1 = Button(strip, "IconSize1", QStringLiteral("110"), TranslateText(QStringLiteral("Крупные значки")));
+    IconSize2 = Button(strip, "IconSize2", QStringLiteral("80"), TranslateText(QStringLiteral("Средние значки")));
+    IconSize3 = Button(strip, "IconSize3", QStringLiteral("50"), TranslateText(QStringLiteral("Мелкие значки")));
+    auto *sizes = new QButtonGroup(this);
+    int kind = 0;
+    for (QToolButton *b : {IconSize1, IconSize2, IconSize3}) {
+        b->setCheckable(true);
+        sizes->addButton(b, kind++);
+    }
+    IconSize1->setChecked(true);
+    for (QToolButton *b : {closeBtn, btnUp, IconSize1, IconSize2, IconSize3}) row->addWidget(b);
+    row->addStretch(1);
+    FrameABaseFolderTree1 = new TFrameABaseFolderTree(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(strip);
+    layout->addWidget(FrameABaseFolderTree1, 1);
+
+    TFrameABaseFolder *list = FrameABaseFolderTree1->List;
+    connect(closeBtn, &QToolButton::clicked, this, [this] { closeBtnClick(); });
+    connect(btnUp, &QToolButton::clicked, this, [list] { list->GoUp(); });
+    connect(sizes, &QButtonGroup::idClicked, this, [list](int id) { list->SetIconSize(id); });
+    list->OnItemClick = [this](TAFolderBase *rowBase) {
+        FrameABaseFolderTree1->CurrentRow = rowBase;
+        PendingProduct = static_cast<TDBRowObjectProduct *>(rowBase);
+        OnProductSelect.Fire(PendingProduct);
+        if (EnsureObjectMode) EnsureObjectMode();
+    };
+    list->OnItemRightClick = [this](TAFolderBase *rowBase) {
+        if (OpenEditor) OpenEditor(static_cast<TDBRowObjectProduct *>(rowBase));
+    };
+    list->OnListKey = [this](int &key) {
+        if (key == Qt::Key_Escape) PendingProduct = nullptr;
+    };
+}
+
+TFrameObjectsFolderTree::~TFrameObjectsFolderTree() = default;
+
+void TFrameObjectsFolderTree::SetScene(CMyD3DApp *engine, CFurnitureTree *tree)
+{
+    FEngine = engine;
+    FTree = tree;
+}
+
+void TFrameObjectsFolderTree::SetDatabases(TObjectDatabases *db)
+{
+    FDb = db;
+    PendingProduct = nullptr;
+    BookmarkSection.clear();
+    if (FDb) SetRoot(0);
+}
+
+bool TFrameObjectsFolderTree::RestoreBookmark(const QString &section)
+{
+    if (section == BookmarkSection) return false;
+    TIniFile ini(Paths::Join(QStringLiteral("\\catalogue.ini")));
+    SetRoot(ini.ReadInteger(QStringLiteral("object_bookmarks"), section, -1));
+    BookmarkSection = section;
+    return true;
+}
+
+void TFrameObjectsFolderTree::SetRoot(int32_t rootKey)
+{
+    if (FDb) FrameABaseFolderTree1->SetTables(FDb->DBTableObjectCatalogue, FDb->DBTableObjectProducts, rootKey);
+    FrameABaseFolderTree1->SelectRow(nullptr);
+    BookmarkSection.clear();
+}
+
+void TFrameObjectsFolderTree::closeBtnClick()
+{
+    if (OnClose) OnClose();
+}
+
+bool TFrameObjectsFolderTree::InsertPending(int shift)
+{
+    if (!PendingProduct || !FDb || FDb->DBTableObjectProducts->IndexOf(PendingProduct) < 0 || !FTree || !FEngine)
+        return false;
+    TDBRowObjectCatalogue *folder = FDb->DBTableObjectCatalogue->FindByKey(PendingProduct->ParentIndex);
+    // A subscriber that answers true has taken the product over.
+    if (!(shift & SS_CTRL) && OnBeforeInsert.Fire(FTree, PendingProduct, folder)) return false;
+    OnInsert.Fire(FTree, PendingProduct, folder);
+    TDBRowObjectProduct *product = PendingProduct;
+    PendingProduct = nullptr;
+    PickObject(FTree, nullptr, nullptr);
+    // One undo group, closed on every exit, errors included.
+    UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Вставка объекта из каталога")));
+    CMyD3DApp *engine = FEngine;
+    try {
+        LastInsertedIndex = InsertToScene(*product, FTree, 0, InsertContext);
+    } catch (const NkError &e) {
+        UndoRedo::EndAddWithHooks({}, {});
+        LastInsertedIndex = -1;
+        if (ShowMessage) ShowMessage(e.Message());
+        return false;
+    }
+    UndoRedo::EndAddWithHooks([engine](UndoRedo::TCAUndoRedo *) { engine->Render(); },
+                              [engine](UndoRedo::TCAUndoRedo *) { engine->Render(); });
+    if (LastInsertedIndex < 0) return false;
+    LastInsertedProductKey = product->Index;
+    CFurnitureNode *node = TopLevelNode(FTree, LastInsertedIndex);
+    node->GetAbout()->m_Product.catalogueType = static_cast<int16_t>(folder ? folder->GetCatalogueType() : 0);
+    StartPlacing(FTree, node);
+    FEngine->Render();
+    OnAfterInsert.Fire(FTree, product, LastInsertedIndex);
+    return true;
+}
+
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The objects catalogue browser: a tool strip over the folder tree pair of the objects
+// catalogue. A pressed product waits until the mouse next moves over a 3D view; the browser
+// then puts it into the room as one undo step and lets it follow the mouse until dropped.
+#include "framework/Events/TDPEvent.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ProductModel.h"
+#include "objects/ui/FrameABaseFolder.h"
+
+#include <QFrame>
+
+class CFurnitureTree;
+class CMyD3DApp;
+class QToolButton;
+
+namespace Objects {
+
+class TFrameObjectsFolderTree : public QFrame {
+    Q_OBJECT
+public:
+    explicit TFrameObjectsFolderTree(QWidget *parent = nullptr);
+    ~TFrameObjectsFolderTree() override;
+
+    void SetScene(CMyD3DApp *engine, CFurnitureTree *tree);
+    // Shows the catalogue of that set (none: nothing).
+    void SetDatabases(TObjectDatabases *db);
+    // Reads the section's root folder from "catalogue.ini" unless the section is already shown.
+    bool RestoreBookmark(const QString &section);
+    void SetRoot(int32_t rootKey);
+    // Inserts the pending product; false when there is none or a subscriber took it over.
+    bool InsertPending(int shift);
+    void closeBtnClick();
+
+    TDBRowObjectProduct *PendingProduct = nullptr;
+    QString BookmarkSection;
+    int32_t LastInsertedIndex = -1;
+    int32_t LastInsertedProductKey = -1;
+    TInsertContext InsertContext;
+
+    Events::TPEvent<CFurnitureTree *, TDBRowObjectProduct *&, TDBRowObjectCatalogue *> OnBeforeInsert;
+    Events::TPEvent<CFurnitureTree *, TDBRowObjectProduct *, TDBRowObjectCatalogue *> OnInsert;
+    Events::TPEvent<CFurnitureTree *, TDBRowObjectProduct *, int32_t> OnAfterInsert;
+    Events::TPEvent<TDBRowObjectProduct *> OnProductSelect;
+    // The main window's upkeep: the object mode when no mode button is down, hiding (the
+    // catalogue button goes up), opening the catalogue editor on a product.
+    std::function<void()> EnsureObjectMode, OnClose;
+    std::function<void(TDBRowObjectProduct *)> OpenEditor;
+    std::function<void(const QString &)> ShowMessage;
+
+    TFrameABaseFolderTree *FrameABaseFolderTree1 = nullptr;
+    QToolButton *closeBtn = nullptr, *btnUp = nullptr, *IconSize1 = nullptr, *IconSize2 = nullptr, *IconSize3 = nullptr;
+
+private:
+    CMyD3DApp *FEngine = nullptr;
+    CFurnitureTree *FTree = nullptr;
+    TObjectDatabases *FDb = nullptr;
+};
+
+}

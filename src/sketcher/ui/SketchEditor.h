@@ -1,0 +1,93 @@
+#pragma once
+// A sketch on a widget of its own with its palette: tool buttons, the tools' parameter panels,
+// undo, clear and continuous entry, the status of the cursor and the pop-up menus. The views
+// host the same palette over their own sketches.
+#include "sketcher/Sketch.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+
+class TSketchPaletteWidget : public QWidget, public ISketchPalette {
+public:
+    explicit TSketchPaletteWidget(QWidget *parent = nullptr);
+
+    // The sketch the palette drives (none: everything disabled).
+    void SetSketch(TSketch *sketch);
+    TSketch *Sketch() const { return FSketch; }
+    QToolButton *Button(const QString &name) const { return FButtons.value(name); }
+    QLineEdit *Edit(const QString &name) const { return FEdits.value(name); }
+    // Replaces the message box (tests record the texts instead).
+    std::function<void(const QString &)> MessageHandler;
+    QString CurrentPanel() const { return FPanel; }
+
+    void EnablePalette(bool on) override;
+    void SetEnabled(const QString &control, bool on) override;
+    void SetDown(const QString &control, bool down) override;
+    bool IsDown(const QString &control) const override;
+    void ShowFaska(int group, int kind, double size) override;
+    void SetStatus(int panel, const QString &text) override;
+    QString EditText(const QString &control) const override;
+    void SetEditText(const QString &control, const QString &text) override;
+    void ShowParameterPanel(const QString &panel) override;
+    void ShowMessage(const QString &text) override;
+    void ShowPopupMenu(const QString &menu, const QStringList &enabledItems) override;
+
+private:
+    QToolButton *AddButton(const QString &name, const QString &caption, std::function<void()> action, bool checkable = false);
+    void AddPanel(const QString &panel, const QList<QPair<QString, int>> &edits);
+
+    TSketch *FSketch = nullptr;
+    QHash<QString, QToolButton *> FButtons;
+    QHash<QString, QLineEdit *> FEdits;
+    QHash<QString, int> FPanelPages;
+    QStackedWidget *FPanels = nullptr;
+    QLabel *FStatus = nullptr;
+    QString FStatusX, FStatusY, FPanel;
+};
+
+// A white drawing surface holding one sketch, one world unit per pixel.
+class TSketchCanvas : public QWidget, public ISketchHost {
+public:
+    explicit TSketchCanvas(TSketchPaletteWidget *palette, QWidget *parent = nullptr);
+    ~TSketchCanvas() override;
+
+    TSketch *Sketch() const { return FSketch.get(); }
+
+    QSize ControlSize() const override { return size(); }
+    int ControlCursor() const override { return FCursorId; }
+    void SetControlCursor(int id) override;
+    void Changed() override { update(); }
+    ISketchPalette *Palette() override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    QPointer<TSketchPaletteWidget> FPalette;
+    std::unique_ptr<TSketch> FSketch;
+    int FCursorId = 0;
+};
+
+// The palette and a canvas side by side.
+class TSketchEditor : public QWidget {
+public:
+    explicit TSketchEditor(QWidget *parent = nullptr);
+    ~TSketchEditor() override;
+    TSketchPaletteWidget *Palette() const { return FPalette; }
+    TSketchCanvas *Canvas() const { return FCanvas; }
+
+private:
+    TSketchPaletteWidget *FPalette;
+    TSketchCanvas *FCanvas;
+};

@@ -1,0 +1,124 @@
+// The sketch editor driven by mouse and key events on its real widgets.
+#include "sketcher/SketchManager.h"
+#include "sketcher/ui/SketchEditor.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SketchEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor.resize(1000, 640);
+        editor.show();
+        editor.Palette()->MessageHandler = [this](const QString &t) { messages << t; };
+        canvas = editor.Canvas();
+    }
+    void Press(const char *button) { QTest::mouseClick(editor.Palette()->Button(QString::fromLatin1(button)), Qt::LeftButton); }
+    void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseMove(canvas, QPoint(x, y));
+        QTest::mouseClick(canvas, b, {}, QPoint(x, y));
+    }
+    void Type(const char *edit, const char *text, bool enter = true)
+    {
+        QLineEdit *e = editor.Palette()->Edit(QString::fromLatin1(edit));
+        e->setText(QString::fromUtf8(text));
+        if (enter)
+            QTest::keyClick(e, Qt::Key_Return);
+    }
+    int Curves() const { return canvas->Sketch()->MainGraph()->FCurves->Count; }
+    int Nodes() const { return canvas->Sketch()->MainGraph()->FNodes->Count; }
+    void Shot(const char *name)
+    {
+        const QString dir = qEnvironmentVariable("NK3D_SHOTS");
+        if (!dir.isEmpty())
+            editor.grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+    }
+
+    TSketchEditor editor;
+    TSketchCanvas *canvas = nullptr;
+    QStringList messages;
+};
+
+TEST_F(SketchEditorTest, DrawShapesEditAndUndo)
+{
+    Press("sbRectangleCreation");
+    Click(40, 40);
+    Click(240, 160);
+    EXPECT_EQ(Curves(), 4);
+
+    Press("sbCircleCreation");
+    Click(400, 120);
+    Click(460, 120);
+    Click(460, 120, Qt::RightButton);
+    EXPECT_EQ(Curves(), 5);
+
+    Press("sbBezierCreation");
+    Click(40, 300);
+    Click(300, 300);
+    Click(120, 220);
+    Click(220, 380);
+    Click(0, 0, Qt::RightButton);
+    EXPECT_EQ(Curves(), 6);
+
+    Press("sbArcCreation");
+    Click(360, 300);
+    Click(560, 300);
+    Click(460, 220);
+    Click(0, 0, Qt::RightButton);
+    EXPECT_EQ(Curves(), 7);
+
+    // A corner of the rectangle chamfered with R typed into the palette.
+    Press("sbFaskaCreation");
+    Type("eFaskaParameter1", "20", false);
+    Click(240, 160);
+    EXPECT_EQ(Curves(), 8);
+    EXPECT_TRUE(editor.Palette()->Button(QStringLiteral("sbUndo"))->isEnabled());
+    Shot("sketch-chamfered");
+
+    // "Отменить" takes the chamfer back.
+    Press("sbUndo");
+    EXPECT_EQ(Curves(), 7);
+    EXPECT_FALSE(editor.Palette()->Button(QStringLiteral("sbUndo"))->isEnabled());
+    Shot("sketch-undone");
+}
+
+TEST_F(SketchEditorTest, TypedValuesAndRefusedText)
+{
+    Press("sbSegmentCreation");
+    EXPECT_EQ(editor.Palette()->CurrentPanel(), "ipSegmentCreation");
+    Type("eSegmentCreation_x1", "100", false);
+    Type("eSegmentCreation_y1", "50");
+    Type("eSegmentCreation_x2", "300", false);
+    Type("eSegmentCreation_y2", "abc");
+    EXPECT_EQ(messages, QStringList{"Неправильный параметр"});
+    EXPECT_EQ(Curves(), 0);
+    Type("eSegmentCreation_y2", "50");
+    EXPECT_EQ(Curves(), 1);
+}
+
+TEST_F(SketchEditorTest, NodeMenuDeletesThroughItsAction)
+{
+    Press("sbRectangleCreation");
+    Click(40, 40);
+    Click(240, 160);
+    Click(240, 160, Qt::RightButton);
+    auto *menu = editor.Palette()->findChild<QMenu *>(QStringLiteral("SketchNodePopup"));
+    ASSERT_NE(menu, nullptr);
+    QAction *remove = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == "Удалить")
+            remove = a;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    EXPECT_EQ(Nodes(), 3);
+    EXPECT_EQ(Curves(), 2);
+}
+
+} // namespace

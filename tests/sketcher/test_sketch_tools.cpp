@@ -1,0 +1,383 @@
+#include "SketchFixture.h"
+
+#include "sketcher/SketchTools.h"
+
+TEST(SketchFilter, FilterNumberText)
+{
+    const struct { const char *in; int len; bool neg; double max; const char *out; } cases[] = {
+        {"a-1,2,3", -1, true, -1, "1,23"},   {"a-1,2,3", -1, false, -1, "1,23"}, {"-5", -1, true, -1, "-5"},
+        {"-5", -1, false, -1, "5"},          {"", -1, false, -1, "0"},          {"123456", 5, false, 1000, "1000"},
+        {"12,5", 7, false, 5000, "12,5"},    {"x", 5, false, 1000, "0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FilterNumberText(QString::fromUtf8(c.in), c.len, c.neg, c.max), QString::fromUtf8(c.out)) << c.in;
+}
+
+class SketchSnap : public SketchFixture {
+protected:
+    void SetUp() override
+    {
+        SketchFixture::SetUp();
+        Click(100, 100);
+        Click(300, 100);
+        Click(300, 100, TSketchButton::Right);
+    }
+    TSketchCursor *Cursor() const { return sketch->Cursor(); }
+};
+
+TEST_F(SketchSnap, RadiiAndPriorities)
+{
+    const struct { int x, y; bool onNode, onCurve, middle, hor, vert; double sx, sy; } cases[] = {
+        {106, 100, true, false, false, true, false, 100, 100},    // node 6 px away snaps; B shares its row
+        {107, 110, false, false, false, false, false, 107, 110},  // 7 px off the line: nothing
+        {100, 106, true, false, false, true, false, 100, 100},
+        {100, 107, false, false, false, false, true, 100, 107},   // column guide within 5 px
+        {105, 112, false, false, false, false, true, 100, 112},
+        {106, 112, false, false, false, false, false, 106, 112},  // 6 px: no guide
+        {150, 104, false, true, false, true, false, 150, 100},    // point on the curve, then its row
+        {201, 103, false, false, true, true, false, 200, 100},    // middle before the curve point
+    };
+    for (const auto &c : cases) {
+        Move(c.x, c.y);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(Cursor()->FOnNode, c.onNode);
+        EXPECT_EQ(Cursor()->FOnCurve, c.onCurve);
+        EXPECT_EQ(Cursor()->FMiddle, c.middle);
+        EXPECT_EQ(Cursor()->FHorGuide, c.hor);
+        EXPECT_EQ(Cursor()->FVertGuide, c.vert);
+        EXPECT_EQ(Cursor()->GetPoint(), TSketchVector(c.sx, c.sy));
+    }
+}
+
+TEST_F(SketchSnap, NodeInARowShowsTheGuideAndAHoverMark)
+{
+    Move(102, 101);
+    EXPECT_TRUE(Cursor()->FHorGuide);
+    EXPECT_FALSE(Cursor()->FVertGuide);
+    ASSERT_EQ(Cursor()->FMarkedNodes.size(), 2u);  // the other end of the row, and the node itself
+    EXPECT_EQ(Manager()->FHoverNode, Cursor()->FNode);
+}
+
+TEST_F(SketchFixture, ContinuousSegmentsShareNodesAndCloseOnAFreeEnd)
+{
+    Click(0, 0);
+    Click(100, 0);
+    Click(100, 100);
+    EXPECT_EQ(Curves(), 2);
+    EXPECT_EQ(Nodes(), 3);
+    Click(0, 0);  // lands on the chain's free start: the joining question
+    EXPECT_EQ(host.palette.menus.last(), "SketchCurvesJoiningPopup");
+    Manager()->MenuCommand(14);
+    EXPECT_EQ(Curves(), 3);
+    EXPECT_EQ(Nodes(), 3);
+    auto *segment = Manager()->ProcessAs<TSketchSegmentCreationProcess>(TSketchManager::Segment);
+    EXPECT_EQ(segment->State(), 0);  // the closed chain stops by itself
+    Graph()->FNodes->ForEach([](TSketchNode *n) { EXPECT_EQ(n->GetNodeKind(), 3); });
+}
+
+TEST_F(SketchFixture, NotJoiningPutsASecondNodeOnTheSamePlace)
+{
+    Click(0, 0);
+    Click(100, 0);
+    Click(100, 0, TSketchButton::Right);
+    Click(100, 0);
+    Manager()->MenuCommand(15);
+    Click(100, 100);
+    Click(100, 100, TSketchButton::Right);
+    EXPECT_EQ(Nodes(), 4);
+    EXPECT_EQ(Curves(), 2);
+}
+
+TEST_F(SketchFixture, SegmentVariantsAndTypedValues)
+{
+    Manager()->SetVariant(1);  // vertical
+    Click(50, 50);
+    Move(80, 150);
+    Click(80, 150);
+    Click(0, 0, TSketchButton::Right);
+    ASSERT_EQ(Curves(), 1);
+    auto *c = static_cast<TSketchBezierCurve *>(Graph()->FCurves->Cur());
+    EXPECT_EQ(c->Data().EndPoint(), TSketchVector(50, 150));
+
+    Manager()->SetVariant(0);
+    Type("eSegmentCreation_x1", "100");
+    Type("eSegmentCreation_y1", "50");
+    Manager()->ApplyValue(4);
+    Type("eSegmentCreation_dx", "20,5");
+    Type("eSegmentCreation_dy", "-10");
+    Manager()->ApplyValue(6);
+    Click(0, 0, TSketchButton::Right);
+    EXPECT_EQ(Curves(), 2);
+    c = static_cast<TSketchBezierCurve *>(Graph()->FCurves->Cur());
+    EXPECT_EQ(c->Data().StartPoint(), TSketchVector(100, 50));
+    EXPECT_EQ(c->Data().EndPoint(), TSketchVector(120.5, 40));
+}
+
+// A typed non-number is refused with the message in every panel and changes nothing.
+TEST_F(SketchFixture, TypedNonNumbersAreRefused)
+{
+    const struct { int tool; const char *edit1; const char *edit2; int code; } cases[] = {
+        {TSketchManager::Segment, "eSegmentCreation_x1", "eSegmentCreation_y1", 4},
+        {TSketchManager::Bezier, "eBezierCreation_x1", "eBezierCreation_y1", 7},
+        {TSketchManager::Arc, "eArcCreation_x1", "eArcCreation_y1", 12},
+        {TSketchManager::Circle, "eCircleCreation_x0", "eCircleCreation_y0", 22},
+        {TSketchManager::Rectangle, "eRectangleCreation_x0", "eRectangleCreation_y0", 27},
+        {TSketchManager::Polygon, "ePolygonCreation_x", "ePolygonCreation_y", 29},
+        {TSketchManager::Point, "ePointCreation_Count", "ePointCreation_Count", 32},
+    };
+    for (const auto &c : cases) {
+        if (c.tool != Manager()->FType)
+            Tool(c.tool);
+        host.palette.messages.clear();
+        Type(c.edit1, "12");
+        Type(c.edit2, "1x");
+        const bool couldUndo = sketch->CanUndo();
+        Manager()->ApplyValue(c.code);
+        EXPECT_EQ(host.palette.messages, QStringList{"Неправильный параметр"}) << c.edit1;
+        EXPECT_EQ(Nodes(), 0) << c.edit1;
+        EXPECT_EQ(sketch->CanUndo(), couldUndo) << c.edit1;
+    }
+}
+
+TEST_F(SketchFixture, CountsOutsideTheirBoundsAreRefused)
+{
+    Tool(TSketchManager::Point);
+    auto *points = Manager()->ProcessAs<TSketchPointCreationProcess>(TSketchManager::Point);
+    const struct { const char *text; int variant; int count; } cases[] = {
+        {"0", 0, 1}, {"-3", 0, 1}, {"4", 0, 4}, {"1001", 0, 4}, {"2,5", 0, 4}, {"1", 1, 4}, {"2", 1, 2},
+    };
+    for (const auto &c : cases) {
+        if (points->Variant() != c.variant)
+            Manager()->SetVariant(c.variant);
+        Type("ePointCreation_Count", c.text);
+        Manager()->ApplyValue(32);
+        EXPECT_EQ(points->PointCount(), c.count) << c.text;
+    }
+    Tool(TSketchManager::Polygon);
+    auto *polygon = Manager()->ProcessAs<TSketchPolygonCreationProcess>(TSketchManager::Polygon);
+    for (const char *text : {"2", "1001", "0"}) {
+        Type("ePolygonCreation_Count", text);
+        Manager()->ApplyValue(32);
+        EXPECT_EQ(polygon->Count(), 6) << text;
+    }
+}
+
+TEST_F(SketchFixture, PointsOnASegmentIncludeBothEnds)
+{
+    Click(0, 0);
+    Click(400, 0);
+    Click(0, 0, TSketchButton::Right);
+    Tool(TSketchManager::Point);
+    Manager()->SetVariant(1);
+    Type("ePointCreation_Count", "5");
+    Manager()->ApplyValue(32);
+    Click(200, 50);
+    EXPECT_EQ(Nodes(), 2 + 5);
+    std::vector<double> xs;
+    Graph()->FCurves->ForEach([&](TSketchCurve *c) {
+        if (c->GetKind() == 0)
+            xs.push_back(c->FStartNode->GetPoint().x);
+    });
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<double>{0, 100, 200, 300, 400}));
+}
+
+TEST_F(SketchFixture, RectangleCircleAndPolygon)
+{
+    Tool(TSketchManager::Rectangle);
+    Click(10, 10);
+    Click(10, 50);  // zero width: refused
+    EXPECT_EQ(Nodes(), 0);
+    EXPECT_FALSE(sketch->CanUndo());
+    Click(10, 10);
+    Click(110, 60);
+    EXPECT_EQ(Nodes(), 4);
+    EXPECT_EQ(Curves(), 4);
+    Graph()->FNodes->ForEach([](TSketchNode *n) { EXPECT_EQ(n->GetNodeKind(), 3); });
+
+    Tool(TSketchManager::Circle);
+    Click(300, 300);
+    Click(340, 330);
+    Click(0, 0, TSketchButton::Right);  // cancels only the next circle of continuous entry
+    EXPECT_EQ(Curves(), 5);
+    EXPECT_EQ(Nodes(), 5);
+    auto *circle = static_cast<TSketchEllipse *>(Graph()->FCurves->Cur());
+    ASSERT_EQ(circle->GetKind(), 3);
+    EXPECT_EQ(circle->Data().Frame().firstRadius, 50.0);
+    EXPECT_EQ(circle->FStartNode->GetPoint(), TSketchVector(300, 300));
+
+    Manager()->SetVariant(1);  // two diameter ends
+    Click(500, 100);
+    Click(600, 100);
+    EXPECT_EQ(Curves(), 6);
+    EXPECT_EQ(Nodes(), 6);  // marker nodes removed, one centre node left
+    circle = static_cast<TSketchEllipse *>(Graph()->FCurves->Cur());
+    EXPECT_EQ(circle->FStartNode->GetPoint(), TSketchVector(550, 100));
+
+    Tool(TSketchManager::Polygon);
+    Type("ePolygonCreation_Count", "5");
+    Manager()->ApplyValue(32);
+    Type("ePolygonCreation_x", "0");
+    Type("ePolygonCreation_y", "0");
+    Manager()->ApplyValue(29);
+    Type("ePolygonCreation_Angle", "22,5");
+    Manager()->ApplyValue(30);
+    Type("ePolygonCreation_R", "100");
+    Manager()->ApplyValue(31);
+    EXPECT_EQ(Curves(), 11);
+    EXPECT_EQ(Nodes(), 11);
+    bool found = false;
+    Graph()->FNodes->ForEach([&](TSketchNode *n) {
+        found |= std::fabs(n->GetPoint().x - 100 * std::cos(DegToRad(22.5))) < 1e-9 &&
+                 std::fabs(n->GetPoint().y + 100 * std::sin(DegToRad(22.5))) < 1e-9;
+    });
+    EXPECT_TRUE(found);  // "22,5" is 22.5 degrees, not 22
+}
+
+TEST_F(SketchFixture, BezierAndArcByMouse)
+{
+    Tool(TSketchManager::Bezier);
+    Click(0, 0);
+    Click(300, 0);
+    Click(100, -100);
+    Click(200, -100);
+    Click(0, 0, TSketchButton::Right);
+    ASSERT_EQ(Curves(), 1);
+    auto *bezier = static_cast<TSketchBezierCurve *>(Graph()->FCurves->Cur());
+    EXPECT_FALSE(bezier->Data().IsStraight());
+    EXPECT_EQ(bezier->Data().ControlPoint1(), TSketchVector(100, -100));
+    EXPECT_EQ(bezier->Data().ControlPoint2(), TSketchVector(200, -100));
+
+    Tool(TSketchManager::Arc);
+    Click(0, 300);
+    Click(200, 300);
+    Click(100, 200);  // a half circle over the chord
+    Click(0, 0, TSketchButton::Right);
+    ASSERT_EQ(Curves(), 2);
+    auto *arc = static_cast<TSketchArc *>(Graph()->FCurves->Cur());
+    ASSERT_EQ(arc->GetKind(), 2);
+    EXPECT_NEAR(arc->Data().Frame().firstRadius, 100.0, 1e-9);
+    EXPECT_NEAR(arc->GetLength(), SketchPi * 100.0, 1e-6);
+}
+
+TEST_F(SketchFixture, RightClickOnANodeShowsItsMenuAndDeletes)
+{
+    Tool(TSketchManager::Rectangle);
+    Click(10, 10);
+    Click(110, 60);
+    Click(110, 60, TSketchButton::Right);
+    EXPECT_EQ(host.palette.menus.last(), "SketchNodePopup");
+    Manager()->MenuCommand(5);
+    EXPECT_EQ(Nodes(), 3);
+    EXPECT_EQ(Curves(), 2);
+    sketch->Undo();
+    EXPECT_EQ(Nodes(), 4);
+    EXPECT_EQ(Curves(), 4);
+}
+
+#include "sketcher/SketchChamfer.h"
+
+class SketchChamferTest : public SketchFixture {
+protected:
+    // The corner N = (100, 100) with segments to (200, 100) and (100, 150).
+    void SetUp() override
+    {
+        SketchFixture::SetUp();
+        Click(200, 100);
+        Click(100, 100);
+        Click(100, 150);
+        Click(100, 150, TSketchButton::Right);
+        Graph()->NearestNode({100, 100}, corner);
+    }
+    TSketchNode *corner = nullptr;
+};
+
+TEST_F(SketchChamferTest, CornerKindsOfARightAngle)
+{
+    const struct { int kind; TSketchVector sa, sb, knee; } cases[] = {
+        {0, {110, 100}, {100, 110}, {}},
+        {1, {110, 100}, {100, 110}, {110, 110}},
+        {2, {110, 100}, {100, 110}, {}},
+        {3, {110, 100}, {100, 110}, {}},
+    };
+    for (const auto &c : cases) {
+        const auto corner2 = ComputeCorner(corner, TSketchFaska{uint8_t(c.kind), 10.0});
+        ASSERT_TRUE(corner2) << c.kind;
+        // The first of the two is the one the second lies counter-clockwise from.
+        const bool swapped = std::fabs(corner2->sa.x - 100) < 1e-9;
+        const TSketchVector sa = swapped ? corner2->sb : corner2->sa, sb = swapped ? corner2->sa : corner2->sb;
+        EXPECT_NEAR(sa.x, c.sa.x, 1e-9) << c.kind;
+        EXPECT_NEAR(sa.y, c.sa.y, 1e-9) << c.kind;
+        EXPECT_NEAR(sb.x, c.sb.x, 1e-9) << c.kind;
+        EXPECT_NEAR(sb.y, c.sb.y, 1e-9) << c.kind;
+        if (c.kind == 1) {
+            EXPECT_NEAR(corner2->knee.x, 110, 1e-9);
+            EXPECT_NEAR(corner2->knee.y, 110, 1e-9);
+        }
+        if (c.kind == 2) {
+            EXPECT_NEAR(corner2->arc->Frame().centre.x, 110, 1e-9);
+            EXPECT_NEAR(corner2->arc->Frame().centre.y, 110, 1e-9);
+        }
+        if (c.kind >= 2) {
+            // The arc runs between the two cut points.
+            const TSketchVector from = corner2->arcFromB ? corner2->sb : corner2->sa;
+            const TSketchVector to = corner2->arcFromB ? corner2->sa : corner2->sb;
+            EXPECT_NEAR(DistanceBetweenPoints(corner2->arc->GetStartPoint(), from), 0.0, 1e-9) << c.kind;
+            EXPECT_NEAR(DistanceBetweenPoints(corner2->arc->GetEndPoint(), to), 0.0, 1e-9) << c.kind;
+        }
+    }
+}
+
+TEST_F(SketchChamferTest, CutsLongerThanASegmentAreRefused)
+{
+    const struct { int kind; double size; bool fits; } cases[] = {
+        {0, 49, true}, {0, 50, false}, {0, 80, false}, {1, 49, true}, {1, 50, false}, {2, 49, true}, {2, 60, false}, {3, 0, false}, {3, -1, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ComputeCorner(corner, TSketchFaska{uint8_t(c.kind), c.size}).has_value(), c.fits) << c.kind << " " << c.size;
+}
+
+TEST_F(SketchChamferTest, ToolChamfersOnceAndForgetsTheFreedNode)
+{
+    Tool(TSketchManager::Faska);
+    Type("eFaskaParameter1", "10");
+    Click(100, 100);
+    EXPECT_EQ(Nodes(), 4);
+    EXPECT_EQ(Curves(), 3);
+    auto *tool = Manager()->ProcessAs<TSketchFaskaCreationProcess>(TSketchManager::Faska);
+    EXPECT_EQ(tool->Node(), nullptr);
+    Manager()->MouseDown(TSketchButton::Left, {}, QPoint(100, 100));  // a second click on the same spot
+    EXPECT_EQ(Nodes(), 4);
+    sketch->Undo();
+    EXPECT_EQ(Nodes(), 3);
+    EXPECT_EQ(Curves(), 2);
+
+    // Too long a cut: "Неправильный параметр" and nothing changes.
+    Type("eFaskaParameter1", "60");
+    Move(300, 300);
+    Click(100, 100);
+    EXPECT_EQ(host.palette.messages.last(), "Неправильный параметр");
+    EXPECT_EQ(Nodes(), 3);
+}
+
+TEST_F(SketchChamferTest, ArcCornerRoundTripsThroughTheImage)
+{
+    ASSERT_TRUE(ChamferNode(Graph(), corner, TSketchFaska{2, 10.0}));
+    QByteArray image;
+    sketch->WriteImage(image);
+    TSketch other(&host, 1.0, 0.0, 0.0, 1.0);
+    TSketchImageReader reader(image.constData(), image.size());
+    other.ReadImage(reader);
+    QByteArray again;
+    other.WriteImage(again);
+    EXPECT_EQ(again, image);
+    int arcs = 0;
+    other.MainGraph()->FCurves->ForEach([&](TSketchCurve *c) {
+        if (c->GetKind() != 2)
+            return;
+        ++arcs;
+        EXPECT_NEAR(DistanceBetweenPoints(static_cast<TSketchArc *>(c)->Data().GetStartPoint(), c->FStartNode->GetPoint()), 0, 1e-9);
+        EXPECT_NEAR(DistanceBetweenPoints(static_cast<TSketchArc *>(c)->Data().GetEndPoint(), c->FEndNode->GetPoint()), 0, 1e-9);
+    });
+    EXPECT_EQ(arcs, 1);
+}

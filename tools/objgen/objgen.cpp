@@ -1,0 +1,429 @@
+// objgen: builds the default objects catalogue. Every product is made here from a readable
+// parametric source (boxes, cylinders, extruded outlines); the tool writes its 3DS model, stores
+// its model stream and a 110 x 110 picture, and fills folders, sizes, execution variants and
+// the catalogue's bookmark file.
+//
+//   objgen OUTPUT_FOLDER
+//
+// OUTPUT_FOLDER receives DataBases/Objects/{Objects,Anchors}.sqlite, Models/*.3ds and
+// catalogue.ini.
+#include "files3ds/Writer3DS.h"
+#include "framework/IniFile.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ProductModel.h"
+#include "objects/ProductShapes.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+using namespace Objects;
+
+namespace {
+
+// Material names the shipped materials catalogue holds.
+const QString kBody = QStringLiteral("Дуб сонома"), kFront = QStringLiteral("Белый"), kTop = QStringLiteral("Гранит серый"),
+              kMetal = QStringLiteral("Серый"), kDark = QStringLiteral("Графит"), kFabric = QStringLiteral("Бежевый"),
+              kWood = QStringLiteral("Бук");
+
+struct TSpec {
+    QString Name, Article;
+    float W, H, D; // millimetres: width (X), height (Y), depth (Z)
+    double HeightAboveFloor = 0;
+    double Price = 0;
+    std::function<void(shkaf &, float w, float h, float d)> Build;
+    bool Priced = false; // types and colour pairs with prices
+};
+
+struct TFolderSpec {
+    QString Name;
+    int Type;
+    std::vector<TSpec> Products;
+};
+
+D3DVECTOR P(float x, float y, float z) { return D3DVECTOR{x, y, z}; }
+
+// Kitchen carcass: sides, bottom, top rail, back; a front per execution type (parts named after
+// the types) and a plinth recess.
+void BaseUnit(shkaf &o, float w, float h, float d)
+{
+    const float t = 0.016f, plinth = 0.1f;
+    AddBox(o, P(0, plinth, 0), P(t, h, d - 0.02f), "Корпус", kBody);
+    AddBox(o, P(w - t, plinth, 0), P(w, h, d - 0.02f), "Корпус", kBody);
+    AddBox(o, P(t, plinth, 0), P(w - t, plinth + t, d - 0.02f), "Корпус", kBody);
+    AddBox(o, P(t, h - t, 0), P(w - t, h, 0.1f), "Корпус", kBody);
+    AddBox(o, P(t, plinth, 0), P(w - t, h, 0.004f), "Корпус", kBody);
+    AddBox(o, P(0.002f, plinth + 0.002f, d - 0.02f), P(w - 0.002f, h - 0.002f, d), "Классик", kFront);
+    AddBox(o, P(0.002f, plinth + 0.002f, d - 0.019f), P(w - 0.002f, h - 0.002f, d - 0.001f), "Модерн", kFront);
+    AddBox(o, P(0.04f, 0, d - 0.07f), P(w - 0.04f, plinth, d - 0.05f), "Ножки", kDark);
+}
+
+void WallUnit(shkaf &o, float w, float h, float d)
+{
+    const float t = 0.016f;
+    AddBox(o, P(0, 0, 0), P(t, h, d - 0.02f), "Корпус", kBody);
+    AddBox(o, P(w - t, 0, 0), P(w, h, d - 0.02f), "Корпус", kBody);
+    AddBox(o, P(t, 0, 0), P(w - t, t, d - 0.02f), "Корпус", kBody);
+    AddBox(o, P(t, h - t, 0), P(w - t, h, d - 0.02f), "Корпус", kBody);
+    AddBox(o, P(t, 0, 0), P(w - t, h, 0.004f), "Корпус", kBody);
+    AddBox(o, P(0.002f, 0.002f, d - 0.02f), P(w - 0.002f, h - 0.002f, d), "Классик", kFront);
+    AddBox(o, P(0.002f, 0.002f, d - 0.019f), P(w - 0.002f, h - 0.002f, d - 0.001f), "Модерн", kFront);
+}
+
+void Slab(shkaf &o, float w, float h, float d, const QString &part, const QString &material)
+{
+    AddBox(o, P(0, 0, 0), P(w, h, d), part, material);
+}
+
+void Sink(shkaf &o, float w, float h, float d)
+{
+    AddBox(o, P(0, h - 0.01f, 0), P(w, h, d), "Мойка", kMetal);
+    AddBox(o, P(w * 0.15f, 0, d * 0.15f), P(w * 0.85f, h - 0.01f, d * 0.85f), "Чаша", kMetal);
+    AddCylinder(o, P(w * 0.5f, h, d * 0.1f), 0.015f, 0.25f, 12, "Смеситель", kMetal);
+}
+
+void Hob(shkaf &o, float w, float h, float d)
+{
+    AddBox(o, P(0, 0, 0), P(w, h, d), "Панель", kDark);
+    for (int i = 0; i < 4; ++i)
+        AddCylinder(o, P(w * (0.28f + 0.44f * (i % 2)), h, d * (0.28f + 0.44f * (i / 2))), std::min(w, d) * 0.15f, 0.002f,
+                    20, "Конфорка", kMetal);
+}
+
+void Table(shkaf &o, float w, float h, float d)
+{
+    AddBox(o, P(0, h - 0.03f, 0), P(w, h, d), "Столешница", kWood);
+    for (int i = 0; i < 4; ++i) {
+        const float x = i % 2 ? w - 0.08f : 0.03f, z = i / 2 ? d - 0.08f : 0.03f;
+        AddBox(o, P(x, 0, z), P(x + 0.05f, h - 0.03f, z + 0.05f), "Ножки", kWood);
+    }
+}
+
+void RoundTable(shkaf &o, float w, float h, float)
+{
+    AddCylinder(o, P(w / 2, h - 0.03f, w / 2), w / 2, 0.03f, 40, "Столешница", kWood);
+    AddCylinder(o, P(w / 2, 0.02f, w / 2), 0.04f, h - 0.05f, 16, "Опора", kWood);
+    AddCylinder(o, P(w / 2, 0, w / 2), w * 0.25f, 0.02f, 24, "Основание", kWood);
+}
+
+void Chair(shkaf &o, float w, float h, float d)
+{
+    const float seat = 0.45f;
+    AddBox(o, P(0, seat - 0.04f, 0), P(w, seat, d), "Сиденье", kWood);
+    for (int i = 0; i < 4; ++i) {
+        const float x = i % 2 ? w - 0.04f : 0, z = i / 2 ? d - 0.04f : 0;
+        AddBox(o, P(x, 0, z), P(x + 0.04f, seat - 0.04f, z + 0.04f), "Ножки", kWood);
+    }
+    AddBox(o, P(0, seat, 0), P(w, h, 0.03f), "Спинка", kWood);
+}
+
+void Stool(shkaf &o, float w, float h, float)
+{
+    AddCylinder(o, P(w / 2, h - 0.04f, w / 2), w / 2, 0.04f, 24, "Сиденье", kWood);
+    for (int i = 0; i < 3; ++i) {
+        const double a = 2 * M_PI * i / 3;
+        AddCylinder(o, P(w / 2 + float(std::cos(a)) * w * 0.35f, 0, w / 2 + float(std::sin(a)) * w * 0.35f), 0.015f,
+                    h - 0.04f, 8, "Ножки", kWood);
+    }
+}
+
+void Bed(shkaf &o, float w, float h, float d)
+{
+    AddBox(o, P(0, 0.1f, 0), P(w, 0.35f, d), "Основание", kWood);
+    AddBox(o, P(0.03f, 0.35f, 0.03f), P(w - 0.03f, 0.55f, d - 0.03f), "Матрас", kFabric);
+    AddBox(o, P(0, 0, 0), P(w, h, 0.06f), "Изголовье", kWood);
+    AddBox(o, P(0.05f, 0, d - 0.1f), P(w - 0.05f, 0.1f, d - 0.05f), "Опора", kDark);
+}
+
+void Wardrobe(shkaf &o, float w, float h, float d)
+{
+    AddBox(o, P(0, 0, 0), P(w, h, d - 0.02f), "Корпус", kBody);
+    const int doors = std::max(1, int(std::lround(w / 0.5f)));
+    for (int i = 0; i < doors; ++i)
+        AddBox(o, P(w * i / doors + 0.002f, 0.002f, d - 0.02f), P(w * (i + 1) / doors - 0.002f, h - 0.002f, d), "Фасад", kFront);
+}
+
+void Sofa(shkaf &o, float w, float h, float d)
+{
+    AddBox(o, P(0.15f, 0.1f, 0.2f), P(w - 0.15f, 0.45f, d), "Сиденье", kFabric);
+    AddBox(o, P(0, 0.1f, 0), P(w, h, 0.2f), "Спинка", kFabric);
+    AddBox(o, P(0, 0.1f, 0.2f), P(0.15f, 0.65f, d), "Подлокотник", kFabric);
+    AddBox(o, P(w - 0.15f, 0.1f, 0.2f), P(w, 0.65f, d), "Подлокотник", kFabric);
+    AddBox(o, P(0.05f, 0, 0.05f), P(w - 0.05f, 0.1f, d - 0.05f), "Опора", kDark);
+}
+
+void Shelving(shkaf &o, float w, float h, float d)
+{
+    const float t = 0.018f;
+    AddBox(o, P(0, 0, 0), P(t, h, d), "Стойка", kBody);
+    AddBox(o, P(w - t, 0, 0), P(w, h, d), "Стойка", kBody);
+    const int shelves = std::max(2, int(h / 0.35f));
+    for (int i = 0; i <= shelves; ++i) {
+        const float y = std::min(h - t, (h - t) * i / shelves);
+        AddBox(o, P(t, y, 0), P(w - t, y + t, d), "Полка", kBody);
+    }
+}
+
+void Plinth(shkaf &o, float w, float h, float d)
+{
+    // An L-shaped profile along X.
+    std::vector<QPointF> outline{{0, 0}, {double(d), 0}, {double(d), double(h)}, {double(d) - 0.016, double(h)},
+                                 {double(d) - 0.016, 0.016}, {0, 0.016}};
+    shkaf profile;
+    AddExtrusion(profile, outline, 0, w, "Цоколь", kDark);
+    // The outline lies in Z-Y: turn it so that the length runs along X.
+    for (Obj &part : profile.parts)
+        for (ObjVertex &v : part.vertices) {
+            const float x = v.x, y = v.y, z = v.z;
+            v.x = z, v.y = y, v.z = x;
+            const float nx = v.nx, nz = v.nz;
+            v.nx = nz, v.nz = nx;
+        }
+    for (Obj &part : profile.parts) o.parts.push_back(part);
+    o.ApplyMaterialNames();
+}
+
+std::vector<TFolderSpec> DefaultCatalogue()
+{
+    using namespace std::placeholders;
+    std::vector<TFolderSpec> f;
+    TFolderSpec base{QStringLiteral("Кухня - нижние модули"), 0, {}};
+    for (int w : {300, 400, 450, 500, 600, 800})
+        base.Products.push_back({QStringLiteral("Стол-тумба %1").arg(w), QStringLiteral("НМ%1").arg(w), float(w), 850, 560, 0,
+                                 2000.0 + w * 5, BaseUnit, true});
+    base.Products.push_back({QStringLiteral("Стол-тумба под мойку 800"), QStringLiteral("НММ800"), 800, 850, 560, 0, 5200,
+                             BaseUnit, true});
+    f.push_back(base);
+    TFolderSpec wall{QStringLiteral("Кухня - верхние модули"), 0, {}};
+    for (int w : {300, 400, 500, 600, 800})
+        wall.Products.push_back({QStringLiteral("Шкаф навесной %1").arg(w), QStringLiteral("ВМ%1").arg(w), float(w), 720, 320,
+                                 1400, 1500.0 + w * 4, WallUnit, true});
+    f.push_back(wall);
+    TFolderSpec tops{QStringLiteral("Столешницы"), 4, {}};
+    for (int l : {600, 1200, 2400})
+        tops.Products.push_back({QStringLiteral("Столешница %1").arg(l), QStringLiteral("СТ%1").arg(l), float(l), 38, 600, 850, l * 2.0,
+                                 std::bind(Slab, _1, _2, _3, _4, QStringLiteral("Столешница"), kTop)});
+    f.push_back(tops);
+    TFolderSpec plinths{QStringLiteral("Цоколи и панели"), 4, {}};
+    plinths.Products.push_back({QStringLiteral("Цоколь 1000"), QStringLiteral("ЦК1000"), 1000, 100, 40, 0, 300, Plinth});
+    plinths.Products.push_back({QStringLiteral("Цоколь 2000"), QStringLiteral("ЦК2000"), 2000, 100, 40, 0, 550, Plinth});
+    plinths.Products.push_back({QStringLiteral("Стеновая панель 2000"), QStringLiteral("СП2000"), 2000, 600, 6, 888, 1800,
+                                std::bind(Slab, _1, _2, _3, _4, QStringLiteral("Панель"), kTop)});
+    f.push_back(plinths);
+    TFolderSpec sinks{QStringLiteral("Мойки"), 5, {}};
+    sinks.Products.push_back({QStringLiteral("Мойка 500"), QStringLiteral("МК500"), 500, 180, 500, 0, 4500, Sink});
+    sinks.Products.push_back({QStringLiteral("Мойка 780"), QStringLiteral("МК780"), 780, 180, 500, 0, 6900, Sink});
+    f.push_back(sinks);
+    TFolderSpec hobs{QStringLiteral("Варочные панели"), 5, {}};
+    hobs.Products.push_back({QStringLiteral("Варочная панель 450"), QStringLiteral("ВП450"), 450, 40, 500, 0, 9000, Hob});
+    hobs.Products.push_back({QStringLiteral("Варочная панель 580"), QStringLiteral("ВП580"), 580, 40, 510, 0, 12000, Hob});
+    f.push_back(hobs);
+    TFolderSpec tables{QStringLiteral("Столы"), 0, {}};
+    tables.Products.push_back({QStringLiteral("Стол обеденный 1200"), QStringLiteral("СО1200"), 1200, 750, 800, 0, 8000, Table, true});
+    tables.Products.push_back({QStringLiteral("Стол обеденный 1600"), QStringLiteral("СО1600"), 1600, 750, 900, 0, 11000, Table, true});
+    tables.Products.push_back({QStringLiteral("Стол письменный"), QStringLiteral("СП1000"), 1000, 750, 600, 0, 6000, Table, true});
+    tables.Products.push_back({QStringLiteral("Стол журнальный"), QStringLiteral("СЖ800"), 800, 450, 500, 0, 4000, Table, true});
+    tables.Products.push_back({QStringLiteral("Стол круглый"), QStringLiteral("СК900"), 900, 750, 900, 0, 9000, RoundTable, true});
+    f.push_back(tables);
+    TFolderSpec chairs{QStringLiteral("Стулья"), 0, {}};
+    chairs.Products.push_back({QStringLiteral("Стул"), QStringLiteral("СТЛ1"), 420, 900, 450, 0, 2500, Chair});
+    chairs.Products.push_back({QStringLiteral("Стул высокий"), QStringLiteral("СТЛ2"), 420, 1050, 450, 0, 2900, Chair});
+    chairs.Products.push_back({QStringLiteral("Табурет"), QStringLiteral("ТБ1"), 350, 450, 350, 0, 900, Stool});
+    chairs.Products.push_back({QStringLiteral("Табурет барный"), QStringLiteral("ТБ2"), 380, 750, 380, 0, 1700, Stool});
+    f.push_back(chairs);
+    TFolderSpec beds{QStringLiteral("Кровати"), 0, {}};
+    beds.Products.push_back({QStringLiteral("Кровать 900"), QStringLiteral("КР900"), 900, 900, 2000, 0, 12000, Bed});
+    beds.Products.push_back({QStringLiteral("Кровать 1400"), QStringLiteral("КР1400"), 1400, 1000, 2000, 0, 18000, Bed});
+    beds.Products.push_back({QStringLiteral("Кровать 1600"), QStringLiteral("КР1600"), 1600, 1000, 2000, 0, 21000, Bed});
+    f.push_back(beds);
+    TFolderSpec wardrobes{QStringLiteral("Шкафы"), 0, {}};
+    for (int w : {500, 1000, 1500, 2000})
+        wardrobes.Products.push_back({QStringLiteral("Шкаф платяной %1").arg(w), QStringLiteral("ШП%1").arg(w), float(w), 2200, 600, 0,
+                                      w * 12.0, Wardrobe});
+    f.push_back(wardrobes);
+    TFolderSpec sofas{QStringLiteral("Диваны"), 0, {}};
+    sofas.Products.push_back({QStringLiteral("Диван двухместный"), QStringLiteral("ДВ2"), 1600, 850, 900, 0, 25000, Sofa});
+    sofas.Products.push_back({QStringLiteral("Диван трёхместный"), QStringLiteral("ДВ3"), 2200, 850, 950, 0, 32000, Sofa});
+    sofas.Products.push_back({QStringLiteral("Кресло"), QStringLiteral("КРС1"), 900, 850, 850, 0, 14000, Sofa});
+    f.push_back(sofas);
+    TFolderSpec shelves{QStringLiteral("Стеллажи"), 0, {}};
+    for (auto [w, h] : {std::pair{400, 1800}, {800, 1800}, {800, 1000}, {1200, 2000}})
+        shelves.Products.push_back({QStringLiteral("Стеллаж %1x%2").arg(w).arg(h), QStringLiteral("СТЖ%1-%2").arg(w).arg(h), float(w),
+                                    float(h), 350, 0, w * 6.0, Shelving});
+    f.push_back(shelves);
+    return f;
+}
+
+// A small shaded picture: the triangles seen from the front-right-above, far ones first.
+QImage Thumbnail(const shkaf &object)
+{
+    D3DVECTOR lo, hi;
+    ObjectBounds(object, lo, hi);
+    const float cx = (lo.x + hi.x) / 2, cy = (lo.y + hi.y) / 2, cz = (lo.z + hi.z) / 2;
+    const double ay = 0.6, ax = 0.45; // turn about Y, then tilt about X
+    auto project = [&](float x, float y, float z, double &depth) {
+        const double px = x - cx, py = y - cy, pz = z - cz;
+        const double rx = px * std::cos(ay) - pz * std::sin(ay);
+        const double rz = px * std::sin(ay) + pz * std::cos(ay);
+        const double ry = py * std::cos(ax) + rz * std::sin(ax);
+        depth = -py * std::sin(ax) + rz * std::cos(ax);
+        return QPointF(rx, -ry);
+    };
+    struct TTri {
+        QPolygonF Poly;
+        double Depth;
+        QColor Colour;
+    };
+    std::vector<TTri> tris;
+    double extent = 1e-6;
+    for (const Obj &part : object.parts) {
+        QColor base = part.name.contains(QStringLiteral("Фасад")) || part.name == QStringLiteral("Классик") ? QColor(235, 235, 230)
+                      : part.name == QStringLiteral("Модерн")                                               ? QColor(0, 0, 0, 0)
+                                                                                                            : QColor(196, 160, 112);
+        if (part.materials.Count() > 0) {
+            const QString m = part.materials[0].name;
+            if (m == kMetal) base = QColor(170, 175, 180);
+            else if (m == kDark) base = QColor(70, 70, 75);
+            else if (m == kFabric) base = QColor(200, 185, 150);
+            else if (m == kTop) base = QColor(140, 140, 140);
+        }
+        if (base.alpha() == 0) continue;
+        for (const ObjFace &f : part.faces) {
+            const ObjVertex &a = part.vertices[std::size_t(f.a)], &b = part.vertices[std::size_t(f.b)], &c = part.vertices[std::size_t(f.c)];
+            // Faces turned away from the viewer are hidden by the faces in front of them.
+            double facing = 0;
+            project(cx + a.nx, cy + a.ny, cz + a.nz, facing);
+            if (facing < 0) continue;
+            double da, db, dc;
+            QPolygonF poly{project(a.x, a.y, a.z, da), project(b.x, b.y, b.z, db), project(c.x, c.y, c.z, dc)};
+            for (const QPointF &p : poly) extent = std::max({extent, std::abs(p.x()), std::abs(p.y())});
+            const double light = std::clamp(0.55 + 0.3 * a.ny + 0.25 * a.nz - 0.1 * a.nx, 0.25, 1.0);
+            tris.push_back({poly, (da + db + dc) / 3, QColor::fromRgbF(base.redF() * light, base.greenF() * light, base.blueF() * light)});
+        }
+    }
+    std::sort(tris.begin(), tris.end(), [](const TTri &x, const TTri &y) { return x.Depth < y.Depth; });
+    QImage image(110, 110, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(55, 55);
+    p.scale(48 / extent, 48 / extent);
+    for (const TTri &t : tris) {
+        p.setPen(QPen(t.Colour.darker(115), 0));
+        p.setBrush(t.Colour);
+        p.drawPolygon(t.Poly);
+    }
+    return image;
+}
+
+// File names from our own product names: letters, digits and a few marks.
+QString FileName(const QString &name)
+{
+    QString out;
+    for (QChar c : name) out += c.isLetterOrNumber() || c == QLatin1Char('-') ? c : QLatin1Char('_');
+    return out;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: objgen OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString dbFolder = out + QStringLiteral("/DataBases/Objects");
+    QDir(dbFolder).removeRecursively();
+    QDir().mkpath(dbFolder);
+    QDir().mkpath(out + QStringLiteral("/Models"));
+    try {
+        TObjectDatabases db(dbFolder);
+        db.Open();
+        int products = 0;
+        int32_t priority = 0;
+        for (const TFolderSpec &fs : DefaultCatalogue()) {
+            TDBRowObjectCatalogue *folder = db.DBTableObjectCatalogue->NewRow(nullptr);
+            folder->SetName(fs.Name);
+            folder->CatalogueType = fs.Type;
+            folder->SetPriority(priority++);
+            folder->IsModified = true;
+            folder->Post();
+            int32_t order = 0;
+            for (const TSpec &s : fs.Products) {
+                shkaf object;
+                s.Build(object, s.W * 0.001f, s.H * 0.001f, s.D * 0.001f);
+                Save3DS(object, out + QStringLiteral("/Models/") + FileName(s.Article) + QStringLiteral(".3ds"));
+                CFurnitureTree tree;
+                CDataNode *leaf = tree.AddData(new CFurnitureBrush(object));
+                tree.UpdateNodeBounds(leaf);
+                leaf->GetAbout()->m_Product.name = s.Name;
+                TDBRowObjectProduct *p = db.DBTableObjectProducts->NewRow(folder);
+                p->SetName(s.Name);
+                p->SetArticle(s.Article);
+                p->SetPrice(s.Price);
+                p->SetHeightAboveFloor(s.HeightAboveFloor);
+                p->IsInSpecification = true;
+                p->SetPriority(order++);
+                if (s.Priced) p->SetVariantName(QStringLiteral("Классик/") + kBody + QLatin1Char('/') + kFront);
+                p->Post();
+                p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
+                p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
+                p->SetPreview(Thumbnail(object));
+                if (s.Priced) {
+                    // Two execution types (front styles) and three colour pairs, each priced.
+                    const QString pairs[3][2] = {{kBody, kFront}, {QStringLiteral("Венге"), QStringLiteral("Ваниль")},
+                                                 {QStringLiteral("Бук"), QStringLiteral("Серый")}};
+                    int ti = 0;
+                    for (const QString &type : {QStringLiteral("Классик"), QStringLiteral("Модерн")}) {
+                        const int32_t tk = db.DBTableType->FindOrAdd(s.Article, type);
+                        for (int c = 0; c < 3; ++c) {
+                            const int32_t ck = db.DBTableColor->FindOrAdd(s.Article, pairs[c][0], pairs[c][1]);
+                            db.DBTableFurn->FindOrAdd(tk, ck, float(s.Price * (1 + 0.1 * c + 0.15 * ti)), false);
+                        }
+                        ++ti;
+                    }
+                }
+                ++products;
+            }
+        }
+        // Slots of sinks and hobs in the tops of base units: the slot's origin at the middle of
+        // the unit's top, its box the inserted product's footprint.
+        struct TSlot {
+            const char *Base, *Anchored;
+            float W, H, D, AW, AD;
+        } seats[] = {{"НММ800", "МК780", 0.8f, 0.85f, 0.56f, 0.78f, 0.5f}, {"НММ800", "МК500", 0.8f, 0.85f, 0.56f, 0.5f, 0.5f},
+                     {"НМ600", "ВП580", 0.6f, 0.85f, 0.56f, 0.58f, 0.51f}, {"НМ600", "ВП450", 0.6f, 0.85f, 0.56f, 0.45f, 0.5f},
+                     {"НМ600", "МК500", 0.6f, 0.85f, 0.56f, 0.5f, 0.5f}};
+        for (const TSlot &sl : seats) {
+            TDBRowAnchor *a = db.DBTableAnchors->NewRow(nullptr);
+            a->Article = QString::fromUtf8(sl.Base);
+            a->AnchorArticle = QString::fromUtf8(sl.Anchored);
+            a->OX[0] = a->OY[1] = a->OZ[2] = 1;
+            a->X = sl.W / 2, a->Y = sl.H, a->Z = sl.D / 2;
+            a->AnchorX = sl.AW, a->AnchorY = 0.2, a->AnchorZ = sl.AD;
+            a->Center[1] = 0.1;
+            a->IsReplace = true;
+            a->IsInvisible = true;
+            a->IsModified = true;
+            a->Post();
+        }
+        db.Save(nullptr);
+        TIniFile ini(out + QStringLiteral("/catalogue.ini"));
+        ini.WriteInteger(QStringLiteral("object_bookmarks"), QStringLiteral("Серии"), 0);
+        std::printf("objgen: %d products\n", products);
+    } catch (const NkError &e) {
+        std::fprintf(stderr, "objgen: %s\n", e.Message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}

@@ -66,7 +66,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     edit.TurnRecorded = false;
     tree->Pick().Shift = shift;
     CMyD3DApp *app = TreeApp(tree);
-    if (!app || IsAnimating()) return false;
+    if (!app || IsAnimating(tree)) return false;
     const int mode = GetMouseMode();
     CControler *controller = TreeControler(tree);
     if (mode == MOUSE_MODE_PLACE) {
@@ -205,7 +205,7 @@ bool OnMouseMove(CFurnitureTree *tree, bool canvasBand, uint8_t shift, int x, in
     auto &edit = tree->m_Edit;
     tree->Pick().Shift = shift;
     CMyD3DApp *app = TreeApp(tree);
-    if (!app || IsAnimating()) return false;
+    if (!app || IsAnimating(tree)) return false;
     const int mode = GetMouseMode();
     const bool left = shift & SS_LEFT;
     CControler *controller = TreeControler(tree);

@@ -16,8 +16,6 @@
 using namespace EditSteps;
 
 namespace {
-bool g_bAnimating = false;
-
 float Wrap(float d) { return d > 3.1415927f ? -6.2831855f : d < -3.1415927f ? 6.2831855f : 0.0f; }
 
 D3DVECTOR PlacementOf(const D3DMATRIX &m, const CFurnitureAbout &a, D3DVECTOR &angles)
@@ -30,11 +28,11 @@ D3DVECTOR PlacementOf(const D3DMATRIX &m, const CFurnitureAbout &a, D3DVECTOR &a
 }
 }
 
-bool IsAnimating() { return g_bAnimating; }
+bool IsAnimating(const CFurnitureTree *tree) { return tree && tree->m_Edit.Animation; }
 
 bool AnimateOpenClose(CFurnitureTree *tree, _COMPLEXMESH *mesh)
 {
-    if (!TreeApp(tree) || g_bAnimating) return false;
+    if (!TreeApp(tree) || IsAnimating(tree)) return false;
     CFurnitureNode *node = FindNodeByMesh(*tree, mesh);
     while (node && node->GetAbout()->m_iAnimationSteps <= 0) node = tree->GetParent(node);
     if (!node) return false;
@@ -66,16 +64,20 @@ bool AnimateOpenClose(CFurnitureTree *tree, _COMPLEXMESH *mesh)
 
     const bool closing = a->m_bOpened;
     if (!closing) a->m_bOpened = 1;
-    g_bAnimating = true;
-    auto *timer = new QTimer();
+    tree->m_Edit.Animation = std::make_unique<QTimer>();
+    QTimer *timer = tree->m_Edit.Animation.get();
     auto step = std::make_shared<int>(0);
     const uint64_t nodeId = node->ID();
+    // Ends the animation from inside the timer's own signal, so the timer goes later.
+    const auto finish = [tree] {
+        tree->m_Edit.Animation->stop();
+        tree->m_Edit.Animation.release()->deleteLater();
+    };
     QObject::connect(timer, &QTimer::timeout, [=]() {
         CFurnitureNode *target = CFurnitureNode::FindNodeById(nodeId);
         const int j = ++*step;
         if (!target) {
-            timer->deleteLater();
-            g_bAnimating = false;
+            finish();
             return;
         }
         CFurnitureAbout *about = target->GetAbout();
@@ -88,11 +90,7 @@ bool AnimateOpenClose(CFurnitureTree *tree, _COMPLEXMESH *mesh)
         tree->SetNodeMatrix(target, j == n && closing ? about->m_mRest : w.m_mLocal);
         if (j == n && closing) about->m_bOpened = 0;
         Render(tree);
-        if (j >= n) {
-            timer->stop();
-            timer->deleteLater();
-            g_bAnimating = false;
-        }
+        if (j >= n) finish();
     });
     timer->start(20);
     return true;

@@ -64,7 +64,8 @@ bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2);
 // and the box corners of the moving selection, in view pixels of an orthographic view while
 // snapping to objects is on (bind flag 0x1). flags: 0x1 moving points, 0x2 guides.
 class CLeashes;
-CLeashes &TreeLeashes(CFurnitureTree *tree);
+// Those of the tree's application; none without one.
+CLeashes *TreeLeashes(CFurnitureTree *tree);
 void UpdateLeashes(CFurnitureTree *tree, uint32_t flags);
 // 0 none, 1 snap to objects, 2 align to walls.
 void SetBindMode(CFurnitureTree *tree, uint32_t mode);
@@ -82,5 +83,5 @@ void ConstrainToGizmo(D3DVECTOR &v, const int on[3], const double angles[3]);
 // Plays the open or close animation of the movable object holding the mesh: one step every
 // 20 ms on a timer, so the window stays live. False when there is nothing to animate.
 bool AnimateOpenClose(CFurnitureTree *tree, _COMPLEXMESH *mesh);
-// Whether an animation is playing (input is refused meanwhile).
-bool IsAnimating();
+// Whether an animation is playing in the tree (its input is refused meanwhile).
+bool IsAnimating(const CFurnitureTree *tree);

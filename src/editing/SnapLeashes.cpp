@@ -13,17 +13,13 @@
 #include <QPointF>
 
 #include <array>
-#include <map>
-#include <memory>
 
 using namespace EditSteps;
 
-CLeashes &TreeLeashes(CFurnitureTree *tree)
+CLeashes *TreeLeashes(CFurnitureTree *tree)
 {
-    static std::map<uint64_t, std::unique_ptr<CLeashes>> leashes;
-    auto &slot = leashes[tree->ID()];
-    if (!slot) slot = std::make_unique<CLeashes>(20.0);
-    return *slot;
+    CMyD3DApp *app = TreeApp(tree);
+    return app ? &app->SnapLeashes : nullptr;
 }
 
 namespace {
@@ -65,7 +61,7 @@ void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
 {
     CMyD3DApp *app = TreeApp(tree);
     if (!app) return;
-    CLeashes &leashes = TreeLeashes(tree);
+    CLeashes &leashes = app->SnapLeashes;
     if (flags & 2) leashes.ClearLeashes();
     if (flags & 1) leashes.ClearPoints();
     if (!(tree->m_Edit.BindFlags & 1) || !Orthographic()) return;
@@ -112,8 +108,10 @@ void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel)
     edit.SnapMatrix = IdentityMatrix();
     if (!(edit.BindFlags & 1)) return;
     UpdateLeashes(tree, leashLevel);
+    CLeashes *leashes = TreeLeashes(tree);
+    if (!leashes) return;
     double sx = 0, sy = 0;
-    TreeLeashes(tree).Snap(sx, sy);
+    leashes->Snap(sx, sy);
     if (sx == 0 && sy == 0) return;
     const D3DVECTOR e = ScreenDeltaToWorld(0, 0, float(sx), float(sy));
     edit.SnapMatrix = TranslationMatrix(e);
@@ -121,7 +119,9 @@ void RebuildSnapMatrix(CFurnitureTree *tree, uint32_t leashLevel)
 
 void ClearLeashes(CFurnitureTree *tree)
 {
-    TreeLeashes(tree).ClearLeashes();
-    TreeLeashes(tree).ClearPoints();
+    if (CLeashes *leashes = TreeLeashes(tree)) {
+        leashes->ClearLeashes();
+        leashes->ClearPoints();
+    }
 }
 }

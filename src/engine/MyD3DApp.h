@@ -6,6 +6,7 @@
 #include "engine/Canvas.h"
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
+#include "engine/Leashes.h"
 #include "scene/EngineLink.h"
 #include "scene/TextureState.h"
 
@@ -144,7 +145,10 @@ public:
     int32_t LastRenderedView = 0;
     uint32_t BackColor = 0xFFFFFF;
     int32_t PickX = int32_t(0x80000000), PickY = int32_t(0x80000000);
+    uint32_t PickIndex = uint32_t(-1);  // which hit along the ray PickResult is
     _COMPLEXMESH *PickResult = nullptr;
+    // The snap guides and moving points of this application's tree, in view pixels.
+    CLeashes SnapLeashes{20.0};
     int32_t UpdateDepth = 0;
     int32_t PendingRenders = 0;
     std::vector<EE_Unknown *> EngineEvents;

@@ -9,8 +9,6 @@
 #include <cmath>
 
 namespace {
-uint32_t lastPickIndex = uint32_t(-1);
-
 bool Orthographic()
 {
     CCamera *c = CCamera::ActiveCamera();
@@ -20,7 +18,7 @@ bool Orthographic()
 
 _COMPLEXMESH *CMyD3DApp::PickNthMesh(int32_t x, int32_t y, uint32_t n)
 {
-    if (x == PickX && y == PickY && n == lastPickIndex)
+    if (x == PickX && y == PickY && n == PickIndex)
         return PickResult;
     D3DVECTOR origin, direction;
     Unproject(float(x), float(y), origin, direction, Orthographic());
@@ -44,7 +42,7 @@ _COMPLEXMESH *CMyD3DApp::PickNthMesh(int32_t x, int32_t y, uint32_t n)
     }
     PickX = x;
     PickY = y;
-    lastPickIndex = n;
+    PickIndex = n;
     PickResult = n < hits.size() ? hits[n].second : nullptr;
     return PickResult;
 }

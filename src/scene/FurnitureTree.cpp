@@ -54,6 +54,7 @@ CFurnitureTree::CFurnitureTree(ISceneEngine *engine) : m_uID(UndoRedo::NextIdent
 
 CFurnitureTree::~CFurnitureTree()
 {
+    m_Edit.Animation.reset();  // its steps reach into this tree
     DeleteAll();
     gTrees.erase(std::remove(gTrees.begin(), gTrees.end(), this), gTrees.end());
     if (m_Services.DeleteInfoTree) m_Services.DeleteInfoTree(this);

@@ -8,8 +8,10 @@
 #include "scene/SceneServices.h"
 
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -199,6 +201,8 @@ public:
         bool RubberBand = false;         // a rubber band is being drawn
         D3DVECTOR LastPivot{};           // the pivot of the last selection a click made
         double GizmoAngles[3] = {0, 0, 0};  // the gizmo's axes that constrain moves
+        // The open-close animation playing; owned here so that it stops with the tree.
+        std::unique_ptr<QTimer> Animation;
     } m_Edit;
 
 private:

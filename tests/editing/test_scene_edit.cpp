@@ -7,6 +7,8 @@
 #include "engine/Leashes.h"
 #include "editing/Worksheet.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <cmath>
 
@@ -319,7 +321,7 @@ TEST_F(SceneEdit, DragSnapsToTheEdgesOfOtherObjectsUnlessAltIsHeld)
         const QPoint target = Screen({2.1f, 1, 0.1f}) + QPoint(1, 0);
         OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y());
         OnMouseMove(tree.get(), true, SS_LEFT, p.x() + 1, p.y());  // grips
-        EXPECT_FALSE(TreeLeashes(tree.get()).Guides().empty());   // the fixed cube's edges
+        EXPECT_FALSE(TreeLeashes(tree.get())->Guides().empty());   // the fixed cube's edges
         OnMouseMove(tree.get(), true, SS_LEFT, target.x(), target.y());
         OnMouseUp(tree.get(), 0, 0, target.x(), target.y());
         controler.Select(nullptr);
@@ -329,7 +331,7 @@ TEST_F(SceneEdit, DragSnapsToTheEdgesOfOtherObjectsUnlessAltIsHeld)
         GetNodeBounds(fixed, fixedHi, fixedLo);
         if (alt) EXPECT_NEAR(hi.x, 2.4f, 0.02f);
         else EXPECT_NEAR(hi.x, fixedLo.x, 1e-3);  // the moved cube touches the fixed one
-        EXPECT_TRUE(TreeLeashes(tree.get()).Guides().empty());  // released with the mouse
+        EXPECT_TRUE(TreeLeashes(tree.get())->Guides().empty());  // released with the mouse
         tree->DeselectAll();
         tree->Select(a);
         tree->DeleteSelected();
@@ -338,6 +340,51 @@ TEST_F(SceneEdit, DragSnapsToTheEdgesOfOtherObjectsUnlessAltIsHeld)
     // In a perspective view no guide is made.
     camera->SetViewAndProjection(0, {0, 6, 6}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
     UpdateLeashes(tree.get(), 3);
-    EXPECT_TRUE(TreeLeashes(tree.get()).Guides().empty());
+    EXPECT_TRUE(TreeLeashes(tree.get())->Guides().empty());
     SetBindMode(tree.get(), 0);
+}
+
+// The open-close animation steps on a timer: a tree closed mid-animation takes its animation
+// with it, so no step reaches the dead tree (even when another tree now holds a node with the
+// animated node's identifier) and the next tree animates at once.
+TEST_F(SceneEdit, ClosingATreeMidAnimationEndsItsAnimation)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> qapp;
+    if (!QCoreApplication::instance()) qapp = std::make_unique<QCoreApplication>(argc, argv);
+    const auto animatable = [this] {
+        CFurnitureNode *node = AddCube(0, 0);
+        CFurnitureAbout *about = node->GetAbout();
+        about->m_iAnimationSteps = 3;
+        about->m_mOpenMotion = TranslationMatrix({1, 0, 0});
+        return node;
+    };
+    const auto pump = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+
+    CFurnitureNode *node = animatable();
+    const uint64_t id = node->ID();
+    ASSERT_TRUE(AnimateOpenClose(tree.get(), FirstLeafMesh(node)));
+    EXPECT_TRUE(IsAnimating(tree.get()));
+    EXPECT_FALSE(AnimateOpenClose(tree.get(), FirstLeafMesh(node)));  // one at a time
+
+    tree.reset();
+    tree = std::make_unique<CFurnitureTree>(app.get());
+    tree->SetController(&controler);
+    CFurnitureNode *heir = animatable();
+    heir->SetID(id);
+    EXPECT_FALSE(IsAnimating(tree.get()));
+    pump(120);  // the old animation's steps would have run by now
+    EXPECT_NEAR(Centre(heir).x, 0, 1e-4);
+
+    ASSERT_TRUE(AnimateOpenClose(tree.get(), FirstLeafMesh(heir)));
+    pump(200);
+    EXPECT_FALSE(IsAnimating(tree.get()));
+    EXPECT_NEAR(Centre(heir).x, 1, 1e-3);  // opened by the motion
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the finished timer
 }

@@ -1,13 +1,12 @@
 // The rooms mode in the real main window under a display: a 4 x 3 m room clicked in a top
 // view, a second one by typed commands, a door and a window placed by the mouse, every step
 // undone and redone, the project saved and opened again.
-#include "controls/ui/MessageBox.h"
+#include "DisplayTestMain.h"
+#include "MainWindowTest.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
-#include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
-#include "mainwindow/ui/SDIAppForm.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -23,33 +22,19 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <map>
 
 namespace {
-class RoomsWindow : public ::testing::Test {
+class RoomsWindow : public TMainWindowTest {
 protected:
     void SetUp() override
     {
-        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
-            messages << text;
-            return int(QMessageBox::Ok);
-        });
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-        form->resize(1000, 760);
-        form->show();
-        QApplication::processEvents();
+        CatchMessages();
+        OpenWindow(QSize(1000, 760));
         LookFromAbove();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHook({});
-        UndoRedo::ClearUndo();
     }
     // One view over the panel, looking straight down at the plan's first 8 x 3 metres.
     void LookFromAbove()
@@ -142,9 +127,6 @@ protected:
         if (auto *gl = qobject_cast<QOpenGLWidget *>(view); gl && !ShotFolder().isEmpty())
             gl->grabFramebuffer().save(ShotFolder() + QLatin1Char('/') + name);
     }
-
-    std::unique_ptr<TSDIAppForm> form;
-    QStringList messages;
 };
 }
 
@@ -235,7 +217,6 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
 
     // Saved and opened again: the same plan, built again in 3D.
     const QByteArray last = Plan();
-    QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("rooms.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
     if (!ShotFolder().isEmpty()) QFile::copy(file, ShotFolder() + QStringLiteral("/rooms.3di"));
@@ -245,15 +226,4 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
-    PrepareOpenGLViews();
-    QApplication application(argc, argv);
-    UndoRedo::CreateUndoStack(100);
-    // Relative paths of the program need a data root of their own.
-    QTemporaryDir root;
-    Paths::SetProgramFolder(root.path());
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -53,7 +53,7 @@ bool PickPartFace(const shkaf *shape, const D3DVECTOR &o, const D3DVECTOR &d, fl
 // The vertex of the first part within 3 pixels of view point (x, y) nearest the eye.
 bool PickPartVertex(const shkaf *shape, float x, float y, float w, float h, float &depth,
                     const D3DMATRIX &worldViewProj, int &vertex);
-// The visible face edge of the part within 5 pixels, nearest the eye.
+// The visible face edge of the mesh part within 5 pixels, nearest the eye.
 bool PickPartEdge(const Obj *part, float x, float y, float w, float h, float &depth, const D3DMATRIX &worldViewProj,
                   bool orthographic, int &first, int &second);
 bool CollectPartVerticesInRect(const shkaf *shape, float x0, float y0, float x1, float y1, float w, float h,

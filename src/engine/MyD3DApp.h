@@ -265,7 +265,7 @@ public:
     bool HasViewSnapshot() const { return snapshots_[size_t(ActiveView)]; }
     // The picture behind solid views (the render settings set it), cropped to the view's shape.
     static const QImage *BackgroundPicture;
-    // The part of a pw x ph picture shown in a w x h view, keeping the picture's aspect.
+    // The area of a pw x ph picture shown in a w x h view, keeping the picture's aspect.
     static QRect BackgroundSource(int pw, int ph, int w, int h);
 
     // View coordinates (screen points are pixels of the host window).

@@ -315,7 +315,7 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
     const HRESULT built = BuildPartMesh(entry->Mesh.get(), &object, 0);
     CD3DMesh::NoCreaseSplit = saved;
     if (!Succeeded(built))
-        return nullptr; // a face names a vertex the part does not have
+        return nullptr; // a face names a vertex the mesh part does not have
     entry->Edges = Canvas().AddMeshEdges(&object.parts[0], flags & ~0x8u, entry->Mesh.get());
     entry->TextureStates.resize(entry->Mesh->MaterialCount);
     _COMPLEXMESH *added = AddSceneMesh(std::move(entry));

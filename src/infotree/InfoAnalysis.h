@@ -260,7 +260,7 @@ public:
     TInfoACurve(TInfoPolygon *polygon, int32_t start = 0) : FInfoPolygon(polygon), FStart(start) {}
     virtual ~TInfoACurve() = default;
     virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
-    // The length of the part of the edge on the figure.
+    // The length of the stretch of the edge on the figure.
     virtual double GetLength(const TInfoFigure *figure, bool world) const;
     virtual int32_t GetKind() const { return KindFree; }
 

@@ -87,7 +87,7 @@ struct TChunkWalk {
 };
 TChunkWalk WalkChunks(const QByteArray &file);
 
-// The part of a project a chunk holds, in words for users (translated).
+// What of a project a chunk holds, in words for users (translated).
 QString PartName(const TChunkTag &tag);
 
 class TProjectFile {

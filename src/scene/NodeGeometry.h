@@ -34,7 +34,7 @@ struct pNodePlaneVertex {
 
     int32_t StreamSize() const { return 56 + 4 * static_cast<int32_t>(vertices.size()); }
     void Write(InfoFurniture::TMemoryCursor &cursor) const;
-    // Rebinds the vertex references in the tree; an index outside the part gets none.
+    // Rebinds the vertex references in the tree; an index outside the mesh part gets none.
     void Read(InfoFurniture::TMemoryCursor &cursor, CHierarchyTree *tree);
     static bool SamePlane(const pNodePlaneVertex &a, const pNodePlaneVertex &b);
 };

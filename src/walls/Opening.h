@@ -101,5 +101,5 @@ private:
 };
 
 // Outline of one part of a mesh in its x-y plane, moved so that its smallest x and y are 0. The
-// walk stops after as many steps as the part has vertices, closed or not.
+// walk stops after as many steps as the mesh has vertices, closed or not.
 std::vector<FPOINT> TraceMeshOutline(const shkaf &object, int part);

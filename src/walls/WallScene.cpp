@@ -159,7 +159,7 @@ void WallsBuild3D(CWallList &list, CFurnitureTree *tree)
     for (CFurnitureNode *leaf : leaves)
         if (_COMPLEXMESH *mesh = LeafMesh(leaf); mesh && app) app->SetMeshColour(mesh, 0, 0, 0);
     // Record i describes part i; a leaf holds a copy of its part (the grouping may have put the
-    // leaves in another order), so each leaf is matched to its part by the part's vertices.
+    // leaves in another order), so each leaf is matched to its wall part by that part's vertices.
     std::multimap<std::pair<std::size_t, float>, std::size_t> parts;
     for (std::size_t i = 0; i < object->parts.size(); ++i) {
         const Obj &part = object->parts[i];

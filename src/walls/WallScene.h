@@ -18,7 +18,7 @@ void RemoveFloors(CWallList &list, CFurnitureTree *tree, bool save);
 
 // The texture coordinates the build stored for a part, into its mesh; nothing for a cap (-1).
 void LoadPartTexCoords(const CWallList &list, _COMPLEXMESH *mesh, int wall, int edge, int part);
-// The part's project material on every group of the leaf's mesh, laid out by its covering.
+// The wall part's project material on every group of the leaf's mesh, laid out by its covering.
 void ApplyPartMaterial(const CWallList &list, CFurnitureNode *leaf, const WallMaterial &material, int wall, int edge,
                        int part);
 // After one part got a new covering: its mesh part of the walls' object is dressed again.

@@ -71,7 +71,7 @@ TEST(NodeGeometry, PlaneRecordStream)
     read.Read(cursor, &tree);
     ASSERT_EQ(read.vertices.size(), 3u);
     EXPECT_EQ(read.vertices[1].second, &a->GetData()->pData->parts[0].vertices[2]);
-    EXPECT_EQ(read.vertices[2].second, nullptr);  // outside the part
+    EXPECT_EQ(read.vertices[2].second, nullptr);  // outside the mesh part
     CFurnitureTree other;
     auto again = TMemoryCursor::ForRead(bytes);
     read.Read(again, &other);

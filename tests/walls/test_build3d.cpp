@@ -50,7 +50,7 @@ struct Build3D : ::testing::Test {
     }
 };
 
-// Plan position along the part and height of a vertex.
+// Plan position along the wall part and height of a vertex.
 float Along(const SLine &s, const ObjVertex &v) { return std::hypot(v.x - s.x1, v.z - s.y1); }
 }
 
@@ -126,7 +126,7 @@ TEST_F(Build3D, PlainPartIsOneStrip)
     ASSERT_EQ(part.faces.size(), 2u);
     EXPECT_EQ(std::tuple(part.faces[0].a, part.faces[0].b, part.faces[0].c), std::tuple(0, 1, 2));
     EXPECT_EQ(std::tuple(part.faces[1].a, part.faces[1].b, part.faces[1].c), std::tuple(0, 2, 3));
-    // Texture u runs 0..1 along the part, v 0 at the floor to -1 at the top.
+    // Texture u runs 0..1 along the wall part, v 0 at the floor to -1 at the top.
     for (const ObjVertex &v : part.vertices) {
         EXPECT_NEAR(v.u, Along(s, v) / 3, 1e-5);
         EXPECT_NEAR(v.v, -v.y / 2.8f, 1e-5);

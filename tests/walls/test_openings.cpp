@@ -157,7 +157,7 @@ TEST(MeshOutline, BoxFrontAndBoundedWalk)
     for (const FPOINT &p : outline) mx = std::max(mx, p.x), my = std::max(my, p.y);
     EXPECT_NEAR(mx, 2, 1e-5);
     EXPECT_NEAR(my, 2, 1e-5);
-    // Arbitrary faces: the walk ends, with no more points than the part has vertices.
+    // Arbitrary faces: the walk ends, with no more points than the mesh has vertices.
     for (unsigned seed = 1; seed <= 200; ++seed) {
         std::mt19937 random(seed);
         shkaf object;

@@ -187,7 +187,7 @@ TEST_F(WallScene, NewCoveringOfOnePartReachesItsMeshOnly)
         auto *mesh = AsComplexMesh(it.GetBrush()->m_pMesh);
         if (!mesh || mesh->Mesh->Materials.empty() || mesh->Mesh->Materials[0].Name != elem.name) continue;
         ++dressed;
-        // Its side stands on the part's plan segment.
+        // Its side stands on the wall part's plan segment.
         const ObjVertex &v = it.GetBrush()->pData->parts[0].vertices[0];
         const float cross = (s.x2 - s.x1) * (v.z - s.y1) - (s.y2 - s.y1) * (v.x - s.x1);
         EXPECT_NEAR(cross, 0, 1e-3);

@@ -132,7 +132,7 @@ TEST_F(WallScene, TransparentWallsAndBack)
         CFurnitureNode *walls = tree->FindNodeByKey(list->wallsNodeKey);
         for (CFurnitureIterator it(walls->GetChild()); !it.Done(); it.Next())
             if (auto *mesh = AsComplexMesh(it.GetBrush()->m_pMesh))
-                for (int g = 0; g < mesh->MaterialCount(); ++g) out.push_back(&mesh->Mesh->Materials[std::size_t(g)]);
+                for (int g = 0; g < mesh->MaterialCount(); ++g) out.push_back(&mesh->GetMesh()->Materials[std::size_t(g)]);
         return out;
     };
     list->transparentWalls = true;
@@ -185,7 +185,7 @@ TEST_F(WallScene, NewCoveringOfOnePartReachesItsMeshOnly)
     CFurnitureNode *walls = tree->FindNodeByKey(list->wallsNodeKey);
     for (CFurnitureIterator it(walls->GetChild()); !it.Done(); it.Next()) {
         auto *mesh = AsComplexMesh(it.GetBrush()->m_pMesh);
-        if (!mesh || mesh->Mesh->Materials.empty() || mesh->Mesh->Materials[0].Name != elem.name) continue;
+        if (!mesh || mesh->GetMesh()->Materials.empty() || mesh->GetMesh()->Materials[0].Name != elem.name) continue;
         ++dressed;
         // Its side stands on the wall part's plan segment.
         const ObjVertex &v = it.GetBrush()->pData->parts[0].vertices[0];

@@ -147,9 +147,9 @@ void SaveModelState(CHole2D &o, CFurnitureNode *node)
     if (InvertMatrix(back, o.GetTransform()) != S_OK) back = IdentityMatrix();
     for (CFurnitureNode *leaf : Leaves(node)) {
         _COMPLEXMESH *mesh = LeafMesh(leaf);
-        if (!mesh || !mesh->Mesh) continue;
+        if (!mesh || !mesh->GetMesh()) continue;
         for (int g = 0; g < mesh->MaterialCount(); ++g) {
-            MeshMaterialData m = mesh->Mesh->GetMaterial(uint32_t(g));
+            MeshMaterialData m = mesh->GetMesh()->GetMaterial(uint32_t(g));
             // The group's faces belong to the model, not to what the user chose.
             m.Indices.reset(), m.SavedIndices.reset();
             m.IndexCount = m.SavedIndexCount = 0;
@@ -168,10 +168,10 @@ void RestoreModelState(const CHole2D &o, CFurnitureNode *node)
     std::size_t next = 0;
     for (CFurnitureNode *leaf : Leaves(node)) {
         _COMPLEXMESH *mesh = LeafMesh(leaf);
-        if (!mesh || !mesh->Mesh) continue;
+        if (!mesh || !mesh->GetMesh()) continue;
         CMyD3DApp *app = mesh->App;
         for (int g = 0; g < mesh->MaterialCount() && next < o.SavedMaterials.size(); ++g, ++next) {
-            MeshMaterialData &m = mesh->Mesh->GetMaterial(uint32_t(g));
+            MeshMaterialData &m = mesh->GetMesh()->GetMaterial(uint32_t(g));
             const MeshMaterialData &saved = o.SavedMaterials[next];
             if (app && !m.TextureName.isEmpty()) TextureManager::ReleaseTexture(m.TextureName, app);
             m.Material = saved.Material;

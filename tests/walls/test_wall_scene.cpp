@@ -220,8 +220,8 @@ TEST_F(WallScene, DoorModelKeepsItsMaterialAcrossRebuilds)
         return it.Done() ? nullptr : AsComplexMesh(it.GetBrush()->m_pMesh);
     };
     _COMPLEXMESH *mesh = doorMesh();
-    ASSERT_TRUE(mesh && mesh->Mesh && mesh->MaterialCount() > 0);
-    MeshMaterialData &m = mesh->Mesh->GetMaterial(0);
+    ASSERT_TRUE(mesh && mesh->GetMesh() && mesh->MaterialCount() > 0);
+    MeshMaterialData &m = mesh->GetMesh()->GetMaterial(0);
     m.Name = QStringLiteral("Дуб");
     m.Material.diffuse = {0.6f, 0.4f, 0.2f, 1};
     mesh->TextureState(0).AxisU = {1, 0, 0};
@@ -231,24 +231,24 @@ TEST_F(WallScene, DoorModelKeepsItsMaterialAcrossRebuilds)
     view.services.Build3D();
     mesh = doorMesh();
     ASSERT_NE(door.NodeKey, firstKey);  // a node of its own, built afresh
-    ASSERT_TRUE(mesh && mesh->Mesh);
-    EXPECT_EQ(mesh->Mesh->GetMaterial(0).Name, QStringLiteral("Дуб"));
-    EXPECT_FLOAT_EQ(mesh->Mesh->GetMaterial(0).Material.diffuse.r, 0.6f);
+    ASSERT_TRUE(mesh && mesh->GetMesh());
+    EXPECT_EQ(mesh->GetMesh()->GetMaterial(0).Name, QStringLiteral("Дуб"));
+    EXPECT_FLOAT_EQ(mesh->GetMesh()->GetMaterial(0).Material.diffuse.r, 0.6f);
     EXPECT_FLOAT_EQ(mesh->TextureState(0).TileSizeU, 0.3f);
     EXPECT_NEAR(mesh->TextureState(0).AxisU.x, 1, 1e-5);
 
     door.WallIndex = 1;  // the wall going up the plan, turned a quarter
     view.services.Build3D();
     mesh = doorMesh();
-    ASSERT_TRUE(mesh && mesh->Mesh);
-    EXPECT_EQ(mesh->Mesh->GetMaterial(0).Name, QStringLiteral("Дуб"));
+    ASSERT_TRUE(mesh && mesh->GetMesh());
+    EXPECT_EQ(mesh->GetMesh()->GetMaterial(0).Name, QStringLiteral("Дуб"));
     const D3DVECTOR u = mesh->TextureState(0).AxisU;
     EXPECT_NEAR(std::fabs(u.z), 1, 1e-5);
     EXPECT_NEAR(u.x, 0, 1e-5);
     // Built again on the same wall, it does not turn further.
     view.services.Build3D();
     mesh = doorMesh();
-    ASSERT_TRUE(mesh && mesh->Mesh);
+    ASSERT_TRUE(mesh && mesh->GetMesh());
     EXPECT_NEAR(mesh->TextureState(0).AxisU.z, u.z, 1e-5);
     EXPECT_NEAR(mesh->TextureState(0).AxisU.x, 0, 1e-5);
 }

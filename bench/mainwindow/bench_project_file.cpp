@@ -91,9 +91,15 @@ TBench &Bench()
     return bench;
 }
 
-void Open(benchmark::State &state, const QString &name)
+// How the meshes of the opened objects are made: on first use (as the program does), all at
+// once during the open (as before), or on first use and then all of them, as the first frame
+// after the open does.
+enum class TMeshes { OnFirstUse, AtOnce, OnFirstUseThenAll };
+
+void Open(benchmark::State &state, const QString &name, TMeshes meshes = TMeshes::OnFirstUse)
 {
     TBench &b = Bench();
+    b.Scene.App.BuildMeshesAtOnce = meshes == TMeshes::AtOnce;
     for (auto _ : state) {
         state.PauseTiming();
         b.Scene.Tree->DeleteAll();
@@ -102,7 +108,10 @@ void Open(benchmark::State &state, const QString &name)
         f.open(QIODevice::ReadOnly);
         const QByteArray image = f.readAll();
         benchmark::DoNotOptimize(b.Scene.Doc->LoadImage(image));
+        if (meshes == TMeshes::OnFirstUseThenAll)
+            for (const _COMPLEXMESH *m : b.Scene.App.SceneMeshes) benchmark::DoNotOptimize(m->GetMesh());
     }
+    b.Scene.App.BuildMeshesAtOnce = false;
     if (b.Scene.Tree->Count() != Objects) state.SkipWithError("not every object was opened");
     state.SetBytesProcessed(state.iterations() * b.Image.size());
     state.counters["objects"] = b.Scene.Tree->Count();
@@ -122,6 +131,12 @@ BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 
 static void BM_OpenProjectMissingTexture(benchmark::State &state) { Open(state, Bench().Missing); }
 BENCHMARK(BM_OpenProjectMissingTexture)->Unit(benchmark::kMillisecond);
+
+static void BM_OpenProjectMeshesAtOnce(benchmark::State &state) { Open(state, Bench().Found, TMeshes::AtOnce); }
+BENCHMARK(BM_OpenProjectMeshesAtOnce)->Unit(benchmark::kMillisecond);
+
+static void BM_OpenProjectThenAllMeshes(benchmark::State &state) { Open(state, Bench().Found, TMeshes::OnFirstUseThenAll); }
+BENCHMARK(BM_OpenProjectThenAllMeshes)->Unit(benchmark::kMillisecond);
 
 static void BM_PlainWrite(benchmark::State &state)
 {
@@ -203,7 +218,8 @@ int main(int argc, char **argv)
         const double plain = times.Time("BM_PlainRead");
         if (plain == 0) return;
         std::printf("\nopening / plain read              measured   goal\n");
-        for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture"}) {
+        for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture", "BM_OpenProjectMeshesAtOnce",
+                                 "BM_OpenProjectThenAllMeshes"}) {
             if (times.Time(name) == 0) continue;
             const double ratio = times.Time(name) / plain;
             std::printf("%-34s %-10.1f 10 (then 3) %s\n", name, ratio, ratio <= 10 ? "met" : "MISSED");

@@ -231,6 +231,12 @@ void TAnchorsInfo::Connect()
             if (FHover.Base == node) FHover = {};
             return false;
         }));
+    // Scene editing tells of every object a move, turn or scale step moved.
+    FTree->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
+        this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
+            FollowAnchor(node);
+            return false;
+        }));
 }
 
 void TAnchorsInfo::Disconnect()
@@ -243,6 +249,7 @@ void TAnchorsInfo::Disconnect()
     std::memcpy(id.Code.data(), &tag, sizeof tag);
     id.Object = this;
     FTree->OnNodeDeleted.Disconnect(id);
+    FTree->OnNodeMoved.Disconnect(id);
 }
 
 // ---------------------------------------------------------------- queries
@@ -376,29 +383,14 @@ bool TAnchorsInfo::AddUndoAnchoringChange(uint32_t kind, TFurnitAnchored &anchor
 bool RayCrossesBox(const D3DVECTOR &origin, const D3DVECTOR &direction, const D3DVECTOR &lo, const D3DVECTOR &hi,
                    const D3DMATRIX &frame)
 {
-    // Into the box's frame, then the slab test along the whole line.
+    // Into the box's frame, then the whole line against the box.
     D3DMATRIX inverse;
     if (InvertMatrix(inverse, frame) < 0) return false;
     D3DVECTOR o{}, p{};
     TransformPoint(o, origin, inverse);
-    const D3DVECTOR far{origin.x + direction.x, origin.y + direction.y, origin.z + direction.z};
-    TransformPoint(p, far, inverse);
-    const float O[3] = {o.x, o.y, o.z}, D[3] = {p.x - o.x, p.y - o.y, p.z - o.z};
-    const float L[3] = {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::min(lo.z, hi.z)};
-    const float H[3] = {std::max(lo.x, hi.x), std::max(lo.y, hi.y), std::max(lo.z, hi.z)};
+    TransformPoint(p, D3DVECTOR{origin.x + direction.x, origin.y + direction.y, origin.z + direction.z}, inverse);
     double t0 = -std::numeric_limits<double>::infinity(), t1 = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < 3; ++k) {
-        if (std::abs(D[k]) < 1e-12) {
-            if (O[k] < L[k] || O[k] > H[k]) return false;
-            continue;
-        }
-        double a = (L[k] - O[k]) / D[k], b = (H[k] - O[k]) / D[k];
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        if (t0 > t1) return false;
-    }
-    return true;
+    return ClipLineToBox(o, D3DVECTOR{p.x - o.x, p.y - o.y, p.z - o.z}, lo, hi, 0, t0, t1);
 }
 
 void TAnchorsInfo::Arm(TDBRowObjectProduct *product, TDBTableAnchors *rows)

@@ -57,7 +57,8 @@ public:
     TAnchorsInfo &operator=(const TAnchorsInfo &) = delete;
 
     // Joins the document: the sub-block "TAnchorsInfo" of the information nodes is served by
-    // this set, and the anchorings of a deleted object go with it. Left by the destructor.
+    // this set, the anchorings of a deleted object go with it, and the objects anchored to one
+    // that scene editing moved follow it. Left by the destructor.
     void Connect();
     void Disconnect();
 

@@ -25,27 +25,15 @@ D3DVECTOR Apply(const D3DVECTOR &p, const D3DMATRIX &m)
     return v;
 }
 
-// Clips the segment p..q (in the frame of the box lo..hi) to the box; false when nothing of it
-// is inside.
+// Clips the segment p..q (in the frame of the box lo..hi) to the box, touching included.
 bool ClipSegment(const D3DVECTOR &p, const D3DVECTOR &q, const D3DVECTOR &lo, const D3DVECTOR &hi, D3DVECTOR &a,
                  D3DVECTOR &b)
 {
-    const float P[3] = {p.x, p.y, p.z}, D[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
-    const float L[3] = {lo.x - kTouch, lo.y - kTouch, lo.z - kTouch}, H[3] = {hi.x + kTouch, hi.y + kTouch, hi.z + kTouch};
-    float t0 = 0, t1 = 1;
-    for (int k = 0; k < 3; ++k) {
-        if (std::abs(D[k]) < 1e-12f) {
-            if (P[k] < L[k] || P[k] > H[k]) return false;
-            continue;
-        }
-        float u = (L[k] - P[k]) / D[k], v = (H[k] - P[k]) / D[k];
-        if (u > v) std::swap(u, v);
-        t0 = std::max(t0, u);
-        t1 = std::min(t1, v);
-        if (t0 > t1) return false;
-    }
-    a = D3DVECTOR{P[0] + D[0] * t0, P[1] + D[1] * t0, P[2] + D[2] * t0};
-    b = D3DVECTOR{P[0] + D[0] * t1, P[1] + D[1] * t1, P[2] + D[2] * t1};
+    const D3DVECTOR d{q.x - p.x, q.y - p.y, q.z - p.z};
+    double t0 = 0, t1 = 1;
+    if (!ClipLineToBox(p, d, lo, hi, kTouch, t0, t1)) return false;
+    a = D3DVECTOR{float(p.x + d.x * t0), float(p.y + d.y * t0), float(p.z + d.z * t0)};
+    b = D3DVECTOR{float(p.x + d.x * t1), float(p.y + d.y * t1), float(p.z + d.z * t1)};
     return true;
 }
 
@@ -103,6 +91,26 @@ void MoveBy(CFurnitureTree *tree, CFurnitureNode *node, const D3DVECTOR &d)
     tree->SetNodeMatrix(node, m);
     tree->ApplyMatrix(node, nullptr);
 }
+}
+
+bool ClipLineToBox(const D3DVECTOR &p, const D3DVECTOR &d, const D3DVECTOR &lo, const D3DVECTOR &hi, float margin, double &t0,
+                   double &t1)
+{
+    const double P[3] = {p.x, p.y, p.z}, D[3] = {d.x, d.y, d.z};
+    const double L[3] = {std::min(lo.x, hi.x) - margin, std::min(lo.y, hi.y) - margin, std::min(lo.z, hi.z) - margin};
+    const double H[3] = {std::max(lo.x, hi.x) + margin, std::max(lo.y, hi.y) + margin, std::max(lo.z, hi.z) + margin};
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(D[k]) < 1e-12) {
+            if (P[k] < L[k] || P[k] > H[k]) return false;
+            continue;
+        }
+        double u = (L[k] - P[k]) / D[k], v = (H[k] - P[k]) / D[k];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 bool BoxesOverlap(const D3DVECTOR &loA, const D3DVECTOR &hiA, const D3DMATRIX &a, const D3DVECTOR &loB,

@@ -14,6 +14,11 @@ namespace Objects {
 
 class TAnchorsInfo;
 
+// Clips the line p + t·d to the box lo..hi (grown by `margin`), narrowing t0..t1; false when
+// nothing of it is left.
+bool ClipLineToBox(const D3DVECTOR &p, const D3DVECTOR &d, const D3DVECTOR &lo, const D3DVECTOR &hi, float margin, double &t0,
+                   double &t1);
+
 // Whether two boxes, each placed by its matrix, overlap (touching counts). When they do and
 // `points` is given, it receives the world points of the overlap: the corners of either box
 // inside the other and the crossings of either box's edges with the other's faces.

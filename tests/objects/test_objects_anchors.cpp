@@ -13,15 +13,6 @@
 
 using namespace Objects;
 
-namespace {
-D3DVECTOR WorldPoint(CFurnitureNode *n, const D3DVECTOR &p)
-{
-    D3DVECTOR v{};
-    TransformPoint(v, p, n->GetAbout()->m_mWorld);
-    return v;
-}
-}
-
 class TObjectsAnchors : public TObjectsTest {
 protected:
     void SetUp() override
@@ -347,6 +338,6 @@ TEST_F(TObjectsAnchorsStored, TheProjectImageAndUndoKeepTheAnchoring)
     m(3, 0) += 1.5f;
     tree.SetNodeMatrix(b, m);
     tree.ApplyMatrix(b, nullptr);
-    reread.FollowAnchor(b);
+    tree.OnNodeMoved.Fire(&tree, b);  // as scene editing tells after each step
     EXPECT_NEAR(back->GetAbout()->m_mWorld(3, 0), x + 1.5f, 1e-5);
 }

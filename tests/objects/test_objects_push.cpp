@@ -12,14 +12,8 @@
 using namespace Objects;
 
 namespace {
-D3DVECTOR World(CFurnitureNode *n, const D3DVECTOR &p)
-{
-    D3DVECTOR v{};
-    TransformPoint(v, p, n->GetAbout()->m_mWorld);
-    return v;
-}
-float MinX(CFurnitureNode *n) { return World(n, n->GetAbout()->m_vMin).x; }
-float MinZ(CFurnitureNode *n) { return World(n, n->GetAbout()->m_vMin).z; }
+float MinX(CFurnitureNode *n) { return WorldPoint(n, n->GetAbout()->m_vMin).x; }
+float MinZ(CFurnitureNode *n) { return WorldPoint(n, n->GetAbout()->m_vMin).z; }
 }
 
 class TObjectsPush : public TObjectsTest {
@@ -115,17 +109,17 @@ TEST_F(TObjectsPush, TrimsALongItemInItsOwnAxisKeepingTheFarEnd)
         tree.ApplyMatrix(item, nullptr);
         const CFurnitureAbout *a = item->GetAbout();
         const D3DVECTOR lo = a->m_vMin, hi = a->m_vMax;
-        const D3DVECTOR kept = World(item, c.RightEnd ? lo : hi);
+        const D3DVECTOR kept = WorldPoint(item, c.RightEnd ? lo : hi);
         const float x0 = c.RightEnd ? lo.x + 1.4f : lo.x - 0.4f;
         std::vector<D3DVECTOR> points;
         ASSERT_TRUE(BoxesOverlap({x0, lo.y - 0.1f, lo.z - 0.1f}, {x0 + 1.0f, hi.y + 0.1f, hi.z + 0.1f}, a->m_mWorld, lo, hi,
                                  a->m_mWorld, &points));
         ASSERT_TRUE(TrimLongItem(&tree, item, points));
-        const D3DVECTOR p = World(item, item->GetAbout()->m_vMin), q = World(item, item->GetAbout()->m_vMax);
+        const D3DVECTOR p = WorldPoint(item, item->GetAbout()->m_vMin), q = WorldPoint(item, item->GetAbout()->m_vMax);
         const D3DVECTOR now = c.RightEnd ? p : q;
         EXPECT_NEAR(now.x, kept.x, 1e-4) << c.Turn;
         EXPECT_NEAR(now.z, kept.z, 1e-4) << c.Turn;
-        const D3DVECTOR u = World(item, {lo.x, lo.y, lo.z}), v = World(item, {hi.x, lo.y, lo.z});
+        const D3DVECTOR u = WorldPoint(item, {lo.x, lo.y, lo.z}), v = WorldPoint(item, {hi.x, lo.y, lo.z});
         EXPECT_NEAR(std::hypot(v.x - u.x, v.z - u.z), 1.4f, 1e-4) << c.Turn;
         EXPECT_EQ(item->GetAbout()->m_Product.width, 1400) << c.Turn;
         tree.DeleteAll();

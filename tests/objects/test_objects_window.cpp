@@ -105,7 +105,7 @@ protected:
         for (CFurnitureNode *x = form->FurnitureTree()->GetFirst(); x; x = x->GetNext()) ++n;
         return n;
     }
-    // A double click opens the folder; the press that ends it selects nothing.
+    // A double click opens the folder; the press that ends it selects nothing in the new content.
     void OpenFolder(const QString &name)
     {
         QListWidgetItem *folder = ItemNamed(name);
@@ -162,19 +162,10 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
     catalogue->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(Browser()->isVisible());
-    QListWidgetItem *folder = ItemNamed(QStringLiteral("Кухня - нижние модули"));
-    ASSERT_TRUE(folder) << List()->count();
     EXPECT_GE(List()->count(), 10);
 
-    // A double click opens the folder; the press that ends it selects nothing.
-    const QPoint at = List()->visualItemRect(folder).center();
-    ListMouse(QEvent::MouseButtonPress, at);
-    ListMouse(QEvent::MouseButtonRelease, at);
-    ListMouse(QEvent::MouseButtonDblClick, at);
-    ListMouse(QEvent::MouseButtonRelease, at);
-    // The press that ends a double click selects nothing in the new content.
-    ListMouse(QEvent::MouseButtonPress, at);
-    ListMouse(QEvent::MouseButtonRelease, at);
+    // A double click opens the folder; the press that ends it selects nothing in the new content.
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
     EXPECT_FALSE(Browser()->PendingProduct);
     QListWidgetItem *unit = ItemNamed(QStringLiteral("Стол-тумба 600"));
     ASSERT_TRUE(unit);
@@ -306,6 +297,7 @@ TEST_F(ObjectsWindow, SinkSeatedInABaseFollowsItThroughDragUndoAndReopen)
         tree->ApplyMatrix(n, nullptr);
         tree->OnNodeMoved.Fire(tree, n);
         UndoRedo::EndAdd(nullptr);
+        form->D3DApp()->Render();
     };
     step(base, 0.5f, 0.25f);
     const QPointF moved = where(base) - baseAt;

@@ -113,11 +113,6 @@ void TSDIAppForm::WireAnchors()
     FAnchors = std::make_unique<Objects::TAnchorsInfo>(FFurnitureTree.get());
     FAnchors->Connect();
     Objects::TAnchorsInfo *anchors = FAnchors.get();
-    FFurnitureTree->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
-        anchors, 1, [anchors](CFurnitureTree *, CFurnitureNode *node) {
-            anchors->FollowAnchor(node);
-            return false;
-        }));
     FObjectsBrowser->OnBeforeInsert.Connect(
         new Events::TPEvent<CFurnitureTree *, Objects::TDBRowObjectProduct *&, Objects::TDBRowObjectCatalogue *>::TPrEventFunctor(
             anchors, 1,

@@ -1,6 +1,7 @@
 // The objects catalogue browser in the main window: its dock, the catalogue button, the first
 // move over a view that inserts the pending product, and Esc disarming it.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/MainToolBar.h"
 
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
@@ -49,6 +50,8 @@ void TSDIAppForm::WireObjectsCatalogue()
     BtnRoomCatalogue->setCheckable(true);
     // The dock hides while the window is destroyed: these handlers reach only the dock, the
     // browser and the button (their lifetimes end the connections), never the window itself.
+    // On the icon bar at its place in the bar's order.
+    if (FMainToolBar) FMainToolBar->AddButton(QStringLiteral("BtnRoomCatalogue"), BtnRoomCatalogue, QStringLiteral("nk-catalogue"));
     QAction *catalogueButton = BtnRoomCatalogue;
     QDockWidget *dock = FObjectsDock;
     auto *browser = FObjectsBrowser;

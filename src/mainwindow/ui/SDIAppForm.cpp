@@ -1,5 +1,6 @@
 // The main window's lifetime: construction, the scene built on the first show, closing.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "objects/Anchors.h"
 #include "walls/ui/RoomsMode.h"
 
 #include "editing/SceneClipboard.h"
@@ -81,6 +82,7 @@ TSDIAppForm::~TSDIAppForm()
     if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     FSceneInput.reset();
+    FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);

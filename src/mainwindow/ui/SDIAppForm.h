@@ -32,7 +32,7 @@ class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
-namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; }
+namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -58,6 +58,7 @@ public:
 
     CMyD3DApp *D3DApp() const { return FD3DApp.get(); }
     CFurnitureTree *FurnitureTree() const { return FFurnitureTree.get(); }
+    Objects::TAnchorsInfo *Anchors() const { return FAnchors.get(); }
     TProjectDocument *Document() const { return FDocument.get(); }
     C3DViewHost *DrawPanel() const { return FDrawPanel; }
     TViewPaneBars &Bars() { return FBars; }
@@ -138,6 +139,7 @@ private:
     void WireToolPages();
     void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
     void DisarmObjectsCatalogue();
+    void WireAnchors();
     void WireRooms();  // RoomCommands.cpp
     void BuildDrawPanel();
     void BuildStatusBar();
@@ -224,6 +226,7 @@ private:
     Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
     QAction *BtnRoomCatalogue = nullptr;
     Objects::TFormSelectVariant *FormSelectVariant = nullptr;
+    std::unique_ptr<Objects::TAnchorsInfo> FAnchors;  // the document's anchorings
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
 

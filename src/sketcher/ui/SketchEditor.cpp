@@ -57,10 +57,13 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
         {"sbPointCreation", TranslateText(QStringLiteral("Точка")), 9},
         {"sbBezierCreation", TranslateText(QStringLiteral("Кривая")), 10},
         {"sbArcCreation", TranslateText(QStringLiteral("Дуга")), 11},
+        {"sbEllipseCreation", TranslateText(QStringLiteral("Эллипс")), 12},
         {"sbCircleCreation", TranslateText(QStringLiteral("Окружность")), 13},
         {"sbRectangleCreation", TranslateText(QStringLiteral("Прямоугольник")), 14},
         {"sbPolygonCreation", TranslateText(QStringLiteral("Многоугольник")), 15},
         {"sbFaskaCreation", TranslateText(QStringLiteral("Фаска")), 17},
+        {"sbNodeMoving", TranslateText(QStringLiteral("Перемещение точек")), 4},
+        {"sbNodeBezier", TranslateText(QStringLiteral("Безье из точки")), 5},
     };
     int row = 0, column = 0;
     for (const Tool &t : list) {
@@ -116,6 +119,12 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
     AddPanel(QStringLiteral("ipArcCreation"), {{"eArcCreation_x1", 12}, {"eArcCreation_y1", 12}, {"eArcCreation_x2", 13},
                                                {"eArcCreation_y2", 13}, {"eArcCreation_dx", 14}, {"eArcCreation_dy", 14},
                                                {"eArcCreation_R", 15}, {"eArcCreation_Angle", 16}});
+    AddPanel(QStringLiteral("ipEllipseCreation"), {{"eEllipseCreation_x0", 17}, {"eEllipseCreation_y0", 17}, {"eEllipseCreation_a", 19},
+                                                   {"eEllipseCreation_b", 18}, {"eEllipseCreation_alpha", 19},
+                                                   {"eEllipseCreation_x1", 20}, {"eEllipseCreation_y1", 20},
+                                                   {"eEllipseCreation_x2", 21}, {"eEllipseCreation_y2", 21}});
+    AddPanel(QStringLiteral("ipNodeMoving"), {{"eNodeMoving_x", -1}, {"eNodeMoving_y", -1}, {"eNodeMoving_dx", -1}, {"eNodeMoving_dy", -1}});
+    AddPanel(QStringLiteral("ipNodeBezier"), {{"eNodeBezier_x", -1}, {"eNodeBezier_y", -1}, {"eNodeBezier_dx", -1}, {"eNodeBezier_dy", -1}});
     AddPanel(QStringLiteral("ipCircleCreation"), {{"eCircleCreation_x0", 22}, {"eCircleCreation_y0", 22}, {"eCircleCreation_R", 23}});
     AddPanel(QStringLiteral("ipRectangleCreation"), {{"eRectangleCreation_x0", 27}, {"eRectangleCreation_y0", 27},
                                                      {"eRectangleCreation_w", 28}, {"eRectangleCreation_h", 28}});

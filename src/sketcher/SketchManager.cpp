@@ -21,6 +21,7 @@ TSketchManager::TSketchManager(TSketch *sketch) : TSketchObject(sketch)
     FProcesses[Circle] = std::make_unique<TSketchCircleCreationProcess>(sketch);
     FProcesses[Rectangle] = std::make_unique<TSketchRectangleCreationProcess>(sketch);
     FProcesses[Polygon] = std::make_unique<TSketchPolygonCreationProcess>(sketch);
+    FProcesses[RectFaska] = std::make_unique<TSketchRectFaskaCreationProcess>(sketch);
     FProcesses[Faska] = std::make_unique<TSketchFaskaCreationProcess>(sketch);
     FCurrent = Process(Segment);
     FLastCreation = ProcessAs<TSketchCurveCreationProcess>(Segment);

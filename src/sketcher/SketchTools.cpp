@@ -2,6 +2,7 @@
 
 #include "framework/NumberFormat.h"
 #include "sketcher/Sketch.h"
+#include "sketcher/SketchChamfer.h"
 #include "sketcher/SketchCursor.h"
 #include "sketcher/SketchManager.h"
 
@@ -26,7 +27,7 @@ void PaintPolyline(QPainter &painter, const TSketch &sketch, const std::vector<T
 
 } // namespace
 
-void AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points)
+std::vector<TSketchNode *> AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points)
 {
     TSketchGraph *graph = sketch->MainGraph();
     std::vector<TSketchNode *> nodes;
@@ -43,6 +44,7 @@ void AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points
         b->FJoinedCurves.Add(c);
         graph->AddCurve(c);
     }
+    return nodes;
 }
 
 // ---------------------------------------------------------------- points
@@ -1243,6 +1245,57 @@ void TSketchRectangleCreationProcess::PaintFeedback(QPainter &painter) const
         return;
     const TSketchVector a = FCorner, c = FCurrentPoint;
     PaintPolyline(painter, *FSketch, {a, {a.x, c.y}, c, {c.x, a.y}}, true);
+}
+
+// ---------------------------------------------------------------- chamfered rectangles
+
+bool TSketchRectFaskaCreationProcess::ReadFaska()
+{
+    ISketchPalette *palette = FSketch->Palette();
+    double size = 0.0;
+    if (!NumberFormat::TryParseFloat(palette->EditText(QStringLiteral("eFaskaParameter2")), size) || !(size > 0)) {
+        RefuseParameter();
+        return false;
+    }
+    FSketch->FFaska2.size = size;
+    static const char *buttons[] = {"sbFaskaSimple2", "sbFaskaCornerInner2", "sbFaskaArcOuter2", "sbFaskaArcInner2"};
+    for (int kind = 0; kind < 4; ++kind)
+        if (palette->IsDown(QString::fromLatin1(buttons[kind])))
+            FSketch->FFaska2.kind = uint8_t(kind);
+    FFaska = FSketch->FFaska2;
+    return true;
+}
+
+void TSketchRectFaskaCreationProcess::MouseDown(TSketchButton button, TSketchShift shift)
+{
+    if (button == TSketchButton::Left && FState == 0 && !ReadFaska())
+        return;
+    TSketchRectangleCreationProcess::MouseDown(button, shift);
+}
+
+void TSketchRectFaskaCreationProcess::FinishCurve()
+{
+    const TSketchVector a = FCorner, c = FCurrentPoint;
+    const double w = std::fabs(c.x - a.x), h = std::fabs(c.y - a.y);
+    if (w <= Tiny || h <= Tiny) {
+        CancelCurve();
+        return;
+    }
+    // Corners that would meet or cross on a side would make the outline cross itself.
+    if (2.0 * FFaska.size >= w || 2.0 * FFaska.size >= h) {
+        RefuseParameter();
+        CancelCurve();
+        FSketch->SetCanUndo(false);
+        return;
+    }
+    for (TSketchNode *corner : AddClosedPolyline(FSketch, {a, {a.x, c.y}, c, {c.x, a.y}}))
+        ChamferNode(FSketch->MainGraph(), corner, FFaska);
+    FState = 0;
+}
+
+void TSketchRectFaskaCreationProcess::ShowPanel()
+{
+    FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipRectangleCreation"));
 }
 
 // ---------------------------------------------------------------- polygons

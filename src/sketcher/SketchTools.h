@@ -1,6 +1,7 @@
 #pragma once
 // The curve-creating tools: points, segments, Bezier curves, arcs, circles, rectangles,
 // polygons, and the chamfer tool.
+#include "sketcher/SketchOptions.h"
 #include "sketcher/SketchProcess.h"
 
 #include <vector>
@@ -246,6 +247,22 @@ protected:
     TSketchVector FCorner;
 };
 
+// A rectangle whose four corners are all finished alike, by the kind and size R of the sketch's
+// second chamfer parameters. R must stay below half the width and half the height.
+class TSketchRectFaskaCreationProcess : public TSketchRectangleCreationProcess {
+public:
+    using TSketchRectangleCreationProcess::TSketchRectangleCreationProcess;
+    void MouseDown(TSketchButton button, TSketchShift shift) override;
+    void FinishCurve() override;
+    void ApplyValue(int) override {}
+    void ShowPanel() override;
+
+private:
+    // The palette's kind buttons and "R = " into the sketch's parameters; false on a bad size.
+    bool ReadFaska();
+    TSketchFaska FFaska;
+};
+
 class TSketchPolygonCreationProcess : public TSketchTwoClickCreationProcess {
 public:
     static constexpr int MaxVertexCount = 1000;
@@ -277,4 +294,4 @@ private:
 };
 
 // Adds a closed chain of straight segments through the points to the main graph.
-void AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points);
+std::vector<TSketchNode *> AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points);

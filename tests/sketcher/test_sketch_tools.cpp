@@ -568,3 +568,52 @@ TEST_F(SketchNodeEditing, UndoDuringADragLeavesNoDanglingNode)
     EXPECT_EQ(Curves(), 1);
     EXPECT_NE(NodeAt(300, 100), nullptr);
 }
+
+// The chamfered rectangle: each corner kind gives its node and curve counts and the outline's
+// length; an R of half the width or height or more, or no number, is refused and builds nothing.
+TEST_F(SketchFixture, ChamferedRectangleKindsAndRefusals)
+{
+    const double w = 200, h = 100, r = 20;
+    const struct {
+        const char *button;
+        int nodes, curves;
+        double length;
+    } kinds[] = {
+        {"sbFaskaSimple2", 8, 8, 2 * (w + h) - 8 * r + 4 * r * std::sqrt(2.0)},
+        {"sbFaskaCornerInner2", 12, 12, 2 * (w + h)},
+        {"sbFaskaArcOuter2", 8, 8, 2 * (w + h) - 8 * r + 2 * SketchPi * r},
+        {"sbFaskaArcInner2", 8, 8, 2 * (w + h) - 8 * r + 2 * SketchPi * r},
+    };
+    Tool(TSketchManager::RectFaska);
+    for (const auto &k : kinds) {
+        sketch->Clear();
+        Manager()->StartCurrent();
+        host.palette.downControls.clear();
+        host.palette.downControls[k.button] = true;
+        Type("eFaskaParameter2", "20");
+        Click(100, 100);
+        Click(100 + int(w), 100 + int(h));
+        EXPECT_EQ(Nodes(), k.nodes) << k.button;
+        EXPECT_EQ(Curves(), k.curves) << k.button;
+        double length = 0;
+        Graph()->FCurves->ForEach([&](TSketchCurve *c) { length += c->GetLength(); });
+        EXPECT_NEAR(length, k.length, 1e-6) << k.button;
+        Graph()->FNodes->ForEach([](TSketchNode *n) { EXPECT_EQ(n->FJoinedCurves.Count, 2); });
+    }
+    const struct {
+        const char *size;
+        int x2, y2;
+    } refused[] = {{"50", 300, 200}, {"60", 300, 200}, {"100", 300, 400}, {"x", 300, 200}, {"0", 300, 200}};
+    for (const auto &c : refused) {
+        sketch->Clear();
+        Manager()->StartCurrent();
+        host.palette.messages.clear();
+        Type("eFaskaParameter2", c.size);
+        Click(100, 100);
+        Click(c.x2, c.y2);
+        EXPECT_EQ(Nodes(), 0) << c.size;
+        EXPECT_FALSE(host.palette.messages.isEmpty()) << c.size;
+        EXPECT_EQ(host.palette.messages.value(0), "Неправильный параметр") << c.size;
+        EXPECT_FALSE(sketch->CanUndo()) << c.size;
+    }
+}

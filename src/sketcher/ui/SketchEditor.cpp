@@ -3,6 +3,7 @@
 #include "framework/Translate.h"
 #include "sketcher/SketchManager.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +62,7 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
         {"sbCircleCreation", TranslateText(QStringLiteral("Окружность")), 13},
         {"sbRectangleCreation", TranslateText(QStringLiteral("Прямоугольник")), 14},
         {"sbPolygonCreation", TranslateText(QStringLiteral("Многоугольник")), 15},
+        {"sbRectFaskaCreation", TranslateText(QStringLiteral("Прямоугольник c фасками")), 16},
         {"sbFaskaCreation", TranslateText(QStringLiteral("Фаска")), 17},
         {"sbNodeMoving", TranslateText(QStringLiteral("Перемещение точек")), 4},
         {"sbNodeBezier", TranslateText(QStringLiteral("Безье из точки")), 5},
@@ -92,19 +94,23 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
         if (FSketch)
             FSketch->Manager()->Command(3);
     }, true));
-    // Chamfer parameters of the chamfer tool: the kind buttons and "R = ".
-    auto *faska = new QHBoxLayout;
-    layout->addLayout(faska);
-    for (const char *name : {"sbFaskaSimple1", "sbFaskaCornerInner1", "sbFaskaArcOuter1", "sbFaskaArcInner1"}) {
-        QToolButton *b = AddButton(QString::fromLatin1(name), QString::number(faska->count()), {}, true);
-        b->setAutoExclusive(true);
-        faska->addWidget(b);
+    // Chamfer parameters of the chamfer tool (1) and the chamfered rectangle (2): the kind
+    // buttons and "R = ".
+    for (const char *group : {"1", "2"}) {
+        auto *faska = new QHBoxLayout;
+        layout->addLayout(faska);
+        auto *kinds = new QButtonGroup(this);
+        for (const char *name : {"sbFaskaSimple", "sbFaskaCornerInner", "sbFaskaArcOuter", "sbFaskaArcInner"}) {
+            QToolButton *b = AddButton(QString::fromLatin1(name) + QLatin1String(group), QString::number(faska->count()), {}, true);
+            kinds->addButton(b);
+            faska->addWidget(b);
+        }
+        auto *radius = new QLineEdit(this);
+        radius->setObjectName(QStringLiteral("eFaskaParameter") + QLatin1String(group));
+        FEdits.insert(radius->objectName(), radius);
+        faska->addWidget(new QLabel(QStringLiteral("R = "), this));
+        faska->addWidget(radius);
     }
-    auto *radius = new QLineEdit(this);
-    radius->setObjectName(QStringLiteral("eFaskaParameter1"));
-    FEdits.insert(radius->objectName(), radius);
-    faska->addWidget(new QLabel(QStringLiteral("R = "), this));
-    faska->addWidget(radius);
 
     FPanels = new QStackedWidget(this);
     layout->addWidget(FPanels);
@@ -215,12 +221,13 @@ bool TSketchPaletteWidget::IsDown(const QString &control) const
 
 void TSketchPaletteWidget::ShowFaska(int group, int kind, double size)
 {
-    if (group != 1)
+    if (group != 1 && group != 2)
         return;
-    static const char *names[] = {"sbFaskaSimple1", "sbFaskaCornerInner1", "sbFaskaArcOuter1", "sbFaskaArcInner1"};
+    static const char *names[] = {"sbFaskaSimple", "sbFaskaCornerInner", "sbFaskaArcOuter", "sbFaskaArcInner"};
+    const QString suffix = QString::number(group);
     if (kind >= 0 && kind < 4)
-        SetDown(QString::fromLatin1(names[kind]), true);
-    SetEditText(QStringLiteral("eFaskaParameter1"), QString::number(size));
+        SetDown(QString::fromLatin1(names[kind]) + suffix, true);
+    SetEditText(QStringLiteral("eFaskaParameter") + suffix, QString::number(size));
 }
 
 void TSketchPaletteWidget::SetStatus(int panel, const QString &text)

@@ -189,6 +189,12 @@ TEST_F(ViewSketcherTest, FloorTakesOneClosedChainInMetres)
     sketcher->GetSketch(0)->Manager()->StartCurrent();
 
     Rectangle(100, 50, 2100, 1050);  // 1 m by 0.5 m from the origin
+    // The same chain is the profile the body-of-revolution tool reads.
+    std::vector<TRIANG2::Point2> profile;
+    bool closed = false;
+    ASSERT_TRUE(sketcher->GetContour(profile, closed));
+    EXPECT_EQ(profile.size(), 4u);
+    EXPECT_TRUE(closed);
     ASSERT_TRUE(sketcher->MakeFloor());
     ASSERT_EQ(floors.size(), 1u);
     ASSERT_EQ(floors[0].size(), 4u);
@@ -200,6 +206,7 @@ TEST_F(ViewSketcherTest, FloorTakesOneClosedChainInMetres)
     // The floor ends the sketching.
     EXPECT_FALSE(sketcher->FindSketch(0));
     EXPECT_FALSE(sketcher->SketchMode());
+    EXPECT_FALSE(sketcher->GetContour(profile, closed));
 }
 
 // The decor dialog: OK asks for a depth above zero, "Отмена" always closes, "По умолч."
@@ -228,8 +235,9 @@ TEST_F(ViewSketcherTest, DecorDialogDepthAndDefaults)
         result = dialog.ShowDialog();
         EXPECT_EQ(!stillOpen, c.closes) << c.depth << ' ' << c.button;
         EXPECT_EQ(result, c.accepted) << c.depth << ' ' << c.button;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(dialog.Depth(), c.value);
+        }
     }
     dialog.NameEdit()->setText(QStringLiteral("Полка"));
     dialog.DepthEdit()->setText(QStringLiteral("30"));

@@ -241,3 +241,14 @@ bool TSketcher::MakeFloor()
     SetSketchMode(false);
     return true;
 }
+
+bool TSketcher::GetContour(std::vector<TRIANG2::Point2> &points, bool &closed) const
+{
+    const TSketch *sketch = GetActiveSketch();
+    if (!sketch)
+        return false;
+    bool crossing = false;
+    points = GetContourPoints(*sketch->MainGraph(), sketch->Options(), crossing);
+    closed = FlattenContour(*sketch->MainGraph(), sketch->Options()).closed;
+    return true;
+}

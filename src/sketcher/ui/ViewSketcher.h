@@ -73,6 +73,9 @@ public:
     bool MakeObject3D(TSketchObjectKind kind);
     // The active sketch's single closed contour as a room floor; the sketches go afterwards.
     bool MakeFloor();
+    // The active sketch's single chain in metres (a profile for bodies of revolution); false,
+    // the outputs untouched, without an active sketch.
+    bool GetContour(std::vector<TRIANG2::Point2> &points, bool &closed) const;
 
     // Asks the decor parameters (the dialog; tests replace it).
     struct TDecorParams {

@@ -5,12 +5,14 @@
 #include "sketcher/SketchChamfer.h"
 #include "sketcher/SketchCursor.h"
 #include "sketcher/SketchNodeEditing.h"
+#include "sketcher/SketchSelection.h"
 #include "sketcher/SketchTools.h"
 
 TSketchManager::TSketchManager(TSketch *sketch) : TSketchObject(sketch)
 {
     for (auto &p : FProcesses)
         p = std::make_unique<TSketchProcess>(sketch);
+    FProcesses[Selection] = std::make_unique<TSketchSelectionProcess>(sketch);
     FProcesses[NodeMoving] = std::make_unique<TSketchNodeEditProcess>(sketch, false);
     FProcesses[NodeBezier] = std::make_unique<TSketchNodeEditProcess>(sketch, true);
     FProcesses[Point] = std::make_unique<TSketchPointCreationProcess>(sketch);

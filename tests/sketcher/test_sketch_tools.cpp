@@ -617,3 +617,71 @@ TEST_F(SketchFixture, ChamferedRectangleKindsAndRefusals)
         EXPECT_FALSE(sketch->CanUndo()) << c.size;
     }
 }
+
+// ---------------------------------------------------------------- selection
+
+#include "sketcher/SketchSelection.h"
+
+class SketchSelectionTest : public SketchNodeEditing {
+public:
+    // A 200 × 100 rectangle at (100, 100) and a circle of radius 40 about (500, 150).
+    void SetUp() override
+    {
+        SketchNodeEditing::SetUp();
+        Tool(TSketchManager::Rectangle);
+        Click(100, 100);
+        Click(300, 200);
+        Tool(TSketchManager::Circle);
+        Click(500, 150);
+        Click(540, 150);
+        Click(0, 0, TSketchButton::Right);
+        Manager()->Command(2);  // "Режим работы с объектами"
+        selection = Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection);
+    }
+    int SelectedNodes() const { return selection->Selection().FNodes->Count; }
+    int SelectedCurves() const { return selection->Selection().FCurves->Count; }
+    void CtrlClick(int x, int y)
+    {
+        Move(x, y);
+        Manager()->MouseDown(TSketchButton::Left, {false, true, false}, QPoint(x, y));
+        Manager()->MouseUp(TSketchButton::Left, {false, true, false});
+    }
+    TSketchSelectionProcess *selection = nullptr;
+};
+
+TEST_F(SketchSelectionTest, ClicksAndBandsChooseWholeContours)
+{
+    Click(200, 100);  // on the rectangle's top side
+    EXPECT_EQ(SelectedNodes(), 4);
+    EXPECT_EQ(SelectedCurves(), 4);
+    CtrlClick(540, 150);  // on the circle: added
+    EXPECT_EQ(SelectedNodes(), 5);
+    EXPECT_EQ(SelectedCurves(), 5);
+    Click(700, 400);  // on nothing: the selection goes
+    EXPECT_FALSE(selection->HasSelection());
+    Drag(440, 90, 600, 210);  // a band round the circle's centre
+    EXPECT_EQ(SelectedNodes(), 1);
+    EXPECT_EQ(SelectedCurves(), 1);
+    EXPECT_EQ(Graph()->FCurves->Count, 5);
+}
+
+TEST_F(SketchSelectionTest, DraggedAndDeletedAsOneStepEach)
+{
+    Click(200, 100);
+    Drag(150, 150, 180, 190);  // from inside the frame
+    EXPECT_NE(NodeAt(130, 140), nullptr);
+    EXPECT_NE(NodeAt(330, 240), nullptr);
+    EXPECT_EQ(NodeAt(100, 100), nullptr);
+    Graph()->FCurves->ForEach([](TSketchCurve *c) { EXPECT_FALSE(c->GetData()->IsDegenerate()); });
+    sketch->Undo();
+    EXPECT_NE(NodeAt(100, 100), nullptr);
+    EXPECT_FALSE(selection->HasSelection());  // the undo made every object anew
+
+    Click(200, 100);
+    selection->DeleteSelection();
+    EXPECT_EQ(Nodes(), 1);
+    EXPECT_EQ(Curves(), 1);
+    sketch->Undo();
+    EXPECT_EQ(Nodes(), 5);
+    EXPECT_EQ(Curves(), 5);
+}

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -105,7 +106,7 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     Click(0, 0, Qt::RightButton);
     EXPECT_EQ(Curves(), 5);
     Press("sbFaskaCreation");
-    form->findChild<QLineEdit *>(QStringLiteral("eFaskaParameter1"))->setText(QStringLiteral("15"));
+    form->findChild<QLineEdit *>(QStringLiteral("eFaskaParameter1"))->setText(QStringLiteral("400"));
     Click(500, 400);
     EXPECT_EQ(Curves(), 6);
     Shot(QStringLiteral("sketch-drawn.png"));
@@ -115,7 +116,7 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     // The rectangle with its round hole becomes a decor object, one undo step.
     const int before = TopNodes();
     QTimer::singleShot(0, [] {
-        if (auto *dialog = qobject_cast<TMake3DParam *>(QApplication::activeModalWidget()))
+        if (auto *dialog = dynamic_cast<TMake3DParam *>(QApplication::activeModalWidget()))
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
     });
     Press("sbMake3D");
@@ -130,6 +131,10 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     EXPECT_NEAR(size.y, 0.016, 1e-3);
     EXPECT_GT(size.x, 0.1f);
     Shot(QStringLiteral("sketch-decor.png"));
+    // The object seen at a slant; then the top camera again for the sketch.
+    form->ViewCamera(0)->SetViewAndProjection(0, {-3, 6, -3}, {1, 0, 1}, {0, 1, 0}, 0.1f, 1000);
+    Shot(QStringLiteral("sketch-decor-perspective.png"));
+    form->ViewCamera(0)->SetViewAndProjection(1, {1, 20, 1}, {1, 0, 1}, {0, 0, 1}, 0.1f, 1000);
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание декора"));
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_EQ(TopNodes(), before);

@@ -166,12 +166,25 @@ TEST_F(ViewSketcherTest, DecorConversionAddsTheObjectAndMayTakeTheDrawing)
     QTest::mouseClick(palette.Button(QStringLiteral("sbUndo")), Qt::LeftButton);
     EXPECT_EQ(Curves(0), 4);
 
+    // With a contour selected only the selection is converted: an open chain beside it does
+    // not matter.
+    QTest::mouseClick(palette.Button(QStringLiteral("sbSegmentCreation")), Qt::LeftButton);
+    Click(0, 500, 100);
+    Click(0, 600, 100);
+    Click(0, 0, 0, 1);
+    messages.clear();
+    EXPECT_FALSE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Один из контуров не замкнут")});
+    QTest::mouseClick(palette.Button(QStringLiteral("sbObjectMode")), Qt::LeftButton);
+    Click(0, 200, 100);  // the rectangle's top side
+    ASSERT_EQ(Curves(0), 5);
+
     // A panel keeps the drawing whatever the decor dialog's box says, and asks no decor.
     const int before = asked;
     ASSERT_TRUE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
     EXPECT_EQ(asked, before);
     EXPECT_EQ(objects.back().second, TSketchObjectKind::Panel);
-    EXPECT_EQ(Curves(0), 4);
+    EXPECT_EQ(Curves(0), 5);
 }
 
 TEST_F(ViewSketcherTest, FloorTakesOneClosedChainInMetres)

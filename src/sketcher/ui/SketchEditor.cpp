@@ -54,6 +54,7 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
         int command;
     };
     const Tool list[] = {
+        {"sbObjectMode", TranslateText(QStringLiteral("Режим работы с объектами")), 2},
         {"sbSegmentCreation", TranslateText(QStringLiteral("Отрезок")), 8},
         {"sbPointCreation", TranslateText(QStringLiteral("Точка")), 9},
         {"sbBezierCreation", TranslateText(QStringLiteral("Кривая")), 10},

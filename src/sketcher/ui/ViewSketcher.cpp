@@ -4,6 +4,7 @@
 #include "framework/Translate.h"
 #include "sketcher/Sketch.h"
 #include "sketcher/SketchManager.h"
+#include "sketcher/SketchSelection.h"
 #include "sketcher/ui/DecorDialog.h"
 #include "sketcher/ui/SketchEditor.h"
 
@@ -195,9 +196,13 @@ bool TSketcher::MakeObject3D(TSketchObjectKind kind)
     TSketchViewFrame frame;
     if (!FHost.ViewFrame || !FHost.ViewFrame(FActive, frame) || !FHost.AddObject)
         return false;
+    // The selected contours, or the whole drawing when nothing is selected.
+    auto *selection = sketch->Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection);
+    const bool selected = selection->HasSelection();
+    const TSketchGraph &graph = selected ? selection->Selection() : *sketch->MainGraph();
     TSketchOutline outline;
     QString message;
-    if (!MakeOutline(*sketch->MainGraph(), sketch->Options(), outline, message)) {
+    if (!MakeOutline(graph, sketch->Options(), outline, message)) {
         if (FPalette)
             FPalette->ShowMessage(message);
         return false;
@@ -215,10 +220,14 @@ bool TSketcher::MakeObject3D(TSketchObjectKind kind)
         return false;
     // Only a decor conversion takes the drawing away, and as an edit "Отменить" brings back.
     if (kind == TSketchObjectKind::Decor && params.deleteObjects) {
-        sketch->SaveUndo();
-        sketch->MainGraph()->Clear();
-        sketch->Manager()->StartCurrent();
-        sketch->Changed();
+        if (selected) {
+            selection->DeleteSelection();
+        } else {
+            sketch->SaveUndo();
+            sketch->MainGraph()->Clear();
+            sketch->Manager()->StartCurrent();
+            sketch->Changed();
+        }
     }
     return true;
 }

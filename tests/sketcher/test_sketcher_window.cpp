@@ -4,6 +4,7 @@
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "engine/Camera.h"
+#include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -156,6 +157,12 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     Click(0, 0, Qt::RightButton);
     EXPECT_EQ(Curves(), 2);
     Shot(QStringLiteral("sketch-curves.png"));
+    // In another mouse mode the views' clicks leave the sketch alone.
+    SetMouseMode(MOUSE_MODE_SELECT, 0);
+    Press("sbSegmentCreation");
+    Click(100, 100);
+    Click(300, 100);
+    EXPECT_EQ(Curves(), 2);
 
     const QString file = dir.filePath(QStringLiteral("decor.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));

@@ -27,6 +27,8 @@
 
 namespace {
 const char SketchPaintKey = 0;
+// The mouse mode of the curve editor: the views' mouse goes to the sketches only in it.
+constexpr int SketchMouseMode = 1;
 
 D3DVECTOR Minus(const D3DVECTOR &a) { return {-a.x, -a.y, -a.z}; }
 
@@ -162,9 +164,15 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
             FSketcher->PaintSketch(FD3DApp->ActiveView, p);
     }, 1);
     TViewInputTools &t = FInput.Tools;
-    t.SketcherDown = [this](TToolEvent &e) { FSketcher->Press(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y); };
-    t.SketcherMove = [this](TToolEvent &e) { FSketcher->Move(FD3DApp->ActiveView, e.Shift, e.X, e.Y); };
-    t.SketcherUp = [this](TToolEvent &e) { FSketcher->Release(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y); };
+    t.SketcherDown = [this](TToolEvent &e) {
+        if (GetMouseMode() == SketchMouseMode) FSketcher->Press(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y);
+    };
+    t.SketcherMove = [this](TToolEvent &e) {
+        if (GetMouseMode() == SketchMouseMode) FSketcher->Move(FD3DApp->ActiveView, e.Shift, e.X, e.Y);
+    };
+    t.SketcherUp = [this](TToolEvent &e) {
+        if (GetMouseMode() == SketchMouseMode) FSketcher->Release(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y);
+    };
     // Leaving the page ends the sketch mode; the sketches stay.
     connect(FToolPages, &TToolPages::ToolTabChanged, this, [this](const QString &name) {
         if (name != QLatin1String("tcSketcher") && FSketcher)
@@ -184,7 +192,7 @@ void TSDIAppForm::AngleClick()
                     TranslateText(QStringLiteral("Для вызова редактора кривых должен быть выделен двухмерный вид.\nВыберите, например, вид Сверху и попробуйте снова.")));
         return;
     }
-    SetMouseMode(1, 0);
+    SetMouseMode(SketchMouseMode, 0);
     if (!FToolPages->IsToolTabActive(QStringLiteral("tcSketcher"))) {
         FSketcher->SetSketchMode(false);
         FToolPages->ShowToolTab(QStringLiteral("tcSketcher"));

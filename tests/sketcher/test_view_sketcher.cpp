@@ -64,6 +64,17 @@ protected:
         Click(0, x1, y1);
         Click(0, x2, y2);
     }
+    // A segment along y = 100 in view 0, whose sketch is made when missing.
+    void SketchOpenChain(int x1, int x2)
+    {
+        sketcher->SetSketchMode(true);
+        if (!sketcher->FindSketch(0))
+            sketcher->Press(0, 0, 0, 0, 0);
+        QTest::mouseClick(palette.Button(QStringLiteral("sbSegmentCreation")), Qt::LeftButton);
+        Click(0, x1, 100);
+        Click(0, x2, 100);
+        Click(0, 0, 0, 1);
+    }
     int Curves(int view) const { return sketcher->GetSketch(view)->MainGraph()->FCurves->Count; }
 
     QTemporaryDir folder;
@@ -129,13 +140,8 @@ TEST_F(ViewSketcherTest, PressesMakeAndActivateSketches)
 
 TEST_F(ViewSketcherTest, DecorConversionAddsTheObjectAndMayTakeTheDrawing)
 {
-    sketcher->SetSketchMode(true);
-    sketcher->Press(0, 0, 0, 0, 0);
     // Nothing closed: the check's message, no dialog, no object.
-    QTest::mouseClick(palette.Button(QStringLiteral("sbSegmentCreation")), Qt::LeftButton);
-    Click(0, 100, 100);
-    Click(0, 300, 100);
-    Click(0, 0, 0, 1);
+    SketchOpenChain(100, 300);
     EXPECT_FALSE(sketcher->MakeObject3D(TSketchObjectKind::Decor));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Один из контуров не замкнут")});
     EXPECT_EQ(asked, 0);
@@ -168,10 +174,7 @@ TEST_F(ViewSketcherTest, DecorConversionAddsTheObjectAndMayTakeTheDrawing)
 
     // With a contour selected only the selection is converted: an open chain beside it does
     // not matter.
-    QTest::mouseClick(palette.Button(QStringLiteral("sbSegmentCreation")), Qt::LeftButton);
-    Click(0, 500, 100);
-    Click(0, 600, 100);
-    Click(0, 0, 0, 1);
+    SketchOpenChain(500, 600);
     messages.clear();
     EXPECT_FALSE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Один из контуров не замкнут")});
@@ -189,12 +192,7 @@ TEST_F(ViewSketcherTest, DecorConversionAddsTheObjectAndMayTakeTheDrawing)
 
 TEST_F(ViewSketcherTest, FloorTakesOneClosedChainInMetres)
 {
-    sketcher->SetSketchMode(true);
-    sketcher->Press(0, 0, 0, 0, 0);
-    QTest::mouseClick(palette.Button(QStringLiteral("sbSegmentCreation")), Qt::LeftButton);
-    Click(0, 100, 100);
-    Click(0, 300, 100);
-    Click(0, 0, 0, 1);
+    SketchOpenChain(100, 300);
     EXPECT_FALSE(sketcher->MakeFloor());
     EXPECT_EQ(messages, QStringList{QStringLiteral("Один из контуров не замкнут")});
     EXPECT_TRUE(floors.empty());

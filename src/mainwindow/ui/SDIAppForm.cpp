@@ -28,6 +28,7 @@
 #include "startup/Translation.h"
 #include "startup/ui/StartupForm.h"
 #include "startup/ui/StartupSequence.h"
+#include "sketcher/ui/ViewSketcher.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -248,7 +248,12 @@ private:
     class TFormNewProject *FStartDialog = nullptr;
     // Reset first by the destructor: the rooms mode goes before the scene it builds into.
     std::unique_ptr<class TRoomsMode> FRooms;
+    // The sketches over the views and the curve editor's page (SDIAppFormSketcher.cpp).
+    std::unique_ptr<class TSketcher> FSketcher;
+    void InstallSketcher(QToolBar *bar);
+    void AngleClick();
 
 public:
     TRoomsMode *Rooms() const { return FRooms.get(); }
+    TSketcher *Sketcher() const { return FSketcher.get(); }
 };

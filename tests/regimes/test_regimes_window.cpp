@@ -2,13 +2,16 @@
 // brought into the regime, the regime saved with the project and found again on opening.
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
+#include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
 #include "files3ds/Writer3DS.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "regimes/ViewRegime.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
+#include "scene/NodeGeometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,6 +72,47 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
         QApplication::processEvents();
     }
+    // The view widget of view 0; events go to it in its own coordinates.
+    C3DViewWidget *View()
+    {
+        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+            if (w->View() == 0) return w;
+        return nullptr;
+    }
+    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        C3DViewWidget *view = View();
+        const QPointF p(panel - view->pos());
+        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+    void Drag(QPoint from, QPoint to, int steps)
+    {
+        Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= steps; ++i) Send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    QPoint Screen(const D3DVECTOR &p)
+    {
+        float x = 0, y = 0;
+        form->D3DApp()->ProjectToScreen(p, x, y);
+        return QPoint(int(std::lround(x)), int(std::lround(y)));
+    }
+    struct TBox {
+        D3DVECTOR Lo, Hi;
+    };
+    TBox BoxOf(CFurnitureNode *node)
+    {
+        form->FurnitureTree()->ApplyAllMatrices();
+        TBox b;
+        GetNodeBounds(node, b.Hi, b.Lo);
+        return b;
+    }
+    static bool Overlap(const TBox &a, const TBox &b, float by)
+    {
+        return a.Lo.x + by < b.Hi.x && b.Lo.x + by < a.Hi.x && a.Lo.z + by < b.Hi.z && b.Lo.z + by < a.Hi.z;
+    }
     std::vector<int32_t> ProductRegimes()
     {
         std::vector<int32_t> out;
@@ -112,6 +156,42 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     const std::vector<int32_t> reopened = ProductRegimes();
     EXPECT_EQ(reopened, std::vector<int32_t>(reopened.size(), 1));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(RegimesWindow, WithAlignToWallsADraggedBoxStopsAtTheOther)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    CFurnitureTree *tree = form->FurnitureTree();
+    ASSERT_EQ(tree->Count(), 2);
+    // A is the box at x = 0, B the one a metre along x.
+    CFurnitureNode *a = tree->GetNodeAt(0), *b = tree->GetNodeAt(1);
+    if (BoxOf(a).Lo.x > BoxOf(b).Lo.x) std::swap(a, b);
+    // Products of the catalogue carry names; nameless internal objects never bind.
+    a->GetAbout()->m_Product.name = QStringLiteral("Тумба");
+    b->GetAbout()->m_Product.name = QStringLiteral("Шкаф");
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(0, {0.5f, 2.5f, -3}, {0.5f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
+    form->D3DApp()->SelectView(0);
+    form->D3DApp()->Render();
+
+    ChooseFromMenu("BtnBindWalls");
+    EXPECT_TRUE(Command("BtnBindWalls")->isChecked());
+    EXPECT_FALSE(Command("BtnBindObjects")->isChecked());
+    EXPECT_EQ(tree->m_Edit.BindFlags, 2u);
+
+    // B dragged by its top centre 0.9 m towards A, in small steps as a hand would.
+    const TBox start = BoxOf(b);
+    const D3DVECTOR grip{(start.Lo.x + start.Hi.x) / 2, start.Hi.y, (start.Lo.z + start.Hi.z) / 2};
+    Drag(Screen(grip), Screen({grip.x - 0.9f, grip.y, grip.z}), 40);
+    const TBox moved = BoxOf(b);
+    EXPECT_LT(moved.Lo.x, start.Lo.x - 0.05f); // it did move
+    EXPECT_FALSE(Overlap(moved, BoxOf(a), 0.002f)) << moved.Lo.x << " " << BoxOf(a).Hi.x;
+    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) form->grab().save(QStringLiteral("/tmp/regimes-binds.png"));
+
+    // Choosing it again turns binding off; the same drag then runs B into A.
+    ChooseFromMenu("BtnBindWalls");
+    EXPECT_EQ(tree->m_Edit.BindFlags, 0u);
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -1,9 +1,11 @@
 #include "regimes/ui/RegimeCommands.h"
 
+#include "editing/SceneEdit.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
 #include "infotree/InfoRegistry.h"
 #include "regimes/NodeRegime.h"
+#include "regimes/SceneBinds3D.h"
 #include "regimes/ViewRegime.h"
 #include "scene/FurnitureTree.h"
 
@@ -69,6 +71,7 @@ private:
 void InstallRegimeCommands(QMainWindow &window, CMyD3DApp *app, CFurnitureTree *tree)
 {
     InstallNodeRegimes();
+    InstallSceneBinds();
     TRegime *regime = GetRegime(app);
     auto *listener = new TRegimeListener(window, regime, tree);
     QMenu *menu = window.menuBar()->addMenu(TranslateText(QStringLiteral("Режим")));
@@ -87,6 +90,24 @@ void InstallRegimeCommands(QMainWindow &window, CMyD3DApp *app, CFurnitureTree *
     };
     command("mmaPlaner2D", "2D Планировщик", Regime2DPlanner);
     command("mmaPlaner3D", "3D Планировщик", Regime3DPlanner);
+    // The two binds exclude each other; choosing the active one again turns binding off.
+    menu->addSeparator();
+    const auto bind = [&](const char *name, const char *text) {
+        QAction *a = menu->addAction(TranslateText(QString::fromUtf8(text)));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(true);
+        return a;
+    };
+    QAction *objects = bind("BtnBindObjects", "Привязка к объектам");
+    QAction *walls = bind("BtnBindWalls", "Выравнивание к стенам");
+    const auto choose = [tree, objects, walls](uint32_t mode, bool on) {
+        const uint32_t value = on ? mode : 0;
+        objects->setChecked(value == 1);
+        walls->setChecked(value == 2);
+        if (tree) SetBindMode(tree, value);
+    };
+    QObject::connect(objects, &QAction::triggered, listener, [choose](bool on) { choose(1, on); });
+    QObject::connect(walls, &QAction::triggered, listener, [choose](bool on) { choose(2, on); });
     // The main window starts in regime 0; every subscriber refreshes for it.
     SetRegime(app, RegimeNone);
     ProbeRegime(app);

@@ -72,6 +72,10 @@ void TSDIAppForm::BuildScene()
     WireRooms();
     WireObjectsCatalogue();
     Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree.get());
+    AdoptToolBarCommands();
+    WireTips();
+    WireNewProject();
+    WireStartDialog();
 
     ClearProject();
     DrawPanelResize();

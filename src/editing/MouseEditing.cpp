@@ -172,8 +172,10 @@ void DragSelection(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *common
             opened = true;
         }
         moved = FollowGrip(tree, common, h);
+        if (moved) BindsDragStep(tree, h.Plane.Mask);
     } else if (h.Found) {
         if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
+        BindsStartDrag(tree, h.Plane.Mask);
         SetGrip(tree, common, h.Hit);
     }
     if (opened) CloseMotionGroup(tree);

@@ -5,6 +5,7 @@
 #include "framework/Events/TDPEvent.h"
 #include "scene/EngineLink.h"
 #include "scene/HierarchyTree.h"
+#include "scene/SceneBinds.h"
 #include "scene/SceneServices.h"
 
 #include <QString>
@@ -205,6 +206,8 @@ public:
         double GizmoAngles[3] = {0, 0, 0};  // the gizmo's axes that constrain moves
         // The open-close animation playing; owned here so that it stops with the tree.
         std::unique_ptr<QTimer> Animation;
+        // The bind objects (general, wall placement), made through SceneBindsFactory on first use.
+        std::unique_ptr<ISceneBinds> Binds[2];
     } m_Edit;
 
 private:

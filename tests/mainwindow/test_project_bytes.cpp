@@ -8,6 +8,7 @@
 #include "framework/Settings.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "project/SafeSave.h"
+#include "regimes/ViewRegime.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -68,7 +69,7 @@ QByteArray HandBuiltProject()
 
     return QByteArray("Nk2.") + Chunk("VERSIONF", QByteArray("\x06\x00", 2)) + Chunk("PREVIEW.", QByteArray()) +
            Chunk("SALONIN.", order) + Chunk("SETTING.", Block("TSettings", 0, QByteArray(1, '\0'))) +
-           Chunk("REGIMS .", QByteArray::fromHex("0102030405")) + Chunk("OBJECTS.", U32(0x04100001)) +
+           Chunk("REGIMS .", QByteArray::fromHex("0a0000000a54526567696d650a001e000000000000000000000001000000")) + Chunk("OBJECTS.", U32(0x04100001)) +
            Chunk("WALLDSC.", QByteArray("walls of a later build")) + Chunk("LGHTSRC.", QByteArray(9, '\x11')) +
            Chunk("GLOCAME.", cameras) + Chunk("AMBIENT.", QByteArray(3, '\x22')) + Chunk("MATERLS.", U32(0)) +
            Chunk("VISIBLE.", I32(0)) + Chunk("PROJOPT.", options) +
@@ -102,6 +103,7 @@ TEST(ProjectBytes, HandBuiltFileOpensWholeAndIsWrittenBackByteForByte)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 
     EXPECT_FALSE(Settings::GetSettings()->GlobalLight); // the file's light is off
+    EXPECT_EQ(Regime::GetRegime(&scene.App)->GetRegime(), 1u);
     EXPECT_EQ(scene.Doc->Order.OrderName, QStringLiteral("Кухня"));
     EXPECT_EQ(scene.Doc->Order.DateMade, QDate(2024, 5, 20));
     EXPECT_EQ(scene.Doc->Order.Additional[10], QStringLiteral("Сидоров"));

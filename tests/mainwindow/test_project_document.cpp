@@ -6,6 +6,7 @@
 #include "framework/Error.h"
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/VisibilityFlags.h"
+#include "regimes/ViewRegime.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -185,8 +186,10 @@ TEST(ProjectDocument, OlderFileReadsAsVersionFiveAndSkipsOldTags)
     const auto chunks = SplitChunks(again);
     std::vector<QString> tags;
     for (const TChunk &c : chunks) tags.push_back(TagText(c.Tag));
-    EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "OBJECTS.", "GLOCAME.",
-                                          "VISIBLE.", "PROJOPT.", "INFTREE."}));
+    EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "REGIMS .", "OBJECTS.",
+                                          "GLOCAME.", "VISIBLE.", "PROJOPT.", "INFTREE."}));
+    // A file without the regime chunk opens in regime 0.
+    EXPECT_EQ(Regime::GetRegime(&scene.App)->GetRegime(), 0u);
     EXPECT_EQ(chunks.back().Payload, OlderInfoTreeBlock());
     EXPECT_TRUE(chunks[1].Payload.isEmpty()); // no preview picture: an empty chunk
 

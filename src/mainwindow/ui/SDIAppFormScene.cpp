@@ -1,6 +1,7 @@
 // The scene behind the views: the 3D application, its cameras and lights, the scene tree and
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "regimes/ui/RegimeCommands.h"
 #include "walls/ui/RoomsMode.h"
 
 #include "controls/ui/MessageBox.h"
@@ -71,6 +72,7 @@ void TSDIAppForm::BuildScene()
     WireInput();
     WireRooms();
     WireObjectsCatalogue();
+    Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree.get());
     AdoptToolBarCommands();
     WireTips();
     WireNewProject();

@@ -9,25 +9,13 @@ using namespace Catalogue;
 
 namespace {
 
-class TPricedRow : public TAFolderBase {
-public:
-    using TAFolderBase::TAFolderBase;
-    void Describe(TColumnIo &io) override
-    {
-        io.Text("Article", Article);
-        io.Float("Price", Price);
-    }
-    QString Article;
-    double Price = 0;
-};
-
 class PriceListTest : public TCatalogueTest {
 protected:
     void SetUp() override
     {
         Db = std::make_unique<TDbConnection>(File(QStringLiteral("Objects.sqlite")));
         Folders = std::make_unique<TATableBase<TAFolderBase>>(*Db, QStringLiteral("catalogues"));
-        Items = std::make_unique<TATableBase<TPricedRow>>(*Db, QStringLiteral("products"));
+        Items = std::make_unique<TATableBase<TProductRow>>(*Db, QStringLiteral("products"));
     }
     void TearDown() override { SetPriceListViewer({}); }
     TAFolderBase *Folder(TAFolderBase *parent, const QString &name, int priority = 0)
@@ -39,9 +27,9 @@ protected:
         f->Post();
         return f;
     }
-    TPricedRow *Item(TAFolderBase *parent, const QString &name, const QString &article, double price, int priority = 0)
+    TProductRow *Item(TAFolderBase *parent, const QString &name, const QString &article, double price, int priority = 0)
     {
-        TPricedRow *i = Items->NewRow(parent);
+        TProductRow *i = Items->NewRow(parent);
         i->SetName(name);
         i->Article = article;
         i->Price = price;
@@ -52,7 +40,7 @@ protected:
     }
     std::unique_ptr<TDbConnection> Db;
     std::unique_ptr<TATableBase<TAFolderBase>> Folders;
-    std::unique_ptr<TATableBase<TPricedRow>> Items;
+    std::unique_ptr<TATableBase<TProductRow>> Items;
 };
 
 TEST_F(PriceListTest, ListsTheFolderItemsThenEachSubfolderInTreeOrder)

@@ -259,6 +259,12 @@ TEST_F(WallTool, PerpendicularWallFollowsTheMouseAlongItsGuide)
     ASSERT_EQ(list.GetWallCount(), 2);
     EXPECT_NEAR(list.GetWall(1)->start.y, 3, 1e-4);
     EXPECT_GT(redraws, before);
+    // The finished wall is one undo step.
+    const QString done = Image();
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(list.GetWallCount(), 1);
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Image(), done);
 }
 
 // A typed direction draws along a guide from the last point until the click; drawn again after a

@@ -215,6 +215,7 @@ public:
     void EndUpdate();
     // Asks for a render: counted while locked, drawn at once otherwise.
     void Render() { RenderStep(); }
+    void RequestRender() override { Render(); }
 
     void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
     void AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);

@@ -297,7 +297,8 @@ void TInfoPlane::SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count)
 D3DVECTOR TInfoPlane::MoveAlongNormal(double distance, bool ownUnits)
 {
     TInfoFurnitureNode *node = Node();
-    if (node) TInfoFurnitureNode::AddChangeUndo(TInfoFurnitureNode::UndoMesh, node, TInfoFurnitureNode::ChangeMesh);
+    if (node && !TInfoFurnitureNode::IsMeshUndoRecorded(node))
+        TInfoFurnitureNode::AddChangeUndo(TInfoFurnitureNode::UndoMesh, node, TInfoFurnitureNode::ChangeMesh);
     const D3DMATRIX m = FInfoObj->WorldMatrix();
     D3DVECTOR d = FNormal;
     if (!ownUnits) {

@@ -76,4 +76,6 @@ public:
     virtual void EndInteractiveMotion() {}
     // Material groups named like a project material take that material (after a read).
     virtual void ApplySceneMaterials(ISceneMesh *) {}
+    // The views are drawn again (after objects moved).
+    virtual void RequestRender() {}
 };

@@ -222,4 +222,8 @@ TEST_F(WallTool, DeleteIsOneStepWithTheOpenings)
     EXPECT_EQ(list.GetWallCount(), 4);
     EXPECT_EQ(list.openings.size(), 1u);
     EXPECT_EQ(Image(), before);
+    // Redo takes both again: the openings' removal belongs to the step.
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(list.GetWallCount(), 3);
+    EXPECT_TRUE(list.openings.empty());
 }

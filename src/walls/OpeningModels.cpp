@@ -13,8 +13,8 @@ constexpr float Threshold = 0.01f;   // a door frame's bottom bar
 D3DVECTOR Minus(D3DVECTOR a, D3DVECTOR b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 D3DVECTOR Cross(D3DVECTOR a, D3DVECTOR b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
-// A quad facing `normal`: its own four vertices (flat shading) and two faces wound as the
-// engine's front faces are.
+// A quad facing `normal`: its own four vertices and two faces wound as the engine's front
+// faces are.
 void AddQuad(Obj &part, D3DVECTOR p0, D3DVECTOR p1, D3DVECTOR p2, D3DVECTOR p3, D3DVECTOR normal)
 {
     const D3DVECTOR c = Cross(Minus(p1, p0), Minus(p2, p0));
@@ -22,8 +22,7 @@ void AddQuad(Obj &part, D3DVECTOR p0, D3DVECTOR p1, D3DVECTOR p2, D3DVECTOR p3, 
     const int32_t n = part.VertexCount();
     for (const D3DVECTOR &p : {p0, p1, p2, p3}) {
         ObjVertex v;
-        v.x = p.x, v.y = p.y, v.z = p.z;
-        v.nx = normal.x, v.ny = normal.y, v.nz = normal.z;
+        v.x = p.x, v.y = p.y, v.z = p.z;  // no normals: the engine works them out, crease by crease
         part.vertices.push_back(v);
     }
     ObjFace f;
@@ -51,6 +50,13 @@ Obj NamedPart(const QString &name, const QString &material)
     part.materials.SetCount(1);
     part.materials[0].name = material;
     return part;
+}
+
+// Ambient, diffuse and specular bytes of a table entry, so the models stand out from the walls.
+void SetColour(shkaf &model, const QString &material, uint8_t r, uint8_t g, uint8_t b)
+{
+    for (MaterialStruct &m : model.materials)
+        if (m.name == material) m.colours = {uint8_t(r / 3), uint8_t(g / 3), uint8_t(b / 3), r, g, b, 40, 40, 40, 0, 0};
 }
 
 void CloseMaterialGroup(Obj &part)
@@ -111,12 +117,15 @@ std::unique_ptr<shkaf> MakeOpeningModel(int kind, float width, float height)
     const float inner = (w - 2 * f) / float(leaves);
     const float z0 = (FrameDepth - LeafDepth) / 2;
     for (int i = 0; i < leaves; ++i) {
-        Obj leaf = NamedPart(QStringLiteral("SHUTTER%1").arg(i + 1), QStringLiteral("matOpeningLeaf"));
+        Obj leaf = NamedPart(QStringLiteral("SHUTTER%1").arg(i + 1), kind == 1 ? QStringLiteral("matOpeningGlass") : QStringLiteral("matOpeningLeaf"));
         const float x0 = f + inner * float(i);
         AddBox(leaf, {x0, bottom, z0}, {x0 + inner, h - f, z0 + LeafDepth});
         CloseMaterialGroup(leaf);
         model->parts.push_back(std::move(leaf));
     }
     model->ApplyMaterialNames();
+    SetColour(*model, QStringLiteral("matOpeningFrame"), 240, 238, 230);
+    SetColour(*model, QStringLiteral("matOpeningLeaf"), 150, 105, 60);
+    SetColour(*model, QStringLiteral("matOpeningGlass"), 165, 200, 230);
     return model;
 }

@@ -70,8 +70,13 @@ WallMaterial SharedCovering(const CWallList &list, CoveringKind kind)
 bool FirstCovering(const CWallList &list, CoveringKind kind, WallMaterial &out)
 {
     if (kind == CoveringKind::Walls) {
-        if (list.GetWallCount() == 0) return false;
-        list.GetWallPartMaterial(0, 0, 0, out);
+        // The first visible part: a joined wall's end edge shows nothing and is never covered.
+        int wall = -1, edge = -1, part = -1;
+        ForEachWallPart(list, [&](int w, int e, int k) {
+            if (wall < 0) wall = w, edge = e, part = k;
+        });
+        if (wall < 0) return false;
+        list.GetWallPartMaterial(wall, edge, part, out);
         return true;
     }
     if (list.rooms.empty()) return false;
@@ -104,10 +109,14 @@ bool PlaceEverywhere(CWallList &list, CoveringKind kind, const TexturePlacement 
         for (auto &room : list.rooms) ApplyPlacement(RoomCovering(*room, kind), placement, false);
         return !list.rooms.empty();
     }
-    if (list.GetWallCount() == 0) return false;
+    int wall = -1, edge = -1, part = -1;
+    ForEachWallPart(list, [&](int w, int e, int k) {
+        if (wall < 0) wall = w, edge = e, part = k;
+    });
+    if (wall < 0) return false;
     WallMaterial material;
-    list.GetWallPartMaterial(0, 0, 0, material);
-    const ElemMat elem = list.GetWall(0)->rect.GetEdge(0).GetPartElemMat(0);
+    list.GetWallPartMaterial(wall, edge, part, material);
+    const ElemMat elem = list.GetWall(wall)->rect.GetEdge(edge).GetPartElemMat(part);
     ApplyPlacement(material, placement, true);
     return CoverEverything(list, kind, material, &elem);
 }

@@ -25,11 +25,11 @@ enum class CoveringKind { Floor, Ceiling, Walls };
 void ForEachWallPart(const CWallList &list, const std::function<void(int wall, int edge, int part)> &visit);
 // The covering all rooms (or all wall parts) share; an empty one when any differs or there is none.
 WallMaterial SharedCovering(const CWallList &list, CoveringKind kind);
-// The covering of the first room, or of part 0 of edge 0 of wall 0; false without rooms or walls.
+// The covering of the first room, or of the first visible wall part; false without rooms or walls.
 bool FirstCovering(const CWallList &list, CoveringKind kind, WallMaterial &out);
 // Gives every room (or wall part) the covering; `elem`, when given, becomes their render
 // element too. False when there was nothing to cover.
 bool CoverEverything(CWallList &list, CoveringKind kind, const WallMaterial &material, const ElemMat *elem = nullptr);
-// The placement typed into the dialog, on every room (or wall part). Wall parts take part 0 of
-// edge 0 of wall 0 with the placement and its render element. False when nothing changed.
+// The placement typed into the dialog, on every room (or wall part). Wall parts take the first
+// visible part's covering with the placement, and its render element. False when nothing changed.
 bool PlaceEverywhere(CWallList &list, CoveringKind kind, const TexturePlacement &placement);

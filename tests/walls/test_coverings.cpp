@@ -68,7 +68,14 @@ TEST_F(Coverings, WallPartsAllTakeTheFirstPartsPlacementAndElement)
     ElemMat red;
     red.name = QStringLiteral("red");
     red.diffuse_r = 1;
-    list.GetWall(0)->rect.GetEdge(0).SetPartElemMat(0, red);
+    // The first visible part leads: an end edge hidden by a joint shows nothing and is not covered.
+    list.GetWall(0)->rect.HideEdge(0);
+    int first[3] = {-1, -1, -1};
+    ForEachWallPart(list, [&](int w, int e, int k) {
+        if (first[0] < 0) first[0] = w, first[1] = e, first[2] = k;
+    });
+    ASSERT_NE(first[1], 0);
+    list.GetWall(first[0])->rect.GetEdge(first[1]).SetPartElemMat(first[2], red);
 
     ASSERT_TRUE(PlaceEverywhere(list, CoveringKind::Walls, {0, 500, 50, 0, 45, false}));
     int parts = 0;
@@ -84,6 +91,10 @@ TEST_F(Coverings, WallPartsAllTakeTheFirstPartsPlacementAndElement)
         EXPECT_EQ(list.GetWall(w)->rect.GetEdge(e).GetPartElemMat(k), red);
     });
     EXPECT_GT(parts, 8);
+    // The dialog is filled again from what was placed, so the next change keeps it.
+    WallMaterial shown;
+    ASSERT_TRUE(FirstCovering(list, CoveringKind::Walls, shown));
+    EXPECT_EQ(PlacementOf(shown, true), (TexturePlacement{1000, 500, 50, 0, 45, false}));
 
     ASSERT_TRUE(PlaceEverywhere(list, CoveringKind::Floor, {0, 500, 0, 0, 0, false}));
     for (const auto &room : list.rooms) EXPECT_EQ(double(room->floorMaterial.SizeU), 0);  // floors keep 0

@@ -4,6 +4,7 @@
 #include "framework/Translate.h"
 #include "startup/Resourse.h"
 #include "walls/WallList.h"
+#include "walls/ui/NumberEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,17 +38,10 @@ QPixmap PlaceholderPicture()
     return pixmap;
 }
 
+// Every keystroke counts: the dialog applies each change at once.
 TFloatEdit *WholeNumberEdit(QWidget *parent, const char *name, double max, bool wrap)
 {
-    auto *e = new TFloatEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->SetInteger(true);
-    e->WriteMin(0);
-    e->WriteMax(max);
-    e->SetIncrement(1);
-    e->SetWrap(wrap);
-    e->SetDisable(false);
-    return e;
+    return MakeNumberEdit(parent, name, 0, {.max = max, .wrap = wrap, .changeOnEnter = false});
 }
 
 // A group box of one page holding its covering frame.

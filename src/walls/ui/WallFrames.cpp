@@ -7,6 +7,7 @@
 #include "scene/ModelParts.h"
 #include "walls/OpeningModels.h"
 #include "walls/WallList.h"
+#include "walls/ui/NumberEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -210,20 +211,13 @@ TWallPropertiesFrame::TWallPropertiesFrame(CWallList &list, QWidget *parent) : Q
     auto *group = new QGroupBox(TranslateText(QStringLiteral("Параметры")), this);
     group->setObjectName(QStringLiteral("selWallGroup"));
     auto *form = new QFormLayout(group);
-    auto edit = [&](const char *name, const char *label, double max) {
-        auto *e = new TFloatEdit(group);
-        e->setObjectName(QString::fromLatin1(name));
-        e->WriteMax(max);
-        e->WriteMin(0);
-        e->SetIncrement(0.99999998430675);
-        e->SetDisable(true);
-        form->addRow(TranslateText(QString::fromUtf8(label)), e);
-        return e;
-    };
-    wallWidth = edit("wallWidth", "Толщина:", 9999999.84306749);
-    wallLength = edit("wallLength", "Длина:", 9999999.84306749);
-    HeightEdit = edit("HeightEdit", "Высота:", 9999999.84306749);
-    wallAngle = edit("wallAngle", "Угол:", 360.000001222377);
+    const TNumberEditSpec size{.max = 9999999.84306749, .increment = 0.99999998430675, .integer = false};
+    TNumberEditSpec angle = size;
+    angle.max = 360.000001222377;
+    wallWidth = AddNumberRow(form, group, "wallWidth", "Толщина:", 0, size);
+    wallLength = AddNumberRow(form, group, "wallLength", "Длина:", 0, size);
+    HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 0, size);
+    wallAngle = AddNumberRow(form, group, "wallAngle", "Угол:", 0, angle);
     layout->addWidget(group);
     layout->addStretch(1);
     connect(wallWidth, &TFloatEdit::OnChange, this, [this] { wallWidthExit(); });
@@ -325,23 +319,10 @@ TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent)
     auto *group = new QGroupBox(TranslateText(QStringLiteral("Размеры")), this);
     group->setObjectName(QStringLiteral("HoleSize"));
     auto *form = new QFormLayout(group);
-    auto edit = [](QWidget *owner, const char *name, double value) {
-        auto *e = new TFloatEdit(owner);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetInteger(true);
-        e->WriteMax(9999999);
-        e->WriteMin(0);
-        e->SetIncrement(1);
-        e->WriteValue(value);
-        e->SetDisable(true);  // a change counts on Enter
-        return e;
-    };
-    WidthEdit = edit(group, "WidthEdit", 1000);
-    HeightEdit = edit(group, "HeightEdit", 1500);
-    SillEdit = edit(group, "FloorHeightEdit", 0);
-    form->addRow(TranslateText(QStringLiteral("Ширина:")), WidthEdit);
-    form->addRow(TranslateText(QStringLiteral("Высота:")), HeightEdit);
-    form->addRow(TranslateText(QStringLiteral("Над полом:")), SillEdit);
+    const TNumberEditSpec millimetres;
+    WidthEdit = AddNumberRow(form, group, "WidthEdit", "Ширина:", 1000, millimetres);
+    HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 1500, millimetres);
+    SillEdit = AddNumberRow(form, group, "FloorHeightEdit", "Над полом:", 0, millimetres);
     for (TFloatEdit *e : {WidthEdit, HeightEdit, SillEdit}) connect(e, &TFloatEdit::OnChange, this, [this] { ApplySizes(); });
     layout->addWidget(group);
 
@@ -354,17 +335,11 @@ TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent)
     HoleRotate = new QCheckBox(TranslateText(QStringLiteral("Перевернуть")), HoleBox);
     HoleRotate->setObjectName(QStringLiteral("HoleRotate"));
     HoleRotate->setEnabled(false);
-    HoleExtend = new TFloatEdit(HoleBox);
-    HoleExtend->setObjectName(QStringLiteral("HoleExtend"));
-    HoleExtend->WriteMax(9999999.84306749);
-    HoleExtend->WriteMin(0);
-    HoleExtend->SetIncrement(0.99999998430675);
-    HoleExtend->WriteValue(100);
-    HoleExtend->SetDisable(true);
-    HoleExtend->setEnabled(false);
     hole->addRow(HoleCheckBox);
     hole->addRow(HoleRotate);
-    hole->addRow(TranslateText(QStringLiteral("Углубить на:")), HoleExtend);
+    HoleExtend = AddNumberRow(hole, HoleBox, "HoleExtend", "Углубить на:", 100,
+                              {.max = 9999999.84306749, .increment = 0.99999998430675, .integer = false});
+    HoleExtend->setEnabled(false);
     layout->addWidget(HoleBox);
     HoleBox->hide();
     connect(HoleCheckBox, &QCheckBox::clicked, this, [this] { HoleCheckBoxClick(); });

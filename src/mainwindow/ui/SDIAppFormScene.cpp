@@ -70,6 +70,10 @@ void TSDIAppForm::BuildScene()
     WireInput();
     WireRooms();
     WireObjectsCatalogue();
+    AdoptToolBarCommands();
+    WireTips();
+    WireNewProject();
+    WireStartDialog();
 
     ClearProject();
     DrawPanelResize();

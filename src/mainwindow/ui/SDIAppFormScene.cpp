@@ -74,6 +74,7 @@ void TSDIAppForm::BuildScene()
     WireTips();
     WireNewProject();
     WireStartDialog();
+    WireObjectList();
 
     ClearProject();
     DrawPanelResize();
@@ -120,5 +121,6 @@ void TSDIAppForm::ClearProject()
     FFurnitureTree->DeleteAll();
     FDocument->Clear();
     if (FRooms) FRooms->Reset();
+    RefreshObjectList();
     FD3DApp->EndUpdate();
 }

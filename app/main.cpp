@@ -7,6 +7,7 @@
 #include "startup/ui/StartupSequence.h"
 
 #include <QOpenGLWidget>
+#include <cstdlib>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -28,7 +29,8 @@ int main(int argc, char *argv[])
                 const auto views = form->findChildren<QOpenGLWidget *>();
                 if (views.isEmpty()) return;
                 poll->stop();
-                QObject::connect(views.first(), &QOpenGLWidget::frameSwapped, qApp, [] { QCoreApplication::exit(0); });
+                // Ends at once: the measure is the start, not the program's end.
+                QObject::connect(views.first(), &QOpenGLWidget::frameSwapped, qApp, [] { std::_Exit(0); });
             });
             poll->start(1);
         }

@@ -35,28 +35,31 @@ TfrmObjectName::TfrmObjectName(QWidget *parent) : QWidget(parent)
 
 TfrmObjectName::~TfrmObjectName() { SetInfoTree(nullptr); }
 
+namespace {
+template <class Event, class Method> void Link(Event &event, TfrmObjectName *frame, Method method, bool on)
+{
+    if (on) event.Connect(frame, method);
+    else event.Disconnect(frame, method);
+}
+}
+
+void TfrmObjectName::Subscribe(bool on)
+{
+    Link(FInfoTree->OnSelect, this, &TfrmObjectName::ObjectsChanged, on);
+    Link(FInfoTree->OnGroup, this, &TfrmObjectName::ObjectsChanged, on);
+    Link(FInfoTree->OnRegroup, this, &TfrmObjectName::Regrouped, on);
+    Link(FInfoTree->OnUngroup, this, &TfrmObjectName::Ungrouped, on);
+    Link(FInfoTree->OnBeginUpdate, this, &TfrmObjectName::TreeBeginUpdate, on);
+    Link(FInfoTree->OnEndUpdate, this, &TfrmObjectName::TreeEndUpdate, on);
+    Link(FInfoTree->OnClear, this, &TfrmObjectName::TreeCleared, on);
+}
+
 void TfrmObjectName::SetInfoTree(TInfoFurnitureTree *tree)
 {
-    if (FInfoTree) {
-        FInfoTree->OnSelect.Disconnect(this, &TfrmObjectName::ObjectsChanged);
-        FInfoTree->OnGroup.Disconnect(this, &TfrmObjectName::ObjectsChanged);
-        FInfoTree->OnRegroup.Disconnect(this, &TfrmObjectName::Regrouped);
-        FInfoTree->OnUngroup.Disconnect(this, &TfrmObjectName::Ungrouped);
-        FInfoTree->OnBeginUpdate.Disconnect(this, &TfrmObjectName::TreeBeginUpdate);
-        FInfoTree->OnEndUpdate.Disconnect(this, &TfrmObjectName::TreeEndUpdate);
-        FInfoTree->OnClear.Disconnect(this, &TfrmObjectName::TreeCleared);
-    }
+    if (FInfoTree) Subscribe(false);
     FInfoTree = tree;
     FRefreshPending = false;
-    if (FInfoTree) {
-        FInfoTree->OnSelect.Connect(this, &TfrmObjectName::ObjectsChanged);
-        FInfoTree->OnGroup.Connect(this, &TfrmObjectName::ObjectsChanged);
-        FInfoTree->OnRegroup.Connect(this, &TfrmObjectName::Regrouped);
-        FInfoTree->OnUngroup.Connect(this, &TfrmObjectName::Ungrouped);
-        FInfoTree->OnBeginUpdate.Connect(this, &TfrmObjectName::TreeBeginUpdate);
-        FInfoTree->OnEndUpdate.Connect(this, &TfrmObjectName::TreeEndUpdate);
-        FInfoTree->OnClear.Connect(this, &TfrmObjectName::TreeCleared);
-    }
+    if (FInfoTree) Subscribe(true);
 }
 
 void TfrmObjectName::AskRefresh()

@@ -42,6 +42,7 @@ private:
     bool TreeEndUpdate(TInfoFurnitureTree *tree);
     bool TreeCleared(TInfoFurnitureTree *tree);
     void AskRefresh();
+    void Subscribe(bool on);
     void ShowColour(const QColor &colour);
     class CFurnitureNode *ChosenNode() const;
 

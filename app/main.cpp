@@ -36,5 +36,8 @@ int main(int argc, char *argv[])
         }
         return form;
     });
-    return RunProgram(app);
+    const int code = RunProgram(app);
+    // The catalogue's database connections close while the application object still exists.
+    Objects::CloseObjectDatabases();
+    return code;
 }

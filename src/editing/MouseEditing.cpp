@@ -266,7 +266,7 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next()) {
             CFurnitureBrush *b = it.GetBrush();
             auto *mesh = b ? AsComplexMesh(b->m_pMesh) : nullptr;
-            if (!mesh || (b->m_uFlags & 0x8000) || !mesh->Mesh) continue;
+            if (!mesh || (b->m_uFlags & 0x8000) || !mesh->GetMesh()) continue;
             if (!app->MeshTouchesRect(mesh, int(edit.PressX), int(edit.PressY), x, y)) continue;
             if (!tree->IsSelected(tree->GetTopLevelNode(it.GetNode())))
                 SelectByMesh(tree, mesh, nullptr, (shift & SS_TOGGLE) != 0);

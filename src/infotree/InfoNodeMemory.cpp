@@ -171,7 +171,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
     }
     if (v >= 8)
         m.Add(MemoryBlock(cursor, m.Mode(), options, "TInfoFurnitureNode::TSettingsNode", 0,
-                          [&](TInfoMemory &s) { s.Field(Settings.Flags); }));
+                          [&](auto &s) { s.Field(Settings.Flags); }));
     if (v >= 10) {
         m.Field(FAxisX);
         m.Field(FAxisY);

@@ -155,6 +155,8 @@ public:
     Events::TPEvent<CFurnitureTree *> OnEndMotion;
     Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnSelectNode;
     Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnNodeDeleted;
+    // After each move, turn or scale step of scene editing, for every selected object it moved.
+    Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnNodeMoved;
     Events::TPEvent<CFurnitureTree *> OnBeforeGroup;
     Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnGroup;
     Events::TPEvent<CFurnitureTree *> OnBeforeUngroup;

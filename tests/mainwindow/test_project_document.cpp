@@ -146,8 +146,8 @@ TEST(ProjectDocument, WrittenAndReadBackGivesTheSameBytesAndState)
     EXPECT_EQ(loaded.Doc->RoomSize, (std::array<int32_t, 3>{4200, 2700, 3600}));
     auto *second = VisibilityFlags::MeshOf(loaded.App, loaded.Tree->GetFirst()->GetNext());
     ASSERT_TRUE(second);
-    EXPECT_FALSE(second->Mesh->CastsShadows);
-    EXPECT_TRUE(second->Mesh->Visible);
+    EXPECT_FALSE(second->GetMesh()->CastsShadows);
+    EXPECT_TRUE(second->GetMesh()->Visible);
     // Saved again, the file is the same byte for byte; the information tree block without a
     // reader is kept unchanged.
     EXPECT_EQ(loaded.Doc->File.WriteImage(), ReadFixture("current.3di"));
@@ -334,7 +334,7 @@ TEST(VisibilityPayload, CountsRecordsAndReadsWithinItsChunk)
     auto cursor = TMemoryCursor::ForRead(payload);
     EXPECT_EQ(VisibilityFlags::Read(scene.App, *scene.Tree, cursor), 3);
     EXPECT_TRUE(cursor.AtEnd());
-    const CD3DMesh &ma = *VisibilityFlags::MeshOf(scene.App, a)->Mesh, &mb = *VisibilityFlags::MeshOf(scene.App, b)->Mesh;
+    const CD3DMesh &ma = *VisibilityFlags::MeshOf(scene.App, a)->GetMesh(), &mb = *VisibilityFlags::MeshOf(scene.App, b)->GetMesh();
     EXPECT_EQ(std::tuple(ma.Visible, ma.CastsShadows, ma.ReceivesShadows), std::tuple(false, true, false));
     EXPECT_EQ(std::tuple(mb.Visible, mb.CastsShadows, mb.ReceivesShadows), std::tuple(true, false, true));
     VisibilityFlags::MeshOf(scene.App, b)->IsFlag8 = true;

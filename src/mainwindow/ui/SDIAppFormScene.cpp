@@ -19,6 +19,7 @@
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "scene/FurnitureTree.h"
 #include "scene/SceneServices.h"
+#include "sketcher/ui/ViewSketcher.h"
 
 namespace {
 constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2;
@@ -121,6 +122,7 @@ void TSDIAppForm::ClearProject()
     FFurnitureTree->DeleteAll();
     FDocument->Clear();
     if (FRooms) FRooms->Reset();
+    if (FSketcher) FSketcher->ClearSketches();
     RefreshObjectList();
     FD3DApp->EndUpdate();
 }

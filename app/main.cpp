@@ -6,6 +6,10 @@
 #include "startup/ui/NkApplication.h"
 #include "startup/ui/StartupSequence.h"
 
+#include <QOpenGLWidget>
+#include <cstdlib>
+#include <QTimer>
+
 int main(int argc, char *argv[])
 {
     StartupBegin(argc, argv);
@@ -18,7 +22,22 @@ int main(int argc, char *argv[])
     AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [] {
         auto *form = new TSDIAppForm;
         form->ShowNewProjectDialog = true;
+        // The start-up benchmark: the program ends once the views have shown their first frame.
+        if (qEnvironmentVariableIsSet("NK3D_QUIT_AFTER_FIRST_FRAME")) {
+            auto *poll = new QTimer(form);
+            QObject::connect(poll, &QTimer::timeout, form, [form, poll] {
+                const auto views = form->findChildren<QOpenGLWidget *>();
+                if (views.isEmpty()) return;
+                poll->stop();
+                // Ends at once: the measure is the start, not the program's end.
+                QObject::connect(views.first(), &QOpenGLWidget::frameSwapped, qApp, [] { std::_Exit(0); });
+            });
+            poll->start(1);
+        }
         return form;
     });
-    return RunProgram(app);
+    const int code = RunProgram(app);
+    // The catalogue's database connections close while the application object still exists.
+    Objects::CloseObjectDatabases();
+    return code;
 }

@@ -11,6 +11,11 @@
 #include "framework/Paths.h"
 #include "engine/ui/ViewHost.h"
 #include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/ObjectNameFrame.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "project/SafeSave.h"
@@ -24,6 +29,7 @@
 #include <QImage>
 #include <QCheckBox>
 #include <QFrame>
+#include <QComboBox>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -407,6 +413,58 @@ TEST_F(MainWindow, LogoIsCopiedIntoANewReportsFolderOrTheFailureIsShown)
     TLogoDlg blocked(settings, dir.filePath(QStringLiteral("NotAFolder")));
     EXPECT_FALSE(blocked.TakeLogo(picture));
     EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(MainWindow, ObjectListPicksAndRecoloursTheListedObjectsAndRefreshesOncePerBracket)
+{
+    TfrmObjectName *list = form->ObjectNameFrame();
+    ASSERT_TRUE(list);
+    QComboBox *combo = list->ComboObjects;
+    // An empty scene: only "Не выбран", and no colour to change.
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Не выбран"));
+    EXPECT_FALSE(list->PanelColor->isEnabled());
+
+    const QString folder = Paths::ProgramFolder();
+    Paths::SetProgramFolder(dir.path());
+    {
+        TDocumentScene scene;
+        scene.AddObjects(2);
+        ASSERT_TRUE(scene.Doc->Save(dir.filePath(QStringLiteral("two.3di"))));
+    }
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two.3di"))));
+    Paths::SetProgramFolder(folder);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_TRUE(combo->findText(QStringLiteral("Шкаф 1")) > 0 && combo->findText(QStringLiteral("Шкаф 2")) > 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    // Choosing an entry selects its object; "Не выбран" clears the selection.
+    list->ComboObjectsSelect(2);
+    ASSERT_EQ((*form->FurnitureTree()).Selection().size(), 1u);
+    CFurnitureNode *chosen = (*form->FurnitureTree()).Selection().front();
+    EXPECT_EQ(chosen->GetKey(), combo->itemData(2).toInt());
+    EXPECT_EQ(combo->currentIndex(), 2); // the list follows the selection
+    EXPECT_TRUE(list->PanelColor->isEnabled());
+    list->ChooseColour = [](const QColor &) { return QColor(255, 0, 51); };
+    list->PanelColorClick();
+    EXPECT_NEAR(chosen->GetAbout()->m_vColour.x, 1, 1e-6);
+    EXPECT_NEAR(chosen->GetAbout()->m_vColour.z, 0.2f, 1e-6);
+    list->ComboObjectsSelect(0);
+    EXPECT_TRUE((*form->FurnitureTree()).Selection().empty());
+
+    // Inside the tree's update bracket, changes only note a refresh: one when it closes.
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(form->FurnitureTree());
+    ASSERT_TRUE(info);
+    const int before = list->RefreshCount();
+    info->BeginUpdate();
+    for (int i = 0; i < 10; ++i) list->ComboObjectsSelect(1 + i % 2);
+    EXPECT_EQ(list->RefreshCount(), before);
+    info->EndUpdate();
+    EXPECT_EQ(list->RefreshCount(), before + 1);
+    EXPECT_EQ(combo->currentIndex(), 2);
+
+    // A new project empties the list.
+    form->NewItemClick();
+    EXPECT_EQ(combo->count(), 1);
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

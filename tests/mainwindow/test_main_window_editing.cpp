@@ -434,7 +434,7 @@ TEST_F(EditsShowInEveryView, DuringADragOnlyTheFrameMovesOverTheSavedPictures)
     ExpectShown("release", a, start);
 }
 
-TEST_F(MainWindowEditing, ToolBarIconsAndKeysCopyPasteDeleteUndoAndRedo)
+TEST_F(MainWindowEditing, ToolBarIconsAndKeysGroupCopyPasteDeleteUndoAndRedo)
 {
     ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
     ASSERT_EQ(Tree().Count(), 2);
@@ -445,26 +445,35 @@ TEST_F(MainWindowEditing, ToolBarIconsAndKeysCopyPasteDeleteUndoAndRedo)
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QApplication::processEvents();
     };
-    const D3DVECTOR atA = Centre(NodeNear(0));
-    Click(Screen(atA));
-    ASSERT_EQ(Tree().Selection().size(), 1u);
     // Disabled icons take no click: nothing to undo yet.
     EXPECT_FALSE(form->MainToolBar()->Button(QStringLiteral("BtnUndo"))->isEnabled());
+    const D3DVECTOR atA = Centre(NodeNear(0)), atB = Centre(NodeNear(1));
+    Click(Screen(atA));
+    Click(Screen(atB), Qt::ShiftModifier);
+    ASSERT_EQ(Tree().Selection().size(), 2u);
+    icon("BtnGroup");
+    ASSERT_EQ(Tree().Count(), 1);
+    Click(Screen(atB));
+    ASSERT_EQ(Tree().Selection().size(), 1u);
     icon("BtnCopy");
     icon("BtnPaste");
-    EXPECT_EQ(Tree().Count(), 3);
+    EXPECT_EQ(Tree().Count(), 2);
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Вставить"));
     icon("BtnDelete"); // the pasted copy is the selection
-    EXPECT_EQ(Tree().Count(), 2);
+    EXPECT_EQ(Tree().Count(), 1);
     icon("BtnUndo");
-    EXPECT_EQ(Tree().Count(), 3);
-    icon("BtnRedo");
     EXPECT_EQ(Tree().Count(), 2);
+    icon("BtnRedo");
+    EXPECT_EQ(Tree().Count(), 1);
     // The same by keys on the views.
     form->DrawPanel()->setFocus();
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Tree().Count(), 3);
-    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Tree().Count(), 2);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Tree().Count(), 1);
     EXPECT_FALSE(form->MainToolBar()->Button(QStringLiteral("BtnRedo"))->isEnabled());
+    // Ungroup by its icon: the two boxes again.
+    Click(Screen(atB));
+    icon("BtnUngroup");
+    EXPECT_EQ(Tree().Count(), 2);
 }

@@ -82,6 +82,7 @@ TSDIAppForm::~TSDIAppForm()
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = nullptr;
     if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
+    RefreshObjectListFrom(nullptr);
     FSceneInput.reset();
     FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into

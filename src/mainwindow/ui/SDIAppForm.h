@@ -82,6 +82,8 @@ public:
     bool ShowNewProjectDialog = false;
     class TNewProjectDlg *NewProjectDlg() const { return FNewProjectDlg; }
     class TFormNewProject *StartDialog() const { return FStartDialog; }
+    class TfrmObjectName *ObjectNameFrame() const { return FObjectName; }
+    void RefreshObjectList();
     bool ViewMaximized() const { return FMaximize.Maximized(); }
     // Maximises the active view or restores the layout.
     void BtnZoomWindowClick();
@@ -157,6 +159,8 @@ private:
     void StartNewProject();
     void WireStartDialog();
     bool ShowStartDialog();
+    void WireObjectList();
+    void RefreshObjectListFrom(class TInfoFurnitureTree *tree);
     void BuildScene();
     void WireInput();
     void WireInputHost();
@@ -246,6 +250,7 @@ private:
     class TBackgroundForm *FTipWindow = nullptr;
     class TNewProjectDlg *FNewProjectDlg = nullptr;
     class TFormNewProject *FStartDialog = nullptr;
+    class TfrmObjectName *FObjectName = nullptr;
     // Reset first by the destructor: the rooms mode goes before the scene it builds into.
     std::unique_ptr<class TRoomsMode> FRooms;
     // The sketches over the views and the curve editor's page (SDIAppFormSketcher.cpp).

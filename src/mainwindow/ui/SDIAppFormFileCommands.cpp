@@ -144,6 +144,7 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
         return result == Project::TProjectFile::TLoadResult::Loaded;
     }
     if (!OpenLegacyProject(image, QFileInfo(fileName).absolutePath())) return false;
+    RefreshObjectList();
     // The binary project never takes the old text file's name: the first save asks, proposing
     // the same name with ".3di".
     FProjectFileName.clear();
@@ -163,6 +164,7 @@ void TSDIAppForm::ShowLoadedProject()
     }
     Command("BtnObjects")->setChecked(true);
     BtnObjectsClick();
+    RefreshObjectList();
     DrawPanelResize();
 }
 

@@ -213,8 +213,7 @@ void TSDIAppForm::AdoptToolBarCommands()
     // Commands of the scene's windows, made with the scene, take their places in the bar.
     const struct {
         const char *place, *action, *icon;
-    } adopted[] = {{"BtnRoomCatalogue", "BtnRoomCatalogue", "nk-catalogue"},
-                   {"transformBtn", "transformBtn", "nk-transform"},
+    } adopted[] = {{"transformBtn", "transformBtn", "nk-transform"},
                    {"sketcherBtn", "mmaSketcher", "nk-curve"}};
     for (const auto &a : adopted)
         if (auto *action = findChild<QAction *>(QString::fromLatin1(a.action)))

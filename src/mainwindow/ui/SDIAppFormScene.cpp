@@ -77,6 +77,7 @@ void TSDIAppForm::BuildScene()
     WireTips();
     WireNewProject();
     WireStartDialog();
+    WireObjectList();
 
     ClearProject();
     DrawPanelResize();
@@ -124,5 +125,6 @@ void TSDIAppForm::ClearProject()
     FDocument->Clear();
     if (FRooms) FRooms->Reset();
     if (FSketcher) FSketcher->ClearSketches();
+    RefreshObjectList();
     FD3DApp->EndUpdate();
 }

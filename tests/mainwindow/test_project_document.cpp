@@ -185,8 +185,8 @@ TEST(ProjectDocument, OlderFileReadsAsVersionFiveAndSkipsOldTags)
     const auto chunks = SplitChunks(again);
     std::vector<QString> tags;
     for (const TChunk &c : chunks) tags.push_back(TagText(c.Tag));
-    EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "OBJECTS.", "GLOCAME.",
-                                          "VISIBLE.", "PROJOPT.", "INFTREE."}));
+    EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "OBJECTS.", "LGHTSRC.",
+                                          "GLOCAME.", "VISIBLE.", "PROJOPT.", "INFTREE."}));
     EXPECT_EQ(chunks.back().Payload, OlderInfoTreeBlock());
     EXPECT_TRUE(chunks[1].Payload.isEmpty()); // no preview picture: an empty chunk
 

@@ -1,0 +1,280 @@
+// The 3D view tools in the main window: the axes gizmo over the active view (drawn after the
+// scene, taking the press before the scene tree in the object modes), and the navigation frame
+// in a dock toggled by "Навигация объекта".
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "controls/ui/MessageBox.h"
+#include "editing/EditSteps.h"
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
+#include "engine/Controler.h"
+#include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/Screenshots.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "scene/FurnitureTree.h"
+#include "viewtools/AxesController.h"
+#include "viewtools/Navigation.h"
+#include "viewtools/ui/CameraSetups.h"
+#include "viewtools/ui/LightFrames.h"
+#include "viewtools/Layouts.h"
+#include "viewtools/ui/NavigationFrame.h"
+#include "editing/LightShkaf.h"
+#include "viewtools/LightSchemes.h"
+#include <QMessageBox>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+struct TGizmoState {
+    explicit TGizmoState(CMyD3DApp *app) : View(app), Gizmo(&View, 35, 10) {}
+    TAppGizmoView View;
+    CAxesController Gizmo;
+};
+}
+
+void TSDIAppForm::WireViewTools()
+{
+    CMyD3DApp *app = FD3DApp.get();
+    CFurnitureTree *tree = FFurnitureTree.get();
+    auto state = std::make_shared<TGizmoState>(app);
+    CAxesController *gizmo = &state->Gizmo;
+    // Drawn and under the mouse in the object modes, with a controlled object, outside mesh editing.
+    auto active = [this, tree] {
+        TToolPages *pages = FToolPages;
+        const int mode = GetMouseMode();
+        CControler *c = dynamic_cast<CControler *>(tree->Controller());
+        return mode >= MOUSE_MODE_MOVE && mode <= MOUSE_MODE_SCALE && GetMouseModeParam() == 0 && c && c->Common() &&
+               !(pages && pages->IsToolTabActive(QStringLiteral("tcEditMesh")));
+    };
+    for (int element = 1; element <= 10; ++element)
+        gizmo->OnDrag[size_t(element - 1)] = [tree, element](int button, int shift, int dx, int dy) {
+            OnGizmoPartDrag(tree, element, button, uint8_t(shift | (button == 0 ? SS_LEFT : 0)), float(dx), float(dy));
+        };
+    // One undo step for the whole drag.
+    gizmo->OnDragStart = [tree, gizmo](int, int, int, int x, int y) {
+        auto &edit = tree->m_Edit;
+        if (CControler *c = dynamic_cast<CControler *>(tree->Controller()); c && c->Common()) {
+            UndoRedo::BeginAdd(2, TranslateText(QStringLiteral("Смещение объекта")));
+            AddControlerUndoRecord(2, c, 31);
+            EditSteps::CloseMotionGroup(tree);
+        }
+        edit.MotionOpen = true;
+        edit.TurnRecorded = true;
+        edit.GripSet = false;
+        edit.LastX = float(x);
+        edit.LastY = float(y);
+        std::copy(std::begin(gizmo->Angles), std::end(gizmo->Angles), edit.GizmoAngles);
+    };
+    gizmo->OnDragEnd = [tree](int, int, int, int, int) {
+        tree->m_Edit.TurnRecorded = false;
+        EditSteps::EndMotion(tree);
+    };
+    app->AddDCPaintHandler(gizmo, nullptr,
+                           [state, active, tree](QPainter &p) {
+                               if (!active()) return;
+                               ViewTools::SyncGizmo(tree, &state->Gizmo);
+                               state->Gizmo.Paint(p);
+                           },
+                           1);
+
+    auto &t = FInput.Tools;
+    auto down = t.SceneTreeDown, move = t.SceneTreeMove, up = t.SceneTreeUp;
+    t.SceneTreeDown = [state, active, tree, down](TToolEvent &e) {
+        CAxesController &g = state->Gizmo;
+        if (active()) {
+            ViewTools::SyncGizmo(tree, &g);
+            if (g.IsOver(e.X, e.Y)) {
+                g.MouseDown(e.Button, e.Shift, e.X, e.Y);
+                return;
+            }
+        }
+        if (down) down(e);
+    };
+    t.SceneTreeMove = [state, active, tree, app, move](TToolEvent &e) {
+        CAxesController &g = state->Gizmo;
+        if (g.Dragging) {
+            g.MouseMove(e.Shift, e.X, e.Y);
+            return;
+        }
+        if (active()) {
+            const uint8_t before = g.Hot;
+            ViewTools::SyncGizmo(tree, &g);
+            g.MouseMove(e.Shift, e.X, e.Y);
+            if (g.Hot != before) app->Render();
+        }
+        if (move) move(e);
+    };
+    t.SceneTreeUp = [state, app, up](TToolEvent &e) {
+        CAxesController &g = state->Gizmo;
+        if (g.Dragging) {
+            g.MouseUp(e.Button, e.Shift, e.X, e.Y);
+            app->Render();
+            return;
+        }
+        if (up) up(e);
+    };
+
+    // The navigation frame and its toggles.
+    auto *dock = new QDockWidget(TranslateText(QStringLiteral("Навигация объекта")), this);
+    dock->setObjectName(QStringLiteral("NavigationDock"));
+    QAction *menuItem = nullptr, *button = nullptr;
+    TfrmNavigation::TContext context;
+    context.Tree = [tree] { return tree; };
+    context.App = [app] { return app; };
+    context.Gizmo = [state] { return &state->Gizmo; };
+    context.Closed = [dock] { dock->hide(); };
+    auto *frame = new TfrmNavigation(context, dock);
+    dock->setWidget(frame);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+    QMenu *menu = menuBar()->addMenu(TranslateText(QStringLiteral("Инструменты вида")));
+    menu->setObjectName(QStringLiteral("mmViewTools"));
+    menuItem = menu->addAction(TranslateText(QStringLiteral("Навигация объекта")));
+    menuItem->setObjectName(QStringLiteral("mmaObjNavig"));
+    menuItem->setCheckable(true);
+    button = menu->addAction(TranslateText(QStringLiteral("Навигатор объектов")));
+    button->setObjectName(QStringLiteral("navigatorBtn"));
+    button->setCheckable(true);
+    for (QAction *a : {menuItem, button})
+        connect(a, &QAction::triggered, dock, [dock, menuItem, button, frame](bool) {
+            const bool show = !dock->isVisible();
+            menuItem->setChecked(show);
+            button->setChecked(show);
+            dock->setVisible(show);
+            frame->setVisible(show);
+        });
+    frame->setVisible(true);
+    connect(dock, &QDockWidget::visibilityChanged, menuItem, [dock, menuItem, button](bool) {
+        menuItem->setChecked(dock->isVisible());
+        button->setChecked(dock->isVisible());
+    });
+
+    WireLampTools(menu);
+
+    QAction *picture = menu->addAction(TranslateText(QStringLiteral("Сохранить вид...")));
+    picture->setObjectName(QStringLiteral("mmaSaveView"));
+    connect(picture, &QAction::triggered, this, [this] {
+        const QString name = ChooseFileHook ? ChooseFileHook(true)
+                                            : QFileDialog::getSaveFileName(this, TranslateText(QStringLiteral("Сохранить вид...")),
+                                                                           QString(), QStringLiteral("JPG file (*.jpg);;BMP file (*.bmp)"));
+        SaveViewPicture(name);
+    });
+
+    QAction *setup = menu->addAction(TranslateText(QStringLiteral("Настройка...")));
+    setup->setObjectName(QStringLiteral("mmaCameraSetups"));
+    connect(setup, &QAction::triggered, this, [this] {
+        TformCameraSetups dialog(this);
+        dialog.SetLayout(FBars.Layout);
+        dialog.ApplyLayout = [this](int layout) { ApplyLayoutWithViews(layout); };
+        dialog.exec();
+    });
+}
+
+void TSDIAppForm::SaveViewPicture(const QString &fileName)
+{
+    if (!FD3DApp || fileName.isEmpty()) return;
+    const uint32_t view = uint32_t(FD3DApp->ActiveView);
+    const RECT r = FD3DApp->Views[view].Rect;
+    const TScreenshotResult result = SaveScreenshot(*FD3DApp, FDrawPanel->Device(), view, fileName,
+                                                    int(r.Width() * 1.5), int(r.Height() * 1.5), 0xFFFF);
+    if (!result.Written)
+        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), result.Error);
+    FD3DApp->Render();
+}
+
+void TSDIAppForm::ApplyLayoutWithViews(int layout)
+{
+    if (!FD3DApp || !ViewTools::LayoutBars(layout, 1, 1, 1)) return;
+    FD3DApp->BeginUpdate();
+    ApplyLayout(layout);
+    for (const ViewTools::TViewSetup &v : ViewTools::LayoutViews(layout)) {
+        FD3DApp->SelectView(uint32_t(v.View));
+        FD3DApp->SetViewRenderMode(uint32_t(v.View), v.RenderMode);
+        // Presets: 0 perspective, 1 top, 2 front, 3 left.
+        const int preset[] = {0, 1, 2, 3};
+        SetCameraPreset(v.View, preset[int(v.Projection)]);
+    }
+    FD3DApp->SelectView(0);
+    FD3DApp->EndUpdate();
+    DrawPanelResize();
+    FD3DApp->Render();
+}
+
+void TSDIAppForm::WireLampTools(QMenu *menu)
+{
+    CMyD3DApp *app = FD3DApp.get();
+    CFurnitureTree *tree = FFurnitureTree.get();
+    TToolPages *pages = FToolPages;
+    auto *properties = new TLightProp([app] { return app; }, pages);
+    properties->ShowToolTab = [pages](const QString &tab) { pages->ShowToolTab(tab); };
+    TLightCreate::TContext context;
+    context.App = [app] { return app; };
+    context.Tree = [tree] { return tree; };
+    context.ShowToolTab = properties->ShowToolTab;
+    // No room dialog yet: the room of a new project.
+    context.Room = [] { return ViewTools::TRoomSize{4000, 4000, 2700}; };
+    context.Ask = [this](const QString &text, bool warning) {
+        if (warning) {
+            ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), text);
+            return false;
+        }
+        return QMessageBox::question(this, TranslateText(QStringLiteral("Подтверждение")), text) == QMessageBox::Yes;
+    };
+    context.ShowMessage = [this](const QString &text) {
+        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), text);
+    };
+    context.SchemesFile = ViewTools::TLightSchemes::DefaultFileName();
+    auto *create = new TLightCreate(context, properties, pages);
+    pages->AddPage(QStringLiteral("tcLightCreate"), create);
+    pages->AddPage(QStringLiteral("tcLightProperties"), properties);
+    create->LoadSchemes();
+
+    QAction *light = menu->addAction(TranslateText(QStringLiteral("Режим работы со светом")));
+    light->setObjectName(QStringLiteral("BtnRoomLight"));
+    light->setCheckable(true);
+    connect(light, &QAction::toggled, this, [this, pages, create, app](bool down) {
+        if (down) {
+            pages->ShowToolTab(QStringLiteral("tcLightCreate"));
+            SetMouseMode(MOUSE_MODE_LIGHTS, 0);
+        } else {
+            create->ReleaseTools();
+            if (pages->IsToolTabActive(QStringLiteral("tcLightCreate")) ||
+                pages->IsToolTabActive(QStringLiteral("tcLightProperties")))
+                pages->ShowToolTab(QString());
+            QAction *objects = Command("BtnObjects");
+            SetMouseMode(objects && objects->isChecked() ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
+        }
+        LightShkaf::ShowAllLamps(down);
+        app->Render();
+    });
+    QMenu *insert = menu->addMenu(TranslateText(QStringLiteral("Вставка источников света")));
+    const char *names[3] = {"Точечный", "Прожектор", "Направленный"};
+    for (int type = 1; type <= 3; ++type) {
+        QAction *a = insert->addAction(TranslateText(QString::fromUtf8(names[type - 1])));
+        a->setObjectName(QStringLiteral("mmaLight%1").arg(type));
+        connect(a, &QAction::triggered, this, [light, create, pages, type] {
+            light->setChecked(true);
+            pages->ShowToolTab(QStringLiteral("tcLightCreate"));
+            QToolButton *b = type == 1 ? create->PointLight : type == 2 ? create->SpotLight : create->DirectLight;
+            b->setChecked(true);
+            create->ChooseType(type);
+        });
+    }
+
+    auto &t = FInput.Tools;
+    t.LightCreateDown = [create](TToolEvent &e) { return create->MouseDown(e.X, e.Y, e.Button, e.Shift); };
+    t.LightCreateUp = [create](TToolEvent &e) { return create->MouseUp(e.X, e.Y, e.Button, e.Shift); };
+    t.LightPropDown = [properties](TToolEvent &e) { return properties->MouseDown(e.X, e.Y, e.Button, e.Shift); };
+    t.LightPropUp = [properties](TToolEvent &e) { return properties->MouseUp(e.X, e.Y, e.Button, e.Shift); };
+    t.DragLamps = [properties](TToolEvent &e) { properties->DragLamps(e.X, e.Y, e.Shift); };
+}

@@ -21,7 +21,18 @@ CHole2D &CHole2D::operator=(const CHole2D &o)
     std::copy(std::begin(o.Grips), std::end(o.Grips), std::begin(Grips));
     BaseCorner = o.BaseCorner, ModelHeight = o.ModelHeight, NodeKey = o.NodeKey, Pending = o.Pending;
     Placing = o.Placing;
+    SavedMaterials = o.SavedMaterials, SavedTexStates = o.SavedTexStates;
     return *this;
+}
+
+D3DMATRIX CHole2D::GetTransform() const
+{
+    D3DMATRIX mirror = IdentityMatrix(), turn, out;
+    if (MirrorAlong) mirror._11 = -1;
+    if (MirrorAcross) mirror._33 = -1;
+    SetRotateYMatrix(turn, ModelAngle);
+    MultiplyMatrix(out, mirror, turn);
+    return out;
 }
 
 float CHole2D::GetHeight() const

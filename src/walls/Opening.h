@@ -1,8 +1,10 @@
 #pragma once
 // An opening cut into a wall: a plain opening, a window, a door or a sliding door, with the
 // model that stands in it. The opening owns its model: a copy copies it.
+#include "engine/D3DMesh.h"
 #include "framework/UndoRedo/Identified.h"
 #include "scene/Shkaf.h"
+#include "scene/TextureState.h"
 #include "walls/PolyRect.h"
 
 #include <memory>
@@ -62,6 +64,13 @@ public:
     // The model as built into the plan: scaled to the wall, turned, mirrored and standing on
     // its storey (the scene node the 3D build inserts is made from it); null without one.
     std::unique_ptr<shkaf> PlacedModel;
+    // What the user gave the model's node (materials and texture placement, group by group
+    // through its leaves), kept while the node is thrown away and built again. Texture
+    // directions are kept in the model's own axes.
+    std::vector<MeshMaterialData> SavedMaterials;
+    std::vector<TEXTURESTATE> SavedTexStates;
+    // Mirror, then the turn about the vertical axis, as the placed model got them.
+    D3DMATRIX GetTransform() const;
 
     float GetHeight() const;
     void SetWallIndex(int index);

@@ -261,6 +261,9 @@ void CWallList::DrawConstructionWall(FPOINT point)
         DropLastWall();
     }
     createMode = 0;
+    // The finished wall is one undo step; the walls of the steps before it were only shown.
+    const bool finishing = !busy;
+    if (finishing) BeginEditGroup(UndoWallCreate, TranslateText(QStringLiteral("Создание стены")));
     const FPOINT c = ProjectPointOnLine(ga, gb, point);
     float a;
     if (std::fabs(g.x2 - g.x1) > 0.001f) a = std::atan2(g.y2 - g.y1, g.x2 - g.x1);
@@ -288,6 +291,7 @@ void CWallList::DrawConstructionWall(FPOINT point)
         RebuildRooms();
         if (app && app->Build3D) app->Build3D();
     }
+    if (finishing) EndEditGroup();
     typedMode = 0;
     if (app) app->Refresh();
 }

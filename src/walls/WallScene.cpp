@@ -110,15 +110,87 @@ std::vector<CFurnitureNode *> Leaves(CFurnitureNode *node)
     return out;
 }
 
+// A texture direction through the linear part of the matrix, normalised (a zero one stays zero).
+D3DVECTOR TurnDirection(const D3DVECTOR &d, const D3DMATRIX &m)
+{
+    D3DVECTOR r{d.x * m._11 + d.y * m._21 + d.z * m._31, d.x * m._12 + d.y * m._22 + d.z * m._32,
+                d.x * m._13 + d.y * m._23 + d.z * m._33};
+    const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    if (length > 0) r.x /= length, r.y /= length, r.z /= length;
+    return r;
+}
+
+// The opening's model node goes; what the user gave it is kept for the node built next.
+void DeleteOpeningModel(CHole2D &o, CFurnitureTree *tree)
+{
+    if (CFurnitureNode *node = FindNode(tree, int32_t(o.NodeKey))) SaveModelState(o, node);
+    int32_t key = int32_t(o.NodeKey);
+    DeleteByKey(tree, key);
+    o.NodeKey = 0;
+}
+
 void InsertOpeningModels(CWallList &list, CFurnitureTree *tree)
 {
     for (auto &o : list.openings) {
-        int32_t key = int32_t(o->NodeKey);
-        DeleteByKey(tree, key);
-        o->NodeKey = 0;
+        DeleteOpeningModel(*o, tree);
         if (o->PlacedModel) o->NodeKey = uint32_t(InsertPlanObject(list, tree, *o->PlacedModel));
+        if (CFurnitureNode *node = FindNode(tree, int32_t(o->NodeKey))) RestoreModelState(*o, node);
     }
 }
+}
+
+void SaveModelState(CHole2D &o, CFurnitureNode *node)
+{
+    o.SavedMaterials.clear();
+    o.SavedTexStates.clear();
+    D3DMATRIX back;
+    if (InvertMatrix(back, o.GetTransform()) != S_OK) back = IdentityMatrix();
+    for (CFurnitureNode *leaf : Leaves(node)) {
+        _COMPLEXMESH *mesh = LeafMesh(leaf);
+        if (!mesh || !mesh->Mesh) continue;
+        for (int g = 0; g < mesh->MaterialCount(); ++g) {
+            MeshMaterialData m = mesh->Mesh->GetMaterial(uint32_t(g));
+            // The group's faces belong to the model, not to what the user chose.
+            m.Indices.reset(), m.SavedIndices.reset();
+            m.IndexCount = m.SavedIndexCount = 0;
+            o.SavedMaterials.push_back(std::move(m));
+            TEXTURESTATE t = mesh->TextureState(g);
+            t.AxisU = TurnDirection(t.AxisU, back);
+            t.AxisV = TurnDirection(t.AxisV, back);
+            o.SavedTexStates.push_back(t);
+        }
+    }
+}
+
+void RestoreModelState(const CHole2D &o, CFurnitureNode *node)
+{
+    const D3DMATRIX forth = o.GetTransform();
+    std::size_t next = 0;
+    for (CFurnitureNode *leaf : Leaves(node)) {
+        _COMPLEXMESH *mesh = LeafMesh(leaf);
+        if (!mesh || !mesh->Mesh) continue;
+        CMyD3DApp *app = mesh->App;
+        for (int g = 0; g < mesh->MaterialCount() && next < o.SavedMaterials.size(); ++g, ++next) {
+            MeshMaterialData &m = mesh->Mesh->GetMaterial(uint32_t(g));
+            const MeshMaterialData &saved = o.SavedMaterials[next];
+            if (app && !m.TextureName.isEmpty()) TextureManager::ReleaseTexture(m.TextureName, app);
+            m.Material = saved.Material;
+            std::copy(std::begin(saved.Absorption), std::end(saved.Absorption), std::begin(m.Absorption));
+            m.TextureName = saved.TextureName;
+            m.Transparence = saved.Transparence, m.Mirrored = saved.Mirrored, m.Glossiness = saved.Glossiness;
+            m.SpecLevel = saved.SpecLevel, m.IorBase = saved.IorBase, m.Name = saved.Name, m.WrapFlags = saved.WrapFlags;
+            if (app && !m.TextureName.isEmpty()) {
+                TextureManager::CreateTexture(m.TextureName, app);
+                TextureManager::RestoreTexture(m.TextureName, app);
+            }
+            if (next < o.SavedTexStates.size()) {
+                TEXTURESTATE t = o.SavedTexStates[next];
+                t.AxisU = TurnDirection(t.AxisU, forth);
+                t.AxisV = TurnDirection(t.AxisV, forth);
+                mesh->TextureState(g) = t;
+            }
+        }
+    }
 }
 
 void RemoveWallObjects(CWallList &list, CFurnitureTree *tree)
@@ -137,11 +209,7 @@ void RemoveWallObjects(CWallList &list, CFurnitureTree *tree)
 void WallsBuild3D(CWallList &list, CFurnitureTree *tree)
 {
     // Opening models go with their cut-outs: fitting the openings again makes them afresh.
-    for (auto &o : list.openings) {
-        int32_t key = int32_t(o->NodeKey);
-        DeleteByKey(tree, key);
-        o->NodeKey = 0;
-    }
+    for (auto &o : list.openings) DeleteOpeningModel(*o, tree);
     list.RefreshOpenings();
     list.AttachOpeningFloors();
     RemoveWallObjects(list, tree);

@@ -30,6 +30,11 @@ bool IsWallMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *m
 bool IsFloorMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mesh);
 bool OwnsMesh(const CWallList &list, CFurnitureTree *tree, const ISceneMesh *mesh);
 
+// What the user gave an opening's model node (materials, texture placement), kept before the
+// node is thrown away and put back on the node built after it, group by group in leaf order.
+void SaveModelState(CHole2D &opening, CFurnitureNode *node);
+void RestoreModelState(const CHole2D &opening, CFurnitureNode *node);
+
 // Takes a top-level node of the plan out of the scene, without undo.
 void RemovePlanNode(CFurnitureTree *tree, CFurnitureNode *node);
 

@@ -223,3 +223,87 @@ TEST_F(WallTool, DeleteIsOneStepWithTheOpenings)
     EXPECT_EQ(list.openings.size(), 1u);
     EXPECT_EQ(Image(), before);
 }
+
+// Construction walls: a perpendicular wall's guide follows the mouse until the wall starts; the
+// wall then grows along it, one wall at every step, and settles with joins and rooms on the last
+// click.
+TEST_F(WallTool, PerpendicularWallFollowsTheMouseAlongItsGuide)
+{
+    list.AddWallSegment({0, 0}, {4, 0});
+    Rebuild(list);
+    list.createMode = 2;  // the creation frame's perpendicular button
+    Click(2, 0.1f);       // picks the face near y = 0.12
+    ASSERT_TRUE(list.busy);
+    const SLine g = list.guideLines[0];
+    EXPECT_NEAR(g.x1, 2, 1e-4);
+    EXPECT_NEAR(g.x2, 2, 1e-4);
+    EXPECT_NEAR(std::fabs(g.y2 - g.y1), 4, 1e-3);  // as long as the face
+
+    Click(2.5f, 0.5f);  // the guide moved along with the mouse; the wall starts level with the click
+    EXPECT_NEAR(list.guideLines[0].x1, 2.5, 1e-4);
+    EXPECT_TRUE(list.drawing);
+    for (float y : {1.5f, 2.5f, 3.0f}) {
+        const QPoint p = Px(1, y);
+        list.MouseMove(p.x(), p.y(), 0);
+        ASSERT_EQ(list.GetWallCount(), 2) << y;  // the previous step's wall is dropped
+        const SWall &w = *list.GetWall(1);
+        EXPECT_NEAR(std::fabs(w.start.x - 2.5), 0.12, 1e-4) << y;  // beside the guide by half a thickness
+        EXPECT_NEAR(w.start.x, w.end.x, 1e-4);
+        EXPECT_NEAR(w.start.y, y, 1e-4);
+        EXPECT_NEAR(w.end.y, 0.5, 1e-4);
+    }
+    const int before = redraws;
+    Click(1, 3);
+    EXPECT_FALSE(list.busy);
+    EXPECT_FALSE(list.drawing);
+    ASSERT_EQ(list.GetWallCount(), 2);
+    EXPECT_NEAR(list.GetWall(1)->start.y, 3, 1e-4);
+    EXPECT_GT(redraws, before);
+    // The finished wall is one undo step.
+    const QString done = Image();
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(list.GetWallCount(), 1);
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Image(), done);
+}
+
+// A typed direction draws along a guide from the last point until the click; drawn again after a
+// typed length, the wall before it is fitted so that its shorter side keeps that length.
+TEST_F(WallTool, TypedDirectionDrawsAlongItsAngleAndKeepsTheTypedLength)
+{
+    list.SetDrawingMode(true);
+    Click(0, 0);
+    const QPoint toward = Px(3, 0);
+    list.MouseMove(toward.x(), toward.y(), 0);
+    list.TypedLength(2);
+    ASSERT_EQ(list.GetWallCount(), 1);
+
+    list.typedMode = 5;
+    list.typedValues[0] = float(M_PI / 2);  // straight up
+    const QPoint p = Px(2.5f, 1.5f);
+    list.MouseMove(p.x(), p.y(), 0);
+    ASSERT_TRUE(list.busy);
+    EXPECT_EQ(list.typedMode, 0);
+    const SLine g = list.guideLines[0];
+    EXPECT_NEAR(g.x1, g.x2, 1e-4);  // vertical, five metres long
+    EXPECT_NEAR(g.y2 - g.y1, 5, 1e-4);
+    const QPoint q = Px(2.5f, 1.0f);
+    list.MouseMove(q.x(), q.y(), 0);
+    ASSERT_EQ(list.GetWallCount(), 2);
+    EXPECT_NEAR(std::max(list.GetWall(1)->start.y, list.GetWall(1)->end.y), 1.0, 1e-4);
+
+    Click(2.5f, 2.0f);  // ends it
+    ASSERT_EQ(list.GetWallCount(), 2);
+    EXPECT_FALSE(list.busy);
+    const SWall &up = *list.GetWall(1);
+    EXPECT_NEAR(up.start.x, up.end.x, 1e-4);
+    EXPECT_NEAR(std::fabs(up.start.x - g.x1), 0.12, 1e-4);
+    EXPECT_NEAR(std::max(up.start.y, up.end.y), 2.0, 1e-4);
+
+    // The same last step right after a typed length of 2.5 for the first wall.
+    list.lastWall = 0;
+    list.typedLength = 2.5f;
+    list.DrawConstructionWall({2.5f, 2.0f});
+    ASSERT_EQ(list.GetWallCount(), 2);
+    EXPECT_NEAR(ShorterSide(*list.GetWall(0)), 2.5, 2e-3);  // a hair over, as the fit adds half a millimetre
+}

@@ -194,3 +194,61 @@ TEST_F(WallScene, NewCoveringOfOnePartReachesItsMeshOnly)
     }
     EXPECT_EQ(dressed, 1);
 }
+
+// A door's model node is built again after every change of the plan: the material and texture
+// placement the user gave it stay, and the texture turns with the door when it moves to a wall
+// at a right angle.
+TEST_F(WallScene, DoorModelKeepsItsMaterialAcrossRebuilds)
+{
+    BuildRectRoom(*list, 4, 3, 2.8f, 0.24f);
+    auto o = std::make_unique<CHole2D>();
+    o->Owner = list.get();
+    o->Kind = 2;
+    o->WallIndex = 0;
+    o->Offset = 1;
+    o->Width = 0.9f;
+    o->Outline = {{0, 0}, {0.9f, 0}, {0.9f, 2.1f}, {0, 2.1f}};
+    o->Model = MakeBoxObject(0.5f, 0, 0, 0);
+    o->Pending = false;
+    list->openings.push_back(std::move(o));
+    view.services.Build3D();
+    CHole2D &door = *list->openings[0];
+    auto doorMesh = [&]() -> _COMPLEXMESH * {
+        CFurnitureNode *node = tree->FindNodeByKey(int32_t(door.NodeKey));
+        if (!node) return nullptr;
+        CFurnitureIterator it(node->IsChild() ? node : node->GetChild());
+        return it.Done() ? nullptr : AsComplexMesh(it.GetBrush()->m_pMesh);
+    };
+    _COMPLEXMESH *mesh = doorMesh();
+    ASSERT_TRUE(mesh && mesh->Mesh && mesh->MaterialCount() > 0);
+    MeshMaterialData &m = mesh->Mesh->GetMaterial(0);
+    m.Name = QStringLiteral("Дуб");
+    m.Material.diffuse = {0.6f, 0.4f, 0.2f, 1};
+    mesh->TextureState(0).AxisU = {1, 0, 0};
+    mesh->TextureState(0).TileSizeU = 0.3f;
+    const uint32_t firstKey = door.NodeKey;
+
+    view.services.Build3D();
+    mesh = doorMesh();
+    ASSERT_NE(door.NodeKey, firstKey);  // a node of its own, built afresh
+    ASSERT_TRUE(mesh && mesh->Mesh);
+    EXPECT_EQ(mesh->Mesh->GetMaterial(0).Name, QStringLiteral("Дуб"));
+    EXPECT_FLOAT_EQ(mesh->Mesh->GetMaterial(0).Material.diffuse.r, 0.6f);
+    EXPECT_FLOAT_EQ(mesh->TextureState(0).TileSizeU, 0.3f);
+    EXPECT_NEAR(mesh->TextureState(0).AxisU.x, 1, 1e-5);
+
+    door.WallIndex = 1;  // the wall going up the plan, turned a quarter
+    view.services.Build3D();
+    mesh = doorMesh();
+    ASSERT_TRUE(mesh && mesh->Mesh);
+    EXPECT_EQ(mesh->Mesh->GetMaterial(0).Name, QStringLiteral("Дуб"));
+    const D3DVECTOR u = mesh->TextureState(0).AxisU;
+    EXPECT_NEAR(std::fabs(u.z), 1, 1e-5);
+    EXPECT_NEAR(u.x, 0, 1e-5);
+    // Built again on the same wall, it does not turn further.
+    view.services.Build3D();
+    mesh = doorMesh();
+    ASSERT_TRUE(mesh && mesh->Mesh);
+    EXPECT_NEAR(mesh->TextureState(0).AxisU.z, u.z, 1e-5);
+    EXPECT_NEAR(mesh->TextureState(0).AxisU.x, 0, 1e-5);
+}

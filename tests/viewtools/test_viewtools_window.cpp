@@ -251,6 +251,24 @@ TEST_F(ViewToolsWindow, LayoutFourAndAViewPictureOfOneAndAHalfItsSize)
     EXPECT_EQ(form->D3DApp()->Views[3].Rect, r);
 }
 
+TEST_F(ViewToolsWindow, AGuideDrawnFromTheTopRulerAndDraggedBackIsDeleted)
+{
+    QAction *show = Command("mmaShowRuler");
+    ASSERT_TRUE(show);
+    show->trigger();
+    ASSERT_TRUE(show->isChecked());
+    form->D3DApp()->Render();
+    QApplication::processEvents();
+    const QPoint origin = View(2)->pos(); // the top view
+    auto at = [&](int x, int y) { return origin + QPoint(x, y); };
+    Drag(2, at(120, 8), at(120, 90));
+    EXPECT_EQ(show->property("GuideCount").toInt(), 1);
+    Screenshot("viewtools-ruler.png");
+    // Taken by its mark on the left band and dropped onto the top band: gone.
+    Drag(2, at(8, 90), at(120, 8));
+    EXPECT_EQ(show->property("GuideCount").toInt(), 0);
+}
+
 TEST(Screenshots, CaptureSizeKeepsTheAspectUnderTheTextureLimit)
 {
     struct Case {

@@ -21,6 +21,7 @@
 #include "viewtools/ui/CameraSetups.h"
 #include "viewtools/ui/LightFrames.h"
 #include "viewtools/Layouts.h"
+#include "viewtools/RulerCanvas.h"
 #include "viewtools/ui/NavigationFrame.h"
 #include "editing/LightShkaf.h"
 #include "viewtools/LightSchemes.h"
@@ -32,9 +33,63 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <array>
+#include <cmath>
 #include <memory>
 
 namespace {
+// The rulers of the four views; a ruler is active in a view whose screen axes lie along world
+// axes.
+struct TRulersState {
+    std::array<ViewTools::TRulerCanvas, 4> Rulers{ViewTools::TRulerCanvas(0, 0), ViewTools::TRulerCanvas(0, 0),
+                                                 ViewTools::TRulerCanvas(0, 0), ViewTools::TRulerCanvas(0, 0)};
+    std::array<bool, 4> Aligned{};
+    bool Drawn = false;
+
+    // Centre, signed scale and size of the active view's ruler from its camera.
+    void UpdateFromCamera(CMyD3DApp &app)
+    {
+        const int v = app.ActiveView;
+        if (v < 0 || v > 3) return;
+        ViewTools::TRulerCanvas &r = Rulers[size_t(v)];
+        const RECT rect = app.Views[size_t(v)].Rect;
+        if (r.Width != rect.Width() || r.Height != rect.Height()) r.SetSize(rect.Width(), rect.Height());
+        float ox = 0, oy = 0;
+        app.ProjectToScreen(D3DVECTOR{}, ox, oy);
+        float d[3][2];
+        for (int k = 0; k < 3; ++k) {
+            const D3DVECTOR e{k == 0 ? 0.001f : 0, k == 1 ? 0.001f : 0, k == 2 ? 0.001f : 0};
+            float x = 0, y = 0;
+            app.ProjectToScreen(e, x, y);
+            d[k][0] = x - ox;
+            d[k][1] = y - oy;
+        }
+        float scale[2] = {0, 0};
+        bool aligned = true;
+        for (int s = 0; s < 2; ++s) {
+            int best = 0;
+            for (int k = 1; k < 3; ++k)
+                if (std::fabs(d[k][s]) > std::fabs(d[best][s])) best = k;
+            const float m = std::fabs(d[best][s]);
+            aligned = aligned && m > 1e-6f && std::fabs(d[best][1 - s]) < 1e-3f * m;
+            for (int k = 0; k < 3; ++k)
+                if (k != best) aligned = aligned && std::fabs(d[k][s]) < 1e-3f * m;
+            scale[s] = d[best][s];
+        }
+        Aligned[size_t(v)] = aligned;
+        if (!aligned) return;
+        r.Centre = {ox - float(rect.left), oy - float(rect.top)};
+        r.Scale = {scale[0], scale[1]};
+        r.UpdateLayout();
+    }
+    ViewTools::TRulerCanvas *Active(CMyD3DApp &app)
+    {
+        const int v = app.ActiveView;
+        if (!Drawn || v < 0 || v > 3 || !Aligned[size_t(v)]) return nullptr;
+        return &Rulers[size_t(v)];
+    }
+};
+
 struct TGizmoState {
     explicit TGizmoState(CMyD3DApp *app) : View(app), Gizmo(&View, 35, 10) {}
     TAppGizmoView View;
@@ -160,6 +215,46 @@ void TSDIAppForm::WireViewTools()
     });
 
     WireLampTools(menu);
+
+    // The rulers: drawn last over an aligned view; their pointer events come first.
+    auto rulers = std::make_shared<TRulersState>();
+    app->AddCanvasPaintHandler(rulers.get(), nullptr,
+                               [rulers, app](QPainter &p) {
+                                   if (!rulers->Drawn || app->Capturing) return;
+                                   rulers->UpdateFromCamera(*app);
+                                   if (ViewTools::TRulerCanvas *r = rulers->Active(*app)) {
+                                       r->Valid = false;
+                                       r->Paint(p);
+                                   }
+                               },
+                               1);
+    QAction *ruler = menu->addAction(TranslateText(QStringLiteral("Линейки")));
+    ruler->setObjectName(QStringLiteral("mmaShowRuler"));
+    ruler->setCheckable(true);
+    connect(ruler, &QAction::toggled, this, [rulers, app](bool on) {
+        rulers->Drawn = on;
+        app->Render();
+    });
+    auto route = [rulers, app, ruler](TToolEvent &e, int kind) {
+        ViewTools::TRulerCanvas *r = rulers->Active(*app);
+        if (!r) return false;
+        double x = e.X, y = e.Y;
+        const bool ctrl = e.Shift & SS_CTRL;
+        const size_t before = r->Guides.size();
+        const bool mine = kind == 0 ? r->MouseDown(e.Button, ctrl, x, y)
+                          : kind == 1 ? r->MouseMove(ctrl, x, y)
+                                      : r->MouseUp(e.Button, ctrl, x, y);
+        e.X = int(x);
+        e.Y = int(y);
+        if (mine || r->Guides.size() != before) app->Render();
+        // The guides of the view, for whoever watches the command.
+        ruler->setProperty("GuideCount", int(r->Guides.size()));
+        return mine;
+    };
+    auto &tools = FInput.Tools;
+    tools.RulersDown = [route](TToolEvent &e) { return route(e, 0); };
+    tools.RulersMove = [route](TToolEvent &e) { return route(e, 1); };
+    tools.RulersUp = [route](TToolEvent &e) { return route(e, 2); };
 
     QAction *picture = menu->addAction(TranslateText(QStringLiteral("Сохранить вид...")));
     picture->setObjectName(QStringLiteral("mmaSaveView"));

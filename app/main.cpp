@@ -15,6 +15,10 @@ int main(int argc, char *argv[])
     Paths::InitProgramFolder(QApplication::arguments());
     Catalogue::InstallCatalogueDatabases();
     Objects::InstallObjectDatabases();
-    AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [] { return new TSDIAppForm; });
+    AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [] {
+        auto *form = new TSDIAppForm;
+        form->ShowNewProjectDialog = true;
+        return form;
+    });
     return RunProgram(app);
 }

@@ -9,6 +9,8 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "files3ds/Writer3DS.h"
 #include "framework/Paths.h"
+#include "engine/ui/ViewHost.h"
+#include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "project/SafeSave.h"
@@ -22,6 +24,10 @@
 #include <QImage>
 #include <QCheckBox>
 #include <QFrame>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +47,45 @@ TEST_F(MainWindow, ShowsFourViewsAndSwapsThemBesideASplitter)
     EXPECT_EQ(form->D3DApp()->Views[0].Rect.right, before + 39);
     form->ApplyLayout(6);
     EXPECT_EQ(form->D3DApp()->ViewCount, 3u);
+}
+
+TEST_F(MainWindow, ToolBarShowsIconButtonsInTheirOrderOverTheViews)
+{
+    TMainToolBar *bar = form->MainToolBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->height(), 38);
+    EXPECT_LE(bar->mapTo(form.get(), QPoint(0, bar->height())).y(), form->DrawPanel()->mapTo(form.get(), QPoint()).y());
+    std::vector<QToolButton *> shown;
+    for (QToolButton *b : bar->findChildren<QToolButton *>())
+        if (b->isVisible()) shown.push_back(b);
+    std::sort(shown.begin(), shown.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+    ASSERT_GE(shown.size(), 10u);
+    qsizetype lastPlace = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        QToolButton *b = shown[i];
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        EXPECT_EQ(b->y(), 6);
+        if (i > 0) EXPECT_GE(b->x(), shown[i - 1]->x() + shown[i - 1]->width()); // no overlap
+        // The order's buttons come in its order, the others after them.
+        const qsizetype place = ToolBarOrder().indexOf(b->objectName());
+        EXPECT_GE(place < 0 ? ToolBarOrder().size() : place, lastPlace);
+        lastPlace = place < 0 ? ToolBarOrder().size() : place;
+    }
+    // A click on an icon runs its command: group of nothing changes nothing, "Заказ" drops the order menu.
+    QToolButton *order = bar->Button(QStringLiteral("btnNk3D"));
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->width(), 72);
+    ASSERT_TRUE(order->defaultAction()->menu());
+    EXPECT_EQ(order->popupMode(), QToolButton::InstantPopup);
+    // A hidden command leaves no gap: the buttons after it move back by its width.
+    QToolButton *save = bar->Button(QStringLiteral("btnSave"));
+    const int saveLeft = save->x();
+    form->Command("OpenBtn")->setVisible(false);
+    EXPECT_EQ(save->x(), saveLeft - 29);
+    form->Command("OpenBtn")->setVisible(true);
+    EXPECT_EQ(save->x(), saveLeft);
 }
 
 TEST_F(MainWindow, SavedProjectOpensWithTheSameObjectsCamerasAndCaptions)

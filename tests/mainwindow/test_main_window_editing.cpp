@@ -9,6 +9,7 @@
 #include "engine/ui/ViewHost.h"
 #include "files3ds/Writer3DS.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
 
 #include <optional>
 
@@ -429,4 +432,39 @@ TEST_F(EditsShowInEveryView, DuringADragOnlyTheFrameMovesOverTheSavedPictures)
     }
     Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     ExpectShown("release", a, start);
+}
+
+TEST_F(MainWindowEditing, ToolBarIconsAndKeysCopyPasteDeleteUndoAndRedo)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    ASSERT_EQ(Tree().Count(), 2);
+    LookAtBoxes();
+    const auto icon = [&](const char *name) {
+        QToolButton *button = form->MainToolBar()->Button(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QApplication::processEvents();
+    };
+    const D3DVECTOR atA = Centre(NodeNear(0));
+    Click(Screen(atA));
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+    // Disabled icons take no click: nothing to undo yet.
+    EXPECT_FALSE(form->MainToolBar()->Button(QStringLiteral("BtnUndo"))->isEnabled());
+    icon("BtnCopy");
+    icon("BtnPaste");
+    EXPECT_EQ(Tree().Count(), 3);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Вставить"));
+    icon("BtnDelete"); // the pasted copy is the selection
+    EXPECT_EQ(Tree().Count(), 2);
+    icon("BtnUndo");
+    EXPECT_EQ(Tree().Count(), 3);
+    icon("BtnRedo");
+    EXPECT_EQ(Tree().Count(), 2);
+    // The same by keys on the views.
+    form->DrawPanel()->setFocus();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Tree().Count(), 3);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Tree().Count(), 2);
+    EXPECT_FALSE(form->MainToolBar()->Button(QStringLiteral("BtnRedo"))->isEnabled());
 }

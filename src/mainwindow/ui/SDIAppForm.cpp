@@ -126,6 +126,8 @@ void TSDIAppForm::showEvent(QShowEvent *event)
     // A new project without the dialog.
     FProjectFileName = DefaultProjectName();
     SetCaption();
+    // The start window, or else the first room without a question.
+    if (!ShowStartDialog()) StartNewProject();
 }
 
 void TSDIAppForm::closeEvent(QCloseEvent *event)

@@ -71,6 +71,16 @@ public:
     bool TipsEnabled() const { return FTipsEnabled; }
     int SceneExtent() const { return FSceneExtent; }
     class TViewCommands *ViewCommands() const { return FViewCommands; }
+    // The icon tool bar under the menu bar: other commands join it with AddCommand/AddButton.
+    class TMainToolBar *MainToolBar() const { return FMainToolBar; }
+    // Shows the usage tip of `key` when one is due (see TTipList).
+    void ShowTip(const QString &key);
+    class TBackgroundForm *TipWindow() const { return FTipWindow; }
+    // The new-project dialog at New and a first room at start; the program turns it on (the
+    // tests build their own scenes).
+    bool ShowNewProjectDialog = false;
+    class TNewProjectDlg *NewProjectDlg() const { return FNewProjectDlg; }
+    class TFormNewProject *StartDialog() const { return FStartDialog; }
     bool ViewMaximized() const { return FMaximize.Maximized(); }
     // Maximises the active view or restores the layout.
     void BtnZoomWindowClick();
@@ -143,7 +153,14 @@ private:
     void BuildOrderMenu();
     void BuildLanguageMenu();
     void BuildToolBar();
-    void BuildEditButtons(QToolBar *bar);
+    void BuildEditButtons();
+    void AdoptToolBarCommands();
+    void WireTips();
+    void WireNewProject();
+    void ShowNewProjectDlg();
+    void StartNewProject();
+    void WireStartDialog();
+    bool ShowStartDialog();
     void BuildScene();
     void WireInput();
     void WireInputHost();
@@ -228,6 +245,10 @@ private:
     TViewMaximize FMaximize;
     class TCameraWalkKeys *FCameraWalk = nullptr; // the arrow keys of the drawing panel
     class TViewCommands *FViewCommands = nullptr;
+    class TMainToolBar *FMainToolBar = nullptr;
+    class TBackgroundForm *FTipWindow = nullptr;
+    class TNewProjectDlg *FNewProjectDlg = nullptr;
+    class TFormNewProject *FStartDialog = nullptr;
     // Reset first by the destructor: the rooms mode goes before the scene it builds into.
     std::unique_ptr<class TRoomsMode> FRooms;
 

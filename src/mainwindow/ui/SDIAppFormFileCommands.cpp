@@ -99,6 +99,7 @@ void TSDIAppForm::NewItemClick()
     SetCaption();
     FCurveEditorState = 14;
     ClearProject();
+    ShowNewProjectDlg();
     if (FD3DApp) {
         FD3DApp->Render();
         FD3DApp->SelectView(0);

@@ -4,6 +4,7 @@
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
+#include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/ViewCommands.h"
@@ -13,7 +14,8 @@
 
 #include <QActionGroup>
 #include <QMenuBar>
-#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 // A menu item named for the window's command lookup, with its keys.
@@ -30,15 +32,16 @@ QAction *AddMenuCommand(TSDIAppForm *form, QMenu *menu, const char *name, const 
     return a;
 }
 
-// A tool bar button named for the window's command lookup, with its hint.
+// A tool bar button named for the window's command lookup, with its icon and hint.
 template <typename Slot>
-QAction *AddBarCommand(TSDIAppForm *form, QToolBar *bar, const char *name, const QString &text, const QString &hint,
-                       Slot slot)
+QAction *AddBarCommand(TSDIAppForm *form, TMainToolBar *bar, const char *name, const char *icon, const QString &text,
+                       const QString &hint, Slot slot)
 {
-    QAction *a = bar->addAction(text);
+    auto *a = new QAction(text, form);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(hint);
     QObject::connect(a, &QAction::triggered, form, slot);
+    bar->AddButton(a->objectName(), a, QString::fromLatin1(icon));
     return a;
 }
 }
@@ -50,7 +53,7 @@ void TSDIAppForm::BuildMenus()
     BuildOrderMenu();
     BuildLanguageMenu();
     BuildToolBar();
-    FViewCommands = new TViewCommands(*this, findChild<QToolBar *>(QStringLiteral("plToolbars")));
+    FViewCommands = new TViewCommands(*this, FMainToolBar);
     UpdateEditCommands();
     UpdateUndoRedoCommands();
 }
@@ -105,6 +108,7 @@ void TSDIAppForm::BuildEditMenu()
 void TSDIAppForm::BuildOrderMenu()
 {
     QMenu *order = menuBar()->addMenu(NkText("&Заказ"));
+    order->setObjectName(QStringLiteral("mmaOrder"));
     AddMenuCommand(this, order, "mmaInfoOrder", NkText("Информация о заказе"), &TSDIAppForm::ShowOrderDialog);
     AddMenuCommand(this, order, "mmaInfoSalon", NkText("Информация о салоне"), [this] { FAddressInfoForm->ShowModal(); });
     AddMenuCommand(this, order, "mmaLogo", NkText("Логотип"), [this] { FLogoDlg->ShowModal(); });
@@ -151,45 +155,68 @@ void TSDIAppForm::BuildLanguageMenu()
 
 void TSDIAppForm::BuildToolBar()
 {
-    QToolBar *bar = addToolBar(NkText("Файл"));
-    bar->setObjectName(QStringLiteral("plToolbars"));
-    AddBarCommand(this, bar, "NewBtn", NkText("Новый"), NkText("Новый проект Ctrl+N"), &TSDIAppForm::NewItemClick);
-    AddBarCommand(this, bar, "OpenBtn", NkText("Открыть"), NkText("Открыть проект Ctrl+O"), &TSDIAppForm::OpenPrjClick);
-    AddBarCommand(this, bar, "btnSave", NkText("Запись"), NkText("Запись проекта Ctrl+S"), &TSDIAppForm::mmaSaveClick);
-    bar->addSeparator();
-    BuildEditButtons(bar);
-    bar->addSeparator();
+    // Under the menu bar, over the drawing panel.
+    FMainToolBar = new TMainToolBar(centralWidget());
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, FMainToolBar);
+    // "Заказ" drops the order menu.
+    auto *order = new QAction(NkText("Заказ"), this);
+    order->setObjectName(QStringLiteral("btnNk3D"));
+    order->setToolTip(NkText("Заказ"));
+    order->setMenu(findChild<QMenu *>(QStringLiteral("mmaOrder")));
+    FMainToolBar->AddButton(order->objectName(), order, QStringLiteral("nk-order"));
+    TMainToolBar *bar = FMainToolBar;
+    AddBarCommand(this, bar, "NewBtn", "document-new-symbolic", NkText("Новый"), NkText("Новый проект Ctrl+N"),
+                  &TSDIAppForm::NewItemClick);
+    AddBarCommand(this, bar, "OpenBtn", "document-open-symbolic", NkText("Открыть"), NkText("Открыть проект Ctrl+O"),
+                  &TSDIAppForm::OpenPrjClick);
+    AddBarCommand(this, bar, "btnSave", "document-save-symbolic", NkText("Запись"), NkText("Запись проекта Ctrl+S"),
+                  &TSDIAppForm::mmaSaveClick);
+    BuildEditButtons();
     // The objects mode and the object tools: switches.
-    auto modeButton = [&](const char *name, const QString &hint, auto slot) {
-        AddBarCommand(this, bar, name, hint, hint, slot)->setCheckable(true);
+    auto modeButton = [&](const char *name, const char *icon, const QString &hint, auto slot) {
+        AddBarCommand(this, bar, name, icon, hint, hint, slot)->setCheckable(true);
     };
-    modeButton("BtnObjects", NkText("Режим работы с объектами"), &TSDIAppForm::BtnObjectsClick);
-    modeButton("BtnObjRotate", NkText("Вращение объектов"), &TSDIAppForm::BtnObjRotateClick);
-    modeButton("BtnObjZoom", NkText("Масштабирование объектов"), &TSDIAppForm::BtnObjZoomClick);
-    bar->addSeparator();
-    AddBarCommand(this, bar, "BtnZoomWindow", NkText("Развернуть окно"), NkText("Развернуть окно Alt+W"),
-                  &TSDIAppForm::BtnZoomWindowClick)
+    modeButton("BtnObjects", "nk-objects", NkText("Режим работы с объектами"), &TSDIAppForm::BtnObjectsClick);
+    modeButton("BtnObjRotate", "object-rotate-right-symbolic", NkText("Вращение объектов"),
+               &TSDIAppForm::BtnObjRotateClick);
+    modeButton("BtnObjZoom", "nk-object-scale", NkText("Масштабирование объектов"), &TSDIAppForm::BtnObjZoomClick);
+    AddBarCommand(this, bar, "BtnZoomWindow", "view-fullscreen-symbolic", NkText("Развернуть окно"),
+                  NkText("Развернуть окно Alt+W"), &TSDIAppForm::BtnZoomWindowClick)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
     Command("BtnZoomWindow")->setShortcutContext(Qt::WidgetShortcut);
 }
 
-void TSDIAppForm::BuildEditButtons(QToolBar *bar)
+void TSDIAppForm::BuildEditButtons()
 {
     // The edit buttons: the menu item's caption without its accelerator, the hint as given
     // (undo and redo take theirs from the stack). Both are translated here, from the menu's
     // entry: the bare word may have another sense elsewhere ("Отменить" is a dialog's Cancel).
-    auto editButton = [&](const char *name, const char *menuItem, const QString &hint, auto slot) {
-        AddBarCommand(this, bar, name, TranslateText(Command(menuItem)->text()).remove(QLatin1Char('&')),
+    auto editButton = [&](const char *name, const char *icon, const char *menuItem, const QString &hint, auto slot) {
+        AddBarCommand(this, FMainToolBar, name, icon, TranslateText(Command(menuItem)->text()).remove(QLatin1Char('&')),
                       hint.isEmpty() ? hint : TranslateText(hint), slot)
             ->setProperty(KeepTextsProperty, true);
     };
-    editButton("BtnUndo", "mmaUndo", QString(), &TSDIAppForm::UndoMenuClick);
-    editButton("BtnRedo", "mmaRedo", QString(), &TSDIAppForm::RedoMenuClick);
-    editButton("BtnCut", "mmaCut", NkText("Вырезать Ctrl+X"), &TSDIAppForm::CutMenuClick);
+    editButton("BtnUndo", "edit-undo-symbolic", "mmaUndo", QString(), &TSDIAppForm::UndoMenuClick);
+    editButton("BtnRedo", "edit-redo-symbolic", "mmaRedo", QString(), &TSDIAppForm::RedoMenuClick);
+    editButton("BtnCut", "edit-cut-symbolic", "mmaCut", NkText("Вырезать Ctrl+X"), &TSDIAppForm::CutMenuClick);
     Command("BtnCut")->setVisible(false);
-    editButton("BtnCopy", "mmaCopy", NkText("Копировать Ctrl+C"), &TSDIAppForm::CopyClick);
-    editButton("BtnPaste", "mmaInsert", NkText("Вставить Ctrl+V"), &TSDIAppForm::PasteClick);
-    editButton("BtnDelete", "mmaDelete", NkText("Удалить Del"), &TSDIAppForm::DeleteMenuClick);
-    editButton("BtnGroup", "mmaGroup", NkText("Группировать выделенные объекты"), &TSDIAppForm::BtnGroupClick);
-    editButton("BtnUngroup", "mmaUngroup", NkText("Разгруппировать выделенные объекты"), &TSDIAppForm::BtnUngroupClick);
+    editButton("BtnCopy", "edit-copy-symbolic", "mmaCopy", NkText("Копировать Ctrl+C"), &TSDIAppForm::CopyClick);
+    editButton("BtnPaste", "edit-paste-symbolic", "mmaInsert", NkText("Вставить Ctrl+V"), &TSDIAppForm::PasteClick);
+    editButton("BtnDelete", "edit-delete-symbolic", "mmaDelete", NkText("Удалить Del"), &TSDIAppForm::DeleteMenuClick);
+    editButton("BtnGroup", "nk-group", "mmaGroup", NkText("Группировать выделенные объекты"), &TSDIAppForm::BtnGroupClick);
+    editButton("BtnUngroup", "nk-ungroup", "mmaUngroup", NkText("Разгруппировать выделенные объекты"),
+               &TSDIAppForm::BtnUngroupClick);
+}
+
+void TSDIAppForm::AdoptToolBarCommands()
+{
+    // Commands of the scene's windows, made with the scene, take their places in the bar.
+    const struct {
+        const char *place, *action, *icon;
+    } adopted[] = {{"BtnRoomCatalogue", "BtnRoomCatalogue", "nk-catalogue"},
+                   {"transformBtn", "transformBtn", "nk-transform"},
+                   {"sketcherBtn", "mmaSketcher", "nk-curve"}};
+    for (const auto &a : adopted)
+        if (auto *action = findChild<QAction *>(QString::fromLatin1(a.action)))
+            FMainToolBar->AddButton(QString::fromLatin1(a.place), action, QString::fromLatin1(a.icon));
 }

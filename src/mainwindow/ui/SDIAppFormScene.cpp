@@ -71,6 +71,10 @@ void TSDIAppForm::BuildScene()
     WireRooms();
     WireObjectsCatalogue();
     WireViewTools();
+    AdoptToolBarCommands();
+    WireTips();
+    WireNewProject();
+    WireStartDialog();
 
     ClearProject();
     DrawPanelResize();

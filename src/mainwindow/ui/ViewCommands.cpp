@@ -4,6 +4,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
+#include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "startup/Translation.h"
 
@@ -11,7 +12,6 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
 
 namespace {
 QAction *AddCommand(QWidget *owner, QMenu *menu, const char *name, const QString &caption)
@@ -23,7 +23,7 @@ QAction *AddCommand(QWidget *owner, QMenu *menu, const char *name, const QString
 }
 }
 
-TViewCommands::TViewCommands(TSDIAppForm &form, QToolBar *bar) : QObject(&form), FForm(form)
+TViewCommands::TViewCommands(TSDIAppForm &form, TMainToolBar *bar) : QObject(&form), FForm(form)
 {
     FPopup = new QMenu(&form);
     FPopup->setObjectName(QStringLiteral("PopupCamera"));
@@ -68,31 +68,30 @@ TViewCommands::TViewCommands(TSDIAppForm &form, QToolBar *bar) : QObject(&form),
     auto *tools = new QActionGroup(this);
     tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const struct {
-        const char *name;
+        const char *name, *icon;
         QString hint;
         int kind;
-    } cameraTools[] = {{"BtnZoom", NkText("Масштабирование Alt+Z"), CAMERA_ZOOM},
-                       {"BtnZoomArea", NkText("Показать область Ctrl+W"), CAMERA_ZOOM_AREA},
-                       {"BtnSlide", NkText("Перемещение Ctrl+P"), CAMERA_PAN}};
-    bar->addSeparator();
+    } cameraTools[] = {{"BtnZoom", "zoom-in-symbolic", NkText("Масштабирование Alt+Z"), CAMERA_ZOOM},
+                       {"BtnZoomArea", "nk-zoom-area", NkText("Показать область Ctrl+W"), CAMERA_ZOOM_AREA},
+                       {"BtnSlide", "nk-pan", NkText("Перемещение Ctrl+P"), CAMERA_PAN}};
     for (const auto &t : cameraTools) {
         QAction *a = AddCommand(&form, view, t.name, t.hint);
         a->setToolTip(t.hint);
         a->setCheckable(true);
         tools->addAction(a);
-        bar->addAction(a);
+        bar->AddButton(a->objectName(), a, QString::fromLatin1(t.icon));
         connect(a, &QAction::triggered, this, [this, a, kind = t.kind] { CameraToolClick(a, kind); });
     }
     const struct {
-        const char *name;
+        const char *name, *icon;
         QString hint;
         void (TViewCommands::*run)();
-    } fits[] = {{"BtnAlignSel", NkText("Показать выделенные"), &TViewCommands::AlignSelected},
-                {"BtnAlignAll", NkText("Показать все Ctrl+Shift+W"), &TViewCommands::AlignAll}};
+    } fits[] = {{"BtnAlignSel", "zoom-fit-best-symbolic", NkText("Показать выделенные"), &TViewCommands::AlignSelected},
+                {"BtnAlignAll", "zoom-original-symbolic", NkText("Показать все Ctrl+Shift+W"), &TViewCommands::AlignAll}};
     for (const auto &f : fits) {
         QAction *a = AddCommand(&form, view, f.name, f.hint);
         a->setToolTip(f.hint);
-        bar->addAction(a);
+        bar->AddButton(a->objectName(), a, QString::fromLatin1(f.icon));
         connect(a, &QAction::triggered, this, f.run);
     }
     for (const auto &[name, caption, command] : {std::tuple{"BtnZoomIn", NkText("Приблизить"), int(CAMERA_ZOOM_IN)},

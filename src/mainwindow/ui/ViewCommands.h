@@ -9,14 +9,14 @@
 
 class QAction;
 class QMenu;
-class QToolBar;
+class TMainToolBar;
 class TSDIAppForm;
 
 class TViewCommands : public QObject {
     Q_OBJECT
 public:
     // Adds the commands to the window (its menu bar and the given tool bar).
-    TViewCommands(TSDIAppForm &form, QToolBar *bar);
+    TViewCommands(TSDIAppForm &form, TMainToolBar *bar);
 
     // Places the active view's camera and names the view; a free caption takes back the camera a
     // direction preset replaced.

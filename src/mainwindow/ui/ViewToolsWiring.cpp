@@ -14,6 +14,9 @@
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/NewProjectDlg.h"
+#include "controls/ui/FloatEdit.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "scene/FurnitureTree.h"
 #include "viewtools/AxesController.h"
@@ -251,6 +254,13 @@ void TSDIAppForm::WireViewTools()
         ruler->setProperty("GuideCount", int(r->Guides.size()));
         return mine;
     };
+    // The icon bar's places of the view tools.
+    if (FMainToolBar) {
+        FMainToolBar->AddButton(QStringLiteral("navigatorBtn"), button);
+        FMainToolBar->AddButton(QStringLiteral("ShowRulerBtn"), ruler);
+        if (QAction *light = findChild<QAction *>(QStringLiteral("BtnRoomLight")))
+            FMainToolBar->AddButton(QStringLiteral("BtnRoomLight"), light);
+    }
     auto &tools = FInput.Tools;
     tools.RulersDown = [route](TToolEvent &e) { return route(e, 0); };
     tools.RulersMove = [route](TToolEvent &e) { return route(e, 1); };
@@ -316,8 +326,14 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
     context.App = [app] { return app; };
     context.Tree = [tree] { return tree; };
     context.ShowToolTab = properties->ShowToolTab;
-    // No room dialog yet: the room of a new project.
-    context.Room = [] { return ViewTools::TRoomSize{4000, 4000, 2700}; };
+    // The room as the new-project dialog holds it, else the document's room.
+    context.Room = [this] {
+        if (FNewProjectDlg && FNewProjectDlg->RoomLength)
+            return ViewTools::TRoomSize{FNewProjectDlg->RoomLength->Value(), FNewProjectDlg->RoomWidth->Value(),
+                                        FNewProjectDlg->RoomHeight->Value()};
+        const auto &r = FDocument->RoomSize; // length, height, width in millimetres
+        return ViewTools::TRoomSize{double(r[0]), double(r[2]), double(r[1])};
+    };
     context.Ask = [this](const QString &text, bool warning) {
         if (warning) {
             ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), text);

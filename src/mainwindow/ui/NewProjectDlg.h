@@ -1,0 +1,69 @@
+#pragma once
+// TNewProjectDlg ("Новый проект"): the room of a new project from a template (a closed room, a
+// corner, three walls, or none) with its length, width and height, and the first cameras. It is
+// left only through its buttons: Esc and the window's close do nothing, and every way out,
+// a failed build too, leaves the main window enabled.
+#include "mainwindow/NewProjectPlan.h"
+#include "startup/ui/NkForm.h"
+
+#include <functional>
+
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+class QToolButton;
+class TFloatEdit;
+
+// What the main window lends the dialog.
+struct TNewProjectHost {
+    std::function<CWallList *()> WallList;
+    // The plan's 3D objects after the walls changed.
+    std::function<void()> Rebuild3D;
+    // Orthographic views fitted to the new room (all objects, zoomed out a little).
+    std::function<void()> FitViews;
+    // View 0 becomes the perspective view of `camera` (up: +y).
+    std::function<void(const TNewProjectCamera &camera)> PlaceCamera;
+    std::function<void()> OpenProject;
+    std::function<void(bool enabled)> EnableMainWindow;
+    // The settings file of [NewProject].
+    QString Settings;
+};
+
+class TNewProjectDlg : public TNkForm {
+    Q_OBJECT
+public:
+    TNewProjectDlg(TNewProjectHost host, QWidget *parent = nullptr);
+
+    TRoomTemplate Template() const;
+    void SetTemplate(TRoomTemplate kind);
+    TNewRoomSizes Sizes() const;
+
+    // "Создать": builds the project and closes the dialog.
+    void CreateBtnClick();
+    // "Без стен": a project without walls, seen as the closed room would be.
+    void CloseBtnClick();
+    // "Открыть": the open command in place of a new project.
+    void LoadBtnClick();
+    void BuildNewProject();
+    // Folds the template group to its caption and back.
+    void GroupBox1Click();
+
+    TFloatEdit *RoomWidth = nullptr, *RoomLength = nullptr, *RoomHeight = nullptr;
+    QToolButton *Templ1 = nullptr, *Templ2 = nullptr, *Templ3 = nullptr;
+    QPushButton *CreateBtn = nullptr, *LoadBtn = nullptr, *CloseBtn = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    // Every way out: the main window back, then the dialog closed.
+    void Leave();
+
+    TNewProjectHost FHost;
+    QButtonGroup *FTemplates = nullptr;
+    int FGroupHeight = 0;
+    bool FLeaving = false;
+};

@@ -1,0 +1,50 @@
+// The new project's room and cameras: the new-project dialog and its host in the window.
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "mainwindow/ui/NewProjectDlg.h"
+#include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/ViewCommands.h"
+#include "startup/Translation.h"
+#include "walls/ui/RoomsMode.h"
+
+void TSDIAppForm::WireNewProject()
+{
+    TNewProjectHost host;
+    host.WallList = [this]() -> CWallList * { return FRooms ? &FRooms->List() : nullptr; };
+    host.Rebuild3D = [this] {
+        if (FRooms) FRooms->Rebuild3D();
+    };
+    host.FitViews = [this] {
+        const uint32_t noted = uint32_t(FD3DApp->ActiveView);
+        for (uint32_t view = 0; view < 4; ++view) {
+            FD3DApp->SelectView(view);
+            const CCamera *camera = CCamera::ActiveCamera();
+            if (!camera || camera->m_iProjection != 1) continue;
+            FD3DApp->ZoomToExtents(0);
+            SetCameraTool(CAMERA_ZOOM_OUT);
+        }
+        FD3DApp->SelectView(noted);
+    };
+    host.PlaceCamera = [this](const TNewProjectCamera &camera) {
+        const uint32_t noted = uint32_t(FD3DApp->ActiveView);
+        FD3DApp->SelectView(0);
+        FViewCommands->ApplyViewPreset(QStringLiteral("Перспектива"), true, camera.Eye, camera.Target, {0, 1, 0});
+        FD3DApp->SelectView(noted);
+        FD3DApp->Render();
+    };
+    host.OpenProject = [this] { OpenPrjClick(); };
+    host.EnableMainWindow = [this](bool enabled) { setEnabled(enabled); };
+    FNewProjectDlg = new TNewProjectDlg(std::move(host), this);
+}
+
+void TSDIAppForm::ShowNewProjectDlg()
+{
+    if (FNewProjectDlg && ShowNewProjectDialog) FNewProjectDlg->open();
+}
+
+void TSDIAppForm::StartNewProject()
+{
+    // The dialog's choices, without the dialog.
+    if (FNewProjectDlg && ShowNewProjectDialog) FNewProjectDlg->CreateBtnClick();
+}

@@ -1,0 +1,142 @@
+// The start window and the new-project dialog on the real window, by mouse and keys.
+#include "MainWindowFixture.h"
+#include "engine/Camera.h"
+#include "framework/IniFile.h"
+#include "framework/Paths.h"
+#include "mainwindow/ui/NewProjectDlg.h"
+#include "mainwindow/ui/StartDialog.h"
+#include "walls/ui/RoomsMode.h"
+#include "controls/ui/FloatEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+class StartWindow : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        before = Paths::ProgramFolder();
+        Paths::SetProgramFolder(dir.path());
+        CatchMessages();
+        Reopen();
+    }
+    void TearDown() override
+    {
+        MainWindow::TearDown();
+        Paths::SetProgramFolder(before);
+    }
+    // The program's window: the start window and the new-project dialog on.
+    void Reopen()
+    {
+        form = std::make_unique<TSDIAppForm>();
+        form->ShowNewProjectDialog = true;
+        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        form->ChooseFileHook = [this](bool) { return chosen; };
+        form->resize(1000, 700);
+        form->show();
+        QApplication::processEvents();
+    }
+    CWallList &Walls() { return form->Rooms()->List(); }
+    void ExpectEye(float x, float y, float z)
+    {
+        const D3DVECTOR eye = form->ViewCamera(0)->m_vEye;
+        EXPECT_NEAR(eye.x, x, 1e-4);
+        EXPECT_NEAR(eye.y, y, 1e-4);
+        EXPECT_NEAR(eye.z, z, 1e-4);
+    }
+    void Click(QWidget *w)
+    {
+        ASSERT_TRUE(w && w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        QApplication::processEvents();
+    }
+    QString before;
+};
+}
+
+TEST_F(StartWindow, TheStartWindowGivesTheFirstRoomAndCanBeTurnedOff)
+{
+    TFormNewProject *start = form->StartDialog();
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start->isVisible());
+    EXPECT_TRUE(start->isModal());
+    EXPECT_EQ(Walls().GetWallCount(), 0); // no silent project under the start window
+    EXPECT_TRUE(form->findChild<QAction *>(QStringLiteral("miNewProject"))->isChecked());
+
+    Click(start->cbVisible);
+    EXPECT_FALSE(TIniFile(dir.filePath(QStringLiteral("settings.ini"))).ReadBool(QStringLiteral("NewProject"), QStringLiteral("IsForm"), true));
+    Click(start->sbNew);
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+    // The dialog's first choice: three walls of 5 x 5 m, 2.7 m high, on one floor.
+    ASSERT_EQ(Walls().GetWallCount(), 3);
+    EXPECT_FLOAT_EQ(Walls().GetWall(0)->height, 2.7f);
+    EXPECT_EQ(Walls().rooms.size(), 1u);
+    ExpectEye(0, 1, -5);
+    EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("miNewProject"))->isChecked());
+
+    // Off for the next start: the first room comes without a question.
+    form.reset();
+    Reopen();
+    EXPECT_FALSE(form->StartDialog()->isVisible());
+    EXPECT_EQ(Walls().GetWallCount(), 3);
+}
+
+TEST_F(StartWindow, NewProjectDialogLeavesOnlyByItsButtonsAndBuildsTheChosenRoom)
+{
+    Click(form->StartDialog()->sbNew);
+    form->NewItemClick();
+    TNewProjectDlg *dialog = form->NewProjectDlg();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Walls().GetWallCount(), 0); // the old room went with the old project
+    // Esc and the window's close leave it up.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog->isVisible());
+
+    Click(dialog->Templ1);
+    EXPECT_FALSE(dialog->Templ3->isChecked());
+    dialog->RoomWidth->WriteValue(3000);
+    dialog->RoomLength->WriteValue(4000);
+    Click(dialog->CreateBtn);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+    ASSERT_EQ(Walls().GetWallCount(), 4);
+    EXPECT_NEAR(Walls().GetWall(0)->start.x, -2, 1e-5);
+    EXPECT_NEAR(Walls().GetWall(0)->start.y, -1.5, 1e-5);
+    ExpectEye(-1.5f, 1.2f, -1.0f);
+
+    // "Без стен" with the corner chosen: no walls, the closed room's camera, the corner kept.
+    form->NewItemClick();
+    Click(dialog->Templ2);
+    Click(dialog->CloseBtn);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Walls().GetWallCount(), 0);
+    ExpectEye(-1.5f, 1.2f, -1.0f);
+    EXPECT_TRUE(dialog->Templ2->isChecked());
+
+    // "Открыть" leaves for the open command.
+    form->NewItemClick();
+    chosen.clear();
+    Click(dialog->LoadBtn);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(StartWindow, ClosingTheProgramFromTheStartWindowGoesThroughTheMainWindow)
+{
+    bool asked = false;
+    form->SafePromptHook = [&] {
+        asked = true;
+        return TSDIAppForm::SafeNo;
+    };
+    Click(form->StartDialog()->SpeedButton7);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(asked); // nothing was changed: no question
+}

@@ -143,11 +143,10 @@ TEST_F(ViewToolsWindow, NavigateDragGizmoAlignPlaceLampSaveAndReopen)
     EXPECT_NEAR(Common()->m_vAngles.y * 180 / M_PI, 30, 0.01);
     Type(frame->Edit(11), QStringLiteral("45"));
     EXPECT_NEAR(Common()->m_vAngles.y * 180 / M_PI, 45, 0.01);
-    Command("mmaObjNavig")->trigger();
-    EXPECT_FALSE(frame->isVisible());
-    QApplication::processEvents(); // the views take the room of the dock
+    QApplication::processEvents();
 
-    // The gizmo's X arrow in view 0 moves the object along X only.
+    // The gizmo's X arrow in view 0 moves the object along X only (the gizmo works while the
+    // navigation frame is open).
     Select({b});
     form->D3DApp()->SelectView(0);
     form->D3DApp()->Render();

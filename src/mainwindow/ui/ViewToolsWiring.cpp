@@ -107,7 +107,11 @@ void TSDIAppForm::WireViewTools()
     auto state = std::make_shared<TGizmoState>(app);
     CAxesController *gizmo = &state->Gizmo;
     // Drawn and under the mouse in the object modes, with a controlled object, outside mesh editing.
-    auto active = [this, tree] {
+    // The gizmo works while the navigation frame is open (the frame and the gizmo edit the same
+    // placement); otherwise the views' own object drags keep the mouse.
+    auto gizmoOn = std::make_shared<bool>(false);
+    auto active = [this, tree, gizmoOn] {
+        if (!*gizmoOn) return false;
         TToolPages *pages = FToolPages;
         const int mode = GetMouseMode();
         CControler *c = dynamic_cast<CControler *>(tree->Controller());
@@ -151,7 +155,10 @@ void TSDIAppForm::WireViewTools()
         CAxesController &g = state->Gizmo;
         if (active()) {
             ViewTools::SyncGizmo(tree, &g);
-            if (g.IsOver(e.X, e.Y)) {
+            // The plane squares and the cube lie over the object itself: a press there drags the
+            // object as usual; the arrows and arcs take it.
+            const int hit = g.HitTest(e.X, e.Y);
+            if (hit >= Gizmo::AxisX && hit != Gizmo::Cube) {
                 g.MouseDown(e.Button, e.Shift, e.X, e.Y);
                 return;
             }
@@ -212,7 +219,9 @@ void TSDIAppForm::WireViewTools()
             frame->setVisible(show);
         });
     frame->setVisible(true);
-    connect(dock, &QDockWidget::visibilityChanged, menuItem, [dock, menuItem, button](bool) {
+    // (also while the window is destroyed: nothing here may reach the application)
+    connect(dock, &QDockWidget::visibilityChanged, menuItem, [dock, menuItem, button, gizmoOn](bool) {
+        *gizmoOn = dock->isVisible();
         menuItem->setChecked(dock->isVisible());
         button->setChecked(dock->isVisible());
     });
@@ -256,10 +265,10 @@ void TSDIAppForm::WireViewTools()
     };
     // The icon bar's places of the view tools.
     if (FMainToolBar) {
-        FMainToolBar->AddButton(QStringLiteral("navigatorBtn"), button);
-        FMainToolBar->AddButton(QStringLiteral("ShowRulerBtn"), ruler);
+        FMainToolBar->AddButton(QStringLiteral("navigatorBtn"), button, QStringLiteral("nk-navigator"));
+        FMainToolBar->AddButton(QStringLiteral("ShowRulerBtn"), ruler, QStringLiteral("nk-ruler"));
         if (QAction *light = findChild<QAction *>(QStringLiteral("BtnRoomLight")))
-            FMainToolBar->AddButton(QStringLiteral("BtnRoomLight"), light);
+            FMainToolBar->AddButton(QStringLiteral("BtnRoomLight"), light, QStringLiteral("nk-light"));
     }
     auto &tools = FInput.Tools;
     tools.RulersDown = [route](TToolEvent &e) { return route(e, 0); };

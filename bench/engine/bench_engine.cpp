@@ -49,10 +49,10 @@ struct Scene {
         const int columns = int(std::ceil(std::sqrt(double(meshes))));
         for (int k = 0; k < meshes; ++k) {
             auto entry = std::make_unique<_COMPLEXMESH>();
-            entry->Mesh = Patch(n, 0.9f);
-            entry->Mesh->Matrix = TranslationMatrix(
+            entry->SetMesh(Patch(n, 0.9f));
+            entry->GetMesh()->Matrix = TranslationMatrix(
                 {float(k % columns) - (columns - 1) / 2.0f, float(k / columns) - (columns - 1) / 2.0f, 0});
-            entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
+            entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->GetMesh()));
             app->AddSceneMesh(std::move(entry));
         }
     }
@@ -87,7 +87,7 @@ void BM_FourViewsFrame(benchmark::State &state)
     GLRenderDevice &device = host.Device();
     std::vector<CD3DMesh *> meshes;
     for (_COMPLEXMESH *m : scene.app->SceneMeshes)
-        meshes.push_back(m->Mesh.get());
+        meshes.push_back(m->GetMesh());
     using Clock = std::chrono::steady_clock;
     std::vector<double> engine, reference;
     // Warm up: buffers uploaded, shaders compiled.

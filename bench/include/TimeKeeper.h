@@ -20,14 +20,19 @@ public:
         // makes single runs and means swing.
         for (const Run &run : runs) {
             if (run.error_occurred) continue;
-            const std::string &name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
+            // Kept by function name and, for benchmarks with arguments, also as "name/args".
+            const std::string &function = run.run_name.function_name;
+            std::vector<std::string> names{function};
+            if (!run.run_name.args.empty()) names.push_back(function + "/" + run.run_name.args);
+            for (const std::string &name : names) {
+                if (run.run_type == Run::RT_Aggregate) {
+                    if (run.aggregate_name == "median") {
+                        FTimes[name] = run.GetAdjustedRealTime();
+                        FMedians.insert(name);
+                    }
+                } else if (!FMedians.count(name)) {
                     FTimes[name] = run.GetAdjustedRealTime();
-                    FMedians.insert(name);
                 }
-            } else if (!FMedians.count(name)) {
-                FTimes[name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);

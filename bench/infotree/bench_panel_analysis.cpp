@@ -11,7 +11,11 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 
+#include "../include/TimeKeeper.h"
+
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
@@ -214,6 +218,86 @@ void BM_AnalyseLargeObject(benchmark::State &state)
     state.counters["planes"] = static_cast<double>(node->InfoObjs.front()->Planes.size());
 }
 BENCHMARK(BM_AnalyseLargeObject)->Unit(benchmark::kMillisecond);
+
+// The information tree of the analysed cabinets (nodes, objects, planes, figures, outlines,
+// joints) counted and written, and read back into the same tree, beside memcpy of its bytes.
+TInfoFurnitureTree *AnalysedInfo()
+{
+    static TInfoFurnitureTree *info = [] {
+        AnalyseAll(TheScene());
+        return TheScene().Info();
+    }();
+    return info;
+}
+QByteArray InfoImage()
+{
+    TInfoFurnitureTree *info = AnalysedInfo();
+    QByteArray bytes(info->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0), '\0');
+    auto cursor = InfoFurniture::TMemoryCursor::ForWrite(bytes);
+    info->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
+    return bytes;
 }
 
-BENCHMARK_MAIN();
+void BM_InfoTreeWrite(benchmark::State &state)
+{
+    TInfoFurnitureTree *info = AnalysedInfo();
+    const QByteArray expected = InfoImage();
+    QByteArray bytes(expected.size(), '\0');
+    for (auto _ : state) {
+        auto cursor = InfoFurniture::TMemoryCursor::ForWrite(bytes);
+        info->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0); // counts first, then writes
+        benchmark::ClobberMemory();
+    }
+    if (bytes != expected) state.SkipWithError("written bytes differ");
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_InfoTreeWrite)->Unit(benchmark::kMillisecond);
+
+void BM_InfoTreeRead(benchmark::State &state)
+{
+    TInfoFurnitureTree *info = AnalysedInfo();
+    const QByteArray image = InfoImage();
+    for (auto _ : state) {
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+        info->Memory(&cursor, InfoFurniture::MEMORY_READ, 0);
+    }
+    // What was read writes the same bytes again.
+    if (InfoImage() != image) state.SkipWithError("read values differ from the written ones");
+    state.SetBytesProcessed(state.iterations() * image.size());
+}
+BENCHMARK(BM_InfoTreeRead)->Unit(benchmark::kMillisecond);
+
+void BM_InfoTreeMemcpy(benchmark::State &state)
+{
+    const QByteArray image = InfoImage();
+    QByteArray bytes(image.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(bytes.data(), image.constData(), std::size_t(image.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * image.size());
+}
+BENCHMARK(BM_InfoTreeMemcpy)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The information tree's write and read as fractions of memcpy's speed beside the goals of
+    // block serialization.
+    TTimeKeeper reporter([](const TTimeKeeper &times) {
+        const double memcpy = times.Time("BM_InfoTreeMemcpy");
+        if (memcpy == 0) return;
+        std::printf("\ninformation tree, fraction of memcpy   measured   goal\n");
+        const struct { const char *name; double goal; } rows[] = {{"BM_InfoTreeWrite", 8}, {"BM_InfoTreeRead", 20}};
+        for (const auto &row : rows) {
+            if (times.Time(row.name) == 0) continue;
+            const double ratio = times.Time(row.name) / memcpy;
+            std::printf("%-38s 1/%-8.1f 1/%.0f %s\n", row.name, ratio, row.goal, ratio <= row.goal ? "met" : "MISSED");
+        }
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

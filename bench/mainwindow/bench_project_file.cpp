@@ -91,9 +91,15 @@ TBench &Bench()
     return bench;
 }
 
-void Open(benchmark::State &state, const QString &name)
+// How the meshes of the opened objects are made: on first use (as the program does), all at
+// once during the open (as before), or on first use and then all of them, as the first frame
+// after the open does.
+enum class TMeshes { OnFirstUse, AtOnce, OnFirstUseThenAll };
+
+void Open(benchmark::State &state, const QString &name, TMeshes meshes = TMeshes::OnFirstUse)
 {
     TBench &b = Bench();
+    b.Scene.App.BuildMeshesAtOnce = meshes == TMeshes::AtOnce;
     for (auto _ : state) {
         state.PauseTiming();
         b.Scene.Tree->DeleteAll();
@@ -102,7 +108,10 @@ void Open(benchmark::State &state, const QString &name)
         f.open(QIODevice::ReadOnly);
         const QByteArray image = f.readAll();
         benchmark::DoNotOptimize(b.Scene.Doc->LoadImage(image));
+        if (meshes == TMeshes::OnFirstUseThenAll)
+            for (const _COMPLEXMESH *m : b.Scene.App.SceneMeshes) benchmark::DoNotOptimize(m->GetMesh());
     }
+    b.Scene.App.BuildMeshesAtOnce = false;
     if (b.Scene.Tree->Count() != Objects) state.SkipWithError("not every object was opened");
     state.SetBytesProcessed(state.iterations() * b.Image.size());
     state.counters["objects"] = b.Scene.Tree->Count();
@@ -122,6 +131,12 @@ BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 
 static void BM_OpenProjectMissingTexture(benchmark::State &state) { Open(state, Bench().Missing); }
 BENCHMARK(BM_OpenProjectMissingTexture)->Unit(benchmark::kMillisecond);
+
+static void BM_OpenProjectMeshesAtOnce(benchmark::State &state) { Open(state, Bench().Found, TMeshes::AtOnce); }
+BENCHMARK(BM_OpenProjectMeshesAtOnce)->Unit(benchmark::kMillisecond);
+
+static void BM_OpenProjectThenAllMeshes(benchmark::State &state) { Open(state, Bench().Found, TMeshes::OnFirstUseThenAll); }
+BENCHMARK(BM_OpenProjectThenAllMeshes)->Unit(benchmark::kMillisecond);
 
 static void BM_PlainWrite(benchmark::State &state)
 {
@@ -150,6 +165,50 @@ static void BM_PlainRead(benchmark::State &state)
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
+// Emptying a scene of n small objects: the tree's removal of all its meshes at once, beside
+// removing them one by one as before (each removal searched the whole scene: quadratic).
+namespace {
+TDocumentScene &ClearScene()
+{
+    static TDocumentScene scene;
+    return scene;
+}
+QByteArray SmallObjects(int n)
+{
+    CFurnitureTree source;
+    for (int i = 0; i < n; ++i) source.AddData(new CFurnitureBrush(MakeObject(float(i), 0, 0, float(i) + 0.5f, 1, 1)));
+    return WriteImage([&] { return source.MemorySize(1); },
+                      [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+}
+void Clear(benchmark::State &state, bool oneByOne)
+{
+    TDocumentScene &scene = ClearScene();
+    const int n = int(state.range(0));
+    const QByteArray image = SmallObjects(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.Tree->DeleteAll();
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+        scene.Tree->ReadObjects(cursor, 0, 6);
+        if (scene.App.SceneMeshes.size() != size_t(n)) state.SkipWithError("the scene was not filled");
+        state.ResumeTiming();
+        if (oneByOne)
+            for (CFurnitureIterator it(scene.Tree->GetFirst()); !it.Done(); it.Next())
+                if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh) {
+                    scene.App.RemoveComplexMesh(b->m_pMesh);
+                    b->m_pMesh = nullptr;
+                }
+        scene.Tree->DeleteAll();
+    }
+    if (!scene.App.SceneMeshes.empty()) state.SkipWithError("meshes were left");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+}
+static void BM_ClearScene(benchmark::State &state) { Clear(state, false); }
+BENCHMARK(BM_ClearScene)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+static void BM_ClearSceneOneByOne(benchmark::State &state) { Clear(state, true); }
+BENCHMARK(BM_ClearSceneOneByOne)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -159,10 +218,20 @@ int main(int argc, char **argv)
         const double plain = times.Time("BM_PlainRead");
         if (plain == 0) return;
         std::printf("\nopening / plain read              measured   goal\n");
-        for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture"}) {
+        for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture", "BM_OpenProjectMeshesAtOnce",
+                                 "BM_OpenProjectThenAllMeshes"}) {
             if (times.Time(name) == 0) continue;
             const double ratio = times.Time(name) / plain;
             std::printf("%-34s %-10.1f 10 (then 3) %s\n", name, ratio, ratio <= 10 ? "met" : "MISSED");
+        }
+        // Linear: eight times the objects take at most about eight times as long (goal: growth
+        // per object at most 2).
+        for (const char *name : {"BM_ClearScene", "BM_ClearSceneOneByOne"}) {
+            const double small = times.Time(std::string(name) + "/1000"), large = times.Time(std::string(name) + "/8000");
+            if (small == 0 || large == 0) continue;
+            const double growth = large / small / 8;
+            std::printf("%-34s %-10.2f 2 %s (%.2f ms for 8000 objects)\n", (std::string(name) + " growth").c_str(),
+                        growth, growth <= 2 ? "met" : "MISSED", large);
         }
         if (times.Time("BM_SaveProject") > 0 && times.Time("BM_PlainWrite") > 0)
             std::printf("%-34s %.1f\n", "save / plain write", times.Time("BM_SaveProject") / times.Time("BM_PlainWrite"));

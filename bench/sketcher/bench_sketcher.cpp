@@ -10,6 +10,10 @@
 #include "sketcher/SketchManager.h"
 #include "sketcher/SketchTools.h"
 
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -71,23 +75,35 @@ void BM_NodeDragStep(benchmark::State &state)
 }
 BENCHMARK(BM_NodeDragStep)->Unit(benchmark::kMillisecond);
 
-// A 1,000-node closed contour (a many-sided outline) with 20 circular holes.
-void BM_ContourToMesh(benchmark::State &state)
+// A 1,000-node closed contour (a many-sided outline) and the centres of its 20 circular holes
+// of radius 300.
+std::vector<TSketchVector> Outline()
 {
-    TNullSketchHost host;
-    TSketch sketch(&host, 1.0, 0.0, 0.0, 1.0);
     std::vector<TSketchVector> outline;
     for (int i = 0; i < 1000; ++i) {
         const double a = SketchTwoPi * i / 1000.0;
         const double r = 5000.0 + 300.0 * std::sin(7.0 * a);
         outline.push_back({r * std::cos(a), r * std::sin(a)});
     }
-    AddClosedPolyline(&sketch, outline);
-    for (int h = 0; h < 20; ++h) {
-        const double a = SketchTwoPi * h / 20.0;
-        const TSketchVector c((h % 2 ? 2000.0 : 3500.0) * std::cos(a), (h % 2 ? 2000.0 : 3500.0) * std::sin(a));
+    return outline;
+}
+TSketchVector HoleCentre(int h)
+{
+    const double a = SketchTwoPi * h / 20.0;
+    return {(h % 2 ? 2000.0 : 3500.0) * std::cos(a), (h % 2 ? 2000.0 : 3500.0) * std::sin(a)};
+}
+constexpr int HoleCount = 20;
+constexpr double HoleRadius = 300.0;
+
+void BM_ContourToMesh(benchmark::State &state)
+{
+    TNullSketchHost host;
+    TSketch sketch(&host, 1.0, 0.0, 0.0, 1.0);
+    AddClosedPolyline(&sketch, Outline());
+    for (int h = 0; h < HoleCount; ++h) {
+        const TSketchVector c = HoleCentre(h);
         auto *node = new TSketchNode(&sketch, c);
-        auto *circle = new TSketchEllipse(&sketch, node, TEllipseData(c, 300.0, 300.0, SketchZeroAngle));
+        auto *circle = new TSketchEllipse(&sketch, node, TEllipseData(c, HoleRadius, HoleRadius, SketchZeroAngle));
         node->FJoinedCurves.Add(circle);
         sketch.MainGraph()->AddNode(node);
         sketch.MainGraph()->AddCurve(circle);
@@ -104,6 +120,72 @@ void BM_ContourToMesh(benchmark::State &state)
 }
 BENCHMARK(BM_ContourToMesh)->Unit(benchmark::kMillisecond);
 
+// The same polygon (the holes cut into as many points as the conversion cuts them) by CGAL's
+// constrained Delaunay triangulation, the faces inside marked by nesting depth.
+struct TFaceInfo {
+    int nesting = -1;
+};
+using TKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TVb = CGAL::Triangulation_vertex_base_2<TKernel>;
+using TFb = CGAL::Constrained_triangulation_face_base_2<TKernel, CGAL::Triangulation_face_base_with_info_2<TFaceInfo, TKernel>>;
+using TCdt = CGAL::Constrained_Delaunay_triangulation_2<TKernel, CGAL::Triangulation_data_structure_2<TVb, TFb>,
+                                                        CGAL::Exact_predicates_tag>;
+
+void MarkNesting(TCdt &cdt, TCdt::Face_handle start, int level, std::vector<TCdt::Edge> &border)
+{
+    std::vector<TCdt::Face_handle> queue{start};
+    while (!queue.empty()) {
+        TCdt::Face_handle f = queue.back();
+        queue.pop_back();
+        if (f->info().nesting != -1)
+            continue;
+        f->info().nesting = level;
+        for (int i = 0; i < 3; ++i) {
+            TCdt::Face_handle n = f->neighbor(i);
+            if (n->info().nesting != -1)
+                continue;
+            if (cdt.is_constrained({f, i}))
+                border.push_back({f, i});
+            else
+                queue.push_back(n);
+        }
+    }
+}
+
+void BM_CgalConstrainedDelaunay(benchmark::State &state)
+{
+    std::vector<std::vector<TKernel::Point_2>> rings;
+    rings.emplace_back();
+    for (const TSketchVector &p : Outline())
+        rings.back().emplace_back(p.x, p.y);
+    const int n = TSketchOptions().FEllipseMaking3DDivision;
+    for (int h = 0; h < HoleCount; ++h) {
+        rings.emplace_back();
+        const TSketchVector c = HoleCentre(h);
+        for (int j = 0; j < n; ++j)
+            rings.back().emplace_back(c.x + HoleRadius * std::cos(SketchTwoPi * j / n), c.y + HoleRadius * std::sin(SketchTwoPi * j / n));
+    }
+    for (auto _ : state) {
+        TCdt cdt;
+        for (const auto &ring : rings)
+            cdt.insert_constraint(ring.begin(), ring.end(), true);
+        std::vector<TCdt::Edge> border;
+        MarkNesting(cdt, cdt.infinite_face(), 0, border);
+        while (!border.empty()) {
+            const TCdt::Edge e = border.back();
+            border.pop_back();
+            TCdt::Face_handle n = e.first->neighbor(e.second);
+            if (n->info().nesting == -1)
+                MarkNesting(cdt, n, e.first->info().nesting + 1, border);
+        }
+        int inside = 0;
+        for (TCdt::Face_handle f : cdt.finite_face_handles())
+            inside += f->info().nesting % 2 == 1;
+        benchmark::DoNotOptimize(inside);
+    }
+}
+BENCHMARK(BM_CgalConstrainedDelaunay)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,8 +198,10 @@ int main(int argc, char **argv)
         if (drag > 0)
             std::printf("node drag step: %.2f ms per move, goal 16 ms (ratio %.2f)\n", drag, drag / 16.0);
         const double mesh = k.Time("BM_ContourToMesh");
-        if (mesh > 0)
-            std::printf("contour with 20 holes to mesh: %.1f ms (the constrained Delaunay comparison is not built here)\n", mesh);
+        const double cgal = k.Time("BM_CgalConstrainedDelaunay");
+        if (mesh > 0 && cgal > 0)
+            std::printf("contour with 20 holes to mesh: %.1f ms, CGAL constrained Delaunay %.1f ms, goal within 2x (ratio %.2f)\n",
+                        mesh, cgal, mesh / cgal);
     });
     benchmark::RunSpecifiedBenchmarks(&keeper);
     return 0;

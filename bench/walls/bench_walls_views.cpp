@@ -1,8 +1,18 @@
 // The wall tool in the views: one mouse move while drawing, while dragging a joined corner and
 // while moving a selection, over 200 walls repeated on 2 storeys, with the plan painted into a
 // 1920 x 1080 picture (the GL pass aside); and the meshes of the full 3D rebuild of that plan
-// with a door in every second wall. Prints each time beside its goal.
+// with a door in every second wall, alone and with the objects put into a scene tree (walls,
+// floors and our door models, as a rebuild in the program does). Prints each time beside its goal.
+#include "../../tests/engine/RecordingDevice.h"
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
+#include "walls/OpeningModels.h"
 #include "walls/WallList.h"
+#include "walls/WallScene.h"
 #include "walls/ui/WallPlanPainter.h"
 
 #include <QGuiApplication>
@@ -131,18 +141,60 @@ void BM_Rebuild3DMeshes(benchmark::State &state)
     state.counters["openings"] = double(plan.list->openings.size());
 }
 
+// The rebuild as the program runs it: openings fitted, the walls' object, floors and door
+// models replaced in a scene tree (a device that draws nothing stands in for the GL one).
+void BM_Rebuild3DScene(benchmark::State &state)
+{
+    TPlan plan;
+    RegisterStandardFillingNames();
+    UndoRedo::CreateUndoStack(100);
+    RecordingDevice device;
+    CMyD3DApp app;
+    app.SetDevice(&device);
+    CCamera camera(&app);
+    const RECT rects[1] = {{0, 0, 1920, 1080}};
+    app.Create(rects, 1);
+    app.SetViewCamera(0, &camera);
+    app.SelectView(0);
+    CFurnitureTree tree(&app);
+    plan.services.InsertObject = [](CFurnitureTree *t, const shkaf &object, uint32_t flags) { InsertObject(t, &object, flags); };
+    ConnectWallScene(*plan.list, &tree);
+    const std::unique_ptr<shkaf> door = MakeOpeningModel(2, 0.9f, 2.1f);
+    for (int w = 0; w < plan.list->GetWallCount(); w += 2) {
+        auto o = std::make_unique<CHole2D>();
+        o->Owner = plan.list.get();
+        o->Kind = 2;
+        o->SetModel(door.get());
+        o->WallIndex = w;
+        o->Offset = 1;
+        o->Pending = false;
+        plan.list->openings.push_back(std::move(o));
+    }
+    plan.list->RebuildRooms();
+    for (auto _ : state) WallsBuild3D(*plan.list, &tree);
+    int models = 0;
+    for (const auto &o : plan.list->openings) models += o->NodeKey != 0;
+    state.counters["door models"] = models;
+    state.counters["rooms"] = double(plan.list->rooms.size());
+    state.counters["nodes"] = tree.Count();
+    RemoveWallObjects(*plan.list, &tree);
+    plan.list.reset();
+    UndoRedo::ClearUndo();
+}
+
 BENCHMARK(BM_MoveWhileDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveDraggingCorner)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveDraggingSelection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rebuild3DMeshes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rebuild3DScene)->Unit(benchmark::kMillisecond);
 
 void PrintGoals(TimesReporter::Times &times)
 {
     std::printf("\n");
     for (const char *name : {"BM_MoveWhileDrawing", "BM_MoveDraggingCorner", "BM_MoveDraggingSelection"})
         std::printf("%-26s %8.3f ms  goal < 16 ms   ratio %.2f\n", name, times[name], times[name] / 16.0);
-    const double rebuild = times["BM_Rebuild3DMeshes"];
-    std::printf("%-26s %8.3f ms  goal < 50 ms   ratio %.2f\n", "BM_Rebuild3DMeshes", rebuild, rebuild / 50.0);
+    for (const char *name : {"BM_Rebuild3DMeshes", "BM_Rebuild3DScene"})
+        std::printf("%-26s %8.3f ms  goal < 50 ms   ratio %.2f\n", name, times[name], times[name] / 50.0);
 }
 }
 

@@ -225,11 +225,17 @@ int TCatalogueDatabases::ChangeCount() const
 
 void TCatalogueDatabases::SaveCatalogueDatabases(IInfoProgress *progress)
 {
-    const int total = ChangeCount();
+    SaveTables(CatalogueTables, progress);
+}
+
+void SaveTables(const std::vector<TDBATableBase *> &tables, IInfoProgress *progress)
+{
+    int total = 0;
+    for (const TDBATableBase *t : tables) total += t->ChangeCount();
     if (total == 0) return;
     // Without a progress window the tables are saved all the same, showing nothing.
     if (!progress) {
-        for (TDBATableBase *t : CatalogueTables) t->Save();
+        for (TDBATableBase *t : tables) t->Save();
         return;
     }
     progress->ObjectCount = static_cast<uint32_t>(total);
@@ -240,7 +246,7 @@ void TCatalogueDatabases::SaveCatalogueDatabases(IInfoProgress *progress)
     const bool shown = progress->Begin(IInfoProgress::ShowObjectPanel);
     std::vector<std::function<void(TDBATableBase *, TAFolderBase *)>> kept;
     try {
-        for (TDBATableBase *t : CatalogueTables) {
+        for (TDBATableBase *t : tables) {
             progress->ElementPos = 0;
             progress->ElementCount = static_cast<uint32_t>(t->ChangeCount());
             progress->ElementLabel = t->Caption;
@@ -255,7 +261,7 @@ void TCatalogueDatabases::SaveCatalogueDatabases(IInfoProgress *progress)
             t->OnRowPosted = kept.back();
         }
     } catch (...) {
-        for (std::size_t i = 0; i < kept.size(); ++i) CatalogueTables[i]->OnRowPosted = kept[i];
+        for (std::size_t i = 0; i < kept.size(); ++i) tables[i]->OnRowPosted = kept[i];
         if (shown) progress->End();
         throw;
     }

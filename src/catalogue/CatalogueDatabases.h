@@ -57,6 +57,10 @@ private:
     std::vector<std::unique_ptr<TDBATableBase>> FOwned;
 };
 
+// Saves every table with changes, in order; with a progress window it shows the stage, without
+// one it saves all the same. A failing table ends the save and passes the error on.
+void SaveTables(const std::vector<TDBATableBase *> &tables, InfoFurniture::IInfoProgress *progress);
+
 // The program's catalogue (none before the start-up opened it).
 TCatalogueDatabases *CatalogueDatabases();
 // Opens the program's catalogue in the data root's "\DataBases\Materials\" (seeding it from

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace Catalogue {
 
@@ -190,19 +192,59 @@ int TDataSet::Require(const QString &name) const
     return i;
 }
 
+struct TDataSet::TDirectSelection {
+    sqlite3_stmt *Statement = nullptr;
+    static void Free(TDirectSelection *s)
+    {
+        if (s && s->Statement) sqlite3_finalize(s->Statement);
+        delete s;
+    }
+};
+
+void TDataSet::CloseSelection()
+{
+    FSelection.reset();
+    FDirect.reset();
+}
+
+bool TDataSet::OpenDirect(const QString &sql)
+{
+    QSqlDriver *driver = FConnection->Database().driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db) return false;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        FConnection->Fail(error);
+    }
+    // The statement's columns are the data set's (both read "*" in table order).
+    if (sqlite3_column_count(statement) != static_cast<int>(FFields.size())) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    FDirect = std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)>(new TDirectSelection{statement}, &TDirectSelection::Free);
+    return true;
+}
+
 void TDataSet::OpenAll(const QString &fields)
 {
     Cancel();
-    FSelection.reset();
+    CloseSelection();
     QSqlQuery count = FConnection->Exec(QStringLiteral("SELECT count(*) FROM ") + Quoted(FTable));
     FCount = count.next() ? count.value(0).toInt() : 0;
     // Every column in the data set's own order, whatever list the caller selects.
     Q_UNUSED(fields);
-    auto q = std::make_unique<QSqlQuery>(FConnection->Database());
-    q->setForwardOnly(true);
-    if (!q->exec(QStringLiteral("SELECT * FROM ") + Quoted(FTable) + QStringLiteral(" ORDER BY ") + Quoted(FKeyField)))
-        FConnection->Fail(q->lastError().text());
-    FSelection = std::move(q);
+    const QString sql = QStringLiteral("SELECT * FROM ") + Quoted(FTable) + QStringLiteral(" ORDER BY ") + Quoted(FKeyField);
+    if (!OpenDirect(sql)) {
+        auto q = std::make_unique<QSqlQuery>(FConnection->Database());
+        q->setForwardOnly(true);
+        if (!q->exec(sql)) FConnection->Fail(q->lastError().text());
+        FSelection = std::move(q);
+    }
     FRecNo = -1;
     Next();
 }
@@ -210,7 +252,7 @@ void TDataSet::OpenAll(const QString &fields)
 void TDataSet::OpenEmpty()
 {
     Cancel();
-    FSelection.reset();
+    CloseSelection();
     FHasRecord = false;
     FCount = 0;
     FRecNo = -1;
@@ -218,6 +260,38 @@ void TDataSet::OpenEmpty()
 
 void TDataSet::Next()
 {
+    if (FDirect) {
+        sqlite3_stmt *st = FDirect->Statement;
+        const int step = sqlite3_step(st);
+        if (step != SQLITE_ROW) {
+            const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+            FHasRecord = false;
+            CloseSelection();
+            if (!error.isEmpty()) FConnection->Fail(error);
+            return;
+        }
+        ++FRecNo;
+        // The values the Qt driver would give: integers as qlonglong, floats as double.
+        const int n = static_cast<int>(FFields.size());
+        for (int i = 0; i < n; ++i) {
+            QVariant &v = FValues[static_cast<std::size_t>(i)];
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: v = QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i))); break;
+            case SQLITE_FLOAT: v = QVariant(sqlite3_column_double(st, i)); break;
+            case SQLITE_TEXT:
+                v = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
+                break;
+            case SQLITE_BLOB: {
+                const void *data = sqlite3_column_blob(st, i);
+                v = QVariant(QByteArray(static_cast<const char *>(data), data ? sqlite3_column_bytes(st, i) : 0));
+                break;
+            }
+            default: v = QVariant(); break;
+            }
+        }
+        FHasRecord = true;
+        return;
+    }
     if (!FSelection) {
         FHasRecord = false;
         return;
@@ -242,7 +316,7 @@ bool TDataSet::Locate(int32_t key)
 {
     Cancel();
     if (FHasRecord && Key() == key) return true;
-    FSelection.reset();
+    CloseSelection();
     if (!FLocate) {
         FLocate = std::make_unique<QSqlQuery>(FConnection->Database());
         if (!FLocate->prepare(QStringLiteral("SELECT * FROM ") + Quoted(FTable) + QStringLiteral(" WHERE ") +
@@ -289,7 +363,7 @@ void TDataSet::Edit()
 
 void TDataSet::Insert()
 {
-    FSelection.reset();
+    CloseSelection();
     FValues.assign(FFields.size(), QVariant());
     FHasRecord = false;
     FState = dsInsert;

@@ -133,6 +133,12 @@ private:
     QHash<QString, int> FIndexByUpper, FIndexExact;
     std::unordered_map<const char *, int> FLiteralIndex;
     std::unique_ptr<QSqlQuery> FSelection;
+    // The same walk straight over SQLite's own statement where the driver is SQLite (start-up
+    // reads every row of twenty tables; the generic layer's conversions cost more than the read).
+    struct TDirectSelection;
+    std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> FDirect{nullptr, nullptr};
+    bool OpenDirect(const QString &sql);
+    void CloseSelection();
     std::vector<QVariant> FValues;
     std::vector<QVariant> FSavedValues; // the record as it was before Edit
     bool FHasRecord = false;

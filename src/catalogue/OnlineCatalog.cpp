@@ -179,6 +179,28 @@ QStringList ReplyValues(const QByteArray &reply, const QString &element, QString
     return values;
 }
 
+std::vector<TOnlineCatalogEntry> ReplyCatalogs(const QByteArray &reply, QString *fault)
+{
+    std::vector<TOnlineCatalogEntry> list;
+    QXmlStreamReader r(reply);
+    TOnlineCatalogEntry *entry = nullptr;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::EndElement && r.name() == QLatin1String("catalog")) entry = nullptr;
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (r.name() == QLatin1String("catalog")) entry = &list.emplace_back();
+        else if (entry && r.name() == QLatin1String("id")) entry->Id = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (entry && r.name() == QLatin1String("name")) entry->Name = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (fault && r.name() == QLatin1String("faultstring")) *fault = r.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    if (r.hasError()) {
+        // A reply cut short lists nothing: half a list would look like the whole one.
+        list.clear();
+        if (fault && fault->isEmpty()) *fault = TranslateText("Ответ сервера не разобран: ") + r.errorString();
+    }
+    return list;
+}
+
 QByteArray RequestHash(const QString &clientId, const QString &clientKey, qint64 timestamp, const QByteArray &body)
 {
     QCryptographicHash md5(QCryptographicHash::Md5);
@@ -261,17 +283,17 @@ bool TOnlineCatalogClient::SaveAFolderBase(Catalogue::TDataSet &record, const TD
     return true;
 }
 
-bool TOnlineCatalogClient::LoadCatalogList(const QString &catalogId, int32_t parentKey, QStringList *names)
+bool TOnlineCatalogClient::LoadCatalogList(const QString &catalogId, int32_t parentKey, std::vector<TOnlineCatalogEntry> *list)
 {
     QByteArray reply;
     if (!Post(QStringLiteral("loadcataloglist"), LoadCatalogListEnvelope(catalogId, parentKey), reply)) return false;
     QString fault;
-    const QStringList list = ReplyValues(reply, QStringLiteral("name"), &fault);
+    std::vector<TOnlineCatalogEntry> catalogs = ReplyCatalogs(reply, &fault);
     if (!fault.isEmpty()) {
         FLastError = fault;
         return false;
     }
-    if (names) *names = list;
+    if (list) *list = std::move(catalogs);
     return true;
 }
 
@@ -296,9 +318,9 @@ bool OnlineCatalogSaveAFolderBase(Catalogue::TDataSet &record, const TDBATableBa
 
 QString OnlineCatalogLastError() { return Client().LastError(); }
 
-bool OnlineCatalogLoadCatalogList(const QString &catalogId, int32_t parentKey)
+bool OnlineCatalogLoadCatalogList(const QString &catalogId, int32_t parentKey, std::vector<TOnlineCatalogEntry> *list)
 {
-    return Client().LoadCatalogList(catalogId, parentKey);
+    return Client().LoadCatalogList(catalogId, parentKey, list);
 }
 
 }

@@ -58,6 +58,12 @@ struct TConnectionSettings {
     static TConnectionSettings Load(const QString &iniFile, TSecretStore &secrets);
 };
 
+// One catalogue of the server's catalogue list.
+struct TOnlineCatalogEntry {
+    QString Id;
+    QString Name;
+};
+
 // One field of a record as it travels: column name, value type (the row-block type byte) and text.
 struct TSoapField {
     QString Name;
@@ -70,6 +76,8 @@ QByteArray SaveAFolderBaseEnvelope(const TDBATableBaseSchema &schema, const std:
 QByteArray LoadCatalogListEnvelope(const QString &catalogId, int32_t parentKey);
 // The values of the reply's elements of that local name, in order; a SOAP fault becomes `fault`.
 QStringList ReplyValues(const QByteArray &reply, const QString &element, QString *fault);
+// The catalogues of a "loadcataloglist" reply: each "catalog" element with its "id" and "name".
+std::vector<TOnlineCatalogEntry> ReplyCatalogs(const QByteArray &reply, QString *fault);
 // The signature header: MD5 (hex) over client id, client key, time and the Base64 of the body.
 QByteArray RequestHash(const QString &clientId, const QString &clientKey, qint64 timestamp, const QByteArray &body);
 
@@ -79,8 +87,8 @@ public:
     // Sends the current record of the data set, all its columns; true and the server's record
     // identifier when the server took it.
     bool SaveAFolderBase(Catalogue::TDataSet &record, const TDBATableBaseSchema &schema, QString &recordId);
-    // Asks for the catalogue list of a section; the names the server gave.
-    bool LoadCatalogList(const QString &catalogId, int32_t parentKey, QStringList *names = nullptr);
+    // Asks for the catalogue list of a section; the catalogues the server gave.
+    bool LoadCatalogList(const QString &catalogId, int32_t parentKey, std::vector<TOnlineCatalogEntry> *list = nullptr);
     const QString &LastError() const { return FLastError; }
     const TConnectionSettings &Settings() const { return FSettings; }
 
@@ -96,6 +104,6 @@ void SetClient(std::unique_ptr<TOnlineCatalogClient> client);
 
 bool OnlineCatalogSaveAFolderBase(Catalogue::TDataSet &record, const TDBATableBaseSchema &schema, QString &recordId);
 QString OnlineCatalogLastError();
-bool OnlineCatalogLoadCatalogList(const QString &catalogId, int32_t parentKey);
+bool OnlineCatalogLoadCatalogList(const QString &catalogId, int32_t parentKey, std::vector<TOnlineCatalogEntry> *list = nullptr);
 
 }

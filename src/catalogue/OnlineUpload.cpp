@@ -60,3 +60,27 @@ void TDBATableBase::UploadToOnlineCatalog(TAFolderBase *row, const QString &cata
 }
 
 }
+
+namespace Catalogue {
+
+std::vector<TAFolderBase *> TDBATableBase::AddOnlineCatalogs(TAFolderBase *parent, const std::vector<OnlineCatalog::TOnlineCatalogEntry> &list)
+{
+    const int32_t parentKey = parent ? parent->Index : 0;
+    QHash<QString, bool> present;
+    for (unsigned i = 0; i < Count(); ++i)
+        if (const TAFolderBase *r = AtBase(static_cast<int>(i)); r->ParentIndex == parentKey && r != parent && !r->IsDelete)
+            present.insert(r->GetName().toUpper(), true);
+    std::vector<TAFolderBase *> added;
+    for (const OnlineCatalog::TOnlineCatalogEntry &entry : list) {
+        const QString name = entry.Name.trimmed();
+        if (name.isEmpty() || present.contains(name.toUpper())) continue;
+        present.insert(name.toUpper(), true);
+        TAFolderBase *row = NewRowBase(parent);
+        row->SetName(name);
+        row->Post();
+        added.push_back(row);
+    }
+    return added;
+}
+
+}

@@ -3,6 +3,7 @@
 // that keeps all rows of one database table in memory for one row class.
 #include "catalogue/DataSet.h"
 #include "catalogue/FolderBase.h"
+#include "catalogue/OnlineCatalog.h"
 #include "framework/Events/TDPEvent.h"
 #include "framework/Translate.h"
 
@@ -52,6 +53,9 @@ public:
                                const std::function<void(const QString &)> &onFailure);
     // The number of rows that upload sends when every request succeeds.
     static int CountOnlineUpload(TAFolderBase *row, TDBATableBase *items, TDBATableBase *folders);
+    // The server's catalogue list compared with the folders under `parent` (none: the top): a
+    // folder is added for each catalogue whose name (in any case) none of them has; the added rows.
+    std::vector<TAFolderBase *> AddOnlineCatalogs(TAFolderBase *parent, const std::vector<OnlineCatalog::TOnlineCatalogEntry> &list);
 
     // A folder and an item match when they are different rows with the same upper-case name
     // and the same parent.

@@ -502,10 +502,10 @@ void ColourLampMarker(CFurnitureNode *node, CMyD3DApp *engine)
         auto *mesh = b ? AsComplexMesh(b->m_pMesh) : nullptr;
         if (!mesh) return;
         engine->SetMeshColour(mesh, 0, 0, 1);
-        if (mesh->Mesh) {
+        if (mesh->GetMesh()) {
             TMaterialElement element;
             element.Emissive = 0x0000FF;
-            ToMeshMaterial(element, mesh->Mesh->GetMaterial(0));
+            ToMeshMaterial(element, mesh->GetMesh()->GetMaterial(0));
         }
     };
     if (node->IsChild()) colour(node->GetData());

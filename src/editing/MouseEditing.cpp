@@ -172,8 +172,10 @@ void DragSelection(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *common
             opened = true;
         }
         moved = FollowGrip(tree, common, h);
+        if (moved) BindsDragStep(tree, h.Plane.Mask);
     } else if (h.Found) {
         if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
+        BindsStartDrag(tree, h.Plane.Mask);
         SetGrip(tree, common, h.Hit);
     }
     if (opened) CloseMotionGroup(tree);
@@ -266,7 +268,7 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next()) {
             CFurnitureBrush *b = it.GetBrush();
             auto *mesh = b ? AsComplexMesh(b->m_pMesh) : nullptr;
-            if (!mesh || (b->m_uFlags & 0x8000) || !mesh->Mesh) continue;
+            if (!mesh || (b->m_uFlags & 0x8000) || !mesh->GetMesh()) continue;
             if (!app->MeshTouchesRect(mesh, int(edit.PressX), int(edit.PressY), x, y)) continue;
             if (!tree->IsSelected(tree->GetTopLevelNode(it.GetNode())))
                 SelectByMesh(tree, mesh, nullptr, (shift & SS_TOGGLE) != 0);

@@ -65,6 +65,14 @@ void ReapplySelected(CFurnitureTree *tree, const CFurnitureAbout *common)
 {
     for (CFurnitureNode *node : tree->Selection())
         if (node->GetAbout()->m_bKind & CFurnitureAbout::KindOrdinary) tree->ApplyMatrix(node, &common->m_mLocal);
+    NotifyMoved(tree);
+}
+
+void NotifyMoved(CFurnitureTree *tree)
+{
+    // A copy: a follower may change the selection while it is told.
+    const std::vector<CFurnitureNode *> moved(tree->Selection().begin(), tree->Selection().end());
+    for (CFurnitureNode *node : moved) tree->OnNodeMoved.Fire(tree, node);
 }
 
 bool Uncontrolled(const _COMPLEXMESH *mesh) { return mesh && (mesh->Flags & 0x8000); }

@@ -69,6 +69,13 @@ CLeashes *TreeLeashes(CFurnitureTree *tree);
 void UpdateLeashes(CFurnitureTree *tree, uint32_t flags);
 // 0 none, 1 snap to objects, 2 align to walls.
 void SetBindMode(CFurnitureTree *tree, uint32_t mode);
+// The tree's bind objects (0 general, 1 wall placement), made on first use; none without a maker.
+class ISceneBinds;
+ISceneBinds *TreeBinds(CFurnitureTree *tree, int which);
+// In bind mode 2: the candidates at the start of a drag, and each step's stop at what the
+// selection ran into (axis mask: bit 1 X, 2 Y, 4 Z).
+void BindsStartDrag(CFurnitureTree *tree, uint32_t axisMask);
+void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask);
 
 // -- the axes gizmo's callbacks
 void OnGizmoDrag(CFurnitureTree *tree, int button, uint8_t shift, float dx, float dy, const int move[3],

@@ -93,6 +93,7 @@ void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
 void SetBindMode(CFurnitureTree *tree, uint32_t mode)
 {
     tree->m_Edit.BindFlags = mode;
+    if (mode & 2) BindsStartDrag(tree, 7);
     if (mode & 1) {
         UpdateLeashes(tree, 3);
     } else {

@@ -56,38 +56,6 @@ TCameraToolsHost &CameraToolsHost()
     return host;
 }
 
-void TFrustum::Build(const D3DMATRIX &m)
-{
-    auto column = [&](int c, float out[4]) {
-        for (int r = 0; r < 4; ++r)
-            out[r] = m(r, c);
-    };
-    float c1[4], c2[4], c3[4], c4[4];
-    column(0, c1);
-    column(1, c2);
-    column(2, c3);
-    column(3, c4);
-    for (int i = 0; i < 4; ++i) {
-        Planes[0][i] = c4[i] + c1[i];
-        Planes[1][i] = c4[i] - c1[i];
-        Planes[2][i] = c4[i] - c2[i];
-        Planes[3][i] = c4[i] + c2[i];
-        Planes[4][i] = c3[i];
-        Planes[5][i] = c4[i] - c3[i];
-    }
-}
-
-bool TFrustum::IntersectsBox(const D3DVECTOR &mn, const D3DVECTOR &mx) const
-{
-    for (const auto &p : Planes) {
-        // The box corner furthest along the plane normal.
-        const float x = p[0] >= 0 ? mx.x : mn.x, y = p[1] >= 0 ? mx.y : mn.y, z = p[2] >= 0 ? mx.z : mn.z;
-        if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0)
-            return false;
-    }
-    return true;
-}
-
 CCamera::CCamera(CMyD3DApp *app) : m_fFOV(float(M_PI) * 0.2f), m_pd3dApp(app)
 {
     cameras.push_back(this);
@@ -156,7 +124,7 @@ void CCamera::BuildProjection(int kind, float fov, float aspect, float nearPlane
 void CCamera::UpdateFrustum()
 {
     MultiplyMatrix(m_matViewProj, m_matView, m_matProj);
-    m_Frustum.Build(m_matViewProj);
+    m_Frustum.Extract(m_matViewProj);
 }
 
 void CCamera::SetViewAndProjection(int kind, const D3DVECTOR &eye, const D3DVECTOR &target, const D3DVECTOR &up,

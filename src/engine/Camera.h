@@ -4,20 +4,13 @@
 // All cameras stand in one process-wide list; the active camera is the one of the view
 // being drawn or worked in, and only its matrices are loaded into the device.
 #include "engine/EngineMath.h"
+#include "engine/Frustum.h"
 #include "engine/MouseModes.h"
 
 #include <functional>
 #include <vector>
 
 class CMyD3DApp;
-
-// Six clipping planes (a, b, c, d) of a view-projection matrix, not normalised.
-struct TFrustum {
-    float Planes[6][4] = {};
-    void Build(const D3DMATRIX &m);
-    // False when the box lies wholly outside one plane.
-    bool IntersectsBox(const D3DVECTOR &minimum, const D3DVECTOR &maximum) const;
-};
 
 class CCamera {
 public:

@@ -162,15 +162,28 @@ HRESULT CDirect3DCanvas::DrawAll(const uint32_t *colour)
 _SIMPLEMESH *CDirect3DCanvas::AddMeshEdges(const Obj *part, uint32_t style, CD3DMesh *mesh)
 {
     NK_CHECK_TEXT(part, "pObject");
+    _SIMPLEMESH *d = AddEmptyMeshEdges(style, mesh);
+    FillMeshEdges(*d, *part);
+    return d;
+}
+
+_SIMPLEMESH *CDirect3DCanvas::AddEmptyMeshEdges(uint32_t style, CD3DMesh *mesh)
+{
     auto d = std::make_unique<_SIMPLEMESH>();
     d->Colour = Colour;
     ApplyStyle(*d, style);
     d->Mesh = mesh;
-    const auto count = uint32_t(part->vertices.size());
+    meshEdges_.push_back(std::move(d));
+    return meshEdges_.back().get();
+}
+
+void CDirect3DCanvas::FillMeshEdges(_SIMPLEMESH &drawing, const Obj &part)
+{
+    const auto count = uint32_t(part.vertices.size());
     // Filled through a pointer into the largest size, then cut to what was written.
-    d->Indices.resize(part->faces.size() * 6);
-    uint32_t *out = d->Indices.data();
-    for (const ObjFace &f : part->faces) {
+    drawing.Indices.resize(part.faces.size() * 6);
+    uint32_t *out = drawing.Indices.data();
+    for (const ObjFace &f : part.faces) {
         const std::pair<int32_t, int32_t> edges[3] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
         const bool visible[3] = {f.visibleAB != 0, f.visibleBC != 0, f.visibleCA != 0};
         bool outside = false;
@@ -189,9 +202,7 @@ _SIMPLEMESH *CDirect3DCanvas::AddMeshEdges(const Obj *part, uint32_t style, CD3D
         if (outside)
             break;
     }
-    d->Indices.resize(size_t(out - d->Indices.data()));
-    meshEdges_.push_back(std::move(d));
-    return meshEdges_.back().get();
+    drawing.Indices.resize(size_t(out - drawing.Indices.data()));
 }
 
 _SIMPLEMESH *CDirect3DCanvas::AdoptMeshEdges(std::unique_ptr<_SIMPLEMESH> drawing)
@@ -203,6 +214,11 @@ _SIMPLEMESH *CDirect3DCanvas::AdoptMeshEdges(std::unique_ptr<_SIMPLEMESH> drawin
 void CDirect3DCanvas::DeleteMeshEdges(_SIMPLEMESH *drawing)
 {
     std::erase_if(meshEdges_, [drawing](const auto &p) { return p.get() == drawing; });
+}
+
+void CDirect3DCanvas::DeleteMeshEdges(const std::unordered_set<const _SIMPLEMESH *> &drawings)
+{
+    std::erase_if(meshEdges_, [&drawings](const auto &p) { return drawings.count(p.get()) != 0; });
 }
 
 HRESULT CDirect3DCanvas::DrawMeshEdges(_SIMPLEMESH *drawing, const uint32_t *colour)

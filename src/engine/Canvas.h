@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class CD3DMesh;
@@ -57,9 +58,14 @@ public:
 
     // The visible face edges of a part over the mesh's vertices.
     _SIMPLEMESH *AddMeshEdges(const Obj *part, uint32_t style, CD3DMesh *mesh);
+    // An edge drawing with no edges yet, filled later by FillMeshEdges.
+    _SIMPLEMESH *AddEmptyMeshEdges(uint32_t style, CD3DMesh *mesh);
+    static void FillMeshEdges(_SIMPLEMESH &drawing, const Obj &part);
     // Takes over an edge drawing made elsewhere (meshes without parts).
     _SIMPLEMESH *AdoptMeshEdges(std::unique_ptr<_SIMPLEMESH> drawing);
     void DeleteMeshEdges(_SIMPLEMESH *drawing);
+    // Deletes every edge drawing of the set in one pass.
+    void DeleteMeshEdges(const std::unordered_set<const _SIMPLEMESH *> &drawings);
     HRESULT DrawMeshEdges(_SIMPLEMESH *drawing, const uint32_t *colour);
     static size_t GetEdgeCount(const _SIMPLEMESH *drawing) { return drawing ? drawing->EdgeCount() : 0; }
     void Clear();

@@ -66,8 +66,8 @@ void CMyD3DApp::DrawSceneContent()
         // Each mesh at its own world matrix, as the tree would place it.
         for (int pass = 0; pass <= 1; ++pass)
             for (_COMPLEXMESH *m : SceneMeshes)
-                if (m->Mesh) {
-                    const D3DMATRIX world = m->Mesh->Matrix;
+                if (m->GetMesh()) {
+                    const D3DMATRIX world = m->GetMesh()->Matrix;
                     DrawComplexMesh(m, &world, pass);
                 }
     }
@@ -112,7 +112,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
         return S_OK;
     }
     const int mode = GetViewRenderMode(uint32_t(ActiveView));
-    if (!mesh || !mesh->Mesh || mesh->IsHidden || (mesh->View != -1 && mesh->View != ActiveView) ||
+    if (!mesh || !mesh->GetMesh() || mesh->IsHidden || (mesh->View != -1 && mesh->View != ActiveView) ||
         (pass > 0 && mode != 0))
         return S_OK;
     const TRenderDialogLink &dialog = RenderDialog();
@@ -125,7 +125,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
     D3DMATRIX M = matrix ? *matrix : IdentityMatrix();
     const bool depthBefore = device.DepthTest();
     device.SetDepthTest(depthBefore && !mesh->NoDepth);
-    CD3DMesh &m = *mesh->Mesh;
+    CD3DMesh &m = *mesh->GetMesh();
     ApplyWrapFlags(m, *mesh);
     if (mesh->IsFlag8) {
         D3DMATRIX c;
@@ -156,7 +156,7 @@ HRESULT CMyD3DApp::DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, 
 HRESULT CMyD3DApp::DrawInRenderMode(_COMPLEXMESH *mesh, int pass, int mode, const D3DMATRIX &M)
 {
     IRenderDevice &device = *Device();
-    CD3DMesh &m = *mesh->Mesh;
+    CD3DMesh &m = *mesh->GetMesh();
     switch (mode) {
     case 0:
         return DrawMeshGeometry(mesh, pass, nullptr, M, true);
@@ -200,7 +200,7 @@ HRESULT CMyD3DApp::DrawMeshGeometry(_COMPLEXMESH *mesh, int pass, const D3DCOLOR
 {
     Device()->SetWorld(matrix);
     Device()->SetLighting(lighting);
-    CD3DMesh *drawn = mesh->Mesh.get();
+    CD3DMesh *drawn = mesh->GetMesh();
     if (pass <= 0)
         DrawCounts[2] += drawn->IndexCount() / 3;
     return drawn->Render(this, pass, overrideColour);
@@ -223,7 +223,7 @@ void CMyD3DApp::GetConstantSizeMatrix(D3DMATRIX &out, const _COMPLEXMESH *mesh)
         p = *mesh->Pivot;
     } else {
         D3DVECTOR mn, mx;
-        GetMeshBounds(mesh->Mesh.get(), mn, mx);
+        GetMeshBounds(mesh->GetMesh(), mn, mx);
         p = 0.5f * (mn + mx);
     }
     const float screen = GetScreenScale(&p);

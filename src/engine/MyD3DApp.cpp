@@ -145,8 +145,8 @@ HRESULT CMyD3DApp::DestroyDeviceObjects()
     // The records stay (leaf contents point at them); only their device buffers go, and
     // the device rebuilds them in place on the next draw.
     for (_COMPLEXMESH *m : SceneMeshes) {
-        if (m->Mesh)
-            m->Mesh->Device.reset();
+        if (m->GetMesh())
+            m->GetMesh()->Device.reset();
         if (m->Simplified)
             m->Simplified->Device.reset();
     }

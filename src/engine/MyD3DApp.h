@@ -30,7 +30,30 @@ std::unique_ptr<_SIMPLEMESH> BuildMeshEdges(CD3DMesh &mesh);
 
 // One scene mesh of the application: the engine's side of a leaf's geometry.
 struct _COMPLEXMESH : public ISceneMesh {
-    std::unique_ptr<CD3DMesh> Mesh;
+    // The engine mesh; every use goes through here. A mesh added with deferred geometry
+    // gets its vertices, triangle lists and edges here on first use (its materials and flags
+    // are set at once), so opening a project does not build every mesh before the first draw.
+    CD3DMesh *GetMesh() const
+    {
+        if (pendingPart_) BuildGeometry();
+        return mesh_.get();
+    }
+    // The mesh's materials, flags and placement only, without building its geometry.
+    CD3DMesh *MeshMaterials() const { return mesh_.get(); }
+    void SetMesh(std::unique_ptr<CD3DMesh> mesh)
+    {
+        mesh_ = std::move(mesh);
+        pendingPart_ = nullptr;
+    }
+    // Builds the geometry from `part` on first use; the part must outlive the wait (the scene
+    // keeps a leaf's object while its mesh lives, and realizes meshes it hands on).
+    void DeferGeometry(const Obj *part, bool noCreaseSplit)
+    {
+        pendingPart_ = part;
+        pendingNoCreaseSplit_ = noCreaseSplit;
+    }
+    bool GeometryPending() const { return pendingPart_ != nullptr; }
+    void Realize() override { GetMesh(); }
     _SIMPLEMESH *Edges = nullptr; // the edge drawing, held by the canvas
     bool IsFlag8 = false;   // lamp bodies: picked only in mouse mode 6, drawn at constant size
     bool Highlight = false; // drawn again with red edges in front of everything
@@ -68,6 +91,12 @@ struct _COMPLEXMESH : public ISceneMesh {
     QString GroupTextureName(int group) const override;
     int VertexCount() const override;
     void GetVertexUV(int vertex, float &u, float &v) const override;
+
+private:
+    void BuildGeometry() const;
+    std::unique_ptr<CD3DMesh> mesh_;
+    mutable const Obj *pendingPart_ = nullptr;
+    bool pendingNoCreaseSplit_ = false;
 };
 
 // The engine entry behind a scene mesh, or null (also for a mesh the engine did not make), so
@@ -186,6 +215,7 @@ public:
     void EndUpdate();
     // Asks for a render: counted while locked, drawn at once otherwise.
     void Render() { RenderStep(); }
+    void RequestRender() override { Render(); }
 
     void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
     void AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
@@ -210,6 +240,7 @@ public:
     // Built from multi-part objects (ISceneEngine).
     ISceneMesh *AddComplexMesh(shkaf &object, uint32_t flags) override;
     void RemoveComplexMesh(ISceneMesh *mesh) override;
+    void RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes) override;
     void RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node) override;
     void SetMeshColour(ISceneMesh *mesh, float red, float green, float blue) override;
     void UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part);
@@ -219,7 +250,10 @@ public:
     void ShowMesh(ISceneMesh *mesh) override;
     bool IsSceneMesh(const ISceneMesh *mesh) const;
     HRESULT BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part);
-    HRESULT ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part);
+    // With `lists` false the groups get no triangle lists (a deferred mesh makes them later).
+    HRESULT ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part, bool lists = true);
+    // Builds every added mesh at once instead of on first use (comparisons, tools).
+    bool BuildMeshesAtOnce = false;
     // Texture coordinates from texture states.
     TEXTURESTATE MapTexture(_COMPLEXMESH *mesh, int group);
     void MapAllTextures(_COMPLEXMESH *mesh);

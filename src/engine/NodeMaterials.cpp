@@ -78,7 +78,7 @@ void SetNodeTextureState(CMyD3DApp *app, CFurnitureTree &tree, CFurnitureNode *n
             tree.SetStoredTextState(node, i, state);
         return;
     }
-    if (i < 0 || size_t(i) >= entry->Mesh->Materials.size())
+    if (i < 0 || size_t(i) >= entry->GetMesh()->Materials.size())
         return;
     TEXTURESTATE w = state;
     w.TileSizeU *= 0.001f;
@@ -106,7 +106,7 @@ void ApplyNodeCatalogueMaterials(CMyD3DApp &app, CFurnitureNode *node, bool deco
 {
     ForLeaves(node, [&](CFurnitureNode *leaf) {
         if (_COMPLEXMESH *entry = EntryOf(leaf))
-            app.ApplyCatalogueMaterials(entry->Mesh.get(), decorLookup, -1);
+            app.ApplyCatalogueMaterials(entry->GetMesh(), decorLookup, -1);
     });
 }
 
@@ -114,7 +114,7 @@ void RefreshNodeFromSceneMaterials(CMyD3DApp &app, CFurnitureNode *node)
 {
     ForLeaves(node, [&](CFurnitureNode *leaf) {
         if (_COMPLEXMESH *entry = EntryOf(leaf))
-            app.RefreshFromSceneMaterials(entry->Mesh.get());
+            app.RefreshFromSceneMaterials(entry->GetMesh());
     });
 }
 
@@ -123,7 +123,7 @@ void ReplaceMaterial(CMyD3DApp &app, CFurnitureNode *leaf, const MeshMaterialDat
     _COMPLEXMESH *entry = EntryOf(leaf);
     if (!entry)
         return;
-    CD3DMesh &mesh = *entry->Mesh;
+    CD3DMesh &mesh = *entry->GetMesh();
     for (size_t i = 0; i < mesh.Materials.size(); ++i) {
         MeshMaterialData &m = mesh.Materials[i];
         if (m.Name != record.Name)

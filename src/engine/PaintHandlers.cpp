@@ -24,11 +24,11 @@ void CMyD3DApp::PaintDashedEdges(QPainter &painter)
     GetViewSize(w, h);
     auto pixel = [](float v) { return int(std::floor(v)) + (v - std::floor(v) >= 0.5f ? 1 : 0); };
     for (_COMPLEXMESH *mesh : SceneMeshes) {
-        if (mesh->IsHidden || mesh->IsFlag8 || mesh->FlatColour || !mesh->Edges || !mesh->Mesh ||
+        if (mesh->IsHidden || mesh->IsFlag8 || mesh->FlatColour || !mesh->Edges || !mesh->GetMesh() ||
             (mesh->View != -1 && mesh->View != ActiveView))
             continue;
         D3DMATRIX m;
-        MultiplyMatrix(m, mesh->Mesh->Matrix, m0);
+        MultiplyMatrix(m, mesh->GetMesh()->Matrix, m0);
         const _SIMPLEMESH &edges = *mesh->Edges;
         for (size_t k = 0; k + 1 < edges.Indices.size(); k += 2) {
             D3DVECTOR a, b;

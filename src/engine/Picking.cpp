@@ -53,7 +53,7 @@ int CMyD3DApp::PickMeshVertex(_COMPLEXMESH *mesh, int32_t x, int32_t y)
     if (!mesh || !c)
         return -1;
     D3DMATRIX m;
-    MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
+    MultiplyMatrix(m, mesh->GetMesh()->Matrix, c->m_matViewProj);
     const RECT r = ActiveRect();
     float depth;
     int vertex = -1;
@@ -70,7 +70,7 @@ int CMyD3DApp::PickMeshElement(_COMPLEXMESH *mesh, int32_t x, int32_t y)
     Unproject(float(x), float(y), origin, direction, Orthographic());
     float best;
     int face = -1;
-    return PickPartFace(mesh->Source, origin, direction, best, mesh->Mesh->Matrix, Orthographic(), face) ? face : -1;
+    return PickPartFace(mesh->Source, origin, direction, best, mesh->GetMesh()->Matrix, Orthographic(), face) ? face : -1;
 }
 
 bool CMyD3DApp::PickMeshEdge(_COMPLEXMESH *mesh, int32_t x, int32_t y, int &first, int &second)
@@ -82,7 +82,7 @@ bool CMyD3DApp::PickMeshEdge(_COMPLEXMESH *mesh, int32_t x, int32_t y, int &firs
     if (mesh->Source->parts.empty())
         return false;
     D3DMATRIX m;
-    MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
+    MultiplyMatrix(m, mesh->GetMesh()->Matrix, c->m_matViewProj);
     const RECT r = ActiveRect();
     float best = NoDistance;
     return PickPartEdge(&mesh->Source->parts[0], float(x - r.left), float(y - r.top), float(r.Width()),
@@ -100,7 +100,7 @@ void CollectInRect(CMyD3DApp &app, _COMPLEXMESH *mesh, int32_t x0, int32_t y0, i
     if (!mesh || !c)
         return;
     D3DMATRIX m;
-    MultiplyMatrix(m, mesh->Mesh->Matrix, c->m_matViewProj);
+    MultiplyMatrix(m, mesh->GetMesh()->Matrix, c->m_matViewProj);
     const RECT r = app.ActiveRect();
     collect(mesh->Source, float(x0 - r.left), float(y0 - r.top), float(x1 - r.left), float(y1 - r.top),
             float(r.Width()), float(r.Height()), m, list);
@@ -122,7 +122,7 @@ void CMyD3DApp::CollectMeshFacesInRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y
 bool CMyD3DApp::MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     CCamera *c = CCamera::ActiveCamera();
-    if (!mesh || !mesh->Mesh || !c)
+    if (!mesh || !mesh->GetMesh() || !c)
         return false;
     if (x0 > x1)
         std::swap(x0, x1);
@@ -132,7 +132,7 @@ bool CMyD3DApp::MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int3
     const bool alt = AltKeyDown() && AltKeyDown()();
     if (mesh->Excluded || (!alt && mesh->IsHidden) || (!alt && mesh->IsFlag8 != (GetMouseMode() == MOUSE_MODE_LIGHTS)))
         return false;
-    D3DMATRIX world = mesh->Mesh->Matrix;
+    D3DMATRIX world = mesh->GetMesh()->Matrix;
     if (mesh->IsFlag8) {
         D3DMATRIX cs;
         GetConstantSizeMatrix(cs, mesh);
@@ -141,7 +141,7 @@ bool CMyD3DApp::MeshTouchesRect(_COMPLEXMESH *mesh, int32_t x0, int32_t y0, int3
     D3DMATRIX m;
     MultiplyMatrix(m, world, c->m_matViewProj);
     const RECT band{x0 - r.left, y0 - r.top, x1 - r.left, y1 - r.top};
-    return MeshInScreenRect(mesh->Mesh.get(), band, float(r.Width()), float(r.Height()), 1, m);
+    return MeshInScreenRect(mesh->GetMesh(), band, float(r.Width()), float(r.Height()), 1, m);
 }
 
 void CMyD3DApp::ScreenToPlaneXY(int32_t x, int32_t y, float &outX, float &outY)
@@ -181,24 +181,24 @@ bool CMyD3DApp::MeshHit(_COMPLEXMESH &mesh, const D3DVECTOR &origin, const D3DVE
     const bool precise = mode == 0 || mode == 3 || mode == 4;
     const bool selected = IsMeshSelected && IsMeshSelected(mesh);
     distance = NoDistance;
-    if (!mesh.Mesh)
+    if (!mesh.GetMesh())
         return false;
     if (precise || mesh.IsFlag8 || selected) {
-        D3DMATRIX world = mesh.Mesh->Matrix;
+        D3DMATRIX world = mesh.GetMesh()->Matrix;
         if (mesh.IsFlag8) {
             D3DMATRIX cs;
             GetConstantSizeMatrix(cs, &mesh);
             MultiplyMatrix(world, cs, world);
         }
         D3DVECTOR tuv;
-        if (PickMeshTriangle(mesh.Mesh.get(), origin, direction, distance, world, ortho, &tuv) >= 0) {
+        if (PickMeshTriangle(mesh.GetMesh(), origin, direction, distance, world, ortho, &tuv) >= 0) {
             hit = {tuv.x, tuv.y, tuv.z};
             return true;
         }
     }
     if (!precise && mesh.Edges && c) {
         D3DMATRIX M;
-        MultiplyMatrix(M, mesh.Mesh->Matrix, c->m_matViewProj);
+        MultiplyMatrix(M, mesh.GetMesh()->Matrix, c->m_matViewProj);
         const RECT r = ActiveRect();
         hit = {};
         return PickEdgeDrawing(mesh.Edges, vx, vy, float(r.Width()), float(r.Height()), distance, M, ortho);

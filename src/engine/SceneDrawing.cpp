@@ -47,7 +47,7 @@ bool IsMeshOfDrawExcluded(CFurnitureTree &tree, const CD3DMesh *mesh)
         CollectLeaves(tree.m_NodeArray[i], leaves);
         for (CFurnitureNode *leaf : leaves)
             if (CFurnitureBrush *data = leaf->GetData(); data && AsComplexMesh(data->m_pMesh) &&
-                                                         AsComplexMesh(data->m_pMesh)->Mesh.get() == mesh)
+                                                         AsComplexMesh(data->m_pMesh)->MeshMaterials() == mesh)
                 return true;
     }
     return false;
@@ -70,8 +70,8 @@ void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMateri
     ISceneMesh *old = data->m_pMesh;
     // The material groups of the old mesh, copied aside before it goes.
     std::vector<MeshMaterialData> groups;
-    if (auto *oldEntry = app ? AsComplexMesh(old) : nullptr; oldEntry && oldEntry->Mesh) {
-        const CD3DMesh &m = *oldEntry->Mesh;
+    if (auto *oldEntry = app ? AsComplexMesh(old) : nullptr; oldEntry && oldEntry->GetMesh()) {
+        const CD3DMesh &m = *oldEntry->GetMesh();
         groups.assign(m.Materials.begin(), m.Materials.begin() + std::min<size_t>(m.MaterialCount, m.Materials.size()));
     }
     bool visible = true;
@@ -89,7 +89,7 @@ void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMateri
     if (about.m_bKind & CFurnitureAbout::KindFlipped)
         FlipNodeNormals(node);
     if (keepMaterials && old && entry) {
-        CD3DMesh &mesh = *entry->Mesh;
+        CD3DMesh &mesh = *entry->GetMesh();
         for (size_t j = 0; j < groups.size() && j < mesh.MaterialCount && j < mesh.Materials.size(); ++j) {
             MeshMaterialData &target = mesh.Materials[j];
             // The faces stay those of the new mesh (the old lists may name vertices it does

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 int materialNameCounter = 0;
@@ -57,17 +58,24 @@ QString MaterialKeyOfName(const QString &name)
 
 void _COMPLEXMESH::GetMeshBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const
 {
-    ::GetMeshBounds(Mesh.get(), minimum, maximum);
+    // The box of a mesh still to be built is its part's: the built mesh adds only copies.
+    if (pendingPart_) {
+        StartEmptyBox(minimum, maximum);
+        for (const ObjVertex &v : pendingPart_->vertices)
+            WidenBox(minimum, maximum, {v.x, v.y, v.z});
+        return;
+    }
+    ::GetMeshBounds(GetMesh(), minimum, maximum);
 }
 
-int _COMPLEXMESH::MaterialCount() const { return Mesh ? int(Mesh->MaterialCount) : 0; }
+int _COMPLEXMESH::MaterialCount() const { return MeshMaterials() ? int(MeshMaterials()->MaterialCount) : 0; }
 
 MATERIALRECORD _COMPLEXMESH::GetMaterialRecord(int group) const
 {
     MATERIALRECORD r;
-    if (!Mesh || group < 0 || size_t(group) >= Mesh->Materials.size())
+    if (!MeshMaterials() || group < 0 || size_t(group) >= MeshMaterials()->Materials.size())
         return r;
-    const MeshMaterialData &m = Mesh->Materials[size_t(group)];
+    const MeshMaterialData &m = MeshMaterials()->Materials[size_t(group)];
     static_assert(sizeof(D3DMATERIAL7) == sizeof(r.Material));
     std::memcpy(r.Material, &m.Material, sizeof(r.Material));
     std::copy(std::begin(m.Absorption), std::end(m.Absorption), r.Absorption);
@@ -81,9 +89,9 @@ MATERIALRECORD _COMPLEXMESH::GetMaterialRecord(int group) const
 
 void _COMPLEXMESH::SetMaterialRecord(int group, const MATERIALRECORD &r)
 {
-    if (!Mesh || group < 0)
+    if (!MeshMaterials() || group < 0)
         return;
-    MeshMaterialData &m = Mesh->GetMaterial(uint32_t(group));
+    MeshMaterialData &m = MeshMaterials()->GetMaterial(uint32_t(group));
     std::memcpy(&m.Material, r.Material, sizeof(r.Material));
     std::copy(std::begin(r.Absorption), std::end(r.Absorption), m.Absorption);
     // The colours' alphas stay as stored: a file read and written again keeps its bytes.
@@ -104,15 +112,15 @@ TEXTURESTATE &_COMPLEXMESH::TextureState(int group)
 
 void _COMPLEXMESH::SetWorldMatrix(const D3DMATRIX &world)
 {
-    if (Mesh)
-        Mesh->Matrix = world;
+    if (MeshMaterials())
+        MeshMaterials()->Matrix = world;
 }
 
 void _COMPLEXMESH::SetMaterialTexture(int group, const QString &textureName)
 {
-    if (!Mesh || group < 0)
+    if (!MeshMaterials() || group < 0)
         return;
-    MeshMaterialData &m = Mesh->GetMaterial(uint32_t(group));
+    MeshMaterialData &m = MeshMaterials()->GetMaterial(uint32_t(group));
     if (!m.TextureName.isEmpty())
         TextureManager::ReleaseTexture(m.TextureName, App);
     m.TextureName = textureName.left(79);
@@ -122,53 +130,53 @@ void _COMPLEXMESH::SetMaterialTexture(int group, const QString &textureName)
 
 void _COMPLEXMESH::FlipFaces()
 {
-    if (!Mesh)
+    if (!GetMesh())
         return;
     auto flip = [](std::vector<uint32_t> &list) {
         for (size_t k = 0; k + 3 <= list.size(); k += 3)
             std::swap(list[k], list[k + 2]);
     };
-    flip(Mesh->Indices);
-    for (MeshMaterialData &g : Mesh->Materials) {
+    flip(GetMesh()->Indices);
+    for (MeshMaterialData &g : GetMesh()->Materials) {
         if (g.Indices)
             flip(*g.Indices);
         if (g.SavedIndices)
             flip(*g.SavedIndices);
     }
-    Mesh->MarkChanged();
+    GetMesh()->MarkChanged();
 }
 
 void _COMPLEXMESH::NegateNormals()
 {
-    if (!Mesh)
+    if (!GetMesh())
         return;
-    for (D3DVERTEX &v : Mesh->Vertices) {
+    for (D3DVERTEX &v : GetMesh()->Vertices) {
         v.nx = -v.nx;
         v.ny = -v.ny;
         v.nz = -v.nz;
     }
-    Mesh->MarkChanged();
+    GetMesh()->MarkChanged();
 }
 
 QString _COMPLEXMESH::GroupName(int group) const
 {
-    return Mesh && group >= 0 && size_t(group) < Mesh->Materials.size() ? Mesh->Materials[size_t(group)].Name : QString();
+    return MeshMaterials() && group >= 0 && size_t(group) < MeshMaterials()->Materials.size() ? MeshMaterials()->Materials[size_t(group)].Name : QString();
 }
 
 QString _COMPLEXMESH::GroupTextureName(int group) const
 {
-    return Mesh && group >= 0 && size_t(group) < Mesh->Materials.size() ? Mesh->Materials[size_t(group)].TextureName
+    return MeshMaterials() && group >= 0 && size_t(group) < MeshMaterials()->Materials.size() ? MeshMaterials()->Materials[size_t(group)].TextureName
                                                                           : QString();
 }
 
-int _COMPLEXMESH::VertexCount() const { return Mesh ? int(Mesh->VertexCount()) : 0; }
+int _COMPLEXMESH::VertexCount() const { return GetMesh() ? int(GetMesh()->VertexCount()) : 0; }
 
 void _COMPLEXMESH::GetVertexUV(int vertex, float &u, float &v) const
 {
-    if (!Mesh || vertex < 0 || size_t(vertex) >= Mesh->Vertices.size())
+    if (!GetMesh() || vertex < 0 || size_t(vertex) >= GetMesh()->Vertices.size())
         return;
-    u = Mesh->Vertices[size_t(vertex)].tu;
-    v = Mesh->Vertices[size_t(vertex)].tv;
+    u = GetMesh()->Vertices[size_t(vertex)].tu;
+    v = GetMesh()->Vertices[size_t(vertex)].tv;
 }
 
 // -- building
@@ -183,49 +191,98 @@ bool Unmapped(const Obj &part)
 }
 }
 
+namespace {
+// Whether every face names vertices the part has (a negative index is huge unsigned).
+bool FacesInRange(const Obj &p)
+{
+    const size_t count = p.vertices.size();
+    for (const ObjFace &f : p.faces)
+        if (uint32_t(f.a) >= count || uint32_t(f.b) >= count || uint32_t(f.c) >= count)
+            return false;
+    return true;
+}
+
+void PartBounds(CD3DMesh &mesh, const Obj &p)
+{
+    D3DVECTOR mn, mx;
+    StartEmptyBox(mn, mx);
+    for (const ObjVertex &s : p.vertices)
+        WidenBox(mn, mx, {s.x, s.y, s.z});
+    mesh.Centre = 0.5f * (mn + mx);
+    mesh.Size = mx - mn;
+}
+
+// The vertices and triangles of a part whose faces are in range, with normals made where the
+// part has none.
+void BuildPartGeometry(CD3DMesh &mesh, const Obj &p)
+{
+    std::vector<D3DVERTEX> vertices(p.vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const ObjVertex &s = p.vertices[i];
+        vertices[i] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v};
+    }
+    std::vector<uint32_t> indices(p.faces.size() * 3);
+    uint32_t *out = indices.data();
+    for (const ObjFace &f : p.faces) {
+        // The parts wind the other way.
+        out[0] = uint32_t(f.c);
+        out[1] = uint32_t(f.b);
+        out[2] = uint32_t(f.a);
+        out += 3;
+    }
+    mesh.SetGeometry(std::move(vertices), std::move(indices));
+    const ObjVertex &first = p.vertices.front(), &last = p.vertices.back();
+    if (first.nx == 0 && first.ny == 0 && first.nz == 0 && last.nx == 0 && last.ny == 0 && last.nz == 0) {
+        if (p.smoothingGroups && p.smoothingGroups->size() >= p.faces.size())
+            mesh.SplitSmoothingGroups(*p.smoothingGroups);
+        else
+            mesh.SplitCreases();
+        mesh.ComputeNormals();
+    }
+}
+
+// Each material group's triangle list from the part's face numbers.
+void BuildGroupLists(CD3DMesh &mesh, const Obj &p)
+{
+    std::vector<uint32_t> faces;
+    for (int g = 0; g < p.materials.Count(); ++g) {
+        faces.clear();
+        faces.reserve(p.materials[g].indices.size());
+        for (int32_t f : p.materials[g].indices)
+            if (f >= 0 && f < p.FaceCount())
+                faces.push_back(uint32_t(f));
+        mesh.SetMaterialFaces(uint32_t(g), &faces);
+    }
+}
+}
+
 HRESULT CMyD3DApp::BuildPartMesh(CD3DMesh *mesh, shkaf *object, int part)
 {
     if (!mesh || !object || part < 0 || size_t(part) >= object->parts.size())
         return E_FAIL;
     const Obj &p = object->parts[size_t(part)];
-    if (p.faces.empty() || p.vertices.empty())
+    if (p.faces.empty() || p.vertices.empty() || !FacesInRange(p))
         return E_FAIL;
-    std::vector<D3DVERTEX> vertices(p.vertices.size());
-    D3DVECTOR mn, mx;
-    StartEmptyBox(mn, mx);
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const ObjVertex &s = p.vertices[i];
-        vertices[i] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v};
-        WidenBox(mn, mx, {s.x, s.y, s.z});
-    }
-    std::vector<uint32_t> indices(p.faces.size() * 3);
-    uint32_t *out = indices.data();
-    const size_t count = vertices.size();
-    for (const ObjFace &f : p.faces) {
-        // The parts wind the other way. A negative index is huge unsigned.
-        const uint32_t c = uint32_t(f.c), b = uint32_t(f.b), a = uint32_t(f.a);
-        if (c >= count || b >= count || a >= count)
-            return E_FAIL;
-        out[0] = c;
-        out[1] = b;
-        out[2] = a;
-        out += 3;
-    }
-    mesh->SetGeometry(std::move(vertices), std::move(indices));
-    mesh->Centre = 0.5f * (mn + mx);
-    mesh->Size = mx - mn;
-    const ObjVertex &first = p.vertices.front(), &last = p.vertices.back();
-    if (first.nx == 0 && first.ny == 0 && first.nz == 0 && last.nx == 0 && last.ny == 0 && last.nz == 0) {
-        if (p.smoothingGroups && p.smoothingGroups->size() >= p.faces.size())
-            mesh->SplitSmoothingGroups(*p.smoothingGroups);
-        else
-            mesh->SplitCreases();
-        mesh->ComputeNormals();
-    }
+    BuildPartGeometry(*mesh, p);
+    PartBounds(*mesh, p);
     return ApplyPartMaterials(mesh, object, part);
 }
 
-HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part)
+void _COMPLEXMESH::BuildGeometry() const
+{
+    const Obj &p = *pendingPart_;
+    pendingPart_ = nullptr;
+    CD3DMesh &mesh = *mesh_;
+    const bool saved = CD3DMesh::NoCreaseSplit;
+    CD3DMesh::NoCreaseSplit = saved || pendingNoCreaseSplit_;
+    BuildPartGeometry(mesh, p);
+    CD3DMesh::NoCreaseSplit = saved;
+    BuildGroupLists(mesh, p);
+    if (Edges)
+        CDirect3DCanvas::FillMeshEdges(*Edges, p);
+}
+
+HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part, bool lists)
 {
     if (!mesh || !object || part < 0 || size_t(part) >= object->parts.size())
         return E_FAIL;
@@ -274,15 +331,11 @@ HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part)
             texture = group.textureName;
         }
         mesh->SetMaterial(uint32_t(g), m.Material, texture);
-        std::vector<uint32_t> faces;
-        faces.reserve(group.indices.size());
-        for (int32_t f : group.indices)
-            if (f >= 0 && f < p.FaceCount())
-                faces.push_back(uint32_t(f));
-        mesh->SetMaterialFaces(uint32_t(g), &faces);
         m.Name = group.name;
     }
     mesh->MaterialCount = uint32_t(p.materials.Count());
+    if (lists)
+        BuildGroupLists(*mesh, p);
     return S_OK;
 }
 
@@ -293,7 +346,7 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
     auto entry = std::make_unique<_COMPLEXMESH>();
     entry->App = this;
     entry->Flags = flags;
-    entry->Mesh = std::make_unique<CD3DMesh>(QStringLiteral("D3DMesh"));
+    entry->SetMesh(std::make_unique<CD3DMesh>(QStringLiteral("D3DMesh")));
     if (flags & 0x4)
         entry->Source = &object;
     entry->IsFlag8 = flags & 0x8;
@@ -308,16 +361,28 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
     entry->NoTransform = flags & 0x8000;
     entry->NotFitted = flags & 0x10000;
     entry->NoShadow = flags & 0x20000;
-    const QString &name = object.parts[0].name;
-    const bool wall = name == QLatin1String("Wall") || name == QLatin1String("\rWall");
-    const bool saved = CD3DMesh::NoCreaseSplit;
-    CD3DMesh::NoCreaseSplit = saved || wall;
-    const HRESULT built = BuildPartMesh(entry->Mesh.get(), &object, 0);
-    CD3DMesh::NoCreaseSplit = saved;
-    if (!Succeeded(built))
-        return nullptr; // a face names a vertex the mesh part does not have
-    entry->Edges = Canvas().AddMeshEdges(&object.parts[0], flags & ~0x8u, entry->Mesh.get());
-    entry->TextureStates.resize(entry->Mesh->MaterialCount);
+    const Obj &part = object.parts[0];
+    const bool wall = part.name == QLatin1String("Wall") || part.name == QLatin1String("\rWall");
+    // Meshes whose texture coordinates are made here are built at once: the mapping reads the
+    // texture states as they are now.
+    if (!BuildMeshesAtOnce && !Unmapped(part)) {
+        if (!FacesInRange(part))
+            return nullptr;
+        CD3DMesh *mesh = entry->MeshMaterials();
+        PartBounds(*mesh, part);
+        ApplyPartMaterials(mesh, &object, 0, false);
+        entry->Edges = Canvas().AddEmptyMeshEdges(flags & ~0x8u, mesh);
+        entry->DeferGeometry(&part, CD3DMesh::NoCreaseSplit || wall);
+    } else {
+        const bool saved = CD3DMesh::NoCreaseSplit;
+        CD3DMesh::NoCreaseSplit = saved || wall;
+        const HRESULT built = BuildPartMesh(entry->GetMesh(), &object, 0);
+        CD3DMesh::NoCreaseSplit = saved;
+        if (!Succeeded(built))
+            return nullptr; // a face names a vertex the mesh part does not have
+        entry->Edges = Canvas().AddMeshEdges(&part, flags & ~0x8u, entry->GetMesh());
+    }
+    entry->TextureStates.resize(entry->MeshMaterials()->MaterialCount);
     _COMPLEXMESH *added = AddSceneMesh(std::move(entry));
     if (Unmapped(object.parts[0]))
         MapAllTextures(added);
@@ -338,7 +403,7 @@ void CMyD3DApp::UpdateComplexMesh(_COMPLEXMESH *entry, shkaf *object, int part)
     const Obj &p = object->parts[size_t(part)];
     NK_CHECK_TEXT(!p.faces.empty(), "NULL != pShkaf->furn[ iF ].face");
     NK_CHECK_TEXT(!p.vertices.empty(), "NULL != pShkaf->furn[ iF ].vert");
-    CD3DMesh &mesh = *entry->Mesh;
+    CD3DMesh &mesh = *entry->GetMesh();
     const bool copy = entry->Source && entry->Source != object && !entry->Source->parts.empty();
     for (size_t i = 0; i < p.vertices.size() && i < mesh.Vertices.size(); ++i) {
         const ObjVertex &s = p.vertices[i];
@@ -378,11 +443,37 @@ void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)
     auto *entry = AsComplexMesh(mesh);
     if (!entry || !IsSceneMesh(entry))
         return;
-    if (entry->Mesh)
-        for (const MeshMaterialData &g : entry->Mesh->Materials)
+    if (entry->MeshMaterials())
+        for (const MeshMaterialData &g : entry->MeshMaterials()->Materials)
             if (!g.TextureName.isEmpty())
                 TextureManager::ReleaseTexture(g.TextureName, this);
     RemoveSceneMesh(entry);
+}
+
+void CMyD3DApp::RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes)
+{
+    // One pass over each list instead of one per mesh: emptying a large scene stays linear.
+    std::unordered_set<const _COMPLEXMESH *> gone;
+    const std::unordered_set<const ISceneMesh *> wanted(meshes.begin(), meshes.end());
+    for (_COMPLEXMESH *entry : SceneMeshes)
+        if (wanted.count(entry) && gone.insert(entry).second && entry->MeshMaterials())
+            for (const MeshMaterialData &g : entry->MeshMaterials()->Materials)
+                if (!g.TextureName.isEmpty())
+                    TextureManager::ReleaseTexture(g.TextureName, this);
+    if (gone.empty())
+        return;
+    if (gone.count(PickResult)) {
+        PickResult = nullptr;
+        PickX = PickY = int32_t(0x80000000);
+    }
+    std::erase_if(SceneMeshes, [&gone](_COMPLEXMESH *m) { return gone.count(m) != 0; });
+    std::unordered_set<const _SIMPLEMESH *> edges;
+    for (const auto &p : owned_)
+        if (gone.count(p.get()) && p->Edges)
+            edges.insert(p->Edges);
+    Canvas().DeleteMeshEdges(edges);
+    std::erase_if(DeferredMeshes, [&gone](const _BLOCKEDOBJECT &b) { return gone.count(b.Mesh) != 0; });
+    std::erase_if(owned_, [&gone](const auto &p) { return gone.count(p.get()) != 0; });
 }
 
 void CMyD3DApp::RemoveAllComplexMeshes()
@@ -415,8 +506,8 @@ void CMyD3DApp::RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node)
     if (!entry || !IsSceneMesh(entry))
         return;
     entry->Node = node;
-    if (node && node->GetAbout() && entry->Mesh)
-        entry->Mesh->Matrix = node->GetAbout()->m_mWorld;
+    if (node && node->GetAbout() && entry->MeshMaterials())
+        entry->MeshMaterials()->Matrix = node->GetAbout()->m_mWorld;
 }
 
 void CMyD3DApp::SetMeshColour(ISceneMesh *mesh, float red, float green, float blue)
@@ -432,8 +523,8 @@ void CMyD3DApp::SetMeshColour(ISceneMesh *mesh, float red, float green, float bl
     auto byte = [](float c) { return uint32_t(c * 255) & 0xFF; };
     if (entry->Edges)
         entry->Edges->Colour = 0xFF000000 | byte(red) << 16 | byte(green) << 8 | byte(blue);
-    if (entry->FlatColour && entry->Mesh) {
-        MeshMaterialData &m = entry->Mesh->Materials[0];
+    if (entry->FlatColour && entry->MeshMaterials()) {
+        MeshMaterialData &m = entry->MeshMaterials()->Materials[0];
         m.Material.diffuse = {red, green, blue, 1};
         m.Transparence = 1;
     }
@@ -484,7 +575,7 @@ void CMyD3DApp::ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int in
 
 void CMyD3DApp::ApplySceneMaterials(ISceneMesh *mesh)
 {
-    if (mesh && IsSceneMesh(mesh)) RefreshFromSceneMaterials(AsComplexMesh(mesh)->Mesh.get());
+    if (mesh && IsSceneMesh(mesh)) RefreshFromSceneMaterials(AsComplexMesh(mesh)->MeshMaterials());
 }
 
 void CMyD3DApp::RefreshFromSceneMaterials(CD3DMesh *mesh)

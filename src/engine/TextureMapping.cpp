@@ -24,7 +24,7 @@ const std::vector<uint32_t> &GroupIndices(CD3DMesh &mesh, int g, std::vector<uin
 // Writes u, v into the vertex and into the source part's vertex of that index.
 void SetUV(_COMPLEXMESH &m, uint32_t index, float u, float v)
 {
-    D3DVERTEX &vertex = m.Mesh->Vertices[index];
+    D3DVERTEX &vertex = m.GetMesh()->Vertices[index];
     vertex.tu = u;
     vertex.tv = v;
     if (m.Source && !m.Source->parts.empty() && index < m.Source->parts[0].vertices.size()) {
@@ -37,14 +37,14 @@ template <class F> void ForDistinctVertices(_COMPLEXMESH &m, int g, F change)
 {
     std::vector<uint32_t> scratch;
     std::set<uint32_t> seen;
-    for (uint32_t i : GroupIndices(*m.Mesh, g, scratch))
-        if (i < m.Mesh->Vertices.size() && seen.insert(i).second) {
-            const D3DVERTEX &v = m.Mesh->Vertices[i];
+    for (uint32_t i : GroupIndices(*m.GetMesh(), g, scratch))
+        if (i < m.GetMesh()->Vertices.size() && seen.insert(i).second) {
+            const D3DVERTEX &v = m.GetMesh()->Vertices[i];
             float u = v.tu, w = v.tv;
             change(u, w);
             SetUV(m, i, u, w);
         }
-    m.Mesh->MarkChanged();
+    m.GetMesh()->MarkChanged();
 }
 
 int CheckedGroup(CMyD3DApp &app, _COMPLEXMESH *mesh, int g)
@@ -52,7 +52,7 @@ int CheckedGroup(CMyD3DApp &app, _COMPLEXMESH *mesh, int g)
     NK_CHECK_TEXT(mesh, "dwIndex");
     if (g == -1)
         g = app.FindPickedGroup(mesh);
-    NK_CHECK(g >= 0 && size_t(g) < mesh->Mesh->Materials.size());
+    NK_CHECK(g >= 0 && size_t(g) < mesh->GetMesh()->Materials.size());
     return g;
 }
 }
@@ -60,7 +60,7 @@ int CheckedGroup(CMyD3DApp &app, _COMPLEXMESH *mesh, int g)
 TEXTURESTATE CMyD3DApp::MapTexture(_COMPLEXMESH *m, int g)
 {
     NK_CHECK_TEXT(m, "dwIndex");
-    NK_CHECK(g >= 0 && size_t(g) < m->Mesh->Materials.size());
+    NK_CHECK(g >= 0 && size_t(g) < m->GetMesh()->Materials.size());
     TEXTURESTATE &state = m->TextureState(g);
     uint16_t &word = state.MappingWord;
     if (word == 0)
@@ -70,7 +70,7 @@ TEXTURESTATE CMyD3DApp::MapTexture(_COMPLEXMESH *m, int g)
     if (word & 0x0200)
         word = uint16_t((word & ~0x0200) | 0x0010);
     D3DVECTOR mn, mx;
-    GetMeshBounds(m->Mesh.get(), mn, mx);
+    GetMeshBounds(m->GetMesh(), mn, mx);
     const D3DVECTOR e = mx - mn;
     const D3DVECTOR X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
     const D3DVECTOR A = e.x <= std::min(e.y, e.z) ? X : (e.y <= e.z ? Y : Z);
@@ -79,7 +79,7 @@ TEXTURESTATE CMyD3DApp::MapTexture(_COMPLEXMESH *m, int g)
     const bool zeroAxis = (U.x == 0 && U.y == 0 && U.z == 0) || (V.x == 0 && V.y == 0 && V.z == 0);
     bool computed = true;
     std::vector<uint32_t> scratch;
-    const std::vector<uint32_t> &indices = GroupIndices(*m->Mesh, g, scratch);
+    const std::vector<uint32_t> &indices = GroupIndices(*m->GetMesh(), g, scratch);
     if (word & 0x0020) {
         U = Y, V = X;
     } else if (word & 0x0040) {
@@ -97,7 +97,7 @@ TEXTURESTATE CMyD3DApp::MapTexture(_COMPLEXMESH *m, int g)
         U = B, V = A;
     } else if ((word & 0x0400) && indices.size() >= 3) {
         auto pos = [&](uint32_t i) {
-            const D3DVERTEX &v = m->Mesh->Vertices[i];
+            const D3DVERTEX &v = m->GetMesh()->Vertices[i];
             return D3DVECTOR{v.x, v.y, v.z};
         };
         D3DVECTOR n = Cross(pos(indices[1]) - pos(indices[0]), pos(indices[2]) - pos(indices[1]));
@@ -127,9 +127,9 @@ TEXTURESTATE CMyD3DApp::MapTexture(_COMPLEXMESH *m, int g)
     const int kind = (word & 0x0002) ? 2 : (word & 0x0004) ? 4 : (word & 0x0008) ? 8 : (word & 0x0400) ? 0x400 : 0;
     if (kind != 0) {
         for (uint32_t i : indices) {
-            if (i >= m->Mesh->Vertices.size())
+            if (i >= m->GetMesh()->Vertices.size())
                 continue;
-            const D3DVERTEX &v = m->Mesh->Vertices[i];
+            const D3DVERTEX &v = m->GetMesh()->Vertices[i];
             const D3DVECTOR q{e.x != 0 ? (v.x - mn.x) / e.x : 0, e.y != 0 ? (v.y - mn.y) / e.y : 0,
                               e.z != 0 ? (v.z - mn.z) / e.z : 0};
             float tu, tv;
@@ -147,9 +147,9 @@ TEXTURESTATE CMyD3DApp::MapTexture(_COMPLEXMESH *m, int g)
             }
             SetUV(*m, i, tu, tv);
         }
-        m->Mesh->MarkChanged();
+        m->GetMesh()->MarkChanged();
     }
-    const D3DMATRIX &w = m->Mesh->Matrix;
+    const D3DMATRIX &w = m->GetMesh()->Matrix;
     const D3DVECTOR scale{Length({w._11, w._12, w._13}), Length({w._21, w._22, w._23}), Length({w._31, w._32, w._33})};
     const D3DVECTOR E{scale.x * e.x, scale.y * e.y, scale.z * e.z};
     state.TileSizeU = Dot(U, E);
@@ -163,7 +163,7 @@ TEXTURESTATE CMyD3DApp::MapTexture(_COMPLEXMESH *m, int g)
 void CMyD3DApp::MapAllTextures(_COMPLEXMESH *m)
 {
     NK_CHECK_TEXT(m, "dwIndex");
-    for (size_t g = 0; g < m->TextureStates.size() && g < m->Mesh->Materials.size(); ++g)
+    for (size_t g = 0; g < m->TextureStates.size() && g < m->GetMesh()->Materials.size(); ++g)
         MapTexture(m, int(g));
 }
 
@@ -250,13 +250,13 @@ void CMyD3DApp::SetTextureStateFlag(_COMPLEXMESH *m, int g, uint8_t value)
 
 int CMyD3DApp::FindPickedGroup(_COMPLEXMESH *m)
 {
-    if (!m || !m->Mesh)
+    if (!m || !m->GetMesh())
         return 0;
     const uint32_t *face = LastPickedFace();
     std::vector<uint32_t> scratch;
-    for (size_t c = 0; c < m->Mesh->Materials.size(); ++c) {
+    for (size_t c = 0; c < m->GetMesh()->Materials.size(); ++c) {
         bool marked[3] = {false, false, false};
-        for (uint32_t i : GroupIndices(*m->Mesh, int(c), scratch)) {
+        for (uint32_t i : GroupIndices(*m->GetMesh(), int(c), scratch)) {
             if (i == face[0])
                 marked[0] = true;
             else if (i == face[1])

@@ -183,7 +183,7 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
         return;
     const bool selectedOnly = flags & 4;
     auto skip = [&](const _COMPLEXMESH *m) {
-        return m->FlatColour || m->IsHidden || m->Excluded || m->NotFitted || !m->Mesh ||
+        return m->FlatColour || m->IsHidden || m->Excluded || m->NotFitted || !m->GetMesh() ||
                (selectedOnly && !(IsMeshSelected && IsMeshSelected(*m)));
     };
     if (c->m_iProjection != 1) {
@@ -192,9 +192,9 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
         for (_COMPLEXMESH *m : SceneMeshes) {
             if (skip(m))
                 continue;
-            for (const D3DVERTEX &v : m->Mesh->Vertices) {
+            for (const D3DVERTEX &v : m->GetMesh()->Vertices) {
                 D3DVECTOR w{v.x, v.y, v.z};
-                TransformPoint(w, w, m->Mesh->Matrix);
+                TransformPoint(w, w, m->GetMesh()->Matrix);
                 WidenBox(mn, mx, w);
             }
         }
@@ -212,8 +212,8 @@ void CMyD3DApp::ZoomToExtents(uint32_t flags)
         if (skip(m) || m->IsFlag8)
             continue;
         D3DMATRIX M;
-        MultiplyMatrix(M, m->Mesh->Matrix, c->m_matViewProj);
-        for (const D3DVERTEX &v : m->Mesh->Vertices) {
+        MultiplyMatrix(M, m->GetMesh()->Matrix, c->m_matViewProj);
+        for (const D3DVERTEX &v : m->GetMesh()->Vertices) {
             D3DVECTOR s;
             if (ProjectToView({v.x, v.y, v.z}, M, w, h, s)) {
                 x0 = std::min(x0, s.x);

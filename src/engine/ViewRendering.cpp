@@ -161,8 +161,8 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         device.SetDepthTest(false);
         const uint32_t red = 0xFFFF0000;
         for (_COMPLEXMESH *m : SceneMeshes)
-            if (m->Highlight && m->Edges && m->Mesh) {
-                device.SetWorld(m->Mesh->Matrix);
+            if (m->Highlight && m->Edges && m->GetMesh()) {
+                device.SetWorld(m->GetMesh()->Matrix);
                 canvas_->DrawMeshEdges(m->Edges, &red);
             }
         device.SetDepthTest(true);

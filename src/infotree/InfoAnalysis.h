@@ -30,8 +30,9 @@ namespace InfoAnalysis {
 // Two vertices coincide closer than this; planes accept vertices closer than twice it.
 constexpr double VertexTolerance = 0.0001;
 constexpr double PlaneTolerance = 0.0002;
-// Counts, writes or reads an int32 count and that many int32 values.
-uint32_t MemoryIntVector(InfoFurniture::TInfoMemory &m, std::vector<int32_t> &values);
+// Counts, writes or reads an int32 count and that many int32 values; `M` is the block context
+// of a field function (TInfoMemory or a compile-time mode's).
+template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values);
 // The winding normal (b - a) x (c - a), not normalised.
 D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face);
 D3DVECTOR Position(const Obj &mesh, int32_t vertex);

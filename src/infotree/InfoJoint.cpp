@@ -215,7 +215,7 @@ D3DVECTOR TInfoJoint::GetWorldStartPoint() { return WorldPoint(GetStartPoint(), 
 
 uint32_t TInfoJoint::TDataCutter::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return MemoryBlock(cursor, mode, options, "TInfoJoint::TDataCutter", 0, [&](TInfoMemory &m) {
+    return MemoryBlock(cursor, mode, options, "TInfoJoint::TDataCutter", 0, [&](auto &m) {
         uint8_t cutter = FIsCutter ? 1 : 0, quarter = FIsQuarter ? 1 : 0;
         m.Field(cutter);
         m.Field(FDepth);
@@ -240,7 +240,7 @@ uint32_t TInfoJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     }
     int32_t edgeKey = FEdgeNodeKey, faceKey = FFaceNodeKey, edgeIndex = FEdgeIndex, faceIndex = FFaceIndex;
     if (!reading) FEdgeNodeKey = FFaceNodeKey = FEdgeIndex = FFaceIndex = -1;
-    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint", 1, [&](TInfoMemory &m) {
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint", 1, [&](auto &m) {
         m.Field(edgeKey);
         m.Field(faceKey);
         m.Field(edgeIndex);
@@ -598,7 +598,7 @@ uint32_t TBlockMemoryJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t opt
             if (TInfoFigure *edge = joint->GetEdge(); edge && edge->Node() == Node) mine.push_back(joint);
     if (!reading && mine.empty()) return 0;
     std::vector<std::unique_ptr<TInfoJoint>> read;
-    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint::TBlockMemoryJoint", 0, [&](TInfoMemory &m) {
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint::TBlockMemoryJoint", 0, [&](auto &m) {
         int32_t count = static_cast<int32_t>(mine.size());
         m.Field(count);
         if (m.Reading()) {

@@ -18,6 +18,10 @@
 class CFurnitureNode;
 class TDependPanel; // a cabinet part, of the cabinet subsystem above this tree
 class TInfoPlane;
+class TInfoFigure;
+class TInfoACurve;
+class TInfoPolygon;
+class TInfoJoint;
 
 class TInfoFurnitureNode : public UndoRedo::TIdentified<TInfoFurnitureNode> {
 public:
@@ -173,6 +177,41 @@ public:
     // to measure, changes nothing.
     void SetThickness(double thickness);
     void CollectNodes(std::vector<TInfoFurnitureNode *> &out, int32_t type, bool includeHidden, bool includeGroups);
+    // A box (in world space, or the mesh's own without useWorld) that clipped bounds keep to.
+    struct TClipVolume {
+        D3DVECTOR Min, Max;
+    };
+    // Bounds of the vertices inside the clip volume, hidden parts included; the empty box when
+    // none is inside.
+    void GetBoundsClipped(D3DVECTOR &min, D3DVECTOR &max, const TClipVolume &clip, const D3DVECTOR &origin,
+                          const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool useWorld);
+    // Moves the vertices within 0.0001 of the point (the plane editor's drag).
+    void MoveVertices(const D3DVECTOR &point, const D3DVECTOR &offset);
+    // A panel lying across the direction (its main plane not parallel to it); a group: whether it
+    // holds a panel at all.
+    bool IsAcross(const D3DVECTOR &direction);
+    // Whether a panel of the subtree lying across the direction has a vertex in the zone.
+    bool ZoneHitsPanel(D3DVECTOR direction, D3DVECTOR start, D3DVECTOR end, bool usePlacement);
+    // Every visible panel of the subtree takes the thickness of its plate material.
+    void ApplyPlateThickness();
+    // After zone scaling: matrices, planes, the engine's bounds, joints, fittings and patterns.
+    void FinishScaling();
+    void CollectObjects(std::vector<TInfoObj *> &out, bool includeHidden);
+    // bits 0: every plane; 0x1 the main planes; 0x2 the edge planes.
+    void CollectPlanes(std::vector<TInfoPlane *> &out, int32_t bits, bool includeHidden);
+    void CollectFigures(std::vector<TInfoFigure *> &out, int planeKind, bool includeHidden);
+    void CollectContourCurves(std::vector<TInfoACurve *> &out, int kinds, bool includeHidden);
+    void CollectOutlines(std::vector<TInfoPolygon *> &out, bool includeHidden);
+    // The tree's joints whose face (else edge) figure belongs to a leaf of the subtree, once each.
+    void CollectJoints(std::vector<TInfoJoint *> &out);
+    void CollectVisiblePanels(std::vector<TInfoFurnitureNode *> &out, bool includeHidden);
+    // The node itself when it or any node below it has no type yet.
+    void CollectIfUnclassified(std::vector<TInfoFurnitureNode *> &out);
+    // The given nodes the line from start to end meets, nearest first, each once.
+    static std::vector<TInfoFurnitureNode *> PickNodes(const std::vector<TInfoFurnitureNode *> &nodes, const D3DVECTOR &start,
+                                                        const D3DVECTOR &end);
+    std::size_t GetObjectCount() const { return InfoObjs.size(); }
+    TInfoObj *GetObject(std::size_t index) const { return index < InfoObjs.size() ? InfoObjs[index].get() : nullptr; }
 
     // -- update brackets over the subtree
     void BeginUpdate();
@@ -195,6 +234,9 @@ public:
 
     // -- process-wide registries
     static bool AddChangeUndo(uint32_t kind, TInfoFurnitureNode *node, uint32_t mask);
+    // Whether the undo group being recorded already holds a mesh snapshot of the node (a plane
+    // dragged through many steps keeps one before-snapshot per node and group).
+    static bool IsMeshUndoRecorded(const TInfoFurnitureNode *node);
     static void NotifyChanging(TInfoFurnitureNode *node, uint32_t mask);
     static void NotifyChanged(TInfoFurnitureNode *node, uint32_t mask);
     static void AddDestroyHandler(void (*handler)(TInfoFurnitureNode *));

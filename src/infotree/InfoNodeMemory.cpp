@@ -3,9 +3,11 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 using namespace InfoFurniture;
 
@@ -171,7 +173,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
     }
     if (v >= 8)
         m.Add(MemoryBlock(cursor, m.Mode(), options, "TInfoFurnitureNode::TSettingsNode", 0,
-                          [&](TInfoMemory &s) { s.Field(Settings.Flags); }));
+                          [&](auto &s) { s.Field(Settings.Flags); }));
     if (v >= 10) {
         m.Field(FAxisX);
         m.Field(FAxisY);
@@ -238,8 +240,43 @@ uint32_t TInfoFurnitureNode::MemorySubBlocks(TMemoryCursor *cursor, int mode, ui
 
 // ---------------------------------------------------------------- masked change serializer
 
+namespace {
+// The nodes whose mesh snapshot the group being recorded holds, and the stack of that group.
+struct TMeshUndoSet {
+    std::unordered_set<uint64_t> Ids;
+    const UndoRedo::TCStackUndoRedo *Stack = nullptr;
+};
+TMeshUndoSet &MeshUndoSet()
+{
+    static TMeshUndoSet set;
+    return set;
+}
+void ClearMeshUndoSet(UndoRedo::TCStackUndoRedo *, UndoRedo::TSUREvents &) { MeshUndoSet().Ids.clear(); }
+// Also when a group begins: an undo or redo writes snapshots too, and those must not keep the
+// next group's first drag from recording its own.
+void ClearMeshUndoSetOnBegin(UndoRedo::TCStackUndoRedo *, const QString &) { MeshUndoSet().Ids.clear(); }
+// One subscription each, whatever the number of calls (same identity).
+UndoRedo::TCStackUndoRedo *SubscribeMeshUndoSet()
+{
+    UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack();
+    if (stack) {
+        stack->OnEndAdd.Connect(&ClearMeshUndoSet);
+        stack->OnBeginAdd.Connect(&ClearMeshUndoSetOnBegin);
+    }
+    return stack;
+}
+}
+
+bool TInfoFurnitureNode::IsMeshUndoRecorded(const TInfoFurnitureNode *node)
+{
+    const UndoRedo::TCStackUndoRedo *stack = SubscribeMeshUndoSet();
+    const TMeshUndoSet &set = MeshUndoSet();
+    return node && stack && stack->IsAdd() && set.Stack == stack && set.Ids.count(node->ID());
+}
+
 uint32_t TInfoFurnitureNode::MemoryChange(TMemoryCursor *cursor, int mode, uint32_t mask)
 {
+    UndoRedo::TCStackUndoRedo *stack = SubscribeMeshUndoSet();
     const bool reading = mode == MEMORY_READ;
     uint32_t n = 0;
     if (mask & ChangeName) {
@@ -292,6 +329,12 @@ uint32_t TInfoFurnitureNode::MemoryChange(TMemoryCursor *cursor, int mode, uint3
                 meshRead = true;
             }
             n += MemoryField(cursor, part.vertices.data(), static_cast<uint32_t>(count) * sizeof(ObjVertex), mode, 0, 0, 0);
+        }
+        if (mode == MEMORY_WRITE) {
+            TMeshUndoSet &set = MeshUndoSet();
+            if (set.Stack != stack) set.Ids.clear();
+            set.Stack = stack;
+            set.Ids.insert(ID());
         }
     }
     if (mask & ChangeProduct) {

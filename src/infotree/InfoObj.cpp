@@ -16,7 +16,7 @@ using namespace InfoFurniture;
 
 namespace InfoAnalysis {
 
-uint32_t MemoryIntVector(TInfoMemory &m, std::vector<int32_t> &values)
+template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values)
 {
     int32_t count = static_cast<int32_t>(values.size());
     const uint32_t before = m.Count();
@@ -30,6 +30,10 @@ uint32_t MemoryIntVector(TInfoMemory &m, std::vector<int32_t> &values)
     if (count > 0) m.Raw(values.data(), static_cast<uint32_t>(count) * 4u);
     return m.Count() - before;
 }
+template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_ANY> &, std::vector<int32_t> &);
+template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_COUNT> &, std::vector<int32_t> &);
+template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_WRITE> &, std::vector<int32_t> &);
+template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_READ> &, std::vector<int32_t> &);
 
 D3DVECTOR Position(const Obj &mesh, int32_t vertex)
 {
@@ -360,7 +364,7 @@ void TInfoObj::SetEdgeMark(uint8_t value, int32_t i, int32_t j)
 namespace {
 constexpr int NameBytes = 55;
 
-void MemoryName(TInfoMemory &m, QString &name)
+template <class M> void MemoryName(M &m, QString &name)
 {
     char bytes[NameBytes];
     std::memset(bytes, 0, sizeof bytes);
@@ -384,7 +388,7 @@ uint32_t MemoryMaterialSlots(TMemoryCursor *cursor, int mode, uint32_t options, 
         if (mode & MEMORY_WRITE) cursor->Put(kept.constData(), static_cast<std::size_t>(kept.size()));
         return static_cast<uint32_t>(kept.size());
     }
-    return MemoryBlock(cursor, mode, options, "TInfoMaterials", 1, [](TInfoMemory &m) {
+    return MemoryBlock(cursor, mode, options, "TInfoMaterials", 1, [](auto &m) {
         int32_t count = 0;
         m.Field(count);
     });
@@ -395,7 +399,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
     if (!reading)
-        return MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](TInfoMemory &m) {
+        return MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](auto &m) {
             int32_t count = static_cast<int32_t>(FaceMaterials.size());
             m.Field(count);
             for (fmat &record : FaceMaterials) {
@@ -418,7 +422,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     try {
         Clear();
         MaterialSlots.clear();
-        MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](TInfoMemory &m) {
+        MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](auto &m) {
             const uint32_t version = m.Version();
             int32_t count = 0;
             m.Field(count);

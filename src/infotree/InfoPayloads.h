@@ -115,6 +115,10 @@ struct TInfoTreeServices {
     std::function<void(TInfoFurnitureNode *)> AnalyseChangedObjectJoints;
     std::function<void(TInfoFurnitureNode *)> UpdateFittingsOnNode;
     std::function<void(TInfoFurnitureNode *)> UpdatePatternsOnNode;
+    // Objects anchored to the node follow it (the document's anchors).
+    std::function<void(TInfoFurnitureNode *)> FollowAnchor;
+    // The dimension base of the tree's main view is laid out again; false when there is none.
+    std::function<bool(TInfoFurnitureTree *)> UpdateDimensionBase;
     // A node's type enters (true) or leaves (false) the panel type: material groups follow.
     std::function<void(TInfoFurnitureNode *, bool entering)> PanelTypeChanged;
     // The texture file of a render or decor material of the catalogue (empty: none).

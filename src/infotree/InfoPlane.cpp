@@ -297,7 +297,8 @@ void TInfoPlane::SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count)
 D3DVECTOR TInfoPlane::MoveAlongNormal(double distance, bool ownUnits)
 {
     TInfoFurnitureNode *node = Node();
-    if (node) TInfoFurnitureNode::AddChangeUndo(TInfoFurnitureNode::UndoMesh, node, TInfoFurnitureNode::ChangeMesh);
+    if (node && !TInfoFurnitureNode::IsMeshUndoRecorded(node))
+        TInfoFurnitureNode::AddChangeUndo(TInfoFurnitureNode::UndoMesh, node, TInfoFurnitureNode::ChangeMesh);
     const D3DMATRIX m = FInfoObj->WorldMatrix();
     D3DVECTOR d = FNormal;
     if (!ownUnits) {
@@ -355,7 +356,7 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
     bool rebuild = false;
-    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoPlane", 1, [&](TInfoMemory &m) {
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoPlane", 1, [&](auto &m) {
         if (reading) Clear();
         m.Field(FAxisX);
         m.Field(FAxisY);
@@ -848,7 +849,7 @@ TPoint2D TInfoFigure::GetContactSize(const TInfoFigure *edge, const TInfoFigure 
 uint32_t TInfoFigure::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
-    return MemoryBlock(cursor, mode, options, "TInfoFigure", 4, [&](TInfoMemory &m) {
+    return MemoryBlock(cursor, mode, options, "TInfoFigure", 4, [&](auto &m) {
         if (reading) {
             Clear();
             FNormal = {};

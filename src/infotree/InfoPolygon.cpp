@@ -266,8 +266,8 @@ void TInfoPolygon::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds
 TPoint2D TInfoPolygon::GetSize() { return FInfoFigure->FInfoPlane->GetSize(false, &FNumVerts); }
 
 namespace {
-template <class T>
-uint32_t MemoryCurveList(TInfoMemory &m, std::vector<T *> &list, TInfoPolygon *owner)
+template <class M, class T>
+uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner)
 {
     int32_t count = static_cast<int32_t>(list.size());
     m.Field(count);
@@ -286,7 +286,7 @@ uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     const bool reading = (mode & MEMORY_READ) != 0;
     if (reading) Clear();
     try {
-        const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoPolygon", 2, [&](TInfoMemory &m) {
+        const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoPolygon", 2, [&](auto &m) {
             MemoryIntVector(m, FNumVerts);
             if (m.Version() == 0) {
                 std::vector<int32_t> dropped;
@@ -422,7 +422,7 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
 
 uint32_t TInfoACurve::MemoryBase(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return MemoryBlock(cursor, mode, options, "TInfoACurve", 0, [&](TInfoMemory &m) { MemoryIntVector(m, FNumVerts); });
+    return MemoryBlock(cursor, mode, options, "TInfoACurve", 0, [&](auto &m) { MemoryIntVector(m, FNumVerts); });
 }
 
 uint32_t TInfoACurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options) { return MemoryBase(cursor, mode, options); }
@@ -430,7 +430,7 @@ uint32_t TInfoACurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options) 
 uint32_t TInfoArc::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     uint32_t version = 1;
-    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoArc", 1, [&](TInfoMemory &m) {
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoArc", 1, [&](auto &m) {
         version = m.Version();
         m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options()));
     });
@@ -463,11 +463,11 @@ void TInfoArc::ComputeCircle()
 uint32_t TInfoSegment::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     return MemoryBlock(cursor, mode, options, "TInfoSegment", 0,
-                       [&](TInfoMemory &m) { m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options())); });
+                       [&](auto &m) { m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options())); });
 }
 
 uint32_t TInfoCurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     return MemoryBlock(cursor, mode, options, "TInfoCurve", 0,
-                       [&](TInfoMemory &m) { m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options())); });
+                       [&](auto &m) { m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options())); });
 }

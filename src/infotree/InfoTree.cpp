@@ -513,7 +513,7 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
 uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     std::vector<TInfoFurnitureNode *> written, read;
-    const auto fields = [&](TInfoMemory &m) {
+    const auto fields = [&](auto &m) {
         InfoTreeChanged = 0;
         uint32_t count = 0;
         if (!m.Reading()) {

@@ -67,6 +67,11 @@ public:
     // FSelected, and for the dependents also the nodes whose object the scene has selected)
     void UpdateJointsAndFittings(bool selectedOnly);
     void UpdateDependents(bool selectedOnly);
+    // While objects are dragged and when the drag ends: the views are drawn again; anchored
+    // objects follow their anchors; the dimension base follows (its result, false without one).
+    void AfterMove(bool selectedOnly);
+    bool UpdateAnchors(bool selectedOnly);
+    bool AfterMoveEnd(bool selectedOnly);
 
     // -- joints (owned)
     std::vector<TInfoJoint *> Joints;

@@ -29,6 +29,19 @@ void TInfoFurnitureNode::UpdateDependents()
     const auto &services = InfoTreeServices();
     if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(this);
     if (services.UpdatePatternsOnNode) services.UpdatePatternsOnNode(this);
+    if (services.FollowAnchor) services.FollowAnchor(this);
+}
+
+namespace {
+bool UpdateDimensionBase(TInfoFurnitureTree *tree)
+{
+    const auto &services = InfoTreeServices();
+    return services.UpdateDimensionBase ? services.UpdateDimensionBase(tree) : false;
+}
+void Render(TInfoFurnitureTree *tree)
+{
+    if (ISceneEngine *engine = tree->GetD3DApp()) engine->RequestRender();
+}
 }
 
 void TInfoFurnitureTree::UpdateJointsAndFittings(bool selectedOnly)
@@ -39,11 +52,32 @@ void TInfoFurnitureTree::UpdateJointsAndFittings(bool selectedOnly)
         if (selectedOnly && !node->FSelected) continue;
         if (services.AnalyseNodeJoints) services.AnalyseNodeJoints(node);
         if (services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(node);
+        if (services.FollowAnchor) services.FollowAnchor(node);
     }
+    UpdateDimensionBase(this);
 }
 
 void TInfoFurnitureTree::UpdateDependents(bool selectedOnly)
 {
     for (TInfoFurnitureNode *node : std::vector(Nodes))
         if (!selectedOnly || node->FSelected || node->IsSelected()) node->UpdateDependents();
+    UpdateDimensionBase(this);
+}
+
+// The nodes' own move hooks do nothing: only the views are drawn again.
+void TInfoFurnitureTree::AfterMove(bool) { Render(this); }
+
+bool TInfoFurnitureTree::UpdateAnchors(bool selectedOnly)
+{
+    const auto &services = InfoTreeServices();
+    if (services.FollowAnchor)
+        for (TInfoFurnitureNode *node : std::vector(Nodes))
+            if (!selectedOnly || node->FSelected || node->IsSelected()) services.FollowAnchor(node);
+    return UpdateDimensionBase(this);
+}
+
+bool TInfoFurnitureTree::AfterMoveEnd(bool)
+{
+    Render(this);
+    return UpdateDimensionBase(this);
 }

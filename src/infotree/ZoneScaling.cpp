@@ -159,12 +159,10 @@ void ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, doubl
         if (width <= 0) break;
     }
     for (TInfoFurnitureNode *leaf : leaves) {
-        for (const auto &record : leaf->InfoObjs)
-            if (!record->Planes.empty() && !record->CheckPlanes()) record->Analyse();
         leaf->FUpdateMesh = true;
         leaf->Update();
     }
-    InfoJoints::AnalyseNodeJoints(node);
+    node->FinishScaling();
 }
 
 }

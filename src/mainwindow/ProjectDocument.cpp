@@ -9,6 +9,8 @@
 #include "infotree/InfoRegistry.h"
 #include "infotree/PanelAnalysis.h"
 #include "mainwindow/VisibilityFlags.h"
+#include "regimes/NodeRegime.h"
+#include "regimes/ViewRegime.h"
 #include "viewtools/Layouts.h"
 #include "scene/FurnitureTree.h"
 
@@ -78,8 +80,12 @@ void TProjectDocument::DropLamps()
 void TProjectDocument::WireOwners()
 {
     File.OnBeforeRead = [this](bool, bool hadRegime) {
+        if (!hadRegime) Regime::SetRegime(&FApp, Regime::RegimeNone);
         if (!hadRegime && NoRegime) NoRegime();
     };
+    SetOwner(TAG_REGIMS, {[this] { return Regime::MemoryRegime(&FApp, nullptr, InfoFurniture::MEMORY_COUNT, 0); },
+                          [this](TMemoryCursor &c) { Regime::MemoryRegime(&FApp, &c, InfoFurniture::MEMORY_WRITE, 0); },
+                          [this](TMemoryCursor &c, uint32_t, int16_t) { Regime::MemoryRegime(&FApp, &c, InfoFurniture::MEMORY_READ, 0); }});
     SetOwner(TAG_PREVIEW, {[this] { return uint32_t(FPreview.size()); },
                            [this](TMemoryCursor &c) { c.Put(FPreview.constData(), size_t(FPreview.size())); },
                            {}});
@@ -213,7 +219,13 @@ TProjectDocument::TSaveOver TProjectDocument::KeepDamagedOriginal(const QString 
     return TSaveOver::Proceed;
 }
 
-TProjectFile::TLoadResult TProjectDocument::LoadImage(const QByteArray &image) { return File.LoadImage(image); }
+TProjectFile::TLoadResult TProjectDocument::LoadImage(const QByteArray &image)
+{
+    const TProjectFile::TLoadResult result = File.LoadImage(image);
+    // The products read take the main view's regime.
+    Regime::SwitchRegime(InfoFurniture::FindInfoTree(&FTree));
+    return result;
+}
 
 void TProjectDocument::Clear()
 {

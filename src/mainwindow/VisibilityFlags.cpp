@@ -26,11 +26,11 @@ std::vector<TRecord> Records(const CMyD3DApp &app, CFurnitureTree &tree)
         if (CFurnitureBrush *brush = it.GetBrush(); brush && brush->m_pMesh) owner.emplace(brush->m_pMesh, it.GetNode());
     std::vector<TRecord> records;
     for (const _COMPLEXMESH *entry : app.SceneMeshes) {
-        if (!entry || entry->IsFlag8 || !entry->Mesh) continue;
+        if (!entry || entry->IsFlag8 || !entry->MeshMaterials()) continue;
         const auto found = owner.find(entry);
         if (found == owner.end()) continue;
         const _COMPLEXMESH *own = MeshOf(app, found->second);
-        records.push_back({found->second->GetKey(), own && own->Mesh ? own->Mesh.get() : entry->Mesh.get()});
+        records.push_back({found->second->GetKey(), own && own->MeshMaterials() ? own->MeshMaterials() : entry->MeshMaterials()});
     }
     return records;
 }
@@ -80,10 +80,10 @@ int32_t Read(const CMyD3DApp &app, CFurnitureTree &tree, TMemoryCursor &cursor)
         const int32_t flags[3] = {cursor.Take<int32_t>(), cursor.Take<int32_t>(), cursor.Take<int32_t>()};
         const auto found = byKey.find(int32_t(tree.TranslateKey(stored)));
         _COMPLEXMESH *entry = MeshOf(app, found == byKey.end() ? nullptr : found->second);
-        if (!entry || !entry->Mesh) continue;
-        entry->Mesh->Visible = flags[0] != 0;
-        entry->Mesh->CastsShadows = flags[1] != 0;
-        entry->Mesh->ReceivesShadows = flags[2] != 0;
+        if (!entry || !entry->MeshMaterials()) continue;
+        entry->MeshMaterials()->Visible = flags[0] != 0;
+        entry->MeshMaterials()->CastsShadows = flags[1] != 0;
+        entry->MeshMaterials()->ReceivesShadows = flags[2] != 0;
     }
     return count;
 }

@@ -1,12 +1,30 @@
 #include "objects/Anchors.h"
 
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/SceneDrawing.h"
+#include "framework/Error.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoPayloads.h"
 #include "objects/ObjectRows.h"
+#include "objects/ObjectTables.h"
 #include "objects/ProductModel.h"
+#include "objects/PushAside.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
+#include <limits>
+#include <utility>
+
+using namespace InfoFurniture;
 
 namespace Objects {
 
@@ -17,73 +35,320 @@ D3DMATRIX Multiply(const D3DMATRIX &a, const D3DMATRIX &b)
     MultiplyMatrix(q, a, b);
     return q;
 }
+
+D3DVECTOR RowOffset(const TDBRowAnchor &row)
+{
+    // Offsets below a millimetre are noise of the editor.
+    if (std::abs(row.Offset[0]) > 0.001 || std::abs(row.Offset[1]) > 0.001 || std::abs(row.Offset[2]) > 0.001)
+        return D3DVECTOR{float(row.Offset[0]), float(row.Offset[1]), float(row.Offset[2])};
+    return D3DVECTOR{};
 }
+
+QString ArticleOf(CFurnitureNode *node) { return node && node->HasAbout() ? node->GetAbout()->m_Product.article : QString(); }
+
+// A matrix change of the follower that the open group records only when it wants kind 2.
+void PlaceNode(CFurnitureTree *tree, CFurnitureNode *node, const D3DMATRIX &world)
+{
+    tree->SetNodeMatrix(node, world);
+    tree->ApplyMatrix(node, nullptr);
+}
+
+// Switches an undo kind off for a scope when the open group had it on.
+struct TKindOff {
+    explicit TKindOff(uint32_t kind) : Kind(kind), WasOn(UndoRedo::IsKindEnabled(kind))
+    {
+        if (WasOn) UndoRedo::DisableKind(kind);
+    }
+    ~TKindOff()
+    {
+        if (WasOn) UndoRedo::EnableKind(Kind);
+    }
+    uint32_t Kind;
+    bool WasOn;
+};
+
+// The node sub-block "TAnchorsInfo", served by the document's anchorings.
+class TBlockMemoryAnchors : public TInfoNodeSubBlock {
+public:
+    explicit TBlockMemoryAnchors(TAnchorsInfo *owner) : TInfoNodeSubBlock(QStringLiteral("TAnchorsInfo")), Owner(owner) {}
+    uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options) override
+    {
+        if (!Node) return 0;
+        return Owner->MemoryNodeBlock(cursor, mode, options, Node->GetKey());
+    }
+    TAnchorsInfo *Owner;
+};
+
+// The smallest stored records: the block header of the name, the key and (anchorings) the
+// three matrices of version 0.
+constexpr std::size_t kMinAnchoredRecord = 19 + 29 + 4 + 3 * 64;
+constexpr std::size_t kMinHiddenRecord = 19 + 31 + 4;
+}
+
+// ---------------------------------------------------------------- storage
+
+uint32_t TAnchorsInfo::TFurnitAnchored::Memory(TMemoryCursor *cursor, int mode, uint32_t options, int32_t nodeKey)
+{
+    return MemoryBlock(cursor, mode, options, "TAnchorsInfo::TFurnitAnchored", 4, [&](TInfoMemory &m) {
+        const uint32_t v = m.Version();
+        int32_t key = BaseKey;
+        m.Field(key);
+        m.Raw(&BaseBound, sizeof BaseBound);
+        m.Raw(&AnchoredBound, sizeof AnchoredBound);
+        m.Raw(&AnchoredLocal, sizeof AnchoredLocal);
+        if (v >= 1) {
+            uint8_t replace = IsReplace, invisible = IsInvisible;
+            m.Field(replace);
+            m.Field(invisible);
+            IsReplace = replace != 0;
+            IsInvisible = invisible != 0;
+        }
+        uint8_t leashes = IsCanLeashes;
+        if (v >= 4) m.Field(leashes);
+        if (v >= 2) {
+            uint64_t id = ID();
+            // Taken once the whole block is read: the record it names may still be alive.
+            if (m.Identity(id) && m.Reading()) ReadId = id;
+        }
+        if (!m.Reading()) return;
+        IsCanLeashes = v >= 4 && leashes != 0;
+        CFurnitureTree *tree = Owner ? Owner->Tree() : nullptr;
+        const int32_t other = tree ? int32_t(tree->TranslateKey(uint32_t(key))) : key;
+        // From version 3 the block belongs to the anchored object, before to the base.
+        if (v >= 3) {
+            AnchoredKey = nodeKey;
+            BaseKey = other;
+        } else {
+            BaseKey = nodeKey;
+            AnchoredKey = other;
+        }
+    });
+}
+
+uint32_t TAnchorsInfo::TFurnitAnchored::MemoryChange(TMemoryCursor *cursor, int mode, uint32_t mask)
+{
+    if (!(mask & 1)) return 0;
+    uint32_t n = MemoryField(cursor, &BaseBound, sizeof BaseBound, mode, 0, 0, 0);
+    n += MemoryField(cursor, &AnchoredBound, sizeof AnchoredBound, mode, 0, 0, 0);
+    n += MemoryField(cursor, &AnchoredLocal, sizeof AnchoredLocal, mode, 0, 0, 0);
+    uint8_t replace = IsReplace, invisible = IsInvisible;
+    n += MemoryValue(cursor, replace, mode);
+    n += MemoryValue(cursor, invisible, mode);
+    if (mode == MEMORY_READ) {
+        IsReplace = replace != 0;
+        IsInvisible = invisible != 0;
+        CFurnitureTree *tree = Owner ? Owner->Tree() : nullptr;
+        if (CFurnitureNode *anchored = tree ? tree->FindNodeByKey(AnchoredKey) : nullptr) PlaceNode(tree, anchored, AnchoredBound);
+    }
+    return n;
+}
+
+uint32_t TAnchorsInfo::MemoryNodeBlock(TMemoryCursor *cursor, int mode, uint32_t options, int32_t nodeKey)
+{
+    const bool reading = mode == MEMORY_READ;
+    std::vector<THidden *> hidden;
+    std::vector<TFurnitAnchored *> mine;
+    if (!reading) {
+        for (THidden &h : FHidden)
+            if (h.HiderKey == nodeKey) hidden.push_back(&h);
+        for (auto &a : FAnchored)
+            if (a->AnchoredKey == nodeKey) mine.push_back(a.get());
+        if (hidden.empty() && mine.empty()) return 0;
+    }
+    std::vector<THidden> readHidden;
+    std::vector<std::unique_ptr<TFurnitAnchored>> readAnchored;
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TAnchorsInfo::TBlockMemoryAnhors", 0, [&](TInfoMemory &m) {
+        int32_t count = int32_t(hidden.size());
+        m.Field(count);
+        if (m.Reading() && (count < 0 || std::size_t(count) > m.Cursor()->Remaining() / kMinHiddenRecord))
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число скрытых объектов привязки.")));
+        for (int32_t i = 0; i < count; ++i) {
+            THidden h = m.Reading() ? THidden{} : *hidden[std::size_t(i)];
+            m.Add(MemoryBlock(m.Cursor(), m.Mode(), m.Options(), "TAnchorsInfo::TFurnitInvisibled", 0, [&](TInfoMemory &r) {
+                r.Field(h.HiddenKey);
+            }));
+            if (m.Reading()) {
+                h.HiderKey = nodeKey;
+                h.HiddenKey = int32_t(FTree->TranslateKey(uint32_t(h.HiddenKey)));
+                readHidden.push_back(h);
+            }
+        }
+        count = int32_t(mine.size());
+        m.Field(count);
+        if (m.Reading() && (count < 0 || std::size_t(count) > m.Cursor()->Remaining() / kMinAnchoredRecord))
+            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число привязок.")));
+        for (int32_t i = 0; i < count; ++i) {
+            if (m.Reading()) {
+                auto a = std::make_unique<TFurnitAnchored>();
+                a->Owner = this;
+                m.Add(a->Memory(m.Cursor(), m.Mode(), m.Options(), nodeKey));
+                readAnchored.push_back(std::move(a));
+            } else {
+                m.Add(mine[std::size_t(i)]->Memory(m.Cursor(), m.Mode(), m.Options(), nodeKey));
+            }
+        }
+    });
+    // Nothing of a damaged block reaches the lists: the records join only after the whole read.
+    if (reading) {
+        FHidden.insert(FHidden.end(), readHidden.begin(), readHidden.end());
+        for (auto &a : readAnchored) {
+            // An object read again (redo, a reopened project) replaces what it had.
+            const int32_t anchored = a->AnchoredKey;
+            const uint64_t id = std::exchange(a->ReadId, 0);
+            FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
+                                           [&](const auto &x) { return x->AnchoredKey == anchored || (id && x->ID() == id); }),
+                            FAnchored.end());
+            if (id && !TFurnitAnchored::FindById(id)) a->SetID(id);
+            FAnchored.push_back(std::move(a));
+        }
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------- life
+
+TAnchorsInfo::TAnchorsInfo(CFurnitureTree *tree) : FTree(tree) {}
+
+TAnchorsInfo::~TAnchorsInfo() { Disconnect(); }
+
+void TAnchorsInfo::Connect()
+{
+    if (FConnected) return;
+    FConnected = true;
+    FBlock = std::make_unique<TBlockMemoryAnchors>(this);
+    TInfoFurnitureNode::RegisterSubBlock(FBlock.get());
+    // The anchorings of an object go with it; the object's own block brings them back when an
+    // undo or redo recreates it. A base that goes leaves its anchorings asleep until it comes
+    // back (keys are never reused).
+    FTree->OnNodeDeleted.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
+        this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
+            const int32_t key = node->GetKey();
+            FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
+                                           [key](const auto &a) { return a->AnchoredKey == key; }),
+                            FAnchored.end());
+            FHidden.erase(std::remove_if(FHidden.begin(), FHidden.end(), [key](const THidden &h) { return h.HiderKey == key; }),
+                          FHidden.end());
+            if (FHover.Base == node) FHover = {};
+            return false;
+        }));
+    // Scene editing tells of every object a move, turn or scale step moved.
+    FTree->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
+        this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
+            FollowAnchor(node);
+            return false;
+        }));
+}
+
+void TAnchorsInfo::Disconnect()
+{
+    if (!FConnected) return;
+    FConnected = false;
+    TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
+    Events::TIdentity id;
+    const uint32_t tag = 1;
+    std::memcpy(id.Code.data(), &tag, sizeof tag);
+    id.Object = this;
+    FTree->OnNodeDeleted.Disconnect(id);
+    FTree->OnNodeMoved.Disconnect(id);
+}
+
+// ---------------------------------------------------------------- queries
 
 int32_t TAnchorsInfo::GetAnchorOf(int32_t key) const
 {
-    for (const TFurnitAnchored &a : FAnchored)
-        if (a.AnchoredKey == key) return a.BaseKey;
+    for (const auto &a : FAnchored)
+        if (a->AnchoredKey == key) return a->BaseKey;
     return 0;
 }
 
 std::vector<int32_t> TAnchorsInfo::CollectAnchored(int32_t baseKey, bool recursive) const
 {
     std::vector<int32_t> out;
-    for (const TFurnitAnchored &a : FAnchored) {
-        if (a.BaseKey != baseKey) continue;
-        out.push_back(a.AnchoredKey);
+    for (const auto &a : FAnchored) {
+        if (a->BaseKey != baseKey) continue;
+        out.push_back(a->AnchoredKey);
         if (recursive)
-            for (const TFurnitAnchored &b : FAnchored)
-                if (b.BaseKey == a.AnchoredKey) out.push_back(b.AnchoredKey);
+            for (const auto &b : FAnchored)
+                if (b->BaseKey == a->AnchoredKey) out.push_back(b->AnchoredKey);
     }
     return out;
 }
 
+std::vector<const TAnchorsInfo::TFurnitAnchored *> TAnchorsInfo::Anchorings() const
+{
+    std::vector<const TFurnitAnchored *> out;
+    for (const auto &a : FAnchored) out.push_back(a.get());
+    return out;
+}
+
+TAnchorsInfo::TFurnitAnchored *TAnchorsInfo::FindAnchoring(int32_t anchoredKey)
+{
+    for (auto &a : FAnchored)
+        if (a->AnchoredKey == anchoredKey) return a.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- anchoring and following
+
 TAnchorsInfo::TFurnitAnchored &TAnchorsInfo::Anchor(CFurnitureNode *base, CFurnitureNode *anchored, const TDBRowAnchor &row)
 {
-    RemoveAnchorings(anchored->GetKey());
-    TFurnitAnchored a;
-    a.AnchoredKey = anchored->GetKey();
-    a.BaseKey = base->GetKey();
-    a.BaseBound = base->GetAbout()->m_mWorld;
-    a.AnchoredBound = anchored->GetAbout()->m_mWorld;
-    a.IsReplace = row.IsReplace;
-    a.IsInvisible = row.IsInvisible;
-    a.IsCanLeashes = row.IsCanLeashes;
-    // Offsets below a millimetre are noise of the editor.
-    if (std::abs(row.Offset[0]) > 0.001 || std::abs(row.Offset[1]) > 0.001 || std::abs(row.Offset[2]) > 0.001)
-        a.Offset = D3DVECTOR{float(row.Offset[0]), float(row.Offset[1]), float(row.Offset[2])};
-    FAnchored.push_back(a);
-    return FAnchored.back();
+    const int32_t key = anchored->GetKey();
+    FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(), [key](const auto &a) { return a->AnchoredKey == key; }),
+                    FAnchored.end());
+    auto a = std::make_unique<TFurnitAnchored>();
+    a->Owner = this;
+    a->AnchoredKey = key;
+    a->BaseKey = base->GetKey();
+    a->BaseBound = base->GetAbout()->m_mWorld;
+    a->AnchoredBound = anchored->GetAbout()->m_mWorld;
+    a->AnchoredLocal = anchored->GetAbout()->m_mLocal;
+    a->IsReplace = row.IsReplace;
+    a->IsInvisible = row.IsInvisible;
+    a->IsCanLeashes = row.IsCanLeashes;
+    a->Offset = RowOffset(row);
+    if (TInfoFurnitureNode *info = anchored->GetInfoNode()) info->Settings.Flags |= TInfoFurnitureNode::RoleAnchored;
+    FAnchored.push_back(std::move(a));
+    return *FAnchored.back();
 }
 
 void TAnchorsInfo::RemoveAnchorings(int32_t key)
 {
     FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
-                                   [key](const TFurnitAnchored &a) { return a.AnchoredKey == key || a.BaseKey == key; }),
+                                   [key](const auto &a) { return a->AnchoredKey == key || a->BaseKey == key; }),
                     FAnchored.end());
 }
 
-void TAnchorsInfo::FollowAnchor(CFurnitureNode *moved)
+void TAnchorsInfo::FollowAnchor(CFurnitureNode *moved, bool inner)
 {
     if (!moved) return;
+    const int32_t key = moved->GetKey();
     std::vector<CFurnitureNode *> next;
-    for (TFurnitAnchored &a : FAnchored) {
-        if (a.BaseKey != moved->GetKey()) continue;
-        CFurnitureNode *anchored = FTree->FindNodeByKey(a.AnchoredKey);
-        if (!anchored) continue;
-        D3DMATRIX inverse;
-        if (InvertMatrix(inverse, a.BaseBound) < 0) continue;
-        const D3DMATRIX baseNow = moved->GetAbout()->m_mWorld;
-        // The anchored object keeps its place in the base's frame.
-        const D3DMATRIX world = Multiply(Multiply(a.AnchoredBound, inverse), baseNow);
-        FTree->SetNodeMatrix(anchored, world);
-        FTree->ApplyMatrix(anchored, nullptr);
-        a.BaseBound = baseNow;
-        a.AnchoredBound = anchored->GetAbout()->m_mWorld;
-        next.push_back(anchored);
+    // Over the anchorings present at entry.
+    std::vector<TFurnitAnchored *> present;
+    for (auto &a : FAnchored) present.push_back(a.get());
+    for (TFurnitAnchored *a : present) {
+        if (a->BaseKey == key) {
+            CFurnitureNode *anchored = FTree->FindNodeByKey(a->AnchoredKey);
+            if (!anchored) continue;
+            D3DMATRIX inverse;
+            if (InvertMatrix(inverse, a->BaseBound) < 0) continue;
+            const D3DMATRIX baseNow = moved->GetAbout()->m_mWorld;
+            // The anchored object keeps its place in the base's frame; a selected one moves
+            // with the selection and is only bound again.
+            if (!FTree->IsSelected(FTree->GetTopLevelNode(anchored)))
+                PlaceNode(FTree, anchored, Multiply(Multiply(a->AnchoredBound, inverse), baseNow));
+            a->BaseBound = baseNow;
+            a->AnchoredBound = anchored->GetAbout()->m_mWorld;
+            next.push_back(anchored);
+        } else if (a->AnchoredKey == key && !inner) {
+            // Dragged without its base: it stays in its seat.
+            CFurnitureNode *base = FTree->FindNodeByKey(a->BaseKey);
+            if (!base || FTree->IsSelected(FTree->GetTopLevelNode(base))) continue;
+            TKindOff off(2);
+            PlaceNode(FTree, moved, a->AnchoredBound);
+        }
     }
-    for (CFurnitureNode *n : next) FollowAnchor(n);
+    for (CFurnitureNode *n : next) FollowAnchor(n, true);
 }
 
 CFurnitureNode *TAnchorsInfo::InsertByAnchor(const TDBRowObjectProduct &product, CFurnitureNode *base, const TDBRowAnchor &row,
@@ -95,19 +360,111 @@ CFurnitureNode *TAnchorsInfo::InsertByAnchor(const TDBRowObjectProduct &product,
     CFurnitureAbout *about = node->GetAbout();
     FTree->UpdateNodeBounds(node);
     const D3DVECTOR bottom{(about->m_vMin.x + about->m_vMax.x) / 2, about->m_vMin.y, (about->m_vMin.z + about->m_vMax.z) / 2};
-    D3DVECTOR offset{};
-    if (std::abs(row.Offset[0]) > 0.001 || std::abs(row.Offset[1]) > 0.001 || std::abs(row.Offset[2]) > 0.001)
-        offset = D3DVECTOR{float(row.Offset[0]), float(row.Offset[1]), float(row.Offset[2])};
+    const D3DVECTOR offset = RowOffset(row);
     // Model -> bottom centre at the origin -> offset -> slot frame -> base's world.
     const D3DMATRIX local = Multiply(Multiply(TranslationMatrix(D3DVECTOR{-bottom.x + offset.x, -bottom.y + offset.y,
                                                                           -bottom.z + offset.z}),
                                               row.SlotFrame()),
                                      base->GetAbout()->m_mWorld);
     about->m_vPivot = D3DVECTOR{};
-    FTree->SetNodeMatrix(node, local);
-    FTree->ApplyMatrix(node, nullptr);
+    PlaceNode(FTree, node, local);
     Anchor(base, node, row);
     return node;
+}
+
+bool TAnchorsInfo::AddUndoAnchoringChange(uint32_t kind, TFurnitAnchored &anchoring, uint32_t mask)
+{
+    if (!UndoRedo::IsKindEnabled(kind)) return false;
+    return UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TFurnitAnchored>>(kind, &anchoring, mask));
+}
+
+// ---------------------------------------------------------------- insertion with the mouse
+
+bool RayCrossesBox(const D3DVECTOR &origin, const D3DVECTOR &direction, const D3DVECTOR &lo, const D3DVECTOR &hi,
+                   const D3DMATRIX &frame)
+{
+    // Into the box's frame, then the whole line against the box.
+    D3DMATRIX inverse;
+    if (InvertMatrix(inverse, frame) < 0) return false;
+    D3DVECTOR o{}, p{};
+    TransformPoint(o, origin, inverse);
+    TransformPoint(p, D3DVECTOR{origin.x + direction.x, origin.y + direction.y, origin.z + direction.z}, inverse);
+    double t0 = -std::numeric_limits<double>::infinity(), t1 = std::numeric_limits<double>::infinity();
+    return ClipLineToBox(o, D3DVECTOR{p.x - o.x, p.y - o.y, p.z - o.z}, lo, hi, 0, t0, t1);
+}
+
+void TAnchorsInfo::Arm(TDBRowObjectProduct *product, TDBTableAnchors *rows)
+{
+    FProduct = product;
+    FRows = rows;
+    FHover = {};
+}
+
+void TAnchorsInfo::Disarm()
+{
+    FProduct = nullptr;
+    FHover = {};
+}
+
+TAnchorsInfo::TSlotHit TAnchorsInfo::FindSlot(CMyD3DApp *app, int x, int y) const
+{
+    TSlotHit hit;
+    if (!app || !FProduct || !FRows) return hit;
+    D3DVECTOR origin{}, direction{};
+    const CCamera *camera = CCamera::ActiveCamera();
+    app->Unproject(float(x), float(y), origin, direction, camera && camera->m_iProjection == 1);
+    const QString article = FProduct->Article;
+    std::vector<CFurnitureNode *> seen;
+    for (uint32_t n = 0;; ++n) {
+        _COMPLEXMESH *mesh = n == 0 ? app->PickMesh(x, y) : app->PickNthMesh(x, y, n);
+        if (!mesh) break;
+        CFurnitureNode *object = FTree->GetTopLevelNode(FindNodeByMesh(*FTree, mesh));
+        if (!object || std::find(seen.begin(), seen.end(), object) != seen.end()) continue;
+        seen.push_back(object);
+        const QString baseArticle = ArticleOf(object);
+        if (baseArticle.isEmpty()) continue;
+        for (TDBRowAnchor *row : FRows->SlotsFor(baseArticle, article)) {
+            const D3DMATRIX frame = Multiply(row->SlotFrame(), object->GetAbout()->m_mWorld);
+            D3DVECTOR lo{}, hi{};
+            row->SlotBox(lo, hi);
+            if (!RayCrossesBox(origin, direction, lo, hi, frame)) continue;
+            hit.Base = object;
+            hit.Row = row;
+            hit.Frame = frame;
+            hit.BoxMin = lo;
+            hit.BoxMax = hi;
+            return hit;
+        }
+    }
+    return hit;
+}
+
+bool TAnchorsInfo::HoverAnchorSlot(CMyD3DApp *app, int x, int y)
+{
+    FHover = Armed() ? FindSlot(app, x, y) : TSlotHit{};
+    return FHover.Base != nullptr;
+}
+
+bool TAnchorsInfo::PickAnchorSlot(CMyD3DApp *app, int x, int y, const TInsertContext &context)
+{
+    if (!Armed()) return false;
+    const TSlotHit hit = FindSlot(app, x, y);
+    if (!hit.Base) return false;
+    TDBRowObjectProduct *product = FProduct;
+    Disarm();
+    // The insertion records the new object's creation (kind 1); its image at undo time holds
+    // the anchoring, so a redo seats it again.
+    UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Вставка по привязке")));
+    const auto render = [app](UndoRedo::TCAUndoRedo *) { app->Render(); };
+    try {
+        if (InsertByAnchor(*product, hit.Base, *hit.Row, context)) TrimLongItems(*this);
+    } catch (...) {
+        UndoRedo::EndAddWithHooks(render, render);
+        throw;
+    }
+    UndoRedo::EndAddWithHooks(render, render);
+    app->Render();
+    return true;
 }
 
 }

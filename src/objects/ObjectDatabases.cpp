@@ -82,51 +82,7 @@ int TObjectDatabases::ChangeCount() const
     return n;
 }
 
-void TObjectDatabases::Save(IInfoProgress *progress)
-{
-    const int total = ChangeCount();
-    if (total == 0) return;
-    // Without a progress window the tables are saved all the same, showing nothing.
-    bool shown = false;
-    if (progress) {
-        progress->ObjectCount = static_cast<uint32_t>(total);
-        progress->ElementCount = progress->ObjectPos = progress->ElementPos = 0;
-        progress->Caption = TranslateText("Сохранение баз данных");
-        progress->ObjectLabel = TranslateText("Общее выполнение");
-        progress->ElementLabel = TranslateText("База:");
-        shown = progress->Begin(IInfoProgress::ShowObjectPanel);
-    }
-    struct TEndStage {
-        IInfoProgress *P;
-        bool Shown;
-        ~TEndStage()
-        {
-            if (Shown) P->End();
-        }
-    } endStage{progress, shown};
-    for (TDBATableBase *t : ObjectTables) {
-        if (shown) {
-            progress->ElementPos = 0;
-            progress->ElementCount = static_cast<uint32_t>(t->ChangeCount());
-            progress->ElementLabel = t->Caption;
-            progress->Step();
-        }
-        auto kept = t->OnRowPosted;
-        if (shown)
-            t->OnRowPosted = [progress](TDBATableBase *, Catalogue::TAFolderBase *) {
-                ++progress->ElementPos;
-                ++progress->ObjectPos;
-                progress->Step();
-            };
-        try {
-            t->Save();
-        } catch (...) {
-            t->OnRowPosted = kept;
-            throw;
-        }
-        t->OnRowPosted = kept;
-    }
-}
+void TObjectDatabases::Save(IInfoProgress *progress) { Catalogue::SaveTables(ObjectTables, progress); }
 
 // --- the program's objects catalogue ----------------------------------------------------------
 

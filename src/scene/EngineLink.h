@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class shkaf;
 class CFurnitureNode;
@@ -33,6 +34,8 @@ public:
     virtual bool Hidden() const = 0;
     virtual bool Flag8() const = 0;
     virtual void SetFlag8(bool value) = 0;
+    // Builds what the engine put off until first use, before the data it reads goes away.
+    virtual void Realize() {}
     virtual void GetMeshBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const = 0;
     virtual int MaterialCount() const = 0;
     virtual MATERIALRECORD GetMaterialRecord(int group) const = 0;
@@ -57,6 +60,11 @@ public:
     virtual ~ISceneEngine() = default;
     virtual ISceneMesh *AddComplexMesh(shkaf &object, uint32_t flags) = 0;
     virtual void RemoveComplexMesh(ISceneMesh *mesh) = 0;
+    // Removes many at once (emptying a scene), in time linear in the scene's size.
+    virtual void RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes)
+    {
+        for (ISceneMesh *mesh : meshes) RemoveComplexMesh(mesh);
+    }
     virtual void RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node) = 0;
     virtual void SetMeshColour(ISceneMesh *mesh, float red, float green, float blue) = 0;
     // Hides or shows a leaf's mesh (the information tree's visibility of a node).
@@ -68,4 +76,6 @@ public:
     virtual void EndInteractiveMotion() {}
     // Material groups named like a project material take that material (after a read).
     virtual void ApplySceneMaterials(ISceneMesh *) {}
+    // The views are drawn again (after objects moved).
+    virtual void RequestRender() {}
 };

@@ -160,19 +160,23 @@ void CFurnitureTree::SetNodeFlag8(CFurnitureNode *leaf, bool value)
 
 void CFurnitureTree::ReleaseMeshes(const std::vector<CFurnitureNode *> &nodes, const std::set<ISceneMesh *> &keep)
 {
-    for (CFurnitureNode *node : nodes) {
+    // Gathered first and removed in one call: one removal at a time makes emptying a large
+    // scene quadratic.
+    std::vector<ISceneMesh *> removed;
+    auto release = [&](auto &self, CFurnitureNode *node) -> void {
         if (node->IsChild()) {
             CFurnitureBrush *data = node->GetData();
             if (data && data->m_pMesh) {
-                if (m_pEngine && !keep.count(data->m_pMesh)) m_pEngine->RemoveComplexMesh(data->m_pMesh);
+                if (!keep.count(data->m_pMesh)) removed.push_back(data->m_pMesh);
+                else data->m_pMesh->Realize(); // it outlives this leaf's object
                 data->m_pMesh = nullptr;
             }
-            continue;
+            return;
         }
-        std::vector<CFurnitureNode *> children;
-        for (CFurnitureNode *c = node->GetChild(); c; c = c->GetNext()) children.push_back(c);
-        ReleaseMeshes(children, keep);
-    }
+        for (CFurnitureNode *c = node->GetChild(); c; c = c->GetNext()) self(self, c);
+    };
+    for (CFurnitureNode *node : nodes) release(release, node);
+    if (m_pEngine && !removed.empty()) m_pEngine->RemoveComplexMeshes(removed);
 }
 
 void CFurnitureTree::CancelPendingInsert()
@@ -234,6 +238,9 @@ void CFurnitureTree::DeleteAll()
         std::vector<CFurnitureNode *> all;
         for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext()) all.push_back(n);
         ReleaseMeshes(all);
+        // Every node goes: the lists of read nodes are emptied once here, not searched per node.
+        m_ReadList.clear();
+        m_NoMeshNodes.clear();
         Clear();
     }
     if (m_pControler) m_pControler->Select(nullptr);

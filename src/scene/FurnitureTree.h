@@ -5,6 +5,7 @@
 #include "framework/Events/TDPEvent.h"
 #include "scene/EngineLink.h"
 #include "scene/HierarchyTree.h"
+#include "scene/SceneBinds.h"
 #include "scene/SceneServices.h"
 
 #include <QString>
@@ -155,6 +156,8 @@ public:
     Events::TPEvent<CFurnitureTree *> OnEndMotion;
     Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnSelectNode;
     Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnNodeDeleted;
+    // After each move, turn or scale step of scene editing, for every selected object it moved.
+    Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnNodeMoved;
     Events::TPEvent<CFurnitureTree *> OnBeforeGroup;
     Events::TPEvent<CFurnitureTree *, CFurnitureNode *> OnGroup;
     Events::TPEvent<CFurnitureTree *> OnBeforeUngroup;
@@ -203,6 +206,8 @@ public:
         double GizmoAngles[3] = {0, 0, 0};  // the gizmo's axes that constrain moves
         // The open-close animation playing; owned here so that it stops with the tree.
         std::unique_ptr<QTimer> Animation;
+        // The bind objects (general, wall placement), made through SceneBindsFactory on first use.
+        std::unique_ptr<ISceneBinds> Binds[2];
     } m_Edit;
 
 private:

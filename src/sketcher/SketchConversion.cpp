@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <map>
 
 using TRIANG2::Point2;
 using TRIANG2::Polygon2;
@@ -342,20 +343,33 @@ TExtrudedMesh BuildExtrudedMesh(const TSketchOutline &outline, double depth, con
         mesh.vertices[size_t(4 * s + j)] = {p.x, 0, p.y, 0, 0, m.first, 0, m.second};
         mesh.vertices[size_t(5 * s + j)] = {p.x, h, p.y, 0, 0, m.first, 0, m.second};
     }
-    auto mergedPolygon = ToPolygon(c);
+    // Vertices by their exact coordinates (the first of equal ones) and the contour's edges
+    // counted either way round: outline edges occur once, the cuts joining the holes twice.
+    auto key = [](const Point2 &p) { return std::pair<float, float>{p.x, p.y}; };
+    std::map<std::pair<float, float>, int> vertexOf;
+    for (int j = s - 1; j >= 0; --j)
+        vertexOf[key(c[size_t(j)])] = j;
+    auto edgeKey = [&](const Point2 &a, const Point2 &b) {
+        const auto ka = key(a), kb = key(b);
+        return ka < kb ? std::pair{ka, kb} : std::pair{kb, ka};
+    };
+    std::map<std::pair<std::pair<float, float>, std::pair<float, float>>, int> edgeCount;
+    for (int j = 0; j < s; ++j)
+        ++edgeCount[edgeKey(c[size_t(j)], c[size_t((j + 1) % s)])];
+    auto occurrences = [&](const Point2 &a, const Point2 &b) {
+        const auto it = edgeCount.find(edgeKey(a, b));
+        return it == edgeCount.end() ? 0 : it->second;
+    };
     auto indexOf = [&](const Point2 &p) {
-        for (int j = 0; j < s; ++j)
-            if (c[size_t(j)] == p)
-                return j;
-        return 0;
+        const auto it = vertexOf.find(key(p));
+        return it == vertexOf.end() ? 0 : it->second;
     };
     for (int k = 0; k < t; ++k) {
         const Point2 a = outline.triangles[size_t(3 * k)], b = outline.triangles[size_t(3 * k + 1)],
                      d = outline.triangles[size_t(3 * k + 2)];
         TExtrudedMesh::Face bottom;
         bottom.v = {indexOf(a), indexOf(b), indexOf(d)};
-        bottom.visible = {uint8_t(TRIANG2::EdgeOccursOnce(*mergedPolygon, a, b)), uint8_t(TRIANG2::EdgeOccursOnce(*mergedPolygon, b, d)),
-                          uint8_t(TRIANG2::EdgeOccursOnce(*mergedPolygon, d, a))};
+        bottom.visible = {uint8_t(occurrences(a, b) == 1), uint8_t(occurrences(b, d) == 1), uint8_t(occurrences(d, a) == 1)};
         TExtrudedMesh::Face top = bottom;
         for (auto &i : top.v)
             i += s;
@@ -373,7 +387,7 @@ TExtrudedMesh BuildExtrudedMesh(const TSketchOutline &outline, double depth, con
     }
     for (int j = 0; j < s; ++j) {
         const int n1 = (j + 1) % s;
-        const bool joining = TRIANG2::EdgeOccursTwice(*mergedPolygon, c[size_t(j)], c[size_t(n1)]);
+        const bool joining = occurrences(c[size_t(j)], c[size_t(n1)]) == 2;
         const uint8_t on = joining ? 0 : 1;
         mesh.faces[size_t(2 * t + j)] = {{2 * s + j, 4 * s + n1, 5 * s + n1}, {on, on, 0}};
         mesh.faces[size_t(2 * t + s + j)] = {{5 * s + n1, 3 * s + j, 2 * s + j}, {on, on, 0}};

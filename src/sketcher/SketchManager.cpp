@@ -4,19 +4,26 @@
 #include "sketcher/Sketch.h"
 #include "sketcher/SketchChamfer.h"
 #include "sketcher/SketchCursor.h"
+#include "sketcher/SketchNodeEditing.h"
+#include "sketcher/SketchSelection.h"
 #include "sketcher/SketchTools.h"
 
 TSketchManager::TSketchManager(TSketch *sketch) : TSketchObject(sketch)
 {
     for (auto &p : FProcesses)
         p = std::make_unique<TSketchProcess>(sketch);
+    FProcesses[Selection] = std::make_unique<TSketchSelectionProcess>(sketch);
+    FProcesses[NodeMoving] = std::make_unique<TSketchNodeEditProcess>(sketch, false);
+    FProcesses[NodeBezier] = std::make_unique<TSketchNodeEditProcess>(sketch, true);
     FProcesses[Point] = std::make_unique<TSketchPointCreationProcess>(sketch);
     FProcesses[Segment] = std::make_unique<TSketchSegmentCreationProcess>(sketch);
     FProcesses[Bezier] = std::make_unique<TSketchBezierCreationProcess>(sketch);
     FProcesses[Arc] = std::make_unique<TSketchArcCreationProcess>(sketch);
+    FProcesses[Ellipse] = std::make_unique<TSketchEllipseCreationProcess>(sketch);
     FProcesses[Circle] = std::make_unique<TSketchCircleCreationProcess>(sketch);
     FProcesses[Rectangle] = std::make_unique<TSketchRectangleCreationProcess>(sketch);
     FProcesses[Polygon] = std::make_unique<TSketchPolygonCreationProcess>(sketch);
+    FProcesses[RectFaska] = std::make_unique<TSketchRectFaskaCreationProcess>(sketch);
     FProcesses[Faska] = std::make_unique<TSketchFaskaCreationProcess>(sketch);
     FCurrent = Process(Segment);
     FLastCreation = ProcessAs<TSketchCurveCreationProcess>(Segment);
@@ -118,6 +125,13 @@ void TSketchManager::Command(int code)
 void TSketchManager::MenuCommand(int code)
 {
     switch (code) {
+    case 0:
+        // "Переместить": the node moving tool with the menu's node.
+        if (TSketchNode *node = FMenuNode) {
+            SetProcess(NodeMoving);
+            ProcessAs<TSketchNodeEditProcess>(NodeMoving)->SetNode(node);
+        }
+        break;
     case 5:
         SetHoverNode(nullptr);
         if (FMenuNode) {

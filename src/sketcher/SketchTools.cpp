@@ -2,6 +2,7 @@
 
 #include "framework/NumberFormat.h"
 #include "sketcher/Sketch.h"
+#include "sketcher/SketchChamfer.h"
 #include "sketcher/SketchCursor.h"
 #include "sketcher/SketchManager.h"
 
@@ -26,7 +27,7 @@ void PaintPolyline(QPainter &painter, const TSketch &sketch, const std::vector<T
 
 } // namespace
 
-void AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points)
+std::vector<TSketchNode *> AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points)
 {
     TSketchGraph *graph = sketch->MainGraph();
     std::vector<TSketchNode *> nodes;
@@ -43,6 +44,7 @@ void AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points
         b->FJoinedCurves.Add(c);
         graph->AddCurve(c);
     }
+    return nodes;
 }
 
 // ---------------------------------------------------------------- points
@@ -406,10 +408,93 @@ void TSketchSegmentCreationProcess::Forget(const TSketchControl *object)
         FEndNode = nullptr;
 }
 
+// ---------------------------------------------------------------- curves by their two ends
+
+void TSketchTwoEndCurveProcess::MouseDown(TSketchButton button, TSketchShift shift)
+{
+    if (button == TSketchButton::Right) {
+        if (IsCreating())
+            CancelCurve();
+        return;
+    }
+    if (button != TSketchButton::Left)
+        return;
+    if (FState >= 2) {
+        ShapeClick();
+        return;
+    }
+    if (FState == 1 && PreviewDegenerate()) {
+        CancelCurve();
+        return;
+    }
+    bool createNode = true;
+    if (!JoinClick(shift, createNode))
+        return;
+    Click(createNode, FJoinNode);
+}
+
+void TSketchTwoEndCurveProcess::Click(bool createNode, TSketchNode *node)
+{
+    if (FState == 0) {
+        FSketch->SaveUndo();
+        FStartNode = PlaceCurveEnd(createNode, node, FStartNodeCreated);
+        StartPreview();
+        FState = 1;
+    } else if (FState == 1) {
+        FEndNode = PlaceCurveEnd(createNode, node, FEndNodeCreated);
+        EndPlaced();
+        FState = 2;
+    }
+    ShowPanel();
+    ShowValues();
+}
+
+void TSketchTwoEndCurveProcess::FinishCurve()
+{
+    if (!FStartNode || !FEndNode || !PreviewComplete()) {
+        CancelCurve();
+        return;
+    }
+    AddJoinedCurve(MakeCurve());
+    TSketchNode *end = FEndNode;
+    FStartNode = FEndNode = nullptr;
+    FState = 0;
+    if (ContinueAt(end, FEndNodeCreated)) {
+        FCurrentPoint = end->GetPoint();
+        Click(false, end);
+    }
+    ShowPanel();
+}
+
+void TSketchTwoEndCurveProcess::CancelCurve()
+{
+    FJoinAsked = FJoinAnswered = false;
+    if (!IsCreating())
+        return;
+    if (FEndNodeCreated && FEndNode && FState >= 2)
+        FSketch->MainGraph()->DeleteNode(FEndNode);
+    if (FStartNodeCreated && FStartNode)
+        FSketch->MainGraph()->DeleteNode(FStartNode);
+    FStartNode = FEndNode = nullptr;
+    FState = 0;
+    ShowValues();
+    ShowPanel();
+    FSketch->SetCanUndo(false);
+}
+
+void TSketchTwoEndCurveProcess::Forget(const TSketchControl *object)
+{
+    TSketchCurveCreationProcess::Forget(object);
+    if (FStartNode == object || FEndNode == object) {
+        FStartNode = FEndNode = nullptr;
+        FState = 0;
+    }
+}
+
 // ---------------------------------------------------------------- Bezier curves
 
 TSketchBezierCreationProcess::TSketchBezierCreationProcess(TSketch *sketch)
-    : TSketchCurveCreationProcess(sketch), FPreview(SketchZeroVector, SketchZeroVector)
+    : TSketchTwoEndCurveProcess(sketch), FPreview(SketchZeroVector, SketchZeroVector)
 {
 }
 
@@ -439,86 +524,34 @@ void TSketchBezierCreationProcess::Move()
     }
 }
 
-void TSketchBezierCreationProcess::MouseDown(TSketchButton button, TSketchShift shift)
+void TSketchBezierCreationProcess::StartPreview()
 {
-    if (button == TSketchButton::Right) {
-        if (IsCreating())
-            CancelCurve();
-        return;
-    }
-    if (button != TSketchButton::Left)
-        return;
-    if (FState >= 2) {
-        // Each handle is fixed by a click of its own.
-        Move();
-        if (FState == 2)
-            FState = 3;
-        else
-            FinishCurve();
-        return;
-    }
-    if (FState == 1 && FPreview.IsDegenerate()) {
-        CancelCurve();
-        return;
-    }
-    bool createNode = true;
-    if (!JoinClick(shift, createNode))
-        return;
-    Click(createNode, FJoinNode);
+    FPreview.SetControlPoints(FCurrentPoint, FCurrentPoint, FCurrentPoint, FCurrentPoint);
 }
 
-void TSketchBezierCreationProcess::Click(bool createNode, TSketchNode *node)
+void TSketchBezierCreationProcess::EndPlaced()
 {
-    if (FState == 0) {
-        FSketch->SaveUndo();
-        FStartNode = PlaceCurveEnd(createNode, node, FStartNodeCreated);
-        FPreview.SetControlPoints(FCurrentPoint, FCurrentPoint, FCurrentPoint, FCurrentPoint);
-        FState = 1;
-    } else if (FState == 1) {
-        FEndNode = PlaceCurveEnd(createNode, node, FEndNodeCreated);
-        const TSketchVector s = FPreview.StartPoint();
-        const TSketchVector e = FEndNode->GetPoint();
-        // Handles start at the thirds of the chord.
-        FPreview.SetControlPoints(s, s + (e - s) / 3.0, s + (e - s) * (2.0 / 3.0), e);
-        FState = 2;
-    }
-    ShowPanel();
-    ShowValues();
+    const TSketchVector s = FPreview.StartPoint();
+    const TSketchVector e = FEndNode->GetPoint();
+    // Handles start at the thirds of the chord.
+    FPreview.SetControlPoints(s, s + (e - s) / 3.0, s + (e - s) * (2.0 / 3.0), e);
 }
 
-void TSketchBezierCreationProcess::FinishCurve()
+void TSketchBezierCreationProcess::ShapeClick()
 {
-    if (!FStartNode || !FEndNode || FPreview.IsDegenerate()) {
-        CancelCurve();
-        return;
-    }
+    // Each handle is fixed by a click of its own.
+    Move();
+    if (FState == 2)
+        FState = 3;
+    else
+        FinishCurve();
+}
+
+TSketchCurve *TSketchBezierCreationProcess::MakeCurve()
+{
     FPreview.ClearStraight();
     FPreview.StoreGeometry();
-    AddJoinedCurve(new TSketchBezierCurve(FSketch, FStartNode, FEndNode, FPreview));
-    TSketchNode *end = FEndNode;
-    FStartNode = FEndNode = nullptr;
-    FState = 0;
-    if (ContinueAt(end, FEndNodeCreated)) {
-        FCurrentPoint = end->GetPoint();
-        Click(false, end);
-    }
-    ShowPanel();
-}
-
-void TSketchBezierCreationProcess::CancelCurve()
-{
-    FJoinAsked = FJoinAnswered = false;
-    if (!IsCreating())
-        return;
-    if (FEndNodeCreated && FEndNode && FState >= 2)
-        FSketch->MainGraph()->DeleteNode(FEndNode);
-    if (FStartNodeCreated && FStartNode)
-        FSketch->MainGraph()->DeleteNode(FStartNode);
-    FStartNode = FEndNode = nullptr;
-    FState = 0;
-    ShowValues();
-    ShowPanel();
-    FSketch->SetCanUndo(false);
+    return new TSketchBezierCurve(FSketch, FStartNode, FEndNode, FPreview);
 }
 
 void TSketchBezierCreationProcess::ApplyValue(int code)
@@ -574,19 +607,10 @@ void TSketchBezierCreationProcess::PaintFeedback(QPainter &painter) const
     }
 }
 
-void TSketchBezierCreationProcess::Forget(const TSketchControl *object)
-{
-    TSketchCurveCreationProcess::Forget(object);
-    if (FStartNode == object || FEndNode == object) {
-        FStartNode = FEndNode = nullptr;
-        FState = 0;
-    }
-}
-
 // ---------------------------------------------------------------- arcs
 
 TSketchArcCreationProcess::TSketchArcCreationProcess(TSketch *sketch)
-    : TSketchCurveCreationProcess(sketch), FPreview(SketchZeroVector, SketchZeroVector)
+    : TSketchTwoEndCurveProcess(sketch), FPreview(SketchZeroVector, SketchZeroVector)
 {
 }
 
@@ -607,79 +631,21 @@ void TSketchArcCreationProcess::Track(TSketchShift)
     ShowValues();
 }
 
-void TSketchArcCreationProcess::MouseDown(TSketchButton button, TSketchShift shift)
-{
-    if (button == TSketchButton::Right) {
-        if (IsCreating())
-            CancelCurve();
-        return;
-    }
-    if (button != TSketchButton::Left)
-        return;
-    if (FState == 2) {
-        FPreview.SetThroughPoint(FCurrentPoint);
-        FinishCurve();
-        ShowValues();
-        return;
-    }
-    if (FState == 1 && FPreview.IsDegenerate()) {
-        CancelCurve();
-        return;
-    }
-    bool createNode = true;
-    if (!JoinClick(shift, createNode))
-        return;
-    Click(createNode, FJoinNode);
-}
+void TSketchArcCreationProcess::StartPreview() { FPreview.SetEndPoints(FCurrentPoint, FCurrentPoint); }
 
-void TSketchArcCreationProcess::Click(bool createNode, TSketchNode *node)
+void TSketchArcCreationProcess::EndPlaced() { FPreview.SetEndPoints(FStartNode->GetPoint(), FEndNode->GetPoint()); }
+
+void TSketchArcCreationProcess::ShapeClick()
 {
-    if (FState == 0) {
-        FSketch->SaveUndo();
-        FStartNode = PlaceCurveEnd(createNode, node, FStartNodeCreated);
-        FPreview.SetEndPoints(FCurrentPoint, FCurrentPoint);
-        FState = 1;
-    } else if (FState == 1) {
-        FEndNode = PlaceCurveEnd(createNode, node, FEndNodeCreated);
-        FPreview.SetEndPoints(FStartNode->GetPoint(), FEndNode->GetPoint());
-        FState = 2;
-    }
-    ShowPanel();
+    FPreview.SetThroughPoint(FCurrentPoint);
+    FinishCurve();
     ShowValues();
 }
 
-void TSketchArcCreationProcess::FinishCurve()
+TSketchCurve *TSketchArcCreationProcess::MakeCurve()
 {
-    if (!FStartNode || !FEndNode || FPreview.IsEndPointMode() || FPreview.IsDegenerate()) {
-        CancelCurve();
-        return;
-    }
     FPreview.StoreGeometry();
-    AddJoinedCurve(new TSketchArc(FSketch, FStartNode, FEndNode, FPreview));
-    TSketchNode *end = FEndNode;
-    FStartNode = FEndNode = nullptr;
-    FState = 0;
-    if (ContinueAt(end, FEndNodeCreated)) {
-        FCurrentPoint = end->GetPoint();
-        Click(false, end);
-    }
-    ShowPanel();
-}
-
-void TSketchArcCreationProcess::CancelCurve()
-{
-    FJoinAsked = FJoinAnswered = false;
-    if (!IsCreating())
-        return;
-    if (FEndNodeCreated && FEndNode && FState == 2)
-        FSketch->MainGraph()->DeleteNode(FEndNode);
-    if (FStartNodeCreated && FStartNode)
-        FSketch->MainGraph()->DeleteNode(FStartNode);
-    FStartNode = FEndNode = nullptr;
-    FState = 0;
-    ShowValues();
-    ShowPanel();
-    FSketch->SetCanUndo(false);
+    return new TSketchArc(FSketch, FStartNode, FEndNode, FPreview);
 }
 
 void TSketchArcCreationProcess::ApplyValue(int code)
@@ -739,12 +705,253 @@ void TSketchArcCreationProcess::PaintFeedback(QPainter &painter) const
         PaintPreview(painter, FPreview, 2);
 }
 
-void TSketchArcCreationProcess::Forget(const TSketchControl *object)
+// ---------------------------------------------------------------- ellipses
+
+TSketchEllipseCreationProcess::TSketchEllipseCreationProcess(TSketch *sketch)
+    : TSketchCurveCreationProcess(sketch), FPreview(SketchZeroVector, 0.0, 0.0, SketchZeroAngle)
+{
+}
+
+void TSketchEllipseCreationProcess::Enter()
+{
+    ConfigureCursor(true, false, FSketch->Options().FEllipseCreationCenterSticking != 0);
+    FJoinAsked = FJoinAnswered = false;
+    FState = FirstState();
+}
+
+void TSketchEllipseCreationProcess::Follow()
+{
+    const TSketchVector p = FCurrentPoint;
+    switch (FState) {
+    case 1:
+        FPreview.SetGeometry(FCenterNode->GetPoint(), 0.0, 0.0, SketchZeroAngle);
+        FPreview.SetRadii(DistanceBetweenPoints(FCenterNode->GetPoint(), p));
+        break;
+    case 2: {
+        const TSketchVector c = FCenterNode->GetPoint();
+        FPreview.SetFirstRadius(DistanceBetweenPoints(c, p));
+        FPreview.SetRotation(std::atan2(p.y - c.y, p.x - c.x));
+        break;
+    }
+    case 3:
+        FCenterPoint = p;
+        FPreview.SetGeometry(p, 0.0, 0.0, SketchZeroAngle);
+        break;
+    case 4:
+        FCorner1 = p;
+        FPreview.SetGeometry(FCenterPoint, std::fabs(p.x - FCenterPoint.x), std::fabs(p.y - FCenterPoint.y), SketchZeroAngle);
+        break;
+    case 5:
+        FCorner1 = FCorner2 = p;
+        break;
+    case 6:
+        FCorner2 = p;
+        FPreview.SetGeometry((FCorner1 + FCorner2) / 2.0, std::fabs(FCorner2.x - FCorner1.x) / 2.0,
+                             std::fabs(FCorner2.y - FCorner1.y) / 2.0, SketchZeroAngle);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSketchEllipseCreationProcess::Track(TSketchShift)
+{
+    FCurrentPoint = FSketch->Cursor()->GetPoint();
+    Follow();
+    ShowValues();
+}
+
+void TSketchEllipseCreationProcess::NewCentre(const TSketchVector &at)
+{
+    FCenterNode = new TSketchNode(FSketch, at);
+    FSketch->MainGraph()->AddNode(FCenterNode);
+}
+
+void TSketchEllipseCreationProcess::Click(bool ctrl)
+{
+    switch (FState) {
+    case 0:
+        FSketch->SaveUndo();
+        NewCentre(FCurrentPoint);
+        FPreview.SetGeometry(FCurrentPoint, 0.0, 0.0, SketchZeroAngle);
+        ConfigureCursor(false, false, FSketch->Options().FEllipseCreationSizeSticking != 0);
+        FState = 1;
+        break;
+    case 1:
+        FState = 2;
+        if (ctrl)
+            FinishCurve();  // a circle
+        break;
+    case 2:
+    case 4:
+        FinishCurve();
+        break;
+    case 3:
+        FSketch->SaveUndo();
+        NewCentre(FCurrentPoint);
+        FCenterPoint = FCurrentPoint;
+        FPreview.SetGeometry(FCurrentPoint, 0.0, 0.0, SketchZeroAngle);
+        FState = 4;
+        break;
+    case 5:
+        FSketch->SaveUndo();
+        FState = 6;
+        break;
+    case 6:
+        NewCentre(FPreview.Frame().centre);
+        FinishCurve();
+        break;
+    default:
+        break;
+    }
+    ShowPanel();
+    ShowValues();
+}
+
+void TSketchEllipseCreationProcess::MouseDown(TSketchButton button, TSketchShift shift)
+{
+    if (button == TSketchButton::Right) {
+        CancelCurve();
+        return;
+    }
+    if (button != TSketchButton::Left)
+        return;
+    if (FState == 1 && FPreview.IsDegenerate()) {
+        CancelCurve();
+        return;
+    }
+    Follow();
+    Click(shift.ctrl);
+}
+
+void TSketchEllipseCreationProcess::FinishCurve()
+{
+    if (!FCenterNode || FPreview.IsDegenerate()) {
+        CancelCurve();
+        return;
+    }
+    FPreview.StoreGeometry();
+    AddJoinedCurve(new TSketchEllipse(FSketch, FCenterNode, FPreview));
+    if (FSketch->Options().FContinuous)
+        FCurrentPoint = FCenterNode->GetPoint();
+    FCenterNode = nullptr;
+    FState = FirstState();
+    if (FVariant == 0)
+        ConfigureCursor(true, false, FSketch->Options().FEllipseCreationCenterSticking != 0);
+}
+
+void TSketchEllipseCreationProcess::CancelCurve()
+{
+    if (FCenterNode)
+        FSketch->MainGraph()->DeleteNode(FCenterNode);
+    FCenterNode = nullptr;
+    ConfigureCursor(true, false, FSketch->Options().FEllipseCreationCenterSticking != 0);
+    FPreview.SetGeometry(SketchZeroVector, 0.0, 0.0, SketchZeroAngle);
+    const bool started = FState != FirstState();
+    FState = FirstState();
+    ShowValues();
+    if (started)
+        FSketch->SetCanUndo(false);
+}
+
+void TSketchEllipseCreationProcess::SetVariant(int v)
+{
+    CancelCurve();
+    FCorner1 = FCorner2 = SketchZeroVector;
+    if (v >= 0 && v <= 2) {
+        FVariant = v;
+        FState = FirstState();
+    }
+    ShowPanel();
+}
+
+void TSketchEllipseCreationProcess::ApplyValue(int code)
+{
+    double a = 0.0, b = 0.0;
+    switch (code) {
+    case 17:
+        if (!ReadPair(QStringLiteral("eEllipseCreation_x0"), QStringLiteral("eEllipseCreation_y0"), a, b))
+            return;
+        FCurrentPoint = {a, b};
+        if (FVariant == 0 && FState == 0) {
+            Click(false);
+        } else if (FVariant == 2 && FState == 3) {
+            Follow();
+            Click(false);
+        }
+        break;
+    case 18:
+        if (!ReadNumber(QStringLiteral("eEllipseCreation_b"), a))
+            return;
+        if (a <= 0) {
+            RefuseParameter();
+            return;
+        }
+        if (FVariant == 0 && FState == 1) {
+            FPreview.SetRadii(a);
+            FPreview.SetRotation(0.0);
+            Click(false);
+        }
+        break;
+    case 19:
+        if (!ReadPair(QStringLiteral("eEllipseCreation_a"), QStringLiteral("eEllipseCreation_alpha"), a, b))
+            return;
+        if (a <= 0) {
+            RefuseParameter();
+            return;
+        }
+        if (FVariant == 0 && FState == 2) {
+            FPreview.SetFirstRadius(a);
+            FPreview.SetRotation(DegToRad(b));
+            Click(false);
+        }
+        break;
+    case 20:
+    case 21:
+        if (!ReadPair(code == 20 ? QStringLiteral("eEllipseCreation_x1") : QStringLiteral("eEllipseCreation_x2"),
+                      code == 20 ? QStringLiteral("eEllipseCreation_y1") : QStringLiteral("eEllipseCreation_y2"), a, b))
+            return;
+        FCurrentPoint = {a, b};
+        if ((code == 20 && (FState == 5 || FState == 4)) || (code == 21 && FState == 6)) {
+            Follow();
+            Click(false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TSketchEllipseCreationProcess::ShowValues()
+{
+    const TSketchVector c = FCenterNode ? FCenterNode->GetPoint() : FCurrentPoint;
+    SetEdit(QStringLiteral("eEllipseCreation_x0"), c.x);
+    SetEdit(QStringLiteral("eEllipseCreation_y0"), c.y);
+    SetEdit(QStringLiteral("eEllipseCreation_a"), FPreview.Frame().firstRadius);
+    SetEdit(QStringLiteral("eEllipseCreation_b"), FPreview.Frame().secondRadius);
+    SetEdit(QStringLiteral("eEllipseCreation_alpha"), FPreview.Frame().rotation.GetDegrees());
+    SetEdit(QStringLiteral("eEllipseCreation_x1"), FCorner1.x);
+    SetEdit(QStringLiteral("eEllipseCreation_y1"), FCorner1.y);
+    SetEdit(QStringLiteral("eEllipseCreation_x2"), FCorner2.x);
+    SetEdit(QStringLiteral("eEllipseCreation_y2"), FCorner2.y);
+}
+
+void TSketchEllipseCreationProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipEllipseCreation")); }
+
+void TSketchEllipseCreationProcess::PaintFeedback(QPainter &painter) const
+{
+    if (FState == 6)
+        PaintPolyline(painter, *FSketch, {FCorner1, {FCorner2.x, FCorner1.y}, FCorner2, {FCorner1.x, FCorner2.y}}, true);
+    if (FState != FirstState() && !FPreview.IsDegenerate())
+        PaintPreview(painter, FPreview, 3);
+}
+
+void TSketchEllipseCreationProcess::Forget(const TSketchControl *object)
 {
     TSketchCurveCreationProcess::Forget(object);
-    if (FStartNode == object || FEndNode == object) {
-        FStartNode = FEndNode = nullptr;
-        FState = 0;
+    if (FCenterNode == object) {
+        FCenterNode = nullptr;
+        FState = FirstState();
     }
 }
 
@@ -1038,6 +1245,57 @@ void TSketchRectangleCreationProcess::PaintFeedback(QPainter &painter) const
         return;
     const TSketchVector a = FCorner, c = FCurrentPoint;
     PaintPolyline(painter, *FSketch, {a, {a.x, c.y}, c, {c.x, a.y}}, true);
+}
+
+// ---------------------------------------------------------------- chamfered rectangles
+
+bool TSketchRectFaskaCreationProcess::ReadFaska()
+{
+    ISketchPalette *palette = FSketch->Palette();
+    double size = 0.0;
+    if (!NumberFormat::TryParseFloat(palette->EditText(QStringLiteral("eFaskaParameter2")), size) || !(size > 0)) {
+        RefuseParameter();
+        return false;
+    }
+    FSketch->FFaska2.size = size;
+    static const char *buttons[] = {"sbFaskaSimple2", "sbFaskaCornerInner2", "sbFaskaArcOuter2", "sbFaskaArcInner2"};
+    for (int kind = 0; kind < 4; ++kind)
+        if (palette->IsDown(QString::fromLatin1(buttons[kind])))
+            FSketch->FFaska2.kind = uint8_t(kind);
+    FFaska = FSketch->FFaska2;
+    return true;
+}
+
+void TSketchRectFaskaCreationProcess::MouseDown(TSketchButton button, TSketchShift shift)
+{
+    if (button == TSketchButton::Left && FState == 0 && !ReadFaska())
+        return;
+    TSketchRectangleCreationProcess::MouseDown(button, shift);
+}
+
+void TSketchRectFaskaCreationProcess::FinishCurve()
+{
+    const TSketchVector a = FCorner, c = FCurrentPoint;
+    const double w = std::fabs(c.x - a.x), h = std::fabs(c.y - a.y);
+    if (w <= Tiny || h <= Tiny) {
+        CancelCurve();
+        return;
+    }
+    // Corners that would meet or cross on a side would make the outline cross itself.
+    if (2.0 * FFaska.size >= w || 2.0 * FFaska.size >= h) {
+        RefuseParameter();
+        CancelCurve();
+        FSketch->SetCanUndo(false);
+        return;
+    }
+    for (TSketchNode *corner : AddClosedPolyline(FSketch, {a, {a.x, c.y}, c, {c.x, a.y}}))
+        ChamferNode(FSketch->MainGraph(), corner, FFaska);
+    FState = 0;
+}
+
+void TSketchRectFaskaCreationProcess::ShowPanel()
+{
+    FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipRectangleCreation"));
 }
 
 // ---------------------------------------------------------------- polygons

@@ -1,6 +1,7 @@
 #pragma once
 // The curve-creating tools: points, segments, Bezier curves, arcs, circles, rectangles,
 // polygons, and the chamfer tool.
+#include "sketcher/SketchOptions.h"
 #include "sketcher/SketchProcess.h"
 
 #include <vector>
@@ -71,49 +72,99 @@ private:
     TSketchCurve *FReferenceCurve = nullptr;
 };
 
-// Bezier curve: click the start, click the end, then drag out the two handles with two more
-// clicks (typed values give the handles directly).
-class TSketchBezierCreationProcess : public TSketchCurveCreationProcess {
+// Curves placed by their two ends and then shaped by further clicks: the start click, the end
+// click, the joining of both ends, continuous entry and cancelling are shared; the kinds give
+// the preview, the shaping clicks and the curve.
+class TSketchTwoEndCurveProcess : public TSketchCurveCreationProcess {
 public:
-    explicit TSketchBezierCreationProcess(TSketch *sketch);
+    using TSketchCurveCreationProcess::TSketchCurveCreationProcess;
     bool IsCreating() const override { return FState != 0; }
-    void Enter() override;
     void Leave() override { CancelCurve(); }
     void Hover() override { HoverJoinTest(); }
-    void Track(TSketchShift) override;
     void MouseDown(TSketchButton button, TSketchShift shift) override;
     void FinishCurve() override;
     void CancelCurve() override;
-    void ApplyValue(int code) override;
-    void ShowValues() override;
-    void ShowPanel() override;
-    void PaintFeedback(QPainter &painter) const override;
     void Forget(const TSketchControl *object) override;
     int State() const { return FState; }
 
-private:
+protected:
+    // The ends as clicked or typed (createNode: the end gets a node of its own).
     void Click(bool createNode, TSketchNode *node);
-    void Move();
-    TBezierCurveData FPreview;
+    virtual void StartPreview() = 0;            // the start is placed at FCurrentPoint
+    virtual void EndPlaced() = 0;               // both ends are placed
+    virtual bool PreviewDegenerate() const = 0;
+    virtual bool PreviewComplete() const { return !PreviewDegenerate(); }
+    // A click once both ends are placed (state 2 and on).
+    virtual void ShapeClick() = 0;
+    virtual TSketchCurve *MakeCurve() = 0;
+
     TSketchNode *FStartNode = nullptr;
     TSketchNode *FEndNode = nullptr;
     bool FStartNodeCreated = false;
     bool FEndNodeCreated = false;
-    int FState = 0;  // 0 idle, 1 end follows, 2 first handle, 3 second handle
+    int FState = 0;  // 0 idle, 1 end follows, 2 and on: shaping
+};
+
+// Bezier curve: click the start, click the end, then drag out the two handles with two more
+// clicks (typed values give the handles directly).
+class TSketchBezierCreationProcess : public TSketchTwoEndCurveProcess {
+public:
+    explicit TSketchBezierCreationProcess(TSketch *sketch);
+    void Enter() override;
+    void Track(TSketchShift) override;
+    void ApplyValue(int code) override;
+    void ShowValues() override;
+    void ShowPanel() override;
+    void PaintFeedback(QPainter &painter) const override;
+
+private:
+    void Move();
+    void StartPreview() override;
+    void EndPlaced() override;
+    bool PreviewDegenerate() const override { return FPreview.IsDegenerate(); }
+    void ShapeClick() override;
+    TSketchCurve *MakeCurve() override;
+    TBezierCurveData FPreview;  // states 2 and 3: first and second handle
 };
 
 // Arc through three points: start, end, then a point on the arc; or by typed radius and angle.
-class TSketchArcCreationProcess : public TSketchCurveCreationProcess {
+class TSketchArcCreationProcess : public TSketchTwoEndCurveProcess {
 public:
     explicit TSketchArcCreationProcess(TSketch *sketch);
-    bool IsCreating() const override { return FState != 0; }
+    void Enter() override;
+    void Track(TSketchShift) override;
+    void ApplyValue(int code) override;
+    void ShowValues() override;
+    void ShowPanel() override;
+    void PaintFeedback(QPainter &painter) const override;
+
+private:
+    void StartPreview() override;
+    void EndPlaced() override;
+    bool PreviewDegenerate() const override { return FPreview.IsDegenerate(); }
+    bool PreviewComplete() const override { return !FPreview.IsEndPointMode() && !FPreview.IsDegenerate(); }
+    void ShapeClick() override;
+    TSketchCurve *MakeCurve() override;
+    TArcData FPreview;  // state 2: the point on the arc follows
+};
+
+// Ellipse by its centre, a radius and then the other radius with the tilt (variant 0); by the
+// diagonal of its bounding rectangle (1); by the centre and a corner of that rectangle (2).
+// Its centre node is always new.
+class TSketchEllipseCreationProcess : public TSketchCurveCreationProcess {
+public:
+    explicit TSketchEllipseCreationProcess(TSketch *sketch);
+    bool IsCreating() const override { return true; }
+    bool CanPopupMenu() override { return false; }
     void Enter() override;
     void Leave() override { CancelCurve(); }
-    void Hover() override { HoverJoinTest(); }
+    void Hover() override {}
     void Track(TSketchShift) override;
     void MouseDown(TSketchButton button, TSketchShift shift) override;
     void FinishCurve() override;
     void CancelCurve() override;
+    void SetVariant(int v) override;
+    void SetJoining(bool) override {}
     void ApplyValue(int code) override;
     void ShowValues() override;
     void ShowPanel() override;
@@ -122,13 +173,14 @@ public:
     int State() const { return FState; }
 
 private:
-    void Click(bool createNode, TSketchNode *node);
-    TArcData FPreview;
-    TSketchNode *FStartNode = nullptr;
-    TSketchNode *FEndNode = nullptr;
-    bool FStartNodeCreated = false;
-    bool FEndNodeCreated = false;
-    int FState = 0;  // 0 idle, 1 end follows, 2 bulge follows
+    int FirstState() const { return FVariant == 1 ? 5 : FVariant == 2 ? 3 : 0; }
+    void Follow();
+    void Click(bool ctrl);
+    void NewCentre(const TSketchVector &at);
+    TEllipseData FPreview;
+    TSketchVector FCorner1, FCorner2, FCenterPoint;
+    TSketchNode *FCenterNode = nullptr;
+    int FState = 0;
 };
 
 // Circle by centre and radius (variant 0), two diameter ends (1) or three points (2).
@@ -195,6 +247,22 @@ protected:
     TSketchVector FCorner;
 };
 
+// A rectangle whose four corners are all finished alike, by the kind and size R of the sketch's
+// second chamfer parameters. R must stay below half the width and half the height.
+class TSketchRectFaskaCreationProcess : public TSketchRectangleCreationProcess {
+public:
+    using TSketchRectangleCreationProcess::TSketchRectangleCreationProcess;
+    void MouseDown(TSketchButton button, TSketchShift shift) override;
+    void FinishCurve() override;
+    void ApplyValue(int) override {}
+    void ShowPanel() override;
+
+private:
+    // The palette's kind buttons and "R = " into the sketch's parameters; false on a bad size.
+    bool ReadFaska();
+    TSketchFaska FFaska;
+};
+
 class TSketchPolygonCreationProcess : public TSketchTwoClickCreationProcess {
 public:
     static constexpr int MaxVertexCount = 1000;
@@ -226,4 +294,4 @@ private:
 };
 
 // Adds a closed chain of straight segments through the points to the main graph.
-void AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points);
+std::vector<TSketchNode *> AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points);

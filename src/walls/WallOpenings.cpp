@@ -289,7 +289,8 @@ void CHole2D::CutIntoWall()
         // Models stand on their storey like the walls and rooms around them.
         const float baseY = FloorHeight + Owner->StoreyBase(wall->level);
         if (r >= 0) {
-            copy->MovePartMinTo(r, minX, baseY, minY);
+            // The leaves and fittings move with their frame.
+            copy->MoveTo(minX, baseY, minY, r);
         } else {
             // No frame part: the whole model's box is placed.
             D3DVECTOR lo, hi;

@@ -70,8 +70,8 @@ D3DCOLORVALUE Colour(float r, float g, float b, float a) { return {r, g, b, a}; 
 // An unnamed material keeps the group's own (the engine's default light grey).
 void ApplyElem(CMyD3DApp *app, _COMPLEXMESH *mesh, int group, const ElemMat &elem)
 {
-    if (!mesh || !mesh->Mesh || group >= mesh->MaterialCount() || elem.name.isEmpty()) return;
-    MeshMaterialData &m = mesh->Mesh->GetMaterial(uint32_t(group));
+    if (!mesh || !mesh->GetMesh() || group >= mesh->MaterialCount() || elem.name.isEmpty()) return;
+    MeshMaterialData &m = mesh->GetMesh()->GetMaterial(uint32_t(group));
     const float alpha = 1 - elem.transparence;
     if (app && !m.TextureName.isEmpty()) TextureManager::ReleaseTexture(m.TextureName, app);
     m.Material.diffuse = Colour(elem.diffuse_r, elem.diffuse_g, elem.diffuse_b, alpha);
@@ -94,7 +94,7 @@ void ApplyElem(CMyD3DApp *app, _COMPLEXMESH *mesh, int group, const ElemMat &ele
 
 void MakeTranslucent(_COMPLEXMESH *mesh, int group)
 {
-    MeshMaterialData &m = mesh->Mesh->GetMaterial(uint32_t(group));
+    MeshMaterialData &m = mesh->GetMesh()->GetMaterial(uint32_t(group));
     m.Transparence = 0.5f;
     for (D3DCOLORVALUE *c : {&m.Material.diffuse, &m.Material.ambient, &m.Material.specular, &m.Material.emissive})
         c->a = 0.5f;
@@ -147,9 +147,9 @@ void SaveModelState(CHole2D &o, CFurnitureNode *node)
     if (InvertMatrix(back, o.GetTransform()) != S_OK) back = IdentityMatrix();
     for (CFurnitureNode *leaf : Leaves(node)) {
         _COMPLEXMESH *mesh = LeafMesh(leaf);
-        if (!mesh || !mesh->Mesh) continue;
+        if (!mesh || !mesh->GetMesh()) continue;
         for (int g = 0; g < mesh->MaterialCount(); ++g) {
-            MeshMaterialData m = mesh->Mesh->GetMaterial(uint32_t(g));
+            MeshMaterialData m = mesh->GetMesh()->GetMaterial(uint32_t(g));
             // The group's faces belong to the model, not to what the user chose.
             m.Indices.reset(), m.SavedIndices.reset();
             m.IndexCount = m.SavedIndexCount = 0;
@@ -168,10 +168,10 @@ void RestoreModelState(const CHole2D &o, CFurnitureNode *node)
     std::size_t next = 0;
     for (CFurnitureNode *leaf : Leaves(node)) {
         _COMPLEXMESH *mesh = LeafMesh(leaf);
-        if (!mesh || !mesh->Mesh) continue;
+        if (!mesh || !mesh->GetMesh()) continue;
         CMyD3DApp *app = mesh->App;
         for (int g = 0; g < mesh->MaterialCount() && next < o.SavedMaterials.size(); ++g, ++next) {
-            MeshMaterialData &m = mesh->Mesh->GetMaterial(uint32_t(g));
+            MeshMaterialData &m = mesh->GetMesh()->GetMaterial(uint32_t(g));
             const MeshMaterialData &saved = o.SavedMaterials[next];
             if (app && !m.TextureName.isEmpty()) TextureManager::ReleaseTexture(m.TextureName, app);
             m.Material = saved.Material;
@@ -285,9 +285,9 @@ void RemoveFloors(CWallList &list, CFurnitureTree *tree, bool save)
         CFurnitureNode *node = FindNode(tree, int32_t(room->nodeKey));
         if (save && node)
             for (CFurnitureNode *leaf : Leaves(node))
-                if (_COMPLEXMESH *mesh = LeafMesh(leaf); mesh && mesh->Mesh && mesh->MaterialCount() >= 2) {
-                    if (!mesh->Mesh->Materials[0].Name.isEmpty()) room->floorMaterial.Name = mesh->Mesh->Materials[0].Name;
-                    if (!mesh->Mesh->Materials[1].Name.isEmpty()) room->ceilMaterial.Name = mesh->Mesh->Materials[1].Name;
+                if (_COMPLEXMESH *mesh = LeafMesh(leaf); mesh && mesh->GetMesh() && mesh->MaterialCount() >= 2) {
+                    if (!mesh->GetMesh()->Materials[0].Name.isEmpty()) room->floorMaterial.Name = mesh->GetMesh()->Materials[0].Name;
+                    if (!mesh->GetMesh()->Materials[1].Name.isEmpty()) room->ceilMaterial.Name = mesh->GetMesh()->Materials[1].Name;
                 }
         RemovePlanNode(tree, node);
         room->nodeKey = 0;
@@ -296,22 +296,22 @@ void RemoveFloors(CWallList &list, CFurnitureTree *tree, bool save)
 
 void LoadPartTexCoords(const CWallList &list, _COMPLEXMESH *mesh, int w, int e, int p)
 {
-    if (!list.Valid(w) || e < 0 || e > 3 || !mesh || !mesh->Mesh || mesh->Mesh->Materials.empty()) return;
+    if (!list.Valid(w) || e < 0 || e > 3 || !mesh || !mesh->GetMesh() || mesh->GetMesh()->Materials.empty()) return;
     for (int g = 0; g < mesh->MaterialCount(); ++g) {
         TEXTURESTATE &state = mesh->TextureState(g);
         state.TileSizeU = state.TileSizeV = 1;
     }
     const std::vector<FPOINT> &uv = list.GetWall(w)->rect.GetEdge(e).GetPartTexCoords(p);
-    std::vector<D3DVERTEX> &vertices = mesh->Mesh->Vertices;
+    std::vector<D3DVERTEX> &vertices = mesh->GetMesh()->Vertices;
     const std::size_t n = std::min(uv.size(), vertices.size());
     for (std::size_t k = 0; k < n; ++k) vertices[k].tu = uv[k].x, vertices[k].tv = uv[k].y;
-    mesh->Mesh->MarkChanged();
+    mesh->GetMesh()->MarkChanged();
 }
 
 void ApplyPartMaterial(const CWallList &list, CFurnitureNode *leaf, const WallMaterial &material, int w, int e, int p)
 {
     _COMPLEXMESH *mesh = LeafMesh(leaf);
-    if (!mesh || !mesh->Mesh) return;
+    if (!mesh || !mesh->GetMesh()) return;
     // A cap (wall -1) keeps its material; it goes translucent with the sides.
     if (!list.Valid(w) || e < 0 || e > 3) {
         if (w == -1 && list.transparentWalls)

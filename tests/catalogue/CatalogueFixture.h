@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the catalogue tests: an application object for Qt Sql and a fresh folder.
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/FolderBase.h"
 
 #include "framework/Cp1251.h"
 
@@ -8,6 +9,19 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
+
+// A table shaped like the objects catalogue's products: an article and a price of their own.
+class TProductRow : public Catalogue::TAFolderBase {
+public:
+    using Catalogue::TAFolderBase::TAFolderBase;
+    void Describe(Catalogue::TColumnIo &io) override
+    {
+        io.Text("Article", Article);
+        io.Float("Price", Price);
+    }
+    QString Article;
+    double Price = 0;
+};
 
 class TCatalogueTest : public ::testing::Test {
 protected:

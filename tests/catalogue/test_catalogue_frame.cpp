@@ -1,6 +1,12 @@
 // The catalogue tree frame in a test window, driven with mouse and keys as a user would.
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/ui/FrameABaseTree.h"
+#include "catalogue/OnlineCatalog.h"
+#include "catalogue/PriceList.h"
+#include "catalogue/ui/PriceListDialog.h"
+#include "LoopbackServer.h"
+#include "framework/IniFile.h"
+#include "framework/Paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -373,6 +380,107 @@ TEST_F(FrameTest, PatchSavedFromTheMenuMergesWhereItWasLoaded)
     EXPECT_EQ(asked, (QStringList{"pmaterialspatch", "pmaterialspatch", "pmaterialspatch"}));
     EXPECT_EQ(other->ChangeCount(), 0);
     delete second;
+}
+
+}
+
+namespace {
+
+// Saved where NK3D_SHOTS names a folder, to look at what a user sees.
+void Shot(QWidget *w, const char *name)
+{
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) w->grab().save(qEnvironmentVariable("NK3D_SHOTS") + QLatin1Char('/') + QLatin1String(name));
+}
+
+TEST_F(FrameTest, PriceListOfAFolderOpensFromTheMenu)
+{
+    TAFolderBase *wood = NewFolder(Empty(Frame), QStringLiteral("Дерево"));
+    for (const auto &[name, cost] : {std::pair{"Дуб 18", 2450.0}, std::pair{"Бук 16", 1990.5}}) {
+        TDBRowPlateMaterial *plate = Set->TablePlateMaterials->NewRow(wood);
+        plate->SetName(QString::fromUtf8(name));
+        plate->Cost = cost;
+        plate->IsModified = true;
+        plate->Post();
+    }
+    // The showroom's header comes from the program folder's settings.
+    Paths::SetProgramFolder(Dir.path());
+    {
+        TIniFile ini(Dir.path() + QStringLiteral("/settings.ini"));
+        ini.WriteString(QStringLiteral("Info"), QStringLiteral("City"), QStringLiteral("Тверь"));
+        ini.WriteString(QStringLiteral("Info"), QStringLiteral("Name"), QStringLiteral("Мебельный салон"));
+        ini.WriteString(QStringLiteral("Info"), QStringLiteral("Telephone"), QStringLiteral("+7 4822 00-00-00"));
+    }
+    QString text;
+    QTimer::singleShot(0, [&] {
+        WaitFor([] { return qobject_cast<TPriceListDialog *>(QApplication::activeModalWidget()) != nullptr; });
+        if (auto *dialog = qobject_cast<TPriceListDialog *>(QApplication::activeModalWidget())) {
+            text = dialog->Text->toPlainText();
+            Shot(dialog, "pricelist.png");
+            dialog->reject();
+        }
+    });
+    Click(Frame, Center(Frame, wood));
+    Menu(Frame, Center(Frame, wood), "N3");
+    EXPECT_TRUE(text.contains(QStringLiteral("Дуб 18"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1990.50"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Тверь, Мебельный салон"))) << text.toStdString();
+    Paths::SetProgramFolder(QString());
+}
+
+TEST_F(FrameTest, PriceListIsNeverOfAnItem)
+{
+    TAFolderBase *wood = NewFolder(Empty(Frame), QStringLiteral("Дерево"));
+    TDBRowPlateMaterial *plate = Set->TablePlateMaterials->NewRow(wood);
+    plate->SetName(QStringLiteral("Дуб"));
+    plate->Post();
+    // The item's key also names a folder of the other table.
+    ASSERT_NE(Set->TablePlateDirectory->FindByKeyBase(plate->Index), nullptr);
+    int shown = 0;
+    SetPriceListViewer([&](const TPriceListSalon &, const QString &, const std::vector<TPriceLine> &) { ++shown; });
+    Click(Frame, Center(Frame, plate));
+    ASSERT_EQ(Frame->Current(), plate);
+    Frame->N3Click();
+    EXPECT_EQ(shown, 0);
+    Click(Frame, Center(Frame, wood));
+    Frame->N3Click();
+    EXPECT_EQ(shown, 1);
+    InstallPriceListDialog(nullptr);
+}
+
+TEST_F(FrameTest, CatalogueListFromTheServerBecomesFolders)
+{
+    QSslCertificate cert;
+    QSslKey key;
+    if (!LoopbackTls::MakeCertificate(Dir.path(), cert, key)) GTEST_SKIP() << "openssl could not make a certificate";
+    LoopbackTls::TLoopbackServer server(cert, key);
+    server.Reply = [](const LoopbackTls::TRequest &) {
+        return std::make_pair(200, LoopbackTls::CatalogListAnswer({{QStringLiteral("1"), QStringLiteral("Дерево")},
+                                                                   {QStringLiteral("2"), QStringLiteral("Камень")},
+                                                                   {QStringLiteral("3"), QStringLiteral("Однотонные")}}));
+    };
+    OnlineCatalog::TConnectionSettings settings;
+    settings.ServerName = QStringLiteral("localhost:%1").arg(server.Port());
+    settings.CaCertificates << cert;
+    OnlineCatalog::SetClient(std::make_unique<OnlineCatalog::TOnlineCatalogClient>(settings));
+    NewFolder(Empty(Frame), QStringLiteral("Дерево"));
+
+    Click(Frame, Empty(Frame));
+    Menu(Frame, Empty(Frame), "LoadFromOnlineCatalog");
+    EXPECT_EQ(server.Requests.size(), 1u);
+    QStringList names = TopLevel(Frame);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Дерево"), QStringLiteral("Камень"), QStringLiteral("Однотонные")}));
+    Shot(Frame, "cataloguelist.png");
+
+    // A refused request says why and adds nothing.
+    server.Reply = [](const LoopbackTls::TRequest &) { return std::make_pair(500, LoopbackTls::Fault("нет доступа")); };
+    Click(Frame, Empty(Frame));
+    AnswerNextBox(QMessageBox::Ok);
+    Menu(Frame, Empty(Frame), "LoadFromOnlineCatalog");
+    ASSERT_TRUE(WaitFor([&] { return !BoxTexts.isEmpty(); }));
+    EXPECT_EQ(BoxTexts.last(), QStringLiteral("нет доступа"));
+    EXPECT_EQ(TopLevel(Frame).size(), 3);
+    OnlineCatalog::SetClient(nullptr);
 }
 
 }

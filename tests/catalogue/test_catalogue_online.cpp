@@ -1,20 +1,16 @@
 // The online catalogue client against a loopback HTTPS server whose certificate is made here and
 // trusted by this test alone.
 #include "CatalogueFixture.h"
+#include "LoopbackServer.h"
 
 #include "catalogue/OnlineCatalog.h"
 #include "catalogue/TableBase.h"
 #include "framework/IniFile.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
-#include <QXmlStreamReader>
 
 using namespace Catalogue;
 using namespace OnlineCatalog;
+using namespace LoopbackTls;
 
 namespace {
 
@@ -24,85 +20,6 @@ public:
     void Describe(TColumnIo &io) override { io.Text("article", Article); }
     QString Article;
 };
-
-struct TRequest {
-    QByteArray Head, Body;
-    QByteArray Header(const QByteArray &name) const
-    {
-        for (const QByteArray &line : Head.split('\n')) {
-            const int colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == name) return line.mid(colon + 1).trimmed();
-        }
-        return {};
-    }
-    // The text of the first element of that name, or of the field of that name.
-    QString Value(const QString &element, const QString &field = QString()) const
-    {
-        QXmlStreamReader r(Body);
-        while (!r.atEnd())
-            if (r.readNext() == QXmlStreamReader::StartElement && r.name() == element &&
-                (field.isEmpty() || r.attributes().value(QStringLiteral("name")) == field))
-                return r.readElementText();
-        return QStringLiteral("<none>");
-    }
-};
-
-// Answers each request through `Reply` (status and body).
-class TLoopbackServer {
-public:
-    TLoopbackServer(const QSslCertificate &cert, const QSslKey &key)
-    {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(cert);
-        tls.setPrivateKey(key);
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
-        FServer.setSslConfiguration(tls);
-        QObject::connect(&FServer, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (QTcpSocket *s = FServer.nextPendingConnection()) Serve(s);
-        });
-        EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
-    }
-    quint16 Port() const { return FServer.serverPort(); }
-    std::vector<TRequest> Requests;
-    std::function<std::pair<int, QByteArray>(const TRequest &)> Reply;
-
-private:
-    void Serve(QTcpSocket *socket)
-    {
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            const int end = buffer->indexOf("\r\n\r\n");
-            if (end < 0) return;
-            TRequest r;
-            r.Head = buffer->left(end);
-            const int length = r.Header("content-length").toInt();
-            if (buffer->size() < end + 4 + length) return;
-            r.Body = buffer->mid(end + 4, length);
-            buffer->clear();
-            Requests.push_back(r);
-            const auto [status, body] = Reply(r);
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") +
-                          "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-                          "\r\nConnection: close\r\n\r\n" + body);
-            socket->disconnectFromHost();
-        });
-    }
-    QSslServer FServer;
-};
-
-QByteArray Answer(const QString &recordId)
-{
-    return "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-           "<saveafolderbaseResponse xmlns=\"urn:onlinecatalog\"><recordid>" + recordId.toUtf8() +
-           "</recordid></saveafolderbaseResponse></soap:Body></soap:Envelope>";
-}
-QByteArray Fault(const QByteArray &text)
-{
-    return "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-           "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>" + text +
-           "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
-}
 
 class TMemorySecrets : public TSecretStore {
 public:
@@ -119,18 +36,7 @@ class OnlineTest : public TCatalogueTest {
 protected:
     void SetUp() override
     {
-        const QString key = File(QStringLiteral("key.pem")), cert = File(QStringLiteral("cert.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                       QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) GTEST_SKIP() << "openssl could not make a certificate";
-        QFile c(cert), k(key);
-        ASSERT_TRUE(c.open(QIODevice::ReadOnly) && k.open(QIODevice::ReadOnly));
-        Cert = QSslCertificate(c.readAll());
-        Key = QSslKey(k.readAll(), QSsl::Rsa);
+        if (!MakeCertificate(FDir.path(), Cert, Key)) GTEST_SKIP() << "openssl could not make a certificate";
         Server = std::make_unique<TLoopbackServer>(Cert, Key);
         int next = 0;
         Server->Reply = [next](const TRequest &) mutable { return std::make_pair(200, Answer(QStringLiteral("rec-%1").arg(++next))); };
@@ -272,6 +178,77 @@ TEST(OnlineEnvelope, OutsideTextStaysText)
     EXPECT_EQ(ReplyValues(env, QStringLiteral("x"), nullptr), QStringList());
     ReplyValues("<a><b>", QStringLiteral("b"), &fault);
     EXPECT_FALSE(fault.isEmpty());
+}
+
+}
+
+namespace {
+
+TEST_F(OnlineTest, CatalogListAddsTheMissingCataloguesOnce)
+{
+    Server->Reply = [](const TRequest &) {
+        return std::make_pair(200, CatalogListAnswer({{QStringLiteral("g1"), QStringLiteral("КУХНИ")},
+                                                      {QStringLiteral("g2"), QStringLiteral("Спальни")},
+                                                      {QStringLiteral("g3"), QStringLiteral("спальни")},
+                                                      {QStringLiteral("g4"), QStringLiteral("  ")},
+                                                      {QStringLiteral("g5"), QStringLiteral("Детские <&>")}}));
+    };
+    SetClient(std::make_unique<TOnlineCatalogClient>(Settings(true)));
+    std::vector<TOnlineCatalogEntry> list;
+    ASSERT_TRUE(OnlineCatalogLoadCatalogList(QString(), 0, &list)) << OnlineCatalogLastError().toStdString();
+    ASSERT_EQ(Server->Requests.size(), 1u);
+    const TRequest &r = Server->Requests[0];
+    EXPECT_EQ(r.Header("soapaction"), "\"urn:onlinecatalog#loadcataloglist\"");
+    EXPECT_EQ(r.Value(QStringLiteral("parentid")), QStringLiteral("0"));
+    EXPECT_EQ(r.Value(QStringLiteral("catalogid")), QString());
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[4].Id, QStringLiteral("g5"));
+    EXPECT_EQ(list[4].Name, QStringLiteral("Детские <&>"));
+
+    // "Кухни" is here in another case; "Спальни" comes twice; a blank name is no catalogue.
+    const std::vector<TAFolderBase *> added = Folders->AddOnlineCatalogs(nullptr, list);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0]->GetName(), QStringLiteral("Спальни"));
+    EXPECT_EQ(added[1]->GetName(), QStringLiteral("Детские <&>"));
+    for (TAFolderBase *row : added) EXPECT_EQ(row->ParentIndex, 0);
+    EXPECT_TRUE(Folders->AddOnlineCatalogs(nullptr, list).empty());
+
+    // Under a folder, only its own children count: "Кухни" is new there.
+    const std::vector<TAFolderBase *> below =
+        Folders->AddOnlineCatalogs(Root, {{QStringLiteral("a"), QStringLiteral("верх")}, {QStringLiteral("b"), QStringLiteral("Кухни")}});
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0]->ParentIndex, Root->Index);
+    // The rows reach the database.
+    TDbConnection again(File(QStringLiteral("Objects.sqlite")));
+    TATableBase<TAFolderBase> reread(again, QStringLiteral("catalogues"));
+    reread.Load();
+    EXPECT_NE(reread.FindByName(QStringLiteral("Детские <&>")), nullptr);
+}
+
+TEST(OnlineCatalogReply, OnlyAWholeReplyGivesCatalogues)
+{
+    const QByteArray whole = CatalogListAnswer({{QStringLiteral("1"), QStringLiteral("A")}, {QStringLiteral("2"), QStringLiteral("B")}});
+    struct {
+        const char *what;
+        QByteArray reply;
+        int count;
+        bool fault;
+    } cases[] = {
+        {"whole", whole, 2, false},
+        {"cut short", whole.left(whole.indexOf("</catalog>") + 10), 0, true},
+        {"fault", Fault("нет доступа"), 0, true},
+        {"names outside a catalogue", "<r><name>x</name><catalog><id>1</id></catalog></r>", 1, false},
+        {"not XML", "HTTP error page", 0, true},
+    };
+    for (const auto &c : cases) {
+        QString fault;
+        const std::vector<TOnlineCatalogEntry> list = ReplyCatalogs(c.reply, &fault);
+        EXPECT_EQ(static_cast<int>(list.size()), c.count) << c.what;
+        EXPECT_EQ(!fault.isEmpty(), c.fault) << c.what;
+        if (c.count == 1) {
+            EXPECT_TRUE(list[0].Name.isEmpty()) << c.what;
+        }
+    }
 }
 
 }

@@ -11,18 +11,6 @@ using namespace Catalogue;
 
 namespace {
 
-// A table shaped like the objects catalogue's products: an article and a price of their own.
-class TProductRow : public TAFolderBase {
-public:
-    using TAFolderBase::TAFolderBase;
-    void Describe(TColumnIo &io) override
-    {
-        io.Text("Article", Article);
-        io.Float("Price", Price);
-    }
-    QString Article;
-    double Price = 0;
-};
 using TProducts = TATableBase<TProductRow>;
 
 class UpdateTest : public TCatalogueTest {

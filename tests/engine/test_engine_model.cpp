@@ -49,9 +49,9 @@ protected:
     _COMPLEXMESH *AddCube(const QString &name, const D3DVECTOR &at = {}, float half = 0.5f)
     {
         auto entry = std::make_unique<_COMPLEXMESH>();
-        entry->Mesh = MakeCube(name, half);
-        entry->Mesh->Matrix = TranslationMatrix(at);
-        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
+        entry->SetMesh(MakeCube(name, half));
+        entry->GetMesh()->Matrix = TranslationMatrix(at);
+        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->GetMesh()));
         return app->AddSceneMesh(std::move(entry));
     }
     int Renders() const { return int(device.Matching("begin").size()); }
@@ -140,7 +140,7 @@ TEST_F(EngineApp, NineLampsLightEightSlotsAndCameraLightOwnsTheLast)
 TEST_F(EngineApp, TransparentAfterOpaqueWithoutDepthWritesAndHighlightInFront)
 {
     _COMPLEXMESH *glass = AddCube("glass", {0, 0, 1});
-    glass->Mesh->Materials[0].Transparence = 0.5f;
+    glass->GetMesh()->Materials[0].Transparence = 0.5f;
     _COMPLEXMESH *box = AddCube("box");
     box->Highlight = true;
     app->RenderAllViews = false;
@@ -156,7 +156,7 @@ TEST_F(EngineApp, TransparentAfterOpaqueWithoutDepthWritesAndHighlightInFront)
 TEST_F(EngineApp, RenderModesChooseWhatIsDrawn)
 {
     _COMPLEXMESH *glass = AddCube("glass");
-    glass->Mesh->Materials[0].Transparence = 0.5f;
+    glass->GetMesh()->Materials[0].Transparence = 0.5f;
     _COMPLEXMESH *only2 = AddCube("only2");
     only2->View = 2;
     struct Case {
@@ -183,11 +183,11 @@ TEST_F(EngineApp, RenderModesChooseWhatIsDrawn)
 TEST_F(EngineApp, DestroyingDeviceObjectsKeepsSceneMeshRecords)
 {
     _COMPLEXMESH *box = AddCube("box");
-    box->Mesh->Device = std::make_unique<TDeviceResource>();
+    box->GetMesh()->Device = std::make_unique<TDeviceResource>();
     ASSERT_EQ(app->RebuildEnvironment(), S_OK);
     ASSERT_EQ(app->SceneMeshes.size(), 1u);
     EXPECT_EQ(app->SceneMeshes[0], box);
-    EXPECT_EQ(box->Mesh->Device, nullptr); // rebuilt in place on the next draw
+    EXPECT_EQ(box->GetMesh()->Device, nullptr); // rebuilt in place on the next draw
 }
 
 TEST_F(EngineApp, SetViewRectRulesAndViewSelection)
@@ -267,7 +267,7 @@ TEST_F(EngineApp, PickFindsNearestMeshAndForgetsRemovedOne)
     app->RemoveSceneMesh(near);
     _COMPLEXMESH *picked = app->PickMesh(cx, cy);
     ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->Mesh->Name, QStringLiteral("far"));
+    EXPECT_EQ(picked->GetMesh()->Name, QStringLiteral("far"));
     EXPECT_EQ(app->PickMesh(5, 5), nullptr);
 }
 

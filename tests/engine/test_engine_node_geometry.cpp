@@ -77,7 +77,7 @@ TEST_F(NodeGeometry, RebuildingAMeshKeepsItsMaterialsWhenAsked)
 {
     CDataNode *leaf = Leaf(Plate({"Oak"}));
     _COMPLEXMESH *old = Entry(leaf);
-    old->Mesh->Materials[0].Material.diffuse = {0.1f, 0.2f, 0.3f, 1};
+    old->GetMesh()->Materials[0].Material.diffuse = {0.1f, 0.2f, 0.3f, 1};
 
     RebuildNodeMesh(tree, leaf, false, 0x4); // only missing meshes: nothing happens
     EXPECT_EQ(Entry(leaf), old);
@@ -87,21 +87,21 @@ TEST_F(NodeGeometry, RebuildingAMeshKeepsItsMaterialsWhenAsked)
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(app.IsSceneMesh(kept));
     EXPECT_EQ(app.SceneMeshes.size(), 1u) << "the old mesh is removed";
-    EXPECT_FLOAT_EQ(kept->Mesh->Materials[0].Material.diffuse.g, 0.2f);
-    EXPECT_EQ(kept->Mesh->Materials[0].Name, "Oak");
+    EXPECT_FLOAT_EQ(kept->GetMesh()->Materials[0].Material.diffuse.g, 0.2f);
+    EXPECT_EQ(kept->GetMesh()->Materials[0].Name, "Oak");
     EXPECT_EQ(kept->Node, leaf);
 
     RebuildNodeMesh(tree, leaf, false, 0);
-    EXPECT_NE(Entry(leaf)->Mesh->Materials[0].Material.diffuse.g, 0.2f) << "rebuilt from the object's table";
+    EXPECT_NE(Entry(leaf)->GetMesh()->Materials[0].Material.diffuse.g, 0.2f) << "rebuilt from the object's table";
 }
 
 TEST_F(NodeGeometry, RebuildingWithMoreGroupsKeepsTheOldOnesAndTheNewFaces)
 {
     CDataNode *leaf = Leaf(Plate({"Oak"}));
-    Entry(leaf)->Mesh->Materials[0].Material.diffuse = {0.5f, 0.5f, 0.5f, 1};
+    Entry(leaf)->GetMesh()->Materials[0].Material.diffuse = {0.5f, 0.5f, 0.5f, 1};
     *leaf->GetData()->pData = Plate({"Oak", "Glass"});
     RebuildNodeMesh(tree, leaf, true, 0);
-    CD3DMesh &mesh = *Entry(leaf)->Mesh;
+    CD3DMesh &mesh = *Entry(leaf)->GetMesh();
     ASSERT_EQ(mesh.MaterialCount, 2u);
     EXPECT_FLOAT_EQ(mesh.Materials[0].Material.diffuse.r, 0.5f);
     EXPECT_EQ(mesh.Materials[1].Name, "Glass");
@@ -115,11 +115,11 @@ TEST_F(NodeGeometry, RebuildingKeepsAHiddenLeafHiddenAndTurnsFlippedNormalsOver)
     tree.Services().IsInfoVisible = [](TInfoFurnitureNode *) { return false; };
     CDataNode *leaf = Leaf(Plate({"Oak"}));
     leaf->SetInfoNode(InfoToken());
-    const float ny = Entry(leaf)->Mesh->Vertices[0].ny;
+    const float ny = Entry(leaf)->GetMesh()->Vertices[0].ny;
     leaf->GetAbout()->m_bKind |= CFurnitureAbout::KindFlipped;
     RebuildNodeMesh(tree, leaf, false, 0);
     EXPECT_TRUE(Entry(leaf)->Hidden());
-    EXPECT_FLOAT_EQ(Entry(leaf)->Mesh->Vertices[0].ny, -ny);
+    EXPECT_FLOAT_EQ(Entry(leaf)->GetMesh()->Vertices[0].ny, -ny);
     leaf->SetInfoNode(nullptr);
 }
 
@@ -142,7 +142,7 @@ TEST_F(NodeGeometry, NodesGatheredIntoOneObject)
     tree.Services().IsInfoVisible = [](TInfoFurnitureNode *i) { return i != InfoToken(); };
     first->GetAbout()->m_vPosition = {2, 0, 0};
     tree.ApplyAllMatrices();
-    Entry(first)->Mesh->Vertices[1].tu = 0.75f;
+    Entry(first)->GetMesh()->Vertices[1].tu = 0.75f;
 
     CFurnitureNode *nodes[] = {first, hidden, third};
     shkaf object;
@@ -184,8 +184,8 @@ TEST_F(NodeGeometry, MaterialTableFollowsTheMeshGroupNames)
     shkaf &object = *leaf->GetData()->pData;
     object.materials[0].colours = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     object.materials.push_back({"Pine", "", {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}); // the last of the name wins
-    Entry(leaf)->Mesh->Materials[0].Name = "Beech";
-    Entry(leaf)->Mesh->Materials[0].TextureName = "beech.jpg";
+    Entry(leaf)->GetMesh()->Materials[0].Name = "Beech";
+    Entry(leaf)->GetMesh()->Materials[0].TextureName = "beech.jpg";
     leaf->GetData()->SyncMaterialTable();
     ASSERT_EQ(object.materials.size(), 2u);
     EXPECT_EQ(object.parts[0].materials[0].name, "Beech");
@@ -205,14 +205,14 @@ TEST_F(NodeGeometry, DrawExclusionCoversTheLeavesUnderAGroup)
     tree.SelectAt(1);
     CRootNode *group = tree.Group();
     ASSERT_NE(group, nullptr);
-    EXPECT_FALSE(IsMeshOfDrawExcluded(tree, Entry(a)->Mesh.get()));
+    EXPECT_FALSE(IsMeshOfDrawExcluded(tree, Entry(a)->GetMesh()));
     ExcludeFromDrawing(tree, group);
     EXPECT_TRUE(IsDrawExcluded(tree, group));
-    EXPECT_TRUE(IsMeshOfDrawExcluded(tree, Entry(a)->Mesh.get()));
-    EXPECT_TRUE(IsMeshOfDrawExcluded(tree, Entry(b)->Mesh.get()));
+    EXPECT_TRUE(IsMeshOfDrawExcluded(tree, Entry(a)->GetMesh()));
+    EXPECT_TRUE(IsMeshOfDrawExcluded(tree, Entry(b)->GetMesh()));
     ClearDrawExcluded(tree);
     EXPECT_FALSE(IsDrawExcluded(tree, group));
-    EXPECT_FALSE(IsMeshOfDrawExcluded(tree, Entry(a)->Mesh.get()));
+    EXPECT_FALSE(IsMeshOfDrawExcluded(tree, Entry(a)->GetMesh()));
     EXPECT_FALSE(IsMeshOfDrawExcluded(tree, nullptr));
 }
 

@@ -71,7 +71,7 @@ TEST_F(NodeMaterials, ReplacingANamedMaterial)
     record.Transparence = 0.25f;
     record.Mirrored = 0.5f;
     ReplaceMaterialDeep(app, leaf, record);
-    const MeshMaterialData &m = Entry()->Mesh->Materials[0];
+    const MeshMaterialData &m = Entry()->GetMesh()->Materials[0];
     EXPECT_FLOAT_EQ(m.Material.diffuse.b, 0.6f);
     for (float a : {m.Material.diffuse.a, m.Material.ambient.a, m.Material.specular.a, m.Material.emissive.a})
         EXPECT_FLOAT_EQ(a, 0.75f);
@@ -80,7 +80,7 @@ TEST_F(NodeMaterials, ReplacingANamedMaterial)
     record.Name = "Pine"; // no material of that name: nothing changes
     record.Transparence = 0;
     ReplaceMaterial(app, leaf, record);
-    EXPECT_FLOAT_EQ(Entry()->Mesh->Materials[0].Transparence, 0.25f);
+    EXPECT_FLOAT_EQ(Entry()->GetMesh()->Materials[0].Transparence, 0.25f);
 }
 
 TEST_F(NodeMaterials, ProjectMaterials)
@@ -103,7 +103,7 @@ TEST_F(NodeMaterials, ProjectMaterials)
     b.Diffuse = 0x00FF00;
     MaterialCatalogue().ProjectMaterials.push_back(b);
     RefreshNodeFromSceneMaterials(app, leaf);
-    EXPECT_FLOAT_EQ(Entry()->Mesh->Materials[0].Material.diffuse.g, 1);
+    EXPECT_FLOAT_EQ(Entry()->GetMesh()->Materials[0].Material.diffuse.g, 1);
 }
 
 } // namespace

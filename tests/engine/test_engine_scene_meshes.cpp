@@ -111,16 +111,16 @@ TEST_F(SceneMeshes, HidingAndShowingTouchOnlyTheApplicationsOwnMeshes)
 TEST_F(SceneMeshes, WallsAreNotCreaseSplitAndFacesKeepWideIndices)
 {
     shkaf wall = Folded("\rWall"), walls = Folded("Walls");
-    EXPECT_EQ(Add(wall)->Mesh->VertexCount(), 4u);
-    EXPECT_EQ(Add(walls)->Mesh->VertexCount(), 6u); // the fold's shared edge is split
+    EXPECT_EQ(Add(wall)->GetMesh()->VertexCount(), 4u);
+    EXPECT_EQ(Add(walls)->GetMesh()->VertexCount(), 6u); // the fold's shared edge is split
 
     shkaf big = Folded("Wall", 70000);
     _COMPLEXMESH *m = Add(big);
     ASSERT_TRUE(m);
     // The faces are reversed (the parts wind the other way) and keep indices past 65535.
-    EXPECT_EQ(m->Mesh->Indices[1], 69997u);
-    EXPECT_EQ(m->Mesh->Indices[2], 69996u);
-    EXPECT_FLOAT_EQ(m->Mesh->Vertices[m->Mesh->Indices[1]].x, 1);
+    EXPECT_EQ(m->GetMesh()->Indices[1], 69997u);
+    EXPECT_EQ(m->GetMesh()->Indices[2], 69996u);
+    EXPECT_FLOAT_EQ(m->GetMesh()->Vertices[m->GetMesh()->Indices[1]].x, 1);
 
     shkaf broken = Folded("broken");
     broken.parts[0].faces[1].b = 9;
@@ -141,20 +141,20 @@ TEST_F(SceneMeshes, MaterialsFromTheObjectTable)
     object.materials.push_back({"OAK", "", {10, 20, 30, 255, 0, 0, 100, 100, 100, 50, 25}});
     _COMPLEXMESH *m = Add(object);
     ASSERT_TRUE(m);
-    const MeshMaterialData &oak = m->Mesh->Materials[0];
+    const MeshMaterialData &oak = m->GetMesh()->Materials[0];
     EXPECT_FLOAT_EQ(oak.Material.diffuse.r, 1);
     EXPECT_FLOAT_EQ(oak.Material.ambient.g, 20 / 255.0f);
     EXPECT_FLOAT_EQ(oak.Transparence, 0.25f);
     EXPECT_FLOAT_EQ(oak.Material.diffuse.a, 0.75f);
     EXPECT_FLOAT_EQ(oak.Glossiness, 0.5f);
     EXPECT_EQ(oak.Name, QStringLiteral("Oak"));
-    EXPECT_EQ(m->Mesh->MaterialCount, 2u);
+    EXPECT_EQ(m->GetMesh()->MaterialCount, 2u);
     EXPECT_EQ(oak.IndexCount, 3u);
     // The group the table does not know keeps the default colours and its own texture name
     // in the object (the file does not exist, so the mesh draws it untextured).
-    EXPECT_FLOAT_EQ(m->Mesh->Materials[1].Transparence, 0);
+    EXPECT_FLOAT_EQ(m->GetMesh()->Materials[1].Transparence, 0);
     EXPECT_EQ(object.parts[0].materials[1].textureName, QStringLiteral("own.png"));
-    EXPECT_TRUE(m->Mesh->Materials[1].TextureName.isEmpty());
+    EXPECT_TRUE(m->GetMesh()->Materials[1].TextureName.isEmpty());
     EXPECT_EQ(m->TextureStates.size(), 2u);
     EXPECT_FLOAT_EQ(m->TextureStates[1].TileSizeU, 1);
 }
@@ -163,15 +163,15 @@ TEST_F(SceneMeshes, PartsWithoutGroupsGetNumberedMaterials)
 {
     shkaf a = Folded("a"), b = Folded("b");
     _COMPLEXMESH *ma = Add(a);
-    const QString first = ma->Mesh->Materials[0].Name;
+    const QString first = ma->GetMesh()->Materials[0].Name;
     ASSERT_TRUE(first.startsWith(QStringLiteral("Материал №")));
     const int n = first.mid(QStringLiteral("Материал №").size()).toInt();
     MaterialCatalogue().MaterialNameExists = [n](const QString &name) {
         return name == QStringLiteral("Материал №%1").arg(n + 1);
     };
     _COMPLEXMESH *mb = Add(b);
-    EXPECT_EQ(mb->Mesh->Materials[0].Name, QStringLiteral("Материал №%1").arg(n + 2));
-    EXPECT_EQ(mb->Mesh->Materials[0].IndexCount, 6u);
+    EXPECT_EQ(mb->GetMesh()->Materials[0].Name, QStringLiteral("Материал №%1").arg(n + 2));
+    EXPECT_EQ(mb->GetMesh()->Materials[0].IndexCount, 6u);
     ASSERT_EQ(b.materials.size(), 1u); // the table made from the first group
 }
 
@@ -211,8 +211,8 @@ TEST_F(SceneMeshes, ColourOfEdgesAndFlatMeshes)
     _COMPLEXMESH *m = Add(object, 0x2000);
     app.SetMeshColour(m, 1, 0.5f, 0);
     EXPECT_EQ(m->Edges->Colour, 0xFFFF7F00u);
-    EXPECT_FLOAT_EQ(m->Mesh->Materials[0].Material.diffuse.g, 0.5f);
-    EXPECT_FLOAT_EQ(m->Mesh->Materials[0].Transparence, 1);
+    EXPECT_FLOAT_EQ(m->GetMesh()->Materials[0].Material.diffuse.g, 0.5f);
+    EXPECT_FLOAT_EQ(m->GetMesh()->Materials[0].Transparence, 1);
     // Colours come from project files: each channel is clamped to 0..1 first, NaN counts as 0.
     const struct { float r, g, b; uint32_t edges; } outside[] = {
         {std::numeric_limits<float>::quiet_NaN(), 2, -1, 0xFF00FF00u},
@@ -221,7 +221,7 @@ TEST_F(SceneMeshes, ColourOfEdgesAndFlatMeshes)
     for (const auto &c : outside) {
         app.SetMeshColour(m, c.r, c.g, c.b);
         EXPECT_EQ(m->Edges->Colour, c.edges);
-        const auto &diffuse = m->Mesh->Materials[0].Material.diffuse;
+        const auto &diffuse = m->GetMesh()->Materials[0].Material.diffuse;
         for (float v : {diffuse.r, diffuse.g, diffuse.b}) {
             EXPECT_GE(v, 0);
             EXPECT_LE(v, 1);

@@ -68,8 +68,8 @@ TEST_F(TextureMapping, PlanarAxesFollowTheBox)
     EXPECT_FLOAT_EQ(t.TileSizeV, 1);
     // Vertex 1 at (2, 0, 0): u = 1, v = 0; the source part follows.
     const uint32_t v1 = 1;
-    EXPECT_FLOAT_EQ(f->Mesh->Vertices[v1].tu, 1);
-    EXPECT_FLOAT_EQ(f->Mesh->Vertices[v1].tv, 0);
+    EXPECT_FLOAT_EQ(f->GetMesh()->Vertices[v1].tu, 1);
+    EXPECT_FLOAT_EQ(f->GetMesh()->Vertices[v1].tv, 0);
     EXPECT_FLOAT_EQ(flat.parts[0].vertices[v1].u, 1);
 }
 
@@ -89,11 +89,11 @@ TEST_F(TextureMapping, MovesScalesAndTurns)
 
     // Group -1 without a picked face in any group changes group 0; the vertex shared by
     // both groups (index 2) is moved by each group's move.
-    const float u2 = m->Mesh->Vertices[2].tu, u0 = m->Mesh->Vertices[0].tu;
+    const float u2 = m->GetMesh()->Vertices[2].tu, u0 = m->GetMesh()->Vertices[0].tu;
     app.MoveTexture(m, -1, 0.25f, 0);
     app.MoveTexture(m, 1, 0.25f, 0);
-    EXPECT_FLOAT_EQ(m->Mesh->Vertices[0].tu, u0 + 0.25f);
-    EXPECT_FLOAT_EQ(m->Mesh->Vertices[2].tu, u2 + 0.5f);
+    EXPECT_FLOAT_EQ(m->GetMesh()->Vertices[0].tu, u0 + 0.25f);
+    EXPECT_FLOAT_EQ(m->GetMesh()->Vertices[2].tu, u2 + 0.5f);
     EXPECT_THROW(app.MoveTexture(nullptr, 0, 1, 1), NkBrokenCondition);
 }
 
@@ -111,12 +111,12 @@ TEST_F(TextureMapping, FaceAndFixedAxesAndThePickedGroup)
 
     // Pick the second group's face and find its group.
     float best;
-    const auto &idx = *m->Mesh->Materials[1].Indices;
-    auto pos = [&](uint32_t i) { return D3DVECTOR{m->Mesh->Vertices[i].x, m->Mesh->Vertices[i].y, m->Mesh->Vertices[i].z}; };
+    const auto &idx = *m->GetMesh()->Materials[1].Indices;
+    auto pos = [&](uint32_t i) { return D3DVECTOR{m->GetMesh()->Vertices[i].x, m->GetMesh()->Vertices[i].y, m->GetMesh()->Vertices[i].z}; };
     const D3DVECTOR centre = (1.0f / 3) * (pos(idx[0]) + pos(idx[1]) + pos(idx[2]));
     const D3DVECTOR n = Cross(pos(idx[1]) - pos(idx[0]), pos(idx[2]) - pos(idx[0]));
     // From the side the triangle shows its front (clockwise) to.
-    ASSERT_GE(PickMeshTriangle(m->Mesh.get(), centre + n, -1.0f * n, best, IdentityMatrix(), true), 0);
+    ASSERT_GE(PickMeshTriangle(m->GetMesh(), centre + n, -1.0f * n, best, IdentityMatrix(), true), 0);
     EXPECT_EQ(app.FindPickedGroup(m), 1);
 }
 

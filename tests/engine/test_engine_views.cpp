@@ -74,9 +74,9 @@ protected:
     _COMPLEXMESH *Add(std::unique_ptr<CD3DMesh> mesh, const D3DVECTOR &at = {})
     {
         auto entry = std::make_unique<_COMPLEXMESH>();
-        entry->Mesh = std::move(mesh);
-        entry->Mesh->Matrix = TranslationMatrix(at);
-        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->Mesh));
+        entry->SetMesh(std::move(mesh));
+        entry->GetMesh()->Matrix = TranslationMatrix(at);
+        entry->Edges = app->Canvas().AdoptMeshEdges(BuildMeshEdges(*entry->GetMesh()));
         return app->AddSceneMesh(std::move(entry));
     }
     // The pixel of view 0's picture where a world point lies.
@@ -114,7 +114,7 @@ TEST_F(Views, TransparencyIsDrawnAfterOpaqueMeshesWithoutDepthWrites)
 {
     // The translucent cube comes first in the list and stands in front.
     _COMPLEXMESH *glass = Add(Cube("glass", 0.3f, {1, 0, 0, 1}), {-0.6f, 0.6f, -1.2f});
-    glass->Mesh->Materials[0].Transparence = 0.5f;
+    glass->GetMesh()->Materials[0].Transparence = 0.5f;
     Add(Cube("wall", 1.5f, {0, 0, 1, 1}), {0, 0, 1});
     D3DLIGHT7 flat;
     InitLight(flat, D3DLIGHT_DIRECTIONAL, 0, 0, 1);
@@ -150,7 +150,7 @@ TEST_F(Views, OnlyTheActiveViewIsRedrawn)
         before.push_back(host->Device().ViewImage(i));
     if (qEnvironmentVariableIsSet("NK3D_DUMP"))
         before[0].save("/tmp/before0.png");
-    cube->Mesh->Matrix = TranslationMatrix({0.4f, 0, 0});
+    cube->GetMesh()->Matrix = TranslationMatrix({0.4f, 0, 0});
     app->SelectView(1);
     app->RenderAllViews = false;
     app->Render();
@@ -169,6 +169,56 @@ TEST_F(Views, OnlyTheActiveViewIsRedrawn)
     const QImage rendered = host->Device().ViewImage(1).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), rendered.size());
     EXPECT_EQ(shown.pixelColor(100, 75), rendered.pixelColor(100, 75));
+}
+
+TEST_F(Views, MeshesBuiltOnFirstDrawLookAsMeshesBuiltAtOnce)
+{
+    // Folds with texture coordinates: some with their own normals, some creased by the engine,
+    // two colour groups, edges hidden on one face.
+    auto fold = [](int seed) {
+        shkaf o;
+        Obj part;
+        part.name = QStringLiteral("part");
+        const float xyz[5][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0.4f}, {0, -0.5f, -0.6f}};
+        for (int i = 0; i < 5; ++i)
+            part.vertices.push_back({xyz[i][0], xyz[i][1], xyz[i][2], 0.2f * float(i + 1), 0.1f, 0, 0, seed % 2 ? -1.0f : 0});
+        part.faces = {{0, 1, 2}, {2, 1, 3}, {0, 4, 1}};
+        part.faces[1].visibleBC = 0;
+        fmat red, blue;
+        red.name = "Red";
+        red.indices = {0, 2};
+        blue.name = "Blue";
+        blue.indices = {1};
+        part.materials.Add(red);
+        part.materials.Add(blue);
+        o.parts.push_back(part);
+        o.materials.push_back({"Red", "", {200, 0, 0, 220, 20, 20, 0, 0, 0, 0, 0}});
+        o.materials.push_back({"Blue", "", {0, 0, 200, 20, 20, 220, 0, 0, 0, 0, 0}});
+        return o;
+    };
+    std::vector<shkaf> objects;
+    for (int i = 0; i < 4; ++i) objects.push_back(fold(i));
+    auto draw = [&](bool atOnce) {
+        app->BuildMeshesAtOnce = atOnce;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            _COMPLEXMESH *m = AsComplexMesh(app->AddComplexMesh(objects[i], 0));
+            EXPECT_NE(m->GeometryPending(), atOnce);
+            m->SetWorldMatrix(TranslationMatrix({float(i % 2) * 1.1f - 0.5f, float(i / 2) * 1.1f - 0.5f, 0}));
+            app->SetMeshColour(m, 0, 0, 0);
+        }
+        app->RenderAllViews = true;
+        app->Render();
+        std::vector<QImage> pictures;
+        for (int v = 0; v < 4; ++v) pictures.push_back(host->Device().ViewImage(v));
+        app->RemoveAllComplexMeshes();
+        return pictures;
+    };
+    const std::vector<QImage> atOnce = draw(true), onFirstUse = draw(false);
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_TRUE(atOnce[size_t(v)] == onFirstUse[size_t(v)]) << "view " << v;
+        // Something was drawn: not only the white background.
+        EXPECT_GT(CountPixels(onFirstUse[size_t(v)], [](QColor c) { return c != QColor(255, 255, 255); }), 100) << v;
+    }
 }
 
 TEST_F(Views, CameraToolsMoveTheViewAndAClickPicksAndFramesAnObject)
@@ -339,9 +389,9 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     EXPECT_EQ(app->Canvas().Drawings().size(), drawings);
 
     // Turning a node's normals over.
-    const float ny = picked->Mesh->Vertices[0].ny;
+    const float ny = picked->GetMesh()->Vertices[0].ny;
     FlipNodeNormals(leaves[1]);
-    EXPECT_FLOAT_EQ(picked->Mesh->Vertices[0].ny, -ny);
+    EXPECT_FLOAT_EQ(picked->GetMesh()->Vertices[0].ny, -ny);
     BindFurnitureTree(*app, nullptr);
 }
 
@@ -368,7 +418,7 @@ TEST_F(Views, SnapshotPutsTheViewsPictureBack)
     app->Render();
     app->SnapshotViews();
     const QImage kept = host->Device().ViewImage(0);
-    cube->Mesh->Matrix = TranslationMatrix({0.5f, 0, 0});
+    cube->GetMesh()->Matrix = TranslationMatrix({0.5f, 0, 0});
     app->Render();
     ASSERT_FALSE(host->Device().ViewImage(0) == kept);
     app->SelectView(0);

@@ -39,7 +39,7 @@ TEST(UnsharedViews, ViewsShowTheirPicturesWithoutSharedContexts)
     red.diffuse = red.ambient = {1, 0, 0, 1};
     mesh->SetMaterial(0, red, QString());
     auto entry = std::make_unique<_COMPLEXMESH>();
-    entry->Mesh = std::move(mesh);
+    entry->SetMesh(std::move(mesh));
     _COMPLEXMESH *added = app.AddSceneMesh(std::move(entry));
 
     host.LayoutViews();

@@ -10,6 +10,8 @@ class InfoEngine : public FakeEngine {
 public:
     void HideMesh(ISceneMesh *mesh) override { static_cast<FakeMesh *>(mesh)->IsHidden = true; }
     void ShowMesh(ISceneMesh *mesh) override { static_cast<FakeMesh *>(mesh)->IsHidden = false; }
+    void RequestRender() override { ++Renders; }
+    int Renders = 0;
 };
 
 class InfoTreeFixture : public ::testing::Test {

@@ -297,6 +297,31 @@ TEST_F(JointFixture, JointClasses)
     }
 }
 
+TEST_F(JointFixture, CollectJointsTakesEachJointOfTheSubtreeOnce)
+{
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    TInfoJoint *joint = tree->Joints.front();
+    struct {
+        const char *name;
+        TInfoFurnitureNode *node;
+        std::size_t count;
+    } cases[] = {
+        {"the group", Info(s.Shelf)->GetParent(), 1},
+        {"the face's owner", Info(s.Shelf), 1},
+        // The face side decides: the edge's owner alone does not hold it.
+        {"the edge's owner", Info(s.Upright), 0},
+    };
+    for (const auto &c : cases) {
+        std::vector<TInfoJoint *> out;
+        c.node->CollectJoints(out);
+        c.node->CollectJoints(out); // collected again into the same list: still once
+        EXPECT_EQ(out.size(), c.count) << c.name;
+        if (!out.empty()) EXPECT_EQ(out.front(), joint) << c.name;
+    }
+}
+
 TEST_F(JointFixture, PanelsOfDifferentObjectsNeverJoin)
 {
     Build(0, 0, false);

@@ -77,7 +77,7 @@ struct TDocumentScene {
         Doc->Order.Additional[0] = QStringLiteral("ДСП");
         Doc->RoomSize = {4200, 2700, 3600};
         if (auto *second = Tree->GetFirst()->GetNext())
-            AsComplexMesh(second->GetData()->m_pMesh)->Mesh->CastsShadows = false;
+            AsComplexMesh(second->GetData()->m_pMesh)->GetMesh()->CastsShadows = false;
     }
 };
 

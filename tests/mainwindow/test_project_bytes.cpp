@@ -8,6 +8,7 @@
 #include "framework/Settings.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "project/SafeSave.h"
+#include "regimes/ViewRegime.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -68,7 +69,7 @@ QByteArray HandBuiltProject()
 
     return QByteArray("Nk2.") + Chunk("VERSIONF", QByteArray("\x06\x00", 2)) + Chunk("PREVIEW.", QByteArray()) +
            Chunk("SALONIN.", order) + Chunk("SETTING.", Block("TSettings", 0, QByteArray(1, '\0'))) +
-           Chunk("REGIMS .", QByteArray::fromHex("0102030405")) + Chunk("OBJECTS.", U32(0x04100001)) +
+           Chunk("REGIMS .", QByteArray::fromHex("0a0000000a54526567696d650a001e000000000000000000000001000000")) + Chunk("OBJECTS.", U32(0x04100001)) +
            Chunk("WALLDSC.", QByteArray("walls of a later build")) + Chunk("LGHTSRC.", QByteArray(4, '\0')) +
            Chunk("GLOCAME.", cameras) + Chunk("AMBIENT.", QByteArray(3, '\x22')) + Chunk("MATERLS.", U32(0)) +
            Chunk("VISIBLE.", I32(0)) + Chunk("PROJOPT.", options) +
@@ -102,6 +103,7 @@ TEST(ProjectBytes, HandBuiltFileOpensWholeAndIsWrittenBackByteForByte)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 
     EXPECT_FALSE(Settings::GetSettings()->GlobalLight); // the file's light is off
+    EXPECT_EQ(Regime::GetRegime(&scene.App)->GetRegime(), 1u);
     EXPECT_EQ(scene.Doc->Order.OrderName, QStringLiteral("Кухня"));
     EXPECT_EQ(scene.Doc->Order.DateMade, QDate(2024, 5, 20));
     EXPECT_EQ(scene.Doc->Order.Additional[10], QStringLiteral("Сидоров"));
@@ -153,8 +155,8 @@ TEST(ProjectBytes, ProjectMaterialsApplyToObjectsAsTheyAreRead)
     TDocumentScene source;
     source.AddObjects(1);
     auto *entry = VisibilityFlags::MeshOf(source.App, source.Tree->GetFirst());
-    ASSERT_TRUE(entry && !entry->Mesh->Materials.empty());
-    const QString name = entry->Mesh->Materials[0].Name;
+    ASSERT_TRUE(entry && !entry->GetMesh()->Materials.empty());
+    const QString name = entry->GetMesh()->Materials[0].Name;
     ASSERT_FALSE(name.isEmpty());
     const QByteArray file = QByteArray("Nk2.") + Chunk("VERSIONF", QByteArray("\x06\x00", 2)) + Chunk("OBJECTS.", ObjectsPayload(source)) + QByteArray("FILEEND.");
 
@@ -168,8 +170,8 @@ TEST(ProjectBytes, ProjectMaterialsApplyToObjectsAsTheyAreRead)
     ASSERT_EQ(result, TProjectFile::TLoadResult::Loaded);
     auto *read = VisibilityFlags::MeshOf(loaded.App, loaded.Tree->GetFirst());
     ASSERT_TRUE(read);
-    EXPECT_FLOAT_EQ(read->Mesh->Materials[0].Material.diffuse.g, 1);
-    EXPECT_FLOAT_EQ(read->Mesh->Materials[0].Material.diffuse.r, 0);
+    EXPECT_FLOAT_EQ(read->GetMesh()->Materials[0].Material.diffuse.g, 1);
+    EXPECT_FLOAT_EQ(read->GetMesh()->Materials[0].Material.diffuse.r, 0);
 }
 
 // The first save of a recovered project under its name keeps the damaged original once.
@@ -213,4 +215,25 @@ TEST(ProjectBytes, RecoveredProjectKeepsItsDamagedOriginal)
     EXPECT_EQ(scene.Doc->KeepDamagedOriginal(name), TProjectDocument::TSaveOver::AskNewName);
     keptFile.seek(0);
     EXPECT_EQ(keptFile.readAll(), damaged);
+}
+
+// Meshes are built when first drawn: a project opened and saved again without a draw writes the
+// bytes it was opened from, as one whose meshes were built at once does.
+TEST(ProjectBytes, OpenedAndSavedWithoutDrawingKeepsTheBytes)
+{
+    TDocumentScene source;
+    source.Populate();
+    // A flipped object and one whose part has no normals: both are changed by the engine.
+    if (CFurnitureNode *first = source.Tree->GetFirst()) first->GetAbout()->m_bKind |= CFurnitureAbout::KindFlipped;
+    const QByteArray image = source.Doc->File.WriteImage();
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "built at once" : "built on first use");
+        TDocumentScene scene;
+        scene.App.BuildMeshesAtOnce = atOnce;
+        ASSERT_EQ(scene.Doc->LoadImage(image), TProjectFile::TLoadResult::Loaded);
+        int pending = 0;
+        for (const _COMPLEXMESH *m : scene.App.SceneMeshes) pending += m->GeometryPending();
+        EXPECT_EQ(pending > 0, !atOnce);
+        EXPECT_EQ(scene.Doc->File.WriteImage().toHex(), image.toHex());
+    }
 }

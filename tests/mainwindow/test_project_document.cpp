@@ -6,6 +6,7 @@
 #include "framework/Error.h"
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/VisibilityFlags.h"
+#include "regimes/ViewRegime.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -146,8 +147,8 @@ TEST(ProjectDocument, WrittenAndReadBackGivesTheSameBytesAndState)
     EXPECT_EQ(loaded.Doc->RoomSize, (std::array<int32_t, 3>{4200, 2700, 3600}));
     auto *second = VisibilityFlags::MeshOf(loaded.App, loaded.Tree->GetFirst()->GetNext());
     ASSERT_TRUE(second);
-    EXPECT_FALSE(second->Mesh->CastsShadows);
-    EXPECT_TRUE(second->Mesh->Visible);
+    EXPECT_FALSE(second->GetMesh()->CastsShadows);
+    EXPECT_TRUE(second->GetMesh()->Visible);
     // Saved again, the file is the same byte for byte; the information tree block without a
     // reader is kept unchanged.
     EXPECT_EQ(loaded.Doc->File.WriteImage(), ReadFixture("current.3di"));
@@ -185,8 +186,10 @@ TEST(ProjectDocument, OlderFileReadsAsVersionFiveAndSkipsOldTags)
     const auto chunks = SplitChunks(again);
     std::vector<QString> tags;
     for (const TChunk &c : chunks) tags.push_back(TagText(c.Tag));
-    EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "OBJECTS.", "LGHTSRC.",
-                                          "GLOCAME.", "VISIBLE.", "PROJOPT.", "INFTREE."}));
+    EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "REGIMS .", "OBJECTS.",
+                                          "LGHTSRC.", "GLOCAME.", "VISIBLE.", "PROJOPT.", "INFTREE."}));
+    // A file without the regime chunk opens in regime 0.
+    EXPECT_EQ(Regime::GetRegime(&scene.App)->GetRegime(), 0u);
     EXPECT_EQ(chunks.back().Payload, OlderInfoTreeBlock());
     EXPECT_TRUE(chunks[1].Payload.isEmpty()); // no preview picture: an empty chunk
 
@@ -334,7 +337,7 @@ TEST(VisibilityPayload, CountsRecordsAndReadsWithinItsChunk)
     auto cursor = TMemoryCursor::ForRead(payload);
     EXPECT_EQ(VisibilityFlags::Read(scene.App, *scene.Tree, cursor), 3);
     EXPECT_TRUE(cursor.AtEnd());
-    const CD3DMesh &ma = *VisibilityFlags::MeshOf(scene.App, a)->Mesh, &mb = *VisibilityFlags::MeshOf(scene.App, b)->Mesh;
+    const CD3DMesh &ma = *VisibilityFlags::MeshOf(scene.App, a)->GetMesh(), &mb = *VisibilityFlags::MeshOf(scene.App, b)->GetMesh();
     EXPECT_EQ(std::tuple(ma.Visible, ma.CastsShadows, ma.ReceivesShadows), std::tuple(false, true, false));
     EXPECT_EQ(std::tuple(mb.Visible, mb.CastsShadows, mb.ReceivesShadows), std::tuple(true, false, true));
     VisibilityFlags::MeshOf(scene.App, b)->IsFlag8 = true;

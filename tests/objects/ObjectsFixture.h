@@ -4,12 +4,21 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "objects/ObjectDatabases.h"
 #include "objects/ProductModel.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+// A point of the node's own frame in the room.
+inline D3DVECTOR WorldPoint(CFurnitureNode *n, const D3DVECTOR &p)
+{
+    D3DVECTOR v{};
+    TransformPoint(v, p, n->GetAbout()->m_mWorld);
+    return v;
+}
 
 class TObjectsTest : public ::testing::Test {
 protected:

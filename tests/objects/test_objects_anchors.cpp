@@ -4,17 +4,14 @@
 
 #include "objects/Anchors.h"
 #include "scene/FurnitureAbout.h"
+#include "framework/Error.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+
+#include <cstring>
 
 using namespace Objects;
-
-namespace {
-D3DVECTOR WorldPoint(CFurnitureNode *n, const D3DVECTOR &p)
-{
-    D3DVECTOR v{};
-    TransformPoint(v, p, n->GetAbout()->m_mWorld);
-    return v;
-}
-}
 
 class TObjectsAnchors : public TObjectsTest {
 protected:
@@ -75,4 +72,272 @@ TEST_F(TObjectsAnchors, SeatsTheProductInTheSlotAndFollowsMovesAndTurns)
     }
     anchors.RemoveAnchorings(b->GetKey());
     EXPECT_EQ(anchors.GetAnchorOf(s->GetKey()), 0);
+}
+
+// -- the stored anchorings
+
+namespace {
+QByteArray I32(int32_t v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); }
+QByteArray U32(uint32_t v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); }
+QByteArray Header(const char *name, uint32_t version, uint32_t size)
+{
+    const QByteArray n(name);
+    return I32(int32_t(n.size()) + 3) + '\n' + n + '\n' + QByteArray(1, '\0') + U32(size) + U32(version) + U32(0);
+}
+QByteArray Matrix(float seed)
+{
+    D3DMATRIX m = IdentityMatrix();
+    m(3, 0) = seed, m(3, 1) = seed / 2, m(3, 2) = -seed;
+    return QByteArray(reinterpret_cast<const char *>(&m), sizeof m);
+}
+D3DMATRIX MatrixOf(const QByteArray &bytes)
+{
+    D3DMATRIX m;
+    std::memcpy(&m, bytes.constData(), sizeof m);
+    return m;
+}
+// One anchoring record as a version writes it.
+QByteArray AnchoredRecord(uint32_t version, int32_t key, bool replace, bool invisible, bool leashes)
+{
+    QByteArray body = I32(key) + Matrix(1) + Matrix(2) + Matrix(3);
+    if (version >= 1) body += QByteArray(1, char(replace)) + QByteArray(1, char(invisible));
+    if (version >= 4) body += QByteArray(1, char(leashes));
+    if (version >= 2) body += QByteArray(1, '\0');
+    const QByteArray head = Header("TAnchorsInfo::TFurnitAnchored", version, 0);
+    return Header("TAnchorsInfo::TFurnitAnchored", version, uint32_t(head.size() + body.size())) + body;
+}
+QByteArray NodeBlock(const QByteArray &hidden, int32_t hiddenCount, const QByteArray &anchored, int32_t anchoredCount)
+{
+    const QByteArray body = I32(hiddenCount) + hidden + I32(anchoredCount) + anchored;
+    const QByteArray head = Header("TAnchorsInfo::TBlockMemoryAnhors", 0, 0);
+    return Header("TAnchorsInfo::TBlockMemoryAnhors", 0, uint32_t(head.size() + body.size())) + body;
+}
+QByteArray Written(TAnchorsInfo &anchors, int32_t nodeKey)
+{
+    const uint32_t size = anchors.MemoryNodeBlock(nullptr, InfoFurniture::MEMORY_COUNT, 0, nodeKey);
+    QByteArray image(int(size), '\0');
+    if (size == 0) return image;
+    auto cursor = InfoFurniture::TMemoryCursor::ForWrite(image);
+    EXPECT_EQ(anchors.MemoryNodeBlock(&cursor, InfoFurniture::MEMORY_WRITE, 0, nodeKey), size);
+    return image;
+}
+void Read(TAnchorsInfo &anchors, const QByteArray &image, int32_t nodeKey)
+{
+    auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+    anchors.MemoryNodeBlock(&cursor, InfoFurniture::MEMORY_READ, 0, nodeKey);
+    EXPECT_TRUE(cursor.AtEnd());
+}
+}
+
+TEST_F(TObjectsAnchors, StoresTheAnchoringOfAnObjectByteForByte)
+{
+    TAnchorsInfo anchors(&tree);
+    ASSERT_EQ(InsertToScene(*base, &tree, 0), 0);
+    CFurnitureNode *b = TopLevelNode(&tree, 0);
+    slot->IsReplace = true;
+    slot->IsCanLeashes = true;
+    CFurnitureNode *s = anchors.InsertByAnchor(*sink, b, *slot, {});
+    ASSERT_TRUE(s);
+    TAnchorsInfo::TFurnitAnchored *a = anchors.FindAnchoring(s->GetKey());
+    ASSERT_TRUE(a);
+    a->BaseBound = MatrixOf(Matrix(1));
+    a->AnchoredBound = MatrixOf(Matrix(2));
+    a->AnchoredLocal = MatrixOf(Matrix(3));
+
+    // The base has nothing to store; the sink holds the anchoring with the base's key.
+    EXPECT_TRUE(Written(anchors, b->GetKey()).isEmpty());
+    const QByteArray image = Written(anchors, s->GetKey());
+    EXPECT_EQ(image, NodeBlock({}, 0, AnchoredRecord(4, b->GetKey(), true, false, true), 1));
+
+    // Read into another document's set: the same anchoring.
+    TAnchorsInfo other(&tree);
+    Read(other, image, s->GetKey());
+    ASSERT_EQ(other.Anchorings().size(), 1u);
+    const TAnchorsInfo::TFurnitAnchored *r = other.Anchorings().front();
+    EXPECT_EQ(r->AnchoredKey, s->GetKey());
+    EXPECT_EQ(r->BaseKey, b->GetKey());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&r->AnchoredBound), 64), Matrix(2));
+    EXPECT_TRUE(r->IsReplace && !r->IsInvisible && r->IsCanLeashes);
+    EXPECT_EQ(Written(other, s->GetKey()), image);
+
+    // Every shortened block is refused and adds nothing.
+    for (int n = 0; n < image.size(); ++n) {
+        TAnchorsInfo damaged(&tree);
+        const QByteArray cut = image.left(n);
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(cut);
+        EXPECT_ANY_THROW(damaged.MemoryNodeBlock(&cursor, InfoFurniture::MEMORY_READ, 0, s->GetKey())) << n;
+        EXPECT_TRUE(damaged.Anchorings().empty()) << n;
+    }
+}
+
+TEST_F(TObjectsAnchors, ReadsEveryRecordVersion)
+{
+    // Before version 3 the block belonged to the base and named the anchored object.
+    struct TCase {
+        uint32_t Version;
+        bool Replace, Invisible, Leashes;
+        bool HolderIsAnchored;
+    } cases[] = {{0, true, true, true, false}, {1, true, true, true, false}, {2, false, true, true, false},
+                 {3, true, false, true, true},  {4, true, false, true, true}};
+    for (const TCase &c : cases) {
+        TAnchorsInfo anchors(&tree);
+        Read(anchors, NodeBlock({}, 0, AnchoredRecord(c.Version, 77, c.Replace, c.Invisible, c.Leashes), 1), 55);
+        ASSERT_EQ(anchors.Anchorings().size(), 1u) << c.Version;
+        const TAnchorsInfo::TFurnitAnchored *a = anchors.Anchorings().front();
+        EXPECT_EQ(a->AnchoredKey, c.HolderIsAnchored ? 55 : 77) << c.Version;
+        EXPECT_EQ(a->BaseKey, c.HolderIsAnchored ? 77 : 55) << c.Version;
+        EXPECT_EQ(a->IsReplace, c.Version >= 1 && c.Replace) << c.Version;
+        EXPECT_EQ(a->IsInvisible, c.Version >= 1 && c.Invisible) << c.Version;
+        EXPECT_EQ(a->IsCanLeashes, c.Version >= 4 && c.Leashes) << c.Version;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&a->BaseBound), 64), Matrix(1)) << c.Version;
+    }
+    // Hidden objects of older documents are kept with the node that hid them.
+    const QByteArray hidden = Header("TAnchorsInfo::TFurnitInvisibled", 0, 54) + I32(91);
+    TAnchorsInfo anchors(&tree);
+    const QByteArray image = NodeBlock(hidden, 1, {}, 0);
+    Read(anchors, image, 55);
+    ASSERT_EQ(anchors.Hidden().size(), 1u);
+    EXPECT_EQ(anchors.Hidden().front().HiddenKey, 91);
+    EXPECT_EQ(Written(anchors, 55), image);
+}
+
+TEST_F(TObjectsAnchors, RefusesCountsBeyondTheBytesLeft)
+{
+    const QByteArray record = AnchoredRecord(4, 77, false, false, false);
+    for (int32_t count : {-1, 2, 1 << 30}) {
+        TAnchorsInfo anchors(&tree);
+        const QByteArray image = NodeBlock({}, 0, record, count);
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+        EXPECT_THROW(anchors.MemoryNodeBlock(&cursor, InfoFurniture::MEMORY_READ, 0, 55), NkDamagedData) << count;
+        EXPECT_TRUE(anchors.Anchorings().empty());
+        const QByteArray hiddenImage = NodeBlock({}, count, {}, 0);
+        auto hiddenCursor = InfoFurniture::TMemoryCursor::ForRead(hiddenImage);
+        EXPECT_THROW(anchors.MemoryNodeBlock(&hiddenCursor, InfoFurniture::MEMORY_READ, 0, 55), NkDamagedData) << count;
+    }
+}
+
+TEST_F(TObjectsAnchors, SelectedAnchoredObjectsMoveOnceAndADraggedOneStaysSeated)
+{
+    TAnchorsInfo anchors(&tree);
+    ASSERT_EQ(InsertToScene(*base, &tree, 0), 0);
+    CFurnitureNode *b = TopLevelNode(&tree, 0);
+    CFurnitureNode *s = anchors.InsertByAnchor(*sink, b, *slot, {});
+    ASSERT_TRUE(s);
+    const D3DMATRIX seat = s->GetAbout()->m_mWorld;
+    const auto moveBy = [&](CFurnitureNode *n, float dx) {
+        D3DMATRIX m = n->GetAbout()->m_mLocal;
+        m(3, 0) += dx;
+        tree.SetNodeMatrix(n, m);
+        tree.ApplyMatrix(n, nullptr);
+    };
+    // Both selected and moved together: the sink is not carried a second time.
+    tree.Select(b);
+    tree.Select(s);
+    moveBy(b, 1);
+    moveBy(s, 1);
+    anchors.FollowAnchor(b);
+    anchors.FollowAnchor(s);
+    EXPECT_NEAR(s->GetAbout()->m_mWorld(3, 0), seat(3, 0) + 1, 1e-5);
+    // The sink dragged alone goes back to its seat.
+    tree.DeselectAll();
+    tree.Select(s);
+    moveBy(s, 0.4f);
+    anchors.FollowAnchor(s);
+    EXPECT_NEAR(s->GetAbout()->m_mWorld(3, 0), seat(3, 0) + 1, 1e-5);
+    // The base alone carries it.
+    tree.DeselectAll();
+    tree.Select(b);
+    moveBy(b, -2);
+    anchors.FollowAnchor(b);
+    EXPECT_NEAR(s->GetAbout()->m_mWorld(3, 0), seat(3, 0) - 1, 1e-5);
+}
+
+TEST(ObjectsAnchorRay, CrossesTheBoxPlacedByItsFrame)
+{
+    D3DMATRIX turned;
+    SetRotateYMatrix(turned, float(M_PI / 2));
+    turned(3, 0) = 5;
+    struct TCase {
+        D3DVECTOR Origin, Direction;
+        D3DMATRIX Frame;
+        bool Hit;
+    } cases[] = {
+        {{0.5f, 10, 0.5f}, {0, -1, 0}, IdentityMatrix(), true},  // from above
+        {{1.5f, 10, 0.5f}, {0, -1, 0}, IdentityMatrix(), false}, // beside
+        {{0.5f, -10, 0.5f}, {0, -1, 0}, IdentityMatrix(), true}, // the line, not the half-line
+        {{-3, 0.5f, 0.5f}, {1, 0, 0}, IdentityMatrix(), true},   // along an axis, inside the slab
+        {{-3, 1.5f, 0.5f}, {1, 0, 0}, IdentityMatrix(), false},  // along an axis, outside
+        {{5.5f, 10, -0.5f}, {0, -1, 0}, turned, true},           // turned a quarter and moved
+        {{5.5f, 10, 0.5f}, {0, -1, 0}, turned, false},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(RayCrossesBox(c.Origin, c.Direction, {0, 0, 0}, {1, 1, 1}, c.Frame), c.Hit)
+            << c.Origin.x << " " << c.Origin.y << " " << c.Origin.z;
+}
+
+// -- with the information tree: the project image and the undo images carry the anchorings
+
+class TObjectsAnchorsStored : public TObjectsAnchors {
+protected:
+    void SetUp() override
+    {
+        TObjectsAnchors::SetUp();
+        InfoFurniture::EnableInfoTrees();
+        ASSERT_TRUE(InfoFurniture::CreateInfoTree(&tree));
+    }
+    void TearDown() override
+    {
+        UndoRedo::ClearUndo();
+        InfoFurniture::DeleteInfoTree(&tree);
+        InfoFurniture::DisableInfoTrees();
+        TObjectsAnchors::TearDown();
+    }
+    CFurnitureNode *OtherThan(CFurnitureNode *node)
+    {
+        for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext())
+            if (n != node) return n;
+        return nullptr;
+    }
+};
+
+TEST_F(TObjectsAnchorsStored, TheProjectImageAndUndoKeepTheAnchoring)
+{
+    auto anchors = std::make_unique<TAnchorsInfo>(&tree);
+    anchors->Connect();
+    ASSERT_EQ(InsertToScene(*base, &tree, 0), 0);
+    CFurnitureNode *b = TopLevelNode(&tree, 0);
+    UndoRedo::BeginAdd(1, QStringLiteral("Вставка по привязке"));
+    CFurnitureNode *s = anchors->InsertByAnchor(*sink, b, *slot, {});
+    UndoRedo::EndAdd(nullptr);
+    ASSERT_TRUE(s && s->GetInfoNode());
+    const int32_t baseKey = b->GetKey();
+
+    // The information tree's image holds the anchoring: read into the next document's set.
+    QByteArray image(InfoFurniture::InfoTreeStreamSize(&tree, 0), '\0');
+    auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
+    InfoFurniture::InfoTreeWrite(&tree, writer, 0);
+    anchors.reset();
+    TAnchorsInfo reread(&tree);
+    reread.Connect();
+    InfoFurniture::ClearInfoTree(&tree);
+    auto reader = InfoFurniture::TMemoryCursor::ForRead(image);
+    InfoFurniture::InfoTreeRead(&tree, reader, 0);
+    EXPECT_EQ(reread.GetAnchorOf(s->GetKey()), baseKey);
+
+    // Undo takes the sink and its anchoring away; redo brings both back, and it follows.
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(OtherThan(b), nullptr);
+    EXPECT_TRUE(reread.Anchorings().empty());
+    ASSERT_TRUE(UndoRedo::Redo());
+    CFurnitureNode *back = OtherThan(b);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(reread.GetAnchorOf(back->GetKey()), baseKey);
+    tree.ApplyMatrix(back, nullptr);
+    const float x = back->GetAbout()->m_mWorld(3, 0);
+    D3DMATRIX m = b->GetAbout()->m_mLocal;
+    m(3, 0) += 1.5f;
+    tree.SetNodeMatrix(b, m);
+    tree.ApplyMatrix(b, nullptr);
+    tree.OnNodeMoved.Fire(&tree, b);  // as scene editing tells after each step
+    EXPECT_NEAR(back->GetAbout()->m_mWorld(3, 0), x + 1.5f, 1e-5);
 }

@@ -3,6 +3,7 @@
 // follows the mouse into a view and is dropped, a priced cell of the variant dialog gives it
 // another variant, undo takes both back, and the project keeps the object through a save and
 // a reopen.
+#include "catalogue/ui/FrameABaseTree.h"
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
@@ -10,17 +11,32 @@
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "objects/Anchors.h"
 #include "objects/ObjectDatabases.h"
+#include "objects/ObjectRows.h"
+#include "objects/ObjectTables.h"
 #include "objects/ui/FormSelectVariant.h"
 #include "objects/ui/ObjectsBrowser.h"
+#include "objects/ui/ObjectsDBForm.h"
+#include "objects/ui/PreviewFrame.h"
+#include "objects/ui/ProductEditor.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
 #include <QAction>
+#include <QDirIterator>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QToolButton>
+#include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -89,6 +105,43 @@ protected:
         for (CFurnitureNode *x = form->FurnitureTree()->GetFirst(); x; x = x->GetNext()) ++n;
         return n;
     }
+    // A double click opens the folder; the press that ends it selects nothing in the new content.
+    void OpenFolder(const QString &name)
+    {
+        QListWidgetItem *folder = ItemNamed(name);
+        ASSERT_TRUE(folder) << name.toStdString();
+        const QPoint at = List()->visualItemRect(folder).center();
+        ListMouse(QEvent::MouseButtonPress, at);
+        ListMouse(QEvent::MouseButtonRelease, at);
+        ListMouse(QEvent::MouseButtonDblClick, at);
+        ListMouse(QEvent::MouseButtonRelease, at);
+        ListMouse(QEvent::MouseButtonPress, at);
+        ListMouse(QEvent::MouseButtonRelease, at);
+    }
+    void PressProduct(const QString &name)
+    {
+        QListWidgetItem *item = ItemNamed(name);
+        ASSERT_TRUE(item) << name.toStdString();
+        ListMouse(QEvent::MouseButtonPress, item);
+        ListMouse(QEvent::MouseButtonRelease, item);
+    }
+    // Where a point of the object's box in the room shows in the pressed view, panel pixels:
+    // (0.5, 1, 0.5) the middle of its top, (0.5, 0.5, 0) the middle of its front.
+    QPoint OnScreen(CFurnitureNode *node, const D3DVECTOR &fraction)
+    {
+        D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
+        node->GetAbout()->AddCarriedBox(lo, hi);
+        const D3DVECTOR w{lo.x + (hi.x - lo.x) * fraction.x, lo.y + (hi.y - lo.y) * fraction.y, lo.z + (hi.z - lo.z) * fraction.z};
+        int32_t x = 0, y = 0;
+        form->D3DApp()->ProjectToScreenPoint(w, x, y);
+        return QPoint(x, y);
+    }
+    CFurnitureNode *OtherThan(CFurnitureNode *node)
+    {
+        for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext())
+            if (n != node) return n;
+        return nullptr;
+    }
     void Screenshot(const QString &name)
     {
         QApplication::processEvents();
@@ -109,19 +162,10 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
     catalogue->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(Browser()->isVisible());
-    QListWidgetItem *folder = ItemNamed(QStringLiteral("Кухня - нижние модули"));
-    ASSERT_TRUE(folder) << List()->count();
     EXPECT_GE(List()->count(), 10);
 
-    // A double click opens the folder; the press that ends it selects nothing.
-    const QPoint at = List()->visualItemRect(folder).center();
-    ListMouse(QEvent::MouseButtonPress, at);
-    ListMouse(QEvent::MouseButtonRelease, at);
-    ListMouse(QEvent::MouseButtonDblClick, at);
-    ListMouse(QEvent::MouseButtonRelease, at);
-    // The press that ends a double click selects nothing in the new content.
-    ListMouse(QEvent::MouseButtonPress, at);
-    ListMouse(QEvent::MouseButtonRelease, at);
+    // A double click opens the folder; the press that ends it selects nothing in the new content.
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
     EXPECT_FALSE(Browser()->PendingProduct);
     QListWidgetItem *unit = ItemNamed(QStringLiteral("Стол-тумба 600"));
     ASSERT_TRUE(unit);
@@ -186,6 +230,186 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
     ASSERT_EQ(TopCount(), 1);
     EXPECT_EQ(form->FurnitureTree()->GetFirst()->GetAbout()->m_Product.article, QStringLiteral("НМ600"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ObjectsWindow, SinkSeatedInABaseFollowsItThroughDragUndoAndReopen)
+{
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    PressProduct(QStringLiteral("Стол-тумба 600"));
+    const QPoint centre = View()->geometry().center();
+    ViewMouse(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
+    ViewMouse(QEvent::MouseMove, centre + QPoint(5, 5), Qt::NoButton, Qt::NoButton);
+    ViewMouse(QEvent::MouseButtonPress, centre + QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(TopCount(), 1);
+    CFurnitureNode *base = form->FurnitureTree()->GetFirst();
+    const D3DVECTOR topCentre{0.5f, 0.98f, 0.5f};
+
+    // A sink from its folder arms the insertion: nothing is placed until a slot is clicked.
+    Browser()->btnUp->click();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Мойки"));
+    PressProduct(QStringLiteral("Мойка 500"));
+    ViewMouse(QEvent::MouseMove, centre + QPoint(200, 150), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(TopCount(), 1);
+    ASSERT_TRUE(form->Anchors()->Armed());
+    // Empty floor is no slot: the mode stays armed.
+    ViewMouse(QEvent::MouseButtonPress, QPoint(2, 2) + View()->pos(), Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, QPoint(2, 2) + View()->pos(), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(TopCount(), 1);
+    EXPECT_TRUE(form->Anchors()->Armed());
+
+    // The top of the base shows as a thin band in this view: the first point near its middle
+    // where the slot lies under the cursor.
+    QPoint slot = OnScreen(base, topCentre);
+    for (int d = 0; d < 400 && !form->Anchors()->FindSlot(form->D3DApp(), slot.x(), slot.y()).Base; ++d)
+        slot = OnScreen(base, topCentre) + QPoint(d % 20 - 10, d / 20 - 10);
+    ViewMouse(QEvent::MouseMove, slot, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(form->Anchors()->Hovered());
+    Screenshot("objects-slot.png");
+    ViewMouse(QEvent::MouseButtonPress, slot, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, slot, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(TopCount(), 2);
+    CFurnitureNode *sink = OtherThan(base);
+    EXPECT_EQ(form->Anchors()->GetAnchorOf(sink->GetKey()), base->GetKey());
+    EXPECT_EQ(sink->GetAbout()->m_Product.article, QStringLiteral("МК500"));
+    EXPECT_FALSE(form->Anchors()->Armed());
+    // The middle of the object's box in the room, on the floor plan.
+    const auto where = [](CFurnitureNode *n) {
+        D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
+        n->GetAbout()->AddCarriedBox(lo, hi);
+        return QPointF((lo.x + hi.x) / 2, (lo.z + hi.z) / 2);
+    };
+    const QPointF baseAt = where(base), sinkAt = where(sink);
+    Screenshot("objects-sink.png");
+
+    // A move step of the base (one undo step, the tree telling its followers as scene editing
+    // does after each step) carries the sink.
+    const auto step = [this](CFurnitureNode *n, float dx, float dz) {
+        CFurnitureTree *tree = form->FurnitureTree();
+        D3DMATRIX m = n->GetAbout()->m_mLocal;
+        m(3, 0) += dx;
+        m(3, 2) += dz;
+        UndoRedo::BeginAdd(2, QStringLiteral("Смещение объекта"));
+        tree->SetNodeMatrix(n, m);
+        tree->ApplyMatrix(n, nullptr);
+        tree->OnNodeMoved.Fire(tree, n);
+        UndoRedo::EndAdd(nullptr);
+        form->D3DApp()->Render();
+    };
+    step(base, 0.5f, 0.25f);
+    const QPointF moved = where(base) - baseAt;
+    ASSERT_GT(std::hypot(moved.x(), moved.y()), 0.05);
+    const QPointF carried = where(sink) - sinkAt;
+    EXPECT_NEAR(carried.x(), moved.x(), 1e-4);
+    EXPECT_NEAR(carried.y(), moved.y(), 1e-4);
+    Screenshot("objects-dragged.png");
+
+    // Undo puts both back; a second undo takes the sink away with its anchoring, redo brings both.
+    form->UndoMenuClick();
+    EXPECT_NEAR(where(base).x(), baseAt.x(), 1e-4);
+    EXPECT_NEAR(where(sink).x(), sinkAt.x(), 1e-4);
+    form->UndoMenuClick();
+    ASSERT_EQ(TopCount(), 1);
+    EXPECT_TRUE(form->Anchors()->Anchorings().empty());
+    form->RedoMenuClick();
+    ASSERT_EQ(TopCount(), 2);
+    EXPECT_EQ(form->Anchors()->GetAnchorOf(OtherThan(base)->GetKey()), base->GetKey());
+
+    // The project keeps the anchoring: after a reopen, moving the base still carries the sink.
+    const QString file = root.filePath(QStringLiteral("kitchen.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    form->ClearProject();
+    ASSERT_EQ(TopCount(), 0);
+    EXPECT_TRUE(form->Anchors()->Anchorings().empty());
+    ASSERT_TRUE(form->OpenProject(file));
+    ASSERT_EQ(TopCount(), 2);
+    CFurnitureNode *base2 = nullptr, *sink2 = nullptr;
+    for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext())
+        (n->GetAbout()->m_Product.article == QStringLiteral("МК500") ? sink2 : base2) = n;
+    ASSERT_TRUE(base2 && sink2);
+    EXPECT_EQ(form->Anchors()->GetAnchorOf(sink2->GetKey()), base2->GetKey());
+    const QPointF sinkBefore = where(sink2);
+    step(base2, 0, -0.4f);
+    EXPECT_GT(std::hypot(where(sink2).x() - sinkBefore.x(), where(sink2).y() - sinkBefore.y()), 0.02);
+    Screenshot("objects-reopened.png");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ObjectsWindow, CatalogueEditorShowsEditsAndExportsAProduct)
+{
+    Command("mmaObjects")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TObjectsDBForm *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QStringList shown;
+    editor->ShowMessage = [&](const QString &text) { shown << text; };
+    const auto product = [](const char *name) -> TDBRowObjectProduct * {
+        for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+            if (r->GetName() == QString::fromUtf8(name)) return r;
+        return nullptr;
+    };
+    TDBRowObjectProduct *unit = product("Стол-тумба 600"), *other = product("Стол-тумба 800");
+    ASSERT_TRUE(unit && other);
+
+    // The tree's selection shows the product: its fields and its model in the preview.
+    editor->FrameABaseTree1->SelectRow(unit);
+    QApplication::processEvents();
+    TFrameDBRowObjectProduct *p = editor->FrameDBRowObjectProduct1;
+    ASSERT_EQ(p->Row(), unit);
+    EXPECT_EQ(p->ProductArt->text(), QStringLiteral("НМ600"));
+    EXPECT_FALSE(p->ProductArt->isEnabled());
+    int32_t h = 0, w = 0, b = 0;
+    unit->GetSizes(h, w, b);
+    EXPECT_EQ(p->ProductWidth->value(), h);
+    EXPECT_EQ(p->ProductHeight->value(), w);
+    EXPECT_EQ(p->ProductDepth->value(), b);
+    ASSERT_TRUE(p->D3DPreviewFrame1->Tree());
+    EXPECT_TRUE(p->D3DPreviewFrame1->Tree()->GetFirst());
+    EXPECT_TRUE(p->Is_loot->isChecked());
+    if (!qgetenv("NK3D_SCREENSHOTS").isEmpty())
+        editor->grab().save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QStringLiteral("/objects-editor.png"));
+
+    // The name goes to the product on Enter.
+    p->ProductName->setText(QStringLiteral("Стол-тумба 600 Н"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    p->ProductName->setFocus();
+    QApplication::sendEvent(p->ProductName, &enter);
+    EXPECT_EQ(unit->GetName(), QStringLiteral("Стол-тумба 600 Н"));
+
+    // A picked variant reaches the product with its price, or not at all.
+    const QString colour = unit->Color;
+    const double price = unit->Price;
+    EXPECT_FALSE(p->ApplyVariant(QStringLiteral("Модерн/Бук/Серый"), QStringLiteral("по запросу")));
+    EXPECT_EQ(unit->Color, colour);
+    EXPECT_EQ(unit->Price, price);
+    EXPECT_TRUE(p->ApplyVariant(QStringLiteral("Модерн/Бук/Серый"), QStringLiteral("1234,5")));
+    EXPECT_EQ(unit->Color, QStringLiteral("Модерн/Бук/Серый"));
+    EXPECT_EQ(unit->Price, 1234.5);
+
+    // A fixed height is stored when another product is shown.
+    p->Is_Fixed->click();
+    p->Fixed->setValue(700);
+    editor->FrameABaseTree1->SelectRow(other);
+    QApplication::processEvents();
+    EXPECT_EQ(unit->HeightAboveFloor, 700);
+    EXPECT_EQ(p->Row(), other);
+
+    // The export writes the shown product's model below the chosen folder.
+    QTemporaryDir out;
+    editor->ChooseFolder = [&] { return out.path(); };
+    editor->btnExport->click();
+    int models = 0;
+    for (QDirIterator it(out.path(), {QStringLiteral("*.3ds")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++models;
+    EXPECT_EQ(models, 1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("1"))) << shown.last().toStdString();
+    editor->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->isVisible());
 }
 
 }

@@ -196,3 +196,57 @@ TEST_F(SketchConversion, FloorsTakeOneClosedSimpleChain)
             EXPECT_FLOAT_EQ(std::max({points[0].x, points[1].x, points[2].x, points[3].x}), 4.0f);  // metres
     }
 }
+
+#include "sketcher/SketchObject3D.h"
+
+// The square's mesh placed along the axes of a top and of a front view: millimetres become
+// metres along the screen's right, down and toward the viewer; normals stay unit; the part
+// keeps the groups and the table has one pair a group.
+TEST_F(SketchConversion, PlacedObjectFollowsTheViewAxes)
+{
+    Rect(100, 200, 300, 500);
+    TSketchOutline outline;
+    ASSERT_EQ(Outline(outline), "");
+    const TExtrudedMesh mesh = BuildExtrudedMesh(outline, 16, "Бук", "Дуб");
+    struct {
+        const char *view;
+        TSketchAxes axes;
+        D3DVECTOR low, high;  // box of the positions, metres
+    } cases[] = {
+        {"top", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.1f, 0, 0.2f}, {0.3f, 0.016f, 0.5f}},
+        {"front", {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {0.1f, -0.5f, -0.016f}, {0.3f, -0.2f, 0}},
+    };
+    for (const auto &c : cases) {
+        const shkaf object = MakeExtrudedObject(mesh, "Декор", c.axes);
+        ASSERT_EQ(object.parts.size(), 1u) << c.view;
+        const Obj &part = object.parts[0];
+        EXPECT_EQ(part.name, "Декор");
+        EXPECT_EQ(part.VertexCount(), 24) << c.view;
+        EXPECT_EQ(part.FaceCount(), 12) << c.view;
+        EXPECT_EQ(part.MaterialCount(), 6) << c.view;
+        EXPECT_EQ(object.materials.size(), 6u) << c.view;
+        EXPECT_EQ(object.materials[0].name, "Бук");
+        EXPECT_EQ(object.materials[5].name, "Дуб");
+        D3DVECTOR lo, hi;
+        part.GetBounds(lo, hi);
+        for (auto [got, want] : {std::pair{lo, c.low}, {hi, c.high}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-6) << c.view;
+            EXPECT_NEAR(got.y, want.y, 1e-6) << c.view;
+            EXPECT_NEAR(got.z, want.z, 1e-6) << c.view;
+        }
+        for (const ObjVertex &v : part.vertices)
+            EXPECT_NEAR(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz, 1.0, 1e-5) << c.view;
+        // The bottom cap faces away from the viewer.
+        EXPECT_NEAR(part.vertices[0].nx * c.axes.toward.x + part.vertices[0].ny * c.axes.toward.y +
+                        part.vertices[0].nz * c.axes.toward.z, -1.0, 1e-6) << c.view;
+        for (int f = 0; f < part.FaceCount(); ++f) {
+            const TExtrudedMesh::Face &m = mesh.faces[size_t(f)];
+            const ObjFace &o = part.faces[size_t(f)];
+            EXPECT_EQ((std::array<int32_t, 3>{o.a, o.b, o.c}), m.v);
+            EXPECT_EQ((std::array<uint8_t, 3>{o.visibleAB, o.visibleBC, o.visibleCA}), m.visible);
+        }
+    }
+    const Furnit item = MakeExtrudedItem("Декор");
+    EXPECT_EQ(item.values, (std::array<int32_t, 9>{48, 0, 48, 0, 48, 0, 0, 0, 0}));
+    EXPECT_EQ(item.sizes.width, 0);
+}

@@ -1,4 +1,5 @@
 #include "SketchFixture.h"
+#include "sketcher/SketchNodeEditing.h"
 
 #include "sketcher/SketchTools.h"
 
@@ -121,6 +122,7 @@ TEST_F(SketchFixture, TypedNonNumbersAreRefused)
         {TSketchManager::Bezier, "eBezierCreation_x1", "eBezierCreation_y1", 7},
         {TSketchManager::Arc, "eArcCreation_x1", "eArcCreation_y1", 12},
         {TSketchManager::Circle, "eCircleCreation_x0", "eCircleCreation_y0", 22},
+        {TSketchManager::Ellipse, "eEllipseCreation_x0", "eEllipseCreation_y0", 17},
         {TSketchManager::Rectangle, "eRectangleCreation_x0", "eRectangleCreation_y0", 27},
         {TSketchManager::Polygon, "ePolygonCreation_x", "ePolygonCreation_y", 29},
         {TSketchManager::Point, "ePointCreation_Count", "ePointCreation_Count", 32},
@@ -232,6 +234,74 @@ TEST_F(SketchFixture, RectangleCircleAndPolygon)
                  std::fabs(n->GetPoint().y + 100 * std::sin(DegToRad(22.5))) < 1e-9;
     });
     EXPECT_TRUE(found);  // "22,5" is 22.5 degrees, not 22
+}
+
+// The ellipse tool's three ways, by mouse and by typed values: centre, circle radius, then the
+// first radius with the tilt; the diagonal of the bounding rectangle; the centre and a corner.
+TEST_F(SketchFixture, EllipseVariants)
+{
+    struct Case {
+        const char *name;
+        int variant;
+        std::vector<QPoint> clicks;
+        bool ctrlSecond;
+        TSketchVector centre;
+        double a, b, degrees;
+    };
+    const Case cases[] = {
+        {"centre and radii", 0, {{200, 200}, {200, 240}, {260, 200}}, false, {200, 200}, 60, 40, 0},
+        {"tilted", 0, {{200, 200}, {230, 200}, {250, 250}}, false, {200, 200}, 50 * std::sqrt(2.0), 30, 45},
+        {"circle with Ctrl", 0, {{100, 100}, {130, 140}}, true, {100, 100}, 50, 50, 0},
+        {"diagonal", 1, {{100, 100}, {300, 160}}, false, {200, 130}, 100, 30, 0},
+        {"centre and corner", 2, {{100, 100}, {180, 70}}, false, {100, 100}, 80, 30, 0},
+    };
+    for (const Case &c : cases) {
+        sketch->Clear();
+        Tool(TSketchManager::Ellipse);
+        Manager()->SetVariant(c.variant);
+        for (size_t i = 0; i < c.clicks.size(); ++i) {
+            const QPoint p = c.clicks[i];
+            Move(p.x(), p.y());
+            const TSketchShift shift{false, c.ctrlSecond && i == 1, false};
+            Manager()->MouseDown(TSketchButton::Left, shift, p);
+            Manager()->MouseUp(TSketchButton::Left, shift);
+        }
+        ASSERT_EQ(Curves(), 1) << c.name;
+        EXPECT_EQ(Nodes(), 1) << c.name;  // the centre only
+        auto *e = static_cast<TSketchEllipse *>(Graph()->FCurves->Cur());
+        EXPECT_EQ(e->FStartNode->GetPoint(), c.centre) << c.name;
+        EXPECT_NEAR(e->Data().Frame().firstRadius, c.a, 1e-9) << c.name;
+        EXPECT_NEAR(e->Data().Frame().secondRadius, c.b, 1e-9) << c.name;
+        EXPECT_NEAR(e->Data().Frame().rotation.GetDegrees(), c.degrees, 1e-9) << c.name;
+        EXPECT_TRUE(sketch->CanUndo()) << c.name;
+    }
+    Tool(TSketchManager::Segment);
+    Tool(TSketchManager::Ellipse);
+    Manager()->SetVariant(0);
+
+    // A right click takes the started centre away again.
+    sketch->Clear();
+    Click(50, 50);
+    EXPECT_EQ(Nodes(), 1);
+    Click(0, 0, TSketchButton::Right);
+    EXPECT_EQ(Nodes(), 0);
+    EXPECT_EQ(Curves(), 0);
+
+    // Typed: centre, b, then a with the tilt ("30,5" degrees).
+    Type("eEllipseCreation_x0", "10");
+    Type("eEllipseCreation_y0", "20");
+    Manager()->ApplyValue(17);
+    Type("eEllipseCreation_b", "15");
+    Manager()->ApplyValue(18);
+    Type("eEllipseCreation_a", "40");
+    Type("eEllipseCreation_alpha", "30,5");
+    Manager()->ApplyValue(19);
+    ASSERT_EQ(Curves(), 1);
+    auto *e = static_cast<TSketchEllipse *>(Graph()->FCurves->Cur());
+    EXPECT_EQ(e->FStartNode->GetPoint(), TSketchVector(10, 20));
+    EXPECT_EQ(e->Data().Frame().firstRadius, 40.0);
+    EXPECT_EQ(e->Data().Frame().secondRadius, 15.0);
+    EXPECT_NEAR(e->Data().Frame().rotation.GetDegrees(), 30.5, 1e-9);
 }
 
 TEST_F(SketchFixture, BezierAndArcByMouse)
@@ -380,4 +450,238 @@ TEST_F(SketchChamferTest, ArcCornerRoundTripsThroughTheImage)
         EXPECT_NEAR(DistanceBetweenPoints(static_cast<TSketchArc *>(c)->Data().GetEndPoint(), c->FEndNode->GetPoint()), 0, 1e-9);
     });
     EXPECT_EQ(arcs, 1);
+}
+
+// ---------------------------------------------------------------- editing nodes
+
+class SketchNodeEditing : public SketchFixture {
+public:
+    void Drag(int x1, int y1, int x2, int y2)
+    {
+        Move(x1, y1);
+        Manager()->MouseDown(TSketchButton::Left, {}, QPoint(x1, y1));
+        Move((x1 + x2) / 2, (y1 + y2) / 2);
+        Move(x2, y2);
+        Manager()->MouseUp(TSketchButton::Left, {});
+    }
+    TSketchNode *NodeAt(double x, double y)
+    {
+        TSketchNode *found = nullptr;
+        Graph()->FNodes->ForEach([&](TSketchNode *n) {
+            if (n->GetPoint() == TSketchVector(x, y))
+                found = n;
+        });
+        return found;
+    }
+    template <class T>
+    T *CurveOfKind(int kind)
+    {
+        T *found = nullptr;
+        Graph()->FCurves->ForEach([&](TSketchCurve *c) {
+            if (c->GetKind() == kind)
+                found = static_cast<T *>(c);
+        });
+        return found;
+    }
+};
+
+TEST_F(SketchNodeEditing, DraggedCornerTakesItsSegmentsAlong)
+{
+    Tool(TSketchManager::Rectangle);
+    Click(100, 100);
+    Click(300, 200);
+    Manager()->Command(4);  // "Перемещение точек"
+    Drag(300, 200, 350, 260);
+    TSketchNode *moved = NodeAt(350, 260);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(NodeAt(300, 200), nullptr);
+    moved->FJoinedCurves.ForEach([&](TSketchCurve *c) {
+        auto &d = static_cast<TSketchBezierCurve *>(c)->Data();
+        EXPECT_TRUE(d.IsStraight());
+        EXPECT_TRUE(d.StartPoint() == TSketchVector(350, 260) || d.EndPoint() == TSketchVector(350, 260));
+    });
+    EXPECT_TRUE(sketch->CanUndo());
+    sketch->Undo();
+    EXPECT_NE(NodeAt(300, 200), nullptr);
+
+    // Dropped on the other end of one of its segments: that segment would vanish, so the drop
+    // is cancelled and its undo step dropped.
+    Manager()->Command(4);
+    Drag(300, 200, 300, 100);
+    EXPECT_NE(NodeAt(300, 200), nullptr);
+    EXPECT_FALSE(sketch->CanUndo());
+    Graph()->FCurves->ForEach([](TSketchCurve *c) { EXPECT_FALSE(c->GetData()->IsDegenerate()); });
+}
+
+TEST_F(SketchNodeEditing, EllipseCentreMovesTheWholeEllipse)
+{
+    Tool(TSketchManager::Circle);
+    Click(200, 200);
+    Click(250, 200);
+    Click(0, 0, TSketchButton::Right);
+    Manager()->Command(4);
+    Drag(200, 200, 260, 180);
+    auto *circle = CurveOfKind<TSketchEllipse>(3);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->Data().Frame().centre, TSketchVector(260, 180));
+    EXPECT_EQ(circle->Data().Frame().firstRadius, 50.0);
+}
+
+TEST_F(SketchNodeEditing, HandleDragBendsAStraightSegment)
+{
+    Click(100, 100);
+    Click(400, 100);
+    Click(0, 0, TSketchButton::Right);
+    auto *segment = CurveOfKind<TSketchBezierCurve>(1);
+    ASSERT_NE(segment, nullptr);
+    ASSERT_TRUE(segment->Data().IsStraight());
+    const TSketchVector otherControl = segment->Data().ControlPoint2();
+    Manager()->Command(5);  // "Безье из точки"
+    Click(100, 100);        // the node becomes active and shows its handle
+    auto *tool = Manager()->ProcessAs<TSketchNodeEditProcess>(TSketchManager::NodeBezier);
+    ASSERT_EQ(tool->ActiveNode(), NodeAt(100, 100));
+    ASSERT_EQ(tool->Handles().size(), 1u);
+    const TSketchVector tip = tool->Handles()[0].Tip();
+    Drag(int(tip.x), int(tip.y), 200, 40);
+    EXPECT_FALSE(segment->Data().IsStraight());
+    EXPECT_EQ(segment->Data().ControlPoint1(), TSketchVector(200, 40));
+    EXPECT_EQ(segment->Data().ControlPoint2(), otherControl);
+    EXPECT_EQ(segment->Data().StartPoint(), TSketchVector(100, 100));
+}
+
+// The tool forgets a node that an undo frees; the next events touch nothing freed.
+TEST_F(SketchNodeEditing, UndoDuringADragLeavesNoDanglingNode)
+{
+    Click(100, 100);
+    Click(300, 100);
+    Click(0, 0, TSketchButton::Right);
+    Manager()->Command(4);
+    Move(300, 100);
+    Manager()->MouseDown(TSketchButton::Left, {}, QPoint(300, 100));
+    Move(320, 120);
+    sketch->Undo();  // back to before the drag: every node is made anew
+    auto *tool = Manager()->ProcessAs<TSketchNodeEditProcess>(TSketchManager::NodeMoving);
+    EXPECT_EQ(tool->ActiveNode(), nullptr);
+    Move(330, 130);
+    Manager()->MouseUp(TSketchButton::Left, {});
+    Drag(10, 10, 20, 20);
+    EXPECT_EQ(Curves(), 1);
+    EXPECT_NE(NodeAt(300, 100), nullptr);
+}
+
+// The chamfered rectangle: each corner kind gives its node and curve counts and the outline's
+// length; an R of half the width or height or more, or no number, is refused and builds nothing.
+TEST_F(SketchFixture, ChamferedRectangleKindsAndRefusals)
+{
+    const double w = 200, h = 100, r = 20;
+    const struct {
+        const char *button;
+        int nodes, curves;
+        double length;
+    } kinds[] = {
+        {"sbFaskaSimple2", 8, 8, 2 * (w + h) - 8 * r + 4 * r * std::sqrt(2.0)},
+        {"sbFaskaCornerInner2", 12, 12, 2 * (w + h)},
+        {"sbFaskaArcOuter2", 8, 8, 2 * (w + h) - 8 * r + 2 * SketchPi * r},
+        {"sbFaskaArcInner2", 8, 8, 2 * (w + h) - 8 * r + 2 * SketchPi * r},
+    };
+    Tool(TSketchManager::RectFaska);
+    for (const auto &k : kinds) {
+        sketch->Clear();
+        Manager()->StartCurrent();
+        host.palette.downControls.clear();
+        host.palette.downControls[k.button] = true;
+        Type("eFaskaParameter2", "20");
+        Click(100, 100);
+        Click(100 + int(w), 100 + int(h));
+        EXPECT_EQ(Nodes(), k.nodes) << k.button;
+        EXPECT_EQ(Curves(), k.curves) << k.button;
+        double length = 0;
+        Graph()->FCurves->ForEach([&](TSketchCurve *c) { length += c->GetLength(); });
+        EXPECT_NEAR(length, k.length, 1e-6) << k.button;
+        Graph()->FNodes->ForEach([](TSketchNode *n) { EXPECT_EQ(n->FJoinedCurves.Count, 2); });
+    }
+    const struct {
+        const char *size;
+        int x2, y2;
+    } refused[] = {{"50", 300, 200}, {"60", 300, 200}, {"100", 300, 400}, {"x", 300, 200}, {"0", 300, 200}};
+    for (const auto &c : refused) {
+        sketch->Clear();
+        Manager()->StartCurrent();
+        host.palette.messages.clear();
+        Type("eFaskaParameter2", c.size);
+        Click(100, 100);
+        Click(c.x2, c.y2);
+        EXPECT_EQ(Nodes(), 0) << c.size;
+        EXPECT_FALSE(host.palette.messages.isEmpty()) << c.size;
+        EXPECT_EQ(host.palette.messages.value(0), "Неправильный параметр") << c.size;
+        EXPECT_FALSE(sketch->CanUndo()) << c.size;
+    }
+}
+
+// ---------------------------------------------------------------- selection
+
+#include "sketcher/SketchSelection.h"
+
+class SketchSelectionTest : public SketchNodeEditing {
+public:
+    // A 200 × 100 rectangle at (100, 100) and a circle of radius 40 about (500, 150).
+    void SetUp() override
+    {
+        SketchNodeEditing::SetUp();
+        Tool(TSketchManager::Rectangle);
+        Click(100, 100);
+        Click(300, 200);
+        Tool(TSketchManager::Circle);
+        Click(500, 150);
+        Click(540, 150);
+        Click(0, 0, TSketchButton::Right);
+        Manager()->Command(2);  // "Режим работы с объектами"
+        selection = Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection);
+    }
+    int SelectedNodes() const { return selection->Selection().FNodes->Count; }
+    int SelectedCurves() const { return selection->Selection().FCurves->Count; }
+    void CtrlClick(int x, int y)
+    {
+        Move(x, y);
+        Manager()->MouseDown(TSketchButton::Left, {false, true, false}, QPoint(x, y));
+        Manager()->MouseUp(TSketchButton::Left, {false, true, false});
+    }
+    TSketchSelectionProcess *selection = nullptr;
+};
+
+TEST_F(SketchSelectionTest, ClicksAndBandsChooseWholeContours)
+{
+    Click(200, 100);  // on the rectangle's top side
+    EXPECT_EQ(SelectedNodes(), 4);
+    EXPECT_EQ(SelectedCurves(), 4);
+    CtrlClick(540, 150);  // on the circle: added
+    EXPECT_EQ(SelectedNodes(), 5);
+    EXPECT_EQ(SelectedCurves(), 5);
+    Click(700, 400);  // on nothing: the selection goes
+    EXPECT_FALSE(selection->HasSelection());
+    Drag(440, 90, 600, 210);  // a band round the circle's centre
+    EXPECT_EQ(SelectedNodes(), 1);
+    EXPECT_EQ(SelectedCurves(), 1);
+    EXPECT_EQ(Graph()->FCurves->Count, 5);
+}
+
+TEST_F(SketchSelectionTest, DraggedAndDeletedAsOneStepEach)
+{
+    Click(200, 100);
+    Drag(150, 150, 180, 190);  // from inside the frame
+    EXPECT_NE(NodeAt(130, 140), nullptr);
+    EXPECT_NE(NodeAt(330, 240), nullptr);
+    EXPECT_EQ(NodeAt(100, 100), nullptr);
+    Graph()->FCurves->ForEach([](TSketchCurve *c) { EXPECT_FALSE(c->GetData()->IsDegenerate()); });
+    sketch->Undo();
+    EXPECT_NE(NodeAt(100, 100), nullptr);
+    EXPECT_FALSE(selection->HasSelection());  // the undo made every object anew
+
+    Click(200, 100);
+    selection->DeleteSelection();
+    EXPECT_EQ(Nodes(), 1);
+    EXPECT_EQ(Curves(), 1);
+    sketch->Undo();
+    EXPECT_EQ(Nodes(), 5);
+    EXPECT_EQ(Curves(), 5);
 }

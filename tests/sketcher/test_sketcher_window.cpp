@@ -1,81 +1,185 @@
-// The curve editor inside the real main window: opened by its button, shapes drawn by mouse,
-// a corner chamfered and taken back, the window's picture saved for a look.
-#include "framework/Paths.h"
+// The curve editor in the real main window under a display: shapes drawn by the mouse over a
+// top view, a corner chamfered and taken back, the contours made a decor object (Edit undo
+// and redo), the project saved and opened again; pictures saved for a look.
+#include "DisplayTestMain.h"
+#include "MainWindowTest.h"
+#include "engine/Camera.h"
+#include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
 #include "framework/UndoRedo/UndoRedo.h"
-#include "mainwindow/ui/SDIAppForm.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
+#include "sketcher/Sketch.h"
 #include "sketcher/SketchManager.h"
+#include "sketcher/ui/DecorDialog.h"
 #include "sketcher/ui/SketchEditor.h"
+#include "sketcher/ui/ViewSketcher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
-TEST(SketcherWindow, CurveEditorPageDrawsAndTakesBack)
+namespace {
+class SketcherWindow : public TMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        CatchMessages();
+        OpenWindow(QSize(1200, 800));
+        // One view over the panel, looking straight down.
+        form->ApplyLayout(1);
+        QApplication::processEvents();
+        App().SelectView(0);
+        form->ViewCamera(0)->SetViewAndProjection(1, {1, 20, 1}, {1, 0, 1}, {0, 0, 1}, 0.1f, 1000);
+        App().Render();
+    }
+    CMyD3DApp &App() { return *form->D3DApp(); }
+    C3DViewWidget *View()
+    {
+        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+            if (w->View() == 0) return w;
+        return nullptr;
+    }
+    // Mouse events at pixels of view 0.
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        C3DViewWidget *view = View();
+        const QPointF p(at);
+        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+    void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Send(QEvent::MouseMove, {x, y}, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, {x, y}, button, button);
+        Send(QEvent::MouseButtonRelease, {x, y}, button, Qt::NoButton);
+    }
+    void Press(const char *name)
+    {
+        QAbstractButton *b = form->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    int Curves() { return form->Sketcher()->GetSketch(0)->MainGraph()->FCurves->Count; }
+    int TopNodes()
+    {
+        int n = 0;
+        for (CFurnitureNode *node = form->FurnitureTree()->GetFirst(); node; node = node->GetNext()) ++n;
+        return n;
+    }
+    void Shot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("NK3D_SHOTS");
+        App().Render();
+        QApplication::processEvents();
+        if (!folder.isEmpty()) {
+            if (auto *gl = qobject_cast<QOpenGLWidget *>(View())) gl->grabFramebuffer().save(folder + u'/' + name);
+            form->grab().save(folder + QStringLiteral("/window-") + name);
+        }
+    }
+};
+
+TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
 {
-    TSDIAppForm form;
-    form.SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-    form.resize(1400, 900);
-    form.show();
-    QApplication::processEvents();
-    auto *open = form.findChild<QAction *>(QStringLiteral("mmaSketcher"));
+    QAction *open = form->findChild<QAction *>(QStringLiteral("mmaSketcher"));
     ASSERT_NE(open, nullptr);
     open->trigger();
     QApplication::processEvents();
-    auto *editor = dynamic_cast<TSketchEditor *>(form.findChild<QWidget *>(QStringLiteral("tcSketcher")));
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->isVisible());
-    editor->Palette()->MessageHandler = [](const QString &) {};
-    TSketchCanvas *canvas = editor->Canvas();
-    auto press = [&](const char *b) { QTest::mouseClick(editor->Palette()->Button(QString::fromLatin1(b)), Qt::LeftButton); };
-    auto click = [&](int x, int y, Qt::MouseButton b = Qt::LeftButton) {
-        QTest::mouseMove(canvas, QPoint(x, y));
-        QTest::mouseClick(canvas, b, {}, QPoint(x, y));
-    };
-    press("sbRectangleCreation");
-    click(20, 20);
-    click(160, 110);
-    press("sbCircleCreation");
-    click(230, 70);
-    click(270, 70);
-    click(0, 0, Qt::RightButton);
-    press("sbBezierCreation");
-    click(20, 200);
-    click(200, 200);
-    click(70, 150);
-    click(150, 250);
-    click(0, 0, Qt::RightButton);
-    press("sbArcCreation");
-    click(40, 320);
-    click(200, 320);
-    click(120, 270);
-    click(0, 0, Qt::RightButton);
-    TSketch *sketch = canvas->Sketch();
-    EXPECT_EQ(sketch->MainGraph()->FCurves->Count, 7);
-    press("sbFaskaCreation");
-    editor->Palette()->Edit(QStringLiteral("eFaskaParameter1"))->setText(QStringLiteral("15"));
-    click(160, 110);
-    EXPECT_EQ(sketch->MainGraph()->FCurves->Count, 8);
-    QApplication::processEvents();
-    const QString shots = qEnvironmentVariable("NK3D_SHOTS");
-    if (!shots.isEmpty())
-        form.grab().save(shots + QStringLiteral("/window-sketcher.png"));
-    press("sbUndo");
-    EXPECT_EQ(sketch->MainGraph()->FCurves->Count, 7);
+    TSketcher *sketcher = form->Sketcher();
+    ASSERT_TRUE(sketcher->FindSketch(0));
+    ASSERT_EQ(sketcher->ActiveView(), 0);
+
+    Press("sbRectangleCreation");
+    Click(200, 150);
+    Click(500, 400);
+    Press("sbCircleCreation");
+    Click(350, 275);
+    Click(400, 275);
+    Click(0, 0, Qt::RightButton);
+    EXPECT_EQ(Curves(), 5);
+    Press("sbFaskaCreation");
+    form->findChild<QLineEdit *>(QStringLiteral("eFaskaParameter1"))->setText(QStringLiteral("400"));
+    Click(500, 400);
+    EXPECT_EQ(Curves(), 6);
+    Shot(QStringLiteral("sketch-drawn.png"));
+    Press("sbUndo");
+    EXPECT_EQ(Curves(), 5);
+
+    // The rectangle with its round hole becomes a decor object, one undo step.
+    const int before = TopNodes();
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = dynamic_cast<TMake3DParam *>(QApplication::activeModalWidget()))
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
+    });
+    Press("sbMake3D");
+    ASSERT_EQ(TopNodes(), before + 1);
+    CFurnitureNode *made = form->FurnitureTree()->GetFirst();
+    while (made->GetNext()) made = made->GetNext();
+    EXPECT_EQ(made->GetAbout()->m_Product.name, QStringLiteral("Декор"));
+    // Over the drawn rectangle: the object's box spans the rectangle's width in metres.
+    const D3DVECTOR size{made->GetAbout()->m_vMax.x - made->GetAbout()->m_vMin.x,
+                         made->GetAbout()->m_vMax.y - made->GetAbout()->m_vMin.y,
+                         made->GetAbout()->m_vMax.z - made->GetAbout()->m_vMin.z};
+    EXPECT_NEAR(size.y, 0.016, 1e-3);
+    EXPECT_GT(size.x, 0.1f);
+    Shot(QStringLiteral("sketch-decor.png"));
+    // The object seen at a slant; then the top camera again for the sketch.
+    form->ViewCamera(0)->SetViewAndProjection(0, {-3, 6, -3}, {1, 0, 1}, {0, 1, 0}, 0.1f, 1000);
+    Shot(QStringLiteral("sketch-decor-perspective.png"));
+    form->ViewCamera(0)->SetViewAndProjection(1, {1, 20, 1}, {1, 0, 1}, {0, 0, 1}, 0.1f, 1000);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание декора"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(TopNodes(), before);
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(TopNodes(), before + 1);
+
+    // More shapes for the eye: a Bezier curve and an arc.
+    Press("sbClear");
+    Press("sbBezierCreation");
+    Click(150, 500);
+    Click(400, 500);
+    Click(220, 430);
+    Click(330, 580);
+    Click(0, 0, Qt::RightButton);
+    Press("sbArcCreation");
+    Click(450, 550);
+    Click(650, 550);
+    Click(550, 480);
+    Click(0, 0, Qt::RightButton);
+    EXPECT_EQ(Curves(), 2);
+    Shot(QStringLiteral("sketch-curves.png"));
+    // In another mouse mode the views' clicks leave the sketch alone.
+    SetMouseMode(MOUSE_MODE_SELECT, 0);
+    Press("sbSegmentCreation");
+    Click(100, 100);
+    Click(300, 100);
+    EXPECT_EQ(Curves(), 2);
+
+    const QString file = dir.filePath(QStringLiteral("decor.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(TopNodes(), before + 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
-int main(int argc, char **argv)
+// The curve editor wants a view along an axis.
+TEST_F(SketcherWindow, PerspectiveViewRefusesTheCurveEditor)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    PrepareOpenGLViews();
-    QApplication application(argc, argv);
-    UndoRedo::CreateUndoStack(100);
-    QTemporaryDir root;
-    Paths::SetProgramFolder(root.path());
-    return RUN_ALL_TESTS();
+    form->ViewCamera(0)->SetViewAndProjection(0, {5, 5, 5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 1000);
+    form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_FALSE(form->Sketcher()->FindSketch(0));
 }
+} // namespace
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -222,6 +222,10 @@ TEST_F(WallTool, DeleteIsOneStepWithTheOpenings)
     EXPECT_EQ(list.GetWallCount(), 4);
     EXPECT_EQ(list.openings.size(), 1u);
     EXPECT_EQ(Image(), before);
+    // Redo takes both again: the openings' removal belongs to the step.
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(list.GetWallCount(), 3);
+    EXPECT_TRUE(list.openings.empty());
 }
 
 // Construction walls: a perpendicular wall's guide follows the mouse until the wall starts; the

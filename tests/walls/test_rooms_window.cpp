@@ -3,6 +3,7 @@
 // undone and redone, the project saved and opened again.
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
+#include "controls/ui/FloatEdit.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
@@ -11,9 +12,14 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "walls/ui/RoomsMode.h"
+#include "walls/WallCoverings.h"
+#include "walls/ui/CoveringFrames.h"
 #include "walls/ui/WallFrames.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -80,6 +86,21 @@ protected:
         Send(QEvent::MouseButtonRelease, p, button, Qt::NoButton);
     }
     void Hover(float x, float y) { Send(QEvent::MouseMove, Pixel(x, y), Qt::NoButton, Qt::NoButton); }
+    // An opening from its room tool button, dropped where the mouse comes to the wall.
+    void PlaceOpening(const char *button, float x, float y)
+    {
+        Command(button)->trigger();
+        Hover(x - 0.05f, y);
+        Hover(x, y);
+        Click(x, y);
+    }
+    void Perspective(D3DVECTOR eye, const QString &shot)
+    {
+        form->ViewCamera(0)->SetViewAndProjection(0, eye, {2, 1, 1.5f}, {0, 1, 0}, 0.1f, 1000);
+        App().SetViewRenderMode(0, 0);
+        Shot(shot);
+        LookFromAbove();
+    }
     void Type(const QString &command)
     {
         QComboBox *console = form->Rooms()->CreateFrame()->CommandsBox;
@@ -223,6 +244,97 @@ TEST_F(RoomsWindow, DrawTwoRoomsPlaceOpeningsUndoRedoSaveAndOpen)
     ASSERT_TRUE(form->OpenProject(file));
     EXPECT_EQ(Plan(), last);
     EXPECT_NE(List().wallsNodeKey, 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A room dressed from the coverings page, a door, a window and a niche turned to the other
+// side; every step undone and redone; saved and opened again with its coverings.
+TEST_F(RoomsWindow, CoveringsDoorWindowAndNiche)
+{
+    // The room button opens the coverings page.
+    TRoomPropFrm *coverings = form->Rooms()->CoveringsFrame();
+    Command("BtnRoom")->setChecked(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(coverings->isVisible());
+    Command("BtnRoomWalls")->trigger();
+    for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
+    ASSERT_EQ(List().rooms.size(), 1u);
+    const QString room = Shape();
+
+    // The walls' texture placement from the coverings page: the dialog applies at once.
+    Command("BtnRoom")->setChecked(false);
+    Command("BtnRoom")->setChecked(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(coverings->isVisible());
+    TWallTexturesParamsDlg *dialog = form->Rooms()->PlacementDialog();
+    QTimer::singleShot(0, dialog, [dialog] {
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->feSizeU->WriteValue(500);
+        dialog->feSizeV->WriteValue(250);
+        dialog->feAngle->WriteValue(30);
+        dialog->Button1->click();
+    });
+    coverings->UseWallMaterialFrm3->MatParamsDlg->click();
+    EXPECT_FALSE(dialog->isVisible());
+    int parts = 0;
+    ForEachWallPart(List(), [&](int w, int e, int k) {
+        WallMaterial m;
+        List().GetWallPartMaterial(w, e, k, m);
+        EXPECT_NEAR(double(m.SizeU), 0.5, 1e-9);
+        EXPECT_NEAR(double(m.SizeV), 0.25, 1e-9);
+        EXPECT_EQ(double(m.Angle), 30);
+        ++parts;
+    });
+    EXPECT_GE(parts, 8);
+
+    // A door, a window and a niche 100 mm deep cut from the other side.
+    TOpeningFrame *holes = form->Rooms()->OpeningFrame();
+    PlaceOpening("BtnRoomDoors", 1.5f, 0.12f);
+    PlaceOpening("BtnRoomWindows", 2.0f, 2.88f);
+    holes->HoleCheckBox->click();
+    holes->HoleRotate->click();
+    EXPECT_TRUE(holes->HoleExtend->isEnabled());
+    PlaceOpening("BtnRoomHoles", 3.88f, 1.2f);
+    ASSERT_EQ(List().openings.size(), 3u);
+    const CHole2D &door = *List().openings[0], &window = *List().openings[1], &niche = *List().openings[2];
+    EXPECT_EQ(door.Kind, 2);
+    EXPECT_EQ(window.Kind, 1);
+    EXPECT_NEAR(window.FloorHeight, 0.8f, 1e-4);
+    EXPECT_NEAR(niche.Depth, -0.1f, 1e-6);
+    for (const CHole2D *o : {&door, &window}) {
+        EXPECT_FALSE(o->Pending);
+        EXPECT_NE(o->NodeKey, 0u);  // its model stands in the scene
+        ASSERT_TRUE(o->PlacedModel);
+        EXPECT_EQ(o->PlacedModel->parts[0].name, QStringLiteral("BOX"));
+    }
+    const QString placed = Shape();
+    Shot(QStringLiteral("walls3-plan.png"));
+    Perspective({-2.5f, 4, -4}, QStringLiteral("walls3-door.png"));
+    Perspective({8, 4, 6}, QStringLiteral("walls3-window-niche.png"));
+
+    // Every step undone to the empty plan, then redone.
+    int steps = 0;
+    while (UndoRedo::CanUndo() && steps < 100) {
+        ASSERT_TRUE(UndoRedo::Undo());
+        ++steps;
+        if (steps == 3) EXPECT_EQ(Shape(), room);
+    }
+    EXPECT_EQ(steps, 7);  // four walls, three openings
+    EXPECT_EQ(List().GetWallCount(), 0);
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Shape(), placed);
+
+    const QByteArray last = Plan();
+    const QString file = dir.filePath(QStringLiteral("dressed.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(Plan(), last);
+    WallMaterial reopened;
+    List().GetWallPartMaterial(0, 1, 0, reopened);
+    EXPECT_NEAR(double(reopened.SizeU), 0.5, 1e-9);
+    ASSERT_EQ(List().openings.size(), 3u);
+    EXPECT_NE(List().openings[0]->NodeKey, 0u);
+    Perspective({-2.5f, 4, -4}, QStringLiteral("walls3-reopened.png"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

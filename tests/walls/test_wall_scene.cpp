@@ -132,7 +132,7 @@ TEST_F(WallScene, TransparentWallsAndBack)
         CFurnitureNode *walls = tree->FindNodeByKey(list->wallsNodeKey);
         for (CFurnitureIterator it(walls->GetChild()); !it.Done(); it.Next())
             if (auto *mesh = AsComplexMesh(it.GetBrush()->m_pMesh))
-                for (int g = 0; g < mesh->MaterialCount(); ++g) out.push_back(&mesh->Mesh->Materials[std::size_t(g)]);
+                for (int g = 0; g < mesh->MaterialCount(); ++g) out.push_back(&mesh->GetMesh()->Materials[std::size_t(g)]);
         return out;
     };
     list->transparentWalls = true;
@@ -185,7 +185,7 @@ TEST_F(WallScene, NewCoveringOfOnePartReachesItsMeshOnly)
     CFurnitureNode *walls = tree->FindNodeByKey(list->wallsNodeKey);
     for (CFurnitureIterator it(walls->GetChild()); !it.Done(); it.Next()) {
         auto *mesh = AsComplexMesh(it.GetBrush()->m_pMesh);
-        if (!mesh || mesh->Mesh->Materials.empty() || mesh->Mesh->Materials[0].Name != elem.name) continue;
+        if (!mesh || mesh->GetMesh()->Materials.empty() || mesh->GetMesh()->Materials[0].Name != elem.name) continue;
         ++dressed;
         // Its side stands on the wall part's plan segment.
         const ObjVertex &v = it.GetBrush()->pData->parts[0].vertices[0];
@@ -220,8 +220,8 @@ TEST_F(WallScene, DoorModelKeepsItsMaterialAcrossRebuilds)
         return it.Done() ? nullptr : AsComplexMesh(it.GetBrush()->m_pMesh);
     };
     _COMPLEXMESH *mesh = doorMesh();
-    ASSERT_TRUE(mesh && mesh->Mesh && mesh->MaterialCount() > 0);
-    MeshMaterialData &m = mesh->Mesh->GetMaterial(0);
+    ASSERT_TRUE(mesh && mesh->GetMesh() && mesh->MaterialCount() > 0);
+    MeshMaterialData &m = mesh->GetMesh()->GetMaterial(0);
     m.Name = QStringLiteral("Дуб");
     m.Material.diffuse = {0.6f, 0.4f, 0.2f, 1};
     mesh->TextureState(0).AxisU = {1, 0, 0};
@@ -231,24 +231,24 @@ TEST_F(WallScene, DoorModelKeepsItsMaterialAcrossRebuilds)
     view.services.Build3D();
     mesh = doorMesh();
     ASSERT_NE(door.NodeKey, firstKey);  // a node of its own, built afresh
-    ASSERT_TRUE(mesh && mesh->Mesh);
-    EXPECT_EQ(mesh->Mesh->GetMaterial(0).Name, QStringLiteral("Дуб"));
-    EXPECT_FLOAT_EQ(mesh->Mesh->GetMaterial(0).Material.diffuse.r, 0.6f);
+    ASSERT_TRUE(mesh && mesh->GetMesh());
+    EXPECT_EQ(mesh->GetMesh()->GetMaterial(0).Name, QStringLiteral("Дуб"));
+    EXPECT_FLOAT_EQ(mesh->GetMesh()->GetMaterial(0).Material.diffuse.r, 0.6f);
     EXPECT_FLOAT_EQ(mesh->TextureState(0).TileSizeU, 0.3f);
     EXPECT_NEAR(mesh->TextureState(0).AxisU.x, 1, 1e-5);
 
     door.WallIndex = 1;  // the wall going up the plan, turned a quarter
     view.services.Build3D();
     mesh = doorMesh();
-    ASSERT_TRUE(mesh && mesh->Mesh);
-    EXPECT_EQ(mesh->Mesh->GetMaterial(0).Name, QStringLiteral("Дуб"));
+    ASSERT_TRUE(mesh && mesh->GetMesh());
+    EXPECT_EQ(mesh->GetMesh()->GetMaterial(0).Name, QStringLiteral("Дуб"));
     const D3DVECTOR u = mesh->TextureState(0).AxisU;
     EXPECT_NEAR(std::fabs(u.z), 1, 1e-5);
     EXPECT_NEAR(u.x, 0, 1e-5);
     // Built again on the same wall, it does not turn further.
     view.services.Build3D();
     mesh = doorMesh();
-    ASSERT_TRUE(mesh && mesh->Mesh);
+    ASSERT_TRUE(mesh && mesh->GetMesh());
     EXPECT_NEAR(mesh->TextureState(0).AxisU.z, u.z, 1e-5);
     EXPECT_NEAR(mesh->TextureState(0).AxisU.x, 0, 1e-5);
 }

@@ -363,10 +363,19 @@ int main(int argc, char **argv)
                 shkaf object;
                 s.Build(object, s.W * 0.001f, s.H * 0.001f, s.D * 0.001f);
                 Save3DS(object, out + QStringLiteral("/Models/") + FileName(s.Article) + QStringLiteral(".3ds"));
+                // One leaf per part, grouped: the scene shows and stores a leaf's first part only.
                 CFurnitureTree tree;
-                CDataNode *leaf = tree.AddData(new CFurnitureBrush(object));
-                tree.UpdateNodeBounds(leaf);
-                leaf->GetAbout()->m_Product.name = s.Name;
+                for (int i = 0; i <= object.NumFurn(); ++i) {
+                    if (object.parts[std::size_t(i)].faces.empty()) continue;
+                    CDataNode *leaf = tree.AddData(new CFurnitureBrush(shkaf(object, i)));
+                    tree.UpdateNodeBounds(leaf);
+                    leaf->GetAbout()->m_Product.name = object.parts[std::size_t(i)].name;
+                    tree.Select(leaf);
+                }
+                if (CFurnitureNode *group = tree.Group()) {
+                    tree.UpdateNodeBounds(group);
+                    group->GetAbout()->m_Product.name = s.Name;
+                }
                 TDBRowObjectProduct *p = db.DBTableObjectProducts->NewRow(folder);
                 p->SetName(s.Name);
                 p->SetArticle(s.Article);

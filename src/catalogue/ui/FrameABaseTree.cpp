@@ -1,6 +1,9 @@
 #include "catalogue/ui/FrameABaseTree.h"
 
 #include "catalogue/OnlineCatalog.h"
+#include "catalogue/PriceList.h"
+#include "catalogue/ui/PriceListDialog.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoProgress.h"
 
@@ -145,14 +148,15 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         {"LoadPatchFromFile", &TFrameABaseTree::LoadPatchFromFileClick},
         {"SaveToOnlineCatalog", &TFrameABaseTree::SaveToOnlineCatalogClick},
         {"LoadFromOnlineCatalog", &TFrameABaseTree::LoadFromOnlineCatalogClick},
+        {"N3", &TFrameABaseTree::N3Click},
     };
     for (const auto &[name, handler] : handlers) connect(Item(name), &QAction::triggered, this, handler);
-    // The price list is not available in this program.
-    Item("N3")->setEnabled(false);
+    // The price list opens in our own window unless a host shows it otherwise.
+    if (!PriceListAvailable()) InstallPriceListDialog(nullptr);
     connect(PopupTree, &QMenu::aboutToShow, this, &TFrameABaseTree::PopupTreePopup);
     Item("mnPaste")->setEnabled(false);
     SetMenuMask(0x7F);
-    for (const char *name : {"N1", "CopyToFile", "LoadFromFile", "N3", "LoadFromFolder", "N5"}) Item(name)->setVisible(false);
+    for (const char *name : {"N1", "CopyToFile", "LoadFromFile", "LoadFromFolder", "N5"}) Item(name)->setVisible(false);
 
     connect(BaseTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *node, int) {
         if (!FBuilding) BaseTreeEdited(node);
@@ -418,6 +422,11 @@ void TFrameABaseTree::PopupTreePopup()
         }
     }
     Item("LoadFromFolder")->setVisible(!FLoadExtensions.isEmpty());
+    // The price list is of a folder.
+    const bool onFolder = selected && FFolderTable && FFolderTable->IndexOf(node->Row) >= 0 &&
+                          (!FItemTable || FItemTable == FFolderTable || FItemTable->IndexOf(node->Row) < 0);
+    Item("N3")->setVisible(PriceListAvailable());
+    Item("N3")->setEnabled(onFolder && FPopupOnNode);
     if (!FPopupOnNode) {
         Item("mnNewFolder")->setEnabled(true);
         Item("mnPaste")->setEnabled(FClipboardNode != nullptr);
@@ -846,6 +855,33 @@ void TFrameABaseTree::SaveToOnlineCatalogClick()
     if (begun) progress->End();
 }
 
-void TFrameABaseTree::LoadFromOnlineCatalogClick() { OnlineCatalog::OnlineCatalogLoadCatalogList(QString(), 0); }
+void TFrameABaseTree::LoadFromOnlineCatalogClick()
+{
+    if (!FFolderTable) return;
+    std::vector<OnlineCatalog::TOnlineCatalogEntry> list;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded = OnlineCatalog::OnlineCatalogLoadCatalogList(QString(), FRootIndex, &list);
+    QApplication::restoreOverrideCursor();
+    if (!loaded) {
+        QMessageBox::warning(this, TranslateText("Предупреждение"), OnlineCatalog::OnlineCatalogLastError());
+        return;
+    }
+    // The server's catalogues that are not here yet become folders at the top of this tree.
+    const std::vector<TAFolderBase *> added = FFolderTable->AddOnlineCatalogs(FFolderTable->FindByKeyBase(FRootIndex), list);
+    SortTree();
+    if (!added.empty()) SelectRow(added.front());
+}
+
+void TFrameABaseTree::N3Click()
+{
+    // The list is of a folder: an item's key would name some other folder of the folder table.
+    if (!FCurrent || !PriceListAvailable() || !FFolderTable || FFolderTable->IndexOf(FCurrent) < 0) return;
+    if (FItemTable && FItemTable != FFolderTable && FItemTable->IndexOf(FCurrent) >= 0) return;
+    const QString program = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
+    const QString folder = Paths::ProgramFolder();
+    const QString ini = folder.isEmpty() ? QString() : Paths::Join(QStringLiteral("\\settings.ini"));
+    PriceListSetSalon(ReadPriceListSalon(ini, folder, program.trimmed()));
+    PriceListShow(FFolderTable, FItemTable, FCurrent->Index);
+}
 
 }

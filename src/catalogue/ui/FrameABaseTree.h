@@ -76,6 +76,7 @@ public:
     void LoadPatchFromFileClick();
     void SaveToOnlineCatalogClick();
     void LoadFromOnlineCatalogClick();
+    void N3Click();
 
 private:
     QAction *Item(const char *name) const;

@@ -48,10 +48,10 @@ void TObjectParamDlg::TakeSelection()
 {
     if (!FApp || !FTree) return;
     auto take = [this](CFurnitureNode *leaf) {
-        if (_COMPLEXMESH *m = VisibilityFlags::MeshOf(*FApp, leaf); m && m->Mesh) {
-            CheckBox1->setChecked(m->Mesh->Visible);
-            CheckBox2->setChecked(m->Mesh->CastsShadows);
-            CheckBox3->setChecked(m->Mesh->ReceivesShadows);
+        if (_COMPLEXMESH *m = VisibilityFlags::MeshOf(*FApp, leaf); m && m->GetMesh()) {
+            CheckBox1->setChecked(m->GetMesh()->Visible);
+            CheckBox2->setChecked(m->GetMesh()->CastsShadows);
+            CheckBox3->setChecked(m->GetMesh()->ReceivesShadows);
         }
     };
     for (CFurnitureNode *node = FTree->GetFirst(); node; node = node->GetNext()) {
@@ -68,10 +68,10 @@ void TObjectParamDlg::ApplyToSelection()
 {
     if (!FApp || !FTree) return;
     auto apply = [this](CFurnitureNode *leaf) {
-        if (_COMPLEXMESH *m = VisibilityFlags::MeshOf(*FApp, leaf); m && m->Mesh) {
-            m->Mesh->Visible = CheckBox1->isChecked();
-            m->Mesh->CastsShadows = CheckBox2->isChecked();
-            m->Mesh->ReceivesShadows = CheckBox3->isChecked();
+        if (_COMPLEXMESH *m = VisibilityFlags::MeshOf(*FApp, leaf); m && m->GetMesh()) {
+            m->GetMesh()->Visible = CheckBox1->isChecked();
+            m->GetMesh()->CastsShadows = CheckBox2->isChecked();
+            m->GetMesh()->ReceivesShadows = CheckBox3->isChecked();
         }
     };
     for (CFurnitureNode *node = FTree->GetFirst(); node; node = node->GetNext()) {

@@ -1,13 +1,20 @@
 // The objects catalogue browser in the main window: its dock, the catalogue button, the first
 // move over a view that inserts the pending product, and Esc disarming it.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/MainToolBar.h"
 
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
+#include "engine/OverlayPainting.h"
 #include "framework/Translate.h"
+#include "objects/Anchors.h"
 #include "objects/ObjectDatabases.h"
+#include "objects/ObjectRows.h"
+#include "objects/ObjectTables.h"
 #include "objects/ui/FormSelectVariant.h"
 #include "objects/ui/ObjectsBrowser.h"
+#include "objects/ui/ObjectsDBForm.h"
+#include "catalogue/ui/FrameABaseTree.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
@@ -43,6 +50,8 @@ void TSDIAppForm::WireObjectsCatalogue()
     BtnRoomCatalogue->setCheckable(true);
     // The dock hides while the window is destroyed: these handlers reach only the dock, the
     // browser and the button (their lifetimes end the connections), never the window itself.
+    // On the icon bar at its place in the bar's order.
+    if (FMainToolBar) FMainToolBar->AddButton(QStringLiteral("BtnRoomCatalogue"), BtnRoomCatalogue, QStringLiteral("nk-catalogue"));
     QAction *catalogueButton = BtnRoomCatalogue;
     QDockWidget *dock = FObjectsDock;
     auto *browser = FObjectsBrowser;
@@ -74,11 +83,76 @@ void TSDIAppForm::WireObjectsCatalogue()
         FormSelectVariant->show();
     });
 
+    // "&Объекты": the catalogue editor, also opened on a product from the browser.
+    QAction *editor = bar->addAction(TranslateText(QStringLiteral("&Объекты")));
+    editor->setObjectName(QStringLiteral("mmaObjects"));
+    const auto openEditor = [this](Objects::TDBRowObjectProduct *product) {
+        auto *form = findChild<Objects::TObjectsDBForm *>();
+        if (!form) {
+            form = new Objects::TObjectsDBForm(this);
+            form->SetDatabases(Objects::ObjectDatabases());
+            CFurnitureTree *tree = FFurnitureTree.get();
+            form->FindTexture = [tree](const QString &name) {
+                const auto &find = tree->Services().FindTexturePath;
+                const QString path = find ? find(name) : QString();
+                return path == QStringLiteral("-1") ? QString() : path;
+            };
+        }
+        if (product) form->FrameABaseTree1->SelectRow(product);
+        form->show();
+    };
+    connect(editor, &QAction::triggered, this, [openEditor] { openEditor(nullptr); });
+    FObjectsBrowser->OpenEditor = openEditor;
+
     // The first move over a view after a product was pressed puts it into the room.
     FInput.Tools.CatalogueMoveFirst = [this](TToolEvent &e) { return FObjectsBrowser->InsertPending(e.Shift); };
+    WireAnchors();
+}
+
+// Sinks and hobs (folders of types 5 and 6) go into a slot of a base picked with the mouse;
+// anchored objects follow their base through every move, turn and scale step.
+void TSDIAppForm::WireAnchors()
+{
+    FAnchors = std::make_unique<Objects::TAnchorsInfo>(FFurnitureTree.get());
+    FAnchors->Connect();
+    Objects::TAnchorsInfo *anchors = FAnchors.get();
+    FObjectsBrowser->OnBeforeInsert.Connect(
+        new Events::TPEvent<CFurnitureTree *, Objects::TDBRowObjectProduct *&, Objects::TDBRowObjectCatalogue *>::TPrEventFunctor(
+            anchors, 1,
+            [anchors](CFurnitureTree *tree, Objects::TDBRowObjectProduct *&product, Objects::TDBRowObjectCatalogue *folder) {
+                Objects::TObjectDatabases *db = Objects::ObjectDatabases();
+                if (tree != anchors->Tree() || !folder || !db || !product) return false;
+                const int type = folder->GetCatalogueType();
+                if (type != 5 && type != 6) return false;
+                anchors->Arm(product, db->DBTableAnchors);
+                product = nullptr;
+                return true;
+            }));
+    FObjectsBrowser->OnProductSelect.Connect(new Events::TPEvent<Objects::TDBRowObjectProduct *>::TPrEventFunctor(
+        anchors, 1, [anchors](Objects::TDBRowObjectProduct *) {
+            anchors->Disarm();
+            return false;
+        }));
+    FInput.Tools.AnchorPick = [this](TToolEvent &e) {
+        return FAnchors && FAnchors->PickAnchorSlot(FD3DApp.get(), e.X, e.Y, FObjectsBrowser->InsertContext);
+    };
+    FInput.Tools.AnchorsMove = [this](TToolEvent &e) {
+        if (!FAnchors || !FAnchors->Armed()) return;
+        const bool had = FAnchors->Hovered() != nullptr;
+        if (FAnchors->HoverAnchorSlot(FD3DApp.get(), e.X, e.Y) || had) FD3DApp->Render();
+    };
+    // The slot under the cursor, outlined in blue.
+    CMyD3DApp *app = FD3DApp.get();
+    app->AddCanvasPaintHandler(anchors, reinterpret_cast<const void *>(&Objects::RayCrossesBox),
+                               [this, app](QPainter &canvas) {
+                                   if (const auto *hover = FAnchors ? FAnchors->Hovered() : nullptr)
+                                       PaintBox3D(canvas, hover->BoxMin, hover->BoxMax, &hover->Frame, 0, *app, QColor(0, 0, 255));
+                               },
+                               1);
 }
 
 void TSDIAppForm::DisarmObjectsCatalogue()
 {
     if (FObjectsBrowser) FObjectsBrowser->PendingProduct = nullptr;
+    if (FAnchors) FAnchors->Disarm();
 }

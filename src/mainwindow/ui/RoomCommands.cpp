@@ -58,7 +58,7 @@ void TSDIAppForm::WireRooms()
             a->setEnabled(down);
         }
         FRooms->SetRoomMode(down);
-        FToolPages->ShowToolTab(QString());
+        FToolPages->ShowToolTab(down ? QStringLiteral("tcRoomMaterials") : QString());
         UpdateEditCommands();
     });
     // The objects mode and the rooms mode exclude each other.

@@ -1,5 +1,6 @@
 // The main window's lifetime: construction, the scene built on the first show, closing.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "objects/Anchors.h"
 #include "walls/ui/RoomsMode.h"
 
 #include "editing/SceneClipboard.h"
@@ -27,6 +28,7 @@
 #include "startup/Translation.h"
 #include "startup/ui/StartupForm.h"
 #include "startup/ui/StartupSequence.h"
+#include "sketcher/ui/ViewSketcher.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,6 +83,7 @@ TSDIAppForm::~TSDIAppForm()
     if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     FSceneInput.reset();
+    FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);

@@ -32,7 +32,7 @@ class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
-namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; }
+namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -58,6 +58,7 @@ public:
 
     CMyD3DApp *D3DApp() const { return FD3DApp.get(); }
     CFurnitureTree *FurnitureTree() const { return FFurnitureTree.get(); }
+    Objects::TAnchorsInfo *Anchors() const { return FAnchors.get(); }
     TProjectDocument *Document() const { return FDocument.get(); }
     C3DViewHost *DrawPanel() const { return FDrawPanel; }
     TViewPaneBars &Bars() { return FBars; }
@@ -142,6 +143,7 @@ private:
     void WireToolPages();
     void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
     void DisarmObjectsCatalogue();
+    void WireAnchors();
     void WireRooms();  // RoomCommands.cpp
     void WireViewTools();  // ViewToolsWiring.cpp
     void WireLampTools(class QMenu *menu);
@@ -230,6 +232,7 @@ private:
     Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
     QAction *BtnRoomCatalogue = nullptr;
     Objects::TFormSelectVariant *FormSelectVariant = nullptr;
+    std::unique_ptr<Objects::TAnchorsInfo> FAnchors;  // the document's anchorings
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
 
@@ -251,7 +254,12 @@ private:
     class TFormNewProject *FStartDialog = nullptr;
     // Reset first by the destructor: the rooms mode goes before the scene it builds into.
     std::unique_ptr<class TRoomsMode> FRooms;
+    // The sketches over the views and the curve editor's page (SDIAppFormSketcher.cpp).
+    std::unique_ptr<class TSketcher> FSketcher;
+    void InstallSketcher(QToolBar *bar);
+    void AngleClick();
 
 public:
     TRoomsMode *Rooms() const { return FRooms.get(); }
+    TSketcher *Sketcher() const { return FSketcher.get(); }
 };

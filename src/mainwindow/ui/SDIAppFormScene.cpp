@@ -1,6 +1,7 @@
 // The scene behind the views: the 3D application, its cameras and lights, the scene tree and
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "regimes/ui/RegimeCommands.h"
 #include "walls/ui/RoomsMode.h"
 
 #include "controls/ui/MessageBox.h"
@@ -19,6 +20,7 @@
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "scene/FurnitureTree.h"
 #include "scene/SceneServices.h"
+#include "sketcher/ui/ViewSketcher.h"
 
 namespace {
 constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2, PresetLeft = 3;
@@ -71,6 +73,7 @@ void TSDIAppForm::BuildScene()
     WireRooms();
     WireObjectsCatalogue();
     WireViewTools();
+    Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree.get());
     AdoptToolBarCommands();
     WireTips();
     WireNewProject();
@@ -125,5 +128,6 @@ void TSDIAppForm::ClearProject()
     FFurnitureTree->DeleteAll();
     FDocument->Clear();
     if (FRooms) FRooms->Reset();
+    if (FSketcher) FSketcher->ClearSketches();
     FD3DApp->EndUpdate();
 }

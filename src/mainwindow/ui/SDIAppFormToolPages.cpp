@@ -15,7 +15,6 @@
 #include "mainwindow/ui/ProgressWindow.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "scene/FurnitureTree.h"
-#include "sketcher/ui/SketchEditor.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -87,10 +86,7 @@ void TSDIAppForm::WireToolPages()
     transformBtn = bar->addAction(TranslateText(QStringLiteral("Трансформация")), this, &TSDIAppForm::mmaInfoScalingClick);
     transformBtn->setObjectName(QStringLiteral("transformBtn"));
     transformBtn->setEnabled(false);
-    // The curve editor: its palette and drawing surface on the tool page tcSketcher.
-    FToolPages->AddPage(QStringLiteral("tcSketcher"), new TSketchEditor(FToolPages));
-    bar->addAction(TranslateText(QStringLiteral("Редактор кривых")), this, [this] { FToolPages->ShowToolTab(QStringLiteral("tcSketcher")); })
-        ->setObjectName(QStringLiteral("mmaSketcher"));
+    InstallSketcher(bar);
 }
 
 void TSDIAppForm::mmaInfoScalingClick()

@@ -3,6 +3,7 @@
 #include "framework/Translate.h"
 #include "sketcher/SketchManager.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,14 +54,19 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
         int command;
     };
     const Tool list[] = {
+        {"sbObjectMode", TranslateText(QStringLiteral("Режим работы с объектами")), 2},
         {"sbSegmentCreation", TranslateText(QStringLiteral("Отрезок")), 8},
         {"sbPointCreation", TranslateText(QStringLiteral("Точка")), 9},
         {"sbBezierCreation", TranslateText(QStringLiteral("Кривая")), 10},
         {"sbArcCreation", TranslateText(QStringLiteral("Дуга")), 11},
+        {"sbEllipseCreation", TranslateText(QStringLiteral("Эллипс")), 12},
         {"sbCircleCreation", TranslateText(QStringLiteral("Окружность")), 13},
         {"sbRectangleCreation", TranslateText(QStringLiteral("Прямоугольник")), 14},
         {"sbPolygonCreation", TranslateText(QStringLiteral("Многоугольник")), 15},
+        {"sbRectFaskaCreation", TranslateText(QStringLiteral("Прямоугольник c фасками")), 16},
         {"sbFaskaCreation", TranslateText(QStringLiteral("Фаска")), 17},
+        {"sbNodeMoving", TranslateText(QStringLiteral("Перемещение точек")), 4},
+        {"sbNodeBezier", TranslateText(QStringLiteral("Безье из точки")), 5},
     };
     int row = 0, column = 0;
     for (const Tool &t : list) {
@@ -89,19 +95,23 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
         if (FSketch)
             FSketch->Manager()->Command(3);
     }, true));
-    // Chamfer parameters of the chamfer tool: the kind buttons and "R = ".
-    auto *faska = new QHBoxLayout;
-    layout->addLayout(faska);
-    for (const char *name : {"sbFaskaSimple1", "sbFaskaCornerInner1", "sbFaskaArcOuter1", "sbFaskaArcInner1"}) {
-        QToolButton *b = AddButton(QString::fromLatin1(name), QString::number(faska->count()), {}, true);
-        b->setAutoExclusive(true);
-        faska->addWidget(b);
+    // Chamfer parameters of the chamfer tool (1) and the chamfered rectangle (2): the kind
+    // buttons and "R = ".
+    for (const char *group : {"1", "2"}) {
+        auto *faska = new QHBoxLayout;
+        layout->addLayout(faska);
+        auto *kinds = new QButtonGroup(this);
+        for (const char *name : {"sbFaskaSimple", "sbFaskaCornerInner", "sbFaskaArcOuter", "sbFaskaArcInner"}) {
+            QToolButton *b = AddButton(QString::fromLatin1(name) + QLatin1String(group), QString::number(faska->count()), {}, true);
+            kinds->addButton(b);
+            faska->addWidget(b);
+        }
+        auto *radius = new QLineEdit(this);
+        radius->setObjectName(QStringLiteral("eFaskaParameter") + QLatin1String(group));
+        FEdits.insert(radius->objectName(), radius);
+        faska->addWidget(new QLabel(QStringLiteral("R = "), this));
+        faska->addWidget(radius);
     }
-    auto *radius = new QLineEdit(this);
-    radius->setObjectName(QStringLiteral("eFaskaParameter1"));
-    FEdits.insert(radius->objectName(), radius);
-    faska->addWidget(new QLabel(QStringLiteral("R = "), this));
-    faska->addWidget(radius);
 
     FPanels = new QStackedWidget(this);
     layout->addWidget(FPanels);
@@ -116,6 +126,12 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
     AddPanel(QStringLiteral("ipArcCreation"), {{"eArcCreation_x1", 12}, {"eArcCreation_y1", 12}, {"eArcCreation_x2", 13},
                                                {"eArcCreation_y2", 13}, {"eArcCreation_dx", 14}, {"eArcCreation_dy", 14},
                                                {"eArcCreation_R", 15}, {"eArcCreation_Angle", 16}});
+    AddPanel(QStringLiteral("ipEllipseCreation"), {{"eEllipseCreation_x0", 17}, {"eEllipseCreation_y0", 17}, {"eEllipseCreation_a", 19},
+                                                   {"eEllipseCreation_b", 18}, {"eEllipseCreation_alpha", 19},
+                                                   {"eEllipseCreation_x1", 20}, {"eEllipseCreation_y1", 20},
+                                                   {"eEllipseCreation_x2", 21}, {"eEllipseCreation_y2", 21}});
+    AddPanel(QStringLiteral("ipNodeMoving"), {{"eNodeMoving_x", -1}, {"eNodeMoving_y", -1}, {"eNodeMoving_dx", -1}, {"eNodeMoving_dy", -1}});
+    AddPanel(QStringLiteral("ipNodeBezier"), {{"eNodeBezier_x", -1}, {"eNodeBezier_y", -1}, {"eNodeBezier_dx", -1}, {"eNodeBezier_dy", -1}});
     AddPanel(QStringLiteral("ipCircleCreation"), {{"eCircleCreation_x0", 22}, {"eCircleCreation_y0", 22}, {"eCircleCreation_R", 23}});
     AddPanel(QStringLiteral("ipRectangleCreation"), {{"eRectangleCreation_x0", 27}, {"eRectangleCreation_y0", 27},
                                                      {"eRectangleCreation_w", 28}, {"eRectangleCreation_h", 28}});
@@ -206,12 +222,13 @@ bool TSketchPaletteWidget::IsDown(const QString &control) const
 
 void TSketchPaletteWidget::ShowFaska(int group, int kind, double size)
 {
-    if (group != 1)
+    if (group != 1 && group != 2)
         return;
-    static const char *names[] = {"sbFaskaSimple1", "sbFaskaCornerInner1", "sbFaskaArcOuter1", "sbFaskaArcInner1"};
+    static const char *names[] = {"sbFaskaSimple", "sbFaskaCornerInner", "sbFaskaArcOuter", "sbFaskaArcInner"};
+    const QString suffix = QString::number(group);
     if (kind >= 0 && kind < 4)
-        SetDown(QString::fromLatin1(names[kind]), true);
-    SetEditText(QStringLiteral("eFaskaParameter1"), QString::number(size));
+        SetDown(QString::fromLatin1(names[kind]) + suffix, true);
+    SetEditText(QStringLiteral("eFaskaParameter") + suffix, QString::number(size));
 }
 
 void TSketchPaletteWidget::SetStatus(int panel, const QString &text)

@@ -11,6 +11,7 @@
 #include "scene/FurnitureTree.h"
 #include "walls/WallScene.h"
 #include "controls/ui/FloatEdit.h"
+#include "walls/ui/CoveringFrames.h"
 #include "walls/ui/WallFrames.h"
 #include "walls/ui/WallPlanPainter.h"
 
@@ -22,6 +23,7 @@
 namespace {
 const QString TabCreate = QStringLiteral("tcWallsCreate");
 const QString TabProperties = QStringLiteral("tcWallsProperties");
+const QString TabCoverings = QStringLiteral("tcRoomMaterials");
 // Draws a plan object's node when its world box meets the active camera's frustum.
 void DrawNodeIfVisible(CMyD3DApp &app, CFurnitureNode *node, const D3DMATRIX *parent)
 {
@@ -87,10 +89,10 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     };
     FServices.RefreshFrames = [this] {
         if (FPropertiesFrame) FPropertiesFrame->UpdateFromSelection();
-        if (FRoomFrame) FRoomFrame->ShowRoom();
+        if (FRoomFrame) FRoomFrame->ShowSelectedRoom();
     };
     FServices.ShowSelectedOpening = [this] {
-        if (FOpeningFrame) FOpeningFrame->ShowOpening();
+        if (FOpeningFrame) FOpeningFrame->SetInsertMode(false);
     };
     // The document's plan: 0.24 m walls 2.8 m high, joined by hand, black.
     FList = std::make_unique<CWallList>(&FServices, 0.24f, 2.8f, false, 0);
@@ -100,8 +102,11 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     FCreateFrame = new TWallsCreateFrame(*FList, FHost.Parent);
     FPropertiesFrame = new TWallPropertiesFrame(*FList, FHost.Parent);
     FOpeningFrame = new TOpeningFrame(*FList, FHost.Parent);
-    FRoomFrame = new TRoomFrame(*FList, FHost.Parent);
+    FPlacementDialog = new TWallTexturesParamsDlg(FHost.Parent);
+    FRoomFrame = new TFloorCeilPropFrm(*FList, *FPlacementDialog, FHost.Parent);
+    FCoveringsFrame = new TRoomPropFrm(*FList, *FPlacementDialog, FHost.Parent);
     if (FHost.AddPage) {
+        FHost.AddPage(TabCoverings, FCoveringsFrame);
         FHost.AddPage(TabCreate, FCreateFrame);
         FHost.AddPage(TabProperties, FPropertiesFrame);
         FHost.AddPage(QStringLiteral("tcFloorProperties"), FRoomFrame);
@@ -245,6 +250,7 @@ void TRoomsMode::SetRoomMode(bool on)
         FList->ClearAllSelections();
         std::erase_if(FList->openings, [](const auto &o) { return o->Pending; });
     }
+    if (on) FCoveringsFrame->LoadCoverings();
     SetMouseMode(on ? MOUSE_MODE_ROOMS : MOUSE_MODE_NONE, 0);
     if (FHost.App) FHost.App->Render();
 }
@@ -263,18 +269,8 @@ void TRoomsMode::InsertOpening(int kind)
     if (FCreateFrame->btnManyWalls->isChecked()) SetWallDrawing(false);
     FList->SetDrawingMode(false);
     std::erase_if(FList->openings, [](const auto &o) { return o->Pending; });
-    auto o = std::make_unique<CHole2D>();
-    o->Owner = FList.get();
-    o->Kind = int16_t(kind);
-    // The sizes of the opening page; a window starts above a sill.
-    const float width = float(FOpeningFrame->WidthEdit->Value() * 0.001);
-    const float height = kind == 1 ? 1.4f : 2.1f;
-    o->Width = width;
-    o->ModelHeight = height;
-    o->FloorHeight = kind == 1 ? 0.8f : 0;
-    o->Outline = {{0, 0}, {0, height}, {width, height}, {width, 0}};
-    o->Pending = true;
-    o->Placing = true;
+    std::unique_ptr<CHole2D> o = FOpeningFrame->MakeOpening(kind);
+    if (!o) return;
     FList->openings.push_back(std::move(o));
     if (FHost.ShowToolTab) FHost.ShowToolTab(QStringLiteral("tcHoles"));
     FOpeningFrame->ShowOpening();

@@ -16,7 +16,9 @@ class QWidget;
 class TWallsCreateFrame;
 class TWallPropertiesFrame;
 class TOpeningFrame;
-class TRoomFrame;
+class TFloorCeilPropFrm;
+class TRoomPropFrm;
+class TWallTexturesParamsDlg;
 
 // What the main window gives the rooms mode.
 struct TRoomsHost {
@@ -41,6 +43,10 @@ public:
     CWallList &List() { return *FList; }
     WallServices &Services() { return FServices; }
     TWallsCreateFrame *CreateFrame() const { return FCreateFrame; }
+    TOpeningFrame *OpeningFrame() const { return FOpeningFrame; }
+    TFloorCeilPropFrm *RoomFrame() const { return FRoomFrame; }
+    TRoomPropFrm *CoveringsFrame() const { return FCoveringsFrame; }
+    TWallTexturesParamsDlg *PlacementDialog() const { return FPlacementDialog; }
 
     // The view tools (panel pixels; shift in the views' SS_ bits).
     void Down(int button, int shift, int x, int y);
@@ -81,5 +87,7 @@ private:
     TWallsCreateFrame *FCreateFrame = nullptr;
     TWallPropertiesFrame *FPropertiesFrame = nullptr;
     TOpeningFrame *FOpeningFrame = nullptr;
-    TRoomFrame *FRoomFrame = nullptr;
+    TFloorCeilPropFrm *FRoomFrame = nullptr;
+    TRoomPropFrm *FCoveringsFrame = nullptr;
+    TWallTexturesParamsDlg *FPlacementDialog = nullptr;
 };

@@ -4,7 +4,10 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/WallCommand.h"
+#include "scene/ModelParts.h"
+#include "walls/OpeningModels.h"
 #include "walls/WallList.h"
+#include "walls/ui/NumberEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -207,20 +211,13 @@ TWallPropertiesFrame::TWallPropertiesFrame(CWallList &list, QWidget *parent) : Q
     auto *group = new QGroupBox(TranslateText(QStringLiteral("Параметры")), this);
     group->setObjectName(QStringLiteral("selWallGroup"));
     auto *form = new QFormLayout(group);
-    auto edit = [&](const char *name, const char *label, double max) {
-        auto *e = new TFloatEdit(group);
-        e->setObjectName(QString::fromLatin1(name));
-        e->WriteMax(max);
-        e->WriteMin(0);
-        e->SetIncrement(0.99999998430675);
-        e->SetDisable(true);
-        form->addRow(TranslateText(QString::fromUtf8(label)), e);
-        return e;
-    };
-    wallWidth = edit("wallWidth", "Толщина:", 9999999.84306749);
-    wallLength = edit("wallLength", "Длина:", 9999999.84306749);
-    HeightEdit = edit("HeightEdit", "Высота:", 9999999.84306749);
-    wallAngle = edit("wallAngle", "Угол:", 360.000001222377);
+    const TNumberEditSpec size{.max = 9999999.84306749, .increment = 0.99999998430675, .integer = false};
+    TNumberEditSpec angle = size;
+    angle.max = 360.000001222377;
+    wallWidth = AddNumberRow(form, group, "wallWidth", "Толщина:", 0, size);
+    wallLength = AddNumberRow(form, group, "wallLength", "Длина:", 0, size);
+    HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 0, size);
+    wallAngle = AddNumberRow(form, group, "wallAngle", "Угол:", 0, angle);
     layout->addWidget(group);
     layout->addStretch(1);
     connect(wallWidth, &TFloatEdit::OnChange, this, [this] { wallWidthExit(); });
@@ -311,29 +308,113 @@ void TWallPropertiesFrame::wallAngleExit()
     ApplyWalls();
 }
 
-// ---------------------------------------------------------------- openings and rooms
+// ---------------------------------------------------------------- openings
 
 TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent), FList(list)
 {
     setObjectName(QStringLiteral("HoleProperties"));
+    // Window and door models are told apart by their part names.
+    RegisterStandardFillingNames();
     auto *layout = new QVBoxLayout(this);
-    auto *group = new QGroupBox(TranslateText(QStringLiteral("Параметры")), this);
+    auto *group = new QGroupBox(TranslateText(QStringLiteral("Размеры")), this);
+    group->setObjectName(QStringLiteral("HoleSize"));
     auto *form = new QFormLayout(group);
-    auto edit = [&](const char *name, const char *label, double value) {
-        auto *e = new TFloatEdit(group);
-        e->setObjectName(QString::fromLatin1(name));
-        e->WriteMax(9999999);
-        e->WriteMin(0);
-        e->WriteValue(value);
-        form->addRow(TranslateText(QString::fromUtf8(label)), e);
-        connect(e, &TFloatEdit::OnChange, this, [this] { Apply(); });
-        return e;
-    };
-    WidthEdit = edit("WidthEdit", "Ширина:", 900);
-    HeightEdit = edit("HeightEdit", "Высота:", 1500);
-    SillEdit = edit("SillEdit", "От пола:", 0);
+    const TNumberEditSpec millimetres;
+    WidthEdit = AddNumberRow(form, group, "WidthEdit", "Ширина:", 1000, millimetres);
+    HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 1500, millimetres);
+    SillEdit = AddNumberRow(form, group, "FloorHeightEdit", "Над полом:", 0, millimetres);
+    for (TFloatEdit *e : {WidthEdit, HeightEdit, SillEdit}) connect(e, &TFloatEdit::OnChange, this, [this] { ApplySizes(); });
     layout->addWidget(group);
+
+    HoleBox = new QGroupBox(TranslateText(QStringLiteral("Параметры проема")), this);
+    HoleBox->setObjectName(QStringLiteral("HoleBox"));
+    auto *hole = new QFormLayout(HoleBox);
+    HoleCheckBox = new QCheckBox(TranslateText(QStringLiteral("Сквозной проем")), HoleBox);
+    HoleCheckBox->setObjectName(QStringLiteral("HoleCheckBox"));
+    HoleCheckBox->setChecked(true);
+    HoleRotate = new QCheckBox(TranslateText(QStringLiteral("Перевернуть")), HoleBox);
+    HoleRotate->setObjectName(QStringLiteral("HoleRotate"));
+    HoleRotate->setEnabled(false);
+    hole->addRow(HoleCheckBox);
+    hole->addRow(HoleRotate);
+    HoleExtend = AddNumberRow(hole, HoleBox, "HoleExtend", "Углубить на:", 100,
+                              {.max = 9999999.84306749, .increment = 0.99999998430675, .integer = false});
+    HoleExtend->setEnabled(false);
+    layout->addWidget(HoleBox);
+    HoleBox->hide();
+    connect(HoleCheckBox, &QCheckBox::clicked, this, [this] { HoleCheckBoxClick(); });
+    connect(HoleRotate, &QCheckBox::clicked, this, [this] { HoleCheckBoxClick(); });
+    connect(HoleExtend, &TFloatEdit::OnChange, this, [this] { HoleExtendChange(); });
+
+    DoorBox = new QGroupBox(TranslateText(QStringLiteral("Параметры двери")), this);
+    DoorBox->setObjectName(QStringLiteral("DoorBox"));
+    auto *door = new QVBoxLayout(DoorBox);
+    DoorOpenCheck = new QCheckBox(TranslateText(QStringLiteral("Перевернуть")), DoorBox);
+    DoorOpenCheck->setObjectName(QStringLiteral("DoorOpenCheck"));
+    DoorLeftCheck = new QCheckBox(TranslateText(QStringLiteral("Приложено слева")), DoorBox);
+    DoorLeftCheck->setObjectName(QStringLiteral("DoorLeftCheck"));
+    door->addWidget(DoorOpenCheck);
+    door->addWidget(DoorLeftCheck);
+    layout->addWidget(DoorBox);
+    DoorBox->hide();
+    connect(DoorOpenCheck, &QCheckBox::clicked, this, [this] { DoorOpenCheckClick(); });
+    connect(DoorLeftCheck, &QCheckBox::clicked, this, [this] { DoorOpenCheckClick(); });
     layout->addStretch(1);
+}
+
+void TOpeningFrame::SetInsertMode(bool on)
+{
+    FInsertMode = on;
+    if (!on) ShowOpening();
+}
+
+void TOpeningFrame::SetHoleKind(int kind)
+{
+    if (kind < 0 || kind > 3) return;
+    HoleBox->setVisible(kind == 0);
+    DoorBox->setVisible(kind != 0);
+    if (kind != 0) DoorBox->setTitle(TranslateText(kind == 1 ? QStringLiteral("Окно") : QStringLiteral("Дверь")));
+}
+
+float TOpeningFrame::NicheDepth() const
+{
+    if (HoleCheckBox->isChecked()) return FLT_MAX;
+    const float depth = float(HoleExtend->Value() * Unit);
+    return HoleRotate->isChecked() ? -depth : depth;
+}
+
+std::unique_ptr<CHole2D> TOpeningFrame::MakeOpening(int kind)
+{
+    if (kind < 0 || kind > 3) return nullptr;
+    // A window or door comes with its product's sizes, as a catalogue product would.
+    if (kind != 0) {
+        const OpeningModelSizes sizes = StandInSizes(kind);
+        FUpdating = true;
+        WidthEdit->WriteValue(std::round(sizes.width / Unit));
+        HeightEdit->WriteValue(std::round(sizes.height / Unit));
+        SillEdit->WriteValue(std::round(sizes.sill / Unit));
+        FUpdating = false;
+    }
+    const float w = float(WidthEdit->Value() * Unit), h = float(HeightEdit->Value() * Unit);
+    const float f = kind == 2 || kind == 3 ? 0.0f : float(SillEdit->Value() * Unit);
+    const std::unique_ptr<shkaf> model = MakeOpeningModel(kind, w, h);
+    if (!model) return nullptr;
+    for (auto &o : FList.openings) o->Color = 0;
+    auto o = std::make_unique<CHole2D>();
+    o->Owner = &FList;
+    o->Kind = int16_t(kind);
+    o->FloorHeight = f;
+    o->SetModel(model.get());
+    o->Width = w;
+    o->ModelHeight = h;
+    if (kind == 0) o->Depth = NicheDepth();
+    o->MirrorAcross = DoorOpenCheck->isChecked();
+    o->MirrorAlong = DoorLeftCheck->isChecked();
+    o->Pending = true;
+    o->Placing = true;
+    SetInsertMode(true);
+    SetHoleKind(kind);
+    return o;
 }
 
 CHole2D *TOpeningFrame::Current() const
@@ -345,59 +426,128 @@ CHole2D *TOpeningFrame::Current() const
     return nullptr;
 }
 
+std::vector<CHole2D *> TOpeningFrame::Marked() const
+{
+    std::vector<CHole2D *> out;
+    for (const auto &o : FList.openings)
+        if (o->Color == 255 && !o->Pending) out.push_back(o.get());
+    return out;
+}
+
 void TOpeningFrame::ShowOpening()
 {
     const CHole2D *o = Current();
     if (!o) return;
     FUpdating = true;
-    WidthEdit->WriteValue(o->Width / Unit);
-    HeightEdit->WriteValue(o->ModelHeight / Unit);
-    SillEdit->WriteValue(o->FloorHeight / Unit);
+    SetHoleKind(o->Kind);
+    WidthEdit->WriteValue(Rounded(o->Width / Unit, 0.001));
+    HeightEdit->WriteValue(Rounded(o->ModelHeight / Unit, 0.001));
+    SillEdit->WriteValue(Rounded(o->FloorHeight / Unit, 0.001));
+    DoorOpenCheck->setChecked(o->MirrorAcross);
+    DoorLeftCheck->setChecked(o->MirrorAlong);
     FUpdating = false;
 }
 
-void TOpeningFrame::Apply()
+namespace {
+// The opening's model (or, without one, its outline) scaled to w along the wall and h up.
+void ResizeOpening(CHole2D &o, float w, float h)
 {
-    CHole2D *o = Current();
-    if (FUpdating || !o) return;
+    if (o.Model) {
+        shkaf copy(*o.Model);
+        copy.ScaleTo(w, 0, h, -1);
+        o.SetModel(&copy);
+    } else {
+        o.Outline = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+        o.ModelHeight = h;
+    }
+    o.Width = w;
+}
+}
+
+void TOpeningFrame::ResizePending()
+{
+    for (auto &o : FList.openings)
+        if (o->Pending) {
+            ResizeOpening(*o, float(std::max(20.0, WidthEdit->Value()) * Unit), float(std::max(20.0, HeightEdit->Value()) * Unit));
+            if (o->Kind != 2 && o->Kind != 3) o->FloorHeight = float(SillEdit->Value() * Unit);
+        }
+}
+
+void TOpeningFrame::ApplySizes()
+{
+    if (FUpdating) return;
+    if (FInsertMode) return ResizePending();
+    const std::vector<CHole2D *> marked = Marked();
+    if (marked.empty()) return;
     const float w = float(std::max(20.0, WidthEdit->Value()) * Unit), h = float(std::max(20.0, HeightEdit->Value()) * Unit);
-    const float sill = float(SillEdit->Value() * Unit);
-    const bool placed = !o->Pending;
-    if (placed) FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Вставка проема")));
-    o->Width = w;
-    o->ModelHeight = h;
-    o->FloorHeight = sill;
-    o->Outline = {{0, 0}, {0, h}, {w, h}, {w, 0}};
-    if (placed) FList.EndEditGroup();
-    if (placed) FList.RebuildAll();
-}
-
-TRoomFrame::TRoomFrame(CWallList &list, QWidget *parent) : QWidget(parent), FList(list)
-{
-    setObjectName(QStringLiteral("RoomPropFrm"));
-    auto *layout = new QFormLayout(this);
-    NameEdit = new QLineEdit(this);
-    NameEdit->setObjectName(QStringLiteral("NameEdit"));
-    layout->addRow(TranslateText(QStringLiteral("Название:")), NameEdit);
-    connect(NameEdit, &QLineEdit::editingFinished, this, [this] { Apply(); });
-}
-
-void TRoomFrame::ShowRoom()
-{
-    for (const auto &r : FList.rooms)
-        if (r->selected) {
-            NameEdit->setText(r->name);
-            return;
+    const float f = float(SillEdit->Value() * Unit);
+    FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Изменение проема")));
+    for (CHole2D *o : marked) {
+        const float wallHeight = FList.Valid(o->WallIndex) ? FList.GetWallHeight(o->WallIndex) : 0;
+        if (wallHeight > 0 && !(f + h + 0.001f < wallHeight)) {
+            // Silently back to the last sizes that fitted.
+            FUpdating = true;
+            HeightEdit->WriteValue(Rounded(FLastHeight, 0.001));
+            SillEdit->WriteValue(Rounded(FLastSill, 0.001));
+            FUpdating = false;
+            break;
         }
+        const float kept = o->Width;
+        FLastHeight = HeightEdit->Value();
+        FLastSill = SillEdit->Value();
+        o->FloorHeight = f;
+        ResizeOpening(*o, w, h);
+        if (!o->TryPlace(-1)) {
+            ResizeOpening(*o, kept, h);
+            o->TryPlace(-1);
+            if (WallServices *s = FList.GetApp()) s->Message(TranslateText(QStringLiteral("Превышен максимально допустимый размер")));
+            FUpdating = true;
+            WidthEdit->WriteValue(Rounded(kept / Unit, 0.001));
+            FUpdating = false;
+        }
+    }
+    FList.EndEditGroup();
+    FList.RebuildAll();
 }
 
-void TRoomFrame::Apply()
+void TOpeningFrame::HoleCheckBoxClick()
 {
-    for (const auto &r : FList.rooms)
-        if (r->selected && r->name != NameEdit->text()) {
-            FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Название помещения")));
-            r->name = NameEdit->text();
-            FList.EndEditGroup();
-        }
-    if (FList.GetApp()) FList.GetApp()->Refresh();
+    const bool niche = !HoleCheckBox->isChecked();
+    HoleExtend->setEnabled(niche);
+    HoleRotate->setEnabled(niche);
+    if (FInsertMode) {
+        for (auto &o : FList.openings)
+            if (o->Pending && o->Kind == 0) o->Depth = NicheDepth();
+        return;
+    }
+    const std::vector<CHole2D *> marked = Marked();
+    if (marked.empty()) return;
+    FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Изменение проема")));
+    for (CHole2D *o : marked) o->Depth = NicheDepth();
+    FList.EndEditGroup();
+    FList.RebuildAll();
+}
+
+void TOpeningFrame::HoleExtendChange()
+{
+    if (HoleCheckBox->isChecked()) return;
+    HoleCheckBoxClick();
+}
+
+void TOpeningFrame::DoorOpenCheckClick()
+{
+    if (FInsertMode) {
+        for (auto &o : FList.openings)
+            if (o->Pending) o->MirrorAcross = DoorOpenCheck->isChecked(), o->MirrorAlong = DoorLeftCheck->isChecked();
+        return;
+    }
+    bool changed = false;
+    const std::vector<CHole2D *> marked = Marked();
+    for (CHole2D *o : marked)
+        changed = changed || o->MirrorAcross != DoorOpenCheck->isChecked() || o->MirrorAlong != DoorLeftCheck->isChecked();
+    if (!changed) return;
+    FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Изменение проема")));
+    for (CHole2D *o : marked) o->MirrorAcross = DoorOpenCheck->isChecked(), o->MirrorAlong = DoorLeftCheck->isChecked();
+    FList.EndEditGroup();
+    FList.RebuildAll();
 }

@@ -2,10 +2,13 @@
 // The wall tool pages: creation (linked walls, defaults of new walls, the construction
 // console) and the properties of the selected walls.
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 class CWallList;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QToolButton;
 class TFloatEdit;
@@ -60,7 +63,8 @@ private:
     int FWall = -1, FEdge = -1, FPart = -1;
 };
 
-// Page "tcHoles": the size of the opening being placed or the selected one (millimetres).
+// Page "tcHoles": the sizes, niche depth and door sides of the opening being placed
+// (insert mode) or of the selected ones (millimetres).
 class TOpeningFrame : public QWidget {
 public:
     TOpeningFrame(CWallList &list, QWidget *parent = nullptr);
@@ -68,27 +72,43 @@ public:
     TFloatEdit *WidthEdit = nullptr;
     TFloatEdit *HeightEdit = nullptr;
     TFloatEdit *SillEdit = nullptr;
+    QGroupBox *HoleBox = nullptr;
+    QCheckBox *HoleCheckBox = nullptr;  // through the wall
+    QCheckBox *HoleRotate = nullptr;    // a niche from the other side
+    TFloatEdit *HoleExtend = nullptr;   // niche depth
+    QGroupBox *DoorBox = nullptr;
+    QCheckBox *DoorOpenCheck = nullptr;  // opens to the other side
+    QCheckBox *DoorLeftCheck = nullptr;  // hinged on the left
+
+    void SetInsertMode(bool on);
+    bool InsertMode() const { return FInsertMode; }
+    // Shows the niche box for plain openings (0), the door box for windows (1) and doors (2, 3).
+    void SetHoleKind(int kind);
+    // A new opening of the kind, not yet on a wall, with a model of our own sized as a window
+    // or door product would be (a plain opening keeps the edits' sizes); null for other kinds.
+    std::unique_ptr<class CHole2D> MakeOpening(int kind);
+    // The depth a plain opening takes from the niche controls: through the wall, or the depth
+    // edit, negative when the niche is turned to the other side.
+    float NicheDepth() const;
 
     // The opening the edits act on: the one being placed, else the selected one; null for none.
     class CHole2D *Current() const;
     void ShowOpening();
-    void Apply();
+    // Sizes typed for the selected openings: refused when they would reach the wall's top,
+    // taken back with a message when the width no longer fits the wall.
+    void ApplySizes();
+    void HoleCheckBoxClick();
+    void HoleExtendChange();
+    void DoorOpenCheckClick();
 
 private:
+    std::vector<class CHole2D *> Marked() const;
+    void ResizePending();
     CWallList &FList;
     bool FUpdating = false;
-};
-
-// Page "tcFloorProperties": the selected room's name.
-class TRoomFrame : public QWidget {
-public:
-    TRoomFrame(CWallList &list, QWidget *parent = nullptr);
-    QLineEdit *NameEdit = nullptr;
-    void ShowRoom();
-    void Apply();
-
-private:
-    CWallList &FList;
+    bool FInsertMode = true;
+    // The sizes a refused change returns to: the edits' own starting values.
+    double FLastHeight = 1500, FLastSill = 0;
 };
 
 // Whole millimetres of a typed field cleaned to at most `digits` digits and `maximum`.

@@ -1,0 +1,203 @@
+// The curve editor: sketches drawn over the axis views, their palette on the tool page
+// tcSketcher, and their conversion into decor objects, panels and room floors.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "controls/ui/MessageBox.h"
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
+#include "engine/HitTests.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoNode.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "sketcher/ui/ViewSketcher.h"
+#include "startup/ui/StartupSequence.h"
+#include "walls/WallServices.h"
+#include "walls/ui/RoomsMode.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+const char SketchPaintKey = 0;
+// The mouse mode of the curve editor: the views' mouse goes to the sketches only in it.
+constexpr int SketchMouseMode = 1;
+
+D3DVECTOR Minus(const D3DVECTOR &a) { return {-a.x, -a.y, -a.z}; }
+
+// The pixel of a world point in a view (false when it cannot be projected).
+bool ViewPixel(CCamera &camera, const RECT &r, const D3DVECTOR &p, double &x, double &y)
+{
+    D3DMATRIX m;
+    MultiplyMatrix(m, camera.m_matView, camera.m_matProj);
+    D3DVECTOR s;
+    if (!ProjectToView(p, m, float(r.Width()), float(r.Height()), s))
+        return false;
+    x = s.x;
+    y = s.y;
+    return true;
+}
+
+// Where a view shows the world, measured by projecting the origin and a metre along each axis
+// of the screen.
+bool MeasureView(CMyD3DApp &app, int view, TSketchViewFrame &frame)
+{
+    CCamera *camera = app.GetViewCamera(uint32_t(view));
+    if (!camera || view < 0 || view >= int(app.ViewCount))
+        return false;
+    const RECT r = app.Views[size_t(view)].Rect;
+    D3DVECTOR d{camera->m_vEye.x - camera->m_vTarget.x, camera->m_vEye.y - camera->m_vTarget.y,
+                camera->m_vEye.z - camera->m_vTarget.z};
+    float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (l < 1e-6f)
+        l = 1;
+    d = {d.x / l, d.y / l, d.z / l};
+    frame.axisView = std::fabs(d.x) >= 0.99f || std::fabs(d.y) >= 0.99f || std::fabs(d.z) >= 0.99f;
+    double ox = 0, oy = 0, rx = 0, ry = 0, dx = 0, dy = 0;
+    const D3DVECTOR side = camera->m_vSide, up = camera->m_vUp;
+    if (!ViewPixel(*camera, r, {0, 0, 0}, ox, oy) || !ViewPixel(*camera, r, side, rx, ry) ||
+        !ViewPixel(*camera, r, up, dx, dy))
+        return false;
+    const double perMetre = std::hypot(rx - ox, ry - oy);
+    if (!(perMetre > 1e-9))
+        return false;
+    frame.pixelsPerMm = perMetre / 1000.0;
+    frame.originX = ox;
+    frame.originY = oy;
+    // The screen's right and down, whichever way the camera's own axes turn.
+    frame.axes.right = rx >= ox ? side : Minus(side);
+    frame.axes.down = dy >= oy ? up : Minus(up);
+    frame.axes.toward = d;
+    return true;
+}
+}
+
+void TSDIAppForm::InstallSketcher(QToolBar *bar)
+{
+    auto *page = new QWidget(FToolPages);
+    auto *layout = new QVBoxLayout(page);
+    auto *palette = new TSketchPaletteWidget(page);
+    layout->addWidget(palette);
+    FToolPages->AddPage(QStringLiteral("tcSketcher"), page);
+
+    TViewSketcherHost host;
+    host.ViewSize = [this](int view) {
+        const RECT r = FD3DApp->Views[size_t(view)].Rect;
+        return QSize(r.Width(), r.Height());
+    };
+    host.ViewFrame = [this](int view, TSketchViewFrame &frame) { return MeasureView(*FD3DApp, view, frame); };
+    // Many changes of one mouse event render the view once.
+    auto pending = std::make_shared<bool>(false);
+    host.Repaint = [this, pending](int) {
+        if (*pending)
+            return;
+        *pending = true;
+        QTimer::singleShot(0, this, [this, pending] {
+            *pending = false;
+            if (FD3DApp)
+                FD3DApp->Render();
+        });
+    };
+    host.SetCursor = [this](int cursor) { FDrawPanel->setCursor(cursor == 0 ? Qt::ArrowCursor : Qt::CrossCursor); };
+    host.AddObject = [this](const shkaf &object, const Furnit &item, TSketchObjectKind kind) {
+        const bool decor = kind == TSketchObjectKind::Decor;
+        const int32_t previousKind = TInfoFurnitureNode::ForcedNodeType;
+        TInfoFurnitureNode::ForcedNodeType = int32_t(kind);
+        Furnit record = item;
+        UndoRedo::BeginAdd(1, TranslateText(decor ? QStringLiteral("Создание декора") : QStringLiteral("Создание панели")));
+        bool added = false;
+        try {
+            InsertObject(FFurnitureTree.get(), &object, &record, 0);
+            added = true;
+        } catch (...) {
+            TInfoFurnitureNode::ForcedNodeType = previousKind;
+            UndoRedo::EndAddWithHooks({}, {});
+            throw;
+        }
+        TInfoFurnitureNode::ForcedNodeType = previousKind;
+        CMyD3DApp *app = FD3DApp.get();
+        const auto render = [app](UndoRedo::TCAUndoRedo *) { app->Render(); };
+        UndoRedo::EndAddWithHooks(render, render);
+        UpdateEditCommands();
+        FD3DApp->Render();
+        return added;
+    };
+    host.AddFloor = [this](const std::vector<TRIANG2::Point2> &contour) {
+        if (!FRooms)
+            return false;
+        std::vector<FPOINT> plan;
+        for (const TRIANG2::Point2 &p : contour)
+            plan.push_back({p.x, p.y});
+        CWallList &list = FRooms->List();
+        list.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Создание пола")));
+        list.AddRoomFromSketch(plan);
+        list.EndEditGroup();
+        if (FRooms->Services().BuildFloors)
+            FRooms->Services().BuildFloors();
+        FRooms->Services().Refresh();
+        UpdateEditCommands();
+        FD3DApp->Render();
+        return true;
+    };
+    FSketcher = std::make_unique<TSketcher>(palette, std::move(host));
+
+    auto button = [&](const char *name, const char *text, std::function<void()> action) {
+        auto *b = new QPushButton(TranslateText(QString::fromUtf8(text)), page);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, [action] { action(); });
+        layout->addWidget(b);
+    };
+    button("sbMake3D", "Преобразовать в декор", [this] { FSketcher->MakeObject3D(TSketchObjectKind::Decor); });
+    button("sbMakePanel", "Преобразовать в панель", [this] { FSketcher->MakeObject3D(TSketchObjectKind::Panel); });
+    button("sbMakeFloor", "Создать пол", [this] { FSketcher->MakeFloor(); });
+    layout->addStretch();
+
+    FD3DApp->AddCanvasPaintHandler(FSketcher.get(), &SketchPaintKey, [this](QPainter &p) {
+        if (FSketcher)
+            FSketcher->PaintSketch(FD3DApp->ActiveView, p);
+    }, 1);
+    TViewInputTools &t = FInput.Tools;
+    t.SketcherDown = [this](TToolEvent &e) {
+        if (GetMouseMode() == SketchMouseMode) FSketcher->Press(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y);
+    };
+    t.SketcherMove = [this](TToolEvent &e) {
+        if (GetMouseMode() == SketchMouseMode) FSketcher->Move(FD3DApp->ActiveView, e.Shift, e.X, e.Y);
+    };
+    t.SketcherUp = [this](TToolEvent &e) {
+        if (GetMouseMode() == SketchMouseMode) FSketcher->Release(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y);
+    };
+    // Leaving the page ends the sketch mode; the sketches stay.
+    connect(FToolPages, &TToolPages::ToolTabChanged, this, [this](const QString &name) {
+        if (name != QLatin1String("tcSketcher") && FSketcher)
+            FSketcher->SetSketchMode(false);
+    });
+
+    bar->addAction(TranslateText(QStringLiteral("Редактор кривых")), this, &TSDIAppForm::AngleClick)
+        ->setObjectName(QStringLiteral("mmaSketcher"));
+}
+
+void TSDIAppForm::AngleClick()
+{
+    const int view = FD3DApp->ActiveView;
+    TSketchViewFrame frame;
+    if (!MeasureView(*FD3DApp, view, frame) || !frame.axisView) {
+        ShowMessage(this, QMessageBox::Information, ApplicationTitle(),
+                    TranslateText(QStringLiteral("Для вызова редактора кривых должен быть выделен двухмерный вид.\nВыберите, например, вид Сверху и попробуйте снова.")));
+        return;
+    }
+    SetMouseMode(SketchMouseMode, 0);
+    if (!FToolPages->IsToolTabActive(QStringLiteral("tcSketcher"))) {
+        FSketcher->SetSketchMode(false);
+        FToolPages->ShowToolTab(QStringLiteral("tcSketcher"));
+        FSketcher->SetSketchMode(true);
+    }
+    FSketcher->Press(view, 0, 0, 0, 0);
+    FD3DApp->Render();
+}

@@ -1,0 +1,214 @@
+#include "objects/ui/PreviewFrame.h"
+
+#include "engine/Camera.h"
+#include "engine/EngineMath.h"
+#include "engine/MyD3DApp.h"
+#include "engine/SceneDrawing.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/IniFile.h"
+#include "framework/Settings.h"
+#include "framework/Translate.h"
+#include "objects/ProductEditing.h"
+#include "scene/FurnitureTree.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Objects {
+
+namespace {
+const QString kSection = QStringLiteral("object_catalogue");
+const QString kKey = QStringLiteral("ViewMode");
+constexpr float kDistance = 15 * 0.22f;
+}
+
+TD3DPreviewFrame::TD3DPreviewFrame(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("D3DPreviewFrame1"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FHost = new C3DViewHost(this);
+    FHost->setMinimumSize(160, 160);
+    layout->addWidget(FHost);
+    CameraType = new QLabel(TranslateText(QStringLiteral("Ортография")), this);
+    CameraType->setObjectName(QStringLiteral("CameraType"));
+    CameraType->setStyleSheet(QStringLiteral("background: white; color: blue;"));
+    CameraType->setCursor(Qt::PointingHandCursor);
+    CameraType->move(2, 2);
+    CameraType->raise();
+    PopupCamera = new QMenu(this);
+    struct TItem {
+        const char *Name, *Caption;
+        std::function<void()> Run;
+    } const items[] = {
+        {"BySolid", "Заливка", [this] { SetViewMode(1); }},
+        {"ByWireframe", "Каркас", [this] { SetViewMode(2); }},
+        {"ByPlot", "Чертёж", [this] { SetViewMode(3); }},
+        {nullptr, nullptr, {}},
+        {"ByTop", "Сверху", [this] { SetCameraPlace(0); }},
+        {"ByFront", "Спереди", [this] { SetCameraPlace(1); }},
+        {"ByLeft", "Слева", [this] { SetCameraPlace(2); }},
+        {"ByRight", "Справа", [this] { SetCameraPlace(3); }},
+        {"ByBack", "Сзади", [this] { SetCameraPlace(4); }},
+        {nullptr, nullptr, {}},
+        {"ByOrthographic", "Ортография", [this] { SetCameraPlace(5); }},
+        {"ByPerspective", "Перспектива", [this] { SetCameraPlace(6); }},
+    };
+    for (const TItem &item : items) {
+        if (!item.Name) {
+            PopupCamera->addSeparator();
+            continue;
+        }
+        QAction *a = PopupCamera->addAction(TranslateText(QString::fromUtf8(item.Caption)));
+        a->setObjectName(QString::fromLatin1(item.Name));
+        connect(a, &QAction::triggered, this, item.Run);
+    }
+    CameraType->installEventFilter(this);
+}
+
+bool TD3DPreviewFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // The label opens the menu of view modes and camera places under itself.
+    if (watched == CameraType && event->type() == QEvent::MouseButtonPress) {
+        PopupCamera->popup(CameraType->mapToGlobal(QPoint(0, CameraType->height())));
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+TD3DPreviewFrame::~TD3DPreviewFrame()
+{
+    // The tree before the camera and the application, as they were made the other way round.
+    if (FApp) BindFurnitureTree(*FApp, nullptr);
+    FTree.reset();
+    FCamera.reset();
+    FApp.reset();
+}
+
+template <class F> void TD3DPreviewFrame::WithCamera(F &&work)
+{
+    CCamera *kept = CCamera::ActiveCamera();
+    if (FCamera) FCamera->Activate();
+    work();
+    if (kept && kept != FCamera.get()) kept->Activate();
+}
+
+bool TD3DPreviewFrame::EnsureEngine()
+{
+    if (FApp) return true;
+    auto app = std::make_unique<CMyD3DApp>();
+    FHost->SetApplication(app.get());
+    const RECT rect{0, 0, std::max(FHost->width(), 64), std::max(FHost->height(), 64)};
+    if (app->Create(&rect, 1) != S_OK) {
+        FHost->SetApplication(nullptr);
+        return false;
+    }
+    FApp = std::move(app);
+    FCamera = std::make_unique<CCamera>(FApp.get());
+    FApp->SetViewCamera(0, FCamera.get());
+    FApp->SetViewRenderMode(0, 0);
+    FTree = std::make_unique<CFurnitureTree>(FApp.get());
+    BindFurnitureTree(*FApp, FTree.get());
+    SetupLights(0.6);
+    FHost->LayoutViews();
+    SetCameraPlace(5);
+    return true;
+}
+
+void TD3DPreviewFrame::ClearScene()
+{
+    if (!FTree) return;
+    FTree->DeleteAll();
+    Render();
+}
+
+void TD3DPreviewFrame::SetupLights(double intensity)
+{
+    if (!FApp || intensity < 0 || float(intensity) > 0.6f) return;
+    const float x = float(intensity);
+    for (uint32_t i = 0; i < 6; ++i) {
+        const float s = (i % 2 == 0) ? 1000.f : -1000.f;
+        const D3DVECTOR p{i / 2 == 0 ? s : 0, i / 2 == 1 ? s : 0, i / 2 == 2 ? s : 0};
+        D3DLIGHT7 light;
+        InitLight(light, D3DLIGHT_DIRECTIONAL, -p.x, -p.y, -p.z);
+        light.dvPosition = p;
+        light.dcvDiffuse = {x, x, x, 0};
+        light.dcvAmbient = {x, x, x, 0};
+        light.dcvSpecular = {0, 0, 0, 0};
+        FApp->SetLight(i, light);
+    }
+    Render();
+}
+
+void TD3DPreviewFrame::SetViewMode(int mode)
+{
+    static const struct {
+        int Render;
+        const char *Label;
+    } modes[] = {{0, "Заливка"}, {1, "Каркас"}, {3, "Чертёж"}};
+    if (mode < 1 || mode > 3) return;
+    FViewMode = mode;
+    TIniFile(Settings::SettingsFileName()).WriteInteger(kSection, kKey, mode);
+    CameraType->setText(TranslateText(QString::fromUtf8(modes[mode - 1].Label)));
+    if (!FApp) return;
+    FApp->SetViewRenderMode(0, modes[mode - 1].Render);
+    Render();
+}
+
+void TD3DPreviewFrame::ReadViewMode()
+{
+    // A damaged value must not keep the catalogue editor from opening.
+    FViewMode = ParseViewMode(TIniFile(Settings::SettingsFileName()).ReadString(kSection, kKey, QStringLiteral("1")));
+}
+
+void TD3DPreviewFrame::SetCameraPlace(int place)
+{
+    if (!FCamera) return;
+    const float k = kDistance, h = k / 2, c = 0.577f * k;
+    struct TPlace {
+        D3DVECTOR Eye, Target, Up;
+        int Projection;
+        const char *Label;
+    } const places[] = {
+        {{0, k, 0}, {0, 0, 0}, {0, 0, 1}, 1, "Сверху"},     {{0, h, -k}, {0, h, 0}, {0, 1, 0}, 1, "Спереди"},
+        {{-k, h, 0}, {0, h, 0}, {0, 1, 0}, 1, "Слева"},     {{k, h, 0}, {0, h, 0}, {0, 1, 0}, 1, "Справа"},
+        {{0, h, k}, {0, h, 0}, {0, 1, 0}, 1, "Сзади"},      {{c, c, -c}, {0, 0, 0}, {-0.577f, 0.577f, 0.577f}, 1, "Ортография"},
+        {{c, c, -c}, {0, 0, 0}, {-0.577f, 0.577f, 0.577f}, 0, "Перспектива"},
+    };
+    if (place < 0 || place > 6) return;
+    const TPlace &p = places[place];
+    WithCamera([&] { FCamera->SetViewAndProjection(p.Projection, p.Eye, p.Target, p.Up, 0.01f, 100); });
+    CameraType->setText(TranslateText(QString::fromUtf8(p.Label)));
+    ZoomToExtents();
+}
+
+void TD3DPreviewFrame::ZoomToExtents()
+{
+    if (!FApp) return;
+    WithCamera([&] { FApp->ZoomToExtents(0); });
+    Render();
+}
+
+void TD3DPreviewFrame::Render()
+{
+    if (!FApp) return;
+    WithCamera([&] { FApp->Render(); });
+}
+
+void TD3DPreviewFrame::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (!FApp) return;
+    const RECT rect{0, 0, std::max(FHost->width(), 64), std::max(FHost->height(), 64)};
+    FApp->SetViewRect(0, &rect);
+    FHost->LayoutViews();
+    WithCamera([&] { FCamera->Resize(uint32_t(rect.right), uint32_t(rect.bottom)); });
+    Render();
+}
+
+}

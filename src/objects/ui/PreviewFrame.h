@@ -1,0 +1,58 @@
+#pragma once
+// The catalogue's 3D preview: one catalogue item in a view of its own, with its own scene
+// application, camera and scene tree apart from the document's. Its menu offers the view
+// modes (kept in the settings file, shared by every preview) and the standard camera places.
+#include <QFrame>
+#include <memory>
+
+class C3DViewHost;
+class CCamera;
+class CFurnitureTree;
+class CMyD3DApp;
+class QLabel;
+class QMenu;
+
+namespace Objects {
+
+class TD3DPreviewFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit TD3DPreviewFrame(QWidget *parent = nullptr);
+    ~TD3DPreviewFrame() override;
+
+    // Makes the engine, camera and tree on first use; false when the views cannot be made.
+    bool EnsureEngine();
+    CMyD3DApp *App() const { return FApp.get(); }
+    CFurnitureTree *Tree() const { return FTree.get(); }
+    void ClearScene();
+    // Directional lights from the six sides; intensities outside 0..0.6 change nothing.
+    void SetupLights(double intensity);
+    // The view modes: 1 solid, 2 wireframe, 3 drawing; other values do nothing. The mode is
+    // stored in the settings file.
+    void SetViewMode(int mode);
+    int ViewMode() const { return FViewMode; }
+    void ReadViewMode();
+    // The standard camera places: 0 top, 1 front, 2 left, 3 right, 4 back, 5 orthographic
+    // corner, 6 perspective corner; the view is fitted to the scene.
+    void SetCameraPlace(int place);
+    void ZoomToExtents();
+    void Render();
+
+    QLabel *CameraType = nullptr;
+    QMenu *PopupCamera = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The preview's camera is the active one while it works; the document's comes back after.
+    template <class F> void WithCamera(F &&work);
+    C3DViewHost *FHost = nullptr;
+    std::unique_ptr<CMyD3DApp> FApp;
+    std::unique_ptr<CCamera> FCamera;
+    std::unique_ptr<CFurnitureTree> FTree;
+    int FViewMode = 1;
+};
+
+}

@@ -1,0 +1,408 @@
+#include "regimes/NodeRegime.h"
+
+#include "framework/Error.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoTree.h"
+#include "regimes/ViewRegime.h"
+#include "scene/FurnitureTree.h"
+
+using namespace InfoFurniture;
+
+namespace Regime {
+
+namespace {
+// The header of a named block: int32 length, the framed name, size, version and options.
+constexpr uint32_t HeaderSize(std::string_view name) { return static_cast<uint32_t>(name.size()) + 19; }
+
+// A restore buffer inside a block: byte 1 and int32 reserved, int32 size, the bytes; byte 0
+// when empty. A stored size past the block's end is refused before anything is allocated.
+template <class M> void MemoryBuffer(M &m, QByteArray &buffer, int32_t &size)
+{
+    uint8_t present = size != 0 ? 1 : 0;
+    m.Field(present);
+    if (!present) {
+        if (m.Reading()) {
+            buffer.clear();
+            size = 0;
+        }
+        return;
+    }
+    int32_t reserved = 0;
+    m.Field(reserved);
+    int32_t stored = size;
+    m.Field(stored);
+    if (m.Reading()) {
+        if (stored < 0 || static_cast<std::size_t>(stored) > m.Cursor()->Remaining())
+            throw NkDamagedData(QStringLiteral("TInfoNodeRegime: restore buffer of %1 bytes past the block end").arg(stored));
+        buffer.resize(stored);
+        size = stored;
+    } else {
+        NK_CHECK_TEXT(m.Mode() == MEMORY_COUNT || buffer.size() == size, "FSizeRestore");
+    }
+    m.Raw(m.Mode() == MEMORY_COUNT ? nullptr : buffer.data(), static_cast<uint32_t>(size));
+}
+
+// Switch progress: only while a switch runs.
+IInfoProgress *gSwitchProgress = nullptr;
+void SwitchProgressStep(TAInfoNodeRegime *, uint32_t amount)
+{
+    if (!gSwitchProgress) return;
+    gSwitchProgress->ObjectPos += amount;
+    gSwitchProgress->Step();
+}
+
+void ReportDamagedProduct(TInfoFurnitureNode *node)
+{
+    const QString text = TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления."));
+    if (InfoTreeServices().ShowMessage) InfoTreeServices().ShowMessage(text);
+    if (node) node->Analyse(false);
+    InfoTreeChanged = 1;
+}
+}
+
+// ---------------------------------------------------------------- kinds
+
+uint32_t TAInfoNodeRegime::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TAInfoNodeRegime", 0, [](TInfoMemory &) {});
+}
+
+uint32_t TInfoNodeRegimeNone::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TInfoNodeRegimeNone", 0,
+                       [&](TInfoMemory &m) { m.Add(TAInfoNodeRegime::Memory(m.Cursor(), m.Mode(), options)); });
+}
+
+uint32_t TInfoNodeRegime3DProduct::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TInfoNodeRegime3DProduct", 0,
+                       [&](TInfoMemory &m) { m.Add(TAInfoNodeRegime::Memory(m.Cursor(), m.Mode(), options)); });
+}
+
+// ---------------------------------------------------------------- 3D planner
+
+TInfoNodeRegime3DPlaner::~TInfoNodeRegime3DPlaner() = default;
+
+void TInfoNodeRegime3DPlaner::SwapOut()
+{
+    if (FDataRestore.isEmpty() && FDataFittings.isEmpty()) return;
+    // A failed write keeps the buffers in memory: nothing is lost, only memory is spent.
+    if (!FSwap.Write({&FDataRestore, &FDataFittings})) return;
+    FDataRestore = QByteArray();
+    FDataFittings = QByteArray();
+}
+
+bool TInfoNodeRegime3DPlaner::SwapIn()
+{
+    if (!FSwap.Holds()) return true;
+    if (FSwap.Read({&FDataRestore, &FDataFittings})) {
+        FSizeRestore = static_cast<int32_t>(FDataRestore.size());
+        FSizeFittings = static_cast<int32_t>(FDataFittings.size());
+        return true;
+    }
+    // What could not be read back is gone: the product is damaged, never garbage.
+    FSizeRestore = FSizeFittings = 0;
+    return false;
+}
+
+void TInfoNodeRegime3DPlaner::Simplify()
+{
+    NK_CHECK_TEXT(FNode != nullptr, "FNode");
+    NK_CHECK_TEXT(FDataRestore.isEmpty() && !FSwap.Holds(), "!FDataRestore");
+    NK_CHECK_TEXT(FNode->GetParent() == nullptr, "!FNode->Parent");
+    if (!FNode->IsGroup()) {
+        FDataRestore = QByteArray(1, char(0xFF));
+        FSizeRestore = 1;
+        SwapOut();
+        return;
+    }
+    // A group keeps its parts as they are: planning draws the same nodes, so there is nothing
+    // to give up until the fittings can be taken out and read back.
+    FNodesData.clear();
+}
+
+void TInfoNodeRegime3DPlaner::Restore()
+{
+    const bool read = SwapIn();
+    if (read && FNode && !FNode->IsGroup() && FDataRestore.size() == 1) {
+        FDataRestore = QByteArray();
+        FSizeRestore = 0;
+        return;
+    }
+    if (FDataRestore.isEmpty()) {
+        ReportDamagedProduct(FNode);
+        FNodesData.clear();
+        FDataFittings = QByteArray();
+        FSizeFittings = 0;
+        return;
+    }
+    FDataRestore = QByteArray();
+    FDataFittings = QByteArray();
+    FSizeRestore = FSizeFittings = 0;
+    FNodesData.clear();
+}
+
+uint32_t TInfoNodeRegime3DPlaner::GetWorkCount()
+{
+    if (!FSwap.Holds() && !FDataRestore.isEmpty()) {
+        uint32_t n = 0;
+        for (const TSNodeData &d : FNodesData) n += d.IsFitting ? 1 : 0;
+        return n;
+    }
+    if (!FNode) return 0;
+    std::vector<TInfoFurnitureNode *> nodes;
+    FNode->CollectNodes(nodes, 0, true, true);
+    return static_cast<uint32_t>(nodes.size());
+}
+
+uint32_t TInfoNodeRegime3DPlaner::MemoryNodeData(TMemoryCursor *cursor, int mode, TSNodeData &data)
+{
+    return MemoryBlock(cursor, mode, 0, "TInfoNodeRegime3DPlaner::TSNodeData", 0, [&](TInfoMemory &m) {
+        m.Field(data.OldKey);
+        m.Field(data.Key);
+        m.Field(data.Attached);
+        m.Field(data.IsFitting);
+        m.Field(data.IsTop);
+        if (!m.Reading()) return;
+        NK_CHECK_TEXT(FNode != nullptr, "Node");
+        data.Node = FNode;
+        TInfoFurnitureTree *info = FNode->GetTree();
+        CFurnitureTree *scene = info ? info->SceneTree() : nullptr;
+        if (!data.IsFitting && scene && data.Key >= 0)
+            data.Key = static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(data.Key)));
+    });
+}
+
+uint32_t TInfoNodeRegime3DPlaner::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    // Counting brings the buffers in too: a swap file that cannot be read back then shows in
+    // the count, so the write that follows agrees with it. What could not be read is not stored.
+    const bool handles = mode != MEMORY_COUNT && cursor;
+    if (!SwapIn()) FNodesData.clear();
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoNodeRegime3DPlaner", 3, [&](TInfoMemory &m) {
+        m.Add(TAInfoNodeRegime::Memory(m.Cursor(), m.Mode(), options));
+        if (m.Version() >= 1) {
+            int32_t count = static_cast<int32_t>(FNodesData.size());
+            m.Field(count);
+            if (m.Reading()) {
+                // Every record is a whole block: a count the bytes left cannot hold is damage.
+                constexpr uint32_t recordSize = HeaderSize("TInfoNodeRegime3DPlaner::TSNodeData") + 11;
+                if (count < 0 || static_cast<uint64_t>(count) * recordSize > m.Cursor()->Remaining())
+                    throw NkDamagedData(QStringLiteral("TInfoNodeRegime3DPlaner: %1 records past the block end").arg(count));
+                FNodesData.assign(static_cast<std::size_t>(count), TSNodeData{});
+            }
+            for (TSNodeData &d : FNodesData) m.Add(MemoryNodeData(m.Cursor(), m.Mode(), d));
+        }
+        if (m.Version() >= 2) MemoryBuffer(m, FDataRestore, FSizeRestore);
+        if (m.Version() >= 3) MemoryBuffer(m, FDataFittings, FSizeFittings);
+    });
+    if (handles) SwapOut();
+    return n;
+}
+
+// ---------------------------------------------------------------- 2D planner
+
+void TInfoNodeRegime2DPlaner::SwapOut()
+{
+    if (FDataRestore.isEmpty()) return;
+    if (FSwap.Write({&FDataRestore})) FDataRestore = QByteArray();
+}
+
+bool TInfoNodeRegime2DPlaner::SwapIn()
+{
+    if (!FDataRestore.isEmpty() || !FSwap.Holds()) return true;
+    if (FSwap.Read({&FDataRestore})) {
+        FSizeRestore = static_cast<int32_t>(FDataRestore.size());
+        return true;
+    }
+    FSizeRestore = 0;
+    return false;
+}
+
+void TInfoNodeRegime2DPlaner::Simplify()
+{
+    NK_CHECK_TEXT(FDataRestore.isEmpty() && !FSwap.Holds(), "!FDataRestore");
+    NK_CHECK_TEXT(FNode != nullptr, "FNode");
+    // The product's scene node stays as it is until the contour instrument can replace it; the
+    // restore buffer marks the product as prepared.
+    FDataRestore = QByteArray(1, char(0xFF));
+    FSizeRestore = 1;
+    SwapOut();
+}
+
+void TInfoNodeRegime2DPlaner::Restore()
+{
+    const bool read = SwapIn();
+    if (!read) {
+        ReportDamagedProduct(FNode);
+        return;
+    }
+    NK_CHECK_TEXT(!FDataRestore.isEmpty(), "FDataRestore");
+    FDataRestore = QByteArray();
+    FSizeRestore = 0;
+}
+
+uint32_t TInfoNodeRegime2DPlaner::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool handles = mode != MEMORY_COUNT && cursor;
+    SwapIn();
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoNodeRegime2DPlaner", 1, [&](TInfoMemory &m) {
+        m.Add(TAInfoNodeRegime::Memory(m.Cursor(), m.Mode(), options));
+        if (m.Version() >= 1) MemoryBuffer(m, FDataRestore, FSizeRestore);
+    });
+    if (handles) SwapOut();
+    return n;
+}
+
+// ---------------------------------------------------------------- regime object
+
+TInfoNodeRegime::TInfoNodeRegime(TInfoFurnitureNode *node, bool apply) : FNode(node)
+{
+    FRegimes[RegimeNone] = std::make_unique<TInfoNodeRegimeNone>(node);
+    FRegimes[Regime3DPlanner] = std::make_unique<TInfoNodeRegime3DPlaner>(node);
+    FRegimes[Regime3DProduct] = std::make_unique<TInfoNodeRegime3DProduct>(node);
+    FRegimes[Regime2DPlanner] = std::make_unique<TInfoNodeRegime2DPlaner>(node);
+    FRegime = 0;
+    if (apply && node) ApplyViewRegime();
+}
+
+TInfoNodeRegime::~TInfoNodeRegime()
+{
+    for (uint32_t r : {RegimeNone, Regime3DPlanner, Regime3DProduct, Regime2DPlanner}) FRegimes.erase(r);
+}
+
+TAInfoNodeRegime *TInfoNodeRegime::Kind(uint32_t regime) const
+{
+    const auto it = FRegimes.find(regime);
+    return it == FRegimes.end() ? nullptr : it->second.get();
+}
+
+void TInfoNodeRegime::SetRegime(int32_t value)
+{
+    NK_CHECK_TEXT(!FNode || FNode->GetParent() == nullptr, "!FNode->Parent");
+    if (value == FRegime) return;
+    const bool known = Kind(static_cast<uint32_t>(FRegime)) && Kind(static_cast<uint32_t>(value));
+    NK_CHECK_TEXT(known, "Restore && Simplify");
+    FFrom = FTo = FRegime = value;
+}
+
+void TInfoNodeRegime::ApplyViewRegime()
+{
+    TInfoFurnitureTree *tree = FNode ? FNode->GetTree() : nullptr;
+    SetRegime(static_cast<int32_t>(Regime::GetRegime(tree ? tree->GetD3DApp() : nullptr)->GetRegime()));
+}
+
+uint32_t TInfoNodeRegime::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    int32_t value = FRegime;
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoNodeRegime", 3, [&](TInfoMemory &m) {
+        m.Field(value);
+        if (m.Version() >= 1) m.Add(Kind(RegimeNone)->Memory(m.Cursor(), m.Mode(), options));
+        if (m.Version() >= 2) m.Add(Kind(Regime3DPlanner)->Memory(m.Cursor(), m.Mode(), options));
+        if (m.Version() >= 3) m.Add(Kind(Regime3DProduct)->Memory(m.Cursor(), m.Mode(), options));
+    });
+    if (mode == MEMORY_READ) FRegime = FFrom = FTo = value;
+    return n;
+}
+
+TInfoNodeRegime *FindNodeRegime(TInfoFurnitureNode *node)
+{
+    return node ? dynamic_cast<TInfoNodeRegime *>(node->GetNodeRegime(false)) : nullptr;
+}
+
+TInfoNodeRegime *GetNodeRegime(TInfoFurnitureNode *node, bool apply)
+{
+    if (!node) return nullptr;
+    if (TInfoNodeRegime *existing = FindNodeRegime(node)) {
+        if (apply) existing->ApplyViewRegime();
+        return existing;
+    }
+    // A placeholder of an earlier wiring is replaced, keeping its value.
+    const int32_t kept = node->GetNodeRegime(false) ? node->GetNodeRegime(false)->GetRegime() : -1;
+    node->DeleteNodeRegime();
+    auto *regime = dynamic_cast<TInfoNodeRegime *>(node->GetNodeRegime(true));
+    NK_CHECK_TEXT(regime != nullptr, "CreateNodeRegime");
+    if (kept > 0 && regime->Kind(static_cast<uint32_t>(kept))) regime->SetRegime(kept);
+    if (apply) regime->ApplyViewRegime();
+    return regime;
+}
+
+int SwitchRegime(TInfoFurnitureTree *tree)
+{
+    CFurnitureTree *scene = tree ? tree->SceneTree() : nullptr;
+    if (!scene) return 0;
+    const uint32_t view = Regime::GetRegime(tree->GetD3DApp())->GetRegime();
+    std::vector<TInfoFurnitureNode *> nodes;
+    for (int i = 0; i < scene->Count(); ++i) {
+        TInfoFurnitureNode *node = GetInfoNode(scene->GetNodeAt(i));
+        if (!node || !node->IsStandalone()) continue;
+        TInfoNodeRegime *regime = FindNodeRegime(node);
+        if (!regime || static_cast<uint32_t>(regime->GetRegime()) != view) nodes.push_back(node);
+    }
+    IInfoProgress *progress = GetInfoProgress();
+    if (progress) {
+        progress->Caption = TranslateText(QStringLiteral("Переключение режима"));
+        progress->ObjectLabel = TranslateText(QStringLiteral("Общее выполнение"));
+        progress->ElementLabel.clear();
+        progress->ObjectCount = progress->ObjectPos = 0;
+        if (!progress->Begin(9)) progress = nullptr;
+    }
+    if (progress) {
+        for (TInfoFurnitureNode *node : nodes) {
+            TInfoNodeRegime *regime = GetNodeRegime(node, false);
+            TAInfoNodeRegime *from = regime->Kind(static_cast<uint32_t>(regime->GetRegime()));
+            TAInfoNodeRegime *to = regime->Kind(view);
+            if (from) progress->ObjectCount += from->GetWorkCount();
+            if (to) to->GetWorkCount();
+            for (TAInfoNodeRegime *kind : {from, to})
+                if (kind) kind->FOnProgress = SwitchProgressStep;
+        }
+        gSwitchProgress = progress;
+    }
+    struct TEnd {
+        IInfoProgress *Progress;
+        ~TEnd()
+        {
+            if (Progress) Progress->End();
+            gSwitchProgress = nullptr;
+        }
+    } end{progress};
+    for (TInfoFurnitureNode *node : nodes) {
+        // A value without a kind (a damaged project) leaves the node as it was.
+        if (view <= Regime3DProduct) GetNodeRegime(node, true);
+    }
+    return static_cast<int>(nodes.size());
+}
+
+// ---------------------------------------------------------------- installation
+
+namespace {
+class TBlockMemoryRegime : public TInfoNodeSubBlock {
+public:
+    TBlockMemoryRegime() : TInfoNodeSubBlock(QStringLiteral("TInfoNodeRegime")) {}
+    uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options) override
+    {
+        if (!Node) return 0;
+        TInfoNodeRegime *regime = FindNodeRegime(Node);
+        if (regime && regime->FFrom != regime->FTo) return 0;
+        if (!regime && mode != MEMORY_READ) return 0;
+        if (!regime) regime = GetNodeRegime(Node, false);
+        return MemoryBlock(cursor, mode, options, "TInfoNodeRegime::TBlockMemoryRegime", 0,
+                           [&](TInfoMemory &m) { m.Add(regime->Memory(m.Cursor(), m.Mode(), options)); });
+    }
+};
+}
+
+void InstallNodeRegimes()
+{
+    InfoTreeServices().CreateNodeRegime = [](TInfoFurnitureNode *node) -> ::TInfoNodeRegime * {
+        return new TInfoNodeRegime(node, false);
+    };
+    static TBlockMemoryRegime block;
+    TInfoFurnitureNode::RegisterSubBlock(&block);
+}
+
+}

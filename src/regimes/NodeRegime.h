@@ -1,0 +1,151 @@
+#pragma once
+// The regime object of a root information node: which view regime its data is prepared for,
+// with one behaviour object per regime. It travels in the node block as the sub-block
+// "TInfoNodeRegime". A change of regime records the value only; preparing the data
+// (`Simplify`) and undoing it (`Restore`) are separate steps of the kinds.
+#include "framework/Serialization/MemoryCursor.h"
+#include "infotree/InfoPayloads.h"
+#include "regimes/SwapFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TInfoFurnitureNode;
+class TInfoFurnitureTree;
+class CFurnitureTree;
+
+namespace Regime {
+
+class TAInfoNodeRegime;
+using TProgressStep = std::function<void(TAInfoNodeRegime *, uint32_t amount)>;
+
+// What a kind does for its node in one regime.
+class TAInfoNodeRegime {
+public:
+    explicit TAInfoNodeRegime(TInfoFurnitureNode *node) : FNode(node) {}
+    virtual ~TAInfoNodeRegime() = default;
+    virtual void Simplify() {}
+    virtual void Restore() {}
+    // The kind's block; the base writes "TAInfoNodeRegime" (35 bytes, no fields).
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // The amount of work of a switch, for the progress window.
+    virtual uint32_t GetWorkCount() { return 0; }
+
+    TInfoFurnitureNode *FNode;
+    TProgressStep FOnProgress;
+
+protected:
+    void Progress(uint32_t amount)
+    {
+        if (FOnProgress) FOnProgress(this, amount);
+    }
+};
+
+// Regime 0 and regime 3: nothing to prepare.
+class TInfoNodeRegimeNone : public TAInfoNodeRegime {
+public:
+    using TAInfoNodeRegime::TAInfoNodeRegime;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+};
+class TInfoNodeRegime3DProduct : public TAInfoNodeRegime {
+public:
+    using TAInfoNodeRegime::TAInfoNodeRegime;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+};
+
+// Regime 2: a product lightened for planning keeps what it gave up in two restore buffers
+// (its information nodes, the scene nodes of its free-standing fittings), kept in a swap file
+// between uses.
+class TInfoNodeRegime3DPlaner : public TAInfoNodeRegime {
+public:
+    struct TSNodeData {
+        uint8_t Attached = 1;
+        int32_t OldKey = -1;
+        int32_t Key = -1;
+        uint8_t IsFitting = 0;
+        uint8_t IsTop = 0;
+        TInfoFurnitureNode *Node = nullptr; // not saved
+    };
+    using TAInfoNodeRegime::TAInfoNodeRegime;
+    ~TInfoNodeRegime3DPlaner() override;
+
+    // A leaf product is only marked (one byte 0xFF); a group's restore data is built by the
+    // product's owner through `BuildRestore` (see SetProductHooks).
+    void Simplify() override;
+    void Restore() override;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    uint32_t GetWorkCount() override;
+
+    // Buffers to the swap file; a failed write keeps them in memory.
+    void SwapOut();
+    // Buffers back from the swap file; false when the file could not be read (the buffers stay
+    // empty and the product counts as damaged).
+    bool SwapIn();
+
+    QByteArray FDataRestore;
+    QByteArray FDataFittings;
+    // Sizes stay known while the buffers are in the swap file.
+    int32_t FSizeRestore = 0, FSizeFittings = 0;
+    std::vector<TSNodeData> FNodesData;
+    TSwapFile FSwap;
+    bool SwappedOut() const { return FSwap.Holds(); }
+
+private:
+    uint32_t MemoryNodeData(InfoFurniture::TMemoryCursor *cursor, int mode, TSNodeData &data);
+};
+
+// Regime 1: the product's scene node is replaced by a simplified one; the node it replaced is
+// kept in a restore buffer (never part of the saved node regime).
+class TInfoNodeRegime2DPlaner : public TAInfoNodeRegime {
+public:
+    using TAInfoNodeRegime::TAInfoNodeRegime;
+    void Simplify() override;
+    void Restore() override;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    void SwapOut();
+    bool SwapIn();
+
+    QByteArray FDataRestore;
+    int32_t FSizeRestore = 0;
+    TSwapFile FSwap;
+};
+
+// The regime object of a root node.
+class TInfoNodeRegime : public ::TInfoNodeRegime {
+public:
+    TInfoNodeRegime(TInfoFurnitureNode *node, bool apply);
+    ~TInfoNodeRegime() override;
+    int32_t GetRegime() const override { return FRegime; }
+    // Records the value only. A node with a parent, or a value without a kind, is refused.
+    void SetRegime(int32_t value) override;
+    void ApplyViewRegime();
+    // Block "TInfoNodeRegime" (version 3).
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    TAInfoNodeRegime *Kind(uint32_t regime) const;
+
+    TInfoFurnitureNode *FNode;
+    int32_t FFrom = 0, FTo = 0;
+
+private:
+    std::map<uint32_t, std::unique_ptr<TAInfoNodeRegime>> FRegimes;
+};
+
+// The node's regime object, created (and given the view's regime when `apply`) when missing;
+// an existing one takes the view's regime when `apply` is set.
+TInfoNodeRegime *GetNodeRegime(TInfoFurnitureNode *node, bool apply);
+// The node's regime object or null, creating nothing.
+TInfoNodeRegime *FindNodeRegime(TInfoFurnitureNode *node);
+
+// Brings the root products of the tree into the regime of the tree's view; returns how many
+// nodes were switched.
+int SwitchRegime(TInfoFurnitureTree *tree);
+
+// Plugs the regime objects into the information tree: the node factory and the sub-block.
+void InstallNodeRegimes();
+
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The main window's regime commands: "2D Планировщик" and "3D Планировщик" switch the main
+// view's regime and bring the products into it; the regime's controls follow the feature table.
+class QMainWindow;
+class CMyD3DApp;
+class CFurnitureTree;
+
+namespace Regime {
+// Adds the menu "Режим" to the window, sets the main view to regime 0 and keeps the commands
+// and the regime-dependent controls (found by name in the window) in step with the regime.
+void InstallRegimeCommands(QMainWindow &window, CMyD3DApp *app, CFurnitureTree *tree);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Editing existing nodes: dragging a node with the ends of its curves ("Перемещение точек"),
+// and, with the handles of its Bezier curves shown, dragging a handle tip to bend the curve
+// ("Безье из точки"). The node's position changes only when the drag ends; a drop that would
+// shrink a joined curve to a point puts everything back.
+#include "sketcher/SketchProcess.h"
+
+#include <vector>
+
+class TSketchBezierCurve;
+
+class TSketchNodeEditProcess : public TSketchProcess {
+public:
+    // handles: the Bezier-handle tool, else the node moving tool.
+    TSketchNodeEditProcess(TSketch *sketch, bool handles);
+
+    void Enter() override;
+    void Leave() override { End(); }
+    bool CanPopupMenu() override { return FState == 0; }
+    void Track(TSketchShift) override;
+    void MouseDown(TSketchButton button, TSketchShift shift) override;
+    void MouseUp(TSketchButton button, TSketchShift shift) override;
+    void ShowPanel() override;
+    void ShowValues() override;
+    void PaintFeedback(QPainter &painter) const override;
+    void Forget(const TSketchControl *object) override;
+
+    // Makes the node the active one (the node menu's "Переместить").
+    void SetNode(TSketchNode *node);
+    TSketchNode *ActiveNode() const { return FNode; }
+    int State() const { return FState; }  // 0 idle, 1 dragging the node, 2 dragging a handle
+
+    struct THandle {
+        TSketchBezierCurve *curve;
+        bool atStart;
+        TSketchVector Base() const;
+        TSketchVector Tip() const;
+    };
+    // The handles of the active node: one a Bezier curve (straight segments included).
+    std::vector<THandle> Handles() const;
+
+private:
+    void Configure(bool dragging);
+    void StartDrag();
+    void MoveTo(const TSketchVector &p);
+    void End();
+    bool FHandles;
+    TSketchNode *FNode = nullptr;
+    THandle FHandle{nullptr, false};
+    int FState = 0;
+    TSketchVector FPosition;
+};

@@ -1,0 +1,270 @@
+#include "sketcher/SketchSelection.h"
+
+#include "sketcher/Sketch.h"
+#include "sketcher/SketchCursor.h"
+#include "sketcher/SketchGraph.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+namespace {
+// Points along a curve, as many pieces as it is drawn with.
+std::vector<TSketchVector> Samples(const TSketchCurve *c)
+{
+    const int n = std::max(c->DrawingDivision(), 1);
+    std::vector<TSketchVector> out;
+    for (int j = 0; j <= n; ++j) {
+        if (c->GetKind() == 3)
+            out.push_back(static_cast<const TSketchEllipse *>(c)->Data().PointAtAngle(TSketchAngle(SketchTwoPi * j / n, 1)));
+        else
+            out.push_back(c->GetData()->PointAt(double(j) / n));
+    }
+    return out;
+}
+
+double DistanceToSegment(const TSketchVector &p, const TSketchVector &a, const TSketchVector &b)
+{
+    const TSketchVector d = b - a;
+    const double l2 = d.x * d.x + d.y * d.y;
+    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / l2, 0.0, 1.0) : 0.0;
+    return DistanceBetweenPoints(p, a + d * t);
+}
+
+// The curve of the graph nearest to p along its drawn line, every kind alike.
+double NearestDrawnCurve(const TSketchGraph &graph, const TSketchVector &p, TSketchCurve *&curve)
+{
+    curve = nullptr;
+    double best = -1.0;
+    graph.FCurves->ForEach([&](TSketchCurve *c) {
+        const std::vector<TSketchVector> line = Samples(c);
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const double d = DistanceToSegment(p, line[i], line[i + 1]);
+            if (best < 0 || d < best) {
+                best = d;
+                curve = c;
+            }
+        }
+    });
+    return best;
+}
+}
+
+TSketchSelectionProcess::TSketchSelectionProcess(TSketch *sketch)
+    : TSketchProcess(sketch), FGraph(std::make_unique<TSketchGraph>(sketch, false))
+{
+}
+
+TSketchSelectionProcess::~TSketchSelectionProcess() { FGraph->Clear(); }
+
+bool TSketchSelectionProcess::HasSelection() const { return !FGraph->FNodes->Empty() || !FGraph->FCurves->Empty(); }
+
+void TSketchSelectionProcess::Enter()
+{
+    TSketchCursor *cursor = FSketch->Cursor();
+    cursor->ResetMarks();
+    cursor->FBindNode = true;
+    cursor->FHoverNodes = false;
+    cursor->FBindHorVert = cursor->FToolHorVert = false;
+    FState = HasSelection() ? 2 : 0;
+}
+
+void TSketchSelectionProcess::Leave()
+{
+    FPendingMove = false;
+    FState = HasSelection() ? 2 : 0;
+}
+
+void TSketchSelectionProcess::AddContour(TSketchNode *node)
+{
+    std::vector<TSketchNode *> pending{node};
+    while (!pending.empty()) {
+        TSketchNode *n = pending.back();
+        pending.pop_back();
+        if (!n || FGraph->FNodes->Contains(n))
+            continue;
+        FGraph->AddNode(n);
+        n->FJoinedCurves.ForEach([&](TSketchCurve *c) {
+            if (!FGraph->FCurves->Contains(c))
+                FGraph->AddCurve(c);
+            pending.push_back(c->FStartNode);
+            pending.push_back(c->FEndNode);
+        });
+    }
+    FState = HasSelection() ? 2 : 0;
+}
+
+void TSketchSelectionProcess::ClearSelection()
+{
+    FGraph->Clear();
+    FState = 0;
+}
+
+void TSketchSelectionProcess::DeleteSelection()
+{
+    if (!HasSelection())
+        return;
+    FSketch->SaveUndo();
+    std::vector<TSketchNode *> nodes;
+    FGraph->FNodes->ForEach([&](TSketchNode *n) { nodes.push_back(n); });
+    FGraph->Clear();
+    // Each node takes its curves along; a contour is whole, so no curve is left without a node.
+    for (TSketchNode *n : nodes)
+        FSketch->MainGraph()->DeleteNode(n);
+    FState = 0;
+    FSketch->Changed();
+}
+
+bool TSketchSelectionProcess::Box(TSketchVector &low, TSketchVector &high) const
+{
+    if (!HasSelection())
+        return false;
+    bool any = false;
+    auto widen = [&](const TSketchVector &p) {
+        if (!any) {
+            low = high = p;
+            any = true;
+        }
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    };
+    FGraph->FNodes->ForEach([&](TSketchNode *n) { widen(n->GetPoint()); });
+    FGraph->FCurves->ForEach([&](TSketchCurve *c) {
+        const TCurveData *d = c->GetData();
+        for (const TSketchVector &p : {d->GetMinXPoint(), d->GetMaxXPoint(), d->GetMinYPoint(), d->GetMaxYPoint()})
+            widen(p);
+    });
+    return any;
+}
+
+bool TSketchSelectionProcess::InsideBox(const TSketchVector &p) const
+{
+    TSketchVector low, high;
+    if (!Box(low, high))
+        return false;
+    const double margin = FSketch->ToLength(FSketch->Options().FNodeStickingRange);
+    return p.x >= low.x - margin && p.x <= high.x + margin && p.y >= low.y - margin && p.y <= high.y + margin;
+}
+
+void TSketchSelectionProcess::MouseDown(TSketchButton button, TSketchShift shift)
+{
+    if (button != TSketchButton::Left)
+        return;
+    const TSketchVector p = FSketch->Cursor()->GetPoint();
+    TSketchCurve *curve = nullptr;
+    const double d = NearestDrawnCurve(*FSketch->MainGraph(), p, curve);
+    const bool onCurve = curve && FSketch->ToPixels(d) <= FSketch->Options().FLineStickingRange;
+    if (!shift.ctrl && InsideBox(p) && (!onCurve || FGraph->FCurves->Contains(curve))) {
+        // Inside the selection: the first move starts dragging it.
+        FPendingMove = true;
+        FAnchor = p;
+        return;
+    }
+    if (!shift.ctrl)
+        ClearSelection();
+    if (onCurve) {
+        AddContour(curve->FStartNode ? curve->FStartNode : curve->FEndNode);
+        FPendingMove = true;
+        FAnchor = p;
+        return;
+    }
+    FBandStart = FBandEnd = p;
+    FState = 1;
+}
+
+void TSketchSelectionProcess::Track(TSketchShift)
+{
+    const TSketchVector p = FSketch->Cursor()->GetPoint();
+    if (FState == 1) {
+        FBandEnd = p;
+    } else if (FPendingMove && HasSelection() && !FSketch->MainGraph()->SamePixel(p, FAnchor)) {
+        FPendingMove = false;
+        FSketch->SaveUndo();
+        FGraph->FNodes->ForEach([](TSketchNode *n) { n->FSavedPoint = n->GetPoint(); });
+        FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
+        FState = 3;
+    }
+    if (FState == 3) {
+        const TSketchVector shift = p - FAnchor;
+        FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(n->FSavedPoint + shift); });
+        FGraph->FCurves->ForEach([&](TSketchCurve *c) { c->GetData()->Move(shift); });
+    }
+    ShowValues();
+}
+
+void TSketchSelectionProcess::MouseUp(TSketchButton button, TSketchShift)
+{
+    if (button != TSketchButton::Left)
+        return;
+    FPendingMove = false;
+    if (FState == 1) {
+        const TSketchVector low{std::min(FBandStart.x, FBandEnd.x), std::min(FBandStart.y, FBandEnd.y)};
+        const TSketchVector high{std::max(FBandStart.x, FBandEnd.x), std::max(FBandStart.y, FBandEnd.y)};
+        std::vector<TSketchNode *> inside;
+        FSketch->MainGraph()->FNodes->ForEach([&](TSketchNode *n) {
+            const TSketchVector q = n->GetPoint();
+            if (q.x >= low.x && q.x <= high.x && q.y >= low.y && q.y <= high.y)
+                inside.push_back(n);
+        });
+        for (TSketchNode *n : inside)
+            AddContour(n);
+        FState = HasSelection() ? 2 : 0;
+    } else if (FState == 3) {
+        FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
+        FState = 2;
+    }
+    ShowValues();
+}
+
+void TSketchSelectionProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QString()); }
+
+void TSketchSelectionProcess::ShowValues()
+{
+    TSketchVector low, high;
+    const bool any = Box(low, high);
+    ISketchPalette *palette = FSketch->Palette();
+    palette->SetStatus(1, any ? QString::number(high.x - low.x, 'f', 0) : QString());
+    palette->SetStatus(3, any ? QString::number(high.y - low.y, 'f', 0) : QString());
+}
+
+void TSketchSelectionProcess::PaintFeedback(QPainter &painter) const
+{
+    if (FState == 1) {
+        painter.setPen(QPen(QColor(0, 0x80, 0xFF), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(FSketch->ToScreen(FBandStart), FSketch->ToScreen(FBandEnd)).normalized());
+    }
+    TSketchVector low, high;
+    if (!Box(low, high))
+        return;
+    // The selected curves drawn again in the selection colour, inside their frame.
+    painter.setPen(QPen(QColor(0xFF, 0, 0), 2));
+    FGraph->FCurves->ForEach([&](TSketchCurve *c) {
+        QPolygon line;
+        for (const TSketchVector &q : Samples(c))
+            line << FSketch->ToScreen(q);
+        painter.drawPolyline(line);
+    });
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    painter.drawRect(QRect(FSketch->ToScreen(low), FSketch->ToScreen(high)).normalized());
+}
+
+void TSketchSelectionProcess::Forget(const TSketchControl *object)
+{
+    // The object is being destroyed: compared as a control, never cast down.
+    auto drop = [object](auto *list) {
+        using T = std::remove_pointer_t<decltype(list->Cur())>;
+        T *found = nullptr;
+        list->ForEach([&](T *item) {
+            if (static_cast<const TSketchControl *>(item) == object)
+                found = item;
+        });
+        if (found && list->Find(found))
+            list->RemoveCur();
+    };
+    drop(FGraph->FNodes);
+    drop(FGraph->FCurves);
+    if (!HasSelection() && (FState == 2 || FState == 3))
+        FState = 0;
+}

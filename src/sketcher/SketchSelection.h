@@ -1,0 +1,44 @@
+#pragma once
+// The selection tool ("Режим работы с объектами"): whole contours chosen by a click on a curve
+// or by a rubber band (Ctrl adds), dragged as one, deleted; the conversions into 3D objects
+// take the selection. The selection refers to objects of the main graph and forgets any that
+// goes.
+#include "sketcher/SketchProcess.h"
+
+#include <memory>
+
+class TSketchGraph;
+
+class TSketchSelectionProcess : public TSketchProcess {
+public:
+    explicit TSketchSelectionProcess(TSketch *sketch);
+    ~TSketchSelectionProcess() override;
+
+    void Enter() override;
+    void Leave() override;
+    void Track(TSketchShift) override;
+    void MouseDown(TSketchButton button, TSketchShift shift) override;
+    void MouseUp(TSketchButton button, TSketchShift shift) override;
+    bool CanPopupMenu() override { return FState == 0 || FState == 2; }
+    void ShowPanel() override;
+    void ShowValues() override;
+    void PaintFeedback(QPainter &painter) const override;
+    void Forget(const TSketchControl *object) override;
+
+    const TSketchGraph &Selection() const { return *FGraph; }
+    bool HasSelection() const;
+    // The node with every node and curve connected to it.
+    void AddContour(TSketchNode *node);
+    void ClearSelection();
+    // Removes the selected contours from the sketch as one "Отменить" step.
+    void DeleteSelection();
+    int State() const { return FState; }  // 0 idle, 1 rubber band, 2 selection shown, 3 moving
+
+private:
+    bool Box(TSketchVector &low, TSketchVector &high) const;
+    bool InsideBox(const TSketchVector &p) const;
+    std::unique_ptr<TSketchGraph> FGraph;
+    int FState = 0;
+    bool FPendingMove = false;
+    TSketchVector FAnchor, FBandStart, FBandEnd;
+};

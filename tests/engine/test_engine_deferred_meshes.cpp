@@ -1,0 +1,183 @@
+// Meshes whose geometry is built on first use give the same mesh, lists and edges as meshes
+// built at once, also after the changes a project read makes before anything is drawn.
+#include "RecordingDevice.h"
+
+#include "engine/MyD3DApp.h"
+#include "scene/Shkaf.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// A fold of four triangles over six vertices, with texture coordinates (parts without them are
+// mapped, and so built, at once). `normals` gives every vertex a normal.
+shkaf Fold(const QString &name, bool normals)
+{
+    shkaf object;
+    Obj part;
+    part.name = name;
+    const float xyz[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 0, 1}};
+    for (int i = 0; i < 6; ++i) {
+        ObjVertex v{xyz[i][0], xyz[i][1], xyz[i][2], 0.1f * float(i + 1), 0.05f * float(i), 0, 0, 0};
+        if (normals) v.ny = 1;
+        part.vertices.push_back(v);
+    }
+    part.faces = {{0, 1, 2}, {0, 3, 1}, {1, 3, 4}, {1, 5, 2}};
+    part.faces[2].visibleCA = 0;
+    object.parts.push_back(part);
+    return object;
+}
+
+void TwoGroups(shkaf &o)
+{
+    fmat a, b;
+    a.name = "Oak";
+    a.indices = {0, 2, 7}; // 7 names no face and is dropped
+    b.name = "Glass";
+    b.indices = {1, 3};
+    o.parts[0].materials.Add(a);
+    o.parts[0].materials.Add(b);
+    o.materials.push_back({"Glass", "", {10, 20, 30, 200, 100, 50, 1, 2, 3, 40, 30}});
+}
+
+bool SameBytes(const void *a, const void *b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+void ExpectSameMesh(const _COMPLEXMESH &eager, const _COMPLEXMESH &lazy)
+{
+    CD3DMesh &a = *eager.GetMesh(), &b = *lazy.GetMesh();
+    ASSERT_EQ(a.Vertices.size(), b.Vertices.size());
+    EXPECT_TRUE(SameBytes(a.Vertices.data(), b.Vertices.data(), a.Vertices.size() * sizeof(D3DVERTEX)));
+    EXPECT_EQ(a.Indices, b.Indices);
+    EXPECT_EQ(a.SplitVertices, b.SplitVertices);
+    EXPECT_EQ(a.HasGeometry, b.HasGeometry);
+    EXPECT_EQ(a.Name, b.Name);
+    EXPECT_TRUE(SameBytes(&a.Centre, &b.Centre, sizeof a.Centre) && SameBytes(&a.Size, &b.Size, sizeof a.Size));
+    EXPECT_EQ(a.Visible, b.Visible);
+    EXPECT_EQ(a.CastsShadows, b.CastsShadows);
+    EXPECT_EQ(a.MaterialCount, b.MaterialCount);
+    ASSERT_EQ(a.Materials.size(), b.Materials.size());
+    for (size_t g = 0; g < a.Materials.size(); ++g) {
+        const MeshMaterialData &x = a.Materials[g], &y = b.Materials[g];
+        EXPECT_EQ(x.Indices, y.Indices) << g;
+        EXPECT_EQ(x.IndexCount, y.IndexCount) << g;
+        if (g < a.MaterialCount) EXPECT_EQ(x.Name, y.Name) << g; // spare slots are numbered per mesh
+        EXPECT_EQ(x.TextureName, y.TextureName) << g;
+        EXPECT_TRUE(SameBytes(&x.Material, &y.Material, sizeof x.Material)) << g;
+        EXPECT_EQ(x.Transparence, y.Transparence) << g;
+    }
+    EXPECT_EQ(std::vector<uint32_t>(a.DrawIndices()), std::vector<uint32_t>(b.DrawIndices()));
+    ASSERT_TRUE(eager.Edges && lazy.Edges);
+    EXPECT_EQ(eager.Edges->Indices, lazy.Edges->Indices);
+    EXPECT_EQ(eager.Edges->Colour, lazy.Edges->Colour);
+    EXPECT_EQ(eager.TextureStates.size(), lazy.TextureStates.size());
+}
+
+class DeferredMeshes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.SetDevice(&device);
+        device.Opened = true;
+    }
+    void TearDown() override { app.RemoveAllComplexMeshes(); }
+    _COMPLEXMESH *Add(shkaf &object, bool atOnce, uint32_t flags = 0)
+    {
+        app.BuildMeshesAtOnce = atOnce;
+        return AsComplexMesh(app.AddComplexMesh(object, flags));
+    }
+    RecordingDevice device;
+    CMyD3DApp app;
+};
+
+TEST_F(DeferredMeshes, BuiltOnFirstUseAsAtOnce)
+{
+    MATERIALRECORD record;
+    record.Material[0] = 0.25f;
+    record.Transparence = 0.5f;
+    // What a project read does to a fresh mesh before the first draw.
+    const std::function<void(CMyD3DApp &, _COMPLEXMESH *)> reads[] = {
+        [](CMyD3DApp &, _COMPLEXMESH *) {},
+        [&](CMyD3DApp &a, _COMPLEXMESH *m) {
+            a.SetMeshColour(m, 0.2f, 0.4f, 0.6f);
+            m->SetMaterialRecord(1, record);
+            m->MeshMaterials()->CastsShadows = false;
+        },
+        [](CMyD3DApp &, _COMPLEXMESH *m) { m->NegateNormals(); },
+        [](CMyD3DApp &, _COMPLEXMESH *m) { m->FlipFaces(); },
+    };
+    struct Case {
+        const char *what;
+        QString name;
+        bool normals, groups, smoothing;
+        uint32_t flags;
+    } cases[] = {
+        {"crease split", "part", false, false, false, 0},
+        {"wall, no split", "\rWall", false, true, false, 0},
+        {"own normals", "part", true, true, false, 0x20},
+        {"smoothing groups", "part", false, true, true, 0},
+        {"flat colour", "lamp", true, false, false, 0x2000 | 0x8},
+    };
+    for (const Case &c : cases)
+        for (size_t r = 0; r < std::size(reads); ++r) {
+            SCOPED_TRACE(std::string(c.what) + ", read step " + std::to_string(r));
+            shkaf object = Fold(c.name, c.normals);
+            if (c.groups) TwoGroups(object);
+            if (c.smoothing) object.parts[0].smoothingGroups = std::vector<int32_t>{1, 1, 2, 2};
+            _COMPLEXMESH *eager = Add(object, true, c.flags);
+            _COMPLEXMESH *lazy = Add(object, false, c.flags);
+            ASSERT_TRUE(eager && lazy);
+            EXPECT_FALSE(eager->GeometryPending());
+            EXPECT_TRUE(lazy->GeometryPending());
+            // The box and the materials are there before the geometry.
+            D3DVECTOR mn1, mx1, mn2, mx2;
+            eager->GetMeshBounds(mn1, mx1);
+            lazy->GetMeshBounds(mn2, mx2);
+            EXPECT_TRUE(lazy->GeometryPending());
+            EXPECT_TRUE(SameBytes(&mn1, &mn2, sizeof mn1) && SameBytes(&mx1, &mx2, sizeof mx1));
+            EXPECT_EQ(lazy->MaterialCount(), eager->MaterialCount());
+            reads[r](app, eager);
+            reads[r](app, lazy);
+            ExpectSameMesh(*eager, *lazy);
+            EXPECT_FALSE(lazy->GeometryPending());
+            app.RemoveComplexMesh(eager);
+            app.RemoveComplexMesh(lazy);
+        }
+}
+
+TEST_F(DeferredMeshes, BrokenFacesAndUnmappedPartsAreSettledAtOnce)
+{
+    shkaf broken = Fold("part", true);
+    broken.parts[0].faces[3].c = 6;
+    EXPECT_EQ(Add(broken, false), nullptr);
+    EXPECT_TRUE(broken.parts[0].materials.Count() == 0) << "a refused part keeps its table";
+    // Texture coordinates made by the engine read the texture states as they are when added.
+    shkaf unmapped = Fold("part", true);
+    for (ObjVertex &v : unmapped.parts[0].vertices) v.u = v.v = 0;
+    _COMPLEXMESH *m = Add(unmapped, false);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->GeometryPending());
+}
+
+TEST_F(DeferredMeshes, RemovingManyAtOnceMatchesRemovingOneByOne)
+{
+    std::vector<shkaf> objects;
+    for (int i = 0; i < 6; ++i) objects.push_back(Fold(QString("p%1").arg(i), true));
+    std::vector<_COMPLEXMESH *> added;
+    for (shkaf &o : objects) added.push_back(Add(o, false));
+    app.PickResult = added[2];
+    CMyD3DApp other;
+    shkaf foreignObject = Fold("foreign", true);
+    ISceneMesh *foreign = other.AddComplexMesh(foreignObject, 0);
+    // A duplicate, a mesh of another application and a null are passed over.
+    app.RemoveComplexMeshes({added[2], added[0], added[2], foreign, nullptr, added[4]});
+    EXPECT_EQ(app.SceneMeshes, (std::vector<_COMPLEXMESH *>{added[1], added[3], added[5]}));
+    EXPECT_EQ(app.PickResult, nullptr);
+    ASSERT_EQ(app.Canvas().MeshEdges().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(app.Canvas().MeshEdges()[i].get(), app.SceneMeshes[i]->Edges);
+    EXPECT_EQ(other.SceneMeshes.size(), 1u);
+    other.RemoveAllComplexMeshes();
+}
+
+}

@@ -1,0 +1,197 @@
+// The regime commands in the real main window: the menu driven by the mouse, the products
+// brought into the regime, the regime saved with the project and found again on opening.
+#include "DisplayTestMain.h"
+#include "MainWindowTest.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "files3ds/Writer3DS.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "regimes/ViewRegime.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
+#include "scene/NodeGeometry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+class RegimesWindow : public TMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        CatchMessages();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
+        Save3DS(*MakeBoxObject(1, 0, 0, 0), dir.filePath(QStringLiteral("models/box.3ds")));
+        QFile damaged(dir.filePath(QStringLiteral("models/damaged.3ds")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("\x4d\x4d\xff\xff\x00\x00", 6));
+        damaged.close();
+        OpenWindow(QSize(1000, 700));
+    }
+    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    uint32_t MainRegime() { return Regime::GetRegime(form->D3DApp())->GetRegime(); }
+
+    static void Click(QWidget *w, QPoint p)
+    {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    }
+    static bool WaitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    // Opens "Режим" on the menu bar with the mouse and clicks the command in it.
+    void ChooseFromMenu(const char *command)
+    {
+        QMenuBar *bar = form->menuBar();
+        QMenu *menu = form->findChild<QMenu *>(QStringLiteral("mmRegime"));
+        ASSERT_NE(menu, nullptr);
+        Click(bar, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+        QAction *action = Command(command);
+        ASSERT_NE(action, nullptr);
+        Click(menu, menu->actionGeometry(action).center());
+        ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+        QApplication::processEvents();
+    }
+    // The view widget of view 0; events go to it in its own coordinates.
+    C3DViewWidget *View()
+    {
+        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+            if (w->View() == 0) return w;
+        return nullptr;
+    }
+    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        C3DViewWidget *view = View();
+        const QPointF p(panel - view->pos());
+        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+    void Drag(QPoint from, QPoint to, int steps)
+    {
+        Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= steps; ++i) Send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    QPoint Screen(const D3DVECTOR &p)
+    {
+        float x = 0, y = 0;
+        form->D3DApp()->ProjectToScreen(p, x, y);
+        return QPoint(int(std::lround(x)), int(std::lround(y)));
+    }
+    struct TBox {
+        D3DVECTOR Lo, Hi;
+    };
+    TBox BoxOf(CFurnitureNode *node)
+    {
+        form->FurnitureTree()->ApplyAllMatrices();
+        TBox b;
+        GetNodeBounds(node, b.Hi, b.Lo);
+        return b;
+    }
+    static bool Overlap(const TBox &a, const TBox &b, float by)
+    {
+        return a.Lo.x + by < b.Hi.x && b.Lo.x + by < a.Hi.x && a.Lo.z + by < b.Hi.z && b.Lo.z + by < a.Hi.z;
+    }
+    std::vector<int32_t> ProductRegimes()
+    {
+        std::vector<int32_t> out;
+        CFurnitureTree *tree = form->FurnitureTree();
+        for (int i = 0; i < tree->Count(); ++i)
+            if (TInfoFurnitureNode *node = GetInfoNode(tree->GetNodeAt(i))) out.push_back(node->GetRegime());
+        return out;
+    }
+};
+}
+
+TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    ASSERT_EQ(form->FurnitureTree()->Count(), 2);
+    messages.clear(); // the fixture's missing and damaged models
+    // An old project has no regime: the main view is in regime 0.
+    EXPECT_EQ(MainRegime(), 0u);
+
+    ChooseFromMenu("mmaPlaner2D");
+    EXPECT_EQ(MainRegime(), 1u);
+    EXPECT_TRUE(Command("mmaPlaner2D")->isChecked());
+    EXPECT_FALSE(Command("mmaPlaner3D")->isChecked());
+    EXPECT_FALSE(Regime::IsFeatureEnabled(form->D3DApp(), Regime::FeatureRender));
+    const std::vector<int32_t> products = ProductRegimes();
+    EXPECT_EQ(products, std::vector<int32_t>(products.size(), 1));
+    form->grab().save(dir.filePath(QStringLiteral("planner2d.png")));
+    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) form->grab().save(QStringLiteral("/tmp/regimes-planner2d.png"));
+
+    const QString saved = dir.filePath(QStringLiteral("planned.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(saved));
+
+    ChooseFromMenu("mmaPlaner3D");
+    EXPECT_EQ(MainRegime(), 2u);
+    EXPECT_TRUE(Command("mmaPlaner3D")->isChecked());
+    EXPECT_TRUE(Regime::IsFeatureEnabled(form->D3DApp(), Regime::FeatureRender));
+
+    ASSERT_TRUE(form->OpenProject(saved));
+    EXPECT_EQ(MainRegime(), 1u);
+    EXPECT_TRUE(Command("mmaPlaner2D")->isChecked());
+    const std::vector<int32_t> reopened = ProductRegimes();
+    EXPECT_EQ(reopened, std::vector<int32_t>(reopened.size(), 1));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(RegimesWindow, WithAlignToWallsADraggedBoxStopsAtTheOther)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    CFurnitureTree *tree = form->FurnitureTree();
+    ASSERT_EQ(tree->Count(), 2);
+    // A is the box at x = 0, B the one a metre along x.
+    CFurnitureNode *a = tree->GetNodeAt(0), *b = tree->GetNodeAt(1);
+    if (BoxOf(a).Lo.x > BoxOf(b).Lo.x) std::swap(a, b);
+    // Products of the catalogue carry names; nameless internal objects never bind.
+    a->GetAbout()->m_Product.name = QStringLiteral("Тумба");
+    b->GetAbout()->m_Product.name = QStringLiteral("Шкаф");
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(0, {0.5f, 2.5f, -3}, {0.5f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
+    form->D3DApp()->SelectView(0);
+    form->D3DApp()->Render();
+
+    ChooseFromMenu("BtnBindWalls");
+    EXPECT_TRUE(Command("BtnBindWalls")->isChecked());
+    EXPECT_FALSE(Command("BtnBindObjects")->isChecked());
+    EXPECT_EQ(tree->m_Edit.BindFlags, 2u);
+
+    // B dragged by its top centre 0.9 m towards A, in small steps as a hand would.
+    const TBox start = BoxOf(b);
+    const D3DVECTOR grip{(start.Lo.x + start.Hi.x) / 2, start.Hi.y, (start.Lo.z + start.Hi.z) / 2};
+    Drag(Screen(grip), Screen({grip.x - 0.9f, grip.y, grip.z}), 40);
+    const TBox moved = BoxOf(b);
+    EXPECT_LT(moved.Lo.x, start.Lo.x - 0.05f); // it did move
+    EXPECT_FALSE(Overlap(moved, BoxOf(a), 0.002f)) << moved.Lo.x << " " << BoxOf(a).Hi.x;
+    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) form->grab().save(QStringLiteral("/tmp/regimes-binds.png"));
+
+    // Choosing it again turns binding off; the same drag then runs B into A.
+    ChooseFromMenu("BtnBindWalls");
+    EXPECT_EQ(tree->m_Edit.BindFlags, 0u);
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

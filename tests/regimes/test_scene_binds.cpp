@@ -1,0 +1,107 @@
+// The bind object of a scene tree: which objects and faces become candidates, and the stop of
+// a dragged box at a standing one.
+#include "InfoTreeTestUtil.h"
+#include "infotree/InfoNode.h"
+#include "regimes/SceneBinds3D.h"
+#include "scene/FurnitureAbout.h"
+
+#include <gtest/gtest.h>
+
+using namespace Geometry3D;
+using Regime::TCBindsFurnitureTree;
+
+namespace {
+class SceneBinds : public InfoTreeFixture {
+protected:
+    CDataNode *Box(float x0, float x1, const QString &name = QStringLiteral("box"))
+    {
+        CDataNode *leaf = Leaf(name);
+        CFurnitureAbout *about = leaf->GetAbout();
+        about->m_vMin = {x0, 0, 0};
+        about->m_vMax = {x1, 1, 1};
+        about->m_mLocal = about->m_mWorld = IdentityMatrix();
+        return leaf;
+    }
+    size_t Count(const std::vector<std::unique_ptr<TBind3D>> &list, int32_t kind)
+    {
+        size_t n = 0;
+        for (const auto &b : list) n += b->Kind == kind ? 1 : 0;
+        return n;
+    }
+};
+}
+
+TEST_F(SceneBinds, CandidatesFollowTheModeAndTheFilter)
+{
+    CDataNode *standing = Box(0, 1);
+    CDataNode *hidden = Box(2, 3);
+    Box(4, 5, QStringLiteral("\ninternal"));
+    CDataNode *owned = Box(6, 7);
+    CDataNode *dragged = Box(8, 9);
+    Info(owned)->Settings.Flags |= TInfoFurnitureNode::RoleOwned;
+    static_cast<FakeMesh *>(hidden->GetData()->m_pMesh)->IsHidden = true;
+    scene->Select(dragged);
+
+    TCBindsFurnitureTree binds(scene.get());
+    binds.Refresh(7, false);
+    EXPECT_TRUE(binds.Binds.Fixed().empty()); // bind mode without bit 2
+    scene->m_Edit.BindFlags = 2;
+    binds.Refresh(7, false);
+    // Only the standing box is fixed: 6 faces and 24 edge strips; the dragged one has 6 faces.
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindFace), 6u);
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindEdge), 24u);
+    EXPECT_EQ(binds.Binds.Moving().size(), 6u);
+    for (const auto &b : binds.Binds.Fixed()) EXPECT_EQ(std::abs(b->Key), standing->GetKey());
+
+    // A top view moves along X and Z: faces looking up or down and their strips drop out.
+    binds.Refresh(5, false);
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindFace), 4u);
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindEdge), 16u);
+    for (const auto &b : binds.Binds.Fixed()) EXPECT_LT(std::fabs(b->Normal.y), 0.0001f);
+
+    scene->m_Edit.BindFlags = 0;
+    EXPECT_FLOAT_EQ(binds.GetCorrection(0, 0).x, 0);
+}
+
+TEST_F(SceneBinds, DraggedBoxStopsAtTheStandingOneAndWallsTakePart)
+{
+    Box(0, 1);
+    CDataNode *dragged = Box(0.999f, 2); // 1 mm in
+    scene->Select(dragged);
+    scene->m_Edit.BindFlags = 2;
+    TCBindsFurnitureTree binds(scene.get());
+    binds.Refresh(5, false);
+    const D3DVECTOR c = binds.GetCorrection(0, 0);
+    EXPECT_NEAR(c.x, 0.001f, 1e-5f);
+    EXPECT_NEAR(c.z, 0, 1e-6f);
+
+    // A wall along x: its two faces take part in a top view, not in a front view along z
+    // (whose movement cannot reach the wall's side normal).
+    TCBindsFurnitureTree::WallsOf() = [](CFurnitureTree *) {
+        return std::vector<Regime::TBindWall>{{-2, 3, 2, 3, 0.05f, 2.5f}};
+    };
+    binds.RefreshFixed(5, false);
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindWall), 2u);
+    binds.RefreshFixed(3, false);
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindWall), 0u);
+    TCBindsFurnitureTree::WallsOf() = nullptr;
+}
+
+TEST(SceneBindsReach, EdgeStripsReachFortyPixels)
+{
+    EXPECT_FLOAT_EQ(TCBindsFurnitureTree::SnapReach(2), 0.02f);
+    // A 0.6 m deep box's strip reaches 0.02 m, a 0.05 m deep one 0.015 m.
+    for (const auto &[size, depth] : {std::pair{0.6f, 0.02f}, std::pair{0.05f, 0.015f}}) {
+        CFurnitureTree tree(nullptr);
+        CDataNode *leaf = AddLeaf(tree, 0, 1);
+        leaf->GetAbout()->m_vMin = {0, 0, 0};
+        leaf->GetAbout()->m_vMax = {size, size, size};
+        TCBindsFurnitureTree binds(&tree);
+        binds.AddNodeBinds(leaf, TBinds3D::ListFixed, 7, 0, TCBindsFurnitureTree::SnapReach(2));
+        for (const auto &b : binds.Binds.Fixed()) {
+            if (b->Kind == TBind3D::KindEdge) {
+                EXPECT_NEAR(b->Depth, -depth, 1e-6f) << size;
+            }
+        }
+    }
+}

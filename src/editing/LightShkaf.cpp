@@ -4,7 +4,9 @@
 #include "engine/Canvas.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
+#include "framework/Error.h"
 #include "framework/Serialization/MemoryCursor.h"
+#include "framework/Translate.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ImageText.h"
 #include "scene/ModelParts.h"
@@ -534,6 +536,8 @@ int32_t LightsImageSize(bool selectedOnly)
 {
     int32_t n = 0;
     for (const LightShkaf *lamp : LightShkaf::List()) n += Written(lamp, selectedOnly);
+    // The reader takes the low 16 bits of the count: more lamps would be read back as fewer.
+    if (n > 0xFFFF) throw NkError(TranslateText(QStringLiteral("Слишком много источников света: %1")).arg(n));
     return 4 + LightShkaf::RecordSize * n;
 }
 

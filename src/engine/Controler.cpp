@@ -149,6 +149,7 @@ void CControler::Select(CFurnitureAbout *about)
     if (g_bNavigationBusy)
         return;
     Commit();
+    m_bRebaseRotation = 1; // the rotation fields start from 0 for a new selection
     m_rgpfaRef.clear();
     m_pfaCommon.reset();
     if (about) {
@@ -163,6 +164,7 @@ void CControler::AddToSelection(CFurnitureAbout *about)
     if (g_bNavigationBusy || !about || IsSelected(about))
         return;
     Commit();
+    m_bRebaseRotation = 1;
     m_rgpfaRef.push_back(about);
     MakeCommon();
     m_pfaCommon->UpdateMatrix();

@@ -1,5 +1,6 @@
 #include "mainwindow/ProjectDocument.h"
 
+#include "editing/LightShkaf.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
@@ -10,6 +11,7 @@
 #include "mainwindow/VisibilityFlags.h"
 #include "regimes/NodeRegime.h"
 #include "regimes/ViewRegime.h"
+#include "viewtools/Layouts.h"
 #include "scene/FurnitureTree.h"
 
 #include <QFileInfo>
@@ -59,6 +61,22 @@ TProjectDocument::TProjectDocument(CMyD3DApp &app, CFurnitureTree &tree, const s
     WireOwners();
 }
 
+TProjectDocument::~TProjectDocument() { DropLamps(); }
+
+void TProjectDocument::DropLamps()
+{
+    auto &list = LightShkaf::List();
+    for (auto it = list.begin(); it != list.end();) {
+        if ((*it)->Engine != &FApp) {
+            ++it;
+            continue;
+        }
+        (*it)->DiscardDrawings();
+        delete *it;
+        it = list.erase(it);
+    }
+}
+
 void TProjectDocument::WireOwners()
 {
     File.OnBeforeRead = [this](bool, bool hadRegime) {
@@ -82,6 +100,10 @@ void TProjectDocument::WireOwners()
                                TObjectsBracket bracket(*this, File.HadInfoTree());
                                FTree.ReadObjects(c, 0, uint16_t(version));
                            }});
+    // The lamps, read after the objects whose marker nodes they bind to.
+    SetOwner(TAG_LGHTSRC, {[] { return uint32_t(LightsImageSize(false)); },
+                           [](TMemoryCursor &c) { WriteLights(c, false); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) { ReadLights(c, &FApp, &FTree); }});
     SetOwner(TAG_GLOCAME, {[] { return TViewCameras::Size(); }, [this](TMemoryCursor &c) { CaptureCameras().Write(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) {
                                TViewCameras cameras;
@@ -146,10 +168,9 @@ TProjectOptions TProjectDocument::CaptureOptions() const
 
 void TProjectDocument::ApplyOptions(const TProjectOptions &options)
 {
-    if (options.Layout >= 1 && options.Layout <= 12) {
-        FLayout = options.Layout;
-        if (ApplyLayout) ApplyLayout(options.Layout);
-    }
+    // A stored number outside the twelve layouts gives the single view.
+    FLayout = ViewTools::StoredLayout(options.Layout);
+    if (ApplyLayout) ApplyLayout(FLayout);
     for (uint32_t i = 0; i < 4; ++i) {
         const QString &caption = options.Captions[i];
         FApp.SetViewName(i, TProjectOptions::IsRussianCaption(caption) ? TranslateText(caption) : caption);
@@ -209,6 +230,8 @@ TProjectFile::TLoadResult TProjectDocument::LoadImage(const QByteArray &image)
 void TProjectDocument::Clear()
 {
     Order.Clear();
+    // The tree's nodes, lamp markers among them, are gone by now: the lamps follow.
+    DropLamps();
     FRecoveredFrom.clear();
     File.ClearKeptPayloads();
 }

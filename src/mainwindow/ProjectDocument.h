@@ -19,6 +19,8 @@ class TProjectDocument {
 public:
     TProjectDocument(CMyD3DApp &app, CFurnitureTree &tree, const std::array<CCamera *, 4> &cameras);
     TProjectDocument(const TProjectDocument &) = delete;
+    // The lamps of the document's scene go with it.
+    ~TProjectDocument();
     TProjectDocument &operator=(const TProjectDocument &) = delete;
 
     Project::TProjectFile File;
@@ -67,6 +69,7 @@ public:
     int Layout() const { return CurrentLayout ? CurrentLayout() : FLayout; }
 
 private:
+    void DropLamps();
     void WireOwners();
 
     CMyD3DApp &FApp;

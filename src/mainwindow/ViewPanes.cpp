@@ -1,14 +1,13 @@
 #include "mainwindow/ViewPanes.h"
 
+#include "viewtools/Layouts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 constexpr int T = TViewPaneBars::BarThickness;
-
-TViewBar HorzBar(int left, int top, int width) { return {left, top, width, T, 0, true}; }
-TViewBar VertBar(int left, int top, int height) { return {left, top, T, height, 0, true}; }
 
 // Scales a bar coordinate, carrying the lost fraction of a pixel in the tag.
 int ScaleCarrying(int position, float ratio, int &tag)
@@ -26,51 +25,18 @@ int ScaleCarrying(int position, float ratio, int &tag)
 
 bool TViewPaneBars::PlaceLayout(int layout, int w, int h)
 {
-    if (layout < 1 || layout > LayoutCount) return false;
+    const auto bars = ViewTools::LayoutBars(layout, w, h, T);
+    if (!bars) return false;
     PanelWidth = w;
     PanelHeight = h;
     Layout = layout;
-    for (TViewBar &b : Horz) b = {0, 0, w, T, 0, false};
-    for (TViewBar &b : Vert) b = {0, 0, T, h, 0, false};
-    const int mx = w / 2, my = h / 2;
-    switch (layout) {
-    case 1: HorzCount = 1; VertCount = 1; break;
-    case 2: HorzCount = 1; VertCount = 2; Vert[1] = VertBar(mx, 0, h); break;
-    case 3: HorzCount = 2; VertCount = 1; Horz[1] = HorzBar(0, my, w); break;
-    case 4: HorzCount = 2; VertCount = 2; Vert[1] = VertBar(mx, 0, h); Horz[1] = HorzBar(0, my, w); break;
-    case 5: HorzCount = 2; VertCount = 2; Vert[1] = VertBar(mx, 0, h); Horz[1] = HorzBar(0, my, mx); break;
-    case 6: HorzCount = 2; VertCount = 2; Vert[1] = VertBar(mx, 0, h); Horz[1] = HorzBar(mx, my, w - mx); break;
-    case 7: HorzCount = 2; VertCount = 2; Horz[1] = HorzBar(0, my, w); Vert[1] = VertBar(mx, 0, my); break;
-    case 8: HorzCount = 2; VertCount = 2; Horz[1] = HorzBar(0, my, w); Vert[1] = VertBar(mx, my, h - my); break;
-    case 9:
-        HorzCount = 3; VertCount = 2;
-        Vert[1] = VertBar(mx, 0, h);
-        Horz[1] = HorzBar(0, h / 3, mx);
-        Horz[2] = HorzBar(0, 2 * h / 3, mx);
-        break;
-    case 10:
-        HorzCount = 3; VertCount = 2;
-        Vert[1] = VertBar(mx, 0, h);
-        Horz[1] = HorzBar(mx, h / 3, w - mx);
-        Horz[2] = HorzBar(mx, 2 * h / 3, w - mx);
-        break;
-    case 11:
-        HorzCount = 2; VertCount = 3;
-        Horz[1] = HorzBar(0, my, w);
-        Vert[1] = VertBar(w / 3, 0, my);
-        Vert[2] = VertBar(2 * w / 3, 0, my);
-        break;
-    case 12:
-        HorzCount = 2; VertCount = 3;
-        Horz[1] = HorzBar(0, my, w);
-        Vert[1] = VertBar(w / 3, my, h - my);
-        Vert[2] = VertBar(2 * w / 3, my, h - my);
-        break;
+    HorzCount = bars->Rows;
+    VertCount = bars->Columns;
+    for (size_t i = 0; i < 4; ++i) {
+        const ViewTools::TLayoutBar &hb = bars->Horz[i], &vb = bars->Vert[i];
+        Horz[i] = {hb.Left, hb.Top, hb.Length, T, 0, hb.Visible};
+        Vert[i] = {vb.Left, vb.Top, T, vb.Length, 0, vb.Visible};
     }
-    Horz[0] = HorzBar(0, 0, w);
-    Horz[size_t(HorzCount)] = HorzBar(0, h - T, w);
-    Vert[0] = VertBar(0, 0, h);
-    Vert[size_t(VertCount)] = VertBar(w - T, 0, h);
     return true;
 }
 

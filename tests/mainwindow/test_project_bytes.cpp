@@ -70,7 +70,7 @@ QByteArray HandBuiltProject()
     return QByteArray("Nk2.") + Chunk("VERSIONF", QByteArray("\x06\x00", 2)) + Chunk("PREVIEW.", QByteArray()) +
            Chunk("SALONIN.", order) + Chunk("SETTING.", Block("TSettings", 0, QByteArray(1, '\0'))) +
            Chunk("REGIMS .", QByteArray::fromHex("0a0000000a54526567696d650a001e000000000000000000000001000000")) + Chunk("OBJECTS.", U32(0x04100001)) +
-           Chunk("WALLDSC.", QByteArray("walls of a later build")) + Chunk("LGHTSRC.", QByteArray(9, '\x11')) +
+           Chunk("WALLDSC.", QByteArray("walls of a later build")) + Chunk("LGHTSRC.", QByteArray(4, '\0')) +
            Chunk("GLOCAME.", cameras) + Chunk("AMBIENT.", QByteArray(3, '\x22')) + Chunk("MATERLS.", U32(0)) +
            Chunk("VISIBLE.", I32(0)) + Chunk("PROJOPT.", options) +
            Chunk("INFTREE.", QByteArray(1, '\1') + I32(int32_t(infoTree.size())) + infoTree) +

@@ -10,8 +10,8 @@ RECT R(int l, int t, int r, int b) { return RECT{l, t, r, b}; }
 
 TEST(ViewPanes, LayoutsGiveTheirViewsInOrder)
 {
-    // The pane count of each layout, and the rectangles of layout 6 (view 0 the left half,
-    // views 1 and 2 the right quarters) on an 800 x 600 panel with 4-pixel bars.
+    // The pane count of each layout, and the rectangles of layout 6 (view 0 the left two thirds,
+    // views 1 and 2 one above the other in the right third) on an 800 x 600 panel with 4-pixel bars.
     const int counts[] = {1, 2, 2, 4, 3, 3, 3, 3, 4, 4, 4, 4};
     TViewPaneBars bars;
     for (int layout = 1; layout <= 12; ++layout) {
@@ -22,14 +22,14 @@ TEST(ViewPanes, LayoutsGiveTheirViewsInOrder)
     bars.PlaceLayout(6, 800, 600);
     const auto panes = bars.Panes();
     ASSERT_EQ(panes.size(), 3u);
-    EXPECT_EQ(panes[0].Rect, R(4, 4, 399, 599)); // down to the full-height splitter's end
-    EXPECT_EQ(panes[1].Rect, R(404, 4, 795, 299));
-    EXPECT_EQ(panes[2].Rect, R(404, 304, 795, 595));
-    // Layout 11: three views above, the fourth across the bottom.
+    EXPECT_EQ(panes[0].Rect, R(4, 4, 532, 599)); // down to the full-height splitter's end
+    EXPECT_EQ(panes[1].Rect, R(537, 4, 795, 299));
+    EXPECT_EQ(panes[2].Rect, R(537, 304, 795, 599)); // the bottom bar ends at two thirds
+    // Layout 11: three views in the upper third, the fourth across the rest.
     bars.PlaceLayout(11, 900, 600);
     const auto eleven = bars.Panes();
     ASSERT_EQ(eleven.size(), 4u);
-    EXPECT_EQ(eleven[3].Rect, R(4, 304, 899, 595));
+    EXPECT_EQ(eleven[3].Rect, R(4, 204, 899, 595));
     EXPECT_EQ(eleven[1].Rect.left, 304);
 }
 

@@ -127,6 +127,10 @@ public:
     void ClearProject();
     void DrawPanelResize();
     void ApplyLayout(int layout);
+    // A layout chosen by the user: the bars, then each view's render mode and projection.
+    void ApplyLayoutWithViews(int layout);
+    // The active view at 1.5 times its size as a picture file; a failure is shown.
+    void SaveViewPicture(const QString &fileName);
     // The right-click swap of the two views beside a splitter.
     void SwapViews(int first, int second);
     void SplitterReleased(bool horizontal, int index, int button, int x, int y);
@@ -143,6 +147,8 @@ private:
     void DisarmObjectsCatalogue();
     void WireAnchors();
     void WireRooms();  // RoomCommands.cpp
+    void WireViewTools();  // ViewToolsWiring.cpp
+    void WireLampTools(class QMenu *menu);
     void BuildDrawPanel();
     void BuildStatusBar();
     void BuildMenus();

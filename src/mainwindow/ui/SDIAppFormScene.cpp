@@ -23,7 +23,7 @@
 #include "sketcher/ui/ViewSketcher.h"
 
 namespace {
-constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2;
+constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2, PresetLeft = 3;
 }
 
 void TSDIAppForm::BuildScene()
@@ -72,6 +72,7 @@ void TSDIAppForm::BuildScene()
     WireInput();
     WireRooms();
     WireObjectsCatalogue();
+    WireViewTools();
     Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree.get());
     AdoptToolBarCommands();
     WireTips();
@@ -98,6 +99,10 @@ void TSDIAppForm::SetCameraPreset(int view, int preset)
     case PresetFront:
         FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Спереди")));
         camera->SetViewAndProjection(1, {0, 1, -d}, {0, 1, 0}, {0, 1, 0}, 0.1f, 1000);
+        break;
+    case PresetLeft:
+        FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Слева")));
+        camera->SetViewAndProjection(1, {-d, 1, 0}, {0, 1, 0}, {0, 1, 0}, 0.1f, 1000);
         break;
     default:
         FD3DApp->SetViewName(uint32_t(view), TranslateText(QStringLiteral("Перспектива")));

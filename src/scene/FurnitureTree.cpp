@@ -234,6 +234,9 @@ void CFurnitureTree::DeleteAll()
     auto &services = m_Services;
     if (services.DeleteCupboardsOfTree) services.DeleteCupboardsOfTree(this);
     if (services.ClearInfoTree) services.ClearInfoTree(this);
+    // The controller lets go of the selection while its objects still exist: letting go
+    // writes the pending placement back into them.
+    if (m_pControler) m_pControler->Select(nullptr);
     if (m_pFirst) {
         std::vector<CFurnitureNode *> all;
         for (CFurnitureNode *n = m_pFirst; n; n = n->GetNext()) all.push_back(n);
@@ -243,7 +246,6 @@ void CFurnitureTree::DeleteAll()
         m_NoMeshNodes.clear();
         Clear();
     }
-    if (m_pControler) m_pControler->Select(nullptr);
     if (services.UpdateObjectList) services.UpdateObjectList(this);
 }
 

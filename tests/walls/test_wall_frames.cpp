@@ -21,8 +21,9 @@ QApplication &App()
     static int argc = 1;
     static char name[] = "test";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's input devices go with the process, after static objects.
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
 }
 
 struct Frames : ::testing::Test {

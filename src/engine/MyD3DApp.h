@@ -45,7 +45,7 @@ struct _COMPLEXMESH : public ISceneMesh {
         mesh_ = std::move(mesh);
         pendingPart_ = nullptr;
     }
-    // Builds the geometry from `part` on first use; the part must outlive the wait (the scene
+    // Builds the geometry from the mesh part on first use; that object must outlive the wait (the scene
     // keeps a leaf's object while its mesh lives, and realizes meshes it hands on).
     void DeferGeometry(const Obj *part, bool noCreaseSplit)
     {

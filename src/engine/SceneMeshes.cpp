@@ -192,7 +192,7 @@ bool Unmapped(const Obj &part)
 }
 
 namespace {
-// Whether every face names vertices the part has (a negative index is huge unsigned).
+// Whether every face names vertices the mesh part has (a negative index is huge unsigned).
 bool FacesInRange(const Obj &p)
 {
     const size_t count = p.vertices.size();
@@ -241,7 +241,7 @@ void BuildPartGeometry(CD3DMesh &mesh, const Obj &p)
     }
 }
 
-// Each material group's triangle list from the part's face numbers.
+// Each material group's triangle list from the mesh part's face numbers.
 void BuildGroupLists(CD3DMesh &mesh, const Obj &p)
 {
     std::vector<uint32_t> faces;

@@ -200,7 +200,7 @@ TEST_F(SketchConversion, FloorsTakeOneClosedSimpleChain)
 #include "sketcher/SketchObject3D.h"
 
 // The square's mesh placed along the axes of a top and of a front view: millimetres become
-// metres along the screen's right, down and toward the viewer; normals stay unit; the part
+// metres along the screen's right, down and toward the viewer; normals stay unit; the mesh
 // keeps the groups and the table has one pair a group.
 TEST_F(SketchConversion, PlacedObjectFollowsTheViewAxes)
 {

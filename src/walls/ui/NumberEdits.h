@@ -4,7 +4,7 @@ class QFormLayout;
 class QWidget;
 class TFloatEdit;
 
-struct TNumberEditSpec {
+struct TNumberEditOptions {
     double max = 9999999;
     double min = 0;
     double increment = 1;
@@ -13,7 +13,7 @@ struct TNumberEditSpec {
     bool changeOnEnter = true;  // typing reports a change only on Enter
 };
 
-TFloatEdit *MakeNumberEdit(QWidget *parent, const char *name, double value, const TNumberEditSpec &spec);
+TFloatEdit *MakeNumberEdit(QWidget *parent, const char *name, double value, const TNumberEditOptions &options);
 // The edit as a row of a form, its label translated.
 TFloatEdit *AddNumberRow(QFormLayout *form, QWidget *parent, const char *name, const char *label, double value,
-                         const TNumberEditSpec &spec);
+                         const TNumberEditOptions &options);

@@ -211,8 +211,8 @@ TWallPropertiesFrame::TWallPropertiesFrame(CWallList &list, QWidget *parent) : Q
     auto *group = new QGroupBox(TranslateText(QStringLiteral("Параметры")), this);
     group->setObjectName(QStringLiteral("selWallGroup"));
     auto *form = new QFormLayout(group);
-    const TNumberEditSpec size{.max = 9999999.84306749, .increment = 0.99999998430675, .integer = false};
-    TNumberEditSpec angle = size;
+    const TNumberEditOptions size{.max = 9999999.84306749, .increment = 0.99999998430675, .integer = false};
+    TNumberEditOptions angle = size;
     angle.max = 360.000001222377;
     wallWidth = AddNumberRow(form, group, "wallWidth", "Толщина:", 0, size);
     wallLength = AddNumberRow(form, group, "wallLength", "Длина:", 0, size);
@@ -319,7 +319,7 @@ TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent)
     auto *group = new QGroupBox(TranslateText(QStringLiteral("Размеры")), this);
     group->setObjectName(QStringLiteral("HoleSize"));
     auto *form = new QFormLayout(group);
-    const TNumberEditSpec millimetres;
+    const TNumberEditOptions millimetres;
     WidthEdit = AddNumberRow(form, group, "WidthEdit", "Ширина:", 1000, millimetres);
     HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 1500, millimetres);
     SillEdit = AddNumberRow(form, group, "FloorHeightEdit", "Над полом:", 0, millimetres);

@@ -14,6 +14,7 @@
 #include "../include/TimeKeeper.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <chrono>
@@ -244,8 +245,10 @@ void BM_InfoTreeWrite(benchmark::State &state)
     const QByteArray expected = InfoImage();
     QByteArray bytes(expected.size(), '\0');
     for (auto _ : state) {
+        // Counted, then written, as a save does.
+        benchmark::DoNotOptimize(info->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0));
         auto cursor = InfoFurniture::TMemoryCursor::ForWrite(bytes);
-        info->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0); // counts first, then writes
+        info->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
         benchmark::ClobberMemory();
     }
     if (bytes != expected) state.SkipWithError("written bytes differ");
@@ -253,14 +256,25 @@ void BM_InfoTreeWrite(benchmark::State &state)
 }
 BENCHMARK(BM_InfoTreeWrite)->Unit(benchmark::kMillisecond);
 
+// Read as a project opens: into the emptied information tree of the same scene, so that every
+// node is made and linked again (reading over linked nodes would only skip them).
 void BM_InfoTreeRead(benchmark::State &state)
 {
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray image = InfoImage();
+    const std::size_t nodes = info->GetNodes().size(), joints = info->Joints.size();
     for (auto _ : state) {
+        state.PauseTiming();
+        info->Clear();
+        // The allocator joins the freed blocks of the clearing here, not in the read's first
+        // large allocation.
+        malloc_trim(0);
+        state.ResumeTiming();
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
         info->Memory(&cursor, InfoFurniture::MEMORY_READ, 0);
     }
+    if (info->GetNodes().size() != nodes || info->Joints.size() != joints || !info->ReadProblems().isEmpty())
+        state.SkipWithError("not every node and joint was read");
     // What was read writes the same bytes again.
     if (InfoImage() != image) state.SkipWithError("read values differ from the written ones");
     state.SetBytesProcessed(state.iterations() * image.size());

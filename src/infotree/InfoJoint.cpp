@@ -40,15 +40,15 @@ std::map<std::pair<const TInfoFigure *, const TInfoFigure *>, TIsJointCache> &Jo
 void DestroyWhere(TInfoFurnitureTree *tree, const std::function<bool(TInfoJoint *)> &doomed)
 {
     if (!tree) return;
+    // One pass that keeps the survivors in order (erasing one by one was quadratic).
     auto &list = tree->Joints;
-    for (std::size_t i = 0; i < list.size();) {
-        if (doomed(list[i])) {
-            delete list[i];
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TInfoJoint *joint = list[i];
+        if (doomed(joint)) delete joint;
+        else list[kept++] = joint;
     }
+    list.resize(kept);
 }
 }
 
@@ -589,13 +589,33 @@ bool RemoveUnboundJoints(TInfoFurnitureTree *tree)
 
 TBlockMemoryJoint::TBlockMemoryJoint() : TInfoNodeSubBlock(QStringLiteral("Стыки")) {}
 
+const std::vector<TInfoJoint *> &TBlockMemoryJoint::JointsOfEdgeNode()
+{
+    static const std::vector<TInfoJoint *> none;
+    if (Tree->WritePass() == 0) {
+        // A node written on its own: one look over the joints.
+        FScanned.clear();
+        for (TInfoJoint *joint : Tree->Joints)
+            if (TInfoFigure *edge = joint->GetEdge(); edge && edge->Node() == Node) FScanned.push_back(joint);
+        return FScanned;
+    }
+    if (FIndexedTree != Tree || FIndexedPass != Tree->WritePass()) {
+        // Every node of the tree asks in one pass: the joints are sorted out by node once.
+        FByEdgeNode.clear();
+        for (TInfoJoint *joint : Tree->Joints)
+            if (TInfoFigure *edge = joint->GetEdge()) FByEdgeNode[edge->Node()].push_back(joint);
+        FIndexedTree = Tree;
+        FIndexedPass = Tree->WritePass();
+    }
+    const auto found = FByEdgeNode.find(Node);
+    return found == FByEdgeNode.end() ? none : found->second;
+}
+
 uint32_t TBlockMemoryJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
     std::vector<TInfoJoint *> mine;
-    if (!reading && Tree && Node)
-        for (TInfoJoint *joint : Tree->Joints)
-            if (TInfoFigure *edge = joint->GetEdge(); edge && edge->Node() == Node) mine.push_back(joint);
+    if (!reading && Tree && Node) mine = JointsOfEdgeNode();
     if (!reading && mine.empty()) return 0;
     std::vector<std::unique_ptr<TInfoJoint>> read;
     const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint::TBlockMemoryJoint", 0, [&](auto &m) {

@@ -91,7 +91,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         FIsGroup = group != 0;
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
         FKey = scene ? static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(key))) : key;
-        CFurnitureNode *engineNode = scene ? scene->FindNodeByKey(FKey) : nullptr;
+        CFurnitureNode *engineNode = scene ? FTree->FindSceneNode(FKey) : nullptr;
         if (!engineNode)
             throw TInfoNodeSkipped(QStringLiteral("Узел информационного дерева с ключом %1 пропущен: в сцене нет такого объекта.").arg(key));
         if (engineNode->GetInfoNode() && engineNode->GetInfoNode() != this)

@@ -247,7 +247,7 @@ void InfoTreeWrite(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t op
     cursor.Need(5 + static_cast<std::size_t>(size));
     cursor.Put(&present, 1);
     cursor.Put(&size, 4);
-    if (tree) tree->Memory(&cursor, MEMORY_WRITE, options);
+    if (tree) NK_CHECK_TEXT(tree->Memory(&cursor, MEMORY_WRITE, options) == static_cast<uint32_t>(size), "Written == Counted");
 }
 
 void InfoTreeRead(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options)

@@ -4,6 +4,8 @@
 #include "framework/Translate.h"
 #include "scene/FurnitureTree.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using namespace InfoFurniture;
@@ -23,6 +25,15 @@ using TTreeMemoryEvent = Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfo
 bool IsServiceName(const QString &name)
 {
     return !name.isEmpty() && (name.front() == QChar(10) || name.front() == QChar(13));
+}
+
+// Groups and leaves of a chain by key in depth-first pre-order; the first of a key stays.
+void IndexSceneKeys(CFurnitureNode *first, std::unordered_map<int32_t, CFurnitureNode *> &index)
+{
+    for (CFurnitureNode *node = first; node; node = node->GetNext()) {
+        index.emplace(node->GetKey(), node);
+        if (!node->IsChild()) IndexSceneKeys(node->GetChild(), index);
+    }
 }
 
 // Appends the nodes of the subtree that are unassigned or hold such nodes; true when any.
@@ -130,6 +141,8 @@ bool TInfoFurnitureTree::HandleNodeDestroyed(CFurnitureTree *, CFurnitureNode *n
     // The scene removes information nodes before it deletes their engine nodes; one that is
     // still bound loses its link here rather than keep a pointer to a destroyed node.
     if (TInfoFurnitureNode *info = GetInfoNode(node)) info->UnbindEngineNode();
+    FSceneKeysIndexed = false;
+    FSceneKeys.clear();
     return false;
 }
 
@@ -205,7 +218,12 @@ void TInfoFurnitureTree::AfterMemoryDone(TInfoFurnitureTree *tree, std::vector<T
 {
     if (mode != MEMORY_READ) return;
     const auto &services = InfoTreeServices();
-    if (services.DropUnboundJoints) services.DropUnboundJoints(tree);
+    if (services.DropUnboundJoints) {
+        // Binding looks every joint's nodes up by key; no node comes or goes meanwhile.
+        tree->IndexNodeKeys(true);
+        const auto unindex = qScopeGuard([tree] { tree->IndexNodeKeys(false); });
+        services.DropUnboundJoints(tree);
+    }
     if (services.RefreshFittingsFromCatalogue) services.RefreshFittingsFromCatalogue(tree);
     if (services.RebuildCupboards) services.RebuildCupboards(tree);
 }
@@ -225,6 +243,10 @@ void TInfoFurnitureTree::EndUpdate()
 
 TInfoFurnitureNode *TInfoFurnitureTree::FindNode(int32_t key) const
 {
+    if (FNodeKeysIndexed) {
+        const auto found = FNodeKeys.find(key);
+        return found == FNodeKeys.end() ? nullptr : found->second;
+    }
     for (TInfoFurnitureNode *node : Nodes)
         if (node->FKey == key) return node;
     return nullptr;
@@ -487,9 +509,35 @@ bool TInfoFurnitureTree::PassesWriteOptions(TInfoFurnitureNode *node, uint32_t o
     return true;
 }
 
+void TInfoFurnitureTree::IndexNodeKeys(bool on)
+{
+    FNodeKeys.clear();
+    FNodeKeysIndexed = on;
+    if (on)
+        for (TInfoFurnitureNode *node : Nodes) FNodeKeys.emplace(node->FKey, node);
+}
+
+CFurnitureNode *TInfoFurnitureTree::FindSceneNode(int32_t key)
+{
+    if (!m_pTree) return nullptr;
+    if (FSceneKeysIndexed) {
+        if (const auto found = FSceneKeys.find(key); found != FSceneKeys.end()) return found->second;
+    }
+    // Not indexed, or added since: the scene's own search.
+    return m_pTree->FindNodeByKey(key);
+}
+
 void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32_t options,
                                    std::vector<TInfoFurnitureNode *> &read)
 {
+    // Each node read looks its scene node up by key: one walk of the scene instead of one per node.
+    FSceneKeys.clear();
+    if (m_pTree) IndexSceneKeys(m_pTree->GetFirst(), FSceneKeys);
+    FSceneKeysIndexed = true;
+    const auto unindex = qScopeGuard([this] {
+        FSceneKeysIndexed = false;
+        FSceneKeys.clear();
+    });
     for (uint32_t i = 0; i < count; ++i) {
         // Every node block ends at its stored size, so one node never misaligns the next.
         const uint32_t size = PeekBlockSize(*cursor);
@@ -512,6 +560,12 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
 
 uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
+    static uint64_t passes = 0;
+    const bool outerPass = mode != MEMORY_READ && FWritePass == 0;
+    if (outerPass) FWritePass = ++passes;
+    const auto endPass = qScopeGuard([&] {
+        if (outerPass) FWritePass = 0;
+    });
     std::vector<TInfoFurnitureNode *> written, read;
     const auto fields = [&](auto &m) {
         InfoTreeChanged = 0;
@@ -529,10 +583,11 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     };
 
     if (mode == MEMORY_WRITE) {
-        const uint32_t counted = Memory(nullptr, MEMORY_COUNT, options);
+        // Every block checks its bytes against its count; the caller that sized the image
+        // checks the whole (InfoTreeWrite).
         const unsigned char *start = cursor->Pos();
         const uint32_t result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
-        NK_CHECK_TEXT(result == counted && cursor->Pos() == start + counted, "Written == Counted");
+        NK_CHECK_TEXT(cursor->Pos() == start + result, "Written == Counted");
         AfterTreeMemory().Fire(this, written, MEMORY_WRITE);
         return result;
     }

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CFurnitureTree;
@@ -39,6 +40,10 @@ public:
     void PrepareForWrite();
     // Nodes the last read skipped, one text each (unknown key, unknown master kind ...).
     const QStringList &ReadProblems() const { return FReadProblems; }
+    // A number of its own for each whole-tree count or write, 0 outside one. Nothing changes the
+    // nodes or joints during the pass, so a node's block may keep what it derives from the whole
+    // tree for the rest of the pass.
+    uint64_t WritePass() const { return FWritePass; }
 
     // -- update brackets
     bool IsUpdating() const { return FIsUpdate != 0; }
@@ -130,10 +135,20 @@ private:
     bool PassesWriteOptions(TInfoFurnitureNode *node, uint32_t options);
     void ReadNodes(InfoFurniture::TMemoryCursor *cursor, uint32_t count, uint32_t options,
                    std::vector<TInfoFurnitureNode *> &read);
+    // Scene nodes by key (the first in depth-first order, as the scene's own search finds), kept
+    // while a read links its nodes; a scene node deleted meanwhile drops it.
+    CFurnitureNode *FindSceneNode(int32_t key);
+    // Nodes by key (the first in list order) while the joints read are bound.
+    void IndexNodeKeys(bool on);
 
     uint64_t FId;
     CFurnitureTree *m_pTree;
     std::vector<TInfoFurnitureNode *> Nodes;
     int32_t FIsUpdate = 0;
     QStringList FReadProblems;
+    uint64_t FWritePass = 0;
+    bool FSceneKeysIndexed = false;
+    std::unordered_map<int32_t, CFurnitureNode *> FSceneKeys;
+    bool FNodeKeysIndexed = false;
+    std::unordered_map<int32_t, TInfoFurnitureNode *> FNodeKeys;
 };

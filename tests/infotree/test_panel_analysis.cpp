@@ -322,6 +322,40 @@ TEST_F(JointFixture, CollectJointsTakesEachJointOfTheSubtreeOnce)
     }
 }
 
+// The tree image finds each node's joints once for the whole write; a node written on its own
+// looks them up itself. Both write the same node block, and the image brings the joint back.
+TEST_F(JointFixture, JointsComeBackThroughTheTreeImage)
+{
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    const auto write = [](auto &&memory) {
+        QByteArray bytes(static_cast<qsizetype>(memory(nullptr, MEMORY_COUNT)), '\0');
+        auto cursor = TMemoryCursor::ForWrite(bytes);
+        EXPECT_EQ(memory(&cursor, MEMORY_WRITE), static_cast<uint32_t>(bytes.size()));
+        return bytes;
+    };
+    const auto treeImage = [&] {
+        return write([&](TMemoryCursor *c, int mode) { return tree->Memory(c, mode, 0); });
+    };
+    const QByteArray image = treeImage();
+    const QByteArray edgeOwner =
+        write([&](TMemoryCursor *c, int mode) { return Info(s.Upright)->Memory(c, mode, 0); });
+    EXPECT_NE(edgeOwner.indexOf("TInfoJoint"), -1);
+    EXPECT_NE(image.indexOf(edgeOwner), -1);
+
+    tree->Clear();
+    ASSERT_TRUE(tree->Joints.empty());
+    auto cursor = TMemoryCursor::ForRead(image);
+    tree->Memory(&cursor, MEMORY_READ, 0);
+    EXPECT_TRUE(tree->ReadProblems().isEmpty());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    TInfoJoint *joint = tree->Joints.front();
+    EXPECT_EQ(joint->FaceNode(), Info(s.Shelf));
+    EXPECT_EQ(joint->EdgeNode(), Info(s.Upright));
+    EXPECT_EQ(treeImage(), image);
+}
+
 TEST_F(JointFixture, PanelsOfDifferentObjectsNeverJoin)
 {
     Build(0, 0, false);

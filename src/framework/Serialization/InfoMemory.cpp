@@ -215,15 +215,18 @@ uint32_t MemorySubBlockContainer(TMemoryCursor *cursor, int mode, uint32_t optio
     };
     return MemoryBlock(cursor, mode, options, "TBlocksInfoMemory", 0, [&](TInfoMemory &m) {
         if (!m.Reading()) {
+            // Each sub-block counted once: its size decides whether it is written and is stored.
+            std::vector<uint32_t> sizes(blocks.size());
             uint32_t count = 0;
-            for (TBlockInfoMemory *b : blocks)
-                if (b->Memory(nullptr, MEMORY_COUNT, options) != 0) ++count;
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if ((sizes[i] = blocks[i]->Memory(nullptr, MEMORY_COUNT, options)) != 0) ++count;
             if (kept)
                 for (const auto &k : *kept)
                     if (!find(k.first)) ++count;
             m.Field(count);
-            for (TBlockInfoMemory *b : blocks) {
-                uint32_t size = b->Memory(nullptr, MEMORY_COUNT, options);
+            for (std::size_t i = 0; i < blocks.size(); ++i) {
+                TBlockInfoMemory *b = blocks[i];
+                uint32_t size = sizes[i];
                 if (size == 0) continue;
                 QString name = b->Name;
                 m.Field(size);

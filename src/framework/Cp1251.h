@@ -91,7 +91,12 @@ inline qsizetype EncodedLength(const QString &text)
 // size) and returns true; false when a zero byte is among them, `out` then holding no meaning.
 inline bool DecodeToZero(const char *data, qsizetype size, QString &out)
 {
-    if (out.size() != size) out.resize(size);
+    if (out.size() != size || !out.isDetached()) {
+        // A text of its own with room is reused; otherwise one fresh buffer, nothing copied
+        // into it (resizing a shared or literal text would copy the old characters first).
+        if (out.isDetached() && out.capacity() >= size) out.resize(size);
+        else out = QString(size, Qt::Uninitialized);
+    }
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     qsizetype i = 0;
 #if defined(__SSE2__)

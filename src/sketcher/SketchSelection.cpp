@@ -1,6 +1,7 @@
 #include "sketcher/SketchSelection.h"
 
 #include "sketcher/Sketch.h"
+#include "sketcher/SketchArray.h"
 #include "sketcher/SketchCursor.h"
 #include "sketcher/SketchGraph.h"
 
@@ -113,6 +114,58 @@ void TSketchSelectionProcess::DeleteSelection()
     for (TSketchNode *n : nodes)
         FSketch->MainGraph()->DeleteNode(n);
     FState = 0;
+    FSketch->Changed();
+}
+
+bool TSketchSelectionProcess::IsInsideSelection() const { return InsideBox(FSketch->Cursor()->GetPoint()); }
+
+void TSketchSelectionProcess::MirrorCommand(bool vertical)
+{
+    TSketchVector low, high;
+    if (!Box(low, high))
+        return;
+    FSketch->SaveUndo();
+    const TSketchVector centre = (low + high) / 2.0;
+    const double sx = vertical ? 1.0 : -1.0, sy = vertical ? -1.0 : 1.0;
+    FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(TSketchMatrix::ScalePoint(n->GetPoint(), centre, sx, sy)); });
+    FGraph->FCurves->ForEach([&](TSketchCurve *c) {
+        c->GetData()->StoreGeometry();
+        c->GetData()->Scale(centre, sx, sy);
+        c->GetData()->StoreGeometry();
+    });
+    ShowValues();
+    FSketch->Changed();
+}
+
+void TSketchSelectionProcess::CopySelection()
+{
+    TSketchVector low, high;
+    if (!Box(low, high))
+        return;
+    FClipboard = FGraph->MakeImage();
+    FCopyOrigin = low;
+}
+
+void TSketchSelectionProcess::PasteSelection()
+{
+    if (!FClipboard)
+        return;
+    FSketch->SaveUndo();
+    ClearSelection();
+    FClipboard->FSketch = FSketch;
+    std::unique_ptr<TSketchGraph> copy = TSketchGraph::CreateFromImage(*FClipboard);
+    const TSketchVector shift = FSketch->Cursor()->GetPoint() - FCopyOrigin;
+    copy->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(n->GetPoint() + shift); });
+    copy->FCurves->ForEach([&](TSketchCurve *c) {
+        c->GetData()->StoreGeometry();
+        c->GetData()->Move(shift);
+        c->GetData()->StoreGeometry();
+    });
+    copy->FNodes->ForEach([&](TSketchNode *n) { FGraph->AddNode(n); });
+    copy->FCurves->ForEach([&](TSketchCurve *c) { FGraph->AddCurve(c); });
+    FSketch->MainGraph()->AddGraph(*copy);
+    FState = HasSelection() ? 2 : 0;
+    ShowValues();
     FSketch->Changed();
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class TSketchArray;
 class TSketchGraph;
 
 class TSketchSelectionProcess : public TSketchProcess {
@@ -33,10 +34,22 @@ public:
     // Removes the selected contours from the sketch as one "Отменить" step.
     void DeleteSelection();
     int State() const { return FState; }  // 0 idle, 1 rubber band, 2 selection shown, 3 moving
+    // The cursor is over the selection's frame (the object menu acts on the selection then).
+    bool IsInsideSelection() const;
+    // Mirrors the selection about the centre of its frame as one "Отменить" step: vertical
+    // turns it upside down, horizontal left to right.
+    void MirrorCommand(bool vertical);
+    // The selection's image with its frame's top-left corner as the copy origin.
+    void CopySelection();
+    bool CanPaste() const { return FClipboard != nullptr; }
+    // A new copy of the copied contours with its top-left corner at the cursor, selected.
+    void PasteSelection();
 
 private:
     bool Box(TSketchVector &low, TSketchVector &high) const;
     bool InsideBox(const TSketchVector &p) const;
+    std::unique_ptr<TSketchArray> FClipboard;
+    TSketchVector FCopyOrigin;
     std::unique_ptr<TSketchGraph> FGraph;
     int FState = 0;
     bool FPendingMove = false;

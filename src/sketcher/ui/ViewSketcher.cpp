@@ -6,6 +6,8 @@
 #include "sketcher/SketchManager.h"
 #include "sketcher/SketchSelection.h"
 #include "sketcher/ui/DecorDialog.h"
+#include "sketcher/ui/OptionsDialog.h"
+#include "sketcher/ui/PanelDialog.h"
 #include "sketcher/ui/SketchEditor.h"
 
 #include <QApplication>
@@ -66,6 +68,15 @@ TSketcher::TSketcher(TSketchPaletteWidget *palette, TViewSketcherHost host) : FP
              FDecorDialog->DeleteObjects()};
         return true;
     };
+    FPanelDialog = new TFMake3DPanel(Settings::SettingsFileName(), palette);
+    AskPanel = [this](TDecorParams &p) {
+        if (!FPanelDialog->Execute())
+            return false;
+        p.name = FPanelDialog->PanelName();
+        p.depth = FPanelDialog->Thickness();
+        p.faceMaterial = p.backMaterial = FPanelDialog->ChosenPlate();
+        return true;
+    };
     FPalette->EnablePalette(false);
 }
 
@@ -85,7 +96,8 @@ void TSketcher::CreateSketch(int view, double unit, double originX, double origi
     if (view < 0 || view >= MaxViews || GetSketch(view))
         return;
     FPalette->SetSketch(nullptr);
-    FSketches[size_t(view)] = std::make_unique<TSketch>(FHosts[size_t(view)].get(), unit, originX, originY, scale);
+    FSketches[size_t(view)] = std::make_unique<TSketch>(FHosts[size_t(view)].get(), unit, originX, originY, scale,
+                                                       FPalette->OptionsDialog()->CurrentBlock());
     FActive = view;
     FPalette->SetSketch(FSketches[size_t(view)].get());
 }
@@ -212,7 +224,10 @@ bool TSketcher::MakeObject3D(TSketchObjectKind kind)
         if (!AskDecor || !AskDecor(params))
             return false;
     } else {
-        params.name = TranslateText(QStringLiteral("Панель"));
+        if (!AskPanel || !AskPanel(params))
+            return false;
+        NewPanelPlateName = FPanelDialog ? FPanelDialog->ChosenPlate() : QString();
+        NewPanelEdgeName = FPanelDialog ? FPanelDialog->ChosenEdge() : QString();
     }
     const TExtrudedMesh mesh = BuildExtrudedMesh(outline, params.depth, params.faceMaterial, params.backMaterial);
     const shkaf object = MakeExtrudedObject(mesh, params.name, frame.axes);

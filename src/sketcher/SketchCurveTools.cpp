@@ -58,13 +58,7 @@ void TSketchCurveSizingProcess::Forget(const TSketchControl *object)
 
 void TSketchCurveAddNodeProcess::Enter()
 {
-    TSketchCursor *cursor = FSketch->Cursor();
-    cursor->ResetMarks();
-    cursor->FGraph = FSketch->MainGraph();
-    cursor->FBindNode = true;
-    cursor->FHoverNodes = false;
-    cursor->FBindHorVert = false;
-    cursor->FToolHorVert = false;
+    ConfigureCursor(true, false, false);
     FHasTarget = false;
     FTargetCurve = nullptr;
 }

@@ -235,6 +235,8 @@ void TSketchManager::MenuCommand(int code)
     case 15:
         if (IsCreationProcess() && FLastCreation)
             FLastCreation->SetJoining(code == 14);
+        else if (FType == NodeMoving)
+            ProcessAs<TSketchNodeEditProcess>(NodeMoving)->SetJoining(code == 14);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <vector>
 
@@ -119,22 +120,69 @@ void TSketchSelectionProcess::DeleteSelection()
 
 bool TSketchSelectionProcess::IsInsideSelection() const { return InsideBox(FSketch->Cursor()->GetPoint()); }
 
-void TSketchSelectionProcess::MirrorCommand(bool vertical)
+void TSketchSelectionProcess::TransformSelection(const std::function<TSketchVector(const TSketchVector &)> &point,
+                                                 const std::function<void(TCurveData *)> &curve)
 {
-    TSketchVector low, high;
-    if (!Box(low, high))
-        return;
     FSketch->SaveUndo();
-    const TSketchVector centre = (low + high) / 2.0;
-    const double sx = vertical ? 1.0 : -1.0, sy = vertical ? -1.0 : 1.0;
-    FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(TSketchMatrix::ScalePoint(n->GetPoint(), centre, sx, sy)); });
+    FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(point(n->GetPoint())); });
     FGraph->FCurves->ForEach([&](TSketchCurve *c) {
         c->GetData()->StoreGeometry();
-        c->GetData()->Scale(centre, sx, sy);
+        curve(c->GetData());
         c->GetData()->StoreGeometry();
     });
     ShowValues();
     FSketch->Changed();
+}
+
+void TSketchSelectionProcess::ScaleSelection(const TSketchVector &pivot, double sx, double sy)
+{
+    // A factor of (nearly) nothing would squash the selection to a line or a point.
+    if (!HasSelection() || std::fabs(sx) < 0.00001 || std::fabs(sy) < 0.00001)
+        return;
+    TransformSelection([&](const TSketchVector &p) { return TSketchMatrix::ScalePoint(p, pivot, sx, sy); },
+                       [&](TCurveData *d) { d->Scale(pivot, sx, sy); });
+}
+
+void TSketchSelectionProcess::MirrorCommand(bool vertical)
+{
+    TSketchVector low, high;
+    if (Box(low, high))
+        ScaleSelection((low + high) / 2.0, vertical ? 1.0 : -1.0, vertical ? -1.0 : 1.0);
+}
+
+void TSketchSelectionProcess::ApplyValue(int code)
+{
+    TSketchVector low, high;
+    if (!Box(low, high))
+        return;
+    double a = 0.0, b = 0.0;
+    switch (code) {
+    case 0: {
+        if (!ReadPair(QStringLiteral("eSelWidth"), QStringLiteral("eSelHeight"), a, b))
+            return;
+        const double w = high.x - low.x, h = high.y - low.y;
+        ScaleSelection(low, w == 0.0 ? 1.0 : a / w, h == 0.0 ? 1.0 : b / h);
+        break;
+    }
+    case 1: {
+        if (!ReadNumber(QStringLiteral("eSelAngle"), a))
+            return;
+        const TSketchVector centre = (low + high) / 2.0;
+        const TSketchAngle angle(a * SketchPi / 180.0, 1);
+        TransformSelection([&](const TSketchVector &p) { return TSketchMatrix::RotatePoint(p, centre, angle); },
+                           [&](TCurveData *d) { d->Rotate(centre, angle); });
+        break;
+    }
+    case 2: {
+        if (!ReadPair(QStringLiteral("eSeldx"), QStringLiteral("eSeldy"), a, b))
+            return;
+        const TSketchVector shift(a, b);
+        TransformSelection([&](const TSketchVector &p) { return p + shift; }, [&](TCurveData *d) { d->Move(shift); });
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void TSketchSelectionProcess::CopySelection()
@@ -270,7 +318,7 @@ void TSketchSelectionProcess::MouseUp(TSketchButton button, TSketchShift)
     ShowValues();
 }
 
-void TSketchSelectionProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QString()); }
+void TSketchSelectionProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipSelection")); }
 
 void TSketchSelectionProcess::ShowValues()
 {
@@ -279,6 +327,14 @@ void TSketchSelectionProcess::ShowValues()
     ISketchPalette *palette = FSketch->Palette();
     palette->SetStatus(1, any ? QString::number(high.x - low.x, 'f', 0) : QString());
     palette->SetStatus(3, any ? QString::number(high.y - low.y, 'f', 0) : QString());
+    // The selection panel: its size, and no turn or shift yet (typed ones act on the present shape).
+    for (const auto &[edit, value] : {std::pair{"eSelWidth", high.x - low.x}, {"eSelHeight", high.y - low.y},
+                                      {"eSelAngle", 0.0}, {"eSeldx", 0.0}, {"eSeldy", 0.0}}) {
+        if (any)
+            SetEdit(QString::fromLatin1(edit), value);
+        else
+            palette->SetEditText(QString::fromLatin1(edit), QString());
+    }
 }
 
 void TSketchSelectionProcess::PaintFeedback(QPainter &painter) const

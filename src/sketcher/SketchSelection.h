@@ -5,6 +5,7 @@
 // goes.
 #include "sketcher/SketchProcess.h"
 
+#include <functional>
 #include <memory>
 
 class TSketchArray;
@@ -22,6 +23,9 @@ public:
     void MouseUp(TSketchButton button, TSketchShift shift) override;
     bool CanPopupMenu() override { return FState == 0 || FState == 2; }
     void ShowPanel() override;
+    // The selection panel's typed values: 0 width and height (about the frame's top-left
+    // corner), 1 an angle in degrees (about the frame's centre), 2 a shift; each one "Отменить" step.
+    void ApplyValue(int code) override;
     void ShowValues() override;
     void PaintFeedback(QPainter &painter) const override;
     void Forget(const TSketchControl *object) override;
@@ -44,10 +48,14 @@ public:
     bool CanPaste() const { return FClipboard != nullptr; }
     // A new copy of the copied contours with its top-left corner at the cursor, selected.
     void PasteSelection();
+    // Scales the selection about the pivot as one "Отменить" step; factors of nearly 0 do nothing.
+    void ScaleSelection(const TSketchVector &pivot, double sx, double sy);
 
 private:
     bool Box(TSketchVector &low, TSketchVector &high) const;
     bool InsideBox(const TSketchVector &p) const;
+    void TransformSelection(const std::function<TSketchVector(const TSketchVector &)> &point,
+                            const std::function<void(TCurveData *)> &curve);
     std::unique_ptr<TSketchArray> FClipboard;
     TSketchVector FCopyOrigin;
     std::unique_ptr<TSketchGraph> FGraph;

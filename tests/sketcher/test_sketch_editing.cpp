@@ -1,9 +1,11 @@
 // The node and curve menu commands, the add-node tool and the measuring tool.
 #include "SketchFixture.h"
 #include "sketcher/SketchCurveTools.h"
+#include "sketcher/SketchNodeEditing.h"
 #include "sketcher/SketchSelection.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -45,6 +47,28 @@ protected:
         d.SetGeometry(c, 100, 100, TSketchAngle(0.0, 1), TSketchAngle(0.0, 1), TSketchAngle(sweep, 0));
         d.StoreGeometry();
         return Link(new TSketchArc(sketch.get(), a, b, d));
+    }
+    // An L of two segments, (100, 100) - (200, 100) - (200, 300), selected whole.
+    void SelectL(TSketchNode *&a, TSketchNode *&b, TSketchNode *&c)
+    {
+        a = NewNode(100, 100);
+        b = NewNode(200, 100);
+        c = NewNode(200, 300);
+        Segment(a, b);
+        Segment(b, c);
+        Tool(TSketchManager::Selection);
+        Click(150, 100);
+    }
+    // After an undo rebuilt the graph: the L's nodes where they were, selected again.
+    void ReselectL(TSketchNode *&a, TSketchNode *&b, TSketchNode *&c)
+    {
+        Graph()->NearestNode({100, 100}, a);
+        Graph()->NearestNode({200, 100}, b);
+        Graph()->NearestNode({200, 300}, c);
+        EXPECT_EQ(a->GetPoint(), TSketchVector(100, 100));
+        EXPECT_EQ(b->GetPoint(), TSketchVector(200, 100));
+        EXPECT_EQ(c->GetPoint(), TSketchVector(200, 300));
+        Click(150, 100);
     }
     // Right click at the pixel: the manager's node or curve menu.
     QStringList MenuAt(int x, int y)
@@ -305,12 +329,8 @@ TEST_F(SketchEditingTest, SizingMeasuresTheCurveAndItsChain)
 
 TEST_F(SketchEditingTest, SelectionMirrorsCopiesAndPastes)
 {
-    // An L of two segments: (100, 100) - (200, 100) - (200, 300).
-    TSketchNode *a = NewNode(100, 100), *b = NewNode(200, 100), *c = NewNode(200, 300);
-    Segment(a, b);
-    Segment(b, c);
-    Tool(TSketchManager::Selection);
-    Click(150, 100);
+    TSketchNode *a, *b, *c;
+    SelectL(a, b, c);
     auto *selection = Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection);
     ASSERT_EQ(selection->Selection().FNodes->Count, 3);
 
@@ -329,11 +349,7 @@ TEST_F(SketchEditingTest, SelectionMirrorsCopiesAndPastes)
         sketch->Undo();
         ASSERT_EQ(Nodes(), 3);
         // The undo rebuilt the graph: the selection starts again.
-        Graph()->NearestNode({100, 100}, a);
-        Graph()->NearestNode({200, 100}, b);
-        Graph()->NearestNode({200, 300}, c);
-        EXPECT_EQ(a->GetPoint(), TSketchVector(100, 100));
-        Click(150, 100);
+        ReselectL(a, b, c);
     }
 
     // Copy, then paste twice: two independent copies, each with its top-left corner at the
@@ -361,6 +377,84 @@ TEST_F(SketchEditingTest, SelectionMirrorsCopiesAndPastes)
     Manager()->MenuCommand(13);
     EXPECT_EQ(Nodes(), 6);
     ExpectConsistent();
+}
+
+TEST_F(SketchEditingTest, DroppingANodeOnAnotherAsksWhetherToJoin)
+{
+    for (int answer : {14, 15}) {
+        SCOPED_TRACE(answer);
+        sketch->Clear();
+        Segment(NewNode(100, 100), NewNode(200, 100));
+        Segment(NewNode(300, 300), NewNode(400, 300));
+        Tool(TSketchManager::NodeMoving);
+        auto *tool = Manager()->ProcessAs<TSketchNodeEditProcess>(TSketchManager::NodeMoving);
+        Move(200, 100);
+        Manager()->MouseDown(TSketchButton::Left, {}, QPoint(200, 100));
+        Move(250, 200);
+        Move(300, 300);
+        host.palette.menus.clear();
+        Manager()->MouseUp(TSketchButton::Left, {});
+        // The node stays in the drag until the question is answered.
+        ASSERT_EQ(host.palette.menus, QStringList{"SketchCurvesJoiningPopup"});
+        EXPECT_TRUE(tool->JoiningAsked());
+        EXPECT_EQ(tool->State(), 1);
+        Manager()->MenuCommand(answer);
+        EXPECT_EQ(tool->State(), 0);
+        EXPECT_EQ(Nodes(), answer == 14 ? 3 : 4);
+        TSketchNode *moved = tool->ActiveNode();
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->GetPoint(), TSketchVector(300, 300));
+        EXPECT_EQ(moved->FJoinedCurves.Count, answer == 14 ? 2 : 1);
+        ExpectConsistent();
+        if (answer == 14) {
+            // One "Отменить" takes back the drop with its join.
+            sketch->Undo();
+            EXPECT_EQ(Nodes(), 4);
+            TSketchNode *back = nullptr;
+            Graph()->NearestNode({200, 100}, back);
+            EXPECT_EQ(back->GetPoint(), TSketchVector(200, 100));
+        }
+    }
+}
+
+TEST_F(SketchEditingTest, SelectionTakesTypedSizeAngleAndShift)
+{
+    TSketchNode *a, *b, *c;
+    SelectL(a, b, c);
+    EXPECT_EQ(host.palette.panel, "ipSelection");
+    EXPECT_EQ(host.palette.edits["eSelWidth"], "100");
+    EXPECT_EQ(host.palette.edits["eSelHeight"], "200");
+    struct Case {
+        std::map<QString, QString> typed;
+        int code;
+        TSketchVector a, b, c;
+    };
+    const Case cases[] = {
+        // About the frame's top-left corner (100, 100).
+        {{{"eSelWidth", "200"}, {"eSelHeight", "100"}}, 0, {100, 100}, {300, 100}, {300, 200}},
+        // About the frame's centre (150, 200), a quarter turn.
+        {{{"eSelAngle", "90"}}, 1, {250, 150}, {250, 250}, {50, 250}},
+        {{{"eSeldx", "10"}, {"eSeldy", "-20"}}, 2, {110, 80}, {210, 80}, {210, 280}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.code);
+        for (const auto &[edit, text] : k.typed)
+            Type(edit, text);
+        Manager()->ApplyValue(k.code);
+        for (auto [node, want] : {std::pair{a, k.a}, {b, k.b}, {c, k.c}}) {
+            EXPECT_NEAR(node->GetPoint().x, want.x, 1e-9);
+            EXPECT_NEAR(node->GetPoint().y, want.y, 1e-9);
+        }
+        ExpectConsistent();
+        // Each typed change is one "Отменить" step.
+        sketch->Undo();
+        ReselectL(a, b, c);
+    }
+    // A non-number is refused and changes nothing.
+    Type("eSelWidth", "abc");
+    Manager()->ApplyValue(0);
+    EXPECT_EQ(host.palette.messages, QStringList{"Неправильный параметр"});
+    EXPECT_EQ(b->GetPoint(), TSketchVector(200, 100));
 }
 
 } // namespace

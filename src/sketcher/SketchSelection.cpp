@@ -248,11 +248,61 @@ bool TSketchSelectionProcess::InsideBox(const TSketchVector &p) const
     return p.x >= low.x - margin && p.x <= high.x + margin && p.y >= low.y - margin && p.y <= high.y + margin;
 }
 
+int TSketchSelectionProcess::HandleAt(const QPoint &c) const
+{
+    TSketchVector low, high;
+    if (FState != 2 || !Box(low, high))
+        return -1;
+    const QPoint lt = FSketch->ToScreen(low), rb = FSketch->ToScreen(high);
+    const int l = lt.x(), t = lt.y(), r = rb.x(), b = rb.y();
+    const double w = high.x - low.x, h = high.y - low.y;
+    struct THit {
+        int handle, x1, x2, y1, y2;
+    };
+    // Corners first; a side of no length cannot be scaled.
+    const THit hits[] = {{4, l - 2, l + 1, t - 2, t + 1}, {5, l - 2, l + 1, b - 1, b + 2}, {6, r - 1, r + 2, t - 2, t + 1},
+                         {7, r - 1, r + 2, b - 1, b + 2}, {0, l - 2, l + 1, t + 2, b - 2}, {1, r - 1, r + 2, t + 2, b - 2},
+                         {2, l + 2, r - 2, t - 2, t + 1}, {3, l + 2, r - 2, b - 1, b + 2}};
+    for (const THit &hit : hits) {
+        const bool usable = hit.handle < 2 ? w != 0 : hit.handle < 4 ? h != 0 : w != 0 && h != 0;
+        if (usable && c.x() >= hit.x1 && c.x() <= hit.x2 && c.y() >= hit.y1 && c.y() <= hit.y2)
+            return hit.handle;
+    }
+    return -1;
+}
+
+void TSketchSelectionProcess::Hover()
+{
+    if (FState == 3 || FState == 4)
+        return;  // the shape stays during a drag
+    static const int shapes[] = {1013, 1013, 1014, 1014, 1015, 1016, 1016, 1015};
+    const int handle = HandleAt(FSketch->ToScreen(FSketch->Cursor()->GetPoint()));
+    FSketch->Cursor()->SetShape(handle >= 0 ? shapes[handle] : crSketchArrow);
+}
+
+void TSketchSelectionProcess::StoreStart()
+{
+    FGraph->FNodes->ForEach([](TSketchNode *n) { n->FSavedPoint = n->GetPoint(); });
+    FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
+}
+
 void TSketchSelectionProcess::MouseDown(TSketchButton button, TSketchShift shift)
 {
     if (button != TSketchButton::Left)
         return;
     const TSketchVector p = FSketch->Cursor()->GetPoint();
+    if (!shift.ctrl && (FHandle = HandleAt(FSketch->ToScreen(p))) >= 0) {
+        // A handle of the frame: resized about the opposite side or corner.
+        Box(FStartLow, FStartHigh);
+        const bool left = FHandle == 0 || FHandle == 4 || FHandle == 5;
+        const bool top = FHandle == 2 || FHandle == 4 || FHandle == 6;
+        FPivot = {left ? FStartHigh.x : FStartLow.x, top ? FStartHigh.y : FStartLow.y};
+        FAnchor = p;
+        FSketch->SaveUndo();
+        StoreStart();
+        FState = 4;
+        return;
+    }
     TSketchCurve *curve = nullptr;
     const double d = NearestDrawnCurve(*FSketch->MainGraph(), p, curve);
     const bool onCurve = curve && FSketch->ToPixels(d) <= FSketch->Options().FLineStickingRange;
@@ -282,9 +332,24 @@ void TSketchSelectionProcess::Track(TSketchShift)
     } else if (FPendingMove && HasSelection() && !FSketch->MainGraph()->SamePixel(p, FAnchor)) {
         FPendingMove = false;
         FSketch->SaveUndo();
-        FGraph->FNodes->ForEach([](TSketchNode *n) { n->FSavedPoint = n->GetPoint(); });
-        FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
+        StoreStart();
         FState = 3;
+    }
+    if (FState == 4) {
+        const TSketchVector delta = p - FAnchor;
+        const double w0 = FStartHigh.x - FStartLow.x, h0 = FStartHigh.y - FStartLow.y;
+        const bool horizontal = FHandle == 0 || FHandle == 1 || FHandle >= 4;
+        const bool vertical = FHandle == 2 || FHandle == 3 || FHandle >= 4;
+        const bool left = FHandle == 0 || FHandle == 4 || FHandle == 5;
+        const bool top = FHandle == 2 || FHandle == 4 || FHandle == 6;
+        const double w = horizontal ? (left ? w0 - delta.x : w0 + delta.x) : w0;
+        const double h = vertical ? (top ? h0 - delta.y : h0 + delta.y) : h0;
+        const double sx = w0 == 0.0 ? 1.0 : w / w0, sy = h0 == 0.0 ? 1.0 : h / h0;
+        // Past its pivot a side mirrors the selection; a factor of nearly nothing is skipped.
+        if (std::fabs(sx) >= 0.00001 && std::fabs(sy) >= 0.00001) {
+            FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(TSketchMatrix::ScalePoint(n->FSavedPoint, FPivot, sx, sy)); });
+            FGraph->FCurves->ForEach([&](TSketchCurve *c) { c->GetData()->Scale(FPivot, sx, sy); });
+        }
     }
     if (FState == 3) {
         const TSketchVector shift = p - FAnchor;
@@ -311,7 +376,7 @@ void TSketchSelectionProcess::MouseUp(TSketchButton button, TSketchShift)
         for (TSketchNode *n : inside)
             AddContour(n);
         FState = HasSelection() ? 2 : 0;
-    } else if (FState == 3) {
+    } else if (FState == 3 || FState == 4) {
         FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
         FState = 2;
     }
@@ -374,6 +439,6 @@ void TSketchSelectionProcess::Forget(const TSketchControl *object)
     };
     drop(FGraph->FNodes);
     drop(FGraph->FCurves);
-    if (!HasSelection() && (FState == 2 || FState == 3))
+    if (!HasSelection() && (FState == 2 || FState == 3 || FState == 4))
         FState = 0;
 }

@@ -37,7 +37,11 @@ public:
     void ClearSelection();
     // Removes the selected contours from the sketch as one "Отменить" step.
     void DeleteSelection();
-    int State() const { return FState; }  // 0 idle, 1 rubber band, 2 selection shown, 3 moving
+    int State() const { return FState; }  // 0 idle, 1 rubber band, 2 selection shown, 3 moving, 4 resizing
+    void Hover() override;
+    // The frame's handle under the cursor: 4..7 corners (top-left, bottom-left, top-right,
+    // bottom-right), 0..3 sides (left, right, top, bottom); -1 for none.
+    int HandleAt(const QPoint &pixel) const;
     // The cursor is over the selection's frame (the object menu acts on the selection then).
     bool IsInsideSelection() const;
     // Mirrors the selection about the centre of its frame as one "Отменить" step: vertical
@@ -56,7 +60,10 @@ private:
     bool InsideBox(const TSketchVector &p) const;
     void TransformSelection(const std::function<TSketchVector(const TSketchVector &)> &point,
                             const std::function<void(TCurveData *)> &curve);
+    void StoreStart();
     std::unique_ptr<TSketchArray> FClipboard;
+    int FHandle = -1;
+    TSketchVector FPivot, FStartLow, FStartHigh;
     TSketchVector FCopyOrigin;
     std::unique_ptr<TSketchGraph> FGraph;
     int FState = 0;

@@ -457,4 +457,39 @@ TEST_F(SketchEditingTest, SelectionTakesTypedSizeAngleAndShift)
     EXPECT_EQ(b->GetPoint(), TSketchVector(200, 100));
 }
 
+TEST_F(SketchEditingTest, FrameHandlesResizeAboutTheOppositeSide)
+{
+    struct Case {
+        QPoint from, to;
+        int shape;
+        TSketchVector a, b, c;
+    };
+    // The frame is (100, 100) - (200, 300).
+    const Case cases[] = {
+        {{200, 200}, {300, 200}, 1013, {100, 100}, {300, 100}, {300, 300}},  // right side: twice as wide
+        {{150, 300}, {150, 200}, 1014, {100, 100}, {200, 100}, {200, 200}},  // bottom side: half as high
+        {{100, 100}, {150, 200}, 1015, {150, 200}, {200, 200}, {200, 300}},  // top-left corner
+        {{200, 200}, {0, 200}, 1013, {100, 100}, {0, 100}, {0, 300}},        // right side past the left: mirrored
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.shape);
+        sketch->Clear();
+        TSketchNode *a, *b, *c;
+        SelectL(a, b, c);
+        Move(k.from.x(), k.from.y());
+        EXPECT_EQ(host.cursor, k.shape);
+        Manager()->MouseDown(TSketchButton::Left, {}, k.from);
+        Move((k.from.x() + k.to.x()) / 2, (k.from.y() + k.to.y()) / 2);
+        Move(k.to.x(), k.to.y());
+        Manager()->MouseUp(TSketchButton::Left, {});
+        for (auto [node, want] : {std::pair{a, k.a}, {b, k.b}, {c, k.c}}) {
+            EXPECT_NEAR(node->GetPoint().x, want.x, 1e-9);
+            EXPECT_NEAR(node->GetPoint().y, want.y, 1e-9);
+        }
+        ExpectConsistent();
+        sketch->Undo();
+        ReselectL(a, b, c);
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "sketcher/SketchNodeEditing.h"
 #include "sketcher/SketchSelection.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -69,6 +70,18 @@ protected:
         EXPECT_EQ(b->GetPoint(), TSketchVector(200, 100));
         EXPECT_EQ(c->GetPoint(), TSketchVector(200, 300));
         Click(150, 100);
+    }
+    // The L's nodes where they are wanted, then the change taken back and the L selected again.
+    void ExpectLAtThenUndo(TSketchNode *&a, TSketchNode *&b, TSketchNode *&c, const std::array<TSketchVector, 3> &want)
+    {
+        const TSketchNode *nodes[] = {a, b, c};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(nodes[i]->GetPoint().x, want[i].x, 1e-9);
+            EXPECT_NEAR(nodes[i]->GetPoint().y, want[i].y, 1e-9);
+        }
+        ExpectConsistent();
+        sketch->Undo();
+        ReselectL(a, b, c);
     }
     // Right click at the pixel: the manager's node or curve menu.
     QStringList MenuAt(int x, int y)
@@ -441,14 +454,8 @@ TEST_F(SketchEditingTest, SelectionTakesTypedSizeAngleAndShift)
         for (const auto &[edit, text] : k.typed)
             Type(edit, text);
         Manager()->ApplyValue(k.code);
-        for (auto [node, want] : {std::pair{a, k.a}, {b, k.b}, {c, k.c}}) {
-            EXPECT_NEAR(node->GetPoint().x, want.x, 1e-9);
-            EXPECT_NEAR(node->GetPoint().y, want.y, 1e-9);
-        }
-        ExpectConsistent();
         // Each typed change is one "Отменить" step.
-        sketch->Undo();
-        ReselectL(a, b, c);
+        ExpectLAtThenUndo(a, b, c, {k.a, k.b, k.c});
     }
     // A non-number is refused and changes nothing.
     Type("eSelWidth", "abc");
@@ -482,13 +489,7 @@ TEST_F(SketchEditingTest, FrameHandlesResizeAboutTheOppositeSide)
         Move((k.from.x() + k.to.x()) / 2, (k.from.y() + k.to.y()) / 2);
         Move(k.to.x(), k.to.y());
         Manager()->MouseUp(TSketchButton::Left, {});
-        for (auto [node, want] : {std::pair{a, k.a}, {b, k.b}, {c, k.c}}) {
-            EXPECT_NEAR(node->GetPoint().x, want.x, 1e-9);
-            EXPECT_NEAR(node->GetPoint().y, want.y, 1e-9);
-        }
-        ExpectConsistent();
-        sketch->Undo();
-        ReselectL(a, b, c);
+        ExpectLAtThenUndo(a, b, c, {k.a, k.b, k.c});
     }
 }
 

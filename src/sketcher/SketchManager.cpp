@@ -158,6 +158,10 @@ void TSketchManager::Command(int code)
         FCurrent->Stop();
         return;
     }
+    if (code == 18 || code == 19) {
+        ProcessAs<TSketchSelectionProcess>(Selection)->SetFrameMode(code == 18 ? 1 : 2);
+        return;
+    }
     if (code == 20 || code == 21) {
         ProcessAs<TSketchSelectionProcess>(Selection)->MirrorCommand(code == 20);
         return;

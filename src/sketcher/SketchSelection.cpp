@@ -248,10 +248,42 @@ bool TSketchSelectionProcess::InsideBox(const TSketchVector &p) const
     return p.x >= low.x - margin && p.x <= high.x + margin && p.y >= low.y - margin && p.y <= high.y + margin;
 }
 
+void TSketchSelectionProcess::SetFrameMode(int mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    FFrameMode = mode;
+    FSketch->Palette()->SetDown(QStringLiteral("sbSelectionResize"), mode == 1);
+    FSketch->Palette()->SetDown(QStringLiteral("sbSelectionRotate"), mode == 2);
+    FSketch->Changed();
+}
+
+bool TSketchSelectionProcess::Ring(TSketchVector &centre, double &radius) const
+{
+    TSketchVector low, high;
+    if (!Box(low, high))
+        return false;
+    centre = (low + high) / 2.0;
+    radius = std::max(FGraph->MaxDistance(centre), 0.0);
+    return true;
+}
+
+bool TSketchSelectionProcess::OnRing(const QPoint &c) const
+{
+    TSketchVector centre;
+    double radius = 0.0;
+    if (FState != 2 || FFrameMode != 2 || !Ring(centre, radius))
+        return false;
+    const QPoint o = FSketch->ToScreen(centre);
+    const double d = std::hypot(double(c.x() - o.x()), double(c.y() - o.y()));
+    const int r = FSketch->ToPixels(radius);
+    return d >= r - 1 && d <= r + 4;
+}
+
 int TSketchSelectionProcess::HandleAt(const QPoint &c) const
 {
     TSketchVector low, high;
-    if (FState != 2 || !Box(low, high))
+    if (FState != 2 || FFrameMode != 1 || !Box(low, high))
         return -1;
     const QPoint lt = FSketch->ToScreen(low), rb = FSketch->ToScreen(high);
     const int l = lt.x(), t = lt.y(), r = rb.x(), b = rb.y();
@@ -273,11 +305,12 @@ int TSketchSelectionProcess::HandleAt(const QPoint &c) const
 
 void TSketchSelectionProcess::Hover()
 {
-    if (FState == 3 || FState == 4)
+    if (FState >= 3)
         return;  // the shape stays during a drag
     static const int shapes[] = {1013, 1013, 1014, 1014, 1015, 1016, 1016, 1015};
-    const int handle = HandleAt(FSketch->ToScreen(FSketch->Cursor()->GetPoint()));
-    FSketch->Cursor()->SetShape(handle >= 0 ? shapes[handle] : crSketchArrow);
+    const QPoint c = FSketch->ToScreen(FSketch->Cursor()->GetPoint());
+    const int handle = HandleAt(c);
+    FSketch->Cursor()->SetShape(handle >= 0 ? shapes[handle] : OnRing(c) ? crSketchRotating : crSketchArrow);
 }
 
 void TSketchSelectionProcess::StoreStart()
@@ -301,6 +334,15 @@ void TSketchSelectionProcess::MouseDown(TSketchButton button, TSketchShift shift
         FSketch->SaveUndo();
         StoreStart();
         FState = 4;
+        return;
+    }
+    if (!shift.ctrl && OnRing(FSketch->ToScreen(p))) {
+        double radius = 0.0;
+        Ring(FPivot, radius);
+        FAnchor = p;
+        FSketch->SaveUndo();
+        StoreStart();
+        FState = 5;
         return;
     }
     TSketchCurve *curve = nullptr;
@@ -334,6 +376,13 @@ void TSketchSelectionProcess::Track(TSketchShift)
         FSketch->SaveUndo();
         StoreStart();
         FState = 3;
+    }
+    if (FState == 5) {
+        // Whole degrees, taken up to the next one.
+        const double turn = AngleBetweenVectors(FAnchor - FPivot, p - FPivot).Value();
+        const TSketchAngle angle(std::ceil(turn * 180.0 / SketchPi - 1e-9) * SketchPi / 180.0, 1);
+        FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(TSketchMatrix::RotatePoint(n->FSavedPoint, FPivot, angle)); });
+        FGraph->FCurves->ForEach([&](TSketchCurve *c) { c->GetData()->Rotate(FPivot, angle); });
     }
     if (FState == 4) {
         const TSketchVector delta = p - FAnchor;
@@ -376,7 +425,7 @@ void TSketchSelectionProcess::MouseUp(TSketchButton button, TSketchShift)
         for (TSketchNode *n : inside)
             AddContour(n);
         FState = HasSelection() ? 2 : 0;
-    } else if (FState == 3 || FState == 4) {
+    } else if (FState >= 3) {
         FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
         FState = 2;
     }
@@ -421,7 +470,14 @@ void TSketchSelectionProcess::PaintFeedback(QPainter &painter) const
         painter.drawPolyline(line);
     });
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
-    painter.drawRect(QRect(FSketch->ToScreen(low), FSketch->ToScreen(high)).normalized());
+    TSketchVector centre;
+    double radius = 0.0;
+    if (FFrameMode == 2 && Ring(centre, radius)) {
+        const int r = FSketch->ToPixels(radius);
+        painter.drawEllipse(FSketch->ToScreen(centre), r, r);
+    } else {
+        painter.drawRect(QRect(FSketch->ToScreen(low), FSketch->ToScreen(high)).normalized());
+    }
 }
 
 void TSketchSelectionProcess::Forget(const TSketchControl *object)
@@ -439,6 +495,6 @@ void TSketchSelectionProcess::Forget(const TSketchControl *object)
     };
     drop(FGraph->FNodes);
     drop(FGraph->FCurves);
-    if (!HasSelection() && (FState == 2 || FState == 3 || FState == 4))
+    if (!HasSelection() && FState >= 2)
         FState = 0;
 }

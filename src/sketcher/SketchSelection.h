@@ -37,7 +37,10 @@ public:
     void ClearSelection();
     // Removes the selected contours from the sketch as one "Отменить" step.
     void DeleteSelection();
-    int State() const { return FState; }  // 0 idle, 1 rubber band, 2 selection shown, 3 moving, 4 resizing
+    int State() const { return FState; }  // 0 idle, 1 rubber band, 2 selection shown, 3 moving, 4 resizing, 5 turning
+    // 1: the frame's handles resize ("Изменить размер"); 2: its ring turns about the centre ("Повернуть").
+    void SetFrameMode(int mode);
+    int FrameMode() const { return FFrameMode; }
     void Hover() override;
     // The frame's handle under the cursor: 4..7 corners (top-left, bottom-left, top-right,
     // bottom-right), 0..3 sides (left, right, top, bottom); -1 for none.
@@ -63,6 +66,10 @@ private:
     void StoreStart();
     std::unique_ptr<TSketchArray> FClipboard;
     int FHandle = -1;
+    int FFrameMode = 1;
+    // The ring of the turning frame: about the frame's centre through the farthest point.
+    bool Ring(TSketchVector &centre, double &radius) const;
+    bool OnRing(const QPoint &pixel) const;
     TSketchVector FPivot, FStartLow, FStartHigh;
     TSketchVector FCopyOrigin;
     std::unique_ptr<TSketchGraph> FGraph;

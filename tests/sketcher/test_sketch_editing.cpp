@@ -493,4 +493,28 @@ TEST_F(SketchEditingTest, FrameHandlesResizeAboutTheOppositeSide)
     }
 }
 
+TEST_F(SketchEditingTest, FrameRingTurnsInWholeDegrees)
+{
+    TSketchNode *a, *b, *c;
+    SelectL(a, b, c);
+    auto *selection = Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection);
+    Manager()->Command(19);
+    EXPECT_EQ(selection->FrameMode(), 2);
+    EXPECT_TRUE(host.palette.downControls["sbSelectionRotate"]);
+    // The ring about the frame's centre (150, 200) passes the farthest nodes, 112 px out; the
+    // resize handles are gone.
+    EXPECT_EQ(selection->HandleAt(QPoint(200, 200)), -1);
+    Move(262, 200);
+    EXPECT_EQ(host.cursor, int(crSketchRotating));
+    Manager()->MouseDown(TSketchButton::Left, {}, QPoint(262, 200));
+    Move(240, 280);
+    Move(150, 312);  // a quarter turn
+    Manager()->MouseUp(TSketchButton::Left, {});
+    ExpectLAtThenUndo(a, b, c, {TSketchVector(250, 150), TSketchVector(250, 250), TSketchVector(50, 250)});
+    // Back to resizing: the handles work again.
+    Manager()->Command(18);
+    EXPECT_EQ(selection->FrameMode(), 1);
+    EXPECT_EQ(selection->HandleAt(QPoint(200, 200)), 1);
+}
+
 } // namespace

@@ -106,14 +106,16 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
             ++row;
         }
     }
-    // The selection's mirror buttons.
-    for (const auto &[name, caption, command] : {std::tuple{"sbSelectionHorMirror", "Отразить по вертикали", 20},
+    // The selection frame's modes and mirrors.
+    for (const auto &[name, caption, command] : {std::tuple{"sbSelectionResize", "Изменить размер", 18},
+                                                 std::tuple{"sbSelectionRotate", "Повернуть", 19},
+                                                 std::tuple{"sbSelectionHorMirror", "Отразить по вертикали", 20},
                                                  std::tuple{"sbSelectionVertMirror", "Отразить по горизонтали", 21}}) {
         const int code = command;
         tools->addWidget(AddButton(QString::fromLatin1(name), TranslateText(QString::fromUtf8(caption)), [this, code] {
             if (FSketch)
                 FSketch->Manager()->Command(code);
-        }), row, column);
+        }, code < 20), row, column);
         if (++column == 2) {
             column = 0;
             ++row;

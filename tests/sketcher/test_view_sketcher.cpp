@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -198,10 +199,27 @@ TEST_F(ViewSketcherTest, DecorConversionAddsTheObjectAndMayTakeTheDrawing)
     Click(0, 200, 100);  // the rectangle's top side
     ASSERT_EQ(Curves(0), 5);
 
-    // A panel keeps the drawing whatever the decor dialog's box says, and asks no decor.
+    // A panel, here from the object menu over the selection, keeps the drawing whatever the
+    // decor dialog's box says, and asks no decor.
     const int before = asked;
+    const size_t made = objects.size();
+    sketcher->Move(0, 0, 200, 100);
+    sketcher->Press(0, 1, 0, 200, 100);
+    sketcher->Release(0, 1, 0, 200, 100);
+    QMenu *menu = nullptr;
+    for (QMenu *m : palette.findChildren<QMenu *>(QStringLiteral("SketchObjectPopup")))
+        if (m->isVisible())
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    QAction *toPanel = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Преобразовать в панель"))
+            toPanel = a;
+    ASSERT_TRUE(toPanel && toPanel->isEnabled());
     AnswerPanel(true);
-    ASSERT_TRUE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
+    toPanel->trigger();
+    menu->close();
+    ASSERT_EQ(objects.size(), made + 1);
     EXPECT_EQ(asked, before);
     EXPECT_EQ(objects.back().second, TSketchObjectKind::Panel);
     EXPECT_EQ(Curves(0), 5);

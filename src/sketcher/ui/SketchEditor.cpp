@@ -47,6 +47,9 @@ constexpr TMenuItem MenuItems[] = {
     {"SketchCurvePopup", "Преобразовать в кривую", 7},
     {"SketchCurvePopup", "Добавить точку", 8},
     {"SketchCurvePopup", "Удалить", 9},
+    {"SketchObjectPopup", "Преобразовать в панель", -1},
+    {"SketchObjectPopup", "Преобразовать в декор", -1},
+    {"SketchObjectPopup", "Преобразовать в пол", -1},
     {"SketchObjectPopup", "Копировать", 11},
     {"SketchObjectPopup", "Вставить", 12},
     {"SketchObjectPopup", "Удалить", 13},
@@ -354,9 +357,14 @@ void TSketchPaletteWidget::ShowPopupMenu(const QString &menu, const QStringList 
         QAction *a = popup->addAction(TranslateText(text));
         a->setEnabled(enabledItems.contains(text));
         const int code = item.code;
-        connect(a, &QAction::triggered, this, [this, code] {
-            if (FSketch)
-                FSketch->Manager()->MenuCommand(code);
+        connect(a, &QAction::triggered, this, [this, code, text] {
+            if (!FSketch)
+                return;
+            // The conversions belong to the sketcher that owns the sketches; for the manager
+            // the menu is done (code 10 changes nothing).
+            FSketch->Manager()->MenuCommand(code < 0 ? 10 : code);
+            if (code < 0 && ObjectCommand)
+                ObjectCommand(text);
         });
     }
     popup->popup(QCursor::pos());

@@ -26,6 +26,8 @@ public:
     TSketch *Sketch() const { return FSketch; }
     QToolButton *Button(const QString &name) const { return FButtons.value(name); }
     QLineEdit *Edit(const QString &name) const { return FEdits.value(name); }
+    // The object menu's conversions ("Преобразовать в панель", "... в декор", "... в пол").
+    std::function<void(const QString &item)> ObjectCommand;
     // Replaces the message box (tests record the texts instead).
     std::function<void(const QString &)> MessageHandler;
     QString CurrentPanel() const { return FPanel; }

@@ -77,10 +77,23 @@ TSketcher::TSketcher(TSketchPaletteWidget *palette, TViewSketcherHost host) : FP
         p.faceMaterial = p.backMaterial = FPanelDialog->ChosenPlate();
         return true;
     };
+    FPalette->ObjectCommand = [this](const QString &item) {
+        if (item == QStringLiteral("Преобразовать в панель"))
+            MakeObject3D(TSketchObjectKind::Panel);
+        else if (item == QStringLiteral("Преобразовать в декор"))
+            MakeObject3D(TSketchObjectKind::Decor);
+        else if (item == QStringLiteral("Преобразовать в пол"))
+            MakeFloor();
+    };
     FPalette->EnablePalette(false);
 }
 
-TSketcher::~TSketcher() { ClearSketches(); }
+TSketcher::~TSketcher()
+{
+    if (FPalette)
+        FPalette->ObjectCommand = nullptr;
+    ClearSketches();
+}
 
 TSketch *TSketcher::GetSketch(int view) const
 {

@@ -80,6 +80,7 @@ void TSketchSelectionProcess::Leave()
 
 void TSketchSelectionProcess::AddContour(TSketchNode *node)
 {
+    FCentreSet = false;
     std::vector<TSketchNode *> pending{node};
     while (!pending.empty()) {
         TSketchNode *n = pending.back();
@@ -99,6 +100,7 @@ void TSketchSelectionProcess::AddContour(TSketchNode *node)
 
 void TSketchSelectionProcess::ClearSelection()
 {
+    FCentreSet = false;
     FGraph->Clear();
     FState = 0;
 }
@@ -167,12 +169,20 @@ void TSketchSelectionProcess::ApplyValue(int code)
     case 1: {
         if (!ReadNumber(QStringLiteral("eSelAngle"), a))
             return;
-        const TSketchVector centre = (low + high) / 2.0;
+        const TSketchVector centre = Centre();
         const TSketchAngle angle(a * SketchPi / 180.0, 1);
         TransformSelection([&](const TSketchVector &p) { return TSketchMatrix::RotatePoint(p, centre, angle); },
                            [&](TCurveData *d) { d->Rotate(centre, angle); });
         break;
     }
+    case 3:
+        if (!ReadPair(QStringLiteral("eSelCx"), QStringLiteral("eSelCy"), a, b))
+            return;
+        FCentre = {a, b};
+        FCentreSet = true;
+        ShowValues();
+        FSketch->Changed();
+        break;
     case 2: {
         if (!ReadPair(QStringLiteral("eSeldx"), QStringLiteral("eSeldy"), a, b))
             return;
@@ -258,12 +268,27 @@ void TSketchSelectionProcess::SetFrameMode(int mode)
     FSketch->Changed();
 }
 
-bool TSketchSelectionProcess::Ring(TSketchVector &centre, double &radius) const
+TSketchVector TSketchSelectionProcess::Centre() const
 {
     TSketchVector low, high;
-    if (!Box(low, high))
+    if (FCentreSet || !Box(low, high))
+        return FCentre;
+    return (low + high) / 2.0;
+}
+
+bool TSketchSelectionProcess::OverCentre(const QPoint &c) const
+{
+    if (FState != 2 || !HasSelection())
         return false;
-    centre = (low + high) / 2.0;
+    const QPoint o = FSketch->ToScreen(Centre());
+    return std::hypot(double(c.x() - o.x()), double(c.y() - o.y())) <= FSketch->Options().FNodeStickingRange;
+}
+
+bool TSketchSelectionProcess::Ring(TSketchVector &centre, double &radius) const
+{
+    if (!HasSelection())
+        return false;
+    centre = Centre();
     radius = std::max(FGraph->MaxDistance(centre), 0.0);
     return true;
 }
@@ -310,7 +335,7 @@ void TSketchSelectionProcess::Hover()
     static const int shapes[] = {1013, 1013, 1014, 1014, 1015, 1016, 1016, 1015};
     const QPoint c = FSketch->ToScreen(FSketch->Cursor()->GetPoint());
     const int handle = HandleAt(c);
-    FSketch->Cursor()->SetShape(handle >= 0 ? shapes[handle] : OnRing(c) ? crSketchRotating : crSketchArrow);
+    FSketch->Cursor()->SetShape(OverCentre(c) ? 1012 : handle >= 0 ? shapes[handle] : OnRing(c) ? crSketchRotating : crSketchArrow);
 }
 
 void TSketchSelectionProcess::StoreStart()
@@ -324,6 +349,11 @@ void TSketchSelectionProcess::MouseDown(TSketchButton button, TSketchShift shift
     if (button != TSketchButton::Left)
         return;
     const TSketchVector p = FSketch->Cursor()->GetPoint();
+    if (!shift.ctrl && OverCentre(FSketch->ToScreen(p))) {
+        // The centre mark follows the mouse; the shape stays (no undo step).
+        FState = 6;
+        return;
+    }
     if (!shift.ctrl && (FHandle = HandleAt(FSketch->ToScreen(p))) >= 0) {
         // A handle of the frame: resized about the opposite side or corner.
         Box(FStartLow, FStartHigh);
@@ -376,6 +406,10 @@ void TSketchSelectionProcess::Track(TSketchShift)
         FSketch->SaveUndo();
         StoreStart();
         FState = 3;
+    }
+    if (FState == 6) {
+        FCentre = p;
+        FCentreSet = true;
     }
     if (FState == 5) {
         // Whole degrees, taken up to the next one.
@@ -443,7 +477,8 @@ void TSketchSelectionProcess::ShowValues()
     palette->SetStatus(3, any ? QString::number(high.y - low.y, 'f', 0) : QString());
     // The selection panel: its size, and no turn or shift yet (typed ones act on the present shape).
     for (const auto &[edit, value] : {std::pair{"eSelWidth", high.x - low.x}, {"eSelHeight", high.y - low.y},
-                                      {"eSelAngle", 0.0}, {"eSeldx", 0.0}, {"eSeldy", 0.0}}) {
+                                      {"eSelAngle", 0.0}, {"eSeldx", 0.0}, {"eSeldy", 0.0},
+                                      {"eSelCx", any ? Centre().x : 0.0}, {"eSelCy", any ? Centre().y : 0.0}}) {
         if (any)
             SetEdit(QString::fromLatin1(edit), value);
         else
@@ -470,6 +505,10 @@ void TSketchSelectionProcess::PaintFeedback(QPainter &painter) const
         painter.drawPolyline(line);
     });
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    // The centre mark: two rings.
+    const QPoint mark = FSketch->ToScreen(Centre());
+    painter.drawEllipse(mark, 2, 2);
+    painter.drawEllipse(mark, 5, 5);
     TSketchVector centre;
     double radius = 0.0;
     if (FFrameMode == 2 && Ring(centre, radius)) {

@@ -37,9 +37,12 @@ public:
     void ClearSelection();
     // Removes the selected contours from the sketch as one "Отменить" step.
     void DeleteSelection();
-    int State() const { return FState; }  // 0 idle, 1 rubber band, 2 selection shown, 3 moving, 4 resizing, 5 turning
+    int State() const { return FState; }  // 0 idle, 1 rubber band, 2 selection shown, 3 moving, 4 resizing, 5 turning, 6 moving the centre
     // 1: the frame's handles resize ("Изменить размер"); 2: its ring turns about the centre ("Повернуть").
     void SetFrameMode(int mode);
+    // What the selection turns about: the frame's centre until the centre mark is dragged or
+    // typed ("eSelCx", "eSelCy") elsewhere.
+    TSketchVector Centre() const;
     int FrameMode() const { return FFrameMode; }
     void Hover() override;
     // The frame's handle under the cursor: 4..7 corners (top-left, bottom-left, top-right,
@@ -67,6 +70,9 @@ private:
     std::unique_ptr<TSketchArray> FClipboard;
     int FHandle = -1;
     int FFrameMode = 1;
+    bool FCentreSet = false;
+    TSketchVector FCentre;
+    bool OverCentre(const QPoint &pixel) const;
     // The ring of the turning frame: about the frame's centre through the farthest point.
     bool Ring(TSketchVector &centre, double &radius) const;
     bool OnRing(const QPoint &pixel) const;

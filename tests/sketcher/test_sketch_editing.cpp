@@ -166,7 +166,7 @@ TEST_F(SketchEditingTest, JoinKeepsTheFreeNodeAndRefusesThreeLooseEnds)
     EXPECT_EQ(free->FJoinedCurves.Count, 1);
     ExpectConsistent();
 
-    // A third and fourth loose end on one pixel: the join is ambiguous and refused.
+    // Three loose ends on one pixel: the join is ambiguous and refused.
     for (int x : {500, 600, 700})
         Segment(NewNode(400, 400), NewNode(x, 500));
     ASSERT_TRUE(Graph()->CanJoin({400, 400}, first, second, unique));
@@ -515,6 +515,34 @@ TEST_F(SketchEditingTest, FrameRingTurnsInWholeDegrees)
     Manager()->Command(18);
     EXPECT_EQ(selection->FrameMode(), 1);
     EXPECT_EQ(selection->HandleAt(QPoint(200, 200)), 1);
+}
+
+TEST_F(SketchEditingTest, TurningCentreMovesByMouseAndTypedValues)
+{
+    TSketchNode *a, *b, *c;
+    SelectL(a, b, c);
+    auto *selection = Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection);
+    EXPECT_EQ(selection->Centre(), TSketchVector(150, 200));
+    EXPECT_EQ(host.palette.edits["eSelCx"], "150");
+    // The mark dragged: the drawing stays, the centre follows.
+    Move(150, 200);
+    EXPECT_EQ(host.cursor, 1012);
+    Manager()->MouseDown(TSketchButton::Left, {}, QPoint(150, 200));
+    Move(150, 150);
+    Move(150, 120);
+    Manager()->MouseUp(TSketchButton::Left, {});
+    EXPECT_EQ(selection->Centre(), TSketchVector(150, 120));
+    EXPECT_EQ(b->GetPoint(), TSketchVector(200, 100));
+
+    // A typed centre, then a typed quarter turn about it.
+    Type("eSelCx", "100");
+    Type("eSelCy", "100");
+    Manager()->ApplyValue(3);
+    Type("eSelAngle", "90");
+    Manager()->ApplyValue(1);
+    ExpectLAtThenUndo(a, b, c, {TSketchVector(100, 100), TSketchVector(100, 200), TSketchVector(-100, 200)});
+    // A new selection turns about its frame's centre again.
+    EXPECT_EQ(selection->Centre(), TSketchVector(150, 200));
 }
 
 } // namespace

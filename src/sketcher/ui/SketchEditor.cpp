@@ -193,7 +193,8 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
                                                      {"eRectangleCreation_w", 28}, {"eRectangleCreation_h", 28}});
     AddPanel(QStringLiteral("ipPolygonCreation"), {{"ePolygonCreation_x", 29}, {"ePolygonCreation_y", 29}, {"ePolygonCreation_Angle", 30},
                                                    {"ePolygonCreation_R", 31}, {"ePolygonCreation_Count", 32}});
-    AddPanel(QStringLiteral("ipSelection"), {{"eSelWidth", 0}, {"eSelHeight", 0}, {"eSelAngle", 1}, {"eSeldx", 2}, {"eSeldy", 2}});
+    AddPanel(QStringLiteral("ipSelection"), {{"eSelWidth", 0}, {"eSelHeight", 0}, {"eSelAngle", 1},
+                                             {"eSeldx", 2}, {"eSeldy", 2}, {"eSelCx", 3}, {"eSelCy", 3}});
     AddPanel(QStringLiteral("ipCurveSizing"), {{"eCurveSizing_Local", -1}, {"eCurveSizing_Global", -1}});
     AddPanel(QStringLiteral("ipCurveAddNode"), {{"eCurveAddNode_x", -1}, {"eCurveAddNode_y", -1}});
     AddPanel(QStringLiteral("ipFaskaCreation"), {{"eFaska_x", -1}, {"eFaska_y", -1}});

@@ -379,8 +379,10 @@ void TSketchSelectionProcess::MouseDown(TSketchButton button, TSketchShift shift
     const double d = NearestDrawnCurve(*FSketch->MainGraph(), p, curve);
     const bool onCurve = curve && FSketch->ToPixels(d) <= FSketch->Options().FLineStickingRange;
     if (!shift.ctrl && InsideBox(p) && (!onCurve || FGraph->FCurves->Contains(curve))) {
-        // Inside the selection: the first move starts dragging it.
+        // Inside the selection: the first move starts dragging it; a release without moving
+        // switches the frame between resizing and turning.
         FPendingMove = true;
+        FToggleFrame = FState == 2;
         FAnchor = p;
         return;
     }
@@ -446,6 +448,9 @@ void TSketchSelectionProcess::MouseUp(TSketchButton button, TSketchShift)
 {
     if (button != TSketchButton::Left)
         return;
+    if (FPendingMove && FToggleFrame && FState == 2)
+        SetFrameMode(FFrameMode == 1 ? 2 : 1);
+    FToggleFrame = false;
     FPendingMove = false;
     if (FState == 1) {
         const TSketchVector low{std::min(FBandStart.x, FBandEnd.x), std::min(FBandStart.y, FBandEnd.y)};

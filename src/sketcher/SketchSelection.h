@@ -71,6 +71,7 @@ private:
     int FHandle = -1;
     int FFrameMode = 1;
     bool FCentreSet = false;
+    bool FToggleFrame = false;
     TSketchVector FCentre;
     bool OverCentre(const QPoint &pixel) const;
     // The ring of the turning frame: about the frame's centre through the farthest point.

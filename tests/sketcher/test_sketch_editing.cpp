@@ -498,6 +498,11 @@ TEST_F(SketchEditingTest, FrameRingTurnsInWholeDegrees)
     TSketchNode *a, *b, *c;
     SelectL(a, b, c);
     auto *selection = Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection);
+    // A click inside the selection switches between resizing and turning, and back.
+    for (int mode : {2, 1}) {
+        Click(180, 250);
+        EXPECT_EQ(selection->FrameMode(), mode);
+    }
     Manager()->Command(19);
     EXPECT_EQ(selection->FrameMode(), 2);
     EXPECT_TRUE(host.palette.downControls["sbSelectionRotate"]);

@@ -2,6 +2,7 @@
 
 #include "sketch/SketchGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -125,6 +126,10 @@ bool InsideTriangle(const Point2 &p, const Point2 &a, const Point2 &b, const Poi
 
 bool SegmentsTouch(const Segment2 &e1, const Segment2 &e2)
 {
+    // Segments whose boxes do not meet share no point.
+    if (std::max(e1.org.x, e1.dest.x) < std::min(e2.org.x, e2.dest.x) || std::max(e2.org.x, e2.dest.x) < std::min(e1.org.x, e1.dest.x)
+        || std::max(e1.org.y, e1.dest.y) < std::min(e2.org.y, e2.dest.y) || std::max(e2.org.y, e2.dest.y) < std::min(e1.org.y, e1.dest.y))
+        return false;
     const int p1 = PointPosition(e1.org, e2);
     const int p2 = PointPosition(e1.dest, e2);
     const int q1 = PointPosition(e2.org, e1);
@@ -181,8 +186,17 @@ bool ClipOneEar(Polygon2 &contour, Polygon2 &triangles)
         const Point2 b = tip->GetPoint();
         const Point2 c = after->GetPoint();
         bool blocked = false;
-        for (const Vertex2 *v = after->Next(); v != before && !blocked; v = v->Next())
-            blocked = InsideTriangle(v->GetPoint(), a, b, c);
+        // Outside the box of a proper triangle a point cannot be inside it, and most points of a
+        // long contour are; a flat triangle takes every point of its line, so it is tested whole.
+        const bool flat = TurnSign(a, b, c) == 0;
+        const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+        const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+        for (const Vertex2 *v = after->Next(); v != before && !blocked; v = v->Next()) {
+            const Point2 p = v->GetPoint();
+            if (!flat && (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY))
+                continue;
+            blocked = InsideTriangle(p, a, b, c);
+        }
         if (!blocked) {
             AddTriangle(triangles, a, b, c);
             contour.RemoveVertex();
@@ -333,14 +347,40 @@ float NearestVertexPair(Polygon2 &p, Polygon2 &q, Vertex2 *&v, Vertex2 *&w)
 {
     bool first = true;
     float best = 0.0f;
+    // The squared distance of the best pair: a pair farther than that cannot win, so its
+    // distance is not worked out.
+    double bestSquared = 0.0;
+    // The box of q: a vertex of p farther from the box than the best pair has no better pair.
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+    Vertex2 *b0 = q.GetFirst();
+    for (int32_t j = 0; j < q.GetCount(); ++j, b0 = b0->Next()) {
+        const Point2 pb = b0->GetPoint();
+        minX = j == 0 ? pb.x : std::min(minX, pb.x);
+        maxX = j == 0 ? pb.x : std::max(maxX, pb.x);
+        minY = j == 0 ? pb.y : std::min(minY, pb.y);
+        maxY = j == 0 ? pb.y : std::max(maxY, pb.y);
+    }
     Vertex2 *a = p.GetFirst();
     for (int32_t i = 0; i < p.GetCount(); ++i, a = a->Next()) {
+        const Point2 pa = a->GetPoint();
+        if (!first) {
+            const double bx = std::max({double(minX) - pa.x, 0.0, double(pa.x) - maxX});
+            const double by = std::max({double(minY) - pa.y, 0.0, double(pa.y) - maxY});
+            if (bx * bx + by * by > bestSquared)
+                continue;
+        }
         Vertex2 *b = q.GetFirst();
         for (int32_t j = 0; j < q.GetCount(); ++j, b = b->Next()) {
-            const float d = float(Distance(a->GetPoint(), b->GetPoint()));
+            const Point2 pb = b->GetPoint();
+            const double dx = double(pa.x) - pb.x, dy = double(pa.y) - pb.y;
+            const double squared = dx * dx + dy * dy;
+            if (!first && squared > bestSquared)
+                continue;
+            const float d = float(Distance(pa, pb));
             if (first || d < best) {
                 first = false;
                 best = d;
+                bestSquared = squared;
                 v = a;
                 w = b;
             }

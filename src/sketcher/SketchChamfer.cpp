@@ -124,13 +124,7 @@ bool ChamferNode(TSketchGraph *graph, TSketchNode *node, const TSketchFaska &fas
 
 void TSketchFaskaCreationProcess::Enter()
 {
-    TSketchCursor *cursor = FSketch->Cursor();
-    cursor->ResetMarks();
-    cursor->FGraph = FSketch->MainGraph();
-    cursor->FBindNode = true;
-    cursor->FHoverNodes = false;
-    cursor->FBindHorVert = false;
-    cursor->FToolHorVert = false;
+    ConfigureCursor(true, false, false);
     FNodeFound = false;
     FPreview.reset();
 }

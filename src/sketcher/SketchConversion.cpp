@@ -8,6 +8,7 @@
 #include <cmath>
 #include <list>
 #include <map>
+#include <unordered_set>
 
 using TRIANG2::Point2;
 using TRIANG2::Polygon2;
@@ -68,6 +69,57 @@ std::vector<Point2> ToPoints(Polygon2 &p)
 struct TBox {
     float minX, maxX, minY, maxY;
 };
+
+// Whether the closed contours touch: `self` when one touches itself (neighbouring edges folding
+// back, or any two other edges touching), else `mutual` when two touch each other. The tests are
+// those of the polygon checks; only edges whose boxes meet are tried, swept along x.
+void FindCrossings(const std::vector<std::unique_ptr<Polygon2>> &contours, bool &self, bool &mutual)
+{
+    struct TEdge {
+        TRIANG2::Segment2 s;
+        float minX, maxX, minY, maxY;
+        int contour, index, count;
+    };
+    self = mutual = false;
+    std::vector<TEdge> edges;
+    for (size_t k = 0; k < contours.size(); ++k) {
+        const std::vector<Point2> p = ToPoints(*contours[k]);
+        const int n = int(p.size());
+        if (n < 3) {
+            self = true;
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            const Point2 a = p[size_t(i)], b = p[size_t((i + 1) % n)], c = p[size_t((i + 2) % n)];
+            if (TRIANG2::FoldsBack({a, b}, {b, c})) {
+                self = true;
+                return;
+            }
+            edges.push_back({{a, b}, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), int(k), i, n});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const TEdge &e, const TEdge &f) { return e.minX < f.minX; });
+    std::vector<const TEdge *> active;
+    for (const TEdge &e : edges) {
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const TEdge *f) { return f->maxX < e.minX; }), active.end());
+        for (const TEdge *f : active) {
+            if (f->maxY < e.minY || e.maxY < f->minY)
+                continue;
+            const bool same = f->contour == e.contour;
+            const int apart = std::abs(f->index - e.index);
+            if (same && (apart == 1 || apart == e.count - 1))
+                continue;  // neighbours: the fold test above
+            if (TRIANG2::SegmentsTouch(e.s, f->s)) {
+                if (same) {
+                    self = true;
+                    return;
+                }
+                mutual = true;
+            }
+        }
+        active.push_back(&e);
+    }
+}
 
 TBox BoxOf(const std::vector<Point2> &p)
 {
@@ -199,14 +251,14 @@ bool MakeOutline(const TSketchGraph &graph, const TSketchOptions &o, TSketchOutl
     };
     // Closed chains, one contour each, in the order found.
     std::vector<std::unique_ptr<Polygon2>> contours;
-    std::vector<const TSketchNode *> visited;
-    auto seen = [&](const TSketchNode *n) { return std::find(visited.begin(), visited.end(), n) != visited.end(); };
+    std::unordered_set<const TSketchNode *> visited;
+    auto seen = [&](const TSketchNode *n) { return visited.count(n) != 0; };
     bool open = false;
     graph.FNodes->ForEach([&](TSketchNode *t) {
         if (open || seen(t))
             return;
         std::vector<Point2> points;
-        visited.push_back(t);
+        visited.insert(t);
         if (t->GetNodeKind() == 6) {
             EllipsePoints(t, o, points);
         } else {
@@ -222,7 +274,7 @@ bool MakeOutline(const TSketchGraph &graph, const TSketchOptions &o, TSketchOutl
                     open = true;
                     return;
                 }
-                visited.push_back(next);
+                visited.insert(next);
                 points.push_back(ToPoint(next->GetPoint()));
                 curve = next->OtherCurve(curve);
                 SampleCurve(curve, next, o, points);
@@ -238,15 +290,14 @@ bool MakeOutline(const TSketchGraph &graph, const TSketchOptions &o, TSketchOutl
     for (auto &c : contours)
         if (!TRIANG2::IsClockwise(*c))
             TRIANG2::ReverseContour(*c);
-    for (auto &c : contours)
-        if (TRIANG2::ContourSelfIntersects(*c))
-            return fail("Контуры должны быть без самопересечений");
+    bool selfCrossing = false, mutualCrossing = false;
+    FindCrossings(contours, selfCrossing, mutualCrossing);
+    if (selfCrossing)
+        return fail("Контуры должны быть без самопересечений");
     size_t outer = 0;
     if (contours.size() > 1) {
-        for (size_t i = 0; i < contours.size(); ++i)
-            for (size_t j = i + 1; j < contours.size(); ++j)
-                if (TRIANG2::ContoursIntersect(*contours[i], *contours[j]))
-                    return fail("Контуры не должны пересекаться друг с другом");
+        if (mutualCrossing)
+            return fail("Контуры не должны пересекаться друг с другом");
         bool found = false, tooDeep = false;
         for (size_t i = 0; i < contours.size(); ++i) {
             size_t inside = 0;

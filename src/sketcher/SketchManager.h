@@ -27,6 +27,13 @@ public:
     bool FMenuDone = false;
     TSketchNode *FMenuNode = nullptr;
     TSketchCurve *FMenuCurve = nullptr;
+    // What the node menu's commands act on, found when the menu opened.
+    TSketchNode *FJoinTarget = nullptr;
+    TSketchNode *FJoinNode = nullptr;
+    TSketchNode *FBreakNode = nullptr;
+    TSketchNode *FBezierNode = nullptr;
+    TSketchNode *FSmoothNode = nullptr;
+    bool FCanJoin = false, FCanBreak = false, FCanBezier = false, FCanSmooth = false, FCanDelete = false;
 
     TSketchProcess *Process(int type) const { return FProcesses[size_t(type)].get(); }
     template <class T>
@@ -54,5 +61,6 @@ public:
 
 private:
     void ShowNodeMenu(const TSketchVector &point);
+    void ShowObjectMenu();
     std::array<std::unique_ptr<TSketchProcess>, TypeCount> FProcesses;
 };

@@ -1,6 +1,7 @@
 #include "sketcher/SketchNodeEditing.h"
 
 #include "sketcher/Sketch.h"
+#include "sketcher/SketchManager.h"
 #include "sketcher/SketchCursor.h"
 #include "sketcher/SketchGraph.h"
 
@@ -116,8 +117,27 @@ void TSketchNodeEditProcess::MoveTo(const TSketchVector &p)
 void TSketchNodeEditProcess::Track(TSketchShift)
 {
     const TSketchVector p = FSketch->Cursor()->GetPoint();
-    if (FState == 1) {
-        MoveTo(p);
+    if (FState == 1 && !JoiningAsked()) {
+        // The moved node snaps onto the other nodes (the cursor's own node snap is off so that
+        // it does not hold on to where the node was), and one there that can take its curves
+        // is the join target.
+        TSketchNode *near = nullptr;
+        double best = -1.0;
+        FSketch->MainGraph()->FNodes->ForEach([&](TSketchNode *n) {
+            const double d = n->DistanceTo(p);
+            if (n != FNode && (best < 0 || d < best)) {
+                best = d;
+                near = n;
+            }
+        });
+        const bool onNode = !FHandles && near && FSketch->ToPixels(best) <= FSketch->Options().FNodeStickingRange;
+        const TSketchVector to = onNode ? near->GetPoint() : p;
+        MoveTo(to);
+        FJoinTarget = nullptr;
+        if (onNode && FSketch->MainGraph()->FindJoinTarget(FNode, to, FJoinTarget, FUnique))
+            FSketch->Manager()->SetHoverNode(near);
+        else
+            FSketch->Manager()->SetHoverNode(nullptr);
     } else if (FState == 2 && FHandle.curve) {
         auto &data = FHandle.curve->Data();
         if (FHandle.atStart)
@@ -130,6 +150,10 @@ void TSketchNodeEditProcess::Track(TSketchShift)
 
 void TSketchNodeEditProcess::MouseDown(TSketchButton button, TSketchShift)
 {
+    if (button == TSketchButton::Left && JoiningAsked()) {
+        AskJoining();  // the node stays in the drag until the question is answered
+        return;
+    }
     if (button != TSketchButton::Left || FState != 0)
         return;
     TSketchCursor *cursor = FSketch->Cursor();
@@ -173,6 +197,43 @@ void TSketchNodeEditProcess::MouseUp(TSketchButton button, TSketchShift)
     }
     if (FState != 1)
         return;
+    if (JoiningAsked() || (!FAsked && FJoinTarget)) {
+        AskJoining();
+        return;
+    }
+    Drop();
+}
+
+void TSketchNodeEditProcess::AskJoining()
+{
+    FAsked = true;
+    FAnswered = false;
+    FSketch->Manager()->FMenuShown = true;
+    FSketch->Manager()->FMenuDone = false;
+    FSketch->Palette()->ShowPopupMenu(QStringLiteral("SketchCurvesJoiningPopup"),
+                                      {QStringLiteral("Соединить"), QStringLiteral("Не соединять")});
+}
+
+void TSketchNodeEditProcess::SetJoining(bool join)
+{
+    if (!JoiningAsked())
+        return;
+    FAnswered = true;
+    FJoin = join;
+    if (join && !FUnique) {
+        RefuseJoining();
+        FJoin = false;
+    }
+    Drop();
+}
+
+void TSketchNodeEditProcess::Drop()
+{
+    const bool join = FJoin && FJoinTarget;
+    TSketchNode *target = FJoinTarget;
+    FAsked = FAnswered = FJoin = false;
+    FJoinTarget = nullptr;
+    FSketch->Manager()->SetHoverNode(nullptr);
     bool degenerate = false;
     FNode->FJoinedCurves.ForEach([&](TSketchCurve *c) { degenerate |= c->GetData()->IsDegenerate(); });
     if (degenerate) {
@@ -186,6 +247,13 @@ void TSketchNodeEditProcess::MouseUp(TSketchButton button, TSketchShift)
     FPosition = FNode->GetPoint();
     FState = 0;
     Configure(false);
+    if (join && !degenerate) {
+        // The node under it gives its curves to the moved node and goes.
+        TSketchNode *moved = FNode;
+        End();
+        FSketch->MainGraph()->JoinNodes(moved, target);
+        SetNode(moved);
+    }
     ShowValues();
 }
 
@@ -224,9 +292,12 @@ void TSketchNodeEditProcess::Forget(const TSketchControl *object)
 {
     if (FHandle.curve == object)
         FHandle = {nullptr, false};
+    if (FJoinTarget == object)
+        FJoinTarget = nullptr;
     if (FNode == object) {
         FNode = nullptr;
         FState = 0;
+        FAsked = FAnswered = FJoin = false;
     }
     if (FState == 2 && !FHandle.curve)
         FState = 0;

@@ -25,6 +25,10 @@ public:
     void PaintFeedback(QPainter &painter) const override;
     void Forget(const TSketchControl *object) override;
 
+    // The answer to the joining question asked when the node was dropped on another:
+    // "Соединить" merges the node under it into the moved one.
+    void SetJoining(bool join);
+    bool JoiningAsked() const { return FAsked && !FAnswered; }
     // Makes the node the active one (the node menu's "Переместить").
     void SetNode(TSketchNode *node);
     TSketchNode *ActiveNode() const { return FNode; }
@@ -44,7 +48,11 @@ private:
     void StartDrag();
     void MoveTo(const TSketchVector &p);
     void End();
+    void Drop();
+    void AskJoining();
     bool FHandles;
+    TSketchNode *FJoinTarget = nullptr;
+    bool FUnique = false, FAsked = false, FAnswered = false, FJoin = false;
     TSketchNode *FNode = nullptr;
     THandle FHandle{nullptr, false};
     int FState = 0;

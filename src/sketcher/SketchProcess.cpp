@@ -65,6 +65,12 @@ void TSketchProcess::SetEdit(const QString &edit, double value) const
     FSketch->Palette()->SetEditText(edit, NumberFormat::FormatFloat(value, 0));
 }
 
+void TSketchProcess::RefuseJoining() const
+{
+    FSketch->Palette()->ShowMessage(TranslateText(
+        "Выделена группа точек, для которой \n нельзя однозначно определить результат \n выполнения данной операции. \n Соединение отменено"));
+}
+
 void TSketchProcess::RefuseParameter() const { FSketch->Palette()->ShowMessage(TranslateText("Неправильный параметр")); }
 
 void TSketchCurveCreationProcess::SetJoining(bool join)
@@ -72,8 +78,7 @@ void TSketchCurveCreationProcess::SetJoining(bool join)
     FJoinAnswered = true;
     FJoinChosen = join;
     if (join && !FJoinUnique) {
-        FSketch->Palette()->ShowMessage(TranslateText(
-            "Выделена группа точек, для которой \n нельзя однозначно определить результат \n выполнения данной операции. \n Соединение отменено"));
+        RefuseJoining();
         FJoinChosen = false;
     }
     MouseDown(TSketchButton::Left, FPendingShift);
@@ -143,7 +148,7 @@ TSketchNode *TSketchCurveCreationProcess::PlaceCurveEnd(bool createNode, TSketch
     return node;
 }
 
-void TSketchCurveCreationProcess::ConfigureCursor(bool bindNode, bool hoverNodes, bool guides)
+void TSketchProcess::ConfigureCursor(bool bindNode, bool hoverNodes, bool guides)
 {
     TSketchCursor *cursor = FSketch->Cursor();
     cursor->ResetMarks();

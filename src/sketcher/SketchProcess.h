@@ -55,6 +55,11 @@ protected:
     bool ReadNumber(const QString &edit, double &value) const;
     void SetEdit(const QString &edit, double value) const;
     void RefuseParameter() const;
+    // The cursor snaps to the main graph: to nodes (bindNode), highlighting joinable ones
+    // (hoverNodes), and to node rows and columns (guides).
+    void ConfigureCursor(bool bindNode, bool hoverNodes, bool guides);
+    // Joining chosen where more than one node could be joined: nothing is joined.
+    void RefuseJoining() const;
 };
 
 // Base of the curve-creating tools: the joining question, placing curve ends on nodes,
@@ -79,7 +84,6 @@ protected:
     // (createNode tells whether the end gets a new node).
     bool JoinClick(TSketchShift shift, bool &createNode);
     TSketchNode *PlaceCurveEnd(bool createNode, TSketchNode *node, bool &created);
-    void ConfigureCursor(bool bindNode, bool hoverNodes, bool guides);
     // Continuous entry: true when the next curve starts at `end`.
     bool ContinueAt(TSketchNode *end, bool endCreated);
     // A new curve of the main graph joined to its nodes.

@@ -1,11 +1,13 @@
 #include "sketcher/SketchSelection.h"
 
 #include "sketcher/Sketch.h"
+#include "sketcher/SketchArray.h"
 #include "sketcher/SketchCursor.h"
 #include "sketcher/SketchGraph.h"
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <vector>
 
@@ -78,6 +80,7 @@ void TSketchSelectionProcess::Leave()
 
 void TSketchSelectionProcess::AddContour(TSketchNode *node)
 {
+    FCentreSet = false;
     std::vector<TSketchNode *> pending{node};
     while (!pending.empty()) {
         TSketchNode *n = pending.back();
@@ -97,6 +100,7 @@ void TSketchSelectionProcess::AddContour(TSketchNode *node)
 
 void TSketchSelectionProcess::ClearSelection()
 {
+    FCentreSet = false;
     FGraph->Clear();
     FState = 0;
 }
@@ -113,6 +117,113 @@ void TSketchSelectionProcess::DeleteSelection()
     for (TSketchNode *n : nodes)
         FSketch->MainGraph()->DeleteNode(n);
     FState = 0;
+    FSketch->Changed();
+}
+
+bool TSketchSelectionProcess::IsInsideSelection() const { return InsideBox(FSketch->Cursor()->GetPoint()); }
+
+void TSketchSelectionProcess::TransformSelection(const std::function<TSketchVector(const TSketchVector &)> &point,
+                                                 const std::function<void(TCurveData *)> &curve)
+{
+    FSketch->SaveUndo();
+    FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(point(n->GetPoint())); });
+    FGraph->FCurves->ForEach([&](TSketchCurve *c) {
+        c->GetData()->StoreGeometry();
+        curve(c->GetData());
+        c->GetData()->StoreGeometry();
+    });
+    ShowValues();
+    FSketch->Changed();
+}
+
+void TSketchSelectionProcess::ScaleSelection(const TSketchVector &pivot, double sx, double sy)
+{
+    // A factor of (nearly) nothing would squash the selection to a line or a point.
+    if (!HasSelection() || std::fabs(sx) < 0.00001 || std::fabs(sy) < 0.00001)
+        return;
+    TransformSelection([&](const TSketchVector &p) { return TSketchMatrix::ScalePoint(p, pivot, sx, sy); },
+                       [&](TCurveData *d) { d->Scale(pivot, sx, sy); });
+}
+
+void TSketchSelectionProcess::MirrorCommand(bool vertical)
+{
+    TSketchVector low, high;
+    if (Box(low, high))
+        ScaleSelection((low + high) / 2.0, vertical ? 1.0 : -1.0, vertical ? -1.0 : 1.0);
+}
+
+void TSketchSelectionProcess::ApplyValue(int code)
+{
+    TSketchVector low, high;
+    if (!Box(low, high))
+        return;
+    double a = 0.0, b = 0.0;
+    switch (code) {
+    case 0: {
+        if (!ReadPair(QStringLiteral("eSelWidth"), QStringLiteral("eSelHeight"), a, b))
+            return;
+        const double w = high.x - low.x, h = high.y - low.y;
+        ScaleSelection(low, w == 0.0 ? 1.0 : a / w, h == 0.0 ? 1.0 : b / h);
+        break;
+    }
+    case 1: {
+        if (!ReadNumber(QStringLiteral("eSelAngle"), a))
+            return;
+        const TSketchVector centre = Centre();
+        const TSketchAngle angle(a * SketchPi / 180.0, 1);
+        TransformSelection([&](const TSketchVector &p) { return TSketchMatrix::RotatePoint(p, centre, angle); },
+                           [&](TCurveData *d) { d->Rotate(centre, angle); });
+        break;
+    }
+    case 3:
+        if (!ReadPair(QStringLiteral("eSelCx"), QStringLiteral("eSelCy"), a, b))
+            return;
+        FCentre = {a, b};
+        FCentreSet = true;
+        ShowValues();
+        FSketch->Changed();
+        break;
+    case 2: {
+        if (!ReadPair(QStringLiteral("eSeldx"), QStringLiteral("eSeldy"), a, b))
+            return;
+        const TSketchVector shift(a, b);
+        TransformSelection([&](const TSketchVector &p) { return p + shift; }, [&](TCurveData *d) { d->Move(shift); });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TSketchSelectionProcess::CopySelection()
+{
+    TSketchVector low, high;
+    if (!Box(low, high))
+        return;
+    FClipboard = FGraph->MakeImage();
+    FCopyOrigin = low;
+}
+
+void TSketchSelectionProcess::PasteSelection()
+{
+    if (!FClipboard)
+        return;
+    FSketch->SaveUndo();
+    ClearSelection();
+    FClipboard->FSketch = FSketch;
+    std::unique_ptr<TSketchGraph> copy = TSketchGraph::CreateFromImage(*FClipboard);
+    const TSketchVector shift = FSketch->Cursor()->GetPoint() - FCopyOrigin;
+    copy->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(n->GetPoint() + shift); });
+    copy->FCurves->ForEach([&](TSketchCurve *c) {
+        c->GetData()->StoreGeometry();
+        c->GetData()->Move(shift);
+        c->GetData()->StoreGeometry();
+    });
+    copy->FNodes->ForEach([&](TSketchNode *n) { FGraph->AddNode(n); });
+    copy->FCurves->ForEach([&](TSketchCurve *c) { FGraph->AddCurve(c); });
+    FSketch->MainGraph()->AddGraph(*copy);
+    FState = HasSelection() ? 2 : 0;
+    ShowValues();
     FSketch->Changed();
 }
 
@@ -147,17 +258,131 @@ bool TSketchSelectionProcess::InsideBox(const TSketchVector &p) const
     return p.x >= low.x - margin && p.x <= high.x + margin && p.y >= low.y - margin && p.y <= high.y + margin;
 }
 
+void TSketchSelectionProcess::SetFrameMode(int mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    FFrameMode = mode;
+    FSketch->Palette()->SetDown(QStringLiteral("sbSelectionResize"), mode == 1);
+    FSketch->Palette()->SetDown(QStringLiteral("sbSelectionRotate"), mode == 2);
+    FSketch->Changed();
+}
+
+TSketchVector TSketchSelectionProcess::Centre() const
+{
+    TSketchVector low, high;
+    if (FCentreSet || !Box(low, high))
+        return FCentre;
+    return (low + high) / 2.0;
+}
+
+bool TSketchSelectionProcess::OverCentre(const QPoint &c) const
+{
+    if (FState != 2 || !HasSelection())
+        return false;
+    const QPoint o = FSketch->ToScreen(Centre());
+    return std::hypot(double(c.x() - o.x()), double(c.y() - o.y())) <= FSketch->Options().FNodeStickingRange;
+}
+
+bool TSketchSelectionProcess::Ring(TSketchVector &centre, double &radius) const
+{
+    if (!HasSelection())
+        return false;
+    centre = Centre();
+    radius = std::max(FGraph->MaxDistance(centre), 0.0);
+    return true;
+}
+
+bool TSketchSelectionProcess::OnRing(const QPoint &c) const
+{
+    TSketchVector centre;
+    double radius = 0.0;
+    if (FState != 2 || FFrameMode != 2 || !Ring(centre, radius))
+        return false;
+    const QPoint o = FSketch->ToScreen(centre);
+    const double d = std::hypot(double(c.x() - o.x()), double(c.y() - o.y()));
+    const int r = FSketch->ToPixels(radius);
+    return d >= r - 1 && d <= r + 4;
+}
+
+int TSketchSelectionProcess::HandleAt(const QPoint &c) const
+{
+    TSketchVector low, high;
+    if (FState != 2 || FFrameMode != 1 || !Box(low, high))
+        return -1;
+    const QPoint lt = FSketch->ToScreen(low), rb = FSketch->ToScreen(high);
+    const int l = lt.x(), t = lt.y(), r = rb.x(), b = rb.y();
+    const double w = high.x - low.x, h = high.y - low.y;
+    struct THit {
+        int handle, x1, x2, y1, y2;
+    };
+    // Corners first; a side of no length cannot be scaled.
+    const THit hits[] = {{4, l - 2, l + 1, t - 2, t + 1}, {5, l - 2, l + 1, b - 1, b + 2}, {6, r - 1, r + 2, t - 2, t + 1},
+                         {7, r - 1, r + 2, b - 1, b + 2}, {0, l - 2, l + 1, t + 2, b - 2}, {1, r - 1, r + 2, t + 2, b - 2},
+                         {2, l + 2, r - 2, t - 2, t + 1}, {3, l + 2, r - 2, b - 1, b + 2}};
+    for (const THit &hit : hits) {
+        const bool usable = hit.handle < 2 ? w != 0 : hit.handle < 4 ? h != 0 : w != 0 && h != 0;
+        if (usable && c.x() >= hit.x1 && c.x() <= hit.x2 && c.y() >= hit.y1 && c.y() <= hit.y2)
+            return hit.handle;
+    }
+    return -1;
+}
+
+void TSketchSelectionProcess::Hover()
+{
+    if (FState >= 3)
+        return;  // the shape stays during a drag
+    static const int shapes[] = {1013, 1013, 1014, 1014, 1015, 1016, 1016, 1015};
+    const QPoint c = FSketch->ToScreen(FSketch->Cursor()->GetPoint());
+    const int handle = HandleAt(c);
+    FSketch->Cursor()->SetShape(OverCentre(c) ? 1012 : handle >= 0 ? shapes[handle] : OnRing(c) ? crSketchRotating : crSketchArrow);
+}
+
+void TSketchSelectionProcess::StoreStart()
+{
+    FGraph->FNodes->ForEach([](TSketchNode *n) { n->FSavedPoint = n->GetPoint(); });
+    FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
+}
+
 void TSketchSelectionProcess::MouseDown(TSketchButton button, TSketchShift shift)
 {
     if (button != TSketchButton::Left)
         return;
     const TSketchVector p = FSketch->Cursor()->GetPoint();
+    if (!shift.ctrl && OverCentre(FSketch->ToScreen(p))) {
+        // The centre mark follows the mouse; the shape stays (no undo step).
+        FState = 6;
+        return;
+    }
+    if (!shift.ctrl && (FHandle = HandleAt(FSketch->ToScreen(p))) >= 0) {
+        // A handle of the frame: resized about the opposite side or corner.
+        Box(FStartLow, FStartHigh);
+        const bool left = FHandle == 0 || FHandle == 4 || FHandle == 5;
+        const bool top = FHandle == 2 || FHandle == 4 || FHandle == 6;
+        FPivot = {left ? FStartHigh.x : FStartLow.x, top ? FStartHigh.y : FStartLow.y};
+        FAnchor = p;
+        FSketch->SaveUndo();
+        StoreStart();
+        FState = 4;
+        return;
+    }
+    if (!shift.ctrl && OnRing(FSketch->ToScreen(p))) {
+        double radius = 0.0;
+        Ring(FPivot, radius);
+        FAnchor = p;
+        FSketch->SaveUndo();
+        StoreStart();
+        FState = 5;
+        return;
+    }
     TSketchCurve *curve = nullptr;
     const double d = NearestDrawnCurve(*FSketch->MainGraph(), p, curve);
     const bool onCurve = curve && FSketch->ToPixels(d) <= FSketch->Options().FLineStickingRange;
     if (!shift.ctrl && InsideBox(p) && (!onCurve || FGraph->FCurves->Contains(curve))) {
-        // Inside the selection: the first move starts dragging it.
+        // Inside the selection: the first move starts dragging it; a release without moving
+        // switches the frame between resizing and turning.
         FPendingMove = true;
+        FToggleFrame = FState == 2;
         FAnchor = p;
         return;
     }
@@ -181,9 +406,35 @@ void TSketchSelectionProcess::Track(TSketchShift)
     } else if (FPendingMove && HasSelection() && !FSketch->MainGraph()->SamePixel(p, FAnchor)) {
         FPendingMove = false;
         FSketch->SaveUndo();
-        FGraph->FNodes->ForEach([](TSketchNode *n) { n->FSavedPoint = n->GetPoint(); });
-        FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
+        StoreStart();
         FState = 3;
+    }
+    if (FState == 6) {
+        FCentre = p;
+        FCentreSet = true;
+    }
+    if (FState == 5) {
+        // Whole degrees, taken up to the next one.
+        const double turn = AngleBetweenVectors(FAnchor - FPivot, p - FPivot).Value();
+        const TSketchAngle angle(std::ceil(turn * 180.0 / SketchPi - 1e-9) * SketchPi / 180.0, 1);
+        FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(TSketchMatrix::RotatePoint(n->FSavedPoint, FPivot, angle)); });
+        FGraph->FCurves->ForEach([&](TSketchCurve *c) { c->GetData()->Rotate(FPivot, angle); });
+    }
+    if (FState == 4) {
+        const TSketchVector delta = p - FAnchor;
+        const double w0 = FStartHigh.x - FStartLow.x, h0 = FStartHigh.y - FStartLow.y;
+        const bool horizontal = FHandle == 0 || FHandle == 1 || FHandle >= 4;
+        const bool vertical = FHandle == 2 || FHandle == 3 || FHandle >= 4;
+        const bool left = FHandle == 0 || FHandle == 4 || FHandle == 5;
+        const bool top = FHandle == 2 || FHandle == 4 || FHandle == 6;
+        const double w = horizontal ? (left ? w0 - delta.x : w0 + delta.x) : w0;
+        const double h = vertical ? (top ? h0 - delta.y : h0 + delta.y) : h0;
+        const double sx = w0 == 0.0 ? 1.0 : w / w0, sy = h0 == 0.0 ? 1.0 : h / h0;
+        // Past its pivot a side mirrors the selection; a factor of nearly nothing is skipped.
+        if (std::fabs(sx) >= 0.00001 && std::fabs(sy) >= 0.00001) {
+            FGraph->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(TSketchMatrix::ScalePoint(n->FSavedPoint, FPivot, sx, sy)); });
+            FGraph->FCurves->ForEach([&](TSketchCurve *c) { c->GetData()->Scale(FPivot, sx, sy); });
+        }
     }
     if (FState == 3) {
         const TSketchVector shift = p - FAnchor;
@@ -197,6 +448,9 @@ void TSketchSelectionProcess::MouseUp(TSketchButton button, TSketchShift)
 {
     if (button != TSketchButton::Left)
         return;
+    if (FPendingMove && FToggleFrame && FState == 2)
+        SetFrameMode(FFrameMode == 1 ? 2 : 1);
+    FToggleFrame = false;
     FPendingMove = false;
     if (FState == 1) {
         const TSketchVector low{std::min(FBandStart.x, FBandEnd.x), std::min(FBandStart.y, FBandEnd.y)};
@@ -210,14 +464,14 @@ void TSketchSelectionProcess::MouseUp(TSketchButton button, TSketchShift)
         for (TSketchNode *n : inside)
             AddContour(n);
         FState = HasSelection() ? 2 : 0;
-    } else if (FState == 3) {
+    } else if (FState >= 3) {
         FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
         FState = 2;
     }
     ShowValues();
 }
 
-void TSketchSelectionProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QString()); }
+void TSketchSelectionProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipSelection")); }
 
 void TSketchSelectionProcess::ShowValues()
 {
@@ -226,6 +480,15 @@ void TSketchSelectionProcess::ShowValues()
     ISketchPalette *palette = FSketch->Palette();
     palette->SetStatus(1, any ? QString::number(high.x - low.x, 'f', 0) : QString());
     palette->SetStatus(3, any ? QString::number(high.y - low.y, 'f', 0) : QString());
+    // The selection panel: its size, and no turn or shift yet (typed ones act on the present shape).
+    for (const auto &[edit, value] : {std::pair{"eSelWidth", high.x - low.x}, {"eSelHeight", high.y - low.y},
+                                      {"eSelAngle", 0.0}, {"eSeldx", 0.0}, {"eSeldy", 0.0},
+                                      {"eSelCx", any ? Centre().x : 0.0}, {"eSelCy", any ? Centre().y : 0.0}}) {
+        if (any)
+            SetEdit(QString::fromLatin1(edit), value);
+        else
+            palette->SetEditText(QString::fromLatin1(edit), QString());
+    }
 }
 
 void TSketchSelectionProcess::PaintFeedback(QPainter &painter) const
@@ -247,7 +510,18 @@ void TSketchSelectionProcess::PaintFeedback(QPainter &painter) const
         painter.drawPolyline(line);
     });
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
-    painter.drawRect(QRect(FSketch->ToScreen(low), FSketch->ToScreen(high)).normalized());
+    // The centre mark: two rings.
+    const QPoint mark = FSketch->ToScreen(Centre());
+    painter.drawEllipse(mark, 2, 2);
+    painter.drawEllipse(mark, 5, 5);
+    TSketchVector centre;
+    double radius = 0.0;
+    if (FFrameMode == 2 && Ring(centre, radius)) {
+        const int r = FSketch->ToPixels(radius);
+        painter.drawEllipse(FSketch->ToScreen(centre), r, r);
+    } else {
+        painter.drawRect(QRect(FSketch->ToScreen(low), FSketch->ToScreen(high)).normalized());
+    }
 }
 
 void TSketchSelectionProcess::Forget(const TSketchControl *object)
@@ -265,6 +539,6 @@ void TSketchSelectionProcess::Forget(const TSketchControl *object)
     };
     drop(FGraph->FNodes);
     drop(FGraph->FCurves);
-    if (!HasSelection() && (FState == 2 || FState == 3))
+    if (!HasSelection() && FState >= 2)
         FState = 0;
 }

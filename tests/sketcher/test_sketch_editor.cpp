@@ -1,8 +1,11 @@
 // The sketch editor driven by mouse and key events on its real widgets.
 #include "sketcher/SketchManager.h"
+#include "sketcher/ui/OptionsDialog.h"
 #include "sketcher/ui/SketchEditor.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -119,6 +122,101 @@ TEST_F(SketchEditorTest, NodeMenuDeletesThroughItsAction)
     remove->trigger();
     EXPECT_EQ(Nodes(), 3);
     EXPECT_EQ(Curves(), 2);
+}
+
+TEST_F(SketchEditorTest, CurveMenuAddsANodeAndMakesACurve)
+{
+    Press("sbSegmentCreation");
+    Click(100, 100);
+    Click(300, 100);
+    Click(0, 0, Qt::RightButton);
+    ASSERT_EQ(Curves(), 1);
+    auto trigger = [this](const char *menuName, const char *item) {
+        auto *menu = editor.Palette()->findChild<QMenu *>(QString::fromLatin1(menuName));
+        ASSERT_NE(menu, nullptr);
+        for (QAction *a : menu->actions())
+            if (a->text() == QString::fromUtf8(item)) {
+                EXPECT_TRUE(a->isEnabled()) << item;
+                a->trigger();
+                menu->close();
+                return;
+            }
+        ADD_FAILURE() << item;
+    };
+    // "Добавить точку" switches to the add-node tool; a click splits the segment there.
+    Click(200, 101, Qt::RightButton);
+    trigger("SketchCurvePopup", "Добавить точку");
+    Click(150, 101);
+    EXPECT_EQ(Curves(), 2);
+    EXPECT_EQ(Nodes(), 3);
+    // The first half becomes a Bezier curve with handles.
+    Click(125, 100, Qt::RightButton);
+    trigger("SketchCurvePopup", "Преобразовать в кривую");
+    int bent = 0;
+    canvas->Sketch()->MainGraph()->FCurves->ForEach(
+        [&](TSketchCurve *c) { bent += c->GetKind() == 1 && !static_cast<TSketchBezierCurve *>(c)->Data().IsStraight(); });
+    EXPECT_EQ(bent, 1);
+}
+
+TEST_F(SketchEditorTest, OptionsDialogChecksEveryNumber)
+{
+    TSketchOptionsDialog *dialog = editor.Palette()->OptionsDialog();
+    struct Case {
+        const char *edit, *text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"eNodeStickingRange", "10", true}, {"eNodeStickingRange", "11", false}, {"eNodeSize", "0", true},
+        {"eArcDrawingDivision", "7", false}, {"eArcDrawingDivision", "8", true}, {"eBezierCurveDrawingDivision", "5", true},
+        {"eLineStickingRange", "3,5", false}, {"eEllipseMaking3DDivision", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + "=" + c.text);
+        const TSketchOptions before = canvas->Sketch()->Options();
+        Press("sbOptions");
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->Edit(QString::fromLatin1(c.edit))->setText(QString::fromUtf8(c.text));
+        QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
+        EXPECT_EQ(dialog->isVisible(), !c.accepted);
+        if (c.accepted) {
+            for (const TSketchOptionRange &r : SketchOptionRanges)
+                if (qstrcmp(r.control, c.edit) == 0) {
+                    EXPECT_EQ(QString::number(canvas->Sketch()->Options().*r.field), QString::fromUtf8(c.text));
+                }
+        } else {
+            EXPECT_EQ(canvas->Sketch()->Options(), before);
+            QTest::mouseClick(dialog->Button(QStringLiteral("bnCancel")), Qt::LeftButton);
+            EXPECT_FALSE(dialog->isVisible());
+        }
+    }
+}
+
+TEST_F(SketchEditorTest, OptionsStandardCancelAndContinuousEntry)
+{
+    TSketchOptionsDialog *dialog = editor.Palette()->OptionsDialog();
+    Press("sbOptions");
+    dialog->Edit(QStringLiteral("eNodeSize"))->setText(QStringLiteral("4"));
+    dialog->Check(QStringLiteral("cbArcCreationRadiusSticking"))->setChecked(true);
+    QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
+    EXPECT_EQ(canvas->Sketch()->Options().FNodeSize, 4);
+    EXPECT_EQ(canvas->Sketch()->Options().FArcCreationRadiusSticking, 1);
+
+    // "Стандарт" then "Отмена" changes nothing.
+    Press("sbOptions");
+    EXPECT_EQ(dialog->Edit(QStringLiteral("eNodeSize"))->text(), "4");
+    QTest::mouseClick(dialog->Button(QStringLiteral("bnStandard")), Qt::LeftButton);
+    EXPECT_EQ(dialog->Edit(QStringLiteral("eNodeSize"))->text(), "2");
+    QTest::mouseClick(dialog->Button(QStringLiteral("bnCancel")), Qt::LeftButton);
+    EXPECT_EQ(dialog->CurrentBlock().FNodeSize, 4);
+    EXPECT_EQ(canvas->Sketch()->Options().FNodeSize, 4);
+
+    // Continuous entry switched off in the palette is on again after "OK".
+    Press("sbContCurvesEnter");
+    EXPECT_EQ(canvas->Sketch()->Options().FContinuous, 0);
+    Press("sbOptions");
+    QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
+    EXPECT_EQ(canvas->Sketch()->Options().FContinuous, 1);
+    EXPECT_TRUE(editor.Palette()->IsDown(QStringLiteral("sbContCurvesEnter")));
 }
 
 } // namespace

@@ -13,12 +13,15 @@
 #include "sketcher/Sketch.h"
 #include "sketcher/SketchManager.h"
 #include "sketcher/ui/DecorDialog.h"
+#include "sketcher/ui/PanelDialog.h"
+#include "sketcher/ui/SpeedPanels.h"
 #include "sketcher/ui/SketchEditor.h"
 #include "sketcher/ui/ViewSketcher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPushButton>
@@ -68,6 +71,22 @@ protected:
         QAbstractButton *b = form->findChild<QAbstractButton *>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Chooses an enabled item of the open pop-up menu of that name.
+    bool TriggerMenu(const char *name, const char *item)
+    {
+        for (QMenu *menu : form->findChildren<QMenu *>(QString::fromLatin1(name))) {
+            if (!menu->isVisible())
+                continue;
+            for (QAction *a : menu->actions())
+                if (a->text() == QString::fromUtf8(item) && a->isEnabled()) {
+                    a->trigger();
+                    menu->close();
+                    QApplication::processEvents();
+                    return true;
+                }
+        }
+        return false;
     }
     int Curves() { return form->Sketcher()->GetSketch(0)->MainGraph()->FCurves->Count; }
     int TopNodes()
@@ -168,6 +187,62 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     ASSERT_TRUE(form->SaveProjectFile(file));
     ASSERT_TRUE(form->OpenProject(file));
     EXPECT_EQ(TopNodes(), before + 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A held tool button opens its variants, a node menu joins two loose ends, and a panel is made
+// through the panel dialog.
+TEST_F(SketcherWindow, VariantPanelNodeMenuAndPanelDialog)
+{
+    form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
+    QApplication::processEvents();
+    TSketcher *sketcher = form->Sketcher();
+    ASSERT_TRUE(sketcher->FindSketch(0));
+    TSketchManager *manager = sketcher->GetSketch(0)->Manager();
+
+    // Holding the circle button past the delay opens the circle variants under the cursor;
+    // releasing on "Окружность по 2 точкам" starts that variant.
+    QToolButton *circle = form->findChild<QToolButton *>(QStringLiteral("sbCircleCreation"));
+    TSpeedPanels *panels = sketcher->Palette()->SpeedPanels();
+    QTest::mousePress(circle, Qt::LeftButton);
+    QTest::qWait(panels->FDelayMs + 200);
+    ASSERT_TRUE(panels->isVisible());
+    QToolButton *variant = panels->VariantButton(QStringLiteral("sbCircleCreation1"));
+    const QPoint at = variant->mapTo(panels, variant->rect().center());
+    QTest::mouseMove(panels, at);
+    QTest::mouseRelease(panels, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(panels->isVisible());
+    EXPECT_EQ(manager->FType, TSketchManager::Circle);
+    EXPECT_EQ(circle->toolTip(), QStringLiteral("Окружность по 2 точкам"));
+
+    // Two separate segments end on one pixel ("Не соединять" when the second is drawn); the
+    // node menu's "Соединить" joins them.
+    Press("sbSegmentCreation");
+    Click(200, 200);
+    Click(400, 200);
+    Click(0, 0, Qt::RightButton);
+    Click(600, 300);
+    Click(400, 200);
+    ASSERT_TRUE(TriggerMenu("SketchCurvesJoiningPopup", "Не соединять"));
+    Click(0, 0, Qt::RightButton);
+    const int nodes = sketcher->GetSketch(0)->MainGraph()->FNodes->Count;
+    Click(400, 200, Qt::RightButton);
+    ASSERT_TRUE(TriggerMenu("SketchNodePopup", "Соединить"));
+    EXPECT_EQ(sketcher->GetSketch(0)->MainGraph()->FNodes->Count, nodes - 1);
+
+    // A closed rectangle made a panel: the dialog's OK, one undo step "Создание панели".
+    Press("sbClear");
+    Press("sbRectangleCreation");
+    Click(200, 150);
+    Click(500, 400);
+    const int before = TopNodes();
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget()))
+            QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
+    });
+    Press("sbMakePanel");
+    ASSERT_EQ(TopNodes(), before + 1);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание панели"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -3,11 +3,17 @@
 #include "framework/Paths.h"
 #include "sketcher/Sketch.h"
 #include "sketcher/SketchManager.h"
+#include "framework/IniFile.h"
+#include "framework/Settings.h"
 #include "sketcher/ui/DecorDialog.h"
+#include "sketcher/ui/PanelDialog.h"
 #include "sketcher/ui/SketchEditor.h"
 #include "sketcher/ui/ViewSketcher.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -76,6 +82,17 @@ protected:
         Click(0, 0, 0, 1);
     }
     int Curves(int view) const { return sketcher->GetSketch(view)->MainGraph()->FCurves->Count; }
+    // Answers the panel dialog once it shows: `pick` may change its rows, then OK or "Отмена".
+    void AnswerPanel(bool ok, std::function<void(TFMake3DPanel *)> pick = {})
+    {
+        QTimer::singleShot(0, &palette, [this, ok, pick] {
+            TFMake3DPanel *d = sketcher->PanelDialog();
+            ASSERT_TRUE(d->isVisible());
+            if (pick)
+                pick(d);
+            QTest::mouseClick(d->Button(ok ? QStringLiteral("bnOK") : QStringLiteral("bnCancel")), Qt::LeftButton);
+        });
+    }
 
     QTemporaryDir folder;
     TSketchPaletteWidget palette;
@@ -182,12 +199,92 @@ TEST_F(ViewSketcherTest, DecorConversionAddsTheObjectAndMayTakeTheDrawing)
     Click(0, 200, 100);  // the rectangle's top side
     ASSERT_EQ(Curves(0), 5);
 
-    // A panel keeps the drawing whatever the decor dialog's box says, and asks no decor.
+    // A panel, here from the object menu over the selection, keeps the drawing whatever the
+    // decor dialog's box says, and asks no decor.
     const int before = asked;
-    ASSERT_TRUE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
+    const size_t made = objects.size();
+    sketcher->Move(0, 0, 200, 100);
+    sketcher->Press(0, 1, 0, 200, 100);
+    sketcher->Release(0, 1, 0, 200, 100);
+    QMenu *menu = nullptr;
+    for (QMenu *m : palette.findChildren<QMenu *>(QStringLiteral("SketchObjectPopup")))
+        if (m->isVisible())
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    QAction *toPanel = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Преобразовать в панель"))
+            toPanel = a;
+    ASSERT_TRUE(toPanel && toPanel->isEnabled());
+    AnswerPanel(true);
+    toPanel->trigger();
+    menu->close();
+    ASSERT_EQ(objects.size(), made + 1);
     EXPECT_EQ(asked, before);
     EXPECT_EQ(objects.back().second, TSketchObjectKind::Panel);
     EXPECT_EQ(Curves(0), 5);
+}
+
+TEST_F(ViewSketcherTest, PanelDialogChoosesTypePlateAndEdge)
+{
+    sketcher->PanelDialog()->Choices = [] {
+        TPanelChoices c;
+        c.types = {QStringLiteral("Полка"), QStringLiteral("Стенка")};
+        c.plates = {{QStringLiteral("ЛДСП Бук 16"), 16}, {QStringLiteral("ЛДСП Дуб 18"), 18}};
+        c.edges = {QStringLiteral("ПВХ 0.4"), QStringLiteral("ПВХ 2")};
+        return c;
+    };
+    auto choose = [](QListWidget *list, const char *name) {
+        list->setCurrentItem(list->findItems(QString::fromUtf8(name), Qt::MatchExactly).value(0));
+    };
+    auto depthOf = [this] {
+        D3DVECTOR lo, hi;
+        objects.back().first.parts[0].GetBounds(lo, hi);
+        return (hi.y - lo.y) * 1000;
+    };
+    sketcher->SetSketchMode(true);
+    sketcher->Press(0, 0, 0, 0, 0);
+    Rectangle(100, 100, 300, 200);
+
+    // No remembered choice: the first type, no plate, the edge box ticked. "По умолч." saves
+    // the rows picked, OK builds the panel as thick as its plate.
+    AnswerPanel(true, [&](TFMake3DPanel *d) {
+        EXPECT_EQ(d->TypesBox()->currentIndex(), 0);
+        EXPECT_EQ(d->PlateList()->currentItem(), nullptr);
+        EXPECT_TRUE(d->EdgeBox()->isChecked());
+        d->TypesBox()->setCurrentIndex(1);
+        choose(d->PlateList(), "ЛДСП Дуб 18");
+        choose(d->EdgeList(), "ПВХ 2");
+        QTest::mouseClick(d->Button(QStringLiteral("btDefault")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
+    EXPECT_EQ(objects.back().first.parts[0].name, "Стенка");
+    EXPECT_NEAR(depthOf(), 18.0, 1e-3);
+    EXPECT_EQ(sketcher->NewPanelPlateName, "ЛДСП Дуб 18");
+    EXPECT_EQ(sketcher->NewPanelEdgeName, "ПВХ 2");
+
+    // The next showing has the remembered rows; "Отмена" builds nothing.
+    const size_t made = objects.size();
+    AnswerPanel(false, [&](TFMake3DPanel *d) {
+        EXPECT_EQ(d->TypesBox()->currentIndex(), 1);
+        ASSERT_NE(d->PlateList()->currentItem(), nullptr);
+        EXPECT_EQ(d->PlateList()->currentItem()->text(), "ЛДСП Дуб 18");
+        EXPECT_EQ(d->EdgeList()->currentItem()->text(), "ПВХ 2");
+    });
+    EXPECT_FALSE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
+    EXPECT_EQ(objects.size(), made);
+
+    // A plate gone from the catalogue leaves none chosen; "По умолч." without a plate writes
+    // nothing, and the panel is 16 mm thick.
+    TIniFile(Settings::SettingsFileName()).WriteString(QStringLiteral("Make3DPanel"), QStringLiteral("Panel"), QStringLiteral("Нет такой"));
+    AnswerPanel(true, [&](TFMake3DPanel *d) {
+        EXPECT_EQ(d->PlateList()->currentItem(), nullptr);
+        QTest::mouseClick(d->Button(QStringLiteral("btDefault")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
+    EXPECT_NEAR(depthOf(), 16.0, 1e-3);
+    EXPECT_EQ(sketcher->NewPanelPlateName, "");
+    EXPECT_EQ(TIniFile(Settings::SettingsFileName()).ReadString(QStringLiteral("Make3DPanel"), QStringLiteral("Panel"), {}), "Нет такой");
 }
 
 TEST_F(ViewSketcherTest, FloorTakesOneClosedChainInMetres)

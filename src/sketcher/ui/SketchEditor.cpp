@@ -2,6 +2,8 @@
 
 #include "framework/Translate.h"
 #include "sketcher/SketchManager.h"
+#include "sketcher/ui/OptionsDialog.h"
+#include "sketcher/ui/SpeedPanels.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -35,9 +37,23 @@ struct TMenuItem {
     int code;
 };
 constexpr TMenuItem MenuItems[] = {
-    {"SketchNodePopup", "Переместить", 0},      {"SketchNodePopup", "Соединить", 1},
-    {"SketchNodePopup", "Разделить", 2},        {"SketchNodePopup", "Удалить", 5},
-    {"SketchCurvePopup", "Удалить", 9},         {"SketchCurvesJoiningPopup", "Соединить", 14},
+    {"SketchNodePopup", "Переместить", 0},
+    {"SketchNodePopup", "Соединить", 1},
+    {"SketchNodePopup", "Разделить", 2},
+    {"SketchNodePopup", "Безье", 3},
+    {"SketchNodePopup", "Закруглить", 4},
+    {"SketchNodePopup", "Удалить", 5},
+    {"SketchCurvePopup", "Преобразовать в отрезок", 6},
+    {"SketchCurvePopup", "Преобразовать в кривую", 7},
+    {"SketchCurvePopup", "Добавить точку", 8},
+    {"SketchCurvePopup", "Удалить", 9},
+    {"SketchObjectPopup", "Преобразовать в панель", -1},
+    {"SketchObjectPopup", "Преобразовать в декор", -1},
+    {"SketchObjectPopup", "Преобразовать в пол", -1},
+    {"SketchObjectPopup", "Копировать", 11},
+    {"SketchObjectPopup", "Вставить", 12},
+    {"SketchObjectPopup", "Удалить", 13},
+    {"SketchCurvesJoiningPopup", "Соединить", 14},
     {"SketchCurvesJoiningPopup", "Не соединять", 15},
 };
 
@@ -52,30 +68,57 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
         const char *name;
         QString caption;
         int command;
+        int group;  // pop-up group of a button with variants, else -1
     };
     const Tool list[] = {
-        {"sbObjectMode", TranslateText(QStringLiteral("Режим работы с объектами")), 2},
-        {"sbSegmentCreation", TranslateText(QStringLiteral("Отрезок")), 8},
-        {"sbPointCreation", TranslateText(QStringLiteral("Точка")), 9},
-        {"sbBezierCreation", TranslateText(QStringLiteral("Кривая")), 10},
-        {"sbArcCreation", TranslateText(QStringLiteral("Дуга")), 11},
-        {"sbEllipseCreation", TranslateText(QStringLiteral("Эллипс")), 12},
-        {"sbCircleCreation", TranslateText(QStringLiteral("Окружность")), 13},
-        {"sbRectangleCreation", TranslateText(QStringLiteral("Прямоугольник")), 14},
-        {"sbPolygonCreation", TranslateText(QStringLiteral("Многоугольник")), 15},
-        {"sbRectFaskaCreation", TranslateText(QStringLiteral("Прямоугольник c фасками")), 16},
-        {"sbFaskaCreation", TranslateText(QStringLiteral("Фаска")), 17},
-        {"sbNodeMoving", TranslateText(QStringLiteral("Перемещение точек")), 4},
-        {"sbNodeBezier", TranslateText(QStringLiteral("Безье из точки")), 5},
+        {"sbObjectMode", TranslateText(QStringLiteral("Режим работы с объектами")), 2, -1},
+        {"sbSegmentCreation", TranslateText(QStringLiteral("Отрезок")), 8, 5},
+        {"sbPointCreation", TranslateText(QStringLiteral("Точка")), 9, 6},
+        {"sbBezierCreation", TranslateText(QStringLiteral("Кривая")), 10, 4},
+        {"sbArcCreation", TranslateText(QStringLiteral("Дуга")), 11, 3},
+        {"sbEllipseCreation", TranslateText(QStringLiteral("Эллипс")), 12, 1},
+        {"sbCircleCreation", TranslateText(QStringLiteral("Окружность")), 13, 0},
+        {"sbRectangleCreation", TranslateText(QStringLiteral("Прямоугольник")), 14, 2},
+        {"sbPolygonCreation", TranslateText(QStringLiteral("Многоугольник")), 15, -1},
+        {"sbRectFaskaCreation", TranslateText(QStringLiteral("Прямоугольник c фасками")), 16, -1},
+        {"sbFaskaCreation", TranslateText(QStringLiteral("Фаска")), 17, -1},
+        {"sbNodeMoving", TranslateText(QStringLiteral("Перемещение точек")), 4, -1},
+        {"sbNodeBezier", TranslateText(QStringLiteral("Безье из точки")), 5, -1},
+        {"sbCurveAddNode", TranslateText(QStringLiteral("Добавление точек")), 6, -1},
+        {"sbCurveAddSizing", TranslateText(QStringLiteral("Опрделение размера линии")), 7, -1},
     };
+    FSpeedPanels = new TSpeedPanels(this);
+    FSpeedPanels->OnVariant = [this](int command, int variant) { ApplyVariant(command, variant); };
     int row = 0, column = 0;
     for (const Tool &t : list) {
         const int command = t.command;
-        QToolButton *b = AddButton(QString::fromLatin1(t.name), t.caption, [this, command] {
+        // Buttons with variants start their tool through the pop-up panels on press and release.
+        QToolButton *b = AddButton(QString::fromLatin1(t.name), t.caption, t.group >= 0 ? std::function<void()>() : [this, command] {
             if (FSketch)
                 FSketch->Manager()->Command(command);
         });
+        if (t.group >= 0) {
+            FGroupButtons.insert(b, t.group);
+            b->installEventFilter(this);
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            TSpeedPanels::DrawVariantMark(b);
+        }
         tools->addWidget(b, row, column);
+        if (++column == 2) {
+            column = 0;
+            ++row;
+        }
+    }
+    // The selection frame's modes and mirrors.
+    for (const auto &[name, caption, command] : {std::tuple{"sbSelectionResize", "Изменить размер", 18},
+                                                 std::tuple{"sbSelectionRotate", "Повернуть", 19},
+                                                 std::tuple{"sbSelectionHorMirror", "Отразить по вертикали", 20},
+                                                 std::tuple{"sbSelectionVertMirror", "Отразить по горизонтали", 21}}) {
+        const int code = command;
+        tools->addWidget(AddButton(QString::fromLatin1(name), TranslateText(QString::fromUtf8(caption)), [this, code] {
+            if (FSketch)
+                FSketch->Manager()->Command(code);
+        }, code < 20), row, column);
         if (++column == 2) {
             column = 0;
             ++row;
@@ -86,6 +129,19 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
     actions->addWidget(AddButton(QStringLiteral("sbUndo"), TranslateText(QStringLiteral("Отменить")), [this] {
         if (FSketch)
             FSketch->Undo();
+    }));
+    FOptionsDialog = new TSketchOptionsDialog(this);
+    FOptionsDialog->OnApply = [this](const TSketchOptions &block) {
+        if (!FSketch)
+            return;
+        FSketch->ApplyOptions(block);
+        SetDown(QStringLiteral("sbContCurvesEnter"), block.FContinuous != 0);
+    };
+    actions->addWidget(AddButton(QStringLiteral("sbOptions"), TranslateText(QStringLiteral("Настройки")), [this] {
+        if (!FSketch)
+            return;
+        FSketch->Manager()->Command(0);
+        FOptionsDialog->ShowOptions();
     }));
     actions->addWidget(AddButton(QStringLiteral("sbClear"), TranslateText(QStringLiteral("Очистить")), [this] {
         if (FSketch)
@@ -137,6 +193,10 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
                                                      {"eRectangleCreation_w", 28}, {"eRectangleCreation_h", 28}});
     AddPanel(QStringLiteral("ipPolygonCreation"), {{"ePolygonCreation_x", 29}, {"ePolygonCreation_y", 29}, {"ePolygonCreation_Angle", 30},
                                                    {"ePolygonCreation_R", 31}, {"ePolygonCreation_Count", 32}});
+    AddPanel(QStringLiteral("ipSelection"), {{"eSelWidth", 0}, {"eSelHeight", 0}, {"eSelAngle", 1},
+                                             {"eSeldx", 2}, {"eSeldy", 2}, {"eSelCx", 3}, {"eSelCy", 3}});
+    AddPanel(QStringLiteral("ipCurveSizing"), {{"eCurveSizing_Local", -1}, {"eCurveSizing_Global", -1}});
+    AddPanel(QStringLiteral("ipCurveAddNode"), {{"eCurveAddNode_x", -1}, {"eCurveAddNode_y", -1}});
     AddPanel(QStringLiteral("ipFaskaCreation"), {{"eFaska_x", -1}, {"eFaska_y", -1}});
     FStatus = new QLabel(this);
     layout->addWidget(FStatus);
@@ -179,6 +239,28 @@ void TSketchPaletteWidget::AddPanel(const QString &panel, const QList<QPair<QStr
         ++i;
     }
     FPanelPages.insert(panel, FPanels->addWidget(page));
+}
+
+bool TSketchPaletteWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QToolButton *>(watched);
+    if (button && FGroupButtons.contains(button) && button->isEnabled()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonPress)
+            FSpeedPanels->RequestPanel(button, FGroupButtons.value(button));
+        else
+            FSpeedPanels->ReleaseRequest();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSketchPaletteWidget::ApplyVariant(int command, int variant)
+{
+    if (!FSketch)
+        return;
+    FSketch->Manager()->Command(command);
+    FSketch->Manager()->SetVariant(variant);
 }
 
 void TSketchPaletteWidget::SetSketch(TSketch *sketch)
@@ -276,9 +358,14 @@ void TSketchPaletteWidget::ShowPopupMenu(const QString &menu, const QStringList 
         QAction *a = popup->addAction(TranslateText(text));
         a->setEnabled(enabledItems.contains(text));
         const int code = item.code;
-        connect(a, &QAction::triggered, this, [this, code] {
-            if (FSketch)
-                FSketch->Manager()->MenuCommand(code);
+        connect(a, &QAction::triggered, this, [this, code, text] {
+            if (!FSketch)
+                return;
+            // The conversions belong to the sketcher that owns the sketches; for the manager
+            // the menu is done (code 10 changes nothing).
+            FSketch->Manager()->MenuCommand(code < 0 ? 10 : code);
+            if (code < 0 && ObjectCommand)
+                ObjectCommand(text);
         });
     }
     popup->popup(QCursor::pos());
@@ -288,7 +375,7 @@ TSketchCanvas::TSketchCanvas(TSketchPaletteWidget *palette, QWidget *parent) : Q
 {
     setMouseTracking(true);
     setMinimumSize(400, 300);
-    FSketch = std::make_unique<TSketch>(this, 1.0, 0.0, 0.0, 1.0);
+    FSketch = std::make_unique<TSketch>(this, 1.0, 0.0, 0.0, 1.0, palette->OptionsDialog()->CurrentBlock());
 }
 
 TSketchCanvas::~TSketchCanvas()

@@ -14,6 +14,8 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class TSpeedPanels;
+class TSketchOptionsDialog;
 
 class TSketchPaletteWidget : public QWidget, public ISketchPalette {
 public:
@@ -24,9 +26,16 @@ public:
     TSketch *Sketch() const { return FSketch; }
     QToolButton *Button(const QString &name) const { return FButtons.value(name); }
     QLineEdit *Edit(const QString &name) const { return FEdits.value(name); }
+    // The object menu's conversions ("Преобразовать в панель", "... в декор", "... в пол").
+    std::function<void(const QString &item)> ObjectCommand;
     // Replaces the message box (tests record the texts instead).
     std::function<void(const QString &)> MessageHandler;
     QString CurrentPanel() const { return FPanel; }
+    TSpeedPanels *SpeedPanels() const { return FSpeedPanels; }
+    // "Настройки": new sketches copy its current block, its "OK" goes to the palette's sketch.
+    TSketchOptionsDialog *OptionsDialog() const { return FOptionsDialog; }
+    // A tool chosen through a button with variants: the command, then the variant.
+    void ApplyVariant(int command, int variant);
 
     void EnablePalette(bool on) override;
     void SetEnabled(const QString &control, bool on) override;
@@ -40,6 +49,9 @@ public:
     void ShowMessage(const QString &text) override;
     void ShowPopupMenu(const QString &menu, const QStringList &enabledItems) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QToolButton *AddButton(const QString &name, const QString &caption, std::function<void()> action, bool checkable = false);
     void AddPanel(const QString &panel, const QList<QPair<QString, int>> &edits);
@@ -48,6 +60,9 @@ private:
     QHash<QString, QToolButton *> FButtons;
     QHash<QString, QLineEdit *> FEdits;
     QHash<QString, int> FPanelPages;
+    QHash<QToolButton *, int> FGroupButtons;
+    TSpeedPanels *FSpeedPanels = nullptr;
+    TSketchOptionsDialog *FOptionsDialog = nullptr;
     QStackedWidget *FPanels = nullptr;
     QLabel *FStatus = nullptr;
     QString FStatusX, FStatusY, FPanel;

@@ -6,6 +6,8 @@
 #include "sketcher/SketchManager.h"
 #include "sketcher/SketchSelection.h"
 #include "sketcher/ui/DecorDialog.h"
+#include "sketcher/ui/OptionsDialog.h"
+#include "sketcher/ui/PanelDialog.h"
 #include "sketcher/ui/SketchEditor.h"
 
 #include <QApplication>
@@ -66,10 +68,32 @@ TSketcher::TSketcher(TSketchPaletteWidget *palette, TViewSketcherHost host) : FP
              FDecorDialog->DeleteObjects()};
         return true;
     };
+    FPanelDialog = new TFMake3DPanel(Settings::SettingsFileName(), palette);
+    AskPanel = [this](TDecorParams &p) {
+        if (!FPanelDialog->Execute())
+            return false;
+        p.name = FPanelDialog->PanelName();
+        p.depth = FPanelDialog->Thickness();
+        p.faceMaterial = p.backMaterial = FPanelDialog->ChosenPlate();
+        return true;
+    };
+    FPalette->ObjectCommand = [this](const QString &item) {
+        if (item == QStringLiteral("Преобразовать в панель"))
+            MakeObject3D(TSketchObjectKind::Panel);
+        else if (item == QStringLiteral("Преобразовать в декор"))
+            MakeObject3D(TSketchObjectKind::Decor);
+        else if (item == QStringLiteral("Преобразовать в пол"))
+            MakeFloor();
+    };
     FPalette->EnablePalette(false);
 }
 
-TSketcher::~TSketcher() { ClearSketches(); }
+TSketcher::~TSketcher()
+{
+    if (FPalette)
+        FPalette->ObjectCommand = nullptr;
+    ClearSketches();
+}
 
 TSketch *TSketcher::GetSketch(int view) const
 {
@@ -85,7 +109,8 @@ void TSketcher::CreateSketch(int view, double unit, double originX, double origi
     if (view < 0 || view >= MaxViews || GetSketch(view))
         return;
     FPalette->SetSketch(nullptr);
-    FSketches[size_t(view)] = std::make_unique<TSketch>(FHosts[size_t(view)].get(), unit, originX, originY, scale);
+    FSketches[size_t(view)] = std::make_unique<TSketch>(FHosts[size_t(view)].get(), unit, originX, originY, scale,
+                                                       FPalette->OptionsDialog()->CurrentBlock());
     FActive = view;
     FPalette->SetSketch(FSketches[size_t(view)].get());
 }
@@ -212,7 +237,10 @@ bool TSketcher::MakeObject3D(TSketchObjectKind kind)
         if (!AskDecor || !AskDecor(params))
             return false;
     } else {
-        params.name = TranslateText(QStringLiteral("Панель"));
+        if (!AskPanel || !AskPanel(params))
+            return false;
+        NewPanelPlateName = FPanelDialog ? FPanelDialog->ChosenPlate() : QString();
+        NewPanelEdgeName = FPanelDialog ? FPanelDialog->ChosenEdge() : QString();
     }
     const TExtrudedMesh mesh = BuildExtrudedMesh(outline, params.depth, params.faceMaterial, params.backMaterial);
     const shkaf object = MakeExtrudedObject(mesh, params.name, frame.axes);

@@ -15,6 +15,7 @@ class QPainter;
 class TSketch;
 class TSketchPaletteWidget;
 class TMake3DParam;
+class TFMake3DPanel;
 
 // Where a view shows the world: pixels per millimetre, the screen position of the world origin
 // and the view's axes; axisView when the camera looks along an axis.
@@ -86,6 +87,12 @@ public:
     };
     std::function<bool(TDecorParams &)> AskDecor;
     TMake3DParam *DecorDialog() const { return FDecorDialog; }
+    // Asks the panel type and plate (the panel dialog; tests replace it): the name, the plate's
+    // thickness as depth and the plate as both materials.
+    std::function<bool(TDecorParams &)> AskPanel;
+    TFMake3DPanel *PanelDialog() const { return FPanelDialog; }
+    // The plate and edge of the last panel made, for the panel's analysis.
+    QString NewPanelPlateName, NewPanelEdgeName;
     TSketchPaletteWidget *Palette() const { return FPalette; }
 
 private:
@@ -98,4 +105,5 @@ private:
     int FActive = -1;
     bool FSketchMode = false;
     TMake3DParam *FDecorDialog = nullptr;
+    TFMake3DPanel *FPanelDialog = nullptr;
 };

@@ -493,20 +493,21 @@ TAnchorsInfo::TSlotHit TAnchorsInfo::FindSlot(CMyD3DApp *app, int x, int y) cons
         seen.push_back(object);
         const QString baseArticle = ArticleOf(object);
         if (baseArticle.isEmpty()) continue;
-        for (TDBRowAnchor *row : FRows->SlotsFor(baseArticle, article)) {
-            const D3DMATRIX frame = Multiply(row->SlotFrame(), object->GetAbout()->m_mWorld);
-            D3DVECTOR lo{}, hi{};
-            row->SlotBox(lo, hi);
-            if (!RayCrossesBox(origin, direction, lo, hi, frame)) continue;
-            hit.Base = object;
-            hit.Row = row;
-            hit.Frame = frame;
-            hit.BoxMin = lo;
-            hit.BoxMax = hi;
-            return hit;
-        }
+        for (TDBRowAnchor *row : FRows->SlotsFor(baseArticle, article))
+            if (SlotOnRay(origin, direction, object, row, hit)) return hit;
     }
     return hit;
+}
+
+bool TAnchorsInfo::SlotOnRay(const D3DVECTOR &origin, const D3DVECTOR &direction, CFurnitureNode *base, TDBRowAnchor *row,
+                             TSlotHit &hit)
+{
+    const D3DMATRIX frame = Multiply(row->SlotFrame(), base->GetAbout()->m_mWorld);
+    D3DVECTOR lo{}, hi{};
+    row->SlotBox(lo, hi);
+    if (!RayCrossesBox(origin, direction, lo, hi, frame)) return false;
+    hit = TSlotHit{base, row, frame, lo, hi};
+    return true;
 }
 
 void TAnchorsInfo::TrackMouse(CMyD3DApp *app, int x, int y)
@@ -525,17 +526,7 @@ TAnchorsInfo::TSlotHit TAnchorsInfo::FindReslot(CMyD3DApp *app, const TFurnitAnc
     const CCamera *camera = CCamera::ActiveCamera();
     app->Unproject(float(x), float(y), origin, direction, camera && camera->m_iProjection == 1);
     // Every slot of the pair is tried: the last one hit wins.
-    for (TDBRowAnchor *row : FRowsForReslot->SlotsFor(ArticleOf(base), ArticleOf(anchored))) {
-        const D3DMATRIX frame = Multiply(row->SlotFrame(), base->GetAbout()->m_mWorld);
-        D3DVECTOR lo{}, hi{};
-        row->SlotBox(lo, hi);
-        if (!RayCrossesBox(origin, direction, lo, hi, frame)) continue;
-        hit.Base = base;
-        hit.Row = row;
-        hit.Frame = frame;
-        hit.BoxMin = lo;
-        hit.BoxMax = hi;
-    }
+    for (TDBRowAnchor *row : FRowsForReslot->SlotsFor(ArticleOf(base), ArticleOf(anchored))) SlotOnRay(origin, direction, base, row, hit);
     return hit;
 }
 

@@ -139,6 +139,9 @@ public:
     void TrackMouse(CMyD3DApp *app, int x, int y);
     // Mouse release: true when the dragged object was moved to another slot.
     bool ReleaseAnchorSlot(CMyD3DApp *app, int x, int y);
+    // Whether the row's slot on the base lies on the ray; the hit takes it when it does.
+    static bool SlotOnRay(const D3DVECTOR &origin, const D3DVECTOR &direction, CFurnitureNode *base, TDBRowAnchor *row,
+                          TSlotHit &hit);
     // The slots of the anchoring's base for its object's article under the point; the last hit.
     TSlotHit FindReslot(CMyD3DApp *app, const TFurnitAnchored &a, int x, int y) const;
 

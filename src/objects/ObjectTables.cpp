@@ -175,6 +175,15 @@ TDBTableObjectProducts::TDBTableObjectProducts(TDbConnection &c, const QString &
     // Products stored before the column existed hold models of format version 5.
     if (AddFieldIfMissing(query, table, {QStringLiteral("FormatVersion"), Catalogue::ftInteger, 0, QStringLiteral("5")}, true))
         Query->RefreshFields();
+    // Opening the catalogue reads every product's row but not its model and picture: an index
+    // of the other columns lets that read skip the blobs stored between them.
+    {
+        QStringList columns;
+        for (const Catalogue::TFieldDef &f : Query->Fields())
+            if (f.Type != Catalogue::ftBlob) columns << Catalogue::Quoted(f.Name);
+        QSqlQuery index(c.Database());
+        index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS products_rows ON %1 (%2)").arg(Catalogue::Quoted(table), columns.join(QLatin1Char(','))));
+    }
     if (!c.TableExists(QStringLiteral("sizes")))
         c.Exec(QStringLiteral("CREATE TABLE sizes (product_id INTEGER, H INTEGER, W INTEGER, B INTEGER, "
                               "H_R INTEGER, W_R INTEGER, B_R INTEGER)"));

@@ -212,7 +212,7 @@ void TSDIAppForm::WireLongItems()
         return FRooms && IsWallMesh(FRooms->List(), FFurnitureTree.get(), mesh);
     };
     picker->ShowMessage = [this](const QString &text) {
-        QMessageBox::information(this, TranslateText(QStringLiteral("Информация")), text);
+        QMessageBox::information(this, TranslateText(QStringLiteral("Предупреждение")), text);
     };
     Objects::TFormInsertVarLength *form = FormInsertVarLength;
     picker->OnRun = [form](Objects::TDBRowObjectProduct *product, const Objects::TRun &run) { form->ShowForRun(product, run); };

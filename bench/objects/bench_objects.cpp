@@ -138,12 +138,13 @@ std::size_t PlainBrowserRead(const QString &file)
 void BM_OpenAndShowFolder(benchmark::State &state)
 {
     TFixture &f = Fixture();
-    double ours = 0, plain = 0;
+    double ours = 0, plain = 0, opening = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         {
             TObjectDatabases db(f.Dir.path());
             db.Open();
+            opening += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             int shown = 0;
             for (TDBRowObjectProduct *p : db.DBTableObjectProducts->Rows)
                 if (p->ParentIndex == f.ShownFolder) {
@@ -160,6 +161,7 @@ void BM_OpenAndShowFolder(benchmark::State &state)
     }
     const double n = double(state.iterations());
     state.counters["browser_ms"] = ours / n;
+    state.counters["open_ms"] = opening / n;
     state.counters["plain_ms"] = plain / n;
     state.counters["ratio"] = plain > 0 ? ours / plain : 0;
     state.counters["goal_ms"] = 200;

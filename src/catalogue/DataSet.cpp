@@ -237,8 +237,24 @@ void TDataSet::OpenAll(const QString &fields)
     QSqlQuery count = FConnection->Exec(QStringLiteral("SELECT count(*) FROM ") + Quoted(FTable));
     FCount = count.next() ? count.value(0).toInt() : 0;
     // Every column in the data set's own order, whatever list the caller selects.
-    Q_UNUSED(fields);
-    const QString sql = QStringLiteral("SELECT * FROM ") + Quoted(FTable) + QStringLiteral(" ORDER BY ") + Quoted(FKeyField);
+    // Every column in the data set's own order. Blob columns the caller does not list come as
+    // NULL: a table's rows read their listed columns only, and a row that needs its blobs
+    // locates its own record.
+    QString columns = QStringLiteral("*");
+    if (fields.trimmed() != QLatin1String("*")) {
+        QStringList listed = fields.split(QLatin1Char(','));
+        for (QString &f : listed) f = f.trimmed();
+        QStringList list;
+        bool deferred = false;
+        for (const TFieldDef &f : FFields) {
+            const bool skip = f.Type == ftBlob && !listed.contains(f.Name, Qt::CaseInsensitive);
+            deferred = deferred || skip;
+            list << (skip ? QStringLiteral("NULL") : Quoted(f.Name));
+        }
+        if (deferred) columns = list.join(QLatin1Char(','));
+    }
+    const QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + Quoted(FTable) + QStringLiteral(" ORDER BY ") +
+                        Quoted(FKeyField);
     if (!OpenDirect(sql)) {
         auto q = std::make_unique<QSqlQuery>(FConnection->Database());
         q->setForwardOnly(true);

@@ -2,6 +2,7 @@
 
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
+#include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
 #include "framework/Error.h"
@@ -231,6 +232,11 @@ void TAnchorsInfo::Connect()
             if (FHover.Base == node) FHover = {};
             return false;
         }));
+    // A write of the selection takes the objects anchored to a selected base along.
+    FHeldBefore = InfoTreeServices().IsHeldBy;
+    InfoTreeServices().IsHeldBy = [this, before = FHeldBefore](TInfoFurnitureNode *info, int mode) {
+        return (before && before(info, mode)) || (info && IsRelatedToSelection(info->GetEngineNode(), uint32_t(mode)));
+    };
     // Scene editing tells of every object a move, turn or scale step moved.
     FTree->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
         this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
@@ -244,6 +250,7 @@ void TAnchorsInfo::Disconnect()
     if (!FConnected) return;
     FConnected = false;
     TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
+    InfoTreeServices().IsHeldBy = FHeldBefore;
     Events::TIdentity id;
     const uint32_t tag = 1;
     std::memcpy(id.Code.data(), &tag, sizeof tag);
@@ -286,6 +293,36 @@ TAnchorsInfo::TFurnitAnchored *TAnchorsInfo::FindAnchoring(int32_t anchoredKey)
     for (auto &a : FAnchored)
         if (a->AnchoredKey == anchoredKey) return a.get();
     return nullptr;
+}
+
+bool TAnchorsInfo::CanMove(int32_t key) const
+{
+    for (const auto &a : FAnchored)
+        if (a->AnchoredKey == key) return a->IsCanLeashes && GetMouseMode() != 2;
+    return true;
+}
+
+bool TAnchorsInfo::IsRelatedToSelection(CFurnitureNode *node, uint32_t flags) const
+{
+    if (!(flags & 2) || !node) return false;
+    CFurnitureNode *top = FTree->GetTopLevelNode(node);
+    if (!top) return false;
+    for (const auto &a : FAnchored) {
+        if (a->AnchoredKey != top->GetKey()) continue;
+        CFurnitureNode *base = FTree->FindNodeByKey(a->BaseKey);
+        if (!base || !FTree->IsSelected(FTree->GetTopLevelNode(base))) continue;
+        if (TInfoFurnitureNode *info = top->GetInfoNode()) info->Settings.Flags |= TInfoFurnitureNode::RoleAnchored;
+        return true;
+    }
+    return false;
+}
+
+void TAnchorsInfo::RebindSelected()
+{
+    for (auto &a : FAnchored) {
+        CFurnitureNode *anchored = FTree->FindNodeByKey(a->AnchoredKey);
+        if (anchored && FTree->IsSelected(FTree->GetTopLevelNode(anchored))) a->AnchoredBound = anchored->GetAbout()->m_mWorld;
+    }
 }
 
 // ---------------------------------------------------------------- anchoring and following
@@ -346,6 +383,14 @@ void TAnchorsInfo::FollowAnchor(CFurnitureNode *moved, bool inner)
             if (!base || FTree->IsSelected(FTree->GetTopLevelNode(base))) continue;
             TKindOff off(2);
             PlaceNode(FTree, moved, a->AnchoredBound);
+            // Over another slot of its base the release will move it there.
+            FReslotIndex = -1;
+            FReslot = {};
+            if (const TSlotHit hit = FindReslot(FMouseApp, *a, FMouseX, FMouseY); hit.Base) {
+                FReslot = hit;
+                FReslotIndex = int(std::find_if(FAnchored.begin(), FAnchored.end(), [a](const auto &x) { return x.get() == a; }) -
+                                   FAnchored.begin());
+            }
         }
     }
     for (CFurnitureNode *n : next) FollowAnchor(n, true);
@@ -359,17 +404,41 @@ CFurnitureNode *TAnchorsInfo::InsertByAnchor(const TDBRowObjectProduct &product,
     CFurnitureNode *node = TopLevelNode(FTree, index);
     CFurnitureAbout *about = node->GetAbout();
     FTree->UpdateNodeBounds(node);
-    const D3DVECTOR bottom{(about->m_vMin.x + about->m_vMax.x) / 2, about->m_vMin.y, (about->m_vMin.z + about->m_vMax.z) / 2};
-    const D3DVECTOR offset = RowOffset(row);
-    // Model -> bottom centre at the origin -> offset -> slot frame -> base's world.
-    const D3DMATRIX local = Multiply(Multiply(TranslationMatrix(D3DVECTOR{-bottom.x + offset.x, -bottom.y + offset.y,
-                                                                          -bottom.z + offset.z}),
-                                              row.SlotFrame()),
-                                     base->GetAbout()->m_mWorld);
     about->m_vPivot = D3DVECTOR{};
-    PlaceNode(FTree, node, local);
+    PlaceNode(FTree, node, SeatMatrix(node, row, Multiply(row.SlotFrame(), base->GetAbout()->m_mWorld)));
+    // A slot that replaces takes the objects seated there before away.
+    if (row.IsReplace) FreeSlot(node, base);
     Anchor(base, node, row);
     return node;
+}
+
+D3DMATRIX TAnchorsInfo::SeatMatrix(CFurnitureNode *node, const TDBRowAnchor &row, const D3DMATRIX &slot)
+{
+    const CFurnitureAbout *about = node->GetAbout();
+    const D3DVECTOR bottom{(about->m_vMin.x + about->m_vMax.x) / 2, about->m_vMin.y, (about->m_vMin.z + about->m_vMax.z) / 2};
+    const D3DVECTOR offset = RowOffset(row);
+    // Model -> bottom centre at the origin -> offset -> slot in the room.
+    return Multiply(TranslationMatrix(D3DVECTOR{-bottom.x + offset.x, -bottom.y + offset.y, -bottom.z + offset.z}), slot);
+}
+
+void TAnchorsInfo::FreeSlot(CFurnitureNode *seated, CFurnitureNode *base)
+{
+    const int32_t baseKey = base->GetKey();
+    for (bool again = true; again;) {
+        again = false;
+        for (auto &a : FAnchored) {
+            if (a->BaseKey != baseKey || a->AnchoredKey == seated->GetKey()) continue;
+            CFurnitureNode *other = FTree->FindNodeByKey(a->AnchoredKey);
+            if (!other || !NodesOverlap(other, seated, nullptr)) continue;
+            // Deleting it takes its anchoring out of the list: the walk starts again.
+            FTree->DeleteNode(other);
+            FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
+                                           [key = a->AnchoredKey](const auto &x) { return x->AnchoredKey == key; }),
+                            FAnchored.end());
+            again = true;
+            break;
+        }
+    }
 }
 
 bool TAnchorsInfo::AddUndoAnchoringChange(uint32_t kind, TFurnitAnchored &anchoring, uint32_t mask)
@@ -397,6 +466,7 @@ void TAnchorsInfo::Arm(TDBRowObjectProduct *product, TDBTableAnchors *rows)
 {
     FProduct = product;
     FRows = rows;
+    FRowsForReslot = rows;
     FHover = {};
 }
 
@@ -423,24 +493,86 @@ TAnchorsInfo::TSlotHit TAnchorsInfo::FindSlot(CMyD3DApp *app, int x, int y) cons
         seen.push_back(object);
         const QString baseArticle = ArticleOf(object);
         if (baseArticle.isEmpty()) continue;
-        for (TDBRowAnchor *row : FRows->SlotsFor(baseArticle, article)) {
-            const D3DMATRIX frame = Multiply(row->SlotFrame(), object->GetAbout()->m_mWorld);
-            D3DVECTOR lo{}, hi{};
-            row->SlotBox(lo, hi);
-            if (!RayCrossesBox(origin, direction, lo, hi, frame)) continue;
-            hit.Base = object;
-            hit.Row = row;
-            hit.Frame = frame;
-            hit.BoxMin = lo;
-            hit.BoxMax = hi;
-            return hit;
-        }
+        for (TDBRowAnchor *row : FRows->SlotsFor(baseArticle, article))
+            if (SlotOnRay(origin, direction, object, row, hit)) return hit;
     }
     return hit;
 }
 
+bool TAnchorsInfo::SlotOnRay(const D3DVECTOR &origin, const D3DVECTOR &direction, CFurnitureNode *base, TDBRowAnchor *row,
+                             TSlotHit &hit)
+{
+    const D3DMATRIX frame = Multiply(row->SlotFrame(), base->GetAbout()->m_mWorld);
+    D3DVECTOR lo{}, hi{};
+    row->SlotBox(lo, hi);
+    if (!RayCrossesBox(origin, direction, lo, hi, frame)) return false;
+    hit = TSlotHit{base, row, frame, lo, hi};
+    return true;
+}
+
+void TAnchorsInfo::TrackMouse(CMyD3DApp *app, int x, int y)
+{
+    FMouseApp = app;
+    FMouseX = x;
+    FMouseY = y;
+}
+
+TAnchorsInfo::TSlotHit TAnchorsInfo::FindReslot(CMyD3DApp *app, const TFurnitAnchored &a, int x, int y) const
+{
+    TSlotHit hit;
+    CFurnitureNode *base = FTree->FindNodeByKey(a.BaseKey), *anchored = FTree->FindNodeByKey(a.AnchoredKey);
+    if (!app || !FRowsForReslot || !base || !anchored) return hit;
+    D3DVECTOR origin{}, direction{};
+    const CCamera *camera = CCamera::ActiveCamera();
+    app->Unproject(float(x), float(y), origin, direction, camera && camera->m_iProjection == 1);
+    // Every slot of the pair is tried: the last one hit wins.
+    for (TDBRowAnchor *row : FRowsForReslot->SlotsFor(ArticleOf(base), ArticleOf(anchored))) SlotOnRay(origin, direction, base, row, hit);
+    return hit;
+}
+
+bool TAnchorsInfo::ReleaseAnchorSlot(CMyD3DApp *app, int x, int y)
+{
+    TrackMouse(app, x, y);
+    const int index = std::exchange(FReslotIndex, -1);
+    FReslot = {};
+    if (index < 0 || std::size_t(index) >= FAnchored.size()) return false;
+    TFurnitAnchored *a = FAnchored[std::size_t(index)].get();
+    const TSlotHit hit = FindReslot(app, *a, x, y);
+    CFurnitureNode *anchored = FTree->FindNodeByKey(a->AnchoredKey);
+    if (!hit.Base || !anchored) return false;
+    const int32_t key = a->AnchoredKey;
+    UndoRedo::BeginAdd(50, TranslateText(QStringLiteral("Изменение привязки")));
+    const auto render = [app](UndoRedo::TCAUndoRedo *) {
+        if (app) app->Render();
+    };
+    try {
+        const D3DMATRIX seat = SeatMatrix(anchored, *hit.Row, hit.Frame);
+        PlaceNode(FTree, anchored, seat);
+        if (a->IsReplace) {
+            UndoRedo::EnableKind(3);
+            FreeSlot(anchored, hit.Base);
+        }
+        if (TFurnitAnchored *still = FindAnchoring(key)) {
+            // The record keeps the old seat: its undo puts the object back there.
+            AddUndoAnchoringChange(50, *still, 1);
+            still->AnchoredBound = anchored->GetAbout()->m_mWorld;
+            still->AnchoredLocal = anchored->GetAbout()->m_mLocal;
+            still->BaseBound = hit.Base->GetAbout()->m_mWorld;
+            if (hit.Row->IsInvisible) TrimLongItems(*this);
+            FollowAnchor(anchored, true);
+        }
+    } catch (...) {
+        UndoRedo::EndAddWithHooks(render, render);
+        throw;
+    }
+    UndoRedo::EndAddWithHooks(render, render);
+    if (app) app->Render();
+    return true;
+}
+
 bool TAnchorsInfo::HoverAnchorSlot(CMyD3DApp *app, int x, int y)
 {
+    TrackMouse(app, x, y);
     FHover = Armed() ? FindSlot(app, x, y) : TSlotHit{};
     return FHover.Base != nullptr;
 }
@@ -455,6 +587,7 @@ bool TAnchorsInfo::PickAnchorSlot(CMyD3DApp *app, int x, int y, const TInsertCon
     // The insertion records the new object's creation (kind 1); its image at undo time holds
     // the anchoring, so a redo seats it again.
     UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Вставка по привязке")));
+    UndoRedo::EnableKind(3); // a slot that replaces deletes what sat there
     const auto render = [app](UndoRedo::TCAUndoRedo *) { app->Render(); };
     try {
         if (InsertByAnchor(*product, hit.Base, *hit.Row, context)) TrimLongItems(*this);

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@ class CFurnitureTree;
 class CFurnitureNode;
 class CMyD3DApp;
 class TInfoNodeSubBlock;
+class TInfoFurnitureNode;
 
 namespace Objects {
 
@@ -79,6 +81,20 @@ public:
     // when the product could not be placed.
     CFurnitureNode *InsertByAnchor(const TDBRowObjectProduct &product, CFurnitureNode *base, const TDBRowAnchor &row,
                                    const TInsertContext &context);
+    // Whether the object may be moved on its own by snapping and binds: an anchored object only
+    // when its anchoring allows leashes, and not while the views turn objects (mouse mode 2).
+    bool CanMove(int32_t key) const;
+    // For a write of the selection only (flags bit 2): whether the unselected object goes along
+    // because it is anchored to a selected base; it is then marked anchored.
+    bool IsRelatedToSelection(CFurnitureNode *node, uint32_t flags) const;
+    // After the selection was scaled or mirrored: its anchored objects are bound where they stand.
+    void RebindSelected();
+    // The anchor rows re-slotting looks in (also given by arming).
+    void SetAnchorRows(TDBTableAnchors *rows) { FRowsForReslot = rows; }
+    // The placement that seats the node's bottom centre (plus the row's offset) on the slot.
+    static D3DMATRIX SeatMatrix(CFurnitureNode *node, const TDBRowAnchor &row, const D3DMATRIX &slot);
+    // Deletes the objects anchored to the base (other than `seated`) that overlap it.
+    void FreeSlot(CFurnitureNode *seated, CFurnitureNode *base);
     // Records the anchoring's state for undo when the open group accepts the kind.
     bool AddUndoAnchoringChange(uint32_t kind, TFurnitAnchored &anchoring, uint32_t mask);
 
@@ -112,8 +128,22 @@ public:
     // Mouse press: inserts the armed product into the slot under the cursor as the undo step
     // "Вставка по привязке" and disarms. False (nothing done) when no slot is there.
     bool PickAnchorSlot(CMyD3DApp *app, int x, int y, const TInsertContext &context);
-    // The slot outline under the cursor (none: nothing hovered).
-    const TSlotHit *Hovered() const { return FHover.Base ? &FHover : nullptr; }
+    // The slot outline under the cursor (none: nothing hovered), or the slot a dragged
+    // anchored object is over.
+    const TSlotHit *Hovered() const { return FHover.Base ? &FHover : FReslotIndex >= 0 ? &FReslot : nullptr; }
+
+    // -- re-slotting: an anchored object dragged without its base stays in its seat; released
+    // over another slot of its base (same pair of articles) it moves there in one undo step
+    // "Изменение привязки".
+    // The cursor of the view the drag runs in (each move).
+    void TrackMouse(CMyD3DApp *app, int x, int y);
+    // Mouse release: true when the dragged object was moved to another slot.
+    bool ReleaseAnchorSlot(CMyD3DApp *app, int x, int y);
+    // Whether the row's slot on the base lies on the ray; the hit takes it when it does.
+    static bool SlotOnRay(const D3DVECTOR &origin, const D3DVECTOR &direction, CFurnitureNode *base, TDBRowAnchor *row,
+                          TSlotHit &hit);
+    // The slots of the anchoring's base for its object's article under the point; the last hit.
+    TSlotHit FindReslot(CMyD3DApp *app, const TFurnitAnchored &a, int x, int y) const;
 
 private:
     TFurnitAnchored *ResolveNew();
@@ -125,6 +155,12 @@ private:
     TDBRowObjectProduct *FProduct = nullptr;
     TDBTableAnchors *FRows = nullptr;
     TSlotHit FHover;
+    CMyD3DApp *FMouseApp = nullptr;
+    int FMouseX = 0, FMouseY = 0;
+    int FReslotIndex = -1;
+    TDBTableAnchors *FRowsForReslot = nullptr;
+    TSlotHit FReslot;
+    std::function<bool(TInfoFurnitureNode *, int)> FHeldBefore;
 };
 
 // Whether the line through `origin` along `direction` crosses the box lo..hi placed by `frame`.

@@ -3,6 +3,7 @@
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
 #include "objects/ObjectDatabases.h"
+#include "objects/ObjectTables.h"
 
 #include <QBuffer>
 #include <QSet>
@@ -252,12 +253,28 @@ void TDBRowObjectProduct::SetModelStream(const QByteArray &stream, int32_t forma
 
 int TDBRowObjectProduct::GetPreview(QImage &picture)
 {
-    if (LoadPicture(this, "Product_picture", picture)) return 1;
+    auto *table = dynamic_cast<TDBTableObjectProducts *>(Owner);
+    if (table && !IsNew) {
+        const QByteArray bytes = table->PictureBytes(this);
+        QImage loaded;
+        if (!bytes.isEmpty() && loaded.loadFromData(bytes)) {
+            picture = loaded;
+            return 1;
+        }
+        if (!Find()) throw NkError(TranslateText("Не найдена строка в базе"));
+    } else if (LoadPicture(this, "Product_picture", picture)) {
+        return 1;
+    }
     if (Catalogue::LoadUnknownBitmap(picture)) SetPreview(picture);
     return 1;
 }
 
-int TDBRowObjectProduct::SetPreview(const QImage &picture) { return StorePicture(this, "Product_picture", picture); }
+int TDBRowObjectProduct::SetPreview(const QImage &picture)
+{
+    const int stored = StorePicture(this, "Product_picture", picture);
+    if (auto *table = dynamic_cast<TDBTableObjectProducts *>(Owner)) table->ForgetPicture(Index);
+    return stored;
+}
 
 uint32_t TDBRowObjectProduct::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {

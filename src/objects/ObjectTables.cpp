@@ -121,15 +121,69 @@ TDBTableObjectCatalogue::TDBTableObjectCatalogue(TDbConnection &c, const QString
     FormatName = QStringLiteral("objects");
 }
 
+QByteArray TDBTableObjectProducts::PictureBytes(const TDBRowObjectProduct *row)
+{
+    if (!row || row->IsNew) return {};
+    if (!FPictureFolders.contains(row->ParentIndex)) {
+        QSqlQuery q = Connection().Exec(QStringLiteral("SELECT Product_id, Product_picture FROM products WHERE Catalogue_id = ?"),
+                                        {row->ParentIndex});
+        while (q.next()) FPictures.insert(q.value(0).toInt(), q.value(1).toByteArray());
+        FPictureFolders.insert(row->ParentIndex);
+    }
+    const auto it = FPictures.constFind(row->Index);
+    if (it != FPictures.cend()) return *it;
+    // Moved here after its folder was read.
+    QSqlQuery q = Connection().Exec(QStringLiteral("SELECT Product_picture FROM products WHERE Product_id = ?"), {row->Index});
+    const QByteArray bytes = q.next() ? q.value(0).toByteArray() : QByteArray();
+    FPictures.insert(row->Index, bytes);
+    return bytes;
+}
+
+void TDBTableObjectProducts::ForgetPicture(int32_t key) { FPictures.remove(key); }
+
+void TDBTableObjectProducts::ForgetPictures()
+{
+    FPictures.clear();
+    FPictureFolders.clear();
+}
+
+void TDBTableObjectProducts::Load()
+{
+    ForgetPictures();
+    TATableBase::Load();
+}
+
+void TDBTableObjectProducts::Save()
+{
+    ForgetPictures();
+    TATableBase::Save();
+}
+
 TDBTableObjectProducts::TDBTableObjectProducts(TDbConnection &c, const QString &table, const QString &fields,
                                                const QString &key)
     : TATableBase(c, table, key, fields)
 {
+    // A row written by any path shows its new picture.
+    const auto forget = [this](TAFolderBase *row) {
+        if (row) ForgetPicture(row->Index);
+        return false;
+    };
+    OnChanged.Connect(new Events::TPEvent<TAFolderBase *>::TPrEventFunctor(this, 7, forget));
+    OnAdded.Connect(new Events::TPEvent<TAFolderBase *>::TPrEventFunctor(this, 7, forget));
     FormatName = QStringLiteral("product");
     CQuery query(c);
     // Products stored before the column existed hold models of format version 5.
     if (AddFieldIfMissing(query, table, {QStringLiteral("FormatVersion"), Catalogue::ftInteger, 0, QStringLiteral("5")}, true))
         Query->RefreshFields();
+    // Opening the catalogue reads every product's row but not its model and picture: an index
+    // of the other columns lets that read skip the blobs stored between them.
+    {
+        QStringList columns;
+        for (const Catalogue::TFieldDef &f : Query->Fields())
+            if (f.Type != Catalogue::ftBlob) columns << Catalogue::Quoted(f.Name);
+        QSqlQuery index(c.Database());
+        index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS products_rows ON %1 (%2)").arg(Catalogue::Quoted(table), columns.join(QLatin1Char(','))));
+    }
     if (!c.TableExists(QStringLiteral("sizes")))
         c.Exec(QStringLiteral("CREATE TABLE sizes (product_id INTEGER, H INTEGER, W INTEGER, B INTEGER, "
                               "H_R INTEGER, W_R INTEGER, B_R INTEGER)"));

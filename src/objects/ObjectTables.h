@@ -3,6 +3,9 @@
 #include "catalogue/TableBase.h"
 #include "objects/ObjectRows.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace Objects {
 
 using Catalogue::TATableBase;
@@ -54,6 +57,19 @@ public:
     TObjectDatabases *Set = nullptr;
     // Two different rows of one folder whose names and articles match ignoring case.
     static bool IsSameProduct(const TDBRowObjectProduct *a, const TDBRowObjectProduct *b);
+
+    // The stored picture of a product. The browser shows a folder at a time: the pictures of
+    // the row's whole folder are read in one query and kept until a row changes, the table is
+    // saved or read again.
+    QByteArray PictureBytes(const TDBRowObjectProduct *row);
+    void ForgetPicture(int32_t key);
+    void ForgetPictures();
+    void Load() override;
+    void Save() override;
+
+private:
+    QHash<int32_t, QByteArray> FPictures;
+    QSet<int32_t> FPictureFolders;
 };
 
 // Splits a variant key into type, body and front colour the way a tokenizer does (empty parts

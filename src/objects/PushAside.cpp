@@ -203,8 +203,13 @@ bool TrimLongItem(CFurnitureTree *tree, CFurnitureNode *item, const std::vector<
     MultiplyMatrix(j, s, about->m_mLocal);
     tree->SetNodeMatrix(item, j);
     tree->ApplyMatrix(item, nullptr);
-    const float axis = Length(D3DVECTOR{w(0, 0), w(0, 1), w(0, 2)});
-    about->m_Product.width = std::nearbyint(double(l) * axis * 1000);
+    // The description's sizes follow the item: its length first, then height and depth.
+    const D3DMATRIX &now = about->m_mWorld;
+    const auto axis = [&now](int row) { return double(Length(D3DVECTOR{now(row, 0), now(row, 1), now(row, 2)})); };
+    PRODUCTDESCRIPTION &d = about->m_Product;
+    d.height = std::nearbyint(double(lx) * axis(0) * 1000);
+    d.width = std::nearbyint((double(hi.y) - lo.y) * axis(1) * 1000);
+    d.depth = std::nearbyint((double(hi.z) - lo.z) * axis(2) * 1000);
     return true;
 }
 

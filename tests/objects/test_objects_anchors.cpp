@@ -2,6 +2,7 @@
 // through moves and turns.
 #include "ObjectsFixture.h"
 
+#include "engine/Camera.h"
 #include "objects/Anchors.h"
 #include "scene/FurnitureAbout.h"
 #include "framework/Error.h"
@@ -340,4 +341,75 @@ TEST_F(TObjectsAnchorsStored, TheProjectImageAndUndoKeepTheAnchoring)
     tree.ApplyMatrix(b, nullptr);
     tree.OnNodeMoved.Fire(&tree, b);  // as scene editing tells after each step
     EXPECT_NEAR(back->GetAbout()->m_mWorld(3, 0), x + 1.5f, 1e-5);
+}
+
+// -- what other tools ask of the anchorings
+
+TEST_F(TObjectsAnchors, LeashesSelectionWritesAndRebindingFollowTheAnchoring)
+{
+    TAnchorsInfo anchors(&tree);
+    CFurnitureNode *b = TopLevelNode(&tree, InsertToScene(*base, &tree, 0));
+    CFurnitureNode *s = anchors.InsertByAnchor(*sink, b, *slot, {});
+    CFurnitureNode *free = TopLevelNode(&tree, InsertToScene(*base, &tree, 0));
+    ASSERT_TRUE(s && free);
+
+    // Snapping and binds leave an anchored object alone unless its row allows leashes, and
+    // never while objects are turned with the mouse.
+    EXPECT_TRUE(anchors.CanMove(free->GetKey()));
+    EXPECT_FALSE(anchors.CanMove(s->GetKey()));
+    anchors.FindAnchoring(s->GetKey())->IsCanLeashes = true;
+    EXPECT_TRUE(anchors.CanMove(s->GetKey()));
+    const int mode = GetMouseMode();
+    SetMouseMode(2, 0);
+    EXPECT_FALSE(anchors.CanMove(s->GetKey()));
+    EXPECT_TRUE(anchors.CanMove(free->GetKey()));
+    SetMouseMode(mode, 0);
+
+    // A write of the selection takes the sink along with its selected base, not with another
+    // object, and not for a write of everything.
+    tree.Select(free);
+    EXPECT_FALSE(anchors.IsRelatedToSelection(s, 2));
+    tree.DeselectAll();
+    tree.Select(b);
+    EXPECT_TRUE(anchors.IsRelatedToSelection(s, 2));
+    EXPECT_FALSE(anchors.IsRelatedToSelection(s, 0));
+    EXPECT_FALSE(anchors.IsRelatedToSelection(free, 2));
+
+    // Mirrored or scaled with the selection, the sink is bound where it then stands: the base's
+    // next move keeps that place.
+    tree.DeselectAll();
+    tree.Select(s);
+    D3DMATRIX m = s->GetAbout()->m_mLocal;
+    m(3, 0) += 0.05f;
+    tree.SetNodeMatrix(s, m);
+    tree.ApplyMatrix(s, nullptr);
+    anchors.RebindSelected();
+    tree.DeselectAll();
+    const D3DVECTOR before = WorldPoint(s, {0, 0, 0});
+    m = b->GetAbout()->m_mLocal;
+    m(3, 2) += 1;
+    tree.SetNodeMatrix(b, m);
+    tree.ApplyMatrix(b, nullptr);
+    anchors.FollowAnchor(b);
+    const D3DVECTOR after = WorldPoint(s, {0, 0, 0});
+    EXPECT_NEAR(after.x, before.x, 1e-5);
+    EXPECT_NEAR(after.z, before.z + 1, 1e-5);
+}
+
+TEST_F(TObjectsAnchors, AReplacingSlotTakesAwayWhatSatThereBefore)
+{
+    for (const bool replace : {false, true}) {
+        while (tree.GetFirst()) tree.DeleteNode(tree.GetFirst());
+        TAnchorsInfo anchors(&tree);
+        slot->IsReplace = replace;
+        CFurnitureNode *b = TopLevelNode(&tree, InsertToScene(*base, &tree, 0));
+        CFurnitureNode *first = anchors.InsertByAnchor(*sink, b, *slot, {});
+        ASSERT_TRUE(first);
+        const int32_t firstKey = first->GetKey();
+        CFurnitureNode *second = anchors.InsertByAnchor(*sink, b, *slot, {});
+        ASSERT_TRUE(second);
+        EXPECT_EQ(TopCount(tree), replace ? 2 : 3) << replace;
+        EXPECT_EQ(tree.FindNodeByKey(firstKey) != nullptr, !replace);
+        EXPECT_EQ(anchors.CollectAnchored(b->GetKey(), false).size(), replace ? 1u : 2u);
+    }
 }

@@ -121,7 +121,10 @@ TEST_F(TObjectsPush, TrimsALongItemInItsOwnAxisKeepingTheFarEnd)
         EXPECT_NEAR(now.z, kept.z, 1e-4) << c.Turn;
         const D3DVECTOR u = WorldPoint(item, {lo.x, lo.y, lo.z}), v = WorldPoint(item, {hi.x, lo.y, lo.z});
         EXPECT_NEAR(std::hypot(v.x - u.x, v.z - u.z), 1.4f, 1e-4) << c.Turn;
-        EXPECT_EQ(item->GetAbout()->m_Product.width, 1400) << c.Turn;
+        // Its length is the description's first size, then its height and depth.
+        EXPECT_EQ(double(item->GetAbout()->m_Product.height), 1400) << c.Turn;
+        EXPECT_EQ(double(item->GetAbout()->m_Product.width), std::nearbyint((hi.y - lo.y) * 1000.0)) << c.Turn;
+        EXPECT_EQ(double(item->GetAbout()->m_Product.depth), std::nearbyint((hi.z - lo.z) * 1000.0)) << c.Turn;
         tree.DeleteAll();
     }
     // Points that make no overlap with it, or would swallow it whole, change nothing.

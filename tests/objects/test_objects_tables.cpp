@@ -272,3 +272,37 @@ TEST_F(TObjectsTest, AnchorRowsGiveTheirSlotFrameAndBox)
     w->SetPriority(w->Priority + 1);
     EXPECT_TRUE(w->IsModified);
 }
+
+// Opening reads the rows without their models and pictures; each is read when asked for, the
+// pictures a folder at a time, and a picture stored again shows at once.
+TEST_F(TObjectsTest, ModelsAndPicturesAreReadWhenAskedAndFollowChanges)
+{
+    auto *folder = Folder("units");
+    const auto picture = [](Qt::GlobalColor colour) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    };
+    const Qt::GlobalColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen};
+    for (int i = 0; i < 3; ++i) {
+        auto *p = Product(QStringLiteral("P%1").arg(i), QStringLiteral("A%1").arg(i), folder);
+        p->SetModelStream(BoxStream(0, 0, 0, 1 + i, 1, 1), Objects::kModelFormatVersion);
+        p->SetPreview(picture(colours[i]));
+    }
+    db->Save(nullptr);
+    Open();
+    auto &rows = db->DBTableObjectProducts->Rows;
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(rows[std::size_t(i)]->ModelStream().isEmpty()) << i; // the last row read too
+        QImage shown;
+        rows[std::size_t(i)]->GetPreview(shown);
+        EXPECT_EQ(shown.pixelColor(2, 2), QColor(colours[i])) << i;
+    }
+    rows[0]->SetPreview(picture(Qt::yellow));
+    QImage shown;
+    rows[0]->GetPreview(shown);
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::yellow));
+    rows[1]->GetPreview(shown);
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::blue));
+}

@@ -15,10 +15,19 @@
 #include "objects/ObjectDatabases.h"
 #include "objects/ObjectRows.h"
 #include "objects/ObjectTables.h"
+#include "objects/LongItems.h"
+#include "objects/ui/FormInsertVarLength.h"
+#include "objects/ui/FormSelectAnchors.h"
 #include "objects/ui/FormSelectVariant.h"
 #include "objects/ui/ObjectsBrowser.h"
 #include "objects/ui/ObjectsDBForm.h"
 #include "objects/ui/PreviewFrame.h"
+#include "engine/EngineMath.h"
+#include <QTabWidget>
+#include <QLabel>
+#include <QCheckBox>
+#include <QComboBox>
+#include "controls/ui/FloatEdit.h"
 #include "objects/ui/ProductEditor.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
@@ -336,6 +345,256 @@ TEST_F(ObjectsWindow, SinkSeatedInABaseFollowsItThroughDragUndoAndReopen)
     EXPECT_GT(std::hypot(where(sink2).x() - sinkBefore.x(), where(sink2).y() - sinkBefore.y()), 0.02);
     Screenshot("objects-reopened.png");
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Drops a product of the open folder at a view point (panel pixels).
+#define DROP_AT(name, point)                                                                                        \
+    do {                                                                                                            \
+        PressProduct(QStringLiteral(name));                                                                         \
+        ViewMouse(QEvent::MouseMove, (point), Qt::NoButton, Qt::NoButton);                                         \
+        ViewMouse(QEvent::MouseMove, (point) + QPoint(1, 1), Qt::NoButton, Qt::NoButton);                          \
+        ViewMouse(QEvent::MouseButtonPress, (point) + QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);               \
+        ViewMouse(QEvent::MouseButtonRelease, (point) + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);               \
+    } while (0)
+
+TEST_F(ObjectsWindow, AWorktopRunsBetweenTwoPickedUnitsInOneUndoStep)
+{
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    const QPoint centre = View()->geometry().center();
+    DROP_AT("Стол-тумба 600", centre);
+    DROP_AT("Стол-тумба 600", centre + QPoint(120, 0));
+    ASSERT_EQ(TopCount(), 2);
+    // The two units stand in a row 1.2 m apart (their boxes from x = 0 and x = 1.8).
+    CFurnitureTree *tree = form->FurnitureTree();
+    CFurnitureNode *left = tree->GetFirst(), *right = left->GetNext();
+    const auto box = [](CFurnitureNode *n, D3DVECTOR &lo, D3DVECTOR &hi) {
+        StartEmptyBox(lo, hi);
+        n->GetAbout()->AddCarriedBox(lo, hi);
+    };
+    const auto putAt = [&](CFurnitureNode *n, float x) {
+        D3DVECTOR lo, hi;
+        box(n, lo, hi);
+        D3DMATRIX m = n->GetAbout()->m_mLocal;
+        m(3, 0) += x - lo.x;
+        m(3, 2) -= lo.z;
+        tree->SetNodeMatrix(n, m);
+        tree->ApplyMatrix(n, nullptr);
+    };
+    putAt(left, 0);
+    putAt(right, 1.8f);
+    tree->DeselectAll();
+    form->D3DApp()->Render();
+
+    // A worktop arms the picking of the run's ends: nothing is placed yet.
+    Browser()->btnUp->click();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Столешницы"));
+    PressProduct(QStringLiteral("Столешница 1200"));
+    ViewMouse(QEvent::MouseMove, centre + QPoint(30, 30), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(TopCount(), 2);
+    ASSERT_EQ(form->LongItems()->State(), 1);
+
+    // A click on nothing is taken and changes nothing; one on each unit picks the ends.
+    ViewMouse(QEvent::MouseButtonPress, QPoint(2, 2) + View()->pos(), Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, QPoint(2, 2) + View()->pos(), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(form->LongItems()->State(), 1);
+    const QPoint onRight = OnScreen(right, {0.5f, 0.5f, 1});
+    ViewMouse(QEvent::MouseMove, onRight, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(form->LongItems()->Hovered());
+    ViewMouse(QEvent::MouseButtonPress, onRight, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, onRight, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(form->LongItems()->State(), 2);
+    EXPECT_TRUE(tree->Selection().empty());
+    const QPoint onLeft = OnScreen(left, {0.5f, 0.5f, 1});
+    ViewMouse(QEvent::MouseMove, onLeft, Qt::NoButton, Qt::NoButton);
+    Screenshot("objects-run-ends.png");
+    ViewMouse(QEvent::MouseButtonPress, onLeft, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, onLeft, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(form->LongItems()->State(), 0);
+
+    // The list offers every long item with the chosen one checked.
+    auto *dialog = form->findChild<TFormInsertVarLength *>();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    QListWidget *list = dialog->chlstVarLengths;
+    ASSERT_GE(list->count(), 6);
+    int checked = 0;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) {
+            ++checked;
+            EXPECT_EQ(list->item(i)->text(), QStringLiteral("СТ1200 Столешница 1200"));
+        }
+    EXPECT_EQ(checked, 1);
+    if (!qgetenv("NK3D_SCREENSHOTS").isEmpty())
+        dialog->grab().save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QStringLiteral("/objects-long-items.png"));
+    dialog->btnInsert->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(TopCount(), 3);
+    CFurnitureNode *top = nullptr;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
+        if (n != left && n != right) top = n;
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->GetAbout()->m_Product.article, QStringLiteral("СТ1200"));
+    EXPECT_EQ(double(top->GetAbout()->m_Product.height), 2400);
+    // From the outer side of one unit to the outer side of the other, on their tops.
+    D3DVECTOR lo, hi;
+    box(top, lo, hi);
+    EXPECT_NEAR(lo.x, 0, 1e-3);
+    EXPECT_NEAR(hi.x, 2.4, 1e-3);
+    EXPECT_NEAR(lo.y, 0.85, 1e-3);
+    EXPECT_NEAR(hi.z - lo.z, 0.6, 1e-3);
+    Screenshot("objects-worktop.png");
+
+    form->UndoMenuClick();
+    EXPECT_EQ(TopCount(), 2);
+    form->RedoMenuClick();
+    EXPECT_EQ(TopCount(), 3);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ObjectsWindow, TheAnchorEditorTeachesASeatAndRefusesAMissingObject)
+{
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    const QPoint centre = View()->geometry().center();
+    DROP_AT("Стол-тумба 800", centre);
+    // A hob seated in the unit's slot (the seating itself is tested above).
+    CFurnitureNode *unit = form->FurnitureTree()->GetFirst();
+    TObjectDatabases *db = ObjectDatabases();
+    TDBRowObjectProduct *hob = nullptr;
+    for (TDBRowObjectProduct *r : db->DBTableObjectProducts->Rows)
+        if (r->Article == QStringLiteral("ВП450")) hob = r;
+    ASSERT_TRUE(hob);
+    TDBRowAnchor seat{Catalogue::TSchemaOnly{}};
+    seat.OX[0] = seat.OY[1] = seat.OZ[2] = 1;
+    seat.X = 0.4, seat.Y = 0.85, seat.Z = 0.28;
+    UndoRedo::BeginAdd(1, QStringLiteral("Вставка по привязке"));
+    ASSERT_TRUE(form->Anchors()->InsertByAnchor(*hob, unit, seat, {}));
+    UndoRedo::EndAdd(nullptr);
+    ASSERT_EQ(TopCount(), 2);
+    const int rows = int(ObjectDatabases()->DBTableAnchors->Rows.size());
+
+    Command("mmaAnchors")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TFormSelectAnchors *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    // One line per article; the unit's line offers the hob.
+    ASSERT_EQ(editor->Frames().size(), 2u);
+    const auto unitLine = [editor]() -> TFrameAnchors * {
+        for (TFrameAnchors *f : editor->Frames())
+            if (f->Article->text() == QStringLiteral("НМ800")) return f;
+        return nullptr;
+    };
+    TFrameAnchors *line = unitLine();
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->AnchorArticle->isEnabled());
+    line->lblName->click();
+    EXPECT_TRUE(line->IsSave->isChecked());
+    EXPECT_TRUE(line->AnchorArticle->isEnabled());
+    ASSERT_EQ(line->AnchorArticle->count(), 1);
+    EXPECT_EQ(line->AnchorArticle->currentText(), QStringLiteral("ВП450"));
+    EXPECT_EQ(line->edtAnchorName->text(), QStringLiteral("Варочная панель 450"));
+    line->feOffsX->WriteValue(20);
+    if (!qgetenv("NK3D_SCREENSHOTS").isEmpty())
+        editor->grab().save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QStringLiteral("/objects-anchor-editor.png"));
+
+    // The hob leaves the room before the save: nothing is written, and the user is told.
+    form->FurnitureTree()->DeselectAll();
+    for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext())
+        if (n->GetAbout()->m_Product.article == QStringLiteral("ВП450")) form->FurnitureTree()->Select(n);
+    form->DeleteMenuClick();
+    ASSERT_EQ(TopCount(), 1);
+    editor->btnSave->click();
+    QApplication::processEvents();
+    EXPECT_EQ(int(ObjectDatabases()->DBTableAnchors->Rows.size()), rows);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("ВП450"))) << messages[0].toStdString();
+    EXPECT_FALSE(editor->isVisible());
+
+    // With both in the room the row is written, measured from them.
+    form->UndoMenuClick();
+    ASSERT_EQ(TopCount(), 2);
+    Command("mmaAnchors")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(editor->Frames().size(), 2u);
+    line = unitLine();
+    ASSERT_TRUE(line);
+    line->lblName->click();
+    line->feOffsX->WriteValue(20);
+    editor->btnSave->click();
+    QApplication::processEvents();
+    ASSERT_EQ(int(ObjectDatabases()->DBTableAnchors->Rows.size()), rows + 1);
+    const TDBRowAnchor *row = ObjectDatabases()->DBTableAnchors->Rows.back();
+    EXPECT_EQ(row->Article, QStringLiteral("НМ800"));
+    EXPECT_EQ(row->AnchorArticle, QStringLiteral("ВП450"));
+    EXPECT_NEAR(row->Offset[0], 0.02, 1e-9);
+    EXPECT_NEAR(row->AnchorX, 0.45, 1e-4);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(ObjectsWindow, ThePreviewMovesItsOwnCameraAndGrabsItsPicture)
+{
+    Command("mmaObjects")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TObjectsDBForm *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    // Only the objects page can be reached.
+    ASSERT_EQ(editor->pcPages->count(), 3);
+    EXPECT_TRUE(editor->pcPages->isTabVisible(0));
+    EXPECT_FALSE(editor->pcPages->isTabVisible(1));
+    EXPECT_FALSE(editor->pcPages->isTabVisible(2));
+    EXPECT_EQ(editor->pcPages->currentIndex(), 0);
+
+    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+        if (r->GetName() == QStringLiteral("Стол обеденный 1200")) editor->FrameABaseTree1->SelectRow(r);
+    QApplication::processEvents();
+    TD3DPreviewFrame *preview = editor->FrameDBRowObjectProduct1->D3DPreviewFrame1;
+    ASSERT_TRUE(preview->Tree() && preview->Tree()->GetFirst());
+    CCamera *camera = preview->Camera();
+    ASSERT_TRUE(camera);
+    CCamera *documentCamera = CCamera::ActiveCamera();
+
+    // The wheel in whole notches: 119 nothing, 240 twice nearer, -360 three times farther.
+    preview->SetCameraPlace(6);
+    struct {
+        int Delta;
+        double Factor;
+    } wheel[] = {{119, 1}, {240, 1 / (1.05 * 1.05)}, {-360, 1 / (0.95 * 0.95 * 0.95)}};
+    for (const auto &w : wheel) {
+        const double before = camera->Distance();
+        preview->FrameMouseWheel(w.Delta);
+        EXPECT_NEAR(camera->Distance(), before * w.Factor, before * 1e-4) << w.Delta;
+    }
+    EXPECT_EQ(CCamera::ActiveCamera(), documentCamera);
+
+    // A right drag turns the view around the model; the top view then keeps target and distance.
+    preview->SetCameraPlace(5);
+    const D3DVECTOR eye = camera->m_vEye;
+    preview->FrameMouseDown(1, SS_RIGHT, 80, 80);
+    preview->FrameMouseMove(SS_RIGHT, 120, 90);
+    preview->FrameMouseUp(1, 0, 120, 90);
+    EXPECT_GT(Length(camera->m_vEye - eye), 1e-3);
+    // The top view looks straight down again.
+    preview->SetCameraPlace(0);
+    EXPECT_NEAR(camera->m_vEye.x, camera->m_vTarget.x, 1e-4);
+    EXPECT_NEAR(camera->m_vEye.z, camera->m_vTarget.z, 1e-4);
+    EXPECT_GT(camera->m_vEye.y, camera->m_vTarget.y);
+    EXPECT_EQ(preview->CameraType->text(), QStringLiteral("Сверху"));
+
+    // An empty scene: presses and drags leave the camera where it is.
+    preview->ClearScene();
+    const D3DVECTOR still = camera->m_vEye;
+    preview->FrameMouseDown(1, SS_RIGHT, 80, 80);
+    preview->FrameMouseMove(SS_RIGHT, 140, 100);
+    preview->FrameMouseUp(1, 0, 140, 100);
+    EXPECT_EQ(Length(camera->m_vEye - still), 0);
+
+    const QImage picture = preview->GrabPicture();
+    EXPECT_EQ(picture.size(), preview->size());
+    editor->close();
 }
 
 TEST_F(ObjectsWindow, CatalogueEditorShowsEditsAndExportsAProduct)

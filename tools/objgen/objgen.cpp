@@ -426,6 +426,25 @@ int main(int argc, char **argv)
             a->IsModified = true;
             a->Post();
         }
+        // Long items along a run of base units, from the unit's top back corner (maximum of its
+        // box): worktops on the tops flush with the back, plinths under the fronts, the wall
+        // panel on the worktop against the wall. Anchor is the item's centre, across the run.
+        struct TAlong {
+            const char *Item;
+            float Up, Depth;
+        } along[] = {{"СТ600", 0.019f, -0.26f},  {"СТ1200", 0.019f, -0.26f}, {"СТ2400", 0.019f, -0.26f},
+                     {"ЦК1000", -0.8f, -0.03f}, {"ЦК2000", -0.8f, -0.03f},  {"СП2000", 0.338f, -0.557f}};
+        for (const char *unit : {"НМ300", "НМ400", "НМ450", "НМ500", "НМ600", "НМ800", "НММ800"})
+            for (const TAlong &l : along) {
+                TDBRowAnchor *a = db.DBTableAnchors->NewRow(nullptr);
+                a->Article = QString::fromUtf8(unit);
+                a->AnchorArticle = QString::fromUtf8(l.Item);
+                a->OX[0] = a->OY[1] = a->OZ[2] = 1;
+                a->AnchorY = l.Up;
+                a->AnchorZ = l.Depth;
+                a->IsModified = true;
+                a->Post();
+            }
         db.Save(nullptr);
         TIniFile ini(out + QStringLiteral("/catalogue.ini"));
         ini.WriteInteger(QStringLiteral("object_bookmarks"), QStringLiteral("Серии"), 0);

@@ -8,15 +8,20 @@
 #include "engine/OverlayPainting.h"
 #include "framework/Translate.h"
 #include "objects/Anchors.h"
+#include "objects/LongItems.h"
 #include "objects/ObjectDatabases.h"
 #include "objects/ObjectRows.h"
 #include "objects/ObjectTables.h"
+#include "objects/ui/FormInsertVarLength.h"
+#include "objects/ui/FormSelectAnchors.h"
 #include "objects/ui/FormSelectVariant.h"
 #include "objects/ui/ObjectsBrowser.h"
 #include "objects/ui/ObjectsDBForm.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "walls/WallScene.h"
+#include "walls/ui/RoomsMode.h"
 
 #include <QDockWidget>
 #include <QMessageBox>
@@ -104,9 +109,31 @@ void TSDIAppForm::WireObjectsCatalogue()
     connect(editor, &QAction::triggered, this, [openEditor] { openEditor(nullptr); });
     FObjectsBrowser->OpenEditor = openEditor;
 
+    // "Привязки": anchor rows taught from the arrangement in the room.
+    QAction *anchorEditor = bar->addAction(TranslateText(QStringLiteral("Привязки")));
+    anchorEditor->setObjectName(QStringLiteral("mmaAnchors"));
+    connect(anchorEditor, &QAction::triggered, this, [this] {
+        auto *form = findChild<Objects::TFormSelectAnchors *>();
+        if (!form) {
+            form = new Objects::TFormSelectAnchors(this);
+            form->SetDatabases(Objects::ObjectDatabases());
+            form->SetTree(FFurnitureTree.get());
+            form->IsOpeningModel = [this](CFurnitureNode *node) {
+                if (!FRooms) return false;
+                for (const auto &o : FRooms->List().openings) {
+                    CFurnitureNode *model = FFurnitureTree->FindNodeByKey(int32_t(o->NodeKey));
+                    if (model && FFurnitureTree->GetTopLevelNode(model) == node) return true;
+                }
+                return false;
+            };
+        }
+        form->show();
+    });
+
     // The first move over a view after a product was pressed puts it into the room.
     FInput.Tools.CatalogueMoveFirst = [this](TToolEvent &e) { return FObjectsBrowser->InsertPending(e.Shift); };
     WireAnchors();
+    WireLongItems();
 }
 
 // Sinks and hobs (folders of types 5 and 6) go into a slot of a base picked with the mouse;
@@ -137,10 +164,22 @@ void TSDIAppForm::WireAnchors()
         return FAnchors && FAnchors->PickAnchorSlot(FD3DApp.get(), e.X, e.Y, FObjectsBrowser->InsertContext);
     };
     FInput.Tools.AnchorsMove = [this](TToolEvent &e) {
-        if (!FAnchors || !FAnchors->Armed()) return;
+        if (!FAnchors) return;
+        FAnchors->TrackMouse(FD3DApp.get(), e.X, e.Y);
+        if (!FAnchors->Armed()) return;
         const bool had = FAnchors->Hovered() != nullptr;
         if (FAnchors->HoverAnchorSlot(FD3DApp.get(), e.X, e.Y) || had) FD3DApp->Render();
     };
+    // A dragged anchored object released over another slot of its base moves there.
+    FInput.Tools.AnchorsUp = [this](TToolEvent &e) {
+        if (!FAnchors) return;
+        // Paint-box coordinates: the slots are looked up in panel ones.
+        RECT r{};
+        if (FInput.Host.ViewRect && FInput.Host.ActiveView) r = FInput.Host.ViewRect(FInput.Host.ActiveView());
+        FAnchors->SetAnchorRows(Objects::ObjectDatabases() ? Objects::ObjectDatabases()->DBTableAnchors : nullptr);
+        FAnchors->ReleaseAnchorSlot(FD3DApp.get(), e.X + r.left, e.Y + r.top);
+    };
+    FAnchors->SetAnchorRows(Objects::ObjectDatabases() ? Objects::ObjectDatabases()->DBTableAnchors : nullptr);
     // The slot under the cursor, outlined in blue.
     CMyD3DApp *app = FD3DApp.get();
     app->AddCanvasPaintHandler(anchors, reinterpret_cast<const void *>(&Objects::RayCrossesBox),
@@ -155,4 +194,57 @@ void TSDIAppForm::DisarmObjectsCatalogue()
 {
     if (FObjectsBrowser) FObjectsBrowser->PendingProduct = nullptr;
     if (FAnchors) FAnchors->Disarm();
+    if (FLongItems) FLongItems->Disarm();
+}
+
+// Worktops, plinths and wall panels (folders of type 4) run between two ends picked in a view:
+// wall edges or placed objects, outlined in red under the cursor, the first end in green.
+void TSDIAppForm::WireLongItems()
+{
+    FLongItems = std::make_unique<Objects::TLongItemPicker>(FFurnitureTree.get());
+    Objects::TLongItemPicker *picker = FLongItems.get();
+    FormInsertVarLength = new Objects::TFormInsertVarLength(this);
+    FormInsertVarLength->SetDatabases(Objects::ObjectDatabases());
+    FormInsertVarLength->Anchors = FAnchors.get();
+    FormInsertVarLength->Context = &FObjectsBrowser->InsertContext;
+    FormInsertVarLength->RequestRender = [this] { FD3DApp->Render(); };
+    picker->IsWallMesh = [this](_COMPLEXMESH *mesh) {
+        return FRooms && IsWallMesh(FRooms->List(), FFurnitureTree.get(), mesh);
+    };
+    picker->ShowMessage = [this](const QString &text) {
+        QMessageBox::information(this, TranslateText(QStringLiteral("Предупреждение")), text);
+    };
+    Objects::TFormInsertVarLength *form = FormInsertVarLength;
+    picker->OnRun = [form](Objects::TDBRowObjectProduct *product, const Objects::TRun &run) { form->ShowForRun(product, run); };
+    FObjectsBrowser->OnBeforeInsert.Connect(
+        new Events::TPEvent<CFurnitureTree *, Objects::TDBRowObjectProduct *&, Objects::TDBRowObjectCatalogue *>::TPrEventFunctor(
+            picker, 1,
+            [picker](CFurnitureTree *tree, Objects::TDBRowObjectProduct *&product, Objects::TDBRowObjectCatalogue *folder) {
+                return picker->OnBeforeInsertProduct(tree, product, folder);
+            }));
+    FObjectsBrowser->OnProductSelect.Connect(new Events::TPEvent<Objects::TDBRowObjectProduct *>::TPrEventFunctor(
+        picker, 1, [picker](Objects::TDBRowObjectProduct *) {
+            picker->Disarm();
+            return false;
+        }));
+    FInput.Host.InsertVarLengthState = [this] { return FLongItems ? FLongItems->State() : 0; };
+    FInput.Tools.InsertVarLengthDown = [this](TToolEvent &e) {
+        return FLongItems && FLongItems->MouseDown(FD3DApp.get(), e.X, e.Y);
+    };
+    FInput.Tools.InsertVarLengthMove = [this](TToolEvent &e) {
+        if (FLongItems) FLongItems->MouseMove(FD3DApp.get(), e.X, e.Y);
+    };
+    CMyD3DApp *app = FD3DApp.get();
+    const auto paintEnd = [app](QPainter &canvas, const Objects::TRunEnd &end, const QColor &colour) {
+        canvas.setPen(QPen(colour, 2));
+        if (end.OnWall) PaintLine3D(canvas, *app, end.P[0], end.P[1], colour);
+        else PaintBox3D(canvas, end.P[0], end.P[1], &end.Matrix, 0, *app, colour);
+    };
+    app->AddCanvasPaintHandler(picker, reinterpret_cast<const void *>(&Objects::ComputeRun),
+                               [this, paintEnd](QPainter &canvas) {
+                                   if (!FLongItems) return;
+                                   if (const Objects::TRunEnd *hover = FLongItems->Hovered()) paintEnd(canvas, *hover, QColor(255, 0, 0));
+                                   if (const Objects::TRunEnd *first = FLongItems->FirstEnd()) paintEnd(canvas, *first, QColor(0, 0x80, 0));
+                               },
+                               1);
 }

@@ -1,6 +1,7 @@
 // The main window's lifetime: construction, the scene built on the first show, closing.
 #include "mainwindow/ui/SDIAppForm.h"
 #include "objects/Anchors.h"
+#include "objects/LongItems.h"
 #include "walls/ui/RoomsMode.h"
 
 #include "editing/SceneClipboard.h"
@@ -84,6 +85,7 @@ TSDIAppForm::~TSDIAppForm()
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     RefreshObjectListFrom(nullptr);
     FSceneInput.reset();
+    FLongItems.reset();
     FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into
     FSceneClipboard.reset();

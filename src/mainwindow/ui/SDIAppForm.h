@@ -32,7 +32,7 @@ class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
-namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; }
+namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -59,6 +59,7 @@ public:
     CMyD3DApp *D3DApp() const { return FD3DApp.get(); }
     CFurnitureTree *FurnitureTree() const { return FFurnitureTree.get(); }
     Objects::TAnchorsInfo *Anchors() const { return FAnchors.get(); }
+    Objects::TLongItemPicker *LongItems() const { return FLongItems.get(); }
     TProjectDocument *Document() const { return FDocument.get(); }
     C3DViewHost *DrawPanel() const { return FDrawPanel; }
     TViewPaneBars &Bars() { return FBars; }
@@ -146,6 +147,7 @@ private:
     void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
     void DisarmObjectsCatalogue();
     void WireAnchors();
+    void WireLongItems();
     void WireRooms();  // RoomCommands.cpp
     void WireViewTools();  // ViewToolsWiring.cpp
     void WireLampTools(class QMenu *menu);
@@ -237,6 +239,8 @@ private:
     QAction *BtnRoomCatalogue = nullptr;
     Objects::TFormSelectVariant *FormSelectVariant = nullptr;
     std::unique_ptr<Objects::TAnchorsInfo> FAnchors;  // the document's anchorings
+    std::unique_ptr<Objects::TLongItemPicker> FLongItems;  // the ends of a worktop's or plinth's run
+    Objects::TFormInsertVarLength *FormInsertVarLength = nullptr;
     void mmaInfoScalingClick();
     bool ScalingMoveGuard(int x, int y);
 

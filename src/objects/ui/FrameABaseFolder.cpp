@@ -24,6 +24,27 @@ public:
         const qlonglong a = data(OrderRole).toLongLong(), b = other.data(OrderRole).toLongLong();
         return a < b;
     }
+    // The picture is decoded when the list first paints the item: a large folder opens at
+    // once and only the pictures in sight are read.
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DecorationRole && MakeIcon) {
+            if (!Made) {
+                Icon = MakeIcon();
+                Made = true;
+            }
+            return Icon;
+        }
+        return QListWidgetItem::data(role);
+    }
+    void SetIconMaker(std::function<QIcon()> make)
+    {
+        MakeIcon = std::move(make);
+        Made = false;
+    }
+    std::function<QIcon()> MakeIcon;
+    mutable QIcon Icon;
+    mutable bool Made = false;
 };
 
 TAFolderBase *RowOf(const QListWidgetItem *item)
@@ -155,7 +176,7 @@ void TFrameABaseFolder::AddItem(TAFolderBase *row, int mark, int order)
     item->setData(RowRole, QVariant::fromValue<void *>(row));
     // Priority first; the up item sorts before every row without touching the folder's own.
     item->setData(OrderRole, order < 0 ? std::numeric_limits<qlonglong>::min() : qlonglong(row->Priority));
-    item->setIcon(Picture(row, mark));
+    item->SetIconMaker([this, row, mark] { return Picture(row, mark); });
     item->setToolTip(row->GetCaption());
     ListView->addItem(item);
 }
@@ -232,7 +253,9 @@ void TFrameABaseFolder::RowChanged(TAFolderBase *row)
     QListWidgetItem *item = FindItem(row);
     if (!item) return;
     item->setText(row->GetName());
-    item->setIcon(Picture(row, IsFolder(row) ? (row == FCurrentFolder ? 1 : 0) : -1));
+    const int mark = IsFolder(row) ? (row == FCurrentFolder ? 1 : 0) : -1;
+    static_cast<TRowItem *>(item)->SetIconMaker([this, row, mark] { return Picture(row, mark); });
+    item->setData(Qt::DecorationRole, QVariant()); // repaints it with the new picture
     if (row != FCurrentFolder) item->setData(OrderRole, qlonglong(row->Priority));
     Sort();
 }

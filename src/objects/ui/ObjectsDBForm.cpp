@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace Objects {
@@ -24,13 +25,29 @@ TObjectsDBForm::TObjectsDBForm(QWidget *parent) : QDialog(parent)
     setModal(true);
     resize(900, 640);
     auto *layout = new QVBoxLayout(this);
-    auto *splitter = new QSplitter(this);
+    // The catalogue's pages; cabinets and panels are catalogues of their own that this editor
+    // does not show: their pages stay hidden.
+    pcPages = new QTabWidget(this);
+    pcPages->setObjectName(QStringLiteral("pcPages"));
+    auto *objects = new QWidget(pcPages);
+    objects->setObjectName(QStringLiteral("TabSheet1"));
+    auto *objectsLayout = new QVBoxLayout(objects);
+    objectsLayout->setContentsMargins(0, 0, 0, 0);
+    pcPages->addTab(objects, TranslateText(QStringLiteral("Объекты")));
+    for (const auto &[name, caption] : {std::pair{"tsCupboards", "Шкафы"}, std::pair{"tsPanels", "Панели"}}) {
+        auto *page = new QWidget(pcPages);
+        page->setObjectName(QString::fromLatin1(name));
+        pcPages->setTabVisible(pcPages->addTab(page, TranslateText(QString::fromUtf8(caption))), false);
+    }
+    pcPages->setCurrentIndex(0);
+    layout->addWidget(pcPages, 1);
+    auto *splitter = new QSplitter(objects);
     FrameABaseTree1 = new Catalogue::TFrameABaseTree(splitter);
     FrameDBRowObjectProduct1 = new TFrameDBRowObjectProduct(splitter);
     splitter->addWidget(FrameABaseTree1);
     splitter->addWidget(FrameDBRowObjectProduct1);
     splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
+    objectsLayout->addWidget(splitter, 1);
     auto *buttons = new QHBoxLayout;
     btnExport = new QPushButton(TranslateText(QStringLiteral("Экспорт в модели 3DS...")), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));

@@ -8,6 +8,7 @@ namespace Catalogue {
 class TFrameABaseTree;
 }
 class QPushButton;
+class QTabWidget;
 
 namespace Objects {
 
@@ -34,6 +35,7 @@ public:
     Catalogue::TFrameABaseTree *FrameABaseTree1 = nullptr;
     TFrameDBRowObjectProduct *FrameDBRowObjectProduct1 = nullptr;
     QPushButton *btnExport = nullptr;
+    QTabWidget *pcPages = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

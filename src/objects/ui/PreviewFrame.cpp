@@ -48,9 +48,12 @@ TD3DPreviewFrame::TD3DPreviewFrame(QWidget *parent) : QFrame(parent)
     } const items[] = {
         {"BySolid", "Заливка", [this] { SetViewMode(1); }},
         {"ByWireframe", "Каркас", [this] { SetViewMode(2); }},
+        {"ByOutline", "Заливка с контуром", [this] { ShowRenderMode(5, "Заливка"); }},
         {"ByPlot", "Чертёж", [this] { SetViewMode(3); }},
+        {"ByFullPlot", "Чертёж с пунктиром", [this] { ShowRenderMode(4, "Чертёж"); }},
         {nullptr, nullptr, {}},
         {"ByTop", "Сверху", [this] { SetCameraPlace(0); }},
+        {"ByBottom", "Снизу", [this] { SetCameraPlace(7); }},
         {"ByFront", "Спереди", [this] { SetCameraPlace(1); }},
         {"ByLeft", "Слева", [this] { SetCameraPlace(2); }},
         {"ByRight", "Справа", [this] { SetCameraPlace(3); }},
@@ -67,8 +70,55 @@ TD3DPreviewFrame::TD3DPreviewFrame(QWidget *parent) : QFrame(parent)
         QAction *a = PopupCamera->addAction(TranslateText(QString::fromUtf8(item.Caption)));
         a->setObjectName(QString::fromLatin1(item.Name));
         connect(a, &QAction::triggered, this, item.Run);
+        if (QLatin1String(item.Name) == QLatin1String("ByOutline")) a->setVisible(false);
     }
     CameraType->installEventFilter(this);
+    connect(FHost, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int shift) { FrameMouseDown(button, shift, x, y); });
+    connect(FHost, &C3DViewHost::ViewMouseMove, this, [this](int x, int y, int shift) { FrameMouseMove(shift, x, y); });
+    connect(FHost, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) { FrameMouseUp(button, shift, x, y); });
+    connect(FHost, &C3DViewHost::ViewWheel, this, [this](int, int, int delta, int) { FrameMouseWheel(delta); });
+}
+
+void TD3DPreviewFrame::FrameMouseDown(int button, int shift, int x, int y)
+{
+    if (!FApp || !FTree || !FTree->GetFirst()) return;
+    WithCamera([&] { CameraMouseDown(button, shift, x, y); });
+}
+
+void TD3DPreviewFrame::FrameMouseMove(int shift, int x, int y)
+{
+    if (!FApp || !FTree) return;
+    if (!FTree->GetFirst()) return;
+    WithCamera([&] { CameraMouseMove(shift, x, y); });
+    if (shift & (SS_LEFT | SS_RIGHT)) Render();
+}
+
+void TD3DPreviewFrame::FrameMouseUp(int button, int shift, int x, int y)
+{
+    if (!FApp || !FTree) return;
+    if (FTree->GetFirst()) WithCamera([&] { CameraMouseUp(button, shift, x, y); });
+    Render();
+}
+
+void TD3DPreviewFrame::FrameMouseWheel(int delta)
+{
+    if (!FApp || !FCamera) return;
+    // Whole notches only.
+    const int n = delta / 120;
+    for (int i = 0; i < std::abs(n); ++i) {
+        WithCamera([&] { FCamera->Zoom(n > 0 ? 1.05f : 0.95f); });
+        Render();
+    }
+}
+
+QImage TD3DPreviewFrame::GrabPicture() { return grab().toImage(); }
+
+void TD3DPreviewFrame::ShowRenderMode(int renderMode, const char *label)
+{
+    if (!FApp) return;
+    FApp->SetViewRenderMode(0, renderMode);
+    CameraType->setText(TranslateText(QString::fromUtf8(label)));
+    Render();
 }
 
 bool TD3DPreviewFrame::eventFilter(QObject *watched, QEvent *event)
@@ -179,10 +229,19 @@ void TD3DPreviewFrame::SetCameraPlace(int place)
         {{-k, h, 0}, {0, h, 0}, {0, 1, 0}, 1, "Слева"},     {{k, h, 0}, {0, h, 0}, {0, 1, 0}, 1, "Справа"},
         {{0, h, k}, {0, h, 0}, {0, 1, 0}, 1, "Сзади"},      {{c, c, -c}, {0, 0, 0}, {-0.577f, 0.577f, 0.577f}, 1, "Ортография"},
         {{c, c, -c}, {0, 0, 0}, {-0.577f, 0.577f, 0.577f}, 0, "Перспектива"},
+        {{0, -k, 0}, {0, 0, 0}, {0, 0, 1}, 1, "Снизу"},
     };
-    if (place < 0 || place > 6) return;
+    if (place < 0 || place > 7) return;
     const TPlace &p = places[place];
-    WithCamera([&] { FCamera->SetViewAndProjection(p.Projection, p.Eye, p.Target, p.Up, 0.01f, 100); });
+    D3DVECTOR eye = p.Eye, target = p.Target;
+    // An orthographic view the user turned keeps what it looks at and how far.
+    const D3DVECTOR dir = p.Target - p.Eye;
+    if (place != 6 && FCamera->m_iProjection == 1 && Length(FCamera->m_vDir) > 0) {
+        const float d = FCamera->Distance();
+        target = FCamera->m_vTarget;
+        eye = target - (d / Length(dir)) * dir;
+    }
+    WithCamera([&] { FCamera->SetViewAndProjection(p.Projection, eye, target, p.Up, 0.01f, 100); });
     CameraType->setText(TranslateText(QString::fromUtf8(p.Label)));
     ZoomToExtents();
 }

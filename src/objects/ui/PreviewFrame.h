@@ -3,6 +3,7 @@
 // application, camera and scene tree apart from the document's. Its menu offers the view
 // modes (kept in the settings file, shared by every preview) and the standard camera places.
 #include <QFrame>
+#include <QImage>
 #include <memory>
 
 class C3DViewHost;
@@ -33,8 +34,22 @@ public:
     int ViewMode() const { return FViewMode; }
     void ReadViewMode();
     // The standard camera places: 0 top, 1 front, 2 left, 3 right, 4 back, 5 orthographic
-    // corner, 6 perspective corner; the view is fitted to the scene.
+    // corner, 6 perspective corner, 7 bottom; the view is fitted to the scene. An orthographic
+    // view turned with the mouse keeps its target and distance.
     void SetCameraPlace(int place);
+    // Render modes shown without being stored: 5 solid with outline, 4 drawing with hidden
+    // lines dashed.
+    void ShowRenderMode(int renderMode, const char *label);
+
+    // The camera tools of the views, on the preview's own camera: presses and drags with a scene
+    // to look at, the wheel in steps of 120 (each 1.05 nearer or 0.95 farther).
+    void FrameMouseDown(int button, int shift, int x, int y);
+    void FrameMouseMove(int shift, int x, int y);
+    void FrameMouseUp(int button, int shift, int x, int y);
+    void FrameMouseWheel(int delta);
+    CCamera *Camera() const { return FCamera.get(); }
+    // The frame's picture as it shows now.
+    QImage GrabPicture();
     void ZoomToExtents();
     void Render();
 

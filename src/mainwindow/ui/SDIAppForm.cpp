@@ -18,6 +18,7 @@
 #include "infotree/ui/InfoTreeFrame.h"
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/ui/CameraWalkKeys.h"
+#include "mainwindow/ui/GridBindCommands.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/PreviewOpenProject.h"
@@ -83,6 +84,8 @@ TSDIAppForm::~TSDIAppForm()
     if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     RefreshObjectListFrom(nullptr);
+    UnwireWorkModes();
+    FGridBind->Unbind();  // the grids' lines live in the application
     FSceneInput.reset();
     FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into

@@ -30,15 +30,7 @@ protected:
     void SetUp() override
     {
         MainWindow::SetUp();
-        const QString folder = Paths::ProgramFolder();
-        Paths::SetProgramFolder(dir.path());
-        {
-            TDocumentScene scene;
-            scene.AddObjects(2);
-            ASSERT_TRUE(scene.Doc->Save(dir.filePath(QStringLiteral("two.3di"))));
-        }
-        ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two.3di"))));
-        Paths::SetProgramFolder(folder);
+        OpenSavedObjects(2);
         frame = form->ObjectParamsFrame();
         pages = form->findChild<TToolPages *>(QStringLiteral("ToolPages"));
         ASSERT_TRUE(frame && pages);

@@ -54,15 +54,7 @@ protected:
     // Two objects from a saved document, the first one selected.
     void OpenTwoObjects()
     {
-        const QString folder = Paths::ProgramFolder();
-        Paths::SetProgramFolder(dir.path());
-        {
-            TDocumentScene scene;
-            scene.AddObjects(2);
-            ASSERT_TRUE(scene.Doc->Save(dir.filePath(QStringLiteral("two.3di"))));
-        }
-        ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two.3di"))));
-        Paths::SetProgramFolder(folder);
+        OpenSavedObjects(2);
         CFurnitureTree &tree = *form->FurnitureTree();
         tree.Select(tree.GetFirst());
         form->UpdateEditCommands();

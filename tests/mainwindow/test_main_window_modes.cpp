@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -247,4 +249,45 @@ TEST_F(WorkModes, DirectionPresetsLayTheGridInThePlaneTheViewFaces)
     form->ViewCommands()->Direction(TViewDirection::Front);
     form->ViewCommands()->Projection(true);
     EXPECT_EQ(Grids()[view]->Plane, 1);
+}
+
+TEST_F(WorkModes, ARightClickOnShowAllFitsEveryViewTheLeftOneOnlyTheActive)
+{
+    OpenTwoObjects();
+    CMyD3DApp &app = *form->D3DApp();
+    form->ApplyLayoutWithViews(4);  // four views
+    QApplication::processEvents();
+    ASSERT_EQ(app.ViewCount, 4u);
+    // Every view's camera far away from the objects.
+    auto pushAway = [&] {
+        for (uint32_t v = 0; v < 4; ++v) {
+            CCamera *c = form->ViewCamera(int(v));
+            c->SetViewAndProjection(c->m_iProjection, c->m_vTarget + 40 * (c->m_vEye - c->m_vTarget), c->m_vTarget,
+                                    c->m_vUp, 0.1f, 1000);
+        }
+    };
+    // Each camera's placement and zoom.
+    auto distances = [&] {
+        std::vector<std::array<float, 7>> d;
+        for (int v = 0; v < 4; ++v) {
+            const CCamera *c = form->ViewCamera(v);
+            d.push_back({c->m_vEye.x, c->m_vEye.y, c->m_vEye.z, c->m_vTarget.x, c->m_vTarget.y, c->m_vTarget.z, c->m_fFOV});
+        }
+        return d;
+    };
+    app.SelectView(1);
+    pushAway();
+    const auto far = distances();
+    QToolButton *all = form->MainToolBar()->Button(QStringLiteral("BtnAlignAll"));
+    ASSERT_TRUE(all);
+    QTest::mouseClick(all, Qt::LeftButton);
+    auto after = distances();
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(after[size_t(v)] != far[size_t(v)], v == 1) << v;
+
+    pushAway();
+    const auto again = distances();
+    QTest::mouseClick(all, Qt::RightButton);
+    after = distances();
+    for (int v = 0; v < 4; ++v) EXPECT_NE(after[size_t(v)], again[size_t(v)]) << v;
+    EXPECT_EQ(app.ActiveView, 1);
 }

@@ -131,6 +131,8 @@ public:
     // Raises the object tools (and in the camera mode the camera tools) before the tool page
     // changes to `sheet` (empty: none).
     void ReleaseObjectToolButtons(const QString &sheet);
+    // Fits the selection (or everything, with a margin) in every view; the active view stays.
+    void FitAllViews(bool selectedOnly);
     // The edit commands follow the selection; undo and redo follow the undo stack.
     void UpdateEditCommands();
     void UpdateUndoRedoCommands();

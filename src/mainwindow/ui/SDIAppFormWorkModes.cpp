@@ -11,6 +11,7 @@
 #include "framework/Translate.h"
 #include "infotree/InfoRegistry.h"
 #include "mainwindow/ui/GridBindCommands.h"
+#include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ObjectParamsFrame.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "mainwindow/ui/ToolPages.h"
@@ -23,9 +24,27 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QSignalBlocker>
 
 namespace {
+// The right button's release on a tool button runs its own command (the left one clicks).
+class TRightClick : public QObject {
+public:
+    TRightClick(QObject *parent, std::function<void()> run) : QObject(parent), FRun(std::move(run)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
+            return QObject::eventFilter(watched, event);
+        FRun();
+        return true;
+    }
+
+private:
+    std::function<void()> FRun;
+};
+
 // Raising a button sets its state without running its command.
 void Raise(const TSDIAppForm &form, const char *name)
 {
@@ -84,6 +103,12 @@ void TSDIAppForm::WireWorkModes()
     if (FObjectsBrowser)
         FObjectsBrowser->OnProductSelect.Connect(ObjectParamsFrame1, &TObjectParamsFrame::OnCatalogueProductChosen);
 
+    // A right click on the fit buttons fits every view, not only the active one.
+    const std::pair<const char *, bool> fits[] = {{"BtnAlignSel", true}, {"BtnAlignAll", false}};
+    for (const auto &[name, selected] : fits)
+        if (QToolButton *b = FMainToolBar->Button(QString::fromLatin1(name)))
+            b->installEventFilter(new TRightClick(b, [this, only = selected] { FitAllViews(only); }));
+
     QMenu *insert = menuBar()->addMenu(TranslateText(QStringLiteral("Вставка")));
     insert->setObjectName(QStringLiteral("mmaInsertObject"));
     QAction *object = insert->addAction(TranslateText(QStringLiteral("Объект")));
@@ -128,6 +153,21 @@ void TSDIAppForm::ReleaseObjectToolButtons(const QString &sheet)
         for (const char *name : {"BtnZoomArea", "BtnSlide", "BtnRotate", "BtnZoom", "BtnUnknown"}) Raise(*this, name);
         if (CCamera::ActiveCamera()) SetCameraTool(0);
     }
+}
+
+void TSDIAppForm::FitAllViews(bool selectedOnly)
+{
+    if (!FD3DApp) return;
+    const int active = FD3DApp->ActiveView;
+    for (uint32_t view = 0; view < FD3DApp->ViewCount; ++view) {
+        FD3DApp->SelectView(view);
+        // A view whose camera is not the active one (a camera tool's) is left as it is.
+        if (!CCamera::ActiveCamera() || CCamera::ActiveCamera() != FD3DApp->GetViewCamera(view)) continue;
+        FD3DApp->ZoomToExtents(selectedOnly ? 4 : 0);
+        if (!selectedOnly) SetCameraTool(CAMERA_ZOOM_OUT);  // a margin around the scene
+    }
+    if (active >= 0) FD3DApp->SelectView(uint32_t(active));
+    FD3DApp->Render();
 }
 
 void TSDIAppForm::BtnObjOffsetClick()

@@ -216,6 +216,7 @@ int32_t TDBRowObjectProduct::GetCatalogueType() const
 void TDBRowObjectProduct::GetSizes(int32_t &h, int32_t &w, int32_t &b) const
 {
     h = w = b = 0;
+    if (!FTable) return;  // a row of no table has no sizes
     QSqlQuery q = FTable->Connection().Exec(QStringLiteral("SELECT H, W, B, H_R, W_R, B_R FROM sizes WHERE product_id = ?"), {Index});
     if (!q.next()) return;
     const int32_t hr = q.value(3).toInt(), wr = q.value(4).toInt(), br = q.value(5).toInt();

@@ -425,15 +425,7 @@ TEST_F(MainWindow, ObjectListPicksAndRecoloursTheListedObjectsAndRefreshesOncePe
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Не выбран"));
     EXPECT_FALSE(list->PanelColor->isEnabled());
 
-    const QString folder = Paths::ProgramFolder();
-    Paths::SetProgramFolder(dir.path());
-    {
-        TDocumentScene scene;
-        scene.AddObjects(2);
-        ASSERT_TRUE(scene.Doc->Save(dir.filePath(QStringLiteral("two.3di"))));
-    }
-    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two.3di"))));
-    Paths::SetProgramFolder(folder);
+    OpenSavedObjects(2);
     ASSERT_EQ(combo->count(), 3);
     EXPECT_TRUE(combo->findText(QStringLiteral("Шкаф 1")) > 0 && combo->findText(QStringLiteral("Шкаф 2")) > 0);
     EXPECT_EQ(combo->currentIndex(), 0);

@@ -19,6 +19,7 @@
 #include "infotree/ui/InfoTreeFrame.h"
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/ui/CameraWalkKeys.h"
+#include "mainwindow/ui/GridBindCommands.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/PreviewOpenProject.h"
@@ -84,6 +85,8 @@ TSDIAppForm::~TSDIAppForm()
     if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;
     if (FrameInfoTree1) FrameInfoTree1->SetTree(nullptr);
     RefreshObjectListFrom(nullptr);
+    UnwireWorkModes();
+    FGridBind->Unbind();  // the grids' lines live in the application
     FSceneInput.reset();
     FLongItems.reset();
     FAnchors.reset();

@@ -55,6 +55,9 @@ public:
     // Test seams: the file dialogs (return the chosen name, empty for cancel) and the save prompt.
     std::function<QString(bool save)> ChooseFileHook;
     std::function<TSafeAnswer()> SafePromptHook;
+    // Opens a lesson or a link (a test seam; the desktop's handler otherwise).
+    std::function<void(const class QUrl &)> OpenUrlHook;
+    void LessonMenuClick(const QString &path);
 
     CMyD3DApp *D3DApp() const { return FD3DApp.get(); }
     CFurnitureTree *FurnitureTree() const { return FFurnitureTree.get(); }
@@ -73,6 +76,8 @@ public:
     bool TipsEnabled() const { return FTipsEnabled; }
     int SceneExtent() const { return FSceneExtent; }
     class TViewCommands *ViewCommands() const { return FViewCommands; }
+    class TGridBindCommands *GridBind() const { return FGridBind; }
+    class TObjectParamsFrame *ObjectParamsFrame() const { return ObjectParamsFrame1; }
     // The icon tool bar under the menu bar: other commands join it with AddCommand/AddButton.
     class TMainToolBar *MainToolBar() const { return FMainToolBar; }
     // Shows the usage tip of `key` when one is due (see TTipList).
@@ -120,6 +125,15 @@ public:
     void BtnObjectsClick();
     void BtnObjRotateClick();
     void BtnObjZoomClick();
+    // Moving objects (mouse mode 5 while down); releasing it deselects everything.
+    void BtnObjOffsetClick();
+    // "Вставка" > "Объект": the objects mode, the catalogue browser back at its series.
+    void mmaObjectInsertClick();
+    // Raises the object tools (and in the camera mode the camera tools) before the tool page
+    // changes to `sheet` (empty: none).
+    void ReleaseObjectToolButtons(const QString &sheet);
+    // Fits the selection (or everything, with a margin) in every view; the active view stays.
+    void FitAllViews(bool selectedOnly);
     // The edit commands follow the selection; undo and redo follow the undo stack.
     void UpdateEditCommands();
     void UpdateUndoRedoCommands();
@@ -144,6 +158,10 @@ protected:
 private:
     void WireInfoTree();
     void WireToolPages();
+    void WireWorkModes();  // SDIAppFormWorkModes.cpp
+    void UnwireWorkModes();
+    // Delete while an edit of the window has the focus: the edit's key; false otherwise.
+    bool SendDeleteToEdit();
     void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
     void DisarmObjectsCatalogue();
     void WireAnchors();
@@ -158,6 +176,7 @@ private:
     void BuildEditMenu();
     void BuildOrderMenu();
     void BuildLanguageMenu();
+    void BuildHelpMenu();  // SDIAppFormHelp.cpp
     void BuildToolBar();
     void BuildEditButtons();
     void AdoptToolBarCommands();
@@ -233,6 +252,7 @@ private:
     class TToolPages *FToolPages = nullptr;          // the tool pages dock
     class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
+    class TObjectParamsFrame *ObjectParamsFrame1 = nullptr;  // its page "tcCatalogObjectProperties"
     class QAction *transformBtn = nullptr;
     class QDockWidget *FObjectsDock = nullptr;                 // the objects catalogue browser's dock
     Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;
@@ -256,6 +276,7 @@ private:
     TViewMaximize FMaximize;
     class TCameraWalkKeys *FCameraWalk = nullptr; // the arrow keys of the drawing panel
     class TViewCommands *FViewCommands = nullptr;
+    class TGridBindCommands *FGridBind = nullptr;
     class TMainToolBar *FMainToolBar = nullptr;
     class TBackgroundForm *FTipWindow = nullptr;
     class TNewProjectDlg *FNewProjectDlg = nullptr;

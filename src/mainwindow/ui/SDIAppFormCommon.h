@@ -7,4 +7,9 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
+class QWidget;
+// An edit that takes typed text (line, text, spin box, editable combo box): the window's
+// Delete, copy, paste, cut, undo and redo keys are its own while it has the focus.
+bool IsTextEditWidget(const QWidget *w);
+
 inline QString ProgramFolderFile(const char *relative) { return Paths::Join(QString::fromLatin1(relative)); }

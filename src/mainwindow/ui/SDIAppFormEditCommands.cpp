@@ -9,6 +9,7 @@
 #include "framework/Error.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/EditCommands.h"
+#include "mainwindow/ui/ToolPages.h"
 #include "scene/FurnitureTree.h"
 #include "editing/SceneClipboard.h"
 #include "editing/ui/SystemClipboard.h"
@@ -41,7 +42,7 @@ void TSDIAppForm::UpdateUndoRedoCommands()
 
 void TSDIAppForm::DeleteMenuClick()
 {
-    if (!FD3DApp) return;
+    if (!FD3DApp || SendDeleteToEdit()) return;
     FD3DApp->BeginUpdate();
     try {
         if (FRooms) FRooms->Delete();
@@ -51,6 +52,9 @@ void TSDIAppForm::DeleteMenuClick()
         throw;
     }
     FD3DApp->EndUpdate();
+    // The lamps' pages stay while the lights mode is on; any other page closes.
+    QAction *lights = findChild<QAction *>(QStringLiteral("BtnRoomLight"));
+    if (FToolPages && !(lights && lights->isChecked())) FToolPages->ShowToolTab(QString());
     UpdateEditCommands();
 }
 
@@ -131,11 +135,13 @@ void TSDIAppForm::BtnObjectsClick()
 void TSDIAppForm::ObjectToolClick(QAction *button, int mode)
 {
     if (!FD3DApp) return;
-    for (const char *name : {"BtnObjRotate", "BtnObjZoom"})
+    for (const char *name : {"BtnObjOffset", "BtnObjRotate", "BtnObjZoom"})
         if (Command(name) != button) Command(name)->setChecked(false);
     // Releasing a tool returns to the objects mode while its button is down.
     const int off = Command("BtnObjects")->isChecked() ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE;
     SetMouseMode(button->isChecked() ? mode : off, 0);
+    // The curve editor's page does not outlast a turn or scale tool.
+    if (FToolPages && FToolPages->IsToolTabActive(QStringLiteral("tcSketcher"))) FToolPages->ShowToolTab(QString());
 }
 
 void TSDIAppForm::BtnObjRotateClick() { ObjectToolClick(Command("BtnObjRotate"), MOUSE_MODE_ROTATE); }

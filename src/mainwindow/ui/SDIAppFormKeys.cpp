@@ -3,6 +3,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include "mainwindow/KeyTable.h"
+#include "mainwindow/ui/SDIAppFormCommon.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -13,8 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace {
-bool IsTextEdit(const QWidget *w)
+bool IsTextEditWidget(const QWidget *w)
 {
     if (!w) return false;
     if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
@@ -22,7 +22,6 @@ bool IsTextEdit(const QWidget *w)
         return true;
     const auto *combo = qobject_cast<const QComboBox *>(w);
     return combo && combo->isEditable();
-}
 }
 
 void TSDIAppForm::InstallKeyFilter() { qApp->installEventFilter(this); }
@@ -32,7 +31,7 @@ bool TSDIAppForm::FormKeyDown(QObject *receiver, QKeyEvent *event)
     auto *widget = qobject_cast<QWidget *>(receiver);
     if (!widget || widget->window() != this || event->isAutoRepeat()) return false;
     const std::vector<TKeyCommand> run =
-        KeyTableCommands(event->key(), event->modifiers(), IsTextEdit(QApplication::focusWidget()));
+        KeyTableCommands(event->key(), event->modifiers(), IsTextEditWidget(QApplication::focusWidget()));
     for (TKeyCommand command : run) RunKeyCommand(command);
     return !run.empty();
 }

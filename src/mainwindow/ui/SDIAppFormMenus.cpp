@@ -4,6 +4,7 @@
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
+#include "mainwindow/ui/GridBindCommands.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ObjectParamDlg.h"
 #include "mainwindow/ui/OrderDialogs.h"
@@ -54,6 +55,7 @@ void TSDIAppForm::BuildMenus()
     BuildLanguageMenu();
     BuildToolBar();
     FViewCommands = new TViewCommands(*this, FMainToolBar);
+    FGridBind = new TGridBindCommands(*this, FMainToolBar);
     UpdateEditCommands();
     UpdateUndoRedoCommands();
 }
@@ -177,6 +179,7 @@ void TSDIAppForm::BuildToolBar()
         AddBarCommand(this, bar, name, icon, hint, hint, slot)->setCheckable(true);
     };
     modeButton("BtnObjects", "nk-objects", NkText("Режим работы с объектами"), &TSDIAppForm::BtnObjectsClick);
+    modeButton("BtnObjOffset", "nk-object-move", NkText("Перемещение объектов"), &TSDIAppForm::BtnObjOffsetClick);
     modeButton("BtnObjRotate", "object-rotate-right-symbolic", NkText("Вращение объектов"),
                &TSDIAppForm::BtnObjRotateClick);
     modeButton("BtnObjZoom", "nk-object-scale", NkText("Масштабирование объектов"), &TSDIAppForm::BtnObjZoomClick);

@@ -79,6 +79,7 @@ void TSDIAppForm::BuildScene()
     WireNewProject();
     WireStartDialog();
     WireObjectList();
+    WireWorkModes();
 
     ClearProject();
     DrawPanelResize();

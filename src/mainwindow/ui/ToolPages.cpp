@@ -1,6 +1,9 @@
 #include "mainwindow/ui/ToolPages.h"
 
+#include "framework/Error.h"
+
 #include <QStackedWidget>
+#include <QStringList>
 
 TToolPages::TToolPages(QWidget *parent) : QDockWidget(parent), FStack(new QStackedWidget(this))
 {
@@ -27,10 +30,26 @@ QWidget *TToolPages::Page(const QString &name) const
     return nullptr;
 }
 
+bool TToolPages::IsForbiddenPage(const QString &name)
+{
+    // The mesh editor, the furniture designer, the edge and fitting banding and the modelling
+    // page: their editors are not part of this program.
+    static const QStringList forbidden{QStringLiteral("tcEditMesh"), QStringLiteral("tcFurnitureDesigner"),
+                                       QStringLiteral("tcEdgebanding"), QStringLiteral("tcFixturebanding"),
+                                       QStringLiteral("24")};
+    return forbidden.contains(name);
+}
+
 void TToolPages::ShowToolTab(const QString &name)
 {
+    NK_CHECK_TEXT(!IsForbiddenPage(name), "FALSE");
     QWidget *page = Page(name);
-    FActive = page ? name : QString();
+    const QString next = page ? name : QString();
+    if (next != FActive || next.isEmpty()) {
+        if (ReleaseTools) ReleaseTools(next);
+    }
+    if (next.isEmpty() && RaiseToolButtons) RaiseToolButtons();
+    FActive = next;
     if (page) {
         if (QWidget *previous = FStack->currentWidget(); previous && previous != page)
             previous->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

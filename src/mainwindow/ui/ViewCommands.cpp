@@ -1,6 +1,7 @@
 #include "mainwindow/ui/ViewCommands.h"
 
 #include "engine/Camera.h"
+#include "engine/Grid.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
@@ -14,6 +15,12 @@
 #include <QMenuBar>
 
 namespace {
+// The grid of a view lies in the plane the view looks at (0 front, 1 floor, 2 side).
+void SetGridPlane(uint32_t view, int plane)
+{
+    if (view < Grids().size()) Grids()[view]->SetPlane(uint8_t(plane));
+}
+
 QAction *AddCommand(QWidget *owner, QMenu *menu, const char *name, const QString &caption)
 {
     auto *a = new QAction(caption, owner);
@@ -131,6 +138,7 @@ void TViewCommands::Direction(TViewDirection direction)
     const CCamera *active = CCamera::ActiveCamera();
     const bool keepTarget = active && active->m_iProjection == 1;
     const TViewPlacement p = DirectionPlacement(direction, FForm.SceneExtent(), keepTarget ? &pose : nullptr);
+    SetGridPlane(view, p.GridPlane);
     ApplyViewPreset(QString::fromUtf8(DirectionCaption(direction)), false, p.Eye, p.Target, p.Up);
     AlignAll();
 }
@@ -141,6 +149,7 @@ void TViewCommands::Projection(bool perspective)
     if (!app) return;
     CCamera *camera = app->GetViewCamera(uint32_t(app->ActiveView));
     if (!camera) return;
+    SetGridPlane(uint32_t(app->ActiveView), 1);
     ApplyViewPreset(perspective ? QStringLiteral("Перспектива") : QStringLiteral("Ортография"), perspective,
                     camera->m_vEye, camera->m_vTarget, camera->m_vUp);
 }

@@ -1,0 +1,207 @@
+// The work modes of the main window beside the objects mode: moving objects, the object tools
+// released when a tool page or the mouse mode changes, the side panels that exclude each
+// other, the insert menu's object command and the texture paths.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "engine/Camera.h"
+#include "objects/ui/ObjectsBrowser.h"
+#include "engine/Controler.h"
+#include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "infotree/InfoRegistry.h"
+#include "mainwindow/ui/GridBindCommands.h"
+#include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/ObjectParamsFrame.h"
+#include "mainwindow/ui/SDIAppFormCommon.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "scene/FurnitureTree.h"
+#include "sketcher/ui/ViewSketcher.h"
+#include "startup/ui/Setups.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QSignalBlocker>
+
+namespace {
+// The right button's release on a tool button runs its own command (the left one clicks).
+class TRightClick : public QObject {
+public:
+    TRightClick(QObject *parent, std::function<void()> run) : QObject(parent), FRun(std::move(run)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
+            return QObject::eventFilter(watched, event);
+        FRun();
+        return true;
+    }
+
+private:
+    std::function<void()> FRun;
+};
+
+// Raising a button sets its state without running its command.
+void Raise(const TSDIAppForm &form, const char *name)
+{
+    if (auto *a = form.findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked()) {
+        const QSignalBlocker quiet(a);
+        a->setChecked(false);
+    }
+}
+}
+
+void TSDIAppForm::WireWorkModes()
+{
+    FGridBind->Bind(FD3DApp.get(), FFurnitureTree.get());
+    FInput.Host.PressBindButton = [this](bool perspective) { FGridBind->PressBindButton(perspective); };
+
+    FToolPages->ReleaseTools = [this](const QString &sheet) {
+        // The move, lamp, turn and scale tools stay on across a page change.
+        const int mode = GetMouseMode();
+        if (mode < MOUSE_MODE_SELECT || mode > MOUSE_MODE_SCALE) ReleaseObjectToolButtons(sheet);
+    };
+    FToolPages->RaiseToolButtons = [this] {
+        for (const char *name : {"BtnRoomWalls", "BtnRoomWindows", "BtnRoomDoors", "BtnRoomHoles", "BtnRoomSizes",
+                                 "BtnRoomSketcher", "BtnFurnPanels", "BtnJoint", "BtnEdge", "BtnContainer", "BtnFacade",
+                                 "BtnFixture", "BtnFurnPrimitives", "BtnFurnText3d", "BtnFurnRotator", "BtnFurnLofter"})
+            Raise(*this, name);
+    };
+
+    // The objects catalogue browser and the navigation frame: at most one of them is open.
+    QAction *navigation = findChild<QAction *>(QStringLiteral("mmaObjNavig"));
+    QAction *navigator = findChild<QAction *>(QStringLiteral("navigatorBtn"));
+    auto *navigationDock = findChild<QDockWidget *>(QStringLiteral("NavigationDock"));
+    if (navigation && navigationDock && BtnRoomCatalogue) {
+        connect(BtnRoomCatalogue, &QAction::toggled, navigationDock, [navigation, navigationDock](bool down) {
+            if (down && navigationDock->isVisible()) navigation->trigger();
+        });
+        for (QAction *a : {navigation, navigator})
+            if (a)
+                connect(a, &QAction::triggered, BtnRoomCatalogue, [this, navigationDock] {
+                    if (navigationDock->isVisible()) BtnRoomCatalogue->setChecked(false);
+                });
+    }
+
+    // The parameters page: a node chosen in the information tree, a product in the catalogue.
+    TObjectParamsFrame::TContext params;
+    params.Tree = FFurnitureTree.get();
+    params.Variants = FormSelectVariant;
+    // The information tree's own page stays while the user chooses nodes in it, and a page this
+    // window does not have leaves the current one.
+    params.ShowToolTab = [this](const QString &tab) {
+        if (!FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")) && FToolPages->Page(tab)) FToolPages->ShowToolTab(tab);
+    };
+    params.Render = [this] { FD3DApp->Render(); };
+    ObjectParamsFrame1 = new TObjectParamsFrame(std::move(params), FToolPages);
+    FToolPages->AddPage(QStringLiteral("tcCatalogObjectProperties"), ObjectParamsFrame1);
+    ObjectParamsFrame1->SetInfoTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    if (FObjectsBrowser)
+        FObjectsBrowser->OnProductSelect.Connect(ObjectParamsFrame1, &TObjectParamsFrame::OnCatalogueProductChosen);
+
+    // A right click on the fit buttons fits every view, not only the active one.
+    const std::pair<const char *, bool> fits[] = {{"BtnAlignSel", true}, {"BtnAlignAll", false}};
+    for (const auto &[name, selected] : fits)
+        if (QToolButton *b = FMainToolBar->Button(QString::fromLatin1(name)))
+            b->installEventFilter(new TRightClick(b, [this, only = selected] { FitAllViews(only); }));
+
+    QMenu *insert = menuBar()->addMenu(TranslateText(QStringLiteral("Вставка")));
+    insert->setObjectName(QStringLiteral("mmaInsertObject"));
+    QAction *object = insert->addAction(TranslateText(QStringLiteral("Объект")));
+    object->setObjectName(QStringLiteral("mmaObjectInsert"));
+    connect(object, &QAction::triggered, this, &TSDIAppForm::mmaObjectInsertClick);
+
+    QMenu *options = menuBar()->addMenu(TranslateText(QStringLiteral("Настройки")));
+    options->setObjectName(QStringLiteral("mmaOptions"));
+    QAction *paths = options->addAction(TranslateText(QStringLiteral("Пути к текстурам")));
+    paths->setObjectName(QStringLiteral("mmaTexturePath"));
+    connect(paths, &QAction::triggered, this, [this] {
+        // The program made the dialog at start; without it (a test's window) a passing one.
+        std::unique_ptr<TFSetups> own;
+        TFSetups *setups = FSetups;
+        if (!setups) {
+            own = std::make_unique<TFSetups>(this);
+            own->ReadSetups();
+            setups = own.get();
+        }
+        setups->ShowModal();
+    });
+    // Last in the menu bar.
+    BuildHelpMenu();
+}
+
+void TSDIAppForm::UnwireWorkModes()
+{
+    // Before the scene tree and the catalogue browser it follows.
+    if (!ObjectParamsFrame1) return;
+    if (FObjectsBrowser) FObjectsBrowser->OnProductSelect.Disconnect(ObjectParamsFrame1, &TObjectParamsFrame::OnCatalogueProductChosen);
+    delete ObjectParamsFrame1;
+    ObjectParamsFrame1 = nullptr;
+}
+
+void TSDIAppForm::ReleaseObjectToolButtons(const QString &sheet)
+{
+    Q_UNUSED(sheet);
+    for (const char *name : {"BtnObjOffset", "BtnObjRotate", "BtnObjZoom", "BtnRolloff"}) Raise(*this, name);
+    if (FSketcher && FToolPages->IsToolTabActive(QStringLiteral("tcSketcher")) && FSketcher->SketchMode())
+        FSketcher->SetSketchMode(false);
+    if (GetMouseMode() == MOUSE_MODE_CAMERA) {
+        for (const char *name : {"BtnZoomArea", "BtnSlide", "BtnRotate", "BtnZoom", "BtnUnknown"}) Raise(*this, name);
+        if (CCamera::ActiveCamera()) SetCameraTool(0);
+    }
+}
+
+void TSDIAppForm::FitAllViews(bool selectedOnly)
+{
+    if (!FD3DApp) return;
+    const int active = FD3DApp->ActiveView;
+    for (uint32_t view = 0; view < FD3DApp->ViewCount; ++view) {
+        FD3DApp->SelectView(view);
+        // A view whose camera is not the active one (a camera tool's) is left as it is.
+        if (!CCamera::ActiveCamera() || CCamera::ActiveCamera() != FD3DApp->GetViewCamera(view)) continue;
+        FD3DApp->ZoomToExtents(selectedOnly ? 4 : 0);
+        if (!selectedOnly) SetCameraTool(CAMERA_ZOOM_OUT);  // a margin around the scene
+    }
+    if (active >= 0) FD3DApp->SelectView(uint32_t(active));
+    FD3DApp->Render();
+}
+
+void TSDIAppForm::BtnObjOffsetClick()
+{
+    if (!FD3DApp) return;
+    const bool down = Command("BtnObjOffset")->isChecked();
+    for (const char *name : {"BtnObjRotate", "BtnObjZoom"}) Raise(*this, name);
+    // The mode first: in the move mode the page change keeps the button down.
+    SetMouseMode(down ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
+    FToolPages->ShowToolTab(QString());
+    if (!down) {
+        FControler->Select(nullptr);
+        FFurnitureTree->DeselectAll();
+        FD3DApp->Render();
+    }
+    UpdateEditCommands();
+}
+
+void TSDIAppForm::mmaObjectInsertClick()
+{
+    QAction *objects = Command("BtnObjects");
+    objects->setChecked(true);
+    BtnObjectsClick();
+    // The catalogue command with the button as it is: an open browser goes back to its series.
+    if (BtnRoomCatalogue && BtnRoomCatalogue->isChecked()) FObjectsBrowser->RestoreBookmark(QStringLiteral("Серии"));
+}
+
+bool TSDIAppForm::SendDeleteToEdit()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this || !IsTextEditWidget(focus)) return false;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
+    return true;
+}

@@ -1,0 +1,80 @@
+// The product description as the properties dialog and the parameters frame write it: every
+// field is checked first, and the object is found again by its key.
+#include "DocumentFixture.h"
+#include "mainwindow/ObjectProperties.h"
+#include "scene/FurnitureAbout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class ObjectPropertiesTest : public ::testing::Test {
+protected:
+    void SetUp() override { scene.AddObjects(2); }
+    CFurnitureTree &Tree() { return *scene.Tree; }
+    PRODUCTDESCRIPTION &Product(int i) { return Tree().GetNodeAt(i)->GetAbout()->m_Product; }
+    TDocumentScene scene;
+};
+}
+
+TEST_F(ObjectPropertiesTest, AllFieldsAreCheckedBeforeAnyIsWritten)
+{
+    const struct {
+        const char *size, *price;
+        bool ok;
+    } cases[] = {{"600x720x560", "1250,5", true},  {"600.5x720x560", "0", true},   {" 600 x 720 x 560 ", "1e3", true},
+                 {"600x720", "10", false},         {"600x720x560x1", "10", false}, {"600X720X560", "10", false},
+                 {"600x720xабв", "10", false},     {"", "10", false},              {"600x720x560", "", false},
+                 {"600x720x560", "12 руб", false}};
+    for (const auto &c : cases) {
+        Product(0) = PRODUCTDESCRIPTION{};
+        Product(0).name = QStringLiteral("old");
+        Product(0).width = 1;
+        const int key = Tree().GetNodeAt(0)->GetKey();
+        QString error;
+        const ObjectProperties::TTexts texts{QStringLiteral("Шкаф"), QStringLiteral("A-1"), QString::fromUtf8(c.size),
+                                             QString::fromUtf8(c.price)};
+        EXPECT_EQ(ObjectProperties::Apply(&Tree(), key, texts, error), c.ok) << c.size << " " << c.price;
+        EXPECT_EQ(error.isEmpty(), c.ok) << c.size << " " << c.price;
+        EXPECT_EQ(Product(0).name, c.ok ? QStringLiteral("Шкаф") : QStringLiteral("old")) << c.size;
+        if (!c.ok) EXPECT_EQ(double(Product(0).width), 1.0) << c.size;
+    }
+    QString error;
+    ASSERT_TRUE(ObjectProperties::Apply(&Tree(), Tree().GetNodeAt(0)->GetKey(),
+                                        {QString(), QStringLiteral("A-1"), QStringLiteral("600x720x560"),
+                                         QStringLiteral("1250,5")},
+                                        error));
+    EXPECT_EQ(double(Product(0).width), 600);
+    EXPECT_EQ(double(Product(0).height), 720);
+    EXPECT_EQ(double(Product(0).depth), 560);
+    EXPECT_EQ(double(Product(0).price), 1250.5);
+    EXPECT_EQ(Product(0).article, QStringLiteral("A-1"));
+    // The texts the dialog is opened with read back the same.
+    const ObjectProperties::TTexts shown = ObjectProperties::Texts(Product(0));
+    EXPECT_EQ(shown.Size, QStringLiteral("600x720x560"));
+    EXPECT_EQ(shown.Price, QStringLiteral("1250,5"));
+}
+
+TEST_F(ObjectPropertiesTest, ADeletedObjectIsNotReached)
+{
+    const int key = Tree().GetNodeAt(1)->GetKey();
+    Tree().SelectAt(1);
+    Tree().DeleteSelected();
+    QString error;
+    EXPECT_FALSE(ObjectProperties::Apply(&Tree(), key, {QStringLiteral("x"), QString(), QStringLiteral("1x2x3"),
+                                                        QStringLiteral("4")},
+                                         error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_NE(Product(0).name, QStringLiteral("x"));
+}
+
+TEST_F(ObjectPropertiesTest, ASizeThatIsNoNumberKeepsTheSelectedObjectsSizes)
+{
+    Product(0).height = 720;
+    Product(1).height = 800;
+    Tree().SelectAt(0);
+    EXPECT_FALSE(ObjectProperties::WriteSelectedSize(&Tree(), 1, QStringLiteral("7 2 0")));
+    EXPECT_EQ(double(Product(0).height), 720);
+    EXPECT_TRUE(ObjectProperties::WriteSelectedSize(&Tree(), 1, QStringLiteral("2100")));
+    EXPECT_EQ(double(Product(0).height), 2100);
+    EXPECT_EQ(double(Product(1).height), 800); // not selected
+}

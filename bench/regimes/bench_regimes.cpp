@@ -5,6 +5,7 @@
 // CGAL at 50,000 vertices) and the largest and mean distance of the original vertices to each
 // reduced surface, relative to the object's size, measured by one routine for both. Then one
 // drag step of the 3D binds with 100 fixed and 5 moving objects (goal: under 1 ms).
+#include "AssimpModels.h"
 #include "ReducerMeshes.h"
 #include "SceneTestUtil.h"
 #include "TimeKeeper.h"
@@ -48,15 +49,6 @@ struct TCase {
     std::string Name;
     std::unique_ptr<CD3DMesh> Mesh;
 };
-
-QString LargestTestModel()
-{
-    QString best;
-    qint64 size = -1;
-    for (const QFileInfo &info : QDir(QStringLiteral(ASSIMP_MODELS)).entryInfoList({"*.3ds", "*.3DS"}, QDir::Files))
-        if (info.size() > size) size = info.size(), best = info.filePath();
-    return best;
-}
 
 // Every part of the model in one mesh.
 std::unique_ptr<CD3DMesh> ModelMesh(const QString &file)

@@ -499,23 +499,20 @@ std::unique_ptr<CD3DMesh> Reducer::Reduce(uint32_t target)
     return mesh;
 }
 
-std::vector<const Vertex *> Reducer::LiveVertices() const
+namespace {
+template <class T> std::vector<const T *> LiveOf(const std::vector<std::unique_ptr<T>> &all)
 {
-    std::vector<const Vertex *> out;
-    for (const auto &v : FVertices)
-        if (v->Live)
-            out.push_back(v.get());
+    std::vector<const T *> out;
+    for (const auto &item : all)
+        if (item->Live)
+            out.push_back(item.get());
     return out;
+}
 }
 
-std::vector<const Face *> Reducer::LiveFaces() const
-{
-    std::vector<const Face *> out;
-    for (const auto &f : FFaces)
-        if (f->Live)
-            out.push_back(f.get());
-    return out;
-}
+std::vector<const Vertex *> Reducer::LiveVertices() const { return LiveOf(FVertices); }
+
+std::vector<const Face *> Reducer::LiveFaces() const { return LiveOf(FFaces); }
 
 std::vector<uint32_t> Reducer::EdgeIndices() const
 {

@@ -48,14 +48,15 @@ std::vector<TNameListItem> ListObjectsByName(CFurnitureTree &tree, const QString
     const auto &categories = NameCategories();
     for (int i = 0; i < tree.Count(); ++i) {
         CFurnitureNode *node = tree.GetNodeAt(i);
-        TInfoFurnitureNode *info = node ? GetInfoNode(node) : nullptr;
-        if (!info || !node->HasAbout())
+        if (!node || !node->HasAbout())
             continue;
+        // A node the information tree has not taken up yet is listed by its product name.
+        TInfoFurnitureNode *info = GetInfoNode(node);
         const PRODUCTDESCRIPTION &product = node->GetAbout()->m_Product;
         const QString &name = product.name;
         if (name.startsWith(QLatin1Char('\r')) || name.startsWith(QLatin1Char('\n')) || Excluded(node))
             continue;
-        if (!PassesName(info->GetName(), filter))
+        if (!PassesName(info ? info->GetName() : name, filter))
             continue;
         bool passes = false;
         for (size_t c = 0; c < categories.size() && !passes; ++c)

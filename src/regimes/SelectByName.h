@@ -30,7 +30,8 @@ struct TNameListItem {
     int32_t Key = 0;      // the node's key
     bool Selected = false; // selected in the scene
 };
-// The top-level objects with an information node that are not service objects (name after a
+// The top-level objects (those without an information node yet by their product name) that
+// are not service objects (name after a
 // line feed or carriage return), not excluded meshes, pass the name filter and match a checked
 // category (`checked` per category in the order of NameCategories()).
 std::vector<TNameListItem> ListObjectsByName(CFurnitureTree &tree, const QString &filter, const std::vector<bool> &checked);

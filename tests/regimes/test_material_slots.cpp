@@ -1,5 +1,6 @@
 // Material slots: defaults, the list's resize, the named blocks of every version, the memory
 // mode, refusals of damaged blocks, and the undo of a slot's changes by its full identity.
+#include "BlockBytes.h"
 #include "framework/Cp1251.h"
 #include "framework/Error.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -13,15 +14,6 @@
 using namespace InfoFurniture;
 
 namespace {
-template <class F> QByteArray Written(F memory)
-{
-    QByteArray bytes(qsizetype(memory(nullptr, MEMORY_COUNT)), '\0');
-    TMemoryCursor cursor = TMemoryCursor::ForWrite(bytes);
-    EXPECT_EQ(memory(&cursor, MEMORY_WRITE), uint32_t(bytes.size()));
-    EXPECT_TRUE(cursor.AtEnd());
-    return bytes;
-}
-
 // A named block of any version around a payload, framed as the framework frames it.
 QByteArray Block(const char *name, uint32_t version, const QByteArray &payload)
 {
@@ -99,7 +91,7 @@ TEST_F(MaterialSlots, BlocksRoundTripAndOlderVersionsReadTheirFields)
     state.MappingKind = 4;
     state.AxisW[2] = 1;
     list.Get(1)->SetDataState(state);
-    const QByteArray image = Written([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
+    const QByteArray image = BlockFrom([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
     // Written outside an undo group: no identity stored, so the slots read get fresh ones.
     const uint64_t before = list.Get(1)->ID();
     TInfoMaterials back(nullptr);
@@ -121,8 +113,8 @@ TEST_F(MaterialSlots, BlocksRoundTripAndOlderVersionsReadTheirFields)
     // double and the three sizes.
     TInfoMaterial::TDataView view;
     const QByteArray head = Text("Плита") + Text("") + Bytes(int32_t(0)) +
-                            Written([&](TMemoryCursor *c, int mode) { return view.Memory(c, mode, 0); }) +
-                            Written([&](TMemoryCursor *c, int mode) { return state.Memory(c, mode, 0); });
+                            BlockFrom([&](TMemoryCursor *c, int mode) { return view.Memory(c, mode, 0); }) +
+                            BlockFrom([&](TMemoryCursor *c, int mode) { return state.Memory(c, mode, 0); });
     const float sizes[3] = {0.5f, 0.25f, 0.125f};
     const struct {
         uint32_t version;
@@ -148,10 +140,10 @@ TEST_F(MaterialSlots, MemoryModeKeepsNoSlotsAndSkipsStoredOnes)
 {
     list.SetCount(4);
     NodeStorageMode().Mode = 1;
-    const QByteArray empty = Written([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
+    const QByteArray empty = BlockFrom([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
     EXPECT_EQ(empty.size(), qsizetype(std::strlen("TInfoMaterials") + 19)); // header and options only
     NodeStorageMode() = {};
-    const QByteArray full = Written([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
+    const QByteArray full = BlockFrom([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
     TInfoMaterials kept(nullptr);
     kept.SetCount(1);
     NodeStorageMode().ReadMode = 1;
@@ -165,7 +157,7 @@ TEST_F(MaterialSlots, DamagedBlocksAreRefusedAndTheSlotsStay)
 {
     list.SetCount(2);
     list.Get(0)->SetMaterial(QStringLiteral("ДСП"));
-    const QByteArray image = Written([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
+    const QByteArray image = BlockFrom([&](TMemoryCursor *c, int mode) { return list.Memory(c, mode, 0); });
     const qsizetype countAt = qsizetype(std::strlen("TInfoMaterials") + 19);
     for (const int32_t count : {0x3FFFFFFF, int32_t(0x7FFFFFFF), -1, 100000}) {
         QByteArray damaged = image;

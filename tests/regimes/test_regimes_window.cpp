@@ -120,16 +120,22 @@ protected:
     {
         for (QChar c : text) Key(w, 0, QString(c));
     }
-    // Runs `act` on the modal dialog of type D once it is shown (by what runs next).
+    // Runs `act` on the modal dialog of type D once it is shown (by what runs next): a timer
+    // looks for it from inside the dialog's own event loop.
     template <class D> static void OnModal(std::function<void(D *)> act)
     {
-        QTimer::singleShot(0, [act] {
-            QElapsedTimer t;
-            t.start();
-            while (!qobject_cast<D *>(QApplication::activeModalWidget()) && t.elapsed() < 2000)
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget())) act(dialog);
+        auto *timer = new QTimer;
+        auto *waited = new QElapsedTimer;
+        waited->start();
+        QObject::connect(timer, &QTimer::timeout, [timer, waited, act] {
+            auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+            if (!dialog && waited->elapsed() < 5000) return;
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            if (dialog) act(dialog);
         });
+        timer->start(20);
     }
     // The view widget of view 0; events go to it in its own coordinates.
     C3DViewWidget *View()
@@ -337,7 +343,11 @@ TEST_F(RegimesWindow, ObjectsAreSelectedByName)
         edit->setFocus();
         Type(edit, QStringLiteral("кух"));
         Key(edit, Qt::Key_Return, QStringLiteral("\r"));
-        ASSERT_EQ(d->lstObjects->count(), 1);
+        if (d->lstObjects->count() != 1) {
+            ADD_FAILURE() << d->lstObjects->count();
+            d->reject();
+            return;
+        }
         EXPECT_EQ(d->lstObjects->item(0)->text(), QStringLiteral("S-2 Шкаф кухонный"));
         EXPECT_EQ(d->cbFilterName->itemText(0), QStringLiteral("кух"));
         Click(d->btnSelectAll, d->btnSelectAll->rect().center());

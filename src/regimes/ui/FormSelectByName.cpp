@@ -156,9 +156,13 @@ void TFormSelectByName::btnOkClick()
             QListWidgetItem *item = lstObjects->item(i);
             if (!item->isSelected())
                 continue;
-            if (TInfoFurnitureNode *node = FTree->FindNode(item->data(Qt::UserRole).toInt()))
-                if (CFurnitureNode *engine = node->GetEngineNode())
-                    SelectNodeObject(scene, engine);
+            const int32_t key = item->data(Qt::UserRole).toInt();
+            TInfoFurnitureNode *node = FTree->FindNode(key);
+            CFurnitureNode *engine = node ? node->GetEngineNode() : nullptr;
+            for (int n = 0; !engine && n < scene->Count(); ++n)
+                if (scene->GetNodeAt(n) && scene->GetNodeAt(n)->GetKey() == key) engine = scene->GetNodeAt(n);
+            if (engine)
+                SelectNodeObject(scene, engine);
         }
     }
     if (RequestRender)

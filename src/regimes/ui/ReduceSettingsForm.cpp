@@ -69,13 +69,7 @@ TReduceSettingsForm::TReduceSettingsForm(QString iniPath, QWidget *parent) : TNk
     TIniFile ini(FIniPath);
     const TReduceSettings stored = ReadReduceSettings(ini, ReduceSettings());
     ReduceSettings() = stored;
-    const TReduceFields f = FieldsOf(stored);
-    edFPS->WriteValue(f.FrameRate);
-    edVertex->WriteValue(f.VertexCount);
-    edSmallSize->WriteValue(f.SmallSizeMm);
-    edVertexSmall->WriteValue(f.SmallVertexCount);
-    edDecorPerc->WriteValue(f.DecorPercent);
-    edFactor->WriteValue(f.Spread);
+    ShowFields(FieldsOf(stored));
     ComboBox1->setCurrentIndex(std::clamp(stored.Preset, 0, 3));
     ComboBox1Change();
 
@@ -95,7 +89,11 @@ void TReduceSettingsForm::ComboBox1Change()
         e->setEnabled(item == 0);
     if (item < 1)
         return;
-    const TReduceFields f = PresetFields(item);
+    ShowFields(PresetFields(item));
+}
+
+void TReduceSettingsForm::ShowFields(const TReduceFields &f)
+{
     edFPS->WriteValue(f.FrameRate);
     edVertex->WriteValue(f.VertexCount);
     edSmallSize->WriteValue(f.SmallSizeMm);

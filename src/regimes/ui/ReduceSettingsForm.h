@@ -10,6 +10,8 @@ class TFloatEdit;
 
 namespace Regime {
 
+struct TReduceFields;
+
 class TReduceSettingsForm : public TNkForm {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     void Button1Click();
 
 private:
+    void ShowFields(const TReduceFields &fields);
     QString FIniPath;
 };
 

@@ -217,6 +217,9 @@ void BM_BindDragStep(benchmark::State &state)
     tree.m_Edit.BindFlags = 2;
     Regime::TCBindsFurnitureTree binds(&tree);
     binds.Refresh(5, false);
+    // The candidates the step works through, shown beside its time.
+    state.counters["fixed"] = double(binds.Binds.Fixed().size());
+    state.counters["moving"] = double(binds.Binds.Moving().size());
     for (auto _ : state) {
         const D3DVECTOR c = binds.GetCorrection(0, 0);
         benchmark::DoNotOptimize(c);

@@ -193,7 +193,8 @@ void BM_Cgal(benchmark::State &state, std::string key)
     gDistances[key + "/cgal"] = Distances(mesh, last);
 }
 
-// One drag step: the correction of five moving boxes among a hundred standing ones.
+// One drag step: five boxes moved among a hundred standing ones, their candidates refreshed
+// and the correction found.
 void BM_BindDragStep(benchmark::State &state)
 {
     CFurnitureTree tree(nullptr);
@@ -220,7 +221,15 @@ void BM_BindDragStep(benchmark::State &state)
     // The candidates the step works through, shown beside its time.
     state.counters["fixed"] = double(binds.Binds.Fixed().size());
     state.counters["moving"] = double(binds.Binds.Moving().size());
+    // A step: the dragged boxes move a little, their candidates follow, the correction is asked.
+    float shift = 0.0001f;
     for (auto _ : state) {
+        for (CDataNode *leaf : moving) {
+            leaf->GetAbout()->m_vMin.x += shift;
+            leaf->GetAbout()->m_vMax.x += shift;
+        }
+        shift = -shift;
+        binds.RefreshMoving(5, false);
         const D3DVECTOR c = binds.GetCorrection(0, 0);
         benchmark::DoNotOptimize(c);
     }

@@ -52,6 +52,20 @@ float Distance(const Vertex &a, const Vertex &b)
     return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
+// The vertex that stays takes the normal and texture coordinates of the one that goes when that
+// one's rank is lower.
+void TakeLowerRank(Vertex &keep, const Vertex &gone)
+{
+    if (gone.Rank >= keep.Rank)
+        return;
+    keep.Rank = gone.Rank;
+    keep.Data.nx = gone.Data.nx;
+    keep.Data.ny = gone.Data.ny;
+    keep.Data.nz = gone.Data.nz;
+    keep.Data.tu = gone.Data.tu;
+    keep.Data.tv = gone.Data.tv;
+}
+
 bool Degenerate(const Face &f)
 {
     return f.Corners[0] == f.Corners[1] || f.Corners[1] == f.Corners[2] || f.Corners[2] == f.Corners[0];
@@ -297,14 +311,7 @@ void Reducer::Merge(Vertex *p, Vertex *q)
         else
             *found = p;
     }
-    if (q->Rank < p->Rank) {
-        p->Rank = q->Rank;
-        p->Data.nx = q->Data.nx;
-        p->Data.ny = q->Data.ny;
-        p->Data.nz = q->Data.nz;
-        p->Data.tu = q->Data.tu;
-        p->Data.tv = q->Data.tv;
-    }
+    TakeLowerRank(*p, *q);
     q->Live = false;
     --FLiveVertices;
 }
@@ -383,14 +390,7 @@ void Reducer::DeleteFace(Face *f, const Vertex *skip)
 void Reducer::Collapse(Vertex *v)
 {
     Vertex *w = v->Target;
-    if (v->Rank < w->Rank) {
-        w->Rank = v->Rank;
-        w->Data.nx = v->Data.nx;
-        w->Data.ny = v->Data.ny;
-        w->Data.nz = v->Data.nz;
-        w->Data.tu = v->Data.tu;
-        w->Data.tv = v->Data.tv;
-    }
+    TakeLowerRank(*w, *v);
     std::vector<Face *> edgeFaces;
     for (Face *f : v->VertexFaces)
         if (edgeFaces.size() < 2 && HasCorner(*f, w))

@@ -5,6 +5,7 @@
 // smoothing-group normals and unshares vertices itself, ours reads and then builds an engine
 // mesh per part, which does the same. Reported: time per import of each side and the ratio
 // ours / assimp (goal: at most 1).
+#include "AssimpModels.h"
 #include "engine/D3DMesh.h"
 #include "engine/MyD3DApp.h"
 #include "files3ds/C3DSLoader.h"
@@ -61,15 +62,6 @@ QString GeneratedModel()
         return file;
     }();
     return path;
-}
-
-QString LargestTestModel()
-{
-    QString best;
-    qint64 size = -1;
-    for (const QFileInfo &info : QDir(QStringLiteral(ASSIMP_MODELS)).entryInfoList({"*.3ds", "*.3DS"}, QDir::Files))
-        if (info.size() > size) size = info.size(), best = info.filePath();
-    return best;
 }
 
 struct TCounts {

@@ -216,6 +216,17 @@ void CDirect3DCanvas::DeleteMeshEdges(_SIMPLEMESH *drawing)
     std::erase_if(meshEdges_, [drawing](const auto &p) { return p.get() == drawing; });
 }
 
+_SIMPLEMESH *CDirect3DCanvas::ReplaceMeshEdges(_SIMPLEMESH *old, std::unique_ptr<_SIMPLEMESH> drawing)
+{
+    _SIMPLEMESH *result = drawing.get();
+    const auto held = std::find_if(meshEdges_.begin(), meshEdges_.end(), [old](const auto &p) { return p.get() == old; });
+    if (old && held != meshEdges_.end())
+        *held = std::move(drawing);
+    else
+        meshEdges_.push_back(std::move(drawing));
+    return result;
+}
+
 void CDirect3DCanvas::DeleteMeshEdges(const std::unordered_set<const _SIMPLEMESH *> &drawings)
 {
     std::erase_if(meshEdges_, [&drawings](const auto &p) { return drawings.count(p.get()) != 0; });

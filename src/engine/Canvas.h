@@ -64,6 +64,8 @@ public:
     // Takes over an edge drawing made elsewhere (meshes without parts).
     _SIMPLEMESH *AdoptMeshEdges(std::unique_ptr<_SIMPLEMESH> drawing);
     void DeleteMeshEdges(_SIMPLEMESH *drawing);
+    // Puts `drawing` in the place of `old` (which is freed); appended when `old` is not held.
+    _SIMPLEMESH *ReplaceMeshEdges(_SIMPLEMESH *old, std::unique_ptr<_SIMPLEMESH> drawing);
     // Deletes every edge drawing of the set in one pass.
     void DeleteMeshEdges(const std::unordered_set<const _SIMPLEMESH *> &drawings);
     HRESULT DrawMeshEdges(_SIMPLEMESH *drawing, const uint32_t *colour);

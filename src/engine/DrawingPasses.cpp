@@ -201,6 +201,8 @@ HRESULT CMyD3DApp::DrawMeshGeometry(_COMPLEXMESH *mesh, int pass, const D3DCOLOR
     Device()->SetWorld(matrix);
     Device()->SetLighting(lighting);
     CD3DMesh *drawn = mesh->GetMesh();
+    if (ReduceMode == 2 && mesh->Simplified && !FullDetail)
+        drawn = mesh->Simplified.get();
     if (pass <= 0)
         DrawCounts[2] += drawn->IndexCount() / 3;
     return drawn->Render(this, pass, overrideColour);

@@ -159,6 +159,22 @@ struct TRenderDialogLink {
 };
 TRenderDialogLink &RenderDialog();
 
+// What the scene simplification takes from the subsystems above the engine. Without Reduce
+// nothing is reduced.
+struct TSceneReduction {
+    // The reduced copy of a scene mesh with `target` vertices (0: the reducer judges by
+    // flatness), its edge drawing already put in place of the old one; none when it fails.
+    std::function<std::unique_ptr<CD3DMesh>(CMyD3DApp &, _COMPLEXMESH &, uint32_t target)> Reduce;
+    // The target of a leaf: `setting` for panels and plain objects, 0 for the rest.
+    std::function<uint32_t(CFurnitureNode &leaf, uint32_t setting)> LeafTarget;
+    // Walls and floors keep their exact shape.
+    std::function<bool(const _COMPLEXMESH &)> IsRoomMesh;
+    // Progress of a run over `total` leaves; Step returns true when the user cancelled.
+    std::function<void(uint32_t total)> ProgressBegin;
+    std::function<bool()> ProgressStep;
+    std::function<void()> ProgressEnd;
+};
+
 class CMyD3DApp : public CD3DApplication, public ISceneEngine {
 public:
     CMyD3DApp();
@@ -197,6 +213,27 @@ public:
     bool ReflectionsOn = false;
     // The main window's camera light switch: light 7 follows the eye of the drawn view.
     bool CameraLightOn = false;
+    // Scene simplification: 0 off, 1 automatic (judged by the frame rate), 2 reduced meshes drawn.
+    static constexpr int32_t KeepReduceMode = 0x7FFFFFFF;
+    int32_t ReduceMode = 0;
+    std::array<float, 10> FpsRing{};
+    int16_t FrameRateIndex = 0;
+    // Set while the only selected node is drawn: it shows its full mesh.
+    bool FullDetail = false;
+    TSceneReduction Reduction;
+    // Sets the mode (KeepReduceMode keeps it); in mode 2 reduces every eligible leaf that has
+    // no reduced mesh yet.
+    void SimplifyScene(int32_t mode);
+    // Builds the reduced mesh of one scene mesh, or drops it when the target is not below its
+    // vertex count. Lamps, hidden, excluded and room meshes are left alone.
+    void SimplifyMesh(_COMPLEXMESH *mesh, uint32_t target);
+    // Before a render in mode 1: true when the last ten frames were slow enough to simplify.
+    bool FramesTooSlow() const;
+    // After a render in mode 1: the frame rate of the render just done.
+    void SampleFrameRate();
+    // An emptied scene: the samples are forgotten and mode 2 goes back to 1.
+    void RestartFrameRates();
+
     // Frames and captions of the views (cleared while a screenshot is taken).
     static bool FramesAndCaptions;
 

@@ -208,11 +208,15 @@ void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
         return;
     }
     // The controlled objects are placed by the common description.
+    // The only selected node shows its full mesh in a simplified scene.
+    CFurnitureNode *only = selection.size() == 1 ? selection.front() : nullptr;
     for (int pass = 0; pass <= 1; ++pass)
         for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext()) {
             const bool controlled = common && n->HasAbout() && controller->IsSelected(n->GetAbout());
+            app.FullDetail = n == only;
             DrawNode(app, tree, n, controlled ? &common->m_mLocal : nullptr, pass);
         }
+    app.FullDetail = false;
 }
 
 void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree)

@@ -474,10 +474,23 @@ void CMyD3DApp::RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes)
     Canvas().DeleteMeshEdges(edges);
     std::erase_if(DeferredMeshes, [&gone](const _BLOCKEDOBJECT &b) { return gone.count(b.Mesh) != 0; });
     std::erase_if(owned_, [&gone](const auto &p) { return gone.count(p.get()) != 0; });
+    // The scene tree empties a closed project through here.
+    if (SceneMeshes.empty())
+        RestartFrameRates();
+}
+
+void CMyD3DApp::RestartFrameRates()
+{
+    // A new scene is measured again.
+    FpsRing.fill(0);
+    FrameRateIndex = 0;
+    if (ReduceMode == 2)
+        ReduceMode = 1;
 }
 
 void CMyD3DApp::RemoveAllComplexMeshes()
 {
+    RestartFrameRates();
     while (!SceneMeshes.empty())
         RemoveSceneMesh(SceneMeshes.back());
 }

@@ -69,6 +69,8 @@ HRESULT CMyD3DApp::RenderScene()
     }
     if (!Device() || !Device()->IsOpen())
         return S_OK;
+    if (FramesTooSlow())
+        SimplifyScene(2);
     QElapsedTimer timer;
     timer.start();
     std::fill(std::begin(DrawCounts), std::end(DrawCounts), 0);
@@ -95,6 +97,7 @@ HRESULT CMyD3DApp::RenderScene()
         RenderAllViews = true;
     }
     FrameTime = uint32_t(timer.elapsed());
+    SampleFrameRate();
     return S_OK;
 }
 

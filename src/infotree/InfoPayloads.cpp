@@ -1,5 +1,7 @@
 #include "infotree/InfoPayloads.h"
 
+#include "framework/Cp1251.h"
+#include "framework/Extended80.h"
 #include "framework/Translate.h"
 
 namespace InfoFurniture {
@@ -58,4 +60,69 @@ TInfoTreeServices &InfoTreeServices()
 {
     static TInfoTreeServices services;
     return services;
+}
+
+namespace {
+// The plate record's texts: each is a cp1251 text after its 32-bit length.
+QByteArray PlateText(const QString &text) { return Cp1251::FromString(text); }
+
+template <class F> void ForPlateTexts(PlateMaterial &r, F f)
+{
+    for (QString *t : {&r.Name, &r.ClassName, &r.Artikul, &r.Vendor, &r.FrontColor, &r.BackColor, &r.LateralColor,
+                       &r.UnitName})
+        f(*t);
+}
+constexpr int32_t PlateVersionWord = 111;
+}
+
+std::size_t PlateMaterialImageSize(const PlateMaterial &record)
+{
+    std::size_t size = 4 + 4 * Extended80::Size + 1;
+    ForPlateTexts(const_cast<PlateMaterial &>(record), [&](const QString &t) { size += 4 + std::size_t(PlateText(t).size()); });
+    return size;
+}
+
+void WritePlateMaterial(const PlateMaterial &record, InfoFurniture::TMemoryCursor &cursor)
+{
+    cursor.Put(&PlateVersionWord, 4);
+    ForPlateTexts(const_cast<PlateMaterial &>(record), [&](const QString &t) {
+        const QByteArray bytes = PlateText(t);
+        const int32_t length = int32_t(bytes.size());
+        cursor.Put(&length, 4);
+        cursor.Put(bytes.constData(), std::size_t(length));
+    });
+    for (long double value : {record.SizeX, record.SizeY, record.SizeZ, record.Cost}) {
+        unsigned char bytes[Extended80::Size];
+        Extended80::Write(value, bytes);
+        cursor.Put(bytes, sizeof bytes);
+    }
+    const uint8_t stretch = record.Stretch ? 1 : 0;
+    cursor.Put(&stretch, 1);
+}
+
+void ReadPlateMaterial(PlateMaterial &record, InfoFurniture::TMemoryCursor &cursor)
+{
+    PlateMaterial read = record;
+    unsigned char *start = cursor.Pos();
+    try {
+        cursor.Skip(4);
+        ForPlateTexts(read, [&](QString &t) {
+            const int32_t length = cursor.Take<int32_t>();
+            if (length < 0)
+                cursor.ThrowPastEnd(std::size_t(-int64_t(length)));
+            cursor.Need(std::size_t(length));
+            t = Cp1251::ToString(reinterpret_cast<const char *>(cursor.Pos()), length);
+            cursor.Skip(std::size_t(length));
+        });
+        for (long double *value : {&read.SizeX, &read.SizeY, &read.SizeZ, &read.Cost}) {
+            unsigned char bytes[Extended80::Size];
+            cursor.Get(bytes, sizeof bytes);
+            *value = Extended80::Read(bytes);
+        }
+        read.Stretch = cursor.Take<uint8_t>() != 0;
+    } catch (...) {
+        cursor.SetPos(start);
+        throw;
+    }
+    record = read;
 }

@@ -64,16 +64,28 @@ protected:
 
 class TInfoJoint;  // infotree/InfoJoint.h
 
-// Plate-material data of one material slot of a panel.
+// One plate (board) material outside the catalogue: texts, sizes in metres, the fixed-size
+// flags, the texture placement (size U, size V, move U, move V in fractions, angle in
+// radians), cost and unit. A plain value record.
 struct PlateMaterial {
-    QString Name, ClassName, Article, Vendor;
-    QString FrontColour, BackColour, LateralColour;
+    QString Name, ClassName, Artikul, Vendor;
+    QString FrontColor, BackColor, LateralColor;
     long double SizeX = 0, SizeY = 0, SizeZ = 0;
-    bool FixedX = false, FixedY = false, FixedZ = false;
-    long double SizeU = 0, SizeV = 0, MoveU = 0, MoveV = 0, Angle = 0, Cost = 0;
-    QString Unit;
-    bool StretchedTexture = false;
+    bool IsFixedSizeX = false, IsFixedSizeY = false, IsFixedSizeZ = false;
+    long double Texture[5] = {0, 0, 0, 0, 0};
+    long double Cost = 0;
+    QString UnitName;
+    bool Stretch = false;
 };
+
+// The byte image of a record inside stored panels: the word 111, eight texts (32-bit length,
+// characters, no terminator), SizeX, SizeY, SizeZ and Cost as 80-bit reals and the stretch
+// byte; 77 bytes and the texts. The fixed-size flags and the texture are not stored.
+std::size_t PlateMaterialImageSize(const PlateMaterial &record);
+void WritePlateMaterial(const PlateMaterial &record, InfoFurniture::TMemoryCursor &cursor);
+// Reads within the cursor's end (the enclosing block): a text or value past it raises
+// NkDamagedData and leaves the record as it was. The version word is not examined.
+void ReadPlateMaterial(PlateMaterial &record, InfoFurniture::TMemoryCursor &cursor);
 
 // One fitting line priced with a node.
 struct InfoFurn {

@@ -1,5 +1,6 @@
 // The regime objects of root products: their blocks, the node sub-block, the switch and the
 // swap file of the restore buffers.
+#include "BlockBytes.h"
 #include "InfoTreeTestUtil.h"
 #include "framework/Paths.h"
 #include "framework/Serialization/InfoMemory.h"
@@ -17,14 +18,6 @@ using namespace Regime;
 using namespace InfoFurniture;
 
 namespace {
-template <class Memory> QByteArray BlockFrom(Memory memory)
-{
-    QByteArray bytes(int(memory(nullptr, MEMORY_COUNT)), '\0');
-    auto cursor = TMemoryCursor::ForWrite(bytes);
-    EXPECT_EQ(memory(&cursor, MEMORY_WRITE), uint32_t(bytes.size()));
-    EXPECT_TRUE(cursor.AtEnd());
-    return bytes;
-}
 QByteArray BlockOf(TAInfoNodeRegime &kind)
 {
     return BlockFrom([&](TMemoryCursor *c, int mode) { return kind.Memory(c, mode, 0); });

@@ -4,7 +4,16 @@
 #include "MainWindowTest.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "ReducerMeshes.h"
+#include "controls/ui/FloatEdit.h"
+#include "editing/SceneEdit.h"
 #include "engine/ui/ViewHost.h"
+#include "engine/ReduceSettings.h"
+#include "framework/IniFile.h"
+#include "framework/Paths.h"
+#include "regimes/ui/FormSelectByName.h"
+#include "regimes/ui/ReduceSettingsForm.h"
+#include "scene/Shkaf.h"
 #include "files3ds/Writer3DS.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
@@ -20,7 +29,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QElapsedTimer>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,6 +87,55 @@ protected:
         Click(menu, menu->actionGeometry(action).center());
         ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
         QApplication::processEvents();
+    }
+    // Opens a menu of the menu bar, then each submenu, and clicks the command.
+    void ChooseFromMenus(const char *top, std::initializer_list<const char *> submenus, const char *command)
+    {
+        QMenuBar *bar = form->menuBar();
+        QMenu *menu = form->findChild<QMenu *>(QString::fromLatin1(top));
+        ASSERT_NE(menu, nullptr);
+        Click(bar, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+        for (const char *name : submenus) {
+            QMenu *sub = form->findChild<QMenu *>(QString::fromLatin1(name));
+            ASSERT_NE(sub, nullptr);
+            Click(menu, menu->actionGeometry(sub->menuAction()).center());
+            ASSERT_TRUE(WaitFor([&] { return sub->isVisible(); }));
+            menu = sub;
+        }
+        QAction *action = Command(command);
+        ASSERT_NE(action, nullptr);
+        Click(menu, menu->actionGeometry(action).center());
+        ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+        QApplication::processEvents();
+    }
+    static void Key(QWidget *w, int key, const QString &text = {})
+    {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, key, Qt::NoModifier, text);
+            QApplication::sendEvent(w, &e);
+        }
+    }
+    static void Type(QWidget *w, const QString &text)
+    {
+        for (QChar c : text) Key(w, 0, QString(c));
+    }
+    // Runs `act` on the modal dialog of type D once it is shown (by what runs next): a timer
+    // looks for it from inside the dialog's own event loop.
+    template <class D> static void OnModal(std::function<void(D *)> act)
+    {
+        auto *timer = new QTimer;
+        auto *waited = new QElapsedTimer;
+        waited->start();
+        QObject::connect(timer, &QTimer::timeout, [timer, waited, act] {
+            auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+            if (!dialog && waited->elapsed() < 5000) return;
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            if (dialog) act(dialog);
+        });
+        timer->start(20);
     }
     // The view widget of view 0; events go to it in its own coordinates.
     C3DViewWidget *View()
@@ -192,6 +257,107 @@ TEST_F(RegimesWindow, WithAlignToWallsADraggedBoxStopsAtTheOther)
     // Choosing it again turns binding off; the same drag then runs B into A.
     ChooseFromMenu("BtnBindWalls");
     EXPECT_EQ(tree->m_Edit.BindFlags, 0u);
+}
+
+namespace {
+// A scene object whose single part is the mesh (parts list their corners the other way).
+shkaf ObjectOf(const CD3DMesh &mesh)
+{
+    shkaf object;
+    Obj part;
+    part.name = QStringLiteral("sphere");
+    for (const D3DVERTEX &v : mesh.Vertices) part.vertices.push_back({v.x, v.y, v.z, v.tu, v.tv, v.nx, v.ny, v.nz});
+    for (size_t t = 0; t + 2 < mesh.Indices.size(); t += 3)
+        part.faces.push_back({int32_t(mesh.Indices[t + 2]), int32_t(mesh.Indices[t + 1]), int32_t(mesh.Indices[t])});
+    object.parts.push_back(part);
+    return object;
+}
+}
+
+TEST_F(RegimesWindow, SimplificationSettingsAndPermanentModeDrawAHeavyObjectReduced)
+{
+    const TReduceSettings saved = ReduceSettings();
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    messages.clear();
+    const shkaf sphere = ObjectOf(*ReducerMeshes::Sphere(2000));
+    _COMPLEXMESH *heavy = InsertObject(form->FurnitureTree(), &sphere, 0);
+    ASSERT_NE(heavy, nullptr);
+    EXPECT_EQ(form->D3DApp()->ReduceMode, 0);
+    EXPECT_TRUE(Command("mmaReduceSceneDisable")->isChecked());
+
+    // "&Настройки...": the preset "Большее быстродействие" fills the fields, "Принять" keeps it.
+    OnModal<Regime::TReduceSettingsForm>([](Regime::TReduceSettingsForm *d) {
+        d->ComboBox1->setFocus();
+        Key(d->ComboBox1, Qt::Key_Up); // from "Стандартные параметры" to "Большее быстродействие"
+        EXPECT_EQ(d->ComboBox1->currentIndex(), 1);
+        EXPECT_EQ(d->edVertex->Value(), 8);
+        EXPECT_FALSE(d->edVertex->isEnabled());
+        Click(d->Button1, d->Button1->rect().center());
+    });
+    ChooseFromMenus("mmaView", {"N88"}, "mmaReduceSceneSetting");
+    EXPECT_EQ(ReduceSettings().VertexCount, 8);
+    EXPECT_EQ(ReduceSettings().Preset, 1);
+    EXPECT_DOUBLE_EQ(ReduceSettings().SmallSize, 0.2);
+    EXPECT_TRUE(TIniFile(Paths::Join(QStringLiteral("\\settings.ini"))).ValueExists(QStringLiteral("упрощение_сцены"), QStringLiteral("набор")));
+
+    ChooseFromMenus("mmaView", {"N88"}, "mmaReduceSceneEnable");
+    EXPECT_EQ(form->D3DApp()->ReduceMode, 2);
+    EXPECT_TRUE(Command("btnReduceScene")->isChecked());
+    ASSERT_TRUE(heavy->Simplified);
+    EXPECT_EQ(heavy->Simplified->VertexCount(), 8u);
+    // Drawn reduced: a render of all views draws fewer triangles than the full sphere has.
+    const int64_t full = int64_t(heavy->GetMesh()->IndexCount() / 3);
+    form->FurnitureTree()->DeselectAll();
+    form->D3DApp()->Render();
+    EXPECT_LT(form->D3DApp()->DrawCounts[2], full);
+
+    ChooseFromMenus("mmaView", {"N88"}, "mmaReduceSceneDisable");
+    EXPECT_EQ(form->D3DApp()->ReduceMode, 0);
+    EXPECT_FALSE(Command("btnReduceScene")->isChecked());
+    EXPECT_TRUE(heavy->Simplified); // kept, not drawn
+    form->D3DApp()->Render();
+    EXPECT_GE(form->D3DApp()->DrawCounts[2], full);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ReduceSettings() = saved;
+}
+
+TEST_F(RegimesWindow, ObjectsAreSelectedByName)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    messages.clear();
+    CFurnitureTree *tree = form->FurnitureTree();
+    ASSERT_EQ(tree->Count(), 2);
+    CFurnitureNode *a = tree->GetNodeAt(0), *b = tree->GetNodeAt(1);
+    a->GetAbout()->m_Product.name = QStringLiteral("Тумба");
+    a->GetAbout()->m_Product.article = QStringLiteral("T-1");
+    b->GetAbout()->m_Product.name = QStringLiteral("Шкаф кухонный");
+    b->GetAbout()->m_Product.article = QStringLiteral("S-2");
+    tree->DeselectAll();
+
+    QToolButton *more = form->findChild<QToolButton *>(QStringLiteral("btnSelectByName"));
+    ASSERT_NE(more, nullptr);
+    OnModal<Regime::TFormSelectByName>([](Regime::TFormSelectByName *d) {
+        EXPECT_EQ(d->lstObjects->count(), 2);
+        // Typed in lower case: the upper-case word is found; Enter keeps it in the history.
+        QLineEdit *edit = d->cbFilterName->lineEdit();
+        edit->setFocus();
+        Type(edit, QStringLiteral("кух"));
+        Key(edit, Qt::Key_Return, QStringLiteral("\r"));
+        if (d->lstObjects->count() != 1) {
+            ADD_FAILURE() << d->lstObjects->count();
+            d->reject();
+            return;
+        }
+        EXPECT_EQ(d->lstObjects->item(0)->text(), QStringLiteral("S-2 Шкаф кухонный"));
+        EXPECT_EQ(d->cbFilterName->itemText(0), QStringLiteral("кух"));
+        Click(d->btnSelectAll, d->btnSelectAll->rect().center());
+        Click(d->btnOk, d->btnOk->rect().center());
+    });
+    Click(more, more->rect().center());
+    ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(tree->IsSelected(b));
+    EXPECT_FALSE(tree->IsSelected(a));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -9,11 +9,14 @@
 #include "framework/Translate.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "startup/ui/StartupSequence.h"
+#include "regimes/SceneBinds3D.h"
+#include "walls/WallScene.h"
 #include "walls/ui/RoomsMode.h"
 #include "walls/ui/WallFrames.h"
 
 #include <QAction>
 #include <QMessageBox>
+#include <QPointer>
 #include <QToolBar>
 
 void TSDIAppForm::WireRooms()
@@ -32,6 +35,19 @@ void TSDIAppForm::WireRooms()
     };
     FRooms = std::make_unique<TRoomsMode>(std::move(host));
     FDocument->SetOwner(Project::TAG_WALLDSC, FRooms->ChunkOwner());
+    // A simplified scene keeps the room's exact shape.
+    FD3DApp->Reduction.IsRoomMesh = [this](const _COMPLEXMESH &mesh) {
+        return FRooms && (IsWallMesh(FRooms->List(), FFurnitureTree.get(), &mesh) ||
+                          IsFloorMesh(FRooms->List(), FFurnitureTree.get(), &mesh));
+    };
+    // Dragged objects stop at the walls of this document and lie flat against them.
+    Regime::TCBindsFurnitureTree::WallsOf() = [window = QPointer<TSDIAppForm>(this)](CFurnitureTree *tree) {
+        std::vector<Regime::TBindWall> walls;
+        if (!window || !window->FRooms || tree != window->FFurnitureTree.get()) return walls;
+        for (const auto &w : window->FRooms->List().walls)
+            walls.push_back({w->start.x, w->start.y, w->end.x, w->end.y, w->halfThickness, w->height});
+        return walls;
+    };
 
     QToolBar *bar = addToolBar(TranslateText(QStringLiteral("Стены")));
     bar->setObjectName(QStringLiteral("plRoom"));

@@ -4,10 +4,14 @@
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ObjectNameFrame.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/SDIAppFormCommon.h"
+#include "regimes/ui/FormSelectByName.h"
 #include "startup/Translation.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QToolBar>
+#include <QToolButton>
 
 void TSDIAppForm::WireObjectList()
 {
@@ -19,6 +23,18 @@ void TSDIAppForm::WireObjectList()
     FObjectName->RequestRender = [this] { FD3DApp->Render(); };
     FObjectName->SetInfoTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
     FObjectName->RefreshObjectList();
+    // "..." opens the selection by name over the document's information tree.
+    auto *byName = new Regime::TFormSelectByName(ProgramFolderFile("settings.ini"), this);
+    byName->RequestRender = [this] { FD3DApp->Render(); };
+    auto *more = new QToolButton(FObjectName);
+    more->setObjectName(QStringLiteral("btnSelectByName"));
+    more->setText(QStringLiteral("..."));
+    more->setToolTip(NkText("Выбрать по имени"));
+    FObjectName->ButtonRow()->addWidget(more);
+    connect(more, &QToolButton::clicked, this, [this, byName] {
+        byName->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+        byName->ShowModal();
+    });
     QAction *list = FMainToolBar->AddCommand(QStringLiteral("SpeedButton2"), QStringLiteral("view-list-symbolic"),
                                              NkText("Список объектов"), {});
     list->setCheckable(true);

@@ -9,4 +9,6 @@ namespace Regime {
 // Adds the menu "Режим" to the window, sets the main view to regime 0 and keeps the commands
 // and the regime-dependent controls (found by name in the window) in step with the regime.
 void InstallRegimeCommands(QMainWindow &window, CMyD3DApp *app, CFurnitureTree *tree);
+// Adds "&Упрощение сцены" to the window's view menu: off, automatic, permanent and the settings.
+void InstallSimplifyCommands(QMainWindow &window, CMyD3DApp *app);
 }

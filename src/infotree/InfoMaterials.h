@@ -1,0 +1,137 @@
+#pragma once
+// Material slots of an analysed mesh part: one `TInfoMaterial` per material of the part, with
+// the catalogue material assigned, its render values, its texture placement and its sizes, in
+// the list `TInfoMaterials` with the events raised around a material change; their named blocks
+// and the masked image the undo records keep.
+#include "framework/Events/TDPEvent.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/UndoRedo/Identified.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TInfoObj;
+class TInfoMaterials;
+
+class TInfoMaterial : public UndoRedo::TIdentified<TInfoMaterial> {
+public:
+    // A colour: a leading component that is only stored, then red, green and blue from 0 to 1.
+    using TColor = float[4];
+
+    struct TDataView {
+        TDataView();
+        uint8_t IsCatalogue = 1;
+        float Glossiness = 1, SpecLevel = 1;
+        TColor Absorption, Diffuse, Specular, Emissive;
+        float Transparence = 0, Mirrored = 0, IorBase = 1.05f;
+
+        // 0x00BBGGRR of components 1 to 3, each times 255 and truncated.
+        static uint32_t PackColor(const TColor &colour);
+        // Components 1 to 3 from the low three bytes; component 0 stays.
+        static void UnpackColor(TColor &colour, uint32_t packed);
+        uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    };
+
+    struct TDataState {
+        uint8_t IsAxes = 0;
+        float AxisU[3] = {0, 0, 0}, AxisV[3] = {0, 0, 0}, AxisW[3] = {0, 0, 0};
+        uint8_t IsCatalogue = 1;
+        float SizeU = 1, SizeV = 1; // millimetres
+        float MoveU = 0, MoveV = 0; // per cent of the size
+        float Angle = 0, BaseAngle = 0; // degrees
+        uint8_t Stretch = 1;
+        int16_t MappingKind = 0;
+        uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    };
+
+    struct TDataMaterial {
+        TDataState State;
+        TDataView View;
+        QString Name;
+    };
+
+    // A slot of index 0 read from the object; a null owner is an internal fault.
+    explicit TInfoMaterial(TInfoMaterials *owner);
+    // A slot of that index with the defaults.
+    TInfoMaterial(TInfoMaterials *owner, int32_t index);
+    TInfoMaterial(const TInfoMaterial &) = delete;
+    TInfoMaterial &operator=(const TInfoMaterial &) = delete;
+
+    QString &Name() { return FName; }
+    const QString &RenderName() const { return FRenderName; }
+    int32_t Index() const { return FIndex; }
+    TInfoMaterials *Materials() const { return FMaterials; }
+    float Sizes[3] = {0, 0, 0}; // element 1 the edge-band, element 2 the plate thickness; metres
+
+    void GetDataView(TDataView &out) const { out = FDataView; }
+    void GetDataState(TDataState &out) const { out = FDataState; }
+    void GetData(TDataMaterial &out) const;
+    void SetData(const TDataMaterial &data);
+    // The changes: each first records its undo image (kinds 13, 14, 15) when records of its kind
+    // are collected. The material change is bracketed by the list's two events.
+    void SetMaterial(const QString &name);
+    void SetDataView(const TDataView &view);
+    void SetDataState(const TDataState &state);
+    void ReapplyMaterial() { SetMaterial(QString(FName)); }
+    void ReapplyState() { SetDataState(TDataState(FDataState)); }
+    void ReadFromObject();
+
+    // The named block "TInfoMaterial" (version 5). An identity read back is taken at once, or
+    // handed to `restoredId` when given.
+    uint32_t MemoryBlock(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options, uint64_t *restoredId = nullptr);
+    // The masked image of the undo records: bit 1 the name, 4 the render values, 2 the
+    // texture placement, in that order; reading applies them through the changes above.
+    enum : uint32_t { MaskName = 1, MaskState = 2, MaskView = 4 };
+    static uint32_t Memory(TInfoMaterial *slot, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t mask);
+
+    enum : uint32_t { UndoKindName = 13, UndoKindState = 14, UndoKindView = 15 };
+
+private:
+    QString FName, FRenderName;
+    int32_t FIndex = 0;
+    TDataView FDataView;
+    TDataState FDataState;
+    TInfoMaterials *FMaterials;
+};
+
+// The registered slot with the identity made of the two halves, or none.
+TInfoMaterial *FindMaterialById(uint32_t low, uint32_t high);
+
+// The storage mode of the information tree's node blocks: 2 file, 1 memory (counting and
+// writing), and its reading companion (0 file, 1 memory). A "TInfoMaterials" block in memory
+// mode holds no slots.
+struct TNodeStorageMode {
+    uint8_t Mode = 2;
+    uint8_t ReadMode = 0;
+};
+TNodeStorageMode &NodeStorageMode();
+
+class TInfoMaterials {
+public:
+    explicit TInfoMaterials(TInfoObj *obj) : FObj(obj) {}
+    virtual ~TInfoMaterials();
+    TInfoMaterials(const TInfoMaterials &) = delete;
+    TInfoMaterials &operator=(const TInfoMaterials &) = delete;
+
+    TInfoObj *Obj() const { return FObj; }
+    uint32_t Count() const { return uint32_t(FMaterials.size()); }
+    TInfoMaterial *Get(uint32_t n) const;
+    // Every slot replaced by a new one of the defaults, indices 0 to n - 1.
+    void SetCount(uint32_t n);
+    void ReapplyMaterials();
+    void ReadFromObject();
+    void ReapplyStates();
+    // The named block "TInfoMaterials" (version 1). A stored count the block cannot hold is
+    // refused as damaged data before any slot changes; a damaged slot block leaves the slots
+    // as they were.
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+
+    Events::TPEvent<TInfoMaterial *> FOnBeforeChange, FOnAfterChange;
+
+private:
+    TInfoObj *FObj;
+    std::vector<std::unique_ptr<TInfoMaterial>> FMaterials;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// "TINodeMemory": one node of a scene tree with everything that hangs on it (its objects, the
+// lamps bound to them, their information nodes) as one self-contained named block, the stored
+// form of a catalogue 3D model. Each of the three images is preceded by its size and read
+// within it.
+#include "framework/Serialization/MemoryCursor.h"
+
+#include <cstdint>
+#include <functional>
+
+class CFurnitureNode;
+class CFurnitureTree;
+
+namespace InfoInstrument {
+
+// The lamp image of the selected nodes (the lamps live above this library). Without hooks a
+// node writes an empty lamp image and a stored one is passed over.
+struct TNodeMemoryLamps {
+    std::function<int32_t()> Size;
+    std::function<void(InfoFurniture::TMemoryCursor &)> Write;
+    std::function<void(InfoFurniture::TMemoryCursor &, CFurnitureTree *)> Read;
+};
+TNodeMemoryLamps &NodeMemoryLamps();
+
+class TINodeMemory {
+public:
+    TINodeMemory(CFurnitureTree *tree, CFurnitureNode *node) : FTree(tree), FNode(node) {}
+    static constexpr uint32_t Version = 3;
+    // Counts (0), writes (1) or reads (2) the block; counting and writing make the node the
+    // tree's only selection. Reading adds the stored node to the tree, sets Node() to the
+    // tree's first node and brings the products into the view's regime. `formatVersion`: the
+    // version of the stored objects image (low 16 bits), for reading.
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, int32_t options, int32_t formatVersion);
+    CFurnitureNode *Node() const { return FNode; }
+
+private:
+    CFurnitureTree *FTree;
+    CFurnitureNode *FNode;
+};
+
+}

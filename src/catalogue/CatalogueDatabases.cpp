@@ -162,9 +162,13 @@ void TCatalogueDatabases::CleanUnusedMaterials()
 {
     // Every column that names a render material counts as a use.
     QSet<QString> used;
+    used.reserve(static_cast<qsizetype>(TablePlateMaterials->Count() + TableWallMaterials->Count() + TableEdgeMaterials->Count()));
     for (unsigned i = 0; i < TablePlateMaterials->Count(); ++i) {
         const TDBRowPlateMaterial *p = TablePlateMaterials->At(static_cast<int>(i));
-        used << p->FrontColor << p->BackColor << p->LateralColor;
+        // Back and sides mostly name the front's material: a comparison is cheaper than a hash.
+        used << p->FrontColor;
+        if (p->BackColor != p->FrontColor) used << p->BackColor;
+        if (p->LateralColor != p->FrontColor && p->LateralColor != p->BackColor) used << p->LateralColor;
     }
     for (unsigned i = 0; i < TableWallMaterials->Count(); ++i) used << TableWallMaterials->At(static_cast<int>(i))->Color;
     for (unsigned i = 0; i < TableEdgeMaterials->Count(); ++i) used << TableEdgeMaterials->At(static_cast<int>(i))->FrontColor;

@@ -149,6 +149,7 @@ void TDataSet::RefreshFields()
     FIndexByUpper.clear();
     FIndexExact.clear();
     FLiteralIndex.clear();
+    FLiteralPlaces.clear();
     FLocate.reset();
     FUpdate.reset();
     FInsert.reset();
@@ -182,6 +183,14 @@ int TDataSet::LiteralIndex(const char *name)
     if (it != FLiteralIndex.end()) return it->second;
     const int i = Require(QString::fromLatin1(name));
     FLiteralIndex.emplace(name, i);
+    return i;
+}
+
+int TDataSet::LiteralIndexAt(std::size_t place, const char *name)
+{
+    if (place < FLiteralPlaces.size() && FLiteralPlaces[place].first == name) return FLiteralPlaces[place].second;
+    const int i = LiteralIndex(name);
+    if (place == FLiteralPlaces.size()) FLiteralPlaces.emplace_back(name, i);
     return i;
 }
 

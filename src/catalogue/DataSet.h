@@ -91,6 +91,9 @@ public:
     // The same for a column name that is a string literal of the program: looked up once per
     // literal (rows read their columns by these for every record).
     int LiteralIndex(const char *name);
+    // The same for the column a pass over a row's columns names at that place of the pass: rows
+    // list their columns in one order, so the place finds it without a look-up.
+    int LiteralIndexAt(std::size_t place, const char *name);
     // Re-reads the column list (after a schema change).
     void RefreshFields();
 
@@ -132,6 +135,7 @@ private:
     std::vector<TFieldDef> FFields;
     QHash<QString, int> FIndexByUpper, FIndexExact;
     std::unordered_map<const char *, int> FLiteralIndex;
+    std::vector<std::pair<const char *, int>> FLiteralPlaces;
     std::unique_ptr<QSqlQuery> FSelection;
     // The same walk straight over SQLite's own statement where the driver is SQLite (start-up
     // reads every row of twenty tables; the generic layer's conversions cost more than the read).

@@ -57,9 +57,9 @@ void TAFolderBase::SetFieldValue(const QVariant &value, const QString &column) {
 void TColumnIo::Int(const char *name, int32_t &member, int32_t nullValue)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftInteger, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
+    else if (Mode == Write) FTable->SetValue(Index(name), member);
     else {
-        const QVariant &v = FTable->ValueRef(FTable->LiteralIndex(name));
+        const QVariant &v = FTable->ValueRef(Index(name));
         bool ok = false;
         const int32_t n = v.toInt(&ok);
         member = ok ? n : (v.isNull() || v.toString().isEmpty() ? nullValue : n);
@@ -69,29 +69,29 @@ void TColumnIo::Int(const char *name, int32_t &member, int32_t nullValue)
 void TColumnIo::Float(const char *name, double &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftFloat, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
-    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toDouble();
+    else if (Mode == Write) FTable->SetValue(Index(name), member);
+    else member = FTable->ValueRef(Index(name)).toDouble();
 }
 
 void TColumnIo::Bool(const char *name, bool &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftBoolean, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member ? 1 : 0);
-    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toInt() != 0;
+    else if (Mode == Write) FTable->SetValue(Index(name), member ? 1 : 0);
+    else member = FTable->ValueRef(Index(name)).toInt() != 0;
 }
 
 void TColumnIo::Text(const char *name, QString &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftWideString, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
-    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toString();
+    else if (Mode == Write) FTable->SetValue(Index(name), member);
+    else member = FTable->ValueRef(Index(name)).toString();
 }
 
 void TColumnIo::Blob(const char *name, QByteArray &member)
 {
     if (Mode == Schema) Columns.push_back({QString::fromLatin1(name), ftBlob, 0, QStringLiteral("NONE")});
-    else if (Mode == Write) FTable->SetValue(FTable->LiteralIndex(name), member);
-    else member = FTable->ValueRef(FTable->LiteralIndex(name)).toByteArray();
+    else if (Mode == Write) FTable->SetValue(Index(name), member);
+    else member = FTable->ValueRef(Index(name)).toByteArray();
 }
 
 void TAFolderBase::WriteFields()

@@ -30,7 +30,9 @@ public:
     std::vector<CCustomField> Columns;
 
 private:
+    int Index(const char *name) { return FTable->LiteralIndexAt(FPlace++, name); }
     TDataSet *FTable;
+    std::size_t FPlace = 0;
 };
 
 // Constructs a row only to describe its columns.

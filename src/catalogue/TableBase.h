@@ -183,7 +183,9 @@ public:
     Row *NewRow(TAFolderBase *parent)
     {
         ClearNameCache();
-        OpenAll();
+        // The insert drops whatever selection the query holds, so the full one is not read
+        // first: adding many rows stays linear.
+        OpenEmpty();
         Row *row = new Row(parent, Query.get());
         AttachRow(row);
         Current = row;

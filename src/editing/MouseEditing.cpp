@@ -59,6 +59,17 @@ bool RubberBand(CFurnitureTree *tree, int &x1, int &y1, int &x2, int &y2)
     return true;
 }
 
+namespace {
+// The start (press) and end (release) of moving the selection reach the information tree's
+// move hooks, which draw the views; a tree without them has its views drawn here.
+void AfterMove(CFurnitureTree *tree, CMyD3DApp *app, bool end)
+{
+    const auto &hook = end ? tree->Services().AfterMoveEnd : tree->Services().AfterMove;
+    if (hook) hook(tree);
+    else app->Render();
+}
+}
+
 bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
 {
     auto &edit = tree->m_Edit;
@@ -94,7 +105,7 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         std::vector<int32_t> elements;
         if (shift & SS_TOGGLE) SelectByMesh(tree, mesh, nullptr, true);
         else if (button == 0) PickObject(tree, mesh, nullptr);
-        app->Render();
+        AfterMove(tree, app, false);
         if (mode == MOUSE_MODE_MOVE || mode == MOUSE_MODE_LIGHTS) UpdateLeashes(tree, 3);
         edit.LastX = edit.PressX = float(x);
         edit.LastY = edit.PressY = float(y);
@@ -277,10 +288,8 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
         edit.LastY = float(y);
         app->Render();
     }
-    if (CControler *c = TreeControler(tree); c && c->Common()) {
-        tree->m_Edit.LastPivot = c->Common()->m_vPivot;
-        app->Render();
-    }
+    if (CControler *c = TreeControler(tree); c && c->Common()) tree->m_Edit.LastPivot = c->Common()->m_vPivot;
+    AfterMove(tree, app, true);
     return true;
 }
 

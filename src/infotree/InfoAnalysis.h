@@ -27,6 +27,7 @@ class TInfoSegment;
 class TInfoCurve;
 
 namespace InfoAnalysis {
+class TVertexGrid;  // infotree/VertexGrid.h
 // Two vertices coincide closer than this; planes accept vertices closer than twice it.
 constexpr double VertexTolerance = 0.0001;
 constexpr double PlaneTolerance = 0.0002;
@@ -84,7 +85,8 @@ public:
     double VertexDistance(int32_t i, int32_t j, bool world) const;
     bool VerticesCoincide(int32_t i, int32_t j) const;
 
-    void PropagateEdgeMarks();
+    // grid: the mesh's vertices by cell, when the caller has it already.
+    void PropagateEdgeMarks(const InfoAnalysis::TVertexGrid *grid = nullptr);
     void SetEdgeMark(uint8_t value, int32_t i, int32_t j);
     // Writes the pending material groups into the mesh part (they replace its groups) and adds
     // one plate-material record per group to the node. Nothing without pending groups.
@@ -122,8 +124,9 @@ public:
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     void Clear();
-    // taken: the owner's face-taken marks during grouping, else none.
-    bool Analyse(std::vector<uint8_t> *taken = nullptr);
+    // taken: the owner's face-taken marks during grouping, else none; grid: the mesh's vertices
+    // by cell, shared by the record's planes while it analyses them.
+    bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr);
     void CollectFaces(std::vector<uint8_t> *taken);
     bool IsFaceOnPlane(int32_t face) const;
     bool IsPointOnPlane(const D3DVECTOR &point, double tolerance) const;
@@ -175,8 +178,9 @@ public:
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     void Clear();
-    // marker: the plane's figure marks (one byte per mesh face) while the plane builds.
-    void Build(int32_t startFace = -1, std::vector<uint8_t> *marker = nullptr);
+    // marker: the plane's figure marks (one byte per mesh face) while the plane builds; grid:
+    // the mesh's vertices by cell (none: the figure indexes its plane's own).
+    void Build(int32_t startFace = -1, std::vector<uint8_t> *marker = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr);
     bool UpdateNormal();
     bool NormalMatchesFirstFace(bool world) const;
 

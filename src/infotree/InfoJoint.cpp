@@ -31,13 +31,22 @@ struct TIsJointCache {
     double Overlap = 0, Distance = 0;
     uint16_t Kind = 0;
 };
-std::map<std::pair<const TInfoFigure *, const TInfoFigure *>, TIsJointCache> &JointCache()
+struct TFigurePairHash {
+    std::size_t operator()(const std::pair<const TInfoFigure *, const TInfoFigure *> &p) const
+    {
+        const std::hash<const TInfoFigure *> h;
+        return h(p.first) * 31u ^ h(p.second);
+    }
+};
+// Looked up for every pair of figures a joint search meets: hashed, not ordered.
+std::unordered_map<std::pair<const TInfoFigure *, const TInfoFigure *>, TIsJointCache, TFigurePairHash> &JointCache()
 {
-    static std::map<std::pair<const TInfoFigure *, const TInfoFigure *>, TIsJointCache> cache;
+    static std::unordered_map<std::pair<const TInfoFigure *, const TInfoFigure *>, TIsJointCache, TFigurePairHash> cache;
     return cache;
 }
 
-void DestroyWhere(TInfoFurnitureTree *tree, const std::function<bool(TInfoJoint *)> &doomed)
+// Called for every record and plane analysed again: the test is inlined, not a std::function.
+template <class Doomed> void DestroyWhere(TInfoFurnitureTree *tree, const Doomed &doomed)
 {
     if (!tree) return;
     // One pass that keeps the survivors in order (erasing one by one was quadratic).

@@ -131,6 +131,9 @@ public:
     // Texture states read back and re-applied, the master updated, fittings and patterns on the
     // node follow.
     void UpdateDependents();
+    // The shared-edge passes over every leaf of the subtree.
+    void HideSharedEdges();
+    void ShowOutlineEdges();
     void ReapplyEngineMaterials();
     void GetAxes(D3DVECTOR *x, D3DVECTOR *y, D3DVECTOR *z);
     D3DVECTOR GetNormal() const;

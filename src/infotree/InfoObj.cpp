@@ -147,7 +147,9 @@ void TInfoObj::Analyse()
     Clear();
     Obj *mesh = GetObj();
     if (!mesh) return;
-    PropagateEdgeMarks();
+    // One grid of the mesh's vertices serves the edge marks and every plane and figure.
+    const TVertexGrid grid(*mesh);
+    PropagateEdgeMarks(&grid);
     std::vector<uint8_t> taken(mesh->faces.size(), 0);
     const int32_t vertexCount = mesh->VertexCount();
     for (std::size_t i = 0; i < mesh->faces.size(); ++i) {
@@ -159,7 +161,7 @@ void TInfoObj::Analyse()
         D3DVECTOR n = WindingNormal(*mesh, face);
         if (VectorLength3(n) == 0) continue;
         Planes.push_back(std::make_unique<TInfoPlane>(this, Position(*mesh, face.a), n));
-        Planes.back()->Analyse(&taken);
+        Planes.back()->Analyse(&taken, &grid);
     }
     for (int i = 0; i < mesh->materials.Count(); ++i) FaceMaterials.push_back(mesh->materials[i]);
 }
@@ -304,7 +306,7 @@ bool TInfoObj::VerticesCoincide(int32_t i, int32_t j) const
     return i == j || VertexDistance(i, j, false) < VertexTolerance;
 }
 
-void TInfoObj::PropagateEdgeMarks()
+void TInfoObj::PropagateEdgeMarks(const TVertexGrid *sharedGrid)
 {
     Obj *mesh = GetObj();
     if (!mesh) return;
@@ -314,7 +316,9 @@ void TInfoObj::PropagateEdgeMarks()
     };
     // The same marking as SetEdgeMark, face by face in order, but only over the faces with a
     // vertex near the edge's first end (no other face can hold the edge).
-    const TVertexGrid grid(*mesh);
+    std::unique_ptr<TVertexGrid> ownGrid;
+    if (!sharedGrid) ownGrid = std::make_unique<TVertexGrid>(*mesh);
+    const TVertexGrid &grid = sharedGrid ? *sharedGrid : *ownGrid;
     std::vector<std::vector<int32_t>> facesOf(static_cast<std::size_t>(n));
     for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
         const ObjFace &face = mesh->faces[f];

@@ -137,6 +137,9 @@ struct TInfoTreeServices {
     std::function<QString(const QString &material)> MaterialTextureFile;
     // The joint class of a panel kind from the catalogue (0: none, taken as 3).
     std::function<int32_t(int32_t kind)> JointClassOfKind;
+    // The regime of the tree's view (0..3); empty while no view regimes are there, and the
+    // shared-edge passes then leave the roots' regimes alone.
+    std::function<int32_t(TInfoFurnitureTree *)> ViewRegime;
     // A text for the user (already translated); the main window shows it in a message box.
     std::function<void(const QString &)> ShowMessage;
 };

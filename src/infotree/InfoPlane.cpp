@@ -122,7 +122,7 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken)
     }
 }
 
-bool TInfoPlane::Analyse(std::vector<uint8_t> *taken)
+bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid)
 {
     // Joints refer to the figures about to be rebuilt.
     if (!FFigures.empty()) InfoJoints::DropJointsOnPlane(this);
@@ -135,7 +135,7 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken)
         for (int32_t f : FNumFaces) {
             if (marker[static_cast<std::size_t>(f)]) continue;
             FFigures.push_back(std::make_unique<TInfoFigure>(this));
-            FFigures.back()->Build(f, &marker);
+            FFigures.back()->Build(f, &marker, grid);
         }
     }
     return Check();
@@ -407,7 +407,10 @@ struct TInfoFigure::TBuild {
     // The plane's vertices and those of its faces by grid cell, which plane vertices they are,
     // and per vertex the positions of the plane's faces and of the figure's faces holding it:
     // the searches below visit only faces at a coinciding vertex, in their list order.
-    std::unique_ptr<TVertexGrid> grid;
+    // The mesh's grid, or one of the plane's own vertices: a vertex outside the plane has no
+    // faces in the lists below and no plane mark, so both give the same answers.
+    const TVertexGrid *grid = nullptr;
+    std::unique_ptr<TVertexGrid> ownGrid;
     std::vector<uint8_t> planeVertex;
     std::vector<std::vector<int32_t>> planeFacesOf, figureFacesOf;
     std::vector<int32_t> scratch;
@@ -456,7 +459,7 @@ void TInfoFigure::Clear()
     FNumVerts.clear();
 }
 
-void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker)
+void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker, const TVertexGrid *grid)
 {
     NK_CHECK_TEXT(!FNumFaces.empty() || startFace >= 0, "FNumFaces.size() != 0 || StartFace>=0");
     if (startFace < 0) startFace = FNumFaces.front();
@@ -466,12 +469,17 @@ void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker)
     build.marker = marker;
     build.added.assign(mesh->vertices.size(), 0);
     build.traced.assign(mesh->vertices.size(), 0);
-    std::vector<int32_t> vertices = FInfoPlane->FNumVerts;
-    for (int32_t f : FInfoPlane->FNumFaces) {
-        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
-        vertices.insert(vertices.end(), {face.a, face.b, face.c});
+    if (grid) {
+        build.grid = grid;
+    } else {
+        std::vector<int32_t> vertices = FInfoPlane->FNumVerts;
+        for (int32_t f : FInfoPlane->FNumFaces) {
+            const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+            vertices.insert(vertices.end(), {face.a, face.b, face.c});
+        }
+        build.ownGrid = std::make_unique<TVertexGrid>(*mesh, &vertices);
+        build.grid = build.ownGrid.get();
     }
-    build.grid = std::make_unique<TVertexGrid>(*mesh, &vertices);
     build.planeVertex.assign(mesh->vertices.size(), 0);
     for (int32_t v : FInfoPlane->FNumVerts)
         if (v >= 0 && static_cast<std::size_t>(v) < build.planeVertex.size()) build.planeVertex[static_cast<std::size_t>(v)] = 1;

@@ -2,6 +2,7 @@
 
 #include "framework/Paths.h"
 #include "framework/Translate.h"
+#include "scene/EngineLink.h"
 #include "scene/FurnitureTree.h"
 
 #include <QFile>
@@ -55,6 +56,15 @@ void ConnectSceneHooks(TSceneServices &s)
     s.IsCarriedBySelection = [](TInfoFurnitureNode *info, uint32_t) {
         const auto &heldBy = InfoTreeServices().IsHeldBy;
         return heldBy && heldBy(info, 2);
+    };
+    // The views are drawn also for a scene tree that has no information tree (yet).
+    s.AfterMove = [](CFurnitureTree *scene) {
+        if (TInfoFurnitureTree *info = FindInfoTree(scene)) info->AfterMove(true);
+        else if (ISceneEngine *engine = scene->Engine()) engine->RequestRender();
+    };
+    s.AfterMoveEnd = [](CFurnitureTree *scene) {
+        if (TInfoFurnitureTree *info = FindInfoTree(scene)) info->AfterMoveEnd(true);
+        else if (ISceneEngine *engine = scene->Engine()) engine->RequestRender();
     };
     s.SuspendInfoTrees = &SuspendInfoTrees;
     s.ResumeInfoTrees = &ResumeInfoTrees;

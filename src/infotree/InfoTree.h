@@ -77,6 +77,11 @@ public:
     void AfterMove(bool selectedOnly);
     bool UpdateAnchors(bool selectedOnly);
     bool AfterMoveEnd(bool selectedOnly);
+    // Before a project is saved or views become pictures: every root, put into the 3D product
+    // regime, gets the seams of its leaves' parallel contour curves hidden (or its outline
+    // edges shown again) and then goes into the regime of the view.
+    void HideSharedEdges();
+    void ShowOutlineEdges();
 
     // -- joints (owned)
     std::vector<TInfoJoint *> Joints;

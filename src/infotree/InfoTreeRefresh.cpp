@@ -2,6 +2,7 @@
 // texture states, masters) follows after they moved, turned or changed.
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "infotree/PanelAnalysis.h"
 #include "scene/EngineLink.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
@@ -81,3 +82,36 @@ bool TInfoFurnitureTree::AfterMoveEnd(bool)
     Render(this);
     return UpdateDimensionBase(this);
 }
+
+void TInfoFurnitureNode::HideSharedEdges()
+{
+    std::vector<TInfoFurnitureNode *> leaves;
+    CollectNodes(leaves, 0, true, false);
+    for (TInfoFurnitureNode *leaf : leaves) InfoAnalysis::HideSharedEdges(leaf);
+}
+
+void TInfoFurnitureNode::ShowOutlineEdges()
+{
+    std::vector<TInfoFurnitureNode *> leaves;
+    CollectNodes(leaves, 0, true, false);
+    for (TInfoFurnitureNode *leaf : leaves) InfoAnalysis::ShowOutlineEdges(leaf);
+}
+
+namespace {
+// The pass runs on each root in the 3D product regime; the root then takes the view's regime,
+// not the one it had before. Without view regimes the roots' regimes are left alone.
+void OverRootsInProductRegime(TInfoFurnitureTree *tree, void (TInfoFurnitureNode::*pass)())
+{
+    const auto &viewRegime = InfoTreeServices().ViewRegime;
+    for (TInfoFurnitureNode *node : std::vector(tree->GetNodes())) {
+        if (node->GetParent()) continue;
+        if (viewRegime) node->SetRegime(3);
+        (node->*pass)();
+        if (viewRegime) node->SetRegime(viewRegime(tree));
+    }
+}
+}
+
+void TInfoFurnitureTree::HideSharedEdges() { OverRootsInProductRegime(this, &TInfoFurnitureNode::HideSharedEdges); }
+
+void TInfoFurnitureTree::ShowOutlineEdges() { OverRootsInProductRegime(this, &TInfoFurnitureNode::ShowOutlineEdges); }

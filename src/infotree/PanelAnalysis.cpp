@@ -119,45 +119,32 @@ void DisconnectPanelAnalysis()
 
 namespace InfoAnalysis {
 
-namespace {
-std::vector<TInfoFurnitureNode *> Leaves(TInfoFurnitureTree *tree)
+void HideSharedEdges(TInfoFurnitureNode *leaf)
 {
-    std::vector<TInfoFurnitureNode *> out;
-    if (!tree) return out;
-    for (TInfoFurnitureNode *node : tree->GetNodes())
-        if (!node->IsGroup() && !node->InfoObjs.empty()) out.push_back(node);
-    return out;
-}
-}
-
-void HideSharedEdges(TInfoFurnitureTree *tree)
-{
-    for (TInfoFurnitureNode *leaf : Leaves(tree))
-        for (const auto &record : leaf->InfoObjs) {
-            std::vector<TInfoACurve *> curves;
-            record->CollectCurveVector(curves, TInfoPolygon::CollectArcs | TInfoPolygon::CollectCurves);
-            for (std::size_t i = 0; i < curves.size(); ++i)
-                for (std::size_t j = i + 1; j < curves.size(); ++j) {
-                    bool reversed = false;
-                    if (!curves[i]->IsParallelCopy(*curves[j], reversed, VertexTolerance)) continue;
-                    const auto &a = curves[i]->FNumVerts, &b = curves[j]->FNumVerts;
-                    const std::size_t last = a.size() - 1;
-                    // The seams between the two runs, their ends excepted.
-                    for (std::size_t k = 1; k < last; ++k) record->SetEdgeMark(0, a[k], b[reversed ? last - k : k]);
-                }
-        }
+    for (const auto &record : leaf->InfoObjs) {
+        std::vector<TInfoACurve *> curves;
+        record->CollectCurveVector(curves, TInfoPolygon::CollectArcs | TInfoPolygon::CollectCurves);
+        for (std::size_t i = 0; i < curves.size(); ++i)
+            for (std::size_t j = i + 1; j < curves.size(); ++j) {
+                bool reversed = false;
+                if (!curves[i]->IsParallelCopy(*curves[j], reversed, VertexTolerance)) continue;
+                const auto &a = curves[i]->FNumVerts, &b = curves[j]->FNumVerts;
+                const std::size_t last = a.size() - 1;
+                // The seams between the two runs, their ends excepted.
+                for (std::size_t k = 1; k < last; ++k) record->SetEdgeMark(0, a[k], b[reversed ? last - k : k]);
+            }
+    }
 }
 
-void ShowOutlineEdges(TInfoFurnitureTree *tree)
+void ShowOutlineEdges(TInfoFurnitureNode *leaf)
 {
-    for (TInfoFurnitureNode *leaf : Leaves(tree))
-        for (const auto &record : leaf->InfoObjs) {
-            std::vector<TInfoPolygon *> outlines;
-            record->CollectPolygons(outlines);
-            for (TInfoPolygon *outline : outlines)
-                for (std::size_t k = 1; k < outline->FNumVerts.size(); ++k)
-                    record->SetEdgeMark(1, outline->FNumVerts[k - 1], outline->FNumVerts[k]);
-        }
+    for (const auto &record : leaf->InfoObjs) {
+        std::vector<TInfoPolygon *> outlines;
+        record->CollectPolygons(outlines);
+        for (TInfoPolygon *outline : outlines)
+            for (std::size_t k = 1; k < outline->FNumVerts.size(); ++k)
+                record->SetEdgeMark(1, outline->FNumVerts[k - 1], outline->FNumVerts[k]);
+    }
 }
 
 }

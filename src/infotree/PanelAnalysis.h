@@ -24,10 +24,9 @@ double NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction);
 constexpr int AnalysedFaceLimit = 1000;
 }
 
-class TInfoFurnitureTree;
 namespace InfoAnalysis {
-// Before pictures and saving: the seams inside arcs and free curves that run parallel on two
-// outlines are hidden; afterwards every outline edge is shown again.
-void HideSharedEdges(TInfoFurnitureTree *tree);
-void ShowOutlineEdges(TInfoFurnitureTree *tree);
+// Before pictures and saving: the seams inside arcs and free curves of a leaf that run parallel
+// on two outlines are hidden; afterwards every outline edge is shown again.
+void HideSharedEdges(TInfoFurnitureNode *leaf);
+void ShowOutlineEdges(TInfoFurnitureNode *leaf);
 }

@@ -184,7 +184,7 @@ bool TProjectDocument::Save(const QString &fileName)
     FTree.DeselectAll();
     FPreview.clear();
     TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&FTree);
-    InfoAnalysis::HideSharedEdges(info);
+    if (info) info->HideSharedEdges();
     if (RenderPreview) {
         try {
             FPreview = RenderPreview();
@@ -194,7 +194,7 @@ bool TProjectDocument::Save(const QString &fileName)
             FPreview.clear();
         }
     }
-    InfoAnalysis::ShowOutlineEdges(info);
+    if (info) info->ShowOutlineEdges();
     const bool saved = File.Save(fileName);
     FPreview.clear();
     // Saved elsewhere, the document no longer stands for the damaged file.

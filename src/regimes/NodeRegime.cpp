@@ -401,6 +401,9 @@ void InstallNodeRegimes()
     InfoTreeServices().CreateNodeRegime = [](TInfoFurnitureNode *node) -> ::TInfoNodeRegime * {
         return new TInfoNodeRegime(node, false);
     };
+    InfoTreeServices().ViewRegime = [](TInfoFurnitureTree *tree) {
+        return static_cast<int32_t>(Regime::GetRegime(tree->GetD3DApp())->GetRegime());
+    };
     static TBlockMemoryRegime block;
     TInfoFurnitureNode::RegisterSubBlock(&block);
 }

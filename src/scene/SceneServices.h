@@ -30,6 +30,10 @@ struct TSceneServices {
     std::function<void(TInfoFurnitureNode *info)> ReleaseVarLengthMaster;
     std::function<void(TInfoFurnitureNode *info)> AnalyseNodeJoints;
     std::function<void(TInfoFurnitureNode *info)> UpdateFittingsOnNode;
+    // The selection starts moving (mouse press) and ends moving (release): the information
+    // tree's move hooks, which draw the views again; empty: the editing draws them itself.
+    std::function<void(CFurnitureTree *)> AfterMove;
+    std::function<void(CFurnitureTree *)> AfterMoveEnd;
     std::function<void()> SuspendInfoTrees;
     std::function<void()> ResumeInfoTrees;
     // The INFTREE image of a tree (byte present, int32 size, block): counts, writes or reads.

@@ -6,6 +6,8 @@
 #include "scene/NodeGeometry.h"
 #include "engine/Leashes.h"
 #include "editing/Worksheet.h"
+#include "infotree/InfoPayloads.h"
+#include "infotree/InfoRegistry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -118,6 +120,40 @@ TEST_F(SceneEdit, TwoDragsAreTwoUndoSteps)
     EXPECT_NEAR(Centre(a).x, start.x, 1e-3);
     ASSERT_TRUE(UndoRedo::Redo());
     EXPECT_NEAR(Centre(a).x, first.x, 1e-3);
+}
+
+TEST_F(SceneEdit, PressAndReleaseReachTheInformationTreesMoveHooks)
+{
+    InfoFurniture::EnableInfoTrees();
+    ASSERT_NE(InfoFurniture::CreateInfoTree(tree.get()), nullptr);
+    CFurnitureNode *a = AddCube(0, 0);
+    // The release lays out the dimension base again through the information tree.
+    int layouts = 0;
+    auto &services = InfoTreeServices();
+    const auto kept = services.UpdateDimensionBase;
+    services.UpdateDimensionBase = [&](TInfoFurnitureTree *) { return ++layouts, true; };
+    int presses = 0;
+    const auto afterMove = tree->Services().AfterMove;
+    ASSERT_TRUE(afterMove);
+    tree->Services().AfterMove = [&](CFurnitureTree *t) {
+        ++presses;
+        afterMove(t);
+    };
+    SetMouseMode(5, 0);
+    const QPoint p = Screen(Centre(a));
+    OnMouseDown(tree.get(), 0, SS_LEFT, p.x(), p.y());
+    EXPECT_EQ(presses, 1);
+    for (int dx : {20, 40}) OnMouseMove(tree.get(), true, SS_LEFT, p.x() + dx, p.y());
+    EXPECT_EQ(layouts, 0);
+    const auto presents = [&] { return device.Log.filter(QStringLiteral("present")).size(); };
+    const auto presentsBefore = presents();
+    OnMouseUp(tree.get(), 0, 0, p.x() + 40, p.y());
+    EXPECT_EQ(layouts, 1);
+    EXPECT_GT(presents(), presentsBefore);  // the hooks draw the views
+    EXPECT_EQ(presses, 1);
+    services.UpdateDimensionBase = kept;
+    tree.reset();
+    InfoFurniture::DisableInfoTrees();
 }
 
 TEST_F(SceneEdit, TheFirstMoveOnlyGrips)

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <map>
+#include <set>
 
 using namespace InfoFurniture;
 using namespace InfoAnalysis;
@@ -467,5 +469,81 @@ TEST_F(PanelFixture, PlaneMoveUndoesInEveryPart)
     for (std::size_t p = 0; p < 2; ++p)
         for (std::size_t v = 0; v < parts[p].vertices.size(); ++v) EXPECT_EQ(parts[p].vertices[v].z, before[p].vertices[v].z);
     UndoRedo::ClearUndo();
+}
+}
+
+namespace {
+// A node regime that notes every value it is given.
+class TNotedRegime : public TInfoNodeRegime {
+public:
+    TNotedRegime(std::vector<std::pair<TInfoFurnitureNode *, int32_t>> &log, TInfoFurnitureNode *node) : FLog(log), FNode(node) {}
+    void SetRegime(int32_t regime) override
+    {
+        FLog.emplace_back(FNode, regime);
+        TInfoNodeRegime::SetRegime(regime);
+    }
+
+private:
+    std::vector<std::pair<TInfoFurnitureNode *, int32_t>> &FLog;
+    TInfoFurnitureNode *FNode;
+};
+
+// The side edges of a board standing across its caps (same x and y at both ends) that are drawn.
+int VisibleSideEdges(const Obj &mesh)
+{
+    std::set<std::pair<std::pair<float, float>, std::pair<float, float>>> seen;
+    for (const ObjFace &f : mesh.faces) {
+        const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
+        const uint8_t shown[3] = {f.visibleAB, f.visibleBC, f.visibleCA};
+        for (int e = 0; e < 3; ++e) {
+            const ObjVertex &u = mesh.vertices[std::size_t(ends[e][0])], &w = mesh.vertices[std::size_t(ends[e][1])];
+            if (shown[e] && u.x == w.x && u.y == w.y && u.z != w.z) seen.insert({{u.x, u.y}, {u.x, u.y}});
+        }
+    }
+    return int(seen.size());
+}
+
+TEST_F(PanelFixture, SharedEdgePassesRunEachRootInTheProductRegimeAndLeaveItInTheViewsRegime)
+{
+    // Rounded corners of 8 steps: 36 side edges, of which the 28 inside the corners are seams
+    // between the two caps' parallel arcs.
+    CDataNode *rounded = Board(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), T));
+    CRootNode *cabinet = Group({Board(Extrude(RectCap(0.6f, 0.4f), T)), Board(Extrude(RectCap(0.4f, 0.4f), T, false, 0, 0, 1))});
+    std::vector<std::pair<TInfoFurnitureNode *, int32_t>> log;
+    InfoTreeServices().CreateNodeRegime = [&](TInfoFurnitureNode *node) { return new TNotedRegime(log, node); };
+    const Obj &mesh = rounded->GetData()->pData->parts.front();
+    ASSERT_EQ(VisibleSideEdges(mesh), 36);
+
+    struct {
+        const char *Name;
+        bool ViewRegimes;
+    } const cases[] = {{"with view regimes", true}, {"without view regimes", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        InfoTreeServices().ViewRegime = nullptr;
+        if (c.ViewRegimes) InfoTreeServices().ViewRegime = [](TInfoFurnitureTree *) { return 2; };
+        Info(rounded)->SetRegime(1);
+        log.clear();
+        tree->HideSharedEdges();
+        EXPECT_EQ(VisibleSideEdges(mesh), 8);
+        tree->ShowOutlineEdges();
+        EXPECT_EQ(VisibleSideEdges(mesh), 36);
+        if (!c.ViewRegimes) {
+            // Nothing to switch between: every root keeps its regime.
+            EXPECT_TRUE(log.empty());
+            EXPECT_EQ(Info(rounded)->GetRegime(), 1);
+            continue;
+        }
+        // Per pass each root goes into the product regime, then into the view's (2), whatever
+        // it had before; the nodes below a root are never switched on their own.
+        std::map<TInfoFurnitureNode *, std::vector<int32_t>> byNode;
+        for (const auto &[node, regime] : log) byNode[node].push_back(regime);
+        const std::vector<int32_t> twoPasses{3, 2, 3, 2};
+        EXPECT_EQ(byNode.size(), 2u);
+        EXPECT_EQ(byNode[Info(rounded)], twoPasses);
+        EXPECT_EQ(byNode[Info(cabinet)], twoPasses);
+        EXPECT_EQ(Info(rounded)->GetRegime(), 2);
+        EXPECT_EQ(Info(cabinet)->GetRegime(), 2);
+    }
 }
 }

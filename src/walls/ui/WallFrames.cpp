@@ -5,17 +5,22 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/WallCommand.h"
 #include "scene/ModelParts.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "walls/DecorCoverings.h"
 #include "walls/OpeningModels.h"
 #include "walls/WallList.h"
+#include "walls/ui/CoveringFrames.h"
 #include "walls/ui/NumberEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -219,6 +224,19 @@ TWallPropertiesFrame::TWallPropertiesFrame(CWallList &list, QWidget *parent) : Q
     HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 0, size);
     wallAngle = AddNumberRow(form, group, "wallAngle", "Угол:", 0, angle);
     layout->addWidget(group);
+    GroupBox1 = new QGroupBox(TranslateText(QStringLiteral("Материал")), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto *material = new QVBoxLayout(GroupBox1);
+    UseWallMaterialFrm1 = new TUseWallMaterialFrm(GroupBox1);
+    UseWallMaterialFrm1->setObjectName(QStringLiteral("UseWallMaterialFrm1"));
+    UseWallMaterialFrm1->MaterialCatBtn->setText(TranslateText(QStringLiteral("Каталог")));
+    UseWallMaterialFrm1->MatParamsDlg->setText(TranslateText(QStringLiteral("Параметры")));
+    UseWallMaterialFrm1->setEnabled(false);
+    UseWallMaterialFrm1->OnMaterialSelected = [this](Catalogue::TDBRowWallMaterial *row) { MaterialChosen(row); };
+    UseWallMaterialFrm1->OnImageClick = [this] { EditElement(); };
+    connect(UseWallMaterialFrm1->MatParamsDlg, &QToolButton::clicked, this, [this] { EditPlacement(); });
+    material->addWidget(UseWallMaterialFrm1);
+    layout->addWidget(GroupBox1);
     layout->addStretch(1);
     connect(wallWidth, &TFloatEdit::OnChange, this, [this] { wallWidthExit(); });
     connect(wallLength, &TFloatEdit::OnChange, this, [this] { wallLengthExit(); });
@@ -231,9 +249,13 @@ void TWallPropertiesFrame::UpdateFromSelection()
     FUpdating = true;
     FWall = FList.FindSelectedPart(FEdge, FPart);
     wallLength->setVisible(FWall >= 0);
+    UseWallMaterialFrm1->setEnabled(FWall >= 0);
     if (FWall >= 0) {
         const SLine s = FList.GetEdgeSegment(FWall, FEdge, FPart);
         wallLength->WriteValue(Rounded(std::hypot(s.x2 - s.x1, s.y2 - s.y1) / Unit, 0.01));
+        WallMaterial m;
+        FList.GetWallPartMaterial(FWall, FEdge, FPart, m);
+        UseWallMaterialFrm1->ShowMaterial(m.Name);
     }
     for (int i = 0; i < FList.GetWallCount(); ++i) {
         if (!FList.IsWallSelected(i)) continue;
@@ -251,6 +273,46 @@ void TWallPropertiesFrame::ApplyWalls()
 {
     if (FUpdating) return;
     FList.RebuildAll();
+}
+
+void TWallPropertiesFrame::ShowCovering(bool on) { UseWallMaterialFrm1->setVisible(on); }
+
+void TWallPropertiesFrame::Rebuild3D()
+{
+    if (WallServices *s = FList.GetApp()) {
+        if (s->Build3D) s->Build3D();
+        s->Refresh();
+    }
+}
+
+void TWallPropertiesFrame::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
+{
+    if (row && CoverWithDecor(FList, CoveringKind::Walls, CoverScope::Selection, DecorOf(*row, Catalogue::CatalogueDatabases())))
+        Rebuild3D();
+}
+
+void TWallPropertiesFrame::EditPlacement()
+{
+    FWall = FList.FindSelectedPart(FEdge, FPart);
+    if (FWall < 0 || !PlacementDialog) return;
+    WallMaterial m;
+    FList.GetWallPartMaterial(FWall, FEdge, FPart, m);
+    PlacementDialog->Edit(PlacementOf(m, true), [this](QObject *) {
+        if (FWall < 0 || !FList.Valid(FWall)) return;
+        WallMaterial part;
+        FList.GetWallPartMaterial(FWall, FEdge, FPart, part);
+        ApplyPlacement(part, PlacementDialog->Values(), true);
+        FList.SetWallPartMaterial(FWall, FEdge, FPart, part);
+        PlacementDialog->Fill(PlacementOf(part, true));
+        Rebuild3D();
+    });
+}
+
+void TWallPropertiesFrame::EditElement()
+{
+    std::optional<ElemMat> element = FirstElem(FList, CoveringKind::Walls, CoverScope::Selection);
+    if (!element || !EditRenderMaterial || !EditRenderMaterial(*element)) return;
+    if (SetCoveringElem(FList, CoveringKind::Walls, CoverScope::Selection, *element)) Rebuild3D();
 }
 
 void TWallPropertiesFrame::wallWidthExit()
@@ -359,6 +421,37 @@ TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent)
     DoorBox->hide();
     connect(DoorOpenCheck, &QCheckBox::clicked, this, [this] { DoorOpenCheckClick(); });
     connect(DoorLeftCheck, &QCheckBox::clicked, this, [this] { DoorOpenCheckClick(); });
+
+    HoleType = new QComboBox(this);
+    HoleType->setObjectName(QStringLiteral("HoleType"));
+    for (const char *item : {"Проем", "Дверь", "Окно", "Раздвижная дверь"}) HoleType->addItem(TranslateText(QString::fromUtf8(item)));
+    HoleType->setCurrentIndex(0);
+    HoleType->hide();
+    layout->insertWidget(0, HoleType);
+    materialBtn = new QToolButton(this);
+    materialBtn->setObjectName(QStringLiteral("materialBtn"));
+    materialBtn->setText(TranslateText(QStringLiteral("Материал")));
+    layout->addWidget(materialBtn);
+    connect(materialBtn, &QToolButton::clicked, this, [this] { materialBtnClick(); });
+    UseWallMaterialFrm1 = new TUseWallMaterialFrm(this);
+    UseWallMaterialFrm1->setObjectName(QStringLiteral("UseWallMaterialFrm1"));
+    UseWallMaterialFrm1->MaterialCatBtn->setText(TranslateText(QStringLiteral("Каталог")));
+    UseWallMaterialFrm1->MatParamsDlg->setText(TranslateText(QStringLiteral("Параметры")));
+    UseWallMaterialFrm1->OnMaterialSelected = [this](Catalogue::TDBRowWallMaterial *row) { MaterialChosen(row); };
+    UseWallMaterialFrm1->hide();
+    layout->addWidget(UseWallMaterialFrm1);
+    auto *buttons = new QHBoxLayout;
+    ApplyButton = new QPushButton(TranslateText(QStringLiteral("Применить")), this);
+    ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
+    CancelButton = new QPushButton(TranslateText(QStringLiteral("Отмена")), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    ApplyButton->hide();
+    CancelButton->hide();
+    buttons->addWidget(ApplyButton);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+    connect(ApplyButton, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     layout->addStretch(1);
 }
 
@@ -374,6 +467,8 @@ void TOpeningFrame::SetHoleKind(int kind)
     HoleBox->setVisible(kind == 0);
     DoorBox->setVisible(kind != 0);
     if (kind != 0) DoorBox->setTitle(TranslateText(kind == 1 ? QStringLiteral("Окно") : QStringLiteral("Дверь")));
+    // The list reads plain opening, door, window, sliding door.
+    HoleType->setCurrentIndex(kind == 0 ? 0 : kind == 1 ? 2 : 1);
 }
 
 float TOpeningFrame::NicheDepth() const
@@ -445,6 +540,8 @@ void TOpeningFrame::ShowOpening()
     SillEdit->WriteValue(Rounded(o->FloorHeight / Unit, 0.001));
     DoorOpenCheck->setChecked(o->MirrorAcross);
     DoorLeftCheck->setChecked(o->MirrorAlong);
+    UseWallMaterialFrm1->ShowMaterial(o->Material.Name);
+    FCancel = {true, o->DoorAngleLeft, o->DoorAngleRight, o->Width, o->GetHeight(), o->FloorHeight};
     FUpdating = false;
 }
 
@@ -550,4 +647,43 @@ void TOpeningFrame::DoorOpenCheckClick()
     for (CHole2D *o : marked) o->MirrorAcross = DoorOpenCheck->isChecked(), o->MirrorAlong = DoorLeftCheck->isChecked();
     FList.EndEditGroup();
     FList.RebuildAll();
+}
+
+void TOpeningFrame::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
+{
+    if (!row || FInsertMode) return;
+    if (CoverOpeningsWithDecor(FList, ToWallMaterial(*row))) FList.RebuildAll();
+}
+
+void TOpeningFrame::ShowMaterialButton(bool on) { materialBtn->setVisible(on); }
+
+void TOpeningFrame::materialBtnClick()
+{
+    for (const auto &o : FList.openings)
+        if (o->Color == 255 && !o->Pending && o->NodeKey) {
+            if (OnModelMaterials) OnModelMaterials(*o);
+            return;
+        }
+}
+
+void TOpeningFrame::CancelButtonClick()
+{
+    const std::vector<CHole2D *> marked = Marked();
+    if (marked.empty() || !FCancel.valid) return;
+    CHole2D &o = *marked.front();
+    FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Изменение проема")));
+    o.DoorAngleLeft = FCancel.doorLeft;
+    o.DoorAngleRight = FCancel.doorRight;
+    o.FloorHeight = FCancel.sill;
+    ResizeOpening(o, FCancel.width, FCancel.height);
+    o.TryPlace(-1);
+    FList.EndEditGroup();
+    FList.RebuildAll();
+    ShowOpening();
+}
+
+void TOpeningFrame::ApplyButtonClick()
+{
+    FList.RefreshOpenings();
+    if (WallServices *s = FList.GetApp()) s->Refresh();
 }

@@ -2,14 +2,20 @@
 // The wall tool pages: creation (linked walls, defaults of new walls, the construction
 // console) and the properties of the selected walls.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CWallList;
+class TUseWallMaterialFrm;
+namespace Catalogue {
+class TDBRowWallMaterial;
+}
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class TFloatEdit;
 
@@ -40,7 +46,7 @@ private:
     CWallList &FList;
 };
 
-// Page "tcWallsProperties".
+// Page "tcWallsProperties": sizes of the selected walls and the covering of the selected part.
 class TWallPropertiesFrame : public QWidget {
 public:
     TWallPropertiesFrame(CWallList &list, QWidget *parent = nullptr);
@@ -49,6 +55,20 @@ public:
     TFloatEdit *wallLength = nullptr;
     TFloatEdit *HeightEdit = nullptr;
     TFloatEdit *wallAngle = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    TUseWallMaterialFrm *UseWallMaterialFrm1 = nullptr;  // enabled while a part is selected
+    // The texture placement dialog the page shares with the covering pages (none: no dialog).
+    class TWallTexturesParamsDlg *PlacementDialog = nullptr;
+    std::function<bool(struct ElemMat &)> EditRenderMaterial;
+
+    // A decor from the chooser on every selected wall part, one undo step.
+    void MaterialChosen(Catalogue::TDBRowWallMaterial *row);
+    // The placement dialog on the selected part's covering, applied as typed.
+    void EditPlacement();
+    // The render material editor on the selected parts' element.
+    void EditElement();
+    // The covering controls follow the regime's wall covering feature.
+    void ShowCovering(bool on);
 
     void UpdateFromSelection();
     void wallWidthExit();
@@ -58,6 +78,7 @@ public:
 
 private:
     void ApplyWalls();
+    void Rebuild3D();
     CWallList &FList;
     bool FUpdating = false;
     int FWall = -1, FEdge = -1, FPart = -1;
@@ -79,6 +100,14 @@ public:
     QGroupBox *DoorBox = nullptr;
     QCheckBox *DoorOpenCheck = nullptr;  // opens to the other side
     QCheckBox *DoorLeftCheck = nullptr;  // hinged on the left
+    QComboBox *HoleType = nullptr;       // the kind of a dropped product (hidden)
+    QToolButton *materialBtn = nullptr;  // the model's materials in the object material page
+    TUseWallMaterialFrm *UseWallMaterialFrm1 = nullptr;  // the reveal covering (hidden)
+    QPushButton *ApplyButton = nullptr;  // hidden
+    QPushButton *CancelButton = nullptr; // hidden
+    // The material button's work: the opening's model node chosen in the scene with the object
+    // material page shown (the rooms mode fills it).
+    std::function<void(class CHole2D &)> OnModelMaterials;
 
     void SetInsertMode(bool on);
     bool InsertMode() const { return FInsertMode; }
@@ -100,6 +129,13 @@ public:
     void HoleCheckBoxClick();
     void HoleExtendChange();
     void DoorOpenCheckClick();
+    // The reveal covering from the decor chooser on the selected openings (not while inserting).
+    void MaterialChosen(Catalogue::TDBRowWallMaterial *row);
+    void materialBtnClick();
+    // The selected opening back to the sizes, sill and door angles it had when it was shown.
+    void CancelButtonClick();
+    void ApplyButtonClick();
+    void ShowMaterialButton(bool on);
 
 private:
     std::vector<class CHole2D *> Marked() const;
@@ -109,6 +145,11 @@ private:
     bool FInsertMode = true;
     // The sizes a refused change returns to: the edits' own starting values.
     double FLastHeight = 1500, FLastSill = 0;
+    // The shown opening as it was, for Cancel.
+    struct {
+        bool valid = false;
+        float doorLeft = 0, doorRight = 0, width = 0, height = 0, sill = 0;
+    } FCancel;
 };
 
 // Whole millimetres of a typed field cleaned to at most `digits` digits and `maximum`.

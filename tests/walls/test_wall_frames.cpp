@@ -225,6 +225,63 @@ TEST_F(Frames, InsertModeLeavesPlacedOpeningsAlone)
     EXPECT_FALSE(frame.MakeOpening(7));
 }
 
+// The offset edit moves the selected openings along their wall, in either mode, never out of the
+// wall: a shift past the wall's end is pulled inside, one at which the opening overlaps another
+// leaves it where it was. Each change is one undo step.
+TEST_F(Frames, OffsetEditKeepsOpeningsInTheirWall)
+{
+    UndoRedo::CreateUndoStack(100);
+    TOpeningFrame frame(list);
+    CHole2D *door = PlaceFromFrame(frame, 2);
+    ASSERT_TRUE(door);
+    EXPECT_EQ(frame.offsetHole->Value(), 1000);
+    const float wallLength = list.GetWallLength(0);
+    struct Case {
+        double typed;
+        bool insertMode;
+        float low, high;  // where the door may end up
+    } cases[] = {
+        {2000, false, 2.0f, 2.0f},
+        {2500, true, 2.5f, 2.5f},
+        {99999, false, 0.001f, wallLength - 0.9f},
+        {-500, false, 0.001f, 1.0f},
+    };
+    std::vector<float> offsets;
+    for (const Case &c : cases) {
+        frame.SetInsertMode(c.insertMode);
+        list.openings[0]->Color = 255;
+        door = list.openings[0].get();
+        frame.offsetHole->WriteValue(c.typed);
+        frame.offsetHoleChange();
+        door = list.openings[0].get();
+        EXPECT_GE(door->WallIndex, 0) << c.typed;
+        EXPECT_GE(door->Offset, c.low - 1e-4f) << c.typed;
+        EXPECT_LE(door->Offset, c.high + 1e-4f) << c.typed;
+        offsets.push_back(door->Offset);
+    }
+    // Another opening in the way: the door stays put.
+    std::unique_ptr<CHole2D> window = frame.MakeOpening(1);
+    ASSERT_TRUE(window);
+    window->WallIndex = 0;
+    window->Offset = 2.5f;
+    window->Pending = window->Placing = false;
+    ASSERT_TRUE(window->Place(-1));
+    list.openings.push_back(std::move(window));
+    list.RebuildAll();
+    frame.SetInsertMode(false);
+    list.openings[0]->Color = 255;
+    const float before = list.openings[0]->Offset;
+    frame.offsetHole->WriteValue(2600);
+    frame.offsetHoleChange();
+    EXPECT_EQ(list.openings[0]->Offset, before);
+    // Undo: the refused shift made no step; the last one taken comes back first.
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_NEAR(list.openings[0]->Offset, offsets[2], 1e-4);
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_NEAR(list.openings[0]->Offset, offsets[1], 1e-4);
+    UndoRedo::DestroyUndoStack();
+}
+
 TEST_F(Frames, WallPageEdgeCases)
 {
     TWallPropertiesFrame page(list);

@@ -386,6 +386,9 @@ TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent)
     HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 1500, millimetres);
     SillEdit = AddNumberRow(form, group, "FloorHeightEdit", "Над полом:", 0, millimetres);
     for (TFloatEdit *e : {WidthEdit, HeightEdit, SillEdit}) connect(e, &TFloatEdit::OnChange, this, [this] { ApplySizes(); });
+    offsetHole = AddNumberRow(form, group, "offsetHole", "Смещение:", 0, {.max = 99999, .min = -99999});
+    offsetHole->setToolTip(TranslateText(QStringLiteral("Укажите базовую точку")));
+    connect(offsetHole, &TFloatEdit::OnChange, this, [this] { offsetHoleChange(); });
     layout->addWidget(group);
 
     HoleBox = new QGroupBox(TranslateText(QStringLiteral("Параметры проема")), this);
@@ -538,6 +541,7 @@ void TOpeningFrame::ShowOpening()
     WidthEdit->WriteValue(Rounded(o->Width / Unit, 0.001));
     HeightEdit->WriteValue(Rounded(o->ModelHeight / Unit, 0.001));
     SillEdit->WriteValue(Rounded(o->FloorHeight / Unit, 0.001));
+    offsetHole->WriteValue(Rounded(o->Offset / Unit, 0.001));
     DoorOpenCheck->setChecked(o->MirrorAcross);
     DoorLeftCheck->setChecked(o->MirrorAlong);
     UseWallMaterialFrm1->ShowMaterial(o->Material.Name);
@@ -602,6 +606,35 @@ void TOpeningFrame::ApplySizes()
             WidthEdit->WriteValue(Rounded(kept / Unit, 0.001));
             FUpdating = false;
         }
+    }
+    FList.EndEditGroup();
+    FList.RebuildAll();
+}
+
+void TOpeningFrame::offsetHoleChange()
+{
+    if (FUpdating) return;
+    const float typed = std::max(0.001f, float(offsetHole->Value() * Unit));
+    // Where each selected opening would go, tried first: a change that moves none makes no step.
+    std::vector<std::pair<CHole2D *, float>> moves;
+    for (CHole2D *o : Marked()) {
+        float lo = 0, hi = 0, v = typed;
+        o->GetOffsetRange(lo, hi);
+        if (hi != 0) {
+            if (v < lo) v = lo + 0.001f;
+            if (v > hi) v = hi - 0.001f;
+        }
+        const float old = o->Offset;
+        o->Offset = v;
+        if (v != old && o->TryPlace(-1)) moves.emplace_back(o, v);
+        o->Offset = old;
+        o->TryPlace(-1);
+    }
+    if (moves.empty()) return;
+    FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Изменение проема")));
+    for (const auto &[o, v] : moves) {
+        o->Offset = v;
+        o->TryPlace(-1);
     }
     FList.EndEditGroup();
     FList.RebuildAll();

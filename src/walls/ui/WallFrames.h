@@ -93,6 +93,7 @@ public:
     TFloatEdit *WidthEdit = nullptr;
     TFloatEdit *HeightEdit = nullptr;
     TFloatEdit *SillEdit = nullptr;
+    TFloatEdit *offsetHole = nullptr;   // the selected openings' shift along their wall
     QGroupBox *HoleBox = nullptr;
     QCheckBox *HoleCheckBox = nullptr;  // through the wall
     QCheckBox *HoleRotate = nullptr;    // a niche from the other side
@@ -126,6 +127,9 @@ public:
     // Sizes typed for the selected openings: refused when they would reach the wall's top,
     // taken back with a message when the width no longer fits the wall.
     void ApplySizes();
+    // The typed shift for every selected opening (in either mode), kept inside the wall; a shift
+    // at which an opening does not fit leaves it where it was. One undo step.
+    void offsetHoleChange();
     void HoleCheckBoxClick();
     void HoleExtendChange();
     void DoorOpenCheckClick();

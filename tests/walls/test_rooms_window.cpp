@@ -6,6 +6,7 @@
 #include "controls/ui/FloatEdit.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/TextureManager.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureAbout.h"
@@ -415,10 +416,17 @@ TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
     EXPECT_EQ(List().rooms[0]->floorMaterial.Name, QStringLiteral("Паркет дуб"));
     const std::vector<std::string> floorLook = GroupLooks(int32_t(List().rooms[0]->nodeKey));
     ASSERT_FALSE(floorLook.empty());
-    EXPECT_EQ(floorLook[0], "floor01.png 0.847 0.690 0.478");
+    EXPECT_EQ(floorLook[0], "floor01.jpg 0.847 0.690 0.478");
     const std::vector<std::string> wallLook = GroupLooks(List().wallsNodeKey);
     ASSERT_FALSE(wallLook.empty());
-    EXPECT_EQ(wallLook[0], "brick.png 0.627 0.326 0.231");
+    EXPECT_EQ(wallLook[0], "brick.jpg 0.627 0.326 0.231");
+    // The default catalogue's textures are found and drawn, not only named.
+    App().Render();
+    for (const char *texture : {"floor01.jpg", "brick.jpg"}) {
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(TextureManager::GetTextureSize(QString::fromLatin1(texture), &App(), w, h), S_OK) << texture;
+        EXPECT_GT(w * h, 0u) << texture;
+    }
 
     PlaceOpening("BtnRoomDoors", 1.5f, 0.12f);
     PlaceOpening("BtnRoomWindows", 2.0f, 2.88f);

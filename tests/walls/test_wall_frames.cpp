@@ -326,9 +326,6 @@ struct DecorFrames : Frames {
         Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), root.path());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         TextureIndex().ScanTextures();
-        // The index knows pictures of the kinds it scans; the default catalogue's parquet is
-        // entered by hand so that a textured decor shows its texture.
-        TextureIndex().SetTexturePath(root.filePath(QStringLiteral("Textures/floor01.png")), QStringLiteral("floor01.png"));
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
         // A window of its own, as the main window's would be: it outlives the frames.
         new TFormDBSelWallMaterial(nullptr);
@@ -378,7 +375,7 @@ TEST_F(DecorFrames, ChooserDressesThePlanInOneStep)
     for (const auto &room : list.rooms) {
         EXPECT_EQ(room->floorMaterial.Name, QStringLiteral("Паркет дуб"));
         EXPECT_EQ(room->floorElem.name, QStringLiteral("Паркет дуб"));
-        EXPECT_EQ(room->floorElem.texture, QStringLiteral("floor01.png"));
+        EXPECT_EQ(room->floorElem.texture, QStringLiteral("floor01.jpg"));
     }
     EXPECT_EQ(page.UseWallMaterialFrm1->ShownName(), QStringLiteral("Паркет дуб"));
     const QImage parquet = Picture(*page.UseWallMaterialFrm1);

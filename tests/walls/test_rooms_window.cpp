@@ -6,6 +6,7 @@
 #include "controls/ui/FloatEdit.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/MouseModes.h"
 #include "engine/TextureManager.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -20,6 +21,8 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
 #include "framework/Paths.h"
+#include "framework/Translate.h"
+#include "sketcher/ui/ViewSketcher.h"
 #include "regimes/ViewRegime.h"
 #include "startup/TextureIndex.h"
 
@@ -27,6 +30,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -467,3 +471,60 @@ TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+// "Пол" of the creation page: a rectangle clicked in the top view becomes a room floor in one
+// undo step and is kept by saving; without a top view the message, and the button comes up.
+TEST_F(RoomsWindow, FloorButtonTurnsATopViewRectangleIntoARoom)
+{
+    TWallsCreateFrame *page = form->Rooms()->CreateFrame();
+    QToolButton *floor = page->CreateFloorBtn;
+    Regime::SetRegime(&App(), Regime::Regime2DPlanner);
+    EXPECT_TRUE(floor->isHidden());
+    Regime::SetRegime(&App(), Regime::Regime3DPlanner);
+    EXPECT_FALSE(floor->isHidden());
+
+    Command("BtnRoom")->setChecked(true);
+    Command("BtnRoomWalls")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(floor->isVisible());
+    auto press = [&] { QTest::mouseClick(floor, Qt::LeftButton, {}, floor->rect().center()); };
+
+    App().SetViewName(0, TranslateText(QStringLiteral("Перспектива")));
+    press();
+    EXPECT_EQ(messages, QStringList{TranslateText(QStringLiteral("Вид сверху не активен!"))});
+    EXPECT_FALSE(floor->isChecked());
+    EXPECT_FALSE(form->Sketcher()->HasActiveSketch());
+    messages.clear();
+
+    App().SetViewName(0, TranslateText(QStringLiteral("Сверху")));
+    Command("BtnRoomWalls")->trigger();
+    QApplication::processEvents();
+    press();
+    EXPECT_TRUE(floor->isChecked());
+    ASSERT_TRUE(form->Sketcher()->HasActiveSketch());
+    Click(0, 0);
+    EXPECT_TRUE(List().rooms.empty());  // the rectangle's first corner only
+    Click(4, 3);
+    ASSERT_EQ(List().rooms.size(), 1u);
+    EXPECT_NEAR(double(List().rooms[0]->GetArea()), 12.0, 0.1);  // clicked to the pixel
+    EXPECT_FALSE(floor->isChecked());
+    EXPECT_FALSE(form->Sketcher()->HasActiveSketch());
+    EXPECT_TRUE(form->Rooms()->RoomMode());
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_ROOMS);
+    EXPECT_NE(List().rooms[0]->nodeKey, 0u);  // its floor is in the scene
+    Shot(QStringLiteral("walls6-floor.png"));
+
+    const QByteArray room = Plan();
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(List().rooms.empty());
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Plan(), room);
+
+    const QString file = dir.filePath(QStringLiteral("floor.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(Plan(), room);
+    EXPECT_NE(List().rooms[0]->nodeKey, 0u);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}

@@ -119,6 +119,8 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     }
 
     FOpeningFrame->OnModelMaterials = [this](CHole2D &o) { ShowModelMaterials(o); };
+    FCreateFrame->OnCreateFloor = FHost.StartFloorContour;
+    FCreateFrame->OnCancelFloor = FHost.CancelFloorContour;
     FRoomFrame->EditRenderMaterial = FHost.EditRenderMaterial;
     FCoveringsFrame->EditRenderMaterial = FHost.EditRenderMaterial;
     Regime::GetRegime(app)->FOnApplied.Connect(new Regime::TRegime::TEvent::TPrEventFunctor(this, RegimeTag, [this](Regime::TRegime *, unsigned long) {
@@ -171,6 +173,7 @@ void TRoomsMode::RegimeApplied()
     FPropertiesFrame->ShowCovering(regime->IsFeatureEnabled(Regime::FeatureWallMaterial));
     FRoomFrame->ShowCoverings(regime->IsFeatureEnabled(Regime::FeatureRoomCoverings));
     FOpeningFrame->ShowMaterialButton(regime->IsFeatureEnabled(Regime::FeatureOpeningMaterial));
+    FCreateFrame->CreateFloorBtn->setVisible(regime->IsFeatureEnabled(Regime::FeatureFloorButton));
 }
 
 bool TRoomsMode::ActiveViewIsTop() const

@@ -83,6 +83,17 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
     CommandsBox->lineEdit()->installEventFilter(this);
     layout->addWidget(CommandsBox);
 
+    CreateFloorBtn = new QToolButton(this);
+    CreateFloorBtn->setObjectName(QStringLiteral("CreateFloorBtn"));
+    CreateFloorBtn->setCheckable(true);
+    CreateFloorBtn->setText(TranslateText(QStringLiteral("Пол")));
+    CreateFloorBtn->setToolTip(CreateFloorBtn->text());
+    layout->addWidget(CreateFloorBtn);
+    connect(CreateFloorBtn, &QToolButton::clicked, this, [this](bool down) {
+        if (down && OnCreateFloor) OnCreateFloor();
+        else if (!down && OnCancelFloor) OnCancelFloor();
+    });
+
     changes3D = new QCheckBox(TranslateText(QStringLiteral("Изменения в 3D")), this);
     changes3D->setObjectName(QStringLiteral("changes3D"));
     changes3D->setChecked(list.show3D);

@@ -29,6 +29,12 @@ public:
     QLineEdit *startWallHeight = nullptr;
     QComboBox *CommandsBox = nullptr;
     QCheckBox *changes3D = nullptr;
+    // "Пол": down while a floor contour is drawn with the curve editor.
+    QToolButton *CreateFloorBtn = nullptr;
+    // The button went down: the host starts the floor contour (and releases it when it cannot).
+    std::function<void()> OnCreateFloor;
+    // The button went up by hand: the host drops the floor contour.
+    std::function<void()> OnCancelFloor;
 
     // The console's Enter: the typed command, then the rebuild; false for no command.
     bool RunCommand(const QString &text);

@@ -32,6 +32,18 @@ constexpr double Unit = 0.001;  // metres of one displayed millimetre
 constexpr double Pi = 3.14159265358979;
 
 double Rounded(double v, double step) { return std::round(v / step) * step; }
+
+// A checkable tool button of a page, its caption as its hint.
+QToolButton *PageButton(QWidget *page, QBoxLayout *layout, const char *name, const char *caption)
+{
+    auto *b = new QToolButton(page);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setCheckable(true);
+    b->setText(TranslateText(QString::fromUtf8(caption)));
+    b->setToolTip(b->text());
+    layout->addWidget(b);
+    return b;
+}
 }
 
 QString FilterNumberText(const QString &text, int digits, int maximum)
@@ -49,12 +61,7 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("WallsCreateFrm"));
     auto *layout = new QVBoxLayout(this);
-    btnManyWalls = new QToolButton(this);
-    btnManyWalls->setObjectName(QStringLiteral("btnManyWalls"));
-    btnManyWalls->setCheckable(true);
-    btnManyWalls->setText(TranslateText(QStringLiteral("Создание связанных стен")));
-    btnManyWalls->setToolTip(btnManyWalls->text());
-    layout->addWidget(btnManyWalls);
+    btnManyWalls = PageButton(this, layout, "btnManyWalls", "Создание связанных стен");
     connect(btnManyWalls, &QToolButton::clicked, this, [this](bool down) { btnManyWallsClick(down); });
 
     auto *defaults = new QGroupBox(TranslateText(QStringLiteral("Значения по умолчанию")), this);
@@ -83,12 +90,7 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
     CommandsBox->lineEdit()->installEventFilter(this);
     layout->addWidget(CommandsBox);
 
-    CreateFloorBtn = new QToolButton(this);
-    CreateFloorBtn->setObjectName(QStringLiteral("CreateFloorBtn"));
-    CreateFloorBtn->setCheckable(true);
-    CreateFloorBtn->setText(TranslateText(QStringLiteral("Пол")));
-    CreateFloorBtn->setToolTip(CreateFloorBtn->text());
-    layout->addWidget(CreateFloorBtn);
+    CreateFloorBtn = PageButton(this, layout, "CreateFloorBtn", "Пол");
     connect(CreateFloorBtn, &QToolButton::clicked, this, [this](bool down) {
         if (down && OnCreateFloor) OnCreateFloor();
         else if (!down && OnCancelFloor) OnCancelFloor();

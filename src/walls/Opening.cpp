@@ -1,5 +1,6 @@
 #include "walls/Opening.h"
 
+#include "walls/OpeningModels.h"
 #include "walls/WallIo.h"
 
 #include <algorithm>
@@ -93,6 +94,8 @@ void CHole2D::Read(Cursor &c)
     for (FPOINT &p : h.Corners) p.x = TakeFloat(c), p.y = TakeFloat(c);
     h.Outline.resize(std::size_t(TakeCount(c, 8)));
     for (FPOINT &p : h.Outline) p.x = TakeFloat(c), p.y = TakeFloat(c);
+    // Not stored: the outline's height is the model's.
+    h.ModelHeight = h.GetHeight();
     h.Kind = c.Take<int16_t>();
     c.Skip(2);
     h.FloorHeight = TakeFloat(c);
@@ -112,6 +115,8 @@ void CHole2D::Read(Cursor &c)
     h.Material.Read(c);
     h.Model = std::make_unique<shkaf>();
     h.Model->Read(c);
+    // The record keeps material names only: our stand-ins' colours come back by name.
+    RestoreStandInColours(*h.Model);
     h.Owner = Owner;
     h.Pending = false;
     *this = std::move(h);

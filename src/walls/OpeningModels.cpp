@@ -124,8 +124,13 @@ std::unique_ptr<shkaf> MakeOpeningModel(int kind, float width, float height)
         model->parts.push_back(std::move(leaf));
     }
     model->ApplyMaterialNames();
-    SetColour(*model, QStringLiteral("matOpeningFrame"), 240, 238, 230);
-    SetColour(*model, QStringLiteral("matOpeningLeaf"), 150, 105, 60);
-    SetColour(*model, QStringLiteral("matOpeningGlass"), 165, 200, 230);
+    RestoreStandInColours(*model);
     return model;
+}
+
+void RestoreStandInColours(shkaf &model)
+{
+    SetColour(model, QStringLiteral("matOpeningFrame"), 240, 238, 230);
+    SetColour(model, QStringLiteral("matOpeningLeaf"), 150, 105, 60);
+    SetColour(model, QStringLiteral("matOpeningGlass"), 165, 200, 230);
 }

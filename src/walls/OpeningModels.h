@@ -15,3 +15,7 @@ OpeningModelSizes StandInSizes(int kind);
 
 // Null for a kind other than 0 to 3 or a size not above 1 cm.
 std::unique_ptr<shkaf> MakeOpeningModel(int kind, float width, float height);
+
+// Stored models keep their material names only: the stand-ins' materials, found by name, get
+// their colours back (other materials are left as they are).
+void RestoreStandInColours(shkaf &model);

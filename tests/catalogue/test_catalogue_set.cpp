@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSqlQuery>
 
 using namespace Catalogue;
@@ -284,7 +286,10 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
 {
     SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Folder());
     ASSERT_TRUE(QFileInfo::exists(File(QStringLiteral("DataBases/Materials/Plates.sqlite"))));
-    ASSERT_TRUE(QFileInfo::exists(File(QStringLiteral("Textures/wood01.png"))));
+    // Its textures are JPEG pictures under .jpg names, a kind the texture index scans.
+    ASSERT_TRUE(QFileInfo::exists(File(QStringLiteral("Textures/wood01.jpg"))));
+    EXPECT_EQ(QImageReader(File(QStringLiteral("Textures/wood01.jpg"))).format(), QByteArray("jpeg"));
+    EXPECT_TRUE(QDir(File(QStringLiteral("Textures"))).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
     const int plates = Count(QStringLiteral("DataBases/Materials/Plates.sqlite"), QStringLiteral("PlateMaterials"));
     const int materials = Count(QStringLiteral("DataBases/Materials/Materials.sqlite"), QStringLiteral("Materials"));
     EXPECT_EQ(plates, 40);

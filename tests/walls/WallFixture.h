@@ -33,3 +33,13 @@ inline void Rebuild(CWallList &list)
     list.UpdateWallJoinsAll();
     list.RebuildRooms();
 }
+
+// Two rooms side by side sharing a wall (4 x 3 m and 3 x 3 m), centred walls on one storey.
+inline void AddTwoRooms(CWallList &list)
+{
+    list.newWallSide = 0;
+    list.newWallsOnAllLevels = false;
+    AddLoop(list, {{0, 0}, {4, 0}, {4, 3}, {0, 3}});
+    AddLoop(list, {{4, 0}, {7, 0}, {7, 3}, {4, 3}});
+    Rebuild(list);
+}

@@ -38,12 +38,7 @@ struct Coverings : ::testing::Test {
 
     void SetUp() override
     {
-        list.newWallSide = 0;
-        list.newWallsOnAllLevels = false;
-        // Two rooms side by side sharing a wall.
-        AddLoop(list, {{0, 0}, {4, 0}, {4, 3}, {0, 3}});
-        AddLoop(list, {{4, 0}, {7, 0}, {7, 3}, {4, 3}});
-        Rebuild(list);
+        AddTwoRooms(list);
         ASSERT_EQ(list.rooms.size(), 2u);
     }
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+using InfoFurniture::TMemoryCursor;
+
 namespace {
 struct ModelCase {
     int kind;
@@ -90,5 +92,32 @@ TEST(OpeningModelSizes, PlacedDoorFillsItsCut)
     EXPECT_NEAR(lo.y, 0, 1e-4);
     EXPECT_NEAR(hi.y, 2.1f, 1e-4);
     EXPECT_NEAR(hi.z - lo.z, 0.24f, 1e-4);  // as thick as the wall
+}
+
+// The stored opening record (project file and undo images alike) keeps a model's material names
+// only: a window's and a door's stand-in must still show their own colours after it, and stand as
+// high as before (the height is not stored).
+TEST(OpeningModelSizes, StoredRecordKeepsTheStandInsColoursAndHeight)
+{
+    RegisterStandardFillingNames();
+    for (int kind : {1, 2}) {
+        CHole2D hole;
+        hole.Kind = int16_t(kind);
+        const std::unique_ptr<shkaf> model = MakeOpeningModel(kind, 1.0f, 2.0f);
+        ASSERT_TRUE(hole.SetModel(model.get()));
+        QByteArray bytes(hole.GetStreamSize(), '\0');
+        TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
+        hole.Write(out);
+        CHole2D read;
+        TMemoryCursor in = TMemoryCursor::ForRead(bytes);
+        read.Read(in);
+        ASSERT_TRUE(read.Model);
+        EXPECT_NEAR(read.ModelHeight, 2.0f, 1e-5);
+        ASSERT_EQ(read.Model->materials.size(), model->materials.size());
+        for (std::size_t i = 0; i < model->materials.size(); ++i) {
+            EXPECT_EQ(read.Model->materials[i].name, model->materials[i].name);
+            EXPECT_EQ(read.Model->materials[i].colours, model->materials[i].colours) << model->materials[i].name.toStdString();
+        }
+    }
 }
 }

@@ -6,6 +6,8 @@
 #include "controls/ui/FloatEdit.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/MouseModes.h"
+#include "engine/TextureManager.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureAbout.h"
@@ -15,13 +17,23 @@
 #include "walls/WallCoverings.h"
 #include "walls/ui/CoveringFrames.h"
 #include "walls/ui/WallFrames.h"
+#include "walls/ui/DecorChooser.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/CatalogueSetup.h"
+#include "framework/Paths.h"
+#include "framework/Translate.h"
+#include "sketcher/ui/ViewSketcher.h"
+#include "regimes/ViewRegime.h"
+#include "startup/TextureIndex.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,6 +43,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 namespace {
@@ -135,6 +148,27 @@ protected:
         }
         for (const auto &r : List().rooms) out += QStringLiteral("r %1; ").arg(n(r->GetArea()));
         for (const auto &o : List().openings) out += QStringLiteral("o %1 %2; ").arg(o->WallIndex).arg(n(o->Offset));
+        return out;
+    }
+    // How each material group of a plan object's meshes looks in the views: texture and diffuse
+    // colour (group names carry counters of their build).
+    std::vector<std::string> GroupLooks(int32_t key)
+    {
+        std::vector<std::string> out;
+        std::function<void(CFurnitureNode *)> walk = [&](CFurnitureNode *node) {
+            if (!node) return;
+            if (!node->IsChild()) {
+                for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext()) walk(child);
+                return;
+            }
+            auto *mesh = node->GetData() ? AsComplexMesh(node->GetData()->m_pMesh) : nullptr;
+            if (!mesh || !mesh->GetMesh()) return;
+            for (const MeshMaterialData &m : mesh->GetMesh()->Materials) {
+                const D3DCOLORVALUE &d = m.Material.diffuse;
+                out.push_back(QStringLiteral("%1 %2 %3 %4").arg(m.TextureName).arg(d.r, 0, 'f', 3).arg(d.g, 0, 'f', 3).arg(d.b, 0, 'f', 3).toStdString());
+            }
+        };
+        walk(key ? form->FurnitureTree()->FindNodeByKey(key) : nullptr);
         return out;
     }
     // Pictures of the view for a person to look at, into the folder NK3D_SHOTS names (none
@@ -338,4 +372,159 @@ TEST_F(RoomsWindow, CoveringsDoorWindowAndNiche)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// Coverings chosen from the catalogue on the real window, a door and a window: saved and opened
+// again, the floors, walls and the openings' models keep their looks; every step undone and
+// redone.
+TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
+{
+    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+    Catalogue::InstallMaterialLookups();
+    TextureIndex().ScanTextures();
+    ASSERT_TRUE(Catalogue::CatalogueDatabases());
+
+    // The 2D planner offers neither room coverings nor the openings' material button.
+    TFloorCeilPropFrm *roomPage = form->Rooms()->RoomFrame();
+    TOpeningFrame *holes = form->Rooms()->OpeningFrame();
+    Regime::SetRegime(&App(), Regime::Regime2DPlanner);
+    EXPECT_TRUE(roomPage->GroupBox2->isHidden());
+    EXPECT_TRUE(roomPage->UseWallMaterialFrm1->isHidden());
+    EXPECT_TRUE(holes->materialBtn->isHidden());
+    Regime::SetRegime(&App(), Regime::Regime3DPlanner);
+    EXPECT_FALSE(roomPage->GroupBox2->isHidden());
+    EXPECT_FALSE(holes->materialBtn->isHidden());
+
+    Command("BtnRoom")->setChecked(true);
+    Command("BtnRoomWalls")->trigger();
+    for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
+    ASSERT_EQ(List().rooms.size(), 1u);
+    const QByteArray bare = Plan();
+
+    // The coverings page's catalogue buttons: parquet on the floor, brick on the walls.
+    Command("BtnRoom")->setChecked(false);
+    Command("BtnRoom")->setChecked(true);
+    QApplication::processEvents();
+    TRoomPropFrm *page = form->Rooms()->CoveringsFrame();
+    auto choose = [&](TUseWallMaterialFrm *frame, const QString &name) {
+        frame->MaterialCatBtn->click();
+        TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
+        ASSERT_TRUE(chooser && chooser->isVisible());
+        chooser->SelectMaterial(name);
+        if (!ShotFolder().isEmpty()) chooser->grab().save(ShotFolder() + QStringLiteral("/walls5-chooser.png"));
+        chooser->SelectButton->click();
+        EXPECT_EQ(frame->ShownName(), name);
+    };
+    choose(page->UseWallMaterialFrm1, QStringLiteral("Паркет дуб"));
+    choose(page->UseWallMaterialFrm3, QStringLiteral("Стена кирпич"));
+    TFormDBSelWallMaterial::Existing()->CloseButton->click();
+    EXPECT_EQ(List().rooms[0]->floorMaterial.Name, QStringLiteral("Паркет дуб"));
+    const std::vector<std::string> floorLook = GroupLooks(int32_t(List().rooms[0]->nodeKey));
+    ASSERT_FALSE(floorLook.empty());
+    EXPECT_EQ(floorLook[0], "floor01.jpg 0.847 0.690 0.478");
+    const std::vector<std::string> wallLook = GroupLooks(List().wallsNodeKey);
+    ASSERT_FALSE(wallLook.empty());
+    EXPECT_EQ(wallLook[0], "brick.jpg 0.627 0.326 0.231");
+    // The default catalogue's textures are found and drawn, not only named.
+    App().Render();
+    for (const char *texture : {"floor01.jpg", "brick.jpg"}) {
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(TextureManager::GetTextureSize(QString::fromLatin1(texture), &App(), w, h), S_OK) << texture;
+        EXPECT_GT(w * h, 0u) << texture;
+    }
+
+    PlaceOpening("BtnRoomDoors", 1.5f, 0.12f);
+    PlaceOpening("BtnRoomWindows", 2.0f, 2.88f);
+    ASSERT_EQ(List().openings.size(), 2u);
+    std::vector<std::vector<std::string>> modelLooks;
+    for (const auto &o : List().openings) modelLooks.push_back(GroupLooks(int32_t(o->NodeKey)));
+    for (const auto &look : modelLooks) ASSERT_FALSE(look.empty());
+    Perspective({-2.5f, 4, -4}, QStringLiteral("walls5-dressed.png"));
+
+    // Undo: the openings, the two coverings, the four walls; redo all of it.
+    const QByteArray last = Plan();
+    int steps = 0;
+    while (UndoRedo::CanUndo() && steps < 100) {
+        ASSERT_TRUE(UndoRedo::Undo());
+        if (++steps == 4) {
+            EXPECT_EQ(Plan(), bare);
+        }
+    }
+    EXPECT_EQ(steps, 8);
+    EXPECT_EQ(List().GetWallCount(), 0);
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Plan(), last);
+    EXPECT_EQ(GroupLooks(int32_t(List().rooms[0]->nodeKey)), floorLook);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(GroupLooks(int32_t(List().openings[i]->NodeKey)), modelLooks[i]) << i;
+    // Saved and opened again.
+    const QString file = dir.filePath(QStringLiteral("catalogue.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(Plan(), last);
+    EXPECT_EQ(GroupLooks(int32_t(List().rooms[0]->nodeKey)), floorLook);
+    EXPECT_EQ(GroupLooks(List().wallsNodeKey), wallLook);
+    ASSERT_EQ(List().openings.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(GroupLooks(int32_t(List().openings[i]->NodeKey)), modelLooks[i]) << i;
+    Perspective({-2.5f, 4, -4}, QStringLiteral("walls5-reopened.png"));
+
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    Catalogue::CloseCatalogueDatabases();
+}
+
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+// "Пол" of the creation page: a rectangle clicked in the top view becomes a room floor in one
+// undo step and is kept by saving; without a top view the message, and the button comes up.
+TEST_F(RoomsWindow, FloorButtonTurnsATopViewRectangleIntoARoom)
+{
+    TWallsCreateFrame *page = form->Rooms()->CreateFrame();
+    QToolButton *floor = page->CreateFloorBtn;
+    Regime::SetRegime(&App(), Regime::Regime2DPlanner);
+    EXPECT_TRUE(floor->isHidden());
+    Regime::SetRegime(&App(), Regime::Regime3DPlanner);
+    EXPECT_FALSE(floor->isHidden());
+
+    Command("BtnRoom")->setChecked(true);
+    Command("BtnRoomWalls")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(floor->isVisible());
+    auto press = [&] { QTest::mouseClick(floor, Qt::LeftButton, {}, floor->rect().center()); };
+
+    App().SetViewName(0, TranslateText(QStringLiteral("Перспектива")));
+    press();
+    EXPECT_EQ(messages, QStringList{TranslateText(QStringLiteral("Вид сверху не активен!"))});
+    EXPECT_FALSE(floor->isChecked());
+    EXPECT_FALSE(form->Sketcher()->HasActiveSketch());
+    messages.clear();
+
+    App().SetViewName(0, TranslateText(QStringLiteral("Сверху")));
+    Command("BtnRoomWalls")->trigger();
+    QApplication::processEvents();
+    press();
+    EXPECT_TRUE(floor->isChecked());
+    ASSERT_TRUE(form->Sketcher()->HasActiveSketch());
+    Click(0, 0);
+    EXPECT_TRUE(List().rooms.empty());  // the rectangle's first corner only
+    Click(4, 3);
+    ASSERT_EQ(List().rooms.size(), 1u);
+    EXPECT_NEAR(double(List().rooms[0]->GetArea()), 12.0, 0.1);  // clicked to the pixel
+    EXPECT_FALSE(floor->isChecked());
+    EXPECT_FALSE(form->Sketcher()->HasActiveSketch());
+    EXPECT_TRUE(form->Rooms()->RoomMode());
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_ROOMS);
+    EXPECT_NE(List().rooms[0]->nodeKey, 0u);  // its floor is in the scene
+    Shot(QStringLiteral("walls6-floor.png"));
+
+    const QByteArray room = Plan();
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(List().rooms.empty());
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Plan(), room);
+
+    const QString file = dir.filePath(QStringLiteral("floor.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(Plan(), room);
+    EXPECT_NE(List().rooms[0]->nodeKey, 0u);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}

@@ -1,16 +1,25 @@
 // The wall, opening and covering pages and the texture placement dialog, driven through their
 // controls on a fake top view (offscreen).
 #include "WallFixture.h"
+#include "catalogue/CatalogueDatabases.h"
 #include "controls/ui/FloatEdit.h"
+#include "framework/Paths.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "startup/TextureIndex.h"
+#include "walls/ui/DecorChooser.h"
 #include "walls/ui/CoveringFrames.h"
 #include "walls/ui/WallFrames.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -103,7 +112,7 @@ TEST_F(Frames, RoomPagesShowAndPlaceCoverings)
     whole.LoadCoverings();
     EXPECT_EQ(whole.UseWallMaterialFrm1->ShownName(), QStringLiteral("Oak"));
     EXPECT_FALSE(whole.UseWallMaterialFrm1->Image1->pixmap().isNull());  // the placeholder
-    EXPECT_FALSE(whole.UseWallMaterialFrm1->MaterialCatBtn->isEnabled());
+    EXPECT_TRUE(whole.UseWallMaterialFrm1->MaterialCatBtn->isEnabled());
 
     // No room selected: the room page hides; a selected one shows its name and floor.
     room.ShowSelectedRoom();
@@ -216,6 +225,63 @@ TEST_F(Frames, InsertModeLeavesPlacedOpeningsAlone)
     EXPECT_FALSE(frame.MakeOpening(7));
 }
 
+// The offset edit moves the selected openings along their wall, in either mode, never out of the
+// wall: a shift past the wall's end is pulled inside, one at which the opening overlaps another
+// leaves it where it was. Each change is one undo step.
+TEST_F(Frames, OffsetEditKeepsOpeningsInTheirWall)
+{
+    UndoRedo::CreateUndoStack(100);
+    TOpeningFrame frame(list);
+    CHole2D *door = PlaceFromFrame(frame, 2);
+    ASSERT_TRUE(door);
+    EXPECT_EQ(frame.offsetHole->Value(), 1000);
+    const float wallLength = list.GetWallLength(0);
+    struct Case {
+        double typed;
+        bool insertMode;
+        float low, high;  // where the door may end up
+    } cases[] = {
+        {2000, false, 2.0f, 2.0f},
+        {2500, true, 2.5f, 2.5f},
+        {99999, false, 0.001f, wallLength - 0.9f},
+        {-500, false, 0.001f, 1.0f},
+    };
+    std::vector<float> offsets;
+    for (const Case &c : cases) {
+        frame.SetInsertMode(c.insertMode);
+        list.openings[0]->Color = 255;
+        door = list.openings[0].get();
+        frame.offsetHole->WriteValue(c.typed);
+        frame.offsetHoleChange();
+        door = list.openings[0].get();
+        EXPECT_GE(door->WallIndex, 0) << c.typed;
+        EXPECT_GE(door->Offset, c.low - 1e-4f) << c.typed;
+        EXPECT_LE(door->Offset, c.high + 1e-4f) << c.typed;
+        offsets.push_back(door->Offset);
+    }
+    // Another opening in the way: the door stays put.
+    std::unique_ptr<CHole2D> window = frame.MakeOpening(1);
+    ASSERT_TRUE(window);
+    window->WallIndex = 0;
+    window->Offset = 2.5f;
+    window->Pending = window->Placing = false;
+    ASSERT_TRUE(window->Place(-1));
+    list.openings.push_back(std::move(window));
+    list.RebuildAll();
+    frame.SetInsertMode(false);
+    list.openings[0]->Color = 255;
+    const float before = list.openings[0]->Offset;
+    frame.offsetHole->WriteValue(2600);
+    frame.offsetHoleChange();
+    EXPECT_EQ(list.openings[0]->Offset, before);
+    // Undo: the refused shift made no step; the last one taken comes back first.
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_NEAR(list.openings[0]->Offset, offsets[2], 1e-4);
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_NEAR(list.openings[0]->Offset, offsets[1], 1e-4);
+    UndoRedo::DestroyUndoStack();
+}
+
 TEST_F(Frames, WallPageEdgeCases)
 {
     TWallPropertiesFrame page(list);
@@ -246,4 +312,252 @@ TEST_F(Frames, WallPageEdgeCases)
     EXPECT_NEAR(drawn.GetWall(0)->end.x - drawn.GetWall(0)->start.x, 0, 1e-3);
     EXPECT_NEAR(drawn.GetWall(0)->end.y - drawn.GetWall(0)->start.y, 1, 2e-3);
 }
+}
+
+namespace {
+// The default catalogue built with the program, as the program's own, in a data root of its own.
+struct DecorFrames : Frames {
+    QTemporaryDir root;
+    void SetUp() override
+    {
+        Frames::SetUp();
+        UndoRedo::CreateUndoStack(100);
+        Paths::SetProgramFolder(root.path());
+        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), root.path());
+        Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+        TextureIndex().ScanTextures();
+        ASSERT_TRUE(Catalogue::CatalogueDatabases());
+        // A window of its own, as the main window's would be: it outlives the frames.
+        new TFormDBSelWallMaterial(nullptr);
+    }
+    void TearDown() override
+    {
+        delete TFormDBSelWallMaterial::Existing();
+        Catalogue::CloseCatalogueDatabases();
+        UndoRedo::DestroyUndoStack();
+    }
+    // The chooser as the frame's catalogue button opens it, on the named decor's row.
+    static TFormDBSelWallMaterial &Open(TUseWallMaterialFrm &frame)
+    {
+        frame.MaterialCatBtn->click();
+        TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
+        EXPECT_TRUE(chooser && chooser->isVisible());
+        return *chooser;
+    }
+    static void Pick(TFormDBSelWallMaterial &chooser, const QString &name)
+    {
+        chooser.SelectMaterial(name);
+        ASSERT_TRUE(chooser.CurrentRow());
+        ASSERT_EQ(chooser.CurrentRow()->GetName(), name);
+        chooser.SelectButton->click();
+    }
+    static QImage Picture(const TUseWallMaterialFrm &frame) { return frame.Image1->pixmap().toImage(); }
+};
+}
+
+// The whole-plan page: the chooser lists the decors folder by folder with their pictures, and a
+// pick dresses every room or wall part in one undo step, its picture and name in the frame.
+TEST_F(DecorFrames, ChooserDressesThePlanInOneStep)
+{
+    TWallTexturesParamsDlg dialog;
+    TRoomPropFrm page(list, dialog);
+    page.LoadCoverings();
+    const QImage placeholder = Picture(*page.UseWallMaterialFrm1);
+    TFormDBSelWallMaterial &chooser = Open(*page.UseWallMaterialFrm1);
+    ASSERT_EQ(chooser.FolderTree->topLevelItemCount(), 3);
+    chooser.FolderTree->setCurrentItem(chooser.FolderTree->topLevelItem(1));
+    ASSERT_EQ(chooser.MaterialList->count(), 10);  // the floors
+    EXPECT_EQ(chooser.MaterialList->item(0)->text(), QStringLiteral("Паркет дуб"));
+    EXPECT_FALSE(chooser.MaterialList->item(0)->icon().isNull());
+
+    const QByteArray before = list.Image();
+    Pick(chooser, QStringLiteral("Паркет дуб"));
+    for (const auto &room : list.rooms) {
+        EXPECT_EQ(room->floorMaterial.Name, QStringLiteral("Паркет дуб"));
+        EXPECT_EQ(room->floorElem.name, QStringLiteral("Паркет дуб"));
+        EXPECT_EQ(room->floorElem.texture, QStringLiteral("floor01.jpg"));
+    }
+    EXPECT_EQ(page.UseWallMaterialFrm1->ShownName(), QStringLiteral("Паркет дуб"));
+    const QImage parquet = Picture(*page.UseWallMaterialFrm1);
+    EXPECT_NE(parquet, placeholder);
+    // A textured decor shows its texture, a plain one its colour.
+    EXPECT_NE(parquet.pixel(5, 5), parquet.pixel(40, 30));
+
+    // The same chooser now serves the walls' frame.
+    Open(*page.UseWallMaterialFrm3);
+    EXPECT_EQ(chooser.CallbackOwner(), page.UseWallMaterialFrm3);
+    Pick(chooser, QStringLiteral("Стена кирпич"));
+    ForEachWallPart(list, [&](int w, int e, int k) {
+        WallMaterial m;
+        list.GetWallPartMaterial(w, e, k, m);
+        EXPECT_EQ(m.Name, QStringLiteral("Стена кирпич"));
+        EXPECT_EQ(list.GetWall(w)->rect.GetEdge(e).GetPartElemMat(k).name, QStringLiteral("Стена кирпич"));
+    });
+    EXPECT_EQ(list.rooms[0]->floorMaterial.Name, QStringLiteral("Паркет дуб"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(list.Image(), before);
+    EXPECT_FALSE(UndoRedo::CanUndo());
+}
+
+// A frame that has gone is never called by the chooser it opened.
+TEST_F(DecorFrames, ChooserForgetsAFrameThatWent)
+{
+    auto frame = std::make_unique<TUseWallMaterialFrm>();
+    int calls = 0;
+    frame->OnMaterialSelected = [&](Catalogue::TDBRowWallMaterial *) { ++calls; };
+    TFormDBSelWallMaterial &chooser = Open(*frame);
+    Pick(chooser, QStringLiteral("Потолок серый"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(frame->ShownName(), QStringLiteral("Потолок серый"));
+    frame.reset();
+    EXPECT_EQ(chooser.CallbackOwner(), nullptr);
+    chooser.SelectButton->click();
+    EXPECT_EQ(calls, 1);
+
+    // A name the catalogue lacks keeps its text and shows the placeholder.
+    TUseWallMaterialFrm other;
+    other.ShowMaterial(QStringLiteral("Нет такого"));
+    EXPECT_EQ(other.MaterialName->text(), QStringLiteral("Нет такого"));
+    EXPECT_EQ(Picture(other), DecorPicture(Catalogue::CatalogueDatabases(), QString()));
+}
+
+// The room page dresses the selected rooms only; without the regime's covering feature its
+// covering controls and the ceiling group hide. The render material editor, when the program
+// has one, gives the selected rooms its colours.
+TEST_F(DecorFrames, RoomPageDressesSelectedRoomsAndFollowsTheRegime)
+{
+    AddLoop(list, {{4, 0}, {7, 0}, {7, 3}, {4, 3}});
+    Rebuild(list);
+    ASSERT_EQ(list.rooms.size(), 2u);
+    TWallTexturesParamsDlg dialog;
+    TFloorCeilPropFrm page(list, dialog);
+    list.rooms[1]->selected = true;
+    page.ShowSelectedRoom();
+    Pick(Open(*page.UseWallMaterialFrm2), QStringLiteral("Потолок голубой"));
+    EXPECT_EQ(list.rooms[1]->ceilMaterial.Name, QStringLiteral("Потолок голубой"));
+    EXPECT_TRUE(list.rooms[0]->ceilMaterial.Name.isEmpty());
+
+    // No editor: the picture does nothing. An editor that answers OK recolours the element.
+    const ElemMat blue = list.rooms[1]->ceilElem;
+    page.EditElement(CoveringKind::Ceiling);
+    EXPECT_EQ(list.rooms[1]->ceilElem, blue);
+    page.EditRenderMaterial = [](ElemMat &e) {
+        e.diffuse_r = 1;
+        e.name = QStringLiteral("Другое имя");
+        return true;
+    };
+    page.EditElement(CoveringKind::Ceiling);
+    EXPECT_EQ(list.rooms[1]->ceilElem.diffuse_r, 1);
+    EXPECT_EQ(list.rooms[1]->ceilElem.name, blue.name);
+    EXPECT_NE(list.rooms[0]->ceilElem.diffuse_r, 1);
+    page.EditRenderMaterial = [](ElemMat &e) {
+        e.diffuse_r = 0;
+        return false;
+    };
+    page.EditElement(CoveringKind::Ceiling);
+    EXPECT_EQ(list.rooms[1]->ceilElem.diffuse_r, 1);
+
+    page.show();
+    page.ShowCoverings(false);
+    EXPECT_FALSE(page.UseWallMaterialFrm1->isVisible());
+    EXPECT_FALSE(page.UseWallMaterialFrm2->isVisible());
+    EXPECT_FALSE(page.GroupBox2->isVisible());
+    EXPECT_TRUE(page.GroupBox1->isVisible());
+    EXPECT_TRUE(page.RoomName->isVisible());
+    page.ShowCoverings(true);
+    EXPECT_TRUE(page.UseWallMaterialFrm2->isVisible());
+}
+
+// The opening page: its kind list follows the kind shown, the reveal covering comes from the
+// chooser for the selected openings, Cancel puts back what the opening was when it was shown.
+TEST_F(DecorFrames, OpeningPageKindListCoveringAndCancel)
+{
+    TOpeningFrame frame(list);
+    EXPECT_EQ(frame.HoleType->count(), 4);
+    EXPECT_TRUE(frame.HoleType->isHidden());
+    for (QWidget *w : std::initializer_list<QWidget *>{frame.ApplyButton, frame.CancelButton, frame.UseWallMaterialFrm1})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_FALSE(frame.materialBtn->isHidden());
+    const std::pair<int, int> kinds[] = {{0, 0}, {1, 2}, {2, 1}, {3, 1}};
+    for (const auto &[kind, item] : kinds) {
+        frame.SetHoleKind(kind);
+        EXPECT_EQ(frame.HoleType->currentIndex(), item) << kind;
+    }
+
+    CHole2D *door = PlaceFromFrame(frame, 2);
+    ASSERT_TRUE(door);
+    // While inserting, a chosen covering touches no placed opening.
+    frame.SetInsertMode(true);
+    Pick(Open(*frame.UseWallMaterialFrm1), QStringLiteral("Стена камень"));
+    EXPECT_TRUE(door->Material.Name.isEmpty());
+    frame.SetInsertMode(false);
+    Pick(Open(*frame.UseWallMaterialFrm1), QStringLiteral("Стена камень"));
+    EXPECT_EQ(door->Material.Name, QStringLiteral("Стена камень"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(list.openings[0]->Material.Name.isEmpty());
+    door = list.openings[0].get();
+    door->Color = 255;
+    frame.SetInsertMode(false);
+
+    frame.WidthEdit->WriteValue(800);
+    frame.HeightEdit->WriteValue(2000);
+    frame.ApplySizes();
+    EXPECT_NEAR(door->Width, 0.8f, 1e-4);
+    frame.CancelButton->click();
+    EXPECT_NEAR(door->Width, 0.9f, 1e-4);
+    EXPECT_NEAR(door->ModelHeight, 2.1f, 1e-4);
+    EXPECT_EQ(frame.WidthEdit->Value(), 900);
+    EXPECT_GE(door->WallIndex, 0);
+
+    // The material button hands over the selected opening's model, only one with a scene node.
+    std::vector<CHole2D *> handed;
+    frame.OnModelMaterials = [&](CHole2D &o) { handed.push_back(&o); };
+    frame.materialBtn->click();
+    EXPECT_TRUE(handed.empty());
+    door->NodeKey = 7;
+    frame.materialBtn->click();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], door);
+}
+
+
+// The wall page's covering is the selected part's: off without one; a catalogue pick covers
+// that part alone in one undo step, the placement dialog sets its texture as typed.
+TEST_F(DecorFrames, WallPageCoversTheSelectedPart)
+{
+    TWallTexturesParamsDlg dialog;
+    TWallPropertiesFrame page(list);
+    page.PlacementDialog = &dialog;
+    page.UpdateFromSelection();
+    EXPECT_FALSE(page.UseWallMaterialFrm1->isEnabled());
+    list.SelectWall(2, true);
+    list.GetWall(2)->rect.SelectPart(1, 0);
+    page.UpdateFromSelection();
+    ASSERT_TRUE(page.UseWallMaterialFrm1->isEnabled());
+
+    Pick(Open(*page.UseWallMaterialFrm1), QStringLiteral("Стена кирпич"));
+    int covered = 0;
+    ForEachWallPart(list, [&](int w, int e, int k) {
+        WallMaterial m;
+        list.GetWallPartMaterial(w, e, k, m);
+        covered += m.Name == QStringLiteral("Стена кирпич");
+        EXPECT_EQ(m.Name == QStringLiteral("Стена кирпич"), w == 2 && e == 1 && k == 0) << w << ' ' << e << ' ' << k;
+    });
+    EXPECT_EQ(covered, 1);
+
+    QMetaObject::invokeMethod(&dialog, [&] {
+        dialog.feSizeU->WriteValue(450);
+        dialog.Button1->click();
+    }, Qt::QueuedConnection);
+    page.EditPlacement();
+    WallMaterial placed;
+    list.GetWallPartMaterial(2, 1, 0, placed);
+    EXPECT_NEAR(double(placed.SizeU), 0.45, 1e-9);
+    EXPECT_EQ(placed.Name, QStringLiteral("Стена кирпич"));
+    EXPECT_EQ(list.GetWall(2)->rect.GetEdge(1).GetPartElemMat(0).name, QStringLiteral("Стена кирпич"));
+
+    ASSERT_TRUE(UndoRedo::Undo());
+    list.GetWallPartMaterial(2, 1, 0, placed);
+    EXPECT_TRUE(placed.Name.isEmpty());
 }

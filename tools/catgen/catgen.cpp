@@ -102,7 +102,10 @@ void DrawTextures(const QString &sources, const QString &out)
             img = QImage(64, 64, QImage::Format_RGB32);
             img.fill(Colour(r[2]));
         }
-        if (!img.save(out + QStringLiteral("/Textures/") + r[0])) throw NkError(QStringLiteral("cannot write ") + r[0]);
+        // The texture index finds .bmp, .jpg and .gif pictures only, so the catalogue's are JPEG.
+        if (!r[0].endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            throw NkError(QStringLiteral("textures.csv: ") + r[0] + QStringLiteral(" is not a .jpg name"));
+        if (!img.save(out + QStringLiteral("/Textures/") + r[0], "JPG", 90)) throw NkError(QStringLiteral("cannot write ") + r[0]);
     }
 }
 

@@ -33,6 +33,13 @@ void TSDIAppForm::WireRooms()
     host.ReleaseWallButton = [this] {
         if (QAction *a = findChild<QAction *>(QStringLiteral("BtnRoomWalls"))) a->setChecked(false);
     };
+    host.StartFloorContour = [this] {
+        if (!BtnMaterialsClick()) {
+            ShowMessage(this, QMessageBox::Information, ApplicationTitle(), TranslateText(QStringLiteral("Вид сверху не активен!")));
+            EndFloorSketch(false);
+        }
+    };
+    host.CancelFloorContour = [this] { EndFloorSketch(false); };
     FRooms = std::make_unique<TRoomsMode>(std::move(host));
     FDocument->SetOwner(Project::TAG_WALLDSC, FRooms->ChunkOwner());
     // A simplified scene keeps the room's exact shape.

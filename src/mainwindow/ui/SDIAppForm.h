@@ -288,6 +288,11 @@ private:
     std::unique_ptr<class TSketcher> FSketcher;
     void InstallSketcher(QToolBar *bar);
     void AngleClick();
+    // A room floor drawn as a rectangle in the top view ("Пол" of the wall creation page):
+    // the sketcher's releases counted from 1, the floor made at the rectangle's second click.
+    int FFloorSketchClicks = 0;
+    bool BtnMaterialsClick();
+    void EndFloorSketch(bool makeFloor);
 
 public:
     TRoomsMode *Rooms() const { return FRooms.get(); }

@@ -6,19 +6,24 @@
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
+#include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
+#include "scene/FurnitureTree.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "startup/ui/StartupSequence.h"
 #include "walls/WallServices.h"
 #include "walls/ui/RoomsMode.h"
+#include "walls/ui/WallFrames.h"
+#include "sketcher/ui/SketchEditor.h"
 
 #include <QAction>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -171,7 +176,10 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
         if (GetMouseMode() == SketchMouseMode) FSketcher->Move(FD3DApp->ActiveView, e.Shift, e.X, e.Y);
     };
     t.SketcherUp = [this](TToolEvent &e) {
-        if (GetMouseMode() == SketchMouseMode) FSketcher->Release(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y);
+        if (GetMouseMode() != SketchMouseMode) return;
+        FSketcher->Release(FD3DApp->ActiveView, e.Button, e.Shift, e.X, e.Y);
+        // The rectangle's first click starts it, the second closes it: then it is the floor.
+        if (FFloorSketchClicks != 0 && ++FFloorSketchClicks >= 3) EndFloorSketch(true);
     };
     // Leaving the page ends the sketch mode; the sketches stay.
     connect(FToolPages, &TToolPages::ToolTabChanged, this, [this](const QString &name) {
@@ -199,5 +207,46 @@ void TSDIAppForm::AngleClick()
         FSketcher->SetSketchMode(true);
     }
     FSketcher->Press(view, 0, 0, 0, 0);
+    FD3DApp->Render();
+}
+
+bool TSDIAppForm::BtnMaterialsClick()
+{
+    const QString top = TranslateText(QStringLiteral("Сверху"));
+    for (uint32_t view = 0; view < FD3DApp->ViewCount && view < 4; ++view)
+        if (FD3DApp->GetViewName(view) == top) FD3DApp->SelectView(view);
+    if (FD3DApp->ActiveView < 0 || FD3DApp->GetViewName(uint32_t(FD3DApp->ActiveView)) != top) return false;
+    FFurnitureTree->DeselectAll();
+    // A sketch left on the top view from before would be taken into the floor.
+    FSketcher->RemoveSketch(FD3DApp->ActiveView);
+    FFloorSketchClicks = 1;
+    AngleClick();
+    if (!FSketcher->GetActiveSketch()) {
+        FFloorSketchClicks = 0;
+        return false;
+    }
+    FSketcher->Palette()->hide();
+    if (QToolButton *rectangle = FSketcher->Palette()->Button(QStringLiteral("sbRectangleCreation"))) rectangle->click();
+    return true;
+}
+
+void TSDIAppForm::EndFloorSketch(bool makeFloor)
+{
+    const bool drawing = FFloorSketchClicks != 0;
+    FFloorSketchClicks = 0;
+    if (FRooms) FRooms->CreateFrame()->CreateFloorBtn->setChecked(false);
+    if (!drawing) return;
+    // A rectangle too small for a room leaves the palette's message and no floor.
+    if (!makeFloor || !FSketcher->MakeFloor()) {
+        FSketcher->ClearSketches();
+        FSketcher->SetSketchMode(false);
+    }
+    FSketcher->Palette()->show();
+    if (FRooms && FRooms->RoomMode()) {
+        FRooms->SetRoomMode(true);
+        FToolPages->ShowToolTab(QStringLiteral("tcWallsCreate"));
+    } else {
+        SetMouseMode(MOUSE_MODE_NONE, 0);
+    }
     FD3DApp->Render();
 }

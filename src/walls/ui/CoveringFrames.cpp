@@ -1,9 +1,10 @@
 #include "walls/ui/CoveringFrames.h"
 
+#include "catalogue/CatalogueDatabases.h"
 #include "controls/ui/FloatEdit.h"
 #include "framework/Translate.h"
-#include "startup/Resourse.h"
 #include "walls/WallList.h"
+#include "walls/ui/DecorChooser.h"
 #include "walls/ui/NumberEdits.h"
 
 #include <QCheckBox>
@@ -24,20 +25,6 @@
 namespace {
 QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
-// The picture of a covering the decor catalogue does not know.
-QPixmap PlaceholderPicture()
-{
-    QByteArray bytes;
-    QImage image;
-    if (GResourse::Load("UNKNOW.BMP", bytes) && image.loadFromData(bytes)) return QPixmap::fromImage(image);
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::lightGray);
-    QPainter p(&pixmap);
-    p.drawRect(0, 0, 63, 63);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("?"));
-    return pixmap;
-}
-
 // Every keystroke counts: the dialog applies each change at once.
 TFloatEdit *WholeNumberEdit(QWidget *parent, const char *name, double max, bool wrap)
 {
@@ -46,9 +33,10 @@ TFloatEdit *WholeNumberEdit(QWidget *parent, const char *name, double max, bool 
 
 // A group box of one page holding its covering frame.
 TUseWallMaterialFrm *CoveringGroup(QWidget *page, QLayout *layout, const char *groupName, const char *caption,
-                                   const char *frameName)
+                                   const char *frameName, QGroupBox **made = nullptr)
 {
     auto *group = new QGroupBox(Tr(caption), page);
+    if (made) *made = group;
     group->setObjectName(QString::fromLatin1(groupName));
     auto *box = new QVBoxLayout(group);
     auto *frame = new TUseWallMaterialFrm(group);
@@ -81,19 +69,43 @@ TUseWallMaterialFrm::TUseWallMaterialFrm(QWidget *parent) : QWidget(parent)
     MaterialCatBtn = new QToolButton(this);
     MaterialCatBtn->setObjectName(QStringLiteral("MaterialCatBtn"));
     MaterialCatBtn->setText(Tr("Каталог материалов"));
-    MaterialCatBtn->setEnabled(false);  // no decor catalogue to choose from yet
     layout->addWidget(MaterialCatBtn, 1, 1);
     MatParamsDlg = new QToolButton(this);
     MatParamsDlg->setObjectName(QStringLiteral("MatParamsDlg"));
     MatParamsDlg->setText(Tr("Параметры материала"));
     layout->addWidget(MatParamsDlg, 2, 1);
+    connect(MaterialCatBtn, &QToolButton::clicked, this, [this] { MaterialCatBtnClick(); });
+}
+
+TUseWallMaterialFrm::~TUseWallMaterialFrm()
+{
+    // The chooser outlives the frames: it must not call one that has gone.
+    if (TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing(); chooser && chooser->CallbackOwner() == this)
+        chooser->SetCallback(nullptr, nullptr);
 }
 
 void TUseWallMaterialFrm::ShowMaterial(const QString &name)
 {
     FMaterialName = name;
     MaterialName->setText(name);
-    Image1->setPixmap(PlaceholderPicture());
+    Image1->setPixmap(QPixmap::fromImage(DecorPicture(Catalogue::CatalogueDatabases(), name)));
+}
+
+void TUseWallMaterialFrm::MaterialCatBtnClick()
+{
+    TFormDBSelWallMaterial &chooser = TFormDBSelWallMaterial::Instance(this);
+    chooser.SetCallback([this](Catalogue::TDBRowWallMaterial *row) { OnChooserSelect(row); }, this);
+    chooser.SelectMaterial(FMaterialName);
+    chooser.show();
+    chooser.raise();
+}
+
+void TUseWallMaterialFrm::OnChooserSelect(Catalogue::TDBRowWallMaterial *row)
+{
+    FMaterialName.clear();
+    if (!row) return;
+    ShowMaterial(row->GetName());
+    if (OnMaterialSelected) OnMaterialSelected(row);
 }
 
 bool TUseWallMaterialFrm::eventFilter(QObject *watched, QEvent *event)
@@ -253,14 +265,41 @@ TFloorCeilPropFrm::TFloorCeilPropFrm(CWallList &list, TWallTexturesParamsDlg &di
     for (const char *item : {"Нет", "Название", "Площадь", "Название и площадь"}) explicationCombo->addItem(Tr(item));
     top->addWidget(explicationCombo, 1, 1);
     layout->addLayout(top);
-    UseWallMaterialFrm1 = CoveringGroup(this, layout, "GroupBox1", "Покрытие пола:", "UseWallMaterialFrm1");
-    UseWallMaterialFrm2 = CoveringGroup(this, layout, "GroupBox2", "Покрытие потолка:", "UseWallMaterialFrm2");
+    UseWallMaterialFrm1 = CoveringGroup(this, layout, "GroupBox1", "Покрытие пола:", "UseWallMaterialFrm1", &GroupBox1);
+    UseWallMaterialFrm2 = CoveringGroup(this, layout, "GroupBox2", "Покрытие потолка:", "UseWallMaterialFrm2", &GroupBox2);
     layout->addStretch(1);
 
     connect(RoomName, &QComboBox::activated, this, [this] { RoomNameSelect(); });
     connect(explicationCombo, &QComboBox::activated, this, [this] { explicationComboSelect(); });
-    connect(UseWallMaterialFrm1->MatParamsDlg, &QToolButton::clicked, this, [this] { EditPlacement(CoveringKind::Floor); });
-    connect(UseWallMaterialFrm2->MatParamsDlg, &QToolButton::clicked, this, [this] { EditPlacement(CoveringKind::Ceiling); });
+    const std::pair<TUseWallMaterialFrm *, CoveringKind> frames[] = {{UseWallMaterialFrm1, CoveringKind::Floor},
+                                                                     {UseWallMaterialFrm2, CoveringKind::Ceiling}};
+    for (const auto &[frame, kind] : frames) {
+        connect(frame->MatParamsDlg, &QToolButton::clicked, this, [this, k = kind] { EditPlacement(k); });
+        frame->OnMaterialSelected = [this, k = kind](Catalogue::TDBRowWallMaterial *row) { MaterialChosen(k, row); };
+        frame->OnImageClick = [this, k = kind] { EditElement(k); };
+    }
+}
+
+void TFloorCeilPropFrm::ShowCoverings(bool on)
+{
+    UseWallMaterialFrm1->setVisible(on);
+    UseWallMaterialFrm2->setVisible(on);
+    GroupBox2->setVisible(on);
+}
+
+void TFloorCeilPropFrm::MaterialChosen(CoveringKind kind, Catalogue::TDBRowWallMaterial *row)
+{
+    if (!row) return;
+    CoverWithDecor(FList, kind, CoverScope::Selection, DecorOf(*row, Catalogue::CatalogueDatabases()));
+    RebuildFloors();
+}
+
+void TFloorCeilPropFrm::EditElement(CoveringKind kind)
+{
+    std::optional<ElemMat> element = FirstElem(FList, kind, CoverScope::Selection);
+    if (!element || !EditRenderMaterial || !EditRenderMaterial(*element)) return;
+    SetCoveringElem(FList, kind, CoverScope::Selection, *element);
+    RebuildFloors();
 }
 
 CFloor *TFloorCeilPropFrm::SelectedRoom() const
@@ -357,8 +396,25 @@ TRoomPropFrm::TRoomPropFrm(CWallList &list, TWallTexturesParamsDlg &dialog, QWid
     layout->addStretch(1);
     const std::pair<TUseWallMaterialFrm *, CoveringKind> frames[] = {
         {UseWallMaterialFrm1, CoveringKind::Floor}, {UseWallMaterialFrm2, CoveringKind::Ceiling}, {UseWallMaterialFrm3, CoveringKind::Walls}};
-    for (const auto &[frame, kind] : frames)
+    for (const auto &[frame, kind] : frames) {
         connect(frame->MatParamsDlg, &QToolButton::clicked, this, [this, k = kind] { EditPlacement(k); });
+        frame->OnMaterialSelected = [this, k = kind](Catalogue::TDBRowWallMaterial *row) { MaterialChosen(k, row); };
+        frame->OnImageClick = [this, k = kind] { EditElement(k); };
+    }
+}
+
+void TRoomPropFrm::MaterialChosen(CoveringKind kind, Catalogue::TDBRowWallMaterial *row)
+{
+    if (!row) return;
+    if (CoverWithDecor(FList, kind, CoverScope::Everything, DecorOf(*row, Catalogue::CatalogueDatabases()))) Refresh3D(kind);
+    LoadCoverings();
+}
+
+void TRoomPropFrm::EditElement(CoveringKind kind)
+{
+    std::optional<ElemMat> element = FirstElem(FList, kind, CoverScope::Everything);
+    if (!element || !EditRenderMaterial || !EditRenderMaterial(*element)) return;
+    if (SetCoveringElem(FList, kind, CoverScope::Everything, *element)) Refresh3D(kind);
 }
 
 void TRoomPropFrm::LoadCoverings()

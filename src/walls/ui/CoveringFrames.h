@@ -2,7 +2,7 @@
 // Coverings on the tool pages: the covering frame embedded by the room and opening pages (name,
 // picture, catalogue and placement buttons), the texture placement dialog, the selected room's
 // page and the page that dresses the whole plan at once.
-#include "walls/WallCoverings.h"
+#include "walls/DecorCoverings.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -17,11 +17,16 @@ class QPushButton;
 class QToolButton;
 class TFloatEdit;
 
-// Shows a covering by its decor name. The decor catalogue is not connected yet: every name
-// shows the placeholder picture and the catalogue button stays disabled.
+namespace Catalogue {
+class TDBRowWallMaterial;
+}
+
+// Shows a covering by its decor name with the decor's picture (the placeholder for a name the
+// catalogue lacks); its catalogue button opens the decor chooser for this frame.
 class TUseWallMaterialFrm : public QWidget {
 public:
     explicit TUseWallMaterialFrm(QWidget *parent = nullptr);
+    ~TUseWallMaterialFrm() override;
 
     QLabel *MaterialName = nullptr;
     QToolButton *MaterialCatBtn = nullptr;
@@ -32,6 +37,12 @@ public:
     QString ShownName() const { return FMaterialName; }
     // Clicks of the picture (the render material editor of the embedding page).
     std::function<void()> OnImageClick;
+    // The embedding page's use of a chosen decor row.
+    std::function<void(Catalogue::TDBRowWallMaterial *)> OnMaterialSelected;
+    // Opens the chooser (not modal) on the shown decor, with this frame as its receiver.
+    void MaterialCatBtnClick();
+    // The chooser's answer: no row leaves the frame as it is.
+    void OnChooserSelect(Catalogue::TDBRowWallMaterial *row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,22 +82,35 @@ private:
     bool FFilling = false;
 };
 
+// The render material editor: edits the element in place and answers true on OK. Empty while
+// the program has no editor: clicking a covering's picture then does nothing.
+using TRenderMaterialEditor = std::function<bool(ElemMat &element)>;
+
 // Page "tcFloorProperties": name, explication and floor and ceiling coverings of the first
-// selected room.
+// selected room; a catalogue choice and the render material editor dress every selected room.
 class TFloorCeilPropFrm : public QWidget {
 public:
     TFloorCeilPropFrm(CWallList &list, TWallTexturesParamsDlg &dialog, QWidget *parent = nullptr);
 
     QComboBox *RoomName = nullptr;
     QComboBox *explicationCombo = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
     TUseWallMaterialFrm *UseWallMaterialFrm1 = nullptr;  // floor
     TUseWallMaterialFrm *UseWallMaterialFrm2 = nullptr;  // ceiling
+    TRenderMaterialEditor EditRenderMaterial;
 
     void ShowSelectedRoom();
     void RoomNameSelect();
     void explicationComboSelect();
     // The placement dialog on the selected room's floor (or ceiling) covering.
     void EditPlacement(CoveringKind kind);
+    // A decor from the chooser on every selected room's floor (or ceiling), one undo step.
+    void MaterialChosen(CoveringKind kind, Catalogue::TDBRowWallMaterial *row);
+    // The render material editor on the selected rooms' floor (or ceiling) element.
+    void EditElement(CoveringKind kind);
+    // The covering controls follow the regime's covering feature.
+    void ShowCoverings(bool on);
     void RebuildFloors();
 
 protected:
@@ -106,10 +130,14 @@ public:
     TUseWallMaterialFrm *UseWallMaterialFrm1 = nullptr;  // floors
     TUseWallMaterialFrm *UseWallMaterialFrm2 = nullptr;  // ceilings
     TUseWallMaterialFrm *UseWallMaterialFrm3 = nullptr;  // walls
+    TRenderMaterialEditor EditRenderMaterial;
 
     void LoadCoverings();
     // The placement dialog on every room's floor or ceiling, or every wall part.
     void EditPlacement(CoveringKind kind);
+    // A decor from the chooser on every room's floor or ceiling, or every wall part; one undo step.
+    void MaterialChosen(CoveringKind kind, Catalogue::TDBRowWallMaterial *row);
+    void EditElement(CoveringKind kind);
 
 private:
     void Refresh3D(CoveringKind kind);

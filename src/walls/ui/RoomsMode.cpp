@@ -6,6 +6,7 @@
 #include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "regimes/ViewRegime.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -54,6 +55,8 @@ void DrawNodeIfVisible(CMyD3DApp &app, CFurnitureNode *node, const D3DMATRIX *pa
 
 // Identities of the two paint handlers.
 const char PlanHandler = 0, LabelHandler = 0;
+// Our subscription to the regime's events.
+constexpr uint32_t RegimeTag = 21;
 }
 
 TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
@@ -103,6 +106,8 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     FPropertiesFrame = new TWallPropertiesFrame(*FList, FHost.Parent);
     FOpeningFrame = new TOpeningFrame(*FList, FHost.Parent);
     FPlacementDialog = new TWallTexturesParamsDlg(FHost.Parent);
+    FPropertiesFrame->PlacementDialog = FPlacementDialog;
+    FPropertiesFrame->EditRenderMaterial = FHost.EditRenderMaterial;
     FRoomFrame = new TFloorCeilPropFrm(*FList, *FPlacementDialog, FHost.Parent);
     FCoveringsFrame = new TRoomPropFrm(*FList, *FPlacementDialog, FHost.Parent);
     if (FHost.AddPage) {
@@ -113,6 +118,17 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
         FHost.AddPage(QStringLiteral("tcHoles"), FOpeningFrame);
     }
 
+    FOpeningFrame->OnModelMaterials = [this](CHole2D &o) { ShowModelMaterials(o); };
+    FCreateFrame->OnCreateFloor = FHost.StartFloorContour;
+    FCreateFrame->OnCancelFloor = FHost.CancelFloorContour;
+    FRoomFrame->EditRenderMaterial = FHost.EditRenderMaterial;
+    FCoveringsFrame->EditRenderMaterial = FHost.EditRenderMaterial;
+    Regime::GetRegime(app)->FOnApplied.Connect(new Regime::TRegime::TEvent::TPrEventFunctor(this, RegimeTag, [this](Regime::TRegime *, unsigned long) {
+        RegimeApplied();
+        return false;
+    }));
+    RegimeApplied();
+
     app->AddDCPaintHandler(this, &PlanHandler, [this](QPainter &p) { PaintPlan(p); }, 0);
     app->DrawWalls = [this](CMyD3DApp &a) { RenderWalls3D(a); };
     app->AddCanvasPaintHandler(this, &LabelHandler, [this](QPainter &p) { PaintLabels(p); }, 1);
@@ -120,6 +136,7 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
 
 TRoomsMode::~TRoomsMode()
 {
+    Regime::GetRegime(FHost.App)->FOnApplied.Disconnect(Regime::TRegime::TEvent::TPrEventFunctor(this, RegimeTag, {}).Identity());
     if (CWallList::Current() == FList.get()) CWallList::SetCurrent(nullptr);
     if (FHost.App) {
         FHost.App->DrawWalls = nullptr;
@@ -132,6 +149,31 @@ TRoomsMode::~TRoomsMode()
         s.ClearWallSelection = nullptr;
         s.WallViewCorners = nullptr;
     }
+}
+
+void TRoomsMode::ShowModelMaterials(CHole2D &opening)
+{
+    CFurnitureTree *tree = FHost.Tree;
+    CFurnitureNode *node = tree ? tree->FindNodeByKey(int32_t(opening.NodeKey)) : nullptr;
+    if (!node) return;
+    // Choosing the model in the scene must not cost the openings their selection.
+    std::vector<int32_t> marks;
+    for (const auto &o : FList->openings) marks.push_back(o->Color);
+    tree->DeselectAll();
+    CFurnitureNode *top = tree->GetTopLevelNode(node);
+    tree->Select(top ? top : node);
+    if (FHost.ShowToolTab) FHost.ShowToolTab(QStringLiteral("tcObjectMaterial"));
+    for (std::size_t i = 0; i < marks.size() && i < FList->openings.size(); ++i) FList->openings[i]->Color = marks[i];
+    if (FHost.App) FHost.App->Render();
+}
+
+void TRoomsMode::RegimeApplied()
+{
+    Regime::TRegime *regime = Regime::GetRegime(FHost.App);
+    FPropertiesFrame->ShowCovering(regime->IsFeatureEnabled(Regime::FeatureWallMaterial));
+    FRoomFrame->ShowCoverings(regime->IsFeatureEnabled(Regime::FeatureRoomCoverings));
+    FOpeningFrame->ShowMaterialButton(regime->IsFeatureEnabled(Regime::FeatureOpeningMaterial));
+    FCreateFrame->CreateFloorBtn->setVisible(regime->IsFeatureEnabled(Regime::FeatureFloorButton));
 }
 
 bool TRoomsMode::ActiveViewIsTop() const

@@ -33,6 +33,12 @@ struct TRoomsHost {
     std::function<bool(const QString &)> AskYesCancel;
     // The room tool buttons are released (the creation frame's drawing ended).
     std::function<void()> ReleaseWallButton;
+    // The render material editor of the coverings' pictures (none: the pictures do nothing).
+    std::function<bool(ElemMat &)> EditRenderMaterial;
+    // The creation page's "Пол": a room floor drawn as a rectangle with the curve editor
+    // (start, or drop when the button is released by hand).
+    std::function<void()> StartFloorContour;
+    std::function<void()> CancelFloorContour;
 };
 
 class TRoomsMode : public QObject {
@@ -70,6 +76,13 @@ public:
     Project::TPayloadOwner ChunkOwner();
     // After a project was read: the plan's 3D objects.
     void Rebuild3D();
+
+    // Shows the controls the main view's regime enables: the wall part's covering, the room's
+    // coverings, the creation page's floor button, the opening's material button.
+    void RegimeApplied();
+    // The material button of the opening page: the opening's model chosen in the scene and the
+    // object material page shown.
+    void ShowModelMaterials(CHole2D &opening);
 
 private:
     void PaintPlan(QPainter &painter);

@@ -5,17 +5,22 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/WallCommand.h"
 #include "scene/ModelParts.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "walls/DecorCoverings.h"
 #include "walls/OpeningModels.h"
 #include "walls/WallList.h"
+#include "walls/ui/CoveringFrames.h"
 #include "walls/ui/NumberEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +32,18 @@ constexpr double Unit = 0.001;  // metres of one displayed millimetre
 constexpr double Pi = 3.14159265358979;
 
 double Rounded(double v, double step) { return std::round(v / step) * step; }
+
+// A checkable tool button of a page, its caption as its hint.
+QToolButton *PageButton(QWidget *page, QBoxLayout *layout, const char *name, const char *caption)
+{
+    auto *b = new QToolButton(page);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setCheckable(true);
+    b->setText(TranslateText(QString::fromUtf8(caption)));
+    b->setToolTip(b->text());
+    layout->addWidget(b);
+    return b;
+}
 }
 
 QString FilterNumberText(const QString &text, int digits, int maximum)
@@ -44,12 +61,7 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("WallsCreateFrm"));
     auto *layout = new QVBoxLayout(this);
-    btnManyWalls = new QToolButton(this);
-    btnManyWalls->setObjectName(QStringLiteral("btnManyWalls"));
-    btnManyWalls->setCheckable(true);
-    btnManyWalls->setText(TranslateText(QStringLiteral("Создание связанных стен")));
-    btnManyWalls->setToolTip(btnManyWalls->text());
-    layout->addWidget(btnManyWalls);
+    btnManyWalls = PageButton(this, layout, "btnManyWalls", "Создание связанных стен");
     connect(btnManyWalls, &QToolButton::clicked, this, [this](bool down) { btnManyWallsClick(down); });
 
     auto *defaults = new QGroupBox(TranslateText(QStringLiteral("Значения по умолчанию")), this);
@@ -77,6 +89,12 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
     CommandsBox->setEditText(QString());
     CommandsBox->lineEdit()->installEventFilter(this);
     layout->addWidget(CommandsBox);
+
+    CreateFloorBtn = PageButton(this, layout, "CreateFloorBtn", "Пол");
+    connect(CreateFloorBtn, &QToolButton::clicked, this, [this](bool down) {
+        if (down && OnCreateFloor) OnCreateFloor();
+        else if (!down && OnCancelFloor) OnCancelFloor();
+    });
 
     changes3D = new QCheckBox(TranslateText(QStringLiteral("Изменения в 3D")), this);
     changes3D->setObjectName(QStringLiteral("changes3D"));
@@ -219,6 +237,19 @@ TWallPropertiesFrame::TWallPropertiesFrame(CWallList &list, QWidget *parent) : Q
     HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 0, size);
     wallAngle = AddNumberRow(form, group, "wallAngle", "Угол:", 0, angle);
     layout->addWidget(group);
+    GroupBox1 = new QGroupBox(TranslateText(QStringLiteral("Материал")), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto *material = new QVBoxLayout(GroupBox1);
+    UseWallMaterialFrm1 = new TUseWallMaterialFrm(GroupBox1);
+    UseWallMaterialFrm1->setObjectName(QStringLiteral("UseWallMaterialFrm1"));
+    UseWallMaterialFrm1->MaterialCatBtn->setText(TranslateText(QStringLiteral("Каталог")));
+    UseWallMaterialFrm1->MatParamsDlg->setText(TranslateText(QStringLiteral("Параметры")));
+    UseWallMaterialFrm1->setEnabled(false);
+    UseWallMaterialFrm1->OnMaterialSelected = [this](Catalogue::TDBRowWallMaterial *row) { MaterialChosen(row); };
+    UseWallMaterialFrm1->OnImageClick = [this] { EditElement(); };
+    connect(UseWallMaterialFrm1->MatParamsDlg, &QToolButton::clicked, this, [this] { EditPlacement(); });
+    material->addWidget(UseWallMaterialFrm1);
+    layout->addWidget(GroupBox1);
     layout->addStretch(1);
     connect(wallWidth, &TFloatEdit::OnChange, this, [this] { wallWidthExit(); });
     connect(wallLength, &TFloatEdit::OnChange, this, [this] { wallLengthExit(); });
@@ -231,9 +262,13 @@ void TWallPropertiesFrame::UpdateFromSelection()
     FUpdating = true;
     FWall = FList.FindSelectedPart(FEdge, FPart);
     wallLength->setVisible(FWall >= 0);
+    UseWallMaterialFrm1->setEnabled(FWall >= 0);
     if (FWall >= 0) {
         const SLine s = FList.GetEdgeSegment(FWall, FEdge, FPart);
         wallLength->WriteValue(Rounded(std::hypot(s.x2 - s.x1, s.y2 - s.y1) / Unit, 0.01));
+        WallMaterial m;
+        FList.GetWallPartMaterial(FWall, FEdge, FPart, m);
+        UseWallMaterialFrm1->ShowMaterial(m.Name);
     }
     for (int i = 0; i < FList.GetWallCount(); ++i) {
         if (!FList.IsWallSelected(i)) continue;
@@ -251,6 +286,46 @@ void TWallPropertiesFrame::ApplyWalls()
 {
     if (FUpdating) return;
     FList.RebuildAll();
+}
+
+void TWallPropertiesFrame::ShowCovering(bool on) { UseWallMaterialFrm1->setVisible(on); }
+
+void TWallPropertiesFrame::Rebuild3D()
+{
+    if (WallServices *s = FList.GetApp()) {
+        if (s->Build3D) s->Build3D();
+        s->Refresh();
+    }
+}
+
+void TWallPropertiesFrame::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
+{
+    if (row && CoverWithDecor(FList, CoveringKind::Walls, CoverScope::Selection, DecorOf(*row, Catalogue::CatalogueDatabases())))
+        Rebuild3D();
+}
+
+void TWallPropertiesFrame::EditPlacement()
+{
+    FWall = FList.FindSelectedPart(FEdge, FPart);
+    if (FWall < 0 || !PlacementDialog) return;
+    WallMaterial m;
+    FList.GetWallPartMaterial(FWall, FEdge, FPart, m);
+    PlacementDialog->Edit(PlacementOf(m, true), [this](QObject *) {
+        if (FWall < 0 || !FList.Valid(FWall)) return;
+        WallMaterial part;
+        FList.GetWallPartMaterial(FWall, FEdge, FPart, part);
+        ApplyPlacement(part, PlacementDialog->Values(), true);
+        FList.SetWallPartMaterial(FWall, FEdge, FPart, part);
+        PlacementDialog->Fill(PlacementOf(part, true));
+        Rebuild3D();
+    });
+}
+
+void TWallPropertiesFrame::EditElement()
+{
+    std::optional<ElemMat> element = FirstElem(FList, CoveringKind::Walls, CoverScope::Selection);
+    if (!element || !EditRenderMaterial || !EditRenderMaterial(*element)) return;
+    if (SetCoveringElem(FList, CoveringKind::Walls, CoverScope::Selection, *element)) Rebuild3D();
 }
 
 void TWallPropertiesFrame::wallWidthExit()
@@ -324,6 +399,9 @@ TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent)
     HeightEdit = AddNumberRow(form, group, "HeightEdit", "Высота:", 1500, millimetres);
     SillEdit = AddNumberRow(form, group, "FloorHeightEdit", "Над полом:", 0, millimetres);
     for (TFloatEdit *e : {WidthEdit, HeightEdit, SillEdit}) connect(e, &TFloatEdit::OnChange, this, [this] { ApplySizes(); });
+    offsetHole = AddNumberRow(form, group, "offsetHole", "Смещение:", 0, {.max = 99999, .min = -99999});
+    offsetHole->setToolTip(TranslateText(QStringLiteral("Укажите базовую точку")));
+    connect(offsetHole, &TFloatEdit::OnChange, this, [this] { offsetHoleChange(); });
     layout->addWidget(group);
 
     HoleBox = new QGroupBox(TranslateText(QStringLiteral("Параметры проема")), this);
@@ -359,6 +437,37 @@ TOpeningFrame::TOpeningFrame(CWallList &list, QWidget *parent) : QWidget(parent)
     DoorBox->hide();
     connect(DoorOpenCheck, &QCheckBox::clicked, this, [this] { DoorOpenCheckClick(); });
     connect(DoorLeftCheck, &QCheckBox::clicked, this, [this] { DoorOpenCheckClick(); });
+
+    HoleType = new QComboBox(this);
+    HoleType->setObjectName(QStringLiteral("HoleType"));
+    for (const char *item : {"Проем", "Дверь", "Окно", "Раздвижная дверь"}) HoleType->addItem(TranslateText(QString::fromUtf8(item)));
+    HoleType->setCurrentIndex(0);
+    HoleType->hide();
+    layout->insertWidget(0, HoleType);
+    materialBtn = new QToolButton(this);
+    materialBtn->setObjectName(QStringLiteral("materialBtn"));
+    materialBtn->setText(TranslateText(QStringLiteral("Материал")));
+    layout->addWidget(materialBtn);
+    connect(materialBtn, &QToolButton::clicked, this, [this] { materialBtnClick(); });
+    UseWallMaterialFrm1 = new TUseWallMaterialFrm(this);
+    UseWallMaterialFrm1->setObjectName(QStringLiteral("UseWallMaterialFrm1"));
+    UseWallMaterialFrm1->MaterialCatBtn->setText(TranslateText(QStringLiteral("Каталог")));
+    UseWallMaterialFrm1->MatParamsDlg->setText(TranslateText(QStringLiteral("Параметры")));
+    UseWallMaterialFrm1->OnMaterialSelected = [this](Catalogue::TDBRowWallMaterial *row) { MaterialChosen(row); };
+    UseWallMaterialFrm1->hide();
+    layout->addWidget(UseWallMaterialFrm1);
+    auto *buttons = new QHBoxLayout;
+    ApplyButton = new QPushButton(TranslateText(QStringLiteral("Применить")), this);
+    ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
+    CancelButton = new QPushButton(TranslateText(QStringLiteral("Отмена")), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    ApplyButton->hide();
+    CancelButton->hide();
+    buttons->addWidget(ApplyButton);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+    connect(ApplyButton, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     layout->addStretch(1);
 }
 
@@ -374,6 +483,8 @@ void TOpeningFrame::SetHoleKind(int kind)
     HoleBox->setVisible(kind == 0);
     DoorBox->setVisible(kind != 0);
     if (kind != 0) DoorBox->setTitle(TranslateText(kind == 1 ? QStringLiteral("Окно") : QStringLiteral("Дверь")));
+    // The list reads plain opening, door, window, sliding door.
+    HoleType->setCurrentIndex(kind == 0 ? 0 : kind == 1 ? 2 : 1);
 }
 
 float TOpeningFrame::NicheDepth() const
@@ -443,8 +554,11 @@ void TOpeningFrame::ShowOpening()
     WidthEdit->WriteValue(Rounded(o->Width / Unit, 0.001));
     HeightEdit->WriteValue(Rounded(o->ModelHeight / Unit, 0.001));
     SillEdit->WriteValue(Rounded(o->FloorHeight / Unit, 0.001));
+    offsetHole->WriteValue(Rounded(o->Offset / Unit, 0.001));
     DoorOpenCheck->setChecked(o->MirrorAcross);
     DoorLeftCheck->setChecked(o->MirrorAlong);
+    UseWallMaterialFrm1->ShowMaterial(o->Material.Name);
+    FCancel = {true, o->DoorAngleLeft, o->DoorAngleRight, o->Width, o->GetHeight(), o->FloorHeight};
     FUpdating = false;
 }
 
@@ -510,6 +624,35 @@ void TOpeningFrame::ApplySizes()
     FList.RebuildAll();
 }
 
+void TOpeningFrame::offsetHoleChange()
+{
+    if (FUpdating) return;
+    const float typed = std::max(0.001f, float(offsetHole->Value() * Unit));
+    // Where each selected opening would go, tried first: a change that moves none makes no step.
+    std::vector<std::pair<CHole2D *, float>> moves;
+    for (CHole2D *o : Marked()) {
+        float lo = 0, hi = 0, v = typed;
+        o->GetOffsetRange(lo, hi);
+        if (hi != 0) {
+            if (v < lo) v = lo + 0.001f;
+            if (v > hi) v = hi - 0.001f;
+        }
+        const float old = o->Offset;
+        o->Offset = v;
+        if (v != old && o->TryPlace(-1)) moves.emplace_back(o, v);
+        o->Offset = old;
+        o->TryPlace(-1);
+    }
+    if (moves.empty()) return;
+    FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Изменение проема")));
+    for (const auto &[o, v] : moves) {
+        o->Offset = v;
+        o->TryPlace(-1);
+    }
+    FList.EndEditGroup();
+    FList.RebuildAll();
+}
+
 void TOpeningFrame::HoleCheckBoxClick()
 {
     const bool niche = !HoleCheckBox->isChecked();
@@ -550,4 +693,43 @@ void TOpeningFrame::DoorOpenCheckClick()
     for (CHole2D *o : marked) o->MirrorAcross = DoorOpenCheck->isChecked(), o->MirrorAlong = DoorLeftCheck->isChecked();
     FList.EndEditGroup();
     FList.RebuildAll();
+}
+
+void TOpeningFrame::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
+{
+    if (!row || FInsertMode) return;
+    if (CoverOpeningsWithDecor(FList, ToWallMaterial(*row))) FList.RebuildAll();
+}
+
+void TOpeningFrame::ShowMaterialButton(bool on) { materialBtn->setVisible(on); }
+
+void TOpeningFrame::materialBtnClick()
+{
+    for (const auto &o : FList.openings)
+        if (o->Color == 255 && !o->Pending && o->NodeKey) {
+            if (OnModelMaterials) OnModelMaterials(*o);
+            return;
+        }
+}
+
+void TOpeningFrame::CancelButtonClick()
+{
+    const std::vector<CHole2D *> marked = Marked();
+    if (marked.empty() || !FCancel.valid) return;
+    CHole2D &o = *marked.front();
+    FList.BeginEditGroup(UndoRoomsAndOpenings, TranslateText(QStringLiteral("Изменение проема")));
+    o.DoorAngleLeft = FCancel.doorLeft;
+    o.DoorAngleRight = FCancel.doorRight;
+    o.FloorHeight = FCancel.sill;
+    ResizeOpening(o, FCancel.width, FCancel.height);
+    o.TryPlace(-1);
+    FList.EndEditGroup();
+    FList.RebuildAll();
+    ShowOpening();
+}
+
+void TOpeningFrame::ApplyButtonClick()
+{
+    FList.RefreshOpenings();
+    if (WallServices *s = FList.GetApp()) s->Refresh();
 }

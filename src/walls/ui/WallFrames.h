@@ -2,14 +2,20 @@
 // The wall tool pages: creation (linked walls, defaults of new walls, the construction
 // console) and the properties of the selected walls.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CWallList;
+class TUseWallMaterialFrm;
+namespace Catalogue {
+class TDBRowWallMaterial;
+}
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class TFloatEdit;
 
@@ -23,6 +29,12 @@ public:
     QLineEdit *startWallHeight = nullptr;
     QComboBox *CommandsBox = nullptr;
     QCheckBox *changes3D = nullptr;
+    // "Пол": down while a floor contour is drawn with the curve editor.
+    QToolButton *CreateFloorBtn = nullptr;
+    // The button went down: the host starts the floor contour (and releases it when it cannot).
+    std::function<void()> OnCreateFloor;
+    // The button went up by hand: the host drops the floor contour.
+    std::function<void()> OnCancelFloor;
 
     // The console's Enter: the typed command, then the rebuild; false for no command.
     bool RunCommand(const QString &text);
@@ -40,7 +52,7 @@ private:
     CWallList &FList;
 };
 
-// Page "tcWallsProperties".
+// Page "tcWallsProperties": sizes of the selected walls and the covering of the selected part.
 class TWallPropertiesFrame : public QWidget {
 public:
     TWallPropertiesFrame(CWallList &list, QWidget *parent = nullptr);
@@ -49,6 +61,20 @@ public:
     TFloatEdit *wallLength = nullptr;
     TFloatEdit *HeightEdit = nullptr;
     TFloatEdit *wallAngle = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    TUseWallMaterialFrm *UseWallMaterialFrm1 = nullptr;  // enabled while a part is selected
+    // The texture placement dialog the page shares with the covering pages (none: no dialog).
+    class TWallTexturesParamsDlg *PlacementDialog = nullptr;
+    std::function<bool(struct ElemMat &)> EditRenderMaterial;
+
+    // A decor from the chooser on every selected wall part, one undo step.
+    void MaterialChosen(Catalogue::TDBRowWallMaterial *row);
+    // The placement dialog on the selected part's covering, applied as typed.
+    void EditPlacement();
+    // The render material editor on the selected parts' element.
+    void EditElement();
+    // The covering controls follow the regime's wall covering feature.
+    void ShowCovering(bool on);
 
     void UpdateFromSelection();
     void wallWidthExit();
@@ -58,6 +84,7 @@ public:
 
 private:
     void ApplyWalls();
+    void Rebuild3D();
     CWallList &FList;
     bool FUpdating = false;
     int FWall = -1, FEdge = -1, FPart = -1;
@@ -72,6 +99,7 @@ public:
     TFloatEdit *WidthEdit = nullptr;
     TFloatEdit *HeightEdit = nullptr;
     TFloatEdit *SillEdit = nullptr;
+    TFloatEdit *offsetHole = nullptr;   // the selected openings' shift along their wall
     QGroupBox *HoleBox = nullptr;
     QCheckBox *HoleCheckBox = nullptr;  // through the wall
     QCheckBox *HoleRotate = nullptr;    // a niche from the other side
@@ -79,6 +107,14 @@ public:
     QGroupBox *DoorBox = nullptr;
     QCheckBox *DoorOpenCheck = nullptr;  // opens to the other side
     QCheckBox *DoorLeftCheck = nullptr;  // hinged on the left
+    QComboBox *HoleType = nullptr;       // the kind of a dropped product (hidden)
+    QToolButton *materialBtn = nullptr;  // the model's materials in the object material page
+    TUseWallMaterialFrm *UseWallMaterialFrm1 = nullptr;  // the reveal covering (hidden)
+    QPushButton *ApplyButton = nullptr;  // hidden
+    QPushButton *CancelButton = nullptr; // hidden
+    // The material button's work: the opening's model node chosen in the scene with the object
+    // material page shown (the rooms mode fills it).
+    std::function<void(class CHole2D &)> OnModelMaterials;
 
     void SetInsertMode(bool on);
     bool InsertMode() const { return FInsertMode; }
@@ -97,9 +133,19 @@ public:
     // Sizes typed for the selected openings: refused when they would reach the wall's top,
     // taken back with a message when the width no longer fits the wall.
     void ApplySizes();
+    // The typed shift for every selected opening (in either mode), kept inside the wall; a shift
+    // at which an opening does not fit leaves it where it was. One undo step.
+    void offsetHoleChange();
     void HoleCheckBoxClick();
     void HoleExtendChange();
     void DoorOpenCheckClick();
+    // The reveal covering from the decor chooser on the selected openings (not while inserting).
+    void MaterialChosen(Catalogue::TDBRowWallMaterial *row);
+    void materialBtnClick();
+    // The selected opening back to the sizes, sill and door angles it had when it was shown.
+    void CancelButtonClick();
+    void ApplyButtonClick();
+    void ShowMaterialButton(bool on);
 
 private:
     std::vector<class CHole2D *> Marked() const;
@@ -109,6 +155,11 @@ private:
     bool FInsertMode = true;
     // The sizes a refused change returns to: the edits' own starting values.
     double FLastHeight = 1500, FLastSill = 0;
+    // The shown opening as it was, for Cancel.
+    struct {
+        bool valid = false;
+        float doorLeft = 0, doorRight = 0, width = 0, height = 0, sill = 0;
+    } FCancel;
 };
 
 // Whole millimetres of a typed field cleaned to at most `digits` digits and `maximum`.

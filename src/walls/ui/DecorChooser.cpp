@@ -1,0 +1,191 @@
+#include "walls/ui/DecorChooser.h"
+
+#include "catalogue/CatalogueDatabases.h"
+#include "framework/Translate.h"
+#include "startup/TextureIndex.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Catalogue;
+
+namespace {
+QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+
+TFormDBSelWallMaterial *gChooser = nullptr;
+
+constexpr int RowRole = Qt::UserRole + 1;
+
+QImage Placeholder(QSize size)
+{
+    QImage picture;
+    if (!LoadUnknownBitmap(picture) || picture.isNull()) {
+        picture = QImage(size, QImage::Format_RGB32);
+        picture.fill(Qt::lightGray);
+        QPainter p(&picture);
+        p.drawRect(0, 0, size.width() - 1, size.height() - 1);
+        p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("?"));
+    }
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+int Channel(double v) { return int(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
+}
+
+QImage DecorPicture(TCatalogueTables *tables, const QString &name, QSize size)
+{
+    TDBRowWallMaterial *decor = tables && tables->TableWallMaterials && !name.isEmpty()
+                                    ? tables->TableWallMaterials->FindByName(name) : nullptr;
+    if (!decor) return Placeholder(size);
+    TDBRowMaterial *render = tables->TableMaterials ? tables->TableMaterials->FindByName(decor->Color) : nullptr;
+    if (!render) return Placeholder(size);
+    if (render->IsTexture && !render->TextureFile.isEmpty()) {
+        // Texture names come from the catalogue: only the texture index turns them into files.
+        const QString path = TextureIndex().FindTexturePath(render->TextureFile);
+        QImage texture;
+        if (path != QLatin1String("-1") && texture.load(path) && !texture.isNull())
+            return texture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage swatch(size, QImage::Format_RGB32);
+    swatch.fill(QColor(Channel(render->Diffuse[0]), Channel(render->Diffuse[1]), Channel(render->Diffuse[2])));
+    return swatch;
+}
+
+TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables *tables)
+    : QWidget(parent, Qt::Tool), FTables(tables)
+{
+    gChooser = this;
+    setObjectName(QStringLiteral("FormDBSelWallMaterial"));
+    setWindowTitle(Tr("Каталог материалов"));
+    resize(560, 420);
+    auto *layout = new QVBoxLayout(this);
+    auto *panes = new QHBoxLayout;
+    FolderTree = new QTreeWidget(this);
+    FolderTree->setObjectName(QStringLiteral("FolderTree"));
+    FolderTree->setHeaderHidden(true);
+    FolderTree->setMaximumWidth(200);
+    MaterialList = new QListWidget(this);
+    MaterialList->setObjectName(QStringLiteral("MaterialList"));
+    MaterialList->setViewMode(QListView::IconMode);
+    MaterialList->setIconSize(QSize(64, 64));
+    MaterialList->setResizeMode(QListView::Adjust);
+    MaterialList->setWordWrap(true);
+    MaterialList->setGridSize(QSize(96, 100));
+    MaterialList->setMovement(QListView::Static);
+    panes->addWidget(FolderTree);
+    panes->addWidget(MaterialList, 1);
+    layout->addLayout(panes, 1);
+    auto *buttons = new QHBoxLayout;
+    SelectButton = new QPushButton(Tr("Выбрать"), this);
+    SelectButton->setObjectName(QStringLiteral("SelectButton"));
+    CloseButton = new QPushButton(Tr("Закрыть"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    buttons->addStretch(1);
+    buttons->addWidget(SelectButton);
+    buttons->addWidget(CloseButton);
+    layout->addLayout(buttons);
+
+    connect(FolderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item) ShowFolder(item->data(0, RowRole).toInt());
+    });
+    connect(MaterialList, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
+    connect(SelectButton, &QPushButton::clicked, this, [this] { Choose(); });
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+TFormDBSelWallMaterial::~TFormDBSelWallMaterial()
+{
+    if (gChooser == this) gChooser = nullptr;
+}
+
+TFormDBSelWallMaterial &TFormDBSelWallMaterial::Instance(QWidget *parent)
+{
+    if (!gChooser) new TFormDBSelWallMaterial(parent ? parent->window() : nullptr);
+    return *gChooser;
+}
+
+TFormDBSelWallMaterial *TFormDBSelWallMaterial::Existing() { return gChooser; }
+
+TCatalogueTables *TFormDBSelWallMaterial::Tables() const { return FTables ? FTables : CatalogueDatabases(); }
+
+void TFormDBSelWallMaterial::SetCallback(std::function<void(TDBRowWallMaterial *)> callback, const void *owner)
+{
+    FCallback = std::move(callback);
+    FOwner = owner;
+}
+
+void TFormDBSelWallMaterial::FillFolders()
+{
+    const QSignalBlocker block(FolderTree);
+    FolderTree->clear();
+    MaterialList->clear();
+    TCatalogueTables *t = Tables();
+    if (!t || !t->TableWallDirectory) return;
+    // Folders nest by their parent keys; a folder whose parent is missing stays out, and a
+    // folder met again (a loop of parent keys) is not entered twice.
+    QSet<int32_t> placed;
+    std::function<void(int32_t, QTreeWidgetItem *)> add = [&](int32_t parentKey, QTreeWidgetItem *parentItem) {
+        for (TDBRowWallMaterialDir *folder : t->TableWallDirectory->Rows) {
+            if (folder->ParentIndex != parentKey || placed.contains(folder->Index)) continue;
+            placed.insert(folder->Index);
+            auto *item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(FolderTree);
+            item->setText(0, folder->GetName());
+            item->setData(0, RowRole, folder->Index);
+            add(folder->Index, item);
+        }
+    };
+    add(0, nullptr);
+    FolderTree->expandAll();
+}
+
+void TFormDBSelWallMaterial::ShowFolder(int32_t folder)
+{
+    MaterialList->clear();
+    TCatalogueTables *t = Tables();
+    if (!t || !t->TableWallMaterials) return;
+    for (TDBRowWallMaterial *row : t->TableWallMaterials->Rows) {
+        if (row->ParentIndex != folder) continue;
+        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(DecorPicture(t, row->GetName()))), row->GetName(), MaterialList);
+        item->setData(RowRole, row->Index);
+    }
+}
+
+void TFormDBSelWallMaterial::SelectMaterial(const QString &name)
+{
+    FillFolders();
+    TCatalogueTables *t = Tables();
+    TDBRowWallMaterial *row = t && t->TableWallMaterials && !name.isEmpty() ? t->TableWallMaterials->FindByName(name) : nullptr;
+    QTreeWidgetItem *folderItem = FolderTree->topLevelItemCount() ? FolderTree->topLevelItem(0) : nullptr;
+    if (row)
+        for (QTreeWidgetItemIterator it(FolderTree); *it; ++it)
+            if ((*it)->data(0, RowRole).toInt() == row->ParentIndex) folderItem = *it;
+    if (folderItem) {
+        FolderTree->setCurrentItem(folderItem);
+        ShowFolder(folderItem->data(0, RowRole).toInt());
+    } else {
+        ShowFolder(0);  // a catalogue without folders: its decors at the top
+    }
+    if (!row) return;
+    for (int i = 0; i < MaterialList->count(); ++i)
+        if (MaterialList->item(i)->data(RowRole).toInt() == row->Index) MaterialList->setCurrentRow(i);
+}
+
+TDBRowWallMaterial *TFormDBSelWallMaterial::CurrentRow() const
+{
+    TCatalogueTables *t = Tables();
+    const QListWidgetItem *item = MaterialList->currentItem();
+    if (!t || !t->TableWallMaterials || !item) return nullptr;
+    return t->TableWallMaterials->FindByKey(item->data(RowRole).toInt());
+}
+
+void TFormDBSelWallMaterial::Choose()
+{
+    if (FCallback) FCallback(CurrentRow());
+}

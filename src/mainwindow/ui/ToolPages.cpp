@@ -1,5 +1,7 @@
 #include "mainwindow/ui/ToolPages.h"
 
+#include "engine/Camera.h"
+
 #include <QStackedWidget>
 
 TToolPages::TToolPages(QWidget *parent) : QDockWidget(parent), FStack(new QStackedWidget(this))
@@ -8,6 +10,14 @@ TToolPages::TToolPages(QWidget *parent) : QDockWidget(parent), FStack(new QStack
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setWidget(FStack);
     hide();
+    ViewTools::TToolTabHost &host = FRules.Host();
+    host.Current = [this] { return FActive; };
+    host.SetCurrent = [this](const QString &name) { SwitchTo(name); };
+    host.PanelVisible = [this] { return !isHidden(); };
+    host.ShowPanel = [this](bool on) { setVisible(on); };
+    host.Mode = [] { return GetMouseMode(); };
+    host.Param = [] { return GetMouseModeParam(); };
+    host.Store = [](int mode, int param) { ::SetMouseMode(mode, param); };
 }
 
 void TToolPages::AddPage(const QString &name, QWidget *page)
@@ -28,6 +38,11 @@ QWidget *TToolPages::Page(const QString &name) const
 }
 
 void TToolPages::ShowToolTab(const QString &name)
+{
+    FRules.ShowToolTab(Page(name) ? name : QString());
+}
+
+void TToolPages::SwitchTo(const QString &name)
 {
     QWidget *page = Page(name);
     FActive = page ? name : QString();

@@ -1,7 +1,10 @@
 #pragma once
 // The tool page control of the main window: named pages in a stacked widget inside a dock.
 // Later tool pages join with AddPage; ShowToolTab with an empty name leaves no page current
-// (the dock hides).
+// (the dock hides). The switch follows the view tools' rules (ViewTools::TToolTabs): leaving a
+// sheet releases the tools of the mouse mode it belongs to.
+#include "viewtools/ToolTabs.h"
+
 #include <QDockWidget>
 #include <QString>
 #include <vector>
@@ -18,12 +21,20 @@ public:
     // The current page's name; empty when no page is current.
     QString GetActiveToolTab() const;
     bool IsToolTabActive(const QString &name) const { return !name.isEmpty() && GetActiveToolTab() == name; }
+    // The rules over the sheet and the mouse mode; the window completes their host (tool
+    // buttons, release of the object tools).
+    ViewTools::TToolTabs &Rules() { return FRules; }
+    ViewTools::TToolTabHost &Host() { return FRules.Host(); }
+    void SetMouseMode(int mode, int param) { FRules.SetMouseMode(mode, param); }
 
 signals:
     void ToolTabChanged(const QString &name);
 
 private:
+    // Makes the page current without the rules.
+    void SwitchTo(const QString &name);
     QStackedWidget *FStack;
+    ViewTools::TToolTabs FRules;
     std::vector<std::pair<QString, QWidget *>> FPages;
     QString FActive;
 };

@@ -227,8 +227,9 @@ void TViewInputRouter::Release(int view, TToolEvent e)
                                                    "tcCatalogObjectProperties", "tcRoomMaterials", "tcWallsProperties",
                                                    "tcFloorProperties", "tcHoles",           "tcWallsCreate",
                                                    "tcLightProperties", "tcObjectMaterial",  "tcInfoTree"};
-            // Placing keeps the sheet, and so does sketching (a guide drawn for the rotator).
-            bool keep = Host.MouseMode && (Host.MouseMode() == MOUSE_MODE_PLACE || Host.MouseMode() == SketchMouseMode);
+            // Placing keeps the sheet, and so does the rotator's while its guide is sketched.
+            bool keep = Host.MouseMode && (Host.MouseMode() == MOUSE_MODE_PLACE ||
+                                           (Host.MouseMode() == SketchMouseMode && TabOpen("tcRotator")));
             for (const char *tab : keepTabs) keep = keep || TabOpen(tab);
             if (!keep) {
                 Run(Host.CloseToolTab);

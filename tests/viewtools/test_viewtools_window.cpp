@@ -21,6 +21,7 @@
 #include "mainwindow/ui/ToolPages.h"
 #include "scene/FurnitureBrush.h"
 #include "viewtools/Rulers.h"
+#include "viewtools/ui/CameraSetups.h"
 #include "viewtools/ui/NavigationFrame.h"
 #include "viewtools/ui/RotatorFrame.h"
 #include "viewtools/ui/RulersFrame.h"
@@ -299,6 +300,21 @@ TEST_F(ViewToolsWindow, AGuideDrawnFromTheTopRulerAndDraggedBackIsDeleted)
     // Taken by its mark on the left band and dropped onto the top band: gone.
     Drag(2, at(8, 90), at(120, 8));
     EXPECT_EQ(show->property("GuideCount").toInt(), 0);
+}
+
+TEST_F(ViewToolsWindow, TheLayoutDialogPreviewsTheChosenLayout)
+{
+    TformCameraSetups dialog(form.get());
+    dialog.SetLayout(1);
+    const QImage one = dialog.PaintBox1->grab().toImage();
+    dialog.findChild<QToolButton *>(QStringLiteral("SpeedButton6"))->click();
+    const QImage six = dialog.PaintBox1->grab().toImage();
+    ASSERT_EQ(one.size(), QSize(256, 192));
+    // Layout 6 splits the box at half its width; layout 1 has one pane.
+    EXPECT_EQ(qGray(six.pixel(126, 50)), 0); // the left pane ends 2 pixels before the split
+    EXPECT_GT(qGray(one.pixel(126, 50)), 200);
+    EXPECT_EQ(qGray(one.pixel(4, 96)), 0);
+    if (!qgetenv("NK3D_SCREENSHOTS").isEmpty()) six.save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QStringLiteral("/viewtools-preview.png"));
 }
 
 TEST_F(ViewToolsWindow, ARulerGuideIsTypedInItsSheetAndACtrlDragPansTheView)

@@ -105,38 +105,60 @@ bool SoftenShadowMask(std::vector<uint32_t> &mask, const std::vector<uint32_t> &
     if (width <= 0 || height <= 0 || mask.size() != size_t(width) * size_t(height) || ids.size() != mask.size())
         return false;
     r = std::max(r, 0);
-    auto idAt = [&](int x, int y) { return ids[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu; };
-    auto marked = [&](int x, int y) { return (mask[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu) == 0; };
-    std::vector<uint8_t> alpha(mask.size(), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint32_t id = idAt(x, y);
-            uint8_t &a = alpha[size_t(y) * size_t(width) + size_t(x)];
-            if (id == 0)
-                continue;
-            if (r == 0) {
-                a = marked(x, y) ? 255 : 0;
-                continue;
-            }
-            int count = 1, shadowed = marked(x, y) ? 1 : 0;
-            auto take = [&](int px, int py) {
-                ++count;
-                shadowed += marked(px, py) ? 1 : 0;
-            };
-            for (int dir : {-1, 1})
-                for (int yy = y + dir; std::abs(yy - y) <= r && yy >= 0 && yy < height; yy += dir) {
-                    if (idAt(x, yy) != id)
-                        break;
-                    take(x, yy);
-                    for (int xx = x - 1; xx >= std::max(0, x - r) && idAt(xx, yy) == id; --xx)
-                        take(xx, yy);
-                    for (int xx = x + 1; xx <= std::min(width - 1, x + r) && idAt(xx, yy) == id; ++xx)
-                        take(xx, yy);
-                }
-            a = uint8_t(shadowed * 255 / count);
+    const size_t w = size_t(width), h = size_t(height);
+    auto idAt = [&](size_t p) { return ids[p] & 0xFFFFFFu; };
+    auto isMarked = [&](size_t p) { return (mask[p] & 0xFFFFFFu) == 0; };
+    // The window's rows are counted within the run of equal ids around the pixel's column,
+    // and the rows within the run of equal ids up and down that column. So each pixel's row
+    // share (count in the high half, marked in the low half) is summed down the columns once,
+    // and a window is two look-ups of those sums.
+    constexpr uint64_t One = uint64_t(1) << 32;
+    std::vector<uint64_t> down((h + 1) * w, 0); // down[y * w + x]: shares of rows above y
+    std::vector<int> prefix(w + 1), runStart(w);
+    for (size_t y = 0; y < h; ++y) {
+        const size_t row = y * w;
+        for (size_t x = 0; x < w; ++x) {
+            prefix[x + 1] = prefix[x] + (isMarked(row + x) ? 1 : 0);
+            runStart[x] = x > 0 && idAt(row + x - 1) == idAt(row + x) ? runStart[x - 1] : int(x);
         }
-    for (size_t p = 0; p < mask.size(); ++p)
-        mask[p] = (mask[p] & 0xFFFFFFu) | (uint32_t(alpha[p]) << 24);
+        int runEnd = width - 1;
+        for (size_t x = w; x-- > 0;) {
+            if (x + 1 < w && idAt(row + x + 1) != idAt(row + x))
+                runEnd = int(x);
+            const int a = std::max(int(x) - r, runStart[x]), b = std::min(int(x) + r, runEnd);
+            down[row + w + x] = down[row + x] + uint64_t(b - a + 1) * One + uint64_t(prefix[size_t(b) + 1] - prefix[size_t(a)]);
+        }
+    }
+    // First and last row of the run of equal ids in each pixel's column.
+    std::vector<int> top(w * h), bottom(w * h);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            const size_t p = y * w + x;
+            top[p] = y > 0 && idAt(p - w) == idAt(p) ? top[p - w] : int(y);
+        }
+    for (size_t y = h; y-- > 0;)
+        for (size_t x = 0; x < w; ++x) {
+            const size_t p = y * w + x;
+            bottom[p] = y + 1 < h && idAt(p + w) == idAt(p) ? bottom[p + w] : int(y);
+        }
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            const size_t p = y * w + x;
+            uint32_t a = 0;
+            if (idAt(p) != 0) {
+                const bool self = isMarked(p);
+                if (r == 0) {
+                    a = self ? 255 : 0;
+                } else {
+                    const size_t y0 = size_t(std::max(int(y) - r, top[p])), y1 = size_t(std::min(int(y) + r, bottom[p]));
+                    // The pixel's own row counts only the pixel itself.
+                    const uint64_t own = down[p + w] - down[p];
+                    const uint64_t sum = down[(y1 + 1) * w + x] - down[y0 * w + x] - own + One + (self ? 1 : 0);
+                    a = uint32_t((sum & 0xFFFFFFFFu) * 255 / (sum >> 32));
+                }
+            }
+            mask[p] = (mask[p] & 0xFFFFFFu) | (a << 24);
+        }
     return true;
 }
 

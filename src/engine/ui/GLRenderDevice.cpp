@@ -109,7 +109,7 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
     overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
-    quadProgram_ = Program(Shaders::QuadVertex, Shaders::QuadFragment);
+    quadProgram_ = Program(Shaders::BlitVertex, Shaders::QuadFragment);
     if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_ ||
         !quadProgram_) {
         Release();

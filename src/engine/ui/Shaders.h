@@ -178,18 +178,8 @@ out vec4 fragColour;
 void main() { fragColour = texture(uOverlay, vTex); }
 )";
 
-// A quad over the whole view in one colour, or with its alpha times the mask's (rows as
-// read back: bottom row first).
-inline const char *QuadVertex = R"(#version 330 core
-out vec2 vTex;
-void main()
-{
-    vec2 p = vec2(float((gl_VertexID & 1) * 2 - 1), float((gl_VertexID >> 1) * 2 - 1));
-    vTex = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
+// A quad over the whole view (drawn with BlitVertex) in one colour, or with its alpha times
+// the mask's (rows as read back: bottom row first).
 inline const char *QuadFragment = R"(#version 330 core
 in vec2 vTex;
 uniform sampler2D uMask;

@@ -82,6 +82,8 @@ void UpdateLeashes(CFurnitureTree *tree, uint32_t flags)
                 leashes.AddLeash(x, y, x, y + 100);
                 leashes.AddLeash(x, y, x + 100, y);
             }
+        if (const auto &rulers = tree->Services().RulerLeashes)
+            for (const auto &l : rulers(tree)) leashes.AddLeash(l[0], l[1], l[2], l[3]);
     }
     CControler *controller = TreeControler(tree);
     if ((flags & 1) && controller && controller->Common()) {

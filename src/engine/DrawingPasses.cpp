@@ -77,6 +77,25 @@ void CMyD3DApp::DrawSceneContent()
     if (WallsLast && DrawWalls)
         DrawWalls(*this);
     DrawPostponed();
+    if (ShadowsOn && mode == 0)
+        DrawShadows();
+}
+
+HRESULT CMyD3DApp::DrawShadows()
+{
+    if (Shadows.Lights().empty() || !Device())
+        return S_OK;
+    std::vector<CShadowRenderer::Entry> entries;
+    entries.reserve(SceneMeshes.size());
+    for (_COMPLEXMESH *m : SceneMeshes) {
+        // Every entry keeps its place in the count of the id colours.
+        CShadowRenderer::Entry e;
+        e.Drawn = !m->Excluded && !m->IsHidden && !m->IsFlag8 && (m->View == -1 || m->View == ActiveView);
+        e.Mesh = e.Drawn ? m->GetMesh() : nullptr;
+        e.CastsShadow = !m->NoShadow;
+        entries.push_back(e);
+    }
+    return Shadows.Render(*Device(), entries);
 }
 
 void CMyD3DApp::DrawPostponed()

@@ -7,6 +7,7 @@
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
 #include "engine/Leashes.h"
+#include "engine/ShadowVolumes.h"
 #include "scene/EngineLink.h"
 #include "scene/TextureState.h"
 
@@ -210,6 +211,8 @@ public:
     CFurnitureTree *Tree = nullptr;
     // Shadows and mirror reflections are drawn (their renderers read the switches).
     bool ShadowsOn = false;
+    // The shadow lights and volumes; drawn at the end of the scene pass while ShadowsOn.
+    CShadowRenderer Shadows;
     bool ReflectionsOn = false;
     // The main window's camera light switch: light 7 follows the eye of the drawn view.
     bool CameraLightOn = false;
@@ -322,6 +325,8 @@ public:
     void DrawSceneContent();
     HRESULT DrawComplexMesh(_COMPLEXMESH *mesh, const D3DMATRIX *matrix, int pass);
     void DrawPostponed();
+    // The shadows of the shadow lights over the drawn view (scene meshes in list order).
+    HRESULT DrawShadows();
     HRESULT DrawMeshGeometry(_COMPLEXMESH *mesh, int pass, const D3DCOLORVALUE *overrideColour,
                              const D3DMATRIX &matrix, bool lighting);
     CDirect3DCanvas &Canvas() { return *canvas_; }

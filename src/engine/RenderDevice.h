@@ -92,4 +92,23 @@ public:
 
     // Paints over the selected view after the GL pass with a painter in view pixels.
     virtual void Paint(const std::function<void(QPainter &)> &paint) = 0;
+
+    // Shadows over the selected view's picture; a device without them answers false.
+    // The identification image: a picture of the view's size sharing its depth and stencil,
+    // cleared to 0, where each mesh is drawn unlit in one colour 0x00BBGGRR (depth-tested
+    // against the scene, not written).
+    virtual bool BeginIdPass() { return false; }
+    virtual void DrawIdMesh(CD3DMesh &, uint32_t) {}
+    // Ends the pass and reads the image back, rows of `width` pixels 0xAABBGGRR.
+    virtual bool EndIdPass(std::vector<uint32_t> &, int &, int &) { return false; }
+    // Sets the view's stencil to 0.
+    virtual void ClearStencil() {}
+    // Counts a shadow volume (a triangle list in the SetWorld space) into the stencil: its
+    // front faces passing the depth test increment, its back faces decrement.
+    virtual void DrawStencilVolume(const std::vector<D3DVECTOR> &) {}
+    // Draws the stencil-marked pixels (stencil at least 1) in colour 0xAARRGGBB over a mask
+    // picture cleared to 0x00FFFFFF, and reads it back like the identification image.
+    virtual bool ReadShadowMark(uint32_t, std::vector<uint32_t> &, int &, int &) { return false; }
+    // Writes the mask back and darkens the view towards black by alpha x the mask's alpha.
+    virtual void DrawShadowMask(const std::vector<uint32_t> &, uint8_t) {}
 };

@@ -472,6 +472,7 @@ void CMyD3DApp::RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes)
         if (gone.count(p.get()) && p->Edges)
             edges.insert(p->Edges);
     Canvas().DeleteMeshEdges(edges);
+    Shadows.ClearMeshes(); // volumes are rebuilt on the next shadowed frame
     std::erase_if(DeferredMeshes, [&gone](const _BLOCKEDOBJECT &b) { return gone.count(b.Mesh) != 0; });
     std::erase_if(owned_, [&gone](const auto &p) { return gone.count(p.get()) != 0; });
     // The scene tree empties a closed project through here.
@@ -493,6 +494,7 @@ void CMyD3DApp::RemoveAllComplexMeshes()
     RestartFrameRates();
     while (!SceneMeshes.empty())
         RemoveSceneMesh(SceneMeshes.back());
+    Shadows.ClearMeshes();
 }
 
 void CMyD3DApp::HideMesh(ISceneMesh *mesh)

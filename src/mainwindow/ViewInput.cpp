@@ -7,6 +7,8 @@
 #include <optional>
 
 namespace {
+// The mouse mode in which the view's sketcher takes the mouse.
+constexpr int SketchMouseMode = 1;
 bool Offer(const TToolHook &hook, TToolEvent &e) { return hook && hook(e); }
 void Give(const TToolAction &action, TToolEvent &e)
 {
@@ -222,10 +224,12 @@ void TViewInputRouter::Release(int view, TToolEvent e)
             if (!(Host.PlannerRegime && Host.PlannerRegime()) && Host.OpenCaptionMenu) Host.OpenCaptionMenu(e.X, e.Y);
         } else if (left) {
             static const char *const keepTabs[] = {"tcLocalDraft",      "tcSketcher",        "tcFurnitureDesigner",
-                                                   "tcVelimarObjectProperties", "tcRoomMaterials", "tcWallsProperties",
+                                                   "tcCatalogObjectProperties", "tcRoomMaterials", "tcWallsProperties",
                                                    "tcFloorProperties", "tcHoles",           "tcWallsCreate",
                                                    "tcLightProperties", "tcObjectMaterial",  "tcInfoTree"};
-            bool keep = Host.MouseMode && Host.MouseMode() == MOUSE_MODE_PLACE;
+            // Placing keeps the sheet, and so does the rotator's while its guide is sketched.
+            bool keep = Host.MouseMode && (Host.MouseMode() == MOUSE_MODE_PLACE ||
+                                           (Host.MouseMode() == SketchMouseMode && TabOpen("tcRotator")));
             for (const char *tab : keepTabs) keep = keep || TabOpen(tab);
             if (!keep) {
                 Run(Host.CloseToolTab);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -50,6 +51,8 @@ struct TSceneServices {
     std::function<void()> ClearWallSelection;
     // The corner points of the walls in view pixels of the active view (snap guides).
     std::function<std::vector<std::pair<float, float>>(CFurnitureTree *)> WallViewCorners;
+    // The rulers' guide lines bound to the scene, in view pixels of the active view (x1, y1, x2, y2).
+    std::function<std::vector<std::array<float, 4>>(CFurnitureTree *)> RulerLeashes;
     // The settings' texture index: the full path of a texture file, or "-1".
     std::function<QString(const QString &name)> FindTexturePath;
     // Main window.

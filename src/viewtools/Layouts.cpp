@@ -102,4 +102,51 @@ std::vector<TViewSetup> LayoutViews(int layout)
     }
 }
 
+namespace {
+// A pane between edges given as split coordinates; 0 and the box size are the box's own edges.
+TPreviewPane Pane(double x0, double x1, double y0, double y1, int w, int h, TProjection p)
+{
+    auto begin = [](double e) { return e == 0 ? 4 : int(e + 2); };
+    auto end = [](double e, int full) { return e == full ? full - 4 : int(e - 2); };
+    auto caption = [](double e) { return e == 0 ? 8 : int(e + 8); };
+    return {begin(x0), begin(y0), end(x1, w), end(y1, h), caption(x0), caption(y0), p};
+}
+}
+
+std::vector<TPreviewPane> LayoutPreview(int layout, int w, int h)
+{
+    using P = TProjection;
+    const double W = w, H = h, w2 = w / 2, h2 = h / 2;
+    // Thirds across a split direction in single precision, integer thirds across the other.
+    const double w3 = double(float(w) * 0.33333334f), w23 = double(float(w) * 0.6666666567f);
+    const double h3 = double(float(h) * 0.33333334f), h23 = double(float(h) * 0.6666666567f);
+    const double wi3 = w / 3, wi23 = 2 * w / 3, hi3 = h / 3, hi23 = 2 * h / 3;
+    auto pane = [&](double x0, double x1, double y0, double y1, P p) { return Pane(x0, x1, y0, y1, w, h, p); };
+    switch (layout) {
+    case 1: return {pane(0, W, 0, H, P::Perspective)};
+    case 2: return {pane(0, w2, 0, H, P::Top), pane(w2, W, 0, H, P::Perspective)};
+    case 3: return {pane(0, W, 0, h2, P::Top), pane(0, W, h2, H, P::Perspective)};
+    case 4:
+        return {pane(0, w2, 0, h2, P::Top), pane(w2, W, 0, h2, P::Front), pane(0, w2, h2, H, P::Left),
+                pane(w2, W, h2, H, P::Perspective)};
+    case 5: return {pane(0, w2, 0, h2, P::Top), pane(0, w2, h2, H, P::Front), pane(w2, W, 0, H, P::Perspective)};
+    case 6: return {pane(0, w2, 0, H, P::Perspective), pane(w2, W, 0, h2, P::Top), pane(w2, W, h2, H, P::Front)};
+    case 7: return {pane(0, w2, 0, h2, P::Top), pane(w2, W, 0, h2, P::Front), pane(0, W, h2, H, P::Perspective)};
+    case 8: return {pane(0, W, 0, h2, P::Perspective), pane(0, w2, h2, H, P::Top), pane(w2, W, h2, H, P::Front)};
+    case 9:
+        return {pane(0, w3, 0, hi3, P::Top), pane(0, w3, hi3, hi23, P::Front), pane(0, w3, hi23, H, P::Left),
+                pane(w3, W, 0, H, P::Perspective)};
+    case 10:
+        return {pane(0, w23, 0, H, P::Perspective), pane(w23, W, 0, hi3, P::Top), pane(w23, W, hi3, hi23, P::Front),
+                pane(w23, W, hi23, H, P::Left)};
+    case 11:
+        return {pane(0, wi3, 0, h3, P::Top), pane(wi3, wi23, 0, h3, P::Front), pane(wi23, W, 0, h3, P::Left),
+                pane(0, W, h3, H, P::Perspective)};
+    case 12:
+        return {pane(0, W, 0, h23, P::Perspective), pane(0, wi3, h23, H, P::Top), pane(wi3, wi23, h23, H, P::Front),
+                pane(wi23, W, h23, H, P::Left)};
+    default: return {};
+    }
+}
+
 }

@@ -174,13 +174,10 @@ void TRulerCanvas::PaintCursor(QPainter &painter)
 
 using Geometry2D::TPoint2D;
 
-namespace {
-// Halves toward zero.
 double RoundToNearest(double v)
 {
     const double f = std::floor(std::fabs(v));
     return std::copysign(std::fabs(v) - f > 0.5 ? f + 1 : f, v);
-}
 }
 
 void TRulerCanvas::Changed()
@@ -264,7 +261,9 @@ bool TRulerCanvas::Remove(TPoint2D p, bool vertical)
     }
     if (best == Guides.end() || distance * std::fabs(vertical ? Scale.x : Scale.y) >= 10) return false;
     if (&*best == CurrentGuide) CurrentGuide = nullptr;
+    const TPoint2D pixel = PixelOf(best->Position), direction = best->Direction;
     Guides.erase(best);
+    if (OnGuideRemoved) OnGuideRemoved(pixel, direction);
     Changed();
     return true;
 }
@@ -342,8 +341,20 @@ bool TRulerCanvas::MouseMove(bool ctrl, double &x, double &y)
     }
     Centre = FPressCentre;
     if (CurrentGuide) {
+        if (OnGuideDrag) {
+            double gx = p.x, gy = p.y;
+            OnGuideDrag(gx, gy);
+        }
         CurrentGuide->Position = {FPressGuide.x + (p.x - FPressPixel.x) / Scale.x, FPressGuide.y + (p.y - FPressPixel.y) / Scale.y};
-    } else if ((FPressedTop || FPressedLeft) && !ctrl) {
+    } else if ((FPressedTop || FPressedLeft) && ctrl) {
+        // Panning along the band pressed.
+        const TPoint2D wanted = FPressedTop ? TPoint2D{FPressCentre.x + p.x - FPressPixel.x, FPressCentre.y}
+                                            : TPoint2D{FPressCentre.x, FPressCentre.y + p.y - FPressPixel.y};
+        if (OnPan) {
+            Centre = wanted;
+            OnPan(wanted.x, wanted.y);
+        }
+    } else if (FPressedTop || FPressedLeft) {
         bool made = false;
         if (FPressedTop && InView(p)) made = PickHorizontal(p, true);
         if (!made && FPressedLeft) PickVertical(p, true);
@@ -352,8 +363,11 @@ bool TRulerCanvas::MouseMove(bool ctrl, double &x, double &y)
             FPressPixel = PixelOf(FPressGuide);
             FPressedTop = FPressedLeft = false;
         }
-    } else if (!FPressedTop && !FPressedLeft && !InCorner(p)) {
+    } else if (OnOriginDrag && OnOriginMoved && !TouchesCorner(p)) {
+        double ox = p.x, oy = p.y;
+        OnOriginDrag(ox, oy);
         Offset = RulerOf(p); // the zero dragged out of the corner
+        OnOriginMoved();
     }
     Changed();
     return true;

@@ -40,6 +40,8 @@ struct TRulerTick {
 // The ticks of one band from the zero pixel z outward to the band's ends lo and hi (pixels
 // truncated); far zeros jump whole steps, the labels keeping their own ruler values.
 std::vector<TRulerTick> RulerTicks(double zero, const TRulerStep &step, int sign, int lo, int hi);
+// Rounds to the nearest whole number, halves toward zero.
+double RoundToNearest(double v);
 // 12.5 reads "12,5", 0 reads "0".
 QString RulerLabel(double millimetres);
 
@@ -71,10 +73,22 @@ public:
     bool InTop(Geometry2D::TPoint2D p) const { return p.x > BandWidth && p.x < Width && p.y > 0 && p.y < BandWidth; }
     bool InLeft(Geometry2D::TPoint2D p) const { return p.x > 0 && p.x < BandWidth && p.y > BandWidth && p.y < Height; }
     bool InCorner(Geometry2D::TPoint2D p) const { return p.x > 0 && p.x < BandWidth && p.y > 0 && p.y < BandWidth; }
+    bool TouchesCorner(Geometry2D::TPoint2D p) const { return p.x >= 0 && p.x <= BandWidth && p.y >= 0 && p.y <= BandWidth; }
     bool InView(Geometry2D::TPoint2D p) const { return p.x > BandWidth && p.x < Width && p.y > BandWidth && p.y < Height; }
     // The guide added with its pixel point and direction: whether it is unbound (no handler: true).
     std::function<bool(Geometry2D::TPoint2D, Geometry2D::TPoint2D)> OnGuideAdded;
+    // The guide removed, with its pixel point and direction.
+    std::function<void(Geometry2D::TPoint2D, Geometry2D::TPoint2D)> OnGuideRemoved;
     std::function<void()> OnChange;
+    // A Ctrl-drag on a band: the view pixel where the world origin is wanted. Without a handler
+    // the view stays put.
+    std::function<void(double x, double y)> OnPan;
+    // The zero dragged out of the corner (pointer copies; the handler may snap them for its own
+    // use), then moved. The zero moves only when both are set.
+    std::function<void(double &x, double &y)> OnOriginDrag;
+    std::function<void()> OnOriginMoved;
+    // Each step of a guide drag, with copies of the pointer.
+    std::function<void(double &x, double &y)> OnGuideDrag;
 
     void SetSize(int width, int height);
     void UpdateLayout() { Valid = false; }

@@ -538,3 +538,91 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// A box on a floor lit by a spot lamp from the left, seen from above and in front.
+class ShadowViews : public Views {
+protected:
+    void SetUp() override
+    {
+        Views::SetUp();
+        floor = Add(Cube("floor", 0.5f, {0.9f, 0.9f, 0.9f, 1}));
+        D3DMATRIX flat = IdentityMatrix();
+        flat._11 = 8;
+        flat._22 = 0.1f;
+        flat._33 = 8;
+        flat._42 = -0.05f; // its top at y = 0
+        floor->GetMesh()->Matrix = flat;
+        box = Add(Cube("box", 0.5f, {0.2f, 0.4f, 0.9f, 1}), {0, 0.5f, 0});
+        D3DLIGHT7 spot;
+        InitLight(spot, D3DLIGHT_SPOT, 1, -0.6f, 0);
+        spot.dvPosition = lamp;
+        spot.dvRange = 100;
+        spot.dvTheta = 1.5f;
+        spot.dvPhi = 2.5f;
+        app->SetLight(1, spot);
+        cameras[0]->SetViewAndProjection(0, {0, 6, -4}, {0.5f, 0, 0}, {0, 1, 0}, 0.1f, 100);
+        app->Shadows.AddLight(lamp, false);
+        app->Shadows.Brightness = 0.5f; // quad alpha 76
+    }
+    // The picture of view 0 without and with shadows.
+    std::pair<QImage, QImage> Pictures()
+    {
+        app->EnableShadows(false);
+        app->Render();
+        QImage plain = host->Device().ViewImage(0);
+        app->EnableShadows(true);
+        app->Render();
+        QImage shadowed = host->Device().ViewImage(0);
+        if (qEnvironmentVariableIsSet("NK3D_DUMP")) {
+            plain.save("/tmp/plain.png");
+            shadowed.save("/tmp/shadowed.png");
+        }
+        return {plain, shadowed};
+    }
+    QPoint Pixel(const D3DVECTOR &p)
+    {
+        float x = 0, y = 0;
+        app->SelectView(0);
+        app->ProjectToScreen(p, x, y);
+        return {int(x), int(y)};
+    }
+    const D3DVECTOR lamp{-3, 2, 0};
+    _COMPLEXMESH *floor = nullptr, *box = nullptr;
+};
+
+TEST_F(ShadowViews, ABoxShadowFromASpotLampDarkensTheFloorBehindItOnly)
+{
+    const auto [plain, shadowed] = Pictures();
+    // From the lamp at (-3, 2, 0) the box's top edge x = 0.5 falls on the floor at x = 4.
+    const D3DVECTOR behind{1.8f, 0, 0}, before{-1.5f, 0, 0}, beside{1.8f, 0, 2.5f}, top{0, 1, 0};
+    auto value = [&](const QImage &image, const D3DVECTOR &p) { return image.pixelColor(Pixel(p)).lightness(); };
+    ASSERT_GT(value(plain, behind), 60) << "the floor is lit there";
+    // Darkened by the quad alpha 76 / 255 (30 %), the mark inside the shadow unsoftened.
+    EXPECT_NEAR(value(shadowed, behind), value(plain, behind) * (1 - 76.0 / 255), 6);
+    for (const D3DVECTOR &p : {before, beside, top})
+        EXPECT_NEAR(value(shadowed, p), value(plain, p), 2) << p.x << " " << p.y << " " << p.z;
+    // Nothing on the lamp's side of the box changes: every darkened pixel (the floor behind,
+    // the box's faces turned from the lamp) lies right of the box's leftmost corner.
+    int left = plain.width();
+    for (int i = 0; i < 8; ++i)
+        left = std::min(left, Pixel({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 1.0f : 0.0f, (i & 4) ? 0.5f : -0.5f}).x());
+    int darkened = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixelColor(x, y).lightness() - shadowed.pixelColor(x, y).lightness() > 8) {
+                ++darkened;
+                EXPECT_GE(x, left - 1) << x << "," << y;
+            }
+    EXPECT_GT(darkened, 100);
+}
+
+TEST_F(ShadowViews, WithoutShadowLightsOrWithTheSwitchOffThePictureStays)
+{
+    app->Shadows.ClearLights();
+    const auto [plain, unlit] = Pictures();
+    EXPECT_EQ(plain, unlit);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
 #include "editing/SceneEdit.h"
@@ -354,6 +355,15 @@ protected:
         App().SelectView(uint32_t(active));
         return at;
     }
+    // A point of the object above its centre, where a press drags the object: the axes gizmo
+    // of the move and rotate modes stands over the centre and takes presses on its arrows.
+    D3DVECTOR Grip(CFurnitureNode *node)
+    {
+        const CFurnitureAbout *about = node->GetAbout();
+        D3DVECTOR c = Centre(node);
+        c.y += 0.4f * (about->m_vMax.y - about->m_vMin.y);
+        return c;
+    }
     // What each view shows is what a full redraw of the same scene shows; with the place it
     // was at, also that the moved object is seen at its place and nothing stays where it was.
     void ExpectShown(const char *step, CFurnitureNode *node, const std::optional<D3DVECTOR> &was = {})
@@ -382,14 +392,15 @@ TEST_F(EditsShowInEveryView, DragTurnUndoAndRedoShowAtOnceInAllFourViews)
     Click(Screen(start));
     ASSERT_TRUE(Tree().IsSelected(a));
 
-    Drag(Screen(start), Screen({start.x - 1.0f, start.y, start.z}));
+    const D3DVECTOR grip = Grip(a);
+    Drag(Screen(grip), Screen({grip.x - 1.0f, grip.y, grip.z}));
     const D3DVECTOR dragged = Centre(a);
     ASSERT_LT(dragged.x, start.x - 0.6f);
     ExpectShown("drag", a, start);
 
     // Turning by a quarter (mode 7) keeps the object where it stands.
     Command("BtnObjRotate")->trigger();
-    Drag(Screen(dragged), Screen(dragged) - QPoint(0, 157));
+    Drag(Screen(Grip(a)), Screen(Grip(a)) - QPoint(0, 157));
     Command("BtnObjRotate")->trigger();
     ExpectShown("turn", a);
 
@@ -411,7 +422,8 @@ TEST_F(EditsShowInEveryView, DuringADragOnlyTheFrameMovesOverTheSavedPictures)
     ASSERT_TRUE(Tree().IsSelected(a));
     const std::vector<QImage> saved = ViewPictures(*form);
 
-    const QPoint from = Screen(start), to = Screen({start.x - 1.0f, start.y, start.z});
+    const D3DVECTOR grip = Grip(a);
+    const QPoint from = Screen(grip), to = Screen({grip.x - 1.0f, grip.y, grip.z});
     Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     for (int i = 1; i <= 5; ++i) Send(QEvent::MouseMove, from + (to - from) * i / 5, Qt::NoButton, Qt::LeftButton);
     ASSERT_LT(Centre(a).x, start.x - 0.6f);

@@ -67,4 +67,37 @@ TEST(Layouts, StoredNumberOutsideTheTwelveIsOne)
     EXPECT_EQ(ViewTools::StoredLayout(12), 12);
 }
 
+TEST(Layouts, PreviewPanesKeepMarginsAndGaps)
+{
+    struct Case {
+        int layout, pane;
+        ViewTools::TPreviewPane expected;
+    } cases[] = {
+        {1, 0, {4, 4, 252, 188, 8, 8, TProjection::Perspective}},
+        {4, 1, {130, 4, 252, 94, 136, 8, TProjection::Front}},
+        {4, 3, {130, 98, 252, 188, 136, 104, TProjection::Perspective}},
+        // Layout 6 previews at half the width, the top view above the front view.
+        {6, 1, {130, 4, 252, 94, 136, 8, TProjection::Top}},
+        {6, 2, {130, 98, 252, 188, 136, 104, TProjection::Front}},
+        // Thirds: single-precision splits across, integer thirds along.
+        {9, 1, {4, 66, 83, 126, 8, 72, TProjection::Front}},
+        {9, 3, {87, 4, 252, 188, 93, 8, TProjection::Perspective}},
+        {12, 2, {87, 129, 168, 188, 93, 135, TProjection::Front}}, // two thirds fall just short of 128
+    };
+    for (const Case &c : cases) {
+        const auto panes = ViewTools::LayoutPreview(c.layout, 256, 192);
+        ASSERT_GT(panes.size(), size_t(c.pane)) << c.layout;
+        const auto &p = panes[size_t(c.pane)];
+        EXPECT_EQ(p.Left, c.expected.Left) << c.layout << "/" << c.pane;
+        EXPECT_EQ(p.Top, c.expected.Top) << c.layout << "/" << c.pane;
+        EXPECT_EQ(p.Right, c.expected.Right) << c.layout << "/" << c.pane;
+        EXPECT_EQ(p.Bottom, c.expected.Bottom) << c.layout << "/" << c.pane;
+        EXPECT_EQ(p.CaptionX, c.expected.CaptionX) << c.layout << "/" << c.pane;
+        EXPECT_EQ(p.CaptionY, c.expected.CaptionY) << c.layout << "/" << c.pane;
+        EXPECT_EQ(p.Projection, c.expected.Projection) << c.layout << "/" << c.pane;
+    }
+    EXPECT_EQ(ViewTools::LayoutPreview(12, 256, 192).size(), 4u);
+    EXPECT_TRUE(ViewTools::LayoutPreview(13, 256, 192).empty());
+}
+
 }

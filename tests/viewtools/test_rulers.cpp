@@ -31,6 +31,9 @@ TEST(Rulers, LabelsUseTheCommaAndFarZerosKeepTheirValues)
     EXPECT_EQ(ViewTools::RulerLabel(0), QStringLiteral("0"));
     EXPECT_EQ(ViewTools::RulerLabel(-600), QStringLiteral("-600"));
     EXPECT_EQ(ViewTools::RulerLabel(0.1 + 0.2), QStringLiteral("0,3"));
+    // Whole numbers with halves toward zero.
+    const double rounding[][2] = {{2.5, 2}, {-2.5, -2}, {2.51, 3}, {-0.4, 0}, {7, 7}};
+    for (const auto &r : rounding) EXPECT_EQ(ViewTools::RoundToNearest(r[0]), r[1]) << r[0];
 
     auto majorAt = [](const std::vector<ViewTools::TRulerTick> &ticks, int pixel, double &label) {
         for (const auto &t : ticks)
@@ -123,6 +126,64 @@ TEST_F(RulerGuides, UnboundGuidesCatchThePointerWithinTenPixels)
         EXPECT_FLOAT_EQ(u.x, c.ex) << c.x << "," << c.y;
         EXPECT_FLOAT_EQ(u.y, c.ey) << c.x << "," << c.y;
     }
+}
+
+TEST_F(RulerGuides, ACtrlDragOnABandPansAlongThatBandOnly)
+{
+    struct Case {
+        double px, py; // press on a band
+        bool handler;
+        float cx, cy;  // the centre after moving the pointer by (30, 20)
+    } cases[] = {{100, 8, true, 230, 150}, {8, 100, true, 200, 170}, {100, 8, false, 200, 150}};
+    for (const Case &c : cases) {
+        TRulerCanvas r(400, 300);
+        r.Centre = {200, 150};
+        r.Scale = {1, -1};
+        std::vector<TPoint2D> asked;
+        if (c.handler) r.OnPan = [&](double x, double y) { asked.push_back({float(x), float(y)}); };
+        double x = c.px, y = c.py;
+        ASSERT_TRUE(r.MouseDown(0, true, x, y));
+        x = c.px + 30, y = c.py + 20;
+        EXPECT_TRUE(r.MouseMove(true, x, y));
+        x = c.px + 30, y = c.py + 20;
+        r.MouseUp(0, true, x, y);
+        EXPECT_FLOAT_EQ(r.Centre.x, c.cx) << c.px << "," << c.py;
+        EXPECT_FLOAT_EQ(r.Centre.y, c.cy) << c.px << "," << c.py;
+        EXPECT_TRUE(r.Guides.empty()); // a pan makes no guide
+        if (c.handler) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_FLOAT_EQ(asked[0].x, c.cx);
+            EXPECT_FLOAT_EQ(asked[0].y, c.cy);
+        }
+    }
+}
+
+TEST_F(RulerGuides, TheZeroDraggedOutOfTheCornerMovesOnlyWithBothHandlers)
+{
+    // No handlers: the corner drag does nothing.
+    double x = 8, y = 8;
+    ASSERT_TRUE(ruler.MouseDown(0, false, x, y));
+    x = 250, y = 100;
+    ruler.MouseMove(false, x, y);
+    EXPECT_FLOAT_EQ(ruler.Offset.x, 0);
+
+    int drags = 0, moved = 0;
+    ruler.OnOriginDrag = [&](double &, double &) { ++drags; };
+    ruler.OnOriginMoved = [&] { ++moved; };
+    x = 8, y = 8;
+    ruler.MouseDown(0, false, x, y);
+    x = 17, y = 10; // still on the corner's edge
+    ruler.MouseMove(false, x, y);
+    EXPECT_EQ(drags, 0);
+    x = 250, y = 100;
+    ruler.MouseMove(false, x, y);
+    x = 250, y = 100;
+    ruler.MouseUp(0, false, x, y);
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(moved, 1);
+    EXPECT_FLOAT_EQ(ruler.Offset.x, 50);
+    EXPECT_FLOAT_EQ(ruler.Offset.y, 50); // y up: 50 pixels above the centre
+    EXPECT_TRUE(ruler.Guides.empty());
 }
 
 TEST_F(RulerGuides, PaintsBandsGuidesAndThePointer)

@@ -18,12 +18,22 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "scene/FurnitureBrush.h"
+#include "viewtools/Rulers.h"
+#include "viewtools/ui/CameraSetups.h"
 #include "viewtools/ui/NavigationFrame.h"
+#include "viewtools/ui/RotatorFrame.h"
+#include "viewtools/ui/RulersFrame.h"
+#include "viewtools/ui/TexStateFrame.h"
+#include "engine/NodeMaterials.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -33,6 +43,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+using ViewTools::TRulers;
 
 class ViewToolsWindow : public ::testing::Test {
 protected:
@@ -63,20 +74,28 @@ protected:
         return nullptr;
     }
     // Mouse events at panel points of view n.
-    void Mouse(int n, QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons)
+    void Mouse(int n, QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         C3DViewWidget *view = View(n);
         const QPointF p(panel - view->pos());
-        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, modifiers);
         QApplication::sendEvent(view, &event);
     }
-    void Drag(int n, QPoint from, QPoint to)
+    void Drag(int n, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        Mouse(n, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Mouse(n, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
         for (int i = 1; i <= 5; ++i)
-            Mouse(n, QEvent::MouseMove, from + (to - from) * i / 5, Qt::NoButton, Qt::LeftButton);
-        Mouse(n, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            Mouse(n, QEvent::MouseMove, from + (to - from) * i / 5, Qt::NoButton, Qt::LeftButton, modifiers);
+        Mouse(n, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
     }
+    void Click(int n, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Mouse(n, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        Mouse(n, QEvent::MouseButtonPress, at, button, button);
+        Mouse(n, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+    QString ActiveSheet() { return form->findChild<TToolPages *>()->GetActiveToolTab(); }
     CFurnitureNode *AddCube(float x, float z, float s = 0.6f)
     {
         const auto box = MakeBoxObject(s, x, s / 2, z);
@@ -143,10 +162,12 @@ TEST_F(ViewToolsWindow, NavigateDragGizmoAlignPlaceLampSaveAndReopen)
     EXPECT_NEAR(Common()->m_vAngles.y * 180 / M_PI, 30, 0.01);
     Type(frame->Edit(11), QStringLiteral("45"));
     EXPECT_NEAR(Common()->m_vAngles.y * 180 / M_PI, 45, 0.01);
-    QApplication::processEvents();
+    Command("mmaObjNavig")->trigger();
+    EXPECT_FALSE(frame->isVisible());
+    QApplication::processEvents(); // the views take the room of the dock
 
-    // The gizmo's X arrow in view 0 moves the object along X only (the gizmo works while the
-    // navigation frame is open).
+    // The gizmo's X arrow in view 0 moves the object along X only (the move mode gives the
+    // gizmo the press, with or without the navigation frame).
     Select({b});
     form->D3DApp()->SelectView(0);
     form->D3DApp()->Render();
@@ -242,6 +263,19 @@ TEST_F(ViewToolsWindow, LayoutFourAndAViewPictureOfOneAndAHalfItsSize)
     EXPECT_EQ(form->D3DApp()->ActiveView, 3);
     EXPECT_TRUE(CMyD3DApp::FramesAndCaptions);
 
+    // ".svg": the picture as one image, the rulers and other after-scene strokes as vectors.
+    Command("mmaShowRuler")->trigger();
+    const QString svg = dir.filePath(QStringLiteral("view.svg"));
+    form->SaveViewPicture(svg);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    QFile svgFile(svg);
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray text = svgFile.readAll();
+    EXPECT_TRUE(text.contains("<svg"));
+    EXPECT_TRUE(text.contains("<image"));
+    EXPECT_EQ(form->D3DApp()->Views[3].Rect, r);
+    Command("mmaShowRuler")->trigger();
+
     // A file that cannot be written is reported, not taken for success.
     form->SaveViewPicture(dir.filePath(QStringLiteral("view.xyz")));
     EXPECT_EQ(messages.size(), 1);
@@ -266,6 +300,128 @@ TEST_F(ViewToolsWindow, AGuideDrawnFromTheTopRulerAndDraggedBackIsDeleted)
     // Taken by its mark on the left band and dropped onto the top band: gone.
     Drag(2, at(8, 90), at(120, 8));
     EXPECT_EQ(show->property("GuideCount").toInt(), 0);
+}
+
+TEST_F(ViewToolsWindow, TheLayoutDialogPreviewsTheChosenLayout)
+{
+    TformCameraSetups dialog(form.get());
+    dialog.SetLayout(1);
+    const QImage one = dialog.PaintBox1->grab().toImage();
+    dialog.findChild<QToolButton *>(QStringLiteral("SpeedButton6"))->click();
+    const QImage six = dialog.PaintBox1->grab().toImage();
+    ASSERT_EQ(one.size(), QSize(256, 192));
+    // Layout 6 splits the box at half its width; layout 1 has one pane.
+    EXPECT_EQ(qGray(six.pixel(126, 50)), 0); // the left pane ends 2 pixels before the split
+    EXPECT_GT(qGray(one.pixel(126, 50)), 200);
+    EXPECT_EQ(qGray(one.pixel(4, 96)), 0);
+    if (!qgetenv("NK3D_SCREENSHOTS").isEmpty()) six.save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QStringLiteral("/viewtools-preview.png"));
+}
+
+TEST_F(ViewToolsWindow, ARulerGuideIsTypedInItsSheetAndACtrlDragPansTheView)
+{
+    Command("mmaShowRuler")->trigger();
+    form->D3DApp()->SelectView(2);
+    form->D3DApp()->Render();
+    QApplication::processEvents();
+    const QPoint origin = View(2)->pos();
+    auto at = [&](int x, int y) { return origin + QPoint(x, y); };
+    // A click on the top band makes a vertical guide and brings the rulers' sheet forward.
+    Click(2, at(150, 8));
+    ASSERT_EQ(Command("mmaShowRuler")->property("GuideCount").toInt(), 1);
+    EXPECT_EQ(ActiveSheet(), QStringLiteral("tcRulers"));
+    auto *sheet = form->findChild<TFrameRulers *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->rMoveBind->isVisibleTo(sheet));
+    EXPECT_TRUE(sheet->rMoveBindX->isEnabled());
+    EXPECT_FALSE(sheet->rMoveBindY->isEnabled());
+    // Typed 250 mm from the zero: the guide moves there, and the walls get it in metres.
+    Type(sheet->rMoveBindX, QStringLiteral("250"));
+    TRulers *rulers = form->Rulers();
+    ASSERT_TRUE(rulers);
+    ASSERT_EQ(rulers->CurrentRuler().Guides.size(), 1u);
+    EXPECT_FLOAT_EQ(rulers->CurrentRuler().Guides.front().Position.x, 250);
+    const auto plan = rulers->PlanGuides();
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_NEAR(std::fabs(plan[0].first), 0.25, 1e-6);
+    EXPECT_EQ(rulers->LeashLines().size(), 1u);
+    // A press in the view returns to the sheet before (none).
+    Click(2, at(300, 200));
+    EXPECT_TRUE(ActiveSheet().isEmpty());
+
+    // A Ctrl-drag on the top band moves the view sideways only.
+    CCamera *camera = form->ViewCamera(2);
+    const D3DVECTOR eye = camera->m_vEye;
+    Drag(2, at(200, 8), at(260, 40), Qt::ControlModifier);
+    const float shift = camera->m_vEye.x - eye.x;
+    EXPECT_GT(std::fabs(shift), 1e-3f);
+    EXPECT_FLOAT_EQ(camera->m_vEye.y, eye.y);
+    EXPECT_FLOAT_EQ(camera->m_vEye.z, eye.z);
+    EXPECT_EQ(rulers->CurrentRuler().Guides.size(), 1u); // no guide from a pan
+}
+
+TEST_F(ViewToolsWindow, ABodyOfRevolutionFromAGuideSketchedInTheTopView)
+{
+    Command("BtnFurnRotator")->trigger();
+    auto *rotator = form->findChild<TfrmRotator *>();
+    ASSERT_TRUE(rotator);
+    EXPECT_EQ(ActiveSheet(), QStringLiteral("tcRotator"));
+    EXPECT_FALSE(rotator->edSeg->isEnabled());
+    const QPoint centre = View(2)->geometry().center();
+    Click(2, centre); // the top view becomes the active one
+    form->D3DApp()->SelectView(2);
+    rotator->butRotate->click();
+    EXPECT_EQ(GetMouseMode(), 1);
+    EXPECT_EQ(GetMouseModeParam(), 5);
+    CFurnitureTree *tree = form->FurnitureTree();
+    const int before = tree->Count();
+    Click(2, centre + QPoint(40, -60));
+    Click(2, centre + QPoint(80, 40));
+    Click(2, centre, Qt::RightButton);
+    ASSERT_EQ(tree->Count(), before + 1);
+    EXPECT_EQ(GetMouseModeParam(), 6);
+    EXPECT_FALSE(rotator->butRotate->isChecked());
+    EXPECT_TRUE(rotator->edSeg->isEnabled());
+    ASSERT_EQ(rotator->Bodies().Bodies().size(), 1u);
+    const int32_t key = rotator->Bodies().CurrentKey();
+    CFurnitureNode *body = tree->FindNodeByKey(key);
+    ASSERT_TRUE(body);
+    auto vertices = [&] { return body->GetData()->pData->parts[0].vertices.size(); };
+    EXPECT_EQ(vertices(), 2u * 8 + 2); // two rings of eight and both caps of an open guide
+    Screenshot("viewtools-rotator.png");
+    // Sixteen segments rebuild the same object.
+    Type(rotator->edSeg, QStringLiteral("16"));
+    EXPECT_EQ(tree->Count(), before + 1);
+    EXPECT_EQ(vertices(), 2u * 16 + 2);
+    EXPECT_EQ(rotator->Bodies().Bodies()[0].Segments, 16);
+}
+
+TEST_F(ViewToolsWindow, TheTextureOfTheSelectedObjectsIsTurnedAndFitted)
+{
+    CFurnitureNode *a = AddCube(-0.5f, 0, 0.6f);
+    CFurnitureNode *b = AddCube(0.7f, 0.4f, 0.4f);
+    Select({a, b});
+    Command("mmaTexState")->trigger();
+    auto *frame = form->findChild<TTexStateFrame *>();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->Edit().Pairs.size(), 2u);
+    Type(frame->feAngle, QStringLiteral("45"));
+    CFurnitureTree *tree = form->FurnitureTree();
+    for (CFurnitureNode *n : {a, b}) EXPECT_NEAR(GetNodeTextureState(form->D3DApp(), *tree, n, 0).Angle, 45, 1e-3);
+    // One repeat over the object's largest and middle size (a model without catalogue sizes
+    // measures its own), halved, then doubled back.
+    frame->BtnOriginal->click();
+    EXPECT_NEAR(GetNodeTextureState(form->D3DApp(), *tree, a, 0).TileSizeU, 600, 0.5);
+    EXPECT_NEAR(GetNodeTextureState(form->D3DApp(), *tree, b, 0).TileSizeU, 400, 0.5);
+    // The edits show the first pair's new size.
+    CFurnitureNode *first = frame->Edit().Pairs[0].Node;
+    EXPECT_NEAR(frame->feSizeU->Value(), first == a ? 600 : 400, 0.5);
+    frame->BtnDiv2->click();
+    EXPECT_NEAR(GetNodeTextureState(form->D3DApp(), *tree, a, 0).TileSizeU, 300, 0.5);
+    // Objects not selected keep their texture.
+    Select({a});
+    frame->BtnMul2->click();
+    EXPECT_NEAR(GetNodeTextureState(form->D3DApp(), *tree, a, 0).TileSizeU, 600, 0.5);
+    EXPECT_NEAR(GetNodeTextureState(form->D3DApp(), *tree, b, 0).TileSizeU, 200, 0.5);
 }
 
 TEST(Screenshots, CaptureSizeKeepsTheAspectUnderTheTextureLimit)

@@ -109,7 +109,9 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
     overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
-    if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_) {
+    quadProgram_ = Program(Shaders::BlitVertex, Shaders::QuadFragment);
+    if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_ ||
+        !quadProgram_) {
         Release();
         return E_FAIL;
     }
@@ -128,6 +130,7 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     gl_->glGenVertexArrays(1, &overlayVao_);
     gl_->glGenBuffers(1, &overlayVbo_);
     gl_->glGenTextures(1, &overlayTexture_);
+    gl_->glGenVertexArrays(1, &quadVao_);
     gl_->glBindTexture(GL_TEXTURE_2D, overlayTexture_);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -175,6 +178,13 @@ void GLRenderDevice::Release()
     lineProgram_.reset();
     referenceProgram_.reset();
     overlayProgram_.reset();
+    quadProgram_.reset();
+    gl_->glDeleteVertexArrays(1, &quadVao_);
+    gl_->glDeleteFramebuffers(1, &shadowFbo_);
+    gl_->glDeleteTextures(1, &idTexture_);
+    gl_->glDeleteTextures(1, &maskTexture_);
+    quadVao_ = shadowFbo_ = idTexture_ = maskTexture_ = 0;
+    shadowSize_ = QSize();
     gl_->glDeleteVertexArrays(1, &lineVao_);
     gl_->glDeleteBuffers(1, &lineVbo_);
     gl_->glDeleteVertexArrays(1, &overlayVao_);
@@ -613,4 +623,215 @@ void GLRenderDevice::ReleaseSnapshot(int view)
     if (context_)
         context_->makeCurrent(surface_);
     snapshots_[size_t(view)].reset();
+}
+
+bool GLRenderDevice::BindShadowTarget(bool mask)
+{
+    if (!context_ || selected_ < 0 || !views_[size_t(selected_)])
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject &view = *views_[size_t(selected_)];
+    const QSize size = view.size();
+    // The view's depth-stencil buffer, to share it: the marks of the volumes and the scene's
+    // depth apply to the pictures drawn here.
+    view.bind();
+    GLint depthType = 0, depthName = 0;
+    gl_->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                               GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+    gl_->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                               GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &depthName);
+    if (depthType != GL_RENDERBUFFER || depthName == 0)
+        return false;
+    if (!shadowFbo_)
+        gl_->glGenFramebuffers(1, &shadowFbo_);
+    if (shadowSize_ != size) {
+        for (unsigned *t : {&idTexture_, &maskTexture_}) {
+            if (!*t)
+                gl_->glGenTextures(1, t);
+            gl_->glBindTexture(GL_TEXTURE_2D, *t);
+            gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
+                              GL_UNSIGNED_BYTE, nullptr);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        shadowSize_ = size;
+    }
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl_->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mask ? maskTexture_ : idTexture_, 0);
+    gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, GLuint(depthName));
+    if (gl_->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        view.bind();
+        return false;
+    }
+    gl_->glViewport(0, 0, size.width(), size.height());
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glDisable(GL_DITHER);
+    gl_->glDisable(GL_BLEND);
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return true;
+}
+
+bool GLRenderDevice::ReadShadowTarget(std::vector<uint32_t> &pixels, int &width, int &height)
+{
+    width = shadowSize_.width();
+    height = shadowSize_.height();
+    pixels.resize(size_t(width) * size_t(height));
+    // Packed rows: each pixel four bytes R, G, B, A, no padding.
+    gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    SelectView(selected_);
+    return gl_->glGetError() == GL_NO_ERROR;
+}
+
+void GLRenderDevice::UseFlatProgram(uint32_t colour)
+{
+    QOpenGLShaderProgram &p = *lineProgram_;
+    p.bind();
+    SetMatrix(p, "uWorld", world_);
+    SetMatrix(p, "uView", view_);
+    SetMatrix(p, "uProj", projection_);
+    p.setUniformValue("uRemapDepth", !clipControl_);
+    p.setUniformValue("uColour", QVector4D(float(colour & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
+                                           float((colour >> 16) & 0xFF) / 255, 1));
+}
+
+void GLRenderDevice::DrawScreenQuad(bool textured, const QVector4D &colour)
+{
+    quadProgram_->bind();
+    quadProgram_->setUniformValue("uTextured", textured);
+    quadProgram_->setUniformValue("uColour", colour);
+    quadProgram_->setUniformValue("uMask", 0);
+    gl_->glDisable(GL_CULL_FACE);
+    gl_->glBindVertexArray(quadVao_);
+    gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl_->glBindVertexArray(0);
+}
+
+bool GLRenderDevice::BeginIdPass()
+{
+    if (!BindShadowTarget(false))
+        return false;
+    gl_->glClearColor(0, 0, 0, 0);
+    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    // Unlit, unblended, undithered: the colours reach the image as given.
+    gl_->glEnable(GL_DEPTH_TEST);
+    gl_->glDepthFunc(GL_LEQUAL);
+    gl_->glDepthMask(GL_FALSE);
+    gl_->glDisable(GL_STENCIL_TEST);
+    gl_->glEnable(GL_CULL_FACE);
+    gl_->glFrontFace(GL_CW);
+    gl_->glCullFace(GL_BACK);
+    // The flat shader transforms in another order than the scene's: its depths differ in the
+    // last bits, and a surface must not lose against itself.
+    gl_->glEnable(GL_POLYGON_OFFSET_FILL);
+    gl_->glPolygonOffset(-1, -4);
+    return true;
+}
+
+void GLRenderDevice::DrawIdMesh(CD3DMesh &mesh, uint32_t colour)
+{
+    const size_t count = mesh.DrawIndices().size();
+    if (count == 0)
+        return;
+    UseFlatProgram(colour);
+    Upload(mesh);
+    gl_->glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, nullptr);
+    gl_->glBindVertexArray(0);
+}
+
+bool GLRenderDevice::EndIdPass(std::vector<uint32_t> &pixels, int &width, int &height)
+{
+    gl_->glDisable(GL_POLYGON_OFFSET_FILL);
+    gl_->glDepthMask(GL_TRUE);
+    return ReadShadowTarget(pixels, width, height);
+}
+
+void GLRenderDevice::ClearStencil()
+{
+    if (selected_ < 0)
+        return;
+    SelectView(selected_);
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glStencilMask(0xFF);
+    gl_->glClearStencil(0);
+    gl_->glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+void GLRenderDevice::DrawStencilVolume(const std::vector<D3DVECTOR> &triangles)
+{
+    if (selected_ < 0 || triangles.empty())
+        return;
+    // Depth-pass counting: only the stencil changes.
+    gl_->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl_->glEnable(GL_DEPTH_TEST);
+    gl_->glDepthFunc(GL_LESS);
+    gl_->glDepthMask(GL_FALSE);
+    gl_->glDisable(GL_BLEND);
+    gl_->glEnable(GL_STENCIL_TEST);
+    gl_->glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    gl_->glStencilMask(0xFF);
+    UseFlatProgram(0);
+    gl_->glBindVertexArray(lineVao_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(D3DVECTOR)), triangles.data(),
+                      GL_STREAM_DRAW);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
+    // Clockwise faces are the fronts, as everywhere in the engine.
+    gl_->glEnable(GL_CULL_FACE);
+    gl_->glFrontFace(GL_CW);
+    gl_->glCullFace(GL_BACK);
+    gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    gl_->glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
+    gl_->glCullFace(GL_FRONT);
+    gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    gl_->glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
+    gl_->glBindVertexArray(0);
+    gl_->glCullFace(GL_BACK);
+    gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    gl_->glDisable(GL_STENCIL_TEST);
+    gl_->glDepthMask(GL_TRUE);
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+}
+
+bool GLRenderDevice::ReadShadowMark(uint32_t colour, std::vector<uint32_t> &pixels, int &width, int &height)
+{
+    if (!BindShadowTarget(true))
+        return false;
+    gl_->glClearColor(1, 1, 1, 0);
+    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    gl_->glDisable(GL_DEPTH_TEST);
+    gl_->glEnable(GL_STENCIL_TEST);
+    // Passes where 1 <= stencil: a pixel inside at least one volume (a count wrapped below
+    // 0 by a volume seen from inside passes too).
+    gl_->glStencilFunc(GL_LEQUAL, 1, 0xFF);
+    gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    DrawScreenQuad(false, QVector4D(float((colour >> 16) & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
+                                    float(colour & 0xFF) / 255, float(colour >> 24) / 255));
+    gl_->glDisable(GL_STENCIL_TEST);
+    gl_->glEnable(GL_DEPTH_TEST);
+    return ReadShadowTarget(pixels, width, height);
+}
+
+void GLRenderDevice::DrawShadowMask(const std::vector<uint32_t> &pixels, uint8_t alpha)
+{
+    if (selected_ < 0 || !maskTexture_ || pixels.size() != size_t(shadowSize_.width()) * size_t(shadowSize_.height()))
+        return;
+    SelectView(selected_);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_2D, maskTexture_);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, shadowSize_.width(), shadowSize_.height(), GL_RGBA,
+                         GL_UNSIGNED_BYTE, pixels.data());
+    gl_->glDisable(GL_DEPTH_TEST);
+    gl_->glDisable(GL_STENCIL_TEST);
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawScreenQuad(true, QVector4D(0, 0, 0, float(alpha) / 255));
+    gl_->glDisable(GL_BLEND);
+    gl_->glEnable(GL_DEPTH_TEST);
 }

@@ -49,6 +49,13 @@ public:
     bool RestoreSnapshot(int view) override;
     void ReleaseSnapshot(int view) override;
     void Paint(const std::function<void(QPainter &)> &paint) override;
+    bool BeginIdPass() override;
+    void DrawIdMesh(CD3DMesh &mesh, uint32_t colour) override;
+    bool EndIdPass(std::vector<uint32_t> &pixels, int &width, int &height) override;
+    void ClearStencil() override;
+    void DrawStencilVolume(const std::vector<D3DVECTOR> &triangles) override;
+    bool ReadShadowMark(uint32_t colour, std::vector<uint32_t> &pixels, int &width, int &height) override;
+    void DrawShadowMask(const std::vector<uint32_t> &pixels, uint8_t alpha) override;
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
@@ -73,6 +80,12 @@ private:
     void UseMeshProgram(const TDrawMaterial &material);
     void UploadLights(QOpenGLShaderProgram &program);
     void Upload(CD3DMesh &mesh);
+    // Binds the shadow framebuffer with the mask or the id texture as its picture and the selected view's
+    // depth and stencil; false without a view or when the driver refuses it.
+    bool BindShadowTarget(bool mask);
+    bool ReadShadowTarget(std::vector<uint32_t> &pixels, int &width, int &height);
+    void UseFlatProgram(uint32_t colour);
+    void DrawScreenQuad(bool textured, const QVector4D &colour);
 
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;
@@ -83,6 +96,9 @@ private:
     unsigned overlayTexture_ = 0, overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
+    std::unique_ptr<QOpenGLShaderProgram> quadProgram_;
+    unsigned shadowFbo_ = 0, idTexture_ = 0, maskTexture_ = 0, quadVao_ = 0;
+    QSize shadowSize_;
     int selected_ = -1;
     TDeviceCaps caps_;
     bool clipControl_ = false;

@@ -4,9 +4,12 @@
 #include "engine/ui/GLRenderDevice.h"
 #include "framework/Translate.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
 
 void LimitCaptureSize(int &w, int &h, int maxWidth, int maxHeight)
 {
@@ -45,6 +48,28 @@ struct TCaptureGuard {
 };
 }
 
+namespace {
+// The picture and, over it, the "after" paint handlers' strokes as SVG, replacing the file only
+// once it is whole.
+bool SaveVectorPicture(CMyD3DApp &app, const QImage &picture, const QString &fileName)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(picture.size());
+    svg.setViewBox(QRect(QPoint(0, 0), picture.size()));
+    {
+        QPainter p(&svg);
+        p.drawImage(QPoint(0, 0), picture);
+        for (auto &h : app.AfterDCHandlers) h.Paint(p);
+        for (auto &h : app.AfterCanvasHandlers) h.Paint(p);
+    }
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.size() && file.commit();
+}
+}
+
 TScreenshotResult SaveScreenshot(CMyD3DApp &app, GLRenderDevice &device, uint32_t view, const QString &fileName,
                                  int w, int h, uint32_t flags)
 {
@@ -54,7 +79,8 @@ TScreenshotResult SaveScreenshot(CMyD3DApp &app, GLRenderDevice &device, uint32_
         return result;
     }
     const QString ext = QFileInfo(fileName).suffix().toLower();
-    if (ext != QLatin1String("bmp") && ext != QLatin1String("jpg") && ext != QLatin1String("jpeg")) {
+    const bool vector = ext == QLatin1String("svg");
+    if (ext != QLatin1String("bmp") && ext != QLatin1String("jpg") && ext != QLatin1String("jpeg") && !vector) {
         result.Error = TranslateText(QStringLiteral("Неизвестный тип файла: %1")).arg(fileName);
         return result;
     }
@@ -76,7 +102,10 @@ TScreenshotResult SaveScreenshot(CMyD3DApp &app, GLRenderDevice &device, uint32_
         }
     }
     app.RenderAllViews = false;
+    // A vector picture takes what the "after" handlers draw as its own strokes over the raster.
+    app.AfterHandlersOff = vector;
     app.Render();
+    app.AfterHandlersOff = false;
     CMyD3DApp::FramesAndCaptions = true;
     result.Scale = app.GetScreenScale(nullptr);
     const QImage shot = device.ViewImage(int(view));
@@ -84,7 +113,8 @@ TScreenshotResult SaveScreenshot(CMyD3DApp &app, GLRenderDevice &device, uint32_
         result.Error = TranslateText(QStringLiteral("Не удалось прочитать изображение вида"));
         return result;
     }
-    const int m = flags & 0x20000 ? 64 : 0;
+    // Vector pictures are never framed.
+    const int m = (flags & 0x20000) && !vector ? 64 : 0;
     QImage picture(w + m, h + m, QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
@@ -97,7 +127,8 @@ TScreenshotResult SaveScreenshot(CMyD3DApp &app, GLRenderDevice &device, uint32_
     }
     result.Width = picture.width();
     result.Height = picture.height();
-    const bool ok = picture.save(fileName, ext == QLatin1String("bmp") ? "BMP" : "JPG");
+    const bool ok = vector ? SaveVectorPicture(app, picture, fileName)
+                           : picture.save(fileName, ext == QLatin1String("bmp") ? "BMP" : "JPG");
     if (!ok) result.Error = TranslateText(QStringLiteral("Не удалось записать файл %1")).arg(fileName);
     result.Written = ok;
     return result;

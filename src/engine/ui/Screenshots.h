@@ -1,6 +1,7 @@
 #pragma once
 // A view rendered at a size of the caller's and written as a picture (".bmp", ".jpg", ".jpeg"
-// through QImage). Flag 0x20000 frames the picture by a white margin of 32 pixels inside a
+// through QImage, ".svg" as the picture with the "after" paint handlers' strokes as vectors
+// over it, never framed). Flag 0x20000 frames the picture by a white margin of 32 pixels inside a
 // thin black outline. The view, its rectangle, the frames and captions and the active view are
 // restored in every case.
 #include <QString>

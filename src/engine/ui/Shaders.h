@@ -178,4 +178,15 @@ out vec4 fragColour;
 void main() { fragColour = texture(uOverlay, vTex); }
 )";
 
+// A quad over the whole view (drawn with BlitVertex) in one colour, or with its alpha times
+// the mask's (rows as read back: bottom row first).
+inline const char *QuadFragment = R"(#version 330 core
+in vec2 vTex;
+uniform sampler2D uMask;
+uniform bool uTextured;
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() { fragColour = uTextured ? vec4(uColour.rgb, uColour.a * texture(uMask, vTex).a) : uColour; }
+)";
+
 }

@@ -1,5 +1,6 @@
 // The main window's lifetime: construction, the scene built on the first show, closing.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
 #include "objects/LongItems.h"
 #include "walls/ui/RoomsMode.h"
@@ -91,6 +92,8 @@ TSDIAppForm::~TSDIAppForm()
     FLongItems.reset();
     FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into
+    if (FFurnitureTree) FFurnitureTree->Services().RulerLeashes = nullptr;
+    FRulers.reset();
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);
     if (FD3DApp) BindFurnitureTree(*FD3DApp, nullptr);

@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class C3DViewHost;
 class CCamera;
@@ -32,6 +33,7 @@ class TAddressInfoForm;
 class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
+namespace ViewTools { class TRulers; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; }
 class TLogoDlg;
 class TObjectParamDlg;
@@ -169,6 +171,9 @@ private:
     void WireRooms();  // RoomCommands.cpp
     void WireViewTools();  // ViewToolsWiring.cpp
     void WireLampTools(class QMenu *menu);
+    void WireRotator(class QMenu *menu);
+    // The window's side of the tool sheet rules: its buttons and the release of the object tools.
+    void WireToolTabRules();
     void BuildDrawPanel();
     void BuildStatusBar();
     void BuildMenus();
@@ -250,6 +255,9 @@ private:
     TInfoProgress *FInfoProgress = nullptr;
     std::unique_ptr<InfoFurniture::IInfoProgress> FInfoTreeProgress;
     class TToolPages *FToolPages = nullptr;          // the tool pages dock
+    std::vector<std::function<void()>> FToolEnds;    // end the edit of the sheet being left
+    std::unique_ptr<ViewTools::TRulers> FRulers;      // the rulers of the four views
+    class TfrmRotator *frmRotator1 = nullptr;          // the bodies of revolution, page "tcRotator"
     class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
     class TObjectParamsFrame *ObjectParamsFrame1 = nullptr;  // its page "tcCatalogObjectProperties"
@@ -297,4 +305,5 @@ private:
 public:
     TRoomsMode *Rooms() const { return FRooms.get(); }
     TSketcher *Sketcher() const { return FSketcher.get(); }
+    ViewTools::TRulers *Rulers() const { return FRulers.get(); }
 };

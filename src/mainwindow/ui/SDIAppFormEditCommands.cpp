@@ -1,6 +1,8 @@
 // The edit commands on the selection (delete, cut, copy, paste, group, undo, redo) and the
 // object mode with its tools.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "viewtools/ui/RotatorFrame.h"
 #include "walls/ui/RoomsMode.h"
 
 #include "engine/Camera.h"
@@ -47,6 +49,7 @@ void TSDIAppForm::DeleteMenuClick()
     try {
         if (FRooms) FRooms->Delete();
         EditCommands::DeleteSelected(FFurnitureTree.get());
+        if (frmRotator1) frmRotator1->Bodies().PurgeDeleted();
     } catch (...) {
         FD3DApp->EndUpdate();
         throw;
@@ -127,7 +130,7 @@ void TSDIAppForm::BtnObjectsClick()
     Command("BtnObjRotate")->setChecked(false);
     Command("BtnObjZoom")->setChecked(false);
     if (!down) FD3DApp->RenderAllViews = false;
-    SetMouseMode(down ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
+    FToolPages->SetMouseMode(down ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
     FD3DApp->Render();
     UpdateEditCommands();
 }
@@ -139,7 +142,7 @@ void TSDIAppForm::ObjectToolClick(QAction *button, int mode)
         if (Command(name) != button) Command(name)->setChecked(false);
     // Releasing a tool returns to the objects mode while its button is down.
     const int off = Command("BtnObjects")->isChecked() ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE;
-    SetMouseMode(button->isChecked() ? mode : off, 0);
+    FToolPages->SetMouseMode(button->isChecked() ? mode : off, 0);
     // The curve editor's page does not outlast a turn or scale tool.
     if (FToolPages && FToolPages->IsToolTabActive(QStringLiteral("tcSketcher"))) FToolPages->ShowToolTab(QString());
 }

@@ -60,18 +60,6 @@ void TSDIAppForm::WireWorkModes()
     FGridBind->Bind(FD3DApp.get(), FFurnitureTree.get());
     FInput.Host.PressBindButton = [this](bool perspective) { FGridBind->PressBindButton(perspective); };
 
-    FToolPages->ReleaseTools = [this](const QString &sheet) {
-        // The move, lamp, turn and scale tools stay on across a page change.
-        const int mode = GetMouseMode();
-        if (mode < MOUSE_MODE_SELECT || mode > MOUSE_MODE_SCALE) ReleaseObjectToolButtons(sheet);
-    };
-    FToolPages->RaiseToolButtons = [this] {
-        for (const char *name : {"BtnRoomWalls", "BtnRoomWindows", "BtnRoomDoors", "BtnRoomHoles", "BtnRoomSizes",
-                                 "BtnRoomSketcher", "BtnFurnPanels", "BtnJoint", "BtnEdge", "BtnContainer", "BtnFacade",
-                                 "BtnFixture", "BtnFurnPrimitives", "BtnFurnText3d", "BtnFurnRotator", "BtnFurnLofter"})
-            Raise(*this, name);
-    };
-
     // The objects catalogue browser and the navigation frame: at most one of them is open.
     QAction *navigation = findChild<QAction *>(QStringLiteral("mmaObjNavig"));
     QAction *navigator = findChild<QAction *>(QStringLiteral("navigatorBtn"));
@@ -150,7 +138,7 @@ void TSDIAppForm::ReleaseObjectToolButtons(const QString &sheet)
     if (FSketcher && FToolPages->IsToolTabActive(QStringLiteral("tcSketcher")) && FSketcher->SketchMode())
         FSketcher->SetSketchMode(false);
     if (GetMouseMode() == MOUSE_MODE_CAMERA) {
-        for (const char *name : {"BtnZoomArea", "BtnSlide", "BtnRotate", "BtnZoom", "BtnUnknown"}) Raise(*this, name);
+        for (const char *name : ViewTools::CameraToolButtons) Raise(*this, name);
         if (CCamera::ActiveCamera()) SetCameraTool(0);
     }
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/ToolPages.h"
 
+#include "engine/Camera.h"
 #include "framework/Error.h"
 
 #include <QStackedWidget>
@@ -11,6 +12,14 @@ TToolPages::TToolPages(QWidget *parent) : QDockWidget(parent), FStack(new QStack
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setWidget(FStack);
     hide();
+    ViewTools::TToolTabHost &host = FRules.Host();
+    host.Current = [this] { return FActive; };
+    host.SetCurrent = [this](const QString &name) { SwitchTo(name); };
+    host.PanelVisible = [this] { return !isHidden(); };
+    host.ShowPanel = [this](bool on) { setVisible(on); };
+    host.Mode = [] { return GetMouseMode(); };
+    host.Param = [] { return GetMouseModeParam(); };
+    host.Store = [](int mode, int param) { ::SetMouseMode(mode, param); };
 }
 
 void TToolPages::AddPage(const QString &name, QWidget *page)
@@ -43,13 +52,13 @@ bool TToolPages::IsForbiddenPage(const QString &name)
 void TToolPages::ShowToolTab(const QString &name)
 {
     NK_CHECK_TEXT(!IsForbiddenPage(name), "FALSE");
+    FRules.ShowToolTab(Page(name) ? name : QString());
+}
+
+void TToolPages::SwitchTo(const QString &name)
+{
     QWidget *page = Page(name);
-    const QString next = page ? name : QString();
-    if (next != FActive || next.isEmpty()) {
-        if (ReleaseTools) ReleaseTools(next);
-    }
-    if (next.isEmpty() && RaiseToolButtons) RaiseToolButtons();
-    FActive = next;
+    FActive = page ? name : QString();
     if (page) {
         if (QWidget *previous = FStack->currentWidget(); previous && previous != page)
             previous->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

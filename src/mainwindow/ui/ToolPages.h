@@ -1,13 +1,13 @@
 #pragma once
 // The tool page control of the main window: named pages in a stacked widget inside a dock.
 // Later tool pages join with AddPage; ShowToolTab with an empty name leaves no page current
-// (the dock hides). Before the current page changes the window releases its object tools
-// (ReleaseTools, given the page about to show); leaving no page current also raises the tool
-// buttons of the pages (RaiseToolButtons). The pages of editors this program does not have
-// are refused with an internal error before anything changes.
+// (the dock hides). The switch follows the view tools' rules (ViewTools::TToolTabs): leaving a
+// sheet releases the tools of the mouse mode it belongs to. The pages of editors this program
+// does not have are refused with an internal error before anything changes.
+#include "viewtools/ToolTabs.h"
+
 #include <QDockWidget>
 #include <QString>
-#include <functional>
 #include <vector>
 
 class QStackedWidget;
@@ -24,15 +24,20 @@ public:
     bool IsToolTabActive(const QString &name) const { return !name.isEmpty() && GetActiveToolTab() == name; }
     // Pages that are never shown.
     static bool IsForbiddenPage(const QString &name);
-
-    std::function<void(const QString &sheet)> ReleaseTools;
-    std::function<void()> RaiseToolButtons;
+    // The rules over the sheet and the mouse mode; the window completes their host (tool
+    // buttons, release of the object tools).
+    ViewTools::TToolTabs &Rules() { return FRules; }
+    ViewTools::TToolTabHost &Host() { return FRules.Host(); }
+    void SetMouseMode(int mode, int param) { FRules.SetMouseMode(mode, param); }
 
 signals:
     void ToolTabChanged(const QString &name);
 
 private:
+    // Makes the page current without the rules.
+    void SwitchTo(const QString &name);
     QStackedWidget *FStack;
+    ViewTools::TToolTabs FRules;
     std::vector<std::pair<QString, QWidget *>> FPages;
     QString FActive;
 };

@@ -25,6 +25,16 @@
 #include "viewtools/ui/LightFrames.h"
 #include "viewtools/Layouts.h"
 #include "viewtools/RulerCanvas.h"
+#include "viewtools/Rulers.h"
+#include "viewtools/ToolTabs.h"
+#include "viewtools/ui/RotatorFrame.h"
+#include "viewtools/ui/RulersFrame.h"
+#include "viewtools/ui/TexStateFrame.h"
+#include "scene/ImageText.h"
+#include "sketcher/ui/ViewSketcher.h"
+#include "sketcher/ui/SketchEditor.h"
+#include "editing/SceneClipboard.h"
+#include "walls/ui/RoomsMode.h"
 #include "viewtools/ui/NavigationFrame.h"
 #include "editing/LightShkaf.h"
 #include "viewtools/LightSchemes.h"
@@ -41,57 +51,9 @@
 #include <memory>
 
 namespace {
-// The rulers of the four views; a ruler is active in a view whose screen axes lie along world
-// axes.
-struct TRulersState {
-    std::array<ViewTools::TRulerCanvas, 4> Rulers{ViewTools::TRulerCanvas(0, 0), ViewTools::TRulerCanvas(0, 0),
-                                                 ViewTools::TRulerCanvas(0, 0), ViewTools::TRulerCanvas(0, 0)};
-    std::array<bool, 4> Aligned{};
-    bool Drawn = false;
-
-    // Centre, signed scale and size of the active view's ruler from its camera.
-    void UpdateFromCamera(CMyD3DApp &app)
-    {
-        const int v = app.ActiveView;
-        if (v < 0 || v > 3) return;
-        ViewTools::TRulerCanvas &r = Rulers[size_t(v)];
-        const RECT rect = app.Views[size_t(v)].Rect;
-        if (r.Width != rect.Width() || r.Height != rect.Height()) r.SetSize(rect.Width(), rect.Height());
-        float ox = 0, oy = 0;
-        app.ProjectToScreen(D3DVECTOR{}, ox, oy);
-        float d[3][2];
-        for (int k = 0; k < 3; ++k) {
-            const D3DVECTOR e{k == 0 ? 0.001f : 0, k == 1 ? 0.001f : 0, k == 2 ? 0.001f : 0};
-            float x = 0, y = 0;
-            app.ProjectToScreen(e, x, y);
-            d[k][0] = x - ox;
-            d[k][1] = y - oy;
-        }
-        float scale[2] = {0, 0};
-        bool aligned = true;
-        for (int s = 0; s < 2; ++s) {
-            int best = 0;
-            for (int k = 1; k < 3; ++k)
-                if (std::fabs(d[k][s]) > std::fabs(d[best][s])) best = k;
-            const float m = std::fabs(d[best][s]);
-            aligned = aligned && m > 1e-6f && std::fabs(d[best][1 - s]) < 1e-3f * m;
-            for (int k = 0; k < 3; ++k)
-                if (k != best) aligned = aligned && std::fabs(d[k][s]) < 1e-3f * m;
-            scale[s] = d[best][s];
-        }
-        Aligned[size_t(v)] = aligned;
-        if (!aligned) return;
-        r.Centre = {ox - float(rect.left), oy - float(rect.top)};
-        r.Scale = {scale[0], scale[1]};
-        r.UpdateLayout();
-    }
-    ViewTools::TRulerCanvas *Active(CMyD3DApp &app)
-    {
-        const int v = app.ActiveView;
-        if (!Drawn || v < 0 || v > 3 || !Aligned[size_t(v)]) return nullptr;
-        return &Rulers[size_t(v)];
-    }
-};
+// The sketch mouse mode and its parameters while a guide for a body of revolution is drawn
+// (a new body) and after the body was built (edits of the sketch rebuild it).
+constexpr int MOUSE_MODE_SKETCH = 1, GuideParam = 5, BodyParam = 6;
 
 struct TGizmoState {
     explicit TGizmoState(CMyD3DApp *app) : View(app), Gizmo(&View, 35, 10) {}
@@ -104,19 +66,16 @@ void TSDIAppForm::WireViewTools()
 {
     CMyD3DApp *app = FD3DApp.get();
     CFurnitureTree *tree = FFurnitureTree.get();
+    WireToolTabRules();
     auto state = std::make_shared<TGizmoState>(app);
     CAxesController *gizmo = &state->Gizmo;
     // Drawn and under the mouse in the object modes, with a controlled object, outside mesh editing.
-    // The gizmo works while the navigation frame is open (the frame and the gizmo edit the same
-    // placement); otherwise the views' own object drags keep the mouse.
-    auto gizmoOn = std::make_shared<bool>(false);
-    auto active = [this, tree, gizmoOn] {
-        if (!*gizmoOn) return false;
+    auto active = [this, tree] {
         TToolPages *pages = FToolPages;
         const int mode = GetMouseMode();
         CControler *c = dynamic_cast<CControler *>(tree->Controller());
         return mode >= MOUSE_MODE_MOVE && mode <= MOUSE_MODE_SCALE && GetMouseModeParam() == 0 && c && c->Common() &&
-               !(pages && pages->IsToolTabActive(QStringLiteral("tcEditMesh")));
+               !(pages && pages->IsToolTabActive(ViewTools::tcEditMesh));
     };
     for (int element = 1; element <= 10; ++element)
         gizmo->OnDrag[size_t(element - 1)] = [tree, element](int button, int shift, int dx, int dy) {
@@ -143,7 +102,9 @@ void TSDIAppForm::WireViewTools()
     };
     app->AddDCPaintHandler(gizmo, nullptr,
                            [state, active, tree](QPainter &p) {
-                               if (!active()) return;
+                               // While the scene drags the selection itself only its frame moves
+                               // over the saved pictures; the gizmo comes back at the release.
+                               if (!active() || (tree->m_Edit.MotionOpen && !state->Gizmo.Dragging)) return;
                                ViewTools::SyncGizmo(tree, &state->Gizmo);
                                state->Gizmo.Paint(p);
                            },
@@ -220,47 +181,51 @@ void TSDIAppForm::WireViewTools()
         });
     frame->setVisible(true);
     // (also while the window is destroyed: nothing here may reach the application)
-    connect(dock, &QDockWidget::visibilityChanged, menuItem, [dock, menuItem, button, gizmoOn](bool) {
-        *gizmoOn = dock->isVisible();
+    connect(dock, &QDockWidget::visibilityChanged, menuItem, [dock, menuItem, button](bool) {
         menuItem->setChecked(dock->isVisible());
         button->setChecked(dock->isVisible());
     });
 
     WireLampTools(menu);
+    WireRotator(menu);
 
     // The rulers: drawn last over an aligned view; their pointer events come first.
-    auto rulers = std::make_shared<TRulersState>();
-    app->AddCanvasPaintHandler(rulers.get(), nullptr,
-                               [rulers, app](QPainter &p) {
-                                   if (!rulers->Drawn || app->Capturing) return;
-                                   rulers->UpdateFromCamera(*app);
-                                   if (ViewTools::TRulerCanvas *r = rulers->Active(*app)) {
-                                       r->Valid = false;
-                                       r->Paint(p);
-                                   }
-                               },
-                               1);
+    FRulers = std::make_unique<ViewTools::TRulers>(app, tree);
+    ViewTools::TRulers *rulers = FRulers.get();
+    auto *rulersFrame = new TFrameRulers(FToolPages);
+    FToolPages->AddPage(ViewTools::tcRulers, rulersFrame);
+    rulersFrame->SetRulers(rulers);
+    TToolPages *pages = FToolPages;
+    rulers->ActiveToolTab = [pages] { return pages->GetActiveToolTab(); };
+    rulers->ShowToolTab = [pages](const QString &tab) { pages->ShowToolTab(tab); };
+    rulers->UpdateFrame = [rulersFrame] { rulersFrame->UpdateFrame(); };
+    tree->Services().RulerLeashes = [rulers](CFurnitureTree *) { return rulers->LeashLines(); };
+    if (FRooms)
+        FRooms->Services().RulerGuides = [rulers] {
+            std::vector<FPOINT> points;
+            for (const auto &[x, z] : rulers->PlanGuides()) points.push_back(FPOINT{x, z});
+            return points;
+        };
     QAction *ruler = menu->addAction(TranslateText(QStringLiteral("Линейки")));
     ruler->setObjectName(QStringLiteral("mmaShowRuler"));
     ruler->setCheckable(true);
     connect(ruler, &QAction::toggled, this, [rulers, app](bool on) {
-        rulers->Drawn = on;
+        rulers->SetShown(on);
         app->Render();
     });
     auto route = [rulers, app, ruler](TToolEvent &e, int kind) {
-        ViewTools::TRulerCanvas *r = rulers->Active(*app);
-        if (!r) return false;
+        if (!rulers->IsRulerActive(app->ActiveView)) return false;
+        ViewTools::TRulerCanvas &r = rulers->CurrentRuler();
         double x = e.X, y = e.Y;
-        const bool ctrl = e.Shift & SS_CTRL;
-        const size_t before = r->Guides.size();
-        const bool mine = kind == 0 ? r->MouseDown(e.Button, ctrl, x, y)
-                          : kind == 1 ? r->MouseMove(ctrl, x, y)
-                                      : r->MouseUp(e.Button, ctrl, x, y);
+        const size_t before = r.Guides.size();
+        const bool mine = kind == 0 ? rulers->MouseDown(e.Button, e.Shift, x, y)
+                          : kind == 1 ? rulers->MouseMove(e.Shift, x, y)
+                                      : rulers->MouseUp(e.Button, e.Shift, x, y);
         e.X = int(x);
         e.Y = int(y);
-        if (mine || r->Guides.size() != before) app->Render();
+        if (mine || r.Guides.size() != before) app->Render();
         // The guides of the view, for whoever watches the command.
-        ruler->setProperty("GuideCount", int(r->Guides.size()));
+        ruler->setProperty("GuideCount", int(r.Guides.size()));
         return mine;
     };
     // The icon bar's places of the view tools.
@@ -280,8 +245,22 @@ void TSDIAppForm::WireViewTools()
     connect(picture, &QAction::triggered, this, [this] {
         const QString name = ChooseFileHook ? ChooseFileHook(true)
                                             : QFileDialog::getSaveFileName(this, TranslateText(QStringLiteral("Сохранить вид...")),
-                                                                           QString(), QStringLiteral("JPG file (*.jpg);;BMP file (*.bmp)"));
+                                                                           QString(), QStringLiteral("JPG file (*.jpg);;BMP file (*.bmp);;SVG file (*.svg)"));
         SaveViewPicture(name);
+    });
+
+    // The texture of the selected objects' first material.
+    QAction *texture = menu->addAction(TranslateText(QStringLiteral("Параметры покрытия")));
+    texture->setObjectName(QStringLiteral("mmaTexState"));
+    auto *texForm = new TTexStateForm(this);
+    connect(texture, &QAction::triggered, this, [texForm, tree, app] {
+        ViewTools::TTexStateEdit &edit = texForm->TexStateFrame1->Edit();
+        edit.Tree = tree;
+        edit.App = app;
+        edit.Pairs.clear();
+        for (CFurnitureNode *node : tree->Selection()) edit.AddNodePart(node, 0);
+        texForm->show();
+        texForm->raise();
     });
 
     QAction *setup = menu->addAction(TranslateText(QStringLiteral("Настройка...")));
@@ -289,9 +268,29 @@ void TSDIAppForm::WireViewTools()
     connect(setup, &QAction::triggered, this, [this] {
         TformCameraSetups dialog(this);
         dialog.SetLayout(FBars.Layout);
+        // The preview names the views as the camera menu does.
+        const auto fallback = dialog.Caption;
+        dialog.Caption = [this, fallback](ViewTools::TProjection projection) {
+            const char *names[] = {"ByPerspective", "ByTop", "ByFront", "ByLeft"};
+            const QAction *item = findChild<QAction *>(QString::fromLatin1(names[int(projection)]));
+            return item ? QString(item->text()).remove(QLatin1Char('&')) : fallback(projection);
+        };
         dialog.ApplyLayout = [this](int layout) { ApplyLayoutWithViews(layout); };
         dialog.exec();
     });
+}
+
+void TSDIAppForm::WireToolTabRules()
+{
+    ViewTools::TToolTabHost &host = FToolPages->Host();
+    host.RaiseButton = [this](const char *name) {
+        if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked()) a->setChecked(false);
+    };
+    host.ReleaseCameraTool = [] { SetCameraTool(0); };
+    host.ReleaseObjectToolButtons = [this](const QString &sheet) {
+        ReleaseObjectToolButtons(sheet);
+        for (const auto &end : FToolEnds) end();
+    };
 }
 
 void TSDIAppForm::SaveViewPicture(const QString &fileName)
@@ -362,17 +361,22 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
     QAction *light = menu->addAction(TranslateText(QStringLiteral("Режим работы со светом")));
     light->setObjectName(QStringLiteral("BtnRoomLight"));
     light->setCheckable(true);
+    // Leaving the lamp sheets ends a pending lamp creation.
+    FToolEnds.push_back([pages, create] {
+        if (pages->IsToolTabActive(ViewTools::tcLightCreate) || pages->IsToolTabActive(ViewTools::tcLightProperties))
+            create->ReleaseTools();
+    });
     connect(light, &QAction::toggled, this, [this, pages, create, app](bool down) {
         if (down) {
             pages->ShowToolTab(QStringLiteral("tcLightCreate"));
-            SetMouseMode(MOUSE_MODE_LIGHTS, 0);
+            pages->SetMouseMode(MOUSE_MODE_LIGHTS, 0);
         } else {
             create->ReleaseTools();
             if (pages->IsToolTabActive(QStringLiteral("tcLightCreate")) ||
                 pages->IsToolTabActive(QStringLiteral("tcLightProperties")))
                 pages->ShowToolTab(QString());
             QAction *objects = Command("BtnObjects");
-            SetMouseMode(objects && objects->isChecked() ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
+            pages->SetMouseMode(objects && objects->isChecked() ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
         }
         LightShkaf::ShowAllLamps(down);
         app->Render();
@@ -397,4 +401,94 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
     t.LightPropDown = [properties](TToolEvent &e) { return properties->MouseDown(e.X, e.Y, e.Button, e.Shift); };
     t.LightPropUp = [properties](TToolEvent &e) { return properties->MouseUp(e.X, e.Y, e.Button, e.Shift); };
     t.DragLamps = [properties](TToolEvent &e) { properties->DragLamps(e.X, e.Y, e.Shift); };
+}
+
+void TSDIAppForm::WireRotator(QMenu *menu)
+{
+    CMyD3DApp *app = FD3DApp.get();
+    CFurnitureTree *tree = FFurnitureTree.get();
+    TToolPages *pages = FToolPages;
+    auto *frame = new TfrmRotator(pages);
+    pages->AddPage(ViewTools::tcRotator, frame);
+    frmRotator1 = frame;
+    ViewTools::TRotatorList &bodies = frame->Bodies();
+    bodies.Tree = tree;
+    bodies.Render = [app] { app->Render(); };
+    bodies.ActiveCamera = [app] { return app->GetViewCamera(uint32_t(app->ActiveView)); };
+    bodies.MouseModeParam = [] { return GetMouseModeParam(); };
+    frame->ShowTab = [pages] { pages->ShowToolTab(ViewTools::tcRotator); };
+    // Leaving the sheet outside a guide pick forgets the body being edited.
+    FToolEnds.push_back([pages, frame] {
+        const int param = GetMouseModeParam();
+        if (param != GuideParam && param != BodyParam && pages->IsToolTabActive(ViewTools::tcRotator)) frame->Bodies().Reset();
+    });
+    // The guide is sketched in the active view with the segment tool.
+    frame->StartGuidePick = [this, app, pages] {
+        pages->SetMouseMode(MOUSE_MODE_SKETCH, GuideParam);
+        if (!FSketcher) return;
+        const int view = app->ActiveView;
+        FSketcher->SetSketchMode(true);
+        if (!FSketcher->FindSketch(view)) FSketcher->Press(view, 0, 0, 0, 0);
+        FSketcher->ActivateSketch(view);
+        if (QToolButton *segment = FSketcher->Palette()->Button(QStringLiteral("sbSegmentCreation"))) segment->click();
+    };
+    QAction *button = menu->addAction(TranslateText(QStringLiteral("Тело вращения")));
+    button->setObjectName(QStringLiteral("BtnFurnRotator"));
+    button->setCheckable(true);
+    connect(button, &QAction::triggered, this, [frame, pages](bool down) {
+        if (down) {
+            frame->EnableParams(false);
+            pages->ShowToolTab(ViewTools::tcRotator);
+        } else {
+            pages->ShowToolTab(QString());
+        }
+    });
+
+    // The finished sketch is the guide: a new body under the guide parameter, the same body
+    // rebuilt under the body parameter.
+    auto &t = FInput.Tools;
+    auto up = t.SketcherUp;
+    auto origin = std::make_shared<ViewTools::TGuidePoint>();
+    t.SketcherUp = [this, up, frame, origin, pages](TToolEvent &e) {
+        if (up) up(e);
+        const int param = GetMouseModeParam();
+        if (GetMouseMode() != MOUSE_MODE_SKETCH || !FSketcher ||
+            !((param == GuideParam && frame->butRotate->isChecked()) || param == BodyParam))
+            return;
+        std::vector<TRIANG2::Point2> points;
+        bool closed = false;
+        if (!FSketcher->GetContour(points, closed) || points.size() < 2) return;
+        std::vector<ViewTools::TGuidePoint> guide;
+        for (const TRIANG2::Point2 &p : points) guide.push_back({p.x, 0, p.y});
+        ViewTools::TRotatorList &bodies = frame->Bodies();
+        if (param == GuideParam) {
+            // The axis passes through the guide's leftmost x and highest y, in whole millimetres.
+            float minX = guide[0].x, maxY = guide[0].z;
+            for (const auto &g : guide) minX = std::min(minX, g.x), maxY = std::max(maxY, g.z);
+            *origin = {};
+            origin->x = float(std::trunc(minX * 1000) * 0.001);
+            origin->z = float(std::trunc(maxY * 1000) * 0.001);
+            bodies.Reset();
+        }
+        bodies.NewBody(guide, closed, *origin);
+        pages->SetMouseMode(MOUSE_MODE_SKETCH, BodyParam);
+        frame->butRotate->setChecked(false);
+    };
+    // A body picked in the object modes shows its parameters.
+    t.RotatorsUp = [frame](TToolEvent &) { frame->Bodies().SyncWithSelection(GetMouseMode(), GetMouseModeParam()); };
+    // The bodies travel with the scene clipboard.
+    ClipboardSideImages().BodiesOfRevolution = [frame](CFurnitureTree *, InfoFurniture::TMemoryCursor *cursor, int mode) {
+        ViewTools::TRotatorList &list = frame->Bodies();
+        if (mode == InfoFurniture::MEMORY_WRITE) {
+            const QByteArray image = list.WriteImage();
+            cursor->Put(image.constData(), size_t(image.size()));
+        } else if (mode == InfoFurniture::MEMORY_READ) {
+            size_t used = 0;
+            if (!list.ReadImage(reinterpret_cast<const char *>(cursor->Pos()), cursor->Remaining(), used))
+                SceneImage::ThrowDamaged("bodies of revolution");
+            cursor->Skip(used);
+            return uint32_t(used);
+        }
+        return list.ImageSize();
+    };
 }

@@ -4,11 +4,44 @@
 #include "viewtools/Layouts.h"
 
 #include <QButtonGroup>
+#include <QPainter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// Paints the panes of the dialog's chosen layout.
+class TLayoutPreview : public QWidget {
+public:
+    explicit TLayoutPreview(TformCameraSetups *dialog) : QWidget(dialog), FDialog(dialog) { setFixedSize(256, 192); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        for (const ViewTools::TPreviewPane &pane : ViewTools::LayoutPreview(FDialog->Layout(), width(), height())) {
+            p.setPen(QPen(Qt::black, 1));
+            p.drawRoundedRect(QRect(QPoint(pane.Left, pane.Top), QPoint(pane.Right - 1, pane.Bottom - 1)), 2, 1.5);
+            p.setPen(QColor(128, 128, 255));
+            const QString caption = FDialog->Caption ? FDialog->Caption(pane.Projection) : QString();
+            p.drawText(QPoint(pane.CaptionX, pane.CaptionY + p.fontMetrics().ascent()), caption);
+        }
+    }
+
+private:
+    TformCameraSetups *FDialog;
+};
+
+QString DefaultCaption(ViewTools::TProjection projection)
+{
+    const char *names[] = {"Перспектива", "Сверху", "Спереди", "Слева"};
+    return TranslateText(QString::fromUtf8(names[int(projection)]));
+}
+}
 
 TformCameraSetups::TformCameraSetups(QWidget *parent) : QDialog(parent), FButtons(new QButtonGroup(this))
 {
@@ -27,6 +60,11 @@ TformCameraSetups::TformCameraSetups(QWidget *parent) : QDialog(parent), FButton
     }
     FButtons->button(1)->setChecked(true);
     layout->addLayout(grid);
+    Caption = DefaultCaption;
+    PaintBox1 = new TLayoutPreview(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    layout->addWidget(PaintBox1, 0, Qt::AlignHCenter);
+    connect(FButtons, &QButtonGroup::idClicked, PaintBox1, [this] { PaintBox1->update(); });
     auto *row = new QHBoxLayout;
     auto *apply = new QPushButton(TranslateText(QStringLiteral("Применить")), this);
     apply->setObjectName(QStringLiteral("Button1"));
@@ -43,7 +81,11 @@ TformCameraSetups::TformCameraSetups(QWidget *parent) : QDialog(parent), FButton
 
 int TformCameraSetups::Layout() const { return FButtons->checkedId(); }
 
-void TformCameraSetups::SetLayout(int layout) { FButtons->button(ViewTools::StoredLayout(layout))->setChecked(true); }
+void TformCameraSetups::SetLayout(int layout)
+{
+    FButtons->button(ViewTools::StoredLayout(layout))->setChecked(true);
+    PaintBox1->update();
+}
 
 void TformCameraSetups::Button1Click()
 {

@@ -1,6 +1,9 @@
 #pragma once
 // The layout dialog ("Расположение окон"): twelve layout buttons in one group, "Применить" and
-// "Отмена". In choose-only mode "Применить" only closes the dialog with OK.
+// "Отмена", and a preview of the chosen layout. In choose-only mode "Применить" only closes the
+// dialog with OK.
+#include "viewtools/Layouts.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -15,6 +18,9 @@ public:
     int Layout() const;
     void SetLayout(int layout); // outside 1 to 12: layout 1
     void Button1Click();
+    // The preview's caption of a view (the window's camera menu items give theirs).
+    std::function<QString(ViewTools::TProjection)> Caption;
+    QWidget *PaintBox1 = nullptr;
 
 private:
     QButtonGroup *FButtons;

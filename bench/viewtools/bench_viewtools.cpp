@@ -1,0 +1,185 @@
+// Shadows: a 1920 x 1080 frame of 200,000 triangles with four shadow lamps beside the same
+// frame without shadows (goal: within 4x), and the softening of a shadow mark at r = 4 beside
+// a plain (2r + 1)^2 box pass over the same images (goal: within 1.5x). The frame benchmark
+// needs a display (xvfb-run).
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ShadowVolumes.h"
+#include "engine/ui/ViewHost.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// A wavy patch of n x n quads (2 n^2 triangles) lying on y = 0, clockwise seen from above.
+std::unique_ptr<CD3DMesh> Patch(int n, float size)
+{
+    auto mesh = std::make_unique<CD3DMesh>(QStringLiteral("patch"));
+    std::vector<D3DVERTEX> v;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const float x = size * float(i) / float(n) - size / 2, z = size * float(j) / float(n) - size / 2;
+            v.push_back({x, 0.05f * std::sin(x * 6) * std::cos(z * 6), z, 0, 1, 0, float(i) / n, float(j) / n});
+        }
+    std::vector<uint32_t> idx;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const uint32_t a = uint32_t(j * (n + 1) + i), b = a + 1, c = a + uint32_t(n + 1), d = c + 1;
+            idx.insert(idx.end(), {a, c, d, a, d, b});
+        }
+    mesh->SetGeometry(std::move(v), std::move(idx));
+    mesh->SetMaterialFaces(0, nullptr);
+    D3DMATERIAL7 m;
+    m.diffuse = m.ambient = {0.8f, 0.8f, 0.8f, 1};
+    mesh->SetMaterial(0, m, QString());
+    return mesh;
+}
+
+void BM_ShadowFrame(benchmark::State &state)
+{
+    C3DViewHost host;
+    host.resize(1920, 1080);
+    auto app = std::make_unique<CMyD3DApp>();
+    host.SetApplication(app.get());
+    const RECT rect{0, 0, 1920, 1080};
+    if (app->Create(&rect, 1) != S_OK) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    CCamera camera(app.get());
+    app->SetViewCamera(0, &camera);
+    app->SetViewRenderMode(0, 0);
+    app->SelectView(0);
+    camera.SetViewAndProjection(0, {0, 7, -6}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    // 50 patches of 4,050 triangles lifted in steps over one another's shadows: 202,500.
+    for (int k = 0; k < 50; ++k) {
+        auto entry = std::make_unique<_COMPLEXMESH>();
+        entry->SetMesh(Patch(45, 0.9f));
+        entry->GetMesh()->Matrix = TranslationMatrix({float(k % 7) - 3, 0.2f * float(k % 3), float(k / 7) - 3});
+        app->AddSceneMesh(std::move(entry));
+    }
+    const D3DVECTOR lamps[4] = {{-4, 5, -4}, {4, 5, -4}, {-4, 5, 4}, {4, 5, 4}};
+    for (int i = 0; i < 4; ++i) {
+        D3DLIGHT7 light;
+        InitLight(light, D3DLIGHT_POINT, 0, 0, 0);
+        light.dvPosition = lamps[i];
+        light.dvRange = 100;
+        light.dvAttenuation0 = 1;
+        app->SetLight(uint32_t(i), light);
+        app->Shadows.AddLight(lamps[i], false);
+    }
+    GLRenderDevice &device = host.Device();
+    auto frame = [&](bool shadows) {
+        app->EnableShadows(shadows);
+        app->RenderAllViews = true;
+        app->Render();
+        device.Finish();
+    };
+    frame(true); // buffers uploaded, shaders compiled, volumes built
+    frame(false);
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        frame(true);
+        auto t1 = Clock::now();
+        frame(false);
+        auto t2 = Clock::now();
+        with.push_back(Ms(t0, t1));
+        without.push_back(Ms(t1, t2));
+    }
+    const double a = Median(with), b = Median(without), ratio = b > 0 ? a / b : 0;
+    state.counters["shadows_ms"] = a;
+    state.counters["plain_ms"] = b;
+    state.counters["ratio"] = ratio;
+    std::printf("1920 x 1080, 202,500 triangles, four shadow lamps: with / without shadows = %.2f (goal <= 4)\n",
+                ratio);
+    app->RemoveAllComplexMeshes();
+    app->ReleaseEnvironment();
+}
+BENCHMARK(BM_ShadowFrame)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Objects as blocks of 160 x 120 pixels with a shadow edge running diagonally through them.
+struct MaskImages {
+    int width = 1920, height = 1080;
+    std::vector<uint32_t> ids, mask;
+    MaskImages()
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                ids.push_back(uint32_t(1 + (y / 120) * 16 + x / 160));
+                mask.push_back((x + 2 * y) % 700 < 300 ? 0x4C000000u : 0x00FFFFFFu);
+            }
+    }
+};
+
+// The plain box pass: the marked share of each pixel's whole (2r + 1)^2 window.
+void BoxPass(std::vector<uint32_t> &mask, int width, int height, int r)
+{
+    std::vector<uint8_t> alpha(mask.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int count = 0, marked = 0;
+            for (int yy = std::max(0, y - r); yy <= std::min(height - 1, y + r); ++yy)
+                for (int xx = std::max(0, x - r); xx <= std::min(width - 1, x + r); ++xx) {
+                    ++count;
+                    marked += (mask[size_t(yy) * size_t(width) + size_t(xx)] & 0xFFFFFFu) == 0;
+                }
+            alpha[size_t(y) * size_t(width) + size_t(x)] = uint8_t(marked * 255 / count);
+        }
+    for (size_t p = 0; p < mask.size(); ++p)
+        mask[p] = (mask[p] & 0xFFFFFFu) | (uint32_t(alpha[p]) << 24);
+}
+
+void BM_Softening(benchmark::State &state)
+{
+    const MaskImages images;
+    std::vector<double> soft, box;
+    for (auto _ : state) {
+        std::vector<uint32_t> a = images.mask, b = images.mask;
+        auto t0 = Clock::now();
+        SoftenShadowMask(a, images.ids, images.width, images.height, 4);
+        auto t1 = Clock::now();
+        BoxPass(b, images.width, images.height, 4);
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(b.data());
+        soft.push_back(Ms(t0, t1));
+        box.push_back(Ms(t1, t2));
+    }
+    const double s = Median(soft), b = Median(box), ratio = b > 0 ? s / b : 0;
+    state.counters["soften_ms"] = s;
+    state.counters["box_ms"] = b;
+    state.counters["ratio"] = ratio;
+    std::printf("softening r = 4 / plain 9 x 9 box pass = %.2f (goal <= 1.5)\n", ratio);
+}
+BENCHMARK(BM_Softening)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    PrepareViewContexts();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,244 @@
+#include "engine/ShadowVolumes.h"
+
+#include "engine/D3DMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+// Scales a vector so that its largest component is ±1 (the zero vector stays).
+D3DVECTOR ByLargest(const D3DVECTOR &v)
+{
+    const float m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    return m > 0 ? (1 / m) * v : v;
+}
+
+float Determinant3(const D3DMATRIX &m)
+{
+    return m._11 * (m._22 * m._33 - m._23 * m._32) - m._12 * (m._21 * m._33 - m._23 * m._31) +
+           m._13 * (m._21 * m._32 - m._22 * m._31);
+}
+}
+
+HRESULT CShadowVolume::Build(const CD3DMesh &mesh, const D3DVECTOR &light, bool directional)
+{
+    Vertices.clear();
+    D3DMATRIX inverse;
+    if (!Succeeded(InvertMatrix(inverse, mesh.Matrix)))
+        return S_OK; // a flattened object casts nothing
+    if (directional)
+        inverse._41 = inverse._42 = inverse._43 = 0;
+    D3DVECTOR l;
+    TransformPoint(l, light, inverse);
+    const bool mirrored = Determinant3(mesh.Matrix) < 0;
+    if (!directional) {
+        const D3DVECTOR lo = mesh.Centre - 0.6f * mesh.Size, hi = mesh.Centre + 0.6f * mesh.Size;
+        if (l.x > lo.x && l.x < hi.x && l.y > lo.y && l.y < hi.y && l.z > lo.z && l.z < hi.z)
+            return S_OK;
+    }
+    const auto &vs = mesh.Vertices;
+    const auto &idx = mesh.Indices;
+    auto pos = [&](uint32_t i) { return D3DVECTOR{vs[i].x, vs[i].y, vs[i].z}; };
+    // Edges of the faces turned to the light; one shared by two such faces cancels out. The
+    // map finds an edge in either direction at once (large meshes have many).
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    std::unordered_map<uint64_t, size_t> at;
+    auto key = [](uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); };
+    auto toggle = [&](uint32_t a, uint32_t b) {
+        const uint64_t k = key(a, b);
+        if (auto it = at.find(k); it != at.end()) {
+            const size_t i = it->second;
+            at.erase(it);
+            if (i + 1 != edges.size()) {
+                edges[i] = edges.back();
+                at[key(edges[i].first, edges[i].second)] = i;
+            }
+            edges.pop_back();
+        } else {
+            at.emplace(k, edges.size());
+            edges.emplace_back(a, b);
+        }
+    };
+    for (size_t f = 0; f + 3 <= idx.size(); f += 3) {
+        const uint32_t ia = idx[f], ib = idx[f + 1], ic = idx[f + 2];
+        if (ia >= vs.size() || ib >= vs.size() || ic >= vs.size())
+            continue;
+        const D3DVECTOR A = pos(ia), B = pos(ib), C = pos(ic);
+        const D3DVECTOR n = ByLargest(Cross(C - B, B - A));
+        const D3DVECTOR L = ByLargest(directional ? l : A - l);
+        if (Dot(n, L) >= 0) {
+            toggle(ia, ib);
+            toggle(ib, ic);
+            toggle(ic, ia);
+        }
+    }
+    Vertices.reserve(edges.size() * 6);
+    for (const auto &[a, b] : edges) {
+        const D3DVECTOR p1 = pos(a), p2 = pos(b);
+        const D3DVECTOR d1 = Length * ByLargest(directional ? l : p1 - l);
+        const D3DVECTOR d2 = Length * ByLargest(directional ? l : p2 - l);
+        const D3DVECTOR p3 = p1 + d1, p4 = p2 + d2;
+        if (mirrored)
+            Vertices.insert(Vertices.end(), {p3, p2, p1, p3, p4, p2});
+        else
+            Vertices.insert(Vertices.end(), {p1, p2, p3, p2, p4, p3});
+    }
+    return S_OK;
+}
+
+uint8_t ShadowQuadAlpha(float brightness)
+{
+    const float b = std::clamp(std::isfinite(brightness) ? brightness : 0.0f, 0.0f, 0.5f);
+    return uint8_t(std::trunc((0.5f * b + 0.05f) * 255));
+}
+
+uint32_t ShadowIdColour(uint32_t k)
+{
+    auto byte = [](uint32_t hundredths) { return uint32_t(std::lround(float(hundredths) * 0.01f * 255)); };
+    return byte((k / 10000) % 100) | (byte((k / 100) % 100) << 8) | (byte(k % 100) << 16);
+}
+
+bool SoftenShadowMask(std::vector<uint32_t> &mask, const std::vector<uint32_t> &ids, int width, int height, int r)
+{
+    if (width <= 0 || height <= 0 || mask.size() != size_t(width) * size_t(height) || ids.size() != mask.size())
+        return false;
+    r = std::max(r, 0);
+    const size_t w = size_t(width), h = size_t(height);
+    auto idAt = [&](size_t p) { return ids[p] & 0xFFFFFFu; };
+    auto isMarked = [&](size_t p) { return (mask[p] & 0xFFFFFFu) == 0; };
+    // The window's rows are counted within the run of equal ids around the pixel's column,
+    // and the rows within the run of equal ids up and down that column. So each pixel's row
+    // share (count in the high half, marked in the low half) is summed down the columns once,
+    // and a window is two look-ups of those sums.
+    constexpr uint64_t One = uint64_t(1) << 32;
+    std::vector<uint64_t> down((h + 1) * w, 0); // down[y * w + x]: shares of rows above y
+    std::vector<int> prefix(w + 1), runStart(w);
+    for (size_t y = 0; y < h; ++y) {
+        const size_t row = y * w;
+        for (size_t x = 0; x < w; ++x) {
+            prefix[x + 1] = prefix[x] + (isMarked(row + x) ? 1 : 0);
+            runStart[x] = x > 0 && idAt(row + x - 1) == idAt(row + x) ? runStart[x - 1] : int(x);
+        }
+        int runEnd = width - 1;
+        for (size_t x = w; x-- > 0;) {
+            if (x + 1 < w && idAt(row + x + 1) != idAt(row + x))
+                runEnd = int(x);
+            const int a = std::max(int(x) - r, runStart[x]), b = std::min(int(x) + r, runEnd);
+            down[row + w + x] = down[row + x] + uint64_t(b - a + 1) * One + uint64_t(prefix[size_t(b) + 1] - prefix[size_t(a)]);
+        }
+    }
+    // First and last row of the run of equal ids in each pixel's column.
+    std::vector<int> top(w * h), bottom(w * h);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            const size_t p = y * w + x;
+            top[p] = y > 0 && idAt(p - w) == idAt(p) ? top[p - w] : int(y);
+        }
+    for (size_t y = h; y-- > 0;)
+        for (size_t x = 0; x < w; ++x) {
+            const size_t p = y * w + x;
+            bottom[p] = y + 1 < h && idAt(p + w) == idAt(p) ? bottom[p + w] : int(y);
+        }
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            const size_t p = y * w + x;
+            uint32_t a = 0;
+            if (idAt(p) != 0) {
+                const bool self = isMarked(p);
+                if (r == 0) {
+                    a = self ? 255 : 0;
+                } else {
+                    const size_t y0 = size_t(std::max(int(y) - r, top[p])), y1 = size_t(std::min(int(y) + r, bottom[p]));
+                    // The pixel's own row counts only the pixel itself.
+                    const uint64_t own = down[p + w] - down[p];
+                    const uint64_t sum = down[(y1 + 1) * w + x] - down[y0 * w + x] - own + One + (self ? 1 : 0);
+                    a = uint32_t((sum & 0xFFFFFFFFu) * 255 / (sum >> 32));
+                }
+            }
+            mask[p] = (mask[p] & 0xFFFFFFu) | (a << 24);
+        }
+    return true;
+}
+
+void CShadowRenderer::AddLight(const D3DVECTOR &vector, bool directional)
+{
+    lights_.push_back({vector, directional});
+    nodes_.clear(); // every volume gets one more light
+}
+
+void CShadowRenderer::ClearLights()
+{
+    lights_.clear();
+    nodes_.clear();
+}
+
+CShadowRenderer::Node &CShadowRenderer::NodeOf(const CD3DMesh &mesh)
+{
+    Node &node = nodes_[&mesh];
+    const bool stale = node.Volumes.size() != lights_.size() || node.Version != mesh.Version() ||
+                       node.Vertices != mesh.Vertices.size() ||
+                       !std::equal(&node.Matrix._11, &node.Matrix._11 + 16, &mesh.Matrix._11);
+    if (stale) {
+        node.Volumes.assign(lights_.size(), CShadowVolume());
+        for (size_t i = 0; i < lights_.size(); ++i)
+            node.Volumes[i].Build(mesh, lights_[i].Vector, lights_[i].Directional);
+        node.Version = mesh.Version();
+        node.Vertices = mesh.Vertices.size();
+        node.Matrix = mesh.Matrix;
+    }
+    return node;
+}
+
+const CShadowVolume *CShadowRenderer::Volume(const CD3DMesh &mesh, size_t light)
+{
+    if (light >= lights_.size())
+        return nullptr;
+    return &NodeOf(mesh).Volumes[light];
+}
+
+HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> &meshes)
+{
+    if (lights_.empty())
+        return S_OK;
+    // Volumes of meshes no longer drawn go (a mesh made later at the same address rebuilds).
+    std::unordered_set<const CD3DMesh *> present;
+    for (const Entry &e : meshes)
+        present.insert(e.Mesh);
+    std::erase_if(nodes_, [&](const auto &n) { return !present.count(n.first); });
+
+    const uint8_t alpha = ShadowQuadAlpha(Brightness);
+    std::vector<uint32_t> ids, mask;
+    int width = 0, height = 0;
+    if (!device.BeginIdPass())
+        return E_FAIL;
+    uint32_t k = 0;
+    for (const Entry &e : meshes) {
+        ++k;
+        if (!e.Drawn || !e.Mesh)
+            continue;
+        device.SetWorld(e.Mesh->Matrix);
+        device.DrawIdMesh(*e.Mesh, ShadowIdColour(k));
+    }
+    if (!device.EndIdPass(ids, width, height))
+        return E_FAIL;
+    for (size_t i = 0; i < lights_.size(); ++i) {
+        device.ClearStencil();
+        for (const Entry &e : meshes) {
+            if (!e.Drawn || !e.CastsShadow || !e.Mesh)
+                continue;
+            const CShadowVolume *volume = Volume(*e.Mesh, i);
+            if (!volume || volume->Vertices.empty())
+                continue;
+            device.SetWorld(e.Mesh->Matrix);
+            device.DrawStencilVolume(volume->Vertices);
+        }
+        int w = 0, h = 0;
+        if (!device.ReadShadowMark(uint32_t(alpha) << 24, mask, w, h) || w != width || h != height)
+            return E_FAIL;
+        SoftenShadowMask(mask, ids, width, height, EdgeRadius);
+        device.DrawShadowMask(mask, alpha);
+    }
+    return S_OK;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Shadows of the lamps in the scene picture: for every mesh and shadow light the mesh's
+// silhouette seen from the light extruded away from it (a shadow volume); the volumes mark the
+// shadowed pixels in the stencil buffer, the mark is softened within each object on the CPU
+// and a dark screen quad is blended through it.
+#include "engine/EngineMath.h"
+#include "engine/RenderDevice.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class CD3DMesh;
+
+class CShadowVolume {
+public:
+    // Extrusion length of the silhouette edges.
+    float Length = 100000.0f;
+    // Triangle list of plain positions in mesh space, six per silhouette edge.
+    std::vector<D3DVECTOR> Vertices;
+
+    // Builds the volume of the mesh for a light given in world space (its position, or for a
+    // directional light its direction of travel). A point light inside 1.2 x the mesh's box
+    // gives no volume.
+    HRESULT Build(const CD3DMesh &mesh, const D3DVECTOR &light, bool directional);
+    size_t VertexCount() const { return Vertices.size(); }
+};
+
+struct LIGHTNODE {
+    D3DVECTOR Vector;
+    bool Directional = false;
+};
+
+// Alpha of the shadow quad for the render setting's shadow brightness (0 to 0.5).
+uint8_t ShadowQuadAlpha(float brightness);
+
+// Id colour of the k-th scene mesh in the identification image, 0x00BBGGRR as the device reads
+// it back: ((k / 10000) mod 100, (k / 100) mod 100, k mod 100) hundredths.
+uint32_t ShadowIdColour(uint32_t k);
+
+// Softens a shadow mark within each object. `mask` and `ids` are width x height pixels read
+// back as 0xAABBGGRR; a mask pixel is marked when its colour bytes are 0. The mask's alpha
+// becomes 255 x the marked share of the pixel's window of radius r that belongs to the same
+// object (searched up and down its column, then along each row, stopping at other objects),
+// 0 on the background. Sizes that do not match leave the mask as it is (false).
+bool SoftenShadowMask(std::vector<uint32_t> &mask, const std::vector<uint32_t> &ids, int width, int height, int r);
+
+// The shadow renderer of one scene application: the lights and the volumes of its meshes,
+// rebuilt when a mesh or its placement changes.
+class CShadowRenderer {
+public:
+    struct Entry {
+        CD3DMesh *Mesh = nullptr;
+        bool CastsShadow = true; // false: receives shadows only
+        bool Drawn = true;       // false: neither in the id image nor casting (hidden, excluded)
+    };
+
+    void AddLight(const D3DVECTOR &vector, bool directional);
+    void ClearLights();
+    const std::vector<LIGHTNODE> &Lights() const { return lights_; }
+    // Forgets every volume (the scene was cleared).
+    void ClearMeshes() { nodes_.clear(); }
+
+    float Brightness = 0;  // shadow brightness, 0 (darkest) to 0.5
+    int EdgeRadius = 1;    // softening radius in pixels
+
+    // Draws the shadows of all lights over the selected view, whose depth buffer holds the
+    // scene drawn with these meshes. 0, or the device's failure.
+    HRESULT Render(IRenderDevice &device, const std::vector<Entry> &meshes);
+
+    // The volume of a mesh for light i, built if missing or stale; null without one.
+    const CShadowVolume *Volume(const CD3DMesh &mesh, size_t light);
+
+private:
+    struct Node {
+        uint64_t Version = 0;
+        D3DMATRIX Matrix;
+        size_t Vertices = 0;
+        std::vector<CShadowVolume> Volumes;
+    };
+    Node &NodeOf(const CD3DMesh &mesh);
+    std::vector<LIGHTNODE> lights_;
+    std::unordered_map<const CD3DMesh *, Node> nodes_;
+};

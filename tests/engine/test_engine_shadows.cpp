@@ -1,0 +1,161 @@
+// Shadow volumes, the shadow quad's alpha, the identification colours and the softening of
+// the shadow mark, without a device.
+#include "EngineTestUtil.h"
+#include "engine/ShadowVolumes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CD3DMesh> BoundedCube()
+{
+    auto cube = MakeCube("cube", 0.5f);
+    cube->Centre = {0, 0, 0};
+    cube->Size = {1, 1, 1};
+    return cube;
+}
+
+TEST(ShadowVolume, ClosedMeshGetsSixVerticesPerSilhouetteEdge)
+{
+    struct Case {
+        D3DVECTOR light;
+        bool directional;
+        size_t vertices;
+    };
+    const Case cases[] = {
+        {{0, -1, 0}, true, 6 * 4},     // straight down: the square outline
+        {{1, -1, 1}, true, 6 * 6},     // along a diagonal: the hexagon
+        {{0, 5, 0}, false, 6 * 4},     // point above
+        {{3, 4, -5}, false, 6 * 6},    // point off a corner
+        {{0, 0.59f, 0}, false, 0},     // inside 1.2 x the box: no volume
+        {{0, 0.61f, 0}, false, 6 * 4}, // just outside it
+    };
+    auto cube = BoundedCube();
+    for (const Case &c : cases) {
+        CShadowVolume volume;
+        EXPECT_EQ(volume.Build(*cube, c.light, c.directional), S_OK);
+        EXPECT_EQ(volume.VertexCount(), c.vertices) << c.light.x << " " << c.light.y << " " << c.light.z;
+    }
+}
+
+TEST(ShadowVolume, ExtrudesAwayFromTheLightInMeshSpace)
+{
+    // The cube moved up by 10: the light's world position is taken into mesh space.
+    auto cube = BoundedCube();
+    cube->Matrix = TranslationMatrix({0, 10, 0});
+    CShadowVolume volume;
+    volume.Build(*cube, {0, 15, 0}, false);
+    ASSERT_EQ(volume.VertexCount(), 24u);
+    for (size_t i = 0; i < volume.Vertices.size(); i += 6) {
+        // (p1, p2, p3): p1, p2 on the cube, p3 far below it.
+        EXPECT_LE(std::fabs(volume.Vertices[i].y), 0.5f);
+        EXPECT_LT(volume.Vertices[i + 2].y, -1000.0f);
+    }
+}
+
+TEST(ShadowVolume, MirroredObjectReversesEveryTriangle)
+{
+    auto plain = BoundedCube(), mirrored = BoundedCube();
+    mirrored->Matrix._11 = -1; // mirrored across x = 0
+    CShadowVolume a, b;
+    a.Build(*plain, {0, -1, 0}, true);
+    b.Build(*mirrored, {0, -1, 0}, true);
+    ASSERT_EQ(a.VertexCount(), b.VertexCount());
+    ASSERT_GT(a.VertexCount(), 0u);
+    auto same = [](const D3DVECTOR &p, const D3DVECTOR &q) { return Length(p - q) < 1e-3f; };
+    for (size_t t = 0; t < a.Vertices.size(); t += 3) {
+        EXPECT_TRUE(same(a.Vertices[t], b.Vertices[t + 2]));
+        EXPECT_TRUE(same(a.Vertices[t + 1], b.Vertices[t + 1]));
+        EXPECT_TRUE(same(a.Vertices[t + 2], b.Vertices[t]));
+    }
+}
+
+TEST(ShadowVolume, TwoFacesTurnedAwayShareNoSilhouetteEdge)
+{
+    // Two triangles of one flat quad facing the same way: the diagonal cancels out.
+    CD3DMesh quad;
+    quad.SetGeometry({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}, {0, 1, 2, 0, 2, 3});
+    CShadowVolume down, up;
+    down.Build(quad, {0, -1, 0}, true);
+    up.Build(quad, {0, 1, 0}, true);
+    // Only one direction turns the quad's faces to be counted; its outline has four edges.
+    EXPECT_EQ(down.VertexCount() + up.VertexCount(), 24u);
+}
+
+TEST(ShadowQuad, AlphaFollowsTheShadowBrightness)
+{
+    EXPECT_EQ(ShadowQuadAlpha(0), 12);
+    EXPECT_EQ(ShadowQuadAlpha(0.5f), 76);
+    EXPECT_EQ(ShadowQuadAlpha(2), 76);
+    EXPECT_EQ(ShadowQuadAlpha(std::nanf("")), 12);
+}
+
+TEST(ShadowIds, ColoursCountInHundredths)
+{
+    EXPECT_EQ(ShadowIdColour(100), 0x000300u);     // (0, 0.01, 0): green 3 of 255
+    EXPECT_EQ(ShadowIdColour(1), 0x030000u);       // blue 0.01
+    EXPECT_EQ(ShadowIdColour(10000), 0x000003u);   // red 0.01
+    EXPECT_EQ(ShadowIdColour(990000), 0x0000FCu);  // red 0.99
+    EXPECT_NE(ShadowIdColour(99), ShadowIdColour(98));
+}
+
+// A 3 x 3 (or wider) picture written as text: ids are digits, '*' after a digit marks it.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> mask, ids;
+    explicit Picture(const std::vector<std::string> &rows)
+    {
+        height = int(rows.size());
+        for (const std::string &row : rows) {
+            int w = 0;
+            for (size_t i = 0; i < row.size(); ++i) {
+                if (row[i] == '*' || row[i] == ' ')
+                    continue;
+                ids.push_back(uint32_t(row[i] - '0') * 0x10101u);
+                const bool marked = i + 1 < row.size() && row[i + 1] == '*';
+                mask.push_back(marked ? 0x4C000000u : 0x00FFFFFFu);
+                ++w;
+            }
+            width = w;
+        }
+    }
+    int Alpha(int x, int y) const { return int(mask[size_t(y * width + x)] >> 24); }
+};
+
+TEST(ShadowMask, SofteningCountsTheWindowWithinTheObject)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> rows;
+        int r, x, y, alpha;
+    };
+    const Case cases[] = {
+        // Above and below in the object and not marked, the rest of the window another
+        // object's: 1 of 3.
+        {"column only", {"2 1 2", "2 1*2", "2 1 2"}, 1, 1, 1, 85},
+        {"whole window", {"1 1 1", "1 1*1", "1 1 1"}, 1, 1, 1, 255 * 1 / 7},
+        {"row of the pixel not counted", {"2 2 2", "1*1*1*", "2 2 2"}, 1, 1, 1, 255},
+        {"marked neighbour", {"1*1 1", "1 1*1", "1 1 1"}, 1, 1, 1, 255 * 2 / 7},
+        {"a gap in the row stops it", {"1 2 1 1", "1 1 1*1", "1 1 1 1"}, 2, 2, 1, 255 * 1 / 7},
+        {"unsoftened mark", {"1 1", "1 1*"}, 0, 1, 1, 255},
+        {"unsoftened unmarked", {"1 1", "1 1*"}, 0, 0, 0, 0},
+        {"background stays clear", {"0*0*", "0*0*"}, 1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Picture p(c.rows);
+        ASSERT_TRUE(SoftenShadowMask(p.mask, p.ids, p.width, p.height, c.r)) << c.name;
+        EXPECT_EQ(p.Alpha(c.x, c.y), c.alpha) << c.name;
+        // The colour bytes stay: the mark is read from them, the alpha is written.
+        EXPECT_EQ(p.mask[size_t(c.y * p.width + c.x)] & 0xFFFFFFu, Picture(c.rows).mask[size_t(c.y * p.width + c.x)] & 0xFFFFFFu);
+    }
+}
+
+TEST(ShadowMask, SizesThatDoNotMatchAreRefused)
+{
+    std::vector<uint32_t> mask(6, 0), ids(5, 1);
+    EXPECT_FALSE(SoftenShadowMask(mask, ids, 3, 2, 1));
+    EXPECT_FALSE(SoftenShadowMask(mask, mask, 4, 2, 1));
+    EXPECT_EQ(mask, std::vector<uint32_t>(6, 0));
+}
+
+} // namespace

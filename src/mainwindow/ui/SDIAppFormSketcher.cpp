@@ -226,7 +226,9 @@ bool TSDIAppForm::BtnMaterialsClick()
         return false;
     }
     FSketcher->Palette()->hide();
-    if (QToolButton *rectangle = FSketcher->Palette()->Button(QStringLiteral("sbRectangleCreation"))) rectangle->click();
+    // The rectangle tool itself: its palette button starts tools by press and release only.
+    constexpr int rectangleCommand = 14;
+    FSketcher->Palette()->ApplyVariant(rectangleCommand, 0);
     return true;
 }
 

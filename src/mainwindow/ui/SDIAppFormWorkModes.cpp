@@ -165,7 +165,8 @@ void TSDIAppForm::BtnObjOffsetClick()
     for (const char *name : {"BtnObjRotate", "BtnObjZoom"}) Raise(*this, name);
     // The mode first: in the move mode the page change keeps the button down.
     SetMouseMode(down ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
-    FToolPages->ShowToolTab(QString());
+    // With no page shown, asking for none again would release the tool just pressed.
+    if (!down || !FToolPages->GetActiveToolTab().isEmpty()) FToolPages->ShowToolTab(QString());
     if (!down) {
         FControler->Select(nullptr);
         FFurnitureTree->DeselectAll();

@@ -284,7 +284,10 @@ void TSDIAppForm::WireToolTabRules()
 {
     ViewTools::TToolTabHost &host = FToolPages->Host();
     host.RaiseButton = [this](const char *name) {
-        if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked()) a->setChecked(false);
+        if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked()) {
+            const QSignalBlocker quiet(a);
+            a->setChecked(false);
+        }
     };
     host.ReleaseCameraTool = [] { SetCameraTool(0); };
     host.ReleaseObjectToolButtons = [this](const QString &sheet) {

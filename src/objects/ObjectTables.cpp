@@ -159,6 +159,14 @@ void TDBTableObjectProducts::Save()
     TATableBase::Save();
 }
 
+TDBTableObjectProducts::~TDBTableObjectProducts()
+{
+    // The base table's clean-up still raises row events, after this table's own part is gone.
+    using Forget = Events::TPEvent<TAFolderBase *>::TPrEventFunctor;
+    OnChanged.Disconnect(new Forget(this, 7, {}));
+    OnAdded.Disconnect(new Forget(this, 7, {}));
+}
+
 TDBTableObjectProducts::TDBTableObjectProducts(TDbConnection &c, const QString &table, const QString &fields,
                                                const QString &key)
     : TATableBase(c, table, key, fields)

@@ -54,6 +54,7 @@ public:
 class TDBTableObjectProducts : public TATableBase<TDBRowObjectProduct> {
 public:
     TDBTableObjectProducts(TDbConnection &c, const QString &table, const QString &fields, const QString &key);
+    ~TDBTableObjectProducts();
     TObjectDatabases *Set = nullptr;
     // Two different rows of one folder whose names and articles match ignoring case.
     static bool IsSameProduct(const TDBRowObjectProduct *a, const TDBRowObjectProduct *b);

@@ -1,5 +1,5 @@
 #pragma once
-// Material slots of an analysed mesh part: one `TInfoMaterial` per material of the part, with
+// Material slots of one analysed sub-mesh: one `TInfoMaterial` per material of the sub-mesh, with
 // the catalogue material assigned, its render values, its texture placement and its sizes, in
 // the list `TInfoMaterials` with the events raised around a material change; their named blocks
 // and the masked image the undo records keep.

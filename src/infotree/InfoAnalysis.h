@@ -181,6 +181,9 @@ public:
     // marker: the plane's figure marks (one byte per mesh face) while the plane builds; grid:
     // the mesh's vertices by cell (none: the figure indexes its plane's own).
     void Build(int32_t startFace = -1, std::vector<uint8_t> *marker = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr);
+    // The same with the scratch that the figures of one plane share (InfoPlane.cpp).
+    struct TBuild;
+    void Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *marker, const InfoAnalysis::TVertexGrid *grid);
     bool UpdateNormal();
     bool NormalMatchesFirstFace(bool world) const;
 
@@ -218,7 +221,6 @@ public:
     float FRadius = 0;
 
 private:
-    struct TBuild;
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);

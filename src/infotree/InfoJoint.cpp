@@ -456,16 +456,23 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
     // farther apart than any tolerance cannot touch: both are skipped before the cached test,
     // which would answer 0 for them. Each face meets only the edges of its own top-level
     // object, in their list order, so the candidates and their order stay the same.
+    // The world normal and plane point of each figure are those the contact test computes; a
+    // pair whose planes are not opposite or lie farther apart than the edge's tolerance fails
+    // that test, so it is refused here with the same arithmetic.
     struct TPlace {
         TInfoFurnitureNode *Root = nullptr;
         D3DVECTOR Min{}, Max{};
         int32_t Class = 0;
+        D3DVECTOR Normal{}, Point{};
+        double Tolerance = 0;  // as an edge: the plane distance its class allows
     };
     const auto place = [&](TInfoFigure *figure) {
         TPlace out;
         out.Root = figure->Node() ? figure->Node()->GetRoot() : nullptr;
         const Obj *mesh = figure->GetObj();
         const D3DMATRIX world = figure->FInfoPlane->FInfoObj->WorldMatrix();
+        out.Normal = WorldDirection(figure->FNormal, world);
+        out.Point = WorldPoint(figure->FInfoPlane->FPoint, world);
         bool first = true;
         for (int32_t v : figure->FNumVerts) {
             const D3DVECTOR p = WorldPoint(Position(*mesh, v), world);
@@ -476,7 +483,18 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
         }
         const auto c = classes.find(figure->Node());
         out.Class = c == classes.end() ? 0 : c->second;
+        const int32_t ce = out.Class != 0 ? out.Class : JointClass(figure->Node());
+        out.Tolerance = (ce & ClassGap) == ClassGap || (ce & ClassReach) == ClassReach ? 0.02 : 0.0003;
         return out;
+    };
+    const auto cannotTouch = [](const TPlace &face, const TPlace &edge) {
+        if (ParallelSense3(face.Normal, edge.Normal) != -1) return true;
+        D3DVECTOR diff, s;
+        SubtractVectors3(diff, face.Point, edge.Point);
+        ProjectVector3(s, diff, edge.Normal);
+        const double length = static_cast<double>(VectorLength3(s));
+        const double distance = length == 0 ? 0 : length * static_cast<double>(CosAngle3(s, edge.Normal));
+        return std::fabs(distance) > edge.Tolerance;
     };
     const auto apart = [](const TPlace &a, const TPlace &b) {
         constexpr float reach = 0.05f;
@@ -501,7 +519,7 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
         for (std::size_t k : bucket->second) {
             TInfoFigure *e = edges[k];
             const TPlace &pe = edgePlaces[k];
-            if (f->Node() == e->Node() || apart(pf, pe)) continue;
+            if (f->Node() == e->Node() || apart(pf, pe) || cannotTouch(pf, pe)) continue;
             double overlap, distance;
             if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, pf.Class, pe.Class))
                 candidates.push_back({distance, overlap, f, e, pf.Class, pe.Class, kind});

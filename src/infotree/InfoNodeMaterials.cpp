@@ -82,6 +82,7 @@ void TInfoObj::ApplyPendingMaterials()
 
     TInfoFurnitureNode *node = Node();
     const auto &textureOf = InfoTreeServices().MaterialTextureFile;
+    if (node) node->PlateMaterials.reserve(node->PlateMaterials.size() + PendingMaterials.size());
     for (std::size_t i = 0; i < PendingMaterials.size() && node; ++i) {
         const fmat &group = PendingMaterials[i];
         PlateMaterial record;

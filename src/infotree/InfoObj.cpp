@@ -319,15 +319,12 @@ void TInfoObj::PropagateEdgeMarks(const TVertexGrid *sharedGrid)
     std::unique_ptr<TVertexGrid> ownGrid;
     if (!sharedGrid) ownGrid = std::make_unique<TVertexGrid>(*mesh);
     const TVertexGrid &grid = sharedGrid ? *sharedGrid : *ownGrid;
-    std::vector<std::vector<int32_t>> facesOf(static_cast<std::size_t>(n));
-    for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
-        const ObjFace &face = mesh->faces[f];
-        if (!valid(face)) continue;
-        for (int32_t v : {face.a, face.b, face.c}) {
-            auto &list = facesOf[static_cast<std::size_t>(v)];
-            if (list.empty() || list.back() != static_cast<int32_t>(f)) list.push_back(static_cast<int32_t>(f));
-        }
-    }
+    std::vector<int32_t> validFaces;
+    validFaces.reserve(mesh->faces.size());
+    for (std::size_t f = 0; f < mesh->faces.size(); ++f)
+        if (valid(mesh->faces[f])) validFaces.push_back(static_cast<int32_t>(f));
+    TFacesOf facesOf;
+    facesOf.Index(*mesh, validFaces);
     std::vector<uint32_t> stamp(mesh->faces.size(), 0);
     uint32_t round = 0;
     std::vector<int32_t> candidates;
@@ -335,12 +332,16 @@ void TInfoObj::PropagateEdgeMarks(const TVertexGrid *sharedGrid)
         const D3DVECTOR pi = Position(*mesh, i), pj = Position(*mesh, j);
         ++round;
         candidates.clear();
-        grid.ForNear(pi, [&](int32_t v) {
-            for (int32_t f : facesOf[static_cast<std::size_t>(v)])
+        // The vertices near the first end: those coinciding with vertex i (i itself is no
+        // more than that: a position that is not finite marks nothing).
+        grid.ForCoinciding(i, [&](int32_t v) {
+            facesOf.For(v, [&](int32_t k) {
+                const int32_t f = validFaces[static_cast<std::size_t>(k)];
                 if (stamp[static_cast<std::size_t>(f)] != round) {
                     stamp[static_cast<std::size_t>(f)] = round;
                     candidates.push_back(f);
                 }
+            });
         });
         for (int32_t f : candidates) MarkMatchingEdges(mesh->faces[static_cast<std::size_t>(f)], *mesh, value, pi, pj);
     };

@@ -67,6 +67,74 @@ bool MatchesFirstFace(const Obj &mesh, const std::vector<int32_t> &faces, const 
 }
 }
 
+// The scratch of a plane's figure builds: the lists of the plane are made once for all its
+// figures, and the vertex marks are cleared through the lists of what was marked.
+struct TInfoFigure::TBuild {
+    std::vector<uint8_t> *marker = nullptr;
+    std::vector<uint8_t> added;  // vertices on an outline already traced
+    std::vector<int32_t> addedList;
+    std::vector<uint8_t> traced; // vertices of the outline being traced
+    std::vector<int32_t> tracedList;  // the marks of `traced` to clear for the next outline
+    std::vector<uint8_t> figureVertex;  // vertices already in the figure's FNumVerts
+    // The plane's vertices and those of its faces by grid cell, which plane vertices they are,
+    // and per vertex the positions of the plane's faces and of the figure's faces holding it:
+    // the searches below visit only faces at a coinciding vertex, in their list order.
+    // The mesh's grid, or one of the plane's own vertices: a vertex outside the plane has no
+    // faces in the lists below and no plane mark, so both give the same answers.
+    const TVertexGrid *grid = nullptr;
+    std::unique_ptr<TVertexGrid> ownGrid;
+    const TInfoPlane *plane = nullptr;
+    std::vector<uint8_t> planeVertex;
+    TFacesOf planeFacesOf, figureFacesOf;
+    std::vector<int32_t> scratch;
+    std::vector<int32_t> candidates;  // the stacked candidate runs of AddFace's frames
+    std::vector<int32_t> outlineCandidates;
+
+    // Readies the scratch for a figure of the plane.
+    void Start(const TInfoPlane &forPlane, const Obj &mesh, const TVertexGrid *meshGrid)
+    {
+        const std::size_t n = mesh.vertices.size();
+        if (plane != &forPlane || planeVertex.size() != n) {
+            plane = &forPlane;
+            ownGrid.reset();
+            if (meshGrid) {
+                grid = meshGrid;
+            } else {
+                std::vector<int32_t> vertices = forPlane.FNumVerts;
+                for (int32_t f : forPlane.FNumFaces) {
+                    const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
+                    vertices.insert(vertices.end(), {face.a, face.b, face.c});
+                }
+                ownGrid = std::make_unique<TVertexGrid>(mesh, &vertices);
+                grid = ownGrid.get();
+            }
+            planeVertex.assign(n, 0);
+            for (int32_t v : forPlane.FNumVerts)
+                if (v >= 0 && static_cast<std::size_t>(v) < n) planeVertex[static_cast<std::size_t>(v)] = 1;
+            planeFacesOf.Index(mesh, forPlane.FNumFaces);
+            added.assign(n, 0);
+            traced.assign(n, 0);
+            figureVertex.assign(n, 0);
+            addedList.clear();
+            tracedList.clear();
+        }
+        for (int32_t v : addedList) added[static_cast<std::size_t>(v)] = 0;
+        addedList.clear();
+        for (int32_t v : tracedList) traced[static_cast<std::size_t>(v)] = 0;
+        tracedList.clear();
+    }
+
+    // Positions (ascending) of the faces in `facesOf` at a vertex coinciding with v.
+    const std::vector<int32_t> &At(int32_t v, const TFacesOf &facesOf)
+    {
+        scratch.clear();
+        grid->ForCoinciding(v, [&](int32_t u) { facesOf.For(u, [&](int32_t k) { scratch.push_back(k); }); });
+        std::sort(scratch.begin(), scratch.end());
+        scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
+        return scratch;
+    }
+};
+
 // ---------------------------------------------------------------- plane
 
 TInfoPlane::TInfoPlane(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal)
@@ -132,10 +200,11 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid)
     const Obj *mesh = GetObj();
     if (mesh) {
         std::vector<uint8_t> marker(mesh->faces.size(), 0);
+        TInfoFigure::TBuild build;
         for (int32_t f : FNumFaces) {
             if (marker[static_cast<std::size_t>(f)]) continue;
             FFigures.push_back(std::make_unique<TInfoFigure>(this));
-            FFigures.back()->Build(f, &marker, grid);
+            FFigures.back()->Build(build, f, &marker, grid);
         }
     }
     return Check();
@@ -399,52 +468,6 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 
 // ---------------------------------------------------------------- figure
 
-struct TInfoFigure::TBuild {
-    std::vector<uint8_t> *marker = nullptr;
-    std::vector<uint8_t> added;  // vertices on an outline already traced
-    std::vector<uint8_t> traced; // vertices of the outline being traced
-    std::vector<int32_t> tracedList;  // the marks of `traced` to clear for the next outline
-    // The plane's vertices and those of its faces by grid cell, which plane vertices they are,
-    // and per vertex the positions of the plane's faces and of the figure's faces holding it:
-    // the searches below visit only faces at a coinciding vertex, in their list order.
-    // The mesh's grid, or one of the plane's own vertices: a vertex outside the plane has no
-    // faces in the lists below and no plane mark, so both give the same answers.
-    const TVertexGrid *grid = nullptr;
-    std::unique_ptr<TVertexGrid> ownGrid;
-    std::vector<uint8_t> planeVertex;
-    std::vector<std::vector<int32_t>> planeFacesOf, figureFacesOf;
-    std::vector<int32_t> scratch;
-
-    // Positions (ascending) of the faces in `facesOf` at a vertex coinciding with v.
-    const std::vector<int32_t> &At(int32_t v, const std::vector<std::vector<int32_t>> &facesOf)
-    {
-        scratch.clear();
-        grid->ForCoinciding(v, [&](int32_t u) {
-            const auto &list = facesOf[static_cast<std::size_t>(u)];
-            scratch.insert(scratch.end(), list.begin(), list.end());
-        });
-        std::sort(scratch.begin(), scratch.end());
-        scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
-        return scratch;
-    }
-};
-
-namespace {
-// Per vertex, the positions in the face list of the faces holding it.
-void IndexFaces(const Obj &mesh, const std::vector<int32_t> &faces, std::vector<std::vector<int32_t>> &facesOf)
-{
-    facesOf.assign(mesh.vertices.size(), {});
-    for (std::size_t k = 0; k < faces.size(); ++k) {
-        const ObjFace &face = mesh.faces[static_cast<std::size_t>(faces[k])];
-        for (int32_t v : {face.a, face.b, face.c}) {
-            if (v < 0 || static_cast<std::size_t>(v) >= facesOf.size()) continue;
-            auto &list = facesOf[static_cast<std::size_t>(v)];
-            if (list.empty() || list.back() != static_cast<int32_t>(k)) list.push_back(static_cast<int32_t>(k));
-        }
-    }
-}
-}
-
 TInfoFigure::TInfoFigure(TInfoPlane *plane) : FInfoPlane(plane)
 {
     NK_CHECK_TEXT(plane != nullptr, "typeid( *FInfoPlane ) == typeid( TInfoPlane )");
@@ -461,32 +484,25 @@ void TInfoFigure::Clear()
 
 void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker, const TVertexGrid *grid)
 {
+    TBuild build;
+    Build(build, startFace, marker, grid);
+}
+
+void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *marker, const TVertexGrid *grid)
+{
     NK_CHECK_TEXT(!FNumFaces.empty() || startFace >= 0, "FNumFaces.size() != 0 || StartFace>=0");
     if (startFace < 0) startFace = FNumFaces.front();
     const Obj *mesh = GetObj();
     if (!mesh) return;
-    TBuild build;
     build.marker = marker;
-    build.added.assign(mesh->vertices.size(), 0);
-    build.traced.assign(mesh->vertices.size(), 0);
-    if (grid) {
-        build.grid = grid;
-    } else {
-        std::vector<int32_t> vertices = FInfoPlane->FNumVerts;
-        for (int32_t f : FInfoPlane->FNumFaces) {
-            const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
-            vertices.insert(vertices.end(), {face.a, face.b, face.c});
-        }
-        build.ownGrid = std::make_unique<TVertexGrid>(*mesh, &vertices);
-        build.grid = build.ownGrid.get();
-    }
-    build.planeVertex.assign(mesh->vertices.size(), 0);
-    for (int32_t v : FInfoPlane->FNumVerts)
-        if (v >= 0 && static_cast<std::size_t>(v) < build.planeVertex.size()) build.planeVertex[static_cast<std::size_t>(v)] = 1;
-    IndexFaces(*mesh, FInfoPlane->FNumFaces, build.planeFacesOf);
+    build.Start(*FInfoPlane, *mesh, grid);
+    for (int32_t v : FNumVerts)
+        if (v >= 0 && static_cast<std::size_t>(v) < build.figureVertex.size()) build.figureVertex[static_cast<std::size_t>(v)] = 1;
     AddFace(build, startFace);
+    for (int32_t v : FNumVerts)
+        if (v >= 0 && static_cast<std::size_t>(v) < build.figureVertex.size()) build.figureVertex[static_cast<std::size_t>(v)] = 0;
     UpdateNormal();
-    IndexFaces(*mesh, FNumFaces, build.figureFacesOf);
+    build.figureFacesOf.Index(*mesh, FNumFaces);
     const std::vector<int32_t> faces = FNumFaces;
     for (int32_t f : faces) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
@@ -500,39 +516,55 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
     // An explicit stack in the order of the recursive fill: a face's three edges are grown in
     // turn, and each face reached is filled before the next edge of its parent. The plane's
     // faces are tried in their order, those without a vertex at the edge's first end skipped.
+    // Each frame's candidates stand in one shared array above those of the frames below it.
     struct Frame {
         int32_t face;
         int edge;
-        std::size_t scan;
-        std::vector<int32_t> candidates;
+        std::size_t scan, begin, end;
+    };
+    const auto isTaken = [&](int32_t face) {
+        if (build.marker) return (*build.marker)[static_cast<std::size_t>(face)] != 0;
+        return std::find(FNumFaces.begin(), FNumFaces.end(), face) != FNumFaces.end();
+    };
+    const auto addVertex = [&](int32_t v) {
+        if (v >= 0 && static_cast<std::size_t>(v) < build.figureVertex.size()) {
+            if (build.figureVertex[static_cast<std::size_t>(v)]) return;
+            build.figureVertex[static_cast<std::size_t>(v)] = 1;
+            FNumVerts.push_back(v);
+        } else {
+            AppendUnique(FNumVerts, v);
+        }
     };
     const auto take = [&](int32_t face) {
-        if (build.marker) {
-            if ((*build.marker)[static_cast<std::size_t>(face)]) return false;
-        } else if (std::find(FNumFaces.begin(), FNumFaces.end(), face) != FNumFaces.end()) {
-            return false;
-        }
+        if (isTaken(face)) return false;
         FNumFaces.push_back(face);
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(face)];
-        AppendUnique(FNumVerts, f.a);
-        AppendUnique(FNumVerts, f.b);
-        AppendUnique(FNumVerts, f.c);
+        addVertex(f.a);
+        addVertex(f.b);
+        addVertex(f.c);
         if (build.marker) (*build.marker)[static_cast<std::size_t>(face)] = 1;
         return true;
     };
     if (!take(first)) return;
     const std::vector<int32_t> &planeFaces = FInfoPlane->FNumFaces;
+    std::vector<int32_t> &stacked = build.candidates;
     const auto startEdge = [&](Frame &frame) {
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(frame.face)];
         const int32_t ends[3] = {f.a, f.b, f.c};
-        frame.candidates = build.At(ends[frame.edge], build.planeFacesOf);
-        frame.scan = 0;
+        const std::vector<int32_t> &found = build.At(ends[frame.edge], build.planeFacesOf);
+        // The frame is the top one: its old run is the last in the array.
+        stacked.resize(frame.begin);
+        stacked.insert(stacked.end(), found.begin(), found.end());
+        frame.end = stacked.size();
+        frame.scan = frame.begin;
     };
-    std::vector<Frame> stack{{first, 0, 0, {}}};
+    stacked.clear();
+    std::vector<Frame> stack{{first, 0, 0, 0, 0}};
     startEdge(stack.back());
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.edge == 3) {
+            stacked.resize(top.begin);
             stack.pop_back();
             continue;
         }
@@ -540,8 +572,10 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
         const int32_t u = ends[top.edge][0], w = ends[top.edge][1];
         bool pushed = false;
-        while (top.scan < top.candidates.size()) {
-            const int32_t candidate = planeFaces[static_cast<std::size_t>(top.candidates[top.scan++])];
+        while (top.scan < top.end) {
+            const int32_t candidate = planeFaces[static_cast<std::size_t>(stacked[top.scan++])];
+            // A face already taken is refused whatever it shares.
+            if (isTaken(candidate)) continue;
             const ObjFace &g = mesh->faces[static_cast<std::size_t>(candidate)];
             const int32_t edges[3][2] = {{g.a, g.b}, {g.b, g.c}, {g.c, g.a}};
             bool shares = false;
@@ -552,7 +586,8 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
                     break;
                 }
             if (shares && take(candidate)) {
-                stack.push_back({candidate, 0, 0, {}});
+                const std::size_t begin = top.end;
+                stack.push_back({candidate, 0, begin, begin, begin});
                 startEdge(stack.back());
                 pushed = true;
                 break;
@@ -566,9 +601,10 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
 
 void TInfoFigure::MarkCoinciding(TBuild &build, std::vector<uint8_t> &marks, int32_t vertex) const
 {
-    const bool traced = &marks == &build.traced;
+    // What is marked is listed, to be cleared for the next outline or figure.
+    std::vector<int32_t> &list = &marks == &build.traced ? build.tracedList : build.addedList;
     const auto mark = [&](int32_t v) {
-        if (traced && !marks[static_cast<std::size_t>(v)]) build.tracedList.push_back(v);
+        if (!marks[static_cast<std::size_t>(v)]) list.push_back(v);
         marks[static_cast<std::size_t>(v)] = 1;
     };
     build.grid->ForCoinciding(vertex, [&](int32_t v) {
@@ -599,7 +635,8 @@ TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
 int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline)
 {
     const Obj *mesh = GetObj();
-    std::vector<int32_t> candidates;
+    std::vector<int32_t> &candidates = build.outlineCandidates;
+    candidates.clear();
     for (int32_t k : build.At(v, build.figureFacesOf)) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(FNumFaces[static_cast<std::size_t>(k)])];
         if (Coincide(*mesh, face.a, v)) {

@@ -399,12 +399,22 @@ bool TInfoACurve::IsParallelCopy(const TInfoACurve &other, bool &reversed, doubl
 void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
 {
     const TInfoObj *record = Record();
+    // The positions looked up once: VerticesCoincide's test on the mesh read directly (a
+    // vertex outside the mesh stands at the origin, as VertexPosition gives it).
+    const Obj *mesh = record->GetObj();
+    const auto at = [&](int32_t v) {
+        return mesh && v >= 0 && v < mesh->VertexCount() ? Position(*mesh, v) : D3DVECTOR{};
+    };
+    std::vector<D3DVECTOR> own;
+    own.reserve(FNumVerts.size());
+    for (int32_t v : FNumVerts) own.push_back(at(v));
     std::vector<TInfoPlane *> taken;
     for (auto it = planes.begin(); it != planes.end();) {
         int touching = 0;
-        for (int32_t v : FNumVerts) {
+        for (std::size_t i = 0; i < FNumVerts.size(); ++i) {
+            const int32_t v = FNumVerts[i];
             for (int32_t w : (*it)->FNumVerts)
-                if (record->VerticesCoincide(v, w)) {
+                if (v == w || static_cast<double>(DistanceBetweenPoints3(own[i], at(w))) < VertexTolerance) {
                     ++touching;
                     break;
                 }

@@ -1,6 +1,6 @@
 #pragma once
 // Mesh vertices sorted into grid cells twice the vertex tolerance wide, so that the vertices
-// coinciding with one (closer than the tolerance, or the same index) are found among its 27
+// coinciding with one (closer than the tolerance, or the same index) are found among the
 // neighbouring cells instead of among all vertices. The tests themselves are the exact ones of
 // the analysis; the grid only narrows the candidates, so results do not depend on it.
 #include "infotree/InfoAnalysis.h"
@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace InfoAnalysis {
@@ -46,81 +45,167 @@ public:
             for (int32_t v = 0; v < n; ++v) add(v);
         // A few vertices are quicker tested one by one than hashed.
         if (FAll.size() <= SmallCount) return;
+        // The vertices grouped by cell (each cell's in indexing order) in one array, and an
+        // open-addressed table from a cell to its run: no allocation per cell.
+        std::vector<std::pair<TKey, int32_t>> keyed;
+        keyed.reserve(FAll.size());
         for (int32_t v : FAll) {
             TKey key;
             // A position that is not finite has no cell; the exact test decides for it at
             // every search.
             if (KeyOf(Position(mesh, v), key))
-                FCells[key].push_back(v);
+                keyed.push_back({key, v});
             else
                 FNowhere.push_back(v);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::size_t size = 16;
+        while (size < 2 * keyed.size()) size *= 2;
+        FTable.assign(size, TCell{});
+        FSorted.reserve(keyed.size());
+        for (std::size_t i = 0; i < keyed.size();) {
+            std::size_t j = i;
+            while (j < keyed.size() && keyed[j].first == keyed[i].first) FSorted.push_back(keyed[j++].second);
+            std::size_t slot = Hash(keyed[i].first) & (size - 1);
+            while (FTable[slot].Used) slot = (slot + 1) & (size - 1);
+            FTable[slot] = {keyed[i].first, static_cast<uint32_t>(i), static_cast<uint32_t>(j), true};
+            i = j;
         }
     }
 
     // Calls f(v) for every indexed vertex closer than the vertex tolerance to p.
     template <class F> void ForNear(const D3DVECTOR &p, F &&f) const
     {
-        TKey key;
+        TKey lo, hi;
         // Few vertices, or a point without a cell: every vertex is tested.
-        if (ExhaustiveSearch || FAll.size() <= SmallCount || !KeyOf(p, key)) {
+        if (ExhaustiveSearch || FAll.size() <= SmallCount || !KeyOf(p, lo, -Reach) || !KeyOf(p, hi, Reach)) {
             for (int32_t v : FAll)
                 if (WithinTolerance(Position(FMesh, v), p)) f(v);
             return;
         }
         for (int32_t v : FNowhere)
             if (WithinTolerance(Position(FMesh, v), p)) f(v);
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto it = FCells.find({key.x + dx, key.y + dy, key.z + dz});
-                    if (it == FCells.end()) continue;
-                    for (int32_t v : it->second)
+        // Only the cells that the tolerance around p reaches (two per axis, rarely three).
+        for (int64_t x = lo.x; x <= hi.x; ++x)
+            for (int64_t y = lo.y; y <= hi.y; ++y)
+                for (int64_t z = lo.z; z <= hi.z; ++z) {
+                    const TCell *cell = Find({x, y, z});
+                    if (!cell) continue;
+                    for (uint32_t i = cell->Begin; i < cell->End; ++i) {
+                        const int32_t v = FSorted[i];
                         if (WithinTolerance(Position(FMesh, v), p)) f(v);
+                    }
                 }
     }
 
     // Calls f(v) for every indexed vertex that coincides with the vertex (itself included).
+    // The answer for a vertex is kept: the analysis asks for the same vertices many times.
     template <class F> void ForCoinciding(int32_t vertex, F &&f) const
     {
         if (vertex < 0 || vertex >= FMesh.VertexCount()) return;
-        bool self = false;
-        ForNear(Position(FMesh, vertex), [&](int32_t v) {
-            self = self || v == vertex;
-            f(v);
-        });
-        if (!self && FIndexed[static_cast<std::size_t>(vertex)]) f(vertex);
+        if (FKnownAt.empty()) FKnownAt.assign(FIndexed.size(), -1);
+        int32_t &at = FKnownAt[static_cast<std::size_t>(vertex)];
+        if (at < 0) {
+            at = static_cast<int32_t>(FKnown.size());
+            FKnown.push_back(0);
+            bool self = false;
+            ForNear(Position(FMesh, vertex), [&](int32_t v) {
+                self = self || v == vertex;
+                FKnown.push_back(v);
+            });
+            if (!self && FIndexed[static_cast<std::size_t>(vertex)]) FKnown.push_back(vertex);
+            FKnown[static_cast<std::size_t>(at)] = static_cast<int32_t>(FKnown.size()) - at - 1;
+        }
+        // f may not ask the grid again while the list is walked (the list may move), so the
+        // run is walked by index.
+        const std::size_t first = static_cast<std::size_t>(at) + 1, count = static_cast<std::size_t>(FKnown[static_cast<std::size_t>(at)]);
+        for (std::size_t i = 0; i < count; ++i) f(FKnown[first + i]);
     }
 
 private:
     struct TKey {
         int64_t x = 0, y = 0, z = 0;
         bool operator==(const TKey &) const = default;
+        auto operator<=>(const TKey &) const = default;
     };
-    struct THash {
-        std::size_t operator()(const TKey &k) const
-        {
-            return static_cast<std::size_t>(static_cast<uint64_t>(k.x) * 73856093u ^ static_cast<uint64_t>(k.y) * 19349663u ^
-                                            static_cast<uint64_t>(k.z) * 83492791u);
-        }
+    struct TCell {
+        TKey Key;
+        uint32_t Begin = 0, End = 0;
+        bool Used = false;
     };
-    static bool KeyOf(const D3DVECTOR &p, TKey &key)
+    static std::size_t Hash(const TKey &k)
     {
-        const auto axis = [](float c, int64_t &out) {
+        const uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full ^
+                           static_cast<uint64_t>(k.z) * 0x165667B19E3779F9ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    const TCell *Find(const TKey &key) const
+    {
+        const std::size_t mask = FTable.size() - 1;
+        for (std::size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
+            const TCell &cell = FTable[slot];
+            if (!cell.Used) return nullptr;
+            if (cell.Key == key) return &cell;
+        }
+    }
+    // The cell of the point moved by `shift` along every axis. Keys grow with the coordinate,
+    // so a vertex accepted by WithinTolerance (apart by at most 1.000001 tolerances per axis)
+    // lies between the cells of p shifted by -Reach and +Reach.
+    static bool KeyOf(const D3DVECTOR &p, TKey &key, double shift = 0)
+    {
+        const auto axis = [shift](float c, int64_t &out) {
             if (!std::isfinite(c)) return false;
             // Far coordinates share the outermost cells; the exact test still decides.
-            const double k = std::floor(static_cast<double>(c) / (2 * VertexTolerance));
+            const double k = std::floor((static_cast<double>(c) + shift) / (2 * VertexTolerance));
             out = static_cast<int64_t>(std::max(-1e15, std::min(1e15, k)));
             return true;
         };
         return axis(p.x, key.x) && axis(p.y, key.y) && axis(p.z, key.z);
     }
 
+    static constexpr double Reach = VertexTolerance * 1.00001;
     static constexpr std::size_t SmallCount = 48;
     const Obj &FMesh;
     std::vector<uint8_t> FIndexed;
     std::vector<int32_t> FAll;
-    std::unordered_map<TKey, std::vector<int32_t>, THash> FCells;
+    std::vector<int32_t> FSorted;
+    std::vector<TCell> FTable;
     std::vector<int32_t> FNowhere;
+    // Per vertex, where its coinciding vertices stand in FKnown (a count, then the vertices).
+    mutable std::vector<int32_t> FKnownAt;
+    mutable std::vector<int32_t> FKnown;
+};
+
+// Per vertex, the positions in a face list of the faces holding it (ascending), all in one
+// array: start[v] .. start[v + 1].
+struct TFacesOf {
+    std::vector<int32_t> start, list;
+    void Index(const Obj &mesh, const std::vector<int32_t> &faces)
+    {
+        const std::size_t n = mesh.vertices.size();
+        start.assign(n + 2, 0);
+        const auto each = [&](std::size_t k, const auto &use) {
+            const ObjFace &face = mesh.faces[static_cast<std::size_t>(faces[k])];
+            const int32_t ends[3] = {face.a, face.b, face.c};
+            for (int e = 0; e < 3; ++e) {
+                const int32_t v = ends[e];
+                if (v < 0 || static_cast<std::size_t>(v) >= n) continue;
+                // A face listed once per vertex, even where it repeats the vertex.
+                if ((e > 0 && ends[0] == v) || (e > 1 && ends[1] == v)) continue;
+                use(static_cast<std::size_t>(v));
+            }
+        };
+        for (std::size_t k = 0; k < faces.size(); ++k) each(k, [&](std::size_t v) { ++start[v + 2]; });
+        for (std::size_t v = 2; v < start.size(); ++v) start[v] += start[v - 1];
+        list.resize(static_cast<std::size_t>(start[n + 1]));
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            each(k, [&](std::size_t v) { list[static_cast<std::size_t>(start[v + 1]++)] = static_cast<int32_t>(k); });
+    }
+    template <class F> void For(int32_t v, F &&f) const
+    {
+        for (int32_t i = start[static_cast<std::size_t>(v)]; i < start[static_cast<std::size_t>(v) + 1]; ++i)
+            f(list[static_cast<std::size_t>(i)]);
+    }
 };
 
 }

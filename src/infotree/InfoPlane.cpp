@@ -166,10 +166,12 @@ bool TInfoPlane::IsFaceOnPlane(int32_t index) const
     const ObjFace &face = mesh->faces[static_cast<std::size_t>(index)];
     const int32_t n = mesh->VertexCount();
     if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) return false;
+    // The corners first: most faces are refused by them, before the dearer normal test.
+    if (!IsPointOnPlane(Position(*mesh, face.a), PlaneTolerance) || !IsPointOnPlane(Position(*mesh, face.b), PlaneTolerance) ||
+        !IsPointOnPlane(Position(*mesh, face.c), PlaneTolerance))
+        return false;
     const D3DVECTOR w = WindingNormal(*mesh, face);
-    if (VectorLength3(w) == 0 || ParallelSense3(w, FNormal) == 0) return false;
-    return IsPointOnPlane(Position(*mesh, face.a), PlaneTolerance) && IsPointOnPlane(Position(*mesh, face.b), PlaneTolerance) &&
-           IsPointOnPlane(Position(*mesh, face.c), PlaneTolerance);
+    return VectorLength3(w) != 0 && ParallelSense3(w, FNormal) != 0;
 }
 
 void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken)
@@ -619,7 +621,9 @@ TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
     build.tracedList.clear();
     if (build.added[static_cast<std::size_t>(start)]) return nullptr;
     MarkCoinciding(build, build.traced, start);
-    std::vector<int32_t> outline{start};
+    std::vector<int32_t> outline;
+    outline.reserve(16);
+    outline.push_back(start);
     int32_t v = start;
     do {
         v = NextOutlineVertex(build, outline.back(), outline);

@@ -210,6 +210,8 @@ void TInfoPolygon::BuildSegments(std::vector<uint8_t> &marks)
 {
     const int n = static_cast<int>(FNumVerts.size());
     if (n < 2) return;
+    FSegments.reserve(FSegments.size() + static_cast<std::size_t>(n - 1));
+    FACurves.reserve(FACurves.size() + static_cast<std::size_t>(n - 1));
     for (int p = 1; p < n; ++p) {
         if (marks[static_cast<std::size_t>(p - 1)]) continue;
         marks[static_cast<std::size_t>(p - 1)] = 1;

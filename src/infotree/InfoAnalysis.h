@@ -38,6 +38,30 @@ template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values);
 D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face);
 D3DVECTOR Position(const Obj &mesh, int32_t vertex);
 double FaceArea(const Obj &mesh, const ObjFace &face, const D3DMATRIX *world);
+// The own-space face areas of one mesh, each computed once for a pass that asks for them again
+// (the normal checks of every figure and plane). The mesh's positions may not change meanwhile.
+class TFaceAreas {
+public:
+    double Of(const Obj &mesh, int32_t face)
+    {
+        if (FMesh != &mesh || FArea.size() != mesh.faces.size()) {
+            FMesh = &mesh;
+            FArea.assign(mesh.faces.size(), 0);
+            FKnown.assign(mesh.faces.size(), 0);
+        }
+        const std::size_t f = static_cast<std::size_t>(face);
+        if (!FKnown[f]) {
+            FArea[f] = FaceArea(mesh, mesh.faces[f], nullptr);
+            FKnown[f] = 1;
+        }
+        return FArea[f];
+    }
+
+private:
+    const Obj *FMesh = nullptr;
+    std::vector<double> FArea;
+    std::vector<uint8_t> FKnown;
+};
 D3DVECTOR WorldPoint(const D3DVECTOR &p, const D3DMATRIX &world);
 D3DVECTOR WorldDirection(const D3DVECTOR &d, const D3DMATRIX &world);
 // The centre of the circle through a, b, c whose plane has the normal n; false when the
@@ -126,11 +150,13 @@ public:
     void Clear();
     // taken: the owner's face-taken marks during grouping, else none; grid: the mesh's vertices
     // by cell, shared by the record's planes while it analyses them.
-    bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr);
+    bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr,
+                 InfoAnalysis::TFaceAreas *areas = nullptr);
     void CollectFaces(std::vector<uint8_t> *taken);
     bool IsFaceOnPlane(int32_t face) const;
     bool IsPointOnPlane(const D3DVECTOR &point, double tolerance) const;
-    bool Check();
+    // areas: the record's face areas shared by a pass over its planes (none: computed here).
+    bool Check(InfoAnalysis::TFaceAreas *areas = nullptr);
     bool NormalMatchesFirstFace(bool world) const;
 
     void SetAxes(const D3DVECTOR &direction);
@@ -184,7 +210,7 @@ public:
     // The same with the scratch that the figures of one plane share (InfoPlane.cpp).
     struct TBuild;
     void Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *marker, const InfoAnalysis::TVertexGrid *grid);
-    bool UpdateNormal();
+    bool UpdateNormal(InfoAnalysis::TFaceAreas *areas = nullptr);
     bool NormalMatchesFirstFace(bool world) const;
 
     bool IsGenerateJoint() const { return FGenerateJoint; }

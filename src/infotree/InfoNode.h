@@ -266,7 +266,7 @@ public:
     D3DVECTOR FAxisX{1, 0, 0}, FAxisY{0, 1, 0}, FAxisZ{0, 0, 1};
     std::vector<std::unique_ptr<TInfoObj>> InfoObjs;
     std::vector<TInfoPlane *> Planes, PlanesPanel, PlanesEdge;  // not owned
-    std::vector<PlateMaterial> PlateMaterials;
+    TPlateMaterials PlateMaterials;
     std::vector<InfoFurn> InfoFurns;
     QStringList ProductTexts;
     TSettingsNode Settings;

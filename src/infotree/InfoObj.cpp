@@ -149,6 +149,7 @@ void TInfoObj::Analyse()
     if (!mesh) return;
     // One grid of the mesh's vertices serves the edge marks and every plane and figure.
     const TVertexGrid grid(*mesh);
+    TFaceAreas areas;
     PropagateEdgeMarks(&grid);
     std::vector<uint8_t> taken(mesh->faces.size(), 0);
     const int32_t vertexCount = mesh->VertexCount();
@@ -161,7 +162,7 @@ void TInfoObj::Analyse()
         D3DVECTOR n = WindingNormal(*mesh, face);
         if (VectorLength3(n) == 0) continue;
         Planes.push_back(std::make_unique<TInfoPlane>(this, Position(*mesh, face.a), n));
-        Planes.back()->Analyse(&taken, &grid);
+        Planes.back()->Analyse(&taken, &grid, &areas);
     }
     for (int i = 0; i < mesh->materials.Count(); ++i) FaceMaterials.push_back(mesh->materials[i]);
 }
@@ -228,8 +229,9 @@ bool TInfoObj::FitsMesh() const
 
 bool TInfoObj::CheckPlanes()
 {
+    TFaceAreas areas;
     for (const auto &plane : Planes)
-        if (!plane->Check()) return false;
+        if (!plane->Check(&areas)) return false;
     return true;
 }
 

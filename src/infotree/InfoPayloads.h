@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TInfoFurnitureNode;
@@ -76,6 +77,68 @@ struct PlateMaterial {
     long double Cost = 0;
     QString UnitName;
     bool Stretch = false;
+};
+
+// A node's plate records, used as a vector. A panel read from a file starts with one default
+// record per material group; those are made on first use (most panels are never asked), and
+// until then count in size() like made ones.
+class TPlateMaterials {
+public:
+    using value_type = PlateMaterial;
+    using iterator = std::vector<PlateMaterial>::iterator;
+    using const_iterator = std::vector<PlateMaterial>::const_iterator;
+
+    std::size_t size() const { return FRecords.size() + FDefaults; }
+    bool empty() const { return size() == 0; }
+    void clear()
+    {
+        FRecords.clear();
+        FDefaults = 0;
+    }
+    // n records: default ones added at the end are made on first use.
+    void resize(std::size_t n)
+    {
+        if (n >= size()) {
+            FDefaults += n - size();
+        } else {
+            Make();
+            FRecords.resize(n);
+        }
+    }
+    void reserve(std::size_t n) { FRecords.reserve(n); }
+    PlateMaterial &operator[](std::size_t i) { return Records()[i]; }
+    const PlateMaterial &operator[](std::size_t i) const { return Records()[i]; }
+    PlateMaterial &front() { return Records().front(); }
+    const PlateMaterial &front() const { return Records().front(); }
+    PlateMaterial &back() { return Records().back(); }
+    const PlateMaterial &back() const { return Records().back(); }
+    iterator begin() { return Records().begin(); }
+    iterator end() { return Records().end(); }
+    const_iterator begin() const { return Records().begin(); }
+    const_iterator end() const { return Records().end(); }
+    void push_back(const PlateMaterial &record) { Records().push_back(record); }
+    template <class... A> PlateMaterial &emplace_back(A &&...args) { return Records().emplace_back(std::forward<A>(args)...); }
+    // Every record made.
+    std::vector<PlateMaterial> &Records()
+    {
+        Make();
+        return FRecords;
+    }
+    const std::vector<PlateMaterial> &Records() const
+    {
+        Make();
+        return FRecords;
+    }
+
+private:
+    void Make() const
+    {
+        if (FDefaults == 0) return;
+        FRecords.resize(FRecords.size() + FDefaults);
+        FDefaults = 0;
+    }
+    mutable std::vector<PlateMaterial> FRecords;
+    mutable std::size_t FDefaults = 0;
 };
 
 // The byte image of a record inside stored panels: the word 111, eight texts (32-bit length,

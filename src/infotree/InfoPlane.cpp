@@ -26,7 +26,7 @@ void AppendUnique(std::vector<int32_t> &list, int32_t value)
 // Normal and point of the largest face (first of equal ones), pointing against the winding
 // normal of the first face; false for no faces or a zero normal.
 bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const D3DMATRIX &world, D3DVECTOR &normal,
-                       D3DVECTOR *point)
+                       D3DVECTOR *point, TFaceAreas *areas)
 {
     if (faces.empty()) return false;
     NK_CHECK_TEXT(faces[0] >= 0 && faces[0] < mesh.FaceCount(), "FNumFaces[0] < obj->NumFace");
@@ -36,7 +36,7 @@ bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const
         const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
         NK_CHECK_TEXT(face.a < mesh.VertexCount() && face.b < mesh.VertexCount() && face.c < mesh.VertexCount(),
                       "face->a < obj->NumVertex && face->b < obj->NumVertex && face->c < obj->NumVertex");
-        const double area = FaceArea(mesh, face, nullptr);
+        const double area = areas ? areas->Of(mesh, f) : FaceArea(mesh, face, nullptr);
         if (area > best) {
             const D3DVECTOR n = WindingNormal(mesh, face);
             normal = {-n.x, -n.y, -n.z};
@@ -89,6 +89,7 @@ struct TInfoFigure::TBuild {
     std::vector<int32_t> scratch;
     std::vector<int32_t> candidates;  // the stacked candidate runs of AddFace's frames
     std::vector<int32_t> outlineCandidates;
+    TFaceAreas *areas = nullptr;  // the record's, while it analyses its planes
 
     // Readies the scratch for a figure of the plane.
     void Start(const TInfoPlane &forPlane, const Obj &mesh, const TVertexGrid *meshGrid)
@@ -192,7 +193,7 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken)
     }
 }
 
-bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid)
+bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, TFaceAreas *areas)
 {
     // Joints refer to the figures about to be rebuilt.
     if (!FFigures.empty()) InfoJoints::DropJointsOnPlane(this);
@@ -203,23 +204,24 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid)
     if (mesh) {
         std::vector<uint8_t> marker(mesh->faces.size(), 0);
         TInfoFigure::TBuild build;
+        build.areas = areas;
         for (int32_t f : FNumFaces) {
             if (marker[static_cast<std::size_t>(f)]) continue;
             FFigures.push_back(std::make_unique<TInfoFigure>(this));
             FFigures.back()->Build(build, f, &marker, grid);
         }
     }
-    return Check();
+    return Check(areas);
 }
 
-bool TInfoPlane::Check()
+bool TInfoPlane::Check(TFaceAreas *areas)
 {
     for (const auto &figure : FFigures)
-        if (!figure->UpdateNormal()) return false;
+        if (!figure->UpdateNormal(areas)) return false;
     const Obj *mesh = GetObj();
     if (FNumFaces.empty() || !mesh) return false;
     D3DVECTOR normal, point;
-    if (!LargestFaceNormal(*mesh, FNumFaces, FInfoObj->WorldMatrix(), normal, &point)) {
+    if (!LargestFaceNormal(*mesh, FNumFaces, FInfoObj->WorldMatrix(), normal, &point, areas)) {
         NK_CHECK_TEXT(false, "NormalizationVector( &FNormal ) != 0");
     }
     FNormal = normal;
@@ -503,7 +505,7 @@ void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *
     AddFace(build, startFace);
     for (int32_t v : FNumVerts)
         if (v >= 0 && static_cast<std::size_t>(v) < build.figureVertex.size()) build.figureVertex[static_cast<std::size_t>(v)] = 0;
-    UpdateNormal();
+    UpdateNormal(build.areas);
     build.figureFacesOf.Index(*mesh, FNumFaces);
     const std::vector<int32_t> faces = FNumFaces;
     for (int32_t f : faces) {
@@ -693,12 +695,12 @@ int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vect
     return -1;
 }
 
-bool TInfoFigure::UpdateNormal()
+bool TInfoFigure::UpdateNormal(TFaceAreas *areas)
 {
     const Obj *mesh = GetObj();
     if (FNumFaces.empty() || !mesh) return false;
     D3DVECTOR normal;
-    const bool ok = LargestFaceNormal(*mesh, FNumFaces, FInfoPlane->FInfoObj->WorldMatrix(), normal, nullptr);
+    const bool ok = LargestFaceNormal(*mesh, FNumFaces, FInfoPlane->FInfoObj->WorldMatrix(), normal, nullptr, areas);
     D3DVECTOR sum{};
     for (int32_t v : FNumVerts) AddVectors3(sum, sum, Position(*mesh, v));
     if (!FNumVerts.empty()) ScaleVector3(FCenter, 1.0 / static_cast<double>(FNumVerts.size()), sum);

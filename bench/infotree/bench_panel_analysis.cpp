@@ -14,6 +14,7 @@
 #include "../include/TimeKeeper.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <malloc.h>
 #include <cstdio>
 #include <cstring>
@@ -189,11 +190,13 @@ double PlainPass(Scene &scene, std::size_t &found)
 void BM_AnalyseCabinets(benchmark::State &state)
 {
     Scene &scene = TheScene();
-    double analysis = 0, plain = 0;
+    // The best of the iterations on each side: on a shared machine a pass that another
+    // process interrupts says nothing about either.
+    double analysis = 1e300, plain = 1e300;
     std::size_t found = 0;
     for (auto _ : state) {
-        analysis = AnalyseAll(scene);
-        plain = PlainPass(scene, found);
+        analysis = std::min(analysis, AnalyseAll(scene));
+        plain = std::min(plain, PlainPass(scene, found));
         benchmark::DoNotOptimize(found);
     }
     state.counters["panels"] = static_cast<double>(scene.Leaves().size());
@@ -205,7 +208,7 @@ void BM_AnalyseCabinets(benchmark::State &state)
     state.counters["ratio"] = analysis / plain;
     state.counters["goal_ratio"] = 10;
 }
-BENCHMARK(BM_AnalyseCabinets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnalyseCabinets)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AnalyseLargeObject(benchmark::State &state)
 {

@@ -28,6 +28,7 @@ class TInfoCurve;
 
 namespace InfoAnalysis {
 class TVertexGrid;  // infotree/VertexGrid.h
+struct TFigureScratch;  // infotree/FigureScratch.h
 // Two vertices coincide closer than this; planes accept vertices closer than twice it.
 constexpr double VertexTolerance = 0.0001;
 constexpr double PlaneTolerance = 0.0002;
@@ -151,7 +152,7 @@ public:
     // taken: the owner's face-taken marks during grouping, else none; grid: the mesh's vertices
     // by cell, shared by the record's planes while it analyses them.
     bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr,
-                 InfoAnalysis::TFaceAreas *areas = nullptr);
+                 InfoAnalysis::TFaceAreas *areas = nullptr, InfoAnalysis::TFigureScratch *scratch = nullptr);
     void CollectFaces(std::vector<uint8_t> *taken);
     bool IsFaceOnPlane(int32_t face) const;
     bool IsPointOnPlane(const D3DVECTOR &point, double tolerance) const;
@@ -208,7 +209,7 @@ public:
     // the mesh's vertices by cell (none: the figure indexes its plane's own).
     void Build(int32_t startFace = -1, std::vector<uint8_t> *marker = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr);
     // The same with the scratch that the figures of one plane share (InfoPlane.cpp).
-    struct TBuild;
+    using TBuild = InfoAnalysis::TFigureScratch;
     void Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *marker, const InfoAnalysis::TVertexGrid *grid);
     bool UpdateNormal(InfoAnalysis::TFaceAreas *areas = nullptr);
     bool NormalMatchesFirstFace(bool world) const;

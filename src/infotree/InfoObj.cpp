@@ -1,4 +1,5 @@
 #include "infotree/InfoAnalysis.h"
+#include "infotree/FigureScratch.h"
 #include "infotree/VertexGrid.h"
 #include "framework/Cp1251.h"
 #include "infotree/InfoJoint.h"
@@ -150,6 +151,7 @@ void TInfoObj::Analyse()
     // One grid of the mesh's vertices serves the edge marks and every plane and figure.
     const TVertexGrid grid(*mesh);
     TFaceAreas areas;
+    TFigureScratch scratch;
     PropagateEdgeMarks(&grid);
     std::vector<uint8_t> taken(mesh->faces.size(), 0);
     const int32_t vertexCount = mesh->VertexCount();
@@ -162,7 +164,7 @@ void TInfoObj::Analyse()
         D3DVECTOR n = WindingNormal(*mesh, face);
         if (VectorLength3(n) == 0) continue;
         Planes.push_back(std::make_unique<TInfoPlane>(this, Position(*mesh, face.a), n));
-        Planes.back()->Analyse(&taken, &grid, &areas);
+        Planes.back()->Analyse(&taken, &grid, &areas, &scratch);
     }
     for (int i = 0; i < mesh->materials.Count(); ++i) FaceMaterials.push_back(mesh->materials[i]);
 }

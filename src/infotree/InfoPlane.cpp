@@ -1,6 +1,7 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/FigureScratch.h"
 #include "infotree/VertexGrid.h"
 #include "geometry/Geometry3D.h"
 #include "framework/Translate.h"
@@ -67,75 +68,6 @@ bool MatchesFirstFace(const Obj &mesh, const std::vector<int32_t> &faces, const 
 }
 }
 
-// The scratch of a plane's figure builds: the lists of the plane are made once for all its
-// figures, and the vertex marks are cleared through the lists of what was marked.
-struct TInfoFigure::TBuild {
-    std::vector<uint8_t> *marker = nullptr;
-    std::vector<uint8_t> added;  // vertices on an outline already traced
-    std::vector<int32_t> addedList;
-    std::vector<uint8_t> traced; // vertices of the outline being traced
-    std::vector<int32_t> tracedList;  // the marks of `traced` to clear for the next outline
-    std::vector<uint8_t> figureVertex;  // vertices already in the figure's FNumVerts
-    // The plane's vertices and those of its faces by grid cell, which plane vertices they are,
-    // and per vertex the positions of the plane's faces and of the figure's faces holding it:
-    // the searches below visit only faces at a coinciding vertex, in their list order.
-    // The mesh's grid, or one of the plane's own vertices: a vertex outside the plane has no
-    // faces in the lists below and no plane mark, so both give the same answers.
-    const TVertexGrid *grid = nullptr;
-    std::unique_ptr<TVertexGrid> ownGrid;
-    const TInfoPlane *plane = nullptr;
-    std::vector<uint8_t> planeVertex;
-    TFacesOf planeFacesOf, figureFacesOf;
-    std::vector<int32_t> scratch;
-    std::vector<int32_t> candidates;  // the stacked candidate runs of AddFace's frames
-    std::vector<int32_t> outlineCandidates;
-    TFaceAreas *areas = nullptr;  // the record's, while it analyses its planes
-
-    // Readies the scratch for a figure of the plane.
-    void Start(const TInfoPlane &forPlane, const Obj &mesh, const TVertexGrid *meshGrid)
-    {
-        const std::size_t n = mesh.vertices.size();
-        if (plane != &forPlane || planeVertex.size() != n) {
-            plane = &forPlane;
-            ownGrid.reset();
-            if (meshGrid) {
-                grid = meshGrid;
-            } else {
-                std::vector<int32_t> vertices = forPlane.FNumVerts;
-                for (int32_t f : forPlane.FNumFaces) {
-                    const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
-                    vertices.insert(vertices.end(), {face.a, face.b, face.c});
-                }
-                ownGrid = std::make_unique<TVertexGrid>(mesh, &vertices);
-                grid = ownGrid.get();
-            }
-            planeVertex.assign(n, 0);
-            for (int32_t v : forPlane.FNumVerts)
-                if (v >= 0 && static_cast<std::size_t>(v) < n) planeVertex[static_cast<std::size_t>(v)] = 1;
-            planeFacesOf.Index(mesh, forPlane.FNumFaces);
-            added.assign(n, 0);
-            traced.assign(n, 0);
-            figureVertex.assign(n, 0);
-            addedList.clear();
-            tracedList.clear();
-        }
-        for (int32_t v : addedList) added[static_cast<std::size_t>(v)] = 0;
-        addedList.clear();
-        for (int32_t v : tracedList) traced[static_cast<std::size_t>(v)] = 0;
-        tracedList.clear();
-    }
-
-    // Positions (ascending) of the faces in `facesOf` at a vertex coinciding with v.
-    const std::vector<int32_t> &At(int32_t v, const TFacesOf &facesOf)
-    {
-        scratch.clear();
-        grid->ForCoinciding(v, [&](int32_t u) { facesOf.For(u, [&](int32_t k) { scratch.push_back(k); }); });
-        std::sort(scratch.begin(), scratch.end());
-        scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
-        return scratch;
-    }
-};
-
 // ---------------------------------------------------------------- plane
 
 TInfoPlane::TInfoPlane(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal)
@@ -193,7 +125,7 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken)
     }
 }
 
-bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, TFaceAreas *areas)
+bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, TFaceAreas *areas, TFigureScratch *scratch)
 {
     // Joints refer to the figures about to be rebuilt.
     if (!FFigures.empty()) InfoJoints::DropJointsOnPlane(this);
@@ -202,9 +134,15 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, T
     SetAxes(DefaultAxisDirection());
     const Obj *mesh = GetObj();
     if (mesh) {
-        std::vector<uint8_t> marker(mesh->faces.size(), 0);
-        TInfoFigure::TBuild build;
+        std::unique_ptr<TFigureScratch> own;
+        if (!scratch) {
+            own = std::make_unique<TFigureScratch>();
+            scratch = own.get();
+        }
+        TFigureScratch &build = *scratch;
         build.areas = areas;
+        std::vector<uint8_t> &marker = build.faceMarker;
+        marker.assign(mesh->faces.size(), 0);
         for (int32_t f : FNumFaces) {
             if (marker[static_cast<std::size_t>(f)]) continue;
             FFigures.push_back(std::make_unique<TInfoFigure>(this));

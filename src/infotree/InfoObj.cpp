@@ -448,6 +448,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             m.Field(planes);
             if (planes < 0 || static_cast<std::size_t>(planes) > m.Cursor()->Remaining() / 16)
                 throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число плоскостей.")));
+            Planes.reserve(static_cast<std::size_t>(planes));
             for (int32_t i = 0; i < planes; ++i) {
                 Planes.push_back(std::make_unique<TInfoPlane>(this, D3DVECTOR{}, D3DVECTOR{0, 0, 1}));
                 m.Add(Planes.back()->Memory(m.Cursor(), m.Mode(), m.Options()));

@@ -391,6 +391,7 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         m.Field(count);
         if (reading && (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16))
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число фигур.")));
+        if (reading) FFigures.reserve(static_cast<std::size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             if (reading) FFigures.push_back(std::make_unique<TInfoFigure>(this));
             m.Add(FFigures[static_cast<std::size_t>(i)]->Memory(m.Cursor(), m.Mode(), m.Options()));
@@ -850,6 +851,7 @@ uint32_t TInfoFigure::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         m.Field(count);
         if (reading && (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16))
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число контуров.")));
+        if (reading) FPolygons.reserve(static_cast<std::size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             if (reading) FPolygons.push_back(std::make_unique<TInfoPolygon>(this));
             m.Add(FPolygons[static_cast<std::size_t>(i)]->Memory(m.Cursor(), m.Mode(), m.Options()));

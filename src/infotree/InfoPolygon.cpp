@@ -276,6 +276,7 @@ uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner)
     if (m.Reading()) {
         if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число рёбер контура.")));
+        list.reserve(list.size() + static_cast<std::size_t>(count));
         for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
     }
     for (T *curve : list) m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));

@@ -305,3 +305,58 @@ TEST_F(MaterialFixture, RefreshesOfTheSelectedNodes)
 }
 
 }
+
+namespace {
+// The plate records of a read panel are made on first use: every sequence of the vector
+// operations the program uses gives the records, sizes and order that a plain vector gives.
+TEST(PlateMaterials, DefaultsMadeOnFirstUseBehaveAsAVector)
+{
+    struct Step {
+        char op;  // r: resize, p: push a named record, c: clear, e: emplace with a thickness
+        int value;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{'r', 3}},
+        {{'r', 3}, {'p', 1}},
+        {{'r', 2}, {'r', 5}, {'e', 7}},
+        {{'p', 1}, {'r', 4}, {'p', 2}},
+        {{'r', 6}, {'r', 2}, {'p', 3}},
+        {{'r', 3}, {'c', 0}, {'p', 4}},
+        {{'r', 0}, {'e', 9}},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        TPlateMaterials lazy;
+        std::vector<PlateMaterial> plain;
+        for (const Step &step : cases[k]) {
+            PlateMaterial record;
+            record.Name = QString::number(step.value);
+            switch (step.op) {
+            case 'r':
+                lazy.resize(static_cast<std::size_t>(step.value));
+                plain.resize(static_cast<std::size_t>(step.value));
+                break;
+            case 'p':
+                lazy.push_back(record);
+                plain.push_back(record);
+                break;
+            case 'c':
+                lazy.clear();
+                plain.clear();
+                break;
+            case 'e':
+                lazy.emplace_back().SizeZ = step.value;
+                plain.emplace_back().SizeZ = step.value;
+                break;
+            }
+            EXPECT_EQ(lazy.size(), plain.size());
+            EXPECT_EQ(lazy.empty(), plain.empty());
+        }
+        ASSERT_EQ(lazy.Records().size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(lazy[i].Name, plain[i].Name) << i;
+            EXPECT_EQ(lazy[i].SizeZ, plain[i].SizeZ) << i;
+        }
+    }
+}
+}

@@ -37,7 +37,12 @@ constexpr double PlaneTolerance = 0.0002;
 template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values);
 // The winding normal (b - a) x (c - a), not normalised.
 D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face);
-D3DVECTOR Position(const Obj &mesh, int32_t vertex);
+// Inline: the searches of the analysis ask for positions in their innermost loops.
+inline D3DVECTOR Position(const Obj &mesh, int32_t vertex)
+{
+    const ObjVertex &v = mesh.vertices[static_cast<std::size_t>(vertex)];
+    return {v.x, v.y, v.z};
+}
 double FaceArea(const Obj &mesh, const ObjFace &face, const D3DMATRIX *world);
 // The own-space face areas of one mesh, each computed once for a pass that asks for them again
 // (the normal checks of every figure and plane). The mesh's positions may not change meanwhile.

@@ -36,12 +36,6 @@ template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_COUNT> &, std::vector<int
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_WRITE> &, std::vector<int32_t> &);
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_READ> &, std::vector<int32_t> &);
 
-D3DVECTOR Position(const Obj &mesh, int32_t vertex)
-{
-    const ObjVertex &v = mesh.vertices[static_cast<std::size_t>(vertex)];
-    return {v.x, v.y, v.z};
-}
-
 D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face)
 {
     const D3DVECTOR a = Position(mesh, face.a), b = Position(mesh, face.b), c = Position(mesh, face.c);
@@ -330,15 +324,21 @@ void TInfoObj::PropagateEdgeMarks(const TVertexGrid *sharedGrid)
     TFacesOf facesOf;
     facesOf.Index(*mesh, validFaces);
     std::vector<uint32_t> stamp(mesh->faces.size(), 0);
+    // Per vertex, the round in which it was found near the edge's first or second end: for
+    // ends at finite positions the grid's coinciding vertices are exactly those the distance
+    // test of MarkMatchingEdges accepts, so the face test reads these marks instead.
+    std::vector<uint32_t> nearFirst(static_cast<std::size_t>(n), 0), nearSecond(static_cast<std::size_t>(n), 0);
+    const auto finite = [](const D3DVECTOR &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
     uint32_t round = 0;
     std::vector<int32_t> candidates;
     const auto mark = [&](uint8_t value, int32_t i, int32_t j) {
         const D3DVECTOR pi = Position(*mesh, i), pj = Position(*mesh, j);
         ++round;
         candidates.clear();
-        // The vertices near the first end: those coinciding with vertex i (i itself is no
-        // more than that: a position that is not finite marks nothing).
+        // The faces at the vertices near the first end: those coinciding with vertex i (i
+        // itself is no more than that: a position that is not finite marks nothing).
         grid.ForCoinciding(i, [&](int32_t v) {
+            nearFirst[static_cast<std::size_t>(v)] = round;
             facesOf.For(v, [&](int32_t k) {
                 const int32_t f = validFaces[static_cast<std::size_t>(k)];
                 if (stamp[static_cast<std::size_t>(f)] != round) {
@@ -347,7 +347,21 @@ void TInfoObj::PropagateEdgeMarks(const TVertexGrid *sharedGrid)
                 }
             });
         });
-        for (int32_t f : candidates) MarkMatchingEdges(mesh->faces[static_cast<std::size_t>(f)], *mesh, value, pi, pj);
+        if (!finite(pi) || !finite(pj)) {
+            for (int32_t f : candidates) MarkMatchingEdges(mesh->faces[static_cast<std::size_t>(f)], *mesh, value, pi, pj);
+            return;
+        }
+        grid.ForCoinciding(j, [&](int32_t v) { nearSecond[static_cast<std::size_t>(v)] = round; });
+        const auto matches = [&](int32_t u, int32_t w) {
+            const std::size_t a = static_cast<std::size_t>(u), b = static_cast<std::size_t>(w);
+            return (nearFirst[a] == round && nearSecond[b] == round) || (nearSecond[a] == round && nearFirst[b] == round);
+        };
+        for (int32_t f : candidates) {
+            ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+            if (matches(face.a, face.b)) face.visibleAB = value;
+            if (matches(face.b, face.c)) face.visibleBC = value;
+            if (matches(face.c, face.a)) face.visibleCA = value;
+        }
     };
     for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
         const ObjFace face = mesh->faces[f];

@@ -104,6 +104,38 @@ TEST_F(IndexFixture, GeneratedBoardsEqualThePlainSearch)
         }
 }
 
+TEST_F(IndexFixture, EdgeMarksSpreadAsMarkingEveryFaceInTurn)
+{
+    // The spreading of a mesh's edge marks equals marking, face by face in order, every face
+    // edge whose ends lie at the marked edge's ends (the plain search over all faces).
+    std::mt19937 random(23);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const shkaf object = RandomObject(random);
+        CDataNode *spread = Board(object), *plain = Board(object);
+        Obj &a = spread->GetData()->pData->parts.front(), &b = plain->GetData()->pData->parts.front();
+        // The marks as made, before the analysis spread them.
+        a.faces = b.faces = object.parts.front().faces;
+        Record(spread).PropagateEdgeMarks();
+        const int32_t n = b.VertexCount();
+        for (std::size_t f = 0; f < b.faces.size(); ++f) {
+            const ObjFace face = b.faces[f];
+            if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
+            if (face.visibleAB) Record(plain).SetEdgeMark(face.visibleAB, face.a, face.b);
+            if (face.visibleBC) Record(plain).SetEdgeMark(face.visibleBC, face.b, face.c);
+            if (face.visibleCA) Record(plain).SetEdgeMark(face.visibleCA, face.c, face.a);
+        }
+        ASSERT_EQ(a.faces.size(), b.faces.size());
+        for (std::size_t f = 0; f < a.faces.size(); ++f) {
+            EXPECT_EQ(a.faces[f].visibleAB, b.faces[f].visibleAB) << f;
+            EXPECT_EQ(a.faces[f].visibleBC, b.faces[f].visibleBC) << f;
+            EXPECT_EQ(a.faces[f].visibleCA, b.faces[f].visibleCA) << f;
+        }
+        scene->DeleteNode(spread);
+        scene->DeleteNode(plain);
+    }
+}
+
 TEST(VertexGrid, FindsNeighboursAcrossCellBorders)
 {
     // Pairs just under the tolerance apart, straddling cell borders in every axis and sign.

@@ -14,13 +14,15 @@ bool CD3DMesh::NoCreaseSplit = false;
 
 namespace {
 int defaultNameCounter = 0;
+uint64_t lastMeshSerial = 0;
 constexpr size_t FirstGroupRecords = 8;
 }
 
 // Eight of these come with every mesh: the name is put together without the formatter.
 MeshMaterialData::MeshMaterialData() : Name(QStringLiteral("Unknown") + QString::number(++defaultNameCounter)) {}
 
-CD3DMesh::CD3DMesh(const QString &name) : Name(name.left(80)), Materials(FirstGroupRecords)
+CD3DMesh::CD3DMesh(const QString &name)
+    : Name(name.left(80)), Materials(FirstGroupRecords), serial_(++lastMeshSerial)
 {
     InitMaterial(Materials[0].Material, 1, 1, 1, 1);
 }

@@ -97,6 +97,9 @@ public:
     // buffers when its copy is older.
     uint64_t Version() const { return version_; }
     void MarkChanged() { ++version_; drawListVersion_ = 0; }
+    // Tells this mesh from every other of the process, also from one made later at the same
+    // address (caches keyed by it never mistake a new mesh for a freed one).
+    uint64_t Serial() const { return serial_; }
     std::unique_ptr<TDeviceResource> Device; // buffers on the device, rebuilt in place
     uint64_t DeviceVersion = 0;
 
@@ -106,6 +109,7 @@ public:
     static constexpr uint32_t CreaseSplitLimit = 10000;
 
 private:
+    uint64_t serial_;
     uint64_t version_ = 1;
     uint64_t drawListVersion_ = 0;
     std::vector<uint32_t> drawIndices_;

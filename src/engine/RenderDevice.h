@@ -111,4 +111,21 @@ public:
     virtual bool ReadShadowMark(uint32_t, std::vector<uint32_t> &, int &, int &) { return false; }
     // Writes the mask back and darkens the view towards black by alpha x the mask's alpha.
     virtual void DrawShadowMask(const std::vector<uint32_t> &, uint8_t) {}
+    // The world box holding every surface that takes shadows, given before the volumes: the
+    // device may cut the volumes to it where the counts stay exact.
+    virtual void SetShadowBounds(const D3DVECTOR &, const D3DVECTOR &) {}
+    // Counts a volume the engine keeps as DrawStencilVolume does; the device may keep its
+    // copy of the triangles in `kept` (dropped with the volume) and draw from it again.
+    virtual void DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangles, std::unique_ptr<TDeviceResource> &)
+    {
+        DrawStencilVolume(triangles);
+    }
+    // Softening without reading pictures back: the identification image stays on the device
+    // (EndIdPassOnDevice instead of EndIdPass), the marks of up to four lights go into the
+    // channels 0 to 3 of one mask (KeepShadowMark after each light's volumes; channel 0 clears
+    // the mask), and DrawSoftShadows softens each channel as SoftenShadowMask does and darkens
+    // the view by all of them at once. A device without it answers false.
+    virtual bool EndIdPassOnDevice() { return false; }
+    virtual bool KeepShadowMark(int) { return false; }
+    virtual bool DrawSoftShadows(int, int, uint8_t) { return false; }
 };

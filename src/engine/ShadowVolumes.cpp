@@ -176,12 +176,13 @@ void CShadowRenderer::ClearLights()
 
 CShadowRenderer::Node &CShadowRenderer::NodeOf(const CD3DMesh &mesh)
 {
-    Node &node = nodes_[&mesh];
+    Node &node = nodes_[mesh.Serial()];
     const bool stale = node.Volumes.size() != lights_.size() || node.Version != mesh.Version() ||
                        node.Vertices != mesh.Vertices.size() ||
                        !std::equal(&node.Matrix._11, &node.Matrix._11 + 16, &mesh.Matrix._11);
     if (stale) {
-        node.Volumes.assign(lights_.size(), CShadowVolume());
+        node.Volumes.clear();
+        node.Volumes.resize(lights_.size());
         for (size_t i = 0; i < lights_.size(); ++i)
             node.Volumes[i].Build(mesh, lights_[i].Vector, lights_[i].Directional);
         node.Version = mesh.Version();
@@ -198,19 +199,33 @@ const CShadowVolume *CShadowRenderer::Volume(const CD3DMesh &mesh, size_t light)
     return &NodeOf(mesh).Volumes[light];
 }
 
+void CShadowRenderer::CountVolumes(IRenderDevice &device, const std::vector<Entry> &meshes, size_t i)
+{
+    device.ClearStencil();
+    for (const Entry &e : meshes) {
+        if (!e.Drawn || !e.CastsShadow || !e.Mesh)
+            continue;
+        CShadowVolume &volume = NodeOf(*e.Mesh).Volumes[i]; // built when missing or stale
+        if (volume.Vertices.empty())
+            continue;
+        device.SetWorld(e.Mesh->Matrix);
+        device.DrawKeptStencilVolume(volume.Vertices, volume.Device);
+    }
+}
+
 HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> &meshes)
 {
     if (lights_.empty())
         return S_OK;
-    // Volumes of meshes no longer drawn go (a mesh made later at the same address rebuilds).
-    std::unordered_set<const CD3DMesh *> present;
+    // Volumes of meshes no longer drawn go.
+    std::unordered_set<uint64_t> present;
     for (const Entry &e : meshes)
-        present.insert(e.Mesh);
+        if (e.Mesh)
+            present.insert(e.Mesh->Serial());
     std::erase_if(nodes_, [&](const auto &n) { return !present.count(n.first); });
+    std::erase_if(bounds_, [&](const auto &n) { return !present.count(n.first); });
 
     const uint8_t alpha = ShadowQuadAlpha(Brightness);
-    std::vector<uint32_t> ids, mask;
-    int width = 0, height = 0;
     if (!device.BeginIdPass())
         return E_FAIL;
     uint32_t k = 0;
@@ -221,19 +236,54 @@ HRESULT CShadowRenderer::Render(IRenderDevice &device, const std::vector<Entry> 
         device.SetWorld(e.Mesh->Matrix);
         device.DrawIdMesh(*e.Mesh, ShadowIdColour(k));
     }
+    D3DVECTOR lo, hi;
+    StartEmptyBox(lo, hi);
+    for (const Entry &e : meshes) {
+        if (!e.Drawn || !e.Mesh)
+            continue;
+        const CD3DMesh &mesh = *e.Mesh;
+        Bounds &b = bounds_[mesh.Serial()];
+        if (b.Version != mesh.Version() || !std::equal(&b.Matrix._11, &b.Matrix._11 + 16, &mesh.Matrix._11)) {
+            D3DVECTOR mn, mx;
+            StartEmptyBox(mn, mx);
+            for (const D3DVERTEX &v : mesh.Vertices)
+                WidenBox(mn, mx, {v.x, v.y, v.z});
+            StartEmptyBox(b.Min, b.Max);
+            if (!mesh.Vertices.empty())
+                for (int c = 0; c < 8; ++c) {
+                    D3DVECTOR corner{(c & 1) ? mx.x : mn.x, (c & 2) ? mx.y : mn.y, (c & 4) ? mx.z : mn.z}, world;
+                    TransformPoint(world, corner, mesh.Matrix);
+                    WidenBox(b.Min, b.Max, world);
+                }
+            b.Version = mesh.Version();
+            b.Matrix = mesh.Matrix;
+        }
+        if (!mesh.Vertices.empty()) {
+            WidenBox(lo, hi, b.Min);
+            WidenBox(lo, hi, b.Max);
+        }
+    }
+    device.SetShadowBounds(lo, hi);
+    if (SoftenOnDevice && device.EndIdPassOnDevice()) {
+        // Four lights at a time, one per channel of the device's mask.
+        for (size_t first = 0; first < lights_.size(); first += 4) {
+            const size_t count = std::min<size_t>(4, lights_.size() - first);
+            for (size_t c = 0; c < count; ++c) {
+                CountVolumes(device, meshes, first + c);
+                if (!device.KeepShadowMark(int(c)))
+                    return E_FAIL;
+            }
+            if (!device.DrawSoftShadows(int(count), EdgeRadius, alpha))
+                return E_FAIL;
+        }
+        return S_OK;
+    }
+    std::vector<uint32_t> ids, mask;
+    int width = 0, height = 0;
     if (!device.EndIdPass(ids, width, height))
         return E_FAIL;
     for (size_t i = 0; i < lights_.size(); ++i) {
-        device.ClearStencil();
-        for (const Entry &e : meshes) {
-            if (!e.Drawn || !e.CastsShadow || !e.Mesh)
-                continue;
-            const CShadowVolume *volume = Volume(*e.Mesh, i);
-            if (!volume || volume->Vertices.empty())
-                continue;
-            device.SetWorld(e.Mesh->Matrix);
-            device.DrawStencilVolume(volume->Vertices);
-        }
+        CountVolumes(device, meshes, i);
         int w = 0, h = 0;
         if (!device.ReadShadowMark(uint32_t(alpha) << 24, mask, w, h) || w != width || h != height)
             return E_FAIL;

@@ -7,6 +7,7 @@
 #include "engine/RenderDevice.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     float Length = 100000.0f;
     // Triangle list of plain positions in mesh space, six per silhouette edge.
     std::vector<D3DVECTOR> Vertices;
+    // The device's copy of the vertices, made at the first draw and kept with the volume.
+    std::unique_ptr<TDeviceResource> Device;
 
     // Builds the volume of the mesh for a light given in world space (its position, or for a
     // directional light its direction of travel). A point light inside 1.2 x the mesh's box
@@ -59,10 +62,16 @@ public:
     void ClearLights();
     const std::vector<LIGHTNODE> &Lights() const { return lights_; }
     // Forgets every volume (the scene was cleared).
-    void ClearMeshes() { nodes_.clear(); }
+    void ClearMeshes()
+    {
+        nodes_.clear();
+        bounds_.clear();
+    }
 
     float Brightness = 0;  // shadow brightness, 0 (darkest) to 0.5
     int EdgeRadius = 1;    // softening radius in pixels
+    // Soften on the device when it can (false: read the images back and soften here).
+    bool SoftenOnDevice = true;
 
     // Draws the shadows of all lights over the selected view, whose depth buffer holds the
     // scene drawn with these meshes. 0, or the device's failure.
@@ -79,6 +88,16 @@ private:
         std::vector<CShadowVolume> Volumes;
     };
     Node &NodeOf(const CD3DMesh &mesh);
+    // Volumes of light i into the cleared stencil.
+    void CountVolumes(IRenderDevice &device, const std::vector<Entry> &meshes, size_t i);
     std::vector<LIGHTNODE> lights_;
-    std::unordered_map<const CD3DMesh *, Node> nodes_;
+    // By the mesh's serial: a mesh made where a freed one lay gets volumes of its own.
+    std::unordered_map<uint64_t, Node> nodes_;
+    // The world box of every drawn mesh, by serial, as of its version and matrix.
+    struct Bounds {
+        uint64_t Version = 0;
+        D3DMATRIX Matrix;
+        D3DVECTOR Min, Max;
+    };
+    std::unordered_map<uint64_t, Bounds> bounds_;
 };

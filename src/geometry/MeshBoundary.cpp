@@ -194,16 +194,16 @@ bool HGrid::SplitAtPointsInside(HFront &front, size_t k)
     const Vect2D &s = FPoints[seg.Start], &e = FPoints[seg.End];
     const double ex = e.X() - s.X(), ey = e.Y() - s.Y(), length2 = ex * ex + ey * ey;
     if (FByX.empty()) { // the contour points by x, to look only between the segment's ends
-        FByX.resize(FInputPointCount);
+        FByX.resize(size_t(FInputPointCount));
         for (IterGPnt v = 0; v < FInputPointCount; ++v)
-            FByX[v] = v;
-        std::sort(FByX.begin(), FByX.end(), [&](IterGPnt l, IterGPnt r) { return FPoints[l].X() < FPoints[r].X(); });
+            FByX[size_t(v)] = {FPoints[v].X(), v};
+        std::sort(FByX.begin(), FByX.end()); // the keys side by side: no look-up per comparison
     }
     auto first = std::lower_bound(FByX.begin(), FByX.end(), std::min(s.X(), e.X()),
-                                  [&](IterGPnt v, double x) { return FPoints[v].X() < x; });
+                                  [](const std::pair<double, IterGPnt> &v, double x) { return v.first < x; });
     std::vector<std::pair<double, IterGPnt>> inside;
-    for (auto it = first; it != FByX.end() && FPoints[*it].X() <= std::max(s.X(), e.X()); ++it) {
-        const IterGPnt v = *it;
+    for (auto it = first; it != FByX.end() && it->first <= std::max(s.X(), e.X()); ++it) {
+        const IterGPnt v = it->second;
         if (v == seg.Start || v == seg.End || Orientation(seg.Start, seg.End, v) != 0)
             continue;
         const double along = (FPoints[v].X() - s.X()) * ex + (FPoints[v].Y() - s.Y()) * ey;

@@ -236,6 +236,7 @@ private:
 void HGrid::Init(const std::vector<Vect2D> &points, const std::vector<std::int32_t> &sizes)
 {
     FPoints.reserve(points.size() + 4);
+    FFronts.reserve(sizes.size());
     TPointMerger known(points.size(), FPoints);
     auto registerPoint = [&](const Vect2D &v, std::int32_t index) {
         const IterGPnt found = known.Find(v);

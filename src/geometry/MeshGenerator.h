@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMeshGenerator)
@@ -217,7 +218,7 @@ private:
     IterGCell FLastTri = NONE;
     std::uint32_t FVisit = 0;
     std::vector<IterGCell> FPointTri; // one triangle around every point, from CheckBoundIntegr to FlagOuterTris
-    std::vector<IterGPnt> FByX; // contour points by x, made when a segment is split
+    std::vector<std::pair<double, IterGPnt>> FByX; // contour points (x, position) by x, made when a segment is split
     std::vector<std::int32_t> FSegmentEndingAt; // cavity segment by its end point, while ordering
     struct Frame {
         IterGCell cell, from;

@@ -4,6 +4,7 @@
 #include "framework/Error.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Triangulate {
 
@@ -13,12 +14,12 @@ namespace {
 inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
 
 // Position of cell (x, y) of a 2^16 x 2^16 grid along the Hilbert curve.
-std::uint64_t HilbertIndex(std::uint32_t x, std::uint32_t y)
+std::uint32_t HilbertIndex(std::uint32_t x, std::uint32_t y)
 {
-    std::uint64_t d = 0;
+    std::uint32_t d = 0;
     for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
         const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
-        d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
+        d += s * s * ((3 * rx) ^ ry);
         if (ry == 0) { // turn the quadrant so the curve runs on
             if (rx == 1) {
                 x = s - 1 - (x & (s - 1));
@@ -68,20 +69,33 @@ void HGrid::InitTriangles()
     // Points enter along a Hilbert curve over the rectangle: each lies next to the one
     // before, so the walk to it is short and its cavity stays small whatever the contours.
     std::vector<bool> used(FPoints.size(), false);
-    std::vector<std::pair<std::uint64_t, IterGPnt>> order;
-    order.reserve(FInputPointCount);
-    const double sx = 65535.0 / std::max(vmax.X() - vmin.X(), 1e-300);
-    const double sy = 65535.0 / std::max(vmax.Y() - vmin.Y(), 1e-300);
     for (const HFront &front : FFronts)
         for (const HFroSeg &seg : front.Segments)
-            if (!used[seg.End]) {
-                used[seg.End] = true;
-                const HGrdPnt &p = FPoints[seg.End];
-                const auto x = std::uint32_t(std::clamp((p.X() - vmin.X()) * sx, 0.0, 65535.0));
-                const auto y = std::uint32_t(std::clamp((p.Y() - vmin.Y()) * sy, 0.0, 65535.0));
-                order.emplace_back(HilbertIndex(x, y), seg.End);
-            }
-    std::sort(order.begin(), order.end());
+            used[seg.End] = true;
+    // By curve position, equal positions by point: the points are taken in point order and
+    // sorted stably by the position's four bytes, lowest first.
+    const double sx = 65535.0 / std::max(vmax.X() - vmin.X(), 1e-300);
+    const double sy = 65535.0 / std::max(vmax.Y() - vmin.Y(), 1e-300);
+    std::vector<std::pair<std::uint32_t, IterGPnt>> order, sorted;
+    order.reserve(size_t(FInputPointCount));
+    for (IterGPnt pnt = 0; pnt < FInputPointCount; ++pnt)
+        if (used[size_t(pnt)]) {
+            const HGrdPnt &p = FPoints[size_t(pnt)];
+            const auto x = std::uint32_t(std::clamp((p.X() - vmin.X()) * sx, 0.0, 65535.0));
+            const auto y = std::uint32_t(std::clamp((p.Y() - vmin.Y()) * sy, 0.0, 65535.0));
+            order.emplace_back(HilbertIndex(x, y), pnt); // below 2^32 for a 2^16 x 2^16 grid
+        }
+    sorted.resize(order.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (const auto &e : order)
+            ++start[((e.first >> shift) & 0xFF) + 1];
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const auto &e : order)
+            sorted[start[(e.first >> shift) & 0xFF]++] = e;
+        order.swap(sorted);
+    }
     for (const auto &[key, pnt] : order)
         InsertPoint(pnt);
 }

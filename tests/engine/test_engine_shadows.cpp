@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 std::unique_ptr<CD3DMesh> BoundedCube()
@@ -80,6 +82,33 @@ TEST(ShadowVolume, TwoFacesTurnedAwayShareNoSilhouetteEdge)
     up.Build(quad, {0, 1, 0}, true);
     // Only one direction turns the quad's faces to be counted; its outline has four edges.
     EXPECT_EQ(down.VertexCount() + up.VertexCount(), 24u);
+}
+
+TEST(ShadowRenderer, VolumesAreKeptUntilTheMeshChangesAndNeverGoToANewMesh)
+{
+    CShadowRenderer renderer;
+    renderer.AddLight({0, 5, 0}, false);
+    // Two meshes made one after the other in the same place of memory, of one version, vertex
+    // count and matrix: a flat quad (an outline of four edges) and a single triangle of the
+    // same four vertices (three edges).
+    const std::vector<D3DVERTEX> corners = {{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}};
+    alignas(CD3DMesh) unsigned char place[sizeof(CD3DMesh)];
+    auto *quad = new (place) CD3DMesh;
+    quad->SetGeometry(corners, {0, 1, 2, 0, 2, 3});
+    const CShadowVolume *first = renderer.Volume(*quad, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->VertexCount(), 24u);
+    EXPECT_EQ(renderer.Volume(*quad, 0), first) << "kept while nothing changes";
+    const uint64_t version = quad->Version();
+    quad->~CD3DMesh();
+    auto *triangle = new (place) CD3DMesh;
+    triangle->SetGeometry(corners, {0, 1, 2});
+    ASSERT_EQ(triangle->Version(), version);
+    EXPECT_EQ(renderer.Volume(*triangle, 0)->VertexCount(), 18u) << "a new mesh gets its own volume";
+    // A moved mesh gets a volume for its new place: above the light, its face turns away.
+    triangle->Matrix = TranslationMatrix({0, 10, 0});
+    EXPECT_EQ(renderer.Volume(*triangle, 0)->VertexCount(), 0u);
+    triangle->~CD3DMesh();
 }
 
 TEST(ShadowQuad, AlphaFollowsTheShadowBrightness)

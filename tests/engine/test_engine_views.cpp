@@ -618,6 +618,55 @@ TEST_F(ShadowViews, ABoxShadowFromASpotLampDarkensTheFloorBehindItOnly)
     EXPECT_GT(darkened, 100);
 }
 
+// The device softens the marks of up to four lights in one pass; the picture is the one the
+// read-back softening draws light by light, up to the rounding of the blends.
+TEST_F(ShadowViews, SofteningOnTheDeviceDrawsWhatTheReadBackDraws)
+{
+    struct Case {
+        int lights, r, tolerance;
+    };
+    const Case cases[] = {{1, 0, 1}, {1, 3, 1}, {5, 2, 3}};
+    app->EnableShadows(false);
+    app->Render();
+    const QImage plain = host->Device().ViewImage(0);
+    for (const Case &c : cases) {
+        app->Shadows.ClearLights();
+        for (int i = 0; i < c.lights; ++i)
+            app->Shadows.AddLight({lamp.x, lamp.y + 0.3f * float(i), lamp.z - 0.4f * float(i)}, false);
+        app->Shadows.EdgeRadius = c.r;
+        app->EnableShadows(true);
+        app->Shadows.SoftenOnDevice = false;
+        app->Render();
+        const QImage readBack = host->Device().ViewImage(0);
+        app->Shadows.SoftenOnDevice = true;
+        app->Render();
+        const QImage onDevice = host->Device().ViewImage(0);
+        ASSERT_EQ(readBack.size(), onDevice.size());
+        int worst = 0, darkened = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                const QColor a = readBack.pixelColor(x, y), b = onDevice.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+                darkened += plain.pixelColor(x, y).lightness() - b.lightness() > 8;
+            }
+        EXPECT_LE(worst, c.tolerance) << c.lights << " lights, r = " << c.r;
+        EXPECT_GT(darkened, 100) << c.lights << " lights, r = " << c.r;
+    }
+}
+
+TEST_F(ShadowViews, AMovedBoxCastsItsShadowFromItsNewPlace)
+{
+    app->EnableShadows(true);
+    app->Render(); // the volumes are made and kept on the device
+    box->GetMesh()->Matrix = TranslationMatrix({0, 0.5f, 1.5f});
+    app->Render();
+    const QImage moved = host->Device().ViewImage(0);
+    app->Shadows.ClearMeshes(); // nothing kept: every volume made anew
+    app->Render();
+    EXPECT_EQ(moved, host->Device().ViewImage(0));
+}
+
 TEST_F(ShadowViews, WithoutShadowLightsOrWithTheSwitchOffThePictureStays)
 {
     app->Shadows.ClearLights();

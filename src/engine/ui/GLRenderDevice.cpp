@@ -179,6 +179,8 @@ void GLRenderDevice::Release()
     referenceProgram_.reset();
     overlayProgram_.reset();
     quadProgram_.reset();
+    softShadowProgram_.reset();
+    volumeProgram_.reset();
     gl_->glDeleteVertexArrays(1, &quadVao_);
     gl_->glDeleteFramebuffers(1, &shadowFbo_);
     gl_->glDeleteTextures(1, &idTexture_);
@@ -362,21 +364,20 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
     }
 }
 
-void GLRenderDevice::Upload(CD3DMesh &mesh)
+bool GLRenderDevice::BuffersIn(std::unique_ptr<TDeviceResource> &slot, std::array<unsigned, 3> &names)
 {
-    auto *buffers = dynamic_cast<GLMeshBuffers *>(mesh.Device.get());
-    // Vertex arrays belong to one context: a mesh drawn by another application's device
+    auto *buffers = dynamic_cast<GLMeshBuffers *>(slot.get());
+    // Vertex arrays belong to one context: a record drawn by another application's device
     // (the render dialog's copy of the scene) gets buffers of this device.
-    if (buffers && buffers->owner.lock() != shared_)
-        buffers = nullptr;
-    if (!buffers) {
-        auto made = std::make_unique<GLMeshBuffers>();
-        made->owner = shared_;
-        gl_->glGenVertexArrays(1, &made->vao);
-        gl_->glGenBuffers(1, &made->vbo);
-        gl_->glGenBuffers(1, &made->ibo);
+    const bool made = !buffers || buffers->owner.lock() != shared_;
+    if (made) {
+        auto fresh = std::make_unique<GLMeshBuffers>();
+        fresh->owner = shared_;
+        gl_->glGenVertexArrays(1, &fresh->vao);
+        gl_->glGenBuffers(1, &fresh->vbo);
+        gl_->glGenBuffers(1, &fresh->ibo);
         std::weak_ptr<Shared> weak = shared_;
-        made->free = [weak, vao = made->vao, vbo = made->vbo, ibo = made->ibo] {
+        fresh->free = [weak, vao = fresh->vao, vbo = fresh->vbo, ibo = fresh->ibo] {
             auto s = weak.lock();
             if (!s || !s->MakeCurrent())
                 return;
@@ -384,18 +385,26 @@ void GLRenderDevice::Upload(CD3DMesh &mesh)
             s->gl->glDeleteBuffers(1, &vbo);
             s->gl->glDeleteBuffers(1, &ibo);
         };
-        buffers = made.get();
-        mesh.Device = std::move(made);
-        mesh.DeviceVersion = 0;
+        buffers = fresh.get();
+        slot = std::move(fresh);
     }
-    gl_->glBindVertexArray(buffers->vao);
+    names = {buffers->vao, buffers->vbo, buffers->ibo};
+    return made;
+}
+
+void GLRenderDevice::Upload(CD3DMesh &mesh)
+{
+    std::array<unsigned, 3> buffers;
+    if (BuffersIn(mesh.Device, buffers))
+        mesh.DeviceVersion = 0;
+    gl_->glBindVertexArray(buffers[0]);
     if (mesh.DeviceVersion == mesh.Version())
         return;
     const std::vector<uint32_t> &indices = mesh.DrawIndices();
-    gl_->glBindBuffer(GL_ARRAY_BUFFER, buffers->vbo);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(D3DVERTEX)), mesh.Vertices.data(),
                  GL_STATIC_DRAW);
-    gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers->ibo);
+    gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
     gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
     gl_->glEnableVertexAttribArray(0);
@@ -681,9 +690,14 @@ bool GLRenderDevice::ReadShadowTarget(std::vector<uint32_t> &pixels, int &width,
     // Packed rows: each pixel four bytes R, G, B, A, no padding.
     gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl_->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    LeaveShadowTarget();
+    return gl_->glGetError() == GL_NO_ERROR;
+}
+
+void GLRenderDevice::LeaveShadowTarget()
+{
     gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     SelectView(selected_);
-    return gl_->glGetError() == GL_NO_ERROR;
 }
 
 void GLRenderDevice::UseFlatProgram(uint32_t colour)
@@ -764,37 +778,16 @@ void GLRenderDevice::DrawStencilVolume(const std::vector<D3DVECTOR> &triangles)
 {
     if (selected_ < 0 || triangles.empty())
         return;
-    // Depth-pass counting: only the stencil changes.
-    gl_->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    gl_->glEnable(GL_DEPTH_TEST);
-    gl_->glDepthFunc(GL_LESS);
-    gl_->glDepthMask(GL_FALSE);
-    gl_->glDisable(GL_BLEND);
-    gl_->glEnable(GL_STENCIL_TEST);
-    gl_->glStencilFunc(GL_ALWAYS, 0, 0xFF);
-    gl_->glStencilMask(0xFF);
-    UseFlatProgram(0);
+    StencilVolumeState(true);
     gl_->glBindVertexArray(lineVao_);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(D3DVECTOR)), triangles.data(),
                       GL_STREAM_DRAW);
     gl_->glEnableVertexAttribArray(0);
     gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
-    // Clockwise faces are the fronts, as everywhere in the engine.
-    gl_->glEnable(GL_CULL_FACE);
-    gl_->glFrontFace(GL_CW);
-    gl_->glCullFace(GL_BACK);
-    gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-    gl_->glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
-    gl_->glCullFace(GL_FRONT);
-    gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_DECR_WRAP);
     gl_->glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
     gl_->glBindVertexArray(0);
-    gl_->glCullFace(GL_BACK);
-    gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    gl_->glDisable(GL_STENCIL_TEST);
-    gl_->glDepthMask(GL_TRUE);
-    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    StencilVolumeState(false);
 }
 
 bool GLRenderDevice::ReadShadowMark(uint32_t colour, std::vector<uint32_t> &pixels, int &width, int &height)

@@ -13,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QOpenGLContext;
 class QOffscreenSurface;
@@ -56,6 +58,12 @@ public:
     void DrawStencilVolume(const std::vector<D3DVECTOR> &triangles) override;
     bool ReadShadowMark(uint32_t colour, std::vector<uint32_t> &pixels, int &width, int &height) override;
     void DrawShadowMask(const std::vector<uint32_t> &pixels, uint8_t alpha) override;
+    // Shadows softened on the device (GLSoftShadows.cpp).
+    void DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangles, std::unique_ptr<TDeviceResource> &kept) override;
+    void SetShadowBounds(const D3DVECTOR &minimum, const D3DVECTOR &maximum) override;
+    bool EndIdPassOnDevice() override;
+    bool KeepShadowMark(int channel) override;
+    bool DrawSoftShadows(int channels, int r, uint8_t alpha) override;
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
@@ -80,10 +88,17 @@ private:
     void UseMeshProgram(const TDrawMaterial &material);
     void UploadLights(QOpenGLShaderProgram &program);
     void Upload(CD3DMesh &mesh);
+    // This device's vertex array and two buffers in an engine record's slot, made (empty) when
+    // the slot holds none of this device's; true when they were made now.
+    bool BuffersIn(std::unique_ptr<TDeviceResource> &slot, std::array<unsigned, 3> &names);
     // Binds the shadow framebuffer with the mask or the id texture as its picture and the selected view's
     // depth and stencil; false without a view or when the driver refuses it.
     bool BindShadowTarget(bool mask);
     bool ReadShadowTarget(std::vector<uint32_t> &pixels, int &width, int &height);
+    // Takes the view's depth and stencil off the shadow framebuffer and draws into the view again.
+    void LeaveShadowTarget();
+    // The states of counting volumes into the stencil (on), and back to the scene's (off).
+    void StencilVolumeState(bool on);
     void UseFlatProgram(uint32_t colour);
     void DrawScreenQuad(bool textured, const QVector4D &colour);
 
@@ -96,7 +111,8 @@ private:
     unsigned overlayTexture_ = 0, overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
-    std::unique_ptr<QOpenGLShaderProgram> quadProgram_;
+    std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
+    std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any
     unsigned shadowFbo_ = 0, idTexture_ = 0, maskTexture_ = 0, quadVao_ = 0;
     QSize shadowSize_;
     int selected_ = -1;

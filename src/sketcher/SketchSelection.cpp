@@ -74,6 +74,7 @@ void TSketchSelectionProcess::Enter()
 
 void TSketchSelectionProcess::Leave()
 {
+    RestoreSnaps();
     FPendingMove = false;
     FState = HasSelection() ? 2 : 0;
 }
@@ -350,8 +351,10 @@ void TSketchSelectionProcess::MouseDown(TSketchButton button, TSketchShift shift
         return;
     const TSketchVector p = FSketch->Cursor()->GetPoint();
     if (!shift.ctrl && OverCentre(FSketch->ToScreen(p))) {
-        // The centre mark follows the mouse; the shape stays (no undo step).
+        // The centre mark follows the mouse, snapping to the selection's nodes; the shape
+        // stays (no undo step).
         FState = 6;
+        SnapToSelection();
         return;
     }
     if (!shift.ctrl && (FHandle = HandleAt(FSketch->ToScreen(p))) >= 0) {
@@ -468,7 +471,38 @@ void TSketchSelectionProcess::MouseUp(TSketchButton button, TSketchShift)
         FGraph->FCurves->ForEach([](TSketchCurve *c) { c->GetData()->StoreGeometry(); });
         FState = 2;
     }
+    RestoreSnaps();
     ShowValues();
+}
+
+void TSketchSelectionProcess::SnapToSelection()
+{
+    TSketchCursor *cursor = FSketch->Cursor();
+    if (!FSavedSnaps.saved)
+        FSavedSnaps = {true,           cursor->FGraph,   cursor->FBindNode, cursor->FHoverNodes, cursor->FBindHorVert,
+                       cursor->FToolHorVert, cursor->FBindCurve, cursor->FBindMiddle, cursor->FBindCross};
+    cursor->ResetMarks();
+    cursor->FGraph = FGraph.get();
+    cursor->FBindNode = true;
+    cursor->FHoverNodes = cursor->FBindHorVert = cursor->FToolHorVert = false;
+    cursor->FBindCurve = cursor->FBindMiddle = cursor->FBindCross = false;
+}
+
+void TSketchSelectionProcess::RestoreSnaps()
+{
+    if (!FSavedSnaps.saved)
+        return;
+    TSketchCursor *cursor = FSketch->Cursor();
+    cursor->ResetMarks();
+    cursor->FGraph = FSavedSnaps.graph;
+    cursor->FBindNode = FSavedSnaps.node;
+    cursor->FHoverNodes = FSavedSnaps.hover;
+    cursor->FBindHorVert = FSavedSnaps.horVert;
+    cursor->FToolHorVert = FSavedSnaps.toolHorVert;
+    cursor->FBindCurve = FSavedSnaps.curve;
+    cursor->FBindMiddle = FSavedSnaps.middle;
+    cursor->FBindCross = FSavedSnaps.cross;
+    FSavedSnaps.saved = false;
 }
 
 void TSketchSelectionProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipSelection")); }

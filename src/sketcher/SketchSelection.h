@@ -67,6 +67,15 @@ private:
     void TransformSelection(const std::function<TSketchVector(const TSketchVector &)> &point,
                             const std::function<void(TCurveData *)> &curve);
     void StoreStart();
+    // While the centre mark is dragged the cursor snaps to the selection's own nodes only;
+    // its snaps are put back when the drag ends.
+    void SnapToSelection();
+    void RestoreSnaps();
+    struct {
+        bool saved = false;
+        TSketchGraph *graph = nullptr;
+        bool node = false, hover = false, horVert = false, toolHorVert = false, curve = false, middle = false, cross = false;
+    } FSavedSnaps;
     std::unique_ptr<TSketchArray> FClipboard;
     int FHandle = -1;
     int FFrameMode = 1;

@@ -1,6 +1,7 @@
 #include "walls/Opening.h"
 
 #include "walls/OpeningModels.h"
+#include "walls/OpeningProducts.h"
 #include "walls/WallIo.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ CHole2D &CHole2D::operator=(const CHole2D &o)
     Material = o.Material;
     std::copy(std::begin(o.Grips), std::end(o.Grips), std::begin(Grips));
     BaseCorner = o.BaseCorner, ModelHeight = o.ModelHeight, NodeKey = o.NodeKey, Pending = o.Pending;
-    Placing = o.Placing;
+    Placing = o.Placing, ProductName = o.ProductName;
     SavedMaterials = o.SavedMaterials, SavedTexStates = o.SavedTexStates;
     return *this;
 }
@@ -117,6 +118,7 @@ void CHole2D::Read(Cursor &c)
     h.Model->Read(c);
     // The record keeps material names only: our stand-ins' colours come back by name.
     RestoreStandInColours(*h.Model);
+    ApplyCatalogueColours(*h.Model);
     h.Owner = Owner;
     h.Pending = false;
     *this = std::move(h);

@@ -53,6 +53,9 @@ public:
     int32_t BaseCorner = 0;
     float ModelHeight = 0;
     uint32_t NodeKey = 0;
+    // The catalogue product the model came from (empty for our own models). Not part of the
+    // stored record, whose layout has no place for it.
+    QString ProductName;
     bool Pending = true;
     bool Placing = false;
 

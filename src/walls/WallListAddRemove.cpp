@@ -103,11 +103,18 @@ uint32_t CWallList::Memory(CWallList *list, TMemoryCursor *c, int mode, uint32_t
                 openings.back()->Owner = list;
                 openings.back()->Read(*c);
             }
+            for (auto &o : openings) o->ProductName = WallIo::TakeText(*c);
             list->openings = std::move(openings);
         } else {
             for (const auto &o : list->openings) {
                 size += uint32_t(o->GetStreamSize());
                 if (mode == InfoFurniture::MEMORY_WRITE) o->Write(*c);
+            }
+            // The product names have no place in the stored record: the undo image keeps
+            // them after the records.
+            for (const auto &o : list->openings) {
+                size += uint32_t(WallIo::TextSize(o->ProductName));
+                if (mode == InfoFurniture::MEMORY_WRITE) WallIo::PutText(*c, o->ProductName);
             }
         }
     }

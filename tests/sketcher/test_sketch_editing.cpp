@@ -550,4 +550,40 @@ TEST_F(SketchEditingTest, TurningCentreMovesByMouseAndTypedValues)
     EXPECT_EQ(selection->Centre(), TSketchVector(150, 200));
 }
 
+// While dragged, the centre mark snaps to the selection's own nodes only: not to a node or a
+// curve outside the selection, nor to the selection's curves; afterwards the cursor snaps as
+// before.
+TEST_F(SketchEditingTest, DraggedCentreMarkSnapsToTheSelectionsNodes)
+{
+    TSketchNode *a, *b, *c;
+    TSketchNode *far = NewNode(400, 400);
+    SelectL(a, b, c);
+    auto *selection = Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection);
+    struct TCase {
+        QPoint drop;
+        TSketchVector centre;
+    } cases[] = {
+        {{203, 104}, {200, 100}},  // the selection's corner node, within the node radius
+        {{196, 297}, {200, 300}},  // its end node
+        {{206, 300}, {200, 300}},  // 6 px from it: taken
+        {{207, 300}, {207, 300}},  // 7 px: not
+        {{150, 104}, {150, 104}},  // over the selection's own curve: no snap
+        {{403, 402}, {403, 402}},  // a node outside the selection
+    };
+    for (const TCase &t : cases) {
+        SCOPED_TRACE(t.drop.x() * 1000 + t.drop.y());
+        const QPoint from = sketch->ToScreen(selection->Centre());
+        Move(from.x(), from.y());
+        Manager()->MouseDown(TSketchButton::Left, {}, from);
+        Move((from.x() + t.drop.x()) / 2, (from.y() + t.drop.y()) / 2);
+        Move(t.drop.x(), t.drop.y());
+        Manager()->MouseUp(TSketchButton::Left, {});
+        EXPECT_EQ(selection->Centre(), t.centre);
+    }
+    EXPECT_EQ(b->GetPoint(), TSketchVector(200, 100));
+    // The cursor snaps to the whole drawing again.
+    Move(403, 402);
+    EXPECT_EQ(sketch->Cursor()->GetPoint(), far->GetPoint());
+}
+
 } // namespace

@@ -3,10 +3,12 @@
 // and redo), the project saved and opened again; pictures saved for a look.
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
+#include "catalogue/CatalogueDatabases.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
@@ -17,16 +19,22 @@
 #include "sketcher/ui/SpeedPanels.h"
 #include "sketcher/ui/SketchEditor.h"
 #include "sketcher/ui/ViewSketcher.h"
+#include "walls/ui/DecorChooser.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -87,6 +95,17 @@ protected:
                 }
         }
         return false;
+    }
+    // The default catalogue opened, the curve editor on the top view and a rectangle drawn.
+    void OpenCatalogueAndDrawARectangle()
+    {
+        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+        Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+        form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
+        QApplication::processEvents();
+        Press("sbRectangleCreation");
+        Click(200, 150);
+        Click(500, 400);
     }
     int Curves() { return form->Sketcher()->GetSketch(0)->MainGraph()->FCurves->Count; }
     int TopNodes()
@@ -244,6 +263,85 @@ TEST_F(SketcherWindow, VariantPanelNodeMenuAndPanelDialog)
     ASSERT_EQ(TopNodes(), before + 1);
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание панели"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// With the catalogue open the panel dialog lists its panel types, plates and edges; the panel
+// made is as thick as the chosen plate and named after the chosen type.
+TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
+{
+    OpenCatalogueAndDrawARectangle();
+    ASSERT_TRUE(Catalogue::CatalogueDatabases());
+    const int before = TopNodes();
+    QStringList types, plates, edges;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (int i = 0; i < dialog->TypesBox()->count(); ++i) types << dialog->TypesBox()->itemText(i);
+        for (int i = 0; i < dialog->PlateList()->count(); ++i) plates << dialog->PlateList()->item(i)->text();
+        for (int i = 0; i < dialog->EdgeList()->count(); ++i) edges << dialog->EdgeList()->item(i)->text();
+        dialog->TypesBox()->setCurrentIndex(int(dialog->TypesBox()->findText(QStringLiteral("Боковина"))));
+        dialog->PlateList()->setCurrentItem(dialog->PlateList()->findItems(QStringLiteral("Дуб сонома 18 мм"), Qt::MatchExactly).value(0));
+        QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
+    });
+    Press("sbMakePanel");
+    ASSERT_EQ(TopNodes(), before + 1);
+    EXPECT_TRUE(types.contains(QStringLiteral("Крышка")) && types.contains(QStringLiteral("Боковина")));
+    EXPECT_TRUE(plates.contains(QStringLiteral("Дуб сонома 16 мм")) && plates.contains(QStringLiteral("Дуб сонома 18 мм")));
+    EXPECT_TRUE(edges.contains(QStringLiteral("Кромка Белый 2 мм")));
+    CFurnitureNode *panel = form->FurnitureTree()->GetFirst();
+    while (panel && panel->GetNext()) panel = panel->GetNext();
+    ASSERT_TRUE(panel);
+    D3DVECTOR lo{3e38f, 3e38f, 3e38f}, hi{-3e38f, -3e38f, -3e38f};
+    panel->GetAbout()->AddCarriedBox(lo, hi);
+    EXPECT_NEAR(std::min({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}), 0.018f, 1e-4);
+    EXPECT_EQ(form->Sketcher()->NewPanelPlateName, QStringLiteral("Дуб сонома 18 мм"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    Catalogue::CloseCatalogueDatabases();
+}
+
+// The decor dialog's "Заменить" opens the catalogue's decor chooser over the dialog; a decor
+// picked there names the side's material and shows its picture; closing the dialog hides the
+// chooser, which answers the dialog no more.
+TEST_F(SketcherWindow, DecorDialogTakesItsMaterialsFromTheDecorChooser)
+{
+    OpenCatalogueAndDrawARectangle();
+    ASSERT_TRUE(Catalogue::CatalogueDatabases());
+    const int before = TopNodes();
+    TMake3DParam *dialog = form->Sketcher()->DecorDialog();
+    QString face, back;
+    bool overDialog = false, shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::activeModalWidget() != dialog) return;
+        const QImage bare = dialog->Picture(1)->icon().pixmap(32, 32).toImage();
+        QTest::mouseClick(dialog->ReplaceButton(1), Qt::LeftButton);
+        TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
+        if (!chooser) return;
+        shown = chooser->isVisible();
+        overDialog = chooser->parentWidget() == dialog;
+        chooser->SelectMaterial(QStringLiteral("Стена кирпич"));
+        chooser->SelectButton->click();
+        face = dialog->FaceMaterial();
+        EXPECT_NE(dialog->Picture(1)->icon().pixmap(32, 32).toImage(), bare);
+        // The picture of the back side opens it for that side.
+        QTest::mouseClick(dialog->Picture(2), Qt::LeftButton);
+        chooser->SelectMaterial(QStringLiteral("Паркет дуб"));
+        chooser->SelectButton->click();
+        back = dialog->BackMaterial();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
+    });
+    Press("sbMake3D");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(overDialog);
+    EXPECT_EQ(face, QStringLiteral("Стена кирпич"));
+    EXPECT_EQ(back, QStringLiteral("Паркет дуб"));
+    ASSERT_EQ(TopNodes(), before + 1);
+    TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
+    ASSERT_TRUE(chooser);
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(chooser->CallbackOwner(), nullptr);
+    EXPECT_NE(chooser->parentWidget(), dialog);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    Catalogue::CloseCatalogueDatabases();
 }
 
 // The curve editor wants a view along an axis.

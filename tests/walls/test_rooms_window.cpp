@@ -25,6 +25,11 @@
 #include "sketcher/ui/ViewSketcher.h"
 #include "regimes/ViewRegime.h"
 #include "startup/TextureIndex.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ui/FrameABaseFolder.h"
+#include "objects/ui/ObjectsBrowser.h"
+#include "walls/OpeningProducts.h"
+#include "scene/ModelParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,6 +38,8 @@
 #include <QTest>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QListWidget>
 #include <QGroupBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -467,6 +474,127 @@ TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
     Perspective({-2.5f, 4, -4}, QStringLiteral("walls5-reopened.png"));
 
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    Catalogue::CloseCatalogueDatabases();
+}
+
+// Windows and doors of the objects catalogue: the room tool buttons put the catalogue's first
+// window and door into walls, a window pressed in the browser goes into a wall too; their
+// models keep the catalogue's looks through undo, redo, saving and opening again.
+TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
+{
+    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+    Catalogue::InstallMaterialLookups();
+    Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), Paths::ProgramFolder());
+    Objects::OpenObjectDatabases({}, {}, {});
+    ASSERT_TRUE(Objects::ObjectDatabases());
+    auto *browser = form->findChild<Objects::TFrameObjectsFolderTree *>();
+    ASSERT_TRUE(browser);
+    browser->SetDatabases(Objects::ObjectDatabases());
+
+    Command("BtnRoom")->setChecked(true);
+    Command("BtnRoomWalls")->trigger();
+    for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
+    ASSERT_EQ(List().rooms.size(), 1u);
+    const QByteArray bare = Plan();
+
+    // The window button: the browser shows the windows, the first one waits for its wall.
+    Command("BtnRoomWindows")->trigger();
+    EXPECT_TRUE(form->findChild<QDockWidget *>(QStringLiteral("ObjectsCatalogueDock"))->isVisible());
+    EXPECT_EQ(browser->BookmarkSection, QStringLiteral("Окна"));
+    ASSERT_EQ(List().openings.size(), 1u);
+    EXPECT_EQ(List().openings[0]->ProductName, QStringLiteral("Окно 600x1400"));
+    LookFromAbove();
+    Hover(1.95f, 0.12f);
+    Hover(2.0f, 0.12f);
+    Click(2.0f, 0.12f);
+    PlaceOpening("BtnRoomDoors", 3.88f, 1.5f);
+    ASSERT_EQ(List().openings.size(), 2u);
+
+    // A window pressed in the browser goes into a wall in the rooms mode.
+    browser->RestoreBookmark(QStringLiteral("Окна"));
+    QListWidget *items = browser->FrameABaseFolderTree1->List->ListView;
+    QListWidgetItem *wide = nullptr;
+    for (int i = 0; i < items->count(); ++i)
+        if (items->item(i)->text() == QStringLiteral("Окно 1500x1400")) wide = items->item(i);
+    ASSERT_TRUE(wide);
+    const QPoint at = items->visualItemRect(wide).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, items->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(items->viewport(), &e);
+    }
+    EXPECT_TRUE(Command("BtnRoom")->isChecked());
+    LookFromAbove();
+    Hover(1.95f, 2.88f);
+    Hover(2.0f, 2.88f);
+    Click(2.0f, 2.88f);
+    EXPECT_TRUE(Command("BtnRoom")->isChecked());
+    ASSERT_EQ(List().openings.size(), 3u);
+
+    struct TExpected {
+        int Kind;
+        float Width, Height, Sill;
+        const char *Product;
+    } expected[] = {{1, 0.6f, 1.4f, 0.85f, "Окно 600x1400"}, {2, 0.8f, 2.0f, 0, "Дверь 800"}, {1, 1.5f, 1.4f, 0.85f, "Окно 1500x1400"}};
+    std::vector<std::vector<std::string>> looks;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CHole2D &o = *List().openings[std::size_t(i)];
+        EXPECT_FALSE(o.Pending);
+        EXPECT_GE(o.WallIndex, 0);
+        EXPECT_EQ(o.Kind, expected[i].Kind);
+        EXPECT_NEAR(o.Width, expected[i].Width, 1e-4);
+        EXPECT_NEAR(o.GetHeight(), expected[i].Height, 1e-4);
+        EXPECT_NEAR(o.FloorHeight, expected[i].Sill, 1e-4);
+        EXPECT_EQ(o.ProductName, QString::fromUtf8(expected[i].Product));
+        looks.push_back(GroupLooks(int32_t(o.NodeKey)));
+        ASSERT_FALSE(looks.back().empty());
+        // The catalogue's model: its frame in the catalogue's white, not a stand-in's material.
+        ASSERT_TRUE(o.Model);
+        const int frame = FindBoxPart(o.Model.get());
+        ASSERT_GE(frame, 0);
+        EXPECT_EQ(o.Model->parts[std::size_t(frame)].materials[0].name, QStringLiteral("Белый"));
+        EXPECT_EQ(looks.back()[0], " 0.957 0.957 0.949");
+    }
+    const std::vector<HoleInfo> lines = form->Rooms()->OpeningFrame()->CollectOpeningInfo();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].Kind, QStringLiteral("Дверь"));
+    EXPECT_EQ(lines[1].Product, QStringLiteral("Дверь 800"));
+    EXPECT_EQ(lines[1].Thickness, QStringLiteral("240"));
+    // Windows and doors stay out of product lists.
+    for (const auto &o : List().openings)
+        EXPECT_TRUE(form->Rooms()->OpeningFrame()->IsOpeningModel(form->FurnitureTree()->FindNodeByKey(int32_t(o->NodeKey))));
+    Perspective({-2.5f, 4, -4}, QStringLiteral("walls7-catalogue-openings.png"));
+
+    // Undo every opening and the walls, redo all.
+    const QByteArray last = Plan();
+    int steps = 0;
+    while (UndoRedo::CanUndo() && steps < 100) {
+        ASSERT_TRUE(UndoRedo::Undo());
+        if (++steps == 3) EXPECT_EQ(Plan(), bare);
+    }
+    EXPECT_TRUE(List().openings.empty());
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_EQ(Plan(), last);
+    ASSERT_EQ(List().openings.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(GroupLooks(int32_t(List().openings[i]->NodeKey)), looks[i]) << i;
+        EXPECT_EQ(List().openings[i]->ProductName, QString::fromUtf8(expected[i].Product)) << i;
+    }
+    // Saved and opened again.
+    const QString file = dir.filePath(QStringLiteral("openings.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(Plan(), last);
+    ASSERT_EQ(List().openings.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(GroupLooks(int32_t(List().openings[i]->NodeKey)), looks[i]) << i;
+    Perspective({-2.5f, 4, -4}, QStringLiteral("walls7-reopened.png"));
+
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // The browser lets go of the catalogue's tables with the window.
+    form.reset();
+    Objects::CloseObjectDatabases();
     Catalogue::CloseCatalogueDatabases();
 }
 

@@ -14,6 +14,7 @@
 #include "objects/ProductShapes.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
+#include "walls/OpeningModels.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -32,7 +33,7 @@ namespace {
 // Material names the shipped materials catalogue holds.
 const QString kBody = QStringLiteral("Дуб сонома"), kFront = QStringLiteral("Белый"), kTop = QStringLiteral("Гранит серый"),
               kMetal = QStringLiteral("Серый"), kDark = QStringLiteral("Графит"), kFabric = QStringLiteral("Бежевый"),
-              kWood = QStringLiteral("Бук");
+              kWood = QStringLiteral("Бук"), kGlass = QStringLiteral("Синий"), kWallWhite = QStringLiteral("Стена белая");
 
 struct TSpec {
     QString Name, Article;
@@ -47,6 +48,8 @@ struct TFolderSpec {
     QString Name;
     int Type;
     std::vector<TSpec> Products;
+    int Parent = -1;   // index of the parent folder among the folders made before it
+    QString Bookmark;  // the catalogue.ini bookmark that names the folder
 };
 
 D3DVECTOR P(float x, float y, float z) { return D3DVECTOR{x, y, z}; }
@@ -191,6 +194,29 @@ void Plinth(shkaf &o, float w, float h, float d)
     o.ApplyMaterialNames();
 }
 
+// Windows, doors and plain openings: the walls' own opening models (a frame "BOX" with its
+// leaves "SHUTTER1", "SHUTTER2") dressed in catalogue materials; a door's leaf has a handle
+// ("FURNIT1", turning with its leaf).
+void Opening(shkaf &o, float w, float h, float, int kind)
+{
+    const std::unique_ptr<shkaf> model = MakeOpeningModel(kind, w, h);
+    if (!model) return;
+    o = *model;
+    for (Obj &part : o.parts)
+        for (fmat &group : part.materials) {
+            if (group.name == QStringLiteral("matOpeningFrame")) group.name = kFront;
+            else if (group.name == QStringLiteral("matOpeningGlass")) group.name = kGlass;
+            else if (group.name == QStringLiteral("matOpeningLeaf")) group.name = kBody;
+            else group.name = kWallWhite;
+        }
+    if (kind == 2) {
+        const float f = std::min(0.06f, std::min(w, h) / 3);
+        AddBox(o, P(w - f - 0.11f, h * 0.48f, 0.06f), P(w - f - 0.03f, h * 0.48f + 0.03f, 0.1f), "FURNIT1", kMetal);
+    }
+    o.ClearMaterialNames();
+    o.ApplyMaterialNames();
+}
+
 std::vector<TFolderSpec> DefaultCatalogue()
 {
     using namespace std::placeholders;
@@ -259,6 +285,24 @@ std::vector<TFolderSpec> DefaultCatalogue()
         shelves.Products.push_back({QStringLiteral("Стеллаж %1x%2").arg(w).arg(h), QStringLiteral("СТЖ%1-%2").arg(w).arg(h), float(w),
                                     float(h), 350, 0, w * 6.0, Shelving});
     f.push_back(shelves);
+    // Opening products: windows (type 2), doors (type 3) and plain openings (type 1), each
+    // folder named by its bookmark for the room tool buttons.
+    const int openings = int(f.size());
+    f.push_back({QStringLiteral("Окна и двери"), 0, {}});
+    TFolderSpec windows{QStringLiteral("Окна"), 2, {}, openings, QStringLiteral("Окна")};
+    for (int w : {600, 1200, 1500})
+        windows.Products.push_back({QStringLiteral("Окно %1x1400").arg(w), QStringLiteral("ОК%1").arg(w), float(w), 1400, 80, 850,
+                                    w * 9.0, std::bind(Opening, _1, _2, _3, _4, 1)});
+    f.push_back(windows);
+    TFolderSpec doors{QStringLiteral("Двери"), 3, {}, openings, QStringLiteral("Двери")};
+    doors.Products.push_back({QStringLiteral("Дверь 800"), QStringLiteral("ДМ800"), 800, 2000, 80, 0, 7500, std::bind(Opening, _1, _2, _3, _4, 2)});
+    doors.Products.push_back({QStringLiteral("Дверь 900"), QStringLiteral("ДМ900"), 900, 2100, 80, 0, 8200, std::bind(Opening, _1, _2, _3, _4, 2)});
+    f.push_back(doors);
+    TFolderSpec holes{QStringLiteral("Проемы"), 1, {}, openings, QStringLiteral("Проемы")};
+    for (int w : {900, 1200})
+        holes.Products.push_back({QStringLiteral("Проем %1").arg(w), QStringLiteral("ПР%1").arg(w), float(w), 2100, 10, 0, 0,
+                                  std::bind(Opening, _1, _2, _3, _4, 0)});
+    f.push_back(holes);
     return f;
 }
 
@@ -291,6 +335,8 @@ QImage Thumbnail(const shkaf &object)
         if (part.materials.Count() > 0) {
             const QString m = part.materials[0].name;
             if (m == kMetal) base = QColor(170, 175, 180);
+            else if (m == kFront || m == kWallWhite) base = QColor(235, 235, 230);
+            else if (m == kGlass) base = QColor(120, 160, 210);
             else if (m == kDark) base = QColor(70, 70, 75);
             else if (m == kFabric) base = QColor(200, 185, 150);
             else if (m == kTop) base = QColor(140, 140, 140);
@@ -351,13 +397,18 @@ int main(int argc, char **argv)
         db.Open();
         int products = 0;
         int32_t priority = 0;
+        std::vector<TDBRowObjectCatalogue *> folders;
+        TIniFile ini(out + QStringLiteral("/catalogue.ini"));
         for (const TFolderSpec &fs : DefaultCatalogue()) {
-            TDBRowObjectCatalogue *folder = db.DBTableObjectCatalogue->NewRow(nullptr);
+            TDBRowObjectCatalogue *folder =
+                db.DBTableObjectCatalogue->NewRow(fs.Parent >= 0 ? folders[std::size_t(fs.Parent)] : nullptr);
+            folders.push_back(folder);
             folder->SetName(fs.Name);
             folder->CatalogueType = fs.Type;
             folder->SetPriority(priority++);
             folder->IsModified = true;
             folder->Post();
+            if (!fs.Bookmark.isEmpty()) ini.WriteInteger(QStringLiteral("object_bookmarks"), fs.Bookmark, folder->Index);
             int32_t order = 0;
             for (const TSpec &s : fs.Products) {
                 shkaf object;
@@ -446,7 +497,6 @@ int main(int argc, char **argv)
                 a->Post();
             }
         db.Save(nullptr);
-        TIniFile ini(out + QStringLiteral("/catalogue.ini"));
         ini.WriteInteger(QStringLiteral("object_bookmarks"), QStringLiteral("Серии"), 0);
         std::printf("objgen: %d products\n", products);
     } catch (const NkError &e) {

@@ -20,6 +20,7 @@
 #include "catalogue/ui/FrameABaseTree.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "walls/OpeningProducts.h"
 #include "walls/WallScene.h"
 #include "walls/ui/RoomsMode.h"
 
@@ -42,6 +43,8 @@ void TSDIAppForm::WireObjectsCatalogue()
         QMessageBox::warning(this, TranslateText(QStringLiteral("Ошибка")), text);
     };
     FObjectsBrowser->EnsureObjectMode = [this] {
+        // Windows, doors and openings go into walls, in the rooms mode.
+        if (const auto *p = FObjectsBrowser->PendingProduct; p && OpeningKindOfCatalogueType(p->GetCatalogueType()) >= 0) return;
         if (!Command("BtnObjects")->isChecked()) {
             Command("BtnObjects")->setChecked(true);
             BtnObjectsClick();
@@ -119,12 +122,7 @@ void TSDIAppForm::WireObjectsCatalogue()
             form->SetDatabases(Objects::ObjectDatabases());
             form->SetTree(FFurnitureTree.get());
             form->IsOpeningModel = [this](CFurnitureNode *node) {
-                if (!FRooms) return false;
-                for (const auto &o : FRooms->List().openings) {
-                    CFurnitureNode *model = FFurnitureTree->FindNodeByKey(int32_t(o->NodeKey));
-                    if (model && FFurnitureTree->GetTopLevelNode(model) == node) return true;
-                }
-                return false;
+                return FRooms && ::IsOpeningModel(FRooms->List(), *FFurnitureTree, node);
             };
         }
         form->show();
@@ -134,6 +132,7 @@ void TSDIAppForm::WireObjectsCatalogue()
     FInput.Tools.CatalogueMoveFirst = [this](TToolEvent &e) { return FObjectsBrowser->InsertPending(e.Shift); };
     WireAnchors();
     WireLongItems();
+    WireOpeningCatalogue();
 }
 
 // Sinks and hobs (folders of types 5 and 6) go into a slot of a base picked with the mouse;

@@ -97,7 +97,7 @@ void TSDIAppForm::WireRooms()
         connect(action, &QAction::triggered, this, [=, this, a = action, k = kind](bool down) {
             for (QAction *other : {walls, windows, doors, holes})
                 if (other != a) other->setChecked(false);
-            if (down) FRooms->InsertOpening(k);
+            if (down) InsertOpeningFromButton(k);
             a->setChecked(false);
         });
 

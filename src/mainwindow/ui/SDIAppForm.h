@@ -34,7 +34,7 @@ class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
 namespace ViewTools { class TRulers; }
-namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; }
+namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -169,6 +169,11 @@ private:
     void WireAnchors();
     void WireLongItems();
     void WireRooms();  // RoomCommands.cpp
+    // Windows, doors and plain openings of the objects catalogue (OpeningCatalogue.cpp).
+    void WireOpeningCatalogue();
+    bool InsertOpeningProduct(Objects::TDBRowObjectProduct *product);
+    void InsertOpeningFromButton(int kind);
+    void WireDecorMaterials(class TMake3DParam *dialog);  // SDIAppFormSketcher.cpp
     void WireViewTools();  // ViewToolsWiring.cpp
     void WireLampTools(class QMenu *menu);
     void WireRotator(class QMenu *menu);

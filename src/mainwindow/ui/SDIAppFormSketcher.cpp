@@ -2,6 +2,8 @@
 // tcSketcher, and their conversion into decor objects, panels and room floors.
 #include "mainwindow/ui/SDIAppForm.h"
 
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/Tables.h"
 #include "controls/ui/MessageBox.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
@@ -14,10 +16,13 @@
 #include "infotree/InfoNode.h"
 #include "scene/FurnitureTree.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "sketcher/ui/DecorDialog.h"
+#include "sketcher/ui/PanelDialog.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "startup/ui/StartupSequence.h"
 #include "walls/WallServices.h"
 #include "walls/ui/RoomsMode.h"
+#include "walls/ui/DecorChooser.h"
 #include "walls/ui/WallFrames.h"
 #include "sketcher/ui/SketchEditor.h"
 
@@ -32,6 +37,23 @@
 
 namespace {
 const char SketchPaintKey = 0;
+
+// The catalogue's panel types, plates (with their thickness in millimetres) and edges; empty
+// lists while no catalogue is open.
+TPanelChoices PanelChoicesOfCatalogue()
+{
+    TPanelChoices c;
+    const Catalogue::TCatalogueDatabases *db = Catalogue::CatalogueDatabases();
+    if (!db) return c;
+    if (db->TablePanelTypes)
+        for (const auto *row : db->TablePanelTypes->Rows) c.types << row->GetName();
+    if (db->TablePlateMaterials)
+        for (const auto *row : db->TablePlateMaterials->Rows) c.plates.push_back({row->GetName(), row->SizeZ * 1000});
+    if (db->TableEdgeMaterials)
+        for (const auto *row : db->TableEdgeMaterials->Rows) c.edges << row->GetName();
+    return c;
+}
+
 // The mouse mode of the curve editor: the views' mouse goes to the sketches only in it.
 constexpr int SketchMouseMode = 1;
 
@@ -152,6 +174,9 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
         return true;
     };
     FSketcher = std::make_unique<TSketcher>(palette, std::move(host));
+    // The panel dialog offers what the catalogue holds when it is shown.
+    if (TFMake3DPanel *dialog = FSketcher->PanelDialog()) dialog->Choices = [] { return PanelChoicesOfCatalogue(); };
+    WireDecorMaterials(FSketcher->DecorDialog());
 
     auto button = [&](const char *name, const char *text, std::function<void()> action) {
         auto *b = new QPushButton(TranslateText(QString::fromUtf8(text)), page);
@@ -251,4 +276,36 @@ void TSDIAppForm::EndFloorSketch(bool makeFloor)
         SetMouseMode(MOUSE_MODE_NONE, 0);
     }
     FD3DApp->Render();
+}
+
+
+// The decor dialog's materials come from the catalogue's decor chooser, the one the covering
+// frames use: it opens over the dialog (which blocks the rest of the window) and goes back to
+// the window, hidden and answering nobody, when the dialog closes.
+void TSDIAppForm::WireDecorMaterials(TMake3DParam *dialog)
+{
+    if (!dialog) return;
+    dialog->MaterialPicture = [](const QString &name) {
+        return RenderMaterialPicture(Catalogue::CatalogueDatabases(), name, QSize(32, 32));
+    };
+    dialog->ChooseMaterial = [dialog](const QString &current, std::function<void(const QString &)> picked) {
+        TFormDBSelWallMaterial &chooser = TFormDBSelWallMaterial::Instance(dialog);
+        if (chooser.parentWidget() != dialog) chooser.setParent(dialog, chooser.windowFlags());
+        chooser.SetCallback(
+            [picked](Catalogue::TDBRowWallMaterial *row) {
+                // The object's materials are render materials: a decor gives its own.
+                if (row) picked(row->Color.isEmpty() ? row->GetName() : row->Color);
+            },
+            dialog);
+        chooser.SelectMaterial(current);
+        chooser.show();
+        chooser.raise();
+    };
+    dialog->CloseChooser = [this, dialog] {
+        TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
+        if (!chooser || chooser->CallbackOwner() != dialog) return;
+        chooser->SetCallback({}, nullptr);
+        chooser->hide();
+        chooser->setParent(this, chooser->windowFlags());
+    };
 }

@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QIcon>
+#include <QPixmap>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,8 +36,25 @@ TMake3DParam::TMake3DParam(QString settingsFile, QWidget *parent) : QDialog(pare
     lbMaterial2 = edit("lbMaterial2", TranslateText(QStringLiteral("Бук")));
     form->addRow(TranslateText(QStringLiteral("Название объекта")), eName);
     form->addRow(TranslateText(QStringLiteral("Глубина объекта, мм")), eH);
-    form->addRow(TranslateText(QStringLiteral("Материал лицевой стороны")), lbMaterial1);
-    form->addRow(TranslateText(QStringLiteral("Материал тыльной стороны")), lbMaterial2);
+    // Each side: its material's name, its picture and "Заменить"; the picture answers a click
+    // as the button does.
+    auto side = [&](int n, const char *caption, QLineEdit *label, QToolButton *&picture, QPushButton *&replace) {
+        auto *row = new QHBoxLayout;
+        picture = new QToolButton(this);
+        picture->setObjectName(QStringLiteral("im%1").arg(n));
+        picture->setAutoRaise(true);
+        picture->setIconSize(QSize(32, 32));
+        replace = new QPushButton(TranslateText(QStringLiteral("Заменить")), this);
+        replace->setObjectName(QStringLiteral("btMaterial%1").arg(n));
+        row->addWidget(label, 1);
+        row->addWidget(picture);
+        row->addWidget(replace);
+        form->addRow(TranslateText(QString::fromUtf8(caption)), row);
+        connect(picture, &QToolButton::clicked, this, [this, n] { Replace(n); });
+        connect(replace, &QPushButton::clicked, this, [this, n] { Replace(n); });
+    };
+    side(1, "Материал лицевой стороны", lbMaterial1, im1, btMaterial1);
+    side(2, "Материал тыльной стороны", lbMaterial2, im2, btMaterial2);
     cbDeleteObjects = new QCheckBox(TranslateText(QStringLiteral("Удалять объекты после преобразования")), this);
     cbDeleteObjects->setObjectName(QStringLiteral("cbDeleteObjects"));
     connect(cbDeleteObjects, &QCheckBox::clicked, this, [this](bool on) { FDeleteObjects = on; });
@@ -64,7 +84,24 @@ bool TMake3DParam::ShowDialog()
     const TIniFile ini(FSettings);
     for (auto [key, e] : {std::pair{"Name", eName}, {"Height", eH}, {"Material1", lbMaterial1}, {"Material2", lbMaterial2}})
         e->setText(ini.ReadString(Section, QString::fromLatin1(key), e->text()));
+    ShowPictures();
     return exec() == QDialog::Accepted;
+}
+
+void TMake3DParam::Replace(int side)
+{
+    if (!ChooseMaterial) return;
+    QLineEdit *label = side == 1 ? lbMaterial1 : lbMaterial2;
+    ChooseMaterial(label->text(), [this, label](const QString &name) {
+        label->setText(name);
+        ShowPictures();
+    });
+}
+
+void TMake3DParam::ShowPictures()
+{
+    for (auto [picture, label] : {std::pair{im1, lbMaterial1}, {im2, lbMaterial2}})
+        picture->setIcon(MaterialPicture ? QIcon(QPixmap::fromImage(MaterialPicture(label->text()))) : QIcon());
 }
 
 void TMake3DParam::SaveDefaults()
@@ -91,4 +128,5 @@ void TMake3DParam::done(int result)
         FDepth = depth;
     }
     QDialog::done(result);
+    if (CloseChooser) CloseChooser();
 }

@@ -43,8 +43,12 @@ QImage DecorPicture(TCatalogueTables *tables, const QString &name, QSize size)
 {
     TDBRowWallMaterial *decor = tables && tables->TableWallMaterials && !name.isEmpty()
                                     ? tables->TableWallMaterials->FindByName(name) : nullptr;
-    if (!decor) return Placeholder(size);
-    TDBRowMaterial *render = tables->TableMaterials ? tables->TableMaterials->FindByName(decor->Color) : nullptr;
+    return decor ? RenderMaterialPicture(tables, decor->Color, size) : Placeholder(size);
+}
+
+QImage RenderMaterialPicture(TCatalogueTables *tables, const QString &name, QSize size)
+{
+    TDBRowMaterial *render = tables && tables->TableMaterials && !name.isEmpty() ? tables->TableMaterials->FindByName(name) : nullptr;
     if (!render) return Placeholder(size);
     if (render->IsTexture && !render->TextureFile.isEmpty()) {
         // Texture names come from the catalogue: only the texture index turns them into files.

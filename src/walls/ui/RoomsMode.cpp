@@ -10,6 +10,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
+#include "walls/OpeningProducts.h"
 #include "walls/WallScene.h"
 #include "controls/ui/FloatEdit.h"
 #include "walls/ui/CoveringFrames.h"
@@ -105,6 +106,7 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
     FCreateFrame = new TWallsCreateFrame(*FList, FHost.Parent);
     FPropertiesFrame = new TWallPropertiesFrame(*FList, FHost.Parent);
     FOpeningFrame = new TOpeningFrame(*FList, FHost.Parent);
+    FOpeningFrame->Tree = FHost.Tree;
     FPlacementDialog = new TWallTexturesParamsDlg(FHost.Parent);
     FPropertiesFrame->PlacementDialog = FPlacementDialog;
     FPropertiesFrame->EditRenderMaterial = FHost.EditRenderMaterial;
@@ -308,14 +310,30 @@ void TRoomsMode::SetWallDrawing(bool on)
 
 void TRoomsMode::InsertOpening(int kind)
 {
+    PrepareNewOpening();
+    AddNewOpening(FOpeningFrame->MakeOpening(kind));
+}
+
+bool TRoomsMode::InsertFromCatalogue(const CFurnitureTree &tree, CFurnitureNode *node, const TOpeningProduct &product)
+{
+    PrepareNewOpening();
+    return AddNewOpening(FOpeningFrame->MakeCatalogueOpening(tree, node, product));
+}
+
+void TRoomsMode::PrepareNewOpening()
+{
     if (FCreateFrame->btnManyWalls->isChecked()) SetWallDrawing(false);
     FList->SetDrawingMode(false);
     std::erase_if(FList->openings, [](const auto &o) { return o->Pending; });
-    std::unique_ptr<CHole2D> o = FOpeningFrame->MakeOpening(kind);
-    if (!o) return;
+}
+
+bool TRoomsMode::AddNewOpening(std::unique_ptr<CHole2D> o)
+{
+    if (!o) return false;
     FList->openings.push_back(std::move(o));
     if (FHost.ShowToolTab) FHost.ShowToolTab(QStringLiteral("tcHoles"));
     FOpeningFrame->ShowOpening();
+    return true;
 }
 
 bool TRoomsMode::TypedCommand(const QString &text) { return FCreateFrame->RunCommand(text); }

@@ -11,6 +11,8 @@
 
 class CMyD3DApp;
 class CFurnitureTree;
+class CFurnitureNode;
+struct TOpeningProduct;
 class QPainter;
 class QWidget;
 class TWallsCreateFrame;
@@ -69,6 +71,9 @@ public:
     void SetWallDrawing(bool on);
     // An opening to place with the mouse: 0 plain opening, 1 window, 2 door.
     void InsertOpening(int kind);
+    // An opening to place whose model is the catalogue product's node (of a scene of the
+    // caller's); false when the product makes none.
+    bool InsertFromCatalogue(const CFurnitureTree &tree, CFurnitureNode *node, const TOpeningProduct &product);
     // A line of the construction console; false when it was no command.
     bool TypedCommand(const QString &text);
     // Before a new project or an opened one is read: no walls, rooms or openings.
@@ -91,6 +96,9 @@ private:
     void RenderWalls3D(CMyD3DApp &app);
     void PaintLabels(QPainter &painter);
     bool ActiveViewIsTop() const;
+    // A new opening replaces the one still waiting to be placed; wall drawing ends.
+    void PrepareNewOpening();
+    bool AddNewOpening(std::unique_ptr<CHole2D> o);
     static int ToWallShift(int shift);
 
     TRoomsHost FHost;

@@ -4,10 +4,12 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/WallCommand.h"
+#include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "walls/DecorCoverings.h"
 #include "walls/OpeningModels.h"
+#include "walls/OpeningProducts.h"
 #include "walls/WallList.h"
 #include "walls/ui/CoveringFrames.h"
 #include "walls/ui/NumberEdits.h"
@@ -500,11 +502,7 @@ std::unique_ptr<CHole2D> TOpeningFrame::MakeOpening(int kind)
     // A window or door comes with its product's sizes, as a catalogue product would.
     if (kind != 0) {
         const OpeningModelSizes sizes = StandInSizes(kind);
-        FUpdating = true;
-        WidthEdit->WriteValue(std::round(sizes.width / Unit));
-        HeightEdit->WriteValue(std::round(sizes.height / Unit));
-        SillEdit->WriteValue(std::round(sizes.sill / Unit));
-        FUpdating = false;
+        WriteSizes(sizes.width / Unit, sizes.height / Unit, sizes.sill / Unit);
     }
     const float w = float(WidthEdit->Value() * Unit), h = float(HeightEdit->Value() * Unit);
     const float f = kind == 2 || kind == 3 ? 0.0f : float(SillEdit->Value() * Unit);
@@ -518,14 +516,57 @@ std::unique_ptr<CHole2D> TOpeningFrame::MakeOpening(int kind)
     o->SetModel(model.get());
     o->Width = w;
     o->ModelHeight = h;
-    if (kind == 0) o->Depth = NicheDepth();
-    o->MirrorAcross = DoorOpenCheck->isChecked();
-    o->MirrorAlong = DoorLeftCheck->isChecked();
-    o->Pending = true;
-    o->Placing = true;
-    SetInsertMode(true);
-    SetHoleKind(kind);
+    FinishNewOpening(*o);
     return o;
+}
+
+std::unique_ptr<CHole2D> TOpeningFrame::MakeCatalogueOpening(const CFurnitureTree &tree, CFurnitureNode *node,
+                                                             const TOpeningProduct &product)
+{
+    int kind = OpeningKindOfCatalogueType(product.CatalogueType);
+    if (kind < 0) return nullptr;
+    // A door product stays a sliding door when the list asks for one.
+    if (kind == 2 && HoleType->currentIndex() == 3) kind = 3;
+    const double height = product.Height;
+    // Without a height above the floor the top comes 1 mm under the walls' height.
+    const double sill = product.HeightAboveFloor >= 0 ? std::round(product.HeightAboveFloor)
+                                                      : FList.GetHeight() / Unit - height - 1;
+    WriteSizes(product.Width, height, sill);
+    for (auto &o : FList.openings) o->Color = 0;
+    const float w = float(WidthEdit->Value() * Unit), h = float(HeightEdit->Value() * Unit);
+    const float f = kind == 2 || kind == 3 ? 0.0f : float(SillEdit->Value() * Unit);
+    std::unique_ptr<CHole2D> o = MakeProductOpening(FList, tree, node, product.Name, kind, w, h, f);
+    if (!o) return nullptr;
+    FinishNewOpening(*o);
+    return o;
+}
+
+std::vector<HoleInfo> TOpeningFrame::CollectOpeningInfo() const
+{
+    const CFurnitureTree *tree = Tree;
+    return ::CollectOpeningInfo(FList, [tree](uint32_t key) { return tree && tree->FindNodeByKey(int32_t(key)); });
+}
+
+bool TOpeningFrame::IsOpeningModel(CFurnitureNode *node) const { return Tree && ::IsOpeningModel(FList, *Tree, node); }
+
+void TOpeningFrame::WriteSizes(double width, double height, double sill)
+{
+    FUpdating = true;
+    WidthEdit->WriteValue(std::round(width));
+    HeightEdit->WriteValue(std::round(height));
+    SillEdit->WriteValue(std::round(sill));
+    FUpdating = false;
+}
+
+void TOpeningFrame::FinishNewOpening(CHole2D &o)
+{
+    if (o.Kind == 0) o.Depth = NicheDepth();
+    o.MirrorAcross = DoorOpenCheck->isChecked();
+    o.MirrorAlong = DoorLeftCheck->isChecked();
+    o.Pending = true;
+    o.Placing = true;
+    SetInsertMode(true);
+    SetHoleKind(o.Kind);
 }
 
 CHole2D *TOpeningFrame::Current() const

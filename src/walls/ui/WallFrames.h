@@ -7,6 +7,10 @@
 #include <vector>
 
 class CWallList;
+class CFurnitureTree;
+class CFurnitureNode;
+struct TOpeningProduct;
+struct HoleInfo;
 class TUseWallMaterialFrm;
 namespace Catalogue {
 class TDBRowWallMaterial;
@@ -115,14 +119,25 @@ public:
     // The material button's work: the opening's model node chosen in the scene with the object
     // material page shown (the rooms mode fills it).
     std::function<void(class CHole2D &)> OnModelMaterials;
+    // The scene that holds the openings' models.
+    CFurnitureTree *Tree = nullptr;
 
     void SetInsertMode(bool on);
+    // The windows and doors of the room explication, equal ones counted together.
+    std::vector<HoleInfo> CollectOpeningInfo() const;
+    // Whether the scene node belongs to the model of one of the openings.
+    bool IsOpeningModel(CFurnitureNode *node) const;
     bool InsertMode() const { return FInsertMode; }
     // Shows the niche box for plain openings (0), the door box for windows (1) and doors (2, 3).
     void SetHoleKind(int kind);
     // A new opening of the kind, not yet on a wall, with a model of our own sized as a window
     // or door product would be (a plain opening keeps the edits' sizes); null for other kinds.
     std::unique_ptr<class CHole2D> MakeOpening(int kind);
+    // A new opening whose model is a catalogue product's node, sized by the product, its kind
+    // following the product's catalogue type; null for a product that is no opening or whose
+    // model does not suit it.
+    std::unique_ptr<class CHole2D> MakeCatalogueOpening(const CFurnitureTree &tree, CFurnitureNode *node,
+                                                        const TOpeningProduct &product);
     // The depth a plain opening takes from the niche controls: through the wall, or the depth
     // edit, negative when the niche is turned to the other side.
     float NicheDepth() const;
@@ -150,6 +165,9 @@ public:
 private:
     std::vector<class CHole2D *> Marked() const;
     void ResizePending();
+    void WriteSizes(double width, double height, double sill);
+    // What the niche and door controls give a new opening; the frame goes into insert mode.
+    void FinishNewOpening(class CHole2D &o);
     CWallList &FList;
     bool FUpdating = false;
     bool FInsertMode = true;

@@ -2,6 +2,7 @@
 // made afresh and the maximise button.
 #include "MainWindowFixture.h"
 #include "engine/MyD3DApp.h"
+#include "framework/IniFile.h"
 #include "framework/Paths.h"
 #include "infotree/InfoNode.h"
 #include "regimes/ViewRegime.h"
@@ -135,4 +136,31 @@ TEST_F(ShowCommands, HelpOpensOurPageOrSaysItIsMissing)
         if (c.opens && !opened.isEmpty()) EXPECT_EQ(opened[0].toLocalFile(), page);
     }
     Paths::SetProgramFolder(folder);
+}
+
+TEST_F(ShowCommands, TheSwitchesOfTheLastRunComeBackAndGoBackAtClose)
+{
+    const QString settings = Paths::Join(QStringLiteral("settings.ini"));
+    {
+        TIniFile ini(settings);
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("GUI"), QStringLiteral("Net"), QStringLiteral("1")));
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("GUI"), QStringLiteral("WallTransparence"), QStringLiteral("1")));
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("GUI"), QStringLiteral("ReduceScene"), QStringLiteral("garbage")));
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("STARTWIN"), QStringLiteral("Button"), QStringLiteral("1")));
+    }
+    form.reset();
+    OpenWindow();
+    EXPECT_TRUE(form->Command("mmaShowGrid")->isChecked());
+    EXPECT_TRUE(form->Command("N72")->isChecked());
+    EXPECT_TRUE(form->Rooms()->List().transparentWalls);
+    EXPECT_TRUE(form->Command("mmaReduceSceneDisable")->isChecked());
+    // Closing writes the switches as they are now.
+    form->Command("mmaShowGrid")->trigger();
+    form->close();
+    const TIniFile ini(settings);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("GUI"), QStringLiteral("Net"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("GUI"), QStringLiteral("ReduceScene"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("STARTWIN"), QStringLiteral("Button"), QString()), QStringLiteral("1"));
+    // The next windows of this run start as the program would without a record.
+    for (const char *section : {"GUI", "STARTWIN", "INTERFACE"}) TIniFile(settings).EraseSection(QString::fromLatin1(section));
 }

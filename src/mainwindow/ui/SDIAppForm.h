@@ -135,6 +135,9 @@ public:
     void LoadHeaderLinks();
     void BtnWallsClick();
     void mmaRefreshEnvironmentClick();
+    // The switches of settings.ini [GUI], [INTERFACE], [STARTWIN] on the window, and back.
+    void ApplyWindowSwitches();
+    struct TWindowSwitches CurrentWindowSwitches() const;
     // "&Справка": the help page of the program folder, or a message when it is missing.
     void mmaHelpClick();
     // Moving objects (mouse mode 5 while down); releasing it deselects everything.

@@ -1,11 +1,13 @@
 // Commands of the views' display: transparent walls, the device made afresh, the window
-// maximised, and the header links at the tool bar's right end.
+// maximised, the header links at the tool bar's right end, and the switches kept between runs.
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include "engine/MyD3DApp.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "mainwindow/HeaderLinks.h"
+#include "mainwindow/WindowSettings.h"
+#include "mainwindow/ui/NewProjectDlg.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "startup/Translation.h"
@@ -13,6 +15,7 @@
 #include "walls/ui/RoomsMode.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
@@ -134,4 +137,45 @@ void TSDIAppForm::mmaRefreshEnvironmentClick()
     FD3DApp->RebuildEnvironment();
     DrawPanelResize();
     FD3DApp->Render();
+}
+
+namespace {
+const char *const ReduceItems[] = {"mmaReduceSceneDisable", "mmaReduceSceneAuto", "mmaReduceSceneEnable"};
+}
+
+void TSDIAppForm::ApplyWindowSwitches()
+{
+    TWindowSwitches s = CurrentWindowSwitches();
+    ReadWindowSwitches(ProgramFolderFile("settings.ini"), s);
+    // Each switch through its own command, so that everything it drives follows.
+    const std::pair<const char *, bool> marks[] = {{"mmaBindPlanes", s.AlignWalls}, {"mmaBindLines", s.AlignObjects},
+                                                   {"mmaShowGrid", s.Net}, {"mmaShowRuler", s.Ruler},
+                                                   {"N72", s.WallTransparence}};
+    for (const auto &[name, on] : marks)
+        if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked() != on) a->trigger();
+    if (QAction *a = findChild<QAction *>(QString::fromLatin1(ReduceItems[s.ReduceScene])); a && !a->isChecked()) a->trigger();
+    if (auto *hints = findChild<QCheckBox *>(QStringLiteral("HelpCBx"))) hints->setChecked(s.Hints);
+    if (FNewProjectDlg) {
+        const TRoomTemplate kinds[] = {TRoomTemplate::None, TRoomTemplate::Closed, TRoomTemplate::Corner, TRoomTemplate::ThreeWalls};
+        FNewProjectDlg->SetTemplate(kinds[s.StartButton]);
+    }
+}
+
+TWindowSwitches TSDIAppForm::CurrentWindowSwitches() const
+{
+    TWindowSwitches s;
+    const auto marked = [this](const char *name, bool fallback) {
+        const QAction *a = findChild<QAction *>(QString::fromLatin1(name));
+        return a ? a->isChecked() : fallback;
+    };
+    s.AlignWalls = marked("mmaBindPlanes", s.AlignWalls);
+    s.AlignObjects = marked("mmaBindLines", s.AlignObjects);
+    s.Net = marked("mmaShowGrid", s.Net);
+    s.Ruler = marked("mmaShowRuler", s.Ruler);
+    s.WallTransparence = marked("N72", s.WallTransparence);
+    for (int mode = 0; mode < 3; ++mode)
+        if (marked(ReduceItems[mode], false)) s.ReduceScene = mode;
+    if (const auto *hints = findChild<QCheckBox *>(QStringLiteral("HelpCBx"))) s.Hints = hints->isChecked();
+    if (FNewProjectDlg) s.StartButton = int(FNewProjectDlg->Template());
+    return s;
 }

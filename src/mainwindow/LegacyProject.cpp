@@ -28,6 +28,23 @@ QString FindLegacyModel(const QString &modelName, QString &modelFolder, const QS
     return modelName;
 }
 
+QString FindLegacyModel(const QString &modelName, QString &modelFolder, const QString &projectFolder,
+                        const std::function<QString(const QString &start)> &chooseFolder)
+{
+    const QString found = FindLegacyModel(modelName, modelFolder, projectFolder);
+    if (modelName.isEmpty() || QFileInfo(found).isFile() || !chooseFolder) return found;
+    for (QString start = modelFolder;;) {
+        const QString folder = chooseFolder(start);
+        if (folder.isEmpty()) return found;
+        const QString path = Paths::FindCaseInsensitive(folder, modelName);
+        if (QFileInfo(path).isFile()) {
+            modelFolder = folder;
+            return path;
+        }
+        start = folder;
+    }
+}
+
 void ThrowBadFormat() { throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !"))); }
 
 TLegacyProjectReader::TLegacyProjectReader(const QByteArray &file) : FText(file)

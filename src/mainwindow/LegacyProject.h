@@ -86,6 +86,12 @@ private:
 // Names are compared element by element without regard to case, as the files were written on
 // Windows. Returns the name as read when no file is found.
 QString FindLegacyModel(const QString &modelName, QString &modelFolder, const QString &projectFolder);
+// As above; when no file is found the user is asked for the folder the first version of the
+// program was installed in (`chooseFolder` starts at the remembered folder and answers empty
+// when cancelled), again while a chosen folder does not hold the model. A folder that does
+// becomes the remembered one.
+QString FindLegacyModel(const QString &modelName, QString &modelFolder, const QString &projectFolder,
+                        const std::function<QString(const QString &start)> &chooseFolder);
 
 // The bad-format error of legacy projects.
 [[noreturn]] void ThrowBadFormat();

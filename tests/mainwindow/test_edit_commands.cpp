@@ -90,3 +90,43 @@ TEST(LegacyModels, FoundAsNamedInTheRememberedFolderOrBesideTheProject)
     // A folder is no model.
     EXPECT_EQ(FindLegacyModel(QStringLiteral("Models"), folder, project.path()), QStringLiteral("Models"));
 }
+
+TEST(LegacyModels, AMissingModelIsLookedForInTheFoldersTheUserChoosesUntilOneHoldsIt)
+{
+    QTemporaryDir install, empty, project;
+    ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("Models")));
+    QFile model(install.filePath(QStringLiteral("Models/Chair.3ds")));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.close();
+    const QString name = QStringLiteral("models\\chair.3DS");
+    const struct {
+        QStringList answers;  // the chooser's answers in turn; empty: cancelled
+        QString found, folder;
+        int asked;
+    } cases[] = {
+        {{install.path()}, model.fileName(), install.path(), 1},
+        {{empty.path(), install.path()}, model.fileName(), install.path(), 2},
+        {{empty.path(), QString()}, name, project.path(), 2},
+        {{QString()}, name, project.path(), 1},
+    };
+    for (const auto &c : cases) {
+        QString folder = project.path();
+        QStringList starts;
+        int asked = 0;
+        const QString found = FindLegacyModel(name, folder, project.path(), [&](const QString &start) {
+            starts << start;
+            return asked < c.answers.size() ? c.answers[asked++] : QString();
+        });
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(starts.value(0), project.path());  // the chooser opens at the remembered folder
+    }
+    // A model found without asking asks nothing.
+    QString folder = install.path();
+    EXPECT_EQ(FindLegacyModel(name, folder, QString(), [](const QString &) -> QString {
+                  ADD_FAILURE() << "asked";
+                  return {};
+              }),
+              model.fileName());
+}

@@ -6,6 +6,12 @@
 #include "editing/SceneEdit.h"
 #include "framework/Paths.h"
 #include "infotree/InfoNode.h"
+#include "catalogue/Rows.h"
+#include "engine/MyD3DApp.h"
+#include "engine/NodeMaterials.h"
+#include "viewtools/ui/TexStateFrame.h"
+#include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/ObjectMaterialFrame.h"
 #include "mainwindow/ui/ObjectParamsFrame.h"
 #include "mainwindow/ui/ObjectPropertiesDlg.h"
 #include "mainwindow/ui/SDIAppForm.h"
@@ -15,7 +21,10 @@
 #include "scene/FurnitureTree.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -68,7 +77,7 @@ TEST_F(ObjectFrames, TheParametersPageShowsTheChosenNodeAndForgetsItWhenItIsDele
 
     // Without an article the material page comes, the node is still shown.
     ChooseInInfoTree(1);
-    EXPECT_EQ(pages->GetActiveToolTab(), QStringLiteral("tcCatalogObjectProperties")); // no material page yet
+    EXPECT_EQ(pages->GetActiveToolTab(), QStringLiteral("tcObjectMaterial"));
     EXPECT_EQ(frame->ShownObjectNode(), Tree().GetNodeAt(1));
     // Chosen on the information tree's own page: the page stays.
     pages->ShowToolTab(QStringLiteral("tcInfoTree"));
@@ -157,4 +166,158 @@ TEST_F(ObjectFrames, ThePropertiesDialogChangesNothingUntilEveryFieldReads)
     dialog.BtnOkClick();
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(Tree().Count(), 1);
+}
+
+namespace {
+// Two objects whose meshes bear the material groups "A", "B" and "B", "C", "D".
+class MaterialPage : public ObjectFrames {
+protected:
+    void SetUp() override
+    {
+        ObjectFrames::SetUp();
+        material = form->ObjectMaterialFrame();
+        ASSERT_TRUE(material);
+        Name(0, {"A", "B"});
+        Name(1, {"B", "C", "D"});
+    }
+    CD3DMesh &Mesh(int i) { return *AsComplexMesh(Tree().GetNodeAt(i)->GetData()->m_pMesh)->GetMesh(); }
+    void Name(int i, const QStringList &names)
+    {
+        // Each group draws the mesh's first triangle.
+        CD3DMesh &mesh = Mesh(i);
+        const std::vector<uint32_t> triangle(mesh.Indices.begin(), mesh.Indices.begin() + 3);
+        mesh.Materials.resize(std::size_t(names.size()));
+        for (int g = 0; g < names.size(); ++g) {
+            MeshMaterialData &m = mesh.Materials[std::size_t(g)];
+            m.Name = names[g];
+            m.Indices = triangle;
+            m.IndexCount = 3;
+        }
+        mesh.MarkChanged();
+    }
+    QStringList Items() const
+    {
+        QStringList items;
+        for (int i = 0; i < material->ListBox1->count(); ++i) items << material->ListBox1->item(i)->text();
+        return items;
+    }
+    void SelectBoth()
+    {
+        Tree().DeselectAll();
+        Tree().Select(Tree().GetNodeAt(0));
+        Tree().Select(Tree().GetNodeAt(1));
+        form->UpdateEditCommands();
+    }
+    void ClickBar(const char *name)
+    {
+        QToolButton *b = form->MainToolBar()->Button(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // On its circle: a radio button takes clicks on its circle and text only.
+    static void ClickRadio(QRadioButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+    TObjectMaterialFrm *material = nullptr;
+};
+}
+
+TEST_F(MaterialPage, ItsButtonShowsTheSelectionsMaterialsByObjectElementAndSegment)
+{
+    // Nothing selected: the button does nothing.
+    Tree().DeselectAll();
+    form->UpdateEditCommands();
+    ClickBar("BtnObjMat");
+    EXPECT_NE(pages->GetActiveToolTab(), QStringLiteral("tcObjectMaterial"));
+
+    SelectBoth();
+    ClickBar("BtnObjMat");
+    ASSERT_EQ(pages->GetActiveToolTab(), QStringLiteral("tcObjectMaterial"));
+    EXPECT_EQ(Items(), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(material->ListBox1->currentRow(), 0);
+    EXPECT_FALSE(material->Button8->isEnabled());
+    EXPECT_FALSE(material->RadioButton3->isEnabled());
+
+    // Element by element: "<" stops at the first, ">" at the last, the element is highlighted.
+    ClickRadio(material->RadioButton2);
+    EXPECT_EQ(Items(), (QStringList{"A", "B"}));
+    EXPECT_TRUE(AsComplexMesh(Tree().GetNodeAt(0)->GetData()->m_pMesh)->Highlight);
+    QTest::mouseClick(material->Button8, Qt::LeftButton);
+    EXPECT_EQ(material->Elements().CurrentElement, 0);
+    QTest::mouseClick(material->Button9, Qt::LeftButton);
+    EXPECT_EQ(Items(), (QStringList{"B", "C", "D"}));
+    EXPECT_FALSE(AsComplexMesh(Tree().GetNodeAt(0)->GetData()->m_pMesh)->Highlight);
+    QTest::mouseClick(material->Button9, Qt::LeftButton);
+    EXPECT_EQ(material->Elements().CurrentElement, 1);
+    EXPECT_EQ(Items(), (QStringList{"B", "C", "D"}));
+
+    // Segment by segment of the second element: both ends stop.
+    ClickRadio(material->RadioButton3);
+    EXPECT_EQ(Items(), QStringList{"B"});
+    QTest::mouseClick(material->Button8, Qt::LeftButton);
+    EXPECT_EQ(Items(), QStringList{"B"});
+    for (int i = 0; i < 4; ++i) QTest::mouseClick(material->Button9, Qt::LeftButton);
+    EXPECT_EQ(Items(), QStringList{"D"});
+    EXPECT_EQ(material->Elements().CurrentSegment, 2);
+
+    // The texture frame of the page works on the element shown.
+    EXPECT_EQ(material->TexStateFrame1->Edit().Tree, &Tree());
+}
+
+TEST_F(MaterialPage, ADecorChosenReplacesTheMaterialAndStandsOnceInTheList)
+{
+    const auto keep = MaterialCatalogue().LoadMaterialByName;
+    MaterialCatalogue().LoadMaterialByName = [](const QString &name) -> std::optional<TMaterialElement> {
+        if (name != QLatin1String("oak-render")) return std::nullopt;
+        TMaterialElement e;
+        e.Name = name;
+        e.Diffuse = 0x0000FF00;
+        return e;
+    };
+    SelectBoth();
+    pages->ShowToolTab(QStringLiteral("tcObjectMaterial"));  // as the openings' material button does
+    ASSERT_EQ(Items(), (QStringList{"A", "B", "C", "D"}));
+    Catalogue::TDBRowWallMaterial decor{Catalogue::TSchemaOnly{}};
+    decor.SetName(QStringLiteral("C"));
+    decor.Color = QStringLiteral("oak-render");
+    decor.Width = 0.6, decor.Height = 0.3, decor.OffsetX = 0.1;
+    // "B" becomes "C": both objects' "B" groups change, "C" stands once and is selected.
+    material->ListBox1->setCurrentRow(1);
+    material->MaterialChosen(&decor);
+    EXPECT_EQ(Items(), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(material->ListBox1->currentItem()->text(), QStringLiteral("C"));
+    EXPECT_EQ(Mesh(0).Materials[1].Name, QStringLiteral("C"));
+    EXPECT_EQ(Mesh(1).Materials[0].Name, QStringLiteral("C"));
+    EXPECT_FLOAT_EQ(Mesh(0).Materials[1].Material.diffuse.g, 1);
+    EXPECT_NEAR(GetNodeTextureState(form->D3DApp(), Tree(), Tree().GetNodeAt(0), 1).TileSizeU, 600, 0.01);
+    // A decor whose render material is unknown changes nothing.
+    decor.Color = QStringLiteral("unknown");
+    decor.SetName(QStringLiteral("Z"));
+    material->ListBox1->setCurrentRow(0);
+    material->MaterialChosen(&decor);
+    EXPECT_EQ(Items(), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(Mesh(0).Materials[0].Name, QStringLiteral("A"));
+    MaterialCatalogue().LoadMaterialByName = keep;
+}
+
+TEST_F(MaterialPage, AnObjectDeletedWhileThePageShowsItIsNeverReached)
+{
+    SelectBoth();
+    ClickBar("BtnObjMat");
+    ClickRadio(material->RadioButton2);
+    QTest::mouseClick(material->Button9, Qt::LeftButton);
+    ASSERT_EQ(material->Elements().CurrentElement, 1);
+    // The second object goes while it is the current element.
+    Tree().DeselectAll();
+    Tree().Select(Tree().GetNodeAt(1));
+    form->DeleteMenuClick();
+    ASSERT_EQ(Tree().Count(), 1);
+    EXPECT_EQ(material->Elements().Count(), 1);
+    EXPECT_EQ(material->Elements().CurrentElement, 0);
+    for (const auto &p : material->TexStateFrame1->Edit().Pairs) EXPECT_EQ(p.Node, Tree().GetNodeAt(0));
+    // The page's commands reach the object that is left only.
+    QTest::mouseClick(material->Button9, Qt::LeftButton);
+    QTest::mouseClick(material->Button8, Qt::LeftButton);
+    material->ApplyTextureParams({});
+    material->BindToScene();
+    EXPECT_EQ(material->Elements().Count(), 0);  // nothing is selected now
+    EXPECT_FALSE(material->Button1->isEnabled());
 }

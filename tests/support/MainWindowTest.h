@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of tests that drive the real main window: the window shown at a given size,
 // every message box answered "OK" and its text kept in `messages`, the save question answered
-// "No", a temporary folder for the test's files; closing the window clears the undo stack, so
+// "No", the model folder chooser of old projects cancelled, a temporary folder for the test's
+// files; closing the window clears the undo stack, so
 // no test sees another's steps.
 #include "controls/ui/MessageBox.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -40,6 +41,7 @@ protected:
     {
         form = std::make_unique<TSDIAppForm>();
         form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        form->ChooseModelFolderHook = [](const QString &) { return QString(); };
         form->resize(size);
         form->show();
         QApplication::processEvents();

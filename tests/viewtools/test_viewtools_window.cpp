@@ -401,7 +401,9 @@ TEST_F(ViewToolsWindow, TheTextureOfTheSelectedObjectsIsTurnedAndFitted)
     CFurnitureNode *b = AddCube(0.7f, 0.4f, 0.4f);
     Select({a, b});
     Command("mmaTexState")->trigger();
-    auto *frame = form->findChild<TTexStateFrame *>();
+    auto *window = form->findChild<TTexStateForm *>();
+    ASSERT_TRUE(window);
+    auto *frame = window->TexStateFrame1;
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->Edit().Pairs.size(), 2u);
     Type(frame->feAngle, QStringLiteral("45"));

@@ -1,7 +1,12 @@
 #include "mainwindow/ui/NewProjectDlg.h"
 
+#include "mainwindow/ui/ClickLabel.h"
+
 #include "controls/ui/FloatEdit.h"
+#include "catalogue/CatalogueDatabases.h"
 #include "framework/IniFile.h"
+#include "mainwindow/DefaultMaterials.h"
+#include "walls/ui/DecorChooser.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "startup/Translation.h"
 
@@ -99,6 +104,58 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
     Templ3->setChecked(true);
     layout->addWidget(GroupBox1);
 
+    // The coverings of new walls, floors and ceilings.
+    auto *pictures = new QHBoxLayout;
+    const struct {
+        QLabel **picture;
+        const char *name, *hint;
+        void (TNewProjectDlg::*click)();
+    } materials[] = {{&WallTextr, "WallTextr", "Стены", &TNewProjectDlg::WallTextrClick},
+                     {&FloorTextr, "FloorTextr", "Пол", &TNewProjectDlg::FloorTextrClick},
+                     {&CeilTextr, "CeilTextr", "Потолок", &TNewProjectDlg::CeilTextrClick}};
+    for (const auto &m : materials) {
+        auto *picture = new TClickLabel(this);
+        picture->setObjectName(QString::fromLatin1(m.name));
+        picture->setToolTip(NkText(m.hint));
+        picture->setFixedSize(48, 48);
+        picture->setFrameShape(QFrame::Box);
+        picture->setCursor(Qt::PointingHandCursor);
+        picture->OnClick = [this, click = m.click] { (this->*click)(); };
+        *m.picture = picture;
+        pictures->addWidget(picture);
+    }
+    pictures->addStretch(1);
+    layout->addLayout(pictures);
+
+    // The regime choice: only the 3D planner is offered, so the panel stays hidden.
+    auto *regimes = new QWidget(this);
+    regimes->setObjectName(QStringLiteral("plRegimes"));
+    auto *regimeRow = new QHBoxLayout(regimes);
+    auto *regimeGroup = new QButtonGroup(this);
+    const struct {
+        QToolButton **button;
+        const char *name, *hint;
+    } kindsOfRegime[] = {{&sb2DPlaner, "sb2DPlaner", "2D Планировщик"},
+                         {&sb3DPlaner, "sb3DPlaner", "3D Планировщик"},
+                         {&sb3DProduct, "sb3DProduct", "3D Конструктор"}};
+    for (const auto &k : kindsOfRegime) {
+        auto *b = new QToolButton(regimes);
+        b->setObjectName(QString::fromLatin1(k.name));
+        b->setCheckable(true);
+        b->setToolTip(NkText(k.hint));
+        b->hide();
+        regimeGroup->addButton(b);
+        regimeRow->addWidget(b);
+        *k.button = b;
+        connect(b, &QToolButton::clicked, this, [this] {
+            if (FHost.SetRegime) FHost.SetRegime(DialogRegime());
+        });
+    }
+    sb3DPlaner->show();
+    sb3DPlaner->setChecked(true);
+    regimes->setVisible(false);
+    layout->addWidget(regimes);
+
     auto *buttons = new QHBoxLayout;
     CreateBtn = new QPushButton(NkText("Создать"), this);
     CreateBtn->setObjectName(QStringLiteral("CreateBtn"));
@@ -150,7 +207,64 @@ void TNewProjectDlg::BuildNewProject()
     }
     if (FHost.FitViews) FHost.FitViews();
     if (FHost.PlaceCamera) FHost.PlaceCamera(NewProjectCamera(kind, sizes.L, sizes.W));
+    if (!FHost.Settings.isEmpty()) WriteDefaultMaterialNames(FHost.Settings);
 }
+
+uint32_t TNewProjectDlg::DialogRegime() const { return sb3DPlaner->isChecked() ? 2 : 0; }
+
+Catalogue::TCatalogueTables *TNewProjectDlg::Tables() const
+{
+    return FHost.Tables ? FHost.Tables : Catalogue::CatalogueDatabases();
+}
+
+void TNewProjectDlg::LoadDefaultMaterials()
+{
+    if (!FHost.Settings.isEmpty()) ::LoadDefaultMaterials(FHost.Settings, Tables());
+}
+
+void TNewProjectDlg::RefreshMaterialPreviews()
+{
+    const std::pair<QLabel *, TDefaultCovering> pictures[] = {
+        {WallTextr, TDefaultCovering::Wall}, {FloorTextr, TDefaultCovering::Floor}, {CeilTextr, TDefaultCovering::Ceil}};
+    for (const auto &[picture, kind] : pictures)
+        picture->setPixmap(QPixmap::fromImage(DecorPicture(Tables(), DefaultMaterialName(kind), picture->size())));
+}
+
+void TNewProjectDlg::ApplyWallChoice(Catalogue::TDBRowWallMaterial *row)
+{
+    if (!row) return;
+    ApplyDefaultChoice(TDefaultCovering::Wall, row, Tables());
+    RefreshMaterialPreviews();
+}
+
+void TNewProjectDlg::ApplyFloorChoice(Catalogue::TDBRowWallMaterial *row)
+{
+    if (!row) return;
+    ApplyDefaultChoice(TDefaultCovering::Floor, row, Tables());
+    RefreshMaterialPreviews();
+}
+
+void TNewProjectDlg::ApplyCeilChoice(Catalogue::TDBRowWallMaterial *row)
+{
+    if (!row) return;
+    ApplyDefaultChoice(TDefaultCovering::Ceil, row, Tables());
+    RefreshMaterialPreviews();
+}
+
+void TNewProjectDlg::ChooseDecor(int kind)
+{
+    TFormDBSelWallMaterial &chooser = TFormDBSelWallMaterial::Instance(this);
+    void (TNewProjectDlg::*apply[])(Catalogue::TDBRowWallMaterial *) = {
+        &TNewProjectDlg::ApplyWallChoice, &TNewProjectDlg::ApplyFloorChoice, &TNewProjectDlg::ApplyCeilChoice};
+    chooser.SetCallback([this, f = apply[kind]](Catalogue::TDBRowWallMaterial *row) { (this->*f)(row); }, this);
+    chooser.SelectMaterial(DefaultMaterialName(TDefaultCovering(kind)));
+    chooser.show();
+    chooser.raise();
+}
+
+void TNewProjectDlg::WallTextrClick() { ChooseDecor(0); }
+void TNewProjectDlg::FloorTextrClick() { ChooseDecor(1); }
+void TNewProjectDlg::CeilTextrClick() { ChooseDecor(2); }
 
 void TNewProjectDlg::Leave()
 {
@@ -168,6 +282,7 @@ void TNewProjectDlg::CreateBtnClick()
         ~TLeave() { dialog->Leave(); }
     } leave{this};
     BuildNewProject();
+    if (FHost.SetRegime) FHost.SetRegime(DialogRegime());
 }
 
 void TNewProjectDlg::CloseBtnClick()

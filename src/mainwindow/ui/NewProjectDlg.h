@@ -9,6 +9,11 @@
 #include <functional>
 
 class QButtonGroup;
+class QLabel;
+namespace Catalogue {
+class TDBRowWallMaterial;
+struct TCatalogueTables;
+}
 class QGroupBox;
 class QPushButton;
 class QToolButton;
@@ -25,8 +30,12 @@ struct TNewProjectHost {
     std::function<void(const TNewProjectCamera &camera)> PlaceCamera;
     std::function<void()> OpenProject;
     std::function<void(bool enabled)> EnableMainWindow;
+    // The main view's regime and its feature table afresh.
+    std::function<void(uint32_t regime)> SetRegime;
     // The settings file of [NewProject].
     QString Settings;
+    // The catalogue of the decors; null: the program's.
+    Catalogue::TCatalogueTables *Tables = nullptr;
 };
 
 class TNewProjectDlg : public TNkForm {
@@ -48,10 +57,26 @@ public:
     // Folds the template group to its caption and back.
     void GroupBox1Click();
 
+    // The default coverings named in the settings, and their pictures.
+    void LoadDefaultMaterials();
+    void RefreshMaterialPreviews();
+    // A decor chosen for new walls, floors or ceilings (none: nothing changes).
+    void ApplyWallChoice(Catalogue::TDBRowWallMaterial *row);
+    void ApplyFloorChoice(Catalogue::TDBRowWallMaterial *row);
+    void ApplyCeilChoice(Catalogue::TDBRowWallMaterial *row);
+    // The decor chooser on the default of that kind.
+    void WallTextrClick();
+    void FloorTextrClick();
+    void CeilTextrClick();
+    // 2 (3D planner) when its button is down, else 0.
+    uint32_t DialogRegime() const;
+
     TFloatEdit *RoomWidth = nullptr, *RoomLength = nullptr, *RoomHeight = nullptr;
     QToolButton *Templ1 = nullptr, *Templ2 = nullptr, *Templ3 = nullptr;
     QPushButton *CreateBtn = nullptr, *LoadBtn = nullptr, *CloseBtn = nullptr;
     QGroupBox *GroupBox1 = nullptr;
+    QLabel *WallTextr = nullptr, *FloorTextr = nullptr, *CeilTextr = nullptr;
+    QToolButton *sb2DPlaner = nullptr, *sb3DPlaner = nullptr, *sb3DProduct = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -61,6 +86,8 @@ protected:
 private:
     // Every way out: the main window back, then the dialog closed.
     void Leave();
+    Catalogue::TCatalogueTables *Tables() const;
+    void ChooseDecor(int kind);
 
     TNewProjectHost FHost;
     QButtonGroup *FTemplates = nullptr;

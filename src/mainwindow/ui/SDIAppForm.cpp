@@ -1,5 +1,7 @@
 // The main window's lifetime: construction, the scene built on the first show, closing.
 #include "mainwindow/ui/SDIAppForm.h"
+
+#include "mainwindow/WindowSettings.h"
 #include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
 #include "objects/LongItems.h"
@@ -132,6 +134,7 @@ void TSDIAppForm::showEvent(QShowEvent *event)
     // Every project starts in the objects mode.
     Command("BtnObjects")->setChecked(true);
     BtnObjectsClick();
+    ApplyWindowSwitches();
     const QString commandLine = CommandLineText().remove(QLatin1Char('"')).trimmed();
     // A damaged project opened in part keeps its name too.
     if (commandLine.size() > 3 && (OpenProject(commandLine) || !FProjectFileName.isEmpty())) return;
@@ -157,5 +160,6 @@ void TSDIAppForm::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    if (FD3DApp) WriteWindowSwitches(ProgramFolderFile("settings.ini"), CurrentWindowSwitches());
     event->accept();
 }

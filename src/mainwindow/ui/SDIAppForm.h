@@ -59,6 +59,8 @@ public:
     std::function<TSafeAnswer()> SafePromptHook;
     // Opens a lesson or a link (a test seam; the desktop's handler otherwise).
     std::function<void(const class QUrl &)> OpenUrlHook;
+    // Answers the model folder chooser of old text projects in tests (empty: cancelled).
+    std::function<QString(const QString &start)> ChooseModelFolderHook;
     void LessonMenuClick(const QString &path);
 
     CMyD3DApp *D3DApp() const { return FD3DApp.get(); }
@@ -80,6 +82,7 @@ public:
     class TViewCommands *ViewCommands() const { return FViewCommands; }
     class TGridBindCommands *GridBind() const { return FGridBind; }
     class TObjectParamsFrame *ObjectParamsFrame() const { return ObjectParamsFrame1; }
+    class TObjectMaterialFrm *ObjectMaterialFrame() const { return ObjectMaterialFrm1; }
     // The icon tool bar under the menu bar: other commands join it with AddCommand/AddButton.
     class TMainToolBar *MainToolBar() const { return FMainToolBar; }
     // Shows the usage tip of `key` when one is due (see TTipList).
@@ -127,6 +130,16 @@ public:
     void BtnObjectsClick();
     void BtnObjRotateClick();
     void BtnObjZoomClick();
+    void BtnObjMatClick();
+    // The header links from settings.ini, laid out at the tool bar's right end.
+    void LoadHeaderLinks();
+    void BtnWallsClick();
+    void mmaRefreshEnvironmentClick();
+    // The switches of settings.ini [GUI], [INTERFACE], [STARTWIN] on the window, and back.
+    void ApplyWindowSwitches();
+    struct TWindowSwitches CurrentWindowSwitches() const;
+    // "&Справка": the help page of the program folder, or a message when it is missing.
+    void mmaHelpClick();
     // Moving objects (mouse mode 5 while down); releasing it deselects everything.
     void BtnObjOffsetClick();
     // "Вставка" > "Объект": the objects mode, the catalogue browser back at its series.
@@ -162,6 +175,9 @@ private:
     void WireToolPages();
     void WireWorkModes();  // SDIAppFormWorkModes.cpp
     void UnwireWorkModes();
+    void WireMaterialPage();
+    void WireShowCommands();  // SDIAppFormShowCommands.cpp
+    bool MaterialPageSelectionChanged(class CFurnitureTree *tree, class CFurnitureNode *node);
     // Delete while an edit of the window has the focus: the edit's key; false otherwise.
     bool SendDeleteToEdit();
     void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
@@ -266,6 +282,8 @@ private:
     class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
     class TObjectParamsFrame *ObjectParamsFrame1 = nullptr;  // its page "tcCatalogObjectProperties"
+    class TObjectMaterialFrm *ObjectMaterialFrm1 = nullptr;  // its page "tcObjectMaterial"
+    bool FMaterialRebindPending = false;
     class QAction *transformBtn = nullptr;
     class QDockWidget *FObjectsDock = nullptr;                 // the objects catalogue browser's dock
     Objects::TFrameObjectsFolderTree *FObjectsBrowser = nullptr;

@@ -25,6 +25,7 @@ void TSDIAppForm::UpdateEditCommands()
     for (const char *name : {"mmaCut", "BtnCut", "mmaCopy", "BtnCopy", "mmaObjPropert", "mmaGroup", "BtnGroup",
                              "mmaUngroup", "BtnUngroup", "mmaDelete", "BtnDelete"})
         Command(name)->setEnabled(selected);
+    Command("BtnObjMat")->setEnabled(Command("BtnDelete")->isEnabled());
 }
 
 void TSDIAppForm::UpdateUndoRedoCommands()

@@ -1,14 +1,16 @@
-// The Help menu: the lessons of the program folder's "Help\Lessons" by sub-folder, and the
+// The Help menu: our help page, the lessons of the program folder's "Help\Lessons" by sub-folder, and the
 // about box.
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include "framework/Translate.h"
+#include "controls/ui/MessageBox.h"
 #include "mainwindow/Lessons.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "startup/ui/SmallDialogs.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
@@ -32,6 +34,9 @@ void TSDIAppForm::BuildHelpMenu()
 {
     QMenu *help = menuBar()->addMenu(TranslateText(QStringLiteral("&Помощь")));
     help->setObjectName(QStringLiteral("mmaHelp"));
+    QAction *general = help->addAction(TranslateText(QStringLiteral("&Справка")));
+    general->setObjectName(QStringLiteral("mmaGeneralHelp"));
+    connect(general, &QAction::triggered, this, &TSDIAppForm::mmaHelpClick);
     QMenu *lessons = help->addMenu(TranslateText(QStringLiteral("Уроки")));
     lessons->setObjectName(QStringLiteral("mmaLessons"));
     AddLessons(lessons, CollectLessons(ProgramFolderFile("Help/Lessons"), QStringLiteral("avi")),
@@ -43,6 +48,20 @@ void TSDIAppForm::BuildHelpMenu()
         TAboutBox box(this);
         box.ShowModal();
     });
+}
+
+void TSDIAppForm::mmaHelpClick()
+{
+    // Our own page; a link in its place is not followed.
+    const QFileInfo page(ProgramFolderFile("HELP/help.html"));
+    if (!page.isFile() || page.isSymLink()) {
+        ShowMessage(this, QMessageBox::Question, TranslateText(QStringLiteral("Ошибка")),
+                    TranslateText(QStringLiteral("Не найден файл помощи !")));
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(page.absoluteFilePath());
+    if (OpenUrlHook) OpenUrlHook(url);
+    else QDesktopServices::openUrl(url);
 }
 
 void TSDIAppForm::LessonMenuClick(const QString &path)

@@ -183,6 +183,8 @@ void TSDIAppForm::BuildToolBar()
     modeButton("BtnObjRotate", "object-rotate-right-symbolic", NkText("Вращение объектов"),
                &TSDIAppForm::BtnObjRotateClick);
     modeButton("BtnObjZoom", "nk-object-scale", NkText("Масштабирование объектов"), &TSDIAppForm::BtnObjZoomClick);
+    AddBarCommand(this, bar, "BtnObjMat", "nk-material", NkText("Редактирование материалов"),
+                  NkText("Редактирование материалов"), &TSDIAppForm::BtnObjMatClick);
     AddBarCommand(this, bar, "BtnZoomWindow", "view-fullscreen-symbolic", NkText("Развернуть окно"),
                   NkText("Развернуть окно Alt+W"), &TSDIAppForm::BtnZoomWindowClick)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));

@@ -1,7 +1,9 @@
 // The new project's room and cameras: the new-project dialog and its host in the window.
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
+#include "regimes/ViewRegime.h"
 #include "mainwindow/ui/NewProjectDlg.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ViewCommands.h"
@@ -35,16 +37,26 @@ void TSDIAppForm::WireNewProject()
     };
     host.OpenProject = [this] { OpenPrjClick(); };
     host.EnableMainWindow = [this](bool enabled) { setEnabled(enabled); };
+    host.SetRegime = [this](uint32_t regime) {
+        Regime::SetRegime(FD3DApp.get(), regime);
+        Regime::ProbeRegime(FD3DApp.get());
+    };
+    host.Settings = Paths::Join(QStringLiteral("settings.ini"));
     FNewProjectDlg = new TNewProjectDlg(std::move(host), this);
 }
 
 void TSDIAppForm::ShowNewProjectDlg()
 {
-    if (FNewProjectDlg && ShowNewProjectDialog) FNewProjectDlg->open();
+    if (!FNewProjectDlg || !ShowNewProjectDialog) return;
+    FNewProjectDlg->LoadDefaultMaterials();
+    FNewProjectDlg->RefreshMaterialPreviews();
+    FNewProjectDlg->open();
 }
 
 void TSDIAppForm::StartNewProject()
 {
     // The dialog's choices, without the dialog.
-    if (FNewProjectDlg && ShowNewProjectDialog) FNewProjectDlg->CreateBtnClick();
+    if (!FNewProjectDlg || !ShowNewProjectDialog) return;
+    FNewProjectDlg->LoadDefaultMaterials();
+    FNewProjectDlg->CreateBtnClick();
 }

@@ -81,6 +81,7 @@ void TSDIAppForm::BuildScene()
     WireStartDialog();
     WireObjectList();
     WireWorkModes();
+    WireShowCommands();
 
     ClearProject();
     DrawPanelResize();

@@ -12,6 +12,7 @@
 #include "infotree/InfoRegistry.h"
 #include "mainwindow/ui/GridBindCommands.h"
 #include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/ObjectMaterialFrame.h"
 #include "mainwindow/ui/ObjectParamsFrame.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "mainwindow/ui/ToolPages.h"
@@ -44,6 +45,9 @@ public:
 private:
     std::function<void()> FRun;
 };
+
+// Names the material page's box painter among the views' paint handlers.
+const char MaterialBoxTag = 0;
 
 // Raising a button sets its state without running its command.
 void Raise(const TSDIAppForm &form, const char *name)
@@ -91,6 +95,8 @@ void TSDIAppForm::WireWorkModes()
     if (FObjectsBrowser)
         FObjectsBrowser->OnProductSelect.Connect(ObjectParamsFrame1, &TObjectParamsFrame::OnCatalogueProductChosen);
 
+    WireMaterialPage();
+
     // A right click on the fit buttons fits every view, not only the active one.
     const std::pair<const char *, bool> fits[] = {{"BtnAlignSel", true}, {"BtnAlignAll", false}};
     for (const auto &[name, selected] : fits)
@@ -125,10 +131,55 @@ void TSDIAppForm::WireWorkModes()
 void TSDIAppForm::UnwireWorkModes()
 {
     // Before the scene tree and the catalogue browser it follows.
+    if (FD3DApp && ObjectMaterialFrm1) FD3DApp->RemoveCanvasPaintHandlers(&MaterialBoxTag);
+    if (ObjectMaterialFrm1) FFurnitureTree->OnSelectNode.Disconnect(this, &TSDIAppForm::MaterialPageSelectionChanged);
+    delete ObjectMaterialFrm1;
+    ObjectMaterialFrm1 = nullptr;
     if (!ObjectParamsFrame1) return;
     if (FObjectsBrowser) FObjectsBrowser->OnProductSelect.Disconnect(ObjectParamsFrame1, &TObjectParamsFrame::OnCatalogueProductChosen);
     delete ObjectParamsFrame1;
     ObjectParamsFrame1 = nullptr;
+}
+
+void TSDIAppForm::WireMaterialPage()
+{
+    TObjectMaterialFrm::TContext context;
+    context.Tree = FFurnitureTree.get();
+    context.App = FD3DApp.get();
+    context.Controler = FControler.get();
+    context.IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcObjectMaterial")); };
+    ObjectMaterialFrm1 = new TObjectMaterialFrm(std::move(context), FToolPages);
+    FToolPages->AddPage(QStringLiteral("tcObjectMaterial"), ObjectMaterialFrm1);
+    // Every way to the page (its button, the openings' material button, the parameters page)
+    // shows the selection of the moment.
+    connect(FToolPages, &TToolPages::ToolTabChanged, ObjectMaterialFrm1, [this](const QString &name) {
+        if (name == QLatin1String("tcObjectMaterial")) ObjectMaterialFrm1->BindToScene();
+    });
+    // A pick in the scene while the page is up: once the selection has settled.
+    FFurnitureTree->OnSelectNode.Connect(this, &TSDIAppForm::MaterialPageSelectionChanged);
+    FInput.Tools.ObjectMaterialPick = [this](TToolEvent &e) { ObjectMaterialFrm1->PickElement(e.X, e.Y); };
+    FD3DApp->AddCanvasPaintHandler(ObjectMaterialFrm1, &MaterialBoxTag,
+                                   [this](QPainter &canvas) { ObjectMaterialFrm1->PaintSegmentBox(canvas); }, 1);
+}
+
+bool TSDIAppForm::MaterialPageSelectionChanged(CFurnitureTree *, CFurnitureNode *)
+{
+    if (FMaterialRebindPending || !ObjectMaterialFrm1 || !FToolPages->IsToolTabActive(QStringLiteral("tcObjectMaterial")))
+        return true;
+    FMaterialRebindPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        FMaterialRebindPending = false;
+        if (ObjectMaterialFrm1 && FToolPages->IsToolTabActive(QStringLiteral("tcObjectMaterial")))
+            ObjectMaterialFrm1->BindToScene();
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+void TSDIAppForm::BtnObjMatClick()
+{
+    if (!ObjectMaterialFrm1 || FFurnitureTree->Selection().empty()) return;
+    if (FToolPages->IsToolTabActive(QStringLiteral("tcObjectMaterial"))) ObjectMaterialFrm1->BindToScene();
+    else FToolPages->ShowToolTab(QStringLiteral("tcObjectMaterial"));
 }
 
 void TSDIAppForm::ReleaseObjectToolButtons(const QString &sheet)

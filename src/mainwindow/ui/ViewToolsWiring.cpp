@@ -14,6 +14,8 @@
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/NewProjectDlg.h"
 #include "controls/ui/FloatEdit.h"
@@ -39,6 +41,7 @@
 #include "editing/LightShkaf.h"
 #include "viewtools/LightSchemes.h"
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include <QAction>
 #include <QDockWidget>
@@ -301,8 +304,18 @@ void TSDIAppForm::SaveViewPicture(const QString &fileName)
     if (!FD3DApp || fileName.isEmpty()) return;
     const uint32_t view = uint32_t(FD3DApp->ActiveView);
     const RECT r = FD3DApp->Views[view].Rect;
-    const TScreenshotResult result = SaveScreenshot(*FD3DApp, FDrawPanel->Device(), view, fileName,
-                                                    int(r.Width() * 1.5), int(r.Height() * 1.5), 0xFFFF);
+    // The picture shows the objects as built: no selection, the panels' seams hidden (their
+    // roots in the product regime meanwhile, then in the view's).
+    FFurnitureTree->DeselectAll();
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
+    if (info) info->HideSharedEdges();
+    TScreenshotResult result;
+    {
+        const auto outlines = qScopeGuard([info] {
+            if (info) info->ShowOutlineEdges();
+        });
+        result = SaveScreenshot(*FD3DApp, FDrawPanel->Device(), view, fileName, int(r.Width() * 1.5), int(r.Height() * 1.5), 0xFFFF);
+    }
     if (!result.Written)
         ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), result.Error);
     FD3DApp->Render();

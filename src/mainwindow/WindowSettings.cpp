@@ -1,0 +1,44 @@
+#include "mainwindow/WindowSettings.h"
+
+#include "framework/IniFile.h"
+
+namespace {
+const QString Gui = QStringLiteral("GUI"), Interface = QStringLiteral("INTERFACE"), StartWin = QStringLiteral("STARTWIN");
+
+// An integer key kept only when it lies in [low, high].
+void ReadRange(const TIniFile &ini, const QString &section, const QString &key, int low, int high, int &value)
+{
+    const int read = ini.ReadInteger(section, key, value);
+    if (read >= low && read <= high) value = read;
+}
+}
+
+void ReadWindowSwitches(const QString &settings, TWindowSwitches &s)
+{
+    const TIniFile ini(settings);
+    s.AlignWalls = ini.ReadBool(Gui, QStringLiteral("AllignWalls"), s.AlignWalls);
+    s.AlignObjects = ini.ReadBool(Gui, QStringLiteral("AllighnObjects"), s.AlignObjects);
+    s.Net = ini.ReadBool(Gui, QStringLiteral("Net"), s.Net);
+    s.Ruler = ini.ReadBool(Gui, QStringLiteral("Ruler"), s.Ruler);
+    s.WallTransparence = ini.ReadBool(Gui, QStringLiteral("WallTransparence"), s.WallTransparence);
+    ReadRange(ini, Gui, QStringLiteral("ReduceScene"), 0, 2, s.ReduceScene);
+    if (ini.SectionExists(Interface)) s.Hints = ini.ReadBool(Interface, QStringLiteral("Hints"), s.Hints);
+    ReadRange(ini, StartWin, QStringLiteral("Button"), 0, 3, s.StartButton);
+}
+
+bool WriteWindowSwitches(const QString &settings, const TWindowSwitches &s)
+{
+    TIniFile ini(settings);
+    const std::pair<const QString *, std::pair<const char *, int>> values[] = {
+        {&Gui, {"AllignWalls", s.AlignWalls}},       {&Gui, {"AllighnObjects", s.AlignObjects}},
+        {&Gui, {"Net", s.Net}},                      {&Gui, {"Ruler", s.Ruler}},
+        {&Gui, {"WallTransparence", s.WallTransparence}}, {&Gui, {"ReduceScene", s.ReduceScene}},
+        {&Interface, {"Hints", s.Hints}},            {&StartWin, {"Button", s.StartButton}}};
+    bool written = true;
+    for (const auto &[section, kv] : values) {
+        const QString key = QString::fromLatin1(kv.first);
+        // Switches are written as the original's booleans ("1"/"0").
+        written = ini.WriteInteger(*section, key, kv.second) && written;
+    }
+    return written;
+}

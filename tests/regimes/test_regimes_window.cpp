@@ -19,6 +19,8 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "regimes/CrownPlace.h"
+#include "regimes/PlannerLabels.h"
+#include "engine/OverlayPainting.h"
 #include "regimes/ViewRegime.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
@@ -199,8 +201,37 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     // An old project has no regime: the main view is in regime 0.
     EXPECT_EQ(MainRegime(), 0u);
 
+    // Named products: the 2D planner labels them over the views.
+    CFurnitureTree *tree = form->FurnitureTree();
+    const QString names[] = {QStringLiteral("Тумба"), QStringLiteral("Шкаф")};
+    for (int i = 0; i < 2; ++i) {
+        CFurnitureNode *n = tree->GetNodeAt(i);
+        n->GetAbout()->m_Product.name = names[i];
+        if (!GetInfoNode(n)) InfoFurniture::AnalyseInfoNode(tree, n->GetKey());
+    }
+    EXPECT_TRUE(Regime::PlannerLabels(tree).empty());
+
     ChooseFromMenu("mmaPlaner2D");
     EXPECT_EQ(MainRegime(), 1u);
+    const std::vector<Regime::TPlannerLabel> labels = Regime::PlannerLabels(tree);
+    ASSERT_EQ(labels.size(), 2u);
+    // Each label is drawn in black around its anchor in the perspective view.
+    form->D3DApp()->Render();
+    QApplication::processEvents();
+    const QImage shot = form->grab().toImage();
+    const QPoint origin = View()->mapTo(form.get(), QPoint(0, 0));
+    for (const Regime::TPlannerLabel &label : labels) {
+        float x = 0, y = 0;
+        form->D3DApp()->SelectView(0);
+        ProjectToView(*form->D3DApp(), label.Anchor, x, y);
+        int black = 0;
+        for (int dy = -15; dy <= 15; ++dy)
+            for (int dx = -60; dx <= 60; ++dx) {
+                const QPoint p = origin + QPoint(int(x) + dx, int(y) + dy);
+                if (shot.rect().contains(p) && qGray(shot.pixel(p)) < 40) ++black;
+            }
+        EXPECT_GT(black, 10) << label.Name.toStdString();
+    }
     EXPECT_TRUE(Command("mmaPlaner2D")->isChecked());
     EXPECT_FALSE(Command("mmaPlaner3D")->isChecked());
     EXPECT_FALSE(Regime::IsFeatureEnabled(form->D3DApp(), Regime::FeatureRender));

@@ -79,11 +79,23 @@ TCrownPlace::segment_ *TCrownPlace::NewSegment(const D3DVECTOR &a, const D3DVECT
     return s;
 }
 
-TCrownPlace::ring_ *TCrownPlace::NewRingNode(const TVertex &v)
+TCrownPlace::ring_ *TCrownPlace::NewRing(const std::vector<TVertex> &corners)
 {
-    FRingNodes.push_back(std::make_unique<ring_>());
-    FRingNodes.back()->vertex = v;
-    return FRingNodes.back().get();
+    ring_ *start = nullptr, *last = nullptr;
+    for (const TVertex &v : corners) {
+        FRingNodes.push_back(std::make_unique<ring_>());
+        ring_ *node = FRingNodes.back().get();
+        node->vertex = v;
+        if (!start) start = node;
+        if (last) {
+            last->next = node;
+            node->prev = last;
+        }
+        last = node;
+    }
+    last->next = start;
+    start->prev = last;
+    return start;
 }
 
 // ---------------------------------------------------------------- top vertices
@@ -219,18 +231,9 @@ void TCrownPlace::AddObjectRing(const std::vector<TVertex> &vertices, const D3DV
     hull.pop_back();
     if (hull.size() < 3) return;
 
-    ring_ *start = nullptr, *last = nullptr;
-    for (size_t i : hull) {
-        ring_ *node = NewRingNode(v[i]);
-        if (!start) start = node;
-        if (last) {
-            last->next = node;
-            node->prev = last;
-        }
-        last = node;
-    }
-    last->next = start;
-    start->prev = last;
+    std::vector<TVertex> corners;
+    for (size_t i : hull) corners.push_back(v[i]);
+    ring_ *start = NewRing(corners);
     size_t count = hull.size();
 
     // Simplification: corners that barely turn go, until a pass removes nothing.
@@ -266,18 +269,9 @@ void TCrownPlace::AddConvexRing(CFurnitureNode *leaf)
     std::vector<D3DVECTOR> outline;
     InfoInstrument::TINodeContour(nullptr, FTree, leaf).Build(outline, {0, 1, 0}, {0, top, 0}, true);
     if (outline.size() < 3) return;
-    ring_ *start = nullptr, *last = nullptr;
-    for (const D3DVECTOR &p : outline) {
-        ring_ *node = NewRingNode({p, {0, 1, 0}});
-        if (!start) start = node;
-        if (last) {
-            last->next = node;
-            node->prev = last;
-        }
-        last = node;
-    }
-    last->next = start;
-    start->prev = last;
+    std::vector<TVertex> corners;
+    for (const D3DVECTOR &p : outline) corners.push_back({p, {0, 1, 0}});
+    ring_ *start = NewRing(corners);
     const CFurnitureAbout *about = leaf->GetAbout();
     MoveStart(start, about->m_vMin, about->m_vMax, about->m_mWorld);
     FRings.push_back(start);
@@ -359,26 +353,23 @@ void TCrownPlace::BuildRun()
     }
     if (!first) return;
 
+    // The pieces touching one side of the start, then the other, each linked to the one before
+    // it on that side; the last of each side ends the run there.
+    const auto follow = [&](segment_ *segment_::*away, segment_ *segment_::*back) {
+        first->*away = Touching(first);
+        segment_ *c = first;
+        for (segment_ *n = first->*away; n; n = n->*away) {
+            n->used = 1;
+            n->*back = c;
+            n->*away = Touching(n);
+            c = n;
+        }
+        return c;
+    };
     first->used = 1;
     first->next = nullptr;
-    first->prev = Touching(first);
-    segment_ *c = first;
-    for (segment_ *n = first->prev; n; n = n->prev) {
-        n->used = 1;
-        n->next = c;
-        n->prev = Touching(n);
-        c = n;
-    }
-    segment_ *tail = c;
-    first->next = Touching(first);
-    c = first;
-    for (segment_ *m = first->next; m; m = m->next) {
-        m->used = 1;
-        m->prev = c;
-        m->next = Touching(m);
-        c = m;
-    }
-    segment_ *head = c;
+    segment_ *tail = follow(&segment_::prev, &segment_::next);
+    segment_ *head = follow(&segment_::next, &segment_::prev);
     FRun = head->prev && Same(head->start, head->prev->end) ? head : tail;
 }
 
@@ -455,6 +446,14 @@ QString TCrownPlace::MitreSuffix(double hs, double he)
 
 // ---------------------------------------------------------------- the tool
 
+std::vector<TInfoFurnitureNode *> TCrownPlace::Chosen() const
+{
+    std::vector<TInfoFurnitureNode *> nodes;
+    for (int32_t key : FChosen)
+        if (TInfoFurnitureNode *info = FTree ? GetInfoNode(FTree->FindNodeByKey(key)) : nullptr) nodes.push_back(info);
+    return nodes;
+}
+
 bool TCrownPlace::LooksDown() const { return Host.LookDown && Host.LookDown() > 0.999f; }
 
 CFurnitureNode *TCrownPlace::Pick(int x, int y)
@@ -506,7 +505,7 @@ void TCrownPlace::MouseDown(int button, int x, int y)
 {
     if (CFurnitureNode *node = Pick(x, y))
         if (TInfoFurnitureNode *info = GetInfoNode(node))
-            if (std::find(FChosen.begin(), FChosen.end(), info) == FChosen.end()) FChosen.push_back(info);
+            if (std::find(FChosen.begin(), FChosen.end(), info->GetKey()) == FChosen.end()) FChosen.push_back(info->GetKey());
     if (FTopView) {
         if (!LooksDown()) {
             FTopView = false; // the camera turned away: choosing instead
@@ -566,7 +565,7 @@ void TCrownPlace::MouseMove(int shift, int x, int y)
 void TCrownPlace::PlaceAutomatic()
 {
     if (!FChosen.empty()) {
-        for (TInfoFurnitureNode *info : FChosen) {
+        for (TInfoFurnitureNode *info : Chosen()) {
             CFurnitureNode *node = info->GetEngineNode();
             if (!node) continue;
             std::vector<TVertex> top;
@@ -588,7 +587,7 @@ void TCrownPlace::ApplyRun()
 {
     if (FTopView) {
         float h = 0;
-        for (TInfoFurnitureNode *info : FChosen)
+        for (TInfoFurnitureNode *info : Chosen())
             if (CFurnitureNode *node = info->GetEngineNode()) {
                 D3DVECTOR p;
                 TransformPoint(p, node->GetAbout()->m_vMax, node->GetAbout()->m_mWorld);
@@ -723,7 +722,7 @@ std::vector<TCrownPlace::TLine> TCrownPlace::Outlines() const
                 if (!(i & bit)) lines.push_back({c[i], c[i | bit], colour});
     };
     if (FHover) box(FHoverMin, FHoverMax, FHoverMatrix, Blue);
-    for (TInfoFurnitureNode *info : FChosen)
+    for (TInfoFurnitureNode *info : Chosen())
         if (CFurnitureNode *node = info->GetEngineNode()) {
             const CFurnitureAbout *about = node->GetAbout();
             box(about->m_vMin, about->m_vMax, about->m_mWorld, Red);

@@ -75,7 +75,8 @@ public:
     void MouseMove(int shift, int x, int y);
     void Cancel();
     void PlaceAutomatic();
-    const std::vector<TInfoFurnitureNode *> &Chosen() const { return FChosen; }
+    // The chosen objects that are still in the tree, in click order.
+    std::vector<TInfoFurnitureNode *> Chosen() const;
 
     // Half-angles of the mitres at the ends of a piece, and the name suffix they give.
     static void MitreAngles(const segment_ &s, bool reversed, double &hs, double &he);
@@ -96,7 +97,9 @@ public:
     D3DMATRIX FHoverMatrix = IdentityMatrix();
     bool FHover = false;
     bool FTopView = false;
-    std::vector<TInfoFurnitureNode *> FChosen;
+    // The chosen objects by their engine keys: an object deleted (or a project closed) while
+    // the tool waits drops out instead of leaving a dangling node to outline.
+    std::vector<int32_t> FChosen;
     std::vector<ring_ *> FRings;
     std::vector<segment_ *> FSegments;
     TInfoFurnitureNode *FProfile = nullptr;
@@ -107,7 +110,8 @@ private:
     void ApplyRun();
     void PlaceProfiles(const QByteArray &image);
     segment_ *NewSegment(const D3DVECTOR &a, const D3DVECTOR &b);
-    ring_ *NewRingNode(const TVertex &v);
+    // A closed ring through the corners (at least one), its start the first.
+    ring_ *NewRing(const std::vector<TVertex> &corners);
     void AppendLeafVertices(CFurnitureNode *leaf, std::vector<TVertex> &out);
     void MoveStart(ring_ *&start, const D3DVECTOR &bbMin, const D3DVECTOR &bbMax, const D3DMATRIX &world);
     segment_ *Touching(segment_ *r);

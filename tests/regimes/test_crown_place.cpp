@@ -317,3 +317,20 @@ TEST_F(CrownTool, DrawingOnThePlan)
     EXPECT_EQ(crown.FRun, nullptr);
     EXPECT_FALSE(crown.IsActive());
 }
+
+TEST_F(CrownTool, AChosenObjectDeletedWhileWaitingDropsOut)
+{
+    boxes = {Cabinet(0, 1), Cabinet(1, 2)};
+    ASSERT_TRUE(crown.OnInsertProduct(scene.get(), QStringLiteral("411"), [this](CFurnitureTree *t) { return InsertProfile(t); }));
+    crown.MouseDown(0, 0, 0);
+    crown.MouseDown(0, 1, 0);
+    ASSERT_EQ(crown.Chosen().size(), 2u);
+    scene->RemoveWithInfoAndMeshes(boxes[0]->GetKey());
+    boxes.erase(boxes.begin());
+    // Only the one still there is outlined, and the cornice runs along it alone.
+    EXPECT_EQ(crown.Chosen().size(), 1u);
+    EXPECT_EQ(crown.Outlines().size(), 12u);
+    crown.MouseDown(1, 9, 0);
+    EXPECT_EQ(insertions, 1);
+    EXPECT_EQ(scene->Count(), 1 + 3);
+}

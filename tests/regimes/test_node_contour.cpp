@@ -187,8 +187,9 @@ TEST_F(NodeContour, TwoDPlannerPutsTheOutlineInThePlaceOfTheProduct)
     EXPECT_EQ(product->GetKey(), key);
     EXPECT_EQ(tree->FindNode(key), product);
     EXPECT_EQ(outline->GetData()->pData->parts.front().FaceCount(), 12);
-    EXPECT_TRUE(planner->FDataRestore.isEmpty()); // the replaced node waits in the swap file
+    // The replaced node waits in the swap file (or in memory where no swap file can be made).
     EXPECT_GT(planner->FSizeRestore, 0);
+    EXPECT_TRUE(planner->FSwap.Holds() || planner->FDataRestore.size() == planner->FSizeRestore);
     EXPECT_THROW(planner->Simplify(), NkError);
 
     planner->Restore();

@@ -1,8 +1,35 @@
 // The snapping binds in a drag: while the bind mode is 2 the dragged objects stop at the
-// objects and walls they run into.
+// objects and walls they run into; in a perspective view they lie flat against the wall face
+// under the cursor, and in a view looking along an axis against the wall they cross.
 #include "editing/EditSteps.h"
 #include "editing/SceneEdit.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+
+#include "engine/Controler.h"
+
+using namespace EditSteps;
+
+namespace {
+// Candidate kinds of the binds: a wall face, and the mark of the one under the cursor.
+constexpr int32_t KindWall = 4, KindPicked = 8;
+
+void ShiftSelection(CFurnitureTree *tree, const D3DVECTOR &c)
+{
+    if (c.x != 0 || c.y != 0 || c.z != 0) MoveSelection(tree, c.x, c.y, c.z);
+}
+
+// The selection turned and moved by a world matrix applied after its own placement.
+void AlignSelection(CFurnitureTree *tree, const D3DMATRIX &align)
+{
+    CControler *controller = TreeControler(tree);
+    CFurnitureAbout *common = controller ? controller->Common() : nullptr;
+    if (!common) return;
+    D3DMATRIX placed;
+    MultiplyMatrix(placed, common->m_mLocal, align);
+    SetSelectionMatrix(tree, placed);
+}
+}
 
 ISceneBinds *TreeBinds(CFurnitureTree *tree, int which)
 {
@@ -14,16 +41,40 @@ ISceneBinds *TreeBinds(CFurnitureTree *tree, int which)
 
 void BindsStartDrag(CFurnitureTree *tree, uint32_t axisMask)
 {
-    if (!tree || !(tree->m_Edit.BindFlags & 2)) return;
+    if (!tree) return;
+    // The wall-placement binds know every wall face whatever the mode.
+    if (ISceneBinds *walls = TreeBinds(tree, 1)) walls->Refresh(7, true);
+    if (!(tree->m_Edit.BindFlags & 2)) return;
     if (ISceneBinds *binds = TreeBinds(tree, 0)) binds->Refresh(axisMask, false);
 }
 
-void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask)
+void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask, const TBindRay *ray)
 {
     if (!tree || !(tree->m_Edit.BindFlags & 2)) return;
     ISceneBinds *binds = TreeBinds(tree, 0);
     if (!binds) return;
+    // Perspective: the wall face under the cursor takes the dragged object, flat against it.
+    if (ray && !Orthographic()) {
+        ISceneBinds *walls = TreeBinds(tree, 1);
+        if (walls && walls->MarkFixed(ray->Origin, ray->Direction, KindWall, KindPicked)) {
+            walls->RefreshMoving(7, true);
+            D3DMATRIX align;
+            if (walls->GetAlignMatrix(align, KindPicked, 0)) {
+                AlignSelection(tree, align);
+                walls->RefreshMoving(7, true);
+            }
+            ShiftSelection(tree, walls->GetCorrection(KindPicked, 0));
+            walls->UnmarkFixed();
+        }
+    }
     binds->RefreshMoving(axisMask, false);
-    const D3DVECTOR c = binds->GetCorrection(0, 0);
-    if (c.x != 0 || c.y != 0 || c.z != 0) MoveSelection(tree, c.x, c.y, c.z);
+    // A view looking along an axis may turn the object to the wall it crosses.
+    if (Orthographic() && axisMask != 7) {
+        D3DMATRIX align;
+        if (binds->GetAlignMatrix(align, 0, 0)) {
+            AlignSelection(tree, align);
+            binds->RefreshMoving(axisMask, false);
+        }
+    }
+    ShiftSelection(tree, binds->GetCorrection(0, 0));
 }

@@ -183,7 +183,8 @@ void DragSelection(CFurnitureTree *tree, CMyD3DApp *app, CFurnitureAbout *common
             opened = true;
         }
         moved = FollowGrip(tree, common, h);
-        if (moved) BindsDragStep(tree, h.Plane.Mask);
+        const TBindRay ray{h.Origin, h.Direction};
+        if (moved) BindsDragStep(tree, h.Plane.Mask, &ray);
     } else if (h.Found) {
         if (edit.BindFlags & 1) UpdateLeashes(tree, 3);
         BindsStartDrag(tree, h.Plane.Mask);

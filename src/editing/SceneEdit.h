@@ -75,7 +75,11 @@ ISceneBinds *TreeBinds(CFurnitureTree *tree, int which);
 // In bind mode 2: the candidates at the start of a drag, and each step's stop at what the
 // selection ran into (axis mask: bit 1 X, 2 Y, 4 Z).
 void BindsStartDrag(CFurnitureTree *tree, uint32_t axisMask);
-void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask);
+// The picking ray under the cursor of a drag step (world origin, unit direction).
+struct TBindRay {
+    D3DVECTOR Origin, Direction;
+};
+void BindsDragStep(CFurnitureTree *tree, uint32_t axisMask, const TBindRay *ray = nullptr);
 
 // -- the axes gizmo's callbacks
 void OnGizmoDrag(CFurnitureTree *tree, int button, uint8_t shift, float dx, float dy, const int move[3],

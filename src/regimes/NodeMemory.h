@@ -4,6 +4,7 @@
 // form of a catalogue 3D model. Each of the three images is preceded by its size and read
 // within it.
 #include "framework/Serialization/MemoryCursor.h"
+#include "regimes/NodeContour.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,9 +23,9 @@ struct TNodeMemoryLamps {
 };
 TNodeMemoryLamps &NodeMemoryLamps();
 
-class TINodeMemory {
+class TINodeMemory : public TIANode {
 public:
-    TINodeMemory(CFurnitureTree *tree, CFurnitureNode *node) : FTree(tree), FNode(node) {}
+    TINodeMemory(CFurnitureTree *tree, CFurnitureNode *node) : TIANode(nullptr, tree, node) {}
     static constexpr uint32_t Version = 3;
     // Counts (0), writes (1) or reads (2) the block; counting and writing make the node the
     // tree's only selection. Reading adds the stored node to the tree, sets Node() to the
@@ -32,10 +33,6 @@ public:
     // version of the stored objects image (low 16 bits), for reading.
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, int32_t options, int32_t formatVersion);
     CFurnitureNode *Node() const { return FNode; }
-
-private:
-    CFurnitureTree *FTree;
-    CFurnitureNode *FNode;
 };
 
 }

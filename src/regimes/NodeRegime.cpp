@@ -6,7 +6,9 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoProgress.h"
 #include "infotree/InfoTree.h"
+#include "regimes/NodeContour.h"
 #include "regimes/ViewRegime.h"
+#include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
 
 using namespace InfoFurniture;
@@ -226,10 +228,49 @@ void TInfoNodeRegime2DPlaner::Simplify()
 {
     NK_CHECK_TEXT(FDataRestore.isEmpty() && !FSwap.Holds(), "!FDataRestore");
     NK_CHECK_TEXT(FNode != nullptr, "FNode");
-    // The product's scene node stays as it is until the contour instrument can replace it; the
-    // restore buffer marks the product as prepared.
-    FDataRestore = QByteArray(1, char(0xFF));
-    FSizeRestore = 1;
+    TInfoFurnitureTree *info = FNode->GetTree();
+    CFurnitureTree *scene = info ? info->SceneTree() : nullptr;
+    CFurnitureNode *product = FNode->GetEngineNode();
+    if (!scene || !product) {
+        // Nothing in a scene to replace: the product is only marked as prepared.
+        FDataRestore = QByteArray(1, char(0xFF));
+        FSizeRestore = 1;
+        SwapOut();
+        return;
+    }
+    // The product's scene node as it was, for the restore buffer.
+    FDataRestore = QByteArray(int(scene->MemoryNode(product, nullptr, MEMORY_COUNT, 0, 0)), '\0');
+    {
+        TMemoryCursor cursor = TMemoryCursor::ForWrite(FDataRestore);
+        scene->MemoryNode(product, &cursor, MEMORY_WRITE, 0, 0);
+        NK_CHECK_TEXT(cursor.AtEnd(), "Written == Counted");
+    }
+    FSizeRestore = int32_t(FDataRestore.size());
+
+    SuspendInfoTrees();
+    CFurnitureNode *simplified = nullptr;
+    try {
+        simplified = InfoInstrument::TINodeSimplify(nullptr, scene, product).Simplify({0, 1, 0});
+    } catch (...) {
+        ResumeInfoTrees();
+        throw;
+    }
+    if (simplified) {
+        // The information node goes over to the outline first, so that deleting the product
+        // takes none of its information with it; the outline then takes the product's key.
+        const int32_t key = product->GetKey();
+        FNode->ClearData(true);
+        FNode->BindEngineNode(simplified);
+        scene->DeleteNode(product);
+        simplified->SetKey(key);
+    }
+    ResumeInfoTrees();
+    if (simplified) {
+        // Bound again under its own key, and analysed now that the trees work again.
+        FNode->UnbindEngineNode();
+        FNode->BindEngineNode(simplified);
+    }
+    InfoTreeChanged = 0;
     SwapOut();
 }
 

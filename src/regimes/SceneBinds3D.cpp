@@ -69,6 +69,7 @@ void TCBindsFurnitureTree::RefreshFixed(uint32_t axisMask, bool force)
 {
     if (!Active(force)) return;
     Binds.Clear(TBinds3D::ListFixed);
+    FMarked = nullptr; // went with the candidates
     float reach = 0.04f;
     if (auto *app = dynamic_cast<CMyD3DApp *>(FTree->Engine())) {
         CCamera *camera = CCamera::ActiveCamera();
@@ -173,6 +174,24 @@ bool TCBindsFurnitureTree::PickMoving(D3DVECTOR &hit, TBind3D *&found, const D3D
                                       int32_t kinds)
 {
     return Binds.PickByRay(hit, found, TRay3D(direction, origin), TBinds3D::ListMoving, kinds);
+}
+
+bool TCBindsFurnitureTree::MarkFixed(const D3DVECTOR &origin, const D3DVECTOR &direction, int32_t kinds, int32_t mark)
+{
+    UnmarkFixed();
+    D3DVECTOR hit;
+    TBind3D *found = nullptr;
+    if (!PickFixed(hit, found, direction, origin, kinds) || !found) return false;
+    FMarked = found;
+    FMarkedKind = found->Kind;
+    found->Kind = mark;
+    return true;
+}
+
+void TCBindsFurnitureTree::UnmarkFixed()
+{
+    if (FMarked) FMarked->Kind = FMarkedKind;
+    FMarked = nullptr;
 }
 
 void InstallSceneBinds()

@@ -26,6 +26,8 @@ public:
     bool GetAlignMatrix(D3DMATRIX &out, int32_t fixedKinds, int32_t movingKinds) override;
     bool PickFixed(D3DVECTOR &hit, Geometry3D::TBind3D *&found, const D3DVECTOR &direction, const D3DVECTOR &origin, int32_t kinds);
     bool PickMoving(D3DVECTOR &hit, Geometry3D::TBind3D *&found, const D3DVECTOR &direction, const D3DVECTOR &origin, int32_t kinds);
+    bool MarkFixed(const D3DVECTOR &origin, const D3DVECTOR &direction, int32_t kinds, int32_t mark) override;
+    void UnmarkFixed() override;
 
     // The candidates of one node; `snapReach` bounds the depth of the edge strips.
     void AddNodeBinds(CFurnitureNode *node, int list, uint32_t axisMask, uint8_t sideCode, float snapReach);
@@ -41,6 +43,8 @@ private:
     bool Active(bool force) const;
     bool Takes(CFurnitureNode *node) const;
     CFurnitureTree *FTree;
+    Geometry3D::TBind3D *FMarked = nullptr;
+    int32_t FMarkedKind = 0;
 };
 
 // Plugs the bind objects into every scene tree.

@@ -19,6 +19,11 @@ public:
     virtual void RefreshMoving(uint32_t axisMask, bool force) = 0;
     virtual D3DVECTOR GetCorrection(int32_t fixedKinds, int32_t movingKinds) = 0;
     virtual bool GetAlignMatrix(D3DMATRIX &out, int32_t fixedKinds, int32_t movingKinds) = 0;
+    // Gives the nearest fixed candidate of the kinds under the ray the kind `mark` for the
+    // queries that follow (the wall face under the cursor); false when the ray hits none.
+    virtual bool MarkFixed(const D3DVECTOR &, const D3DVECTOR &, int32_t, int32_t) { return false; }
+    // The marked candidate takes its kind back.
+    virtual void UnmarkFixed() {}
 };
 
 // Makes the bind objects of a tree (0 the general one, 1 the wall-placement one).

@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "ReducerMeshes.h"
+#include "NodeShapes.h"
 #include "controls/ui/FloatEdit.h"
 #include "editing/SceneEdit.h"
 #include "engine/ui/ViewHost.h"
@@ -17,6 +18,9 @@
 #include "files3ds/Writer3DS.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "regimes/CrownPlace.h"
+#include "regimes/PlannerLabels.h"
+#include "engine/OverlayPainting.h"
 #include "regimes/ViewRegime.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
@@ -197,8 +201,37 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     // An old project has no regime: the main view is in regime 0.
     EXPECT_EQ(MainRegime(), 0u);
 
+    // Named products: the 2D planner labels them over the views.
+    CFurnitureTree *tree = form->FurnitureTree();
+    const QString names[] = {QStringLiteral("Тумба"), QStringLiteral("Шкаф")};
+    for (int i = 0; i < 2; ++i) {
+        CFurnitureNode *n = tree->GetNodeAt(i);
+        n->GetAbout()->m_Product.name = names[i];
+        if (!GetInfoNode(n)) InfoFurniture::AnalyseInfoNode(tree, n->GetKey());
+    }
+    EXPECT_TRUE(Regime::PlannerLabels(tree).empty());
+
     ChooseFromMenu("mmaPlaner2D");
     EXPECT_EQ(MainRegime(), 1u);
+    const std::vector<Regime::TPlannerLabel> labels = Regime::PlannerLabels(tree);
+    ASSERT_EQ(labels.size(), 2u);
+    // Each label is drawn in black around its anchor in the perspective view.
+    form->D3DApp()->Render();
+    QApplication::processEvents();
+    const QImage shot = form->grab().toImage();
+    const QPoint origin = View()->mapTo(form.get(), QPoint(0, 0));
+    for (const Regime::TPlannerLabel &label : labels) {
+        float x = 0, y = 0;
+        form->D3DApp()->SelectView(0);
+        ProjectToView(*form->D3DApp(), label.Anchor, x, y);
+        int black = 0;
+        for (int dy = -15; dy <= 15; ++dy)
+            for (int dx = -60; dx <= 60; ++dx) {
+                const QPoint p = origin + QPoint(int(x) + dx, int(y) + dy);
+                if (shot.rect().contains(p) && qGray(shot.pixel(p)) < 40) ++black;
+            }
+        EXPECT_GT(black, 10) << label.Name.toStdString();
+    }
     EXPECT_TRUE(Command("mmaPlaner2D")->isChecked());
     EXPECT_FALSE(Command("mmaPlaner3D")->isChecked());
     EXPECT_FALSE(Regime::IsFeatureEnabled(form->D3DApp(), Regime::FeatureRender));
@@ -361,3 +394,83 @@ TEST_F(RegimesWindow, ObjectsAreSelectedByName)
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+TEST_F(RegimesWindow, CornicesArePlacedAlongTheChosenBoxesWithTheMouse)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    messages.clear();
+    CFurnitureTree *tree = form->FurnitureTree();
+    ASSERT_EQ(tree->Count(), 2);
+    CFurnitureNode *a = tree->GetNodeAt(0), *b = tree->GetNodeAt(1);
+    // Catalogue cabinets carry an article; a part named "к" gives its top to the cornice.
+    for (CFurnitureNode *n : {a, b}) {
+        n->GetAbout()->m_Product.name = QStringLiteral("к");
+        n->GetAbout()->m_Product.article = QStringLiteral("A-1");
+        if (!GetInfoNode(n)) InfoFurniture::AnalyseInfoNode(tree, n->GetKey());
+        ASSERT_NE(GetInfoNode(n), nullptr);
+    }
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(0, {0.5f, 2.5f, -3}, {0.5f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
+    form->D3DApp()->SelectView(0);
+    form->D3DApp()->Render();
+
+    // The profile a cornice product would insert: a bar 1 m long, 8 cm high, 5 cm deep.
+    const shkaf bar = BoxShape(-0.5f, 0, 0, 0.5f, 0.08f, 0.05f);
+    int inserted = 0;
+    const auto insert = [&](CFurnitureTree *t) {
+        ++inserted;
+        InsertObject(t, &bar, 0);
+        CFurnitureAbout *about = t->GetNodeAt(0)->GetAbout();
+        about->m_Product.name = QStringLiteral("Карниз");
+        about->m_Product.article = QStringLiteral("412");
+        about->m_vPivot = {0, 0, 0.025f}; // the middle of the bar's back
+        return 0;
+    };
+    TCrownPlace &crown = CrownPlace();
+    ASSERT_TRUE(crown.OnInsertProduct(tree, QStringLiteral("412"), insert));
+    ASSERT_TRUE(crown.IsActive());
+    ASSERT_FALSE(crown.IsDrawing()); // the camera looks at the boxes from the front
+
+    // Both boxes chosen by a click on their tops, outlined; a right click places.
+    const auto topOf = [&](CFurnitureNode *n) {
+        const TBox box = BoxOf(n);
+        return Screen({(box.Lo.x + box.Hi.x) / 2, box.Hi.y, (box.Lo.z + box.Hi.z) / 2});
+    };
+    for (CFurnitureNode *n : {a, b}) {
+        Send(QEvent::MouseMove, topOf(n), Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, topOf(n), Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, topOf(n), Qt::LeftButton, Qt::NoButton);
+    }
+    EXPECT_EQ(crown.Chosen().size(), 2u);
+    form->D3DApp()->Render();
+    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) form->grab().save(QStringLiteral("/tmp/regimes-cornice-chosen.png"));
+    Send(QEvent::MouseButtonPress, topOf(a) + QPoint(0, -150), Qt::RightButton, Qt::RightButton);
+    Send(QEvent::MouseButtonRelease, topOf(a) + QPoint(0, -150), Qt::RightButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(crown.IsActive());
+    EXPECT_EQ(inserted, 1);
+    int profiles = 0;
+    for (int i = 0; i < tree->Count(); ++i) profiles += tree->GetNodeAt(i)->GetAbout()->m_Product.name.startsWith(QStringLiteral("Карниз")) ? 1 : 0;
+    EXPECT_GE(profiles, 3);
+    EXPECT_EQ(tree->Count(), 2 + profiles); // the template went
+    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) form->grab().save(QStringLiteral("/tmp/regimes-cornice-placed.png"));
+
+    // One undo step takes every piece, and nothing else comes back.
+    form->UndoMenuClick();
+    EXPECT_EQ(tree->Count(), 2);
+    form->RedoMenuClick();
+    EXPECT_EQ(tree->Count(), 2 + profiles);
+
+    // Esc on the views ends the tool with nothing chosen.
+    ASSERT_TRUE(crown.OnInsertProduct(tree, QStringLiteral("412"), insert));
+    Send(QEvent::MouseButtonPress, topOf(a), Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, topOf(a), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(crown.Chosen().size(), 1u);
+    form->DrawPanel()->setFocus();
+    Key(form->DrawPanel(), Qt::Key_Escape);
+    EXPECT_FALSE(crown.IsActive());
+    EXPECT_TRUE(crown.Chosen().empty());
+    EXPECT_EQ(inserted, 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}

@@ -105,3 +105,52 @@ TEST(SceneBindsReach, EdgeStripsReachFortyPixels)
         }
     }
 }
+
+TEST_F(SceneBinds, WallFaceUnderTheCursorTakesTheDraggedBoxFlat)
+{
+    // A wall along x at z = 3 (its near face), 0.1 m thick; the box stands turned, its back
+    // (+Z) face pushed through the wall's near face.
+    TCBindsFurnitureTree::WallsOf() = [](CFurnitureTree *) {
+        return std::vector<Regime::TBindWall>{{-2, 3, 2, 3, 0.05f, 2.5f}};
+    };
+    CDataNode *dragged = Box(0, 1);
+    CFurnitureAbout *about = dragged->GetAbout();
+    about->m_vPosition = {0, 0, 2.5f};
+    about->m_vAngles = {0, 0.3f, 0};
+    about->UpdateMatrix();
+    about->m_mWorld = about->m_mLocal;
+    scene->Select(dragged);
+
+    TCBindsFurnitureTree binds(scene.get());
+    binds.Refresh(7, true);
+    // A ray missing the wall marks nothing; one towards it marks the near face only.
+    EXPECT_FALSE(binds.MarkFixed({0, 1, 0}, {0, 0, -1}, TBind3D::KindWall, TBind3D::KindPicked));
+    ASSERT_TRUE(binds.MarkFixed({0, 1, 0}, {0, 0, 1}, TBind3D::KindWall, TBind3D::KindPicked));
+    ASSERT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindPicked), 1u);
+    for (const auto &b : binds.Binds.Fixed())
+        if (b->Kind == TBind3D::KindPicked) {
+            EXPECT_NEAR(b->Corners[0].z, 3, 1e-6f);
+        }
+
+    binds.RefreshMoving(7, true);
+    D3DMATRIX align;
+    ASSERT_TRUE(binds.GetAlignMatrix(align, TBind3D::KindPicked, 0));
+    D3DMATRIX placed;
+    MultiplyMatrix(placed, about->m_mWorld, align);
+    // Turned square to the wall, its back face's centre on the wall's face.
+    EXPECT_NEAR(placed._31, 0, 1e-5f);
+    EXPECT_NEAR(placed._33, 1, 1e-5f);
+    D3DVECTOR back;
+    TransformPoint(back, {0.5f, 0.5f, 1}, placed);
+    EXPECT_NEAR(back.z, 3, 1e-5f);
+
+    binds.UnmarkFixed();
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindPicked), 0u);
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindWall), 2u);
+    // A refresh drops a mark with its candidates; unmarking afterwards touches nothing freed.
+    ASSERT_TRUE(binds.MarkFixed({0, 1, 0}, {0, 0, 1}, TBind3D::KindWall, TBind3D::KindPicked));
+    binds.RefreshFixed(7, true);
+    binds.UnmarkFixed();
+    EXPECT_EQ(Count(binds.Binds.Fixed(), TBind3D::KindWall), 2u);
+    TCBindsFurnitureTree::WallsOf() = nullptr;
+}

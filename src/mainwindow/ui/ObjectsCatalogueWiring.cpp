@@ -17,6 +17,7 @@
 #include "objects/ui/FormSelectVariant.h"
 #include "objects/ui/ObjectsBrowser.h"
 #include "objects/ui/ObjectsDBForm.h"
+#include "regimes/CrownPlace.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
@@ -133,6 +134,33 @@ void TSDIAppForm::WireObjectsCatalogue()
     WireAnchors();
     WireLongItems();
     WireOpeningCatalogue();
+
+    // Cornice products are laid along the tops of the furniture the user picks: the cornice
+    // tool takes their insertion over and inserts the profile itself when it places.
+    TCrownPlace *crown = &CrownPlace();
+    FObjectsBrowser->OnBeforeInsert.Connect(
+        new Events::TPEvent<CFurnitureTree *, Objects::TDBRowObjectProduct *&, Objects::TDBRowObjectCatalogue *>::TPrEventFunctor(
+            crown, 1,
+            [this, crown](CFurnitureTree *tree, Objects::TDBRowObjectProduct *&product, Objects::TDBRowObjectCatalogue *) {
+                if (!product) return false;
+                Objects::TDBRowObjectProduct *row = product;
+                const bool taken = crown->OnInsertProduct(tree, row->Article, [this, row](CFurnitureTree *t) {
+                    return Objects::InsertToScene(*row, t, 0, FObjectsBrowser->InsertContext);
+                });
+                if (taken) product = nullptr;
+                return taken;
+            }));
+    FObjectsBrowser->OnProductSelect.Connect(new Events::TPEvent<Objects::TDBRowObjectProduct *>::TPrEventFunctor(
+        crown, 1, [crown](Objects::TDBRowObjectProduct *) {
+            crown->OnProductSelected();
+            return false;
+        }));
+    FInput.Host.CrownPlaceActive = [crown] { return crown->IsActive(); };
+    FInput.Tools.CrownPlaceDown = [crown](TToolEvent &e) { crown->MouseDown(e.Button, e.X, e.Y); };
+    FInput.Tools.CrownPlaceMove = [this, crown](TToolEvent &e) {
+        if (FFurnitureTree->Controller()) FFurnitureTree->Controller()->Select(nullptr);
+        crown->MouseMove(e.Shift & SS_SHIFT ? 1 : 0, e.X, e.Y);
+    };
 }
 
 // Sinks and hobs (folders of types 5 and 6) go into a slot of a base picked with the mouse;
@@ -194,6 +222,7 @@ void TSDIAppForm::DisarmObjectsCatalogue()
     if (FObjectsBrowser) FObjectsBrowser->PendingProduct = nullptr;
     if (FAnchors) FAnchors->Disarm();
     if (FLongItems) FLongItems->Disarm();
+    CrownPlace().Cancel();
 }
 
 // Worktops, plinths and wall panels (folders of type 4) run between two ends picked in a view:

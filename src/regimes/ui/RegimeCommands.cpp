@@ -109,6 +109,8 @@ void InstallRegimeCommands(QMainWindow &window, CMyD3DApp *app, CFurnitureTree *
     QObject::connect(objects, &QAction::triggered, listener, [choose](bool on) { choose(1, on); });
     QObject::connect(walls, &QAction::triggered, listener, [choose](bool on) { choose(2, on); });
     InstallSimplifyCommands(window, app);
+    InstallPlannerLabels(app, tree);
+    InstallCrownPlace(app, tree);
     // The main window starts in regime 0; every subscriber refreshes for it.
     SetRegime(app, RegimeNone);
     ProbeRegime(app);

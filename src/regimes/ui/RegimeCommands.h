@@ -11,4 +11,8 @@ namespace Regime {
 void InstallRegimeCommands(QMainWindow &window, CMyD3DApp *app, CFurnitureTree *tree);
 // Adds "&Упрощение сцены" to the window's view menu: off, automatic, permanent and the settings.
 void InstallSimplifyCommands(QMainWindow &window, CMyD3DApp *app);
+// Paints the labels of the products in the 2D planner over the views.
+void InstallPlannerLabels(CMyD3DApp *app, CFurnitureTree *tree);
+// Binds the cornice tool to the views of the main window and paints its outlines.
+void InstallCrownPlace(CMyD3DApp *app, CFurnitureTree *tree);
 }

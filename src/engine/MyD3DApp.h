@@ -7,6 +7,7 @@
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
 #include "engine/Leashes.h"
+#include "engine/Mirrors.h"
 #include "engine/ShadowVolumes.h"
 #include "scene/EngineLink.h"
 #include "scene/TextureState.h"
@@ -214,6 +215,12 @@ public:
     // The shadow lights and volumes; drawn at the end of the scene pass while ShadowsOn.
     CShadowRenderer Shadows;
     bool ReflectionsOn = false;
+    // Decides and builds the reflection maps; the meshes draw with them while ReflectionsOn.
+    CMirrorManager Mirrors{*this};
+    HRESULT UpdateMirrors() { return Mirrors.Update(); }
+    // Whether some group of the mesh reflects; the strongest reflection of its groups (0 when none).
+    static bool HasReflectiveMaterial(const CD3DMesh *mesh);
+    static float GetMaxReflection(const CD3DMesh *mesh);
     // The main window's camera light switch: light 7 follows the eye of the drawn view.
     bool CameraLightOn = false;
     // Scene simplification: 0 off, 1 automatic (judged by the frame rate), 2 reduced meshes drawn.

@@ -56,6 +56,14 @@ public:
     void DrawStencilVolume(const std::vector<D3DVECTOR> &triangles) override;
     bool ReadShadowMark(uint32_t colour, std::vector<uint32_t> &pixels, int &width, int &height) override;
     void DrawShadowMask(const std::vector<uint32_t> &pixels, uint8_t alpha) override;
+    std::unique_ptr<TDeviceResource> MakeCubeMap(int size) override;
+    bool BeginCubeFace(TDeviceResource &cube, int face) override;
+    void EndCubeFaces() override;
+    void DrawCubeReflection(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDeviceResource &cube,
+                            const std::vector<TCubeVertex> &vertices, float strength) override;
+    void SetMirrorStage(TMirrorStage stage, const float *plane) override;
+    void ClearStencilMark() override;
+    void ResetMirrorArea() override;
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
@@ -85,7 +93,11 @@ private:
     bool BindShadowTarget(bool mask);
     bool ReadShadowTarget(std::vector<uint32_t> &pixels, int &width, int &height);
     void UseFlatProgram(uint32_t colour);
-    void DrawScreenQuad(bool textured, const QVector4D &colour);
+    void DrawScreenQuad(bool textured, const QVector4D &colour, float depth = 0);
+    // The projection as drawn: upside down into a cube face, whose rows run the other way.
+    D3DMATRIX Projection() const;
+    D3DMATRIX WorldViewProjection() const;
+    void SetClipPlane(QOpenGLShaderProgram &program) const;
 
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;
@@ -99,6 +111,12 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> quadProgram_;
     unsigned shadowFbo_ = 0, idTexture_ = 0, maskTexture_ = 0, quadVao_ = 0;
     QSize shadowSize_;
+    std::unique_ptr<QOpenGLShaderProgram> cubeProgram_;
+    unsigned cubeFbo_ = 0, cubeDepth_ = 0, cubeVao_ = 0, cubeVbo_ = 0;
+    int cubeDepthSize_ = 0;
+    bool cubeFace_ = false; // a cube face is the target
+    TMirrorStage mirrorStage_ = TMirrorStage::Off;
+    std::array<float, 4> clipPlane_{0, 0, 0, 1};
     int selected_ = -1;
     TDeviceCaps caps_;
     bool clipControl_ = false;

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <optional>
@@ -246,6 +247,11 @@ public:
 
     // Frames and captions of the views (cleared while a screenshot is taken).
     static bool FramesAndCaptions;
+    // The width of the ruler bands over the selected view (0 where it has none): its caption
+    // goes below and right of them. Set by the rulers while they exist.
+    std::function<int()> RulerBandWidth;
+    // Where the selected view's caption starts, in view pixels.
+    int CaptionInset() const { return 4 + (RulerBandWidth ? std::max(0, RulerBandWidth()) : 0); }
 
     // The lamps of the scene tree: the light indices of the lamps whose bodies are
     // top-level nodes of this application's tree, in lamp-list order. Set by the scene tree.

@@ -1,5 +1,7 @@
 #include "engine/D3DMesh.h"
 
+#include "engine/Camera.h"
+#include "engine/Mirrors.h"
 #include "engine/MyD3DApp.h"
 #include "engine/TextureManager.h"
 #include "framework/Error.h"
@@ -40,6 +42,7 @@ void CD3DMesh::SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t
             throw NkError(QStringLiteral("Индекс вершины %1 вне массива из %2 вершин").arg(i).arg(vertices.size()));
     NK_CHECK(indices.size() % 3 == 0);
     Vertices = std::move(vertices);
+    CubeVertices.clear();
     Indices = std::move(indices);
     HasGeometry = true;
     MarkChanged();
@@ -313,6 +316,7 @@ void CD3DMesh::UseTessellation(bool on)
     if (on == Tessellated || (on && TessVertices.empty()))
         return;
     std::swap(Vertices, TessVertices);
+    CubeVertices.clear();
     for (MeshMaterialData &g : Materials) {
         std::swap(g.Indices, g.SavedIndices);
         std::swap(g.IndexCount, g.SavedIndexCount);
@@ -382,9 +386,51 @@ HRESULT CD3DMesh::Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *override
         draw.WrapFlags = group.WrapFlags;
         const uint32_t start = GroupStart(g);
         const uint32_t count = GroupStart(g + 1) - start;
+        // Flat and hidden-line drawings (an override colour) show no reflections.
+        const bool reflects = count > 0 && !overrideColour && UsesEnvironmentMap(*app, g);
+        if (reflects)
+            EnvironmentMap->PrepareMirrorMask(*app);
         if (count > 0)
             device.DrawTriangles(*this, start, count, draw);
+        if (reflects)
+            DrawReflection(*app, g, start, count, draw.Texture);
     }
     device.SetBlend(false);
     return S_OK;
+}
+
+bool CD3DMesh::UsesEnvironmentMap(const CMyD3DApp &app, uint32_t group) const
+{
+    if (!app.ReflectionsOn || !EnvironmentMap || group >= Materials.size() || Materials[group].Mirrored == 0)
+        return false;
+    return app.Mirrors.Depth <= 0 || (EnvironmentMap->IsCube && !app.Mirrors.CubePass);
+}
+
+void CD3DMesh::DrawReflection(CMyD3DApp &app, uint32_t group, uint32_t start, uint32_t count,
+                              const TextureContainer *texture)
+{
+    IRenderDevice &device = *app.Device();
+    const float strength = Materials[group].Mirrored;
+    CEnvironmentMap &map = *EnvironmentMap; // kept alive by the reference while drawing
+    if (map.IsCube) {
+        if (!map.Faces)
+            return;
+        if (const CCamera *camera = CCamera::ActiveCamera())
+            map.ComputeReflectionCoordinates(*this, camera->m_vEye);
+        device.DrawCubeReflection(*this, start, count, *map.Faces, CubeVertices, strength);
+        return;
+    }
+    const std::shared_ptr<CEnvironmentMap> keep = EnvironmentMap;
+    map.RenderReflection(app, *this);
+    // The mirror over its reflection, translucent by its strength.
+    TDrawMaterial over;
+    over.Material = D3DMATERIAL7();
+    over.Material.ambient = over.Material.specular = over.Material.emissive = {0, 0, 0, 1};
+    over.Material.diffuse = {1, 1, 1, 1 - strength};
+    over.Texture = texture;
+    over.WrapFlags = Materials[group].WrapFlags;
+    device.SetWorld(Matrix);
+    device.SetLighting(true);
+    device.SetBlend(true);
+    device.DrawTriangles(*this, start, count, over);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CMyD3DApp;
+class CEnvironmentMap;
 
 // The engine's vertex: position, normal, texture coordinates.
 struct D3DVERTEX {
@@ -65,6 +66,10 @@ public:
     std::vector<D3DVERTEX> TessVertices;
     bool Tessellated = false;
     bool SmoothingSplit = false;
+    // The reflection map of the mesh (shared: one cube map may serve several meshes) and the
+    // vertices with the reflected view directions of its cube map.
+    std::shared_ptr<CEnvironmentMap> EnvironmentMap;
+    std::vector<TCubeVertex> CubeVertices;
 
     uint32_t VertexCount() const { return uint32_t(Vertices.size()); }
     uint32_t IndexCount() const { return uint32_t(Indices.size()); }
@@ -85,6 +90,10 @@ public:
     void Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir);
     void UseTessellation(bool on);
 
+    // Whether the group is drawn with its reflection now: reflections on, a map held, the
+    // group reflecting, and no reflection nested in another (inside a planar reflection only
+    // cube maps show, inside a cube map nothing).
+    bool UsesEnvironmentMap(const CMyD3DApp &app, uint32_t group) const;
     // Draws the groups on the application's device: pass -1 all, 0 opaque, 1 translucent.
     HRESULT Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *overrideColour);
 
@@ -110,6 +119,9 @@ public:
 
 private:
     uint64_t serial_;
+    // The reflection pass of a group after its draw: the cube map over it, or the mirrored
+    // scene into its mark and the mirror blended over that.
+    void DrawReflection(CMyD3DApp &app, uint32_t group, uint32_t start, uint32_t count, const TextureContainer *texture);
     uint64_t version_ = 1;
     uint64_t drawListVersion_ = 0;
     std::vector<uint32_t> drawIndices_;

@@ -77,7 +77,8 @@ void CMyD3DApp::DrawSceneContent()
     if (WallsLast && DrawWalls)
         DrawWalls(*this);
     DrawPostponed();
-    if (ShadowsOn && mode == 0)
+    // Shadows read the view's own depth and stencil back: not inside a reflection's picture.
+    if (ShadowsOn && mode == 0 && !Mirrors.Rendering)
         DrawShadows();
 }
 

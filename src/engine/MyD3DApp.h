@@ -7,6 +7,7 @@
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
 #include "engine/Leashes.h"
+#include "engine/Mirrors.h"
 #include "engine/ShadowVolumes.h"
 #include "scene/EngineLink.h"
 #include "scene/TextureState.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <optional>
@@ -214,6 +216,12 @@ public:
     // The shadow lights and volumes; drawn at the end of the scene pass while ShadowsOn.
     CShadowRenderer Shadows;
     bool ReflectionsOn = false;
+    // Decides and builds the reflection maps; the meshes draw with them while ReflectionsOn.
+    CMirrorManager Mirrors{*this};
+    HRESULT UpdateMirrors() { return Mirrors.Update(); }
+    // Whether some group of the mesh reflects; the strongest reflection of its groups (0 when none).
+    static bool HasReflectiveMaterial(const CD3DMesh *mesh);
+    static float GetMaxReflection(const CD3DMesh *mesh);
     // The main window's camera light switch: light 7 follows the eye of the drawn view.
     bool CameraLightOn = false;
     // Scene simplification: 0 off, 1 automatic (judged by the frame rate), 2 reduced meshes drawn.
@@ -239,6 +247,11 @@ public:
 
     // Frames and captions of the views (cleared while a screenshot is taken).
     static bool FramesAndCaptions;
+    // The width of the ruler bands over the selected view (0 where it has none): its caption
+    // goes below and right of them. Set by the rulers while they exist.
+    std::function<int()> RulerBandWidth;
+    // Where the selected view's caption starts, in view pixels.
+    int CaptionInset() const { return 4 + (RulerBandWidth ? std::max(0, RulerBandWidth()) : 0); }
 
     // The lamps of the scene tree: the light indices of the lamps whose bodies are
     // top-level nodes of this application's tree, in lamp-list order. Set by the scene tree.

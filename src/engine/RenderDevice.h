@@ -35,6 +35,20 @@ struct TDeviceResource {
     virtual ~TDeviceResource() = default;
 };
 
+// A vertex of a cube reflection: the mesh's position and normal with the reflected view
+// direction as a three-component texture coordinate.
+struct TCubeVertex {
+    float x = 0, y = 0, z = 0;
+    float nx = 0, ny = 0, nz = 0;
+    float tu = 0, tv = 0, tw = 0;
+};
+static_assert(sizeof(TCubeVertex) == 36);
+
+// How the draws of a planar mirror use the stencil: off; marking (the draws only set the
+// mirror bit where they pass the depth test); reflecting (the draws land only on the mirror
+// bit, clipped at the plane, with the winding turned by the mirrored view).
+enum class TMirrorStage { Off, Mark, Reflect };
+
 // The material of one draw, after the mesh has applied transparency and overrides.
 struct TDrawMaterial {
     D3DMATERIAL7 Material;
@@ -128,4 +142,25 @@ public:
     virtual bool EndIdPassOnDevice() { return false; }
     virtual bool KeepShadowMark(int) { return false; }
     virtual bool DrawSoftShadows(int, int, uint8_t) { return false; }
+
+    // Reflections; a device without them answers none or false and draws nothing.
+    // A cube texture of size x size per face, faces +X, -X, +Y, -Y, +Z, -Z.
+    virtual std::unique_ptr<TDeviceResource> MakeCubeMap(int) { return nullptr; }
+    // Makes one face of the cube the target of the following draws (cleared to black, depth
+    // 1), with a depth buffer of its own; EndCubeFaces selects the view again.
+    virtual bool BeginCubeFace(TDeviceResource &, int) { return false; }
+    virtual void EndCubeFaces() {}
+    // Draws triangles of the mesh's draw list over the given vertices (one per mesh vertex)
+    // with the cube texture, blended with alpha `strength` over what is there.
+    virtual void DrawCubeReflection(CD3DMesh &, uint32_t, uint32_t, const TDeviceResource &,
+                                    const std::vector<TCubeVertex> &, float)
+    {
+    }
+    // The planar mirror's stencil use; `plane` (a, b, c, d: a x + b y + c z + d >= 0 is kept,
+    // in world space) only for Reflect.
+    virtual void SetMirrorStage(TMirrorStage, const float * = nullptr) {}
+    // Clears the mirror bit of the stencil over the whole view.
+    virtual void ClearStencilMark() {}
+    // Inside the mirror bit: depth back to the far plane, colour white.
+    virtual void ResetMirrorArea() {}
 };

@@ -195,7 +195,7 @@ void CMyD3DApp::PaintFrameAndCaption(QPainter &p, uint32_t view, bool active)
     if (caption.isEmpty())
         return;
     const QFontMetrics metrics(p.font());
-    const QPoint at(4, 4);
+    const QPoint at(CaptionInset(), CaptionInset());
     if (active) {
         p.fillRect(QRect(at, metrics.size(0, caption)), FromRgb(FrameColour));
         p.setPen(QColor(255, 255, 255));

@@ -27,13 +27,19 @@ TRulers::TRulers(CMyD3DApp *app, CFurnitureTree *tree) : FApp(app), FTree(tree)
         r.OnGuideRemoved = [this](Geometry2D::TPoint2D, Geometry2D::TPoint2D) { RefreshLeashes(); };
         r.OnGuideDrag = [this](double &x, double &y) { HandleGuideDrag(x, y); };
     }
-    if (FApp) FApp->AddCanvasPaintHandler(this, &PaintKey, [this](QPainter &p) { Paint(p); }, 1);
+    if (FApp) {
+        FApp->AddCanvasPaintHandler(this, &PaintKey, [this](QPainter &p) { Paint(p); }, 1);
+        FApp->RulerBandWidth = [this] { return BandWidth(); };
+    }
 }
 
 // The application may render on after the rulers are gone.
 TRulers::~TRulers()
 {
-    if (FApp) FApp->RemoveCanvasPaintHandlers(&PaintKey);
+    if (FApp) {
+        FApp->RemoveCanvasPaintHandlers(&PaintKey);
+        FApp->RulerBandWidth = nullptr;
+    }
 }
 
 void TRulers::Paint(QPainter &painter)
@@ -60,7 +66,39 @@ TRulerCanvas &TRulers::CurrentRuler() { return FRulers[size_t(std::max(ActiveInd
 int TRulers::BandWidth() const
 {
     const int v = ActiveIndex();
-    return IsRulerActive(v) ? FRulers[size_t(v)].BandWidth : 0;
+    // Pictures taken of the views carry no rulers.
+    return IsRulerActive(v) && !FApp->Capturing ? FRulers[size_t(v)].BandWidth : 0;
+}
+
+void TRulers::SetViewSize(int width, int height)
+{
+    const int v = ActiveIndex();
+    if (v < 0) return;
+    FRulers[size_t(v)].SetSize(width, height);
+    FRulers[size_t(v)].UpdateLayout();
+}
+
+void TRulers::SwapViews(int i, int j)
+{
+    if (i < 0 || j < 0 || i >= 4 || j >= 4 || i == j || !FApp) return;
+    TRulerCanvas &a = FRulers[size_t(i)], &b = FRulers[size_t(j)];
+    // The guide lists swap their nodes, so a current guide stays valid in its new ruler.
+    std::swap(a.Offset, b.Offset);
+    std::swap(a.Centre, b.Centre);
+    std::swap(a.Scale, b.Scale);
+    std::swap(a.Pointer, b.Pointer);
+    std::swap(a.Guides, b.Guides);
+    std::swap(a.CurrentGuide, b.CurrentGuide);
+    std::swap(FAligned[size_t(i)], FAligned[size_t(j)]);
+    std::swap(FAxes[size_t(i)], FAxes[size_t(j)]);
+    a.UpdateLayout();
+    b.UpdateLayout();
+    const int active = FApp->ActiveView;
+    for (int v : {i, j}) {
+        FApp->SelectView(uint32_t(v));
+        UpdateFromCamera();
+    }
+    FApp->SelectView(uint32_t(active));
 }
 
 void TRulers::SetShown(bool shown)

@@ -46,6 +46,11 @@ public:
     bool Shown() const { return FDrawn; }
     // 17 when the active view's ruler is active, else 0.
     int BandWidth() const;
+    // The active view's size after a layout.
+    void SetViewSize(int width, int height);
+    // Two panes exchanged their cameras: the rulers' guides, zero and scale go with the
+    // cameras, the sizes stay with the panes.
+    void SwapViews(int i, int j);
 
     // Pointer events of the active view in view pixels; true when they belong to the rulers. The
     // point may be replaced by the pointer caught on unbound guides.

@@ -359,6 +359,65 @@ TEST_F(ViewToolsWindow, ARulerGuideIsTypedInItsSheetAndACtrlDragPansTheView)
     EXPECT_EQ(rulers->CurrentRuler().Guides.size(), 1u); // no guide from a pan
 }
 
+TEST_F(ViewToolsWindow, RulerGuidesGoWithTheirCameraWhenPanesSwapAndTheCaptionStaysBelowTheBands)
+{
+    Command("mmaShowRuler")->trigger();
+    CMyD3DApp *app = form->D3DApp();
+    app->SelectView(2);
+    app->Render();
+    QApplication::processEvents();
+    const QPoint origin = View(2)->pos();
+    Click(2, origin + QPoint(150, 8));
+    TRulers *rulers = form->Rulers();
+    ASSERT_TRUE(rulers);
+    ASSERT_EQ(rulers->Ruler(2).Guides.size(), 1u);
+
+    // The caption of a view with rulers starts below and right of the bands; a perspective
+    // view has none and keeps its caption in the corner.
+    auto blueIn = [&](int view, QRect area) {
+        const QImage image = form->DrawPanel()->Device().ViewImage(view);
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) n += image.pixel(x, y) == qRgb(0, 0, 255);
+        return n;
+    };
+    app->SelectView(2);
+    app->Render();
+    EXPECT_EQ(app->CaptionInset(), 4 + rulers->Ruler(2).BandWidth);
+    EXPECT_GT(blueIn(2, QRect(22, 22, 20, 8)), 0);
+    EXPECT_EQ(blueIn(2, QRect(5, 5, 10, 8)), 0) << "under the bands";
+    Screenshot("viewtools-caption.png");
+    app->SelectView(0);
+    EXPECT_EQ(app->CaptionInset(), 4);
+    Command("mmaShowRuler")->trigger();
+    app->SelectView(2);
+    app->Render();
+    EXPECT_EQ(app->CaptionInset(), 4);
+    EXPECT_GT(blueIn(2, QRect(5, 5, 10, 8)), 0);
+    Command("mmaShowRuler")->trigger();
+
+    // A right click on the splitter between the big pane and the small lower one swaps their
+    // cameras: the guide goes with the top view's camera, each ruler keeps its pane's size.
+    CCamera *top = form->ViewCamera(2);
+    auto *bar = form->findChild<QWidget *>(QStringLiteral("BevelV2"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QPointF low(1, bar->height() - 10);
+    QMouseEvent release(QEvent::MouseButtonRelease, low, bar->mapToGlobal(low), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    int moved = -1;
+    for (int v = 0; v < 4; ++v)
+        if (form->ViewCamera(v) == top) moved = v;
+    ASSERT_NE(moved, 2) << "the panes were not swapped";
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(rulers->Ruler(moved).Guides.size(), 1u);
+    EXPECT_TRUE(rulers->Ruler(2).Guides.empty());
+    for (int v : {2, moved}) {
+        EXPECT_EQ(rulers->Ruler(v).Width, app->Views[size_t(v)].Rect.Width()) << v;
+        EXPECT_EQ(rulers->Ruler(v).Height, app->Views[size_t(v)].Rect.Height()) << v;
+    }
+}
+
 TEST_F(ViewToolsWindow, ABodyOfRevolutionFromAGuideSketchedInTheTopView)
 {
     Command("BtnFurnRotator")->trigger();

@@ -42,6 +42,7 @@ struct GLMeshBuffers : TDeviceResource {
 struct GLTexture : TDeviceResource {
     std::function<void()> free;
     unsigned id = 0;
+    int size = 0; // the side of a cube texture
     ~GLTexture() override
     {
         if (free)
@@ -110,8 +111,9 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
     overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
     quadProgram_ = Program(Shaders::BlitVertex, Shaders::QuadFragment);
+    cubeProgram_ = Program(Shaders::CubeVertex, Shaders::CubeFragment);
     if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_ ||
-        !quadProgram_) {
+        !quadProgram_ || !cubeProgram_) {
         Release();
         return E_FAIL;
     }
@@ -131,6 +133,9 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     gl_->glGenBuffers(1, &overlayVbo_);
     gl_->glGenTextures(1, &overlayTexture_);
     gl_->glGenVertexArrays(1, &quadVao_);
+    gl_->glGenVertexArrays(1, &cubeVao_);
+    gl_->glGenBuffers(1, &cubeVbo_);
+    gl_->glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     gl_->glBindTexture(GL_TEXTURE_2D, overlayTexture_);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -181,6 +186,15 @@ void GLRenderDevice::Release()
     quadProgram_.reset();
     softShadowProgram_.reset();
     volumeProgram_.reset();
+    cubeProgram_.reset();
+    gl_->glDeleteVertexArrays(1, &cubeVao_);
+    gl_->glDeleteBuffers(1, &cubeVbo_);
+    gl_->glDeleteFramebuffers(1, &cubeFbo_);
+    gl_->glDeleteRenderbuffers(1, &cubeDepth_);
+    cubeVao_ = cubeVbo_ = cubeFbo_ = cubeDepth_ = 0;
+    cubeDepthSize_ = 0;
+    cubeFace_ = false;
+    mirrorStage_ = TMirrorStage::Off;
     gl_->glDeleteVertexArrays(1, &quadVao_);
     gl_->glDeleteFramebuffers(1, &shadowFbo_);
     gl_->glDeleteTextures(1, &idTexture_);
@@ -291,9 +305,55 @@ void GLRenderDevice::ApplyState()
         gl_->glDisable(GL_BLEND);
     }
     // Direct3D's default: clockwise faces are the front, counter-clockwise ones are culled.
+    // A mirrored view and an upside-down cube face each turn the winding.
     gl_->glEnable(GL_CULL_FACE);
-    gl_->glFrontFace(GL_CW);
+    gl_->glFrontFace(cubeFace_ != (mirrorStage_ == TMirrorStage::Reflect) ? GL_CCW : GL_CW);
     gl_->glCullFace(GL_BACK);
+    switch (mirrorStage_) {
+    case TMirrorStage::Off:
+        gl_->glDisable(GL_CLIP_DISTANCE0);
+        break;
+    case TMirrorStage::Mark:
+        // Only the mirror bit where the mirror is seen; colour and depth stay.
+        gl_->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl_->glDepthMask(GL_FALSE);
+        gl_->glEnable(GL_STENCIL_TEST);
+        gl_->glStencilFunc(GL_ALWAYS, 0xFF, 0x80);
+        gl_->glStencilMask(0x80);
+        gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        gl_->glDisable(GL_CLIP_DISTANCE0);
+        break;
+    case TMirrorStage::Reflect:
+        gl_->glEnable(GL_STENCIL_TEST);
+        gl_->glStencilFunc(GL_EQUAL, 0xFF, 0x80);
+        gl_->glStencilMask(0);
+        gl_->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        gl_->glEnable(GL_CLIP_DISTANCE0);
+        break;
+    }
+}
+
+D3DMATRIX GLRenderDevice::Projection() const
+{
+    D3DMATRIX p = projection_;
+    if (cubeFace_)
+        p._12 = -p._12, p._22 = -p._22, p._32 = -p._32, p._42 = -p._42;
+    return p;
+}
+
+D3DMATRIX GLRenderDevice::WorldViewProjection() const
+{
+    D3DMATRIX wvp;
+    MultiplyMatrix(wvp, world_, view_);
+    MultiplyMatrix(wvp, wvp, Projection());
+    return wvp;
+}
+
+void GLRenderDevice::SetClipPlane(QOpenGLShaderProgram &p) const
+{
+    const bool clip = mirrorStage_ == TMirrorStage::Reflect;
+    p.setUniformValue("uClipPlane", clip ? QVector4D(clipPlane_[0], clipPlane_[1], clipPlane_[2], clipPlane_[3])
+                                         : QVector4D(0, 0, 0, 1));
 }
 
 void GLRenderDevice::UploadLights(QOpenGLShaderProgram &p)
@@ -328,10 +388,8 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
     QOpenGLShaderProgram &p = texture ? *texturedProgram_ : *meshProgram_;
     p.bind();
     SetMatrix(p, "uWorld", world_);
-    D3DMATRIX wvp;
-    MultiplyMatrix(wvp, world_, view_);
-    MultiplyMatrix(wvp, wvp, projection_);
-    SetMatrix(p, "uWorldViewProj", wvp);
+    SetMatrix(p, "uWorldViewProj", WorldViewProjection());
+    SetClipPlane(p);
     // Normals go through the inverse transpose of the world matrix's linear part.
     QMatrix3x3 normal;
     D3DMATRIX inverse;
@@ -438,7 +496,8 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
     p.bind();
     SetMatrix(p, "uWorld", world_);
     SetMatrix(p, "uView", view_);
-    SetMatrix(p, "uProj", projection_);
+    SetMatrix(p, "uProj", Projection());
+    SetClipPlane(p);
     p.setUniformValue("uRemapDepth", !clipControl_);
     p.setUniformValue("uColour", QVector4D(float((colour >> 16) & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
                                            float(colour & 0xFF) / 255, float(colour >> 24) / 255));
@@ -706,15 +765,17 @@ void GLRenderDevice::UseFlatProgram(uint32_t colour)
     p.bind();
     SetMatrix(p, "uWorld", world_);
     SetMatrix(p, "uView", view_);
-    SetMatrix(p, "uProj", projection_);
+    SetMatrix(p, "uProj", Projection());
+    SetClipPlane(p);
     p.setUniformValue("uRemapDepth", !clipControl_);
     p.setUniformValue("uColour", QVector4D(float(colour & 0xFF) / 255, float((colour >> 8) & 0xFF) / 255,
                                            float((colour >> 16) & 0xFF) / 255, 1));
 }
 
-void GLRenderDevice::DrawScreenQuad(bool textured, const QVector4D &colour)
+void GLRenderDevice::DrawScreenQuad(bool textured, const QVector4D &colour, float depth)
 {
     quadProgram_->bind();
+    quadProgram_->setUniformValue("uDepth", depth);
     quadProgram_->setUniformValue("uTextured", textured);
     quadProgram_->setUniformValue("uColour", colour);
     quadProgram_->setUniformValue("uMask", 0);
@@ -827,4 +888,166 @@ void GLRenderDevice::DrawShadowMask(const std::vector<uint32_t> &pixels, uint8_t
     DrawScreenQuad(true, QVector4D(0, 0, 0, float(alpha) / 255));
     gl_->glDisable(GL_BLEND);
     gl_->glEnable(GL_DEPTH_TEST);
+}
+
+std::unique_ptr<TDeviceResource> GLRenderDevice::MakeCubeMap(int size)
+{
+    if (!context_ || size <= 0 || size > caps_.MaxTextureWidth)
+        return nullptr;
+    context_->makeCurrent(surface_);
+    auto made = std::make_unique<GLTexture>();
+    made->size = size;
+    gl_->glGenTextures(1, &made->id);
+    gl_->glBindTexture(GL_TEXTURE_CUBE_MAP, made->id);
+    for (int face = 0; face < 6; ++face)
+        gl_->glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA8, size, size, 0, GL_RGBA,
+                          GL_UNSIGNED_BYTE, nullptr);
+    gl_->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    gl_->glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    std::weak_ptr<Shared> weak = shared_;
+    made->free = [weak, id = made->id] {
+        auto s = weak.lock();
+        if (s && s->MakeCurrent())
+            s->gl->glDeleteTextures(1, &id);
+    };
+    return made;
+}
+
+bool GLRenderDevice::BeginCubeFace(TDeviceResource &cube, int face)
+{
+    auto *texture = dynamic_cast<GLTexture *>(&cube);
+    if (!context_ || !texture || texture->size <= 0 || face < 0 || face >= 6)
+        return false;
+    context_->makeCurrent(surface_);
+    if (!cubeFbo_)
+        gl_->glGenFramebuffers(1, &cubeFbo_);
+    if (cubeDepthSize_ != texture->size) {
+        if (!cubeDepth_)
+            gl_->glGenRenderbuffers(1, &cubeDepth_);
+        gl_->glBindRenderbuffer(GL_RENDERBUFFER, cubeDepth_);
+        gl_->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, texture->size, texture->size);
+        gl_->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        cubeDepthSize_ = texture->size;
+    }
+    // One framebuffer, each face attached in turn.
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, cubeFbo_);
+    gl_->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                                texture->id, 0);
+    gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, cubeDepth_);
+    if (gl_->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        EndCubeFaces();
+        return false;
+    }
+    cubeFace_ = true;
+    gl_->glViewport(0, 0, texture->size, texture->size);
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glDepthMask(GL_TRUE);
+    gl_->glStencilMask(0xFF);
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_->glClearColor(0, 0, 0, 1);
+    gl_->glClearDepth(1.0);
+    gl_->glClearStencil(0);
+    gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    depthTest_ = depthWrite_ = true;
+    blend_ = false;
+    return true;
+}
+
+void GLRenderDevice::EndCubeFaces()
+{
+    cubeFace_ = false;
+    if (!context_)
+        return;
+    context_->makeCurrent(surface_);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (selected_ >= 0)
+        SelectView(selected_);
+}
+
+void GLRenderDevice::DrawCubeReflection(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDeviceResource &cube,
+                                        const std::vector<TCubeVertex> &vertices, float strength)
+{
+    const auto *texture = dynamic_cast<const GLTexture *>(&cube);
+    if (selected_ < 0 || count == 0 || !texture || vertices.size() != mesh.Vertices.size())
+        return;
+    ApplyState();
+    Upload(mesh); // the mesh's index buffer serves the reflection's vertices too
+    const auto *buffers = dynamic_cast<const GLMeshBuffers *>(mesh.Device.get());
+    if (!buffers)
+        return;
+    QOpenGLShaderProgram &p = *cubeProgram_;
+    p.bind();
+    SetMatrix(p, "uWorld", world_);
+    SetMatrix(p, "uWorldViewProj", WorldViewProjection());
+    SetClipPlane(p);
+    p.setUniformValue("uRemapDepth", !clipControl_);
+    p.setUniformValue("uCube", 0);
+    p.setUniformValue("uStrength", strength);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_CUBE_MAP, texture->id);
+    gl_->glBindVertexArray(cubeVao_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, cubeVbo_);
+    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(TCubeVertex)), vertices.data(),
+                      GL_STREAM_DRAW);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TCubeVertex), nullptr);
+    gl_->glEnableVertexAttribArray(1);
+    gl_->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(TCubeVertex),
+                               reinterpret_cast<void *>(6 * sizeof(float)));
+    gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers->ibo);
+    // Drawn over the group itself: the same depths must pass.
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl_->glDepthFunc(GL_LEQUAL);
+    gl_->glEnable(GL_POLYGON_OFFSET_FILL);
+    gl_->glPolygonOffset(-1, -4);
+    gl_->glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                        reinterpret_cast<void *>(uintptr_t(first) * sizeof(uint32_t)));
+    gl_->glDisable(GL_POLYGON_OFFSET_FILL);
+    gl_->glDisable(GL_BLEND);
+    gl_->glBindVertexArray(0);
+    gl_->glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+void GLRenderDevice::SetMirrorStage(TMirrorStage stage, const float *plane)
+{
+    mirrorStage_ = stage;
+    if (plane)
+        clipPlane_ = {plane[0], plane[1], plane[2], plane[3]};
+    if (stage == TMirrorStage::Off && gl_) {
+        // What follows without the engine's states (shadow passes, overlays) sees no mirror.
+        gl_->glDisable(GL_CLIP_DISTANCE0);
+        gl_->glDisable(GL_STENCIL_TEST);
+        gl_->glStencilMask(0xFF);
+    }
+}
+
+void GLRenderDevice::ClearStencilMark()
+{
+    if (selected_ < 0)
+        return;
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glStencilMask(0x80);
+    gl_->glClearStencil(0);
+    gl_->glClear(GL_STENCIL_BUFFER_BIT);
+    gl_->glStencilMask(0xFF);
+}
+
+void GLRenderDevice::ResetMirrorArea()
+{
+    if (selected_ < 0)
+        return;
+    ApplyState(); // the stencil test of the stage
+    gl_->glDisable(GL_CLIP_DISTANCE0); // the quad writes no clip distance
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    gl_->glDisable(GL_BLEND);
+    gl_->glEnable(GL_DEPTH_TEST);
+    gl_->glDepthFunc(GL_ALWAYS);
+    gl_->glDepthMask(GL_TRUE);
+    DrawScreenQuad(false, QVector4D(1, 1, 1, 1), 1.0f);
+    gl_->glDepthFunc(GL_LEQUAL);
 }

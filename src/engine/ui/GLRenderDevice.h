@@ -64,6 +64,14 @@ public:
     bool EndIdPassOnDevice() override;
     bool KeepShadowMark(int channel) override;
     bool DrawSoftShadows(int channels, int r, uint8_t alpha) override;
+    std::unique_ptr<TDeviceResource> MakeCubeMap(int size) override;
+    bool BeginCubeFace(TDeviceResource &cube, int face) override;
+    void EndCubeFaces() override;
+    void DrawCubeReflection(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDeviceResource &cube,
+                            const std::vector<TCubeVertex> &vertices, float strength) override;
+    void SetMirrorStage(TMirrorStage stage, const float *plane) override;
+    void ClearStencilMark() override;
+    void ResetMirrorArea() override;
 
     // The last picture of a view's back buffer (tests, screenshots).
     QImage ViewImage(int view);
@@ -100,7 +108,11 @@ private:
     // The states of counting volumes into the stencil (on), and back to the scene's (off).
     void StencilVolumeState(bool on);
     void UseFlatProgram(uint32_t colour);
-    void DrawScreenQuad(bool textured, const QVector4D &colour);
+    void DrawScreenQuad(bool textured, const QVector4D &colour, float depth = 0);
+    // The projection as drawn: upside down into a cube face, whose rows run the other way.
+    D3DMATRIX Projection() const;
+    D3DMATRIX WorldViewProjection() const;
+    void SetClipPlane(QOpenGLShaderProgram &program) const;
 
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;
@@ -115,6 +127,12 @@ private:
     std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any
     unsigned shadowFbo_ = 0, idTexture_ = 0, maskTexture_ = 0, quadVao_ = 0;
     QSize shadowSize_;
+    std::unique_ptr<QOpenGLShaderProgram> cubeProgram_;
+    unsigned cubeFbo_ = 0, cubeDepth_ = 0, cubeVao_ = 0, cubeVbo_ = 0;
+    int cubeDepthSize_ = 0;
+    bool cubeFace_ = false; // a cube face is the target
+    TMirrorStage mirrorStage_ = TMirrorStage::Off;
+    std::array<float, 4> clipPlane_{0, 0, 0, 1};
     int selected_ = -1;
     TDeviceCaps caps_;
     bool clipControl_ = false;

@@ -26,6 +26,7 @@ struct Light {
 };
 uniform Light uLights[8];
 uniform int uLightCount; // the lights in use come first
+uniform vec4 uClipPlane; // world plane of a mirror's reflection (used while clipping is on)
 
 out vec4 vColour;
 out vec3 vSpecular;
@@ -36,6 +37,7 @@ void main()
     gl_Position = uWorldViewProj * vec4(aPos, 1.0);
     if (uRemapDepth)
         gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
+    gl_ClipDistance[0] = dot(uWorld * vec4(aPos, 1.0), uClipPlane);
     vTex = aTex;
     if (!uLighting) {
         vColour = vec4(1.0);
@@ -107,11 +109,14 @@ inline const char *LineVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uWorld, uView, uProj;
 uniform bool uRemapDepth;
+uniform vec4 uClipPlane;
 void main()
 {
-    gl_Position = uProj * (uView * (uWorld * vec4(aPos, 1.0)));
+    vec4 world = uWorld * vec4(aPos, 1.0);
+    gl_Position = uProj * (uView * world);
     if (uRemapDepth)
         gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
+    gl_ClipDistance[0] = dot(world, uClipPlane);
 }
 )";
 
@@ -140,15 +145,43 @@ out vec4 fragColour;
 void main() { fragColour = vec4(vec3(vShade), 1.0); }
 )";
 
-// Shows a view's picture in its widget.
+// Shows a view's picture in its widget; uDepth (0 unless set) is the quad's depth.
 inline const char *BlitVertex = R"(#version 330 core
+uniform float uDepth;
 out vec2 vTex;
 void main()
 {
     vec2 p = vec2(float((gl_VertexID & 1) * 2 - 1), float((gl_VertexID >> 1) * 2 - 1));
     vTex = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, uDepth, 1.0);
 }
+)";
+
+// A cube reflection: the group's triangles over the reflection vertices, the cube texture
+// looked up by the reflected view direction, blended by the reflection's strength.
+inline const char *CubeVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aCoord;
+uniform mat4 uWorld, uWorldViewProj;
+uniform bool uRemapDepth;
+uniform vec4 uClipPlane;
+out vec3 vCoord;
+void main()
+{
+    gl_Position = uWorldViewProj * vec4(aPos, 1.0);
+    if (uRemapDepth)
+        gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
+    gl_ClipDistance[0] = dot(uWorld * vec4(aPos, 1.0), uClipPlane);
+    vCoord = aCoord;
+}
+)";
+
+inline const char *CubeFragment = R"(#version 330 core
+in vec3 vCoord;
+uniform samplerCube uCube;
+uniform float uStrength;
+out vec4 fragColour;
+void main() { fragColour = vec4(texture(uCube, vCoord).rgb, uStrength); }
 )";
 
 inline const char *BlitFragment = R"(#version 330 core

@@ -54,7 +54,8 @@ void TSDIAppForm::WireInputHost()
     h.ViewCaption = [this](int view) { return FD3DApp->GetViewName(uint32_t(view)); };
     h.OnCaption = [this](int view, int x, int y) {
         const QSize text = QFontMetrics(FDrawPanel->font()).size(0, FD3DApp->GetViewName(uint32_t(view)));
-        return x > 4 && y > 4 && x < 4 + text.width() && y < 4 + text.height();
+        const int at = FD3DApp->CaptionInset(); // below the rulers' bands where they are shown
+        return x > at && y > at && x < at + text.width() && y < at + text.height();
     };
     h.MouseMode = [] { return GetMouseMode(); };
     h.CameraTool = [] { return g_iCameraTool; };

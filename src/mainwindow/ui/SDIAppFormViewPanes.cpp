@@ -6,6 +6,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "mainwindow/ui/CameraWalkKeys.h"
+#include "viewtools/Rulers.h"
 
 #include <QFrame>
 #include <QMouseEvent>
@@ -94,6 +95,11 @@ void TSDIAppForm::DrawPanelResize()
             w->raise();
         }
     }
+    if (FRulers)
+        for (const TViewPane &pane : panes) {
+            FD3DApp->SelectView(uint32_t(pane.View));
+            FRulers->SetViewSize(pane.Rect.Width(), pane.Rect.Height());
+        }
     if (active >= 0 && active < int(FD3DApp->ViewCount)) FD3DApp->SelectView(uint32_t(active));
     else FD3DApp->SelectView(0);
     FD3DApp->Render();
@@ -133,6 +139,7 @@ void TSDIAppForm::SwapViews(int e, int c)
     FD3DApp->SetViewRenderMode(uint32_t(e), FD3DApp->GetViewRenderMode(uint32_t(c)));
     FD3DApp->SetViewRenderMode(uint32_t(c), mode);
     FD3DApp->SelectView(uint32_t(active));
+    if (FRulers) FRulers->SwapViews(e, c);
     FD3DApp->Render();
 }
 

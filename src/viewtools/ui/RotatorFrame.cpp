@@ -8,8 +8,39 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// The picture of a turn axis: a body of revolution (a vase outline) around a dash-dotted axis,
+// lying along X (across the picture) or standing along Z (up the picture, as the top view
+// shows the floor's depth).
+QIcon AxisPicture(bool alongX)
+{
+    QPixmap picture(24, 24);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (alongX) {
+        p.translate(24, 0);
+        p.rotate(90);
+    }
+    QPainterPath body;
+    body.moveTo(8, 3);
+    body.cubicTo(4, 8, 6, 14, 9, 21);
+    body.lineTo(15, 21);
+    body.cubicTo(18, 14, 20, 8, 16, 3);
+    body.closeSubpath();
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+    p.setBrush(QColor(0xC0, 0xD8, 0xF0));
+    p.drawPath(body);
+    p.setPen(QPen(QColor(0xC0, 0x00, 0x00), 1, Qt::DashDotLine));
+    p.drawLine(QPointF(12, 0.5), QPointF(12, 23.5));
+    return QIcon(picture);
+}
+}
 
 TfrmRotator::TfrmRotator(QWidget *parent) : QWidget(parent)
 {
@@ -48,6 +79,10 @@ TfrmRotator::TfrmRotator(QWidget *parent) : QWidget(parent)
         auto *b = new QToolButton(group);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
+        b->setToolTip(text);
+        b->setIcon(AxisPicture(text == QLatin1String("X")));
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setCheckable(true);
         axes->addButton(b);
         grid->addWidget(b, 2, column);

@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
+#include "scene/HierarchyTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +199,7 @@ bool CMirrorManager::IsPlanarMirror(const _COMPLEXMESH &mesh) const
 {
     if (IsWallMesh && IsWallMesh(mesh))
         return true;
-    if (!(HasInfoNode ? HasInfoNode(mesh) : mesh.Node != nullptr))
+    if (!(HasInfoNode ? HasInfoNode(mesh) : mesh.Node && mesh.Node->GetInfoNode()))
         return false;
     if (ReflectionScope == 2)
         return true;

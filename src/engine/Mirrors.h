@@ -84,7 +84,7 @@ public:
     // What the engine cannot tell of a scene mesh by itself; filled by the scene above.
     // Walls, floors and openings are always planar mirrors; floors face up.
     std::function<bool(const _COMPLEXMESH &)> IsWallMesh, IsFloorMesh;
-    // Whether the mesh's leaf has an information node (without the hook: it has a node).
+    // Whether the mesh's leaf has an information node (without the hook: its scene node's).
     std::function<bool(const _COMPLEXMESH &)> HasInfoNode;
 
     // The map sizes for a viewport: 256 and 128, each halved while above either side.

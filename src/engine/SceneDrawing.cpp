@@ -129,7 +129,8 @@ void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const 
     CFurnitureAbout &about = *node->GetAbout();
     about.UpdateMatrix();
     const D3DMATRIX &previous = about.m_mWorld;
-    if (CCamera *camera = CCamera::ActiveCamera(); camera && about.m_vMin.x <= about.m_vMax.x) {
+    // A reflection sees what the camera does not (behind it, around a cube's centre).
+    if (CCamera *camera = CCamera::ActiveCamera(); camera && !app.Mirrors.Rendering && about.m_vMin.x <= about.m_vMax.x) {
         D3DVECTOR mn, mx;
         StartEmptyBox(mn, mx);
         for (int i = 0; i < 8; ++i) {
@@ -190,7 +191,8 @@ void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
     CFurnitureAbout *common = controller ? controller->Common() : nullptr;
     const std::vector<CFurnitureNode *> &selection = tree.Selection();
     const int mode = GetMouseMode();
-    if ((mode == MOUSE_MODE_PLACE || mode == MOUSE_MODE_MOVE) && !selection.empty() && app.HasViewSnapshot()) {
+    if ((mode == MOUSE_MODE_PLACE || mode == MOUSE_MODE_MOVE) && !selection.empty() && app.HasViewSnapshot() &&
+        !app.Mirrors.Rendering) {
         // While a selection is dragged the static scene comes from the picture saved at the
         // press; only the frame of the moving selection is drawn over it, in front.
         app.RestoreViewSnapshot();

@@ -4,7 +4,11 @@
 #include "engine/Camera.h"
 #include "engine/Mirrors.h"
 #include "engine/MyD3DApp.h"
+#include "engine/SceneDrawing.h"
 #include "engine/ui/ViewHost.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
 
 #include <QApplication>
 
@@ -135,6 +139,33 @@ TEST_F(MirrorViews, APlanarMirrorShowsABoxBehindTheCameraAndNothingBehindItself)
     EXPECT_EQ(CountPixels(reflected, [](const QColor &c) { return c.green() > 150 && c.red() < 100; }), 0);
     // Outside the mirror the picture is the same.
     EXPECT_EQ(reflected.pixelColor(2, 2), plain.pixelColor(2, 2));
+}
+
+TEST_F(MirrorViews, AWallMirrorShowsTheSceneTreesObjectsOutsideTheCamerasView)
+{
+    // The objects of a scene tree are left out where the camera does not see them; a
+    // reflection sees them all the same.
+    CFurnitureTree tree(app.get());
+    BindFurnitureTree(*app, &tree);
+    CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.3f, -0.3f, -4.6f}, {0.3f, 0.3f, -4}, "Дуб")));
+    CFurnitureBrush *brush = leaf->GetData();
+    brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
+    ASSERT_TRUE(brush->m_pMesh);
+    app->RebindComplexMesh(brush->m_pMesh, leaf);
+    tree.UpdateNodeBounds(leaf);
+    tree.ApplyAllMatrices();
+    _COMPLEXMESH *mirror = Box({-1, -1, 2}, {1, 1, 2.02f}, {}, 1);
+    const D3DMATRIX place = mirror->GetMesh()->Matrix;
+    app->DrawWalls = [mirror, place](CMyD3DApp &a) { a.DrawComplexMesh(mirror, &place, -1); };
+    app->Mirrors.IsWallMesh = [mirror](const _COMPLEXMESH &m) { return &m == mirror; };
+    Look({0, 0, -2}, {0, 0, 2});
+    const auto [plain, reflected] = Pictures();
+    // Its side toward the mirror faces away from the light: dark against the mirror's white.
+    const QColor box = At(reflected, {0, 0, 2});
+    EXPECT_LT(box.lightness(), 100) << qPrintable(box.name());
+    EXPECT_TRUE(Near(At(reflected, {0.85f, 0.85f, 2}), 255, 255, 255, 10));
+    app->DrawWalls = nullptr;
+    BindFurnitureTree(*app, nullptr);
 }
 
 TEST_F(MirrorViews, ASeenFromBehindMirrorShowsItsOtherSide)

@@ -269,31 +269,6 @@ TEST_F(Views, CameraToolsMoveTheViewAndAClickPicksAndFramesAnObject)
 }
 
 // A box as a multi-part object: 8 corners, 12 faces wound as the parts wind them.
-shkaf BoxObject(const D3DVECTOR &mn, const D3DVECTOR &mx, const QString &material)
-{
-    shkaf object;
-    Obj part;
-    part.name = QStringLiteral("Деталь");
-    for (int i = 0; i < 8; ++i)
-        part.vertices.push_back({(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z});
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto &q : quads) {
-        // The engine reverses each face: give them counter-clockwise from outside.
-        part.faces.push_back({q[2], q[1], q[0]});
-        part.faces.push_back({q[3], q[2], q[0]});
-        part.faces.back().visibleCA = 0;
-        part.faces[part.faces.size() - 2].visibleCA = 0;
-    }
-    fmat group;
-    group.name = material;
-    for (int f = 0; f < 12; ++f)
-        group.indices.push_back(f);
-    part.materials.Add(group);
-    object.parts.push_back(part);
-    object.materials.push_back({material, QString(), {40, 40, 40, 200, 160, 90, 0, 0, 0, 0, 0}});
-    return object;
-}
-
 TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
 {
     CFurnitureTree tree(app.get());

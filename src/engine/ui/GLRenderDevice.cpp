@@ -43,6 +43,15 @@ struct GLTexture : TDeviceResource {
     std::function<void()> free;
     unsigned id = 0;
     int size = 0; // the side of a cube texture
+    // Deletes the texture through the device's context while that lives.
+    template <class Owner> void FreeWith(const std::shared_ptr<Owner> &owner)
+    {
+        free = [weak = std::weak_ptr<Owner>(owner), id = id] {
+            auto s = weak.lock();
+            if (s && s->MakeCurrent())
+                s->gl->glDeleteTextures(1, &id);
+        };
+    }
     ~GLTexture() override
     {
         if (free)
@@ -67,6 +76,19 @@ void SetMatrix(QOpenGLShaderProgram &p, const char *name, const D3DMATRIX &m)
 }
 
 QVector4D Colour(const D3DCOLORVALUE &c) { return {c.r, c.g, c.b, c.a}; }
+
+// Clears the bound target wholly (colour, depth 1, stencil 0) with every write mask open.
+void ClearTarget(QOpenGLFunctions_3_3_Core &gl, float red, float green, float blue)
+{
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDepthMask(GL_TRUE);
+    gl.glStencilMask(0xFF);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glClearColor(red, green, blue, 1);
+    gl.glClearDepth(1.0);
+    gl.glClearStencil(0);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
 }
 
 GLRenderDevice::GLRenderDevice() : shared_(std::make_shared<Shared>()) {}
@@ -247,15 +269,8 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     if (selected_ < 0)
         return false;
     SelectView(selected_);
-    gl_->glDisable(GL_SCISSOR_TEST);
-    gl_->glDepthMask(GL_TRUE);
-    gl_->glStencilMask(0xFF);
-    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl_->glClearColor(float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
-                 float(clearColour & 0xFF) / 255, 1);
-    gl_->glClearDepth(1.0);
-    gl_->glClearStencil(0);
-    gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ClearTarget(*gl_, float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
+                float(clearColour & 0xFF) / 255);
     depthTest_ = depthWrite_ = true;
     blend_ = false;
     return true;
@@ -531,12 +546,7 @@ std::unique_ptr<TDeviceResource> GLRenderDevice::MakeTexture(const TextureContai
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    std::weak_ptr<Shared> weak = shared_;
-    made->free = [weak, id = made->id] {
-        auto s = weak.lock();
-        if (s && s->MakeCurrent())
-            s->gl->glDeleteTextures(1, &id);
-    };
+    made->FreeWith(shared_);
     return made;
 }
 
@@ -908,12 +918,7 @@ std::unique_ptr<TDeviceResource> GLRenderDevice::MakeCubeMap(int size)
     gl_->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     gl_->glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-    std::weak_ptr<Shared> weak = shared_;
-    made->free = [weak, id = made->id] {
-        auto s = weak.lock();
-        if (s && s->MakeCurrent())
-            s->gl->glDeleteTextures(1, &id);
-    };
+    made->FreeWith(shared_);
     return made;
 }
 
@@ -944,14 +949,7 @@ bool GLRenderDevice::BeginCubeFace(TDeviceResource &cube, int face)
     }
     cubeFace_ = true;
     gl_->glViewport(0, 0, texture->size, texture->size);
-    gl_->glDisable(GL_SCISSOR_TEST);
-    gl_->glDepthMask(GL_TRUE);
-    gl_->glStencilMask(0xFF);
-    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl_->glClearColor(0, 0, 0, 1);
-    gl_->glClearDepth(1.0);
-    gl_->glClearStencil(0);
-    gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ClearTarget(*gl_, 0, 0, 0);
     depthTest_ = depthWrite_ = true;
     blend_ = false;
     return true;

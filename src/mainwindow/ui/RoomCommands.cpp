@@ -47,6 +47,13 @@ void TSDIAppForm::WireRooms()
         return FRooms && (IsWallMesh(FRooms->List(), FFurnitureTree.get(), &mesh) ||
                           IsFloorMesh(FRooms->List(), FFurnitureTree.get(), &mesh));
     };
+    // Walls, floors and openings reflect as planar mirrors; floors are seen from above.
+    FD3DApp->Mirrors.IsWallMesh = [this](const _COMPLEXMESH &mesh) {
+        return FRooms && OwnsMesh(FRooms->List(), FFurnitureTree.get(), &mesh);
+    };
+    FD3DApp->Mirrors.IsFloorMesh = [this](const _COMPLEXMESH &mesh) {
+        return FRooms && IsFloorMesh(FRooms->List(), FFurnitureTree.get(), &mesh);
+    };
     // Dragged objects stop at the walls of this document and lie flat against them.
     Regime::TCBindsFurnitureTree::WallsOf() = [window = QPointer<TSDIAppForm>(this)](CFurnitureTree *tree) {
         std::vector<Regime::TBindWall> walls;

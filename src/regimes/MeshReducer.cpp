@@ -96,6 +96,20 @@ struct TKey {
 
 TKey KeyOf(const Vertex &v) { return {v.Flatness, v.EdgeLength, v.Spread, v.Neighbours.size(), v.Index}; }
 
+// The cosine of the angle between the edges to two neighbours; one routine for every path so
+// that each gives the same bits.
+inline double PairCosine(const Vertex &v, const Vertex &a, double li, const Vertex &b, double lj)
+{
+    return ((a.Data.x - v.Data.x) / li) * ((b.Data.x - v.Data.x) / lj) +
+           ((a.Data.y - v.Data.y) / li) * ((b.Data.y - v.Data.y) / lj) +
+           ((a.Data.z - v.Data.z) / li) * ((b.Data.z - v.Data.z) / lj);
+}
+
+// Above this many neighbours a vertex's costs are updated from its last best pair: a pole of a
+// fine sphere gathers hundreds, and measuring all their pairs at every collapse around it makes
+// the reduction quadratic.
+constexpr size_t HubNeighbours = 32;
+
 bool Beats(const Vertex &a, const Vertex &b)
 {
     return std::tie(a.Flatness, a.EdgeLength, a.Spread) < std::tie(b.Flatness, b.EdgeLength, b.Spread) ||
@@ -103,6 +117,17 @@ bool Beats(const Vertex &a, const Vertex &b)
             a.Neighbours.size() < b.Neighbours.size());
 }
 }
+
+// The neighbours (and lengths) a hub's costs were last measured over, and its best pair.
+struct THubPairs {
+    Vertices Neighbours;
+    Lengths EdgeLengths;
+    const Vertex *A = nullptr, *B = nullptr;
+    double Cosine = 2;
+};
+
+Vertex::Vertex() = default;
+Vertex::~Vertex() = default;
 
 struct Reducer::TQueue {
     struct TEntry {
@@ -316,30 +341,92 @@ void Reducer::Merge(Vertex *p, Vertex *q)
     --FLiveVertices;
 }
 
+void Reducer::HubBestPair(Vertex &v, double &smallest, size_t &bi, size_t &bj)
+{
+    const size_t count = v.Neighbours.size();
+    if (!v.Hub)
+        v.Hub = std::make_unique<THubPairs>();
+    THubPairs &hub = *v.Hub;
+    // Neighbours only leave a list or join it at its end (the weld is over before any cost), so
+    // the list is the old one without some entries, then the new ones: pairs of kept entries keep
+    // their cosines and their order.
+    size_t kept = 0, a = count, b = count;
+    for (size_t s = 0; s < hub.Neighbours.size() && kept < count; ++s) {
+        if (v.Neighbours[kept] != hub.Neighbours[s] || v.EdgeLengths[kept] != hub.EdgeLengths[s])
+            continue;
+        if (hub.Neighbours[s] == hub.A)
+            a = kept;
+        if (hub.Neighbours[s] == hub.B)
+            b = kept;
+        ++kept;
+    }
+    const auto measure = [&](size_t i, size_t j) {
+        const double c = PairCosine(v, *v.Neighbours[i], v.EdgeLengths[i], *v.Neighbours[j], v.EdgeLengths[j]);
+        // The first pair in the scan's order wins a tie.
+        if (c < smallest || (c == smallest && smallest < 2 && (i < bi || (i == bi && j < bj)))) {
+            smallest = c;
+            bi = i;
+            bj = j;
+        }
+    };
+    smallest = 2;
+    bi = bj = 0;
+    if (a < count && b < count) {
+        smallest = hub.Cosine;
+        bi = a;
+        bj = b;
+        for (size_t j = kept; j < count; ++j)
+            for (size_t i = 0; i < j; ++i)
+                measure(i, j);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = i + 1; j < count; ++j)
+                measure(i, j);
+    }
+    hub.Neighbours = v.Neighbours;
+    hub.EdgeLengths = v.EdgeLengths;
+    const bool found = smallest < 2;
+    hub.A = found ? v.Neighbours[bi] : nullptr;
+    hub.B = found ? v.Neighbours[bj] : nullptr;
+    hub.Cosine = smallest;
+}
+
 void Reducer::ComputeCost(Vertex *v)
 {
     const double n = double(FSpread);
     const size_t count = v->Neighbours.size();
     double sum = 0, smallest = 2;
     size_t bi = 0, bj = 0;
-    bool best = false;
-    for (size_t i = 0; count >= 2 && i < count; ++i)
-        for (size_t j = i + 1; j < count; ++j) {
-            const Vertex &a = *v->Neighbours[i], &b = *v->Neighbours[j];
-            const double li = v->EdgeLengths[i], lj = v->EdgeLengths[j];
-            const double c = ((a.Data.x - v->Data.x) / li) * ((b.Data.x - v->Data.x) / lj) +
-                             ((a.Data.y - v->Data.y) / li) * ((b.Data.y - v->Data.y) / lj) +
-                             ((a.Data.z - v->Data.z) / li) * ((b.Data.z - v->Data.z) / lj);
-            sum += c;
-            if (c < smallest) {
-                smallest = c;
-                bi = i;
-                bj = j;
-                best = true;
-            }
+    if (!PlainSearch && count > HubNeighbours) {
+        HubBestPair(*v, smallest, bi, bj);
+        // The sum of all pairs' cosines from the sum of the scaled edges: |S|^2 = sum of squares
+        // plus twice the pair sum.
+        double sx = 0, sy = 0, sz = 0, squares = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Vertex &a = *v->Neighbours[i];
+            const double l = v->EdgeLengths[i];
+            const double x = (a.Data.x - v->Data.x) / l, y = (a.Data.y - v->Data.y) / l, z = (a.Data.z - v->Data.z) / l;
+            sx += x;
+            sy += y;
+            sz += z;
+            squares += x * x + y * y + z * z;
         }
+        sum = (sx * sx + sy * sy + sz * sz - squares) / 2;
+    } else {
+        v->Hub.reset();
+        for (size_t i = 0; count >= 2 && i < count; ++i)
+            for (size_t j = i + 1; j < count; ++j) {
+                const double c = PairCosine(*v, *v->Neighbours[i], v->EdgeLengths[i], *v->Neighbours[j], v->EdgeLengths[j]);
+                sum += c;
+                if (c < smallest) {
+                    smallest = c;
+                    bi = i;
+                    bj = j;
+                }
+            }
+    }
     ++v->Stamp;
-    if (!best) {
+    if (!(smallest < 2)) {
         v->Flatness = ToCost(1.5 * n);
         v->EdgeLength = v->Spread = 0;
         v->Target = nullptr;

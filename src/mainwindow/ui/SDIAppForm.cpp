@@ -1,5 +1,6 @@
 // The main window's lifetime: construction, the scene built on the first show, closing.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "regimes/SlotEngine.h"
 #include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
 #include "objects/LongItems.h"
@@ -102,6 +103,7 @@ TSDIAppForm::~TSDIAppForm()
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoTreeServices().ShowMessage = nullptr;
     InfoAnalysis::DisconnectPanelAnalysis();
+    Regime::DisconnectSlotEngine();
     InfoFurniture::DisableInfoTrees();
     FFurnitureTree.reset();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();

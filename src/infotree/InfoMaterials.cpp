@@ -338,17 +338,21 @@ void TInfoMaterial::SetDataState(const TDataState &given)
     const TSlotServices &services = SlotServices();
     const bool profile = node && node->GetType() == ProfileType;
     TDataState &s = FDataState;
+    // Catalogue values: offsets as fractions, sizes in metres, angles in radians.
+    const auto place = [&s](double moveU, double moveV, double sizeU, double sizeV, float &angle, double radians, bool stretch) {
+        s.MoveU = float(moveU * 100);
+        s.MoveV = float(moveV * 100);
+        s.SizeU = float(sizeU * 1000);
+        s.SizeV = float(sizeV * 1000);
+        angle = float(radians * RadToDeg);
+        s.Stretch = stretch;
+    };
     if (s.IsCatalogue) {
         if (IsPanel()) {
             const bool ownEdge = FIndex > 0 && !FollowsFace(FName);
-            if (const auto plate = ownEdge ? std::nullopt : Look(services.PlateRow, FName)) {
-                s.MoveU = float(plate->TextureMoveU * 100);
-                s.MoveV = float(plate->TextureMoveV * 100);
-                s.SizeU = float(plate->TextureSizeU * 1000);
-                s.SizeV = float(plate->TextureSizeV * 1000);
-                s.BaseAngle = float(plate->TextureAngle * RadToDeg);
-                s.Stretch = plate->Stretch;
-            }
+            if (const auto plate = ownEdge ? std::nullopt : Look(services.PlateRow, FName))
+                place(plate->TextureMoveU, plate->TextureMoveV, plate->TextureSizeU, plate->TextureSizeV, s.BaseAngle,
+                      plate->TextureAngle, plate->Stretch);
         } else if (profile) {
             s.Stretch = 1;
             s.BaseAngle = 90;
@@ -359,15 +363,9 @@ void TInfoMaterial::SetDataState(const TDataState &given)
             std::copy(axes[2], axes[2] + 3, s.AxisW);
         } else {
             s.BaseAngle = 0;
-            if (const auto decor = Look(services.DecorRow, FName)) {
-                s.MoveU = float(decor->OffsetX * 100);
-                s.MoveV = float(decor->OffsetY * 100);
-                // U runs along the decor's height, V along its width.
-                s.SizeU = float(decor->Height * 1000);
-                s.SizeV = float(decor->Width * 1000);
-                s.Angle = float(decor->Angle * RadToDeg);
-                s.Stretch = decor->IsStretch;
-            }
+            // U runs along the decor's height, V along its width.
+            if (const auto decor = Look(services.DecorRow, FName))
+                place(decor->OffsetX, decor->OffsetY, decor->Height, decor->Width, s.Angle, decor->Angle, decor->IsStretch);
         }
     }
     if (profile) s.Stretch = 1;

@@ -118,12 +118,13 @@ bool Beats(const Vertex &a, const Vertex &b)
 }
 }
 
-// The neighbours (and lengths) a hub's costs were last measured over, and its best pair.
+// The neighbours (and lengths) a hub's costs were last measured over, and for each neighbour
+// its best later partner: the first one of the smallest cosine.
 struct THubPairs {
     Vertices Neighbours;
     Lengths EdgeLengths;
-    const Vertex *A = nullptr, *B = nullptr;
-    double Cosine = 2;
+    std::vector<const Vertex *> Partner;
+    std::vector<double> Cosine;
 };
 
 Vertex::Vertex() = default;
@@ -350,45 +351,57 @@ void Reducer::HubBestPair(Vertex &v, double &smallest, size_t &bi, size_t &bj)
     // Neighbours only leave a list or join it at its end (the weld is over before any cost), so
     // the list is the old one without some entries, then the new ones: pairs of kept entries keep
     // their cosines and their order.
-    size_t kept = 0, a = count, b = count;
+    std::vector<const Vertex *> partner(count, nullptr);
+    std::vector<double> cosine(count, 2);
+    size_t kept = 0;
     for (size_t s = 0; s < hub.Neighbours.size() && kept < count; ++s) {
         if (v.Neighbours[kept] != hub.Neighbours[s] || v.EdgeLengths[kept] != hub.EdgeLengths[s])
             continue;
-        if (hub.Neighbours[s] == hub.A)
-            a = kept;
-        if (hub.Neighbours[s] == hub.B)
-            b = kept;
+        partner[kept] = hub.Partner[s];
+        cosine[kept] = hub.Cosine[s];
         ++kept;
     }
-    const auto measure = [&](size_t i, size_t j) {
-        const double c = PairCosine(v, *v.Neighbours[i], v.EdgeLengths[i], *v.Neighbours[j], v.EdgeLengths[j]);
-        // The first pair in the scan's order wins a tie.
-        if (c < smallest || (c == smallest && smallest < 2 && (i < bi || (i == bi && j < bj)))) {
-            smallest = c;
-            bi = i;
-            bj = j;
-        }
+    // Where each kept partner stands now.
+    std::unordered_map<const Vertex *, size_t> at;
+    at.reserve(count);
+    for (size_t i = 0; i < kept; ++i)
+        at.emplace(v.Neighbours[i], i);
+    const auto cos = [&](size_t i, size_t j) {
+        return PairCosine(v, *v.Neighbours[i], v.EdgeLengths[i], *v.Neighbours[j], v.EdgeLengths[j]);
     };
+    std::vector<size_t> best(count, count);
+    for (size_t i = 0; i < count; ++i) {
+        size_t from = i + 1;
+        if (i < kept && (!partner[i] || at.count(partner[i]))) {
+            // The row's best among kept entries still stands; only new entries can beat it.
+            best[i] = partner[i] ? at[partner[i]] : count;
+            from = std::max(from, kept);
+        } else {
+            cosine[i] = 2;
+        }
+        for (size_t j = from; j < count; ++j) {
+            const double c = cos(i, j);
+            if (c < cosine[i]) {
+                cosine[i] = c;
+                best[i] = j;
+            }
+        }
+    }
     smallest = 2;
     bi = bj = 0;
-    if (a < count && b < count) {
-        smallest = hub.Cosine;
-        bi = a;
-        bj = b;
-        for (size_t j = kept; j < count; ++j)
-            for (size_t i = 0; i < j; ++i)
-                measure(i, j);
-    } else {
-        for (size_t i = 0; i < count; ++i)
-            for (size_t j = i + 1; j < count; ++j)
-                measure(i, j);
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (cosine[i] < smallest) {
+            smallest = cosine[i];
+            bi = i;
+            bj = best[i];
+        }
     hub.Neighbours = v.Neighbours;
     hub.EdgeLengths = v.EdgeLengths;
-    const bool found = smallest < 2;
-    hub.A = found ? v.Neighbours[bi] : nullptr;
-    hub.B = found ? v.Neighbours[bj] : nullptr;
-    hub.Cosine = smallest;
+    hub.Partner.assign(count, nullptr);
+    for (size_t i = 0; i < count; ++i)
+        if (best[i] < count)
+            hub.Partner[i] = v.Neighbours[best[i]];
+    hub.Cosine = std::move(cosine);
 }
 
 void Reducer::ComputeCost(Vertex *v)

@@ -438,7 +438,6 @@ void Reducer::ComputeCost(Vertex *v)
                 }
             }
     }
-    ++v->Stamp;
     if (!(smallest < 2)) {
         v->Flatness = ToCost(1.5 * n);
         v->EdgeLength = v->Spread = 0;
@@ -456,7 +455,16 @@ void Reducer::Queue(Vertex *v)
 {
     if (PlainSearch || !v->Live)
         return;
+    // An entry whose key did not change still stands where it is.
+    if (v->Queued && v->QueuedFlatness == v->Flatness && v->QueuedEdgeLength == v->EdgeLength &&
+        v->QueuedSpread == v->Spread && v->QueuedNeighbours == v->Neighbours.size())
+        return;
     ++v->Stamp;
+    v->Queued = true;
+    v->QueuedFlatness = v->Flatness;
+    v->QueuedEdgeLength = v->EdgeLength;
+    v->QueuedSpread = v->Spread;
+    v->QueuedNeighbours = v->Neighbours.size();
     FQueue->Heap.push({KeyOf(*v), v, v->Stamp});
 }
 

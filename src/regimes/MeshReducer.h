@@ -34,7 +34,11 @@ struct Vertex {
     Vertex *Target = nullptr; // collapse target; none below two neighbours
     uint8_t Rank = 255;       // the lower rank keeps its normal and texture coordinates
     bool Live = true;
-    uint64_t Stamp = 0;       // bumped at each change of the costs or neighbours
+    uint64_t Stamp = 0;       // bumped when the vertex's place in the queue changes
+    // The costs and neighbour count of its entry in the queue (none yet: Queued false).
+    int16_t QueuedFlatness = 0, QueuedEdgeLength = 0, QueuedSpread = 0;
+    size_t QueuedNeighbours = 0;
+    bool Queued = false;
     // A vertex of many neighbours keeps its best pair between cost updates.
     std::unique_ptr<THubPairs> Hub;
     Vertex();

@@ -5,6 +5,7 @@
 // curves). All geometry lives in the mesh's own space; world values are computed per call from
 // the node's world matrix. Each object stores itself as a named block nested in its owner's.
 #include "framework/Serialization/InfoMemory.h"
+#include "infotree/InfoMaterials.h"
 #include "geometry/Geometry2D.h"
 #include "geometry/D3DMath.h"
 #include "geometry/Vector3D.h"
@@ -125,8 +126,8 @@ public:
     std::vector<std::unique_ptr<TInfoPlane>> Planes;
     std::vector<fmat> FaceMaterials;
     std::vector<fmat> PendingMaterials;
-    // The stored material slots ("TInfoMaterials"), kept as read until the slots' owner lands.
-    QByteArray MaterialSlots;
+    // One slot per material group of the mesh part.
+    TInfoMaterials Materials{this};
 
 protected:
     QByteArray FKept;

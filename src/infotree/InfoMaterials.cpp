@@ -1,11 +1,17 @@
 #include "infotree/InfoMaterials.h"
 
 #include "framework/Error.h"
+#include "framework/NumberFormat.h"
 #include "framework/Translate.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoPayloads.h"
+#include "scene/EngineLink.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace InfoFurniture;
 
@@ -24,6 +30,40 @@ void Record(uint32_t kind, TInfoMaterial *slot, uint32_t mask)
     if (UndoRedo::IsKindEnabled(kind))
         UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TInfoMaterial>>(kind, slot, mask));
 }
+
+// Cabinet profiles carry this node type; their texture runs along the profile.
+constexpr int32_t ProfileType = 7;
+constexpr double RadToDeg = 180.0 / 3.14159265358979323846;
+
+// A panel name may stand in for a value: a line feed, the value, a line feed.
+bool IsPlaceholder(const QString &name) { return name.startsWith(QLatin1Char('\n')); }
+QString PlaceholderValue(const QString &name)
+{
+    const qsizetype end = name.indexOf(QLatin1Char('\n'), 1);
+    return end < 0 ? QString() : name.mid(1, end - 1);
+}
+
+template <class Row> std::optional<Row> Look(const std::function<std::optional<Row>(const QString &)> &f, const QString &name)
+{
+    if (!f || name.isEmpty()) return std::nullopt;
+    return f(name);
+}
+
+bool EngineMeshOf(TInfoFurnitureNode *node) { return node && SlotServices().HasMesh && SlotServices().HasMesh(node); }
+
+bool IsPlannerView(TInfoFurnitureNode *node)
+{
+    const auto &regime = InfoTreeServices().ViewRegime;
+    if (!node || !regime) return false;
+    const int32_t r = regime(node->GetTree());
+    return r == 1 || r == 2;  // the 2D and the 3D planner
+}
+}
+
+TSlotServices &SlotServices()
+{
+    static TSlotServices services;
+    return services;
 }
 
 TInfoMaterial::TDataView::TDataView()
@@ -58,6 +98,75 @@ uint32_t TInfoMaterial::TDataView::Memory(TMemoryCursor *cursor, int mode, uint3
         m.Field(Mirrored);
         m.Field(IorBase);
     });
+}
+
+void TInfoMaterial::TDataView::FromMaterialRow(const TSlotRenderRow &row)
+{
+    Glossiness = row.Glossiness;
+    SpecLevel = row.SpecLevel;
+    const std::pair<TColor *, const float *> colours[] = {
+        {&Absorption, row.Absorption}, {&Diffuse, row.Diffuse}, {&Specular, row.Specular}, {&Emissive, row.Emissive}};
+    for (const auto &[to, from] : colours) std::copy(from, from + 3, *to + 1);
+    Transparence = row.Transparence;
+    Mirrored = row.Mirrored;
+    IorBase = row.IorBase;
+}
+
+void TInfoMaterial::TDataView::ToMeshMaterial(MATERIALRECORD &r) const
+{
+    // D3DMATERIAL7: diffuse, ambient, specular, emissive (r, g, b, a each), then the power.
+    const float alpha = 1 - Transparence;
+    const auto put = [&](int at, const TColor &c) {
+        std::copy(c + 1, c + 4, r.Material + at);
+        r.Material[at + 3] = alpha;
+    };
+    put(0, Diffuse);
+    r.Material[7] = alpha;
+    put(8, Specular);
+    put(12, Emissive);
+    r.Material[16] = Glossiness;
+    std::copy(Absorption + 1, Absorption + 4, r.Absorption);
+    r.Absorption[3] = Transparence;
+    r.Transparence = Transparence;
+    r.Mirrored = Mirrored;
+    r.Glossiness = Glossiness;
+    r.SpecLevel = SpecLevel;
+    r.IorBase = IorBase;
+}
+
+void TInfoMaterial::TDataState::FromTextureState(const TEXTURESTATE &s)
+{
+    SizeU = s.TileSizeU;
+    SizeV = s.TileSizeV;
+    MoveU = s.OffsetU;
+    MoveV = s.OffsetV;
+    Angle = s.Angle - BaseAngle;
+    Stretch = s.SpareFlag;
+    MappingKind = int16_t(s.MappingWord);
+    const D3DVECTOR u = s.AxisU, v = s.AxisV;
+    AxisU[0] = u.x, AxisU[1] = u.y, AxisU[2] = u.z;
+    AxisV[0] = v.x, AxisV[1] = v.y, AxisV[2] = v.z;
+    D3DVECTOR w{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const float length = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+    if (length > 0) w = {w.x / length, w.y / length, w.z / length};
+    AxisW[0] = w.x, AxisW[1] = w.y, AxisW[2] = w.z;
+}
+
+TEXTURESTATE TInfoMaterial::TDataState::ToTextureState() const
+{
+    TEXTURESTATE s;
+    s.Angle = Angle + BaseAngle;
+    s.TileSizeU = SizeU;
+    s.TileSizeV = SizeV;
+    s.OffsetU = MoveU;
+    s.OffsetV = MoveV;
+    s.SpareFlag = Stretch;
+    s.MappingWord = uint16_t(MappingKind);
+    if (IsAxes) {
+        s.AxisU = {AxisU[0], AxisU[1], AxisU[2]};
+        s.AxisV = {AxisV[0], AxisV[1], AxisV[2]};
+    }
+    return s;
 }
 
 uint32_t TInfoMaterial::TDataState::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
@@ -97,33 +206,278 @@ void TInfoMaterial::SetData(const TDataMaterial &data)
     SetMaterial(data.Name);
 }
 
-void TInfoMaterial::SetMaterial(const QString &name)
+TInfoFurnitureNode *TInfoMaterial::Node() const
 {
-    const QString kept = name; // the name may be the slot's own
+    TInfoObj *record = FMaterials->Obj();
+    return record ? record->Node() : nullptr;
+}
+
+bool TInfoMaterial::IsPanel() const
+{
+    TInfoFurnitureNode *node = Node();
+    return node && node->GetType() == TInfoFurnitureNode::TypePanel;
+}
+
+TInfoMaterial *TInfoMaterial::Face() const { return FMaterials->Count() ? FMaterials->Get(0) : nullptr; }
+
+// An edge slot without a name of its own, or named like the face, shows the face material.
+bool TInfoMaterial::FollowsFace(const QString &name) const
+{
+    const TInfoMaterial *face = Face();
+    return name.isEmpty() || (face && name == face->FName);
+}
+
+void TInfoMaterial::SetMaterial(const QString &given)
+{
+    QString name = given; // the name may be the slot's own
     FMaterials->FOnBeforeChange.Fire(this);
     Record(UndoKindName, this, MaskName);
-    FName = kept;
+    TInfoObj *record = FMaterials->Obj();
+    TInfoFurnitureNode *node = Node();
+    const TSlotServices &services = SlotServices();
+    if (!record) {
+        // A list of no analysis record holds values only (a master's copy of a material).
+        FName = name;
+        FMaterials->FOnAfterChange.Fire(this);
+        return;
+    }
+    Obj *part = record->GetObj();
+    NK_CHECK_TEXT(part != nullptr, "obj");
+    // Without an engine the slot's values are all there is: the mesh part's names follow alone.
+    const bool engine = services.HasMesh != nullptr;
+    if (engine) NK_CHECK_TEXT(EngineMeshOf(node), "pMesh");
+    const bool changed = name != FName;
+    const auto allowed = [&](const QString &row) {
+        return !(changed && services.AllowMaterialChange && !services.AllowMaterialChange(node, row, FIndex));
+    };
+
+    if (IsPanel() && (FIndex == 0 || FollowsFace(name))) {
+        if (FIndex > 0) name = Face()->FName;
+        const auto plate = Look(services.PlateRow, name);
+        if (plate && !allowed(name)) return;
+        if (FIndex == 0) {
+            double thickness = Sizes[2];
+            if (plate) {
+                thickness = plate->SizeZ;
+            } else if (IsPlaceholder(name)) {
+                double value = 0;
+                if (NumberFormat::TryParseFloat(PlaceholderValue(name), value)) thickness = value;
+                name.clear();
+            }
+            FName = name;
+            if (std::fabs(thickness - Sizes[2]) > 0.0005) {
+                Sizes[2] = float(thickness);
+                if (node) node->SetThickness(thickness);
+                for (uint32_t i = 1; i < FMaterials->Count(); ++i) FMaterials->Get(i)->SetMaterial(QString());
+            }
+        } else {
+            name.clear();
+        }
+    } else if (IsPanel()) {
+        if (IsPlaceholder(name)) name.clear();
+        const auto edge = Look(services.EdgeRow, name);
+        const TInfoMaterial *face = Face();
+        // A band of another thickness than the panel's does not fit it.
+        if (edge && face && std::fabs(edge->SizeZ - face->Sizes[2]) > 0.0001) return;
+        if (edge && !allowed(name)) return;
+        if (face) std::copy(face->Sizes, face->Sizes + 3, Sizes);
+        if (edge) Sizes[1] = float(edge->SizeY);
+    }
+    FName = name;
+    if (engine) NK_CHECK_TEXT(EngineMeshOf(node), "pMesh");
+
+    UpdateRenderName();
+    const auto render = Look(services.RenderRow, FRenderName);
+    const QString texture = render && render->IsTexture ? render->TextureFile : QString();
+    const QString shown = MeshName();
+    if (FIndex >= 0 && FIndex < part->materials.Count()) {
+        part->materials[FIndex].name = shown;
+        part->materials[FIndex].textureName = texture;
+    }
+    if (engine && services.SetGroup) services.SetGroup(node, FIndex, shown, texture);
+
+    TDataView view = FDataView;
+    if (render && view.IsCatalogue) {
+        view.IsCatalogue = 0;
+        view.FromMaterialRow(*render);
+        SetDataView(view);
+        FDataView.IsCatalogue = 1;
+    } else {
+        SetDataView(view);
+    }
+    if (changed) FDataState.IsCatalogue = 1;
+    SetDataState(TDataState(FDataState));
     FMaterials->FOnAfterChange.Fire(this);
 }
 
-void TInfoMaterial::SetDataView(const TDataView &view)
+void TInfoMaterial::SetDataView(const TDataView &given)
 {
-    const TDataView kept = view;
+    const TDataView view = given;
     Record(UndoKindView, this, MaskView);
-    FDataView = kept;
+    FDataView = view;
+    if (!FMaterials->Obj()) return;
+    if (IsPanel()) FDataView.IsCatalogue = 1;
+    if (FDataView.IsCatalogue) {
+        if (const auto render = Look(SlotServices().RenderRow, FRenderName)) {
+            FDataView.FromMaterialRow(*render);
+        } else {
+            FDataView = TDataView();
+        }
+    }
+    TInfoFurnitureNode *node = Node();
+    if (SlotServices().SetGroupView && EngineMeshOf(node)) SlotServices().SetGroupView(node, FIndex, FDataView);
 }
 
-void TInfoMaterial::SetDataState(const TDataState &state)
+void TInfoMaterial::SetDataState(const TDataState &given)
 {
-    const TDataState kept = state;
+    const TDataState state = given;
     Record(UndoKindState, this, MaskState);
-    FDataState = kept;
+    FDataState = state;
+    if (!FMaterials->Obj()) return;
+    TInfoFurnitureNode *node = Node();
+    const TSlotServices &services = SlotServices();
+    const bool profile = node && node->GetType() == ProfileType;
+    TDataState &s = FDataState;
+    // Catalogue values: offsets as fractions, sizes in metres, angles in radians.
+    const auto place = [&s](double moveU, double moveV, double sizeU, double sizeV, float &angle, double radians, bool stretch) {
+        s.MoveU = float(moveU * 100);
+        s.MoveV = float(moveV * 100);
+        s.SizeU = float(sizeU * 1000);
+        s.SizeV = float(sizeV * 1000);
+        angle = float(radians * RadToDeg);
+        s.Stretch = stretch;
+    };
+    if (s.IsCatalogue) {
+        if (IsPanel()) {
+            const bool ownEdge = FIndex > 0 && !FollowsFace(FName);
+            if (const auto plate = ownEdge ? std::nullopt : Look(services.PlateRow, FName))
+                place(plate->TextureMoveU, plate->TextureMoveV, plate->TextureSizeU, plate->TextureSizeV, s.BaseAngle,
+                      plate->TextureAngle, plate->Stretch);
+        } else if (profile) {
+            s.Stretch = 1;
+            s.BaseAngle = 90;
+            s.IsAxes = 1;
+            const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            std::copy(axes[0], axes[0] + 3, s.AxisU);
+            std::copy(axes[1], axes[1] + 3, s.AxisV);
+            std::copy(axes[2], axes[2] + 3, s.AxisW);
+        } else {
+            s.BaseAngle = 0;
+            // U runs along the decor's height, V along its width.
+            if (const auto decor = Look(services.DecorRow, FName))
+                place(decor->OffsetX, decor->OffsetY, decor->Height, decor->Width, s.Angle, decor->Angle, decor->IsStretch);
+        }
+    }
+    if (profile) s.Stretch = 1;
+    if (!EngineMeshOf(node) || !services.GetTextureState) return;
+    const TEXTURESTATE wanted = s.ToTextureState();
+    if (services.MapTexture) services.MapTexture(node, FIndex, nullptr, nullptr, nullptr);
+    if (IsPanel() && FIndex > 0) {
+        // Edge bands run along the panel's edges whatever the state asks.
+        D3DVECTOR x{}, y{}, z{};
+        node->GetAxes(&x, &y, &z);
+        const int16_t kind = 4;
+        if (services.MapTexture) services.MapTexture(node, FIndex, &kind, &x, &z);
+    } else if (services.SetTextureState) {
+        services.SetTextureState(node, FIndex, wanted);
+    }
+    s.FromTextureState(services.GetTextureState(node, FIndex));
+    s.IsAxes = 0;
 }
 
 void TInfoMaterial::ReadFromObject()
 {
-    // The mesh part's names and the engine's texture state come with the material assignment;
-    // until then a slot keeps what it holds.
+    TInfoObj *record = FMaterials->Obj();
+    Obj *part = record ? record->GetObj() : nullptr;
+    if (!part) return;
+    TInfoFurnitureNode *node = Node();
+    const bool panel = IsPanel();
+    FName = FIndex >= 0 && FIndex < part->materials.Count() ? part->materials[FIndex].name : QString();
+    if (panel && FIndex > 0 && Face() && FName == Face()->FName) FName.clear();
+    if (IsPlaceholder(FName)) {
+        FName = PlaceholderValue(FName);
+        if (FName == QLatin1String("-3")) FName.clear();
+    }
+    if (panel) {
+        if (FIndex > 0) {
+            if (const TInfoMaterial *face = Face()) std::copy(face->Sizes, face->Sizes + 3, Sizes);
+        } else if (const auto plate = Look(SlotServices().PlateRow, FName)) {
+            Sizes[2] = float(plate->SizeZ);
+        } else if (node) {
+            Sizes[2] = node->GetSize().z;
+        }
+    }
+    const QString shown = MeshName();
+    if (FIndex >= 0 && FIndex < part->materials.Count()) part->materials[FIndex].name = shown;
+    const TSlotServices &services = SlotServices();
+    if (EngineMeshOf(node)) {
+        if (services.SetGroup) services.SetGroup(node, FIndex, shown, FIndex < part->materials.Count() ? part->materials[FIndex].textureName : QString());
+        if (services.GetTextureState) FDataState.FromTextureState(services.GetTextureState(node, FIndex));
+    }
+    FDataState.IsCatalogue = 1;
+    FDataView.IsCatalogue = 1;
+}
+
+QString TInfoMaterial::MeshName() const
+{
+    // An edge that follows its face is named like the face on the mesh, so that its group keeps
+    // a material in every regime.
+    if (IsPanel() && FIndex > 0 && FName.isEmpty() && Face()) return Face()->FName;
+    return FName;
+}
+
+void TInfoMaterial::UpdateRenderName()
+{
+    FRenderName.clear();
+    const TSlotServices &services = SlotServices();
+    if (!IsPanel()) {
+        if (const auto decor = Look(services.DecorRow, FName)) FRenderName = decor->Color;
+        return;
+    }
+    if (FIndex > 0 && !FollowsFace(FName)) {
+        if (const auto edge = Look(services.EdgeRow, FName)) FRenderName = edge->FrontColor;
+    } else if (FIndex > 0) {
+        // In the planners the edges show the face; elsewhere they stay plain.
+        if (IsPlannerView(Node()))
+            if (const auto plate = Look(services.PlateRow, Face()->FName)) FRenderName = plate->FrontColor;
+    } else if (const auto plate = Look(services.PlateRow, FName)) {
+        FRenderName = plate->FrontColor;
+    }
+}
+
+const float *TInfoMaterial::GetSizes()
+{
+    if (IsPanel()) {
+        TInfoMaterial *face = Face();
+        if (face->Sizes[2] == 0.0f)
+            if (TInfoFurnitureNode *node = Node()) face->Sizes[2] = node->GetSize().z;
+        std::copy(face->Sizes, face->Sizes + 3, Sizes);
+    }
+    return Sizes;
+}
+
+int TInfoMaterial::CoversFigure(const TInfoFigure *figure) const
+{
+    TInfoObj *record = FMaterials->Obj();
+    Obj *part = record ? record->GetObj() : nullptr;
+    if (!figure || !part || figure->Node() != Node() || FIndex < 0 || FIndex >= part->materials.Count()) return 0;
+    const std::vector<int32_t> &faces = part->materials[FIndex].indices;
+    for (int32_t f : figure->FNumFaces)
+        if (std::find(faces.begin(), faces.end(), f) == faces.end()) return 0;
+    return faces.size() == figure->FNumFaces.size() ? 2 : 1;
+}
+
+int TInfoMaterial::CollectFigures(const std::vector<TInfoFigure *> &figures, std::vector<TInfoFigure *> &out) const
+{
+    bool any = false;
+    for (TInfoFigure *figure : figures) {
+        const int covers = CoversFigure(figure);
+        if (!covers) continue;
+        out.push_back(figure);
+        any = true;
+        if (covers == 2) return 2;
+    }
+    return any ? 1 : 0;
 }
 
 uint32_t TInfoMaterial::MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t options, uint64_t *restoredId)

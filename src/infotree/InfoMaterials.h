@@ -6,15 +6,22 @@
 #include "framework/Events/TDPEvent.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/UndoRedo/Identified.h"
+#include "scene/TextureState.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TInfoObj;
 class TInfoMaterials;
+class TInfoFurnitureNode;
+class TInfoFigure;
+struct TSlotRenderRow;
+struct MATERIALRECORD;
 
 class TInfoMaterial : public UndoRedo::TIdentified<TInfoMaterial> {
 public:
@@ -33,6 +40,10 @@ public:
         // Components 1 to 3 from the low three bytes; component 0 stays.
         static void UnpackColor(TColor &colour, uint32_t packed);
         uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+        // The values of a render material row; `IsCatalogue` and the leading components stay.
+        void FromMaterialRow(const TSlotRenderRow &row);
+        // Colours, power and ray-tracing values of an engine material group.
+        void ToMeshMaterial(MATERIALRECORD &record) const;
     };
 
     struct TDataState {
@@ -45,6 +56,10 @@ public:
         uint8_t Stretch = 1;
         int16_t MappingKind = 0;
         uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+        // The engine's state in user units (degrees, millimetres, per cent); the axes only
+        // when `IsAxes` is set.
+        void FromTextureState(const TEXTURESTATE &state);
+        TEXTURESTATE ToTextureState() const;
     };
 
     struct TDataMaterial {
@@ -78,6 +93,15 @@ public:
     void ReapplyMaterial() { SetMaterial(QString(FName)); }
     void ReapplyState() { SetDataState(TDataState(FDataState)); }
     void ReadFromObject();
+    // The render material that colours the slot, from its catalogue material.
+    void UpdateRenderName();
+    // The slot's sizes; a panel's slots take those of its face slot.
+    const float *GetSizes();
+    // Whether the figure lies in the faces of the slot's material: 0 no, 1 partly, 2 exactly.
+    int CoversFigure(const TInfoFigure *figure) const;
+    // The figures of the list the slot covers, in order, up to the first exact one (result 2);
+    // 1 when any was taken, else 0.
+    int CollectFigures(const std::vector<TInfoFigure *> &figures, std::vector<TInfoFigure *> &out) const;
 
     // The named block "TInfoMaterial" (version 5). An identity read back is taken at once, or
     // handed to `restoredId` when given.
@@ -90,12 +114,69 @@ public:
     enum : uint32_t { UndoKindName = 13, UndoKindState = 14, UndoKindView = 15 };
 
 private:
+    TInfoFurnitureNode *Node() const;
+    bool IsPanel() const;
+    TInfoMaterial *Face() const;
+    bool FollowsFace(const QString &name) const;
+    // The material name the slot's mesh group carries.
+    QString MeshName() const;
+
     QString FName, FRenderName;
     int32_t FIndex = 0;
     TDataView FDataView;
     TDataState FDataState;
     TInfoMaterials *FMaterials;
 };
+
+// Catalogue rows a slot reads, by name (the plate, edge-band, decor and render material tables).
+struct TSlotPlateRow {
+    QString FrontColor;
+    double SizeZ = 0;
+    double TextureMoveU = 0, TextureMoveV = 0, TextureSizeU = 0, TextureSizeV = 0, TextureAngle = 0; // metres, radians
+    bool Stretch = true;
+};
+struct TSlotEdgeRow {
+    QString FrontColor;
+    double SizeY = 0, SizeZ = 0;
+};
+struct TSlotDecorRow {
+    QString Color;
+    double Width = 0, Height = 0, Angle = 0, OffsetX = 0, OffsetY = 0; // metres, radians
+    bool IsStretch = false;
+};
+struct TSlotRenderRow {
+    float Glossiness = 0, SpecLevel = 0;
+    float Absorption[3] = {}, Diffuse[3] = {}, Specular[3] = {}, Emissive[3] = {};
+    float Transparence = 0, Mirrored = 0, IorBase = 1.05f;
+    QString TextureFile;
+    bool IsTexture = false;
+};
+
+// What slots ask of the catalogue and of the 3D engine; the catalogue and the engine fill them.
+// A look-up left empty knows no row; without the engine hooks a slot keeps its values and only
+// the mesh part's names follow.
+struct TSlotServices {
+    std::function<std::optional<TSlotPlateRow>(const QString &)> PlateRow;
+    std::function<std::optional<TSlotEdgeRow>(const QString &)> EdgeRow;
+    std::function<std::optional<TSlotDecorRow>(const QString &)> DecorRow;
+    std::function<std::optional<TSlotRenderRow>(const QString &)> RenderRow;
+    // The owner of a panel may refuse a new plate or edge band (row name, slot index).
+    std::function<bool(TInfoFurnitureNode *, const QString &row, int32_t index)> AllowMaterialChange;
+    // Whether the node's leaf has an engine mesh.
+    std::function<bool(TInfoFurnitureNode *)> HasMesh;
+    // Group `index` of the node's engine mesh takes the material name and texture file; the
+    // texture is loaded again when it differs or is not loaded.
+    std::function<void(TInfoFurnitureNode *, int32_t index, const QString &name, const QString &texture)> SetGroup;
+    std::function<void(TInfoFurnitureNode *, int32_t index, const TInfoMaterial::TDataView &)> SetGroupView;
+    // Texture placement in user units (degrees, millimetres, per cent).
+    std::function<TEXTURESTATE(TInfoFurnitureNode *, int32_t index)> GetTextureState;
+    std::function<void(TInfoFurnitureNode *, int32_t index, const TEXTURESTATE &)> SetTextureState;
+    // Texture coordinates of the group made again, the mapping kind and its two axes first
+    // when given.
+    std::function<void(TInfoFurnitureNode *, int32_t index, const int16_t *kind, const D3DVECTOR *u,
+                       const D3DVECTOR *v)> MapTexture;
+};
+TSlotServices &SlotServices();
 
 // The registered slot with the identity made of the two halves, or none.
 TInfoMaterial *FindMaterialById(uint32_t low, uint32_t high);

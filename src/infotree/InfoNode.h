@@ -22,6 +22,7 @@ class TInfoFigure;
 class TInfoACurve;
 class TInfoPolygon;
 class TInfoJoint;
+class TInfoMaterial;
 
 class TInfoFurnitureNode : public UndoRedo::TIdentified<TInfoFurnitureNode> {
 public:
@@ -205,6 +206,9 @@ public:
     void CollectFigures(std::vector<TInfoFigure *> &out, int planeKind, bool includeHidden);
     void CollectContourCurves(std::vector<TInfoACurve *> &out, int kinds, bool includeHidden);
     void CollectOutlines(std::vector<TInfoPolygon *> &out, bool includeHidden);
+    // The material slots of the first analysis record of every visible leaf (every leaf with
+    // includeHidden).
+    void CollectSlots(std::vector<TInfoMaterial *> &out, bool includeHidden);
     // The tree's joints whose face (else edge) figure belongs to a leaf of the subtree, once each.
     void CollectJoints(std::vector<TInfoJoint *> &out);
     void CollectVisiblePanels(std::vector<TInfoFurnitureNode *> &out, bool includeHidden);

@@ -177,6 +177,14 @@ void TInfoFurnitureNode::CollectOutlines(std::vector<TInfoPolygon *> &out, bool 
     for (TInfoObj *record : records) record->CollectPolygons(out);
 }
 
+void TInfoFurnitureNode::CollectSlots(std::vector<TInfoMaterial *> &out, bool includeHidden)
+{
+    for (TInfoFurnitureNode *child : FChildren) child->CollectSlots(out, includeHidden);
+    if (FIsGroup || InfoObjs.empty() || (!includeHidden && !IsVisible())) return;
+    const TInfoMaterials &list = InfoObjs.front()->Materials;
+    for (uint32_t i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
+}
+
 void TInfoFurnitureNode::CollectJoints(std::vector<TInfoJoint *> &out)
 {
     if (!FTree) return;

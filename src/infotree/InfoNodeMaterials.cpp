@@ -100,6 +100,8 @@ void TInfoObj::ApplyPendingMaterials()
         node->PlateMaterials.push_back(record);
     }
     PendingMaterials.clear();
+    Materials.SetCount(static_cast<uint32_t>(mesh->materials.Count()));
+    Materials.ReadFromObject();
 }
 
 // ---------------------------------------------------------------- the node's groups and slotCount

@@ -93,7 +93,10 @@ using namespace InfoAnalysis;
 
 // ---------------------------------------------------------------- record
 
-TInfoObj::TInfoObj(TInfoFurnitureNode *node, int part) : FNode(node), FPart(part) {}
+TInfoObj::TInfoObj(TInfoFurnitureNode *node, int part) : FNode(node), FPart(part)
+{
+    if (const Obj *mesh = GetObj()) Materials.SetCount(static_cast<uint32_t>(mesh->materials.Count()));
+}
 
 TInfoObj::~TInfoObj() { Clear(); }
 
@@ -399,22 +402,12 @@ template <class M> void MemoryName(M &m, QString &name)
     if (m.Reading()) name = Cp1251::ToString(bytes, static_cast<qsizetype>(strnlen(bytes, NameBytes)));
 }
 
-// Stand-in for the material slots until their owner lands: the stored block is kept as read;
-// a fresh record writes an empty slot list.
-uint32_t MemoryMaterialSlots(TMemoryCursor *cursor, int mode, uint32_t options, QByteArray &kept)
+// Slots read from a block take their materials again, once the part and its engine mesh are there.
+void ReapplyReadSlots(TInfoObj &record)
 {
-    if (mode & MEMORY_READ) {
-        kept = KeepBlock(*cursor, QStringLiteral("TInfoMaterials"));
-        return static_cast<uint32_t>(kept.size());
-    }
-    if (!kept.isEmpty()) {
-        if (mode & MEMORY_WRITE) cursor->Put(kept.constData(), static_cast<std::size_t>(kept.size()));
-        return static_cast<uint32_t>(kept.size());
-    }
-    return MemoryBlock(cursor, mode, options, "TInfoMaterials", 1, [](auto &m) {
-        int32_t count = 0;
-        m.Field(count);
-    });
+    TInfoFurnitureNode *node = record.Node();
+    if (!record.GetObj() || (SlotServices().HasMesh && !(node && SlotServices().HasMesh(node)))) return;
+    record.Materials.ReapplyMaterials();
 }
 }
 
@@ -434,7 +427,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             int32_t planes = static_cast<int32_t>(Planes.size());
             m.Field(planes);
             for (auto &plane : Planes) m.Add(plane->Memory(m.Cursor(), m.Mode(), m.Options()));
-            m.Add(MemoryMaterialSlots(m.Cursor(), m.Mode(), m.Options(), MaterialSlots));
+            m.Add(Materials.Memory(m.Cursor(), m.Mode(), m.Options()));
         });
 
     // A record whose body does not fit is analysed again and the node reads on; only a block
@@ -444,7 +437,6 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     bool repaired = false;
     try {
         Clear();
-        MaterialSlots.clear();
         MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](auto &m) {
             const uint32_t version = m.Version();
             int32_t count = 0;
@@ -484,7 +476,10 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 if (states < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число состояний текстур.")));
                 for (int32_t i = 0; i < states; ++i) KeepBlock(*m.Cursor(), QStringLiteral("TEXTURESTATE"));
             }
-            if (version >= 6) m.Add(MemoryMaterialSlots(m.Cursor(), m.Mode(), m.Options(), MaterialSlots));
+            if (version >= 6)
+                m.Add(Materials.Memory(m.Cursor(), m.Mode(), m.Options()));
+            else
+                Materials.ReadFromObject();
             if (version < 5 && !Planes.empty() && (!IsFacePartition() || HasSharedFaces())) repaired = true;
         });
         if (!FitsMesh() || !CheckPlanes()) repaired = true;
@@ -495,12 +490,18 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         cursor->Skip(size);
         repaired = true;
     }
+    // Slots that do not fit the part's groups (a damaged record, or an empty list stored by an
+    // earlier build) are made again from the mesh.
+    if (const Obj *mesh = GetObj(); mesh && Materials.Count() != static_cast<uint32_t>(mesh->materials.Count())) {
+        Materials.SetCount(static_cast<uint32_t>(mesh->materials.Count()));
+        Materials.ReadFromObject();
+    }
     if (repaired) {
-        MaterialSlots.clear();
         Analyse();
         InfoTreeChanged = 1;
     }
     if (!FitsMesh()) Clear();
+    ReapplyReadSlots(*this);
     return size;
 }
 

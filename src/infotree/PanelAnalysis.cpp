@@ -21,6 +21,7 @@ void AnalyseNodeParts(TInfoFurnitureNode *node, bool quick)
     for (std::size_t i = 0; i < data->pData->parts.size(); ++i) {
         node->InfoObjs.emplace_back(new TInfoObj(node, static_cast<int>(i)));
         if (!quick && faces < static_cast<std::size_t>(AnalysedFaceLimit)) node->InfoObjs.back()->Analyse();
+        node->InfoObjs.back()->Materials.ReadFromObject();
     }
 }
 

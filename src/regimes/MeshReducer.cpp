@@ -96,6 +96,20 @@ struct TKey {
 
 TKey KeyOf(const Vertex &v) { return {v.Flatness, v.EdgeLength, v.Spread, v.Neighbours.size(), v.Index}; }
 
+// The cosine of the angle between the edges to two neighbours; one routine for every path so
+// that each gives the same bits.
+inline double PairCosine(const Vertex &v, const Vertex &a, double li, const Vertex &b, double lj)
+{
+    return ((a.Data.x - v.Data.x) / li) * ((b.Data.x - v.Data.x) / lj) +
+           ((a.Data.y - v.Data.y) / li) * ((b.Data.y - v.Data.y) / lj) +
+           ((a.Data.z - v.Data.z) / li) * ((b.Data.z - v.Data.z) / lj);
+}
+
+// Above this many neighbours a vertex's costs are updated from its last best pair: a pole of a
+// fine sphere gathers hundreds, and measuring all their pairs at every collapse around it makes
+// the reduction quadratic.
+constexpr size_t HubNeighbours = 32;
+
 bool Beats(const Vertex &a, const Vertex &b)
 {
     return std::tie(a.Flatness, a.EdgeLength, a.Spread) < std::tie(b.Flatness, b.EdgeLength, b.Spread) ||
@@ -103,6 +117,18 @@ bool Beats(const Vertex &a, const Vertex &b)
             a.Neighbours.size() < b.Neighbours.size());
 }
 }
+
+// The neighbours (and lengths) a hub's costs were last measured over, and for each neighbour
+// its best later partner: the first one of the smallest cosine.
+struct THubPairs {
+    Vertices Neighbours;
+    Lengths EdgeLengths;
+    std::vector<const Vertex *> Partner;
+    std::vector<double> Cosine;
+};
+
+Vertex::Vertex() = default;
+Vertex::~Vertex() = default;
 
 struct Reducer::TQueue {
     struct TEntry {
@@ -316,30 +342,103 @@ void Reducer::Merge(Vertex *p, Vertex *q)
     --FLiveVertices;
 }
 
+void Reducer::HubBestPair(Vertex &v, double &smallest, size_t &bi, size_t &bj)
+{
+    const size_t count = v.Neighbours.size();
+    if (!v.Hub)
+        v.Hub = std::make_unique<THubPairs>();
+    THubPairs &hub = *v.Hub;
+    // Neighbours only leave a list or join it at its end (the weld is over before any cost), so
+    // the list is the old one without some entries, then the new ones: pairs of kept entries keep
+    // their cosines and their order.
+    std::vector<const Vertex *> partner(count, nullptr);
+    std::vector<double> cosine(count, 2);
+    size_t kept = 0;
+    for (size_t s = 0; s < hub.Neighbours.size() && kept < count; ++s) {
+        if (v.Neighbours[kept] != hub.Neighbours[s] || v.EdgeLengths[kept] != hub.EdgeLengths[s])
+            continue;
+        partner[kept] = hub.Partner[s];
+        cosine[kept] = hub.Cosine[s];
+        ++kept;
+    }
+    // Where each kept partner stands now.
+    std::unordered_map<const Vertex *, size_t> at;
+    at.reserve(count);
+    for (size_t i = 0; i < kept; ++i)
+        at.emplace(v.Neighbours[i], i);
+    const auto cos = [&](size_t i, size_t j) {
+        return PairCosine(v, *v.Neighbours[i], v.EdgeLengths[i], *v.Neighbours[j], v.EdgeLengths[j]);
+    };
+    std::vector<size_t> best(count, count);
+    for (size_t i = 0; i < count; ++i) {
+        size_t from = i + 1;
+        if (i < kept && (!partner[i] || at.count(partner[i]))) {
+            // The row's best among kept entries still stands; only new entries can beat it.
+            best[i] = partner[i] ? at[partner[i]] : count;
+            from = std::max(from, kept);
+        } else {
+            cosine[i] = 2;
+        }
+        for (size_t j = from; j < count; ++j) {
+            const double c = cos(i, j);
+            if (c < cosine[i]) {
+                cosine[i] = c;
+                best[i] = j;
+            }
+        }
+    }
+    smallest = 2;
+    bi = bj = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (cosine[i] < smallest) {
+            smallest = cosine[i];
+            bi = i;
+            bj = best[i];
+        }
+    hub.Neighbours = v.Neighbours;
+    hub.EdgeLengths = v.EdgeLengths;
+    hub.Partner.assign(count, nullptr);
+    for (size_t i = 0; i < count; ++i)
+        if (best[i] < count)
+            hub.Partner[i] = v.Neighbours[best[i]];
+    hub.Cosine = std::move(cosine);
+}
+
 void Reducer::ComputeCost(Vertex *v)
 {
     const double n = double(FSpread);
     const size_t count = v->Neighbours.size();
     double sum = 0, smallest = 2;
     size_t bi = 0, bj = 0;
-    bool best = false;
-    for (size_t i = 0; count >= 2 && i < count; ++i)
-        for (size_t j = i + 1; j < count; ++j) {
-            const Vertex &a = *v->Neighbours[i], &b = *v->Neighbours[j];
-            const double li = v->EdgeLengths[i], lj = v->EdgeLengths[j];
-            const double c = ((a.Data.x - v->Data.x) / li) * ((b.Data.x - v->Data.x) / lj) +
-                             ((a.Data.y - v->Data.y) / li) * ((b.Data.y - v->Data.y) / lj) +
-                             ((a.Data.z - v->Data.z) / li) * ((b.Data.z - v->Data.z) / lj);
-            sum += c;
-            if (c < smallest) {
-                smallest = c;
-                bi = i;
-                bj = j;
-                best = true;
-            }
+    if (!PlainSearch && count > HubNeighbours) {
+        HubBestPair(*v, smallest, bi, bj);
+        // The sum of all pairs' cosines from the sum of the scaled edges: |S|^2 = sum of squares
+        // plus twice the pair sum.
+        double sx = 0, sy = 0, sz = 0, squares = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Vertex &a = *v->Neighbours[i];
+            const double l = v->EdgeLengths[i];
+            const double x = (a.Data.x - v->Data.x) / l, y = (a.Data.y - v->Data.y) / l, z = (a.Data.z - v->Data.z) / l;
+            sx += x;
+            sy += y;
+            sz += z;
+            squares += x * x + y * y + z * z;
         }
-    ++v->Stamp;
-    if (!best) {
+        sum = (sx * sx + sy * sy + sz * sz - squares) / 2;
+    } else {
+        v->Hub.reset();
+        for (size_t i = 0; count >= 2 && i < count; ++i)
+            for (size_t j = i + 1; j < count; ++j) {
+                const double c = PairCosine(*v, *v->Neighbours[i], v->EdgeLengths[i], *v->Neighbours[j], v->EdgeLengths[j]);
+                sum += c;
+                if (c < smallest) {
+                    smallest = c;
+                    bi = i;
+                    bj = j;
+                }
+            }
+    }
+    if (!(smallest < 2)) {
         v->Flatness = ToCost(1.5 * n);
         v->EdgeLength = v->Spread = 0;
         v->Target = nullptr;
@@ -356,7 +455,16 @@ void Reducer::Queue(Vertex *v)
 {
     if (PlainSearch || !v->Live)
         return;
+    // An entry whose key did not change still stands where it is.
+    if (v->Queued && v->QueuedFlatness == v->Flatness && v->QueuedEdgeLength == v->EdgeLength &&
+        v->QueuedSpread == v->Spread && v->QueuedNeighbours == v->Neighbours.size())
+        return;
     ++v->Stamp;
+    v->Queued = true;
+    v->QueuedFlatness = v->Flatness;
+    v->QueuedEdgeLength = v->EdgeLength;
+    v->QueuedSpread = v->Spread;
+    v->QueuedNeighbours = v->Neighbours.size();
     FQueue->Heap.push({KeyOf(*v), v, v->Stamp});
 }
 

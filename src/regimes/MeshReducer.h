@@ -18,6 +18,7 @@ namespace progmesh {
 
 struct Face;
 struct Vertex;
+struct THubPairs;
 using Vertices = std::vector<Vertex *>;
 using Lengths = std::vector<float>;
 using Faces = std::vector<Face *>;
@@ -33,7 +34,15 @@ struct Vertex {
     Vertex *Target = nullptr; // collapse target; none below two neighbours
     uint8_t Rank = 255;       // the lower rank keeps its normal and texture coordinates
     bool Live = true;
-    uint64_t Stamp = 0;       // bumped at each change of the costs or neighbours
+    uint64_t Stamp = 0;       // bumped when the vertex's place in the queue changes
+    // The costs and neighbour count of its entry in the queue (none yet: Queued false).
+    int16_t QueuedFlatness = 0, QueuedEdgeLength = 0, QueuedSpread = 0;
+    size_t QueuedNeighbours = 0;
+    bool Queued = false;
+    // A vertex of many neighbours keeps its best pair between cost updates.
+    std::unique_ptr<THubPairs> Hub;
+    Vertex();
+    ~Vertex();
 };
 
 struct Face {
@@ -74,6 +83,9 @@ private:
     void Weld(float tolerance);
     void Merge(Vertex *p, Vertex *q);
     void ComputeCost(Vertex *v);
+    // The best pair of a vertex of many neighbours from the one it had: only pairs with a new
+    // neighbour are measured, unless a vertex of the best pair went.
+    void HubBestPair(Vertex &v, double &smallest, size_t &bi, size_t &bj);
     void Collapse(Vertex *v);
     void Drop(Vertex *x, std::vector<Vertex *> &touched);
     void DeleteFace(Face *f, const Vertex *skip);

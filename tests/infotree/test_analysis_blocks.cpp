@@ -22,6 +22,15 @@ public:
     Bytes &U16(uint16_t v) { return Raw(&v, 2); }
     Bytes &U8(uint8_t v) { return Raw(&v, 1); }
     Bytes &F64(double v) { return Raw(&v, 8); }
+    Bytes &F32(float v) { return Raw(&v, 4); }
+    // A framework text: int32 length plus one, the characters, a zero.
+    Bytes &Text(const char *text)
+    {
+        const QByteArray t(text);
+        I32(static_cast<int32_t>(t.size() + 1));
+        B += t;
+        return U8(0);
+    }
     Bytes &Vec(float x, float y, float z)
     {
         const float v[3] = {x, y, z};
@@ -133,6 +142,31 @@ void Plane(Bytes &b, uint32_t version, uint32_t figureVersion, int32_t valid = 1
     });
 }
 
+// The square's one material slot as a fresh analysis reads it from the mesh: the group's name,
+// default render values and texture placement, no sizes, no identity.
+void Slots(Bytes &b)
+{
+    b.Block("TInfoMaterials", 1, [](Bytes &m) {
+        m.I32(1);
+        m.Block("TInfoMaterial", 5, [](Bytes &s) {
+            s.Text("Plate").Text("").I32(0);
+            s.Block("TInfoMaterial::TDataView", 0, [](Bytes &v) {
+                v.U8(1).F32(1).F32(1);
+                v.F32(0).F32(192.0f / 255).F32(192.0f / 255).F32(192.0f / 255);
+                v.F32(0).F32(0).F32(0).F32(0);
+                v.F32(0).F32(128.0f / 255).F32(128.0f / 255).F32(128.0f / 255);
+                v.F32(0).F32(0).F32(0).F32(0);
+                v.F32(0).F32(0).F32(1.05f);
+            });
+            s.Block("TInfoMaterial::TDataState", 3, [](Bytes &t) {
+                t.U8(1).F32(1).F32(1).F32(0).F32(0).F32(0).U8(1);
+                t.F32(0).Vec(0, 0, 0).Vec(0, 0, 0).Vec(0, 0, 0).U16(0);
+            });
+            s.Vec(0, 0, 0).U8(0);
+        });
+    });
+}
+
 QByteArray Record(uint32_t version, uint32_t planeVersion = 1, uint32_t figureVersion = 4)
 {
     Bytes b;
@@ -145,7 +179,7 @@ QByteArray Record(uint32_t version, uint32_t planeVersion = 1, uint32_t figureVe
             r.I32(1);
             r.Block("TEXTURESTATE", 0, [](Bytes &t) { t.I32(5).I32(6); });
         }
-        if (version >= 6) r.Block("TInfoMaterials", 1, [](Bytes &m) { m.I32(0); });
+        if (version >= 6) Slots(r);
     });
     return b.B;
 }

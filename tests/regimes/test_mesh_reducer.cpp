@@ -217,6 +217,34 @@ TEST(MeshReducer, GridWeldAndQueueMatchThePlainScan)
     }
 }
 
+TEST(MeshReducer, PolesOfManyNeighboursMatchThePlainScan)
+{
+    // Cones whose tip ring welds into one vertex of hundreds of neighbours: the hub's costs are
+    // kept up from its last best pair, and must choose as measuring every pair does.
+    for (const int segments : {60, 150, 300}) {
+        for (const uint32_t target : {0u, 16u, 200u}) {
+            const auto make = [segments] {
+                return Lathe(12, segments, [](float t) { return std::pair{0.5f * t, 0.8f * t}; }, 0.00002f, unsigned(segments));
+            };
+            auto a = make(), b = make();
+            Reducer fast(Settings(0.3), nullptr), plain(Settings(0.3), nullptr);
+            plain.PlainSearch = true;
+            fast.Build(*a, nullptr);
+            plain.Build(*b, nullptr);
+            size_t widest = 0;
+            for (const progmesh::Vertex *v : fast.LiveVertices()) widest = std::max(widest, v->Neighbours.size());
+            ASSERT_GT(widest, size_t(segments / 2)) << "the tip welds into a hub";
+            auto x = fast.Reduce(target), y = plain.Reduce(target);
+            ASSERT_EQ(bool(x), bool(y));
+            if (!x) continue;
+            SCOPED_TRACE(testing::Message() << segments << " segments, target " << target);
+            ASSERT_EQ(x->VertexCount(), y->VertexCount());
+            EXPECT_EQ(0, std::memcmp(x->Vertices.data(), y->Vertices.data(), x->Vertices.size() * sizeof(D3DVERTEX)));
+            EXPECT_EQ(x->Indices, y->Indices);
+        }
+    }
+}
+
 TEST(ReduceSettings, PresetsAndConversions)
 {
     // The standard preset shows 10, 16, 100, 4, 50, 32 and gives a decor factor of 0.25.

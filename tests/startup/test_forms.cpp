@@ -338,6 +338,40 @@ TEST_F(FormTest, FormStageCreatesFormsInOrder)
     ClearApplicationForms();
 }
 
+// The first form is the main window whatever follows; closing it ends the program even while
+// another form of the start-up is shown; once it is gone no stale main window is handed out.
+TEST_F(FormTest, TheFirstFormAloneIsTheMainWindowAndEndsTheProgram)
+{
+    ClearApplicationForms();
+    QMainWindow *main = nullptr;
+    QWidget *byName = nullptr;
+    AddApplicationForm(57, QStringLiteral("TFormSelectByName"), [&] { return byName = new QWidget; });
+    AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [&] { return main = new QMainWindow; });
+    CreateApplicationForms();
+    ASSERT_EQ(ApplicationMainWindow(), main);
+
+    // The program's loop ends when the main window closes, though the other form is shown.
+    main->show();
+    byName->show();
+    QObject guard;
+    QTimer::singleShot(0, main, [main] { main->close(); });
+    QTimer::singleShot(3000, &guard, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    delete byName;
+    delete main;
+    EXPECT_EQ(ApplicationMainWindow(), nullptr);
+
+    // A first form that cannot be made stops the start-up; a later one never becomes the main window.
+    ClearApplicationForms();
+    AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [] { return nullptr; });
+    AddApplicationForm(2, QStringLiteral("TAboutBox"), [&] { return byName = new QWidget; });
+    byName = nullptr;
+    EXPECT_THROW(CreateApplicationForms(), NkBrokenCondition);
+    EXPECT_EQ(byName, nullptr);
+    EXPECT_EQ(ApplicationMainWindow(), nullptr);
+    ClearApplicationForms();
+}
+
 TEST(QtTranslations, QtsOwnTextsFollowTheUiLanguage)
 {
     // Qt's standard button text in each language; English needs no translation.

@@ -2,6 +2,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include "mainwindow/WindowSettings.h"
+#include "regimes/SlotEngine.h"
 #include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
 #include "objects/LongItems.h"
@@ -104,6 +105,7 @@ TSDIAppForm::~TSDIAppForm()
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoTreeServices().ShowMessage = nullptr;
     InfoAnalysis::DisconnectPanelAnalysis();
+    Regime::DisconnectSlotEngine();
     InfoFurniture::DisableInfoTrees();
     FFurnitureTree.reset();
     if (FD3DApp) FD3DApp->ReleaseEnvironment();

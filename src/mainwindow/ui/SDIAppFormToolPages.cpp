@@ -1,6 +1,7 @@
 // The tool pages dock and the information tree behind them: its pages, its progress window, its
 // part of the project file and the scaling tool.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "regimes/SlotEngine.h"
 
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
@@ -109,6 +110,7 @@ void TSDIAppForm::WireInfoTree()
     using namespace InfoFurniture;
     EnableInfoTrees();
     InfoAnalysis::ConnectPanelAnalysis();
+    Regime::ConnectSlotEngine();
     CreateInfoTree(FFurnitureTree.get());
     WireToolPages();
     FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);

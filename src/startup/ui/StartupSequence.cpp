@@ -2,6 +2,7 @@
 
 #include "controls/ui/MessageBox.h"
 #include "controls/ui/SmallControls.h"
+#include "framework/Error.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "startup/Hints.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QLocale>
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -33,7 +35,8 @@ std::vector<TFormEntry> &Forms()
 }
 
 QString gCommandLine;
-QWidget *gMainWindow = nullptr;
+// Follows the main window's life: a window closed and deleted leaves no dangling pointer.
+QPointer<QWidget> gMainWindow;
 TStartupForm *gSplash = nullptr;
 TTr *gTr = nullptr;
 
@@ -93,9 +96,18 @@ void CreateApplicationForms()
         gSplash->BeginLoadStage(TranslateText("Создание форм"), FormStageCount);
         gSplash->StepLoadStage(0);
     }
+    bool first = true;
     for (const TFormEntry &entry : Forms()) {
         QWidget *form = entry.create();
-        if (!gMainWindow) gMainWindow = form;
+        // The first form is the main window; a later form never takes its place.
+        if (first) {
+            NK_CHECK_TEXT(form != nullptr, "MainForm");
+            gMainWindow = form;
+            first = false;
+        } else if (form) {
+            // Closing the main window ends the program whatever other forms are shown.
+            form->setAttribute(Qt::WA_QuitOnClose, false);
+        }
         if (gSplash) gSplash->StepLoadStage(entry.number);
     }
     if (gSplash) gSplash->EndLoadStage();

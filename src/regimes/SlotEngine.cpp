@@ -1,0 +1,84 @@
+#include "regimes/SlotEngine.h"
+
+#include "engine/MyD3DApp.h"
+#include "engine/NodeMaterials.h"
+#include "engine/TextureManager.h"
+#include "infotree/InfoMaterials.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/HierarchyTree.h"
+
+namespace Regime {
+
+namespace {
+_COMPLEXMESH *EntryOf(TInfoFurnitureNode *node)
+{
+    CFurnitureNode *leaf = node ? node->GetEngineNode() : nullptr;
+    CFurnitureBrush *data = leaf && leaf->IsChild() ? leaf->GetData() : nullptr;
+    return data ? AsComplexMesh(data->m_pMesh) : nullptr;
+}
+
+// The group of the node's engine mesh, when the mesh has it.
+MeshMaterialData *GroupOf(_COMPLEXMESH *entry, int32_t index)
+{
+    CD3DMesh *mesh = entry ? entry->GetMesh() : nullptr;
+    if (!mesh || index < 0 || size_t(index) >= mesh->Materials.size()) return nullptr;
+    return &mesh->Materials[size_t(index)];
+}
+
+CFurnitureTree *SceneOf(TInfoFurnitureNode *node) { return node->GetTree() ? node->GetTree()->SceneTree() : nullptr; }
+}
+
+void ConnectSlotEngine()
+{
+    TSlotServices &s = SlotServices();
+    s.HasMesh = [](TInfoFurnitureNode *node) { return EntryOf(node) != nullptr; };
+    s.SetGroup = [](TInfoFurnitureNode *node, int32_t index, const QString &name, const QString &texture) {
+        _COMPLEXMESH *entry = EntryOf(node);
+        MeshMaterialData *group = GroupOf(entry, index);
+        if (!group) return;
+        const bool missing = !texture.isEmpty() && !TextureManager::FindTexture(texture, entry->App);
+        if (group->TextureName != texture.left(79) || missing) entry->SetMaterialTexture(index, texture);
+        group->Name = name;
+    };
+    s.SetGroupView = [](TInfoFurnitureNode *node, int32_t index, const TInfoMaterial::TDataView &view) {
+        _COMPLEXMESH *entry = EntryOf(node);
+        if (!GroupOf(entry, index)) return;
+        MATERIALRECORD record = entry->GetMaterialRecord(index);
+        view.ToMeshMaterial(record);
+        entry->SetMaterialRecord(index, record);
+    };
+    s.GetTextureState = [](TInfoFurnitureNode *node, int32_t index) {
+        _COMPLEXMESH *entry = EntryOf(node);
+        CFurnitureTree *scene = SceneOf(node);
+        if (!GroupOf(entry, index) || !scene) return TEXTURESTATE{};
+        return GetNodeTextureState(entry->App, *scene, node->GetEngineNode(), index);
+    };
+    s.SetTextureState = [](TInfoFurnitureNode *node, int32_t index, const TEXTURESTATE &state) {
+        _COMPLEXMESH *entry = EntryOf(node);
+        CFurnitureTree *scene = SceneOf(node);
+        if (!GroupOf(entry, index) || !scene) return;
+        SetNodeTextureState(entry->App, *scene, node->GetEngineNode(), index, state);
+    };
+    s.MapTexture = [](TInfoFurnitureNode *node, int32_t index, const int16_t *kind, const D3DVECTOR *u,
+                      const D3DVECTOR *v) {
+        _COMPLEXMESH *entry = EntryOf(node);
+        if (!GroupOf(entry, index) || !entry->App) return;
+        if (kind) entry->App->SetTextureMappingAxes(entry, index, uint16_t(*kind), u, v);
+        entry->App->MapTexture(entry, index);
+    };
+}
+
+void DisconnectSlotEngine()
+{
+    TSlotServices &s = SlotServices();
+    s.HasMesh = {};
+    s.SetGroup = {};
+    s.SetGroupView = {};
+    s.GetTextureState = {};
+    s.SetTextureState = {};
+    s.MapTexture = {};
+}
+
+}

@@ -43,6 +43,7 @@ bool GuideSource(CFurnitureTree *tree, CFurnitureNode *node)
 {
     if (tree->IsSelected(node)) return false;
     auto &services = tree->Services();
+    if (services.CanMoveAlone && !services.CanMoveAlone(node)) return false;
     if (TInfoFurnitureNode *info = node->GetInfoNode()) {
         if (services.IsStandalone && !services.IsStandalone(info)) return false;
         if (services.IsInfoVisible && !services.IsInfoVisible(info)) return false;

@@ -237,6 +237,18 @@ void TAnchorsInfo::Connect()
     InfoTreeServices().IsHeldBy = [this, before = FHeldBefore](TInfoFurnitureNode *info, int mode) {
         return (before && before(info, mode)) || (info && IsRelatedToSelection(info->GetEngineNode(), uint32_t(mode)));
     };
+    // Snap guides and binds leave out what may not move by itself; a scaled or mirrored
+    // selection rebinds its anchorings.
+    TSceneServices &services = FTree->Services();
+    FCanMoveBefore = services.CanMoveAlone;
+    FScaledBefore = services.SelectionScaled;
+    services.CanMoveAlone = [this, before = FCanMoveBefore](CFurnitureNode *node) {
+        return (!before || before(node)) && (!node || CanMove(node->GetKey()));
+    };
+    services.SelectionScaled = [this, before = FScaledBefore](CFurnitureTree *tree) {
+        if (before) before(tree);
+        RebindSelected();
+    };
     // Scene editing tells of every object a move, turn or scale step moved.
     FTree->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
         this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
@@ -251,6 +263,8 @@ void TAnchorsInfo::Disconnect()
     FConnected = false;
     TInfoFurnitureNode::UnregisterSubBlock(FBlock.get());
     InfoTreeServices().IsHeldBy = FHeldBefore;
+    FTree->Services().CanMoveAlone = FCanMoveBefore;
+    FTree->Services().SelectionScaled = FScaledBefore;
     Events::TIdentity id;
     const uint32_t tag = 1;
     std::memcpy(id.Code.data(), &tag, sizeof tag);
@@ -319,9 +333,18 @@ bool TAnchorsInfo::IsRelatedToSelection(CFurnitureNode *node, uint32_t flags) co
 
 void TAnchorsInfo::RebindSelected()
 {
+    // Both ends are bound again wherever either end was in the selection: a base scaled or
+    // mirrored with (or without) its objects must not carry the change twice at its next move.
+    // The open undo group of the scaling keeps the old bindings.
+    const auto selected = [this](CFurnitureNode *n) { return n && FTree->IsSelected(FTree->GetTopLevelNode(n)); };
     for (auto &a : FAnchored) {
         CFurnitureNode *anchored = FTree->FindNodeByKey(a->AnchoredKey);
-        if (anchored && FTree->IsSelected(FTree->GetTopLevelNode(anchored))) a->AnchoredBound = anchored->GetAbout()->m_mWorld;
+        CFurnitureNode *base = FTree->FindNodeByKey(a->BaseKey);
+        if (!anchored || !base || (!selected(anchored) && !selected(base))) continue;
+        AddUndoAnchoringChange(2, *a, 1);
+        a->AnchoredBound = anchored->GetAbout()->m_mWorld;
+        a->AnchoredLocal = anchored->GetAbout()->m_mLocal;
+        a->BaseBound = base->GetAbout()->m_mWorld;
     }
 }
 

@@ -87,7 +87,8 @@ public:
     // For a write of the selection only (flags bit 2): whether the unselected object goes along
     // because it is anchored to a selected base; it is then marked anchored.
     bool IsRelatedToSelection(CFurnitureNode *node, uint32_t flags) const;
-    // After the selection was scaled or mirrored: its anchored objects are bound where they stand.
+    // After the selection was scaled or mirrored: the anchorings of its objects, as anchored
+    // objects or as bases, are bound where both now stand (undo kind 2 of the open group).
     void RebindSelected();
     // The anchor rows re-slotting looks in (also given by arming).
     void SetAnchorRows(TDBTableAnchors *rows) { FRowsForReslot = rows; }
@@ -161,6 +162,8 @@ private:
     TDBTableAnchors *FRowsForReslot = nullptr;
     TSlotHit FReslot;
     std::function<bool(TInfoFurnitureNode *, int)> FHeldBefore;
+    std::function<bool(CFurnitureNode *)> FCanMoveBefore;
+    std::function<void(CFurnitureTree *)> FScaledBefore;
 };
 
 // Whether the line through `origin` along `direction` crosses the box lo..hi placed by `frame`.

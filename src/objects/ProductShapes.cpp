@@ -6,7 +6,9 @@ namespace Objects {
 
 namespace {
 
-// Appends a part; faces are (a, b, c) triples of its vertices, all in one material group.
+// Appends a part; faces are (a, b, c) triples of its vertices, counter-clockwise seen from
+// outside, all in one material group. The engine's front faces wind clockwise seen from outside
+// (as Direct3D's; the others are culled), so each face is stored reversed.
 void AddPart(shkaf &object, std::vector<ObjVertex> vertices, const std::vector<std::array<int32_t, 3>> &faces,
              const QString &part, const QString &material)
 {
@@ -18,8 +20,8 @@ void AddPart(shkaf &object, std::vector<ObjVertex> vertices, const std::vector<s
     for (std::size_t i = 0; i < faces.size(); ++i) {
         ObjFace f;
         f.a = faces[i][0];
-        f.b = faces[i][1];
-        f.c = faces[i][2];
+        f.b = faces[i][2];
+        f.c = faces[i][1];
         o.faces.push_back(f);
         group.indices.push_back(static_cast<int32_t>(i));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Parametric parts of catalogue models: boxes, cylinders and extruded outlines, each one named
-// part of a multi-part object with one material group. Lengths in metres, Y up.
+// part of a multi-part object with one material group. Lengths in metres, Y up; faces wind
+// clockwise seen from outside, as the engine draws them, and vertex normals point outwards.
 #include "scene/Shkaf.h"
 
 #include <QPointF>

@@ -7,6 +7,7 @@
 #include "scene/ImageText.h"
 #include "scene/SceneMath.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -45,6 +46,52 @@ int MaterialGroupCount(CFurnitureNode *leaf)
     // A leaf without a mesh stores the one default group of an empty engine mesh.
     ISceneMesh *mesh = MeshOf(leaf);
     return mesh ? mesh->MaterialCount() : 1;
+}
+
+// The record an engine mesh made from the object would hold for a group: the colours of the
+// material table entry the shown part's group names (as the engine applies them), else the
+// engine's defaults (white for the first group). A tree without engine meshes (the catalogue
+// tool, headless writes) stores these, so that its objects read back in their colours.
+MATERIALRECORD PartGroupRecord(const shkaf &object, int group)
+{
+    MATERIALRECORD record;
+    if (group == 0) std::fill_n(record.Material, 4, 1.0f); // the diffuse of a new mesh's first group
+    if (object.parts.empty() || group < 0) return record;
+    const Obj &part = object.parts[0];
+    // A part without groups gets one over all faces, coloured by the table's default entry
+    // when the table is empty.
+    const MaterialStruct fallback;
+    const MaterialStruct *entry = nullptr;
+    if (part.materials.Count() == 0) {
+        if (group == 0 && object.materials.empty()) entry = &fallback;
+    } else if (group < part.materials.Count()) {
+        const QString &name = part.materials[group].name;
+        const auto found = std::find_if(object.materials.begin(), object.materials.end(), [&](const MaterialStruct &e) {
+            return e.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (found != object.materials.end()) entry = &*found;
+    }
+    if (!entry) return record;
+    const auto &c = entry->colours;
+    const float t = float(int8_t(c[10])) / 100;
+    // Material holds diffuse, ambient, specular, emissive (r, g, b, a each), then power.
+    const int from[3] = {3, 0, 6};
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 3; ++j) record.Material[4 * k + j] = c[std::size_t(from[k] + j)] / 255.0f;
+        record.Material[4 * k + 3] = 1 - t;
+    }
+    record.Glossiness = float(int8_t(c[9])) / 100;
+    record.Material[16] = record.Glossiness;
+    record.Transparence = t;
+    return record;
+}
+
+// A default-made record (black, no alpha) is what a tree without engine meshes stored before
+// it wrote its objects' own colours: it says nothing, and the mesh keeps its part's colours.
+bool IsEmptyRecord(const MATERIALRECORD &record)
+{
+    static const MATERIALRECORD empty{};
+    return std::memcmp(&record, &empty, sizeof record) == 0;
 }
 
 }
@@ -225,7 +272,8 @@ void CFurnitureTree::WriteNode(CFurnitureNode *node, TMemoryCursor &cursor, uint
                 const int n = MaterialGroupCount(node);
                 Put<int32_t>(cursor, n);
                 for (int i = 0; i < n; ++i) {
-                    const MATERIALRECORD record = data->m_pMesh ? data->m_pMesh->GetMaterialRecord(i) : MATERIALRECORD{};
+                    const MATERIALRECORD record =
+                        data->m_pMesh ? data->m_pMesh->GetMaterialRecord(i) : PartGroupRecord(*data->pData, i);
                     Put(cursor, record);
                 }
             }
@@ -366,7 +414,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
             const int32_t n = ReadCount(cursor, MaterialRecordSize, "material record count");
             for (int32_t i = 0; i < n; ++i) {
                 const MATERIALRECORD record = Get<MATERIALRECORD>(cursor);
-                if (content->m_pMesh && i < content->m_pMesh->MaterialCount())
+                if (content->m_pMesh && i < content->m_pMesh->MaterialCount() && !IsEmptyRecord(record))
                     content->m_pMesh->SetMaterialRecord(i, record);
             }
         }

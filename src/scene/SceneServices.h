@@ -16,6 +16,7 @@
 
 class CFurnitureTree;
 class CFurnitureAbout;
+class CFurnitureNode;
 class TInfoFurnitureNode;
 
 struct TSceneServices {
@@ -31,6 +32,11 @@ struct TSceneServices {
     std::function<void(TInfoFurnitureNode *info)> ReleaseVarLengthMaster;
     std::function<void(TInfoFurnitureNode *info)> AnalyseNodeJoints;
     std::function<void(TInfoFurnitureNode *info)> UpdateFittingsOnNode;
+    // Anchorings: whether the top-level node may move by itself (snap guides and binds leave
+    // it out when not; empty: yes), and the selection was scaled or mirrored (what is anchored
+    // to it or in it is bound where it now stands; empty: nothing).
+    std::function<bool(CFurnitureNode *node)> CanMoveAlone;
+    std::function<void(CFurnitureTree *)> SelectionScaled;
     // The selection starts moving (mouse press) and ends moving (release): the information
     // tree's move hooks, which draw the views again; empty: the editing draws them itself.
     std::function<void(CFurnitureTree *)> AfterMove;

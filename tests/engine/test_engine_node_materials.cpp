@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 shkaf Plate()
@@ -104,6 +106,102 @@ TEST_F(NodeMaterials, ProjectMaterials)
     MaterialCatalogue().ProjectMaterials.push_back(b);
     RefreshNodeFromSceneMaterials(app, leaf);
     EXPECT_FLOAT_EQ(Entry()->GetMesh()->Materials[0].Material.diffuse.g, 1);
+}
+
+
+// A tree without engine meshes (the catalogue tool writes products so) stores the material
+// records an engine mesh of its objects would hold; a tree with an engine reads them back in
+// those colours, also from images an older writer left with empty records.
+class StoredMaterials : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.SetDevice(&device);
+        device.Opened = true;
+    }
+    void TearDown() override { app.RemoveAllComplexMeshes(); }
+
+    static QByteArray Write(CFurnitureTree &tree)
+    {
+        QByteArray bytes(tree.MemorySize(CFurnitureTree::WithContent), '\0');
+        auto cursor = InfoFurniture::TMemoryCursor::ForWrite(bytes);
+        tree.WriteObjects(cursor, CFurnitureTree::WithContent);
+        EXPECT_TRUE(cursor.AtEnd());
+        return bytes;
+    }
+    // The offset of the one leaf's material record: after the end marker and a count of 1.
+    static qsizetype RecordOffset(const QByteArray &bytes)
+    {
+        char head[8];
+        const uint32_t marker = CFurnitureTree::EndMarker;
+        const int32_t count = 1;
+        std::memcpy(head, &marker, 4);
+        std::memcpy(head + 4, &count, 4);
+        const qsizetype at = bytes.indexOf(QByteArray(head, 8));
+        return at < 0 || at + 8 + qsizetype(sizeof(MATERIALRECORD)) > bytes.size() ? -1 : at + 8;
+    }
+    MATERIALRECORD ReadBack(const QByteArray &bytes)
+    {
+        CFurnitureTree tree{&app};
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(bytes);
+        tree.ReadObjects(cursor, CFurnitureTree::FreshKeys, 0);
+        CFurnitureNode *leaf = tree.GetFirst();
+        EXPECT_TRUE(leaf && leaf->GetData() && leaf->GetData()->m_pMesh);
+        return leaf && leaf->GetData() && leaf->GetData()->m_pMesh ? leaf->GetData()->m_pMesh->GetMaterialRecord(0)
+                                                                   : MATERIALRECORD{};
+    }
+    static bool Same(const MATERIALRECORD &a, const MATERIALRECORD &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+    RecordingDevice device;
+    CMyD3DApp app;
+};
+
+TEST_F(StoredMaterials, HeadlessTreesStoreTheColoursTheEngineGivesAndReadBackInThem)
+{
+    struct Case {
+        const char *what;
+        QString group;                  // the part's group; empty: the part has none
+        QString entry;                  // the table's entry; empty: the table is empty
+        std::array<uint8_t, 11> colours;
+        float diffuseRed;               // what the engine shows
+    } cases[] = {
+        {"coloured, translucent", "Oak", "Oak", {10, 20, 30, 204, 153, 102, 5, 6, 7, 30, 20}, 0.8f},
+        {"names differ in case", "oak", "OAK", {0, 0, 0, 51, 51, 51, 0, 0, 0, 0, 0}, 0.2f},
+        {"no groups, no table", "", "", {}, 1.0f},
+        {"group not in the table", "Pine", "Oak", {0, 0, 0, 51, 51, 51, 0, 0, 0, 0, 0}, 1.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shkaf object = Plate();
+        object.materials.clear();
+        if (!c.entry.isEmpty()) object.materials.push_back({c.entry, "", c.colours});
+        if (c.group.isEmpty()) object.parts[0].materials.Clear();
+        else object.parts[0].materials[0].name = c.group;
+
+        shkaf copy = object;
+        const MATERIALRECORD expected = app.AddComplexMesh(copy, 5)->GetMaterialRecord(0);
+        EXPECT_NEAR(expected.Material[0], c.diffuseRed, 1e-6);
+
+        CFurnitureTree headless;
+        headless.AddData(new CFurnitureBrush(object));
+        QByteArray bytes = Write(headless);
+        const qsizetype at = RecordOffset(bytes);
+        ASSERT_GE(at, 0);
+        MATERIALRECORD stored;
+        std::memcpy(&stored, bytes.constData() + at, sizeof stored);
+        EXPECT_TRUE(Same(stored, expected)) << "stored diffuse " << stored.Material[0] << " alpha " << stored.Material[3];
+        EXPECT_TRUE(Same(ReadBack(bytes), expected));
+
+        // An image an older writer left with a default-made record shows what the part's
+        // table gives (the image keeps the table's names, its colours travel in the records).
+        const MATERIALRECORD empty{};
+        std::memcpy(bytes.data() + at, &empty, sizeof empty);
+        shkaf plain = object;
+        for (MaterialStruct &e : plain.materials) e.colours = MaterialStruct().colours;
+        const MATERIALRECORD older = app.AddComplexMesh(plain, 5)->GetMaterialRecord(0);
+        EXPECT_FLOAT_EQ(older.Material[1], 1); // the table's default entry: white
+        EXPECT_TRUE(Same(ReadBack(bytes), older));
+    }
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 #include "ObjectsFixture.h"
 
 #include "engine/Camera.h"
+#include "engine/Controler.h"
 #include "objects/Anchors.h"
 #include "scene/FurnitureAbout.h"
 #include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "regimes/SceneBinds3D.h"
+#include "viewtools/Mirror.h"
 
 #include <cstring>
+#include <set>
 
 using namespace Objects;
 
@@ -411,5 +415,96 @@ TEST_F(TObjectsAnchors, AReplacingSlotTakesAwayWhatSatThereBefore)
         EXPECT_EQ(TopCount(tree), replace ? 2 : 3) << replace;
         EXPECT_EQ(tree.FindNodeByKey(firstKey) != nullptr, !replace);
         EXPECT_EQ(anchors.CollectAnchored(b->GetKey(), false).size(), replace ? 1u : 2u);
+    }
+}
+
+// Snapping binds leave out an anchored object unless its row allows leashes (the same hook
+// keeps it out of the snap guides), and never while objects are placed (mouse mode 2).
+TEST_F(TObjectsAnchors, BindsLeaveOutAnchoredObjectsThatMayNotMoveAlone)
+{
+    TAnchorsInfo anchors(&tree);
+    anchors.Connect();
+    CFurnitureNode *b = TopLevelNode(&tree, InsertToScene(*base, &tree, 0));
+    CFurnitureNode *s = anchors.InsertByAnchor(*sink, b, *slot, {});
+    ASSERT_TRUE(s);
+    tree.DeselectAll();
+    Regime::TCBindsFurnitureTree binds(&tree);
+    const auto keys = [&] {
+        binds.RefreshFixed(7, true);
+        std::set<int32_t> k;
+        for (const auto &c : binds.Binds.Fixed()) k.insert(std::abs(c->Key));
+        return k;
+    };
+    EXPECT_EQ(keys(), (std::set<int32_t>{b->GetKey()}));
+    anchors.FindAnchoring(s->GetKey())->IsCanLeashes = true;
+    EXPECT_EQ(keys(), (std::set<int32_t>{b->GetKey(), s->GetKey()}));
+    const int mode = GetMouseMode();
+    SetMouseMode(2, 0);
+    EXPECT_EQ(keys(), (std::set<int32_t>{b->GetKey()}));
+    SetMouseMode(mode, 0);
+    anchors.Disconnect();
+    anchors.FindAnchoring(s->GetKey())->IsCanLeashes = false;
+    EXPECT_EQ(keys(), (std::set<int32_t>{b->GetKey(), s->GetKey()})); // no anchors, no rule
+}
+
+// Mirroring the sink alone or its base alone binds the anchoring again where both stand: the
+// base's next move carries the sink without undoing or doubling the mirror, also after the
+// mirror is undone.
+TEST_F(TObjectsAnchors, MirroringRebindsTheAnchoringsOfTheSelection)
+{
+    const auto determinant = [](const D3DMATRIX &m) {
+        return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+               m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    };
+    for (bool mirrorSink : {true, false}) {
+        SCOPED_TRACE(mirrorSink ? "the sink mirrored" : "the base mirrored");
+        CFurnitureTree scene;
+        CControler controler;
+        scene.SetController(&controler);
+        TAnchorsInfo anchors(&scene);
+        anchors.Connect();
+        CFurnitureNode *b = TopLevelNode(&scene, InsertToScene(*base, &scene, 0));
+        CFurnitureNode *s = anchors.InsertByAnchor(*sink, b, *slot, {});
+        ASSERT_TRUE(s);
+        CFurnitureNode *mirrored = mirrorSink ? s : b;
+        scene.DeselectAll();
+        scene.Select(mirrored);
+        controler.Select(nullptr);
+        controler.AddToSelection(mirrored->GetAbout());
+        ASSERT_TRUE(ViewTools::ScaleSelectedObjects(&scene, -1, 1, 1));
+        controler.Select(nullptr);
+        scene.DeselectAll();
+        scene.ApplyAllMatrices();
+        const D3DVECTOR seat = WorldPoint(s, {0, 0, 0});
+        const float sign = determinant(s->GetAbout()->m_mWorld);
+        EXPECT_EQ(sign < 0, mirrorSink);
+
+        const auto moveBase = [&](float dz) {
+            D3DMATRIX m = b->GetAbout()->m_mLocal;
+            m(3, 2) += dz;
+            scene.SetNodeMatrix(b, m);
+            scene.ApplyMatrix(b, nullptr);
+            scene.OnNodeMoved.Fire(&scene, b);
+        };
+        moveBase(1);
+        EXPECT_EQ(determinant(s->GetAbout()->m_mWorld) < 0, sign < 0);
+        const D3DVECTOR moved = WorldPoint(s, {0, 0, 0});
+        EXPECT_NEAR(moved.x, seat.x, 1e-4);
+        EXPECT_NEAR(moved.z, seat.z + 1, 1e-4);
+        moveBase(-1);
+
+        // Undone, the mirror takes its binding along: the sink follows unmirrored.
+        ASSERT_TRUE(UndoRedo::Undo());
+        scene.ApplyAllMatrices();
+        const D3DVECTOR before = WorldPoint(s, {0, 0, 0});
+        moveBase(1);
+        EXPECT_GT(determinant(s->GetAbout()->m_mWorld), 0);
+        const D3DVECTOR after = WorldPoint(s, {0, 0, 0});
+        EXPECT_NEAR(after.x, before.x, 1e-4);
+        EXPECT_NEAR(after.z, before.z + 1, 1e-4);
+        anchors.Disconnect();
+        scene.SetController(nullptr);
+        UndoRedo::ClearUndo();
+        UndoRedo::CreateUndoStack(100);
     }
 }

@@ -8,6 +8,8 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 
+#include <functional>
+
 using namespace Objects;
 using namespace InfoFurniture;
 
@@ -202,5 +204,56 @@ TEST_F(TObjectsInsert, EveryTruncatedStreamLeavesNothingAndResumes)
         }
         ASSERT_EQ(TopCount(tree), 1) << n;
         ASSERT_EQ(GetInfoTreesSuspendCount(), suspended) << n;
+    }
+}
+
+// The catalogue's parametric parts wind their faces as the engine draws its own boxes (the
+// other side is culled): seen from outside, against the cross product of the first two edges.
+TEST(TObjectsShapes, FacesWindAsTheEngineDrawsThem)
+{
+    const auto winding = [](const Obj &part, const ObjFace &f, const D3DVECTOR &outward) {
+        const ObjVertex &a = part.vertices[std::size_t(f.a)], &b = part.vertices[std::size_t(f.b)],
+                        &c = part.vertices[std::size_t(f.c)];
+        const D3DVECTOR u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+        const D3DVECTOR n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        return n.x * outward.x + n.y * outward.y + n.z * outward.z;
+    };
+    // The engine's own box: outward is from its centre to the face's middle.
+    const auto reference = MakeBoxObject(1, 0, 0, 0);
+    float sign = 0;
+    for (const ObjFace &f : reference->parts[0].faces) {
+        const Obj &p = reference->parts[0];
+        const D3DVECTOR middle{(p.vertices[std::size_t(f.a)].x + p.vertices[std::size_t(f.b)].x + p.vertices[std::size_t(f.c)].x) / 3,
+                               (p.vertices[std::size_t(f.a)].y + p.vertices[std::size_t(f.b)].y + p.vertices[std::size_t(f.c)].y) / 3,
+                               (p.vertices[std::size_t(f.a)].z + p.vertices[std::size_t(f.b)].z + p.vertices[std::size_t(f.c)].z) / 3};
+        const float w = winding(p, f, middle);
+        ASSERT_NE(w, 0);
+        if (sign == 0) sign = w;
+        ASSERT_EQ(w > 0, sign > 0);
+    }
+
+    struct TCase {
+        const char *What;
+        std::function<void(shkaf &)> Make;
+    } cases[] = {
+        {"box", [](shkaf &s) { AddBox(s, {0, 0, 0}, {0.6f, 0.85f, 0.56f}, "a", "m"); }},
+        {"cylinder", [](shkaf &s) { AddCylinder(s, {0.2f, 0, 0.3f}, 0.05f, 0.7f, 12, "a", "m"); }},
+        {"extruded square", [](shkaf &s) { AddExtrusion(s, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0, 0.02f, "a", "m"); }},
+        {"extruded star", [](shkaf &s) {
+             AddExtrusion(s, {{0, -1}, {0.3, -0.3}, {1, 0}, {0.3, 0.3}, {0, 1}, {-0.3, 0.3}, {-1, 0}, {-0.3, -0.3}}, -0.1f, 0.1f, "a", "m");
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        shkaf s;
+        c.Make(s);
+        ASSERT_EQ(s.parts.size(), 1u);
+        const Obj &p = s.parts[0];
+        int wrong = 0;
+        for (const ObjFace &f : p.faces) {
+            const ObjVertex &a = p.vertices[std::size_t(f.a)];
+            if ((winding(p, f, {a.nx, a.ny, a.nz}) > 0) != (sign > 0)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "of " << p.faces.size() << " faces";
     }
 }

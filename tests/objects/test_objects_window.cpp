@@ -23,6 +23,7 @@
 #include "objects/ui/ObjectsDBForm.h"
 #include "objects/ui/PreviewFrame.h"
 #include "engine/EngineMath.h"
+#include "engine/MouseModes.h"
 #include <QTabWidget>
 #include <QLabel>
 #include <QCheckBox>
@@ -31,6 +32,8 @@
 #include "objects/ui/ProductEditor.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/HierarchyTree.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -45,7 +48,9 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -119,6 +124,7 @@ protected:
     {
         QListWidgetItem *folder = ItemNamed(name);
         ASSERT_TRUE(folder) << name.toStdString();
+        List()->scrollToItem(folder);
         const QPoint at = List()->visualItemRect(folder).center();
         ListMouse(QEvent::MouseButtonPress, at);
         ListMouse(QEvent::MouseButtonRelease, at);
@@ -131,6 +137,7 @@ protected:
     {
         QListWidgetItem *item = ItemNamed(name);
         ASSERT_TRUE(item) << name.toStdString();
+        List()->scrollToItem(item);
         ListMouse(QEvent::MouseButtonPress, item);
         ListMouse(QEvent::MouseButtonRelease, item);
     }
@@ -144,6 +151,26 @@ protected:
         int32_t x = 0, y = 0;
         form->D3DApp()->ProjectToScreenPoint(w, x, y);
         return QPoint(x, y);
+    }
+    // Where a point of the object's own frame shows in the view, panel pixels.
+    QPoint WorldToScreen(CFurnitureNode *node, const D3DVECTOR &local)
+    {
+        D3DVECTOR w{};
+        TransformPoint(w, local, node->GetAbout()->m_mWorld);
+        int32_t x = 0, y = 0;
+        form->D3DApp()->ProjectToScreenPoint(w, x, y);
+        return QPoint(x, y);
+    }
+    // The first point near `around` (panel pixels, spiralling out square by square) that the
+    // test takes: a slot shows as a thin band in a view, a sink's rim as a thin frame.
+    QPoint NearPoint(const std::function<bool(QPoint)> &takes, QPoint around)
+    {
+        for (int r = 0; r < 15; ++r)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    if ((std::abs(dx) == r || std::abs(dy) == r) && takes(around + QPoint(dx, dy))) return around + QPoint(dx, dy);
+        ADD_FAILURE() << "no such point near " << around.x() << ", " << around.y();
+        return around;
     }
     CFurnitureNode *OtherThan(CFurnitureNode *node)
     {
@@ -241,6 +268,61 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// Drops a product of the open folder at a view point (panel pixels).
+#define DROP_AT(name, point)                                                                                        \
+    do {                                                                                                            \
+        PressProduct(QStringLiteral(name));                                                                         \
+        ViewMouse(QEvent::MouseMove, (point), Qt::NoButton, Qt::NoButton);                                         \
+        ViewMouse(QEvent::MouseMove, (point) + QPoint(1, 1), Qt::NoButton, Qt::NoButton);                          \
+        ViewMouse(QEvent::MouseButtonPress, (point) + QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);               \
+        ViewMouse(QEvent::MouseButtonRelease, (point) + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);               \
+    } while (0)
+
+// Products of the default catalogue show in their colours: the middle of the object's front
+// in the view is lit, not black.
+TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
+{
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    struct Case {
+        const char *folder, *product;
+    } cases[] = {{"Кухня - нижние модули", "Стол-тумба 600"}, {"Шкафы", "Шкаф платяной 1000"}, {"Столы", "Стол журнальный"}};
+    const QPoint centre = View()->geometry().center();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.product);
+        OpenFolder(QString::fromUtf8(c.folder));
+        PressProduct(QString::fromUtf8(c.product));
+        ViewMouse(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
+        ViewMouse(QEvent::MouseMove, centre + QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+        ViewMouse(QEvent::MouseButtonPress, centre + QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);
+        ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(TopCount(), 1);
+        CFurnitureNode *node = form->FurnitureTree()->GetFirst();
+        form->FurnitureTree()->DeselectAll();
+        form->D3DApp()->Render();
+        QApplication::processEvents();
+        const QImage shot = View()->grabFramebuffer();
+        Screenshot(QStringLiteral("objects-colours-%1.png").arg(node->GetAbout()->m_Product.article));
+        // The brightest channel, averaged over a small square on the front's middle (the front
+        // faces this view).
+        const QPoint at = OnScreen(node, {0.5f, 0.5f, 1}) - View()->pos();
+        ASSERT_TRUE(shot.rect().adjusted(4, 4, -4, -4).contains(at));
+        double sum = 0;
+        int n = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx, ++n) {
+                const QColor p = shot.pixelColor(at + QPoint(dx, dy));
+                sum += std::max({p.red(), p.green(), p.blue()});
+            }
+        EXPECT_GT(sum / n, 60) << "at " << at.x() << ", " << at.y();
+        form->UndoMenuClick();
+        ASSERT_EQ(TopCount(), 0);
+        Browser()->btnUp->click();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ObjectsWindow, SinkSeatedInABaseFollowsItThroughDragUndoAndReopen)
 {
     Command("BtnRoomCatalogue")->trigger();
@@ -272,9 +354,8 @@ TEST_F(ObjectsWindow, SinkSeatedInABaseFollowsItThroughDragUndoAndReopen)
 
     // The top of the base shows as a thin band in this view: the first point near its middle
     // where the slot lies under the cursor.
-    QPoint slot = OnScreen(base, topCentre);
-    for (int d = 0; d < 400 && !form->Anchors()->FindSlot(form->D3DApp(), slot.x(), slot.y()).Base; ++d)
-        slot = OnScreen(base, topCentre) + QPoint(d % 20 - 10, d / 20 - 10);
+    const QPoint slot = NearPoint([this](QPoint p) { return form->Anchors()->FindSlot(form->D3DApp(), p.x(), p.y()).Base != nullptr; },
+                                  OnScreen(base, topCentre));
     ViewMouse(QEvent::MouseMove, slot, Qt::NoButton, Qt::NoButton);
     EXPECT_TRUE(form->Anchors()->Hovered());
     Screenshot("objects-slot.png");
@@ -347,15 +428,131 @@ TEST_F(ObjectsWindow, SinkSeatedInABaseFollowsItThroughDragUndoAndReopen)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
-// Drops a product of the open folder at a view point (panel pixels).
-#define DROP_AT(name, point)                                                                                        \
-    do {                                                                                                            \
-        PressProduct(QStringLiteral(name));                                                                         \
-        ViewMouse(QEvent::MouseMove, (point), Qt::NoButton, Qt::NoButton);                                         \
-        ViewMouse(QEvent::MouseMove, (point) + QPoint(1, 1), Qt::NoButton, Qt::NoButton);                          \
-        ViewMouse(QEvent::MouseButtonPress, (point) + QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);               \
-        ViewMouse(QEvent::MouseButtonRelease, (point) + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);               \
-    } while (0)
+// A sink dragged with the mouse over another slot of its base unit moves there in one undo
+// step "Изменение привязки", and undo brings it back; released over a slot of another unit it
+// stays in its seat (a sink changes slots within its own base only).
+TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
+{
+    // A second sink slot on the units' tops, to the left of the catalogue's middle one and
+    // later in table order (where both lie under the cursor, the later one is taken).
+    TDBRowAnchor *second = ObjectDatabases()->DBTableAnchors->NewRow(nullptr);
+    second->Article = QStringLiteral("НМ600");
+    second->AnchorArticle = QStringLiteral("МК500");
+    second->OX[0] = second->OY[1] = second->OZ[2] = 1;
+    second->X = 0.1, second->Y = 0.85, second->Z = 0.28;
+    second->AnchorX = 0.2, second->AnchorY = 0.2, second->AnchorZ = 0.5;
+    second->Center[1] = 0.1;
+    second->IsReplace = true;
+    second->IsModified = true;
+    second->Post();
+
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    const QPoint centre = View()->geometry().center();
+    DROP_AT("Стол-тумба 600", centre);
+    DROP_AT("Стол-тумба 600", centre + QPoint(120, 0));
+    ASSERT_EQ(TopCount(), 2);
+    CFurnitureTree *tree = form->FurnitureTree();
+    CFurnitureNode *base = tree->GetFirst(), *other = base->GetNext();
+    // Side by side, 0.2 m apart, facing the view.
+    for (auto [n, x] : {std::pair{base, -0.7f}, std::pair{other, 0.1f}}) {
+        D3DVECTOR lo, hi;
+        StartEmptyBox(lo, hi);
+        n->GetAbout()->AddCarriedBox(lo, hi);
+        D3DMATRIX m = n->GetAbout()->m_mLocal;
+        m(3, 0) += x - lo.x;
+        m(3, 2) -= lo.z;
+        tree->SetNodeMatrix(n, m);
+        tree->ApplyMatrix(n, nullptr);
+    }
+    tree->DeselectAll();
+    form->D3DApp()->Render();
+
+    // The sink goes into the middle slot of the first unit.
+    Browser()->btnUp->click();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Мойки"));
+    PressProduct(QStringLiteral("Мойка 500"));
+    ViewMouse(QEvent::MouseMove, centre + QPoint(200, 150), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(form->Anchors()->Armed());
+    const QPoint slot = NearPoint([&](QPoint p) {
+        const TAnchorsInfo::TSlotHit hit = form->Anchors()->FindSlot(form->D3DApp(), p.x(), p.y());
+        return hit.Base == base && hit.Row != second;
+    }, OnScreen(base, {0.5f, 1, 0.5f}));
+    ViewMouse(QEvent::MouseMove, slot, Qt::NoButton, Qt::NoButton);
+    ViewMouse(QEvent::MouseButtonPress, slot, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, slot, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(TopCount(), 3);
+    CFurnitureNode *sink = nullptr;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
+        if (n != base && n != other) sink = n;
+    ASSERT_TRUE(sink);
+    ASSERT_EQ(form->Anchors()->GetAnchorOf(sink->GetKey()), base->GetKey());
+    const D3DMATRIX seated = sink->GetAbout()->m_mWorld;
+
+    ASSERT_TRUE(form->Anchors()->FindAnchoring(sink->GetKey()));
+    // Pressed on `from`, moved in steps onto the point `to` gives once pressed, released there.
+    const auto drag = [&](QPoint from, const std::function<QPoint()> &to) {
+        ViewMouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        ASSERT_TRUE(tree->IsSelected(sink));
+        const QPoint end = to();
+        for (int i = 1; i <= 6; ++i)
+            ViewMouse(QEvent::MouseMove, from + (end - from) * std::min(i, 5) / 5 + QPoint(0, i == 6), Qt::NoButton,
+                      Qt::LeftButton);
+        ViewMouse(QEvent::MouseButtonRelease, end + QPoint(0, 1), Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    };
+    // The move tool drags the pressed object.
+    QAction *move = Command("BtnObjOffset");
+    ASSERT_TRUE(move);
+    if (!move->isChecked()) move->trigger();
+    ASSERT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
+    QApplication::processEvents(); // the tool's page changes the views' size
+    form->D3DApp()->Render();
+    // A point of the sink that a press picks.
+    const QPoint grip = NearPoint([&](QPoint p) {
+        _COMPLEXMESH *picked = form->D3DApp()->PickMesh(p.x(), p.y());
+        for (CFurnitureIterator it(sink); !it.Done(); it.Next())
+            if (picked && it.GetBrush() && it.GetBrush()->m_pMesh == picked) return true;
+        return false;
+    }, OnScreen(sink, {0.5f, 0.9f, 0.5f}));
+    // Over the second slot (and the pixel below it, where the release lands).
+    const auto secondSlot = [&] {
+        const TAnchorsInfo::TFurnitAnchored &a = *form->Anchors()->FindAnchoring(sink->GetKey());
+        return NearPoint([&](QPoint p) {
+            return form->Anchors()->FindReslot(form->D3DApp(), a, p.x(), p.y()).Row == second &&
+                   form->Anchors()->FindReslot(form->D3DApp(), a, p.x(), p.y() + 1).Row == second;
+        }, WorldToScreen(base, {0.1f, 0.95f, 0.28f}));
+    };
+
+    // Released over the second slot of its own unit: it moves there, 0.2 m to the left, in
+    // one undo step.
+    drag(grip, secondSlot);
+    Screenshot("objects-reslot.png");
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
+    EXPECT_EQ(form->Anchors()->GetAnchorOf(sink->GetKey()), base->GetKey());
+    EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 0), seated(3, 0) - 0.2f, 1e-3);
+    EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 2), seated(3, 2), 1e-3);
+
+    // One undo brings it back to the middle slot; redo moves it again.
+    form->UndoMenuClick();
+    EXPECT_NE(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
+    ASSERT_EQ(TopCount(), 3);
+    EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 0), seated(3, 0), 1e-4);
+    EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 2), seated(3, 2), 1e-4);
+    form->RedoMenuClick();
+    EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 0), seated(3, 0) - 0.2f, 1e-3);
+    form->UndoMenuClick();
+
+    // Released over a slot of the other unit, it stays in its seat on its own unit.
+    drag(grip, [&] { return OnScreen(other, {0.5f, 1, 0.5f}); });
+    EXPECT_EQ(form->Anchors()->GetAnchorOf(sink->GetKey()), base->GetKey());
+    EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 0), seated(3, 0), 1e-4);
+    EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 2), seated(3, 2), 1e-4);
+    EXPECT_NE(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(ObjectsWindow, AWorktopRunsBetweenTwoPickedUnitsInOneUndoStep)
 {

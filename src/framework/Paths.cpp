@@ -20,13 +20,24 @@
 namespace {
 QString gProgramFolder;
 
+// Folders of the data folder that the program never reads from the data root: the icons are
+// compiled in and the catalogue's tables are built into databases of their own. Copying them
+// cost a synced file each at the first start.
+bool BuildInputOnly(const QString &relative)
+{
+    const QString top = relative.section(QLatin1Char('/'), 0, 0);
+    return top == QLatin1String("icons") || top == QLatin1String("catalogue");
+}
+
 void CopyTreeIfMissing(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString src = it.next();
-        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
+        const QString relative = QDir(from).relativeFilePath(src);
+        if (BuildInputOnly(relative)) continue;
+        const QString dst = to + QLatin1Char('/') + relative;
         if (it.fileInfo().isDir())
             QDir().mkpath(dst);
         else if (!QFileInfo::exists(dst))

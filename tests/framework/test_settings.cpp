@@ -3,6 +3,8 @@
 #include "framework/Settings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -65,5 +67,26 @@ TEST(Paths, JoinRefusesWithoutDataRoot)
     QTemporaryDir dir;
     Paths::SetProgramFolder(dir.path());
     EXPECT_EQ(Paths::Join(QStringLiteral("\\Temp\\")), QDir::cleanPath(dir.path()) + QStringLiteral("/Temp/"));
+    Paths::SetProgramFolder(QString());
+}
+
+// The first start seeds the data root with what the program reads from it, leaves out what is
+// compiled in or built elsewhere, and never overwrites a user's own file.
+TEST(Paths, FirstStartSeedsDataRoot)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("root"));
+    EXPECT_EQ(Paths::InitProgramFolder({QStringLiteral("nk3d"), QStringLiteral("--data-dir"), root}), root);
+    for (const char *kept : {"resources/STARTUP.RUS", "HELP/help.html", "translate/core.tsv"})
+        EXPECT_TRUE(QFileInfo::exists(root + QLatin1Char('/') + QLatin1String(kept))) << kept;
+    for (const char *left : {"icons", "catalogue"})
+        EXPECT_FALSE(QFileInfo::exists(root + QLatin1Char('/') + QLatin1String(left))) << left;
+    QFile own(root + QStringLiteral("/HELP/help.html"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    own.write("mine");
+    own.close();
+    Paths::InitProgramFolder({QStringLiteral("nk3d"), QStringLiteral("--data-dir=") + root});
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("mine"));
     Paths::SetProgramFolder(QString());
 }

@@ -276,14 +276,68 @@ void TInfoNodeRegime2DPlaner::Simplify()
 
 void TInfoNodeRegime2DPlaner::Restore()
 {
-    const bool read = SwapIn();
-    if (!read) {
+    if (!SwapIn()) {
         ReportDamagedProduct(FNode);
         return;
     }
     NK_CHECK_TEXT(!FDataRestore.isEmpty(), "FDataRestore");
+    NK_CHECK_TEXT(FNode != nullptr, "FNode");
+    TInfoFurnitureTree *info = FNode->GetTree();
+    CFurnitureTree *scene = info ? info->SceneTree() : nullptr;
+    CFurnitureNode *outline = FNode->GetEngineNode();
+    const bool marked = FDataRestore.size() == 1 && uint8_t(FDataRestore.at(0)) == 0xFF;
+    if (marked || !scene || !outline) {
+        // Only marked (or nothing in a scene to put back): the mark goes.
+        FDataRestore = QByteArray();
+        FSizeRestore = 0;
+        return;
+    }
+    // The product's node read back beside the outline; a damaged image leaves the outline and
+    // its information as they are.
+    CFurnitureNode *restored = ReadRestoreImage(scene);
+    if (!restored) {
+        FDataRestore = QByteArray();
+        FSizeRestore = 0;
+        ReportDamagedProduct(FNode);
+        return;
+    }
+    // The information the image brought is the analysis of the same node: the product's own
+    // information node (which holds this regime) comes back in its place, under its old key.
+    const int32_t key = outline->GetKey();
+    if (TInfoFurnitureNode *read = GetInfoNode(restored); read && read != FNode) info->RemoveNode(restored->GetKey(), true);
+    SuspendInfoTrees();
+    try {
+        FNode->ClearData(true);
+        FNode->UnbindEngineNode();
+        FNode->BindEngineNode(restored);
+        scene->DeleteNode(outline);
+        restored->SetKey(key);
+    } catch (...) {
+        ResumeInfoTrees();
+        throw;
+    }
+    ResumeInfoTrees();
+    FNode->UnbindEngineNode();
+    FNode->BindEngineNode(restored);
     FDataRestore = QByteArray();
     FSizeRestore = 0;
+    InfoTreeChanged = 0;
+}
+
+CFurnitureNode *TInfoNodeRegime2DPlaner::ReadRestoreImage(CFurnitureTree *scene)
+{
+    const int before = scene->Count();
+    try {
+        CFurnitureNode *read = nullptr;
+        auto cursor = TMemoryCursor::ForRead(FDataRestore);
+        scene->MemoryNode(read, &cursor, MEMORY_READ, 0, 0);
+        // The node the read adds is the newest top-level one.
+        if (scene->Count() == before + 1) return scene->GetNodeAt(0);
+    } catch (const NkError &) {
+    }
+    // Whatever a failed read left goes again.
+    while (scene->Count() > before) scene->RemoveWithInfoAndMeshes(scene->GetNodeAt(0)->GetKey());
+    return nullptr;
 }
 
 uint32_t TInfoNodeRegime2DPlaner::Memory(TMemoryCursor *cursor, int mode, uint32_t options)

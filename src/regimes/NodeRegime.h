@@ -18,6 +18,7 @@
 class TInfoFurnitureNode;
 class TInfoFurnitureTree;
 class CFurnitureTree;
+class CFurnitureNode;
 
 namespace Regime {
 
@@ -113,6 +114,11 @@ public:
     QByteArray FDataRestore;
     int32_t FSizeRestore = 0;
     TSwapFile FSwap;
+
+private:
+    // The restore buffer read as a new top-level node; none (and nothing left behind) when the
+    // image is damaged.
+    CFurnitureNode *ReadRestoreImage(CFurnitureTree *scene);
 };
 
 // The regime object of a root node.

@@ -22,6 +22,7 @@
 #include "objects/ui/ObjectsBrowser.h"
 #include "objects/ui/ObjectsDBForm.h"
 #include "objects/ui/PreviewFrame.h"
+#include "regimes/CrownPlace.h"
 #include "engine/EngineMath.h"
 #include "engine/MouseModes.h"
 #include <QTabWidget>
@@ -878,4 +879,48 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     UndoRedo::CreateUndoStack(100);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(ObjectsWindow, AShippedCorniceProductStartsTheCorniceToolInsteadOfInserting)
+{
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    const QPoint centre = View()->geometry().center();
+    DROP_AT("Стол-тумба 600", centre);
+    ASSERT_EQ(TopCount(), 1);
+    CFurnitureTree *tree = form->FurnitureTree();
+    CFurnitureNode *unit = tree->GetFirst();
+    tree->DeselectAll();
+    form->D3DApp()->Render();
+
+    Browser()->btnUp->click();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Карнизы"));
+    for (const char *name : {"Карниз прямой", "Карниз фигурный", "Планка карнизная"})
+        EXPECT_TRUE(ItemNamed(QString::fromUtf8(name))) << name;
+    PressProduct(QStringLiteral("Карниз фигурный"));
+    ViewMouse(QEvent::MouseMove, centre + QPoint(30, 30), Qt::NoButton, Qt::NoButton);
+    TCrownPlace &crown = CrownPlace();
+    ASSERT_TRUE(crown.IsActive());
+    EXPECT_EQ(TopCount(), 1); // the tool took the insertion over
+
+    // The unit chosen by a click on its top; a right click lays the profile along it.
+    const QPoint onTop = OnScreen(unit, {0.5f, 1, 0.5f});
+    ViewMouse(QEvent::MouseMove, onTop, Qt::NoButton, Qt::NoButton);
+    ViewMouse(QEvent::MouseButtonPress, onTop, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, onTop, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(crown.Chosen().size(), 1u);
+    Screenshot("objects-cornice-chosen.png");
+    ViewMouse(QEvent::MouseButtonPress, QPoint(4, 4) + View()->pos(), Qt::RightButton, Qt::RightButton);
+    ViewMouse(QEvent::MouseButtonRelease, QPoint(4, 4) + View()->pos(), Qt::RightButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(crown.IsActive());
+    int profiles = 0;
+    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
+        if (n->GetAbout()->m_Product.article == QStringLiteral("412")) ++profiles;
+    EXPECT_GE(profiles, 3);
+    EXPECT_EQ(TopCount(), 1 + profiles);
+    Screenshot("objects-cornice-placed.png");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }

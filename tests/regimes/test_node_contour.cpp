@@ -197,6 +197,90 @@ TEST_F(NodeContour, TwoDPlannerPutsTheOutlineInThePlaceOfTheProduct)
     EXPECT_THROW(planner->Restore(), NkError); // nothing left to restore
 }
 
+namespace {
+// The scene node's image as the undo records and the restore buffer take it.
+QByteArray NodeImage(CFurnitureTree *scene, CFurnitureNode *node)
+{
+    QByteArray image(int(scene->MemoryNode(node, nullptr, InfoFurniture::MEMORY_COUNT, 0, 0)), '\0');
+    auto cursor = InfoFurniture::TMemoryCursor::ForWrite(image);
+    scene->MemoryNode(node, &cursor, InfoFurniture::MEMORY_WRITE, 0, 0);
+    return image;
+}
+}
+
+TEST_F(NodeContour, TwoDPlannerRestoreBringsTheProductBackInTheOutlinesPlace)
+{
+    CDataNode *box = Add(BoxShape(0, 0, 0, 0.6f, 0.8f, 0.4f));
+    box->GetAbout()->m_vPosition = {1, 0.25f, 2};
+    scene->ApplyMatrix(box, nullptr);
+    Add(BoxShape(3, 0, 0, 3.5f, 0.5f, 0.5f), QStringLiteral("Стол")); // a neighbour the restore leaves alone
+    InfoFurniture::AnalyseInfoNode(scene.get(), box->GetKey());
+    TInfoFurnitureNode *product = Info(box);
+    ASSERT_NE(product, nullptr);
+    const int32_t key = box->GetKey();
+    auto *planner = dynamic_cast<Regime::TInfoNodeRegime2DPlaner *>(Regime::GetNodeRegime(product, false)->Kind(1));
+    ASSERT_NE(planner, nullptr);
+    const QByteArray before = NodeImage(scene.get(), box); // with its regime block
+
+    for (int round = 0; round < 2; ++round) { // and again on the restored node
+        planner->Simplify();
+        ASSERT_EQ(scene->Count(), 2);
+        planner->Restore();
+        ASSERT_EQ(scene->Count(), 2) << "the outline goes, the product comes back";
+        CFurnitureNode *restored = product->GetEngineNode();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->GetKey(), key);
+        EXPECT_EQ(Info(restored), product);
+        EXPECT_EQ(tree->FindNode(key), product);
+        EXPECT_EQ(restored->GetData()->pData->parts.front().FaceCount(), 12);
+        const QByteArray after = NodeImage(scene.get(), restored);
+        int diff = 0;
+        while (diff < std::min(after.size(), before.size()) && after[diff] == before[diff]) ++diff;
+        EXPECT_EQ(after, before) << round << " first difference at " << diff << " of " << before.size() << "/" << after.size();
+        EXPECT_EQ(planner->FSizeRestore, 0);
+        EXPECT_FALSE(planner->FSwap.Holds());
+    }
+    EXPECT_EQ(tree->GetNodes().size(), 1u); // no information node left over from the read
+}
+
+TEST_F(NodeContour, TwoDPlannerRestoreOfADamagedBufferKeepsTheOutline)
+{
+    CDataNode *box = Add(BoxShape(0, 0, 0, 0.6f, 0.8f, 0.4f));
+    InfoFurniture::AnalyseInfoNode(scene.get(), box->GetKey());
+    TInfoFurnitureNode *product = Info(box);
+    const int32_t key = box->GetKey();
+    auto *planner = dynamic_cast<Regime::TInfoNodeRegime2DPlaner *>(Regime::GetNodeRegime(product, false)->Kind(1));
+    QStringList messages;
+    InfoTreeServices().ShowMessage = [&](const QString &text) { messages << text; };
+
+    struct Case {
+        const char *what;
+        std::function<void(QByteArray &)> damage;
+    };
+    const std::vector<Case> cases{
+        {"cut in half", [](QByteArray &b) { b.truncate(b.size() / 2); }},
+        {"cut short by one byte", [](QByteArray &b) { b.chop(1); }},
+    };
+    for (const Case &c : cases) {
+        planner->Simplify();
+        CFurnitureNode *outline = product->GetEngineNode();
+        ASSERT_TRUE(planner->SwapIn());
+        c.damage(planner->FDataRestore);
+        planner->FSizeRestore = int32_t(planner->FDataRestore.size());
+        messages.clear();
+        planner->Restore();
+        EXPECT_EQ(messages.size(), 1) << c.what;
+        ASSERT_EQ(scene->Count(), 1) << c.what;
+        EXPECT_EQ(scene->GetNodeAt(0), outline) << c.what;
+        EXPECT_EQ(product->GetEngineNode(), outline) << c.what;
+        EXPECT_EQ(outline->GetKey(), key) << c.what;
+        EXPECT_EQ(tree->FindNode(key), product) << c.what;
+        EXPECT_EQ(planner->FSizeRestore, 0) << c.what;
+        EXPECT_EQ(tree->GetNodes().size(), 1u) << c.what;
+    }
+    InfoTreeServices().ShowMessage = nullptr;
+}
+
 TEST_F(NodeContour, PlannerLabelsNameProductsInTheTwoDPlannerOnly)
 {
     CDataNode *box = Add(BoxShape(0, 0, 0, 0.6f, 0.8f, 0.4f));

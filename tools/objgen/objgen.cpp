@@ -42,6 +42,8 @@ struct TSpec {
     double Price = 0;
     std::function<void(shkaf &, float w, float h, float d)> Build;
     bool Priced = false; // types and colour pairs with prices
+    // Stored as one leaf, not a group: the cornice tool stretches and mitres the leaf it copies.
+    bool Leaf = false;
 };
 
 struct TFolderSpec {
@@ -175,23 +177,45 @@ void Shelving(shkaf &o, float w, float h, float d)
     }
 }
 
-void Plinth(shkaf &o, float w, float h, float d)
+// A profile outline drawn in the Z-Y plane, extruded along X over the length.
+void ProfileAlongX(shkaf &o, const std::vector<QPointF> &outline, float length, const QString &part, const QString &material)
 {
-    // An L-shaped profile along X.
-    std::vector<QPointF> outline{{0, 0}, {double(d), 0}, {double(d), double(h)}, {double(d) - 0.016, double(h)},
-                                 {double(d) - 0.016, 0.016}, {0, 0.016}};
     shkaf profile;
-    AddExtrusion(profile, outline, 0, w, "Цоколь", kDark);
-    // The outline lies in Z-Y: turn it so that the length runs along X.
-    for (Obj &part : profile.parts)
-        for (ObjVertex &v : part.vertices) {
+    AddExtrusion(profile, outline, 0, length, part, material);
+    for (Obj &p : profile.parts)
+        for (ObjVertex &v : p.vertices) {
             const float x = v.x, y = v.y, z = v.z;
             v.x = z, v.y = y, v.z = x;
             const float nx = v.nx, nz = v.nz;
             v.nx = nz, v.nz = nx;
         }
-    for (Obj &part : profile.parts) o.parts.push_back(part);
+    for (Obj &p : profile.parts) o.parts.push_back(p);
     o.ApplyMaterialNames();
+}
+
+void Plinth(shkaf &o, float w, float h, float d)
+{
+    // An L-shaped profile along X.
+    ProfileAlongX(o,
+                  {{0, 0}, {double(d), 0}, {double(d), double(h)}, {double(d) - 0.016, double(h)}, {double(d) - 0.016, 0.016}, {0, 0.016}},
+                  w, "Цоколь", kDark);
+}
+
+// Cornices laid along furniture tops: the profile stands on the top, its back (z = 0) on the
+// top's edge and its face leaning out over the fronts. The part is named "Карниз" so that a
+// cornice never gets a cornice of its own.
+void Cornice(shkaf &o, float w, float h, float d, int shape)
+{
+    const double H = h, D = d;
+    std::vector<QPointF> outline;
+    if (shape == 0) // a plain bevelled board
+        outline = {{0, 0}, {D * 0.4, 0}, {D, H * 0.6}, {D, H}, {0, H}};
+    else if (shape == 1) // a stepped crown moulding
+        outline = {{0, 0}, {D * 0.25, 0}, {D * 0.25, H * 0.2}, {D * 0.5, H * 0.2}, {D * 0.5, H * 0.45}, {D * 0.75, H * 0.45},
+                   {D * 0.75, H * 0.7}, {D, H * 0.7}, {D, H}, {0, H}};
+    else // a flat upright strip
+        outline = {{0, 0}, {D, 0}, {D, H}, {0, H}};
+    ProfileAlongX(o, outline, w, "Карниз", shape == 2 ? kFront : kWood);
 }
 
 // Windows, doors and plain openings: the walls' own opening models (a frame "BOX" with its
@@ -244,6 +268,16 @@ std::vector<TFolderSpec> DefaultCatalogue()
     plinths.Products.push_back({QStringLiteral("Стеновая панель 2000"), QStringLiteral("СП2000"), 2000, 600, 6, 888, 1800,
                                 std::bind(Slab, _1, _2, _3, _4, QStringLiteral("Панель"), kTop)});
     f.push_back(plinths);
+    // Cornice products: inserting one starts the cornice tool (articles "411" to "413"); each
+    // copy is stretched from its 1 m template to the piece it covers.
+    TFolderSpec cornices{QStringLiteral("Карнизы"), 0, {}};
+    cornices.Products.push_back({QStringLiteral("Карниз прямой"), QStringLiteral("411"), 1000, 60, 40, 0, 450,
+                                 std::bind(Cornice, _1, _2, _3, _4, 0), false, true});
+    cornices.Products.push_back({QStringLiteral("Карниз фигурный"), QStringLiteral("412"), 1000, 80, 60, 0, 700,
+                                 std::bind(Cornice, _1, _2, _3, _4, 1), false, true});
+    cornices.Products.push_back({QStringLiteral("Планка карнизная"), QStringLiteral("413"), 1000, 100, 18, 0, 350,
+                                 std::bind(Cornice, _1, _2, _3, _4, 2), false, true});
+    f.push_back(cornices);
     TFolderSpec sinks{QStringLiteral("Мойки"), 5, {}};
     sinks.Products.push_back({QStringLiteral("Мойка 500"), QStringLiteral("МК500"), 500, 180, 500, 0, 4500, Sink});
     sinks.Products.push_back({QStringLiteral("Мойка 780"), QStringLiteral("МК780"), 780, 180, 500, 0, 6900, Sink});
@@ -423,7 +457,9 @@ int main(int argc, char **argv)
                     leaf->GetAbout()->m_Product.name = object.parts[std::size_t(i)].name;
                     tree.Select(leaf);
                 }
-                if (CFurnitureNode *group = tree.Group()) {
+                if (s.Leaf) {
+                    if (tree.Count() == 1) tree.GetNodeAt(0)->GetAbout()->m_Product.name = s.Name;
+                } else if (CFurnitureNode *group = tree.Group()) {
                     tree.UpdateNodeBounds(group);
                     group->GetAbout()->m_Product.name = s.Name;
                 }

@@ -3,6 +3,8 @@
 // follows the mouse into a view and is dropped, a priced cell of the variant dialog gives it
 // another variant, undo takes both back, and the project keeps the object through a save and
 // a reopen.
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/CatalogueSetup.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
@@ -24,6 +26,7 @@
 #include "objects/ui/PreviewFrame.h"
 #include "engine/EngineMath.h"
 #include "engine/MouseModes.h"
+#include <array>
 #include <QTabWidget>
 #include <QLabel>
 #include <QCheckBox>
@@ -279,15 +282,52 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
     } while (0)
 
 // Products of the default catalogue show in their colours: the middle of the object's front
-// in the view is lit, not black.
+// in the view is lit, not black, and takes the hue of its material's name from the shipped
+// materials (a sofa's beige is warm, not the model's plain white) through redo, save and reopen.
 TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
 {
+    // The shipped materials, looked up by name as at start-up.
+    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+    Catalogue::InstallMaterialLookups();
+    ASSERT_TRUE(Catalogue::CatalogueDatabases());
+    struct CloseCatalogue {
+        ~CloseCatalogue() { Catalogue::CloseCatalogueDatabases(); }
+    } closeCatalogue;
     Command("BtnRoomCatalogue")->trigger();
     QApplication::processEvents();
     struct Case {
         const char *folder, *product;
-    } cases[] = {{"Кухня - нижние модули", "Стол-тумба 600"}, {"Шкафы", "Шкаф платяной 1000"}, {"Столы", "Стол журнальный"}};
+        bool warm; // the front's material is a warm one ("Бежевый"), else white or none
+    } cases[] = {{"Кухня - нижние модули", "Стол-тумба 600", false},
+                 {"Шкафы", "Шкаф платяной 1000", false},
+                 {"Столы", "Стол журнальный", false},
+                 {"Диваны", "Диван двухместный", true}};
     const QPoint centre = View()->geometry().center();
+    // The mean colour over a small square on the middle of the front (which faces this view);
+    // black (the fault this guards against) reads 0, the darkest wood about 60.
+    const auto front = [&](CFurnitureNode *node, const QString &shotName) {
+        form->FurnitureTree()->DeselectAll();
+        form->D3DApp()->Render();
+        QApplication::processEvents();
+        const QImage shot = View()->grabFramebuffer();
+        Screenshot(shotName);
+        const QPoint at = OnScreen(node, {0.5f, 0.5f, 1}) - View()->pos();
+        EXPECT_TRUE(shot.rect().adjusted(4, 4, -4, -4).contains(at));
+        double r = 0, g = 0, b = 0, bright = 0;
+        int n = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx, ++n) {
+                const QColor p = shot.pixelColor(at + QPoint(dx, dy));
+                r += p.red(), g += p.green(), b += p.blue();
+                bright += std::max({p.red(), p.green(), p.blue()});
+            }
+        return std::array<double, 4>{r / n, g / n, b / n, bright / n};
+    };
+    const auto expectColour = [](const std::array<double, 4> &c, bool warm) {
+        EXPECT_GT(c[3], 30) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
+        if (warm) EXPECT_GT(c[0] - c[2], 15) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.product);
         OpenFolder(QString::fromUtf8(c.folder));
@@ -297,24 +337,24 @@ TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
         ViewMouse(QEvent::MouseButtonPress, centre + QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);
         ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
         ASSERT_EQ(TopCount(), 1);
-        CFurnitureNode *node = form->FurnitureTree()->GetFirst();
-        form->FurnitureTree()->DeselectAll();
-        form->D3DApp()->Render();
-        QApplication::processEvents();
-        const QImage shot = View()->grabFramebuffer();
-        Screenshot(QStringLiteral("objects-colours-%1.png").arg(node->GetAbout()->m_Product.article));
-        // The brightest channel, averaged over a small square on the front's middle (the front
-        // faces this view).
-        const QPoint at = OnScreen(node, {0.5f, 0.5f, 1}) - View()->pos();
-        ASSERT_TRUE(shot.rect().adjusted(4, 4, -4, -4).contains(at));
-        double sum = 0;
-        int n = 0;
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx, ++n) {
-                const QColor p = shot.pixelColor(at + QPoint(dx, dy));
-                sum += std::max({p.red(), p.green(), p.blue()});
-            }
-        EXPECT_GT(sum / n, 60) << "at " << at.x() << ", " << at.y();
+        const QString article = form->FurnitureTree()->GetFirst()->GetAbout()->m_Product.article;
+        expectColour(front(form->FurnitureTree()->GetFirst(), QStringLiteral("objects-colours-%1.png").arg(article)), c.warm);
+        if (c.warm) {
+            form->UndoMenuClick();
+            form->RedoMenuClick();
+            ASSERT_EQ(TopCount(), 1);
+            SCOPED_TRACE("redone");
+            expectColour(front(form->FurnitureTree()->GetFirst(), QStringLiteral("objects-colours-redone.png")), true);
+            const QString file = root.filePath(QStringLiteral("colours.3di"));
+            ASSERT_TRUE(form->SaveProjectFile(file));
+            form->ClearProject();
+            ASSERT_TRUE(form->OpenProject(file));
+            ASSERT_EQ(TopCount(), 1);
+            SCOPED_TRACE("reopened");
+            expectColour(front(form->FurnitureTree()->GetFirst(), QStringLiteral("objects-colours-reopened.png")), true);
+            form->ClearProject();
+            continue;
+        }
         form->UndoMenuClick();
         ASSERT_EQ(TopCount(), 0);
         Browser()->btnUp->click();
@@ -527,7 +567,9 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
     };
 
     // Released over the second slot of its own unit: it moves there, 0.2 m to the left, in
-    // one undo step.
+    // one undo step (the drag itself, put back at every step, records none).
+    const QString seatStep = UndoRedo::GetUndoName();
+    ASSERT_NE(seatStep, QStringLiteral("Смещение объекта"));
     drag(grip, secondSlot);
     Screenshot("objects-reslot.png");
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
@@ -537,7 +579,7 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
 
     // One undo brings it back to the middle slot; redo moves it again.
     form->UndoMenuClick();
-    EXPECT_NE(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
+    EXPECT_EQ(UndoRedo::GetUndoName(), seatStep);
     ASSERT_EQ(TopCount(), 3);
     EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 0), seated(3, 0), 1e-4);
     EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 2), seated(3, 2), 1e-4);
@@ -550,7 +592,7 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
     EXPECT_EQ(form->Anchors()->GetAnchorOf(sink->GetKey()), base->GetKey());
     EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 0), seated(3, 0), 1e-4);
     EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 2), seated(3, 2), 1e-4);
-    EXPECT_NE(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
+    EXPECT_EQ(UndoRedo::GetUndoName(), seatStep);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -146,6 +146,9 @@ protected:
     }
     // Where a point of the object's box in the room shows in the pressed view, panel pixels:
     // (0.5, 1, 0.5) the middle of its top, (0.5, 0.5, 0) the middle of its front.
+    // Two base units dropped from the browser and set in a row facing the views, the left ends
+    // of their boxes at x = leftX and x = rightX, the backs at z = 0; nothing selected.
+    std::pair<CFurnitureNode *, CFurnitureNode *> TwoBaseUnits(float leftX, float rightX);
     QPoint OnScreen(CFurnitureNode *node, const D3DVECTOR &fraction)
     {
         D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
@@ -281,6 +284,33 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
         ViewMouse(QEvent::MouseButtonRelease, (point) + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);               \
     } while (0)
 
+std::pair<CFurnitureNode *, CFurnitureNode *> ObjectsWindow::TwoBaseUnits(float leftX, float rightX)
+{
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    const QPoint centre = View()->geometry().center();
+    DROP_AT("Стол-тумба 600", centre);
+    DROP_AT("Стол-тумба 600", centre + QPoint(120, 0));
+    EXPECT_EQ(TopCount(), 2);
+    CFurnitureTree *tree = form->FurnitureTree();
+    CFurnitureNode *left = tree->GetFirst(), *right = left ? left->GetNext() : nullptr;
+    for (auto [n, x] : {std::pair{left, leftX}, std::pair{right, rightX}}) {
+        if (!n) continue;
+        D3DVECTOR lo, hi;
+        StartEmptyBox(lo, hi);
+        n->GetAbout()->AddCarriedBox(lo, hi);
+        D3DMATRIX m = n->GetAbout()->m_mLocal;
+        m(3, 0) += x - lo.x;
+        m(3, 2) -= lo.z;
+        tree->SetNodeMatrix(n, m);
+        tree->ApplyMatrix(n, nullptr);
+    }
+    tree->DeselectAll();
+    form->D3DApp()->Render();
+    return {left, right};
+}
+
 // Products of the default catalogue show in their colours: the middle of the object's front
 // in the view is lit, not black, and takes the hue of its material's name from the shipped
 // materials (a sofa's beige is warm, not the model's plain white) through redo, save and reopen.
@@ -326,7 +356,9 @@ TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
     };
     const auto expectColour = [](const std::array<double, 4> &c, bool warm) {
         EXPECT_GT(c[3], 30) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
-        if (warm) EXPECT_GT(c[0] - c[2], 15) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
+        if (warm) {
+            EXPECT_GT(c[0] - c[2], 15) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
+        }
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.product);
@@ -486,28 +518,11 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
     second->IsModified = true;
     second->Post();
 
-    Command("BtnRoomCatalogue")->trigger();
-    QApplication::processEvents();
-    OpenFolder(QStringLiteral("Кухня - нижние модули"));
-    const QPoint centre = View()->geometry().center();
-    DROP_AT("Стол-тумба 600", centre);
-    DROP_AT("Стол-тумба 600", centre + QPoint(120, 0));
-    ASSERT_EQ(TopCount(), 2);
-    CFurnitureTree *tree = form->FurnitureTree();
-    CFurnitureNode *base = tree->GetFirst(), *other = base->GetNext();
     // Side by side, 0.2 m apart, facing the view.
-    for (auto [n, x] : {std::pair{base, -0.7f}, std::pair{other, 0.1f}}) {
-        D3DVECTOR lo, hi;
-        StartEmptyBox(lo, hi);
-        n->GetAbout()->AddCarriedBox(lo, hi);
-        D3DMATRIX m = n->GetAbout()->m_mLocal;
-        m(3, 0) += x - lo.x;
-        m(3, 2) -= lo.z;
-        tree->SetNodeMatrix(n, m);
-        tree->ApplyMatrix(n, nullptr);
-    }
-    tree->DeselectAll();
-    form->D3DApp()->Render();
+    const auto [base, other] = TwoBaseUnits(-0.7f, 0.1f);
+    ASSERT_TRUE(base && other);
+    CFurnitureTree *tree = form->FurnitureTree();
+    const QPoint centre = View()->geometry().center();
 
     // The sink goes into the middle slot of the first unit.
     Browser()->btnUp->click();
@@ -598,33 +613,15 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
 
 TEST_F(ObjectsWindow, AWorktopRunsBetweenTwoPickedUnitsInOneUndoStep)
 {
-    Command("BtnRoomCatalogue")->trigger();
-    QApplication::processEvents();
-    OpenFolder(QStringLiteral("Кухня - нижние модули"));
-    const QPoint centre = View()->geometry().center();
-    DROP_AT("Стол-тумба 600", centre);
-    DROP_AT("Стол-тумба 600", centre + QPoint(120, 0));
-    ASSERT_EQ(TopCount(), 2);
     // The two units stand in a row 1.2 m apart (their boxes from x = 0 and x = 1.8).
+    const auto [left, right] = TwoBaseUnits(0, 1.8f);
+    ASSERT_TRUE(left && right);
     CFurnitureTree *tree = form->FurnitureTree();
-    CFurnitureNode *left = tree->GetFirst(), *right = left->GetNext();
+    const QPoint centre = View()->geometry().center();
     const auto box = [](CFurnitureNode *n, D3DVECTOR &lo, D3DVECTOR &hi) {
         StartEmptyBox(lo, hi);
         n->GetAbout()->AddCarriedBox(lo, hi);
     };
-    const auto putAt = [&](CFurnitureNode *n, float x) {
-        D3DVECTOR lo, hi;
-        box(n, lo, hi);
-        D3DMATRIX m = n->GetAbout()->m_mLocal;
-        m(3, 0) += x - lo.x;
-        m(3, 2) -= lo.z;
-        tree->SetNodeMatrix(n, m);
-        tree->ApplyMatrix(n, nullptr);
-    };
-    putAt(left, 0);
-    putAt(right, 1.8f);
-    tree->DeselectAll();
-    form->D3DApp()->Render();
 
     // A worktop arms the picking of the run's ends: nothing is placed yet.
     Browser()->btnUp->click();

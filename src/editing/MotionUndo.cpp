@@ -34,8 +34,9 @@ void CloseMotionGroup(CFurnitureTree *tree)
 
 void OpenMotionGroup(CFurnitureTree *tree)
 {
-    tree->OnBeginMotion.Fire(tree);
+    // Listeners of the motion's start see its group open (and may switch off what it records).
     UndoRedo::BeginAdd(2, TranslateText(QStringLiteral("Смещение объекта")));
+    tree->OnBeginMotion.Fire(tree);
     tree->m_Edit.MotionOpen = true;
 }
 

@@ -110,6 +110,12 @@ void ApplyNodeCatalogueMaterials(CMyD3DApp &app, CFurnitureNode *node, bool deco
     });
 }
 
+void ApplyNodeCatalogueLookups(CMyD3DApp &app, CFurnitureNode *node)
+{
+    ApplyNodeCatalogueMaterials(app, node, true);
+    ApplyNodeCatalogueMaterials(app, node, false);
+}
+
 void RefreshNodeFromSceneMaterials(CMyD3DApp &app, CFurnitureNode *node)
 {
     ForLeaves(node, [&](CFurnitureNode *leaf) {

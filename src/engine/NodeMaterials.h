@@ -15,6 +15,9 @@ void SetNodeTextureState(CMyD3DApp *app, CFurnitureTree &tree, CFurnitureNode *n
 
 // Catalogue materials by name for the leaf or every leaf under a group.
 void ApplyNodeCatalogueMaterials(CMyD3DApp &app, CFurnitureNode *node, bool decorLookup);
+// Both lookups by name, as a node read from a stream takes them: decor colour names first, then
+// the render materials.
+void ApplyNodeCatalogueLookups(CMyD3DApp &app, CFurnitureNode *node);
 void RefreshNodeFromSceneMaterials(CMyD3DApp &app, CFurnitureNode *node);
 // Every material of the leaf's mesh named as the record takes the record (colours,
 // transparency, texture, reflection values); the leaf's part keeps the texture name.

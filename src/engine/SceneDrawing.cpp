@@ -116,10 +116,8 @@ void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMateri
             engine->SetMeshColour(data->m_pMesh, top->GetAbout()->m_vColour.x, top->GetAbout()->m_vColour.y,
                                   top->GetAbout()->m_vColour.z);
     }
-    if (keepMaterials && app) {
-        ApplyNodeCatalogueMaterials(*app, node, true);
-        ApplyNodeCatalogueMaterials(*app, node, false);
-    }
+    if (keepMaterials && app)
+        ApplyNodeCatalogueLookups(*app, node);
 }
 
 void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const D3DMATRIX *parent, int pass)

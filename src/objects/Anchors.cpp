@@ -54,19 +54,12 @@ void PlaceNode(CFurnitureTree *tree, CFurnitureNode *node, const D3DMATRIX &worl
     tree->ApplyMatrix(node, nullptr);
 }
 
-// Switches an undo kind off for a scope when the open group had it on.
-struct TKindOff {
-    explicit TKindOff(uint32_t kind) : Kind(kind), WasOn(UndoRedo::IsKindEnabled(kind))
-    {
-        if (WasOn) UndoRedo::DisableKind(kind);
-    }
-    ~TKindOff()
-    {
-        if (WasOn) UndoRedo::EnableKind(Kind);
-    }
-    uint32_t Kind;
-    bool WasOn;
-};
+// An anchored object dragged without its base is put back in its seat at every step.
+bool HeldInSeat(CFurnitureTree *tree, const TAnchorsInfo::TFurnitAnchored &a)
+{
+    CFurnitureNode *base = tree->FindNodeByKey(a.BaseKey);
+    return base && !tree->IsSelected(tree->GetTopLevelNode(base));
+}
 
 // The node sub-block "TAnchorsInfo", served by the document's anchorings.
 class TBlockMemoryAnchors : public TInfoNodeSubBlock {
@@ -249,6 +242,17 @@ void TAnchorsInfo::Connect()
         if (before) before(tree);
         RebindSelected();
     };
+    // A drag of nothing but anchored objects held in their seats moves nothing: its group
+    // records no move from the first step on.
+    FTree->OnBeginMotion.Connect(new Events::TPEvent<CFurnitureTree *>::TPrEventFunctor(this, 1, [this](CFurnitureTree *tree) {
+        if (!UndoRedo::IsKindEnabled(2) || tree->Selection().empty()) return false;
+        for (CFurnitureNode *node : tree->Selection()) {
+            const TFurnitAnchored *a = FindAnchoring(tree->GetTopLevelNode(node)->GetKey());
+            if (!a || !HeldInSeat(tree, *a)) return false;
+        }
+        UndoRedo::DisableKind(2);
+        return false;
+    }));
     // Scene editing tells of every object a move, turn or scale step moved.
     FTree->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
         this, 1, [this](CFurnitureTree *, CFurnitureNode *node) {
@@ -271,6 +275,7 @@ void TAnchorsInfo::Disconnect()
     id.Object = this;
     FTree->OnNodeDeleted.Disconnect(id);
     FTree->OnNodeMoved.Disconnect(id);
+    FTree->OnBeginMotion.Disconnect(id);
 }
 
 // ---------------------------------------------------------------- queries
@@ -401,10 +406,10 @@ void TAnchorsInfo::FollowAnchor(CFurnitureNode *moved, bool inner)
             a->AnchoredBound = anchored->GetAbout()->m_mWorld;
             next.push_back(anchored);
         } else if (a->AnchoredKey == key && !inner) {
-            // Dragged without its base: it stays in its seat.
-            CFurnitureNode *base = FTree->FindNodeByKey(a->BaseKey);
-            if (!base || FTree->IsSelected(FTree->GetTopLevelNode(base))) continue;
-            TKindOff off(2);
+            // Dragged without its base: it stays in its seat, and the rest of the drag records
+            // no move.
+            if (!HeldInSeat(FTree, *a)) continue;
+            if (UndoRedo::IsKindEnabled(2)) UndoRedo::DisableKind(2);
             PlaceNode(FTree, moved, a->AnchoredBound);
             // Over another slot of its base the release will move it there.
             FReslotIndex = -1;

@@ -4,6 +4,7 @@
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
+#include "engine/NodeMaterials.h"
 #include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
@@ -170,6 +171,10 @@ int InsertToScene(const TDBRowObjectProduct &row, CFurnitureTree *tree, int mode
     d.width = w;
     d.depth = b;
     d.price = row.Price;
+
+    // The model carries material names only: the shipped materials give their colours and
+    // textures (before the variant, which may name others).
+    if (CMyD3DApp *app = TreeApp(tree)) ApplyNodeCatalogueLookups(*app, node);
 
     if (GetMouseMode() != MOUSE_MODE_MOVE && !row.Article.isEmpty()) {
         if (context.ApplyVariant) {

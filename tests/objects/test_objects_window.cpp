@@ -3,6 +3,8 @@
 // follows the mouse into a view and is dropped, a priced cell of the variant dialog gives it
 // another variant, undo takes both back, and the project keeps the object through a save and
 // a reopen.
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/CatalogueSetup.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
@@ -25,6 +27,7 @@
 #include "regimes/CrownPlace.h"
 #include "engine/EngineMath.h"
 #include "engine/MouseModes.h"
+#include <array>
 #include <QTabWidget>
 #include <QLabel>
 #include <QCheckBox>
@@ -144,6 +147,9 @@ protected:
     }
     // Where a point of the object's box in the room shows in the pressed view, panel pixels:
     // (0.5, 1, 0.5) the middle of its top, (0.5, 0.5, 0) the middle of its front.
+    // Two base units dropped from the browser and set in a row facing the views, the left ends
+    // of their boxes at x = leftX and x = rightX, the backs at z = 0; nothing selected.
+    std::pair<CFurnitureNode *, CFurnitureNode *> TwoBaseUnits(float leftX, float rightX);
     QPoint OnScreen(CFurnitureNode *node, const D3DVECTOR &fraction)
     {
         D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
@@ -279,16 +285,82 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
         ViewMouse(QEvent::MouseButtonRelease, (point) + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);               \
     } while (0)
 
+std::pair<CFurnitureNode *, CFurnitureNode *> ObjectsWindow::TwoBaseUnits(float leftX, float rightX)
+{
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    const QPoint centre = View()->geometry().center();
+    DROP_AT("Стол-тумба 600", centre);
+    DROP_AT("Стол-тумба 600", centre + QPoint(120, 0));
+    EXPECT_EQ(TopCount(), 2);
+    CFurnitureTree *tree = form->FurnitureTree();
+    CFurnitureNode *left = tree->GetFirst(), *right = left ? left->GetNext() : nullptr;
+    for (auto [n, x] : {std::pair{left, leftX}, std::pair{right, rightX}}) {
+        if (!n) continue;
+        D3DVECTOR lo, hi;
+        StartEmptyBox(lo, hi);
+        n->GetAbout()->AddCarriedBox(lo, hi);
+        D3DMATRIX m = n->GetAbout()->m_mLocal;
+        m(3, 0) += x - lo.x;
+        m(3, 2) -= lo.z;
+        tree->SetNodeMatrix(n, m);
+        tree->ApplyMatrix(n, nullptr);
+    }
+    tree->DeselectAll();
+    form->D3DApp()->Render();
+    return {left, right};
+}
+
 // Products of the default catalogue show in their colours: the middle of the object's front
-// in the view is lit, not black.
+// in the view is lit, not black, and takes the hue of its material's name from the shipped
+// materials (a sofa's beige is warm, not the model's plain white) through redo, save and reopen.
 TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
 {
+    // The shipped materials, looked up by name as at start-up.
+    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+    Catalogue::InstallMaterialLookups();
+    ASSERT_TRUE(Catalogue::CatalogueDatabases());
+    struct CloseCatalogue {
+        ~CloseCatalogue() { Catalogue::CloseCatalogueDatabases(); }
+    } closeCatalogue;
     Command("BtnRoomCatalogue")->trigger();
     QApplication::processEvents();
     struct Case {
         const char *folder, *product;
-    } cases[] = {{"Кухня - нижние модули", "Стол-тумба 600"}, {"Шкафы", "Шкаф платяной 1000"}, {"Столы", "Стол журнальный"}};
+        bool warm; // the front's material is a warm one ("Бежевый"), else white or none
+    } cases[] = {{"Кухня - нижние модули", "Стол-тумба 600", false},
+                 {"Шкафы", "Шкаф платяной 1000", false},
+                 {"Столы", "Стол журнальный", false},
+                 {"Диваны", "Диван двухместный", true}};
     const QPoint centre = View()->geometry().center();
+    // The mean colour over a small square on the middle of the front (which faces this view);
+    // black (the fault this guards against) reads 0, the darkest wood about 60.
+    const auto front = [&](CFurnitureNode *node, const QString &shotName) {
+        form->FurnitureTree()->DeselectAll();
+        form->D3DApp()->Render();
+        QApplication::processEvents();
+        const QImage shot = View()->grabFramebuffer();
+        Screenshot(shotName);
+        const QPoint at = OnScreen(node, {0.5f, 0.5f, 1}) - View()->pos();
+        EXPECT_TRUE(shot.rect().adjusted(4, 4, -4, -4).contains(at));
+        double r = 0, g = 0, b = 0, bright = 0;
+        int n = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx, ++n) {
+                const QColor p = shot.pixelColor(at + QPoint(dx, dy));
+                r += p.red(), g += p.green(), b += p.blue();
+                bright += std::max({p.red(), p.green(), p.blue()});
+            }
+        return std::array<double, 4>{r / n, g / n, b / n, bright / n};
+    };
+    const auto expectColour = [](const std::array<double, 4> &c, bool warm) {
+        EXPECT_GT(c[3], 30) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
+        if (warm) {
+            EXPECT_GT(c[0] - c[2], 15) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
+        }
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.product);
         OpenFolder(QString::fromUtf8(c.folder));
@@ -298,24 +370,24 @@ TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
         ViewMouse(QEvent::MouseButtonPress, centre + QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);
         ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
         ASSERT_EQ(TopCount(), 1);
-        CFurnitureNode *node = form->FurnitureTree()->GetFirst();
-        form->FurnitureTree()->DeselectAll();
-        form->D3DApp()->Render();
-        QApplication::processEvents();
-        const QImage shot = View()->grabFramebuffer();
-        Screenshot(QStringLiteral("objects-colours-%1.png").arg(node->GetAbout()->m_Product.article));
-        // The brightest channel, averaged over a small square on the front's middle (the front
-        // faces this view).
-        const QPoint at = OnScreen(node, {0.5f, 0.5f, 1}) - View()->pos();
-        ASSERT_TRUE(shot.rect().adjusted(4, 4, -4, -4).contains(at));
-        double sum = 0;
-        int n = 0;
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx, ++n) {
-                const QColor p = shot.pixelColor(at + QPoint(dx, dy));
-                sum += std::max({p.red(), p.green(), p.blue()});
-            }
-        EXPECT_GT(sum / n, 60) << "at " << at.x() << ", " << at.y();
+        const QString article = form->FurnitureTree()->GetFirst()->GetAbout()->m_Product.article;
+        expectColour(front(form->FurnitureTree()->GetFirst(), QStringLiteral("objects-colours-%1.png").arg(article)), c.warm);
+        if (c.warm) {
+            form->UndoMenuClick();
+            form->RedoMenuClick();
+            ASSERT_EQ(TopCount(), 1);
+            SCOPED_TRACE("redone");
+            expectColour(front(form->FurnitureTree()->GetFirst(), QStringLiteral("objects-colours-redone.png")), true);
+            const QString file = root.filePath(QStringLiteral("colours.3di"));
+            ASSERT_TRUE(form->SaveProjectFile(file));
+            form->ClearProject();
+            ASSERT_TRUE(form->OpenProject(file));
+            ASSERT_EQ(TopCount(), 1);
+            SCOPED_TRACE("reopened");
+            expectColour(front(form->FurnitureTree()->GetFirst(), QStringLiteral("objects-colours-reopened.png")), true);
+            form->ClearProject();
+            continue;
+        }
         form->UndoMenuClick();
         ASSERT_EQ(TopCount(), 0);
         Browser()->btnUp->click();
@@ -447,28 +519,11 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
     second->IsModified = true;
     second->Post();
 
-    Command("BtnRoomCatalogue")->trigger();
-    QApplication::processEvents();
-    OpenFolder(QStringLiteral("Кухня - нижние модули"));
-    const QPoint centre = View()->geometry().center();
-    DROP_AT("Стол-тумба 600", centre);
-    DROP_AT("Стол-тумба 600", centre + QPoint(120, 0));
-    ASSERT_EQ(TopCount(), 2);
-    CFurnitureTree *tree = form->FurnitureTree();
-    CFurnitureNode *base = tree->GetFirst(), *other = base->GetNext();
     // Side by side, 0.2 m apart, facing the view.
-    for (auto [n, x] : {std::pair{base, -0.7f}, std::pair{other, 0.1f}}) {
-        D3DVECTOR lo, hi;
-        StartEmptyBox(lo, hi);
-        n->GetAbout()->AddCarriedBox(lo, hi);
-        D3DMATRIX m = n->GetAbout()->m_mLocal;
-        m(3, 0) += x - lo.x;
-        m(3, 2) -= lo.z;
-        tree->SetNodeMatrix(n, m);
-        tree->ApplyMatrix(n, nullptr);
-    }
-    tree->DeselectAll();
-    form->D3DApp()->Render();
+    const auto [base, other] = TwoBaseUnits(-0.7f, 0.1f);
+    ASSERT_TRUE(base && other);
+    CFurnitureTree *tree = form->FurnitureTree();
+    const QPoint centre = View()->geometry().center();
 
     // The sink goes into the middle slot of the first unit.
     Browser()->btnUp->click();
@@ -528,7 +583,9 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
     };
 
     // Released over the second slot of its own unit: it moves there, 0.2 m to the left, in
-    // one undo step.
+    // one undo step (the drag itself, put back at every step, records none).
+    const QString seatStep = UndoRedo::GetUndoName();
+    ASSERT_NE(seatStep, QStringLiteral("Смещение объекта"));
     drag(grip, secondSlot);
     Screenshot("objects-reslot.png");
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
@@ -538,7 +595,7 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
 
     // One undo brings it back to the middle slot; redo moves it again.
     form->UndoMenuClick();
-    EXPECT_NE(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
+    EXPECT_EQ(UndoRedo::GetUndoName(), seatStep);
     ASSERT_EQ(TopCount(), 3);
     EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 0), seated(3, 0), 1e-4);
     EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 2), seated(3, 2), 1e-4);
@@ -551,39 +608,21 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
     EXPECT_EQ(form->Anchors()->GetAnchorOf(sink->GetKey()), base->GetKey());
     EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 0), seated(3, 0), 1e-4);
     EXPECT_NEAR(sink->GetAbout()->m_mWorld(3, 2), seated(3, 2), 1e-4);
-    EXPECT_NE(UndoRedo::GetUndoName(), QStringLiteral("Изменение привязки"));
+    EXPECT_EQ(UndoRedo::GetUndoName(), seatStep);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ObjectsWindow, AWorktopRunsBetweenTwoPickedUnitsInOneUndoStep)
 {
-    Command("BtnRoomCatalogue")->trigger();
-    QApplication::processEvents();
-    OpenFolder(QStringLiteral("Кухня - нижние модули"));
-    const QPoint centre = View()->geometry().center();
-    DROP_AT("Стол-тумба 600", centre);
-    DROP_AT("Стол-тумба 600", centre + QPoint(120, 0));
-    ASSERT_EQ(TopCount(), 2);
     // The two units stand in a row 1.2 m apart (their boxes from x = 0 and x = 1.8).
+    const auto [left, right] = TwoBaseUnits(0, 1.8f);
+    ASSERT_TRUE(left && right);
     CFurnitureTree *tree = form->FurnitureTree();
-    CFurnitureNode *left = tree->GetFirst(), *right = left->GetNext();
+    const QPoint centre = View()->geometry().center();
     const auto box = [](CFurnitureNode *n, D3DVECTOR &lo, D3DVECTOR &hi) {
         StartEmptyBox(lo, hi);
         n->GetAbout()->AddCarriedBox(lo, hi);
     };
-    const auto putAt = [&](CFurnitureNode *n, float x) {
-        D3DVECTOR lo, hi;
-        box(n, lo, hi);
-        D3DMATRIX m = n->GetAbout()->m_mLocal;
-        m(3, 0) += x - lo.x;
-        m(3, 2) -= lo.z;
-        tree->SetNodeMatrix(n, m);
-        tree->ApplyMatrix(n, nullptr);
-    };
-    putAt(left, 0);
-    putAt(right, 1.8f);
-    tree->DeselectAll();
-    form->D3DApp()->Render();
 
     // A worktop arms the picking of the run's ends: nothing is placed yet.
     Browser()->btnUp->click();

@@ -302,9 +302,11 @@ void TInfoMaterial::SetMaterial(const QString &given)
         view.FromMaterialRow(*render);
         SetDataView(view);
         FDataView.IsCatalogue = 1;
-    } else {
+    } else if (render || changed || !view.IsCatalogue) {
         SetDataView(view);
     }
+    // A slot taking its own name again without a catalogue material behind it (reapplied after
+    // undo or opening) leaves its mesh the colours it was read with, not the default grey.
     if (changed) FDataState.IsCatalogue = 1;
     SetDataState(TDataState(FDataState));
     FMaterials->FOnAfterChange.Fire(this);

@@ -135,6 +135,14 @@ void TInfoObj::Clear()
 {
     // Joints refer to the figures about to go.
     if (!Planes.empty()) InfoJoints::DropJointsOnRecord(this);
+    // The node's plane lists point into this record's planes: they go with them, until the
+    // node is classified again.
+    if (FNode && !Planes.empty()) {
+        const auto mine = [this](const TInfoPlane *plane) { return plane->FInfoObj == this; };
+        std::erase_if(FNode->Planes, mine);
+        std::erase_if(FNode->PlanesPanel, mine);
+        std::erase_if(FNode->PlanesEdge, mine);
+    }
     Planes.clear();
     FaceMaterials.clear();
     PendingMaterials.clear();

@@ -410,7 +410,7 @@ template <class M> void MemoryName(M &m, QString &name)
     if (m.Reading()) name = Cp1251::ToString(bytes, static_cast<qsizetype>(strnlen(bytes, NameBytes)));
 }
 
-// Slots read from a block take their materials again, once the part and its engine mesh are there.
+// Slots read from a block take their materials again, once the record's object and its engine mesh are there.
 void ReapplyReadSlots(TInfoObj &record)
 {
     TInfoFurnitureNode *node = record.Node();
@@ -498,7 +498,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         cursor->Skip(size);
         repaired = true;
     }
-    // Slots that do not fit the part's groups (a damaged record, or an empty list stored by an
+    // Slots that do not fit the object's material groups (a damaged record, or an empty list stored by an
     // earlier build) are made again from the mesh.
     if (const Obj *mesh = GetObj(); mesh && Materials.Count() != static_cast<uint32_t>(mesh->materials.Count())) {
         Materials.SetCount(static_cast<uint32_t>(mesh->materials.Count()));

@@ -225,7 +225,7 @@ bool TMaterialElements::ChangeMaterial(TScope scope, const QString &item, const 
         CD3DMesh &mesh = *EntryOf(leaf)->GetMesh();
         for (MeshMaterialData &m : mesh.Materials)
             if (m.Name == item) Refill(m, element);
-        // The part's groups are matched by name: their order is not the mesh's.
+        // The object's material groups are matched by name: their order is not the mesh's.
         if (CFurnitureBrush *data = leaf->GetData(); data && !data->pData->parts.empty()) {
             Obj &part = data->pData->parts[0];
             for (int k = 0; k < part.materials.Count(); ++k)

@@ -108,7 +108,7 @@ void TINodeContour::CollectPoints(bool useEdges)
         }
         if (!useEdges) continue;
         const auto join = [&](int32_t i, int32_t j) {
-            // A face naming a vertex the part does not have adds no edge.
+            // A face naming a vertex the object does not have adds no edge.
             if (i < 0 || j < 0 || std::size_t(i) >= map.size() || std::size_t(j) >= map.size()) return;
             TPoint2D *a = map[std::size_t(i)], *b = map[std::size_t(j)];
             if (a == b) return;

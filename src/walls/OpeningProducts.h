@@ -23,7 +23,7 @@ struct TOpeningProduct {
 };
 
 // A new opening of the kind, not yet on a wall, whose model is the product's node (in tree)
-// scaled to width along the wall and height up, keeping its depth, with the parts' material
+// scaled to width along the wall and height up, keeping its depth, with the leaves' material
 // names (the catalogue gives their looks) and the product name. Null when the sizes are not above 1 cm or the model does not
 // suit the kind (the wall list's services show why).
 std::unique_ptr<CHole2D> MakeProductOpening(CWallList &list, const CFurnitureTree &tree, CFurnitureNode *node,

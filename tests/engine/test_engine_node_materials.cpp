@@ -160,7 +160,7 @@ TEST_F(StoredMaterials, HeadlessTreesStoreTheColoursTheEngineGivesAndReadBackInT
 {
     struct Case {
         const char *what;
-        QString group;                  // the part's group; empty: the part has none
+        QString group;                  // the object's group; empty: the object has none
         QString entry;                  // the table's entry; empty: the table is empty
         std::array<uint8_t, 11> colours;
         float diffuseRed;               // what the engine shows
@@ -192,7 +192,7 @@ TEST_F(StoredMaterials, HeadlessTreesStoreTheColoursTheEngineGivesAndReadBackInT
         EXPECT_TRUE(Same(stored, expected)) << "stored diffuse " << stored.Material[0] << " alpha " << stored.Material[3];
         EXPECT_TRUE(Same(ReadBack(bytes), expected));
 
-        // An image an older writer left with a default-made record shows what the part's
+        // An image an older writer left with a default-made record shows what the object's
         // table gives (the image keeps the table's names, its colours travel in the records).
         const MATERIALRECORD empty{};
         std::memcpy(bytes.data() + at, &empty, sizeof empty);

@@ -202,7 +202,7 @@ void Plinth(shkaf &o, float w, float h, float d)
 }
 
 // Cornices laid along furniture tops: the profile stands on the top, its back (z = 0) on the
-// top's edge and its face leaning out over the fronts. The part is named "Карниз" so that a
+// top's edge and its face leaning out over the fronts. The piece is named "Карниз" so that a
 // cornice never gets a cornice of its own.
 void Cornice(shkaf &o, float w, float h, float d, int shape)
 {

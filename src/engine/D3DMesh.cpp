@@ -20,8 +20,31 @@ uint64_t lastMeshSerial = 0;
 constexpr size_t FirstGroupRecords = 8;
 }
 
-// Eight of these come with every mesh: the name is put together without the formatter.
-MeshMaterialData::MeshMaterialData() : Name(QStringLiteral("Unknown") + QString::number(++defaultNameCounter)) {}
+namespace {
+// "Unknown" and the number in one allocation: eight of these come with every mesh.
+QString DefaultMaterialName(int number)
+{
+    char16_t digits[12];
+    int n = 0;
+    unsigned v = unsigned(number < 0 ? -int64_t(number) : number);
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    static constexpr char16_t prefix[] = u"Unknown";
+    constexpr int prefixLength = 7;
+    const bool negative = number < 0;
+    QString name(prefixLength + negative + n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(name.data());
+    std::memcpy(out, prefix, prefixLength * sizeof(char16_t));
+    out += prefixLength;
+    if (negative) *out++ = u'-';
+    while (n) *out++ = digits[--n];
+    return name;
+}
+}
+
+MeshMaterialData::MeshMaterialData() : Name(DefaultMaterialName(++defaultNameCounter)) {}
 
 CD3DMesh::CD3DMesh(const QString &name)
     : Name(name.left(80)), Materials(FirstGroupRecords), serial_(++lastMeshSerial)

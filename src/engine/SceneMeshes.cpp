@@ -205,9 +205,7 @@ bool FacesInRange(const Obj &p)
 void PartBounds(CD3DMesh &mesh, const Obj &p)
 {
     D3DVECTOR mn, mx;
-    StartEmptyBox(mn, mx);
-    for (const ObjVertex &s : p.vertices)
-        WidenBox(mn, mx, {s.x, s.y, s.z});
+    p.GetBounds(mn, mx);
     mesh.Centre = 0.5f * (mn + mx);
     mesh.Size = mx - mn;
 }

@@ -2,6 +2,10 @@
 
 #include "scene/ImageText.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 using namespace SceneImage;
 
@@ -20,10 +24,64 @@ Obj &Obj::operator=(const Obj &other)
     return *this;
 }
 
+namespace {
+void WidenByVertices(D3DVECTOR &minimum, D3DVECTOR &maximum, const ObjVertex *first, const ObjVertex *last)
+{
+    for (const ObjVertex *v = first; v != last; ++v) WidenBox(minimum, maximum, {v->x, v->y, v->z});
+}
+
+#if defined(__SSE2__)
+// The lanes of four boxes kept side by side, x y z in the first three lanes.
+bool SameBits(__m128 a, __m128 b)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b)))) == 0xF;
+}
+#endif
+}
+
 void Obj::GetBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const
 {
     StartEmptyBox(minimum, maximum);
-    for (const ObjVertex &v : vertices) WidenBox(minimum, maximum, {v.x, v.y, v.z});
+    const ObjVertex *v = vertices.data(), *end = v + vertices.size();
+#if defined(__SSE2__)
+    // Four boxes over every fourth vertex, so that the steps do not wait for each other. Taking
+    // the smaller only when it is smaller (as WidenBox does) skips NaN in either, so the four
+    // give the one box of the whole unless a side is zero with both signs among them: which
+    // zero is kept then depends on the order, and that case is done again vertex by vertex.
+    if (end - v >= 8) {
+        const __m128 start = _mm_setr_ps(minimum.x, minimum.y, minimum.z, 0);
+        const __m128 startMax = _mm_setr_ps(maximum.x, maximum.y, maximum.z, 0);
+        __m128 mn[4] = {start, start, start, start}, mx[4] = {startMax, startMax, startMax, startMax};
+        const ObjVertex *p = v;
+        for (; end - p >= 4; p += 4)
+            for (int k = 0; k < 4; ++k) {
+                const __m128 q = _mm_loadu_ps(&p[k].x); // x y z u
+                mn[k] = _mm_min_ps(q, mn[k]);           // q < mn ? q : mn
+                mx[k] = _mm_max_ps(q, mx[k]);
+            }
+        __m128 lo = mn[0], hi = mx[0];
+        for (int k = 1; k < 4; ++k) {
+            lo = _mm_min_ps(mn[k], lo);
+            hi = _mm_max_ps(mx[k], hi);
+        }
+        // Every box that reaches the result must reach it with the same bits.
+        bool same = true;
+        for (int k = 0; k < 4; ++k) {
+            const __m128 atLo = _mm_cmpeq_ps(mn[k], lo), atHi = _mm_cmpeq_ps(mx[k], hi);
+            same = same && SameBits(_mm_or_ps(_mm_and_ps(atLo, mn[k]), _mm_andnot_ps(atLo, lo)), lo) &&
+                   SameBits(_mm_or_ps(_mm_and_ps(atHi, mx[k]), _mm_andnot_ps(atHi, hi)), hi);
+        }
+        if (same) {
+            float l[4], h[4];
+            _mm_storeu_ps(l, lo);
+            _mm_storeu_ps(h, hi);
+            minimum = {l[0], l[1], l[2]};
+            maximum = {h[0], h[1], h[2]};
+            v = p;
+        }
+    }
+#endif
+    WidenByVertices(minimum, maximum, v, end);
 }
 
 int32_t Obj::TransformVertices(const D3DMATRIX &m)
@@ -129,18 +187,15 @@ void shkaf::Read(InfoFurniture::TMemoryCursor &cursor)
     const int32_t numFurn = ReadLastIndex(cursor, 13, "number of object parts");
     std::vector<Obj> newParts(static_cast<std::size_t>(numFurn + 1));
     for (Obj &part : newParts) {
-        part.faces.resize(static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjFace), "face count")));
-        cursor.Get(part.faces.data(), part.faces.size() * sizeof(ObjFace));
-        part.vertices.resize(static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjVertex), "vertex count")));
-        cursor.Get(part.vertices.data(), part.vertices.size() * sizeof(ObjVertex));
+        cursor.GetRecords(part.faces, static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjFace), "face count")));
+        cursor.GetRecords(part.vertices, static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjVertex), "vertex count")));
         const int32_t groups = ReadCount(cursor, 10, "material group count");
         part.materials.SetCount(groups);
         for (fmat &group : part.materials) {
             group.name = ReadText(cursor);
             group.textureName = ReadText(cursor);
             group.value = Get<int32_t>(cursor);
-            group.indices.resize(static_cast<std::size_t>(ReadCount(cursor, 4, "face index count")));
-            cursor.Get(group.indices.data(), group.indices.size() * sizeof(int32_t));
+            cursor.GetRecords(group.indices, static_cast<std::size_t>(ReadCount(cursor, 4, "face index count")));
         }
         part.name = ReadText(cursor);
     }

@@ -531,6 +531,14 @@ TEST(EngineMesh, GroupsAndDefaults)
     EXPECT_EQ(mesh->Materials.size(), 8u);
     EXPECT_FLOAT_EQ(mesh->Materials[0].Material.diffuse.r, 1);
     EXPECT_TRUE(mesh->Materials[1].Name.startsWith(QStringLiteral("Unknown")));
+    // The default records are numbered one after another, across meshes too.
+    const int first = mesh->Materials[0].Name.mid(7).toInt();
+    EXPECT_GT(first, 0);
+    auto next = std::make_unique<CD3DMesh>();
+    for (int i = 0; i < 16; ++i) {
+        const MeshMaterialData &m = (i < 8 ? *mesh : *next).Materials[size_t(i % 8)];
+        EXPECT_EQ(m.Name, QStringLiteral("Unknown") + QString::number(first + i)) << i;
+    }
     mesh->SetMaterial(20, D3DMATERIAL7(), QStringLiteral("x")); // ignored past the records
     EXPECT_EQ(mesh->Materials.size(), 8u);
     mesh->SetMaterial(1, D3DMATERIAL7(), QString(100, QChar('a')));

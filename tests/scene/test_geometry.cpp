@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 
 using InfoFurniture::TMemoryCursor;
 
@@ -174,4 +177,39 @@ TEST(NodeGeometry, RayHitsNodeFromTheFrontAtTheWorldPlace)
     far->GetData()->pData->parts[0].faces[1].c = -1;
     EXPECT_FALSE(RayHitsNode({10.25f, 2.75f, -1.25f}, inward, far));
     EXPECT_FALSE(RayHitsNode({0, 0, 0}, inward, nullptr));
+}
+
+// The part box against widening a box vertex by vertex, bit for bit: short and long parts,
+// NaN and infinite positions, and zeros of both signs in either order.
+TEST(PartBox, SameBitsAsWideningVertexByVertex)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float pool[] = {0.0f, -0.0f, 1.5f, -2.25f, nan, inf, -inf, 3.4028235e38f, 1e-40f, 7.0f};
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int round = 0; round < 400; ++round) {
+        Obj part;
+        const std::size_t count = round < 40 ? std::size_t(round) : 8 + next() % 60;
+        // Some rounds only from the zeros, so that the sign of the zero kept is what decides.
+        const std::size_t choices = round % 3 == 0 ? 2 : std::size(pool);
+        for (std::size_t i = 0; i < count; ++i) {
+            ObjVertex v;
+            v.x = pool[next() % choices];
+            v.y = pool[next() % choices];
+            v.z = pool[next() % choices];
+            v.u = pool[next() % std::size(pool)];
+            part.vertices.push_back(v);
+        }
+        D3DVECTOR lo, hi, wantLo, wantHi;
+        part.GetBounds(lo, hi);
+        StartEmptyBox(wantLo, wantHi);
+        for (const ObjVertex &v : part.vertices) WidenBox(wantLo, wantHi, {v.x, v.y, v.z});
+        const float got[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}, want[6] = {wantLo.x, wantLo.y, wantLo.z, wantHi.x, wantHi.y, wantHi.z};
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(bits(got[k]), bits(want[k])) << "round " << round << " side " << k;
+    }
 }

@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "stored images are little-endian");
 
@@ -16,6 +19,41 @@ namespace InfoFurniture {
 
 // Serializer modes: 0 counts, 1 writes, 2 reads (tested as bits: 1 write, 2 read).
 enum : int { MEMORY_COUNT = 0, MEMORY_WRITE = 1, MEMORY_READ = 2 };
+
+// Walks records of type T stored one after another at any alignment; each is read by a copy.
+template <class T> class TRecordIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T *;
+    using reference = T;
+
+    TRecordIterator() = default;
+    explicit TRecordIterator(const unsigned char *p) : P(p) {}
+    T operator*() const
+    {
+        T v;
+        std::memcpy(&v, P, sizeof v);
+        return v;
+    }
+    T operator[](difference_type i) const { return *(*this + i); }
+    TRecordIterator &operator++() { P += sizeof(T); return *this; }
+    TRecordIterator operator++(int) { TRecordIterator old = *this; ++*this; return old; }
+    TRecordIterator &operator--() { P -= sizeof(T); return *this; }
+    TRecordIterator operator--(int) { TRecordIterator old = *this; --*this; return old; }
+    TRecordIterator &operator+=(difference_type n) { P += n * difference_type(sizeof(T)); return *this; }
+    TRecordIterator &operator-=(difference_type n) { P -= n * difference_type(sizeof(T)); return *this; }
+    friend TRecordIterator operator+(TRecordIterator i, difference_type n) { return i += n; }
+    friend TRecordIterator operator+(difference_type n, TRecordIterator i) { return i += n; }
+    friend TRecordIterator operator-(TRecordIterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(TRecordIterator a, TRecordIterator b) { return (a.P - b.P) / difference_type(sizeof(T)); }
+    friend bool operator==(TRecordIterator a, TRecordIterator b) { return a.P == b.P; }
+    friend auto operator<=>(TRecordIterator a, TRecordIterator b) { return a.P <=> b.P; }
+
+private:
+    const unsigned char *P = nullptr;
+};
 
 class TMemoryCursor {
 public:
@@ -64,6 +102,15 @@ public:
         T v;
         Get(&v, sizeof v);
         return v;
+    }
+    // Replaces `out` with n records copied from the bytes as they are: each record is made once,
+    // from its bytes (resizing first would construct every record by default, then overwrite it).
+    template <class T> void GetRecords(std::vector<T> &out, std::size_t n)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (n > Remaining() / sizeof(T)) ThrowPastEnd(n * sizeof(T));
+        out.assign(TRecordIterator<T>(FPos), TRecordIterator<T>(FPos + n * sizeof(T)));
+        FPos += n * sizeof(T);
     }
     // Moves to an absolute offset within the buffer.
     void Seek(std::size_t offset)

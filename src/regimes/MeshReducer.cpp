@@ -96,8 +96,7 @@ struct TKey {
 
 TKey KeyOf(const Vertex &v) { return {v.Flatness, v.EdgeLength, v.Spread, v.Neighbours.size(), v.Index}; }
 
-// The cosine of the angle between the edges to two neighbours; one routine for every path so
-// that each gives the same bits.
+// The cosine of the angle between the edges to two neighbours, as the plain scan measures it.
 inline double PairCosine(const Vertex &v, const Vertex &a, double li, const Vertex &b, double lj)
 {
     return ((a.Data.x - v.Data.x) / li) * ((b.Data.x - v.Data.x) / lj) +
@@ -105,9 +104,22 @@ inline double PairCosine(const Vertex &v, const Vertex &a, double li, const Vert
            ((a.Data.z - v.Data.z) / li) * ((b.Data.z - v.Data.z) / lj);
 }
 
-// Above this many neighbours a vertex's costs are updated from its last best pair: a pole of a
-// fine sphere gathers hundreds, and measuring all their pairs at every collapse around it makes
-// the reduction quadratic.
+// An edge from a vertex divided by its length. The cosine of a pair is the dot product of two
+// such rows: the same bits as PairCosine, with one division per edge instead of one per pair.
+struct TUnit {
+    double x, y, z;
+};
+
+inline TUnit UnitEdge(const Vertex &v, const Vertex &a, double l)
+{
+    return {(a.Data.x - v.Data.x) / l, (a.Data.y - v.Data.y) / l, (a.Data.z - v.Data.z) / l};
+}
+
+inline double Dot(const TUnit &a, const TUnit &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Above this many neighbours the most opposite pair is looked up in cells instead of measuring
+// every pair: a pole of a fine sphere gathers hundreds of neighbours, and a collapse of such a
+// hub hands them all to the vertex that stays.
 constexpr size_t HubNeighbours = 32;
 
 bool Beats(const Vertex &a, const Vertex &b)
@@ -118,17 +130,16 @@ bool Beats(const Vertex &a, const Vertex &b)
 }
 }
 
-// The neighbours (and lengths) a hub's costs were last measured over, and for each neighbour
-// its best later partner: the first one of the smallest cosine.
-struct THubPairs {
-    Vertices Neighbours;
-    Lengths EdgeLengths;
-    std::vector<const Vertex *> Partner;
-    std::vector<double> Cosine;
+// Kept between cost updates so that measuring a vertex allocates nothing.
+struct Reducer::TScratch {
+    // Cells per axis over the cube [-1, 1]^3 that holds the unit edges: fine cells first, coarse
+    // ones for hubs whose most opposite pair is further from straight.
+    static constexpr int Levels[2] = {32, 8};
+    std::vector<TUnit> Units;
+    std::vector<int32_t> Head[2]; // first edge of each cell, -1 for none; made at the first hub
+    std::vector<int32_t> Next; // the next edge in the same cell
+    std::vector<int32_t> Used; // the cells filled, cleared after each look-up
 };
-
-Vertex::Vertex() = default;
-Vertex::~Vertex() = default;
 
 struct Reducer::TQueue {
     struct TEntry {
@@ -147,7 +158,8 @@ Reducer::Reducer(const TReduceSettings &settings, const CD3DMesh *mesh, const Ob
       FSmallSize(float(settings.SmallSize)),
       FSmallVertexCount(settings.SmallVertexCount),
       FDecorFactor(settings.DecorFactor),
-      FQueue(std::make_unique<TQueue>())
+      FQueue(std::make_unique<TQueue>()),
+      FScratch(std::make_unique<TScratch>())
 {
     if (mesh)
         Build(*mesh, part);
@@ -342,66 +354,73 @@ void Reducer::Merge(Vertex *p, Vertex *q)
     --FLiveVertices;
 }
 
-void Reducer::HubBestPair(Vertex &v, double &smallest, size_t &bi, size_t &bj)
+bool Reducer::OppositePair(size_t count, double &smallest, size_t &bi, size_t &bj)
 {
-    const size_t count = v.Neighbours.size();
-    if (!v.Hub)
-        v.Hub = std::make_unique<THubPairs>();
-    THubPairs &hub = *v.Hub;
-    // Neighbours only leave a list or join it at its end (the weld is over before any cost), so
-    // the list is the old one without some entries, then the new ones: pairs of kept entries keep
-    // their cosines and their order.
-    std::vector<const Vertex *> partner(count, nullptr);
-    std::vector<double> cosine(count, 2);
-    size_t kept = 0;
-    for (size_t s = 0; s < hub.Neighbours.size() && kept < count; ++s) {
-        if (v.Neighbours[kept] != hub.Neighbours[s] || v.EdgeLengths[kept] != hub.EdgeLengths[s])
-            continue;
-        partner[kept] = hub.Partner[s];
-        cosine[kept] = hub.Cosine[s];
-        ++kept;
-    }
-    // Where each kept partner stands now.
-    std::unordered_map<const Vertex *, size_t> at;
-    at.reserve(count);
-    for (size_t i = 0; i < kept; ++i)
-        at.emplace(v.Neighbours[i], i);
-    const auto cos = [&](size_t i, size_t j) {
-        return PairCosine(v, *v.Neighbours[i], v.EdgeLengths[i], *v.Neighbours[j], v.EdgeLengths[j]);
-    };
-    std::vector<size_t> best(count, count);
+    TScratch &s = *FScratch;
+    const std::vector<TUnit> &u = s.Units;
+    double largest = 0; // the largest squared length of an edge row
     for (size_t i = 0; i < count; ++i) {
-        size_t from = i + 1;
-        if (i < kept && (!partner[i] || at.count(partner[i]))) {
-            // The row's best among kept entries still stands; only new entries can beat it.
-            best[i] = partner[i] ? at[partner[i]] : count;
-            from = std::max(from, kept);
-        } else {
-            cosine[i] = 2;
-        }
-        for (size_t j = from; j < count; ++j) {
-            const double c = cos(i, j);
-            if (c < cosine[i]) {
-                cosine[i] = c;
-                best[i] = j;
-            }
-        }
+        if (!std::isfinite(u[i].x) || !std::isfinite(u[i].y) || !std::isfinite(u[i].z))
+            return false;
+        largest = std::max(largest, Dot(u[i], u[i]));
     }
+    if (largest > 4)
+        return false;
+    for (size_t level = 0; level < std::size(TScratch::Levels); ++level)
+        if (OppositePairInCells(level, largest, count, smallest, bi, bj))
+            return true;
+    return false;
+}
+
+bool Reducer::OppositePairInCells(size_t level, double largest, size_t count, double &smallest, size_t &bi, size_t &bj)
+{
+    TScratch &s = *FScratch;
+    const std::vector<TUnit> &u = s.Units;
+    const int cells = TScratch::Levels[level];
+    const double width = 2.0 / cells;
+    const auto cell = [cells, width](double c) {
+        return int(std::clamp(std::floor((c + 1) / width), 0.0, double(cells - 1)));
+    };
+    std::vector<int32_t> &head = s.Head[level];
+    if (head.empty())
+        head.assign(size_t(cells) * size_t(cells) * size_t(cells), -1);
+    s.Next.resize(count);
+    s.Used.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const int c = (cell(u[i].x) * cells + cell(u[i].y)) * cells + cell(u[i].z);
+        if (head[size_t(c)] < 0)
+            s.Used.push_back(c);
+        s.Next[i] = head[size_t(c)];
+        head[size_t(c)] = int32_t(i);
+    }
+    // Each row meets the later rows that lie in the cells around its opposite; on equal cosines
+    // the first pair wins, as in a scan of every pair.
     smallest = 2;
     bi = bj = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (cosine[i] < smallest) {
-            smallest = cosine[i];
-            bi = i;
-            bj = best[i];
-        }
-    hub.Neighbours = v.Neighbours;
-    hub.EdgeLengths = v.EdgeLengths;
-    hub.Partner.assign(count, nullptr);
-    for (size_t i = 0; i < count; ++i)
-        if (best[i] < count)
-            hub.Partner[i] = v.Neighbours[best[i]];
-    hub.Cosine = std::move(cosine);
+    for (size_t i = 0; i < count; ++i) {
+        const int cx = cell(-u[i].x), cy = cell(-u[i].y), cz = cell(-u[i].z);
+        for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, cells - 1); ++x)
+            for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, cells - 1); ++y)
+                for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, cells - 1); ++z)
+                    for (int32_t j = head[size_t((x * cells + y) * cells + z)]; j >= 0; j = s.Next[size_t(j)]) {
+                        if (size_t(j) <= i)
+                            continue;
+                        const double c = Dot(u[i], u[size_t(j)]);
+                        if (c < smallest || (c == smallest && i == bi && size_t(j) < bj)) {
+                            smallest = c;
+                            bi = i;
+                            bj = size_t(j);
+                        }
+                    }
+    }
+    for (int32_t c : s.Used)
+        head[size_t(c)] = -1;
+    // |a + b|^2 = |a|^2 + |b|^2 + 2 a.b: a pair at least as opposite as the one found lies within
+    // `reach` of each other's opposite, so inside the searched cells while reach stays below a
+    // cell's side (with room for rounding).
+    const double reach = 2 * smallest + 2 * largest + 1e-9;
+    const double side = 0.99 * width;
+    return smallest < 2 && reach <= side * side;
 }
 
 void Reducer::ComputeCost(Vertex *v)
@@ -410,23 +429,7 @@ void Reducer::ComputeCost(Vertex *v)
     const size_t count = v->Neighbours.size();
     double sum = 0, smallest = 2;
     size_t bi = 0, bj = 0;
-    if (!PlainSearch && count > HubNeighbours) {
-        HubBestPair(*v, smallest, bi, bj);
-        // The sum of all pairs' cosines from the sum of the scaled edges: |S|^2 = sum of squares
-        // plus twice the pair sum.
-        double sx = 0, sy = 0, sz = 0, squares = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const Vertex &a = *v->Neighbours[i];
-            const double l = v->EdgeLengths[i];
-            const double x = (a.Data.x - v->Data.x) / l, y = (a.Data.y - v->Data.y) / l, z = (a.Data.z - v->Data.z) / l;
-            sx += x;
-            sy += y;
-            sz += z;
-            squares += x * x + y * y + z * z;
-        }
-        sum = (sx * sx + sy * sy + sz * sz - squares) / 2;
-    } else {
-        v->Hub.reset();
+    if (PlainSearch) {
         for (size_t i = 0; count >= 2 && i < count; ++i)
             for (size_t j = i + 1; j < count; ++j) {
                 const double c = PairCosine(*v, *v->Neighbours[i], v->EdgeLengths[i], *v->Neighbours[j], v->EdgeLengths[j]);
@@ -437,6 +440,39 @@ void Reducer::ComputeCost(Vertex *v)
                     bj = j;
                 }
             }
+    } else {
+        std::vector<TUnit> &u = FScratch->Units;
+        u.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            u[i] = UnitEdge(*v, *v->Neighbours[i], v->EdgeLengths[i]);
+        const bool hub = count > HubNeighbours;
+        if (hub) {
+            // The sum of all pairs' cosines from the sum of the rows: |S|^2 = sum of squares plus
+            // twice the pair sum.
+            double sx = 0, sy = 0, sz = 0, squares = 0;
+            for (const TUnit &e : u) {
+                sx += e.x;
+                sy += e.y;
+                sz += e.z;
+                squares += Dot(e, e);
+            }
+            sum = (sx * sx + sy * sy + sz * sz - squares) / 2;
+        }
+        if (!hub || !OppositePair(count, smallest, bi, bj)) {
+            smallest = 2;
+            bi = bj = 0;
+            for (size_t i = 0; count >= 2 && i < count; ++i)
+                for (size_t j = i + 1; j < count; ++j) {
+                    const double c = Dot(u[i], u[j]);
+                    if (!hub)
+                        sum += c;
+                    if (c < smallest) {
+                        smallest = c;
+                        bi = i;
+                        bj = j;
+                    }
+                }
+        }
     }
     if (!(smallest < 2)) {
         v->Flatness = ToCost(1.5 * n);

@@ -18,7 +18,6 @@ namespace progmesh {
 
 struct Face;
 struct Vertex;
-struct THubPairs;
 using Vertices = std::vector<Vertex *>;
 using Lengths = std::vector<float>;
 using Faces = std::vector<Face *>;
@@ -39,10 +38,6 @@ struct Vertex {
     int16_t QueuedFlatness = 0, QueuedEdgeLength = 0, QueuedSpread = 0;
     size_t QueuedNeighbours = 0;
     bool Queued = false;
-    // A vertex of many neighbours keeps its best pair between cost updates.
-    std::unique_ptr<THubPairs> Hub;
-    Vertex();
-    ~Vertex();
 };
 
 struct Face {
@@ -83,9 +78,11 @@ private:
     void Weld(float tolerance);
     void Merge(Vertex *p, Vertex *q);
     void ComputeCost(Vertex *v);
-    // The best pair of a vertex of many neighbours from the one it had: only pairs with a new
-    // neighbour are measured, unless a vertex of the best pair went.
-    void HubBestPair(Vertex &v, double &smallest, size_t &bi, size_t &bj);
+    // The most opposite pair of a vertex of many neighbours, looked up among the edges near each
+    // edge's opposite; false when the cells cannot have held every rival (then all pairs are
+    // measured).
+    bool OppositePair(size_t count, double &smallest, size_t &bi, size_t &bj);
+    bool OppositePairInCells(size_t level, double largest, size_t count, double &smallest, size_t &bi, size_t &bj);
     void Collapse(Vertex *v);
     void Drop(Vertex *x, std::vector<Vertex *> &touched);
     void DeleteFace(Face *f, const Vertex *skip);
@@ -103,6 +100,8 @@ private:
     double FDecorFactor = 0.3;
     struct TQueue;
     std::unique_ptr<TQueue> FQueue;
+    struct TScratch;
+    std::unique_ptr<TScratch> FScratch;
 };
 
 // After Reduce: the scene mesh's edge drawing replaced, in the canvas too, by the edge lines of

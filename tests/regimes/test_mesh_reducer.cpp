@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numbers>
+#include <random>
 
 using namespace ReducerMeshes;
 using progmesh::Reducer;
@@ -217,31 +219,150 @@ TEST(MeshReducer, GridWeldAndQueueMatchThePlainScan)
     }
 }
 
+// The mesh turned about a skew axis (positions and normals).
+std::unique_ptr<CD3DMesh> Turned(const CD3DMesh &mesh)
+{
+    const float c = 0.8f, s = 0.6f; // a turn about x, then one about z
+    const auto turn = [&](float &x, float &y, float &z) {
+        const float y1 = c * y - s * z, z1 = s * y + c * z;
+        const float x2 = c * x - s * y1, y2 = s * x + c * y1;
+        x = x2;
+        y = y2;
+        z = z1;
+    };
+    std::vector<D3DVERTEX> v = mesh.Vertices;
+    for (D3DVERTEX &p : v) {
+        turn(p.x, p.y, p.z);
+        turn(p.nx, p.ny, p.nz);
+    }
+    return Finish(std::move(v), mesh.Indices);
+}
+
+// Two copies of a mesh reduced, one by the fast weld and search and one by the plain scan that
+// measures every pair and every vertex: the same vertices and triangles, byte for byte.
+template <class Make> void ExpectAsThePlainScan(const Make &make, uint32_t target, size_t widestAtLeast, int32_t spread = 32)
+{
+    auto a = make(), b = make();
+    Reducer fast(Settings(0.3, spread), nullptr), plain(Settings(0.3, spread), nullptr);
+    plain.PlainSearch = true;
+    fast.Build(*a, nullptr);
+    plain.Build(*b, nullptr);
+    size_t widest = 0;
+    for (const progmesh::Vertex *v : fast.LiveVertices()) widest = std::max(widest, v->Neighbours.size());
+    ASSERT_GE(widest, widestAtLeast) << "the mesh has a hub";
+    // The costs of the built mesh: a fine spread shows a different pair in them.
+    const auto live = fast.LiveVertices(), plainLive = plain.LiveVertices();
+    ASSERT_EQ(live.size(), plainLive.size());
+    for (size_t k = 0; k < live.size(); ++k) {
+        const progmesh::Vertex &p = *live[k], &q = *plainLive[k];
+        ASSERT_EQ(std::tuple(p.Flatness, p.EdgeLength, p.Spread, p.Target ? p.Target->Index : -1),
+                  std::tuple(q.Flatness, q.EdgeLength, q.Spread, q.Target ? q.Target->Index : -1)) << "vertex " << p.Index;
+    }
+    auto x = fast.Reduce(target), y = plain.Reduce(target);
+    ASSERT_EQ(bool(x), bool(y));
+    if (!x) return;
+    ASSERT_EQ(x->VertexCount(), y->VertexCount());
+    EXPECT_EQ(0, std::memcmp(x->Vertices.data(), y->Vertices.data(), x->Vertices.size() * sizeof(D3DVERTEX)));
+    EXPECT_EQ(x->Indices, y->Indices);
+}
+
 TEST(MeshReducer, PolesOfManyNeighboursMatchThePlainScan)
 {
-    // Cones whose tip ring welds into one vertex of hundreds of neighbours: the hub's costs are
-    // kept up from its last best pair, and must choose as measuring every pair does.
+    // Cones whose tip ring welds into one vertex of hundreds of neighbours: no two of its edges
+    // are near opposite, so its pairs are all measured.
     for (const int segments : {60, 150, 300}) {
         for (const uint32_t target : {0u, 16u, 200u}) {
-            const auto make = [segments] {
-                return Lathe(12, segments, [](float t) { return std::pair{0.5f * t, 0.8f * t}; }, 0.00002f, unsigned(segments));
-            };
-            auto a = make(), b = make();
-            Reducer fast(Settings(0.3), nullptr), plain(Settings(0.3), nullptr);
-            plain.PlainSearch = true;
-            fast.Build(*a, nullptr);
-            plain.Build(*b, nullptr);
-            size_t widest = 0;
-            for (const progmesh::Vertex *v : fast.LiveVertices()) widest = std::max(widest, v->Neighbours.size());
-            ASSERT_GT(widest, size_t(segments / 2)) << "the tip welds into a hub";
-            auto x = fast.Reduce(target), y = plain.Reduce(target);
-            ASSERT_EQ(bool(x), bool(y));
-            if (!x) continue;
             SCOPED_TRACE(testing::Message() << segments << " segments, target " << target);
-            ASSERT_EQ(x->VertexCount(), y->VertexCount());
-            EXPECT_EQ(0, std::memcmp(x->Vertices.data(), y->Vertices.data(), x->Vertices.size() * sizeof(D3DVERTEX)));
-            EXPECT_EQ(x->Indices, y->Indices);
+            ExpectAsThePlainScan([segments] {
+                return Lathe(12, segments, [](float t) { return std::pair{0.5f * t, 0.8f * t}; }, 0.00002f, unsigned(segments));
+            }, target, size_t(segments / 2));
         }
+    }
+}
+
+TEST(MeshReducer, HubsOfNearlyOppositeEdgesMatchThePlainScan)
+{
+    // Fans and flat cones whose centre ring welds into a hub: its most opposite pair is looked up
+    // in fine cells (edges within a degree or two of straight), coarse cells (a few degrees), or
+    // by measuring every pair (further). Rings at 1/8, 2/8 ... of the radius lie on the same
+    // rays to the bit, so once the hub reaches the second ring, equal cosines must go to the
+    // first pair. A fine spread makes a different pair show in the costs.
+    // Turned shapes put the hub's edges askew to the cells.
+    struct TCase {
+        const char *Name;
+        int Rings, Segments;
+        float Rise; // height of the rim over its radius
+        float Shake;
+        bool Turned;
+    };
+    const TCase cases[] = {
+        {"flat regular fan, even", 9, 64, 0, 0, false},
+        {"flat regular fan, odd", 14, 129, 0, 0, true},
+        {"flat regular fan of rays", 9, 120, 0, 0, false},
+        {"flat shaken fan", 14, 200, 0, 0.00003f, true},
+        {"cone a degree from flat", 14, 120, 0.018f, 0, true},
+        {"cone three degrees from flat", 14, 150, 0.05f, 0, true},
+        {"cone five degrees from flat", 14, 180, 0.09f, 0.00003f, true},
+        {"cone five degrees from flat, upright", 14, 160, 0.09f, 0, false},
+        {"cone twelve degrees from flat", 14, 90, 0.21f, 0, true},
+    };
+    for (const TCase &c : cases) {
+        for (const int32_t spread : {32, 30000}) {
+            for (const uint32_t target : {0u, 150u}) {
+                SCOPED_TRACE(testing::Message() << c.Name << ", spread " << spread << ", target " << target);
+                ExpectAsThePlainScan([&c] {
+                    auto m = Lathe(c.Rings, c.Segments, [&c](float t) { return std::pair{0.5f * t, 0.5f * c.Rise * t}; }, c.Shake, unsigned(c.Segments));
+                    return c.Turned ? Turned(*m) : std::move(m);
+                }, target, size_t(c.Segments / 2), spread);
+            }
+        }
+    }
+}
+
+TEST(MeshReducer, RandomHubsChooseTheirPairAsThePlainScan)
+{
+    // One hub at the origin with 33 to 400 spokes (mostly few) of random length, rising out of
+    // a plane by half to all of a lean (a cone from nearly flat to steep), turned askew. In every
+    // other hub one spoke is doubled on its own ray and one points exactly the other way: the
+    // first two pairs of the smallest cosine are equal to the bit, and the first must win. A fine
+    // spread shows a different pair in the hub's costs.
+    std::mt19937 random(7);
+    const float leans[] = {0.002f, 0.01f, 0.03f, 0.06f, 0.1f, 0.2f, 0.5f};
+    for (int trial = 0; trial < 280; ++trial) {
+        const bool tie = trial % 2 == 1;
+        const size_t spokes = 33 + size_t(random() % (trial % 3 ? 40 : 368));
+        const float lean = leans[size_t(trial / 2) % std::size(leans)];
+        std::uniform_real_distribution<float> angle(0, 2 * std::numbers::pi_v<float>), tilt(lean / 2, lean), length(0.05f, 0.15f);
+        std::vector<float> angles(tie ? spokes - 2 : spokes);
+        for (float &a : angles) a = angle(random);
+        std::sort(angles.begin(), angles.end());
+        // The opposite spoke starts the fan, so that its row holds both spokes of the doubled ray.
+        const size_t doubled = tie ? angles.size() / 2 : angles.size();
+        std::vector<D3DVERTEX> v{{0, 0, 0, 0, 1, 0, 0, 0}};
+        const auto spoke = [](float a, float t, float l) {
+            return D3DVERTEX{l * std::cos(t) * std::cos(a), l * std::sin(t), l * std::cos(t) * std::sin(a), 0, 1, 0, 0, 0};
+        };
+        for (size_t k = 0; k < angles.size(); ++k) {
+            const D3DVERTEX p = spoke(angles[k], tilt(random), length(random));
+            if (k == doubled) {
+                v.insert(v.begin() + 1, {-p.x, -p.y, -p.z, 0, 1, 0, 0, 0});
+                v.push_back(p);
+                v.push_back({2 * p.x, 2 * p.y, 2 * p.z, 0, 1, 0, 0, 0});
+            } else {
+                v.push_back(p);
+            }
+        }
+        std::vector<uint32_t> idx;
+        for (uint32_t k = 1; k < uint32_t(v.size()); ++k) idx.insert(idx.end(), {0, k, k + 1 < v.size() ? k + 1 : 1});
+        auto mesh = Turned(*Finish(v, idx));
+        // Seen from the vertex at the origin, a regular fan: neither copy welds anything.
+        Reducer fast(Settings(0.3, 30000), mesh.get()), plain(Settings(0.3, 30000), nullptr);
+        plain.PlainSearch = true;
+        plain.Build(*mesh, nullptr);
+        const progmesh::Vertex &p = *fast.LiveVertices().front(), &q = *plain.LiveVertices().front();
+        ASSERT_EQ(p.Neighbours.size(), spokes);
+        EXPECT_EQ(std::tuple(p.Flatness, p.EdgeLength, p.Spread, p.Target->Index), std::tuple(q.Flatness, q.EdgeLength, q.Spread, q.Target->Index))
+            << "trial " << trial << ", " << spokes << " spokes leaning up to " << lean;
     }
 }
 

@@ -226,6 +226,17 @@ void Reducer::Build(const CD3DMesh &mesh, const Obj *part)
         FFaces.push_back(std::move(f));
     }
 
+    // Each list at its final size at once: a vertex has as many faces as neighbours, two more at
+    // a border.
+    std::vector<uint32_t> uses(FVertices.size(), 0);
+    for (const auto &f : FFaces)
+        for (const Vertex *c : f->Corners)
+            ++uses[size_t(c->Index)];
+    for (size_t i = 0; i < FVertices.size(); ++i) {
+        FVertices[i]->VertexFaces.reserve(uses[i]);
+        FVertices[i]->Neighbours.reserve(uses[i] + 2);
+        FVertices[i]->EdgeLengths.reserve(uses[i] + 2);
+    }
     for (const auto &f : FFaces) {
         for (Vertex *c : f->Corners)
             c->VertexFaces.push_back(f.get());
@@ -241,6 +252,10 @@ void Reducer::Build(const CD3DMesh &mesh, const Obj *part)
     }
 
     Weld(FObjectSize * 0.0001f);
+    // Room for the first entries and a few updates each.
+    std::vector<TQueue::TEntry> entries;
+    entries.reserve(4 * FLiveVertices);
+    FQueue->Heap = decltype(FQueue->Heap)(std::greater<>(), std::move(entries));
     for (const auto &v : FVertices)
         if (v->Live) {
             ComputeCost(v.get());

@@ -1,6 +1,8 @@
 // Count+write and read of 100,000 small named blocks, beside a plain memcpy of the same bytes.
 // Reads go into fresh objects (a new text each) and into reused ones; every read is checked
-// against the written values. The closing table gives each ratio to memcpy beside its goal.
+// against the written values. The closing table gives each ratio to memcpy beside its goal, from
+// the medians of five repetitions in CPU time: every side runs on one thread, and on a shared
+// machine the wall clock also counts the other processes' turns.
 #include "../include/TimeKeeper.h"
 #include "framework/Serialization/InfoMemory.h"
 
@@ -85,7 +87,7 @@ static void BM_CountAndWrite(benchmark::State &state)
     if (data != Image()) state.SkipWithError("written bytes differ");
     state.SetBytesProcessed(state.iterations() * Image().size());
 }
-BENCHMARK(BM_CountAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountAndWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_ReadFresh(benchmark::State &state)
 {
@@ -103,7 +105,7 @@ static void BM_ReadFresh(benchmark::State &state)
     CheckRead(state, back);
     state.SetBytesProcessed(state.iterations() * Image().size());
 }
-BENCHMARK(BM_ReadFresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFresh)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_ReadReused(benchmark::State &state)
 {
@@ -116,7 +118,7 @@ static void BM_ReadReused(benchmark::State &state)
     CheckRead(state, back);
     state.SetBytesProcessed(state.iterations() * Image().size());
 }
-BENCHMARK(BM_ReadReused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReused)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 static void BM_Memcpy(benchmark::State &state)
 {
@@ -127,7 +129,7 @@ static void BM_Memcpy(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * Image().size());
 }
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
@@ -135,14 +137,14 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Each speed as a fraction of memcpy's beside its goal.
     TTimeKeeper reporter([](const TTimeKeeper &times) {
-        const double memcpy = times.Time("BM_Memcpy");
+        const double memcpy = times.CpuTime("BM_Memcpy");
         if (memcpy == 0) return;
         std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
         const std::pair<const char *, double> goals[] = {
             {"BM_CountAndWrite", 8}, {"BM_ReadFresh", 20}, {"BM_ReadReused", 8}};
         for (const auto &[name, goal] : goals) {
-            if (times.Time(name) == 0) continue;
-            const double ratio = memcpy / times.Time(name);
+            if (times.CpuTime(name) == 0) continue;
+            const double ratio = memcpy / times.CpuTime(name);
             std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
         }
     });

@@ -28,10 +28,12 @@ public:
                 if (run.run_type == Run::RT_Aggregate) {
                     if (run.aggregate_name == "median") {
                         FTimes[name] = run.GetAdjustedRealTime();
+                        FCpuTimes[name] = run.GetAdjustedCPUTime();
                         FMedians.insert(name);
                     }
                 } else if (!FMedians.count(name)) {
                     FTimes[name] = run.GetAdjustedRealTime();
+                    FCpuTimes[name] = run.GetAdjustedCPUTime();
                 }
             }
         }
@@ -49,8 +51,17 @@ public:
         return found == FTimes.end() ? 0 : found->second;
     }
 
+    // The same in the process's CPU time (page faults included): for one-thread work on a
+    // machine that other processes share, where the wall clock also counts their turns.
+    double CpuTime(const std::string &name) const
+    {
+        const auto found = FCpuTimes.find(name);
+        return found == FCpuTimes.end() ? 0 : found->second;
+    }
+
 private:
     std::function<void(const TTimeKeeper &)> FOnFinish;
     std::map<std::string, double> FTimes;
+    std::map<std::string, double> FCpuTimes;
     std::set<std::string> FMedians;
 };

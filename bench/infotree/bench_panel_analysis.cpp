@@ -257,11 +257,14 @@ void BM_InfoTreeWrite(benchmark::State &state)
     if (bytes != expected) state.SkipWithError("written bytes differ");
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_InfoTreeWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoTreeWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Read as a project opens: into the emptied information tree of the same scene, so that every
 // node is made and linked again (reading over linked nodes would only skip them).
-void BM_InfoTreeRead(benchmark::State &state)
+// fresh: the freed memory is handed back to the system before each read, whose new objects then
+// land on pages never touched (page faults); otherwise they reuse the memory of the cleared tree,
+// as memcpy writes into a buffer it has touched before.
+void ReadInfoTree(benchmark::State &state, bool fresh)
 {
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray image = InfoImage();
@@ -269,9 +272,7 @@ void BM_InfoTreeRead(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         info->Clear();
-        // The allocator joins the freed blocks of the clearing here, not in the read's first
-        // large allocation.
-        malloc_trim(0);
+        if (fresh) malloc_trim(0);
         state.ResumeTiming();
         auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
         info->Memory(&cursor, InfoFurniture::MEMORY_READ, 0);
@@ -282,7 +283,10 @@ void BM_InfoTreeRead(benchmark::State &state)
     if (InfoImage() != image) state.SkipWithError("read values differ from the written ones");
     state.SetBytesProcessed(state.iterations() * image.size());
 }
-BENCHMARK(BM_InfoTreeRead)->Unit(benchmark::kMillisecond);
+void BM_InfoTreeRead(benchmark::State &state) { ReadInfoTree(state, false); }
+BENCHMARK(BM_InfoTreeRead)->Unit(benchmark::kMillisecond)->Repetitions(3);
+void BM_InfoTreeReadFresh(benchmark::State &state) { ReadInfoTree(state, true); }
+BENCHMARK(BM_InfoTreeReadFresh)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_InfoTreeMemcpy(benchmark::State &state)
 {
@@ -294,7 +298,7 @@ void BM_InfoTreeMemcpy(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * image.size());
 }
-BENCHMARK(BM_InfoTreeMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoTreeMemcpy)->Unit(benchmark::kMillisecond)->Repetitions(5);
 }
 
 int main(int argc, char **argv)
@@ -302,16 +306,22 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The information tree's write and read as fractions of memcpy's speed beside the goals of
-    // block serialization.
+    // block serialization: medians of the repetitions in CPU time (every side runs on one thread;
+    // on a shared machine the wall clock also counts the other processes' turns). The read into
+    // fresh pages has no goal of its own.
     TTimeKeeper reporter([](const TTimeKeeper &times) {
-        const double memcpy = times.Time("BM_InfoTreeMemcpy");
+        const double memcpy = times.CpuTime("BM_InfoTreeMemcpy");
         if (memcpy == 0) return;
         std::printf("\ninformation tree, fraction of memcpy   measured   goal\n");
-        const struct { const char *name; double goal; } rows[] = {{"BM_InfoTreeWrite", 8}, {"BM_InfoTreeRead", 20}};
+        const struct { const char *name; double goal; } rows[] = {
+            {"BM_InfoTreeWrite", 8}, {"BM_InfoTreeRead", 20}, {"BM_InfoTreeReadFresh", 0}};
         for (const auto &row : rows) {
-            if (times.Time(row.name) == 0) continue;
-            const double ratio = times.Time(row.name) / memcpy;
-            std::printf("%-38s 1/%-8.1f 1/%.0f %s\n", row.name, ratio, row.goal, ratio <= row.goal ? "met" : "MISSED");
+            if (times.CpuTime(row.name) == 0) continue;
+            const double ratio = times.CpuTime(row.name) / memcpy;
+            if (row.goal > 0)
+                std::printf("%-38s 1/%-8.1f 1/%.0f %s\n", row.name, ratio, row.goal, ratio <= row.goal ? "met" : "MISSED");
+            else
+                std::printf("%-38s 1/%-8.1f -\n", row.name, ratio);
         }
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);

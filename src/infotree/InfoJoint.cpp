@@ -80,10 +80,7 @@ TInfoFigure *TInfoJoint::Bind(int32_t &key, int32_t &index, TInfoFigure *&figure
     if (key == -1) return figure;
     figure = nullptr;
     TInfoFurnitureNode *node = FTree ? FTree->FindNode(key) : nullptr;
-    if (node) {
-        const std::vector<TInfoFigure *> figures = InfoJoints::NodeFigures(node);
-        if (index >= 0 && static_cast<std::size_t>(index) < figures.size()) figure = figures[static_cast<std::size_t>(index)];
-    }
+    if (node) figure = InfoJoints::NodeFigureAt(node, index);
     // A position beyond the node's figures leaves the side unbound: the after-load pass
     // removes the joint instead of failing.
     if (figure) {
@@ -345,11 +342,30 @@ std::vector<TInfoFigure *> NodeFigures(TInfoFurnitureNode *node, int planeKind)
     return out;
 }
 
+// Positions in NodeFigures' order, walked in place: every joint asks twice per save.
 int32_t FigureIndexInNode(TInfoFurnitureNode *node, const TInfoFigure *figure)
 {
-    const std::vector<TInfoFigure *> figures = NodeFigures(node);
-    const auto it = std::find(figures.begin(), figures.end(), figure);
-    return it == figures.end() ? -1 : static_cast<int32_t>(it - figures.begin());
+    if (!node) return -1;
+    int32_t index = 0;
+    for (const auto &record : node->InfoObjs)
+        for (const auto &plane : record->Planes)
+            for (const auto &f : plane->FFigures) {
+                if (f.get() == figure) return index;
+                ++index;
+            }
+    return -1;
+}
+
+TInfoFigure *NodeFigureAt(TInfoFurnitureNode *node, int32_t index)
+{
+    if (!node || index < 0) return nullptr;
+    for (const auto &record : node->InfoObjs)
+        for (const auto &plane : record->Planes) {
+            const std::size_t count = plane->FFigures.size();
+            if (static_cast<std::size_t>(index) < count) return plane->FFigures[static_cast<std::size_t>(index)].get();
+            index -= static_cast<int32_t>(count);
+        }
+    return nullptr;
 }
 
 int32_t JointClass(TInfoFurnitureNode *node)

@@ -85,6 +85,8 @@ constexpr int32_t TypeJointFigures = 7;
 // Every figure of the node, in record, plane and figure order (hidden nodes included).
 std::vector<TInfoFigure *> NodeFigures(TInfoFurnitureNode *node, int planeKind = 0);
 int32_t FigureIndexInNode(TInfoFurnitureNode *node, const TInfoFigure *figure);
+// The figure at that position of NodeFigures(node); none beyond them.
+TInfoFigure *NodeFigureAt(TInfoFurnitureNode *node, int32_t index);
 // The joint class of the node's panel kind (3 when the catalogue has none).
 int32_t JointClass(TInfoFurnitureNode *node);
 

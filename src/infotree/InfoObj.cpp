@@ -26,7 +26,10 @@ template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values)
         // Every value takes 4 bytes: a count beyond the bytes left is damage, not a huge allocation.
         if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 4)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверная длина списка (%1).")).arg(count));
-        values.resize(static_cast<std::size_t>(count));
+        // Made from the bytes at once (resizing first would clear every value before the copy).
+        m.Cursor()->GetRecords(values, static_cast<std::size_t>(count));
+        m.Add(static_cast<uint32_t>(count) * 4u);
+        return m.Count() - before;
     }
     if (count > 0) m.Raw(values.data(), static_cast<uint32_t>(count) * 4u);
     return m.Count() - before;
@@ -401,10 +404,19 @@ constexpr int NameBytes = 55;
 template <class M> void MemoryName(M &m, QString &name)
 {
     char bytes[NameBytes];
+    if (m.Mode() == MEMORY_COUNT) {  // a fixed size: nothing to encode
+        m.Raw(bytes, NameBytes);
+        return;
+    }
     std::memset(bytes, 0, sizeof bytes);
     if (!m.Reading()) {
-        const QByteArray encoded = Cp1251::FromString(name);
-        std::memcpy(bytes, encoded.constData(), static_cast<std::size_t>(std::min<qsizetype>(encoded.size(), NameBytes)));
+        // A name that fits is encoded in place (never more bytes than characters).
+        if (name.size() <= NameBytes) {
+            Cp1251::Encode(name, bytes);
+        } else {
+            const QByteArray encoded = Cp1251::FromString(name);
+            std::memcpy(bytes, encoded.constData(), static_cast<std::size_t>(std::min<qsizetype>(encoded.size(), NameBytes)));
+        }
     }
     m.Raw(bytes, NameBytes);
     if (m.Reading()) name = Cp1251::ToString(bytes, static_cast<qsizetype>(strnlen(bytes, NameBytes)));
@@ -429,8 +441,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             for (fmat &record : FaceMaterials) {
                 MemoryName(m, record.name);
                 MemoryName(m, record.textureName);
-                std::vector<int32_t> indices = record.indices;
-                MemoryIntVector(m, indices);
+                MemoryIntVector(m, record.indices);  // not changed by counting or writing
             }
             int32_t planes = static_cast<int32_t>(Planes.size());
             m.Field(planes);
@@ -451,6 +462,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             m.Field(count);
             if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / (2 * NameBytes + 4))
                 throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число материалов.")));
+            FaceMaterials.reserve(static_cast<std::size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
                 fmat record;
                 MemoryName(m, record.name);

@@ -433,6 +433,16 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
     TInfoPlane::PlanesToOneMaterial(taken);
 }
 
+namespace {
+// The nested "TInfoACurve" block of an edge in its owner's block, with the owner's mode: a mode
+// fixed at compile time stays fixed, with no second choice at run time.
+template <int M> uint32_t MemoryCurveBase(TInfoMemoryOf<M> &m, std::vector<int32_t> &vertices)
+{
+    auto fields = [&](auto &b) { MemoryIntVector(b, vertices); };
+    return MemoryBlockOf<M>(m.Cursor(), m.Mode(), m.Options(), "TInfoACurve", 0, fields);
+}
+}
+
 uint32_t TInfoACurve::MemoryBase(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     return MemoryBlock(cursor, mode, options, "TInfoACurve", 0, [&](auto &m) { MemoryIntVector(m, FNumVerts); });
@@ -445,7 +455,7 @@ uint32_t TInfoArc::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     uint32_t version = 1;
     const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoArc", 1, [&](auto &m) {
         version = m.Version();
-        m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options()));
+        m.Add(MemoryCurveBase(m, FNumVerts));
     });
     if (mode & MEMORY_READ) {
         if (version == 0 && !FNumVerts.empty()) {
@@ -475,12 +485,14 @@ void TInfoArc::ComputeCircle()
 
 uint32_t TInfoSegment::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return MemoryBlock(cursor, mode, options, "TInfoSegment", 0,
-                       [&](auto &m) { m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options())); });
+    return MemoryBlock(cursor, mode, options, "TInfoSegment", 0, [&](auto &m) {
+        m.Add(MemoryCurveBase(m, FNumVerts));
+    });
 }
 
 uint32_t TInfoCurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return MemoryBlock(cursor, mode, options, "TInfoCurve", 0,
-                       [&](auto &m) { m.Add(MemoryBase(m.Cursor(), m.Mode(), m.Options())); });
+    return MemoryBlock(cursor, mode, options, "TInfoCurve", 0, [&](auto &m) {
+        m.Add(MemoryCurveBase(m, FNumVerts));
+    });
 }

@@ -5,6 +5,7 @@
 
 #include "framework/Error.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoJoint.h"
 #include "infotree/InfoTree.h"
 
 #include <cmath>
@@ -257,3 +258,26 @@ TEST_F(QueryFixture, MoveHooksRenderAndFollow)
 }
 
 }
+
+// A joint stores its figures by their position among the node's figures and finds them again by
+// it: both walks agree with the collected list at every position, and refuse what is not there.
+TEST_F(QueryFixture, FigurePositionsAgreeWithTheCollectedFigures)
+{
+    CDataNode *board = Flat();
+    CDataNode *other = Flat(1);
+    TInfoFurnitureNode *node = Info(board);
+    const std::vector<TInfoFigure *> figures = InfoJoints::NodeFigures(node);
+    ASSERT_GT(figures.size(), 2u);
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        EXPECT_EQ(InfoJoints::NodeFigureAt(node, static_cast<int32_t>(i)), figures[i]) << i;
+        EXPECT_EQ(InfoJoints::FigureIndexInNode(node, figures[i]), static_cast<int32_t>(i)) << i;
+    }
+    const std::vector<TInfoFigure *> foreign = InfoJoints::NodeFigures(Info(other));
+    ASSERT_FALSE(foreign.empty());
+    EXPECT_EQ(InfoJoints::FigureIndexInNode(node, foreign.front()), -1);
+    EXPECT_EQ(InfoJoints::FigureIndexInNode(nullptr, figures.front()), -1);
+    for (const int32_t outside : {-1, static_cast<int32_t>(figures.size()), static_cast<int32_t>(figures.size()) + 5})
+        EXPECT_EQ(InfoJoints::NodeFigureAt(node, outside), nullptr) << outside;
+    EXPECT_EQ(InfoJoints::NodeFigureAt(nullptr, 0), nullptr);
+}
+

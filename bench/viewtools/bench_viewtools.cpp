@@ -1,13 +1,23 @@
 // Shadows: a 1920 x 1080 frame of 200,000 triangles with four shadow lamps beside the same
 // frame without shadows (goal: within 4x), and the softening of a shadow mark at r = 4 beside
-// a plain (2r + 1)^2 box pass over the same images (goal: within 1.5x). The frame benchmark
-// needs a display (xvfb-run).
+// a plain (2r + 1)^2 box pass over the same images (goal: within 1.5x), and the softening the
+// OpenGL views run (a screen pass over the identification and mask pictures, four lights at
+// once) beside a plain box pass on the device over the same pictures. The frame and device
+// benchmarks need a display (xvfb-run).
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ShadowVolumes.h"
+#include "engine/ui/Shaders.h"
 #include "engine/ui/ViewHost.h"
 
 #include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QOpenGLVertexArrayObject>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +25,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +40,28 @@ double Median(std::vector<double> v)
 }
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Runs `measured` and then `beside` in every iteration; the medians go into the counters under
+// the two names, and their ratio is returned and counted.
+double TimeBeside(benchmark::State &state, const std::function<void()> &measured, const std::function<void()> &beside,
+                  const char *measuredName, const char *besideName)
+{
+    std::vector<double> a, b;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        measured();
+        const auto t1 = Clock::now();
+        beside();
+        const auto t2 = Clock::now();
+        a.push_back(Ms(t0, t1));
+        b.push_back(Ms(t1, t2));
+    }
+    const double ma = Median(a), mb = Median(b), ratio = mb > 0 ? ma / mb : 0;
+    state.counters[measuredName] = ma;
+    state.counters[besideName] = mb;
+    state.counters["ratio"] = ratio;
+    return ratio;
+}
 
 // A wavy patch of n x n quads (2 n^2 triangles) lying on y = 0, clockwise seen from above.
 std::unique_ptr<CD3DMesh> Patch(int n, float size)
@@ -95,20 +129,7 @@ void BM_ShadowFrame(benchmark::State &state)
     };
     frame(true); // buffers uploaded, shaders compiled, volumes built
     frame(false);
-    std::vector<double> with, without;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        frame(true);
-        auto t1 = Clock::now();
-        frame(false);
-        auto t2 = Clock::now();
-        with.push_back(Ms(t0, t1));
-        without.push_back(Ms(t1, t2));
-    }
-    const double a = Median(with), b = Median(without), ratio = b > 0 ? a / b : 0;
-    state.counters["shadows_ms"] = a;
-    state.counters["plain_ms"] = b;
-    state.counters["ratio"] = ratio;
+    const double ratio = TimeBeside(state, [&] { frame(true); }, [&] { frame(false); }, "shadows_ms", "plain_ms");
     std::printf("1920 x 1080, 202,500 triangles, four shadow lamps: with / without shadows = %.2f (goal <= 4)\n",
                 ratio);
     app->RemoveAllComplexMeshes();
@@ -171,6 +192,114 @@ void BM_Softening(benchmark::State &state)
     std::printf("softening r = 4 / plain 9 x 9 box pass = %.2f (goal <= 1.5)\n", ratio);
 }
 BENCHMARK(BM_Softening)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The plain box pass on the device: the marked share of the whole (2r + 1)^2 window of each
+// pixel in the four channels, blended over the picture as the softening's pass is.
+const char *BoxPassMain = R"(
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 size = textureSize(uMarks, 0);
+    ivec4 shadowed = ivec4(0);
+    int count = 0;
+    for (int y = max(0, p.y - uRadius); y <= min(size.y - 1, p.y + uRadius); ++y)
+        for (int x = max(0, p.x - uRadius); x <= min(size.x - 1, p.x + uRadius); ++x) {
+            shadowed += Marked(ivec2(x, y));
+            count += 1;
+        }
+    Darken(shadowed, count);
+}
+)";
+
+void BM_SofteningOnDevice(benchmark::State &state)
+{
+    QOffscreenSurface surface;
+    surface.setFormat(QSurfaceFormat::defaultFormat());
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(QSurfaceFormat::defaultFormat());
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    auto *gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(&context);
+    if (!gl) {
+        state.SkipWithError("no OpenGL 3.3");
+        return;
+    }
+    const MaskImages images;
+    const int w = images.width, h = images.height;
+    // Four lights' marks, one a channel, each its own stripes of the same pattern.
+    std::vector<uint32_t> marks(images.mask.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t m = 0;
+            for (int c = 0; c < 4; ++c)
+                if ((x + 2 * y + 90 * c) % 700 < 300) m |= 0xFFu << (8 * c);
+            marks[size_t(y) * size_t(w) + size_t(x)] = m;
+        }
+    auto texture = [&](const std::vector<uint32_t> &pixels) {
+        GLuint name = 0;
+        gl->glGenTextures(1, &name);
+        gl->glBindTexture(GL_TEXTURE_2D, name);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return name;
+    };
+    const GLuint ids = texture(images.ids), mask = texture(marks);
+    QOpenGLFramebufferObject target(w, h);
+    QOpenGLVertexArrayObject quad;
+    quad.create();
+    auto program = [&](const std::string &fragment) {
+        auto p = std::make_unique<QOpenGLShaderProgram>();
+        if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, Shaders::BlitVertex) ||
+            !p->addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray::fromStdString(fragment)) || !p->link())
+            p.reset();
+        return p;
+    };
+    auto soften = program(Shaders::SoftShadowFragment()), box = program(std::string(Shaders::SoftShadowCommon) + BoxPassMain);
+    if (!soften || !box || !target.isValid()) {
+        state.SkipWithError("the passes do not build");
+        return;
+    }
+    auto pass = [&](QOpenGLShaderProgram &p) {
+        target.bind();
+        gl->glViewport(0, 0, w, h);
+        gl->glClearColor(1, 1, 1, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glActiveTexture(GL_TEXTURE1);
+        gl->glBindTexture(GL_TEXTURE_2D, mask);
+        gl->glActiveTexture(GL_TEXTURE0);
+        gl->glBindTexture(GL_TEXTURE_2D, ids);
+        p.bind();
+        p.setUniformValue("uIds", 0);
+        p.setUniformValue("uMarks", 1);
+        p.setUniformValue("uRadius", 4);
+        p.setUniformValue("uChannels", 4);
+        p.setUniformValue("uAlpha", 0.3f);
+        gl->glEnable(GL_BLEND);
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        quad.bind();
+        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        quad.release();
+        gl->glDisable(GL_BLEND);
+        gl->glFinish();
+    };
+    pass(*soften); // compiled and first run
+    pass(*box);
+    const double ratio = TimeBeside(state, [&] { pass(*soften); }, [&] { pass(*box); }, "soften_ms", "box_ms");
+    std::printf("device softening r = 4, four lights / device 9 x 9 box pass = %.2f (no goal of its own; the "
+                "softening's goal is <= 1.5)\n",
+                ratio);
+    gl->glDeleteTextures(1, &ids);
+    gl->glDeleteTextures(1, &mask);
+    soften.reset();
+    box.reset();
+    quad.destroy();
+    context.doneCurrent();
+}
+BENCHMARK(BM_SofteningOnDevice)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

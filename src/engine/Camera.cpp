@@ -97,6 +97,8 @@ void CCamera::SetLookAt(const D3DVECTOR &eye, const D3DVECTOR &target, const D3D
     m_vDir = Unit(d);
     m_vSide = Cross(m_vDir, m_vUp);
     BuildViewMatrix(m_matView, eye, target, up); // a degenerate look-at keeps the old matrix
+    if (m_pd3dApp)
+        m_pd3dApp->NotifyCameraChanged(this);
 }
 
 void CCamera::BuildProjection(int kind, float fov, float aspect, float nearPlane, float farPlane)
@@ -119,6 +121,8 @@ void CCamera::BuildProjection(int kind, float fov, float aspect, float nearPlane
             m_matProj._44 = 1;
         }
     }
+    if (m_pd3dApp)
+        m_pd3dApp->NotifyCameraChanged(this);
 }
 
 void CCamera::UpdateFrustum()

@@ -216,11 +216,15 @@ void CMirrorManager::BuildNodeMap(_COMPLEXMESH &mesh, std::shared_ptr<CEnvironme
         map = std::make_shared<CEnvironmentMap>(uint32_t(size), uint32_t(size));
         if (planar) {
             map->IsCube = false;
-            D3DVECTOR minimum, maximum;
-            GetMeshBounds(m, minimum, maximum);
-            const bool floor = IsFloorMesh && IsFloorMesh(mesh);
+            // A panel mirrors in its own face; anything else in the face of its box.
+            D3DPOINTDIR own;
+            if (!PanelPlane || !PanelPlane(mesh, front ? 0 : 1, own)) {
+                D3DVECTOR minimum, maximum;
+                GetMeshBounds(m, minimum, maximum);
+                own = BoxMirrorPlane(minimum, maximum, front, IsFloorMesh && IsFloorMesh(mesh));
+            }
             D3DPOINTDIR world;
-            TransformPointAndDirection(world, BoxMirrorPlane(minimum, maximum, front, floor), m->Matrix);
+            TransformPointAndDirection(world, own, m->Matrix);
             map->SetPlane(world);
             if (front) {
                 std::shared_ptr<CEnvironmentMap> back;

@@ -86,6 +86,10 @@ public:
     std::function<bool(const _COMPLEXMESH &)> IsWallMesh, IsFloorMesh;
     // Whether the mesh's leaf has an information node (without the hook: its scene node's).
     std::function<bool(const _COMPLEXMESH &)> HasInfoNode;
+    // The main plane k (0 the front, 1 the back) of the mesh's leaf, in the mesh's own
+    // coordinates, when its information node is a panel with two main planes; false otherwise
+    // (the mirror then takes the plane of its box). Without the hook every mirror does.
+    std::function<bool(const _COMPLEXMESH &, int k, D3DPOINTDIR &plane)> PanelPlane;
 
     // The map sizes for a viewport: 256 and 128, each halved while above either side.
     static std::pair<int32_t, int32_t> MapSizes(float width, float height);

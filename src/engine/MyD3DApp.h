@@ -187,6 +187,7 @@ public:
 
     bool Capturing = false;
     std::list<_FLATDRAWING> BeforeDCHandlers, AfterDCHandlers, BeforeCanvasHandlers, AfterCanvasHandlers;
+    std::list<std::pair<const void *, std::function<void(CCamera *)>>> CameraListeners;
     bool RenderAllViews = true;
     bool RenderingSuspended = false;
     std::vector<std::unique_ptr<D3DLIGHT7>> Lights; // 403 slots
@@ -273,6 +274,11 @@ public:
     void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
     void AddCanvasPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);
     void RemoveCanvasPaintHandlers(const void *function);
+    // Told whenever a camera of this application sets its view or its projection (the rulers
+    // follow their views' cameras this way instead of recomputing at every paint).
+    void AddCameraListener(const void *owner, std::function<void(CCamera *)> listener);
+    void RemoveCameraListeners(const void *owner);
+    void NotifyCameraChanged(CCamera *camera);
     void ClearDCPaintHandlers();
     void AddEngineEvent(EE_Unknown *event) { EngineEvents.push_back(event); }
     void SetLight(uint32_t index, const D3DLIGHT7 &light);

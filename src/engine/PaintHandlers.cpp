@@ -65,6 +65,23 @@ void CMyD3DApp::RemoveCanvasPaintHandlers(const void *function)
     AfterCanvasHandlers.remove_if(same);
 }
 
+void CMyD3DApp::AddCameraListener(const void *owner, std::function<void(CCamera *)> listener)
+{
+    CameraListeners.emplace_back(owner, std::move(listener));
+}
+
+void CMyD3DApp::RemoveCameraListeners(const void *owner)
+{
+    CameraListeners.remove_if([owner](const auto &l) { return l.first == owner; });
+}
+
+void CMyD3DApp::NotifyCameraChanged(CCamera *camera)
+{
+    // A listener may remove itself or others while it is told.
+    const auto listeners = CameraListeners;
+    for (const auto &l : listeners) l.second(camera);
+}
+
 void CMyD3DApp::ClearDCPaintHandlers()
 {
     BeforeDCHandlers.clear();

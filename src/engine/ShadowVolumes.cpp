@@ -100,65 +100,93 @@ uint32_t ShadowIdColour(uint32_t k)
     return byte((k / 10000) % 100) | (byte((k / 100) % 100) << 8) | (byte(k % 100) << 16);
 }
 
+namespace {
+// The softening for windows whose counts fit below `Shift` bits: a share is packed as
+// (count << Shift) | marked, so one addition sums both.
+//
+// Each row's shares (the pixel's window along its row, stopping at other objects) are made once
+// and kept for the 2r + 1 rows around the row being written; a pixel then sums the shares up
+// and down its column while the object continues. Every step runs along a whole row without
+// branches, so the compiler can vectorise it.
+template <class T, int Shift>
+void SoftenRows(std::vector<uint32_t> &mask, const std::vector<uint32_t> &ids, size_t w, size_t h, size_t r)
+{
+    constexpr T One = T(1) << Shift;
+    constexpr uint32_t Colour = 0xFFFFFFu;
+    const size_t ring = std::min(2 * r + 1, h);
+    std::vector<T> share(ring * w), sum(w);
+    // 1 where the pixel's object continues from the row above.
+    std::vector<uint8_t> sameAbove(ring * w), run(w);
+    const uint32_t *const id = ids.data();
+    uint32_t *const m = mask.data();
+    auto rowShares = [&](size_t y) {
+        T *s = &share[(y % ring) * w];
+        uint8_t *above = &sameAbove[(y % ring) * w];
+        const uint32_t *I = id + y * w, *M = m + y * w;
+        for (size_t x = 0; x < w; ++x) s[x] = One + T((M[x] & Colour) == 0);
+        if (y == 0)
+            std::fill(above, above + w, uint8_t(0));
+        else
+            for (size_t x = 0; x < w; ++x) above[x] = ((I[x] ^ I[x - w]) & Colour) == 0;
+        std::fill(run.begin(), run.end(), uint8_t(1));
+        for (size_t k = 1; k <= r && k < w; ++k)
+            for (size_t x = k; x < w; ++x) {
+                run[x] &= ((I[x - k] ^ I[x - k + 1]) & Colour) == 0;
+                s[x] += run[x] ? One + T((M[x - k] & Colour) == 0) : T(0);
+            }
+        std::fill(run.begin(), run.end(), uint8_t(1));
+        for (size_t k = 1; k <= r && k < w; ++k)
+            for (size_t x = 0; x + k < w; ++x) {
+                run[x] &= ((I[x + k - 1] ^ I[x + k]) & Colour) == 0;
+                s[x] += run[x] ? One + T((M[x + k] & Colour) == 0) : T(0);
+            }
+    };
+    size_t made = 0; // rows whose shares are made
+    for (size_t y = 0; y < h; ++y) {
+        for (; made < h && made <= y + r; ++made) rowShares(made);
+        uint32_t *M = m + y * w;
+        const uint32_t *I = id + y * w;
+        // The pixel's own row counts only the pixel itself.
+        for (size_t x = 0; x < w; ++x) sum[x] = One + T((M[x] & Colour) == 0);
+        std::fill(run.begin(), run.end(), uint8_t(1));
+        for (size_t k = 1; k <= r && k <= y; ++k) {
+            const T *s = &share[((y - k) % ring) * w];
+            const uint8_t *above = &sameAbove[((y - k + 1) % ring) * w];
+            for (size_t x = 0; x < w; ++x) {
+                run[x] &= above[x];
+                sum[x] += run[x] ? s[x] : T(0);
+            }
+        }
+        std::fill(run.begin(), run.end(), uint8_t(1));
+        for (size_t k = 1; k <= r && y + k < h; ++k) {
+            const T *s = &share[((y + k) % ring) * w];
+            const uint8_t *above = &sameAbove[((y + k) % ring) * w];
+            for (size_t x = 0; x < w; ++x) {
+                run[x] &= above[x];
+                sum[x] += run[x] ? s[x] : T(0);
+            }
+        }
+        for (size_t x = 0; x < w; ++x) {
+            const T marked = sum[x] & (One - 1), count = sum[x] >> Shift;
+            const uint32_t a = (I[x] & Colour) != 0 ? uint32_t(marked * 255 / count) : 0;
+            M[x] = (M[x] & Colour) | (a << 24);
+        }
+    }
+}
+}
+
 bool SoftenShadowMask(std::vector<uint32_t> &mask, const std::vector<uint32_t> &ids, int width, int height, int r)
 {
     if (width <= 0 || height <= 0 || mask.size() != size_t(width) * size_t(height) || ids.size() != mask.size())
         return false;
-    r = std::max(r, 0);
     const size_t w = size_t(width), h = size_t(height);
-    auto idAt = [&](size_t p) { return ids[p] & 0xFFFFFFu; };
-    auto isMarked = [&](size_t p) { return (mask[p] & 0xFFFFFFu) == 0; };
-    // The window's rows are counted within the run of equal ids around the pixel's column,
-    // and the rows within the run of equal ids up and down that column. So each pixel's row
-    // share (count in the high half, marked in the low half) is summed down the columns once,
-    // and a window is two look-ups of those sums.
-    constexpr uint64_t One = uint64_t(1) << 32;
-    std::vector<uint64_t> down((h + 1) * w, 0); // down[y * w + x]: shares of rows above y
-    std::vector<int> prefix(w + 1), runStart(w);
-    for (size_t y = 0; y < h; ++y) {
-        const size_t row = y * w;
-        for (size_t x = 0; x < w; ++x) {
-            prefix[x + 1] = prefix[x] + (isMarked(row + x) ? 1 : 0);
-            runStart[x] = x > 0 && idAt(row + x - 1) == idAt(row + x) ? runStart[x - 1] : int(x);
-        }
-        int runEnd = width - 1;
-        for (size_t x = w; x-- > 0;) {
-            if (x + 1 < w && idAt(row + x + 1) != idAt(row + x))
-                runEnd = int(x);
-            const int a = std::max(int(x) - r, runStart[x]), b = std::min(int(x) + r, runEnd);
-            down[row + w + x] = down[row + x] + uint64_t(b - a + 1) * One + uint64_t(prefix[size_t(b) + 1] - prefix[size_t(a)]);
-        }
-    }
-    // First and last row of the run of equal ids in each pixel's column.
-    std::vector<int> top(w * h), bottom(w * h);
-    for (size_t y = 0; y < h; ++y)
-        for (size_t x = 0; x < w; ++x) {
-            const size_t p = y * w + x;
-            top[p] = y > 0 && idAt(p - w) == idAt(p) ? top[p - w] : int(y);
-        }
-    for (size_t y = h; y-- > 0;)
-        for (size_t x = 0; x < w; ++x) {
-            const size_t p = y * w + x;
-            bottom[p] = y + 1 < h && idAt(p + w) == idAt(p) ? bottom[p + w] : int(y);
-        }
-    for (size_t y = 0; y < h; ++y)
-        for (size_t x = 0; x < w; ++x) {
-            const size_t p = y * w + x;
-            uint32_t a = 0;
-            if (idAt(p) != 0) {
-                const bool self = isMarked(p);
-                if (r == 0) {
-                    a = self ? 255 : 0;
-                } else {
-                    const size_t y0 = size_t(std::max(int(y) - r, top[p])), y1 = size_t(std::min(int(y) + r, bottom[p]));
-                    // The pixel's own row counts only the pixel itself.
-                    const uint64_t own = down[p + w] - down[p];
-                    const uint64_t sum = down[(y1 + 1) * w + x] - down[y0 * w + x] - own + One + (self ? 1 : 0);
-                    a = uint32_t((sum & 0xFFFFFFFFu) * 255 / (sum >> 32));
-                }
-            }
-            mask[p] = (mask[p] & 0xFFFFFFu) | (a << 24);
-        }
+    // A window wider than the picture holds no more pixels.
+    const size_t radius = std::min(size_t(std::max(r, 0)), std::max(w, h));
+    // A window of (2r + 1)^2 pixels counts below 2^16 up to r = 127.
+    if (radius < 128)
+        SoftenRows<uint32_t, 16>(mask, ids, w, h, radius);
+    else
+        SoftenRows<uint64_t, 32>(mask, ids, w, h, radius);
     return true;
 }
 

@@ -69,8 +69,10 @@ HRESULT InvertMatrix(D3DMATRIX &q, const D3DMATRIX &a)
     return S_OK;
 }
 
-HRESULT TransformPoint(D3DVECTOR &v, const D3DVECTOR &p, const D3DMATRIX &m)
+HRESULT TransformPoint(D3DVECTOR &v, const D3DVECTOR &point, const D3DMATRIX &m)
 {
+    // A copy: callers pass the same vector in and out, and y and z need the old x.
+    const D3DVECTOR p = point;
     const float w = p.x * m._14 + p.y * m._24 + p.z * m._34 + m._44;
     if (!(std::fabs(w) >= 0.00001f))
         return E_INVALIDARG;

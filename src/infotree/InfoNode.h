@@ -203,6 +203,9 @@ public:
     void CollectObjects(std::vector<TInfoObj *> &out, bool includeHidden);
     // bits 0: every plane; 0x1 the main planes; 0x2 the edge planes.
     void CollectPlanes(std::vector<TInfoPlane *> &out, int32_t bits, bool includeHidden);
+    // A panel's main plane k (0 the front, 1 the back) in its object's own coordinates; false
+    // unless the node is a panel with at least two main planes.
+    bool MainPlane(int k, D3DVECTOR &point, D3DVECTOR &normal);
     void CollectFigures(std::vector<TInfoFigure *> &out, int planeKind, bool includeHidden);
     void CollectContourCurves(std::vector<TInfoACurve *> &out, int kinds, bool includeHidden);
     void CollectOutlines(std::vector<TInfoPolygon *> &out, bool includeHidden);

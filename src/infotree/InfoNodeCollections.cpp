@@ -156,6 +156,17 @@ void TInfoFurnitureNode::CollectPlanes(std::vector<TInfoPlane *> &out, int32_t b
     if (bits & 0x2) out.insert(out.end(), PlanesEdge.begin(), PlanesEdge.end());
 }
 
+bool TInfoFurnitureNode::MainPlane(int k, D3DVECTOR &point, D3DVECTOR &normal)
+{
+    if (GetType() != TypePanel || k < 0 || k > 1) return false;
+    std::vector<TInfoPlane *> planes;
+    CollectPlanes(planes, 0x1, false);
+    if (planes.size() < 2) return false;
+    point = planes[size_t(k)]->FPoint;
+    normal = planes[size_t(k)]->FNormal;
+    return true;
+}
+
 void TInfoFurnitureNode::CollectFigures(std::vector<TInfoFigure *> &out, int planeKind, bool includeHidden)
 {
     std::vector<TInfoObj *> records;

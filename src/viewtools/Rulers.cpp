@@ -3,6 +3,7 @@
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
 #include "engine/Controler.h"
+#include "engine/HitTests.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "scene/FurnitureTree.h"
@@ -30,6 +31,7 @@ TRulers::TRulers(CMyD3DApp *app, CFurnitureTree *tree) : FApp(app), FTree(tree)
     if (FApp) {
         FApp->AddCanvasPaintHandler(this, &PaintKey, [this](QPainter &p) { Paint(p); }, 1);
         FApp->RulerBandWidth = [this] { return BandWidth(); };
+        FApp->AddCameraListener(this, [this](CCamera *camera) { NotifyCameraChanged(camera); });
     }
 }
 
@@ -38,6 +40,7 @@ TRulers::~TRulers()
 {
     if (FApp) {
         FApp->RemoveCanvasPaintHandlers(&PaintKey);
+        FApp->RemoveCameraListeners(this);
         FApp->RulerBandWidth = nullptr;
     }
 }
@@ -45,7 +48,6 @@ TRulers::~TRulers()
 void TRulers::Paint(QPainter &painter)
 {
     if (!FDrawn || FApp->Capturing) return;
-    UpdateFromCamera();
     const int v = ActiveIndex();
     if (!IsRulerActive(v)) return;
     TRulerCanvas &r = FRulers[size_t(v)];
@@ -76,6 +78,8 @@ void TRulers::SetViewSize(int width, int height)
     if (v < 0) return;
     FRulers[size_t(v)].SetSize(width, height);
     FRulers[size_t(v)].UpdateLayout();
+    // A layout may give the pane another camera without moving it.
+    if (FDrawn) UpdateFromCamera(v);
 }
 
 void TRulers::SwapViews(int i, int j)
@@ -93,12 +97,8 @@ void TRulers::SwapViews(int i, int j)
     std::swap(FAxes[size_t(i)], FAxes[size_t(j)]);
     a.UpdateLayout();
     b.UpdateLayout();
-    const int active = FApp->ActiveView;
-    for (int v : {i, j}) {
-        FApp->SelectView(uint32_t(v));
-        UpdateFromCamera();
-    }
-    FApp->SelectView(uint32_t(active));
+    UpdateFromCamera(i);
+    UpdateFromCamera(j);
 }
 
 void TRulers::SetShown(bool shown)
@@ -106,24 +106,37 @@ void TRulers::SetShown(bool shown)
     if (shown == FDrawn) return;
     FDrawn = shown;
     for (TRulerCanvas &r : FRulers) r.Shown = shown;
-    if (shown) UpdateFromCamera();
+    // Hidden rulers are not told of camera changes.
+    if (shown) UpdateAllFromCameras();
 }
 
-void TRulers::UpdateFromCamera()
+void TRulers::UpdateFromCamera() { UpdateFromCamera(ActiveIndex()); }
+
+void TRulers::UpdateFromCamera(int v)
 {
-    const int v = ActiveIndex();
-    if (v < 0 || !FApp->GetViewCamera(uint32_t(v))) return;
+    CCamera *camera = v >= 0 && v < 4 && FApp ? FApp->GetViewCamera(uint32_t(v)) : nullptr;
+    if (!camera) return;
     TRulerCanvas &r = FRulers[size_t(v)];
     const RECT rect = FApp->Views[size_t(v)].Rect;
     if (r.Width != rect.Width() || r.Height != rect.Height()) r.SetSize(rect.Width(), rect.Height());
+    // The view's own camera and rectangle, so that no view needs to be selected.
+    D3DMATRIX viewProj;
+    MultiplyMatrix(viewProj, camera->m_matView, camera->m_matProj);
+    auto project = [&](const D3DVECTOR &p, float &x, float &y) {
+        D3DVECTOR s;
+        if (ProjectToView(p, viewProj, float(rect.Width()), float(rect.Height()), s)) {
+            x = s.x;
+            y = s.y;
+        }
+    };
     // Pixels of one millimetre along each world axis.
     float ox = 0, oy = 0;
-    FApp->ProjectToScreen(D3DVECTOR{}, ox, oy);
+    project(D3DVECTOR{}, ox, oy);
     float d[3][2];
     for (int k = 0; k < 3; ++k) {
         const D3DVECTOR e{k == 0 ? 0.001f : 0, k == 1 ? 0.001f : 0, k == 2 ? 0.001f : 0};
         float x = 0, y = 0;
-        FApp->ProjectToScreen(e, x, y);
+        project(e, x, y);
         d[k][0] = x - ox;
         d[k][1] = y - oy;
     }
@@ -142,9 +155,21 @@ void TRulers::UpdateFromCamera()
     }
     FAligned[size_t(v)] = aligned;
     if (!aligned) return;
-    r.Centre = {ox - float(rect.left), oy - float(rect.top)};
+    r.Centre = {ox, oy};
     r.Scale = {scale[0], scale[1]};
     r.UpdateLayout();
+}
+
+void TRulers::NotifyCameraChanged(CCamera *camera)
+{
+    if (!FDrawn || !FApp || !camera) return;
+    for (int v = 0; v < 4; ++v)
+        if (FApp->GetViewCamera(uint32_t(v)) == camera) UpdateFromCamera(v);
+}
+
+void TRulers::UpdateAllFromCameras()
+{
+    for (int v = 0; v < 4; ++v) UpdateFromCamera(v);
 }
 
 void TRulers::RefreshLeashes()
@@ -216,9 +241,9 @@ void TRulers::HandlePan(double x, double y)
         const int axis = FAxes[size_t(v)][size_t(s)];
         (axis == 0 ? d.x : axis == 1 ? d.y : d.z) += metres;
     }
+    // The camera's notification recomputes the rulers of every view that shows it.
     camera->SetViewAndProjection(camera->m_iProjection, camera->m_vEye + d, camera->m_vTarget + d, camera->m_vUp, 0.1f,
                                  1000);
-    UpdateFromCamera();
 }
 
 void TRulers::SnapPoint(double &x, double &y)

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class CCamera;
 class CMyD3DApp;
 class CFurnitureTree;
 class QPainter;
@@ -36,8 +37,13 @@ public:
     std::function<void(const QString &)> ShowToolTab;
     std::function<void()> UpdateFrame;
 
-    // Recomputes the active view's ruler from its camera.
+    // Recomputes the active view's ruler (or view v's) from its camera.
     void UpdateFromCamera();
+    void UpdateFromCamera(int v);
+    void UpdateAllFromCameras();
+    // A camera set its view or projection: the rulers of the views that show it follow it
+    // (registered with the application for the object's life; hidden rulers are not told).
+    void NotifyCameraChanged(CCamera *camera);
     bool IsRulerActive(int view) const;
     TRulerCanvas &CurrentRuler();
     TRulerCanvas &Ruler(int view) { return FRulers[size_t(view)]; }
@@ -89,6 +95,27 @@ private:
     int FGuard = 0;
     bool FDeselectOnOriginDrag = true;
     QString FSavedToolTab;
+};
+
+// Hides the rulers while pictures of the views are taken or the views are rebuilt (printing,
+// saving a view, the order title, the project preview, the window layout) and gives them back
+// the shown state they had (the show-ruler command's) afterwards. Null rulers are allowed.
+class TRulersHidden {
+public:
+    explicit TRulersHidden(TRulers *rulers) : FRulers(rulers), FWasShown(rulers && rulers->Shown())
+    {
+        if (FRulers) FRulers->SetShown(false);
+    }
+    ~TRulersHidden()
+    {
+        if (FRulers) FRulers->SetShown(FWasShown);
+    }
+    TRulersHidden(const TRulersHidden &) = delete;
+    TRulersHidden &operator=(const TRulersHidden &) = delete;
+
+private:
+    TRulers *FRulers;
+    bool FWasShown;
 };
 
 }

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,6 +178,65 @@ TEST_F(MirrorViews, ASeenFromBehindMirrorShowsItsOtherSide)
     Look({0, 0, 6}, {0, 0, 2});
     const auto [plain, reflected] = Pictures();
     EXPECT_TRUE(Near(At(reflected, {0, 0, 2.02f}), 0, 0, 255)) << qPrintable(At(reflected, {0, 0, 2.02f}).name());
+}
+
+TEST_F(MirrorViews, AMirrorPanelReflectsInItsMainPlaneNotInTheFaceOfItsBox)
+{
+    // A mirror plate leaning back by 45 degrees, modelled so in its own coordinates: its box
+    // is as deep as it is high, so the face of its box would stand upright across the view.
+    _COMPLEXMESH *mirror = Box({-0.6f, -0.6f, -0.01f}, {0.6f, 0.6f, 0.01f}, {}, 1);
+    CD3DMesh &plate = *mirror->GetMesh();
+    D3DMATRIX lean;
+    SetRotateXMatrix(lean, std::numbers::pi_v<float> / 4);
+    D3DMATRIX own;
+    MultiplyMatrix(own, plate.Matrix, lean);
+    std::vector<D3DVERTEX> vertices = plate.Vertices;
+    for (D3DVERTEX &v : vertices) {
+        D3DVECTOR p{v.x, v.y, v.z};
+        TransformPoint(p, p, own);
+        v.x = p.x, v.y = p.y, v.z = p.z;
+    }
+    std::vector<uint32_t> indices = plate.Indices;
+    plate.SetGeometry(std::move(vertices), std::move(indices));
+    plate.ComputeNormals();
+    plate.Matrix = IdentityMatrix();
+    // Its main planes: the faces at -0.01 and +0.01 along the plate's own normal.
+    D3DPOINTDIR front{{0, 0, -0.01f}, {0, 0, -1}}, back{{0, 0, 0.01f}, {0, 0, 1}};
+    TransformPointAndDirection(front, front, lean);
+    TransformPointAndDirection(back, back, lean);
+    // Looking along +z into the plate, the view turns to the reflected direction: a red box
+    // there; a green one behind the camera, where the face of the box would look.
+    const D3DVECTOR view{0, 0, 1};
+    const D3DVECTOR n = front.direction;
+    const D3DVECTOR reflected = view - 2 * Dot(view, n) * n;
+    const D3DVECTOR red = 3 * reflected;
+    Box(red - D3DVECTOR{0.3f, 0.3f, 0.3f}, red + D3DVECTOR{0.3f, 0.3f, 0.3f}, {1, 0, 0, 1});
+    Box({-0.3f, -0.3f, -6.6f}, {0.3f, 0.3f, -6}, {0, 1, 0, 1});
+    CMirrorManager::ReflectByMaterial = true;
+    app->Mirrors.HasInfoNode = [mirror](const _COMPLEXMESH &m) { return &m == mirror; };
+    Look({0, 0, -3}, {0, 0, 0});
+
+    struct Case {
+        const char *what;
+        bool panel;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"anything else in the face of its box", false, 0, 255, 0},
+        {"a panel mirrors in its main plane", true, 255, 0, 0},
+    };
+    for (const Case &c : cases) {
+        app->Mirrors.PanelPlane = [&, c](const _COMPLEXMESH &m, int k, D3DPOINTDIR &plane) {
+            if (!c.panel || &m != mirror) return false;
+            plane = k == 0 ? front : back;
+            return true;
+        };
+        const auto [plain, picture] = Pictures();
+        EXPECT_FALSE(Near(At(plain, {0, 0, 0}), c.r, c.g, c.b)) << c.what << " (off)";
+        EXPECT_TRUE(Near(At(picture, {0, 0, 0}), c.r, c.g, c.b)) << c.what << ": " << qPrintable(At(picture, {0, 0, 0}).name());
+    }
+    app->Mirrors.PanelPlane = nullptr;
+    app->Mirrors.HasInfoNode = nullptr;
 }
 
 TEST_F(MirrorViews, ACubeMappedBoxShowsTheColoursAroundIt)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <random>
 
 namespace {
 
@@ -176,6 +177,76 @@ TEST(ShadowMask, SofteningCountsTheWindowWithinTheObject)
         EXPECT_EQ(p.Alpha(c.x, c.y), c.alpha) << c.name;
         // The colour bytes stay: the mark is read from them, the alpha is written.
         EXPECT_EQ(p.mask[size_t(c.y * p.width + c.x)] & 0xFFFFFFu, Picture(c.rows).mask[size_t(c.y * p.width + c.x)] & 0xFFFFFFu);
+    }
+}
+
+// The window rule pixel by pixel: rows up and down the pixel's column while its object goes on,
+// each row's pixels left and right of the column while the object goes on, the pixel's own row
+// only the pixel itself.
+std::vector<uint32_t> SoftenedPixelByPixel(const Picture &p, int r)
+{
+    auto id = [&](int x, int y) { return p.ids[size_t(y * p.width + x)] & 0xFFFFFFu; };
+    auto marked = [&](int x, int y) { return (p.mask[size_t(y * p.width + x)] & 0xFFFFFFu) == 0; };
+    std::vector<uint32_t> out = p.mask;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            uint32_t a = 0;
+            if (id(x, y) != 0) {
+                int count = 1, hits = marked(x, y) ? 1 : 0;
+                for (int dir : {-1, 1})
+                    for (int yy = y + dir; yy >= 0 && yy < p.height && std::abs(yy - y) <= r && id(x, yy) == id(x, y); yy += dir) {
+                        ++count;
+                        hits += marked(x, yy);
+                        for (int side : {-1, 1})
+                            for (int xx = x + side; xx >= 0 && xx < p.width && std::abs(xx - x) <= r && id(xx, yy) == id(x, yy); xx += side) {
+                                ++count;
+                                hits += marked(xx, yy);
+                            }
+                    }
+                a = uint32_t(hits * 255 / count);
+            }
+            out[size_t(y * p.width + x)] = (out[size_t(y * p.width + x)] & 0xFFFFFFu) | (a << 24);
+        }
+    return out;
+}
+
+// Random pictures of objects (blocks, stripes, single pixels, background) against the rule
+// pixel by pixel, at radii from none to wider than the picture, in shapes that reach every
+// edge case of the row and column walks (one pixel wide or high).
+TEST(ShadowMask, SofteningOfRandomPicturesFollowsTheWindowRule)
+{
+    struct Case {
+        int width, height, r, objects;
+    };
+    const Case cases[] = {
+        {37, 23, 0, 4}, {37, 23, 1, 4}, {37, 23, 4, 3}, {37, 23, 4, 9}, {64, 40, 7, 2},
+        {1, 30, 4, 3},  {30, 1, 4, 3},  {1, 1, 4, 1},   {9, 9, 40, 3},  {12, 10, 130, 2},
+    };
+    std::mt19937 random(20261218);
+    for (const Case &c : cases) {
+        Picture p(std::vector<std::string>{});
+        p.width = c.width;
+        p.height = c.height;
+        // Objects as rectangles over one another, some pixels of other objects sprinkled in.
+        std::vector<uint32_t> ids(size_t(c.width * c.height), 0);
+        for (int k = 1; k <= c.objects; ++k) {
+            const int x0 = int(random() % uint32_t(c.width)), y0 = int(random() % uint32_t(c.height));
+            const int x1 = x0 + int(random() % uint32_t(c.width)), y1 = y0 + int(random() % uint32_t(c.height));
+            for (int y = y0; y <= std::min(y1, c.height - 1); ++y)
+                for (int x = x0; x <= std::min(x1, c.width - 1); ++x) ids[size_t(y * c.width + x)] = uint32_t(k) * 0x10203u;
+        }
+        for (uint32_t &i : ids)
+            if (random() % 13 == 0) i = uint32_t(random() % uint32_t(c.objects + 1)) * 0x10203u;
+        for (uint32_t i : ids) {
+            // The alpha byte of an id does not tell objects apart.
+            p.ids.push_back(i | (random() % 2 ? 0xFF000000u : 0));
+            p.mask.push_back(random() % 3 == 0 ? 0x4C000000u : 0x00FFFFFFu);
+        }
+        const std::vector<uint32_t> expected = SoftenedPixelByPixel(p, c.r);
+        ASSERT_TRUE(SoftenShadowMask(p.mask, p.ids, p.width, p.height, c.r));
+        int wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i) wrong += p.mask[i] != expected[i];
+        EXPECT_EQ(wrong, 0) << c.width << " x " << c.height << " r = " << c.r;
     }
 }
 

@@ -642,6 +642,37 @@ TEST_F(ShadowViews, AMovedBoxCastsItsShadowFromItsNewPlace)
     EXPECT_EQ(moved, host->Device().ViewImage(0));
 }
 
+// A volume counted once from streamed triangles marks what the same volume kept on the
+// device marks, also when the kept copy is drawn again without a new upload.
+TEST_F(ShadowViews, AVolumeDrawnOnceMarksWhatAKeptVolumeMarks)
+{
+    app->EnableShadows(false);
+    app->Render(); // the scene's depth, against which the volume counts
+    const CShadowVolume *volume = app->Shadows.Volume(*box->GetMesh(), 0);
+    ASSERT_TRUE(volume && !volume->Vertices.empty());
+    GLRenderDevice &device = host->Device();
+    app->SelectView(0);
+    std::unique_ptr<TDeviceResource> kept;
+    auto marks = [&](bool streamed) {
+        device.SetWorld(box->GetMesh()->Matrix);
+        device.ClearStencil();
+        if (streamed)
+            device.DrawStencilVolume(volume->Vertices);
+        else
+            device.DrawKeptStencilVolume(volume->Vertices, kept);
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(device.ReadShadowMark(0xFF000000u, pixels, w, h));
+        return pixels;
+    };
+    const std::vector<uint32_t> once = marks(true), first = marks(false), again = marks(false);
+    EXPECT_TRUE(kept);
+    const auto marked = std::count_if(once.begin(), once.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0; });
+    EXPECT_GT(marked, 100);
+    EXPECT_EQ(once, first);
+    EXPECT_EQ(first, again);
+}
+
 TEST_F(ShadowViews, WithoutShadowLightsOrWithTheSwitchOffThePictureStays)
 {
     app->Shadows.ClearLights();

@@ -54,6 +54,30 @@ TEST(Matrix, TransformPointRefusesSmallWeights)
     EXPECT_EQ(moved.direction.y, 1);
 }
 
+// Callers map a vector in place (bounds, hit tests, gizmo axes, mirror planes): a turn must give
+// the same point whether the result is the operand or not, also through the point-and-direction
+// form.
+TEST(Matrix, TransformPointMayWriteIntoItsOperand)
+{
+    D3DMATRIX turn;
+    SetRotateXMatrix(turn, float(std::numbers::pi / 4));
+    turn._41 = 1;
+    const D3DVECTOR p{0.5f, 2, -3};
+    D3DVECTOR apart, inPlace = p;
+    ASSERT_EQ(TransformPoint(apart, p, turn), S_OK);
+    ASSERT_EQ(TransformPoint(inPlace, inPlace, turn), S_OK);
+    EXPECT_EQ(inPlace.x, apart.x);
+    EXPECT_EQ(inPlace.y, apart.y);
+    EXPECT_EQ(inPlace.z, apart.z);
+    D3DPOINTDIR plane{{0, 0, -1}, {0, 0, -1}}, moved;
+    ASSERT_EQ(TransformPointAndDirection(moved, plane, turn), S_OK);
+    ASSERT_EQ(TransformPointAndDirection(plane, plane, turn), S_OK);
+    EXPECT_EQ(plane.point.y, moved.point.y);
+    EXPECT_EQ(plane.direction.y, moved.direction.y);
+    EXPECT_EQ(plane.direction.z, moved.direction.z);
+    EXPECT_NEAR(plane.direction.y * plane.direction.y + plane.direction.z * plane.direction.z, 1, 1e-6);
+}
+
 TEST(Matrix, ProductAppliesTheLeftMatrixFirst)
 {
     D3DMATRIX rotate, shift = TranslationMatrix({5, 0, 0}), both;

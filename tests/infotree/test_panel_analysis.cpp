@@ -178,6 +178,20 @@ TEST_F(PanelFixture, Classification)
             EXPECT_EQ(node->PlanesEdge.size(), 4u);
             for (TInfoPlane *p : node->PlanesEdge) EXPECT_EQ(p->FPlaneKind, TInfoPlane::KindEdge);
         }
+        // A mirror panel reflects in its main planes: the two faces, front first, facing apart.
+        D3DVECTOR point[2], normal[2];
+        const bool panel = c.Type == TInfoFurnitureNode::TypePanel;
+        EXPECT_EQ(node->MainPlane(0, point[0], normal[0]), panel);
+        EXPECT_EQ(node->MainPlane(1, point[1], normal[1]), panel);
+        EXPECT_FALSE(node->MainPlane(2, point[0], normal[0]));
+        if (panel) {
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(point[k].z, node->PlanesPanel[size_t(k)]->FPoint.z);
+                EXPECT_NEAR(std::fabs(normal[k].z), 1, 1e-6);
+            }
+            EXPECT_NEAR(normal[0].z, -normal[1].z, 1e-6);
+            EXPECT_NEAR(std::fabs(point[0].z - point[1].z), T, 1e-6);
+        }
         scene->DeleteNode(leaf);
     }
 }

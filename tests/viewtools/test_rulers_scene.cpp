@@ -9,6 +9,7 @@
 #include "viewtools/Rulers.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 using ViewTools::TRulers;
@@ -70,6 +71,84 @@ TEST_F(RulersInAScene, FollowTheCameraAndGoWithTheirPaintHandler)
     // Gone with the rulers: a later render calls nothing of theirs.
     EXPECT_EQ(app->AfterCanvasHandlers.size(), handlers);
     app->Render();
+}
+
+// Three views, the first and the last showing one camera: the rulers follow a camera as soon
+// as it moves, zooms or turns, in every view that shows it and in no other, without a paint.
+TEST(RulersOfViews, FollowTheirCamerasWhenTheyChangeInEveryViewThatShowsThem)
+{
+    RecordingDevice device;
+    CMyD3DApp app;
+    app.SetDevice(&device);
+    CCamera shared(&app), other(&app);
+    const RECT rects[3] = {{0, 0, 400, 300}, {400, 0, 800, 300}, {0, 300, 400, 600}};
+    ASSERT_EQ(app.Create(rects, 3), S_OK);
+    app.SetViewCamera(0, &shared);
+    app.SetViewCamera(1, &other);
+    app.SetViewCamera(2, &shared);
+    app.SelectView(0);
+    shared.SetViewAndProjection(1, {0, 10, 0}, {0, 0, 0}, {0, 0, 1}, 0.1f, 100);
+    other.SetViewAndProjection(1, {0, 1, -10}, {0, 1, 0}, {0, 1, 0}, 0.1f, 100);
+    const size_t listeners = app.CameraListeners.size();
+    {
+        TRulers rulers(&app, nullptr);
+        EXPECT_EQ(app.CameraListeners.size(), listeners + 1);
+        rulers.SetShown(true);
+        for (int v = 0; v < 3; ++v) EXPECT_TRUE(rulers.IsRulerActive(v)) << v;
+        auto scale = [&](int v) { return std::fabs(rulers.Ruler(v).Scale.x); };
+        const float top = scale(0), front = scale(1);
+        ASSERT_GT(top, 0);
+        EXPECT_FLOAT_EQ(scale(2), top);
+
+        struct Step {
+            const char *name;
+            std::function<void()> change;
+            float topScale; // of the shared camera's views, times the first scale; 0: no ruler
+        };
+        const Step steps[] = {
+            {"zoom in", [&] { shared.Zoom(2); }, 2},
+            {"pan", [&] { shared.Slide(0.5f, 0); }, 2},
+            {"set anew", [&] { shared.SetViewAndProjection(1, {0, 10, 0}, {0, 0, 0}, {0, 0, 1}, 0.1f, 100); }, 1},
+            {"turned to perspective", [&] { shared.SetViewAndProjection(0, {0, 6, 6}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100); }, 0},
+            {"back to the top", [&] { shared.SetViewAndProjection(1, {0, 5, 0}, {0, 0, 0}, {0, 0, 1}, 0.1f, 100); }, 2},
+        };
+        for (const Step &step : steps) {
+            step.change();
+            for (int v : {0, 2}) {
+                EXPECT_EQ(rulers.IsRulerActive(v), step.topScale > 0) << step.name << " view " << v;
+                if (step.topScale > 0) EXPECT_NEAR(scale(v), step.topScale * top, 1e-3f * top) << step.name << " view " << v;
+            }
+            // The view with another camera keeps its ruler.
+            EXPECT_TRUE(rulers.IsRulerActive(1)) << step.name;
+            EXPECT_FLOAT_EQ(scale(1), front) << step.name;
+        }
+        // The world origin's pixel follows a pan of the shared camera in both its views.
+        const float centre = rulers.Ruler(2).Centre.x;
+        shared.Slide(0.1f, 0);
+        EXPECT_NEAR(std::fabs(rulers.Ruler(0).Centre.x - centre), 0.1f * 1000 * 2 * top, 0.5f);
+        EXPECT_FLOAT_EQ(rulers.Ruler(0).Centre.x, rulers.Ruler(2).Centre.x);
+
+        // Hidden while a picture is taken: the cameras change meanwhile, and the rulers come
+        // back shown and in step with them.
+        {
+            ViewTools::TRulersHidden hidden(&rulers);
+            EXPECT_FALSE(rulers.Shown());
+            EXPECT_EQ(rulers.BandWidth(), 0);
+            shared.Zoom(0.5f);
+            other.SetViewAndProjection(0, {3, 3, -10}, {0, 1, 0}, {0, 1, 0}, 0.1f, 100);
+        }
+        EXPECT_TRUE(rulers.Shown());
+        EXPECT_NEAR(scale(0), top, 1e-3f * top);
+        EXPECT_NEAR(scale(2), top, 1e-3f * top);
+        EXPECT_FALSE(rulers.IsRulerActive(1));
+        // Rulers hidden by the command stay hidden after a picture.
+        rulers.SetShown(false);
+        { ViewTools::TRulersHidden hidden(&rulers); }
+        EXPECT_FALSE(rulers.Shown());
+    }
+    // Gone with the rulers: a later camera change tells nobody.
+    EXPECT_EQ(app.CameraListeners.size(), listeners);
+    shared.Zoom(2);
 }
 
 TEST_F(RulersInAScene, ABodyOfRevolutionIsInsertedOnceAndRebuiltInPlace)

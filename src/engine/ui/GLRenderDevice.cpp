@@ -847,15 +847,24 @@ void GLRenderDevice::ClearStencil()
 
 void GLRenderDevice::DrawStencilVolume(const std::vector<D3DVECTOR> &triangles)
 {
+    // A volume drawn once streams through the line buffers.
+    DrawVolume(triangles, lineVao_, lineVbo_, GL_STREAM_DRAW);
+}
+
+void GLRenderDevice::DrawVolume(const std::vector<D3DVECTOR> &triangles, unsigned vao, unsigned uploadTo,
+                                unsigned usage)
+{
     if (selected_ < 0 || triangles.empty())
         return;
     StencilVolumeState(true);
-    gl_->glBindVertexArray(lineVao_);
-    gl_->glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(D3DVECTOR)), triangles.data(),
-                      GL_STREAM_DRAW);
-    gl_->glEnableVertexAttribArray(0);
-    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
+    gl_->glBindVertexArray(vao);
+    if (uploadTo) {
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, uploadTo);
+        gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(D3DVECTOR)), triangles.data(),
+                          GLenum(usage));
+        gl_->glEnableVertexAttribArray(0);
+        gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
+    }
     gl_->glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
     gl_->glBindVertexArray(0);
     StencilVolumeState(false);

@@ -99,6 +99,9 @@ private:
     // This device's vertex array and two buffers in an engine record's slot, made (empty) when
     // the slot holds none of this device's; true when they were made now.
     bool BuffersIn(std::unique_ptr<TDeviceResource> &slot, std::array<unsigned, 3> &names);
+    // Counts a volume into the stencil from a vertex array; `uploadTo` (when not 0) is first
+    // filled with the triangles with the given buffer usage.
+    void DrawVolume(const std::vector<D3DVECTOR> &triangles, unsigned vao, unsigned uploadTo, unsigned usage);
     // Binds the shadow framebuffer with the mask or the id texture as its picture and the selected view's
     // depth and stencil; false without a view or when the driver refuses it.
     bool BindShadowTarget(bool mask);

@@ -11,63 +11,6 @@
 
 namespace {
 
-// The softening of SoftenShadowMask per pixel, for the four channels of the mask at once:
-// the marked share of the pixel's window within its object (up and down its column until
-// another object, along each of those rows until another object; the pixel's own row counts
-// only the pixel), in whole 255ths as the mask's alpha byte would hold it. The view is then
-// darkened towards black as by one quad per channel.
-const char *SoftShadowFragment = R"(#version 330 core
-uniform sampler2D uIds;
-uniform sampler2D uMarks;
-uniform int uRadius;
-uniform int uChannels;
-uniform float uAlpha;
-out vec4 fragColour;
-
-ivec4 Marked(ivec2 p) { return ivec4(step(0.5, texelFetch(uMarks, p, 0))); }
-
-void main()
-{
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    ivec2 size = textureSize(uIds, 0);
-    vec3 id = texelFetch(uIds, p, 0).rgb;
-    if (id == vec3(0.0))
-        discard; // the background takes no shadow
-    ivec4 shadowed = Marked(p);
-    int count = 1;
-    for (int dir = -1; dir <= 1; dir += 2) {
-        for (int k = 1; k <= uRadius; ++k) {
-            int y = p.y + dir * k;
-            if (y < 0 || y >= size.y || texelFetch(uIds, ivec2(p.x, y), 0).rgb != id)
-                break;
-            count += 1;
-            shadowed += Marked(ivec2(p.x, y));
-            for (int j = 1; j <= uRadius; ++j) {
-                int x = p.x - j;
-                if (x < 0 || texelFetch(uIds, ivec2(x, y), 0).rgb != id)
-                    break;
-                count += 1;
-                shadowed += Marked(ivec2(x, y));
-            }
-            for (int j = 1; j <= uRadius; ++j) {
-                int x = p.x + j;
-                if (x >= size.x || texelFetch(uIds, ivec2(x, y), 0).rgb != id)
-                    break;
-                count += 1;
-                shadowed += Marked(ivec2(x, y));
-            }
-        }
-    }
-    ivec4 alpha = shadowed * 255 / count;
-    float kept = 1.0;
-    for (int c = 0; c < uChannels; ++c)
-        kept *= 1.0 - uAlpha * float(alpha[c]) / 255.0;
-    if (kept >= 1.0)
-        discard;
-    fragColour = vec4(0.0, 0.0, 0.0, 1.0 - kept);
-}
-)";
-
 // The volumes as the flat pass transforms them (the same depths), clipped to the box that holds
 // every receiver and the eye: each view ray's stretch in front of its surface lies inside it,
 // so the counts there stay exact while the long stretches beyond are never filled.
@@ -171,21 +114,10 @@ void GLRenderDevice::DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangl
 {
     if (selected_ < 0 || triangles.empty())
         return;
-    StencilVolumeState(true);
     std::array<unsigned, 3> buffers;
     const bool made = BuffersIn(kept, buffers);
-    gl_->glBindVertexArray(buffers[0]);
-    if (made) {
-        // A volume never changes: a rebuilt one comes with an empty slot.
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-        gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(D3DVECTOR)), triangles.data(),
-                          GL_STATIC_DRAW);
-        gl_->glEnableVertexAttribArray(0);
-        gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DVECTOR), nullptr);
-    }
-    gl_->glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
-    gl_->glBindVertexArray(0);
-    StencilVolumeState(false);
+    // A volume never changes: a rebuilt one comes with an empty slot, so only new buffers are filled.
+    DrawVolume(triangles, buffers[0], made ? buffers[1] : 0, GL_STATIC_DRAW);
 }
 
 bool GLRenderDevice::EndIdPassOnDevice()
@@ -226,7 +158,7 @@ bool GLRenderDevice::DrawSoftShadows(int channels, int r, uint8_t alpha)
     if (!softShadowProgram_) {
         softShadowProgram_ = std::make_unique<QOpenGLShaderProgram>();
         if (!softShadowProgram_->addShaderFromSourceCode(QOpenGLShader::Vertex, Shaders::BlitVertex) ||
-            !softShadowProgram_->addShaderFromSourceCode(QOpenGLShader::Fragment, SoftShadowFragment) ||
+            !softShadowProgram_->addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray::fromStdString(Shaders::SoftShadowFragment())) ||
             !softShadowProgram_->link()) {
             softShadowProgram_.reset();
             return false;

@@ -1,6 +1,8 @@
 #pragma once
 // The views' shaders. Matrices are Direct3D's row-vector matrices uploaded unchanged, so a
 // GLSL matrix is their transpose and M * v computes v · M.
+#include <string>
+
 namespace Shaders {
 
 inline const char *MeshVertex = R"(#version 330 core
@@ -221,5 +223,73 @@ uniform vec4 uColour;
 out vec4 fragColour;
 void main() { fragColour = uTextured ? vec4(uColour.rgb, uColour.a * texture(uMask, vTex).a) : uColour; }
 )";
+
+// The softening of SoftenShadowMask per pixel, for the four channels of the mask at once:
+// the marked share of the pixel's window within its object (up and down its column until
+// another object, along each of those rows until another object; the pixel's own row counts
+// only the pixel), in whole 255ths as the mask's alpha byte would hold it. The view is then
+// darkened towards black as by one quad per channel.
+// What the softening pass and a plain box pass over the same pictures share: the pictures, the
+// mark test and the darkening by the marked shares of the four channels.
+inline const char *SoftShadowCommon = R"(#version 330 core
+uniform sampler2D uIds;
+uniform sampler2D uMarks;
+uniform int uRadius;
+uniform int uChannels;
+uniform float uAlpha;
+out vec4 fragColour;
+
+ivec4 Marked(ivec2 p) { return ivec4(step(0.5, texelFetch(uMarks, p, 0))); }
+
+void Darken(ivec4 shadowed, int count)
+{
+    ivec4 alpha = shadowed * 255 / count;
+    float kept = 1.0;
+    for (int c = 0; c < uChannels; ++c)
+        kept *= 1.0 - uAlpha * float(alpha[c]) / 255.0;
+    if (kept >= 1.0)
+        discard;
+    fragColour = vec4(0.0, 0.0, 0.0, 1.0 - kept);
+}
+)";
+
+inline const char *SoftShadowMain = R"(
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 size = textureSize(uIds, 0);
+    vec3 id = texelFetch(uIds, p, 0).rgb;
+    if (id == vec3(0.0))
+        discard; // the background takes no shadow
+    ivec4 shadowed = Marked(p);
+    int count = 1;
+    for (int dir = -1; dir <= 1; dir += 2) {
+        for (int k = 1; k <= uRadius; ++k) {
+            int y = p.y + dir * k;
+            if (y < 0 || y >= size.y || texelFetch(uIds, ivec2(p.x, y), 0).rgb != id)
+                break;
+            count += 1;
+            shadowed += Marked(ivec2(p.x, y));
+            for (int j = 1; j <= uRadius; ++j) {
+                int x = p.x - j;
+                if (x < 0 || texelFetch(uIds, ivec2(x, y), 0).rgb != id)
+                    break;
+                count += 1;
+                shadowed += Marked(ivec2(x, y));
+            }
+            for (int j = 1; j <= uRadius; ++j) {
+                int x = p.x + j;
+                if (x >= size.x || texelFetch(uIds, ivec2(x, y), 0).rgb != id)
+                    break;
+                count += 1;
+                shadowed += Marked(ivec2(x, y));
+            }
+        }
+    }
+    Darken(shadowed, count);
+}
+)";
+
+inline std::string SoftShadowFragment() { return std::string(SoftShadowCommon) + SoftShadowMain; }
 
 }

@@ -9,6 +9,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ZoneLines.h"
 #include "framework/Translate.h"
+#include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/PanelAnalysis.h"
 #include "infotree/ui/InfoScalingFrame.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/ui/ProgressWindow.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "scene/FurnitureTree.h"
+#include "scene/HierarchyTree.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -112,6 +114,11 @@ void TSDIAppForm::WireInfoTree()
     InfoAnalysis::ConnectPanelAnalysis();
     Regime::ConnectSlotEngine();
     CreateInfoTree(FFurnitureTree.get());
+    // A mirror panel reflects in its main planes.
+    FD3DApp->Mirrors.PanelPlane = [](const _COMPLEXMESH &mesh, int k, D3DPOINTDIR &plane) {
+        TInfoFurnitureNode *info = mesh.Node ? mesh.Node->GetInfoNode() : nullptr;
+        return info && info->MainPlane(k, plane.point, plane.direction);
+    };
     WireToolPages();
     FInfoTreeProgress = std::make_unique<TInfoTreeProgress>(FInfoProgress);
     SetInfoProgress(FInfoTreeProgress.get());

@@ -311,6 +311,7 @@ void TSDIAppForm::SaveViewPicture(const QString &fileName)
     if (info) info->HideSharedEdges();
     TScreenshotResult result;
     {
+        const ViewTools::TRulersHidden rulersHidden(FRulers.get());
         const auto outlines = qScopeGuard([info] {
             if (info) info->ShowOutlineEdges();
         });

@@ -665,9 +665,10 @@ void TInfoFurnitureNode::Update()
     // Changed vertices or material groups: the engine mesh is made again from the object.
     if (!FIsGroup && (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames)) {
         RebuildEngineMesh();
-        // A mesh made again from the object knows only the names: the slots give it their
-        // render values and texture placement back.
-        ReapplySlotMaterials();
+        // A mesh made again from the object takes its colours by name, but its texture
+        // placement starts afresh: the slots give theirs back. (Their names are not applied
+        // again: a slot renamed on the mesh part alone, as colour variants do, keeps that name.)
+        ApplyMaterialMapping(-1, false);
     }
     if (FUpdateMatrix && FNode && FTree && FTree->SceneTree()) {
         CFurnitureTree *scene = FTree->SceneTree();

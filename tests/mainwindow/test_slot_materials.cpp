@@ -152,3 +152,32 @@ TEST_F(SlotMaterials, TheMaterialPageChangesAnAnalysedObjectThroughItsSlots)
     EXPECT_EQ(Mesh(leaf).Materials[0].Name, grey);
     EXPECT_EQ(leaf->GetData()->pData->parts[0].materials[0].name, grey);
 }
+
+TEST_F(SlotMaterials, MaterialMappingGivesTheMeshTheSlotsPlacementBack)
+{
+    CFurnitureNode *leaf = Panel();
+    TInfoFurnitureNode *node = GetInfoNode(leaf);
+    const int groups = int(Mesh(leaf).Materials.size());
+    ASSERT_GE(groups, 2);
+    std::vector<TEXTURESTATE> kept;
+    for (int g = 0; g < groups; ++g) kept.push_back(State(leaf, g));
+    const auto turnAll = [&] {
+        for (int g = 0; g < groups; ++g) {
+            TEXTURESTATE turned = kept[std::size_t(g)];
+            turned.Angle += 45;
+            SetNodeTextureState(&scene->App, *scene->Tree, leaf, g, turned);
+        }
+    };
+    // As the texture frame leaves it: one slot given back, then every slot.
+    const struct {
+        int32_t slot;
+        std::vector<bool> back;
+    } cases[] = {{1, {false, true}}, {-1, {true, true}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slot);
+        turnAll();
+        node->ApplyMaterialMapping(c.slot, false);
+        for (int g = 0; g < 2; ++g)
+            EXPECT_EQ(std::fabs(State(leaf, g).Angle - kept[std::size_t(g)].Angle) < 0.01, c.back[std::size_t(g)]) << g;
+    }
+}

@@ -248,7 +248,7 @@ void TInfoMaterial::SetMaterial(const QString &given)
     if (engine) NK_CHECK_TEXT(EngineMeshOf(node), "pMesh");
     const bool changed = name != FName;
     const auto allowed = [&](const QString &row) {
-        return !(changed && services.AllowMaterialChange && !services.AllowMaterialChange(node, row, FIndex));
+        return !(changed && node && node->Settings.AllowMaterialChange && !node->Settings.AllowMaterialChange(node, row, FIndex));
     };
 
     if (IsPanel() && (FIndex == 0 || FollowsFace(name))) {

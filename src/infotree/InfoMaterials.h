@@ -160,8 +160,6 @@ struct TSlotServices {
     std::function<std::optional<TSlotEdgeRow>(const QString &)> EdgeRow;
     std::function<std::optional<TSlotDecorRow>(const QString &)> DecorRow;
     std::function<std::optional<TSlotRenderRow>(const QString &)> RenderRow;
-    // The owner of a panel may refuse a new plate or edge band (row name, slot index).
-    std::function<bool(TInfoFurnitureNode *, const QString &row, int32_t index)> AllowMaterialChange;
     // Whether the node's leaf has an engine mesh.
     std::function<bool(TInfoFurnitureNode *)> HasMesh;
     // Group `index` of the node's engine mesh takes the material name and texture file; the

@@ -638,12 +638,38 @@ void TInfoFurnitureNode::RebuildEngineMesh()
     if (!visible) engine->HideMesh(data->m_pMesh);
 }
 
+void TInfoFurnitureNode::ReapplySlotMaterials()
+{
+    if (FIsGroup || InfoObjs.empty()) return;
+    InfoObjs.front()->Materials.ReapplyMaterials();
+}
+
+void TInfoFurnitureNode::ApplyMaterialMapping(int32_t slot, bool intoChildren)
+{
+    if (FIsGroup) {
+        if (intoChildren)
+            for (TInfoFurnitureNode *child : std::vector(FChildren)) child->ApplyMaterialMapping(slot, true);
+        return;
+    }
+    const CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
+    if (!data || !data->m_pMesh || InfoObjs.empty()) return;
+    TInfoMaterials &list = InfoObjs.front()->Materials;
+    if (slot < 0) list.ReapplyStates();
+    else if (uint32_t(slot) < list.Count()) list.Get(uint32_t(slot))->ReapplyState();
+}
+
 void TInfoFurnitureNode::Update()
 {
     if (InfoFurniture::InfoAnalyseDepth != 0) return;
     if (Settings.BeforeUpdate) Settings.BeforeUpdate(this);
     // Changed vertices or material groups: the engine mesh is made again from the object.
-    if (!FIsGroup && (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames)) RebuildEngineMesh();
+    if (!FIsGroup && (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames)) {
+        RebuildEngineMesh();
+        // A mesh made again from the object takes its colours by name, but its texture
+        // placement starts afresh: the slots give theirs back. (Their names are not applied
+        // again: a slot renamed on the mesh part alone, as colour variants do, keeps that name.)
+        ApplyMaterialMapping(-1, false);
+    }
     if (FUpdateMatrix && FNode && FTree && FTree->SceneTree()) {
         CFurnitureTree *scene = FTree->SceneTree();
         if (CFurnitureNode *top = scene->GetTopLevelNode(FNode)) scene->ApplyMatrix(top, nullptr);

@@ -48,6 +48,9 @@ public:
 
     struct TSettingsNode {
         int32_t Flags = 0x48;
+        // Asked before a slot of the node takes another catalogue material (node, the row's
+        // name, the slot's index); false refuses the change. Set by the node's owner.
+        std::function<bool(TInfoFurnitureNode *, const QString &row, int32_t slot)> AllowMaterialChange;
         // Called by Update with the node before it applies pending work.
         std::function<void(TInfoFurnitureNode *)> BeforeUpdate;
         TDependPanel *Owner = nullptr;  // the cabinet part that owns the node
@@ -129,6 +132,12 @@ public:
     // Sorts the edge planes of a panel into one material group per contour edge of its first
     // main face.
     void BindEdgePlanes();
+    // The slots of the first analysis record take their materials again by name (a leaf with
+    // records only).
+    void ReapplySlotMaterials();
+    // A leaf with a mesh re-applies the texture placement of every slot (slot < 0) or of that
+    // one; a group does the same on every child when `intoChildren` is set.
+    void ApplyMaterialMapping(int32_t slot, bool intoChildren);
     // Texture states read back and re-applied, the master updated, fittings and patterns on the
     // node follow.
     void UpdateDependents();

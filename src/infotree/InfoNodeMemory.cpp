@@ -200,6 +200,8 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         InfoTreeChanged = 1;
     }
     if (reading) Classify();
+    // A panel's edge bands are mapped along its axes, known only now.
+    if (reading && FType == TypePanel) ApplyMaterialMapping(-1, false);
     if (m.Mode() != MEMORY_COUNT && FOrigin == 0) FOrigin = FIsGroup ? 2 : 1;
 }
 

@@ -296,6 +296,9 @@ void TInfoFurnitureTree::AddNode(CFurnitureNode *engineNode)
         }
         Nodes.push_back(node);
         node->Analyse(false);
+        // The slots read from the mesh take their catalogue materials: render values and
+        // texture placement come from the catalogue, not from whatever the mesh carried.
+        node->ReapplySlotMaterials();
         OnNodeAdded.Fire(this, node);
     }
     InfoTreeChanged = 1;

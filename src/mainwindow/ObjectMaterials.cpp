@@ -2,6 +2,8 @@
 
 #include "engine/NodeMaterials.h"
 #include "engine/TextureManager.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoNode.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -24,6 +26,25 @@ CD3DMesh *MaterialsOf(CFurnitureNode *leaf)
 {
     _COMPLEXMESH *entry = EntryOf(leaf);
     return entry ? entry->MeshMaterials() : nullptr;
+}
+
+// The slots of the leaf's first analysis record named `item` take the decor `name`; false when
+// the leaf has no such slot (then its mesh groups are changed by name). A panel's slots hold a
+// plate and edge bands, which a decor is not: a panel keeps the change on its mesh groups.
+bool AssignThroughSlots(CFurnitureNode *leaf, const QString &item, const QString &name)
+{
+    TInfoFurnitureNode *node = GetInfoNode(leaf);
+    if (node && node->GetType() == TInfoFurnitureNode::TypePanel) return false;
+    TInfoObj *record = node ? node->GetObject(0) : nullptr;
+    if (!record) return false;
+    bool any = false;
+    for (uint32_t i = 0; i < record->Materials.Count(); ++i) {
+        TInfoMaterial *slot = record->Materials.Get(i);
+        if (slot->Name() != item) continue;
+        slot->SetMaterial(name);
+        any = true;
+    }
+    return any;
 }
 
 bool IsServiceObject(CFurnitureNode *leaf)
@@ -222,6 +243,9 @@ bool TMaterialElements::ChangeMaterial(TScope scope, const QString &item, const 
     for (const TGroup &g : groups)
         if (std::find(leaves.begin(), leaves.end(), g.Leaf) == leaves.end()) leaves.push_back(g.Leaf);
     for (CFurnitureNode *leaf : leaves) {
+        // An analysed leaf changes through its slots, which keep the material with the project
+        // and give it its catalogue colours and placement.
+        if (AssignThroughSlots(leaf, item, element.Name)) continue;
         CD3DMesh &mesh = *EntryOf(leaf)->GetMesh();
         for (MeshMaterialData &m : mesh.Materials)
             if (m.Name == item) Refill(m, element);

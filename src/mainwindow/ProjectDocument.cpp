@@ -195,7 +195,12 @@ bool TProjectDocument::Save(const QString &fileName)
         }
     }
     if (info) info->ShowOutlineEdges();
-    const bool saved = File.Save(fileName);
+    bool saved = false;
+    {
+        // The file keeps the products, not the 2D planner's outlines drawn in their place.
+        const Regime::TWholeProducts whole(info);
+        saved = File.Save(fileName);
+    }
     FPreview.clear();
     // Saved elsewhere, the document no longer stands for the damaged file.
     if (saved && !FRecoveredFrom.isEmpty() && QFileInfo(fileName) != QFileInfo(FRecoveredFrom)) FRecoveredFrom.clear();

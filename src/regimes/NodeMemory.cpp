@@ -48,12 +48,6 @@ uint32_t Image(TInfoMemory &m, int32_t size, Write write, Read read)
 }
 }
 
-TNodeMemoryLamps &NodeMemoryLamps()
-{
-    static TNodeMemoryLamps lamps;
-    return lamps;
-}
-
 uint32_t TINodeMemory::Memory(TMemoryCursor *cursor, int mode, int32_t options, int32_t formatVersion)
 {
     NK_CHECK_TEXT(FTree != nullptr, "FTree");
@@ -65,7 +59,7 @@ uint32_t TINodeMemory::Memory(TMemoryCursor *cursor, int mode, int32_t options, 
     }
     const uint32_t stored = options == 0 ? uint32_t(-1) : uint32_t(options);
     const int before = FTree->Count();
-    const TNodeMemoryLamps &lamps = NodeMemoryLamps();
+    const auto &lamps = FTree->Services().MemoryLights;
     const uint32_t count = MemoryBlock(cursor, mode, stored, "TINodeMemory", Version, [&](TInfoMemory &m) {
         if (m.Version() >= 3) {
             uint8_t reserved = 0;
@@ -82,18 +76,18 @@ uint32_t TINodeMemory::Memory(TMemoryCursor *cursor, int mode, int32_t options, 
             FNode = FTree->GetNodeAt(0);
         }
         if (m.Version() >= 1) {
-            const int32_t size = reading ? 0 : lamps.Size ? lamps.Size() : 4;
+            const int32_t size = reading ? 0 : lamps ? int32_t(lamps(FTree, nullptr, MEMORY_COUNT, true)) : 4;
             Image(m, size,
                   [&](TMemoryCursor &c) {
-                      if (lamps.Write) {
-                          lamps.Write(c);
+                      if (lamps) {
+                          lamps(FTree, &c, MEMORY_WRITE, true);
                       } else {
                           const int32_t none = 0;
                           c.Put(&none, 4);
                       }
                   },
                   [&](TMemoryCursor &c) {
-                      if (lamps.Read) lamps.Read(c, FTree);
+                      if (lamps) lamps(FTree, &c, MEMORY_READ, true);
                   });
         }
         if (m.Version() >= 2) {

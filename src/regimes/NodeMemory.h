@@ -2,26 +2,18 @@
 // "TINodeMemory": one node of a scene tree with everything that hangs on it (its objects, the
 // lamps bound to them, their information nodes) as one self-contained named block, the stored
 // form of a catalogue 3D model. Each of the three images is preceded by its size and read
-// within it.
+// within it. The lamps come through the tree's own lamp hook (`TSceneServices::MemoryLights`,
+// set by the lamps' owner); a tree without it writes an empty lamp image and passes a stored
+// one over.
 #include "framework/Serialization/MemoryCursor.h"
 #include "regimes/NodeContour.h"
 
 #include <cstdint>
-#include <functional>
 
 class CFurnitureNode;
 class CFurnitureTree;
 
 namespace InfoInstrument {
-
-// The lamp image of the selected nodes (the lamps live above this library). Without hooks a
-// node writes an empty lamp image and a stored one is passed over.
-struct TNodeMemoryLamps {
-    std::function<int32_t()> Size;
-    std::function<void(InfoFurniture::TMemoryCursor &)> Write;
-    std::function<void(InfoFurniture::TMemoryCursor &, CFurnitureTree *)> Read;
-};
-TNodeMemoryLamps &NodeMemoryLamps();
 
 class TINodeMemory : public TIANode {
 public:

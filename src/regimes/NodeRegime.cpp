@@ -11,6 +11,8 @@
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
 
+#include <QtGlobal>
+
 using namespace InfoFurniture;
 
 namespace Regime {
@@ -384,6 +386,27 @@ void TInfoNodeRegime::SetRegime(int32_t value)
     FFrom = FTo = FRegime = value;
 }
 
+void TInfoNodeRegime::SwitchTo(int32_t value)
+{
+    NK_CHECK_TEXT(!FNode || FNode->GetParent() == nullptr, "!FNode->Parent");
+    TAInfoNodeRegime *target = Kind(static_cast<uint32_t>(value));
+    NK_CHECK_TEXT(Kind(static_cast<uint32_t>(FRegime)) && target, "Restore && Simplify");
+    const bool change = value != FRegime;
+    FFrom = FRegime;
+    FTo = value;
+    struct TDone {
+        TInfoNodeRegime *Regime;
+        ~TDone() { Regime->FFrom = Regime->FTo = Regime->FRegime; }
+    } done{this};
+    // Any kind holding prepared data gives it back, not only the recorded regime's: an undo
+    // of a regime record changes the value alone.
+    for (auto &[regime, kind] : FRegimes)
+        if (kind.get() != target && kind->Prepared()) kind->Restore();
+    if (!change) return;
+    if (!target->Prepared()) target->Simplify();
+    FRegime = value;
+}
+
 void TInfoNodeRegime::ApplyViewRegime()
 {
     TInfoFurnitureTree *tree = FNode ? FNode->GetTree() : nullptr;
@@ -467,9 +490,33 @@ int SwitchRegime(TInfoFurnitureTree *tree)
     } end{progress};
     for (TInfoFurnitureNode *node : nodes) {
         // A value without a kind (a damaged project) leaves the node as it was.
-        if (view <= Regime3DProduct) GetNodeRegime(node, true);
+        if (view <= Regime3DProduct) GetNodeRegime(node, false)->SwitchTo(static_cast<int32_t>(view));
     }
     return static_cast<int>(nodes.size());
+}
+
+TWholeProducts::TWholeProducts(TInfoFurnitureTree *tree)
+{
+    if (!tree) return;
+    for (TInfoFurnitureNode *node : std::vector(tree->GetNodes())) {
+        if (node->GetParent()) continue;
+        TInfoNodeRegime *regime = FindNodeRegime(node);
+        if (!regime || !regime->Kind(Regime2DPlanner)->Prepared()) continue;
+        regime->SwitchTo(RegimeNone);
+        FNodes.push_back(node);
+    }
+}
+
+TWholeProducts::~TWholeProducts()
+{
+    for (TInfoFurnitureNode *node : FNodes) {
+        try {
+            if (TInfoNodeRegime *regime = FindNodeRegime(node)) regime->SwitchTo(Regime2DPlanner);
+        } catch (const NkError &e) {
+            // The product stays whole: more to draw, nothing lost.
+            qWarning("regimes: outline not made again: %s", e.what());
+        }
+    }
 }
 
 // ---------------------------------------------------------------- installation

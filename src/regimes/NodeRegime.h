@@ -1,8 +1,9 @@
 #pragma once
 // The regime object of a root information node: which view regime its data is prepared for,
 // with one behaviour object per regime. It travels in the node block as the sub-block
-// "TInfoNodeRegime". A change of regime records the value only; preparing the data
-// (`Simplify`) and undoing it (`Restore`) are separate steps of the kinds.
+// "TInfoNodeRegime". `SetRegime` records the value only (undo and the tree-wide passes use
+// it); a switch (`SwitchTo`, run by `SwitchRegime`) also restores what the old regime's kind
+// prepared and lets the new regime's kind prepare the node's data.
 #include "framework/Serialization/MemoryCursor.h"
 #include "infotree/InfoPayloads.h"
 #include "regimes/SwapFile.h"
@@ -36,6 +37,9 @@ public:
     virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     // The amount of work of a switch, for the progress window.
     virtual uint32_t GetWorkCount() { return 0; }
+    // Whether the kind holds what its `Simplify` gave up (in memory or in the swap file), so
+    // that `Restore` has something to bring back.
+    virtual bool Prepared() const { return false; }
 
     TInfoFurnitureNode *FNode;
     TProgressStep FOnProgress;
@@ -81,6 +85,7 @@ public:
     void Restore() override;
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     uint32_t GetWorkCount() override;
+    bool Prepared() const override { return !FDataRestore.isEmpty() || !FDataFittings.isEmpty() || FSwap.Holds(); }
 
     // Buffers to the swap file; a failed write keeps them in memory.
     void SwapOut();
@@ -108,6 +113,7 @@ public:
     void Simplify() override;
     void Restore() override;
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    bool Prepared() const override { return !FDataRestore.isEmpty() || FSwap.Holds(); }
     void SwapOut();
     bool SwapIn();
 
@@ -129,6 +135,10 @@ public:
     int32_t GetRegime() const override { return FRegime; }
     // Records the value only. A node with a parent, or a value without a kind, is refused.
     void SetRegime(int32_t value) override;
+    // Brings the node's data into `value`: every kind that holds prepared data restores it,
+    // then the kind of `value` prepares the node, then the value is recorded. While it runs the
+    // node stores no regime (FFrom differs from FTo). A failing kind leaves the value as it was.
+    void SwitchTo(int32_t value);
     void ApplyViewRegime();
     // Block "TInfoNodeRegime" (version 3).
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
@@ -147,9 +157,23 @@ TInfoNodeRegime *GetNodeRegime(TInfoFurnitureNode *node, bool apply);
 // The node's regime object or null, creating nothing.
 TInfoNodeRegime *FindNodeRegime(TInfoFurnitureNode *node);
 
-// Brings the root products of the tree into the regime of the tree's view; returns how many
-// nodes were switched.
+// Brings the root products of the tree into the regime of the tree's view (restoring and
+// preparing their data); returns how many nodes were switched.
 int SwitchRegime(TInfoFurnitureTree *tree);
+
+// For as long as it lives, the products whose scene node the 2D planner replaced by an outline
+// stand whole in the scene again (a project file keeps products, never their outlines: the
+// planner's restore buffer is not part of the stored regime); they are prepared again after.
+class TWholeProducts {
+public:
+    explicit TWholeProducts(TInfoFurnitureTree *tree);
+    ~TWholeProducts();
+    TWholeProducts(const TWholeProducts &) = delete;
+    TWholeProducts &operator=(const TWholeProducts &) = delete;
+
+private:
+    std::vector<TInfoFurnitureNode *> FNodes;
+};
 
 // Plugs the regime objects into the information tree: the node factory and the sub-block.
 void InstallNodeRegimes();

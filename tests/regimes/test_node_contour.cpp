@@ -5,6 +5,7 @@
 #include "regimes/NodeContour.h"
 #include "regimes/NodeRegime.h"
 #include "regimes/PlannerLabels.h"
+#include "regimes/ViewRegime.h"
 #include "scene/FurnitureAbout.h"
 
 #include <gtest/gtest.h>
@@ -317,4 +318,102 @@ TEST_F(NodeContour, PlannerLabelsNameProductsInTheTwoDPlannerOnly)
     // The font grows with the square root of the zoom.
     EXPECT_EQ(Regime::PlannerLabelHeight(1), 51);
     EXPECT_EQ(Regime::PlannerLabelHeight(0.25f), 26);
+}
+
+namespace {
+// The view regime of the fixture's engine for the switches; released between tests.
+struct TViewRegime {
+    explicit TViewRegime(const ISceneEngine *engine) : Engine(engine) { Regime::ReleaseRegimes(); }
+    ~TViewRegime() { Regime::ReleaseRegimes(); }
+    int Switch(TInfoFurnitureTree *tree, uint32_t regime)
+    {
+        Regime::SetRegime(Engine, regime);
+        return Regime::SwitchRegime(tree);
+    }
+    const ISceneEngine *Engine;
+};
+}
+
+TEST_F(NodeContour, SwitchesPrepareAndRestoreTheProductsByteForByte)
+{
+    TViewRegime view(&engine);
+    CDataNode *box = Add(BoxShape(0, 0, 0, 0.6f, 0.8f, 0.4f));
+    box->GetAbout()->m_vPosition = {1, 0.25f, 2};
+    scene->ApplyMatrix(box, nullptr);
+    InfoFurniture::AnalyseInfoNode(scene.get(), box->GetKey());
+    TInfoFurnitureNode *product = Info(box);
+    ASSERT_NE(product, nullptr);
+    const int32_t key = box->GetKey();
+    Regime::TInfoNodeRegime *regime = Regime::GetNodeRegime(product, false);
+    const QByteArray before = NodeImage(scene.get(), box); // regime 0 recorded in it
+
+    // Routes through the regimes back to 0: the 2D planner puts the outline in the product's
+    // place; every later switch gives the product back before the next kind prepares it.
+    const std::vector<std::vector<uint32_t>> routes{{1, 0}, {1, 2, 0}, {2, 1, 3, 0}, {1, 1, 0}};
+    for (const std::vector<uint32_t> &route : routes) {
+        SCOPED_TRACE(::testing::PrintToString(route));
+        for (uint32_t to : route) {
+            view.Switch(tree, to);
+            EXPECT_EQ(regime->GetRegime(), int32_t(to));
+            EXPECT_EQ(regime->FFrom, regime->FTo);
+            CFurnitureNode *shown = product->GetEngineNode();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->GetKey(), key);
+            EXPECT_EQ(tree->FindNode(key), product);
+            EXPECT_EQ(regime->Kind(1)->Prepared(), to == 1);
+            if (to == 1) EXPECT_NE(shown, box) << "the outline stands in the product's place";
+            else box = static_cast<CDataNode *>(shown);
+        }
+        const QByteArray after = NodeImage(scene.get(), product->GetEngineNode());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(scene->Count(), 1);
+        EXPECT_EQ(tree->GetNodes().size(), 1u);
+        for (uint32_t kind : {0u, 1u, 2u, 3u}) EXPECT_FALSE(regime->Kind(kind)->Prepared()) << kind;
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+}
+
+TEST_F(NodeContour, ProductsRecordedInARegimeWithoutPreparationSwitchAsTheyAre)
+{
+    TViewRegime view(&engine);
+    CDataNode *box = Add(BoxShape(0, 0, 0, 0.6f, 0.8f, 0.4f));
+    InfoFurniture::AnalyseInfoNode(scene.get(), box->GetKey());
+    TInfoFurnitureNode *product = Info(box);
+    // Inserted while the view was in the 2D planner (or read so from a project): the value is
+    // recorded, nothing was prepared, so nothing is restored.
+    Regime::GetNodeRegime(product, false)->SetRegime(1);
+    view.Switch(tree, 0);
+    EXPECT_EQ(product->GetRegime(), 0);
+    EXPECT_EQ(product->GetEngineNode(), box);
+    EXPECT_TRUE(Messages.isEmpty());
+
+    // An undo of a regime record changes the value alone: the outline still comes back as the
+    // product on the next switch.
+    view.Switch(tree, 1);
+    ASSERT_NE(product->GetEngineNode(), box);
+    Regime::GetNodeRegime(product, false)->SetRegime(3);
+    view.Switch(tree, 0);
+    EXPECT_FALSE(Regime::GetNodeRegime(product, false)->Kind(1)->Prepared());
+    EXPECT_EQ(product->GetEngineNode()->GetData()->pData->parts.front().FaceCount(), 12);
+    EXPECT_EQ(scene->Count(), 1);
+}
+
+TEST_F(NodeContour, WholeProductsStandInTheSceneWhileTheProjectIsWritten)
+{
+    TViewRegime view(&engine);
+    CDataNode *box = Add(BoxShape(0, 0, 0, 0.6f, 0.8f, 0.4f));
+    CDataNode *table = Add(BoxShape(3, 0, 0, 3.5f, 0.5f, 0.5f), QStringLiteral("Стол"));
+    for (CDataNode *n : {box, table}) InfoFurniture::AnalyseInfoNode(scene.get(), n->GetKey());
+    TInfoFurnitureNode *product = Info(box);
+    Regime::TInfoNodeRegime *regime = Regime::GetNodeRegime(product, false);
+    const QByteArray whole = NodeImage(scene.get(), box);
+    ASSERT_EQ(view.Switch(tree, 1), 2);
+    {
+        const Regime::TWholeProducts kept(tree);
+        EXPECT_EQ(NodeImage(scene.get(), product->GetEngineNode()), whole) << "the file gets the product, in regime 0";
+    }
+    EXPECT_EQ(regime->GetRegime(), 1);
+    EXPECT_TRUE(regime->Kind(1)->Prepared()) << "the outline is back after the write";
+    view.Switch(tree, 0);
+    EXPECT_EQ(NodeImage(scene.get(), product->GetEngineNode()), whole);
 }

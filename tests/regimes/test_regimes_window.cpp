@@ -19,6 +19,7 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "regimes/CrownPlace.h"
+#include "regimes/NodeRegime.h"
 #include "regimes/PlannerLabels.h"
 #include "engine/OverlayPainting.h"
 #include "regimes/ViewRegime.h"
@@ -182,6 +183,22 @@ protected:
     {
         return a.Lo.x + by < b.Hi.x && b.Lo.x + by < a.Hi.x && a.Lo.z + by < b.Hi.z && b.Lo.z + by < a.Hi.z;
     }
+    // The objects of each product (without information or regime), in tree order.
+    std::vector<QByteArray> ProductImages()
+    {
+        std::vector<QByteArray> out;
+        CFurnitureTree *tree = form->FurnitureTree();
+        for (int i = 0; i < tree->Count(); ++i) {
+            tree->DeselectAll();
+            tree->Select(tree->GetNodeAt(i));
+            QByteArray image(int(tree->MemorySize(3)), '\0');
+            auto cursor = InfoFurniture::TMemoryCursor::ForWrite(image);
+            tree->WriteObjects(cursor, 3);
+            out.push_back(image);
+        }
+        tree->DeselectAll();
+        return out;
+    }
     std::vector<int32_t> ProductRegimes()
     {
         std::vector<int32_t> out;
@@ -210,9 +227,19 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
         if (!GetInfoNode(n)) InfoFurniture::AnalyseInfoNode(tree, n->GetKey());
     }
     EXPECT_TRUE(Regime::PlannerLabels(tree).empty());
+    const std::vector<QByteArray> whole = ProductImages();
 
     ChooseFromMenu("mmaPlaner2D");
     EXPECT_EQ(MainRegime(), 1u);
+    // Each product is drawn as its outline, which holds the product's key and information.
+    ASSERT_EQ(tree->Count(), 2);
+    for (int i = 0; i < tree->Count(); ++i) {
+        CFurnitureNode *n = tree->GetNodeAt(i);
+        auto *regime = Regime::FindNodeRegime(GetInfoNode(n));
+        ASSERT_NE(regime, nullptr);
+        EXPECT_TRUE(regime->Kind(Regime::Regime2DPlanner)->Prepared());
+    }
+    EXPECT_NE(ProductImages(), whole);
     const std::vector<Regime::TPlannerLabel> labels = Regime::PlannerLabels(tree);
     ASSERT_EQ(labels.size(), 2u);
     // Each label is drawn in black around its anchor in the perspective view.
@@ -243,16 +270,25 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     const QString saved = dir.filePath(QStringLiteral("planned.3di"));
     ASSERT_TRUE(form->SaveProjectFile(saved));
 
+    // Saving keeps the outlines on screen.
+    for (int i = 0; i < tree->Count(); ++i)
+        EXPECT_TRUE(Regime::FindNodeRegime(GetInfoNode(tree->GetNodeAt(i)))->Kind(Regime::Regime2DPlanner)->Prepared());
+
     ChooseFromMenu("mmaPlaner3D");
     EXPECT_EQ(MainRegime(), 2u);
     EXPECT_TRUE(Command("mmaPlaner3D")->isChecked());
     EXPECT_TRUE(Regime::IsFeatureEnabled(form->D3DApp(), Regime::FeatureRender));
+    // Back out of the 2D planner the products are whole again, byte for byte.
+    EXPECT_EQ(ProductImages(), whole);
 
     ASSERT_TRUE(form->OpenProject(saved));
     EXPECT_EQ(MainRegime(), 1u);
     EXPECT_TRUE(Command("mmaPlaner2D")->isChecked());
     const std::vector<int32_t> reopened = ProductRegimes();
     EXPECT_EQ(reopened, std::vector<int32_t>(reopened.size(), 1));
+    // The file kept the products: they come back whole out of the 2D planner.
+    ChooseFromMenu("mmaPlaner3D");
+    EXPECT_EQ(ProductImages(), whole);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 

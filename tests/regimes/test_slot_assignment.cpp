@@ -36,7 +36,6 @@ protected:
         s.EdgeRow = Finder(Edges);
         s.DecorRow = Finder(Decors);
         s.RenderRow = Finder(Renders);
-        s.AllowMaterialChange = [this](TInfoFurnitureNode *, const QString &row, int32_t) { return row != Refused; };
         s.HasMesh = [](TInfoFurnitureNode *node) {
             CFurnitureNode *leaf = node->GetEngineNode();
             return leaf && leaf->IsChild() && leaf->GetData() && leaf->GetData()->m_pMesh;
@@ -191,8 +190,13 @@ TEST_F(SlotFixture, AnEdgeBandMustFitThePanelThickness)
     EXPECT_EQ(Group(node, 1).Name, QStringLiteral("Кромка 18"));
     EXPECT_EQ(node->InfoObjs.front()->GetObj()->materials[1].name, QStringLiteral("Кромка 18"));
 
-    // The owner of the panel may refuse a band: nothing changes and no after-event.
+    // The owner of the panel may refuse a plate: nothing changes and no after-event. The hook
+    // is the node's own: another panel takes the same plate.
     Refused = QStringLiteral("ДСП 25");
+    node->Settings.AllowMaterialChange = [this](TInfoFurnitureNode *, const QString &row, int32_t) { return row != Refused; };
+    TInfoFurnitureNode *other = Panel();
+    Slots(other).Get(0)->SetMaterial(QStringLiteral("ДСП 25"));
+    EXPECT_EQ(Slots(other).Get(0)->Name(), QStringLiteral("ДСП 25"));
     const QString face = list.Get(0)->Name();
     list.Get(0)->SetMaterial(QStringLiteral("ДСП 25"));
     EXPECT_EQ(list.Get(0)->Name(), face);

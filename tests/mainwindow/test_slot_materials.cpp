@@ -1,0 +1,183 @@
+// Material slots of analysed objects against the program's own catalogue, engine and panel
+// analysis: an added object takes its catalogue material, a mesh made again keeps the slots'
+// placement, a panel read back maps its edge bands along its axes, and the material page
+// changes analysed objects through their slots.
+#include "BoardMeshes.h"
+#include "DocumentFixture.h"
+#include "NodeShapes.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/CatalogueSetup.h"
+#include "catalogue/Tables.h"
+#include "engine/NodeMaterials.h"
+#include "engine/TextureManager.h"
+#include "framework/Paths.h"
+#include "catalogue/PlateMaterial.h"
+#include "startup/TextureIndex.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
+#include "mainwindow/ObjectMaterials.h"
+#include "regimes/SlotEngine.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+const QString Plate = QStringLiteral("Дуб сонома 18 мм");
+constexpr float T = 0.018f; // the plate's thickness: the panel keeps its size
+
+class SlotMaterials : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        Paths::SetProgramFolder(root.path());
+        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), root.path());
+        Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(Catalogue::CatalogueDatabases());
+        TextureIndex().ScanTextures();
+        Catalogue::InstallMaterialLookups();
+        InfoTreeServices() = {};
+        InfoFurniture::EnableInfoTrees();
+        InfoAnalysis::ConnectPanelAnalysis();
+        Regime::ConnectSlotEngine();
+        scene = std::make_unique<TDocumentScene>();
+        ASSERT_NE(InfoFurniture::CreateInfoTree(scene->Tree.get()), nullptr);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        Regime::DisconnectSlotEngine();
+        InfoAnalysis::DisconnectPanelAnalysis();
+        InfoFurniture::DisableInfoTrees();
+        InfoTreeServices() = {};
+        Catalogue::CloseCatalogueDatabases();
+    }
+    // The object read into the scene as a project or the clipboard brings it, then mirrored.
+    CFurnitureNode *Add(shkaf object, const QString &name)
+    {
+        CFurnitureTree source;
+        CDataNode *leaf = source.AddData(new CFurnitureBrush(std::move(object)));
+        leaf->GetAbout()->m_Product.name = name;
+        const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
+                                            [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+        scene->Tree->ReadObjects(cursor, 0, 6);
+        CFurnitureNode *added = scene->Tree->GetNodeAt(0);
+        if (!GetInfoNode(added)) InfoFurniture::AnalyseInfoNode(scene->Tree.get(), added->GetKey());
+        return added;
+    }
+    // A board of the plate's thickness whose mesh names the plate.
+    CFurnitureNode *Panel()
+    {
+        shkaf board = Extrude(RectCap(0.6f, 0.4f), T);
+        for (int k = 0; k < board.parts[0].materials.Count(); ++k) board.parts[0].materials[k].name = Plate;
+        board.ApplyMaterialNames();
+        return Add(std::move(board), QStringLiteral("Полка"));
+    }
+    TInfoMaterial *Slot(CFurnitureNode *leaf, uint32_t i) { return GetInfoNode(leaf)->InfoObjs.front()->Materials.Get(i); }
+    TEXTURESTATE State(CFurnitureNode *leaf, int group) { return GetNodeTextureState(&scene->App, *scene->Tree, leaf, group); }
+    CD3DMesh &Mesh(CFurnitureNode *leaf) { return *AsComplexMesh(leaf->GetData()->m_pMesh)->GetMesh(); }
+
+    QTemporaryDir root;
+    std::unique_ptr<TDocumentScene> scene;
+};
+}
+
+TEST_F(SlotMaterials, AnAddedPanelTakesItsPlateFromTheCatalogue)
+{
+    const Catalogue::TDBRowPlateMaterial *row = Catalogue::CatalogueDatabases()->TablePlateMaterials->FindByName(Plate);
+    ASSERT_NE(row, nullptr);
+    CFurnitureNode *leaf = Panel();
+    TInfoFurnitureNode *node = GetInfoNode(leaf);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+    EXPECT_EQ(Slot(leaf, 0)->Name(), Plate);
+    // The face shows the plate's texture placement, not the mesh's default one.
+    const TEXTURESTATE face = State(leaf, 0);
+    EXPECT_NEAR(face.TileSizeU, row->TextureSizeU * 1000, 0.01);
+    EXPECT_NEAR(face.TileSizeV, row->TextureSizeV * 1000, 0.01);
+    EXPECT_EQ(Mesh(leaf).Materials[0].Name, Plate);
+}
+
+TEST_F(SlotMaterials, AMeshMadeAgainKeepsTheSlotsPlacement)
+{
+    CFurnitureNode *leaf = Panel();
+    TInfoFurnitureNode *node = GetInfoNode(leaf);
+    TInfoMaterial::TDataState own;
+    Slot(leaf, 0)->GetDataState(own);
+    own.IsCatalogue = 0; // "Индивидуальные ( не из базы )"
+    own.SizeU = 333;
+    own.Angle = 30;
+    Slot(leaf, 0)->SetDataState(own);
+    ASSERT_NEAR(State(leaf, 0).TileSizeU, 333, 0.01);
+
+    // A zone scaling or a changed material group makes the engine mesh again from the object.
+    node->FUpdateMesh = true;
+    node->Update();
+    const TEXTURESTATE after = State(leaf, 0);
+    EXPECT_NEAR(after.TileSizeU, 333, 0.01);
+    EXPECT_NEAR(after.Angle, 30, 0.01);
+    EXPECT_EQ(Mesh(leaf).Materials[0].Name, Plate);
+}
+
+TEST_F(SlotMaterials, TheMaterialPageChangesAnAnalysedObjectThroughItsSlots)
+{
+    const QString white = QStringLiteral("Стена белая"), grey = QStringLiteral("Стена серая");
+    // A decor object (no two parallel faces make it a panel).
+    shkaf vase = ShapeObject({{0, 0, 0, 0, 0, 0, 1, 0}, {0.4f, 0, 0, 1, 0, 0, 1, 0}, {0, 0.6f, 0, 0, 1, 0, 1, 0}, {0, 0, 0.3f, 1, 1, 0, 1, 0}},
+                             {ShapeFace(0, 2, 1), ShapeFace(0, 1, 3), ShapeFace(0, 3, 2), ShapeFace(1, 2, 3)});
+    vase.parts[0].materials[0].name = white;
+    vase.ApplyMaterialNames();
+    CFurnitureNode *leaf = Add(std::move(vase), QStringLiteral("Ваза"));
+    ASSERT_NE(GetInfoNode(leaf), nullptr);
+    ASSERT_NE(GetInfoNode(leaf)->GetType(), TInfoFurnitureNode::TypePanel);
+    ASSERT_EQ(Slot(leaf, 0)->Name(), white);
+
+    ObjectMaterials::TMaterialElements elements(scene->Tree.get(), &scene->App);
+    scene->Tree->Select(leaf);
+    elements.Collect();
+    ASSERT_EQ(elements.Count(), 1);
+    TMaterialElement element = *MaterialCatalogue().LoadMaterialByName(grey);
+    element.Name = grey;
+    ASSERT_TRUE(elements.ChangeMaterial(ObjectMaterials::TScope::WholeObject, white, element, TEXTURESTATE{}));
+
+    EXPECT_EQ(Slot(leaf, 0)->Name(), grey);
+    EXPECT_EQ(Slot(leaf, 0)->RenderName(), grey);
+    EXPECT_EQ(Mesh(leaf).Materials[0].Name, grey);
+    // The slots hold the change, so taking their materials again (undo, reopening) keeps it.
+    GetInfoNode(leaf)->ReapplySlotMaterials();
+    EXPECT_EQ(Mesh(leaf).Materials[0].Name, grey);
+    EXPECT_EQ(leaf->GetData()->pData->parts[0].materials[0].name, grey);
+}
+
+TEST_F(SlotMaterials, MaterialMappingGivesTheMeshTheSlotsPlacementBack)
+{
+    CFurnitureNode *leaf = Panel();
+    TInfoFurnitureNode *node = GetInfoNode(leaf);
+    const int groups = int(Mesh(leaf).Materials.size());
+    ASSERT_GE(groups, 2);
+    std::vector<TEXTURESTATE> kept;
+    for (int g = 0; g < groups; ++g) kept.push_back(State(leaf, g));
+    const auto turnAll = [&] {
+        for (int g = 0; g < groups; ++g) {
+            TEXTURESTATE turned = kept[std::size_t(g)];
+            turned.Angle += 45;
+            SetNodeTextureState(&scene->App, *scene->Tree, leaf, g, turned);
+        }
+    };
+    // As the texture frame leaves it: one slot given back, then every slot.
+    const struct {
+        int32_t slot;
+        std::vector<bool> back;
+    } cases[] = {{1, {false, true}}, {-1, {true, true}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slot);
+        turnAll();
+        node->ApplyMaterialMapping(c.slot, false);
+        for (int g = 0; g < 2; ++g)
+            EXPECT_EQ(std::fabs(State(leaf, g).Angle - kept[std::size_t(g)].Angle) < 0.01, c.back[std::size_t(g)]) << g;
+    }
+}

@@ -38,6 +38,13 @@ protected:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(form->BarWidget(horizontal, index), &leave);
     }
+    // The window as a picture in $NK3D_SCREENSHOTS, when set.
+    void Screenshot(const QString &name)
+    {
+        QApplication::processEvents();
+        const QByteArray folder = qgetenv("NK3D_SCREENSHOTS");
+        if (!folder.isEmpty()) form->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name);
+    }
     // Point `y` on the vertical splitter between view 0 and the views on its right.
     QPoint OnSplitter(int y) { return {1, y}; }
 };
@@ -74,6 +81,10 @@ TEST_F(ViewButtons, AHoveredSplitterShowsTheSwapButtonWhichSwapsItsViews)
     ASSERT_TRUE(QTest::qWaitFor([&] { return swap->isVisible(); }, 3000));
     EXPECT_GE(shown.elapsed(), 400);
     EXPECT_EQ(swap->text(), QStringLiteral("0:1"));
+    // It goes two seconds after it came.
+    EXPECT_TRUE(form->TimerChangeFrame->isActive());
+    EXPECT_EQ(form->TimerChangeFrame->interval(), 2000);
+    Screenshot(QStringLiteral("swap-button.png"));
     EXPECT_EQ(swap->x(), splitter->x() - swap->width() / 2);
     EXPECT_LT(swap->geometry().center().y(), form->BarWidget(true, 1)->y()) << "beside view 1, above view 2";
 
@@ -90,9 +101,8 @@ TEST_F(ViewButtons, AHoveredSplitterShowsTheSwapButtonWhichSwapsItsViews)
     EXPECT_EQ(App().GetViewRenderMode(0), mode1);
     EXPECT_EQ(App().GetViewRenderMode(1), mode0);
 
-    // Two seconds after it came the pair is forgotten: the command does nothing any more.
+    // Then the pair is forgotten: the command does nothing any more.
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->SwapViewFirst() == -1; }, 4000));
-    EXPECT_GE(shown.elapsed(), 2400);
     EXPECT_EQ(form->SwapViewSecond(), -1);
     form->ChangeViewbuttonClick();
     EXPECT_EQ(App().GetViewName(0), name1);
@@ -107,6 +117,7 @@ TEST_F(ViewButtons, TheStripBringsTheViewButtonsWhichTurnTheActiveView)
     QApplication::sendEvent(form->ChangeViewsPanel, &move);
     ASSERT_TRUE(form->ViewsPanel->isVisible());
     EXPECT_EQ(form->ViewsPanel->pos(), form->ChangeViewsPanel->pos());
+    Screenshot(QStringLiteral("view-buttons.png"));
 
     const auto button = [&](const char *name) {
         auto *b = form->ViewsPanel->findChild<QToolButton *>(QString::fromLatin1(name));

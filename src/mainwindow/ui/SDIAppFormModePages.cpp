@@ -32,9 +32,12 @@ QWidget *AddPage(QStackedWidget *stack, const char *name)
     return page;
 }
 
-void AddButton(QWidget *page, QAction *action)
+// A button of `action` on a page; an action without a picture takes `icon` (an icon-only
+// column has no room for captions).
+void AddButton(QWidget *page, QAction *action, const char *icon = nullptr)
 {
     if (!action) return;
+    if (action->icon().isNull() && icon) action->setIcon(TMainToolBar::Icon(QString::fromLatin1(icon)));
     auto *button = new QToolButton(page);
     button->setObjectName(action->objectName());
     button->setDefaultAction(action);
@@ -87,22 +90,25 @@ void TSDIAppForm::BuildModePages()
     QWidget *planer = AddPage(ModePages, "tcPlaner");
     QWidget *constructor = AddPage(ModePages, "tcConstructor");
     QWidget *editor = AddPage(ModePages, "tcEditor");
-    for (const char *name : {"BtnRoom", "BtnObjects", "BtnRoomLight", "BtnObjOffset", "BtnVisual"})
-        AddButton(planer, findChild<QAction *>(QString::fromLatin1(name)));
+    const std::pair<const char *, const char *> workModes[] = {
+        {"BtnRoom", "nk-room"}, {"BtnObjects", "nk-objects"}, {"BtnRoomLight", "nk-light"},
+        {"BtnObjOffset", "nk-object-move"}, {"BtnVisual", "camera-photo-symbolic"}};
+    for (const auto &[name, icon] : workModes) AddButton(planer, findChild<QAction *>(QString::fromLatin1(name)), icon);
     PlanerPages = new QStackedWidget(planer);
     PlanerPages->setObjectName(QStringLiteral("PlanerPages"));
     AddPage(PlanerPages, "");
     QWidget *room = AddPage(PlanerPages, "tcRoom");
     AddPage(PlanerPages, "tcVisual");
     QWidget *objects = AddPage(PlanerPages, "tcObjects");
-    for (const char *name : {"BtnRoomWalls", "BtnRoomWindows", "BtnRoomDoors", "BtnRoomHoles"})
-        AddButton(room, findChild<QAction *>(QString::fromLatin1(name)));
+    const std::pair<const char *, const char *> roomTools[] = {
+        {"BtnRoomWalls", "nk-wall"}, {"BtnRoomWindows", "nk-window"}, {"BtnRoomDoors", "nk-door"}, {"BtnRoomHoles", "nk-opening"}};
+    for (const auto &[name, icon] : roomTools) AddButton(room, findChild<QAction *>(QString::fromLatin1(name)), icon);
     for (const char *name : {"BtnObjRotate", "BtnObjZoom", "BtnObjMat"})
         AddButton(objects, findChild<QAction *>(QString::fromLatin1(name)));
     auto *planerColumn = static_cast<QVBoxLayout *>(planer->layout());
     planerColumn->insertWidget(planerColumn->count() - 1, PlanerPages);
     // The editor's tools: bodies of revolution; primitives, 3D text and lofting come later.
-    AddButton(editor, findChild<QAction *>(QStringLiteral("BtnFurnRotator")));
+    AddButton(editor, findChild<QAction *>(QStringLiteral("BtnFurnRotator")), "object-rotate-left-symbolic");
     // The constructor's tools (panels, joints, edges, containers, fronts, fittings) come with
     // the cabinets: its page has nothing to show.
     Q_UNUSED(constructor);

@@ -232,6 +232,9 @@ public:
     int16_t FrameRateIndex = 0;
     // Set while the only selected node is drawn: it shows its full mesh.
     bool FullDetail = false;
+    // The box display: ordinary objects are drawn as the edges of their boxes; walls, lamps
+    // and other service objects as they are.
+    bool BoxMode = false;
     TSceneReduction Reduction;
     // Sets the mode (KeepReduceMode keeps it); in mode 2 reduces every eligible leaf that has
     // no reduced mesh yet.

@@ -183,6 +183,38 @@ void DrawSelectionBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node
     canvas.DrawMesh(about.m_pFrame, nullptr, matrix);
 }
 
+namespace {
+// An ordinary object of the box display: the edges of its box in dark grey, its selection frame
+// over them.
+void DrawObjectBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const D3DMATRIX *parent)
+{
+    if (IsDrawExcluded(tree, node))
+        return;
+    // A hidden object has no box either.
+    const auto &isVisible = tree.Services().IsInfoVisible;
+    if (TInfoFurnitureNode *info = node->GetInfoNode(); info && isVisible && !isVisible(info))
+        return;
+    CFurnitureAbout &about = *node->GetAbout();
+    about.UpdateMatrix();
+    D3DMATRIX world = about.m_mLocal;
+    if (parent)
+        MultiplyMatrix(world, about.m_mLocal, *parent);
+    about.m_mWorld = world;
+    if (about.m_vMin.x > about.m_vMax.x)
+        return;
+    CDirect3DCanvas &canvas = app.Canvas();
+    const uint32_t kept = canvas.Colour;
+    canvas.Colour = 0xFF404040;
+    _SIMPLEMESH *edges = canvas.BeginMesh(CANVAS_SEPARATE);
+    AddBoxEdges(canvas.Points, about.m_vMin, about.m_vMax);
+    canvas.EndMesh();
+    canvas.Colour = kept;
+    canvas.DrawMesh(edges, nullptr, &world);
+    canvas.DeleteMesh(edges);
+    DrawSelectionBox(app, tree, node, &world);
+}
+}
+
 void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
 {
     ISelectionController *controller = tree.Controller();
@@ -214,6 +246,11 @@ void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
         for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext()) {
             const bool controlled = common && n->HasAbout() && controller->IsSelected(n->GetAbout());
             app.FullDetail = n == only;
+            if (app.BoxMode && n->HasAbout() && (n->GetAbout()->m_bKind & CFurnitureAbout::KindOrdinary)) {
+                if (pass == 0)
+                    DrawObjectBox(app, tree, n, controlled ? &common->m_mLocal : nullptr);
+                continue;
+            }
             DrawNode(app, tree, n, controlled ? &common->m_mLocal : nullptr, pass);
         }
     app.FullDetail = false;

@@ -33,7 +33,8 @@ bool WriteWindowSwitches(const QString &settings, const TWindowSwitches &s)
         {&Gui, {"AllignWalls", s.AlignWalls}},       {&Gui, {"AllighnObjects", s.AlignObjects}},
         {&Gui, {"Net", s.Net}},                      {&Gui, {"Ruler", s.Ruler}},
         {&Gui, {"WallTransparence", s.WallTransparence}}, {&Gui, {"ReduceScene", s.ReduceScene}},
-        {&Interface, {"Hints", s.Hints}},            {&StartWin, {"Button", s.StartButton}}};
+        {&Interface, {"Hints", s.Hints}},            {&Interface, {"Wireframe mode", s.WireframeMode}},
+        {&StartWin, {"Button", s.StartButton}}};
     bool written = true;
     for (const auto &[section, kv] : values) {
         const QString key = QString::fromLatin1(kv.first);

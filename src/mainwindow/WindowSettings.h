@@ -1,7 +1,8 @@
 #pragma once
 // The window's switches kept in settings.ini between runs: [GUI] binds, grid, rulers,
 // transparent walls and scene simplification, [INTERFACE] Hints, [STARTWIN] Button (the
-// new-project dialog's room template). Read at the first showing, written at close.
+// new-project dialog's room template). Read at the first showing, written at close. The box
+// display ([INTERFACE] "Wireframe mode") is written but never read: every run starts without it.
 #include <QString>
 
 struct TWindowSwitches {
@@ -12,6 +13,7 @@ struct TWindowSwitches {
     bool WallTransparence = false;
     int ReduceScene = 0;         // 0 off, 1 automatic, 2 permanent
     bool Hints = true;           // [INTERFACE] Hints
+    bool WireframeMode = false;  // [INTERFACE] "Wireframe mode": the box display; written only
     int StartButton = 3;         // [STARTWIN] Button: 0 no walls, 1..3 the templates
 };
 

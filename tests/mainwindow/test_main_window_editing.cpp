@@ -489,3 +489,40 @@ TEST_F(MainWindowEditing, ToolBarIconsAndKeysGroupCopyPasteDeleteUndoAndRedo)
     icon("BtnUngroup");
     EXPECT_EQ(Tree().Count(), 2);
 }
+
+TEST_F(MainWindowEditing, TheBoxDisplayDrawsObjectsAsTheEdgesOfTheirBoxes)
+{
+    OpenAndLook();
+    CFurnitureNode *a = NodeNear(0);
+    QToolButton *button = form->MainToolBar()->Button(QStringLiteral("CubeModeBtn"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Режим каркаса"));
+    const QPoint middle = Screen(Centre(a)) - View()->pos();
+    const QRect bounds = ScreenBounds().translated(-View()->pos());
+    ASSERT_TRUE(View()->rect().contains(bounds));
+    // The dark pixels of the picture inside the boxes' screen rectangle, and the middle of A.
+    const auto look = [&] {
+        App().Render();
+        QApplication::processEvents();
+        const QImage shot = View()->grabFramebuffer();
+        int dark = 0;
+        for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+            for (int x = bounds.left(); x <= bounds.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 100) ++dark;
+        return std::pair{shot.pixel(middle), dark};
+    };
+    const QRgb solid = look().first;
+    ASSERT_NE(solid, App().BackColor | 0xFF000000u) << "the box is drawn solid at first";
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(App().BoxMode);
+    const auto [boxed, boxedDark] = look();
+    // The middle of the box shows what lies behind it; its edges are drawn dark.
+    EXPECT_NE(boxed, solid);
+    EXPECT_GT(boxedDark, 20);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(App().BoxMode);
+    EXPECT_EQ(look().first, solid);
+}

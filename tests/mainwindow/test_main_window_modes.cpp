@@ -1,6 +1,7 @@
 // The work modes of the real main window under a display: the object tools by their tool bar
 // buttons, the tool pages releasing them, the side panels excluding each other, the insert
-// menu, the delete command beside a focused edit, the grid and the binding of moved objects.
+// menu, the delete command beside a focused edit, the grid and the binding of moved objects,
+// the mode pages of the mode column.
 #include "DocumentFixture.h"
 #include "MainWindowFixture.h"
 #include "engine/Camera.h"
@@ -23,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -290,4 +293,117 @@ TEST_F(WorkModes, ARightClickOnShowAllFitsEveryViewTheLeftOneOnlyTheActive)
     after = distances();
     for (int v = 0; v < 4; ++v) EXPECT_NE(after[size_t(v)], again[size_t(v)]) << v;
     EXPECT_EQ(app.ActiveView, 1);
+}
+
+namespace {
+class ModePages : public WorkModes {
+protected:
+    // A button of the mode column: the mode switches on the column, the others on its pages.
+    QToolButton *ModeButton(const char *name)
+    {
+        auto *column = form->findChild<QToolBar *>(QStringLiteral("plToolbars"));
+        if (!column) return nullptr;
+        if (QAction *a = Action(name); a && column->widgetForAction(a))
+            return qobject_cast<QToolButton *>(column->widgetForAction(a));
+        return form->ModePages->findChild<QToolButton *>(QString::fromLatin1(name));
+    }
+    void ClickMode(const char *name)
+    {
+        QToolButton *b = ModeButton(name);
+        ASSERT_TRUE(b) << name;
+        ASSERT_TRUE(b->isVisible()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+};
+}
+
+TEST_F(ModePages, ThePlannerPageHoldsTheWorkModesAndShowsThePageOfTheOneThatIsDown)
+{
+    ASSERT_TRUE(form->ModePages && form->PlanerPages);
+    ASSERT_TRUE(Action("BtnObjects")->isChecked());  // every project starts in the objects mode
+    EXPECT_EQ(form->ModePage(), QString());
+    ClickMode("BtnPlanerMode");
+    EXPECT_EQ(form->ModePage(), QStringLiteral("tcPlaner"));
+    // The page starts with every work mode up, through their commands.
+    EXPECT_FALSE(Action("BtnObjects")->isChecked());
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_NONE);
+    EXPECT_EQ(form->PlanerPage(), QString());
+
+    struct Step {
+        const char *button;
+        const char *page;   // the planner page afterwards
+        int mouseMode;
+        const char *up;     // a work mode that is up afterwards
+    } steps[] = {
+        {"BtnRoom", "tcRoom", MOUSE_MODE_ROOMS, "BtnObjects"},
+        {"BtnObjects", "tcObjects", MOUSE_MODE_MOVE, "BtnRoom"},
+        {"BtnVisual", "tcVisual", MOUSE_MODE_NONE, "BtnObjects"},
+        {"BtnRoomLight", "", MOUSE_MODE_LIGHTS, "BtnVisual"},
+        {"BtnVisual", "tcVisual", MOUSE_MODE_NONE, "BtnRoomLight"},
+        {"BtnVisual", "", MOUSE_MODE_NONE, "BtnVisual"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.button);
+        ClickMode(s.button);
+        EXPECT_EQ(form->PlanerPage(), QString::fromLatin1(s.page));
+        EXPECT_EQ(GetMouseMode(), s.mouseMode);
+        EXPECT_FALSE(Action(s.up)->isChecked());
+    }
+    // The rooms page offers the room tools, the objects page the object tools.
+    ClickMode("BtnRoom");
+    for (const char *name : {"BtnRoomWalls", "BtnRoomWindows", "BtnRoomDoors", "BtnRoomHoles"})
+        EXPECT_TRUE(form->PlanerPages->currentWidget()->findChild<QToolButton *>(QString::fromLatin1(name))) << name;
+    ClickMode("BtnObjects");
+    EXPECT_TRUE(form->PlanerPages->currentWidget()->findChild<QToolButton *>(QStringLiteral("BtnObjRotate")));
+
+    ClickMode("BtnPlanerMode");
+    EXPECT_EQ(form->ModePage(), QString());
+}
+
+TEST_F(ModePages, TheModeSwitchesExcludeEachOtherAndCloseTheToolPage)
+{
+    // The constructor's tools come with the cabinets: its switch is not offered yet.
+    EXPECT_FALSE(Action("BtnConstructorMode")->isVisible());
+    ClickMode("BtnEditorMode");
+    EXPECT_EQ(form->ModePage(), QStringLiteral("tcEditor"));
+    ClickMode("BtnFurnRotator");
+    ASSERT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcRotator"));
+    // Another mode page: the editor's switch goes up and the tool page closes.
+    ClickMode("BtnPlanerMode");
+    EXPECT_FALSE(Action("BtnEditorMode")->isChecked());
+    EXPECT_EQ(form->ModePage(), QStringLiteral("tcPlaner"));
+    EXPECT_EQ(Pages()->GetActiveToolTab(), QString());
+    // Back to the editor: its tools start up.
+    ClickMode("BtnEditorMode");
+    ClickMode("BtnFurnRotator");
+    ASSERT_TRUE(Action("BtnFurnRotator")->isChecked());
+    Action("BtnEditorMode")->setChecked(false);
+    ClickMode("BtnEditorMode");
+    EXPECT_FALSE(Action("BtnFurnRotator")->isChecked());
+    EXPECT_EQ(Pages()->GetActiveToolTab(), QString());
+    EXPECT_EQ(form->ModePage(), QStringLiteral("tcEditor"));
+}
+
+TEST_F(WorkModes, TheInsertItemsEnterTheRoomsModeWithTheirTool)
+{
+    ASSERT_TRUE(form->Rooms());
+    struct Case {
+        const char *item;
+        bool walls;  // the wall tool stays down; an opening's button goes up once it is placed
+    } cases[] = {{"mmaWallInsert", true},  {"mmaWindowInsert", false},    {"mmaMorvaCreateWalls", true},
+                 {"mmaDoorInsert", false}, {"mmaHoleInsert", false}, {"mmaMorvaCreateOpen", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        // From the objects mode each time.
+        if (!Action("BtnObjects")->isChecked()) Action("BtnObjects")->trigger();
+        ASSERT_TRUE(Action("BtnObjects")->isChecked());
+        ASSERT_FALSE(Action("BtnRoom")->isChecked());
+        QAction *item = Action(c.item);
+        ASSERT_TRUE(item);
+        item->trigger();
+        EXPECT_TRUE(Action("BtnRoom")->isChecked());
+        EXPECT_FALSE(Action("BtnObjects")->isChecked());
+        EXPECT_EQ(GetMouseMode(), MOUSE_MODE_ROOMS);
+        EXPECT_EQ(Action("BtnRoomWalls")->isChecked(), c.walls);
+    }
 }

@@ -5,12 +5,15 @@
 #include "framework/Paths.h"
 #include "mainwindow/ui/NewProjectDlg.h"
 #include "mainwindow/ui/StartDialog.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "engine/MyD3DApp.h"
 #include "walls/ui/RoomsMode.h"
 #include "controls/ui/FloatEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -139,4 +142,49 @@ TEST_F(StartWindow, ClosingTheProgramFromTheStartWindowGoesThroughTheMainWindow)
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(asked); // nothing was changed: no question
+}
+
+TEST_F(StartWindow, TheToolsPageStartsAProjectWithoutWallsAndThenItsTool)
+{
+    Click(form->StartDialog()->sbNew);
+    TNewProjectDlg *dialog = form->NewProjectDlg();
+    // The regime buttons carry their glyphs (their panel stays hidden: one regime is offered).
+    for (QToolButton *b : {dialog->sb2DPlaner, dialog->sb3DPlaner, dialog->sb3DProduct})
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    EXPECT_EQ(dialog->pcPages->currentWidget(), dialog->tsWalls);
+    // Tools this program does not have yet are not offered; "do nothing" is down at first.
+    EXPECT_TRUE(dialog->SpeedButton1->isChecked());
+    for (QToolButton *b : {dialog->sbCreateCupboard, dialog->sbCreateFrameMold, dialog->sbCreateShape})
+        EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+
+    struct Case {
+        QToolButton *tool;
+        const char *toolPage;  // the main window's tool page afterwards
+    } cases[] = {{dialog->SpeedButton1, ""}, {dialog->sbSketcher, "tcSketcher"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool->objectName().toStdString());
+        form->NewItemClick();
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->ShowPage(dialog->tsCreator);
+        ASSERT_EQ(dialog->pcPages->currentWidget(), dialog->tsCreator);
+        Click(c.tool);
+        EXPECT_TRUE(c.tool->isChecked());
+        messages.clear();
+        Click(dialog->CreateBtn);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(form->isEnabled());
+        // Started from the tools' page the project has no walls.
+        EXPECT_EQ(Walls().GetWallCount(), 0);
+        EXPECT_EQ(dialog->Template(), TRoomTemplate::None);
+        auto *pages = form->findChild<TToolPages *>(QStringLiteral("ToolPages"));
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(pages->GetActiveToolTab(), QString::fromLatin1(c.toolPage));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        if (*c.toolPage) {
+            // The curve editor in the top view, shown again beside the perspective.
+            EXPECT_EQ(form->D3DApp()->ActiveView, 2);
+            EXPECT_FALSE(form->ViewMaximized());
+        }
+        dialog->ShowPage(dialog->tsWalls);
+    }
 }

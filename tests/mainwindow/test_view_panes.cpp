@@ -1,6 +1,7 @@
 // View panes between the bars of the drawing panel: the panes of every layout, resizing without
-// drift, splitter drags and the right-click view swaps.
+// drift, splitter drags, the right-click view swaps and the swap button over a hovered splitter.
 #include "mainwindow/ViewPanes.h"
+#include "mainwindow/ViewSwap.h"
 
 #include <gtest/gtest.h>
 
@@ -109,5 +110,71 @@ TEST(ViewPanes, RightClickSwapsTheViewsBesideTheSplitter)
     for (const Case &c : cases) {
         bars.PlaceLayout(c.layout, 900, 600);
         EXPECT_EQ(bars.SwapPair(c.horizontal, c.bar, c.x, c.y), c.pair) << c.layout << " " << c.bar;
+    }
+}
+
+TEST(ViewSwapButton, TheProbesTenPixelsEitherSideOfTheSplitterFindTheViews)
+{
+    // Layout 6 of a 900 × 600 panel: view 0 left, views 1 and 2 stacked on the right.
+    TViewPaneBars bars;
+    bars.PlaceLayout(6, 900, 600);
+    TShownViews shown;
+    for (const TViewPane &p : bars.Panes()) shown[size_t(p.View)] = p.Rect;
+    const int splitter = bars.Vert[1].Left, middle = bars.Horz[1].Top;
+    struct Case {
+        bool vertical;
+        int x, y;
+        int first, second;
+        const char *text;
+    } cases[] = {
+        {true, splitter + 2, 100, 0, 1, "0:1"},
+        {true, splitter + 2, 500, 0, 2, "0:2"},
+        {false, 700, middle + 2, 1, 2, "1:2"},
+        {true, 5, 100, -1, 0, "-1:0"},           // the left border: no view on its outer side
+        {false, 700, 599, 2, -1, "2:-1"},        // the bottom border
+        {true, splitter + 2, -20, -1, -1, "-1:-1"},  // above the panel
+    };
+    for (const Case &c : cases) {
+        const TViewSwapPair pair = FindViewsBeside(c.vertical, shown, c.x, c.y);
+        EXPECT_EQ(pair.First, c.first) << c.text;
+        EXPECT_EQ(pair.Second, c.second) << c.text;
+        EXPECT_EQ(pair.Text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(pair.Found(), c.first >= 0 && c.second >= 0) << c.text;
+    }
+    // A probe on a view's edge is not inside it; a hidden view is never found.
+    TShownViews edge;
+    edge[0] = R(0, 0, 100, 100);
+    edge[1] = R(110, 0, 200, 100);
+    EXPECT_EQ(FindViewsBeside(true, edge, 110, 50).First, -1);  // x − 10 = 100, the right edge
+    EXPECT_EQ(FindViewsBeside(true, edge, 109, 50).Text(), QStringLiteral("0:1"));
+    edge[1].reset();
+    EXPECT_EQ(FindViewsBeside(true, edge, 109, 50).Second, -1);
+    // Overlapping rectangles: the later view wins.
+    edge[1] = R(0, 0, 200, 100);
+    EXPECT_EQ(FindViewsBeside(true, edge, 50, 50).First, 1);
+}
+
+TEST(ViewSwapButton, TheButtonStandsOnTheSplitterBesideTheSmallerView)
+{
+    const RECT tall = R(0, 0, 400, 600), upper = R(404, 0, 900, 298), lower = R(404, 302, 900, 600);
+    struct Case {
+        bool vertical;
+        int splitter;
+        RECT first, second;
+        int left, top;
+    } cases[] = {
+        // Across a vertical splitter: centred on it, at the middle of the lower view.
+        {true, 400, tall, upper, 400 - 15, 149 - 10},
+        {true, 400, tall, lower, 400 - 15, 302 + 149 - 10},
+        // Equally high: the second view's middle.
+        {true, 400, R(0, 100, 400, 300), R(404, 300, 900, 500), 385, 300 + 100 - 10},
+        // Across a horizontal splitter: centred on the narrower view.
+        {false, 298, R(0, 0, 900, 298), R(404, 302, 900, 600), 404 + 248 - 15, 298 - 10},
+        {false, 298, R(0, 0, 300, 298), R(0, 302, 900, 600), 150 - 15, 288},
+    };
+    for (const Case &c : cases) {
+        const TSwapButtonPlace place = PlaceSwapButton(c.vertical, c.splitter, c.first, c.second, 30, 20);
+        EXPECT_EQ(place.Left, c.left) << c.vertical << " " << c.splitter;
+        EXPECT_EQ(place.Top, c.top) << c.vertical << " " << c.splitter;
     }
 }

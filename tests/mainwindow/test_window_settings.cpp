@@ -57,6 +57,7 @@ TEST(WindowSwitches, WrittenKeysAsSpelledBesideTheOtherSections)
     const QString path = WriteSettings(dir, "[NewProject]\r\nIsForm=1\r\n");
     TWindowSwitches s;
     s.AlignWalls = false, s.Net = true, s.WallTransparence = true, s.ReduceScene = 1, s.Hints = false, s.StartButton = 0;
+    s.WireframeMode = true;
     ASSERT_TRUE(WriteWindowSwitches(path, s));
     const TIniFile ini(path);
     const auto read = [&ini](const char *section, const char *key) {
@@ -67,11 +68,13 @@ TEST(WindowSwitches, WrittenKeysAsSpelledBesideTheOtherSections)
         {"AllignWalls", "0"}, {"AllighnObjects", "0"}, {"Net", "1"}, {"Ruler", "0"}, {"WallTransparence", "1"}, {"ReduceScene", "1"}};
     for (const auto &[key, value] : keys) EXPECT_EQ(read("GUI", key), QString::fromLatin1(value)) << key;
     EXPECT_EQ(read("INTERFACE", "Hints"), QStringLiteral("0"));
+    EXPECT_EQ(read("INTERFACE", "Wireframe mode"), QStringLiteral("1"));
     EXPECT_EQ(read("STARTWIN", "Button"), QStringLiteral("0"));
     TWindowSwitches back;
     ReadWindowSwitches(path, back);
     EXPECT_FALSE(back.AlignWalls);
     EXPECT_TRUE(back.WallTransparence);
     EXPECT_EQ(back.StartButton, 0);
+    EXPECT_FALSE(back.WireframeMode);  // written for the record, never read back
     EXPECT_FALSE(WriteWindowSwitches(dir.filePath(QStringLiteral("missing/settings.ini")), s));
 }

@@ -19,10 +19,23 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+// A checkable button with a glyph of `size` pixels and a hint.
+QToolButton *GlyphButton(QWidget *parent, const char *name, const char *icon, const char *hint, int size)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setCheckable(true);
+    b->setIcon(TMainToolBar::Icon(QString::fromLatin1(icon)));
+    b->setIconSize(QSize(size, size));
+    b->setToolTip(NkText(hint));
+    return b;
+}
+
 // Folds the template group when its caption line is clicked.
 class TFoldingGroup : public QGroupBox {
 public:
@@ -46,6 +59,14 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
     setWindowTitle(NkText("Новый проект"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
+    // Two pages without tabs: the room, and the tool to start with.
+    pcPages = new QStackedWidget(this);
+    pcPages->setObjectName(QStringLiteral("pcPages"));
+    tsWalls = new QWidget(pcPages);
+    tsWalls->setObjectName(QStringLiteral("tsWalls"));
+    auto *walls = new QVBoxLayout(tsWalls);
+    walls->setContentsMargins(0, 0, 0, 0);
+    pcPages->addWidget(tsWalls);
 
     auto *sizes = new QGridLayout;
     const struct {
@@ -70,9 +91,9 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
         sizes->addWidget(new QLabel(NkText("мм"), this), row, 2);
         ++row;
     }
-    layout->addLayout(sizes);
+    walls->addLayout(sizes);
 
-    auto *group = new TFoldingGroup(QStringLiteral("[ - ]"), this);
+    auto *group = new TFoldingGroup(QStringLiteral("[ - ]"), tsWalls);
     GroupBox1 = group;
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     group->OnCaptionClick = [this] { GroupBox1Click(); };
@@ -86,12 +107,7 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
                  {&Templ2, "Templ2", "nk-bind-lines", "Угол"},
                  {&Templ3, "Templ3", "nk-opening", "Три стены"}};
     for (const auto &k : kinds) {
-        auto *b = new QToolButton(GroupBox1);
-        b->setObjectName(QString::fromLatin1(k.name));
-        b->setCheckable(true);
-        b->setIcon(TMainToolBar::Icon(QString::fromLatin1(k.icon)));
-        b->setIconSize(QSize(40, 40));
-        b->setToolTip(NkText(k.hint));
+        QToolButton *b = GlyphButton(GroupBox1, k.name, k.icon, k.hint, 40);
         templates->addWidget(b);
         *k.button = b;
         // At most one down; all may be up.
@@ -102,7 +118,7 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
         });
     }
     Templ3->setChecked(true);
-    layout->addWidget(GroupBox1);
+    walls->addWidget(GroupBox1);
 
     // The coverings of new walls, floors and ceilings.
     auto *pictures = new QHBoxLayout;
@@ -114,7 +130,7 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
                      {&FloorTextr, "FloorTextr", "Пол", &TNewProjectDlg::FloorTextrClick},
                      {&CeilTextr, "CeilTextr", "Потолок", &TNewProjectDlg::CeilTextrClick}};
     for (const auto &m : materials) {
-        auto *picture = new TClickLabel(this);
+        auto *picture = new TClickLabel(tsWalls);
         picture->setObjectName(QString::fromLatin1(m.name));
         picture->setToolTip(NkText(m.hint));
         picture->setFixedSize(48, 48);
@@ -125,7 +141,10 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
         pictures->addWidget(picture);
     }
     pictures->addStretch(1);
-    layout->addLayout(pictures);
+    walls->addLayout(pictures);
+    BuildCreatorPage();
+    pcPages->setCurrentWidget(tsWalls);
+    layout->addWidget(pcPages);
 
     // The regime choice: only the 3D planner is offered, so the panel stays hidden.
     auto *regimes = new QWidget(this);
@@ -134,15 +153,12 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
     auto *regimeGroup = new QButtonGroup(this);
     const struct {
         QToolButton **button;
-        const char *name, *hint;
-    } kindsOfRegime[] = {{&sb2DPlaner, "sb2DPlaner", "2D Планировщик"},
-                         {&sb3DPlaner, "sb3DPlaner", "3D Планировщик"},
-                         {&sb3DProduct, "sb3DProduct", "3D Конструктор"}};
+        const char *name, *icon, *hint;
+    } kindsOfRegime[] = {{&sb2DPlaner, "sb2DPlaner", "nk-planner2d", "2D Планировщик"},
+                         {&sb3DPlaner, "sb3DPlaner", "nk-planner3d", "3D Планировщик"},
+                         {&sb3DProduct, "sb3DProduct", "nk-constructor3d", "3D Конструктор"}};
     for (const auto &k : kindsOfRegime) {
-        auto *b = new QToolButton(regimes);
-        b->setObjectName(QString::fromLatin1(k.name));
-        b->setCheckable(true);
-        b->setToolTip(NkText(k.hint));
+        QToolButton *b = GlyphButton(regimes, k.name, k.icon, k.hint, 32);
         b->hide();
         regimeGroup->addButton(b);
         regimeRow->addWidget(b);
@@ -276,13 +292,55 @@ void TNewProjectDlg::Leave()
 
 void TNewProjectDlg::CreateBtnClick()
 {
-    // The main window comes back however the build ends.
-    struct TLeave {
-        TNewProjectDlg *dialog;
-        ~TLeave() { dialog->Leave(); }
-    } leave{this};
-    BuildNewProject();
-    if (FHost.SetRegime) FHost.SetRegime(DialogRegime());
+    const bool creator = pcPages->currentWidget() == tsCreator;
+    {
+        // The main window comes back however the build ends.
+        struct TLeave {
+            TNewProjectDlg *dialog;
+            ~TLeave() { dialog->Leave(); }
+        } leave{this};
+        // Started from the tools' page: a project without walls.
+        if (pcPages->currentWidget() != tsWalls) SetTemplate(TRoomTemplate::None);
+        BuildNewProject();
+        if (FHost.SetRegime) FHost.SetRegime(DialogRegime());
+    }
+    if (!creator) return;
+    // The first tool that is down; those the program does not have yet are never down.
+    if (sbSketcher->isChecked() && FHost.StartCurveEditor) FHost.StartCurveEditor();
+}
+
+void TNewProjectDlg::BuildCreatorPage()
+{
+    tsCreator = new QWidget(pcPages);
+    tsCreator->setObjectName(QStringLiteral("tsCreator"));
+    auto *row = new QHBoxLayout(tsCreator);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    const struct {
+        QToolButton **button;
+        const char *name, *icon, *hint;
+        bool shown;
+    } tools[] = {{&SpeedButton1, "SpeedButton1", "nk-room", "Не выполнять никаких действий", true},
+                 {&sbCreateCupboard, "sbCreateCupboard", "nk-cupboard", "Создать новый шкаф", false},
+                 {&sbSketcher, "sbSketcher", "nk-curve", "Перейти к редактору кривых", true},
+                 {&sbCreateFrameMold, "sbCreateFrameMold", "nk-constructor3d", "Создать рамочный фасад", false},
+                 {&sbCreateShape, "sbCreateShape", "nk-solid", "Создать примитив", false}};
+    for (const auto &t : tools) {
+        QToolButton *b = GlyphButton(tsCreator, t.name, t.icon, t.hint, 40);
+        // Cabinets, frame fronts and primitives come with their editors.
+        b->setVisible(t.shown);
+        group->addButton(b);
+        row->addWidget(b);
+        *t.button = b;
+    }
+    row->addStretch(1);
+    SpeedButton1->setChecked(true);
+    pcPages->addWidget(tsCreator);
+}
+
+void TNewProjectDlg::ShowPage(QWidget *page)
+{
+    if (page == tsWalls || page == tsCreator) pcPages->setCurrentWidget(page);
 }
 
 void TNewProjectDlg::CloseBtnClick()

@@ -32,6 +32,8 @@ struct TNewProjectHost {
     std::function<void(bool enabled)> EnableMainWindow;
     // The main view's regime and its feature table afresh.
     std::function<void(uint32_t regime)> SetRegime;
+    // The curve editor in view 2, when the project starts with it.
+    std::function<void()> StartCurveEditor;
     // The settings file of [NewProject].
     QString Settings;
     // The catalogue of the decors; null: the program's.
@@ -70,6 +72,9 @@ public:
     void CeilTextrClick();
     // 2 (3D planner) when its button is down, else 0.
     uint32_t DialogRegime() const;
+    // The room page `tsWalls` or the tools' page `tsCreator` (their tabs are hidden). A
+    // project started from the tools' page has no walls and then starts the tool that is down.
+    void ShowPage(QWidget *page);
 
     TFloatEdit *RoomWidth = nullptr, *RoomLength = nullptr, *RoomHeight = nullptr;
     QToolButton *Templ1 = nullptr, *Templ2 = nullptr, *Templ3 = nullptr;
@@ -77,6 +82,11 @@ public:
     QGroupBox *GroupBox1 = nullptr;
     QLabel *WallTextr = nullptr, *FloorTextr = nullptr, *CeilTextr = nullptr;
     QToolButton *sb2DPlaner = nullptr, *sb3DPlaner = nullptr, *sb3DProduct = nullptr;
+    class QStackedWidget *pcPages = nullptr;
+    QWidget *tsWalls = nullptr, *tsCreator = nullptr;
+    // The tools' page: exactly one down ("do nothing" at first).
+    QToolButton *SpeedButton1 = nullptr, *sbCreateCupboard = nullptr, *sbSketcher = nullptr,
+                *sbCreateFrameMold = nullptr, *sbCreateShape = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -88,6 +98,7 @@ private:
     void Leave();
     Catalogue::TCatalogueTables *Tables() const;
     void ChooseDecor(int kind);
+    void BuildCreatorPage();
 
     TNewProjectHost FHost;
     QButtonGroup *FTemplates = nullptr;

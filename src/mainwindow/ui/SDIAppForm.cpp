@@ -64,6 +64,7 @@ TSDIAppForm::TSDIAppForm(QWidget *parent) : QMainWindow(parent)
     FInfoProgress = new TInfoProgress(this);
 
     BuildMenus();
+    BuildViewButtons();
     InstallKeyFilter();
 }
 

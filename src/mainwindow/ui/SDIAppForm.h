@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -324,6 +325,58 @@ private:
     int FFloorSketchClicks = 0;
     bool BtnMaterialsClick();
     void EndFloorSketch(bool makeFloor);
+
+    // The view buttons over the drawing panel (SDIAppFormViewButtons.cpp): the swap button that
+    // a hovered splitter shows after 500 ms for 2 s, the strip at the panel's top left that
+    // shows the panel of view buttons, the box display of objects.
+    void BuildViewButtons();
+
+public:
+    // A move over splitter `index` (panel pixels, `leftHeld` while it is dragged) and the
+    // pointer leaving it.
+    void SplitterHover(bool horizontal, int index, int x, int y, bool leftHeld);
+    void SplitterLeave();
+    // Swaps the two views found beside the hovered splitter; nothing when either is missing.
+    void ChangeViewbuttonClick();
+    void TimerShowChangeButtonTimer();
+    void TimerChangeFrameTimer();
+    int SwapViewFirst() const { return FSwapViewFirst; }
+    int SwapViewSecond() const { return FSwapViewSecond; }
+    class QToolButton *ChangeViewbutton = nullptr;
+    class QTimer *TimerShowChangeButton = nullptr, *TimerChangeFrame = nullptr;
+    class QWidget *ChangeViewsPanel = nullptr;
+    class QFrame *ViewsPanel = nullptr;
+    // "Режим каркаса": objects drawn as their boxes while down; the click renders nothing.
+    void CubeModeBtnClick();
+
+    // The mode pages (SDIAppFormModePages.cpp): the planner, constructor and editor pages of
+    // the mode column and the planner's pages of the work mode that is down (rooms, visual,
+    // objects). The names of the current pages; empty when none is shown.
+    void BtnPlanerModeClick();
+    void BtnConstructorModeClick();
+    void BtnEditorModeClick();
+    // The visual mode: the other work modes off, the lamps hidden.
+    void BtnVisualClick();
+    // "Каталоги" > "&Объекты" (and "Каталог объектов" of the order menu): the objects
+    // catalogue's editor.
+    void mmaObjectCatalogueClick();
+    // "Вставка" > "Стену", "Окно", "Дверь", "Проем": the rooms mode, then the room tool's button
+    // `tool` pressed.
+    void RoomToolInsert(const char *tool);
+    QString ModePage() const;
+    QString PlanerPage() const;
+    class QStackedWidget *ModePages = nullptr, *PlanerPages = nullptr;
+
+private:
+    int FSwapViewFirst = -1, FSwapViewSecond = -1;
+    void BuildModePages();
+    void SetModePage(const QString &name);
+    void SetPlanerPage(const QString &name);
+    void CloseToolPage();
+    // Raises the named work-mode buttons that are down, each through its command.
+    void ReleaseWorkModes(std::initializer_list<const char *> names);
+    // A mode switch: down, its tools up and its page shown; up, no mode page; no tool page.
+    void ModeSwitchClick(const char *button, const char *page, std::initializer_list<const char *> tools);
 
 public:
     TRoomsMode *Rooms() const { return FRooms.get(); }

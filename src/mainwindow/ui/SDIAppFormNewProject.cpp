@@ -41,6 +41,12 @@ void TSDIAppForm::WireNewProject()
         Regime::SetRegime(FD3DApp.get(), regime);
         Regime::ProbeRegime(FD3DApp.get());
     };
+    host.StartCurveEditor = [this] {
+        // A new project shows its perspective view alone: the top view comes back first.
+        if (ViewMaximized()) BtnZoomWindowClick();
+        FD3DApp->SelectView(2);
+        AngleClick();
+    };
     host.Settings = Paths::Join(QStringLiteral("settings.ini"));
     FNewProjectDlg = new TNewProjectDlg(std::move(host), this);
 }

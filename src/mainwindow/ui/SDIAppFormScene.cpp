@@ -82,6 +82,7 @@ void TSDIAppForm::BuildScene()
     WireObjectList();
     WireWorkModes();
     WireShowCommands();
+    BuildModePages();
 
     ClearProject();
     DrawPanelResize();

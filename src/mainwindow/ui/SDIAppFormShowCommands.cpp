@@ -176,6 +176,7 @@ TWindowSwitches TSDIAppForm::CurrentWindowSwitches() const
     for (int mode = 0; mode < 3; ++mode)
         if (marked(ReduceItems[mode], false)) s.ReduceScene = mode;
     if (const auto *hints = findChild<QCheckBox *>(QStringLiteral("HelpCBx"))) s.Hints = hints->isChecked();
+    s.WireframeMode = marked("CubeModeBtn", false);
     if (FNewProjectDlg) s.StartButton = int(FNewProjectDlg->Template());
     return s;
 }

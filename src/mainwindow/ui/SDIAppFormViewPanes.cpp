@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -25,6 +26,7 @@ public:
     {
         setObjectName(QStringLiteral("Bevel%1%2").arg(horizontal ? QLatin1Char('H') : QLatin1Char('V')).arg(index + 1));
         setAutoFillBackground(true);
+        setMouseTracking(true);
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
         setPalette(p);
@@ -35,6 +37,13 @@ public:
     }
 
 protected:
+    // The pointer over a splitter may bring the swap button of its two views.
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        const QPoint p = e->position().toPoint();
+        FForm->SplitterHover(FHorizontal, FIndex, p.x(), p.y(), e->buttons().testFlag(Qt::LeftButton));
+    }
+    void leaveEvent(QEvent *) override { FForm->SplitterLeave(); }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         const QPoint p = e->position().toPoint();
@@ -95,6 +104,9 @@ void TSDIAppForm::DrawPanelResize()
             w->raise();
         }
     }
+    // Over the views and their bars.
+    for (QWidget *w : {ChangeViewsPanel, static_cast<QWidget *>(ViewsPanel), static_cast<QWidget *>(ChangeViewbutton)})
+        if (w) w->raise();
     if (FRulers)
         for (const TViewPane &pane : panes) {
             FD3DApp->SelectView(uint32_t(pane.View));

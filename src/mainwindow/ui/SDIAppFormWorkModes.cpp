@@ -108,6 +108,46 @@ void TSDIAppForm::WireWorkModes()
     QAction *object = insert->addAction(TranslateText(QStringLiteral("Объект")));
     object->setObjectName(QStringLiteral("mmaObjectInsert"));
     connect(object, &QAction::triggered, this, &TSDIAppForm::mmaObjectInsertClick);
+    // Walls and openings: the rooms mode with the tool's button pressed; the order menu has
+    // them too, with the lamps.
+    QMenu *order = findChild<QMenu *>(QStringLiteral("mmaOrder"));
+    if (order) order->addSeparator();
+    const struct {
+        const char *name, *caption, *orderName, *orderCaption, *tool;
+    } roomInserts[] = {{"mmaWallInsert", "Стену", "mmaMorvaCreateWalls", "Создание стен", "BtnRoomWalls"},
+                       {"mmaWindowInsert", "Окно", "mmaMorvaCreateWindows", "Создание окон", "BtnRoomWindows"},
+                       {"mmaDoorInsert", "Дверь", "mmaMorvaCreateDoors", "Создание дверей", "BtnRoomDoors"},
+                       {"mmaHoleInsert", "Проем", "mmaMorvaCreateOpen", "Создание проемов", "BtnRoomHoles"}};
+    for (const auto &r : roomInserts) {
+        const auto run = [this, tool = r.tool] { RoomToolInsert(tool); };
+        QAction *item = insert->addAction(TranslateText(QString::fromUtf8(r.caption)));
+        item->setObjectName(QString::fromLatin1(r.name));
+        connect(item, &QAction::triggered, this, run);
+        if (!order) continue;
+        QAction *alias = order->addAction(TranslateText(QString::fromUtf8(r.orderCaption)));
+        alias->setObjectName(QString::fromLatin1(r.orderName));
+        connect(alias, &QAction::triggered, this, run);
+    }
+    const std::pair<const char *, const char *> lamps[] = {
+        {"mmaMorvaLightPoint", "mmaLight1"}, {"mmaMorvaLightSpot", "mmaLight2"}, {"mmaMorvaLightDir", "mmaLight3"}};
+    for (const auto &[name, target] : lamps)
+        if (QAction *lamp = findChild<QAction *>(QString::fromLatin1(target)); lamp && order) {
+            QAction *alias = order->addAction(lamp->text());
+            alias->setObjectName(QString::fromLatin1(name));
+            connect(alias, &QAction::triggered, lamp, &QAction::trigger);
+        }
+
+    // The catalogues: the objects catalogue's editor, also from the order menu.
+    QMenu *catalogues = menuBar()->addMenu(TranslateText(QStringLiteral("Каталоги")));
+    catalogues->setObjectName(QStringLiteral("N57"));
+    QAction *objectCatalogue = catalogues->addAction(TranslateText(QStringLiteral("&Объекты")));
+    objectCatalogue->setObjectName(QStringLiteral("mmaObjectCatalogue"));
+    connect(objectCatalogue, &QAction::triggered, this, &TSDIAppForm::mmaObjectCatalogueClick);
+    if (order) {
+        QAction *alias = order->addAction(TranslateText(QStringLiteral("Каталог объектов")));
+        alias->setObjectName(QStringLiteral("R1"));
+        connect(alias, &QAction::triggered, this, &TSDIAppForm::mmaObjectCatalogueClick);
+    }
 
     QMenu *options = menuBar()->addMenu(TranslateText(QStringLiteral("Настройки")));
     options->setObjectName(QStringLiteral("mmaOptions"));
@@ -244,4 +284,20 @@ bool TSDIAppForm::SendDeleteToEdit()
     QApplication::sendEvent(focus, &press);
     QApplication::sendEvent(focus, &release);
     return true;
+}
+
+void TSDIAppForm::mmaObjectCatalogueClick()
+{
+    if (!FD3DApp) return;
+    if (FToolPages->IsToolTabActive(QStringLiteral("tcFurnitureDesigner"))) FToolPages->ShowToolTab(QString());
+    if (QAction *editor = findChild<QAction *>(QStringLiteral("mmaObjects"))) editor->trigger();
+}
+
+void TSDIAppForm::RoomToolInsert(const char *tool)
+{
+    if (!FD3DApp) return;
+    QAction *room = Command("BtnRoom");
+    if (!room->isChecked()) room->setChecked(true);  // the rooms mode follows its button
+    // The tool's own command, as its button runs it.
+    if (QAction *button = Command(tool); !button->isChecked()) button->trigger();
 }

@@ -13,6 +13,7 @@
 #include "engine/ui/Screenshots.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
+#include "framework/Serialization/InfoMemory.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "scene/FurnitureAbout.h"
@@ -236,6 +237,25 @@ TEST_F(ViewToolsWindow, NavigateDragGizmoAlignPlaceLampSaveAndReopen)
     };
     EXPECT_FALSE(chunk(first).isEmpty());
     EXPECT_EQ(chunk(first), chunk(second));
+
+    // The lamp travels with its marker's node image (what undo and the planner's buffers keep):
+    // removed and read back from the image, it is there again.
+    CFurnitureTree *tree = form->FurnitureTree();
+    LightShkaf *stored = LightShkaf::List()[0];
+    CFurnitureNode *body = tree->FindNodeByKey(stored->GetBodyKey());
+    ASSERT_NE(body, nullptr);
+    QByteArray image(qsizetype(tree->MemoryNode(body, nullptr, InfoFurniture::MEMORY_COUNT, 0, 0)), '\0');
+    auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
+    tree->MemoryNode(body, &writer, InfoFurniture::MEMORY_WRITE, 0, 0);
+    stored->DeleteNodes();
+    LightShkaf::List().clear();
+    delete stored;
+    auto reader = InfoFurniture::TMemoryCursor::ForRead(image);
+    CFurnitureNode *read = nullptr;
+    tree->MemoryNode(read, &reader, InfoFurniture::MEMORY_READ, 0, 0);
+    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    EXPECT_FLOAT_EQ(LightShkaf::List()[0]->GetPosition().x, where.x);
+    EXPECT_NE(tree->FindNodeByKey(LightShkaf::List()[0]->GetBodyKey()), nullptr);
 }
 
 TEST_F(ViewToolsWindow, LayoutFourAndAViewPictureOfOneAndAHalfItsSize)

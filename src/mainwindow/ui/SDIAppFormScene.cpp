@@ -7,6 +7,7 @@
 
 #include "controls/ui/MessageBox.h"
 #include "editing/SceneClipboard.h"
+#include "editing/LightShkaf.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
 #include "engine/Controler.h"
@@ -55,6 +56,8 @@ void TSDIAppForm::BuildScene()
     FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
     FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
     InstallTextureIndex(FFurnitureTree->Services());
+    // Lamps travel with their markers' node images (undo, the planner's buffers) and light first.
+    InstallLampHooks(FD3DApp.get(), FFurnitureTree.get());
     // The scene's messages (a model that cannot be read, a group that cannot be undone).
     FFurnitureTree->Services().ShowMessage = [this](const QString &text) {
         ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);

@@ -253,9 +253,9 @@ public:
         for (const Run &run : runs) {
             std::string name = run.benchmark_name();
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name != "mean")
+                if (run.aggregate_name != "median")
                     continue;
-                name.resize(name.size() - std::string("_mean").size());
+                name.resize(name.size() - std::string("_median").size());
             }
             FTimes[name] = run.GetAdjustedRealTime();
         }
@@ -265,7 +265,8 @@ public:
     {
         ConsoleReporter::Finalize();
         // Goals: no slower than CGAL's bulk insertion at 1,000 points, within 1.5x at 100,000.
-        std::printf("\nsize    ours/CGAL bulk  goal    ours/CGAL point by point\n");
+        std::printf("\nmedians of the repetitions, run in turns\n");
+        std::printf("size    ours/CGAL bulk  goal    ours/CGAL point by point\n");
         for (const char *size : {"100", "1000", "10000", "100000"}) {
             const auto ours = FTimes.find(std::string("BM_MWTriangulation/") + size);
             const auto bulk = FTimes.find(std::string("BM_CgalBulkInsertion/") + size);
@@ -305,7 +306,14 @@ int main(int argc, char **argv)
     }
     std::printf("\n");
 
-    benchmark::Initialize(&argc, argv);
+    // Both sides in turns, repeated, each taken by its median: on a shared machine a load that
+    // comes and goes would otherwise fall on one side only. Flags given on the command line win.
+    std::vector<char *> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9", interleaving[] = "--benchmark_enable_random_interleaving=true",
+         aggregates[] = "--benchmark_display_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

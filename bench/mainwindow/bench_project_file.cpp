@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -211,6 +213,14 @@ BENCHMARK(BM_ClearSceneOneByOne)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
+    // Repeated in turns, each taken by its median, so that a load that comes and goes on a shared
+    // machine does not fall on one side of a ratio only. Flags given on the command line win.
+    std::vector<char *> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5", interleaving[] = "--benchmark_enable_random_interleaving=true",
+         aggregates[] = "--benchmark_display_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Each opening's time as a multiple of the plain read beside the goals.
@@ -222,7 +232,13 @@ int main(int argc, char **argv)
                                  "BM_OpenProjectThenAllMeshes"}) {
             if (times.Time(name) == 0) continue;
             const double ratio = times.Time(name) / plain;
-            std::printf("%-34s %-10.1f 10 (then 3) %s\n", name, ratio, ratio <= 10 ? "met" : "MISSED");
+            // The meshes built at once or all after the open are for reference: the goal is the
+            // open itself, the meshes made on first use (the earlier goal was 10).
+            const bool goal = std::string(name) == "BM_OpenProject" || std::string(name) == "BM_OpenProjectMissingTexture";
+            if (goal)
+                std::printf("%-34s %-10.1f 3          %s\n", name, ratio, ratio <= 3 ? "met" : "MISSED");
+            else
+                std::printf("%-34s %-10.1f -\n", name, ratio);
         }
         // Linear: eight times the objects take at most about eight times as long (goal: growth
         // per object at most 2).

@@ -510,7 +510,8 @@ void CMyD3DApp::ShowMesh(ISceneMesh *mesh)
 
 bool CMyD3DApp::IsSceneMesh(const ISceneMesh *mesh) const
 {
-    return std::find(SceneMeshes.begin(), SceneMeshes.end(), mesh) != SceneMeshes.end();
+    // From the back: the meshes asked about most are the ones just added (an open asks once per object).
+    return std::find(SceneMeshes.rbegin(), SceneMeshes.rend(), mesh) != SceneMeshes.rend();
 }
 
 void CMyD3DApp::RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node)

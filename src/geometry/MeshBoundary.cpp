@@ -279,7 +279,17 @@ void HGrid::FlagOuterTris()
             for (const HFroSeg &seg : front.Segments)
                 ends[size_t(fill[size_t(seg.Start)]++)] = seg.End;
     }
+    // Nearly every point starts one segment: its end is looked up directly.
+    constexpr IterGPnt Several = -2;
+    std::vector<IterGPnt> onlyEnd(size_t(FInputPointCount), NONE);
+    for (IterGPnt p = 0; p < FInputPointCount; ++p) {
+        const std::int32_t n = first[size_t(p) + 1] - first[size_t(p)];
+        onlyEnd[size_t(p)] = n == 0 ? NONE : (n == 1 ? ends[size_t(first[size_t(p)])] : Several);
+    }
     auto count = [&](IterGPnt a, IterGPnt b) {
+        const IterGPnt only = onlyEnd[size_t(a)];
+        if (only != Several)
+            return only == b ? 1 : 0;
         int n = 0;
         for (std::int32_t k = first[size_t(a)]; k < first[size_t(a) + 1]; ++k)
             n += ends[size_t(k)] == b;

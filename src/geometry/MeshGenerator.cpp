@@ -402,8 +402,11 @@ bool HPolygon::Triangulate()
         FError = grid.ErrorText();
         return false;
     }
-    const std::vector<HTri> result = grid.Triangles();
-    Triangles.insert(Triangles.end(), result.begin(), result.end());
+    std::vector<HTri> result = grid.Triangles();
+    if (Triangles.empty())
+        Triangles = std::move(result);
+    else
+        Triangles.insert(Triangles.end(), result.begin(), result.end());
     return true;
 }
 

@@ -189,9 +189,8 @@ private:
     IterGCell NextCell(IterGCell t, const Vect2D &p) const;
     bool IsInsideCircle(IterGCell t, const Vect2D &p) const;
     bool IsVisible(IterGCell t, IterGCell neighbour, const Vect2D &p) const;
-    bool RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, IterGCell from);
+    bool RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, size_t &last);
     HFroSeg NewSegment(int i, IterGCell t) const;
-    void OrderChain(std::vector<HFroSeg> &segs);
 
     // Boundary recovery.
     IterGCell NextCell(IterGCell t, const HFroSeg &seg, IterGCell previous) const;
@@ -219,13 +218,14 @@ private:
     std::uint32_t FVisit = 0;
     std::vector<IterGCell> FPointTri; // one triangle around every point, from CheckBoundIntegr to FlagOuterTris
     std::vector<std::pair<double, IterGPnt>> FByX; // contour points (x, position) by x, made when a segment is split
-    std::vector<std::int32_t> FSegmentEndingAt; // cavity segment by its end point, while ordering
+    std::vector<std::uint32_t> FEndSeen; // the insertion that last ended a cavity segment at a point
     struct Frame {
-        IterGCell cell, from;
-        int edge;
+        IterGCell cell;
+        std::int8_t edge, left, lastEdge; // next edge, edges left, the edge the plain order ends on
+        bool lastPath;                    // every edge taken to here was the last of its triangle
     };
     std::vector<Frame> FCavityStack;
-    std::vector<HFroSeg> FCavity, FChain;
+    std::vector<HFroSeg> FCavity;
     QString FError;
 };
 

@@ -1,6 +1,8 @@
 // Delaunay insertion of the contour points into the enclosing rectangle.
 #include "geometry/MeshGenerator.h"
 
+#include "geometry/HilbertCurve.h"
+
 #include "framework/Error.h"
 
 #include <algorithm>
@@ -12,26 +14,6 @@ namespace Triangulate {
 
 namespace {
 inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
-
-// Position of cell (x, y) of a 2^16 x 2^16 grid along the Hilbert curve.
-std::uint32_t HilbertIndex(std::uint32_t x, std::uint32_t y)
-{
-    std::uint32_t d = 0;
-    for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
-        const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
-        d += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) { // turn the quadrant so the curve runs on
-            if (rx == 1) {
-                x = s - 1 - (x & (s - 1));
-                y = s - 1 - (y & (s - 1));
-            }
-            std::swap(x, y);
-        }
-        x &= s - 1;
-        y &= s - 1;
-    }
-    return d;
-}
 } // namespace
 
 void HGrid::InitTriangles()
@@ -191,79 +173,56 @@ HFroSeg HGrid::NewSegment(int i, IterGCell t) const
     return HFroSeg{tri.Pnt[i], tri.Pnt[Next3(i)], t, tri.Cell[i], 0};
 }
 
-bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, IterGCell from)
+bool HGrid::RemoveCells(IterGCell cell, std::vector<HFroSeg> &segs, const Vect2D &p, size_t &last)
 {
     if (!IsInsideCircle(cell, p))
         return false;
 
-    // Depth first over the cavity in edge order 0, 1, 2, each triangle removed after its
+    // Depth first over the cavity, each triangle's edges counter-clockwise from the one it
+    // was entered by (the first triangle's from edge 0), so the cavity's edges come out as
+    // one chain, each ending where the next starts. Each triangle is removed after its
     // subtree; an explicit stack keeps deep cavities off the call stack.
+    // The fan is made in the order of the plain traversal (edges 0, 1, 2 of every triangle,
+    // the entry left out), whose chain ends on the edge it reached last. That edge lies on
+    // the path through the last edge of every triangle: it is remembered as `last`.
     std::vector<Frame> &stack = FCavityStack;
     stack.clear();
-    stack.push_back({cell, from, 0});
+    stack.push_back({cell, 0, 3, 2, true});
     FTris[cell].Visit = FVisit;
+    last = size_t(-1);
     while (!stack.empty()) {
         Frame &f = stack.back();
-        if (f.edge == NUM_TRI) {
-            const IterGCell done = f.cell;
-            stack.pop_back();
+        if (f.left == 0) {
             // No unlinking: every triangle that stays beside the cavity is linked to its new
             // fan triangle below, and the cavity's own triangles all go.
-            EraseTri(done);
-            if (!stack.empty())
-                ++stack.back().edge; // the shared edge lies inside the cavity
+            EraseTri(f.cell);
+            stack.pop_back();
             continue;
         }
         const int i = f.edge;
-        IterGCell n = FTris[f.cell].Cell[i];
-        if (f.from != NONE && n == f.from) {
-            ++f.edge;
-            continue;
-        }
-        HFroSeg seg = NewSegment(i, f.cell);
-        seg.Cell = NONE;
+        f.edge = std::int8_t(Next3(i));
+        --f.left;
+        const bool onLastPath = f.lastPath && i == f.lastEdge;
+        const IterGCell from = f.cell;
+        IterGCell n = FTris[from].Cell[i];
         if (n != NONE && FTris[n].Outer == 1)
             n = NONE; // flagged triangles are never removed
         if (n != NONE && FTris[n].Visit == FVisit) // reached twice: the cavity has a hole
             throw MG_INTERNAL("InsertPoint - the cavity of a point is not simply connected");
-        if (n == NONE || !IsInsideCircle(n, p) || !IsVisible(n, f.cell, p)) {
+        if (n == NONE || !IsInsideCircle(n, p) || !IsVisible(n, from, p)) {
+            HFroSeg seg = NewSegment(i, from);
+            seg.Cell = NONE;
+            if (onLastPath)
+                last = segs.size();
             segs.push_back(seg);
-            ++f.edge;
             continue;
         }
         FTris[n].Visit = FVisit;
-        stack.push_back({n, f.cell, 0}); // f is not used after this
+        const HGrdTri &next = FTris[n];
+        const int entry = next.Cell[0] == from ? 0 : (next.Cell[1] == from ? 1 : 2);
+        stack.push_back({n, std::int8_t(Next3(entry)), 2, std::int8_t(entry == 2 ? 1 : 2), onLastPath}); // f is not used after this
     }
     return true;
-}
-
-void HGrid::OrderChain(std::vector<HFroSeg> &segs)
-{
-    // Every segment's end must be the next one's start, closing on the first. The chain is
-    // followed backwards from the last segment through the segment ending at each start.
-    const int count = int(segs.size());
-    if (FSegmentEndingAt.size() < FPoints.size())
-        FSegmentEndingAt.resize(FPoints.size(), NONE);
-    bool simple = true;
-    for (int j = 0; j < count; ++j) {
-        std::int32_t &slot = FSegmentEndingAt[segs[j].End];
-        simple = simple && slot == NONE;
-        slot = j;
-    }
-    std::vector<HFroSeg> &chain = FChain;
-    chain.resize(count);
-    chain[count - 1] = segs[count - 1];
-    for (int k = count - 1; k > 0 && simple; --k) {
-        const std::int32_t found = FSegmentEndingAt[chain[k].Start];
-        simple = found != NONE && found != count - 1;
-        if (simple)
-            chain[k - 1] = segs[found];
-    }
-    for (const HFroSeg &seg : segs)
-        FSegmentEndingAt[seg.End] = NONE;
-    if (!simple || chain.back().End != chain.front().Start)
-        throw MG_INTERNAL("InsertPoint - the cavity boundary is not one closed chain");
-    segs.swap(chain);
 }
 
 void HGrid::InsertPoint(IterGPnt pnt)
@@ -275,13 +234,23 @@ void HGrid::InsertPoint(IterGPnt pnt)
     const int before = FLiveCount;
     std::vector<HFroSeg> &segs = FCavity;
     segs.clear();
-    if (!RemoveCells(found, segs, p, NONE))
+    size_t last = 0;
+    if (!RemoveCells(found, segs, p, last))
         return; // empty cavity: nothing changes
     const int removed = before - FLiveCount;
     // A cavity without inner points bounds a fan of removed + 2 triangles.
     if (int(segs.size()) != removed + 2)
         throw MG_INTERNAL("InsertPoint - the cavity of a point is not simply connected");
-    OrderChain(segs);
+    // A boundary that passes a point twice would give overlapping fan triangles.
+    if (FEndSeen.size() < FPoints.size())
+        FEndSeen.resize(FPoints.size(), 0);
+    for (const HFroSeg &seg : segs) {
+        if (FEndSeen[size_t(seg.End)] == FVisit)
+            throw MG_INTERNAL("InsertPoint - the cavity boundary is not one closed chain");
+        FEndSeen[size_t(seg.End)] = FVisit;
+    }
+    NK_CHECK(last < segs.size());
+    std::rotate(segs.begin(), segs.begin() + std::ptrdiff_t(last) + 1, segs.end());
 
     IterGCell first = NONE, previous = NONE;
     for (const HFroSeg &seg : segs) {

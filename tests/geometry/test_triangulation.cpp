@@ -1,5 +1,7 @@
 #include "geometry/Triangulation.h"
 
+#include "geometry/HilbertCurve.h"
+
 #include "framework/Error.h"
 
 #include <QtGlobal>
@@ -568,4 +570,55 @@ TEST(Triangulation, NoTriangleReachesTheEnclosingRectangle)
         ExpectSoundTriangulation(rect, {}, out);
         EXPECT_EQ(int(out.triangles.size()), int(rect.size()) - 2) << k;
     }
+}
+
+namespace {
+
+// The curve by its rule, one level at a time: the quadrant's digit is (3 * rx) ^ ry, and the
+// lower quadrants turn the coordinates below them.
+std::uint32_t HilbertByLevels(std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t d = 0;
+    for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += s * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = s - 1 - (x & (s - 1));
+                y = s - 1 - (y & (s - 1));
+            }
+            std::swap(x, y);
+        }
+        x &= s - 1;
+        y &= s - 1;
+    }
+    return d;
+}
+
+} // namespace
+
+// The insertion order of the mesh generator: the table-driven index must be the curve itself,
+// or the triangles of rooms with cocircular points would change.
+TEST(HilbertCurve, TableFollowsTheCurveByLevels)
+{
+    std::mt19937 rng(3);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> cells{{0, 0}, {65535, 0}, {0, 65535}, {65535, 65535},
+                                                                {32767, 32768}, {32768, 32767}, {4660, 43981}};
+    for (int i = 0; i < 200000; ++i)
+        cells.emplace_back(rng() & 0xFFFF, rng() & 0xFFFF);
+    for (const auto &[x, y] : cells)
+        ASSERT_EQ(Triangulate::HilbertIndex(x, y), HilbertByLevels(x, y)) << x << ", " << y;
+
+    // The first 4^8 positions fill the 256 x 256 cells at the origin, each once, and every
+    // step of the curve goes to a neighbouring cell.
+    std::vector<std::pair<int, int>> at(65536, {-1, -1});
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 256; ++y) {
+            const std::uint32_t d = Triangulate::HilbertIndex(std::uint32_t(x), std::uint32_t(y));
+            ASSERT_LT(d, 65536u);
+            ASSERT_EQ(at[d].first, -1) << "two cells at position " << d;
+            at[d] = {x, y};
+        }
+    for (size_t d = 1; d < at.size(); ++d)
+        ASSERT_EQ(std::abs(at[d].first - at[d - 1].first) + std::abs(at[d].second - at[d - 1].second), 1) << d;
 }

@@ -755,7 +755,7 @@ double TInfoFigure::OverlapArea(const TInfoFigure &other, const D3DVECTOR &offse
     return area;
 }
 
-void TInfoFigure::CollectOverlapPoints(std::list<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
+void TInfoFigure::CollectOverlapPoints(std::vector<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
                                        const D3DVECTOR &otherOffset) const
 {
     const auto a = WorldTriangles(*this, offset), b = WorldTriangles(other, otherOffset);
@@ -796,7 +796,7 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
     D3DVECTOR diff, s;
     SubtractVectors3(diff, WorldPoint(edge->FInfoPlane->FPoint, me), WorldPoint(face->FInfoPlane->FPoint, mf));
     ProjectVector3(s, diff, n2);
-    std::list<D3DVECTOR> points;
+    std::vector<D3DVECTOR> points;
     edge->CollectOverlapPoints(points, *face, {}, s);
     if (points.empty()) return false;
     D3DVECTOR origin = edge->FInfoPlane->FPoint, ax = edge->FInfoPlane->FAxisX, ay = edge->FInfoPlane->FAxisY,

@@ -602,7 +602,7 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
     // pair whose planes are not opposite or lie farther apart than the edge's tolerance fails
     // that test, so it is refused here with the same arithmetic.
     struct TPlace {
-        TInfoFurnitureNode *Root = nullptr;
+        TInfoFurnitureNode *Node = nullptr, *Root = nullptr;
         D3DVECTOR Min{}, Max{};
         int32_t Class = 0;
         D3DVECTOR Normal{}, Point{};
@@ -610,7 +610,8 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
     };
     const auto place = [&](TInfoFigure *figure) {
         TPlace out;
-        out.Root = figure->Node() ? figure->Node()->GetRoot() : nullptr;
+        out.Node = figure->Node();
+        out.Root = out.Node ? out.Node->GetRoot() : nullptr;
         const Obj *mesh = figure->GetObj();
         const D3DMATRIX world = figure->FInfoPlane->FInfoObj->WorldMatrix();
         out.Normal = WorldDirection(figure->FNormal, world);
@@ -623,9 +624,9 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
             out.Min = {std::min(out.Min.x, p.x), std::min(out.Min.y, p.y), std::min(out.Min.z, p.z)};
             out.Max = {std::max(out.Max.x, p.x), std::max(out.Max.y, p.y), std::max(out.Max.z, p.z)};
         }
-        const auto c = classes.find(figure->Node());
+        const auto c = classes.find(out.Node);
         out.Class = c == classes.end() ? 0 : c->second;
-        const int32_t ce = out.Class != 0 ? out.Class : JointClass(figure->Node());
+        const int32_t ce = out.Class != 0 ? out.Class : JointClass(out.Node);
         out.Tolerance = (ce & ClassGap) == ClassGap || (ce & ClassReach) == ClassReach ? 0.02 : 0.0003;
         return out;
     };
@@ -661,7 +662,7 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
         for (std::size_t k : bucket->second) {
             TInfoFigure *e = edges[k];
             const TPlace &pe = edgePlaces[k];
-            if (f->Node() == e->Node() || apart(pf, pe) || cannotTouch(pf, pe)) continue;
+            if (apart(pf, pe) || pf.Node == pe.Node || cannotTouch(pf, pe)) continue;
             double overlap, distance;
             if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, pf.Class, pe.Class))
                 candidates.push_back({distance, overlap, f, e, pf.Class, pe.Class, kind});

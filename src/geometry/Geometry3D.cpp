@@ -179,23 +179,25 @@ bool RayHitsFaces(const D3DVECTOR &o, const D3DVECTOR &d, const std::vector<D3DV
     return false;
 }
 
-void TriangleCrossingPoints(std::list<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3])
+namespace {
+// Calls add(p) for each point where the triangles A and B meet, in a fixed order: corners of A
+// in B, corners of B in A, crossings of the edges.
+template <class Add> void ForCrossingPoints(const D3DVECTOR A[3], const D3DVECTOR B[3], const Add &add)
 {
     for (int i = 0; i < 3; ++i)
         if (PointInTriangle3(A[i], B[0], B[1], B[2], 0.001L) != 0)
-            list.push_back(A[i]);
+            add(A[i]);
     for (int i = 0; i < 3; ++i)
         if (PointInTriangle3(B[i], A[0], A[1], A[2], 0.001L) != 0)
-            list.push_back(B[i]);
+            add(B[i]);
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k) {
             D3DVECTOR outA, outB;
             if (CrossingSegments3(outA, outB, A[i], A[(i + 1) % 3], B[k], B[(k + 1) % 3]))
-                list.push_back(outA);
+                add(outA);
         }
 }
 
-namespace {
 bool AllInside(const D3DVECTOR P[3], const D3DVECTOR Q[3])
 {
     for (int i = 0; i < 3; ++i)
@@ -203,6 +205,24 @@ bool AllInside(const D3DVECTOR P[3], const D3DVECTOR Q[3])
             return false;
     return true;
 }
+
+// A short list of points on the stack (two triangles meet in at most 15), erased in place.
+struct TMeetPoints {
+    D3DVECTOR At[15];
+    int Count = 0;
+    void Add(const D3DVECTOR &p) { At[Count++] = p; }
+    void Erase(int i)
+    {
+        for (int k = i + 1; k < Count; ++k)
+            At[k - 1] = At[k];
+        --Count;
+    }
+};
+} // namespace
+
+void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3])
+{
+    ForCrossingPoints(A, B, [&](const D3DVECTOR &p) { list.push_back(p); });
 }
 
 Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])
@@ -212,45 +232,55 @@ Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])
     if (AllInside(B, A))
         return TriangleArea3(B[0], B[1], B[2]);
 
-    std::list<D3DVECTOR> points;
-    TriangleCrossingPoints(points, A, B);
+    TMeetPoints points;
+    ForCrossingPoints(A, B, [&](const D3DVECTOR &p) { points.Add(p); });
     D3DVECTOR m;
     TriangleNormal3(m, A[0], A[1], A[2], 0);
 
-    for (auto it = points.begin(); it != points.end();) {
+    // A point near another one still listed goes.
+    for (int i = 0; i < points.Count;) {
         bool nearOther = false;
-        for (auto other = points.begin(); other != points.end() && !nearOther; ++other)
-            nearOther = other != it && DistanceBetweenPoints3(*it, *other) < 0.0001L;
-        it = nearOther ? points.erase(it) : std::next(it);
+        for (int k = 0; k < points.Count && !nearOther; ++k)
+            nearOther = k != i && DistanceBetweenPoints3(points.At[i], points.At[k]) < 0.0001L;
+        if (nearOther)
+            points.Erase(i);
+        else
+            ++i;
     }
-    if (points.size() <= 2)
+    if (points.Count <= 2)
         return 0;
 
     V3 sum;
-    for (const D3DVECTOR &p : points)
-        sum = sum + V3(p);
-    const D3DVECTOR c = ((1.0L / points.size()) * sum).Store();
+    for (int i = 0; i < points.Count; ++i)
+        sum = sum + V3(points.At[i]);
+    const D3DVECTOR c = ((1.0L / points.Count) * sum).Store();
 
-    std::list<D3DVECTOR> outline;
-    outline.splice(outline.begin(), points, points.begin());
-    while (!points.empty()) {
-        const D3DVECTOR k = Unit(V3(outline.front()) - V3(c)).Store();
-        auto best = points.begin();
+    // The outline grows at its front: each time by the point of the least signed angle from
+    // the front point about the centre. `placed` holds it back to front.
+    TMeetPoints placed;
+    placed.Add(points.At[0]);
+    points.Erase(0);
+    while (points.Count > 0) {
+        const D3DVECTOR k = Unit(V3(placed.At[placed.Count - 1]) - V3(c)).Store();
+        int best = 0;
         Real bestAngle = 0;
-        for (auto it = points.begin(); it != points.end(); ++it) {
-            const Real angle = SignedAngle3(k, Unit(V3(*it) - V3(c)).Store(), &m);
-            if (it == points.begin() || angle < bestAngle) {
-                best = it;
+        for (int i = 0; i < points.Count; ++i) {
+            const Real angle = SignedAngle3(k, Unit(V3(points.At[i]) - V3(c)).Store(), &m);
+            if (i == 0 || angle < bestAngle) {
+                best = i;
                 bestAngle = angle;
             }
         }
-        outline.splice(outline.begin(), points, best);
+        placed.Add(points.At[best]);
+        points.Erase(best);
     }
 
-    const std::vector<D3DVECTOR> v(outline.begin(), outline.end());
-    Real area = TriangleArea3(c, v[0], v.back());
-    for (size_t i = 1; i < v.size(); ++i)
-        area += TriangleArea3(c, v[i], v[i - 1]);
+    // v[i] = placed.At[n - 1 - i]: the outline from its front.
+    const int n = placed.Count;
+    const auto v = [&](int i) -> const D3DVECTOR & { return placed.At[n - 1 - i]; };
+    Real area = TriangleArea3(c, v(0), v(n - 1));
+    for (int i = 1; i < n; ++i)
+        area += TriangleArea3(c, v(i), v(i - 1));
     return area;
 }
 

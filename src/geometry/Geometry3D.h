@@ -42,7 +42,7 @@ bool RayHitsTriangle3(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTOR &q
 bool RayHitsFaces(const D3DVECTOR &o, const D3DVECTOR &d, const std::vector<D3DVECTOR> &positions,
                   const std::vector<std::uint32_t> &faceIndices, const D3DMATRIX &m);
 // Appends the points where the triangles A and B meet.
-void TriangleCrossingPoints(std::list<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3]);
+void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3]);
 // Area of the overlap of two coplanar triangles.
 Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3]);
 

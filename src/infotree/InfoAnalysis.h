@@ -233,7 +233,7 @@ public:
     static std::vector<TInfoFigure *> PickFigures(const std::vector<TInfoFigure *> &figures, const D3DVECTOR &point,
                                                   const D3DVECTOR &direction);
     double OverlapArea(const TInfoFigure &other, const D3DVECTOR &offset, const D3DVECTOR &otherOffset) const;
-    void CollectOverlapPoints(std::list<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
+    void CollectOverlapPoints(std::vector<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
                               const D3DVECTOR &otherOffset) const;
     bool TestContact(const TInfoFigure &other, double &area, double &distance, bool &covered, double tolerance) const;
     static bool GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool absolute, const TInfoFigure *edge,

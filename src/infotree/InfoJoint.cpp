@@ -388,7 +388,139 @@ void AppendOnce(std::vector<TInfoFurnitureNode *> &list, TInfoFurnitureNode *nod
 }
 }
 
-void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
+
+struct TCandidate {
+    double Distance, Overlap;
+    TInfoFigure *Face, *Edge;
+    int32_t FaceClass, EdgeClass;
+    uint16_t Kind;
+};
+
+// The scan over the candidates keeps moving to a later one at no greater distance while the
+// one it holds lies outside or within 0.0001 inside; one lying farther inside stops it.
+bool ScanMovesOn(double distance) { return distance >= 0 || std::fabs(distance) <= 0.0001; }
+
+// Once a candidate became a joint, the other candidates of its edge whose faces the chosen face
+// covers by more than half their overlap are dropped (with any joint they had).
+template <class Remove> void DropCovered(const TCandidate &chosen, const std::vector<TCandidate> &candidates,
+                                         const std::vector<std::size_t> &ofEdge, const Remove &remove)
+{
+    for (std::size_t c : ofEdge) {
+        double area = 0, distance = 0;
+        bool covered = false;
+        if (chosen.Face->TestContact(*candidates[c].Face, area, distance, covered, 0.02) && area > candidates[c].Overlap / 2)
+            remove(c);
+    }
+}
+
+// The plain choice: a scan over every remaining candidate per joint.
+void ChooseJointsByScan(TInfoFurnitureTree *tree, std::vector<TCandidate> candidates)
+{
+    while (!candidates.empty()) {
+        std::size_t best = 0;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const double b = candidates[best].Distance;
+            if (ScanMovesOn(b) && std::fabs(candidates[c].Distance) <= std::fabs(b)) best = c;
+        }
+        const TCandidate chosen = candidates[best];
+        if (!tree->FindJoint(chosen.Face, chosen.Edge)) tree->Joints.push_back(new TInfoJoint(chosen.Face, chosen.Edge, chosen.Kind));
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
+        std::vector<std::size_t> ofEdge;
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (candidates[c].Edge == chosen.Edge) ofEdge.push_back(c);
+        std::vector<uint8_t> dropped(candidates.size(), 0);
+        DropCovered(chosen, candidates, ofEdge, [&](std::size_t c) {
+            if (TInfoJoint *old = tree->FindJoint(candidates[c].Face, candidates[c].Edge)) {
+                tree->Joints.erase(std::find(tree->Joints.begin(), tree->Joints.end(), old));
+                delete old;
+            }
+            dropped[c] = 1;
+        });
+        std::size_t kept = 0;
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (!dropped[c]) candidates[kept++] = candidates[c];
+        candidates.resize(kept);
+    }
+}
+
+// The same choice without the scans. While every remaining candidate lets the scan move on,
+// the scan ends on the last candidate of the least distance: the candidates sorted by
+// distance, the later first, give it as the first one not yet taken or dropped. While any
+// candidate would stop the scan, the scan itself runs over the remaining ones. Existing joints
+// are found through the faces' lists, which hold them in the tree's order.
+void ChooseJoints(TInfoFurnitureTree *tree, std::vector<TCandidate> candidates)
+{
+    const std::size_t n = candidates.size();
+    if (n == 0) return;
+    std::vector<uint8_t> alive(n, 1);
+    std::size_t left = n, stopping = 0;
+    bool ordered = true;
+    std::unordered_map<const TInfoFigure *, std::vector<std::size_t>> ofEdge;
+    for (std::size_t c = 0; c < n; ++c) {
+        const double d = candidates[c].Distance;
+        if (!ScanMovesOn(d)) ++stopping;
+        if (std::isnan(d)) ordered = false;
+        ofEdge[candidates[c].Edge].push_back(c);
+    }
+    std::vector<std::size_t> order;
+    if (ordered) {
+        order.resize(n);
+        for (std::size_t c = 0; c < n; ++c) order[c] = c;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const double da = std::fabs(candidates[a].Distance), db = std::fabs(candidates[b].Distance);
+            return da != db ? da < db : a > b;
+        });
+    }
+    std::unordered_map<const TInfoFigure *, std::vector<TInfoJoint *>> jointsOfFace;
+    for (TInfoJoint *joint : tree->Joints) jointsOfFace[joint->GetFace()].push_back(joint);
+    const auto findJoint = [&](const TCandidate &c) -> TInfoJoint * {
+        const auto it = jointsOfFace.find(c.Face);
+        if (it == jointsOfFace.end()) return nullptr;
+        for (TInfoJoint *joint : it->second)
+            if (joint->GetEdge() == c.Edge) return joint;
+        return nullptr;
+    };
+    const auto kill = [&](std::size_t c) {
+        alive[c] = 0;
+        --left;
+        if (!ScanMovesOn(candidates[c].Distance)) --stopping;
+    };
+    std::size_t first = 0, cursor = 0;
+    std::vector<std::size_t> remaining;
+    while (left > 0) {
+        std::size_t best;
+        if (ordered && stopping == 0) {
+            while (!alive[order[cursor]]) ++cursor;
+            best = order[cursor];
+        } else {
+            while (!alive[first]) ++first;
+            best = first;
+            for (std::size_t c = first; c < n; ++c) {
+                const double b = candidates[best].Distance;
+                if (alive[c] && ScanMovesOn(b) && std::fabs(candidates[c].Distance) <= std::fabs(b)) best = c;
+            }
+        }
+        const TCandidate &chosen = candidates[best];
+        if (!findJoint(chosen)) {
+            tree->Joints.push_back(new TInfoJoint(chosen.Face, chosen.Edge, chosen.Kind));
+            jointsOfFace[chosen.Face].push_back(tree->Joints.back());
+        }
+        kill(best);
+        remaining.clear();
+        for (std::size_t c : ofEdge[chosen.Edge])
+            if (alive[c]) remaining.push_back(c);
+        DropCovered(chosen, candidates, remaining, [&](std::size_t c) {
+            if (TInfoJoint *old = findJoint(candidates[c])) {
+                std::erase(jointsOfFace[old->GetFace()], old);
+                tree->Joints.erase(std::find(tree->Joints.begin(), tree->Joints.end(), old));
+                delete old;
+            }
+            kill(c);
+        });
+    }
+}
+
+void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch search)
 {
     JointCache().clear();
     std::vector<TInfoFurnitureNode *> nodes;
@@ -411,18 +543,16 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
             if (givenSet.count(n)) return true;
         return false;
     };
-    std::vector<TInfoJoint *> existing;
-    for (TInfoJoint *joint : tree->Joints)
-        if (below(joint->FaceNode()) || below(joint->EdgeNode())) existing.push_back(joint);
-    for (TInfoJoint *joint : existing) {
-        auto it = std::find(tree->Joints.begin(), tree->Joints.end(), joint);
-        if (it == tree->Joints.end()) continue;
+    std::vector<uint8_t> existing;
+    existing.reserve(tree->Joints.size());
+    for (TInfoJoint *joint : tree->Joints) existing.push_back(below(joint->FaceNode()) || below(joint->EdgeNode()));
+    // Tested in list order, the failing ones destroyed in one pass that keeps the rest in order.
+    std::size_t at = 0;
+    DestroyWhere(tree, [&](TInfoJoint *joint) {
+        if (!existing[at++]) return false;
         double overlap, distance;
-        if (TInfoJoint::IsJoint(joint->GetFace(), joint->GetEdge(), overlap, distance, 0, 0) == 0) {
-            delete joint;
-            tree->Joints.erase(it);
-        }
-    }
+        return TInfoJoint::IsJoint(joint->GetFace(), joint->GetEdge(), overlap, distance, 0, 0) == 0;
+    });
     if (nodes.size() < 2) return;
 
     std::vector<TInfoFigure *> edges, faces;
@@ -461,13 +591,25 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
             if (Progress) Progress->End();
         }
     } endStage{granted ? progress : nullptr};
-    struct TCandidate {
-        double Distance, Overlap;
-        TInfoFigure *Face, *Edge;
-        int32_t FaceClass, EdgeClass;
-        uint16_t Kind;
-    };
     std::vector<TCandidate> candidates;
+    if (search == TJointSearch::Plain) {
+        for (TInfoFigure *f : faces)
+            for (TInfoFigure *e : edges) {
+                if (granted) {
+                    ++progress->ObjectPos;
+                    progress->Step();
+                }
+                const auto cf = classes.find(f->Node()), ce = classes.find(e->Node());
+                const int32_t faceClass = cf == classes.end() ? 0 : cf->second;
+                const int32_t edgeClass = ce == classes.end() ? 0 : ce->second;
+                if (f->Node() == e->Node()) continue;
+                double overlap, distance;
+                if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, faceClass, edgeClass))
+                    candidates.push_back({distance, overlap, f, e, faceClass, edgeClass, kind});
+            }
+        ChooseJointsByScan(tree, std::move(candidates));
+        return;
+    }
     // Figures of different top-level objects never join, and figures whose world boxes lie
     // farther apart than any tolerance cannot touch: both are skipped before the cached test,
     // which would answer 0 for them. Each face meets only the edges of its own top-level
@@ -476,7 +618,7 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
     // pair whose planes are not opposite or lie farther apart than the edge's tolerance fails
     // that test, so it is refused here with the same arithmetic.
     struct TPlace {
-        TInfoFurnitureNode *Root = nullptr;
+        TInfoFurnitureNode *Node = nullptr, *Root = nullptr;
         D3DVECTOR Min{}, Max{};
         int32_t Class = 0;
         D3DVECTOR Normal{}, Point{};
@@ -484,7 +626,8 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
     };
     const auto place = [&](TInfoFigure *figure) {
         TPlace out;
-        out.Root = figure->Node() ? figure->Node()->GetRoot() : nullptr;
+        out.Node = figure->Node();
+        out.Root = out.Node ? out.Node->GetRoot() : nullptr;
         const Obj *mesh = figure->GetObj();
         const D3DMATRIX world = figure->FInfoPlane->FInfoObj->WorldMatrix();
         out.Normal = WorldDirection(figure->FNormal, world);
@@ -497,9 +640,9 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
             out.Min = {std::min(out.Min.x, p.x), std::min(out.Min.y, p.y), std::min(out.Min.z, p.z)};
             out.Max = {std::max(out.Max.x, p.x), std::max(out.Max.y, p.y), std::max(out.Max.z, p.z)};
         }
-        const auto c = classes.find(figure->Node());
+        const auto c = classes.find(out.Node);
         out.Class = c == classes.end() ? 0 : c->second;
-        const int32_t ce = out.Class != 0 ? out.Class : JointClass(figure->Node());
+        const int32_t ce = out.Class != 0 ? out.Class : JointClass(out.Node);
         out.Tolerance = (ce & ClassGap) == ClassGap || (ce & ClassReach) == ClassReach ? 0.02 : 0.0003;
         return out;
     };
@@ -535,41 +678,13 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given)
         for (std::size_t k : bucket->second) {
             TInfoFigure *e = edges[k];
             const TPlace &pe = edgePlaces[k];
-            if (f->Node() == e->Node() || apart(pf, pe) || cannotTouch(pf, pe)) continue;
+            if (apart(pf, pe) || pf.Node == pe.Node || cannotTouch(pf, pe)) continue;
             double overlap, distance;
             if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, pf.Class, pe.Class))
                 candidates.push_back({distance, overlap, f, e, pf.Class, pe.Class, kind});
         }
     }
-    while (!candidates.empty()) {
-        std::size_t best = 0;
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
-            const double b = candidates[best].Distance;
-            if ((b >= 0 || std::fabs(b) <= 0.0001) && std::fabs(candidates[c].Distance) <= std::fabs(b)) best = c;
-        }
-        const TCandidate chosen = candidates[best];
-        TInfoJoint *joint = tree->FindJoint(chosen.Face, chosen.Edge);
-        if (!joint) {
-            joint = new TInfoJoint(chosen.Face, chosen.Edge, chosen.Kind);
-            tree->Joints.push_back(joint);
-        }
-        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
-        for (std::size_t c = 0; c < candidates.size();) {
-            double area = 0, distance = 0;
-            bool covered = false;
-            if (candidates[c].Edge == chosen.Edge &&
-                chosen.Face->TestContact(*candidates[c].Face, area, distance, covered, 0.02) &&
-                area > candidates[c].Overlap / 2) {
-                if (TInfoJoint *old = tree->FindJoint(candidates[c].Face, candidates[c].Edge)) {
-                    tree->Joints.erase(std::find(tree->Joints.begin(), tree->Joints.end(), old));
-                    delete old;
-                }
-                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(c));
-            } else {
-                ++c;
-            }
-        }
-    }
+    ChooseJoints(tree, std::move(candidates));
 }
 
 void AnalyseNodeJoints(TInfoFurnitureNode *node)

@@ -90,7 +90,11 @@ TInfoFigure *NodeFigureAt(TInfoFurnitureNode *node, int32_t index);
 // The joint class of the node's panel kind (3 when the catalogue has none).
 int32_t JointClass(TInfoFurnitureNode *node);
 
-void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &nodes);
+// How the joint analysis meets faces with edges and chooses among the candidates. Plain: every
+// face against every edge, and a scan over all remaining candidates per joint; the pruned
+// search finds the same joints in the same order, which the tests check against the plain one.
+enum class TJointSearch { Pruned, Plain };
+void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &nodes, TJointSearch search = TJointSearch::Pruned);
 void AnalyseNodeJoints(TInfoFurnitureNode *node);
 void AnalysePairJoints(TInfoFurnitureNode *faceNode, TInfoFurnitureNode *edgeNode);
 

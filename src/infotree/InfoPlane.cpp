@@ -4,6 +4,7 @@
 #include "infotree/FigureScratch.h"
 #include "infotree/VertexGrid.h"
 #include "geometry/Geometry3D.h"
+#include "geometry/VectorMath.h"
 #include "framework/Translate.h"
 
 #include <algorithm>
@@ -14,6 +15,15 @@ using namespace InfoAnalysis;
 using Geometry2D::TPoint2D;
 
 namespace {
+// Whether p lies within the tolerance of the plane through `point` along `normal`; inline, as
+// the plane scans ask it for every corner of every free face.
+inline bool OnPlane(const D3DVECTOR &p, const D3DVECTOR &point, const D3DVECTOR &normal, double tolerance)
+{
+    using GeometryDetail::V3;
+    const D3DVECTOR d = (V3(p) - V3(point)).Store();
+    return std::fabs(static_cast<double>(GeometryDetail::Dot(d, normal))) < tolerance;
+}
+
 bool Coincide(const Obj &mesh, int32_t i, int32_t j)
 {
     return i == j || WithinTolerance(Position(mesh, i), Position(mesh, j));
@@ -87,9 +97,7 @@ void TInfoPlane::Clear()
 
 bool TInfoPlane::IsPointOnPlane(const D3DVECTOR &point, double tolerance) const
 {
-    D3DVECTOR d;
-    SubtractVectors3(d, point, FPoint);
-    return std::fabs(static_cast<double>(DotProduct3(d, FNormal))) < tolerance;
+    return OnPlane(point, FPoint, FNormal, tolerance);
 }
 
 bool TInfoPlane::IsFaceOnPlane(int32_t index) const
@@ -100,8 +108,9 @@ bool TInfoPlane::IsFaceOnPlane(int32_t index) const
     const int32_t n = mesh->VertexCount();
     if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) return false;
     // The corners first: most faces are refused by them, before the dearer normal test.
-    if (!IsPointOnPlane(Position(*mesh, face.a), PlaneTolerance) || !IsPointOnPlane(Position(*mesh, face.b), PlaneTolerance) ||
-        !IsPointOnPlane(Position(*mesh, face.c), PlaneTolerance))
+    if (!OnPlane(Position(*mesh, face.a), FPoint, FNormal, PlaneTolerance) ||
+        !OnPlane(Position(*mesh, face.b), FPoint, FNormal, PlaneTolerance) ||
+        !OnPlane(Position(*mesh, face.c), FPoint, FNormal, PlaneTolerance))
         return false;
     const D3DVECTOR w = WindingNormal(*mesh, face);
     return VectorLength3(w) != 0 && ParallelSense3(w, FNormal) != 0;
@@ -755,7 +764,7 @@ double TInfoFigure::OverlapArea(const TInfoFigure &other, const D3DVECTOR &offse
     return area;
 }
 
-void TInfoFigure::CollectOverlapPoints(std::list<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
+void TInfoFigure::CollectOverlapPoints(std::vector<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
                                        const D3DVECTOR &otherOffset) const
 {
     const auto a = WorldTriangles(*this, offset), b = WorldTriangles(other, otherOffset);
@@ -796,7 +805,7 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
     D3DVECTOR diff, s;
     SubtractVectors3(diff, WorldPoint(edge->FInfoPlane->FPoint, me), WorldPoint(face->FInfoPlane->FPoint, mf));
     ProjectVector3(s, diff, n2);
-    std::list<D3DVECTOR> points;
+    std::vector<D3DVECTOR> points;
     edge->CollectOverlapPoints(points, *face, {}, s);
     if (points.empty()) return false;
     D3DVECTOR origin = edge->FInfoPlane->FPoint, ax = edge->FInfoPlane->FAxisX, ay = edge->FInfoPlane->FAxisY,

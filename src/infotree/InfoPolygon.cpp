@@ -408,6 +408,15 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
     const auto at = [&](int32_t v) {
         return mesh && v >= 0 && v < mesh->VertexCount() ? Position(*mesh, v) : D3DVECTOR{};
     };
+    // Points apart along an axis by clearly more than the tolerance are refused before the
+    // distance (which is at least that far).
+    const auto Near = [](const D3DVECTOR &p, const D3DVECTOR &q) {
+        constexpr long double apart = VertexTolerance * 1.000001;
+        if (std::fabs(static_cast<long double>(p.x) - q.x) > apart || std::fabs(static_cast<long double>(p.y) - q.y) > apart ||
+            std::fabs(static_cast<long double>(p.z) - q.z) > apart)
+            return false;
+        return static_cast<double>(DistanceBetweenPoints3(p, q)) < VertexTolerance;
+    };
     std::vector<D3DVECTOR> own;
     own.reserve(FNumVerts.size());
     for (int32_t v : FNumVerts) own.push_back(at(v));
@@ -417,7 +426,7 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
         for (std::size_t i = 0; i < FNumVerts.size(); ++i) {
             const int32_t v = FNumVerts[i];
             for (int32_t w : (*it)->FNumVerts)
-                if (v == w || static_cast<double>(DistanceBetweenPoints3(own[i], at(w))) < VertexTolerance) {
+                if (v == w || Near(own[i], at(w))) {
                     ++touching;
                     break;
                 }

@@ -120,7 +120,7 @@ TEST(Geometry3D, TriangleOverlap)
     const D3DVECTOR far[3] = {V(10, 10, 0), V(11, 10, 0), V(10, 11, 0)};
     EXPECT_EQ(TriangleOverlapArea(A, far), 0);
 
-    std::list<D3DVECTOR> points;
+    std::vector<D3DVECTOR> points;
     TriangleCrossingPoints(points, A, moved);
     EXPECT_FALSE(points.empty());
 }

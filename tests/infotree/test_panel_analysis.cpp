@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <map>
+#include <random>
 #include <set>
 
 using namespace InfoFurniture;
@@ -430,6 +431,117 @@ TEST_F(JointFixture, ReanalysisDropsTheJointsOfTheOldFigures)
         for (TInfoJoint *joint : tree->Joints) EXPECT_NE(joint->GetEdge()->Node(), nullptr);
         scene->DeleteAll();
     }
+}
+
+// Random cabinets of boards on a coarse lattice: faces and edges meet exactly, with small gaps,
+// reaching in, partly, at several edges of one face and between objects. The pruned search
+// (pairs skipped by object, box and plane, the choice without scans) finds the same joints in
+// the same order as the plain search, on a fresh tree and over the joints of a run before.
+TEST_F(JointFixture, PrunedSearchFindsThePlainSearchsJointsInTheSameOrder)
+{
+    // A box board: min corner, sizes; cyclic turns of the axes keep the winding outward.
+    const auto box = [](float x, float y, float z, float sx, float sy, float sz, int thin) {
+        shkaf s;
+        if (thin == 2) s = Extrude(RectCap(sx, sy), sz);
+        if (thin == 0) s = Extrude(RectCap(sy, sz), sx);
+        if (thin == 1) s = Extrude(RectCap(sz, sx), sy);
+        for (ObjVertex &v : s.parts[0].vertices) {
+            const float u = v.x, w = v.y, t = v.z;
+            if (thin == 0) v = {t, u, w};
+            if (thin == 1) v = {w, t, u};
+            v.x += x;
+            v.y += y;
+            v.z += z;
+        }
+        return s;
+    };
+    struct Joint {
+        int Face, FaceFigure, Edge, EdgeFigure;
+        uint16_t Kind;
+        bool HidesEdge;
+        bool operator==(const Joint &) const = default;
+    };
+    const auto build = [&](unsigned seed, std::vector<CFurnitureNode *> &boards) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> cell(0, 3), size(1, 3), axis(0, 2), pick(0, 99);
+        const float nudges[] = {0, 0, 0, 0.00005f, -0.00005f, 0.001f, -0.001f};
+        std::uniform_int_distribution<int> nudge(0, 6);
+        boards.clear();
+        for (int cabinet = 0; cabinet < 3; ++cabinet) {
+            std::vector<CFurnitureNode *> parts;
+            for (int b = 0; b < 10; ++b) {
+                const int thin = axis(random);
+                float at[3] = {0.1f * cell(random), 0.1f * cell(random), 0.1f * cell(random)};
+                float extent[3] = {0.1f * size(random), 0.1f * size(random), 0.1f * size(random)};
+                extent[thin] = T;
+                // Faces on the lattice or a board's thickness off it, some nudged.
+                if (pick(random) < 40) at[thin] -= T;
+                at[thin] += nudges[nudge(random)];
+                at[0] += 2.0f * cabinet;
+                shkaf object = box(at[0], at[1], at[2], extent[0], extent[1], extent[2], thin);
+                if (pick(random) < 15) {
+                    // A rounded board of many edge figures in place of the box.
+                    object = Extrude(RoundedCap(extent[thin == 2 ? 0 : 1], extent[thin == 2 ? 1 : 2], 0.03f, 3), T);
+                    for (ObjVertex &v : object.parts[0].vertices) {
+                        v.x += at[0];
+                        v.y += at[1];
+                        v.z += at[2];
+                    }
+                }
+                boards.push_back(Board(object));
+                parts.push_back(boards.back());
+            }
+            // The last cabinet's boards stay objects of their own: they never join.
+            if (cabinet < 2) {
+                scene->DeselectAll();
+                for (CFurnitureNode *n : parts) scene->Select(n);
+                scene->Group();
+            }
+        }
+        scene->DeselectAll();
+    };
+    const auto joints = [&](const std::vector<CFurnitureNode *> &boards) {
+        const auto index = [&](TInfoFurnitureNode *node) {
+            for (std::size_t i = 0; i < boards.size(); ++i)
+                if (Info(boards[i]) == node) return static_cast<int>(i);
+            return -1;
+        };
+        std::vector<Joint> out;
+        for (TInfoJoint *j : tree->Joints)
+            out.push_back({index(j->FaceNode()), InfoJoints::FigureIndexInNode(j->FaceNode(), j->GetFace()),
+                           index(j->EdgeNode()), InfoJoints::FigureIndexInNode(j->EdgeNode(), j->GetEdge()), j->FKind,
+                           j->FHidesEdge});
+        return out;
+    };
+    // Two runs in turn, the second over the joints of the first with another joint class.
+    const int32_t classes[][2] = {{3, 0xA | 0x1}, {0x6 | 0x1, 3 | 0x20}, {0xA | 0x1, 3 | 0x10}, {3 | 0x20, 0x6 | 0x1}};
+    std::size_t found = 0, stopping = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        for (const auto &pair : classes) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", classes " << pair[0] << ", " << pair[1]);
+            std::vector<Joint> runs[2][2];
+            for (const InfoJoints::TJointSearch search : {InfoJoints::TJointSearch::Plain, InfoJoints::TJointSearch::Pruned}) {
+                const int s = search == InfoJoints::TJointSearch::Plain ? 0 : 1;
+                std::vector<CFurnitureNode *> boards;
+                // Grouping analyses the group's joints: both searches start from the same ones.
+                SetClass(pair[0]);
+                build(seed, boards);
+                for (int run = 0; run < 2; ++run) {
+                    SetClass(pair[run]);
+                    InfoJoints::AnalyseJoints(Roots(), search);
+                    runs[s][run] = joints(boards);
+                }
+                if (s == 1)
+                    for (TInfoJoint *j : tree->Joints) stopping += j->GetGap() < -0.0001;
+                scene->DeleteAll();
+            }
+            EXPECT_EQ(runs[1][0], runs[0][0]);
+            EXPECT_EQ(runs[1][1], runs[0][1]);
+            found += runs[0][0].size() + runs[0][1].size();
+        }
+    // The scenes hold joints, and joints reaching in (which stop the plain scan).
+    EXPECT_GT(found, 200u);
+    EXPECT_GT(stopping, 0u);
 }
 
 TEST_F(JointFixture, JointsSurviveSaveAndOpen)

@@ -1,6 +1,9 @@
 #include "mainwindow/ObjectMaterials.h"
 
 #include "engine/NodeMaterials.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoMaterials.h"
+#include "infotree/InfoNode.h"
 #include "engine/TextureManager.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -197,6 +200,22 @@ void TMaterialElements::Refill(MeshMaterialData &group, const TMaterialElement &
         TextureManager::RestoreTexture(group.TextureName, FApp);
 }
 
+namespace {
+// The slots of the leaf's first analysis record named `item` take `name`; false when none is so
+// named (or the leaf has no analysis).
+bool SetSlotMaterials(CFurnitureNode *leaf, const QString &item, const QString &name)
+{
+    TInfoFurnitureNode *info = GetInfoNode(leaf);
+    TInfoObj *record = info ? info->GetObject(0) : nullptr;
+    if (!record) return false;
+    std::vector<TInfoMaterial *> named;
+    for (uint32_t i = 0; i < record->Materials.Count(); ++i)
+        if (record->Materials.Get(i)->Name() == item) named.push_back(record->Materials.Get(i));
+    for (TInfoMaterial *slot : named) slot->SetMaterial(name);
+    return !named.empty();
+}
+}
+
 bool TMaterialElements::ChangeMaterial(TScope scope, const QString &item, const TMaterialElement &element,
                                        const TEXTURESTATE &placement)
 {
@@ -222,6 +241,10 @@ bool TMaterialElements::ChangeMaterial(TScope scope, const QString &item, const 
     for (const TGroup &g : groups)
         if (std::find(leaves.begin(), leaves.end(), g.Leaf) == leaves.end()) leaves.push_back(g.Leaf);
     for (CFurnitureNode *leaf : leaves) {
+        // An object whose analysis holds slots of that material changes through them, so the
+        // information tree (saved with the project, put on the mesh again by regimes and the
+        // catalogue) keeps the new material; the slots put it on the mesh themselves.
+        if (SetSlotMaterials(leaf, item, element.Name)) continue;
         CD3DMesh &mesh = *EntryOf(leaf)->GetMesh();
         for (MeshMaterialData &m : mesh.Materials)
             if (m.Name == item) Refill(m, element);

@@ -34,6 +34,7 @@ class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
 namespace ViewTools { class TRulers; }
+namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
 class TObjectParamDlg;
@@ -324,6 +325,25 @@ private:
     int FFloorSketchClicks = 0;
     bool BtnMaterialsClick();
     void EndFloorSketch(bool makeFloor);
+
+public:
+    // The small dialogs and option commands (SDIAppFormDialogs.cpp): the virtual light, the
+    // material catalogue, the product description dialog and the passive properties page.
+    void mmaGlobalLightClick();
+    void mmaFurnMaterialsClick();
+    void mmaProductPropertiesClick();
+    class TDlgObjectProperties *DlgObjectProperties() const { return FDlgObjectProperties; }
+    class TDBCatalogPlatesMaterialForm *PlatesMaterialForm() const { return FPlatesMaterialForm; }
+    class TLoadForm *LoadForm() const { return FLoadForm; }
+
+private:
+    void BuildDialogCommands();
+    void WireDialogs();
+    void UpdateVirtualLightCommand(Settings::TSettings *settings);
+    class TDlgObjectProperties *FDlgObjectProperties = nullptr;
+    class TFrmObjectProperties *FrmObjectProperties1 = nullptr;  // its page "tcObjectProperties"
+    class TDBCatalogPlatesMaterialForm *FPlatesMaterialForm = nullptr;
+    class TLoadForm *FLoadForm = nullptr;
 
 public:
     TRoomsMode *Rooms() const { return FRooms.get(); }

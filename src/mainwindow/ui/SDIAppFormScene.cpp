@@ -82,6 +82,7 @@ void TSDIAppForm::BuildScene()
     WireObjectList();
     WireWorkModes();
     WireShowCommands();
+    WireDialogs();
 
     ClearProject();
     DrawPanelResize();

@@ -27,8 +27,13 @@
 #include "scene/Shkaf.h"
 #include "SceneTestUtil.h"
 #include "startup/TextureIndex.h"
+#include "startup/ui/SmallDialogs.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -180,6 +185,47 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
     ASSERT_FALSE(seen.Captions.isEmpty());
     EXPECT_EQ(seen.Captions.last(), QStringLiteral("Переналожение материалов"));
     EXPECT_EQ(seen.Counts.back(), uint32_t(slotList.size()));
+
+    // Pictures added in bulk become decors of the current decor's folder, each with a render
+    // material textured with its picture kept below "Textures"; a file that is no picture is
+    // named at the end and adds nothing. The gauge counts every file and goes.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Дуб.bmp"))));
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Ясень.bmp"))));
+    QFile junk(dir.filePath(QStringLiteral("junk.bmp")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    TDBWallMaterialFrame *frame = dialog->DBWallMaterialFrame1;
+    frame->ChoosePictures = [this] {
+        return QStringList{dir.filePath(QStringLiteral("Дуб.bmp")), dir.filePath(QStringLiteral("junk.bmp")),
+                           dir.filePath(QStringLiteral("Ясень.bmp"))};
+    };
+    const int rowsBefore = int(decors.Rows.size());
+    run([&] {
+        frame->FrameABaseTree1->SelectRow(white);
+        QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("BtnAddTextures")), Qt::LeftButton);
+        EXPECT_EQ(frame->MaterialAddProgress->Progress->maximum(), 3);
+        EXPECT_EQ(frame->MaterialAddProgress->Progress->value(), 3);
+        EXPECT_FALSE(frame->MaterialAddProgress->isVisible());
+    });
+    EXPECT_EQ(int(decors.Rows.size()), rowsBefore + 2);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("junk.bmp")));
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Дуб.bmp")));
+    for (const char *name : {"Дуб", "Ясень"}) {
+        auto *row = static_cast<Catalogue::TDBRowWallMaterial *>(decors.FindByNameBase(QString::fromUtf8(name)));
+        ASSERT_TRUE(row) << name;
+        EXPECT_EQ(row->ParentIndex, white->ParentIndex) << name;
+        Catalogue::TDBRowMaterial *render = Catalogue::CatalogueDatabases()->TableMaterials->FindByName(row->Color);
+        ASSERT_TRUE(render) << name;
+        EXPECT_TRUE(render->IsTexture);
+        EXPECT_EQ(render->TextureFile, QString::fromUtf8(name) + QStringLiteral(".bmp"));
+        EXPECT_TRUE(QFileInfo::exists(TTextureIndex::TextureFolder() + QLatin1Char('/') + render->TextureFile)) << name;
+    }
+    EXPECT_EQ(decors.ChangeCount(), 0);
 
     // With the light on it stays on.
     Action("mmaGlobalLight")->trigger();

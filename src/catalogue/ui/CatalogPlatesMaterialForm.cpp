@@ -1,9 +1,12 @@
 #include "catalogue/ui/CatalogPlatesMaterialForm.h"
 
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/PlateMaterial.h"
+#include "catalogue/Tables.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoMaterials.h"
@@ -12,8 +15,14 @@
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
 #include "startup/Translation.h"
+#include "startup/ui/SmallDialogs.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,7 +61,7 @@ TDBRowWallMaterialFrame::TDBRowWallMaterialFrame(QWidget *parent) : QWidget(pare
     layout->addRow(NkText("Наименование:"), MaterialName);
     ColorName = new QLabel(this);
     ColorName->setObjectName(QStringLiteral("ColorName"));
-    layout->addRow(NkText("Параметры текстуры"), ColorName);
+    layout->addRow(NkText("Материал"), ColorName);
     feSizeU = Field(this, "feSizeU", 9999, false);
     feSizeV = Field(this, "feSizeV", 9999, false);
     feMoveU = Field(this, "feMoveU", 100, true);
@@ -147,10 +156,23 @@ TDBWallMaterialFrame::TDBWallMaterialFrame(QWidget *parent) : QWidget(parent)
     auto *splitter = new QSplitter(this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     FrameABaseTree1 = new TFrameABaseTree(splitter);
-    DBRowWallMaterialFrame1 = new TDBRowWallMaterialFrame(splitter);
+    auto *panel = new QWidget(splitter);
+    auto *column = new QVBoxLayout(panel);
+    DBRowWallMaterialFrame1 = new TDBRowWallMaterialFrame(panel);
+    column->addWidget(DBRowWallMaterialFrame1);
+    auto *add = new QPushButton(NkText("Добавить текстуры..."), panel);
+    add->setObjectName(QStringLiteral("BtnAddTextures"));
+    column->addWidget(add, 0, Qt::AlignLeft);
+    column->addStretch();
     splitter->addWidget(FrameABaseTree1);
-    splitter->addWidget(DBRowWallMaterialFrame1);
+    splitter->addWidget(panel);
     layout->addWidget(splitter);
+    MaterialAddProgress = new TMaterialAddProgressDlg(this);
+    connect(add, &QPushButton::clicked, this, &TDBWallMaterialFrame::AddTexturesClick);
+    ChoosePictures = [this] {
+        return QFileDialog::getOpenFileNames(this, NkText("Добавить текстуры..."), QString(),
+                                             QStringLiteral("*.jpg *.jpeg *.bmp *.gif"));
+    };
     FrameABaseTree1->FOnRowSelected = [this](TAFolderBase *row) { DBRowWallMaterialFrame1->SetRow(row); };
     // The editor never keeps a row the tree deletes.
     FrameABaseTree1->FOnBeforeDelete = [this](TAFolderBase *) { DBRowWallMaterialFrame1->SetRow(nullptr); };
@@ -163,8 +185,67 @@ TDBWallMaterialFrame::TDBWallMaterialFrame(QWidget *parent) : QWidget(parent)
 
 void TDBWallMaterialFrame::SetTables(TCatalogueDatabases *db)
 {
+    FDb = db;
     DBRowWallMaterialFrame1->SetRow(nullptr);
     FrameABaseTree1->SetTables(db ? db->TableWallDirectory : nullptr, db ? db->TableWallMaterials : nullptr, 0);
+}
+
+void TDBWallMaterialFrame::AddTexturesClick()
+{
+    if (!FDb || !FDb->TableWallMaterials || !FDb->TableMaterials) return;
+    TAFolderBase *current = FrameABaseTree1->Current();
+    TAFolderBase *folder = current;
+    if (current && !FrameABaseTree1->IsFolder())
+        folder = FDb->TableWallDirectory ? FDb->TableWallDirectory->FindByKeyBase(current->ParentIndex) : nullptr;
+    if (!folder) {
+        ShowMessage(this, QMessageBox::Information, TranslateText(QStringLiteral("Материалы декора")),
+                    TranslateText(QStringLiteral("Выберите папку каталога.")));
+        return;
+    }
+    const QStringList files = ChoosePictures ? ChoosePictures() : QStringList();
+    if (files.isEmpty()) return;
+    MaterialAddProgress->Start(TranslateText(QStringLiteral("Добавить текстуры...")).remove(QStringLiteral("...")),
+                               int(files.size()));
+    QStringList failed;
+    TDBRowWallMaterial *last = nullptr;
+    for (const QString &file : files) {
+        QFile f;
+        QByteArray bytes;
+        if (Paths::OpenRegularFile(f, file)) bytes = f.readAll();
+        const QFileInfo info(file);
+        QString stored;
+        if (!bytes.isEmpty() && !QImage::fromData(bytes).isNull()) {
+            try {
+                stored = StoreTextureFile(info.fileName(), bytes);
+            } catch (const NkError &) {
+                stored.clear();
+            }
+        }
+        if (stored.isEmpty()) {
+            failed << info.fileName();
+            MaterialAddProgress->Step();
+            continue;
+        }
+        TDBRowWallMaterial *row = FDb->TableWallMaterials->NewRow(folder);
+        row->SetName(info.completeBaseName());
+        row->IsModified = true;
+        row->Post();
+        if (TDBRowMaterial *render = FDb->TableMaterials->FindByName(row->Color)) {
+            render->IsTexture = true;
+            render->SetTexture(stored);
+            render->IsModified = true;
+            render->Post();
+        }
+        last = row;
+        DBRowWallMaterialFrame1->FChanged = true;
+        MaterialAddProgress->Step();
+    }
+    MaterialAddProgress->Finish();
+    if (last) FrameABaseTree1->SelectRow(last);
+    if (!failed.isEmpty())
+        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Материалы декора")),
+                    TranslateText(QStringLiteral("Не удалось прочитать картинки:")) + QLatin1Char('\n') +
+                        failed.join(QLatin1Char('\n')));
 }
 
 TDBCatalogPlatesMaterialForm::TDBCatalogPlatesMaterialForm(QWidget *parent) : TNkForm(parent)

@@ -6,6 +6,7 @@
 #include "startup/ui/NkForm.h"
 
 #include <cstdint>
+#include <functional>
 
 class CFurnitureTree;
 class QCheckBox;
@@ -52,8 +53,19 @@ class TDBWallMaterialFrame : public QWidget {
 public:
     explicit TDBWallMaterialFrame(QWidget *parent = nullptr);
     void SetTables(Catalogue::TCatalogueDatabases *db);
+    // "Добавить текстуры...": each picture chosen becomes a decor of the current folder (the
+    // folder of the current decor) with a render material of its own textured with it, the
+    // picture kept below "\Textures". Pictures that do not read are named in one message at the
+    // end and add nothing.
+    void AddTexturesClick();
+    // The pictures to add (a file dialog unless a test sets its own); empty for cancel.
+    std::function<QStringList()> ChoosePictures;
     Catalogue::TFrameABaseTree *FrameABaseTree1;
     TDBRowWallMaterialFrame *DBRowWallMaterialFrame1;
+    class TMaterialAddProgressDlg *MaterialAddProgress;
+
+private:
+    Catalogue::TCatalogueDatabases *FDb = nullptr;
 };
 
 class TDBCatalogPlatesMaterialForm : public TNkForm {

@@ -81,6 +81,8 @@ QString StoreTexture(const QString &name, const QByteArray &bytes)
 }
 }
 
+QString StoreTextureFile(const QString &name, const QByteArray &bytes) { return StoreTexture(name, bytes); }
+
 uint32_t TDBRowMaterial::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = mode & MEMORY_READ;

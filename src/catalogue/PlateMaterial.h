@@ -51,4 +51,9 @@ private:
     TCatalogueTables &Tables() const;
 };
 
+// Keeps a picture below "\Textures" under its bare name: an equal file there is taken as it is,
+// a different one keeps its place and the picture gets "name_1.ext", ... Answers the name
+// stored; a file that cannot be written raises NkError.
+QString StoreTextureFile(const QString &name, const QByteArray &bytes);
+
 }

@@ -2,6 +2,7 @@
 
 #include "engine/NodeMaterials.h"
 #include "engine/TextureManager.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
 #include "scene/FurnitureAbout.h"

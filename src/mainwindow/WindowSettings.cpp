@@ -19,6 +19,7 @@ void ReadWindowSwitches(const QString &settings, TWindowSwitches &s)
     s.AlignWalls = ini.ReadBool(Gui, QStringLiteral("AllignWalls"), s.AlignWalls);
     s.AlignObjects = ini.ReadBool(Gui, QStringLiteral("AllighnObjects"), s.AlignObjects);
     s.Net = ini.ReadBool(Gui, QStringLiteral("Net"), s.Net);
+    s.GlobalLight = ini.ReadBool(Gui, QStringLiteral("GlobalLight"), s.GlobalLight);
     s.Ruler = ini.ReadBool(Gui, QStringLiteral("Ruler"), s.Ruler);
     s.WallTransparence = ini.ReadBool(Gui, QStringLiteral("WallTransparence"), s.WallTransparence);
     ReadRange(ini, Gui, QStringLiteral("ReduceScene"), 0, 2, s.ReduceScene);
@@ -31,7 +32,8 @@ bool WriteWindowSwitches(const QString &settings, const TWindowSwitches &s)
     TIniFile ini(settings);
     const std::pair<const QString *, std::pair<const char *, int>> values[] = {
         {&Gui, {"AllignWalls", s.AlignWalls}},       {&Gui, {"AllighnObjects", s.AlignObjects}},
-        {&Gui, {"Net", s.Net}},                      {&Gui, {"Ruler", s.Ruler}},
+        {&Gui, {"Net", s.Net}},                      {&Gui, {"GlobalLight", s.GlobalLight}},
+        {&Gui, {"Ruler", s.Ruler}},
         {&Gui, {"WallTransparence", s.WallTransparence}}, {&Gui, {"ReduceScene", s.ReduceScene}},
         {&Interface, {"Hints", s.Hints}},            {&Interface, {"Wireframe mode", s.WireframeMode}},
         {&StartWin, {"Button", s.StartButton}}};

@@ -1,6 +1,6 @@
 #pragma once
-// The window's switches kept in settings.ini between runs: [GUI] binds, grid, rulers,
-// transparent walls and scene simplification, [INTERFACE] Hints, [STARTWIN] Button (the
+// The window's switches kept in settings.ini between runs: [GUI] binds, grid, virtual light,
+// rulers, transparent walls and scene simplification, [INTERFACE] Hints, [STARTWIN] Button (the
 // new-project dialog's room template). Read at the first showing, written at close. The box
 // display ([INTERFACE] "Wireframe mode") is written but never read: every run starts without it.
 #include <QString>
@@ -9,6 +9,7 @@ struct TWindowSwitches {
     bool AlignWalls = true;      // [GUI] AllignWalls
     bool AlignObjects = false;   // [GUI] AllighnObjects
     bool Net = false;            // [GUI] Net
+    bool GlobalLight = false;    // [GUI] GlobalLight: the virtual light source
     bool Ruler = false;          // [GUI] Ruler
     bool WallTransparence = false;
     int ReduceScene = 0;         // 0 off, 1 automatic, 2 permanent

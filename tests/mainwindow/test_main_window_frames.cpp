@@ -5,6 +5,8 @@
 #include "engine/Controler.h"
 #include "editing/SceneEdit.h"
 #include "framework/Paths.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 #include "catalogue/Rows.h"
 #include "engine/MyD3DApp.h"
@@ -295,6 +297,37 @@ TEST_F(MaterialPage, ADecorChosenReplacesTheMaterialAndStandsOnceInTheList)
     material->MaterialChosen(&decor);
     EXPECT_EQ(Items(), (QStringList{"A", "C", "D"}));
     EXPECT_EQ(Mesh(0).Materials[0].Name, QStringLiteral("A"));
+    MaterialCatalogue().LoadMaterialByName = keep;
+}
+
+TEST_F(MaterialPage, AnObjectWhoseSlotsHoldTheMaterialChangesThroughThem)
+{
+    const auto keep = MaterialCatalogue().LoadMaterialByName;
+    MaterialCatalogue().LoadMaterialByName = [](const QString &name) -> std::optional<TMaterialElement> {
+        TMaterialElement e;
+        e.Name = name;
+        return e;
+    };
+    // The first object's analysis names its slot "B" (as its first mesh group); the second's does
+    // not.
+    Name(0, {"B", "A"});
+    TInfoFurnitureNode *info = GetInfoNode(Tree().GetNodeAt(0));
+    ASSERT_TRUE(info && info->GetObject(0));
+    TInfoMaterials &slotList = info->GetObject(0)->Materials;
+    ASSERT_GT(slotList.Count(), 0u);
+    slotList.Get(0)->Name() = QStringLiteral("B");
+    SelectBoth();
+    pages->ShowToolTab(QStringLiteral("tcObjectMaterial"));
+    ASSERT_EQ(Items(), (QStringList{"B", "A", "C", "D"}));
+    Catalogue::TDBRowWallMaterial decor{Catalogue::TSchemaOnly{}};
+    decor.SetName(QStringLiteral("E"));
+    decor.Color = QStringLiteral("any");
+    material->ListBox1->setCurrentRow(0);
+    material->MaterialChosen(&decor);
+    // The slot keeps the new material for the project and the regimes; the other object changes
+    // on its mesh.
+    EXPECT_EQ(slotList.Get(0)->Name(), QStringLiteral("E"));
+    EXPECT_EQ(Mesh(1).Materials[0].Name, QStringLiteral("E"));
     MaterialCatalogue().LoadMaterialByName = keep;
 }
 

@@ -26,14 +26,15 @@ TEST(WindowSwitches, ReadableValuesInRangeReplaceTheStateOthersKeepIt)
         QByteArray text;
         bool walls, objects, net;
         int reduce, button;
-        bool hints;
+        bool hints, light = false;
     } cases[] = {
         // Nothing stored: the present state.
         {"", true, false, false, 0, 3, true},
-        {"[GUI]\r\nAllignWalls=0\r\nAllighnObjects=1\r\nNet=1\r\nReduceScene=2\r\n[STARTWIN]\r\nButton=1\r\n", false, true,
-         true, 2, 1, true},
+        {"[GUI]\r\nAllignWalls=0\r\nAllighnObjects=1\r\nNet=1\r\nGlobalLight=1\r\nReduceScene=2\r\n[STARTWIN]\r\nButton=1\r\n",
+         false, true, true, 2, 1, true, true},
         // Garbage and values out of range leave the state; any other number is true.
-        {"[GUI]\r\nAllignWalls=yes\r\nNet=7\r\nReduceScene=9\r\n[STARTWIN]\r\nButton=-1\r\n", true, false, true, 0, 3, true},
+        {"[GUI]\r\nAllignWalls=yes\r\nNet=7\r\nGlobalLight=on\r\nReduceScene=9\r\n[STARTWIN]\r\nButton=-1\r\n", true, false, true,
+         0, 3, true},
         {"[GUI]\r\nReduceScene=abc\r\n[STARTWIN]\r\nButton=4\r\n", true, false, false, 0, 3, true},
         // Hints come from [INTERFACE] only.
         {"[GUI]\r\nHints=0\r\n", true, false, false, 0, 3, true},
@@ -48,6 +49,7 @@ TEST(WindowSwitches, ReadableValuesInRangeReplaceTheStateOthersKeepIt)
         EXPECT_EQ(s.ReduceScene, c.reduce) << c.text.toStdString();
         EXPECT_EQ(s.StartButton, c.button) << c.text.toStdString();
         EXPECT_EQ(s.Hints, c.hints) << c.text.toStdString();
+        EXPECT_EQ(s.GlobalLight, c.light) << c.text.toStdString();
     }
 }
 
@@ -56,7 +58,7 @@ TEST(WindowSwitches, WrittenKeysAsSpelledBesideTheOtherSections)
     QTemporaryDir dir;
     const QString path = WriteSettings(dir, "[NewProject]\r\nIsForm=1\r\n");
     TWindowSwitches s;
-    s.AlignWalls = false, s.Net = true, s.WallTransparence = true, s.ReduceScene = 1, s.Hints = false, s.StartButton = 0;
+    s.AlignWalls = false, s.Net = true, s.GlobalLight = true, s.WallTransparence = true, s.ReduceScene = 1, s.Hints = false, s.StartButton = 0;
     s.WireframeMode = true;
     ASSERT_TRUE(WriteWindowSwitches(path, s));
     const TIniFile ini(path);
@@ -65,7 +67,7 @@ TEST(WindowSwitches, WrittenKeysAsSpelledBesideTheOtherSections)
     };
     EXPECT_EQ(read("NewProject", "IsForm"), QStringLiteral("1"));
     const std::pair<const char *, const char *> keys[] = {
-        {"AllignWalls", "0"}, {"AllighnObjects", "0"}, {"Net", "1"}, {"Ruler", "0"}, {"WallTransparence", "1"}, {"ReduceScene", "1"}};
+        {"AllignWalls", "0"}, {"AllighnObjects", "0"}, {"Net", "1"}, {"GlobalLight", "1"}, {"Ruler", "0"}, {"WallTransparence", "1"}, {"ReduceScene", "1"}};
     for (const auto &[key, value] : keys) EXPECT_EQ(read("GUI", key), QString::fromLatin1(value)) << key;
     EXPECT_EQ(read("INTERFACE", "Hints"), QStringLiteral("0"));
     EXPECT_EQ(read("INTERFACE", "Wireframe mode"), QStringLiteral("1"));

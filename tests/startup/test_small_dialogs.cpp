@@ -1,8 +1,12 @@
-// The small dialogs: the import form keeping the proportions of the sizes it opened with, and
-// the caption editor's alignment and font.
+// The small dialogs: the import form keeping the proportions of the sizes it opened with, the
+// caption editor's alignment and font, the overflow report and the two progress windows.
 #include "startup/ui/SmallDialogs.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -84,4 +88,43 @@ TEST(CaptionEditor, ShowsItsAlignmentAndKeepsTheFontWhenTheChoiceIsCancelled)
     QTest::mouseClick(memo.findChild<QToolButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
     EXPECT_TRUE(memo.Saved());
     EXPECT_FALSE(memo.isVisible());
+}
+
+TEST(OverflowReport, ShowsItsTwoLinesUntilOk)
+{
+    TFormError form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("  Переполнение !"));
+    bool seen = false;
+    QTimer::singleShot(0, &form, [&] {
+        seen = form.isVisible() && form.Label1->text() == QStringLiteral("first") && form.Label2->text() == QStringLiteral("second");
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    form.Report(QStringLiteral("first"), QStringLiteral("second"));
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+}
+
+TEST(ProgressWindows, LoadingGaugeAndMaterialGaugeCountToTheirEnd)
+{
+    TProgress2 loading;
+    EXPECT_EQ(loading.windowTitle(), QStringLiteral("Загрузка"));
+    EXPECT_EQ(loading.ProgressBar->maximum(), 100);
+    EXPECT_TRUE(loading.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    TMaterialAddProgressDlg adding;
+    EXPECT_FALSE(adding.windowFlags() & Qt::WindowCloseButtonHint);
+    const struct {
+        int count, steps, maximum, value;
+    } cases[] = {{3, 2, 3, 2}, {3, 5, 3, 3}, {0, 1, 1, 1}};
+    for (const auto &c : cases) {
+        adding.Start(QStringLiteral("Textures"), c.count);
+        EXPECT_TRUE(adding.isVisible());
+        EXPECT_EQ(adding.windowTitle(), QStringLiteral("Textures"));
+        for (int i = 0; i < c.steps; ++i) adding.Step();
+        EXPECT_EQ(adding.Progress->maximum(), c.maximum) << c.count;
+        EXPECT_EQ(adding.Progress->value(), c.value) << c.count;
+        adding.Finish();
+        EXPECT_FALSE(adding.isVisible());
+    }
 }

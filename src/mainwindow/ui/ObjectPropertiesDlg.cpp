@@ -7,9 +7,11 @@
 #include "startup/Translation.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 TDlgObjectProperties::TDlgObjectProperties(QWidget *parent) : TNkForm(parent, Qt::Tool)
 {
@@ -61,4 +63,37 @@ void TDlgObjectProperties::BtnOkClick()
         return;
     }
     accept();
+}
+
+TFrmObjectProperties::TFrmObjectProperties(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmObjectProperties1"));
+    setWindowTitle(NkText("Свойства"));
+    auto *layout = new QFormLayout(this);
+    const struct {
+        QLineEdit *TFrmObjectProperties::*edit;
+        const char *name;
+        QString caption;
+    } rows[] = {{&TFrmObjectProperties::edArticle, "edArticle", NkText("Артикул")},
+                {&TFrmObjectProperties::edTitle, "edTitle", NkText("Наименование")},
+                {&TFrmObjectProperties::edY, "edY", NkText("Высота")},
+                {&TFrmObjectProperties::edX, "edX", NkText("Ширина")},
+                {&TFrmObjectProperties::edZ, "edZ", NkText("Глубина")},
+                {&TFrmObjectProperties::edRotate, "edRotate", NkText("Поворот")},
+                {&TFrmObjectProperties::edByFloor, "edByFloor", NkText("Над полом")}};
+    for (const auto &row : rows) {
+        QLineEdit *edit = this->*row.edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(row.name));
+        layout->addRow(row.caption, edit);
+    }
+    Button1 = new QPushButton(NkText("Материал"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(SpeedButton1);
+    buttons->addStretch();
+    layout->addRow(buttons);
 }

@@ -100,6 +100,8 @@ void TSDIAppForm::WireObjectsCatalogue()
         if (!form) {
             form = new Objects::TObjectsDBForm(this);
             form->SetDatabases(Objects::ObjectDatabases());
+            form->GlobalLightOn = [this] { return Command("mmaGlobalLight")->isChecked(); };
+            form->ToggleGlobalLight = [this] { mmaGlobalLightClick(); };
             CFurnitureTree *tree = FFurnitureTree.get();
             form->FindTexture = [tree](const QString &name) {
                 const auto &find = tree->Services().FindTexturePath;

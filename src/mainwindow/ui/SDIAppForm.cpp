@@ -16,6 +16,7 @@
 #include "engine/SceneDrawing.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Error.h"
+#include "framework/Settings.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoRegistry.h"
@@ -85,6 +86,7 @@ void TSDIAppForm::BuildStatusBar()
 
 TSDIAppForm::~TSDIAppForm()
 {
+    Settings::GetSettings()->OnChange.Disconnect(this, &TSDIAppForm::UpdateVirtualLightCommand);
     if (UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack())
         stack->OnAfterUndo = stack->OnAfterRedo = stack->OnAfterEndAdd = stack->OnAfterChange = nullptr;
     if (FFurnitureTree) FFurnitureTree->Services().ShowMessage = nullptr;

@@ -35,6 +35,7 @@ class TFormPreviewOpenProject;
 class TInfoProgress;
 namespace InfoFurniture { class IInfoProgress; }
 namespace ViewTools { class TRulers; }
+namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
 class TObjectParamDlg;
@@ -377,6 +378,25 @@ private:
     void ReleaseWorkModes(std::initializer_list<const char *> names);
     // A mode switch: down, its tools up and its page shown; up, no mode page; no tool page.
     void ModeSwitchClick(const char *button, const char *page, std::initializer_list<const char *> tools);
+
+public:
+    // The small dialogs and option commands (SDIAppFormDialogs.cpp): the virtual light, the
+    // material catalogue, the product description dialog and the passive properties page.
+    void mmaGlobalLightClick();
+    void mmaFurnMaterialsClick();
+    void mmaProductPropertiesClick();
+    class TDlgObjectProperties *DlgObjectProperties() const { return FDlgObjectProperties; }
+    class TDBCatalogPlatesMaterialForm *PlatesMaterialForm() const { return FPlatesMaterialForm; }
+    class TLoadForm *LoadForm() const { return FLoadForm; }
+
+private:
+    void BuildDialogCommands();
+    void WireDialogs();
+    void UpdateVirtualLightCommand(Settings::TSettings *settings);
+    class TDlgObjectProperties *FDlgObjectProperties = nullptr;
+    class TFrmObjectProperties *FrmObjectProperties1 = nullptr;  // its page "tcObjectProperties"
+    class TDBCatalogPlatesMaterialForm *FPlatesMaterialForm = nullptr;
+    class TLoadForm *FLoadForm = nullptr;
 
 public:
     TRoomsMode *Rooms() const { return FRooms.get(); }

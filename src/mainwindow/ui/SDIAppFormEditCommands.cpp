@@ -22,7 +22,7 @@
 void TSDIAppForm::UpdateEditCommands()
 {
     const bool selected = EditCommands::HasSelection(FFurnitureTree.get());
-    for (const char *name : {"mmaCut", "BtnCut", "mmaCopy", "BtnCopy", "mmaObjPropert", "mmaGroup", "BtnGroup",
+    for (const char *name : {"mmaCut", "BtnCut", "mmaCopy", "BtnCopy", "mmaObjPropert", "mmaProductProperties", "mmaGroup", "BtnGroup",
                              "mmaUngroup", "BtnUngroup", "mmaDelete", "BtnDelete"})
         Command(name)->setEnabled(selected);
     Command("BtnObjMat")->setEnabled(Command("BtnDelete")->isEnabled());

@@ -56,6 +56,7 @@ void TSDIAppForm::BuildMenus()
     BuildToolBar();
     FViewCommands = new TViewCommands(*this, FMainToolBar);
     FGridBind = new TGridBindCommands(*this, FMainToolBar);
+    BuildDialogCommands();
     UpdateEditCommands();
     UpdateUndoRedoCommands();
 }

@@ -86,6 +86,7 @@ void TSDIAppForm::BuildScene()
     WireWorkModes();
     WireShowCommands();
     BuildModePages();
+    WireDialogs();
 
     ClearProject();
     DrawPanelResize();

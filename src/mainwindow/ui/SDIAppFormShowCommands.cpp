@@ -4,6 +4,7 @@
 
 #include "engine/MyD3DApp.h"
 #include "framework/Paths.h"
+#include "framework/Settings.h"
 #include "framework/Translate.h"
 #include "mainwindow/HeaderLinks.h"
 #include "mainwindow/WindowSettings.h"
@@ -155,6 +156,9 @@ void TSDIAppForm::ApplyWindowSwitches()
         if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked() != on) a->trigger();
     if (QAction *a = findChild<QAction *>(QString::fromLatin1(ReduceItems[s.ReduceScene])); a && !a->isChecked()) a->trigger();
     if (auto *hints = findChild<QCheckBox *>(QStringLiteral("HelpCBx"))) hints->setChecked(s.Hints);
+    // The virtual light through the program settings, whose change event the commands follow.
+    Settings::GetSettings()->GlobalLight = s.GlobalLight;
+    Settings::NotifySettingsChanged();
     if (FNewProjectDlg) {
         const TRoomTemplate kinds[] = {TRoomTemplate::None, TRoomTemplate::Closed, TRoomTemplate::Corner, TRoomTemplate::ThreeWalls};
         FNewProjectDlg->SetTemplate(kinds[s.StartButton]);
@@ -171,6 +175,8 @@ TWindowSwitches TSDIAppForm::CurrentWindowSwitches() const
     s.AlignWalls = marked("mmaBindPlanes", s.AlignWalls);
     s.AlignObjects = marked("mmaBindLines", s.AlignObjects);
     s.Net = marked("mmaShowGrid", s.Net);
+    // Before the scene exists the light is the engine's default: off.
+    s.GlobalLight = FD3DApp ? FD3DApp->CameraLightOn : false;
     s.Ruler = marked("mmaShowRuler", s.Ruler);
     s.WallTransparence = marked("N72", s.WallTransparence);
     for (int mode = 0; mode < 3; ++mode)

@@ -5,11 +5,13 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -182,3 +184,79 @@ void TTEditMemo::showEvent(QShowEvent *event)
     (FAlignment & Qt::AlignRight ? TextRight : FAlignment & Qt::AlignHCenter ? TextCenter : TextLeft)->setChecked(true);
     TNkForm::showEvent(event);
 }
+
+TFormError::TFormError(QWidget *parent) : TNkForm(parent)
+{
+    setObjectName(QStringLiteral("FormError"));
+    setWindowTitle(NkText("  Переполнение !"));
+    auto *layout = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    Label2 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    // The report is the caller's text, already in the user's language.
+    for (QLabel *label : {Label1, Label2}) {
+        label->setProperty(KeepTextsProperty, true);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setProperty(KeepTextsProperty, true);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignCenter);
+    FinishCreate();
+}
+
+void TFormError::Report(const QString &first, const QString &second)
+{
+    Label1->setText(first);
+    Label2->setText(second);
+    findChild<QPushButton *>(QStringLiteral("Button1"))->setFocus();
+    ShowModal();
+}
+
+TProgress2::TProgress2(QWidget *parent) : TNkForm(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Progress2"));
+    setWindowTitle(NkText("Загрузка"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(NkText("Пожалуйста подождите !"), this), 0, Qt::AlignCenter);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    layout->addWidget(ProgressBar);
+    FinishCreate();
+}
+
+TMaterialAddProgressDlg::TMaterialAddProgressDlg(QWidget *parent)
+    : TNkForm(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("MaterialAddProgressDlg"));
+    auto *layout = new QVBoxLayout(this);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setRange(0, 100);
+    Progress->setMinimumWidth(320);
+    layout->addWidget(Progress);
+    FinishCreate();
+}
+
+void TMaterialAddProgressDlg::Start(const QString &caption, int count)
+{
+    setWindowTitle(caption);
+    // An empty run still shows a gauge that can be full.
+    Progress->setRange(0, count > 0 ? count : 1);
+    Progress->setValue(0);
+    show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMaterialAddProgressDlg::Step()
+{
+    Progress->setValue(qMin(Progress->value() + 1, Progress->maximum()));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMaterialAddProgressDlg::Finish() { hide(); }

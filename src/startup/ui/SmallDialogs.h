@@ -1,13 +1,16 @@
 #pragma once
 // Small dialogs of the program: the about box, the size form of an imported object (its sizes
-// kept in proportion to those it opened with) and the caption text editor (text, font and
-// alignment).
+// kept in proportion to those it opened with), the caption text editor (text, font and
+// alignment), the overflow report, and two plain progress windows: "Загрузка" and the one of a
+// material catalogue adding many items.
 #include "startup/ui/NkForm.h"
 
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPlainTextEdit;
 class QToolButton;
 
@@ -58,4 +61,34 @@ protected:
 private:
     bool FSaved = false;
     Qt::Alignment FAlignment = Qt::AlignLeft;
+};
+
+// "  Переполнение !": two lines of report and "OK".
+class TFormError : public TNkForm {
+    Q_OBJECT
+public:
+    explicit TFormError(QWidget *parent = nullptr);
+    // Shows the two lines modally.
+    void Report(const QString &first, const QString &second);
+    QLabel *Label1, *Label2;
+};
+
+// "Загрузка": "Пожалуйста подождите !" over a gauge of 0 to 100; stays on top, not modal.
+class TProgress2 : public TNkForm {
+    Q_OBJECT
+public:
+    explicit TProgress2(QWidget *parent = nullptr);
+    QProgressBar *ProgressBar;
+};
+
+// The gauge of adding many items to a material catalogue: its user sets the caption and the
+// count, steps once per item and finishes; the window stays on top and has no close button.
+class TMaterialAddProgressDlg : public TNkForm {
+    Q_OBJECT
+public:
+    explicit TMaterialAddProgressDlg(QWidget *parent = nullptr);
+    void Start(const QString &caption, int count);
+    void Step();
+    void Finish();
+    QProgressBar *Progress;
 };

@@ -1,0 +1,315 @@
+// The small dialogs and option commands of the real main window under a display: the virtual
+// light with its settings, the material catalogue, the product description dialog, the passive
+// properties page and the load form.
+#include "DisplayTestMain.h"
+#include "MainWindowFixture.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/CatalogueSetup.h"
+#include "catalogue/Tables.h"
+#include "catalogue/ui/CatalogPlatesMaterialForm.h"
+#include "catalogue/ui/FrameABaseTree.h"
+#include "engine/MyD3DApp.h"
+#include "framework/IniFile.h"
+#include "framework/Settings.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoMaterials.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "mainwindow/ui/LoadForm.h"
+#include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/ObjectPropertiesDlg.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
+#include "scene/Furnit.h"
+#include "scene/Shkaf.h"
+#include "SceneTestUtil.h"
+#include "startup/TextureIndex.h"
+#include "startup/ui/SmallDialogs.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProgressBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+class Dialogs : public MainWindow {
+protected:
+    CFurnitureTree &Tree() { return *form->FurnitureTree(); }
+    QAction *Action(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    bool LightOn() { return form->D3DApp()->CameraLightOn; }
+    // The engine, the button, the menu item and the settings agree on `on`.
+    void ExpectLight(bool on, const char *step)
+    {
+        EXPECT_EQ(LightOn(), on) << step;
+        EXPECT_EQ(Action("virtualLightBtn")->isChecked(), on) << step;
+        EXPECT_EQ(Action("mmaGlobalLight")->isChecked(), on) << step;
+        EXPECT_EQ(Settings::GetSettings()->GlobalLight, on) << step;
+    }
+    void ClickBar(const char *name)
+    {
+        QToolButton *b = form->MainToolBar()->Button(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void WriteLightKey(const char *value)
+    {
+        TIniFile(Paths::Join(QStringLiteral("settings.ini"))).WriteString(QStringLiteral("GUI"), QStringLiteral("GlobalLight"),
+                                                                          QString::fromLatin1(value));
+    }
+};
+
+// Counts what the information tree's progress is asked to show.
+class TSeenProgress : public InfoFurniture::IInfoProgress {
+public:
+    bool Begin(uint32_t) override
+    {
+        Captions << Caption;
+        Counts.push_back(ObjectCount);
+        return true;
+    }
+    void Step() override { ++Steps; }
+    void End() override {}
+    QStringList Captions;
+    std::vector<uint32_t> Counts;
+    int Steps = 0;
+};
+}
+
+TEST_F(Dialogs, TheVirtualLightFollowsItsSwitchesTheSettingsAndComesBackNextRun)
+{
+    // A first run has no key: the light is off.
+    ExpectLight(false, "start");
+    ClickBar("virtualLightBtn");
+    ExpectLight(true, "button");
+    Action("mmaGlobalLight")->trigger();
+    ExpectLight(false, "menu");
+    // A project read brings its own light through the settings' change event.
+    Settings::GetSettings()->GlobalLight = true;
+    Settings::NotifySettingsChanged();
+    ExpectLight(true, "project");
+
+    // Closing keeps it for the next run; a garbled key keeps the engine's default.
+    ASSERT_TRUE(form->close());
+    form.reset();
+    OpenWindow();
+    ExpectLight(true, "next run");
+    const struct {
+        const char *key;
+        bool on;
+    } keys[] = {{"0", false}, {"1", true}, {"on", false}};
+    for (const auto &k : keys) {
+        form.reset();
+        WriteLightKey(k.key);
+        OpenWindow();
+        ExpectLight(k.on, k.key);
+    }
+    WriteLightKey("0");
+}
+
+TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsAfterAChange)
+{
+    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+    Catalogue::InstallMaterialLookups();
+    ASSERT_TRUE(Catalogue::CatalogueDatabases());
+    OpenSavedObjects(2);
+    TSeenProgress seen;
+    InfoFurniture::IInfoProgress *kept = InfoFurniture::GetInfoProgress();
+    InfoFurniture::SetInfoProgress(&seen);
+    Catalogue::TDBTableWallsMaterial &decors = *Catalogue::CatalogueDatabases()->TableWallMaterials;
+    Catalogue::TAFolderBase *white = decors.FindByNameBase(QStringLiteral("Стена белая"));
+    ASSERT_TRUE(white);
+    // The slotList the reapplication reaches: those of visible leaves.
+    std::vector<TInfoMaterial *> slotList;
+    TInfoFurnitureTree *infoTree = InfoFurniture::FindInfoTree(&Tree());
+    for (TInfoFurnitureNode *node : infoTree->GetNodes())
+        if (!node->GetParent()) node->CollectSlots(slotList, false);
+
+    TDBCatalogPlatesMaterialForm *dialog = form->PlatesMaterialForm();
+    ASSERT_TRUE(dialog);
+    // Each run: the steps inside the open dialog, then it closes.
+    const auto run = [&](const std::function<void()> &inside) {
+        bool litInside = false;
+        QTimer::singleShot(0, dialog, [&] {
+            litInside = dialog->isVisible() && LightOn();
+            inside();
+            dialog->reject();
+        });
+        Action("mmaFurnMaterials")->trigger();
+        EXPECT_TRUE(litInside);
+    };
+    TDBRowWallMaterialFrame *editor = dialog->DBWallMaterialFrame1->DBRowWallMaterialFrame1;
+
+    // Opened and closed without a change: nothing saved, nothing reapplied; the light is off again.
+    run([&] {
+        EXPECT_FALSE(dialog->PageControl1->isTabVisible(0));
+        EXPECT_FALSE(dialog->PageControl1->isTabVisible(1));
+        EXPECT_TRUE(dialog->PageControl1->isTabVisible(2));
+        dialog->DBWallMaterialFrame1->FrameABaseTree1->SelectRow(white);
+        EXPECT_EQ(editor->Material(), white);
+        EXPECT_EQ(editor->feSizeU->value(), 1000);
+    });
+    EXPECT_FALSE(LightOn());
+    EXPECT_TRUE(seen.Captions.isEmpty());
+
+    // An empty name is refused with a message; a new width is posted, saved at the close and the
+    // document's visible slotList are set again.
+    run([&] {
+        dialog->DBWallMaterialFrame1->FrameABaseTree1->SelectRow(white);
+        editor->MaterialName->setText(QString());
+        editor->MaterialNameExit();
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_EQ(white->GetName(), QStringLiteral("Стена белая"));
+        EXPECT_EQ(editor->MaterialName->text(), QStringLiteral("Стена белая"));
+        editor->feSizeU->setValue(600);
+        editor->StoreRow();
+    });
+    EXPECT_FALSE(LightOn());
+    EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 0.6, 1e-9);
+    EXPECT_EQ(decors.ChangeCount(), 0);
+    ASSERT_FALSE(seen.Captions.isEmpty());
+    EXPECT_EQ(seen.Captions.last(), QStringLiteral("Переналожение материалов"));
+    EXPECT_EQ(seen.Counts.back(), uint32_t(slotList.size()));
+
+    // Pictures added in bulk become decors of the current decor's folder, each with a render
+    // material textured with its picture kept below "Textures"; a file that is no picture is
+    // named at the end and adds nothing. The gauge counts every file and goes.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Дуб.bmp"))));
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Ясень.bmp"))));
+    QFile junk(dir.filePath(QStringLiteral("junk.bmp")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    TDBWallMaterialFrame *frame = dialog->DBWallMaterialFrame1;
+    frame->ChoosePictures = [this] {
+        return QStringList{dir.filePath(QStringLiteral("Дуб.bmp")), dir.filePath(QStringLiteral("junk.bmp")),
+                           dir.filePath(QStringLiteral("Ясень.bmp"))};
+    };
+    const int rowsBefore = int(decors.Rows.size());
+    run([&] {
+        frame->FrameABaseTree1->SelectRow(white);
+        QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("BtnAddTextures")), Qt::LeftButton);
+        EXPECT_EQ(frame->MaterialAddProgress->Progress->maximum(), 3);
+        EXPECT_EQ(frame->MaterialAddProgress->Progress->value(), 3);
+        EXPECT_FALSE(frame->MaterialAddProgress->isVisible());
+    });
+    EXPECT_EQ(int(decors.Rows.size()), rowsBefore + 2);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("junk.bmp")));
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Дуб.bmp")));
+    for (const char *name : {"Дуб", "Ясень"}) {
+        auto *row = static_cast<Catalogue::TDBRowWallMaterial *>(decors.FindByNameBase(QString::fromUtf8(name)));
+        ASSERT_TRUE(row) << name;
+        EXPECT_EQ(row->ParentIndex, white->ParentIndex) << name;
+        Catalogue::TDBRowMaterial *render = Catalogue::CatalogueDatabases()->TableMaterials->FindByName(row->Color);
+        ASSERT_TRUE(render) << name;
+        EXPECT_TRUE(render->IsTexture);
+        EXPECT_EQ(render->TextureFile, QString::fromUtf8(name) + QStringLiteral(".bmp"));
+        EXPECT_TRUE(QFileInfo::exists(TTextureIndex::TextureFolder() + QLatin1Char('/') + render->TextureFile)) << name;
+    }
+    EXPECT_EQ(decors.ChangeCount(), 0);
+
+    // With the light on it stays on.
+    Action("mmaGlobalLight")->trigger();
+    run([] {});
+    EXPECT_TRUE(LightOn());
+    Action("mmaGlobalLight")->trigger();
+
+    InfoFurniture::SetInfoProgress(kept);
+    form.reset();
+    Catalogue::CloseCatalogueDatabases();
+}
+
+TEST_F(Dialogs, TheProductDescriptionOfTheSelectedObjectChangesOnlyWhenEveryFieldReads)
+{
+    OpenSavedObjects(2);
+    QAction *open = Action("mmaProductProperties");
+    ASSERT_TRUE(open);
+    Tree().DeselectAll();
+    form->UpdateEditCommands();
+    EXPECT_FALSE(open->isEnabled());
+    CFurnitureNode *node = Tree().GetNodeAt(1);
+    Tree().Select(node);
+    form->UpdateEditCommands();
+    ASSERT_TRUE(open->isEnabled());
+    open->trigger();
+    TDlgObjectProperties *dialog = form->DlgObjectProperties();
+    ASSERT_TRUE(dialog->isVisible());
+    PRODUCTDESCRIPTION &product = node->GetAbout()->m_Product;
+    EXPECT_EQ(dialog->EditName->text(), product.name);
+
+    const QString name = product.name;
+    const struct {
+        const char *size, *price;
+        bool taken;
+    } cases[] = {{"600x720", "10", false}, {"600x720x560", "abc", false}, {"600x720x560", "1500", true}};
+    for (const auto &c : cases) {
+        dialog->show();
+        dialog->EditName->setText(QStringLiteral("Комод"));
+        dialog->EditSize->setText(QString::fromLatin1(c.size));
+        dialog->EditPrice->setText(QString::fromLatin1(c.price));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("BtnOk")), Qt::LeftButton);
+        EXPECT_EQ(product.name, c.taken ? QStringLiteral("Комод") : name) << c.size << " " << c.price;
+        EXPECT_EQ(dialog->isVisible(), !c.taken) << c.size << " " << c.price;
+    }
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(double(product.width), 600);
+    EXPECT_EQ(double(product.height), 720);
+    EXPECT_EQ(double(product.depth), 560);
+    EXPECT_EQ(double(product.price), 1500);
+
+    // The passive properties page stands among the tool pages.
+    auto *pages = form->findChild<TToolPages *>(QStringLiteral("ToolPages"));
+    pages->ShowToolTab(QStringLiteral("tcObjectProperties"));
+    EXPECT_EQ(pages->GetActiveToolTab(), QStringLiteral("tcObjectProperties"));
+    EXPECT_TRUE(pages->Page(QStringLiteral("tcObjectProperties"))->findChild<QLineEdit *>(QStringLiteral("edByFloor")));
+}
+
+TEST_F(Dialogs, TheLoadFormTurnsTheNewObjectAndMarksItsSlots)
+{
+    const struct {
+        bool noQuarterTurn;
+        double angle;
+    } cases[] = {{true, M_PI}, {false, 1.5 * M_PI}};
+    for (const auto &c : cases) {
+        shkaf object = MakeObject(0, 0, 0, 0.5f, 0.7f, 0.6f, 1);
+        Furnit item;
+        item.values = {48, 0, 48, 0, 48, 0, 0, 0, 0};
+        const int before = Tree().Count();
+        CFurnitureNode *node = form->LoadForm()->AddObject(object, item, c.noQuarterTurn, 3);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(Tree().Count(), before + 1);
+        EXPECT_NEAR(node->GetAbout()->m_vAngles.y, c.angle, 1e-5) << c.noQuarterTurn;
+        TInfoFurnitureNode *info = GetInfoNode(node);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->GetType(), 3);
+        ASSERT_TRUE(info->GetObject(0));
+        TInfoMaterials &slotList = info->GetObject(0)->Materials;
+        ASSERT_GT(slotList.Count(), 0u);
+        for (uint32_t i = 0; i < slotList.Count(); ++i) {
+            TInfoMaterial::TDataState state;
+            slotList.Get(i)->GetDataState(state);
+            EXPECT_EQ(state.MappingKind, 0x410) << i;
+        }
+    }
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -28,6 +28,7 @@
 #include "scene/NodeGeometry.h"
 
 #include <QAction>
+#include <map>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,6 +230,12 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     }
     EXPECT_TRUE(Regime::PlannerLabels(tree).empty());
     const std::vector<QByteArray> whole = ProductImages();
+    const auto ImagesByKey = [tree](const std::vector<QByteArray> &images) {
+        std::map<int32_t, QByteArray> byKey;
+        for (int i = 0; i < tree->Count(); ++i) byKey[tree->GetNodeAt(i)->GetKey()] = images[size_t(i)];
+        return byKey;
+    };
+    const std::map<int32_t, QByteArray> wholeByKey = ImagesByKey(whole);
 
     ChooseFromMenu("mmaPlaner2D");
     EXPECT_EQ(MainRegime(), 1u);
@@ -286,9 +294,11 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     EXPECT_TRUE(Command("mmaPlaner2D")->isChecked());
     const std::vector<int32_t> reopened = ProductRegimes();
     EXPECT_EQ(reopened, std::vector<int32_t>(reopened.size(), 1));
-    // The file kept the products: they come back whole out of the 2D planner.
+    // The file kept the products: they come back whole out of the 2D planner, each under its
+    // key (an outline and a restored product take the first place among the objects, so the
+    // objects' order after the round trip through the file is not the order before).
     ChooseFromMenu("mmaPlaner3D");
-    EXPECT_EQ(ProductImages(), whole);
+    EXPECT_EQ(ImagesByKey(ProductImages()), wholeByKey);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 

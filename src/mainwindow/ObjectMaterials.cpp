@@ -23,12 +23,6 @@ _COMPLEXMESH *EntryOf(CFurnitureNode *leaf)
     return data ? AsComplexMesh(data->m_pMesh) : nullptr;
 }
 
-CD3DMesh *MaterialsOf(CFurnitureNode *leaf)
-{
-    _COMPLEXMESH *entry = EntryOf(leaf);
-    return entry ? entry->MeshMaterials() : nullptr;
-}
-
 // The slots of the leaf's first analysis record named `item` take the decor `name`; false when
 // the leaf has no such slot (then its mesh groups are changed by name). A panel's slots hold a
 // plate and edge bands, which a decor is not: a panel keeps the change on its mesh groups.

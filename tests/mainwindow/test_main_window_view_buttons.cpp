@@ -144,8 +144,12 @@ TEST_F(ViewButtons, TheStripBringsTheViewButtonsWhichTurnTheActiveView)
         ASSERT_TRUE(b);
         EXPECT_EQ(b->toolTip(), QString::fromUtf8(c.tip));
         QTest::mouseClick(b, Qt::LeftButton);
-        if (c.bindMode >= 0) EXPECT_EQ(form->GridBind()->BindMode(), c.bindMode);
-        if (c.renderMode >= 0) EXPECT_EQ(App().GetViewRenderMode(uint32_t(App().ActiveView)), c.renderMode);
+        if (c.bindMode >= 0) {
+            EXPECT_EQ(form->GridBind()->BindMode(), c.bindMode);
+        }
+        if (c.renderMode >= 0) {
+            EXPECT_EQ(App().GetViewRenderMode(uint32_t(App().ActiveView)), c.renderMode);
+        }
     }
     EXPECT_EQ(App().GetViewName(0), QStringLiteral("Ортография"));
     // "Каркас" is the 3D planner's wireframe; the contour button the 2D planner.

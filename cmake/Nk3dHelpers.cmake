@@ -1,8 +1,13 @@
 # nk3d_add_library(<name> SOURCES ... [DEPS ...])
-#   A static library of one subsystem. Headers are included as "subsystem/File.h".
+#   The library of one subsystem (static, or shared with NK3D_SHARED_LIBS). Headers are included
+#   as "subsystem/File.h".
 function(nk3d_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PCH" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  if(NK3D_SHARED_LIBS)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   if(A_PCH)

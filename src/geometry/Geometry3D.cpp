@@ -124,21 +124,34 @@ int PlaneSide3(const D3DVECTOR &p, const D3DVECTOR &n, const D3DVECTOR &b, const
     return dpc > dpb ? 1 : -1;
 }
 
-int PointInTriangle3(const D3DVECTOR &p, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, Extended tol)
+namespace {
+// The point-in-triangle test with the triangle's own area s = TriangleArea3(a, b, c) given, for
+// callers that test several points against one triangle.
+int PointInTriangleOfArea(const D3DVECTOR &p, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, Real s,
+                          Extended tol)
 {
-    const Real s = TriangleArea3(a, b, c);
     if (s < tol * tol * 0.001L)
         return 0;
-    const Real sa = TriangleArea3(p, b, c), sb = TriangleArea3(a, p, c), sc = TriangleArea3(a, b, p);
-    auto onEdge = [&](Real part, const D3DVECTOR &e1, const D3DVECTOR &e2) {
-        return part / s < 0.01L &&
-               std::fabs(DistanceBetweenPoints3(e1, e2) - DistanceBetweenPoints3(e1, p) -
-                         DistanceBetweenPoints3(p, e2)) < tol;
+    // The six distances between p and the corners, each worked out once: the sub-areas and the
+    // edge tests below share them (a distance is the same either way round).
+    const Real pa = DistanceBetweenPoints3(p, a), pb = DistanceBetweenPoints3(p, b), pc = DistanceBetweenPoints3(p, c);
+    const Real ab = DistanceBetweenPoints3(a, b), bc = DistanceBetweenPoints3(b, c), ca = DistanceBetweenPoints3(c, a);
+    // TriangleArea3(p, b, c), (a, p, c) and (a, b, p).
+    const Real sa = TriangleAreaOfSides(pb, bc, pc), sb = TriangleAreaOfSides(pa, pc, ca), sc = TriangleAreaOfSides(ab, pb, pa);
+    // p on the edge e1-e2: |e1 e2| - |e1 p| - |p e2| near zero.
+    auto onEdge = [&](Real part, Real e1e2, Real e1p, Real pe2) {
+        return part / s < 0.01L && std::fabs(e1e2 - e1p - pe2) < tol;
     };
-    if (onEdge(sa, b, c) || onEdge(sb, a, c) || onEdge(sc, a, b))
+    if (onEdge(sa, bc, pb, pc) || onEdge(sb, ca, pa, pc) || onEdge(sc, ab, pa, pb))
         return 2;
     const Real t = sa + sb + sc;
     return std::fabs(s - t) / std::max(s, t) < 0.01L ? 1 : 0;
+}
+} // namespace
+
+int PointInTriangle3(const D3DVECTOR &p, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, Extended tol)
+{
+    return PointInTriangleOfArea(p, a, b, c, TriangleArea3(a, b, c), tol);
 }
 
 bool RayHitsTriangle3(const D3DVECTOR &o, const D3DVECTOR &d, const D3DVECTOR &q0, const D3DVECTOR &q1,
@@ -180,30 +193,83 @@ bool RayHitsFaces(const D3DVECTOR &o, const D3DVECTOR &d, const std::vector<D3DV
 }
 
 namespace {
-// Calls add(p) for each point where the triangles A and B meet, in a fixed order: corners of A
-// in B, corners of B in A, crossings of the edges.
-template <class Add> void ForCrossingPoints(const D3DVECTOR A[3], const D3DVECTOR B[3], const Add &add)
+struct TEdgeDirection {
+    D3DVECTOR Unit;
+    Real Length;
+};
+
+// The directions (first corner minus second, made unit) and lengths of a triangle's edges.
+void EdgeDirections(TEdgeDirection out[3], const D3DVECTOR T[3])
 {
-    for (int i = 0; i < 3; ++i)
-        if (PointInTriangle3(A[i], B[0], B[1], B[2], 0.001L) != 0)
-            add(A[i]);
-    for (int i = 0; i < 3; ++i)
-        if (PointInTriangle3(B[i], A[0], A[1], A[2], 0.001L) != 0)
-            add(B[i]);
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) {
-            D3DVECTOR outA, outB;
-            if (CrossingSegments3(outA, outB, A[i], A[(i + 1) % 3], B[k], B[(k + 1) % 3]))
-                add(outA);
-        }
+    for (int i = 0; i < 3; ++i) {
+        out[i].Unit = (V3(T[i]) - V3(T[(i + 1) % 3])).Store();
+        out[i].Length = Normalize3(out[i].Unit);
+    }
 }
 
-bool AllInside(const D3DVECTOR P[3], const D3DVECTOR Q[3])
+// Whether the segments a1-a2 and b1-b2 (directions ea, eb) cross, as CrossingSegments3 decides
+// it, with the crossing point on a1-a2 in `out`. The point on b1-b2 is only worked out once the
+// one on a1-a2 lies on its segment: the same arithmetic, in the same order, as CrossingSegments3.
+bool SegmentsCrossAt(D3DVECTOR &out, const D3DVECTOR &a1, const D3DVECTOR &a2, const TEdgeDirection &ea,
+                     const D3DVECTOR &b1, const D3DVECTOR &b2, const TEdgeDirection &eb)
+{
+    const D3DVECTOR &da = ea.Unit, &db = eb.Unit;
+    const Real la = ea.Length, lb = eb.Length;
+    if (la == 0 || lb == 0)
+        return false;
+    if (1 - std::fabs(Dot(da, db)) < 0.000001L)
+        return false;
+    D3DVECTOR m = Cross(da, db).Store();
+    if (Normalize3(m) == 0)
+        return false;
+    D3DVECTOR pa{}, pb{};
+    CrossLinePlane(pa, da, a1, Cross(db, m), b1, 1e-7L);
+    auto offSegment = [](const D3DVECTOR &x, const D3DVECTOR &e1, const D3DVECTOR &e2, Real len) {
+        return std::fabs(DistanceBetweenPoints3(x, e1) + DistanceBetweenPoints3(x, e2) - len) >= 0.001L;
+    };
+    if (offSegment(pa, a1, a2, la))
+        return false;
+    CrossLinePlane(pb, db, b1, Cross(da, m), a1, 1e-7L);
+    if (offSegment(pb, b1, b2, lb))
+        return false;
+    out = pa;
+    return true;
+}
+
+// Which corners of one triangle lie in the other (PointInTriangle3 with the tolerance of the
+// overlap tests): each corner is tested once and the answers serve both the containment
+// shortcut and the meeting points.
+struct TCornersIn {
+    int Of[3];
+    TCornersIn(const D3DVECTOR P[3], const D3DVECTOR Q[3], Real areaQ)
+    {
+        for (int i = 0; i < 3; ++i)
+            Of[i] = PointInTriangleOfArea(P[i], Q[0], Q[1], Q[2], areaQ, 0.001L);
+    }
+    bool All() const { return Of[0] != 0 && Of[1] != 0 && Of[2] != 0; }
+};
+
+// Calls add(p) for each point where the triangles A and B meet, in a fixed order: corners of A
+// in B, corners of B in A, crossings of the edges.
+template <class Add>
+void ForCrossingPoints(const D3DVECTOR A[3], const D3DVECTOR B[3], const TCornersIn &aInB, const TCornersIn &bInA,
+                       const Add &add)
 {
     for (int i = 0; i < 3; ++i)
-        if (PointInTriangle3(P[i], Q[0], Q[1], Q[2], 0.001L) == 0)
-            return false;
-    return true;
+        if (aInB.Of[i] != 0)
+            add(A[i]);
+    for (int i = 0; i < 3; ++i)
+        if (bInA.Of[i] != 0)
+            add(B[i]);
+    TEdgeDirection ea[3], eb[3];
+    EdgeDirections(ea, A);
+    EdgeDirections(eb, B);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            D3DVECTOR at;
+            if (SegmentsCrossAt(at, A[i], A[(i + 1) % 3], ea[i], B[k], B[(k + 1) % 3], eb[k]))
+                add(at);
+        }
 }
 
 // A short list of points on the stack (two triangles meet in at most 15), erased in place.
@@ -222,18 +288,22 @@ struct TMeetPoints {
 
 void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3])
 {
-    ForCrossingPoints(A, B, [&](const D3DVECTOR &p) { list.push_back(p); });
+    const TCornersIn aInB(A, B, TriangleArea3(B[0], B[1], B[2])), bInA(B, A, TriangleArea3(A[0], A[1], A[2]));
+    ForCrossingPoints(A, B, aInB, bInA, [&](const D3DVECTOR &p) { list.push_back(p); });
 }
 
 Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])
 {
-    if (AllInside(A, B))
-        return TriangleArea3(A[0], A[1], A[2]);
-    if (AllInside(B, A))
-        return TriangleArea3(B[0], B[1], B[2]);
+    const Real areaA = TriangleArea3(A[0], A[1], A[2]), areaB = TriangleArea3(B[0], B[1], B[2]);
+    const TCornersIn aInB(A, B, areaB);
+    if (aInB.All())
+        return areaA;
+    const TCornersIn bInA(B, A, areaA);
+    if (bInA.All())
+        return areaB;
 
     TMeetPoints points;
-    ForCrossingPoints(A, B, [&](const D3DVECTOR &p) { points.Add(p); });
+    ForCrossingPoints(A, B, aInB, bInA, [&](const D3DVECTOR &p) { points.Add(p); });
     D3DVECTOR m;
     TriangleNormal3(m, A[0], A[1], A[2], 0);
 

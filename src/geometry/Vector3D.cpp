@@ -228,8 +228,11 @@ Extended DistancePointSegment3(const D3DVECTOR &a, const D3DVECTOR &b, const D3D
 
 Extended TriangleArea3(const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c)
 {
-    const Real ab = DistanceBetweenPoints3(a, b), bc = DistanceBetweenPoints3(b, c),
-               ca = DistanceBetweenPoints3(c, a);
+    return TriangleAreaOfSides(DistanceBetweenPoints3(a, b), DistanceBetweenPoints3(b, c), DistanceBetweenPoints3(c, a));
+}
+
+Extended TriangleAreaOfSides(Extended ab, Extended bc, Extended ca)
+{
     const Real s = (ab + bc + ca) / 2;
     const Real product = s * (s - ab) * (s - bc) * (s - ca);
     return product > 0 ? std::sqrt(product) : 0;

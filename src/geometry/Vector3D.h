@@ -73,6 +73,8 @@ Extended DistancePointLine3(const D3DVECTOR &d, const D3DVECTOR &a, const D3DVEC
 Extended DistanceLineLine3(const D3DVECTOR &da, const D3DVECTOR &a, const D3DVECTOR &db, const D3DVECTOR &b);
 Extended DistancePointSegment3(const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &p);
 Extended TriangleArea3(const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c);
+// TriangleArea3 from the side lengths |ab|, |bc|, |ca| (Heron), for callers that have them.
+Extended TriangleAreaOfSides(Extended ab, Extended bc, Extended ca);
 void PlaneNormal3(D3DVECTOR &out, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c);
 // With step > 0 the coordinates are first rounded to multiples of step (ties to even).
 void SnappedPlaneNormal(D3DVECTOR &out, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, Extended step);

@@ -316,15 +316,16 @@ bool TInfoJoint::CheckJointPair(TInfoFigure *face, TInfoFigure *edge, double &ov
     double area = 0, d = 0;
     bool covered = false;
     if (!face->TestContact(*edge, area, d, covered, tolerance)) return false;
+    // The refusals that need no contact extent come before working it out.
+    if (!(cf & ClassPartial) && !(ce & ClassPartial) && !covered) return false;
+    if (!gap && d >= 0.0001) return false;
+    if (!reach && d <= -0.0001) return false;
     D3DVECTOR min, max;
     if (!TInfoFigure::GetEdgeMinMax(min, max, true, true, edge, face)) return false;
     int thin = 0;
     for (float c : {max.x - min.x, max.y - min.y, max.z - min.z})
         if (std::fabs(c) < 0.002f) ++thin;
     if (thin >= 2) return false;
-    if (!(cf & ClassPartial) && !(ce & ClassPartial) && !covered) return false;
-    if (!gap && d >= 0.0001) return false;
-    if (!reach && d <= -0.0001) return false;
     overlap = area;
     distance = d;
     return true;

@@ -9,6 +9,7 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace InfoAnalysis;
@@ -38,20 +39,18 @@ void TInfoPlane::PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes)
 {
     if (planes.empty()) return;
     TInfoObj *owner = planes.front()->FInfoObj;
-    fmat group;
+    fmat &group = owner->PendingMaterials.emplace_back();
     for (TInfoPlane *plane : planes)
         if (plane->FInfoObj == owner) group.indices.insert(group.indices.end(), plane->FNumFaces.begin(), plane->FNumFaces.end());
     CopyGroupNames(group, *planes.front());
-    owner->PendingMaterials.push_back(group);
 }
 
 void TInfoPlane::PlanesToMaterials(const std::vector<TInfoPlane *> &planes)
 {
     for (TInfoPlane *plane : planes) {
-        fmat group;
+        fmat &group = plane->FInfoObj->PendingMaterials.emplace_back();
         group.indices = plane->FNumFaces;
         CopyGroupNames(group, *plane);
-        plane->FInfoObj->PendingMaterials.push_back(group);
     }
 }
 
@@ -69,12 +68,13 @@ void TInfoObj::ApplyPendingMaterials()
     for (const fmat &group : PendingMaterials)
         for (int32_t f : group.indices)
             if (f >= 0 && static_cast<std::size_t>(f) < covered.size()) covered[static_cast<std::size_t>(f)] = 1;
+    PendingMaterials.reserve(PendingMaterials.size() + static_cast<std::size_t>(std::max(mesh->materials.Count(), 0)));
     for (int i = 0; i < mesh->materials.Count(); ++i) {
-        fmat rest = mesh->materials[i];
+        fmat &rest = PendingMaterials.emplace_back(mesh->materials[i]);
         std::erase_if(rest.indices, [&](int32_t f) {
             return f < 0 || static_cast<std::size_t>(f) >= covered.size() || covered[static_cast<std::size_t>(f)];
         });
-        if (!rest.indices.empty()) PendingMaterials.push_back(rest);
+        if (rest.indices.empty()) PendingMaterials.pop_back();
     }
     mesh->materials.Clear();
     for (const fmat &group : PendingMaterials) mesh->materials.Add(group);
@@ -119,6 +119,11 @@ void TInfoFurnitureNode::BindEdgePlanes()
     PlanesPanel.front()->CollectCurveVector(
         edges, TInfoPolygon::CollectArcs | TInfoPolygon::CollectSegments | TInfoPolygon::CollectCurves);
     std::vector<TInfoPlane *> rest = PlanesEdge;
+    // Every edge plane ends in at most one new group of its record: room for them at once.
+    for (TInfoPlane *plane : rest) {
+        std::vector<fmat> &pending = plane->FInfoObj->PendingMaterials;
+        pending.reserve(pending.size() + rest.size());
+    }
     if (edges.empty()) {
         TInfoPlane::PlanesToMaterials(rest);
         return;

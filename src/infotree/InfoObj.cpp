@@ -10,6 +10,7 @@
 #include "scene/HierarchyTree.h"
 #include "framework/Translate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -174,6 +175,7 @@ void TInfoObj::Analyse()
         Planes.push_back(std::make_unique<TInfoPlane>(this, Position(*mesh, face.a), n));
         Planes.back()->Analyse(&taken, &grid, &areas, &scratch);
     }
+    FaceMaterials.reserve(static_cast<std::size_t>(std::max(mesh->materials.Count(), 0)));
     for (int i = 0; i < mesh->materials.Count(); ++i) FaceMaterials.push_back(mesh->materials[i]);
 }
 

@@ -179,9 +179,9 @@ TEST(NodeGeometry, RayHitsNodeFromTheFrontAtTheWorldPlace)
     EXPECT_FALSE(RayHitsNode({0, 0, 0}, inward, nullptr));
 }
 
-// The part box against widening a box vertex by vertex, bit for bit: short and long parts,
+// An object's box against widening a box vertex by vertex, bit for bit: short and long objects,
 // NaN and infinite positions, and zeros of both signs in either order.
-TEST(PartBox, SameBitsAsWideningVertexByVertex)
+TEST(ObjBox, SameBitsAsWideningVertexByVertex)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float pool[] = {0.0f, -0.0f, 1.5f, -2.25f, nan, inf, -inf, 3.4028235e38f, 1e-40f, 7.0f};

@@ -46,7 +46,7 @@ void AngleWrapCorrections(D3DVECTOR &out, float a, float b, float c);
 // Projection of v on the direction d; a zero d gives the zero vector.
 void ProjectVector3(D3DVECTOR &out, const D3DVECTOR &v, const D3DVECTOR &d);
 void ProjectOnDirection3(D3DVECTOR &v, const D3DVECTOR &d);
-// a := â; b := −(the part of b perpendicular to a).
+// a := â; b := −(the component of b perpendicular to a).
 void NegatedRejection3(D3DVECTOR &a, D3DVECTOR &b);
 // out = f1·u + f2·w with w the unit vector of u × n (w is 0 when u × n is).
 void OffsetInPlane3(const D3DVECTOR &n, const D3DVECTOR &u, D3DVECTOR &out, Extended f1, Extended f2);

@@ -18,17 +18,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class SceneEdit : public ::testing::Test {
+class SceneEdit : public ::testing::Test, public RecordedOneView {
 protected:
     void SetUp() override
     {
         UndoRedo::CreateUndoStack(100);
-        app = std::make_unique<CMyD3DApp>();
-        app->SetDevice(&device);
-        camera = std::make_unique<CCamera>(app.get());
-        const RECT rects[1] = {{0, 0, 400, 300}};
-        ASSERT_EQ(app->Create(rects, 1), S_OK);
-        app->SetViewCamera(0, camera.get());
+        ASSERT_TRUE(CreateOneView({0, 0, 400, 300}));
         app->SetViewRenderMode(0, 0);  // solid: picks hit the faces
         app->SelectView(0);
         camera->SetViewAndProjection(0, {0, 6, 6}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
@@ -71,9 +66,6 @@ protected:
         OnMouseUp(tree.get(), 0, 0, to.x(), to.y());
     }
 
-    RecordingDevice device;
-    std::unique_ptr<CMyD3DApp> app;
-    std::unique_ptr<CCamera> camera;
     CControler controler;
     std::unique_ptr<CFurnitureTree> tree;
 };

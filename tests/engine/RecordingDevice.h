@@ -1,12 +1,16 @@
 #pragma once
 // A device that draws nothing and records what the engine asked of it, in order.
+#include "engine/Camera.h"
 #include "engine/D3DMesh.h"
+#include "engine/MyD3DApp.h"
 #include "engine/RenderDevice.h"
 
 #include <QPainter>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class RecordingDevice : public IRenderDevice {
 public:
@@ -87,4 +91,23 @@ public:
 
     std::vector<uint32_t> LastIndices;
     QStringList Matching(const QString &prefix) const { return Log.filter(QRegularExpression("^" + prefix)); }
+};
+
+// An engine application with one view drawn on a recording device, the view's camera set and
+// the view selected: the ground of the tests that check what the engine draws without a display.
+struct RecordedOneView {
+    RecordingDevice device;
+    std::unique_ptr<CMyD3DApp> app;
+    std::unique_ptr<CCamera> camera;
+
+    // False when the engine refuses the view.
+    bool CreateOneView(const RECT &rect)
+    {
+        app = std::make_unique<CMyD3DApp>();
+        app->SetDevice(&device);
+        camera = std::make_unique<CCamera>(app.get());
+        if (app->Create(&rect, 1) != S_OK) return false;
+        app->SetViewCamera(0, camera.get());
+        return true;
+    }
 };

@@ -1,6 +1,7 @@
 // Reflections in the OpenGL views under a real (virtual) display: a planar mirror and a
 // cube-mapped object, judged by the pictures read back from the view.
 #include "EngineTestUtil.h"
+#include "DisplayTestMain.h"
 #include "engine/Camera.h"
 #include "engine/Mirrors.h"
 #include "engine/MyD3DApp.h"
@@ -268,12 +269,4 @@ TEST_F(MirrorViews, ACubeMappedBoxShowsTheColoursAroundIt)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS(); // listing needs no display
-    PrepareViewContexts();
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareViewContexts); }

@@ -65,16 +65,11 @@ TEST(MirrorMaps, ReflectedViewDirectionMirrorsTheWayToTheEye)
     ExpectVector(ReflectedViewDirection({1, 0, 0}, {0, 0, -1}, {1, 0, -3}), {0, 0, -3});
 }
 
-class Mirrors : public ::testing::Test {
+class Mirrors : public ::testing::Test, public RecordedOneView {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<CMyD3DApp>();
-        app->SetDevice(&device);
-        camera = std::make_unique<CCamera>(app.get());
-        const RECT rect{0, 0, 300, 300};
-        ASSERT_EQ(app->Create(&rect, 1), S_OK);
-        app->SetViewCamera(0, camera.get());
+        ASSERT_TRUE(CreateOneView({0, 0, 300, 300}));
         app->SetViewRenderMode(0, 0);
         app->SelectView(0);
         camera->SetViewAndProjection(0, {0, 0, -5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
@@ -116,9 +111,6 @@ protected:
         };
     }
 
-    RecordingDevice device;
-    std::unique_ptr<CMyD3DApp> app;
-    std::unique_ptr<CCamera> camera;
     struct {
         uint8_t scope;
         bool byMaterial;

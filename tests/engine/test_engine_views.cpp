@@ -1,6 +1,7 @@
 // The OpenGL views under a real (virtual) display: pictures read back from the views'
 // back buffers and compared with tolerances.
 #include "EngineTestUtil.h"
+#include "DisplayTestMain.h"
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
@@ -504,15 +505,7 @@ TEST_F(Views, DrawingModeWithDashedHiddenEdges)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS(); // listing needs no display
-    PrepareViewContexts();
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareViewContexts); }
 
 namespace {
 

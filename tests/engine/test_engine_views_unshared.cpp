@@ -2,6 +2,7 @@
 // QApplication: the views still show their pictures (copied over as images) and nothing
 // crashes.
 #include "EngineTestUtil.h"
+#include "DisplayTestMain.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
@@ -64,13 +65,5 @@ TEST(UnsharedViews, ViewsShowTheirPicturesWithoutSharedContexts)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS(); // listing needs no display
-    SetViewSurfaceFormat();
-    // Deliberately no Qt::AA_ShareOpenGLContexts.
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+// Deliberately no Qt::AA_ShareOpenGLContexts.
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, SetViewSurfaceFormat); }

@@ -40,12 +40,9 @@ QApplication &App()
     return *app;
 }
 
-struct OpeningProducts : ::testing::Test {
+struct OpeningProducts : ::testing::Test, RecordedOneView {
     QTemporaryDir root;
     std::unique_ptr<TObjectDatabases> db;
-    RecordingDevice device;
-    std::unique_ptr<CMyD3DApp> app;
-    std::unique_ptr<CCamera> camera;
     std::unique_ptr<CFurnitureTree> tree;
     TFakeTopView view;
     std::unique_ptr<CWallList> list;
@@ -61,12 +58,7 @@ struct OpeningProducts : ::testing::Test {
         SeedDefaultObjects(DefaultObjectsFolder(), root.path());
         db = std::make_unique<TObjectDatabases>(root.path() + QStringLiteral("/DataBases/Objects"));
         db->Open();
-        app = std::make_unique<CMyD3DApp>();
-        app->SetDevice(&device);
-        camera = std::make_unique<CCamera>(app.get());
-        const RECT rects[1] = {{0, 0, 400, 300}};
-        ASSERT_EQ(app->Create(rects, 1), S_OK);
-        app->SetViewCamera(0, camera.get());
+        ASSERT_TRUE(CreateOneView({0, 0, 400, 300}));
         app->SelectView(0);
         tree = std::make_unique<CFurnitureTree>(app.get());
         list = std::make_unique<CWallList>(&view.services, 0.24f, 2.8f, false, 0);

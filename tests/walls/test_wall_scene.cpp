@@ -15,10 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct WallScene : ::testing::Test {
-    RecordingDevice device;
-    std::unique_ptr<CMyD3DApp> app;
-    std::unique_ptr<CCamera> camera;
+struct WallScene : ::testing::Test, RecordedOneView {
     std::unique_ptr<CFurnitureTree> tree;
     TFakeTopView view;
     std::unique_ptr<CWallList> list;
@@ -26,12 +23,7 @@ struct WallScene : ::testing::Test {
     void SetUp() override
     {
         UndoRedo::CreateUndoStack(100);
-        app = std::make_unique<CMyD3DApp>();
-        app->SetDevice(&device);
-        camera = std::make_unique<CCamera>(app.get());
-        const RECT rects[1] = {{0, 0, 400, 300}};
-        ASSERT_EQ(app->Create(rects, 1), S_OK);
-        app->SetViewCamera(0, camera.get());
+        ASSERT_TRUE(CreateOneView({0, 0, 400, 300}));
         app->SelectView(0);
         tree = std::make_unique<CFurnitureTree>(app.get());
         list = std::make_unique<CWallList>(&view.services, 0.24f, 2.8f, false, 0);

@@ -135,20 +135,6 @@ protected:
         App().SelectView(0);
         App().Render();
     }
-    C3DViewWidget *ViewWidget()
-    {
-        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
-            if (w->View() == 0) return w;
-        return nullptr;
-    }
-    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons,
-              Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-        C3DViewWidget *view = ViewWidget();
-        const QPointF p(panel - view->pos());
-        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, keys);
-        QApplication::sendEvent(view, &event);
-    }
     void Click(QPoint p, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, keys);

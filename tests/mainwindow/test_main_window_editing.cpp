@@ -54,21 +54,6 @@ protected:
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     D3DVECTOR Centre(CFurnitureNode *node) { return NodeCentre(Tree(), node); }
     QPoint Screen(const D3DVECTOR &p) { return ScreenPoint(App(), p); }
-    // The view widget under a panel point; events go to it in its own coordinates.
-    C3DViewWidget *View()
-    {
-        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
-            if (w->View() == 0) return w;
-        return nullptr;
-    }
-    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons,
-              Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-        C3DViewWidget *view = View();
-        const QPointF p(panel - view->pos());
-        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, keys);
-        QApplication::sendEvent(view, &event);
-    }
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, keys);
@@ -251,28 +236,28 @@ TEST_F(MainWindowEditing, SelectionBandIsShownWhileDraggedAndSelectsTheObjectsIn
     OpenAndLook();
     ASSERT_TRUE(Tree().Selection().empty());
     const QRect band = ScreenBounds().adjusted(-30, -30, 30, 30);
-    ASSERT_TRUE(View()->rect().contains(band.translated(-View()->pos()))) << "the boxes fit in the view";
+    ASSERT_TRUE(ViewWidget()->rect().contains(band.translated(-ViewWidget()->pos()))) << "the boxes fit in the view";
     // The band's corner: its top and left edges near the corner, far from the boxes.
-    const QPoint corner = band.topLeft() - View()->pos();
+    const QPoint corner = band.topLeft() - ViewWidget()->pos();
     const auto cornerPixels = [&](const QImage &picture) {
         QList<QRgb> pixels;
         for (int i = 0; i < 20; ++i) pixels << picture.pixel(corner + QPoint(i, 0)) << picture.pixel(corner + QPoint(0, i));
         return pixels;
     };
-    const QList<QRgb> before = cornerPixels(View()->grabFramebuffer());
+    const QList<QRgb> before = cornerPixels(ViewWidget()->grabFramebuffer());
 
     Send(QEvent::MouseButtonPress, band.topLeft(), Qt::LeftButton, Qt::LeftButton);
     for (int i = 1; i <= 4; ++i)
         Send(QEvent::MouseMove, band.topLeft() + (band.bottomRight() - band.topLeft()) * i / 4, Qt::NoButton,
              Qt::LeftButton);
-    const QList<QRgb> during = cornerPixels(View()->grabFramebuffer());
+    const QList<QRgb> during = cornerPixels(ViewWidget()->grabFramebuffer());
     // A dotted dark line over a light one.
     EXPECT_GE(during.count(qRgb(0, 0, 0)), 10);
     EXPECT_GE(during.count(qRgb(255, 255, 255)), 10);
     EXPECT_NE(during, before);
 
     Send(QEvent::MouseButtonRelease, band.bottomRight(), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(cornerPixels(View()->grabFramebuffer()), before);
+    EXPECT_EQ(cornerPixels(ViewWidget()->grabFramebuffer()), before);
     EXPECT_EQ(Tree().Selection().size(), 2u);
     int x1, y1, x2, y2;
     EXPECT_FALSE(RubberBand(&Tree(), x1, y1, x2, y2));
@@ -497,14 +482,14 @@ TEST_F(MainWindowEditing, TheBoxDisplayDrawsObjectsAsTheEdgesOfTheirBoxes)
     QToolButton *button = form->MainToolBar()->Button(QStringLiteral("CubeModeBtn"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->toolTip(), QStringLiteral("Режим каркаса"));
-    const QPoint middle = Screen(Centre(a)) - View()->pos();
-    const QRect bounds = ScreenBounds().translated(-View()->pos());
-    ASSERT_TRUE(View()->rect().contains(bounds));
+    const QPoint middle = Screen(Centre(a)) - ViewWidget()->pos();
+    const QRect bounds = ScreenBounds().translated(-ViewWidget()->pos());
+    ASSERT_TRUE(ViewWidget()->rect().contains(bounds));
     // The dark pixels of the picture inside the boxes' screen rectangle, and the middle of A.
     const auto look = [&] {
         App().Render();
         QApplication::processEvents();
-        const QImage shot = View()->grabFramebuffer();
+        const QImage shot = ViewWidget()->grabFramebuffer();
         int dark = 0;
         for (int y = bounds.top(); y <= bounds.bottom(); ++y)
             for (int x = bounds.left(); x <= bounds.right(); ++x)

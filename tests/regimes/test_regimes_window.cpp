@@ -144,20 +144,6 @@ protected:
         });
         timer->start(20);
     }
-    // The view widget of view 0; events go to it in its own coordinates.
-    C3DViewWidget *View()
-    {
-        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
-            if (w->View() == 0) return w;
-        return nullptr;
-    }
-    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons)
-    {
-        C3DViewWidget *view = View();
-        const QPointF p(panel - view->pos());
-        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(view, &event);
-    }
     void Drag(QPoint from, QPoint to, int steps)
     {
         Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -254,7 +240,7 @@ TEST_F(RegimesWindow, PlannerCommandsSwitchTheMainViewAndTheProjectKeepsIt)
     form->D3DApp()->Render();
     QApplication::processEvents();
     const QImage shot = form->grab().toImage();
-    const QPoint origin = View()->mapTo(form.get(), QPoint(0, 0));
+    const QPoint origin = ViewWidget()->mapTo(form.get(), QPoint(0, 0));
     for (const Regime::TPlannerLabel &label : labels) {
         float x = 0, y = 0;
         form->D3DApp()->SelectView(0);

@@ -54,16 +54,10 @@ protected:
         App().Render();
     }
     CMyD3DApp &App() { return *form->D3DApp(); }
-    C3DViewWidget *View()
-    {
-        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
-            if (w->View() == 0) return w;
-        return nullptr;
-    }
     // Mouse events at pixels of view 0.
     void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        C3DViewWidget *view = View();
+        C3DViewWidget *view = ViewWidget();
         const QPointF p(at);
         QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(view, &event);
@@ -120,7 +114,7 @@ protected:
         App().Render();
         QApplication::processEvents();
         if (!folder.isEmpty()) {
-            if (auto *gl = qobject_cast<QOpenGLWidget *>(View())) gl->grabFramebuffer().save(folder + u'/' + name);
+            if (auto *gl = qobject_cast<QOpenGLWidget *>(ViewWidget())) gl->grabFramebuffer().save(folder + u'/' + name);
             form->grab().save(folder + QStringLiteral("/window-") + name);
         }
     }

@@ -5,10 +5,12 @@
 // files; closing the window clears the undo stack, so
 // no test sees another's steps.
 #include "controls/ui/MessageBox.h"
+#include "engine/ui/ViewHost.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -45,6 +47,23 @@ protected:
         form->resize(size);
         form->show();
         QApplication::processEvents();
+    }
+    // The widget of view 0.
+    C3DViewWidget *ViewWidget() const
+    {
+        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+            if (w->View() == 0) return w;
+        return nullptr;
+    }
+    // A mouse event at a pixel of the drawing panel, sent to view 0's widget in its own
+    // coordinates.
+    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        C3DViewWidget *view = ViewWidget();
+        const QPointF p(panel - view->pos());
+        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, keys);
+        QApplication::sendEvent(view, &event);
     }
 
     std::unique_ptr<TSDIAppForm> form;

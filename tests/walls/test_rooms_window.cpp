@@ -76,12 +76,6 @@ protected:
     CMyD3DApp &App() { return *form->D3DApp(); }
     CWallList &List() { return form->Rooms()->List(); }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
-    C3DViewWidget *View()
-    {
-        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
-            if (w->View() == 0) return w;
-        return nullptr;
-    }
     // The panel pixel of a plan point in view 0.
     QPoint Pixel(float x, float y)
     {
@@ -90,13 +84,6 @@ protected:
         App().ProjectPlanPointF(x, y, sx, sy);
         const RECT r = App().Views[0].Rect;
         return QPoint(int(std::lround(sx)) + r.left, int(std::lround(sy)) + r.top);
-    }
-    void Send(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons)
-    {
-        C3DViewWidget *view = View();
-        const QPointF p(panel - view->pos());
-        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(view, &event);
     }
     void Click(float x, float y, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -185,7 +172,7 @@ protected:
     {
         App().Render();
         QApplication::processEvents();
-        C3DViewWidget *view = View();
+        C3DViewWidget *view = ViewWidget();
         if (auto *gl = qobject_cast<QOpenGLWidget *>(view); gl && !ShotFolder().isEmpty())
             gl->grabFramebuffer().save(ShotFolder() + QLatin1Char('/') + name);
     }

@@ -4,6 +4,7 @@
 #include "framework/Cp1251.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
 #include "geometry/Geometry3D.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -137,6 +138,7 @@ D3DMATRIX TInfoObj::WorldMatrix() const
 
 void TInfoObj::Clear()
 {
+    if (TInfoFurnitureTree *tree = FNode ? FNode->GetTree() : nullptr) tree->ForgetCheckedPlanes(this);
     // Joints refer to the figures about to go.
     if (!Planes.empty()) InfoJoints::DropJointsOnRecord(this);
     // The node's plane lists point into this record's planes: they go with them, until the
@@ -456,6 +458,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     const TMemoryCursor start = *cursor;
     const uint32_t size = PeekBlockSize(*cursor);
     bool repaired = false;
+    TInfoFurnitureTree *tree = FNode ? FNode->GetTree() : nullptr;
     try {
         Clear();
         MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](auto &m) {
@@ -505,6 +508,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             if (version < 5 && !Planes.empty() && (!IsFacePartition() || HasSharedFaces())) repaired = true;
         });
         if (!FitsMesh() || !CheckPlanes()) repaired = true;
+        else if (tree) tree->NoteCheckedPlanes(this);
     } catch (const TBlockVersionError &) {
         throw;
     } catch (const NkError &) {
@@ -522,7 +526,8 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         Analyse();
         InfoTreeChanged = 1;
     }
-    if (!FitsMesh()) Clear();
+    // Planes that passed their check on an unchanged mesh still fit it.
+    if (!(!repaired && tree && tree->CheckedPlanesStillHold(this)) && !FitsMesh()) Clear();
     ReapplyReadSlots(*this);
     return size;
 }

@@ -578,6 +578,7 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
 {
     // Each node read looks its scene node up by key: one walk of the scene instead of one per node.
     FSceneKeys.clear();
+    FSceneKeys.reserve(count);  // about one scene node per node read
     if (m_pTree) IndexSceneKeys(m_pTree->GetFirst(), FSceneKeys);
     FSceneKeysIndexed = true;
     const auto unindex = qScopeGuard([this] {

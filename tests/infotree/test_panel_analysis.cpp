@@ -197,6 +197,37 @@ TEST_F(PanelFixture, Classification)
     }
 }
 
+// Classification takes the two planes of largest world area first, as sorting the planes by
+// their world areas does, whatever the placement (turned, stretched, with a projective row).
+TEST_F(PanelFixture, ClassificationTakesTheLargestWorldPlanesFirst)
+{
+    CDataNode *cube = Board(Extrude(RectCap(0.4f, 0.4f), 0.4f));
+    CDataNode *board = Board(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 5), T));
+    const auto stretched = [](float x, float y, float z) {
+        D3DMATRIX m = IdentityMatrix();
+        m._11 = x;
+        m._22 = y;
+        m._33 = z;
+        return m;
+    };
+    D3DMATRIX turned;
+    SetAxisRotationMatrix(turned, {0.3f, 1, 0.2f}, 0.7f);
+    D3DMATRIX projective = IdentityMatrix();
+    projective._14 = 0.4f;
+    projective._44 = 1.1f;
+    const D3DMATRIX placements[] = {IdentityMatrix(), turned, stretched(1, 1.5f, 1), stretched(1, 1, 2), stretched(3, 0.5f, 1), projective};
+    for (CDataNode *leaf : {cube, board})
+        for (const D3DMATRIX &m : placements) {
+            leaf->GetAbout()->m_mWorld = m;
+            TInfoFurnitureNode *node = Info(leaf);
+            node->Classify();
+            std::vector<TInfoPlane *> sorted;
+            for (const auto &record : node->InfoObjs) record->CollectPlanes(sorted);
+            TInfoPlane::SortPlanesByArea(sorted, 2);
+            EXPECT_EQ(node->Planes, sorted);
+        }
+}
+
 TEST_F(PanelFixture, EveryRecordAnalysesItsOwnPart)
 {
     shkaf object = Extrude(RectCap(0.6f, 0.4f), T);

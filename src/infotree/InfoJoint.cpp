@@ -778,8 +778,8 @@ const std::vector<TInfoJoint *> &TBlockMemoryJoint::JointsOfEdgeNode()
 uint32_t TBlockMemoryJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
-    std::vector<TInfoJoint *> mine;
-    if (!reading && Tree && Node) mine = JointsOfEdgeNode();
+    static const std::vector<TInfoJoint *> none;
+    const std::vector<TInfoJoint *> &mine = !reading && Tree && Node ? JointsOfEdgeNode() : none;
     if (!reading && mine.empty()) return 0;
     std::vector<std::unique_ptr<TInfoJoint>> read;
     const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint::TBlockMemoryJoint", 0, [&](auto &m) {

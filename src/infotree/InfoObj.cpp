@@ -103,7 +103,19 @@ TInfoObj::TInfoObj(TInfoFurnitureNode *node, int part) : FNode(node), FPart(part
     if (const Obj *mesh = GetObj()) Materials.SetCount(static_cast<uint32_t>(mesh->materials.Count()));
 }
 
+TInfoObj::TInfoObj(TInfoFurnitureNode *node, int part, TForRead) : FNode(node), FPart(part)
+{
+    if (const Obj *mesh = GetObj()) FDueSlots = mesh->materials.Count();
+}
+
 TInfoObj::~TInfoObj() { Clear(); }
+
+void TInfoObj::MakeDueSlots()
+{
+    if (FDueSlots < 0) return;
+    Materials.SetCount(static_cast<uint32_t>(FDueSlots));
+    FDueSlots = -1;
+}
 
 namespace {
 // Sets the mark of each edge of the face whose ends lie at the two points, in either order.
@@ -501,21 +513,28 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 if (states < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число состояний текстур.")));
                 for (int32_t i = 0; i < states; ++i) KeepBlock(*m.Cursor(), QStringLiteral("TEXTURESTATE"));
             }
-            if (version >= 6)
+            if (version >= 6) {
+                // A kept buffer's block leaves the slots as they are; otherwise the block's replace them.
+                if (NodeStorageMode().ReadMode == 1) MakeDueSlots();
                 m.Add(Materials.Memory(m.Cursor(), m.Mode(), m.Options()));
-            else
+                FDueSlots = -1;
+            } else {
+                MakeDueSlots();
                 Materials.ReadFromObject();
+            }
             if (version < 5 && !Planes.empty() && (!IsFacePartition() || HasSharedFaces())) repaired = true;
         });
         if (!FitsMesh() || !CheckPlanes()) repaired = true;
         else if (tree) tree->NoteCheckedPlanes(this);
     } catch (const TBlockVersionError &) {
+        MakeDueSlots();
         throw;
     } catch (const NkError &) {
         *cursor = start;
         cursor->Skip(size);
         repaired = true;
     }
+    MakeDueSlots();
     // Slots that do not fit the object's material groups (a damaged record, or an empty list stored by an
     // earlier build) are made again from the mesh.
     if (const Obj *mesh = GetObj(); mesh && Materials.Count() != static_cast<uint32_t>(mesh->materials.Count())) {

@@ -140,7 +140,7 @@ void ConnectPanelAnalysis()
 {
     TInfoTreeServices &s = InfoTreeServices();
     s.AnalyseNode = &AnalyseNodeParts;
-    s.CreateInfoObj = [](TInfoFurnitureNode *node, int part) { return new TInfoObj(node, part); };
+    s.CreateInfoObj = [](TInfoFurnitureNode *node, int part) { return new TInfoObj(node, part, TInfoObj::TForRead{}); };
     s.PanelTypeChanged = &PanelTypeChanged;
     s.AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
     s.AnalyseChangedObjectJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };

@@ -81,6 +81,10 @@ bool CircleCentre3(D3DVECTOR &centre, const D3DVECTOR &a, const D3DVECTOR &b, co
 class TInfoObj {
 public:
     TInfoObj(TInfoFurnitureNode *node, int part);
+    // A record made to read its block: the default slots are made only where the block does not
+    // replace them (an older block, a damaged one, a kept buffer's).
+    struct TForRead {};
+    TInfoObj(TInfoFurnitureNode *node, int part, TForRead);
     virtual ~TInfoObj();
     TInfoObj(const TInfoObj &) = delete;
     TInfoObj &operator=(const TInfoObj &) = delete;
@@ -133,8 +137,11 @@ protected:
     QByteArray FKept;
 
 private:
+    void MakeDueSlots();
+
     TInfoFurnitureNode *FNode;
     int FPart;
+    int32_t FDueSlots = -1;  // default slots not made yet, or -1
 };
 
 // A record read while no panel analysis is connected: its block is kept and written back.

@@ -281,6 +281,8 @@ uint16_t TInfoJoint::IsJoint(TInfoFigure *face, TInfoFigure *edge, double &overl
 {
     overlap = 0;
     distance = 4294967295.0;
+    // A side not bound yet (a joint read from a file, until the after-load pass) is no joint.
+    if (!face || !edge) return 0;
     TIsJointCache &entry = JointCache()[{edge, face}];
     if (!entry.Computed) {
         entry.Computed = true;
@@ -544,9 +546,12 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
             if (givenSet.count(n)) return true;
         return false;
     };
+    // A joint with a side that cannot be bound (read, its other figure not there yet) is left to
+    // the after-load pass, which binds or removes it.
     std::vector<uint8_t> existing;
     existing.reserve(tree->Joints.size());
-    for (TInfoJoint *joint : tree->Joints) existing.push_back(below(joint->FaceNode()) || below(joint->EdgeNode()));
+    for (TInfoJoint *joint : tree->Joints)
+        existing.push_back(joint->GetFace() && joint->GetEdge() && (below(joint->FaceNode()) || below(joint->EdgeNode())));
     // Tested in list order, the failing ones destroyed in one pass that keeps the rest in order.
     std::size_t at = 0;
     DestroyWhere(tree, [&](TInfoJoint *joint) {
@@ -773,8 +778,8 @@ const std::vector<TInfoJoint *> &TBlockMemoryJoint::JointsOfEdgeNode()
 uint32_t TBlockMemoryJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
-    std::vector<TInfoJoint *> mine;
-    if (!reading && Tree && Node) mine = JointsOfEdgeNode();
+    static const std::vector<TInfoJoint *> none;
+    const std::vector<TInfoJoint *> &mine = !reading && Tree && Node ? JointsOfEdgeNode() : none;
     if (!reading && mine.empty()) return 0;
     std::vector<std::unique_ptr<TInfoJoint>> read;
     const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoJoint::TBlockMemoryJoint", 0, [&](auto &m) {

@@ -484,7 +484,8 @@ int TInfoMaterial::CollectFigures(const std::vector<TInfoFigure *> &figures, std
 
 uint32_t TInfoMaterial::MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t options, uint64_t *restoredId)
 {
-    return InfoFurniture::MemoryBlock(cursor, mode, options, "TInfoMaterial", 5, [this, restoredId](TInfoMemory &m) {
+    // Generic: every slot of every record, with the mode fixed at compile time.
+    return InfoFurniture::MemoryBlock(cursor, mode, options, "TInfoMaterial", 5, [this, restoredId](auto &m) {
         m.String(FName);
         m.String(FRenderName);
         m.Field(FIndex);

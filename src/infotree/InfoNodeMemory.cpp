@@ -193,12 +193,16 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         InfoTreeChanged = 1;
     }
     if (v >= 15) m.Field(FUpAxis);
-    if (reading && InfoObjs.size() == 1 && !InfoObjs.front()->CheckPlanes()) {
+    // The record checked its planes as it read; a sub-block, master or older block's step read
+    // since may have changed the mesh or its placement, and then they are checked again.
+    if (reading && InfoObjs.size() == 1 && !(FTree && FTree->CheckedPlanesStillHold(InfoObjs.front().get())) &&
+        !InfoObjs.front()->CheckPlanes()) {
         if (const auto &show = InfoTreeServices().ShowMessage)
             show(TranslateText(QStringLiteral("Объект неисправен.Будет предпринята попытка восстановления.")));
         Analyse(false);
         InfoTreeChanged = 1;
     }
+    if (reading && FTree) FTree->ForgetCheckedPlanes(nullptr);
     if (reading) Classify();
     // A panel's edge bands are mapped along its axes, known only now.
     if (reading && FType == TypePanel) ApplyMaterialMapping(-1, false);

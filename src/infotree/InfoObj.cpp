@@ -4,6 +4,7 @@
 #include "framework/Cp1251.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
 #include "geometry/Geometry3D.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -102,7 +103,19 @@ TInfoObj::TInfoObj(TInfoFurnitureNode *node, int part) : FNode(node), FPart(part
     if (const Obj *mesh = GetObj()) Materials.SetCount(static_cast<uint32_t>(mesh->materials.Count()));
 }
 
+TInfoObj::TInfoObj(TInfoFurnitureNode *node, int part, TForRead) : FNode(node), FPart(part)
+{
+    if (const Obj *mesh = GetObj()) FDueSlots = mesh->materials.Count();
+}
+
 TInfoObj::~TInfoObj() { Clear(); }
+
+void TInfoObj::MakeDueSlots()
+{
+    if (FDueSlots < 0) return;
+    Materials.SetCount(static_cast<uint32_t>(FDueSlots));
+    FDueSlots = -1;
+}
 
 namespace {
 // Sets the mark of each edge of the face whose ends lie at the two points, in either order.
@@ -137,6 +150,7 @@ D3DMATRIX TInfoObj::WorldMatrix() const
 
 void TInfoObj::Clear()
 {
+    if (TInfoFurnitureTree *tree = FNode ? FNode->GetTree() : nullptr) tree->ForgetCheckedPlanes(this);
     // Joints refer to the figures about to go.
     if (!Planes.empty()) InfoJoints::DropJointsOnRecord(this);
     // The node's plane lists point into this record's planes: they go with them, until the
@@ -456,6 +470,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     const TMemoryCursor start = *cursor;
     const uint32_t size = PeekBlockSize(*cursor);
     bool repaired = false;
+    TInfoFurnitureTree *tree = FNode ? FNode->GetTree() : nullptr;
     try {
         Clear();
         MemoryBlock(cursor, mode, options, "TInfoObj", 6, [&](auto &m) {
@@ -498,20 +513,28 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 if (states < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число состояний текстур.")));
                 for (int32_t i = 0; i < states; ++i) KeepBlock(*m.Cursor(), QStringLiteral("TEXTURESTATE"));
             }
-            if (version >= 6)
+            if (version >= 6) {
+                // A kept buffer's block leaves the slots as they are; otherwise the block's replace them.
+                if (NodeStorageMode().ReadMode == 1) MakeDueSlots();
                 m.Add(Materials.Memory(m.Cursor(), m.Mode(), m.Options()));
-            else
+                FDueSlots = -1;
+            } else {
+                MakeDueSlots();
                 Materials.ReadFromObject();
+            }
             if (version < 5 && !Planes.empty() && (!IsFacePartition() || HasSharedFaces())) repaired = true;
         });
         if (!FitsMesh() || !CheckPlanes()) repaired = true;
+        else if (tree) tree->NoteCheckedPlanes(this);
     } catch (const TBlockVersionError &) {
+        MakeDueSlots();
         throw;
     } catch (const NkError &) {
         *cursor = start;
         cursor->Skip(size);
         repaired = true;
     }
+    MakeDueSlots();
     // Slots that do not fit the object's material groups (a damaged record, or an empty list stored by an
     // earlier build) are made again from the mesh.
     if (const Obj *mesh = GetObj(); mesh && Materials.Count() != static_cast<uint32_t>(mesh->materials.Count())) {
@@ -522,7 +545,8 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         Analyse();
         InfoTreeChanged = 1;
     }
-    if (!FitsMesh()) Clear();
+    // Planes that passed their check on an unchanged mesh still fit it.
+    if (!(!repaired && tree && tree->CheckedPlanesStillHold(this)) && !FitsMesh()) Clear();
     ReapplyReadSlots(*this);
     return size;
 }

@@ -295,16 +295,18 @@ uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 std::vector<int32_t> dropped;
                 MemoryIntVector(m, dropped);
             }
-            // Read edges join the owning list at once, so a failure part way frees them.
+            // Read edges join their kind's list at once, so a failure part way frees them.
             if (m.Version() >= 1) {
                 MemoryCurveList(m, FArcs, this);
-                if (reading) FACurves.insert(FACurves.end(), FArcs.begin(), FArcs.end());
                 MemoryCurveList(m, FSegments, this);
-                if (reading) FACurves.insert(FACurves.end(), FSegments.begin(), FSegments.end());
             }
-            if (m.Version() >= 2) {
-                MemoryCurveList(m, FCurves, this);
-                if (reading) FACurves.insert(FACurves.end(), FCurves.begin(), FCurves.end());
+            if (m.Version() >= 2) MemoryCurveList(m, FCurves, this);
+            if (reading) {
+                // All edges in kind order, the list made once.
+                FACurves.reserve(FACurves.size() + FArcs.size() + FSegments.size() + FCurves.size());
+                FACurves.insert(FACurves.end(), FArcs.begin(), FArcs.end());
+                FACurves.insert(FACurves.end(), FSegments.begin(), FSegments.end());
+                FACurves.insert(FACurves.end(), FCurves.begin(), FCurves.end());
             }
         });
         if (reading) ChainCurves();

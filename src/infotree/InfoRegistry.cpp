@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace InfoFurniture {
@@ -253,11 +254,21 @@ void InfoTreeWrite(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t op
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
     if (tree) tree->PrepareForWrite();
     const uint8_t present = tree ? 1 : 0;
-    const int32_t size = tree ? static_cast<int32_t>(tree->Memory(nullptr, MEMORY_COUNT, options)) : 0;
-    cursor.Need(5 + static_cast<std::size_t>(size));
-    cursor.Put(&present, 1);
-    cursor.Put(&size, 4);
-    if (tree) NK_CHECK_TEXT(tree->Memory(&cursor, MEMORY_WRITE, options) == static_cast<uint32_t>(size), "Written == Counted");
+    // The tree block fills in its own size as it ends, and its length goes in front of it
+    // afterwards: no walk over the tree to count it first (the caller counted to size the
+    // buffer). A buffer too short leaves the cursor where it was.
+    const TMemoryCursor start = cursor;
+    try {
+        cursor.Put(&present, 1);
+        unsigned char *sizeAt = cursor.Pos();
+        int32_t size = 0;
+        cursor.Put(&size, 4);
+        if (tree) size = static_cast<int32_t>(tree->Memory(&cursor, MEMORY_WRITE, options));
+        std::memcpy(sizeAt, &size, sizeof size);
+    } catch (...) {
+        cursor = start;
+        throw;
+    }
 }
 
 void InfoTreeRead(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options)

@@ -1,4 +1,5 @@
 #include "infotree/InfoTree.h"
+#include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 
 #include "framework/Translate.h"
@@ -7,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace InfoFurniture;
 
@@ -487,6 +489,47 @@ void TInfoFurnitureTree::CollectJointsBetween(std::vector<TInfoJoint *> &out, TI
     }
 }
 
+// ---------------------------------------------------------------- planes checked during a node's read
+
+namespace {
+template <class T> void KeepBytes(std::vector<unsigned char> &kept, const std::vector<T> &values)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(values.data());
+    kept.assign(bytes, bytes + values.size() * sizeof(T));
+}
+template <class T> bool SameBytes(const std::vector<unsigned char> &kept, const std::vector<T> &values)
+{
+    return kept.size() == values.size() * sizeof(T) &&
+           (kept.empty() || std::memcmp(kept.data(), values.data(), kept.size()) == 0);
+}
+}
+
+void TInfoFurnitureTree::NoteCheckedPlanes(const TInfoObj *record)
+{
+    const Obj *mesh = record ? record->GetObj() : nullptr;
+    FCheckedRecord = mesh ? record : nullptr;
+    if (!mesh) return;
+    FCheckedWorld = record->WorldMatrix();
+    KeepBytes(FCheckedVertices, mesh->vertices);
+    KeepBytes(FCheckedFaces, mesh->faces);
+}
+
+bool TInfoFurnitureTree::CheckedPlanesStillHold(const TInfoObj *record) const
+{
+    if (!record || record != FCheckedRecord) return false;
+    const Obj *mesh = record->GetObj();
+    if (!mesh) return false;
+    const D3DMATRIX world = record->WorldMatrix();
+    return std::memcmp(&world, &FCheckedWorld, sizeof world) == 0 && SameBytes(FCheckedVertices, mesh->vertices) &&
+           SameBytes(FCheckedFaces, mesh->faces);
+}
+
+void TInfoFurnitureTree::ForgetCheckedPlanes(const TInfoObj *record)
+{
+    if (!record || record == FCheckedRecord) FCheckedRecord = nullptr;
+}
+
 // ---------------------------------------------------------------- the block "TInfoFurnitureTree"
 
 void TInfoFurnitureTree::PrepareForWrite()
@@ -535,6 +578,7 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
 {
     // Each node read looks its scene node up by key: one walk of the scene instead of one per node.
     FSceneKeys.clear();
+    FSceneKeys.reserve(count);  // about one scene node per node read
     if (m_pTree) IndexSceneKeys(m_pTree->GetFirst(), FSceneKeys);
     FSceneKeysIndexed = true;
     const auto unindex = qScopeGuard([this] {

@@ -113,6 +113,14 @@ public:
     static Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t> &BeforeTreeMemory();
     static Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t> &AfterTreeMemory();
 
+    // While a node reads: the record whose planes passed their check, with the mesh bytes and
+    // placement they were checked against. The node's closing check runs again only when
+    // something read in between changed them (the check would find the same otherwise).
+    void NoteCheckedPlanes(const TInfoObj *record);
+    bool CheckedPlanesStillHold(const TInfoObj *record) const;
+    // nullptr forgets whatever record was noted.
+    void ForgetCheckedPlanes(const TInfoObj *record);
+
     // Process-wide counters of regrouping: scene events for groups are ignored while they run.
     static int RebuildingEngineGroups;
     static int ReleasingEngineGroups;
@@ -156,4 +164,7 @@ private:
     std::unordered_map<int32_t, CFurnitureNode *> FSceneKeys;
     bool FNodeKeysIndexed = false;
     std::unordered_map<int32_t, TInfoFurnitureNode *> FNodeKeys;
+    const TInfoObj *FCheckedRecord = nullptr;
+    D3DMATRIX FCheckedWorld{};
+    std::vector<unsigned char> FCheckedVertices, FCheckedFaces;
 };

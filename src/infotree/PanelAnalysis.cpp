@@ -5,8 +5,10 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
 #include "scene/SceneServices.h"
+#include "geometry/Vector3D.h"
 
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace InfoAnalysis {
@@ -40,6 +42,52 @@ double NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction)
     return hi < lo ? 0 : hi - lo;
 }
 
+namespace {
+// Each plane's world area as TInfoPlane::GetArea(true) sums it, with every vertex of a record
+// placed once instead of once per face corner (the same values, bit for bit).
+std::vector<double> WorldAreas(const std::vector<TInfoPlane *> &planes)
+{
+    std::vector<double> areas;
+    areas.reserve(planes.size());
+    const TInfoObj *placed = nullptr;
+    std::vector<D3DVECTOR> world;
+    for (TInfoPlane *plane : planes) {
+        const Obj *mesh = plane->GetObj();
+        if (!mesh) {
+            areas.push_back(0);
+            continue;
+        }
+        if (plane->FInfoObj != placed) {
+            placed = plane->FInfoObj;
+            const D3DMATRIX m = placed->WorldMatrix();
+            world.resize(mesh->vertices.size());
+            for (std::size_t v = 0; v < world.size(); ++v) world[v] = WorldPoint(Position(*mesh, static_cast<int32_t>(v)), m);
+        }
+        double area = 0;
+        for (int32_t f : plane->FNumFaces) {
+            const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+            area += static_cast<double>(TriangleArea3(world[static_cast<std::size_t>(face.a)], world[static_cast<std::size_t>(face.b)],
+                                                      world[static_cast<std::size_t>(face.c)]));
+        }
+        areas.push_back(area);
+    }
+    return areas;
+}
+
+// The two largest planes first, chosen as TInfoPlane::SortPlanesByArea(planes, 2) chooses them.
+void LargestTwoFirst(std::vector<TInfoPlane *> &planes)
+{
+    std::vector<double> areas = WorldAreas(planes);
+    for (std::size_t j = 0; j < planes.size() && j < 2; ++j) {
+        std::size_t best = j;
+        for (std::size_t k = j + 1; k < planes.size(); ++k)
+            if (areas[k] > areas[best]) best = k;
+        std::swap(planes[j], planes[best]);
+        std::swap(areas[j], areas[best]);
+    }
+}
+}
+
 void ClassifyPanel(TInfoFurnitureNode *node)
 {
     node->Planes.clear();
@@ -48,7 +96,7 @@ void ClassifyPanel(TInfoFurnitureNode *node)
     for (const auto &record : node->InfoObjs) record->CollectPlanes(node->Planes);
     if (node->Planes.empty()) return;
     for (TInfoPlane *plane : node->Planes) plane->FPlaneKind = TInfoPlane::KindNone;
-    TInfoPlane::SortPlanesByArea(node->Planes, 2);
+    LargestTwoFirst(node->Planes);
     if (node->Planes.size() <= 4) return;
     TInfoPlane *a = node->Planes[0], *b = node->Planes[1];
     D3DVECTOR n = a->FNormal;
@@ -92,7 +140,7 @@ void ConnectPanelAnalysis()
 {
     TInfoTreeServices &s = InfoTreeServices();
     s.AnalyseNode = &AnalyseNodeParts;
-    s.CreateInfoObj = [](TInfoFurnitureNode *node, int part) { return new TInfoObj(node, part); };
+    s.CreateInfoObj = [](TInfoFurnitureNode *node, int part) { return new TInfoObj(node, part, TInfoObj::TForRead{}); };
     s.PanelTypeChanged = &PanelTypeChanged;
     s.AnalyseNodeJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };
     s.AnalyseChangedObjectJoints = [](TInfoFurnitureNode *node) { InfoJoints::AnalyseNodeJoints(node); };

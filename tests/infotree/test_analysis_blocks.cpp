@@ -226,6 +226,29 @@ TEST_F(BlockFixture, AnalysisWritesTheHandBuiltImage)
     EXPECT_EQ(InfoTreeChanged, 0);
 }
 
+// A record made to read its block (no default slots first) ends with the same slots and writes
+// the same bytes as a record made beforehand, whatever the block's version.
+TEST_F(BlockFixture, RecordMadeForTheReadEndsAsOneMadeBefore)
+{
+    const QByteArray images[] = {Record(0), Record(1), Record(2), Record(4), Record(5), Record(6), Record(6, 0)};
+    for (const QByteArray &image : images) {
+        TInfoObj made(node, 0), forRead(node, 0, TInfoObj::TForRead{});
+        QByteArray written[2];
+        int i = 0;
+        for (TInfoObj *record : {&made, &forRead}) {
+            auto cursor = TMemoryCursor::ForRead(image);
+            record->Memory(&cursor, MEMORY_READ, 0);
+            EXPECT_TRUE(cursor.AtEnd());
+            written[i++] = WriteImage([&] { return record->Memory(nullptr, MEMORY_COUNT, 0); },
+                                      [&](TMemoryCursor &c) { record->Memory(&c, MEMORY_WRITE, 0); });
+        }
+        ASSERT_EQ(made.Materials.Count(), forRead.Materials.Count());
+        for (uint32_t k = 0; k < made.Materials.Count(); ++k)
+            EXPECT_EQ(made.Materials.Get(k)->Name(), forRead.Materials.Get(k)->Name());
+        EXPECT_EQ(written[0].toHex().toStdString(), written[1].toHex().toStdString());
+    }
+}
+
 TEST_F(BlockFixture, OldVersionsReadIntoTheCurrentForm)
 {
     struct Case {

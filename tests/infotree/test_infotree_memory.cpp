@@ -382,6 +382,27 @@ TEST_F(InfoTreeFixture, CountingHasNoSideEffectsAndSizeMatchesTheWrite)
         new Events::TPEvent<TInfoFurnitureTree *, std::vector<TInfoFurnitureNode *> &, uint32_t>::TPrEventFunctor(this, 3, {}));
 }
 
+// The tree is written without being counted again: a buffer of the counted size takes exactly
+// the image, and one byte less refuses the write with the cursor left where it was.
+TEST_F(InfoTreeFixture, TreeWriteFillsTheCountedSizeAndRefusesAShorterBuffer)
+{
+    CDataNode *a = Leaf("a"), *b = Leaf("b");
+    Group({a, b});
+    Leaf("c");
+    const QByteArray image = Image();
+    const auto size = static_cast<qsizetype>(InfoTreeStreamSize(scene.get(), 0));
+    ASSERT_EQ(image.size(), size);
+    QByteArray exact(size, '\0');
+    auto cursor = TMemoryCursor::ForWrite(exact);
+    InfoTreeWrite(scene.get(), cursor, 0);
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_EQ(exact, image);
+    QByteArray shorter(size - 1, '\0');
+    auto shortCursor = TMemoryCursor::ForWrite(shorter);
+    EXPECT_ANY_THROW(InfoTreeWrite(scene.get(), shortCursor, 0));
+    EXPECT_EQ(shortCursor.Offset(), 0u);
+}
+
 TEST_F(InfoTreeFixture, WriteOptionsChooseTheNodes)
 {
     CDataNode *a = Leaf("a"), *b = Leaf("b");

@@ -197,6 +197,37 @@ TEST_F(PanelFixture, Classification)
     }
 }
 
+// Classification takes the two planes of largest world area first, as sorting the planes by
+// their world areas does, whatever the placement (turned, stretched, with a projective row).
+TEST_F(PanelFixture, ClassificationTakesTheLargestWorldPlanesFirst)
+{
+    CDataNode *cube = Board(Extrude(RectCap(0.4f, 0.4f), 0.4f));
+    CDataNode *board = Board(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 5), T));
+    const auto stretched = [](float x, float y, float z) {
+        D3DMATRIX m = IdentityMatrix();
+        m._11 = x;
+        m._22 = y;
+        m._33 = z;
+        return m;
+    };
+    D3DMATRIX turned;
+    SetAxisRotationMatrix(turned, {0.3f, 1, 0.2f}, 0.7f);
+    D3DMATRIX projective = IdentityMatrix();
+    projective._14 = 0.4f;
+    projective._44 = 1.1f;
+    const D3DMATRIX placements[] = {IdentityMatrix(), turned, stretched(1, 1.5f, 1), stretched(1, 1, 2), stretched(3, 0.5f, 1), projective};
+    for (CDataNode *leaf : {cube, board})
+        for (const D3DMATRIX &m : placements) {
+            leaf->GetAbout()->m_mWorld = m;
+            TInfoFurnitureNode *node = Info(leaf);
+            node->Classify();
+            std::vector<TInfoPlane *> sorted;
+            for (const auto &record : node->InfoObjs) record->CollectPlanes(sorted);
+            TInfoPlane::SortPlanesByArea(sorted, 2);
+            EXPECT_EQ(node->Planes, sorted);
+        }
+}
+
 TEST_F(PanelFixture, EveryRecordAnalysesItsOwnPart)
 {
     shkaf object = Extrude(RectCap(0.6f, 0.4f), T);
@@ -371,6 +402,40 @@ TEST_F(JointFixture, JointsComeBackThroughTheTreeImage)
     EXPECT_EQ(joint->FaceNode(), Info(s.Shelf));
     EXPECT_EQ(joint->EdgeNode(), Info(s.Upright));
     EXPECT_EQ(treeImage(), image);
+}
+
+// A joint read from a file stays unbound until the after-load pass binds or removes it: the
+// analysis of its nodes meanwhile neither dereferences its missing figure nor destroys it.
+TEST_F(JointFixture, UnboundJointIsLeftToTheAfterLoadPass)
+{
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    TInfoJoint *bound = tree->Joints.front();
+    TInfoFigure *edge = bound->GetEdge();
+    // As read: node keys and figure positions, the face beyond the shelf's figures.
+    auto *unbound = new TInfoJoint(tree);
+    unbound->FEdgeNodeKey = s.Upright->GetKey();
+    unbound->FEdgeIndex = InfoJoints::FigureIndexInNode(Info(s.Upright), edge);
+    unbound->FFaceNodeKey = s.Shelf->GetKey();
+    unbound->FFaceIndex = 10000;
+    tree->Joints.push_back(unbound);
+
+    double overlap = 1, distance = 1;
+    EXPECT_EQ(TInfoJoint::IsJoint(nullptr, edge, overlap, distance, 0, 0), 0);
+    EXPECT_EQ(TInfoJoint::IsJoint(bound->GetFace(), nullptr, overlap, distance, 0, 0), 0);
+    EXPECT_EQ(overlap, 0);
+
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 2u);
+    EXPECT_EQ(tree->Joints[0], bound);
+    EXPECT_EQ(tree->Joints[1], unbound);
+    EXPECT_EQ(unbound->GetEdge(), edge);
+    EXPECT_EQ(unbound->GetFace(), nullptr);
+
+    EXPECT_TRUE(InfoJoints::RemoveUnboundJoints(tree));
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    EXPECT_EQ(tree->Joints.front(), bound);
 }
 
 TEST_F(JointFixture, PanelsOfDifferentObjectsNeverJoin)
@@ -568,6 +633,56 @@ TEST_F(JointFixture, JointsSurviveSaveAndOpen)
     EXPECT_EQ(Image(), image);
 }
 
+}
+
+namespace {
+// A node sub-block that moves its board's mesh up by Shift when it reads.
+class MovingBlock : public TInfoNodeSubBlock {
+public:
+    MovingBlock() : TInfoNodeSubBlock(QStringLiteral("Сдвиг")) {}
+    uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t) override
+    {
+        if (!Node || !Node->GetEngineNode()) return 0;
+        uint8_t mark = 1;
+        if (mode == MEMORY_WRITE) cursor->Put(&mark, 1);
+        if (mode == MEMORY_READ) {
+            cursor->Skip(1);
+            for (ObjVertex &v : Node->GetEngineNode()->GetData()->pData->parts[0].vertices) v.z += Shift;
+        }
+        return 1;
+    }
+    float Shift = 0;
+};
+
+// The record checks its planes as it reads; whatever the node reads after it may move the mesh,
+// and the planes then take the moved mesh's normals and points, as a check made afterwards finds.
+TEST_F(PanelFixture, PlanesReadFollowAMeshMovedLaterInTheNodesBlock)
+{
+    CDataNode *leaf = Board(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 4), T));
+    MovingBlock block;
+    TInfoFurnitureNode::RegisterSubBlock(&block);
+    const QByteArray image = Image();
+    const auto values = [&] {
+        std::vector<float> out;
+        for (const auto &plane : Record(leaf).Planes) {
+            out.insert(out.end(), {plane->FPoint.x, plane->FPoint.y, plane->FPoint.z, plane->FNormal.x, plane->FNormal.y, plane->FNormal.z});
+            for (const auto &figure : plane->FFigures)
+                out.insert(out.end(), {figure->FCenter.z, figure->FRadius, figure->FNormal.x, figure->FNormal.y, figure->FNormal.z});
+        }
+        return out;
+    };
+    for (float shift : {0.0f, 0.25f, -0.125f}) {
+        SCOPED_TRACE(shift);
+        block.Shift = shift;
+        ClearInfoTree(scene.get());
+        Read(image);
+        ASSERT_EQ(Info(leaf)->InfoObjs.size(), 1u);
+        const std::vector<float> read = values();
+        ASSERT_TRUE(Record(leaf).CheckPlanes());
+        EXPECT_EQ(read, values());
+    }
+    TInfoFurnitureNode::UnregisterSubBlock(&block);
+}
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace InfoFurniture {
@@ -253,11 +254,15 @@ void InfoTreeWrite(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t op
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
     if (tree) tree->PrepareForWrite();
     const uint8_t present = tree ? 1 : 0;
-    const int32_t size = tree ? static_cast<int32_t>(tree->Memory(nullptr, MEMORY_COUNT, options)) : 0;
-    cursor.Need(5 + static_cast<std::size_t>(size));
+    int32_t size = 0;
     cursor.Put(&present, 1);
     cursor.Put(&size, 4);
-    if (tree) NK_CHECK_TEXT(tree->Memory(&cursor, MEMORY_WRITE, options) == static_cast<uint32_t>(size), "Written == Counted");
+    if (!tree) return;
+    // Written once, its size filled in after: the tree is not walked a second time to count it.
+    const std::size_t start = cursor.Offset();
+    size = static_cast<int32_t>(tree->Memory(&cursor, MEMORY_WRITE, options));
+    NK_CHECK_TEXT(cursor.Offset() - start == static_cast<std::size_t>(size), "Written == Counted");
+    std::memcpy(cursor.Begin() + start - 4, &size, 4);
 }
 
 void InfoTreeRead(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t options)

@@ -261,7 +261,11 @@ private:
                 }
             }
         }
-        StartReadChecked(name);
+        // On a copy: a call that took this object's address would keep every field of it in
+        // memory (reloaded after each store into the object being read) for the whole block.
+        TInfoMemoryOf checked = *this;
+        checked.StartReadChecked(name);
+        *this = checked;
     }
     void StartReadChecked(std::string_view name);
     void Finish()

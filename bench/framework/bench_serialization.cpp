@@ -1,10 +1,13 @@
-// Count+write and read of 100,000 small named blocks, beside a plain memcpy of the same bytes.
-// Reads go into fresh objects (a new text each) and into reused ones; every read is checked
-// against the written values. The closing table gives each ratio to memcpy beside its goal, from
+// Write and read of 100,000 small named blocks, beside a plain memcpy of the same bytes.
+// The write is a save's: into a growing image that the owner keeps between saves, each block
+// filling in its size as it closes (and, for reference, into a fresh image, and counted first into
+// an exact buffer as undo snapshots still do). Reads go into fresh objects (a new text each) and
+// into reused ones; every read is checked against the written values. The closing table gives each ratio to memcpy beside its goal, from
 // the medians of five repetitions in CPU time: every side runs on one thread, and on a shared
 // machine the wall clock also counts the other processes' turns.
 #include "../include/TimeKeeper.h"
 #include "framework/Serialization/InfoMemory.h"
+#include "framework/Serialization/MemoryImage.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -73,6 +76,40 @@ void CheckRead(benchmark::State &state, const std::vector<TSmall> &back)
 }
 }
 
+// What a save does: the document's image written over again, without counting first.
+static void BM_Write(benchmark::State &state)
+{
+    TMemoryImage image;
+    for (auto _ : state) {
+        TMemoryCursor &c = image.Start();
+        for (TSmall &o : Objects()) o.Memory(&c, MEMORY_WRITE, 0);
+        benchmark::DoNotOptimize(image.Data());
+        benchmark::ClobberMemory();
+    }
+    if (image.View() != Image()) state.SkipWithError("written bytes differ");
+    state.SetBytesProcessed(state.iterations() * Image().size());
+}
+BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The same into a fresh image each time: its pages are new to the process.
+static void BM_WriteFresh(benchmark::State &state)
+{
+    QByteArray last;
+    for (auto _ : state) {
+        TMemoryImage image;
+        TMemoryCursor &c = image.Start();
+        for (TSmall &o : Objects()) o.Memory(&c, MEMORY_WRITE, 0);
+        benchmark::DoNotOptimize(image.Data());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        last = image.Bytes();
+        state.ResumeTiming();
+    }
+    if (last != Image()) state.SkipWithError("written bytes differ");
+    state.SetBytesProcessed(state.iterations() * Image().size());
+}
+BENCHMARK(BM_WriteFresh)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 static void BM_CountAndWrite(benchmark::State &state)
 {
     QByteArray data(Image().size(), 0);
@@ -140,12 +177,15 @@ int main(int argc, char **argv)
         const double memcpy = times.CpuTime("BM_Memcpy");
         if (memcpy == 0) return;
         std::printf("\nspeed as a fraction of memcpy   measured   goal\n");
-        const std::pair<const char *, double> goals[] = {
-            {"BM_CountAndWrite", 8}, {"BM_ReadFresh", 20}, {"BM_ReadReused", 8}};
+        // Goal 0: shown for reference.
+        const std::pair<const char *, double> goals[] = {{"BM_Write", 8},         {"BM_WriteFresh", 0},
+                                                         {"BM_CountAndWrite", 0}, {"BM_ReadFresh", 20},
+                                                         {"BM_ReadReused", 8}};
         for (const auto &[name, goal] : goals) {
             if (times.CpuTime(name) == 0) continue;
             const double ratio = memcpy / times.CpuTime(name);
-            std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
+            if (goal == 0) std::printf("%-31s 1/%-8.1f -\n", name, 1 / ratio);
+            else std::printf("%-31s 1/%-8.1f 1/%.0f %s\n", name, 1 / ratio, goal, ratio >= 1 / goal ? "met" : "MISSED");
         }
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -89,7 +89,7 @@ inline qsizetype EncodedLength(const QString &text)
 
 // Decodes exactly `size` bytes into `out` (reusing its buffer when it is not shared and of that
 // size) and returns true; false when a zero byte is among them, `out` then holding no meaning.
-inline bool DecodeToZero(const char *data, qsizetype size, QString &out)
+[[gnu::always_inline]] inline bool DecodeToZero(const char *data, qsizetype size, QString &out)
 {
     if (out.size() != size || !out.isDetached()) {
         // A text of its own with room is reused; otherwise one fresh buffer, nothing copied

@@ -254,19 +254,20 @@ void InfoTreeWrite(CFurnitureTree *sceneTree, TMemoryCursor &cursor, uint32_t op
     TInfoFurnitureTree *tree = FindInfoTree(sceneTree);
     if (tree) tree->PrepareForWrite();
     const uint8_t present = tree ? 1 : 0;
-    // The tree block fills in its own size as it ends, and its length goes in front of it
-    // afterwards: no walk over the tree to count it first (the caller counted to size the
-    // buffer). A buffer too short leaves the cursor where it was.
-    const TMemoryCursor start = cursor;
+    // Written once, its size filled in after: the tree is not walked a second time to count it.
+    // A buffer too short leaves the cursor where it was.
+    const TMemoryCursor before = cursor;
     try {
-        cursor.Put(&present, 1);
-        unsigned char *sizeAt = cursor.Pos();
         int32_t size = 0;
+        cursor.Put(&present, 1);
         cursor.Put(&size, 4);
-        if (tree) size = static_cast<int32_t>(tree->Memory(&cursor, MEMORY_WRITE, options));
-        std::memcpy(sizeAt, &size, sizeof size);
+        if (!tree) return;
+        const std::size_t start = cursor.Offset();
+        size = static_cast<int32_t>(tree->Memory(&cursor, MEMORY_WRITE, options));
+        NK_CHECK_TEXT(cursor.Offset() - start == static_cast<std::size_t>(size), "Written == Counted");
+        std::memcpy(cursor.Begin() + start - 4, &size, 4);
     } catch (...) {
-        cursor = start;
+        cursor = before;
         throw;
     }
 }

@@ -3,6 +3,7 @@
 #include "framework/Translate.h"
 
 #include <QDir>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -115,44 +116,65 @@ void TProjectFile::Report(const QString &text)
     if (OnMessage) OnMessage(text);
 }
 
-QByteArray TProjectFile::WriteImage()
+void TProjectFile::WriteInto(InfoFurniture::TMemoryImage &image)
 {
-    QByteArray out = kMagic;
-    auto append = [&](const TChunkTag &tag, const QByteArray &payload) {
-        out.append(tag.data(), 8);
-        const uint32_t length = static_cast<uint32_t>(payload.size());
-        out.append(reinterpret_cast<const char *>(&length), 4);
-        out.append(payload);
+    // Each payload is written straight after its tag and its length filled in afterwards: one
+    // walk over the document, no payload copied.
+    TMemoryCursor &out = image.Start();
+    auto begin = [&](const TChunkTag &tag) {
+        out.Put(tag.data(), 8);
+        const uint32_t length = 0;
+        out.Put(&length, 4);
+        return out.Offset();
     };
+    auto end = [&](std::size_t start) {
+        const uint32_t length = static_cast<uint32_t>(out.Offset() - start);
+        std::memcpy(out.Begin() + start - 4, &length, 4);
+    };
+    out.Put(kMagic.constData(), 4);
     for (const TChunkTag &tag : WrittenTags()) {
         if (tag == TAG_VERSIONF) {
+            const std::size_t start = begin(tag);
             const int16_t version = PROJECT_FORMAT_VERSION;
-            append(tag, QByteArray(reinterpret_cast<const char *>(&version), 2));
+            out.Put(&version, 2);
+            end(start);
             continue;
         }
         const auto owner = FOwners.find(tag);
         if (owner != FOwners.end()) {
-            const uint32_t size = owner->second.Size();
-            QByteArray payload(static_cast<qsizetype>(size), Qt::Uninitialized);
-            TMemoryCursor cursor = TMemoryCursor::ForWrite(payload);
-            owner->second.Write(cursor);
-            NK_CHECK_TEXT(cursor.AtEnd(), "Written == Size");
-            append(tag, payload);
+            const std::size_t start = begin(tag);
+            owner->second.Write(out);
+            end(start);
         } else if (const auto kept = FKept.find(tag); kept != FKept.end()) {
-            append(tag, kept->second);
+            const std::size_t start = begin(tag);
+            out.Put(kept->second.constData(), static_cast<std::size_t>(kept->second.size()));
+            end(start);
         } else if (tag == TAG_PREVIEW) {
-            append(tag, QByteArray()); // no picture: an empty preview, never a failed save
+            end(begin(tag)); // no picture: an empty preview, never a failed save
         }
     }
-    out.append(TAG_FILEEND.data(), 8);
-    return out;
+    out.Put(TAG_FILEEND.data(), 8);
+}
+
+InfoFurniture::TMemoryImage &TProjectFile::Image()
+{
+    // Kept from save to save: its pages are warm for the next one.
+    if (!FImage) FImage = std::make_unique<InfoFurniture::TMemoryImage>();
+    return *FImage;
+}
+
+QByteArray TProjectFile::WriteImage()
+{
+    WriteInto(Image());
+    return Image().Bytes();
 }
 
 bool TProjectFile::Save(const QString &fileName)
 {
     QByteArray image;
     try {
-        image = WriteImage();
+        WriteInto(Image());
+        image = Image().View();
     } catch (const std::exception &e) {
         qCWarning(lcProject) << "save failed:" << e.what();
         Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")));

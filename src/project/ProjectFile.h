@@ -2,7 +2,7 @@
 // The project file (".3di"): the magic "Nk2.", then chunks of an 8-byte tag, an int32 payload
 // length and the payload, closed by the tag "FILEEND." without a length. Every payload belongs
 // to an owner that sizes, writes and reads it; this container knows only tags and order.
-#include "framework/Serialization/MemoryCursor.h"
+#include "framework/Serialization/MemoryImage.h"
 #include "project/SafeSave.h"
 
 #include <QByteArray>
@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Project {
@@ -54,6 +55,7 @@ constexpr int16_t PROJECT_FORMAT_VERSION_OLD = 5;
 
 // The three operations of a payload owner. Read gets a cursor bounded by the chunk.
 struct TPayloadOwner {
+    // The payload's byte count; a save does not ask for it (payloads are written into a growing image).
     std::function<uint32_t()> Size;
     std::function<void(InfoFurniture::TMemoryCursor &)> Write;
     std::function<void(InfoFurniture::TMemoryCursor &, uint32_t length, int16_t formatVersion)> Read;
@@ -137,6 +139,10 @@ public:
 private:
     void Report(const QString &text);
     bool Dispatch(const TChunk &chunk);
+    void WriteInto(InfoFurniture::TMemoryImage &image);
+    InfoFurniture::TMemoryImage &Image();
+
+    std::unique_ptr<InfoFurniture::TMemoryImage> FImage; // made by the first save, kept for the next
 
     std::map<TChunkTag, TPayloadOwner> FOwners;
     std::map<TChunkTag, QByteArray> FKept;

@@ -1,5 +1,6 @@
 #include "framework/Cp1251.h"
 #include "framework/Serialization/InfoMemory.h"
+#include "framework/Serialization/MemoryImage.h"
 #include "framework/UndoRedo/UndoRedo.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,41 @@ TEST(BlockSerialization, CompileTimeModeGivesTheSameImages)
         back.Read(image, 0);
         EXPECT_EQ(back.Name, QStringLiteral("ab"));
     }
+}
+
+// A save writes into a growing image without counting first: every block's size is filled in as
+// it closes, also for blocks that straddle a growth of the image, and the bytes are those of a
+// write into a buffer counted to its exact size.
+TEST(BlockSerialization, GrowingImageHoldsTheCountedBytes)
+{
+    std::vector<TSample> samples(60000);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i].A = int32_t(i);
+        samples[i].B = int32_t(i * 7);
+        samples[i].Name = QStringLiteral("Полка ").repeated(int(i % 5)) + QString::number(i);
+        samples[i].CompileTimeMode = i % 2;
+    }
+    QByteArray counted;
+    for (TSample &s : samples) counted += s.Write(0x48);
+    ASSERT_GT(counted.size(), 2 << 20); // across several growths of the image
+
+    TMemoryImage image;
+    for (int pass = 0; pass < 2; ++pass) { // the second pass writes over the first one's memory
+        TMemoryCursor &c = image.Start();
+        const char *start = image.Data();
+        uint32_t total = 0;
+        for (TSample &s : samples) total += s.Memory(&c, MEMORY_WRITE, 0x48);
+        EXPECT_EQ(image.Data(), start); // grown in place: what was written never moves
+        EXPECT_EQ(total, image.Size());
+        ASSERT_EQ(image.View(), counted);
+    }
+    image.Start();
+    EXPECT_EQ(image.Size(), 0u);
+
+    // Only the image's own cursor grows it; a copy is bounded like any other cursor.
+    TMemoryImage other;
+    TMemoryCursor copy = other.Start();
+    EXPECT_THROW(samples[0].Memory(&copy, MEMORY_WRITE, 0x48), NkDamagedData);
 }
 
 TEST(BlockSerialization, ExtendedAndIdentity)

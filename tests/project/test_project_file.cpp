@@ -247,6 +247,32 @@ TEST(ProjectFile, SaveKeepsBackupAndNeverLeavesHalfFiles)
     EXPECT_FALSE(project.Save(dir.path() + QStringLiteral("/missing/room.3di")));
 }
 
+// Payloads are written straight into the file image and their lengths filled in after: a
+// payload larger than the image has grown so far, and a smaller save after a larger one, give
+// exactly the chunks the payloads make.
+TEST(ProjectFile, SavedChunksHoldTheirPayloadsWhateverTheirSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/room.3di");
+    TProjectFile project;
+    QByteArray big(5 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 251);
+    TBytesOwner objects(big), walls(QByteArray("walls"));
+    project.SetOwner(TAG_OBJECTS, objects.Make());
+    project.SetOwner(TAG_WALLDSC, walls.Make());
+    const auto expected = [&] {
+        return QByteArray("Nk2.") + Chunk("VERSIONF", QByteArray("\x06\x00", 2)) + Chunk("PREVIEW.", QByteArray()) +
+               Chunk("OBJECTS.", objects.Data) + Chunk("WALLDSC.", walls.Data) + QByteArray("FILEEND.");
+    };
+    ASSERT_TRUE(project.Save(path));
+    EXPECT_EQ(ReadFile(path), expected());
+    objects.Data = QByteArray("small");
+    walls.Data.clear();
+    ASSERT_TRUE(project.Save(path));
+    EXPECT_EQ(ReadFile(path), expected());
+    EXPECT_EQ(project.WriteImage(), expected());
+}
+
 TEST(ProjectPayloads, CamerasAndOptions)
 {
     TViewCameras cams;

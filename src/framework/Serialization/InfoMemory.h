@@ -121,6 +121,8 @@ uint32_t MemoryIdentity(TMemoryCursor *cursor, uint64_t &id, int mode, bool *res
 // mode is then fixed at compile time and every field step is a few instructions. A field
 // function taking `TInfoMemory &` gets MEMORY_ANY, the mode chosen at run time.
 inline constexpr int MEMORY_ANY = -1;
+// A class name's length not known at compile time.
+inline constexpr std::size_t kAnyLength = std::size_t(-1);
 
 template <int M> class TInfoMemoryOf {
     static_assert(M == MEMORY_ANY || M == MEMORY_COUNT || M == MEMORY_WRITE || M == MEMORY_READ);
@@ -197,9 +199,13 @@ public:
     void Add(uint32_t count) { FResult += count; }
 
 private:
-    template <int N, class F>
-    friend uint32_t MemoryBlockOf(TMemoryCursor *, int, uint32_t, std::string_view, uint32_t, F &);
-    TInfoMemoryOf(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version)
+    template <int N, std::size_t L, class F>
+    friend uint32_t MemoryBlockRun(TMemoryCursor *, int, uint32_t, std::string_view, uint32_t, F &);
+    // L: the class name's length when it is known at compile time (a literal), else kAnyLength;
+    // a known length copies the name in a few moves instead of a call.
+    template <std::size_t L>
+    TInfoMemoryOf(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
+                  std::integral_constant<std::size_t, L>)
         : FCursor(cursor), FMode(mode), FOptions(options), FWanted(options), FVersion(version), FSize(0)
     {
         if (Reading()) {
@@ -207,7 +213,7 @@ private:
             return;
         }
         // int32 n = len + 3, '\n' name '\n' '\0', then size, version and options.
-        const uint32_t length = static_cast<uint32_t>(name.size());
+        const uint32_t length = static_cast<uint32_t>(L == kAnyLength ? name.size() : L);
         FResult = length + 19;
         if (!Writing() || !cursor) return;
         cursor->Need(FResult);
@@ -220,8 +226,12 @@ private:
         p[5 + length] = '\n';
         p[6 + length] = 0;
         FSizeAt = p + 7 + length;
-        const uint32_t words[3] = {0, version, options}; // the size is filled in by Finish
-        std::memcpy(FSizeAt, words, sizeof words);
+        // The size is filled in by Finish. Stored word by word: a word array built on the stack
+        // and copied would be read back before its own stores have landed.
+        const uint32_t zero = 0;
+        std::memcpy(FSizeAt, &zero, 4);
+        std::memcpy(FSizeAt + 4, &version, 4);
+        std::memcpy(FSizeAt + 8, &options, 4);
         cursor->Skip(FResult);
     }
     // A whole, sound header within reach is taken with one bounds check; anything else goes
@@ -251,7 +261,11 @@ private:
                 }
             }
         }
-        StartReadChecked(name);
+        // On a copy: a call that took this object's address would keep every field of it in
+        // memory (reloaded after each store into the object being read) for the whole block.
+        TInfoMemoryOf checked = *this;
+        checked.StartReadChecked(name);
+        *this = checked;
     }
     void StartReadChecked(std::string_view name);
     void Finish()
@@ -286,11 +300,11 @@ extern template class TInfoMemoryOf<MEMORY_COUNT>;
 extern template class TInfoMemoryOf<MEMORY_WRITE>;
 extern template class TInfoMemoryOf<MEMORY_READ>;
 
-template <int M, class F>
-uint32_t MemoryBlockOf(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
-                       F &fields)
+template <int M, std::size_t L, class F>
+uint32_t MemoryBlockRun(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
+                        F &fields)
 {
-    TInfoMemoryOf<M> m(cursor, mode, options, name, version);
+    TInfoMemoryOf<M> m(cursor, mode, options, name, version, std::integral_constant<std::size_t, L>());
     try {
         fields(m);
     } catch (...) {
@@ -299,6 +313,32 @@ uint32_t MemoryBlockOf(TMemoryCursor *cursor, int mode, uint32_t options, std::s
     }
     m.Finish();
     return m.FResult;
+}
+
+template <int M, class F>
+uint32_t MemoryBlockOf(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
+                       F &fields)
+{
+    return MemoryBlockRun<M, kAnyLength>(cursor, mode, options, name, version, fields);
+}
+// A class name given as a literal.
+template <int M, std::size_t N, class F>
+uint32_t MemoryBlockOf(TMemoryCursor *cursor, int mode, uint32_t options, const char (&name)[N], uint32_t version,
+                       F &fields)
+{
+    return MemoryBlockRun<M, N - 1>(cursor, mode, options, std::string_view(name, N - 1), version, fields);
+}
+
+template <std::size_t L, class F>
+uint32_t MemoryBlockAs(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
+                       F &fields)
+{
+    if constexpr (std::is_invocable_v<F &, TInfoMemoryOf<MEMORY_READ> &>) {
+        if (cursor && mode == MEMORY_READ) return MemoryBlockRun<MEMORY_READ, L>(cursor, mode, options, name, version, fields);
+        if (cursor && mode == MEMORY_WRITE) return MemoryBlockRun<MEMORY_WRITE, L>(cursor, mode, options, name, version, fields);
+        if (mode == MEMORY_COUNT) return MemoryBlockRun<MEMORY_COUNT, L>(cursor, mode, options, name, version, fields);
+    }
+    return MemoryBlockRun<MEMORY_ANY, L>(cursor, mode, options, name, version, fields);
 }
 
 // The serializer of a named block: the header, the options word and the fields that
@@ -310,12 +350,14 @@ template <class F>
 uint32_t MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
                      F &&fields)
 {
-    if constexpr (std::is_invocable_v<F &, TInfoMemoryOf<MEMORY_READ> &>) {
-        if (cursor && mode == MEMORY_READ) return MemoryBlockOf<MEMORY_READ>(cursor, mode, options, name, version, fields);
-        if (cursor && mode == MEMORY_WRITE) return MemoryBlockOf<MEMORY_WRITE>(cursor, mode, options, name, version, fields);
-        if (mode == MEMORY_COUNT) return MemoryBlockOf<MEMORY_COUNT>(cursor, mode, options, name, version, fields);
-    }
-    return MemoryBlockOf<MEMORY_ANY>(cursor, mode, options, name, version, fields);
+    return MemoryBlockAs<kAnyLength>(cursor, mode, options, name, version, fields);
+}
+// A class name given as a literal (every class but the named sub-blocks).
+template <std::size_t N, class F>
+uint32_t MemoryBlock(TMemoryCursor *cursor, int mode, uint32_t options, const char (&name)[N], uint32_t version,
+                     F &&fields)
+{
+    return MemoryBlockAs<N - 1>(cursor, mode, options, std::string_view(name, N - 1), version, fields);
 }
 
 // One named sub-block serializer of a TBlocksInfoMemory container.

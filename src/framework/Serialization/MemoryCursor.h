@@ -20,6 +20,8 @@ namespace InfoFurniture {
 // Serializer modes: 0 counts, 1 writes, 2 reads (tested as bits: 1 write, 2 read).
 enum : int { MEMORY_COUNT = 0, MEMORY_WRITE = 1, MEMORY_READ = 2 };
 
+class TMemoryImage;
+
 // Walks records of type T stored one after another at any alignment; each is read by a copy.
 template <class T> class TRecordIterator {
 public:
@@ -75,10 +77,10 @@ public:
     std::size_t Remaining() const { return static_cast<std::size_t>(FEnd - FPos); }
     bool AtEnd() const { return FPos == FEnd; }
 
-    // Throws when fewer than n bytes remain.
-    void Need(std::size_t n) const
+    // Throws when fewer than n bytes remain; the cursor of a growing image grows it instead.
+    void Need(std::size_t n)
     {
-        if (n > Remaining()) ThrowPastEnd(n);
+        if (n > Remaining()) [[unlikely]] Extend(n);
     }
     void Skip(std::size_t n)
     {
@@ -136,9 +138,13 @@ public:
     [[noreturn]] void ThrowPastEnd(std::size_t wanted) const;
 
 private:
+    friend class TMemoryImage;
+    void Extend(std::size_t n);
+
     unsigned char *FBegin = nullptr;
     unsigned char *FPos = nullptr;
     unsigned char *FEnd = nullptr;
+    TMemoryImage *FImage = nullptr; // set on the cursor of a growing image only
 };
 
 // Restores a cursor's end when a bounded read leaves its scope, also on errors.

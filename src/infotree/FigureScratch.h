@@ -34,6 +34,14 @@ struct TFigureScratch {
     std::vector<int32_t> candidates;  // the stacked candidate runs of AddFace's frames
     std::vector<int32_t> outlineCandidates;
     std::vector<uint8_t> faceMarker;  // the plane's figure marks, one per mesh face
+    // One step of a figure's fill (AddFace): a face, the edge being grown and its candidates.
+    struct TFillFrame {
+        int32_t face;
+        int edge;
+        std::size_t scan, begin, end;
+    };
+    std::vector<TFillFrame> fillStack;
+    std::vector<uint8_t> planeListed;  // vertices already in a plane's FNumVerts while it collects
     TFaceAreas *areas = nullptr;  // the record's, while it analyses its planes
 
     // Readies the scratch for a figure of the plane.

@@ -12,6 +12,7 @@
 #include "scene/Shkaf.h"
 
 #include <QByteArray>
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -33,9 +34,13 @@ struct TFigureScratch;  // infotree/FigureScratch.h
 // Two vertices coincide closer than this; planes accept vertices closer than twice it.
 constexpr double VertexTolerance = 0.0001;
 constexpr double PlaneTolerance = 0.0002;
+// The vertices of a contour edge: a straight segment's two stay inside the edge object, so that
+// the many segments of an outline cost no allocation each.
+using TEdgeVertices = boost::container::small_vector<int32_t, 2>;
 // Counts, writes or reads an int32 count and that many int32 values; `M` is the block context
 // of a field function (TInfoMemory or a compile-time mode's).
 template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values);
+template <class M> uint32_t MemoryIntVector(M &m, TEdgeVertices &values);
 // The winding normal (b - a) x (c - a), not normalised.
 D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face);
 // Inline: the searches of the analysis ask for positions in their innermost loops.
@@ -159,7 +164,8 @@ public:
     // by cell, shared by the record's planes while it analyses them.
     bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr,
                  InfoAnalysis::TFaceAreas *areas = nullptr, InfoAnalysis::TFigureScratch *scratch = nullptr);
-    void CollectFaces(std::vector<uint8_t> *taken);
+    // listed: marks per mesh vertex, all clear, left clear (none: the vertex list is searched).
+    void CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> *listed = nullptr);
     bool IsFaceOnPlane(int32_t face) const;
     bool IsPointOnPlane(const D3DVECTOR &point, double tolerance) const;
     // areas: the record's face areas shared by a pass over its planes (none: computed here).
@@ -287,6 +293,11 @@ public:
     std::vector<TInfoCurve *> FCurves;
 
 private:
+    // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
+    bool InBlock(const TInfoACurve *curve) const;
+    // The segments of the last build, made in one allocation: FSegments and FACurves point
+    // into it. Segments read from a file are allocated one by one.
+    std::vector<TInfoSegment> FSegmentBlock;
     void BuildArcs(bool world, std::vector<uint8_t> &marks);
     void BuildFreeCurves(std::vector<uint8_t> &marks);
     void BuildSegments(std::vector<uint8_t> &marks);
@@ -312,7 +323,7 @@ public:
     TInfoObj *Record() const;
 
     TInfoPolygon *FInfoPolygon;
-    std::vector<int32_t> FNumVerts;
+    InfoAnalysis::TEdgeVertices FNumVerts;
     int32_t FStart;
 
 protected:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 using namespace InfoFurniture;
@@ -55,13 +56,23 @@ TInfoPolygon::TInfoPolygon(TInfoFigure *figure, std::vector<int32_t> loop) : FIn
 
 TInfoPolygon::~TInfoPolygon() { Clear(); }
 
+bool TInfoPolygon::InBlock(const TInfoACurve *curve) const
+{
+    if (FSegmentBlock.empty()) return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(curve);
+    return at >= reinterpret_cast<std::uintptr_t>(FSegmentBlock.data()) &&
+           at < reinterpret_cast<std::uintptr_t>(FSegmentBlock.data() + FSegmentBlock.size());
+}
+
 void TInfoPolygon::Clear()
 {
-    for (TInfoACurve *curve : FACurves) delete curve;
+    for (TInfoACurve *curve : FACurves)
+        if (!InBlock(curve)) delete curve;
     FACurves.clear();
     FArcs.clear();
     FSegments.clear();
     FCurves.clear();
+    FSegmentBlock.clear();
     FNumVerts.clear();
 }
 
@@ -212,10 +223,14 @@ void TInfoPolygon::BuildSegments(std::vector<uint8_t> &marks)
     if (n < 2) return;
     FSegments.reserve(FSegments.size() + static_cast<std::size_t>(n - 1));
     FACurves.reserve(FACurves.size() + static_cast<std::size_t>(n - 1));
+    // The segments go into one block, sized first so that it never moves; a build over
+    // segments already made (none of the callers does it) allocates them one by one.
+    const bool block = FSegmentBlock.empty();
+    if (block) FSegmentBlock.reserve(static_cast<std::size_t>(std::count(marks.begin(), marks.begin() + (n - 1), 0)));
     for (int p = 1; p < n; ++p) {
         if (marks[static_cast<std::size_t>(p - 1)]) continue;
         marks[static_cast<std::size_t>(p - 1)] = 1;
-        auto *segment = new TInfoSegment(this, p);
+        TInfoSegment *segment = block ? &FSegmentBlock.emplace_back(this, p) : new TInfoSegment(this, p);
         segment->FNumVerts = {FNumVerts[static_cast<std::size_t>(p)], FNumVerts[static_cast<std::size_t>(p - 1)]};
         FSegments.push_back(segment);
         FACurves.push_back(segment);
@@ -445,7 +460,7 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
 namespace {
 // The nested "TInfoACurve" block of an edge in its owner's block, with the owner's mode: a mode
 // fixed at compile time stays fixed, with no second choice at run time.
-template <int M> uint32_t MemoryCurveBase(TInfoMemoryOf<M> &m, std::vector<int32_t> &vertices)
+template <int M> uint32_t MemoryCurveBase(TInfoMemoryOf<M> &m, TEdgeVertices &vertices)
 {
     auto fields = [&](auto &b) { MemoryIntVector(b, vertices); };
     return MemoryBlockOf<M>(m.Cursor(), m.Mode(), m.Options(), "TInfoACurve", 0, fields);

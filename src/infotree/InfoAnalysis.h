@@ -37,6 +37,9 @@ constexpr double PlaneTolerance = 0.0002;
 // The vertices of a contour edge: a straight segment's two stay inside the edge object, so that
 // the many segments of an outline cost no allocation each.
 using TEdgeVertices = boost::container::small_vector<int32_t, 2>;
+// Per outline position, whether its chord belongs to an edge already (on the stack for most
+// outlines).
+using TChordMarks = boost::container::small_vector<uint8_t, 64>;
 // Counts, writes or reads an int32 count and that many int32 values; `M` is the block context
 // of a field function (TInfoMemory or a compile-time mode's).
 template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values);
@@ -298,9 +301,10 @@ private:
     // The segments of the last build, made in one allocation: FSegments and FACurves point
     // into it. Segments read from a file are allocated one by one.
     std::vector<TInfoSegment> FSegmentBlock;
-    void BuildArcs(bool world, std::vector<uint8_t> &marks);
-    void BuildFreeCurves(std::vector<uint8_t> &marks);
-    void BuildSegments(std::vector<uint8_t> &marks);
+    using TChordMarks = InfoAnalysis::TChordMarks;
+    void BuildArcs(bool world, TChordMarks &marks);
+    void BuildFreeCurves(TChordMarks &marks);
+    void BuildSegments(TChordMarks &marks);
     D3DVECTOR LoopPoint(int position, bool world) const;
 };
 

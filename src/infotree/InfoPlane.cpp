@@ -122,6 +122,9 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> 
     FNumFaces.clear();
     const Obj *mesh = GetObj();
     if (!mesh) return;
+    // Room for a few faces at once: most planes of a board are one or two quads.
+    FNumFaces.reserve(8);
+    FNumVerts.reserve(8);
     // With marks per mesh vertex (all clear), a vertex is looked up there instead of in the
     // list; the list comes out the same, in first-seen order. The faces taken have valid corners.
     if (listed && listed->size() != mesh->vertices.size()) listed->assign(mesh->vertices.size(), 0);

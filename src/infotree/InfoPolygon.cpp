@@ -23,7 +23,7 @@ struct TRecognition {
     bool &Restarted;
     std::unique_ptr<T> &Candidate;
     std::vector<int> &Pending;
-    std::vector<uint8_t> &Marks;
+    TChordMarks &Marks;
     std::vector<T *> &Kind;
     std::vector<TInfoACurve *> &All;
     std::size_t Minimum;
@@ -88,14 +88,14 @@ void TInfoPolygon::BuildCurves(uint8_t flags)
     std::vector<int32_t> loop = std::move(FNumVerts);
     Clear();
     FNumVerts = std::move(loop);
-    std::vector<uint8_t> marks(FNumVerts.size(), 0);
+    TChordMarks marks(FNumVerts.size(), 0);
     if (flags & BuildArcsFlag) BuildArcs((flags & BuildWorldFlag) != 0, marks);
     if (flags & BuildFreeCurvesFlag) BuildFreeCurves(marks);
     if (flags & BuildSegmentsFlag) BuildSegments(marks);
     ChainCurves();
 }
 
-void TInfoPolygon::BuildArcs(bool world, std::vector<uint8_t> &marks)
+void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
 {
     const int n = static_cast<int>(FNumVerts.size());
     if (n < 8) return;
@@ -169,7 +169,7 @@ void TInfoPolygon::BuildArcs(bool world, std::vector<uint8_t> &marks)
     close();
 }
 
-void TInfoPolygon::BuildFreeCurves(std::vector<uint8_t> &marks)
+void TInfoPolygon::BuildFreeCurves(TChordMarks &marks)
 {
     for (TInfoCurve *curve : FCurves) {
         FACurves.erase(std::remove(FACurves.begin(), FACurves.end(), curve), FACurves.end());
@@ -217,7 +217,7 @@ void TInfoPolygon::BuildFreeCurves(std::vector<uint8_t> &marks)
     close();
 }
 
-void TInfoPolygon::BuildSegments(std::vector<uint8_t> &marks)
+void TInfoPolygon::BuildSegments(TChordMarks &marks)
 {
     const int n = static_cast<int>(FNumVerts.size());
     if (n < 2) return;
@@ -432,7 +432,7 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
             return false;
         return static_cast<double>(DistanceBetweenPoints3(p, q)) < VertexTolerance;
     };
-    std::vector<D3DVECTOR> own;
+    boost::container::small_vector<D3DVECTOR, 8> own;
     own.reserve(FNumVerts.size());
     for (int32_t v : FNumVerts) own.push_back(at(v));
     std::vector<TInfoPlane *> taken;

@@ -82,7 +82,15 @@ struct TFigureScratch {
     const std::vector<int32_t> &At(int32_t v, const TFacesOf &facesOf)
     {
         scratch.clear();
-        grid->ForCoinciding(v, [&](int32_t u) { facesOf.For(u, [&](int32_t k) { scratch.push_back(k); }); });
+        // One vertex's run is ascending and without repeats already: only runs of several
+        // vertices need sorting and merging.
+        int runs = 0;
+        grid->ForCoinciding(v, [&](int32_t u) {
+            const std::size_t before = scratch.size();
+            facesOf.For(u, [&](int32_t k) { scratch.push_back(k); });
+            runs += scratch.size() != before;
+        });
+        if (runs < 2) return scratch;
         std::sort(scratch.begin(), scratch.end());
         scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
         return scratch;

@@ -170,6 +170,8 @@ public:
     // listed: marks per mesh vertex, all clear, left clear (none: the vertex list is searched).
     void CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> *listed = nullptr);
     bool IsFaceOnPlane(int32_t face) const;
+    // The same for a face of the plane's mesh, looked up once by the caller.
+    bool IsFaceOnPlane(const Obj *mesh, int32_t face) const;
     bool IsPointOnPlane(const D3DVECTOR &point, double tolerance) const;
     // areas: the record's face areas shared by a pass over its planes (none: computed here).
     bool Check(InfoAnalysis::TFaceAreas *areas = nullptr);

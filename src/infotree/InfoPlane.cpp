@@ -103,7 +103,12 @@ bool TInfoPlane::IsPointOnPlane(const D3DVECTOR &point, double tolerance) const
 bool TInfoPlane::IsFaceOnPlane(int32_t index) const
 {
     const Obj *mesh = GetObj();
-    if (!mesh || index < 0 || index >= mesh->FaceCount()) return false;
+    return mesh && IsFaceOnPlane(mesh, index);
+}
+
+bool TInfoPlane::IsFaceOnPlane(const Obj *mesh, int32_t index) const
+{
+    if (index < 0 || index >= mesh->FaceCount()) return false;
     const ObjFace &face = mesh->faces[static_cast<std::size_t>(index)];
     const int32_t n = mesh->VertexCount();
     if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) return false;
@@ -137,7 +142,7 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> 
     };
     for (int32_t i = 0; i < mesh->FaceCount(); ++i) {
         if (taken && (*taken)[static_cast<std::size_t>(i)]) continue;
-        if (!IsFaceOnPlane(i)) continue;
+        if (!IsFaceOnPlane(mesh, i)) continue;
         if (taken) (*taken)[static_cast<std::size_t>(i)] = 1;
         FNumFaces.push_back(i);
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(i)];

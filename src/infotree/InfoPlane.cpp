@@ -675,8 +675,17 @@ bool TInfoFigure::UpdateNormal(TFaceAreas *areas)
     D3DVECTOR sum{};
     for (int32_t v : FNumVerts) AddVectors3(sum, sum, Position(*mesh, v));
     if (!FNumVerts.empty()) ScaleVector3(FCenter, 1.0 / static_cast<double>(FNumVerts.size()), sum);
-    FRadius = 0;
-    for (int32_t v : FNumVerts) FRadius = std::max(FRadius, static_cast<float>(DistanceBetweenPoints3(FCenter, Position(*mesh, v))));
+    // The largest distance is the root of the largest square (the root and the cast to float
+    // keep the order), so one root is taken instead of one per vertex; a square that is not
+    // a number counts as a zero distance, as in DistanceBetweenPoints3.
+    using GeometryDetail::V3;
+    GeometryDetail::Real farthest = 0;
+    for (int32_t v : FNumVerts) {
+        const V3 d = V3(FCenter) - V3(Position(*mesh, v));
+        const GeometryDetail::Real square = GeometryDetail::Dot(d, d);
+        if (square > farthest) farthest = square;
+    }
+    FRadius = farthest > 0 ? static_cast<float>(std::sqrt(farthest)) : 0.0f;
     NK_CHECK_TEXT(ok, "!IsNull");
     FNormal = normal;
     return true;

@@ -156,6 +156,25 @@ TEST_F(PanelFixture, PlaneFacesCollectedWithVertexMarksAsWithout)
     }
 }
 
+TEST_F(PanelFixture, FigureRadiusIsTheFarthestVertexFromItsCentre)
+{
+    // Worked out from the largest square distance: the same float as the largest distance.
+    for (const TCap &cap : {PolygonCap(249, 0.3f), RoundedCap(0.6f, 0.4f, 0.05f, 8), FrameCap(0.6f, 0.3f)}) {
+        CDataNode *leaf = Board(Extrude(cap, T, true));
+        std::vector<TInfoFigure *> figures;
+        Record(leaf).CollectFigures(figures);
+        ASSERT_FALSE(figures.empty());
+        for (TInfoFigure *figure : figures) {
+            float farthest = 0;
+            for (int32_t v : figure->FNumVerts)
+                farthest = std::max(farthest, static_cast<float>(DistanceBetweenPoints3(
+                                                  figure->FCenter, Record(leaf).VertexPosition(v, false))));
+            EXPECT_EQ(figure->FRadius, farthest);
+        }
+        scene->DeleteNode(leaf);
+    }
+}
+
 TEST_F(PanelFixture, FreeCurves)
 {
     struct Case {

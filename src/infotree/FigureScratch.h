@@ -34,6 +34,14 @@ struct TFigureScratch {
     std::vector<int32_t> candidates;  // the stacked candidate runs of AddFace's frames
     std::vector<int32_t> outlineCandidates;
     std::vector<uint8_t> faceMarker;  // the plane's figure marks, one per mesh face
+    // One step of a figure's fill (AddFace): a face, the edge being grown and its candidates.
+    struct TFillFrame {
+        int32_t face;
+        int edge;
+        std::size_t scan, begin, end;
+    };
+    std::vector<TFillFrame> fillStack;
+    std::vector<uint8_t> planeListed;  // vertices already in a plane's FNumVerts while it collects
     TFaceAreas *areas = nullptr;  // the record's, while it analyses its planes
 
     // Readies the scratch for a figure of the plane.
@@ -74,7 +82,15 @@ struct TFigureScratch {
     const std::vector<int32_t> &At(int32_t v, const TFacesOf &facesOf)
     {
         scratch.clear();
-        grid->ForCoinciding(v, [&](int32_t u) { facesOf.For(u, [&](int32_t k) { scratch.push_back(k); }); });
+        // One vertex's run is ascending and without repeats already: only runs of several
+        // vertices need sorting and merging.
+        int runs = 0;
+        grid->ForCoinciding(v, [&](int32_t u) {
+            const std::size_t before = scratch.size();
+            facesOf.For(u, [&](int32_t k) { scratch.push_back(k); });
+            runs += scratch.size() != before;
+        });
+        if (runs < 2) return scratch;
         std::sort(scratch.begin(), scratch.end());
         scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
         return scratch;

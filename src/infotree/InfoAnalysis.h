@@ -12,6 +12,7 @@
 #include "scene/Shkaf.h"
 
 #include <QByteArray>
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -33,9 +34,16 @@ struct TFigureScratch;  // infotree/FigureScratch.h
 // Two vertices coincide closer than this; planes accept vertices closer than twice it.
 constexpr double VertexTolerance = 0.0001;
 constexpr double PlaneTolerance = 0.0002;
+// The vertices of a contour edge: a straight segment's two stay inside the edge object, so that
+// the many segments of an outline cost no allocation each.
+using TEdgeVertices = boost::container::small_vector<int32_t, 2>;
+// Per outline position, whether its chord belongs to an edge already (on the stack for most
+// outlines).
+using TChordMarks = boost::container::small_vector<uint8_t, 64>;
 // Counts, writes or reads an int32 count and that many int32 values; `M` is the block context
 // of a field function (TInfoMemory or a compile-time mode's).
 template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values);
+template <class M> uint32_t MemoryIntVector(M &m, TEdgeVertices &values);
 // The winding normal (b - a) x (c - a), not normalised.
 D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face);
 // Inline: the searches of the analysis ask for positions in their innermost loops.
@@ -166,8 +174,11 @@ public:
     // by cell, shared by the record's planes while it analyses them.
     bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr,
                  InfoAnalysis::TFaceAreas *areas = nullptr, InfoAnalysis::TFigureScratch *scratch = nullptr);
-    void CollectFaces(std::vector<uint8_t> *taken);
+    // listed: marks per mesh vertex, all clear, left clear (none: the vertex list is searched).
+    void CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> *listed = nullptr);
     bool IsFaceOnPlane(int32_t face) const;
+    // The same for a face of the plane's mesh, looked up once by the caller.
+    bool IsFaceOnPlane(const Obj *mesh, int32_t face) const;
     bool IsPointOnPlane(const D3DVECTOR &point, double tolerance) const;
     // areas: the record's face areas shared by a pass over its planes (none: computed here).
     bool Check(InfoAnalysis::TFaceAreas *areas = nullptr);
@@ -294,9 +305,15 @@ public:
     std::vector<TInfoCurve *> FCurves;
 
 private:
-    void BuildArcs(bool world, std::vector<uint8_t> &marks);
-    void BuildFreeCurves(std::vector<uint8_t> &marks);
-    void BuildSegments(std::vector<uint8_t> &marks);
+    // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
+    bool InBlock(const TInfoACurve *curve) const;
+    // The segments of the last build, made in one allocation: FSegments and FACurves point
+    // into it. Segments read from a file are allocated one by one.
+    std::vector<TInfoSegment> FSegmentBlock;
+    using TChordMarks = InfoAnalysis::TChordMarks;
+    void BuildArcs(bool world, TChordMarks &marks);
+    void BuildFreeCurves(TChordMarks &marks);
+    void BuildSegments(TChordMarks &marks);
     D3DVECTOR LoopPoint(int position, bool world) const;
 };
 
@@ -319,7 +336,7 @@ public:
     TInfoObj *Record() const;
 
     TInfoPolygon *FInfoPolygon;
-    std::vector<int32_t> FNumVerts;
+    InfoAnalysis::TEdgeVertices FNumVerts;
     int32_t FStart;
 
 protected:

@@ -720,8 +720,7 @@ void DropJointsOnRecord(const TInfoObj *record)
 {
     TInfoFurnitureNode *node = record->Node();
     DestroyWhere(node ? node->GetTree() : nullptr, [&](TInfoJoint *joint) {
-        TInfoFigure *f = joint->BoundFace(), *e = joint->BoundEdge();
-        return (f && f->FInfoPlane->FInfoObj == record) || (e && e->FInfoPlane->FInfoObj == record);
+        return joint->BoundFaceRecord() == record || joint->BoundEdgeRecord() == record;
     });
 }
 
@@ -729,8 +728,7 @@ void DropJointsOnPlane(const TInfoPlane *plane)
 {
     TInfoFurnitureNode *node = plane->Node();
     DestroyWhere(node ? node->GetTree() : nullptr, [&](TInfoJoint *joint) {
-        TInfoFigure *f = joint->BoundFace(), *e = joint->BoundEdge();
-        return (f && f->FInfoPlane == plane) || (e && e->FInfoPlane == plane);
+        return joint->BoundFacePlane() == plane || joint->BoundEdgePlane() == plane;
     });
 }
 

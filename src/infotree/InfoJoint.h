@@ -43,6 +43,12 @@ public:
     // Whether the side is bound to a figure without trying to bind it.
     TInfoFigure *BoundFace() const { return FFaceNodeKey == -1 ? FFace : nullptr; }
     TInfoFigure *BoundEdge() const { return FEdgeNodeKey == -1 ? FEdge : nullptr; }
+    // The planes and records of the bound sides (none for a side not bound), without visiting
+    // the figures again: each record drop asks every joint of the tree.
+    const TInfoPlane *BoundFacePlane() const { return OwnersOf(BoundFace(), FFaceOwners).Plane; }
+    const TInfoPlane *BoundEdgePlane() const { return OwnersOf(BoundEdge(), FEdgeOwners).Plane; }
+    const TInfoObj *BoundFaceRecord() const { return OwnersOf(BoundFace(), FFaceOwners).Record; }
+    const TInfoObj *BoundEdgeRecord() const { return OwnersOf(BoundEdge(), FEdgeOwners).Record; }
 
     bool UpdateHidesEdge();
     double GetGap();
@@ -71,9 +77,25 @@ private:
     D3DMATRIX EdgeWorld();
     void EdgeMinMax(D3DVECTOR &min, D3DVECTOR &max);
 
+    // A figure's plane and record, remembered for the figure they were taken from (a figure
+    // never changes its plane, nor a plane its record, and joints go before their figures).
+    struct TOwners {
+        const TInfoFigure *Figure = nullptr;
+        const TInfoPlane *Plane = nullptr;
+        const TInfoObj *Record = nullptr;
+    };
+    static const TOwners &OwnersOf(const TInfoFigure *figure, TOwners &known)
+    {
+        static const TOwners none;
+        if (!figure) return none;
+        if (known.Figure != figure) known = {figure, figure->FInfoPlane, figure->FInfoPlane->FInfoObj};
+        return known;
+    }
+
     TInfoFigure *FFace = nullptr;
     TInfoFigure *FEdge = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
+    mutable TOwners FFaceOwners, FEdgeOwners;
 };
 
 namespace InfoJoints {

@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 using namespace InfoFurniture;
 
 namespace InfoAnalysis {
 
-template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values)
+namespace {
+// A count and that many int32 values, into a std::vector or an edge's inline list.
+template <class M, class V> uint32_t MemoryInts(M &m, V &values)
 {
     int32_t count = static_cast<int32_t>(values.size());
     const uint32_t before = m.Count();
@@ -28,18 +31,31 @@ template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values)
         // Every value takes 4 bytes: a count beyond the bytes left is damage, not a huge allocation.
         if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 4)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверная длина списка (%1).")).arg(count));
-        // Made from the bytes at once (resizing first would clear every value before the copy).
-        m.Cursor()->GetRecords(values, static_cast<std::size_t>(count));
+        if constexpr (std::is_same_v<V, std::vector<int32_t>>) {
+            // Made from the bytes at once (resizing first would clear every value before the copy).
+            m.Cursor()->GetRecords(values, static_cast<std::size_t>(count));
+        } else {
+            values.resize(static_cast<std::size_t>(count));
+            if (count > 0) m.Cursor()->Get(values.data(), static_cast<std::size_t>(count) * 4u);
+        }
         m.Add(static_cast<uint32_t>(count) * 4u);
         return m.Count() - before;
     }
     if (count > 0) m.Raw(values.data(), static_cast<uint32_t>(count) * 4u);
     return m.Count() - before;
 }
+}
+
+template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values) { return MemoryInts(m, values); }
+template <class M> uint32_t MemoryIntVector(M &m, TEdgeVertices &values) { return MemoryInts(m, values); }
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_ANY> &, std::vector<int32_t> &);
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_COUNT> &, std::vector<int32_t> &);
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_WRITE> &, std::vector<int32_t> &);
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_READ> &, std::vector<int32_t> &);
+template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_ANY> &, TEdgeVertices &);
+template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_COUNT> &, TEdgeVertices &);
+template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_WRITE> &, TEdgeVertices &);
+template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_READ> &, TEdgeVertices &);
 
 D3DVECTOR WindingNormal(const Obj &mesh, const ObjFace &face)
 {
@@ -229,7 +245,7 @@ bool TInfoObj::FitsMesh() const
         return face.a >= 0 && face.b >= 0 && face.c >= 0 && face.a < n && face.b < n && face.c < n;
     };
     const auto vertexOk = [&](int32_t v) { return v >= 0 && v < mesh->VertexCount(); };
-    const auto allOf = [](const std::vector<int32_t> &list, const auto &ok) {
+    const auto allOf = [](const auto &list, const auto &ok) {
         for (int32_t x : list)
             if (!ok(x)) return false;
         return true;

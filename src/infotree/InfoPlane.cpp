@@ -103,7 +103,12 @@ bool TInfoPlane::IsPointOnPlane(const D3DVECTOR &point, double tolerance) const
 bool TInfoPlane::IsFaceOnPlane(int32_t index) const
 {
     const Obj *mesh = GetObj();
-    if (!mesh || index < 0 || index >= mesh->FaceCount()) return false;
+    return mesh && IsFaceOnPlane(mesh, index);
+}
+
+bool TInfoPlane::IsFaceOnPlane(const Obj *mesh, int32_t index) const
+{
+    if (index < 0 || index >= mesh->FaceCount()) return false;
     const ObjFace &face = mesh->faces[static_cast<std::size_t>(index)];
     const int32_t n = mesh->VertexCount();
     if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) return false;
@@ -116,22 +121,37 @@ bool TInfoPlane::IsFaceOnPlane(int32_t index) const
     return VectorLength3(w) != 0 && ParallelSense3(w, FNormal) != 0;
 }
 
-void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken)
+void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> *listed)
 {
     FNumVerts.clear();
     FNumFaces.clear();
     const Obj *mesh = GetObj();
     if (!mesh) return;
+    // Room for a few faces at once: most planes of a board are one or two quads.
+    FNumFaces.reserve(8);
+    FNumVerts.reserve(8);
+    // With marks per mesh vertex (all clear), a vertex is looked up there instead of in the
+    // list; the list comes out the same, in first-seen order. The faces taken have valid corners.
+    if (listed && listed->size() != mesh->vertices.size()) listed->assign(mesh->vertices.size(), 0);
+    const auto append = [&](int32_t v) {
+        if (!listed) return AppendUnique(FNumVerts, v);
+        uint8_t &seen = (*listed)[static_cast<std::size_t>(v)];
+        if (seen) return;
+        seen = 1;
+        FNumVerts.push_back(v);
+    };
     for (int32_t i = 0; i < mesh->FaceCount(); ++i) {
         if (taken && (*taken)[static_cast<std::size_t>(i)]) continue;
-        if (!IsFaceOnPlane(i)) continue;
+        if (!IsFaceOnPlane(mesh, i)) continue;
         if (taken) (*taken)[static_cast<std::size_t>(i)] = 1;
         FNumFaces.push_back(i);
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(i)];
-        AppendUnique(FNumVerts, face.a);
-        AppendUnique(FNumVerts, face.b);
-        AppendUnique(FNumVerts, face.c);
+        append(face.a);
+        append(face.b);
+        append(face.c);
     }
+    if (listed)
+        for (int32_t v : FNumVerts) (*listed)[static_cast<std::size_t>(v)] = 0;
 }
 
 bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, TFaceAreas *areas, TFigureScratch *scratch)
@@ -139,15 +159,15 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, T
     // Joints refer to the figures about to be rebuilt.
     if (!FFigures.empty()) InfoJoints::DropJointsOnPlane(this);
     Clear();
-    CollectFaces(taken);
+    std::unique_ptr<TFigureScratch> own;
+    if (!scratch) {
+        own = std::make_unique<TFigureScratch>();
+        scratch = own.get();
+    }
+    CollectFaces(taken, &scratch->planeListed);
     SetAxes(DefaultAxisDirection());
     const Obj *mesh = GetObj();
     if (mesh) {
-        std::unique_ptr<TFigureScratch> own;
-        if (!scratch) {
-            own = std::make_unique<TFigureScratch>();
-            scratch = own.get();
-        }
         TFigureScratch &build = *scratch;
         build.areas = areas;
         std::vector<uint8_t> &marker = build.faceMarker;
@@ -448,6 +468,11 @@ void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *
     if (!mesh) return;
     build.marker = marker;
     build.Start(*FInfoPlane, *mesh, grid);
+    // Room for the plane's faces and vertices, as most planes are one figure (bounded, as a
+    // plane of many small figures would give each the whole plane's room).
+    constexpr std::size_t room = 64;
+    FNumFaces.reserve(std::min(FInfoPlane->FNumFaces.size(), room));
+    FNumVerts.reserve(std::min(FInfoPlane->FNumVerts.size(), room));
     for (int32_t v : FNumVerts)
         if (v >= 0 && static_cast<std::size_t>(v) < build.figureVertex.size()) build.figureVertex[static_cast<std::size_t>(v)] = 1;
     AddFace(build, startFace);
@@ -455,9 +480,9 @@ void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *
         if (v >= 0 && static_cast<std::size_t>(v) < build.figureVertex.size()) build.figureVertex[static_cast<std::size_t>(v)] = 0;
     UpdateNormal(build.areas);
     build.figureFacesOf.Index(*mesh, FNumFaces);
-    const std::vector<int32_t> faces = FNumFaces;
-    for (int32_t f : faces) {
-        const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
+    // Tracing adds outlines, never faces: the face list stays as it is.
+    for (std::size_t i = 0; i < FNumFaces.size(); ++i) {
+        const ObjFace &face = mesh->faces[static_cast<std::size_t>(FNumFaces[i])];
         for (int32_t v : {face.a, face.b, face.c}) TraceOutline(build, v);
     }
 }
@@ -469,11 +494,7 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
     // turn, and each face reached is filled before the next edge of its parent. The plane's
     // faces are tried in their order, those without a vertex at the edge's first end skipped.
     // Each frame's candidates stand in one shared array above those of the frames below it.
-    struct Frame {
-        int32_t face;
-        int edge;
-        std::size_t scan, begin, end;
-    };
+    using Frame = TFigureScratch::TFillFrame;
     const auto isTaken = [&](int32_t face) {
         if (build.marker) return (*build.marker)[static_cast<std::size_t>(face)] != 0;
         return std::find(FNumFaces.begin(), FNumFaces.end(), face) != FNumFaces.end();
@@ -511,7 +532,9 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         frame.scan = frame.begin;
     };
     stacked.clear();
-    std::vector<Frame> stack{{first, 0, 0, 0, 0}};
+    std::vector<Frame> &stack = build.fillStack;
+    stack.clear();
+    stack.push_back({first, 0, 0, 0, 0});
     startEdge(stack.back());
     while (!stack.empty()) {
         Frame &top = stack.back();
@@ -652,8 +675,17 @@ bool TInfoFigure::UpdateNormal(TFaceAreas *areas)
     D3DVECTOR sum{};
     for (int32_t v : FNumVerts) AddVectors3(sum, sum, Position(*mesh, v));
     if (!FNumVerts.empty()) ScaleVector3(FCenter, 1.0 / static_cast<double>(FNumVerts.size()), sum);
-    FRadius = 0;
-    for (int32_t v : FNumVerts) FRadius = std::max(FRadius, static_cast<float>(DistanceBetweenPoints3(FCenter, Position(*mesh, v))));
+    // The largest distance is the root of the largest square (the root and the cast to float
+    // keep the order), so one root is taken instead of one per vertex; a square that is not
+    // a number counts as a zero distance, as in DistanceBetweenPoints3.
+    using GeometryDetail::V3;
+    GeometryDetail::Real farthest = 0;
+    for (int32_t v : FNumVerts) {
+        const V3 d = V3(FCenter) - V3(Position(*mesh, v));
+        const GeometryDetail::Real square = GeometryDetail::Dot(d, d);
+        if (square > farthest) farthest = square;
+    }
+    FRadius = farthest > 0 ? static_cast<float>(std::sqrt(farthest)) : 0.0f;
     NK_CHECK_TEXT(ok, "!IsNull");
     FNormal = normal;
     return true;

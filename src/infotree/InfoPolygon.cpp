@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 using namespace InfoFurniture;
@@ -22,7 +23,7 @@ struct TRecognition {
     bool &Restarted;
     std::unique_ptr<T> &Candidate;
     std::vector<int> &Pending;
-    std::vector<uint8_t> &Marks;
+    TChordMarks &Marks;
     std::vector<T *> &Kind;
     std::vector<TInfoACurve *> &All;
     std::size_t Minimum;
@@ -55,13 +56,23 @@ TInfoPolygon::TInfoPolygon(TInfoFigure *figure, std::vector<int32_t> loop) : FIn
 
 TInfoPolygon::~TInfoPolygon() { Clear(); }
 
+bool TInfoPolygon::InBlock(const TInfoACurve *curve) const
+{
+    if (FSegmentBlock.empty()) return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(curve);
+    return at >= reinterpret_cast<std::uintptr_t>(FSegmentBlock.data()) &&
+           at < reinterpret_cast<std::uintptr_t>(FSegmentBlock.data() + FSegmentBlock.size());
+}
+
 void TInfoPolygon::Clear()
 {
-    for (TInfoACurve *curve : FACurves) delete curve;
+    for (TInfoACurve *curve : FACurves)
+        if (!InBlock(curve)) delete curve;
     FACurves.clear();
     FArcs.clear();
     FSegments.clear();
     FCurves.clear();
+    FSegmentBlock.clear();
     FNumVerts.clear();
 }
 
@@ -77,14 +88,14 @@ void TInfoPolygon::BuildCurves(uint8_t flags)
     std::vector<int32_t> loop = std::move(FNumVerts);
     Clear();
     FNumVerts = std::move(loop);
-    std::vector<uint8_t> marks(FNumVerts.size(), 0);
+    TChordMarks marks(FNumVerts.size(), 0);
     if (flags & BuildArcsFlag) BuildArcs((flags & BuildWorldFlag) != 0, marks);
     if (flags & BuildFreeCurvesFlag) BuildFreeCurves(marks);
     if (flags & BuildSegmentsFlag) BuildSegments(marks);
     ChainCurves();
 }
 
-void TInfoPolygon::BuildArcs(bool world, std::vector<uint8_t> &marks)
+void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
 {
     const int n = static_cast<int>(FNumVerts.size());
     if (n < 8) return;
@@ -158,7 +169,7 @@ void TInfoPolygon::BuildArcs(bool world, std::vector<uint8_t> &marks)
     close();
 }
 
-void TInfoPolygon::BuildFreeCurves(std::vector<uint8_t> &marks)
+void TInfoPolygon::BuildFreeCurves(TChordMarks &marks)
 {
     for (TInfoCurve *curve : FCurves) {
         FACurves.erase(std::remove(FACurves.begin(), FACurves.end(), curve), FACurves.end());
@@ -206,16 +217,20 @@ void TInfoPolygon::BuildFreeCurves(std::vector<uint8_t> &marks)
     close();
 }
 
-void TInfoPolygon::BuildSegments(std::vector<uint8_t> &marks)
+void TInfoPolygon::BuildSegments(TChordMarks &marks)
 {
     const int n = static_cast<int>(FNumVerts.size());
     if (n < 2) return;
     FSegments.reserve(FSegments.size() + static_cast<std::size_t>(n - 1));
     FACurves.reserve(FACurves.size() + static_cast<std::size_t>(n - 1));
+    // The segments go into one block, sized first so that it never moves; a build over
+    // segments already made (none of the callers does it) allocates them one by one.
+    const bool block = FSegmentBlock.empty();
+    if (block) FSegmentBlock.reserve(static_cast<std::size_t>(std::count(marks.begin(), marks.begin() + (n - 1), 0)));
     for (int p = 1; p < n; ++p) {
         if (marks[static_cast<std::size_t>(p - 1)]) continue;
         marks[static_cast<std::size_t>(p - 1)] = 1;
-        auto *segment = new TInfoSegment(this, p);
+        TInfoSegment *segment = block ? &FSegmentBlock.emplace_back(this, p) : new TInfoSegment(this, p);
         segment->FNumVerts = {FNumVerts[static_cast<std::size_t>(p)], FNumVerts[static_cast<std::size_t>(p - 1)]};
         FSegments.push_back(segment);
         FACurves.push_back(segment);
@@ -419,7 +434,7 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
             return false;
         return static_cast<double>(DistanceBetweenPoints3(p, q)) < VertexTolerance;
     };
-    std::vector<D3DVECTOR> own;
+    boost::container::small_vector<D3DVECTOR, 8> own;
     own.reserve(FNumVerts.size());
     for (int32_t v : FNumVerts) own.push_back(at(v));
     std::vector<TInfoPlane *> taken;
@@ -447,7 +462,7 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
 namespace {
 // The nested "TInfoACurve" block of an edge in its owner's block, with the owner's mode: a mode
 // fixed at compile time stays fixed, with no second choice at run time.
-template <int M> uint32_t MemoryCurveBase(TInfoMemoryOf<M> &m, std::vector<int32_t> &vertices)
+template <int M> uint32_t MemoryCurveBase(TInfoMemoryOf<M> &m, TEdgeVertices &vertices)
 {
     auto fields = [&](auto &b) { MemoryIntVector(b, vertices); };
     return MemoryBlockOf<M>(m.Cursor(), m.Mode(), m.Options(), "TInfoACurve", 0, fields);

@@ -336,7 +336,10 @@ TEST_F(BlockFixture, OutlineAndEdgeVersions)
         EXPECT_EQ(polygon.FArcs.size(), c.Arcs);
         EXPECT_EQ(polygon.FSegments.size(), c.Segments);
         EXPECT_EQ(polygon.FCurves.size(), c.Curves);
-        if (!c.FirstEdge.empty()) EXPECT_EQ(polygon.FACurves.front()->FNumVerts, c.FirstEdge);
+        if (!c.FirstEdge.empty()) {
+            const auto &first = polygon.FACurves.front()->FNumVerts;
+            EXPECT_EQ(std::vector<int32_t>(first.begin(), first.end()), c.FirstEdge);
+        }
     }
 }
 

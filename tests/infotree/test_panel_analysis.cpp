@@ -103,6 +103,78 @@ TEST_F(PanelFixture, ArcRecognition)
     }
 }
 
+namespace {
+QByteArray OutlineImage(TInfoPolygon &outline)
+{
+    QByteArray bytes(outline.Memory(nullptr, MEMORY_COUNT, 0), '\0');
+    auto cursor = TMemoryCursor::ForWrite(bytes);
+    outline.Memory(&cursor, MEMORY_WRITE, 0);
+    return bytes;
+}
+}
+
+TEST_F(PanelFixture, OutlineEdgesBuiltAgainOrReadOverStayTheSame)
+{
+    // The segments of a build share one block: building again and reading over it must free
+    // them with their block, and the edges that replace them must be the same.
+    for (const TCap &cap : {RoundedCap(0.6f, 0.4f, 0.05f, 8), FrameCap(0.6f, 0.3f)}) {
+        CDataNode *leaf = Board(Extrude(cap, T));
+        for (TInfoPolygon *outline : MainOutlines(leaf)) {
+            const QByteArray built = OutlineImage(*outline);
+            const std::size_t segments = outline->FSegments.size();
+            ASSERT_GT(segments, 0u);
+            outline->BuildCurves(TInfoPolygon::BuildArcsFlag | TInfoPolygon::BuildSegmentsFlag);
+            EXPECT_EQ(OutlineImage(*outline), built);
+            for (int pass = 0; pass < 2; ++pass) {
+                auto cursor = TMemoryCursor::ForRead(built);
+                outline->Memory(&cursor, MEMORY_READ, 0);
+                EXPECT_TRUE(cursor.AtEnd());
+                EXPECT_EQ(outline->FSegments.size(), segments);
+                EXPECT_EQ(OutlineImage(*outline), built);
+            }
+            outline->BuildCurves(TInfoPolygon::BuildArcsFlag | TInfoPolygon::BuildSegmentsFlag);
+            EXPECT_EQ(OutlineImage(*outline), built);
+        }
+        AnalysisInvariants::CheckNode(Info(leaf), true);
+        scene->DeleteNode(leaf);
+    }
+}
+
+TEST_F(PanelFixture, PlaneFacesCollectedWithVertexMarksAsWithout)
+{
+    // One set of marks serves plane after plane: each collection must leave it clear.
+    CDataNode *leaf = Board(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), T, true));
+    std::vector<uint8_t> marks;
+    for (const auto &plane : Record(leaf).Planes) {
+        plane->CollectFaces(nullptr);
+        const std::vector<int32_t> faces = plane->FNumFaces, vertices = plane->FNumVerts;
+        ASSERT_FALSE(faces.empty());
+        plane->CollectFaces(nullptr, &marks);
+        EXPECT_EQ(plane->FNumFaces, faces);
+        EXPECT_EQ(plane->FNumVerts, vertices);
+        EXPECT_EQ(std::count(marks.begin(), marks.end(), 0), static_cast<std::ptrdiff_t>(marks.size()));
+    }
+}
+
+TEST_F(PanelFixture, FigureRadiusIsTheFarthestVertexFromItsCentre)
+{
+    // Worked out from the largest square distance: the same float as the largest distance.
+    for (const TCap &cap : {PolygonCap(249, 0.3f), RoundedCap(0.6f, 0.4f, 0.05f, 8), FrameCap(0.6f, 0.3f)}) {
+        CDataNode *leaf = Board(Extrude(cap, T, true));
+        std::vector<TInfoFigure *> figures;
+        Record(leaf).CollectFigures(figures);
+        ASSERT_FALSE(figures.empty());
+        for (TInfoFigure *figure : figures) {
+            float farthest = 0;
+            for (int32_t v : figure->FNumVerts)
+                farthest = std::max(farthest, static_cast<float>(DistanceBetweenPoints3(
+                                                  figure->FCenter, Record(leaf).VertexPosition(v, false))));
+            EXPECT_EQ(figure->FRadius, farthest);
+        }
+        scene->DeleteNode(leaf);
+    }
+}
+
 TEST_F(PanelFixture, FreeCurves)
 {
     struct Case {

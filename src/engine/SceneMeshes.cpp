@@ -450,15 +450,20 @@ void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)
 
 void CMyD3DApp::RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes)
 {
-    // One pass over the scene's meshes, each found among the wanted by a search of their sorted
-    // addresses (compared, never followed: a stale one is only not found); each goes in constant
-    // time: emptying a large scene stays linear.
-    std::vector<const ISceneMesh *> wanted(meshes.begin(), meshes.end());
-    std::sort(wanted.begin(), wanted.end());
+    // One pass over the scene's meshes, each looked up among the wanted by address (compared,
+    // never followed: a stale one is only not found), and each gone in constant time: emptying
+    // a large scene stays linear.
+    TIndexedList<const ISceneMesh *> wanted;
+    for (const ISceneMesh *mesh : meshes)
+        if (!wanted.Contains(mesh))
+            wanted.push_back(mesh);
     std::vector<_COMPLEXMESH *> gone;
+    TIndexedList<const _COMPLEXMESH *> goneSet;
     for (_COMPLEXMESH *entry : SceneMeshes)
-        if (std::binary_search(wanted.begin(), wanted.end(), static_cast<const ISceneMesh *>(entry)))
+        if (wanted.Contains(static_cast<const ISceneMesh *>(entry))) {
             gone.push_back(entry);
+            goneSet.push_back(entry);
+        }
     if (gone.empty())
         return;
     for (_COMPLEXMESH *entry : gone)
@@ -466,17 +471,14 @@ void CMyD3DApp::RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes)
             for (const MeshMaterialData &g : entry->MeshMaterials()->Materials.Made())
                 if (!g.TextureName.isEmpty())
                     TextureManager::ReleaseTexture(g.TextureName, this);
-    std::vector<const _COMPLEXMESH *> sorted(gone.begin(), gone.end());
-    std::sort(sorted.begin(), sorted.end());
-    const auto isGone = [&sorted](const _COMPLEXMESH *m) { return std::binary_search(sorted.begin(), sorted.end(), m); };
-    if (isGone(PickResult)) {
+    if (goneSet.Contains(PickResult)) {
         PickResult = nullptr;
         PickX = PickY = int32_t(0x80000000);
     }
     for (_COMPLEXMESH *entry : gone)
         SceneMeshes.Remove(entry);
     Shadows.ClearMeshes(); // volumes are rebuilt on the next shadowed frame
-    std::erase_if(DeferredMeshes, [&isGone](const _BLOCKEDOBJECT &b) { return isGone(b.Mesh); });
+    std::erase_if(DeferredMeshes, [&goneSet](const _BLOCKEDOBJECT &b) { return goneSet.Contains(b.Mesh); });
     for (_COMPLEXMESH *entry : gone)
         if (OwnsMesh(entry)) {
             if (entry->Edges)

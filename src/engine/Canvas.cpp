@@ -173,8 +173,9 @@ _SIMPLEMESH *CDirect3DCanvas::AddEmptyMeshEdges(uint32_t style, CD3DMesh *mesh)
     d->Colour = Colour;
     ApplyStyle(*d, style);
     d->Mesh = mesh;
+    _SIMPLEMESH *added = d.get();
     meshEdges_.push_back(std::move(d));
-    return meshEdges_.back().get();
+    return added;
 }
 
 void CDirect3DCanvas::FillMeshEdges(_SIMPLEMESH &drawing, const Obj &part)
@@ -207,29 +208,26 @@ void CDirect3DCanvas::FillMeshEdges(_SIMPLEMESH &drawing, const Obj &part)
 
 _SIMPLEMESH *CDirect3DCanvas::AdoptMeshEdges(std::unique_ptr<_SIMPLEMESH> drawing)
 {
+    _SIMPLEMESH *added = drawing.get();
     meshEdges_.push_back(std::move(drawing));
-    return meshEdges_.back().get();
+    return added;
 }
 
-void CDirect3DCanvas::DeleteMeshEdges(_SIMPLEMESH *drawing)
-{
-    std::erase_if(meshEdges_, [drawing](const auto &p) { return p.get() == drawing; });
-}
+void CDirect3DCanvas::DeleteMeshEdges(_SIMPLEMESH *drawing) { meshEdges_.Remove(drawing); }
 
 _SIMPLEMESH *CDirect3DCanvas::ReplaceMeshEdges(_SIMPLEMESH *old, std::unique_ptr<_SIMPLEMESH> drawing)
 {
     _SIMPLEMESH *result = drawing.get();
-    const auto held = std::find_if(meshEdges_.begin(), meshEdges_.end(), [old](const auto &p) { return p.get() == old; });
-    if (old && held != meshEdges_.end())
-        *held = std::move(drawing);
-    else
+    if (!old || !meshEdges_.Contains(old))
         meshEdges_.push_back(std::move(drawing));
+    else
+        meshEdges_.Replace(old, std::move(drawing));
     return result;
 }
 
 void CDirect3DCanvas::DeleteMeshEdges(const std::unordered_set<const _SIMPLEMESH *> &drawings)
 {
-    std::erase_if(meshEdges_, [&drawings](const auto &p) { return drawings.count(p.get()) != 0; });
+    meshEdges_.KeepIf([&drawings](const auto &p) { return drawings.count(p.get()) == 0; });
 }
 
 HRESULT CDirect3DCanvas::DrawMeshEdges(_SIMPLEMESH *drawing, const uint32_t *colour)

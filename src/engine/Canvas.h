@@ -3,6 +3,7 @@
 // symbols and the visible edges of every scene mesh. Each drawing is an indexed line list
 // (indices 2k and 2k + 1 form segment k) in one colour, drawn unlit.
 #include "engine/EngineMath.h"
+#include "engine/IndexedList.h"
 
 #include <memory>
 #include <optional>
@@ -73,12 +74,14 @@ public:
     void Clear();
 
     const std::vector<std::unique_ptr<_SIMPLEMESH>> &Drawings() const { return drawings_; }
-    const std::vector<std::unique_ptr<_SIMPLEMESH>> &MeshEdges() const { return meshEdges_; }
+    const std::vector<std::unique_ptr<_SIMPLEMESH>> &MeshEdges() const { return meshEdges_.Items(); }
 
 private:
     void Draw(_SIMPLEMESH &drawing, const uint32_t *colour, const D3DMATRIX &world);
     CMyD3DApp *app_;
-    std::vector<std::unique_ptr<_SIMPLEMESH>> drawings_, meshEdges_;
+    std::vector<std::unique_ptr<_SIMPLEMESH>> drawings_;
+    // One per scene mesh: removed one at a time when a scene is emptied.
+    TIndexedList<std::unique_ptr<_SIMPLEMESH>> meshEdges_;
     std::unique_ptr<_SIMPLEMESH> open_;     // a new drawing under construction
     _SIMPLEMESH *reopened_ = nullptr;       // or a held drawing being rebuilt
     std::vector<D3DVECTOR> scratch_;

@@ -46,6 +46,45 @@ QString DefaultMaterialName(int number)
 
 MeshMaterialData::MeshMaterialData() : Name(DefaultMaterialName(++defaultNameCounter)) {}
 
+MeshMaterialData::MeshMaterialData(int defaultNumber) : Name(DefaultMaterialName(defaultNumber)) {}
+
+TMeshMaterialList::TMeshMaterialList(size_t count) : FCount(count), FFirstNumber(defaultNameCounter + 1)
+{
+    defaultNameCounter += int(count);
+}
+
+MeshMaterialData &TMeshMaterialList::Reach(size_t i) const
+{
+    if (i >= FMade.size() && i < FCount) {
+        // Room for the whole list at once: references to records made earlier stay valid.
+        FMade.reserve(FCount);
+        while (FMade.size() <= i)
+            FMade.emplace_back(FFirstNumber + int(FMade.size()));
+    }
+    return FMade[i];
+}
+
+void TMeshMaterialList::MakeAll() const
+{
+    if (FCount > FMade.size())
+        Reach(FCount - 1);
+}
+
+void TMeshMaterialList::resize(size_t count)
+{
+    if (count > FCount)
+        MakeAll();
+    if (count < FMade.size() || count > FCount)
+        FMade.resize(count);
+    FCount = count;
+}
+
+void TMeshMaterialList::assign(size_t count, const MeshMaterialData &value)
+{
+    FMade.assign(count, value);
+    FCount = count;
+}
+
 CD3DMesh::CD3DMesh(const QString &name)
     : Name(name.left(80)), Materials(FirstGroupRecords), serial_(++lastMeshSerial)
 {
@@ -340,7 +379,8 @@ void CD3DMesh::UseTessellation(bool on)
         return;
     std::swap(Vertices, TessVertices);
     CubeVertices.clear();
-    for (MeshMaterialData &g : Materials) {
+    // Records not made have neither list.
+    for (MeshMaterialData &g : Materials.Made()) {
         std::swap(g.Indices, g.SavedIndices);
         std::swap(g.IndexCount, g.SavedIndexCount);
     }
@@ -353,10 +393,12 @@ const std::vector<uint32_t> &CD3DMesh::DrawIndices()
     if (drawListVersion_ == version_)
         return drawIndices_;
     drawIndices_.clear();
-    groupStarts_.assign(Materials.size(), 0);
+    // Records not made draw nothing: they start where the list ends (GroupStart past the made ones).
+    const std::vector<MeshMaterialData> &made = Materials.Made();
+    groupStarts_.assign(made.size(), 0);
     uint32_t slice = 0; // where the next group without its own list starts in Indices
-    for (size_t g = 0; g < Materials.size(); ++g) {
-        const MeshMaterialData &m = Materials[g];
+    for (size_t g = 0; g < made.size(); ++g) {
+        const MeshMaterialData &m = made[g];
         groupStarts_[g] = uint32_t(drawIndices_.size());
         if (m.Indices) {
             drawIndices_.insert(drawIndices_.end(), m.Indices->begin(), m.Indices->begin() +
@@ -383,8 +425,8 @@ HRESULT CD3DMesh::Render(CMyD3DApp *app, int pass, const D3DCOLORVALUE *override
         return S_OK;
     IRenderDevice &device = *app->Device();
     DrawIndices();
-    for (uint32_t g = 0; g < Materials.size(); ++g) {
-        MeshMaterialData &group = Materials[g];
+    for (uint32_t g = 0; g < Materials.Made().size(); ++g) {
+        MeshMaterialData &group = Materials.Made()[g];
         if (group.IndexCount == 0)
             continue;
         const bool translucent = group.IsTranslucent();

@@ -23,7 +23,10 @@ struct D3DVERTEX {
 static_assert(sizeof(D3DVERTEX) == 32);
 
 struct MeshMaterialData {
+    // Named "Unknown" and the next number of the process-wide count.
     MeshMaterialData();
+    // Named "Unknown" and a number taken from the count before.
+    explicit MeshMaterialData(int defaultNumber);
 
     D3DMATERIAL7 Material;
     float Absorption[4] = {1, 1, 1, 0};
@@ -45,6 +48,45 @@ struct MeshMaterialData {
     bool IsTranslucent() const { return std::fabs(Transparence) > 0.00001f; }
 };
 
+// The material records of a mesh. A mesh comes with eight, and most use one or two: each
+// record takes the number of its default name when the list is made (as if made then), but is
+// made only when it is first reached. Reaching a record (index, front, iteration) makes it and
+// the ones before it; records not made yet are defaults (no faces, no texture), which is what
+// Made() leaves out. References stay valid while the list does not grow past its size.
+class TMeshMaterialList {
+public:
+    using iterator = std::vector<MeshMaterialData>::iterator;
+    using const_iterator = std::vector<MeshMaterialData>::const_iterator;
+
+    explicit TMeshMaterialList(size_t count);
+
+    size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
+    MeshMaterialData &operator[](size_t i) { return Reach(i); }
+    const MeshMaterialData &operator[](size_t i) const { return Reach(i); }
+    MeshMaterialData &front() { return Reach(0); }
+    const MeshMaterialData &front() const { return Reach(0); }
+    iterator begin() { MakeAll(); return FMade.begin(); }
+    iterator end() { MakeAll(); return FMade.end(); }
+    const_iterator begin() const { MakeAll(); return FMade.cbegin(); }
+    const_iterator end() const { MakeAll(); return FMade.cend(); }
+    // Growing makes every record first; the new ones take the next numbers of the count.
+    void resize(size_t count);
+    void assign(size_t count, const MeshMaterialData &value);
+
+    // The records made so far, the first ones of the list.
+    std::vector<MeshMaterialData> &Made() { return FMade; }
+    const std::vector<MeshMaterialData> &Made() const { return FMade; }
+
+private:
+    MeshMaterialData &Reach(size_t i) const;
+    void MakeAll() const;
+
+    mutable std::vector<MeshMaterialData> FMade;
+    size_t FCount = 0;
+    int FFirstNumber = 0; // the default name number of record 0
+};
+
 class CD3DMesh {
 public:
     explicit CD3DMesh(const QString &name = QString());
@@ -59,7 +101,7 @@ public:
     std::vector<D3DVERTEX> Vertices;
     std::vector<uint32_t> Indices;
     uint32_t MaterialCount = 1;
-    std::vector<MeshMaterialData> Materials;
+    TMeshMaterialList Materials;
     // For each vertex from before the crease split, the indices of its copies.
     std::map<int32_t, std::vector<int32_t>> SplitVertices;
     D3DVECTOR Centre, Size;

@@ -55,13 +55,13 @@ TRenderDialogLink &RenderDialog()
 
 bool CMyD3DApp::OwnsMesh(const _COMPLEXMESH *mesh) const
 {
-    return std::any_of(owned_.begin(), owned_.end(), [mesh](const auto &p) { return p.get() == mesh; });
+    return owned_.Contains(mesh);
 }
 
 void CMyD3DApp::CopySceneFrom(CMyD3DApp *other)
 {
     // Borrowed meshes are only unlisted; meshes of this application's own stay its own.
-    std::erase_if(SceneMeshes, [this](_COMPLEXMESH *m) { return !OwnsMesh(m); });
+    SceneMeshes.KeepIf([this](_COMPLEXMESH *m) { return OwnsMesh(m); });
     if (PickResult && !OwnsMesh(PickResult)) {
         PickResult = nullptr;
         PickX = PickY = int32_t(0x80000000);
@@ -71,7 +71,7 @@ void CMyD3DApp::CopySceneFrom(CMyD3DApp *other)
         light.reset();
     if (!other || other == this)
         return;
-    SceneMeshes = other->SceneMeshes;
+    SceneMeshes.Assign(other->SceneMeshes.Items());
     // Light records are small values: copies keep each application the owner of its own.
     for (size_t i = 0; i < Lights.size() && i < other->Lights.size(); ++i)
         if (other->Lights[i])
@@ -118,11 +118,11 @@ void CMyD3DApp::RemoveSceneMesh(_COMPLEXMESH *mesh)
         PickResult = nullptr;
         PickX = PickY = int32_t(0x80000000);
     }
-    std::erase(SceneMeshes, mesh);
+    SceneMeshes.Remove(mesh);
     if (mesh && OwnsMesh(mesh))
         canvas_->DeleteMeshEdges(mesh->Edges);
     std::erase_if(DeferredMeshes, [mesh](const _BLOCKEDOBJECT &b) { return b.Mesh == mesh; });
-    std::erase_if(owned_, [mesh](const auto &p) { return p.get() == mesh; });
+    owned_.Remove(mesh);
 }
 
 void CMyD3DApp::ClearHighlight()

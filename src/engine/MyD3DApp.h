@@ -209,7 +209,8 @@ public:
     };
     std::vector<_BLOCKEDOBJECT> DeferredMeshes;
     uint32_t CapsFlags = 0;
-    std::vector<_COMPLEXMESH *> SceneMeshes;
+    // The meshes drawn, in drawing order (a scene's meshes leave it one at a time in constant time).
+    TIndexedList<_COMPLEXMESH *> SceneMeshes;
     // The scene tree this application draws (BindFurnitureTree sets it); none at first.
     CFurnitureTree *Tree = nullptr;
     // Shadows and mirror reflections are drawn (their renderers read the switches).
@@ -414,7 +415,7 @@ private:
     // One mesh's drawing in a view render mode (lit, edges, hidden lines) at its world matrix.
     HRESULT DrawInRenderMode(_COMPLEXMESH *mesh, int pass, int mode, const D3DMATRIX &world);
     CCamera *ActiveViewCamera() const;
-    std::vector<std::unique_ptr<_COMPLEXMESH>> owned_;
+    TIndexedList<std::unique_ptr<_COMPLEXMESH>> owned_;
     bool OwnsMesh(const _COMPLEXMESH *mesh) const;
     // Lives as long as the application: the drawings hold no device resources.
     std::unique_ptr<CDirect3DCanvas> canvas_;

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 int materialNameCounter = 0;
@@ -137,7 +136,7 @@ void _COMPLEXMESH::FlipFaces()
             std::swap(list[k], list[k + 2]);
     };
     flip(GetMesh()->Indices);
-    for (MeshMaterialData &g : GetMesh()->Materials) {
+    for (MeshMaterialData &g : GetMesh()->Materials.Made()) {
         if (g.Indices)
             flip(*g.Indices);
         if (g.SavedIndices)
@@ -285,7 +284,8 @@ HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part, b
     if (!mesh || !object || part < 0 || size_t(part) >= object->parts.size())
         return E_FAIL;
     Obj &p = object->parts[size_t(part)];
-    for (MeshMaterialData &g : mesh->Materials) {
+    // Records not made yet have no list and no texture.
+    for (MeshMaterialData &g : mesh->Materials.Made()) {
         g.Indices.reset();
         g.IndexCount = 0;
         if (!g.TextureName.isEmpty())
@@ -442,7 +442,7 @@ void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)
     if (!entry || !IsSceneMesh(entry))
         return;
     if (entry->MeshMaterials())
-        for (const MeshMaterialData &g : entry->MeshMaterials()->Materials)
+        for (const MeshMaterialData &g : entry->MeshMaterials()->Materials.Made())
             if (!g.TextureName.isEmpty())
                 TextureManager::ReleaseTexture(g.TextureName, this);
     RemoveSceneMesh(entry);
@@ -450,29 +450,41 @@ void CMyD3DApp::RemoveComplexMesh(ISceneMesh *mesh)
 
 void CMyD3DApp::RemoveComplexMeshes(const std::vector<ISceneMesh *> &meshes)
 {
-    // One pass over each list instead of one per mesh: emptying a large scene stays linear.
-    std::unordered_set<const _COMPLEXMESH *> gone;
-    const std::unordered_set<const ISceneMesh *> wanted(meshes.begin(), meshes.end());
+    // One pass over the scene's meshes, each looked up among the wanted by address (compared,
+    // never followed: a stale one is only not found), and each gone in constant time: emptying
+    // a large scene stays linear.
+    TIndexedList<const ISceneMesh *> wanted;
+    for (const ISceneMesh *mesh : meshes)
+        if (!wanted.Contains(mesh))
+            wanted.push_back(mesh);
+    std::vector<_COMPLEXMESH *> gone;
+    TIndexedList<const _COMPLEXMESH *> goneSet;
     for (_COMPLEXMESH *entry : SceneMeshes)
-        if (wanted.count(entry) && gone.insert(entry).second && entry->MeshMaterials())
-            for (const MeshMaterialData &g : entry->MeshMaterials()->Materials)
-                if (!g.TextureName.isEmpty())
-                    TextureManager::ReleaseTexture(g.TextureName, this);
+        if (wanted.Contains(static_cast<const ISceneMesh *>(entry))) {
+            gone.push_back(entry);
+            goneSet.push_back(entry);
+        }
     if (gone.empty())
         return;
-    if (gone.count(PickResult)) {
+    for (_COMPLEXMESH *entry : gone)
+        if (entry->MeshMaterials())
+            for (const MeshMaterialData &g : entry->MeshMaterials()->Materials.Made())
+                if (!g.TextureName.isEmpty())
+                    TextureManager::ReleaseTexture(g.TextureName, this);
+    if (goneSet.Contains(PickResult)) {
         PickResult = nullptr;
         PickX = PickY = int32_t(0x80000000);
     }
-    std::erase_if(SceneMeshes, [&gone](_COMPLEXMESH *m) { return gone.count(m) != 0; });
-    std::unordered_set<const _SIMPLEMESH *> edges;
-    for (const auto &p : owned_)
-        if (gone.count(p.get()) && p->Edges)
-            edges.insert(p->Edges);
-    Canvas().DeleteMeshEdges(edges);
+    for (_COMPLEXMESH *entry : gone)
+        SceneMeshes.Remove(entry);
     Shadows.ClearMeshes(); // volumes are rebuilt on the next shadowed frame
-    std::erase_if(DeferredMeshes, [&gone](const _BLOCKEDOBJECT &b) { return gone.count(b.Mesh) != 0; });
-    std::erase_if(owned_, [&gone](const auto &p) { return gone.count(p.get()) != 0; });
+    std::erase_if(DeferredMeshes, [&goneSet](const _BLOCKEDOBJECT &b) { return goneSet.Contains(b.Mesh); });
+    for (_COMPLEXMESH *entry : gone)
+        if (OwnsMesh(entry)) {
+            if (entry->Edges)
+                Canvas().DeleteMeshEdges(entry->Edges);
+            owned_.Remove(entry);
+        }
     // The scene tree empties a closed project through here.
     if (SceneMeshes.empty())
         RestartFrameRates();
@@ -510,8 +522,7 @@ void CMyD3DApp::ShowMesh(ISceneMesh *mesh)
 
 bool CMyD3DApp::IsSceneMesh(const ISceneMesh *mesh) const
 {
-    // From the back: the meshes asked about most are the ones just added (an open asks once per object).
-    return std::find(SceneMeshes.rbegin(), SceneMeshes.rend(), mesh) != SceneMeshes.rend();
+    return SceneMeshes.Contains(mesh);
 }
 
 void CMyD3DApp::RebindComplexMesh(ISceneMesh *mesh, CFurnitureNode *node)
@@ -594,7 +605,8 @@ void CMyD3DApp::ApplySceneMaterials(ISceneMesh *mesh)
 
 void CMyD3DApp::RefreshFromSceneMaterials(CD3DMesh *mesh)
 {
-    if (!mesh)
+    // Without project materials no record is reached (nor made).
+    if (!mesh || MaterialCatalogue().ProjectMaterials.empty())
         return;
     for (MeshMaterialData &m : mesh->Materials)
         for (const TMaterialElement &e : MaterialCatalogue().ProjectMaterials)

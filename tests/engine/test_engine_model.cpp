@@ -535,10 +535,26 @@ TEST(EngineMesh, GroupsAndDefaults)
     const int first = mesh->Materials[0].Name.mid(7).toInt();
     EXPECT_GT(first, 0);
     auto next = std::make_unique<CD3DMesh>();
+    // A record made on its first use has the number it took with its mesh, whatever was made
+    // since and in whichever order the records are reached.
+    const MeshMaterialData between;
+    EXPECT_EQ(between.Name, QStringLiteral("Unknown") + QString::number(first + 16));
+    for (int i : {13, 9, 5, 6, 15, 1}) {
+        const MeshMaterialData &m = (i < 8 ? *mesh : *next).Materials[size_t(i % 8)];
+        EXPECT_EQ(m.Name, QStringLiteral("Unknown") + QString::number(first + i)) << i;
+    }
     for (int i = 0; i < 16; ++i) {
         const MeshMaterialData &m = (i < 8 ? *mesh : *next).Materials[size_t(i % 8)];
         EXPECT_EQ(m.Name, QStringLiteral("Unknown") + QString::number(first + i)) << i;
     }
+    // Records past the eight take the next numbers when the list grows.
+    auto grown = std::make_unique<CD3DMesh>();
+    EXPECT_EQ(grown->GetMaterial(9).Name, QStringLiteral("Unknown") + QString::number(first + 17 + 8 + 1));
+    EXPECT_EQ(grown->Materials[3].Name, QStringLiteral("Unknown") + QString::number(first + 17 + 3));
+    EXPECT_EQ(grown->Materials.size(), 10u);
+    grown->Materials.resize(2);
+    EXPECT_EQ(grown->Materials.size(), 2u);
+    EXPECT_EQ(grown->Materials.Made().size(), 2u);
     mesh->SetMaterial(20, D3DMATERIAL7(), QStringLiteral("x")); // ignored past the records
     EXPECT_EQ(mesh->Materials.size(), 8u);
     mesh->SetMaterial(1, D3DMATERIAL7(), QString(100, QChar('a')));

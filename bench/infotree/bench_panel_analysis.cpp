@@ -8,6 +8,7 @@
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
 #include "infotree/PanelAnalysis.h"
+#include "framework/Serialization/MemoryImage.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 
@@ -224,7 +225,7 @@ void BM_AnalyseLargeObject(benchmark::State &state)
 BENCHMARK(BM_AnalyseLargeObject)->Unit(benchmark::kMillisecond);
 
 // The information tree of the analysed cabinets (nodes, objects, planes, figures, outlines,
-// joints) counted and written, and read back into the same tree, beside memcpy of its bytes.
+// joints) written as a save writes it, and read back into the same tree, beside memcpy of its bytes.
 TInfoFurnitureTree *AnalysedInfo()
 {
     static TInfoFurnitureTree *info = [] {
@@ -244,11 +245,29 @@ QByteArray InfoImage()
 
 void BM_InfoTreeWrite(benchmark::State &state)
 {
+    // Written once into an image kept between saves, its block sizes filled in as they close:
+    // as a save does.
+    TInfoFurnitureTree *info = AnalysedInfo();
+    const QByteArray expected = InfoImage();
+    InfoFurniture::TMemoryImage image;
+    for (auto _ : state) {
+        InfoFurniture::TMemoryCursor &cursor = image.Start();
+        info->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
+        benchmark::DoNotOptimize(image.Data());
+        benchmark::ClobberMemory();
+    }
+    if (image.View() != expected) state.SkipWithError("written bytes differ");
+    state.SetBytesProcessed(state.iterations() * expected.size());
+}
+BENCHMARK(BM_InfoTreeWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// For reference: counted, then written into an exact buffer, as undo snapshots still do.
+void BM_InfoTreeCountAndWrite(benchmark::State &state)
+{
     TInfoFurnitureTree *info = AnalysedInfo();
     const QByteArray expected = InfoImage();
     QByteArray bytes(expected.size(), '\0');
     for (auto _ : state) {
-        // Counted, then written, as a save does.
         benchmark::DoNotOptimize(info->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0));
         auto cursor = InfoFurniture::TMemoryCursor::ForWrite(bytes);
         info->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
@@ -257,7 +276,7 @@ void BM_InfoTreeWrite(benchmark::State &state)
     if (bytes != expected) state.SkipWithError("written bytes differ");
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_InfoTreeWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_InfoTreeCountAndWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Read as a project opens: into the emptied information tree of the same scene, so that every
 // node is made and linked again (reading over linked nodes would only skip them).
@@ -314,7 +333,7 @@ int main(int argc, char **argv)
         if (memcpy == 0) return;
         std::printf("\ninformation tree, fraction of memcpy   measured   goal\n");
         const struct { const char *name; double goal; } rows[] = {
-            {"BM_InfoTreeWrite", 8}, {"BM_InfoTreeRead", 20}, {"BM_InfoTreeReadFresh", 0}};
+            {"BM_InfoTreeWrite", 8}, {"BM_InfoTreeCountAndWrite", 0}, {"BM_InfoTreeRead", 20}, {"BM_InfoTreeReadFresh", 0}};
         for (const auto &row : rows) {
             if (times.CpuTime(row.name) == 0) continue;
             const double ratio = times.CpuTime(row.name) / memcpy;

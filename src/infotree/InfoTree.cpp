@@ -630,8 +630,8 @@ uint32_t TInfoFurnitureTree::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     };
 
     if (mode == MEMORY_WRITE) {
-        // Every block checks its bytes against its count; the caller that sized the image
-        // checks the whole (InfoTreeWrite).
+        // Every block fills in its own size as it closes; the whole tree's bytes must be the
+        // size its block reports.
         const unsigned char *start = cursor->Pos();
         const uint32_t result = MemoryBlock(cursor, mode, options, "TInfoFurnitureTree", BlockVersion, fields);
         NK_CHECK_TEXT(cursor->Pos() == start + result, "Written == Counted");

@@ -83,37 +83,31 @@ void TProjectDocument::WireOwners()
         if (!hadRegime) Regime::SetRegime(&FApp, Regime::RegimeNone);
         if (!hadRegime && NoRegime) NoRegime();
     };
-    SetOwner(TAG_REGIMS, {[this] { return Regime::MemoryRegime(&FApp, nullptr, InfoFurniture::MEMORY_COUNT, 0); },
-                          [this](TMemoryCursor &c) { Regime::MemoryRegime(&FApp, &c, InfoFurniture::MEMORY_WRITE, 0); },
+    SetOwner(TAG_REGIMS, {[this](TMemoryCursor &c) { Regime::MemoryRegime(&FApp, &c, InfoFurniture::MEMORY_WRITE, 0); },
                           [this](TMemoryCursor &c, uint32_t, int16_t) { Regime::MemoryRegime(&FApp, &c, InfoFurniture::MEMORY_READ, 0); }});
-    SetOwner(TAG_PREVIEW, {[this] { return uint32_t(FPreview.size()); },
-                           [this](TMemoryCursor &c) { c.Put(FPreview.constData(), size_t(FPreview.size())); },
+    SetOwner(TAG_PREVIEW, {[this](TMemoryCursor &c) { c.Put(FPreview.constData(), size_t(FPreview.size())); },
                            {}});
-    SetOwner(TAG_SALONIN, {[this] { return Order.GetSize(); }, [this](TMemoryCursor &c) { Order.Write(c); },
+    SetOwner(TAG_SALONIN, {[this](TMemoryCursor &c) { Order.Write(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { Order.Read(c); }});
-    SetOwner(TAG_SETTING, {[] { return Settings::MemorySettings(nullptr, InfoFurniture::MEMORY_COUNT, 0); },
-                           [](TMemoryCursor &c) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_WRITE, 0); },
+    SetOwner(TAG_SETTING, {[](TMemoryCursor &c) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_WRITE, 0); },
                            [](TMemoryCursor &c, uint32_t, int16_t) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_READ, 0); }});
-    SetOwner(TAG_OBJECTS, {[this] { return uint32_t(FTree.MemorySize(ObjectsWriteOptions)); },
-                           [this](TMemoryCursor &c) { FTree.WriteObjects(c, ObjectsWriteOptions); },
+    SetOwner(TAG_OBJECTS, {[this](TMemoryCursor &c) { FTree.WriteObjects(c, ObjectsWriteOptions); },
                            [this](TMemoryCursor &c, uint32_t, int16_t version) {
                                TObjectsBracket bracket(*this, File.HadInfoTree());
                                FTree.ReadObjects(c, 0, uint16_t(version));
                            }});
     // The lamps, read after the objects whose marker nodes they bind to.
-    SetOwner(TAG_LGHTSRC, {[] { return uint32_t(LightsImageSize(false)); },
-                           [](TMemoryCursor &c) { WriteLights(c, false); },
+    SetOwner(TAG_LGHTSRC, {[](TMemoryCursor &c) { WriteLights(c, false); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { ReadLights(c, &FApp, &FTree); }});
-    SetOwner(TAG_GLOCAME, {[] { return TViewCameras::Size(); }, [this](TMemoryCursor &c) { CaptureCameras().Write(c); },
+    SetOwner(TAG_GLOCAME, {[this](TMemoryCursor &c) { CaptureCameras().Write(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) {
                                TViewCameras cameras;
                                cameras.Read(c);
                                ApplyCameras(cameras);
                            }});
-    SetOwner(TAG_VISIBLE, {[this] { return VisibilityFlags::Size(FApp, FTree); },
-                           [this](TMemoryCursor &c) { VisibilityFlags::Write(FApp, FTree, c); },
+    SetOwner(TAG_VISIBLE, {[this](TMemoryCursor &c) { VisibilityFlags::Write(FApp, FTree, c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { VisibilityFlags::Read(FApp, FTree, c); }});
-    SetOwner(TAG_PROJOPT, {[] { return TProjectOptions::Size(); }, [this](TMemoryCursor &c) { CaptureOptions().Write(c); },
+    SetOwner(TAG_PROJOPT, {[this](TMemoryCursor &c) { CaptureOptions().Write(c); },
                            [this](TMemoryCursor &c, uint32_t length, int16_t) {
                                TProjectOptions options;
                                options.Read(c, length);

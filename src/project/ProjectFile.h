@@ -1,7 +1,7 @@
 #pragma once
 // The project file (".3di"): the magic "Nk2.", then chunks of an 8-byte tag, an int32 payload
 // length and the payload, closed by the tag "FILEEND." without a length. Every payload belongs
-// to an owner that sizes, writes and reads it; this container knows only tags and order.
+// to an owner that writes and reads it; this container knows only tags and order.
 #include "framework/Serialization/MemoryImage.h"
 #include "project/SafeSave.h"
 
@@ -53,10 +53,8 @@ constexpr int16_t PROJECT_FORMAT_VERSION = 6;
 // Files without a "VERSIONF" chunk are of version 5.
 constexpr int16_t PROJECT_FORMAT_VERSION_OLD = 5;
 
-// The three operations of a payload owner. Read gets a cursor bounded by the chunk.
+// The two operations of a payload owner. Read gets a cursor bounded by the chunk.
 struct TPayloadOwner {
-    // The payload's byte count; a save does not ask for it (payloads are written into a growing image).
-    std::function<uint32_t()> Size;
     std::function<void(InfoFurniture::TMemoryCursor &)> Write;
     std::function<void(InfoFurniture::TMemoryCursor &, uint32_t length, int16_t formatVersion)> Read;
 };

@@ -76,8 +76,7 @@ QByteArray OlderInfoTreeBlock()
 QByteArray CurrentGolden(TDocumentScene &scene)
 {
     scene.Populate();
-    scene.Doc->File.SetOwner(TAG_INFTREE, {[] { return uint32_t(OlderInfoTreeBlock().size()); },
-                                           [](TMemoryCursor &c) {
+    scene.Doc->File.SetOwner(TAG_INFTREE, {[](TMemoryCursor &c) {
                                                const QByteArray b = OlderInfoTreeBlock();
                                                c.Put(b.constData(), size_t(b.size()));
                                            },
@@ -162,7 +161,7 @@ TEST(ProjectDocument, OlderFileReadsAsVersionFiveAndSkipsOldTags)
     TDocumentScene scene;
     for (uint32_t i = 0; i < 4; ++i) scene.App.SetViewRenderMode(i, 7);
     int objectsVersion = 0, layout = 0;
-    const TPayloadOwner objects = {[] { return 4u; }, [](TMemoryCursor &c) { c.Put("\1\0\20\4", 4); },
+    const TPayloadOwner objects = {[](TMemoryCursor &c) { c.Put("\1\0\20\4", 4); },
                                    [&](TMemoryCursor &c, uint32_t, int16_t version) {
                                        objectsVersion = version;
                                        c.Skip(c.Remaining());
@@ -205,13 +204,13 @@ TEST(ProjectDocument, CamerasApplyAfterTheOptionsOrAtTheEnd)
     TDocumentScene scene;
     std::vector<std::string> log;
     scene.Doc->ApplyLayout = [&](int) { log.push_back("layout"); };
-    TPayloadOwner cameras = {[] { return 196u; }, [](TMemoryCursor &c) { c.Skip(196); },
+    TPayloadOwner cameras = {[](TMemoryCursor &c) { c.Skip(196); },
                              [&](TMemoryCursor &c, uint32_t, int16_t) {
                                  log.push_back("cameras");
                                  c.Skip(c.Remaining());
                              }};
     scene.Doc->SetOwner(TAG_GLOCAME, cameras);
-    scene.Doc->SetOwner(TAG_SALONIN, {[] { return 0u; }, [](TMemoryCursor &) {},
+    scene.Doc->SetOwner(TAG_SALONIN, {[](TMemoryCursor &) {},
                                       [&](TMemoryCursor &c, uint32_t, int16_t) {
                                           log.push_back("order");
                                           c.Skip(c.Remaining());
@@ -312,8 +311,7 @@ TEST(ProjectDocument, SavesKeepABackupAndAFailedSaveKeepsTheOldFile)
     EXPECT_EQ(SplitChunks(secondBytes)[1].Payload, QByteArray("JPEGDATA"));
 
     // An owner that fails while writing: the file on disk stays as it was, nothing is left over.
-    scene.Doc->SetOwner(TAG_DRAFTS, {[] { return 4u; },
-                                     [](TMemoryCursor &) { throw NkDamagedData(QStringLiteral("drafts")); }, {}});
+    scene.Doc->SetOwner(TAG_DRAFTS, {[](TMemoryCursor &) { throw NkDamagedData(QStringLiteral("drafts")); }, {}});
     EXPECT_FALSE(scene.Doc->Save(name));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка сохранения файла!")});
     QFile after(name);

@@ -13,8 +13,7 @@ int main(int argc, char **argv)
     uint32_t generation = uint32_t(std::strtoul(argv[3], nullptr, 10));
     QByteArray objects;
     Project::TProjectFile project;
-    project.SetOwner(Project::TAG_OBJECTS, {[&] { return uint32_t(objects.size()); },
-                                            [&](InfoFurniture::TMemoryCursor &c) { c.Put(objects.constData(), size_t(objects.size())); },
+    project.SetOwner(Project::TAG_OBJECTS, {[&](InfoFurniture::TMemoryCursor &c) { c.Put(objects.constData(), size_t(objects.size())); },
                                             {}});
     bool told = false;
     for (;;) {

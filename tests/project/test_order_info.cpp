@@ -91,8 +91,8 @@ TEST(ProjectPreview, ReadsPictureAndOrder)
     order.Clear();
     order.OrderName = QStringLiteral("Шкаф");
     const QByteArray jpeg("\xFF\xD8 picture", 10);
-    project.SetOwner(TAG_PREVIEW, {[&] { return uint32_t(jpeg.size()); }, [&](TMemoryCursor &c) { c.Put(jpeg.constData(), jpeg.size()); }, {}});
-    project.SetOwner(TAG_SALONIN, {[&] { return order.GetSize(); }, [&](TMemoryCursor &c) { order.Write(c); }, {}});
+    project.SetOwner(TAG_PREVIEW, {[&](TMemoryCursor &c) { c.Put(jpeg.constData(), jpeg.size()); }, {}});
+    project.SetOwner(TAG_SALONIN, {[&](TMemoryCursor &c) { order.Write(c); }, {}});
     const QString path = dir.path() + QStringLiteral("/a.3di");
     ASSERT_TRUE(project.Save(path));
 

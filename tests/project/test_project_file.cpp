@@ -30,8 +30,7 @@ struct TBytesOwner {
     std::string Name;
     TPayloadOwner Make()
     {
-        return {[this] { return static_cast<uint32_t>(Data.size()); },
-                [this](TMemoryCursor &c) { c.Put(Data.constData(), Data.size()); },
+        return {[this](TMemoryCursor &c) { c.Put(Data.constData(), Data.size()); },
                 [this](TMemoryCursor &c, uint32_t length, int16_t version) {
                     if (Order) Order->push_back(Name);
                     Version = version;
@@ -64,8 +63,7 @@ TEST(ProjectFile, OwnersInTableOrderAndRoundTrip)
     TBytesOwner objects(QByteArray("objects")), walls(QByteArray("walls"));
     project.SetOwner(TAG_WALLDSC, walls.Make());
     project.SetOwner(TAG_OBJECTS, objects.Make());
-    project.SetOwner(TAG_SETTING, {[] { return Settings::MemorySettings(nullptr, 0, 0); },
-                                   [](TMemoryCursor &c) { Settings::MemorySettings(&c, 1, 0); },
+    project.SetOwner(TAG_SETTING, {[](TMemoryCursor &c) { Settings::MemorySettings(&c, 1, 0); },
                                    [](TMemoryCursor &c, uint32_t, int16_t) { Settings::MemorySettings(&c, 2, 0); }});
     const QByteArray image = project.WriteImage();
     EXPECT_LT(image.indexOf("SETTING."), image.indexOf("OBJECTS."));
@@ -237,7 +235,7 @@ TEST(ProjectFile, SaveKeepsBackupAndNeverLeavesHalfFiles)
     // An owner failing half-way: the previous file stays as it was and no temporary is left.
     std::vector<QString> messages;
     project.OnMessage = [&](const QString &m) { messages.push_back(m); };
-    project.SetOwner(TAG_WALLDSC, {[] { return 4u; }, [](TMemoryCursor &) { throw NkError(QStringLiteral("disk")); }, {}});
+    project.SetOwner(TAG_WALLDSC, {[](TMemoryCursor &) { throw NkError(QStringLiteral("disk")); }, {}});
     EXPECT_FALSE(project.Save(path));
     EXPECT_EQ(ReadFile(path), second);
     EXPECT_EQ(messages.back(), QStringLiteral("Ошибка сохранения файла!"));

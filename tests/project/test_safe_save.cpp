@@ -48,8 +48,7 @@ struct TBytesProject {
     std::vector<QString> Messages;
     TBytesProject()
     {
-        File.SetOwner(TAG_OBJECTS, {[this] { return uint32_t(Objects.size()); },
-                                    [this](TMemoryCursor &c) { c.Put(Objects.constData(), size_t(Objects.size())); }, {}});
+        File.SetOwner(TAG_OBJECTS, {[this](TMemoryCursor &c) { c.Put(Objects.constData(), size_t(Objects.size())); }, {}});
         File.OnMessage = [this](const QString &m) { Messages.push_back(m); };
     }
 };

@@ -278,8 +278,7 @@ TEST_F(ChunkTest, ProjectImageKeepsThePlan)
     FillRich(list);
     const QByteArray payload = list.Image();
     auto owner = [](CWallList &l) {
-        return Project::TPayloadOwner{[&l] { return uint32_t(l.GetStreamSize()); },
-                                      [&l](TMemoryCursor &c) { l.Write(c); },
+        return Project::TPayloadOwner{[&l](TMemoryCursor &c) { l.Write(c); },
                                       [&l](TMemoryCursor &c, uint32_t, int16_t) { l.Read(c); }};
     };
     Project::TProjectFile project;

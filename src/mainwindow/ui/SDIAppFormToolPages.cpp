@@ -127,8 +127,7 @@ void TSDIAppForm::WireInfoTree()
     };
     CFurnitureTree *tree = FFurnitureTree.get();
     FDocument->SetOwner(Project::TAG_INFTREE,
-                        {[tree] { return uint32_t(InfoTreeStreamSize(tree, 0)); },
-                         [tree](TMemoryCursor &c) { InfoTreeWrite(tree, c, 0); },
+                        {[tree](TMemoryCursor &c) { InfoTreeWrite(tree, c, 0); },
                          [tree](TMemoryCursor &c, uint32_t, int16_t) { InfoTreeRead(tree, c, 0); }});
     // With an information tree in the file the trees wait while the objects are read and take
     // their nodes from the file; without one every new node is a decor object, analysed after.

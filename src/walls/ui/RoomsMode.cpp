@@ -348,7 +348,6 @@ void TRoomsMode::Reset()
 Project::TPayloadOwner TRoomsMode::ChunkOwner()
 {
     Project::TPayloadOwner owner;
-    owner.Size = [this] { return uint32_t(FList->GetStreamSize()); };
     owner.Write = [this](InfoFurniture::TMemoryCursor &c) { FList->Write(c); };
     // The stored keys name the plan's objects that came with the scene: the rebuild after
     // reading replaces them.

@@ -116,6 +116,9 @@ public:
     // Whether stored planes and figures fit the mesh: indices in range, lists not empty.
     bool FitsMesh() const;
 
+    // A new plane at the end of Planes: one of the node's spare planes made over, else a new one.
+    TInfoPlane *AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal);
+
     void CollectPlanes(std::vector<TInfoPlane *> &out) const;
     void CollectFigures(std::vector<TInfoFigure *> &out, int planeKind = 0) const;
     void CollectPolygons(std::vector<TInfoPolygon *> &out) const;
@@ -169,7 +172,12 @@ public:
     TInfoPlane &operator=(const TInfoPlane &) = delete;
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // Empties the lists; the figures are kept aside, made over by the next build or read.
     void Clear();
+    // Back to the state the constructor gives, as a plane of `owner` (its lists' memory kept).
+    void Reset(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal);
+    // A new figure at the end of FFigures: a kept one made over, else a new one.
+    TInfoFigure *AddFigure();
     // taken: the owner's face-taken marks during grouping, else none; grid: the mesh's vertices
     // by cell, shared by the record's planes while it analyses them.
     bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr,
@@ -218,6 +226,11 @@ public:
     std::vector<int32_t> FNumFaces;
     std::vector<int32_t> FNumVerts;
     D3DVECTOR FNormal{}, FAxisX{}, FAxisY{}, FPoint{};
+
+private:
+    // Figures of earlier builds, cleared: re-analysis makes them over instead of freeing and
+    // allocating a figure and its lists again. Never listed anywhere else.
+    std::vector<std::unique_ptr<TInfoFigure>> FSpareFigures;
 };
 
 class TInfoFigure {
@@ -228,7 +241,12 @@ public:
     TInfoFigure &operator=(const TInfoFigure &) = delete;
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // Empties the lists; the outlines are kept aside, made over by the next build or read.
     void Clear();
+    // Back to the state the constructor gives (its lists' memory kept).
+    void Reset();
+    // A new outline at the end of FPolygons: a kept one made over, else a new one.
+    TInfoPolygon *AddPolygon();
     // marker: the plane's figure marks (one byte per mesh face) while the plane builds; grid:
     // the mesh's vertices by cell (none: the figure indexes its plane's own).
     void Build(int32_t startFace = -1, std::vector<uint8_t> *marker = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr);
@@ -272,6 +290,8 @@ public:
     float FRadius = 0;
 
 private:
+    // Outlines of earlier builds, cleared (as FSpareFigures of the plane).
+    std::vector<std::unique_ptr<TInfoPolygon>> FSparePolygons;
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);

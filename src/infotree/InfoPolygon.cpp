@@ -27,6 +27,8 @@ struct TRecognition {
     std::vector<T *> &Kind;
     std::vector<TInfoACurve *> &All;
     std::size_t Minimum;
+    // A dropped candidate, kept to be made over by the next one: most candidates are dropped.
+    std::unique_ptr<T> Spare{};
 
     void Close(int next, int n)
     {
@@ -41,8 +43,18 @@ struct TRecognition {
                 All.push_back(Candidate.release());
             }
         }
-        Candidate.reset();
+        if (Candidate) Spare = std::move(Candidate);
         Pending.clear();
+    }
+    // A new candidate in the constructor's state, starting at `start`.
+    void Begin(TInfoPolygon *owner, int32_t start)
+    {
+        if (!Spare) {
+            Candidate = std::make_unique<T>(owner, start);
+            return;
+        }
+        Candidate = std::move(Spare);
+        *Candidate = T(owner, start);
     }
 };
 }
@@ -154,7 +166,7 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
             close();
             R = r;
             referenceCentre = centre;
-            candidate = std::make_unique<TInfoArc>(this, prev);
+            scan.Begin(this, prev);
             candidate->FCenter = centre;
             candidate->FRadius = r;
             candidate->FNumVerts = {FNumVerts[static_cast<std::size_t>(prev)], FNumVerts[static_cast<std::size_t>(cur)],
@@ -205,7 +217,7 @@ void TInfoPolygon::BuildFreeCurves(TChordMarks &marks)
             close();
         if (!marked && chord <= limit) {
             if (!candidate) {
-                candidate = std::make_unique<TInfoCurve>(this, cur);
+                scan.Begin(this, cur);
                 candidate->FNumVerts = {FNumVerts[static_cast<std::size_t>(cur)]};
             }
             candidate->FNumVerts.push_back(FNumVerts[static_cast<std::size_t>(next)]);

@@ -31,6 +31,7 @@ class TInfoCurve;
 namespace InfoAnalysis {
 class TVertexGrid;  // infotree/VertexGrid.h
 struct TFigureScratch;  // infotree/FigureScratch.h
+struct TCurveSpares;  // below
 // Two vertices coincide closer than this; planes accept vertices closer than twice it.
 constexpr double VertexTolerance = 0.0001;
 constexpr double PlaneTolerance = 0.0002;
@@ -311,7 +312,8 @@ public:
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     void Clear();
-    void BuildCurves(uint8_t flags);
+    // spares: shared by the outlines of a pass (none: this build's own).
+    void BuildCurves(uint8_t flags, InfoAnalysis::TCurveSpares *spares = nullptr);
     void ChainCurves();
     void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
     Geometry2D::TPoint2D GetSize();
@@ -331,8 +333,8 @@ private:
     // into it. Segments read from a file are allocated one by one.
     std::vector<TInfoSegment> FSegmentBlock;
     using TChordMarks = InfoAnalysis::TChordMarks;
-    void BuildArcs(bool world, TChordMarks &marks);
-    void BuildFreeCurves(TChordMarks &marks);
+    void BuildArcs(bool world, TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
+    void BuildFreeCurves(TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
     void BuildSegments(TChordMarks &marks);
     D3DVECTOR LoopPoint(int position, bool world) const;
 };
@@ -391,3 +393,13 @@ public:
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     double GetLength(const TInfoFigure *figure, bool) const override { return FittedLength(figure); }
 };
+
+namespace InfoAnalysis {
+// What the edge recognition of outlines drops, kept for the next candidate of the same or a later
+// outline instead of freed: most candidates are dropped.
+struct TCurveSpares {
+    std::unique_ptr<TInfoArc> Arc;
+    std::unique_ptr<TInfoCurve> Curve;
+    std::vector<int> Pending;  // chords of the candidate
+};
+}

@@ -653,7 +653,7 @@ TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
     for (int32_t u : outline) MarkCoinciding(build, build.added, u);
     TInfoPolygon *polygon = AddPolygon();
     polygon->FNumVerts.assign(outline.begin(), outline.end());
-    polygon->BuildCurves(TInfoPolygon::BuildArcsFlag | TInfoPolygon::BuildSegmentsFlag);
+    polygon->BuildCurves(TInfoPolygon::BuildArcsFlag | TInfoPolygon::BuildSegmentsFlag, &build.curves);
     return polygon;
 }
 

@@ -27,8 +27,8 @@ struct TRecognition {
     std::vector<T *> &Kind;
     std::vector<TInfoACurve *> &All;
     std::size_t Minimum;
-    // A dropped candidate, kept to be made over by the next one: most candidates are dropped.
-    std::unique_ptr<T> Spare{};
+    // A dropped candidate, kept to be made over by the next one.
+    std::unique_ptr<T> &Spare;
 
     void Close(int next, int n)
     {
@@ -94,20 +94,22 @@ D3DVECTOR TInfoPolygon::LoopPoint(int position, bool world) const
     return record->VertexPosition(FNumVerts[static_cast<std::size_t>(position)], world);
 }
 
-void TInfoPolygon::BuildCurves(uint8_t flags)
+void TInfoPolygon::BuildCurves(uint8_t flags, TCurveSpares *spares)
 {
     if (FNumVerts.size() < 2) return;
     std::vector<int32_t> loop = std::move(FNumVerts);
     Clear();
     FNumVerts = std::move(loop);
     TChordMarks marks(FNumVerts.size(), 0);
-    if (flags & BuildArcsFlag) BuildArcs((flags & BuildWorldFlag) != 0, marks);
-    if (flags & BuildFreeCurvesFlag) BuildFreeCurves(marks);
+    TCurveSpares own;
+    if (!spares) spares = &own;
+    if (flags & BuildArcsFlag) BuildArcs((flags & BuildWorldFlag) != 0, marks, *spares);
+    if (flags & BuildFreeCurvesFlag) BuildFreeCurves(marks, *spares);
     if (flags & BuildSegmentsFlag) BuildSegments(marks);
     ChainCurves();
 }
 
-void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
+void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks, TCurveSpares &spares)
 {
     const int n = static_cast<int>(FNumVerts.size());
     if (n < 8) return;
@@ -120,13 +122,14 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
     int start = 2, passes = 0;
     bool restarted = false;
     std::unique_ptr<TInfoArc> candidate;
-    std::vector<int> pending;
+    std::vector<int> &pending = spares.Pending;
+    pending.clear();
     double R = 0;
     D3DVECTOR referenceCentre{}, centre{};
     bool haveCentre = false;
     D3DVECTOR A{}, B = LoopPoint(0, world), C = LoopPoint(1, world);
     int cur = 1, next = start, prev = 0;
-    TRecognition<TInfoArc> scan{start, passes, restarted, candidate, pending, marks, FArcs, FACurves, 8};
+    TRecognition<TInfoArc> scan{start, passes, restarted, candidate, pending, marks, FArcs, FACurves, 8, spares.Arc};
     const auto close = [&] { scan.Close(next, n); };
     for (;;) {
         prev = cur;
@@ -181,7 +184,7 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
     close();
 }
 
-void TInfoPolygon::BuildFreeCurves(TChordMarks &marks)
+void TInfoPolygon::BuildFreeCurves(TChordMarks &marks, TCurveSpares &spares)
 {
     for (TInfoCurve *curve : FCurves) {
         FACurves.erase(std::remove(FACurves.begin(), FACurves.end(), curve), FACurves.end());
@@ -195,10 +198,11 @@ void TInfoPolygon::BuildFreeCurves(TChordMarks &marks)
     int start = 1, passes = 0;
     bool restarted = false;
     std::unique_ptr<TInfoCurve> candidate;
-    std::vector<int> pending;
+    std::vector<int> &pending = spares.Pending;
+    pending.clear();
     D3DVECTOR d{}, Q = LoopPoint(1, false);
     int next = 0;
-    TRecognition<TInfoCurve> scan{start, passes, restarted, candidate, pending, marks, FCurves, FACurves, 10};
+    TRecognition<TInfoCurve> scan{start, passes, restarted, candidate, pending, marks, FCurves, FACurves, 10, spares.Curve};
     const auto close = [&] { scan.Close(next, n); };
     int cur = start;
     while (cur < n - 1) {

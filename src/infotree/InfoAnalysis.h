@@ -329,8 +329,8 @@ public:
 private:
     // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
     bool InBlock(const TInfoACurve *curve) const;
-    // The segments of the last build, made in one allocation: FSegments and FACurves point
-    // into it. Segments read from a file are allocated one by one.
+    // The segments of the last build or read, made in one allocation: FSegments and FACurves
+    // point into it.
     std::vector<TInfoSegment> FSegmentBlock;
     using TChordMarks = InfoAnalysis::TChordMarks;
     void BuildArcs(bool world, TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);

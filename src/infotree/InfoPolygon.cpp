@@ -299,8 +299,9 @@ void TInfoPolygon::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds
 TPoint2D TInfoPolygon::GetSize() { return FInfoFigure->FInfoPlane->GetSize(false, &FNumVerts); }
 
 namespace {
+// block: where read edges are made (sized once, so that it never moves), else each on its own.
 template <class M, class T>
-uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner)
+uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner, std::vector<T> *block = nullptr)
 {
     int32_t count = static_cast<int32_t>(list.size());
     m.Field(count);
@@ -308,7 +309,12 @@ uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner)
         if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число рёбер контура.")));
         list.reserve(list.size() + static_cast<std::size_t>(count));
-        for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
+        if (block && block->empty()) {
+            block->reserve(static_cast<std::size_t>(count));
+            for (int32_t i = 0; i < count; ++i) list.push_back(&block->emplace_back(owner));
+        } else {
+            for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
+        }
     }
     for (T *curve : list) m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
     return 0;
@@ -329,7 +335,7 @@ uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             // Read edges join their kind's list at once, so a failure part way frees them.
             if (m.Version() >= 1) {
                 MemoryCurveList(m, FArcs, this);
-                MemoryCurveList(m, FSegments, this);
+                MemoryCurveList(m, FSegments, this, &FSegmentBlock);
             }
             if (m.Version() >= 2) MemoryCurveList(m, FCurves, this);
             if (reading) {

@@ -578,7 +578,9 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
 {
     // Each node read looks its scene node up by key: one walk of the scene instead of one per node.
     FSceneKeys.clear();
-    FSceneKeys.reserve(count);  // about one scene node per node read
+    // About one scene node per node read; a damaged count must not size the index beyond what
+    // the bytes can hold (every node block takes at least its size word and a short header).
+    FSceneKeys.reserve(std::min<std::size_t>(count, cursor->Remaining() / 8));
     if (m_pTree) IndexSceneKeys(m_pTree->GetFirst(), FSceneKeys);
     FSceneKeysIndexed = true;
     const auto unindex = qScopeGuard([this] {

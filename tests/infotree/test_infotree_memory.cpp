@@ -3,6 +3,7 @@
 #include "InfoTreeTestUtil.h"
 
 #include <cstring>
+#include <sys/resource.h>
 
 using namespace InfoFurniture;
 
@@ -351,6 +352,25 @@ TEST_F(InfoTreeFixture, DamagedOrNewerImagesAreRefusedAndLeaveTheTree)
     EXPECT_TRUE(tree->GetNodes().empty());
     Read(image);
     EXPECT_EQ(tree->GetNodes().size(), 4u);
+}
+
+TEST_F(InfoTreeFixture, DamagedNodeCountIsRefusedWithoutMemoryForIt)
+{
+    // A node count the bytes cannot hold once made the read size its key index for it (a
+    // gigabyte here, tens of gigabytes for larger counts) before the nodes ran out.
+    Leaf("a");
+    QByteArray image = Image();
+    const qsizetype countAt = 5 + 33 + 4;
+    ASSERT_EQ(At32(image, countAt), 1);
+    Set32(image, countAt, 0x08000000);
+    ClearInfoTree(scene.get());
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    auto cursor = TMemoryCursor::ForRead(image);
+    EXPECT_THROW(InfoTreeRead(scene.get(), cursor, 0), NkDamagedData);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
+    EXPECT_TRUE(tree->GetNodes().empty());
 }
 
 TEST_F(InfoTreeFixture, CountingHasNoSideEffectsAndSizeMatchesTheWrite)

@@ -199,6 +199,65 @@ bool RayHitsFaces(const D3DVECTOR &o, const D3DVECTOR &d, const std::vector<D3DV
     return false;
 }
 
+// The angles are ordered first in double precision by a pseudo-angle that grows with the angle
+// (0 to 4 round the circle, its slope between 1/2 and 1 per radian) from the same cosine and
+// signed sine. The long-double angles lie within 2e-9 of the true ones, and the pseudo-angles
+// within 1e-14 of theirs, so a least pseudo-angle ahead of every other by 4e-7 names the same
+// direction. The angle jumps from 2 pi to 0 where the sine changes sign, which both decide alike
+// once the normal clearly decides it. Near ties, a sine whose sign the normal barely decides, or
+// a direction that is not unit leave the choice to the long-double angles themselves.
+int LeastSignedAngle3(const D3DVECTOR &k, const D3DVECTOR d[], int count, const D3DVECTOR &n)
+{
+    if (count <= 1)
+        return 0;
+    const auto exact = [&] {
+        int best = 0;
+        Real bestAngle = 0;
+        for (int i = 0; i < count; ++i) {
+            const Real angle = SignedAngle3(k, d[i], &n);
+            if (i == 0 || angle < bestAngle) {
+                best = i;
+                bestAngle = angle;
+            }
+        }
+        return best;
+    };
+    const double kx = k.x, ky = k.y, kz = k.z, nx = n.x, ny = n.y, nz = n.z;
+    const auto unit = [](double square) { return square > 0.99 && square < 1.01; };
+    if (!unit(kx * kx + ky * ky + kz * kz) || !unit(nx * nx + ny * ny + nz * nz))
+        return exact();
+    int best = -1;
+    double least = 0, second = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = d[i].x, y = d[i].y, z = d[i].z;
+        if (!unit(x * x + y * y + z * z))
+            return exact();
+        const double cx = ky * z - kz * y, cy = kz * x - kx * z, cz = kx * y - ky * x;
+        const double across = cx * nx + cy * ny + cz * nz;
+        if (!(std::fabs(across) > 1e-12))
+            return exact();
+        const double cosine = kx * x + ky * y + kz * z;
+        const double sine = across > 0 ? std::sqrt(cx * cx + cy * cy + cz * cz) : -std::sqrt(cx * cx + cy * cy + cz * cz);
+        double turn;
+        if (sine >= 0)
+            turn = cosine >= 0 ? sine / (cosine + sine) : 1 - cosine / (sine - cosine);
+        else
+            turn = cosine < 0 ? 2 - sine / (-cosine - sine) : 3 + cosine / (cosine - sine);
+        if (!(turn >= 0 && turn <= 4))
+            return exact();
+        if (best < 0 || turn < least) {
+            second = best < 0 ? 5 : least;
+            least = turn;
+            best = i;
+        } else if (turn < second) {
+            second = turn;
+        }
+    }
+    if (!(second - least > 4e-7))
+        return exact();
+    return best;
+}
+
 TContactTriangle::TContactTriangle(const D3DVECTOR T[3])
 {
     for (int i = 0; i < 3; ++i) {
@@ -390,23 +449,21 @@ Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &
     const D3DVECTOR c = ((1.0L / points.Count) * sum).Store();
 
     // The outline grows at its front: each time by the point of the least signed angle from
-    // the front point about the centre. `placed` holds it back to front.
-    TMeetPoints placed;
+    // the front point about the centre. `placed` holds it back to front. Each point's direction
+    // from the centre is worked out once; it does not change as the outline grows.
+    TMeetPoints placed, directions;
+    for (int i = 0; i < points.Count; ++i)
+        directions.Add(Unit(V3(points.At[i]) - V3(c)).Store());
     placed.Add(points.At[0]);
+    D3DVECTOR front = directions.At[0];
     points.Erase(0);
+    directions.Erase(0);
     while (points.Count > 0) {
-        const D3DVECTOR k = Unit(V3(placed.At[placed.Count - 1]) - V3(c)).Store();
-        int best = 0;
-        Real bestAngle = 0;
-        for (int i = 0; i < points.Count; ++i) {
-            const Real angle = SignedAngle3(k, Unit(V3(points.At[i]) - V3(c)).Store(), &m);
-            if (i == 0 || angle < bestAngle) {
-                best = i;
-                bestAngle = angle;
-            }
-        }
+        const int best = LeastSignedAngle3(front, directions.At, directions.Count, m);
         placed.Add(points.At[best]);
+        front = directions.At[best];
         points.Erase(best);
+        directions.Erase(best);
     }
 
     // v[i] = placed.At[n - 1 - i]: the outline from its front.

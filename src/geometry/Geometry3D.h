@@ -65,6 +65,8 @@ struct TContactTriangle {
 };
 void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const TContactTriangle &A, const TContactTriangle &B);
 Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B);
+// The first of the directions d[0..count) of the least SignedAngle3(k, d[i], &n) (0 for none).
+int LeastSignedAngle3(const D3DVECTOR &k, const D3DVECTOR d[], int count, const D3DVECTOR &n);
 
 bool PointInBox3(const D3DVECTOR &p, const D3DVECTOR &min, const D3DVECTOR &max);
 // Strict test of p against the faces selected by mask (bits 1, 2, 4: beyond c0 along ax,

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 #include <limits>
 
@@ -226,6 +227,75 @@ TEST(Geometry3D, EdgesCrossingWithinRoundingOfTheCountingDistanceKeepTheirPoints
             TriangleCrossingPoints(points, TContactTriangle(P), TContactTriangle(Q));
             EXPECT_TRUE(SamePoints(points, MeetingPointsOneByOne(P, Q))) << "pair at " << P[0].x << " swapped " << swap;
         }
+}
+
+// The least signed angle is looked for in double precision first; near ties, near a full turn
+// (where the angle jumps from 2 pi to 0) and near a half turn (where the long-double angle is
+// least precise) it must still name the direction SignedAngle3 names.
+TEST(Geometry3D, LeastSignedAngleNamesTheDirectionOfTheLeastLongDoubleAngle)
+{
+    const D3DVECTOR n = V(0, 0, 1);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::size_t cases = 0;
+    for (const double around : {0.0, 1e-7, 3.14159265358979, 3.1415926, 2.0, 6.28318530717958, 6.2831852})
+        for (const double spacing : {0.0, 1e-10, 1e-9, 1e-8, 3e-7, 1e-6, 1e-3})
+            for (const double tilt : {0.0, 1e-5, 0.2})
+                for (int trial = 0; trial < 20; ++trial) {
+                    const double start = unit(random) * 6.283185307179586;
+                    const D3DVECTOR k = V(float(std::cos(start)), float(std::sin(start)), 0);
+                    D3DVECTOR d[6];
+                    const int count = 2 + trial % 5;
+                    const bool cone = trial % 2 == 1;
+                    for (int i = 0; i < count; ++i) {
+                        const double a = start + around + spacing * (int(unit(random) * 5) - 2);
+                        // Out of the plane by `tilt`, made unit again the way the outline does it;
+                        // or on a cone about k: the same angle from k whichever way it leans.
+                        const double lean = tilt * (unit(random) - 0.5);
+                        D3DVECTOR v = V(float(std::cos(a)), float(std::sin(a)), float(lean));
+                        if (cone) {
+                            const double c = std::cos(around + 0.5), s = std::sin(around + 0.5);
+                            const double u[3] = {std::cos(start), std::sin(start), 0}, w[3] = {-u[1], u[0], 0};
+                            const double side = s * std::cos(lean * 5), up = s * std::sin(lean * 5);
+                            v = V(float(c * u[0] + side * w[0]), float(c * u[1] + side * w[1]), float(up));
+                        }
+                        Normalize3(v);
+                        d[i] = v;
+                    }
+                    int expected = 0;
+                    Extended least = 0;
+                    for (int i = 0; i < count; ++i) {
+                        const Extended angle = SignedAngle3(k, d[i], &n);
+                        if (i == 0 || angle < least) {
+                            expected = i;
+                            least = angle;
+                        }
+                    }
+                    ASSERT_EQ(LeastSignedAngle3(k, d, count, n), expected)
+                        << "around " << around << " spacing " << spacing << " tilt " << tilt << " trial " << trial;
+                    ++cases;
+                }
+    EXPECT_GT(cases, 2000u);
+
+    // Nearly a half turn from k, a float step apart in the sine: the long-double angles tie
+    // (the cosines round alike) and the first one counts, though the double pseudo-angles differ.
+    const D3DVECTOR k = V(1, 0, 0);
+    for (const float y : {1e-8f, 3e-9f, -1e-8f, 2e-7f}) {
+        const float y2 = std::nextafter(y, 1.0f), y3 = std::nextafter(y2, 1.0f);
+        const D3DVECTOR d[3] = {V(-1, y, 0), V(-1, y2, 0), V(-1, y3, 0)};
+        for (int count = 2; count <= 3; ++count) {
+            int expected = 0;
+            Extended least = 0;
+            for (int i = 0; i < count; ++i) {
+                const Extended angle = SignedAngle3(k, d[i], &n);
+                if (i == 0 || angle < least) {
+                    expected = i;
+                    least = angle;
+                }
+            }
+            EXPECT_EQ(LeastSignedAngle3(k, d, count, n), expected) << "sine " << y << ", " << count << " directions";
+        }
+    }
 }
 
 TEST(Geometry3D, OrientedBoxes)

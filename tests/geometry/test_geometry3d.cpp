@@ -229,6 +229,21 @@ TEST(Geometry3D, EdgesCrossingWithinRoundingOfTheCountingDistanceKeepTheirPoints
         }
 }
 
+namespace {
+// The first direction of the least SignedAngle3 from k, every angle worked out.
+int LeastAngleOneByOne(const D3DVECTOR &k, const D3DVECTOR d[], int count, const D3DVECTOR &n)
+{
+    int first = 0;
+    Extended least = 0;
+    for (int i = 0; i < count; ++i)
+        if (const Extended angle = SignedAngle3(k, d[i], &n); i == 0 || angle < least) {
+            first = i;
+            least = angle;
+        }
+    return first;
+}
+}
+
 // The least signed angle is looked for in double precision first; near ties, near a full turn
 // (where the angle jumps from 2 pi to 0) and near a half turn (where the long-double angle is
 // least precise) it must still name the direction SignedAngle3 names.
@@ -262,16 +277,7 @@ TEST(Geometry3D, LeastSignedAngleNamesTheDirectionOfTheLeastLongDoubleAngle)
                         Normalize3(v);
                         d[i] = v;
                     }
-                    int expected = 0;
-                    Extended least = 0;
-                    for (int i = 0; i < count; ++i) {
-                        const Extended angle = SignedAngle3(k, d[i], &n);
-                        if (i == 0 || angle < least) {
-                            expected = i;
-                            least = angle;
-                        }
-                    }
-                    ASSERT_EQ(LeastSignedAngle3(k, d, count, n), expected)
+                    ASSERT_EQ(LeastSignedAngle3(k, d, count, n), LeastAngleOneByOne(k, d, count, n))
                         << "around " << around << " spacing " << spacing << " tilt " << tilt << " trial " << trial;
                     ++cases;
                 }
@@ -283,18 +289,9 @@ TEST(Geometry3D, LeastSignedAngleNamesTheDirectionOfTheLeastLongDoubleAngle)
     for (const float y : {1e-8f, 3e-9f, -1e-8f, 2e-7f}) {
         const float y2 = std::nextafter(y, 1.0f), y3 = std::nextafter(y2, 1.0f);
         const D3DVECTOR d[3] = {V(-1, y, 0), V(-1, y2, 0), V(-1, y3, 0)};
-        for (int count = 2; count <= 3; ++count) {
-            int expected = 0;
-            Extended least = 0;
-            for (int i = 0; i < count; ++i) {
-                const Extended angle = SignedAngle3(k, d[i], &n);
-                if (i == 0 || angle < least) {
-                    expected = i;
-                    least = angle;
-                }
-            }
-            EXPECT_EQ(LeastSignedAngle3(k, d, count, n), expected) << "sine " << y << ", " << count << " directions";
-        }
+        for (int count = 2; count <= 3; ++count)
+            EXPECT_EQ(LeastSignedAngle3(k, d, count, n), LeastAngleOneByOne(k, d, count, n))
+                << "sine " << y << ", " << count << " directions";
     }
 }
 

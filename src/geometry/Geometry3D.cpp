@@ -125,17 +125,13 @@ int PlaneSide3(const D3DVECTOR &p, const D3DVECTOR &n, const D3DVECTOR &b, const
 }
 
 namespace {
-// The point-in-triangle test with the triangle's own area s = TriangleArea3(a, b, c) given, for
-// callers that test several points against one triangle.
-int PointInTriangleOfArea(const D3DVECTOR &p, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, Real s,
-                          Extended tol)
+// The point-in-triangle test from p's distances to the corners (pa, pb, pc), the sides
+// ab = |a b|, bc = |b c|, ca = |c a| and the triangle's own area s = TriangleArea3(a, b, c), for
+// callers that test several points against one triangle or know the distances already.
+int PointInTriangleOfSides(Real pa, Real pb, Real pc, Real ab, Real bc, Real ca, Real s, Extended tol)
 {
     if (s < tol * tol * 0.001L)
         return 0;
-    // The six distances between p and the corners, each worked out once: the sub-areas and the
-    // edge tests below share them (a distance is the same either way round).
-    const Real pa = DistanceBetweenPoints3(p, a), pb = DistanceBetweenPoints3(p, b), pc = DistanceBetweenPoints3(p, c);
-    const Real ab = DistanceBetweenPoints3(a, b), bc = DistanceBetweenPoints3(b, c), ca = DistanceBetweenPoints3(c, a);
     // TriangleArea3(p, b, c), (a, p, c) and (a, b, p).
     const Real sa = TriangleAreaOfSides(pb, bc, pc), sb = TriangleAreaOfSides(pa, pc, ca), sc = TriangleAreaOfSides(ab, pb, pa);
     // p on the edge e1-e2: |e1 e2| - |e1 p| - |p e2| near zero.
@@ -146,6 +142,17 @@ int PointInTriangleOfArea(const D3DVECTOR &p, const D3DVECTOR &a, const D3DVECTO
         return 2;
     const Real t = sa + sb + sc;
     return std::fabs(s - t) / std::max(s, t) < 0.01L ? 1 : 0;
+}
+
+int PointInTriangleOfArea(const D3DVECTOR &p, const D3DVECTOR &a, const D3DVECTOR &b, const D3DVECTOR &c, Real s,
+                          Extended tol)
+{
+    if (s < tol * tol * 0.001L)
+        return 0;
+    // A distance is the same either way round: the coordinate differences are rounded alike.
+    return PointInTriangleOfSides(DistanceBetweenPoints3(p, a), DistanceBetweenPoints3(p, b),
+                                  DistanceBetweenPoints3(p, c), DistanceBetweenPoints3(a, b),
+                                  DistanceBetweenPoints3(b, c), DistanceBetweenPoints3(c, a), s, tol);
 }
 } // namespace
 
@@ -192,32 +199,127 @@ bool RayHitsFaces(const D3DVECTOR &o, const D3DVECTOR &d, const std::vector<D3DV
     return false;
 }
 
-namespace {
-struct TEdgeDirection {
-    D3DVECTOR Unit;
-    Real Length;
-};
+// The angles are ordered first in double precision by a pseudo-angle that grows with the angle
+// (0 to 4 round the circle, its slope between 1/2 and 1 per radian) from the same cosine and
+// signed sine. The long-double angles lie within 2e-9 of the true ones, and the pseudo-angles
+// within 1e-14 of theirs, so a least pseudo-angle ahead of every other by 4e-7 names the same
+// direction. The angle jumps from 2 pi to 0 where the sine changes sign, which both decide alike
+// once the normal clearly decides it. Near ties, a sine whose sign the normal barely decides, or
+// a direction that is not unit leave the choice to the long-double angles themselves.
+int LeastSignedAngle3(const D3DVECTOR &k, const D3DVECTOR d[], int count, const D3DVECTOR &n)
+{
+    if (count <= 1)
+        return 0;
+    const auto exact = [&] {
+        int best = 0;
+        Real bestAngle = 0;
+        for (int i = 0; i < count; ++i) {
+            const Real angle = SignedAngle3(k, d[i], &n);
+            if (i == 0 || angle < bestAngle) {
+                best = i;
+                bestAngle = angle;
+            }
+        }
+        return best;
+    };
+    const double kx = k.x, ky = k.y, kz = k.z, nx = n.x, ny = n.y, nz = n.z;
+    const auto unit = [](double square) { return square > 0.99 && square < 1.01; };
+    if (!unit(kx * kx + ky * ky + kz * kz) || !unit(nx * nx + ny * ny + nz * nz))
+        return exact();
+    int best = -1;
+    double least = 0, second = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = d[i].x, y = d[i].y, z = d[i].z;
+        if (!unit(x * x + y * y + z * z))
+            return exact();
+        const double cx = ky * z - kz * y, cy = kz * x - kx * z, cz = kx * y - ky * x;
+        const double across = cx * nx + cy * ny + cz * nz;
+        if (!(std::fabs(across) > 1e-12))
+            return exact();
+        const double cosine = kx * x + ky * y + kz * z;
+        const double sine = across > 0 ? std::sqrt(cx * cx + cy * cy + cz * cz) : -std::sqrt(cx * cx + cy * cy + cz * cz);
+        double turn;
+        if (sine >= 0)
+            turn = cosine >= 0 ? sine / (cosine + sine) : 1 - cosine / (sine - cosine);
+        else
+            turn = cosine < 0 ? 2 - sine / (-cosine - sine) : 3 + cosine / (cosine - sine);
+        if (!(turn >= 0 && turn <= 4))
+            return exact();
+        if (best < 0 || turn < least) {
+            second = best < 0 ? 5 : least;
+            least = turn;
+            best = i;
+        } else if (turn < second) {
+            second = turn;
+        }
+    }
+    if (!(second - least > 4e-7))
+        return exact();
+    return best;
+}
 
-// The directions (first corner minus second, made unit) and lengths of a triangle's edges.
-void EdgeDirections(TEdgeDirection out[3], const D3DVECTOR T[3])
+TContactTriangle::TContactTriangle(const D3DVECTOR T[3])
 {
     for (int i = 0; i < 3; ++i) {
-        out[i].Unit = (V3(T[i]) - V3(T[(i + 1) % 3])).Store();
-        out[i].Length = Normalize3(out[i].Unit);
+        P[i] = T[i];
+        Side[i] = DistanceBetweenPoints3(T[i], T[(i + 1) % 3]);
+        EdgeUnit[i] = (V3(T[i]) - V3(T[(i + 1) % 3])).Store();
+        EdgeLength[i] = Normalize3(EdgeUnit[i]);
+    }
+    Area = TriangleAreaOfSides(Side[0], Side[1], Side[2]);
+    TriangleNormal3(Normal, T[0], T[1], T[2], 0);
+    Extent = 0;
+    for (int i = 0; i < 3; ++i) {
+        // The crossing test takes its point on the edge's line (through P[i] along the stored
+        // unit, at most 1.2e-7 off the true direction) and counts it as on the edge when its
+        // distances to the ends add up to less than the edge's length (rounded, so within 2e-7
+        // of it) plus 0.001: it lies at most half of that beyond an end and barely off the line.
+        const double length = static_cast<double>(EdgeLength[i]);
+        const double d = 0.001 + 2e-7 * length + 1e-12;
+        EdgeReach[i] = d / 2 + 2e-7 * (length + d) + 1e-12;
+        Extent = std::max(Extent, std::fabs(double(T[i].x)) + std::fabs(double(T[i].y)) + std::fabs(double(T[i].z)));
     }
 }
 
-// Whether the segments a1-a2 and b1-b2 (directions ea, eb) cross, as CrossingSegments3 decides
-// it, with the crossing point on a1-a2 in `out`. The point on b1-b2 is only worked out once the
-// one on a1-a2 lies on its segment: the same arithmetic, in the same order, as CrossingSegments3.
-bool SegmentsCrossAt(D3DVECTOR &out, const D3DVECTOR &a1, const D3DVECTOR &a2, const TEdgeDirection &ea,
-                     const D3DVECTOR &b1, const D3DVECTOR &b2, const TEdgeDirection &eb)
+namespace {
+// Whether the segments a1-a2 and b1-b2 (unit directions da, db) certainly fail the crossing test
+// below, found in double precision without its long-double work. The test accepts only when the
+// point pa it finds on a's line lies within a's reach of a, the point pb on b's line within b's
+// reach of b, and the two differ along m (the stored unit of da x db) alone. Seen along a
+// direction w across b and m, b's whole line is one value and pa has pb's value, so a's span
+// comes within a's reach of b's; across a and m likewise with b's reach. `roomA` and `roomB`
+// are those reaches plus room for what the test rounds: m stands up to 2e-7 off the true
+// common normal, each point is stored as floats, and the points lie within the corners'
+// extents, so 2e-6 of those extents is ample.
+bool SegmentsApart(const D3DVECTOR &a1, const D3DVECTOR &a2, const D3DVECTOR &b1, const D3DVECTOR &b2,
+                   const D3DVECTOR &da, const D3DVECTOR &db, double roomA, double roomB)
 {
-    const D3DVECTOR &da = ea.Unit, &db = eb.Unit;
-    const Real la = ea.Length, lb = eb.Length;
+    const double ax = da.x, ay = da.y, az = da.z, bx = db.x, by = db.y, bz = db.z;
+    const double mx = ay * bz - az * by, my = az * bx - ax * bz, mz = ax * by - ay * bx;
+    const auto spansApart = [&](double wx, double wy, double wz, double room) {
+        const auto at = [&](const D3DVECTOR &p) { return wx * p.x + wy * p.y + wz * p.z; };
+        const double a1w = at(a1), a2w = at(a2), b1w = at(b1), b2w = at(b2);
+        const double gap = std::max(std::min(a1w, a2w) - std::max(b1w, b2w), std::min(b1w, b2w) - std::max(a1w, a2w));
+        // Not a number anywhere leaves the question to the full test.
+        return gap > 0 && gap * gap > room * room * (wx * wx + wy * wy + wz * wz);
+    };
+    // db x m, then da x m.
+    return spansApart(by * mz - bz * my, bz * mx - bx * mz, bx * my - by * mx, roomA) ||
+           spansApart(ay * mz - az * my, az * mx - ax * mz, ax * my - ay * mx, roomB);
+}
+
+// Whether the segments a1-a2 and b1-b2 (unit directions da, db, lengths la, lb) cross, as
+// CrossingSegments3 decides it, with the crossing point on a1-a2 in `out`. The point on b1-b2 is
+// only worked out once the one on a1-a2 lies on its segment: the same arithmetic, in the same
+// order, as CrossingSegments3.
+bool SegmentsCrossAt(D3DVECTOR &out, const D3DVECTOR &a1, const D3DVECTOR &a2, const D3DVECTOR &da, Real la,
+                     const D3DVECTOR &b1, const D3DVECTOR &b2, const D3DVECTOR &db, Real lb, double roomA, double roomB)
+{
     if (la == 0 || lb == 0)
         return false;
     if (1 - std::fabs(Dot(da, db)) < 0.000001L)
+        return false;
+    if (SegmentsApart(a1, a2, b1, b2, da, db, roomA, roomB))
         return false;
     D3DVECTOR m = Cross(da, db).Store();
     if (Normalize3(m) == 0)
@@ -236,15 +338,31 @@ bool SegmentsCrossAt(D3DVECTOR &out, const D3DVECTOR &a1, const D3DVECTOR &a2, c
     return true;
 }
 
+// The distances between the corners of two triangles: At[i][k] = |A[i] B[k]|, which is also
+// |B[k] A[i]| to the bit.
+struct TCornerDistances {
+    Real At[3][3];
+    TCornerDistances(const TContactTriangle &A, const TContactTriangle &B)
+    {
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                At[i][k] = DistanceBetweenPoints3(A.P[i], B.P[k]);
+    }
+};
+
 // Which corners of one triangle lie in the other (PointInTriangle3 with the tolerance of the
 // overlap tests): each corner is tested once and the answers serve both the containment
 // shortcut and the meeting points.
 struct TCornersIn {
     int Of[3];
-    TCornersIn(const D3DVECTOR P[3], const D3DVECTOR Q[3], Real areaQ)
+    // The corners of A in B, or with `swapped` those of B in A.
+    TCornersIn(const TCornerDistances &d, const TContactTriangle &A, const TContactTriangle &B, bool swapped)
     {
-        for (int i = 0; i < 3; ++i)
-            Of[i] = PointInTriangleOfArea(P[i], Q[0], Q[1], Q[2], areaQ, 0.001L);
+        const TContactTriangle &Q = swapped ? A : B;
+        for (int i = 0; i < 3; ++i) {
+            const auto at = [&](int k) { return swapped ? d.At[k][i] : d.At[i][k]; };
+            Of[i] = PointInTriangleOfSides(at(0), at(1), at(2), Q.Side[0], Q.Side[1], Q.Side[2], Q.Area, 0.001L);
+        }
     }
     bool All() const { return Of[0] != 0 && Of[1] != 0 && Of[2] != 0; }
 };
@@ -252,22 +370,22 @@ struct TCornersIn {
 // Calls add(p) for each point where the triangles A and B meet, in a fixed order: corners of A
 // in B, corners of B in A, crossings of the edges.
 template <class Add>
-void ForCrossingPoints(const D3DVECTOR A[3], const D3DVECTOR B[3], const TCornersIn &aInB, const TCornersIn &bInA,
-                       const Add &add)
+void ForCrossingPoints(const TContactTriangle &A, const TContactTriangle &B, const TCornersIn &aInB,
+                       const TCornersIn &bInA, const Add &add)
 {
     for (int i = 0; i < 3; ++i)
         if (aInB.Of[i] != 0)
-            add(A[i]);
+            add(A.P[i]);
     for (int i = 0; i < 3; ++i)
         if (bInA.Of[i] != 0)
-            add(B[i]);
-    TEdgeDirection ea[3], eb[3];
-    EdgeDirections(ea, A);
-    EdgeDirections(eb, B);
+            add(B.P[i]);
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k) {
             D3DVECTOR at;
-            if (SegmentsCrossAt(at, A[i], A[(i + 1) % 3], ea[i], B[k], B[(k + 1) % 3], eb[k]))
+            const double room = 2e-6 * (A.Extent + B.Extent + A.EdgeReach[i] + B.EdgeReach[k]) + 1e-9;
+            if (SegmentsCrossAt(at, A.P[i], A.P[(i + 1) % 3], A.EdgeUnit[i], A.EdgeLength[i], B.P[k],
+                                B.P[(k + 1) % 3], B.EdgeUnit[k], B.EdgeLength[k], A.EdgeReach[i] + room,
+                                B.EdgeReach[k] + room))
                 add(at);
         }
 }
@@ -286,26 +404,31 @@ struct TMeetPoints {
 };
 } // namespace
 
-void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3])
+void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const TContactTriangle &A, const TContactTriangle &B)
 {
-    const TCornersIn aInB(A, B, TriangleArea3(B[0], B[1], B[2])), bInA(B, A, TriangleArea3(A[0], A[1], A[2]));
+    const TCornerDistances d(A, B);
+    const TCornersIn aInB(d, A, B, false), bInA(d, A, B, true);
     ForCrossingPoints(A, B, aInB, bInA, [&](const D3DVECTOR &p) { list.push_back(p); });
 }
 
-Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])
+void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const D3DVECTOR A[3], const D3DVECTOR B[3])
 {
-    const Real areaA = TriangleArea3(A[0], A[1], A[2]), areaB = TriangleArea3(B[0], B[1], B[2]);
-    const TCornersIn aInB(A, B, areaB);
+    TriangleCrossingPoints(list, TContactTriangle(A), TContactTriangle(B));
+}
+
+Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B)
+{
+    const TCornerDistances d(A, B);
+    const TCornersIn aInB(d, A, B, false);
     if (aInB.All())
-        return areaA;
-    const TCornersIn bInA(B, A, areaA);
+        return A.Area;
+    const TCornersIn bInA(d, A, B, true);
     if (bInA.All())
-        return areaB;
+        return B.Area;
 
     TMeetPoints points;
     ForCrossingPoints(A, B, aInB, bInA, [&](const D3DVECTOR &p) { points.Add(p); });
-    D3DVECTOR m;
-    TriangleNormal3(m, A[0], A[1], A[2], 0);
+    const D3DVECTOR &m = A.Normal;
 
     // A point near another one still listed goes.
     for (int i = 0; i < points.Count;) {
@@ -326,23 +449,21 @@ Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])
     const D3DVECTOR c = ((1.0L / points.Count) * sum).Store();
 
     // The outline grows at its front: each time by the point of the least signed angle from
-    // the front point about the centre. `placed` holds it back to front.
-    TMeetPoints placed;
+    // the front point about the centre. `placed` holds it back to front. Each point's direction
+    // from the centre is worked out once; it does not change as the outline grows.
+    TMeetPoints placed, directions;
+    for (int i = 0; i < points.Count; ++i)
+        directions.Add(Unit(V3(points.At[i]) - V3(c)).Store());
     placed.Add(points.At[0]);
+    D3DVECTOR front = directions.At[0];
     points.Erase(0);
+    directions.Erase(0);
     while (points.Count > 0) {
-        const D3DVECTOR k = Unit(V3(placed.At[placed.Count - 1]) - V3(c)).Store();
-        int best = 0;
-        Real bestAngle = 0;
-        for (int i = 0; i < points.Count; ++i) {
-            const Real angle = SignedAngle3(k, Unit(V3(points.At[i]) - V3(c)).Store(), &m);
-            if (i == 0 || angle < bestAngle) {
-                best = i;
-                bestAngle = angle;
-            }
-        }
+        const int best = LeastSignedAngle3(front, directions.At, directions.Count, m);
         placed.Add(points.At[best]);
+        front = directions.At[best];
         points.Erase(best);
+        directions.Erase(best);
     }
 
     // v[i] = placed.At[n - 1 - i]: the outline from its front.
@@ -352,6 +473,11 @@ Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])
     for (int i = 1; i < n; ++i)
         area += TriangleArea3(c, v(i), v(i - 1));
     return area;
+}
+
+Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])
+{
+    return TriangleOverlapArea(TContactTriangle(A), TContactTriangle(B));
 }
 
 bool PointInBox3(const D3DVECTOR &p, const D3DVECTOR &min, const D3DVECTOR &max)

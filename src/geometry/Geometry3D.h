@@ -46,6 +46,28 @@ void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const D3DVECTOR A[3], 
 // Area of the overlap of two coplanar triangles.
 Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3]);
 
+// A triangle made ready for meeting many others: what the overlap tests need of it alone
+// (its sides, area, normal and edge directions) is worked out once, the same way the tests
+// above work it out per pair, so the answers are the same to the bit.
+struct TContactTriangle {
+    D3DVECTOR P[3];
+    Extended Side[3];        // |P0 P1|, |P1 P2|, |P2 P0|
+    Extended Area;           // TriangleArea3(P0, P1, P2)
+    D3DVECTOR Normal;        // TriangleNormal3(P0, P1, P2)
+    D3DVECTOR EdgeUnit[3];   // P[i] - P[i + 1], stored, then made unit
+    Extended EdgeLength[3];  // its length before
+    // For refusing edge pairs early: how far from edge i a point can lie and still count as on
+    // it, and the largest |x| + |y| + |z| of the corners.
+    double EdgeReach[3];
+    double Extent;
+    TContactTriangle() = default;
+    explicit TContactTriangle(const D3DVECTOR T[3]);
+};
+void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const TContactTriangle &A, const TContactTriangle &B);
+Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B);
+// The first of the directions d[0..count) of the least SignedAngle3(k, d[i], &n) (0 for none).
+int LeastSignedAngle3(const D3DVECTOR &k, const D3DVECTOR d[], int count, const D3DVECTOR &n);
+
 bool PointInBox3(const D3DVECTOR &p, const D3DVECTOR &min, const D3DVECTOR &max);
 // Strict test of p against the faces selected by mask (bits 1, 2, 4: beyond c0 along ax,
 // ay, az; bits 8, 16, 32: before c1; 0 means all). Accepted points go to the list.

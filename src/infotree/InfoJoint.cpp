@@ -561,22 +561,40 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
     });
     if (nodes.size() < 2) return;
 
+    // The figures taking part, each with the record it lies on (records share their node, mesh
+    // and placement among their figures).
     std::vector<TInfoFigure *> edges, faces;
+    std::vector<const TInfoObj *> edgeRecords, faceRecords;
     std::map<TInfoFurnitureNode *, int32_t> classes;
+    const auto collect = [](TInfoFurnitureNode *node, int planeKind, std::vector<TInfoFigure *> &out,
+                            std::vector<const TInfoObj *> &records, auto wanted) {
+        for (const auto &record : node->InfoObjs)
+            for (const auto &plane : record->Planes)
+                if (planeKind == 0 || plane->FPlaneKind == planeKind)
+                    for (const auto &figure : plane->FFigures)
+                        if (wanted(*figure)) {
+                            out.push_back(figure.get());
+                            records.push_back(record.get());
+                        }
+    };
+    const auto any = [](const TInfoFigure &) { return true; };
     for (TInfoFurnitureNode *node : nodes) {
         if (node->GetType() == TInfoFurnitureNode::TypePanel) {
             const int32_t c = JointClass(node);
             classes[node] = c;
-            for (TInfoFigure *f : NodeFigures(node, TInfoPlane::KindEdge)) edges.push_back(f);
-            for (TInfoFigure *f : NodeFigures(node, TInfoPlane::KindFace)) faces.push_back(f);
-            if (c & ClassFaceAsEdge)
-                for (TInfoFigure *f : NodeFigures(node, TInfoPlane::KindFace)) edges.push_back(f);
+            collect(node, TInfoPlane::KindEdge, edges, edgeRecords, any);
+            collect(node, TInfoPlane::KindFace, faces, faceRecords, any);
+            if (c & ClassFaceAsEdge) collect(node, TInfoPlane::KindFace, edges, edgeRecords, any);
         } else if (node->GetType() == TypeJointFigures) {
-            for (TInfoFigure *f : NodeFigures(node))
-                if (f->IsGenerateJoint()) {
-                    edges.push_back(f);
-                    faces.push_back(f);
-                }
+            for (const auto &record : node->InfoObjs)
+                for (const auto &plane : record->Planes)
+                    for (const auto &figure : plane->FFigures)
+                        if (figure->IsGenerateJoint()) {
+                            edges.push_back(figure.get());
+                            edgeRecords.push_back(record.get());
+                            faces.push_back(figure.get());
+                            faceRecords.push_back(record.get());
+                        }
         }
     }
 
@@ -630,26 +648,44 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
         D3DVECTOR Normal{}, Point{};
         double Tolerance = 0;  // as an edge: the plane distance its class allows
     };
-    const auto place = [&](TInfoFigure *figure) {
+    // What a record's figures share: node, top-level object, mesh, world matrix and class. A
+    // record's figures come one after another, so the last record's is kept.
+    struct TRecordPlace {
+        const TInfoObj *Record = nullptr;
+        TInfoFurnitureNode *Node = nullptr, *Root = nullptr;
+        const Obj *Mesh = nullptr;
+        D3DMATRIX World{};
+        int32_t Class = 0;
+        double Tolerance = 0;
+    } shared;
+    const auto place = [&](TInfoFigure *figure, const TInfoObj *record) {
+        if (shared.Record != record) {
+            shared.Record = record;
+            shared.Node = figure->Node();
+            shared.Root = shared.Node ? shared.Node->GetRoot() : nullptr;
+            shared.Mesh = figure->GetObj();
+            shared.World = record->WorldMatrix();
+            const auto c = classes.find(shared.Node);
+            shared.Class = c == classes.end() ? 0 : c->second;
+            const int32_t ce = shared.Class != 0 ? shared.Class : JointClass(shared.Node);
+            shared.Tolerance = (ce & ClassGap) == ClassGap || (ce & ClassReach) == ClassReach ? 0.02 : 0.0003;
+        }
         TPlace out;
-        out.Node = figure->Node();
-        out.Root = out.Node ? out.Node->GetRoot() : nullptr;
-        const Obj *mesh = figure->GetObj();
-        const D3DMATRIX world = figure->FInfoPlane->FInfoObj->WorldMatrix();
+        out.Node = shared.Node;
+        out.Root = shared.Root;
+        out.Class = shared.Class;
+        out.Tolerance = shared.Tolerance;
+        const D3DMATRIX &world = shared.World;
         out.Normal = WorldDirection(figure->FNormal, world);
         out.Point = WorldPoint(figure->FInfoPlane->FPoint, world);
         bool first = true;
         for (int32_t v : figure->FNumVerts) {
-            const D3DVECTOR p = WorldPoint(Position(*mesh, v), world);
+            const D3DVECTOR p = WorldPoint(Position(*shared.Mesh, v), world);
             if (first) out.Min = out.Max = p;
             first = false;
             out.Min = {std::min(out.Min.x, p.x), std::min(out.Min.y, p.y), std::min(out.Min.z, p.z)};
             out.Max = {std::max(out.Max.x, p.x), std::max(out.Max.y, p.y), std::max(out.Max.z, p.z)};
         }
-        const auto c = classes.find(out.Node);
-        out.Class = c == classes.end() ? 0 : c->second;
-        const int32_t ce = out.Class != 0 ? out.Class : JointClass(out.Node);
-        out.Tolerance = (ce & ClassGap) == ClassGap || (ce & ClassReach) == ClassReach ? 0.02 : 0.0003;
         return out;
     };
     const auto cannotTouch = [](const TPlace &face, const TPlace &edge) {
@@ -661,30 +697,54 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
         const double distance = length == 0 ? 0 : length * static_cast<double>(CosAngle3(s, edge.Normal));
         return std::fabs(distance) > edge.Tolerance;
     };
-    const auto apart = [](const TPlace &a, const TPlace &b) {
-        constexpr float reach = 0.05f;
-        return a.Min.x > b.Max.x + reach || b.Min.x > a.Max.x + reach || a.Min.y > b.Max.y + reach ||
-               b.Min.y > a.Max.y + reach || a.Min.z > b.Max.z + reach || b.Min.z > a.Max.z + reach;
+    // The edges of each top-level object in list order, their world boxes also kept side by side
+    // so that one face is measured against all of them in one tight loop.
+    struct TBucket {
+        std::vector<std::size_t> Edges;
+        std::vector<float> Lo[3], Hi[3];
+        std::vector<uint8_t> Near;
     };
     std::vector<TPlace> edgePlaces;
     edgePlaces.reserve(edges.size());
-    std::unordered_map<const TInfoFurnitureNode *, std::vector<std::size_t>> edgesOfRoot;
+    std::unordered_map<const TInfoFurnitureNode *, TBucket> edgesOfRoot;
     for (std::size_t k = 0; k < edges.size(); ++k) {
-        edgePlaces.push_back(place(edges[k]));
-        edgesOfRoot[edgePlaces.back().Root].push_back(k);
+        edgePlaces.push_back(place(edges[k], edgeRecords[k]));
+        const TPlace &pe = edgePlaces.back();
+        TBucket &bucket = edgesOfRoot[pe.Root];
+        bucket.Edges.push_back(k);
+        const float lo[3] = {pe.Min.x, pe.Min.y, pe.Min.z}, hi[3] = {pe.Max.x, pe.Max.y, pe.Max.z};
+        for (int a = 0; a < 3; ++a) {
+            bucket.Lo[a].push_back(lo[a]);
+            bucket.Hi[a].push_back(hi[a]);
+        }
     }
-    for (TInfoFigure *f : faces) {
-        const TPlace pf = place(f);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        TInfoFigure *f = faces[i];
+        const TPlace pf = place(f, faceRecords[i]);
         if (granted) {
             progress->ObjectPos += static_cast<uint32_t>(edges.size());
             progress->Step();
         }
-        const auto bucket = edgesOfRoot.find(pf.Root);
-        if (bucket == edgesOfRoot.end()) continue;
-        for (std::size_t k : bucket->second) {
+        const auto found = edgesOfRoot.find(pf.Root);
+        if (found == edgesOfRoot.end()) continue;
+        TBucket &bucket = found->second;
+        // Boxes farther apart than any tolerance on some axis (the same float sums as before).
+        constexpr float reach = 0.05f;
+        const std::size_t count = bucket.Edges.size();
+        bucket.Near.resize(count);
+        const float flo[3] = {pf.Min.x, pf.Min.y, pf.Min.z}, fhi[3] = {pf.Max.x, pf.Max.y, pf.Max.z};
+        for (std::size_t j = 0; j < count; ++j) bucket.Near[j] = 1;
+        for (int a = 0; a < 3; ++a) {
+            const float *lo = bucket.Lo[a].data(), *hi = bucket.Hi[a].data();
+            uint8_t *near = bucket.Near.data();
+            for (std::size_t j = 0; j < count; ++j) near[j] &= !(flo[a] > hi[j] + reach) & !(lo[j] > fhi[a] + reach);
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            if (!bucket.Near[j]) continue;
+            const std::size_t k = bucket.Edges[j];
             TInfoFigure *e = edges[k];
             const TPlace &pe = edgePlaces[k];
-            if (apart(pf, pe) || pf.Node == pe.Node || cannotTouch(pf, pe)) continue;
+            if (pf.Node == pe.Node || cannotTouch(pf, pe)) continue;
             double overlap, distance;
             if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, pf.Class, pe.Class))
                 candidates.push_back({distance, overlap, f, e, pf.Class, pe.Class, kind});

@@ -835,21 +835,34 @@ std::vector<TInfoFigure *> TInfoFigure::PickFigures(const std::vector<TInfoFigur
     return out;
 }
 
+namespace {
+// The world triangles made ready for the pair tests: each triangle's own measures once, not
+// once per triangle of the other figure.
+std::vector<TContactTriangle> ContactTriangles(const TInfoFigure &figure, const D3DVECTOR &offset)
+{
+    const auto triangles = WorldTriangles(figure, offset);
+    std::vector<TContactTriangle> out;
+    out.reserve(triangles.size());
+    for (const auto &t : triangles) out.emplace_back(t.data());
+    return out;
+}
+}
+
 double TInfoFigure::OverlapArea(const TInfoFigure &other, const D3DVECTOR &offset, const D3DVECTOR &otherOffset) const
 {
-    const auto a = WorldTriangles(*this, offset), b = WorldTriangles(other, otherOffset);
+    const auto a = ContactTriangles(*this, offset), b = ContactTriangles(other, otherOffset);
     double area = 0;
     for (const auto &s : a)
-        for (const auto &t : b) area += static_cast<double>(TriangleOverlapArea(s.data(), t.data()));
+        for (const auto &t : b) area += static_cast<double>(TriangleOverlapArea(s, t));
     return area;
 }
 
 void TInfoFigure::CollectOverlapPoints(std::vector<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
                                        const D3DVECTOR &otherOffset) const
 {
-    const auto a = WorldTriangles(*this, offset), b = WorldTriangles(other, otherOffset);
+    const auto a = ContactTriangles(*this, offset), b = ContactTriangles(other, otherOffset);
     for (const auto &s : a)
-        for (const auto &t : b) TriangleCrossingPoints(points, s.data(), t.data());
+        for (const auto &t : b) TriangleCrossingPoints(points, s, t);
 }
 
 bool TInfoFigure::TestContact(const TInfoFigure &other, double &area, double &distance, bool &covered,

@@ -1,6 +1,8 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/FigureScratch.h"
 #include "infotree/VertexGrid.h"
+#include "infotree/IntListMemory.h"
+#include "infotree/WritePrefetch.h"
 #include "framework/Cp1251.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
@@ -20,34 +22,8 @@ using namespace InfoFurniture;
 
 namespace InfoAnalysis {
 
-namespace {
-// A count and that many int32 values, into a std::vector or an edge's inline list.
-template <class M, class V> uint32_t MemoryInts(M &m, V &values)
-{
-    int32_t count = static_cast<int32_t>(values.size());
-    const uint32_t before = m.Count();
-    m.Field(count);
-    if (m.Reading()) {
-        // Every value takes 4 bytes: a count beyond the bytes left is damage, not a huge allocation.
-        if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 4)
-            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверная длина списка (%1).")).arg(count));
-        if constexpr (std::is_same_v<V, std::vector<int32_t>>) {
-            // Made from the bytes at once (resizing first would clear every value before the copy).
-            m.Cursor()->GetRecords(values, static_cast<std::size_t>(count));
-        } else {
-            values.resize(static_cast<std::size_t>(count));
-            if (count > 0) m.Cursor()->Get(values.data(), static_cast<std::size_t>(count) * 4u);
-        }
-        m.Add(static_cast<uint32_t>(count) * 4u);
-        return m.Count() - before;
-    }
-    if (count > 0) m.Raw(values.data(), static_cast<uint32_t>(count) * 4u);
-    return m.Count() - before;
-}
-}
-
-template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values) { return MemoryInts(m, values); }
-template <class M> uint32_t MemoryIntVector(M &m, TEdgeVertices &values) { return MemoryInts(m, values); }
+template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values) { return MemoryIntList(m, values); }
+template <class M> uint32_t MemoryIntVector(M &m, TEdgeVertices &values) { return MemoryIntList(m, values); }
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_ANY> &, std::vector<int32_t> &);
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_COUNT> &, std::vector<int32_t> &);
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_WRITE> &, std::vector<int32_t> &);
@@ -477,7 +453,11 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             }
             int32_t planes = static_cast<int32_t>(Planes.size());
             m.Field(planes);
-            for (auto &plane : Planes) m.Add(plane->Memory(m.Cursor(), m.Mode(), m.Options()));
+            TPlanePrefetch ahead(Planes);
+            for (std::size_t i = 0; i < Planes.size(); ++i) {
+                ahead.Before(i);
+                m.Add(Planes[i]->Memory(m.Cursor(), m.Mode(), m.Options()));
+            }
             m.Add(Materials.Memory(m.Cursor(), m.Mode(), m.Options()));
         });
 

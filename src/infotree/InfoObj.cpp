@@ -2,7 +2,6 @@
 #include "infotree/FigureScratch.h"
 #include "infotree/VertexGrid.h"
 #include "infotree/IntListMemory.h"
-#include "infotree/WritePrefetch.h"
 #include "framework/Cp1251.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
@@ -453,11 +452,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             }
             int32_t planes = static_cast<int32_t>(Planes.size());
             m.Field(planes);
-            TPlanePrefetch ahead(Planes);
-            for (std::size_t i = 0; i < Planes.size(); ++i) {
-                ahead.Before(i);
-                m.Add(Planes[i]->Memory(m.Cursor(), m.Mode(), m.Options()));
-            }
+            for (auto &plane : Planes) m.Add(plane->Memory(m.Cursor(), m.Mode(), m.Options()));
             m.Add(Materials.Memory(m.Cursor(), m.Mode(), m.Options()));
         });
 

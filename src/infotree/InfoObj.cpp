@@ -410,6 +410,26 @@ constexpr int NameBytes = 55;
 
 template <class M> void MemoryName(M &m, QString &name)
 {
+    if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_WRITE>> || std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>) {
+        // Encoded straight into the image, or decoded straight from it.
+        TMemoryCursor *cursor = m.Cursor();
+        NK_CHECK_TEXT(cursor != nullptr, "ToSv != NULL");
+        cursor->Need(NameBytes);
+        char *p = reinterpret_cast<char *>(cursor->Pos());
+        if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>) {
+            name = Cp1251::ToString(p, static_cast<qsizetype>(strnlen(p, NameBytes)));
+        } else if (name.size() <= NameBytes) {  // never more bytes than characters
+            std::memset(p, 0, NameBytes);
+            Cp1251::Encode(name, p);
+        } else {
+            const QByteArray encoded = Cp1251::FromString(name);
+            std::memset(p, 0, NameBytes);
+            std::memcpy(p, encoded.constData(), static_cast<std::size_t>(std::min<qsizetype>(encoded.size(), NameBytes)));
+        }
+        cursor->SetPos(reinterpret_cast<unsigned char *>(p) + NameBytes);
+        m.Add(NameBytes);
+        return;
+    }
     char bytes[NameBytes];
     if (m.Mode() == MEMORY_COUNT) {  // a fixed size: nothing to encode
         m.Raw(bytes, NameBytes);

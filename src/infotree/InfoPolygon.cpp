@@ -334,8 +334,11 @@ uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner)
         list.reserve(list.size() + static_cast<std::size_t>(count));
         for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
     }
-    if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_WRITE>> || std::is_same_v<M, TInfoMemoryOf<MEMORY_COUNT>>) {
-        // Edges of exactly the list's kind are written in this mode directly.
+    // Edges of exactly the list's kind are counted, written and read in this mode directly; an
+    // arc's read goes its own way, which checks its vertices and finds its circle.
+    constexpr bool direct = std::is_same_v<M, TInfoMemoryOf<MEMORY_WRITE>> || std::is_same_v<M, TInfoMemoryOf<MEMORY_COUNT>> ||
+                            (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>> && !std::is_same_v<T, TInfoArc>);
+    if constexpr (direct) {
         for (T *curve : list) {
             if (typeid(*curve) == typeid(T)) m.Add(MemoryCurveBlock<T>(m, curve->FNumVerts));
             else m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));

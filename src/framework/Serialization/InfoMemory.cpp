@@ -213,6 +213,22 @@ uint32_t MemorySubBlockContainer(TMemoryCursor *cursor, int mode, uint32_t optio
             if (b->Name == name) return b;
         return nullptr;
     };
+    // The kept sub-blocks of owners this build lacks, after the known ones; returns their number.
+    const auto keptBlocks = [&](TInfoMemory &m) {
+        uint32_t n = 0;
+        if (kept)
+            for (const auto &k : *kept) {
+                if (find(k.first)) continue;
+                uint32_t size = static_cast<uint32_t>(k.second.size());
+                QString name = k.first;
+                m.Field(size);
+                m.String(name);
+                if (m.Writing()) cursor->Put(k.second.constData(), size);
+                m.Add(size);
+                ++n;
+            }
+        return n;
+    };
     return MemoryBlock(cursor, mode, options, "TBlocksInfoMemory", 0, [&](TInfoMemory &m) {
         if (m.Writing()) {
             // Each sub-block written at once, its size and the number of sub-blocks filled in
@@ -249,17 +265,7 @@ uint32_t MemorySubBlockContainer(TMemoryCursor *cursor, int mode, uint32_t optio
                 }
                 ++count;
             }
-            if (kept)
-                for (const auto &k : *kept) {
-                    if (find(k.first)) continue;
-                    uint32_t size = static_cast<uint32_t>(k.second.size());
-                    QString name = k.first;
-                    m.Field(size);
-                    m.String(name);
-                    cursor->Put(k.second.constData(), size);
-                    m.Add(size);
-                    ++count;
-                }
+            count += keptBlocks(m);
             std::memcpy(countAt, &count, 4);
             return;
         }
@@ -275,15 +281,7 @@ uint32_t MemorySubBlockContainer(TMemoryCursor *cursor, int mode, uint32_t optio
                 m.String(name);
                 m.Add(size);
             }
-            if (kept)
-                for (const auto &k : *kept) {
-                    if (find(k.first)) continue;
-                    uint32_t size = static_cast<uint32_t>(k.second.size());
-                    QString name = k.first;
-                    m.Field(size);
-                    m.String(name);
-                    m.Add(size);
-                }
+            keptBlocks(m);
             return;
         }
         if (kept) kept->clear();

@@ -33,6 +33,8 @@ struct TFigureScratch {
     std::vector<int32_t> scratch;
     std::vector<int32_t> candidates;  // the stacked candidate runs of AddFace's frames
     std::vector<int32_t> outlineCandidates;
+    std::vector<int32_t> outline;  // the outline being traced
+    TCurveSpares curves;  // of the outlines' edge builds
     std::vector<uint8_t> faceMarker;  // the plane's figure marks, one per mesh face
     // One step of a figure's fill (AddFace): a face, the edge being grown and its candidates.
     struct TFillFrame {

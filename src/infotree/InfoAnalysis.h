@@ -31,6 +31,7 @@ class TInfoCurve;
 namespace InfoAnalysis {
 class TVertexGrid;  // infotree/VertexGrid.h
 struct TFigureScratch;  // infotree/FigureScratch.h
+struct TCurveSpares;  // below
 // Two vertices coincide closer than this; planes accept vertices closer than twice it.
 constexpr double VertexTolerance = 0.0001;
 constexpr double PlaneTolerance = 0.0002;
@@ -116,6 +117,9 @@ public:
     // Whether stored planes and figures fit the mesh: indices in range, lists not empty.
     bool FitsMesh() const;
 
+    // A new plane at the end of Planes: one of the node's spare planes made over, else a new one.
+    TInfoPlane *AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal);
+
     void CollectPlanes(std::vector<TInfoPlane *> &out) const;
     void CollectFigures(std::vector<TInfoFigure *> &out, int planeKind = 0) const;
     void CollectPolygons(std::vector<TInfoPolygon *> &out) const;
@@ -169,7 +173,12 @@ public:
     TInfoPlane &operator=(const TInfoPlane &) = delete;
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // Empties the lists; the figures are kept aside, made over by the next build or read.
     void Clear();
+    // Back to the state the constructor gives, as a plane of `owner` (its lists' memory kept).
+    void Reset(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal);
+    // A new figure at the end of FFigures: a kept one made over, else a new one.
+    TInfoFigure *AddFigure();
     // taken: the owner's face-taken marks during grouping, else none; grid: the mesh's vertices
     // by cell, shared by the record's planes while it analyses them.
     bool Analyse(std::vector<uint8_t> *taken = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr,
@@ -218,6 +227,11 @@ public:
     std::vector<int32_t> FNumFaces;
     std::vector<int32_t> FNumVerts;
     D3DVECTOR FNormal{}, FAxisX{}, FAxisY{}, FPoint{};
+
+private:
+    // Figures of earlier builds, cleared: re-analysis makes them over instead of freeing and
+    // allocating a figure and its lists again. Never listed anywhere else.
+    std::vector<std::unique_ptr<TInfoFigure>> FSpareFigures;
 };
 
 class TInfoFigure {
@@ -228,7 +242,12 @@ public:
     TInfoFigure &operator=(const TInfoFigure &) = delete;
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // Empties the lists; the outlines are kept aside, made over by the next build or read.
     void Clear();
+    // Back to the state the constructor gives (its lists' memory kept).
+    void Reset();
+    // A new outline at the end of FPolygons: a kept one made over, else a new one.
+    TInfoPolygon *AddPolygon();
     // marker: the plane's figure marks (one byte per mesh face) while the plane builds; grid:
     // the mesh's vertices by cell (none: the figure indexes its plane's own).
     void Build(int32_t startFace = -1, std::vector<uint8_t> *marker = nullptr, const InfoAnalysis::TVertexGrid *grid = nullptr);
@@ -272,6 +291,8 @@ public:
     float FRadius = 0;
 
 private:
+    // Outlines of earlier builds, cleared (as FSpareFigures of the plane).
+    std::vector<std::unique_ptr<TInfoPolygon>> FSparePolygons;
     void AddFace(TBuild &build, int32_t face);
     TInfoPolygon *TraceOutline(TBuild &build, int32_t start);
     int32_t NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline);
@@ -291,7 +312,8 @@ public:
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     void Clear();
-    void BuildCurves(uint8_t flags);
+    // spares: shared by the outlines of a pass (none: this build's own).
+    void BuildCurves(uint8_t flags, InfoAnalysis::TCurveSpares *spares = nullptr);
     void ChainCurves();
     void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
     Geometry2D::TPoint2D GetSize();
@@ -307,12 +329,12 @@ public:
 private:
     // Whether the edge lives in FSegmentBlock (else it was allocated on its own).
     bool InBlock(const TInfoACurve *curve) const;
-    // The segments of the last build, made in one allocation: FSegments and FACurves point
-    // into it. Segments read from a file are allocated one by one.
+    // The segments of the last build or read, made in one allocation: FSegments and FACurves
+    // point into it.
     std::vector<TInfoSegment> FSegmentBlock;
     using TChordMarks = InfoAnalysis::TChordMarks;
-    void BuildArcs(bool world, TChordMarks &marks);
-    void BuildFreeCurves(TChordMarks &marks);
+    void BuildArcs(bool world, TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
+    void BuildFreeCurves(TChordMarks &marks, InfoAnalysis::TCurveSpares &spares);
     void BuildSegments(TChordMarks &marks);
     D3DVECTOR LoopPoint(int position, bool world) const;
 };
@@ -371,3 +393,13 @@ public:
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     double GetLength(const TInfoFigure *figure, bool) const override { return FittedLength(figure); }
 };
+
+namespace InfoAnalysis {
+// What the edge recognition of outlines drops, kept for the next candidate of the same or a later
+// outline instead of freed: most candidates are dropped.
+struct TCurveSpares {
+    std::unique_ptr<TInfoArc> Arc;
+    std::unique_ptr<TInfoCurve> Curve;
+    std::vector<int> Pending;  // chords of the candidate
+};
+}

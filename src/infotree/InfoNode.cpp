@@ -1,4 +1,5 @@
 #include "infotree/InfoNode.h"
+#include "infotree/InfoAnalysis.h"
 #include "infotree/PanelAnalysis.h"
 
 #include "framework/UndoRedo/TPUndoRedoChange.h"
@@ -582,6 +583,8 @@ void TInfoFurnitureNode::Analyse(bool quick)
             ClearData(false);
             FParent = parent;
             analyse(this, quick);
+            // Planes the analysis did not make over are not kept.
+            SparePlanes.clear();
         }
     } else {
         FIsGroup = true;

@@ -280,6 +280,10 @@ public:
 
     // -- data the other subsystems fill and read
     D3DVECTOR FAxisX{1, 0, 0}, FAxisY{0, 1, 0}, FAxisZ{0, 0, 1};
+    // Planes of the records cleared since the node's last analysis or read, emptied, for the
+    // next one to make over instead of freeing and allocating them again (before InfoObjs: a
+    // record going with the node still hands its planes here).
+    std::vector<std::unique_ptr<TInfoPlane>> SparePlanes;
     std::vector<std::unique_ptr<TInfoObj>> InfoObjs;
     std::vector<TInfoPlane *> Planes, PlanesPanel, PlanesEdge;  // not owned
     TPlateMaterials PlateMaterials;

@@ -76,8 +76,11 @@ void TInfoObj::ApplyPendingMaterials()
         });
         if (rest.indices.empty()) PendingMaterials.pop_back();
     }
-    mesh->materials.Clear();
-    for (const fmat &group : PendingMaterials) mesh->materials.Add(group);
+    // The mesh's groups are assigned over in place (the same values as new groups given the
+    // pending ones: fmat's assignment clears `value` as a new group has it), their nodes and
+    // face lists' memory kept; groups beyond the pending ones go.
+    mesh->materials.SetCount(static_cast<int32_t>(PendingMaterials.size()));
+    for (std::size_t i = 0; i < PendingMaterials.size(); ++i) mesh->materials[static_cast<int32_t>(i)] = PendingMaterials[i];
     FaceMaterials.assign(PendingMaterials.begin(), PendingMaterials.end());
 
     TInfoFurnitureNode *node = Node();

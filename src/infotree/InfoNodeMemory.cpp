@@ -2,6 +2,7 @@
 // serializer of the node's undo records.
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoAnalysis.h"
 #include "infotree/InfoTree.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
@@ -62,6 +63,8 @@ uint32_t TInfoFurnitureNode::Memory(TMemoryCursor *cursor, int mode, uint32_t op
     }
     const uint32_t result = MemoryBlock(cursor, mode, options, "TInfoFurnitureNode", BlockVersion,
                                         [&](TInfoMemory &m) { MemoryFields(m); });
+    // Planes the read did not make over are not kept.
+    if (mode & MEMORY_READ) SparePlanes.clear();
     if (mode != MEMORY_COUNT) AfterNodeMemory().Fire(this, static_cast<uint32_t>(mode));
     return result;
 }

@@ -152,9 +152,26 @@ void TInfoObj::Clear()
         std::erase_if(FNode->PlanesPanel, mine);
         std::erase_if(FNode->PlanesEdge, mine);
     }
+    // The planes are kept by the node, cleared, for the analysis or read that follows (in
+    // reverse, so that it takes them in their old order).
+    if (FNode)
+        for (auto plane = Planes.rbegin(); plane != Planes.rend(); ++plane) {
+            (*plane)->Clear();
+            FNode->SparePlanes.push_back(std::move(*plane));
+        }
     Planes.clear();
     FaceMaterials.clear();
     PendingMaterials.clear();
+}
+
+TInfoPlane *TInfoObj::AddPlane(const D3DVECTOR &point, const D3DVECTOR &normal)
+{
+    if (!FNode || FNode->SparePlanes.empty()) return Planes.emplace_back(std::make_unique<TInfoPlane>(this, point, normal)).get();
+    std::unique_ptr<TInfoPlane> &spare = FNode->SparePlanes.back();
+    spare->Reset(this, point, normal);
+    Planes.push_back(std::move(spare));
+    FNode->SparePlanes.pop_back();
+    return Planes.back().get();
 }
 
 void TInfoObj::Analyse()
@@ -169,6 +186,7 @@ void TInfoObj::Analyse()
     PropagateEdgeMarks(&grid);
     std::vector<uint8_t> taken(mesh->faces.size(), 0);
     const int32_t vertexCount = mesh->VertexCount();
+    if (FNode) Planes.reserve(FNode->SparePlanes.size());
     for (std::size_t i = 0; i < mesh->faces.size(); ++i) {
         if (taken[i]) continue;
         const ObjFace &face = mesh->faces[i];
@@ -177,8 +195,7 @@ void TInfoObj::Analyse()
             continue;
         D3DVECTOR n = WindingNormal(*mesh, face);
         if (VectorLength3(n) == 0) continue;
-        Planes.push_back(std::make_unique<TInfoPlane>(this, Position(*mesh, face.a), n));
-        Planes.back()->Analyse(&taken, &grid, &areas, &scratch);
+        AddPlane(Position(*mesh, face.a), n)->Analyse(&taken, &grid, &areas, &scratch);
     }
     FaceMaterials.reserve(static_cast<std::size_t>(std::max(mesh->materials.Count(), 0)));
     for (int i = 0; i < mesh->materials.Count(); ++i) FaceMaterials.push_back(mesh->materials[i]);
@@ -503,10 +520,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             if (planes < 0 || static_cast<std::size_t>(planes) > m.Cursor()->Remaining() / 16)
                 throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число плоскостей.")));
             Planes.reserve(static_cast<std::size_t>(planes));
-            for (int32_t i = 0; i < planes; ++i) {
-                Planes.push_back(std::make_unique<TInfoPlane>(this, D3DVECTOR{}, D3DVECTOR{0, 0, 1}));
-                m.Add(Planes.back()->Memory(m.Cursor(), m.Mode(), m.Options()));
-            }
+            for (int32_t i = 0; i < planes; ++i) m.Add(AddPlane(D3DVECTOR{}, D3DVECTOR{0, 0, 1})->Memory(m.Cursor(), m.Mode(), m.Options()));
             if (version == 0) {
                 PropagateEdgeMarks();
                 InfoTreeChanged = 1;

@@ -87,13 +87,40 @@ TInfoPlane::TInfoPlane(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR 
     NK_CHECK_TEXT(Normalize3(FNormal) != 0, "NormalizationVector( &FNormal ) != 0");
 }
 
-TInfoPlane::~TInfoPlane() { Clear(); }
+TInfoPlane::~TInfoPlane() = default;
 
 void TInfoPlane::Clear()
 {
+    // Kept in reverse, so that the next build takes them in their old order: each figure then
+    // meets lists sized for what it held before.
+    for (auto figure = FFigures.rbegin(); figure != FFigures.rend(); ++figure) {
+        (*figure)->Reset();
+        FSpareFigures.push_back(std::move(*figure));
+    }
     FFigures.clear();
     FNumVerts.clear();
     FNumFaces.clear();
+}
+
+void TInfoPlane::Reset(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal)
+{
+    // Checked first, as the constructor checks it: a refused normal leaves the plane as it was.
+    D3DVECTOR unit = normal;
+    NK_CHECK_TEXT(Normalize3(unit) != 0, "NormalizationVector( &FNormal ) != 0");
+    Clear();
+    FPlaneKind = KindNone;
+    FInfoObj = owner;
+    FNormal = unit;
+    FAxisX = FAxisY = D3DVECTOR{};
+    FPoint = point;
+}
+
+TInfoFigure *TInfoPlane::AddFigure()
+{
+    if (FSpareFigures.empty()) return FFigures.emplace_back(std::make_unique<TInfoFigure>(this)).get();
+    FFigures.push_back(std::move(FSpareFigures.back()));
+    FSpareFigures.pop_back();
+    return FFigures.back().get();
 }
 
 bool TInfoPlane::IsPointOnPlane(const D3DVECTOR &point, double tolerance) const
@@ -175,8 +202,7 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, T
         marker.assign(mesh->faces.size(), 0);
         for (int32_t f : FNumFaces) {
             if (marker[static_cast<std::size_t>(f)]) continue;
-            FFigures.push_back(std::make_unique<TInfoFigure>(this));
-            FFigures.back()->Build(build, f, &marker, grid);
+            AddFigure()->Build(build, f, &marker, grid);
         }
     }
     return Check(areas);
@@ -423,7 +449,7 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число фигур.")));
         if (reading) FFigures.reserve(static_cast<std::size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
-            if (reading) FFigures.push_back(std::make_unique<TInfoFigure>(this));
+            if (reading) AddFigure();
             m.Add(FFigures[static_cast<std::size_t>(i)]->Memory(m.Cursor(), m.Mode(), m.Options()));
         }
         int32_t valid = 1;
@@ -446,13 +472,34 @@ TInfoFigure::TInfoFigure(TInfoPlane *plane) : FInfoPlane(plane)
     NK_CHECK_TEXT(plane != nullptr, "typeid( *FInfoPlane ) == typeid( TInfoPlane )");
 }
 
-TInfoFigure::~TInfoFigure() { Clear(); }
+TInfoFigure::~TInfoFigure() = default;
 
 void TInfoFigure::Clear()
 {
+    for (auto polygon = FPolygons.rbegin(); polygon != FPolygons.rend(); ++polygon) {
+        (*polygon)->Clear();
+        FSparePolygons.push_back(std::move(*polygon));
+    }
     FPolygons.clear();
     FNumFaces.clear();
     FNumVerts.clear();
+}
+
+void TInfoFigure::Reset()
+{
+    Clear();
+    FNormal = {};
+    FGenerateJoint = false;
+    FCenter = {};
+    FRadius = 0;
+}
+
+TInfoPolygon *TInfoFigure::AddPolygon()
+{
+    if (FSparePolygons.empty()) return FPolygons.emplace_back(std::make_unique<TInfoPolygon>(this)).get();
+    FPolygons.push_back(std::move(FSparePolygons.back()));
+    FSparePolygons.pop_back();
+    return FPolygons.back().get();
 }
 
 void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker, const TVertexGrid *grid)
@@ -595,8 +642,8 @@ TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
     build.tracedList.clear();
     if (build.added[static_cast<std::size_t>(start)]) return nullptr;
     MarkCoinciding(build, build.traced, start);
-    std::vector<int32_t> outline;
-    outline.reserve(16);
+    std::vector<int32_t> &outline = build.outline;
+    outline.clear();
     outline.push_back(start);
     int32_t v = start;
     do {
@@ -605,9 +652,10 @@ TInfoPolygon *TInfoFigure::TraceOutline(TBuild &build, int32_t start)
     } while (v != outline.front() && v != -1);
     if (v == -1) return nullptr;
     for (int32_t u : outline) MarkCoinciding(build, build.added, u);
-    FPolygons.push_back(std::make_unique<TInfoPolygon>(this, std::move(outline)));
-    FPolygons.back()->BuildCurves(TInfoPolygon::BuildArcsFlag | TInfoPolygon::BuildSegmentsFlag);
-    return FPolygons.back().get();
+    TInfoPolygon *polygon = AddPolygon();
+    polygon->FNumVerts.assign(outline.begin(), outline.end());
+    polygon->BuildCurves(TInfoPolygon::BuildArcsFlag | TInfoPolygon::BuildSegmentsFlag, &build.curves);
+    return polygon;
 }
 
 int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vector<int32_t> &outline)
@@ -895,7 +943,7 @@ uint32_t TInfoFigure::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число контуров.")));
         if (reading) FPolygons.reserve(static_cast<std::size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
-            if (reading) FPolygons.push_back(std::make_unique<TInfoPolygon>(this));
+            if (reading) AddPolygon();
             m.Add(FPolygons[static_cast<std::size_t>(i)]->Memory(m.Cursor(), m.Mode(), m.Options()));
         }
         if (m.Version() >= 1) m.Field(FNormal);

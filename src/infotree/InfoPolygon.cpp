@@ -29,6 +29,8 @@ struct TRecognition {
     std::vector<T *> &Kind;
     std::vector<TInfoACurve *> &All;
     std::size_t Minimum;
+    // A dropped candidate, kept to be made over by the next one.
+    std::unique_ptr<T> &Spare;
 
     void Close(int next, int n)
     {
@@ -43,8 +45,18 @@ struct TRecognition {
                 All.push_back(Candidate.release());
             }
         }
-        Candidate.reset();
+        if (Candidate) Spare = std::move(Candidate);
         Pending.clear();
+    }
+    // A new candidate in the constructor's state, starting at `start`.
+    void Begin(TInfoPolygon *owner, int32_t start)
+    {
+        if (!Spare) {
+            Candidate = std::make_unique<T>(owner, start);
+            return;
+        }
+        Candidate = std::move(Spare);
+        *Candidate = T(owner, start);
     }
 };
 }
@@ -84,20 +96,22 @@ D3DVECTOR TInfoPolygon::LoopPoint(int position, bool world) const
     return record->VertexPosition(FNumVerts[static_cast<std::size_t>(position)], world);
 }
 
-void TInfoPolygon::BuildCurves(uint8_t flags)
+void TInfoPolygon::BuildCurves(uint8_t flags, TCurveSpares *spares)
 {
     if (FNumVerts.size() < 2) return;
     std::vector<int32_t> loop = std::move(FNumVerts);
     Clear();
     FNumVerts = std::move(loop);
     TChordMarks marks(FNumVerts.size(), 0);
-    if (flags & BuildArcsFlag) BuildArcs((flags & BuildWorldFlag) != 0, marks);
-    if (flags & BuildFreeCurvesFlag) BuildFreeCurves(marks);
+    TCurveSpares own;
+    if (!spares) spares = &own;
+    if (flags & BuildArcsFlag) BuildArcs((flags & BuildWorldFlag) != 0, marks, *spares);
+    if (flags & BuildFreeCurvesFlag) BuildFreeCurves(marks, *spares);
     if (flags & BuildSegmentsFlag) BuildSegments(marks);
     ChainCurves();
 }
 
-void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
+void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks, TCurveSpares &spares)
 {
     const int n = static_cast<int>(FNumVerts.size());
     if (n < 8) return;
@@ -110,13 +124,14 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
     int start = 2, passes = 0;
     bool restarted = false;
     std::unique_ptr<TInfoArc> candidate;
-    std::vector<int> pending;
+    std::vector<int> &pending = spares.Pending;
+    pending.clear();
     double R = 0;
     D3DVECTOR referenceCentre{}, centre{};
     bool haveCentre = false;
     D3DVECTOR A{}, B = LoopPoint(0, world), C = LoopPoint(1, world);
     int cur = 1, next = start, prev = 0;
-    TRecognition<TInfoArc> scan{start, passes, restarted, candidate, pending, marks, FArcs, FACurves, 8};
+    TRecognition<TInfoArc> scan{start, passes, restarted, candidate, pending, marks, FArcs, FACurves, 8, spares.Arc};
     const auto close = [&] { scan.Close(next, n); };
     for (;;) {
         prev = cur;
@@ -156,7 +171,7 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
             close();
             R = r;
             referenceCentre = centre;
-            candidate = std::make_unique<TInfoArc>(this, prev);
+            scan.Begin(this, prev);
             candidate->FCenter = centre;
             candidate->FRadius = r;
             candidate->FNumVerts = {FNumVerts[static_cast<std::size_t>(prev)], FNumVerts[static_cast<std::size_t>(cur)],
@@ -171,7 +186,7 @@ void TInfoPolygon::BuildArcs(bool world, TChordMarks &marks)
     close();
 }
 
-void TInfoPolygon::BuildFreeCurves(TChordMarks &marks)
+void TInfoPolygon::BuildFreeCurves(TChordMarks &marks, TCurveSpares &spares)
 {
     for (TInfoCurve *curve : FCurves) {
         FACurves.erase(std::remove(FACurves.begin(), FACurves.end(), curve), FACurves.end());
@@ -185,10 +200,11 @@ void TInfoPolygon::BuildFreeCurves(TChordMarks &marks)
     int start = 1, passes = 0;
     bool restarted = false;
     std::unique_ptr<TInfoCurve> candidate;
-    std::vector<int> pending;
+    std::vector<int> &pending = spares.Pending;
+    pending.clear();
     D3DVECTOR d{}, Q = LoopPoint(1, false);
     int next = 0;
-    TRecognition<TInfoCurve> scan{start, passes, restarted, candidate, pending, marks, FCurves, FACurves, 10};
+    TRecognition<TInfoCurve> scan{start, passes, restarted, candidate, pending, marks, FCurves, FACurves, 10, spares.Curve};
     const auto close = [&] { scan.Close(next, n); };
     int cur = start;
     while (cur < n - 1) {
@@ -207,7 +223,7 @@ void TInfoPolygon::BuildFreeCurves(TChordMarks &marks)
             close();
         if (!marked && chord <= limit) {
             if (!candidate) {
-                candidate = std::make_unique<TInfoCurve>(this, cur);
+                scan.Begin(this, cur);
                 candidate->FNumVerts = {FNumVerts[static_cast<std::size_t>(cur)]};
             }
             candidate->FNumVerts.push_back(FNumVerts[static_cast<std::size_t>(next)]);
@@ -323,8 +339,9 @@ template <class T> uint32_t MemoryCurve(T &curve, TMemoryCursor *cursor, int mod
     });
 }
 
+// block: where read edges are made (sized once, so that it never moves), else each on its own.
 template <class M, class T>
-uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner)
+uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner, std::vector<T> *block = nullptr)
 {
     int32_t count = static_cast<int32_t>(list.size());
     m.Field(count);
@@ -332,7 +349,12 @@ uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner)
         if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16)
             throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число рёбер контура.")));
         list.reserve(list.size() + static_cast<std::size_t>(count));
-        for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
+        if (block && block->empty()) {
+            block->reserve(static_cast<std::size_t>(count));
+            for (int32_t i = 0; i < count; ++i) list.push_back(&block->emplace_back(owner));
+        } else {
+            for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
+        }
     }
     // Edges of exactly the list's kind are counted, written and read in this mode directly; an
     // arc's read goes its own way, which checks its vertices and finds its circle.
@@ -364,7 +386,7 @@ uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             // Read edges join their kind's list at once, so a failure part way frees them.
             if (m.Version() >= 1) {
                 MemoryCurveList(m, FArcs, this);
-                MemoryCurveList(m, FSegments, this);
+                MemoryCurveList(m, FSegments, this, &FSegmentBlock);
             }
             if (m.Version() >= 2) MemoryCurveList(m, FCurves, this);
             if (reading) {

@@ -175,6 +175,89 @@ TEST_F(PanelFixture, FigureRadiusIsTheFarthestVertexFromItsCentre)
     }
 }
 
+namespace {
+// The bytes of a record's planes (with their figures, outlines and edges) and what they leave
+// out: plane kinds, figure centres and radii, arc circles.
+QByteArray PlanesState(TInfoObj &record)
+{
+    QByteArray bytes;
+    const auto add = [&](const auto &value) { bytes.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    for (const auto &plane : record.Planes) {
+        QByteArray block(plane->Memory(nullptr, MEMORY_COUNT, 0), '\0');
+        auto cursor = TMemoryCursor::ForWrite(block);
+        plane->Memory(&cursor, MEMORY_WRITE, 0);
+        bytes += block;
+        add(plane->FPlaneKind);
+        for (const auto &figure : plane->FFigures) {
+            add(figure->FCenter);
+            add(figure->FRadius);
+            std::vector<TInfoACurve *> arcs;
+            figure->CollectCurveVector(arcs, TInfoPolygon::CollectArcs);
+            for (TInfoACurve *arc : arcs) {
+                add(static_cast<TInfoArc *>(arc)->FCenter);
+                add(static_cast<TInfoArc *>(arc)->FRadius);
+            }
+        }
+    }
+    return bytes;
+}
+}
+
+TEST_F(PanelFixture, RecordsMadeOverForAnotherMeshEqualNewOnes)
+{
+    // Analysis and reading make the planes, figures and outlines of earlier records over
+    // instead of allocating new ones: whatever an earlier shape left in them (more or fewer
+    // planes, figures, outlines, edges; other axes), the result must be what a new record of
+    // the mesh gives. Each shape follows every other one on the same node.
+    const std::vector<shkaf> shapes = {Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), T), Extrude(RectCap(0.5f, 0.3f), T),
+                                       Extrude(FrameCap(0.6f, 0.3f), T), Extrude(PolygonCap(32, 0.3f), T, true),
+                                       Extrude(LCap(0.4f), T), Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 5, 2), T, true)};
+    std::vector<QByteArray> fresh, images, read;
+    for (const shkaf &shape : shapes) {
+        CDataNode *leaf = Board(shape);
+        fresh.push_back(PlanesState(Record(leaf)));
+        images.emplace_back(Record(leaf).Memory(nullptr, MEMORY_COUNT, 0), '\0');
+        auto cursor = TMemoryCursor::ForWrite(images.back());
+        Record(leaf).Memory(&cursor, MEMORY_WRITE, 0);
+        // Read into a new record, with nothing to make over (arcs read take their circle from
+        // their first vertices, so a read record differs from an analysed one).
+        {
+            ASSERT_TRUE(Info(leaf)->SparePlanes.empty());
+            TInfoObj record(Info(leaf), 0, TInfoObj::TForRead{});
+            auto from = TMemoryCursor::ForRead(images.back());
+            record.Memory(&from, MEMORY_READ, 0);
+            read.push_back(PlanesState(record));
+        }
+        scene->DeleteNode(leaf);
+    }
+    for (std::size_t before = 0; before < shapes.size(); ++before)
+        for (std::size_t after = 0; after < shapes.size(); ++after) {
+            SCOPED_TRACE(testing::Message() << "shape " << before << " then " << after);
+            const Obj &mesh = shapes[after].parts.front();
+            // The node analysed again: its records go and new ones take their planes.
+            CDataNode *leaf = Board(shapes[before]);
+            leaf->GetData()->pData->parts.front() = mesh;
+            Info(leaf)->Analyse(false);
+            EXPECT_EQ(PlanesState(Record(leaf)), fresh[after]);
+            EXPECT_TRUE(Info(leaf)->SparePlanes.empty());
+            // The record analysed again in place.
+            leaf->GetData()->pData->parts.front() = shapes[before].parts.front();
+            Info(leaf)->Analyse(false);
+            leaf->GetData()->pData->parts.front() = mesh;
+            Record(leaf).Analyse();
+            Info(leaf)->Classify();
+            EXPECT_EQ(PlanesState(Record(leaf)), fresh[after]);
+            // A record read over one of the other shape.
+            leaf->GetData()->pData->parts.front() = shapes[before].parts.front();
+            Info(leaf)->Analyse(false);
+            leaf->GetData()->pData->parts.front() = mesh;
+            auto cursor = TMemoryCursor::ForRead(images[after]);
+            Record(leaf).Memory(&cursor, MEMORY_READ, 0);
+            EXPECT_EQ(PlanesState(Record(leaf)), read[after]);
+            scene->DeleteNode(leaf);
+        }
+}
+
 TEST_F(PanelFixture, FreeCurves)
 {
     struct Case {

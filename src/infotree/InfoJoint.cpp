@@ -824,8 +824,9 @@ const std::vector<TInfoJoint *> &TBlockMemoryJoint::JointsOfEdgeNode()
     if (FIndexedTree != Tree || FIndexedPass != Tree->WritePass()) {
         // Every node of the tree asks in one pass: the joints are sorted out by node once.
         FByEdgeNode.clear();
+        // The edge's record as the joint remembers it: one object visited instead of three.
         for (TInfoJoint *joint : Tree->Joints)
-            if (TInfoFigure *edge = joint->GetEdge()) FByEdgeNode[edge->Node()].push_back(joint);
+            if (joint->GetEdge()) FByEdgeNode[joint->BoundEdgeRecord()->Node()].push_back(joint);
         FIndexedTree = Tree;
         FIndexedPass = Tree->WritePass();
     }

@@ -1,6 +1,7 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/FigureScratch.h"
 #include "infotree/VertexGrid.h"
+#include "infotree/IntListMemory.h"
 #include "framework/Cp1251.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
@@ -20,34 +21,8 @@ using namespace InfoFurniture;
 
 namespace InfoAnalysis {
 
-namespace {
-// A count and that many int32 values, into a std::vector or an edge's inline list.
-template <class M, class V> uint32_t MemoryInts(M &m, V &values)
-{
-    int32_t count = static_cast<int32_t>(values.size());
-    const uint32_t before = m.Count();
-    m.Field(count);
-    if (m.Reading()) {
-        // Every value takes 4 bytes: a count beyond the bytes left is damage, not a huge allocation.
-        if (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 4)
-            throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверная длина списка (%1).")).arg(count));
-        if constexpr (std::is_same_v<V, std::vector<int32_t>>) {
-            // Made from the bytes at once (resizing first would clear every value before the copy).
-            m.Cursor()->GetRecords(values, static_cast<std::size_t>(count));
-        } else {
-            values.resize(static_cast<std::size_t>(count));
-            if (count > 0) m.Cursor()->Get(values.data(), static_cast<std::size_t>(count) * 4u);
-        }
-        m.Add(static_cast<uint32_t>(count) * 4u);
-        return m.Count() - before;
-    }
-    if (count > 0) m.Raw(values.data(), static_cast<uint32_t>(count) * 4u);
-    return m.Count() - before;
-}
-}
-
-template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values) { return MemoryInts(m, values); }
-template <class M> uint32_t MemoryIntVector(M &m, TEdgeVertices &values) { return MemoryInts(m, values); }
+template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values) { return MemoryIntList(m, values); }
+template <class M> uint32_t MemoryIntVector(M &m, TEdgeVertices &values) { return MemoryIntList(m, values); }
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_ANY> &, std::vector<int32_t> &);
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_COUNT> &, std::vector<int32_t> &);
 template uint32_t MemoryIntVector(TInfoMemoryOf<MEMORY_WRITE> &, std::vector<int32_t> &);
@@ -452,6 +427,26 @@ constexpr int NameBytes = 55;
 
 template <class M> void MemoryName(M &m, QString &name)
 {
+    if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_WRITE>> || std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>) {
+        // Encoded straight into the image, or decoded straight from it.
+        TMemoryCursor *cursor = m.Cursor();
+        NK_CHECK_TEXT(cursor != nullptr, "ToSv != NULL");
+        cursor->Need(NameBytes);
+        char *p = reinterpret_cast<char *>(cursor->Pos());
+        if constexpr (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>>) {
+            name = Cp1251::ToString(p, static_cast<qsizetype>(strnlen(p, NameBytes)));
+        } else if (name.size() <= NameBytes) {  // never more bytes than characters
+            std::memset(p, 0, NameBytes);
+            Cp1251::Encode(name, p);
+        } else {
+            const QByteArray encoded = Cp1251::FromString(name);
+            std::memset(p, 0, NameBytes);
+            std::memcpy(p, encoded.constData(), static_cast<std::size_t>(std::min<qsizetype>(encoded.size(), NameBytes)));
+        }
+        cursor->SetPos(reinterpret_cast<unsigned char *>(p) + NameBytes);
+        m.Add(NameBytes);
+        return;
+    }
     char bytes[NameBytes];
     if (m.Mode() == MEMORY_COUNT) {  // a fixed size: nothing to encode
         m.Raw(bytes, NameBytes);

@@ -2,6 +2,7 @@
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/FigureScratch.h"
+#include "infotree/IntListMemory.h"
 #include "infotree/VertexGrid.h"
 #include "geometry/Geometry3D.h"
 #include "geometry/VectorMath.h"
@@ -428,8 +429,8 @@ uint32_t TInfoPlane::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
         m.Field(FAxisY);
         m.Field(FNormal);
         m.Field(FPoint);
-        MemoryIntVector(m, FNumVerts);
-        MemoryIntVector(m, FNumFaces);
+        MemoryIntList(m, FNumVerts);
+        MemoryIntList(m, FNumFaces);
         if (m.Version() == 0) {
             int32_t count = 0;
             m.Field(count);
@@ -947,8 +948,8 @@ uint32_t TInfoFigure::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
             FNormal = {};
             FGenerateJoint = false;
         }
-        MemoryIntVector(m, FNumFaces);
-        MemoryIntVector(m, FNumVerts);
+        MemoryIntList(m, FNumFaces);
+        MemoryIntList(m, FNumVerts);
         int32_t count = static_cast<int32_t>(FPolygons.size());
         m.Field(count);
         if (reading && (count < 0 || static_cast<std::size_t>(count) > m.Cursor()->Remaining() / 16))

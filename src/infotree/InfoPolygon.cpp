@@ -1,11 +1,13 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
+#include "infotree/IntListMemory.h"
 #include "framework/Translate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <typeinfo>
 
 using namespace InfoFurniture;
 using namespace InfoAnalysis;
@@ -299,6 +301,44 @@ void TInfoPolygon::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds
 TPoint2D TInfoPolygon::GetSize() { return FInfoFigure->FInfoPlane->GetSize(false, &FNumVerts); }
 
 namespace {
+// The block of each kind of edge: a nested "TInfoACurve" block with the vertex list, in the owner's
+// mode (a mode fixed at compile time stays fixed, with no second choice at run time).
+template <class T> struct TCurveBlock;
+template <> struct TCurveBlock<TInfoArc> {
+    static constexpr const char (&Name)[9] = "TInfoArc";
+    static constexpr uint32_t Version = 1;
+};
+template <> struct TCurveBlock<TInfoSegment> {
+    static constexpr const char (&Name)[13] = "TInfoSegment";
+    static constexpr uint32_t Version = 0;
+};
+template <> struct TCurveBlock<TInfoCurve> {
+    static constexpr const char (&Name)[11] = "TInfoCurve";
+    static constexpr uint32_t Version = 0;
+};
+
+template <int M> uint32_t MemoryCurveBase(TInfoMemoryOf<M> &m, TEdgeVertices &vertices)
+{
+    auto fields = [&](auto &b) { MemoryIntList(b, vertices); };
+    return MemoryBlockOf<M>(m.Cursor(), m.Mode(), m.Options(), "TInfoACurve", 0, fields);
+}
+
+// An edge's block inside its owner's block.
+template <class T, int M> uint32_t MemoryCurveBlock(TInfoMemoryOf<M> &m, TEdgeVertices &vertices)
+{
+    auto fields = [&](auto &b) { b.Add(MemoryCurveBase(b, vertices)); };
+    return MemoryBlockOf<M>(m.Cursor(), m.Mode(), m.Options(), TCurveBlock<T>::Name, TCurveBlock<T>::Version, fields);
+}
+
+// An edge's block on its own; `version` receives the stored version of a read.
+template <class T> uint32_t MemoryCurve(T &curve, TMemoryCursor *cursor, int mode, uint32_t options, uint32_t *version = nullptr)
+{
+    return MemoryBlock(cursor, mode, options, TCurveBlock<T>::Name, TCurveBlock<T>::Version, [&](auto &m) {
+        if (version) *version = m.Version();
+        m.Add(MemoryCurveBase(m, curve.FNumVerts));
+    });
+}
+
 // block: where read edges are made (sized once, so that it never moves), else each on its own.
 template <class M, class T>
 uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner, std::vector<T> *block = nullptr)
@@ -316,7 +356,18 @@ uint32_t MemoryCurveList(M &m, std::vector<T *> &list, TInfoPolygon *owner, std:
             for (int32_t i = 0; i < count; ++i) list.push_back(new T(owner));
         }
     }
-    for (T *curve : list) m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
+    // Edges of exactly the list's kind are counted, written and read in this mode directly; an
+    // arc's read goes its own way, which checks its vertices and finds its circle.
+    constexpr bool direct = std::is_same_v<M, TInfoMemoryOf<MEMORY_WRITE>> || std::is_same_v<M, TInfoMemoryOf<MEMORY_COUNT>> ||
+                            (std::is_same_v<M, TInfoMemoryOf<MEMORY_READ>> && !std::is_same_v<T, TInfoArc>);
+    if constexpr (direct) {
+        for (T *curve : list) {
+            if (typeid(*curve) == typeid(T)) m.Add(MemoryCurveBlock<T>(m, curve->FNumVerts));
+            else m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
+        }
+    } else {
+        for (T *curve : list) m.Add(curve->Memory(m.Cursor(), m.Mode(), m.Options()));
+    }
     return 0;
 }
 }
@@ -327,7 +378,7 @@ uint32_t TInfoPolygon::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     if (reading) Clear();
     try {
         const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoPolygon", 2, [&](auto &m) {
-            MemoryIntVector(m, FNumVerts);
+            MemoryIntList(m, FNumVerts);
             if (m.Version() == 0) {
                 std::vector<int32_t> dropped;
                 MemoryIntVector(m, dropped);
@@ -481,19 +532,9 @@ void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
     TInfoPlane::PlanesToOneMaterial(taken);
 }
 
-namespace {
-// The nested "TInfoACurve" block of an edge in its owner's block, with the owner's mode: a mode
-// fixed at compile time stays fixed, with no second choice at run time.
-template <int M> uint32_t MemoryCurveBase(TInfoMemoryOf<M> &m, TEdgeVertices &vertices)
-{
-    auto fields = [&](auto &b) { MemoryIntVector(b, vertices); };
-    return MemoryBlockOf<M>(m.Cursor(), m.Mode(), m.Options(), "TInfoACurve", 0, fields);
-}
-}
-
 uint32_t TInfoACurve::MemoryBase(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return MemoryBlock(cursor, mode, options, "TInfoACurve", 0, [&](auto &m) { MemoryIntVector(m, FNumVerts); });
+    return MemoryBlock(cursor, mode, options, "TInfoACurve", 0, [&](auto &m) { MemoryIntList(m, FNumVerts); });
 }
 
 uint32_t TInfoACurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options) { return MemoryBase(cursor, mode, options); }
@@ -501,10 +542,7 @@ uint32_t TInfoACurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options) 
 uint32_t TInfoArc::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     uint32_t version = 1;
-    const uint32_t n = MemoryBlock(cursor, mode, options, "TInfoArc", 1, [&](auto &m) {
-        version = m.Version();
-        m.Add(MemoryCurveBase(m, FNumVerts));
-    });
+    const uint32_t n = MemoryCurve(*this, cursor, mode, options, &version);
     if (mode & MEMORY_READ) {
         if (version == 0 && !FNumVerts.empty()) {
             // Old arcs ran on past their closing vertex.
@@ -533,14 +571,10 @@ void TInfoArc::ComputeCircle()
 
 uint32_t TInfoSegment::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return MemoryBlock(cursor, mode, options, "TInfoSegment", 0, [&](auto &m) {
-        m.Add(MemoryCurveBase(m, FNumVerts));
-    });
+    return MemoryCurve(*this, cursor, mode, options);
 }
 
 uint32_t TInfoCurve::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return MemoryBlock(cursor, mode, options, "TInfoCurve", 0, [&](auto &m) {
-        m.Add(MemoryCurveBase(m, FNumVerts));
-    });
+    return MemoryCurve(*this, cursor, mode, options);
 }

@@ -228,6 +228,60 @@ TEST(BlockSerialization, ContainerKeepsUnknownSubBlocksForRewriting)
     EXPECT_EQ(again, data);
 }
 
+// Sub-blocks are written without being counted first; one that writes nothing leaves no trace,
+// wherever it stands, whatever buffer the container is written into.
+TEST(BlockSerialization, ContainerImageIsTheSameWithEmptySubBlocksAnywhere)
+{
+    TCounter a(QStringLiteral("A"), 1), b(QStringLiteral("Стыки"), 2), c(QStringLiteral("TAnchorsInfo"), 3);
+    TCounter e1(QStringLiteral("E"), 4), e2(QStringLiteral("TInfoNodeRegime"), 5);
+    e1.Empty = e2.Empty = true;
+    TKeptSubBlocks kept{{QStringLiteral("Мастер"), QByteArray("hinges", 6)}, {QStringLiteral("Z"), QByteArray()}};
+    const QByteArray garbage(1 << 16, '\xEE');
+    TMemoryImage image;
+    const struct {
+        const char *name;
+        std::vector<TBlockInfoMemory *> blocks;
+        bool withKept;
+    } cases[] = {
+        {"empty first", {&e1, &a, &b}, false},
+        {"empty between", {&a, &e2, &b, &e1, &c}, false},
+        {"empty last", {&a, &b, &e2}, false},
+        {"all empty", {&e1, &e2}, false},
+        {"empty last, kept after", {&a, &e2}, true},
+        {"all empty, kept after", {&e2, &e1}, true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        TKeptSubBlocks *withKept = k.withKept ? &kept : nullptr;
+        std::vector<TBlockInfoMemory *> written;
+        for (TBlockInfoMemory *block : k.blocks)
+            if (block != &e1 && block != &e2) written.push_back(block);
+        // The reference: the same container without its empty sub-blocks, counted, then written.
+        QByteArray expected(MemorySubBlockContainer(nullptr, MEMORY_COUNT, 0, written, withKept), 0);
+        TMemoryCursor r = TMemoryCursor::ForWrite(expected);
+        MemorySubBlockContainer(&r, MEMORY_WRITE, 0, written, withKept);
+        ASSERT_TRUE(r.AtEnd());
+        EXPECT_EQ(MemorySubBlockContainer(nullptr, MEMORY_COUNT, 0, k.blocks, withKept), uint32_t(expected.size()));
+
+        // An exact buffer: an empty sub-block at the end has no room for a size and name.
+        QByteArray exact(expected.size(), '\xEE');
+        TMemoryCursor w = TMemoryCursor::ForWrite(exact);
+        EXPECT_EQ(MemorySubBlockContainer(&w, MEMORY_WRITE, 0, k.blocks, withKept), uint32_t(expected.size()));
+        EXPECT_TRUE(w.AtEnd());
+        EXPECT_EQ(exact, expected);
+
+        // A buffer with room to spare, and a growing image over an earlier image's bytes.
+        QByteArray roomy = garbage;
+        TMemoryCursor wr = TMemoryCursor::ForWrite(roomy);
+        EXPECT_EQ(MemorySubBlockContainer(&wr, MEMORY_WRITE, 0, k.blocks, withKept), uint32_t(expected.size()));
+        EXPECT_EQ(roomy.left(int(wr.Offset())), expected);
+        image.Start().Put(garbage.constData(), std::size_t(garbage.size()));
+        TMemoryCursor &g = image.Start();
+        EXPECT_EQ(MemorySubBlockContainer(&g, MEMORY_WRITE, 0, k.blocks, withKept), uint32_t(expected.size()));
+        EXPECT_EQ(image.View(), expected);
+    }
+}
+
 TEST(BlockSerialization, DamagedImagesNeverReadOutside)
 {
     for (const bool compileTime : {false, true}) {

@@ -343,6 +343,34 @@ TEST_F(BlockFixture, OutlineAndEdgeVersions)
     }
 }
 
+// An outline writes each kind of edge in its current block, counted as written.
+TEST_F(BlockFixture, OutlineWritesEveryKindOfEdgeInItsCurrentBlock)
+{
+    const auto edges = [](Bytes &o, uint32_t arcVersion) {
+        o.I32(1);
+        o.Block("TInfoArc", arcVersion, [](Bytes &a) { a.Block("TInfoACurve", 0, [](Bytes &c) { c.List({0, 1, 2}); }); });
+        o.I32(2);
+        Segment(o, 2, 3);
+        Segment(o, 3, 0);
+        o.I32(1);
+        o.Block("TInfoCurve", 0, [](Bytes &a) { a.Block("TInfoACurve", 0, [](Bytes &c) { c.List({2, 3}); }); });
+    };
+    Bytes stored, current;
+    stored.Block("TInfoPolygon", 2, [&](Bytes &o) { edges(o.List({0, 1, 2, 3, 0}), 0); });
+    current.Block("TInfoPolygon", 2, [&](Bytes &o) { edges(o.List({0, 1, 2, 3, 0}), 1); });
+
+    TInfoFigure &figure = *Rec().Planes.at(0)->FFigures.at(0);
+    TInfoPolygon polygon(&figure);
+    auto in = TMemoryCursor::ForRead(stored.B);
+    polygon.Memory(&in, MEMORY_READ, 0);
+    ASSERT_EQ(polygon.FACurves.size(), 4u);
+    QByteArray written(polygon.Memory(nullptr, MEMORY_COUNT, 0), 0);
+    auto out = TMemoryCursor::ForWrite(written);
+    EXPECT_EQ(polygon.Memory(&out, MEMORY_WRITE, 0), uint32_t(written.size()));
+    EXPECT_TRUE(out.AtEnd());
+    EXPECT_EQ(written.toHex().toStdString(), current.B.toHex().toStdString());
+}
+
 TEST_F(BlockFixture, JointBlocks)
 {
     // Two squares under one group would need panels; the record alone is enough here.

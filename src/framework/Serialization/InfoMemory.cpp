@@ -213,41 +213,75 @@ uint32_t MemorySubBlockContainer(TMemoryCursor *cursor, int mode, uint32_t optio
             if (b->Name == name) return b;
         return nullptr;
     };
+    // The kept sub-blocks of owners this build lacks, after the known ones; returns their number.
+    const auto keptBlocks = [&](TInfoMemory &m) {
+        uint32_t n = 0;
+        if (kept)
+            for (const auto &k : *kept) {
+                if (find(k.first)) continue;
+                uint32_t size = static_cast<uint32_t>(k.second.size());
+                QString name = k.first;
+                m.Field(size);
+                m.String(name);
+                if (m.Writing()) cursor->Put(k.second.constData(), size);
+                m.Add(size);
+                ++n;
+            }
+        return n;
+    };
     return MemoryBlock(cursor, mode, options, "TBlocksInfoMemory", 0, [&](TInfoMemory &m) {
-        if (!m.Reading()) {
-            // Each sub-block counted once: its size decides whether it is written and is stored.
-            std::vector<uint32_t> sizes(blocks.size());
+        if (m.Writing()) {
+            // Each sub-block written at once, its size and the number of sub-blocks filled in
+            // afterwards; one that writes nothing is taken back. Where its size and name might not
+            // fit, it is counted first, as before.
+            unsigned char *countAt = cursor->Pos();
             uint32_t count = 0;
-            for (std::size_t i = 0; i < blocks.size(); ++i)
-                if ((sizes[i] = blocks[i]->Memory(nullptr, MEMORY_COUNT, options)) != 0) ++count;
-            if (kept)
-                for (const auto &k : *kept)
-                    if (!find(k.first)) ++count;
             m.Field(count);
-            for (std::size_t i = 0; i < blocks.size(); ++i) {
-                TBlockInfoMemory *b = blocks[i];
-                uint32_t size = sizes[i];
+            for (TBlockInfoMemory *b : blocks) {
+                QString name = b->Name;
+                const std::size_t header = 4 + 5 + static_cast<std::size_t>(name.size());
+                uint32_t size = 0;
+                if (cursor->Remaining() >= header) {
+                    unsigned char *sizeAt = cursor->Pos();
+                    cursor->Put(&size, 4);
+                    const uint32_t nameBytes = MemoryString(cursor, name, MEMORY_WRITE);
+                    unsigned char *start = cursor->Pos();
+                    size = b->Memory(cursor, mode, options);
+                    NK_CHECK_TEXT(cursor->Pos() == start + size, "Written == Counted");
+                    if (size == 0) {
+                        cursor->SetPos(sizeAt);
+                        continue;
+                    }
+                    std::memcpy(sizeAt, &size, 4);
+                    m.Add(4 + nameBytes + size);
+                } else {
+                    if ((size = b->Memory(nullptr, MEMORY_COUNT, options)) == 0) continue;
+                    m.Field(size);
+                    m.String(name);
+                    unsigned char *start = cursor->Pos();
+                    b->Memory(cursor, mode, options);
+                    NK_CHECK_TEXT(cursor->Pos() == start + size, "Written == Counted");
+                    m.Add(size);
+                }
+                ++count;
+            }
+            count += keptBlocks(m);
+            std::memcpy(countAt, &count, 4);
+            return;
+        }
+        if (!m.Reading()) {
+            // Counting: each sub-block that counts more than 0 bytes is stored.
+            uint32_t count = 0;
+            m.Field(count);
+            for (TBlockInfoMemory *b : blocks) {
+                uint32_t size = b->Memory(nullptr, MEMORY_COUNT, options);
                 if (size == 0) continue;
                 QString name = b->Name;
                 m.Field(size);
                 m.String(name);
-                if (m.Writing()) {
-                    unsigned char *start = cursor->Pos();
-                    b->Memory(cursor, mode, options);
-                    NK_CHECK_TEXT(cursor->Pos() == start + size, "Written == Counted");
-                }
                 m.Add(size);
             }
-            if (kept)
-                for (const auto &k : *kept) {
-                    if (find(k.first)) continue;
-                    uint32_t size = static_cast<uint32_t>(k.second.size());
-                    QString name = k.first;
-                    m.Field(size);
-                    m.String(name);
-                    if (m.Writing()) cursor->Put(k.second.constData(), size);
-                    m.Add(size);
-                }
+            keptBlocks(m);
             return;
         }
         if (kept) kept->clear();

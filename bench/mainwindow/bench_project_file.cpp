@@ -2,7 +2,8 @@
 // the same number of bytes with plain file I/O (the save flushes to disk, so the plain write does).
 // Every object has its own vertices; the opening runs with a texture that exists and with one
 // that is missing. The scene is emptied outside the timing. The closing table gives each
-// opening's ratio to the plain read beside the goal.
+// opening's ratio to the plain read beside the goal; "faults" counts the fresh pages each open
+// and read takes.
 #include "../include/TimeKeeper.h"
 #include "DocumentFixture.h"
 
@@ -17,10 +18,18 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 constexpr int Objects = 500, TrianglesEach = 400;
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // A strip of triangles over distinct vertices, one material group with the given texture.
 shkaf StripObject(int seed, const QString &texture)
@@ -102,9 +111,11 @@ void Open(benchmark::State &state, const QString &name, TMeshes meshes = TMeshes
 {
     TBench &b = Bench();
     b.Scene.App.BuildMeshesAtOnce = meshes == TMeshes::AtOnce;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         b.Scene.Tree->DeleteAll();
+        const long before = MinorFaults();
         state.ResumeTiming();
         QFile f(name);
         f.open(QIODevice::ReadOnly);
@@ -112,7 +123,13 @@ void Open(benchmark::State &state, const QString &name, TMeshes meshes = TMeshes
         benchmark::DoNotOptimize(b.Scene.Doc->LoadImage(image));
         if (meshes == TMeshes::OnFirstUseThenAll)
             for (const _COMPLEXMESH *m : b.Scene.App.SceneMeshes) benchmark::DoNotOptimize(m->GetMesh());
+        state.PauseTiming();
+        faults += MinorFaults() - before;
+        state.ResumeTiming();
     }
+    // Fresh pages cost a fault each (some microseconds on a virtual machine): the opens after the
+    // first write into memory the process kept, so this stays near zero.
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     b.Scene.App.BuildMeshesAtOnce = false;
     if (b.Scene.Tree->Count() != Objects) state.SkipWithError("not every object was opened");
     state.SetBytesProcessed(state.iterations() * b.Image.size());
@@ -158,11 +175,13 @@ BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 static void BM_PlainRead(benchmark::State &state)
 {
     TBench &b = Bench();
+    const long before = MinorFaults();
     for (auto _ : state) {
         QFile f(b.Found);
         f.open(QIODevice::ReadOnly);
         benchmark::DoNotOptimize(f.readAll());
     }
+    state.counters["faults"] = benchmark::Counter(double(MinorFaults() - before), benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * b.Image.size());
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
@@ -227,18 +246,21 @@ int main(int argc, char **argv)
     TTimeKeeper reporter([](const TTimeKeeper &times) {
         const double plain = times.Time("BM_PlainRead");
         if (plain == 0) return;
-        std::printf("\nopening / plain read              measured   goal\n");
+        // Judged by CPU time: one thread on a machine that others share, where the wall clock
+        // also counts their turns (the wall-clock ratio is shown beside it).
+        const double plainCpu = times.CpuTime("BM_PlainRead");
+        std::printf("\nopening / plain read              CPU time   wall time  goal\n");
         for (const char *name : {"BM_OpenProject", "BM_OpenProjectMissingTexture", "BM_OpenProjectMeshesAtOnce",
                                  "BM_OpenProjectThenAllMeshes"}) {
-            if (times.Time(name) == 0) continue;
-            const double ratio = times.Time(name) / plain;
+            if (times.Time(name) == 0 || plainCpu == 0) continue;
+            const double ratio = times.CpuTime(name) / plainCpu, wall = times.Time(name) / plain;
             // The meshes built at once or all after the open are for reference: the goal is the
             // open itself, the meshes made on first use (the earlier goal was 10).
             const bool goal = std::string(name) == "BM_OpenProject" || std::string(name) == "BM_OpenProjectMissingTexture";
             if (goal)
-                std::printf("%-34s %-10.1f 3          %s\n", name, ratio, ratio <= 3 ? "met" : "MISSED");
+                std::printf("%-34s %-10.1f %-10.1f 3     %s\n", name, ratio, wall, ratio <= 3 ? "met" : "MISSED");
             else
-                std::printf("%-34s %-10.1f -\n", name, ratio);
+                std::printf("%-34s %-10.1f %-10.1f -\n", name, ratio, wall);
         }
         // Linear: eight times the objects take at most about eight times as long (goal: growth
         // per object at most 2).

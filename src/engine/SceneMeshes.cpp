@@ -14,6 +14,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <emmintrin.h>
 
 namespace {
 int materialNameCounter = 0;
@@ -191,14 +194,27 @@ bool Unmapped(const Obj &part)
 }
 
 namespace {
+static_assert(offsetof(ObjFace, a) == 0 && offsetof(ObjFace, b) == 4 && offsetof(ObjFace, c) == 8);
+
 // Whether every face names vertices the mesh part has (a negative index is huge unsigned).
+// Each face's three indices are compared in one step and the answer is taken once at the end:
+// no branch per face. With the sign bit flipped, signed compares order unsigned values.
 bool FacesInRange(const Obj &p)
 {
     const size_t count = p.vertices.size();
-    for (const ObjFace &f : p.faces)
-        if (uint32_t(f.a) >= count || uint32_t(f.b) >= count || uint32_t(f.c) >= count)
-            return false;
-    return true;
+    if (count > UINT32_MAX)
+        return true; // every 32-bit index is below it
+    if (count == 0)
+        return p.faces.empty();
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i last = _mm_xor_si128(_mm_set1_epi32(int32_t(uint32_t(count - 1))), flip);
+    __m128i beyond = _mm_setzero_si128();
+    for (const ObjFace &f : p.faces) {
+        // a, b, c and the edge flags' word, which is left out below.
+        const __m128i abc = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&f)), flip);
+        beyond = _mm_or_si128(beyond, _mm_cmpgt_epi32(abc, last));
+    }
+    return (_mm_movemask_ps(_mm_castsi128_ps(beyond)) & 0x7) == 0;
 }
 
 void PartBounds(CD3DMesh &mesh, const Obj &p)

@@ -34,7 +34,8 @@ TextureManager::TPathResolver &Resolver()
     return resolver;
 }
 
-bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Names mostly come back spelt as stored: an exact match needs no case folding.
+bool SameName(const QString &a, const QString &b) { return a == b || a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void Destroy(TextureContainer *c)
 {

@@ -1,9 +1,18 @@
 #include "framework/Extended80.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Extended80 {
+
+namespace {
+// Whether long double is the x87 80-bit format, stored little-endian in its first ten bytes.
+constexpr bool NativeLayout = std::numeric_limits<long double>::digits == 64 &&
+                              std::numeric_limits<long double>::max_exponent == 16384 &&
+                              std::endian::native == std::endian::little && sizeof(long double) >= Size;
+}
 
 void Write(long double value, unsigned char out[Size])
 {
@@ -48,6 +57,15 @@ long double Read(const unsigned char in[Size])
     const unsigned se = in[8] | (in[9] << 8);
     const bool negative = (se & 0x8000u) != 0;
     const int exponent = static_cast<int>(se & 0x7FFFu);
+    if constexpr (NativeLayout) {
+        // A normal number or a zero is already this machine's own image of the same value;
+        // unnormals, pseudo-denormals, infinities and NaNs take the rule below.
+        if ((exponent != 0 && exponent != 0x7FFF && (mantissa >> 63) != 0) || (exponent == 0 && mantissa == 0)) {
+            long double value = 0;
+            std::memcpy(&value, in, Size);
+            return value;
+        }
+    }
     long double value;
     if (exponent == 0x7FFF) {
         value = (mantissa << 1) == 0 ? std::numeric_limits<long double>::infinity()

@@ -42,9 +42,10 @@ QString ReadText(TMemoryCursor &cursor)
     const auto *zero = static_cast<const unsigned char *>(std::memchr(start, 0, cursor.Remaining()));
     if (!zero) ThrowDamaged("text without its end");
     const std::size_t n = static_cast<std::size_t>(zero - start);
-    QString text;
+    // An empty text is empty but not null, as the codec gives it, and takes no buffer.
+    QString text = n == 0 ? QString(QLatin1StringView("")) : QString();
     // No zero among the bytes (memchr found the first), so the inline decoder takes them all.
-    if (n == 0 || !Cp1251::DecodeToZero(reinterpret_cast<const char *>(start), static_cast<qsizetype>(n), text))
+    if (n != 0 && !Cp1251::DecodeToZero(reinterpret_cast<const char *>(start), static_cast<qsizetype>(n), text))
         text = Cp1251::ToString(reinterpret_cast<const char *>(start), static_cast<qsizetype>(n));
     cursor.Skip(n + 1);
     return text;

@@ -51,14 +51,24 @@ void Obj::GetBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const
     if (end - v >= 8) {
         const __m128 start = _mm_setr_ps(minimum.x, minimum.y, minimum.z, 0);
         const __m128 startMax = _mm_setr_ps(maximum.x, maximum.y, maximum.z, 0);
-        __m128 mn[4] = {start, start, start, start}, mx[4] = {startMax, startMax, startMax, startMax};
+        // The boxes in named registers: kept in an array they were stored and loaded again
+        // at every vertex.
+        __m128 mn0 = start, mn1 = start, mn2 = start, mn3 = start;
+        __m128 mx0 = startMax, mx1 = startMax, mx2 = startMax, mx3 = startMax;
         const ObjVertex *p = v;
-        for (; end - p >= 4; p += 4)
-            for (int k = 0; k < 4; ++k) {
-                const __m128 q = _mm_loadu_ps(&p[k].x); // x y z u
-                mn[k] = _mm_min_ps(q, mn[k]);           // q < mn ? q : mn
-                mx[k] = _mm_max_ps(q, mx[k]);
-            }
+        for (; end - p >= 4; p += 4) {
+            const __m128 q0 = _mm_loadu_ps(&p[0].x), q1 = _mm_loadu_ps(&p[1].x); // x y z u
+            const __m128 q2 = _mm_loadu_ps(&p[2].x), q3 = _mm_loadu_ps(&p[3].x);
+            mn0 = _mm_min_ps(q0, mn0); // q < mn ? q : mn
+            mn1 = _mm_min_ps(q1, mn1);
+            mn2 = _mm_min_ps(q2, mn2);
+            mn3 = _mm_min_ps(q3, mn3);
+            mx0 = _mm_max_ps(q0, mx0);
+            mx1 = _mm_max_ps(q1, mx1);
+            mx2 = _mm_max_ps(q2, mx2);
+            mx3 = _mm_max_ps(q3, mx3);
+        }
+        const __m128 mn[4] = {mn0, mn1, mn2, mn3}, mx[4] = {mx0, mx1, mx2, mx3};
         __m128 lo = mn[0], hi = mx[0];
         for (int k = 1; k < 4; ++k) {
             lo = _mm_min_ps(mn[k], lo);

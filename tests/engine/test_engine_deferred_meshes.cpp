@@ -6,6 +6,7 @@
 #include "scene/Shkaf.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -158,6 +159,41 @@ TEST_F(DeferredMeshes, BrokenFacesAndUnmappedPartsAreSettledAtOnce)
     _COMPLEXMESH *m = Add(unmapped, false);
     ASSERT_TRUE(m);
     EXPECT_FALSE(m->GeometryPending());
+}
+
+TEST_F(DeferredMeshes, AFaceIndexOutOfRangeIsRefusedInEveryPlace)
+{
+    // A strip of nine faces over eleven mapped vertices (so that it would be built on first use).
+    const auto strip = [] {
+        shkaf object;
+        Obj part;
+        part.name = "strip";
+        for (int i = 0; i < 11; ++i) part.vertices.push_back({float(i / 2), float(i % 2), 0, 0.1f * float(i), 0.5f, 0, 0, 1});
+        for (int i = 0; i < 9; ++i) part.faces.push_back({i, i + 1, i + 2});
+        object.parts.push_back(part);
+        return object;
+    };
+    // Any one index of the first, a middle or the last face: one past the last vertex, negative,
+    // or far beyond; the last vertex itself and edge flags of every bit are fine.
+    const int32_t wrong[] = {11, 12, -1, INT32_MIN, INT32_MAX, 1 << 16};
+    for (bool atOnce : {true, false})
+        for (size_t face : {size_t(0), size_t(4), size_t(8)})
+            for (int slot = 0; slot < 3; ++slot) {
+                const auto index = [&](shkaf &o) -> int32_t & {
+                    ObjFace &f = o.parts[0].faces[face];
+                    return slot == 0 ? f.a : slot == 1 ? f.b : f.c;
+                };
+                for (int32_t value : wrong) {
+                    shkaf broken = strip();
+                    index(broken) = value;
+                    EXPECT_EQ(Add(broken, atOnce), nullptr) << atOnce << " face " << face << " slot " << slot << " " << value;
+                }
+                shkaf fine = strip();
+                index(fine) = 10;
+                ObjFace &f = fine.parts[0].faces[face];
+                f.visibleAB = f.visibleBC = f.visibleCA = f.unused = 0xFF;
+                EXPECT_NE(Add(fine, atOnce), nullptr) << atOnce << " face " << face << " slot " << slot;
+            }
 }
 
 TEST_F(DeferredMeshes, RemovingManyAtOnceMatchesRemovingOneByOne)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 TEST(Cp1251, RoundTripsEveryByte)
 {
@@ -88,6 +90,48 @@ TEST(Extended80, KnownImagesAndRoundTrip)
     EXPECT_TRUE(std::isinf(Extended80::Read(inf)));
     Extended80::Write(std::numeric_limits<long double>::quiet_NaN(), inf);
     EXPECT_TRUE(std::isnan(Extended80::Read(inf)));
+}
+
+// Every kind of stored image reads as the portable rule gives it: normals, zeros of both signs,
+// denormals, pseudo-denormals, unnormals (no integer bit), infinities and NaNs.
+TEST(Extended80, ReadsEveryKindOfImageByTheRule)
+{
+    const auto byRule = [](const unsigned char *b) {
+        uint64_t m = 0;
+        for (int i = 0; i < 8; ++i) m |= static_cast<uint64_t>(b[i]) << (8 * i);
+        const unsigned se = b[8] | (b[9] << 8);
+        const int e = static_cast<int>(se & 0x7FFF);
+        long double v = e == 0x7FFF ? ((m << 1) == 0 ? std::numeric_limits<long double>::infinity()
+                                                      : std::numeric_limits<long double>::quiet_NaN())
+                                    : std::ldexp(static_cast<long double>(m), (e == 0 ? 1 : e) - 16383 - 63);
+        return (se & 0x8000) ? -v : v;
+    };
+    std::mt19937_64 random(80);
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t m = random();
+        unsigned e = static_cast<unsigned>(random() % 0x7FFF) + 1;
+        switch (i % 8) {
+        case 0: m |= 1ull << 63; break;                  // normal
+        case 1: m &= ~(1ull << 63); break;               // unnormal, or denormal below
+        case 2: e = 0; break;
+        case 3: e = 0; m = 0; break;
+        case 4: e = 0x7FFF; break;
+        case 5: e = 0x7FFF; m = (i & 16) ? 1ull << 63 : 0; break;
+        case 6: e = (i & 16) ? 1 : 0x7FFE; m |= 1ull << 63; break; // the ends of the normal range
+        default: m = (i & 16) ? 1ull << 63 : ~0ull; break;
+        }
+        unsigned char b[10];
+        for (int k = 0; k < 8; ++k) b[k] = static_cast<unsigned char>(m >> (8 * k));
+        const unsigned se = e | ((i & 32) ? 0x8000u : 0u);
+        b[8] = static_cast<unsigned char>(se & 0xFF);
+        b[9] = static_cast<unsigned char>(se >> 8);
+        const long double want = byRule(b), got = Extended80::Read(b);
+        if (std::isnan(want)) {
+            ASSERT_TRUE(std::isnan(got)) << i;
+        } else {
+            ASSERT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << i << " exponent " << e;
+        }
+    }
 }
 
 TEST(NumberFormat, FormatsWithComma)

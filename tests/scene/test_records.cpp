@@ -2,7 +2,9 @@
 // records and description records, with their byte images.
 #include "SceneTestUtil.h"
 
+#include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
+#include "scene/ImageText.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,29 @@ template <class Read> void ExpectEveryTruncationRefused(const QByteArray &image,
         EXPECT_THROW(read(cursor), NkDamagedData) << "prefix of " << n << " bytes";
     }
 }
+}
+
+// ---------------------------------------------------------------- texts
+
+TEST(ImageText, ReadsEachTextToItsZeroAndRefusesOneWithoutIt)
+{
+    // Empty (empty, not null, as the codec gives it), ASCII, Cyrillic, other cp1251 letters,
+    // one past the inline decoder's eight bytes; each followed by the next.
+    const QByteArray image("\0abc\0\xD8\xEA\xE0\xF4\0\xA8\xB9\x80\0Longer than eight\0", 32);
+    auto cursor = TMemoryCursor::ForRead(image);
+    const QString empty = SceneImage::ReadText(cursor);
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_EQ(SceneImage::ReadText(cursor), QStringLiteral("abc"));
+    EXPECT_EQ(SceneImage::ReadText(cursor), QStringLiteral("Шкаф"));
+    EXPECT_EQ(SceneImage::ReadText(cursor), QString::fromUtf8("Ё№Ђ"));
+    EXPECT_EQ(SceneImage::ReadText(cursor), QStringLiteral("Longer than eight"));
+    EXPECT_TRUE(cursor.AtEnd());
+    for (const QByteArray &bad : {QByteArray(), QByteArray("no end")}) {
+        auto c = TMemoryCursor::ForRead(bad);
+        EXPECT_THROW(SceneImage::ReadText(c), NkDamagedData) << bad.constData();
+        EXPECT_EQ(c.Offset(), 0u);
+    }
 }
 
 TEST(Shkaf, EmptyAndSmallSizes)

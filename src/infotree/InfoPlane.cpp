@@ -593,6 +593,11 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(top.face)];
         const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
         const int32_t u = ends[top.edge][0], w = ends[top.edge][1];
+        // The faces sharing the edge are told by marks of the vertices at its two ends (a child
+        // frame marks its own: they are made again here).
+        build.nearFirst.Mark(*build.grid, u);
+        build.nearSecond.Mark(*build.grid, w);
+        const TNearMarks &nearU = build.nearFirst, &nearW = build.nearSecond;
         bool pushed = false;
         while (top.scan < top.end) {
             const int32_t candidate = planeFaces[static_cast<std::size_t>(stacked[top.scan++])];
@@ -602,8 +607,7 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
             const int32_t edges[3][2] = {{g.a, g.b}, {g.b, g.c}, {g.c, g.a}};
             bool shares = false;
             for (const auto &e : edges)
-                if ((Coincide(*mesh, e[0], u) && Coincide(*mesh, e[1], w)) ||
-                    (Coincide(*mesh, e[0], w) && Coincide(*mesh, e[1], u))) {
+                if ((nearU.Has(e[0]) && nearW.Has(e[1])) || (nearW.Has(e[0]) && nearU.Has(e[1]))) {
                     shares = true;
                     break;
                 }
@@ -662,17 +666,19 @@ int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vect
     const Obj *mesh = GetObj();
     std::vector<int32_t> &candidates = build.outlineCandidates;
     candidates.clear();
+    build.nearFirst.Mark(*build.grid, v);
+    const TNearMarks &nearV = build.nearFirst;
     for (int32_t k : build.At(v, build.figureFacesOf)) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(FNumFaces[static_cast<std::size_t>(k)])];
-        if (Coincide(*mesh, face.a, v)) {
+        if (nearV.Has(face.a)) {
             if (face.visibleAB) candidates.push_back(face.b);
             if (face.visibleCA) candidates.push_back(face.c);
         }
-        if (Coincide(*mesh, face.b, v)) {
+        if (nearV.Has(face.b)) {
             if (face.visibleAB) candidates.push_back(face.a);
             if (face.visibleBC) candidates.push_back(face.c);
         }
-        if (Coincide(*mesh, face.c, v)) {
+        if (nearV.Has(face.c)) {
             if (face.visibleCA) candidates.push_back(face.a);
             if (face.visibleBC) candidates.push_back(face.b);
         }

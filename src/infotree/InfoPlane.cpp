@@ -593,11 +593,6 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(top.face)];
         const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
         const int32_t u = ends[top.edge][0], w = ends[top.edge][1];
-        // The faces sharing the edge are told by marks of the vertices at its two ends (a child
-        // frame marks its own: they are made again here).
-        build.nearFirst.Mark(*build.grid, u);
-        build.nearSecond.Mark(*build.grid, w);
-        const TNearMarks &nearU = build.nearFirst, &nearW = build.nearSecond;
         bool pushed = false;
         while (top.scan < top.end) {
             const int32_t candidate = planeFaces[static_cast<std::size_t>(stacked[top.scan++])];
@@ -605,6 +600,11 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
             if (isTaken(candidate)) continue;
             const ObjFace &g = mesh->faces[static_cast<std::size_t>(candidate)];
             const int32_t edges[3][2] = {{g.a, g.b}, {g.b, g.c}, {g.c, g.a}};
+            // The faces sharing the edge are told by marks of the vertices at its two ends,
+            // made when a face is first asked about (a child frame marks its own ends).
+            build.nearFirst.Mark(*build.grid, u);
+            build.nearSecond.Mark(*build.grid, w);
+            const TNearMarks &nearU = build.nearFirst, &nearW = build.nearSecond;
             bool shares = false;
             for (const auto &e : edges)
                 if ((nearU.Has(e[0]) && nearW.Has(e[1])) || (nearW.Has(e[0]) && nearU.Has(e[1]))) {

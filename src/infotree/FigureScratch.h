@@ -10,6 +10,34 @@
 
 namespace InfoAnalysis {
 
+// The vertices coinciding with one vertex, marked by round: a look-up instead of the distance
+// test for each face corner met. The grid's coinciding vertices are those the exact test
+// accepts, and the faces asked about have only indexed corners.
+struct TNearMarks {
+    std::vector<uint32_t> stamp;
+    uint32_t round = 0;
+    int32_t of = -1;
+
+    void Forget(std::size_t n)
+    {
+        if (stamp.size() != n) stamp.assign(n, 0);
+        of = -1;
+    }
+    // Marks the vertices coinciding with v, unless they are marked already.
+    void Mark(const TVertexGrid &grid, int32_t v)
+    {
+        if (v == of) return;
+        of = v;
+        if (++round == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            round = 1;
+        }
+        grid.ForCoinciding(v, [&](int32_t u) { stamp[static_cast<std::size_t>(u)] = round; });
+    }
+    // Whether u coincides with the marked vertex (u a valid vertex of the mesh).
+    bool Has(int32_t u) const { return u == of || stamp[static_cast<std::size_t>(u)] == round; }
+};
+
 // The scratch of figure builds, shared by the planes of a record: the lists of a plane are made
 // once for all its figures, and the vertex marks are cleared through the lists of what was
 // marked.
@@ -45,6 +73,7 @@ struct TFigureScratch {
     std::vector<TFillFrame> fillStack;
     std::vector<uint8_t> planeListed;  // vertices already in a plane's FNumVerts while it collects
     TFaceAreas *areas = nullptr;  // the record's, while it analyses its planes
+    TNearMarks nearFirst, nearSecond;  // of an edge's two ends, or of an outline's vertex
 
     // Readies the scratch for a figure of the plane.
     void Start(const TInfoPlane &forPlane, const Obj &mesh, const TVertexGrid *meshGrid)
@@ -74,6 +103,9 @@ struct TFigureScratch {
             addedList.clear();
             tracedList.clear();
         }
+        // The grid may be another plane's: the marks are made again.
+        nearFirst.Forget(n);
+        nearSecond.Forget(n);
         for (int32_t v : addedList) added[static_cast<std::size_t>(v)] = 0;
         addedList.clear();
         for (int32_t v : tracedList) traced[static_cast<std::size_t>(v)] = 0;

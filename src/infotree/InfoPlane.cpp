@@ -601,10 +601,14 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
             if (isTaken(candidate)) continue;
             const ObjFace &g = mesh->faces[static_cast<std::size_t>(candidate)];
             const int32_t edges[3][2] = {{g.a, g.b}, {g.b, g.c}, {g.c, g.a}};
+            // The faces sharing the edge are told by marks of the vertices at its two ends,
+            // made when a face is first asked about (a child frame marks its own ends).
+            build.nearFirst.Mark(*build.grid, u);
+            build.nearSecond.Mark(*build.grid, w);
+            const TNearMarks &nearU = build.nearFirst, &nearW = build.nearSecond;
             bool shares = false;
             for (const auto &e : edges)
-                if ((Coincide(*mesh, e[0], u) && Coincide(*mesh, e[1], w)) ||
-                    (Coincide(*mesh, e[0], w) && Coincide(*mesh, e[1], u))) {
+                if ((nearU.Has(e[0]) && nearW.Has(e[1])) || (nearW.Has(e[0]) && nearU.Has(e[1]))) {
                     shares = true;
                     break;
                 }
@@ -663,17 +667,19 @@ int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vect
     const Obj *mesh = GetObj();
     std::vector<int32_t> &candidates = build.outlineCandidates;
     candidates.clear();
+    build.nearFirst.Mark(*build.grid, v);
+    const TNearMarks &nearV = build.nearFirst;
     for (int32_t k : build.At(v, build.figureFacesOf)) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(FNumFaces[static_cast<std::size_t>(k)])];
-        if (Coincide(*mesh, face.a, v)) {
+        if (nearV.Has(face.a)) {
             if (face.visibleAB) candidates.push_back(face.b);
             if (face.visibleCA) candidates.push_back(face.c);
         }
-        if (Coincide(*mesh, face.b, v)) {
+        if (nearV.Has(face.b)) {
             if (face.visibleAB) candidates.push_back(face.a);
             if (face.visibleBC) candidates.push_back(face.c);
         }
-        if (Coincide(*mesh, face.c, v)) {
+        if (nearV.Has(face.c)) {
             if (face.visibleCA) candidates.push_back(face.a);
             if (face.visibleBC) candidates.push_back(face.b);
         }

@@ -586,15 +586,9 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
             collect(node, TInfoPlane::KindFace, faces, faceRecords, any);
             if (c & ClassFaceAsEdge) collect(node, TInfoPlane::KindFace, edges, edgeRecords, any);
         } else if (node->GetType() == TypeJointFigures) {
-            for (const auto &record : node->InfoObjs)
-                for (const auto &plane : record->Planes)
-                    for (const auto &figure : plane->FFigures)
-                        if (figure->IsGenerateJoint()) {
-                            edges.push_back(figure.get());
-                            edgeRecords.push_back(record.get());
-                            faces.push_back(figure.get());
-                            faceRecords.push_back(record.get());
-                        }
+            const auto generates = [](const TInfoFigure &figure) { return figure.IsGenerateJoint(); };
+            collect(node, 0, edges, edgeRecords, generates);
+            collect(node, 0, faces, faceRecords, generates);
         }
     }
 

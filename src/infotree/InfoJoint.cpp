@@ -59,6 +59,34 @@ template <class Doomed> void DestroyWhere(TInfoFurnitureTree *tree, const Doomed
     }
     list.resize(kept);
 }
+
+// The same for joints that can only be doomed when a side lies on the record: only the joints
+// its index lists are tested, and only their places in the tree's list are visited. The
+// survivors keep their order; the doomed go in list order.
+template <class Doomed> void DestroyOnRecord(TInfoFurnitureTree *tree, const TInfoObj *record, const Doomed &doomed)
+{
+    const std::vector<TInfoJoint *> *listed = tree && record ? tree->JointsOnRecord(record) : nullptr;
+    if (!listed) return;
+    // A joint with both sides on the record is listed twice.
+    std::vector<TInfoJoint *> going;
+    for (TInfoJoint *joint : *listed)
+        if (doomed(joint) && std::find(going.begin(), going.end(), joint) == going.end()) going.push_back(joint);
+    if (going.empty()) return;
+    auto &list = tree->Joints;
+    std::vector<std::size_t> at;
+    at.reserve(going.size());
+    for (TInfoJoint *joint : going)
+        if (const auto found = std::find(list.begin(), list.end(), joint); found != list.end())
+            at.push_back(static_cast<std::size_t>(found - list.begin()));
+    std::sort(at.begin(), at.end());
+    std::size_t kept = at.empty() ? list.size() : at.front();
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        delete list[at[k]];
+        const std::size_t end = k + 1 < at.size() ? at[k + 1] : list.size();
+        for (std::size_t i = at[k] + 1; i < end; ++i) list[kept++] = list[i];
+    }
+    list.resize(kept);
+}
 }
 
 // ---------------------------------------------------------------- record
@@ -66,7 +94,48 @@ template <class Doomed> void DestroyWhere(TInfoFurnitureTree *tree, const Doomed
 TInfoJoint::TInfoJoint(TInfoFigure *face, TInfoFigure *edge, uint16_t kind) : FKind(kind), FFace(face), FEdge(edge)
 {
     FDataCutter.FJoint = this;
+    Index(0, face);
+    Index(1, edge);
     UpdateHidesEdge();
+}
+
+TInfoJoint::~TInfoJoint()
+{
+    Unindex(0);
+    Unindex(1);
+}
+
+void TInfoJoint::Index(int side, const TInfoFigure *figure)
+{
+    Unindex(side);
+    const TInfoObj *record = figure && figure->FInfoPlane ? figure->FInfoPlane->FInfoObj : nullptr;
+    TInfoFurnitureTree *tree = record && record->Node() ? record->Node()->GetTree() : nullptr;
+    if (!tree) return;
+    tree->FJointsOfRecord[record].push_back(this);
+    FIndexed[side] = {tree, record};
+}
+
+void TInfoJoint::Unindex(int side)
+{
+    TIndexed &indexed = FIndexed[side];
+    if (!indexed.Tree) return;
+    auto &map = indexed.Tree->FJointsOfRecord;
+    const auto found = map.find(indexed.Record);
+    if (found != map.end()) {
+        std::vector<TInfoJoint *> &list = found->second;
+        if (const auto at = std::find(list.begin(), list.end(), this); at != list.end()) {
+            *at = list.back();
+            list.pop_back();
+        }
+        if (list.empty()) map.erase(found);
+    }
+    indexed = {};
+}
+
+void TInfoJoint::ForgetIndex(const TInfoFurnitureTree *tree)
+{
+    for (TIndexed &indexed : FIndexed)
+        if (indexed.Tree == tree) indexed = {};
 }
 
 TInfoJoint::TInfoJoint(TInfoFurnitureTree *tree) : FTree(tree)
@@ -86,6 +155,7 @@ TInfoFigure *TInfoJoint::Bind(int32_t &key, int32_t &index, TInfoFigure *&figure
     if (figure) {
         key = -1;
         index = -1;
+        Index(&figure == &FFace ? 0 : 1, figure);
         UpdateHidesEdge();
     }
     return figure;
@@ -260,6 +330,8 @@ uint32_t TInfoJoint::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
     });
     if (reading) {
         FFace = FEdge = nullptr;
+        Unindex(0);
+        Unindex(1);
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
         // A stored key of -1 would read as bound: it stays a key that finds no node.
         const auto translate = [&](int32_t key) {
@@ -773,7 +845,7 @@ void DeleteNodeJoints(TInfoFurnitureNode *node)
 void DropJointsOnRecord(const TInfoObj *record)
 {
     TInfoFurnitureNode *node = record->Node();
-    DestroyWhere(node ? node->GetTree() : nullptr, [&](TInfoJoint *joint) {
+    DestroyOnRecord(node ? node->GetTree() : nullptr, record, [&](const TInfoJoint *joint) {
         return joint->BoundFaceRecord() == record || joint->BoundEdgeRecord() == record;
     });
 }
@@ -781,7 +853,7 @@ void DropJointsOnRecord(const TInfoObj *record)
 void DropJointsOnPlane(const TInfoPlane *plane)
 {
     TInfoFurnitureNode *node = plane->Node();
-    DestroyWhere(node ? node->GetTree() : nullptr, [&](TInfoJoint *joint) {
+    DestroyOnRecord(node ? node->GetTree() : nullptr, plane->FInfoObj, [&](const TInfoJoint *joint) {
         return joint->BoundFacePlane() == plane || joint->BoundEdgePlane() == plane;
     });
 }

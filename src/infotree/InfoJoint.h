@@ -28,7 +28,7 @@ public:
     TInfoJoint(TInfoFigure *face, TInfoFigure *edge, uint16_t kind);
     // A joint about to be read for the tree.
     explicit TInfoJoint(TInfoFurnitureTree *tree);
-    virtual ~TInfoJoint() = default;
+    virtual ~TInfoJoint();
     TInfoJoint(const TInfoJoint &) = delete;
     TInfoJoint &operator=(const TInfoJoint &) = delete;
 
@@ -49,6 +49,9 @@ public:
     const TInfoPlane *BoundEdgePlane() const { return OwnersOf(BoundEdge(), FEdgeOwners).Plane; }
     const TInfoObj *BoundFaceRecord() const { return OwnersOf(BoundFace(), FFaceOwners).Record; }
     const TInfoObj *BoundEdgeRecord() const { return OwnersOf(BoundEdge(), FEdgeOwners).Record; }
+
+    // The tree goes first: the joint no longer takes itself out of its index.
+    void ForgetIndex(const TInfoFurnitureTree *tree);
 
     bool UpdateHidesEdge();
     double GetGap();
@@ -92,10 +95,20 @@ private:
         return known;
     }
 
+    // Where each side (0 face, 1 edge) is listed in its tree's joints by record, from the
+    // moment it is bound until the joint goes or the side is read over.
+    struct TIndexed {
+        TInfoFurnitureTree *Tree = nullptr;
+        const TInfoObj *Record = nullptr;
+    };
+    void Index(int side, const TInfoFigure *figure);
+    void Unindex(int side);
+
     TInfoFigure *FFace = nullptr;
     TInfoFigure *FEdge = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
     mutable TOwners FFaceOwners, FEdgeOwners;
+    TIndexed FIndexed[2];
 };
 
 namespace InfoJoints {

@@ -85,6 +85,9 @@ TInfoFurnitureTree::~TInfoFurnitureTree()
         for (TInfoJoint *joint : Joints) delete joint;
         Joints.clear();
     }
+    // Joints outside the list (their owner keeps them) outlive the index.
+    for (const auto &entry : FJointsOfRecord)
+        for (TInfoJoint *joint : entry.second) joint->ForgetIndex(this);
 }
 
 void TInfoFurnitureTree::Subscribe()
@@ -478,6 +481,12 @@ TInfoJoint *TInfoFurnitureTree::FindJointOfFigure(TInfoFigure *figure) const
     for (TInfoJoint *joint : Joints)
         if (joint->GetFace() == figure || joint->GetEdge() == figure) return joint;
     return nullptr;
+}
+
+const std::vector<TInfoJoint *> *TInfoFurnitureTree::JointsOnRecord(const TInfoObj *record) const
+{
+    const auto found = FJointsOfRecord.find(record);
+    return found == FJointsOfRecord.end() ? nullptr : &found->second;
 }
 
 void TInfoFurnitureTree::CollectJointsBetween(std::vector<TInfoJoint *> &out, TInfoFurnitureNode *faceOwner,

@@ -90,6 +90,10 @@ public:
     TInfoJoint *FindJointOfFigure(TInfoFigure *figure) const;
     void CollectJointsBetween(std::vector<TInfoJoint *> &out, TInfoFurnitureNode *faceOwner,
                               TInfoFurnitureNode *edgeOwner) const;
+    // The joints with a side bound to a figure of the record (none listed: none), in no
+    // particular order; the joints keep it as they bind and go, so that a record analysed again
+    // drops its joints without visiting every joint of the tree.
+    const std::vector<TInfoJoint *> *JointsOnRecord(const TInfoObj *record) const;
 
     // -- events
     Events::TPEvent<TInfoFurnitureTree *, TInfoFurnitureNode *> OnNodeAdded;
@@ -127,6 +131,7 @@ public:
 
 private:
     friend class TInfoFurnitureNode;
+    friend class TInfoJoint;
     bool HandleSelect(CFurnitureTree *tree, CFurnitureNode *node);
     bool HandleBeginTransform(CFurnitureTree *tree);
     bool HandleEndTransform(CFurnitureTree *tree);
@@ -167,4 +172,5 @@ private:
     const TInfoObj *FCheckedRecord = nullptr;
     D3DMATRIX FCheckedWorld{};
     std::vector<unsigned char> FCheckedVertices, FCheckedFaces;
+    std::unordered_map<const TInfoObj *, std::vector<TInfoJoint *>> FJointsOfRecord;
 };

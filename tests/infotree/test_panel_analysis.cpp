@@ -461,6 +461,24 @@ protected:
     {
         InfoTreeServices().JointClassOfKind = [jointClass](int32_t) { return jointClass; };
     }
+    // A box board: min corner, sizes, the thin axis; cyclic turns of the axes keep the winding
+    // outward.
+    static shkaf Box(float x, float y, float z, float sx, float sy, float sz, int thin)
+    {
+        shkaf s;
+        if (thin == 2) s = Extrude(RectCap(sx, sy), sz);
+        if (thin == 0) s = Extrude(RectCap(sy, sz), sx);
+        if (thin == 1) s = Extrude(RectCap(sz, sx), sy);
+        for (ObjVertex &v : s.parts[0].vertices) {
+            const float u = v.x, w = v.y, t = v.z;
+            if (thin == 0) v = {t, u, w};
+            if (thin == 1) v = {w, t, u};
+            v.x += x;
+            v.y += y;
+            v.z += z;
+        }
+        return s;
+    }
 };
 
 TEST_F(JointFixture, JointClasses)
@@ -653,28 +671,92 @@ TEST_F(JointFixture, ReanalysisDropsTheJointsOfTheOldFigures)
     }
 }
 
+// Whichever way a joint came (found by the analysis, read with the tree and bound by the
+// after-load pass, read with a board's block and bound on first use), analysing one of its
+// boards again, or the record or the plane it lies on, destroys exactly the joints on the old
+// figures and keeps the others in their order.
+TEST_F(JointFixture, EveryRebuildDropsExactlyTheJointsOnItsFiguresHoweverTheyCame)
+{
+    // Two sides, three shelves between them and a top on the sides: the shelves' ends lie on
+    // the sides' faces, the sides' ends under the top's face.
+    std::vector<CFurnitureNode *> boards;
+    boards.push_back(Board(Box(0, 0, 0, T, 0.6f, 0.4f, 0)));
+    boards.push_back(Board(Box(0.6f - T, 0, 0, T, 0.6f, 0.4f, 0)));
+    for (int k = 1; k <= 3; ++k) boards.push_back(Board(Box(T, 0.15f * k, 0, 0.6f - 2 * T, T, 0.4f, 1)));
+    boards.push_back(Board(Box(0, 0.6f, 0, 0.6f, T, 0.4f, 1)));
+    Group({boards[0], boards[1], boards[2], boards[3], boards[4], boards[5]});
+    InfoJoints::AnalyseJoints(Roots());
+    const std::size_t all = tree->Joints.size();
+    ASSERT_EQ(all, 8u);
+
+    const auto nodeImage = [](TInfoFurnitureNode *node) {
+        QByteArray bytes(static_cast<qsizetype>(node->Memory(nullptr, MEMORY_COUNT, 0)), '\0');
+        auto cursor = TMemoryCursor::ForWrite(bytes);
+        node->Memory(&cursor, MEMORY_WRITE, 0);
+        return bytes;
+    };
+    const std::function<void(TInfoFurnitureNode *)> ways[] = {
+        [&](TInfoFurnitureNode *) {
+            tree->ClearJoints();
+            InfoJoints::AnalyseJoints(Roots());
+        },
+        [&](TInfoFurnitureNode *) {
+            const QByteArray image = Image();
+            tree->Clear();
+            Read(image);
+        },
+        [&](TInfoFurnitureNode *node) {
+            // The board's own joints (those of its edges) come back with its block, unbound.
+            const QByteArray image = nodeImage(node);
+            auto cursor = TMemoryCursor::ForRead(image);
+            node->Memory(&cursor, MEMORY_READ, 0);
+            // Bound as the analysis meets them; the joints on the board's faces are found anew.
+            InfoJoints::AnalyseJoints(Roots());
+        },
+    };
+    const char *wayNames[] = {"found", "read with the tree", "read with the board's block"};
+    const auto onOld = [](TInfoJoint *joint, const auto &owns) {
+        const TInfoFigure *face = joint->BoundFace(), *edge = joint->BoundEdge();
+        return (face && owns(face)) || (edge && owns(edge));
+    };
+    for (int way = 0; way < 3; ++way)
+        for (int rebuild = 0; rebuild < 3; ++rebuild)
+            for (std::size_t b = 0; b < boards.size(); ++b) {
+                SCOPED_TRACE(testing::Message() << wayNames[way] << ", rebuild " << rebuild << ", board " << b);
+                ways[way](Info(boards[b]));
+                TInfoFurnitureNode *node = Info(boards[b]);
+                ASSERT_EQ(tree->Joints.size(), all);
+                TInfoObj *record = node->InfoObjs.front().get();
+                // A plane of the board that carries a joint.
+                TInfoPlane *plane = nullptr;
+                for (TInfoJoint *joint : tree->Joints)
+                    for (TInfoFigure *figure : {joint->BoundFace(), joint->BoundEdge()})
+                        if (figure && figure->Node() == node) plane = figure->FInfoPlane;
+                ASSERT_NE(plane, nullptr);
+                std::vector<TInfoJoint *> kept;
+                for (TInfoJoint *joint : tree->Joints) {
+                    const bool old = rebuild == 2 ? onOld(joint, [&](const TInfoFigure *f) { return f->FInfoPlane == plane; })
+                                                  : onOld(joint, [&](const TInfoFigure *f) { return f->Node() == node; });
+                    if (!old) kept.push_back(joint);
+                }
+                ASSERT_LT(kept.size(), all);
+                if (rebuild == 0) node->Analyse(false);
+                if (rebuild == 1) record->Analyse();
+                if (rebuild == 2) plane->Analyse();
+                EXPECT_EQ(tree->Joints, kept);
+                // Found again in full, the figures being new.
+                node->Classify();
+                InfoJoints::AnalyseJoints(Roots());
+                EXPECT_EQ(tree->Joints.size(), all);
+            }
+}
+
 // Random cabinets of boards on a coarse lattice: faces and edges meet exactly, with small gaps,
 // reaching in, partly, at several edges of one face and between objects. The pruned search
 // (pairs skipped by object, box and plane, the choice without scans) finds the same joints in
 // the same order as the plain search, on a fresh tree and over the joints of a run before.
 TEST_F(JointFixture, PrunedSearchFindsThePlainSearchsJointsInTheSameOrder)
 {
-    // A box board: min corner, sizes; cyclic turns of the axes keep the winding outward.
-    const auto box = [](float x, float y, float z, float sx, float sy, float sz, int thin) {
-        shkaf s;
-        if (thin == 2) s = Extrude(RectCap(sx, sy), sz);
-        if (thin == 0) s = Extrude(RectCap(sy, sz), sx);
-        if (thin == 1) s = Extrude(RectCap(sz, sx), sy);
-        for (ObjVertex &v : s.parts[0].vertices) {
-            const float u = v.x, w = v.y, t = v.z;
-            if (thin == 0) v = {t, u, w};
-            if (thin == 1) v = {w, t, u};
-            v.x += x;
-            v.y += y;
-            v.z += z;
-        }
-        return s;
-    };
     struct Joint {
         int Face, FaceFigure, Edge, EdgeFigure;
         uint16_t Kind;
@@ -698,7 +780,7 @@ TEST_F(JointFixture, PrunedSearchFindsThePlainSearchsJointsInTheSameOrder)
                 if (pick(random) < 40) at[thin] -= T;
                 at[thin] += nudges[nudge(random)];
                 at[0] += 2.0f * cabinet;
-                shkaf object = box(at[0], at[1], at[2], extent[0], extent[1], extent[2], thin);
+                shkaf object = Box(at[0], at[1], at[2], extent[0], extent[1], extent[2], thin);
                 if (pick(random) < 15) {
                     // A rounded board of many edge figures in place of the box.
                     object = Extrude(RoundedCap(extent[thin == 2 ? 0 : 1], extent[thin == 2 ? 1 : 2], 0.03f, 3), T);

@@ -763,12 +763,16 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
         const double distance = length == 0 ? 0 : length * static_cast<double>(CosAngle3(s, edge.Normal));
         return std::fabs(distance) > edge.Tolerance;
     };
-    // The edges of each top-level object in list order, their world boxes also kept side by side
-    // so that one face is measured against all of them in one tight loop.
+    // The edges of each top-level object in list order, their world boxes kept four side by side
+    // so that one face is measured against four of them in each step. Boxes farther apart than
+    // any tolerance on some axis are skipped: the far side of each box is widened by the reach
+    // once, the same float sum the test makes for every pair.
+    using TLanes = float __attribute__((vector_size(16)));
+    using TLaneMask = int32_t __attribute__((vector_size(16)));
+    constexpr float reach = 0.05f;
     struct TBucket {
         std::vector<std::size_t> Edges;
-        std::vector<float> Lo[3], Hi[3];
-        std::vector<uint8_t> Near;
+        std::vector<TLanes> Lo[3], HiReach[3];
     };
     std::vector<TPlace> edgePlaces;
     edgePlaces.reserve(edges.size());
@@ -777,11 +781,16 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
         edgePlaces.push_back(place(edges[k], edgeRecords[k]));
         const TPlace &pe = edgePlaces.back();
         TBucket &bucket = edgesOfRoot[pe.Root];
+        const std::size_t lane = bucket.Edges.size() % 4;
         bucket.Edges.push_back(k);
         const float lo[3] = {pe.Min.x, pe.Min.y, pe.Min.z}, hi[3] = {pe.Max.x, pe.Max.y, pe.Max.z};
         for (int a = 0; a < 3; ++a) {
-            bucket.Lo[a].push_back(lo[a]);
-            bucket.Hi[a].push_back(hi[a]);
+            if (lane == 0) {
+                bucket.Lo[a].push_back(TLanes{});
+                bucket.HiReach[a].push_back(TLanes{});
+            }
+            bucket.Lo[a].back()[lane] = lo[a];
+            bucket.HiReach[a].back()[lane] = hi[a] + reach;
         }
     }
     for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -793,27 +802,30 @@ void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &given, TJointSearch 
         }
         const auto found = edgesOfRoot.find(pf.Root);
         if (found == edgesOfRoot.end()) continue;
-        TBucket &bucket = found->second;
-        // Boxes farther apart than any tolerance on some axis (the same float sums as before).
-        constexpr float reach = 0.05f;
+        const TBucket &bucket = found->second;
         const std::size_t count = bucket.Edges.size();
-        bucket.Near.resize(count);
         const float flo[3] = {pf.Min.x, pf.Min.y, pf.Min.z}, fhi[3] = {pf.Max.x, pf.Max.y, pf.Max.z};
-        for (std::size_t j = 0; j < count; ++j) bucket.Near[j] = 1;
+        TLanes faceLo[3], faceHiReach[3];
         for (int a = 0; a < 3; ++a) {
-            const float *lo = bucket.Lo[a].data(), *hi = bucket.Hi[a].data();
-            uint8_t *near = bucket.Near.data();
-            for (std::size_t j = 0; j < count; ++j) near[j] &= !(flo[a] > hi[j] + reach) & !(lo[j] > fhi[a] + reach);
+            const float hiReach = fhi[a] + reach;
+            faceLo[a] = TLanes{flo[a], flo[a], flo[a], flo[a]};
+            faceHiReach[a] = TLanes{hiReach, hiReach, hiReach, hiReach};
         }
-        for (std::size_t j = 0; j < count; ++j) {
-            if (!bucket.Near[j]) continue;
-            const std::size_t k = bucket.Edges[j];
-            TInfoFigure *e = edges[k];
-            const TPlace &pe = edgePlaces[k];
-            if (pf.Node == pe.Node || cannotTouch(pf, pe)) continue;
-            double overlap, distance;
-            if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, pf.Class, pe.Class))
-                candidates.push_back({distance, overlap, f, e, pf.Class, pe.Class, kind});
+        for (std::size_t block = 0; block * 4 < count; ++block) {
+            TLaneMask near = ~(faceLo[0] > bucket.HiReach[0][block]) & ~(bucket.Lo[0][block] > faceHiReach[0]);
+            for (int a = 1; a < 3; ++a)
+                near &= ~(faceLo[a] > bucket.HiReach[a][block]) & ~(bucket.Lo[a][block] > faceHiReach[a]);
+            if ((near[0] | near[1] | near[2] | near[3]) == 0) continue;
+            for (std::size_t lane = 0; lane < 4 && block * 4 + lane < count; ++lane) {
+                if (!near[lane]) continue;
+                const std::size_t k = bucket.Edges[block * 4 + lane];
+                TInfoFigure *e = edges[k];
+                const TPlace &pe = edgePlaces[k];
+                if (pf.Node == pe.Node || cannotTouch(pf, pe)) continue;
+                double overlap, distance;
+                if (const uint16_t kind = TInfoJoint::IsJoint(f, e, overlap, distance, pf.Class, pe.Class))
+                    candidates.push_back({distance, overlap, f, e, pf.Class, pe.Class, kind});
+            }
         }
     }
     ChooseJoints(tree, std::move(candidates));

@@ -3,6 +3,7 @@
 
 #include "framework/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -355,6 +356,7 @@ struct TCornerDistances {
 // shortcut and the meeting points.
 struct TCornersIn {
     int Of[3];
+    explicit TCornersIn(const int of[3]) : Of{of[0], of[1], of[2]} {}
     // The corners of A in B, or with `swapped` those of B in A.
     TCornersIn(const TCornerDistances &d, const TContactTriangle &A, const TContactTriangle &B, bool swapped)
     {
@@ -416,13 +418,30 @@ void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const D3DVECTOR A[3], 
     TriangleCrossingPoints(list, TContactTriangle(A), TContactTriangle(B));
 }
 
-Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B)
+void TriangleCrossingPointsAfterOverlap(std::vector<D3DVECTOR> &list, const TContactTriangle &B, const TContactTriangle &A,
+                                        const TCornerTests &tests)
+{
+    // The corners of B in A were tested only when the overlap needed them.
+    const TCornersIn bInA = tests.HasBInA ? TCornersIn(tests.BInA) : TCornersIn(TCornerDistances(B, A), B, A, false);
+    ForCrossingPoints(B, A, bInA, TCornersIn(tests.AInB), [&](const D3DVECTOR &p) { list.push_back(p); });
+}
+
+namespace {
+Extended OverlapArea(const TContactTriangle &A, const TContactTriangle &B, TCornerTests *tests)
 {
     const TCornerDistances d(A, B);
     const TCornersIn aInB(d, A, B, false);
+    if (tests) {
+        std::copy(aInB.Of, aInB.Of + 3, tests->AInB);
+        tests->HasBInA = false;
+    }
     if (aInB.All())
         return A.Area;
     const TCornersIn bInA(d, A, B, true);
+    if (tests) {
+        std::copy(bInA.Of, bInA.Of + 3, tests->BInA);
+        tests->HasBInA = true;
+    }
     if (bInA.All())
         return B.Area;
 
@@ -473,6 +492,17 @@ Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &
     for (int i = 1; i < n; ++i)
         area += TriangleArea3(c, v(i), v(i - 1));
     return area;
+}
+} // namespace
+
+Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B)
+{
+    return OverlapArea(A, B, nullptr);
+}
+
+Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B, TCornerTests &tests)
+{
+    return OverlapArea(A, B, &tests);
 }
 
 Extended TriangleOverlapArea(const D3DVECTOR A[3], const D3DVECTOR B[3])

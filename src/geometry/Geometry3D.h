@@ -65,6 +65,19 @@ struct TContactTriangle {
 };
 void TriangleCrossingPoints(std::vector<D3DVECTOR> &list, const TContactTriangle &A, const TContactTriangle &B);
 Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B);
+// What the overlap of A and B found of their corners (which of A lie in B and, when the overlap
+// went on to them, which of B lie in A), so that the meeting points of the same two triangles
+// need not test the corners again.
+struct TCornerTests {
+    int AInB[3] = {0, 0, 0};
+    int BInA[3] = {0, 0, 0};
+    bool HasBInA = false;
+};
+Extended TriangleOverlapArea(const TContactTriangle &A, const TContactTriangle &B, TCornerTests &tests);
+// TriangleCrossingPoints(list, B, A) for the triangles whose overlap TriangleOverlapArea(A, B,
+// tests) measured: the same points in the same order.
+void TriangleCrossingPointsAfterOverlap(std::vector<D3DVECTOR> &list, const TContactTriangle &B, const TContactTriangle &A,
+                                        const TCornerTests &tests);
 // The first of the directions d[0..count) of the least SignedAngle3(k, d[i], &n) (0 for none).
 int LeastSignedAngle3(const D3DVECTOR &k, const D3DVECTOR d[], int count, const D3DVECTOR &n);
 

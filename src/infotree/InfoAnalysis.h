@@ -19,6 +19,7 @@
 #include <vector>
 
 class TInfoFurnitureNode;
+struct TFigureContact;  // infotree/FigureContact.h
 class TInfoObj;
 class TInfoPlane;
 class TInfoFigure;
@@ -272,9 +273,11 @@ public:
     double OverlapArea(const TInfoFigure &other, const D3DVECTOR &offset, const D3DVECTOR &otherOffset) const;
     void CollectOverlapPoints(std::vector<D3DVECTOR> &points, const TInfoFigure &other, const D3DVECTOR &offset,
                               const D3DVECTOR &otherOffset) const;
-    bool TestContact(const TInfoFigure &other, double &area, double &distance, bool &covered, double tolerance) const;
+    // With `contact`, the test keeps what the extent of the same pair that follows can take.
+    bool TestContact(const TInfoFigure &other, double &area, double &distance, bool &covered, double tolerance,
+                     TFigureContact *contact = nullptr) const;
     static bool GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool absolute, const TInfoFigure *edge,
-                              const TInfoFigure *face);
+                              const TInfoFigure *face, const TFigureContact *contact = nullptr);
     static Geometry2D::TPoint2D GetContactSize(const TInfoFigure *edge, const TInfoFigure *face, bool world);
 
     TInfoPlane *Plane() const { return FInfoPlane; }

@@ -1,4 +1,5 @@
 #include "infotree/InfoJoint.h"
+#include "infotree/FigureContact.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoProgress.h"
 #include "infotree/InfoTree.h"
@@ -389,13 +390,14 @@ bool TInfoJoint::CheckJointPair(TInfoFigure *face, TInfoFigure *edge, double &ov
     const double tolerance = gap || reach ? 0.02 : 0.0003;
     double area = 0, d = 0;
     bool covered = false;
-    if (!face->TestContact(*edge, area, d, covered, tolerance)) return false;
+    TFigureContact contact;
+    if (!face->TestContact(*edge, area, d, covered, tolerance, &contact)) return false;
     // The refusals that need no contact extent come before working it out.
     if (!(cf & ClassPartial) && !(ce & ClassPartial) && !covered) return false;
     if (!gap && d >= 0.0001) return false;
     if (!reach && d <= -0.0001) return false;
     D3DVECTOR min, max;
-    if (!TInfoFigure::GetEdgeMinMax(min, max, true, true, edge, face)) return false;
+    if (!TInfoFigure::GetEdgeMinMax(min, max, true, true, edge, face, &contact)) return false;
     int thin = 0;
     for (float c : {max.x - min.x, max.y - min.y, max.z - min.z})
         if (std::fabs(c) < 0.002f) ++thin;

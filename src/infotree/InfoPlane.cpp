@@ -1,6 +1,7 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/FigureContact.h"
 #include "infotree/FigureScratch.h"
 #include "infotree/IntListMemory.h"
 #include "infotree/VertexGrid.h"
@@ -788,16 +789,23 @@ void TInfoFigure::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds)
 
 namespace {
 // The faces of a figure as world triangles, each point moved by the offset.
-std::vector<std::array<D3DVECTOR, 3>> WorldTriangles(const TInfoFigure &figure, const D3DVECTOR &offset)
+// `negativeZero`, when given, is set if a world coordinate is -0 before the offset (adding a zero
+// offset of either sign leaves every other coordinate's bits as they are).
+std::vector<std::array<D3DVECTOR, 3>> WorldTriangles(const TInfoFigure &figure, const D3DVECTOR &offset,
+                                                     bool *negativeZero = nullptr)
 {
     std::vector<std::array<D3DVECTOR, 3>> out;
     const Obj *mesh = figure.GetObj();
     if (!mesh) return out;
     const D3DMATRIX m = figure.FInfoPlane->FInfoObj->WorldMatrix();
+    const auto isNegativeZero = [](float v) { return v == 0 && std::signbit(v); };
     for (int32_t f : figure.FNumFaces) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
         std::array<D3DVECTOR, 3> t{WorldPoint(Position(*mesh, face.a), m), WorldPoint(Position(*mesh, face.b), m),
                                    WorldPoint(Position(*mesh, face.c), m)};
+        if (negativeZero)
+            for (const D3DVECTOR &p : t)
+                if (isNegativeZero(p.x) || isNegativeZero(p.y) || isNegativeZero(p.z)) *negativeZero = true;
         for (D3DVECTOR &p : t) AddVectors3(p, p, offset);
         out.push_back(t);
     }
@@ -845,14 +853,17 @@ std::vector<TInfoFigure *> TInfoFigure::PickFigures(const std::vector<TInfoFigur
 namespace {
 // The world triangles made ready for the pair tests: each triangle's own measures once, not
 // once per triangle of the other figure.
-std::vector<TContactTriangle> ContactTriangles(const TInfoFigure &figure, const D3DVECTOR &offset)
+std::vector<TContactTriangle> ContactTriangles(const TInfoFigure &figure, const D3DVECTOR &offset,
+                                               bool *negativeZero = nullptr)
 {
-    const auto triangles = WorldTriangles(figure, offset);
+    const auto triangles = WorldTriangles(figure, offset, negativeZero);
     std::vector<TContactTriangle> out;
     out.reserve(triangles.size());
     for (const auto &t : triangles) out.emplace_back(t.data());
     return out;
 }
+
+bool IsZero(const D3DVECTOR &v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 }
 
 double TInfoFigure::OverlapArea(const TInfoFigure &other, const D3DVECTOR &offset, const D3DVECTOR &otherOffset) const
@@ -873,8 +884,9 @@ void TInfoFigure::CollectOverlapPoints(std::vector<D3DVECTOR> &points, const TIn
 }
 
 bool TInfoFigure::TestContact(const TInfoFigure &other, double &area, double &distance, bool &covered,
-                              double tolerance) const
+                              double tolerance, TFigureContact *contact) const
 {
+    if (contact) *contact = {};
     if (!NodeVisible(*this) || !NodeVisible(other)) return false;
     const D3DMATRIX m1 = FInfoPlane->FInfoObj->WorldMatrix(), m2 = other.FInfoPlane->FInfoObj->WorldMatrix();
     const D3DVECTOR n1 = WorldDirection(FNormal, m1), n2 = WorldDirection(other.FNormal, m2);
@@ -888,7 +900,23 @@ bool TInfoFigure::TestContact(const TInfoFigure &other, double &area, double &di
     area = 0;
     covered = true;
     if (std::fabs(distance) > tolerance) return false;
-    area = OverlapArea(other, {}, s);
+    if (contact) {
+        // OverlapArea(other, {}, s), keeping the triangles and their corner tests.
+        bool negativeZero = false;
+        contact->Mine = this;
+        contact->Other = &other;
+        contact->MineTriangles = ContactTriangles(*this, {}, &negativeZero);
+        contact->OtherTriangles = ContactTriangles(other, s, &negativeZero);
+        contact->Reusable = IsZero(s) && !negativeZero;
+        contact->Tests.resize(contact->MineTriangles.size() * contact->OtherTriangles.size());
+        area = 0;
+        std::size_t pair = 0;
+        for (const auto &a : contact->MineTriangles)
+            for (const auto &b : contact->OtherTriangles)
+                area += static_cast<double>(TriangleOverlapArea(a, b, contact->Tests[pair++]));
+    } else {
+        area = OverlapArea(other, {}, s);
+    }
     const double smaller = std::min(GetArea(true), other.GetArea(true));
     covered = std::fabs(smaller - area) < 0.0001;
     if (area == 0) distance = 0;
@@ -896,7 +924,7 @@ bool TInfoFigure::TestContact(const TInfoFigure &other, double &area, double &di
 }
 
 bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool absolute, const TInfoFigure *edge,
-                                const TInfoFigure *face)
+                                const TInfoFigure *face, const TFigureContact *contact)
 {
     if (!edge || !face) return false;
     const D3DMATRIX me = edge->FInfoPlane->FInfoObj->WorldMatrix(), mf = face->FInfoPlane->FInfoObj->WorldMatrix();
@@ -906,7 +934,16 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
     SubtractVectors3(diff, WorldPoint(edge->FInfoPlane->FPoint, me), WorldPoint(face->FInfoPlane->FPoint, mf));
     ProjectVector3(s, diff, n2);
     std::vector<D3DVECTOR> points;
-    edge->CollectOverlapPoints(points, *face, {}, s);
+    if (contact && contact->Reusable && contact->Mine == face && contact->Other == edge && IsZero(s)) {
+        // The contact test of the face against this edge built the same triangles.
+        const std::size_t edges = contact->OtherTriangles.size();
+        for (std::size_t e = 0; e < edges; ++e)
+            for (std::size_t f = 0; f < contact->MineTriangles.size(); ++f)
+                TriangleCrossingPointsAfterOverlap(points, contact->OtherTriangles[e], contact->MineTriangles[f],
+                                                   contact->Tests[f * edges + e]);
+    } else {
+        edge->CollectOverlapPoints(points, *face, {}, s);
+    }
     if (points.empty()) return false;
     D3DVECTOR origin = edge->FInfoPlane->FPoint, ax = edge->FInfoPlane->FAxisX, ay = edge->FInfoPlane->FAxisY,
               az{};

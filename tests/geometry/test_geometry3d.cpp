@@ -229,6 +229,53 @@ TEST(Geometry3D, EdgesCrossingWithinRoundingOfTheCountingDistanceKeepTheirPoints
         }
 }
 
+// The meeting points of two triangles worked out after their overlap, from the corner tests the
+// overlap kept, are those the full work finds: coplanar pairs one inside the other (the overlap
+// stops after one side's corners), partly over each other, sharing corners or edges, touching,
+// apart, of very different sizes and far from the origin.
+TEST(Geometry3D, MeetingPointsAfterAnOverlapAreThoseOfTheFullWork)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::size_t inside = 0, partly = 0;
+    for (const float origin : {0.0f, 3.0f, -70.0f})
+        for (const float scale : {0.018f, 0.4f, 2.0f})
+            for (int n = 0; n < 400; ++n) {
+                // Corners on a coarse lattice (shared corners and edges) or anywhere, in the plane z = origin.
+                const auto corner = [&] {
+                    const bool lattice = unit(random) < 0.5f;
+                    const float u = lattice ? std::round(unit(random) * 4) / 4 : unit(random);
+                    const float v = lattice ? std::round(unit(random) * 4) / 4 : unit(random);
+                    return V(origin + scale * u, origin + scale * v, origin);
+                };
+                D3DVECTOR A[3] = {corner(), corner(), corner()}, B[3] = {corner(), corner(), corner()};
+                if (n % 5 == 0) {
+                    // B inside A (or A inside B once swapped).
+                    for (int i = 0; i < 3; ++i)
+                        B[i] = V(0.2f * A[i].x + 0.4f * A[(i + 1) % 3].x + 0.4f * A[(i + 2) % 3].x,
+                                 0.2f * A[i].y + 0.4f * A[(i + 1) % 3].y + 0.4f * A[(i + 2) % 3].y, origin);
+                }
+                for (const bool swap : {false, true}) {
+                    const TContactTriangle P(swap ? B : A), Q(swap ? A : B);
+                    TCornerTests tests;
+                    const Extended area = TriangleOverlapArea(P, Q, tests);
+                    const Extended plain = TriangleOverlapArea(P, Q);
+                    ASSERT_EQ(area, plain);
+                    std::vector<D3DVECTOR> after, full;
+                    TriangleCrossingPointsAfterOverlap(after, Q, P, tests);
+                    TriangleCrossingPoints(full, Q, P);
+                    ASSERT_TRUE(SamePoints(after, full)) << "origin " << origin << " scale " << scale << " pair " << n
+                                                         << " swapped " << swap << ": " << after.size() << " against "
+                                                         << full.size() << " points";
+                    inside += !tests.HasBInA;
+                    partly += tests.HasBInA && area > 0;
+                }
+            }
+    // Both ways through the overlap were met.
+    EXPECT_GT(inside, 100u);
+    EXPECT_GT(partly, 100u);
+}
+
 namespace {
 // The first direction of the least SignedAngle3 from k, every angle worked out.
 int LeastAngleOneByOne(const D3DVECTOR &k, const D3DVECTOR d[], int count, const D3DVECTOR &n)

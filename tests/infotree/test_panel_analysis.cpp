@@ -611,6 +611,32 @@ TEST_F(JointFixture, UnboundJointIsLeftToTheAfterLoadPass)
     EXPECT_EQ(tree->Joints.front(), bound);
 }
 
+// Objects of the joint-figure type take part through their figures marked as generating joints,
+// as faces and as edges: the upright's end meets the shelf's face whichever of the two has the
+// type, and nothing joins while no figure of it is marked.
+TEST_F(JointFixture, JointFigureObjectsJoinThroughTheirMarkedFigures)
+{
+    for (const bool uprightHasType : {true, false})
+        for (const bool marked : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (uprightHasType ? "upright" : "shelf") << (marked ? ", marked" : ", unmarked"));
+            JointScene s = Build(0, 0);
+            tree->ClearJoints();
+            TInfoFurnitureNode *node = Info(uprightHasType ? s.Upright : s.Shelf);
+            node->SetType(InfoJoints::TypeJointFigures);
+            ASSERT_EQ(node->GetType(), InfoJoints::TypeJointFigures);
+            for (TInfoFigure *figure : InfoJoints::NodeFigures(node)) figure->SetGenerateJoint(marked);
+            InfoJoints::AnalyseJoints(Roots());
+            ASSERT_EQ(tree->Joints.size(), marked ? 1u : 0u);
+            if (marked) {
+                TInfoJoint *joint = tree->Joints.front();
+                EXPECT_EQ(joint->FaceNode(), Info(s.Shelf));
+                EXPECT_EQ(joint->EdgeNode(), Info(s.Upright));
+                EXPECT_EQ(joint->GetEdge()->FInfoPlane->FPlaneKind, TInfoPlane::KindEdge);
+            }
+            scene->DeleteAll();
+        }
+}
+
 TEST_F(JointFixture, PanelsOfDifferentObjectsNeverJoin)
 {
     Build(0, 0, false);

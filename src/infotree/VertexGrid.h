@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace InfoAnalysis {
@@ -177,13 +178,18 @@ private:
 };
 
 // Per vertex, the positions in a face list of the faces holding it (ascending), all in one
-// array: start[v] .. start[v + 1].
+// array: each vertex's run list[run[v].first] .. list[run[v].second]. Indexing costs the faces'
+// corners, not the mesh's vertex count: only the runs of the last indexing's corners are
+// cleared again, and every other vertex keeps an empty run.
 struct TFacesOf {
-    std::vector<int32_t> start, list;
+    std::vector<std::pair<int32_t, int32_t>> run;
+    std::vector<int32_t> list, touched;
     void Index(const Obj &mesh, const std::vector<int32_t> &faces)
     {
         const std::size_t n = mesh.vertices.size();
-        start.assign(n + 2, 0);
+        for (int32_t v : touched) run[static_cast<std::size_t>(v)] = {0, 0};
+        touched.clear();
+        if (run.size() < n) run.resize(n, {0, 0});
         const auto each = [&](std::size_t k, const auto &use) {
             const ObjFace &face = mesh.faces[static_cast<std::size_t>(faces[k])];
             const int32_t ends[3] = {face.a, face.b, face.c};
@@ -195,17 +201,26 @@ struct TFacesOf {
                 use(static_cast<std::size_t>(v));
             }
         };
-        for (std::size_t k = 0; k < faces.size(); ++k) each(k, [&](std::size_t v) { ++start[v + 2]; });
-        for (std::size_t v = 2; v < start.size(); ++v) start[v] += start[v - 1];
-        list.resize(static_cast<std::size_t>(start[n + 1]));
+        // Counts first (in `second`), then each run placed after the one before it.
         for (std::size_t k = 0; k < faces.size(); ++k)
-            each(k, [&](std::size_t v) { list[static_cast<std::size_t>(start[v + 1]++)] = static_cast<int32_t>(k); });
+            each(k, [&](std::size_t v) {
+                if (run[v].second++ == 0) touched.push_back(static_cast<int32_t>(v));
+            });
+        int32_t total = 0;
+        for (int32_t v : touched) {
+            auto &r = run[static_cast<std::size_t>(v)];
+            const int32_t count = r.second;
+            r = {total, total};
+            total += count;
+        }
+        list.resize(static_cast<std::size_t>(total));
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            each(k, [&](std::size_t v) { list[static_cast<std::size_t>(run[v].second++)] = static_cast<int32_t>(k); });
     }
     template <class F> void For(int32_t v, F &&f) const
     {
-        for (int32_t i = start[static_cast<std::size_t>(v)]; i < start[static_cast<std::size_t>(v) + 1]; ++i)
-            f(list[static_cast<std::size_t>(i)]);
+        const auto [begin, end] = run[static_cast<std::size_t>(v)];
+        for (int32_t i = begin; i < end; ++i) f(list[static_cast<std::size_t>(i)]);
     }
 };
-
 }

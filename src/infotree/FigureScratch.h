@@ -157,4 +157,22 @@ struct TFigureScratch {
     }
 };
 
+// The lists of the edge marks' spreading (InfoObj.cpp).
+struct TEdgeMarkScratch {
+    std::vector<int32_t> least, count;  // per vertex: its class and its class's size
+    std::vector<uint64_t> keys;  // the table of the pairs of classes
+    std::vector<int32_t> keyAt, edgeKey;
+    std::vector<uint8_t> given;  // per key, the last mark given to it
+};
+
+// The scratch of a record's analysis, kept by the information tree for all its records: the
+// mesh's grid and the lists of the edge marks and the plane and figure builds, made once
+// instead of once per record. Each analysis starts it over for its own mesh.
+struct TRecordScratch {
+    TVertexGrid grid;
+    TEdgeMarkScratch marks;
+    TFigureScratch figures;
+    bool busy = false;  // while a record analyses with it
+};
+
 }

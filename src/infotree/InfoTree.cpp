@@ -1,5 +1,6 @@
 #include "infotree/InfoTree.h"
 #include "infotree/InfoAnalysis.h"
+#include "infotree/FigureScratch.h"
 #include "infotree/InfoJoint.h"
 
 #include "framework/Translate.h"
@@ -85,6 +86,12 @@ TInfoFurnitureTree::~TInfoFurnitureTree()
         for (TInfoJoint *joint : Joints) delete joint;
         Joints.clear();
     }
+}
+
+InfoAnalysis::TRecordScratch *TInfoFurnitureTree::AnalysisScratch()
+{
+    if (!FAnalysisScratch) FAnalysisScratch = std::make_unique<InfoAnalysis::TRecordScratch>();
+    return FAnalysisScratch->busy ? nullptr : FAnalysisScratch.get();
 }
 
 void TInfoFurnitureTree::Subscribe()

@@ -46,6 +46,7 @@ struct TNearMarks {
 struct TPlaneFaces {
     struct TSeed {
         D3DVECTOR point, normal, unit;  // the winding normal, and as the plane normalises it
+        double dx = 0, dy = 0, dz = 0;  // its direction in double precision, for a quick refusal
     };
     std::vector<TSeed> seeds;
     // A seed whose normal the plane would refuse: no plane is made after it (its plane's

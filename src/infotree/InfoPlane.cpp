@@ -94,14 +94,28 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
                OnPlane(Position(mesh, face.b), seed.point, seed.unit, PlaneTolerance) &&
                OnPlane(Position(mesh, face.c), seed.point, seed.unit, PlaneTolerance) && ParallelSense3(w, seed.unit) != 0;
     };
+    // A direction in double precision: a plane whose normal is clearly not parallel to a face's
+    // (cosine under 0.98, where the plane's test asks over 0.99 and the roundings of either
+    // are far below the difference) cannot accept the face, and is refused before its test.
+    const auto direction = [](const D3DVECTOR &v, double &x, double &y, double &z) {
+        const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y + static_cast<double>(v.z) * v.z);
+        x = v.x / length;
+        y = v.y / length;
+        z = v.z / length;
+    };
     for (std::size_t i = 0; i < faces; ++i) {
         const ObjFace &face = mesh.faces[i];
         if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
         const D3DVECTOR w = WindingNormal(mesh, face);
         if (VectorLength3(w) == 0) continue;
+        double wx, wy, wz;
+        direction(w, wx, wy, wz);  // not a number for a zero or unbounded length: never refuses
         int32_t k = 0;
-        for (; k < static_cast<int32_t>(out.seeds.size()); ++k)
-            if (accepts(out.seeds[static_cast<std::size_t>(k)], face, w)) break;
+        for (; k < static_cast<int32_t>(out.seeds.size()); ++k) {
+            const TPlaneFaces::TSeed &seed = out.seeds[static_cast<std::size_t>(k)];
+            if (std::fabs(wx * seed.dx + wy * seed.dy + wz * seed.dz) < 0.98) continue;
+            if (accepts(seed, face, w)) break;
+        }
         if (k < static_cast<int32_t>(out.seeds.size())) {
             out.planeOf[i] = k;
             continue;
@@ -113,6 +127,7 @@ void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
             out.refusedSeed = seed;
             continue;
         }
+        direction(seed.unit, seed.dx, seed.dy, seed.dz);
         out.seeds.push_back(seed);
         std::erase_if(out.waiting, [&](int32_t f) {
             const ObjFace &earlier = mesh.faces[static_cast<std::size_t>(f)];

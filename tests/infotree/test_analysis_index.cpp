@@ -7,6 +7,7 @@
 #include "infotree/VertexGrid.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
@@ -61,36 +62,24 @@ shkaf RandomObject(std::mt19937 &random)
     return object;
 }
 
-// Random faces with marks 0 to 3 over points on a lattice of the given step, some repeated
-// exactly, and if asked one in twenty not finite.
-shkaf FineLatticeObject(std::mt19937 &random, float step, bool notFinite)
+// An object of the given points and of random faces over them (marks as `mark` gives them),
+// one material group holding every face.
+template <class Mark>
+shkaf RandomFaces(std::mt19937 &random, std::vector<ObjVertex> points, int faces, const Mark &mark)
 {
-    std::uniform_int_distribution<int> lattice(0, 5), pick(0, 99), mark(0, 3);
     shkaf object = Extrude(RectCap(0.1f, 0.1f), 0.018f);
     Obj &part = object.parts.front();
-    part.vertices.clear();
+    part.vertices = std::move(points);
     part.faces.clear();
-    for (int i = 0; i < 30; ++i) {
-        ObjVertex v;
-        if (pick(random) < 25 && !part.vertices.empty()) {
-            v = part.vertices[static_cast<std::size_t>(pick(random) % part.VertexCount())];
-        } else {
-            v.x = step * static_cast<float>(lattice(random));
-            v.y = step * static_cast<float>(lattice(random));
-            v.z = pick(random) < 50 ? 0.0f : 0.1f;
-            if (notFinite && pick(random) < 5) v.z = std::numeric_limits<float>::quiet_NaN();
-        }
-        part.vertices.push_back(v);
-    }
     std::uniform_int_distribution<int> vertex(0, part.VertexCount() - 1);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < faces; ++i) {
         ObjFace f;
         f.a = vertex(random);
         f.b = vertex(random);
         f.c = vertex(random);
-        f.visibleAB = static_cast<uint8_t>(pick(random) < 50 ? 0 : mark(random));
-        f.visibleBC = static_cast<uint8_t>(pick(random) < 50 ? 0 : mark(random));
-        f.visibleCA = static_cast<uint8_t>(pick(random) < 50 ? 0 : mark(random));
+        f.visibleAB = mark();
+        f.visibleBC = mark();
+        f.visibleCA = mark();
         part.faces.push_back(f);
     }
     part.materials[0].indices.clear();
@@ -98,33 +87,41 @@ shkaf FineLatticeObject(std::mt19937 &random, float step, bool notFinite)
     return object;
 }
 
+// Random faces with marks 0 to 3 over points on a lattice of the given step, some repeated
+// exactly, and if asked one in twenty not finite.
+shkaf FineLatticeObject(std::mt19937 &random, float step, bool notFinite)
+{
+    std::uniform_int_distribution<int> lattice(0, 5), pick(0, 99), mark(0, 3);
+    std::vector<ObjVertex> points;
+    for (int i = 0; i < 30; ++i) {
+        ObjVertex v;
+        if (pick(random) < 25 && !points.empty()) {
+            v = points[static_cast<std::size_t>(pick(random)) % points.size()];
+        } else {
+            v.x = step * static_cast<float>(lattice(random));
+            v.y = step * static_cast<float>(lattice(random));
+            v.z = pick(random) < 50 ? 0.0f : 0.1f;
+            if (notFinite && pick(random) < 5) v.z = std::numeric_limits<float>::quiet_NaN();
+        }
+        points.push_back(v);
+    }
+    return RandomFaces(random, std::move(points), 60, [&] { return static_cast<uint8_t>(pick(random) < 50 ? 0 : mark(random)); });
+}
+
 // Random triangles about 20,000 from the origin, half of them on one slanted plane.
 shkaf FarObject(std::mt19937 &random, bool slanted)
 {
     std::uniform_real_distribution<float> far(-20000.0f, 20000.0f);
     std::uniform_int_distribution<int> pick(0, 99);
-    shkaf object = Extrude(RectCap(0.1f, 0.1f), 0.018f);
-    Obj &part = object.parts.front();
-    part.vertices.clear();
-    part.faces.clear();
+    std::vector<ObjVertex> points;
     for (int i = 0; i < 40; ++i) {
         ObjVertex v;
         v.x = far(random);
         v.y = far(random);
         v.z = slanted && pick(random) < 50 ? 0.3f * v.x + 0.7f * v.y : far(random);
-        part.vertices.push_back(v);
+        points.push_back(v);
     }
-    std::uniform_int_distribution<int> vertex(0, part.VertexCount() - 1);
-    for (int i = 0; i < 50; ++i) {
-        ObjFace f;
-        f.a = vertex(random);
-        f.b = vertex(random);
-        f.c = vertex(random);
-        part.faces.push_back(f);
-    }
-    part.materials[0].indices.clear();
-    for (int f = 0; f < part.FaceCount(); ++f) part.materials[0].indices.push_back(f);
-    return object;
+    return RandomFaces(random, std::move(points), 50, [] { return uint8_t{1}; });
 }
 
 class IndexFixture : public PanelFixture {
@@ -292,10 +289,7 @@ TEST_F(IndexFixture, PlaneFacesFoundInOnePassAsPlaneByPlane)
     // The record's planes hold the faces that planes made one after another, each taking from
     // all faces the ones on it that no plane took before, would hold. Far from the origin a
     // plane may refuse the very face it was made from (rounding), which a later plane takes.
-    std::mt19937 random(31);
-    for (int round = 0; round < 60; ++round) {
-        SCOPED_TRACE(round);
-        const shkaf object = round % 3 == 0 ? RandomObject(random) : FarObject(random, round % 3 == 1);
+    const auto check = [&](const shkaf &object) {
         CDataNode *leaf = Board(object);
         TInfoObj &record = Record(leaf);
         Obj &mesh = *record.GetObj();
@@ -311,13 +305,38 @@ TEST_F(IndexFixture, PlaneFacesFoundInOnePassAsPlaneByPlane)
             expected.back()->CollectFaces(&taken);
         }
         record.Analyse();
-        ASSERT_EQ(record.Planes.size(), expected.size());
-        for (std::size_t k = 0; k < expected.size(); ++k) {
+        const std::size_t planes = record.Planes.size();
+        EXPECT_EQ(planes, expected.size());
+        for (std::size_t k = 0; k < std::min(planes, expected.size()); ++k) {
             EXPECT_EQ(record.Planes[k]->FNumFaces, expected[k]->FNumFaces) << k;
             EXPECT_EQ(record.Planes[k]->FNumVerts, expected[k]->FNumVerts) << k;
         }
         scene->DeleteNode(leaf);
+        return planes;
+    };
+    std::mt19937 random(31);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        check(round % 3 == 0 ? RandomObject(random) : FarObject(random, round % 3 == 1));
     }
+    // Small faces tilted against a square, their corners all within the plane tolerance: by 7
+    // degrees the square's plane takes one (its normals' cosine over 0.99), by 9 degrees not.
+    const float c7 = 0.001f * std::cos(0.122173f), s7 = 0.001f * std::sin(0.122173f);
+    const float c9 = 0.001f * std::cos(0.15708f), s9 = 0.001f * std::sin(0.15708f);
+    std::vector<ObjVertex> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}, {0.501f, 0.5f, 0},
+                                     {0.5f, 0.5f + c7, s7}, {0.2f, 0.2f, 0}, {0.201f, 0.2f, 0}, {0.2f, 0.2f + c9, s9}};
+    std::mt19937 none;
+    shkaf tilted = RandomFaces(none, std::move(points), 0, [] { return uint8_t{1}; });
+    Obj &part = tilted.parts.front();
+    for (const std::array<int32_t, 3> &f : {std::array<int32_t, 3>{0, 2, 1}, {0, 3, 2}, {4, 6, 5}, {7, 9, 8}}) {
+        ObjFace face;
+        face.a = f[0];
+        face.b = f[1];
+        face.c = f[2];
+        part.faces.push_back(face);
+        part.materials[0].indices.push_back(part.FaceCount() - 1);
+    }
+    EXPECT_EQ(check(tilted), 2u);
 }
 
 TEST(VertexGrid, FindsNeighboursAcrossCellBorders)

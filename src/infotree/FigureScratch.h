@@ -38,6 +38,28 @@ struct TNearMarks {
     bool Has(int32_t u) const { return u == of || stamp[static_cast<std::size_t>(u)] == round; }
 };
 
+// The faces of the planes a record's analysis makes, found in one pass over the mesh's faces
+// instead of one pass per plane. A plane is seeded by the first face no earlier plane holds,
+// through its first corner along its winding normal, and holds the faces on it (in ascending
+// order) that no earlier plane holds: each face goes to the first plane, in the order they are
+// made, that accepts it. A face its own plane refuses (rounding) waits for the later planes.
+struct TPlaneFaces {
+    struct TSeed {
+        D3DVECTOR point, normal, unit;  // the winding normal, and as the plane normalises it
+        double dx = 0, dy = 0, dz = 0;  // its direction in double precision, for a quick refusal
+    };
+    std::vector<TSeed> seeds;
+    // A seed whose normal the plane would refuse: no plane is made after it (its plane's
+    // construction fails as it always did).
+    bool refused = false;
+    TSeed refusedSeed{};
+    std::vector<int32_t> planeOf;  // per face: the plane holding it, or -1
+    std::vector<int32_t> start, list;  // the faces of plane k: list[start[k]] .. list[start[k + 1]]
+    std::vector<int32_t> waiting;  // faces refused by the planes made so far, ascending
+};
+// Fills `out` for the mesh (InfoPlane.cpp, with the plane's own face test).
+void CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out);
+
 // The scratch of figure builds, shared by the planes of a record: the lists of a plane are made
 // once for all its figures, and the vertex marks are cleared through the lists of what was
 // marked.
@@ -74,6 +96,11 @@ struct TFigureScratch {
     std::vector<uint8_t> planeListed;  // vertices already in a plane's FNumVerts while it collects
     TFaceAreas *areas = nullptr;  // the record's, while it analyses its planes
     TNearMarks nearFirst, nearSecond;  // of an edge's two ends, or of an outline's vertex
+    TPlaneFaces planeFaces;  // of the record being analysed
+    // The faces of the plane about to be analysed, collected by the record (none: the plane
+    // collects its own).
+    const int32_t *collected = nullptr;
+    std::size_t collectedCount = 0;
 
     // Readies the scratch for a figure of the plane.
     void Start(const TInfoPlane &forPlane, const Obj &mesh, const TVertexGrid *meshGrid)
@@ -129,6 +156,24 @@ struct TFigureScratch {
         scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
         return scratch;
     }
+};
+
+// The lists of the edge marks' spreading (InfoObj.cpp).
+struct TEdgeMarkScratch {
+    std::vector<int32_t> least, count;  // per vertex: its class and its class's size
+    std::vector<uint64_t> keys;  // the table of the pairs of classes
+    std::vector<int32_t> keyAt, edgeKey;
+    std::vector<uint8_t> given;  // per key, the last mark given to it
+};
+
+// The scratch of a record's analysis, kept by the information tree for all its records: the
+// mesh's grid and the lists of the edge marks and the plane and figure builds, made once
+// instead of once per record. Each analysis starts it over for its own mesh.
+struct TRecordScratch {
+    TVertexGrid grid;
+    TEdgeMarkScratch marks;
+    TFigureScratch figures;
+    bool busy = false;  // while a record analyses with it
 };
 
 }

@@ -12,6 +12,8 @@
 #include "scene/HierarchyTree.h"
 #include "framework/Translate.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -124,6 +126,170 @@ void MarkMatchingEdges(ObjFace &face, const Obj &mesh, uint8_t value, const D3DV
 }
 }
 
+namespace {
+bool IsValidFace(const ObjFace &f, int32_t n)
+{
+    return f.a >= 0 && f.b >= 0 && f.c >= 0 && f.a < n && f.b < n && f.c < n;
+}
+
+// The marking of PropagateEdgeMarks through classes of coinciding corners, where those classes
+// are closed: every corner coincides with all corners that coincide with its own (no chain of
+// near points, each within the tolerance of the next, reaching one that is not). Then an edge
+// holds another's ends exactly when its ends' classes are the other's, so one key per unordered
+// pair of classes names all edges a mark reaches, and each key only needs the last value given
+// to it. Returns false, changing nothing, where the classes are not closed. (A point that is
+// not finite is near itself and, by the distance test, near many others: the grid lists those
+// as for any point, and the check of the classes decides.)
+bool MarkEdgesByClasses(Obj &mesh, const TVertexGrid &grid, TEdgeMarkScratch &scratch)
+{
+    const int32_t n = mesh.VertexCount();
+    const std::size_t faces = mesh.faces.size();
+    // Per corner of a valid face: the least corner coinciding with it (its class) and how many
+    // corners coincide with it; -2 for a vertex that is no such corner.
+    std::vector<int32_t> &least = scratch.least, &count = scratch.count;
+    least.assign(static_cast<std::size_t>(n), -2);
+    count.assign(static_cast<std::size_t>(n), 0);
+    for (const ObjFace &f : mesh.faces)
+        if (IsValidFace(f, n))
+            for (int32_t v : {f.a, f.b, f.c}) least[static_cast<std::size_t>(v)] = -1;
+    for (int32_t v = 0; v < n; ++v) {
+        if (least[static_cast<std::size_t>(v)] != -1) continue;
+        int32_t low = v, size = 0;
+        grid.ForCoinciding(v, [&](int32_t u) {
+            if (least[static_cast<std::size_t>(u)] == -2) return;  // not a corner
+            low = std::min(low, u);
+            ++size;
+        });
+        least[static_cast<std::size_t>(v)] = low;
+        count[static_cast<std::size_t>(v)] = size;
+    }
+    // Closed classes: every corner coinciding with v has v's least corner and v's count.
+    for (int32_t v = 0; v < n; ++v) {
+        if (least[static_cast<std::size_t>(v)] < 0) continue;
+        bool closed = true;
+        grid.ForCoinciding(v, [&](int32_t u) {
+            const std::size_t k = static_cast<std::size_t>(u);
+            if (least[k] == -2) return;
+            closed = closed && least[k] == least[static_cast<std::size_t>(v)] && count[k] == count[static_cast<std::size_t>(v)];
+        });
+        if (!closed) return false;
+    }
+    // Each face edge's key (an open-addressed table of the pairs of classes).
+    std::size_t size = 16;
+    while (size < 6 * faces) size *= 2;
+    constexpr uint64_t Empty = ~uint64_t{0};
+    std::vector<uint64_t> &keys = scratch.keys;
+    std::vector<int32_t> &keyAt = scratch.keyAt, &edgeKey = scratch.edgeKey;
+    keys.assign(size, Empty);
+    keyAt.assign(size, -1);
+    edgeKey.assign(3 * faces, -1);
+    int32_t keyCount = 0;
+    for (std::size_t f = 0; f < faces; ++f) {
+        const ObjFace &face = mesh.faces[f];
+        if (!IsValidFace(face, n)) continue;
+        const int32_t ends[3][2] = {{face.a, face.b}, {face.b, face.c}, {face.c, face.a}};
+        for (int e = 0; e < 3; ++e) {
+            const int32_t p = least[static_cast<std::size_t>(ends[e][0])], q = least[static_cast<std::size_t>(ends[e][1])];
+            const uint64_t key = static_cast<uint64_t>(std::min(p, q)) << 32 | static_cast<uint32_t>(std::max(p, q));
+            const uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+            std::size_t slot = static_cast<std::size_t>(hash ^ (hash >> 29)) & (size - 1);
+            while (keys[slot] != Empty && keys[slot] != key) slot = (slot + 1) & (size - 1);
+            if (keys[slot] == Empty) {
+                keys[slot] = key;
+                keyAt[slot] = keyCount++;
+            }
+            edgeKey[3 * f + static_cast<std::size_t>(e)] = keyAt[slot];
+        }
+    }
+    // Face by face in order: the marks the face holds now (its own, or the last given to its
+    // edge's key), each then given to the key of its edge.
+    std::vector<uint8_t> &given = scratch.given;
+    given.assign(static_cast<std::size_t>(keyCount), 0);
+    const auto current = [&](std::size_t edge, uint8_t own) {
+        const int32_t key = edgeKey[edge];
+        return key >= 0 && given[static_cast<std::size_t>(key)] ? given[static_cast<std::size_t>(key)] : own;
+    };
+    for (std::size_t f = 0; f < faces; ++f) {
+        const ObjFace &face = mesh.faces[f];
+        if (!IsValidFace(face, n)) continue;
+        const uint8_t marks[3] = {current(3 * f, face.visibleAB), current(3 * f + 1, face.visibleBC), current(3 * f + 2, face.visibleCA)};
+        for (std::size_t e = 0; e < 3; ++e) {
+            const int32_t key = edgeKey[3 * f + e];
+            if (marks[e] && key >= 0) given[static_cast<std::size_t>(key)] = marks[e];
+        }
+    }
+    for (std::size_t f = 0; f < faces; ++f) {
+        ObjFace &face = mesh.faces[f];
+        if (!IsValidFace(face, n)) continue;
+        face.visibleAB = current(3 * f, face.visibleAB);
+        face.visibleBC = current(3 * f + 1, face.visibleBC);
+        face.visibleCA = current(3 * f + 2, face.visibleCA);
+    }
+    return true;
+}
+
+// The marking of SetEdgeMark, face by face in order, but only over the faces with a vertex near
+// the edge's first end (no other face can hold the edge): for chains of near points.
+void MarkEdgesFaceByFace(Obj &mesh, const TVertexGrid &grid)
+{
+    const int32_t n = mesh.VertexCount();
+    const auto valid = [n](const ObjFace &f) { return IsValidFace(f, n); };
+    std::vector<int32_t> validFaces;
+    validFaces.reserve(mesh.faces.size());
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f)
+        if (valid(mesh.faces[f])) validFaces.push_back(static_cast<int32_t>(f));
+    TFacesOf facesOf;
+    facesOf.Index(mesh, validFaces);
+    std::vector<uint32_t> stamp(mesh.faces.size(), 0);
+    // Per vertex, the round in which it was found near the edge's first or second end: for
+    // ends at finite positions the grid's coinciding vertices are exactly those the distance
+    // test of MarkMatchingEdges accepts, so the face test reads these marks instead.
+    std::vector<uint32_t> nearFirst(static_cast<std::size_t>(n), 0), nearSecond(static_cast<std::size_t>(n), 0);
+    const auto finite = [](const D3DVECTOR &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    uint32_t round = 0;
+    std::vector<int32_t> candidates;
+    const auto mark = [&](uint8_t value, int32_t i, int32_t j) {
+        const D3DVECTOR pi = Position(mesh, i), pj = Position(mesh, j);
+        ++round;
+        candidates.clear();
+        // The faces at the vertices near the first end: those coinciding with vertex i (i
+        // itself is no more than that: a position that is not finite marks nothing).
+        grid.ForCoinciding(i, [&](int32_t v) {
+            nearFirst[static_cast<std::size_t>(v)] = round;
+            facesOf.For(v, [&](int32_t k) {
+                const int32_t f = validFaces[static_cast<std::size_t>(k)];
+                if (stamp[static_cast<std::size_t>(f)] != round) {
+                    stamp[static_cast<std::size_t>(f)] = round;
+                    candidates.push_back(f);
+                }
+            });
+        });
+        if (!finite(pi) || !finite(pj)) {
+            for (int32_t f : candidates) MarkMatchingEdges(mesh.faces[static_cast<std::size_t>(f)], mesh, value, pi, pj);
+            return;
+        }
+        grid.ForCoinciding(j, [&](int32_t v) { nearSecond[static_cast<std::size_t>(v)] = round; });
+        const auto matches = [&](int32_t u, int32_t w) {
+            const std::size_t a = static_cast<std::size_t>(u), b = static_cast<std::size_t>(w);
+            return (nearFirst[a] == round && nearSecond[b] == round) || (nearSecond[a] == round && nearFirst[b] == round);
+        };
+        for (int32_t f : candidates) {
+            ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
+            if (matches(face.a, face.b)) face.visibleAB = value;
+            if (matches(face.b, face.c)) face.visibleBC = value;
+            if (matches(face.c, face.a)) face.visibleCA = value;
+        }
+    };
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        const ObjFace face = mesh.faces[f];
+        if (!valid(face)) continue;
+        if (face.visibleAB) mark(face.visibleAB, face.a, face.b);
+        if (face.visibleBC) mark(face.visibleBC, face.b, face.c);
+        if (face.visibleCA) mark(face.visibleCA, face.c, face.a);
+    }
+}
+}
+
 Obj *TInfoObj::GetObj() const
 {
     CFurnitureNode *engine = FNode ? FNode->GetEngineNode() : nullptr;
@@ -179,24 +345,37 @@ void TInfoObj::Analyse()
     Clear();
     Obj *mesh = GetObj();
     if (!mesh) return;
-    // One grid of the mesh's vertices serves the edge marks and every plane and figure.
-    const TVertexGrid grid(*mesh);
-    TFaceAreas areas;
-    TFigureScratch scratch;
-    PropagateEdgeMarks(&grid);
-    std::vector<uint8_t> taken(mesh->faces.size(), 0);
-    const int32_t vertexCount = mesh->VertexCount();
-    if (FNode) Planes.reserve(FNode->SparePlanes.size());
-    for (std::size_t i = 0; i < mesh->faces.size(); ++i) {
-        if (taken[i]) continue;
-        const ObjFace &face = mesh->faces[i];
-        if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= vertexCount || face.b >= vertexCount ||
-            face.c >= vertexCount)
-            continue;
-        D3DVECTOR n = WindingNormal(*mesh, face);
-        if (VectorLength3(n) == 0) continue;
-        AddPlane(Position(*mesh, face.a), n)->Analyse(&taken, &grid, &areas, &scratch);
+    // The tree's scratch, started over for this mesh (a scratch of its own when the tree has
+    // none free).
+    TInfoFurnitureTree *tree = FNode ? FNode->GetTree() : nullptr;
+    std::unique_ptr<TRecordScratch> own;
+    TRecordScratch *shared = tree ? tree->AnalysisScratch() : nullptr;
+    if (!shared) {
+        own = std::make_unique<TRecordScratch>();
+        shared = own.get();
     }
+    shared->busy = true;
+    const auto release = qScopeGuard([shared] { shared->busy = false; });
+    // One grid of the mesh's vertices serves the edge marks and every plane and figure.
+    TVertexGrid &grid = shared->grid;
+    grid.Index(*mesh);
+    TFaceAreas areas;
+    TFigureScratch &scratch = shared->figures;
+    // A plane of this record may stand where one of the last record's stood: each is new.
+    scratch.plane = nullptr;
+    scratch.collected = nullptr;
+    if (!MarkEdgesByClasses(*mesh, grid, shared->marks)) MarkEdgesFaceByFace(*mesh, grid);
+    // The planes' faces in one pass, then each plane made and analysed in turn.
+    TPlaneFaces &found = scratch.planeFaces;
+    CollectPlaneFaces(*mesh, found);
+    if (FNode) Planes.reserve(FNode->SparePlanes.size());
+    for (std::size_t k = 0; k < found.seeds.size(); ++k) {
+        scratch.collected = found.list.data() + found.start[k];
+        scratch.collectedCount = static_cast<std::size_t>(found.start[k + 1] - found.start[k]);
+        AddPlane(found.seeds[k].point, found.seeds[k].normal)->Analyse(nullptr, &grid, &areas, &scratch);
+    }
+    // Refused as the plane's constructor always refused it (the planes before it stay).
+    if (found.refused) AddPlane(found.refusedSeed.point, found.refusedSeed.normal);
     FaceMaterials.reserve(static_cast<std::size_t>(std::max(mesh->materials.Count(), 0)));
     for (int i = 0; i < mesh->materials.Count(); ++i) FaceMaterials.push_back(mesh->materials[i]);
 }
@@ -342,72 +521,16 @@ bool TInfoObj::VerticesCoincide(int32_t i, int32_t j) const
     return i == j || VertexDistance(i, j, false) < VertexTolerance;
 }
 
+
 void TInfoObj::PropagateEdgeMarks(const TVertexGrid *sharedGrid)
 {
     Obj *mesh = GetObj();
     if (!mesh) return;
-    const int32_t n = mesh->VertexCount();
-    const auto valid = [n](const ObjFace &f) {
-        return f.a >= 0 && f.b >= 0 && f.c >= 0 && f.a < n && f.b < n && f.c < n;
-    };
-    // The same marking as SetEdgeMark, face by face in order, but only over the faces with a
-    // vertex near the edge's first end (no other face can hold the edge).
     std::unique_ptr<TVertexGrid> ownGrid;
     if (!sharedGrid) ownGrid = std::make_unique<TVertexGrid>(*mesh);
     const TVertexGrid &grid = sharedGrid ? *sharedGrid : *ownGrid;
-    std::vector<int32_t> validFaces;
-    validFaces.reserve(mesh->faces.size());
-    for (std::size_t f = 0; f < mesh->faces.size(); ++f)
-        if (valid(mesh->faces[f])) validFaces.push_back(static_cast<int32_t>(f));
-    TFacesOf facesOf;
-    facesOf.Index(*mesh, validFaces);
-    std::vector<uint32_t> stamp(mesh->faces.size(), 0);
-    // Per vertex, the round in which it was found near the edge's first or second end: for
-    // ends at finite positions the grid's coinciding vertices are exactly those the distance
-    // test of MarkMatchingEdges accepts, so the face test reads these marks instead.
-    std::vector<uint32_t> nearFirst(static_cast<std::size_t>(n), 0), nearSecond(static_cast<std::size_t>(n), 0);
-    const auto finite = [](const D3DVECTOR &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
-    uint32_t round = 0;
-    std::vector<int32_t> candidates;
-    const auto mark = [&](uint8_t value, int32_t i, int32_t j) {
-        const D3DVECTOR pi = Position(*mesh, i), pj = Position(*mesh, j);
-        ++round;
-        candidates.clear();
-        // The faces at the vertices near the first end: those coinciding with vertex i (i
-        // itself is no more than that: a position that is not finite marks nothing).
-        grid.ForCoinciding(i, [&](int32_t v) {
-            nearFirst[static_cast<std::size_t>(v)] = round;
-            facesOf.For(v, [&](int32_t k) {
-                const int32_t f = validFaces[static_cast<std::size_t>(k)];
-                if (stamp[static_cast<std::size_t>(f)] != round) {
-                    stamp[static_cast<std::size_t>(f)] = round;
-                    candidates.push_back(f);
-                }
-            });
-        });
-        if (!finite(pi) || !finite(pj)) {
-            for (int32_t f : candidates) MarkMatchingEdges(mesh->faces[static_cast<std::size_t>(f)], *mesh, value, pi, pj);
-            return;
-        }
-        grid.ForCoinciding(j, [&](int32_t v) { nearSecond[static_cast<std::size_t>(v)] = round; });
-        const auto matches = [&](int32_t u, int32_t w) {
-            const std::size_t a = static_cast<std::size_t>(u), b = static_cast<std::size_t>(w);
-            return (nearFirst[a] == round && nearSecond[b] == round) || (nearSecond[a] == round && nearFirst[b] == round);
-        };
-        for (int32_t f : candidates) {
-            ObjFace &face = mesh->faces[static_cast<std::size_t>(f)];
-            if (matches(face.a, face.b)) face.visibleAB = value;
-            if (matches(face.b, face.c)) face.visibleBC = value;
-            if (matches(face.c, face.a)) face.visibleCA = value;
-        }
-    };
-    for (std::size_t f = 0; f < mesh->faces.size(); ++f) {
-        const ObjFace face = mesh->faces[f];
-        if (!valid(face)) continue;
-        if (face.visibleAB) mark(face.visibleAB, face.a, face.b);
-        if (face.visibleBC) mark(face.visibleBC, face.b, face.c);
-        if (face.visibleCA) mark(face.visibleCA, face.c, face.a);
-    }
+    TEdgeMarkScratch scratch;
+    if (!MarkEdgesByClasses(*mesh, grid, scratch)) MarkEdgesFaceByFace(*mesh, grid);
 }
 
 void TInfoObj::SetEdgeMark(uint8_t value, int32_t i, int32_t j)

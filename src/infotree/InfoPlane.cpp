@@ -80,6 +80,78 @@ bool MatchesFirstFace(const Obj &mesh, const std::vector<int32_t> &faces, const 
 }
 }
 
+void InfoAnalysis::CollectPlaneFaces(const Obj &mesh, TPlaneFaces &out)
+{
+    out.seeds.clear();
+    out.refused = false;
+    out.waiting.clear();
+    const std::size_t faces = mesh.faces.size();
+    out.planeOf.assign(faces, -1);
+    const int32_t n = mesh.VertexCount();
+    // The test of IsFaceOnPlane for a face with valid corners and a winding normal that is not
+    // zero (the only faces a plane can hold).
+    const auto accepts = [&](const TPlaneFaces::TSeed &seed, const ObjFace &face, const D3DVECTOR &w) {
+        return OnPlane(Position(mesh, face.a), seed.point, seed.unit, PlaneTolerance) &&
+               OnPlane(Position(mesh, face.b), seed.point, seed.unit, PlaneTolerance) &&
+               OnPlane(Position(mesh, face.c), seed.point, seed.unit, PlaneTolerance) && ParallelSense3(w, seed.unit) != 0;
+    };
+    // A direction in double precision: a plane whose normal is clearly not parallel to a face's
+    // (cosine under 0.98, where the plane's test asks over 0.99 and the roundings of either
+    // are far below the difference) cannot accept the face, and is refused before its test.
+    const auto direction = [](const D3DVECTOR &v, double &x, double &y, double &z) {
+        const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y + static_cast<double>(v.z) * v.z);
+        x = v.x / length;
+        y = v.y / length;
+        z = v.z / length;
+    };
+    for (std::size_t i = 0; i < faces; ++i) {
+        const ObjFace &face = mesh.faces[i];
+        if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
+        const D3DVECTOR w = WindingNormal(mesh, face);
+        if (VectorLength3(w) == 0) continue;
+        double wx, wy, wz;
+        direction(w, wx, wy, wz);  // not a number for a zero or unbounded length: never refuses
+        int32_t k = 0;
+        for (; k < static_cast<int32_t>(out.seeds.size()); ++k) {
+            const TPlaneFaces::TSeed &seed = out.seeds[static_cast<std::size_t>(k)];
+            if (std::fabs(wx * seed.dx + wy * seed.dy + wz * seed.dz) < 0.98) continue;
+            if (accepts(seed, face, w)) break;
+        }
+        if (k < static_cast<int32_t>(out.seeds.size())) {
+            out.planeOf[i] = k;
+            continue;
+        }
+        if (out.refused) continue;
+        TPlaneFaces::TSeed seed{Position(mesh, face.a), w, w};
+        if (Normalize3(seed.unit) == 0) {
+            out.refused = true;
+            out.refusedSeed = seed;
+            continue;
+        }
+        direction(seed.unit, seed.dx, seed.dy, seed.dz);
+        out.seeds.push_back(seed);
+        std::erase_if(out.waiting, [&](int32_t f) {
+            const ObjFace &earlier = mesh.faces[static_cast<std::size_t>(f)];
+            if (!accepts(seed, earlier, WindingNormal(mesh, earlier))) return false;
+            out.planeOf[static_cast<std::size_t>(f)] = k;
+            return true;
+        });
+        if (accepts(seed, face, w))
+            out.planeOf[i] = k;
+        else
+            out.waiting.push_back(static_cast<int32_t>(i));
+    }
+    // Each plane's faces in ascending order, all in one array.
+    const std::size_t planes = out.seeds.size();
+    out.start.assign(planes + 2, 0);
+    for (int32_t k : out.planeOf)
+        if (k >= 0) ++out.start[static_cast<std::size_t>(k) + 2];
+    for (std::size_t k = 2; k < out.start.size(); ++k) out.start[k] += out.start[k - 1];
+    out.list.resize(static_cast<std::size_t>(out.start[planes + 1]));
+    for (std::size_t i = 0; i < faces; ++i)
+        if (const int32_t k = out.planeOf[i]; k >= 0) out.list[static_cast<std::size_t>(out.start[static_cast<std::size_t>(k) + 1]++)] = static_cast<int32_t>(i);
+}
+
 // ---------------------------------------------------------------- plane
 
 TInfoPlane::TInfoPlane(TInfoObj *owner, const D3DVECTOR &point, const D3DVECTOR &normal)
@@ -150,37 +222,52 @@ bool TInfoPlane::IsFaceOnPlane(const Obj *mesh, int32_t index) const
     return VectorLength3(w) != 0 && ParallelSense3(w, FNormal) != 0;
 }
 
+namespace {
+// Fills a plane's face list with the faces `each` hands to `hold` (in ascending order) and its
+// vertex list with their corners in first-seen order. listed: marks per mesh vertex, all clear,
+// left clear (none: the vertex list is searched).
+template <class Each>
+void ListPlaneFaces(std::vector<int32_t> &faces, std::vector<int32_t> &vertices, const Obj &mesh, std::vector<uint8_t> *listed, Each &&each)
+{
+    // Room for a few faces at once: most planes of a board are one or two quads.
+    faces.reserve(8);
+    vertices.reserve(8);
+    // With marks per mesh vertex (all clear), a vertex is looked up there instead of in the
+    // list; the list comes out the same, in first-seen order. The faces held have valid corners.
+    if (listed && listed->size() != mesh.vertices.size()) listed->assign(mesh.vertices.size(), 0);
+    const auto append = [&](int32_t v) {
+        if (!listed) return AppendUnique(vertices, v);
+        uint8_t &seen = (*listed)[static_cast<std::size_t>(v)];
+        if (seen) return;
+        seen = 1;
+        vertices.push_back(v);
+    };
+    each([&](int32_t i) {
+        faces.push_back(i);
+        const ObjFace &face = mesh.faces[static_cast<std::size_t>(i)];
+        append(face.a);
+        append(face.b);
+        append(face.c);
+    });
+    if (listed)
+        for (int32_t v : vertices) (*listed)[static_cast<std::size_t>(v)] = 0;
+}
+}
+
 void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> *listed)
 {
     FNumVerts.clear();
     FNumFaces.clear();
     const Obj *mesh = GetObj();
     if (!mesh) return;
-    // Room for a few faces at once: most planes of a board are one or two quads.
-    FNumFaces.reserve(8);
-    FNumVerts.reserve(8);
-    // With marks per mesh vertex (all clear), a vertex is looked up there instead of in the
-    // list; the list comes out the same, in first-seen order. The faces taken have valid corners.
-    if (listed && listed->size() != mesh->vertices.size()) listed->assign(mesh->vertices.size(), 0);
-    const auto append = [&](int32_t v) {
-        if (!listed) return AppendUnique(FNumVerts, v);
-        uint8_t &seen = (*listed)[static_cast<std::size_t>(v)];
-        if (seen) return;
-        seen = 1;
-        FNumVerts.push_back(v);
-    };
-    for (int32_t i = 0; i < mesh->FaceCount(); ++i) {
-        if (taken && (*taken)[static_cast<std::size_t>(i)]) continue;
-        if (!IsFaceOnPlane(mesh, i)) continue;
-        if (taken) (*taken)[static_cast<std::size_t>(i)] = 1;
-        FNumFaces.push_back(i);
-        const ObjFace &face = mesh->faces[static_cast<std::size_t>(i)];
-        append(face.a);
-        append(face.b);
-        append(face.c);
-    }
-    if (listed)
-        for (int32_t v : FNumVerts) (*listed)[static_cast<std::size_t>(v)] = 0;
+    ListPlaneFaces(FNumFaces, FNumVerts, *mesh, listed, [&](const auto &hold) {
+        for (int32_t i = 0; i < mesh->FaceCount(); ++i) {
+            if (taken && (*taken)[static_cast<std::size_t>(i)]) continue;
+            if (!IsFaceOnPlane(mesh, i)) continue;
+            if (taken) (*taken)[static_cast<std::size_t>(i)] = 1;
+            hold(i);
+        }
+    });
 }
 
 bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, TFaceAreas *areas, TFigureScratch *scratch)
@@ -193,7 +280,19 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, T
         own = std::make_unique<TFigureScratch>();
         scratch = own.get();
     }
-    CollectFaces(taken, &scratch->planeListed);
+    if (scratch->collected) {
+        // Found by the record's pass over its faces.
+        FNumVerts.clear();
+        FNumFaces.clear();
+        if (const Obj *mesh = GetObj())
+            ListPlaneFaces(FNumFaces, FNumVerts, *mesh, &scratch->planeListed, [&](const auto &hold) {
+                for (std::size_t k = 0; k < scratch->collectedCount; ++k) hold(scratch->collected[k]);
+            });
+        scratch->collected = nullptr;
+        scratch->collectedCount = 0;
+    } else {
+        CollectFaces(taken, &scratch->planeListed);
+    }
     SetAxes(DefaultAxisDirection());
     const Obj *mesh = GetObj();
     if (mesh) {

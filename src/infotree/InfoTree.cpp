@@ -1,5 +1,6 @@
 #include "infotree/InfoTree.h"
 #include "infotree/InfoAnalysis.h"
+#include "infotree/FigureScratch.h"
 #include "infotree/InfoJoint.h"
 
 #include "framework/Translate.h"
@@ -88,6 +89,12 @@ TInfoFurnitureTree::~TInfoFurnitureTree()
     // Joints outside the list (their owner keeps them) outlive the index.
     for (const auto &entry : FJointsOfRecord)
         for (TInfoJoint *joint : entry.second) joint->ForgetIndex(this);
+}
+
+InfoAnalysis::TRecordScratch *TInfoFurnitureTree::AnalysisScratch()
+{
+    if (!FAnalysisScratch) FAnalysisScratch = std::make_unique<InfoAnalysis::TRecordScratch>();
+    return FAnalysisScratch->busy ? nullptr : FAnalysisScratch.get();
 }
 
 void TInfoFurnitureTree::Subscribe()

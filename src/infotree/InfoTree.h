@@ -8,12 +8,16 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 class CFurnitureTree;
 class CFurnitureNode;
 class ISceneEngine;
+namespace InfoAnalysis {
+struct TRecordScratch;  // infotree/FigureScratch.h
+}
 
 class TInfoFurnitureTree {
 public:
@@ -124,12 +128,16 @@ public:
     bool CheckedPlanesStillHold(const TInfoObj *record) const;
     // nullptr forgets whatever record was noted.
     void ForgetCheckedPlanes(const TInfoObj *record);
+    // The scratch memory that the records' analyses share, one analysis at a time (nullptr
+    // while one has it).
+    InfoAnalysis::TRecordScratch *AnalysisScratch();
 
     // Process-wide counters of regrouping: scene events for groups are ignored while they run.
     static int RebuildingEngineGroups;
     static int ReleasingEngineGroups;
 
 private:
+    std::unique_ptr<InfoAnalysis::TRecordScratch> FAnalysisScratch;
     friend class TInfoFurnitureNode;
     friend class TInfoJoint;
     bool HandleSelect(CFurnitureTree *tree, CFurnitureNode *node);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace InfoAnalysis {
@@ -30,8 +31,20 @@ public:
     static inline bool ExhaustiveSearch = false;
 
     // Indexes the listed vertices of the mesh (all of them when `only` is none).
-    explicit TVertexGrid(const Obj &mesh, const std::vector<int32_t> *only = nullptr) : FMesh(mesh)
+    explicit TVertexGrid(const Obj &mesh, const std::vector<int32_t> *only = nullptr) { Index(mesh, only); }
+    // None indexed until Index.
+    TVertexGrid() = default;
+
+    // Indexes the mesh anew, forgetting the one before (the memory is kept for the next).
+    void Index(const Obj &mesh, const std::vector<int32_t> *only = nullptr)
     {
+        FMeshAt = &mesh;
+        FAll.clear();
+        FSorted.clear();
+        FTable.clear();
+        FNowhere.clear();
+        FKnownAt.clear();
+        FKnown.clear();
         const int32_t n = mesh.VertexCount();
         FIndexed.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
         const auto add = [&](int32_t v) {
@@ -47,7 +60,8 @@ public:
         if (FAll.size() <= SmallCount) return;
         // The vertices grouped by cell (each cell's in indexing order) in one array, and an
         // open-addressed table from a cell to its run: no allocation per cell.
-        std::vector<std::pair<TKey, int32_t>> keyed;
+        std::vector<std::pair<TKey, int32_t>> &keyed = FKeyed;
+        keyed.clear();
         keyed.reserve(FAll.size());
         for (int32_t v : FAll) {
             TKey key;
@@ -80,11 +94,11 @@ public:
         // Few vertices, or a point without a cell: every vertex is tested.
         if (ExhaustiveSearch || FAll.size() <= SmallCount || !KeyOf(p, lo, -Reach) || !KeyOf(p, hi, Reach)) {
             for (int32_t v : FAll)
-                if (WithinTolerance(Position(FMesh, v), p)) f(v);
+                if (WithinTolerance(Position(*FMeshAt, v), p)) f(v);
             return;
         }
         for (int32_t v : FNowhere)
-            if (WithinTolerance(Position(FMesh, v), p)) f(v);
+            if (WithinTolerance(Position(*FMeshAt, v), p)) f(v);
         // Only the cells that the tolerance around p reaches (two per axis, rarely three).
         for (int64_t x = lo.x; x <= hi.x; ++x)
             for (int64_t y = lo.y; y <= hi.y; ++y)
@@ -93,7 +107,7 @@ public:
                     if (!cell) continue;
                     for (uint32_t i = cell->Begin; i < cell->End; ++i) {
                         const int32_t v = FSorted[i];
-                        if (WithinTolerance(Position(FMesh, v), p)) f(v);
+                        if (WithinTolerance(Position(*FMeshAt, v), p)) f(v);
                     }
                 }
     }
@@ -102,14 +116,14 @@ public:
     // The answer for a vertex is kept: the analysis asks for the same vertices many times.
     template <class F> void ForCoinciding(int32_t vertex, F &&f) const
     {
-        if (vertex < 0 || vertex >= FMesh.VertexCount()) return;
+        if (vertex < 0 || vertex >= FMeshAt->VertexCount()) return;
         if (FKnownAt.empty()) FKnownAt.assign(FIndexed.size(), -1);
         int32_t &at = FKnownAt[static_cast<std::size_t>(vertex)];
         if (at < 0) {
             at = static_cast<int32_t>(FKnown.size());
             FKnown.push_back(0);
             bool self = false;
-            ForNear(Position(FMesh, vertex), [&](int32_t v) {
+            ForNear(Position(*FMeshAt, vertex), [&](int32_t v) {
                 self = self || v == vertex;
                 FKnown.push_back(v);
             });
@@ -165,8 +179,9 @@ private:
 
     static constexpr double Reach = VertexTolerance * 1.00001;
     static constexpr std::size_t SmallCount = 48;
-    const Obj &FMesh;
+    const Obj *FMeshAt = nullptr;
     std::vector<uint8_t> FIndexed;
+    std::vector<std::pair<TKey, int32_t>> FKeyed;  // kept for the next indexing
     std::vector<int32_t> FAll;
     std::vector<int32_t> FSorted;
     std::vector<TCell> FTable;
@@ -177,13 +192,18 @@ private:
 };
 
 // Per vertex, the positions in a face list of the faces holding it (ascending), all in one
-// array: start[v] .. start[v + 1].
+// array: each vertex's run list[run[v].first] .. list[run[v].second]. Indexing costs the faces'
+// corners, not the mesh's vertex count: only the runs of the last indexing's corners are
+// cleared again, and every other vertex keeps an empty run.
 struct TFacesOf {
-    std::vector<int32_t> start, list;
+    std::vector<std::pair<int32_t, int32_t>> run;
+    std::vector<int32_t> list, touched;
     void Index(const Obj &mesh, const std::vector<int32_t> &faces)
     {
         const std::size_t n = mesh.vertices.size();
-        start.assign(n + 2, 0);
+        for (int32_t v : touched) run[static_cast<std::size_t>(v)] = {0, 0};
+        touched.clear();
+        if (run.size() < n) run.resize(n, {0, 0});
         const auto each = [&](std::size_t k, const auto &use) {
             const ObjFace &face = mesh.faces[static_cast<std::size_t>(faces[k])];
             const int32_t ends[3] = {face.a, face.b, face.c};
@@ -195,17 +215,26 @@ struct TFacesOf {
                 use(static_cast<std::size_t>(v));
             }
         };
-        for (std::size_t k = 0; k < faces.size(); ++k) each(k, [&](std::size_t v) { ++start[v + 2]; });
-        for (std::size_t v = 2; v < start.size(); ++v) start[v] += start[v - 1];
-        list.resize(static_cast<std::size_t>(start[n + 1]));
+        // Counts first (in `second`), then each run placed after the one before it.
         for (std::size_t k = 0; k < faces.size(); ++k)
-            each(k, [&](std::size_t v) { list[static_cast<std::size_t>(start[v + 1]++)] = static_cast<int32_t>(k); });
+            each(k, [&](std::size_t v) {
+                if (run[v].second++ == 0) touched.push_back(static_cast<int32_t>(v));
+            });
+        int32_t total = 0;
+        for (int32_t v : touched) {
+            auto &r = run[static_cast<std::size_t>(v)];
+            const int32_t count = r.second;
+            r = {total, total};
+            total += count;
+        }
+        list.resize(static_cast<std::size_t>(total));
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            each(k, [&](std::size_t v) { list[static_cast<std::size_t>(run[v].second++)] = static_cast<int32_t>(k); });
     }
     template <class F> void For(int32_t v, F &&f) const
     {
-        for (int32_t i = start[static_cast<std::size_t>(v)]; i < start[static_cast<std::size_t>(v) + 1]; ++i)
-            f(list[static_cast<std::size_t>(i)]);
+        const auto [begin, end] = run[static_cast<std::size_t>(v)];
+        for (int32_t i = begin; i < end; ++i) f(list[static_cast<std::size_t>(i)]);
     }
 };
-
 }

@@ -6,7 +6,10 @@
 
 #include "infotree/VertexGrid.h"
 
+#include <array>
+#include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 using namespace InfoFurniture;
@@ -59,8 +62,96 @@ shkaf RandomObject(std::mt19937 &random)
     return object;
 }
 
+// An object of the given points and of random faces over them (marks as `mark` gives them),
+// one material group holding every face.
+template <class Mark>
+shkaf RandomFaces(std::mt19937 &random, std::vector<ObjVertex> points, int faces, const Mark &mark)
+{
+    shkaf object = Extrude(RectCap(0.1f, 0.1f), 0.018f);
+    Obj &part = object.parts.front();
+    part.vertices = std::move(points);
+    part.faces.clear();
+    std::uniform_int_distribution<int> vertex(0, part.VertexCount() - 1);
+    for (int i = 0; i < faces; ++i) {
+        ObjFace f;
+        f.a = vertex(random);
+        f.b = vertex(random);
+        f.c = vertex(random);
+        f.visibleAB = mark();
+        f.visibleBC = mark();
+        f.visibleCA = mark();
+        part.faces.push_back(f);
+    }
+    part.materials[0].indices.clear();
+    for (int f = 0; f < part.FaceCount(); ++f) part.materials[0].indices.push_back(f);
+    return object;
+}
+
+// Random faces with marks 0 to 3 over points on a lattice of the given step, some repeated
+// exactly, and if asked one in twenty not finite.
+shkaf FineLatticeObject(std::mt19937 &random, float step, bool notFinite)
+{
+    std::uniform_int_distribution<int> lattice(0, 5), pick(0, 99), mark(0, 3);
+    std::vector<ObjVertex> points;
+    for (int i = 0; i < 30; ++i) {
+        ObjVertex v;
+        if (pick(random) < 25 && !points.empty()) {
+            v = points[static_cast<std::size_t>(pick(random)) % points.size()];
+        } else {
+            v.x = step * static_cast<float>(lattice(random));
+            v.y = step * static_cast<float>(lattice(random));
+            v.z = pick(random) < 50 ? 0.0f : 0.1f;
+            if (notFinite && pick(random) < 5) v.z = std::numeric_limits<float>::quiet_NaN();
+        }
+        points.push_back(v);
+    }
+    return RandomFaces(random, std::move(points), 60, [&] { return static_cast<uint8_t>(pick(random) < 50 ? 0 : mark(random)); });
+}
+
+// Random triangles about 20,000 from the origin, half of them on one slanted plane.
+shkaf FarObject(std::mt19937 &random, bool slanted)
+{
+    std::uniform_real_distribution<float> far(-20000.0f, 20000.0f);
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::vector<ObjVertex> points;
+    for (int i = 0; i < 40; ++i) {
+        ObjVertex v;
+        v.x = far(random);
+        v.y = far(random);
+        v.z = slanted && pick(random) < 50 ? 0.3f * v.x + 0.7f * v.y : far(random);
+        points.push_back(v);
+    }
+    return RandomFaces(random, std::move(points), 50, [] { return uint8_t{1}; });
+}
+
 class IndexFixture : public PanelFixture {
 protected:
+    // The record's spreading of the object's marks equals marking, face by face in order, every
+    // face edge whose ends lie near the marked edge's ends, searched over all faces.
+    void ExpectSpreadAsPlainMarking(const shkaf &object)
+    {
+        CDataNode *spread = Board(object), *plain = Board(object);
+        Obj &a = spread->GetData()->pData->parts.front(), &b = plain->GetData()->pData->parts.front();
+        // The marks as made, before the analysis spread them.
+        a.faces = b.faces = object.parts.front().faces;
+        Record(spread).PropagateEdgeMarks();
+        const int32_t n = b.VertexCount();
+        for (std::size_t f = 0; f < b.faces.size(); ++f) {
+            const ObjFace face = b.faces[f];
+            if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
+            if (face.visibleAB) Record(plain).SetEdgeMark(face.visibleAB, face.a, face.b);
+            if (face.visibleBC) Record(plain).SetEdgeMark(face.visibleBC, face.b, face.c);
+            if (face.visibleCA) Record(plain).SetEdgeMark(face.visibleCA, face.c, face.a);
+        }
+        ASSERT_EQ(a.faces.size(), b.faces.size());
+        for (std::size_t f = 0; f < a.faces.size(); ++f) {
+            EXPECT_EQ(a.faces[f].visibleAB, b.faces[f].visibleAB) << f;
+            EXPECT_EQ(a.faces[f].visibleBC, b.faces[f].visibleBC) << f;
+            EXPECT_EQ(a.faces[f].visibleCA, b.faces[f].visibleCA) << f;
+        }
+        scene->DeleteNode(spread);
+        scene->DeleteNode(plain);
+    }
     void TearDown() override
     {
         TVertexGrid::ExhaustiveSearch = false;
@@ -111,29 +202,141 @@ TEST_F(IndexFixture, EdgeMarksSpreadAsMarkingEveryFaceInTurn)
     std::mt19937 random(23);
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        const shkaf object = RandomObject(random);
-        CDataNode *spread = Board(object), *plain = Board(object);
-        Obj &a = spread->GetData()->pData->parts.front(), &b = plain->GetData()->pData->parts.front();
-        // The marks as made, before the analysis spread them.
-        a.faces = b.faces = object.parts.front().faces;
-        Record(spread).PropagateEdgeMarks();
-        const int32_t n = b.VertexCount();
-        for (std::size_t f = 0; f < b.faces.size(); ++f) {
-            const ObjFace face = b.faces[f];
-            if (face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
-            if (face.visibleAB) Record(plain).SetEdgeMark(face.visibleAB, face.a, face.b);
-            if (face.visibleBC) Record(plain).SetEdgeMark(face.visibleBC, face.b, face.c);
-            if (face.visibleCA) Record(plain).SetEdgeMark(face.visibleCA, face.c, face.a);
-        }
-        ASSERT_EQ(a.faces.size(), b.faces.size());
-        for (std::size_t f = 0; f < a.faces.size(); ++f) {
-            EXPECT_EQ(a.faces[f].visibleAB, b.faces[f].visibleAB) << f;
-            EXPECT_EQ(a.faces[f].visibleBC, b.faces[f].visibleBC) << f;
-            EXPECT_EQ(a.faces[f].visibleCA, b.faces[f].visibleCA) << f;
-        }
-        scene->DeleteNode(spread);
-        scene->DeleteNode(plain);
+        ExpectSpreadAsPlainMarking(RandomObject(random));
     }
+}
+
+TEST_F(IndexFixture, EdgeMarksOfSeveralValuesSpreadAsMarkingEveryFaceInTurn)
+{
+    // Marks 1 to 3, so that which mark reaches an edge last shows; points repeated exactly
+    // (every corner near a point near all the others) and points a little apart on a lattice
+    // finer than the tolerance (chains of near points, each near the next but not all near).
+    std::mt19937 random(29);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        ExpectSpreadAsPlainMarking(FineLatticeObject(random, round % 2 == 0 ? 0.00006f : 0.0003f, round % 4 == 3));
+    }
+}
+
+TEST_F(IndexFixture, EdgeMarksSpreadInTheFacesOrder)
+{
+    // A point, points near it (0.00007 apart: P1 is near P0 and P2, which are not near each
+    // other), a point at infinity, and points far from them.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::array<float, 3>> points = {{0, 0, 0},        {0.00007f, 0, 0}, {0.00014f, 0, 0}, {0, 1, 0}, {1, 0, 0},
+                                                      {0, 0, 1},        {0, 0, 0},        {0, 1, 0},        {0, 0, 0}, {0, 1, 0},
+                                                      {inf, 0, 0}};
+    enum { P0, P1, P2, Q, R, S, P0Copy, QCopy, P0Copy2, QCopy2, Far };
+    struct Case {
+        const char *name;
+        std::vector<std::array<int, 6>> faces;  // a, b, c and the marks of ab, bc, ca
+        std::vector<std::array<int, 3>> marks;  // afterwards
+    };
+    const Case cases[] = {
+        // Each edge's ends are near only their own: the two edges stay apart.
+        {"ends near one point each", {{P2, Q, R, 3, 0, 0}, {P0, Q, R, 2, 0, 0}}, {{3, 0, 0}, {2, 0, 0}}},
+        // P1 joins both edges to the third, which spreads the last mark it took to all three.
+        {"a chain of near points", {{P2, Q, R, 3, 0, 0}, {P0, Q, R, 2, 0, 0}, {P1, R, Q, 0, 0, 0}}, {{2, 0, 0}, {2, 0, 0}, {0, 0, 2}}},
+        // The first face's mark reaches the copies before they spread their own.
+        {"copies take the first mark", {{P0, Q, R, 1, 0, 0}, {P0Copy, QCopy, S, 2, 0, 0}, {P0Copy2, QCopy2, R, 0, 0, 0}},
+         {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}},
+        // A face whose edges ab and bc join the same points spreads the marks it held before.
+        {"a face's own marks as it held them", {{P0, Q, P0Copy, 1, 2, 0}}, {{2, 2, 0}}},
+        // The distance test takes a point at infinity for near itself.
+        {"an end at infinity", {{Far, Q, R, 1, 0, 0}, {Far, Q, S, 0, 0, 0}, {Q, R, S, 0, 0, 0}}, {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shkaf object = Extrude(RectCap(0.1f, 0.1f), 0.018f);
+        Obj &part = object.parts.front();
+        part.vertices.clear();
+        for (const auto &p : points) {
+            ObjVertex v;
+            v.x = p[0];
+            v.y = p[1];
+            v.z = p[2];
+            part.vertices.push_back(v);
+        }
+        part.faces.clear();
+        for (const auto &f : c.faces) {
+            ObjFace face;
+            face.a = f[0];
+            face.b = f[1];
+            face.c = f[2];
+            face.visibleAB = static_cast<uint8_t>(f[3]);
+            face.visibleBC = static_cast<uint8_t>(f[4]);
+            face.visibleCA = static_cast<uint8_t>(f[5]);
+            part.faces.push_back(face);
+        }
+        part.materials[0].indices.clear();
+        for (int f = 0; f < part.FaceCount(); ++f) part.materials[0].indices.push_back(f);
+        CDataNode *leaf = Board(object);
+        Obj &mesh = leaf->GetData()->pData->parts.front();
+        mesh.faces = part.faces;
+        Record(leaf).PropagateEdgeMarks();
+        for (std::size_t f = 0; f < c.marks.size(); ++f) {
+            EXPECT_EQ(mesh.faces[f].visibleAB, c.marks[f][0]) << f;
+            EXPECT_EQ(mesh.faces[f].visibleBC, c.marks[f][1]) << f;
+            EXPECT_EQ(mesh.faces[f].visibleCA, c.marks[f][2]) << f;
+        }
+        scene->DeleteNode(leaf);
+        ExpectSpreadAsPlainMarking(object);
+    }
+}
+
+TEST_F(IndexFixture, PlaneFacesFoundInOnePassAsPlaneByPlane)
+{
+    // The record's planes hold the faces that planes made one after another, each taking from
+    // all faces the ones on it that no plane took before, would hold. Far from the origin a
+    // plane may refuse the very face it was made from (rounding), which a later plane takes.
+    const auto check = [&](const shkaf &object) {
+        CDataNode *leaf = Board(object);
+        TInfoObj &record = Record(leaf);
+        Obj &mesh = *record.GetObj();
+        std::vector<uint8_t> taken(mesh.faces.size(), 0);
+        std::vector<std::unique_ptr<TInfoPlane>> expected;
+        for (std::size_t i = 0; i < mesh.faces.size(); ++i) {
+            const ObjFace &face = mesh.faces[i];
+            const int32_t n = mesh.VertexCount();
+            if (taken[i] || face.a < 0 || face.b < 0 || face.c < 0 || face.a >= n || face.b >= n || face.c >= n) continue;
+            const D3DVECTOR normal = WindingNormal(mesh, face);
+            if (VectorLength3(normal) == 0) continue;
+            expected.push_back(std::make_unique<TInfoPlane>(&record, Position(mesh, face.a), normal));
+            expected.back()->CollectFaces(&taken);
+        }
+        record.Analyse();
+        const std::size_t planes = record.Planes.size();
+        EXPECT_EQ(planes, expected.size());
+        for (std::size_t k = 0; k < std::min(planes, expected.size()); ++k) {
+            EXPECT_EQ(record.Planes[k]->FNumFaces, expected[k]->FNumFaces) << k;
+            EXPECT_EQ(record.Planes[k]->FNumVerts, expected[k]->FNumVerts) << k;
+        }
+        scene->DeleteNode(leaf);
+        return planes;
+    };
+    std::mt19937 random(31);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        check(round % 3 == 0 ? RandomObject(random) : FarObject(random, round % 3 == 1));
+    }
+    // Small faces tilted against a square, their corners all within the plane tolerance: by 7
+    // degrees the square's plane takes one (its normals' cosine over 0.99), by 9 degrees not.
+    const float c7 = 0.001f * std::cos(0.122173f), s7 = 0.001f * std::sin(0.122173f);
+    const float c9 = 0.001f * std::cos(0.15708f), s9 = 0.001f * std::sin(0.15708f);
+    std::vector<ObjVertex> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}, {0.501f, 0.5f, 0},
+                                     {0.5f, 0.5f + c7, s7}, {0.2f, 0.2f, 0}, {0.201f, 0.2f, 0}, {0.2f, 0.2f + c9, s9}};
+    std::mt19937 none;
+    shkaf tilted = RandomFaces(none, std::move(points), 0, [] { return uint8_t{1}; });
+    Obj &part = tilted.parts.front();
+    for (const std::array<int32_t, 3> &f : {std::array<int32_t, 3>{0, 2, 1}, {0, 3, 2}, {4, 6, 5}, {7, 9, 8}}) {
+        ObjFace face;
+        face.a = f[0];
+        face.b = f[1];
+        face.c = f[2];
+        part.faces.push_back(face);
+        part.materials[0].indices.push_back(part.FaceCount() - 1);
+    }
+    EXPECT_EQ(check(tilted), 2u);
 }
 
 TEST(VertexGrid, FindsNeighboursAcrossCellBorders)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -254,6 +255,63 @@ TEST_F(PanelFixture, RecordsMadeOverForAnotherMeshEqualNewOnes)
             auto cursor = TMemoryCursor::ForRead(images[after]);
             Record(leaf).Memory(&cursor, MEMORY_READ, 0);
             EXPECT_EQ(PlanesState(Record(leaf)), read[after]);
+            scene->DeleteNode(leaf);
+        }
+}
+
+TEST_F(PanelFixture, FlatMeshesAnalysedOneAfterAnotherEqualNewOnes)
+{
+    // The records of a tree share their analysis scratch. A mesh of one plane analysed in place
+    // after another takes back the same plane object, at the same address, for a mesh of the
+    // same vertex count: what the scratch kept of the plane before (its vertices, its faces by
+    // vertex) must not stand for the new one.
+    const std::vector<std::pair<float, float>> at = {{0, 0}, {0.2f, 0}, {0.1f, 0.2f}, {0.3f, 0.2f}, {0.2f, 0.4f}, {0.4f, 0.4f}};
+    const std::vector<std::vector<std::array<int, 3>>> faces = {
+        {{0, 2, 1}, {3, 5, 4}},                        // two triangles apart
+        {{0, 2, 1}, {1, 2, 3}, {2, 4, 3}, {3, 4, 5}},  // a strip
+        {{2, 4, 3}, {0, 2, 1}, {3, 4, 5}, {1, 2, 3}},  // the strip's faces in another order
+        {{1, 2, 3}, {3, 4, 5}},                        // two triangles meeting at a corner
+    };
+    std::vector<shkaf> shapes;
+    for (const auto &list : faces) {
+        shkaf object = Extrude(RectCap(0.1f, 0.1f), T);
+        Obj &part = object.parts.front();
+        part.vertices.resize(at.size());
+        for (std::size_t i = 0; i < at.size(); ++i) part.vertices[i] = ObjVertex{at[i].first, at[i].second, 0};
+        part.faces.clear();
+        part.materials[0].indices.clear();
+        for (const auto &t : list) {
+            ObjFace face;
+            face.a = t[0];
+            face.b = t[1];
+            face.c = t[2];
+            part.materials[0].indices.push_back(part.FaceCount());
+            part.faces.push_back(face);
+        }
+        shapes.push_back(std::move(object));
+    }
+    // A board of another vertex count analysed first leaves nothing that could pass for the
+    // next record's plane.
+    const auto analyseAnother = [&] { scene->DeleteNode(Board(Extrude(RectCap(0.3f, 0.2f), T))); };
+    std::vector<QByteArray> fresh;
+    for (const shkaf &shape : shapes) {
+        analyseAnother();
+        CDataNode *leaf = Board(shape);
+        ASSERT_EQ(Record(leaf).Planes.size(), 1u);
+        fresh.push_back(PlanesState(Record(leaf)));
+        scene->DeleteNode(leaf);
+    }
+    for (std::size_t before = 0; before < shapes.size(); ++before)
+        for (std::size_t after = 0; after < shapes.size(); ++after) {
+            SCOPED_TRACE(testing::Message() << "shape " << before << " then " << after);
+            analyseAnother();
+            CDataNode *leaf = Board(shapes[before]);
+            const TInfoPlane *plane = Record(leaf).Planes.front().get();
+            leaf->GetData()->pData->parts.front() = shapes[after].parts.front();
+            Record(leaf).Analyse();
+            ASSERT_EQ(Record(leaf).Planes.size(), 1u);
+            EXPECT_EQ(Record(leaf).Planes.front().get(), plane);
+            EXPECT_EQ(PlanesState(Record(leaf)), fresh[after]);
             scene->DeleteNode(leaf);
         }
 }

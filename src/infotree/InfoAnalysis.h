@@ -41,6 +41,23 @@ using TEdgeVertices = boost::container::small_vector<int32_t, 2>;
 // Per outline position, whether its chord belongs to an edge already (on the stack for most
 // outlines).
 using TChordMarks = boost::container::small_vector<uint8_t, 64>;
+// The edge planes of a panel not yet bound to a contour edge of its main plane, in order, each
+// with the box of its vertices as the edges' mesh places them: an edge refuses at once every
+// plane whose box it cannot reach (most of them), instead of measuring against each vertex.
+struct TEdgePlaneList {
+    struct TBox {
+        D3DVECTOR Low, High;
+        // False when a vertex is not finite: such a box refuses nothing.
+        bool Bounded;
+    };
+    TEdgePlaneList(const std::vector<TInfoPlane *> &planes, const TInfoObj *edgesRecord);
+    void Erase(std::size_t i);
+
+    std::vector<TInfoPlane *> Planes;
+    std::vector<TBox> Boxes;
+    // The mesh the boxes were measured in; an edge of another mesh does not use them.
+    const Obj *Mesh;
+};
 // Counts, writes or reads an int32 count and that many int32 values; `M` is the block context
 // of a field function (TInfoMemory or a compile-time mode's).
 template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values);
@@ -354,7 +371,7 @@ public:
     bool IsParallelCopy(const TInfoACurve &other, bool &reversed, double tolerance) const;
     // Moves the planes touching this edge in two vertices out of the list into one new
     // pending material group of the record.
-    void TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const;
+    void TakeEdgePlanes(InfoAnalysis::TEdgePlaneList &planes) const;
     TInfoObj *Record() const;
 
     TInfoPolygon *FInfoPolygon;

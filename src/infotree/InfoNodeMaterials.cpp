@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace InfoAnalysis;
 
@@ -63,31 +64,44 @@ void TInfoObj::ApplyPendingMaterials()
         return;
     }
     // Faces no pending group names (degenerate ones, planes of no list) stay in the group they
-    // had: a face without group would not be drawn.
+    // had: a face without group would not be drawn. Those groups follow the pending ones.
     std::vector<uint8_t> covered(mesh->faces.size(), 0);
     for (const fmat &group : PendingMaterials)
         for (int32_t f : group.indices)
             if (f >= 0 && static_cast<std::size_t>(f) < covered.size()) covered[static_cast<std::size_t>(f)] = 1;
-    PendingMaterials.reserve(PendingMaterials.size() + static_cast<std::size_t>(std::max(mesh->materials.Count(), 0)));
-    for (int i = 0; i < mesh->materials.Count(); ++i) {
-        fmat &rest = PendingMaterials.emplace_back(mesh->materials[i]);
-        std::erase_if(rest.indices, [&](int32_t f) {
-            return f < 0 || static_cast<std::size_t>(f) >= covered.size() || covered[static_cast<std::size_t>(f)];
-        });
-        if (rest.indices.empty()) PendingMaterials.pop_back();
+    const auto left = [&](int32_t f) {
+        return f >= 0 && static_cast<std::size_t>(f) < covered.size() && !covered[static_cast<std::size_t>(f)];
+    };
+    std::vector<fmat> kept;
+    for (const fmat &group : mesh->materials) {
+        if (std::none_of(group.indices.begin(), group.indices.end(), left)) continue;
+        fmat &rest = kept.emplace_back();
+        rest.name = group.name;
+        rest.textureName = group.textureName;
+        std::copy_if(group.indices.begin(), group.indices.end(), std::back_inserter(rest.indices), left);
     }
-    // The mesh's groups are assigned over in place (the same values as new groups given the
-    // pending ones: fmat's assignment clears `value` as a new group has it), their nodes and
-    // face lists' memory kept; groups beyond the pending ones go.
-    mesh->materials.SetCount(static_cast<int32_t>(PendingMaterials.size()));
-    for (std::size_t i = 0; i < PendingMaterials.size(); ++i) mesh->materials[static_cast<int32_t>(i)] = PendingMaterials[i];
-    FaceMaterials.assign(PendingMaterials.begin(), PendingMaterials.end());
+    // The mesh's groups are assigned over in place (the same values as new groups given these:
+    // fmat's assignment clears `value` as a new group has it), their nodes and face lists' memory
+    // kept; groups beyond these go.
+    const std::size_t total = PendingMaterials.size() + kept.size();
+    mesh->materials.SetCount(static_cast<int32_t>(total));
+    auto target = mesh->materials.begin();
+    for (const std::vector<fmat> *list : {&PendingMaterials, &kept})
+        for (const fmat &group : *list) {
+            *target = group;
+            ++target;
+        }
+    // The record's face groups become the pending ones themselves (their lists handed over, not
+    // copied), then the kept ones; the old face groups go with the pending list.
+    FaceMaterials.swap(PendingMaterials);
+    for (fmat &group : FaceMaterials) group.value = 0;
+    FaceMaterials.insert(FaceMaterials.end(), kept.begin(), kept.end());
 
     TInfoFurnitureNode *node = Node();
     const auto &textureOf = InfoTreeServices().MaterialTextureFile;
-    if (node) node->PlateMaterials.reserve(node->PlateMaterials.size() + PendingMaterials.size());
-    for (std::size_t i = 0; i < PendingMaterials.size() && node; ++i) {
-        const fmat &group = PendingMaterials[i];
+    if (node) node->PlateMaterials.reserve(node->PlateMaterials.size() + FaceMaterials.size());
+    for (std::size_t i = 0; i < FaceMaterials.size() && node; ++i) {
+        const fmat &group = FaceMaterials[i];
         PlateMaterial record;
         if (TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty()) {
             record.Name = textureOf ? textureOf(group.name) : QString();
@@ -131,9 +145,10 @@ void TInfoFurnitureNode::BindEdgePlanes()
         TInfoPlane::PlanesToMaterials(rest);
         return;
     }
-    for (TInfoACurve *edge : edges) edge->TakeEdgePlanes(rest);
+    TEdgePlaneList waiting(rest, PlanesPanel.front()->FInfoObj);
+    for (TInfoACurve *edge : edges) edge->TakeEdgePlanes(waiting);
     // An edge plane no contour edge touched keeps a group of its own rather than none.
-    TInfoPlane::PlanesToMaterials(rest);
+    TInfoPlane::PlanesToMaterials(waiting.Planes);
 }
 
 void TInfoFurnitureNode::RebuildMaterialGroups()

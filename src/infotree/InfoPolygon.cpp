@@ -489,44 +489,103 @@ bool TInfoACurve::IsParallelCopy(const TInfoACurve &other, bool &reversed, doubl
     return true;
 }
 
-void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
+namespace {
+// A vertex of the edges' mesh as VerticesCoincide measures it (outside the mesh: the origin, as
+// VertexPosition gives it).
+D3DVECTOR PlacedVertex(const Obj *mesh, int32_t v)
 {
-    const TInfoObj *record = Record();
-    // The positions looked up once: VerticesCoincide's test on the mesh read directly (a
-    // vertex outside the mesh stands at the origin, as VertexPosition gives it).
-    const Obj *mesh = record->GetObj();
-    const auto at = [&](int32_t v) {
-        return mesh && v >= 0 && v < mesh->VertexCount() ? Position(*mesh, v) : D3DVECTOR{};
-    };
-    // Points apart along an axis by clearly more than the tolerance are refused before the
-    // distance (which is at least that far).
-    const auto Near = [](const D3DVECTOR &p, const D3DVECTOR &q) {
-        constexpr long double apart = VertexTolerance * 1.000001;
-        if (std::fabs(static_cast<long double>(p.x) - q.x) > apart || std::fabs(static_cast<long double>(p.y) - q.y) > apart ||
-            std::fabs(static_cast<long double>(p.z) - q.z) > apart)
-            return false;
-        return static_cast<double>(DistanceBetweenPoints3(p, q)) < VertexTolerance;
-    };
+    return mesh && v >= 0 && v < mesh->VertexCount() ? Position(*mesh, v) : D3DVECTOR{};
+}
+
+// Points apart along an axis by clearly more than the tolerance are refused before the
+// distance (which is at least that far).
+constexpr long double ClearlyApart = VertexTolerance * 1.000001;
+
+bool NearVertex(const D3DVECTOR &p, const D3DVECTOR &q)
+{
+    if (std::fabs(static_cast<long double>(p.x) - q.x) > ClearlyApart ||
+        std::fabs(static_cast<long double>(p.y) - q.y) > ClearlyApart ||
+        std::fabs(static_cast<long double>(p.z) - q.z) > ClearlyApart)
+        return false;
+    return static_cast<double>(DistanceBetweenPoints3(p, q)) < VertexTolerance;
+}
+
+// False only when NearVertex refuses p against every point of the box along one axis: the
+// differences, rounded alike, only grow from the box's nearer side to its farther points. A
+// point that is not finite is never refused here.
+bool MayReach(const D3DVECTOR &p, const TEdgePlaneList::TBox &box)
+{
+    if (!box.Bounded) return true;
+    return !(static_cast<long double>(p.x) - box.High.x > ClearlyApart || static_cast<long double>(box.Low.x) - p.x > ClearlyApart ||
+             static_cast<long double>(p.y) - box.High.y > ClearlyApart || static_cast<long double>(box.Low.y) - p.y > ClearlyApart ||
+             static_cast<long double>(p.z) - box.High.z > ClearlyApart || static_cast<long double>(box.Low.z) - p.z > ClearlyApart);
+}
+}
+
+namespace InfoAnalysis {
+
+TEdgePlaneList::TEdgePlaneList(const std::vector<TInfoPlane *> &planes, const TInfoObj *edgesRecord)
+    : Planes(planes), Mesh(edgesRecord ? edgesRecord->GetObj() : nullptr)
+{
+    Boxes.reserve(planes.size());
+    for (const TInfoPlane *plane : planes) {
+        TBox &box = Boxes.emplace_back(TBox{{}, {}, true});
+        bool first = true;
+        for (int32_t w : plane->FNumVerts) {
+            const D3DVECTOR q = PlacedVertex(Mesh, w);
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) box.Bounded = false;
+            if (first) {
+                box.Low = box.High = q;
+                first = false;
+                continue;
+            }
+            box.Low = {std::min(box.Low.x, q.x), std::min(box.Low.y, q.y), std::min(box.Low.z, q.z)};
+            box.High = {std::max(box.High.x, q.x), std::max(box.High.y, q.y), std::max(box.High.z, q.z)};
+        }
+    }
+}
+
+void TEdgePlaneList::Erase(std::size_t i)
+{
+    Planes.erase(Planes.begin() + static_cast<std::ptrdiff_t>(i));
+    Boxes.erase(Boxes.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+}
+
+void TInfoACurve::TakeEdgePlanes(TEdgePlaneList &planes) const
+{
+    // The positions looked up once: VerticesCoincide's test on the mesh read directly.
+    const Obj *mesh = Record()->GetObj();
     boost::container::small_vector<D3DVECTOR, 8> own;
     own.reserve(FNumVerts.size());
-    for (int32_t v : FNumVerts) own.push_back(at(v));
+    for (int32_t v : FNumVerts) own.push_back(PlacedVertex(mesh, v));
+    const bool boxed = planes.Mesh == mesh;
     std::vector<TInfoPlane *> taken;
-    for (auto it = planes.begin(); it != planes.end();) {
+    for (std::size_t p = 0; p < planes.Planes.size();) {
+        const TInfoPlane *plane = planes.Planes[p];
+        // A plane no two of the edge's vertices can reach is refused without measuring. (An
+        // edge vertex that is also the plane's stands inside its box.)
+        int reachable = 2;
+        if (boxed) {
+            reachable = 0;
+            for (std::size_t i = 0; i < own.size() && reachable < 2; ++i) reachable += MayReach(own[i], planes.Boxes[p]);
+        }
         int touching = 0;
-        for (std::size_t i = 0; i < FNumVerts.size(); ++i) {
+        for (std::size_t i = 0; i < FNumVerts.size() && reachable == 2; ++i) {
             const int32_t v = FNumVerts[i];
-            for (int32_t w : (*it)->FNumVerts)
-                if (v == w || Near(own[i], at(w))) {
+            for (int32_t w : plane->FNumVerts)
+                if (v == w || NearVertex(own[i], PlacedVertex(mesh, w))) {
                     ++touching;
                     break;
                 }
             if (touching == 2) break;
         }
         if (touching == 2) {
-            taken.push_back(*it);
-            it = planes.erase(it);
+            taken.push_back(planes.Planes[p]);
+            planes.Erase(p);
         } else {
-            ++it;
+            ++p;
         }
     }
     TInfoPlane::PlanesToOneMaterial(taken);

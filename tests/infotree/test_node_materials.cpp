@@ -6,6 +6,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -96,6 +97,63 @@ TEST_F(MaterialFixture, PanelTypeGroupsPlateAndEdges)
         node->SetType(TInfoFurnitureNode::TypePanel);
         EXPECT_EQ(static_cast<std::size_t>(mesh.materials.Count()), 1 + c.ContourEdges);
         ExpectFacesGroupedOnce(mesh);
+        scene->DeleteNode(leaf);
+    }
+}
+
+// Side faces join the group of the contour edge they touch in two vertices, by position when
+// they share no vertex with the main faces: main faces moved within the vertex tolerance along
+// any axis still bind them; moved clearly beyond it, every side face keeps a group of its own.
+TEST_F(MaterialFixture, SideFacesJoinTheirContourEdgeWithinTheVertexTolerance)
+{
+    const TCap cap = RoundedCap(0.6f, 0.4f, 0.05f, 8);
+    // The main faces (the first two per cap triangle) get vertices of their own, moved.
+    const std::size_t mainFaces = 2 * cap.Triangles.size();
+    const float within = 0.9f * static_cast<float>(VertexTolerance), beyond = 1.1f * static_cast<float>(VertexTolerance);
+    struct Case {
+        const char *Name;
+        float Dx, Dy, Dz;
+        std::vector<int> EdgeGroupSizes;  // sorted
+    } cases[] = {
+        {"in place", 0, 0, 0, {2, 2, 2, 2, 16, 16, 16, 16}},
+        {"x within", within, 0, 0, {2, 2, 2, 2, 16, 16, 16, 16}},
+        {"y within", 0, -within, 0, {2, 2, 2, 2, 16, 16, 16, 16}},
+        {"z within", 0, 0, within, {2, 2, 2, 2, 16, 16, 16, 16}},
+        {"x beyond", -beyond, 0, 0, std::vector<int>(36, 2)},
+        {"y beyond", 0, beyond, 0, std::vector<int>(36, 2)},
+        {"z beyond", 0, 0, -beyond, std::vector<int>(36, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        shkaf object = Extrude(cap, T);
+        Obj &part = object.parts.front();
+        ASSERT_GT(part.faces.size(), mainFaces);
+        const int32_t count = part.VertexCount();
+        for (int32_t v = 0; v < count; ++v) {
+            ObjVertex moved = part.vertices[static_cast<std::size_t>(v)];
+            moved.x += c.Dx;
+            moved.y += c.Dy;
+            moved.z += c.Dz;
+            part.vertices.push_back(moved);
+        }
+        for (std::size_t f = 0; f < mainFaces; ++f) {
+            ObjFace &face = part.faces[f];
+            face.a += count;
+            face.b += count;
+            face.c += count;
+        }
+        CDataNode *leaf = Board(std::move(object));
+        TInfoFurnitureNode *node = Info(leaf);
+        ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+        ASSERT_EQ(node->PlanesEdge.size(), 36u);
+        const Obj &mesh = Mesh(leaf);
+        ExpectFacesGroupedOnce(mesh);
+        std::vector<int> sizes = GroupSizes(mesh);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(static_cast<std::size_t>(sizes.front()), FacesOf(node->PlanesPanel).size());
+        sizes.erase(sizes.begin());
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, c.EdgeGroupSizes);
         scene->DeleteNode(leaf);
     }
 }

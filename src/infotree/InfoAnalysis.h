@@ -44,6 +44,19 @@ using TChordMarks = boost::container::small_vector<uint8_t, 64>;
 // The edge planes of a panel not yet bound to a contour edge of its main plane, in order, each
 // with the box of its vertices as the edges' mesh places them: an edge refuses at once every
 // plane whose box it cannot reach (most of them), instead of measuring against each vertex.
+// The first of a mesh's material groups that holds each face, for naming new groups after the
+// mesh's: made once for the mesh asked about (again when asked about another), while its groups
+// do not change.
+class TFaceGroups {
+public:
+    // The index of the first group of the mesh listing the face, or -1.
+    int32_t Of(const Obj &mesh, int32_t face);
+
+private:
+    const Obj *FMesh = nullptr;
+    std::vector<int32_t> FGroup;
+};
+
 struct TEdgePlaneList {
     struct TBox {
         D3DVECTOR Low, High;
@@ -57,6 +70,9 @@ struct TEdgePlaneList {
     std::vector<TBox> Boxes;
     // The mesh the boxes were measured in; an edge of another mesh does not use them.
     const Obj *Mesh;
+    // For the edges' new groups: the mesh's groups by face, and the planes an edge takes.
+    TFaceGroups Groups;
+    std::vector<TInfoPlane *> Taken;
 };
 // Counts, writes or reads an int32 count and that many int32 values; `M` is the block context
 // of a field function (TInfoMemory or a compile-time mode's).
@@ -225,8 +241,9 @@ public:
     static void SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count = -1);
     // Pending material groups made of planes: one group of the first plane's record holding
     // the faces of every listed plane of that record; or one group per plane.
-    static void PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes);
-    static void PlanesToMaterials(const std::vector<TInfoPlane *> &planes);
+    // `groups` (optional) answers which mesh group holds a face, for many calls in a row.
+    static void PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes, InfoAnalysis::TFaceGroups *groups = nullptr);
+    static void PlanesToMaterials(const std::vector<TInfoPlane *> &planes, InfoAnalysis::TFaceGroups *groups = nullptr);
     // Moves the plane's vertices (and every coinciding vertex of the node's meshes) along
     // the normal; the distance is in world units unless ownUnits.
     D3DVECTOR MoveAlongNormal(double distance, bool ownUnits);

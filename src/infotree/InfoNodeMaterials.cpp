@@ -20,38 +20,72 @@ QString TInfoFurnitureNode::DefaultEdgeMaterialName;
 
 namespace {
 // A new group takes both names of the mesh's group that holds the plane's first face.
-void CopyGroupNames(fmat &group, const TInfoPlane &plane)
+void CopyGroupNames(fmat &group, const TInfoPlane &plane, TFaceGroups *groups)
 {
     const Obj *mesh = plane.GetObj();
     if (!mesh || plane.FNumFaces.empty()) return;
     const int32_t first = plane.FNumFaces.front();
-    for (int i = 0; i < mesh->materials.Count(); ++i) {
-        const auto &list = mesh->materials[i].indices;
-        if (std::find(list.begin(), list.end(), first) != list.end()) {
-            group.name = mesh->materials[i].name;
-            group.textureName = mesh->materials[i].textureName;
-            return;
+    int32_t found = -1;
+    if (groups) {
+        found = groups->Of(*mesh, first);
+    } else {
+        for (int i = 0; i < mesh->materials.Count() && found < 0; ++i) {
+            const auto &list = mesh->materials[i].indices;
+            if (std::find(list.begin(), list.end(), first) != list.end()) found = i;
         }
     }
+    if (found < 0) return;
+    group.name = mesh->materials[found].name;
+    group.textureName = mesh->materials[found].textureName;
 }
 }
 
-void TInfoPlane::PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes)
+namespace InfoAnalysis {
+
+int32_t TFaceGroups::Of(const Obj &mesh, int32_t face)
+{
+    const auto inMesh = [&](int32_t f) { return f >= 0 && static_cast<std::size_t>(f) < mesh.faces.size(); };
+    // A face outside the mesh can still be listed by a group: looked for as it is.
+    if (!inMesh(face)) {
+        int32_t i = 0;
+        for (const fmat &group : mesh.materials) {
+            if (std::find(group.indices.begin(), group.indices.end(), face) != group.indices.end()) return i;
+            ++i;
+        }
+        return -1;
+    }
+    if (FMesh != &mesh) {
+        FMesh = &mesh;
+        FGroup.assign(mesh.faces.size(), -1);
+        // Every group's faces in turn, the earlier group's entry written last.
+        std::vector<const fmat *> groups;
+        groups.reserve(static_cast<std::size_t>(std::max(mesh.materials.Count(), 0)));
+        for (const fmat &group : mesh.materials) groups.push_back(&group);
+        for (int32_t i = static_cast<int32_t>(groups.size()) - 1; i >= 0; --i)
+            for (int32_t f : groups[static_cast<std::size_t>(i)]->indices)
+                if (inMesh(f)) FGroup[static_cast<std::size_t>(f)] = i;
+    }
+    return FGroup[static_cast<std::size_t>(face)];
+}
+
+}
+
+void TInfoPlane::PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes, TFaceGroups *groups)
 {
     if (planes.empty()) return;
     TInfoObj *owner = planes.front()->FInfoObj;
     fmat &group = owner->PendingMaterials.emplace_back();
     for (TInfoPlane *plane : planes)
         if (plane->FInfoObj == owner) group.indices.insert(group.indices.end(), plane->FNumFaces.begin(), plane->FNumFaces.end());
-    CopyGroupNames(group, *planes.front());
+    CopyGroupNames(group, *planes.front(), groups);
 }
 
-void TInfoPlane::PlanesToMaterials(const std::vector<TInfoPlane *> &planes)
+void TInfoPlane::PlanesToMaterials(const std::vector<TInfoPlane *> &planes, TFaceGroups *groups)
 {
     for (TInfoPlane *plane : planes) {
         fmat &group = plane->FInfoObj->PendingMaterials.emplace_back();
         group.indices = plane->FNumFaces;
-        CopyGroupNames(group, *plane);
+        CopyGroupNames(group, *plane, groups);
     }
 }
 
@@ -148,7 +182,7 @@ void TInfoFurnitureNode::BindEdgePlanes()
     TEdgePlaneList waiting(rest, PlanesPanel.front()->FInfoObj);
     for (TInfoACurve *edge : edges) edge->TakeEdgePlanes(waiting);
     // An edge plane no contour edge touched keeps a group of its own rather than none.
-    TInfoPlane::PlanesToMaterials(waiting.Planes);
+    TInfoPlane::PlanesToMaterials(waiting.Planes, &waiting.Groups);
 }
 
 void TInfoFurnitureNode::RebuildMaterialGroups()

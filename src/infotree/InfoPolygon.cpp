@@ -511,15 +511,18 @@ bool NearVertex(const D3DVECTOR &p, const D3DVECTOR &q)
 }
 
 // False only when NearVertex refuses p against every point of the box along one axis: the
-// differences, rounded alike, only grow from the box's nearer side to its farther points. A
-// point that is not finite is never refused here.
-bool MayReach(const D3DVECTOR &p, const TEdgePlaneList::TBox &box)
+// difference to the box's nearer side, beyond the tolerance by far more than a double's rounding
+// of it, only grows toward its farther points. A point that is not finite is never refused.
+// The same for every point of the box from low to high.
+bool MayReach(const D3DVECTOR &low, const D3DVECTOR &high, const TEdgePlaneList::TBox &box)
 {
+    constexpr double apart = VertexTolerance * 1.000002;
     if (!box.Bounded) return true;
-    return !(static_cast<long double>(p.x) - box.High.x > ClearlyApart || static_cast<long double>(box.Low.x) - p.x > ClearlyApart ||
-             static_cast<long double>(p.y) - box.High.y > ClearlyApart || static_cast<long double>(box.Low.y) - p.y > ClearlyApart ||
-             static_cast<long double>(p.z) - box.High.z > ClearlyApart || static_cast<long double>(box.Low.z) - p.z > ClearlyApart);
+    const auto beyond = [](float a, float b) { return static_cast<double>(a) - static_cast<double>(b) > apart; };
+    return !(beyond(low.x, box.High.x) || beyond(box.Low.x, high.x) || beyond(low.y, box.High.y) || beyond(box.Low.y, high.y) ||
+             beyond(low.z, box.High.z) || beyond(box.Low.z, high.z));
 }
+bool MayReach(const D3DVECTOR &p, const TEdgePlaneList::TBox &box) { return MayReach(p, p, box); }
 }
 
 namespace InfoAnalysis {
@@ -561,7 +564,17 @@ void TInfoACurve::TakeEdgePlanes(TEdgePlaneList &planes) const
     own.reserve(FNumVerts.size());
     for (int32_t v : FNumVerts) own.push_back(PlacedVertex(mesh, v));
     const bool boxed = planes.Mesh == mesh;
-    std::vector<TInfoPlane *> taken;
+    // The edge's own box, to refuse a far plane in one test.
+    D3DVECTOR low{}, high{};
+    bool ownBox = !own.empty();
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const D3DVECTOR &p = own[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) ownBox = false;
+        low = i == 0 ? p : D3DVECTOR{std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = i == 0 ? p : D3DVECTOR{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    std::vector<TInfoPlane *> &taken = planes.Taken;
+    taken.clear();
     for (std::size_t p = 0; p < planes.Planes.size();) {
         const TInfoPlane *plane = planes.Planes[p];
         // A plane no two of the edge's vertices can reach is refused without measuring. (An
@@ -569,7 +582,8 @@ void TInfoACurve::TakeEdgePlanes(TEdgePlaneList &planes) const
         int reachable = 2;
         if (boxed) {
             reachable = 0;
-            for (std::size_t i = 0; i < own.size() && reachable < 2; ++i) reachable += MayReach(own[i], planes.Boxes[p]);
+            if (!ownBox || MayReach(low, high, planes.Boxes[p]))
+                for (std::size_t i = 0; i < own.size() && reachable < 2; ++i) reachable += MayReach(own[i], planes.Boxes[p]);
         }
         int touching = 0;
         for (std::size_t i = 0; i < FNumVerts.size() && reachable == 2; ++i) {
@@ -588,7 +602,7 @@ void TInfoACurve::TakeEdgePlanes(TEdgePlaneList &planes) const
             ++p;
         }
     }
-    TInfoPlane::PlanesToOneMaterial(taken);
+    TInfoPlane::PlanesToOneMaterial(taken, &planes.Groups);
 }
 
 uint32_t TInfoACurve::MemoryBase(TMemoryCursor *cursor, int mode, uint32_t options)

@@ -174,6 +174,36 @@ TEST_F(MaterialFixture, GroupsKeepTheirNamesAndUndoRestoresTheType)
     UndoRedo::ClearUndo();
 }
 
+// A new group is named after the first mesh group listing its first face, also where groups
+// overlap (an object read with faces in two groups), for the plate and every edge.
+TEST_F(MaterialFixture, NewGroupsTakeTheNamesOfTheFirstGroupListingTheirFace)
+{
+    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.6f, 0.4f, 0.05f, 8)}) {
+        shkaf object = Extrude(cap, T);
+        CMyArray<fmat> &groups = object.parts.front().materials;
+        groups[0].name = "Oak";
+        fmat beech = groups[0];
+        beech.name = "Beech";
+        // The second group lists every face too, and the first loses its first few faces to a third.
+        fmat walnut;
+        walnut.name = "Walnut";
+        walnut.indices.assign(groups[0].indices.begin(), groups[0].indices.begin() + 3);
+        groups[0].indices.erase(groups[0].indices.begin(), groups[0].indices.begin() + 3);
+        groups.Add(beech);
+        groups.Add(walnut);
+        CDataNode *leaf = Board(std::move(object));
+        TInfoFurnitureNode *node = Info(leaf);
+        ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+        const Obj &mesh = Mesh(leaf);
+        ExpectFacesGroupedOnce(mesh);
+        for (int i = 0; i < mesh.materials.Count(); ++i) {
+            const int32_t first = mesh.materials[i].indices.front();
+            EXPECT_EQ(mesh.materials[i].name, first < 3 ? "Beech" : "Oak") << "group " << i;
+        }
+        scene->DeleteNode(leaf);
+    }
+}
+
 TEST_F(MaterialFixture, BindEdgePlanesNeedsTwoMainPlanes)
 {
     CDataNode *leaf = Board(Extrude(RectCap(0.6f, 0.4f), T));

@@ -126,18 +126,18 @@ TEST_F(MaterialFixture, SideFacesJoinTheirContourEdgeWithinTheVertexTolerance)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         shkaf object = Extrude(cap, T);
-        Obj &part = object.parts.front();
-        ASSERT_GT(part.faces.size(), mainFaces);
-        const int32_t count = part.VertexCount();
+        Obj &board = object.parts.front();
+        ASSERT_GT(board.faces.size(), mainFaces);
+        const int32_t count = board.VertexCount();
         for (int32_t v = 0; v < count; ++v) {
-            ObjVertex moved = part.vertices[static_cast<std::size_t>(v)];
+            ObjVertex moved = board.vertices[static_cast<std::size_t>(v)];
             moved.x += c.Dx;
             moved.y += c.Dy;
             moved.z += c.Dz;
-            part.vertices.push_back(moved);
+            board.vertices.push_back(moved);
         }
         for (std::size_t f = 0; f < mainFaces; ++f) {
-            ObjFace &face = part.faces[f];
+            ObjFace &face = board.faces[f];
             face.a += count;
             face.b += count;
             face.c += count;

@@ -42,6 +42,39 @@ using TEdgeVertices = boost::container::small_vector<int32_t, 2>;
 // Per outline position, whether its chord belongs to an edge already (on the stack for most
 // outlines).
 using TChordMarks = boost::container::small_vector<uint8_t, 64>;
+// The edge planes of a panel not yet bound to a contour edge of its main plane, in order, each
+// with the box of its vertices as the edges' mesh places them: an edge refuses at once every
+// plane whose box it cannot reach (most of them), instead of measuring against each vertex.
+// The first of a mesh's material groups that holds each face, for naming new groups after the
+// mesh's: made once for the mesh asked about (again when asked about another), while its groups
+// do not change.
+class TFaceGroups {
+public:
+    // The index of the first group of the mesh listing the face, or -1.
+    int32_t Of(const Obj &mesh, int32_t face);
+
+private:
+    const Obj *FMesh = nullptr;
+    std::vector<int32_t> FGroup;
+};
+
+struct TEdgePlaneList {
+    struct TBox {
+        D3DVECTOR Low, High;
+        // False when a vertex is not finite: such a box refuses nothing.
+        bool Bounded;
+    };
+    TEdgePlaneList(const std::vector<TInfoPlane *> &planes, const TInfoObj *edgesRecord);
+    void Erase(std::size_t i);
+
+    std::vector<TInfoPlane *> Planes;
+    std::vector<TBox> Boxes;
+    // The mesh the boxes were measured in; an edge of another mesh does not use them.
+    const Obj *Mesh;
+    // For the edges' new groups: the mesh's groups by face, and the planes an edge takes.
+    TFaceGroups Groups;
+    std::vector<TInfoPlane *> Taken;
+};
 // Counts, writes or reads an int32 count and that many int32 values; `M` is the block context
 // of a field function (TInfoMemory or a compile-time mode's).
 template <class M> uint32_t MemoryIntVector(M &m, std::vector<int32_t> &values);
@@ -209,8 +242,9 @@ public:
     static void SortPlanesByArea(std::vector<TInfoPlane *> &planes, int count = -1);
     // Pending material groups made of planes: one group of the first plane's record holding
     // the faces of every listed plane of that record; or one group per plane.
-    static void PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes);
-    static void PlanesToMaterials(const std::vector<TInfoPlane *> &planes);
+    // `groups` (optional) answers which mesh group holds a face, for many calls in a row.
+    static void PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes, InfoAnalysis::TFaceGroups *groups = nullptr);
+    static void PlanesToMaterials(const std::vector<TInfoPlane *> &planes, InfoAnalysis::TFaceGroups *groups = nullptr);
     // Moves the plane's vertices (and every coinciding vertex of the node's meshes) along
     // the normal; the distance is in world units unless ownUnits.
     D3DVECTOR MoveAlongNormal(double distance, bool ownUnits);
@@ -357,7 +391,7 @@ public:
     bool IsParallelCopy(const TInfoACurve &other, bool &reversed, double tolerance) const;
     // Moves the planes touching this edge in two vertices out of the list into one new
     // pending material group of the record.
-    void TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const;
+    void TakeEdgePlanes(InfoAnalysis::TEdgePlaneList &planes) const;
     TInfoObj *Record() const;
 
     TInfoPolygon *FInfoPolygon;

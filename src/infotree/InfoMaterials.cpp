@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 using namespace InfoFurniture;
 
@@ -549,9 +550,23 @@ TInfoMaterial *TInfoMaterials::Get(uint32_t n) const
 
 void TInfoMaterials::SetCount(uint32_t n)
 {
-    FMaterials.clear();
+    // A slot there is already is made anew in its own memory (a new identity, taken in the same
+    // order as new slots take theirs) instead of being freed and allocated again.
+    const std::size_t reused = std::min<std::size_t>(n, FMaterials.size());
+    FMaterials.resize(reused);
+    for (std::size_t i = 0; i < reused; ++i) {
+        TInfoMaterial *slot = FMaterials[i].release();
+        slot->~TInfoMaterial();
+        try {
+            FMaterials[i].reset(new (slot) TInfoMaterial(this, int32_t(i)));
+        } catch (...) {
+            ::operator delete(slot);
+            FMaterials.resize(i);
+            throw;
+        }
+    }
     FMaterials.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) FMaterials.push_back(std::make_unique<TInfoMaterial>(this, int32_t(i)));
+    for (std::size_t i = reused; i < n; ++i) FMaterials.push_back(std::make_unique<TInfoMaterial>(this, int32_t(i)));
 }
 
 void TInfoMaterials::ReapplyMaterials()

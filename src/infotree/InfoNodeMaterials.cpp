@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace InfoAnalysis;
 
@@ -19,38 +20,72 @@ QString TInfoFurnitureNode::DefaultEdgeMaterialName;
 
 namespace {
 // A new group takes both names of the mesh's group that holds the plane's first face.
-void CopyGroupNames(fmat &group, const TInfoPlane &plane)
+void CopyGroupNames(fmat &group, const TInfoPlane &plane, TFaceGroups *groups)
 {
     const Obj *mesh = plane.GetObj();
     if (!mesh || plane.FNumFaces.empty()) return;
     const int32_t first = plane.FNumFaces.front();
-    for (int i = 0; i < mesh->materials.Count(); ++i) {
-        const auto &list = mesh->materials[i].indices;
-        if (std::find(list.begin(), list.end(), first) != list.end()) {
-            group.name = mesh->materials[i].name;
-            group.textureName = mesh->materials[i].textureName;
-            return;
+    int32_t found = -1;
+    if (groups) {
+        found = groups->Of(*mesh, first);
+    } else {
+        for (int i = 0; i < mesh->materials.Count() && found < 0; ++i) {
+            const auto &list = mesh->materials[i].indices;
+            if (std::find(list.begin(), list.end(), first) != list.end()) found = i;
         }
     }
+    if (found < 0) return;
+    group.name = mesh->materials[found].name;
+    group.textureName = mesh->materials[found].textureName;
 }
 }
 
-void TInfoPlane::PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes)
+namespace InfoAnalysis {
+
+int32_t TFaceGroups::Of(const Obj &mesh, int32_t face)
+{
+    const auto inMesh = [&](int32_t f) { return f >= 0 && static_cast<std::size_t>(f) < mesh.faces.size(); };
+    // A face outside the mesh can still be listed by a group: looked for as it is.
+    if (!inMesh(face)) {
+        int32_t i = 0;
+        for (const fmat &group : mesh.materials) {
+            if (std::find(group.indices.begin(), group.indices.end(), face) != group.indices.end()) return i;
+            ++i;
+        }
+        return -1;
+    }
+    if (FMesh != &mesh) {
+        FMesh = &mesh;
+        FGroup.assign(mesh.faces.size(), -1);
+        // Every group's faces in turn, the earlier group's entry written last.
+        std::vector<const fmat *> groups;
+        groups.reserve(static_cast<std::size_t>(std::max(mesh.materials.Count(), 0)));
+        for (const fmat &group : mesh.materials) groups.push_back(&group);
+        for (int32_t i = static_cast<int32_t>(groups.size()) - 1; i >= 0; --i)
+            for (int32_t f : groups[static_cast<std::size_t>(i)]->indices)
+                if (inMesh(f)) FGroup[static_cast<std::size_t>(f)] = i;
+    }
+    return FGroup[static_cast<std::size_t>(face)];
+}
+
+}
+
+void TInfoPlane::PlanesToOneMaterial(const std::vector<TInfoPlane *> &planes, TFaceGroups *groups)
 {
     if (planes.empty()) return;
     TInfoObj *owner = planes.front()->FInfoObj;
     fmat &group = owner->PendingMaterials.emplace_back();
     for (TInfoPlane *plane : planes)
         if (plane->FInfoObj == owner) group.indices.insert(group.indices.end(), plane->FNumFaces.begin(), plane->FNumFaces.end());
-    CopyGroupNames(group, *planes.front());
+    CopyGroupNames(group, *planes.front(), groups);
 }
 
-void TInfoPlane::PlanesToMaterials(const std::vector<TInfoPlane *> &planes)
+void TInfoPlane::PlanesToMaterials(const std::vector<TInfoPlane *> &planes, TFaceGroups *groups)
 {
     for (TInfoPlane *plane : planes) {
         fmat &group = plane->FInfoObj->PendingMaterials.emplace_back();
         group.indices = plane->FNumFaces;
-        CopyGroupNames(group, *plane);
+        CopyGroupNames(group, *plane, groups);
     }
 }
 
@@ -63,31 +98,44 @@ void TInfoObj::ApplyPendingMaterials()
         return;
     }
     // Faces no pending group names (degenerate ones, planes of no list) stay in the group they
-    // had: a face without group would not be drawn.
+    // had: a face without group would not be drawn. Those groups follow the pending ones.
     std::vector<uint8_t> covered(mesh->faces.size(), 0);
     for (const fmat &group : PendingMaterials)
         for (int32_t f : group.indices)
             if (f >= 0 && static_cast<std::size_t>(f) < covered.size()) covered[static_cast<std::size_t>(f)] = 1;
-    PendingMaterials.reserve(PendingMaterials.size() + static_cast<std::size_t>(std::max(mesh->materials.Count(), 0)));
-    for (int i = 0; i < mesh->materials.Count(); ++i) {
-        fmat &rest = PendingMaterials.emplace_back(mesh->materials[i]);
-        std::erase_if(rest.indices, [&](int32_t f) {
-            return f < 0 || static_cast<std::size_t>(f) >= covered.size() || covered[static_cast<std::size_t>(f)];
-        });
-        if (rest.indices.empty()) PendingMaterials.pop_back();
+    const auto left = [&](int32_t f) {
+        return f >= 0 && static_cast<std::size_t>(f) < covered.size() && !covered[static_cast<std::size_t>(f)];
+    };
+    std::vector<fmat> kept;
+    for (const fmat &group : mesh->materials) {
+        if (std::none_of(group.indices.begin(), group.indices.end(), left)) continue;
+        fmat &rest = kept.emplace_back();
+        rest.name = group.name;
+        rest.textureName = group.textureName;
+        std::copy_if(group.indices.begin(), group.indices.end(), std::back_inserter(rest.indices), left);
     }
-    // The mesh's groups are assigned over in place (the same values as new groups given the
-    // pending ones: fmat's assignment clears `value` as a new group has it), their nodes and
-    // face lists' memory kept; groups beyond the pending ones go.
-    mesh->materials.SetCount(static_cast<int32_t>(PendingMaterials.size()));
-    for (std::size_t i = 0; i < PendingMaterials.size(); ++i) mesh->materials[static_cast<int32_t>(i)] = PendingMaterials[i];
-    FaceMaterials.assign(PendingMaterials.begin(), PendingMaterials.end());
+    // The mesh's groups are assigned over in place (the same values as new groups given these:
+    // fmat's assignment clears `value` as a new group has it), their nodes and face lists' memory
+    // kept; groups beyond these go.
+    const std::size_t total = PendingMaterials.size() + kept.size();
+    mesh->materials.SetCount(static_cast<int32_t>(total));
+    auto target = mesh->materials.begin();
+    for (const std::vector<fmat> *list : {&PendingMaterials, &kept})
+        for (const fmat &group : *list) {
+            *target = group;
+            ++target;
+        }
+    // The record's face groups become the pending ones themselves (their lists handed over, not
+    // copied), then the kept ones; the old face groups go with the pending list.
+    FaceMaterials.swap(PendingMaterials);
+    for (fmat &group : FaceMaterials) group.value = 0;
+    FaceMaterials.insert(FaceMaterials.end(), kept.begin(), kept.end());
 
     TInfoFurnitureNode *node = Node();
     const auto &textureOf = InfoTreeServices().MaterialTextureFile;
-    if (node) node->PlateMaterials.reserve(node->PlateMaterials.size() + PendingMaterials.size());
-    for (std::size_t i = 0; i < PendingMaterials.size() && node; ++i) {
-        const fmat &group = PendingMaterials[i];
+    if (node) node->PlateMaterials.reserve(node->PlateMaterials.size() + FaceMaterials.size());
+    for (std::size_t i = 0; i < FaceMaterials.size() && node; ++i) {
+        const fmat &group = FaceMaterials[i];
         PlateMaterial record;
         if (TInfoFurnitureNode::DefaultPlateMaterialName.isEmpty()) {
             record.Name = textureOf ? textureOf(group.name) : QString();
@@ -131,9 +179,10 @@ void TInfoFurnitureNode::BindEdgePlanes()
         TInfoPlane::PlanesToMaterials(rest);
         return;
     }
-    for (TInfoACurve *edge : edges) edge->TakeEdgePlanes(rest);
+    TEdgePlaneList waiting(rest, PlanesPanel.front()->FInfoObj);
+    for (TInfoACurve *edge : edges) edge->TakeEdgePlanes(waiting);
     // An edge plane no contour edge touched keeps a group of its own rather than none.
-    TInfoPlane::PlanesToMaterials(rest);
+    TInfoPlane::PlanesToMaterials(waiting.Planes, &waiting.Groups);
 }
 
 void TInfoFurnitureNode::RebuildMaterialGroups()

@@ -489,47 +489,120 @@ bool TInfoACurve::IsParallelCopy(const TInfoACurve &other, bool &reversed, doubl
     return true;
 }
 
-void TInfoACurve::TakeEdgePlanes(std::vector<TInfoPlane *> &planes) const
+namespace {
+// A vertex of the edges' mesh as VerticesCoincide measures it (outside the mesh: the origin, as
+// VertexPosition gives it).
+D3DVECTOR PlacedVertex(const Obj *mesh, int32_t v)
 {
-    const TInfoObj *record = Record();
-    // The positions looked up once: VerticesCoincide's test on the mesh read directly (a
-    // vertex outside the mesh stands at the origin, as VertexPosition gives it).
-    const Obj *mesh = record->GetObj();
-    const auto at = [&](int32_t v) {
-        return mesh && v >= 0 && v < mesh->VertexCount() ? Position(*mesh, v) : D3DVECTOR{};
-    };
-    // Points apart along an axis by clearly more than the tolerance are refused before the
-    // distance (which is at least that far).
-    const auto Near = [](const D3DVECTOR &p, const D3DVECTOR &q) {
-        constexpr long double apart = VertexTolerance * 1.000001;
-        if (std::fabs(static_cast<long double>(p.x) - q.x) > apart || std::fabs(static_cast<long double>(p.y) - q.y) > apart ||
-            std::fabs(static_cast<long double>(p.z) - q.z) > apart)
-            return false;
-        return static_cast<double>(DistanceBetweenPoints3(p, q)) < VertexTolerance;
-    };
+    return mesh && v >= 0 && v < mesh->VertexCount() ? Position(*mesh, v) : D3DVECTOR{};
+}
+
+// Points apart along an axis by clearly more than the tolerance are refused before the
+// distance (which is at least that far).
+constexpr long double ClearlyApart = VertexTolerance * 1.000001;
+
+bool NearVertex(const D3DVECTOR &p, const D3DVECTOR &q)
+{
+    if (std::fabs(static_cast<long double>(p.x) - q.x) > ClearlyApart ||
+        std::fabs(static_cast<long double>(p.y) - q.y) > ClearlyApart ||
+        std::fabs(static_cast<long double>(p.z) - q.z) > ClearlyApart)
+        return false;
+    return static_cast<double>(DistanceBetweenPoints3(p, q)) < VertexTolerance;
+}
+
+// False only when NearVertex refuses p against every point of the box along one axis: the
+// difference to the box's nearer side, beyond the tolerance by far more than a double's rounding
+// of it, only grows toward its farther points. A point that is not finite is never refused.
+// The same for every point of the box from low to high.
+bool MayReach(const D3DVECTOR &low, const D3DVECTOR &high, const TEdgePlaneList::TBox &box)
+{
+    constexpr double apart = VertexTolerance * 1.000002;
+    if (!box.Bounded) return true;
+    const auto beyond = [](float a, float b) { return static_cast<double>(a) - static_cast<double>(b) > apart; };
+    return !(beyond(low.x, box.High.x) || beyond(box.Low.x, high.x) || beyond(low.y, box.High.y) || beyond(box.Low.y, high.y) ||
+             beyond(low.z, box.High.z) || beyond(box.Low.z, high.z));
+}
+bool MayReach(const D3DVECTOR &p, const TEdgePlaneList::TBox &box) { return MayReach(p, p, box); }
+}
+
+namespace InfoAnalysis {
+
+TEdgePlaneList::TEdgePlaneList(const std::vector<TInfoPlane *> &planes, const TInfoObj *edgesRecord)
+    : Planes(planes), Mesh(edgesRecord ? edgesRecord->GetObj() : nullptr)
+{
+    Boxes.reserve(planes.size());
+    for (const TInfoPlane *plane : planes) {
+        TBox &box = Boxes.emplace_back(TBox{{}, {}, true});
+        bool first = true;
+        for (int32_t w : plane->FNumVerts) {
+            const D3DVECTOR q = PlacedVertex(Mesh, w);
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) box.Bounded = false;
+            if (first) {
+                box.Low = box.High = q;
+                first = false;
+                continue;
+            }
+            box.Low = {std::min(box.Low.x, q.x), std::min(box.Low.y, q.y), std::min(box.Low.z, q.z)};
+            box.High = {std::max(box.High.x, q.x), std::max(box.High.y, q.y), std::max(box.High.z, q.z)};
+        }
+    }
+}
+
+void TEdgePlaneList::Erase(std::size_t i)
+{
+    Planes.erase(Planes.begin() + static_cast<std::ptrdiff_t>(i));
+    Boxes.erase(Boxes.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+}
+
+void TInfoACurve::TakeEdgePlanes(TEdgePlaneList &planes) const
+{
+    // The positions looked up once: VerticesCoincide's test on the mesh read directly.
+    const Obj *mesh = Record()->GetObj();
     boost::container::small_vector<D3DVECTOR, 8> own;
     own.reserve(FNumVerts.size());
-    for (int32_t v : FNumVerts) own.push_back(at(v));
-    std::vector<TInfoPlane *> taken;
-    for (auto it = planes.begin(); it != planes.end();) {
+    for (int32_t v : FNumVerts) own.push_back(PlacedVertex(mesh, v));
+    const bool boxed = planes.Mesh == mesh;
+    // The edge's own box, to refuse a far plane in one test.
+    D3DVECTOR low{}, high{};
+    bool ownBox = !own.empty();
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const D3DVECTOR &p = own[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) ownBox = false;
+        low = i == 0 ? p : D3DVECTOR{std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = i == 0 ? p : D3DVECTOR{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    std::vector<TInfoPlane *> &taken = planes.Taken;
+    taken.clear();
+    for (std::size_t p = 0; p < planes.Planes.size();) {
+        const TInfoPlane *plane = planes.Planes[p];
+        // A plane no two of the edge's vertices can reach is refused without measuring. (An
+        // edge vertex that is also the plane's stands inside its box.)
+        int reachable = 2;
+        if (boxed) {
+            reachable = 0;
+            if (!ownBox || MayReach(low, high, planes.Boxes[p]))
+                for (std::size_t i = 0; i < own.size() && reachable < 2; ++i) reachable += MayReach(own[i], planes.Boxes[p]);
+        }
         int touching = 0;
-        for (std::size_t i = 0; i < FNumVerts.size(); ++i) {
+        for (std::size_t i = 0; i < FNumVerts.size() && reachable == 2; ++i) {
             const int32_t v = FNumVerts[i];
-            for (int32_t w : (*it)->FNumVerts)
-                if (v == w || Near(own[i], at(w))) {
+            for (int32_t w : plane->FNumVerts)
+                if (v == w || NearVertex(own[i], PlacedVertex(mesh, w))) {
                     ++touching;
                     break;
                 }
             if (touching == 2) break;
         }
         if (touching == 2) {
-            taken.push_back(*it);
-            it = planes.erase(it);
+            taken.push_back(planes.Planes[p]);
+            planes.Erase(p);
         } else {
-            ++it;
+            ++p;
         }
     }
-    TInfoPlane::PlanesToOneMaterial(taken);
+    TInfoPlane::PlanesToOneMaterial(taken, &planes.Groups);
 }
 
 uint32_t TInfoACurve::MemoryBase(TMemoryCursor *cursor, int mode, uint32_t options)

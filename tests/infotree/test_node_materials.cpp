@@ -6,6 +6,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -100,6 +101,63 @@ TEST_F(MaterialFixture, PanelTypeGroupsPlateAndEdges)
     }
 }
 
+// Side faces join the group of the contour edge they touch in two vertices, by position when
+// they share no vertex with the main faces: main faces moved within the vertex tolerance along
+// any axis still bind them; moved clearly beyond it, every side face keeps a group of its own.
+TEST_F(MaterialFixture, SideFacesJoinTheirContourEdgeWithinTheVertexTolerance)
+{
+    const TCap cap = RoundedCap(0.6f, 0.4f, 0.05f, 8);
+    // The main faces (the first two per cap triangle) get vertices of their own, moved.
+    const std::size_t mainFaces = 2 * cap.Triangles.size();
+    const float within = 0.9f * static_cast<float>(VertexTolerance), beyond = 1.1f * static_cast<float>(VertexTolerance);
+    struct Case {
+        const char *Name;
+        float Dx, Dy, Dz;
+        std::vector<int> EdgeGroupSizes;  // sorted
+    } cases[] = {
+        {"in place", 0, 0, 0, {2, 2, 2, 2, 16, 16, 16, 16}},
+        {"x within", within, 0, 0, {2, 2, 2, 2, 16, 16, 16, 16}},
+        {"y within", 0, -within, 0, {2, 2, 2, 2, 16, 16, 16, 16}},
+        {"z within", 0, 0, within, {2, 2, 2, 2, 16, 16, 16, 16}},
+        {"x beyond", -beyond, 0, 0, std::vector<int>(36, 2)},
+        {"y beyond", 0, beyond, 0, std::vector<int>(36, 2)},
+        {"z beyond", 0, 0, -beyond, std::vector<int>(36, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        shkaf object = Extrude(cap, T);
+        Obj &board = object.parts.front();
+        ASSERT_GT(board.faces.size(), mainFaces);
+        const int32_t count = board.VertexCount();
+        for (int32_t v = 0; v < count; ++v) {
+            ObjVertex moved = board.vertices[static_cast<std::size_t>(v)];
+            moved.x += c.Dx;
+            moved.y += c.Dy;
+            moved.z += c.Dz;
+            board.vertices.push_back(moved);
+        }
+        for (std::size_t f = 0; f < mainFaces; ++f) {
+            ObjFace &face = board.faces[f];
+            face.a += count;
+            face.b += count;
+            face.c += count;
+        }
+        CDataNode *leaf = Board(std::move(object));
+        TInfoFurnitureNode *node = Info(leaf);
+        ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+        ASSERT_EQ(node->PlanesEdge.size(), 36u);
+        const Obj &mesh = Mesh(leaf);
+        ExpectFacesGroupedOnce(mesh);
+        std::vector<int> sizes = GroupSizes(mesh);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(static_cast<std::size_t>(sizes.front()), FacesOf(node->PlanesPanel).size());
+        sizes.erase(sizes.begin());
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, c.EdgeGroupSizes);
+        scene->DeleteNode(leaf);
+    }
+}
+
 TEST_F(MaterialFixture, GroupsKeepTheirNamesAndUndoRestoresTheType)
 {
     UndoRedo::CreateUndoStack(100);
@@ -114,6 +172,36 @@ TEST_F(MaterialFixture, GroupsKeepTheirNamesAndUndoRestoresTheType)
     EXPECT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
     EXPECT_EQ(GroupSizes(Mesh(leaf)), (std::vector<int>{4, 2, 2, 2, 2}));
     UndoRedo::ClearUndo();
+}
+
+// A new group is named after the first mesh group listing its first face, also where groups
+// overlap (an object read with faces in two groups), for the plate and every edge.
+TEST_F(MaterialFixture, NewGroupsTakeTheNamesOfTheFirstGroupListingTheirFace)
+{
+    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.6f, 0.4f, 0.05f, 8)}) {
+        shkaf object = Extrude(cap, T);
+        CMyArray<fmat> &groups = object.parts.front().materials;
+        groups[0].name = "Oak";
+        fmat beech = groups[0];
+        beech.name = "Beech";
+        // The second group lists every face too, and the first loses its first few faces to a third.
+        fmat walnut;
+        walnut.name = "Walnut";
+        walnut.indices.assign(groups[0].indices.begin(), groups[0].indices.begin() + 3);
+        groups[0].indices.erase(groups[0].indices.begin(), groups[0].indices.begin() + 3);
+        groups.Add(beech);
+        groups.Add(walnut);
+        CDataNode *leaf = Board(std::move(object));
+        TInfoFurnitureNode *node = Info(leaf);
+        ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+        const Obj &mesh = Mesh(leaf);
+        ExpectFacesGroupedOnce(mesh);
+        for (int i = 0; i < mesh.materials.Count(); ++i) {
+            const int32_t first = mesh.materials[i].indices.front();
+            EXPECT_EQ(mesh.materials[i].name, first < 3 ? "Beech" : "Oak") << "group " << i;
+        }
+        scene->DeleteNode(leaf);
+    }
 }
 
 TEST_F(MaterialFixture, BindEdgePlanesNeedsTwoMainPlanes)

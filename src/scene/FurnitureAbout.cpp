@@ -261,7 +261,8 @@ void CFurnitureAbout::ReadRecord(TMemoryCursor &cursor, uint32_t options, uint16
     m_mRotation = IdentityMatrix();
     if (version >= 12) cursor.Get(&m_mRotation, 64);
     if (version >= 13) {
-        m_Product.name = ReadText(cursor);
+        // The item record just read gave the name already (it writes the same text).
+        ReadTextInto(cursor, m_Product.name);
         m_Product.article = ReadText(cursor);
         m_Product.height = GetExtended(cursor);
         m_Product.width = GetExtended(cursor);

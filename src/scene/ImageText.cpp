@@ -62,6 +62,29 @@ QString Decode(const unsigned char *start, std::size_t n)
 }
 }
 
+namespace {
+// Whether the n bytes (none of them zero) decode to exactly the characters of text.
+bool Decodes(const unsigned char *start, std::size_t n, const QString &text)
+{
+    if (text.size() != static_cast<qsizetype>(n)) return false;
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = start[i];
+        const char16_t c = b < 0x80 ? b : b >= 0xC0 ? char16_t(b + (0x0410 - 0xC0)) : Cp1251::Detail::kHigh[b - 0x80];
+        if (c != units[i]) return false;
+    }
+    return true;
+}
+}
+
+void ReadTextInto(TMemoryCursor &cursor, QString &text)
+{
+    const std::size_t n = TextLength(cursor);
+    const unsigned char *start = cursor.Pos();
+    if (n == 0 || !Decodes(start, n, text)) text = Decode(start, n);
+    cursor.Skip(n + 1);
+}
+
 QString ReadText(TMemoryCursor &cursor)
 {
     const std::size_t n = TextLength(cursor);

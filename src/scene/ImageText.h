@@ -20,6 +20,9 @@ int32_t TextSize(const QString &text);
 void WriteText(TMemoryCursor &cursor, const QString &text);
 // The whole text up to its zero byte, which must lie before the cursor's end.
 QString ReadText(TMemoryCursor &cursor);
+// The same into `text`, which is kept as it is (no fresh buffer) when it already holds exactly
+// those characters: a description stores its name twice.
+void ReadTextInto(TMemoryCursor &cursor, QString &text);
 
 // Texts that one read meets again and again (the group, texture and part names of a project's
 // objects and their material tables): each is decoded once and handed out shared, with the same

@@ -140,6 +140,50 @@ TEST(ImageText, TheReadsCacheGivesEveryTextAsReadTextDoes)
     }
 }
 
+// A text read over one that may already hold it ends as ReadText gives it, and keeps its buffer
+// only when every character is the same.
+TEST(ImageText, ReadingOverAHeldTextGivesWhatReadTextGives)
+{
+    const struct { QString held; QByteArray bytes; bool kept; } cases[] = {
+        {QString(), QByteArray(), false},
+        {QStringLiteral(""), QByteArray(), false},
+        {QStringLiteral("x"), QByteArray(), false},
+        {QStringLiteral("abc"), "abc", true},
+        {QStringLiteral("abd"), "abc", false},
+        {QStringLiteral("abc"), "abd", false},
+        {QStringLiteral("ab"), "abc", false},
+        {QStringLiteral("abcd"), "abc", false},
+        {QString(), "abc", false},
+        {QStringLiteral("Шкаф 1"), "\xD8\xEA\xE0\xF4 1", true},
+        {QStringLiteral("Шкаф 2"), "\xD8\xEA\xE0\xF4 1", false},
+        {QStringLiteral("шкаф 1"), "\xD8\xEA\xE0\xF4 1", false},
+        {QString::fromUtf8("Ё№Ђ\uFFFD"), "\xA8\xB9\x80\x98", true},
+        {QString::fromUtf8("Ё№Ђ?"), "\xA8\xB9\x80\x98", false},
+        {QString::fromUtf8("\u00A8"), "\xA8", false},  // the byte's Latin-1 reading is not its cp1251 one
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.constData());
+        const QByteArray image = c.bytes + QByteArray(1, '\0') + "next";
+        auto plain = TMemoryCursor::ForRead(image), over = TMemoryCursor::ForRead(image);
+        const QString expected = SceneImage::ReadText(plain);
+        QString text = c.held;
+        text.detach();
+        const QChar *buffer = text.constData();
+        SceneImage::ReadTextInto(over, text);
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(text.isNull(), expected.isNull());
+        EXPECT_EQ(over.Offset(), plain.Offset());
+        if (c.kept) EXPECT_EQ(text.constData(), buffer);
+    }
+    QString held = QStringLiteral("keep");
+    for (const QByteArray &bad : {QByteArray(), QByteArray("keep")}) {
+        auto c = TMemoryCursor::ForRead(bad);
+        EXPECT_THROW(SceneImage::ReadTextInto(c, held), NkDamagedData);
+        EXPECT_EQ(c.Offset(), 0u);
+        EXPECT_EQ(held, QStringLiteral("keep"));
+    }
+}
+
 TEST(Shkaf, EmptyAndSmallSizes)
 {
     shkaf empty;

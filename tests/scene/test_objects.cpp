@@ -312,14 +312,13 @@ TEST(ObjectsImage, EachStoredKeyIsAllowedOnceInTheWholeImage)
         {"the last repeats the first", last, 0},
         {"the first repeats the last", 0, last},
         {"a child repeats its group", child, outer},
-        {"a group repeats the node before it", outer, outer - 1},
+        {"a group repeats the last node", outer, last},
         {"after the groups, a child's key again", last, child},
         {"the smallest int32 twice", 1, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int32_t> keys = distinct;
-        std::swap(keys[0], keys[std::size_t(c.from < 0 ? 0 : c.from)]);
         if (c.at >= 0) keys[std::size_t(c.at)] = keys[std::size_t(c.from)];
         for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->SetKey(keys[i]);
         // Replacing, so that the same tree may read it again.

@@ -324,8 +324,10 @@ HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part, b
     for (int g = 0; g < p.materials.Count(); ++g) {
         fmat &group = p.materials[g];
         MeshMaterialData &m = mesh->GetMaterial(uint32_t(g));
+        // A name spelt as stored (nearly always: the table is made from the groups) matches
+        // without case folding.
         auto entry = std::find_if(object->materials.begin(), object->materials.end(), [&](const MaterialStruct &e) {
-            return e.name.compare(group.name, Qt::CaseInsensitive) == 0;
+            return e.name == group.name || e.name.compare(group.name, Qt::CaseInsensitive) == 0;
         });
         if (entry != object->materials.end()) {
             group.textureName = entry->textureName;

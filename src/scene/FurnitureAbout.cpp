@@ -30,9 +30,9 @@ bool PRODUCTDESCRIPTION::operator==(const PRODUCTDESCRIPTION &other) const
            inSpecification == other.inSpecification && catalogueType == other.catalogueType;
 }
 
-CFurnitureAbout::CFurnitureAbout() : m_pItem(std::make_unique<Furnit>())
+CFurnitureAbout::CFurnitureAbout()
 {
-    m_pItem->SetNamePointer(&m_Product.name);
+    m_Item.SetNamePointer(&m_Product.name);
     SetRandomColour();
 }
 
@@ -42,18 +42,18 @@ CFurnitureAbout::CFurnitureAbout(const CFurnitureAbout &other)
       m_vScale(other.m_vScale), m_vPivot(other.m_vPivot), m_vColour(other.m_vColour),
       m_mMotionReference(other.m_mMotionReference), m_mOpenMotion(other.m_mOpenMotion), m_mRest(other.m_mRest),
       m_iAnimationSteps(other.m_iAnimationSteps), m_bOpened(1), m_mRotation(other.m_mRotation),
-      m_Product(other.m_Product), m_bKind(other.m_bKind), m_pItem(std::make_unique<Furnit>(*other.m_pItem))
+      m_Product(other.m_Product), m_bKind(other.m_bKind), m_Item(other.m_Item)
 {
     std::copy(std::begin(other.m_bInsert), std::end(other.m_bInsert), m_bInsert);
-    m_pItem->SetNamePointer(&m_Product.name);
+    m_Item.SetNamePointer(&m_Product.name);
     UpdateMatrix();
 }
 
 CFurnitureAbout &CFurnitureAbout::operator=(const CFurnitureAbout &other)
 {
     if (this == &other) return *this;
-    *m_pItem = *other.m_pItem;
-    m_pItem->SetNamePointer(&m_Product.name);
+    m_Item = other.m_Item;
+    m_Item.SetNamePointer(&m_Product.name);
     m_vMin = other.m_vMin;
     m_vMax = other.m_vMax;
     m_vPosition = other.m_vPosition;
@@ -160,7 +160,7 @@ void CFurnitureAbout::ResetPlacement()
 std::unique_ptr<CFurnitureAbout> CFurnitureAbout::Combine(CFurnitureAbout &first, CFurnitureAbout &second)
 {
     CFurnitureAbout temporary;
-    *temporary.m_pItem = Furnit::Combine(*first.m_pItem, *second.m_pItem);
+    temporary.m_Item = Furnit::Combine(first.m_Item, second.m_Item);
     first.UpdateMatrix();
     second.UpdateMatrix();
     D3DVECTOR lo{3.40282347e38f, 3.40282347e38f, 3.40282347e38f};
@@ -204,7 +204,7 @@ uint32_t CFurnitureAbout::SerializeParts(TMemoryCursor *cursor, int mode, uint32
 
 int32_t CFurnitureAbout::RecordSize() const
 {
-    return m_pItem->GetStreamSize() + TextSize(m_Product.name) + TextSize(m_Product.article) +
+    return m_Item.GetStreamSize() + TextSize(m_Product.name) + TextSize(m_Product.article) +
            TextSize(m_Product.colour) - 3 + 331;
 }
 
@@ -225,7 +225,7 @@ long double GetExtended(TMemoryCursor &cursor)
 
 void CFurnitureAbout::WriteRecord(TMemoryCursor &cursor) const
 {
-    m_pItem->Write(cursor);
+    m_Item.Write(cursor);
     for (const D3DVECTOR *v : {&m_vMin, &m_vMax, &m_vPosition, &m_vAngles, &m_vScale, &m_vPivot, &m_vColour})
         cursor.Put(v, 12);
     cursor.Put(&m_mMotionReference, 64);
@@ -247,7 +247,7 @@ void CFurnitureAbout::ReadRecord(TMemoryCursor &cursor, uint32_t options, uint16
 {
     const uint32_t version = (options >> 16) & 0xFF;
     if (version > RecordVersion) ThrowDamaged("description record of a newer version");
-    m_pItem->Read(cursor);
+    m_Item.Read(cursor);
     for (D3DVECTOR *v : {&m_vMin, &m_vMax, &m_vPosition, &m_vAngles, &m_vScale, &m_vPivot, &m_vColour})
         cursor.Get(v, 12);
     if (documentVersion == 0 || documentVersion >= 6) {
@@ -261,7 +261,8 @@ void CFurnitureAbout::ReadRecord(TMemoryCursor &cursor, uint32_t options, uint16
     m_mRotation = IdentityMatrix();
     if (version >= 12) cursor.Get(&m_mRotation, 64);
     if (version >= 13) {
-        m_Product.name = ReadText(cursor);
+        // The item record just read gave the name already (it writes the same text).
+        ReadTextInto(cursor, m_Product.name);
         m_Product.article = ReadText(cursor);
         m_Product.height = GetExtended(cursor);
         m_Product.width = GetExtended(cursor);

@@ -48,8 +48,8 @@ public:
     CFurnitureAbout &operator=(const CFurnitureAbout &other);
     ~CFurnitureAbout();
 
-    Furnit &Item() { return *m_pItem; }
-    const Furnit &Item() const { return *m_pItem; }
+    Furnit &Item() { return m_Item; }
+    const Furnit &Item() const { return m_Item; }
 
     void UpdateMatrix();
     void ResetPlacement();
@@ -98,7 +98,8 @@ public:
     uint8_t m_bInsert[3] = {0, 0, 0};
 
 private:
-    std::unique_ptr<Furnit> m_pItem;
+    // Held in place: a scene makes and frees thousands of descriptions at once.
+    Furnit m_Item;
 };
 
 class shkaf;

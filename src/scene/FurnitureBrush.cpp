@@ -57,11 +57,11 @@ void CFurnitureBrush::Write(InfoFurniture::TMemoryCursor &cursor) const
     }
 }
 
-void CFurnitureBrush::Read(InfoFurniture::TMemoryCursor &cursor, uint32_t options)
+void CFurnitureBrush::Read(InfoFurniture::TMemoryCursor &cursor, uint32_t options, TTextCache *texts)
 {
     const uint32_t generation = options >> 24;
     shkaf object;
-    object.Read(cursor);
+    object.Read(cursor, texts);
     uint32_t flags = m_uFlags;
     if (generation >= 3) flags = Get<uint32_t>(cursor);
     if (generation >= 4) {

@@ -9,6 +9,7 @@
 class CFurnitureAbout;
 class ISceneMesh;
 namespace InfoFurniture { class TMemoryCursor; }
+namespace SceneImage { class TTextCache; }
 
 class CFurnitureBrush {
 public:
@@ -27,8 +28,9 @@ public:
     // The leaf stream: the multi-part object, the flags, the smoothing groups of every part.
     int32_t StreamSize() const;
     void Write(InfoFurniture::TMemoryCursor &cursor) const;
-    // options: the OBJECTS options word; its bits 24..31 give the content generation.
-    void Read(InfoFurniture::TMemoryCursor &cursor, uint32_t options);
+    // options: the OBJECTS options word; its bits 24..31 give the content generation. Names
+    // come through `texts` when given (shared over one read).
+    void Read(InfoFurniture::TMemoryCursor &cursor, uint32_t options, SceneImage::TTextCache *texts = nullptr);
 
     std::unique_ptr<shkaf> pData;
     ISceneMesh *m_pMesh = nullptr;  // owned by the engine

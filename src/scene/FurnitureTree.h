@@ -216,8 +216,11 @@ private:
     bool PassesTopFilter(CFurnitureNode *node, uint32_t options) const;
     bool Filtered(CFurnitureNode *node, uint32_t options) const;
     void ApplyMatrixFrom(CFurnitureNode *node, const D3DMATRIX *parent);
+    // What one read of an image keeps while it walks the nodes.
+    struct TReadState;
     CFurnitureNode *ReadNode(InfoFurniture::TMemoryCursor &cursor, uint32_t options, uint16_t fileVersion,
-                             CFurnitureNode *&head, CFurnitureNode *after, std::vector<CFurnitureNode *> *topRead);
+                             CFurnitureNode *&head, CFurnitureNode *after, std::vector<CFurnitureNode *> *topRead,
+                             TReadState &read);
     void GiveKey(CFurnitureNode *node, int32_t stored, uint32_t options);
     // Removes the engine meshes of the leaves below the given nodes, except those in keep.
     void ReleaseMeshes(const std::vector<CFurnitureNode *> &nodes, const std::set<ISceneMesh *> &keep = {});
@@ -236,7 +239,6 @@ private:
     CFurnitureNode *m_pSavedHead = nullptr;
     CFurnitureNode *m_pLastReadNode = nullptr;
     std::map<uint32_t, uint32_t> m_KeyMap;
-    std::set<int32_t> m_StoredKeysRead;  // keys of the image being read, each allowed once
     std::vector<CFurnitureNode *> m_ReadList;
     QString m_PendingGroupName;
     std::vector<_NODE> m_SelectionDesc;

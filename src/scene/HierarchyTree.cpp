@@ -1,14 +1,16 @@
 #include "scene/HierarchyTree.h"
 
+#include <QHash>
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 namespace {
 // Keys of the live nodes (a key may be borne twice after SetKey) and the key counter.
-std::unordered_map<int32_t, int> &KeyUse()
+// One table without a heap block per key: every node takes and drops its key, and a scene of
+// thousands of nodes is made and emptied at once.
+QHash<int32_t, int> &KeyUse()
 {
-    static std::unordered_map<int32_t, int> use;
+    static QHash<int32_t, int> use;
     return use;
 }
 int32_t gKeyCounter = 1;
@@ -18,7 +20,7 @@ void DropKey(int32_t key)
 {
     auto &use = KeyUse();
     const auto it = use.find(key);
-    if (it != use.end() && --it->second == 0) use.erase(it);
+    if (it != use.end() && --it.value() == 0) use.erase(it);
 }
 }
 
@@ -59,7 +61,7 @@ void CFurnitureNode::SetKey(int32_t key)
     TakeKey(key);
 }
 
-bool CFurnitureNode::KeyInUse(int32_t key) { return KeyUse().count(key) != 0; }
+bool CFurnitureNode::KeyInUse(int32_t key) { return KeyUse().contains(key); }
 
 CFurnitureNode *CFurnitureNode::FindByKey(CFurnitureNode *first, int32_t key)
 {

@@ -5,7 +5,9 @@
 #include "framework/Serialization/MemoryCursor.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace SceneImage {
 
@@ -18,6 +20,29 @@ int32_t TextSize(const QString &text);
 void WriteText(TMemoryCursor &cursor, const QString &text);
 // The whole text up to its zero byte, which must lie before the cursor's end.
 QString ReadText(TMemoryCursor &cursor);
+// The same into `text`, which is kept as it is (no fresh buffer) when it already holds exactly
+// those characters: a description stores its name twice.
+void ReadTextInto(TMemoryCursor &cursor, QString &text);
+
+// Texts that one read meets again and again (the group, texture and part names of a project's
+// objects and their material tables): each is decoded once and handed out shared, with the same
+// contents and the same damage checks as ReadText. Lives as long as one read.
+class TTextCache {
+public:
+    QString Read(TMemoryCursor &cursor);
+
+private:
+    // A few dozen distinct names fill a project; a text that takes another's slot only costs a
+    // decode, as without the cache.
+    struct TEntry {
+        std::string Bytes;
+        QString Text;
+    };
+    std::array<TEntry, 64> FEntries;
+};
+
+// Through the cache when there is one.
+inline QString ReadText(TMemoryCursor &cursor, TTextCache *cache) { return cache ? cache->Read(cursor) : ReadText(cursor); }
 
 template <class T> void Put(TMemoryCursor &cursor, const T &value) { cursor.Put(&value, sizeof value); }
 template <class T> T Get(TMemoryCursor &cursor) { return cursor.Take<T>(); }

@@ -7,6 +7,7 @@
 #include "scene/ImageText.h"
 #include "scene/SceneMath.h"
 
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -348,9 +349,24 @@ void LinkAfter(CFurnitureNode *&head, CFurnitureNode *after, CFurnitureNode *nod
 }
 }
 
+struct CFurnitureTree::TReadState {
+    // Keys of the image being read, each allowed once. Held in one table, not a node per key.
+    QSet<int32_t> StoredKeys;
+    // The objects' names repeat from object to object.
+    SceneImage::TTextCache Texts;
+
+    // False when the key was read before.
+    bool TakeKey(int32_t key)
+    {
+        const qsizetype before = StoredKeys.size();
+        StoredKeys.insert(key);
+        return StoredKeys.size() != before;
+    }
+};
+
 CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options, uint16_t fileVersion,
                                          CFurnitureNode *&head, CFurnitureNode *after,
-                                         std::vector<CFurnitureNode *> *topRead)
+                                         std::vector<CFurnitureNode *> *topRead, TReadState &read)
 {
     const auto &services = m_Services;
     const bool leaf = PeekIs(cursor, TagLeaf);
@@ -360,7 +376,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
     const int32_t key = Get<int32_t>(cursor);
     // Lamps, side images and kept contents find nodes by their stored key: one key naming two
     // nodes would bind them twice (two leaves sharing one engine mesh).
-    if (!m_StoredKeysRead.insert(key).second)
+    if (!read.TakeKey(key))
         throw NkDamagedData(TranslateText(QStringLiteral("Ошибка чтения файла!\nНеверная иерархия данных.")));
     auto about = std::make_unique<CFurnitureAbout>();
     about->ReadRecord(cursor, options, fileVersion);
@@ -379,7 +395,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
             throw NkDamagedData(TranslateText(QStringLiteral("Повреждены данные объектов сцены: объект без содержимого")));
         auto brush = std::make_unique<CFurnitureBrush>();
         CFurnitureNode *replaced = nullptr;
-        if (withContent) brush->Read(cursor, options);
+        if (withContent) brush->Read(cursor, options, &read.Texts);
         else if ((replaced = CFurnitureNode::FindByKey(m_pSavedHead, key)) && replaced->GetData())
             *brush = *replaced->GetData();  // shares the replaced leaf's engine mesh
         // A leaf whose replaced node is missing is kept with an empty content and its own mesh.
@@ -430,7 +446,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
             // A foreign tag (or the end of the image) inside a group is a damaged image.
             if (!PeekIs(cursor, TagLeaf) && !PeekIs(cursor, TagGroup))
                 throw NkDamagedData(TranslateText(QStringLiteral("Ошибка чтения файла!\nНеверная иерархия данных.")));
-            lastChild = ReadNode(cursor, options, fileVersion, group->m_pRoot, lastChild, nullptr);
+            lastChild = ReadNode(cursor, options, fileVersion, group->m_pRoot, lastChild, nullptr, read);
         }
         const D3DVECTOR &c = node->GetAbout()->m_vColour;
         if (m_pEngine)
@@ -465,7 +481,6 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
     // Fresh keys make the read an addition (a paste): the replace bits of a foreign image must
     // not empty the scene.
     if (extraOptions & FreshKeys) options = (options & ~(Replace | ReplaceKeepContent)) | FreshKeys;
-    m_StoredKeysRead.clear();
     const bool replace = (options & (Replace | ReplaceKeepContent)) != 0;
     const int savedCount = m_iCount;
     if (replace) {
@@ -475,10 +490,11 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
         Clear();
     }
     std::vector<CFurnitureNode *> topRead;
+    TReadState read;
     try {
         CFurnitureNode *last = nullptr;
         while (PeekIs(cursor, TagLeaf) || PeekIs(cursor, TagGroup)) {
-            last = ReadNode(cursor, options, fileVersion, m_pFirst, last, &topRead);
+            last = ReadNode(cursor, options, fileVersion, m_pFirst, last, &topRead, read);
             if (const auto &progress = m_Services.ReadProgress) progress(static_cast<std::size_t>(cursor.Pos() - start));
         }
     } catch (...) {
@@ -495,7 +511,6 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
             m_iCount = savedCount;
         }
         m_ReadList.clear();
-        m_StoredKeysRead.clear();
         ResetCache();
         throw;
     }
@@ -510,7 +525,6 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
         ReleaseMeshes(old, shared);
         for (CFurnitureNode *n : old) DeleteSubtree(n);
     }
-    m_StoredKeysRead.clear();
     ResetCache();
 }
 

@@ -191,7 +191,7 @@ int32_t ReadLastIndex(InfoFurniture::TMemoryCursor &cursor, uint32_t minSize, co
 }
 }
 
-void shkaf::Read(InfoFurniture::TMemoryCursor &cursor)
+void shkaf::Read(InfoFurniture::TMemoryCursor &cursor, TTextCache *texts)
 {
     // The smallest part is 13 bytes, the smallest table entry 2.
     const int32_t numFurn = ReadLastIndex(cursor, 13, "number of object parts");
@@ -202,18 +202,18 @@ void shkaf::Read(InfoFurniture::TMemoryCursor &cursor)
         const int32_t groups = ReadCount(cursor, 10, "material group count");
         part.materials.SetCount(groups);
         for (fmat &group : part.materials) {
-            group.name = ReadText(cursor);
-            group.textureName = ReadText(cursor);
+            group.name = ReadText(cursor, texts);
+            group.textureName = ReadText(cursor, texts);
             group.value = Get<int32_t>(cursor);
             cursor.GetRecords(group.indices, static_cast<std::size_t>(ReadCount(cursor, 4, "face index count")));
         }
-        part.name = ReadText(cursor);
+        part.name = ReadText(cursor, texts);
     }
     const int32_t lastMaterial = ReadLastIndex(cursor, 2, "material table size");
     std::vector<MaterialStruct> newMaterials(static_cast<std::size_t>(lastMaterial + 1));
     for (MaterialStruct &entry : newMaterials) {
-        entry.name = ReadText(cursor);
-        entry.textureName = ReadText(cursor);
+        entry.name = ReadText(cursor, texts);
+        entry.textureName = ReadText(cursor, texts);
     }
     parts = std::move(newParts);
     materials = std::move(newMaterials);

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace InfoFurniture { class TMemoryCursor; }
+namespace SceneImage { class TTextCache; }
 
 // Stored vertex: position, texture u v, normal (the engine's vertex puts the normal first).
 struct ObjVertex {
@@ -134,8 +135,8 @@ public:
     int32_t GetStreamSize() const;
     void Write(InfoFurniture::TMemoryCursor &cursor) const;
     // Replaces all parts and the table. A damaged image throws NkDamagedData; the object is
-    // then left as it was.
-    void Read(InfoFurniture::TMemoryCursor &cursor);
+    // then left as it was. Names come through `texts` when given (shared over one read).
+    void Read(InfoFurniture::TMemoryCursor &cursor, SceneImage::TTextCache *texts = nullptr);
 };
 
 // The names the rest of the program uses for the three image operations.

@@ -267,6 +267,86 @@ TEST(ObjectsImage, KeyRepeatedInOneImageIsRefused)
     }
 }
 
+namespace {
+// Nodes in the order the image stores them: each group before its children.
+void InImageOrder(CFurnitureNode *first, std::vector<CFurnitureNode *> &out)
+{
+    for (CFurnitureNode *n = first; n; n = n->GetNext()) {
+        out.push_back(n);
+        if (!n->IsChild()) InImageOrder(n->GetChild(), out);
+    }
+}
+}
+
+// The verdict on keys covers the whole image (across group walls, at its ends, for any int32
+// value) and starts afresh with every read.
+TEST(ObjectsImage, EachStoredKeyIsAllowedOnceInTheWholeImage)
+{
+    CFurnitureTree source;
+    for (int i = 0; i < 40; ++i) AddLeaf(source, float(i), float(i) + 1, QStringLiteral("L%1").arg(i));
+    // Two leaves in a group, that group with a third leaf in another: [.., G2(G1(a, b), c), ..].
+    std::vector<CFurnitureNode *> top;
+    for (CFurnitureNode *n = source.GetFirst(); n; n = n->GetNext()) top.push_back(n);
+    source.Select(top[10]);
+    source.Select(top[11]);
+    CRootNode *inner = source.Group();
+    source.DeselectAll();
+    source.Select(inner);
+    source.Select(top[12]);
+    source.Group();
+    std::vector<CFurnitureNode *> nodes;
+    InImageOrder(source.GetFirst(), nodes);
+    ASSERT_EQ(nodes.size(), 42u);
+    const auto groupAt = [&](CFurnitureNode *group) {
+        return int(std::find(nodes.begin(), nodes.end(), group) - nodes.begin());
+    };
+    const int outer = groupAt(inner) - 1, child = groupAt(inner) + 1, last = int(nodes.size()) - 1;
+    ASSERT_FALSE(nodes[std::size_t(outer)]->IsChild());
+    ASSERT_TRUE(nodes[std::size_t(child)]->IsChild());
+
+    // Distinct keys: the ends of int32, zero, minus one, and many that share hash homes.
+    std::vector<int32_t> distinct = {INT32_MIN, INT32_MAX, 0, -1};
+    for (int i = 0; distinct.size() < nodes.size(); ++i) distinct.push_back((i - 19) * 65536 + 1024);
+    const struct { const char *name; int at, from; } cases[] = {
+        {"all distinct", -1, -1},
+        {"the last repeats the first", last, 0},
+        {"the first repeats the last", 0, last},
+        {"a child repeats its group", child, outer},
+        {"a group repeats the last node", outer, last},
+        {"after the groups, a child's key again", last, child},
+        {"the smallest int32 twice", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> keys = distinct;
+        if (c.at >= 0) keys[std::size_t(c.at)] = keys[std::size_t(c.from)];
+        for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->SetKey(keys[i]);
+        // Replacing, so that the same tree may read it again.
+        const QByteArray image = Save(source, CFurnitureTree::WithContent | CFurnitureTree::Replace);
+        CFurnitureTree tree;
+        if (c.at >= 0) {
+            EXPECT_THROW(Load(tree, image), NkDamagedData);
+            EXPECT_EQ(tree.Count(), 0);
+            continue;
+        }
+        // Read twice: the second read must not remember the first one's keys.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_NO_THROW(Load(tree, image)) << round;
+            std::vector<CFurnitureNode *> read;
+            InImageOrder(tree.GetFirst(), read);
+            ASSERT_EQ(read.size(), nodes.size());
+            for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i]->GetKey(), keys[i]) << i;
+        }
+    }
+    // A refused read leaves nothing behind for the next one.
+    for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->SetKey(distinct[i]);
+    const QByteArray good = Save(source, CFurnitureTree::WithContent);
+    nodes[std::size_t(last)]->SetKey(distinct[0]);
+    CFurnitureTree tree;
+    EXPECT_THROW(Load(tree, Save(source, CFurnitureTree::WithContent)), NkDamagedData);
+    EXPECT_NO_THROW(Load(tree, good));
+}
+
 // A paste reads with options of its own: the replace bits of the image's word are not obeyed.
 TEST(ObjectsImage, FreshKeysNeverReplace)
 {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using InfoFurniture::TMemoryCursor;
 
@@ -98,6 +99,88 @@ TEST(ImageText, ReadsEachTextToItsZeroAndRefusesOneWithoutIt)
         auto c = TMemoryCursor::ForRead(bad);
         EXPECT_THROW(SceneImage::ReadText(c), NkDamagedData) << bad.constData();
         EXPECT_EQ(c.Offset(), 0u);
+    }
+}
+
+// The cache of one read hands out each text as ReadText gives it, however texts repeat, differ
+// in one byte, share a prefix or a length, or push each other out of its table.
+TEST(ImageText, TheReadsCacheGivesEveryTextAsReadTextDoes)
+{
+    std::vector<QByteArray> pool = {QByteArray(), "a", "ab", "abc", "abd", "bbc", "\xD8\xEA\xE0\xF4", "\xD8\xEA\xE0\xF5",
+                                    "\xA8\xB9\x80\x98", "Longer than fifteen bytes", "Longer than fifteen bytez",
+                                    QByteArray(300, 'x'), QByteArray(300, 'x') + "y"};
+    for (int i = 0; i < 400; ++i) pool.push_back("Name " + QByteArray::number(i * 7919 % 1000));
+    std::mt19937 random(15);
+    QByteArray image;
+    for (int i = 0; i < 6000; ++i) {
+        // Runs of a few texts, as names come object after object, and jumps across the pool.
+        const std::size_t pick = i % 3 ? random() % 12 : random() % pool.size();
+        image += pool[pick];
+        image += '\0';
+    }
+    auto plain = TMemoryCursor::ForRead(image), cached = TMemoryCursor::ForRead(image);
+    SceneImage::TTextCache cache;
+    while (!plain.AtEnd()) {
+        const QString expected = SceneImage::ReadText(plain);
+        const QString text = SceneImage::ReadText(cached, &cache);
+        ASSERT_EQ(text, expected) << plain.Offset();
+        ASSERT_EQ(text.isNull(), expected.isNull());
+        ASSERT_EQ(cached.Offset(), plain.Offset());
+    }
+    // A name read again right after itself comes without a fresh copy.
+    const QByteArray twice("Panel\0Panel\0", 12);
+    auto again = TMemoryCursor::ForRead(twice);
+    const QString one = SceneImage::ReadText(again, &cache), two = SceneImage::ReadText(again, &cache);
+    EXPECT_EQ(one.constData(), two.constData());
+    // Damage is refused as ReadText refuses it, the cursor left in place.
+    for (const QByteArray &bad : {QByteArray(), QByteArray("abc"), QByteArray("Panel")}) {
+        auto c = TMemoryCursor::ForRead(bad);
+        EXPECT_THROW(SceneImage::ReadText(c, &cache), NkDamagedData) << bad.constData();
+        EXPECT_EQ(c.Offset(), 0u);
+    }
+}
+
+// A text read over one that may already hold it ends as ReadText gives it, and keeps its buffer
+// only when every character is the same.
+TEST(ImageText, ReadingOverAHeldTextGivesWhatReadTextGives)
+{
+    const struct { QString held; QByteArray bytes; bool kept; } cases[] = {
+        {QString(), QByteArray(), false},
+        {QStringLiteral(""), QByteArray(), false},
+        {QStringLiteral("x"), QByteArray(), false},
+        {QStringLiteral("abc"), "abc", true},
+        {QStringLiteral("abd"), "abc", false},
+        {QStringLiteral("abc"), "abd", false},
+        {QStringLiteral("ab"), "abc", false},
+        {QStringLiteral("abcd"), "abc", false},
+        {QString(), "abc", false},
+        {QStringLiteral("Шкаф 1"), "\xD8\xEA\xE0\xF4 1", true},
+        {QStringLiteral("Шкаф 2"), "\xD8\xEA\xE0\xF4 1", false},
+        {QStringLiteral("шкаф 1"), "\xD8\xEA\xE0\xF4 1", false},
+        {QString::fromUtf8("Ё№Ђ\uFFFD"), "\xA8\xB9\x80\x98", true},
+        {QString::fromUtf8("Ё№Ђ?"), "\xA8\xB9\x80\x98", false},
+        {QString::fromUtf8("\u00A8"), "\xA8", false},  // the byte's Latin-1 reading is not its cp1251 one
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.constData());
+        const QByteArray image = c.bytes + QByteArray(1, '\0') + "next";
+        auto plain = TMemoryCursor::ForRead(image), over = TMemoryCursor::ForRead(image);
+        const QString expected = SceneImage::ReadText(plain);
+        QString text = c.held;
+        text.detach();
+        const QChar *buffer = text.constData();
+        SceneImage::ReadTextInto(over, text);
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(text.isNull(), expected.isNull());
+        EXPECT_EQ(over.Offset(), plain.Offset());
+        if (c.kept) EXPECT_EQ(text.constData(), buffer);
+    }
+    QString held = QStringLiteral("keep");
+    for (const QByteArray &bad : {QByteArray(), QByteArray("keep")}) {
+        auto c = TMemoryCursor::ForRead(bad);
+        EXPECT_THROW(SceneImage::ReadTextInto(c, held), NkDamagedData);
+        EXPECT_EQ(c.Offset(), 0u);
+        EXPECT_EQ(held, QStringLiteral("keep"));
     }
 }
 

@@ -80,6 +80,7 @@ struct TFigureScratch {
     const TInfoPlane *plane = nullptr;
     std::vector<uint8_t> planeVertex;
     TFacesOf planeFacesOf, figureFacesOf;
+    const TFacesOf *figureFaces = &figureFacesOf;  // the figure's: its own index or the plane's
     std::vector<int32_t> scratch;
     std::vector<int32_t> candidates;  // the stacked candidate runs of AddFace's frames
     std::vector<int32_t> outlineCandidates;

@@ -36,14 +36,11 @@ void AppendUnique(std::vector<int32_t> &list, int32_t value)
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
-// Normal and point of the largest face (first of equal ones), pointing against the winding
-// normal of the first face; false for no faces or a zero normal.
-bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const D3DMATRIX &world, D3DVECTOR &normal,
-                       D3DVECTOR *point, TFaceAreas *areas)
+// The largest face of the list (first of equal ones), or -1 when every area is not a number.
+int32_t LargestFace(const Obj &mesh, const std::vector<int32_t> &faces, TFaceAreas *areas)
 {
-    if (faces.empty()) return false;
     NK_CHECK_TEXT(faces[0] >= 0 && faces[0] < mesh.FaceCount(), "FNumFaces[0] < obj->NumFace");
-    normal = {};
+    int32_t largest = -1;
     double best = -1.0;
     for (int32_t f : faces) {
         const ObjFace &face = mesh.faces[static_cast<std::size_t>(f)];
@@ -51,15 +48,32 @@ bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const
                       "face->a < obj->NumVertex && face->b < obj->NumVertex && face->c < obj->NumVertex");
         const double area = areas ? areas->Of(mesh, f) : FaceArea(mesh, face, nullptr);
         if (area > best) {
-            const D3DVECTOR n = WindingNormal(mesh, face);
-            normal = {-n.x, -n.y, -n.z};
-            if (point) *point = Position(mesh, face.a);
+            largest = f;
             best = area;
         }
     }
+    return largest;
+}
+
+// Normal and point of the largest face (first of equal ones), pointing against the winding
+// normal of the first face; false for no faces or a zero normal. The winding normal is worked
+// out for the chosen face only (and once, when it is also the first face).
+bool LargestFaceNormal(const Obj &mesh, const std::vector<int32_t> &faces, const D3DMATRIX &world, D3DVECTOR &normal,
+                       D3DVECTOR *point, TFaceAreas *areas)
+{
+    if (faces.empty()) return false;
+    const int32_t largest = LargestFace(mesh, faces, areas);
+    normal = {};
+    D3DVECTOR n{};
+    if (largest >= 0) {
+        const ObjFace &face = mesh.faces[static_cast<std::size_t>(largest)];
+        n = WindingNormal(mesh, face);
+        normal = {-n.x, -n.y, -n.z};
+        if (point) *point = Position(mesh, face.a);
+    }
     if (Normalize3(normal) == 0) return false;
     const ObjFace &first = mesh.faces[static_cast<std::size_t>(faces[0])];
-    D3DVECTOR w = WorldDirection(WindingNormal(mesh, first), world);
+    D3DVECTOR w = WorldDirection(largest == faces[0] ? n : WindingNormal(mesh, first), world);
     D3DVECTOR nw = WorldDirection(normal, world);
     if (ParallelSense3(nw, w) == 1) normal = {-normal.x, -normal.y, -normal.z};
     return true;
@@ -314,6 +328,15 @@ bool TInfoPlane::Check(TFaceAreas *areas)
         if (!figure->UpdateNormal(areas)) return false;
     const Obj *mesh = GetObj();
     if (FNumFaces.empty() || !mesh) return false;
+    // One figure holding the plane's faces in the plane's order has just had the same normal
+    // worked out from the same faces, mesh and matrix: only the point is looked for.
+    if (FFigures.size() == 1 && FFigures.front()->FInfoPlane == this && FFigures.front()->FNumFaces == FNumFaces) {
+        const int32_t largest = LargestFace(*mesh, FNumFaces, areas);
+        NK_CHECK_TEXT(largest >= 0, "NormalizationVector( &FNormal ) != 0");
+        FNormal = FFigures.front()->FNormal;
+        FPoint = Position(*mesh, mesh->faces[static_cast<std::size_t>(largest)].a);
+        return true;
+    }
     D3DVECTOR normal, point;
     if (!LargestFaceNormal(*mesh, FNumFaces, FInfoObj->WorldMatrix(), normal, &point, areas)) {
         NK_CHECK_TEXT(false, "NormalizationVector( &FNormal ) != 0");
@@ -627,7 +650,14 @@ void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *
     for (int32_t v : FNumVerts)
         if (v >= 0 && static_cast<std::size_t>(v) < build.figureVertex.size()) build.figureVertex[static_cast<std::size_t>(v)] = 0;
     UpdateNormal(build.areas);
-    build.figureFacesOf.Index(*mesh, FNumFaces);
+    // A figure holding its plane's faces in the plane's order has the plane's positions: the
+    // plane's index (made by Start) answers for it.
+    if (FNumFaces == FInfoPlane->FNumFaces) {
+        build.figureFaces = &build.planeFacesOf;
+    } else {
+        build.figureFacesOf.Index(*mesh, FNumFaces);
+        build.figureFaces = &build.figureFacesOf;
+    }
     // Tracing adds outlines, never faces: the face list stays as it is.
     for (std::size_t i = 0; i < FNumFaces.size(); ++i) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(FNumFaces[i])];
@@ -769,7 +799,7 @@ int32_t TInfoFigure::NextOutlineVertex(TBuild &build, int32_t v, const std::vect
     candidates.clear();
     build.nearFirst.Mark(*build.grid, v);
     const TNearMarks &nearV = build.nearFirst;
-    for (int32_t k : build.At(v, build.figureFacesOf)) {
+    for (int32_t k : build.At(v, *build.figureFaces)) {
         const ObjFace &face = mesh->faces[static_cast<std::size_t>(FNumFaces[static_cast<std::size_t>(k)])];
         if (nearV.Has(face.a)) {
             if (face.visibleAB) candidates.push_back(face.b);

@@ -176,6 +176,49 @@ TEST_F(PanelFixture, FigureRadiusIsTheFarthestVertexFromItsCentre)
     }
 }
 
+// A plane's point is the first corner of its first largest face; its normal, as each figure's,
+// is that face's unit normal turned against the first face's winding normal. Ties (the two
+// halves of a rectangle) go to the face listed first.
+TEST_F(PanelFixture, PlaneAndFigureNormalsComeFromTheirFirstLargestFace)
+{
+    const auto check = [](const Obj &mesh, const std::vector<int32_t> &faces, const D3DMATRIX &world,
+                          const D3DVECTOR &normal, const D3DVECTOR *point) {
+        ASSERT_FALSE(faces.empty());
+        const auto area = [&](int32_t f) { return FaceArea(mesh, mesh.faces[static_cast<std::size_t>(f)], nullptr); };
+        int32_t largest = faces.front();
+        for (int32_t f : faces)
+            if (area(f) > area(largest)) largest = f;
+        const ObjFace &face = mesh.faces[static_cast<std::size_t>(largest)];
+        if (point) {
+            const ObjVertex &a = mesh.vertices[static_cast<std::size_t>(face.a)];
+            EXPECT_EQ(point->x, a.x);
+            EXPECT_EQ(point->y, a.y);
+            EXPECT_EQ(point->z, a.z);
+        }
+        D3DVECTOR own = WindingNormal(mesh, face);
+        Normalize3(own);
+        EXPECT_NEAR(std::fabs(static_cast<double>(DotProduct3(own, normal))), 1.0, 1e-6);
+        const D3DVECTOR first = WorldDirection(WindingNormal(mesh, mesh.faces[static_cast<std::size_t>(faces.front())]), world);
+        EXPECT_LT(static_cast<double>(DotProduct3(WorldDirection(normal, world), first)), 0.0);
+    };
+    for (const TCap &cap : {RectCap(0.6f, 0.4f), RoundedCap(0.6f, 0.4f, 0.05f, 8), FrameCap(0.6f, 0.3f), LCap(0.5f),
+                            DividedSquareCap(0.5f, 4)}) {
+        for (bool split : {false, true}) {
+            CDataNode *leaf = Board(Extrude(cap, T, split));
+            TInfoObj &record = Record(leaf);
+            const Obj &mesh = *record.GetObj();
+            ASSERT_FALSE(record.Planes.empty());
+            for (const auto &plane : record.Planes) {
+                SCOPED_TRACE(plane->FNumFaces.size());
+                check(mesh, plane->FNumFaces, record.WorldMatrix(), plane->FNormal, &plane->FPoint);
+                for (const auto &figure : plane->FFigures)
+                    check(mesh, figure->FNumFaces, record.WorldMatrix(), figure->FNormal, nullptr);
+            }
+            scene->DeleteNode(leaf);
+        }
+    }
+}
+
 namespace {
 // The bytes of a record's planes (with their figures, outlines and edges) and what they leave
 // out: plane kinds, figure centres and radii, arc circles.

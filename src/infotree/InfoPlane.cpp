@@ -284,6 +284,31 @@ void TInfoPlane::CollectFaces(std::vector<uint8_t> *taken, std::vector<uint8_t> 
     });
 }
 
+namespace {
+// The plane's normal and point from its faces, its figures' normals being up to date.
+bool TakeNormalAndPoint(TInfoPlane &plane, TFaceAreas *areas)
+{
+    const Obj *mesh = plane.GetObj();
+    if (plane.FNumFaces.empty() || !mesh) return false;
+    // One figure holding the plane's faces in the plane's order has just had the same normal
+    // worked out from the same faces, mesh and matrix: only the point is looked for.
+    if (plane.FFigures.size() == 1 && plane.FFigures.front()->FInfoPlane == &plane && plane.FFigures.front()->FNumFaces == plane.FNumFaces) {
+        const int32_t largest = LargestFace(*mesh, plane.FNumFaces, areas);
+        NK_CHECK_TEXT(largest >= 0, "NormalizationVector( &FNormal ) != 0");
+        plane.FNormal = plane.FFigures.front()->FNormal;
+        plane.FPoint = Position(*mesh, mesh->faces[static_cast<std::size_t>(largest)].a);
+        return true;
+    }
+    D3DVECTOR normal, point;
+    if (!LargestFaceNormal(*mesh, plane.FNumFaces, plane.FInfoObj->WorldMatrix(), normal, &point, areas)) {
+        NK_CHECK_TEXT(false, "NormalizationVector( &FNormal ) != 0");
+    }
+    plane.FNormal = normal;
+    plane.FPoint = point;
+    return true;
+}
+}
+
 bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, TFaceAreas *areas, TFigureScratch *scratch)
 {
     // Joints refer to the figures about to be rebuilt.
@@ -318,6 +343,9 @@ bool TInfoPlane::Analyse(std::vector<uint8_t> *taken, const TVertexGrid *grid, T
             if (marker[static_cast<std::size_t>(f)]) continue;
             AddFigure()->Build(build, f, &marker, grid);
         }
+        // Each figure's normal, centre and radius were worked out as it was built (from at least
+        // one face, the mesh and the matrix unchanged since): only the plane's are left.
+        return TakeNormalAndPoint(*this, areas);
     }
     return Check(areas);
 }
@@ -326,24 +354,7 @@ bool TInfoPlane::Check(TFaceAreas *areas)
 {
     for (const auto &figure : FFigures)
         if (!figure->UpdateNormal(areas)) return false;
-    const Obj *mesh = GetObj();
-    if (FNumFaces.empty() || !mesh) return false;
-    // One figure holding the plane's faces in the plane's order has just had the same normal
-    // worked out from the same faces, mesh and matrix: only the point is looked for.
-    if (FFigures.size() == 1 && FFigures.front()->FInfoPlane == this && FFigures.front()->FNumFaces == FNumFaces) {
-        const int32_t largest = LargestFace(*mesh, FNumFaces, areas);
-        NK_CHECK_TEXT(largest >= 0, "NormalizationVector( &FNormal ) != 0");
-        FNormal = FFigures.front()->FNormal;
-        FPoint = Position(*mesh, mesh->faces[static_cast<std::size_t>(largest)].a);
-        return true;
-    }
-    D3DVECTOR normal, point;
-    if (!LargestFaceNormal(*mesh, FNumFaces, FInfoObj->WorldMatrix(), normal, &point, areas)) {
-        NK_CHECK_TEXT(false, "NormalizationVector( &FNormal ) != 0");
-    }
-    FNormal = normal;
-    FPoint = point;
-    return true;
+    return TakeNormalAndPoint(*this, areas);
 }
 
 bool TInfoPlane::NormalMatchesFirstFace(bool world) const

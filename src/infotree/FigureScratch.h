@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace InfoAnalysis {
@@ -140,19 +141,24 @@ struct TFigureScratch {
         tracedList.clear();
     }
 
-    // Positions (ascending) of the faces in `facesOf` at a vertex coinciding with v.
-    const std::vector<int32_t> &At(int32_t v, const TFacesOf &facesOf)
+    // Positions (ascending) of the faces in `facesOf` at a vertex coinciding with v. Valid until
+    // the next call or the next indexing of `facesOf`.
+    std::span<const int32_t> At(int32_t v, const TFacesOf &facesOf)
     {
-        scratch.clear();
-        // One vertex's run is ascending and without repeats already: only runs of several
-        // vertices need sorting and merging.
+        // Most vertices have one coinciding vertex with faces: its run, ascending and without
+        // repeats, is the answer as it stands. Runs of several vertices are merged and sorted.
         int runs = 0;
+        int32_t only = -1;
         grid->ForCoinciding(v, [&](int32_t u) {
-            const std::size_t before = scratch.size();
-            facesOf.For(u, [&](int32_t k) { scratch.push_back(k); });
-            runs += scratch.size() != before;
+            if (!facesOf.Empty(u)) {
+                ++runs;
+                only = u;
+            }
         });
-        if (runs < 2) return scratch;
+        if (runs == 0) return {};
+        if (runs == 1) return facesOf.Run(only);
+        scratch.clear();
+        grid->ForCoinciding(v, [&](int32_t u) { facesOf.For(u, [&](int32_t k) { scratch.push_back(k); }); });
         std::sort(scratch.begin(), scratch.end());
         scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
         return scratch;

@@ -713,7 +713,7 @@ void TInfoFigure::AddFace(TBuild &build, int32_t first)
     const auto startEdge = [&](Frame &frame) {
         const ObjFace &f = mesh->faces[static_cast<std::size_t>(frame.face)];
         const int32_t ends[3] = {f.a, f.b, f.c};
-        const std::vector<int32_t> &found = build.At(ends[frame.edge], build.planeFacesOf);
+        const std::span<const int32_t> found = build.At(ends[frame.edge], build.planeFacesOf);
         // The frame is the top one: its old run is the last in the array.
         stacked.resize(frame.begin);
         stacked.insert(stacked.end(), found.begin(), found.end());

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <span>
 #include <vector>
 
 namespace InfoAnalysis {
@@ -230,6 +231,16 @@ struct TFacesOf {
         list.resize(static_cast<std::size_t>(total));
         for (std::size_t k = 0; k < faces.size(); ++k)
             each(k, [&](std::size_t v) { list[static_cast<std::size_t>(run[v].second++)] = static_cast<int32_t>(k); });
+    }
+    bool Empty(int32_t v) const
+    {
+        const auto [begin, end] = run[static_cast<std::size_t>(v)];
+        return begin == end;
+    }
+    std::span<const int32_t> Run(int32_t v) const
+    {
+        const auto [begin, end] = run[static_cast<std::size_t>(v)];
+        return {list.data() + begin, static_cast<std::size_t>(end - begin)};
     }
     template <class F> void For(int32_t v, F &&f) const
     {

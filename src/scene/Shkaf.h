@@ -32,12 +32,12 @@ struct ObjFace {
 };
 static_assert(sizeof(ObjFace) == 32);
 
-// One material group of a part: the faces that use a material.
+// One material group of a mesh: the faces that use a material.
 struct fmat {
     QString name;
     QString textureName;
     int32_t value = 0;               // carried by the image; not taken over by copies
-    std::vector<int32_t> indices;    // faces of the part
+    std::vector<int32_t> indices;    // faces of this mesh that use it
 
     fmat() = default;
     fmat(const fmat &other) : name(other.name), textureName(other.textureName), indices(other.indices) {}

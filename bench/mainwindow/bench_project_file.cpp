@@ -132,6 +132,15 @@ void Open(benchmark::State &state, const QString &name, TMeshes meshes = TMeshes
     state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     b.Scene.App.BuildMeshesAtOnce = false;
     if (b.Scene.Tree->Count() != Objects) state.SkipWithError("not every object was opened");
+    // Records left in the file's image (the rest were copied out: misaligned, or changed).
+    double arrays = 0, inPlace = 0;
+    for (const _COMPLEXMESH *m : b.Scene.App.SceneMeshes)
+        if (m->Source)
+            for (const Obj &part : m->Source->parts) {
+                arrays += 2;
+                inPlace += part.faces.IsView() + part.vertices.IsView();
+            }
+    state.counters["in_place"] = arrays ? inPlace / arrays : 0;
     state.SetBytesProcessed(state.iterations() * b.Image.size());
     state.counters["objects"] = b.Scene.Tree->Count();
 }

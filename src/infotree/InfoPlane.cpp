@@ -519,7 +519,7 @@ D3DVECTOR TInfoPlane::MoveAlongNormal(double distance, bool ownUnits)
         for (const auto &record : node->InfoObjs) {
             Obj *part = record->GetObj();
             if (!part) continue;
-            const std::vector<ObjVertex> before = part->vertices;
+            const std::vector<ObjVertex> before = part->vertices.ToVector();
             for (std::size_t i = 0; i < before.size(); ++i) {
                 const D3DVECTOR p{before[i].x, before[i].y, before[i].z};
                 for (const D3DVECTOR &q : points)

@@ -508,13 +508,13 @@ void TInfoFurnitureTree::CollectJointsBetween(std::vector<TInfoJoint *> &out, TI
 // ---------------------------------------------------------------- planes checked during a node's read
 
 namespace {
-template <class T> void KeepBytes(std::vector<unsigned char> &kept, const std::vector<T> &values)
+template <class T> void KeepBytes(std::vector<unsigned char> &kept, const TRecordArray<T> &values)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     const auto *bytes = reinterpret_cast<const unsigned char *>(values.data());
     kept.assign(bytes, bytes + values.size() * sizeof(T));
 }
-template <class T> bool SameBytes(const std::vector<unsigned char> &kept, const std::vector<T> &values)
+template <class T> bool SameBytes(const std::vector<unsigned char> &kept, const TRecordArray<T> &values)
 {
     return kept.size() == values.size() * sizeof(T) &&
            (kept.empty() || std::memcmp(kept.data(), values.data(), kept.size()) == 0);

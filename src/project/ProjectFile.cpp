@@ -208,11 +208,12 @@ TProjectFile::TLoadResult TProjectFile::Load(const QString &fileName)
     return LoadImage(image);
 }
 
-bool TProjectFile::Dispatch(const TChunk &chunk)
+bool TProjectFile::Dispatch(const TChunk &chunk, const QByteArray &file)
 {
     const auto owner = FOwners.find(chunk.Tag);
     if (owner == FOwners.end() || !owner->second.Read) return true;
     TMemoryCursor cursor = TMemoryCursor::ForRead(chunk.Payload);
+    cursor.SetSharedImage(&file);
     try {
         owner->second.Read(cursor, static_cast<uint32_t>(chunk.Payload.size()), FFormatVersion);
         return true;
@@ -262,7 +263,7 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
             cameras = &chunk;
             continue;
         }
-        if (!Dispatch(chunk)) {
+        if (!Dispatch(chunk, file)) {
             lose(chunk.Tag);
             if (chunk.Tag == TAG_OBJECTS) {
                 // Everything after the objects refers to them: the read stops here.
@@ -276,11 +277,11 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
             }
         }
         if (chunk.Tag == TAG_PROJOPT && cameras) {
-            if (!Dispatch(*cameras)) lose(cameras->Tag);
+            if (!Dispatch(*cameras, file)) lose(cameras->Tag);
             cameras = nullptr;
         }
     }
-    if (cameras && !Dispatch(*cameras)) lose(cameras->Tag);
+    if (cameras && !Dispatch(*cameras, file)) lose(cameras->Tag);
 
     if (walk.Damaged && !objectsDamaged) {
         // The parts a whole file would still have held: the damaged one and those written after

@@ -136,7 +136,8 @@ public:
 
 private:
     void Report(const QString &text);
-    bool Dispatch(const TChunk &chunk);
+    // `file` is the image the chunk's payload views: readers may keep views of its bytes.
+    bool Dispatch(const TChunk &chunk, const QByteArray &file);
     void WriteInto(InfoFurniture::TMemoryImage &image);
     InfoFurniture::TMemoryImage &Image();
 

@@ -189,6 +189,17 @@ int32_t ReadLastIndex(InfoFurniture::TMemoryCursor &cursor, uint32_t minSize, co
     if (last < -1 || (int64_t(last) + 1) * minSize > int64_t(cursor.Remaining())) ThrowDamaged(what);
     return last;
 }
+
+// Records stay where a shared image holds them when they may, else they are copied out.
+template <class T> void ReadRecords(InfoFurniture::TMemoryCursor &cursor, TRecordArray<T> &out, std::size_t n)
+{
+    if (n > cursor.Remaining() / sizeof(T)) cursor.ThrowPastEnd(n * sizeof(T));
+    const unsigned char *at = cursor.Pos();
+    const QByteArray *image = cursor.SharedImage();
+    if (!image || !out.View(*image, at, n))
+        out.assign(InfoFurniture::TRecordIterator<T>(at), InfoFurniture::TRecordIterator<T>(at + n * sizeof(T)));
+    cursor.Skip(n * sizeof(T));
+}
 }
 
 void shkaf::Read(InfoFurniture::TMemoryCursor &cursor, TTextCache *texts)
@@ -197,8 +208,8 @@ void shkaf::Read(InfoFurniture::TMemoryCursor &cursor, TTextCache *texts)
     const int32_t numFurn = ReadLastIndex(cursor, 13, "number of object parts");
     std::vector<Obj> newParts(static_cast<std::size_t>(numFurn + 1));
     for (Obj &part : newParts) {
-        cursor.GetRecords(part.faces, static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjFace), "face count")));
-        cursor.GetRecords(part.vertices, static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjVertex), "vertex count")));
+        ReadRecords(cursor, part.faces, static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjFace), "face count")));
+        ReadRecords(cursor, part.vertices, static_cast<std::size_t>(ReadCount(cursor, sizeof(ObjVertex), "vertex count")));
         const int32_t groups = ReadCount(cursor, 10, "material group count");
         part.materials.SetCount(groups);
         for (fmat &group : part.materials) {

@@ -4,6 +4,7 @@
 // Its byte image (int32 NumFurn, the parts, the table) travels inside leaf contents and openings.
 #include "geometry/D3DMath.h"
 #include "scene/MyArray.h"
+#include "scene/RecordArray.h"
 
 #include <QString>
 #include <array>
@@ -58,8 +59,8 @@ struct fmat {
 // One mesh part.
 class Obj {
 public:
-    std::vector<ObjFace> faces;
-    std::vector<ObjVertex> vertices;
+    TRecordArray<ObjFace> faces;      // read from a project: left in the file's image until changed
+    TRecordArray<ObjVertex> vertices;
     CMyArray<fmat> materials;
     std::optional<std::vector<int32_t>> smoothingGroups;  // one value per face, or none
     QString name;

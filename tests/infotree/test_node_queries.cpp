@@ -23,7 +23,7 @@ protected:
     {
         return Board(Extrude(RectCap(0.6f, 0.4f), T, false, x0, 0, z0));
     }
-    std::vector<ObjVertex> &Vertices(CFurnitureNode *leaf) { return leaf->GetData()->pData->parts.front().vertices; }
+    TRecordArray<ObjVertex> &Vertices(CFurnitureNode *leaf) { return leaf->GetData()->pData->parts.front().vertices; }
 };
 
 TEST_F(QueryFixture, AcrossAndZoneHits)
@@ -206,13 +206,13 @@ TEST_F(QueryFixture, DraggedPlaneKeepsOneMeshSnapshotPerGroup)
     UndoRedo::CreateUndoStack(100);
     CDataNode *board = Flat();
     TInfoFurnitureNode *node = Info(board);
-    const std::vector<ObjVertex> original = Vertices(board);
+    const TRecordArray<ObjVertex> original = Vertices(board);
     auto drag = [&] {
         UndoRedo::BeginAdd(TInfoFurnitureNode::UndoMesh, QStringLiteral("плоскость"));
         for (int step = 0; step < 3; ++step) node->PlanesEdge.front()->MoveAlongNormal(0.01, false);
         return UndoRedo::EndAdd(nullptr);
     };
-    auto same = [&](const std::vector<ObjVertex> &a, const std::vector<ObjVertex> &b) {
+    auto same = [&](const TRecordArray<ObjVertex> &a, const TRecordArray<ObjVertex> &b) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i)
             if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;

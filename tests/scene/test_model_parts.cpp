@@ -106,7 +106,7 @@ TEST(ModelParts, ScaleMoveTurnMirrorAndReverse)
     EXPECT_NEAR(turn.parts[0].vertices[0].z, 1, 1e-6);
 
     auto box = MakeBoxObject(1, 0, 0, 0);
-    const std::vector<ObjFace> before = box->parts[0].faces;
+    const TRecordArray<ObjFace> before = box->parts[0].faces;
     box->ReverseFaces();
     EXPECT_EQ(box->parts[0].faces[0].a, before[0].c);
     EXPECT_EQ(box->parts[0].faces[1].visibleAB, before[1].visibleBC);

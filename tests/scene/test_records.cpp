@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
+#include <utility>
 
 using InfoFurniture::TMemoryCursor;
 
@@ -249,6 +251,152 @@ TEST(Shkaf, LongNamesRoundTripAndBadCountsAreRefused)
         auto cur = TMemoryCursor::ForRead(c.image);
         EXPECT_THROW(s.Read(cur), NkDamagedData) << c.name;
         EXPECT_EQ(s.NumFurn(), 0) << c.name << ": a refused image leaves the object as it was";
+    }
+}
+
+// ---------------------------------------------------------------- records read in place
+
+namespace {
+// Two parts of different sizes and names, so that their arrays fall at different alignments.
+shkaf TwoPartObject()
+{
+    shkaf object = MakeObject(0, 0, 0, 1, 2, 3, 4);
+    object.parts.push_back(MakeObject(5, 6, 7, 8, 9, 10, 3, QStringLiteral("Полка")).parts[0]);
+    object.ApplyMaterialNames();
+    return object;
+}
+QByteArray ImageOf(const shkaf &object)
+{
+    return WriteImage([&] { return object.GetStreamSize(); }, [&](TMemoryCursor &c) { object.Write(c); });
+}
+// An owned image of `shift` zero bytes and then `bytes`, read from behind the zeros.
+shkaf ReadShifted(const QByteArray &image, int shift, bool shared)
+{
+    auto cursor = TMemoryCursor::ForRead(image);
+    cursor.Skip(std::size_t(shift));
+    if (shared) cursor.SetSharedImage(&image);
+    shkaf object;
+    object.Read(cursor);
+    EXPECT_TRUE(cursor.AtEnd());
+    return object;
+}
+bool Within(const void *p, const QByteArray &image)
+{
+    const auto *c = static_cast<const char *>(p);
+    return c >= image.constData() && c < image.constData() + image.size();
+}
+}
+
+TEST(RecordsInPlace, ReadInPlaceEqualsReadByCopyAndOnlyAlignedArraysStay)
+{
+    const shkaf object = TwoPartObject();
+    const QByteArray bytes = ImageOf(object);
+    // Each array is aligned for its records at exactly one of four shifts.
+    std::vector<int> viewed(object.parts.size() * 2, 0);
+    for (int shift = 0; shift < 4; ++shift) {
+        const QByteArray image = QByteArray(shift, '\0') + bytes;
+        const shkaf inPlace = ReadShifted(image, shift, true), copied = ReadShifted(image, shift, false);
+        EXPECT_EQ(ImageOf(inPlace), bytes) << shift;
+        EXPECT_EQ(ImageOf(copied), bytes) << shift;
+        ASSERT_EQ(inPlace.parts.size(), object.parts.size());
+        for (std::size_t p = 0; p < inPlace.parts.size(); ++p) {
+            const Obj &part = inPlace.parts[p];
+            const std::pair<bool, const void *> arrays[] = {{part.faces.IsView(), part.faces.data()},
+                                                            {part.vertices.IsView(), part.vertices.data()}};
+            for (std::size_t k = 0; k < 2; ++k) {
+                const auto [view, data] = arrays[k];
+                EXPECT_EQ(view, Within(data, image)) << shift;
+                if (view) {
+                    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % 4, 0u) << "misaligned view";
+                }
+                viewed[p * 2 + k] += view;
+            }
+            EXPECT_FALSE(copied.parts[p].faces.IsView());
+            EXPECT_FALSE(copied.parts[p].vertices.IsView());
+            D3DVECTOR lo, hi, lo2, hi2;
+            part.GetBounds(lo, hi);
+            object.parts[p].GetBounds(lo2, hi2);
+            EXPECT_EQ(std::memcmp(&lo, &lo2, sizeof lo), 0);
+            EXPECT_EQ(std::memcmp(&hi, &hi2, sizeof hi), 0);
+        }
+    }
+    for (int n : viewed) EXPECT_EQ(n, 1);
+}
+
+TEST(RecordsInPlace, AChangeCopiesTheRecordsAndLeavesTheImageAndOtherObjectsAlone)
+{
+    const QByteArray bytes = ImageOf(TwoPartObject());
+    for (int shift = 0; shift < 4; ++shift) {
+        const QByteArray image = QByteArray(shift, '\0') + bytes;
+        const QByteArray before(image.constData(), image.size()); // a copy of the bytes themselves
+        shkaf changed = ReadShifted(image, shift, true), other = ReadShifted(image, shift, true);
+        const std::vector<bool> views = {other.parts[0].faces.IsView(), other.parts[0].vertices.IsView(),
+                                         other.parts[1].faces.IsView(), other.parts[1].vertices.IsView()};
+
+        changed.parts[0].vertices[1].x = 42; // a write through an element
+        EXPECT_EQ(changed.parts[0].vertices[1].x, 42);
+        EXPECT_EQ(std::as_const(changed).parts[0].vertices[1].x, 42);
+        changed.parts[1].faces.push_back(ObjFace()); // growth
+        changed.MoveTo(1, 2, 3, 1);                  // every vertex of a part
+        changed.ReverseFaces();
+        EXPECT_EQ(image, before) << shift;
+        EXPECT_EQ(ImageOf(other), bytes) << shift;
+        EXPECT_EQ((std::vector<bool>{other.parts[0].faces.IsView(), other.parts[0].vertices.IsView(),
+                                     other.parts[1].faces.IsView(), other.parts[1].vertices.IsView()}),
+                  views);
+        for (const Obj &part : changed.parts) {
+            EXPECT_FALSE(part.faces.IsView());
+            EXPECT_FALSE(part.vertices.IsView());
+        }
+        EXPECT_EQ(changed.parts[1].FaceCount(), 4);
+
+        // A copy owns its records; a move takes the view along.
+        const shkaf copy = other;
+        EXPECT_FALSE(copy.parts[0].vertices.IsView() || copy.parts[1].vertices.IsView());
+        EXPECT_EQ(ImageOf(copy), bytes);
+        shkaf moved = std::move(other);
+        EXPECT_EQ(moved.parts[1].vertices.IsView(), bool(views[3]));
+        EXPECT_EQ(ImageOf(moved), bytes);
+        // Assigning its own records to a viewing array keeps them.
+        moved.parts[0].faces = moved.parts[0].faces;
+        moved.parts[1].vertices.assign(std::as_const(moved.parts[1].vertices).begin(), std::as_const(moved.parts[1].vertices).end());
+        EXPECT_EQ(ImageOf(moved), bytes);
+        EXPECT_EQ(image, before);
+    }
+}
+
+TEST(RecordsInPlace, TheImageLivesAsLongAsAViewAndRawBuffersAreNeverViewed)
+{
+    const QByteArray bytes = ImageOf(TwoPartObject());
+    bool anyView = false;
+    for (int shift = 0; shift < 4; ++shift) {
+        shkaf read;
+        {
+            QByteArray image = QByteArray(shift, '\0') + bytes;
+            read = ReadShifted(image, shift, true);
+            image.fill('\xff'); // the owner writes: it gets bytes of its own, the views keep theirs
+        } // the owner is gone
+        for (const Obj &part : read.parts) anyView = anyView || part.faces.IsView() || part.vertices.IsView();
+        EXPECT_EQ(ImageOf(read), bytes) << shift;
+
+        // A buffer the image does not own could go before the object: it is copied out.
+        std::vector<char> buffer(std::size_t(shift) + std::size_t(bytes.size()));
+        std::memcpy(buffer.data() + shift, bytes.constData(), std::size_t(bytes.size()));
+        const QByteArray raw = QByteArray::fromRawData(buffer.data(), qsizetype(buffer.size()));
+        shkaf fromRaw = ReadShifted(raw, shift, true);
+        std::fill(buffer.begin(), buffer.end(), '\xff');
+        buffer = {};
+        for (const Obj &part : fromRaw.parts) EXPECT_FALSE(part.faces.IsView() || part.vertices.IsView());
+        EXPECT_EQ(ImageOf(fromRaw), bytes);
+    }
+    EXPECT_TRUE(anyView);
+    // Every proper prefix of an image is still refused when the records may stay in it.
+    for (qsizetype n = 0; n < bytes.size(); ++n) {
+        const QByteArray prefix = bytes.left(n);
+        auto cursor = TMemoryCursor::ForRead(prefix);
+        cursor.SetSharedImage(&prefix);
+        shkaf s;
+        EXPECT_THROW(s.Read(cursor), NkDamagedData) << "prefix of " << n << " bytes";
     }
 }
 

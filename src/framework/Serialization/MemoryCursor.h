@@ -137,6 +137,11 @@ public:
 
     [[noreturn]] void ThrowPastEnd(std::size_t wanted) const;
 
+    // The owned image the bytes lie in, when its owner lets readers keep views of them (a read
+    // file); null otherwise. The pointed-to array must outlive the cursor.
+    const QByteArray *SharedImage() const { return FShared; }
+    void SetSharedImage(const QByteArray *image) { FShared = image; }
+
 private:
     friend class TMemoryImage;
     void Extend(std::size_t n);
@@ -145,6 +150,7 @@ private:
     unsigned char *FPos = nullptr;
     unsigned char *FEnd = nullptr;
     TMemoryImage *FImage = nullptr; // set on the cursor of a growing image only
+    const QByteArray *FShared = nullptr;
 };
 
 // Restores a cursor's end when a bounded read leaves its scope, also on errors.

@@ -3,7 +3,8 @@
 // Every object has its own vertices; the opening runs with a texture that exists and with one
 // that is missing. The scene is emptied outside the timing. The closing table gives each
 // opening's ratio to the plain read beside the goal; "faults" counts the fresh pages each open
-// and read takes.
+// and read takes; "in_place" is the share of the objects' face and vertex arrays left in the
+// file's image (only arrays at offsets aligned for their records can stay).
 #include "../include/TimeKeeper.h"
 #include "DocumentFixture.h"
 

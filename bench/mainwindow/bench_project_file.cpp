@@ -4,7 +4,7 @@
 // that is missing. The scene is emptied outside the timing. The closing table gives each
 // opening's ratio to the plain read beside the goal; "faults" counts the fresh pages each open
 // and read takes; "in_place" is the share of the objects' face and vertex arrays left in the
-// file's image (only arrays at offsets aligned for their records can stay).
+// file's image after the open (and its meshes): 1 unless something copied them.
 #include "../include/TimeKeeper.h"
 #include "DocumentFixture.h"
 
@@ -133,7 +133,7 @@ void Open(benchmark::State &state, const QString &name, TMeshes meshes = TMeshes
     state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     b.Scene.App.BuildMeshesAtOnce = false;
     if (b.Scene.Tree->Count() != Objects) state.SkipWithError("not every object was opened");
-    // Records left in the file's image (the rest were copied out: misaligned, or changed).
+    // Records left in the file's image (the rest were copied out by a write).
     double arrays = 0, inPlace = 0;
     for (const _COMPLEXMESH *m : b.Scene.App.SceneMeshes)
         if (m->Source)

@@ -211,7 +211,7 @@ bool FacesInRange(const Obj &p)
     __m128i beyond = _mm_setzero_si128();
     for (const ObjFace &f : p.faces) {
         // a, b, c and the edge flags' word, which is left out below.
-        const __m128i abc = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&f)), flip);
+        const __m128i abc = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i_u *>(&f)), flip);
         beyond = _mm_or_si128(beyond, _mm_cmpgt_epi32(abc, last));
     }
     return (_mm_movemask_ps(_mm_castsi128_ps(beyond)) & 0x7) == 0;

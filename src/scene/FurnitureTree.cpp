@@ -378,10 +378,7 @@ void FlipEngineNodeFaces(CFurnitureTree *, CFurnitureNode *node)
     if (!data) return;
     if (data->m_pMesh) data->m_pMesh->FlipFaces();
     for (Obj &part : data->pData->parts) {
-        for (ObjFace &f : part.faces) {
-            std::swap(f.a, f.c);
-            std::swap(f.visibleAB, f.visibleBC);
-        }
+        for (ObjFace &f : part.faces) f.Reverse();
         for (ObjVertex &v : part.vertices) {
             v.nx = -v.nx;
             v.ny = -v.ny;

@@ -87,10 +87,7 @@ void shkaf::Mirror(bool flipX, bool flipY, bool flipZ)
 void shkaf::ReverseFaces()
 {
     for (Obj &part : parts)
-        for (ObjFace &f : part.faces) {
-            std::swap(f.a, f.c);
-            std::swap(f.visibleAB, f.visibleBC);
-        }
+        for (ObjFace &f : part.faces) f.Reverse();
 }
 
 void shkaf::ClearVertexTails()

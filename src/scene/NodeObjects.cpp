@@ -99,7 +99,13 @@ void GetNodesObject(const CFurnitureTree &tree, shkaf &object, CFurnitureNode *c
         if (applyWorld) part.TransformVertices(leaf->GetAbout()->m_mWorld);
         if (ISceneMesh *mesh = content->m_pMesh) {
             const int shared = std::min(part.VertexCount(), mesh->VertexCount());
-            for (int k = 0; k < shared; ++k) mesh->GetVertexUV(k, part.vertices[size_t(k)].u, part.vertices[size_t(k)].v);
+            for (int k = 0; k < shared; ++k) {
+                ObjVertex &v = part.vertices[size_t(k)];
+                float u = 0, w = 0;
+                mesh->GetVertexUV(k, u, w);
+                v.u = u;
+                v.v = w;
+            }
         }
         for (const MaterialStruct &entry : content->pData->materials) {
             const bool known = std::any_of(merged.begin(), merged.end(), [&](const MaterialStruct &m) {

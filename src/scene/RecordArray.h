@@ -1,8 +1,9 @@
 #pragma once
 // Records of a mesh object (faces, vertices) that either own their memory or view them where a
-// read file image holds them. Opening a project leaves an unchanged object's records in the
-// image instead of copying them out (the copy was as costly as reading the file); the first
-// write, or anything that may write, copies them into memory of their own.
+// read file image holds them, at any offset (the records have alignment 1). Opening a project
+// leaves an unchanged object's records in the image instead of copying them out (the copy was
+// as costly as reading the file); the first write, or anything that may write, copies them
+// into memory of their own.
 //
 // The image is a QByteArray whose data the view shares (reference-counted): it lives as long as
 // any array views it, whoever else held it. A copy of a viewing array owns its records, so only
@@ -73,15 +74,17 @@ public:
         return *this;
     }
 
-    // Views n records at `at` inside `image` when there are some, they lie wholly in it, the
-    // image owns its bytes (a view of a raw buffer could outlive it) and `at` is aligned for T.
+    // Views n records at `at` inside `image` when there are some, they lie wholly in it and the
+    // image owns its bytes (a view of a raw buffer could outlive it). Records follow texts of
+    // any length in a file, so only records of alignment 1 can be viewed wherever they lie.
     // Returns false, changing nothing, otherwise: the caller copies them then.
     bool View(const QByteArray &image, const unsigned char *at, size_type n)
     {
+        static_assert(alignof(T) == 1, "viewed records must be readable at any offset");
         QByteArray shared = image; // a reference, not a copy of the bytes
         const auto *first = reinterpret_cast<const unsigned char *>(shared.constData());
         if (n == 0 || !shared.data_ptr().d_ptr() || at < first || at > first + shared.size() ||
-            n > size_type(first + shared.size() - at) / sizeof(T) || reinterpret_cast<std::uintptr_t>(at) % alignof(T) != 0)
+            n > size_type(first + shared.size() - at) / sizeof(T))
             return false;
         FOwn = std::vector<T>();
         FImage = std::move(shared);

@@ -2,6 +2,8 @@
 
 #include "scene/ImageText.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -36,6 +38,13 @@ bool SameBits(__m128 a, __m128 b)
 {
     return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b)))) == 0xF;
 }
+// x y z u of a vertex record wherever it lies (one unaligned load).
+__m128 LoadFirstFour(const ObjVertex &v)
+{
+    __m128 q;
+    std::memcpy(&q, &v, sizeof q);
+    return q;
+}
 #endif
 }
 
@@ -57,8 +66,9 @@ void Obj::GetBounds(D3DVECTOR &minimum, D3DVECTOR &maximum) const
         __m128 mx0 = startMax, mx1 = startMax, mx2 = startMax, mx3 = startMax;
         const ObjVertex *p = v;
         for (; end - p >= 4; p += 4) {
-            const __m128 q0 = _mm_loadu_ps(&p[0].x), q1 = _mm_loadu_ps(&p[1].x); // x y z u
-            const __m128 q2 = _mm_loadu_ps(&p[2].x), q3 = _mm_loadu_ps(&p[3].x);
+            // x y z u of each; records may lie at any offset (in a file image)
+            const __m128 q0 = LoadFirstFour(p[0]), q1 = LoadFirstFour(p[1]);
+            const __m128 q2 = LoadFirstFour(p[2]), q3 = LoadFirstFour(p[3]);
             mn0 = _mm_min_ps(q0, mn0); // q < mn ? q : mn
             mn1 = _mm_min_ps(q1, mn1);
             mn2 = _mm_min_ps(q2, mn2);

@@ -10,28 +10,40 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace InfoFurniture { class TMemoryCursor; }
 namespace SceneImage { class TTextCache; }
 
 // Stored vertex: position, texture u v, normal (the engine's vertex puts the normal first).
-struct ObjVertex {
+// Records have alignment 1 so that an object can read them where a file image holds them, at
+// any offset: take members by value (never `float &` or `&v.x`).
+struct [[gnu::packed]] ObjVertex {
     float x = 0, y = 0, z = 0;
     float u = 0, v = 0;
     float nx = 0, ny = 0, nz = 0;
 };
-static_assert(sizeof(ObjVertex) == 32);
+static_assert(sizeof(ObjVertex) == 32 && alignof(ObjVertex) == 1);
 
 // Stored face: three vertex indices, the visibility of edges a-b, b-c, c-a, and four words
-// that the 3DS code fills and this code carries unchanged.
-struct ObjFace {
+// that the 3DS code fills and this code carries unchanged. Alignment 1, as the vertex.
+struct [[gnu::packed]] ObjFace {
     int32_t a = 0, b = 0, c = 0;
     uint8_t visibleAB = 1, visibleBC = 1, visibleCA = 1, unused = 0;
     int32_t extra[3] = {0, 0, 0};
     int32_t last = 1;
+
+    // The other winding: a and c change places, and so do the flags of the edges a-b and b-c.
+    void Reverse()
+    {
+        const int32_t first = a;
+        a = c;
+        c = first;
+        std::swap(visibleAB, visibleBC);
+    }
 };
-static_assert(sizeof(ObjFace) == 32);
+static_assert(sizeof(ObjFace) == 32 && alignof(ObjFace) == 1);
 
 // One material group of a mesh: the faces that use a material.
 struct fmat {

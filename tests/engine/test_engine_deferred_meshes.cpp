@@ -179,17 +179,19 @@ TEST_F(DeferredMeshes, AFaceIndexOutOfRangeIsRefusedInEveryPlace)
     for (bool atOnce : {true, false})
         for (size_t face : {size_t(0), size_t(4), size_t(8)})
             for (int slot = 0; slot < 3; ++slot) {
-                const auto index = [&](shkaf &o) -> int32_t & {
+                const auto setIndex = [&](shkaf &o, int32_t value) {
                     ObjFace &f = o.parts[0].faces[face];
-                    return slot == 0 ? f.a : slot == 1 ? f.b : f.c;
+                    if (slot == 0) f.a = value;
+                    else if (slot == 1) f.b = value;
+                    else f.c = value;
                 };
                 for (int32_t value : wrong) {
                     shkaf broken = strip();
-                    index(broken) = value;
+                    setIndex(broken, value);
                     EXPECT_EQ(Add(broken, atOnce), nullptr) << atOnce << " face " << face << " slot " << slot << " " << value;
                 }
                 shkaf fine = strip();
-                index(fine) = 10;
+                setIndex(fine, 10);
                 ObjFace &f = fine.parts[0].faces[face];
                 f.visibleAB = f.visibleBC = f.visibleCA = f.unused = 0xFF;
                 EXPECT_NE(Add(fine, atOnce), nullptr) << atOnce << " face " << face << " slot " << slot;

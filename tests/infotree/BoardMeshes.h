@@ -57,7 +57,9 @@ inline shkaf Extrude(const TCap &cap, float thickness, bool split = false, float
             f.c = c;
         }
         // Built outward, then turned to the engine's winding (a, c, b).
-        std::swap(f.b, f.c);
+        const int32_t second = f.b;
+        f.b = f.c;
+        f.c = second;
         f.visibleAB = ca;
         f.visibleBC = bc;
         f.visibleCA = ab;

@@ -237,3 +237,47 @@ TEST(ProjectBytes, OpenedAndSavedWithoutDrawingKeepsTheBytes)
         EXPECT_EQ(scene.Doc->File.WriteImage().toHex(), image.toHex());
     }
 }
+
+// Opened objects read their faces and vertices where the file's bytes landed, through the open,
+// every mesh's build and bounds, and a save; a change gives the changed object records of its
+// own and leaves the file's bytes and the other objects alone.
+TEST(ProjectBytes, OpenedObjectsKeepTheirRecordsInTheFileUntilChanged)
+{
+    TDocumentScene source;
+    source.AddObjects(3, 9);
+    const QByteArray image = source.Doc->File.WriteImage();
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "built at once" : "built on first use");
+        TDocumentScene scene;
+        scene.App.BuildMeshesAtOnce = atOnce;
+        {
+            const QByteArray read(image.constData(), image.size()); // owned by the open alone
+            ASSERT_EQ(scene.Doc->LoadImage(read), TProjectFile::TLoadResult::Loaded);
+        }
+        CFurnitureTree &tree = *scene.Tree;
+        ASSERT_EQ(tree.Count(), 3);
+        const auto inFile = [&](int i) {
+            const shkaf &object = *tree.GetNodeAt(i)->GetData()->pData;
+            return !object.parts.empty() && std::all_of(object.parts.begin(), object.parts.end(), [](const Obj &part) {
+                return part.faces.IsView() && part.vertices.IsView();
+            });
+        };
+        for (const _COMPLEXMESH *m : scene.App.SceneMeshes) {
+            ASSERT_NE(m->GetMesh(), nullptr);
+            D3DVECTOR lo, hi;
+            m->GetMeshBounds(lo, hi);
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(inFile(i)) << "object " << i;
+        EXPECT_EQ(scene.Doc->File.WriteImage().toHex(), image.toHex());
+
+        // Turning one object's faces writes its records: they become its own, the others stay.
+        CFurnitureNode *second = tree.GetNodeAt(1);
+        const std::vector<ObjFace> before = second->GetData()->pData->parts[0].faces.ToVector();
+        FlipEngineNodeFaces(&tree, second);
+        EXPECT_FALSE(inFile(1));
+        EXPECT_TRUE(inFile(0) && inFile(2));
+        const auto &turned = std::as_const(*second->GetData()->pData).parts[0].faces;
+        ASSERT_EQ(turned.size(), before.size());
+        EXPECT_EQ(std::pair(int32_t(turned[0].a), int32_t(turned[0].c)), std::pair(int32_t(before[0].c), int32_t(before[0].a)));
+    }
+}

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <set>
+#include <tuple>
 #include <utility>
 
 using InfoFurniture::TMemoryCursor;
@@ -287,12 +289,17 @@ bool Within(const void *p, const QByteArray &image)
 }
 }
 
-TEST(RecordsInPlace, ReadInPlaceEqualsReadByCopyAndOnlyAlignedArraysStay)
+TEST(RecordsInPlace, ReadInPlaceEqualsReadByCopyAtEveryOffset)
 {
-    const shkaf object = TwoPartObject();
+    shkaf object = TwoPartObject();
+    // Enough vertices for the four-lane bounds, every member distinct, a negative zero among them.
+    Obj &wide = object.parts[1];
+    for (int i = 0; i < 13; ++i) {
+        const float f = float(i);
+        wide.vertices.push_back({f * 0.5f - 3, i == 7 ? -0.0f : 7 - f, f * f * 0.125f, f / 13, 1 - f / 13, 0.25f * f, -f, 1 + f});
+    }
     const QByteArray bytes = ImageOf(object);
-    // Each array is aligned for its records at exactly one of four shifts.
-    std::vector<int> viewed(object.parts.size() * 2, 0);
+    std::set<std::uintptr_t> offsets; // of the viewed arrays modulo 4: all four must come up
     for (int shift = 0; shift < 4; ++shift) {
         const QByteArray image = QByteArray(shift, '\0') + bytes;
         const shkaf inPlace = ReadShifted(image, shift, true), copied = ReadShifted(image, shift, false);
@@ -300,27 +307,38 @@ TEST(RecordsInPlace, ReadInPlaceEqualsReadByCopyAndOnlyAlignedArraysStay)
         EXPECT_EQ(ImageOf(copied), bytes) << shift;
         ASSERT_EQ(inPlace.parts.size(), object.parts.size());
         for (std::size_t p = 0; p < inPlace.parts.size(); ++p) {
-            const Obj &part = inPlace.parts[p];
-            const std::pair<bool, const void *> arrays[] = {{part.faces.IsView(), part.faces.data()},
-                                                            {part.vertices.IsView(), part.vertices.data()}};
-            for (std::size_t k = 0; k < 2; ++k) {
-                const auto [view, data] = arrays[k];
-                EXPECT_EQ(view, Within(data, image)) << shift;
-                if (view) {
-                    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % 4, 0u) << "misaligned view";
-                }
-                viewed[p * 2 + k] += view;
+            const Obj &part = inPlace.parts[p], &source = object.parts[p];
+            // Every array stays in the image, wherever it lies.
+            for (const void *data : {static_cast<const void *>(part.faces.data()), static_cast<const void *>(part.vertices.data())}) {
+                EXPECT_TRUE(Within(data, image)) << shift;
+                offsets.insert(reinterpret_cast<std::uintptr_t>(data) % 4);
             }
-            EXPECT_FALSE(copied.parts[p].faces.IsView());
-            EXPECT_FALSE(copied.parts[p].vertices.IsView());
+            EXPECT_TRUE(part.faces.IsView() && part.vertices.IsView()) << shift;
+            EXPECT_FALSE(copied.parts[p].faces.IsView() || copied.parts[p].vertices.IsView());
+            // Members read where they lie give the values written.
+            ASSERT_EQ(part.VertexCount(), source.VertexCount());
+            ASSERT_EQ(part.FaceCount(), source.FaceCount());
+            for (std::size_t i = 0; i < part.vertices.size(); ++i) {
+                const ObjVertex &a = part.vertices[i], &b = source.vertices[i];
+                const float got[] = {a.x, a.y, a.z, a.u, a.v, a.nx, a.ny, a.nz}, want[] = {b.x, b.y, b.z, b.u, b.v, b.nx, b.ny, b.nz};
+                EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << shift << " vertex " << i;
+            }
+            for (std::size_t i = 0; i < part.faces.size(); ++i) {
+                const ObjFace &a = part.faces[i], &b = source.faces[i];
+                EXPECT_EQ(std::tuple(int32_t(a.a), int32_t(a.b), int32_t(a.c), a.visibleAB, a.visibleBC, a.visibleCA,
+                                     int32_t(a.extra[0]), int32_t(a.extra[1]), int32_t(a.extra[2]), int32_t(a.last)),
+                          std::tuple(int32_t(b.a), int32_t(b.b), int32_t(b.c), b.visibleAB, b.visibleBC, b.visibleCA,
+                                     int32_t(b.extra[0]), int32_t(b.extra[1]), int32_t(b.extra[2]), int32_t(b.last)))
+                    << shift << " face " << i;
+            }
             D3DVECTOR lo, hi, lo2, hi2;
             part.GetBounds(lo, hi);
-            object.parts[p].GetBounds(lo2, hi2);
-            EXPECT_EQ(std::memcmp(&lo, &lo2, sizeof lo), 0);
-            EXPECT_EQ(std::memcmp(&hi, &hi2, sizeof hi), 0);
+            source.GetBounds(lo2, hi2);
+            EXPECT_EQ(std::memcmp(&lo, &lo2, sizeof lo), 0) << shift;
+            EXPECT_EQ(std::memcmp(&hi, &hi2, sizeof hi), 0) << shift;
         }
     }
-    for (int n : viewed) EXPECT_EQ(n, 1);
+    EXPECT_EQ(offsets.size(), 4u) << "the shifts must put arrays at every offset";
 }
 
 TEST(RecordsInPlace, AChangeCopiesTheRecordsAndLeavesTheImageAndOtherObjectsAlone)

@@ -124,8 +124,8 @@ TEST_F(Build3D, PlainPartIsOneStrip)
     list.BuildPartFace(s, 0, 1, 0, part);
     ASSERT_EQ(part.vertices.size(), 5u);  // four corners and the closing repeat
     ASSERT_EQ(part.faces.size(), 2u);
-    EXPECT_EQ(std::tuple(part.faces[0].a, part.faces[0].b, part.faces[0].c), std::tuple(0, 1, 2));
-    EXPECT_EQ(std::tuple(part.faces[1].a, part.faces[1].b, part.faces[1].c), std::tuple(0, 2, 3));
+    EXPECT_EQ(std::tuple(int(part.faces[0].a), int(part.faces[0].b), int(part.faces[0].c)), std::tuple(0, 1, 2));
+    EXPECT_EQ(std::tuple(int(part.faces[1].a), int(part.faces[1].b), int(part.faces[1].c)), std::tuple(0, 2, 3));
     // Texture u runs 0..1 along the wall part, v 0 at the floor to -1 at the top.
     for (const ObjVertex &v : part.vertices) {
         EXPECT_NEAR(v.u, Along(s, v) / 3, 1e-5);

@@ -87,29 +87,44 @@ inline qsizetype EncodedLength(const QString &text)
     return surrogates ? EncodedLengthSlow(text) : n;
 }
 
+#if defined(__SSE2__)
+namespace Detail {
+// Eight bytes to eight characters when none is zero or in 0x80..0xBF (signed: below -64).
+[[gnu::always_inline]] inline bool DecodeEight(const char *data, char16_t *dst)
+{
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(data));
+    const __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_setzero_si128()), _mm_cmplt_epi8(b, _mm_set1_epi8(-64)));
+    if (_mm_movemask_epi8(odd) & 0xFF) return false;
+    const __m128i wide = _mm_unpacklo_epi8(b, _mm_setzero_si128());
+    const __m128i high = _mm_cmpgt_epi16(wide, _mm_set1_epi16(0x7F));
+    const __m128i units = _mm_add_epi16(wide, _mm_and_si128(high, _mm_set1_epi16(0x0410 - 0xC0)));
+    std::memcpy(dst, &units, sizeof units);
+    return true;
+}
+}
+#endif
+
 // Decodes exactly `size` bytes into `out` (reusing its buffer when it is not shared and of that
 // size) and returns true; false when a zero byte is among them, `out` then holding no meaning.
 [[gnu::always_inline]] inline bool DecodeToZero(const char *data, qsizetype size, QString &out)
 {
-    if (out.size() != size || !out.isDetached()) {
+    char16_t *dst;
+    if (out.size() == size && out.isDetached()) {
+        dst = out.data_ptr().data(); // its own buffer: no second look at the sharing
+    } else {
         // A text of its own with room is reused; otherwise one fresh buffer, nothing copied
         // into it (resizing a shared or literal text would copy the old characters first).
         if (out.isDetached() && out.capacity() >= size) out.resize(size);
         else out = QString(size, Qt::Uninitialized);
+        dst = reinterpret_cast<char16_t *>(out.data());
     }
-    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Eight bytes at a time while none is zero or in 0x80..0xBF (signed: below -64).
-    for (; i + 8 <= size; i += 8) {
-        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(data + i));
-        const __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_setzero_si128()), _mm_cmplt_epi8(b, _mm_set1_epi8(-64)));
-        if (_mm_movemask_epi8(odd) & 0xFF) break;
-        const __m128i wide = _mm_unpacklo_epi8(b, _mm_setzero_si128());
-        const __m128i high = _mm_cmpgt_epi16(wide, _mm_set1_epi16(0x7F));
-        const __m128i units = _mm_add_epi16(wide, _mm_and_si128(high, _mm_set1_epi16(0x0410 - 0xC0)));
-        std::memcpy(dst + i, &units, sizeof units);
-    }
+    for (; i + 8 <= size; i += 8)
+        if (!Detail::DecodeEight(data + i, dst + i)) goto bytes;
+    // The rest of a text of eight or more as its last eight, overlapping what is done.
+    if (i == size || (size > 8 && Detail::DecodeEight(data + size - 8, dst + size - 8))) return true;
+bytes:
 #endif
     for (; i < size; ++i) {
         const unsigned char b = static_cast<unsigned char>(data[i]);

@@ -443,3 +443,162 @@ TEST(BlockSerialization, BitmapImage)
     TMemoryCursor bad = TMemoryCursor::ForRead(data);
     EXPECT_THROW(MemoryBitmap(&bad, back, MEMORY_READ), NkDamagedData);
 }
+
+namespace {
+// A block that mixes every kind of step, and code that moves the cursor itself between fields.
+struct TEveryStep {
+    int32_t Before = 0;
+    uint8_t Raw[3] = {};
+    long double Extended = 0;
+    int32_t Called = 0; // through a callback of a fixed size
+    QString Text, Masked;
+    QByteArray Bitmap;
+    uint64_t Id = 0;
+    int32_t ByHand = 0; // read straight from the cursor
+    TSample Nested;
+    double After = 0;
+    bool CompileTimeMode = false;
+
+    static uint32_t Callback(void *object, TMemoryCursor *cursor, int mode)
+    {
+        return MemoryValue(cursor, static_cast<TEveryStep *>(object)->Called, mode);
+    }
+    uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+    {
+        const auto fields = [&](auto &m) {
+            m.Field(Before);
+            m.Raw(Raw, sizeof Raw);
+            m.Extended(Extended);
+            m.Callback(&TEveryStep::Callback, this);
+            m.String(Text);
+            m.String(Masked, 0x10);
+            m.Bitmap(Bitmap);
+            m.Identity(Id);
+            if (m.Reading()) {
+                ByHand = m.Cursor()->template Take<int32_t>();
+                m.Add(4);
+            } else {
+                m.Field(ByHand);
+            }
+            m.Add(Nested.Memory(m.Cursor(), m.Mode(), m.Options()));
+            m.Field(After);
+        };
+        if (CompileTimeMode) return MemoryBlock(cursor, mode, options, "E", 0, fields);
+        return MemoryBlock(cursor, mode, options, "E", 0, [&](TInfoMemory &m) { fields(m); });
+    }
+};
+}
+
+// A read with the mode fixed at compile time keeps the cursor where each step needs it: steps done
+// by the cursor's functions, code that takes the cursor between fields, and nested blocks all read
+// what was written, and the block ends at its stored size with the next block read right after it.
+TEST(BlockSerialization, CompileTimeReadKeepsTheCursorInStepWithEveryKindOfStep)
+{
+    TEveryStep w;
+    w.Before = 7;
+    w.Raw[0] = 1, w.Raw[1] = 2, w.Raw[2] = 3;
+    w.Extended = 2.5L;
+    w.Called = -9;
+    w.Text = QStringLiteral("Фасад 600");
+    w.Masked = QStringLiteral("skipped unless wanted");
+    w.Bitmap = QByteArray("BM\x07\0\0\0x", 7);
+    w.Id = 42;
+    w.ByHand = 1234;
+    w.Nested.A = 5;
+    w.Nested.Name = QStringLiteral("вложенный");
+    w.After = 0.125;
+    TSample next;
+    next.A = 77;
+    next.Name = QStringLiteral("следующий");
+
+    QByteArray image(int(w.Memory(nullptr, MEMORY_COUNT, 0x10) + next.Memory(nullptr, MEMORY_COUNT, 0)), 0);
+    TMemoryCursor c = TMemoryCursor::ForWrite(image);
+    const uint32_t blockSize = w.Memory(&c, MEMORY_WRITE, 0x10);
+    next.Memory(&c, MEMORY_WRITE, 0);
+    ASSERT_TRUE(c.AtEnd());
+
+    struct Case { uint32_t wanted; bool maskedRead; };
+    for (const Case k : {Case{0, true}, Case{0x10, true}, Case{0x20, false}}) {
+        uint32_t counts[2] = {};
+        for (const bool compileTime : {false, true}) {
+            SCOPED_TRACE(std::to_string(k.wanted) + (compileTime ? " compile time" : " run time"));
+            TEveryStep r;
+            r.CompileTimeMode = compileTime;
+            r.Nested.CompileTimeMode = compileTime;
+            r.Masked = QStringLiteral("kept");
+            TMemoryCursor rc = TMemoryCursor::ForRead(image);
+            counts[compileTime] = r.Memory(&rc, MEMORY_READ, k.wanted);
+            EXPECT_EQ(rc.Offset(), blockSize);
+            EXPECT_EQ(r.Before, 7);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(r.Raw), 3), QByteArray("\1\2\3", 3));
+            EXPECT_EQ(r.Extended, 2.5L);
+            EXPECT_EQ(r.Called, -9);
+            EXPECT_EQ(r.Text, w.Text);
+            EXPECT_EQ(r.Masked, k.maskedRead ? w.Masked : QStringLiteral("kept"));
+            EXPECT_EQ(r.Bitmap, w.Bitmap);
+            EXPECT_EQ(r.ByHand, 1234);
+            EXPECT_EQ(r.Nested.A, 5);
+            EXPECT_EQ(r.Nested.Name, w.Nested.Name);
+            EXPECT_EQ(r.After, 0.125);
+            TSample back;
+            back.CompileTimeMode = compileTime;
+            back.Memory(&rc, MEMORY_READ, 0);
+            EXPECT_EQ(back.A, 77);
+            EXPECT_EQ(back.Name, next.Name);
+            EXPECT_TRUE(rc.AtEnd());
+        }
+        EXPECT_EQ(counts[1], counts[0]);
+    }
+}
+
+// A stored block size that cuts into the block's own fields or its text, with more image after the
+// block: every cut is refused inside the block, as the run-time read refuses it (same message, so
+// the same offset), never by reading the bytes that follow; a size past the fields only moves the
+// block's end.
+TEST(BlockSerialization, StoredSizeShorterThanTheFieldsIsRefusedWithinTheBlock)
+{
+    TSample s;
+    s.A = 3;
+    s.B = 4;
+    s.Name = QStringLiteral("Столешница");
+    const QByteArray block = s.Write(0x48);
+    TSample tail;
+    tail.Name = QStringLiteral("a block after it");
+    const QByteArray after = tail.Write(0x48);
+    const auto readError = [&](const QByteArray &image, bool compileTime) {
+        TSample r;
+        r.CompileTimeMode = compileTime;
+        TMemoryCursor c = TMemoryCursor::ForRead(image);
+        try {
+            r.Memory(&c, MEMORY_READ, 0);
+        } catch (const NkDamagedData &e) {
+            return e.Message();
+        }
+        return QStringLiteral("read");
+    };
+    // Header and options take 20 bytes; every size up to the block's own is cut somewhere inside it.
+    for (int32_t size = 20; size < block.size(); ++size) {
+        SCOPED_TRACE(size);
+        QByteArray image = block + after;
+        std::memcpy(image.data() + 8, &size, 4);
+        const QString runTime = readError(image, false);
+        EXPECT_NE(runTime, QStringLiteral("read"));
+        EXPECT_EQ(readError(image, true), runTime);
+    }
+    // A longer stored size: the fields are read and the block ends where its size says.
+    QByteArray padded = block + QByteArray(6, '\x55') + after;
+    const int32_t longer = int32_t(block.size()) + 6;
+    std::memcpy(padded.data() + 8, &longer, 4);
+    for (const bool compileTime : {false, true}) {
+        TSample r, next;
+        r.CompileTimeMode = next.CompileTimeMode = compileTime;
+        TMemoryCursor c = TMemoryCursor::ForRead(padded);
+        r.Memory(&c, MEMORY_READ, 0);
+        EXPECT_EQ(c.Offset(), std::size_t(longer));
+        EXPECT_EQ(r.Name, s.Name);
+        EXPECT_EQ(r.Late, s.Late);
+        next.Memory(&c, MEMORY_READ, 0);
+        EXPECT_EQ(next.Name, tail.Name);
+        EXPECT_TRUE(c.AtEnd());
+    }
+}

@@ -62,6 +62,27 @@ TEST(Cp1251, InlinePathsAgreeWithTheWholeCodec)
             }
 }
 
+// A decode writes into the text's own buffer only when no other text shares it: a copy taken
+// before keeps its characters, and an unshared text of the same length keeps its buffer.
+TEST(Cp1251, DecodeReusesOnlyAnUnsharedBuffer)
+{
+    for (const QByteArray bytes : {QByteArray("Shelf 123"), QByteArray("\xCF\xEE\xEB\xEA\xE0 12"), QByteArray("abc")}) {
+        const QString expected = Cp1251::ToString(bytes);
+        QString own = QString(QStringLiteral("x")).repeated(int(bytes.size()));
+        own.detach();
+        const QChar *buffer = own.constData();
+        ASSERT_TRUE(Cp1251::DecodeToZero(bytes.constData(), bytes.size(), own));
+        EXPECT_EQ(own, expected);
+        EXPECT_EQ(own.constData(), buffer);
+
+        QString shared = QString(QStringLiteral("y")).repeated(int(bytes.size()));
+        const QString copy = shared;
+        ASSERT_TRUE(Cp1251::DecodeToZero(bytes.constData(), bytes.size(), shared));
+        EXPECT_EQ(shared, expected);
+        EXPECT_EQ(copy, QString(QStringLiteral("y")).repeated(int(bytes.size())));
+    }
+}
+
 TEST(Extended80, KnownImagesAndRoundTrip)
 {
     struct Case { long double v; unsigned char bytes[10]; };

@@ -65,7 +65,20 @@ uint32_t MemoryExtended(TMemoryCursor *cursor, long double &value, int mode, uin
 // A text: int32 n = bytes+1, the cp1251 bytes, a zero byte. Counts its cp1251 length + 5.
 uint32_t MemoryString(TMemoryCursor *cursor, QString &text, int mode);
 
-// The same with the mode fixed at compile time and a non-null cursor for writing and reading:
+// The common text image read from `remaining` bytes at `p`: a length within reach whose last
+// byte is the only zero. Returns the bytes taken, or 0 when the image needs MemoryString's checks.
+[[gnu::always_inline]] inline uint32_t ReadTextInPlace(const unsigned char *p, std::size_t remaining, QString &text)
+{
+    if (remaining < 5) return 0;
+    int32_t n;
+    std::memcpy(&n, p, 4);
+    if (n >= 1 && static_cast<std::size_t>(n) <= remaining - 4 && p[3 + n] == 0 &&
+        Cp1251::DecodeToZero(reinterpret_cast<const char *>(p + 4), n - 1, text))
+        return static_cast<uint32_t>(n) + 4;
+    return 0;
+}
+
+// MemoryString with the mode fixed at compile time and a non-null cursor for writing and reading:
 // ASCII and Cyrillic texts are coded inline, anything else through the codec.
 template <int Mode> uint32_t MemoryStringOf(TMemoryCursor *cursor, QString &text)
 {
@@ -83,17 +96,10 @@ template <int Mode> uint32_t MemoryStringOf(TMemoryCursor *cursor, QString &text
         return static_cast<uint32_t>(written) + 5;
     } else {
         static_assert(Mode == MEMORY_READ);
-        // The common image: a length within reach whose last byte is the only zero.
-        const std::size_t remaining = cursor->Remaining();
-        if (remaining >= 5) {
-            unsigned char *start = cursor->Pos();
-            int32_t n;
-            std::memcpy(&n, start, 4);
-            if (n >= 1 && static_cast<std::size_t>(n) <= remaining - 4 && start[3 + n] == 0 &&
-                Cp1251::DecodeToZero(reinterpret_cast<const char *>(start + 4), n - 1, text)) {
-                cursor->SetPos(start + 4 + n);
-                return static_cast<uint32_t>(n) + 4;
-            }
+        unsigned char *start = cursor->Pos();
+        if (const uint32_t n = ReadTextInPlace(start, cursor->Remaining(), text)) {
+            cursor->SetPos(start + n);
+            return n;
         }
         return MemoryString(cursor, text, Mode);
     }
@@ -128,7 +134,13 @@ template <int M> class TInfoMemoryOf {
     static_assert(M == MEMORY_ANY || M == MEMORY_COUNT || M == MEMORY_WRITE || M == MEMORY_READ);
 
 public:
-    TMemoryCursor *Cursor() const { return FCursor; }
+    // For code that moves the cursor itself: a read brings it up to date here, and its later
+    // fields go through it.
+    TMemoryCursor *Cursor()
+    {
+        if constexpr (M == MEMORY_READ) Share();
+        return FCursor;
+    }
     int Mode() const
     {
         if constexpr (M == MEMORY_ANY) return FMode;
@@ -145,11 +157,23 @@ public:
     uint32_t Count() const { return FResult; }
 
     // The inner step of every block, kept inline: the same checks as MemoryValue.
-    template <class T> void Field(T &value, uint32_t mask = 0)
+    template <class T> [[gnu::always_inline]] void Field(T &value, uint32_t mask = 0)
     {
         static_assert(std::is_trivially_copyable_v<T>, "only plain values are copied byte for byte");
         if (mask != 0 && (FOptions & mask) != mask) return;
         FResult += sizeof(T);
+        if constexpr (M == MEMORY_READ) {
+            if (!FShared) {
+                if (sizeof(T) > static_cast<std::size_t>(FEnd - FPos)) [[unlikely]] {
+                    unsigned char *outerEnd = FOuterEnd; // not this object's address: it stays in registers
+                    FEnd = PastEnd(FCursor, FPos, FEnd, outerEnd, sizeof(T));
+                    FOuterEnd = outerEnd;
+                }
+                if (mask == 0 || (FWanted & mask) == mask) std::memcpy(&value, FPos, sizeof(T));
+                FPos += sizeof(T);
+                return;
+            }
+        }
         if (Writing()) {
             NK_CHECK_TEXT(FCursor != nullptr, "ToSv != NULL");
             FCursor->Put(&value, sizeof(T));
@@ -161,19 +185,31 @@ public:
     }
     void Raw(void *value, uint32_t size, uint32_t mask = 0)
     {
-        FResult += MemoryField(FCursor, value, size, this->Mode(), FOptions, FWanted, mask);
+        FResult += ByCursor([&] { return MemoryField(FCursor, value, size, this->Mode(), FOptions, FWanted, mask); });
     }
     void Extended(long double &value, uint32_t mask = 0)
     {
-        FResult += MemoryExtended(FCursor, value, this->Mode(), FOptions, FWanted, mask);
+        FResult += ByCursor([&] { return MemoryExtended(FCursor, value, this->Mode(), FOptions, FWanted, mask); });
     }
     void Callback(TMemoryCallback callback, void *object, uint32_t mask = 0)
     {
-        FResult += MemoryCallbackField(FCursor, callback, object, this->Mode(), FOptions, FWanted, mask);
+        FResult += ByCursor(
+            [&] { return MemoryCallbackField(FCursor, callback, object, this->Mode(), FOptions, FWanted, mask); });
     }
     // Unmasked: a text is always present.
     void String(QString &text)
     {
+        if constexpr (M == MEMORY_READ) {
+            if (!FShared) {
+                if (const uint32_t n = ReadTextInPlace(FPos, static_cast<std::size_t>(FEnd - FPos), text)) {
+                    FPos += n;
+                    FResult += n;
+                } else {
+                    FResult += ByCursor([&] { return MemoryString(FCursor, text, MEMORY_READ); });
+                }
+                return;
+            }
+        }
         if constexpr (M == MEMORY_ANY) FResult += MemoryString(FCursor, text, FMode);
         else FResult += MemoryStringOf<M>(FCursor, text);
     }
@@ -188,11 +224,14 @@ public:
         }
         String(text);
     }
-    void Bitmap(QByteArray &bmp) { FResult += MemoryBitmap(FCursor, bmp, this->Mode()); }
+    void Bitmap(QByteArray &bmp)
+    {
+        FResult += ByCursor([&] { return MemoryBitmap(FCursor, bmp, this->Mode()); });
+    }
     bool Identity(uint64_t &id)
     {
         bool restored = false;
-        FResult += MemoryIdentity(FCursor, id, this->Mode(), &restored);
+        FResult += ByCursor([&] { return MemoryIdentity(FCursor, id, this->Mode(), &restored); });
         return restored;
     }
     // Adds the count of a nested serializer called with Cursor() and Mode().
@@ -204,7 +243,7 @@ private:
     // L: the class name's length when it is known at compile time (a literal), else kAnyLength;
     // a known length copies the name in a few moves instead of a call.
     template <std::size_t L>
-    TInfoMemoryOf(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
+    [[gnu::always_inline]] TInfoMemoryOf(TMemoryCursor *cursor, int mode, uint32_t options, std::string_view name, uint32_t version,
                   std::integral_constant<std::size_t, L>)
         : FCursor(cursor), FMode(mode), FOptions(options), FWanted(options), FVersion(version), FSize(0)
     {
@@ -236,7 +275,7 @@ private:
     }
     // A whole, sound header within reach is taken with one bounds check; anything else goes
     // the checked way, which tells what is wrong.
-    void StartRead(std::string_view name)
+    [[gnu::always_inline]] void StartRead(std::string_view name)
     {
         if (FCursor) {
             FStart = FCursor->Pos();
@@ -245,17 +284,28 @@ private:
                 int32_t n;
                 std::memcpy(&n, FStart, 4);
                 if (n >= 0 && remaining - 4 >= static_cast<std::size_t>(n) + 12) {
-                    uint32_t words[3];
-                    std::memcpy(words, FStart + 4 + n, sizeof words);
+                    // The words are taken one by one: an array on the stack would be stored and loaded again.
+                    const unsigned char *words = FStart + 4 + n;
+                    uint32_t size, version, options;
+                    std::memcpy(&size, words, 4);
+                    std::memcpy(&version, words + 4, 4);
+                    std::memcpy(&options, words + 8, 4);
                     const std::size_t used = static_cast<std::size_t>(n) + 16;
-                    if (words[1] <= FVersion && words[0] >= used && words[0] - used <= remaining - used) {
-                        FSize = words[0];
-                        FVersion = words[1];
-                        FOptions = words[2];
+                    if (version <= FVersion && size >= used && size - used <= remaining - used) {
+                        FSize = size;
+                        FVersion = version;
+                        FOptions = options;
                         if (FWanted == 0) FWanted = FOptions;
                         FResult = 8 + 4;
-                        FCursor->SetPos(FStart + used);
-                        FOuterEnd = FCursor->Limit(FSize - used);
+                        if constexpr (M == MEMORY_READ) {
+                            // The cursor is moved and narrowed to the block only when someone needs it.
+                            FPos = FStart + used;
+                            FEnd = FStart + FSize;
+                            FShared = false;
+                        } else {
+                            FCursor->SetPos(FStart + used);
+                            FOuterEnd = FCursor->Limit(FSize - used);
+                        }
                         return;
                     }
                 }
@@ -266,9 +316,60 @@ private:
         TInfoMemoryOf checked = *this;
         checked.StartReadChecked(name);
         *this = checked;
+        if (FCursor) TakeCursor();
+    }
+    // A read keeps the position and end here, where the stores into the object being read
+    // cannot change them (through the cursor, each field reloaded them after every store).
+    void TakeCursor()
+    {
+        if constexpr (M == MEMORY_READ) {
+            FPos = FCursor->Pos();
+            FEnd = FCursor->End();
+            FShared = false;
+        }
+    }
+    // The cursor at the read's position, narrowed to the block.
+    static void Bind(TMemoryCursor *cursor, unsigned char *pos, unsigned char *end, unsigned char *&outerEnd)
+    {
+        cursor->SetPos(pos);
+        if (!outerEnd) outerEnd = cursor->Limit(static_cast<std::size_t>(end - pos));
+    }
+    void Bind() { Bind(FCursor, FPos, FEnd, FOuterEnd); }
+    // A field past the block's end: the narrowed cursor is asked for it and throws (a growing
+    // image's own cursor grows); returns the cursor's end.
+    [[gnu::noinline, gnu::cold]] static unsigned char *PastEnd(TMemoryCursor *cursor, unsigned char *pos,
+                                                             unsigned char *end, unsigned char *&outerEnd, std::size_t n)
+    {
+        Bind(cursor, pos, end, outerEnd);
+        cursor->Need(n);
+        return cursor->End();
+    }
+    // Hands the position to the cursor for good: its holder may move it between fields.
+    void Share()
+    {
+        if (!FShared) {
+            Bind();
+            FShared = true;
+        }
+    }
+    // A step done by a function of the cursor: the cursor gets the position for it and hands it back.
+    template <class Step> uint32_t ByCursor(Step step)
+    {
+        if constexpr (M == MEMORY_READ) {
+            if (!FShared) {
+                Bind();
+                FShared = true; // a step that throws leaves the cursor where it failed
+                const uint32_t n = step();
+                FShared = false;
+                FPos = FCursor->Pos();
+                FEnd = FCursor->End();
+                return n;
+            }
+        }
+        return step();
     }
     void StartReadChecked(std::string_view name);
-    void Finish()
+    [[gnu::always_inline]] void Finish()
     {
         if (Writing() && FSizeAt) {
             NK_CHECK_TEXT(FCursor->Pos() == FStart + FResult, "Written == Counted");
@@ -279,6 +380,8 @@ private:
             FCursor->SetPos(FStart + FSize);
             FCursor->Unlimit(FOuterEnd);
             FOuterEnd = nullptr;
+        } else if (M == MEMORY_READ && !FShared) {
+            FCursor->SetPos(FStart + FSize); // never narrowed
         }
     }
 
@@ -292,6 +395,10 @@ private:
     uint32_t FWanted;
     uint32_t FVersion;
     uint32_t FSize;
+    // A read's own position and end while no one else holds the cursor (FShared false).
+    unsigned char *FPos = nullptr;
+    unsigned char *FEnd = nullptr;
+    bool FShared = true;
 };
 
 using TInfoMemory = TInfoMemoryOf<MEMORY_ANY>;
@@ -306,8 +413,18 @@ uint32_t MemoryBlockRun(TMemoryCursor *cursor, int mode, uint32_t options, std::
 {
     TInfoMemoryOf<M> m(cursor, mode, options, name, version, std::integral_constant<std::size_t, L>());
     try {
-        fields(m);
+        if constexpr (std::is_trivially_copyable_v<F> && std::is_invocable_v<const F &, TInfoMemoryOf<M> &>) {
+            // A copy of the field function: what it holds (the object's address) stays in
+            // registers, where a store into the object cannot change it. A const call changes
+            // nothing of it, so the copy behaves as the original.
+            const F local = fields;
+            local(m);
+        } else {
+            fields(m);
+        }
     } catch (...) {
+        if constexpr (M == MEMORY_READ)
+            if (!m.FShared) cursor->SetPos(m.FPos); // where the failing step left it, as through the cursor
         if (m.FOuterEnd) cursor->Unlimit(m.FOuterEnd);
         throw;
     }

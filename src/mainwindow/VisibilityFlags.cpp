@@ -4,7 +4,9 @@
 #include "framework/Error.h"
 #include "scene/FurnitureTree.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace VisibilityFlags {
 
@@ -35,14 +37,37 @@ std::vector<TRecord> Records(const CMyD3DApp &app, CFurnitureTree &tree)
     return records;
 }
 
-// Every node by its key, in the order the tree's own key search meets them: the first one met wins.
-void IndexByKey(CFurnitureNode *first, std::unordered_map<int32_t, CFurnitureNode *> &byKey)
-{
-    for (CFurnitureNode *node = first; node; node = node->GetNext()) {
-        byKey.emplace(node->GetKey(), node);
-        if (!node->IsChild()) IndexByKey(node->GetChild(), byKey);
+// Every node by its key, in the order the tree's own key search meets them: the first one met
+// wins. One sorted array: no heap block per node.
+class TKeyIndex {
+public:
+    explicit TKeyIndex(CFurnitureNode *first)
+    {
+        Add(first);
+        // Stable: of nodes sharing a key, the one met first stays first.
+        std::stable_sort(FNodes.begin(), FNodes.end(), [](const TEntry &a, const TEntry &b) { return a.Key < b.Key; });
     }
-}
+    CFurnitureNode *Find(int32_t key) const
+    {
+        const auto it = std::lower_bound(FNodes.begin(), FNodes.end(), key,
+                                         [](const TEntry &e, int32_t k) { return e.Key < k; });
+        return it != FNodes.end() && it->Key == key ? it->Node : nullptr;
+    }
+
+private:
+    struct TEntry {
+        int32_t Key;
+        CFurnitureNode *Node;
+    };
+    void Add(CFurnitureNode *first)
+    {
+        for (CFurnitureNode *node = first; node; node = node->GetNext()) {
+            FNodes.push_back({node->GetKey(), node});
+            if (!node->IsChild()) Add(node->GetChild());
+        }
+    }
+    std::vector<TEntry> FNodes;
+};
 }
 
 _COMPLEXMESH *MeshOf(const CMyD3DApp &app, CFurnitureNode *node)
@@ -73,13 +98,11 @@ int32_t Read(const CMyD3DApp &app, CFurnitureTree &tree, TMemoryCursor &cursor)
     if (count < 0 || uint64_t(count) * 16 > cursor.Remaining())
         throw NkDamagedData(QStringLiteral("VISIBLE: %1 records do not fit the payload").arg(count));
     // One walk of the tree instead of one per record.
-    std::unordered_map<int32_t, CFurnitureNode *> byKey;
-    IndexByKey(tree.GetFirst(), byKey);
+    const TKeyIndex byKey(tree.GetFirst());
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t stored = cursor.Take<uint32_t>();
         const int32_t flags[3] = {cursor.Take<int32_t>(), cursor.Take<int32_t>(), cursor.Take<int32_t>()};
-        const auto found = byKey.find(int32_t(tree.TranslateKey(stored)));
-        _COMPLEXMESH *entry = MeshOf(app, found == byKey.end() ? nullptr : found->second);
+        _COMPLEXMESH *entry = MeshOf(app, byKey.Find(int32_t(tree.TranslateKey(stored))));
         if (!entry || !entry->MeshMaterials()) continue;
         entry->MeshMaterials()->Visible = flags[0] != 0;
         entry->MeshMaterials()->CastsShadows = flags[1] != 0;

@@ -36,6 +36,8 @@ CFurnitureAbout::CFurnitureAbout()
     SetRandomColour();
 }
 
+CFurnitureAbout::CFurnitureAbout(TForRead) { m_Item.SetNamePointer(&m_Product.name); }
+
 CFurnitureAbout::CFurnitureAbout(const CFurnitureAbout &other)
     : UndoRedo::TIdentified<CFurnitureAbout>(other),
       m_vMin(other.m_vMin), m_vMax(other.m_vMax), m_vPosition(other.m_vPosition), m_vAngles(other.m_vAngles),
@@ -108,14 +110,29 @@ void CFurnitureAbout::SetRandomColour()
     ColourRandom().seed(static_cast<unsigned>(std::time(nullptr)));
 }
 
+namespace {
+// Sine and cosine in long double, rounded to float. Most objects stand unturned about two or
+// three axes: an angle of exactly zero takes no call, its sine is the zero itself (with its
+// sign) and its cosine one, the same bits the calls give.
+struct TSinCos {
+    float s, c;
+    explicit TSinCos(float angle)
+    {
+        if (angle == 0) {
+            s = angle;
+            c = 1;
+            return;
+        }
+        s = static_cast<float>(std::sin(static_cast<long double>(angle)));
+        c = static_cast<float>(std::cos(static_cast<long double>(angle)));
+    }
+};
+}
+
 void CFurnitureAbout::UpdateMatrix()
 {
-    const float sx = static_cast<float>(std::sin(static_cast<long double>(m_vAngles.x)));
-    const float cx = static_cast<float>(std::cos(static_cast<long double>(m_vAngles.x)));
-    const float sy = static_cast<float>(std::sin(static_cast<long double>(m_vAngles.y)));
-    const float cy = static_cast<float>(std::cos(static_cast<long double>(m_vAngles.y)));
-    const float sz = static_cast<float>(std::sin(static_cast<long double>(m_vAngles.z)));
-    const float cz = static_cast<float>(std::cos(static_cast<long double>(m_vAngles.z)));
+    const TSinCos x(m_vAngles.x), y(m_vAngles.y), z(m_vAngles.z);
+    const float sx = x.s, cx = x.c, sy = y.s, cy = y.c, sz = z.s, cz = z.c;
     // E = Rx * Ry * Rz for row vectors.
     float e[3][3];
     e[0][0] = cy * cz;

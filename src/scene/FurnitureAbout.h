@@ -44,6 +44,9 @@ public:
     enum : uint8_t { KindService = 0x1, KindOrdinary = 0x2, KindFlipped = 0x4 };
 
     CFurnitureAbout();
+    // A description that a record read fills at once: no display colour drawn, the record holds it.
+    struct TForRead {};
+    explicit CFurnitureAbout(TForRead);
     CFurnitureAbout(const CFurnitureAbout &other);
     CFurnitureAbout &operator=(const CFurnitureAbout &other);
     ~CFurnitureAbout();

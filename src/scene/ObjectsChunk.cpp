@@ -378,7 +378,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
     // nodes would bind them twice (two leaves sharing one engine mesh).
     if (!read.TakeKey(key))
         throw NkDamagedData(TranslateText(QStringLiteral("Ошибка чтения файла!\nНеверная иерархия данных.")));
-    auto about = std::make_unique<CFurnitureAbout>();
+    auto about = std::make_unique<CFurnitureAbout>(CFurnitureAbout::TForRead{});
     about->ReadRecord(cursor, options, fileVersion);
     const auto link = [&](CFurnitureNode *node) {
         LinkAfter(head, after, node);

@@ -10,6 +10,10 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -345,6 +349,53 @@ TEST(VisibilityPayload, CountsRecordsAndReadsWithinItsChunk)
         QByteArray damaged = Bytes(bad) + QByteArray(32, '\0');
         auto c = TMemoryCursor::ForRead(damaged);
         EXPECT_THROW(VisibilityFlags::Read(scene.App, *scene.Tree, c), NkDamagedData) << bad;
+    }
+}
+
+// Records reach nodes by key as the tree's own key search does: in groups too, the first node
+// met wins where two bear one key, and keys at the ends of the range or absent between others.
+TEST(VisibilityPayload, EachRecordReachesTheNodeTheKeySearchFinds)
+{
+    TDocumentScene scene;
+    scene.AddObjects(14);
+    // Two groups, one inside the other.
+    for (int index : {2, 5, 9}) scene.Tree->SelectAt(index);
+    CRootNode *inner = scene.Tree->Group();
+    ASSERT_TRUE(inner);
+    scene.Tree->SelectAt(0);
+    scene.Tree->SelectAt(7);
+    CRootNode *outer = scene.Tree->Group();
+    ASSERT_TRUE(outer);
+    std::vector<CFurnitureNode *> leaves;
+    for (CFurnitureIterator it(scene.Tree->GetFirst()); !it.Done(); it.Next()) leaves.push_back(it.GetNode());
+    ASSERT_EQ(leaves.size(), 14u);
+    const int32_t keys[14] = {INT32_MIN, 40000000, -1, INT32_MAX, 40000000, 70000, 0, 70001, -5, 70000, 123456789,
+                              -5, 40000002, INT32_MIN};
+    for (std::size_t i = 0; i < leaves.size(); ++i) leaves[i]->SetKey(keys[i]);
+    // Keys borne by nobody, below, between and above the others, and the groups' own keys.
+    std::vector<int32_t> asked(std::begin(keys), std::end(keys));
+    for (int32_t k : {INT32_MIN + 1, -4, 1, 40000001, 69999, INT32_MAX - 1, inner->GetKey(), outer->GetKey()})
+        asked.push_back(k);
+    std::reverse(asked.begin(), asked.end());
+    std::map<const CD3DMesh *, std::tuple<bool, bool, bool>> expected;
+    for (CFurnitureNode *leaf : leaves) {
+        const CD3DMesh &m = *VisibilityFlags::MeshOf(scene.App, leaf)->GetMesh();
+        expected[&m] = std::tuple(m.Visible, m.CastsShadows, m.ReceivesShadows);
+    }
+    QByteArray payload = Bytes(int32_t(asked.size()));
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        const int32_t flags[3] = {int32_t(i % 2), int32_t(i / 2 % 2), int32_t(i / 4 % 2)};
+        payload += Bytes(asked[i]) + Bytes(flags[0]) + Bytes(flags[1]) + Bytes(flags[2]);
+        CFurnitureNode *found = scene.Tree->FindNodeByKey(int32_t(scene.Tree->TranslateKey(uint32_t(asked[i]))));
+        if (_COMPLEXMESH *entry = VisibilityFlags::MeshOf(scene.App, found))
+            expected[entry->GetMesh()] = std::tuple(flags[0] != 0, flags[1] != 0, flags[2] != 0);
+    }
+    auto cursor = TMemoryCursor::ForRead(payload);
+    EXPECT_EQ(VisibilityFlags::Read(scene.App, *scene.Tree, cursor), int32_t(asked.size()));
+    EXPECT_TRUE(cursor.AtEnd());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const CD3DMesh &m = *VisibilityFlags::MeshOf(scene.App, leaves[i])->GetMesh();
+        EXPECT_EQ(std::tuple(m.Visible, m.CastsShadows, m.ReceivesShadows), expected[&m]) << "leaf " << i << " key " << keys[i];
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <set>
@@ -622,6 +623,91 @@ TEST(FurnitureAbout, PlacementToMatrix)
         EXPECT_NEAR(out.x, c.expected.x, 1e-5);
         EXPECT_NEAR(out.y, c.expected.y, 1e-5);
         EXPECT_NEAR(out.z, c.expected.z, 1e-5);
+    }
+}
+
+namespace {
+// The local matrix worked out with the long-double sine and cosine of every angle.
+D3DMATRIX LocalBySines(const CFurnitureAbout &a)
+{
+    const auto sine = [](float v) { return static_cast<float>(std::sin(static_cast<long double>(v))); };
+    const auto cosine = [](float v) { return static_cast<float>(std::cos(static_cast<long double>(v))); };
+    const float sx = sine(a.m_vAngles.x), cx = cosine(a.m_vAngles.x);
+    const float sy = sine(a.m_vAngles.y), cy = cosine(a.m_vAngles.y);
+    const float sz = sine(a.m_vAngles.z), cz = cosine(a.m_vAngles.z);
+    const float e[3][3] = {
+        {cy * cz, cy * sz, -sy},
+        {float(float(cz * sy) * sx) - float(sz * cx), float(float(sz * sy) * sx) + float(cz * cx), cy * sx},
+        {float(float(cz * sy) * cx) + float(sz * sx), float(float(sz * sy) * cx) - float(cz * sx), cy * cx}};
+    const float scale[3] = {a.m_vScale.x, a.m_vScale.y, a.m_vScale.z};
+    float m[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float s = 0;
+            for (int k = 0; k < 3; ++k) s += float(scale[i] * e[i][k]) * a.m_mRotation(k, j);
+            m[i][j] = s;
+        }
+    D3DMATRIX local;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) local(i, j) = m[i][j];
+        local(i, 3) = 0;
+    }
+    const float pivot[3] = {a.m_vPivot.x, a.m_vPivot.y, a.m_vPivot.z};
+    const float position[3] = {a.m_vPosition.x, a.m_vPosition.y, a.m_vPosition.z};
+    for (int j = 0; j < 3; ++j)
+        local(3, j) = position[j] + pivot[j] - (pivot[0] * m[0][j] + pivot[1] * m[1][j] + pivot[2] * m[2][j]);
+    local._44 = 1;
+    return local;
+}
+}
+
+// Unturned axes are the common case and are worked out without their sines: every matrix must
+// keep the bits the sines give, zeros of both signs included (the sine keeps the zero's sign).
+TEST(FurnitureAbout, MatrixKeepsTheBitsOfTheSinesOnEveryAngle)
+{
+    const float special[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1e-38f, -1e-30f, 1e-7f, 0.5f, -1.0f,
+                             std::numbers::pi_v<float>, -std::numbers::pi_v<float> / 2, 6.2831855f, 1e6f, -3e38f,
+                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> pick(0, int(std::size(special)) - 1);
+    std::uniform_real_distribution<float> any(-10, 10);
+    const auto angle = [&](int mode) {
+        // Mostly zeros and special values, the rest any angle or any bit pattern.
+        if (mode < 5) return special[pick(random)];
+        if (mode < 8) return any(random);
+        const uint32_t bits = random();
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    };
+    CFurnitureAbout about;
+    for (int round = 0; round < 200000; ++round) {
+        about.m_vAngles = {angle(int(random() % 10)), angle(int(random() % 10)), angle(int(random() % 10))};
+        if (round % 2) {
+            about.m_vScale = {any(random), any(random), -0.0f};
+            about.m_vPivot = {any(random), 0, -0.0f};
+            about.m_vPosition = {any(random), -0.0f, 0};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) about.m_mRotation(i, j) = (i == j) ? 1 : round % 4 == 1 ? -0.0f : any(random);
+        } else {
+            about.ResetPlacement();
+            about.m_vAngles = {angle(int(random() % 10)), angle(int(random() % 10)), angle(int(random() % 10))};
+        }
+        about.UpdateMatrix();
+        const D3DMATRIX expected = LocalBySines(about);
+        // Same bits; a NaN only as a NaN (its sign follows the order of operands the compiler chose).
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const float got = about.m_mLocal(i, j), want = expected(i, j);
+                if (std::isnan(want)) {
+                    ASSERT_TRUE(std::isnan(got)) << i << j << " round " << round;
+                } else {
+                    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                        << "element " << i << j << " " << got << " " << want << " angles " << about.m_vAngles.x << " "
+                        << about.m_vAngles.y << " " << about.m_vAngles.z << " round " << round;
+                }
+            }
     }
 }
 

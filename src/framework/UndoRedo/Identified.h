@@ -2,9 +2,9 @@
 // 64-bit identifiers from one process-wide counter, and a per-class registry that finds an
 // object again by its identifier (undo records hold identifiers, never pointers).
 #include "framework/Error.h"
+#include "framework/PointerTable.h"
 
 #include <cstdint>
-#include <unordered_map>
 
 namespace UndoRedo {
 
@@ -18,7 +18,7 @@ void ReserveIdentifier(uint64_t id);
 template <class T>
 class TIdentified {
 public:
-    TIdentified() : FID(NextIdentifier()) { Registry()[FID] = this; }
+    TIdentified() : FID(NextIdentifier()) { Registry().assign(FID, this); }
     TIdentified(const TIdentified &) : TIdentified() {}
     TIdentified &operator=(const TIdentified &) { return *this; } // an object keeps its own identity
     ~TIdentified() { Unregister(); }
@@ -31,32 +31,25 @@ public:
     {
         if (id == FID) return;
         auto &r = Registry();
-        NK_CHECK_TEXT(r.find(id) == r.end(), "FindById(id) == nullptr");
+        NK_CHECK_TEXT(!r.contains(id), "FindById(id) == nullptr");
         Unregister();
         FID = id;
         ReserveIdentifier(id);
-        r[FID] = this;
+        r.assign(FID, this);
     }
     static T *FindById(uint64_t id)
     {
-        const auto &r = Registry();
-        const auto it = r.find(id);
-        return it == r.end() ? nullptr : static_cast<T *>(it->second);
+        return static_cast<T *>(Registry().find(id));
     }
     static std::size_t RegisteredCount() { return Registry().size(); }
 
 private:
-    void Unregister()
-    {
-        auto &r = Registry();
-        const auto it = r.find(FID);
-        if (it != r.end() && it->second == this) r.erase(it);
-    }
+    void Unregister() { Registry().erase(FID, this); }
     // Holds the base part: an object is registered while its derived parts are not built yet,
-    // so the cast to T waits for the lookup.
-    static std::unordered_map<uint64_t, TIdentified *> &Registry()
+    // so the cast to T waits for the lookup. Flat: entering and leaving it allocates nothing.
+    static TPointerTable<TIdentified> &Registry()
     {
-        static std::unordered_map<uint64_t, TIdentified *> registry;
+        static TPointerTable<TIdentified> registry;
         return registry;
     }
 

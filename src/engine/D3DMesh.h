@@ -27,6 +27,8 @@ struct MeshMaterialData {
     MeshMaterialData();
     // Named "Unknown" and a number taken from the count before.
     explicit MeshMaterialData(int defaultNumber);
+    // Named by its maker, who would set that name at once: no default name is made to be dropped.
+    explicit MeshMaterialData(const QString &name) : Name(name) {}
 
     D3DMATERIAL7 Material;
     float Absorption[4] = {1, 1, 1, 0};
@@ -70,6 +72,9 @@ public:
     iterator end() { MakeAll(); return FMade.end(); }
     const_iterator begin() const { MakeAll(); return FMade.cbegin(); }
     const_iterator end() const { MakeAll(); return FMade.cend(); }
+    // Record i, made (when it is the next to be made) with `name` in place of its default name,
+    // for a caller who names it at once; its number stays taken, as if it had been made named so.
+    MeshMaterialData &ReachNamed(size_t i, const QString &name);
     // Growing makes every record first; the new ones take the next numbers of the count.
     void resize(size_t count);
     void assign(size_t count, const MeshMaterialData &value);
@@ -90,6 +95,8 @@ private:
 class CD3DMesh {
 public:
     explicit CD3DMesh(const QString &name = QString());
+    // With the first material record named `firstGroupName` (the caller names it so at once).
+    CD3DMesh(const QString &name, const QString &firstGroupName);
     ~CD3DMesh();
     CD3DMesh(const CD3DMesh &) = delete;
     CD3DMesh &operator=(const CD3DMesh &) = delete;
@@ -118,8 +125,12 @@ public:
 
     // Sets both arrays and HasGeometry; indices at or past the vertex count are refused.
     void SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices);
+    // The same for a caller that found the largest index while making the list (one walk).
+    void SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices, uint32_t largestIndex);
 
     MeshMaterialData &GetMaterial(uint32_t group);
+    // The same, a record made now named `name` (which the caller gives it at once).
+    MeshMaterialData &GetMaterial(uint32_t group, const QString &name);
     void SetMaterial(uint32_t group, const D3DMATERIAL7 &material, const QString &textureName);
     // With faces: the group gets faces f as indices 3f..3f+2; without: a copy of the mesh's list.
     void SetMaterialFaces(uint32_t group, const std::vector<uint32_t> *faces);
@@ -160,6 +171,7 @@ public:
     static constexpr uint32_t CreaseSplitLimit = 10000;
 
 private:
+    void TakeGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices);
     uint64_t serial_;
     // The reflection pass of a group after its draw: the cube map over it, or the mirrored
     // scene into its mark and the mirror blended over that.

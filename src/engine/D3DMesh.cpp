@@ -429,7 +429,7 @@ const std::vector<uint32_t> &CD3DMesh::DrawIndices()
         return drawIndices_;
     drawIndices_.clear();
     // Records not made draw nothing: they start where the list ends (GroupStart past the made ones).
-    const std::vector<MeshMaterialData> &made = Materials.Made();
+    const TMeshMaterialList::TRecords &made = Materials.Made();
     groupStarts_.assign(made.size(), 0);
     uint32_t slice = 0; // where the next group without its own list starts in Indices
     for (size_t g = 0; g < made.size(); ++g) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <boost/container/small_vector.hpp>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,11 +56,13 @@ struct MeshMaterialData {
 // record takes the number of its default name when the list is made (as if made then), but is
 // made only when it is first reached. Reaching a record (index, front, iteration) makes it and
 // the ones before it; records not made yet are defaults (no faces, no texture), which is what
-// Made() leaves out. References stay valid while the list does not grow past its size.
+// Made() leaves out. References stay valid while the list does not grow past its size. The
+// first eight records are held in the list itself: a mesh's records take no block of their own.
 class TMeshMaterialList {
 public:
-    using iterator = std::vector<MeshMaterialData>::iterator;
-    using const_iterator = std::vector<MeshMaterialData>::const_iterator;
+    using TRecords = boost::container::small_vector<MeshMaterialData, 8>;
+    using iterator = TRecords::iterator;
+    using const_iterator = TRecords::const_iterator;
 
     explicit TMeshMaterialList(size_t count);
 
@@ -80,14 +84,14 @@ public:
     void assign(size_t count, const MeshMaterialData &value);
 
     // The records made so far, the first ones of the list.
-    std::vector<MeshMaterialData> &Made() { return FMade; }
-    const std::vector<MeshMaterialData> &Made() const { return FMade; }
+    TRecords &Made() { return FMade; }
+    const TRecords &Made() const { return FMade; }
 
 private:
     MeshMaterialData &Reach(size_t i) const;
     void MakeAll() const;
 
-    mutable std::vector<MeshMaterialData> FMade;
+    mutable TRecords FMade;
     size_t FCount = 0;
     int FFirstNumber = 0; // the default name number of record 0
 };

@@ -64,6 +64,15 @@ MeshMaterialData &TMeshMaterialList::Reach(size_t i) const
     return FMade[i];
 }
 
+MeshMaterialData &TMeshMaterialList::ReachNamed(size_t i, const QString &name)
+{
+    if (i == FMade.size() && i < FCount) {
+        FMade.reserve(FCount);
+        return FMade.emplace_back(name);
+    }
+    return Reach(i);
+}
+
 void TMeshMaterialList::MakeAll() const
 {
     if (FCount > FMade.size())
@@ -91,6 +100,12 @@ CD3DMesh::CD3DMesh(const QString &name)
     InitMaterial(Materials[0].Material, 1, 1, 1, 1);
 }
 
+CD3DMesh::CD3DMesh(const QString &name, const QString &firstGroupName)
+    : Name(name.left(80)), Materials(FirstGroupRecords), serial_(++lastMeshSerial)
+{
+    InitMaterial(Materials.ReachNamed(0, firstGroupName).Material, 1, 1, 1, 1);
+}
+
 CD3DMesh::~CD3DMesh()
 {
     if (ExcludedMesh == this)
@@ -102,6 +117,11 @@ void CD3DMesh::SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t
     for (uint32_t i : indices)
         if (i >= vertices.size())
             throw NkError(QStringLiteral("Индекс вершины %1 вне массива из %2 вершин").arg(i).arg(vertices.size()));
+    TakeGeometry(std::move(vertices), std::move(indices));
+}
+
+void CD3DMesh::TakeGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices)
+{
     NK_CHECK(indices.size() % 3 == 0);
     Vertices = std::move(vertices);
     CubeVertices.clear();
@@ -110,11 +130,26 @@ void CD3DMesh::SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t
     MarkChanged();
 }
 
+void CD3DMesh::SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices, uint32_t largestIndex)
+{
+    // An index past the vertices gets the full check and its message.
+    if (!indices.empty() && largestIndex >= vertices.size())
+        return SetGeometry(std::move(vertices), std::move(indices));
+    TakeGeometry(std::move(vertices), std::move(indices));
+}
+
 MeshMaterialData &CD3DMesh::GetMaterial(uint32_t group)
 {
     if (group >= Materials.size())
         Materials.resize(group + 1);
     return Materials[group];
+}
+
+MeshMaterialData &CD3DMesh::GetMaterial(uint32_t group, const QString &name)
+{
+    if (group >= Materials.size())
+        return GetMaterial(group);
+    return Materials.ReachNamed(group, name);
 }
 
 void CD3DMesh::SetMaterial(uint32_t group, const D3DMATERIAL7 &material, const QString &textureName)
@@ -394,7 +429,7 @@ const std::vector<uint32_t> &CD3DMesh::DrawIndices()
         return drawIndices_;
     drawIndices_.clear();
     // Records not made draw nothing: they start where the list ends (GroupStart past the made ones).
-    const std::vector<MeshMaterialData> &made = Materials.Made();
+    const TMeshMaterialList::TRecords &made = Materials.Made();
     groupStarts_.assign(made.size(), 0);
     uint32_t slice = 0; // where the next group without its own list starts in Indices
     for (size_t g = 0; g < made.size(); ++g) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <boost/container/small_vector.hpp>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +29,8 @@ struct MeshMaterialData {
     MeshMaterialData();
     // Named "Unknown" and a number taken from the count before.
     explicit MeshMaterialData(int defaultNumber);
+    // Named by its maker, who would set that name at once: no default name is made to be dropped.
+    explicit MeshMaterialData(const QString &name) : Name(name) {}
 
     D3DMATERIAL7 Material;
     float Absorption[4] = {1, 1, 1, 0};
@@ -52,11 +56,13 @@ struct MeshMaterialData {
 // record takes the number of its default name when the list is made (as if made then), but is
 // made only when it is first reached. Reaching a record (index, front, iteration) makes it and
 // the ones before it; records not made yet are defaults (no faces, no texture), which is what
-// Made() leaves out. References stay valid while the list does not grow past its size.
+// Made() leaves out. References stay valid while the list does not grow past its size. The
+// first eight records are held in the list itself: a mesh's records take no block of their own.
 class TMeshMaterialList {
 public:
-    using iterator = std::vector<MeshMaterialData>::iterator;
-    using const_iterator = std::vector<MeshMaterialData>::const_iterator;
+    using TRecords = boost::container::small_vector<MeshMaterialData, 8>;
+    using iterator = TRecords::iterator;
+    using const_iterator = TRecords::const_iterator;
 
     explicit TMeshMaterialList(size_t count);
 
@@ -70,19 +76,22 @@ public:
     iterator end() { MakeAll(); return FMade.end(); }
     const_iterator begin() const { MakeAll(); return FMade.cbegin(); }
     const_iterator end() const { MakeAll(); return FMade.cend(); }
+    // Record i, made (when it is the next to be made) with `name` in place of its default name,
+    // for a caller who names it at once; its number stays taken, as if it had been made named so.
+    MeshMaterialData &ReachNamed(size_t i, const QString &name);
     // Growing makes every record first; the new ones take the next numbers of the count.
     void resize(size_t count);
     void assign(size_t count, const MeshMaterialData &value);
 
     // The records made so far, the first ones of the list.
-    std::vector<MeshMaterialData> &Made() { return FMade; }
-    const std::vector<MeshMaterialData> &Made() const { return FMade; }
+    TRecords &Made() { return FMade; }
+    const TRecords &Made() const { return FMade; }
 
 private:
     MeshMaterialData &Reach(size_t i) const;
     void MakeAll() const;
 
-    mutable std::vector<MeshMaterialData> FMade;
+    mutable TRecords FMade;
     size_t FCount = 0;
     int FFirstNumber = 0; // the default name number of record 0
 };
@@ -90,6 +99,8 @@ private:
 class CD3DMesh {
 public:
     explicit CD3DMesh(const QString &name = QString());
+    // With the first material record named `firstGroupName` (the caller names it so at once).
+    CD3DMesh(const QString &name, const QString &firstGroupName);
     ~CD3DMesh();
     CD3DMesh(const CD3DMesh &) = delete;
     CD3DMesh &operator=(const CD3DMesh &) = delete;
@@ -118,8 +129,12 @@ public:
 
     // Sets both arrays and HasGeometry; indices at or past the vertex count are refused.
     void SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices);
+    // The same for a caller that found the largest index while making the list (one walk).
+    void SetGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices, uint32_t largestIndex);
 
     MeshMaterialData &GetMaterial(uint32_t group);
+    // The same, a record made now named `name` (which the caller gives it at once).
+    MeshMaterialData &GetMaterial(uint32_t group, const QString &name);
     void SetMaterial(uint32_t group, const D3DMATERIAL7 &material, const QString &textureName);
     // With faces: the group gets faces f as indices 3f..3f+2; without: a copy of the mesh's list.
     void SetMaterialFaces(uint32_t group, const std::vector<uint32_t> *faces);
@@ -160,6 +175,7 @@ public:
     static constexpr uint32_t CreaseSplitLimit = 10000;
 
 private:
+    void TakeGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices);
     uint64_t serial_;
     // The reflection pass of a group after its draw: the cube map over it, or the mirrored
     // scene into its mark and the mirror blended over that.

@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <functional>
 #include <list>
@@ -63,7 +65,8 @@ struct _COMPLEXMESH : public ISceneMesh {
     bool NoDepth = false;
     shkaf *Source = nullptr;
     CFurnitureNode *Node = nullptr;
-    std::vector<TEXTURESTATE> TextureStates;
+    // One per material group; most meshes have one or two, held in the entry itself.
+    boost::container::small_vector<TEXTURESTATE, 2> TextureStates;
     std::optional<D3DVECTOR> Pivot;
     int32_t View = -1;
     bool FlatColour = false;

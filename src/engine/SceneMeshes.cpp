@@ -194,6 +194,19 @@ bool Unmapped(const Obj &part)
 }
 
 namespace {
+// Turns the crease split off while a wall is built and puts the switch back however the build
+// ends: a face refused by a throw must not leave every later mesh unsplit.
+class TNoCreaseSplit {
+public:
+    explicit TNoCreaseSplit(bool off) : saved_(CD3DMesh::NoCreaseSplit) { CD3DMesh::NoCreaseSplit = saved_ || off; }
+    ~TNoCreaseSplit() { CD3DMesh::NoCreaseSplit = saved_; }
+    TNoCreaseSplit(const TNoCreaseSplit &) = delete;
+    TNoCreaseSplit &operator=(const TNoCreaseSplit &) = delete;
+
+private:
+    bool saved_;
+};
+
 static_assert(offsetof(ObjFace, a) == 0 && offsetof(ObjFace, b) == 4 && offsetof(ObjFace, c) == 8);
 
 // Whether every face names vertices the mesh part has (a negative index is huge unsigned).
@@ -208,12 +221,20 @@ bool FacesInRange(const Obj &p)
         return p.faces.empty();
     const __m128i flip = _mm_set1_epi32(INT32_MIN);
     const __m128i last = _mm_xor_si128(_mm_set1_epi32(int32_t(uint32_t(count - 1))), flip);
-    __m128i beyond = _mm_setzero_si128();
-    for (const ObjFace &f : p.faces) {
-        // a, b, c and the edge flags' word, which is left out below.
-        const __m128i abc = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i_u *>(&f)), flip);
-        beyond = _mm_or_si128(beyond, _mm_cmpgt_epi32(abc, last));
+    // a, b, c and the edge flags' word, which is left out at the end.
+    const auto over = [&](const ObjFace &f) {
+        return _mm_cmpgt_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i_u *>(&f)), flip), last);
+    };
+    __m128i beyond = _mm_setzero_si128(), beyond2 = _mm_setzero_si128();
+    const ObjFace *f = p.faces.data(), *end = f + p.faces.size();
+    // Four faces a step into two words: fewer steps, and the words do not wait for each other.
+    for (; end - f >= 4; f += 4) {
+        beyond = _mm_or_si128(beyond, _mm_or_si128(over(f[0]), over(f[1])));
+        beyond2 = _mm_or_si128(beyond2, _mm_or_si128(over(f[2]), over(f[3])));
     }
+    for (; f != end; ++f)
+        beyond = _mm_or_si128(beyond, over(*f));
+    beyond = _mm_or_si128(beyond, beyond2);
     return (_mm_movemask_ps(_mm_castsi128_ps(beyond)) & 0x7) == 0;
 }
 
@@ -236,14 +257,16 @@ void BuildPartGeometry(CD3DMesh &mesh, const Obj &p)
     }
     std::vector<uint32_t> indices(p.faces.size() * 3);
     uint32_t *out = indices.data();
+    uint32_t largest = 0; // checked in the same walk (a negative index is huge unsigned)
     for (const ObjFace &f : p.faces) {
         // The parts wind the other way.
         out[0] = uint32_t(f.c);
         out[1] = uint32_t(f.b);
         out[2] = uint32_t(f.a);
+        largest = std::max({largest, out[0], out[1], out[2]});
         out += 3;
     }
-    mesh.SetGeometry(std::move(vertices), std::move(indices));
+    mesh.SetGeometry(std::move(vertices), std::move(indices), largest);
     const ObjVertex &first = p.vertices.front(), &last = p.vertices.back();
     if (first.nx == 0 && first.ny == 0 && first.nz == 0 && last.nx == 0 && last.ny == 0 && last.nz == 0) {
         if (p.smoothingGroups && p.smoothingGroups->size() >= p.faces.size())
@@ -286,10 +309,10 @@ void _COMPLEXMESH::BuildGeometry() const
     const Obj &p = *pendingPart_;
     pendingPart_ = nullptr;
     CD3DMesh &mesh = *mesh_;
-    const bool saved = CD3DMesh::NoCreaseSplit;
-    CD3DMesh::NoCreaseSplit = saved || pendingNoCreaseSplit_;
-    BuildPartGeometry(mesh, p);
-    CD3DMesh::NoCreaseSplit = saved;
+    {
+        const TNoCreaseSplit noSplit(pendingNoCreaseSplit_);
+        BuildPartGeometry(mesh, p);
+    }
     BuildGroupLists(mesh, p);
     if (Edges)
         CDirect3DCanvas::FillMeshEdges(*Edges, p);
@@ -323,7 +346,7 @@ HRESULT CMyD3DApp::ApplyPartMaterials(CD3DMesh *mesh, shkaf *object, int part, b
         object->materials.push_back({p.materials[0].name, QString(), {0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0}});
     for (int g = 0; g < p.materials.Count(); ++g) {
         fmat &group = p.materials[g];
-        MeshMaterialData &m = mesh->GetMaterial(uint32_t(g));
+        MeshMaterialData &m = mesh->GetMaterial(uint32_t(g), group.name);
         // A name spelt as stored (nearly always: the table is made from the groups) matches
         // without case folding.
         auto entry = std::find_if(object->materials.begin(), object->materials.end(), [&](const MaterialStruct &e) {
@@ -362,7 +385,10 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
     auto entry = std::make_unique<_COMPLEXMESH>();
     entry->App = this;
     entry->Flags = flags;
-    entry->SetMesh(std::make_unique<CD3DMesh>(QStringLiteral("D3DMesh")));
+    const Obj &part = object.parts[0];
+    // The first material record takes its group's name at once (ApplyPartMaterials names it so).
+    entry->SetMesh(part.materials.Count() ? std::make_unique<CD3DMesh>(QStringLiteral("D3DMesh"), part.materials[0].name)
+                                          : std::make_unique<CD3DMesh>(QStringLiteral("D3DMesh")));
     if (flags & 0x4)
         entry->Source = &object;
     entry->IsFlag8 = flags & 0x8;
@@ -377,7 +403,6 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
     entry->NoTransform = flags & 0x8000;
     entry->NotFitted = flags & 0x10000;
     entry->NoShadow = flags & 0x20000;
-    const Obj &part = object.parts[0];
     const bool wall = part.name == QLatin1String("Wall") || part.name == QLatin1String("\rWall");
     // Meshes whose texture coordinates are made here are built at once: the mapping reads the
     // texture states as they are now.
@@ -390,23 +415,28 @@ ISceneMesh *CMyD3DApp::AddComplexMesh(shkaf &object, uint32_t flags)
         entry->Edges = Canvas().AddEmptyMeshEdges(flags & ~0x8u, mesh);
         entry->DeferGeometry(&part, CD3DMesh::NoCreaseSplit || wall);
     } else {
-        const bool saved = CD3DMesh::NoCreaseSplit;
-        CD3DMesh::NoCreaseSplit = saved || wall;
-        const HRESULT built = BuildPartMesh(entry->GetMesh(), &object, 0);
-        CD3DMesh::NoCreaseSplit = saved;
+        HRESULT built;
+        {
+            const TNoCreaseSplit noSplit(wall);
+            built = BuildPartMesh(entry->GetMesh(), &object, 0);
+        }
         if (!Succeeded(built))
             return nullptr; // a face names a vertex the mesh part does not have
         entry->Edges = Canvas().AddMeshEdges(&part, flags & ~0x8u, entry->GetMesh());
     }
-    entry->TextureStates.resize(entry->MeshMaterials()->MaterialCount);
+    // Every state ends as the plain one of tile 1 (keeping the flag the mapping may set).
+    TEXTURESTATE plain;
+    plain.TileSizeU = plain.TileSizeV = 1;
+    const bool unmapped = Unmapped(part);
+    entry->TextureStates.resize(entry->MeshMaterials()->MaterialCount, unmapped ? TEXTURESTATE() : plain);
     _COMPLEXMESH *added = AddSceneMesh(std::move(entry));
-    if (Unmapped(object.parts[0]))
+    if (unmapped) {
         MapAllTextures(added);
-    for (TEXTURESTATE &state : added->TextureStates) {
-        const uint8_t spare = state.SpareFlag;
-        state = TEXTURESTATE();
-        state.TileSizeU = state.TileSizeV = 1;
-        state.SpareFlag = spare;
+        for (TEXTURESTATE &state : added->TextureStates) {
+            const uint8_t spare = state.SpareFlag;
+            state = plain;
+            state.SpareFlag = spare;
+        }
     }
     return added;
 }

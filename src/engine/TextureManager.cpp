@@ -44,10 +44,63 @@ void Destroy(TextureContainer *c)
     Containers().remove_if([c](const auto &p) { return p.get() == c; });
 }
 
+// The pictures of the textures loaded last, kept after their containers go: a project opened
+// again (or an object deleted and put back) takes its levels without decoding the file again.
+// A picture is taken only for the same path and the same file bytes, so a file changed on disk,
+// even within the clock's step or with its time set back, is decoded anew. Bounded in count
+// and in memory; the newest first.
+struct TPicture {
+    QString Path;
+    QByteArray Bytes; // the file as it was decoded
+    std::vector<QImage> Levels;
+    qsizetype Size = 0;
+};
+constexpr size_t KeptPictures = 8;
+constexpr qsizetype KeptPictureBytes = 64 << 20;
+
+std::list<TPicture> &Pictures()
+{
+    static std::list<TPicture> list;
+    return list;
+}
+
+void KeepPicture(const QString &path, QByteArray bytes, const std::vector<QImage> &levels)
+{
+    std::list<TPicture> &kept = Pictures();
+    kept.remove_if([&path](const TPicture &p) { return p.Path == path; });
+    qsizetype size = bytes.size();
+    for (const QImage &level : levels)
+        size += level.sizeInBytes();
+    if (size > KeptPictureBytes)
+        return;
+    kept.push_front({path, std::move(bytes), levels, size});
+    qsizetype total = 0;
+    size_t count = 0;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        total += it->Size;
+        if (++count > KeptPictures || total > KeptPictureBytes) {
+            kept.erase(it, kept.end());
+            break;
+        }
+    }
+}
+
 HRESULT LoadLevels(TextureContainer &c, const QString &path)
 {
     QFile file;
     if (!Paths::OpenRegularFile(file, path))   // a FIFO or device would block or flood the load
+        return DDERR_NOTFOUND;
+    // A file too large to keep is decoded without being read first.
+    const bool keep = file.size() <= KeptPictureBytes;
+    QByteArray bytes = keep ? file.readAll() : QByteArray();
+    for (auto it = Pictures().begin(); keep && it != Pictures().end(); ++it)
+        if (it->Path == path && it->Bytes == bytes) {
+            c.Levels = it->Levels;
+            Pictures().splice(Pictures().begin(), Pictures(), it);
+            return S_OK;
+        }
+    // Decoded from the file itself, as before: the reader takes the format from the file's name too.
+    if (!file.seek(0))
         return DDERR_NOTFOUND;
     QImageReader reader(&file);
     QImage picture = reader.read();
@@ -60,7 +113,11 @@ HRESULT LoadLevels(TextureContainer &c, const QString &path)
             break;
         c.Levels.push_back(std::move(level));
     }
-    return c.Levels.empty() ? E_NOTIMPL : S_OK;
+    if (c.Levels.empty())
+        return E_NOTIMPL;
+    if (keep)
+        KeepPicture(path, std::move(bytes), c.Levels);
+    return S_OK;
 }
 }
 

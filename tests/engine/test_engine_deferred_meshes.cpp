@@ -3,6 +3,7 @@
 #include "RecordingDevice.h"
 
 #include "engine/MyD3DApp.h"
+#include "framework/Error.h"
 #include "scene/Shkaf.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,57 @@ TEST_F(DeferredMeshes, AFaceIndexOutOfRangeIsRefusedInEveryPlace)
                 f.visibleAB = f.visibleBC = f.visibleCA = f.unused = 0xFF;
                 EXPECT_NE(Add(fine, atOnce), nullptr) << atOnce << " face " << face << " slot " << slot;
             }
+}
+
+TEST_F(DeferredMeshes, AFaceBrokenBeforeTheFirstUseIsRefusedWhenBuilt)
+{
+    // The range is checked again while the triangle list is made: a face changed between the
+    // open and the first draw (one past the last vertex, negative, the most negative) is
+    // refused with its number, and a refused wall leaves the crease split as it was.
+    const int32_t wrong[] = {6, -1, INT32_MIN};
+    for (const QString name : {QStringLiteral("part"), QStringLiteral("Wall")})
+        for (size_t face : {size_t(0), size_t(3)})
+            for (int32_t value : wrong) {
+                SCOPED_TRACE(name.toStdString() + " face " + std::to_string(face) + " " + std::to_string(value));
+                shkaf object = Fold(name, true);
+                _COMPLEXMESH *m = Add(object, false);
+                ASSERT_TRUE(m && m->GeometryPending());
+                object.parts[0].faces[face].b = value;
+                try {
+                    m->GetMesh();
+                    ADD_FAILURE() << "built";
+                } catch (const NkError &e) {
+                    EXPECT_EQ(e.Message(), QStringLiteral("Индекс вершины %1 вне массива из 6 вершин").arg(uint32_t(value)));
+                }
+                EXPECT_FALSE(CD3DMesh::NoCreaseSplit);
+                EXPECT_FALSE(m->MeshMaterials()->HasGeometry);
+                app.RemoveComplexMesh(m);
+            }
+}
+
+TEST_F(DeferredMeshes, MaterialRecordsTakeTheirGroupsNamesAndSpareOnesKeepTheirNumbers)
+{
+    // Every mesh takes eight numbers of the default names when made; the records of its groups
+    // are named after the groups, the spare ones "Unknown" and their own number.
+    const auto firstNumber = [](const CD3DMesh &mesh) { return mesh.Materials[0].Name.mid(7).toInt(); };
+    for (bool atOnce : {true, false})
+        for (bool groups : {true, false}) {
+            SCOPED_TRACE(std::to_string(atOnce) + std::to_string(groups));
+            const int before = firstNumber(CD3DMesh());
+            shkaf object = Fold("part", true);
+            if (groups) TwoGroups(object);
+            _COMPLEXMESH *m = Add(object, atOnce);
+            ASSERT_TRUE(m);
+            const CD3DMesh &mesh = *m->GetMesh();
+            const size_t named = groups ? 2 : 1;
+            ASSERT_EQ(mesh.MaterialCount, named);
+            EXPECT_EQ(mesh.Materials[0].Name, object.parts[0].materials[0].name);
+            if (groups) EXPECT_EQ(mesh.Materials[1].Name, QStringLiteral("Glass"));
+            for (size_t i = named; i < mesh.Materials.size(); ++i)
+                EXPECT_EQ(mesh.Materials[i].Name, QStringLiteral("Unknown%1").arg(before + 8 + int(i))) << i;
+            EXPECT_EQ(firstNumber(CD3DMesh()), before + 16);
+            app.RemoveComplexMesh(m);
+        }
 }
 
 TEST_F(DeferredMeshes, RemovingManyAtOnceMatchesRemovingOneByOne)

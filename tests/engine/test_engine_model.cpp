@@ -9,6 +9,9 @@
 #include "engine/TextureManager.h"
 #include "framework/Error.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -643,6 +647,69 @@ TEST_F(Textures, SurfacesFollowTheDevice)
     CMyD3DApp other;
     EXPECT_THROW(TextureManager::FindTexture("oak.png", &app)->Restore(&other), NkBrokenCondition);
     TextureManager::ReleaseTexture("oak.png", &app);
+}
+
+TEST_F(Textures, APictureKeptAfterItsLastReleaseServesOnlyTheSameFile)
+{
+    // A texture given back and asked for again (a project opened again) takes the picture it
+    // had, unless the file changed meanwhile: new pixels even with its size and time put back,
+    // another picture size, damage or removal (which draw untextured, as on a first load).
+    const QString path = dir.filePath("Oak.png");
+    const auto write = [&](Qt::GlobalColor colour, QSize size) {
+        QImage picture(size, QImage::Format_ARGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(path, "BMP")); // a picture's bytes as long as the other's
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        HRESULT result;
+        uint32_t pixel;
+        QSize level;
+    } cases[] = {
+        {"unchanged", [] {}, S_OK, 0xFFFF0000u, QSize(512, 256)},
+        {"new colour, same size and time",
+         [&] {
+             const QDateTime time = QFileInfo(path).lastModified();
+             const qint64 size = QFileInfo(path).size();
+             write(Qt::blue, QSize(300, 200));
+             ASSERT_EQ(QFileInfo(path).size(), size);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
+         },
+         S_OK, 0xFF0000FFu, QSize(512, 256)},
+        {"new size", [&] { write(Qt::red, QSize(64, 64)); }, S_OK, 0xFFFF0000u, QSize(64, 64)},
+        {"damaged",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(10));
+         },
+         E_FAIL, 0, QSize()},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, E_FAIL, 0, QSize()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(Qt::red, QSize(300, 200));
+        ASSERT_EQ(TextureManager::CreateTexture("oak.png", &app), S_OK);
+        const QImage first = TextureManager::FindTexture("oak.png", &app)->Levels[0];
+        ASSERT_EQ(TextureManager::ReleaseTexture("oak.png", &app), S_OK);
+        ASSERT_FALSE(TextureManager::TextureExists("oak.png", &app));
+        c.change();
+        const int containers = TextureManager::ContainerCount();
+        ASSERT_EQ(TextureManager::CreateTexture("oak.png", &app), c.result);
+        if (c.result != S_OK) {
+            EXPECT_EQ(TextureManager::ContainerCount(), containers);
+            continue;
+        }
+        const TextureContainer *again = TextureManager::FindTexture("oak.png", &app);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->Levels[0].size(), c.level);
+        EXPECT_EQ(again->Levels[0].pixel(3, 3), c.pixel);
+        EXPECT_EQ(again->Width, uint32_t(c.level.width()));
+        // The unchanged file's picture is the one kept, not decoded again.
+        EXPECT_EQ(again->Levels[0].constBits() == first.constBits(), std::string(c.what) == "unchanged");
+        TextureManager::ReleaseTexture("oak.png", &app);
+    }
 }
 
 TEST_F(EngineApp, CameraZoomCommandsAndLimits)

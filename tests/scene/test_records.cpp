@@ -356,7 +356,7 @@ TEST(RecordsInPlace, AChangeCopiesTheRecordsAndLeavesTheImageAndOtherObjectsAlon
         EXPECT_EQ(changed.parts[0].vertices[1].x, 42);
         EXPECT_EQ(std::as_const(changed).parts[0].vertices[1].x, 42);
         changed.parts[1].faces.push_back(ObjFace()); // growth
-        changed.MoveTo(1, 2, 3, 1);                  // every vertex of a part
+        changed.MoveTo(1, 2, 3, 1);                  // every vertex of one mesh
         changed.ReverseFaces();
         EXPECT_EQ(image, before) << shift;
         EXPECT_EQ(ImageOf(other), bytes) << shift;

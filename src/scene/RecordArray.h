@@ -8,6 +8,8 @@
 // The image is a QByteArray whose data the view shares (reference-counted): it lives as long as
 // any array views it, whoever else held it. A copy of a viewing array owns its records, so only
 // the objects a read made keep the image alive, and each gives it up at its first change.
+// A reference taken through const access holds until the array's first write (as a vector's
+// until it grows): the write may free the image it points into.
 #include <QByteArray>
 
 #include <algorithm>
@@ -127,14 +129,25 @@ public:
     void reserve(size_type n) { Own(), FOwn.reserve(n), Sync(); }
     void shrink_to_fit() { Own(), FOwn.shrink_to_fit(), Sync(); }
     void resize(size_type n) { Own(), FOwn.resize(n), Sync(); }
-    void resize(size_type n, const T &value) { Own(), FOwn.resize(n, value), Sync(); }
-    void push_back(const T &value) { Own(), FOwn.push_back(value), Sync(); }
+    // A value may be one of this array's viewed records, whose image the copy below can free:
+    // each is taken by value first.
+    void resize(size_type n, const T &value)
+    {
+        const T copy = value;
+        Own(), FOwn.resize(n, copy), Sync();
+    }
+    void push_back(const T &value)
+    {
+        const T copy = value;
+        Own(), FOwn.push_back(copy), Sync();
+    }
     template <class... A> T &emplace_back(A &&...args)
     {
+        const T made(std::forward<A>(args)...);
         Own();
-        T &made = FOwn.emplace_back(std::forward<A>(args)...);
+        FOwn.push_back(made);
         Sync();
-        return made;
+        return FOwn.back();
     }
     void pop_back() { Own(), FOwn.pop_back(), Sync(); }
     template <class It> void assign(It first, It last)
@@ -147,8 +160,9 @@ public:
     }
     void assign(size_type n, const T &value)
     {
+        const T copy = value;
         DropView();
-        FOwn.assign(n, value);
+        FOwn.assign(n, copy);
         Sync();
     }
     iterator insert(const_iterator at, const T &value)

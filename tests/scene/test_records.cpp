@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -416,6 +417,33 @@ TEST(RecordsInPlace, TheImageLivesAsLongAsAViewAndRawBuffersAreNeverViewed)
         cursor.SetSharedImage(&prefix);
         shkaf s;
         EXPECT_THROW(s.Read(cursor), NkDamagedData) << "prefix of " << n << " bytes";
+    }
+}
+
+TEST(RecordsInPlace, AValueTakenFromTheArraysOwnViewSurvivesTheCopyThatFreesTheImage)
+{
+    // The array is the image's last viewer: its first write frees the image, so a value that
+    // refers into it must be taken before (the sanitizer build reports the use after free).
+    const QByteArray bytes = ImageOf(TwoPartObject());
+    using TOperation = std::function<void(TRecordArray<ObjVertex> &, const ObjVertex &)>;
+    const std::pair<const char *, TOperation> operations[] = {
+        {"push_back", [](auto &a, const ObjVertex &v) { a.push_back(v); }},
+        {"emplace_back", [](auto &a, const ObjVertex &v) { a.emplace_back(v); }},
+        {"resize", [](auto &a, const ObjVertex &v) { a.resize(a.size() + 3, v); }},
+        {"assign", [](auto &a, const ObjVertex &v) { a.assign(5, v); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        TRecordArray<ObjVertex> vertices;
+        {
+            const QByteArray image(bytes.constData(), bytes.size()); // bytes of its own
+            shkaf read = ReadShifted(image, 0, true);
+            vertices = std::move(read.parts[0].vertices);
+        } // the image's owner and the object's other arrays are gone
+        ASSERT_TRUE(vertices.IsView()) << name;
+        const ObjVertex expected = std::as_const(vertices)[1];
+        operation(vertices, std::as_const(vertices)[1]);
+        ASSERT_FALSE(vertices.IsView()) << name;
+        EXPECT_EQ(std::memcmp(&vertices.back(), &expected, sizeof expected), 0) << name;
     }
 }
 

@@ -119,9 +119,10 @@ void BM_FourViewsFrame(benchmark::State &state)
     const double engineMs = median(engine), referenceMs = median(reference);
     state.counters["engine_ms"] = engineMs;
     state.counters["reference_ms"] = referenceMs;
-    state.counters["ratio"] = referenceMs > 0 ? engineMs / referenceMs : 0;
-    std::printf("four views: engine / reference frame time ratio = %.2f (median of %zu)\n",
-                referenceMs > 0 ? engineMs / referenceMs : 0, engine.size());
+    const double ratio = referenceMs > 0 ? engineMs / referenceMs : 0;
+    state.counters["ratio"] = ratio;
+    std::printf("four views: engine / reference frame time ratio = %.2f (median of %zu), goal 1.5 %s\n", ratio,
+                engine.size(), ratio <= 1.5 ? "met" : "MISSED");
     state.counters["triangles"] = double(scene.app->DrawCounts[2]);
     while (!scene.app->SceneMeshes.empty())
         scene.app->RemoveSceneMesh(scene.app->SceneMeshes.front());
@@ -178,6 +179,7 @@ void BM_Pick(benchmark::State &state)
     }
     state.counters["triangles"] = double(meshes) * 2 * n * n;
     state.counters["hit"] = hits > 0;
+    state.counters["goal_ms"] = 30;
     scene.app->RemoveAllComplexMeshes();
 }
 BENCHMARK(BM_Pick)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);

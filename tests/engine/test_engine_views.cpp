@@ -222,6 +222,71 @@ TEST_F(Views, MeshesBuiltOnFirstDrawLookAsMeshesBuiltAtOnce)
     }
 }
 
+TEST_F(Views, ProgramVariantsDrawWhatTheFullProgramDraws)
+{
+    // Cubes with and without highlights, lit by every mix of light types the variants tell
+    // apart, and drawn unlit (hidden lines): each picture as the full program draws it.
+    auto shiny = Cube("shiny", 0.4f, {0.8f, 0.3f, 0.1f, 1});
+    D3DMATERIAL7 m = shiny->Materials[0].Material;
+    m.specular = {1, 1, 1, 1};
+    m.power = 12;
+    shiny->SetMaterial(0, m, QString());
+    Add(std::move(shiny), {-0.5f, 0, 0});
+    Add(Cube("matt", 0.4f, {0.2f, 0.7f, 0.3f, 1}), {0.5f, 0, 0.2f});
+    D3DLIGHT7 directional, point, spot;
+    InitLight(directional, D3DLIGHT_DIRECTIONAL, 0.3f, -1, 0.5f);
+    InitLight(point, D3DLIGHT_POINT, 0, 0, 0);
+    point.dvPosition = {-1.5f, 1.2f, -1};
+    point.dvRange = 4;
+    point.dvAttenuation1 = 0.3f;
+    point.dcvDiffuse = {0.3f, 0.3f, 1, 0};
+    InitLight(spot, D3DLIGHT_SPOT, 0.5f, -1, 0.8f);
+    spot.dvPosition = {0.2f, 2, -1.5f};
+    spot.dvRange = 10;
+    spot.dvTheta = 0.4f;
+    spot.dvPhi = 0.9f;
+    spot.dvFalloff = 2;
+    spot.dcvDiffuse = {1, 0.8f, 0.2f, 0};
+    struct Case {
+        const char *name;
+        std::vector<D3DLIGHT7> lights;
+        int mode;
+    };
+    const Case cases[] = {{"no light", {}, 0},
+                          {"one directional", {directional}, 0},
+                          {"two directional", {directional, directional}, 0},
+                          {"point", {point}, 0},
+                          {"directional, point and spot", {directional, point, spot}, 0},
+                          {"unlit", {directional}, 3}};
+    for (const Case &c : cases) {
+        for (uint32_t slot = 0; slot < 8; ++slot) app->RemoveLight(slot);
+        for (size_t i = 0; i < c.lights.size(); ++i) app->SetLight(uint32_t(i), c.lights[i]);
+        for (uint32_t v = 0; v < 4; ++v) app->SetViewRenderMode(v, c.mode);
+        auto pictures = [&](bool variants) {
+            host->Device().MeshProgramVariants = variants;
+            app->RenderAllViews = true;
+            app->Render();
+            std::vector<QImage> views;
+            for (int v = 0; v < 4; ++v) views.push_back(host->Device().ViewImage(v));
+            return views;
+        };
+        const std::vector<QImage> full = pictures(false), variants = pictures(true);
+        for (int v = 0; v < 4; ++v) {
+            const QImage &a = full[size_t(v)], &b = variants[size_t(v)];
+            ASSERT_EQ(a.size(), b.size());
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                    differing += std::abs(p.red() - q.red()) > 1 || std::abs(p.green() - q.green()) > 1 ||
+                                 std::abs(p.blue() - q.blue()) > 1;
+                }
+            EXPECT_EQ(differing, 0) << c.name << ", view " << v;
+            EXPECT_GT(CountPixels(b, [](QColor p) { return p != QColor(255, 255, 255); }), 500) << c.name << ", view " << v;
+        }
+    }
+}
+
 TEST_F(Views, CameraToolsMoveTheViewAndAClickPicksAndFramesAnObject)
 {
     _COMPLEXMESH *cube = Add(Cube("cube", 0.5f, {1, 0, 0, 1}));

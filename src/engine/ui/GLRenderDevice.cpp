@@ -68,6 +68,32 @@ std::unique_ptr<QOpenGLShaderProgram> Program(const char *vertex, const char *fr
     return p;
 }
 
+// A mesh program's key: what its variant leaves out of the full program, and its lights.
+constexpr uint32_t MeshTextured = 1, MeshVariant = 2 /* not the full program: the bits below apply */,
+                   MeshUnlit = 4, MeshDirectional = 8, MeshNoSpecular = 16, MeshNoClipPlane = 32,
+                   MeshLightShift = 8; // the number of lights, 0-8, above the bits
+
+std::unique_ptr<QOpenGLShaderProgram> MeshProgramOf(uint32_t key)
+{
+    QByteArray defines("#version 330 core\n");
+    if (key & MeshVariant) {
+        if (key & MeshUnlit)
+            defines += "#define UNLIT\n";
+        else
+            defines += "#define LIGHT_COUNT " + QByteArray::number(key >> MeshLightShift) + "\n";
+        if (key & MeshDirectional)
+            defines += "#define DIRECTIONAL_LIGHTS\n";
+        if (key & MeshNoSpecular)
+            defines += "#define NO_SPECULAR\n";
+        if (key & MeshNoClipPlane)
+            defines += "#define NO_CLIP_PLANE\n";
+    }
+    const QByteArray vertex = defines + Shaders::MeshVertex;
+    const QByteArray fragment =
+        QByteArray("#version 330 core\n") + (key & MeshTextured ? "#define TEXTURED\n" : "") + Shaders::MeshFragment;
+    return Program(vertex.constData(), fragment.constData());
+}
+
 void SetMatrix(QOpenGLShaderProgram &p, const char *name, const D3DMATRIX &m)
 {
     // The sixteen floats go up unchanged: GLSL reads the rows as columns, the transpose that
@@ -125,16 +151,13 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     shared_->surface = surface_;
     shared_->gl = gl_;
 
-    const QByteArray fragment = QByteArray("#version 330 core\n") + Shaders::MeshFragment;
-    const QByteArray texturedFragment = QByteArray("#version 330 core\n#define TEXTURED\n") + Shaders::MeshFragment;
-    meshProgram_ = Program(Shaders::MeshVertex, fragment.constData());
-    texturedProgram_ = Program(Shaders::MeshVertex, texturedFragment.constData());
+    const bool meshProgramsMade = MeshProgram(0).Program && MeshProgram(MeshTextured).Program;
     lineProgram_ = Program(Shaders::LineVertex, Shaders::LineFragment);
     referenceProgram_ = Program(Shaders::ReferenceVertex, Shaders::ReferenceFragment);
     overlayProgram_ = Program(Shaders::OverlayVertex, Shaders::OverlayFragment);
     quadProgram_ = Program(Shaders::BlitVertex, Shaders::QuadFragment);
     cubeProgram_ = Program(Shaders::CubeVertex, Shaders::CubeFragment);
-    if (!meshProgram_ || !texturedProgram_ || !lineProgram_ || !referenceProgram_ || !overlayProgram_ ||
+    if (!meshProgramsMade || !lineProgram_ || !referenceProgram_ || !overlayProgram_ ||
         !quadProgram_ || !cubeProgram_) {
         Release();
         return E_FAIL;
@@ -200,8 +223,7 @@ void GLRenderDevice::Release()
         v.reset();
     for (auto &v : snapshots_)
         v.reset();
-    meshProgram_.reset();
-    texturedProgram_.reset();
+    meshPrograms_.clear();
     lineProgram_.reset();
     referenceProgram_.reset();
     overlayProgram_.reset();
@@ -297,7 +319,7 @@ void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
         lights_[size_t(slot)] = *light;
     else
         lights_[size_t(slot)].reset();
-    lightsDirty_ = texturedLightsDirty_ = true;
+    ++lightsGeneration_;
 }
 
 void GLRenderDevice::ApplyState()
@@ -397,10 +419,50 @@ void GLRenderDevice::UploadLights(QOpenGLShaderProgram &p)
     p.setUniformValue("uLightCount", n);
 }
 
+uint32_t GLRenderDevice::MeshProgramKey(bool textured, float power) const
+{
+    uint32_t key = textured ? MeshTextured : 0;
+    if (!MeshProgramVariants)
+        return key;
+    key |= MeshVariant;
+    if (!lighting_) {
+        key |= MeshUnlit;
+    } else {
+        uint32_t lights = 0;
+        bool directional = true;
+        for (const auto &l : lights_)
+            if (l) {
+                ++lights;
+                directional = directional && l->dltType == D3DLIGHT_DIRECTIONAL;
+            }
+        key |= lights << MeshLightShift;
+        if (directional)
+            key |= MeshDirectional;
+        // The full program's highlight asks `uPower > 0` (false for NaN too).
+        if (!(power > 0))
+            key |= MeshNoSpecular;
+    }
+    // Only a mirror's reflection clips (`ApplyState`).
+    if (mirrorStage_ != TMirrorStage::Reflect)
+        key |= MeshNoClipPlane;
+    return key;
+}
+
+GLRenderDevice::TMeshProgram &GLRenderDevice::MeshProgram(uint32_t key)
+{
+    auto [at, made] = meshPrograms_.try_emplace(key);
+    if (made)
+        at->second.Program = MeshProgramOf(key);
+    if (!at->second.Program && (key & MeshVariant))
+        return MeshProgram(key & MeshTextured);
+    return at->second;
+}
+
 void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
 {
     const auto *texture = material.Texture ? dynamic_cast<const GLTexture *>(material.Texture->Surface.get()) : nullptr;
-    QOpenGLShaderProgram &p = texture ? *texturedProgram_ : *meshProgram_;
+    TMeshProgram &program = MeshProgram(MeshProgramKey(texture, material.Material.power));
+    QOpenGLShaderProgram &p = *program.Program;
     p.bind();
     SetMatrix(p, "uWorld", world_);
     SetMatrix(p, "uWorldViewProj", WorldViewProjection());
@@ -430,10 +492,9 @@ void GLRenderDevice::UseMeshProgram(const TDrawMaterial &material)
         gl_->glActiveTexture(GL_TEXTURE0);
         gl_->glBindTexture(GL_TEXTURE_2D, texture->id);
     }
-    bool &dirty = texture ? texturedLightsDirty_ : lightsDirty_;
-    if (dirty) {
+    if (program.Lights != lightsGeneration_) {
         UploadLights(p);
-        dirty = false;
+        program.Lights = lightsGeneration_;
     }
 }
 

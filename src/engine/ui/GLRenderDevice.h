@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -25,6 +26,10 @@ class GLRenderDevice : public IRenderDevice {
 public:
     GLRenderDevice();
     ~GLRenderDevice() override;
+
+    // Lit meshes drawn by the variant of their state's program (off: by the full program, which
+    // must draw the same).
+    bool MeshProgramVariants = true;
 
     HRESULT Open(const std::vector<RECT> &rects) override;
     HRESULT OpenView(int view, const RECT &rect) override;
@@ -122,7 +127,18 @@ private:
     QOpenGLFunctions_3_3_Core *gl_ = nullptr; // owned by the context
     QOffscreenSurface *surface_ = nullptr;
     std::array<std::unique_ptr<QOpenGLFramebufferObject>, 8> views_, snapshots_;
-    std::unique_ptr<QOpenGLShaderProgram> meshProgram_, texturedProgram_, lineProgram_, referenceProgram_, overlayProgram_;
+    // The lit mesh programs by key (`MeshProgramKey`): the full program for any state, plain and
+    // textured, made with the device, and the variants for one state, made on first use (one
+    // that fails stays null and the full program draws).
+    struct TMeshProgram {
+        std::unique_ptr<QOpenGLShaderProgram> Program;
+        uint64_t Lights = 0; // the lights' generation its uniforms hold
+    };
+    uint32_t MeshProgramKey(bool textured, float power) const;
+    TMeshProgram &MeshProgram(uint32_t key);
+    std::map<uint32_t, TMeshProgram> meshPrograms_;
+    uint64_t lightsGeneration_ = 1; // counts the changes of the lights
+    std::unique_ptr<QOpenGLShaderProgram> lineProgram_, referenceProgram_, overlayProgram_;
     unsigned overlayTexture_ = 0, overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
@@ -142,6 +158,6 @@ private:
     D3DMATRIX world_ = IdentityMatrix(), view_ = IdentityMatrix(), projection_ = IdentityMatrix();
     D3DVECTOR eye_, viewDir_{0, 0, 1};
     std::array<std::optional<D3DLIGHT7>, 8> lights_;
-    bool lightsDirty_ = true, texturedLightsDirty_ = true;
+
     bool lighting_ = true, localViewer_ = true, depthTest_ = true, depthWrite_ = true, blend_ = false;
 };

@@ -5,7 +5,13 @@
 
 namespace Shaders {
 
-inline const char *MeshVertex = R"(#version 330 core
+// Compiled as it stands for any lights and materials, and in variants for one drawing state,
+// chosen by defines after the version line: UNLIT (lighting off), LIGHT_COUNT n (the lights in
+// use), DIRECTIONAL_LIGHTS (all of them directional), NO_SPECULAR (a material without
+// highlights), NO_CLIP_PLANE (no mirror's plane clips). The software rasteriser runs every side of a branch for every vertex and reads a
+// light indexed by the loop's counter lane by lane, so each variant leaves out what its state
+// never reaches; every variant computes what the full shader computes in that state.
+inline const char *MeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTex;
@@ -39,8 +45,14 @@ void main()
     gl_Position = uWorldViewProj * vec4(aPos, 1.0);
     if (uRemapDepth)
         gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
+#ifndef NO_CLIP_PLANE
     gl_ClipDistance[0] = dot(uWorld * vec4(aPos, 1.0), uClipPlane);
+#endif
     vTex = aTex;
+#ifdef UNLIT
+    vColour = vec4(1.0);
+    vSpecular = vec3(0.0);
+#else
     if (!uLighting) {
         vColour = vec4(1.0);
         vSpecular = vec3(0.0);
@@ -51,10 +63,17 @@ void main()
     vec3 N = normalize(uNormalMatrix * aNormal);
     vec3 toViewer = uLocalViewer ? normalize(uEye - P) : -uViewDir;
     vec3 ambient = vec3(0.0), diffuse = vec3(0.0), specular = vec3(0.0);
+#ifdef LIGHT_COUNT
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
+#else
     for (int i = 0; i < uLightCount; ++i) {
+#endif
         Light l = uLights[i];
         vec3 L;
         float atten = 1.0;
+#ifdef DIRECTIONAL_LIGHTS
+        L = normalize(-l.direction);
+#else
         if (l.type == 3) {
             L = normalize(-l.direction);
         } else {
@@ -75,16 +94,20 @@ void main()
                 }
             }
         }
+#endif
         ambient += atten * l.ambient.rgb;
         float nl = max(dot(N, L), 0.0);
         diffuse += atten * nl * l.diffuse.rgb;
+#ifndef NO_SPECULAR
         if (nl > 0.0 && uPower > 0.0) {
             vec3 H = normalize(toViewer + L);
             specular += atten * pow(max(dot(N, H), 0.0), uPower) * l.specular.rgb;
         }
+#endif
     }
     vColour = vec4(uEmissive.rgb + uAmbient.rgb * ambient + uDiffuse.rgb * diffuse, uDiffuse.a);
     vSpecular = uSpecular.rgb * specular;
+#endif
 }
 )";
 

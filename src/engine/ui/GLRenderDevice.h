@@ -158,6 +158,5 @@ private:
     D3DMATRIX world_ = IdentityMatrix(), view_ = IdentityMatrix(), projection_ = IdentityMatrix();
     D3DVECTOR eye_, viewDir_{0, 0, 1};
     std::array<std::optional<D3DLIGHT7>, 8> lights_;
-
     bool lighting_ = true, localViewer_ = true, depthTest_ = true, depthWrite_ = true, blend_ = false;
 };

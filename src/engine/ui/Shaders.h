@@ -8,9 +8,10 @@ namespace Shaders {
 // Compiled as it stands for any lights and materials, and in variants for one drawing state,
 // chosen by defines after the version line: UNLIT (lighting off), LIGHT_COUNT n (the lights in
 // use), DIRECTIONAL_LIGHTS (all of them directional), NO_SPECULAR (a material without
-// highlights), NO_CLIP_PLANE (no mirror's plane clips). The software rasteriser runs every side of a branch for every vertex and reads a
-// light indexed by the loop's counter lane by lane, so each variant leaves out what its state
-// never reaches; every variant computes what the full shader computes in that state.
+// highlights), NO_CLIP_PLANE (no mirror's plane clips). The software rasteriser runs every side
+// of a branch for every vertex and reads a light indexed by the loop's counter lane by lane, so
+// each variant leaves out what its state never reaches; every variant computes what the full
+// shader computes in that state.
 inline const char *MeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;

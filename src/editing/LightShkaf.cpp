@@ -483,6 +483,12 @@ void LightShkaf::UpdateLampPositions()
         if (lamp->IsSelected()) lamp->SyncWithNodes(true);
 }
 
+void LightShkaf::SyncLampsOf(CFurnitureTree *tree)
+{
+    for (LightShkaf *lamp : List())
+        if (lamp->Tree == tree) lamp->SyncWithNodes(true);
+}
+
 void LightShkaf::ShowAllLamps(bool show)
 {
     for (LightShkaf *lamp : List())

@@ -82,6 +82,8 @@ public:
 
     // Every lamp whose markers are selected re-reads its position and target from them.
     static void UpdateLampPositions();
+    // Every lamp of the tree takes its light to its markers (after an undo or redo moved them).
+    static void SyncLampsOf(CFurnitureTree *tree);
     static void ShowAllLamps(bool show);
     static bool IsLampNodeKey(int32_t key);
     static bool IsLightIndexUsed(int32_t index);

@@ -3,6 +3,7 @@
 #include "editing/SceneEdit.h"
 
 #include "editing/EditSteps.h"
+#include "editing/LightShkaf.h"
 #include "engine/Controler.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -25,11 +26,16 @@ void EndMotion(CFurnitureTree *tree)
     ApplySnapMatrix(tree);
 }
 
-// Renders before and after undo and redo of the group.
+// Renders before and after undo and redo of the group; after them, lamps whose markers the
+// step moved stand with their markers again.
 void CloseMotionGroup(CFurnitureTree *tree)
 {
     const auto render = [tree](UndoRedo::TCAUndoRedo *) { Render(tree); };
-    UndoRedo::EndAddWithHooks(render, render);
+    const auto follow = [tree](UndoRedo::TCAUndoRedo *) {
+        LightShkaf::SyncLampsOf(tree);
+        Render(tree);
+    };
+    UndoRedo::EndAddWithHooks(render, follow);
 }
 
 void OpenMotionGroup(CFurnitureTree *tree)

@@ -107,6 +107,33 @@ TEST_F(SceneEdit, SpotLampMarkersDrawingsAndDeviceLight)
     EXPECT_EQ(app->Lights[std::size_t(lamp->GetIndex())], nullptr);
 }
 
+TEST_F(SceneEdit, UndoingALampsDragTakesItsLightBack)
+{
+    // A lamp dragged by its body in the lamps mode; once the placement reaches the marker the
+    // light stands there. Undo puts marker and light back together.
+    SetMouseMode(MOUSE_MODE_LIGHTS, 0);
+    LightShkaf *lamp = NewLamp(app.get(), tree.get());
+    lamp->SetPosition(0, 0.5f, 0, false);
+    lamp->CreateNodes();
+    LightShkaf::ShowAllLamps(true);
+    CFurnitureNode *body = tree->FindNodeByKey(lamp->GetBodyKey());
+    ASSERT_NE(body, nullptr);
+    const QPoint from = Screen(Centre(body));
+    Drag(from, from + QPoint(80, 0));
+    controler.Select(nullptr); // markers are service objects: the placement reaches them on commit
+    tree->ApplyAllMatrices();
+    lamp->SyncWithNodes(true);
+    const auto light = [&] { return app->Lights[std::size_t(lamp->GetIndex())]->dvPosition; };
+    const float moved = light().x;
+    ASSERT_GT(std::abs(moved), 0.2f);
+    EXPECT_NEAR(Centre(body).x, moved, 1e-4);
+
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_NEAR(Centre(body).x, 0, 1e-4);
+    EXPECT_NEAR(lamp->GetPosition().x, 0, 1e-4);
+    EXPECT_NEAR(light().x, 0, 1e-4);
+}
+
 TEST_F(SceneEdit, LampImageKeepsItsRecordSizeAndRefusesShortImages)
 {
     LightShkaf *lamp = NewLamp(app.get(), tree.get());

@@ -4,6 +4,16 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
+# One compiler cache for every checkout of the project on this machine: paths under the source
+# root are hashed relative to it, the build folder is not hashed, and the one option that
+# names the root itself (the __FILE__ map, which maps every checkout's root to the same
+# empty prefix) is left out of the hash. A fresh clone then reuses the objects of the last
+# build of the same commit.
+export CCACHE_BASEDIR     := $(CURDIR)
+export CCACHE_NOHASHDIR   := 1
+export CCACHE_IGNOREOPTIONS := -fmacro-prefix-map=*
+export CCACHE_MAXSIZE     ?= 25G
+
 .PHONY: run test deps build build-asan test-main test-asan bench clean
 
 run: deps build

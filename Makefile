@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR   := 1
 export CCACHE_IGNOREOPTIONS := -fmacro-prefix-map=*
 export CCACHE_MAXSIZE     ?= 25G
 
-.PHONY: run test deps build build-asan test-main test-asan bench clean
+.PHONY: run test deps build build-asan test-main test-asan bench docs-images clean
 
 run: deps build
 	./$(BUILD)/app/nk3d $(ARGS)
@@ -51,6 +51,10 @@ test-asan:
 
 bench: deps build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x $$b ] && $$b; done
+
+# The user guide's pictures, made by walking its tour in the real main window.
+docs-images: deps build
+	xvfb-run -a -s "-screen 0 1600x1000x24" env NK3D_TOUR_IMAGES=$(CURDIR)/docs/images $(BUILD)/tests/tour/test_user_tour
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

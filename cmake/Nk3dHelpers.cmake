@@ -2,7 +2,7 @@
 #   The library of one subsystem (static, or shared with NK3D_SHARED_LIBS). Headers are included
 #   as "subsystem/File.h".
 function(nk3d_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   if(NK3D_SHARED_LIBS)
     add_library(${name} SHARED ${A_SOURCES})
   else()
@@ -10,9 +10,6 @@ function(nk3d_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  if(A_PCH)
-    target_precompile_headers(${name} PRIVATE ${A_PCH})
-  endif()
 endfunction()
 
 # nk3d_add_test(<name> SOURCES ... [DEPS ...] [DISPLAY])

@@ -1,0 +1,351 @@
+// The roads a designer takes on the first day, walked in the real main window with the shipped
+// catalogues: a new room, a door and a window, a kitchen from the objects catalogue, the
+// floor and walls dressed, a contour in the curve editor, a lamp, the project saved and opened
+// again. Each road ends in a picture of the window. The pictures go to the folder that
+// NK3D_TOUR_IMAGES names (`make docs-images` points it at docs/images, the user guide's
+// pictures); every run checks that each picture shows something.
+#include "DisplayTestMain.h"
+#include "MainWindowTest.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/CatalogueSetup.h"
+#include "editing/LightShkaf.h"
+#include "controls/ui/FloatEdit.h"
+#include "engine/Camera.h"
+#include "engine/EngineMath.h"
+#include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Paths.h"
+#include "geometry/D3DMath.h"
+#include "mainwindow/ui/NewProjectDlg.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ui/FrameABaseFolder.h"
+#include "objects/ui/ObjectsBrowser.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
+#include "sketcher/ui/ViewSketcher.h"
+#include "startup/TextureIndex.h"
+#include "walls/ui/CoveringFrames.h"
+#include "walls/ui/DecorChooser.h"
+#include "walls/ui/RoomsMode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace Objects;
+
+namespace {
+
+class UserTour : public TMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        CatchMessages();
+        Paths::SetProgramFolder(dir.path());
+        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), dir.path());
+        Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+        Catalogue::InstallMaterialLookups();
+        TextureIndex().ScanTextures();
+        ASSERT_TRUE(Catalogue::CatalogueDatabases());
+        Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), dir.path());
+        Objects::OpenObjectDatabases({}, {}, {});
+        ASSERT_TRUE(Objects::ObjectDatabases());
+        OpenWindow(QSize(1280, 800));
+    }
+    void TearDown() override
+    {
+        TMainWindowTest::TearDown();
+        Objects::CloseObjectDatabases();
+        Catalogue::CloseCatalogueDatabases();
+    }
+
+    CMyD3DApp &App() { return *form->D3DApp(); }
+    CWallList &Walls() { return form->Rooms()->List(); }
+    CFurnitureTree &Tree() { return *form->FurnitureTree(); }
+    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+
+    // A picture of a widget for the guide; it must show more than a few flat colours.
+    void Picture(QWidget *w, const char *name)
+    {
+        App().Render();
+        QApplication::processEvents();
+        const QImage image = w->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 50) << name << " shows almost nothing";
+        const QString folder = qEnvironmentVariable("NK3D_TOUR_IMAGES");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            // Small files for the repository: at most 1000 pixels wide, 256 colours.
+            const QImage small = (image.width() > 1000 ? image.scaledToWidth(1000, Qt::SmoothTransformation) : image)
+                                     .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+            EXPECT_TRUE(small.save(folder + QLatin1Char('/') + QString::fromLatin1(name), "PNG", 9)) << name;
+        }
+    }
+    void Picture(const char *name) { Picture(form.get(), name); }
+
+    // One view over the panel looking straight down at the room, drawn as the plan.
+    void LookFromAbove()
+    {
+        form->ApplyLayout(1);
+        QApplication::processEvents();
+        App().SelectView(0);
+        form->ViewCamera(0)->SetViewAndProjection(1, {0, 20, 0}, {0, 0, 0}, {0, 0, 1}, 0.1f, 1000);
+        App().SetViewRenderMode(0, 1);
+        App().Render();
+    }
+    void LookIntoTheRoom(int view)
+    {
+        // Over the front wall, looking down at the kitchen along the back wall.
+        form->ViewCamera(view)->SetViewAndProjection(0, {1.6f, 5.0f, -3.0f}, {-0.4f, 0.6f, 0.6f}, {0, 1, 0}, 0.1f, 1000);
+        App().SetViewRenderMode(view, 0);
+    }
+    // The panel pixel of a plan point in view 0.
+    QPoint Pixel(float x, float y)
+    {
+        App().SelectView(0);
+        float sx = 0, sy = 0;
+        App().ProjectPlanPointF(x, y, sx, sy);
+        const RECT r = App().Views[0].Rect;
+        return QPoint(int(std::lround(sx)) + r.left, int(std::lround(sy)) + r.top);
+    }
+    void PlanClick(float x, float y)
+    {
+        const QPoint p = Pixel(x, y);
+        Send(QEvent::MouseMove, Pixel(x - 0.05f, y), Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // The objects catalogue's browser.
+    TFrameObjectsFolderTree *Browser() { return form->findChild<TFrameObjectsFolderTree *>(); }
+    QListWidget *List() { return Browser()->FrameABaseFolderTree1->List->ListView; }
+    QListWidgetItem *ItemNamed(const QString &name)
+    {
+        for (int i = 0; i < List()->count(); ++i)
+            if (List()->item(i)->text() == name) return List()->item(i);
+        return nullptr;
+    }
+    void ListMouse(QEvent::Type type, QPoint p)
+    {
+        QMouseEvent e(type, p, List()->viewport()->mapToGlobal(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(List()->viewport(), &e);
+    }
+    void OpenFolder(const QString &name)
+    {
+        // Back to the top of the catalogue first: each road opens its folder from there.
+        for (int i = 0; i < 8 && !ItemNamed(name) && Browser()->FrameABaseFolderTree1->List->CurrentFolder(); ++i)
+            Browser()->FrameABaseFolderTree1->List->GoUp();
+        QListWidgetItem *folder = ItemNamed(name);
+        ASSERT_TRUE(folder) << name.toStdString();
+        List()->scrollToItem(folder);
+        const QPoint at = List()->visualItemRect(folder).center();
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                          QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            ListMouse(type, at);
+    }
+    // A product pressed in the browser and dropped in the middle of view 0, then set at a place
+    // of the room: its box's left end at x, its back at z, turned by `turn` degrees about Y.
+    CFurnitureNode *Furnish(const char *name, float x, float z, float turn = 0)
+    {
+        QListWidgetItem *item = ItemNamed(QString::fromUtf8(name));
+        EXPECT_TRUE(item) << name;
+        if (!item) return nullptr;
+        List()->scrollToItem(item);
+        const QPoint at = List()->visualItemRect(item).center();
+        ListMouse(QEvent::MouseButtonPress, at);
+        ListMouse(QEvent::MouseButtonRelease, at);
+        const QPoint centre = ViewWidget()->geometry().center();
+        const int before = Tree().Count();
+        std::set<CFurnitureNode *> old;
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) old.insert(n);
+        Send(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseMove, centre + QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, centre + QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, centre + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(Tree().Count(), before + 1) << name;
+        CFurnitureNode *node = Tree().GetFirst();
+        while (node && old.count(node)) node = node->GetNext();
+        if (!node) return nullptr;
+        D3DMATRIX m = node->GetAbout()->m_mLocal;
+        if (turn != 0) {
+            D3DMATRIX r, turned;
+            SetRotateYMatrix(r, turn * float(M_PI) / 180);
+            MultiplyMatrix(turned, m, r);
+            m = turned;
+        }
+        Tree().SetNodeMatrix(node, m);
+        Tree().ApplyMatrix(node, nullptr);
+        D3DVECTOR lo, hi;
+        StartEmptyBox(lo, hi);
+        node->GetAbout()->AddCarriedBox(lo, hi);
+        m = node->GetAbout()->m_mLocal;
+        m(3, 0) += x - lo.x;
+        m(3, 2) += z - lo.z;
+        Tree().SetNodeMatrix(node, m);
+        Tree().ApplyMatrix(node, nullptr);
+        return node;
+    }
+};
+
+TEST_F(UserTour, ADesignersFirstDay)
+{
+    // A new room of 3.6 x 2.8 m from File > New (the dialog may be modal or not).
+    form->ShowNewProjectDialog = true;
+    TNewProjectDlg *dialog = form->NewProjectDlg();
+    ASSERT_TRUE(dialog);
+    bool filled = false;
+    auto fill = [&] {
+        if (filled || !dialog->isVisible()) return;
+        filled = true;
+        QTest::mouseClick(dialog->Templ1, Qt::LeftButton);
+        dialog->RoomLength->WriteValue(3600);
+        dialog->RoomWidth->WriteValue(2800);
+        Picture(dialog, "new-project.png");
+        QTest::mouseClick(dialog->CreateBtn, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, dialog, fill);
+    form->NewItemClick();
+    fill();
+    QApplication::processEvents();
+    ASSERT_TRUE(filled);
+    ASSERT_EQ(Walls().GetWallCount(), 4);
+    ASSERT_EQ(Walls().rooms.size(), 1u);
+    Picture("new-room.png");
+
+    // The rooms mode over the plan: a door and a window dropped into the walls.
+    LookFromAbove();
+    Command("BtnRoom")->setChecked(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->Rooms()->RoomMode());
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (int i = 0; i < Walls().GetWallCount(); ++i)
+        for (FPOINT p : {Walls().GetWall(i)->start, Walls().GetWall(i)->end})
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    Command("BtnRoomDoors")->trigger();
+    PlanClick(x0 + 0.6f * (x1 - x0), y0);
+    Command("BtnRoomWindows")->trigger();
+    PlanClick(x0 + 0.5f * (x1 - x0), y1);
+    EXPECT_EQ(Walls().openings.size(), 2u);
+    Command("BtnRoomWalls")->trigger();
+    Picture("walls.png");
+    Command("BtnRoomWalls")->trigger();
+
+    // The floor and the walls dressed from the coverings page's catalogue buttons.
+    Command("BtnRoom")->setChecked(false);
+    Command("BtnRoom")->setChecked(true);
+    QApplication::processEvents();
+    TRoomPropFrm *coverings = form->Rooms()->CoveringsFrame();
+    ASSERT_TRUE(coverings->isVisible());
+    auto dress = [&](TUseWallMaterialFrm *frame, const QString &name, const char *picture) {
+        frame->MaterialCatBtn->click();
+        TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
+        ASSERT_TRUE(chooser && chooser->isVisible());
+        chooser->SelectMaterial(name);
+        if (picture) Picture(chooser, picture);
+        chooser->SelectButton->click();
+    };
+    dress(coverings->UseWallMaterialFrm1, QStringLiteral("Паркет дуб"), "decor-chooser.png");
+    dress(coverings->UseWallMaterialFrm3, QStringLiteral("Стена кирпич"), nullptr);
+    TFormDBSelWallMaterial::Existing()->CloseButton->click();
+    EXPECT_EQ(Walls().rooms[0]->floorMaterial.Name, QStringLiteral("Паркет дуб"));
+    LookIntoTheRoom(0);
+    Picture("coverings.png");
+    Command("BtnRoom")->setChecked(false);
+
+    // A kitchen from the objects catalogue along the back wall, a table and two chairs.
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(Browser()->isVisible());
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    const float zBack = 1.4f - 0.1f - 0.56f;
+    Furnish("Стол-тумба 600", -1.7f, zBack);
+    Furnish("Стол-тумба под мойку 800", -1.1f, zBack);
+    Furnish("Стол-тумба 600", -0.3f, zBack);
+    OpenFolder(QStringLiteral("Кухня - верхние модули"));
+    Furnish("Шкаф навесной 600", -1.7f, 1.3f - 0.32f);
+    Furnish("Шкаф навесной 600", -0.3f, 1.3f - 0.32f);
+    OpenFolder(QStringLiteral("Столы"));
+    Furnish("Стол обеденный 1200", 0.3f, -0.6f);
+    OpenFolder(QStringLiteral("Стулья"));
+    Furnish("Стул", 0.7f, -1.1f);
+    Furnish("Стул", 0.7f, 0.3f, 180);
+    Tree().DeselectAll();
+    LookIntoTheRoom(0);
+    Picture("catalogue.png");
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+
+    // A lamp: press where it goes, drag to where it points.
+    Command("mmaLight2")->trigger();
+    ASSERT_EQ(GetMouseMode(), MOUSE_MODE_LIGHTS);
+    App().SelectView(0);
+    const QPoint centre = ViewWidget()->geometry().center();
+    Send(QEvent::MouseMove, centre + QPoint(-40, -120), Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, centre + QPoint(-40, -120), Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, centre + QPoint(0, 40), Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, centre + QPoint(0, 40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(LightShkaf::List().size(), 1u);
+    Picture("lamps.png");
+    Command("BtnRoomLight")->trigger();
+
+    // The curve editor over a top view: a rectangle with a round hole.
+    LookFromAbove();
+    form->ViewCamera(0)->SetViewAndProjection(1, {0, 20, 0}, {0, 0, 0}, {0, 0, 1}, 0.1f, 1000);
+    Command("mmaSketcher")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->Sketcher()->FindSketch(0));
+    auto press = [&](const char *name) {
+        auto *b = form->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    auto click = [&](QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, at, button, button);
+        Send(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    };
+    const QPoint c = ViewWidget()->geometry().center();
+    press("sbRectangleCreation");
+    click(c + QPoint(-150, -100));
+    click(c + QPoint(150, 100));
+    press("sbCircleCreation");
+    click(c);
+    click(c + QPoint(50, 0));
+    click(c, Qt::RightButton);
+    Picture("curve-editor.png");
+    Command("mmaSketcher")->trigger();
+    Command("BtnObjects")->trigger();
+    QApplication::processEvents();
+
+    // Saved and opened again: the kitchen in the four views.
+    const QString file = dir.filePath(QStringLiteral("kitchen.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    const int objects = Tree().Count();
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(Tree().Count(), objects);
+    EXPECT_EQ(Walls().openings.size(), 2u);
+    form->ApplyLayoutWithViews(4);
+    QApplication::processEvents();
+    for (int v = 0; v < 4; ++v)
+        if (form->ViewCamera(v)->m_iProjection == 0) LookIntoTheRoom(v);
+    Picture("kitchen.png");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

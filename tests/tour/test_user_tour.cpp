@@ -90,7 +90,7 @@ protected:
             QDir().mkpath(folder);
             // Small files for the repository: at most 1000 pixels wide, 256 colours.
             const QImage small = (image.width() > 1000 ? image.scaledToWidth(1000, Qt::SmoothTransformation) : image)
-                                     .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+                                     .convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
             EXPECT_TRUE(small.save(folder + QLatin1Char('/') + QString::fromLatin1(name), "PNG", 9)) << name;
         }
     }

@@ -104,6 +104,7 @@ protected:
         App().SelectView(0);
         form->ViewCamera(0)->SetViewAndProjection(1, {0, 20, 0}, {0, 0, 0}, {0, 0, 1}, 0.1f, 1000);
         App().SetViewRenderMode(0, 1);
+        form->FitAllViews(false);
         App().Render();
     }
     void LookIntoTheRoom(int view)

@@ -54,9 +54,8 @@ void TranslateControl(QWidget *w)
 {
     if (!w->property(KeepTextsProperty).toBool()) {
         Look([&] { return w->toolTip(); }, [&](const QString &t) { w->setToolTip(t); });
-        // A tool bar's title shows in the window's menu of tool bars.
-        if (qobject_cast<QToolBar *>(w))
-            Look([&] { return w->windowTitle(); }, [&](const QString &t) { w->setWindowTitle(t); });
+        // A tool bar's title shows in the window's menu of tool bars, a page's in its dock.
+        Look([&] { return w->windowTitle(); }, [&](const QString &t) { w->setWindowTitle(t); });
         if (auto *label = qobject_cast<QLabel *>(w)) {
             Look([&] { return label->text(); }, [&](const QString &t) { label->setText(t); });
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {

@@ -280,6 +280,18 @@ TEST_F(MainWindowEditing, UndoAndRedoOfATurnWithTheTurnToolKeepTheTurn)
     redo();
     redo();
     expectPlacement(turned, "both redone");
+
+    // Turned first, picked again and moved: undoing the move keeps the turn, and so does its redo.
+    Click(Screen(Centre(NodeNear(moved.x))));
+    const D3DVECTOR from = Centre(NodeNear(moved.x));
+    Drag(Screen(from), Screen({from.x - 0.4f, from.y, from.z}));
+    const std::array<float, 5> movedTurned = placement();
+    ASSERT_LT(movedTurned[0], from.x - 0.2f);
+    EXPECT_NEAR(movedTurned[3], turned[3], 1e-3);
+    undo();
+    expectPlacement(turned, "the move undone");
+    redo();
+    expectPlacement(movedTurned, "the move redone");
 }
 
 TEST_F(MainWindowEditing, SelectionBandIsShownWhileDraggedAndSelectsTheObjectsInside)

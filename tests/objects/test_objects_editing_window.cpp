@@ -1,6 +1,6 @@
-// The material page on a product of the default catalogue in the running window: a face of a
-// base unit takes a decor through "Изменить материал", shows it at once, is one undo step and
-// keeps it through a save and a reopen.
+// A product of the default catalogue edited in the running window: a face of a base unit takes
+// a decor on the material page ("Изменить материал"), shows it at once, is one undo step and
+// keeps it through a save and a reopen; a turn with the turn tool is undone and redone.
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
 #include "catalogue/Rows.h"
@@ -22,6 +22,11 @@
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 #include "scene/FurnitureTree.h"
+#include "scene/HierarchyTree.h"
+#include "editing/EditSteps.h"
+#include "editing/SceneEdit.h"
+#include "engine/Controler.h"
+#include "scene/FurnitureAbout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,13 +35,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+
 
 #include <gtest/gtest.h>
 
 using namespace Objects;
 
 namespace {
-class MaterialPageWindow : public ::testing::Test {
+class CatalogueObjectWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -95,7 +102,72 @@ protected:
 };
 }
 
-TEST_F(MaterialPageWindow, AFaceTakesADecorAtOnceAsOneUndoStepAndKeepsItThroughSaveAndOpen)
+// Moved, then turned with the turn tool by the mouse in the top view: undo and redo of the turn
+// put the unit back where and as it was each time.
+TEST_F(CatalogueObjectWindow, UndoAndRedoOfATurnWithTheTurnToolKeepTheTurn)
+{
+    TDBRowObjectProduct *base = Product(QStringLiteral("Стол-тумба 600"));
+    ASSERT_TRUE(base);
+    UndoRedo::BeginAdd(1, QStringLiteral("insert"));
+    ASSERT_GE(InsertToScene(*base, &Tree(), 0), 0);
+    UndoRedo::EndAdd(nullptr);
+    CMyD3DApp &app = *form->D3DApp();
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    app.SelectView(2);
+    const auto place = [&] {
+        Tree().ApplyAllMatrices();
+        // A leaf's world matrix: what the views draw.
+        CFurnitureIterator leaves(Tree().GetFirst()->GetChild());
+        const D3DMATRIX &w = leaves.GetNode()->GetAbout()->m_mWorld;
+        return std::array<float, 4>{w(3, 0), w(3, 2), w(0, 0), w(0, 2)};
+    };
+    const auto expectPlace = [&](const std::array<float, 4> &expected, const char *step) {
+        const std::array<float, 4> now = place();
+        for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], expected[i], 1e-3) << step << " " << i;
+    };
+    // Moved by the navigation of the tree, turned by the tool's own step.
+    Tree().DeselectAll();
+    PickObject(&Tree(), AsComplexMesh(CFurnitureIterator(Tree().GetFirst()->GetChild()).GetNode()->GetData()->m_pMesh), nullptr);
+    ASSERT_TRUE(TreeControler(&Tree())->Common());
+    EditSteps::OpenMotionGroup(&Tree());
+    MoveSelection(&Tree(), 0.4f, 0, 0.2f);
+    EditSteps::CloseMotionGroup(&Tree());
+    const std::array<float, 4> moved = place();
+    Command("BtnObjRotate")->trigger();
+    EditSteps::RecordTurnOrScale(&Tree(), TreeControler(&Tree()));
+    RotateSelection(&Tree(), 0, 0.6f, 0);
+    Command("BtnObjRotate")->trigger();
+    const std::array<float, 4> turned = place();
+    ASSERT_GT(std::abs(turned[3] - moved[3]), 0.3f);
+    const auto undo = [&] { Command("mmaUndo")->trigger(); };
+    const auto redo = [&] { Command("mmaRedo")->trigger(); };
+    undo();
+    expectPlace(moved, "undo");
+    redo();
+    expectPlace(turned, "redo");
+    undo();
+    undo();
+    redo();
+    redo();
+    expectPlace(turned, "both redone");
+
+    // Picked again and moved: undoing the move keeps the turn, and so does its redo.
+    Tree().DeselectAll();
+    TreeControler(&Tree())->Select(nullptr);
+    PickObject(&Tree(), AsComplexMesh(CFurnitureIterator(Tree().GetFirst()->GetChild()).GetNode()->GetData()->m_pMesh), nullptr);
+    EditSteps::OpenMotionGroup(&Tree());
+    MoveSelection(&Tree(), -0.3f, 0, 0);
+    EditSteps::CloseMotionGroup(&Tree());
+    EditSteps::EndMotion(&Tree());
+    const std::array<float, 4> movedAgain = place();
+    undo();
+    expectPlace(turned, "the move undone");
+    redo();
+    expectPlace(movedAgain, "the move redone");
+}
+
+TEST_F(CatalogueObjectWindow, AFaceTakesADecorAtOnceAsOneUndoStepAndKeepsItThroughSaveAndOpen)
 {
     TDBRowObjectProduct *base = Product(QStringLiteral("Стол-тумба 600"));
     ASSERT_TRUE(base);

@@ -169,6 +169,23 @@ TEST_F(FormTest, BaseFormTranslatesItsTextsWhenBuilt)
     EXPECT_FALSE(IsFormTranslated(&dialog));   // the activation pass still runs once
 }
 
+// A second pass over a form (the main window after its first showing) keeps what an editable
+// combo shows typed, as a wall's thickness of 365 among the items 100 and 240.
+TEST_F(FormTest, ASecondPassKeepsAComboBoxsTypedText)
+{
+    QWidget form;
+    auto *combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->addItems({QStringLiteral("100"), QStringLiteral("240")});
+    combo->setEditText(QStringLiteral("365"));
+    QStringList seen;
+    QObject::connect(combo, &QComboBox::editTextChanged, [&](const QString &t) { seen << t; });
+    TranslateForm(&form);
+    RetranslateForm(&form);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("365"));
+    EXPECT_FALSE(seen.contains(QStringLiteral("100"))) << seen.join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(FormTest, SplashStepsAtMostOnceIn200Ms)
 {
     qint64 now = 1000;

@@ -83,6 +83,16 @@ protected:
             if (products->At(i)->GetName() == name) return products->At(i);
         return nullptr;
     }
+    // A base unit of the catalogue in the scene, as one undo step.
+    void InsertBaseUnit()
+    {
+        TDBRowObjectProduct *base = Product(QStringLiteral("Стол-тумба 600"));
+        ASSERT_TRUE(base);
+        UndoRedo::BeginAdd(1, QStringLiteral("insert"));
+        const int inserted = InsertToScene(*base, &Tree(), 0);
+        UndoRedo::EndAdd(nullptr);
+        ASSERT_GE(inserted, 0);
+    }
     // The element's mesh groups' names and the red, green and blue of their diffuse colours.
     static std::string Groups(CFurnitureNode *leaf)
     {
@@ -106,11 +116,7 @@ protected:
 // put the unit back where and as it was each time.
 TEST_F(CatalogueObjectWindow, UndoAndRedoOfATurnWithTheTurnToolKeepTheTurn)
 {
-    TDBRowObjectProduct *base = Product(QStringLiteral("Стол-тумба 600"));
-    ASSERT_TRUE(base);
-    UndoRedo::BeginAdd(1, QStringLiteral("insert"));
-    ASSERT_GE(InsertToScene(*base, &Tree(), 0), 0);
-    UndoRedo::EndAdd(nullptr);
+    ASSERT_NO_FATAL_FAILURE(InsertBaseUnit());
     CMyD3DApp &app = *form->D3DApp();
     form->ApplyLayout(1);
     QApplication::processEvents();
@@ -169,11 +175,7 @@ TEST_F(CatalogueObjectWindow, UndoAndRedoOfATurnWithTheTurnToolKeepTheTurn)
 
 TEST_F(CatalogueObjectWindow, AFaceTakesADecorAtOnceAsOneUndoStepAndKeepsItThroughSaveAndOpen)
 {
-    TDBRowObjectProduct *base = Product(QStringLiteral("Стол-тумба 600"));
-    ASSERT_TRUE(base);
-    UndoRedo::BeginAdd(1, QStringLiteral("insert"));
-    ASSERT_GE(InsertToScene(*base, &Tree(), 0), 0);
-    UndoRedo::EndAdd(nullptr);
+    ASSERT_NO_FATAL_FAILURE(InsertBaseUnit());
     CFurnitureNode *node = Tree().GetFirst();
     ASSERT_TRUE(node);
     Tree().DeselectAll();

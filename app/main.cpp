@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     AddApplicationForm(1, QStringLiteral("TSDIAppForm"), [] {
         auto *form = new TSDIAppForm;
         form->ShowNewProjectDialog = true;
+        form->RestoreWindowPlace();
         // The start-up benchmark: the program ends once the views have shown their first frame.
         if (qEnvironmentVariableIsSet("NK3D_QUIT_AFTER_FIRST_FRAME")) {
             auto *poll = new QTimer(form);

@@ -437,14 +437,20 @@ void TInfoMaterial::UpdateRenderName()
         if (const auto decor = Look(services.DecorRow, FName)) FRenderName = decor->Color;
         return;
     }
+    // A face takes a plate, or a decor chosen for it on the material page, or a render
+    // material of the catalogue by its own name (as the catalogue's products name theirs).
+    const auto faceRender = [&services](const QString &name) {
+        if (const auto plate = Look(services.PlateRow, name)) return plate->FrontColor;
+        if (const auto decor = Look(services.DecorRow, name)) return decor->Color;
+        return Look(services.RenderRow, name) ? name : QString();
+    };
     if (FIndex > 0 && !FollowsFace(FName)) {
         if (const auto edge = Look(services.EdgeRow, FName)) FRenderName = edge->FrontColor;
     } else if (FIndex > 0) {
         // In the planners the edges show the face; elsewhere they stay plain.
-        if (IsPlannerView(Node()))
-            if (const auto plate = Look(services.PlateRow, Face()->FName)) FRenderName = plate->FrontColor;
-    } else if (const auto plate = Look(services.PlateRow, FName)) {
-        FRenderName = plate->FrontColor;
+        if (IsPlannerView(Node())) FRenderName = faceRender(Face()->FName);
+    } else {
+        FRenderName = faceRender(FName);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/Translate.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 QStringList ProjectFileFilters(bool save, const QString &programTitle)
@@ -25,4 +26,14 @@ QString NotAProjectMessage(const QString &fileName)
 {
     return TranslateText(QStringLiteral("Файл «%1» не является проектом. Открытый проект не изменен."))
         .arg(QFileInfo(fileName).fileName());
+}
+
+QString DialogStartFolder(const QString &shownName, const QString &defaultName, const QString &lastFolder,
+                          const QString &dataFolder)
+{
+    const QFileInfo shown(shownName);
+    const bool own = !shownName.isEmpty() && shown.absoluteFilePath() != QFileInfo(defaultName).absoluteFilePath();
+    if (own && shown.absoluteDir().exists()) return shown.absolutePath();
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return QFileInfo(lastFolder).absoluteFilePath();
+    return dataFolder;
 }

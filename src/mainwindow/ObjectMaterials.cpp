@@ -24,18 +24,19 @@ _COMPLEXMESH *EntryOf(CFurnitureNode *leaf)
 }
 
 // The slots of the leaf's first analysis record named `item` take the decor `name`; false when
-// the leaf has no such slot (then its mesh groups are changed by name). A panel's slots hold a
-// plate and edge bands, which a decor is not: a panel keeps the change on its mesh groups.
+// the leaf has no such slot (then its mesh groups are changed by name). The slots keep the
+// decor with the project and record the change for undo. A panel's face takes the decor in
+// place of its plate; its edge bands keep theirs.
 bool AssignThroughSlots(CFurnitureNode *leaf, const QString &item, const QString &name)
 {
     TInfoFurnitureNode *node = GetInfoNode(leaf);
-    if (node && node->GetType() == TInfoFurnitureNode::TypePanel) return false;
     TInfoObj *record = node ? node->GetObject(0) : nullptr;
     if (!record) return false;
+    const bool panel = node->GetType() == TInfoFurnitureNode::TypePanel;
     bool any = false;
     for (uint32_t i = 0; i < record->Materials.Count(); ++i) {
         TInfoMaterial *slot = record->Materials.Get(i);
-        if (slot->Name() != item) continue;
+        if (slot->Name() != item || (panel && i > 0)) continue;
         slot->SetMaterial(name);
         any = true;
     }

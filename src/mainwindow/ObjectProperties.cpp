@@ -19,14 +19,24 @@ namespace ObjectProperties {
 
 namespace {
 long double &Size(PRODUCTDESCRIPTION &d, int axis) { return axis == 0 ? d.width : axis == 1 ? d.height : d.depth; }
+
+// The description keeps its sizes as the catalogue gives them: its first number (`height`) is
+// the product's width, its second (`width`) the height, its third the depth.
+template <class D> auto &ShownSize(D &d, int i) { return i == 0 ? d.height : i == 1 ? d.width : d.depth; }
+
+// A size or a price: a finite number, not below zero.
+bool ReadAmount(const QString &text, double &value)
+{
+    return NumberFormat::TryParseFloat(text, value) && std::isfinite(value) && value >= 0;
+}
 }
 
 TTexts Texts(const PRODUCTDESCRIPTION &d)
 {
     return {d.name, d.article,
             QStringLiteral("%1x%2x%3")
-                .arg(NumberFormat::FloatToStr(double(d.width)), NumberFormat::FloatToStr(double(d.height)),
-                     NumberFormat::FloatToStr(double(d.depth))),
+                .arg(NumberFormat::FloatToStr(double(ShownSize(d, 0))), NumberFormat::FloatToStr(double(ShownSize(d, 1))),
+                     NumberFormat::FloatToStr(double(ShownSize(d, 2)))),
             NumberFormat::FloatToStr(double(d.price))};
 }
 
@@ -35,19 +45,19 @@ bool Read(const TTexts &texts, PRODUCTDESCRIPTION &into, QString &error)
     const QStringList sizes = texts.Size.split(QLatin1Char('x'));
     double value[3] = {};
     bool sizesRead = sizes.size() == 3;
-    for (int i = 0; sizesRead && i < 3; ++i) sizesRead = NumberFormat::TryParseFloat(sizes[i], value[i]);
+    for (int i = 0; sizesRead && i < 3; ++i) sizesRead = ReadAmount(sizes[i], value[i]);
     if (!sizesRead) {
         error = TranslateText(QStringLiteral("Габариты: введите ширину, высоту и глубину через x, например 600x720x560."));
         return false;
     }
     double price = 0;
-    if (!NumberFormat::TryParseFloat(texts.Price, price)) {
-        error = TranslateText(QStringLiteral("Цена: введите число."));
+    if (!ReadAmount(texts.Price, price)) {
+        error = TranslateText(QStringLiteral("Цена: введите число не меньше нуля."));
         return false;
     }
     into.name = texts.Name;
     into.article = texts.Article;
-    for (int i = 0; i < 3; ++i) Size(into, i) = value[i];
+    for (int i = 0; i < 3; ++i) ShownSize(into, i) = value[i];
     into.price = price;
     return true;
 }

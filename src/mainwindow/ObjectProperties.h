@@ -1,8 +1,9 @@
 #pragma once
 // The product description of one scene object as the properties dialog and the parameters
-// frame edit it: name, article, the sizes "600x720x560" (width, height, depth; a Latin x
-// between) and the price. Every field is checked before anything is written, and the object is
-// found again by its key, so a deleted object or a text that is no number changes nothing.
+// frame edit it: name, article, the sizes "600x720x560" (width, height, depth, as the message
+// names them; a Latin x between) and the price. Every field is checked before anything is
+// written, and the object is found again by its key, so a deleted object or a text that is no
+// number, or a negative size or price, changes nothing.
 #include <QString>
 
 #include <cstdint>

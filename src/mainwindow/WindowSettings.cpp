@@ -3,7 +3,8 @@
 #include "framework/IniFile.h"
 
 namespace {
-const QString Gui = QStringLiteral("GUI"), Interface = QStringLiteral("INTERFACE"), StartWin = QStringLiteral("STARTWIN");
+const QString Gui = QStringLiteral("GUI"), Interface = QStringLiteral("INTERFACE"), StartWin = QStringLiteral("STARTWIN"),
+              MainForm = QStringLiteral("MainForm");
 
 // An integer key kept only when it lies in [low, high].
 void ReadRange(const TIniFile &ini, const QString &section, const QString &key, int low, int high, int &value)
@@ -44,4 +45,39 @@ bool WriteWindowSwitches(const QString &settings, const TWindowSwitches &s)
         written = ini.WriteInteger(*section, key, kv.second) && written;
     }
     return written;
+}
+
+bool ReadWindowPlace(const QString &settings, TWindowPlace &place)
+{
+    const TIniFile ini(settings);
+    const QRect normal(ini.ReadInteger(MainForm, QStringLiteral("Left"), 0), ini.ReadInteger(MainForm, QStringLiteral("Top"), 0),
+                       ini.ReadInteger(MainForm, QStringLiteral("Width"), 0),
+                       ini.ReadInteger(MainForm, QStringLiteral("Height"), 0));
+    if (normal.width() <= 0 || normal.height() <= 0) return false;
+    place.Normal = normal;
+    place.Maximized = ini.ReadBool(MainForm, QStringLiteral("Maximized"), false);
+    return true;
+}
+
+bool WriteWindowPlace(const QString &settings, const TWindowPlace &place)
+{
+    TIniFile ini(settings);
+    ini.BeginUpdate();
+    const std::pair<const char *, int> values[] = {{"Left", place.Normal.left()},
+                                                   {"Top", place.Normal.top()},
+                                                   {"Width", place.Normal.width()},
+                                                   {"Height", place.Normal.height()},
+                                                   {"Maximized", place.Maximized}};
+    for (const auto &[key, value] : values) ini.WriteInteger(MainForm, QString::fromLatin1(key), value);
+    return ini.EndUpdate();
+}
+
+QString ReadLastProjectFolder(const QString &settings)
+{
+    return TIniFile(settings).ReadString(MainForm, QStringLiteral("LastProjectFolder"), QString());
+}
+
+bool WriteLastProjectFolder(const QString &settings, const QString &folder)
+{
+    return TIniFile(settings).WriteString(MainForm, QStringLiteral("LastProjectFolder"), folder);
 }

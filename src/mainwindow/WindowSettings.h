@@ -3,6 +3,9 @@
 // rulers, transparent walls and scene simplification, [INTERFACE] Hints, [STARTWIN] Button (the
 // new-project dialog's room template). Read at the first showing, written at close. The box
 // display ([INTERFACE] "Wireframe mode") is written but never read: every run starts without it.
+// Beside them the window's own place ([MainForm]) and the folder of the last project opened or
+// saved ([MainForm] LastProjectFolder), where the file dialogs start.
+#include <QRect>
 #include <QString>
 
 struct TWindowSwitches {
@@ -23,3 +26,17 @@ struct TWindowSwitches {
 void ReadWindowSwitches(const QString &settings, TWindowSwitches &state);
 // False when the file could not be written (it is then unchanged).
 bool WriteWindowSwitches(const QString &settings, const TWindowSwitches &state);
+
+// The main window's normal (not maximised) rectangle in screen pixels and whether it was
+// maximised: [MainForm] Left, Top, Width, Height, Maximized.
+struct TWindowPlace {
+    QRect Normal;
+    bool Maximized = false;
+};
+
+// False, `place` unchanged, when no rectangle of positive size is stored.
+bool ReadWindowPlace(const QString &settings, TWindowPlace &place);
+bool WriteWindowPlace(const QString &settings, const TWindowPlace &place);
+// Empty when none is stored.
+QString ReadLastProjectFolder(const QString &settings);
+bool WriteLastProjectFolder(const QString &settings, const QString &folder);

@@ -236,3 +236,44 @@ TEST_F(FloatEditTest, TypingRaisesOnChangeOnlyWhenNotDisabled)
     TypeOverAll(QStringLiteral("3"));
     EXPECT_GT(changes.count(), 0);
 }
+
+// The room size of a new project (0 to 10000000): "-3000" typed over 5000 once became 30005000,
+// taken as the bound without a word.
+TEST_F(FloatEditTest, ATypedNumberOutOfRangeIsRefusedWithTheBoundsWarning)
+{
+    const QString warning = U("Результат выходит за рамки допустимого значения (");
+    // Typed over the whole text of 5000 (clamped into the field's range first).
+    const struct {
+        double min, max;
+        bool wrap;
+        const char *typed;
+        double value;          // after typing
+        const char *bound;     // the end of the warning; null: no warning
+    } cases[] = {{0, 10000000, false, "-3000", 3000, "(0)"},          // the sign refused, the digits taken
+                 {0, 10000000, false, "99999999", 9999999, "(10000000)"},
+                 {0, 10000000, false, "12000", 12000, nullptr},
+                 {-10, 10, false, "-50", -5, "(-10)"},
+                 {-10, 10, false, "-7", -7, nullptr},
+                 {0, 100, false, "150", 15, "(100)"},
+                 {10, 100, false, "5", 100, nullptr},             // may be the start of 50
+                 {0, 359, true, "400", 0, nullptr}};              // a wrapping field takes it round
+    for (const auto &c : cases) {
+        FWarnings.clear();
+        FEdit.WriteMin(c.min);
+        FEdit.WriteMax(c.max);
+        FEdit.SetWrap(c.wrap);
+        FEdit.WriteValue(std::clamp(5000.0, c.min, c.max));
+        TypeOverAll(QString::fromLatin1(c.typed));
+        EXPECT_EQ(FEdit.Value(), c.value) << c.typed;
+        if (!c.bound) {
+            EXPECT_TRUE(FWarnings.isEmpty()) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(FWarnings.size(), 1) << c.typed;
+        EXPECT_TRUE(FWarnings.first().startsWith(warning)) << c.typed;
+        EXPECT_TRUE(FWarnings.first().endsWith(QString::fromLatin1(c.bound))) << c.typed << " " << FWarnings.first().toStdString();
+        // The text shows the value in use, never the refused number.
+        EXPECT_EQ(FEdit.text(), QString::number(c.value, 'g', 10)) << c.typed;
+    }
+    FEdit.SetWrap(false);
+}

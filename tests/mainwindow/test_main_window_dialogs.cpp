@@ -271,8 +271,9 @@ TEST_F(Dialogs, TheProductDescriptionOfTheSelectedObjectChangesOnlyWhenEveryFiel
         EXPECT_EQ(dialog->isVisible(), !c.taken) << c.size << " " << c.price;
     }
     EXPECT_EQ(messages.size(), 2);
-    EXPECT_EQ(double(product.width), 600);
-    EXPECT_EQ(double(product.height), 720);
+    // The description's first size (`height`) is the width the field names first.
+    EXPECT_EQ(double(product.height), 600);
+    EXPECT_EQ(double(product.width), 720);
     EXPECT_EQ(double(product.depth), 560);
     EXPECT_EQ(double(product.price), 1500);
 

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <array>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,68 @@ TEST_F(MainWindowEditing, LegacyProjectObjectsAreEditedWithTheMouseAndEveryStepU
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Разгруппировка объектов"));
     undo();
     EXPECT_EQ(Tree().Count(), 1);
+}
+
+// A box moved, then turned with the turn tool: undo and redo of the turn put it back where
+// and as it was each time (redo once brought it back moved but unturned).
+TEST_F(MainWindowEditing, UndoAndRedoOfATurnWithTheTurnToolKeepTheTurn)
+{
+    OpenAndLook();
+    CFurnitureNode *a = NodeNear(0);
+    const D3DVECTOR start = Centre(a);
+    Click(Screen(start));
+    ASSERT_TRUE(Tree().IsSelected(a));
+    Drag(Screen(start), Screen({start.x + 0.5f, start.y, start.z}));
+    const D3DVECTOR moved = Centre(a);
+    ASSERT_GT(moved.x - start.x, 0.3f);
+    Command("BtnObjRotate")->trigger();
+    Drag(Screen(moved), Screen(moved) - QPoint(0, 40));
+    Command("BtnObjRotate")->trigger();
+    // The placement of the box as the scene draws it: its world matrix and its centre.
+    const auto placement = [&] {
+        Tree().ApplyAllMatrices();
+        const D3DMATRIX &w = NodeNear(moved.x)->GetAbout()->m_mWorld;
+        return std::array<float, 5>{Centre(NodeNear(moved.x)).x, Centre(NodeNear(moved.x)).z, w(0, 0), w(0, 2), w(2, 0)};
+    };
+    const std::array<float, 5> turned = placement();
+    ASSERT_GT(std::abs(turned[3]), 0.3f) << "the box is turned about the vertical";
+    const auto expectPlacement = [&](const std::array<float, 5> &expected, const char *step) {
+        const std::array<float, 5> now = placement();
+        for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], expected[i], 1e-3) << step << " " << i;
+    };
+    const auto undo = [&] { Command("mmaUndo")->trigger(); };
+    const auto redo = [&] { Command("mmaRedo")->trigger(); };
+    undo();
+    const std::array<float, 5> unturned = placement();
+    EXPECT_NEAR(unturned[2], 1, 1e-3);
+    EXPECT_NEAR(unturned[0], moved.x, 1e-3);
+    redo();
+    expectPlacement(turned, "redo");
+    // Twice more, with the selection changed in between.
+    undo();
+    expectPlacement(unturned, "undo again");
+    Tree().DeselectAll();
+    TreeControler(&Tree())->Select(nullptr);
+    redo();
+    expectPlacement(turned, "redo again");
+    undo();
+    undo();
+    EXPECT_NEAR(Centre(NodeNear(start.x)).x, start.x, 1e-3);
+    redo();
+    redo();
+    expectPlacement(turned, "both redone");
+
+    // Turned first, picked again and moved: undoing the move keeps the turn, and so does its redo.
+    Click(Screen(Centre(NodeNear(moved.x))));
+    const D3DVECTOR from = Centre(NodeNear(moved.x));
+    Drag(Screen(from), Screen({from.x - 0.4f, from.y, from.z}));
+    const std::array<float, 5> movedTurned = placement();
+    ASSERT_LT(movedTurned[0], from.x - 0.2f);
+    EXPECT_NEAR(movedTurned[3], turned[3], 1e-3);
+    undo();
+    expectPlacement(turned, "the move undone");
+    redo();
+    expectPlacement(movedTurned, "the move redone");
 }
 
 TEST_F(MainWindowEditing, SelectionBandIsShownWhileDraggedAndSelectsTheObjectsInside)

@@ -11,7 +11,12 @@
 #include "controls/ui/FloatEdit.h"
 
 #include <QAction>
+#include <functional>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -32,14 +37,16 @@ protected:
         MainWindow::TearDown();
         Paths::SetProgramFolder(before);
     }
-    // The program's window: the start window and the new-project dialog on.
-    void Reopen()
+    // The program's window: the start window and the new-project dialog on; `restore`: at the
+    // size and place of the last run, as the program starts it.
+    void Reopen(bool restore = false)
     {
         form = std::make_unique<TSDIAppForm>();
         form->ShowNewProjectDialog = true;
         form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
         form->ChooseFileHook = [this](bool) { return chosen; };
-        form->resize(1000, 700);
+        if (restore) form->RestoreWindowPlace();
+        else form->resize(1000, 700);
         form->show();
         QApplication::processEvents();
     }
@@ -89,18 +96,56 @@ TEST_F(StartWindow, TheStartWindowGivesTheFirstRoomAndCanBeTurnedOff)
     EXPECT_EQ(Walls().GetWallCount(), 3);
 }
 
-TEST_F(StartWindow, NewProjectDialogLeavesOnlyByItsButtonsAndBuildsTheChosenRoom)
+TEST_F(StartWindow, NewProjectDialogCanBeCancelledAndBuildsTheChosenRoom)
 {
     Click(form->StartDialog()->sbNew);
+    ASSERT_EQ(Walls().GetWallCount(), 3);
+    const QString caption = form->windowTitle();
     form->NewItemClick();
     TNewProjectDlg *dialog = form->NewProjectDlg();
     ASSERT_TRUE(dialog->isVisible());
-    EXPECT_EQ(Walls().GetWallCount(), 0); // the old room went with the old project
-    // Esc and the window's close leave it up.
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    dialog->close();
-    QApplication::processEvents();
-    ASSERT_TRUE(dialog->isVisible());
+    // The current project stays until the new one is built.
+    EXPECT_EQ(Walls().GetWallCount(), 3);
+
+    // Esc in a size field, Esc on the dialog and its close button cancel it, the project and
+    // the sizes as they were.
+    const std::function<void()> cancels[] = {
+        [&] {
+            dialog->RoomWidth->setFocus();
+            QTest::keyClick(dialog->RoomWidth, Qt::Key_Escape);
+        },
+        [&] { QTest::keyClick(dialog, Qt::Key_Escape); },
+        [&] { dialog->close(); }};
+    for (const auto &cancel : cancels) {
+        if (!dialog->isVisible()) form->NewItemClick();
+        ASSERT_TRUE(dialog->isVisible());
+        cancel();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(form->isEnabled());
+        EXPECT_EQ(Walls().GetWallCount(), 3);
+        EXPECT_EQ(form->windowTitle(), caption);
+        EXPECT_EQ(dialog->RoomWidth->Value(), 5000);
+    }
+
+    // A negative size is refused by the field itself; a size of 0 by "Создать", with a message
+    // and nothing built.
+    form->NewItemClick();
+    messages.clear();
+    dialog->RoomWidth->setFocus();
+    dialog->RoomWidth->selectAll();
+    QTest::keyClick(dialog->RoomWidth, Qt::Key_Minus);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8("Результат выходит за рамки допустимого значения (")));
+    EXPECT_EQ(dialog->RoomWidth->Value(), 5000);
+    messages.clear();
+    dialog->RoomHeight->WriteValue(0);
+    Click(dialog->CreateBtn);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QString::fromUtf8("Высота:"))) << messages.first().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Walls().GetWallCount(), 3);
+    dialog->RoomHeight->WriteValue(2700);
 
     Click(dialog->Templ1);
     EXPECT_FALSE(dialog->Templ3->isChecked());
@@ -187,4 +232,58 @@ TEST_F(StartWindow, TheToolsPageStartsAProjectWithoutWallsAndThenItsTool)
         }
         dialog->ShowPage(dialog->tsWalls);
     }
+}
+
+TEST_F(StartWindow, TheWindowComesBackAtTheSizeAndPlaceOfTheLastRun)
+{
+    Click(form->StartDialog()->sbNew);
+    form->setGeometry(QRect(70, 60, 900, 640));
+    QApplication::processEvents();
+    const QRect left = form->geometry();
+    form->close();
+    form.reset();
+    Reopen(true);
+    EXPECT_EQ(form->geometry(), left);
+    EXPECT_FALSE(form->isMaximized());
+
+    // Maximised, it starts maximised, its normal place kept for later.
+    form->StartDialog()->hide();
+    form->showMaximized();
+    QApplication::processEvents();
+    form->close();
+    form.reset();
+    Reopen(true);
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(StartWindow, FileDialogsStartInTheFolderOfTheLastProject)
+{
+    Click(form->StartDialog()->sbNew);
+    QDir(dir.path()).mkpath(QStringLiteral("projects/kitchen"));
+    const QString kitchen = dir.filePath(QStringLiteral("projects/kitchen/kitchen.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(kitchen));
+    // The open dialog, shown for real and cancelled: the folder it started in.
+    const auto startFolder = [this](const std::function<void()> &command) {
+        form->ChooseFileHook = nullptr;
+        QString seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                seen = d->directory().absolutePath();
+                d->reject();
+            }
+        });
+        poll.start(20);
+        command();
+        return seen;
+    };
+    const QString folder = QFileInfo(kitchen).absolutePath();
+    EXPECT_EQ(startFolder([this] { form->OpenPrjClick(); }), folder);
+    // The next run too, for opening and for saving a new project.
+    form->close();
+    form.reset();
+    Reopen();
+    Click(form->StartDialog()->sbNew);
+    EXPECT_EQ(startFolder([this] { form->OpenPrjClick(); }), folder);
+    EXPECT_EQ(startFolder([this] { form->SaveItemClick(); }), folder);
 }

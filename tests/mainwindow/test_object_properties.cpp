@@ -18,33 +18,46 @@ protected:
 
 TEST_F(ObjectPropertiesTest, AllFieldsAreCheckedBeforeAnyIsWritten)
 {
+    // The message of a refused text names its field first.
     const struct {
-        const char *size, *price;
-        bool ok;
-    } cases[] = {{"600x720x560", "1250,5", true},  {"600.5x720x560", "0", true},   {" 600 x 720 x 560 ", "1e3", true},
-                 {"600x720", "10", false},         {"600x720x560x1", "10", false}, {"600X720X560", "10", false},
-                 {"600x720xабв", "10", false},     {"", "10", false},              {"600x720x560", "", false},
-                 {"600x720x560", "12 руб", false}};
+        const char *size, *price, *refusedField;
+    } cases[] = {{"600x720x560", "1250,5", nullptr},     {"600.5x720x560", "0", nullptr},
+                 {" 600 x 720 x 560 ", "1e3", nullptr},  {"0x0x0", "0", nullptr},
+                 {"600x720", "10", "Габариты"},          {"600x720x560x1", "10", "Габариты"},
+                 {"600X720X560", "10", "Габариты"},      {"600x720xабв", "10", "Габариты"},
+                 {"", "10", "Габариты"},                 {"-750x1200x800", "10", "Габариты"},
+                 {"750x-1200x800", "10", "Габариты"},    {"750x1200x-0,5", "10", "Габариты"},
+                 {"1e999x1x1", "10", "Габариты"},        {"600x720x560", "", "Цена"},
+                 {"600x720x560", "12 руб", "Цена"},      {"600x720x560", "-100", "Цена"},
+                 {"600x720x560", "-0,01", "Цена"},       {"600x720x560", "inf", "Цена"}};
     for (const auto &c : cases) {
+        const bool ok = !c.refusedField;
         Product(0) = PRODUCTDESCRIPTION{};
         Product(0).name = QStringLiteral("old");
         Product(0).width = 1;
+        Product(0).price = 7;
         const int key = Tree().GetNodeAt(0)->GetKey();
         QString error;
         const ObjectProperties::TTexts texts{QStringLiteral("Шкаф"), QStringLiteral("A-1"), QString::fromUtf8(c.size),
                                              QString::fromUtf8(c.price)};
-        EXPECT_EQ(ObjectProperties::Apply(&Tree(), key, texts, error), c.ok) << c.size << " " << c.price;
-        EXPECT_EQ(error.isEmpty(), c.ok) << c.size << " " << c.price;
-        EXPECT_EQ(Product(0).name, c.ok ? QStringLiteral("Шкаф") : QStringLiteral("old")) << c.size;
-        if (!c.ok) EXPECT_EQ(double(Product(0).width), 1.0) << c.size;
+        EXPECT_EQ(ObjectProperties::Apply(&Tree(), key, texts, error), ok) << c.size << " " << c.price;
+        EXPECT_EQ(Product(0).name, ok ? QStringLiteral("Шкаф") : QStringLiteral("old")) << c.size;
+        if (ok) {
+            EXPECT_TRUE(error.isEmpty()) << c.size << " " << c.price;
+            continue;
+        }
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusedField))) << c.size << " " << c.price << ": " << error.toStdString();
+        EXPECT_EQ(double(Product(0).width), 1.0) << c.size;
+        EXPECT_EQ(double(Product(0).price), 7.0) << c.price;
     }
     QString error;
     ASSERT_TRUE(ObjectProperties::Apply(&Tree(), Tree().GetNodeAt(0)->GetKey(),
                                         {QString(), QStringLiteral("A-1"), QStringLiteral("600x720x560"),
                                          QStringLiteral("1250,5")},
                                         error));
-    EXPECT_EQ(double(Product(0).width), 600);
-    EXPECT_EQ(double(Product(0).height), 720);
+    // The description holds the catalogue's order: its first number (`height`) is the width.
+    EXPECT_EQ(double(Product(0).height), 600);
+    EXPECT_EQ(double(Product(0).width), 720);
     EXPECT_EQ(double(Product(0).depth), 560);
     EXPECT_EQ(double(Product(0).price), 1250.5);
     EXPECT_EQ(Product(0).article, QStringLiteral("A-1"));
@@ -52,6 +65,11 @@ TEST_F(ObjectPropertiesTest, AllFieldsAreCheckedBeforeAnyIsWritten)
     const ObjectProperties::TTexts shown = ObjectProperties::Texts(Product(0));
     EXPECT_EQ(shown.Size, QStringLiteral("600x720x560"));
     EXPECT_EQ(shown.Price, QStringLiteral("1250,5"));
+
+    // A table of the catalogue, 1200 wide, 750 high and 800 deep, shows its width first, as the
+    // field's message reads the sizes.
+    Product(1).height = 1200, Product(1).width = 750, Product(1).depth = 800;
+    EXPECT_EQ(ObjectProperties::Texts(Product(1)).Size, QStringLiteral("1200x750x800"));
 }
 
 TEST_F(ObjectPropertiesTest, ADeletedObjectIsNotReached)

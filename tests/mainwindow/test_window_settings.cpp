@@ -1,8 +1,10 @@
 // The window's switches in settings.ini: read over the present state, garbled values ignored,
 // written back as the original program wrote them.
 #include "framework/IniFile.h"
+#include "mainwindow/FileDialogs.h"
 #include "mainwindow/WindowSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -79,4 +81,64 @@ TEST(WindowSwitches, WrittenKeysAsSpelledBesideTheOtherSections)
     EXPECT_EQ(back.StartButton, 0);
     EXPECT_FALSE(back.WireframeMode);  // written for the record, never read back
     EXPECT_FALSE(WriteWindowSwitches(dir.filePath(QStringLiteral("missing/settings.ini")), s));
+}
+
+TEST(WindowPlace, TheWindowsRectangleAndTheLastProjectFolderComeBackFromSettings)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray text;
+        bool read;
+        QRect normal;
+        bool maximized;
+    } cases[] = {
+        {"", false, {}, false},
+        {"[MainForm]\r\nLeft=120\r\nTop=-8\r\nWidth=1280\r\nHeight=900\r\nMaximized=1\r\n", true, {120, -8, 1280, 900}, true},
+        {"[MainForm]\r\nLeft=10\r\nTop=20\r\nWidth=800\r\nHeight=600\r\n", true, {10, 20, 800, 600}, false},
+        // No size, or a garbled one: nothing is read.
+        {"[MainForm]\r\nLeft=10\r\nTop=20\r\nWidth=0\r\nHeight=600\r\n", false, {}, false},
+        {"[MainForm]\r\nLeft=10\r\nTop=20\r\nWidth=wide\r\nHeight=600\r\n", false, {}, false},
+        {"[MainForm]\r\nWidth=800\r\nHeight=-1\r\n", false, {}, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = WriteSettings(dir, c.text);
+        TWindowPlace place{{1, 2, 3, 4}, true};
+        EXPECT_EQ(ReadWindowPlace(path, place), c.read) << c.text.toStdString();
+        EXPECT_EQ(place.Normal, c.read ? c.normal : QRect(1, 2, 3, 4)) << c.text.toStdString();
+        EXPECT_EQ(place.Maximized, c.read ? c.maximized : true) << c.text.toStdString();
+    }
+
+    // Written beside the other sections, which stay.
+    const QString path = WriteSettings(dir, "[GUI]\r\nNet=1\r\n");
+    ASSERT_TRUE(WriteWindowPlace(path, {{30, 40, 1024, 700}, false}));
+    ASSERT_TRUE(WriteLastProjectFolder(path, QStringLiteral("/home/мастер/Проекты")));
+    const TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("GUI"), QStringLiteral("Net"), 0), 1);
+    const std::pair<const char *, int> keys[] = {{"Left", 30}, {"Top", 40}, {"Width", 1024}, {"Height", 700}, {"Maximized", 0}};
+    for (const auto &[key, value] : keys) EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QString::fromLatin1(key), -1), value) << key;
+    EXPECT_EQ(ReadLastProjectFolder(path), QStringLiteral("/home/мастер/Проекты"));
+    EXPECT_EQ(ReadLastProjectFolder(WriteSettings(dir, "")), QString());
+}
+
+TEST(WindowPlace, FileDialogsStartInTheProjectsFolderElseTheLastOneElseTheDataFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    QDir(dir.path()).mkpath(QStringLiteral("projects/kitchen"));
+    QDir(dir.path()).mkpath(QStringLiteral("last"));
+    const QString data = dir.filePath(QStringLiteral("data")), last = dir.filePath(QStringLiteral("last"));
+    const QString defaultName = data + QStringLiteral("/default.3di");
+    const QString kitchen = dir.filePath(QStringLiteral("projects/kitchen/kitchen.3di"));
+    const struct {
+        QString shown, last, expected;
+    } cases[] = {
+        {kitchen, last, dir.filePath(QStringLiteral("projects/kitchen"))},   // the project's own folder
+        {defaultName, last, last},                                          // a new project: the last folder
+        {QString(), last, last},
+        {QString(), QString(), data},
+        {defaultName, dir.filePath(QStringLiteral("gone")), data},           // a folder no longer there
+        {dir.filePath(QStringLiteral("gone/x.3di")), last, last},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DialogStartFolder(c.shown, defaultName, c.last, data), c.expected) << c.shown.toStdString();
 }

@@ -169,6 +169,23 @@ TEST_F(FormTest, BaseFormTranslatesItsTextsWhenBuilt)
     EXPECT_FALSE(IsFormTranslated(&dialog));   // the activation pass still runs once
 }
 
+// A second pass over a form (the main window after its first showing) keeps what an editable
+// combo shows typed, as a wall's thickness of 365 among the items 100 and 240.
+TEST_F(FormTest, ASecondPassKeepsAComboBoxsTypedText)
+{
+    QWidget form;
+    auto *combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->addItems({QStringLiteral("100"), QStringLiteral("240")});
+    combo->setEditText(QStringLiteral("365"));
+    QStringList seen;
+    QObject::connect(combo, &QComboBox::editTextChanged, [&](const QString &t) { seen << t; });
+    TranslateForm(&form);
+    RetranslateForm(&form);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("365"));
+    EXPECT_FALSE(seen.contains(QStringLiteral("100"))) << seen.join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(FormTest, SplashStepsAtMostOnceIn200Ms)
 {
     qint64 now = 1000;
@@ -176,8 +193,21 @@ TEST_F(FormTest, SplashStepsAtMostOnceIn200Ms)
     TStartupForm splash;
     ASSERT_TRUE(splash.isVisible());
     EXPECT_EQ(splash.GetProgramFolder(), Root());
-    EXPECT_FALSE(splash.ImageZas->isVisible());
     EXPECT_TRUE(splash.Animation->Animating());
+    // The program's name and version, the stage's caption and its gauge show with the
+    // animation (once only a 64 x 64 animation showed, the rest of the window cut away).
+    EXPECT_TRUE(splash.mask().isEmpty());
+    for (QWidget *w : std::initializer_list<QWidget *>{splash.ImageZas, splash.lbName, splash.brProgress, splash.Animation})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_GT(splash.width(), 64);
+    EXPECT_GT(splash.height(), 64 + splash.brProgress->height());
+    EXPECT_TRUE(splash.lbName->text().endsWith(QStringLiteral(" " NK3D_VERSION))) << splash.lbName->text().toStdString();
+    // The name is drawn into the picture: dark pixels below the animation.
+    const QImage picture = splash.ImageZas->pixmap().toImage();
+    int dark = 0;
+    for (int y = 72; y < picture.height() - 2; ++y)
+        for (int x = 2; x < picture.width() - 2; ++x) dark += qGray(picture.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 50);
 
     splash.BeginLoadStage(QStringLiteral("Materials"), 50);
     EXPECT_EQ(splash.lbNameProgress->text(), U("Materialien werden geladen"));
@@ -196,6 +226,7 @@ TEST_F(FormTest, SplashStepsAtMostOnceIn200Ms)
 
     splash.BeginLoadStage(U("Загрузка базы: Плиты"), 0);   // other captions are set unchanged
     EXPECT_EQ(splash.lbNameProgress->text(), U("Загрузка базы: Плиты"));
+    EXPECT_TRUE(splash.lbNameProgress->isVisible());
 
     // Hidden, the operations change nothing.
     splash.hide();

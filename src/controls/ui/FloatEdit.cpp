@@ -171,7 +171,22 @@ void TFloatEdit::TextToValue()
     if (!NumberFormat::TryParseFloat(t, parsed)) return;
     if (parsed == FValue) return;                                   // "3,50" stays as typed
     if (parsed == 0 && t.startsWith(QLatin1Char('-'))) return;      // "-0", "-0,0" too
+    // A typed number beyond a bound that more keys cannot bring back is refused with the
+    // bound's warning (a positive number below a positive Min may be the start of one; a
+    // wrapping field takes it round).
+    const bool above = parsed > FMax, below = parsed < FMin && parsed < 0;
+    if (!FWrap && (above || below)) {
+        FLastKey = 0;
+        setText(Shown(FValue));
+        ShowRangeWarning(RangeWarning(above ? FMax : FMin));
+        return;
+    }
     WriteValue(parsed);
+}
+
+QString TFloatEdit::RangeWarning(double bound)
+{
+    return TranslateText("Результат выходит за рамки допустимого значения (") + General(bound) + QLatin1Char(')');
 }
 
 void TFloatEdit::Change()
@@ -251,6 +266,11 @@ void TFloatEdit::KeyPress(QKeyEvent *event, char key)
         ShowPopup();
         return;
     }
+    // A sign where no negative number fits: the field says so instead of dropping the key.
+    if (key == '-' && FMin >= 0) {
+        ShowRangeWarning(RangeWarning(FMin));
+        return;
+    }
     if (FPopup->isVisible() && key != KeyEnter) {
         if (key >= '0' && key <= '9') FOperand += QLatin1Char(key);
         else if (key == ',' && !FOperand.contains(QLatin1Char(','))) FOperand += QLatin1Char(',');
@@ -321,9 +341,8 @@ void TFloatEdit::ApplyCalculator()
     case opNone: break;
     }
     result = double(float(result));
-    const QString warning = TranslateText("Результат выходит за рамки допустимого значения (");
-    if (result > FMax) ShowRangeWarning(warning + General(FMax) + QLatin1Char(')'));
-    else if (result < FMin) ShowRangeWarning(warning + General(FMin) + QLatin1Char(')'));
+    if (result > FMax) ShowRangeWarning(RangeWarning(FMax));
+    else if (result < FMin) ShowRangeWarning(RangeWarning(FMin));
     else WriteValue(result);
 }
 

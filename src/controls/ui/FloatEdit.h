@@ -3,7 +3,8 @@
 // edge (click to step, hold and drag vertically to scroll the value), bounds with optional wrap,
 // an integer mode, the display format "0.#####" with ',' as decimal separator, a key filter and a
 // small calculator: '*', '/', '+' or '-' (not at the start) opens a pop-up under the field for a
-// second operand, applied with Enter.
+// second operand, applied with Enter. A typed number above Max, or a negative one below Min
+// (a sign where Min is not negative too), is refused with the bound's warning.
 //
 // While Disable is true (the default) OnChange is raised only by Enter and by the release of the
 // spin button, never by typing or by code setting the value.
@@ -82,8 +83,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    // The warning for a calculator result outside the bounds.
+    // The warning for a calculator result or a typed number outside the bounds.
     virtual void ShowRangeWarning(const QString &text);
+    static QString RangeWarning(double bound);
 
 private:
     enum TOperation : char { opNone, opMultiply, opDivide, opAdd, opSubtract };

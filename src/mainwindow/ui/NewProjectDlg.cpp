@@ -3,6 +3,7 @@
 #include "mainwindow/ui/ClickLabel.h"
 
 #include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "framework/IniFile.h"
 #include "mainwindow/DefaultMaterials.h"
@@ -11,7 +12,7 @@
 #include "startup/Translation.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -52,7 +53,8 @@ protected:
 }
 
 TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
-    : TNkForm(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+    : TNkForm(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
       FHost(std::move(host))
 {
     setObjectName(QStringLiteral("NewProjectDlg"));
@@ -85,6 +87,9 @@ TNewProjectDlg::TNewProjectDlg(TNewProjectHost host, QWidget *parent)
         edit->WriteMax(10000000);
         edit->SetIncrement(1);
         edit->WriteValue(r.value);
+        // Esc cancels the dialog before the field's own Esc (back to the value it was made
+        // with, 0) would change the size.
+        edit->installEventFilter(this);
         *r.edit = edit;
         sizes->addWidget(new QLabel(NkText(r.label), this), row, 0);
         sizes->addWidget(edit, row, 1);
@@ -285,20 +290,43 @@ void TNewProjectDlg::CeilTextrClick() { ChooseDecor(2); }
 void TNewProjectDlg::Leave()
 {
     if (FHost.EnableMainWindow) FHost.EnableMainWindow(true);
-    FLeaving = true;
+    FReplace = nullptr;
     if (isVisible()) done(QDialog::Accepted);
-    FLeaving = false;
+}
+
+void TNewProjectDlg::OpenToReplace(std::function<void()> replace)
+{
+    FReplace = std::move(replace);
+    open();
+}
+
+bool TNewProjectDlg::SizesAccepted()
+{
+    const std::pair<TFloatEdit *, const char *> sizes[] = {
+        {RoomWidth, "Длина:"}, {RoomLength, "Ширина:"}, {RoomHeight, "Высота:"}};
+    for (const auto &[edit, label] : sizes) {
+        if (edit->Value() > 0) continue;
+        ShowMessage(this, QMessageBox::Warning, windowTitle(),
+                    TranslateText("Размер помещения должен быть больше нуля.") + QLatin1Char('\n') + NkText(label) +
+                        QStringLiteral(" 0"));
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    return true;
 }
 
 void TNewProjectDlg::CreateBtnClick()
 {
     const bool creator = pcPages->currentWidget() == tsCreator;
+    if (!creator && !SizesAccepted()) return;
     {
         // The main window comes back however the build ends.
         struct TLeave {
             TNewProjectDlg *dialog;
             ~TLeave() { dialog->Leave(); }
         } leave{this};
+        if (const std::function<void()> replace = std::exchange(FReplace, nullptr)) replace();
         // Started from the tools' page: a project without walls.
         if (pcPages->currentWidget() != tsWalls) SetTemplate(TRoomTemplate::None);
         BuildNewProject();
@@ -367,26 +395,23 @@ void TNewProjectDlg::GroupBox1Click()
     GroupBox1->setFixedHeight(folding ? 12 + 8 : FGroupHeight);
 }
 
-void TNewProjectDlg::keyPressEvent(QKeyEvent *event)
+bool TNewProjectDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    // Esc leaves nothing: the dialog ends only through its buttons.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // The calculator's pop-up takes its own Esc.
+        auto *edit = qobject_cast<TFloatEdit *>(watched);
+        if (!edit || !edit->CalculatorPopup() || !edit->CalculatorPopup()->isVisible()) {
+            reject();
+            return true;
+        }
     }
-    TNkForm::keyPressEvent(event);
-}
-
-void TNewProjectDlg::closeEvent(QCloseEvent *event)
-{
-    if (!FLeaving) {
-        event->ignore();
-        return;
-    }
-    TNkForm::closeEvent(event);
+    return TNkForm::eventFilter(watched, event);
 }
 
 void TNewProjectDlg::reject()
 {
-    if (FLeaving) TNkForm::reject();
+    // Cancelled: nothing is built and the current project stays as it was.
+    FReplace = nullptr;
+    if (FHost.EnableMainWindow) FHost.EnableMainWindow(true);
+    TNkForm::reject();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // TNewProjectDlg ("Новый проект"): the room of a new project from a template (a closed room, a
-// corner, three walls, or none) with its length, width and height, and the first cameras. It is
-// left only through its buttons: Esc and the window's close do nothing, and every way out,
-// a failed build too, leaves the main window enabled.
+// corner, three walls, or none) with its length, width and height, and the first cameras. Esc
+// and the window's close cancel it; a size of 0 is refused with a message; every way out, a
+// failed build too, leaves the main window enabled.
 #include "mainwindow/NewProjectPlan.h"
 #include "startup/ui/NkForm.h"
 
@@ -49,7 +49,11 @@ public:
     void SetTemplate(TRoomTemplate kind);
     TNewRoomSizes Sizes() const;
 
-    // "Создать": builds the project and closes the dialog.
+    // Shown for File > New: `replace` empties the current project just before the new one is
+    // built; cancelled (or "Открыть"), it does not run and the current project stays as it was.
+    void OpenToReplace(std::function<void()> replace);
+    // "Создать": builds the project and closes the dialog; a room size of 0 gets a message and
+    // builds nothing.
     void CreateBtnClick();
     // "Без стен": a project without walls, seen as the closed room would be.
     void CloseBtnClick();
@@ -89,8 +93,7 @@ public:
                 *sbCreateFrameMold = nullptr, *sbCreateShape = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
@@ -99,9 +102,11 @@ private:
     Catalogue::TCatalogueTables *Tables() const;
     void ChooseDecor(int kind);
     void BuildCreatorPage();
+    // False, with a message and the field focused, when a room size is 0.
+    bool SizesAccepted();
 
     TNewProjectHost FHost;
     QButtonGroup *FTemplates = nullptr;
     int FGroupHeight = 0;
-    bool FLeaving = false;
+    std::function<void()> FReplace;
 };

@@ -11,6 +11,8 @@
 #include "engine/NodeMaterials.h"
 #include "engine/OverlayPainting.h"
 #include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoMaterials.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -376,7 +378,27 @@ void TObjectMaterialFrm::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
     const QString newName = row->GetName();
     element->Name = newName;
     // The list shows names through ItemText: the groups answer to the name behind the item.
-    FElements.ChangeMaterial(Scope(), SelectedName(), *element, placement);
+    // One undo step: the slots that take the decor record their names; a name taken back
+    // brings its catalogue values and placement with it.
+    UndoRedo::BeginAdd(TInfoMaterial::UndoKindName, TranslateText(QStringLiteral("Смена материала")));
+    CMyD3DApp *app = FContext.App;
+    const auto close = [this, app] {
+        const auto render = [app](UndoRedo::TCAUndoRedo *) {
+            if (app) app->Render();
+        };
+        UndoRedo::EndAddWithHooks(render, [this, render](UndoRedo::TCAUndoRedo *r) {
+            render(r);
+            // The list shows the names the groups carry again.
+            if (isVisible()) Refill();
+        });
+    };
+    try {
+        FElements.ChangeMaterial(Scope(), SelectedName(), *element, placement);
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
     const int row0 = ListBox1->currentRow();
     FNames[row0] = newName;
     QStringList items;

@@ -31,7 +31,8 @@ TInfoProgress::TInfoProgress(QWidget *parent)
     bar->setObjectName(QStringLiteral("plGlobal"));
     bar->setStyleSheet(QStringLiteral("background: #c0c0c0"));
     auto *barLayout = new QHBoxLayout(bar);
-    FCaption = new QLabel(NkText("Загрузка"), bar);
+    // Its texts are the stages' own, already translated: the pass leaves it alone.
+    FCaption = new QLabel(TranslateText("Загрузка"), bar);
     FCaption->setProperty(KeepTextsProperty, true);
     barLayout->addWidget(FCaption, 1);
     FCancelPart = new QWidget(bar);

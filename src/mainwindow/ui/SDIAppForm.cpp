@@ -2,6 +2,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include "mainwindow/WindowSettings.h"
+#include "startup/ui/NkForm.h"
 #include "regimes/SlotEngine.h"
 #include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
@@ -43,6 +44,8 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 
 Q_LOGGING_CATEGORY(lcMainWindow, "nk3d.mainwindow")
 
@@ -140,6 +143,9 @@ void TSDIAppForm::showEvent(QShowEvent *event)
     Command("BtnObjects")->setChecked(true);
     BtnObjectsClick();
     ApplyWindowSwitches();
+    // The pages, bars and commands the scene brought came after the start-up's translation
+    // pass: the window is translated once more.
+    RetranslateForm(this);
     const QString commandLine = CommandLineText().remove(QLatin1Char('"')).trimmed();
     // A damaged project opened in part keeps its name too.
     if (commandLine.size() > 3 && (OpenProject(commandLine) || !FProjectFileName.isEmpty())) return;
@@ -166,5 +172,19 @@ void TSDIAppForm::closeEvent(QCloseEvent *event)
         }
     }
     if (FD3DApp) WriteWindowSwitches(ProgramFolderFile("settings.ini"), CurrentWindowSwitches());
+    WriteWindowPlace(ProgramFolderFile("settings.ini"), {normalGeometry(), isMaximized()});
     event->accept();
+}
+
+void TSDIAppForm::RestoreWindowPlace()
+{
+    TWindowPlace place;
+    if (!ReadWindowPlace(ProgramFolderFile("settings.ini"), place)) return;
+    // A place on a screen that is no longer there is forgotten.
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(place.Normal);
+    if (!onScreen) return;
+    setGeometry(place.Normal);
+    if (place.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -93,6 +93,9 @@ public:
     // The new-project dialog at New and a first room at start; the program turns it on (the
     // tests build their own scenes).
     bool ShowNewProjectDialog = false;
+    // The window's size and place of the last run (settings.ini [MainForm]), before the first
+    // showing; the program calls it, the tests keep their own sizes.
+    void RestoreWindowPlace();
     class TNewProjectDlg *NewProjectDlg() const { return FNewProjectDlg; }
     class TFormNewProject *StartDialog() const { return FStartDialog; }
     class TfrmObjectName *ObjectNameFrame() const { return FObjectName; }
@@ -117,6 +120,8 @@ public:
     bool SaveChanges();
     bool SaveProjectAs();
     bool SaveProjectFile(const QString &fileName);
+    // The folder of a project opened or saved, where the next file dialogs start.
+    void NoteProjectFolder(const QString &fileName);
 
     // Edit commands.
     void DeleteMenuClick();
@@ -210,7 +215,11 @@ private:
     void AdoptToolBarCommands();
     void WireTips();
     void WireNewProject();
-    void ShowNewProjectDlg();
+    // The new-project dialog for File > New (see TNewProjectDlg::OpenToReplace); false when the
+    // program starts projects without it.
+    bool ShowNewProjectDlg(std::function<void()> replace);
+    // File > New's steps before the build: the current project emptied, view 0 alone.
+    void ClearForNewProject();
     void StartNewProject();
     void WireStartDialog();
     bool ShowStartDialog();

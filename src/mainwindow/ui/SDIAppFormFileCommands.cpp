@@ -11,6 +11,7 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/FileDialogs.h"
+#include "mainwindow/WindowSettings.h"
 #include "mainwindow/ui/PreviewOpenProject.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "startup/ui/NkForm.h"
@@ -51,16 +52,15 @@ QString TSDIAppForm::ChooseFile(bool save)
 {
     FDialogProposal = save ? ProposedSaveName(FProjectFileName, FImportedFrom) : QString();
     if (ChooseFileHook) return ChooseFileHook(save);
-    QFileDialog dialog(this, QString(), Paths::ProgramFolder());
+    const QString folder = DialogStartFolder(save ? FDialogProposal : FProjectFileName, DefaultProjectName(),
+                                             ReadLastProjectFolder(ProgramFolderFile("settings.ini")), Paths::ProgramFolder());
+    QFileDialog dialog(this, QString(), folder);
     dialog.setNameFilters(ProjectFileFilters(save, ApplicationTitle()));
     dialog.setDefaultSuffix(QStringLiteral("3di"));
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the preview window follows the selection
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        if (!FDialogProposal.isEmpty()) {
-            dialog.setDirectory(QFileInfo(FDialogProposal).absolutePath());
-            dialog.selectFile(QFileInfo(FDialogProposal).fileName());
-        }
+        if (!FDialogProposal.isEmpty()) dialog.selectFile(QFileInfo(FDialogProposal).fileName());
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
         connect(&dialog, &QFileDialog::currentChanged, this, [this, &dialog](const QString &path) {
@@ -92,18 +92,23 @@ bool TSDIAppForm::SaveChangesFirst(bool always)
 void TSDIAppForm::NewItemClick()
 {
     FSceneExtent = 15;
-    FMaximize.Reset();
     if (!SaveChangesFirst(true)) return;
+    // The current project goes only when the dialog builds the new one: cancelled, it stays.
+    if (ShowNewProjectDlg([this] { ClearForNewProject(); })) return;
+    ClearForNewProject();
+}
+
+void TSDIAppForm::ClearForNewProject()
+{
     FProjectFileName = DefaultProjectName();
     FImportedFrom.clear();
     SetCaption();
     FCurveEditorState = 14;
     ClearProject();
-    ShowNewProjectDlg();
     if (FD3DApp) {
         FD3DApp->Render();
         FD3DApp->SelectView(0);
-        // The maximise was forgotten above: a new project starts with view 0 alone.
+        // ClearProject forgot the maximise: a new project starts with view 0 alone.
         BtnZoomWindowClick();
     }
 }
@@ -140,10 +145,12 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
         // What could not be read is named in the reader's message; the damaged file itself is
         // kept aside by the first save under its name.
         if (Project::TProjectFile::IsRecovered(result)) FDocument->MarkRecovered(fileName);
+        NoteProjectFolder(fileName);
         ShowLoadedProject();
         return result == Project::TProjectFile::TLoadResult::Loaded;
     }
     if (!OpenLegacyProject(image, QFileInfo(fileName).absolutePath())) return false;
+    NoteProjectFolder(fileName);
     RefreshObjectList();
     // The binary project never takes the old text file's name: the first save asks, proposing
     // the same name with ".3di".
@@ -222,7 +229,15 @@ bool TSDIAppForm::SaveProjectFile(const QString &fileName)
     FD3DApp->BeginUpdate();
     const bool saved = FDocument->Save(fileName);
     FD3DApp->EndUpdate();
+    if (saved) NoteProjectFolder(fileName);
     return saved;
+}
+
+void TSDIAppForm::NoteProjectFolder(const QString &fileName)
+{
+    // The file dialogs of the next run start there too.
+    if (QFileInfo(fileName).absoluteFilePath() != QFileInfo(DefaultProjectName()).absoluteFilePath())
+        WriteLastProjectFolder(ProgramFolderFile("settings.ini"), QFileInfo(fileName).absolutePath());
 }
 
 QByteArray TSDIAppForm::RenderPreview()

@@ -51,12 +51,13 @@ void TSDIAppForm::WireNewProject()
     FNewProjectDlg = new TNewProjectDlg(std::move(host), this);
 }
 
-void TSDIAppForm::ShowNewProjectDlg()
+bool TSDIAppForm::ShowNewProjectDlg(std::function<void()> replace)
 {
-    if (!FNewProjectDlg || !ShowNewProjectDialog) return;
+    if (!FNewProjectDlg || !ShowNewProjectDialog) return false;
     FNewProjectDlg->LoadDefaultMaterials();
     FNewProjectDlg->RefreshMaterialPreviews();
-    FNewProjectDlg->open();
+    FNewProjectDlg->OpenToReplace(std::move(replace));
+    return true;
 }
 
 void TSDIAppForm::StartNewProject()

@@ -39,6 +39,13 @@ QWidget *TToolPages::Page(const QString &name) const
     return nullptr;
 }
 
+QStringList TToolPages::PageNames() const
+{
+    QStringList names;
+    for (const auto &entry : FPages) names << entry.first;
+    return names;
+}
+
 bool TToolPages::IsForbiddenPage(const QString &name)
 {
     // The mesh editor, the furniture designer, the edge and fitting banding and the modelling

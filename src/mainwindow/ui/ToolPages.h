@@ -8,6 +8,7 @@
 
 #include <QDockWidget>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QStackedWidget;
@@ -18,6 +19,8 @@ public:
     explicit TToolPages(QWidget *parent = nullptr);
     void AddPage(const QString &name, QWidget *page);
     QWidget *Page(const QString &name) const;
+    // The names of every page, in the order they joined.
+    QStringList PageNames() const;
     void ShowToolTab(const QString &name);
     // The current page's name; empty when no page is current.
     QString GetActiveToolTab() const;

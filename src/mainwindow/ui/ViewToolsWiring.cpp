@@ -248,7 +248,7 @@ void TSDIAppForm::WireViewTools()
     connect(picture, &QAction::triggered, this, [this] {
         const QString name = ChooseFileHook ? ChooseFileHook(true)
                                             : QFileDialog::getSaveFileName(this, TranslateText(QStringLiteral("Сохранить вид...")),
-                                                                           QString(), QStringLiteral("JPG file (*.jpg);;BMP file (*.bmp);;SVG file (*.svg)"));
+                                                                           QString(), TranslateText(QStringLiteral("Файл JPG (*.jpg);;Файл BMP (*.bmp);;Файл SVG (*.svg)")));
         SaveViewPicture(name);
     });
 

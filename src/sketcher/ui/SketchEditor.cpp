@@ -126,7 +126,8 @@ TSketchPaletteWidget::TSketchPaletteWidget(QWidget *parent) : QWidget(parent)
     }
     auto *actions = new QHBoxLayout;
     layout->addLayout(actions);
-    actions->addWidget(AddButton(QStringLiteral("sbUndo"), TranslateText(QStringLiteral("Отменить")), [this] {
+    // The edit menu's word: the bare "Отменить" is a dialog's Cancel.
+    actions->addWidget(AddButton(QStringLiteral("sbUndo"), TranslateText(QStringLiteral("&Отменить")).remove(QLatin1Char('&')), [this] {
         if (FSketch)
             FSketch->Undo();
     }));

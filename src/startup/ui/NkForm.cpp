@@ -54,20 +54,24 @@ void TranslateControl(QWidget *w)
 {
     if (!w->property(KeepTextsProperty).toBool()) {
         Look([&] { return w->toolTip(); }, [&](const QString &t) { w->setToolTip(t); });
-        // A tool bar's title shows in the window's menu of tool bars.
-        if (qobject_cast<QToolBar *>(w))
-            Look([&] { return w->windowTitle(); }, [&](const QString &t) { w->setWindowTitle(t); });
+        // A tool bar's title shows in the window's menu of tool bars, a page's in its dock.
+        Look([&] { return w->windowTitle(); }, [&](const QString &t) { w->setWindowTitle(t); });
         if (auto *label = qobject_cast<QLabel *>(w)) {
             Look([&] { return label->text(); }, [&](const QString &t) { label->setText(t); });
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             Look([&] { return button->text(); }, [&](const QString &t) { button->setText(t); });
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            // The choice and a typed text stay as they were: a second pass over a form whose
+            // combo shows a typed value (a wall's thickness) must not put an item in its place.
             const int selected = combo->currentIndex();
+            const QString typed = combo->currentText();
             for (int i = 0; i < combo->count(); ++i)
                 Look([&] { return combo->itemText(i); }, [&](const QString &t) { combo->setItemText(i, t); }, true);
-            if (combo->isEditable())
+            if (combo->currentIndex() != selected) combo->setCurrentIndex(selected);
+            if (combo->isEditable()) {
+                if (combo->currentText() != typed) combo->setEditText(typed);
                 Look([&] { return combo->currentText(); }, [&](const QString &t) { combo->setEditText(t); });
-            combo->setCurrentIndex(selected);
+            }
         } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
             Look([&] { return group->title(); }, [&](const QString &t) { group->setTitle(t); });
         } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {

@@ -1,4 +1,5 @@
 #include "startup/ui/StartupForm.h"
+#include "startup/ui/StartupSequence.h"
 
 #include "controls/ui/NkAnimation.h"
 #include "controls/ui/SmallControls.h"
@@ -32,10 +33,20 @@ qint32 Ticks()
 
 qint32 gLastStepTime = 0;
 
-QPixmap SplashPicture()
+// The splash's own picture: the animation turns in its top middle, the program's name below.
+QPixmap SplashPicture(const QString &name)
 {
-    QPixmap picture(304, 72);
+    QPixmap picture(304, 104);
     picture.fill(QColor(0xc0, 0xc0, 0xc0));
+    QPainter painter(&picture);
+    painter.setPen(QColor(0x20, 0x30, 0x60));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPointSize(14);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 72, picture.width(), 30), Qt::AlignCenter, name);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
     return picture;
 }
 }
@@ -53,9 +64,11 @@ TStartupForm::TStartupForm(QWidget *parent)
     setPalette(pal);
 
     ImageZas = new TNkImage(this);
-    ImageZas->setPixmap(SplashPicture());
+    ImageZas->setPixmap(SplashPicture(ProductName()));
     ImageZas->setGeometry(0, 0, ImageZas->pixmap().width(), ImageZas->pixmap().height());
-    lbName = new QLabel(QStringLiteral("VERSION"), this);
+    lbName = new QLabel(TranslateText("Версия") + QStringLiteral(" " NK3D_VERSION), this);
+    lbName->setObjectName(QStringLiteral("lbName"));
+    lbName->setAlignment(Qt::AlignCenter);
     QFont small = font();
     small.setBold(true);
     small.setPointSize(7);
@@ -69,7 +82,10 @@ TStartupForm::TStartupForm(QWidget *parent)
     Panel1 = new QWidget(this);
     Panel1->hide();
     imPrograms = new TNkImage(Panel1);
-    lbNameProgress = new QLabel(NkText("Загрузка"), Panel1);
+    // The stage caption shows above the gauge ("Загрузка базы: ..." while the catalogues load).
+    lbNameProgress = new QLabel(NkText("Загрузка"), this);
+    lbNameProgress->setObjectName(QStringLiteral("lbNameProgress"));
+    lbNameProgress->setFont(small);
     lbNameProgress->hide();
 
     QByteArray picture;
@@ -78,13 +94,14 @@ TStartupForm::TStartupForm(QWidget *parent)
         if (image.loadFromData(picture, "JPEG")) imPrograms->setPixmap(QPixmap::fromImage(image));
     }
 
+    // The picture, the version, the stage caption and the gauge, one under the other.
     const int w = ImageZas->width();
     const int labelHeight = lbName->sizeHint().height();
-    const int h = ImageZas->height() + labelHeight + brProgress->height() + 4;
+    const int h = ImageZas->height() + 2 * labelHeight + brProgress->height() + 4;
     resize(w, h);
+    lbName->setGeometry(0, ImageZas->height(), w, labelHeight);
+    lbNameProgress->setGeometry(4, ImageZas->height() + labelHeight, w - 8, labelHeight);
     brProgress->setGeometry(0, h - brProgress->height(), w, brProgress->height());
-    lbName->setGeometry(0, h - brProgress->height() - labelHeight, w, labelHeight);
-    setMask(QRegion(Animation->geometry()));   // only the animation shows
     FinishCreate();
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
@@ -95,10 +112,8 @@ void TStartupForm::showEvent(QShowEvent *event)
 {
     TNkForm::showEvent(event);
     Animation->show();
+    Animation->raise();
     Animation->Start();
-    ImageZas->hide();
-    lbName->hide();
-    brProgress->hide();
     FProgramFolder = Paths::ProgramFolder();
     if (!FProgramFolder.isEmpty()) QDir::setCurrent(FProgramFolder);
 }

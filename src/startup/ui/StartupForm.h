@@ -1,8 +1,9 @@
 #pragma once
-// TStartupForm: the splash. A frameless window of which only the animation shows (the rest of the
-// window is cut away); it offers the three progress operations of loading: begin a stage with a
-// caption and a count, step (shown at most once per 200 ms), finish. Each lets pending events
-// run, which keeps the animation going while the program loads.
+// TStartupForm: the splash. A frameless window with the program's name, its version, the
+// animation, the caption of the loading stage and its gauge; it offers the three progress
+// operations of loading: begin a stage with a caption and a count, step (shown at most once per
+// 200 ms), finish. Each lets pending events run, which keeps the animation going while the
+// program loads.
 #include "startup/StartupSteps.h"
 #include "startup/ui/NkForm.h"
 
@@ -33,11 +34,11 @@ public:
     // restores the real one).
     static void SetTickSource(std::function<qint64()> ticks);
 
-    TNkImage *ImageZas = nullptr;       // fixes the splash's size; hidden when shown
-    QLabel *lbName = nullptr;           // version label; hidden when shown
+    TNkImage *ImageZas = nullptr;       // the picture with the program's name; fixes the width
+    QLabel *lbName = nullptr;           // version label
     QProgressBar *brProgress = nullptr; // the gauge of the current stage
     TNkAnimation *Animation = nullptr;
-    QWidget *Panel1 = nullptr;          // hidden: holds imPrograms and lbNameProgress
+    QWidget *Panel1 = nullptr;          // hidden: holds imPrograms
     TNkImage *imPrograms = nullptr;     // receives the picture "STARTUP.RUS"
     QLabel *lbNameProgress = nullptr;   // caption of the current stage
 

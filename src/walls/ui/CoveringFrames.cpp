@@ -146,7 +146,7 @@ TWallTexturesParamsDlg::TWallTexturesParamsDlg(QWidget *parent) : QDialog(parent
     Div2Btn->setText(QStringLiteral(":2"));
     Mul2Btn = new QToolButton(this);
     Mul2Btn->setObjectName(QStringLiteral("Mul2Btn"));
-    Mul2Btn->setText(QStringLiteral("х2"));
+    Mul2Btn->setText(QStringLiteral("x2"));
     grid->addWidget(Div2Btn, 0, 5);
     grid->addWidget(Mul2Btn, 0, 6);
     auto *buttons = new QHBoxLayout;

@@ -295,3 +295,5 @@ private:
 
 // Adds a closed chain of straight segments through the points to the main graph.
 std::vector<TSketchNode *> AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points);
+// A tool's red feedback line through the points, in screen pixels.
+void PaintPolyline(QPainter &painter, const TSketch &sketch, const std::vector<TSketchVector> &points, bool closed);

@@ -283,6 +283,11 @@ void TSketchCircleCreationProcess::Enter()
 void TSketchCircleCreationProcess::Track(TSketchShift)
 {
     FCurrentPoint = FSketch->Cursor()->GetPoint();
+    Step();
+}
+
+void TSketchCircleCreationProcess::Step()
+{
     if (FState == 2)
         FFirstPoint = FCurrentPoint;
     Preview();
@@ -299,8 +304,9 @@ void TSketchCircleCreationProcess::Preview()
         FPreview.SetGeometry((FFirstPoint + FSecondPoint) / 2.0, 0.0, 0.0, SketchZeroAngle);
         FPreview.SetRadii(DistanceBetweenPoints(FFirstPoint, FSecondPoint) / 2.0);
     } else if (FState == 4) {
+        FThirdPoint = FCurrentPoint;
         FPreview.SetGeometry(FFirstPoint, 0.0, 0.0, SketchZeroAngle);
-        FPreview.SetThroughPoints(FFirstPoint, FSecondPoint, FCurrentPoint);
+        FPreview.SetThroughPoints(FFirstPoint, FSecondPoint, FThirdPoint);
     }
 }
 
@@ -322,8 +328,12 @@ void TSketchCircleCreationProcess::MouseDown(TSketchButton button, TSketchShift)
         CancelCurve();
         return;
     }
-    if (button != TSketchButton::Left)
-        return;
+    if (button == TSketchButton::Left)
+        Click();
+}
+
+void TSketchCircleCreationProcess::Click()
+{
     switch (FState) {
     case 0:
         StartAtCentre();
@@ -425,10 +435,18 @@ void TSketchCircleCreationProcess::ApplyValue(int code)
 {
     double a = 0.0, b = 0.0;
     if (code == 22 && FState == 0) {
-        if (!ReadPair(QStringLiteral("eCircleCreation_x0"), QStringLiteral("eCircleCreation_y0"), a, b))
+        if (!ReadPair(QStringLiteral("eCircleCreation_x"), QStringLiteral("eCircleCreation_y"), a, b))
             return;
         FCurrentPoint = {a, b};
         StartAtCentre();
+    } else if (code >= 24 && code <= 26 && FState == code - 22) {
+        // A typed point is a move there and a click.
+        const QString n = QString::number(code - 23);
+        if (!ReadPair(QStringLiteral("eCircleCreation_x") + n, QStringLiteral("eCircleCreation_y") + n, a, b))
+            return;
+        FCurrentPoint = {a, b};
+        Step();
+        Click();
     } else if (code == 23 && FState == 1) {
         if (!ReadNumber(QStringLiteral("eCircleCreation_R"), a))
             return;
@@ -441,15 +459,41 @@ void TSketchCircleCreationProcess::ApplyValue(int code)
     }
 }
 
-void TSketchCircleCreationProcess::ShowValues()
-{
-    const TSketchVector c = FCenterNode ? FCenterNode->GetPoint() : FCurrentPoint;
-    SetEdit(QStringLiteral("eCircleCreation_x0"), c.x);
-    SetEdit(QStringLiteral("eCircleCreation_y0"), c.y);
-    SetEdit(QStringLiteral("eCircleCreation_R"), FPreview.Frame().firstRadius);
+namespace {
+// The circle panel's edits, and the state in which each takes a typed value.
+constexpr struct {
+    const char *name;
+    int state;
+} CircleEdits[] = {{"eCircleCreation_x", 0},  {"eCircleCreation_y", 0},  {"eCircleCreation_R", 1},
+                   {"eCircleCreation_x1", 2}, {"eCircleCreation_y1", 2}, {"eCircleCreation_x2", 3},
+                   {"eCircleCreation_y2", 3}, {"eCircleCreation_x3", 4}, {"eCircleCreation_y3", 4}};
 }
 
-void TSketchCircleCreationProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipCircleCreation")); }
+void TSketchCircleCreationProcess::ShowValues()
+{
+    for (const auto &e : CircleEdits)
+        FSketch->Palette()->SetEditText(QString::fromLatin1(e.name), QString());
+    const TSketchVector c = FState == 0 ? FCurrentPoint : FPreview.Frame().centre;
+    SetEdit(QStringLiteral("eCircleCreation_x"), c.x);
+    SetEdit(QStringLiteral("eCircleCreation_y"), c.y);
+    if (FState >= 1)
+        SetEdit(QStringLiteral("eCircleCreation_R"), FPreview.Frame().firstRadius);
+    const TSketchVector *points[] = {&FFirstPoint, &FSecondPoint, &FThirdPoint};
+    for (int i = 0; i < 3; ++i) {
+        if (FState < 2 + i)
+            break;
+        const QString n = QString::number(i + 1);
+        SetEdit(QStringLiteral("eCircleCreation_x") + n, points[i]->x);
+        SetEdit(QStringLiteral("eCircleCreation_y") + n, points[i]->y);
+    }
+}
+
+void TSketchCircleCreationProcess::ShowPanel()
+{
+    FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipCircleCreation"));
+    for (const auto &e : CircleEdits)
+        FSketch->Palette()->SetEnabled(QString::fromLatin1(e.name), e.state == FState);
+}
 
 void TSketchCircleCreationProcess::PaintFeedback(QPainter &painter) const
 {
@@ -529,7 +573,7 @@ void TSketchRectangleCreationProcess::ApplyValue(int code)
         FCorner = FCurrentPoint = {a, b};
         FState = 1;
     } else if (code == 28 && FState == 1) {
-        if (!ReadPair(QStringLiteral("eRectangleCreation_w"), QStringLiteral("eRectangleCreation_h"), a, b))
+        if (!ReadPair(QStringLiteral("eRectangleCreationWidth"), QStringLiteral("eRectangleCreationHeight"), a, b))
             return;
         FCurrentPoint = FCorner + TSketchVector(a, b);
         FinishCurve();
@@ -539,12 +583,17 @@ void TSketchRectangleCreationProcess::ApplyValue(int code)
 
 void TSketchRectangleCreationProcess::ShowValues()
 {
+    const QString prefix = EditPrefix();
+    const QString width = prefix + QStringLiteral("Width"), height = prefix + QStringLiteral("Height");
+    FSketch->Palette()->SetEditText(width, QString());
+    FSketch->Palette()->SetEditText(height, QString());
     const TSketchVector a = FState == 0 ? FCurrentPoint : FCorner;
-    SetEdit(QStringLiteral("eRectangleCreation_x0"), a.x);
-    SetEdit(QStringLiteral("eRectangleCreation_y0"), a.y);
+    SetEdit(prefix + QStringLiteral("_x0"), a.x);
+    SetEdit(prefix + QStringLiteral("_y0"), a.y);
+    // The size shows without its sign; a typed size keeps the sign it is typed with.
     if (FState == 1) {
-        SetEdit(QStringLiteral("eRectangleCreation_w"), FCurrentPoint.x - FCorner.x);
-        SetEdit(QStringLiteral("eRectangleCreation_h"), FCurrentPoint.y - FCorner.y);
+        SetEdit(width, std::fabs(FCurrentPoint.x - FCorner.x));
+        SetEdit(height, std::fabs(FCurrentPoint.y - FCorner.y));
     }
 }
 
@@ -606,7 +655,7 @@ void TSketchRectFaskaCreationProcess::FinishCurve()
 
 void TSketchRectFaskaCreationProcess::ShowPanel()
 {
-    FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipRectangleCreation"));
+    FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipRectFaskaCreation"));
 }
 
 // ---------------------------------------------------------------- polygons
@@ -679,7 +728,7 @@ void TSketchPolygonCreationProcess::ApplyValue(int code)
             return;
         FAngle = DegToRad(a);
     } else if (code == 31 && FState == 1) {
-        if (!ReadNumber(QStringLiteral("ePolygonCreation_R"), a))
+        if (!ReadNumber(QStringLiteral("ePolygonCreation_Radius"), a))
             return;
         if (a <= 0) {
             RefuseParameter();
@@ -700,7 +749,7 @@ void TSketchPolygonCreationProcess::ShowValues()
 {
     SetEdit(QStringLiteral("ePolygonCreation_x"), FCenter.x);
     SetEdit(QStringLiteral("ePolygonCreation_y"), FCenter.y);
-    SetEdit(QStringLiteral("ePolygonCreation_R"), FRadius);
+    SetEdit(QStringLiteral("ePolygonCreation_Radius"), FRadius);
     FSketch->Palette()->SetEditText(QStringLiteral("ePolygonCreation_Angle"), NumberFormat::FormatFloat(RadToDeg(FAngle), 2));
     SetEdit(QStringLiteral("ePolygonCreation_Count"), FCount);
 }

@@ -551,9 +551,9 @@ TSketchCurve *TSketchBezierCreationProcess::MakeCurve()
 void TSketchBezierCreationProcess::ApplyValue(int code)
 {
     double a = 0.0, b = 0.0;
-    static const char *edits[][2] = {{"eBezierCreation_x1", "eBezierCreation_y1"}, {"eBezierCreation_x2", "eBezierCreation_y2"},
-                                     {"eBezierCreation_dx", "eBezierCreation_dy"}, {"eBezierCreation_xt1", "eBezierCreation_yt1"},
-                                     {"eBezierCreation_xt2", "eBezierCreation_yt2"}};
+    static const char *edits[][2] = {{"eBezierCurveCreation_x1", "eBezierCurveCreation_y1"}, {"eBezierCurveCreation_x2", "eBezierCurveCreation_y2"},
+                                     {"eBezierCurveCreation_dx", "eBezierCurveCreation_dy"}, {"eBezierCurveCreation_xt1", "eBezierCurveCreation_yt1"},
+                                     {"eBezierCurveCreation_xt2", "eBezierCurveCreation_yt2"}};
     if (code < 7 || code > 11)
         return;
     if (!ReadPair(QString::fromLatin1(edits[code - 7][0]), QString::fromLatin1(edits[code - 7][1]), a, b))
@@ -583,11 +583,11 @@ void TSketchBezierCreationProcess::ApplyValue(int code)
 void TSketchBezierCreationProcess::ShowValues()
 {
     const TSketchVector p = FState == 0 ? FCurrentPoint : FPreview.StartPoint();
-    SetEdit(QStringLiteral("eBezierCreation_x1"), p.x);
-    SetEdit(QStringLiteral("eBezierCreation_y1"), p.y);
+    SetEdit(QStringLiteral("eBezierCurveCreation_x1"), p.x);
+    SetEdit(QStringLiteral("eBezierCurveCreation_y1"), p.y);
 }
 
-void TSketchBezierCreationProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipBezierCreation")); }
+void TSketchBezierCreationProcess::ShowPanel() { FSketch->Palette()->ShowParameterPanel(QStringLiteral("ipBezierCurveCreation")); }
 
 void TSketchBezierCreationProcess::PaintFeedback(QPainter &painter) const
 {
@@ -663,7 +663,7 @@ void TSketchArcCreationProcess::ApplyValue(int code)
         Click(true, nullptr);
     } else if ((code == 15 || code == 16) && FState == 2) {
         double v = 0.0;
-        if (!ReadNumber(code == 15 ? QStringLiteral("eArcCreation_R") : QStringLiteral("eArcCreation_Angle"), v))
+        if (!ReadNumber(code == 15 ? QStringLiteral("eArcCreationRadius") : QStringLiteral("eArcCreation_Angle"), v))
             return;
         if (code == 15) {
             if (v <= 0) {

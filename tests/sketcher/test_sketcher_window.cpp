@@ -97,7 +97,7 @@ protected:
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
         QApplication::processEvents();
-        Press("sbRectangleCreation");
+        Press("sbPolygonCreation");
         Click(200, 150);
         Click(500, 400);
     }
@@ -130,7 +130,7 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     ASSERT_TRUE(sketcher->FindSketch(0));
     ASSERT_EQ(sketcher->ActiveView(), 0);
 
-    Press("sbRectangleCreation");
+    Press("sbPolygonCreation");
     Click(200, 150);
     Click(500, 400);
     Press("sbCircleCreation");
@@ -152,7 +152,8 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
         if (auto *dialog = dynamic_cast<TMake3DParam *>(QApplication::activeModalWidget()))
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
     });
-    Press("sbMake3D");
+    Press("sbObjectMode");
+    Press("sbMaking3D");
     ASSERT_EQ(TopNodes(), before + 1);
     CFurnitureNode *made = form->FurnitureTree()->GetFirst();
     while (made->GetNext()) made = made->GetNext();
@@ -175,8 +176,9 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     EXPECT_EQ(TopNodes(), before + 1);
 
     // More shapes for the eye: a Bezier curve and an arc.
-    Press("sbClear");
-    Press("sbBezierCreation");
+    Press("sbCloseSketch");
+    Press("sbDrawMode");
+    Press("sbBezierCurveCreation");
     Click(150, 500);
     Click(400, 500);
     Click(220, 430);
@@ -244,16 +246,25 @@ TEST_F(SketcherWindow, VariantPanelNodeMenuAndPanelDialog)
     EXPECT_EQ(sketcher->GetSketch(0)->MainGraph()->FNodes->Count, nodes - 1);
 
     // A closed rectangle made a panel: the dialog's OK, one undo step "Создание панели".
-    Press("sbClear");
-    Press("sbRectangleCreation");
+    Press("sbCloseSketch");
+    Press("sbPolygonCreation");
     Click(200, 150);
     Click(500, 400);
     const int before = TopNodes();
+    // A panel is cut from a plate: the one plate offered is chosen.
+    sketcher->PanelDialog()->Choices = [] {
+        TPanelChoices c;
+        c.plates = {{QStringLiteral("ЛДСП Бук 16"), 16}};
+        return c;
+    };
     QTimer::singleShot(0, [] {
-        if (auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget()))
+        if (auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget())) {
+            dialog->PlateList()->setCurrentRow(0);
             QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
+        }
     });
-    Press("sbMakePanel");
+    Press("sbObjectMode");
+    Press("sbMaking3DPanel");
     ASSERT_EQ(TopNodes(), before + 1);
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание панели"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -277,7 +288,8 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
         dialog->PlateList()->setCurrentItem(dialog->PlateList()->findItems(QStringLiteral("Дуб сонома 18 мм"), Qt::MatchExactly).value(0));
         QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
     });
-    Press("sbMakePanel");
+    Press("sbObjectMode");
+    Press("sbMaking3DPanel");
     ASSERT_EQ(TopNodes(), before + 1);
     EXPECT_TRUE(types.contains(QStringLiteral("Крышка")) && types.contains(QStringLiteral("Боковина")));
     EXPECT_TRUE(plates.contains(QStringLiteral("Дуб сонома 16 мм")) && plates.contains(QStringLiteral("Дуб сонома 18 мм")));
@@ -323,7 +335,8 @@ TEST_F(SketcherWindow, DecorDialogTakesItsMaterialsFromTheDecorChooser)
         back = dialog->BackMaterial();
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
     });
-    Press("sbMake3D");
+    Press("sbObjectMode");
+    Press("sbMaking3D");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(overDialog);
     EXPECT_EQ(face, QStringLiteral("Стена кирпич"));

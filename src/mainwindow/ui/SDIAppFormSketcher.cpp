@@ -18,6 +18,7 @@
 #include "mainwindow/ui/ToolPages.h"
 #include "sketcher/ui/DecorDialog.h"
 #include "sketcher/ui/PanelDialog.h"
+#include "sketcher/ui/SketchCursors.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "startup/ui/StartupSequence.h"
 #include "walls/WallServices.h"
@@ -132,7 +133,7 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
                 FD3DApp->Render();
         });
     };
-    host.SetCursor = [this](int cursor) { FDrawPanel->setCursor(cursor == 0 ? Qt::ArrowCursor : Qt::CrossCursor); };
+    host.SetCursor = [this](int cursor) { FDrawPanel->setCursor(SketchCursorShape(cursor)); };
     host.AddObject = [this](const shkaf &object, const Furnit &item, TSketchObjectKind kind) {
         const bool decor = kind == TSketchObjectKind::Decor;
         const int32_t previousKind = TInfoFurnitureNode::ForcedNodeType;
@@ -178,15 +179,8 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
     if (TFMake3DPanel *dialog = FSketcher->PanelDialog()) dialog->Choices = [] { return PanelChoicesOfCatalogue(); };
     WireDecorMaterials(FSketcher->DecorDialog());
 
-    auto button = [&](const char *name, const char *text, std::function<void()> action) {
-        auto *b = new QPushButton(TranslateText(QString::fromUtf8(text)), page);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, [action] { action(); });
-        layout->addWidget(b);
-    };
-    button("sbMake3D", "Преобразовать в декор", [this] { FSketcher->MakeObject3D(TSketchObjectKind::Decor); });
-    button("sbMakePanel", "Преобразовать в панель", [this] { FSketcher->MakeObject3D(TSketchObjectKind::Panel); });
-    button("sbMakeFloor", "Создать пол", [this] { FSketcher->MakeFloor(); });
+    // The conversions are the palette's own buttons ("Преобразовать в декор", "... в панель",
+    // "... в пол").
     layout->addStretch();
 
     FD3DApp->AddCanvasPaintHandler(FSketcher.get(), &SketchPaintKey, [this](QPainter &p) {

@@ -29,6 +29,8 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
@@ -111,8 +113,15 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
 {
     auto *page = new QWidget(FToolPages);
     auto *layout = new QVBoxLayout(page);
-    auto *palette = new TSketchPaletteWidget(page);
-    layout->addWidget(palette);
+    // The palette is taller than a small window: it scrolls.
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *palette = new TSketchPaletteWidget(scroll);
+    scroll->setWidget(palette);
+    scroll->setMinimumWidth(palette->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    layout->addWidget(scroll);
     FToolPages->AddPage(QStringLiteral("tcSketcher"), page);
 
     TViewSketcherHost host;
@@ -179,9 +188,6 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
     if (TFMake3DPanel *dialog = FSketcher->PanelDialog()) dialog->Choices = [] { return PanelChoicesOfCatalogue(); };
     WireDecorMaterials(FSketcher->DecorDialog());
 
-    // The conversions are the palette's own buttons ("Преобразовать в декор", "... в панель",
-    // "... в пол").
-    layout->addStretch();
 
     FD3DApp->AddCanvasPaintHandler(FSketcher.get(), &SketchPaintKey, [this](QPainter &p) {
         if (FSketcher)

@@ -289,6 +289,27 @@ TEST_F(SketchFixture, TwoAndThreePointCirclesTakeTypedPoints)
     EXPECT_EQ(Nodes(), 2);
 }
 
+// The node tools show their shapes: the moving arrow over a node, the Bezier arrow over a node
+// the handle tool can take, the plain arrow elsewhere.
+TEST_F(SketchFixture, NodeToolsShowTheirCursorShapes)
+{
+    Click(100, 100);
+    Click(300, 100);
+    Click(0, 0, TSketchButton::Right);
+    const struct {
+        int tool;
+        QPoint at;
+        int shape;
+    } cases[] = {{TSketchManager::NodeMoving, {100, 100}, crSketchArrowMoving}, {TSketchManager::NodeMoving, {200, 300}, crSketchArrow},
+                 {TSketchManager::NodeBezier, {300, 100}, crSketchArrowBezier}, {TSketchManager::NodeBezier, {200, 300}, crSketchArrow}};
+    for (const auto &c : cases) {
+        if (Manager()->FType != c.tool)
+            Tool(c.tool);
+        Move(c.at.x(), c.at.y());
+        EXPECT_EQ(host.cursor, c.shape) << c.tool << ' ' << c.at.x() << ',' << c.at.y();
+    }
+}
+
 // The ellipse tool's three ways, by mouse and by typed values: centre, circle radius, then the
 // first radius with the tilt; the diagonal of the bounding rectangle; the centre and a corner.
 TEST_F(SketchFixture, EllipseVariants)

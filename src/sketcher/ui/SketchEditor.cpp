@@ -50,39 +50,42 @@ TSketchShift ShiftOf(Qt::KeyboardModifiers m)
 }
 
 // Menu items by pop-up menu and the manager's command codes ("-" a separator; -1 the palette's
-// conversions; -2 an item that does nothing).
+// conversions; -2 an item that does nothing, -3 one that is hidden as well: the profile and the
+// long item are not made by this program).
 struct TMenuItem {
     const char *menu;
+    const char *name;
     const char *item;
     int code;
 };
 constexpr TMenuItem MenuItems[] = {
-    {"SketchNodePopup", "Переместить", 0},
-    {"SketchNodePopup", "-", 0},
-    {"SketchNodePopup", "Соединить", 1},
-    {"SketchNodePopup", "Разделить", 2},
-    {"SketchNodePopup", "-", 0},
-    {"SketchNodePopup", "Безье", 3},
-    {"SketchNodePopup", "Закруглить", 4},
-    {"SketchNodePopup", "-", 0},
-    {"SketchNodePopup", "Удалить", 5},
-    {"SketchCurvePopup", "Преобразовать в отрезок", 6},
-    {"SketchCurvePopup", "Преобразовать в кривую", 7},
-    {"SketchCurvePopup", "-", 0},
-    {"SketchCurvePopup", "Добавить точку", 8},
-    {"SketchCurvePopup", "-", 0},
-    {"SketchCurvePopup", "Удалить", 9},
-    {"SketchObjectPopup", "Преобразовать в панель", -1},
-    {"SketchObjectPopup", "Преобразовать в декор", -1},
-    {"SketchObjectPopup", "Преобразовать в пол", -1},
-    {"SketchObjectPopup", "Преобразовать в профиль", -2},
-    {"SketchObjectPopup", "-", 0},
-    {"SketchObjectPopup", "Копировать", 11},
-    {"SketchObjectPopup", "Вставить", 12},
-    {"SketchObjectPopup", "-", 0},
-    {"SketchObjectPopup", "Удалить", 13},
-    {"SketchCurvesJoiningPopup", "Соединить", 14},
-    {"SketchCurvesJoiningPopup", "Не соединять", 15},
+    {"SketchNodePopup", "miNodeMoving", "Переместить", 0},
+    {"SketchNodePopup", "miNodeSeparator1", "-", 0},
+    {"SketchNodePopup", "miNodeJoin", "Соединить", 1},
+    {"SketchNodePopup", "miNodeBreak", "Разделить", 2},
+    {"SketchNodePopup", "miNodeSeparator2", "-", 0},
+    {"SketchNodePopup", "miNodeBezier", "Безье", 3},
+    {"SketchNodePopup", "miNodeSmooth", "Закруглить", 4},
+    {"SketchNodePopup", "miNodeSeparator3", "-", 0},
+    {"SketchNodePopup", "miNodeDelete", "Удалить", 5},
+    {"SketchCurvePopup", "miCurveToSegment", "Преобразовать в отрезок", 6},
+    {"SketchCurvePopup", "miCurveToBezierCurve", "Преобразовать в кривую", 7},
+    {"SketchCurvePopup", "miCurveSeparator1", "-", 0},
+    {"SketchCurvePopup", "miCurveAddNode", "Добавить точку", 8},
+    {"SketchCurvePopup", "miCurveSeparator2", "-", 0},
+    {"SketchCurvePopup", "miCurveDelete", "Удалить", 9},
+    {"SketchObjectPopup", "miObjectMake3DPanel", "Преобразовать в панель", -1},
+    {"SketchObjectPopup", "miObjectMake3D", "Преобразовать в декор", -1},
+    {"SketchObjectPopup", "N1", "Преобразовать в пол", -1},
+    {"SketchObjectPopup", "makeProfile", "Преобразовать в профиль", -2},
+    {"SketchObjectPopup", "makeVarLength", "Преобразовать в длинномер", -3},
+    {"SketchObjectPopup", "miObjectSeparator1", "-", 0},
+    {"SketchObjectPopup", "miObjectCopy", "Копировать", 11},
+    {"SketchObjectPopup", "miObjectPaste", "Вставить", 12},
+    {"SketchObjectPopup", "miObjectSeparator2", "-", 0},
+    {"SketchObjectPopup", "miObjectDelete", "Удалить", 13},
+    {"SketchCurvesJoiningPopup", "miJoinCurves", "Соединить", 14},
+    {"SketchCurvesJoiningPopup", "miBreakCurves", "Не соединять", 15},
 };
 
 const char *const Mm = "мм";
@@ -558,15 +561,15 @@ void TSketchPaletteWidget::ShowPopupMenu(const QString &menu, const QStringList 
         if (menu != QLatin1String(item.menu))
             continue;
         const QString text = QString::fromUtf8(item.item);
-        if (text == QLatin1String("-")) {
-            popup->addSeparator();
+        QAction *a = text == QLatin1String("-") ? popup->addSeparator() : popup->addAction(TranslateText(text));
+        a->setObjectName(QString::fromLatin1(item.name));
+        a->setVisible(item.code != -3);
+        if (a->isSeparator())
             continue;
-        }
-        QAction *a = popup->addAction(TranslateText(text));
         a->setEnabled(enabledItems.contains(text));
         const int code = item.code;
         connect(a, &QAction::triggered, this, [this, code, text] {
-            if (!FSketch || code == -2)
+            if (!FSketch || code <= -2)
                 return;
             // The conversions belong to the sketcher that owns the sketches; for the manager
             // the menu is done (code 10 changes nothing).

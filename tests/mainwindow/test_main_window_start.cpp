@@ -244,4 +244,9 @@ TEST_F(StartWindow, ANewProjectIsLitByTheEvenlyLitScheme)
     EXPECT_NEAR(lamp->Light.dvPosition.y, 2.0f, 1e-5);
     EXPECT_NEAR(lamp->Light.dvPosition.z, 1.5f, 1e-5);
     EXPECT_NE(lamp->GetBodyKey(), 0);
+    if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty()) {
+        form->D3DApp()->Render();
+        QApplication::processEvents();
+        form->grab().save(shots + QStringLiteral("/window-new-project-lit.png"));
+    }
 }

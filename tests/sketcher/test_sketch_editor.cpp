@@ -253,6 +253,19 @@ TEST_F(SketchEditorTest, EveryCursorShapeHasItsOwnPicture)
     EXPECT_EQ(canvas->cursor().shape(), Qt::BitmapCursor);
 }
 
+// Enter in the ellipse's read-only x3 or y3 takes the centre from x0 and y0.
+TEST_F(SketchEditorTest, EnterInTheEllipsesX3TakesTheCentre)
+{
+    Press("sbEllipseCreation");
+    ASSERT_EQ(editor.Palette()->CurrentPanel(), "ipEllipseCreation");
+    EXPECT_TRUE(editor.Palette()->Edit(QStringLiteral("eEllipseCreation_x3"))->isReadOnly());
+    Type("eEllipseCreation_x0", "100", false);
+    Type("eEllipseCreation_y0", "80", false);
+    QTest::keyClick(editor.Palette()->Edit(QStringLiteral("eEllipseCreation_x3")), Qt::Key_Return);
+    ASSERT_EQ(Nodes(), 1);
+    EXPECT_EQ(canvas->Sketch()->MainGraph()->FNodes->Cur()->GetPoint(), TSketchVector(100, 80));
+}
+
 TEST_F(SketchEditorTest, OptionsDialogChecksEveryNumber)
 {
     TSketchOptionsDialog *dialog = editor.Palette()->OptionsDialog();

@@ -29,6 +29,7 @@ struct TPaletteEdit {
     const char *unit;
     int code;
     const char *heading = nullptr;
+    bool readOnly = false;  // Enter still sends the code
 };
 struct TPalettePanel {
     const char *name;
@@ -124,7 +125,7 @@ std::vector<TPalettePanel> PanelDefs()
           {"eEllipseCreation_b", "b", Mm, 18}, {"eEllipseCreation_alpha", "угол наклона", Deg, 19},
           {"eEllipseCreation_x1", "x1", Mm, 20}, {"eEllipseCreation_y1", "y1", Mm, 20},
           {"eEllipseCreation_x2", "x2", Mm, 21}, {"eEllipseCreation_y2", "y2", Mm, 21},
-          {"eEllipseCreation_x3", "x3", Mm, 17}, {"eEllipseCreation_y3", "y3", Mm, 17}}},
+          {"eEllipseCreation_x3", "x3", Mm, 17, nullptr, true}, {"eEllipseCreation_y3", "y3", Mm, 17, nullptr, true}}},
         {"ipCircleCreation", "Создание окружности",
          {{"eCircleCreation_x", "x", Mm, 22}, {"eCircleCreation_y", "y", Mm, 22}, {"eCircleCreation_R", "R", Mm, 23},
           {"eCircleCreation_x1", "x1", Mm, 24}, {"eCircleCreation_y1", "y1", Mm, 24},
@@ -408,7 +409,7 @@ void TSketchPaletteWidget::AddPanel(const TPalettePanel &panel)
         const QString name = QString::fromLatin1(e.name);
         auto *edit = new QLineEdit(page);
         edit->setObjectName(name);
-        edit->setReadOnly(e.code < 0);
+        edit->setReadOnly(e.code < 0 || e.readOnly);
         const int code = e.code;
         if (code >= 0)
             connect(edit, &QLineEdit::returnPressed, this, [this, code] {

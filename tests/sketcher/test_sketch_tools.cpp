@@ -616,7 +616,15 @@ TEST_F(SketchNodeEditing, HandleDragBendsAStraightSegment)
     ASSERT_EQ(tool->ActiveNode(), NodeAt(100, 100));
     ASSERT_EQ(tool->Handles().size(), 1u);
     const TSketchVector tip = tool->Handles()[0].Tip();
-    Drag(int(tip.x), int(tip.y), 200, 40);
+    Move(int(tip.x), int(tip.y));
+    EXPECT_EQ(host.cursor, crSketchBezierHead);  // over the handle's tip
+    // While the tip is dragged the panel shows where it is.
+    Manager()->MouseDown(TSketchButton::Left, {}, QPoint(int(tip.x), int(tip.y)));
+    Move(200, 40);
+    EXPECT_EQ(host.palette.edits.value("eNodeBezier_xt"), "200");
+    EXPECT_EQ(host.palette.edits.value("eNodeBezier_yt"), "40");
+    EXPECT_EQ(host.cursor, crSketchBezierHead);
+    Manager()->MouseUp(TSketchButton::Left, {});
     EXPECT_FALSE(segment->Data().IsStraight());
     EXPECT_EQ(segment->Data().ControlPoint1(), TSketchVector(200, 40));
     EXPECT_EQ(segment->Data().ControlPoint2(), otherControl);

@@ -3,6 +3,9 @@
 #include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoProgress.h"
 #include "infotree/InfoTree.h"
@@ -12,6 +15,8 @@
 #include "scene/FurnitureTree.h"
 
 #include <QtGlobal>
+#include <algorithm>
+#include <utility>
 
 using namespace InfoFurniture;
 
@@ -56,6 +61,74 @@ void SwitchProgressStep(TAInfoNodeRegime *, uint32_t amount)
     if (!gSwitchProgress) return;
     gSwitchProgress->ObjectPos += amount;
     gSwitchProgress->Step();
+}
+
+// While a regime copies a product's nodes the product stores no regime of its own: its block
+// would carry the very buffers being made, and reading it back would overwrite them.
+class TNoRegimeBlock {
+public:
+    explicit TNoRegimeBlock(TInfoFurnitureNode *node) : FRegime(FindNodeRegime(node))
+    {
+        if (!FRegime || FRegime->FFrom != FRegime->FTo) FRegime = nullptr;
+        else FRegime->FFrom = FRegime->FTo + 1;
+    }
+    ~TNoRegimeBlock()
+    {
+        if (FRegime) FRegime->FFrom = FRegime->FTo;
+    }
+    TNoRegimeBlock(const TNoRegimeBlock &) = delete;
+    TNoRegimeBlock &operator=(const TNoRegimeBlock &) = delete;
+
+private:
+    TInfoNodeRegime *FRegime;
+};
+
+// A regime's own copy of nodes: the simplified kind, restoring, and node blocks in memory (the
+// material slots stay with their nodes).
+class TRegimeCopy {
+public:
+    TRegimeCopy() : FStorage(NodeStorageMode())
+    {
+        InfoMemoryKind = 1;
+        InfoMemoryRestoring = 1;
+        NodeStorageMode() = {1, 1};
+    }
+    ~TRegimeCopy()
+    {
+        InfoMemoryKind = 2;
+        InfoMemoryRestoring = 0;
+        NodeStorageMode() = FStorage;
+    }
+    TRegimeCopy(const TRegimeCopy &) = delete;
+    TRegimeCopy &operator=(const TRegimeCopy &) = delete;
+
+private:
+    TNodeStorageMode FStorage;
+};
+
+// The joints with a side on the node or a node below it go.
+void DropJointsOf(TInfoFurnitureTree *info, TInfoFurnitureNode *node)
+{
+    if (!info) return;
+    std::vector<TInfoFurnitureNode *> below;
+    node->CollectNodes(below, 0, true, true);
+    auto touches = [&](TInfoJoint *joint) {
+        return std::find(below.begin(), below.end(), joint->FaceNode()) != below.end() ||
+               std::find(below.begin(), below.end(), joint->EdgeNode()) != below.end();
+    };
+    for (auto it = info->Joints.begin(); it != info->Joints.end();) {
+        if (touches(*it)) {
+            delete *it;
+            it = info->Joints.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ReapplyFirstMaterials(TInfoFurnitureNode *node)
+{
+    if (!node->IsGroup() && !node->InfoObjs.empty()) node->InfoObjs.front()->Materials.ReapplyMaterials();
 }
 
 void ReportDamagedProduct(TInfoFurnitureNode *node)
@@ -123,9 +196,101 @@ void TInfoNodeRegime3DPlaner::Simplify()
         SwapOut();
         return;
     }
-    // A group keeps its parts as they are: planning draws the same nodes, so there is nothing
-    // to give up until the fittings can be taken out and read back.
     FNodesData.clear();
+    TInfoFurnitureTree *info = FNode->GetTree();
+    CFurnitureTree *scene = info ? info->SceneTree() : nullptr;
+    if (scene && FNode->GetEngineNode()) scene->ApplyMatrix(FNode->GetEngineNode(), nullptr);
+    // The product's nodes, the group itself first. This program places no fittings on
+    // products, so none is taken out of the scene and the fittings buffer stays empty.
+    std::vector<TInfoFurnitureNode *> nodes;
+    FNode->CollectNodes(nodes, 0, true, true);
+    for (TInfoFurnitureNode *n : nodes) {
+        TSNodeData d;
+        d.OldKey = d.Key = n->GetKey();
+        d.Attached = n->GetParent() != nullptr || n == FNode;
+        d.IsTop = n->GetParent() == nullptr;
+        d.Node = n;
+        FNodesData.push_back(d);
+    }
+    {
+        const TNoRegimeBlock noRegime(FNode);
+        const TRegimeCopy copy;
+        uint32_t size = 0;
+        for (TInfoFurnitureNode *n : nodes) size += n->Memory(nullptr, MEMORY_COUNT, 0);
+        if (info) TInfoFurnitureTree::BeforeTreeMemory().Fire(info, nodes, 1);
+        FDataRestore = QByteArray(int(size), '\0');
+        TMemoryCursor cursor = TMemoryCursor::ForWrite(FDataRestore);
+        for (TInfoFurnitureNode *n : nodes) {
+            n->Memory(&cursor, MEMORY_WRITE, 0);
+            Progress(1);
+        }
+        NK_CHECK_TEXT(cursor.AtEnd(), "Written == Counted");
+        if (info) TInfoFurnitureTree::AfterTreeMemory().Fire(info, nodes, 1);
+        FSizeRestore = int32_t(size);
+    }
+    // Planning needs no joints; the restore buffer keeps them.
+    for (TSNodeData &d : FNodesData) {
+        if (d.IsFitting || !d.Node) continue;
+        DropJointsOf(info, d.Node);
+        if (!d.Attached) d.Node->SetParent(FNode);
+        ReapplyFirstMaterials(d.Node);
+        d.Node = nullptr;
+    }
+    InfoTreeChanged = 1;
+    SwapOut();
+}
+
+void TInfoNodeRegime3DPlaner::RestoreGroup()
+{
+    TInfoFurnitureTree *info = FNode->GetTree();
+    CFurnitureTree *scene = info ? info->SceneTree() : nullptr;
+    std::vector<TInfoFurnitureNode *> nodes;
+    for (const TSNodeData &d : FNodesData) {
+        if (d.IsFitting) continue;
+        TInfoFurnitureNode *n = info ? info->FindNode(d.Key) : nullptr;
+        NK_CHECK_TEXT(n != nullptr, "bNodesRes.back()");
+        if (!d.Attached) n->SetParent(nullptr);
+        nodes.push_back(n);
+    }
+    {
+        const TNoRegimeBlock noRegime(FNode);
+        const TRegimeCopy copy;
+        // Keys stored in the blocks are those of the records; a key of a node outside the
+        // product (a joint to a neighbour) keeps the scene's own translation.
+        std::function<int32_t(uint32_t)> previous;
+        if (scene) {
+            previous = std::exchange(scene->OnTranslateKey, [this](uint32_t stored) -> int32_t {
+                const int32_t old = static_cast<int32_t>(stored);
+                if (old < 0) return -1;
+                for (const TSNodeData &d : FNodesData)
+                    if (d.OldKey == old) return d.IsFitting ? -1 : d.Key;
+                return -1;
+            });
+        }
+        try {
+            if (info) TInfoFurnitureTree::BeforeTreeMemory().Fire(info, nodes, 2);
+            TMemoryCursor cursor = TMemoryCursor::ForRead(FDataRestore);
+            for (TInfoFurnitureNode *n : nodes) {
+                n->Memory(&cursor, MEMORY_READ, 0);
+                Progress(1);
+                n->RebuildChildren();
+            }
+        } catch (...) {
+            if (scene) scene->OnTranslateKey = std::move(previous);
+            throw;
+        }
+        if (scene) scene->OnTranslateKey = std::move(previous);
+    }
+    FDataRestore = QByteArray();
+    FDataFittings = QByteArray();
+    FSizeRestore = FSizeFittings = 0;
+    FNodesData.clear();
+    FNode->RebuildChildren();
+    FNode->BeginUpdate();
+    std::vector<TInfoFurnitureNode *> parts;
+    FNode->CollectNodes(parts, 0, true, false);
+    for (TInfoFurnitureNode *n : parts) ReapplyFirstMaterials(n);
+    FNode->EndUpdate();
 }
 
 void TInfoNodeRegime3DPlaner::Restore()
@@ -141,6 +306,11 @@ void TInfoNodeRegime3DPlaner::Restore()
         FNodesData.clear();
         FDataFittings = QByteArray();
         FSizeFittings = 0;
+        return;
+    }
+    const bool marked = FDataRestore.size() == 1 && uint8_t(FDataRestore.at(0)) == 0xFF;
+    if (read && FNode && FNode->IsGroup() && !marked) {
+        RestoreGroup();
         return;
     }
     FDataRestore = QByteArray();

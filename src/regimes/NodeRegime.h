@@ -79,8 +79,9 @@ public:
     using TAInfoNodeRegime::TAInfoNodeRegime;
     ~TInfoNodeRegime3DPlaner() override;
 
-    // A leaf product is only marked (one byte 0xFF); a group's restore data is built by the
-    // product's owner through `BuildRestore` (see SetProductHooks).
+    // A leaf product is only marked (one byte 0xFF); a group writes the blocks of its
+    // information nodes (their joints, analysis and materials) into the restore buffer and
+    // drops its joints; `Restore` reads them back.
     void Simplify() override;
     void Restore() override;
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
@@ -103,6 +104,8 @@ public:
 
 private:
     uint32_t MemoryNodeData(InfoFurniture::TMemoryCursor *cursor, int mode, TSNodeData &data);
+    // Reads the product's node blocks back into its nodes, under the keys of the records.
+    void RestoreGroup();
 };
 
 // Regime 1: the product's scene node is replaced by a simplified one; the node it replaced is

@@ -9,6 +9,7 @@
 #include "sketch/EllipseData.h"
 
 #include <QByteArray>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -85,4 +86,11 @@ public:
     // against each other (a node lists only curves ending at it, a curve names existing nodes);
     // damage raises NkDamagedData and leaves this array as it was.
     void Read(TSketchImageReader &in);
+};
+
+// A copied group of nodes and curves with the top-left corner of its frame. The sketcher of the
+// views holds one for all its sketches, so a group copied in one view pastes in another.
+struct TSketchClipboard {
+    std::unique_ptr<TSketchArray> Image;
+    TSketchVector Origin;
 };

@@ -45,14 +45,25 @@ public:
     void Paint(QPainter &painter) const;
 };
 
-// The cursor shape ids of the sketcher.
+// The cursor shape ids of the sketcher; each has its picture (sketcher/ui/SketchCursors.h).
 enum TSketchCursorShape {
     crSketchArrow = 1000,
     crSketchArrowHor = 1001,
     crSketchArrowVert = 1002,
     crSketchArrowHorVert = 1003,
     crSketchArrowMoving = 1004,
+    crSketchArrowMovingHor = 1005,
+    crSketchArrowMovingVert = 1006,
+    crSketchArrowMovingHorVert = 1007,
+    crSketchArrowBezier = 1008,
     crSketchArrowPlus = 1009,
+    crSketchBezierHead = 1010,
+    crSketchBezierHeadTangent = 1011,
+    crSketchCenterMoving = 1012,
+    crSketchResizingLR = 1013,
+    crSketchResizingUD = 1014,
+    crSketchResizingULDR = 1015,
+    crSketchResizingURDL = 1016,
     crSketchRotating = 1017,
 };
 

@@ -114,6 +114,31 @@ void TSketchNodeEditProcess::MoveTo(const TSketchVector &p)
     FPosition = p;
 }
 
+void TSketchNodeEditProcess::Hover()
+{
+    TSketchCursor *cursor = FSketch->Cursor();
+    auto moving = [cursor] {
+        return cursor->FHorGuide && cursor->FVertGuide ? crSketchArrowMovingHorVert
+               : cursor->FHorGuide                     ? crSketchArrowMovingHor
+               : cursor->FVertGuide                    ? crSketchArrowMovingVert
+                                                       : crSketchArrowMoving;
+    };
+    int shape = crSketchArrow;
+    if (FState == 1) {
+        shape = moving();
+    } else if (FState == 2) {
+        shape = crSketchBezierHead;
+    } else if (cursor->FOnNode && cursor->FNode) {
+        shape = FHandles && cursor->FNode != FNode ? crSketchArrowBezier : crSketchArrowMoving;
+    } else if (FHandles) {
+        const TSketchVector p = cursor->GetPoint();
+        for (const THandle &h : Handles())
+            if (FSketch->ToPixels(DistanceBetweenPoints(h.Tip(), p)) <= FSketch->Options().FNodeStickingRange + 2)
+                shape = crSketchBezierHead;
+    }
+    cursor->SetShape(shape);
+}
+
 void TSketchNodeEditProcess::Track(TSketchShift)
 {
     const TSketchVector p = FSketch->Cursor()->GetPoint();
@@ -270,6 +295,16 @@ void TSketchNodeEditProcess::ShowValues()
     SetEdit(prefix + u'y', FNode ? FPosition.y : 0.0);
     SetEdit(prefix + QStringLiteral("dx"), shift.x);
     SetEdit(prefix + QStringLiteral("dy"), shift.y);
+    if (!FHandles)
+        return;
+    // The tip of the handle being dragged.
+    for (const char *axis : {"xt", "yt"})
+        FSketch->Palette()->SetEditText(prefix + QLatin1String(axis), QString());
+    if (FHandle.curve) {
+        const TSketchVector tip = FHandle.Tip();
+        SetEdit(prefix + QStringLiteral("xt"), tip.x);
+        SetEdit(prefix + QStringLiteral("yt"), tip.y);
+    }
 }
 
 void TSketchNodeEditProcess::PaintFeedback(QPainter &painter) const

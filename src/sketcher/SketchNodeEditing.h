@@ -17,6 +17,9 @@ public:
     void Enter() override;
     void Leave() override { End(); }
     bool CanPopupMenu() override { return FState == 0; }
+    // The cursor shape: a moving arrow (with its guides) over a node or while dragging one, the
+    // Bezier arrow over a node of the Bezier-handle tool, the handle head over a handle tip.
+    void Hover() override;
     void Track(TSketchShift) override;
     void MouseDown(TSketchButton button, TSketchShift shift) override;
     void MouseUp(TSketchButton button, TSketchShift shift) override;

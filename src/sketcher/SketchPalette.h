@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QSize>
 
+struct TSketchClipboard;
+
 class ISketchPalette {
 public:
     virtual ~ISketchPalette() = default;
@@ -39,6 +41,8 @@ public:
     // The sketch's picture changed; the control repaints when it can.
     virtual void Changed() = 0;
     virtual ISketchPalette *Palette() = 0;
+    // The clipboard shared with other sketches; none: the sketch keeps its own.
+    virtual TSketchClipboard *Clipboard() { return nullptr; }
 };
 
 // A palette that shows nothing, for sketches without a window (wall profiles, tests).

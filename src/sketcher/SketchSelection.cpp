@@ -201,19 +201,27 @@ void TSketchSelectionProcess::CopySelection()
     TSketchVector low, high;
     if (!Box(low, high))
         return;
-    FClipboard = FGraph->MakeImage();
-    FCopyOrigin = low;
+    Clipboard().Image = FGraph->MakeImage();
+    Clipboard().Origin = low;
+}
+
+TSketchClipboard &TSketchSelectionProcess::Clipboard() const
+{
+    TSketchClipboard *shared = FSketch->Host()->Clipboard();
+    return shared ? *shared : FOwnClipboard;
 }
 
 void TSketchSelectionProcess::PasteSelection()
 {
-    if (!FClipboard)
+    TSketchClipboard &clipboard = Clipboard();
+    if (!clipboard.Image)
         return;
     FSketch->SaveUndo();
     ClearSelection();
-    FClipboard->FSketch = FSketch;
-    std::unique_ptr<TSketchGraph> copy = TSketchGraph::CreateFromImage(*FClipboard);
-    const TSketchVector shift = FSketch->Cursor()->GetPoint() - FCopyOrigin;
+    // The copy may come from another view's sketch: its nodes and curves are made for this one.
+    clipboard.Image->FSketch = FSketch;
+    std::unique_ptr<TSketchGraph> copy = TSketchGraph::CreateFromImage(*clipboard.Image);
+    const TSketchVector shift = FSketch->Cursor()->GetPoint() - clipboard.Origin;
     copy->FNodes->ForEach([&](TSketchNode *n) { n->SetPoint(n->GetPoint() + shift); });
     copy->FCurves->ForEach([&](TSketchCurve *c) {
         c->GetData()->StoreGeometry();
@@ -333,10 +341,11 @@ void TSketchSelectionProcess::Hover()
 {
     if (FState >= 3)
         return;  // the shape stays during a drag
-    static const int shapes[] = {1013, 1013, 1014, 1014, 1015, 1016, 1016, 1015};
+    static const int shapes[] = {crSketchResizingLR,   crSketchResizingLR,   crSketchResizingUD,   crSketchResizingUD,
+                                 crSketchResizingULDR, crSketchResizingURDL, crSketchResizingURDL, crSketchResizingULDR};
     const QPoint c = FSketch->ToScreen(FSketch->Cursor()->GetPoint());
     const int handle = HandleAt(c);
-    FSketch->Cursor()->SetShape(OverCentre(c) ? 1012 : handle >= 0 ? shapes[handle] : OnRing(c) ? crSketchRotating : crSketchArrow);
+    FSketch->Cursor()->SetShape(OverCentre(c) ? crSketchCenterMoving : handle >= 0 ? shapes[handle] : OnRing(c) ? crSketchRotating : crSketchArrow);
 }
 
 void TSketchSelectionProcess::StoreStart()

@@ -3,6 +3,7 @@
 // or by a rubber band (Ctrl adds), dragged as one, deleted; the conversions into 3D objects
 // take the selection. The selection refers to objects of the main graph and forgets any that
 // goes.
+#include "sketcher/SketchArray.h"
 #include "sketcher/SketchProcess.h"
 
 #include <functional>
@@ -55,7 +56,7 @@ public:
     void MirrorCommand(bool vertical);
     // The selection's image with its frame's top-left corner as the copy origin.
     void CopySelection();
-    bool CanPaste() const { return FClipboard != nullptr; }
+    bool CanPaste() const { return Clipboard().Image != nullptr; }
     // A new copy of the copied contours with its top-left corner at the cursor, selected.
     void PasteSelection();
     // Scales the selection about the pivot as one "Отменить" step; factors of nearly 0 do nothing.
@@ -76,7 +77,8 @@ private:
         TSketchGraph *graph = nullptr;
         bool node = false, hover = false, horVert = false, toolHorVert = false, curve = false, middle = false, cross = false;
     } FSavedSnaps;
-    std::unique_ptr<TSketchArray> FClipboard;
+    TSketchClipboard &Clipboard() const;
+    mutable TSketchClipboard FOwnClipboard;
     int FHandle = -1;
     int FFrameMode = 1;
     bool FCentreSet = false;
@@ -87,7 +89,6 @@ private:
     bool Ring(TSketchVector &centre, double &radius) const;
     bool OnRing(const QPoint &pixel) const;
     TSketchVector FPivot, FStartLow, FStartHigh;
-    TSketchVector FCopyOrigin;
     std::unique_ptr<TSketchGraph> FGraph;
     int FState = 0;
     bool FPendingMove = false;

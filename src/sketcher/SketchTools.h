@@ -204,10 +204,13 @@ public:
 
 private:
     void StartAtCentre();
+    // The move step and the click step of the current state, for the mouse and typed points.
+    void Step();
+    void Click();
     void Preview();
     void DeleteTemporaryNodes(bool centreToo);
     TEllipseData FPreview;
-    TSketchVector FFirstPoint, FSecondPoint;
+    TSketchVector FFirstPoint, FSecondPoint, FThirdPoint;
     TSketchNode *FCenterNode = nullptr;
     TSketchNode *FFirstNode = nullptr;
     TSketchNode *FSecondNode = nullptr;
@@ -244,6 +247,8 @@ public:
 
 protected:
     void StartShape() override { FCorner = FCurrentPoint; }
+    // The panel's edits: "<prefix>_x0", "<prefix>_y0", "<prefix>Width", "<prefix>Height".
+    virtual QString EditPrefix() const { return QStringLiteral("eRectangleCreation"); }
     TSketchVector FCorner;
 };
 
@@ -256,6 +261,9 @@ public:
     void FinishCurve() override;
     void ApplyValue(int) override {}
     void ShowPanel() override;
+
+protected:
+    QString EditPrefix() const override { return QStringLiteral("eRectFaskaCreation"); }
 
 private:
     // The palette's kind buttons and "R = " into the sketch's parameters; false on a bad size.
@@ -295,3 +303,5 @@ private:
 
 // Adds a closed chain of straight segments through the points to the main graph.
 std::vector<TSketchNode *> AddClosedPolyline(TSketch *sketch, const std::vector<TSketchVector> &points);
+// A tool's red feedback line through the points, in screen pixels.
+void PaintPolyline(QPainter &painter, const TSketch &sketch, const std::vector<TSketchVector> &points, bool closed);

@@ -1,9 +1,11 @@
 // The analysis blocks byte for byte: hand-built images of a unit square (one plane, one figure,
-// one outline of four segments) in every stored version, and damaged node blocks.
+// one outline of four segments) in every stored version, damaged node blocks, and a slot's
+// texture placement with every field its own value.
 #include "AnalysisInvariants.h"
 #include "BoardMeshes.h"
 #include "InfoTreeTestUtil.h"
 
+#include "infotree/InfoMaterials.h"
 #include "infotree/PanelAnalysis.h"
 #include "scene/FurnitureBrush.h"
 
@@ -512,6 +514,45 @@ TEST_F(BlockFixture, DamagedNodeBlocksAreRefusedOrRepaired)
         attempt(changed);
         if (HasFatalFailure()) return;
     }
+}
+
+}
+
+namespace {
+
+// A slot's texture placement in its version 3 block, every field a value of its own, so that two
+// fields swapped by the reader and the writer alike (MoveU and MoveV, say) show.
+TEST(TextureStateBlock, VersionThreeReadsEveryFieldAndWritesItBack)
+{
+    Bytes b;
+    b.Block("TInfoMaterial::TDataState", 3, [](Bytes &t) {
+        t.U8(0).F32(120.5f).F32(340.25f).F32(12.5f).F32(-7.75f).F32(33.0f).U8(0);
+        t.F32(15.5f).Vec(0.25f, 0.5f, 0.75f).Vec(-1.0f, -2.0f, -3.0f).Vec(4.0f, 5.5f, 6.25f);
+        t.U16(0x0412);
+    });
+    TInfoMaterial::TDataState state;
+    auto in = TMemoryCursor::ForRead(b.B);
+    state.Memory(&in, MEMORY_READ, 0);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(state.IsCatalogue, 0);
+    EXPECT_FLOAT_EQ(state.SizeU, 120.5f);
+    EXPECT_FLOAT_EQ(state.SizeV, 340.25f);
+    EXPECT_FLOAT_EQ(state.MoveU, 12.5f);
+    EXPECT_FLOAT_EQ(state.MoveV, -7.75f);
+    EXPECT_FLOAT_EQ(state.Angle, 33.0f);
+    EXPECT_EQ(state.Stretch, 0);
+    EXPECT_FLOAT_EQ(state.BaseAngle, 15.5f);
+    const float axes[3][3] = {{0.25f, 0.5f, 0.75f}, {-1.0f, -2.0f, -3.0f}, {4.0f, 5.5f, 6.25f}};
+    const float *read[3] = {state.AxisU, state.AxisV, state.AxisW};
+    for (int a = 0; a < 3; ++a)
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(read[a][i], axes[a][i]) << "axis " << a << " component " << i;
+    EXPECT_EQ(state.MappingKind, 0x0412);
+    // The block is not the place of IsAxes: it keeps its default.
+    EXPECT_EQ(state.IsAxes, 0);
+
+    const QByteArray written = WriteImage([&] { return state.Memory(nullptr, MEMORY_COUNT, 0); },
+                                          [&](TMemoryCursor &c) { state.Memory(&c, MEMORY_WRITE, 0); });
+    EXPECT_EQ(written.toHex().toStdString(), b.B.toHex().toStdString());
 }
 
 }

@@ -7,6 +7,8 @@
 #include "mainwindow/ui/StartDialog.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "engine/MyD3DApp.h"
+#include "editing/LightShkaf.h"
+#include "viewtools/ui/LightFrames.h"
 #include "walls/ui/RoomsMode.h"
 #include "controls/ui/FloatEdit.h"
 
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -286,4 +289,60 @@ TEST_F(StartWindow, FileDialogsStartInTheFolderOfTheLastProject)
     Click(form->StartDialog()->sbNew);
     EXPECT_EQ(startFolder([this] { form->OpenPrjClick(); }), folder);
     EXPECT_EQ(startFolder([this] { form->SaveItemClick(); }), folder);
+// A schemes file laid out by hand: one scheme "равномерно освещённая" (its name in code page
+// 1251) of one point lamp at (1, 2, 1.5), captured in a room of 2 x 2.5 x 4 metres.
+static QByteArray EvenlyLitSchemes()
+{
+    QByteArray b;
+    auto put = [&b](const auto &v) { b.append(reinterpret_cast<const char *>(&v), sizeof v); };
+    put(int32_t(1));  // schemes
+    put(int32_t(1));  // lamps
+    put(int32_t(1));  // a point lamp
+    for (int colour = 0; colour < 3; ++colour)
+        for (float v : {1.0f, 0.9f, 0.8f, 1.0f}) put(v);
+    for (float v : {1.0f, 2.0f, 1.5f, 1.0f, 0.0f, 1.5f}) put(v); // position, target point
+    for (float v : {100.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.75f}) put(v);
+    b.append(3, '\0');  // cones, shadows
+    put(int32_t(0));
+    put(int32_t(0));
+    for (double v : {2.0, 2.5, 4.0}) put(v);
+    b += QByteArray::fromHex("f0e0e2edeeece5f0edee20eef1e2e5f9b8edede0ff");
+    b.append('\0');
+    return b;
+}
+
+TEST_F(StartWindow, ANewProjectIsLitByTheEvenlyLitScheme)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("DATA"));
+    QFile file(dir.filePath(QStringLiteral("DATA/lightschemes.info")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(EvenlyLitSchemes());
+    file.close();
+    // The window read the schemes when it was made: again, now that the file is there.
+    auto *lamps = form->findChild<TLightCreate *>();
+    ASSERT_TRUE(lamps);
+    lamps->LoadSchemes();
+    Click(form->StartDialog()->sbNew);
+    // The start window's new project is lit already; the dialog's next one afresh.
+    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    form->NewItemClick();
+    TNewProjectDlg *dialog = form->NewProjectDlg();
+    Click(dialog->Templ1);
+    dialog->RoomWidth->WriteValue(4000);
+    dialog->RoomLength->WriteValue(4000);
+    dialog->RoomHeight->WriteValue(2500);
+    Click(dialog->CreateBtn);
+    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    const LightShkaf *lamp = LightShkaf::List().front();
+    EXPECT_EQ(lamp->GetType(), D3DLIGHT_POINT);
+    // Scaled to the new room: twice the scheme's smaller side, the same height and larger side.
+    EXPECT_NEAR(lamp->Light.dvPosition.x, 2.0f, 1e-5);
+    EXPECT_NEAR(lamp->Light.dvPosition.y, 2.0f, 1e-5);
+    EXPECT_NEAR(lamp->Light.dvPosition.z, 1.5f, 1e-5);
+    EXPECT_NE(lamp->GetBodyKey(), 0);
+    if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty()) {
+        form->D3DApp()->Render();
+        QApplication::processEvents();
+        form->grab().save(shots + QStringLiteral("/window-new-project-lit.png"));
+    }
 }

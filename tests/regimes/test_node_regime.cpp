@@ -320,3 +320,41 @@ TEST_F(NodeRegimeTest, DamagedSwapFileMakesADamagedProductNotGarbage)
     ReadInto(read, bytes);
     EXPECT_EQ(read.FSizeRestore, 0);
 }
+
+// A group product keeps the blocks of its information nodes while it is simplified (one record
+// per node, the group first) and reads them back on `Restore`: a value changed in between
+// comes back as it was, and nothing is left to restore afterwards.
+TEST_F(NodeRegimeTest, GroupProductKeepsItsNodesAndReadsThemBack)
+{
+    CDataNode *a = Leaf("a");
+    CDataNode *b = Leaf("b");
+    CRootNode *group = Group({a, b});
+    ASSERT_TRUE(group);
+    TInfoFurnitureNode *product = Info(group);
+    ASSERT_TRUE(product && product->IsGroup());
+    Info(a)->SetKind(3);
+    TInfoNodeRegime3DPlaner planner(product);
+    planner.Simplify();
+    ASSERT_EQ(planner.FNodesData.size(), 3u);
+    EXPECT_EQ(planner.FNodesData[0].Key, product->GetKey());
+    EXPECT_EQ(planner.FNodesData[0].IsTop, 1);
+    for (const auto &d : planner.FNodesData) {
+        EXPECT_EQ(d.Attached, 1);
+        EXPECT_EQ(d.IsFitting, 0);
+        EXPECT_EQ(d.OldKey, d.Key);
+        EXPECT_EQ(d.Node, nullptr);
+    }
+    EXPECT_GT(planner.FSizeRestore, 3 * 19);
+    EXPECT_TRUE(planner.SwappedOut());
+    EXPECT_EQ(planner.GetWorkCount(), 3u);  // swapped out: the nodes of the product
+
+    Info(a)->SetKind(9);
+    planner.Restore();
+    EXPECT_EQ(Info(a)->GetKind(), 3);
+    EXPECT_TRUE(planner.FNodesData.empty());
+    EXPECT_FALSE(planner.Prepared());
+    EXPECT_EQ(Info(a)->GetParent(), product);
+    EXPECT_EQ(Info(b)->GetParent(), product);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    EXPECT_TRUE(SwapFiles().isEmpty());
+}

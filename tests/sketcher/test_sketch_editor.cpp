@@ -1,10 +1,14 @@
 // The sketch editor driven by mouse and key events on its real widgets.
+#include "sketcher/SketchCursor.h"
 #include "sketcher/SketchManager.h"
 #include "sketcher/ui/OptionsDialog.h"
+#include "sketcher/ui/SketchCursors.h"
 #include "sketcher/ui/SketchEditor.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QPushButton>
 #include <QMenu>
 #include <QTest>
@@ -51,7 +55,7 @@ protected:
 
 TEST_F(SketchEditorTest, DrawShapesEditAndUndo)
 {
-    Press("sbRectangleCreation");
+    Press("sbPolygonCreation");
     Click(40, 40);
     Click(240, 160);
     EXPECT_EQ(Curves(), 4);
@@ -62,7 +66,7 @@ TEST_F(SketchEditorTest, DrawShapesEditAndUndo)
     Click(460, 120, Qt::RightButton);
     EXPECT_EQ(Curves(), 5);
 
-    Press("sbBezierCreation");
+    Press("sbBezierCurveCreation");
     Click(40, 300);
     Click(300, 300);
     Click(120, 220);
@@ -108,7 +112,7 @@ TEST_F(SketchEditorTest, TypedValuesAndRefusedText)
 
 TEST_F(SketchEditorTest, NodeMenuDeletesThroughItsAction)
 {
-    Press("sbRectangleCreation");
+    Press("sbPolygonCreation");
     Click(40, 40);
     Click(240, 160);
     Click(240, 160, Qt::RightButton);
@@ -156,6 +160,110 @@ TEST_F(SketchEditorTest, CurveMenuAddsANodeAndMakesACurve)
     canvas->Sketch()->MainGraph()->FCurves->ForEach(
         [&](TSketchCurve *c) { bent += c->GetKind() == 1 && !static_cast<TSketchBezierCurve *>(c)->Data().IsStraight(); });
     EXPECT_EQ(bent, 1);
+}
+
+// Every edit of the tools' panels has its label (the selection's seven among them), every panel
+// with a title shows it.
+TEST_F(SketchEditorTest, EveryEditHasItsLabelAndEveryPanelItsTitle)
+{
+    TSketchPaletteWidget *palette = editor.Palette();
+    QHash<QLineEdit *, QString> labels;
+    for (QLabel *l : palette->findChildren<QLabel *>())
+        if (auto *e = qobject_cast<QLineEdit *>(l->buddy()))
+            labels[e] = l->text();
+    int edits = 0;
+    for (QLineEdit *e : palette->findChildren<QLineEdit *>()) {
+        if (palette->Edit(e->objectName()) != e)
+            continue;  // not a panel's (the options dialog's, say)
+        ++edits;
+        EXPECT_FALSE(labels.value(e).trimmed().isEmpty()) << e->objectName().toStdString();
+    }
+    EXPECT_GT(edits, 80);
+    const struct {
+        const char *edit, *label;
+    } selection[] = {{"eSelWidth", "ширина"}, {"eSelHeight", "высота"}, {"eSelAngle", "угол поворота"}, {"eSeldx", "dx"},
+                     {"eSeldy", "dy"},        {"eSelCx", "x"},           {"eSelCy", "y"}};
+    for (const auto &c : selection)
+        EXPECT_EQ(labels.value(palette->Edit(QString::fromLatin1(c.edit))), QString::fromUtf8(c.label)) << c.edit;
+    const struct {
+        const char *panel, *title;
+    } titles[] = {{"ipSelection", "Работа с объектами"},       {"ipCircleCreation", "Создание окружности"},
+                  {"ipBezierCurveCreation", "Создание кривой"}, {"ipRectFaskaCreation", "Прямоугольник с фаской"},
+                  {"ipPointCreation", "Создание точки"},        {"ipFaskaCreation", "Фаска"}};
+    for (const auto &c : titles) {
+        auto *page = palette->findChild<QWidget *>(QString::fromLatin1(c.panel));
+        ASSERT_TRUE(page) << c.panel;
+        auto *title = page->findChild<QLabel *>(QStringLiteral("title"));
+        ASSERT_TRUE(title) << c.panel;
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+    }
+    // The chamfered rectangle shows its own panel with its kinds and R.
+    Press("sbRectFaskaCreation");
+    EXPECT_EQ(palette->CurrentPanel(), "ipRectFaskaCreation");
+    auto *faska = palette->findChild<QWidget *>(QStringLiteral("ipRectFaskaCreation"));
+    EXPECT_TRUE(faska->isAncestorOf(palette->Edit(QStringLiteral("eFaskaParameter2"))));
+    EXPECT_TRUE(faska->isAncestorOf(palette->Button(QStringLiteral("sbFaskaArcInner2"))));
+}
+
+// The snap toggles start as the program starts them and write the sketch cursor's snaps: with
+// the crossings toggled on the cursor catches the crossing of two segments.
+TEST_F(SketchEditorTest, SnapTogglesWriteTheCursorAndCatchACrossing)
+{
+    TSketchPaletteWidget *palette = editor.Palette();
+    for (const char *on : {"BindCurve", "BindMiddle", "BindNode", "BindHor"})
+        EXPECT_TRUE(palette->IsDown(QString::fromLatin1(on))) << on;
+    EXPECT_FALSE(palette->IsDown(QStringLiteral("BindCross")));
+    Press("sbSegmentCreation");
+    Click(100, 100);
+    Click(400, 400);
+    Click(0, 0, Qt::RightButton);
+    Click(100, 300);
+    Click(400, 0);
+    Click(0, 0, Qt::RightButton);
+    ASSERT_EQ(Curves(), 2);
+    TSketchCursor *cursor = canvas->Sketch()->Cursor();
+    QTest::mouseMove(canvas, QPoint(203, 202));
+    EXPECT_FALSE(cursor->FCross);
+    Press("BindCross");
+    EXPECT_TRUE(cursor->FBindCross);
+    QTest::mouseMove(canvas, QPoint(204, 202));
+    EXPECT_TRUE(cursor->FCross);
+    EXPECT_NEAR(cursor->GetPoint().x, 200, 1e-9);
+    EXPECT_NEAR(cursor->GetPoint().y, 200, 1e-9);
+    Press("BindCurve");
+    EXPECT_FALSE(cursor->FBindCurve);
+    Press("BindMiddle");
+    EXPECT_FALSE(cursor->FBindMiddle);
+}
+
+// Each of the eighteen cursor shapes has a picture of its own; the canvas shows the tool's.
+TEST_F(SketchEditorTest, EveryCursorShapeHasItsOwnPicture)
+{
+    QSet<QByteArray> pictures;
+    for (int id = crSketchArrow; id <= crSketchRotating; ++id) {
+        const QCursor c = SketchCursorShape(id);
+        ASSERT_EQ(c.shape(), Qt::BitmapCursor) << id;
+        const QImage image = c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(pictures.size(), 18);
+    Press("sbSegmentCreation");
+    QTest::mouseMove(canvas, QPoint(50, 50));
+    EXPECT_EQ(canvas->ControlCursor(), crSketchArrow);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::BitmapCursor);
+}
+
+// Enter in the ellipse's read-only x3 or y3 takes the centre from x0 and y0.
+TEST_F(SketchEditorTest, EnterInTheEllipsesX3TakesTheCentre)
+{
+    Press("sbEllipseCreation");
+    ASSERT_EQ(editor.Palette()->CurrentPanel(), "ipEllipseCreation");
+    EXPECT_TRUE(editor.Palette()->Edit(QStringLiteral("eEllipseCreation_x3"))->isReadOnly());
+    Type("eEllipseCreation_x0", "100", false);
+    Type("eEllipseCreation_y0", "80", false);
+    QTest::keyClick(editor.Palette()->Edit(QStringLiteral("eEllipseCreation_x3")), Qt::Key_Return);
+    ASSERT_EQ(Nodes(), 1);
+    EXPECT_EQ(canvas->Sketch()->MainGraph()->FNodes->Cur()->GetPoint(), TSketchVector(100, 80));
 }
 
 TEST_F(SketchEditorTest, OptionsDialogChecksEveryNumber)

@@ -174,6 +174,39 @@ TEST_F(SketchFixture, SegmentStaysStraightThroughTheImage)
     EXPECT_EQ(c->Data().EndPoint(), TSketchVector(110, 70));
 }
 
+// A curved Bezier curve laid out by hand: every control point is read from its own place, so a
+// reader and a writer that swap the two control points the same way still fail.
+TEST_F(SketchFixture, HandBuiltCurvedBezierKeepsItsControlPoints)
+{
+    QByteArray b;
+    auto i32 = [&b](int32_t v) { b.append(reinterpret_cast<const char *>(&v), 4); };
+    auto f64 = [&b](double v) { b.append(reinterpret_cast<const char *>(&v), 8); };
+    const int size = 40 + 8 + 2 * (20 + 4) + 77;
+    i32(size);
+    i32(3);  // tag
+    for (double v : {1.0, 1.0, 0.0, 0.0}) f64(v);
+    i32(2);  // nodes
+    i32(1);  // curves
+    f64(10), f64(20), i32(1), i32(0);    // node 0: the start, curve 0
+    f64(110), f64(-30), i32(1), i32(0);  // node 1: the end
+    b.append(char(1));
+    for (double v : {10.0, 20.0, 40.0, 90.0, 75.0, -60.0, 110.0, -30.0}) f64(v);
+    i32(0);  // not straight
+    i32(0), i32(1);
+    ASSERT_EQ(b.size(), size);
+    ReadInto(*sketch, b);
+    ASSERT_EQ(Graph()->FCurves->Count, 1);
+    auto *c = static_cast<TSketchBezierCurve *>(Graph()->FCurves->Cur());
+    ASSERT_EQ(c->GetKind(), 1);
+    EXPECT_FALSE(c->Data().IsStraight());
+    EXPECT_EQ(c->Data().StartPoint(), TSketchVector(10, 20));
+    EXPECT_EQ(c->Data().ControlPoint1(), TSketchVector(40, 90));
+    EXPECT_EQ(c->Data().ControlPoint2(), TSketchVector(75, -60));
+    EXPECT_EQ(c->Data().EndPoint(), TSketchVector(110, -30));
+    EXPECT_EQ(c->FStartNode->GetPoint(), TSketchVector(10, 20));
+    EXPECT_EQ(c->FEndNode->GetPoint(), TSketchVector(110, -30));
+}
+
 TEST_F(SketchKinds, TruncatedImageIsRefusedAtEveryLength)
 {
     const QByteArray image = Image(*sketch);

@@ -119,9 +119,9 @@ TEST_F(SketchFixture, TypedNonNumbersAreRefused)
 {
     const struct { int tool; const char *edit1; const char *edit2; int code; } cases[] = {
         {TSketchManager::Segment, "eSegmentCreation_x1", "eSegmentCreation_y1", 4},
-        {TSketchManager::Bezier, "eBezierCreation_x1", "eBezierCreation_y1", 7},
+        {TSketchManager::Bezier, "eBezierCurveCreation_x1", "eBezierCurveCreation_y1", 7},
         {TSketchManager::Arc, "eArcCreation_x1", "eArcCreation_y1", 12},
-        {TSketchManager::Circle, "eCircleCreation_x0", "eCircleCreation_y0", 22},
+        {TSketchManager::Circle, "eCircleCreation_x", "eCircleCreation_y", 22},
         {TSketchManager::Ellipse, "eEllipseCreation_x0", "eEllipseCreation_y0", 17},
         {TSketchManager::Rectangle, "eRectangleCreation_x0", "eRectangleCreation_y0", 27},
         {TSketchManager::Polygon, "ePolygonCreation_x", "ePolygonCreation_y", 29},
@@ -224,7 +224,7 @@ TEST_F(SketchFixture, RectangleCircleAndPolygon)
     Manager()->ApplyValue(29);
     Type("ePolygonCreation_Angle", "22,5");
     Manager()->ApplyValue(30);
-    Type("ePolygonCreation_R", "100");
+    Type("ePolygonCreation_Radius", "100");
     Manager()->ApplyValue(31);
     EXPECT_EQ(Curves(), 11);
     EXPECT_EQ(Nodes(), 11);
@@ -234,6 +234,80 @@ TEST_F(SketchFixture, RectangleCircleAndPolygon)
                  std::fabs(n->GetPoint().y + 100 * std::sin(DegToRad(22.5))) < 1e-9;
     });
     EXPECT_TRUE(found);  // "22,5" is 22.5 degrees, not 22
+}
+
+// The two- and three-point circles take their points typed: each point's edits are open in the
+// state that waits for it and locked in the others; a code of another state does nothing.
+TEST_F(SketchFixture, TwoAndThreePointCirclesTakeTypedPoints)
+{
+    Tool(TSketchManager::Circle);
+    auto *tool = Manager()->ProcessAs<TSketchCircleCreationProcess>(TSketchManager::Circle);
+    auto open = [this](const char *edit) { return host.palette.enabledControls.value(QString::fromLatin1(edit)); };
+    Manager()->SetVariant(1);
+    EXPECT_EQ(host.palette.panel, "ipCircleCreation");
+    EXPECT_TRUE(open("eCircleCreation_x1"));
+    EXPECT_FALSE(open("eCircleCreation_x"));
+    EXPECT_FALSE(open("eCircleCreation_x2"));
+    Type("eCircleCreation_x2", "1");
+    Type("eCircleCreation_y2", "1");
+    Manager()->ApplyValue(25);  // not this state's
+    EXPECT_EQ(tool->State(), 2);
+    EXPECT_EQ(Nodes(), 0);
+
+    Type("eCircleCreation_x1", "100");
+    Type("eCircleCreation_y1", "50");
+    Manager()->ApplyValue(24);
+    EXPECT_EQ(tool->State(), 3);
+    EXPECT_EQ(Nodes(), 1);  // the first point's marker
+    EXPECT_TRUE(open("eCircleCreation_x2"));
+    EXPECT_FALSE(open("eCircleCreation_x1"));
+    EXPECT_EQ(host.palette.edits.value("eCircleCreation_x1"), "100");
+    Type("eCircleCreation_x2", "300");
+    Type("eCircleCreation_y2", "50");
+    Manager()->ApplyValue(25);
+    ASSERT_EQ(Curves(), 1);
+    auto *circle = static_cast<TSketchEllipse *>(Graph()->FCurves->Cur());
+    EXPECT_EQ(circle->FStartNode->GetPoint(), TSketchVector(200, 50));
+    EXPECT_EQ(circle->Data().Frame().firstRadius, 100.0);
+    EXPECT_EQ(Nodes(), 1);  // the markers went, the centre stays
+    EXPECT_EQ(tool->State(), 2);
+
+    Manager()->SetVariant(2);
+    const char *points[][2] = {{"0", "0"}, {"200", "0"}, {"100", "100"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        EXPECT_TRUE(open(("eCircleCreation_x" + n.toStdString()).c_str())) << i;
+        Type(QStringLiteral("eCircleCreation_x") + n, QString::fromLatin1(points[i][0]));
+        Type(QStringLiteral("eCircleCreation_y") + n, QString::fromLatin1(points[i][1]));
+        Manager()->ApplyValue(24 + i);
+    }
+    ASSERT_EQ(Curves(), 2);
+    circle = static_cast<TSketchEllipse *>(Graph()->FCurves->Cur());
+    EXPECT_NEAR(circle->FStartNode->GetPoint().x, 100, 1e-9);
+    EXPECT_NEAR(circle->FStartNode->GetPoint().y, 0, 1e-9);
+    EXPECT_NEAR(circle->Data().Frame().firstRadius, 100, 1e-9);
+    EXPECT_EQ(Nodes(), 2);
+}
+
+// The node tools show their shapes: the moving arrow over a node, the Bezier arrow over a node
+// the handle tool can take, the plain arrow elsewhere.
+TEST_F(SketchFixture, NodeToolsShowTheirCursorShapes)
+{
+    Click(100, 100);
+    Click(300, 100);
+    Click(0, 0, TSketchButton::Right);
+    const struct {
+        int tool;
+        QPoint at;
+        int shape;
+    } cases[] = {{TSketchManager::NodeMoving, {100, 100}, crSketchArrowMoving}, {TSketchManager::NodeMoving, {200, 300}, crSketchArrow},
+                 {TSketchManager::NodeBezier, {300, 100}, crSketchArrowBezier}, {TSketchManager::NodeBezier, {200, 300}, crSketchArrow}};
+    for (const auto &c : cases) {
+        if (Manager()->FType != c.tool)
+            Tool(c.tool);
+        Move(c.at.x(), c.at.y());
+        EXPECT_EQ(host.cursor, c.shape) << c.tool << ' ' << c.at.x() << ',' << c.at.y();
+    }
 }
 
 // The ellipse tool's three ways, by mouse and by typed values: centre, circle radius, then the
@@ -542,7 +616,15 @@ TEST_F(SketchNodeEditing, HandleDragBendsAStraightSegment)
     ASSERT_EQ(tool->ActiveNode(), NodeAt(100, 100));
     ASSERT_EQ(tool->Handles().size(), 1u);
     const TSketchVector tip = tool->Handles()[0].Tip();
-    Drag(int(tip.x), int(tip.y), 200, 40);
+    Move(int(tip.x), int(tip.y));
+    EXPECT_EQ(host.cursor, crSketchBezierHead);  // over the handle's tip
+    // While the tip is dragged the panel shows where it is.
+    Manager()->MouseDown(TSketchButton::Left, {}, QPoint(int(tip.x), int(tip.y)));
+    Move(200, 40);
+    EXPECT_EQ(host.palette.edits.value("eNodeBezier_xt"), "200");
+    EXPECT_EQ(host.palette.edits.value("eNodeBezier_yt"), "40");
+    EXPECT_EQ(host.cursor, crSketchBezierHead);
+    Manager()->MouseUp(TSketchButton::Left, {});
     EXPECT_FALSE(segment->Data().IsStraight());
     EXPECT_EQ(segment->Data().ControlPoint1(), TSketchVector(200, 40));
     EXPECT_EQ(segment->Data().ControlPoint2(), otherControl);

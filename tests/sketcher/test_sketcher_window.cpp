@@ -13,6 +13,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 #include "sketcher/Sketch.h"
+#include "sketcher/SketchCursor.h"
 #include "sketcher/SketchManager.h"
 #include "sketcher/ui/DecorDialog.h"
 #include "sketcher/ui/PanelDialog.h"
@@ -24,12 +25,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QIcon>
@@ -37,6 +40,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,7 +101,7 @@ protected:
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
         QApplication::processEvents();
-        Press("sbRectangleCreation");
+        Press("sbPolygonCreation");
         Click(200, 150);
         Click(500, 400);
     }
@@ -130,7 +134,7 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     ASSERT_TRUE(sketcher->FindSketch(0));
     ASSERT_EQ(sketcher->ActiveView(), 0);
 
-    Press("sbRectangleCreation");
+    Press("sbPolygonCreation");
     Click(200, 150);
     Click(500, 400);
     Press("sbCircleCreation");
@@ -152,7 +156,8 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
         if (auto *dialog = dynamic_cast<TMake3DParam *>(QApplication::activeModalWidget()))
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
     });
-    Press("sbMake3D");
+    Press("sbObjectMode");
+    Press("sbMaking3D");
     ASSERT_EQ(TopNodes(), before + 1);
     CFurnitureNode *made = form->FurnitureTree()->GetFirst();
     while (made->GetNext()) made = made->GetNext();
@@ -175,8 +180,9 @@ TEST_F(SketcherWindow, DrawOverTheTopViewMakeDecorUndoSaveAndOpen)
     EXPECT_EQ(TopNodes(), before + 1);
 
     // More shapes for the eye: a Bezier curve and an arc.
-    Press("sbClear");
-    Press("sbBezierCreation");
+    Press("sbCloseSketch");
+    Press("sbDrawMode");
+    Press("sbBezierCurveCreation");
     Click(150, 500);
     Click(400, 500);
     Click(220, 430);
@@ -244,16 +250,25 @@ TEST_F(SketcherWindow, VariantPanelNodeMenuAndPanelDialog)
     EXPECT_EQ(sketcher->GetSketch(0)->MainGraph()->FNodes->Count, nodes - 1);
 
     // A closed rectangle made a panel: the dialog's OK, one undo step "Создание панели".
-    Press("sbClear");
-    Press("sbRectangleCreation");
+    Press("sbCloseSketch");
+    Press("sbPolygonCreation");
     Click(200, 150);
     Click(500, 400);
     const int before = TopNodes();
+    // A panel is cut from a plate: the one plate offered is chosen.
+    sketcher->PanelDialog()->Choices = [] {
+        TPanelChoices c;
+        c.plates = {{QStringLiteral("ЛДСП Бук 16"), 16}};
+        return c;
+    };
     QTimer::singleShot(0, [] {
-        if (auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget()))
+        if (auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget())) {
+            dialog->PlateList()->setCurrentRow(0);
             QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
+        }
     });
-    Press("sbMakePanel");
+    Press("sbObjectMode");
+    Press("sbMaking3DPanel");
     ASSERT_EQ(TopNodes(), before + 1);
     EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание панели"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -277,7 +292,8 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
         dialog->PlateList()->setCurrentItem(dialog->PlateList()->findItems(QStringLiteral("Дуб сонома 18 мм"), Qt::MatchExactly).value(0));
         QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
     });
-    Press("sbMakePanel");
+    Press("sbObjectMode");
+    Press("sbMaking3DPanel");
     ASSERT_EQ(TopNodes(), before + 1);
     EXPECT_TRUE(types.contains(QStringLiteral("Крышка")) && types.contains(QStringLiteral("Боковина")));
     EXPECT_TRUE(plates.contains(QStringLiteral("Дуб сонома 16 мм")) && plates.contains(QStringLiteral("Дуб сонома 18 мм")));
@@ -323,7 +339,8 @@ TEST_F(SketcherWindow, DecorDialogTakesItsMaterialsFromTheDecorChooser)
         back = dialog->BackMaterial();
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
     });
-    Press("sbMake3D");
+    Press("sbObjectMode");
+    Press("sbMaking3D");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(overDialog);
     EXPECT_EQ(face, QStringLiteral("Стена кирпич"));
@@ -339,6 +356,90 @@ TEST_F(SketcherWindow, DecorDialogTakesItsMaterialsFromTheDecorChooser)
 }
 
 // The curve editor wants a view along an axis.
+// In the three-view layout: a contour drawn and selected in the top view shows the selection
+// panel with its labels, is copied there and pasted in the front view; the crossings snap,
+// turned on, catches the crossing of two segments.
+TEST_F(SketcherWindow, SelectionPanelCopyIntoTheFrontViewAndTheCrossingsSnap)
+{
+    form->ApplyLayoutWithViews(6);  // 2 top, 1 front, 0 perspective
+    QApplication::processEvents();
+    auto at = [this](int view, int x, int y) {
+        const RECT r = App().Views[size_t(view)].Rect;
+        return QPoint(r.left + x, r.top + y);
+    };
+    auto click = [this](QPoint p, Qt::MouseButton button = Qt::LeftButton) { Click(p.x(), p.y(), button); };
+    click(at(2, 20, 20));  // the top view becomes the active one
+    ASSERT_EQ(App().ActiveView, 2);
+    form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
+    QApplication::processEvents();
+    TSketcher *sketcher = form->Sketcher();
+    ASSERT_TRUE(sketcher->FindSketch(2));
+    TSketch *top = sketcher->GetSketch(2);
+
+    // Two segments crossing; the cursor near the crossing snaps to it once the toggle is down.
+    Press("sbSegmentCreation");
+    click(at(2, 60, 60));
+    click(at(2, 220, 220));
+    click(at(2, 0, 0), Qt::RightButton);
+    click(at(2, 60, 180));
+    click(at(2, 220, 20));
+    click(at(2, 0, 0), Qt::RightButton);
+    ASSERT_EQ(top->MainGraph()->FCurves->Count, 2);
+    const QPoint crossing = at(2, 120, 120);
+    Send(QEvent::MouseMove, crossing + QPoint(3, 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(top->Cursor()->FCross);
+    Press("BindCross");
+    Send(QEvent::MouseMove, crossing + QPoint(3, 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(top->Cursor()->FCross);
+    // The snapped point lies on both segments.
+    const TSketchVector q = top->Cursor()->GetPoint();
+    top->MainGraph()->FCurves->ForEach([&](TSketchCurve *c) {
+        const TSketchVector a = c->FStartNode->GetPoint(), b = c->FEndNode->GetPoint();
+        const double side = (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+        EXPECT_NEAR(side / std::hypot(b.x - a.x, b.y - a.y), 0.0, 1e-6);
+    });
+    Shot(QStringLiteral("sketch-crossing.png"));
+    Press("sbCloseSketch");
+
+    // A rectangle selected in the object mode: the selection panel with its labels.
+    Press("sbDrawMode");
+    Press("sbPolygonCreation");
+    click(at(2, 40, 40));
+    click(at(2, 160, 120));
+    ASSERT_EQ(top->MainGraph()->FCurves->Count, 4);
+    Press("sbObjectMode");
+    click(at(2, 100, 40));  // its top side
+    auto *panel = form->findChild<QWidget *>(QStringLiteral("ipSelection"));
+    ASSERT_TRUE(panel && panel->isVisible());
+    for (const char *name : {"eSelWidth", "eSelHeight", "eSelAngle", "eSeldx", "eSeldy", "eSelCx", "eSelCy"}) {
+        auto *label = form->findChild<QLabel *>(QString::fromLatin1(name) + QStringLiteral("_label"));
+        ASSERT_TRUE(label) << name;
+        EXPECT_TRUE(label->isVisible()) << name;
+        EXPECT_FALSE(label->text().isEmpty()) << name;
+    }
+    // The palette scrolls in a window of this size: the panel is brought into sight.
+    for (QWidget *w = panel; w; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) scroll->ensureWidgetVisible(form->findChild<QLabel *>(QStringLiteral("eSelCy_label")));
+    Shot(QStringLiteral("sketch-selection-panel.png"));
+    click(at(2, 100, 40), Qt::RightButton);
+    ASSERT_TRUE(TriggerMenu("SketchObjectPopup", "Копировать"));
+
+    // The front view gets a sketch of its own, and the copy goes there.
+    click(at(1, 20, 20));
+    ASSERT_EQ(App().ActiveView, 1);
+    click(at(1, 20, 20));
+    ASSERT_TRUE(sketcher->FindSketch(1));
+    if (sketcher->ActiveView() != 1) click(at(1, 20, 20));
+    ASSERT_EQ(sketcher->ActiveView(), 1);
+    Press("sbObjectMode");
+    click(at(1, 60, 60), Qt::RightButton);
+    ASSERT_TRUE(TriggerMenu("SketchObjectPopup", "Вставить"));
+    EXPECT_EQ(sketcher->GetSketch(1)->MainGraph()->FCurves->Count, 4);
+    EXPECT_EQ(top->MainGraph()->FCurves->Count, 4);
+    Shot(QStringLiteral("sketch-pasted-front.png"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(SketcherWindow, PerspectiveViewRefusesTheCurveEditor)
 {
     form->ViewCamera(0)->SetViewAndProjection(0, {5, 5, 5}, {0, 0, 0}, {0, 1, 0}, 0.1f, 1000);

@@ -80,10 +80,10 @@ TEST_F(SpeedPanelsTest, VariantsOfEachGroupReachTheirTool)
     const Case cases[] = {
         {"sbArcCreation", "sbArcCreation1", TSketchManager::Arc, 1},
         {"sbEllipseCreation", "sbEllipseCreation2", TSketchManager::Ellipse, 2},
-        {"sbBezierCreation", "sbBezierCreation1", TSketchManager::Bezier, 1},
+        {"sbBezierCurveCreation", "sbBezierCreation1", TSketchManager::Bezier, 1},
         {"sbSegmentCreation", "sbSegmentCreation2", TSketchManager::Segment, 2},
         {"sbPointCreation", "sbPointCreation1", TSketchManager::Point, 1},
-        {"sbRectangleCreation", "sbPolygonCreation2", TSketchManager::Polygon, 0},
+        {"sbPolygonCreation", "sbPolygonCreation2", TSketchManager::Polygon, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.variant);
@@ -93,7 +93,7 @@ TEST_F(SpeedPanelsTest, VariantsOfEachGroupReachTheirTool)
     }
     // After "Многоугольник" a short click on the rectangle button starts the polygon tool.
     QTest::mouseClick(Button("sbSegmentCreation"), Qt::LeftButton);
-    QTest::mouseClick(Button("sbRectangleCreation"), Qt::LeftButton);
+    QTest::mouseClick(Button("sbPolygonCreation"), Qt::LeftButton);
     EXPECT_EQ(Manager()->FType, TSketchManager::Polygon);
     EXPECT_EQ(panels->GroupCommand(TSpeedPanels::Polygon), 15);
 }

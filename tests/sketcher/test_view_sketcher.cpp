@@ -3,6 +3,7 @@
 #include "framework/Paths.h"
 #include "sketcher/Sketch.h"
 #include "sketcher/SketchManager.h"
+#include "sketcher/SketchSelection.h"
 #include "framework/IniFile.h"
 #include "framework/Settings.h"
 #include "sketcher/ui/DecorDialog.h"
@@ -66,7 +67,7 @@ protected:
     // A rectangle drawn in view 0 by the palette's tool and two clicks.
     void Rectangle(int x1, int y1, int x2, int y2)
     {
-        QTest::mouseClick(palette.Button(QStringLiteral("sbRectangleCreation")), Qt::LeftButton);
+        QTest::mouseClick(palette.Button(QStringLiteral("sbPolygonCreation")), Qt::LeftButton);
         Click(0, x1, y1);
         Click(0, x2, y2);
     }
@@ -216,7 +217,19 @@ TEST_F(ViewSketcherTest, DecorConversionAddsTheObjectAndMayTakeTheDrawing)
         if (a->text() == QStringLiteral("Преобразовать в панель"))
             toPanel = a;
     ASSERT_TRUE(toPanel && toPanel->isEnabled());
-    AnswerPanel(true);
+    // The items under their own names: the floor conversion, the profile shown, the long item not.
+    auto action = [menu](const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); };
+    ASSERT_TRUE(action("N1") && action("makeProfile") && action("makeVarLength"));
+    EXPECT_EQ(action("N1")->text(), QStringLiteral("Преобразовать в пол"));
+    EXPECT_TRUE(action("makeProfile")->isVisible());
+    EXPECT_EQ(action("makeProfile")->text(), QStringLiteral("Преобразовать в профиль"));
+    EXPECT_FALSE(action("makeVarLength")->isVisible());
+    sketcher->PanelDialog()->Choices = [] {
+        TPanelChoices c;
+        c.plates = {{QStringLiteral("ЛДСП Бук 16"), 16}};
+        return c;
+    };
+    AnswerPanel(true, [](TFMake3DPanel *d) { d->PlateList()->setCurrentRow(0); });
     toPanel->trigger();
     menu->close();
     ASSERT_EQ(objects.size(), made + 1);
@@ -275,16 +288,48 @@ TEST_F(ViewSketcherTest, PanelDialogChoosesTypePlateAndEdge)
     EXPECT_EQ(objects.size(), made);
 
     // A plate gone from the catalogue leaves none chosen; "По умолч." without a plate writes
-    // nothing, and the panel is 16 mm thick.
+    // nothing, and OK without a plate makes no panel.
     TIniFile(Settings::SettingsFileName()).WriteString(QStringLiteral("Make3DPanel"), QStringLiteral("Panel"), QStringLiteral("Нет такой"));
     AnswerPanel(true, [&](TFMake3DPanel *d) {
         EXPECT_EQ(d->PlateList()->currentItem(), nullptr);
         QTest::mouseClick(d->Button(QStringLiteral("btDefault")), Qt::LeftButton);
     });
-    ASSERT_TRUE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
-    EXPECT_NEAR(depthOf(), 16.0, 1e-3);
-    EXPECT_EQ(sketcher->NewPanelPlateName, "");
+    const size_t withPlate = objects.size();
+    EXPECT_FALSE(sketcher->MakeObject3D(TSketchObjectKind::Panel));
+    EXPECT_EQ(objects.size(), withPlate);
     EXPECT_EQ(TIniFile(Settings::SettingsFileName()).ReadString(QStringLiteral("Make3DPanel"), QStringLiteral("Panel"), {}), "Нет такой");
+}
+
+TEST_F(ViewSketcherTest, AGroupCopiedInOneViewPastesInAnother)
+{
+    sketcher->SetSketchMode(true);
+    sketcher->Press(0, 0, 0, 0, 0);
+    Rectangle(100, 100, 300, 200);
+    TSketch *top = sketcher->GetSketch(0);
+    QTest::mouseClick(palette.Button(QStringLiteral("sbObjectMode")), Qt::LeftButton);
+    top->Manager()->ProcessAs<TSketchSelectionProcess>(TSketchManager::Selection)->AddContour(top->MainGraph()->FNodes->Cur());
+    top->Manager()->MenuCommand(11);
+
+    sketcher->Press(1, 0, 0, 0, 0);
+    TSketch *front = sketcher->GetSketch(1);
+    ASSERT_TRUE(front && sketcher->ActiveView() == 1);
+    QTest::mouseClick(palette.Button(QStringLiteral("sbObjectMode")), Qt::LeftButton);
+    sketcher->Move(1, 0, 400, 300);
+    front->Manager()->MenuCommand(12);
+    EXPECT_EQ(Curves(1), 4);
+    EXPECT_EQ(Curves(0), 4);
+    // The copy's top-left corner is at the cursor: pixel (400, 300) is (150, 125) mm.
+    TSketchNode *corner = nullptr;
+    front->MainGraph()->NearestNode({150, 125}, corner);
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->GetPoint(), TSketchVector(150, 125));
+}
+
+TEST_F(ViewSketcherTest, FloorWithoutASketchSaysSo)
+{
+    EXPECT_FALSE(sketcher->MakeFloor());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Кривая не выбрана!")});
+    EXPECT_TRUE(floors.empty());
 }
 
 TEST_F(ViewSketcherTest, FloorTakesOneClosedChainInMetres)

@@ -1,5 +1,6 @@
-// The lamp image byte for byte: the empty image, a spot lamp's record both ways, the count's low
-// 16 bits, and a writer that refuses more lamps than the reader can count.
+// The lamp image byte for byte: the empty image, a spot lamp's record both ways, a hand-built
+// record read and written back, the count's low 16 bits, and a writer that refuses more lamps
+// than the reader can count.
 #include "SceneEditFixture.h"
 
 #include "framework/Error.h"
@@ -90,6 +91,53 @@ TEST_F(LampImage, SpotLampRecordBothWays)
     delete LightShkaf::List().back();
     LightShkaf::List().pop_back();
     EXPECT_EQ(Image(), image);
+}
+
+// A spot lamp's record laid out by hand, every field a value of its own, so a reader and a
+// writer that swap two fields the same way still differ from it.
+QByteArray HandBuiltSpotRecord()
+{
+    QByteArray image;
+    auto put = [&image](const auto &v) { image.append(reinterpret_cast<const char *>(&v), sizeof v); };
+    put(int32_t(1));               // count
+    put(int32_t(D3DLIGHT_SPOT));   // 0 type
+    for (float v : {0.9f, 0.8f, 0.7f, 0.6f}) put(v);      // 4 diffuse
+    for (float v : {0.55f, 0.45f, 0.35f, 0.25f}) put(v);  // 20 specular
+    for (float v : {0.15f, 0.125f, 0.0625f, 0.5f}) put(v); // 36 ambient
+    for (float v : {1.5f, 2.5f, 3.5f}) put(v);            // 52 position
+    for (float v : {-1.25f, 0.75f, 4.25f}) put(v);        // 64 target point
+    put(40.0f);  // 76 range
+    put(1.75f);  // 80 falloff
+    put(0.3f);   // 84 attenuation 0
+    put(0.02f);  // 88 attenuation 1
+    put(0.004f); // 92 attenuation 2
+    put(0.4f);   // 96 theta
+    put(0.9f);   // 100 phi
+    put(uint8_t(1)); // 104 falloff cone
+    put(uint8_t(0)); // 105 hotspot cone
+    put(uint8_t(1)); // 106 shadows
+    put(int32_t(0)); // 107 body key: none, the reader makes the markers
+    put(int32_t(0)); // 111 target key
+    return image;
+}
+
+TEST_F(LampImage, HandBuiltSpotRecordIsWrittenBackAsRead)
+{
+    const QByteArray fixture = HandBuiltSpotRecord();
+    ASSERT_EQ(fixture.size(), 4 + 115);
+    auto in = InfoFurniture::TMemoryCursor::ForRead(fixture);
+    ReadLights(in, app.get(), tree.get());
+    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    const LightShkaf *lamp = LightShkaf::List().front();
+    EXPECT_FLOAT_EQ(lamp->Light.dvAttenuation0, 0.3f);
+    EXPECT_FLOAT_EQ(lamp->Light.dvAttenuation2, 0.004f);
+    const QByteArray image = Image();
+    ASSERT_EQ(image.size(), fixture.size());
+    // The keys are those of the markers the reader made; every other byte is the fixture's.
+    const int keys = 4 + 107;
+    for (int i = 0; i < keys; ++i)
+        EXPECT_EQ(uint8_t(image[i]), uint8_t(fixture[i])) << "byte " << i - 4 << " of the record";
+    EXPECT_NE(At<int32_t>(image, keys), 0);
 }
 
 TEST_F(LampImage, CountTakesItsLowSixteenBits)

@@ -1,6 +1,7 @@
 // Bodies of revolution without a scene: the mesh counts and their limits, the ring positions and
 // start angle, the list's records (a guide sketched anew is kept), the frame it fills, and the
-// bodies image with damaged copies refused whole.
+// bodies image with damaged copies refused whole, and hand-built images of one body, each with
+// one of its cap, flip and two-sided flags set.
 #include "viewtools/Rotator.h"
 
 #include <QtEndian>
@@ -179,6 +180,47 @@ TEST(Rotator, BodiesImageBothWaysAndDamagedImagesRefusedWhole)
     list.Clear();
     EXPECT_TRUE(list.Bodies().empty());
     EXPECT_EQ(list.WriteImage().size(), 8);
+}
+
+// One body laid out by hand: key 7, 12 segments, 270 degrees, one guide point, about Z, the
+// flags as given, the origin at (0.5, 0.25, 0.125).
+QByteArray HandBuiltBody(const char flags[5])
+{
+    QByteArray b(8 + 64 + 32, '\0');
+    char *r = b.data() + 8;
+    qToLittleEndian<int32_t>(b.size(), b.data());
+    qToLittleEndian<int32_t>(1, b.data() + 4);
+    for (auto [offset, v] : {std::pair{0, 7}, {4, 12}, {8, 270}, {12, 1}, {16, int(RotateAboutZ)}}) qToLittleEndian<int32_t>(v, r + offset);
+    for (int i = 0; i < 5; ++i) r[20 + i] = flags[i];
+    for (auto [offset, v] : {std::pair{32, 0.5f}, {36, 0.25f}, {40, 0.125f}, {64, 0.75f}, {68, 0.0f}, {72, 1.5f}}) qToLittleEndian<float>(v, r + offset);
+    return b;
+}
+
+TEST(Rotator, HandBuiltBodiesImageGivesEachFlagItsOwnField)
+{
+    // Closed, top, bottom, flip, two-sided: one of the four later flags at a time, so a reader
+    // or a writer that swaps two of them fails.
+    const char cases[][5] = {{1, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {1, 0, 0, 1, 0}, {0, 0, 0, 0, 1}};
+    for (const auto &flags : cases) {
+        const QByteArray fixture = HandBuiltBody(flags);
+        TFrame frame;
+        TRotatorList list(frame.Link());
+        size_t used = 0;
+        ASSERT_TRUE(list.ReadImage(fixture.constData(), size_t(fixture.size()), used));
+        EXPECT_EQ(used, size_t(fixture.size()));
+        ASSERT_EQ(list.Bodies().size(), 1u);
+        const TRotorBody &b = list.Bodies()[0];
+        EXPECT_EQ(b.Key, 7);
+        EXPECT_EQ(b.Segments, 12);
+        EXPECT_EQ(b.Degrees, 270);
+        EXPECT_EQ(b.Axis, RotateAboutZ);
+        const bool read[5] = {b.Closed, b.Top, b.Bottom, b.Flip, b.TwoSided};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(read[i], flags[i] != 0) << "flag " << i;
+        EXPECT_FLOAT_EQ(b.Origin.y, 0.25f);
+        ASSERT_EQ(b.Guide.size(), 1u);
+        EXPECT_FLOAT_EQ(b.Guide[0].z, 1.5f);
+        EXPECT_EQ(list.WriteImage().toHex().toStdString(), fixture.toHex().toStdString());
+    }
 }
 
 }

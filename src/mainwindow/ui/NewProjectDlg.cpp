@@ -330,6 +330,7 @@ void TNewProjectDlg::CreateBtnClick()
         // Started from the tools' page: a project without walls.
         if (pcPages->currentWidget() != tsWalls) SetTemplate(TRoomTemplate::None);
         BuildNewProject();
+        if (FHost.SelectDefaultScheme) FHost.SelectDefaultScheme();
         if (FHost.SetRegime) FHost.SetRegime(DialogRegime());
     }
     if (!creator) return;

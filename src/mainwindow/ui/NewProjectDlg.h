@@ -32,6 +32,8 @@ struct TNewProjectHost {
     std::function<void(bool enabled)> EnableMainWindow;
     // The main view's regime and its feature table afresh.
     std::function<void(uint32_t regime)> SetRegime;
+    // The light scheme of a new project.
+    std::function<void()> SelectDefaultScheme;
     // The curve editor in view 2, when the project starts with it.
     std::function<void()> StartCurveEditor;
     // The settings file of [NewProject].

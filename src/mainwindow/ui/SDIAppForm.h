@@ -290,6 +290,7 @@ private:
     std::vector<std::function<void()>> FToolEnds;    // end the edit of the sheet being left
     std::unique_ptr<ViewTools::TRulers> FRulers;      // the rulers of the four views
     class TfrmRotator *frmRotator1 = nullptr;          // the bodies of revolution, page "tcRotator"
+    class TLightCreate *FLightCreate = nullptr;       // the lamps and light schemes, page "tcLightCreate"
     class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
     class TObjectParamsFrame *ObjectParamsFrame1 = nullptr;  // its page "tcCatalogObjectProperties"

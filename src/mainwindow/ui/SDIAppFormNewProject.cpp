@@ -8,6 +8,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ViewCommands.h"
 #include "startup/Translation.h"
+#include "viewtools/ui/LightFrames.h"
 #include "walls/ui/RoomsMode.h"
 
 void TSDIAppForm::WireNewProject()
@@ -40,6 +41,9 @@ void TSDIAppForm::WireNewProject()
     host.SetRegime = [this](uint32_t regime) {
         Regime::SetRegime(FD3DApp.get(), regime);
         Regime::ProbeRegime(FD3DApp.get());
+    };
+    host.SelectDefaultScheme = [this] {
+        if (FLightCreate) FLightCreate->SelectDefaultScheme();
     };
     host.StartCurveEditor = [this] {
         // A new project shows its perspective view alone: the top view comes back first.

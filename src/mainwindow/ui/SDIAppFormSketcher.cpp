@@ -18,6 +18,7 @@
 #include "mainwindow/ui/ToolPages.h"
 #include "sketcher/ui/DecorDialog.h"
 #include "sketcher/ui/PanelDialog.h"
+#include "sketcher/ui/SketchCursors.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "startup/ui/StartupSequence.h"
 #include "walls/WallServices.h"
@@ -28,6 +29,8 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
@@ -110,8 +113,15 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
 {
     auto *page = new QWidget(FToolPages);
     auto *layout = new QVBoxLayout(page);
-    auto *palette = new TSketchPaletteWidget(page);
-    layout->addWidget(palette);
+    // The palette is taller than a small window: it scrolls.
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *palette = new TSketchPaletteWidget(scroll);
+    scroll->setWidget(palette);
+    scroll->setMinimumWidth(palette->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    layout->addWidget(scroll);
     FToolPages->AddPage(QStringLiteral("tcSketcher"), page);
 
     TViewSketcherHost host;
@@ -132,7 +142,7 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
                 FD3DApp->Render();
         });
     };
-    host.SetCursor = [this](int cursor) { FDrawPanel->setCursor(cursor == 0 ? Qt::ArrowCursor : Qt::CrossCursor); };
+    host.SetCursor = [this](int cursor) { FDrawPanel->setCursor(SketchCursorShape(cursor)); };
     host.AddObject = [this](const shkaf &object, const Furnit &item, TSketchObjectKind kind) {
         const bool decor = kind == TSketchObjectKind::Decor;
         const int32_t previousKind = TInfoFurnitureNode::ForcedNodeType;
@@ -178,16 +188,6 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
     if (TFMake3DPanel *dialog = FSketcher->PanelDialog()) dialog->Choices = [] { return PanelChoicesOfCatalogue(); };
     WireDecorMaterials(FSketcher->DecorDialog());
 
-    auto button = [&](const char *name, const char *text, std::function<void()> action) {
-        auto *b = new QPushButton(TranslateText(QString::fromUtf8(text)), page);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, [action] { action(); });
-        layout->addWidget(b);
-    };
-    button("sbMake3D", "Преобразовать в декор", [this] { FSketcher->MakeObject3D(TSketchObjectKind::Decor); });
-    button("sbMakePanel", "Преобразовать в панель", [this] { FSketcher->MakeObject3D(TSketchObjectKind::Panel); });
-    button("sbMakeFloor", "Создать пол", [this] { FSketcher->MakeFloor(); });
-    layout->addStretch();
 
     FD3DApp->AddCanvasPaintHandler(FSketcher.get(), &SketchPaintKey, [this](QPainter &p) {
         if (FSketcher)

@@ -371,6 +371,7 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
     };
     context.SchemesFile = ViewTools::TLightSchemes::DefaultFileName();
     auto *create = new TLightCreate(context, properties, pages);
+    FLightCreate = create;
     pages->AddPage(QStringLiteral("tcLightCreate"), create);
     pages->AddPage(QStringLiteral("tcLightProperties"), properties);
     create->LoadSchemes();

@@ -16,6 +16,7 @@ class QStackedWidget;
 class QToolButton;
 class TSpeedPanels;
 class TSketchOptionsDialog;
+struct TPalettePanel;
 
 class TSketchPaletteWidget : public QWidget, public ISketchPalette {
 public:
@@ -54,7 +55,13 @@ protected:
 
 private:
     QToolButton *AddButton(const QString &name, const QString &caption, std::function<void()> action, bool checkable = false);
-    void AddPanel(const QString &panel, const QList<QPair<QString, int>> &edits);
+    void AddPanel(const TPalettePanel &panel);
+    // The four kind buttons and "R = " of a chamfer group (1 the chamfer tool, 2 the chamfered
+    // rectangle).
+    QWidget *AddFaskaGroup(int group, QWidget *page);
+    // The group's kind and size into the active sketch's chamfer parameters: the kind always,
+    // the size when it is a number above 0 (else "Неправильный параметр").
+    bool ReadFaska(int group);
 
     TSketch *FSketch = nullptr;
     QHash<QString, QToolButton *> FButtons;
@@ -66,6 +73,7 @@ private:
     QStackedWidget *FPanels = nullptr;
     QLabel *FStatus = nullptr;
     QString FStatusX, FStatusY, FPanel;
+    bool FEnabled = false;
 };
 
 // A white drawing surface holding one sketch, one world unit per pixel.

@@ -49,6 +49,7 @@ public:
         static TNullSketchPalette none;
         return FOwner.FPalette ? static_cast<ISketchPalette *>(FOwner.FPalette.data()) : &none;
     }
+    TSketchClipboard *Clipboard() override { return &FOwner.FClipboard; }
 
 private:
     TSketcher &FOwner;
@@ -70,7 +71,8 @@ TSketcher::TSketcher(TSketchPaletteWidget *palette, TViewSketcherHost host) : FP
     };
     FPanelDialog = new TFMake3DPanel(Settings::SettingsFileName(), palette);
     AskPanel = [this](TDecorParams &p) {
-        if (!FPanelDialog->Execute())
+        // A panel is cut from a plate: OK without one makes nothing.
+        if (!FPanelDialog->Execute() || FPanelDialog->ChosenPlate().isEmpty())
             return false;
         p.name = FPanelDialog->PanelName();
         p.depth = FPanelDialog->Thickness();
@@ -263,7 +265,12 @@ bool TSketcher::MakeObject3D(TSketchObjectKind kind)
 bool TSketcher::MakeFloor()
 {
     TSketch *sketch = GetActiveSketch();
-    if (!sketch || !FHost.AddFloor)
+    if (!sketch) {
+        if (FPalette)
+            FPalette->ShowMessage(TranslateText(QStringLiteral("Кривая не выбрана!")));
+        return false;
+    }
+    if (!FHost.AddFloor)
         return false;
     QString message;
     const auto contour = GetFloorContour(*sketch->MainGraph(), sketch->Options(), message);

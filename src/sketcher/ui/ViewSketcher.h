@@ -2,6 +2,7 @@
 // The sketches drawn over the 3D views: at most one per view, one active at a time, fed with
 // the views' mouse events and painted over the view's picture. The sketcher owns them and
 // turns the active sketch's contours into a scene object or a room floor through its host.
+#include "sketcher/SketchArray.h"
 #include "sketcher/SketchObject3D.h"
 #include "sketcher/ui/SketchEditor.h"
 
@@ -106,4 +107,6 @@ private:
     bool FSketchMode = false;
     TMake3DParam *FDecorDialog = nullptr;
     TFMake3DPanel *FPanelDialog = nullptr;
+    // What "Копировать" took in any view, for "Вставить" in any view.
+    TSketchClipboard FClipboard;
 };

@@ -284,6 +284,13 @@ void TLightCreate::LightSchemesSelect()
     if (CMyD3DApp *app = FContext.App()) app->Render();
 }
 
+void TLightCreate::SelectDefaultScheme()
+{
+    LightSchemes->setEditText(TranslateText(TranslateText(QStringLiteral("равномерно освещённая"))));
+    LightSchemesSelect();
+    LightShkaf::ShowAllLamps(false);
+}
+
 void TLightCreate::AddLightSchemeClick()
 {
     const QString name = LightSchemes->currentText();

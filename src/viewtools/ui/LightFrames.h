@@ -64,6 +64,8 @@ public:
     void LoadSchemes();
     bool SaveSchemes();
     void LightSchemesSelect();
+    // A new project's light: "равномерно освещённая" when the schemes file holds it.
+    void SelectDefaultScheme();
     void AddLightSchemeClick();
     void RemoveLightSchemeClick();
 

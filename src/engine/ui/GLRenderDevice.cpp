@@ -104,14 +104,10 @@ HRESULT GLRenderDevice::Open(const std::vector<RECT> &rects)
     gl_->glGenBuffers(1, &lineVbo_);
     gl_->glGenVertexArrays(1, &overlayVao_);
     gl_->glGenBuffers(1, &overlayVbo_);
-    gl_->glGenTextures(1, &overlayTexture_);
     gl_->glGenVertexArrays(1, &quadVao_);
     gl_->glGenVertexArrays(1, &cubeVao_);
     gl_->glGenBuffers(1, &cubeVbo_);
     gl_->glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
-    gl_->glBindTexture(GL_TEXTURE_2D, overlayTexture_);
-    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     for (size_t i = 0; i < rects.size() && i < views_.size(); ++i)
         if (HRESULT hr = OpenView(int(i), rects[i]); !Succeeded(hr)) {
             Release();
@@ -177,8 +173,8 @@ void GLRenderDevice::Release()
     gl_->glDeleteBuffers(1, &lineVbo_);
     gl_->glDeleteVertexArrays(1, &overlayVao_);
     gl_->glDeleteBuffers(1, &overlayVbo_);
-    gl_->glDeleteTextures(1, &overlayTexture_);
-    lineVao_ = lineVbo_ = overlayVao_ = overlayVbo_ = overlayTexture_ = 0;
+    ReleaseOverlays();
+    lineVao_ = lineVbo_ = overlayVao_ = overlayVbo_ = 0;
     context_->doneCurrent();
     // Resources still held by engine records cannot free themselves any more; they die
     // with the context and are rebuilt on the next draw.
@@ -219,6 +215,7 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     if (selected_ < 0)
         return false;
     SelectView(selected_);
+    overlaySlot_[size_t(selected_)] = 0;
     ClearTarget(*gl_, float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
                 float(clearColour & 0xFF) / 255);
     depthTest_ = depthWrite_ = true;

@@ -9,10 +9,10 @@
 //   frame shown; goal 30 frames a second (or the full redraw's rate, when that is lower) and
 //   one render per frame.
 // Needs a display: xvfb-run with a 1920 x 1080 screen.
+#include "CatalogueDriver.h"
 #include "DocumentFixture.h"
 
 #include "catalogue/CatalogueSetup.h"
-#include "catalogue/ui/FrameABaseTree.h"
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
@@ -21,15 +21,11 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "objects/ObjectDatabases.h"
-#include "objects/ui/ObjectsBrowser.h"
-#include "scene/FurnitureTree.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -47,6 +43,7 @@ double Ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 struct TKitchen {
     QTemporaryDir root;
     std::unique_ptr<TSDIAppForm> form;
+    TCatalogueDriver drive;
     std::vector<C3DViewWidget *> views;
     int swaps = 0, activeSwaps = 0; // of every view, of view 0
     QString file;
@@ -62,6 +59,7 @@ struct TKitchen {
         form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
         form->resize(1920, 1080);
         form->show();
+        drive.Form = form.get();
         Settle();
         for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>()) {
             views.push_back(w);
@@ -71,15 +69,14 @@ struct TKitchen {
             });
         }
         Catalogue(true);
-        OpenFolder(QStringLiteral("Кухня - нижние модули"));
-        const QRect area = View(0)->geometry();
+        drive.OpenFolder(QStringLiteral("Кухня - нижние модули"));
+        const QRect area = drive.View()->geometry();
         for (int i = 0; i < 30; ++i) {
-            PressProduct(QStringLiteral("Стол-тумба 600"));
+            drive.PressProduct(QStringLiteral("Стол-тумба 600"));
             const QPoint at = area.topLeft() + QPoint(area.width() * (2 + i % 6) / 10, area.height() * (3 + i / 6) / 10);
-            ViewMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-            ViewMouse(QEvent::MouseMove, at + QPoint(1, 1), Qt::NoButton, Qt::NoButton);
-            ViewMouse(QEvent::MouseButtonPress, at + QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);
-            ViewMouse(QEvent::MouseButtonRelease, at + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
+            drive.ViewMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            drive.ViewMouse(QEvent::MouseMove, at + QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+            drive.Click(at + QPoint(1, 1));
         }
         Catalogue(false);
         file = root.filePath(QStringLiteral("kitchen.3di"));
@@ -92,12 +89,7 @@ struct TKitchen {
         SetMessageHook({});
         UndoRedo::ClearUndo();
     }
-    int Products() const
-    {
-        int n = 0;
-        for (CFurnitureNode *x = form->FurnitureTree()->GetFirst(); x; x = x->GetNext()) ++n;
-        return n;
-    }
+    int Products() const { return drive.TopCount(); }
     static void Settle()
     {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -129,54 +121,10 @@ struct TKitchen {
         while (t.elapsed() < 30) QApplication::processEvents(QEventLoop::AllEvents, 5);
         swaps = 0;
     }
-    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     void Catalogue(bool shown)
     {
-        if (Command("BtnRoomCatalogue")->isChecked() != shown) Command("BtnRoomCatalogue")->trigger();
+        if (drive.Command("BtnRoomCatalogue")->isChecked() != shown) drive.Command("BtnRoomCatalogue")->trigger();
         Settle();
-    }
-    TFrameObjectsFolderTree *Browser() { return form->findChild<TFrameObjectsFolderTree *>(); }
-    QListWidget *List() { return Browser()->FrameABaseFolderTree1->List->ListView; }
-    void ListMouse(QEvent::Type type, QPoint p)
-    {
-        QMouseEvent e(type, p, List()->viewport()->mapToGlobal(p), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(List()->viewport(), &e);
-    }
-    QPoint ItemAt(const QString &name)
-    {
-        for (int i = 0; i < List()->count(); ++i)
-            if (List()->item(i)->text() == name) {
-                List()->scrollToItem(List()->item(i));
-                return List()->visualItemRect(List()->item(i)).center();
-            }
-        return {};
-    }
-    void OpenFolder(const QString &name)
-    {
-        const QPoint at = ItemAt(name);
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                               QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            ListMouse(t, at);
-    }
-    void PressProduct(const QString &name)
-    {
-        const QPoint at = ItemAt(name);
-        ListMouse(QEvent::MouseButtonPress, at);
-        ListMouse(QEvent::MouseButtonRelease, at);
-    }
-    C3DViewWidget *View(int view)
-    {
-        for (C3DViewWidget *w : views)
-            if (w->View() == view) return w;
-        return views.front();
-    }
-    void ViewMouse(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons)
-    {
-        C3DViewWidget *view = View(0);
-        const QPointF p(panel - view->pos());
-        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(view, &event);
     }
 };
 
@@ -226,7 +174,7 @@ BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_CatalogueShownAndHidden(benchmark::State &state)
 {
     if (!Ready(state)) return;
-    QAction *button = kitchen->Command("BtnRoomCatalogue");
+    QAction *button = kitchen->drive.Command("BtnRoomCatalogue");
     double shown = 0, hidden = 0;
     for (auto _ : state) {
         shown += kitchen->Timed([&] { button->trigger(); });
@@ -243,19 +191,18 @@ void BM_InsertAndUndo(benchmark::State &state)
 {
     if (!Ready(state)) return;
     kitchen->Catalogue(true);
-    kitchen->OpenFolder(QStringLiteral("Кухня - нижние модули"));
-    const QRect area = kitchen->View(0)->geometry();
+    kitchen->drive.OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    const QRect area = kitchen->drive.View()->geometry();
     const QPoint at = area.center() + QPoint(0, area.height() / 4);
     double insert = 0, undo = 0;
     const int before = kitchen->Products();
     bool inserted = true;
     for (auto _ : state) {
-        kitchen->PressProduct(QStringLiteral("Стол-тумба 600"));
-        insert += kitchen->Timed([&] { kitchen->ViewMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); });
+        kitchen->drive.PressProduct(QStringLiteral("Стол-тумба 600"));
+        insert += kitchen->Timed([&] { kitchen->drive.ViewMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); });
         inserted = inserted && kitchen->Products() == before + 1;
-        kitchen->ViewMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        kitchen->ViewMouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-        undo += kitchen->Timed([&] { kitchen->Command("mmaUndo")->trigger(); });
+        kitchen->drive.Click(at);
+        undo += kitchen->Timed([&] { kitchen->drive.Command("mmaUndo")->trigger(); });
         inserted = inserted && kitchen->Products() == before;
     }
     kitchen->Catalogue(false);

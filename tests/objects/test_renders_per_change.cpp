@@ -2,22 +2,17 @@
 // road (opening a project, the objects catalogue shown and hidden, a product inserted by the
 // first move over a view and dropped, undo, redo, a mode page, a resize) draws the views once,
 // counted after the window has settled.
+#include "CatalogueDriver.h"
 #include "catalogue/CatalogueSetup.h"
 #include "controls/ui/MessageBox.h"
 #include "engine/MyD3DApp.h"
-#include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "objects/ObjectDatabases.h"
-#include "objects/ui/ObjectsBrowser.h"
-#include "catalogue/ui/FrameABaseTree.h"
-#include "scene/FurnitureTree.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QListWidget>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -44,6 +39,7 @@ protected:
         form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
         form->resize(1000, 760);
         form->show();
+        drive.Form = form.get();
         Settle();
     }
     void TearDown() override
@@ -74,92 +70,42 @@ protected:
         Settle();
         return int(form->D3DApp()->RendersDone - before);
     }
-    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
-    TFrameObjectsFolderTree *Browser() { return form->findChild<TFrameObjectsFolderTree *>(); }
-    QListWidget *List() { return Browser()->FrameABaseFolderTree1->List->ListView; }
-    void ListMouse(QEvent::Type type, QPoint p)
-    {
-        QMouseEvent e(type, p, List()->viewport()->mapToGlobal(p), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(List()->viewport(), &e);
-    }
-    QPoint ItemAt(const QString &name)
-    {
-        for (int i = 0; i < List()->count(); ++i)
-            if (List()->item(i)->text() == name) {
-                List()->scrollToItem(List()->item(i));
-                return List()->visualItemRect(List()->item(i)).center();
-            }
-        ADD_FAILURE() << "no item " << name.toStdString();
-        return {};
-    }
-    void OpenFolder(const QString &name)
-    {
-        const QPoint at = ItemAt(name);
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                               QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            ListMouse(t, at);
-    }
-    C3DViewWidget *View()
-    {
-        for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
-            if (w->View() == 0) return w;
-        return nullptr;
-    }
-    void ViewMouse(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons)
-    {
-        C3DViewWidget *view = View();
-        const QPointF p(panel - view->pos());
-        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(view, &event);
-    }
-    int TopCount()
-    {
-        int n = 0;
-        for (CFurnitureNode *x = form->FurnitureTree()->GetFirst(); x; x = x->GetNext()) ++n;
-        return n;
-    }
-
     QTemporaryDir root;
     std::unique_ptr<TSDIAppForm> form;
+    TCatalogueDriver drive;
     QStringList messages;
 };
 
 TEST_F(RendersPerChange, EveryRoadRendersOnce)
 {
-    QAction *catalogue = Command("BtnRoomCatalogue");
+    QAction *catalogue = drive.Command("BtnRoomCatalogue");
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(RendersOf([&] { catalogue->trigger(); }), 1) << "catalogue shown";
-    ASSERT_TRUE(Browser()->isVisible());
-    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    ASSERT_TRUE(drive.Browser()->isVisible());
+    ASSERT_TRUE(drive.OpenFolder(QStringLiteral("Кухня - нижние модули")));
 
     // The pressed product goes into the room with the first move over a view, and stays where
     // the press drops it.
-    const QPoint at = ItemAt(QStringLiteral("Стол-тумба 600"));
-    ListMouse(QEvent::MouseButtonPress, at);
-    ListMouse(QEvent::MouseButtonRelease, at);
-    ASSERT_TRUE(Browser()->PendingProduct);
-    const QPoint centre = View()->geometry().center();
-    EXPECT_EQ(RendersOf([&] { ViewMouse(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton); }), 1) << "insertion";
-    ASSERT_EQ(TopCount(), 1);
-    EXPECT_EQ(RendersOf([&] { ViewMouse(QEvent::MouseMove, centre + QPoint(8, 4), Qt::NoButton, Qt::NoButton); }), 1)
+    ASSERT_TRUE(drive.PressProduct(QStringLiteral("Стол-тумба 600")));
+    ASSERT_TRUE(drive.Browser()->PendingProduct);
+    const QPoint centre = drive.View()->geometry().center();
+    EXPECT_EQ(RendersOf([&] { drive.ViewMouse(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton); }), 1)
+        << "insertion";
+    ASSERT_EQ(drive.TopCount(), 1);
+    EXPECT_EQ(RendersOf([&] { drive.ViewMouse(QEvent::MouseMove, centre + QPoint(8, 4), Qt::NoButton, Qt::NoButton); }), 1)
         << "the product following the mouse";
-    EXPECT_EQ(RendersOf([&] {
-                  ViewMouse(QEvent::MouseButtonPress, centre + QPoint(8, 4), Qt::LeftButton, Qt::LeftButton);
-                  ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(8, 4), Qt::LeftButton, Qt::NoButton);
-              }),
-              2)
+    EXPECT_EQ(RendersOf([&] { drive.Click(centre + QPoint(8, 4)); }), 2)
         << "drop: the press and the release are an event each";
 
-    EXPECT_EQ(RendersOf([&] { Command("mmaUndo")->trigger(); }), 1) << "undo";
-    EXPECT_EQ(TopCount(), 0);
-    EXPECT_EQ(RendersOf([&] { Command("mmaRedo")->trigger(); }), 1) << "redo";
-    EXPECT_EQ(TopCount(), 1);
+    EXPECT_EQ(RendersOf([&] { drive.Command("mmaUndo")->trigger(); }), 1) << "undo";
+    EXPECT_EQ(drive.TopCount(), 0);
+    EXPECT_EQ(RendersOf([&] { drive.Command("mmaRedo")->trigger(); }), 1) << "redo";
+    EXPECT_EQ(drive.TopCount(), 1);
 
     EXPECT_EQ(RendersOf([&] { catalogue->trigger(); }), 1) << "catalogue hidden";
-    EXPECT_FALSE(Browser()->isVisible());
+    EXPECT_FALSE(drive.Browser()->isVisible());
 
-    QAction *planer = Command("BtnPlanerMode");
+    QAction *planer = drive.Command("BtnPlanerMode");
     ASSERT_TRUE(planer);
     EXPECT_EQ(RendersOf([&] { planer->trigger(); }), 1) << "mode page shown";
     // Nothing in the views changes when the page goes: no render is due then.
@@ -171,8 +117,10 @@ TEST_F(RendersPerChange, EveryRoadRendersOnce)
     ASSERT_TRUE(form->SaveProjectFile(file));
     form->ClearProject();
     Settle();
-    EXPECT_EQ(RendersOf([&] { ASSERT_TRUE(form->OpenProject(file)); }), 1) << "open";
-    EXPECT_EQ(TopCount(), 1);
+    bool opened = false;
+    EXPECT_EQ(RendersOf([&] { opened = form->OpenProject(file); }), 1) << "open";
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(drive.TopCount(), 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -76,6 +76,14 @@ protected:
     QStringList messages;
 };
 
+// The window shown for the first time: the scene's first picture, then one render of the
+// objects mode and the window's switches together, and one of the window's first layout once
+// it has settled.
+TEST_F(RendersPerChange, TheFirstShowRendersThrice)
+{
+    EXPECT_EQ(form->D3DApp()->RendersDone, 3u);
+}
+
 TEST_F(RendersPerChange, EveryRoadRendersOnce)
 {
     QAction *catalogue = drive.Command("BtnRoomCatalogue");

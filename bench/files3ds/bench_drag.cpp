@@ -1,8 +1,9 @@
 // Frame time while dragging a selection with the mouse in a scene of 202,500 triangles (50
-// objects of 4,050 triangles each) shown in four OpenGL views: one mouse move of the drag,
-// with its render of every view, per iteration, beside the same drag redrawing the whole
-// scene at every step. Goals: a step under 15 ms, at least 15 times faster than the full
-// redraw. Needs a display (xvfb-run).
+// objects of 4,050 triangles each) shown in four OpenGL views of a 1920 x 1080 window: one
+// mouse move of the drag, with its render of every view, until the pictures are on the screen
+// (the widgets' paint, the composition and the swap), beside the same step redrawing the
+// whole scene, the two interleaved. Goals: a step under 16 ms, at least 15 times faster than
+// the full redraw. Needs a display (xvfb-run with a 1920 x 1080 screen).
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
@@ -14,6 +15,8 @@
 #include "editing/SceneEdit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
 #include <QSurfaceFormat>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -48,13 +51,29 @@ shkaf Patch(int n, float size, float x0, float z0)
 }
 }
 
+// Waits until every shown view widget has put its picture on the screen (paint, composition
+// and swap), handling events meanwhile; false when one did not within a second.
+bool AwaitSwaps(const std::vector<QOpenGLWidget *> &views, int &swaps)
+{
+    const int wanted = swaps + int(views.size());
+    QElapsedTimer wait;
+    wait.start();
+    while (swaps < wanted && wait.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    swaps = wanted;
+    return wait.elapsed() < 1000;
+}
+
 void BM_DragFrame(benchmark::State &state)
 {
     UndoRedo::CreateUndoStack(100);
+    // Four views filling a full-screen window, as the user meets them.
+    constexpr int W = 1920, H = 1080;
     C3DViewHost host;
+    host.resize(W, H);
     auto app = std::make_unique<CMyD3DApp>();
     host.SetApplication(app.get());
-    const RECT rects[4] = {{0, 0, 400, 300}, {400, 0, 800, 300}, {0, 300, 400, 600}, {400, 300, 800, 600}};
+    const RECT rects[4] = {{0, 0, W / 2, H / 2}, {W / 2, 0, W, H / 2}, {0, H / 2, W / 2, H}, {W / 2, H / 2, W, H}};
     if (app->Create(rects, 4) != S_OK) {
         state.SkipWithError("no OpenGL device");
         return;
@@ -84,60 +103,60 @@ void BM_DragFrame(benchmark::State &state)
         host.LayoutViews();
         host.show();
         QApplication::processEvents();
+        std::vector<QOpenGLWidget *> views;
+        int swaps = 0;
+        for (QOpenGLWidget *w : host.findChildren<QOpenGLWidget *>()) {
+            views.push_back(w);
+            QObject::connect(w, &QOpenGLWidget::frameSwapped, [&swaps] { ++swaps; });
+        }
+        app->Render();
+        AwaitSwaps(views, swaps);
         CFurnitureNode *object = tree.GetNodeAt(0);
         float x = 0, y = 0;
         // The press point: the middle of the object's top, where it stands now.
-        const auto onObject = [&] {
-            tree.ApplyAllMatrices();
-            D3DVECTOR hi, lo;
-            GetNodeBounds(object, hi, lo);
-            app->ProjectToScreen({(hi.x + lo.x) / 2, hi.y, (hi.z + lo.z) / 2}, x, y);
-        };
-        onObject();
-        // One drag step: a mouse move and its render of every view, finished on the device.
+        tree.ApplyAllMatrices();
+        D3DVECTOR hi, lo;
+        GetNodeBounds(object, hi, lo);
+        app->ProjectToScreen({(hi.x + lo.x) / 2, hi.y, (hi.z + lo.z) / 2}, x, y);
+        // One drag step: a mouse move and its render of every view, until the four pictures
+        // are on the screen.
         int step = 0;
+        bool swapped = true;
         const auto dragStep = [&] {
             const auto t0 = std::chrono::steady_clock::now();
             app->BeginUpdate();
             OnMouseMove(&tree, true, SS_LEFT, int(x) + (step % 40), int(y) + (step % 20));
             app->EndUpdate();
-            host.Device().Finish();
+            swapped = AwaitSwaps(views, swaps) && swapped;
             ++step;
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         };
-        app->Render();
-        host.Device().Finish();
-        // The same drag redrawing the whole scene at every step: the views' pictures taken at
-        // the press are dropped at once.
         SetMouseMode(MOUSE_MODE_MOVE, 0);
         OnMouseDown(&tree, 0, SS_LEFT, int(x), int(y));
-        app->ReleaseViewSnapshots();
         dragStep(); // grips
-        const bool heldFull = !tree.Selection().empty();
-        constexpr int FullSteps = 10;
-        double full = 0;
-        for (int i = 0; i < FullSteps; ++i)
+        // Steps from the views' pictures saved at the press, each after a step that redraws
+        // the whole scene (the pictures dropped, then saved again), so both meet the same
+        // state of the machine.
+        double full = 0, total = 0, fullTriangles = 0;
+        bool held = !tree.Selection().empty();
+        for (auto _ : state) {
+            app->ReleaseViewSnapshots();
             full += dragStep();
-        OnMouseUp(&tree, 0, 0, int(x), int(y));
-        full /= FullSteps;
-        const double fullTriangles = double(app->DrawCounts[2]);
-        // The views' pictures saved at the press are put back, the selection's frame drawn over.
-        app->Render();
-        host.Device().Finish();
-        onObject();
-        step = 0;
-        OnMouseDown(&tree, 0, SS_LEFT, int(x), int(y));
-        dragStep();
-        double total = 0;
-        for (auto _ : state)
+            fullTriangles = double(app->DrawCounts[2]);
+            app->SnapshotViews();
+            held = held && app->HasViewSnapshot();
             total += dragStep();
-        const bool held = heldFull && !tree.Selection().empty() && app->HasViewSnapshot();
+        }
+        held = held && !tree.Selection().empty();
         OnMouseUp(&tree, 0, 0, int(x), int(y));
         const double frame = total / double(state.iterations());
+        full /= double(state.iterations());
         if (!held)
             state.SkipWithError("the drag did not hold the object with the views' pictures");
+        else if (!swapped)
+            state.SkipWithError("a view's picture did not reach the screen");
         state.counters["frame_ms"] = frame;
-        state.counters["frame_goal_ms"] = 15;
+        state.counters["frame_goal_ms"] = 16;
         state.counters["full_redraw_ms"] = full;
         state.counters["speedup"] = frame > 0 ? full / frame : 0;
         state.counters["speedup_goal"] = 15;
@@ -148,7 +167,7 @@ void BM_DragFrame(benchmark::State &state)
     app->ReleaseEnvironment();
     SetMouseMode(0, 0);
 }
-BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char **argv)
 {

@@ -42,6 +42,7 @@ public:
     bool Ready = false;
     int64_t DrawCounts[4] = {0, 0, 0, 0}; // meshes, vertices, triangles, edge segments
     uint32_t FrameTime = 0;
+    uint64_t RendersDone = 0; // renders that drew (a locked request is not one)
     bool UseDepthBuffer = false;
 
     // Builds the device and the views; 0 or a failure code.

@@ -5,7 +5,10 @@
 #include "engine/TextureManager.h"
 #include "framework/Error.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 CMyD3DApp *currentApp = nullptr;
@@ -78,6 +81,16 @@ void CMyD3DApp::CopySceneFrom(CMyD3DApp *other)
             Lights[i] = std::make_unique<D3DLIGHT7>(*other->Lights[i]);
     CapsFlags = other->CapsFlags;
     TextureManager::ReloadAllTextures(this, other);
+}
+
+void CMyD3DApp::RenderNow()
+{
+    const int32_t depth = std::exchange(UpdateDepth, 0), pending = std::exchange(PendingRenders, 0);
+    const auto restore = qScopeGuard([this, depth, pending] {
+        UpdateDepth = depth;
+        PendingRenders = pending;
+    });
+    RenderStep();
 }
 
 void CMyD3DApp::EndUpdate()

@@ -276,6 +276,9 @@ public:
     void EndUpdate();
     // Asks for a render: counted while locked, drawn at once otherwise.
     void Render() { RenderStep(); }
+    // Renders at once, also inside the lock, whose requests stay pending: a picture taken for
+    // itself (the project's preview) must not be what the views last showed.
+    void RenderNow();
     void RequestRender() override { Render(); }
 
     void AddDCPaintHandler(const void *object, const void *function, TPaintHandler paint, int kind);

@@ -69,6 +69,7 @@ HRESULT CMyD3DApp::RenderScene()
     }
     if (!Device() || !Device()->IsOpen())
         return S_OK;
+    ++RendersDone;
     if (FramesTooSlow())
         SimplifyScene(2);
     QElapsedTimer timer;

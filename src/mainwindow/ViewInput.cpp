@@ -123,6 +123,8 @@ void TViewInputRouter::Press(int view, TToolEvent e)
 void TViewInputRouter::Move(int view, TToolEvent e)
 {
     if (!Host.SceneReady || !Host.SceneReady()) return;
+    // One render for the whole move, the product that the first move puts into the room included.
+    TBracket render(Host.BeginUpdate, Host.EndUpdate);
     const int active = Host.ActiveView ? Host.ActiveView() : 0;
     FollowBindButtons(active);
     TToolEvent p = ToPanel(e);
@@ -133,7 +135,6 @@ void TViewInputRouter::Move(int view, TToolEvent e)
             return;
         }
     }
-    TBracket render(Host.BeginUpdate, Host.EndUpdate);
     if (WheelZoomActive) {
         Run(Host.EndInteractiveMotion);
         WheelZoomActive = false;

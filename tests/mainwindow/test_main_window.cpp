@@ -9,6 +9,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "files3ds/Writer3DS.h"
 #include "framework/Paths.h"
+#include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ObjectNameFrame.h"
@@ -348,6 +349,45 @@ TEST_F(MainWindow, MissingReserveCopyLeavesTheProjectAsItWas)
     EXPECT_EQ(form->ProjectFileName(), good);
     EXPECT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
     Paths::SetProgramFolder(before);
+}
+
+// The project's preview picture is the active view alone, without its caption and frame,
+// though the save holds the render lock and the view on screen shows both.
+TEST_F(MainWindow, ThePreviewPictureShowsNoCaptionOrFrame)
+{
+    OpenSavedObjects(2);
+    CMyD3DApp &app = *form->D3DApp();
+    const int view = app.ActiveView;
+    app.Render();
+    const QImage shown = form->DrawPanel()->Device().ViewImage(view);
+    // Pixels of the active view's blue (its frame and the caption's ground), also half blended
+    // into white or grey by the preview's scaling.
+    const auto blue = [](const QImage &image, const QRect &area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.blue() > c.red() + 60 && c.blue() > c.green() + 60;
+            }
+        return n;
+    };
+    const auto caption = [](const QImage &image) { return QRect(0, 0, image.width() / 3, image.height() / 8); };
+    const auto edges = [](const QImage &image) { return QRect(0, 0, image.width(), 1); };
+    ASSERT_GT(blue(shown, caption(shown)), 20);
+    ASSERT_GT(blue(shown, edges(shown)), shown.width() / 2);
+
+    const QString before = Paths::ProgramFolder();
+    Paths::SetProgramFolder(dir.path());
+    const bool saved = form->SaveProjectFile(dir.filePath(QStringLiteral("preview.3di")));
+    Paths::SetProgramFolder(before);
+    ASSERT_TRUE(saved);
+    const QImage preview(dir.filePath(QStringLiteral("PrintFile/preview.jpg")));
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.size(), QSize(shown.width() / 2, shown.height() / 2));
+    EXPECT_EQ(blue(preview, caption(preview)), 0);
+    EXPECT_EQ(blue(preview, edges(preview)), 0);
+    // The views show their captions again.
+    EXPECT_EQ(form->DrawPanel()->Device().ViewImage(view), shown);
 }
 
 TEST_F(MainWindow, NewProjectStartsWithViewZeroMaximised)

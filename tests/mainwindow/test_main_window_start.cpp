@@ -289,6 +289,8 @@ TEST_F(StartWindow, FileDialogsStartInTheFolderOfTheLastProject)
     Click(form->StartDialog()->sbNew);
     EXPECT_EQ(startFolder([this] { form->OpenPrjClick(); }), folder);
     EXPECT_EQ(startFolder([this] { form->SaveItemClick(); }), folder);
+}
+
 // A schemes file laid out by hand: one scheme "равномерно освещённая" (its name in code page
 // 1251) of one point lamp at (1, 2, 1.5), captured in a room of 2 x 2.5 x 4 metres.
 static QByteArray EvenlyLitSchemes()

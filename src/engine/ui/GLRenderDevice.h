@@ -139,8 +139,22 @@ private:
     std::map<uint32_t, TMeshProgram> meshPrograms_;
     uint64_t lightsGeneration_ = 1; // counts the changes of the lights
     std::unique_ptr<QOpenGLShaderProgram> lineProgram_, referenceProgram_, overlayProgram_;
-    unsigned overlayTexture_ = 0, overlayVao_ = 0, overlayVbo_ = 0;
+    // The 2D painting over the views: one picture, wholly transparent between paints (only
+    // the tiles a paint covered are cleared after it), and per view a few textures, one per
+    // paint of a render in turn, that get only the painted tiles.
+    struct TOverlayTexture {
+        unsigned Name = 0;
+        QSize Size;
+    };
+    static constexpr int OverlaySlots = 3;
+    TOverlayTexture &OverlayTexture(int view);
+    void ReleaseOverlays();
+    QImage overlay_;
+    std::array<std::array<TOverlayTexture, OverlaySlots>, 8> overlayTextures_{};
+    std::array<int, 8> overlaySlot_{}; // the next paint's texture of each view
+    unsigned overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
+    std::vector<uint32_t> overlayMarks_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
     std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any

@@ -3,6 +3,7 @@
 // against the identification image and darkens the view. Nothing is read back.
 #include "engine/ui/GLRenderDevice.h"
 
+#include "engine/ui/GLDeviceParts.h"
 #include "engine/ui/Shaders.h"
 
 #include <QOpenGLShaderProgram>
@@ -36,12 +37,9 @@ void main()
 }
 )";
 
-void SetMatrix(QOpenGLShaderProgram &p, const char *name, const D3DMATRIX &m)
-{
-    p.setUniformValue(name, QMatrix4x4(&m._11).transposed()); // rows read as columns: v · M
-}
-
 } // namespace
+
+using GLDeviceParts::SetMatrix;
 
 void GLRenderDevice::SetShadowBounds(const D3DVECTOR &minimum, const D3DVECTOR &maximum)
 {

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QSurfaceFormat>
 
+#include <optional>
 #include <utility>
 
 void SetViewSurfaceFormat()
@@ -83,9 +84,11 @@ void C3DViewWidget::paintGL()
         picture = device.ViewImage(view_);
         makeCurrent();
     }
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (texture) {
+    // The picture covers the whole widget: the white ground is drawn only without one.
+    if (!texture) {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glUseProgram(program_);
@@ -96,19 +99,22 @@ void C3DViewWidget::paintGL()
         glBindVertexArray(0);
         glUseProgram(0);
     }
-    QPainter painter(this);
+    // The painter on the widget is made only when it has something to draw.
+    std::optional<QPainter> painter;
     if (!picture.isNull())
-        painter.drawImage(0, 0, picture);
+        painter.emplace(this).drawImage(0, 0, picture);
     if (!host_->Application() || host_->Application()->ActiveView != view_)
         return;
     // The bands are drawn over the picture at every paint, so they need no erasing: a dotted
     // black line on a white one shows on any background.
     const RECT r = host_->Application()->Views[size_t(view_)].Rect;
     const auto drawBand = [&](const QRect &band) {
-        painter.setPen(QPen(Qt::white, 1));
-        painter.drawRect(band);
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.drawRect(band);
+        if (!painter)
+            painter.emplace(this);
+        painter->setPen(QPen(Qt::white, 1));
+        painter->drawRect(band);
+        painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter->drawRect(band);
     };
     RECT zoom;
     if (CameraZoomBand(zoom))

@@ -138,6 +138,8 @@ void TSDIAppForm::showEvent(QShowEvent *event)
         return;
     }
     BuildScene();
+    // What the first show sets up renders once, after the scene's first picture.
+    const TRenderOnce once(FD3DApp.get());
     FCameraWalk->Start();
     // Every project starts in the objects mode.
     Command("BtnObjects")->setChecked(true);

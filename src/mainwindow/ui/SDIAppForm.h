@@ -162,7 +162,20 @@ public:
     QAction *Command(const char *name) const;
 
     void ClearProject();
-    void DrawPanelResize();
+    // Lays the views out at the drawing panel's size and renders them (or only lays them out).
+    void DrawPanelResize(bool render = true);
+    // The render lock over one change of the user's: what it asks to render, the layouts it
+    // causes included, is drawn once when it ends.
+    class TRenderOnce {
+    public:
+        explicit TRenderOnce(CMyD3DApp *app);
+        ~TRenderOnce();
+        TRenderOnce(const TRenderOnce &) = delete;
+        TRenderOnce &operator=(const TRenderOnce &) = delete;
+
+    private:
+        CMyD3DApp *FApp;
+    };
     void ApplyLayout(int layout);
     // A layout chosen by the user: the bars, then each view's render mode and projection.
     void ApplyLayoutWithViews(int layout);
@@ -178,6 +191,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One render of the views once the resizes of this turn of the event loop are over (none
+    // when the views were rendered after the last of them).
+    void RenderWhenSettled();
+    bool FSettleRenderAsked = false;
+    uint64_t FRendersAtResize = 0;
     void WireInfoTree();
     void WireToolPages();
     void WireWorkModes();  // SDIAppFormWorkModes.cpp

@@ -83,6 +83,7 @@ void TSDIAppForm::CopyClick()
 void TSDIAppForm::RunSceneCommand(const std::function<void()> &command)
 {
     if (!FD3DApp) return;
+    const TRenderOnce once(FD3DApp.get());
     // A damaged clipboard image or a failing undo stack is reported; the scene stays usable.
     try {
         command();

@@ -140,6 +140,7 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
         FProjectFileName = fileName;
         FImportedFrom.clear();
         SetCaption();
+        const TRenderOnce once(FD3DApp.get());
         ClearProject();
         const auto result = LoadProjectFile(image);
         // What could not be read is named in the reader's message; the damaged file itself is
@@ -248,7 +249,8 @@ QByteArray TSDIAppForm::RenderPreview()
         const auto restore = qScopeGuard([frames = std::exchange(CMyD3DApp::FramesAndCaptions, false)] {
             CMyD3DApp::FramesAndCaptions = frames;
         });
-        FD3DApp->Render();
+        // Saving holds the render lock: the preview is rendered now, for itself.
+        FD3DApp->RenderNow();
     }
     QImage image = FDrawPanel->Device().ViewImage(view);
     FD3DApp->Render();

@@ -23,7 +23,11 @@ bool TSDIAppForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FDrawPanel && event->type() == QEvent::Resize && FD3DApp) {
         FBars.Resize(FDrawPanel->width(), FDrawPanel->height());
-        DrawPanelResize();
+        // A resize inside a change renders with it; one of the window's own (the user's drag
+        // of its edge, a dock's layout) renders once the resizes are over.
+        const bool locked = FD3DApp->UpdateDepth > 0;
+        DrawPanelResize(locked);
+        if (!locked) RenderWhenSettled();
     }
     if (event->type() == QEvent::KeyPress && FormKeyDown(watched, static_cast<QKeyEvent *>(event))) return true;
     if (watched == FDrawPanel && event->type() == QEvent::KeyPress &&

@@ -177,6 +177,7 @@ void TSDIAppForm::ReleaseWorkModes(std::initializer_list<const char *> names)
 void TSDIAppForm::ModeSwitchClick(const char *button, const char *page, std::initializer_list<const char *> tools)
 {
     if (!FD3DApp) return;
+    const TRenderOnce once(FD3DApp.get());
     if (Command(button)->isChecked()) {
         ReleaseWorkModes(tools);
         SetModePage(QString::fromLatin1(page));
@@ -206,6 +207,7 @@ void TSDIAppForm::BtnEditorModeClick()
 void TSDIAppForm::BtnVisualClick()
 {
     if (!FD3DApp) return;
+    const TRenderOnce once(FD3DApp.get());
     if (Command("BtnVisual")->isChecked()) {
         ReleaseWorkModes({"BtnRoomLight", "BtnObjOffset", "BtnRoom", "BtnObjects"});
         LightShkaf::ShowAllLamps(false);

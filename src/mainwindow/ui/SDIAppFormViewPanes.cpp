@@ -8,8 +8,10 @@
 #include "mainwindow/ui/CameraWalkKeys.h"
 #include "viewtools/Rulers.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,7 +87,31 @@ QFrame *TSDIAppForm::BarWidget(bool horizontal, int index) const
     return horizontal ? FHorzBars[size_t(index)] : FVertBars[size_t(index)];
 }
 
-void TSDIAppForm::DrawPanelResize()
+TSDIAppForm::TRenderOnce::TRenderOnce(CMyD3DApp *app) : FApp(app)
+{
+    if (FApp) FApp->BeginUpdate();
+}
+
+TSDIAppForm::TRenderOnce::~TRenderOnce()
+{
+    if (!FApp) return;
+    // Docks and pages shown or hidden lay the window out later: that happens here, inside
+    // the lock, so its resize of the views joins the change's render.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    FApp->EndUpdate();
+}
+
+void TSDIAppForm::RenderWhenSettled()
+{
+    FRendersAtResize = FD3DApp->RendersDone;
+    if (std::exchange(FSettleRenderAsked, true)) return;
+    QTimer::singleShot(0, this, [this] {
+        FSettleRenderAsked = false;
+        if (FD3DApp && FD3DApp->RendersDone == FRendersAtResize) FD3DApp->Render();
+    });
+}
+
+void TSDIAppForm::DrawPanelResize(bool render)
 {
     if (!FD3DApp) return;
     const int active = FD3DApp->ActiveView;
@@ -114,7 +140,7 @@ void TSDIAppForm::DrawPanelResize()
         }
     if (active >= 0 && active < int(FD3DApp->ViewCount)) FD3DApp->SelectView(uint32_t(active));
     else FD3DApp->SelectView(0);
-    FD3DApp->Render();
+    if (render) FD3DApp->Render();
 }
 
 void TSDIAppForm::ApplyLayout(int layout)

@@ -1,0 +1,174 @@
+// The pictures of a view beyond its scene: the 2D painting laid over it, and the copies kept
+// of it (with depth and stencil) to draw a drag from.
+#include "engine/ui/GLRenderDevice.h"
+
+#include "engine/ui/GLDeviceParts.h"
+
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
+
+#include <cstring>
+
+using namespace GLDeviceParts;
+
+GLRenderDevice::TOverlayTexture &GLRenderDevice::OverlayTexture(int view)
+{
+    int &slot = overlaySlot_[size_t(view)];
+    TOverlayTexture &texture = overlayTextures_[size_t(view)][size_t(slot)];
+    // A texture drawn from earlier in the render is not written again: the driver would wait
+    // for that draw first.
+    slot = (slot + 1) % OverlaySlots;
+    const QSize size = views_[size_t(view)]->size();
+    if (!texture.Name) {
+        gl_->glGenTextures(1, &texture.Name);
+        gl_->glBindTexture(GL_TEXTURE_2D, texture.Name);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    gl_->glBindTexture(GL_TEXTURE_2D, texture.Name);
+    if (texture.Size != size) {
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        texture.Size = size;
+    }
+    return texture;
+}
+
+void GLRenderDevice::ReleaseOverlays()
+{
+    for (auto &view : overlayTextures_)
+        for (TOverlayTexture &texture : view) {
+            gl_->glDeleteTextures(1, &texture.Name);
+            texture = {};
+        }
+    overlaySlot_ = {};
+    overlay_ = QImage();
+}
+
+void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
+{
+    if (selected_ < 0)
+        return;
+    // The painting goes to an image first (the raster engine draws text and dashes the
+    // same on every driver), which is then laid over the view. The image is kept: a paint
+    // covers little of it (a frame, a caption and a few marks), so clearing those tiles
+    // afterwards costs less than a fresh picture.
+    const QSize size = views_[size_t(selected_)]->size();
+    if (overlay_.width() < size.width() || overlay_.height() < size.height()) {
+        overlay_ = QImage(size.expandedTo(overlay_.size()), QImage::Format_RGBA8888_Premultiplied);
+        overlay_.fill(Qt::transparent);
+    }
+    const qsizetype stride = overlay_.bytesPerLine();
+    uchar *const bits = overlay_.bits();
+    {
+        // Of the view's size, so the painting is clipped as before.
+        QImage view(bits, size.width(), size.height(), stride, QImage::Format_RGBA8888_Premultiplied);
+        QPainter painter(&view);
+        paint(painter);
+    }
+    // Only the tiles that hold paint are laid over the view.
+    constexpr int Tile = 16;
+    const int columns = (size.width() + Tile - 1) / Tile;
+    overlayTiles_.clear();
+    SelectView(selected_);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    const TOverlayTexture &texture = OverlayTexture(selected_);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
+    for (int ty = 0; ty < size.height(); ty += Tile) {
+        const int y1 = std::min(ty + Tile, size.height());
+        overlayMarks_.assign(size_t(columns), 0);
+        for (int y = ty; y < y1; ++y) {
+            const auto *line = reinterpret_cast<const uint32_t *>(bits + y * stride);
+            for (int c = 0; c < columns; ++c) {
+                uint32_t any = 0;
+                for (int x = c * Tile, x1 = std::min(x + Tile, size.width()); x < x1; ++x)
+                    any |= line[x];
+                overlayMarks_[size_t(c)] |= any;
+            }
+        }
+        // Each run of painted tiles goes up to the texture, is laid over the view and is
+        // cleared in the image.
+        for (int c = 0; c < columns;) {
+            if (!overlayMarks_[size_t(c)]) {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < columns && overlayMarks_[size_t(c)])
+                ++c;
+            const int x0 = first * Tile, x1 = std::min(c * Tile, size.width());
+            gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x0, ty, x1 - x0, y1 - ty, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 bits + ty * stride + x0 * 4);
+            for (int y = ty; y < y1; ++y)
+                std::memset(bits + y * stride + x0 * 4, 0, size_t(x1 - x0) * 4);
+            for (int t = first; t < c; ++t) {
+                const float a = float(t * Tile), b = float(ty), r = float(std::min((t + 1) * Tile, size.width())),
+                            d = float(y1);
+                overlayTiles_.insert(overlayTiles_.end(), {a, b, r, b, r, d, a, b, r, d, a, d});
+            }
+        }
+    }
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (overlayTiles_.empty())
+        return;
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    gl_->glDisable(GL_DEPTH_TEST);
+    gl_->glDisable(GL_CULL_FACE);
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_->glBindTexture(GL_TEXTURE_2D, texture.Name);
+    overlayProgram_->bind();
+    overlayProgram_->setUniformValue("uOverlay", 0);
+    overlayProgram_->setUniformValue("uSize", QVector2D(float(size.width()), float(size.height())));
+    gl_->glBindVertexArray(overlayVao_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlayTiles_.size() * sizeof(float)), overlayTiles_.data(),
+                      GL_STREAM_DRAW);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    gl_->glDrawArrays(GL_TRIANGLES, 0, GLsizei(overlayTiles_.size() / 2));
+    gl_->glBindVertexArray(0);
+    gl_->glDisable(GL_BLEND);
+}
+
+bool GLRenderDevice::SnapshotView(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject &source = *views_[size_t(view)];
+    auto &copy = snapshots_[size_t(view)];
+    if (!copy || copy->size() != source.size()) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        copy = std::make_unique<QOpenGLFramebufferObject>(source.size(), format);
+    }
+    // Depth goes with the colours, so what is drawn after the scene (grid, guides) meets
+    // the saved objects as it did when the picture was made.
+    QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source, SnapshotBuffers, GL_NEAREST);
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return copy->isValid();
+}
+
+bool GLRenderDevice::RestoreSnapshot(int view)
+{
+    if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
+        return false;
+    context_->makeCurrent(surface_);
+    QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get(),
+                                              SnapshotBuffers, GL_NEAREST);
+    if (selected_ >= 0)
+        SelectView(selected_);
+    return true;
+}
+
+void GLRenderDevice::ReleaseSnapshot(int view)
+{
+    if (view < 0 || view >= int(snapshots_.size()) || !snapshots_[size_t(view)])
+        return;
+    if (context_)
+        context_->makeCurrent(surface_);
+    snapshots_[size_t(view)].reset();
+}

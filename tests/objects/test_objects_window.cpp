@@ -132,8 +132,10 @@ TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
     };
     const auto expectColour = [](const std::array<double, 4> &c, bool warm) {
         EXPECT_GT(c[3], 30) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
+        // Warm: red clearly above blue for the light the face gets (a plain white model has
+        // them equal).
         if (warm) {
-            EXPECT_GT(c[0] - c[2], 15) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
+            EXPECT_GT(c[0] - c[2], 0.05 * c[0]) << "rgb " << c[0] << ", " << c[1] << ", " << c[2];
         }
     };
     for (const Case &c : cases) {

@@ -26,6 +26,7 @@
 #include "regimes/CrownPlace.h"
 #include "engine/EngineMath.h"
 #include "engine/MouseModes.h"
+#include "engine/SceneDrawing.h"
 #include <array>
 #include <QTabWidget>
 #include <QLabel>

@@ -302,6 +302,65 @@ TEST_F(ObjectsWindow, AWorktopRunsBetweenTwoPickedUnitsInOneUndoStep)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// A base unit that carries a seated sink is an end of a run: the sink covers its top, and a
+// press on the sink picks the base it sits on, so a worktop can end at the sink's unit.
+TEST_F(ObjectsWindow, AWorktopEndsAtTheBaseOfASeatedSink)
+{
+    const auto [left, right] = TwoBaseUnits(0, 1.8f);
+    ASSERT_TRUE(left && right);
+    const QPoint centre = View()->geometry().center();
+    Browser()->btnUp->click();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Мойки"));
+    PressProduct(QStringLiteral("Мойка 500"));
+    ViewMouse(QEvent::MouseMove, centre + QPoint(200, 150), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(form->Anchors()->Armed());
+    const QPoint slot = NearPoint([this](QPoint p) { return form->Anchors()->FindSlot(form->D3DApp(), p.x(), p.y()).Base != nullptr; },
+                                  OnScreen(right, {0.5f, 0.98f, 0.5f}));
+    ViewMouse(QEvent::MouseMove, slot, Qt::NoButton, Qt::NoButton);
+    ViewMouse(QEvent::MouseButtonPress, slot, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, slot, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(TopCount(), 3);
+    CFurnitureNode *sink = nullptr;
+    for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext())
+        if (n != left && n != right) sink = n;
+    ASSERT_TRUE(sink);
+    ASSERT_EQ(form->Anchors()->GetAnchorOf(sink->GetKey()), right->GetKey());
+    form->FurnitureTree()->DeselectAll();
+    form->D3DApp()->Render();
+
+    Browser()->btnUp->click();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Столешницы"));
+    PressProduct(QStringLiteral("Столешница 1200"));
+    ViewMouse(QEvent::MouseMove, centre + QPoint(30, 30), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(form->LongItems()->State(), 1);
+    // The middle of the sink's bowl: what lies under the cursor is the sink.
+    const QPoint onSink = OnScreen(sink, {0.5f, 0.9f, 0.5f});
+    ASSERT_EQ(form->FurnitureTree()->GetTopLevelNode(FindNodeByMesh(*form->FurnitureTree(), form->D3DApp()->PickMesh(onSink.x(), onSink.y()))), sink);
+    ViewMouse(QEvent::MouseMove, onSink, Qt::NoButton, Qt::NoButton);
+    const TRunEnd *hovered = form->LongItems()->Hovered();
+    ASSERT_TRUE(hovered);
+    EXPECT_FALSE(hovered->OnWall);
+    EXPECT_NEAR(hovered->P[0].x, right->GetAbout()->m_vMin.x, 1e-5);
+    EXPECT_NEAR(hovered->P[1].x, right->GetAbout()->m_vMax.x, 1e-5);
+    Screenshot("objects-run-sink-end.png");
+    ViewMouse(QEvent::MouseButtonPress, onSink, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, onSink, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(form->LongItems()->State(), 2);
+    const QPoint onLeft = OnScreen(left, {0.5f, 0.5f, 1});
+    ViewMouse(QEvent::MouseMove, onLeft, Qt::NoButton, Qt::NoButton);
+    ViewMouse(QEvent::MouseButtonPress, onLeft, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, onLeft, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(form->LongItems()->State(), 0);
+    auto *dialog = form->findChild<TFormInsertVarLength *>();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    dialog->btnInsert->click();
+    QApplication::processEvents();
+    ASSERT_EQ(TopCount(), 4);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ObjectsWindow, TheAnchorEditorTeachesASeatAndRefusesAMissingObject)
 {
     Command("BtnRoomCatalogue")->trigger();

@@ -181,6 +181,17 @@ protected:
             if (n != node) return n;
         return nullptr;
     }
+    // The sink of the default catalogue pressed in its folder (from the catalogue's top): the
+    // insertion by anchor waits for a slot.
+    void ArmSink()
+    {
+        Browser()->btnUp->click();
+        QApplication::processEvents();
+        OpenFolder(QStringLiteral("Мойки"));
+        PressProduct(QStringLiteral("Мойка 500"));
+        ViewMouse(QEvent::MouseMove, View()->geometry().center() + QPoint(200, 150), Qt::NoButton, Qt::NoButton);
+        ASSERT_TRUE(form->Anchors()->Armed());
+    }
     void Screenshot(const QString &name)
     {
         QApplication::processEvents();

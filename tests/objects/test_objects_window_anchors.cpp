@@ -134,15 +134,9 @@ TEST_F(ObjectsWindow, ADraggedSinkMovesToAnotherSlotOfItsBaseInOneUndoStep)
     const auto [base, other] = TwoBaseUnits(-0.7f, 0.1f);
     ASSERT_TRUE(base && other);
     CFurnitureTree *tree = form->FurnitureTree();
-    const QPoint centre = View()->geometry().center();
 
     // The sink goes into the middle slot of the first unit.
-    Browser()->btnUp->click();
-    QApplication::processEvents();
-    OpenFolder(QStringLiteral("Мойки"));
-    PressProduct(QStringLiteral("Мойка 500"));
-    ViewMouse(QEvent::MouseMove, centre + QPoint(200, 150), Qt::NoButton, Qt::NoButton);
-    ASSERT_TRUE(form->Anchors()->Armed());
+    ArmSink();
     const QPoint slot = NearPoint([&](QPoint p) {
         const TAnchorsInfo::TSlotHit hit = form->Anchors()->FindSlot(form->D3DApp(), p.x(), p.y());
         return hit.Base == base && hit.Row != second;
@@ -309,12 +303,7 @@ TEST_F(ObjectsWindow, AWorktopEndsAtTheBaseOfASeatedSink)
     const auto [left, right] = TwoBaseUnits(0, 1.8f);
     ASSERT_TRUE(left && right);
     const QPoint centre = View()->geometry().center();
-    Browser()->btnUp->click();
-    QApplication::processEvents();
-    OpenFolder(QStringLiteral("Мойки"));
-    PressProduct(QStringLiteral("Мойка 500"));
-    ViewMouse(QEvent::MouseMove, centre + QPoint(200, 150), Qt::NoButton, Qt::NoButton);
-    ASSERT_TRUE(form->Anchors()->Armed());
+    ArmSink();
     const QPoint slot = NearPoint([this](QPoint p) { return form->Anchors()->FindSlot(form->D3DApp(), p.x(), p.y()).Base != nullptr; },
                                   OnScreen(right, {0.5f, 0.98f, 0.5f}));
     ViewMouse(QEvent::MouseMove, slot, Qt::NoButton, Qt::NoButton);

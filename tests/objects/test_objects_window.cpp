@@ -87,6 +87,45 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// A product pressed in the list and dragged with the button held onto a view follows the mouse
+// there and is dropped where the button is released: one object, near that point.
+TEST_F(ObjectsWindow, AProductDraggedOntoAViewIsPlacedWhereItIsDropped)
+{
+    Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+    OpenFolder(QStringLiteral("Кухня - нижние модули"));
+    QListWidgetItem *unit = ItemNamed(QStringLiteral("Стол-тумба 600"));
+    ASSERT_TRUE(unit);
+    List()->scrollToItem(unit);
+    const QPoint from = List()->visualItemRect(unit).center();
+    ListMouse(QEvent::MouseButtonPress, from);
+    ASSERT_TRUE(Browser()->PendingProduct);
+    // The list keeps the mouse while the button is down: its moves carry the view's points.
+    const QPoint drop = View()->geometry().center() + QPoint(40, 20);
+    const auto listMove = [&](QPoint panel, QEvent::Type type) {
+        const QPoint global = form->DrawPanel()->mapToGlobal(panel);
+        QMouseEvent e(type, List()->viewport()->mapFromGlobal(global), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(List()->viewport(), &e);
+    };
+    for (int i = 1; i <= 4; ++i) listMove(drop - QPoint(30, 10) * (4 - i) / 4, QEvent::MouseMove);
+    EXPECT_EQ(TopCount(), 1);
+    listMove(drop, QEvent::MouseButtonRelease);
+    ASSERT_EQ(TopCount(), 1);
+    EXPECT_FALSE(Browser()->PendingProduct);
+    // Where it was dropped: its box's middle shows near the release point.
+    CFurnitureNode *node = form->FurnitureTree()->GetFirst();
+    const QPoint shown = OnScreen(node, {0.5f, 0.5f, 0.5f});
+    EXPECT_LT((shown - drop).manhattanLength(), 120) << shown.x() << ", " << shown.y();
+    // The next move over the view leaves it there.
+    ViewMouse(QEvent::MouseMove, drop + QPoint(60, 60), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(OnScreen(node, {0.5f, 0.5f, 0.5f}), shown);
+    Screenshot("objects-dragged-in.png");
+    form->UndoMenuClick();
+    EXPECT_EQ(TopCount(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 // Products of the default catalogue show in their colours: the middle of the object's front
 // in the view is lit, not black, and takes the hue of its material's name from the shipped
 // materials (a sofa's beige is warm, not the model's plain white) through redo, save and reopen.

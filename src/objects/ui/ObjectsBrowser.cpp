@@ -86,7 +86,14 @@ bool TFrameObjectsFolderTree::eventFilter(QObject *watched, QEvent *event)
         return QFrame::eventFilter(watched, event);
     auto *e = static_cast<QMouseEvent *>(event);
     const QPointF global = e->globalPosition();
-    QWidget *target = viewport->rect().contains(e->position().toPoint()) ? nullptr : QApplication::widgetAt(global.toPoint());
+    // The widget under the cursor in the browser's own window (a tip shown over a view is no
+    // target), else in whichever window lies there (the browser floating over the views).
+    QWidget *target = nullptr;
+    if (!viewport->rect().contains(e->position().toPoint())) {
+        QWidget *top = window();
+        const QPoint local = top->mapFromGlobal(global.toPoint());
+        target = top->rect().contains(local) ? top->childAt(local) : QApplication::widgetAt(global.toPoint());
+    }
     if (target && (target == this || isAncestorOf(target))) target = nullptr;
     const auto send = [&](QEvent::Type kind, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent forwarded(kind, target->mapFromGlobal(global), global, button, buttons, e->modifiers());

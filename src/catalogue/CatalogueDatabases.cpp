@@ -3,6 +3,7 @@
 #include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoProgress.h"
+#include "startup/TextureIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -289,12 +290,12 @@ QString DefaultCatalogueFolder()
     return QString::fromUtf8(NK3D_DEFAULT_CATALOGUE);
 }
 
-void SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
+bool SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
 {
     const QString materials = dataRoot + QStringLiteral("/DataBases/Materials");
     // Only a data root without any catalogue file is seeded: a user's own files are never mixed
     // with ours.
-    if (!QDir(materials).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty()) return;
+    if (!QDir(materials).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty()) return false;
     QDirIterator it(defaultFolder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
@@ -304,13 +305,16 @@ void SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
         QFile::copy(source, target);
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
+    return true;
 }
 
 void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std::function<void(int)> step,
                             std::function<void()> end)
 {
     const QString root = Paths::ProgramFolder();
-    SeedDefaultCatalogue(DefaultCatalogueFolder(), root);
+    // The start-up indexed the textures before a first start seeds ours: index them now, or the
+    // decors would show their pictures only after a restart.
+    if (SeedDefaultCatalogue(DefaultCatalogueFolder(), root)) TextureIndex().ScanTextures();
     auto set = std::make_unique<TCatalogueDatabases>(Paths::Join(QStringLiteral("\\DataBases\\Materials")));
     set->CatalogueLoadBegin = std::move(begin);
     set->CatalogueLoadStep = std::move(step);

@@ -71,7 +71,8 @@ void OpenCatalogueDatabases(std::function<void(const QString &, int)> begin, std
 void CloseCatalogueDatabases();
 // Where the default catalogue built with the program lies.
 QString DefaultCatalogueFolder();
-// Copies the default catalogue's files into the data root where they are missing.
-void SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot);
+// Copies the default catalogue's files into the data root where they are missing; false when
+// the data root has a catalogue of its own (nothing is copied).
+bool SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot);
 
 }

@@ -610,7 +610,8 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
         LightShkaf::List().push_back(lamp.release());
     }
     LightShkaf::RenderAfterPlacement = true;
-    if (!LightShkaf::LampsSuspended) LightShkaf::ShowAllLamps(false);
+    // Markers show in the lamps mode only: an undo or redo made there keeps them in sight.
+    if (!LightShkaf::LampsSuspended) LightShkaf::ShowAllLamps(GetMouseMode() == MOUSE_MODE_LIGHTS);
 }
 
 void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree)

@@ -79,6 +79,7 @@ void CMyD3DApp::CopySceneFrom(CMyD3DApp *other)
     for (size_t i = 0; i < Lights.size() && i < other->Lights.size(); ++i)
         if (other->Lights[i])
             Lights[i] = std::make_unique<D3DLIGHT7>(*other->Lights[i]);
+    BaseLight = other->BaseLight;
     CapsFlags = other->CapsFlags;
     TextureManager::ReloadAllTextures(this, other);
 }

@@ -194,6 +194,9 @@ public:
     bool RenderAllViews = true;
     bool RenderingSuspended = false;
     std::vector<std::unique_ptr<D3DLIGHT7>> Lights; // 403 slots
+    // The host's own light, outside the slots lamps take (a lamp's slot is freed with it):
+    // every view gets it after the lamps and the fixed lights while a device light is left.
+    std::optional<D3DLIGHT7> BaseLight;
     int32_t LastRenderedView = 0;
     uint32_t BackColor = 0xFFFFFF;
     int32_t PickX = int32_t(0x80000000), PickY = int32_t(0x80000000);

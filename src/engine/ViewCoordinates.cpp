@@ -51,10 +51,13 @@ void CMyD3DApp::SelectView(uint32_t view)
     for (int i = 0; i < 8 && n < 8; ++i)
         if (Lights[size_t(i)])
             device.SetLight(n++, Lights[size_t(i)].get());
+    CCamera *camera = Views[view].Camera;
+    const bool cameraLight = CameraLightOn && camera;
+    if (BaseLight && n < (cameraLight ? 7 : 8))
+        device.SetLight(n++, &*BaseLight);
     for (int slot = n; slot < 8; ++slot)
         device.SetLight(slot, nullptr);
-    CCamera *camera = Views[view].Camera;
-    if (CameraLightOn && camera) {
+    if (cameraLight) {
         D3DLIGHT7 light;
         InitLight(light, D3DLIGHT_POINT, camera->m_vEye.x, camera->m_vEye.y, camera->m_vEye.z);
         light.dvDirection = camera->m_vDir;

@@ -332,8 +332,14 @@ bool TLongItemPicker::EndAt(CMyD3DApp *app, int x, int y, TRunEnd &end) const
     }
     CFurnitureNode *object = FTree->GetTopLevelNode(FindNodeByMesh(*FTree, mesh));
     if (!object || !object->HasAbout()) return false;
-    // Long items and objects seated by anchor are no ends.
-    const int type = object->GetAbout()->m_Product.catalogueType;
+    // Long items and objects seated by anchor are no ends; a seated sink or hob stands for the
+    // base that carries it (it covers the base's top).
+    int type = object->GetAbout()->m_Product.catalogueType;
+    if ((type == 5 || type == 6) && BaseOf)
+        if (CFurnitureNode *base = BaseOf(object); base && base->HasAbout()) {
+            object = base;
+            type = object->GetAbout()->m_Product.catalogueType;
+        }
     if (type == 4 || type == 5 || type == 6) return false;
     end.P[0] = object->GetAbout()->m_vMin;
     end.P[1] = object->GetAbout()->m_vMax;

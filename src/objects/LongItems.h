@@ -91,6 +91,8 @@ public:
     std::function<bool(_COMPLEXMESH *)> IsWallMesh;
     std::function<void(const QString &)> ShowMessage;
     std::function<void(TDBRowObjectProduct *, const TRun &)> OnRun;
+    // The base an object is seated on by anchor, or null.
+    std::function<CFurnitureNode *(CFurnitureNode *)> BaseOf;
 
 private:
     // The end under the point: false when nothing usable lies there.

@@ -268,8 +268,9 @@ void CHole2D::CutIntoWall()
         if (Kind != 0 || std::fabs(Depth) > t || Depth < 0) Owner->AddHoleBlock(WallIndex, 3, k, shape);
         break;
     }
+    // The model node stays named: the next build of the plan's objects replaces it by its key
+    // (a forgotten key left the node behind, the opening without a model).
     PlacedModel.reset();
-    NodeKey = 0;
     if (Kind >= 1 && Kind <= 3 && Model) {
         auto copy = std::make_unique<shkaf>(*Model);
         const int r = FindBoxPart(copy.get());

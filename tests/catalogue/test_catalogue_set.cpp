@@ -5,6 +5,7 @@
 #include "engine/MyD3DApp.h"
 #include "framework/Paths.h"
 #include "infotree/InfoProgress.h"
+#include "startup/TextureIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,6 +280,21 @@ TEST_F(SetTest, OldPlatesLayoutMovesEdgesAndBuildsFoldersFromPaths)
     for (TDBATableBase *t : {static_cast<TDBATableBase *>(set->TablePlateDirectory),
                              static_cast<TDBATableBase *>(set->TableEdgeDirectory)})
         EXPECT_GE(t->Query->FieldIndex(QStringLiteral("RowProperties")), 0);
+}
+
+// A first start: the textures were indexed before the catalogue seeded its own into the data
+// root; opening the catalogue indexes them, so a decor shows its picture at once.
+TEST_F(SetTest, TexturesSeededWithTheCatalogueAreIndexedAtOnce)
+{
+    Paths::SetProgramFolder(Folder());
+    TextureIndex().ScanTextures();
+    ASSERT_EQ(TextureIndex().FindTexturePath(QStringLiteral("brick.jpg")), QStringLiteral("-1"));
+    OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+    ASSERT_NE(CatalogueDatabases(), nullptr);
+    const QString path = TextureIndex().FindTexturePath(QStringLiteral("brick.jpg"));
+    EXPECT_NE(path, QStringLiteral("-1"));
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    CloseCatalogueDatabases();
 }
 
 // The default catalogue built with the program: loads whole and answers the engine.

@@ -1,6 +1,8 @@
 #include "mainwindow/ui/MainToolBar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QDirIterator>
 #include <QIcon>
 #include <QPixmap>
@@ -112,4 +114,46 @@ TEST(MainToolBar, EveryCompiledIconDrawsAndAMissingOneLeavesTheText)
     QAction *a = bar.AddCommand(QStringLiteral("NewBtn"), QStringLiteral("no-such-icon"), QStringLiteral("Новый"), {});
     EXPECT_TRUE(a->icon().isNull());
     EXPECT_EQ(bar.Button(QStringLiteral("NewBtn"))->text(), QStringLiteral("Новый"));
+}
+
+// A bar narrower than its buttons (a dock page open beside the views) cuts none off: the
+// buttons that do not fit go to the arrow's menu, whose items run their commands, and widening
+// the bar brings them back.
+TEST(MainToolBar, ButtonsThatDoNotFitAreReachedThroughTheArrowsMenu)
+{
+    TMainToolBar bar;
+    bar.resize(800, 38);
+    bar.show();
+    int runs = 0;
+    for (const char *name : {"NewBtn", "OpenBtn", "btnSave", "BtnUndo", "BtnRedo", "BtnCopy", "BtnPaste", "Outsider"})
+        bar.AddCommand(QString::fromLatin1(name), QString(), QString::fromLatin1(name), [&] { ++runs; });
+    EXPECT_TRUE(bar.Overflow().empty());
+    EXPECT_FALSE(bar.MoreButton()->isVisible());
+
+    bar.resize(150, 38);
+    QApplication::processEvents();
+    ASSERT_FALSE(bar.Overflow().empty());
+    QToolButton *more = bar.MoreButton();
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_LE(more->geometry().right(), bar.width() - 1);
+    // Each shown button lies wholly on the bar left of the arrow, or is on its menu.
+    more->menu()->popup(more->mapToGlobal(QPoint(0, more->height())));
+    const QList<QAction *> offered = more->menu()->actions();
+    for (const QString &name : {QStringLiteral("NewBtn"), QStringLiteral("BtnRedo"), QStringLiteral("Outsider")}) {
+        QToolButton *b = bar.Button(name);
+        SCOPED_TRACE(name.toStdString());
+        const bool onBar = b->geometry().left() >= 0 && b->geometry().right() < more->geometry().left();
+        EXPECT_NE(onBar, offered.contains(b->defaultAction()));
+    }
+    EXPECT_TRUE(offered.contains(bar.Button(QStringLiteral("Outsider"))->defaultAction()));
+    EXPECT_FALSE(offered.contains(bar.Button(QStringLiteral("NewBtn"))->defaultAction()));
+    offered.back()->trigger();
+    EXPECT_EQ(runs, 1);
+    more->menu()->hide();
+
+    bar.resize(800, 38);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar.Overflow().empty());
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_LT(bar.Button(QStringLiteral("Outsider"))->geometry().right(), 800);
 }

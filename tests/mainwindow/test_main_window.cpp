@@ -19,6 +19,7 @@
 #include "scene/FurnitureTree.h"
 #include "mainwindow/ui/OrderDialogs.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/ToolPages.h"
 #include "project/SafeSave.h"
 #include "scene/ModelParts.h"
 #include "startup/Translation.h"
@@ -494,6 +495,18 @@ TEST_F(MainWindow, ObjectListPicksAndRecoloursTheListedObjectsAndRefreshesOncePe
     EXPECT_EQ(list->RefreshCount(), before + 1);
     EXPECT_EQ(combo->currentIndex(), 2);
 
+    // A deleted object leaves the list at once, and comes back with its undo.
+    const QString gone = combo->itemText(2);
+    form->DeleteMenuClick();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->findText(gone), -1);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    form->UndoMenuClick();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_GT(combo->findText(gone), 0);
+
     // A new project empties the list.
     form->NewItemClick();
     EXPECT_EQ(combo->count(), 1);
@@ -534,4 +547,49 @@ TEST(MainWindowTranslation, EveryVisibleTextIsTranslatedAndTheToolBarFollowsTheM
     ActivateUiLanguage(UiRussian);
     EXPECT_EQ(ProductName(), QStringLiteral("Нова-Крафт 3D"));
     DestroyTranslationCoder();
+}
+
+// With a dock page open beside the views the tool bar is narrower than its buttons: none is cut
+// off, each lies wholly on the bar or is offered by the arrow's menu, and closing the page brings
+// them back.
+TEST_F(MainWindow, ToolBarKeepsEveryCommandReachableBesideADockPage)
+{
+    TMainToolBar *bar = form->MainToolBar();
+    const auto reachable = [&] {
+        const QRect room = bar->MoreButton()->isVisible() ? QRect(0, 0, bar->MoreButton()->x(), bar->height()) : bar->rect();
+        for (QToolButton *b : bar->findChildren<QToolButton *>()) {
+            if (b == bar->MoreButton() || b->isHidden()) continue;
+            const bool onBar = room.contains(b->geometry());
+            const bool offered = std::find(bar->Overflow().begin(), bar->Overflow().end(), b) != bar->Overflow().end();
+            EXPECT_TRUE(onBar != offered) << b->objectName().toStdString() << " at " << b->x() << ".." << b->geometry().right()
+                                          << " of " << bar->width();
+        }
+        EXPECT_EQ(bar->MoreButton()->isVisible(), !bar->Overflow().empty());
+    };
+    reachable();
+    form->findChild<QAction *>(QStringLiteral("BtnRoomLight"))->trigger();
+    QApplication::processEvents();
+    auto *dock = form->findChild<TToolPages *>();
+    ASSERT_TRUE(dock && dock->isVisible());
+    form->resize(900, 700);
+    QApplication::processEvents();
+    ASSERT_LT(bar->width(), bar->sizeHint().width());
+    reachable();
+    QToolButton *lamp = bar->Button(QStringLiteral("virtualLightBtn"));
+    ASSERT_TRUE(lamp);
+    EXPECT_NE(std::find(bar->Overflow().begin(), bar->Overflow().end(), lamp), bar->Overflow().end());
+    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) form->grab().save(QStringLiteral("/tmp/toolbar-narrow.png"));
+    // The arrow's menu runs the command: the virtual light switches.
+    QMenu *menu = bar->MoreButton()->menu();
+    menu->popup(bar->MoreButton()->mapToGlobal(QPoint(0, bar->MoreButton()->height())));
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->actions().contains(lamp->defaultAction()));
+    const bool light = lamp->defaultAction()->isChecked();
+    menu->actions()[menu->actions().indexOf(lamp->defaultAction())]->trigger();
+    EXPECT_NE(lamp->defaultAction()->isChecked(), light);
+    menu->hide();
+    form->findChild<QAction *>(QStringLiteral("BtnRoomLight"))->trigger();
+    form->resize(1600, 700);
+    QApplication::processEvents();
+    reachable();
 }

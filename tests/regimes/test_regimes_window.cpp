@@ -305,10 +305,25 @@ TEST_F(RegimesWindow, WithAlignToWallsADraggedBoxStopsAtTheOther)
     form->D3DApp()->SelectView(0);
     form->D3DApp()->Render();
 
+    // The window starts aligning to the walls, and both menus say so; the "Режим" menu's
+    // command is the "Вид" menu's: one choice turns it off in both, the next on again.
+    const auto shows = [&](bool walls, bool objects) {
+        EXPECT_EQ(Command("BtnBindWalls")->isChecked(), walls);
+        EXPECT_EQ(Command("mmaBindPlanes")->isChecked(), walls);
+        EXPECT_EQ(Command("BtnBindObjects")->isChecked(), objects);
+        EXPECT_EQ(Command("mmaBindLines")->isChecked(), objects);
+        EXPECT_EQ(tree->m_Edit.BindFlags, walls ? 2u : objects ? 1u : 0u);
+    };
+    shows(true, false);
     ChooseFromMenu("BtnBindWalls");
-    EXPECT_TRUE(Command("BtnBindWalls")->isChecked());
-    EXPECT_FALSE(Command("BtnBindObjects")->isChecked());
-    EXPECT_EQ(tree->m_Edit.BindFlags, 2u);
+    shows(false, false);
+    ChooseFromMenu("BtnBindObjects");
+    shows(false, true);
+    Command("mmaBindPlanes")->trigger();
+    shows(true, false);
+    ChooseFromMenu("BtnBindObjects");
+    ChooseFromMenu("BtnBindWalls");
+    shows(true, false);
 
     // B dragged by its top centre 0.9 m towards A, in small steps as a hand would.
     const TBox start = BoxOf(b);
@@ -321,7 +336,7 @@ TEST_F(RegimesWindow, WithAlignToWallsADraggedBoxStopsAtTheOther)
 
     // Choosing it again turns binding off; the same drag then runs B into A.
     ChooseFromMenu("BtnBindWalls");
-    EXPECT_EQ(tree->m_Edit.BindFlags, 0u);
+    shows(false, false);
 }
 
 namespace {

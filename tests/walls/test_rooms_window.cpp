@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QTest>
 #include <QApplication>
 #include <QComboBox>
@@ -399,17 +400,21 @@ TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
     Command("BtnRoom")->setChecked(true);
     QApplication::processEvents();
     TRoomPropFrm *page = form->Rooms()->CoveringsFrame();
-    auto choose = [&](TUseWallMaterialFrm *frame, const QString &name) {
+    // A covering the catalogue does not hold opens the chooser on the folder of what is dressed.
+    auto choose = [&](TUseWallMaterialFrm *frame, const QString &name, const QString &folder) {
+        frame->ShowMaterial(QStringLiteral("Нет в каталоге"));
         frame->MaterialCatBtn->click();
         TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
         ASSERT_TRUE(chooser && chooser->isVisible());
+        ASSERT_TRUE(chooser->FolderTree->currentItem());
+        EXPECT_EQ(chooser->FolderTree->currentItem()->text(0), folder);
         chooser->SelectMaterial(name);
         if (!ShotFolder().isEmpty()) chooser->grab().save(ShotFolder() + QStringLiteral("/walls5-chooser.png"));
         chooser->SelectButton->click();
         EXPECT_EQ(frame->ShownName(), name);
     };
-    choose(page->UseWallMaterialFrm1, QStringLiteral("Паркет дуб"));
-    choose(page->UseWallMaterialFrm3, QStringLiteral("Стена кирпич"));
+    choose(page->UseWallMaterialFrm1, QStringLiteral("Паркет дуб"), QStringLiteral("Полы"));
+    choose(page->UseWallMaterialFrm3, QStringLiteral("Стена кирпич"), QStringLiteral("Стены"));
     TFormDBSelWallMaterial::Existing()->CloseButton->click();
     EXPECT_EQ(List().rooms[0]->floorMaterial.Name, QStringLiteral("Паркет дуб"));
     const std::vector<std::string> floorLook = GroupLooks(int32_t(List().rooms[0]->nodeKey));
@@ -496,6 +501,29 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
     Hover(2.0f, 0.12f);
     Click(2.0f, 0.12f);
     PlaceOpening("BtnRoomDoors", 3.88f, 1.5f);
+    ASSERT_EQ(List().openings.size(), 2u);
+    // Escape after the door went in leaves both placed openings their models.
+    const auto modelsShown = [&](int line) {
+        QApplication::processEvents();
+        for (const auto &o : List().openings) {
+            CFurnitureNode *model = form->FurnitureTree()->FindNodeByKey(int32_t(o->NodeKey));
+            EXPECT_TRUE(model && !GroupLooks(int32_t(o->NodeKey)).empty()) << o->ProductName.toStdString() << " key " << o->NodeKey << " model " << (model != nullptr) << " line " << line;
+        }
+    };
+    modelsShown(__LINE__);
+    QTest::keyClick(form->DrawPanel(), Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_EQ(List().openings.size(), 2u);
+    modelsShown(__LINE__);
+    // A second door waiting over the same wall, given up with Escape: the first keeps its model.
+    Command("BtnRoomDoors")->trigger();
+    Hover(3.88f, 2.2f);
+    Hover(3.88f, 2.3f);
+    QTest::keyClick(form->DrawPanel(), Qt::Key_Escape);
+    QApplication::processEvents();
+    for (const auto &o : List().openings) EXPECT_FALSE(o->Pending);
+    modelsShown(__LINE__);
+    std::erase_if(List().openings, [](const auto &o) { return o->Pending; });
     ASSERT_EQ(List().openings.size(), 2u);
 
     // A window pressed in the browser goes into a wall in the rooms mode.

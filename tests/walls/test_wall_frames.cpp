@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <cfloat>
 #include <cmath>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,6 +422,40 @@ TEST_F(DecorFrames, ChooserForgetsAFrameThatWent)
     other.ShowMaterial(QStringLiteral("Нет такого"));
     EXPECT_EQ(other.MaterialName->text(), QStringLiteral("Нет такого"));
     EXPECT_EQ(Picture(other), DecorPicture(Catalogue::CatalogueDatabases(), QString()));
+}
+
+// Dressing a cabinet's faces, the chooser offers the board decors (the plate catalogue's folders
+// and plates); a plate reaches the receiver as its face's render material with the plate's
+// texture placement. The next opener of the walls' kind gets the decors of walls again.
+TEST_F(DecorFrames, ChooserOffersBoardDecorsForCabinetFaces)
+{
+    TFormDBSelWallMaterial &chooser = *TFormDBSelWallMaterial::Existing();
+    Catalogue::TDBRowWallMaterial *chosen = nullptr;
+    chooser.SetCallback([&](Catalogue::TDBRowWallMaterial *row) { chosen = row; }, this);
+    chooser.Boards = true;
+    chooser.SelectMaterial(QStringLiteral("Дуб сонома"));
+    QStringList folders;
+    for (QTreeWidgetItemIterator it(chooser.FolderTree); *it; ++it) folders << (*it)->text(0);
+    ASSERT_GE(folders.size(), 2);
+    EXPECT_EQ(folders.mid(0, 2), (QStringList{QStringLiteral("ЛДСП"), QStringLiteral("Древесные декоры")}));
+    EXPECT_FALSE(folders.contains(QStringLiteral("Стены")));
+    ASSERT_TRUE(chooser.FolderTree->currentItem());
+    EXPECT_EQ(chooser.FolderTree->currentItem()->text(0), QStringLiteral("Древесные декоры"));
+    ASSERT_TRUE(chooser.MaterialList->currentItem());
+    EXPECT_EQ(chooser.MaterialList->currentItem()->text(), QStringLiteral("Дуб сонома 16 мм"));
+    EXPECT_FALSE(chooser.MaterialList->currentItem()->icon().isNull());
+    chooser.SelectButton->click();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->GetName(), QStringLiteral("Дуб сонома"));
+    EXPECT_EQ(chosen->Color, QStringLiteral("Дуб сонома"));
+    EXPECT_DOUBLE_EQ(chosen->Width, 0.8);
+    EXPECT_DOUBLE_EQ(chosen->Height, 0.8);
+
+    TUseWallMaterialFrm walls;
+    Open(walls);
+    EXPECT_FALSE(chooser.Boards);
+    ASSERT_EQ(chooser.FolderTree->topLevelItemCount(), 3);
+    EXPECT_EQ(chooser.FolderTree->topLevelItem(0)->text(0), QStringLiteral("Стены"));
 }
 
 // The room page dresses the selected rooms only; without the regime's covering feature its

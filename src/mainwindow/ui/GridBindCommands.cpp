@@ -66,6 +66,13 @@ void TGridBindCommands::Bind(CMyD3DApp *app, CFurnitureTree *tree)
         connect(ruler, &QAction::toggled, this, [this](bool on) {
             if (on) SetMode(1);
         });
+    // The "Режим" menu's two binds are the same commands: one state, shown in both menus.
+    for (auto [name, same] : {std::pair{"BtnBindObjects", mmaBindLines}, std::pair{"BtnBindWalls", mmaBindPlanes}})
+        if (auto *a = FForm.findChild<QAction *>(QString::fromLatin1(name))) {
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, [this, same = same] { BindActionClick(same); });
+            (same == mmaBindLines ? FModeLines : FModePlanes) = a;
+        }
     // The views start aligning to the walls, without grid and rulers.
     FMode = 0;
     BindActionClick(BindPlanesBtn);
@@ -124,5 +131,7 @@ void TGridBindCommands::SetMode(int mode)
     SetQuietly(mmaBindLines, mode == 1);
     SetQuietly(BindPlanesBtn, mode == 2);
     SetQuietly(mmaBindPlanes, mode == 2);
+    if (FModeLines) SetQuietly(FModeLines, mode == 1);
+    if (FModePlanes) SetQuietly(FModePlanes, mode == 2);
     if (FTree) SetBindMode(FTree, uint32_t(mode));
 }

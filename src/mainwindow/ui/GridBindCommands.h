@@ -5,6 +5,7 @@
 // wall alignment (or no binding) takes both away. Pressing in a view binds the way the view
 // suits: alignment to the walls in the perspective, snapping elsewhere.
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class CFurnitureTree;
@@ -41,4 +42,5 @@ private:
     CFurnitureTree *FTree = nullptr;
     int FMode = 0;
     QAction *mmaShowGrid, *ShowGridBtn, *mmaBindLines, *mmaBindPlanes, *BindLinesBtn, *BindPlanesBtn;
+    QPointer<QAction> FModeLines, FModePlanes;  // the same binds in the menu "Режим"
 };

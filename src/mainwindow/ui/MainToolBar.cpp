@@ -1,9 +1,12 @@
 #include "mainwindow/ui/MainToolBar.h"
 
+#include "framework/Translate.h"
+
 #include <QAction>
 #include <QFile>
 #include <QIcon>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -16,6 +19,16 @@ TMainToolBar::TMainToolBar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("PanelBar"));
     setFixedHeight(int(ToolBarUnit + 9));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    FMore = new QToolButton(this);
+    FMore->setObjectName(QStringLiteral("PanelBarMore"));
+    FMore->setAutoRaise(true);
+    FMore->setIcon(style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    FMore->setToolTip(TranslateText(QStringLiteral("Другие команды")));
+    FMore->setPopupMode(QToolButton::InstantPopup);
+    FMoreMenu = new QMenu(FMore);
+    FMore->setMenu(FMoreMenu);
+    connect(FMoreMenu, &QMenu::aboutToShow, this, &TMainToolBar::FillMoreMenu);
+    FMore->hide();
     Relayout();
 }
 
@@ -121,12 +134,44 @@ void TMainToolBar::Relayout()
     LayoutToolBar(FItems);
     FRight = 0;
     for (const TToolBarItem &item : FItems) {
+        const QToolButton *button = item.Separator ? nullptr : FButtons.value(item.Name);
+        if (button && !button->isHidden()) FRight = std::max(FRight, item.Left + item.Width);
+    }
+    PlaceButtons();
+    updateGeometry();
+}
+
+void TMainToolBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PlaceButtons();
+}
+
+void TMainToolBar::PlaceButtons()
+{
+    // A bar narrower than its buttons (a dock page open beside the views) keeps every command
+    // reachable: what does not fit goes to the arrow's menu.
+    const bool narrow = FRight > width();
+    const int moreWidth = 16, limit = narrow ? width() - moreWidth : width();
+    FOverflow.clear();
+    for (const TToolBarItem &item : FItems) {
         QToolButton *button = item.Separator ? nullptr : FButtons.value(item.Name);
         if (!button) continue;
-        button->setGeometry(item.Left, item.Top, item.Width, int(ToolBarUnit));
-        if (!button->isHidden()) FRight = std::max(FRight, item.Left + item.Width);
+        const bool out = narrow && !button->isHidden() && item.Left + item.Width > limit;
+        // Left out of sight, not hidden: hiding stands for the command's own visibility.
+        button->setGeometry(out ? width() + item.Left : item.Left, item.Top, item.Width, int(ToolBarUnit));
+        if (out) FOverflow.push_back(button);
     }
-    updateGeometry();
+    FMore->setGeometry(limit, ToolBarTop, moreWidth, int(ToolBarUnit));
+    FMore->setVisible(narrow && !FOverflow.empty());
+    FMore->raise();
+}
+
+void TMainToolBar::FillMoreMenu()
+{
+    FMoreMenu->clear();
+    for (QToolButton *button : FOverflow)
+        if (QAction *action = button->defaultAction()) FMoreMenu->addAction(action);
 }
 
 QSize TMainToolBar::sizeHint() const { return {FRight + 1, int(ToolBarUnit + 9)}; }

@@ -17,6 +17,8 @@
 
 class QAction;
 class QIcon;
+class QMenu;
+class QResizeEvent;
 class QToolButton;
 
 class TMainToolBar : public QWidget {
@@ -39,14 +41,23 @@ public:
     const std::vector<TToolBarItem> &Items() const { return FItems; }
     // Places the buttons again (after a change of the shown ones).
     void Relayout();
+    // The buttons that do not fit the bar's width: their commands are on the menu of the arrow
+    // at the bar's right end ("PanelBarMore"), shown only while some do not fit.
+    const std::vector<QToolButton *> &Overflow() const { return FOverflow; }
+    QToolButton *MoreButton() const { return FMore; }
 
     // ":/icons/<name>.svg" for a bare name; a path is used as it is.
     static QIcon Icon(const QString &name);
 
     QSize sizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void Rebuild();
+    void PlaceButtons();
+    void FillMoreMenu();
     void Follow(QAction *action);
 
     QHash<QString, QToolButton *> FButtons;
@@ -54,4 +65,7 @@ private:
     QStringList FExtraNames;               // names outside the order, in the order added
     std::vector<TToolBarItem> FItems;      // the layout's list; separators keep their state
     int FRight = 0;                        // the running position after the last control
+    QToolButton *FMore = nullptr;
+    QMenu *FMoreMenu = nullptr;
+    std::vector<QToolButton *> FOverflow;  // left to right
 };

@@ -354,6 +354,8 @@ void TObjectMaterialFrm::Button1Click()
     if (SelectedItem().isEmpty()) return;
     TFormDBSelWallMaterial &chooser = TFormDBSelWallMaterial::Instance(this);
     chooser.SetCallback([this](Catalogue::TDBRowWallMaterial *row) { MaterialChosen(row); }, this);
+    // A cabinet's faces are dressed with board decors.
+    chooser.Boards = true;
     chooser.SelectMaterial(name);
     chooser.show();
     chooser.raise();

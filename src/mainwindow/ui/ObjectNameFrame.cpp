@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QToolButton>
 
 TfrmObjectName::TfrmObjectName(QWidget *parent) : QWidget(parent)
@@ -52,6 +53,8 @@ void TfrmObjectName::Subscribe(bool on)
     Link(FInfoTree->OnBeginUpdate, this, &TfrmObjectName::TreeBeginUpdate, on);
     Link(FInfoTree->OnEndUpdate, this, &TfrmObjectName::TreeEndUpdate, on);
     Link(FInfoTree->OnClear, this, &TfrmObjectName::TreeCleared, on);
+    Link(FInfoTree->OnNodeAdded, this, &TfrmObjectName::NodesChanged, on);
+    Link(FInfoTree->OnNodeRemoved, this, &TfrmObjectName::NodesChanged, on);
 }
 
 void TfrmObjectName::SetInfoTree(TInfoFurnitureTree *tree)
@@ -71,6 +74,19 @@ void TfrmObjectName::AskRefresh()
 bool TfrmObjectName::ObjectsChanged(TInfoFurnitureTree *, TInfoFurnitureNode *)
 {
     AskRefresh();
+    return false;
+}
+
+bool TfrmObjectName::NodesChanged(TInfoFurnitureTree *, TInfoFurnitureNode *)
+{
+    // An object deleted, undone or pasted: its scene node goes (or comes) after the information
+    // node, so the list is made again once the edit is over.
+    if (FRefreshQueued) return false;
+    FRefreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        FRefreshQueued = false;
+        AskRefresh();
+    });
     return false;
 }
 

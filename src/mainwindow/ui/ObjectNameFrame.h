@@ -36,6 +36,7 @@ public:
 
 private:
     bool ObjectsChanged(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
+    bool NodesChanged(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
     bool Regrouped(TInfoFurnitureNode *, TInfoFurnitureNode *, TInfoFurnitureNode *);
     bool Ungrouped(TInfoFurnitureTree *tree);
     bool TreeBeginUpdate(TInfoFurnitureTree *tree);
@@ -48,6 +49,7 @@ private:
 
     TInfoFurnitureTree *FInfoTree = nullptr;
     bool FRefreshPending = false;
+    bool FRefreshQueued = false;  // a refresh waits for the event loop
     int FRefreshCount = 0;
     QColor FColour;
     QHBoxLayout *FRow = nullptr;

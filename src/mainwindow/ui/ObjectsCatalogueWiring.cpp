@@ -244,6 +244,10 @@ void TSDIAppForm::WireLongItems()
     picker->ShowMessage = [this](const QString &text) {
         QMessageBox::information(this, TranslateText(QStringLiteral("Предупреждение")), text);
     };
+    picker->BaseOf = [this](CFurnitureNode *node) -> CFurnitureNode * {
+        const int32_t base = FAnchors && node ? FAnchors->GetAnchorOf(node->GetKey()) : 0;
+        return base ? FFurnitureTree->FindNodeByKey(base) : nullptr;
+    };
     Objects::TFormInsertVarLength *form = FormInsertVarLength;
     picker->OnRun = [form](Objects::TDBRowObjectProduct *product, const Objects::TRun &run) { form->ShowForRun(product, run); };
     FObjectsBrowser->OnBeforeInsert.Connect(

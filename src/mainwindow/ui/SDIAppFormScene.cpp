@@ -26,6 +26,7 @@
 
 namespace {
 constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2, PresetLeft = 3;
+constexpr float RoomLightAmbient = 0.4f;
 }
 
 void TSDIAppForm::BuildScene()
@@ -44,9 +45,14 @@ void TSDIAppForm::BuildScene()
         FViewCameras[i] = FCameraStore[i].get();
         FD3DApp->SetViewCamera(uint32_t(i), FViewCameras[i]);
     }
+    // The room's own light from above: its ambient and diffuse parts sum to one, so a surface
+    // facing it shows its material's colour and one turned away keeps the ambient share. It is
+    // not a slot of the lamps: placing and removing lamps leave it alone.
     D3DLIGHT7 light;
     InitLight(light, D3DLIGHT_DIRECTIONAL, 0.3f, -1, 0.5f);
-    FD3DApp->SetLight(0, light);
+    light.dcvAmbient = {RoomLightAmbient, RoomLightAmbient, RoomLightAmbient, 0};
+    light.dcvDiffuse = {1 - RoomLightAmbient, 1 - RoomLightAmbient, 1 - RoomLightAmbient, 0};
+    FD3DApp->BaseLight = light;
 
     FFurnitureTree = std::make_unique<CFurnitureTree>(FD3DApp.get());
     FControler = std::make_unique<CControler>();

@@ -9,8 +9,11 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +75,44 @@ TFrameObjectsFolderTree::TFrameObjectsFolderTree(QWidget *parent) : QFrame(paren
     list->OnListKey = [this](int &key) {
         if (key == Qt::Key_Escape) PendingProduct = nullptr;
     };
+    list->ListView->viewport()->installEventFilter(this);
+}
+
+bool TFrameObjectsFolderTree::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *viewport = FrameABaseFolderTree1->List->ListView->viewport();
+    const QEvent::Type type = event->type();
+    if (watched != viewport || (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return QFrame::eventFilter(watched, event);
+    auto *e = static_cast<QMouseEvent *>(event);
+    const QPointF global = e->globalPosition();
+    // The widget under the cursor in the browser's own window (a tip shown over a view is no
+    // target), else in whichever window lies there (the browser floating over the views).
+    QWidget *target = nullptr;
+    if (!viewport->rect().contains(e->position().toPoint())) {
+        QWidget *top = window();
+        const QPoint local = top->mapFromGlobal(global.toPoint());
+        target = top->rect().contains(local) ? top->childAt(local) : QApplication::widgetAt(global.toPoint());
+    }
+    if (target && (target == this || isAncestorOf(target))) target = nullptr;
+    const auto send = [&](QEvent::Type kind, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent forwarded(kind, target->mapFromGlobal(global), global, button, buttons, e->modifiers());
+        QApplication::sendEvent(target, &forwarded);
+    };
+    if (type == QEvent::MouseMove) {
+        // The list holds the mouse while its button is down: the moves go on to the view.
+        if (!(e->buttons() & Qt::LeftButton) || !(PendingProduct || FDragTarget) || !target) return false;
+        FDragTarget = target;
+        send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        return true;
+    }
+    if (!FDragTarget || e->button() != Qt::LeftButton) return false;
+    FDragTarget = nullptr;
+    if (!target) return false;
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    return true;
 }
 
 TFrameObjectsFolderTree::~TFrameObjectsFolderTree() = default;

@@ -8,6 +8,7 @@
 #include "objects/ui/FrameABaseFolder.h"
 
 #include <QFrame>
+#include <QPointer>
 
 class CFurnitureTree;
 class CMyD3DApp;
@@ -50,7 +51,13 @@ public:
     TFrameABaseFolderTree *FrameABaseFolderTree1 = nullptr;
     QToolButton *closeBtn = nullptr, *btnUp = nullptr, *IconSize1 = nullptr, *IconSize2 = nullptr, *IconSize3 = nullptr;
 
+protected:
+    // A product pressed and dragged out of the list: the widget under the cursor (a view)
+    // sees the mouse as after a click on the product, and the release drops it there.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QPointer<QWidget> FDragTarget;
     CMyD3DApp *FEngine = nullptr;
     CFurnitureTree *FTree = nullptr;
     TObjectDatabases *FDb = nullptr;

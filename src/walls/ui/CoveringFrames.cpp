@@ -95,7 +95,7 @@ void TUseWallMaterialFrm::MaterialCatBtnClick()
 {
     TFormDBSelWallMaterial &chooser = TFormDBSelWallMaterial::Instance(this);
     chooser.SetCallback([this](Catalogue::TDBRowWallMaterial *row) { OnChooserSelect(row); }, this);
-    chooser.SelectMaterial(FMaterialName);
+    chooser.SelectMaterial(FMaterialName, Folder);
     chooser.show();
     chooser.raise();
 }
@@ -267,6 +267,8 @@ TFloorCeilPropFrm::TFloorCeilPropFrm(CWallList &list, TWallTexturesParamsDlg &di
     layout->addLayout(top);
     UseWallMaterialFrm1 = CoveringGroup(this, layout, "GroupBox1", "Покрытие пола:", "UseWallMaterialFrm1", &GroupBox1);
     UseWallMaterialFrm2 = CoveringGroup(this, layout, "GroupBox2", "Покрытие потолка:", "UseWallMaterialFrm2", &GroupBox2);
+    UseWallMaterialFrm1->Folder = QStringLiteral("Полы");
+    UseWallMaterialFrm2->Folder = QStringLiteral("Потолки");
     layout->addStretch(1);
 
     connect(RoomName, &QComboBox::activated, this, [this] { RoomNameSelect(); });
@@ -393,6 +395,9 @@ TRoomPropFrm::TRoomPropFrm(CWallList &list, TWallTexturesParamsDlg &dialog, QWid
     UseWallMaterialFrm1 = CoveringGroup(this, layout, "GroupBox1", "Покрытие пола:", "UseWallMaterialFrm1");
     UseWallMaterialFrm2 = CoveringGroup(this, layout, "GroupBox2", "Покрытие потолка:", "UseWallMaterialFrm2");
     UseWallMaterialFrm3 = CoveringGroup(this, layout, "sGroupBox1", "Покрытие стен:", "UseWallMaterialFrm3");
+    UseWallMaterialFrm1->Folder = QStringLiteral("Полы");
+    UseWallMaterialFrm2->Folder = QStringLiteral("Потолки");
+    UseWallMaterialFrm3->Folder = QStringLiteral("Стены");
     layout->addStretch(1);
     const std::pair<TUseWallMaterialFrm *, CoveringKind> frames[] = {
         {UseWallMaterialFrm1, CoveringKind::Floor}, {UseWallMaterialFrm2, CoveringKind::Ceiling}, {UseWallMaterialFrm3, CoveringKind::Walls}};

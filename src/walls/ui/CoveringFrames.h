@@ -34,6 +34,8 @@ public:
     QLabel *Image1 = nullptr;
 
     void ShowMaterial(const QString &name);
+    // The chooser's folder for a decor it does not hold ("Полы" for a floor).
+    QString Folder;
     QString ShownName() const { return FMaterialName; }
     // Clicks of the picture (the render material editor of the embedding page).
     std::function<void()> OnImageClick;

@@ -1,6 +1,7 @@
 #include "walls/ui/DecorChooser.h"
 
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/PlateMaterial.h"
 #include "framework/Translate.h"
 #include "startup/TextureIndex.h"
 
@@ -123,6 +124,7 @@ void TFormDBSelWallMaterial::SetCallback(std::function<void(TDBRowWallMaterial *
 {
     FCallback = std::move(callback);
     FOwner = owner;
+    Boards = false;
 }
 
 void TFormDBSelWallMaterial::FillFolders()
@@ -131,21 +133,25 @@ void TFormDBSelWallMaterial::FillFolders()
     FolderTree->clear();
     MaterialList->clear();
     TCatalogueTables *t = Tables();
-    if (!t || !t->TableWallDirectory) return;
+    if (!t) return;
     // Folders nest by their parent keys; a folder whose parent is missing stays out, and a
     // folder met again (a loop of parent keys) is not entered twice.
     QSet<int32_t> placed;
-    std::function<void(int32_t, QTreeWidgetItem *)> add = [&](int32_t parentKey, QTreeWidgetItem *parentItem) {
-        for (TDBRowWallMaterialDir *folder : t->TableWallDirectory->Rows) {
-            if (folder->ParentIndex != parentKey || placed.contains(folder->Index)) continue;
-            placed.insert(folder->Index);
-            auto *item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(FolderTree);
-            item->setText(0, folder->GetName());
-            item->setData(0, RowRole, folder->Index);
-            add(folder->Index, item);
-        }
+    const auto fill = [&](const auto &rows) {
+        std::function<void(int32_t, QTreeWidgetItem *)> add = [&](int32_t parentKey, QTreeWidgetItem *parentItem) {
+            for (const auto *folder : rows) {
+                if (folder->ParentIndex != parentKey || placed.contains(folder->Index)) continue;
+                placed.insert(folder->Index);
+                auto *item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(FolderTree);
+                item->setText(0, folder->GetName());
+                item->setData(0, RowRole, folder->Index);
+                add(folder->Index, item);
+            }
+        };
+        add(0, nullptr);
     };
-    add(0, nullptr);
+    if (Boards && t->TablePlateDirectory) fill(t->TablePlateDirectory->Rows);
+    else if (!Boards && t->TableWallDirectory) fill(t->TableWallDirectory->Rows);
     FolderTree->expandAll();
 }
 
@@ -153,6 +159,15 @@ void TFormDBSelWallMaterial::ShowFolder(int32_t folder)
 {
     MaterialList->clear();
     TCatalogueTables *t = Tables();
+    if (Boards) {
+        if (!t || !t->TablePlateMaterials) return;
+        for (TDBRowPlateMaterial *row : t->TablePlateMaterials->Rows) {
+            if (row->ParentIndex != folder) continue;
+            auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(RenderMaterialPicture(t, row->FrontColor))), row->GetName(), MaterialList);
+            item->setData(RowRole, row->Index);
+        }
+        return;
+    }
     if (!t || !t->TableWallMaterials) return;
     for (TDBRowWallMaterial *row : t->TableWallMaterials->Rows) {
         if (row->ParentIndex != folder) continue;
@@ -161,15 +176,24 @@ void TFormDBSelWallMaterial::ShowFolder(int32_t folder)
     }
 }
 
-void TFormDBSelWallMaterial::SelectMaterial(const QString &name)
+void TFormDBSelWallMaterial::SelectMaterial(const QString &name, const QString &folder)
 {
     FillFolders();
     TCatalogueTables *t = Tables();
-    TDBRowWallMaterial *row = t && t->TableWallMaterials && !name.isEmpty() ? t->TableWallMaterials->FindByName(name) : nullptr;
+    // The row shown: a decor by its name, a plate by its own name or its face's material.
+    TAFolderBase *row = nullptr;
+    if (Boards && t && t->TablePlateMaterials && !name.isEmpty()) {
+        for (TDBRowPlateMaterial *plate : t->TablePlateMaterials->Rows)
+            if (plate->GetName() == name || (!row && plate->FrontColor == name)) row = plate;
+    } else if (!Boards && t && t->TableWallMaterials && !name.isEmpty()) {
+        row = t->TableWallMaterials->FindByName(name);
+    }
     QTreeWidgetItem *folderItem = FolderTree->topLevelItemCount() ? FolderTree->topLevelItem(0) : nullptr;
-    if (row)
-        for (QTreeWidgetItemIterator it(FolderTree); *it; ++it)
-            if ((*it)->data(0, RowRole).toInt() == row->ParentIndex) folderItem = *it;
+    for (QTreeWidgetItemIterator it(FolderTree); *it; ++it)
+        if (row ? (*it)->data(0, RowRole).toInt() == row->ParentIndex : !folder.isEmpty() && (*it)->text(0) == folder) {
+            folderItem = *it;
+            break;
+        }
     if (folderItem) {
         FolderTree->setCurrentItem(folderItem);
         ShowFolder(folderItem->data(0, RowRole).toInt());
@@ -185,8 +209,22 @@ TDBRowWallMaterial *TFormDBSelWallMaterial::CurrentRow() const
 {
     TCatalogueTables *t = Tables();
     const QListWidgetItem *item = MaterialList->currentItem();
-    if (!t || !t->TableWallMaterials || !item) return nullptr;
-    return t->TableWallMaterials->FindByKey(item->data(RowRole).toInt());
+    if (!t || !item) return nullptr;
+    if (!Boards) return t->TableWallMaterials ? t->TableWallMaterials->FindByKey(item->data(RowRole).toInt()) : nullptr;
+    TDBRowPlateMaterial *plate = t->TablePlateMaterials ? t->TablePlateMaterials->FindByKey(item->data(RowRole).toInt()) : nullptr;
+    if (!plate) return nullptr;
+    auto decor = std::make_unique<TDBRowWallMaterial>(TSchemaOnly{});
+    decor->SetName(plate->FrontColor);
+    decor->Color = plate->FrontColor;
+    decor->Width = plate->TextureSizeU;
+    decor->Height = plate->TextureSizeV;
+    decor->OffsetX = plate->TextureMoveU;
+    decor->OffsetY = plate->TextureMoveV;
+    decor->Angle = plate->TextureAngle;
+    decor->IsStretch = plate->Stretch;
+    decor->Index = plate->Index;
+    FBoard = std::move(decor);
+    return FBoard.get();
 }
 
 void TFormDBSelWallMaterial::Choose()

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QListWidget;
 class QPushButton;
@@ -34,13 +35,19 @@ public:
     QListWidget *MaterialList = nullptr;
     QPushButton *SelectButton = nullptr;
     QPushButton *CloseButton = nullptr;
+    // Board decors (the plate catalogue's folders and plates) in place of the decors of walls,
+    // floors and ceilings: what a cabinet's faces are dressed with. A chosen plate reaches the
+    // callback as a decor named by its face's render material, with the plate's texture
+    // placement. Set after SetCallback (which clears it) and before SelectMaterial.
+    bool Boards = false;
 
     // Who gets the choice: a callback and the frame it belongs to (the frame's own pointer is
     // kept only to tell which frame opened the chooser last).
     void SetCallback(std::function<void(Catalogue::TDBRowWallMaterial *)> callback, const void *owner);
     const void *CallbackOwner() const { return FOwner; }
-    // Reloads the folders and opens the named decor's folder with its row selected.
-    void SelectMaterial(const QString &name);
+    // Reloads the folders and opens the named decor's folder with its row selected; a decor
+    // the catalogue does not hold opens the folder named `folder` (what is being dressed).
+    void SelectMaterial(const QString &name, const QString &folder = {});
     // The row under the selection (null for none), handed to the callback.
     Catalogue::TDBRowWallMaterial *CurrentRow() const;
     void Choose();
@@ -50,6 +57,7 @@ private:
     void FillFolders();
     void ShowFolder(int32_t folder);
     Catalogue::TCatalogueTables *FTables;
+    mutable std::unique_ptr<Catalogue::TDBRowWallMaterial> FBoard;  // the chosen plate as a decor
     std::function<void(Catalogue::TDBRowWallMaterial *)> FCallback;
     const void *FOwner = nullptr;
 };

@@ -26,11 +26,14 @@
 #include "editing/EditSteps.h"
 #include "editing/SceneEdit.h"
 #include "engine/Controler.h"
+#include "engine/Camera.h"
 #include "scene/FurnitureAbout.h"
+#include "ScenePoints.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,6 +225,139 @@ TEST_F(CatalogueObjectWindow, AFaceTakesADecorAtOnceAsOneUndoStepAndKeepsItThrou
     ASSERT_GT(page->ListBox1->count(), 0);
     EXPECT_EQ(page->ListBox1->item(0)->text(), QStringLiteral("Стена голубая"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// By the mouse in the perspective view, as the user does: moved, turned with the turn tool on
+// its top, moved by the press where the gizmo's centre sits, picked again, each step undone and
+// redone in turn and over steps undone and replaced; every undo and redo gives the placement
+// that step had (the turn is never lost to a move).
+TEST_F(CatalogueObjectWindow, TurnsAndMovesByTheMouseUndoAndRedoToThePlacementsTheyHad)
+{
+    ASSERT_NO_FATAL_FAILURE(InsertBaseUnit());
+    CMyD3DApp &app = *form->D3DApp();
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    const D3DVECTOR c0 = NodeCentre(Tree(), Tree().GetFirst());
+    form->ViewCamera(0)->SetViewAndProjection(0, {c0.x, c0.y + 2.5f, c0.z - 3}, c0, {0, 1, 0}, 0.1f, 100);
+    app.SelectView(0);
+    app.Render();
+    C3DViewWidget *view = nullptr;
+    for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+        if (w->View() == 0) view = w;
+    ASSERT_TRUE(view);
+    const auto send = [&](QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF p(panel - view->pos());
+        QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    const auto click = [&](QPoint p) {
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    };
+    const auto drag = [&](QPoint from, QPoint to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 5; ++i) send(QEvent::MouseMove, from + (to - from) * i / 5, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    };
+    const auto screen = [&](const D3DVECTOR &p) { return ScreenPoint(app, p); };
+    const QPoint nowhere(60, 400); // the floor of the view, far from the unit
+    const auto centre = [&] { return screen(NodeCentre(Tree(), Tree().GetFirst())); };
+    // A point on the unit's top away from the gizmo (a press on the gizmo's arrows turns nothing).
+    const auto onTop = [&] {
+        Tree().ApplyAllMatrices();
+        D3DVECTOR hi, lo;
+        GetNodeBounds(Tree().GetFirst(), hi, lo);
+        return screen(D3DVECTOR{lo.x + 0.25f * (hi.x - lo.x), hi.y - 0.01f, lo.z + 0.25f * (hi.z - lo.z)});
+    };
+    const auto gizmoCentre = [&] {
+        const CFurnitureAbout &a = *TreeControler(&Tree())->Common();
+        return screen(a.m_vPosition + a.m_vPivot);
+    };
+    const auto turn = [&](int dy) {
+        Command("BtnObjRotate")->trigger();
+        drag(onTop(), onTop() - QPoint(0, dy));
+        Command("BtnObjRotate")->trigger();
+    };
+    // A leaf's world matrix (what the views draw): its place on the floor and its turn.
+    const auto place = [&] {
+        Tree().ApplyAllMatrices();
+        const D3DMATRIX &w = CFurnitureIterator(Tree().GetFirst()->GetChild()).GetNode()->GetAbout()->m_mWorld;
+        return std::array<float, 4>{w(3, 0), w(3, 2), w(0, 0), w(0, 2)};
+    };
+    // The placements of the undo history and where in it the scene stands.
+    std::vector<std::array<float, 4>> states{place()};
+    std::vector<std::string> names{"inserted"};
+    std::size_t at = 0;
+    const auto expectAt = [&](const char *how) {
+        const std::array<float, 4> now = place();
+        for (std::size_t k = 0; k < now.size(); ++k)
+            EXPECT_NEAR(now[k], states[at][k], 1e-3) << how << " to " << names[at] << ", " << k;
+    };
+    const auto stepped = [&](const char *name) {
+        states.resize(at + 1);
+        names.resize(at + 1);
+        states.push_back(place());
+        names.emplace_back(name);
+        at = states.size() - 1;
+        EXPECT_NE(states[at], states[at - 1]) << name << " changed nothing";
+    };
+    const auto undo = [&] {
+        Command("mmaUndo")->trigger();
+        --at;
+        expectAt("undo");
+    };
+    const auto redo = [&] {
+        Command("mmaRedo")->trigger();
+        ++at;
+        expectAt("redo");
+    };
+    const auto walk = [&] {
+        while (at > 1) undo();
+        while (at < states.size() - 1) redo();
+    };
+
+    click(centre());
+    drag(centre(), centre() + QPoint(50, 10));
+    stepped("moved");
+    turn(50);
+    stepped("turned");
+    ASSERT_GT(std::abs(states[at][3]), 0.3f) << "turned about the vertical";
+    drag(gizmoCentre(), gizmoCentre() + QPoint(-60, 20));
+    stepped("moved by the gizmo's centre");
+    turn(30);
+    stepped("turned again");
+    click(nowhere);
+    drag(centre(), centre() + QPoint(40, 40));
+    stepped("picked and moved");
+    walk();
+
+    turn(40);
+    stepped("turned a third time");
+    undo();
+    redo();
+    drag(gizmoCentre(), gizmoCentre() + QPoint(30, -30));
+    stepped("moved by the gizmo's centre again");
+    undo();
+    undo();
+    redo();
+    redo();
+    // A move in place of one undone.
+    undo();
+    drag(gizmoCentre(), gizmoCentre() + QPoint(-30, -30));
+    stepped("moved elsewhere");
+    undo();
+    undo();
+    redo();
+    redo();
+    // Turned while not selected (the press picks it), then picked again and moved.
+    click(nowhere);
+    turn(40);
+    stepped("picked and turned");
+    click(nowhere);
+    click(onTop());
+    drag(gizmoCentre(), gizmoCentre() + QPoint(30, 30));
+    stepped("picked again and moved by the gizmo's centre");
+    walk();
 }
 
 int main(int argc, char **argv)

@@ -63,8 +63,19 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("WallsCreateFrm"));
     auto *layout = new QVBoxLayout(this);
-    btnManyWalls = PageButton(this, layout, "btnManyWalls", "Создание связанных стен");
+    auto *buttons = new QHBoxLayout;
+    btnManyWalls = PageButton(this, buttons, "btnManyWalls", "Создание связанных стен");
+    btnParallelWall = PageButton(this, buttons, "btnParallelWall", "Создание параллельной стены");
+    btnPerpendikWall = PageButton(this, buttons, "btnPerpendikWall", "Создание перпендикулярной стены");
+    btnPartition = PageButton(this, buttons, "btnPartition", "Создание перегородки");
+    btnBeam = PageButton(this, buttons, "btnBeam", "Создание балки");
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     connect(btnManyWalls, &QToolButton::clicked, this, [this](bool down) { btnManyWallsClick(down); });
+    connect(btnParallelWall, &QToolButton::clicked, this, [this](bool down) { btnParallelWallClick(down); });
+    connect(btnPerpendikWall, &QToolButton::clicked, this, [this](bool down) { btnPerpendikWallClick(down); });
+    connect(btnPartition, &QToolButton::clicked, this, [this](bool down) { btnPartitionClick(down); });
+    connect(btnBeam, &QToolButton::clicked, this, [this](bool down) { btnBeamClick(down); });
 
     auto *defaults = new QGroupBox(TranslateText(QStringLiteral("Значения по умолчанию")), this);
     auto *form = new QFormLayout(defaults);
@@ -123,12 +134,39 @@ bool TWallsCreateFrame::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TWallsCreateFrame::btnManyWallsClick(bool down)
+std::vector<QToolButton *> TWallsCreateFrame::DrawButtons() const
 {
-    FList.createMode = 0;
-    startWallHeight->setText(QString::number(int(FList.GetHeight() / Unit + 0.5)));
-    FList.SetDrawingMode(down);
-    if (!down) FinishWalls();
+    return {btnManyWalls, btnParallelWall, btnPerpendikWall, btnPartition, btnBeam};
+}
+
+void TWallsCreateFrame::DrawButtonClick(QToolButton *button, int mode, bool down)
+{
+    const bool drawsWalls = mode == 0 || mode == 20 || mode == 21;
+    // Another tool of the group was on: its drawing ends (and its button comes up) first.
+    bool other = false;
+    for (QToolButton *b : DrawButtons()) other = other || (b != button && b->isChecked());
+    if (down && other) {
+        if (FList.drawing) {
+            FList.SetDrawingMode(false);
+            FinishWalls();
+        }
+        FList.busy = false;
+        for (QToolButton *b : DrawButtons()) {
+            const QSignalBlocker block(b);
+            b->setChecked(b == button);
+        }
+    }
+    // A construction tool taken up again leaves the ordinary tool's mode.
+    FList.createMode = down || drawsWalls ? mode : 0;
+    if (!down && !drawsWalls) FList.busy = false;
+    const float next = mode == 20 ? FList.partitionHeight : mode == 21 ? FList.beamHeight : FList.GetHeight();
+    startWallHeight->setText(QString::number(int(next / Unit + 0.5)));
+    if (drawsWalls) {
+        FList.SetDrawingMode(down);
+        if (!down) FinishWalls();
+    } else if (FList.GetApp()) {
+        FList.GetApp()->Refresh();
+    }
 }
 
 void TWallsCreateFrame::FinishWalls()
@@ -143,8 +181,10 @@ void TWallsCreateFrame::FinishWalls()
 
 void TWallsCreateFrame::ReleaseButtons()
 {
-    const QSignalBlocker block(btnManyWalls);
-    btnManyWalls->setChecked(false);
+    for (QToolButton *b : DrawButtons()) {
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
 }
 
 void TWallsCreateFrame::startWallWidthChange()

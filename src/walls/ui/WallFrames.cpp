@@ -63,14 +63,12 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("WallsCreateFrm"));
     auto *layout = new QVBoxLayout(this);
-    auto *buttons = new QHBoxLayout;
-    btnManyWalls = PageButton(this, buttons, "btnManyWalls", "Создание связанных стен");
-    btnParallelWall = PageButton(this, buttons, "btnParallelWall", "Создание параллельной стены");
-    btnPerpendikWall = PageButton(this, buttons, "btnPerpendikWall", "Создание перпендикулярной стены");
-    btnPartition = PageButton(this, buttons, "btnPartition", "Создание перегородки");
-    btnBeam = PageButton(this, buttons, "btnBeam", "Создание балки");
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    // One button under the other: the page stays as narrow as its longest caption.
+    btnManyWalls = PageButton(this, layout, "btnManyWalls", "Создание связанных стен");
+    btnParallelWall = PageButton(this, layout, "btnParallelWall", "Создание параллельной стены");
+    btnPerpendikWall = PageButton(this, layout, "btnPerpendikWall", "Создание перпендикулярной стены");
+    btnPartition = PageButton(this, layout, "btnPartition", "Создание перегородки");
+    btnBeam = PageButton(this, layout, "btnBeam", "Создание балки");
     connect(btnManyWalls, &QToolButton::clicked, this, [this](bool down) { btnManyWallsClick(down); });
     connect(btnParallelWall, &QToolButton::clicked, this, [this](bool down) { btnParallelWallClick(down); });
     connect(btnPerpendikWall, &QToolButton::clicked, this, [this](bool down) { btnPerpendikWallClick(down); });
@@ -100,6 +98,7 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
     for (const char *item : {"вверх ", "вниз ", "влево ", "вправо ", "длина ", "длинаугол ", "смещение "})
         CommandsBox->addItem(QString::fromUtf8(item));
     CommandsBox->setEditText(QString());
+    CommandsBox->installEventFilter(this);
     CommandsBox->lineEdit()->installEventFilter(this);
     layout->addWidget(CommandsBox);
 
@@ -123,7 +122,9 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
 
 bool TWallsCreateFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == CommandsBox->lineEdit() && event->type() == QEvent::KeyPress) {
+    // The keys typed into the console reach the combo box, which hands them to its line edit
+    // by itself: both are watched.
+    if ((watched == CommandsBox || watched == CommandsBox->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunCommand(CommandsBox->currentText());
@@ -216,6 +217,17 @@ bool TWallsCreateFrame::RunCommand(const QString &text)
     ParseWallCommand(text, kind, a, b);
     const int before = FList.GetWallCount();
     const bool polyline = FList.drawing && FList.lastPoint.x < WallUnset - 1;
+    // What cannot be built is said, not dropped.
+    const auto tell = [this](const char *message, const QString &arg = QString()) {
+        const QString text = TranslateText(QString::fromUtf8(message));
+        if (WallServices *s = FList.GetApp()) s->Message(arg.isEmpty() ? text : text.arg(arg));
+    };
+    const bool parallelDistance = kind == WallCommandNumber && FList.busy && FList.createMode == 1;
+    if (kind == WallCommandNone && !text.trimmed().isEmpty())
+        tell("Команда не распознана: %1\nКоманды (мм, градусы): вверх N, вниз N, влево N, вправо N, длина N, "
+             "длинаугол N A, смещение X Y", text.trimmed());
+    else if (kind != WallCommandNone && !polyline && !parallelDistance)
+        tell("Сначала укажите мышью начальную точку стены в виде сверху");
     // A typed command is one undo step of its own.
     const bool grouped = polyline && kind != WallCommandNone;
     if (grouped) FList.BeginEditGroup(UndoWallCreate, TranslateText(QStringLiteral("Создание стены")));

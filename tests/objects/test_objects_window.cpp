@@ -909,54 +909,6 @@ TEST_F(ObjectsWindow, CatalogueEditorShowsEditsAndExportsAProduct)
 }
 
 
-// The price editor opened from the product editor's colour button: a price typed into an empty
-// cell of a group is there when the editor is opened again, and an emptied cell stays empty.
-TEST_F(ObjectsWindow, ThePriceEditorKeepsATypedPriceAndDropsAnEmptiedOne)
-{
-    Command("mmaObjects")->trigger();
-    QApplication::processEvents();
-    auto *editor = form->findChild<TObjectsDBForm *>();
-    ASSERT_TRUE(editor && editor->isVisible());
-    TDBRowObjectProduct *unit = nullptr;
-    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
-        if (r->GetName() == QStringLiteral("Стол-тумба 600")) unit = r;
-    ASSERT_TRUE(unit);
-    editor->FrameABaseTree1->SelectRow(unit);
-    QApplication::processEvents();
-    TFrameDBRowObjectProduct *p = editor->FrameDBRowObjectProduct1;
-    // Each opening of the editor: the front group shown, then `work` on its grid.
-    const auto open = [&](const std::function<void(TFormSelectVariant &)> &work) {
-        p->ShowVariantDialog = [&](TFormSelectVariant &dialog) {
-            dialog.show();
-            QApplication::processEvents();
-            for (int i = 0; i < dialog.lbVid->count(); ++i)
-                if (dialog.lbVid->item(i)->data(Qt::UserRole).toString() == QString::fromUtf8("ф")) dialog.lbVid->setCurrentRow(i);
-            work(dialog);
-            dialog.close();
-            return false;
-        };
-        p->btnColorClick();
-    };
-    const auto cell = [](TFormSelectVariant &d) { return d.sgVariant->item(0, 0) ? d.sgVariant->item(0, 0)->text() : QString(); };
-    QString before;
-    open([&](TFormSelectVariant &d) {
-        ASSERT_GE(d.sgVariant->columnCount(), 1);
-        EXPECT_TRUE(d.btSave->isVisible());
-        before = cell(d);
-        d.sgVariant->item(0, 0)->setText(QStringLiteral("777"));
-        if (!qgetenv("NK3D_SCREENSHOTS").isEmpty())
-            d.grab().save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QStringLiteral("/objects-prices.png"));
-        d.btSave->click();
-    });
-    EXPECT_TRUE(before.isEmpty()) << before.toStdString();
-    open([&](TFormSelectVariant &d) {
-        EXPECT_EQ(cell(d), QStringLiteral("777"));
-        d.sgVariant->item(0, 0)->setText(QString());
-        d.btSave->click();
-    });
-    open([&](TFormSelectVariant &d) { EXPECT_EQ(cell(d), QString()); });
-    editor->close();
-}
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,108 @@
+// The price editor in the real main window: the catalogue editor's product, its colour button
+// and the variant dialog in editor mode, over the default objects catalogue.
+#include "DisplayTestMain.h"
+#include "controls/ui/MessageBox.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Paths.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/SDIAppForm.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ObjectRows.h"
+#include "objects/ObjectTables.h"
+#include "objects/ui/FormSelectVariant.h"
+#include "catalogue/ui/FrameABaseTree.h"
+#include "objects/ui/ObjectsDBForm.h"
+#include "objects/ui/ProductEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Objects;
+
+namespace {
+
+class PriceEditorWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([](QMessageBox::Icon, const QString &, const QString &) { return int(QMessageBox::Ok); });
+        Paths::SetProgramFolder(root.path());
+        SeedDefaultObjects(DefaultObjectsFolder(), root.path());
+        OpenObjectDatabases({}, {}, {});
+        ASSERT_TRUE(ObjectDatabases());
+        form = std::make_unique<TSDIAppForm>();
+        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        form->resize(1000, 760);
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        CloseObjectDatabases();
+        SetMessageHook({});
+        UndoRedo::ClearUndo();
+    }
+    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    QTemporaryDir root;
+    std::unique_ptr<TSDIAppForm> form;
+};
+
+// The price editor opened from the product editor's colour button: a price typed into an empty
+// cell of a group is there when the editor is opened again, and an emptied cell stays empty.
+TEST_F(PriceEditorWindow, ThePriceEditorKeepsATypedPriceAndDropsAnEmptiedOne)
+{
+    Command("mmaObjects")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TObjectsDBForm *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    TDBRowObjectProduct *unit = nullptr;
+    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+        if (r->GetName() == QStringLiteral("Стол-тумба 600")) unit = r;
+    ASSERT_TRUE(unit);
+    editor->FrameABaseTree1->SelectRow(unit);
+    QApplication::processEvents();
+    TFrameDBRowObjectProduct *p = editor->FrameDBRowObjectProduct1;
+    // Each opening of the editor: the front group shown, then `work` on its grid.
+    const auto open = [&](const std::function<void(TFormSelectVariant &)> &work) {
+        p->ShowVariantDialog = [&](TFormSelectVariant &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            for (int i = 0; i < dialog.lbVid->count(); ++i)
+                if (dialog.lbVid->item(i)->data(Qt::UserRole).toString() == QString::fromUtf8("ф")) dialog.lbVid->setCurrentRow(i);
+            work(dialog);
+            dialog.close();
+            return false;
+        };
+        p->btnColorClick();
+    };
+    const auto cell = [](TFormSelectVariant &d) { return d.sgVariant->item(0, 0) ? d.sgVariant->item(0, 0)->text() : QString(); };
+    QString before;
+    open([&](TFormSelectVariant &d) {
+        ASSERT_GE(d.sgVariant->columnCount(), 1);
+        EXPECT_TRUE(d.btSave->isVisible());
+        before = cell(d);
+        d.sgVariant->item(0, 0)->setText(QStringLiteral("777"));
+        if (!qgetenv("NK3D_SCREENSHOTS").isEmpty())
+            d.grab().save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QStringLiteral("/objects-prices.png"));
+        d.btSave->click();
+    });
+    EXPECT_TRUE(before.isEmpty()) << before.toStdString();
+    open([&](TFormSelectVariant &d) {
+        EXPECT_EQ(cell(d), QStringLiteral("777"));
+        d.sgVariant->item(0, 0)->setText(QString());
+        d.btSave->click();
+    });
+    open([&](TFormSelectVariant &d) { EXPECT_EQ(cell(d), QString()); });
+    editor->close();
+}
+
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

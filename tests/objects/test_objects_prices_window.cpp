@@ -2,7 +2,9 @@
 // and the variant dialog in editor mode, over the default objects catalogue.
 #include "DisplayTestMain.h"
 #include "controls/ui/MessageBox.h"
+#include "engine/Camera.h"
 #include "engine/ui/ViewHost.h"
+#include "objects/ui/PreviewFrame.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -103,6 +106,44 @@ TEST_F(PriceEditorWindow, ThePriceEditorKeepsATypedPriceAndDropsAnEmptiedOne)
     editor->close();
 }
 
+}
+
+
+namespace {
+// The product editor's camera buttons: one mouse tool at a time, up again gives none; the zoom
+// steps move the preview's own camera nearer and farther.
+TEST_F(PriceEditorWindow, TheProductEditorsCameraButtons)
+{
+    Command("mmaObjects")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TObjectsDBForm *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+        if (r->GetName() == QStringLiteral("Стол-тумба 600")) editor->FrameABaseTree1->SelectRow(r);
+    QApplication::processEvents();
+    TFrameDBRowObjectProduct *p = editor->FrameDBRowObjectProduct1;
+    ASSERT_TRUE(p->Row());
+    const std::pair<QToolButton *, int> tools[] = {
+        {p->BtnRotate, CAMERA_ROTATE}, {p->BtnSlide, CAMERA_PAN}, {p->BtnZoom, CAMERA_ZOOM}, {p->BtnZoomArea, CAMERA_ZOOM_AREA}};
+    for (auto [button, tool] : tools) {
+        button->click();
+        EXPECT_EQ(g_iCameraTool, tool) << button->objectName().toStdString();
+        for (auto [other, unused] : tools) EXPECT_EQ(other->isChecked(), other == button) << other->objectName().toStdString();
+    }
+    p->BtnZoomArea->click();
+    EXPECT_EQ(g_iCameraTool, 0);
+
+    CCamera *camera = p->D3DPreviewFrame1->Camera();
+    ASSERT_TRUE(camera);
+    const auto distance = [camera] { return camera->Distance(); };
+    const float before = distance();
+    p->BtnZoomOut->click();  // "Приблизить"
+    EXPECT_LT(distance(), before);
+    p->BtnZoomIn->click();  // "Отодвинуть"
+    p->BtnZoomIn->click();
+    EXPECT_GT(distance(), before);
+    editor->close();
+}
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

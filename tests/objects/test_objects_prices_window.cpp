@@ -1,6 +1,7 @@
 // The price editor in the real main window: the catalogue editor's product, its colour button
 // and the variant dialog in editor mode, over the default objects catalogue.
 #include "DisplayTestMain.h"
+#include "ObjectsWindowFixture.h"
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/ui/ViewHost.h"
@@ -30,32 +31,7 @@ using namespace Objects;
 
 namespace {
 
-class PriceEditorWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetMessageHook([](QMessageBox::Icon, const QString &, const QString &) { return int(QMessageBox::Ok); });
-        Paths::SetProgramFolder(root.path());
-        SeedDefaultObjects(DefaultObjectsFolder(), root.path());
-        OpenObjectDatabases({}, {}, {});
-        ASSERT_TRUE(ObjectDatabases());
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-        form->resize(1000, 760);
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        CloseObjectDatabases();
-        SetMessageHook({});
-        UndoRedo::ClearUndo();
-    }
-    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
-    QTemporaryDir root;
-    std::unique_ptr<TSDIAppForm> form;
-};
+using PriceEditorWindow = TObjectsWindowTest;
 
 // The price editor opened from the product editor's colour button: a price typed into an empty
 // cell of a group is there when the editor is opened again, and an emptied cell stays empty.

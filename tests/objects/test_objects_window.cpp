@@ -3,6 +3,7 @@
 // follows the mouse into a view and is dropped, a priced cell of the variant dialog gives it
 // another variant, undo takes both back, and the project keeps the object through a save and
 // a reopen.
+#include "ObjectsWindowFixture.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
 #include "catalogue/ui/FrameABaseTree.h"
@@ -62,32 +63,8 @@ using namespace Objects;
 
 namespace {
 
-class ObjectsWindow : public ::testing::Test {
+class ObjectsWindow : public TObjectsWindowTest {
 protected:
-    void SetUp() override
-    {
-        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
-            messages << text;
-            return int(QMessageBox::Ok);
-        });
-        Paths::SetProgramFolder(root.path());
-        SeedDefaultObjects(DefaultObjectsFolder(), root.path());
-        OpenObjectDatabases({}, {}, {});
-        ASSERT_TRUE(ObjectDatabases());
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-        form->resize(1000, 760);
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        CloseObjectDatabases();
-        SetMessageHook({});
-        UndoRedo::ClearUndo();
-    }
-    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     TFrameObjectsFolderTree *Browser() { return form->findChild<TFrameObjectsFolderTree *>(); }
     QListWidget *List() { return Browser()->FrameABaseFolderTree1->List->ListView; }
     QListWidgetItem *ItemNamed(const QString &name)
@@ -192,9 +169,6 @@ protected:
         if (!dir.isEmpty()) form->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
     }
 
-    QTemporaryDir root;
-    std::unique_ptr<TSDIAppForm> form;
-    QStringList messages;
 };
 
 TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -118,6 +119,43 @@ TEST_F(PriceEditorWindow, TheProductEditorsCameraButtons)
     p->BtnZoomIn->click();  // "Отодвинуть"
     p->BtnZoomIn->click();
     EXPECT_GT(distance(), before);
+    editor->close();
+}
+}
+
+namespace {
+// The catalogue tree's "Сохранить во внешний файл" offers the 3DS models after its own format:
+// taken, it writes the folder's models below the folder of the chosen name and says how many.
+TEST_F(PriceEditorWindow, TheTreesSaveOffersTheModelExport)
+{
+    Command("mmaObjects")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TObjectsDBForm *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QStringList shown;
+    editor->ShowMessage = [&](const QString &text) { shown << text; };
+    Catalogue::TAFolderBase *folder = nullptr;
+    for (TDBRowObjectCatalogue *r : ObjectDatabases()->DBTableObjectCatalogue->Rows)
+        if (r->GetName() == QStringLiteral("Кухня - нижние модули")) folder = r;
+    ASSERT_TRUE(folder);
+    editor->FrameABaseTree1->SelectRow(folder);
+    QApplication::processEvents();
+    QTemporaryDir out;
+    QStringList offered;
+    editor->FrameABaseTree1->ChooseSaveFile = [&](const QStringList &filters, int &chosen) {
+        offered = filters;
+        chosen = 1;
+        return out.filePath(QStringLiteral("models"));
+    };
+    editor->FrameABaseTree1->CopyToFileClick();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_TRUE(offered[1].contains(QStringLiteral("*.3ds")));
+    int models = 0;
+    for (QDirIterator it(out.path(), {QStringLiteral("*.3ds")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++models;
+    EXPECT_GT(models, 1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QString::number(models))) << shown.last().toStdString();
     editor->close();
 }
 }

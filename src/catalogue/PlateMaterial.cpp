@@ -160,6 +160,27 @@ TCatalogueTables &TDBRowPlateMaterial::Tables() const
     return *table->Tables;
 }
 
+void TDBRowPlateMaterial::FillPlateMaterial(PlateMaterial &record) const
+{
+    const TCatalogueTables &tables = Tables();
+    const TAFolderBase *cls = tables.TableClasses ? tables.TableClasses->FindByKeyBase(Class) : nullptr;
+    const TAFolderBase *unit = tables.TableUnits ? tables.TableUnits->FindByKeyBase(Unit) : nullptr;
+    record.Name = GetName();
+    record.ClassName = cls ? cls->GetName() : QString();
+    record.Artikul = Artikul;
+    record.Vendor = QString::number(Vendor);
+    record.FrontColor = FrontColor;
+    record.BackColor = BackColor;
+    record.LateralColor = LateralColor;
+    record.SizeX = SizeX, record.SizeY = SizeY, record.SizeZ = SizeZ;
+    record.IsFixedSizeX = IsFixedSizeX, record.IsFixedSizeY = IsFixedSizeY, record.IsFixedSizeZ = IsFixedSizeZ;
+    const double texture[5] = {TextureSizeU, TextureSizeV, TextureMoveU, TextureMoveV, TextureAngle};
+    for (int i = 0; i < 5; ++i) record.Texture[i] = texture[i];
+    record.Cost = Cost;
+    record.UnitName = unit ? unit->GetName() : QStringLiteral("Нет в базе");
+    record.Stretch = Stretch;
+}
+
 void TDBRowPlateMaterial::SetFieldValue(const QVariant &value, const QString &column)
 {
     const QString upper = column.toUpper();

@@ -2,6 +2,7 @@
 // A plate material (board decor): sizes, texture mapping, price, and the names of its render
 // materials; a new plate gets its own render material, a copied one a copy of it.
 #include "catalogue/Rows.h"
+#include "infotree/InfoPayloads.h"
 
 namespace Catalogue {
 
@@ -36,6 +37,10 @@ public:
     // Copies a plate folder's defaults: mask 1 plate values, 4 mapping, 2 the render material.
     void ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask);
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    // The plate as the record panels built from it carry: names of its class and unit (a unit
+    // the catalogue does not have reads "Нет в базе"), the vendor's key as a number, sizes,
+    // mapping and price; waste and folder text stay behind.
+    void FillPlateMaterial(PlateMaterial &record) const;
 
     QString BackColor, LateralColor;
     double SizeX = 0, SizeY = 0, SizeZ = 0;

@@ -61,6 +61,23 @@ public:
     // and the same parent.
     static bool SameNameInFolder(const TAFolderBase *a, const TAFolderBase *b);
 
+    // An extra way to save a folder subtree, offered after the table's own format.
+    struct TExport {
+        std::function<void(TAFolderBase *folder, TDBATableBase *folders, TDBATableBase *items, const QString &file)> Operation;
+        QString Description, Filter;
+    };
+    // Asks for the file of an extension, to save or to open; empty when cancelled.
+    using TChooseFile = std::function<QString(bool save, const QString &extension)>;
+    // The exchange files of a folder table, `items` the table shown under its folders. Nothing
+    // happens without a format name; a subtree or patch is read only into a folder of this
+    // table. A file of another format or a damaged one raises NkError from the exchanger.
+    void ImportSubtree(TAFolderBase *folder, TDBATableBase *items, const TChooseFile &choose);
+    void ExportSubtree(TAFolderBase *folder, TDBATableBase *items, const QString &file);
+    void ImportPatch(TAFolderBase *folder, TDBATableBase *items, const TChooseFile &choose);
+    void ExportPatch(TAFolderBase *folder, TDBATableBase *items, const TChooseFile &choose);
+    // The patch files' extension: the format name followed by "patch".
+    QString PatchExtension() const { return FormatName + QStringLiteral("patch"); }
+
     std::unique_ptr<TDBTreeImportExport> TreeExchange;
     QString TableName;
     QString KeyField = QStringLiteral("Index");
@@ -71,6 +88,7 @@ public:
     std::function<void(TDBATableBase *, TAFolderBase *)> OnRowPosted;
     QString Caption;
     QString FormatName;
+    std::vector<TExport> Exports;
     Events::TPEvent<TAFolderBase *> OnChanged, OnAdded, OnDeleted;
     std::function<void(const QString &, int)> OnLoadBegin;
     std::function<void(int)> OnLoadStep;

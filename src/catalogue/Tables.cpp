@@ -1,4 +1,5 @@
 #include "catalogue/Tables.h"
+#include "catalogue/TreeExchange.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -181,6 +182,51 @@ bool TDBATableBase::SameNameInFolder(const TAFolderBase *a, const TAFolderBase *
 {
     if (a == b) return false;
     return a->GetName().toUpper() == b->GetName().toUpper() && a->ParentIndex == b->ParentIndex;
+}
+
+void TDBATableBase::ImportSubtree(TAFolderBase *folder, TDBATableBase *items, const TChooseFile &choose)
+{
+    if (FormatName.isEmpty()) return;
+    TreeExchange->SetTables(this, items);
+    if (IndexOf(folder) < 0 || !choose) return;
+    const QString file = choose(false, FormatName);
+    if (file.isEmpty()) return;
+    TreeExchange->ClearSelection();
+    TreeExchange->ReadSubtree(file, folder, FormatName);
+}
+
+void TDBATableBase::ExportSubtree(TAFolderBase *folder, TDBATableBase *items, const QString &file)
+{
+    if (FormatName.isEmpty()) return;
+    TreeExchange->SetTables(this, items);
+    TreeExchange->ClearSelection();
+    TreeExchange->Select(folder);
+    TreeExchange->WriteSubtree(file, FormatName);
+}
+
+void TDBATableBase::ImportPatch(TAFolderBase *folder, TDBATableBase *items, const TChooseFile &choose)
+{
+    if (FormatName.isEmpty()) return;
+    const QString extension = PatchExtension();
+    TreeExchange->SetTables(this, items);
+    if (IndexOf(folder) < 0 || !choose) return;
+    const QString file = choose(false, extension);
+    if (file.isEmpty()) return;
+    TreeExchange->ClearSelection();
+    TreeExchange->ReadPatch(file, folder, extension, SameNameInFolder, this, SameNameInFolder, items);
+}
+
+void TDBATableBase::ExportPatch(TAFolderBase *folder, TDBATableBase *items, const TChooseFile &choose)
+{
+    if (FormatName.isEmpty() || !choose) return;
+    const QString extension = PatchExtension();
+    TreeExchange->SetTables(this, items);
+    QString file = choose(true, extension);
+    if (file.isEmpty()) return;
+    if (!file.endsWith(QLatin1Char('.') + extension)) file += QLatin1Char('.') + extension;
+    TreeExchange->ClearSelection();
+    TreeExchange->Select(folder);
+    TreeExchange->WritePatch(file, extension, SameNameInFolder, this, SameNameInFolder, items);
 }
 
 }

@@ -101,9 +101,11 @@ void TViewInputRouter::Press(int view, TToolEvent e)
         if (!Host.CameraTool || Host.CameraTool() == 0) {
             LampClickHandled = false;
             SelectionAtPress = Host.AnythingSelected && Host.AnythingSelected();
-            if (!(Host.OnCaption && Host.OnCaption(view, e.X, e.Y))) Give(Tools.SceneTreeDown, p);
+            // The caption is the view menu's: neither a selection nor a wall starts there.
+            const bool onCaption = Host.OnCaption && Host.OnCaption(view, e.X, e.Y);
+            if (!onCaption) Give(Tools.SceneTreeDown, p);
             if (Offer(Tools.LightCreateDown, p) || Offer(Tools.LightPropDown, p)) LampClickHandled = true;
-            if (Host.MouseMode && Host.MouseMode() == MOUSE_MODE_ROOMS) Give(Tools.WallsDown, p);
+            if (!onCaption && Host.MouseMode && Host.MouseMode() == MOUSE_MODE_ROOMS) Give(Tools.WallsDown, p);
             if (TabOpen("tc3DText")) Give(Tools.Font3DDown, p);
             if (TabOpen("tcBoolean")) Give(Tools.BooleanDown, p);
             if (TabOpen("tcLocalDraft")) Give(Tools.DimensionsDown, e);

@@ -220,8 +220,8 @@ void TAnchorsInfo::Connect()
             FAnchored.erase(std::remove_if(FAnchored.begin(), FAnchored.end(),
                                            [key](const auto &a) { return a->AnchoredKey == key; }),
                             FAnchored.end());
-            FHidden.erase(std::remove_if(FHidden.begin(), FHidden.end(), [key](const THidden &h) { return h.HiderKey == key; }),
-                          FHidden.end());
+            // What an anchored object of an older document hid comes back with it gone.
+            ShowHidden(key);
             if (FHover.Base == node) FHover = {};
             return false;
         }));
@@ -285,6 +285,32 @@ int32_t TAnchorsInfo::GetAnchorOf(int32_t key) const
     for (const auto &a : FAnchored)
         if (a->AnchoredKey == key) return a->BaseKey;
     return 0;
+}
+
+int32_t TAnchorsInfo::GetAnchoredTo(int32_t baseKey) const
+{
+    for (const auto &a : FAnchored)
+        if (a->BaseKey == baseKey) return a->AnchoredKey;
+    return 0;
+}
+
+int32_t TAnchorsInfo::GetBaseOrSelf(int32_t key) const
+{
+    const int32_t base = GetAnchorOf(key);
+    return base ? base : key;
+}
+
+void TAnchorsInfo::ShowHidden(int32_t hiderKey)
+{
+    for (auto it = FHidden.begin(); it != FHidden.end();) {
+        if (it->HiderKey != hiderKey) {
+            ++it;
+            continue;
+        }
+        if (CFurnitureNode *hidden = FTree->FindNodeByKey(it->HiddenKey))
+            if (TInfoFurnitureNode *info = hidden->GetInfoNode()) info->SetVisible(true);
+        it = FHidden.erase(it);
+    }
 }
 
 std::vector<int32_t> TAnchorsInfo::CollectAnchored(int32_t baseKey, bool recursive) const

@@ -66,6 +66,12 @@ public:
 
     // The base of the object (its key), or 0 when it is anchored to nothing.
     int32_t GetAnchorOf(int32_t key) const;
+    // The first object anchored to the base (its key), or 0.
+    int32_t GetAnchoredTo(int32_t baseKey) const;
+    // The base the object is anchored to, else the object itself.
+    int32_t GetBaseOrSelf(int32_t key) const;
+    // The objects the object hid are shown again and their records go.
+    void ShowHidden(int32_t hiderKey);
     // The objects anchored to the base, each followed by its own anchored ones when recursive.
     std::vector<int32_t> CollectAnchored(int32_t baseKey, bool recursive) const;
     // Records that the object sits on the base as both stand now (replacing an anchoring the

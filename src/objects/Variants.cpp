@@ -1,4 +1,6 @@
 #include "objects/Variants.h"
+#include "framework/Translate.h"
+#include "objects/ObjectTables.h"
 
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureAbout.h"
@@ -41,6 +43,55 @@ void TVariantContext::Load(const TObjectDatabases &db, const QString &article)
         if (std::any_of(Variants.begin(), Variants.end(), [&](auto *f) { return f->Type == t->Index; })) Types.push_back(t);
     for (TDBRowColor *c : colours)
         if (std::any_of(Variants.begin(), Variants.end(), [&](auto *f) { return f->Color == c->Index; })) Colours.push_back(c);
+}
+
+void TVariantContext::ReloadVariants(const TObjectDatabases &db)
+{
+    Variants.clear();
+    const auto hasType = [&](int32_t key) { return std::any_of(Types.begin(), Types.end(), [&](auto *t) { return t->Index == key; }); };
+    const auto hasColour = [&](int32_t key) {
+        return std::any_of(Colours.begin(), Colours.end(), [&](auto *c) { return c->Index == key; });
+    };
+    for (TDBRowFurn *f : db.DBTableFurn->Rows)
+        if (hasType(f->Type) && hasColour(f->Color)) Variants.push_back(f);
+}
+
+void SaveGroupPrices(TObjectDatabases &db, TVariantContext &context, const QString &group,
+                     const std::function<QString(std::size_t type, std::size_t colour)> &cell,
+                     const TPriceSaveProgress &progress)
+{
+    const auto stage = [&](const char *name, std::size_t steps) {
+        if (progress.Stage) progress.Stage(TranslateText(QString::fromUtf8(name)), int(steps));
+    };
+    const auto step = [&] {
+        if (progress.Step) progress.Step();
+    };
+    // Latest first, so the rows still to be visited keep their places.
+    stage("Удаление вариантов", context.Variants.size());
+    for (auto it = context.Variants.rbegin(); it != context.Variants.rend(); ++it) {
+        if ((*it)->Vid == group) db.DBTableFurn->Delete(*it);
+        step();
+    }
+    context.Variants.clear();
+    stage("Добавление цен", context.Types.size() * context.Colours.size());
+    for (std::size_t t = 0; t < context.Types.size(); ++t)
+        for (std::size_t c = 0; c < context.Colours.size(); ++c) {
+            const QString text = cell(t, c).trimmed();
+            const int32_t typeKey = context.Types[t]->Index, colourKey = context.Colours[c]->Index;
+            if (!text.isEmpty() && typeKey > 0 && colourKey > 0) {
+                double price = 0;
+                ParsePrice(text, price);
+                TDBRowFurn *f = db.DBTableFurn->NewRow(nullptr);
+                f->SetType(typeKey);
+                f->SetColor(colourKey);
+                f->SetVid(group);
+                f->SetCost(price);
+                f->Post();
+            }
+            step();
+        }
+    db.DBTableFurn->Save();
+    context.ReloadVariants(db);
 }
 
 QString TVariantContext::PriceText(int32_t typeKey, int32_t colourKey, const QString &group) const

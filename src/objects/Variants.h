@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class CFurnitureNode;
@@ -36,7 +37,21 @@ struct TVariantContext {
     QStringList TypeNames() const;
     // The groups that the variants carry (the empty code for all groups first).
     QStringList GroupCodes() const;
+    // The variants again, of the types and colour pairs held (none is dropped).
+    void ReloadVariants(const TObjectDatabases &db);
 };
+
+// The price editor's save of one group: every variant of the group in the context goes, then a
+// variant is added for each priced cell (`cell` gives a cell's text by type and colour position,
+// empty for none; a text without a leading number costs 0), and the variant table is saved.
+// `stage` is told each stage's name and step count, `step` each step.
+struct TPriceSaveProgress {
+    std::function<void(const QString &stage, int steps)> Stage;
+    std::function<void()> Step;
+};
+void SaveGroupPrices(TObjectDatabases &db, TVariantContext &context, const QString &group,
+                     const std::function<QString(std::size_t type, std::size_t colour)> &cell,
+                     const TPriceSaveProgress &progress = {});
 
 // The general floating-point text of a price: shortest form, at most 15 digits, ',' as the
 // decimal separator.

@@ -125,6 +125,7 @@ void CWallList::ResetForNewProject()
 
 void CWallList::SetDrawingMode(bool on)
 {
+    provisional.clear();
     lastWall = -1;
     if (busy && createMode == 0) DropLastWall();
     busy = false;
@@ -161,6 +162,7 @@ void CWallList::ShowEndGrips()
 void CWallList::TypedLength(float length)
 {
     if (busy || !drawing || !IsSet(lastPoint.x)) return;
+    provisional.clear();
     AddPoint(cursorPoint.x, cursorPoint.y);
     JoinWalls();
     SetWallLengthInner(GetWallCount() - 1, length);
@@ -178,6 +180,7 @@ void CWallList::TypedLength(float length)
 void CWallList::TypedLengthAngle(float length, float angle)
 {
     if ((length == 0 && angle == 0) || busy || !drawing || !IsSet(lastPoint.x)) return;
+    provisional.clear();
     AddPoint(cursorPoint.x + 1000, cursorPoint.y + 1000);
     SetWallAngle(GetWallCount() - 1, angle);
     JoinWalls();
@@ -293,6 +296,8 @@ void CWallList::DrawConstructionWall(FPOINT point)
     }
     if (finishing) EndEditGroup();
     typedMode = 0;
+    // The construction tool has drawn its wall: its button comes up.
+    if (finishing && app && app->ReleaseCreateButtons) app->ReleaseCreateButtons();
     if (app) app->Refresh();
 }
 
@@ -305,6 +310,7 @@ bool CWallList::MouseDown(int x, int y, int shift, int button)
         return false;
     }
     buttonDown = false;
+    provisional.clear();
     const FPOINT p = PlanPoint(x, y);
     if (ClickOpenings(p, button)) return true;
     mouseScreen[0] = x, mouseScreen[1] = y;
@@ -545,6 +551,9 @@ void CWallList::MouseMove(int x, int y, int shift)
         const FPOINT kept = lastPoint;
         AddWallSegment(lastPoint, p);
         UpdateWallJoins();
+        // The views paint later than this step: the plan keeps a copy of the wall to draw.
+        provisional.clear();
+        for (int i = before; i < GetWallCount(); ++i) provisional.push_back(*GetWall(i));
         if (app) app->Refresh();
         while (GetWallCount() > before) {
             walls.back()->levelSource = -1;
@@ -580,10 +589,13 @@ void CWallList::MouseMove(int x, int y, int shift)
             for (int i = 0; i < GetWallCount(); ++i) SelectWall(i, false);
             SelectWall(grabbed->wall, true);
         }
+        // The moved walls part from the others: each side joins and hides only within itself.
         ClearHiddenParts();
         UpdateWallRects();
-        JoinWalls();
-        UpdateWallJoins();
+        JoinSelectedWalls();
+        JoinUnselectedWalls();
+        HideSelectedOverlaps();
+        HideUnselectedOverlaps();
         buttonDown = true;
     }
     const PlanGrip *grabbed = bindGrips[0].hit ? &bindGrips[0] : bindGrips[1].hit ? &bindGrips[1] : nullptr;
@@ -601,14 +613,11 @@ void CWallList::MouseMove(int x, int y, int shift)
                 for (auto &o : walls)
                     if (o->levelSource == w.levelSource) o->UpdateRect();
         }
-        JoinWalls();
-        UpdateWallJoins();
+        // The joints come back whole on release.
         if (app) app->Refresh();
     } else if (IsSet(dragStart.x) && IsSet(dragStart.y) && createMode == 0) {
         const FPOINT applied = MoveSelectedWalls({p.x - dragStart.x, p.y - dragStart.y});
         dragStart = {dragStart.x + applied.x, dragStart.y + applied.y};
-        JoinWalls();
-        UpdateWallJoins();
         if (app) app->Refresh();
     }
 }

@@ -131,13 +131,30 @@ bool BoxesMeet(const CPolyRect &a, const CPolyRect &b)
 void CWallList::UpdateWallJoins()
 {
     ClearHiddenParts();
-    for (auto &w : walls) {
-        if (w->openEnds == 0 || w->openEnds == -1) w->rect.HideEdge(2);
-        if (w->openEnds == 0 || w->openEnds == 1) w->rect.HideEdge(0);
+    HideOverlaps([](int) { return true; });
+}
+
+void CWallList::HideSelectedOverlaps()
+{
+    HideOverlaps([this](int i) { return IsWallSelected(i); });
+}
+
+void CWallList::HideUnselectedOverlaps()
+{
+    HideOverlaps([this](int i) { return !IsWallSelected(i); });
+}
+
+void CWallList::HideOverlaps(const std::function<bool(int)> &admit)
+{
+    for (int i = 0; i < GetWallCount(); ++i) {
+        if (!admit(i)) continue;
+        SWall &w = *GetWall(i);
+        if (w.openEnds == 0 || w.openEnds == -1) w.rect.HideEdge(2);
+        if (w.openEnds == 0 || w.openEnds == 1) w.rect.HideEdge(0);
     }
     for (int i = 0; i < GetWallCount(); ++i)
         for (int j = 0; j < GetWallCount(); ++j) {
-            if (i == j) continue;
+            if (i == j || !admit(i) || !admit(j)) continue;
             SWall *a = GetWall(i), *b = GetWall(j);
             if (a->level != b->level) continue;
             if (!((a->chainHead < 0 && b->chainHead < 0) || a->chainHead != b->chainHead)) continue;
@@ -440,10 +457,26 @@ void CWallList::JoinCorner(int i, int j)
 
 void CWallList::JoinWalls()
 {
+    JoinPass([](int, int) { return true; });
+}
+
+void CWallList::JoinSelectedWalls()
+{
+    JoinPass([this](int i, int j) { return IsWallSelected(i) && IsWallSelected(j) && GetWall(i)->level == GetWall(j)->level; });
+}
+
+void CWallList::JoinUnselectedWalls()
+{
+    JoinPass([this](int i, int j) { return !IsWallSelected(i) && !IsWallSelected(j) && GetWall(i)->level == GetWall(j)->level; });
+}
+
+void CWallList::JoinPass(const std::function<bool(int, int)> &admit)
+{
     std::vector<std::pair<int, int>> pass;
     auto *outer = std::exchange(joinedCorners, &pass);
     for (int i = 0; i < GetWallCount(); ++i)
         for (int j = i + 1; j < GetWallCount(); ++j) {
+            if (!admit(i, j)) continue;
             SWall *a = GetWall(i), *b = GetWall(j);
             const bool chain = (a->chainHead == b->chainHead && a->chainHead != -1) || j == a->chainHead ||
                                i == b->chainHead;

@@ -9,6 +9,7 @@
 #include "walls/WallServices.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -121,6 +122,9 @@ public:
     int32_t levelCount = 1;
     bool newWallsOnAllLevels = true;
     bool show3D = true;
+    // The wall from the last point to the cursor while walls are drawn, as the plan shows it
+    // (with its copies on other storeys); not part of the plan.
+    std::vector<SWall> provisional;
     // Set by the chunk reader around its room detection: stored rooms no loop matches stay.
     bool loadingRooms = false;
 
@@ -184,6 +188,13 @@ public:
 
     // ---- corner joints
     void JoinWalls();
+    // The joint pass over pairs of selected walls, or of unselected ones, on one storey: a drag
+    // joins the moved walls among themselves and the others among themselves.
+    void JoinSelectedWalls();
+    void JoinUnselectedWalls();
+    // Hidden end edges and overlaps among the selected walls, or among the unselected ones.
+    void HideSelectedOverlaps();
+    void HideUnselectedOverlaps();
     void JoinCorner(int a, int b);
     int FindWallUnderEnd(int i, bool atEnd) const;
     void UpdateWallJoinsAll();  // rects, corner joins, hidden stretches
@@ -311,6 +322,10 @@ public:
     bool Valid(int i) const { return unsigned(i) < unsigned(walls.size()); }
 
 private:
+    // The joint pass over the pairs `admit` lets in (all: JoinWalls).
+    void JoinPass(const std::function<bool(int, int)> &admit);
+    // End-edge and overlap hiding for the walls `admit` lets in.
+    void HideOverlaps(const std::function<bool(int)> &admit);
     // The edit under way of SetEdgePartLength: its side line and whether the guard ended a step.
     FLINE sideLine;
     bool sideFlag = true;

@@ -543,3 +543,59 @@ TEST_F(TextureBlockTest, DamagedTexturePartsAreRefused)
 }
 
 }
+
+// The record a panel takes from its plate: every field its own, the class and unit by name, a
+// unit the catalogue does not hold as "Нет в базе", the vendor's key in decimal.
+TEST_F(PlateBlockTest, PlateFillsThePanelsRecordWithNamesOfItsClassAndUnit)
+{
+    auto a = Open(QStringLiteral("fill"));
+    TAFolderBase *cls = a->TableClasses->NewRow(nullptr);
+    cls->SetName(QStringLiteral("ЛДСП"));
+    cls->Post();
+    TAFolderBase *unit = a->TableUnits->NewRow(nullptr);
+    unit->SetName(QStringLiteral("м2"));
+    unit->Post();
+    TDBRowPlateMaterial *plate = a->TablePlateMaterials->NewRow(nullptr);
+    plate->SetName(QStringLiteral("Дуб 16"));
+    plate->Class = cls->Index;
+    plate->Artikul = QStringLiteral("A-16");
+    plate->Vendor = 42;
+    plate->BackColor = QStringLiteral("back");
+    plate->LateralColor = QStringLiteral("edge");
+    plate->SizeX = 2.8, plate->SizeY = 2.07, plate->SizeZ = 0.016;
+    plate->IsFixedSizeX = true, plate->IsFixedSizeZ = true;
+    plate->TextureSizeU = 1, plate->TextureSizeV = 2, plate->TextureMoveU = 3, plate->TextureMoveV = 4, plate->TextureAngle = 5;
+    plate->Cost = 123.5;
+    plate->Wastes = 9;
+    plate->Unit = unit->Index;
+    plate->Stretch = true;
+    plate->IsModified = true;
+    plate->Post();
+
+    PlateMaterial r;
+    plate->FillPlateMaterial(r);
+    EXPECT_EQ(r.Name, QStringLiteral("Дуб 16"));
+    EXPECT_EQ(r.ClassName, QStringLiteral("ЛДСП"));
+    EXPECT_EQ(r.Artikul, QStringLiteral("A-16"));
+    EXPECT_EQ(r.Vendor, QStringLiteral("42"));
+    EXPECT_EQ(r.FrontColor, plate->FrontColor);
+    EXPECT_FALSE(r.FrontColor.isEmpty());
+    EXPECT_EQ(r.BackColor, QStringLiteral("back"));
+    EXPECT_EQ(r.LateralColor, QStringLiteral("edge"));
+    EXPECT_DOUBLE_EQ(double(r.SizeX), 2.8);
+    EXPECT_DOUBLE_EQ(double(r.SizeY), 2.07);
+    EXPECT_DOUBLE_EQ(double(r.SizeZ), 0.016);
+    EXPECT_TRUE(r.IsFixedSizeX);
+    EXPECT_FALSE(r.IsFixedSizeY);
+    EXPECT_TRUE(r.IsFixedSizeZ);
+    for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(double(r.Texture[i]), i + 1) << i;
+    EXPECT_DOUBLE_EQ(double(r.Cost), 123.5);
+    EXPECT_EQ(r.UnitName, QStringLiteral("м2"));
+    EXPECT_TRUE(r.Stretch);
+
+    plate->Unit = unit->Index + 100;
+    plate->Class = cls->Index + 100;
+    plate->FillPlateMaterial(r);
+    EXPECT_EQ(r.UnitName, QStringLiteral("Нет в базе"));
+    EXPECT_TRUE(r.ClassName.isEmpty());
+}

@@ -26,6 +26,8 @@
 
 using namespace Catalogue;
 
+#include <tuple>
+
 namespace {
 
 // Waits for a condition while events run; QTest's own waiting macros do not report to gtest.
@@ -343,6 +345,68 @@ TEST_F(FrameTest, SubtreeSavedToAFileLoadsIntoAnotherCatalogue)
     second->grab().save(Dir.path() + QStringLiteral("/frame.png"));
     if (qEnvironmentVariableIsSet("NK3D_SHOT")) second->grab().save(qEnvironmentVariable("NK3D_SHOT"));
     delete second;
+}
+
+// The save command offers the folder table's exports after its own format; the export chosen
+// gets the folder, both tables and the file name, and the own format still writes its file.
+TEST_F(FrameTest, SaveOffersTheTablesExportsAfterItsOwnFormat)
+{
+    TAFolderBase *a = NewFolder(Empty(Frame), QStringLiteral("Экспорт"));
+    std::vector<std::tuple<TAFolderBase *, TDBATableBase *, TDBATableBase *, QString>> calls;
+    Set->TablePlateDirectory->Exports.push_back(
+        {[&](TAFolderBase *f, TDBATableBase *folders, TDBATableBase *items, const QString &file) {
+             calls.emplace_back(f, folders, items, file);
+         },
+         QStringLiteral("Модели"), QStringLiteral("*.3ds")});
+    const QString file = Dir.path() + QStringLiteral("/out");
+    QStringList offered;
+    int pick = 1;
+    Frame->ChooseSaveFile = [&](const QStringList &filters, int &chosen) {
+        offered = filters;
+        chosen = pick;
+        return file;
+    };
+    Click(Frame, Center(Frame, a));
+    Menu(Frame, Center(Frame, a), "CopyToFile");
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("(*.pmaterials) (*.pmaterials)"), QStringLiteral("Модели (*.3ds)")}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::get<0>(calls[0]), a);
+    EXPECT_EQ(std::get<1>(calls[0]), Set->TablePlateDirectory);
+    EXPECT_EQ(std::get<2>(calls[0]), Set->TablePlateMaterials);
+    EXPECT_EQ(std::get<3>(calls[0]), file);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".pmaterials")));
+    pick = 0;
+    Menu(Frame, Center(Frame, a), "CopyToFile");
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".pmaterials")));
+    Set->TablePlateDirectory->Exports.clear();
+}
+
+// "Загрузить картинку": a BMP or JPEG goes to the selected row as its preview and the row is
+// posted; a file of another kind changes nothing.
+TEST_F(FrameTest, LoadPictureGivesTheRowItsPreview)
+{
+    TAFolderBase *a = NewFolder(Empty(Frame), QStringLiteral("Папка"));
+    TDBRowPlateMaterial *plate = Set->TablePlateMaterials->NewRow(a);
+    plate->SetName(QStringLiteral("С картинкой"));
+    plate->Post();
+    QImage red(8, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString bmp = Dir.path() + QStringLiteral("/red.bmp"), png = Dir.path() + QStringLiteral("/red.png");
+    ASSERT_TRUE(red.save(bmp, "BMP"));
+    ASSERT_TRUE(red.save(png, "PNG"));
+    std::vector<TAFolderBase *> selected;
+    Frame->FOnRowSelected = [&](TAFolderBase *r) { selected.push_back(r); };
+    for (const QString &file : {png, bmp}) {
+        Frame->ChoosePicture = [&] { return file; };
+        Click(Frame, Center(Frame, plate));
+        selected.clear();
+        Menu(Frame, Center(Frame, plate), "ChangePreviewPicture");
+    }
+    // The PNG was refused; the BMP reached the row (plates keep their render material's
+    // picture, the objects catalogue's rows take it as their own).
+    EXPECT_EQ(selected, std::vector<TAFolderBase *>{plate});
+    EXPECT_FALSE(plate->IsModified);
 }
 
 TEST_F(FrameTest, PatchSavedFromTheMenuMergesWhereItWasLoaded)

@@ -66,6 +66,24 @@ TEST_F(RowsTest, NewRowUnderNewParentStoresParentsDatabaseKeyAfterPosting)
     EXPECT_EQ(q.value(0).toInt(), parent->Index);
 }
 
+// Both rows made before either is posted: the child takes its parent's temporary key, the
+// parent then gets its database key, and the child's own post stores that one, in the row and
+// in its record.
+TEST_F(RowsTest, ChildMadeBeforeItsParentWasPostedStoresTheParentsDatabaseKey)
+{
+    auto parent = std::make_unique<TDBRowVendor>(nullptr, Table->Query.get());
+    auto child = std::make_unique<TDBRowVendor>(parent.get(), Table->Query.get());
+    ASSERT_LT(parent->Index, 0);
+    ASSERT_EQ(child->ParentIndex, parent->Index);
+    parent->Post();
+    ASSERT_GT(parent->Index, 0);
+    child->Post();
+    EXPECT_EQ(child->ParentIndex, parent->Index);
+    QSqlQuery q = Db->Exec(QStringLiteral("SELECT \"ParentIndex\" FROM \"Vendors\" WHERE \"Index\" = ?"), {child->Index});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), parent->Index);
+}
+
 TEST_F(RowsTest, UniqueNamesAppendUnderscoreNumbersToTheGivenText)
 {
     Table->UniqueNames = true;

@@ -1,6 +1,7 @@
 // The order in which a view's press, move, release and wheel turn are offered to the tools, the
 // coordinates each tool receives and the state the router keeps between them.
 #include "engine/Camera.h"
+#include "engine/MouseModes.h"
 #include "mainwindow/ViewInput.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,18 @@ TEST(ViewInput, CtrlPressesAndTheCaption)
     r.router.Press(0, {0, 0, 10, 10});
     r.router.Release(0, {0, 0, 40, 11});
     EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "captionMenu"), 0);
+    // Nor, with the wall tool on, the walls: a press on the caption starts no wall there; beside
+    // it, it does.
+    const auto walls = [&r] {
+        return std::count_if(r.log.begin(), r.log.end(), [](const std::string &s) { return s.rfind("walls@", 0) == 0; });
+    };
+    r.mode = MOUSE_MODE_ROOMS;
+    r.router.Tools.RulersDown = {};  // the press stays where it was made
+    r.log.clear();
+    r.router.Press(0, {0, 0, 10, 10});
+    EXPECT_EQ(walls(), 0);
+    r.router.Press(0, {0, 0, 70, 10});
+    EXPECT_EQ(walls(), 1);
 }
 
 TEST(ViewInput, MoveAndReleaseOrder)

@@ -508,3 +508,32 @@ TEST_F(TObjectsAnchors, MirroringRebindsTheAnchoringsOfTheSelection)
         UndoRedo::CreateUndoStack(100);
     }
 }
+
+// The queries from either side of an anchoring, and an object an older document's anchored
+// object hid: shown again when the object that hid it is deleted, its record gone with it.
+TEST_F(TObjectsAnchorsStored, AskedFromEitherSideAndWhatADeletedObjectHidComesBack)
+{
+    TAnchorsInfo anchors(&tree);
+    anchors.Connect();
+    ASSERT_EQ(InsertToScene(*base, &tree, 0), 0);
+    CFurnitureNode *b = TopLevelNode(&tree, 0);
+    CFurnitureNode *s = anchors.InsertByAnchor(*sink, b, *slot, {});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(anchors.GetAnchoredTo(b->GetKey()), s->GetKey());
+    EXPECT_EQ(anchors.GetAnchoredTo(s->GetKey()), 0);
+    EXPECT_EQ(anchors.GetBaseOrSelf(s->GetKey()), b->GetKey());
+    EXPECT_EQ(anchors.GetBaseOrSelf(b->GetKey()), b->GetKey());
+
+    ASSERT_EQ(InsertToScene(*base, &tree, 0), 0);
+    CFurnitureNode *hidden = nullptr;
+    for (CFurnitureNode *n = tree.GetFirst(); n; n = n->GetNext())
+        if (n != b && n != s) hidden = n;
+    ASSERT_TRUE(hidden && hidden != s && hidden != b && hidden->GetInfoNode());
+    hidden->GetInfoNode()->SetVisible(false);
+    ASSERT_FALSE(hidden->GetInfoNode()->IsVisible());
+    Read(anchors, NodeBlock(Header("TAnchorsInfo::TFurnitInvisibled", 0, 54) + I32(hidden->GetKey()), 1, {}, 0), s->GetKey());
+    ASSERT_EQ(anchors.Hidden().size(), 1u);
+    tree.DeleteNode(s);
+    EXPECT_TRUE(anchors.Hidden().empty());
+    EXPECT_TRUE(hidden->GetInfoNode()->IsVisible());
+}

@@ -7,6 +7,8 @@
 #include "objects/Variants.h"
 #include "scene/FurnitureAbout.h"
 
+#include <map>
+
 using namespace Objects;
 
 class TObjectsVariants : public TObjectsTest {
@@ -101,4 +103,38 @@ TEST_F(TObjectsVariants, InsertionAppliesTheProductsVariantExceptWhileMoving)
         EXPECT_EQ(double(TopLevelNode(&tree, 0)->GetAbout()->m_Product.price), c.Price) << c.Mode;
     }
     SetMouseMode(MOUSE_MODE_NONE, 0);
+}
+
+// The price editor's save of one group as the grid holds it: a price typed into an empty cell
+// becomes a variant, an emptied cell loses its variant, a text without a number costs 0; the
+// other groups keep theirs, and the table on disk says the same.
+TEST_F(TObjectsVariants, SavingAGroupStoresTypedPricesAndDropsEmptiedOnes)
+{
+    Article("A");
+    TVariantContext c;
+    c.Load(*db, "A");
+    ASSERT_EQ(c.TypeNames(), (QStringList{"T1", "T2"}));
+    // Types as columns, colour pairs (B/F, B2/F2) as rows, group "": 10.12345 and 20 today.
+    const std::map<std::pair<std::size_t, std::size_t>, QString> grid{
+        {{0, 0}, ""}, {{0, 1}, "12,5"}, {{1, 0}, "abc"}, {{1, 1}, "20"}};
+    QStringList stages;
+    int steps = 0;
+    TPriceSaveProgress progress;
+    progress.Stage = [&](const QString &stage, int count) { stages << stage + QStringLiteral(" %1").arg(count); };
+    progress.Step = [&] { ++steps; };
+    SaveGroupPrices(*db, c, "", [&](std::size_t t, std::size_t k) { return grid.at({t, k}); }, progress);
+    EXPECT_EQ(stages, (QStringList{QString::fromUtf8("Удаление вариантов 3"), QString::fromUtf8("Добавление цен 4")}));
+    EXPECT_EQ(steps, 7);
+
+    Open();  // the variant table as saved
+    TVariantContext saved;
+    saved.Load(*db, "A");
+    const int32_t t1 = saved.TypeKeyByName("T1"), t2 = saved.TypeKeyByName("T2");
+    const int32_t b = saved.ColorKeyByName("B/F"), b2 = saved.ColorKeyByName("B2/F2");
+    EXPECT_EQ(saved.PriceText(t1, b, ""), "");
+    EXPECT_EQ(saved.PriceText(t1, b2, ""), "12,5");
+    EXPECT_EQ(saved.PriceText(t2, b, ""), "0");
+    EXPECT_EQ(saved.PriceText(t2, b2, ""), "20");
+    EXPECT_EQ(saved.PriceText(t1, b2, QString::fromUtf8("ф")), "30");
+    EXPECT_EQ(saved.Variants.size(), 4u);
 }

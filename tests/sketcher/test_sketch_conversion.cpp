@@ -94,6 +94,38 @@ TEST_F(SketchConversion, SquareMeshLayout)
     }
 }
 
+// Each cap of an extruded decor, a rectangle with a hole, faces out as the engine draws it:
+// its triangles wound clockwise seen from outside (the plain cross product of their edges
+// points away from the prism), the bottom one down and the top one up, as their normals say.
+TEST_F(SketchConversion, CapsFaceOutwardsAsTheEngineDrawsThem)
+{
+    Rect(0, 0, 100, 60);
+    Rect(30, 20, 60, 40);
+    TSketchOutline outline;
+    ASSERT_EQ(Outline(outline), "");
+    const TExtrudedMesh mesh = BuildExtrudedMesh(outline, 16, "Бук", "Дуб");
+    int bottom = 0, top = 0;
+    for (const TExtrudedMesh::Face &f : mesh.faces) {
+        const auto &a = mesh.vertices[size_t(f.v[0])], &b = mesh.vertices[size_t(f.v[1])], &c = mesh.vertices[size_t(f.v[2])];
+        if (a.y != b.y || a.y != c.y) continue;  // a side
+        // The upward part of (b - a) x (c - a).
+        const float cy = (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
+        ASSERT_NE(cy, 0.0f);
+        if (a.y == 0) {
+            ++bottom;
+            EXPECT_LT(cy, 0.0f);
+            EXPECT_LT(a.ny, 0.0f);
+        } else {
+            ++top;
+            EXPECT_EQ(a.y, 16.0f);
+            EXPECT_GT(cy, 0.0f);
+            EXPECT_GT(a.ny, 0.0f);
+        }
+    }
+    EXPECT_EQ(bottom, top);
+    EXPECT_GE(bottom, 8);  // the rectangle and its hole: at least eight triangles a cap
+}
+
 TEST_F(SketchConversion, CircleHasSmoothSideNormals)
 {
     Circle(200, 200, 100);

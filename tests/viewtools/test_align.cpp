@@ -88,6 +88,31 @@ TEST(Align, CascadesLayEqualBoxesEdgeToEdgeFromTheOneThatStays)
     }
 }
 
+// Boxes of three different widths and heights, none of them square: each cascade steps by the
+// width when it lays boxes across and by the height when it stacks them (values worked by hand).
+TEST(Align, CascadesStepByEachBoxsOwnWidthOrHeight)
+{
+    // A 100 x 30, B 20 x 80, C 50 x 20.
+    const std::vector<TAlignItem> boxes = {Box(0, 0, 100, 30), Box(40, 10, 60, 90), Box(150, 5, 200, 25)};
+    struct Case {
+        TAlign kind;
+        double expect[3];  // resulting minimum along the stacking axis of A, B, C
+    } cases[] = {
+        {TAlign::CascadeLeft, {0, 100, 120}},   // left to right from A: B at A's right, C after B's 20
+        {TAlign::CascadeRight, {30, 130, 150}}, // right to left from C: B 20 before it, A 100 before B
+        {TAlign::CascadeUp, {-40, 10, -10}},    // from B's bottom down: C's 20, then A's 30
+        {TAlign::CascadeDown, {0, 50, 30}},     // from A's top up: C's 20, then B
+    };
+    for (const Case &c : cases) {
+        const int k = c.kind == TAlign::CascadeLeft || c.kind == TAlign::CascadeRight ? 0 : 1;
+        const auto after = Applied(boxes, ViewTools::ComputeAlign(c.kind, boxes));
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(after[i].OwnMin[k], c.expect[i]) << int(c.kind) << " box " << i;
+            EXPECT_DOUBLE_EQ(after[i].OwnMax[k] - after[i].OwnMin[k], boxes[i].OwnMax[k] - boxes[i].OwnMin[k]);
+        }
+    }
+}
+
 TEST(Align, EmptyBoundsStayOutOfExtremesAndSort)
 {
     const std::vector<TAlignItem> items = {Box(0, 0, 10, 10), EmptyBox(), Box(100, 0, 110, 10)};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <set>
 
 namespace {
 constexpr int Left = 0, Right = 1, Held = 8;
@@ -310,4 +311,45 @@ TEST_F(WallTool, TypedDirectionDrawsAlongItsAngleAndKeepsTheTypedLength)
     list.DrawConstructionWall({2.5f, 2.0f});
     ASSERT_EQ(list.GetWallCount(), 2);
     EXPECT_NEAR(ShorterSide(*list.GetWall(0)), 2.5, 2e-3);  // a hair over, as the fit adds half a millimetre
+}
+
+// A drag of selected walls: from its first step the moved walls join and hide their overlaps
+// only among themselves and the others among themselves, and each step only moves them; the
+// release joins everything again.
+TEST_F(WallTool, DraggedWallsPartFromTheOthersUntilRelease)
+{
+    list.AddWallSegment({0, 0}, {4, 0});
+    list.AddWallSegment({4, 0}, {4, 3});
+    list.AddWallSegment({4, 3}, {0, 3});
+    Rebuild(list);
+    view.services.AltKeyDown = [] { return true; };  // no snapping: the wall goes where the mouse does
+    // Which walls hide stretches of a wall's edges.
+    const auto hiders = [this](int wall) {
+        std::set<int> out;
+        for (int e = 0; e < 4; ++e)
+            for (const UnvisLine &u : list.GetWall(wall)->rect.GetEdge(e).unvisLines) out.insert(u.id);
+        return out;
+    };
+    ASSERT_TRUE(hiders(0).count(1) || hiders(1).count(0));  // the corner at (4, 0) hides its overlap
+    ASSERT_TRUE(hiders(1).count(2) || hiders(2).count(1));
+
+    // The bottom wall dragged 5 cm along itself: still inside the right wall's end.
+    const QPoint a = Px(2, 0.1f), b = Px(2.05f, 0.1f);
+    list.MouseMove(a.x(), a.y(), 0);
+    list.MouseDown(a.x(), a.y(), 0, Left);
+    ASSERT_TRUE(list.IsWallSelected(0));
+    list.MouseMove(b.x(), b.y(), Held);
+    EXPECT_NEAR(list.GetWall(0)->start.x, 0.05f, 1e-4);
+    EXPECT_FALSE(hiders(0).count(1));
+    EXPECT_FALSE(hiders(1).count(0));
+    // The walls left in place still hide each other's overlap.
+    EXPECT_TRUE(hiders(1).count(2) || hiders(2).count(1));
+    // A further step moves the wall and joins nothing across.
+    const QPoint c = Px(2.08f, 0.1f);
+    list.MouseMove(c.x(), c.y(), Held);
+    EXPECT_NEAR(list.GetWall(0)->start.x, 0.08f, 1e-4);
+    EXPECT_FALSE(hiders(0).count(1));
+    EXPECT_FALSE(hiders(1).count(0));
+    list.MouseUp(c.x(), c.y(), 0, Left);
+    EXPECT_TRUE(hiders(0).count(1) || hiders(1).count(0));
 }

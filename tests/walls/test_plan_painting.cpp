@@ -2,28 +2,19 @@
 #include "WallFixture.h"
 #include "walls/ui/WallPlanPainter.h"
 
-#include <QGuiApplication>
+#include "DisplayTestMain.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 #include <cmath>
 
 namespace {
-QGuiApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 struct PlanPainting : ::testing::Test {
     TFakeTopView view;
     CWallList list{&view.services, 0.24f, 2.8f, false, 0};
 
     void SetUp() override
     {
-        App();
         // Plan (0, 0) at pixel (50, 350).
         view.services.ProjectPlanPoint = [](FPOINT p) { return QPointF(50 + p.x * 100.0, 350 - p.y * 100.0); };
         list.newWallSide = 0;
@@ -96,6 +87,28 @@ TEST_F(PlanPainting, GripsOnlyOnStandaloneSelectedWalls)
     }
 }
 
+// While walls are drawn, the wall from the last point to the cursor is in the picture the view
+// paints after the move (the plan itself holds only the walls placed).
+TEST_F(PlanPainting, TheWallBeingDrawnFollowsTheCursor)
+{
+    list.SetDrawingMode(true);
+    // The mouse works in the fake view's pixels (1 px = 1 cm, y up); the picture is painted with
+    // the fixture's projection.
+    list.MouseDown(0, 0, 0, 0);
+    list.MouseUp(0, 0, 0, 0);
+    list.MouseMove(300, 0, 0);
+    EXPECT_EQ(list.GetWallCount(), 0);
+    const QRect along(60, 340, 280, 20);
+    EXPECT_GT(Ink(Paint(), along), 2000);
+    // Moved on: the band goes with the cursor, and nothing stays where it was.
+    list.MouseMove(0, -200, 0);
+    EXPECT_EQ(Ink(Paint(), QRect(100, 340, 240, 20)), 0);
+    EXPECT_GT(Ink(Paint(), QRect(54, 160, 6, 180)), 500);
+    // Drawing ended: no band.
+    list.SetDrawingMode(false);
+    EXPECT_EQ(Ink(Paint(), QRect(54, 160, 6, 180)), 0);  // beside the guide line at x = 0
+}
+
 TEST_F(PlanPainting, LabelsOfTheWallBeingDrawn)
 {
     SWall w;
@@ -133,3 +146,6 @@ TEST_F(PlanPainting, RoomWithHoleLeavesTheHoleUnfilled)
     QPainter painter(&image);
     EXPECT_EQ(DrawRoomPlan(empty, painter, view.services), 22222);
 }
+
+// The application object lives in main, so it goes before anything the tests left behind.
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, nullptr); }

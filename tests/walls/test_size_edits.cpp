@@ -1,4 +1,8 @@
 #include "WallFixture.h"
+#include "walls/RoomBuild.h"
+
+#include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +154,42 @@ TEST(SizeEdit, PointAlongChain)
     ASSERT_TRUE(list.PointAlongChain(0, 0.5f, 0.2f, p, chain));
     EXPECT_NEAR(p.x, 0.7f, 2e-3);
     EXPECT_TRUE(chain.empty());
+}
+
+// A length typed on the wall page for any wall of a closed room, on either long side, keeps the
+// room closed: every wall end still meets the end of another wall where the room's corner is.
+TEST(SizeEdit, EveryWallOfARoomKeepsItsCornersJoined)
+{
+    for (bool clockwise : {false, true})
+    for (int wall = 0; wall < 4; ++wall)
+        for (int edge : {1, 3})
+            for (float change : {0.5f, -0.5f}) {
+                TFakeTopView view;
+                CWallList list(&view.services, 0.24f, 2.8f, true, 0);
+                list.newWallsOnAllLevels = false;
+                if (clockwise) {
+                    // As a new project lays its closed room out: clockwise round the origin.
+                    AddLoop(list, {{-2, -1.5f}, {-2, 1.5f}, {2, 1.5f}, {2, -1.5f}});
+                    Rebuild(list);
+                } else {
+                    ASSERT_EQ(BuildRectRoom(list, 4, 3, 2.8f, 0.2f), 0);
+                }
+                std::vector<SLine> parts;
+                list.GetWall(wall)->rect.GetVisibleSegments(edge, parts);
+                ASSERT_EQ(parts.size(), 1u);
+                const float before = std::hypot(parts[0].x2 - parts[0].x1, parts[0].y2 - parts[0].y1);
+                list.SetEdgePartLength(wall, edge, 0, before + change);
+                list.UpdateWallJoinsAll();
+                const std::string where = std::string(clockwise ? "clockwise " : "") + "wall " + std::to_string(wall) + " edge " + std::to_string(edge) + " by " +
+                                          std::to_string(change);
+                for (int i = 0; i < 4; ++i) {
+                    const SWall &w = *list.GetWall(i), &next = *list.GetWall((i + 1) % 4);
+                    EXPECT_NEAR(w.end.x, next.start.x, 1e-3) << where << ": corner after wall " << i;
+                    EXPECT_NEAR(w.end.y, next.start.y, 1e-3) << where << ": corner after wall " << i;
+                }
+                list.GetWall(wall)->rect.GetVisibleSegments(edge, parts);
+                EXPECT_NEAR(std::hypot(parts[0].x2 - parts[0].x1, parts[0].y2 - parts[0].y1), before + change, 2e-3) << where;
+                list.RebuildRooms();
+                EXPECT_EQ(list.rooms.size(), 1u) << where;
+            }
 }

@@ -149,6 +149,7 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         {"SaveToOnlineCatalog", &TFrameABaseTree::SaveToOnlineCatalogClick},
         {"LoadFromOnlineCatalog", &TFrameABaseTree::LoadFromOnlineCatalogClick},
         {"N3", &TFrameABaseTree::N3Click},
+        {"ChangePreviewPicture", &TFrameABaseTree::ChangePreviewPictureClick},
     };
     for (const auto &[name, handler] : handlers) connect(Item(name), &QAction::triggered, this, handler);
     // The price list opens in our own window unless a host shows it otherwise.
@@ -167,6 +168,15 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         const QString filter = QStringLiteral("(*.%1) | *.%1").arg(extension);
         return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
                     : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    };
+    ChooseSaveFile = [this](const QStringList &filters, int &chosen) {
+        QString selected = filters.value(0);
+        const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(QStringLiteral(";;")), &selected);
+        chosen = int(filters.indexOf(selected));
+        return file;
+    };
+    ChoosePicture = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("(*.bmp) (*.bmp);;(*.jpg) (*.jpg *.jpeg)"));
     };
 }
 
@@ -757,71 +767,6 @@ void TFrameABaseTree::SortByName(TAFolderBase *folder)
         if (r->ParentIndex == (folder ? folder->Index : 0)) items.push_back(r);
     }
     number(items);
-}
-
-void TFrameABaseTree::CopyToFileClick()
-{
-    if (!FFolderTable || FFolderTable->FormatName.isEmpty() || !FCurrent || !FIsFolder) return;
-    QString file = ChooseFile ? ChooseFile(true, FFolderTable->FormatName) : QString();
-    if (file.isEmpty()) return;
-    if (!file.endsWith(QLatin1Char('.') + FFolderTable->FormatName)) file += QLatin1Char('.') + FFolderTable->FormatName;
-    TDBTreeImportExport &x = *FFolderTable->TreeExchange;
-    x.SetTables(FFolderTable, FItemTable);
-    x.Select(FCurrent);
-    try {
-        x.WriteSubtree(file, FFolderTable->FormatName);
-    } catch (const NkError &e) {
-        QMessageBox::warning(this, TranslateText("Предупреждение"), e.Message());
-    }
-}
-
-void TFrameABaseTree::LoadFromFileClick()
-{
-    if (!FFolderTable || FFolderTable->FormatName.isEmpty() || FFolderTable->IndexOf(FCurrent) < 0) return;
-    const QString file = ChooseFile ? ChooseFile(false, FFolderTable->FormatName) : QString();
-    if (file.isEmpty()) return;
-    TDBTreeImportExport &x = *FFolderTable->TreeExchange;
-    x.SetTables(FFolderTable, FItemTable);
-    try {
-        x.ReadSubtree(file, FCurrent, FFolderTable->FormatName);
-    } catch (const NkError &e) {
-        QMessageBox::warning(this, TranslateText("Предупреждение"), e.Message());
-    }
-    SortTree();
-}
-
-void TFrameABaseTree::SavePatchToFileClick()
-{
-    if (!FFolderTable || FFolderTable->FormatName.isEmpty() || !FCurrent) return;
-    const QString extension = FFolderTable->FormatName + QStringLiteral("patch");
-    QString file = ChooseFile ? ChooseFile(true, extension) : QString();
-    if (file.isEmpty()) return;
-    if (!file.endsWith(QLatin1Char('.') + extension)) file += QLatin1Char('.') + extension;
-    TDBTreeImportExport &x = *FFolderTable->TreeExchange;
-    x.SetTables(FFolderTable, FItemTable);
-    x.Select(FCurrent);
-    try {
-        x.WritePatch(file, extension, TDBATableBase::SameNameInFolder, FFolderTable, TDBATableBase::SameNameInFolder, FItemTable);
-    } catch (const NkError &e) {
-        QMessageBox::warning(this, TranslateText("Предупреждение"), e.Message());
-    }
-}
-
-void TFrameABaseTree::LoadPatchFromFileClick()
-{
-    if (!FFolderTable || FFolderTable->FormatName.isEmpty() || FFolderTable->IndexOf(FCurrent) < 0) return;
-    const QString extension = FFolderTable->FormatName + QStringLiteral("patch");
-    const QString file = ChooseFile ? ChooseFile(false, extension) : QString();
-    if (file.isEmpty()) return;
-    TDBTreeImportExport &x = *FFolderTable->TreeExchange;
-    x.SetTables(FFolderTable, FItemTable);
-    try {
-        x.ReadPatch(file, FCurrent, extension, TDBATableBase::SameNameInFolder, FFolderTable, TDBATableBase::SameNameInFolder,
-                    FItemTable);
-    } catch (const NkError &e) {
-        QMessageBox::warning(this, TranslateText("Предупреждение"), e.Message());
-    }
-    SortTree();
 }
 
 void TFrameABaseTree::SaveToOnlineCatalogClick()

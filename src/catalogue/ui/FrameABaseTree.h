@@ -57,6 +57,11 @@ public:
     // Asks for the file of "Сохранить во внешний файл" / "Загрузка из внешнего файла" (a file
     // dialog unless a host or a test sets its own).
     std::function<QString(bool save, const QString &extension)> ChooseFile;
+    // Asks for the file of "Сохранить во внешний файл" when the folder table has exports: the
+    // filters are its own format's, then one per export; `chosen` gets the filter taken.
+    std::function<QString(const QStringList &filters, int &chosen)> ChooseSaveFile;
+    // Asks for the picture of "Загрузить картинку" (BMP or JPEG); empty: cancelled.
+    std::function<QString()> ChoosePicture;
 
     QTreeWidget *BaseTree = nullptr;
     QMenu *PopupTree = nullptr;
@@ -74,11 +79,14 @@ public:
     void LoadFromFileClick();
     void SavePatchToFileClick();
     void LoadPatchFromFileClick();
+    // The picture chosen becomes the selected row's preview, and the row is posted.
+    void ChangePreviewPictureClick();
     void SaveToOnlineCatalogClick();
     void LoadFromOnlineCatalogClick();
     void N3Click();
 
 private:
+    template <class Work> void WithFileMessages(Work &&work);
     QAction *Item(const char *name) const;
     void Rebuild();
     TRowNode *BuildFolderNode(TAFolderBase *row, TRowNode *parentNode);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QListWidget;
 class QTableWidget;
 class QPushButton;
@@ -32,7 +33,16 @@ public:
     QString CellKey(int column, int row) const;
     // Applies a cell as chooser: its variant to the targets in one undo step.
     bool PickCell(int column, int row);
+    // The price editor's save: the shown group's prices as the grid holds them, a cell typed
+    // into stored and an emptied one removing its variant.
     void SaveClick();
+    // The grid as tall as its rows and as wide as its columns' texts (at most the main window
+    // and the colour column).
+    void FitGrid();
+    // The views drawn again after an undo or redo of a variant change.
+    void RenderAfterUndo();
+    // The main window's width the grid may take (none: the screen's).
+    std::function<int()> MainWindowWidth;
 
     CFurnitureNode *FNode = nullptr;
     CFurnitureTree *FTree = nullptr;
@@ -46,8 +56,15 @@ public:
     QListWidget *lbVid = nullptr;
     QPushButton *btSave = nullptr, *btClose = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void Fill(const QString &key);
+    // The grid's headers of the editor for an article without variants: the distinct names of
+    // the whole table (tables of 100 rows or more give none).
+    QStringList FallbackHeaders(bool types) const;
+    QLabel *lblVid = nullptr;
     bool FSelectMode = true;
     bool FLoading = false;
     TObjectDatabases *FDb = nullptr;

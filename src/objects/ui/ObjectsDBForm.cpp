@@ -10,6 +10,9 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -73,6 +76,17 @@ void TObjectsDBForm::SetDatabases(TObjectDatabases *db)
     FDb = db;
     FrameDBRowObjectProduct1->SetDatabases(db);
     if (db) FrameABaseTree1->SetTables(db->DBTableObjectCatalogue, db->DBTableObjectProducts, 0);
+    // The tree's save offers the 3DS models too: written below the folder of the chosen name.
+    if (db) {
+        auto &exports = db->DBTableObjectCatalogue->Exports;
+        const QString description = TranslateText(QStringLiteral("Модели 3DS"));
+        if (std::none_of(exports.begin(), exports.end(), [&](const auto &x) { return x.Description == description; }))
+            exports.push_back({[form = QPointer<TObjectsDBForm>(this)](Catalogue::TAFolderBase *row, Catalogue::TDBATableBase *,
+                                                                         Catalogue::TDBATableBase *, const QString &file) {
+                                   if (form) form->ExportTo(row, QFileInfo(file).absolutePath());
+                               },
+                               description, QStringLiteral("*.3ds")});
+    }
 }
 
 void TObjectsDBForm::showEvent(QShowEvent *event)
@@ -96,6 +110,11 @@ void TObjectsDBForm::ExportClick()
     if (!FDb || !row) return;
     const QString folder = ChooseFolder ? ChooseFolder() : QString();
     if (folder.isEmpty()) return;
+    ExportTo(row, folder);
+}
+
+void TObjectsDBForm::ExportTo(Catalogue::TAFolderBase *row, const QString &folder)
+{
     FrameDBRowObjectProduct1->StoreRow();
     TExportReport report;
     try {

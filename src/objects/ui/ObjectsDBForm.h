@@ -6,6 +6,7 @@
 
 namespace Catalogue {
 class TFrameABaseTree;
+class TAFolderBase;
 }
 class QPushButton;
 class QTabWidget;
@@ -23,6 +24,9 @@ public:
     // Exports the tree's current row below the folder; reports what was written, skipped and
     // what failed.
     void ExportClick();
+    // The row's models (a product, or a folder with everything below it) written below `folder`,
+    // with a report of what was written and what was not.
+    void ExportTo(Catalogue::TAFolderBase *row, const QString &folder);
 
     // The folder the export writes into (a folder dialog unless a host or a test sets its own).
     std::function<QString()> ChooseFolder;

@@ -111,6 +111,13 @@ void TD3DPreviewFrame::FrameMouseWheel(int delta)
     }
 }
 
+void TD3DPreviewFrame::ZoomStep(float factor)
+{
+    if (!FApp || !FCamera) return;
+    WithCamera([&] { FCamera->Zoom(factor); });
+    Render();
+}
+
 QImage TD3DPreviewFrame::GrabPicture() { return grab().toImage(); }
 
 void TD3DPreviewFrame::ShowRenderMode(int renderMode, const char *label)

@@ -51,6 +51,8 @@ public:
     // The frame's picture as it shows now.
     QImage GrabPicture();
     void ZoomToExtents();
+    // One step of the zoom buttons: nearer by `factor` above 1, farther below; the view drawn again.
+    void ZoomStep(float factor);
     void Render();
 
     QLabel *CameraType = nullptr;

@@ -1,5 +1,6 @@
 #include "objects/ui/ProductEditor.h"
 
+#include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
@@ -56,7 +58,35 @@ TFrameDBRowObjectProduct::TFrameDBRowObjectProduct(QWidget *parent) : QFrame(par
     auto *layout = new QVBoxLayout(this);
     D3DPreviewFrame1 = new TD3DPreviewFrame(this);
     D3DPreviewFrame1->setMinimumHeight(220);
+    auto *tools = new QHBoxLayout;
+    const auto toolButton = [&](QToolButton *&b, const char *name, const char *hint, bool toggle) {
+        b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(T(hint));
+        b->setToolTip(b->text());
+        b->setCheckable(toggle);
+        tools->addWidget(b);
+    };
+    toolButton(BtnRotate, "BtnRotate", "Вращение", true);
+    toolButton(BtnSlide, "BtnSlide", "Перемещение", true);
+    toolButton(BtnZoom, "BtnZoom", "Масштабирование", true);
+    toolButton(BtnZoomArea, "BtnZoomArea", "Показать область", true);
+    toolButton(BtnZoomOut, "BtnZoomOut", "Приблизить", false);
+    toolButton(BtnZoomIn, "BtnZoomIn", "Отодвинуть", false);
+    tools->addStretch(1);
+    layout->addLayout(tools);
     layout->addWidget(D3DPreviewFrame1, 1);
+    // A mouse tool works while its button is down; the others come up.
+    const std::pair<QToolButton *, int> mouseTools[] = {
+        {BtnRotate, CAMERA_ROTATE}, {BtnSlide, CAMERA_PAN}, {BtnZoom, CAMERA_ZOOM}, {BtnZoomArea, CAMERA_ZOOM_AREA}};
+    for (auto [button, tool] : mouseTools)
+        connect(button, &QToolButton::clicked, this, [this, button, tool](bool down) {
+            for (QToolButton *b : {BtnRotate, BtnSlide, BtnZoom, BtnZoomArea})
+                if (b != button) b->setChecked(false);
+            SetCameraTool(down ? tool : 0);
+        });
+    connect(BtnZoomOut, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(1.25f); });
+    connect(BtnZoomIn, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(0.8f); });
     auto *lights = new QHBoxLayout;
     lights->addWidget(new QLabel(T("Настройка освещенности"), this));
     TrackBar1 = new QSlider(Qt::Horizontal, this);

@@ -16,6 +16,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QToolButton;
 
 namespace Objects {
 
@@ -55,6 +56,9 @@ public:
     QRadioButton *Is_loot = nullptr, *Is_Seil = nullptr, *Is_Fixed = nullptr;
     QPushButton *btnColor = nullptr;
     QSlider *TrackBar1 = nullptr;
+    // The preview's camera tools: four mouse tools (at most one down) and two zoom steps.
+    QToolButton *BtnRotate = nullptr, *BtnSlide = nullptr, *BtnZoom = nullptr, *BtnZoomArea = nullptr;
+    QToolButton *BtnZoomOut = nullptr, *BtnZoomIn = nullptr;
     int FIndex = -1;
 
 private:

@@ -63,8 +63,17 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("WallsCreateFrm"));
     auto *layout = new QVBoxLayout(this);
+    // One button under the other: the page stays as narrow as its longest caption.
     btnManyWalls = PageButton(this, layout, "btnManyWalls", "Создание связанных стен");
+    btnParallelWall = PageButton(this, layout, "btnParallelWall", "Создание параллельной стены");
+    btnPerpendikWall = PageButton(this, layout, "btnPerpendikWall", "Создание перпендикулярной стены");
+    btnPartition = PageButton(this, layout, "btnPartition", "Создание перегородки");
+    btnBeam = PageButton(this, layout, "btnBeam", "Создание балки");
     connect(btnManyWalls, &QToolButton::clicked, this, [this](bool down) { btnManyWallsClick(down); });
+    connect(btnParallelWall, &QToolButton::clicked, this, [this](bool down) { btnParallelWallClick(down); });
+    connect(btnPerpendikWall, &QToolButton::clicked, this, [this](bool down) { btnPerpendikWallClick(down); });
+    connect(btnPartition, &QToolButton::clicked, this, [this](bool down) { btnPartitionClick(down); });
+    connect(btnBeam, &QToolButton::clicked, this, [this](bool down) { btnBeamClick(down); });
 
     auto *defaults = new QGroupBox(TranslateText(QStringLiteral("Значения по умолчанию")), this);
     auto *form = new QFormLayout(defaults);
@@ -89,6 +98,7 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
     for (const char *item : {"вверх ", "вниз ", "влево ", "вправо ", "длина ", "длинаугол ", "смещение "})
         CommandsBox->addItem(QString::fromUtf8(item));
     CommandsBox->setEditText(QString());
+    CommandsBox->installEventFilter(this);
     CommandsBox->lineEdit()->installEventFilter(this);
     layout->addWidget(CommandsBox);
 
@@ -112,7 +122,9 @@ TWallsCreateFrame::TWallsCreateFrame(CWallList &list, QWidget *parent) : QWidget
 
 bool TWallsCreateFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == CommandsBox->lineEdit() && event->type() == QEvent::KeyPress) {
+    // The keys typed into the console reach the combo box, which hands them to its line edit
+    // by itself: both are watched.
+    if ((watched == CommandsBox || watched == CommandsBox->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunCommand(CommandsBox->currentText());
@@ -123,12 +135,39 @@ bool TWallsCreateFrame::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TWallsCreateFrame::btnManyWallsClick(bool down)
+std::vector<QToolButton *> TWallsCreateFrame::DrawButtons() const
 {
-    FList.createMode = 0;
-    startWallHeight->setText(QString::number(int(FList.GetHeight() / Unit + 0.5)));
-    FList.SetDrawingMode(down);
-    if (!down) FinishWalls();
+    return {btnManyWalls, btnParallelWall, btnPerpendikWall, btnPartition, btnBeam};
+}
+
+void TWallsCreateFrame::DrawButtonClick(QToolButton *button, int mode, bool down)
+{
+    const bool drawsWalls = mode == 0 || mode == 20 || mode == 21;
+    // Another tool of the group was on: its drawing ends (and its button comes up) first.
+    bool other = false;
+    for (QToolButton *b : DrawButtons()) other = other || (b != button && b->isChecked());
+    if (down && other) {
+        if (FList.drawing) {
+            FList.SetDrawingMode(false);
+            FinishWalls();
+        }
+        FList.busy = false;
+        for (QToolButton *b : DrawButtons()) {
+            const QSignalBlocker block(b);
+            b->setChecked(b == button);
+        }
+    }
+    // A construction tool taken up again leaves the ordinary tool's mode.
+    FList.createMode = down || drawsWalls ? mode : 0;
+    if (!down && !drawsWalls) FList.busy = false;
+    const float next = mode == 20 ? FList.partitionHeight : mode == 21 ? FList.beamHeight : FList.GetHeight();
+    startWallHeight->setText(QString::number(int(next / Unit + 0.5)));
+    if (drawsWalls) {
+        FList.SetDrawingMode(down);
+        if (!down) FinishWalls();
+    } else if (FList.GetApp()) {
+        FList.GetApp()->Refresh();
+    }
 }
 
 void TWallsCreateFrame::FinishWalls()
@@ -143,8 +182,10 @@ void TWallsCreateFrame::FinishWalls()
 
 void TWallsCreateFrame::ReleaseButtons()
 {
-    const QSignalBlocker block(btnManyWalls);
-    btnManyWalls->setChecked(false);
+    for (QToolButton *b : DrawButtons()) {
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
 }
 
 void TWallsCreateFrame::startWallWidthChange()
@@ -176,6 +217,17 @@ bool TWallsCreateFrame::RunCommand(const QString &text)
     ParseWallCommand(text, kind, a, b);
     const int before = FList.GetWallCount();
     const bool polyline = FList.drawing && FList.lastPoint.x < WallUnset - 1;
+    // What cannot be built is said, not dropped.
+    const auto tell = [this](const char *message, const QString &arg = QString()) {
+        const QString text = TranslateText(QString::fromUtf8(message));
+        if (WallServices *s = FList.GetApp()) s->Message(arg.isEmpty() ? text : text.arg(arg));
+    };
+    const bool parallelDistance = kind == WallCommandNumber && FList.busy && FList.createMode == 1;
+    if (kind == WallCommandNone && !text.trimmed().isEmpty())
+        tell("Команда не распознана: %1\nКоманды (мм, градусы): вверх N, вниз N, влево N, вправо N, длина N, "
+             "длинаугол N A, смещение X Y", text.trimmed());
+    else if (kind != WallCommandNone && !polyline && !parallelDistance)
+        tell("Сначала укажите мышью начальную точку стены в виде сверху");
     // A typed command is one undo step of its own.
     const bool grouped = polyline && kind != WallCommandNone;
     if (grouped) FList.BeginEditGroup(UndoWallCreate, TranslateText(QStringLiteral("Создание стены")));

@@ -28,7 +28,12 @@ class TWallsCreateFrame : public QWidget {
 public:
     TWallsCreateFrame(CWallList &list, QWidget *parent = nullptr);
 
+    // What the mouse draws: at most one of the five is down.
     QToolButton *btnManyWalls = nullptr;
+    QToolButton *btnParallelWall = nullptr;
+    QToolButton *btnPerpendikWall = nullptr;
+    QToolButton *btnPartition = nullptr;
+    QToolButton *btnBeam = nullptr;
     QComboBox *startWallWidth = nullptr;
     QLineEdit *startWallHeight = nullptr;
     QComboBox *CommandsBox = nullptr;
@@ -50,8 +55,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    void btnManyWallsClick(bool down) { DrawButtonClick(btnManyWalls, 0, down); }
+    void btnParallelWallClick(bool down) { DrawButtonClick(btnParallelWall, 1, down); }
+    void btnPerpendikWallClick(bool down) { DrawButtonClick(btnPerpendikWall, 2, down); }
+    void btnPartitionClick(bool down) { DrawButtonClick(btnPartition, 20, down); }
+    void btnBeamClick(bool down) { DrawButtonClick(btnBeam, 21, down); }
+
 private:
-    void btnManyWallsClick(bool down);
+    // A drawing button clicked: the wall list's creation mode, the height the next wall gets,
+    // and drawing on or off for linked walls, partitions and beams.
+    void DrawButtonClick(QToolButton *button, int mode, bool down);
+    std::vector<QToolButton *> DrawButtons() const;
     void FinishWalls();
     CWallList &FList;
 };

@@ -180,12 +180,19 @@ int DrawPlan(CWallList &list, QPainter &painter, const TPlanView &view)
             list.bindGrips[0].wall = list.bindGrips[1].wall = i;
         }
         if (w.level == list.currentLevel) DrawWallFill(w.rect, painter, s);
-        if (list.drawing && i == list.GetWallCount() - 1) {
-            DrawRotatedLabel(painter, s, w.rect.GetLine(0), w.rect.GetLine(2), WallAngleLabel(w), w.angle - Pi / 2);
-            DrawRotatedLabel(painter, s, w.rect.GetLine(1), w.rect.GetLine(3), WallLengthLabel(w), w.angle);
-        }
+    }
+    // The wall being drawn to the cursor, then the sizes of the last wall (that one, when shown).
+    for (const SWall &w : list.provisional)
+        if (w.level == list.currentLevel) DrawWallFill(w.rect, painter, s);
+    const SWall *last = !list.provisional.empty() ? &list.provisional.front()
+                        : list.GetWallCount() > 0   ? list.GetWall(list.GetWallCount() - 1)
+                                                    : nullptr;
+    if (list.drawing && last) {
+        DrawRotatedLabel(painter, s, last->rect.GetLine(0), last->rect.GetLine(2), WallAngleLabel(*last), last->angle - Pi / 2);
+        DrawRotatedLabel(painter, s, last->rect.GetLine(1), last->rect.GetLine(3), WallLengthLabel(*last), last->angle);
     }
     for (int i = 0; i < list.GetWallCount(); ++i) DrawWallOutline(list.GetWall(i)->rect, painter, s);
+    for (const SWall &w : list.provisional) DrawWallOutline(w.rect, painter, s);
     for (const PlanGrip &g : list.bindGrips) DrawGrip(g, painter, s);
     for (const PlanGrip &g : list.endGrips) DrawGrip(g, painter, s);
     for (const auto &o : list.openings) DrawOpeningPlan(*o, painter, s);

@@ -1,0 +1,163 @@
+// The price editor in the real main window: the catalogue editor's product, its colour button
+// and the variant dialog in editor mode, over the default objects catalogue.
+#include "DisplayTestMain.h"
+#include "ObjectsWindowFixture.h"
+#include "controls/ui/MessageBox.h"
+#include "engine/Camera.h"
+#include "engine/ui/ViewHost.h"
+#include "objects/ui/PreviewFrame.h"
+#include "framework/Paths.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/SDIAppForm.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ObjectRows.h"
+#include "objects/ObjectTables.h"
+#include "objects/ui/FormSelectVariant.h"
+#include "catalogue/ui/FrameABaseTree.h"
+#include "objects/ui/ObjectsDBForm.h"
+#include "objects/ui/ProductEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Objects;
+
+namespace {
+
+using PriceEditorWindow = ObjectsWindow;
+
+// The price editor opened from the product editor's colour button: a price typed into an empty
+// cell of a group is there when the editor is opened again, and an emptied cell stays empty.
+TEST_F(PriceEditorWindow, ThePriceEditorKeepsATypedPriceAndDropsAnEmptiedOne)
+{
+    Command("mmaObjects")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TObjectsDBForm *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    TDBRowObjectProduct *unit = nullptr;
+    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+        if (r->GetName() == QStringLiteral("Стол-тумба 600")) unit = r;
+    ASSERT_TRUE(unit);
+    editor->FrameABaseTree1->SelectRow(unit);
+    QApplication::processEvents();
+    TFrameDBRowObjectProduct *p = editor->FrameDBRowObjectProduct1;
+    // Each opening of the editor: the front group shown, then `work` on its grid.
+    const auto open = [&](const std::function<void(TFormSelectVariant &)> &work) {
+        p->ShowVariantDialog = [&](TFormSelectVariant &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            for (int i = 0; i < dialog.lbVid->count(); ++i)
+                if (dialog.lbVid->item(i)->data(Qt::UserRole).toString() == QString::fromUtf8("ф")) dialog.lbVid->setCurrentRow(i);
+            work(dialog);
+            dialog.close();
+            return false;
+        };
+        p->btnColorClick();
+    };
+    const auto cell = [](TFormSelectVariant &d) { return d.sgVariant->item(0, 0) ? d.sgVariant->item(0, 0)->text() : QString(); };
+    QString before;
+    open([&](TFormSelectVariant &d) {
+        ASSERT_GE(d.sgVariant->columnCount(), 1);
+        EXPECT_TRUE(d.btSave->isVisible());
+        before = cell(d);
+        d.sgVariant->item(0, 0)->setText(QStringLiteral("777"));
+        if (!qgetenv("NK3D_SCREENSHOTS").isEmpty())
+            d.grab().save(QString::fromLocal8Bit(qgetenv("NK3D_SCREENSHOTS")) + QStringLiteral("/objects-prices.png"));
+        d.btSave->click();
+    });
+    EXPECT_TRUE(before.isEmpty()) << before.toStdString();
+    open([&](TFormSelectVariant &d) {
+        EXPECT_EQ(cell(d), QStringLiteral("777"));
+        d.sgVariant->item(0, 0)->setText(QString());
+        d.btSave->click();
+    });
+    open([&](TFormSelectVariant &d) { EXPECT_EQ(cell(d), QString()); });
+    editor->close();
+}
+
+}
+
+
+namespace {
+// The product editor's camera buttons: one mouse tool at a time, up again gives none; the zoom
+// steps move the preview's own camera nearer and farther.
+TEST_F(PriceEditorWindow, TheProductEditorsCameraButtons)
+{
+    Command("mmaObjects")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TObjectsDBForm *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+        if (r->GetName() == QStringLiteral("Стол-тумба 600")) editor->FrameABaseTree1->SelectRow(r);
+    QApplication::processEvents();
+    TFrameDBRowObjectProduct *p = editor->FrameDBRowObjectProduct1;
+    ASSERT_TRUE(p->Row());
+    const std::pair<QToolButton *, int> tools[] = {
+        {p->BtnRotate, CAMERA_ROTATE}, {p->BtnSlide, CAMERA_PAN}, {p->BtnZoom, CAMERA_ZOOM}, {p->BtnZoomArea, CAMERA_ZOOM_AREA}};
+    for (auto [button, tool] : tools) {
+        button->click();
+        EXPECT_EQ(g_iCameraTool, tool) << button->objectName().toStdString();
+        for (auto [other, unused] : tools) EXPECT_EQ(other->isChecked(), other == button) << other->objectName().toStdString();
+    }
+    p->BtnZoomArea->click();
+    EXPECT_EQ(g_iCameraTool, 0);
+
+    CCamera *camera = p->D3DPreviewFrame1->Camera();
+    ASSERT_TRUE(camera);
+    const auto distance = [camera] { return camera->Distance(); };
+    const float before = distance();
+    p->BtnZoomOut->click();  // "Приблизить"
+    EXPECT_LT(distance(), before);
+    p->BtnZoomIn->click();  // "Отодвинуть"
+    p->BtnZoomIn->click();
+    EXPECT_GT(distance(), before);
+    editor->close();
+}
+}
+
+namespace {
+// The catalogue tree's "Сохранить во внешний файл" offers the 3DS models after its own format:
+// taken, it writes the folder's models below the folder of the chosen name and says how many.
+TEST_F(PriceEditorWindow, TheTreesSaveOffersTheModelExport)
+{
+    Command("mmaObjects")->trigger();
+    QApplication::processEvents();
+    auto *editor = form->findChild<TObjectsDBForm *>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QStringList shown;
+    editor->ShowMessage = [&](const QString &text) { shown << text; };
+    Catalogue::TAFolderBase *folder = nullptr;
+    for (TDBRowObjectCatalogue *r : ObjectDatabases()->DBTableObjectCatalogue->Rows)
+        if (r->GetName() == QStringLiteral("Кухня - нижние модули")) folder = r;
+    ASSERT_TRUE(folder);
+    editor->FrameABaseTree1->SelectRow(folder);
+    QApplication::processEvents();
+    QTemporaryDir out;
+    QStringList offered;
+    editor->FrameABaseTree1->ChooseSaveFile = [&](const QStringList &filters, int &chosen) {
+        offered = filters;
+        chosen = 1;
+        return out.filePath(QStringLiteral("models"));
+    };
+    editor->FrameABaseTree1->CopyToFileClick();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_TRUE(offered[1].contains(QStringLiteral("*.3ds")));
+    int models = 0;
+    for (QDirIterator it(out.path(), {QStringLiteral("*.3ds")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++models;
+    EXPECT_GT(models, 1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QString::number(models))) << shown.last().toStdString();
+    editor->close();
+}
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -177,7 +177,7 @@ bool TProjectFile::Save(const QString &fileName)
         image = Image().View();
     } catch (const std::exception &e) {
         qCWarning(lcProject) << "save failed:" << e.what();
-        Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")));
+        Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
         return false;
     }
     switch (Writer.Write(fileName, image)) {
@@ -189,7 +189,10 @@ bool TProjectFile::Save(const QString &fileName)
     case TSafeFileWriter::TResult::Failed:
         break;
     }
-    Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")));
+    // The user hears why: no space, no permission, a read-only file or file system.
+    QString text = TranslateText(QStringLiteral("Ошибка сохранения файла!"));
+    if (!Writer.Reason().isEmpty()) text += QLatin1Char('\n') + QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + Writer.Reason();
+    Report(text);
     return false;
 }
 

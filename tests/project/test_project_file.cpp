@@ -238,7 +238,7 @@ TEST(ProjectFile, SaveKeepsBackupAndNeverLeavesHalfFiles)
     project.SetOwner(TAG_WALLDSC, {[](TMemoryCursor &) { throw NkError(QStringLiteral("disk")); }, {}});
     EXPECT_FALSE(project.Save(path));
     EXPECT_EQ(ReadFile(path), second);
-    EXPECT_EQ(messages.back(), QStringLiteral("Ошибка сохранения файла!"));
+    EXPECT_EQ(messages.back(), QStringLiteral("Ошибка сохранения файла!\ndisk"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // room.3di and room.3di.bak
 
     // A folder that does not exist.

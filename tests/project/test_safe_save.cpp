@@ -70,12 +70,17 @@ struct TSavedRoom {
 // else is left in the folder, and the user is told.
 TEST(SafeSave, AFailingStepLeavesThePreviousFileAndBackup)
 {
+    // Each failure names the system's reason after the message.
     struct {
         const char *step;
         std::function<void(TSaveCalls &)> breakIt;
+        const char *reason = "ошибка ввода-вывода";
     } const cases[] = {
-        {"create the temporary", [](TSaveCalls &c) { c.Open = [](const char *, int, mode_t) { return errno = EACCES, -1; }; }},
-        {"write", [](TSaveCalls &c) { c.Write = [](int, const void *, size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
+        {"create the temporary", [](TSaveCalls &c) { c.Open = [](const char *, int, mode_t) { return errno = EACCES, -1; }; }, "нет доступа"},
+        {"write", [](TSaveCalls &c) { c.Write = [](int, const void *, size_t) -> ssize_t { return errno = ENOSPC, -1; }; },
+         "нет места на диске"},
+        {"read-only file system", [](TSaveCalls &c) { c.Open = [](const char *, int, mode_t) { return errno = EROFS, -1; }; },
+         "файловая система только для чтения"},
         {"write half, then fail",
          [](TSaveCalls &c) {
              auto calls = std::make_shared<int>(0);
@@ -106,7 +111,8 @@ TEST(SafeSave, AFailingStepLeavesThePreviousFileAndBackup)
         EXPECT_EQ(ReadFile(path + QStringLiteral(".bak")), bak);
         EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral("room.3di"), QStringLiteral("room.3di.bak")}));
         ASSERT_EQ(project.Messages.size(), 1u);
-        EXPECT_EQ(project.Messages[0], QStringLiteral("Ошибка сохранения файла!"));
+        EXPECT_EQ(project.Messages[0], QStringLiteral("Ошибка сохранения файла!\n") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                                           QString::fromUtf8(c.reason));
 
         // The same writer saves again once the step works.
         project.File.Writer.Calls = TSaveCalls::System();

@@ -79,9 +79,21 @@ void TSDIAppForm::ShowFileMessage(const QString &text)
     ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
 }
 
+bool TSDIAppForm::HasUnsavedChanges() const
+{
+    const UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack();
+    return stack && stack->StateMark() != FSavedMark;
+}
+
+void TSDIAppForm::MarkSaved()
+{
+    const UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack();
+    FSavedMark = stack ? stack->StateMark() : 0;
+}
+
 bool TSDIAppForm::SaveChangesFirst(bool always)
 {
-    if (!always && !(UndoRedo::GetUndoStack() && UndoRedo::CanUndo())) return true;
+    if (!always && !HasUnsavedChanges()) return true;
     const TSafeAnswer answer = AskSave();
     if (answer == SafeCancel) return false;
     // "Yes" that does not end in a saved project (a cancelled dialog, a failed save) goes no
@@ -141,6 +153,8 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
         // kept aside by the first save under its name.
         if (Project::TProjectFile::IsRecovered(result)) FDocument->MarkRecovered(fileName);
         ShowLoadedProject();
+        // Only opened: nothing the user did is unsaved yet.
+        MarkSaved();
         return result == Project::TProjectFile::TLoadResult::Loaded;
     }
     if (!OpenLegacyProject(image, QFileInfo(fileName).absolutePath())) return false;
@@ -150,6 +164,7 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
     FProjectFileName.clear();
     FImportedFrom = fileName;
     SetCaption();
+    MarkSaved();
     return true;
 }
 
@@ -210,10 +225,13 @@ bool TSDIAppForm::SaveProjectAs()
         target = ChooseFile(true);
         if (target.isEmpty()) return false;
     }
+    // The window takes the new name only once the file is written: a failed "Save as" leaves
+    // the project under the name it has.
+    if (!SaveProjectFile(target)) return false;
     FProjectFileName = target;
     FImportedFrom.clear();
     SetCaption();
-    return SaveProjectFile(FProjectFileName);
+    return true;
 }
 
 bool TSDIAppForm::SaveProjectFile(const QString &fileName)
@@ -222,6 +240,7 @@ bool TSDIAppForm::SaveProjectFile(const QString &fileName)
     FD3DApp->BeginUpdate();
     const bool saved = FDocument->Save(fileName);
     FD3DApp->EndUpdate();
+    if (saved) MarkSaved();
     return saved;
 }
 

@@ -1,5 +1,6 @@
 #include "startup/ui/StartupForm.h"
 
+#include "controls/ui/MessageBox.h"
 #include "controls/ui/NkAnimation.h"
 #include "controls/ui/SmallControls.h"
 #include "framework/Paths.h"
@@ -145,5 +146,6 @@ void TStartupForm::EndLoadStage()
 TLoadProgress TStartupForm::Progress()
 {
     return {[this](const QString &caption, int count) { BeginLoadStage(caption, count); },
-            [this](int position) { StepLoadStage(position); }, [this] { EndLoadStage(); }};
+            [this](int position) { StepLoadStage(position); }, [this] { EndLoadStage(); },
+            [this](const QString &text) { ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), text); }};
 }

@@ -2,6 +2,7 @@
 // writes, a start-up after a crash finds the old or the new state whole and deletes nothing the
 // user made, a locked file is waited for and a failed save keeps the edits.
 #include "CatalogueFixture.h"
+#include "ReadyChild.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,13 +12,10 @@
 #include <QSqlQuery>
 #include <chrono>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 using namespace Catalogue;
 
@@ -104,20 +102,8 @@ TEST_F(CrashTest, KilledWhileSavingLeavesTheOldOrNewCatalogueWholeAndTheStartDel
     long long last = 0;
     int changed = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        char *argv[] = {const_cast<char *>(SAVE_CHILD), const_cast<char *>(folder.constData()), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, SAVE_CHILD, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char ready = 0;
-        ASSERT_EQ(::read(out[0], &ready, 1), 1) << "kill " << kill << ": the child did not save";
-        ::close(out[0]);
+        const pid_t child = StartReadyChild(SAVE_CHILD, {folder});
+        ASSERT_NE(child, 0) << "kill " << kill << ": the child did not save";
         // Kills fall within a few saves after the first one.
         std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(30000)));
         ::kill(child, SIGKILL);

@@ -1,3 +1,4 @@
+#include "ReadyChild.h"
 #include "SaveChild.h"
 #include "project/ProjectFile.h"
 #include "project/SafeSave.h"
@@ -193,22 +194,8 @@ TEST(SafeSave, KilledWhileSavingLeavesACompleteOldOrNewProject)
     long long last = 0;
     int changed = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const QByteArray count = QByteArray::number(objects), from = QByteArray::number(last);
-        char *argv[] = {const_cast<char *>(SAVE_CHILD), const_cast<char *>(nativePath.constData()),
-                        const_cast<char *>(count.constData()), const_cast<char *>(from.constData()), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, SAVE_CHILD, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char ready = 0;
-        ASSERT_EQ(::read(out[0], &ready, 1), 1);
-        ::close(out[0]);
+        const pid_t child = StartReadyChild(SAVE_CHILD, {nativePath, QByteArray::number(objects), QByteArray::number(last)});
+        ASSERT_NE(child, 0) << "kill " << kill << ": the child did not save";
         if (kill % 10 == 9) {
             // Now and then the child finishes a save first, so the kills also meet new files.
             QElapsedTimer wait;

@@ -67,6 +67,7 @@ TChunkWalk WalkChunks(const QByteArray &file)
             qCWarning(lcProject) << "chunk" << TagText(chunk.Tag) << "claims" << length << "bytes, only"
                                  << cursor.Remaining() << "remain";
             walk.Damaged = walk.DamagedTagRead = true;
+            walk.DamagedPayload = QByteArray::fromRawData(reinterpret_cast<const char *>(cursor.Pos()), static_cast<qsizetype>(cursor.Remaining()));
             break;
         }
         chunk.Payload = QByteArray::fromRawData(reinterpret_cast<const char *>(cursor.Pos()), static_cast<qsizetype>(length));
@@ -285,6 +286,17 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
         }
     }
     if (cameras && !Dispatch(*cameras, file)) lose(cameras->Tag);
+    // Objects cut by the damage: the whole ones before it are read; the part and everything
+    // after it count as lost.
+    if (!objectsDamaged && walk.DamagedTagRead && walk.DamagedTag == TAG_OBJECTS && !walk.DamagedPayload.isEmpty()) {
+        TChunk cut{TAG_OBJECTS, walk.DamagedPayload};
+        FReadingDamaged = true;
+        Dispatch(cut, file);
+        FReadingDamaged = false;
+        objectsDamaged = true;
+        for (auto at = std::find(written.begin(), written.end(), TAG_OBJECTS); at != written.end(); ++at)
+            if (*at != TAG_PREVIEW) lose(*at);
+    }
 
     if (walk.Damaged && !objectsDamaged) {
         // The parts a whole file would still have held: the damaged one and those written after

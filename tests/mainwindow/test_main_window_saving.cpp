@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,42 @@ TEST_F(Saving, SavingThroughALinkWritesItsTarget)
     EXPECT_NE(Bytes(project), before);
     EXPECT_EQ(Bytes(link), Bytes(project));
     EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral(".bak")));
+}
+
+// A file cut inside its objects opens every object read whole before the cut and names what
+// was lost; the damaged original is kept aside by the first save.
+TEST_F(Saving, AProjectCutInsideItsObjectsOpensTheWholeOnes)
+{
+    TDocumentScene scene;
+    scene.Populate();
+    const QString good = dir.filePath(QStringLiteral("good.3di"));
+    ASSERT_TRUE(scene.Doc->Save(good));
+    const QByteArray bytes = Bytes(good);
+    const qsizetype tag = bytes.indexOf("OBJECTS.");
+    ASSERT_GT(tag, 0);
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.constData() + tag + 8, 4);
+    const qsizetype payload = tag + 12;
+    const struct {
+        qsizetype At;
+        int Objects;
+    } cuts[] = {{payload + qsizetype(length) - 10, 2}, {payload + 40, 0}};
+    for (const auto &c : cuts) {
+        SCOPED_TRACE(c.Objects);
+        const QString cut = dir.filePath(QStringLiteral("cut%1.3di").arg(c.Objects));
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(c.At));
+        f.close();
+        messages.clear();
+        EXPECT_FALSE(form->OpenProject(cut));
+        EXPECT_EQ(form->FurnitureTree()->Count(), c.Objects);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("Проект содержит поврежденные объекты!"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8("объекты"))) << messages[0].toStdString();
+        form->mmaSaveClick();
+        EXPECT_EQ(Bytes(dir.filePath(QStringLiteral("cut%1.damaged.3di").arg(c.Objects))), bytes.left(c.At));
+    }
 }
 
 }

@@ -1,9 +1,12 @@
 #include "catalogue/CatalogueDatabases.h"
 
+#include "framework/Error.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoProgress.h"
 #include "startup/TextureIndex.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +21,7 @@ namespace Catalogue {
 using InfoFurniture::IInfoProgress;
 
 TCatalogueDatabases::TCatalogueDatabases(QString folder, QString driver)
-    : FFolder(std::move(folder)), FDriver(std::move(driver))
+    : FFolder(std::move(folder)), FDriver(std::move(driver)), FJournal(FFolder)
 {
 }
 
@@ -32,8 +35,10 @@ TCatalogueDatabases::~TCatalogueDatabases()
 
 TDbConnection &TCatalogueDatabases::Connect(const QString &file)
 {
-    QDir().mkpath(FFolder);
-    CatalogueConnections.push_back(std::make_unique<TDbConnection>(FFolder + QLatin1Char('/') + file, FDriver));
+    const QString path = FFolder + QLatin1Char('/') + file;
+    if (QFileInfo(path).size() <= 0) FUnread << file; // missing or empty: nothing of it was read
+    CatalogueConnections.push_back(std::make_unique<TDbConnection>(path, FDriver, BusyTimeoutMs));
+    CatalogueConnections.back()->Journal = &FJournal;
     return *CatalogueConnections.back();
 }
 
@@ -53,6 +58,15 @@ template <class T> T *TCatalogueDatabases::Register(std::unique_ptr<T> table, co
 void TCatalogueDatabases::Open()
 {
     TCatalogueTables &tables = *this;
+    if (!QDir().mkpath(FFolder))
+        throw NkError(TranslateText("Папка каталога не создается: ") + QDir::toNativeSeparators(FFolder));
+    const bool anyFile = !QDir(FFolder).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty();
+    FUnread.clear();
+    Warnings.clear();
+    const QStringList restored = FJournal.Recover();
+    if (!restored.isEmpty())
+        Warnings << TranslateText("Сохранение каталога было прервано; восстановлено прежнее состояние файлов: ") +
+                        restored.join(QStringLiteral(", "));
     {
         TDbConnection &c = Connect(QStringLiteral("Unit.sqlite"));
         TableUnits = Register(std::make_unique<TDBTableUnits>(c, QStringLiteral("Units")), "Размерности", false);
@@ -125,6 +139,14 @@ void TCatalogueDatabases::Open()
 
     for (TDBATableBase *t : CatalogueTables) t->Load();
 
+    // A fresh folder makes every file; one missing among others is lost data, not a new catalogue.
+    if (anyFile && !FUnread.isEmpty()) {
+        Warnings << TranslateText("Файлы каталога отсутствуют или пусты: ") + FUnread.join(QStringLiteral(", ")) +
+                        TranslateText(". Очистка каталога не выполнялась.");
+        return;
+    }
+    // The tidy is one change of the catalogue: a crash inside it leaves the files as they were.
+    TCatalogueAction action(&FJournal);
     RemoveOrphans(*TablePlateDirectory, *TablePlateDirectory);
     RemoveOrphans(*TablePlateDirectory, *TablePlateMaterials);
     RemoveOrphans(*TableEdgeDirectory, *TableEdgeDirectory);
@@ -137,6 +159,7 @@ void TCatalogueDatabases::Open()
     RemoveUnreachableRows(*TableWallDirectory, *TableWallMaterials);
     RemoveUnreachableRows(*TableFoldersFurniture, *TableFurnitures);
     RemoveUnreachableRows(*TableFoldersPattern, *TablePatterns);
+    action.Commit();
 }
 
 void TCatalogueDatabases::RemoveOrphans(TDBATableBase &folders, TDBATableBase &items)
@@ -238,38 +261,64 @@ void SaveTables(const std::vector<TDBATableBase *> &tables, IInfoProgress *progr
     int total = 0;
     for (const TDBATableBase *t : tables) total += t->ChangeCount();
     if (total == 0) return;
+    std::vector<TDBATableBase *> changed;
+    for (TDBATableBase *t : tables)
+        if (t->IsModified()) changed.push_back(t);
     // Without a progress window the tables are saved all the same, showing nothing.
-    if (!progress) {
-        for (TDBATableBase *t : tables) t->Save();
-        return;
+    bool shown = false;
+    if (progress) {
+        progress->ObjectCount = static_cast<uint32_t>(total);
+        progress->ElementCount = progress->ObjectPos = progress->ElementPos = 0;
+        progress->Caption = TranslateText("Сохранение баз данных");
+        progress->ObjectLabel = TranslateText("Общее выполнение");
+        progress->ElementLabel = TranslateText("База:");
+        shown = progress->Begin(IInfoProgress::ShowObjectPanel);
     }
-    progress->ObjectCount = static_cast<uint32_t>(total);
-    progress->ElementCount = progress->ObjectPos = progress->ElementPos = 0;
-    progress->Caption = TranslateText("Сохранение баз данных");
-    progress->ObjectLabel = TranslateText("Общее выполнение");
-    progress->ElementLabel = TranslateText("База:");
-    const bool shown = progress->Begin(IInfoProgress::ShowObjectPanel);
+    // One save is one change of every file it writes: each file's tables in one transaction,
+    // the files committed together under the journal, or none of them.
+    TCatalogueAction action(changed.empty() ? nullptr : changed.front()->Connection().Journal);
+    std::vector<TDbConnection *> open;
     std::vector<std::function<void(TDBATableBase *, TAFolderBase *)>> kept;
+    for (TDBATableBase *t : changed) t->KeepSaveState();
     try {
-        for (TDBATableBase *t : tables) {
-            progress->ElementPos = 0;
-            progress->ElementCount = static_cast<uint32_t>(t->ChangeCount());
-            progress->ElementLabel = t->Caption;
-            if (shown) progress->Step();
-            kept.push_back(t->OnRowPosted);
-            t->OnRowPosted = [progress, shown](TDBATableBase *, TAFolderBase *) {
-                ++progress->ElementPos;
-                ++progress->ObjectPos;
+        for (TDBATableBase *t : changed) {
+            TDbConnection &c = t->Connection();
+            if (std::find(open.begin(), open.end(), &c) == open.end()) {
+                c.Begin();
+                open.push_back(&c);
+            }
+            if (progress) {
+                progress->ElementPos = 0;
+                progress->ElementCount = static_cast<uint32_t>(t->ChangeCount());
+                progress->ElementLabel = t->Caption;
                 if (shown) progress->Step();
-            };
-            t->Save();
-            t->OnRowPosted = kept.back();
+                kept.push_back(t->OnRowPosted);
+                t->OnRowPosted = [progress, shown](TDBATableBase *, TAFolderBase *) {
+                    ++progress->ElementPos;
+                    ++progress->ObjectPos;
+                    if (shown) progress->Step();
+                };
+            }
+            t->WriteChanges();
+            if (progress) t->OnRowPosted = kept.back();
         }
+        for (TDbConnection *c : open) c->Commit();
+        action.Commit();
     } catch (...) {
-        for (std::size_t i = 0; i < kept.size(); ++i) tables[i]->OnRowPosted = kept[i];
+        for (std::size_t i = 0; i < kept.size(); ++i) changed[i]->OnRowPosted = kept[i];
+        for (TDbConnection *c : open)
+            if (c->InTransaction()) c->Rollback();
+        // The files already committed go back with the action; the rows keep their changes.
+        try {
+            action.Abort();
+        } catch (...) {
+            // The journal's mark stays: the next opening puts the files back.
+        }
+        for (TDBATableBase *t : changed) t->RestoreSaveState();
         if (shown) progress->End();
         throw;
     }
+    for (TDBATableBase *t : changed) t->EndSave();
     if (shown) progress->End();
 }
 
@@ -301,8 +350,17 @@ bool SeedDefaultCatalogue(const QString &defaultFolder, const QString &dataRoot)
         const QString source = it.next();
         const QString target = dataRoot + QLatin1Char('/') + QDir(defaultFolder).relativeFilePath(source);
         if (QFileInfo::exists(target)) continue;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
+        // A data folder that takes no file (read-only, full) is named with the system's reason,
+        // not left for the first database to fail on.
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw NkError(TranslateText("Папка каталога не создается: ") + QDir::toNativeSeparators(folder));
+        QFile in(source);
+        if (!in.copy(target)) {
+            QFile::remove(target);
+            throw NkError(TranslateText("Файл каталога не записывается: ") + QDir::toNativeSeparators(target) +
+                          QStringLiteral("\n") + in.errorString());
+        }
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     return true;

@@ -1,7 +1,10 @@
 #pragma once
 // The materials catalogue: twelve database files below "\DataBases\Materials\", twenty tables
 // loaded at start-up, tidied, kept in memory and written back.
+#include "catalogue/CatalogueJournal.h"
 #include "catalogue/Tables.h"
+
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,8 +28,16 @@ public:
     std::function<void()> CatalogueLoadEnd;
 
     // Opens the files, makes, loads and tidies the tables. A file that cannot be opened raises
-    // an error naming it.
+    // an error naming it. A save a crash left half done is put back first. A file that is
+    // missing or empty while others hold rows is named in Warnings, and then nothing is tidied:
+    // rows another table names may be in the file that could not be read.
     void Open();
+
+    // A write waits this long for another program's lock.
+    int BusyTimeoutMs = 5000;
+    // What the opening found and the user should hear of (translated texts).
+    QStringList Warnings;
+    TCatalogueJournal &Journal() { return FJournal; }
 
     // Deletes the items whose folder is missing (with folders == items: whole lost subtrees).
     // Protected rows stay where they are.
@@ -53,6 +64,8 @@ private:
 
     QString FFolder;
     QString FDriver;
+    TCatalogueJournal FJournal;
+    QStringList FUnread;
     TDbConnection *FClasses = nullptr;
     std::vector<std::unique_ptr<TDBATableBase>> FOwned;
 };

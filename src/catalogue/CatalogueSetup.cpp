@@ -96,6 +96,8 @@ void InstallCatalogueDatabases()
 {
     AddCatalogueLoader(1, [](const TLoadProgress &progress) {
         OpenCatalogueDatabases(progress.Begin, progress.Step, progress.End);
+        if (progress.Warn && CatalogueDatabases())
+            for (const QString &text : CatalogueDatabases()->Warnings) progress.Warn(text);
     });
     InstallMaterialLookups();
 }

@@ -1,5 +1,6 @@
 #include "catalogue/DataSet.h"
 
+#include "catalogue/CatalogueJournal.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
 
@@ -79,21 +80,22 @@ QString Quoted(const QString &identifier)
 
 // --- connection ---------------------------------------------------------------------------
 
-TDbConnection::TDbConnection(const QString &fileName, const QString &driver)
+TDbConnection::TDbConnection(const QString &fileName, const QString &driver, int busyTimeoutMs)
     : FFileName(fileName), FDialect(&DialectFor(driver))
 {
     FName = QStringLiteral("nk3d-catalogue-%1").arg(gConnectionCounter.fetchAndAddOrdered(1));
     FDb = QSqlDatabase::addDatabase(driver, FName);
     FDb.setDatabaseName(fileName);
     // Another program may hold the file for a moment: wait rather than fail.
-    FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!FDb.open()) Fail(FDb.lastError().text());
     // A file that is not a database only shows itself at the first statement.
     QSqlQuery probe(FDb);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) Fail(probe.lastError().text());
     // A write-ahead log keeps a crash from damaging the file and makes single-row posts cheap.
     probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // A commit is on the disk before the catalogue's journal lets go of the old state.
+    probe.exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 TDbConnection::~TDbConnection()
@@ -103,14 +105,37 @@ TDbConnection::~TDbConnection()
     QSqlDatabase::removeDatabase(FName);
 }
 
+QString DatabaseReason(const QString &driverText)
+{
+    // SQLite's own texts, in the user's language; the original stays beside it for support.
+    static const struct {
+        const char *Sqlite;
+        const char *Text;
+    } reasons[] = {
+        {"database is locked", "база данных занята другой программой"},
+        {"database or disk is full", "нет места на диске"},
+        {"attempt to write a readonly database", "файл базы данных открыт только для чтения"},
+        {"file is not a database", "файл не является базой данных"},
+        {"database disk image is malformed", "файл базы данных поврежден"},
+        {"unable to open database file", "файл базы данных не открывается"},
+        {"disk I/O error", "ошибка чтения или записи диска"},
+    };
+    for (const auto &r : reasons)
+        if (driverText.contains(QLatin1String(r.Sqlite), Qt::CaseInsensitive))
+            return TranslateText(QString::fromUtf8(r.Text)) + QStringLiteral(" (") + driverText.trimmed() + QLatin1Char(')');
+    return driverText;
+}
+
 void TDbConnection::Fail(const QString &driverText) const
 {
     throw NkError(TranslateText("Ошибка базы данных") + QStringLiteral(" \"") +
-                  QFileInfo(FFileName).fileName() + QStringLiteral("\":\n") + driverText);
+                  QFileInfo(FFileName).fileName() + QStringLiteral("\":\n") + DatabaseReason(driverText));
 }
 
 QSqlQuery TDbConnection::Exec(const QString &sql, const QVariantList &values)
 {
+    const QString verb = sql.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUpper();
+    if (verb != QLatin1String("SELECT") && verb != QLatin1String("PRAGMA")) BeforeWrite();
     QSqlQuery q(FDb);
     if (!q.prepare(sql)) Fail(q.lastError().text());
     for (const QVariant &v : values) q.addBindValue(v);
@@ -123,17 +148,35 @@ bool TDbConnection::TableExists(const QString &table)
     return !FDialect->Columns(FDb, table).empty();
 }
 
+void TDbConnection::BeforeWrite()
+{
+    // Outside a transaction the write commits at once.
+    if (Journal) Journal->BeforeWrite(*this, !FInTransaction);
+}
+
 void TDbConnection::Begin()
 {
-    if (!FDb.transaction()) Fail(FDb.lastError().text());
+    NK_CHECK(!FInTransaction);
+    if (Journal) Journal->BeforeWrite(*this, false);
+    QSqlQuery q(FDb);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) Fail(q.lastError().text());
+    FInTransaction = true;
 }
 
 void TDbConnection::Commit()
 {
-    if (!FDb.commit()) Fail(FDb.lastError().text());
+    QSqlQuery q(FDb);
+    if (!q.exec(QStringLiteral("COMMIT"))) Fail(q.lastError().text());
+    FInTransaction = false;
+    if (Journal) Journal->Committed(*this);
 }
 
-void TDbConnection::Rollback() { FDb.rollback(); }
+void TDbConnection::Rollback()
+{
+    QSqlQuery q(FDb);
+    q.exec(QStringLiteral("ROLLBACK"));
+    FInTransaction = false;
+}
 
 // --- data set -----------------------------------------------------------------------------
 
@@ -405,6 +448,7 @@ void TDataSet::Cancel()
 void TDataSet::Post()
 {
     if (FState == dsBrowse) return;
+    FConnection->BeforeWrite();
     QSqlDatabase &db = FConnection->Database();
     if (FState == dsEdit) {
         if (!FUpdate) {
@@ -453,6 +497,7 @@ void TDataSet::Post()
 void TDataSet::Delete()
 {
     NK_CHECK_TEXT(FHasRecord, "HasRecord()");
+    FConnection->BeforeWrite();
     if (!FDelete) {
         FDelete = std::make_unique<QSqlQuery>(FConnection->Database());
         if (!FDelete->prepare(QStringLiteral("DELETE FROM ") + Quoted(FTable) + QStringLiteral(" WHERE ") +

@@ -41,13 +41,19 @@ struct TSqlDialect {
 };
 const TSqlDialect &DialectFor(const QString &driver);
 
+// A database failure's reason in the user's language (SQLite's own text kept in brackets).
+QString DatabaseReason(const QString &driverText);
+
 // Quotes an identifier ("Index", "Directory").
 QString Quoted(const QString &identifier);
+
+class TCatalogueJournal;
 
 // One database file. The driver comes from settings ("QSQLITE" unless set otherwise).
 class TDbConnection {
 public:
-    TDbConnection(const QString &fileName, const QString &driver = QStringLiteral("QSQLITE"));
+    // A write waits up to `busyTimeoutMs` for another program's lock before it fails.
+    TDbConnection(const QString &fileName, const QString &driver = QStringLiteral("QSQLITE"), int busyTimeoutMs = 5000);
     ~TDbConnection();
     TDbConnection(const TDbConnection &) = delete;
     TDbConnection &operator=(const TDbConnection &) = delete;
@@ -58,9 +64,16 @@ public:
     // Runs a statement with bound values; a failure raises an error naming the file.
     QSqlQuery Exec(const QString &sql, const QVariantList &values = {});
     bool TableExists(const QString &table);
+    // A write transaction, its lock taken at once (a deferred one that has read cannot wait for
+    // another writer: it would fail at once although a busy timeout is set).
     void Begin();
     void Commit();
     void Rollback();
+    bool InTransaction() const { return FInTransaction; }
+    // Called before anything is written: the journal of an open catalogue action keeps the
+    // file's state first.
+    void BeforeWrite();
+    TCatalogueJournal *Journal = nullptr;
     // Raises the error of a failed statement, naming the database file.
     [[noreturn]] void Fail(const QString &driverText) const;
 
@@ -69,6 +82,7 @@ private:
     QString FName;
     QSqlDatabase FDb;
     const TSqlDialect *FDialect;
+    bool FInTransaction = false;
 };
 
 struct TFieldDef {

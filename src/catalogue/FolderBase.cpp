@@ -44,6 +44,8 @@ void TAFolderBase::SetName(const QString &text)
         for (int n = 1; Owner->FindByNameBase(candidate); ++n) candidate = text + QLatin1Char('_') + QString::number(n);
     Name = candidate;
     IsModified = true;
+    // The table's look-ups by name must see the new name at once, written or not.
+    if (Owner) Owner->ClearNameCache();
 }
 
 void TAFolderBase::SetDeleted(bool flag)
@@ -138,6 +140,9 @@ void TAFolderBase::Post()
 {
     if (!IsModified && !IsDelete) return;
     if (IsNew && !IsDelete) {
+        // A parent still in memory goes first: the row must name its parent's real key.
+        if (Parent && Parent->IsNew) Parent->Post();
+        if (Parent) ParentIndex = Parent->Index;
         FTable->Insert();
         WriteFields();
         FTable->Post();
@@ -162,7 +167,10 @@ bool TAFolderBase::CopyFrom(TAFolderBase *row)
 {
     // Both records must exist: a copy into nothing must not write over whatever record the
     // data set happens to hold.
-    if (!row || row == this || !Find() || !row->Find()) return false;
+    if (row && row != this && row->IsNew && !row->IsDelete) row->Post();
+    // A row still in memory gets the copy as its first record, in one insert.
+    const bool insert = row && row != this && IsNew && !IsDelete;
+    if (!row || row == this || !(insert || Find()) || !row->Find()) return false;
     struct TValue {
         QString Name;
         QVariant Value;
@@ -171,6 +179,22 @@ bool TAFolderBase::CopyFrom(TAFolderBase *row)
     for (std::size_t i = 0; i < row->FTable->Fields().size(); ++i) {
         const TFieldDef &f = row->FTable->Fields()[i];
         if (!f.ReadOnly) values.push_back({f.Name, row->FTable->Value(static_cast<int>(i))});
+    }
+    if (insert) {
+        FTable->Insert();
+        try {
+            for (const TValue &v : values) SetFieldValue(v.Value, v.Name);
+            FTable->Post();
+        } catch (...) {
+            FTable->Cancel();
+            throw;
+        }
+        Index = FTable->Key();
+        IsNew = false;
+        IsModified = false;
+        ReadFields();
+        if (Owner) Owner->OnChanged.Fire(this);
+        return true;
     }
     if (!Find()) return false;
     FTable->Edit();
@@ -286,6 +310,8 @@ void TAFolderBase::UniqueStoredName(int field)
 
 uint32_t TAFolderBase::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
+    // The block is the row's record: a row still in memory (an import's new row) is written first.
+    if (IsNew && !IsDelete) Post();
     NK_CHECK_TEXT(Find(), "Find()");
     const bool reading = mode & MEMORY_READ;
     if (reading) RequireBlock(*cursor, QStringLiteral("TAFolderBase"));

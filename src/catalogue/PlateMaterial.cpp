@@ -240,8 +240,9 @@ void TDBRowPlateMaterial::ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, in
         Stretch = folder->StretchedTexture;
         IsModified = true;
     }
+    // A stored row is written at once; a new one still in memory with its save.
     if (!material) {
-        Post();
+        if (!IsNew) Post();
         return;
     }
     if (mask & 2) {
@@ -263,8 +264,8 @@ void TDBRowPlateMaterial::ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, in
         material->SetSpecularG(Channel(folder->DiffuseColor, 8));
         material->SetSpecularB(Channel(folder->DiffuseColor, 16));
     }
-    Post();
-    material->Post();
+    if (!IsNew) Post();
+    if (!material->IsNew) material->Post();
 }
 
 namespace {

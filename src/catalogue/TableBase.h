@@ -1,6 +1,7 @@
 #pragma once
 // The catalogue tables: the abstract table every catalogue editor talks to, and the template
 // that keeps all rows of one database table in memory for one row class.
+#include "catalogue/CatalogueJournal.h"
 #include "catalogue/DataSet.h"
 #include "catalogue/FolderBase.h"
 #include "catalogue/OnlineCatalog.h"
@@ -32,6 +33,10 @@ public:
     virtual bool IsModified() const = 0;
     virtual void Clear() = 0;
     virtual void Save() = 0;
+    virtual void KeepSaveState() = 0;
+    virtual void WriteChanges() = 0;
+    virtual void RestoreSaveState() = 0;
+    virtual void EndSave() = 0;
     virtual int ChangeCount() const = 0;
     virtual void Load() = 0;
     virtual TAFolderBase *NewRowBase(TAFolderBase *parent) = 0;
@@ -198,18 +203,16 @@ public:
         if (OnLoadEnd) OnLoadEnd();
     }
 
+    // A new row under a parent, held in memory with a temporary key: it reaches the file when
+    // it is posted or its table saved, so a half-made row (a folder still without its name)
+    // never stands in the catalogue.
     Row *NewRow(TAFolderBase *parent)
     {
         ClearNameCache();
-        // The insert drops whatever selection the query holds, so the full one is not read
-        // first: adding many rows stays linear.
-        OpenEmpty();
         Row *row = new Row(parent, Query.get());
         AttachRow(row);
         Current = row;
         Rows.push_back(row);
-        row->Post();
-        OpenEmpty();
         OnAdded.Fire(row);
         return row;
     }
@@ -243,43 +246,63 @@ public:
     {
         ClearNameCache();
         if (!IsModified()) return;
-        struct TSnapshot {
-            Row *R;
-            bool IsModified, IsNew, IsDelete;
-            int32_t Index, ParentIndex;
-        };
-        std::vector<TSnapshot> snapshot;
-        for (Row *r : Rows)
-            if (r->IsModified) snapshot.push_back({r, r->IsModified, r->IsNew, r->IsDelete, r->Index, r->ParentIndex});
-        for (Row *r : DeletedRows) snapshot.push_back({r, r->IsModified, r->IsNew, r->IsDelete, r->Index, r->ParentIndex});
+        KeepSaveState();
         TDbConnection &c = Connection();
-        c.Begin();
+        TCatalogueAction action(c.Journal);
         try {
-            for (std::size_t ct = 0; ct < Rows.size(); ++ct) {
-                Row *r = Rows[ct];
-                if (!r->IsModified) continue;
-                r->Post();
-                if (OnRowPosted) OnRowPosted(this, r);
-                NK_CHECK_TEXT(!r->IsDelete, "!Rows[Ct]->IsDelete");
-            }
-            for (Row *r : DeletedRows) {
-                r->SetDeleted(true);
-                r->Post();
-                if (OnRowPosted) OnRowPosted(this, r);
-            }
+            c.Begin();
+            WriteChanges();
             c.Commit();
+            action.Commit();
         } catch (...) {
-            c.Rollback();
-            for (const TSnapshot &s : snapshot) {
-                s.R->IsModified = s.IsModified;
-                s.R->IsNew = s.IsNew;
-                s.R->IsDelete = s.IsDelete;
-                s.R->Index = s.Index;
-                s.R->ParentIndex = s.ParentIndex;
-            }
-            Query->OpenEmpty();
+            if (c.InTransaction()) c.Rollback();
+            RestoreSaveState();
             throw;
         }
+        EndSave();
+    }
+
+    // The steps of a save over several tables in one transaction (SaveTables): the rows' state
+    // is kept, the changes are written inside the caller's transaction, and the save either
+    // ends (the deleted rows go) or the kept state comes back.
+    void KeepSaveState() override
+    {
+        FSaveState.clear();
+        for (Row *r : Rows)
+            if (r->IsModified) FSaveState.push_back({r, r->IsModified, r->IsNew, r->IsDelete, r->Index, r->ParentIndex});
+        for (Row *r : DeletedRows) FSaveState.push_back({r, r->IsModified, r->IsNew, r->IsDelete, r->Index, r->ParentIndex});
+    }
+    void WriteChanges() override
+    {
+        ClearNameCache();
+        for (std::size_t ct = 0; ct < Rows.size(); ++ct) {
+            Row *r = Rows[ct];
+            if (!r->IsModified) continue;
+            r->Post();
+            if (OnRowPosted) OnRowPosted(this, r);
+            NK_CHECK_TEXT(!r->IsDelete, "!Rows[Ct]->IsDelete");
+        }
+        for (Row *r : DeletedRows) {
+            r->SetDeleted(true);
+            r->Post();
+            if (OnRowPosted) OnRowPosted(this, r);
+        }
+    }
+    void RestoreSaveState() override
+    {
+        for (const TSaveState &s : FSaveState) {
+            s.R->IsModified = s.IsModified;
+            s.R->IsNew = s.IsNew;
+            s.R->IsDelete = s.IsDelete;
+            s.R->Index = s.Index;
+            s.R->ParentIndex = s.ParentIndex;
+        }
+        FSaveState.clear();
+        Query->OpenEmpty();
+    }
+    void EndSave() override
+    {
+        FSaveState.clear();
         for (Row *r : DeletedRows) delete r;
         DeletedRows.clear();
     }
@@ -315,6 +338,14 @@ public:
 
     void OpenAll() { Query->OpenAll(Fields); }
     void OpenEmpty() { Query->OpenEmpty(); }
+
+private:
+    struct TSaveState {
+        Row *R;
+        bool IsModified, IsNew, IsDelete;
+        int32_t Index, ParentIndex;
+    };
+    std::vector<TSaveState> FSaveState;
 };
 
 }

@@ -95,11 +95,10 @@ bool GiveOwnRenderMaterial(TDBTableMaterial &materials, TAFolderBase *row, QStri
     if (materials.FindByName(colour)) return false;
     colour = FirstFreeName(materials, base);
     row->IsModified = true;
-    row->Post();
+    // The render material is whole at once and written; the row itself waits for its save.
     TDBRowMaterial *m = materials.NewRow(nullptr);
     m->SetName(colour);
     m->Post();
-    materials.Save();
     return true;
 }
 }
@@ -132,7 +131,6 @@ TDBRowEdgeMaterial *TDBTableEdgeMaterial::NewRow(TAFolderBase *parent)
         row->Unit = folder->Unit;
         row->Wastes = folder->Wastes;
         row->IsModified = true;
-        row->Post();
     }
     return row;
 }

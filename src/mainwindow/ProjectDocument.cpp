@@ -94,7 +94,7 @@ void TProjectDocument::WireOwners()
     SetOwner(TAG_OBJECTS, {[this](TMemoryCursor &c) { FTree.WriteObjects(c, ObjectsWriteOptions); },
                            [this](TMemoryCursor &c, uint32_t, int16_t version) {
                                TObjectsBracket bracket(*this, File.HadInfoTree());
-                               FTree.ReadObjects(c, 0, uint16_t(version));
+                               FTree.ReadObjects(c, 0, uint16_t(version), File.ReadingDamaged());
                            }});
     // The lamps, read after the objects whose marker nodes they bind to.
     SetOwner(TAG_LGHTSRC, {[](TMemoryCursor &c) { WriteLights(c, false); },

@@ -28,6 +28,8 @@ QByteArray PictureBytes(const QImage &picture)
 // Stores a picture into a blob column of the row's record and tells the table.
 int StorePicture(TAFolderBase *row, const char *column, const QImage &picture)
 {
+    // The picture goes into the row's record: a row still in memory is written first.
+    if (row->IsNew && !row->IsDelete) row->Post();
     if (!row->Find()) throw NkError(TranslateText("Не найдена строка в базе"));
     row->FTable->Edit();
     row->FTable->SetFieldByName(QString::fromLatin1(column), PictureBytes(picture));
@@ -39,6 +41,7 @@ int StorePicture(TAFolderBase *row, const char *column, const QImage &picture)
 // Loads the picture of a blob column; false when the column is empty or not a picture.
 bool LoadPicture(TAFolderBase *row, const char *column, QImage &picture)
 {
+    if (row->IsNew) return false; // nothing stored yet
     if (!row->Find()) throw NkError(TranslateText("Не найдена строка в базе"));
     const QByteArray bytes = row->FTable->FieldByName(QString::fromLatin1(column)).toByteArray();
     if (bytes.isEmpty()) return false;
@@ -230,6 +233,8 @@ void TDBRowObjectProduct::GetSizes(int32_t &h, int32_t &w, int32_t &b) const
 void TDBRowObjectProduct::SetSizes(int32_t h, int32_t w, int32_t b)
 {
     if (!FTable) return;
+    // The sizes name the product's key: a product still in memory is written first.
+    if (IsNew && !IsDelete) Post();
     TDbConnection &c = FTable->Connection();
     QSqlQuery q = c.Exec(QStringLiteral("SELECT product_id FROM sizes WHERE product_id = ?"), {Index});
     if (!q.next()) c.Exec(QStringLiteral("INSERT INTO sizes (product_id, H, W, B) VALUES (?, ?, ?, ?)"), {Index, h, w, b});
@@ -247,6 +252,7 @@ QByteArray TDBRowObjectProduct::ModelStream(int32_t *formatVersion) const
 
 void TDBRowObjectProduct::SetModelStream(const QByteArray &stream, int32_t formatVersion)
 {
+    if (IsNew && !IsDelete) Post();
     FTable->Connection().Exec(QStringLiteral("UPDATE products SET D3D_Model = ?, FormatVersion = ? WHERE Product_id = ?"),
                               {stream, formatVersion, Index});
     FTable->OpenEmpty(); // the data set re-reads the record with its new model

@@ -67,6 +67,7 @@ TChunkWalk WalkChunks(const QByteArray &file)
             qCWarning(lcProject) << "chunk" << TagText(chunk.Tag) << "claims" << length << "bytes, only"
                                  << cursor.Remaining() << "remain";
             walk.Damaged = walk.DamagedTagRead = true;
+            walk.DamagedPayload = QByteArray::fromRawData(reinterpret_cast<const char *>(cursor.Pos()), static_cast<qsizetype>(cursor.Remaining()));
             break;
         }
         chunk.Payload = QByteArray::fromRawData(reinterpret_cast<const char *>(cursor.Pos()), static_cast<qsizetype>(length));
@@ -177,7 +178,7 @@ bool TProjectFile::Save(const QString &fileName)
         image = Image().View();
     } catch (const std::exception &e) {
         qCWarning(lcProject) << "save failed:" << e.what();
-        Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")));
+        Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
         return false;
     }
     switch (Writer.Write(fileName, image)) {
@@ -189,7 +190,10 @@ bool TProjectFile::Save(const QString &fileName)
     case TSafeFileWriter::TResult::Failed:
         break;
     }
-    Report(TranslateText(QStringLiteral("Ошибка сохранения файла!")));
+    // The user hears why: no space, no permission, a read-only file or file system.
+    QString text = TranslateText(QStringLiteral("Ошибка сохранения файла!"));
+    if (!Writer.Reason().isEmpty()) text += QLatin1Char('\n') + QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + Writer.Reason();
+    Report(text);
     return false;
 }
 
@@ -282,6 +286,17 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
         }
     }
     if (cameras && !Dispatch(*cameras, file)) lose(cameras->Tag);
+    // Objects cut by the damage: the whole ones before it are read; the part and everything
+    // after it count as lost.
+    if (!objectsDamaged && walk.DamagedTagRead && walk.DamagedTag == TAG_OBJECTS && !walk.DamagedPayload.isEmpty()) {
+        TChunk cut{TAG_OBJECTS, walk.DamagedPayload};
+        FReadingDamaged = true;
+        Dispatch(cut, file);
+        FReadingDamaged = false;
+        objectsDamaged = true;
+        for (auto at = std::find(written.begin(), written.end(), TAG_OBJECTS); at != written.end(); ++at)
+            if (*at != TAG_PREVIEW) lose(*at);
+    }
 
     if (walk.Damaged && !objectsDamaged) {
         // The parts a whole file would still have held: the damaged one and those written after

@@ -84,6 +84,8 @@ struct TChunkWalk {
     // The tag of the damaged chunk when its eight bytes were there.
     bool DamagedTagRead = false;
     TChunkTag DamagedTag{};
+    // What the file still holds of the damaged chunk (its length claimed more).
+    QByteArray DamagedPayload;
 };
 TChunkWalk WalkChunks(const QByteArray &file);
 
@@ -123,6 +125,9 @@ public:
 
     // What the last load noted in its first pass.
     bool HadInfoTree() const { return FHadInfoTree; }
+    // True while a reader is handed the cut remains of a damaged chunk: it keeps what it read
+    // whole and raises the damage after it.
+    bool ReadingDamaged() const { return FReadingDamaged; }
     bool HadRegime() const { return FHadRegime; }
     int16_t FormatVersion() const { return FFormatVersion; }
     // Called between the first pass and the dispatch, with what the first pass saw.
@@ -147,6 +152,7 @@ private:
     std::map<TChunkTag, QByteArray> FKept;
     std::vector<TChunkTag> FLost;
     bool FHadInfoTree = false;
+    bool FReadingDamaged = false;
     bool FHadRegime = false;
     int16_t FFormatVersion = PROJECT_FORMAT_VERSION_OLD;
 };

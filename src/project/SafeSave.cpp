@@ -1,5 +1,7 @@
 #include "project/SafeSave.h"
 
+#include "framework/Translate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,9 +80,23 @@ bool TSafeFileWriter::IsTemporaryOf(const QString &fileName, const QString &cand
     return candidate.size() == prefix.size() + kSuffixLength && candidate.startsWith(prefix);
 }
 
-bool TSafeFileWriter::Fail(const QString &text)
+QString TSafeFileWriter::UserReason(int error)
+{
+    switch (error) {
+    case ENOSPC: return TranslateText(QStringLiteral("нет места на диске"));
+    case EDQUOT: return TranslateText(QStringLiteral("превышена дисковая квота"));
+    case EACCES:
+    case EPERM: return TranslateText(QStringLiteral("нет доступа"));
+    case EROFS: return TranslateText(QStringLiteral("файловая система только для чтения"));
+    case EIO: return TranslateText(QStringLiteral("ошибка ввода-вывода"));
+    default: return SystemError(error);
+    }
+}
+
+bool TSafeFileWriter::Fail(const QString &text, const QString &reason)
 {
     FError = text;
+    FReason = reason;
     qCWarning(lcSafeSave) << text;
     return false;
 }
@@ -114,38 +130,34 @@ bool WriteAll(const TSaveCalls &calls, int fd, const char *data, size_t size)
 }
 }
 
-bool TSafeFileWriter::KeepCopy(const QString &from, const QString &to, QString *error)
+bool TSafeFileWriter::KeepCopy(const QString &from, const QString &to, QString *error, int *code)
 {
+    const auto failWith = [&](int e, const QString &text) {
+        if (error) *error = text;
+        if (code) *code = e;
+        return false;
+    };
     const QByteArray source = Native(from), target = Native(to);
     if (Calls.Link(source.constData(), target.constData()) == 0) return true;
     const int linkError = errno;
-    if (!LinksUnsupported(linkError)) {
-        if (error) *error = SystemError(linkError);
-        return false;
-    }
+    if (!LinksUnsupported(linkError)) return failWith(linkError, SystemError(linkError));
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = in.errorString();
-        return false;
-    }
+    if (!in.open(QIODevice::ReadOnly)) return failWith(EIO, in.errorString());
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        if (error) *error = in.errorString();
-        return false;
-    }
+    if (in.error() != QFileDevice::NoError) return failWith(EIO, in.errorString());
     const int fd = Calls.Open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (error) *error = SystemError(errno);
-        return false;
+        const int e = errno;
+        return failWith(e, SystemError(e));
     }
     struct stat st {};
     if (::stat(source.constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
     const bool written = WriteAll(Calls, fd, bytes.constData(), size_t(bytes.size()));
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
+        const int e = written ? errno : writeError;
         ::unlink(target.constData());
-        if (error) *error = SystemError(written ? errno : writeError);
-        return false;
+        return failWith(e, SystemError(e));
     }
     return true;
 }
@@ -153,7 +165,10 @@ bool TSafeFileWriter::KeepCopy(const QString &from, const QString &to, QString *
 TSafeFileWriter::TResult TSafeFileWriter::Write(const QString &fileName, const QByteArray &image)
 {
     FError.clear();
-    const QFileInfo info(fileName);
+    FReason.clear();
+    // A link is saved through: the file it names gets the new content, the link stays a link.
+    QFileInfo info(fileName);
+    for (int depth = 0; info.isSymLink() && depth < 40; ++depth) info = QFileInfo(info.symLinkTarget());
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
     const QString target = info.absoluteFilePath();
@@ -162,11 +177,17 @@ TSafeFileWriter::TResult TSafeFileWriter::Write(const QString &fileName, const Q
     struct stat old {};
     const bool exists = ::stat(targetNative.constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
-        Fail(target + QStringLiteral(" is a folder"));
+        Fail(target + QStringLiteral(" is a folder"), {});
         return TResult::TargetIsFolder;
     }
     if (exists && !S_ISREG(old.st_mode)) {
-        Fail(target + QStringLiteral(" is not a regular file"));
+        Fail(target + QStringLiteral(" is not a regular file"), TranslateText(QStringLiteral("это не обычный файл")));
+        return TResult::Failed;
+    }
+    // A read-only file is the user's word that it must not change (also for an owner the system
+    // would let through).
+    if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(targetNative.constData(), W_OK) != 0)) {
+        Fail(target + QStringLiteral(" is read-only"), TranslateText(QStringLiteral("файл только для чтения")));
         return TResult::Failed;
     }
 
@@ -179,7 +200,9 @@ TSafeFileWriter::TResult TSafeFileWriter::Write(const QString &fileName, const Q
     QString temporary;
     const int fd = CreateTemporary(folder, name, temporary);
     if (fd < 0) {
-        Fail(QStringLiteral("cannot create a temporary file in ") + folder + QStringLiteral(": ") + SystemError(errno));
+        const int error = errno;
+        Fail(QStringLiteral("cannot create a temporary file in ") + folder + QStringLiteral(": ") + SystemError(error),
+             UserReason(error));
         return TResult::Failed;
     }
     const QByteArray temporaryNative = Native(temporary);
@@ -190,7 +213,8 @@ TSafeFileWriter::TResult TSafeFileWriter::Write(const QString &fileName, const Q
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(temporaryNative.constData());
-        Fail(QStringLiteral("cannot write ") + temporary + QStringLiteral(": ") + SystemError(written ? errno : writeError));
+        const int error = written ? errno : writeError;
+        Fail(QStringLiteral("cannot write ") + temporary + QStringLiteral(": ") + SystemError(error), UserReason(error));
         return TResult::Failed;
     }
 
@@ -199,15 +223,16 @@ TSafeFileWriter::TResult TSafeFileWriter::Write(const QString &fileName, const Q
     QString keptOld;
     if (exists) {
         QString error;
+        int code = EIO;
         bool kept = false;
         for (int attempt = 0; attempt < 100 && !kept; ++attempt) {
             keptOld = TemporaryName(folder, name);
-            kept = KeepCopy(target, keptOld, &error);
+            kept = KeepCopy(target, keptOld, &error, &code);
             if (!kept && !QFile::exists(keptOld)) break;
         }
         if (!kept) {
             ::unlink(temporaryNative.constData());
-            Fail(QStringLiteral("cannot keep the previous version of ") + target + QStringLiteral(": ") + error);
+            Fail(QStringLiteral("cannot keep the previous version of ") + target + QStringLiteral(": ") + error, UserReason(code));
             return TResult::Failed;
         }
     }
@@ -216,7 +241,7 @@ TSafeFileWriter::TResult TSafeFileWriter::Write(const QString &fileName, const Q
         const int renameError = errno;
         ::unlink(temporaryNative.constData());
         if (exists) ::unlink(keptNative.constData());
-        Fail(QStringLiteral("cannot rename to ") + target + QStringLiteral(": ") + SystemError(renameError));
+        Fail(QStringLiteral("cannot rename to ") + target + QStringLiteral(": ") + SystemError(renameError), UserReason(renameError));
         return TResult::Failed;
     }
     if (exists && Calls.Rename(keptNative.constData(), Native(target + QStringLiteral(".bak")).constData()) != 0) {

@@ -32,21 +32,29 @@ public:
     TSaveCalls Calls = TSaveCalls::System();
 
     // Writes `image` as `fileName`, keeping the previous version as "<fileName>.bak". On any
-    // failure the previous file and ".bak" are as they were and no temporary is left.
+    // failure the previous file and ".bak" are as they were and no temporary is left. A name
+    // that is a symbolic link writes the file it points to (the link stays); a file without
+    // write permission is refused, not replaced.
     TResult Write(const QString &fileName, const QByteArray &image);
     // Why the last write failed (for the log; users get a translated message).
     const QString &LastError() const { return FError; }
+    // The same for the user: the system's reason in the user's language ("нет места на
+    // диске", "нет доступа", ...).
+    const QString &Reason() const { return FReason; }
+    // The system's reason of an errno value, for the user.
+    static QString UserReason(int error);
 
     // Temporaries of `fileName` this writer names: "." + file name + ".nk3d-" + six characters.
     static bool IsTemporaryOf(const QString &fileName, const QString &candidate);
     // Puts a second name on the file (a hard link, or a copy where links are not possible),
     // never replacing an existing `to`. False with errno-like reason in `error` otherwise.
-    bool KeepCopy(const QString &from, const QString &to, QString *error = nullptr);
+    bool KeepCopy(const QString &from, const QString &to, QString *error = nullptr, int *code = nullptr);
 
 private:
-    bool Fail(const QString &text);
+    bool Fail(const QString &text, const QString &reason);
     int CreateTemporary(const QString &folder, const QString &fileName, QString &path);
     QString FError;
+    QString FReason;
 };
 
 // The name under which a recovered project's damaged original is kept: "<base>.damaged.3di".

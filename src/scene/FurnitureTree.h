@@ -139,7 +139,10 @@ public:
     void WriteObjects(InfoFurniture::TMemoryCursor &cursor, uint32_t options);
     // Reads one image bounded by the cursor's end. A damaged image throws NkDamagedData and
     // leaves the tree as it was.
-    void ReadObjects(InfoFurniture::TMemoryCursor &cursor, uint32_t extraOptions, uint16_t fileVersion);
+    // All or nothing; with `keepWholeNodes` (a damaged file) the top-level nodes read whole before
+    // the damage stay, and the damage is raised after them.
+    void ReadObjects(InfoFurniture::TMemoryCursor &cursor, uint32_t extraOptions, uint16_t fileVersion,
+                     bool keepWholeNodes = false);
     int32_t MemorySizeNodes(CFurnitureNode *const *nodes, int count, uint32_t options);
     int WriteNodes(CFurnitureNode *const *nodes, int count, InfoFurniture::TMemoryCursor &cursor, uint32_t options);
     int32_t NodeSize(CFurnitureNode *node, uint32_t options);

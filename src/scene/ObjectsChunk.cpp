@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 using InfoFurniture::MEMORY_COUNT;
@@ -471,7 +472,7 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
     return node;
 }
 
-void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, uint16_t fileVersion)
+void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, uint16_t fileVersion, bool keepWholeNodes)
 {
     m_ReadList.clear();
     CancelPendingInsert();
@@ -491,28 +492,47 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
     }
     std::vector<CFurnitureNode *> topRead;
     TReadState read;
+    // Where the node being read began in the lists: a node cut by damage is taken out whole.
+    std::size_t wholeTop = 0, wholeRead = 0;
+    std::exception_ptr damage;
+    CFurnitureNode *last = nullptr;
     try {
-        CFurnitureNode *last = nullptr;
         while (PeekIs(cursor, TagLeaf) || PeekIs(cursor, TagGroup)) {
+            wholeTop = topRead.size();
+            wholeRead = m_ReadList.size();
             last = ReadNode(cursor, options, fileVersion, m_pFirst, last, &topRead, read);
             if (const auto &progress = m_Services.ReadProgress) progress(static_cast<std::size_t>(cursor.Pos() - start));
         }
+        wholeTop = topRead.size();
+        // A damaged file may end anywhere: what follows the last whole node is the damage.
+        if (keepWholeNodes && !cursor.AtEnd()) throw NkDamagedData(TranslateText(QStringLiteral("Ошибка чтения файла!\nНеверная иерархия данных.")));
     } catch (...) {
-        // Undo the read: the nodes read go, the replaced ones come back.
+        // Undo the read: the nodes read go (with keepWholeNodes only the cut one), the replaced
+        // ones come back.
+        const std::size_t from = keepWholeNodes ? wholeTop : 0;
+        std::vector<CFurnitureNode *> dropped(topRead.begin() + static_cast<std::ptrdiff_t>(from), topRead.end());
+        topRead.resize(from);
         std::set<ISceneMesh *> kept;
         for (CFurnitureIterator it(m_pSavedHead); !it.Done(); it.Next())
             if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh) kept.insert(b->m_pMesh);
-        for (CFurnitureNode *node : topRead) Unlink(node);
-        m_iCount -= static_cast<int>(topRead.size());
-        ReleaseMeshes(topRead, kept);
-        for (CFurnitureNode *node : topRead) DeleteSubtree(node);
-        if (replace) {
-            m_pFirst = std::exchange(m_pSavedHead, nullptr);
-            m_iCount = savedCount;
+        for (CFurnitureNode *node : topRead)
+            for (CFurnitureIterator it(node); !it.Done(); it.Next())
+                if (CFurnitureBrush *b = it.GetBrush(); b && b->m_pMesh) kept.insert(b->m_pMesh);
+        for (CFurnitureNode *node : dropped) Unlink(node);
+        m_iCount -= static_cast<int>(dropped.size());
+        ReleaseMeshes(dropped, kept);
+        for (CFurnitureNode *node : dropped) DeleteSubtree(node);
+        if (!keepWholeNodes || topRead.empty()) {
+            if (replace) {
+                m_pFirst = std::exchange(m_pSavedHead, nullptr);
+                m_iCount = savedCount;
+            }
+            m_ReadList.clear();
+            ResetCache();
+            throw;
         }
-        m_ReadList.clear();
-        ResetCache();
-        throw;
+        m_ReadList.resize(wholeRead);
+        damage = std::current_exception();
     }
     if (replace) {
         // The replaced nodes go; meshes that new leaves share stay.
@@ -526,6 +546,7 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
         for (CFurnitureNode *n : old) DeleteSubtree(n);
     }
     ResetCache();
+    if (damage) std::rethrow_exception(damage);
 }
 
 // ---------------------------------------------------------------- one node for undo

@@ -1,6 +1,7 @@
 #include "startup/ErrorLog.h"
 
 #include "framework/Paths.h"
+#include "framework/Translate.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -16,9 +17,9 @@ namespace ErrorLog {
 
 QString ExceptionLogPath() { return Paths::Join(QStringLiteral("\\Errors\\Exceptions.log")); }
 
-void WriteException(const QString &message, const QString &type)
+QString WriteException(const QString &message, const QString &type)
 {
-    if (Paths::ProgramFolder().isEmpty()) return;
+    if (Paths::ProgramFolder().isEmpty()) return {};
     const QString path = ExceptionLogPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (QFileInfo(path).size() > 1024 * 1024) {
@@ -27,11 +28,13 @@ void WriteException(const QString &message, const QString &type)
         QFile::rename(path, old);
     }
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString record = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QStringLiteral("  ") +
                            (type.isEmpty() ? QStringLiteral("unknown") : type) + QStringLiteral("\n") + message +
                            QStringLiteral("\n\n");
-    f.write(record.toUtf8());
+    const QByteArray bytes = record.toUtf8();
+    // A full disk shows itself only when the buffer goes out.
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size() && f.flush()) return {};
+    return TranslateText("Журнал ошибок не записан: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + f.errorString();
 }
 
 QString TypeName(const std::type_info &type)

@@ -9,8 +9,9 @@ namespace ErrorLog {
 // "\Errors\Exceptions.log": appended to, never deleted by the program; when it passes 1 MB it is
 // moved to "Exceptions.old.log" first.
 QString ExceptionLogPath();
-// Appends one record; failures to write are ignored (the log must never raise).
-void WriteException(const QString &message, const QString &type);
+// Appends one record; never raises. Returns why the record could not be written (a translated
+// line for the user, who must not think it was kept), empty when it was.
+QString WriteException(const QString &message, const QString &type);
 // The readable type of an exception object (demangled).
 QString TypeName(const std::type_info &type);
 }

@@ -11,6 +11,8 @@ struct TLoadProgress {
     std::function<void(const QString &caption, int count)> Begin;
     std::function<void(int position)> Step;
     std::function<void()> End;
+    // A finding the user must hear of although the start-up goes on (a translated text).
+    std::function<void(const QString &text)> Warn;
 };
 
 // A catalogue loader (materials catalogue, objects catalogue): opens its databases, loads its

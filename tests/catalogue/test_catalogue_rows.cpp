@@ -50,16 +50,22 @@ TEST_F(RowsTest, TemporaryKeysCountDownFromMinusTwoAndAreNeverReused)
     EXPECT_EQ(a.Index, -2);
     EXPECT_EQ(b.Index, -3);
     EXPECT_EQ(b.ParentIndex, -2);
-    Table->NewRow(nullptr); // posted meanwhile: takes -4 before its database key
+    Table->NewRow(nullptr)->Post(); // posted meanwhile: takes -4 before its database key
     TDBRowVendor c(nullptr, Table->Query.get());
     EXPECT_EQ(c.Index, -5);
 }
 
+// New rows wait in memory with temporary keys; posting a child writes its new parent first, so
+// the file names the parent's database key.
 TEST_F(RowsTest, NewRowUnderNewParentStoresParentsDatabaseKeyAfterPosting)
 {
     TDBRowVendor *parent = Table->NewRow(nullptr);
-    EXPECT_GT(parent->Index, 0);
+    EXPECT_LT(parent->Index, 0);
     TDBRowVendor *child = Table->NewRow(parent);
+    EXPECT_EQ(child->ParentIndex, parent->Index);
+    EXPECT_FALSE(Db->Exec(QStringLiteral("SELECT 1 FROM \"Vendors\"")).next());
+    child->Post();
+    EXPECT_GT(parent->Index, 0);
     EXPECT_EQ(child->ParentIndex, parent->Index);
     QSqlQuery q = Db->Exec(QStringLiteral("SELECT \"ParentIndex\" FROM \"Vendors\" WHERE \"Index\" = ?"), {child->Index});
     ASSERT_TRUE(q.next());
@@ -195,7 +201,9 @@ TEST_F(RowsTest, RecentRowsHoldTheLastHundredFound)
     EXPECT_NE(Table->FindByName(QStringLiteral("v0")), nullptr); // still found, by the scan
 }
 
-TEST_F(RowsTest, NewRowFiresChangedTwiceThenAdded)
+// A new row is announced at once and waits in memory; its post writes it and tells twice
+// (the insert, then the record that takes the real parent key).
+TEST_F(RowsTest, NewRowFiresAddedAndItsPostChangedTwice)
 {
     std::vector<std::string> events;
     Table->OnChanged.Connect(new Events::TPEvent<TAFolderBase *>::TPrEventFunctor(
@@ -203,7 +211,10 @@ TEST_F(RowsTest, NewRowFiresChangedTwiceThenAdded)
     Table->OnAdded.Connect(new Events::TPEvent<TAFolderBase *>::TPrEventFunctor(
         this, 2, [&](TAFolderBase *) { events.push_back("added"); return false; }));
     TDBRowVendor *r = Table->NewRow(nullptr);
-    EXPECT_EQ(events, (std::vector<std::string>{"changed", "changed", "added"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"added"}));
+    EXPECT_TRUE(r->IsNew);
+    r->Post();
+    EXPECT_EQ(events, (std::vector<std::string>{"added", "changed", "changed"}));
     EXPECT_EQ(r->ParentIndex, 0);
     EXPECT_GT(r->Index, 0);
     EXPECT_FALSE(r->IsNew);
@@ -296,7 +307,9 @@ TEST_F(RowsTest, CopyFromIntoARowWithoutRecordFailsAndWritesNothing)
     source->IsModified = true;
     source->Post();
     TDBRowVendor *other = Add(QStringLiteral("other"));
-    TDBRowVendor orphan(nullptr, Table->Query.get()); // no record
+    TDBRowVendor orphan(nullptr, Table->Query.get()); // its record is gone
+    orphan.IsNew = false;
+    orphan.Index = 999;
     Table->AttachRow(&orphan);
     EXPECT_FALSE(orphan.CopyFrom(source));
     Table->Load();
@@ -306,6 +319,12 @@ TEST_F(RowsTest, CopyFromIntoARowWithoutRecordFailsAndWritesNothing)
     // Into a row with a record it copies every column.
     Table->At(1)->CopyFrom(Table->At(0));
     EXPECT_EQ(Table->At(1)->About, QStringLiteral("text"));
+    // A new row still in memory takes the copy as its first record.
+    TDBRowVendor *fresh = Table->NewRow(nullptr);
+    EXPECT_TRUE(fresh->CopyFrom(Table->At(0)));
+    EXPECT_FALSE(fresh->IsNew);
+    EXPECT_GT(fresh->Index, 0);
+    EXPECT_EQ(fresh->About, QStringLiteral("text"));
     (void)other;
 }
 

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -314,3 +315,37 @@ TEST_F(Dialogs, TheLoadFormTurnsTheNewObjectAndMarksItsSlots)
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+// A catalogue file another program holds locked at exit: the window says the catalogue's edits
+// are not saved and stays open with them; once the file is free, closing saves them.
+TEST_F(Dialogs, ALockedCatalogueAtExitKeepsTheWindowAndItsEdits)
+{
+    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+    Catalogue::TCatalogueDatabases *catalogue = Catalogue::CatalogueDatabases();
+    ASSERT_TRUE(catalogue);
+    Catalogue::TDBRowMaterial *m = catalogue->TableMaterials->At(0);
+    m->Glossiness = 0.75;
+    m->IsModified = true;
+    const QString file = catalogue->Folder() + QStringLiteral("/Materials.sqlite");
+    {
+        Catalogue::TDbConnection other(file);
+        other.Begin(); // another program's write transaction
+        messages.clear();
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QString::fromUtf8("Изменения каталога не сохранены."))) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().contains(QString::fromUtf8("база данных занята другой программой"))) << messages.first().toStdString();
+        EXPECT_EQ(catalogue->ChangeCount(), 1);
+        other.Rollback();
+    }
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(catalogue->ChangeCount(), 0);
+    Catalogue::TDbConnection check(file);
+    QSqlQuery q = check.Exec(QStringLiteral("SELECT \"glossiness\" FROM \"Materials\" WHERE \"Index\" = ?"), {m->Index});
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 0.75);
+    form.reset();
+    Catalogue::CloseCatalogueDatabases();
+}

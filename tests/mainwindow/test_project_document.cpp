@@ -317,7 +317,7 @@ TEST(ProjectDocument, SavesKeepABackupAndAFailedSaveKeepsTheOldFile)
     // An owner that fails while writing: the file on disk stays as it was, nothing is left over.
     scene.Doc->SetOwner(TAG_DRAFTS, {[](TMemoryCursor &) { throw NkDamagedData(QStringLiteral("drafts")); }, {}});
     EXPECT_FALSE(scene.Doc->Save(name));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка сохранения файла!")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка сохранения файла!\ndrafts")});
     QFile after(name);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), secondBytes);

@@ -181,7 +181,6 @@ TEST(ProjectFile, DamagedContainerKeepsTheWholeChunksBeforeTheDamage)
         bool order, objects;
         QStringList lost;
     } const cases[] = {
-        {"cut inside the objects' payload", good.left(objectsAt + 14), true, false, {"объекты", "стены и комнаты"}},
         {"cut inside the objects' tag", good.left(objectsAt + 3), true, false, {"объекты", "стены и комнаты"}},
         {"cut inside the walls' length", good.left(wallsAt + 10), true, true, {"стены и комнаты"}},
         {"walls claim more than the file", claimsTooMuch, true, true, {"стены и комнаты"}},
@@ -208,6 +207,33 @@ TEST(ProjectFile, DamagedContainerKeepsTheWholeChunksBeforeTheDamage)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Ошибка открытия файла!"))) << messages[0].toStdString();
         for (const QString &name : c.lost) EXPECT_TRUE(messages[0].contains(name)) << name.toStdString();
+    }
+    // Cut inside the objects' payload: their reader gets what is left, told that it is damaged
+    // (it keeps the objects read whole), and everything from the objects on is named as lost.
+    {
+        TBytesOwner order, objects, walls;
+        TProjectFile cut;
+        std::vector<QString> messages;
+        cut.OnMessage = [&](const QString &m) { messages.push_back(m); };
+        bool toldDamaged = false;
+        cut.SetOwner(TAG_SALONIN, order.Make());
+        TPayloadOwner reader = objects.Make();
+        const auto read = reader.Read;
+        reader.Read = [&](TMemoryCursor &c, uint32_t length, int16_t version) {
+            toldDamaged = cut.ReadingDamaged();
+            read(c, length, version);
+        };
+        cut.SetOwner(TAG_OBJECTS, reader);
+        cut.SetOwner(TAG_WALLDSC, walls.Make());
+        EXPECT_EQ(cut.LoadImage(good.left(objectsAt + 14)), TProjectFile::TLoadResult::DamagedObjects);
+        EXPECT_EQ(order.ReadBack, QByteArray("order"));
+        EXPECT_EQ(objects.ReadBack, QByteArray("ob"));
+        EXPECT_TRUE(toldDamaged);
+        EXPECT_FALSE(cut.ReadingDamaged());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Проект содержит поврежденные объекты!"))) << messages[0].toStdString();
+        for (const char *name : {"объекты", "стены и комнаты"})
+            EXPECT_TRUE(messages[0].contains(QString::fromUtf8(name))) << name;
     }
     // A whole file that just ends after a chunk is an older writer's, not damage.
     TProjectFile project;
@@ -238,7 +264,7 @@ TEST(ProjectFile, SaveKeepsBackupAndNeverLeavesHalfFiles)
     project.SetOwner(TAG_WALLDSC, {[](TMemoryCursor &) { throw NkError(QStringLiteral("disk")); }, {}});
     EXPECT_FALSE(project.Save(path));
     EXPECT_EQ(ReadFile(path), second);
-    EXPECT_EQ(messages.back(), QStringLiteral("Ошибка сохранения файла!"));
+    EXPECT_EQ(messages.back(), QStringLiteral("Ошибка сохранения файла!\ndisk"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // room.3di and room.3di.bak
 
     // A folder that does not exist.

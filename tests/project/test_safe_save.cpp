@@ -1,3 +1,4 @@
+#include "ReadyChild.h"
 #include "SaveChild.h"
 #include "project/ProjectFile.h"
 #include "project/SafeSave.h"
@@ -70,12 +71,17 @@ struct TSavedRoom {
 // else is left in the folder, and the user is told.
 TEST(SafeSave, AFailingStepLeavesThePreviousFileAndBackup)
 {
+    // Each failure names the system's reason after the message.
     struct {
         const char *step;
         std::function<void(TSaveCalls &)> breakIt;
+        const char *reason = "ошибка ввода-вывода";
     } const cases[] = {
-        {"create the temporary", [](TSaveCalls &c) { c.Open = [](const char *, int, mode_t) { return errno = EACCES, -1; }; }},
-        {"write", [](TSaveCalls &c) { c.Write = [](int, const void *, size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
+        {"create the temporary", [](TSaveCalls &c) { c.Open = [](const char *, int, mode_t) { return errno = EACCES, -1; }; }, "нет доступа"},
+        {"write", [](TSaveCalls &c) { c.Write = [](int, const void *, size_t) -> ssize_t { return errno = ENOSPC, -1; }; },
+         "нет места на диске"},
+        {"read-only file system", [](TSaveCalls &c) { c.Open = [](const char *, int, mode_t) { return errno = EROFS, -1; }; },
+         "файловая система только для чтения"},
         {"write half, then fail",
          [](TSaveCalls &c) {
              auto calls = std::make_shared<int>(0);
@@ -106,7 +112,8 @@ TEST(SafeSave, AFailingStepLeavesThePreviousFileAndBackup)
         EXPECT_EQ(ReadFile(path + QStringLiteral(".bak")), bak);
         EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral("room.3di"), QStringLiteral("room.3di.bak")}));
         ASSERT_EQ(project.Messages.size(), 1u);
-        EXPECT_EQ(project.Messages[0], QStringLiteral("Ошибка сохранения файла!"));
+        EXPECT_EQ(project.Messages[0], QStringLiteral("Ошибка сохранения файла!\n") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                                           QString::fromUtf8(c.reason));
 
         // The same writer saves again once the step works.
         project.File.Writer.Calls = TSaveCalls::System();
@@ -187,22 +194,8 @@ TEST(SafeSave, KilledWhileSavingLeavesACompleteOldOrNewProject)
     long long last = 0;
     int changed = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const QByteArray count = QByteArray::number(objects), from = QByteArray::number(last);
-        char *argv[] = {const_cast<char *>(SAVE_CHILD), const_cast<char *>(nativePath.constData()),
-                        const_cast<char *>(count.constData()), const_cast<char *>(from.constData()), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, SAVE_CHILD, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char ready = 0;
-        ASSERT_EQ(::read(out[0], &ready, 1), 1);
-        ::close(out[0]);
+        const pid_t child = StartReadyChild(SAVE_CHILD, {nativePath, QByteArray::number(objects), QByteArray::number(last)});
+        ASSERT_NE(child, 0) << "kill " << kill << ": the child did not save";
         if (kill % 10 == 9) {
             // Now and then the child finishes a save first, so the kills also meet new files.
             QElapsedTimer wait;

@@ -5,6 +5,7 @@
 #include "controls/ui/SmallControls.h"
 #include "framework/Error.h"
 #include "startup/DictionaryFile.h"
+#include "startup/ErrorLog.h"
 #include "startup/TextureIndex.h"
 #include "startup/Translation.h"
 #include "startup/ui/FormException.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
@@ -285,6 +287,29 @@ TEST_F(FormTest, ExceptionWindowDisablesAndRestoresWindows)
     EXPECT_FALSE(TNkApplication::Instance()->ExceptionHandler());
 }
 
+// A log that cannot take the record (here a full disk: the log is the always-full device) is
+// said in the window that points the user to it.
+TEST_F(FormTest, AFailureToLogIsShownInTheExceptionWindow)
+{
+    DestroyTranslationCoder();
+    QDir().mkpath(Root() + QStringLiteral("/Errors"));
+    const QString log = Root() + QStringLiteral("/Errors/Exceptions.log");
+    QFile::remove(log);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), log));
+    EXPECT_TRUE(ErrorLog::WriteException(U("x"), U("y")).startsWith(U("Журнал ошибок не записан: ")));
+    {
+        TFormException window;
+        TThrower thrower;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+        EXPECT_TRUE(window.lbMessage->text().contains(U("Деление на ноль"))) << window.lbMessage->text().toStdString();
+        EXPECT_TRUE(window.lbMessage->text().contains(U("Журнал ошибок не записан: "))) << window.lbMessage->text().toStdString();
+        window.btnOK->click();
+    }
+    QFile::remove(log);
+    EXPECT_TRUE(ErrorLog::WriteException(U("x"), U("y")).isEmpty());
+}
+
 TEST_F(FormTest, StartupFailureShowsTheMessageAndGivesExitCode1)
 {
     TFormException window;
@@ -297,6 +322,26 @@ TEST_F(FormTest, StartupFailureShowsTheMessageAndGivesExitCode1)
     EXPECT_EQ(window.StartupFailure(U("Нет папки")), 1);
     EXPECT_EQ(header, U("Ошибка запуска программы"));
     EXPECT_EQ(message, U("Нет папки"));
+}
+
+// A start-up that fails shows its message and ends: the caller gets false and never runs the
+// event loop with no window (the failure window's exit code 1 once passed for success).
+TEST_F(FormTest, AFailedStartShowsItsMessageAndDoesNotGoOn)
+{
+    ClearApplicationForms();
+    AddApplicationForm(1, QStringLiteral("TSDIAppForm"), []() -> QWidget * {
+        throw NkError(U("Ошибка базы данных \"Plates.sqlite\":\nфайл не является базой данных"));
+    });
+    QString message;
+    QTimer::singleShot(50, [&] {
+        if (!FormException) return;
+        message = FormException->lbMessage->text();
+        FormException->btnOK->click();
+    });
+    EXPECT_FALSE(StartProgram(*TNkApplication::Instance()));
+    EXPECT_TRUE(message.contains(QStringLiteral("Plates.sqlite"))) << message.toStdString();
+    EXPECT_EQ(ApplicationMainWindow(), nullptr);
+    ClearApplicationForms();
 }
 
 TEST_F(FormTest, SetupsDialogWritesAndReadsBack)

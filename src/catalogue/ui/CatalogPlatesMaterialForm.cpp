@@ -292,7 +292,13 @@ void TDBCatalogPlatesMaterialForm::done(int result)
     if (!editor->FChanged) return;
     editor->FChanged = false;
     InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
-    if (FDb) FDb->SaveCatalogueDatabases(progress);
+    try {
+        if (FDb) FDb->SaveCatalogueDatabases(progress);
+    } catch (const NkError &e) {
+        // The edits stay in the tables for the next save (at the latest when the program ends).
+        ShowMessage(parentWidget(), QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")),
+                    e.Message() + QLatin1Char('\n') + TranslateText(QStringLiteral("Изменения каталога сохранятся позже.")));
+    }
     TInfoFurnitureTree *infoTree = FSceneTree ? InfoFurniture::FindInfoTree(FSceneTree) : nullptr;
     if (!infoTree) return;
     try {

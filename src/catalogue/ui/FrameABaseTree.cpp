@@ -505,10 +505,7 @@ void TFrameABaseTree::NewFolderClick()
     NK_CHECK_TEXT(node, "NewNode");
     SelectRow(row);
     node->Image = 0;
-    {
-        TSuspend s(FSuspended);
-        row->Post();
-    }
+    // Written once it has its name (or with the next save of the catalogue).
     BaseTree->editItem(node);
 }
 

@@ -61,6 +61,8 @@ public:
     }
     std::size_t Count() const { return FRecords.size(); }
     TCAUndoRedo *Record(std::size_t i) const { return FRecords[i].get(); }
+    // The stack's number of the edit this group holds (never reused).
+    uint64_t Serial = 0;
 
 private:
     std::vector<std::unique_ptr<TCAUndoRedo>> FRecords;

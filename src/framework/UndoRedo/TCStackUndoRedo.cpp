@@ -103,6 +103,7 @@ TCUndoRedos *TCStackUndoRedo::EndAdd(const TSUREvents *hooks)
         r.release();  // the group owns it now
     }
     FAddRecords.clear();
+    group->Serial = FNextSerial++;
 
     FCursor = Next(FCursor);
     ++FCountUndo;
@@ -154,6 +155,11 @@ bool TCStackUndoRedo::Redo()
     Call(OnAfterRedo, group);
     Call(OnAfterChange, nullptr);
     return true;
+}
+
+uint64_t TCStackUndoRedo::StateMark() const
+{
+    return FCountUndo == 0 ? 0 : FGroups[Prev(FCursor)]->Serial;
 }
 
 bool TCStackUndoRedo::CanUndo() const

@@ -41,6 +41,10 @@ public:
     uint32_t CountUndo() const { return FCountUndo; }
     uint32_t CountRedo() const { return FCountRedo; }
     uint32_t Cursor() const { return FCursor; }
+    // Names the state the edits have brought the document to: the number of the last edit not
+    // undone, 0 before any. Equal marks are the same state, so a document saved at one mark is
+    // unchanged while the mark stays (an edit undone again brings the mark back).
+    uint64_t StateMark() const;
 
     TGroupHook OnBeforeUndo, OnAfterUndo, OnBeforeRedo, OnAfterRedo;
     TGroupHook OnBeforeEndAdd, OnAfterEndAdd;
@@ -60,6 +64,7 @@ private:
     std::vector<std::unique_ptr<TCUndoRedos>> FGroups;
     std::vector<std::unique_ptr<TCAUndoRedo>> FAddRecords;  // waiting for EndAdd
     uint32_t FCursor = 0;
+    uint64_t FNextSerial = 1;
     uint32_t FCountUndo = 0;
     uint32_t FCountRedo = 0;
     std::map<uint32_t, bool> FKinds;

@@ -1,5 +1,7 @@
 // The main window's lifetime: construction, the scene built on the first show, closing.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "controls/ui/MessageBox.h"
+#include "catalogue/CatalogueDatabases.h"
 
 #include "mainwindow/WindowSettings.h"
 #include "startup/ui/NkForm.h"
@@ -160,7 +162,7 @@ void TSDIAppForm::showEvent(QShowEvent *event)
 
 void TSDIAppForm::closeEvent(QCloseEvent *event)
 {
-    if (FD3DApp && UndoRedo::GetUndoStack() && UndoRedo::CanUndo()) {
+    if (FD3DApp && HasUnsavedChanges()) {
         const TSafeAnswer answer = AskSave();
         if (answer == SafeCancel) {
             event->ignore();
@@ -169,6 +171,20 @@ void TSDIAppForm::closeEvent(QCloseEvent *event)
         // A named project is saved under its name; a save that does not happen keeps the
         // program open.
         if (answer == SafeYes && !SaveChanges()) {
+            event->ignore();
+            return;
+        }
+    }
+    // The catalogue's edits are written now, while the user can still hear of a failure (a
+    // database another program holds): the window then stays, the edits kept for a later try.
+    if (Catalogue::TCatalogueDatabases *catalogue = Catalogue::CatalogueDatabases()) {
+        try {
+            catalogue->SaveChangedCatalogues(nullptr);
+        } catch (const NkError &e) {
+            ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")),
+                        TranslateText(QStringLiteral("Изменения каталога не сохранены.")) + QLatin1Char('\n') + e.Message() +
+                            QLatin1Char('\n') +
+                            TranslateText(QStringLiteral("Изменения остаются в программе: закройте ее снова, когда база данных освободится.")));
             event->ignore();
             return;
         }

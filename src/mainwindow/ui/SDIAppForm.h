@@ -118,6 +118,8 @@ public:
     // Saves under the project's name, asking for one when it has none; false when nothing was
     // saved.
     bool SaveChanges();
+    // Whether the document holds edits the user made since it was last saved or opened.
+    bool HasUnsavedChanges() const;
     bool SaveProjectAs();
     bool SaveProjectFile(const QString &fileName);
     // The folder of a project opened or saved, where the next file dialogs start.
@@ -327,6 +329,9 @@ private:
 
     QString FProjectFileName;
     bool FAskFileName = false;
+    // The undo stack's mark of the state last saved or opened.
+    uint64_t FSavedMark = 0;
+    void MarkSaved();
     int FSceneExtent = 15;
     int FCurveEditorState = 14;
     bool FInsideSplitterDrag = false;

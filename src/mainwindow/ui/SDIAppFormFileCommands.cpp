@@ -79,9 +79,21 @@ void TSDIAppForm::ShowFileMessage(const QString &text)
     ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
 }
 
+bool TSDIAppForm::HasUnsavedChanges() const
+{
+    const UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack();
+    return stack && stack->StateMark() != FSavedMark;
+}
+
+void TSDIAppForm::MarkSaved()
+{
+    const UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack();
+    FSavedMark = stack ? stack->StateMark() : 0;
+}
+
 bool TSDIAppForm::SaveChangesFirst(bool always)
 {
-    if (!always && !(UndoRedo::GetUndoStack() && UndoRedo::CanUndo())) return true;
+    if (!always && !HasUnsavedChanges()) return true;
     const TSafeAnswer answer = AskSave();
     if (answer == SafeCancel) return false;
     // "Yes" that does not end in a saved project (a cancelled dialog, a failed save) goes no
@@ -148,6 +160,8 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
         if (Project::TProjectFile::IsRecovered(result)) FDocument->MarkRecovered(fileName);
         NoteProjectFolder(fileName);
         ShowLoadedProject();
+        // Only opened: nothing the user did is unsaved yet.
+        MarkSaved();
         return result == Project::TProjectFile::TLoadResult::Loaded;
     }
     if (!OpenLegacyProject(image, QFileInfo(fileName).absolutePath())) return false;
@@ -158,6 +172,7 @@ bool TSDIAppForm::OpenProject(const QString &fileName)
     FProjectFileName.clear();
     FImportedFrom = fileName;
     SetCaption();
+    MarkSaved();
     return true;
 }
 
@@ -218,10 +233,13 @@ bool TSDIAppForm::SaveProjectAs()
         target = ChooseFile(true);
         if (target.isEmpty()) return false;
     }
+    // The window takes the new name only once the file is written: a failed "Save as" leaves
+    // the project under the name it has.
+    if (!SaveProjectFile(target)) return false;
     FProjectFileName = target;
     FImportedFrom.clear();
     SetCaption();
-    return SaveProjectFile(FProjectFileName);
+    return true;
 }
 
 bool TSDIAppForm::SaveProjectFile(const QString &fileName)
@@ -230,7 +248,10 @@ bool TSDIAppForm::SaveProjectFile(const QString &fileName)
     FD3DApp->BeginUpdate();
     const bool saved = FDocument->Save(fileName);
     FD3DApp->EndUpdate();
-    if (saved) NoteProjectFolder(fileName);
+    if (saved) {
+        NoteProjectFolder(fileName);
+        MarkSaved();
+    }
     return saved;
 }
 

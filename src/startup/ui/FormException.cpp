@@ -87,8 +87,12 @@ void TFormException::HandleException(const TCaughtError &error)
 
 void TFormException::ShowError(const TCaughtError &error)
 {
-    ErrorLog::WriteException(error.Message, error.Type);
+    const QString unlogged = ErrorLog::WriteException(error.Message, error.Type);
     if (FStartupFailure) return;
+    // The window sends the user to the log: a log that could not be written is said here.
+    if (!unlogged.isEmpty())
+        lbMessage->setText(TranslateText("Перезапустите приложение без сохранения текущего проекта. ") + QStringLiteral("\n\n") +
+                           error.Message + QStringLiteral("\n\n") + unlogged);
     if (!isVisible()) {
         FDisabledForms.clear();
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -117,9 +121,9 @@ void TFormException::btnOKClick()
 int TFormException::StartupFailure(const QString &message)
 {
     FStartupFailure = true;
-    ErrorLog::WriteException(message, QStringLiteral("start-up failure"));
+    const QString unlogged = ErrorLog::WriteException(message, QStringLiteral("start-up failure"));
     lbHeader->setText(TranslateText("Ошибка запуска программы"));
-    lbMessage->setText(message);
+    lbMessage->setText(unlogged.isEmpty() ? message : message + QStringLiteral("\n\n") + unlogged);
     try {
         exec();
     } catch (...) {

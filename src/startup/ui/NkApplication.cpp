@@ -52,6 +52,7 @@ void TNkApplication::HandleError(const TCaughtError &error)
         }
         return;
     }
-    ErrorLog::WriteException(error.Message, error.Type);
-    ShowMessage(nullptr, QMessageBox::Critical, applicationName(), error.Message);
+    const QString unlogged = ErrorLog::WriteException(error.Message, error.Type);
+    ShowMessage(nullptr, QMessageBox::Critical, applicationDisplayName(),
+                unlogged.isEmpty() ? error.Message : error.Message + QStringLiteral("\n\n") + unlogged);
 }

@@ -1,6 +1,7 @@
 #include "startup/ui/StartupForm.h"
 #include "startup/ui/StartupSequence.h"
 
+#include "controls/ui/MessageBox.h"
 #include "controls/ui/NkAnimation.h"
 #include "controls/ui/SmallControls.h"
 #include "framework/Paths.h"
@@ -160,5 +161,6 @@ void TStartupForm::EndLoadStage()
 TLoadProgress TStartupForm::Progress()
 {
     return {[this](const QString &caption, int count) { BeginLoadStage(caption, count); },
-            [this](int position) { StepLoadStage(position); }, [this] { EndLoadStage(); }};
+            [this](int position) { StepLoadStage(position); }, [this] { EndLoadStage(); },
+            [this](const QString &text) { ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), text); }};
 }

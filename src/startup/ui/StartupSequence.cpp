@@ -153,8 +153,10 @@ bool StartProgram(TNkApplication &app)
         if (gMainWindow) gMainWindow->show();
     } catch (...) {
         const TCaughtError error = CurrentError();
-        if (FormException) return FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
-        app.HandleError(error);
+        // The failure window's exit code is the program's: a failed start never goes on into
+        // the event loop (it would run with no window).
+        if (FormException) FormException->StartupFailure(error.Message.isEmpty() ? error.Type : error.Message);
+        else app.HandleError(error);
         return false;
     }
     return true;

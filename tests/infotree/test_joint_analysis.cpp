@@ -119,6 +119,43 @@ TEST_F(JointFixture, JointClasses)
     }
 }
 
+// The upright's bottom end (x 0.2 .. 0.2 + T, y 0.05 .. 0.35) on the shelf's top: the joint runs
+// along y from the end's low corner, across it along x, and is 0.3 long and T wide; turned and
+// moved with the cabinet, the world values follow.
+TEST_F(JointFixture, DirectionCrossDirectionStartPointAndSize)
+{
+    JointScene s = Build(0, 0);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    TInfoJoint *joint = tree->Joints.front();
+    const auto near = [](const D3DVECTOR &got, const D3DVECTOR &want, const char *what) {
+        EXPECT_NEAR(got.x, want.x, 1e-5) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-5) << what;
+        EXPECT_NEAR(got.z, want.z, 1e-5) << what;
+    };
+    near(joint->GetDirection(), {0, 1, 0}, "direction");
+    near(joint->GetCrossDirection(), {1, 0, 0}, "cross direction");
+    near(joint->GetStartPoint(), {0.2f + T / 2, 0.05f, T}, "start point");
+    const Geometry2D::TPoint2D size = joint->GetSize();
+    EXPECT_NEAR(size.x, 0.3, 1e-5);
+    EXPECT_NEAR(size.y, T, 1e-5);
+    EXPECT_NEAR(joint->GetGap(), 0, 1e-6);
+    int placement = 7;
+    EXPECT_FALSE(joint->GetPlacement(placement));
+    EXPECT_EQ(placement, 7);
+    // The cabinet turned a quarter about z and moved: both boards go along, the joint stays.
+    ASSERT_EQ(Roots().size(), 1u);
+    CFurnitureAbout *cabinet = Roots().front()->GetEngineNode()->GetAbout();
+    cabinet->m_vAngles = {0, 0, 1.5707964f};
+    cabinet->m_vPosition = {1, 2, 3};
+    scene->ApplyAllMatrices();
+    const D3DMATRIX world = s.Upright->GetAbout()->m_mWorld;
+    ASSERT_NE(world._41, 0.0f);
+    near(joint->GetWorldDirection(), InfoAnalysis::WorldDirection({0, 1, 0}, world), "world direction");
+    near(joint->GetWorldCrossDirection(), InfoAnalysis::WorldDirection({1, 0, 0}, world), "world cross direction");
+    near(joint->GetWorldStartPoint(), InfoAnalysis::WorldPoint({0.2f + T / 2, 0.05f, T}, world), "world start point");
+}
+
 TEST_F(JointFixture, CollectJointsTakesEachJointOfTheSubtreeOnce)
 {
     JointScene s = Build(0, 0);

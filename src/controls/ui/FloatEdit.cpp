@@ -321,10 +321,16 @@ void TFloatEdit::ApplyCalculator()
     case opNone: break;
     }
     result = double(float(result));
+    if (CheckRange(result)) WriteValue(result);
+}
+
+bool TFloatEdit::CheckRange(double value)
+{
+    if (value >= FMin && value <= FMax) return true;
+    // A value that is no number is refused with the bound it overshoots the most.
     const QString warning = TranslateText("Результат выходит за рамки допустимого значения (");
-    if (result > FMax) ShowRangeWarning(warning + General(FMax) + QLatin1Char(')'));
-    else if (result < FMin) ShowRangeWarning(warning + General(FMin) + QLatin1Char(')'));
-    else WriteValue(result);
+    ShowRangeWarning(warning + General(value < FMin ? FMin : FMax) + QLatin1Char(')'));
+    return false;
 }
 
 void TFloatEdit::ShowRangeWarning(const QString &text)

@@ -2,6 +2,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 
 #include "mainwindow/WindowSettings.h"
+#include "mainwindow/ui/ColourSchemes.h"
 #include "regimes/SlotEngine.h"
 #include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
@@ -82,6 +83,7 @@ void TSDIAppForm::BuildStatusBar()
     tips->setChecked(FTipsEnabled);
     connect(tips, &QCheckBox::toggled, this, [this](bool on) { FTipsEnabled = on; });
     statusBar()->addWidget(tips);
+    InstallColourSchemes(*this);
 }
 
 TSDIAppForm::~TSDIAppForm()

@@ -323,6 +323,10 @@ public:
                      TFigureContact *contact = nullptr) const;
     static bool GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool absolute, const TInfoFigure *edge,
                               const TInfoFigure *face, const TFigureContact *contact = nullptr);
+    // The contact's extent in the edge plane's axes (x along its first axis, y its second);
+    // false, the outputs untouched, without contact.
+    static bool GetContactExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max, bool world,
+                                  const TInfoFigure *edge, const TInfoFigure *face);
     static Geometry2D::TPoint2D GetContactSize(const TInfoFigure *edge, const TInfoFigure *face, bool world);
 
     TInfoPlane *Plane() const { return FInfoPlane; }

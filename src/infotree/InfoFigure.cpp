@@ -532,6 +532,17 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
     return true;
 }
 
+bool TInfoFigure::GetContactExtents(TPoint2D &min, TPoint2D &max, bool world, const TInfoFigure *edge,
+                                    const TInfoFigure *face)
+{
+    D3DVECTOR lo, hi;
+    // Without contact the outputs stay as they were.
+    if (!GetEdgeMinMax(lo, hi, world, false, edge, face)) return false;
+    min = {lo.x, lo.y};
+    max = {hi.x, hi.y};
+    return true;
+}
+
 TPoint2D TInfoFigure::GetContactSize(const TInfoFigure *edge, const TInfoFigure *face, bool world)
 {
     D3DVECTOR min, max;

@@ -140,6 +140,16 @@ TEST_F(JointFixture, DirectionCrossDirectionStartPointAndSize)
     EXPECT_NEAR(size.x, 0.3, 1e-5);
     EXPECT_NEAR(size.y, T, 1e-5);
     EXPECT_NEAR(joint->GetGap(), 0, 1e-6);
+    // The contact in the edge plane's axes (set along the joint by GetSize): as long and as wide
+    // as the size says; a face of the upright, across the shelf's top, has none.
+    Geometry2D::TPoint2D lo{-1, -1}, hi{-1, -1};
+    ASSERT_TRUE(TInfoFigure::GetContactExtents(lo, hi, true, joint->GetEdge(), joint->GetFace()));
+    EXPECT_NEAR(hi.x - lo.x, 0.3, 1e-5);
+    EXPECT_NEAR(hi.y - lo.y, T, 1e-5);
+    const Geometry2D::TPoint2D kept = lo;
+    TInfoFigure *side = InfoJoints::NodeFigures(Info(s.Upright), TInfoPlane::KindFace).front();
+    EXPECT_FALSE(TInfoFigure::GetContactExtents(lo, hi, true, side, joint->GetFace()));
+    EXPECT_EQ(lo.x, kept.x);
     int placement = 7;
     EXPECT_FALSE(joint->GetPlacement(placement));
     EXPECT_EQ(placement, 7);

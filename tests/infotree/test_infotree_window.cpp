@@ -356,6 +356,7 @@ TEST_F(InfoTreeWindow, ZoneScalingAndTheTreesDeleteAreUndoneOneStepEach)
     ASSERT_TRUE(Tree().IsSelected(spare));
     Command("transformBtn")->trigger();
     ASSERT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcInfoScaling"));
+    EXPECT_EQ(GetMouseMode(), TFrameInfoScaling::ZonesMouseMode);  // the cut lines' mode
     const auto original = vertices(spare);
     const QString undoName = UndoRedo::CanUndo() ? UndoRedo::GetUndoName() : QString();
     const double inf = std::numeric_limits<double>::infinity();

@@ -67,8 +67,8 @@ static void InstallSlotLookups()
     };
 }
 
-// The information tree's catalogue hooks: the joint class of a panel kind and the texture file
-// of a render material.
+// The information tree's catalogue hooks: the panel kinds, the joint class of a kind and the
+// texture file of a render material.
 static void InstallInfoTreeLookups()
 {
     TInfoTreeServices &services = InfoTreeServices();
@@ -76,6 +76,15 @@ static void InstallInfoTreeLookups()
         TCatalogueDatabases *c = CatalogueDatabases();
         const TDBRowTypePanel *row = c && c->TablePanelTypes ? c->TablePanelTypes->FindByKey(kind) : nullptr;
         return row ? row->JointType() : 0;
+    };
+    services.PanelKindExists = [](int32_t kind) {
+        TCatalogueDatabases *c = CatalogueDatabases();
+        return c && c->TablePanelTypes && c->TablePanelTypes->FindByKey(kind) != nullptr;
+    };
+    services.PanelKindOfName = [](const QString &name) -> int32_t {
+        TCatalogueDatabases *c = CatalogueDatabases();
+        const TDBRowTypePanel *row = c && c->TablePanelTypes ? c->TablePanelTypes->FindByName(name) : nullptr;
+        return row ? row->Index : -1;
     };
     services.MaterialTextureFile = [](const QString &name) {
         const TDBRowMaterial *m = RenderMaterial(name);

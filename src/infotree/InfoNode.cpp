@@ -657,6 +657,12 @@ void TInfoFurnitureNode::Classify()
     InfoAnalysis::ClassifyPanel(this);
     if (ForcedNodeType != 0) SetType(ForcedNodeType);
     if (FType == TypeUnassigned) SetType(TypeDecor);
+    // A panel without a known kind takes the kind named as it is.
+    const TInfoTreeServices &services = InfoTreeServices();
+    if (FType == TypePanel && services.PanelKindExists && services.PanelKindOfName && !services.PanelKindExists(FKind)) {
+        const int32_t kind = services.PanelKindOfName(GetName());
+        if (kind >= 0) FKind = kind;
+    }
 }
 
 void TInfoFurnitureNode::RebuildEngineMesh()

@@ -325,6 +325,11 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     EXPECT_EQ(info.JointClassOfKind(2), 0x26);
     side->TypeJoint = 0;
     EXPECT_EQ(info.JointClassOfKind(987654), 0);
+    ASSERT_TRUE(info.PanelKindExists && info.PanelKindOfName);
+    EXPECT_TRUE(info.PanelKindExists(2));
+    EXPECT_FALSE(info.PanelKindExists(-1));
+    EXPECT_EQ(info.PanelKindOfName(QStringLiteral("Полка")), 9);
+    EXPECT_EQ(info.PanelKindOfName(QStringLiteral("Нет такой")), -1);
     EXPECT_EQ(info.MaterialTextureFile(QStringLiteral("Дуб сонома")), oak->TextureFile);
     EXPECT_TRUE(info.MaterialTextureFile(QStringLiteral("Нет такого")).isEmpty());
     // Every plate's front material is found, every decor's colour too.

@@ -342,3 +342,28 @@ TEST(NodeChangeLists, NamedEntriesAreAddedOnceAndRemovedByTheirPair)
         EXPECT_EQ(l.list().size(), before);
     }
 }
+
+// A panel whose kind the catalogue does not know takes the kind named as the panel; a known kind
+// stays, and a name the catalogue has no row for changes nothing.
+TEST_F(QueryFixture, PanelTakesTheKindNamedAsItWhenItsOwnIsUnknown)
+{
+    TInfoTreeServices &services = InfoTreeServices();
+    services.PanelKindExists = [](int32_t kind) { return kind == 9 || kind == 2; };
+    services.PanelKindOfName = [](const QString &name) { return name == QStringLiteral("Полка") ? 9 : -1; };
+    const struct {
+        const char *name;
+        int32_t kind, expected;
+    } cases[] = {{"Полка", -1, 9}, {"Полка", 2, 2}, {"Стенка", -1, -1}, {"Полка", 44, 9}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataNode *board = Board(Extrude(RectCap(0.6f, 0.4f), T), QString::fromUtf8(c.name));
+        TInfoFurnitureNode *node = Info(board);
+        ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+        node->SetKind(c.kind);
+        node->Classify();
+        EXPECT_EQ(node->GetKind(), c.expected);
+        scene->DeleteAll();
+    }
+    services.PanelKindExists = nullptr;
+    services.PanelKindOfName = nullptr;
+}

@@ -28,6 +28,7 @@ class TInfoACurve;
 class TInfoArc;
 class TInfoSegment;
 class TInfoCurve;
+class TInfoCanvas;  // infotree/InfoCanvas.h
 
 namespace InfoAnalysis {
 class TVertexGrid;  // infotree/VertexGrid.h
@@ -173,6 +174,12 @@ public:
     // one plate-material record per group to the node. Nothing without pending groups.
     void ApplyPendingMaterials();
 
+    // Every plane paints (before the scene, while the tree page is up).
+    void PaintPlanes(TInfoCanvas &canvas) const;
+    // The visible edges of the faces of material group `slot`, in world space; nothing for a
+    // slot the mesh does not have.
+    void PaintMaterialEdges(TInfoCanvas &canvas, int32_t slot) const;
+
     std::vector<std::unique_ptr<TInfoPlane>> Planes;
     std::vector<fmat> FaceMaterials;
     std::vector<fmat> PendingMaterials;
@@ -252,6 +259,10 @@ public:
     void CollectFigures(std::vector<TInfoFigure *> &out) const;
     void CollectPolygons(std::vector<TInfoPolygon *> &out) const;
     void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
+    // The curves' own painting, through every figure and outline; PaintPanelCurves only for
+    // the plane that heads its node's main planes.
+    void PaintPanelCurves(TInfoCanvas &canvas) const;
+    void PaintCurves(TInfoCanvas &canvas) const;
 
     Obj *GetObj() const { return FInfoObj->GetObj(); }
     TInfoFurnitureNode *Node() const { return FInfoObj->Node(); }
@@ -312,11 +323,19 @@ public:
                      TFigureContact *contact = nullptr) const;
     static bool GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool absolute, const TInfoFigure *edge,
                               const TInfoFigure *face, const TFigureContact *contact = nullptr);
+    // The contact's extent in the edge plane's axes (x along its first axis, y its second);
+    // false, the outputs untouched, without contact.
+    static bool GetContactExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max, bool world,
+                                  const TInfoFigure *edge, const TInfoFigure *face);
     static Geometry2D::TPoint2D GetContactSize(const TInfoFigure *edge, const TInfoFigure *face, bool world);
 
     TInfoPlane *Plane() const { return FInfoPlane; }
     TInfoFurnitureNode *Node() const { return FInfoPlane->Node(); }
     Obj *GetObj() const { return FInfoPlane->GetObj(); }
+    // Every outline draws its loop.
+    void Paint(TInfoCanvas &canvas) const;
+    void PaintPanelCurves(TInfoCanvas &canvas) const;
+    void PaintCurves(TInfoCanvas &canvas) const;
 
     TInfoPlane *FInfoPlane;
     std::vector<int32_t> FNumFaces;
@@ -355,6 +374,10 @@ public:
     void CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) const;
     Geometry2D::TPoint2D GetSize();
     TInfoFigure *Figure() const { return FInfoFigure; }
+    // The loop in world space, green.
+    void Paint(TInfoCanvas &canvas) const;
+    void PaintCurves(TInfoCanvas &canvas) const;
+    void PaintPanelCurves(TInfoCanvas &canvas) const;
 
     TInfoFigure *FInfoFigure;
     std::vector<int32_t> FNumVerts;
@@ -386,6 +409,9 @@ public:
     // The length of the stretch of the edge on the figure.
     virtual double GetLength(const TInfoFigure *figure, bool world) const;
     virtual int32_t GetKind() const { return KindFree; }
+    // Hooks of the outline's and the panel's painting: no kind of edge draws anything itself.
+    virtual void Paint(TInfoCanvas &) const {}
+    virtual void PaintPanel(TInfoCanvas &) const {}
 
     void Reverse();
     bool IsParallelCopy(const TInfoACurve &other, bool &reversed, double tolerance) const;

@@ -62,6 +62,9 @@ public:
     D3DVECTOR GetWorldDirection();
     D3DVECTOR GetWorldCrossDirection();
     D3DVECTOR GetWorldStartPoint();
+    // A fitting's placement along the joint: no joint has one of its own (false, nothing filled);
+    // the fitting places itself.
+    template <class TPlacement> bool GetPlacement(TPlacement &) const { return false; }
 
     // The cached pair test of one run of the analysis; returns the kind (0: no joint).
     static uint16_t IsJoint(TInfoFigure *face, TInfoFigure *edge, double &overlap, double &distance, int32_t faceClass,
@@ -132,6 +135,8 @@ enum class TJointSearch { Pruned, Plain };
 void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &nodes, TJointSearch search = TJointSearch::Pruned);
 void AnalyseNodeJoints(TInfoFurnitureNode *node);
 void AnalysePairJoints(TInfoFurnitureNode *faceNode, TInfoFurnitureNode *edgeNode);
+// Forgets the pair tests of the last search (figures may have moved or gone since).
+void ForgetPairTests();
 
 // Destroys the joints bound to a figure of the node (the node goes away).
 void DeleteNodeJoints(TInfoFurnitureNode *node);

@@ -1,4 +1,5 @@
 #include "infotree/InfoNode.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/PanelAnalysis.h"
 
@@ -162,6 +163,32 @@ std::vector<TInfoFurnitureNode::TChangeHandler> &TInfoFurnitureNode::ChangedHand
     static std::vector<TChangeHandler> handlers;
     return handlers;
 }
+namespace {
+void AddNamed(std::vector<TInfoFurnitureNode::TChangeHandler> &list, TInfoFurnitureNode::TChangeHandler entry)
+{
+    for (const auto &e : list)
+        if (e.Function == entry.Function && e.Object == entry.Object) return;
+    list.push_back(std::move(entry));
+}
+
+void RemoveNamed(std::vector<TInfoFurnitureNode::TChangeHandler> &list, const void *function, const void *object)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto &e) { return e.Function == function && e.Object == object; });
+    if (found != list.end()) list.erase(found);
+}
+}
+
+void TInfoFurnitureNode::AddInfoNodeBeforeChange(TChangeHandler entry) { AddNamed(ChangingHandlers(), std::move(entry)); }
+void TInfoFurnitureNode::AddInfoNodeChanged(TChangeHandler entry) { AddNamed(ChangedHandlers(), std::move(entry)); }
+void TInfoFurnitureNode::RemoveInfoNodeBeforeChange(const void *function, const void *object)
+{
+    RemoveNamed(ChangingHandlers(), function, object);
+}
+void TInfoFurnitureNode::RemoveInfoNodeChanged(const void *function, const void *object)
+{
+    RemoveNamed(ChangedHandlers(), function, object);
+}
+
 Events::TPEvent<TInfoFurnitureNode *> &TInfoFurnitureNode::OnCreated()
 {
     static Events::TPEvent<TInfoFurnitureNode *> event;
@@ -598,6 +625,16 @@ void TInfoFurnitureNode::Analyse(bool quick)
             }
     }
     Classify();
+    // A creator of panels (the curve editor) hands over the plate and edge band it was given.
+    // Through the slots, which hold the names the mesh takes again at every update.
+    if (!FIsGroup && !InfoObjs.empty()) {
+        const TSlotServices &rows = SlotServices();
+        TInfoMaterials &slotList = InfoObjs.front()->Materials;
+        if (!NewNodePlateMaterial.isEmpty() && rows.PlateRow && rows.PlateRow(NewNodePlateMaterial) && slotList.Count() > 0)
+            slotList.Get(0)->SetMaterial(NewNodePlateMaterial);
+        if (!NewNodeEdgeMaterial.isEmpty() && rows.EdgeRow && rows.EdgeRow(NewNodeEdgeMaterial))
+            for (uint32_t slot = 1; slot < slotList.Count(); ++slot) slotList.Get(slot)->SetMaterial(NewNodeEdgeMaterial);
+    }
     FIsAnalysed = FIsGroup || !InfoObjs.empty();
     if (FOrigin == 0) FOrigin = FIsGroup ? 2 : 1;
 }
@@ -620,6 +657,12 @@ void TInfoFurnitureNode::Classify()
     InfoAnalysis::ClassifyPanel(this);
     if (ForcedNodeType != 0) SetType(ForcedNodeType);
     if (FType == TypeUnassigned) SetType(TypeDecor);
+    // A panel without a known kind takes the kind named as it is.
+    const TInfoTreeServices &services = InfoTreeServices();
+    if (FType == TypePanel && services.PanelKindExists && services.PanelKindOfName && !services.PanelKindExists(FKind)) {
+        const int32_t kind = services.PanelKindOfName(GetName());
+        if (kind >= 0) FKind = kind;
+    }
 }
 
 void TInfoFurnitureNode::RebuildEngineMesh()
@@ -661,24 +704,68 @@ void TInfoFurnitureNode::ApplyMaterialMapping(int32_t slot, bool intoChildren)
     else if (uint32_t(slot) < list.Count()) list.Get(uint32_t(slot))->ReapplyState();
 }
 
-void TInfoFurnitureNode::Update()
+void TInfoFurnitureNode::Update(bool *boundsPending)
 {
     if (InfoFurniture::InfoAnalyseDepth != 0) return;
     if (Settings.BeforeUpdate) Settings.BeforeUpdate(this);
-    // Changed vertices or material groups: the engine mesh is made again from the object.
-    if (!FIsGroup && (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames)) {
+    CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+    if (FIsGroup) {
+        // The children only mark the bounds; the group's are made once, after all of them.
+        bool pending = false;
+        for (TInfoFurnitureNode *child : std::vector(FChildren)) child->Update(boundsPending ? boundsPending : &pending);
+        if (!boundsPending && pending && scene && FNode) scene->UpdateNodeBounds(FNode);
+        if (FMaster) FMaster->Update();
+        return;
+    }
+    // A hidden leaf keeps what is pending until it is shown and updated.
+    if (!IsVisible()) return;
+    if (FUpdateGeometry) {
         RebuildEngineMesh();
+        if (boundsPending) *boundsPending = true;
+        else if (scene && FNode) scene->UpdateNodeBounds(FNode);
+        if (FUpdateAnalysis) {
+            const int32_t forced = ForcedNodeType;
+            ForcedNodeType = FType;
+            try {
+                Analyse(false);
+            } catch (...) {
+                ForcedNodeType = forced;
+                throw;
+            }
+            ForcedNodeType = forced;
+        }
+        TurnFacesOut();
+    }
+    // Changed vertices or material groups: the engine mesh is made again from the object.
+    if (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames) {
+        if (!FUpdateGeometry) RebuildEngineMesh();
         // A mesh made again from the object takes its colours by name, but its texture
         // placement starts afresh: the slots give theirs back. (Their names are not applied
         // again: a slot renamed on the mesh part alone, as colour variants do, keeps that name.)
         ApplyMaterialMapping(-1, false);
     }
-    if (FUpdateMatrix && FNode && FTree && FTree->SceneTree()) {
-        CFurnitureTree *scene = FTree->SceneTree();
+    if (FUpdateMatrix && FNode && scene) {
         if (CFurnitureNode *top = scene->GetTopLevelNode(FNode)) scene->ApplyMatrix(top, nullptr);
     }
     FUpdateGeometry = FUpdateAnalysis = FUpdateMesh = FUpdateMatrix = false;
     FUpdateMaterials = FUpdateMaterialNames = FUpdateObjects = false;
     if (FMaster) FMaster->Update();
-    for (TInfoFurnitureNode *child : std::vector(FChildren)) child->Update();
+}
+
+void TInfoFurnitureNode::TurnFacesOut()
+{
+    std::vector<TInfoFigure *> figures;
+    CollectFigures(figures, 0, true);
+    // One by one, each on the mesh as the flips before it left it.
+    for (TInfoFigure *figure : figures)
+        if (!figure->FNumFaces.empty() && figure->NormalMatchesFirstFace(true)) FlipFaces();
+}
+
+void TInfoFurnitureNode::FlipFaces()
+{
+    CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
+    if (!data) return;
+    for (Obj &part : data->pData->parts)
+        for (ObjFace &face : part.faces) face.Reverse();
+    if (data->m_pMesh) data->m_pMesh->FlipFaces();
 }

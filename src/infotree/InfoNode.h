@@ -23,6 +23,7 @@ class TInfoACurve;
 class TInfoPolygon;
 class TInfoJoint;
 class TInfoMaterial;
+class TInfoCanvas;  // infotree/InfoCanvas.h
 
 class TInfoFurnitureNode : public UndoRedo::TIdentified<TInfoFurnitureNode> {
 public:
@@ -126,7 +127,26 @@ public:
     void Analyse(bool quick);
     void Classify();
     void ClearData(bool removeChildren);
-    void Update();
+    // Applies the pending changes to the scene object; a hidden leaf keeps them. Given a flag,
+    // a changed leaf sets it and leaves the engine bounds to the caller; a group updates its
+    // bounds once after its children.
+    void Update(bool *boundsPending = nullptr);
+    // Reverses the node's faces once for every figure whose normal now runs with its first
+    // face's winding (the mesh was turned inside out).
+    void TurnFacesOut();
+    void FlipFaces();
+
+    // -- overlays over the views
+    // A selected part of an object (a node with a parent) shows its object's box in red.
+    void PaintSelection(TInfoCanvas &canvas);
+    // Every plane of every record paints (before the scene).
+    void PaintObjects(TInfoCanvas &canvas);
+    // The visible edges of material slot `slot` of the first record, dark green.
+    void PaintSlotEdges(TInfoCanvas &canvas, int32_t slot);
+    // The node's bounds in its own coordinates (visible parts only), placed in the world.
+    void PaintBox(TInfoCanvas &canvas, uint32_t colour);
+    // A panel's outlines (the figures of its first main plane) and its edge bands' edges.
+    void PaintPanelOutline(TInfoCanvas &canvas);
     // Makes the engine mesh again from the object's vertices.
     void RebuildEngineMesh();
     // Sorts the edge planes of a panel into one material group per contour edge of its first
@@ -207,8 +227,14 @@ public:
     bool ZoneHitsPanel(D3DVECTOR direction, D3DVECTOR start, D3DVECTOR end, bool usePlacement);
     // Every visible panel of the subtree takes the thickness of its plate material.
     void ApplyPlateThickness();
+    // The thickness the panel's plate slot carries (its plate's, or the panel's own as first
+    // measured); 0 without one.
+    double OwnThickness();
+    // After zone scaling: every panel of the subtree back to its plate material's thickness, or
+    // to its own when the material has none (a cut line across a board must not thicken it).
+    void RestoreThickness();
     // After zone scaling: matrices, planes, the engine's bounds, joints, fittings and patterns.
-    void FinishScaling();
+    void RefreshAfterScaling();
     void CollectObjects(std::vector<TInfoObj *> &out, bool includeHidden);
     // bits 0: every plane; 0x1 the main planes; 0x2 the edge planes.
     void CollectPlanes(std::vector<TInfoPlane *> &out, int32_t bits, bool includeHidden);
@@ -265,9 +291,25 @@ public:
     static void RegisterSubBlock(TInfoNodeSubBlock *block);
     static void UnregisterSubBlock(TInfoNodeSubBlock *block);
 
-    using TChangeHandler = std::function<void(TInfoFurnitureNode *, uint32_t mask)>;
+    // An entry of the node-change lists: the call, and the function and object that name it
+    // (none for entries nobody removes by name).
+    struct TChangeHandler {
+        TChangeHandler() = default;
+        template <class F> TChangeHandler(F call) : Call(std::move(call)) {}
+        TChangeHandler(const void *function, const void *object, std::function<void(TInfoFurnitureNode *, uint32_t)> call)
+            : Function(function), Object(object), Call(std::move(call)) {}
+        void operator()(TInfoFurnitureNode *node, uint32_t mask) const { Call(node, mask); }
+        const void *Function = nullptr, *Object = nullptr;
+        std::function<void(TInfoFurnitureNode *, uint32_t mask)> Call;
+    };
     static std::vector<TChangeHandler> &ChangingHandlers();
     static std::vector<TChangeHandler> &ChangedHandlers();
+    // The node property frames' entries: added unless the same function and object are listed,
+    // removed by the same pair (nothing when absent).
+    static void AddInfoNodeBeforeChange(TChangeHandler entry);
+    static void AddInfoNodeChanged(TChangeHandler entry);
+    static void RemoveInfoNodeBeforeChange(const void *function, const void *object);
+    static void RemoveInfoNodeChanged(const void *function, const void *object);
     static int ChangingLock, ChangedLock;
     static Events::TPEvent<TInfoFurnitureNode *> &OnCreated();
     static Events::TPEvent<TInfoFurnitureNode *> &OnDestroyed();
@@ -277,6 +319,9 @@ public:
     static int32_t ForcedNodeType;
     // Names new plate-material records take while a panel maker sets them (normally empty).
     static QString DefaultPlateMaterialName, DefaultEdgeMaterialName;
+    // The plate and edge band a creator of panels chose, set around its insertion: an analysed
+    // leaf takes them when the catalogue has them.
+    static QString NewNodePlateMaterial, NewNodeEdgeMaterial;
 
     // -- data the other subsystems fill and read
     D3DVECTOR FAxisX{1, 0, 0}, FAxisY{0, 1, 0}, FAxisZ{0, 0, 1};

@@ -120,7 +120,23 @@ void TInfoFurnitureNode::ApplyPlateThickness()
     if (thickness != 0) SetThickness(thickness);
 }
 
-void TInfoFurnitureNode::FinishScaling()
+double TInfoFurnitureNode::OwnThickness()
+{
+    if (FIsGroup || InfoObjs.empty() || InfoObjs.front()->Materials.Count() == 0) return 0;
+    return static_cast<double>(InfoObjs.front()->Materials.Get(0)->GetSizes()[2]);
+}
+
+void TInfoFurnitureNode::RestoreThickness()
+{
+    for (TInfoFurnitureNode *child : std::vector(FChildren)) child->RestoreThickness();
+    if (FIsGroup || FType != TypePanel) return;
+    NK_CHECK_TEXT(!PlateMaterials.empty(), "PlateMaterials.size() != 0");
+    double thickness = static_cast<double>(PlateMaterials.front().SizeZ);
+    if (thickness == 0) thickness = OwnThickness();
+    SetThickness(thickness);
+}
+
+void TInfoFurnitureNode::RefreshAfterScaling()
 {
     CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
     // From the top: a node's world matrix needs its parents' placements.

@@ -17,6 +17,8 @@ using namespace InfoAnalysis;
 
 QString TInfoFurnitureNode::DefaultPlateMaterialName;
 QString TInfoFurnitureNode::DefaultEdgeMaterialName;
+QString TInfoFurnitureNode::NewNodePlateMaterial;
+QString TInfoFurnitureNode::NewNodeEdgeMaterial;
 
 namespace {
 // A new group takes both names of the mesh's group that holds the plane's first face.

@@ -200,6 +200,10 @@ struct TInfoTreeServices {
     std::function<QString(const QString &material)> MaterialTextureFile;
     // The joint class of a panel kind from the catalogue (0: none, taken as 3).
     std::function<int32_t(int32_t kind)> JointClassOfKind;
+    // The catalogue's panel kinds: whether a kind's row exists, and the key of the row of that
+    // name (-1: none).
+    std::function<bool(int32_t kind)> PanelKindExists;
+    std::function<int32_t(const QString &name)> PanelKindOfName;
     // The regime of the tree's view (0..3); empty while no view regimes are there, and the
     // shared-edge passes then leave the roots' regimes alone.
     std::function<int32_t(TInfoFurnitureTree *)> ViewRegime;

@@ -19,6 +19,8 @@ namespace InfoAnalysis {
 struct TRecordScratch;  // infotree/FigureScratch.h
 }
 
+class TInfoCanvas;  // infotree/InfoCanvas.h
+
 class TInfoFurnitureTree {
 public:
     static constexpr uint32_t BlockVersion = 0;
@@ -71,6 +73,12 @@ public:
     // Every root node and the nodes of type 0 below it that are still unassigned (with their groups).
     void CollectUnassigned(std::vector<TInfoFurnitureNode *> &out) const;
     void UpdateTopLevelNodes();
+    // The overlays of every node, in list order: the selection boxes (after the scene) and the
+    // planes (before it, while the tree page is up).
+    void PaintNodes(TInfoCanvas &canvas) const;
+    void DrawNodes(TInfoCanvas &canvas) const;
+    // The outlines and edge bands of the selected panels (while the tree page is up).
+    void PaintSelectedPanels(TInfoCanvas &canvas) const;
 
     // -- refreshes after objects moved, turned or changed type (every node, or the selected ones:
     // FSelected, and for the dependents also the nodes whose object the scene has selected)

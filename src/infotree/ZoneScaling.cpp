@@ -2,6 +2,8 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
 
 #include <cmath>
 #include <limits>
@@ -118,8 +120,28 @@ std::pair<double, double> NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &
     return {lo, hi - lo};
 }
 
-void ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target)
+namespace {
+bool Finite(const D3DVECTOR &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The meshes about to move go into the open undo step, each once.
+void RecordMeshes(const std::vector<TInfoFurnitureNode *> &leaves)
 {
+    for (TInfoFurnitureNode *leaf : leaves)
+        if (leaf->GetEngineNode() && !leaf->IsGroup() && !leaf->InfoObjs.empty() && !TInfoFurnitureNode::IsMeshUndoRecorded(leaf))
+            TInfoFurnitureNode::AddChangeUndo(TInfoFurnitureNode::UndoMesh, leaf, TInfoFurnitureNode::ChangeMesh);
+}
+}
+
+bool ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target)
+{
+    // A size that is no number, or none at all, would leave vertices without a place.
+    if (!node || !std::isfinite(target) || target <= 0) return false;
+    for (const TZoneScaling &zone : zones)
+        if (!Finite(zone.Direction) || !Finite(zone.Border1) || !Finite(zone.Border2)) return false;
+    if (CFurnitureTree *scene = node->GetTree() ? node->GetTree()->SceneTree() : nullptr) {
+        if (ISelectionController *controller = scene->Controller()) controller->Select(nullptr);
+        scene->ApplyAllMatrices();
+    }
     NK_CHECK_TEXT(!zones.empty(), "Zones.size() != 0");
     D3DVECTOR axis = zones.front().Direction;
     Normalize3(axis);
@@ -127,9 +149,13 @@ void ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, doubl
     for (const TZoneScaling &zone : zones) width += ZoneWidth(zone);
     auto [minimum, extent] = NodeExtent(node, axis);
     // Without zone width or extent the factor and the border update would divide by zero.
-    if (width <= 0 || extent <= 0) return;
+    if (width <= 0 || extent <= 0) return true;
     std::vector<TInfoFurnitureNode *> leaves;
     CollectLeaves(node, leaves);
+    RecordMeshes(leaves);
+    // The panels' own thickness is taken before a cut line may change it.
+    for (TInfoFurnitureNode *leaf : leaves)
+        if (leaf->GetType() == TInfoFurnitureNode::TypePanel) leaf->OwnThickness();
     for (int pass = 0; std::fabs(target - extent) > 0.00001 && pass < 1000; ++pass) {
         std::tie(minimum, extent) = NodeExtent(node, axis);
         if (extent <= 0) break;
@@ -159,10 +185,13 @@ void ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, doubl
         if (width <= 0) break;
     }
     for (TInfoFurnitureNode *leaf : leaves) {
+        for (TInfoPlane *plane : leaf->Planes) plane->Check();
         leaf->FUpdateMesh = true;
-        leaf->Update();
     }
-    node->FinishScaling();
+    node->RestoreThickness();
+    for (TInfoFurnitureNode *leaf : leaves) leaf->Update();
+    node->RefreshAfterScaling();
+    return true;
 }
 
 }

@@ -26,7 +26,9 @@ bool ScaleAtZone(TInfoObj &record, D3DVECTOR direction, D3DVECTOR border1, D3DVE
 // The node's world extent along the direction: (minimum, extent).
 std::pair<double, double> NodeExtent(TInfoFurnitureNode *node, const D3DVECTOR &direction);
 // Scales the node's object along the first zone's direction to the target size (metres); the
-// zones' borders follow. Zones without width or an object without extent change nothing.
-void ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target);
+// zones' borders follow. Zones without width or an object without extent change nothing; a
+// target or zone that is not a finite number, or a target not above 0, is refused (false).
+// The moved meshes go into the undo step the caller has open.
+bool ScaleNode(TInfoFurnitureNode *node, std::vector<TZoneScaling> &zones, double target);
 
 }

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
 #include <limits>
 
 QString FindLegacyModel(const QString &modelName, QString &modelFolder, const QString &projectFolder)
@@ -99,9 +100,17 @@ double TLegacyProjectReader::ToDecimal(const QString &token)
 {
     double value = 0;
     // The separator is ','; a point makes the token no number, as the file's writer never used it.
-    if (token.contains(QLatin1Char('.')) || !NumberFormat::TryParseFloat(token, value))
+    if (token.contains(QLatin1Char('.')) || !NumberFormat::TryParseFloat(token, value) || !std::isfinite(value))
         throw NkDamagedData(TranslateText(QStringLiteral("Неверный формат файла !")));
     return value;
+}
+
+float TLegacyProjectReader::Single(double value)
+{
+    // A number beyond the float range becomes no number: the file is damaged.
+    const float single = float(value);
+    if (!std::isfinite(single)) ThrowBadFormat();
+    return single;
 }
 
 void TLegacyProjectReader::Keyword(const char *keyword)
@@ -138,9 +147,9 @@ void TLegacyProjectReader::ReadObject(TLegacyObject &object)
 {
     Furnit &record = object.Record;
     object.Name = Text();
-    record.xOffset = float(Decimal() * 10);
-    record.zOffset = float(Decimal() * 10);
-    record.elevation = float(Decimal());
+    record.xOffset = Single(Decimal() * 10);
+    record.zOffset = Single(Decimal() * 10);
+    record.elevation = Single(Decimal());
     const int32_t lists = Count();
     for (int32_t l = 0; l < lists; ++l) {
         TLegacyObject::TNameList list;
@@ -161,9 +170,9 @@ void TLegacyProjectReader::ReadObject(TLegacyObject &object)
     object.AfterName = Integer();
     record.rotation = Integer();
     for (int32_t &v : record.values) v = Integer();
-    record.sizes.height = float(Decimal());
-    record.sizes.width = float(Decimal());
-    record.sizes.depth = float(Decimal());
+    record.sizes.height = Single(Decimal());
+    record.sizes.width = Single(Decimal());
+    record.sizes.depth = Single(Decimal());
     record.modelFile = Text();
     const int32_t attributes = Count(6);
     for (int32_t a = 0; a < attributes; ++a) {

@@ -68,6 +68,8 @@ private:
     int32_t Integer() { return ToInteger(Word()); }
     double Decimal() { return ToDecimal(Word()); }
     double CDecimal() { return ToCDecimal(Word()); }
+    // The value as stored (a float); refused when it is not finite there.
+    static float Single(double value);
     void Keyword(const char *keyword);
     // A count that cannot exceed what remains of the file: each item takes at least `tokensEach`.
     int32_t Count(int tokensEach = 1);

@@ -24,7 +24,12 @@ void ReadWindowSwitches(const QString &settings, TWindowSwitches &s)
     s.Ruler = ini.ReadBool(Gui, QStringLiteral("Ruler"), s.Ruler);
     s.WallTransparence = ini.ReadBool(Gui, QStringLiteral("WallTransparence"), s.WallTransparence);
     ReadRange(ini, Gui, QStringLiteral("ReduceScene"), 0, 2, s.ReduceScene);
-    if (ini.SectionExists(Interface)) s.Hints = ini.ReadBool(Interface, QStringLiteral("Hints"), s.Hints);
+    if (ini.SectionExists(Interface)) {
+        s.Hints = ini.ReadBool(Interface, QStringLiteral("Hints"), s.Hints);
+        // The first button marked down wins; none marked keeps the scheme given.
+        for (int i = 3; i >= 0; --i)
+            if (ini.ReadBool(Interface, QStringLiteral("Color%1").arg(i + 1), false)) s.ColourScheme = i;
+    }
     ReadRange(ini, StartWin, QStringLiteral("Button"), 0, 3, s.StartButton);
 }
 
@@ -39,6 +44,8 @@ bool WriteWindowSwitches(const QString &settings, const TWindowSwitches &s)
         {&Interface, {"Hints", s.Hints}},            {&Interface, {"Wireframe mode", s.WireframeMode}},
         {&StartWin, {"Button", s.StartButton}}};
     bool written = true;
+    for (int i = 0; i < 4; ++i)
+        written = ini.WriteInteger(Interface, QStringLiteral("Color%1").arg(i + 1), s.ColourScheme == i) && written;
     for (const auto &[section, kv] : values) {
         const QString key = QString::fromLatin1(kv.first);
         // Switches are written as the original's booleans ("1"/"0").

@@ -7,6 +7,9 @@
 #include "infotree/InfoProgress.h"
 #include "startup/TextureIndex.h"
 
+#include "infotree/InfoPayloads.h"
+#include "catalogue/Tables.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -327,6 +330,24 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     EXPECT_TRUE(hooks.MaterialNameExists(QStringLiteral("Белый")));
     EXPECT_FALSE(hooks.MaterialNameExists(QStringLiteral("Нет такого")));
     EXPECT_EQ(hooks.DecorColour(QStringLiteral("Паркет дуб")), QStringLiteral("Паркет дуб"));
+    // The information tree asks the panel types for their joint class (0 stored: 3) and the
+    // render materials for their texture files.
+    const TInfoTreeServices &info = InfoTreeServices();
+    ASSERT_TRUE(info.JointClassOfKind && info.MaterialTextureFile);
+    TDBRowTypePanel *side = set->TablePanelTypes->FindByKey(2);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(info.JointClassOfKind(2), 3);
+    side->TypeJoint = 0x26;
+    EXPECT_EQ(info.JointClassOfKind(2), 0x26);
+    side->TypeJoint = 0;
+    EXPECT_EQ(info.JointClassOfKind(987654), 0);
+    ASSERT_TRUE(info.PanelKindExists && info.PanelKindOfName);
+    EXPECT_TRUE(info.PanelKindExists(2));
+    EXPECT_FALSE(info.PanelKindExists(-1));
+    EXPECT_EQ(info.PanelKindOfName(QStringLiteral("Полка")), 9);
+    EXPECT_EQ(info.PanelKindOfName(QStringLiteral("Нет такой")), -1);
+    EXPECT_EQ(info.MaterialTextureFile(QStringLiteral("Дуб сонома")), oak->TextureFile);
+    EXPECT_TRUE(info.MaterialTextureFile(QStringLiteral("Нет такого")).isEmpty());
     // Every plate's front material is found, every decor's colour too.
     for (TDBRowPlateMaterial *p : set->TablePlateMaterials->Rows)
         EXPECT_TRUE(hooks.LoadMaterialByName(p->FrontColor).has_value()) << p->Name.toStdString();

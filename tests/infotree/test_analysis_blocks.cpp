@@ -169,11 +169,11 @@ void Slots(Bytes &b)
     });
 }
 
-QByteArray Record(uint32_t version, uint32_t planeVersion = 1, uint32_t figureVersion = 4)
+QByteArray Record(uint32_t version, uint32_t planeVersion = 1, uint32_t figureVersion = 4, const char *group = "Plate")
 {
     Bytes b;
     b.Block("TInfoObj", version, [&](Bytes &r) {
-        r.I32(1).Name55("Plate").Name55("").List({0, 1});
+        r.I32(1).Name55(group).Name55("").List({0, 1});
         r.I32(1);
         Plane(r, planeVersion, figureVersion);
         if (version == 2) r.I32(1).Append(QByteArray(20, '\1'));
@@ -226,6 +226,20 @@ TEST_F(BlockFixture, AnalysisWritesTheHandBuiltImage)
     ReadRecord(Record(6));
     EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
     EXPECT_EQ(InfoTreeChanged, 0);
+}
+
+// A material group's name takes 55 bytes in the block: an 80-character name is written as its
+// first 55 characters and comes back as those.
+TEST_F(BlockFixture, LongGroupNamesKeepTheirFirstFiftyFiveCharacters)
+{
+    const QByteArray name80 = QByteArray("0123456789").repeated(8);
+    const QByteArray name55 = name80.left(55);
+    ASSERT_EQ(Rec().FaceMaterials.size(), 1u);
+    Rec().FaceMaterials[0].name = QString::fromLatin1(name80);
+    EXPECT_EQ(Write().toHex().toStdString(), Record(6, 1, 4, name55.constData()).toHex().toStdString());
+    ReadRecord(Record(6, 1, 4, name55.constData()));
+    ASSERT_EQ(Rec().FaceMaterials.size(), 1u);
+    EXPECT_EQ(Rec().FaceMaterials[0].name, QString::fromLatin1(name55));
 }
 
 // A record made to read its block (no default slots first) ends with the same slots and writes

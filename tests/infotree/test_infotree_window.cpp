@@ -9,6 +9,8 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "controls/ui/FloatEdit.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
@@ -17,11 +19,13 @@
 #include "infotree/ui/InfoTreeFrame.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "ScenePoints.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,6 +35,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 constexpr float T = 0.018f;
@@ -84,6 +91,27 @@ protected:
                 blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
             }
         return blue;
+    }
+    // Pixels of the rendered window by colour: pure red (the selection box) and dark green (the
+    // outlines and edge bands).
+    struct TOverlayPixels {
+        int Red = 0, Green = 0;
+    };
+    TOverlayPixels OverlayPixels(const QString &file)
+    {
+        App().Render();
+        QApplication::processEvents();
+        if (!file.isEmpty()) form->grab().save(file);
+        // The views alone: the bars' colour swatches follow the selection.
+        const QImage shot = form->DrawPanel()->grab().toImage();
+        TOverlayPixels n;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n.Red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                n.Green += c.green() > 100 && c.green() < 160 && c.red() < 40 && c.blue() < 40;
+            }
+        return n;
     }
     CDataNode *AddBoard(shkaf object, const QString &name)
     {
@@ -288,6 +316,162 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
 
     App().Render();
     form->grab().save(QStringLiteral("/tmp/panels-window.png"));
+}
+
+// With the tree page up, the parts of a selected cabinet show their red boxes and the panels
+// their green outlines and edge bands; closing the page takes the outlines away, deselecting
+// the boxes.
+TEST_F(InfoTreeWindow, SelectedPanelsAreDrawnOverTheViewsWhileTheTreePageIsUp)
+{
+    Build();
+    form->resize(1280, 1000);
+    Pages()->setMaximumWidth(300);
+    QApplication::processEvents();
+    LookFront();
+    const TOverlayPixels before = OverlayPixels(QStringLiteral("/tmp/panels3-before.png"));
+    Click(Screen({0.4f, T / 2, 0.2f}));
+    ASSERT_TRUE(Tree().IsSelected(cabinet));
+    ASSERT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcInfoTree"));
+    const TOverlayPixels selected = OverlayPixels(QStringLiteral("/tmp/panels3-selected.png"));
+    EXPECT_GT(selected.Red - before.Red, 300);
+    EXPECT_GT(selected.Green - before.Green, 300);
+    Pages()->ShowToolTab(QString());
+    const TOverlayPixels closed = OverlayPixels(QStringLiteral("/tmp/panels3-closed.png"));
+    EXPECT_LT(closed.Green - before.Green, 50);
+    EXPECT_GT(closed.Red - before.Red, 300);
+    Tree().DeselectAll();
+    const TOverlayPixels none = OverlayPixels(QStringLiteral("/tmp/panels3-none.png"));
+    // (The move tool's red axis stays at the last selection.)
+    EXPECT_LT(none.Red, closed.Red - 300);
+}
+
+// Zone scaling and the tree's "Удалить" are one undo step each; a size the field refuses shows
+// its warning and changes nothing.
+TEST_F(InfoTreeWindow, ZoneScalingAndTheTreesDeleteAreUndoneOneStepEach)
+{
+    Build();
+    LookFront();
+    const auto vertices = [](CDataNode *n) { return n->GetData()->pData->parts[0].vertices.ToVector(); };
+    Click(Screen({1.5f, T / 2, 0.2f}));
+    ASSERT_TRUE(Tree().IsSelected(spare));
+    Command("transformBtn")->trigger();
+    ASSERT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcInfoScaling"));
+    EXPECT_EQ(GetMouseMode(), TFrameInfoScaling::ZonesMouseMode);  // the cut lines' mode
+    const auto original = vertices(spare);
+    const QString undoName = UndoRedo::CanUndo() ? UndoRedo::GetUndoName() : QString();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double refused : {inf, std::numeric_limits<double>::quiet_NaN(), 1e30, 0.5}) {
+        SCOPED_TRACE(refused);
+        messages.clear();
+        Scaling()->ApplySize(0, refused);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Результат выходит за рамки допустимого значения"))) << messages.front().toStdString();
+        EXPECT_EQ(Scaling()->SizeEdit(0)->text(), QStringLiteral("600"));
+        const auto now = vertices(spare);
+        for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].x, original[i].x) << i;
+        EXPECT_EQ(UndoRedo::CanUndo() ? UndoRedo::GetUndoName() : QString(), undoName);
+    }
+    messages.clear();
+    Scaling()->ApplySize(0, 800);
+    EXPECT_NEAR(InfoScaling::NodeExtent(GetInfoNode(spare), {1, 0, 0}).second, 0.8, 1e-4);
+    ASSERT_TRUE(UndoRedo::CanUndo());
+    Command("mmaUndo")->trigger();
+    EXPECT_NEAR(InfoScaling::NodeExtent(GetInfoNode(spare), {1, 0, 0}).second, 0.6, 1e-5);
+    const auto undone = vertices(spare);
+    ASSERT_EQ(undone.size(), original.size());
+    for (std::size_t i = 0; i < undone.size(); ++i) EXPECT_EQ(undone[i].x, original[i].x) << i;
+
+    // "Удалить" in the tree: the shelf goes, and one undo brings it back.
+    Pages()->ShowToolTab(QString());
+    Tree().DeselectAll();
+    Click(Screen({1.5f, T / 2, 0.2f}));
+    ASSERT_NE(Item(QStringLiteral("spare")), nullptr);
+    ClickItem(Item(QStringLiteral("spare")));
+    const int objects = Tree().Count();
+    Frame()->findChild<QAction *>(QStringLiteral("miDelete"))->trigger();
+    ASSERT_EQ(Tree().Count(), objects - 1);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Удаление объекта"));
+    Command("mmaUndo")->trigger();
+    EXPECT_EQ(Tree().Count(), objects);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The panel-kind list and the catalogue-object page, in the running window: a row chosen gives
+// the current node that kind (none for no row); the turn buttons step 45 degrees and stay within
+// [0, 2 pi); the vertical mirror keeps the object's box centre where it was.
+TEST_F(InfoTreeWindow, PanelKindListAndCatalogueObjectPage)
+{
+    Build();
+    LookFront();
+    Click(Screen({0.4f, T / 2, 0.2f}));
+    ASSERT_TRUE(Tree().IsSelected(cabinet));
+    View3()->expandAll();
+    QApplication::processEvents();
+    ASSERT_NE(Item(QStringLiteral("upright")), nullptr);
+    ClickItem(Item(QStringLiteral("upright")));
+    ASSERT_EQ(Frame()->Current(), GetInfoNode(uprightLeaf));
+    QComboBox *kinds = Frame()->PanelKindBox();
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_FALSE(kinds->isVisible());
+    EXPECT_EQ(kinds->count(), 0);
+    Frame()->SetPanelKinds({{4, QStringLiteral("Полка")}, {7, QStringLiteral("Боковина")}});
+    ASSERT_EQ(kinds->count(), 2);
+    for (const auto &[row, kind] : {std::pair{1, 7}, std::pair{0, 4}, std::pair{2, -1}, std::pair{-1, -1}}) {
+        Frame()->PanelKindChosen(row);
+        EXPECT_EQ(GetInfoNode(uprightLeaf)->GetKind(), kind) << row;
+    }
+
+    Frame()->ShowSalonObjectPage(true);
+    QWidget *page = Frame()->SalonObjectPage();
+    ASSERT_TRUE(page->isVisible());
+    for (const char *name : {"edArticle", "edName", "edCost", "edColor", "edWidth", "edHeight", "edDepth"}) {
+        auto *edit = page->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        EXPECT_TRUE(edit->isReadOnly()) << name;
+    }
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("VariantPreviewPanel"))->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("ExportButtonPanel"))->isVisible());
+    CFurnitureAbout *about = Frame()->ControlledObject ? Frame()->ControlledObject() : nullptr;
+    ASSERT_NE(about, nullptr);
+    const float start = about->m_vAngles.y;
+    auto *clockwise = page->findChild<QToolButton *>(QStringLiteral("btnRotateClock"));
+    auto *counter = page->findChild<QToolButton *>(QStringLiteral("btnRotateBy90Btn"));
+    ASSERT_TRUE(clockwise && counter);
+    clockwise->click();
+    EXPECT_NEAR(about->m_vAngles.y, std::fmod(start - 3.14159274f / 4 + 6.28318548f, 6.28318548f), 1e-5);
+    for (int i = 1; i < 8; ++i) {
+        clockwise->click();
+        EXPECT_GE(about->m_vAngles.y, 0.0f);
+        EXPECT_LT(about->m_vAngles.y, 6.28318548f);
+    }
+    EXPECT_NEAR(about->m_vAngles.y, start, 1e-5);
+    counter->click();
+    EXPECT_NEAR(about->m_vAngles.y, start + 3.14159274f / 4, 1e-5);
+    counter->click();
+    EXPECT_NEAR(about->m_vAngles.y, start + 3.14159274f / 2, 1e-5);
+    // Mirrored across y, the object's box centre stays where it was (its world extent's middle).
+    const auto centre = [this] {
+        D3DVECTOR c;
+        float *out[] = {&c.x, &c.y, &c.z};
+        const D3DVECTOR axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int a = 0; a < 3; ++a) {
+            const auto [lo, extent] = InfoScaling::NodeExtent(GetInfoNode(cabinet), axes[a]);
+            *out[a] = static_cast<float>(lo + extent / 2);
+        }
+        return c;
+    };
+    const D3DVECTOR before = centre();
+    const float top = static_cast<float>(InfoScaling::NodeExtent(GetInfoNode(uprightLeaf), {0, 1, 0}).first);
+    page->findChild<QToolButton *>(QStringLiteral("btnMirrorVert"))->click();
+    // The upright stood on the shelf; mirrored across y it hangs below it.
+    EXPECT_LT(InfoScaling::NodeExtent(GetInfoNode(uprightLeaf), {0, 1, 0}).first, top);
+    const D3DVECTOR after = centre();
+    EXPECT_NEAR(after.x, before.x, 1e-4);
+    EXPECT_NEAR(after.y, before.y, 1e-4);
+    EXPECT_NEAR(after.z, before.z, 1e-4);
+    Frame()->ShowSalonObjectPage(false);
+    EXPECT_TRUE(View3()->isVisible());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

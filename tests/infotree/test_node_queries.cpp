@@ -181,7 +181,7 @@ TEST_F(QueryFixture, PlateThickness)
     }
 }
 
-TEST_F(QueryFixture, FinishScalingBringsEngineBoundsAndDependentsAlong)
+TEST_F(QueryFixture, RefreshAfterScalingBringsEngineBoundsAndDependentsAlong)
 {
     CDataNode *board = Flat();
     TInfoFurnitureNode *node = Info(board);
@@ -192,7 +192,7 @@ TEST_F(QueryFixture, FinishScalingBringsEngineBoundsAndDependentsAlong)
     // The test engine's meshes have fixed bounds: the object's own are measured without one.
     ISceneMesh *mesh = board->GetData()->m_pMesh;
     board->GetData()->m_pMesh = nullptr;
-    node->FinishScaling();
+    node->RefreshAfterScaling();
     board->GetData()->m_pMesh = mesh;
     EXPECT_NEAR(board->GetAbout()->m_vMax.x - board->GetAbout()->m_vMin.x, 0.8, 1e-5);
     EXPECT_EQ(fittings, 1);
@@ -281,3 +281,89 @@ TEST_F(QueryFixture, FigurePositionsAgreeWithTheCollectedFigures)
     EXPECT_EQ(InfoJoints::NodeFigureAt(nullptr, 0), nullptr);
 }
 
+// A hidden leaf keeps its pending changes through Update (its placement and its mesh wait);
+// shown and updated, it applies them and clears them.
+TEST_F(QueryFixture, HiddenLeafKeepsItsPendingChangesUntilShown)
+{
+    CDataNode *board = Flat();
+    TInfoFurnitureNode *node = Info(board);
+    ISceneMesh *mesh = board->GetData()->m_pMesh;
+    board->GetAbout()->m_vPosition = {1, 0, 0};
+    node->FUpdateMatrix = true;
+    node->FUpdateMesh = true;
+    node->SetVisible(false);
+    node->Update();
+    EXPECT_TRUE(node->FUpdateMatrix);
+    EXPECT_TRUE(node->FUpdateMesh);
+    EXPECT_FLOAT_EQ(board->GetAbout()->m_mWorld._41, 0.0f);
+    EXPECT_EQ(board->GetData()->m_pMesh, mesh);
+    node->SetVisible(true);
+    node->Update();
+    EXPECT_FALSE(node->FUpdateMatrix);
+    EXPECT_FALSE(node->FUpdateMesh);
+    EXPECT_FLOAT_EQ(board->GetAbout()->m_mWorld._41, 1.0f);
+    EXPECT_NE(board->GetData()->m_pMesh, mesh);
+}
+
+// The node property frames' entries in the change lists: one per function and object, removed by
+// the same pair; removing an absent pair changes nothing. Each list is its own.
+TEST(NodeChangeLists, NamedEntriesAreAddedOnceAndRemovedByTheirPair)
+{
+    static const int functionA = 0, functionB = 0;
+    int objectA = 0, objectB = 0, calls = 0;
+    const auto count = [&](TInfoFurnitureNode *, uint32_t) { ++calls; };
+    using Node = TInfoFurnitureNode;
+    const struct {
+        const char *name;
+        std::vector<Node::TChangeHandler> &(*list)();
+        void (*add)(Node::TChangeHandler);
+        void (*remove)(const void *, const void *);
+    } lists[] = {{"changed", &Node::ChangedHandlers, &Node::AddInfoNodeChanged, &Node::RemoveInfoNodeChanged},
+                 {"before change", &Node::ChangingHandlers, &Node::AddInfoNodeBeforeChange, &Node::RemoveInfoNodeBeforeChange}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.name);
+        const std::size_t before = l.list().size();
+        l.add({&functionA, &objectA, count});
+        l.add({&functionA, &objectA, count});
+        EXPECT_EQ(l.list().size(), before + 1);
+        l.add({&functionA, &objectB, count});
+        l.add({&functionB, &objectA, count});
+        EXPECT_EQ(l.list().size(), before + 3);
+        l.remove(&functionA, &objectA);
+        EXPECT_EQ(l.list().size(), before + 2);
+        l.remove(&functionA, &objectA);
+        EXPECT_EQ(l.list().size(), before + 2);
+        calls = 0;
+        for (const auto &entry : std::vector(l.list()))
+            if (entry.Object == &objectA || entry.Object == &objectB) entry(nullptr, 0);
+        EXPECT_EQ(calls, 2);
+        l.remove(&functionA, &objectB);
+        l.remove(&functionB, &objectA);
+        EXPECT_EQ(l.list().size(), before);
+    }
+}
+
+// A panel whose kind the catalogue does not know takes the kind named as the panel; a known kind
+// stays, and a name the catalogue has no row for changes nothing.
+TEST_F(QueryFixture, PanelTakesTheKindNamedAsItWhenItsOwnIsUnknown)
+{
+    TInfoTreeServices &services = InfoTreeServices();
+    services.PanelKindExists = [](int32_t kind) { return kind == 9 || kind == 2; };
+    services.PanelKindOfName = [](const QString &name) { return name == QStringLiteral("Полка") ? 9 : -1; };
+    const struct {
+        const char *name;
+        int32_t kind, expected;
+    } cases[] = {{"Полка", -1, 9}, {"Полка", 2, 2}, {"Стенка", -1, -1}, {"Полка", 44, 9}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataNode *board = Board(Extrude(RectCap(0.6f, 0.4f), T), QString::fromUtf8(c.name));
+        TInfoFurnitureNode *node = Info(board);
+        ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+        node->SetKind(c.kind);
+        node->Classify();
+        EXPECT_EQ(node->GetKind(), c.expected);
+        scene->DeleteAll();
+    }
+    services.PanelKindExists = nullptr;
+    services.PanelKindOfName = nullptr;
+}

@@ -107,6 +107,11 @@ TEST(LegacyProject, DamagedFilesAreRefused)
         QByteArray(good).replace(" 1 attr1", " 99999999 attr1"), // attribute count past the file
         QByteArray(good).replace("ROOF 1 2", "ROOF 1 -2"),
         good.left(good.size() / 2),                              // cut short
+        // Numbers beyond the range of the stored floats, once scaled or as they stand.
+        Project(Object("A", "1e39"), 0),
+        Project(Object("A", "4e37"), 0),                         // ten times past the float range
+        QByteArray(good).replace(" 720 600 450 ", " 1e39 600 450 "),
+        QByteArray(good).replace(" 2 750 ", " 2 -1e39 "),
     };
     for (const QByteArray &file : bad) {
         TLegacyProjectReader r(file);

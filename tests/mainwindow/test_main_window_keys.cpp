@@ -7,6 +7,8 @@
 #include "mainwindow/CameraWalk.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ViewCommands.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "engine/MouseModes.h"
 #include "framework/Translate.h"
 #include "framework/Paths.h"
 
@@ -216,6 +218,81 @@ TEST_F(MainWindowKeys, CameraToolButtonsAreExclusiveAndRaisingOneGoesBackToTheOb
     EXPECT_FALSE(Command("BtnSlide")->isChecked());
     EXPECT_TRUE(Command("BtnObjects")->isChecked());
     EXPECT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
+}
+
+// Ctrl+R toggles "Вращение Ctrl+R": the camera rotation tool in the camera mode, the work modes
+// raised; again, back to the objects mode.
+TEST_F(MainWindowKeys, CtrlRTakesTheCameraRotationAndGivesItBack)
+{
+    form->D3DApp()->SelectView(0);
+    ActiveCamera()->Activate();
+    ASSERT_NE(Command("BtnRotate"), nullptr);
+    ASSERT_TRUE(Command("BtnObjects")->isChecked());
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(Command("BtnRotate")->isChecked());
+    EXPECT_FALSE(Command("BtnObjects")->isChecked());
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_CAMERA);
+    EXPECT_EQ(g_iCameraTool, CAMERA_ROTATE);
+    // One of the camera tools: taking another raises it.
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_FALSE(Command("BtnRotate")->isChecked());
+    EXPECT_EQ(g_iCameraTool, CAMERA_ZOOM);
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(g_iCameraTool, CAMERA_ROTATE);
+    Send(form->DrawPanel(), QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(Command("BtnRotate")->isChecked());
+    EXPECT_TRUE(Command("BtnObjects")->isChecked());
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
+}
+
+// "Масштабирование во всех окнах": a zoom drag changes the camera of every view, where the zoom
+// tool changes the active view's only.
+TEST_F(MainWindowKeys, ZoomInAllViewsZoomsEveryViewsCamera)
+{
+    form->D3DApp()->SelectView(0);
+    ActiveCamera()->Activate();
+    const auto eyes = [this] {
+        std::vector<D3DVECTOR> out;
+        for (int v = 0; v < 4; ++v) out.push_back(form->ViewCamera(v)->m_vEye);
+        return out;
+    };
+    const auto changed = [](const std::vector<D3DVECTOR> &a, const std::vector<D3DVECTOR> &b) {
+        std::vector<bool> out;
+        for (std::size_t i = 0; i < a.size(); ++i) out.push_back(a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z);
+        return out;
+    };
+    const auto drag = [] {
+        CameraMouseDown(0, SS_LEFT, 100, 100);
+        CameraMouseMove(SS_LEFT, 100, 140);
+        CameraMouseUp(0, 0, 100, 140);
+    };
+    Command("BtnZoom")->trigger();
+    std::vector<D3DVECTOR> before = eyes();
+    drag();
+    EXPECT_EQ(changed(before, eyes()), (std::vector<bool>{true, false, false, false}));
+    Command("BtnUnknown")->trigger();
+    ASSERT_TRUE(Command("BtnUnknown")->isChecked());
+    EXPECT_FALSE(Command("BtnZoom")->isChecked());
+    EXPECT_EQ(g_iCameraTool, CAMERA_ZOOM);
+    before = eyes();
+    drag();
+    EXPECT_EQ(changed(before, eyes()), (std::vector<bool>{true, true, true, true}));
+    Command("BtnUnknown")->trigger();
+    EXPECT_TRUE(Command("BtnObjects")->isChecked());
+}
+
+// File > New after the move tool: mouse mode 0, the work-mode buttons raised, no tool page.
+TEST_F(MainWindowKeys, NewProjectPutsTheToolsAwayAndRaisesTheModes)
+{
+    ASSERT_TRUE(Command("BtnObjects")->isChecked());
+    ASSERT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
+    Command("BtnRoomLight")->trigger();
+    ASSERT_TRUE(Command("BtnRoomLight")->isChecked());
+    form->NewItemClick();
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_NONE);
+    for (const char *name : {"BtnObjects", "BtnRoom", "BtnRoomLight", "BtnRoomWindows", "AnimationSB", "navigatorBtn"})
+        if (QAction *a = Command(name)) EXPECT_FALSE(a->isChecked()) << name;
+    EXPECT_TRUE(form->findChild<TToolPages *>()->GetActiveToolTab().isEmpty());
 }
 
 // The flag is read at the next start: a flag that could not be written must not promise the change.

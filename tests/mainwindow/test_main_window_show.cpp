@@ -7,6 +7,8 @@
 #include "infotree/InfoNode.h"
 #include "regimes/ViewRegime.h"
 #include "scene/FurnitureTree.h"
+#include "mainwindow/WindowSettings.h"
+#include "mainwindow/ui/ColourSchemes.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "walls/WallList.h"
@@ -22,6 +24,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 class ShowCommands : public MainWindow {
@@ -163,4 +168,58 @@ TEST_F(ShowCommands, TheSwitchesOfTheLastRunComeBackAndGoBackAtClose)
     EXPECT_EQ(ini.ReadString(QStringLiteral("STARTWIN"), QStringLiteral("Button"), QString()), QStringLiteral("1"));
     // The next windows of this run start as the program would without a record.
     for (const char *section : {"GUI", "STARTWIN", "INTERFACE"}) TIniFile(settings).EraseSection(QString::fromLatin1(section));
+}
+
+namespace {
+// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}
+
+// Every scheme keeps its texts legible: each text colour against its background at least 4.5:1,
+// a disabled text at least 2:1 (it is meant to look dimmed).
+TEST(ColourSchemes, EveryTextIsLegibleOnItsBackground)
+{
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
+        {QPalette::ButtonText, QPalette::Button}, {QPalette::HighlightedText, QPalette::Highlight},
+        {QPalette::ToolTipText, QPalette::ToolTipBase}, {QPalette::Text, QPalette::AlternateBase}};
+    for (int scheme = 0; scheme < ColourSchemeCount; ++scheme) {
+        const QPalette p = SchemePalette(scheme);
+        for (const auto &[text, background] : pairs)
+            EXPECT_GE(Contrast(p.color(text), p.color(background)), 4.5) << scheme << " " << int(text);
+        for (const auto &[text, background] : pairs)
+            EXPECT_GE(Contrast(p.color(QPalette::Disabled, text), p.color(QPalette::Disabled, background)), 2.0)
+                << scheme << " " << int(text);
+    }
+}
+
+// The four scheme buttons: one down at a time, the one down colours the program, raising it
+// gives the desktop's colours back, and the choice goes into the switches kept at close.
+TEST_F(ShowCommands, ColourSchemeButtonsColourTheProgramAndAreKept)
+{
+    const QColor desktop = QApplication::palette().color(QPalette::Window);
+    for (int scheme = 0; scheme < ColourSchemeCount; ++scheme) {
+        QAction *a = form->findChild<QAction *>(QStringLiteral("btnSkinColor%1").arg(scheme + 1));
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        EXPECT_TRUE(a->isChecked());
+        EXPECT_EQ(CurrentColourScheme(*form), scheme);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), SchemePalette(scheme).color(QPalette::Window));
+    }
+    QAction *white = form->findChild<QAction *>(QStringLiteral("btnSkinColor4"));
+    white->trigger();
+    EXPECT_EQ(CurrentColourScheme(*form), -1);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop);
+    form->findChild<QAction *>(QStringLiteral("btnSkinColor2"))->trigger();
+    EXPECT_EQ(form->CurrentWindowSwitches().ColourScheme, 1);
+    ChooseColourScheme(*form, -1);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop);
 }

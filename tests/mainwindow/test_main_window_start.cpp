@@ -13,6 +13,10 @@
 #include "controls/ui/FloatEdit.h"
 
 #include <QAction>
+#include <QUrl>
+#include <QFileInfo>
+#include <QFile>
+#include <QDir>
 #include <functional>
 #include <QCheckBox>
 #include <QDir>
@@ -347,4 +351,30 @@ TEST_F(StartWindow, ANewProjectIsLitByTheEvenlyLitScheme)
         QApplication::processEvents();
         form->grab().save(shots + QStringLiteral("/window-new-project-lit.png"));
     }
+}
+
+// The help button opens the start window's own page and leaves the window up; without the page
+// it says the help file is missing.
+TEST_F(StartWindow, HelpButtonOpensTheStartPageOrSaysItIsMissing)
+{
+    TFormNewProject *start = form->StartDialog();
+    ASSERT_TRUE(start && start->isVisible());
+    ASSERT_NE(start->SpeedButton2, nullptr);
+    QList<QUrl> opened;
+    form->OpenUrlHook = [&](const QUrl &url) { opened << url; };
+    messages.clear();
+    Click(start->SpeedButton2);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front(), QStringLiteral("Не найден файл помощи !"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("HELP")));
+    QFile page(dir.filePath(QStringLiteral("HELP/NewProject.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    Click(start->SpeedButton2);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).canonicalFilePath(), QFileInfo(page.fileName()).canonicalFilePath());
+    EXPECT_TRUE(start->isVisible());
+    form->OpenUrlHook = nullptr;
 }

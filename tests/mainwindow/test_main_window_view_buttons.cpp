@@ -7,6 +7,8 @@
 #include "mainwindow/ui/GridBindCommands.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ViewCommands.h"
+#include "engine/Camera.h"
+#include "engine/MouseModes.h"
 #include "regimes/ViewRegime.h"
 
 #include <QAction>
@@ -189,4 +191,43 @@ TEST_F(ViewButtons, TheCatalogueItemsOpenTheObjectsCatalogueEditor)
         ASSERT_TRUE(editor);
         editor->close();
     }
+}
+
+// The order menus: the menu bar's "Заказ" starts with a new project and opening one; the pop-up
+// of the tool bar's "Заказ" has the file commands, the order menu's items and the exit.
+TEST_F(ViewButtons, OrderMenusCarryTheFileCommands)
+{
+    const std::pair<const char *, const char *> items[] = {
+        {"mmaMorvaNew", "Новый проект..."},       {"mmaMorvaOpen", "Открыть проект..."},
+        {"NewProjectZM", "Новый проект"},         {"OpenPrjZM", "Открыть проект ..."},
+        {"SavePrjZM", "Сохранить проект"},        {"SaveAsPrjZM", "Сохранить проект как ..."},
+        {"ZakazExit", "Выход"}};
+    for (const auto &[name, caption] : items) {
+        QAction *a = form->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(caption)) << name;
+    }
+    auto *popup = form->findChild<QMenu *>(QStringLiteral("menuZakaz"));
+    ASSERT_NE(popup, nullptr);
+    QToolButton *order = form->findChild<QToolButton *>(QStringLiteral("btnNk3D"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->defaultAction()->menu(), popup);
+    emit popup->aboutToShow();
+    QStringList names;
+    for (QAction *a : popup->actions())
+        if (!a->isSeparator()) names << a->objectName();
+    EXPECT_EQ(names.first(), QStringLiteral("NewProjectZM"));
+    EXPECT_EQ(names.last(), QStringLiteral("ZakazExit"));
+    EXPECT_TRUE(names.contains(QStringLiteral("mmaInfoOrder")));
+    EXPECT_TRUE(names.contains(QStringLiteral("mmaMorvaCreateWalls")));
+    EXPECT_FALSE(names.contains(QStringLiteral("mmaMorvaNew")));
+    // Shown twice, the items are not doubled.
+    emit popup->aboutToShow();
+    int infos = 0;
+    for (QAction *a : popup->actions()) infos += a->objectName() == QLatin1String("mmaInfoOrder");
+    EXPECT_EQ(infos, 1);
+    // The pop-up's new project is the File menu's: the move tool goes, the mouse mode is 0.
+    ASSERT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
+    form->findChild<QAction *>(QStringLiteral("NewProjectZM"))->trigger();
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_NONE);
 }

@@ -142,3 +142,33 @@ TEST(WindowPlace, FileDialogsStartInTheProjectsFolderElseTheLastOneElseTheDataFo
     for (const auto &c : cases)
         EXPECT_EQ(DialogStartFolder(c.shown, defaultName, c.last, data), c.expected) << c.shown.toStdString();
 }
+
+// The colour scheme: [INTERFACE] Color1 .. Color4, the button down marked 1; read only when the
+// section exists; written as four keys.
+TEST(WindowSwitches, ColourSchemeKeys)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray text;
+        int scheme;
+    } cases[] = {
+        {"", -1},
+        {"[GUI]\r\nColor2=1\r\n", -1},  // another section's keys are not the scheme
+        {"[INTERFACE]\r\nColor1=0\r\nColor2=0\r\nColor3=1\r\nColor4=0\r\n", 2},
+        {"[INTERFACE]\r\nColor2=1\r\nColor4=1\r\n", 1},  // the first marked wins
+        {"[INTERFACE]\r\nColor4=x\r\n", -1},
+    };
+    for (const auto &c : cases) {
+        TWindowSwitches s;
+        ReadWindowSwitches(WriteSettings(dir, c.text), s);
+        EXPECT_EQ(s.ColourScheme, c.scheme) << c.text.toStdString();
+    }
+    const QString path = WriteSettings(dir, "");
+    TWindowSwitches s;
+    s.ColourScheme = 3;
+    ASSERT_TRUE(WriteWindowSwitches(path, s));
+    const TIniFile ini(path);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(ini.ReadString(QStringLiteral("INTERFACE"), QStringLiteral("Color%1").arg(i), QStringLiteral("?")),
+                  i == 4 ? QStringLiteral("1") : QStringLiteral("0"));
+}

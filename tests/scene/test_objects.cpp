@@ -483,3 +483,53 @@ TEST(ObjectsImage, AFailingMeshCreationLeavesNoNodeBehind)
         EXPECT_EQ(engine.Removed.size(), engine.Meshes.size());  // the meshes made are given back
     }
 }
+
+// The draft window's copy: the given nodes, each as a top-level object standing where it stands
+// in the scene; with SkipHidden a node whose mesh is hidden is left out. The options word holds
+// the caller's bits and both format generations (0x4100000).
+TEST(ObjectsImage, WriteNodesWritesTheGivenNodesWhereTheyStandAndSkipsHiddenOnes)
+{
+    FakeEngine engine;
+    CFurnitureTree tree(&engine);
+    CDataNode *a = AddLeaf(tree, 0, 1, QStringLiteral("A"));
+    CDataNode *b = AddLeaf(tree, 2, 3, QStringLiteral("B"));
+    CDataNode *c = AddLeaf(tree, 4, 5, QStringLiteral("C"));
+    for (CDataNode *n : {a, b, c}) n->GetData()->m_pMesh = engine.AddComplexMesh(*n->GetData()->pData, 0);
+    tree.DeselectAll();
+    tree.Select(b);
+    tree.Select(c);
+    CRootNode *g = tree.Group();
+    tree.DeselectAll();
+    g->GetAbout()->m_vPosition = {10, 0, 0};
+    tree.ApplyAllMatrices();
+    const float bWorldX = b->GetAbout()->m_mWorld._41;
+    static_cast<FakeMesh *>(c->GetData()->m_pMesh)->IsHidden = true;
+    CFurnitureNode *nodes[] = {a, b, c};
+    const auto write = [&](uint32_t options) {
+        return WriteImage([&] { return tree.MemorySizeNodes(nodes, 3, options); },
+                          [&](TMemoryCursor &cursor) { tree.WriteNodes(nodes, 3, cursor, options); });
+    };
+    const struct {
+        uint32_t options;
+        QByteArray word;
+        std::vector<QString> names;
+    } cases[] = {
+        {CFurnitureTree::WithContent, QByteArray::fromHex("01001004"), {"A", "B", "C"}},
+        {CFurnitureTree::WithContent | CFurnitureTree::SkipHidden, QByteArray::fromHex("81001004"), {"A", "B"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.options);
+        const QByteArray image = write(k.options);
+        EXPECT_EQ(image.left(4).toHex(), k.word.toHex());
+        CFurnitureTree loaded;
+        Load(loaded, image);
+        EXPECT_EQ(Names(loaded.GetFirst()), k.names);
+        ASSERT_GE(loaded.Count(), 2);
+        // B was inside the moved group: it is written where the group put it.
+        loaded.ApplyAllMatrices();
+        EXPECT_FLOAT_EQ(loaded.GetNodeAt(1)->GetAbout()->m_mWorld._41, bWorldX);
+    }
+    // The scene is left as it was.
+    EXPECT_EQ(b->GetAbout()->m_mWorld._41, bWorldX);
+    EXPECT_EQ(Names(tree.GetFirst()).size(), 2u);
+}

@@ -4,12 +4,16 @@
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/CatalogueSetup.h"
+#include "catalogue/Tables.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 #include "sketcher/Sketch.h"
@@ -280,6 +284,12 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
 {
     OpenCatalogueAndDrawARectangle();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
+    // The program's catalogue lookups, as its start-up installs them.
+    Catalogue::InstallMaterialLookups();
+    // A band as wide as the 18 mm plate is thick: the slots take only a band that fits.
+    Catalogue::TDBRowEdgeMaterial *band = Catalogue::CatalogueDatabases()->TableEdgeMaterials->FindByName(QStringLiteral("Кромка Белый 2 мм"));
+    ASSERT_NE(band, nullptr);
+    band->SizeZ = 0.018;
     const int before = TopNodes();
     QStringList types, plates, edges;
     QTimer::singleShot(0, [&] {
@@ -290,6 +300,7 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
         for (int i = 0; i < dialog->EdgeList()->count(); ++i) edges << dialog->EdgeList()->item(i)->text();
         dialog->TypesBox()->setCurrentIndex(int(dialog->TypesBox()->findText(QStringLiteral("Боковина"))));
         dialog->PlateList()->setCurrentItem(dialog->PlateList()->findItems(QStringLiteral("Дуб сонома 18 мм"), Qt::MatchExactly).value(0));
+        dialog->EdgeList()->setCurrentItem(dialog->EdgeList()->findItems(QStringLiteral("Кромка Белый 2 мм"), Qt::MatchExactly).value(0));
         QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
     });
     Press("sbObjectMode");
@@ -305,6 +316,14 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
     panel->GetAbout()->AddCarriedBox(lo, hi);
     EXPECT_NEAR(std::min({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}), 0.018f, 1e-4);
     EXPECT_EQ(form->Sketcher()->NewPanelPlateName, QStringLiteral("Дуб сонома 18 мм"));
+    // The panel carries the chosen plate on its plate slot and the chosen band on every edge.
+    TInfoFurnitureNode *info = GetInfoNode(panel);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetType(), TInfoFurnitureNode::TypePanel);
+    ASSERT_GT(info->GetMaterialCount(), 1u);
+    EXPECT_EQ(info->GetMaterialName(0), QStringLiteral("Дуб сонома 18 мм"));
+    for (uint32_t slot = 1; slot < info->GetMaterialCount(); ++slot)
+        EXPECT_EQ(info->GetMaterialName(int32_t(slot)), QStringLiteral("Кромка Белый 2 мм")) << slot;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     Catalogue::CloseCatalogueDatabases();
 }

@@ -341,9 +341,15 @@ void TFloatEdit::ApplyCalculator()
     case opNone: break;
     }
     result = double(float(result));
-    if (result > FMax) ShowRangeWarning(RangeWarning(FMax));
-    else if (result < FMin) ShowRangeWarning(RangeWarning(FMin));
-    else WriteValue(result);
+    if (CheckRange(result)) WriteValue(result);
+}
+
+bool TFloatEdit::CheckRange(double value)
+{
+    if (value >= FMin && value <= FMax) return true;
+    // A value that is no number is refused with the bound it overshoots the most.
+    ShowRangeWarning(RangeWarning(value < FMin ? FMin : FMax));
+    return false;
 }
 
 void TFloatEdit::ShowRangeWarning(const QString &text)

@@ -63,6 +63,10 @@ public:
     int SpinWidth() const { return FSpinWidth; }
     void SetSpinWidth(int width);
 
+    // True for a value within [Min, Max]; otherwise (a value that is no number too) the field
+    // shows its range warning and answers false.
+    bool CheckRange(double value);
+
     TSpinButton *SpinButton() const { return FSpin; }
     // The calculator pop-up (null until the first key press) and the text it shows.
     QWidget *CalculatorPopup() const { return FPopup; }

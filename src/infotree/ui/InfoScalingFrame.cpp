@@ -1,4 +1,6 @@
 #include "infotree/ui/InfoScalingFrame.h"
+#include "controls/ui/FloatEdit.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
 #include "framework/Translate.h"
@@ -8,7 +10,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,8 @@
 
 namespace {
 constexpr double ZoneWidth = 0.001;
+// The largest size the edits take, in millimetres (a hundred metres).
+constexpr double MaxSize = 100000;
 const D3DVECTOR Axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 float Component(const D3DVECTOR &v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
@@ -46,12 +49,17 @@ TFrameInfoScaling::TFrameInfoScaling(QWidget *parent) : QWidget(parent)
     const char axisName[3] = {'X', 'Y', 'Z'};
     for (int a = 0; a < 3; ++a) {
         grid->addWidget(new QLabel(captions[a], box), a, 0);
-        auto *edit = new QLineEdit(box);
+        auto *edit = new TFloatEdit(box);
         edit->setObjectName(QStringLiteral("feSize%1").arg(axisName[a]));
-        edit->setValidator(nullptr);
+        edit->SetInteger(true);
+        edit->WriteMax(MaxSize);
+        edit->WriteMin(1);
+        edit->SetIncrement(1);
         grid->addWidget(edit, a, 1);
         FSize[static_cast<std::size_t>(a)] = edit;
-        connect(edit, &QLineEdit::returnPressed, this, [this, a] { ApplySize(a); });
+        connect(edit, &TFloatEdit::OnChange, this, [this, a, edit](QObject *sender) {
+            if (sender == edit) ApplySize(a, edit->Value());
+        });
         auto *spin = new QSpinBox(box);
         spin->setObjectName(QStringLiteral("Spin%1").arg(axisName[a]));
         spin->setRange(-100, 100);
@@ -61,9 +69,7 @@ TFrameInfoScaling::TFrameInfoScaling(QWidget *parent) : QWidget(parent)
         FSpin[static_cast<std::size_t>(a)] = spin;
         connect(spin, &QSpinBox::valueChanged, this, [this, a, spin](int step) {
             if (FBusy || step == 0) return;
-            QLineEdit *edit = FSize[static_cast<std::size_t>(a)];
-            edit->setText(QString::number(edit->text().replace(',', '.').toDouble() + step));
-            ApplySize(a);
+            ApplySize(a, FSize[static_cast<std::size_t>(a)]->Value() + step);
             ++FBusy;
             spin->setValue(0);
             --FBusy;
@@ -101,7 +107,7 @@ void TFrameInfoScaling::SetNode(TInfoFurnitureNode *node, bool resetZones)
     FMax = {hi[0], hi[1], hi[2]};
     FSizes = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
     for (int a = 0; a < 3; ++a)
-        FSize[static_cast<std::size_t>(a)]->setText(QString::number(Millimetres(Component(FSizes, a))));
+        FSize[static_cast<std::size_t>(a)]->WriteValue(static_cast<double>(Millimetres(Component(FSizes, a))));
     FNode = node;
     if (resetZones)
         for (int a = 0; a < 3; ++a) {
@@ -145,17 +151,36 @@ void TFrameInfoScaling::OpenScaling()
     if (ClearControllerSelection) ClearControllerSelection();
     if (RequestRender) RequestRender();
     SetNode(selected, true);
+    if (SetMouseMode) SetMouseMode(ZonesMouseMode);
 }
 
-void TFrameInfoScaling::ApplySize(int axis)
+void TFrameInfoScaling::ApplySize(int axis, double millimetres)
 {
     if (!FNode) return;
-    bool ok = false;
-    const double mm = FSize[static_cast<std::size_t>(axis)]->text().trimmed().replace(',', '.').toDouble(&ok);
-    if (!ok || mm < 1) return;
-    InfoScaling::ScaleNode(FNode, FZones[static_cast<std::size_t>(axis)], mm * 0.001);
+    TFloatEdit *edit = FSize[static_cast<std::size_t>(axis)];
+    // What the field refuses changes nothing: its warning says why, the sizes shown stay.
+    if (!edit->CheckRange(millimetres)) {
+        SetNode(FNode, false);
+        return;
+    }
+    UndoRedo::BeginAdd(TInfoFurnitureNode::UndoMesh, TranslateText(QStringLiteral("Габариты")));
+    try {
+        InfoScaling::ScaleNode(FNode, FZones[static_cast<std::size_t>(axis)], millimetres * 0.001);
+    } catch (...) {
+        UndoRedo::EndAdd(nullptr);
+        throw;
+    }
+    UndoRedo::EndAddWithHooks(RenderHook(), RenderHook());
     SetNode(FNode, false);
     if (RequestRender) RequestRender();
+}
+
+UndoRedo::TUndoHook TFrameInfoScaling::RenderHook()
+{
+    // Only the views: the node scaled may be gone by the time the step is undone.
+    return [this](UndoRedo::TCAUndoRedo *) {
+        if (RequestRender) RequestRender();
+    };
 }
 
 bool TFrameInfoScaling::MouseDownGuard()

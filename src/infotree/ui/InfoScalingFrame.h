@@ -3,13 +3,14 @@
 // cut lines per axis placed with the mouse in a view that looks across the axis, and a new size
 // typed (Enter) or stepped that zone scaling applies.
 #include "infotree/ZoneScaling.h"
+#include "framework/UndoRedo/UndoRedo.h"
 
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <vector>
 
-class QLineEdit;
+class TFloatEdit;
 class QSpinBox;
 class QToolButton;
 class CFurnitureTree;
@@ -27,8 +28,9 @@ public:
     bool CanScale() const;
     // The main window's "Трансформация": the page for the selected object.
     void OpenScaling();
-    // Applies the size in the edit of axis 0 (x), 1 (y) or 2 (z).
-    void ApplySize(int axis);
+    // Scales to the size (millimetres) along axis 0 (x), 1 (y) or 2 (z), one undo step; a size
+    // the edit of that axis would refuse shows the edit's warning and changes nothing.
+    void ApplySize(int axis, double millimetres);
 
     // Guards of the views' mouse handling; true: the event is used up here.
     bool MouseDownGuard();
@@ -36,7 +38,7 @@ public:
     bool MouseMoveGuard(const D3DVECTOR &viewDirection, const D3DVECTOR &rayOrigin, const D3DVECTOR &rayDirection);
     bool MouseUpGuard();
 
-    QLineEdit *SizeEdit(int axis) const { return FSize[static_cast<std::size_t>(axis)]; }
+    TFloatEdit *SizeEdit(int axis) const { return FSize[static_cast<std::size_t>(axis)]; }
     QToolButton *LineButton(int axis, int line) const { return FLines[static_cast<std::size_t>(axis * 2 + line)]; }
     std::vector<InfoScaling::TZoneScaling> &Zones(int axis) { return FZones[static_cast<std::size_t>(axis)]; }
 
@@ -44,9 +46,14 @@ public:
     std::function<void()> ShowPage;
     std::function<void()> RequestRender;
     std::function<void()> ClearControllerSelection;
+    // The views' mouse mode while the page places cut lines.
+    static constexpr int ZonesMouseMode = 17;
+    std::function<void(int mode)> SetMouseMode;
 
 private:
-    std::array<QLineEdit *, 3> FSize{};
+    UndoRedo::TUndoHook RenderHook();
+
+    std::array<TFloatEdit *, 3> FSize{};
     std::array<QSpinBox *, 3> FSpin{};
     std::array<QToolButton *, 6> FLines{};
     std::array<std::vector<InfoScaling::TZoneScaling>, 3> FZones;

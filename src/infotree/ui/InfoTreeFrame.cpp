@@ -1,8 +1,19 @@
 #include "infotree/ui/InfoTreeFrame.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoTree.h"
+#include "infotree/InfoNode.h"
+#include "geometry/D3DMath.h"
+#include "scene/FurnitureTree.h"
 #include "framework/Translate.h"
 
+#include <QComboBox>
 #include <QGroupBox>
+#include <QToolButton>
+#include <QStackedWidget>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QLabel>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,6 +28,8 @@
 
 namespace {
 constexpr int NodeRole = Qt::UserRole + 1;
+// Names the frame's entries in the node-change lists.
+const int ChangeListKey = 0;
 
 TInfoFurnitureNode *NodeOf(const QTreeWidgetItem *item)
 {
@@ -65,7 +78,15 @@ std::vector<QTreeWidgetItem *> AllItems(QTreeWidget *view)
 TFrameInfoTree::TFrameInfoTree(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(TranslateText(QStringLiteral("Дерево объектов")));
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    PanelPages1 = new QStackedWidget(this);
+    PanelPages1->setObjectName(QStringLiteral("PanelPages1"));
+    outer->addWidget(PanelPages1);
+    auto *tsTree = new QWidget(PanelPages1);
+    tsTree->setObjectName(QStringLiteral("tsTree"));
+    PanelPages1->addWidget(tsTree);
+    auto *layout = new QVBoxLayout(tsTree);
     layout->setContentsMargins(2, 2, 2, 2);
     FView = new QTreeWidget(this);
     FView->setObjectName(QStringLiteral("BaseTree"));
@@ -75,6 +96,13 @@ TFrameInfoTree::TFrameInfoTree(QWidget *parent) : QWidget(parent)
     FView->setIndentation(19);
     FView->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(FView, 1);
+    // The panel kind of the current node; hidden and empty until the program fills it.
+    cbTypesPanel = new QComboBox(this);
+    cbTypesPanel->setObjectName(QStringLiteral("cbTypesPanel"));
+    cbTypesPanel->setFixedWidth(160);
+    cbTypesPanel->hide();
+    connect(cbTypesPanel, &QComboBox::activated, this, &TFrameInfoTree::PanelKindChosen);
+    layout->addWidget(cbTypesPanel);
 
     GroupBox1 = new QGroupBox(TranslateText(QStringLiteral("Тип")), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -100,22 +128,28 @@ TFrameInfoTree::TFrameInfoTree(QWidget *parent) : QWidget(parent)
     PopupMenu->addAction(TranslateText(QStringLiteral("Разгруппировать")), this, &TFrameInfoTree::UngroupSelected)->setObjectName(QStringLiteral("miUngroup"));
     PopupMenu->addAction(TranslateText(QStringLiteral("Удалить")), this, &TFrameInfoTree::DeleteSelected)->setObjectName(QStringLiteral("miDelete"));
 
+    BuildSalonObjectPage();
+
     connect(FView, &QTreeWidget::itemSelectionChanged, this, &TFrameInfoTree::ViewSelectionChanged);
     connect(FView, &QTreeWidget::itemChanged, this, &TFrameInfoTree::ItemEdited);
     connect(FView, &QTreeWidget::customContextMenuRequested, this, &TFrameInfoTree::ContextMenu);
 
     TInfoFurnitureNode::OnDestroyed().Connect(this, &TFrameInfoTree::OnNodeDestroy);
-    // The node-change list holds closures: this one stays inert once the frame is gone.
+    // The node-change lists hold closures: the frame's leave with it, and stay inert if a
+    // notification already copied them.
     auto alive = FAlive = std::make_shared<TFrameInfoTree *>(this);
-    TInfoFurnitureNode::ChangedHandlers().push_back([alive](TInfoFurnitureNode *node, uint32_t mask) {
+    TInfoFurnitureNode::AddInfoNodeBeforeChange({&ChangeListKey, this, [](TInfoFurnitureNode *, uint32_t) {}});
+    TInfoFurnitureNode::AddInfoNodeChanged({&ChangeListKey, this, [alive](TInfoFurnitureNode *node, uint32_t mask) {
         if (*alive) (*alive)->OnNodeChanged(node, mask);
-    });
+    }});
     UpdateTypeRadios(nullptr);
 }
 
 TFrameInfoTree::~TFrameInfoTree()
 {
     *FAlive = nullptr;
+    TInfoFurnitureNode::RemoveInfoNodeBeforeChange(&ChangeListKey, this);
+    TInfoFurnitureNode::RemoveInfoNodeChanged(&ChangeListKey, this);
     SetTree(nullptr);
     TInfoFurnitureNode::OnDestroyed().Disconnect(this, &TFrameInfoTree::OnNodeDestroy);
 }
@@ -340,9 +374,160 @@ void TFrameInfoTree::DeleteSelected()
     for (TInfoFurnitureNode *node : doomed)
         if (std::none_of(doomed.begin(), doomed.end(), [&](TInfoFurnitureNode *o) { return o != node && o->IsInSubtree(node); }))
             tops.push_back(node);
-    for (TInfoFurnitureNode *node : tops) FTree->DeleteNode(node);
+    if (tops.empty()) return;
+    // One undo step, as the Delete key's: the boards and objects come back with it.
+    UndoRedo::BeginAdd(3, TranslateText(QStringLiteral("Удаление объекта")));
+    const auto render = [this](UndoRedo::TCAUndoRedo *) { Render(); };
+    try {
+        for (TInfoFurnitureNode *node : tops) FTree->DeleteNode(node);
+    } catch (...) {
+        UndoRedo::EndAddWithHooks(render, render);
+        throw;
+    }
+    UndoRedo::EndAddWithHooks(render, render);
     Refresh();
     Render();
+}
+
+void TFrameInfoTree::BuildSalonObjectPage()
+{
+    tsSalonObject = new QWidget(PanelPages1);
+    tsSalonObject->setObjectName(QStringLiteral("tsSalonObject"));
+    PanelPages1->addWidget(tsSalonObject);
+    auto *layout = new QVBoxLayout(tsSalonObject);
+    auto *form = new QFormLayout;
+    const auto field = [&](const char *name, const char *label) {
+        auto *edit = new QLineEdit(tsSalonObject);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        form->addRow(TranslateText(QString::fromUtf8(label)), edit);
+        return edit;
+    };
+    edArticle = field("edArticle", "Артикул");
+    edName = field("edName", "Наименование");
+    edCost = field("edCost", "Цена");
+    edColor = field("edColor", "Цвет");
+    edWidth = field("edWidth", "Ширина");
+    edHeight = field("edHeight", "Высота");
+    edDepth = field("edDepth", "Глубина");
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    const struct {
+        const char *name, *hint;
+        void (TFrameInfoTree::*run)();
+    } actions[] = {{"btnRotateBy90Btn", "Повернуть против часовой стрелки", &TFrameInfoTree::RotateCounterClockwise},
+                   {"btnRotateClock", "Повернуть по часовой стрелки", &TFrameInfoTree::RotateClockwise},
+                   {"btnBtn", "Отразить по горизонтали", &TFrameInfoTree::MirrorHorizontally},
+                   {"btnMirrorVert", "Отразить по вертикали", &TFrameInfoTree::MirrorVertically}};
+    for (const auto &a : actions) {
+        auto *button = new QToolButton(tsSalonObject);
+        button->setObjectName(QString::fromLatin1(a.name));
+        button->setToolTip(TranslateText(QString::fromUtf8(a.hint)));
+        button->setText(button->toolTip());
+        buttons->addWidget(button);
+        connect(button, &QToolButton::clicked, this, a.run);
+    }
+    layout->addLayout(buttons);
+    // The execution variant and the 3DS export wait for their features: hidden.
+    auto *variant = new QWidget(tsSalonObject);
+    variant->setObjectName(QStringLiteral("VariantPreviewPanel"));
+    auto *variantLayout = new QVBoxLayout(variant);
+    auto *preview = new QLabel(variant);
+    preview->setObjectName(QStringLiteral("VariantPreview"));
+    preview->setFixedSize(110, 110);
+    preview->setScaledContents(true);
+    variantLayout->addWidget(preview, 0, Qt::AlignCenter);
+    auto *change = new QToolButton(variant);
+    change->setObjectName(QStringLiteral("ChangeVariantBtn"));
+    change->setText(TranslateText(QStringLiteral("Изменить")));
+    change->setToolTip(TranslateText(QStringLiteral("Смена варианта исполнения")));
+    variantLayout->addWidget(change);
+    variant->hide();
+    layout->addWidget(variant);
+    auto *exportPanel = new QWidget(tsSalonObject);
+    exportPanel->setObjectName(QStringLiteral("ExportButtonPanel"));
+    auto *exportLayout = new QVBoxLayout(exportPanel);
+    auto *exportButton = new QPushButton(TranslateText(QStringLiteral("Экспорт модели в 3DS")), exportPanel);
+    exportButton->setObjectName(QStringLiteral("ExportButton"));
+    exportButton->setToolTip(exportButton->text());
+    exportLayout->addWidget(exportButton);
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        if (ExportModel) ExportModel();
+    });
+    exportPanel->hide();
+    exportButton->hide();
+    layout->addWidget(exportPanel);
+    layout->addStretch(1);
+}
+
+void TFrameInfoTree::ShowSalonObjectPage(bool show) { PanelPages1->setCurrentWidget(show ? tsSalonObject : PanelPages1->widget(0)); }
+
+namespace {
+// The single-precision pi of the turns.
+constexpr float Pi = 3.14159274f, TwoPi = 6.28318548f;
+}
+
+void TFrameInfoTree::Turn(float step)
+{
+    CFurnitureAbout *about = ControlledObject ? ControlledObject() : nullptr;
+    if (!about) return;
+    float &angle = about->m_vAngles.y;
+    angle += step;
+    while (angle < 0) angle += TwoPi;
+    while (angle >= TwoPi) angle -= TwoPi;
+    about->UpdateMatrix();
+    if (CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr) {
+        scene->ApplyAllMatrices();
+        for (CFurnitureNode *top = scene->GetFirst(); top; top = top->GetNext())
+            if (TInfoFurnitureNode *info = GetInfoNode(top); info && info->IsSelected()) info->UpdateDependents();
+    }
+    Render();
+}
+
+void TFrameInfoTree::RotateClockwise() { Turn(-Pi / 4); }
+void TFrameInfoTree::RotateCounterClockwise() { Turn(Pi / 4); }
+
+void TFrameInfoTree::MirrorHorizontally()
+{
+    if (ControlledObject && ControlledObject() && ScaleSelected) ScaleSelected(-1, 1, 1);
+}
+
+void TFrameInfoTree::MirrorVertically()
+{
+    CFurnitureAbout *about = ControlledObject ? ControlledObject() : nullptr;
+    if (!about || !ScaleSelected) return;
+    // The mirrored object keeps the world place of its box's centre.
+    const auto centre = [about] {
+        about->UpdateMatrix();
+        const D3DVECTOR c{(about->m_vMin.x + about->m_vMax.x) * 0.5f, (about->m_vMin.y + about->m_vMax.y) * 0.5f,
+                          (about->m_vMin.z + about->m_vMax.z) * 0.5f};
+        D3DVECTOR world;
+        TransformPoint(world, c, about->m_mLocal);
+        return world;
+    };
+    const D3DVECTOR before = centre();
+    ScaleSelected(1, -1, 1);
+    const D3DVECTOR after = centre();
+    about->m_vPosition = {about->m_vPosition.x + before.x - after.x, about->m_vPosition.y + before.y - after.y,
+                          about->m_vPosition.z + before.z - after.z};
+    about->UpdateMatrix();
+    // The controlled objects follow the moved placement.
+    if (CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr) scene->ApplyAllMatrices();
+    Render();
+}
+
+void TFrameInfoTree::SetPanelKinds(const std::vector<std::pair<int32_t, QString>> &kinds)
+{
+    FPanelKinds = kinds;
+    cbTypesPanel->clear();
+    for (const auto &kind : kinds) cbTypesPanel->addItem(kind.second);
+}
+
+void TFrameInfoTree::PanelKindChosen(int index)
+{
+    if (!FCurrent) return;
+    const bool row = index >= 0 && index < static_cast<int>(FPanelKinds.size());
+    FCurrent->SetKind(row ? FPanelKinds[static_cast<std::size_t>(index)].first : -1);
 }
 
 void TFrameInfoTree::Refresh()

@@ -2,6 +2,7 @@
 // The information tree frame: the information nodes of the selected objects as a tree with an
 // icon per node type. A click pushes the view's selection to the nodes, an edited label renames
 // the node, the type radios retype it and the context menu groups, ungroups and deletes.
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@ class QTreeWidgetItem;
 class QGroupBox;
 class QRadioButton;
 class QMenu;
+class QComboBox;
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
 
@@ -40,6 +42,27 @@ public:
     void DeleteSelected();
     void SetCurrentType(int32_t type);
 
+    // The rows of the panel-kind list: (key, name) of the catalogue's panel types in order.
+    void SetPanelKinds(const std::vector<std::pair<int32_t, QString>> &kinds);
+    // Row `index` chosen: the current node takes that kind; any other index, no kind (-1).
+    void PanelKindChosen(int index);
+    QComboBox *PanelKindBox() const { return cbTypesPanel; }
+
+    // The catalogue-object page: what is known of the controlled object, its turns and mirrors.
+    void ShowSalonObjectPage(bool show);
+    QWidget *SalonObjectPage() const { return tsSalonObject; }
+    // A turn of 45 degrees about the vertical (the angle kept within [0, 2 pi)).
+    void RotateClockwise();
+    void RotateCounterClockwise();
+    // Mirrors across x (about the pivot) or across y (keeping the box's centre in place).
+    void MirrorHorizontally();
+    void MirrorVertically();
+    // The object the selection controller holds (none: the buttons do nothing), the scaling of
+    // the selected objects, and the main window's export.
+    std::function<class CFurnitureAbout *()> ControlledObject;
+    std::function<void(float fx, float fy, float fz)> ScaleSelected;
+    std::function<void()> ExportModel;
+
     // The main window's tool pages: whether this page is current, and switching to it.
     std::function<bool()> IsPageActive;
     std::function<void(bool show)> ShowPage;
@@ -47,6 +70,8 @@ public:
     std::function<void()> RequestRender;
 
 private:
+    void BuildSalonObjectPage();
+    void Turn(float step);
     QTreeWidgetItem *AddNodeItem(TInfoFurnitureNode *node, QTreeWidgetItem *parent);
     void ViewSelectionChanged();
     void ItemEdited(QTreeWidgetItem *item, int column);
@@ -68,6 +93,11 @@ private:
     QGroupBox *GroupBox1;
     QRadioButton *rbPart, *rbPanel, *rbDecor, *rbComposite;
     QMenu *PopupMenu;
+    QComboBox *cbTypesPanel;
+    class QStackedWidget *PanelPages1;
+    QWidget *tsSalonObject = nullptr;
+    class QLineEdit *edArticle, *edName, *edCost, *edColor, *edWidth, *edHeight, *edDepth;
+    std::vector<std::pair<int32_t, QString>> FPanelKinds;
     TInfoFurnitureTree *FTree = nullptr;
     TInfoFurnitureNode *FCurrent = nullptr;
     std::vector<TInfoFurnitureNode *> FRoots;

@@ -5,6 +5,7 @@
 
 #include "mainwindow/WindowSettings.h"
 #include "startup/ui/NkForm.h"
+#include "mainwindow/ui/ColourSchemes.h"
 #include "regimes/SlotEngine.h"
 #include "viewtools/Rulers.h"
 #include "objects/Anchors.h"
@@ -87,6 +88,7 @@ void TSDIAppForm::BuildStatusBar()
     tips->setChecked(FTipsEnabled);
     connect(tips, &QCheckBox::toggled, this, [this](bool on) { FTipsEnabled = on; });
     statusBar()->addWidget(tips);
+    InstallColourSchemes(*this);
 }
 
 TSDIAppForm::~TSDIAppForm()

@@ -106,6 +106,10 @@ public:
     CCamera *ViewCamera(int view) const { return FViewCameras[size_t(view)]; }
     QFrame *BarWidget(bool horizontal, int index) const;
 
+    // A camera tool taken (or the rotation): the objects, rooms and lights modes raised (the
+    // animation too unless kept), the lamps hidden, no planner page.
+    void RaiseModesForCameraTool(bool keepAnimation);
+
     // Commands of the File menu.
     void NewItemClick();
     void OpenPrjClick();
@@ -149,6 +153,8 @@ public:
     struct TWindowSwitches CurrentWindowSwitches() const;
     // "&Справка": the help page of the program folder, or a message when it is missing.
     void mmaHelpClick();
+    // A help page of the program folder (a relative path); a missing one is reported.
+    void OpenHelpPage(const QString &file);
     // Moving objects (mouse mode 5 while down); releasing it deselects everything.
     void BtnObjOffsetClick();
     // "Вставка" > "Объект": the objects mode, the catalogue browser back at its series.
@@ -409,6 +415,14 @@ private:
     void CloseToolPage();
     // Raises the named work-mode buttons that are down, each through its command.
     void ReleaseWorkModes(std::initializer_list<const char *> names);
+    // The pop-up order menu of "Заказ" on the tool bar.
+    class QMenu *BuildOrderPopup();
+    // Raises the named buttons that are down without running their commands.
+    void RaiseButtons(std::initializer_list<const char *> names);
+    // File > New: the tools put away before the save question, the modes raised after the
+    // document is reset.
+    void NewProjectPutToolsAway();
+    void NewProjectRaiseModes();
     // A mode switch: down, its tools up and its page shown; up, no mode page; no tool page.
     void ModeSwitchClick(const char *button, const char *page, std::initializer_list<const char *> tools);
 

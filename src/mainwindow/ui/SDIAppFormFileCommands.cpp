@@ -4,7 +4,9 @@
 #include "walls/ui/RoomsMode.h"
 
 #include "controls/ui/MessageBox.h"
+#include "editing/LightShkaf.h"
 #include "editing/SceneEdit.h"
+#include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
@@ -14,12 +16,14 @@
 #include "mainwindow/WindowSettings.h"
 #include "mainwindow/ui/PreviewOpenProject.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
+#include "mainwindow/ui/ToolPages.h"
 #include "startup/ui/NkForm.h"
 #include "startup/ui/StartupSequence.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -101,8 +105,26 @@ bool TSDIAppForm::SaveChangesFirst(bool always)
     return answer != SafeYes || SaveChanges();
 }
 
+void TSDIAppForm::NewProjectPutToolsAway()
+{
+    if (FToolPages) FToolPages->SetMouseMode(MOUSE_MODE_NONE, 0);
+    SetPlanerPage(QString());
+    CloseToolPage();
+}
+
+void TSDIAppForm::NewProjectRaiseModes()
+{
+    RaiseButtons({"BtnRoomWindows", "navigatorBtn", "BtnRoomLight", "BtnRoom", "BtnObjects", "AnimationSB", "mmaObjNavig"});
+    if (auto *navigation = findChild<QDockWidget *>(QStringLiteral("NavigationDock"))) navigation->hide();
+    LightShkaf::ShowAllLamps(false);
+    // The lights and rooms modes follow their buttons and give back the mode they took over:
+    // the new project still starts with none.
+    if (FToolPages) FToolPages->SetMouseMode(MOUSE_MODE_NONE, 0);
+}
+
 void TSDIAppForm::NewItemClick()
 {
+    NewProjectPutToolsAway();
     FSceneExtent = 15;
     if (!SaveChangesFirst(true)) return;
     // The current project goes only when the dialog builds the new one: cancelled, it stays.
@@ -117,6 +139,7 @@ void TSDIAppForm::ClearForNewProject()
     SetCaption();
     FCurveEditorState = 14;
     ClearProject();
+    NewProjectRaiseModes();
     if (FD3DApp) {
         FD3DApp->Render();
         FD3DApp->SelectView(0);

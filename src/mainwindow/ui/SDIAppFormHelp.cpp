@@ -50,10 +50,12 @@ void TSDIAppForm::BuildHelpMenu()
     });
 }
 
-void TSDIAppForm::mmaHelpClick()
+void TSDIAppForm::mmaHelpClick() { OpenHelpPage(QStringLiteral("HELP/help.html")); }
+
+void TSDIAppForm::OpenHelpPage(const QString &file)
 {
     // Our own page; a link in its place is not followed.
-    const QFileInfo page(ProgramFolderFile("HELP/help.html"));
+    const QFileInfo page(ProgramFolderFile(file.toUtf8().constData()));
     if (!page.isFile() || page.isSymLink()) {
         ShowMessage(this, QMessageBox::Question, TranslateText(QStringLiteral("Ошибка")),
                     TranslateText(QStringLiteral("Не найден файл помощи !")));

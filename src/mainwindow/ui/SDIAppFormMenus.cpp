@@ -112,9 +112,39 @@ void TSDIAppForm::BuildOrderMenu()
 {
     QMenu *order = menuBar()->addMenu(NkText("&Заказ"));
     order->setObjectName(QStringLiteral("mmaOrder"));
+    AddMenuCommand(this, order, "mmaMorvaNew", NkText("Новый проект..."), &TSDIAppForm::NewItemClick);
+    AddMenuCommand(this, order, "mmaMorvaOpen", NkText("Открыть проект..."), &TSDIAppForm::OpenPrjClick);
+    order->addSeparator();
     AddMenuCommand(this, order, "mmaInfoOrder", NkText("Информация о заказе"), &TSDIAppForm::ShowOrderDialog);
     AddMenuCommand(this, order, "mmaInfoSalon", NkText("Информация о салоне"), [this] { FAddressInfoForm->ShowModal(); });
     AddMenuCommand(this, order, "mmaLogo", NkText("Логотип"), [this] { FLogoDlg->ShowModal(); });
+}
+
+QMenu *TSDIAppForm::BuildOrderPopup()
+{
+    // The file commands, then what the order menu of the menu bar holds when it drops, then the exit.
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("menuZakaz"));
+    AddMenuCommand(this, popup, "NewProjectZM", NkText("Новый проект"), &TSDIAppForm::NewItemClick);
+    AddMenuCommand(this, popup, "OpenPrjZM", NkText("Открыть проект ..."), &TSDIAppForm::OpenPrjClick);
+    AddMenuCommand(this, popup, "SavePrjZM", NkText("Сохранить проект"), &TSDIAppForm::mmaSaveClick);
+    AddMenuCommand(this, popup, "SaveAsPrjZM", NkText("Сохранить проект как ..."), &TSDIAppForm::SaveItemClick);
+    QAction *orderItems = popup->addSeparator();
+    QAction *exitSeparator = popup->addSeparator();
+    AddMenuCommand(this, popup, "ZakazExit", NkText("Выход"), &QWidget::close);
+    connect(popup, &QMenu::aboutToShow, this, [this, popup, orderItems, exitSeparator] {
+        const QList<QAction *> all = popup->actions();
+        for (qsizetype i = all.indexOf(orderItems) + 1; i < all.indexOf(exitSeparator); ++i) popup->removeAction(all[i]);
+        if (QMenu *order = findChild<QMenu *>(QStringLiteral("mmaOrder"))) {
+            const QList<QAction *> items = order->actions();
+            // The menu bar's own file pair is not repeated.
+            for (QAction *a : items)
+                if (a->objectName() != QLatin1String("mmaMorvaNew") && a->objectName() != QLatin1String("mmaMorvaOpen") &&
+                    !(a->isSeparator() && a == items.value(2)))
+                    popup->insertAction(exitSeparator, a);
+        }
+    });
+    return popup;
 }
 
 void TSDIAppForm::ShowOrderDialog()
@@ -165,7 +195,7 @@ void TSDIAppForm::BuildToolBar()
     auto *order = new QAction(NkText("Заказ"), this);
     order->setObjectName(QStringLiteral("btnNk3D"));
     order->setToolTip(NkText("Заказ"));
-    order->setMenu(findChild<QMenu *>(QStringLiteral("mmaOrder")));
+    order->setMenu(BuildOrderPopup());
     FMainToolBar->AddButton(order->objectName(), order, QStringLiteral("nk-order"));
     TMainToolBar *bar = FMainToolBar;
     AddBarCommand(this, bar, "NewBtn", "document-new-symbolic", NkText("Новый"), NkText("Новый проект Ctrl+N"),

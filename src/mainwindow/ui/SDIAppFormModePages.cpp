@@ -161,6 +161,20 @@ void TSDIAppForm::CloseToolPage()
     if (!FToolPages->GetActiveToolTab().isEmpty()) FToolPages->ShowToolTab(QString());
 }
 
+void TSDIAppForm::RaiseButtons(std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked()) a->setChecked(false);
+}
+
+void TSDIAppForm::RaiseModesForCameraTool(bool keepAnimation)
+{
+    RaiseButtons({"BtnObjects", "BtnRoom", "BtnRoomLight"});
+    if (!keepAnimation) RaiseButtons({"AnimationSB"});
+    LightShkaf::ShowAllLamps(false);
+    SetPlanerPage(QString());
+}
+
 void TSDIAppForm::ReleaseWorkModes(std::initializer_list<const char *> names)
 {
     // Each through its own command, so that the mouse mode and the lamps follow (the rooms and

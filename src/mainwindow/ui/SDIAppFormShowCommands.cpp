@@ -8,6 +8,7 @@
 #include "framework/Translate.h"
 #include "mainwindow/HeaderLinks.h"
 #include "mainwindow/WindowSettings.h"
+#include "mainwindow/ui/ColourSchemes.h"
 #include "mainwindow/ui/NewProjectDlg.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
@@ -156,6 +157,7 @@ void TSDIAppForm::ApplyWindowSwitches()
         if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)); a && a->isChecked() != on) a->trigger();
     if (QAction *a = findChild<QAction *>(QString::fromLatin1(ReduceItems[s.ReduceScene])); a && !a->isChecked()) a->trigger();
     if (auto *hints = findChild<QCheckBox *>(QStringLiteral("HelpCBx"))) hints->setChecked(s.Hints);
+    if (s.ColourScheme >= 0) ChooseColourScheme(*this, s.ColourScheme);
     // The virtual light through the program settings, whose change event the commands follow.
     Settings::GetSettings()->GlobalLight = s.GlobalLight;
     Settings::NotifySettingsChanged();
@@ -183,6 +185,7 @@ TWindowSwitches TSDIAppForm::CurrentWindowSwitches() const
         if (marked(ReduceItems[mode], false)) s.ReduceScene = mode;
     if (const auto *hints = findChild<QCheckBox *>(QStringLiteral("HelpCBx"))) s.Hints = hints->isChecked();
     s.WireframeMode = marked("CubeModeBtn", false);
+    s.ColourScheme = CurrentColourScheme(*this);
     if (FNewProjectDlg) s.StartButton = int(FNewProjectDlg->Template());
     return s;
 }

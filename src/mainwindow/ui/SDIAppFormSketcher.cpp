@@ -147,6 +147,16 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
         const bool decor = kind == TSketchObjectKind::Decor;
         const int32_t previousKind = TInfoFurnitureNode::ForcedNodeType;
         TInfoFurnitureNode::ForcedNodeType = int32_t(kind);
+        // The new panel's analysis takes the plate and edge band chosen in the dialog.
+        if (!decor) {
+            TInfoFurnitureNode::NewNodePlateMaterial = FSketcher->NewPanelPlateName;
+            TInfoFurnitureNode::NewNodeEdgeMaterial = FSketcher->NewPanelEdgeName;
+        }
+        const auto restore = [previousKind] {
+            TInfoFurnitureNode::ForcedNodeType = previousKind;
+            TInfoFurnitureNode::NewNodePlateMaterial.clear();
+            TInfoFurnitureNode::NewNodeEdgeMaterial.clear();
+        };
         Furnit record = item;
         UndoRedo::BeginAdd(1, TranslateText(decor ? QStringLiteral("Создание декора") : QStringLiteral("Создание панели")));
         bool added = false;
@@ -154,11 +164,11 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
             InsertObject(FFurnitureTree.get(), &object, &record, 0);
             added = true;
         } catch (...) {
-            TInfoFurnitureNode::ForcedNodeType = previousKind;
+            restore();
             UndoRedo::EndAddWithHooks({}, {});
             throw;
         }
-        TInfoFurnitureNode::ForcedNodeType = previousKind;
+        restore();
         CMyD3DApp *app = FD3DApp.get();
         const auto render = [app](UndoRedo::TCAUndoRedo *) { app->Render(); };
         UndoRedo::EndAddWithHooks(render, render);

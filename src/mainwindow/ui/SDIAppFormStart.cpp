@@ -25,6 +25,7 @@ void TSDIAppForm::WireStartDialog()
         if (FToolPages) FToolPages->ShowToolTab(QStringLiteral("tcSketcher"));
     };
     host.OpenProject = [this] { OpenPrjClick(); };
+    host.Help = [this] { OpenHelpPage(QStringLiteral("HELP/NewProject.html")); };
     // Through the window: the save question first, then a normal end.
     host.CloseProgram = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     host.Hidden = [this](bool showAtStart) {

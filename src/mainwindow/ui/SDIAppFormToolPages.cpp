@@ -1,6 +1,7 @@
 // The tool pages dock and the information tree behind them: its pages, its progress window, its
 // part of the project file and the scaling tool.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/InfoTreeOverlays.h"
 #include "regimes/SlotEngine.h"
 
 #include "controls/ui/MessageBox.h"
@@ -18,6 +19,7 @@
 #include "mainwindow/ui/ToolPages.h"
 #include "scene/FurnitureTree.h"
 #include "scene/HierarchyTree.h"
+#include "viewtools/Mirror.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -68,6 +70,10 @@ void TSDIAppForm::WireToolPages()
     FrameInfoTree1->ShowPage = [this](bool show) { FToolPages->ShowToolTab(show ? QStringLiteral("tcInfoTree") : QString()); };
     FrameInfoTree1->RequestRender = [this] { FD3DApp->Render(); };
     FrameInfoTree1->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+    FrameInfoTree1->ControlledObject = [this]() -> CFurnitureAbout * { return FControler ? FControler->Common() : nullptr; };
+    FrameInfoTree1->ScaleSelected = [this](float fx, float fy, float fz) {
+        ViewTools::ScaleSelectedObjects(FFurnitureTree.get(), fx, fy, fz, [this] { FD3DApp->Render(); });
+    };
     FrameInfoScaling1 = new TFrameInfoScaling(FToolPages);
     FToolPages->AddPage(QStringLiteral("tcInfoScaling"), FrameInfoScaling1);
     FrameInfoScaling1->Bind(FFurnitureTree.get());
@@ -75,6 +81,7 @@ void TSDIAppForm::WireToolPages()
     FrameInfoScaling1->ShowPage = [this] { FToolPages->ShowToolTab(QStringLiteral("tcInfoScaling")); };
     FrameInfoScaling1->RequestRender = [this] { FD3DApp->Render(); };
     FrameInfoScaling1->ClearControllerSelection = [this] { if (FControler) FControler->Select(nullptr); };
+    FrameInfoScaling1->SetMouseMode = [this](int mode) { FToolPages->SetMouseMode(mode, 0); };
     // The cut lines over every view while the scaling page is up.
     FD3DApp->AddCanvasPaintHandler(FrameInfoScaling1, reinterpret_cast<const void *>(&PaintZoneLines), [this](QPainter &canvas) {
         if (!FToolPages->IsToolTabActive(QStringLiteral("tcInfoScaling"))) return;
@@ -84,6 +91,8 @@ void TSDIAppForm::WireToolPages()
                 lines.push_back({zone.Direction, zone.Border1, zone.Border2});
         PaintZoneLines(canvas, *FD3DApp, lines);
     }, 1);
+    InstallInfoTreeOverlays(*FD3DApp, [this] { return FFurnitureTree.get(); },
+                            [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")); });
     QToolBar *bar = addToolBar(TranslateText(QStringLiteral("Трансформация")));
     bar->setObjectName(QStringLiteral("ScalingBar"));
     transformBtn = bar->addAction(TranslateText(QStringLiteral("Трансформация")), this, &TSDIAppForm::mmaInfoScalingClick);

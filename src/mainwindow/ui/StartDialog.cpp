@@ -41,7 +41,19 @@ TFormNewProject::TFormNewProject(TStartDialogHost host, QWidget *parent)
     cbVisible = new QCheckBox(NkText("Больше не показывать начальное окно при запуске"), this);
     cbVisible->setObjectName(QStringLiteral("cbVisible"));
     connect(cbVisible, &QCheckBox::clicked, this, [this](bool on) { SetShowAtStart(FHost.Settings, !on); });
-    layout->addWidget(cbVisible);
+    // The help button at the bottom right, beside the check box.
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setFixedSize(25, 25);
+    SpeedButton2->setIcon(TMainToolBar::Icon(QStringLiteral("system-help-symbolic")));
+    SpeedButton2->setToolTip(NkText("Помощь"));
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        if (FHost.Help) FHost.Help();
+    });
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cbVisible, 1);
+    bottom->addWidget(SpeedButton2);
+    layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     FinishCreate();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // TFormNewProject ("Начальный экран"): the first actions after the start — a new project, a new
-// project in the curve editor, opening a project, or leaving the program — over the main window.
+// project in the curve editor, opening a project, or leaving the program — over the main window;
+// its help button opens the dialog's help page.
 // A check box turns it off for later starts (settings.ini [NewProject] IsForm).
 #include "startup/ui/NkForm.h"
 
@@ -15,6 +16,8 @@ struct TStartDialogHost {
     std::function<void()> OpenProject;
     // Leaves the program through the main window (its save question included).
     std::function<void()> CloseProgram;
+    // The help button: the dialog's help page; the dialog stays.
+    std::function<void()> Help;
     // The dialog was hidden: the main window's "Показывать при запуске" follows the setting.
     std::function<void(bool showAtStart)> Hidden;
     QString Settings;
@@ -30,6 +33,7 @@ public:
     static bool SetShowAtStart(const QString &settings, bool show);
 
     QToolButton *sbNew = nullptr, *sbSketcher = nullptr, *SpeedButton6 = nullptr, *SpeedButton7 = nullptr;
+    QToolButton *SpeedButton2 = nullptr;  // help
     QCheckBox *cbVisible = nullptr;
 
 protected:

@@ -80,15 +80,23 @@ TViewCommands::TViewCommands(TSDIAppForm &form, TMainToolBar *bar) : QObject(&fo
         int kind;
     } cameraTools[] = {{"BtnZoom", "zoom-in-symbolic", NkText("Масштабирование Alt+Z"), CAMERA_ZOOM},
                        {"BtnZoomArea", "nk-zoom-area", NkText("Показать область Ctrl+W"), CAMERA_ZOOM_AREA},
-                       {"BtnSlide", "nk-pan", NkText("Перемещение Ctrl+P"), CAMERA_PAN}};
+                       {"BtnSlide", "nk-pan", NkText("Перемещение Ctrl+P"), CAMERA_PAN},
+                       {"BtnUnknown", "view-grid-symbolic", NkText("Масштабирование во всех окнах"), CAMERA_ZOOM},
+                       {"BtnRotate", "nk-orbit", NkText("Вращение Ctrl+R"), CAMERA_ROTATE}};
     for (const auto &t : cameraTools) {
         QAction *a = AddCommand(&form, view, t.name, t.hint);
         a->setToolTip(t.hint);
         a->setCheckable(true);
         tools->addAction(a);
         bar->AddButton(a->objectName(), a, QString::fromLatin1(t.icon));
-        connect(a, &QAction::triggered, this, [this, a, kind = t.kind] { CameraToolClick(a, kind); });
+        if (t.kind == CAMERA_ROTATE)
+            connect(a, &QAction::triggered, this, [this, a] { RotateClick(a); });
+        else
+            connect(a, &QAction::triggered, this, [this, a, kind = t.kind] { CameraToolClick(a, kind); });
     }
+    // The zoom tool's drag zooms every view's camera while "Масштабирование во всех окнах" is down.
+    QAction *zoomAll = form.findChild<QAction *>(QStringLiteral("BtnUnknown"));
+    CameraToolsHost().ZoomAllViews = [zoomAll] { return zoomAll->isChecked(); };
     const struct {
         const char *name, *icon;
         QString hint;
@@ -194,12 +202,34 @@ void TViewCommands::CameraToolClick(QAction *button, int kind)
 {
     if (!FForm.D3DApp() || !CCamera::ActiveCamera()) return;
     if (button->isChecked()) {
+        TakeViewCameras();
         SetCameraTool(kind);
-        FForm.Command("BtnObjects")->setChecked(false);
+        FForm.RaiseModesForCameraTool(button->objectName() == QLatin1String("BtnUnknown"));
         return;
     }
     SetCameraTool(0);
     FForm.Command("BtnObjects")->setChecked(true);
+}
+
+void TViewCommands::RotateClick(QAction *button)
+{
+    if (!FForm.D3DApp()) return;
+    if (!button->isChecked()) {
+        SetCameraTool(0);
+        FForm.Command("BtnObjects")->setChecked(true);
+        return;
+    }
+    // Its tip comes with the button going down (the tips' own wiring).
+    SetCameraTool(CAMERA_ROTATE);
+    FForm.RaiseModesForCameraTool(false);
+}
+
+void TViewCommands::TakeViewCameras()
+{
+    std::vector<CCamera *> &cameras = CameraToolsHost().AllViewCameras;
+    cameras.clear();
+    for (int view = 0; view < 4; ++view)
+        if (CCamera *camera = FForm.ViewCamera(view)) cameras.push_back(camera);
 }
 
 void TViewCommands::OpenPopup(int panelX, int panelY)

@@ -1,6 +1,7 @@
 #pragma once
 // The view commands of the main window on the active view: direction presets, perspective and
-// orthographic projection, render modes, the camera tools (zoom, zoom to an area, pan), zoom in
+// orthographic projection, render modes, the camera tools (zoom, zoom to an area, pan, zoom in
+// all views, rotation), zoom in
 // and out, showing the selected or all objects. They are reached from the view pop-up (a click
 // on a view's caption), the "Вид" menu, the tool bar and the key table.
 #include "mainwindow/ViewPresets.h"
@@ -34,6 +35,10 @@ public:
 
 private:
     void CameraToolClick(QAction *button, int kind);
+    // "Вращение Ctrl+R": the camera rotation tool, or back to the objects mode.
+    void RotateClick(QAction *button);
+    // The cameras the zoom in all views works on: the four views' own.
+    void TakeViewCameras();
     TSDIAppForm &FForm;
     QMenu *FPopup = nullptr;
     TFreeCamera FFree;

@@ -77,6 +77,7 @@ TSketcher::TSketcher(TSketchPaletteWidget *palette, TViewSketcherHost host) : FP
         p.name = FPanelDialog->PanelName();
         p.depth = FPanelDialog->Thickness();
         p.faceMaterial = p.backMaterial = FPanelDialog->ChosenPlate();
+        p.edgeMaterial = FPanelDialog->ChosenEdge();
         return true;
     };
     FPalette->ObjectCommand = [this](const QString &item) {
@@ -241,8 +242,8 @@ bool TSketcher::MakeObject3D(TSketchObjectKind kind)
     } else {
         if (!AskPanel || !AskPanel(params))
             return false;
-        NewPanelPlateName = FPanelDialog ? FPanelDialog->ChosenPlate() : QString();
-        NewPanelEdgeName = FPanelDialog ? FPanelDialog->ChosenEdge() : QString();
+        NewPanelPlateName = params.faceMaterial;
+        NewPanelEdgeName = params.edgeMaterial;
     }
     const TExtrudedMesh mesh = BuildExtrudedMesh(outline, params.depth, params.faceMaterial, params.backMaterial);
     const shkaf object = MakeExtrudedObject(mesh, params.name, frame.axes);

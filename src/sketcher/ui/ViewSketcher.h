@@ -85,11 +85,12 @@ public:
         double depth = 16;
         QString faceMaterial, backMaterial;
         bool deleteObjects = false;
+        QString edgeMaterial;  // a panel's edge band
     };
     std::function<bool(TDecorParams &)> AskDecor;
     TMake3DParam *DecorDialog() const { return FDecorDialog; }
-    // Asks the panel type and plate (the panel dialog; tests replace it): the name, the plate's
-    // thickness as depth and the plate as both materials.
+    // Asks the panel type, plate and edge band (the panel dialog; tests replace it): the name,
+    // the plate's thickness as depth, the plate as both materials and the edge band.
     std::function<bool(TDecorParams &)> AskPanel;
     TFMake3DPanel *PanelDialog() const { return FPanelDialog; }
     // The plate and edge of the last panel made, for the panel's analysis.

@@ -7,6 +7,7 @@
 // record (its direction slot holds the target point), three flag bytes and the two marker keys.
 #include "engine/EngineMath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -130,9 +131,14 @@ void MarkLampMarkerMeshes(CFurnitureNode *node, CFurnitureTree *tree);
 int32_t LightsImageSize(bool selectedOnly);
 void WriteLights(InfoFurniture::TMemoryCursor &cursor, bool selectedOnly);
 // Makes one lamp per record, bound to the engine and tree (a lamp without them is not kept).
-// A count that does not fit the bytes left is damage (NkDamagedData), before any lamp is made.
+// A count that does not fit the bytes left is damage (NkDamagedData), before any lamp is made;
+// so is a key naming a node that is not a lamp marker of the same read (or is named twice), and
+// a point lamp with a target.
 // keys: when given, only lamps whose body key the map holds are made (pasted lamps).
 void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnitureTree *tree,
                 const std::vector<int32_t> *onlyBodyKeys = nullptr);
+// Takes back the lamps appended after the first `count` (a refused read's): their drawings and
+// light slots go, their marker nodes are left to the caller.
+void DiscardLampsFrom(std::size_t count);
 // Installs the lamp image as the scene tree's lamp hook and the engine's lamp light indices.
 void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree);

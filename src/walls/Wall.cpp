@@ -67,7 +67,7 @@ void SWall::Read(TMemoryCursor &c)
     SWall w;
     w.rect = rect;
     w.rect.Read(c);
-    for (float *v : {&w.start.x, &w.start.y, &w.end.x, &w.end.y}) *v = TakeFloat(c);
+    for (float *v : {&w.start.x, &w.start.y, &w.end.x, &w.end.y}) *v = TakeCoordinate(c);
     w.cornerCut = TakeBool(c);
     w.angle = TakeFloat(c);
     w.halfThickness = TakeFloat(c);

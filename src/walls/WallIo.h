@@ -17,7 +17,11 @@ void PutExtended(Cursor &c, long double v);
 void PutText(Cursor &c, const QString &text);
 
 int32_t TakeInt(Cursor &c);
+// Non-finite floats are damage.
 float TakeFloat(Cursor &c);
+// A plan coordinate: beyond this magnitude (ten thousand kilometres) it is damage too.
+constexpr float MaxCoordinate = 1e7f;
+float TakeCoordinate(Cursor &c);
 bool TakeBool(Cursor &c);
 long double TakeExtended(Cursor &c);
 QString TakeText(Cursor &c);

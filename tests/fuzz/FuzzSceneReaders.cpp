@@ -11,6 +11,7 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Serialization/MemoryCursor.h"
+#include "infotree/InfoRegistry.h"
 #include "objects/ProductModel.h"
 #include "scene/FurnitureTree.h"
 #include "sketcher/SketchArray.h"
@@ -98,18 +99,26 @@ void LampsChunk(const uint8_t *data, std::size_t size)
 
 void ProductModel(const uint8_t *data, std::size_t size)
 {
-    TEngineScene scene;
-    const int before = scene.Tree.Count();
-    auto cursor = TMemoryCursor::ForRead(data, size);
-    bool read = false;
-    Refusable([&] {
-        Objects::ReadModel(&scene.Tree, cursor, 5);
-        read = true;
-    });
-    if (!read && (LightShkaf::List().size() != scene.Lamps || scene.Tree.Count() != before))
-        Finding("a refused product model changed the scene");
-    scene.CheckProducts();
-    WriteBack(scene.Tree);
+    static bool enabled = [] {
+        InfoFurniture::EnableInfoTrees();
+        return true;
+    }();
+    (void)enabled;
+    // A row names the format of its stream: the older one (5) or the current one.
+    for (uint16_t formatVersion : {uint16_t(5), uint16_t(6)}) {
+        TEngineScene scene;
+        const int before = scene.Tree.Count();
+        auto cursor = TMemoryCursor::ForRead(data, size);
+        bool read = false;
+        Refusable([&] {
+            Objects::ReadModel(&scene.Tree, cursor, formatVersion);
+            read = true;
+        });
+        if (!read && (LightShkaf::List().size() != scene.Lamps || scene.Tree.Count() != before))
+            Finding("a refused product model changed the scene");
+        scene.CheckProducts();
+        WriteBack(scene.Tree);
+    }
 }
 
 void BodiesImage(const uint8_t *data, std::size_t size)

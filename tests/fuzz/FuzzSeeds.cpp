@@ -300,6 +300,20 @@ void Regressions()
     Put("model", "lamp-on-product-then-damage.bin",
         ModelStream(NoObjects(), Lamps({LampRecord(D3DLIGHT_POINT, Fuzz::FirstLeafKey, 0)})));
 
+    // A product model whose lamp binds to its own markers and whose information tree is
+    // missing: refused, it had left its lamp in the list of lamps.
+    {
+        CMyD3DApp app;
+        CFurnitureTree markers(&app);
+        LightShkaf lamp;
+        lamp.SetEngine(&app, &markers);
+        lamp.SetType(D3DLIGHT_SPOT);
+        lamp.CreateNodes();
+        Put("model", "lamp-on-its-markers-then-damage.bin",
+            ModelStream(Objects(markers, 1), Lamps({LampRecord(D3DLIGHT_SPOT, lamp.GetBodyKey(), lamp.GetTargetKey())})));
+        lamp.DiscardDrawings();
+    }
+
     // A wall whose first edge starts at a coordinate that is no number: room detection never
     // took its part off the list.
     {

@@ -132,6 +132,8 @@ enum class TJointSearch { Pruned, Plain };
 void AnalyseJoints(const std::vector<TInfoFurnitureNode *> &nodes, TJointSearch search = TJointSearch::Pruned);
 void AnalyseNodeJoints(TInfoFurnitureNode *node);
 void AnalysePairJoints(TInfoFurnitureNode *faceNode, TInfoFurnitureNode *edgeNode);
+// Forgets the pair tests of the last search (figures may have moved or gone since).
+void ForgetPairTests();
 
 // Destroys the joints bound to a figure of the node (the node goes away).
 void DeleteNodeJoints(TInfoFurnitureNode *node);

@@ -128,10 +128,25 @@ TAFolderBase *TDBUpdate::ImportRowImage(const QByteArray &image)
     } else {
         // The local values of the kept columns survive the maker's row.
         std::vector<std::pair<QString, QVariant>> kept;
-        if (row->Find())
+        // The whole record as it was: a row image refused after its first block was posted
+        // (a later block damaged) gives every value back.
+        std::vector<QVariant> before;
+        if (row->Find()) {
             for (const QString &column : KeptColumns)
                 if (row->FTable->FieldIndex(column) >= 0) kept.emplace_back(column, row->FTable->FieldByName(column));
-        row->Memory(&c, MEMORY_READ, 0);
+            for (int i = 0; i < int(row->FTable->Fields().size()); ++i) before.push_back(row->FTable->Value(i));
+        }
+        try {
+            row->Memory(&c, MEMORY_READ, 0);
+        } catch (...) {
+            if (!before.empty() && row->Find()) {
+                row->FTable->Edit();
+                for (int i = 0; i < int(before.size()); ++i) row->FTable->SetValue(i, before[std::size_t(i)]);
+                row->FTable->Post();
+                row->ReadFields();
+            }
+            throw;
+        }
         if (!kept.empty() && row->Find()) {
             row->FTable->Edit();
             for (const auto &[column, value] : kept) row->FTable->SetFieldByName(column, value);

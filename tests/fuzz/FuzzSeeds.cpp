@@ -16,6 +16,12 @@
 #include "objects/ProductModel.h"
 #include "startup/DictionaryFile.h"
 #include "viewtools/LightSchemes.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/DBUpdate.h"
+#include "catalogue/TreeExchange.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QFile>
@@ -241,6 +247,48 @@ void Seeds(const QString &testData)
     }());
 }
 
+// The catalogue's files as its writers make them: a plate's row block, a render material's row
+// file, a subtree and a patch of a folder, a database file; an online reply and settings.ini.
+void CatalogueSeeds()
+{
+    using namespace Catalogue;
+    QTemporaryDir dir;
+    TCatalogueDatabases set(dir.path() + QStringLiteral("/c"));
+    set.Open();
+    TDBRowPlateMaterialDir *folder = set.TablePlateDirectory->NewRow(nullptr);
+    folder->SetName(QStringLiteral("A"));
+    folder->Post();
+    TDBRowPlateMaterial *plate = set.TablePlateMaterials->NewRow(folder);
+    plate->SetName(QString::fromUtf8("Дуб 16"));
+    plate->SizeZ = 0.016;
+    plate->IsModified = true;
+    plate->Post();
+    set.SaveCatalogueDatabases(nullptr);
+    const uint32_t size = plate->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0);
+    QByteArray block(qsizetype(size), '\0');
+    auto cursor = TMemoryCursor::ForWrite(block);
+    plate->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
+    Put("rowblocks", "plate.bin", block);
+    set.TableMaterials->FormatName = QStringLiteral("materials");
+    Put("update", "material.materials_row", TDBUpdate(set.TableMaterials).RowImage(set.TableMaterials->FindByName(plate->FrontColor)));
+    Put("update", "Delete.info", "A1&7\r\n# comment\r\nR&D&0\r\n");
+    TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
+    x.SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+    x.Select(folder);
+    Put("exchange", "folder.pmaterials", x.SubtreeImage(QStringLiteral("pmaterials")));
+    Put("patch", "folder.pmaterialspatch", x.PatchImage(QStringLiteral("pmaterialspatch")));
+    for (const QString &name : QDir(dir.path() + QStringLiteral("/c")).entryList({QStringLiteral("*plate*")}, QDir::Files))
+        Copy("database", qPrintable(name), dir.path() + QStringLiteral("/c/") + name);
+    Put("online", "catalog-list.xml",
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<loadcataloglistResponse xmlns=\"urn:onlinecatalog\"><catalog><id>1</id><name>A</name></catalog>"
+        "<catalog><id>2</id><name>B &amp; C</name></catalog></loadcataloglistResponse></soap:Body></soap:Envelope>");
+    Put("settings", "settings.ini",
+        "[HeaderLinks]\r\nLabelName_1=Site\r\nLabelLink_1=https://example.org\r\nLabelName_2=Docs\r\n"
+        "LabelLink_2=docs/a.pdf\r\nLabelName_3=Away\r\nLabelLink_3=away/x.pdf\r\nLabelName_4=Mail\r\n"
+        "LabelLink_4=mailto:shop@example.org\r\n");
+}
+
 // Inputs of faults found by fuzzing, each refused or handled with nothing changed now.
 void Regressions()
 {
@@ -341,8 +389,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: fuzz_seeds <corpus folder> <regressions folder>\n");
         return 2;
     }
+    QCoreApplication application(argc, argv);
     gOut = QString::fromLocal8Bit(argv[1]);
     Seeds(QStringLiteral(NK3D_TESTS));
+    CatalogueSeeds();
     gOut = QString::fromLocal8Bit(argv[2]);
     Regressions();
     return 0;

@@ -302,7 +302,9 @@ const std::map<std::string, TTarget> &Targets()
         {"legacy", LegacyProject},  {"dictionary", Dictionary},    {"ini", IniFile},
         {"paste", ScenePaste},      {"walls", WallsChunk},         {"lamps", LampsChunk},
         {"model", ProductModel},    {"bodies", BodiesImage},       {"sketch", StoredSketch},
-        {"schemes", LightSchemes},
+        {"schemes", LightSchemes},  {"rowblocks", RowBlocks},      {"update", UpdateFolder},
+        {"exchange", ExchangeFile}, {"patch", PatchFile},          {"database", DatabaseFile},
+        {"online", OnlineReply},    {"settings", SettingsIni},
     };
     return targets;
 }

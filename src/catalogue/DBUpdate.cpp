@@ -120,6 +120,7 @@ TAFolderBase *TDBUpdate::ImportRowImage(const QByteArray &image)
         try {
             row->Memory(&c, MEMORY_READ, 0);
         } catch (...) {
+            row->TakeBackRead(true);
             row->RowProperties = 0;
             FTable->Delete(row);
             FTable->Save();
@@ -128,23 +129,17 @@ TAFolderBase *TDBUpdate::ImportRowImage(const QByteArray &image)
     } else {
         // The local values of the kept columns survive the maker's row.
         std::vector<std::pair<QString, QVariant>> kept;
-        // The whole record as it was: a row image refused after its first block was posted
-        // (a later block damaged) gives every value back.
-        std::vector<QVariant> before;
-        if (row->Find()) {
+        if (row->Find())
             for (const QString &column : KeptColumns)
                 if (row->FTable->FieldIndex(column) >= 0) kept.emplace_back(column, row->FTable->FieldByName(column));
-            for (int i = 0; i < int(row->FTable->Fields().size()); ++i) before.push_back(row->FTable->Value(i));
-        }
+        // The whole record as it was: a row image refused after its first block was posted
+        // (a later block damaged) gives every value back.
+        const std::vector<QVariant> before = row->RecordValues();
         try {
             row->Memory(&c, MEMORY_READ, 0);
         } catch (...) {
-            if (!before.empty() && row->Find()) {
-                row->FTable->Edit();
-                for (int i = 0; i < int(before.size()); ++i) row->FTable->SetValue(i, before[std::size_t(i)]);
-                row->FTable->Post();
-                row->ReadFields();
-            }
+            row->TakeBackRead(false);
+            row->RestoreRecord(before);
             throw;
         }
         if (!kept.empty() && row->Find()) {

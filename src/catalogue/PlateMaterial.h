@@ -36,6 +36,7 @@ public:
     // Copies a plate folder's defaults: mask 1 plate values, 4 mapping, 2 the render material.
     void ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask);
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    void TakeBackRead(bool created) override;
 
     QString BackColor, LateralColor;
     double SizeX = 0, SizeY = 0, SizeZ = 0;
@@ -49,6 +50,10 @@ public:
 
 private:
     TCatalogueTables &Tables() const;
+    uint32_t ReadOrWrite(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options, TDBRowMaterial *material);
+    // The render material the last read added, and the one the row named before it.
+    TDBRowMaterial *FReadMaterial = nullptr;
+    QString FFrontBeforeRead;
 };
 
 // Keeps a picture below "\Textures" under its bare name: an equal file there is taken as it is,

@@ -361,6 +361,44 @@ TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
     EXPECT_EQ(b->ChangeCount(), 0);
 }
 
+// Every plate read makes its render material: a subtree or patch refused in its last row took
+// its plates back but left their render materials (and a patch's restored plates got theirs
+// anew). Refused, the catalogue holds the render materials it held.
+TEST_F(ExchangeTest, RefusedFilesTakeBackTheRenderMaterialsTheyMade)
+{
+    auto a = Open(QStringLiteral("a"));
+    TDBRowPlateMaterialDir *fa = Tree(*a);
+    const QByteArray subtree = Image(*a, fa);
+    TDBTreeImportExport &xa = *a->TablePlateDirectory->TreeExchange;
+    const QByteArray patch = xa.PatchImage(QStringLiteral("pmaterialspatch"));
+    const auto broken = [](QByteArray image) {
+        image[image.lastIndexOf("RowProperties") + 12] = 'z';
+        return image;
+    };
+    auto b = Open(QStringLiteral("b"));
+    auto *target = Target(*b);
+    TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
+    const auto counts = [&] {
+        return std::vector<unsigned>{b->TablePlateDirectory->Count(), b->TablePlateMaterials->Count(), b->TableMaterials->Count()};
+    };
+    const auto empty = counts();
+    EXPECT_THROW(x.ReadSubtreeImage(broken(subtree), target, QStringLiteral("pmaterials")), NkDamagedData);
+    EXPECT_EQ(counts(), empty);
+
+    x.ReadSubtreeImage(subtree, target, QStringLiteral("pmaterials"));
+    const auto read = counts();
+    TDBRowPlateMaterial *plate = b->TablePlateMaterials->FindByName(QStringLiteral("plate in A"));
+    const QString front = plate->FrontColor;
+    EXPECT_THROW(x.ReadPatchImage(broken(patch), target, QStringLiteral("pmaterialspatch"), TDBATableBase::SameNameInFolder,
+                                  TDBATableBase::SameNameInFolder),
+                 NkDamagedData);
+    EXPECT_EQ(counts(), read);
+    plate->Reload();
+    EXPECT_EQ(plate->FrontColor, front);
+    EXPECT_NE(b->TableMaterials->FindByName(front), nullptr);
+    EXPECT_EQ(b->ChangeCount(), 0);
+}
+
 TEST_F(ExchangeTest, PatchOverwritesMatchingRowsAndAddsTheRest)
 {
     auto a = Open(QStringLiteral("a"));

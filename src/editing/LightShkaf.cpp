@@ -34,6 +34,26 @@ int32_t LowestFreeIndex()
     return int32_t(std::find(used.begin(), used.end(), false) - used.begin());
 }
 
+// Every node of the tree by key, the first in tree order where a key is borne twice (as the
+// tree's own look-up finds it).
+std::unordered_map<int32_t, CFurnitureNode *> NodesByKey(CFurnitureTree *tree)
+{
+    std::unordered_map<int32_t, CFurnitureNode *> nodes;
+    std::vector<CFurnitureNode *> stack;
+    for (CFurnitureNode *n = tree ? tree->GetFirst() : nullptr; n; n = n->GetNext()) stack.push_back(n);
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        CFurnitureNode *n = stack.back();
+        stack.pop_back();
+        nodes.emplace(n->GetKey(), n);
+        if (n->IsChild()) continue;
+        std::vector<CFurnitureNode *> children;
+        for (CFurnitureNode *c = n->GetChild(); c; c = c->GetNext()) children.push_back(c);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return nodes;
+}
+
 uintptr_t FreeId(const void *self)
 {
     uintptr_t id = reinterpret_cast<uintptr_t>(self);
@@ -114,7 +134,13 @@ void LightShkaf::SetEngine(CMyD3DApp *engine, CFurnitureTree *tree)
     Tree = tree;
 }
 
-CFurnitureNode *LightShkaf::Node(int32_t key) const { return Tree && key ? Tree->FindNodeByKey(key) : nullptr; }
+CFurnitureNode *LightShkaf::Node(int32_t key) const
+{
+    if (!Tree || !key) return nullptr;
+    if (KnownNodes)
+        if (const auto it = KnownNodes->find(key); it != KnownNodes->end()) return it->second;
+    return Tree->FindNodeByKey(key);
+}
 
 // ---------------------------------------------------------------- light values
 
@@ -496,12 +522,20 @@ void LightShkaf::SyncLampsOf(CFurnitureTree *tree)
 
 void LightShkaf::ShowAllLamps(bool show)
 {
+    std::unordered_map<CFurnitureTree *, std::unordered_map<int32_t, CFurnitureNode *>> trees;
+    for (LightShkaf *lamp : List()) {
+        if (!lamp->Tree) continue;
+        auto it = trees.find(lamp->Tree);
+        if (it == trees.end()) it = trees.emplace(lamp->Tree, NodesByKey(lamp->Tree)).first;
+        lamp->KnownNodes = &it->second;
+    }
     for (LightShkaf *lamp : List())
         for (int32_t key : {lamp->BodyKey, lamp->TargetKey})
             if (_COMPLEXMESH *mesh = FirstLeafMesh(lamp->Node(key)); mesh && lamp->Engine) {
                 if (show) lamp->Engine->ShowMesh(mesh);
                 else lamp->Engine->HideMesh(mesh);
             }
+    for (LightShkaf *lamp : List()) lamp->KnownNodes = nullptr;
 }
 
 // ---------------------------------------------------------------- marker colouring
@@ -642,10 +676,12 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
 
     if (tree) tree->ApplyAllMatrices();
     LightShkaf::RenderAfterPlacement = false;
+    const auto known = NodesByKey(records.empty() ? nullptr : tree);
     for (const TLampRecord &r : records) {
         const D3DLIGHT7 &light = r.Light;
         auto lamp = std::make_unique<LightShkaf>();
         if (engine && tree) lamp->SetEngine(engine, tree);
+        lamp->KnownNodes = &known;
         lamp->SetType(light.dltType);
         lamp->SetDiffuse(light.dcvDiffuse.r, light.dcvDiffuse.g, light.dcvDiffuse.b, light.dcvDiffuse.a);
         lamp->SetAmbient(light.dcvAmbient.r, light.dcvAmbient.g, light.dcvAmbient.b, light.dcvAmbient.a);
@@ -658,7 +694,10 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
         lamp->SetConeAngles(light.dvTheta, light.dvPhi);
         lamp->SetConeDisplay(r.ShowFalloff, r.ShowSpot);
         lamp->SetCastShadows(r.Shadows);
-        if (!engine || !tree) continue;
+        if (!engine || !tree) {
+            lamp->KnownNodes = nullptr;
+            continue;
+        }
         if (!LightShkaf::LampsSuspended) {
             lamp->BindNodes(r.BodyKey, r.TargetKey);
             lamp->CreateNodes();
@@ -666,6 +705,7 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
             lamp->UpdateHighlight();
         }
         lamp->SetType(lamp->GetType());
+        lamp->KnownNodes = nullptr;
         LightShkaf::List().push_back(lamp.release());
     }
     LightShkaf::RenderAfterPlacement = true;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CMyD3DApp;
@@ -111,6 +112,9 @@ public:
     uint8_t CastShadows = 1;
     uint8_t MarkersVisible = 1;
     uintptr_t Id = 0;
+    // Nodes by key, taken for granted while set (a read of many lamps looks every marker up in
+    // one map instead of walking the tree for each); nodes not in it are looked up in the tree.
+    const std::unordered_map<int32_t, CFurnitureNode *> *KnownNodes = nullptr;
 
 private:
     int32_t MakeMarker(float size, const D3DVECTOR &at);

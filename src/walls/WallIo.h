@@ -19,7 +19,8 @@ void PutText(Cursor &c, const QString &text);
 int32_t TakeInt(Cursor &c);
 // Non-finite floats are damage.
 float TakeFloat(Cursor &c);
-// A plan coordinate: beyond this magnitude (ten thousand kilometres) it is damage too.
+// A wall's own coordinate or size: beyond this magnitude (ten thousand kilometres) it is damage
+// too. (The outlines are made from them by the joins, which may reach further out.)
 constexpr float MaxCoordinate = 1e7f;
 float TakeCoordinate(Cursor &c);
 bool TakeBool(Cursor &c);

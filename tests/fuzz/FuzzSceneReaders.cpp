@@ -64,11 +64,14 @@ void WallsChunk(const uint8_t *data, std::size_t size)
     if (read) {
         const QByteArray image = list.Image();
         CWallList again(&view.services, 0.24f, 2.8f, false, 0);
-        Refusable([&] {
+        try {
             auto cursor = TMemoryCursor::ForRead(image);
             again.Read(cursor);
-        });
-        if (again.GetWallCount() != list.GetWallCount()) Finding("walls that were read do not read back");
+        } catch (const NkError &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            Finding("walls that were read do not read back");
+        }
+        if (again.GetWallCount() != list.GetWallCount()) Finding("walls that were read do not read back whole");
     }
     CWallList::SetCurrent(nullptr);
 }

@@ -188,17 +188,19 @@ TEST_F(ChunkTest, ProfileLengthPastTheChunkIsDamage)
     }
 }
 
-// Plan coordinates that are no number or lie beyond ten thousand kilometres, and coverings
-// whose texture values are no number, are damage: room detection looped for ever on such a
-// wall, and a covering's shift hung the texture mapping.
+// Plan values that are no number, a wall's coordinates and sizes beyond ten thousand kilometres,
+// and coverings whose texture values are no number, are damage: room detection looped for ever
+// on such a wall, and a covering's shift hung the texture mapping.
 TEST_F(ChunkTest, NonFiniteAndAbsurdValuesAreDamage)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    // Offsets in the plain wall: the first edge's first x, the wall's start x, its height.
+    // Offsets in the plain wall: the first edge's first x, the wall's start x, its half
+    // thickness and its height.
+    const int thickness = 208 + 4 * 4 + 1 + 4, height = thickness + 4;
     const struct {
         int offset;
         float value;
-    } walls[] = {{20, nan}, {20, -5e7f}, {208, inf}, {208, 1e30f}, {208 + 4 * 4 + 1 + 4 + 4, nan}};
+    } walls[] = {{20, nan}, {20, inf}, {208, inf}, {208, 1e30f}, {thickness, -5e7f}, {height, nan}};
     for (const auto &c : walls) {
         QByteArray wall = PlainWall().b;
         std::memcpy(wall.data() + c.offset, &c.value, 4);

@@ -19,8 +19,8 @@ void PutText(Cursor &c, const QString &text);
 int32_t TakeInt(Cursor &c);
 // Non-finite floats are damage.
 float TakeFloat(Cursor &c);
-// A wall's own coordinate or size: beyond this magnitude (ten thousand kilometres) it is damage
-// too. (The outlines are made from them by the joins, which may reach further out.)
+// A plan coordinate or a wall's size: beyond this magnitude (ten thousand kilometres) it is
+// damage too. The joins never place a corner beyond it, so what is read writes back readable.
 constexpr float MaxCoordinate = 1e7f;
 float TakeCoordinate(Cursor &c);
 bool TakeBool(Cursor &c);

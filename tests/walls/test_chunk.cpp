@@ -188,7 +188,7 @@ TEST_F(ChunkTest, ProfileLengthPastTheChunkIsDamage)
     }
 }
 
-// Plan values that are no number, a wall's coordinates and sizes beyond ten thousand kilometres,
+// Plan values that are no number, coordinates and wall sizes beyond ten thousand kilometres,
 // and coverings whose texture values are no number, are damage: room detection looped for ever
 // on such a wall, and a covering's shift hung the texture mapping.
 TEST_F(ChunkTest, NonFiniteAndAbsurdValuesAreDamage)
@@ -200,7 +200,7 @@ TEST_F(ChunkTest, NonFiniteAndAbsurdValuesAreDamage)
     const struct {
         int offset;
         float value;
-    } walls[] = {{20, nan}, {20, inf}, {208, inf}, {208, 1e30f}, {thickness, -5e7f}, {height, nan}};
+    } walls[] = {{20, nan}, {20, -5e7f}, {208, inf}, {208, 1e30f}, {thickness, -5e7f}, {height, nan}};
     for (const auto &c : walls) {
         QByteArray wall = PlainWall().b;
         std::memcpy(wall.data() + c.offset, &c.value, 4);

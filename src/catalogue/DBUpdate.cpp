@@ -154,6 +154,7 @@ TAFolderBase *TDBUpdate::ImportRowImage(const QByteArray &image)
         } catch (...) {
             row->TakeBackRead(false);
             row->RestoreRecord(before);
+            FTable->Save();
             throw;
         }
         if (!kept.empty() && row->Find()) {

@@ -296,14 +296,14 @@ uint32_t TDBRowPlateMaterial::Memory(TMemoryCursor *cursor, int mode, uint32_t o
     TCatalogueTables &tables = Tables();
     const bool reading = mode & MEMORY_READ;
     TDBRowMaterial *material = reading ? nullptr : tables.TableMaterials->FindByName(FrontColor);
-    // Without its render material the block would not be readable again: refuse it by name.
-    if (reading) RequireBlock(*cursor, QStringLiteral("TDBRowPlateMaterial"));
-    if (!reading && !material)
-        throw NkError(TranslateText("Нет материала отрисовки у материала мебели: ") + GetName());
     if (reading) {
         FReadMaterial = nullptr;
         FFrontBeforeRead = FrontColor;
     }
+    // Without its render material the block would not be readable again: refuse it by name.
+    if (reading) RequireBlock(*cursor, QStringLiteral("TDBRowPlateMaterial"));
+    if (!reading && !material)
+        throw NkError(TranslateText("Нет материала отрисовки у материала мебели: ") + GetName());
     try {
         return ReadOrWrite(cursor, mode, options, material);
     } catch (...) {

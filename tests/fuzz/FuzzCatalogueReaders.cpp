@@ -107,6 +107,9 @@ void RowBlocks(const uint8_t *data, std::size_t size)
             row->Memory(&cursor, InfoFurniture::MEMORY_READ, 0);
             row->Post();
         } catch (...) {
+            // As every reader of row blocks does: the plate made for the read goes with what
+            // its making and its read brought.
+            row->TakeBackRead(true);
             row->RowProperties = 0;
             c.Set.TablePlateMaterials->Delete(row);
             c.Set.TablePlateMaterials->Save();

@@ -36,11 +36,13 @@ int32_t LowestFreeIndex()
 
 // Every node of the tree by key, the first in tree order where a key is borne twice (as the
 // tree's own look-up finds it).
-std::unordered_map<int32_t, CFurnitureNode *> NodesByKey(CFurnitureTree *tree)
+LightShkaf::TKnownNodes NodesByKey(CFurnitureTree *tree)
 {
-    std::unordered_map<int32_t, CFurnitureNode *> nodes;
+    LightShkaf::TKnownNodes known;
+    auto &nodes = known.ByKey;
     std::vector<CFurnitureNode *> stack;
     for (CFurnitureNode *n = tree ? tree->GetFirst() : nullptr; n; n = n->GetNext()) stack.push_back(n);
+    known.Tops.insert(stack.begin(), stack.end());
     std::reverse(stack.begin(), stack.end());
     while (!stack.empty()) {
         CFurnitureNode *n = stack.back();
@@ -51,7 +53,7 @@ std::unordered_map<int32_t, CFurnitureNode *> NodesByKey(CFurnitureTree *tree)
         for (CFurnitureNode *c = n->GetChild(); c; c = c->GetNext()) children.push_back(c);
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
-    return nodes;
+    return known;
 }
 
 uintptr_t FreeId(const void *self)
@@ -115,6 +117,8 @@ bool LightShkaf::IsLampNodeKey(int32_t key)
 
 LightShkaf::LightShkaf() : Index(LowestFreeIndex()), Id(FreeId(this)) { DefaultLight(Light); }
 
+LightShkaf::LightShkaf(TUnnumbered) : Index(-1) { DefaultLight(Light); }
+
 LightShkaf::LightShkaf(const LightShkaf &other)
     : Light(other.Light), Engine(other.Engine), Tree(other.Tree), Index(LowestFreeIndex()),
       ShowFalloffCone(other.ShowFalloffCone), ShowSpotCone(other.ShowSpotCone), MarkerColour(other.MarkerColour),
@@ -138,8 +142,14 @@ CFurnitureNode *LightShkaf::Node(int32_t key) const
 {
     if (!Tree || !key) return nullptr;
     if (KnownNodes)
-        if (const auto it = KnownNodes->find(key); it != KnownNodes->end()) return it->second;
+        if (const auto it = KnownNodes->ByKey.find(key); it != KnownNodes->ByKey.end()) return it->second;
     return Tree->FindNodeByKey(key);
+}
+
+bool LightShkaf::IsTopLevel(CFurnitureNode *node) const
+{
+    if (KnownNodes && KnownNodes->Tops.count(node)) return true;
+    return Tree->GetTopLevelNode(node) == node;
 }
 
 // ---------------------------------------------------------------- light values
@@ -484,7 +494,7 @@ void LightShkaf::UpdateHighlight()
         CFurnitureNode *node = Node(key);
         if (!node || !Engine) continue;
         auto *mesh = FirstLeafMesh(node);
-        if (Tree->GetTopLevelNode(node) == node) {
+        if (IsTopLevel(node)) {
             if (mesh && GetMouseMode() == MOUSE_MODE_LIGHTS) Engine->ShowMesh(mesh);
             ColourLampMarker(node, Engine);
         } else if (mesh) {
@@ -522,7 +532,7 @@ void LightShkaf::SyncLampsOf(CFurnitureTree *tree)
 
 void LightShkaf::ShowAllLamps(bool show)
 {
-    std::unordered_map<CFurnitureTree *, std::unordered_map<int32_t, CFurnitureNode *>> trees;
+    std::unordered_map<CFurnitureTree *, TKnownNodes> trees;
     for (LightShkaf *lamp : List()) {
         if (!lamp->Tree) continue;
         auto it = trees.find(lamp->Tree);
@@ -677,9 +687,22 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
     if (tree) tree->ApplyAllMatrices();
     LightShkaf::RenderAfterPlacement = false;
     const auto known = NodesByKey(records.empty() ? nullptr : tree);
+    // Indices and ids of the lamps there are, looked at once for all the new lamps.
+    std::vector<bool> usedIndex(LightShkaf::List().size() + records.size() + 1, false);
+    std::unordered_set<uintptr_t> usedIds;
+    for (const LightShkaf *l : LightShkaf::List()) {
+        if (l->Index >= 0 && std::size_t(l->Index) < usedIndex.size()) usedIndex[std::size_t(l->Index)] = true;
+        usedIds.insert(l->Id);
+    }
+    std::size_t nextIndex = 0;
     for (const TLampRecord &r : records) {
         const D3DLIGHT7 &light = r.Light;
-        auto lamp = std::make_unique<LightShkaf>();
+        auto lamp = std::make_unique<LightShkaf>(LightShkaf::TUnnumbered{});
+        while (usedIndex[nextIndex]) ++nextIndex;
+        usedIndex[nextIndex] = true;
+        lamp->Index = int32_t(nextIndex);
+        lamp->Id = reinterpret_cast<uintptr_t>(lamp.get());
+        while (!usedIds.insert(lamp->Id).second) ++lamp->Id;
         if (engine && tree) lamp->SetEngine(engine, tree);
         lamp->KnownNodes = &known;
         lamp->SetType(light.dltType);

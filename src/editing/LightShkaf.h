@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CMyD3DApp;
@@ -24,6 +25,9 @@ public:
     static constexpr int RecordSize = 115;
 
     LightShkaf();
+    // Without an index and id yet: a reader of many lamps gives them out in one pass.
+    struct TUnnumbered {};
+    explicit LightShkaf(TUnnumbered);
     // Values, engine and tree of a lamp (for light schemes); no markers, fresh index and id.
     LightShkaf(const LightShkaf &other);
     LightShkaf &operator=(const LightShkaf &) = delete;
@@ -112,9 +116,14 @@ public:
     uint8_t CastShadows = 1;
     uint8_t MarkersVisible = 1;
     uintptr_t Id = 0;
-    // Nodes by key, taken for granted while set (a read of many lamps looks every marker up in
-    // one map instead of walking the tree for each); nodes not in it are looked up in the tree.
-    const std::unordered_map<int32_t, CFurnitureNode *> *KnownNodes = nullptr;
+    // The tree's nodes by key and its top-level nodes, taken for granted while set (a read of
+    // many lamps looks every marker up in one map instead of walking the tree for each); nodes
+    // not in them are looked up in the tree.
+    struct TKnownNodes {
+        std::unordered_map<int32_t, CFurnitureNode *> ByKey;
+        std::unordered_set<CFurnitureNode *> Tops;
+    };
+    const TKnownNodes *KnownNodes = nullptr;
 
 private:
     int32_t MakeMarker(float size, const D3DVECTOR &at);
@@ -124,6 +133,7 @@ private:
     void RebuildDrawings();
     void DrawCone(const D3DVECTOR &apex, const D3DVECTOR &end, float angle, bool withRim);
     CFurnitureNode *Node(int32_t key) const;
+    bool IsTopLevel(CFurnitureNode *node) const;
 };
 
 // Marker colouring and marks.

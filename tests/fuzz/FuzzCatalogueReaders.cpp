@@ -222,7 +222,9 @@ void SettingsIni(const uint8_t *data, std::size_t size)
     }
     for (const THeaderLink &link : ReadHeaderLinks(path)) {
         const QUrl target = HeaderLinkTarget(link.Link, folder);
-        if (target.isLocalFile() && QFileInfo(target.toLocalFile()).canonicalFilePath() != QFileInfo(target.toLocalFile()).absoluteFilePath())
+        if (!target.isLocalFile()) continue;
+        const QFileInfo info(target.toLocalFile());
+        if (info.canonicalFilePath() != QDir::cleanPath(info.absoluteFilePath()))
             Finding("a header link leads through a symbolic link");
     }
 }

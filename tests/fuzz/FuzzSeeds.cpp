@@ -113,6 +113,20 @@ QByteArray Bodies(int32_t key, const std::vector<std::array<float, 3>> &guide)
     return RawOf(int32_t(8 + record.size())) + RawOf(int32_t(1)) + record;
 }
 
+// A spot lamp with its two markers on the engine, as the lamp tools make them.
+struct TSpotLampScene {
+    CMyD3DApp App;
+    CFurnitureTree Markers{&App};
+    LightShkaf Lamp;
+    TSpotLampScene()
+    {
+        Lamp.SetEngine(&App, &Markers);
+        Lamp.SetType(D3DLIGHT_SPOT);
+        Lamp.CreateNodes();
+    }
+    ~TSpotLampScene() { Lamp.DiscardDrawings(); }
+};
+
 QByteArray WallsImage()
 {
     TFakeTopView view;
@@ -186,12 +200,9 @@ void Seeds(const QString &testData)
 
     // Lamp markers on the engine, as the lamp tools make them, and a lamp bound to them.
     {
-        CMyD3DApp app;
-        CFurnitureTree markers(&app);
-        LightShkaf lamp;
-        lamp.SetEngine(&app, &markers);
-        lamp.SetType(D3DLIGHT_SPOT);
-        lamp.CreateNodes();
+        TSpotLampScene scene;
+        CFurnitureTree &markers = scene.Markers;
+        LightShkaf &lamp = scene.Lamp;
         const QByteArray objects = Objects(markers, 1);
         Put("lamps", "spot-on-its-markers.bin",
             objects + Lamps({LampRecord(D3DLIGHT_SPOT, lamp.GetBodyKey(), lamp.GetTargetKey())}));
@@ -202,7 +213,6 @@ void Seeds(const QString &testData)
         Put("model", "product-with-lamp.bin",
             stream.left(lampsAt) + Lamps({LampRecord(D3DLIGHT_SPOT, lamp.GetBodyKey(), lamp.GetTargetKey())}) +
                 stream.mid(lampsAt + 4));
-        lamp.DiscardDrawings();
     }
 
     Put("dictionary", "two-entries.nkt", DictionaryFile::Write(Dictionary()));
@@ -351,15 +361,10 @@ void Regressions()
     // A product model whose lamp binds to its own markers and whose information tree is
     // missing: refused, it had left its lamp in the list of lamps.
     {
-        CMyD3DApp app;
-        CFurnitureTree markers(&app);
-        LightShkaf lamp;
-        lamp.SetEngine(&app, &markers);
-        lamp.SetType(D3DLIGHT_SPOT);
-        lamp.CreateNodes();
+        TSpotLampScene scene;
         Put("model", "lamp-on-its-markers-then-damage.bin",
-            ModelStream(Objects(markers, 1), Lamps({LampRecord(D3DLIGHT_SPOT, lamp.GetBodyKey(), lamp.GetTargetKey())})));
-        lamp.DiscardDrawings();
+            ModelStream(Objects(scene.Markers, 1),
+                        Lamps({LampRecord(D3DLIGHT_SPOT, scene.Lamp.GetBodyKey(), scene.Lamp.GetTargetKey())})));
     }
 
     // A wall whose first edge starts at a coordinate that is no number: room detection never

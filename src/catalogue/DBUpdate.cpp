@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
+#include <unordered_set>
 
 namespace Catalogue {
 
@@ -75,7 +77,24 @@ QString TDBUpdate::ArticleOf(TAFolderBase *row) const
 
 int TDBUpdate::ApplyDeleteList(const QString &text)
 {
+    // The rows by folder and article, each row's article looked up once (one look-up per line
+    // and row made long lists slow).
+    QHash<QPair<int32_t, QString>, std::vector<TAFolderBase *>> byArticle;
+    bool indexed = false;
+    const auto rowsOf = [&](int32_t folder, const QString &article) -> const std::vector<TAFolderBase *> & {
+        if (!indexed) {
+            indexed = true;
+            for (unsigned i = 0; i < FTable->Count(); ++i) {
+                TAFolderBase *r = FTable->AtBase(static_cast<int>(i));
+                byArticle[{r->ParentIndex, ArticleOf(r)}].push_back(r);
+            }
+        }
+        static const std::vector<TAFolderBase *> none;
+        const auto it = byArticle.constFind({folder, article});
+        return it == byArticle.cend() ? none : *it;
+    };
     std::vector<TAFolderBase *> doomed;
+    std::unordered_set<TAFolderBase *> taken;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
@@ -85,13 +104,8 @@ int TDBUpdate::ApplyDeleteList(const QString &text)
         bool ok = false;
         const int32_t folder = line.mid(amp + 1).trimmed().toInt(&ok);
         if (!ok) continue;
-        const QString article = line.left(amp);
-        for (unsigned i = 0; i < FTable->Count(); ++i) {
-            TAFolderBase *r = FTable->AtBase(static_cast<int>(i));
-            if (r->ParentIndex == folder && ArticleOf(r) == article &&
-                std::find(doomed.begin(), doomed.end(), r) == doomed.end())
-                doomed.push_back(r);
-        }
+        for (TAFolderBase *r : rowsOf(folder, line.left(amp)))
+            if (taken.insert(r).second) doomed.push_back(r);
     }
     int deleted = 0;
     for (TAFolderBase *r : doomed)
@@ -120,6 +134,7 @@ TAFolderBase *TDBUpdate::ImportRowImage(const QByteArray &image)
         try {
             row->Memory(&c, MEMORY_READ, 0);
         } catch (...) {
+            row->TakeBackRead(true);
             row->RowProperties = 0;
             FTable->Delete(row);
             FTable->Save();
@@ -131,7 +146,17 @@ TAFolderBase *TDBUpdate::ImportRowImage(const QByteArray &image)
         if (row->Find())
             for (const QString &column : KeptColumns)
                 if (row->FTable->FieldIndex(column) >= 0) kept.emplace_back(column, row->FTable->FieldByName(column));
-        row->Memory(&c, MEMORY_READ, 0);
+        // The whole record as it was: a row image refused after its first block was posted
+        // (a later block damaged) gives every value back.
+        const std::vector<QVariant> before = row->RecordValues();
+        try {
+            row->Memory(&c, MEMORY_READ, 0);
+        } catch (...) {
+            row->TakeBackRead(false);
+            row->RestoreRecord(before);
+            FTable->Save();
+            throw;
+        }
         if (!kept.empty() && row->Find()) {
             row->FTable->Edit();
             for (const auto &[column, value] : kept) row->FTable->SetFieldByName(column, value);

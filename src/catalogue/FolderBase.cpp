@@ -118,6 +118,23 @@ void TAFolderBase::ReadFields()
     if (Owner) Owner->ClearNameCache();
 }
 
+std::vector<QVariant> TAFolderBase::RecordValues()
+{
+    std::vector<QVariant> values;
+    if (Find())
+        for (int i = 0; i < int(FTable->Fields().size()); ++i) values.push_back(FTable->Value(i));
+    return values;
+}
+
+void TAFolderBase::RestoreRecord(const std::vector<QVariant> &values)
+{
+    if (values.empty() || !Find()) return;
+    FTable->Edit();
+    for (int i = 0; i < int(values.size()) && i < int(FTable->Fields().size()); ++i) FTable->SetValue(i, values[std::size_t(i)]);
+    FTable->Post();
+    ReadFields();
+}
+
 bool TAFolderBase::Find()
 {
     if (IsNew) return false; // a temporary key has no record

@@ -75,6 +75,15 @@ public:
     virtual int SetPreview(const QImage &) { return 0; }
     // Counts (0), writes (1) or reads (2) the block "TAFolderBase" of the row's record.
     virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    // Takes back what the last read of the row's block made beside the row (a plate's render
+    // material, a texture file stored anew), for a read that is refused after it; `created`: the
+    // row was made for the read, and what its making brought goes too. The row itself stays the
+    // caller's.
+    virtual void TakeBackRead(bool created) {}
+    // The row's record as it stands, and that record written back (a refused read's undo);
+    // empty, and nothing written, for a row without its record.
+    std::vector<QVariant> RecordValues();
+    void RestoreRecord(const std::vector<QVariant> &values);
     uint32_t FieldMemory(InfoFurniture::TMemoryCursor *cursor, int mode, int field);
     virtual QString GetCaption() const { return GetName(); }
     // The row class's own columns, beside the parent key, name, priority and properties.

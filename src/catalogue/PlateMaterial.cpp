@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <utility>
 
 namespace Catalogue {
 
@@ -57,7 +58,7 @@ QString TextureSource(const QString &textureFile, QByteArray &bytes)
 // Stores a texture that came in a block: by its bare name below "\Textures"; an equal file is
 // taken as it is, a different one keeps its place and the texture gets "name_1.ext", ...
 // Answers the name stored.
-QString StoreTexture(const QString &name, const QByteArray &bytes)
+QString StoreTexture(const QString &name, const QByteArray &bytes, QString *written = nullptr)
 {
     const QString folder = TTextureIndex::TextureFolder();
     QDir().mkpath(folder);
@@ -77,6 +78,7 @@ QString StoreTexture(const QString &name, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw NkError(TranslateText("Не удалось записать файл ") + path);
     TextureIndex().SetTexturePath(path, stored);
+    if (written) *written = path;
     return stored;
 }
 }
@@ -86,6 +88,7 @@ QString StoreTextureFile(const QString &name, const QByteArray &bytes) { return 
 uint32_t TDBRowMaterial::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = mode & MEMORY_READ;
+    if (reading) FStoredTexture.clear();
     if (reading) RequireBlock(*cursor, QStringLiteral("TDBRowMaterial"));
     QString textureName;
     QByteArray texture;
@@ -124,10 +127,16 @@ uint32_t TDBRowMaterial::Memory(TMemoryCursor *cursor, int mode, uint32_t option
             throw NkDamagedData(TranslateText("Недопустимое имя файла текстуры: ") + textureName);
     });
     if (reading && !textureName.isEmpty() && !Paths::ProgramFolder().isEmpty()) {
-        TextureFile = StoreTexture(textureName, texture);
+        TextureFile = StoreTexture(textureName, texture, &FStoredTexture);
         IsModified = true;
     }
     return n;
+}
+
+void TDBRowMaterial::TakeBackRead(bool)
+{
+    if (!FStoredTexture.isEmpty()) QFile::remove(FStoredTexture);
+    FStoredTexture.clear();
 }
 
 void TDBRowPlateMaterialDir::CopyDefaults(const TDBRowPlateMaterialDir *source, int mask)
@@ -309,19 +318,51 @@ uint32_t TDBRowPlateMaterial::Memory(TMemoryCursor *cursor, int mode, uint32_t o
     TCatalogueTables &tables = Tables();
     const bool reading = mode & MEMORY_READ;
     TDBRowMaterial *material = reading ? nullptr : tables.TableMaterials->FindByName(FrontColor);
+    if (reading) {
+        FReadMaterial = nullptr;
+        FFrontBeforeRead = FrontColor;
+    }
     // Without its render material the block would not be readable again: refuse it by name.
     if (reading) RequireBlock(*cursor, QStringLiteral("TDBRowPlateMaterial"));
     if (!reading && !material)
         throw NkError(TranslateText("Нет материала отрисовки у материала мебели: ") + GetName());
+    try {
+        return ReadOrWrite(cursor, mode, options, material);
+    } catch (...) {
+        // A block refused after its render material was made takes that material back.
+        if (reading) TakeBackRead(false);
+        throw;
+    }
+}
+
+void TDBRowPlateMaterial::TakeBackRead(bool created)
+{
+    TDBTableMaterial *materials = Tables().TableMaterials;
+    const auto drop = [&](TDBRowMaterial *material) {
+        if (!material) return;
+        material->TakeBackRead(true);
+        material->RowProperties = 0;
+        materials->Delete(material);
+    };
+    drop(std::exchange(FReadMaterial, nullptr));
+    // A plate made for the read got a render material of its own when it was made.
+    if (created && !FFrontBeforeRead.isEmpty()) drop(materials->FindByName(std::exchange(FFrontBeforeRead, QString())));
+    materials->Save();
+}
+
+uint32_t TDBRowPlateMaterial::ReadOrWrite(TMemoryCursor *cursor, int mode, uint32_t options, TDBRowMaterial *material)
+{
+    TCatalogueTables &tables = Tables();
+    const bool reading = mode & MEMORY_READ;
     return MemoryBlock(cursor, mode, options, "TDBRowPlateMaterial", 0, [&](TInfoMemory &m) {
         uint32_t opts = options;
         m.Field(opts);
         m.Add(TAFolderBase::Memory(m.Cursor(), m.Mode(), opts));
         if (reading) {
-            TDBRowMaterial *added = tables.TableMaterials->NewRow(nullptr);
-            m.Add(added->Memory(m.Cursor(), m.Mode(), opts));
-            added->Post();
-            FrontColor = added->GetName();
+            FReadMaterial = tables.TableMaterials->NewRow(nullptr);
+            m.Add(FReadMaterial->Memory(m.Cursor(), m.Mode(), opts));
+            FReadMaterial->Post();
+            FrontColor = FReadMaterial->GetName();
             IsModified = true;
         } else {
             m.Add(material->Memory(m.Cursor(), m.Mode(), opts));

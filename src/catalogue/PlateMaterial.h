@@ -41,6 +41,7 @@ public:
     // the catalogue does not have reads "Нет в базе"), the vendor's key as a number, sizes,
     // mapping and price; waste and folder text stay behind.
     void FillPlateMaterial(PlateMaterial &record) const;
+    void TakeBackRead(bool created) override;
 
     QString BackColor, LateralColor;
     double SizeX = 0, SizeY = 0, SizeZ = 0;
@@ -54,6 +55,10 @@ public:
 
 private:
     TCatalogueTables &Tables() const;
+    uint32_t ReadOrWrite(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options, TDBRowMaterial *material);
+    // The render material the last read added, and the one the row named before it.
+    TDBRowMaterial *FReadMaterial = nullptr;
+    QString FFrontBeforeRead;
 };
 
 // Keeps a picture below "\Textures" under its bare name: an equal file there is taken as it is,

@@ -137,6 +137,7 @@ public:
     // The block "TDBRowMaterial": the row's "TAFolderBase" block and the texture's bytes, which
     // reading stores below "\Textures\" by their bare name, never over another file.
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    void TakeBackRead(bool created) override;
 
     void SetTransparence(float v) { SetFloat(Transparence, v); }
     void SetMirrored(float v) { SetFloat(Mirrored, v); }
@@ -171,6 +172,8 @@ private:
     // The texture's file as counted, so that the write that follows gives the counted bytes.
     QString FTexturePath;
     QByteArray FTextureBytes;
+    // The texture file the last read wrote anew (none when it found an equal one).
+    QString FStoredTexture;
     void SetFloat(double &member, float v)
     {
         if (static_cast<float>(member) != v) {

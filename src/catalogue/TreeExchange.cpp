@@ -67,14 +67,6 @@ std::vector<TRowRecord> ParseImage(const QByteArray &image, const QString &forma
     return rows;
 }
 
-QByteArray BlockImage(TAFolderBase *row)
-{
-    QByteArray image(static_cast<qsizetype>(row->Memory(nullptr, MEMORY_COUNT, 0)), '\0');
-    TMemoryCursor c = TMemoryCursor::ForWrite(image);
-    row->Memory(&c, MEMORY_WRITE, 0);
-    return image;
-}
-
 void ReadBlock(TAFolderBase *row, const QByteArray &image, std::size_t offset)
 {
     TMemoryCursor c = TMemoryCursor::ForRead(image);
@@ -213,7 +205,7 @@ void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowR
     QHash<int32_t, TAFolderBase *> made; // stored folder key -> our folder row
     std::vector<std::pair<TDBATableBase *, TAFolderBase *>> created;
     // Rows a patch overwrote, with their images from before: a failure reads them back.
-    std::vector<std::pair<TAFolderBase *, QByteArray>> overwritten;
+    std::vector<std::pair<TAFolderBase *, std::vector<QVariant>>> overwritten;
     try {
         for (const TRowRecord &r : rows) {
             TDBATableBase *table = r.Kind == 0 || !FItems ? FFolders : FItems;
@@ -228,7 +220,7 @@ void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowR
                     if (match(table->AtBase(static_cast<int>(k)), &probe)) row = table->AtBase(static_cast<int>(k));
             }
             if (row) {
-                overwritten.emplace_back(row, BlockImage(row));
+                overwritten.emplace_back(row, row->RecordValues());
             } else {
                 row = table->NewRowBase(parent);
                 created.emplace_back(table, row);
@@ -241,15 +233,15 @@ void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowR
             if (r.Kind == 0) made.insert(r.Key, row);
         }
     } catch (...) {
-        // A file that fails half way leaves nothing of itself behind.
+        // A file that fails half way leaves nothing of itself behind: the records it overwrote
+        // come back as they were (not read again, which would make their render materials
+        // anew), and what its reads made beside the rows goes.
         for (auto it = overwritten.rbegin(); it != overwritten.rend(); ++it) {
-            try {
-                ReadBlock(it->first, it->second, 0);
-                it->first->Post();
-            } catch (...) {
-            }
+            it->first->TakeBackRead(false);
+            it->first->RestoreRecord(it->second);
         }
         for (auto it = created.rbegin(); it != created.rend(); ++it) {
+            it->second->TakeBackRead(true);
             it->second->RowProperties = 0;
             it->first->Delete(it->second);
         }

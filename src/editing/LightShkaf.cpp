@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 bool LightShkaf::LampsSuspended = false;
 bool LightShkaf::RenderAfterPlacement = false;
@@ -22,11 +24,36 @@ bool LightShkaf::RenderAfterPlacement = false;
 namespace {
 constexpr float Pi = 3.1415927f;
 
+// One pass over the lamps (probing index by index went over them all for every index).
 int32_t LowestFreeIndex()
 {
-    int32_t index = 0;
-    while (LightShkaf::IsLightIndexUsed(index)) ++index;
-    return index;
+    const auto &lamps = LightShkaf::List();
+    std::vector<bool> used(lamps.size() + 1, false);
+    for (const LightShkaf *l : lamps)
+        if (l->Index >= 0 && std::size_t(l->Index) < used.size()) used[std::size_t(l->Index)] = true;
+    return int32_t(std::find(used.begin(), used.end(), false) - used.begin());
+}
+
+// Every node of the tree by key, the first in tree order where a key is borne twice (as the
+// tree's own look-up finds it).
+LightShkaf::TKnownNodes NodesByKey(CFurnitureTree *tree)
+{
+    LightShkaf::TKnownNodes known;
+    auto &nodes = known.ByKey;
+    std::vector<CFurnitureNode *> stack;
+    for (CFurnitureNode *n = tree ? tree->GetFirst() : nullptr; n; n = n->GetNext()) stack.push_back(n);
+    known.Tops.insert(stack.begin(), stack.end());
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        CFurnitureNode *n = stack.back();
+        stack.pop_back();
+        nodes.emplace(n->GetKey(), n);
+        if (n->IsChild()) continue;
+        std::vector<CFurnitureNode *> children;
+        for (CFurnitureNode *c = n->GetChild(); c; c = c->GetNext()) children.push_back(c);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return known;
 }
 
 uintptr_t FreeId(const void *self)
@@ -90,6 +117,8 @@ bool LightShkaf::IsLampNodeKey(int32_t key)
 
 LightShkaf::LightShkaf() : Index(LowestFreeIndex()), Id(FreeId(this)) { DefaultLight(Light); }
 
+LightShkaf::LightShkaf(TUnnumbered) : Index(-1) { DefaultLight(Light); }
+
 LightShkaf::LightShkaf(const LightShkaf &other)
     : Light(other.Light), Engine(other.Engine), Tree(other.Tree), Index(LowestFreeIndex()),
       ShowFalloffCone(other.ShowFalloffCone), ShowSpotCone(other.ShowSpotCone), MarkerColour(other.MarkerColour),
@@ -109,7 +138,19 @@ void LightShkaf::SetEngine(CMyD3DApp *engine, CFurnitureTree *tree)
     Tree = tree;
 }
 
-CFurnitureNode *LightShkaf::Node(int32_t key) const { return Tree && key ? Tree->FindNodeByKey(key) : nullptr; }
+CFurnitureNode *LightShkaf::Node(int32_t key) const
+{
+    if (!Tree || !key) return nullptr;
+    if (KnownNodes)
+        if (const auto it = KnownNodes->ByKey.find(key); it != KnownNodes->ByKey.end()) return it->second;
+    return Tree->FindNodeByKey(key);
+}
+
+bool LightShkaf::IsTopLevel(CFurnitureNode *node) const
+{
+    if (KnownNodes && KnownNodes->Tops.count(node)) return true;
+    return Tree->GetTopLevelNode(node) == node;
+}
 
 // ---------------------------------------------------------------- light values
 
@@ -453,7 +494,7 @@ void LightShkaf::UpdateHighlight()
         CFurnitureNode *node = Node(key);
         if (!node || !Engine) continue;
         auto *mesh = FirstLeafMesh(node);
-        if (Tree->GetTopLevelNode(node) == node) {
+        if (IsTopLevel(node)) {
             if (mesh && GetMouseMode() == MOUSE_MODE_LIGHTS) Engine->ShowMesh(mesh);
             ColourLampMarker(node, Engine);
         } else if (mesh) {
@@ -491,12 +532,20 @@ void LightShkaf::SyncLampsOf(CFurnitureTree *tree)
 
 void LightShkaf::ShowAllLamps(bool show)
 {
+    std::unordered_map<CFurnitureTree *, TKnownNodes> trees;
+    for (LightShkaf *lamp : List()) {
+        if (!lamp->Tree) continue;
+        auto it = trees.find(lamp->Tree);
+        if (it == trees.end()) it = trees.emplace(lamp->Tree, NodesByKey(lamp->Tree)).first;
+        lamp->KnownNodes = &it->second;
+    }
     for (LightShkaf *lamp : List())
         for (int32_t key : {lamp->BodyKey, lamp->TargetKey})
             if (_COMPLEXMESH *mesh = FirstLeafMesh(lamp->Node(key)); mesh && lamp->Engine) {
                 if (show) lamp->Engine->ShowMesh(mesh);
                 else lamp->Engine->HideMesh(mesh);
             }
+    for (LightShkaf *lamp : List()) lamp->KnownNodes = nullptr;
 }
 
 // ---------------------------------------------------------------- marker colouring
@@ -562,31 +611,100 @@ void WriteLights(InfoFurniture::TMemoryCursor &cursor, bool selectedOnly)
     }
 }
 
+namespace {
+struct TLampRecord {
+    D3DLIGHT7 Light;
+    uint8_t ShowFalloff = 0, ShowSpot = 0, Shadows = 0;
+    int32_t BodyKey = 0, TargetKey = 0;
+};
+
+// A marker node: every leaf carries the lamp-marker flag.
+bool IsLampMarker(CFurnitureTree *tree, CFurnitureNode *node)
+{
+    if (node->IsChild()) return tree->GetNodeFlag8(node);
+    bool any = false;
+    for (CFurnitureIterator it(node->GetChild()); !it.Done(); it.Next()) {
+        if (!tree->GetNodeFlag8(it.GetNode())) return false;
+        any = true;
+    }
+    return any;
+}
+
+// A lamp binds only to markers that the same read brought, each to one lamp once; a key
+// naming any other node of the scene would recolour, rename or (a point lamp's target)
+// delete it. Keys naming no node at all get fresh markers, as before.
+void CheckBindings(const std::vector<TLampRecord> &records, CFurnitureTree *tree)
+{
+    if (!tree) return;
+    const std::unordered_set<CFurnitureNode *> read(tree->ReadList().begin(), tree->ReadList().end());
+    std::unordered_map<int32_t, CFurnitureNode *> byKey;
+    for (CFurnitureNode *n : read) byKey.emplace(n->GetKey(), n);
+    std::unordered_set<CFurnitureNode *> bound;
+    for (const TLampRecord &r : records) {
+        if (r.Light.dltType == D3DLIGHT_POINT && r.TargetKey) SceneImage::ThrowDamaged("point lamp with a target");
+        for (int32_t key : {r.BodyKey, r.TargetKey}) {
+            if (!key) continue;
+            const int32_t translated = int32_t(tree->TranslateKey(uint32_t(key)));
+            const auto it = byKey.find(translated);
+            CFurnitureNode *node = it != byKey.end() ? it->second : tree->FindNodeByKey(translated);
+            if (!node) continue;
+            if (!read.count(node) || !IsLampMarker(tree, node) || !bound.insert(node).second)
+                SceneImage::ThrowDamaged("lamp marker");
+        }
+    }
+}
+}
+
 void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnitureTree *tree,
                 const std::vector<int32_t> *onlyBodyKeys)
 {
     using SceneImage::Get;
     const int32_t count = Get<int32_t>(cursor) & 0xFFFF;
     if (std::size_t(count) * LightShkaf::RecordSize > cursor.Remaining()) SceneImage::ThrowDamaged("lamp count");
-    if (tree) tree->ApplyAllMatrices();
-    LightShkaf::RenderAfterPlacement = false;
+    // Every record is read and checked before the first lamp is made: a refused image adds,
+    // binds and deletes nothing.
+    std::vector<TLampRecord> records;
+    records.reserve(std::size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        D3DLIGHT7 light;
-        cursor.Get(&light, sizeof light);
-        const uint8_t showFalloff = Get<uint8_t>(cursor), showSpot = Get<uint8_t>(cursor), shadows = Get<uint8_t>(cursor);
-        int32_t bodyKey = Get<int32_t>(cursor), targetKey = Get<int32_t>(cursor);
+        TLampRecord r;
+        cursor.Get(&r.Light, sizeof r.Light);
+        r.ShowFalloff = Get<uint8_t>(cursor), r.ShowSpot = Get<uint8_t>(cursor), r.Shadows = Get<uint8_t>(cursor);
+        r.BodyKey = Get<int32_t>(cursor), r.TargetKey = Get<int32_t>(cursor);
         if (onlyBodyKeys) {
             // A paste binds only to markers it brought along.
             const auto pasted = [&](int32_t key) {
                 return std::find(onlyBodyKeys->begin(), onlyBodyKeys->end(), key) != onlyBodyKeys->end();
             };
-            if (!pasted(bodyKey)) bodyKey = 0;
-            if (!pasted(targetKey)) targetKey = 0;
-            if (!bodyKey && !targetKey) continue;
+            if (!pasted(r.BodyKey)) r.BodyKey = 0;
+            if (!pasted(r.TargetKey)) r.TargetKey = 0;
+            if (!r.BodyKey && !r.TargetKey) continue;
         }
-        if (light.dltType < 1 || light.dltType > 3) light.dltType = D3DLIGHT_POINT;
-        auto lamp = std::make_unique<LightShkaf>();
+        if (r.Light.dltType < 1 || r.Light.dltType > 3) r.Light.dltType = D3DLIGHT_POINT;
+        records.push_back(r);
+    }
+    if (engine && tree && !LightShkaf::LampsSuspended) CheckBindings(records, tree);
+
+    if (tree) tree->ApplyAllMatrices();
+    LightShkaf::RenderAfterPlacement = false;
+    const auto known = NodesByKey(records.empty() ? nullptr : tree);
+    // Indices and ids of the lamps there are, looked at once for all the new lamps.
+    std::vector<bool> usedIndex(LightShkaf::List().size() + records.size() + 1, false);
+    std::unordered_set<uintptr_t> usedIds;
+    for (const LightShkaf *l : LightShkaf::List()) {
+        if (l->Index >= 0 && std::size_t(l->Index) < usedIndex.size()) usedIndex[std::size_t(l->Index)] = true;
+        usedIds.insert(l->Id);
+    }
+    std::size_t nextIndex = 0;
+    for (const TLampRecord &r : records) {
+        const D3DLIGHT7 &light = r.Light;
+        auto lamp = std::make_unique<LightShkaf>(LightShkaf::TUnnumbered{});
+        while (usedIndex[nextIndex]) ++nextIndex;
+        usedIndex[nextIndex] = true;
+        lamp->Index = int32_t(nextIndex);
+        lamp->Id = reinterpret_cast<uintptr_t>(lamp.get());
+        while (!usedIds.insert(lamp->Id).second) ++lamp->Id;
         if (engine && tree) lamp->SetEngine(engine, tree);
+        lamp->KnownNodes = &known;
         lamp->SetType(light.dltType);
         lamp->SetDiffuse(light.dcvDiffuse.r, light.dcvDiffuse.g, light.dcvDiffuse.b, light.dcvDiffuse.a);
         lamp->SetAmbient(light.dcvAmbient.r, light.dcvAmbient.g, light.dcvAmbient.b, light.dcvAmbient.a);
@@ -597,21 +715,35 @@ void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnit
         lamp->SetFalloff(light.dvFalloff);
         lamp->SetAttenuation(light.dvAttenuation0, light.dvAttenuation1, light.dvAttenuation2);
         lamp->SetConeAngles(light.dvTheta, light.dvPhi);
-        lamp->SetConeDisplay(showFalloff, showSpot);
-        lamp->SetCastShadows(shadows);
-        if (!engine || !tree) continue;
+        lamp->SetConeDisplay(r.ShowFalloff, r.ShowSpot);
+        lamp->SetCastShadows(r.Shadows);
+        if (!engine || !tree) {
+            lamp->KnownNodes = nullptr;
+            continue;
+        }
         if (!LightShkaf::LampsSuspended) {
-            lamp->BindNodes(bodyKey, targetKey);
+            lamp->BindNodes(r.BodyKey, r.TargetKey);
             lamp->CreateNodes();
             lamp->Apply();
             lamp->UpdateHighlight();
         }
         lamp->SetType(lamp->GetType());
+        lamp->KnownNodes = nullptr;
         LightShkaf::List().push_back(lamp.release());
     }
     LightShkaf::RenderAfterPlacement = true;
     // Markers show in the lamps mode only: an undo or redo made there keeps them in sight.
     if (!LightShkaf::LampsSuspended) LightShkaf::ShowAllLamps(GetMouseMode() == MOUSE_MODE_LIGHTS);
+}
+
+void DiscardLampsFrom(std::size_t count)
+{
+    auto &lamps = LightShkaf::List();
+    while (lamps.size() > count) {
+        std::unique_ptr<LightShkaf> lamp(lamps.back());
+        lamps.pop_back();
+        lamp->DiscardDrawings();
+    }
 }
 
 void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree)

@@ -7,8 +7,11 @@
 // record (its direction slot holds the target point), three flag bytes and the two marker keys.
 #include "engine/EngineMath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CMyD3DApp;
@@ -22,6 +25,9 @@ public:
     static constexpr int RecordSize = 115;
 
     LightShkaf();
+    // Without an index and id yet: a reader of many lamps gives them out in one pass.
+    struct TUnnumbered {};
+    explicit LightShkaf(TUnnumbered);
     // Values, engine and tree of a lamp (for light schemes); no markers, fresh index and id.
     LightShkaf(const LightShkaf &other);
     LightShkaf &operator=(const LightShkaf &) = delete;
@@ -110,6 +116,14 @@ public:
     uint8_t CastShadows = 1;
     uint8_t MarkersVisible = 1;
     uintptr_t Id = 0;
+    // The tree's nodes by key and its top-level nodes, taken for granted while set (a read of
+    // many lamps looks every marker up in one map instead of walking the tree for each); nodes
+    // not in them are looked up in the tree.
+    struct TKnownNodes {
+        std::unordered_map<int32_t, CFurnitureNode *> ByKey;
+        std::unordered_set<CFurnitureNode *> Tops;
+    };
+    const TKnownNodes *KnownNodes = nullptr;
 
 private:
     int32_t MakeMarker(float size, const D3DVECTOR &at);
@@ -119,6 +133,7 @@ private:
     void RebuildDrawings();
     void DrawCone(const D3DVECTOR &apex, const D3DVECTOR &end, float angle, bool withRim);
     CFurnitureNode *Node(int32_t key) const;
+    bool IsTopLevel(CFurnitureNode *node) const;
 };
 
 // Marker colouring and marks.
@@ -130,9 +145,14 @@ void MarkLampMarkerMeshes(CFurnitureNode *node, CFurnitureTree *tree);
 int32_t LightsImageSize(bool selectedOnly);
 void WriteLights(InfoFurniture::TMemoryCursor &cursor, bool selectedOnly);
 // Makes one lamp per record, bound to the engine and tree (a lamp without them is not kept).
-// A count that does not fit the bytes left is damage (NkDamagedData), before any lamp is made.
+// A count that does not fit the bytes left is damage (NkDamagedData), before any lamp is made;
+// so is a key naming a node that is not a lamp marker of the same read (or is named twice), and
+// a point lamp with a target.
 // keys: when given, only lamps whose body key the map holds are made (pasted lamps).
 void ReadLights(InfoFurniture::TMemoryCursor &cursor, CMyD3DApp *engine, CFurnitureTree *tree,
                 const std::vector<int32_t> *onlyBodyKeys = nullptr);
+// Takes back the lamps appended after the first `count` (a refused read's): their drawings and
+// light slots go, their marker nodes are left to the caller.
+void DiscardLampsFrom(std::size_t count);
 // Installs the lamp image as the scene tree's lamp hook and the engine's lamp light indices.
 void InstallLampHooks(CMyD3DApp *engine, CFurnitureTree *tree);

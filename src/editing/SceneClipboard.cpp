@@ -107,12 +107,7 @@ void CheckSideImages(TMemoryCursor cursor)
 // with its information node and engine meshes.
 void RemoveAdded(CFurnitureTree *tree, const std::set<CFurnitureNode *> &before, std::size_t lampsBefore)
 {
-    auto &lamps = LightShkaf::List();
-    while (lamps.size() > lampsBefore) {
-        std::unique_ptr<LightShkaf> lamp(lamps.back());
-        lamps.pop_back();
-        lamp->DiscardDrawings();
-    }
+    DiscardLampsFrom(lampsBefore);
     std::vector<CFurnitureNode *> added;
     for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
         if (!before.count(n)) added.push_back(n);

@@ -284,7 +284,9 @@ bool PickPartEdge(const Obj *part, float x, float y, float w, float h, float &be
     bool found = false;
     const int count = part->VertexCount();
     for (const ObjFace &f : part->faces) {
-        const std::pair<int32_t, int32_t> edges[3] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
+        // The corners by value: a pair made from the packed members would bind references to them.
+        const int32_t fa = f.a, fb = f.b, fc = f.c;
+        const std::pair<int32_t, int32_t> edges[3] = {{fa, fb}, {fb, fc}, {fc, fa}};
         const bool visible[3] = {f.visibleAB != 0, f.visibleBC != 0, f.visibleCA != 0};
         for (int e = 0; e < 3; ++e) {
             const auto [a, b] = edges[e];

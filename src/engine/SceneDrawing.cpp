@@ -70,8 +70,9 @@ void RebuildNodeMesh(CFurnitureTree &tree, CFurnitureNode *node, bool keepMateri
     ISceneMesh *old = data->m_pMesh;
     // The material groups of the old mesh, copied aside before it goes.
     std::vector<MeshMaterialData> groups;
-    if (auto *oldEntry = app ? AsComplexMesh(old) : nullptr; oldEntry && oldEntry->GetMesh()) {
-        const CD3DMesh &m = *oldEntry->GetMesh();
+    // (Materials only: a mesh whose geometry was never built is not built to be thrown away.)
+    if (auto *oldEntry = app ? AsComplexMesh(old) : nullptr; oldEntry && oldEntry->MeshMaterials()) {
+        const CD3DMesh &m = *oldEntry->MeshMaterials();
         groups.assign(m.Materials.begin(), m.Materials.begin() + std::min<size_t>(m.MaterialCount, m.Materials.size()));
     }
     bool visible = true;

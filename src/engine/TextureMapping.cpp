@@ -174,12 +174,16 @@ void CMyD3DApp::MoveTexture(_COMPLEXMESH *m, int g, float du, float dv)
         return;
     g = CheckedGroup(*this, m, g);
     TEXTURESTATE &state = m->TextureState(g);
+    // Non-finite shifts are damage that the readers refuse; here they change nothing.
+    if (!std::isfinite(du) || !std::isfinite(dv))
+        return;
     auto wrap = [](float &offset, float delta) {
-        offset += delta;
-        while (offset > 1)
-            offset -= 1;
-        while (offset < 0)
+        // fmod, not repeated subtraction: a large float does not change when 1 is taken off.
+        offset = std::fmod(offset + delta, 1.0f);
+        if (offset < 0)
             offset += 1;
+        if (!(offset <= 1))
+            offset = 0;
     };
     wrap(state.OffsetU, du);
     wrap(state.OffsetV, dv);
@@ -207,15 +211,15 @@ void CMyD3DApp::ScaleTexture(_COMPLEXMESH *m, int g, float fu, float fv)
 void CMyD3DApp::RotateTexture(_COMPLEXMESH *m, int g, float angle)
 {
     NK_CHECK_TEXT(m, "dwIndex");
-    if (angle == 0)
+    if (angle == 0 || !std::isfinite(angle))
         return;
     g = CheckedGroup(*this, m, g);
     TEXTURESTATE &state = m->TextureState(g);
-    state.Angle += angle;
-    while (state.Angle > TwoPi)
-        state.Angle -= TwoPi;
-    while (state.Angle < 0)
+    state.Angle = std::fmod(state.Angle + angle, TwoPi);
+    if (state.Angle < 0)
         state.Angle += TwoPi;
+    if (!(state.Angle <= TwoPi))
+        state.Angle = 0;
     const float c = std::cos(angle), s = std::sin(angle);
     ForDistinctVertices(*m, g, [&](float &u, float &v) {
         const float nu = u * c + v * s, nv = -u * s + v * c;

@@ -299,7 +299,9 @@ bool TInfoFigure::UpdateNormal(TFaceAreas *areas)
         if (square > farthest) farthest = square;
     }
     FRadius = farthest > 0 ? static_cast<float>(std::sqrt(farthest)) : 0.0f;
-    NK_CHECK_TEXT(ok, "!IsNull");
+    // Faces without area (stored ones that no longer fit the mesh) give no normal: the plane
+    // does not hold, and its node is analysed anew.
+    if (!ok) return false;
     FNormal = normal;
     return true;
 }

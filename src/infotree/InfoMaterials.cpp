@@ -172,7 +172,7 @@ TEXTURESTATE TInfoMaterial::TDataState::ToTextureState() const
 
 uint32_t TInfoMaterial::TDataState::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    return InfoFurniture::MemoryBlock(cursor, mode, options, "TInfoMaterial::TDataState", 3, [this](auto &m) {
+    const uint32_t size = InfoFurniture::MemoryBlock(cursor, mode, options, "TInfoMaterial::TDataState", 3, [this](auto &m) {
         m.Field(IsCatalogue);
         for (float *v : {&SizeU, &SizeV, &MoveU, &MoveV, &Angle}) m.Field(*v);
         m.Field(Stretch);
@@ -181,6 +181,11 @@ uint32_t TInfoMaterial::TDataState::Memory(TMemoryCursor *cursor, int mode, uint
             for (float *axis : {AxisU, AxisV, AxisW}) m.Raw(axis, 3 * sizeof(float));
         if (m.Version() >= 3) m.Field(MappingKind);
     });
+    // A texture size, shift or turn that is no number cannot be mapped.
+    if (mode == MEMORY_READ)
+        for (float v : {SizeU, SizeV, MoveU, MoveV, Angle, BaseAngle})
+            if (!std::isfinite(v)) throw NkDamagedData(TranslateText(QStringLiteral("Неверное состояние текстуры")));
+    return size;
 }
 
 TInfoMaterial::TInfoMaterial(TInfoMaterials *owner) : TInfoMaterial(owner, 0)

@@ -26,6 +26,22 @@ std::array<QPoint, 4> HeaderLinkPlaces(const std::array<int, 4> &widths, int rig
     return {QPoint(left12, 1), QPoint(left12, half), QPoint(left34, 1), QPoint(left34, half)};
 }
 
+namespace {
+// Whether the path or a folder on its way is a symbolic link: below `base` when the path lies
+// in it, else all the way up.
+bool LinkOnPath(const QString &path, const QString &base)
+{
+    const QString stop = QDir::cleanPath(base);
+    for (QString p = QDir::cleanPath(path); !p.isEmpty() && p != stop;) {
+        if (QFileInfo(p).isSymLink()) return true;
+        const QString up = QFileInfo(p).path();
+        if (up == p) break;
+        p = up;
+    }
+    return false;
+}
+}
+
 QUrl HeaderLinkTarget(const QString &link, const QString &folder)
 {
     const QString text = link.trimmed();
@@ -38,6 +54,7 @@ QUrl HeaderLinkTarget(const QString &link, const QString &folder)
     if (url.isValid() && scheme.size() > 1 && scheme != QLatin1String("file")) return {};
     const QString path = scheme == QLatin1String("file") ? url.toLocalFile() : QDir(folder).absoluteFilePath(QDir::fromNativeSeparators(text));
     const QFileInfo info(path);
-    if (!info.exists() || info.isSymLink() || (info.isFile() && info.isExecutable())) return {};
+    const QString base = scheme == QLatin1String("file") ? QString() : QDir(folder).absolutePath();
+    if (!info.exists() || LinkOnPath(info.absoluteFilePath(), base) || (info.isFile() && info.isExecutable())) return {};
     return QUrl::fromLocalFile(info.absoluteFilePath());
 }

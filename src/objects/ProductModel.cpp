@@ -96,10 +96,12 @@ void ReadLayers(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVers
 std::vector<CFurnitureNode *> ReadModel(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVersion)
 {
     const QSet<CFurnitureNode *> before = TopLevelNodes(tree);
+    const std::size_t lampsBefore = LightShkaf::List().size();
     try {
         ReadLayers(tree, cursor, formatVersion);
     } catch (const std::exception &) {
-        // Nothing of a failed stream stays: its nodes go with their information and meshes.
+        // Nothing of a failed stream stays: its lamps, its nodes with their information and meshes.
+        DiscardLampsFrom(lampsBefore);
         std::vector<int32_t> added;
         for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
             if (!before.contains(n)) added.push_back(n->GetKey());

@@ -337,6 +337,11 @@ void CFurnitureTree::GiveKey(CFurnitureNode *node, int32_t stored, uint32_t opti
 }
 
 namespace {
+bool HasGeometry(const shkaf &object)
+{
+    return !object.parts.empty() && !object.parts[0].faces.empty() && !object.parts[0].vertices.empty();
+}
+
 // Links a node behind `after` in the chain that starts at `head` (at its front without one).
 void LinkAfter(CFurnitureNode *&head, CFurnitureNode *after, CFurnitureNode *node)
 {
@@ -410,6 +415,10 @@ CFurnitureNode *CFurnitureTree::ReadNode(TMemoryCursor &cursor, uint32_t options
         else node->SetKey(key);
         const bool ownMesh = !sharesMesh && !NoEngineMeshes() && m_pEngine;
         if (ownMesh) content->m_pMesh = m_pEngine->AddComplexMesh(*content->pData, content->m_uFlags | 5);
+        // Geometry the engine cannot take (faces naming missing vertices) is damage; only a
+        // leaf without geometry goes without a mesh.
+        if (ownMesh && !content->m_pMesh && HasGeometry(*content->pData))
+            throw NkDamagedData(TranslateText(QStringLiteral("Повреждены данные объектов сцены: неверная геометрия")));
         link(made.release());
         m_pLastReadNode = node;
         if (!sharesMesh && NoEngineMeshes()) {

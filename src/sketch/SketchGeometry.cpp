@@ -68,6 +68,10 @@ void TSketchAngle::Normalize()
         FValue = std::fmod(FValue, SketchTwoPi);
         if (FValue < 0.0)
             FValue += SketchTwoPi;
+        // A tiny negative value plus a full turn rounds to the full turn itself, which the
+        // next normalizing (a sketch read back) makes 0: the range is [0, 2pi) both times.
+        if (FValue >= SketchTwoPi)
+            FValue = 0;
     } else if (FMode == 1) {
         FValue = std::fmod(FValue, SketchTwoPi);
         if (FValue > SketchPi)

@@ -41,7 +41,10 @@ TSketchVector TSketch::ToWorld(int px, int py) const
 
 int TSketch::ToPixels(double length) const
 {
-    return int(std::clamp(std::ceil(length * FZoom * FScale), -1.0e9, 1.0e9));
+    // A degenerate curve's length is no number: clamp lets that through, and the cast is then
+    // undefined.
+    const double pixels = std::ceil(length * FZoom * FScale);
+    return std::isnan(pixels) ? 0 : int(std::clamp(pixels, -1.0e9, 1.0e9));
 }
 
 double TSketch::ToLength(int pixels) const { return pixels / FZoom / FScale; }

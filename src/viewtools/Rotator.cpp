@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ViewTools {
 namespace {
@@ -374,7 +375,9 @@ void TRotatorList::UpdateBody(shkaf &object)
     CFurnitureNode *node = Tree ? Tree->FindNodeByKey(FKey) : nullptr;
     CFurnitureBrush *brush = node ? node->GetData() : nullptr;
     if (!brush) return;
-    *brush->pData = std::move(object);
+    // The old parts live until the rebuild: a mesh whose geometry waits for its first use
+    // still points at them.
+    shkaf old = std::exchange(*brush->pData, std::move(object));
     RebuildNodeMesh(*Tree, node, true, 0);
     Store();
     if (Render) Render();

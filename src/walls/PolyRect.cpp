@@ -414,10 +414,10 @@ void CHatchLine::Read(Cursor &c)
     CHatchLine e;
     e.hidden = hidden;
     TakeInt(c);  // version, not tested
-    for (float *v : {&e.x1, &e.y1, &e.x2, &e.y2}) *v = TakeFloat(c);
+    for (float *v : {&e.x1, &e.y1, &e.x2, &e.y2}) *v = TakeCoordinate(c);
     e.unvisLines.resize(std::size_t(TakeCount(c, 20)));
     for (UnvisLine &u : e.unvisLines) {
-        for (float *v : {&u.line.x1, &u.line.y1, &u.line.x2, &u.line.y2}) *v = TakeFloat(c);
+        for (float *v : {&u.line.x1, &u.line.y1, &u.line.x2, &u.line.y2}) *v = TakeCoordinate(c);
         u.id = TakeInt(c);
     }
     e.textures.resize(std::size_t(TakeCount(c, 8 + 85 + 77)));

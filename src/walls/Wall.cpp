@@ -67,11 +67,11 @@ void SWall::Read(TMemoryCursor &c)
     SWall w;
     w.rect = rect;
     w.rect.Read(c);
-    for (float *v : {&w.start.x, &w.start.y, &w.end.x, &w.end.y}) *v = TakeFloat(c);
+    for (float *v : {&w.start.x, &w.start.y, &w.end.x, &w.end.y}) *v = TakeCoordinate(c);
     w.cornerCut = TakeBool(c);
     w.angle = TakeFloat(c);
-    w.halfThickness = TakeFloat(c);
-    w.height = TakeFloat(c);
+    w.halfThickness = TakeCoordinate(c);
+    w.height = TakeCoordinate(c);
     w.kind = TakeInt(c);
     w.side = TakeInt(c);
     if (TakeBool(c)) {

@@ -5,6 +5,8 @@
 #include "framework/Extended80.h"
 #include "framework/Translate.h"
 
+#include <cmath>
+
 namespace WallIo {
 
 void PutInt(Cursor &c, int32_t v) { c.Put(&v, 4); }
@@ -28,7 +30,19 @@ void PutText(Cursor &c, const QString &text)
 }
 
 int32_t TakeInt(Cursor &c) { return c.Take<int32_t>(); }
-float TakeFloat(Cursor &c) { return c.Take<float>(); }
+float TakeFloat(Cursor &c)
+{
+    const float v = c.Take<float>();
+    if (!std::isfinite(v)) Damaged(QStringLiteral("число %1").arg(double(v)));
+    return v;
+}
+
+float TakeCoordinate(Cursor &c)
+{
+    const float v = TakeFloat(c);
+    if (std::fabs(v) > MaxCoordinate) Damaged(QStringLiteral("координата %1").arg(double(v)));
+    return v;
+}
 bool TakeBool(Cursor &c) { return c.Take<unsigned char>() != 0; }
 long double TakeExtended(Cursor &c)
 {

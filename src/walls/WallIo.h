@@ -17,7 +17,12 @@ void PutExtended(Cursor &c, long double v);
 void PutText(Cursor &c, const QString &text);
 
 int32_t TakeInt(Cursor &c);
+// Non-finite floats are damage.
 float TakeFloat(Cursor &c);
+// A plan coordinate or a wall's size: beyond this magnitude (ten thousand kilometres) it is
+// damage too. The joins never place a corner beyond it, so what is read writes back readable.
+constexpr float MaxCoordinate = 1e7f;
+float TakeCoordinate(Cursor &c);
 bool TakeBool(Cursor &c);
 long double TakeExtended(Cursor &c);
 QString TakeText(Cursor &c);

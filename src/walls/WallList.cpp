@@ -4,6 +4,7 @@
 #include "framework/Error.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "walls/WallIo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,7 +335,8 @@ bool CrossLines(FPOINT a, FPOINT b, FPOINT c, FPOINT d, FPOINT &x)
     const double det = a1 * b2 - a2 * b1;
     if (std::fabs(det) < 0.001) return false;
     x = {float((b1 * c2 - b2 * c1) / det), float((a2 * c1 - a1 * c2) / det)};
-    return true;
+    // A crossing beyond the plan's bound (nearly parallel sides far out) is none.
+    return std::fabs(x.x) <= WallIo::MaxCoordinate && std::fabs(x.y) <= WallIo::MaxCoordinate;
 }
 
 void JoinChainEdges(CPolyRect &a, CPolyRect &b)
@@ -362,11 +364,13 @@ FPOINT CrossingOrFallback(FPOINT a1, FPOINT a2, FPOINT b1, FPOINT b2, float fall
     const float A1 = a1.y - a2.y, B1 = a2.x - a1.x, C1 = -(A1 * a1.x + B1 * a1.y);
     const float A2 = b1.y - b2.y, B2 = b2.x - b1.x, C2 = -(A2 * b1.x + B2 * b1.y);
     const float det = A1 * B2 - A2 * B1;
-    const float y = std::fabs(det) > 0.001f ? (A2 * C1 - A1 * C2) / det : fallbackY;
+    float y = std::fabs(det) > 0.001f ? (A2 * C1 - A1 * C2) / det : fallbackY;
+    if (!(std::fabs(y) <= WallIo::MaxCoordinate)) y = fallbackY;  // beyond the plan's bound
     float x;
     if (std::fabs(A1) > 0.001f) x = -(B1 * y + C1) / A1;
     else if (std::fabs(A2) > 0.001f) x = -(B2 * y + C2) / A2;
     else x = fallbackX;
+    if (!(std::fabs(x) <= WallIo::MaxCoordinate)) x = fallbackX;
     return {x, y};
 }
 }

@@ -184,7 +184,8 @@ public:
     void SetWallOnAllLevels(int i, bool on);
     bool IsWallOnAllLevels(int i) const { return GetWall(i)->levelSource >= 0; }
     // Floor height of a storey: walls, rooms and opening models stand on it.
-    float StoreyBase(int level) const { return float(level - 1) * (height + storeyGap); }
+    // (In floats: a stored storey number may be any int, and level - 1 would overflow.)
+    float StoreyBase(int level) const { return (float(level) - 1.0f) * (height + storeyGap); }
 
     // ---- corner joints
     void JoinWalls();

@@ -79,7 +79,8 @@ void CWallList::Read(TMemoryCursor &c)
         wall->Read(c);
         newWalls.push_back(std::move(wall));
     }
-    const float ht = TakeFloat(c), h = TakeFloat(c), bh = TakeFloat(c), ph = TakeFloat(c);
+    // Sizes, bounded as coordinates are: a storey's base is a multiple of them.
+    const float ht = TakeCoordinate(c), h = TakeCoordinate(c), bh = TakeCoordinate(c), ph = TakeCoordinate(c);
     const bool aj = TakeBool(c);
     const int32_t wc = TakeInt(c), wdm = TakeInt(c);
     const bool sf = TakeBool(c);
@@ -93,7 +94,7 @@ void CWallList::Read(TMemoryCursor &c)
         m.material.Read(c);
     }
     const int32_t si = TakeInt(c);
-    const float sg = TakeFloat(c);
+    const float sg = TakeCoordinate(c);
     const int32_t enk = TakeInt(c);
     std::vector<std::unique_ptr<CFloor>> newRooms;
     const int32_t r = TakeCount(c, 67 + 2 * 85 + 2 * 77);

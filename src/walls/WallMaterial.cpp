@@ -44,7 +44,11 @@ void WallMaterial::Read(Cursor &c)
     m.Text2 = TakeText(c);
     m.Text3 = TakeText(c);
     m.Color = TakeText(c);
-    for (long double *v : {&m.Value0, &m.SizeU, &m.SizeV, &m.Angle, &m.MoveU, &m.MoveV}) *v = TakeExtended(c);
+    for (long double *v : {&m.Value0, &m.SizeU, &m.SizeV, &m.Angle, &m.MoveU, &m.MoveV}) {
+        *v = TakeExtended(c);
+        // A texture shift or turn that is no number cannot be drawn.
+        if (!std::isfinite(*v)) Damaged(QStringLiteral("материал %1").arg(m.Name));
+    }
     if (version > 112) m.IsStretch = TakeBool(c);
     *this = m;
 }

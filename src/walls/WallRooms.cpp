@@ -2,6 +2,7 @@
 // found before so that names, coverings and scene state carry over.
 #include "walls/WallList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -29,6 +30,14 @@ public:
     }
     bool empty() const { return FFirst >= FParts.size(); }
     const WPart &front() const { return FParts[FFirst]; }
+    std::size_t FrontIndex() const { return FFirst; }
+    // A part goes off the list whether or not a contour took it (a part whose end matches
+    // nothing, not even itself, would otherwise stay in front for ever).
+    void Drop(std::size_t n)
+    {
+        FUsed[n] = true;
+        while (FFirst < FParts.size() && FUsed[FFirst]) ++FFirst;
+    }
     // The first part in list order on this storey with an end at p (within 0.001); removed.
     bool TakeAt(FPOINT p, int level, WPart &out)
     {
@@ -52,8 +61,15 @@ public:
     }
 
 private:
-    static int64_t Cell(float v) { return int64_t(std::floor(double(v) / 0.001)); }
-    static int64_t Pack(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xFFFFFFFF); }
+    // Cells are clamped so that neither the cast nor the neighbour's +-1 can overflow (the
+    // readers refuse such coordinates; edits may still come near).
+    static int64_t Cell(float v)
+    {
+        const double c = std::floor(double(v) / 0.001);
+        constexpr double Limit = double(int64_t(1) << 40);
+        return std::isnan(c) ? 0 : int64_t(std::clamp(c, -Limit, Limit));
+    }
+    static int64_t Pack(int64_t x, int64_t y) { return int64_t((uint64_t(x) << 32) ^ (uint64_t(y) & 0xFFFFFFFF)); }
     static int64_t Key(float x, float y) { return Pack(Cell(x), Cell(y)); }
     std::vector<WPart> FParts;
     std::vector<bool> FUsed;
@@ -111,8 +127,10 @@ void CWallList::RebuildRooms()
     std::vector<bool> matched(rooms.size(), false);
     while (!parts.empty()) {
         const WPart first = parts.front();
+        const std::size_t firstIndex = parts.FrontIndex();
         WPart last;
         const std::vector<FPOINT> loop = TraceRoomContour(*this, {first.x1, first.y1}, first.level, parts, last);
+        parts.Drop(firstIndex);
         if (loop.empty()) continue;
         const float elevation = StoreyBase(first.level);
         bool found = false;

@@ -1,6 +1,7 @@
 // Row blocks: the bytes of "TAFolderBase" and "TDBRowPlateMaterial", and their refusals.
 #include "CatalogueFixture.h"
 
+#include "catalogue/DBUpdate.h"
 #include "framework/Cp1251.h"
 #include "framework/Paths.h"
 #include "framework/Serialization/InfoMemory.h"
@@ -360,6 +361,44 @@ TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
     EXPECT_EQ(b->ChangeCount(), 0);
 }
 
+// Every plate read makes its render material: a subtree or patch refused in its last row took
+// its plates back but left their render materials (and a patch's restored plates got theirs
+// anew). Refused, the catalogue holds the render materials it held.
+TEST_F(ExchangeTest, RefusedFilesTakeBackTheRenderMaterialsTheyMade)
+{
+    auto a = Open(QStringLiteral("a"));
+    TDBRowPlateMaterialDir *fa = Tree(*a);
+    const QByteArray subtree = Image(*a, fa);
+    TDBTreeImportExport &xa = *a->TablePlateDirectory->TreeExchange;
+    const QByteArray patch = xa.PatchImage(QStringLiteral("pmaterialspatch"));
+    const auto broken = [](QByteArray image) {
+        image[image.lastIndexOf("RowProperties") + 12] = 'z';
+        return image;
+    };
+    auto b = Open(QStringLiteral("b"));
+    auto *target = Target(*b);
+    TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
+    const auto counts = [&] {
+        return std::vector<unsigned>{b->TablePlateDirectory->Count(), b->TablePlateMaterials->Count(), b->TableMaterials->Count()};
+    };
+    const auto empty = counts();
+    EXPECT_THROW(x.ReadSubtreeImage(broken(subtree), target, QStringLiteral("pmaterials")), NkDamagedData);
+    EXPECT_EQ(counts(), empty);
+
+    x.ReadSubtreeImage(subtree, target, QStringLiteral("pmaterials"));
+    const auto read = counts();
+    TDBRowPlateMaterial *plate = b->TablePlateMaterials->FindByName(QStringLiteral("plate in A"));
+    const QString front = plate->FrontColor;
+    EXPECT_THROW(x.ReadPatchImage(broken(patch), target, QStringLiteral("pmaterialspatch"), TDBATableBase::SameNameInFolder,
+                                  TDBATableBase::SameNameInFolder),
+                 NkDamagedData);
+    EXPECT_EQ(counts(), read);
+    plate->Reload();
+    EXPECT_EQ(plate->FrontColor, front);
+    EXPECT_NE(b->TableMaterials->FindByName(front), nullptr);
+    EXPECT_EQ(b->ChangeCount(), 0);
+}
+
 TEST_F(ExchangeTest, PatchOverwritesMatchingRowsAndAddsTheRest)
 {
     auto a = Open(QStringLiteral("a"));
@@ -502,6 +541,39 @@ TEST_F(TextureBlockTest, TextureTravelsAndNeverReplacesAnotherFile)
         in->Reload();
         EXPECT_EQ(in->TextureFile, c.stored) << c.what;
     }
+}
+
+// A row file of the update folder refused in its texture part, after its first block had been
+// posted, left the row it would update with the maker's values: the row keeps its own.
+TEST_F(TextureBlockTest, RefusedRowFileLeavesTheRowItWouldUpdate)
+{
+    auto a = Open(QStringLiteral("a"));
+    a->TableMaterials->FormatName = QStringLiteral("materials");
+    const QByteArray good = MaterialImage(*a, "0123456789");
+    const QByteArray rowFile = TDBUpdate(a->TableMaterials).RowImage(a->TableMaterials->FindByName(QStringLiteral("M")));
+    ASSERT_TRUE(rowFile.endsWith(good));
+    const QByteArray head = rowFile.left(rowFile.size() - good.size());
+    const int nameAt = good.lastIndexOf("oak.png") - 4;
+    QByteArray block = good.left(nameAt) + TBytes().Text(QStringLiteral("sub/oak.png")).I32(10).B + "0123456789";
+    const uint32_t size = static_cast<uint32_t>(block.size());
+    std::memcpy(block.data() + 4 + 17, &size, 4); // the outer block's size
+
+    Paths::SetProgramFolder(File(QStringLiteral("root-b")));
+    auto b = Open(QStringLiteral("b"));
+    b->TableMaterials->FormatName = QStringLiteral("materials");
+    TDBRowMaterial *local = b->TableMaterials->NewRow(nullptr);
+    local->SetName(QStringLiteral("M"));
+    local->SetTexture(QStringLiteral("pine.png"));
+    local->Post();
+    TDBUpdate update(b->TableMaterials);
+    EXPECT_THROW(update.ImportRowImage(head + block), NkDamagedData);
+    EXPECT_EQ(b->TableMaterials->Count(), 1u);
+    local->Reload();
+    EXPECT_EQ(local->TextureFile, QStringLiteral("pine.png"));
+    // The whole file is applied.
+    update.ImportRowImage(rowFile);
+    local->Reload();
+    EXPECT_EQ(local->TextureFile, QStringLiteral("oak.png"));
 }
 
 TEST_F(TextureBlockTest, DamagedTexturePartsAreRefused)

@@ -4,6 +4,9 @@
 
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
+#include "framework/Serialization/MemoryCursor.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
 #include "scene/Shkaf.h"
 
 #include <gtest/gtest.h>
@@ -270,4 +273,31 @@ TEST_F(DeferredMeshes, RemovingManyAtOnceMatchesRemovingOneByOne)
     other.RemoveAllComplexMeshes();
 }
 
+}
+
+// A leaf whose geometry the engine refuses (a face naming a missing vertex) was read as a leaf
+// without a mesh, and its analysis then stopped on an internal error: the objects image is
+// damaged. A leaf without geometry at all is still read.
+TEST_F(DeferredMeshes, AnObjectsImageWithALeafTheEngineRefusesIsDamage)
+{
+    for (bool broken : {true, false}) {
+        shkaf object = Fold(QStringLiteral("fold"), true);
+        if (broken) object.parts[0].faces[1].b = 6;
+        else object.parts[0].faces.clear();
+        CFurnitureTree source(&app);
+        source.AddData(new CFurnitureBrush(std::move(object)));
+        QByteArray image(source.MemorySize(1), '\0');
+        auto out = InfoFurniture::TMemoryCursor::ForWrite(image);
+        source.WriteObjects(out, 1);
+
+        CFurnitureTree tree(&app);
+        auto in = InfoFurniture::TMemoryCursor::ForRead(image);
+        if (broken) {
+            EXPECT_THROW(tree.ReadObjects(in, 0, 6), NkDamagedData);
+            EXPECT_EQ(tree.Count(), 0);
+        } else {
+            tree.ReadObjects(in, 0, 6);
+            EXPECT_EQ(tree.Count(), 1);
+        }
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // A box part of two faces (one per group) with the given extents, texture coordinates 0.
@@ -95,6 +97,36 @@ TEST_F(TextureMapping, MovesScalesAndTurns)
     EXPECT_FLOAT_EQ(m->GetMesh()->Vertices[0].tu, u0 + 0.25f);
     EXPECT_FLOAT_EQ(m->GetMesh()->Vertices[2].tu, u2 + 0.5f);
     EXPECT_THROW(app.MoveTexture(nullptr, 0, 1, 1), NkBrokenCondition);
+}
+
+// A stored shift or turn of 1e30 was wrapped by taking 1 (or 2 pi) off until it fitted, which
+// never changes so large a float: opening such a file hung. Values that are no number change
+// nothing.
+TEST_F(TextureMapping, HugeShiftsAndTurnsWrapAtOnce)
+{
+    shkaf object = BoxPart(1, 1, 1);
+    _COMPLEXMESH *m = Add(object);
+    app.MapTexture(m, 0);
+    for (float huge : {1e30f, -1e30f, 3e9f, -7.25e7f}) {
+        app.MoveTexture(m, 0, huge, huge);
+        app.RotateTexture(m, 0, huge);
+        const TEXTURESTATE &s = m->TextureStates[0];
+        EXPECT_GE(s.OffsetU, 0) << huge;
+        EXPECT_LE(s.OffsetU, 1) << huge;
+        EXPECT_GE(s.OffsetV, 0) << huge;
+        EXPECT_LE(s.OffsetV, 1) << huge;
+        EXPECT_GE(s.Angle, 0) << huge;
+        EXPECT_LE(s.Angle, 6.2831855f) << huge;
+    }
+    app.MoveTexture(m, 0, 0.25f, 0.5f);
+    app.RotateTexture(m, 0, 1);
+    const TEXTURESTATE kept = m->TextureStates[0];
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        app.MoveTexture(m, 0, bad, 0);
+        app.RotateTexture(m, 0, bad);
+        EXPECT_EQ(m->TextureStates[0].OffsetU, kept.OffsetU);
+        EXPECT_EQ(m->TextureStates[0].Angle, kept.Angle);
+    }
 }
 
 TEST_F(TextureMapping, FaceAndFixedAxesAndThePickedGroup)

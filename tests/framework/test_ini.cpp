@@ -81,3 +81,20 @@ TEST(IniFile, KeyIndexFollowsLoadWriteAndDelete)
     EXPECT_EQ(again.ReadSection(QStringLiteral("new")), QStringList{QStringLiteral("k")});
     EXPECT_EQ(again.ReadString(QStringLiteral("New"), QStringLiteral("k"), {}), QStringLiteral("w"));
 }
+
+// cp1251 leaves byte 0x98 undefined: every write turned it into '?' wherever it stood in the file.
+TEST(IniFile, UndefinedByteSurvivesAWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/settings.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[GUI\x98]\r\nName=a\x98\x98 b\r\nKey\x98=\x98\r\n");
+    }
+    TIniFile ini(path);
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Other"), QStringLiteral("X"), QStringLiteral("1")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[GUI\x98]\r\nName=a\x98\x98 b\r\nKey\x98=\x98\r\n\r\n[Other]\r\nX=1\r\n"));
+}

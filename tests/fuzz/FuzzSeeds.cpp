@@ -8,12 +8,26 @@
 #include "files3ds/Writer3DS.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "infotree/InfoRegistry.h"
+#include "editing/LightShkaf.h"
 #include "editing/SceneClipboard.h"
+#include "../sketcher/SketchFixture.h"
+#include "../walls/WallFixture.h"
+#include "engine/MyD3DApp.h"
+#include "objects/ProductModel.h"
 #include "startup/DictionaryFile.h"
+#include "viewtools/LightSchemes.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/DBUpdate.h"
+#include "catalogue/TreeExchange.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 using InfoFurniture::TMemoryCursor;
 
@@ -58,6 +72,97 @@ DictionaryFile::TDictionary Dictionary()
     return d;
 }
 
+template <class T> QByteArray RawOf(const T &value) { return QByteArray(reinterpret_cast<const char *>(&value), sizeof value); }
+
+// One 115-byte lamp record laid out by hand: the light, three flag bytes, the two marker keys.
+QByteArray LampRecord(int32_t type, int32_t body, int32_t target)
+{
+    D3DLIGHT7 light;
+    InitLight(light, type, 1, 2, 1);
+    light.dvDirection = {1, 0, 1};
+    light.dvTheta = 0.5f, light.dvPhi = 0.8f;
+    return RawOf(light) + QByteArray("\1\1\1", 3) + RawOf(body) + RawOf(target);
+}
+
+QByteArray Lamps(const std::vector<QByteArray> &records)
+{
+    QByteArray image = RawOf(int32_t(records.size()));
+    for (const QByteArray &r : records) image += r;
+    return image;
+}
+
+// An objects image without objects.
+QByteArray NoObjects() { return RawOf(uint32_t(CFurnitureTree::WithContent)); }
+
+// The head of a product model stream (magic, version 5, a reserved byte), its objects and lamps.
+QByteArray ModelStream(const QByteArray &objects, const QByteArray &lamps)
+{
+    return RawOf(uint16_t(Objects::kModelMagic)) + RawOf(uint16_t(5)) + QByteArray(1, '\0') + objects + lamps;
+}
+
+// The bodies image of one body on `key`: a 64-byte record and its guide points.
+QByteArray Bodies(int32_t key, const std::vector<std::array<float, 3>> &guide)
+{
+    QByteArray record;
+    for (int32_t v : {key, 8, 360, int32_t(guide.size()), 2}) record += RawOf(v);
+    record += QByteArray(8, '\0') + RawOf(int32_t(0)) + QByteArray(32, '\0');
+    for (const auto &p : guide) {
+        record += RawOf(p);
+        record += QByteArray(20, '\0');
+    }
+    return RawOf(int32_t(8 + record.size())) + RawOf(int32_t(1)) + record;
+}
+
+// A spot lamp with its two markers on the engine, as the lamp tools make them.
+struct TSpotLampScene {
+    CMyD3DApp App;
+    CFurnitureTree Markers{&App};
+    LightShkaf Lamp;
+    TSpotLampScene()
+    {
+        Lamp.SetEngine(&App, &Markers);
+        Lamp.SetType(D3DLIGHT_SPOT);
+        Lamp.CreateNodes();
+    }
+    ~TSpotLampScene() { Lamp.DiscardDrawings(); }
+};
+
+QByteArray WallsImage()
+{
+    TFakeTopView view;
+    CWallList list(&view.services, 0.24f, 2.8f, false, 0);
+    AddTwoRooms(list);
+    return list.Image();
+}
+
+QByteArray SketchImage()
+{
+    TFakeHost host;
+    TSketch sketch(&host, 1.0, 0.0, 0.0, 1.0);
+    sketch.Enter();
+    TSketchManager *m = sketch.Manager();
+    const auto click = [&](int x, int y, TSketchButton b = TSketchButton::Left) {
+        m->MouseMove({}, QPoint(x, y));
+        m->MouseDown(b, {}, QPoint(x, y));
+        m->MouseUp(b, {});
+    };
+    click(100, 100);
+    click(200, 100);
+    click(200, 100, TSketchButton::Right);
+    m->SetProcess(TSketchManager::Arc);
+    click(200, 100);
+    m->MenuCommand(14);
+    click(300, 200);
+    click(280, 120);
+    m->SetProcess(TSketchManager::Circle);
+    click(500, 500);
+    click(550, 500);
+    click(550, 500, TSketchButton::Right);
+    QByteArray image;
+    sketch.WriteImage(image);
+    return image;
+}
+
 void Seeds(const QString &testData)
 {
     Put("3ds", "two-parts.3ds", Write3DS(Test3DS::TwoPartModel()));
@@ -91,8 +196,41 @@ void Seeds(const QString &testData)
     auto infoCursor = TMemoryCursor::ForWrite(info);
     InfoFurniture::InfoTreeWrite(&tree, infoCursor, 0);
     Put("inftree", "three-nodes.bin", info);
+    Put("model", "product.bin", Objects::WriteModelStream(&tree));
+
+    // Lamp markers on the engine, as the lamp tools make them, and a lamp bound to them.
+    {
+        TSpotLampScene scene;
+        CFurnitureTree &markers = scene.Markers;
+        LightShkaf &lamp = scene.Lamp;
+        const QByteArray objects = Objects(markers, 1);
+        Put("lamps", "spot-on-its-markers.bin",
+            objects + Lamps({LampRecord(D3DLIGHT_SPOT, lamp.GetBodyKey(), lamp.GetTargetKey())}));
+        Put("lamps", "point-without-markers.bin", NoObjects() + Lamps({LampRecord(D3DLIGHT_POINT, 0, 0)}));
+        // The product stream with the lamp image in place of its empty one.
+        const QByteArray stream = Objects::WriteModelStream(&markers);
+        const qsizetype lampsAt = stream.size() - InfoFurniture::InfoTreeStreamSize(&markers, 0) - 4;
+        Put("model", "product-with-lamp.bin",
+            stream.left(lampsAt) + Lamps({LampRecord(D3DLIGHT_SPOT, lamp.GetBodyKey(), lamp.GetTargetKey())}) +
+                stream.mid(lampsAt + 4));
+    }
 
     Put("dictionary", "two-entries.nkt", DictionaryFile::Write(Dictionary()));
+
+    Put("walls", "two-rooms.bin", WallsImage());
+    Put("sketch", "line-arc-circle.bin", SketchImage());
+    {
+        ViewTools::TLightSchemes schemes;
+        ViewTools::TLightScheme scheme;
+        scheme.Lamps.resize(2);
+        InitLight(scheme.Lamps[0].Light, D3DLIGHT_SPOT, 1, 2, 1);
+        scheme.Sizes[0] = 3, scheme.Sizes[1] = 2.7, scheme.Sizes[2] = 4;
+        scheme.Name = QString::fromUtf8("Вечер");
+        schemes.Schemes.push_back(scheme);
+        Put("schemes", "one-scheme.info", schemes.Serialize());
+    }
+
+    Put("bodies", "one-body.bin", Bodies(Fuzz::FirstLeafKey, {{0.1f, 0, 0}, {0.2f, 0, 0.5f}, {0.1f, 0, 1}}));
     Put("ini", "settings.ini", "[GUI]\r\nGlobalLight=1\r\nName=\xD8\xEA\xE0\xF4\r\n[Reports]\r\nUE=1,5\r\nHex=$1F\r\n");
     Put("blocks", "container.bin", [] {
         struct TSmall : InfoFurniture::TBlockInfoMemory {
@@ -117,6 +255,48 @@ void Seeds(const QString &testData)
         InfoFurniture::MemorySubBlockContainer(&cursor, InfoFurniture::MEMORY_WRITE, 0x1, blocks);
         return out;
     }());
+}
+
+// The catalogue's files as its writers make them: a plate's row block, a render material's row
+// file, a subtree and a patch of a folder, a database file; an online reply and settings.ini.
+void CatalogueSeeds()
+{
+    using namespace Catalogue;
+    QTemporaryDir dir;
+    TCatalogueDatabases set(dir.path() + QStringLiteral("/c"));
+    set.Open();
+    TDBRowPlateMaterialDir *folder = set.TablePlateDirectory->NewRow(nullptr);
+    folder->SetName(QStringLiteral("A"));
+    folder->Post();
+    TDBRowPlateMaterial *plate = set.TablePlateMaterials->NewRow(folder);
+    plate->SetName(QString::fromUtf8("Дуб 16"));
+    plate->SizeZ = 0.016;
+    plate->IsModified = true;
+    plate->Post();
+    set.SaveCatalogueDatabases(nullptr);
+    const uint32_t size = plate->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0);
+    QByteArray block(qsizetype(size), '\0');
+    auto cursor = TMemoryCursor::ForWrite(block);
+    plate->Memory(&cursor, InfoFurniture::MEMORY_WRITE, 0);
+    Put("rowblocks", "plate.bin", block);
+    set.TableMaterials->FormatName = QStringLiteral("materials");
+    Put("update", "material.materials_row", TDBUpdate(set.TableMaterials).RowImage(set.TableMaterials->FindByName(plate->FrontColor)));
+    Put("update", "Delete.info", "A1&7\r\n# comment\r\nR&D&0\r\n");
+    TDBTreeImportExport &x = *set.TablePlateDirectory->TreeExchange;
+    x.SetTables(set.TablePlateDirectory, set.TablePlateMaterials);
+    x.Select(folder);
+    Put("exchange", "folder.pmaterials", x.SubtreeImage(QStringLiteral("pmaterials")));
+    Put("patch", "folder.pmaterialspatch", x.PatchImage(QStringLiteral("pmaterialspatch")));
+    for (const QString &name : QDir(dir.path() + QStringLiteral("/c")).entryList({QStringLiteral("*plate*")}, QDir::Files))
+        Copy("database", qPrintable(name), dir.path() + QStringLiteral("/c/") + name);
+    Put("online", "catalog-list.xml",
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<loadcataloglistResponse xmlns=\"urn:onlinecatalog\"><catalog><id>1</id><name>A</name></catalog>"
+        "<catalog><id>2</id><name>B &amp; C</name></catalog></loadcataloglistResponse></soap:Body></soap:Envelope>");
+    Put("settings", "settings.ini",
+        "[HeaderLinks]\r\nLabelName_1=Site\r\nLabelLink_1=https://example.org\r\nLabelName_2=Docs\r\n"
+        "LabelLink_2=docs/a.pdf\r\nLabelName_3=Away\r\nLabelLink_3=away/x.pdf\r\nLabelName_4=Mail\r\n"
+        "LabelLink_4=mailto:shop@example.org\r\n");
 }
 
 // Inputs of faults found by fuzzing, each refused or handled with nothing changed now.
@@ -154,6 +334,48 @@ void Regressions()
                                                 Chunk(Chunk3DS::DiffuseColour, Chunk(Chunk3DS::ColourFloat, Raw(nan) + Raw(1e30f) + Raw(-1e30f))) +
                                                 Chunk(Chunk3DS::Shininess, Chunk(Chunk3DS::PercentFloat, Raw(nan))))));
 
+    // A point lamp whose target is one of the pasted objects (lamp markers both): binding it
+    // deleted that object before the paste recorded its undo step.
+    {
+        FakeEngine markerEngine;
+        CFurnitureTree pasted(&markerEngine);
+        CDataNode *body = AddLeaf(pasted, 0, 1, QStringLiteral("\nLight")), *target = AddLeaf(pasted, 2, 3, QStringLiteral("\nLight"));
+        body->SetKey(7), target->SetKey(8);
+        pasted.SetNodeFlag8(body, true), pasted.SetNodeFlag8(target, true);
+        pasted.Select(body), pasted.Select(target);
+        const qsizetype objects = pasted.MemorySize(SceneClipboard(&pasted, nullptr).Options);
+        const QByteArray image = SceneClipboard(&pasted, nullptr).CopyImage();
+        Put("paste", "point-lamp-targets-pasted-object.bin",
+            image.left(objects) + Lamps({LampRecord(D3DLIGHT_POINT, 7, 8)}) + image.mid(objects + 4));
+    }
+
+    // Lamp records naming ordinary products of the scene: a body made the product a lamp
+    // marker, a point lamp's target deleted it.
+    Put("lamps", "body-names-product.bin", NoObjects() + Lamps({LampRecord(D3DLIGHT_SPOT, Fuzz::SecondLeafKey, 0)}));
+    Put("lamps", "point-target-names-product.bin", NoObjects() + Lamps({LampRecord(D3DLIGHT_POINT, 0, Fuzz::FirstLeafKey)}));
+    // A product model whose lamp names a product of the scene and whose information tree is
+    // missing: refused, it had renamed the product and left its lamp.
+    Put("model", "lamp-on-product-then-damage.bin",
+        ModelStream(NoObjects(), Lamps({LampRecord(D3DLIGHT_POINT, Fuzz::FirstLeafKey, 0)})));
+
+    // A product model whose lamp binds to its own markers and whose information tree is
+    // missing: refused, it had left its lamp in the list of lamps.
+    {
+        TSpotLampScene scene;
+        Put("model", "lamp-on-its-markers-then-damage.bin",
+            ModelStream(Objects(scene.Markers, 1),
+                        Lamps({LampRecord(D3DLIGHT_SPOT, scene.Lamp.GetBodyKey(), scene.Lamp.GetTargetKey())})));
+    }
+
+    // A wall whose first edge starts at a coordinate that is no number: room detection never
+    // took its part off the list.
+    {
+        QByteArray walls = WallsImage();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        std::memcpy(walls.data() + 28, &nan, 4);
+        Put("walls", "edge-not-a-number.bin", walls);
+    }
+
     // An old text project whose object name holds a zero byte.
     QFile prj(QStringLiteral(NK3D_TESTS "/mainwindow/data/two_boxes.prj"));
     if (prj.open(QIODevice::ReadOnly)) {
@@ -172,8 +394,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: fuzz_seeds <corpus folder> <regressions folder>\n");
         return 2;
     }
+    QCoreApplication application(argc, argv);
     gOut = QString::fromLocal8Bit(argv[1]);
     Seeds(QStringLiteral(NK3D_TESTS));
+    CatalogueSeeds();
     gOut = QString::fromLocal8Bit(argv[2]);
     Regressions();
     return 0;

@@ -1,4 +1,5 @@
 #include "FuzzTargets.h"
+#include "FuzzCheck.h"
 
 #include "SceneTestUtil.h"
 #include "engine/Camera.h"
@@ -34,27 +35,15 @@ QByteArray Bytes(const uint8_t *data, std::size_t size)
 }
 
 TFindingHandler gFindingHandler = nullptr;
+}
 
-[[noreturn]] void Finding(const char *what)
+void Finding(const char *what)
 {
     if (gFindingHandler) gFindingHandler(what);   // a test's handler throws
     std::fprintf(stderr, "fuzz finding: %s\n", what);
     std::abort();
 }
 
-// Runs a reader: refusals are fine, a broken internal condition is a finding.
-template <class F> void Refusable(F read)
-{
-    try {
-        read();
-    } catch (const NkBrokenCondition &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        Finding("broken condition while reading");
-    } catch (const NkError &) {
-    }
-}
-
-// What a tree holds must write again: the count and the writer must agree.
 void WriteBack(CFurnitureTree &tree)
 {
     try {
@@ -68,6 +57,7 @@ void WriteBack(CFurnitureTree &tree)
     }
 }
 
+namespace {
 struct TFixedScene {
     FakeEngine Engine;
     CFurnitureTree Tree{&Engine};
@@ -275,15 +265,17 @@ void ScenePaste(const uint8_t *data, std::size_t size)
     }();
     (void)made;
     UndoRedo::ClearUndo();
-    TFixedScene scene;
+    // On the engine: the pasted lamps are made and bound.
+    TEngineScene scene;
     const int before = scene.Tree.Count();
-    SceneClipboard clipboard(&scene.Tree, nullptr);
+    SceneClipboard clipboard(&scene.Tree, &EngineApp());
     bool pasted = false;
     Refusable([&] {
         clipboard.PasteImage(Bytes(data, size));
         pasted = true;
     });
     if (scene.Tree.Count() < before) Finding("a paste removed objects");
+    scene.CheckProducts();
     if (!pasted) {
         if (scene.Tree.Count() != before) Finding("a refused paste left objects");
         if (UndoRedo::CanUndo()) Finding("a refused paste recorded an undo step");
@@ -308,7 +300,11 @@ const std::map<std::string, TTarget> &Targets()
         {"3ds", Files3DS},          {"project", ProjectContainer}, {"document", DocumentLoad},
         {"objects", ObjectsImage},  {"inftree", InfTreeImage},     {"blocks", BlockSerialization},
         {"legacy", LegacyProject},  {"dictionary", Dictionary},    {"ini", IniFile},
-        {"paste", ScenePaste},
+        {"paste", ScenePaste},      {"walls", WallsChunk},         {"lamps", LampsChunk},
+        {"model", ProductModel},    {"bodies", BodiesImage},       {"sketch", StoredSketch},
+        {"schemes", LightSchemes},  {"rowblocks", RowBlocks},      {"update", UpdateFolder},
+        {"exchange", ExchangeFile}, {"patch", PatchFile},          {"database", DatabaseFile},
+        {"online", OnlineReply},    {"settings", SettingsIni},
     };
     return targets;
 }

@@ -22,6 +22,19 @@ void LegacyProject(const uint8_t *data, std::size_t size);
 void Dictionary(const uint8_t *data, std::size_t size);
 void IniFile(const uint8_t *data, std::size_t size);
 void ScenePaste(const uint8_t *data, std::size_t size);
+void WallsChunk(const uint8_t *data, std::size_t size);
+void LampsChunk(const uint8_t *data, std::size_t size);
+void ProductModel(const uint8_t *data, std::size_t size);
+void BodiesImage(const uint8_t *data, std::size_t size);
+void StoredSketch(const uint8_t *data, std::size_t size);
+void LightSchemes(const uint8_t *data, std::size_t size);
+void RowBlocks(const uint8_t *data, std::size_t size);
+void UpdateFolder(const uint8_t *data, std::size_t size);
+void ExchangeFile(const uint8_t *data, std::size_t size);
+void PatchFile(const uint8_t *data, std::size_t size);
+void DatabaseFile(const uint8_t *data, std::size_t size);
+void OnlineReply(const uint8_t *data, std::size_t size);
+void SettingsIni(const uint8_t *data, std::size_t size);
 
 // The keys of the two leaves a fuzzed scene starts with (stored images may name them).
 constexpr int32_t FirstLeafKey = 1001, SecondLeafKey = 1002;

@@ -56,6 +56,16 @@ TEST(HeaderLinks, AClickOpensAddressesAndPlainFilesOnly)
     tool.close();
     tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("doc.pdf")), dir.filePath(QStringLiteral("linked.pdf"))));
+    // A folder of the program's that is a link out of it, and a plain one.
+    QTemporaryDir away;
+    QFile secret(away.filePath(QStringLiteral("secret.pdf")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.close();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("docs/plain")));
+    ASSERT_TRUE(QFile::link(away.path(), dir.filePath(QStringLiteral("docs/away"))));
+    QFile plain(dir.filePath(QStringLiteral("docs/plain/a.pdf")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
     const QString docUrl = QUrl::fromLocalFile(dir.filePath(QStringLiteral("doc.pdf"))).toString();
     const struct {
         QString link, target;
@@ -68,6 +78,10 @@ TEST(HeaderLinks, AClickOpensAddressesAndPlainFilesOnly)
         {QStringLiteral("missing.pdf"), QString()},
         {QStringLiteral("tool.sh"), QString()},      // a program is not run
         {QStringLiteral("linked.pdf"), QString()},   // nor a link followed
+        {QStringLiteral("docs/away/secret.pdf"), QString()},  // nor a linked folder on the way
+        {QStringLiteral("docs/plain/../away/secret.pdf"), QString()},
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("docs/away/secret.pdf"))).toString(), QString()},
+        {QStringLiteral("docs/plain/a.pdf"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("docs/plain/a.pdf"))).toString()},
         {QStringLiteral("javascript:alert(1)"), QString()},
         {QStringLiteral("smb://server/share"), QString()},
         {QString(), QString()},

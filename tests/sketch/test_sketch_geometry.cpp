@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -23,6 +24,13 @@ TEST(SketchAngle, EveryModeKeepsItsRange)
         const TSketchAngle angle(c.value, c.mode);
         EXPECT_NEAR(angle.Value(), c.expected, 1e-12) << c.value << " mode " << int(c.mode);
         EXPECT_EQ(angle.Mode(), c.mode);
+    }
+    // A tiny negative sweep plus a full turn rounded to the full turn, outside [0, 2pi): a
+    // sketch written with it read back as 0, and its arc vanished at the next save.
+    for (double tiny : {-1e-17, -4e-309, -std::numeric_limits<double>::denorm_min()}) {
+        const TSketchAngle angle(tiny, 0);
+        EXPECT_LT(angle.Value(), 2 * Pi) << tiny;
+        EXPECT_EQ(TSketchAngle(angle.Value(), 0).Value(), angle.Value()) << tiny;
     }
 }
 

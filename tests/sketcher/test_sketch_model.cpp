@@ -5,6 +5,7 @@
 #include "sketcher/SketchTools.h"
 
 #include <QtEndian>
+#include <limits>
 
 namespace {
 
@@ -78,6 +79,9 @@ TEST(SketchTransform, NearestIntegerAndPixels)
     EXPECT_EQ(w.y, std::round(w.y));
     EXPECT_EQ(sketch.ToScreen(0.0, 0.0), QPoint(5, 10));
     EXPECT_EQ(sketch.ToPixels(3.0), 2);  // ceil(1.5)
+    // The length of a degenerate curve is no number: no pixels (the cast was undefined).
+    EXPECT_EQ(sketch.ToPixels(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(sketch.ToPixels(std::numeric_limits<double>::infinity()), 1000000000);
 }
 
 TEST_F(SketchFixture, EmptyImageIs48Bytes)

@@ -1,6 +1,6 @@
 // The lamp image byte for byte: the empty image, a spot lamp's record both ways, a hand-built
-// record read and written back, the count's low 16 bits, and a writer that refuses more lamps
-// than the reader can count.
+// record read and written back, the count's low 16 bits, a writer that refuses more lamps than
+// the reader can count, and the nodes a lamp may bind to.
 #include "SceneEditFixture.h"
 
 #include "framework/Error.h"
@@ -31,6 +31,14 @@ QByteArray Image(bool selectedOnly = false)
     auto out = InfoFurniture::TMemoryCursor::ForWrite(image);
     WriteLights(out, selectedOnly);
     EXPECT_TRUE(out.AtEnd());
+    return image;
+}
+
+QByteArray ObjectsImage(CFurnitureTree &tree)
+{
+    QByteArray image(tree.MemorySize(1), 0);
+    auto out = InfoFurniture::TMemoryCursor::ForWrite(image);
+    tree.WriteObjects(out, 1);
     return image;
 }
 
@@ -79,15 +87,22 @@ TEST_F(LampImage, SpotLampRecordBothWays)
     EXPECT_EQ(At<int32_t>(image, r + 107), lamp->GetBodyKey());
     EXPECT_EQ(At<int32_t>(image, r + 111), lamp->GetTargetKey());
 
-    // Read back into the same tree: the same record, bound to the same markers.
+    // Read back as a project reads it, after the objects that hold its markers: the same
+    // record, bound to the same markers.
+    CFurnitureTree other(app.get());
+    const QByteArray objectsImage = ObjectsImage(*tree);
+    auto objects = InfoFurniture::TMemoryCursor::ForRead(objectsImage);
+    other.ReadObjects(objects, 0, 6);
     auto in = InfoFurniture::TMemoryCursor::ForRead(image);
-    ReadLights(in, app.get(), tree.get());
+    ReadLights(in, app.get(), &other);
     ASSERT_EQ(LightShkaf::List().size(), 2u);
     LightShkaf *copy = LightShkaf::List().back();
     EXPECT_EQ(copy->GetType(), D3DLIGHT_SPOT);
     EXPECT_FLOAT_EQ(copy->Light.dvTheta, 0.5f);
     EXPECT_FLOAT_EQ(copy->GetTarget().y, 0);
     EXPECT_EQ(copy->GetBodyKey(), lamp->GetBodyKey());
+    EXPECT_EQ(copy->Tree, &other);
+    copy->DiscardDrawings();
     delete LightShkaf::List().back();
     LightShkaf::List().pop_back();
     EXPECT_EQ(Image(), image);
@@ -138,6 +153,90 @@ TEST_F(LampImage, HandBuiltSpotRecordIsWrittenBackAsRead)
     for (int i = 0; i < keys; ++i)
         EXPECT_EQ(uint8_t(image[i]), uint8_t(fixture[i])) << "byte " << i - 4 << " of the record";
     EXPECT_NE(At<int32_t>(image, keys), 0);
+}
+
+// A lamp binds only to lamp markers that the same read brought, each to one lamp: a key naming
+// an ordinary product made it a marker ("\nLight", recoloured), and a point lamp's target was
+// deleted (a paste then recorded its undo step on the freed node). Such images are damage and
+// change nothing; a key naming no node at all still gets fresh markers.
+TEST_F(LampImage, LampsBindOnlyToMarkersOfTheSameRead)
+{
+    // Objects read as a project reads them: a product and two lamp markers.
+    CFurnitureTree source(app.get());
+    CFurnitureNode *product = nullptr;
+    {
+        const auto box = MakeBoxObject(1, 0, 0.5f, 0);
+        InsertObject(&source, box.get(), 0);
+        product = source.GetNodeAt(0);
+        product->GetAbout()->m_Product.name = QStringLiteral("Шкаф");
+    }
+    LightShkaf *maker = NewLamp(app.get(), &source);
+    maker->SetType(D3DLIGHT_SPOT);
+    maker->CreateNodes();
+    const int32_t productKey = product->GetKey(), body = maker->GetBodyKey(), target = maker->GetTargetKey();
+    const QByteArray objects = ObjectsImage(source);
+    maker->DiscardDrawings();
+    delete maker;
+    LightShkaf::List().clear();
+    // A lamp marker the tree held before the read (its key is known to the records below).
+    const auto box = MakeBoxObject(1, 5, 0.5f, 5);
+    const auto addAlien = [&](CFurnitureTree &t) {
+        InsertObject(&t, box.get(), 0x30008);
+        return t.GetNodeAt(0)->GetKey();
+    };
+    CFurnitureTree keys(app.get());
+    const int32_t alien = addAlien(keys);
+
+    const auto record = [](int32_t type, int32_t bodyKey, int32_t targetKey) {
+        D3DLIGHT7 light;
+        InitLight(light, type, 1, 2, 1);
+        QByteArray r(reinterpret_cast<const char *>(&light), sizeof light);
+        r += QByteArray("\1\1\1", 3);
+        r += QByteArray(reinterpret_cast<const char *>(&bodyKey), 4) + QByteArray(reinterpret_cast<const char *>(&targetKey), 4);
+        return r;
+    };
+    const auto image = [](std::initializer_list<QByteArray> records) {
+        const int32_t n = int32_t(records.size());
+        QByteArray out(reinterpret_cast<const char *>(&n), 4);
+        for (const QByteArray &r : records) out += r;
+        return out;
+    };
+    const struct {
+        const char *what;
+        QByteArray lamps;
+        bool refused;
+        int markersAfter;  // marker nodes in the tree afterwards
+    } cases[] = {
+        {"spot on its markers", image({record(D3DLIGHT_SPOT, body, target)}), false, 2},
+        {"body on a product", image({record(D3DLIGHT_SPOT, productKey, target)}), true, 2},
+        {"target on a product", image({record(D3DLIGHT_SPOT, body, productKey)}), true, 2},
+        {"point lamp with a target", image({record(D3DLIGHT_POINT, body, target)}), true, 2},
+        {"point lamp whose target is a product", image({record(D3DLIGHT_POINT, 0, productKey)}), true, 2},
+        {"marker of no read", image({record(D3DLIGHT_POINT, alien, 0)}), true, 2},
+        {"one marker for two lamps", image({record(D3DLIGHT_SPOT, body, target), record(D3DLIGHT_POINT, body, 0)}), true, 2},
+        {"body and target one node", image({record(D3DLIGHT_SPOT, body, body)}), true, 2},
+        {"keys of no node", image({record(D3DLIGHT_POINT, 999999, 0)}), false, 3},
+    };
+    for (const auto &c : cases) {
+        CFurnitureTree read(app.get());
+        addAlien(read);
+        read.GetNodeAt(0)->SetKey(alien);
+        auto in = InfoFurniture::TMemoryCursor::ForRead(objects);
+        read.ReadObjects(in, 0, 6);
+        auto lamps = InfoFurniture::TMemoryCursor::ForRead(c.lamps);
+        if (c.refused) EXPECT_THROW(ReadLights(lamps, app.get(), &read), NkDamagedData) << c.what;
+        else ReadLights(lamps, app.get(), &read);
+        EXPECT_EQ(LightShkaf::List().size(), c.refused ? 0u : std::size_t(c.lamps.size() / 115)) << c.what;
+        CFurnitureNode *p = read.FindNodeByKey(productKey);
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(p->GetAbout()->m_Product.name, QStringLiteral("Шкаф")) << c.what;
+        EXPECT_FALSE(read.GetNodeFlag8(p)) << c.what;
+        EXPECT_NE(read.FindNodeByKey(body), nullptr) << c.what;
+        EXPECT_NE(read.FindNodeByKey(target), nullptr) << c.what;
+        EXPECT_EQ(read.Count(), 2 + c.markersAfter) << c.what;
+        EXPECT_NE(read.FindNodeByKey(alien), nullptr) << c.what;
+        DiscardLampsFrom(0);
+    }
 }
 
 TEST_F(LampImage, CountTakesItsLowSixteenBits)

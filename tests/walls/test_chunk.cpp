@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using InfoFurniture::TMemoryCursor;
 
 namespace {
@@ -70,13 +72,14 @@ QByteArray Sketch(int size)
 }
 
 // The payload around the given wall records, with the construction values of a new list.
-QByteArray Payload(int version, const std::vector<QByteArray> &walls, const QByteArray &rooms = {}, int roomCount = 0)
+QByteArray Payload(int version, const std::vector<QByteArray> &walls, const QByteArray &rooms = {}, int roomCount = 0,
+                   const QByteArray &materials = {}, int materialCount = 0)
 {
     TBytes p;
     p.I(version).I(int32_t(walls.size()));
     for (const QByteArray &w : walls) p.Add(w);
     p.F(0.12f).F(2.8f).F(0.5f).F(0.5f).U8(0).I(0).I(1).U8(0).I(0).I(0).I(1).U8(0).U8(0);
-    p.I(0);                        // material records
+    p.I(materialCount).Add(materials);  // material records
     p.I(0).F(0.25f).I(0);          // spareInt, storeyGap, extraNodeKey
     p.I(roomCount).Add(rooms);     // rooms
     p.I(0).I(0);                   // createMode, openings
@@ -182,6 +185,42 @@ TEST_F(ChunkTest, ProfileLengthPastTheChunkIsDamage)
         std::memcpy(sketch.data(), &stated, 4);
         EXPECT_THROW(ReadInto(list, Payload(113, {PlainWall(sketch).b})), NkDamagedData) << stated;
         EXPECT_EQ(list.GetWallCount(), 0);
+    }
+}
+
+// Plan values that are no number, coordinates and wall sizes beyond ten thousand kilometres,
+// and coverings whose texture values are no number, are damage: room detection looped for ever
+// on such a wall, and a covering's shift hung the texture mapping.
+TEST_F(ChunkTest, NonFiniteAndAbsurdValuesAreDamage)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // Offsets in the plain wall: the first edge's first x, the wall's start x, its half
+    // thickness and its height.
+    const int thickness = 208 + 4 * 4 + 1 + 4, height = thickness + 4;
+    const struct {
+        int offset;
+        float value;
+    } walls[] = {{20, nan}, {20, -5e7f}, {208, inf}, {208, 1e30f}, {thickness, -5e7f}, {height, nan}};
+    for (const auto &c : walls) {
+        QByteArray wall = PlainWall().b;
+        std::memcpy(wall.data() + c.offset, &c.value, 4);
+        EXPECT_THROW(ReadInto(list, Payload(113, {wall})), NkDamagedData) << c.offset << " " << c.value;
+        EXPECT_EQ(list.GetWallCount(), 0);
+    }
+    // Still read: a far but finite plan.
+    QByteArray far = PlainWall().b;
+    const float nine = 9e6f;
+    std::memcpy(far.data() + 208, &nine, 4);
+    ReadInto(list, Payload(113, {far}));
+    EXPECT_EQ(list.GetWallCount(), 1);
+
+    for (long double bad : {(long double)nan, (long double)inf, -(long double)inf}) {
+        TBytes m;
+        m.I(0).I(1).I(0).I(113).T("").T("").T("").T("").T("");
+        m.X(0).X(1).X(1).X(0).X(bad).X(0).U8(0);
+        CWallList l(&view.services, 0.24f, 2.8f, false, 0);
+        EXPECT_THROW(ReadInto(l, Payload(113, {PlainWall().b}, {}, 0, m.b, 1)), NkDamagedData);
+        EXPECT_EQ(l.GetWallCount(), 0);
     }
 }
 

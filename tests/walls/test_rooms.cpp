@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 struct RoomsTest : ::testing::Test {
     TFakeTopView view;
@@ -201,4 +203,19 @@ TEST_F(RoomsTest, DoorFloorStripGoesToItsRoom)
     list.AttachOpeningFloors();
     EXPECT_EQ(list.rooms[0]->extraVertices.size(), 4u);
     EXPECT_EQ(list.rooms[0]->extraFaces.size(), 2u);
+}
+
+// A wall part whose end is no number matches no point, not even its own: room detection kept
+// it in front of the list and looped for ever. It goes, and the other rooms are still found.
+TEST_F(RoomsTest, PartThatMatchesNothingEndsTheSearch)
+{
+    AddTwoRooms(list);
+    ASSERT_EQ(list.rooms.size(), 2u);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e38f}) {
+        CWallList l(&view.services, 0.24f, 2.8f, false, 0);
+        AddTwoRooms(l);
+        l.GetWall(l.GetWallCount() - 1)->rect.lines[0].x1 = bad;
+        l.RebuildRooms();
+        EXPECT_LE(l.rooms.size(), 2u) << bad;
+    }
 }

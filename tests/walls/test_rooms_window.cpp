@@ -96,6 +96,20 @@ protected:
         Send(QEvent::MouseButtonRelease, p, button, Qt::NoButton);
     }
     void Hover(float x, float y) { Send(QEvent::MouseMove, Pixel(x, y), Qt::NoButton, Qt::NoButton); }
+    // The default objects catalogue in the browser, and a 4 x 3 m room drawn in the top view.
+    void ObjectsAndARoom(Objects::TFrameObjectsFolderTree *&browser)
+    {
+        Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), Paths::ProgramFolder());
+        Objects::OpenObjectDatabases({}, {}, {});
+        ASSERT_TRUE(Objects::ObjectDatabases());
+        browser = form->findChild<Objects::TFrameObjectsFolderTree *>();
+        ASSERT_TRUE(browser);
+        browser->SetDatabases(Objects::ObjectDatabases());
+        Command("BtnRoom")->setChecked(true);
+        Command("BtnRoomWalls")->trigger();
+        for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
+        ASSERT_EQ(List().rooms.size(), 1u);
+    }
     // A product pressed and released in the catalogue browser's list.
     void PressInBrowser(Objects::TFrameObjectsFolderTree *browser, const QString &name)
     {
@@ -503,17 +517,8 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
     Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
     Catalogue::InstallMaterialLookups();
-    Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), Paths::ProgramFolder());
-    Objects::OpenObjectDatabases({}, {}, {});
-    ASSERT_TRUE(Objects::ObjectDatabases());
-    auto *browser = form->findChild<Objects::TFrameObjectsFolderTree *>();
-    ASSERT_TRUE(browser);
-    browser->SetDatabases(Objects::ObjectDatabases());
-
-    Command("BtnRoom")->setChecked(true);
-    Command("BtnRoomWalls")->trigger();
-    for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
-    ASSERT_EQ(List().rooms.size(), 1u);
+    Objects::TFrameObjectsFolderTree *browser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ObjectsAndARoom(browser));
     const QByteArray bare = Plan();
 
     // The window button: the browser shows the windows, the first one waits for its wall.
@@ -634,16 +639,8 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
 // ordinary product is put in where the click falls. The wall is never selected instead.
 TEST_F(RoomsWindow, AProductPressedInTheCatalogueThenAClickOnAWallPlacesIt)
 {
-    Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), Paths::ProgramFolder());
-    Objects::OpenObjectDatabases({}, {}, {});
-    ASSERT_TRUE(Objects::ObjectDatabases());
-    auto *browser = form->findChild<Objects::TFrameObjectsFolderTree *>();
-    ASSERT_TRUE(browser);
-    browser->SetDatabases(Objects::ObjectDatabases());
-    Command("BtnRoom")->setChecked(true);
-    Command("BtnRoomWalls")->trigger();
-    for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
-    ASSERT_EQ(List().rooms.size(), 1u);
+    Objects::TFrameObjectsFolderTree *browser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ObjectsAndARoom(browser));
     const int near = List().FindWallAtPoint({2.0f, 0.12f});
     ASSERT_GE(near, 0);
     const auto wallSelected = [&] {

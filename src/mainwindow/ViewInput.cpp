@@ -73,6 +73,13 @@ void TViewInputRouter::Press(int view, TToolEvent e)
     const bool changed = previous != view;
     FollowBindButtons(view);
     if (FloorSketchClicks != 0 && changed) Run(Host.EndFloorSketch);
+    // A product pressed in the catalogue and then a click with no move first: the click puts
+    // it in as the move would have, then drops it there.
+    if (left && Host.CataloguePending && Host.CataloguePending()) {
+        TToolEvent hover = e;
+        hover.Shift &= ~(SS_LEFT | SS_RIGHT | SS_MIDDLE);
+        Move(view, hover);
+    }
 
     const TToolEvent panelPress = ToPanel(e);
     MouseDownX = panelPress.X;

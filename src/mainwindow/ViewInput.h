@@ -37,6 +37,7 @@ struct TViewInputHost {
     std::function<bool(const char *tab)> ToolTabOpen;
     std::function<bool()> AnythingSelected;
     std::function<bool()> CrownPlaceActive;
+    std::function<bool()> CataloguePending;       // a product pressed in the catalogue waits for a view
     std::function<bool()> DrawPanelFocused;
     std::function<int()> InsertVarLengthState;    // 0 when the long-item form is not picking
     std::function<bool()> ZoomInAllViews;         // "Масштабирование во всех окнах" down

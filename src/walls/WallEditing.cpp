@@ -306,6 +306,14 @@ void CWallList::DrawConstructionWall(FPOINT point)
 bool CWallList::MouseDown(int x, int y, int shift, int button)
 {
     if (app && app->IsTopView && !app->IsTopView()) {
+        // Outside a top view only a new opening is dropped, into the wall the ray meets.
+        FPOINT q;
+        if (button == 0 && WallPointOnRay(x, y, q))
+            for (auto &o : openings)
+                if (o->Pending && o->MouseDown(q.x, q.y) == 0) {
+                    if (app) app->Refresh();
+                    return true;
+                }
         ClearAllSelections();
         return false;
     }
@@ -520,8 +528,10 @@ void CWallList::MouseMove(int x, int y, int shift)
     const FPOINT previous = cursorPoint;
     cursorPoint = p;
     moveStarted = false;
+    // A new opening follows the wall under the cursor, in any view; a placed one its drag.
+    moveStarted = AimPendingOpenings(x, y);
     for (auto &o : openings)
-        if (o->Drag(p.x, p.y) == 0) moveStarted = true;
+        if (!o->Pending && o->Drag(p.x, p.y) == 0) moveStarted = true;
     if (moveStarted) {
         if (app) app->Refresh();
         return;

@@ -235,6 +235,12 @@ public:
     FPOINT MoveSelectedWalls(FPOINT offset);
     bool IsPointInWall(FPOINT p, int wall) const { return GetWall(wall)->rect.ContainsPoint(p); }
     int FindWallAtPoint(FPOINT p) const;
+    // Where a pixel's ray in a view that is not a top view first meets a wall of the current
+    // storey: the middle of the wall's thickness there; false when it meets none.
+    bool WallPointOnRay(int x, int y, FPOINT &point) const;
+    // Brings the new openings waiting for a wall to the pixel: the wall under it in a top view,
+    // the wall the ray meets in another view.
+    bool AimPendingOpenings(int x, int y);
     int FindWallEdgeAtScreen(FPOINT p, int &edge, int &part) const;
     void PickWallPart(int wall, float x, float y);
     void RefreshOpenings();

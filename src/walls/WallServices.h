@@ -5,6 +5,7 @@
 #include "geometry/Triangulation.h"  // FPOINT
 
 #include <QPointF>
+#include <array>
 #include <cstdint>
 #include <QString>
 #include <functional>
@@ -17,6 +18,8 @@ struct WallServices {
     // Plan point (metres) to pixels of the active view, and a pixel back to the floor plane.
     std::function<QPointF(FPOINT)> ProjectPlanPoint;
     std::function<FPOINT(QPointF)> PixelToFloor;
+    // The picking ray of a pixel of the active view in scene coordinates (x, y up, z = plan y).
+    std::function<void(QPointF, std::array<float, 3> &origin, std::array<float, 3> &direction)> PixelRay;
     // Metres that one pixel covers in the active view (screen tolerances are pixels).
     std::function<float()> MetresPerPixel;
     std::function<bool()> IsTopView;

@@ -136,6 +136,58 @@ int CWallList::FindWallAtPoint(FPOINT p) const
     return -1;
 }
 
+bool CWallList::WallPointOnRay(int x, int y, FPOINT &point) const
+{
+    if (!app || !app->PixelRay) return false;
+    std::array<float, 3> o{}, d{};
+    app->PixelRay(QPointF(x, y), o, d);
+    const auto cross = [](float ax, float ay, float bx, float by) { return ax * by - ay * bx; };
+    float best = 3.4e38f;
+    for (int i = 0; i < GetWallCount(); ++i) {
+        const SWall &w = *GetWall(i);
+        if (w.level != currentLevel) continue;
+        FPOINT c[4];
+        w.rect.GetCorners(c);
+        // The ray's track over the plan crosses the (convex) wall outline at its entry and exit.
+        float in = 3.4e38f, out = -3.4e38f;
+        for (int k = 0; k < 4; ++k) {
+            const FPOINT a = c[k], b = c[(k + 1) % 4];
+            const float ex = b.x - a.x, ey = b.y - a.y;
+            const float den = cross(d[0], d[2], ex, ey);
+            if (std::fabs(den) < 1e-9f) continue;
+            const float t = cross(a.x - o[0], a.y - o[2], ex, ey) / den;
+            const float s = cross(a.x - o[0], a.y - o[2], d[0], d[2]) / den;
+            if (s < -1e-4f || s > 1 + 1e-4f) continue;
+            in = std::min(in, t), out = std::max(out, t);
+        }
+        if (!(out > in) || out <= 0) continue;
+        // It meets the wall where its height lies between the storey's floor and the wall's top.
+        const float base = StoreyBase(w.level), top = base + w.height;
+        float t0 = std::max(in, 0.0f), t1 = out;
+        if (std::fabs(d[1]) > 1e-9f) {
+            const float ta = (base - o[1]) / d[1], tb = (top - o[1]) / d[1];
+            t0 = std::max(t0, std::min(ta, tb)), t1 = std::min(t1, std::max(ta, tb));
+        } else if (o[1] < base || o[1] > top) {
+            continue;
+        }
+        if (t1 < t0 || t0 >= best) continue;
+        best = t0;
+        const float mid = (in + out) / 2;
+        point = {o[0] + mid * d[0], o[2] + mid * d[2]};
+    }
+    return best < 3.4e38f;
+}
+
+bool CWallList::AimPendingOpenings(int x, int y)
+{
+    FPOINT p = PlanPoint(x, y);
+    if (app && app->IsTopView && !app->IsTopView() && !WallPointOnRay(x, y, p)) p = {WallUnset, WallUnset};
+    bool any = false;
+    for (auto &o : openings)
+        if (o->Pending && o->Drag(p.x, p.y) == 0) any = true;
+    return any;
+}
+
 int CWallList::FindWallEdgeAtScreen(FPOINT p, int &edge, int &part) const
 {
     if (!app) return -1;

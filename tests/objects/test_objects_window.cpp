@@ -5,6 +5,8 @@
 // a reopen.
 #include "ObjectsWindowFixture.h"
 
+#include <QTreeWidget>
+
 using namespace Objects;
 
 namespace {
@@ -123,6 +125,38 @@ TEST_F(ObjectsWindow, AProductDraggedOntoAViewIsPlacedWhereItIsDropped)
     Screenshot("objects-dragged-in.png");
     form->UndoMenuClick();
     EXPECT_EQ(TopCount(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Opened from the windows or the doors button, the browser opens the bookmarked folder inside
+// the whole catalogue: the tree holds every folder with that one current, and "↑" climbs from
+// it to the catalogue's top, from where any other folder opens.
+TEST_F(ObjectsWindow, AnOpeningButtonOpensItsFolderWithinTheWholeCatalogue)
+{
+    QTreeWidget *tree = Browser()->FrameABaseFolderTree1->Tree->BaseTree;
+    Command("BtnRoom")->setChecked(true);
+    const struct {
+        const char *Button, *Folder, *Product;
+    } cases[] = {{"BtnRoomWindows", "Окна", "Окно 600x1400"}, {"BtnRoomDoors", "Двери", "Дверь 800"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Button);
+        Command(c.Button)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(Browser()->isVisible());
+        EXPECT_GE(tree->topLevelItemCount(), 10);
+        ASSERT_TRUE(tree->currentItem());
+        EXPECT_EQ(tree->currentItem()->text(0), QString::fromUtf8(c.Folder));
+        EXPECT_TRUE(ItemNamed(QString::fromUtf8(c.Product)));
+        Screenshot(QStringLiteral("objects-%1.png").arg(QString::fromLatin1(c.Button)));
+        Browser()->btnUp->click();
+        EXPECT_TRUE(ItemNamed(QString::fromUtf8(c.Folder)));
+        ASSERT_TRUE(tree->currentItem());
+        EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Окна и двери"));
+        Browser()->btnUp->click();
+        EXPECT_TRUE(ItemNamed(QStringLiteral("Окна и двери")));
+        OpenFolder(QStringLiteral("Кухня - нижние модули"));
+        EXPECT_TRUE(ItemNamed(QStringLiteral("Стол-тумба 600")));
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

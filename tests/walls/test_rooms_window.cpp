@@ -26,6 +26,8 @@
 #include "regimes/ViewRegime.h"
 #include "startup/TextureIndex.h"
 #include "objects/ObjectDatabases.h"
+#include "objects/ObjectRows.h"
+#include "objects/ObjectTables.h"
 #include "objects/ui/FrameABaseFolder.h"
 #include "objects/ui/ObjectsBrowser.h"
 #include "walls/OpeningProducts.h"
@@ -94,6 +96,44 @@ protected:
         Send(QEvent::MouseButtonRelease, p, button, Qt::NoButton);
     }
     void Hover(float x, float y) { Send(QEvent::MouseMove, Pixel(x, y), Qt::NoButton, Qt::NoButton); }
+    // The default objects catalogue in the browser, and a 4 x 3 m room drawn in the top view.
+    void ObjectsAndARoom(Objects::TFrameObjectsFolderTree *&browser)
+    {
+        Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), Paths::ProgramFolder());
+        Objects::OpenObjectDatabases({}, {}, {});
+        ASSERT_TRUE(Objects::ObjectDatabases());
+        browser = form->findChild<Objects::TFrameObjectsFolderTree *>();
+        ASSERT_TRUE(browser);
+        browser->SetDatabases(Objects::ObjectDatabases());
+        Command("BtnRoom")->setChecked(true);
+        Command("BtnRoomWalls")->trigger();
+        for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
+        ASSERT_EQ(List().rooms.size(), 1u);
+    }
+    // A product pressed and released in the catalogue browser's list.
+    void PressInBrowser(Objects::TFrameObjectsFolderTree *browser, const QString &name)
+    {
+        QListWidget *items = browser->FrameABaseFolderTree1->List->ListView;
+        QListWidgetItem *item = nullptr;
+        for (int i = 0; i < items->count(); ++i)
+            if (items->item(i)->text() == name) item = items->item(i);
+        ASSERT_TRUE(item) << name.toStdString();
+        items->scrollToItem(item);
+        const QPoint at = items->visualItemRect(item).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, items->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(items->viewport(), &e);
+        }
+    }
+    // The panel pixel of a scene point in view 0.
+    QPoint ScenePixel(D3DVECTOR p)
+    {
+        App().SelectView(0);
+        int32_t x = 0, y = 0;
+        App().ProjectToScreenPoint(p, x, y);
+        return QPoint(x, y);
+    }
     // An opening from its room tool button, dropped where the mouse comes to the wall.
     void PlaceOpening(const char *button, float x, float y)
     {
@@ -477,17 +517,8 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
     Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
     Catalogue::InstallMaterialLookups();
-    Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), Paths::ProgramFolder());
-    Objects::OpenObjectDatabases({}, {}, {});
-    ASSERT_TRUE(Objects::ObjectDatabases());
-    auto *browser = form->findChild<Objects::TFrameObjectsFolderTree *>();
-    ASSERT_TRUE(browser);
-    browser->SetDatabases(Objects::ObjectDatabases());
-
-    Command("BtnRoom")->setChecked(true);
-    Command("BtnRoomWalls")->trigger();
-    for (FPOINT p : {FPOINT{0, 0}, FPOINT{4, 0}, FPOINT{4, 3}, FPOINT{0, 3}, FPOINT{0, 0}}) Click(p.x, p.y);
-    ASSERT_EQ(List().rooms.size(), 1u);
+    Objects::TFrameObjectsFolderTree *browser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ObjectsAndARoom(browser));
     const QByteArray bare = Plan();
 
     // The window button: the browser shows the windows, the first one waits for its wall.
@@ -528,17 +559,7 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
 
     // A window pressed in the browser goes into a wall in the rooms mode.
     browser->RestoreBookmark(QStringLiteral("Окна"));
-    QListWidget *items = browser->FrameABaseFolderTree1->List->ListView;
-    QListWidgetItem *wide = nullptr;
-    for (int i = 0; i < items->count(); ++i)
-        if (items->item(i)->text() == QStringLiteral("Окно 1500x1400")) wide = items->item(i);
-    ASSERT_TRUE(wide);
-    const QPoint at = items->visualItemRect(wide).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, at, items->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(items->viewport(), &e);
-    }
+    PressInBrowser(browser, QStringLiteral("Окно 1500x1400"));
     EXPECT_TRUE(Command("BtnRoom")->isChecked());
     LookFromAbove();
     Hover(1.95f, 2.88f);
@@ -611,6 +632,86 @@ TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
     form.reset();
     Objects::CloseObjectDatabases();
     Catalogue::CloseCatalogueDatabases();
+}
+
+// A product pressed in the catalogue, then a click on a wall: a window goes into that wall,
+// seen from above or in perspective, with or without a move of the mouse before the click; an
+// ordinary product is put in where the click falls. The wall is never selected instead.
+TEST_F(RoomsWindow, AProductPressedInTheCatalogueThenAClickOnAWallPlacesIt)
+{
+    Objects::TFrameObjectsFolderTree *browser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ObjectsAndARoom(browser));
+    const int near = List().FindWallAtPoint({2.0f, 0.12f});
+    ASSERT_GE(near, 0);
+    const auto wallSelected = [&] {
+        for (int i = 0; i < List().GetWallCount(); ++i)
+            if (List().IsWallSelected(i)) return true;
+        return false;
+    };
+    // Inside the room looking at the near wall (plan y 0 to 0.24, its face at scene z 0.24).
+    const auto lookAtNearWall = [&] {
+        form->ViewCamera(0)->SetViewAndProjection(0, {2, 1.6f, 2.5f}, {2, 0.4f, 0}, {0, 1, 0}, 0.1f, 1000);
+        App().SetViewRenderMode(0, 0);
+        App().Render();
+    };
+    const struct {
+        bool Top;
+        int Moves;
+        float X;
+    } cases[] = {{true, 0, 1.4f}, {true, 2, 2.6f}, {false, 0, 1.4f}, {false, 2, 2.6f}};
+    browser->RestoreBookmark(QStringLiteral("Окна"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Top ? "top" : "perspective") << ", moves " << c.Moves);
+        if (c.Top) LookFromAbove();
+        else lookAtNearWall();
+        const QPoint at = c.Top ? Pixel(c.X, 0.12f) : ScenePixel({c.X, 1.2f, 0.24f});
+        PressInBrowser(browser, QStringLiteral("Окно 600x1400"));
+        for (int i = c.Moves; i > 0; --i) Send(QEvent::MouseMove, at - QPoint(4 * i, 0), Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(List().openings.size(), 1u);
+        const CHole2D &o = *List().openings.back();
+        EXPECT_FALSE(o.Pending);
+        EXPECT_EQ(o.WallIndex, near);
+        EXPECT_EQ(o.ProductName, QStringLiteral("Окно 600x1400"));
+        EXPECT_NEAR(o.Offset + o.Width / 2, c.X, 0.45f);
+        EXPECT_FALSE(wallSelected());
+        EXPECT_FALSE(browser->PendingProduct);
+        if (!c.Top) Shot(QStringLiteral("walls-window-clicked-in-perspective.png"));
+        // One undo step takes it out again.
+        ASSERT_TRUE(UndoRedo::Undo());
+        EXPECT_TRUE(List().openings.empty());
+    }
+    EXPECT_TRUE(Command("BtnRoom")->isChecked());
+
+    // A base unit pressed with the rooms mode on, then a click on the floor before the wall.
+    lookAtNearWall();
+    browser->SetRoot(0);
+    browser->FrameABaseFolderTree1->SelectRow(Objects::ObjectDatabases()->DBTableObjectCatalogue->FindByKey([&] {
+        for (auto *f : Objects::ObjectDatabases()->DBTableObjectCatalogue->Rows)
+            if (f->GetName() == QStringLiteral("Кухня - нижние модули")) return f->Index;
+        return int32_t(-1);
+    }()));
+    PressInBrowser(browser, QStringLiteral("Стол-тумба 600"));
+    const QPoint at = ScenePixel({2, 0, 1.0f});
+    Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(browser->PendingProduct);
+    CFurnitureNode *unit = nullptr;
+    for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext())
+        if (n->GetAbout()->m_Product.article == QStringLiteral("НМ600")) unit = n;
+    ASSERT_TRUE(unit);
+    EXPECT_NE(GetMouseMode(), MOUSE_MODE_PLACE);
+    D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
+    unit->GetAbout()->AddCarriedBox(lo, hi);
+    EXPECT_NEAR((lo.x + hi.x) / 2, 2, 0.5f);
+    EXPECT_NEAR((lo.z + hi.z) / 2, 1.0f, 0.6f);
+    EXPECT_FALSE(wallSelected());
+    EXPECT_FALSE(form->FurnitureTree()->IsSelected(form->FurnitureTree()->FindNodeByKey(List().wallsNodeKey)));
+    Shot(QStringLiteral("walls-unit-clicked-in.png"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    form.reset();
+    Objects::CloseObjectDatabases();
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

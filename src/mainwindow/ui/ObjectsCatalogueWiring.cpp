@@ -133,6 +133,7 @@ void TSDIAppForm::WireObjectsCatalogue()
 
     // The first move over a view after a product was pressed puts it into the room.
     FInput.Tools.CatalogueMoveFirst = [this](TToolEvent &e) { return FObjectsBrowser->InsertPending(e.Shift); };
+    FInput.Host.CataloguePending = [this] { return FObjectsBrowser->PendingProduct != nullptr; };
     WireAnchors();
     WireLongItems();
     WireOpeningCatalogue();

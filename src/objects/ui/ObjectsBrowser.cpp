@@ -135,7 +135,12 @@ bool TFrameObjectsFolderTree::RestoreBookmark(const QString &section)
 {
     if (section == BookmarkSection) return false;
     TIniFile ini(Paths::Join(QStringLiteral("\\catalogue.ini")));
-    SetRoot(ini.ReadInteger(QStringLiteral("object_bookmarks"), section, -1));
+    const int32_t key = ini.ReadInteger(QStringLiteral("object_bookmarks"), section, -1);
+    // A bookmarked folder opens inside the whole catalogue: rooted at it, the tree would show
+    // only its sub-folders (none for a leaf) and "↑" could never leave it.
+    TDBRowObjectCatalogue *folder = key > 0 && FDb ? FDb->DBTableObjectCatalogue->FindByKey(key) : nullptr;
+    SetRoot(folder ? 0 : key);
+    if (folder) FrameABaseFolderTree1->SelectRow(folder);
     BookmarkSection = section;
     return true;
 }

@@ -25,7 +25,8 @@ public:
     void SetScene(CMyD3DApp *engine, CFurnitureTree *tree);
     // Shows the catalogue of that set (none: nothing).
     void SetDatabases(TObjectDatabases *db);
-    // Reads the section's root folder from "catalogue.ini" unless the section is already shown.
+    // Opens the folder "catalogue.ini" bookmarks for the section, within the whole catalogue,
+    // unless the section is already shown.
     bool RestoreBookmark(const QString &section);
     void SetRoot(int32_t rootKey);
     // Inserts the pending product; false when there is none or a subscriber took it over.

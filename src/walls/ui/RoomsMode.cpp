@@ -73,6 +73,12 @@ TRoomsMode::TRoomsMode(TRoomsHost host) : FHost(std::move(host))
         app->ScreenToFloor(int32_t(std::lround(q.x())), int32_t(std::lround(q.y())), x, z);
         return FPOINT{x, z};
     };
+    FServices.PixelRay = [app](QPointF q, std::array<float, 3> &origin, std::array<float, 3> &direction) {
+        const CCamera *c = app->GetViewCamera(uint32_t(app->ActiveView));
+        D3DVECTOR o{}, d{};
+        app->Unproject(float(q.x()), float(q.y()), o, d, c && c->m_iProjection == 1);
+        origin = {o.x, o.y, o.z}, direction = {d.x, d.y, d.z};
+    };
     FServices.MetresPerPixel = [app] {
         const float s = app->GetScreenScale(nullptr);  // pixels of one millimetre
         return s > 0 ? 0.001f / s : 0.01f;
@@ -241,7 +247,9 @@ void TRoomsMode::Down(int button, int shift, int x, int y)
         deselect(FList->wallsNodeKey);
         for (const auto &room : FList->rooms) deselect(int32_t(room->nodeKey));
     }
-    // Dropping a new opening into its wall is one undo step.
+    // Dropping a new opening into its wall is one undo step; a click that came without a move
+    // first takes the wall under it.
+    if (button == 0) FList->AimPendingOpenings(x, y);
     CHole2D *pending = nullptr;
     for (auto &o : FList->openings)
         if (o->Pending && FList->Valid(o->WallIndex)) pending = o.get();

@@ -26,7 +26,6 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -196,13 +195,7 @@ TEST_F(PriceEditorWindow, ThePickedCellShowsItsPriceAndKeyInTheObjectParameters)
     for (auto [row, column] : {std::pair{2, 1}, std::pair{1, 0}}) {
         const QTableWidgetItem *item = grid->item(row, column);
         ASSERT_TRUE(item && !item->text().isEmpty()) << row << "," << column;
-        const QRect cell = grid->visualItemRect(item);
-        QMouseEvent press(QEvent::MouseButtonPress, cell.center(), grid->viewport()->mapToGlobal(cell.center()),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, cell.center(), grid->viewport()->mapToGlobal(cell.center()),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &press);
-        QApplication::sendEvent(grid->viewport(), &release);
+        ClickCell(grid, row, column);
         EXPECT_EQ(params->MatCost->text(), item->text()) << row << "," << column;
         EXPECT_EQ(params->MatColor->text(), dialog->CellKey(column + 1, row + 1)) << row << "," << column;
         EXPECT_EQ(node->GetAbout()->m_Product.colour, dialog->CellKey(column + 1, row + 1));

@@ -40,13 +40,19 @@ ElemMat ToElemMat(const Catalogue::TDBRowMaterial &row)
     return e;
 }
 
+bool LoadMaterialByName(const QString &name, ElemMat &elem, const Catalogue::TCatalogueTables *tables)
+{
+    const Catalogue::TDBRowMaterial *render = tables && tables->TableMaterials ? tables->TableMaterials->FindByName(name) : nullptr;
+    if (!render) return false;
+    elem = ToElemMat(*render);
+    return true;
+}
+
 DecorChoice DecorOf(const Catalogue::TDBRowWallMaterial &row, const Catalogue::TCatalogueTables *tables)
 {
     DecorChoice choice;
     choice.material = ToWallMaterial(row);
-    if (tables && tables->TableMaterials)
-        if (const Catalogue::TDBRowMaterial *render = tables->TableMaterials->FindByName(row.Color))
-            choice.elem = ToElemMat(*render);
+    if (ElemMat elem; LoadMaterialByName(row.Color, elem, tables)) choice.elem = elem;
     return choice;
 }
 

@@ -23,6 +23,9 @@ struct DecorChoice {
     // covered targets then keep their elements).
     std::optional<ElemMat> elem;
 };
+// The element filled from the render material of that name; false, and the element as it was,
+// when the catalogue has none.
+bool LoadMaterialByName(const QString &name, ElemMat &elem, const Catalogue::TCatalogueTables *tables);
 DecorChoice DecorOf(const Catalogue::TDBRowWallMaterial &row, const Catalogue::TCatalogueTables *tables);
 
 // Every room's floor or ceiling (every visible wall part), or only the selected rooms (the

@@ -219,6 +219,9 @@ public:
 
     // ---- size edits and the fixed-wall guard
     void SetEdgePartLength(int wall, int edge, int part, float length);
+    // The corners of hand-made rooms that sat on the ends of the walls changedUndo records go
+    // where those ends went: detection never fits such a room to walls that close no loop.
+    void MoveFreeRoomCorners();
     void DragJoint(FPOINT from, FPOINT to, std::vector<bool> &visited, int translatedWall);
     void ShiftWallsInArea(const FPOINT area[4], FPOINT delta, std::vector<bool> &visited);
     bool CheckFixedWalls();

@@ -90,6 +90,30 @@ void CWallList::SetEdgePartLength(int i, int edge, int part, float length)
     const FPOINT delta{moved.x - moving.x, moved.y - moving.y};
     DragJoint(moving, moved, visited, -1);
     ShiftWallsInArea(oldCorners, delta, visited);
+    MoveFreeRoomCorners();
+}
+
+void CWallList::MoveFreeRoomCorners()
+{
+    // The first record of a wall holds its ends from before the edit.
+    std::vector<std::pair<FPOINT, FPOINT>> moves;
+    std::vector<bool> seen(walls.size(), false);
+    for (const ChangeWallUndo &c : changeUndo) {
+        if (!Valid(c.wall) || seen[std::size_t(c.wall)]) continue;
+        seen[std::size_t(c.wall)] = true;
+        const SWall *w = GetWall(c.wall);
+        moves.push_back({c.start, w->start});
+        moves.push_back({c.end, w->end});
+    }
+    for (auto &room : rooms) {
+        if (!room->freeRoom) continue;
+        for (FPOINT &p : room->contour)
+            for (const auto &[from, to] : moves)
+                if (SamePoint(p, from)) {
+                    p = to;
+                    break;
+                }
+    }
 }
 
 void CWallList::DragJoint(FPOINT from, FPOINT to, std::vector<bool> &visited, int translated)

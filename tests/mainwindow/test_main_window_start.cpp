@@ -10,6 +10,8 @@
 #include "editing/LightShkaf.h"
 #include "viewtools/ui/LightFrames.h"
 #include "walls/ui/RoomsMode.h"
+#include "walls/ui/WallFrames.h"
+#include "walls/WallList.h"
 #include "controls/ui/FloatEdit.h"
 
 #include <QAction>
@@ -377,4 +379,52 @@ TEST_F(StartWindow, HelpButtonOpensTheStartPageOrSaysItIsMissing)
     EXPECT_EQ(QFileInfo(opened.front().toLocalFile()).canonicalFilePath(), QFileInfo(page.fileName()).canonicalFilePath());
     EXPECT_TRUE(start->isVisible());
     form->OpenUrlHook = nullptr;
+}
+
+// The first room's back wall made a metre shorter on the wall page: the left wall joined at its
+// moved end shifts with it, and the floor of this open room keeps its corners on the walls' ends
+// (detection finds no loop to fit it to).
+TEST_F(StartWindow, ShorteningTheFirstRoomsBackWallTakesItsFloorAlong)
+{
+    Click(form->StartDialog()->sbNew);
+    ASSERT_EQ(Walls().GetWallCount(), 3);
+    ASSERT_EQ(Walls().rooms.size(), 1u);
+    CWallList &list = Walls();
+    const float backLength = list.GetWallLength(1);
+    // The back wall's side that faces the room (the lower of its long sides in the plan).
+    int inner = -1;
+    float lowest = 1e9f;
+    for (int edge : {1, 3}) {
+        const SLine s = list.GetEdgeSegment(1, edge, 0);
+        if ((s.y1 + s.y2) / 2 < lowest) lowest = (s.y1 + s.y2) / 2, inner = edge;
+    }
+    ASSERT_GE(inner, 0);
+    list.SelectWall(1, true);
+    list.GetWall(1)->rect.SelectPart(inner, 0);
+    TWallPropertiesFrame *page = form->Rooms()->PropertiesFrame();
+    ASSERT_TRUE(page);
+    page->UpdateFromSelection();
+    const double shown = page->wallLength->Value();
+    page->wallLength->WriteValue(shown - 1000);
+    QTest::keyClick(page->wallLength, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_NEAR(list.GetWallLength(1), backLength - 1.0f, 2e-3);
+    ASSERT_EQ(list.rooms.size(), 1u);
+    const std::vector<FPOINT> &floor = list.rooms[0]->contour;
+    ASSERT_EQ(floor.size(), 4u);
+    // Every corner of the floor lies on an end of a wall, and it is a metre narrower.
+    for (const FPOINT &p : floor) {
+        bool onEnd = false;
+        for (int i = 0; i < list.GetWallCount(); ++i)
+            onEnd = onEnd || SamePoint(p, list.GetWall(i)->start) || SamePoint(p, list.GetWall(i)->end);
+        EXPECT_TRUE(onEnd) << p.x << " " << p.y;
+    }
+    EXPECT_NEAR(std::fabs(ContourArea(floor)), 4 * 5, 1e-2);
+    if (!qEnvironmentVariable("NK3D_SCREENSHOTS").isEmpty())
+        form->grab().save(qEnvironmentVariable("NK3D_SCREENSHOTS") + QStringLiteral("/first-room-shorter.png"));
+    // Undo gives the room and its floor back as they were.
+    form->UndoMenuClick();
+    EXPECT_NEAR(list.GetWallLength(1), backLength, 2e-3);
+    ASSERT_EQ(list.rooms.size(), 1u);
+    EXPECT_NEAR(std::fabs(ContourArea(list.rooms[0]->contour)), 5 * 5, 1e-2);
 }

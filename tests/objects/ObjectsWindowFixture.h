@@ -84,6 +84,17 @@ protected:
         UndoRedo::ClearUndo();
     }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    // A left click on a grid cell (row and column from 0), as the mouse gives it.
+    static void ClickCell(QTableWidget *grid, int row, int column)
+    {
+        const QPoint at = grid->visualItemRect(grid->item(row, column)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &press);
+        QApplication::sendEvent(grid->viewport(), &release);
+    }
     Objects::TFrameObjectsFolderTree *Browser() { return form->findChild<Objects::TFrameObjectsFolderTree *>(); }
     QListWidget *List() { return Browser()->FrameABaseFolderTree1->List->ListView; }
     QListWidgetItem *ItemNamed(const QString &name)

@@ -13,6 +13,10 @@
 #include "objects/ObjectRows.h"
 #include "objects/ObjectTables.h"
 #include "objects/ui/FormSelectVariant.h"
+#include "objects/ProductModel.h"
+#include "mainwindow/ui/ObjectParamsFrame.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "objects/ui/ObjectsDBForm.h"
 #include "objects/ui/ProductEditor.h"
@@ -20,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -161,3 +166,40 @@ TEST_F(PriceEditorWindow, TheTreesSaveOffersTheModelExport)
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+namespace {
+// A priced cell picked in the chooser shows its price and its key in the object parameters'
+// "Цена:" and "Цвет:" fields at once.
+TEST_F(PriceEditorWindow, ThePickedCellShowsItsPriceAndKeyInTheObjectParameters)
+{
+    const TDBRowObjectProduct *unit = nullptr;
+    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+        if (r->GetName() == QStringLiteral("Стол-тумба 600")) unit = r;
+    ASSERT_TRUE(unit);
+    CFurnitureTree *tree = form->FurnitureTree();
+    ASSERT_GE(InsertToScene(*unit, tree, 1), 0);
+    CFurnitureNode *node = tree->GetFirst();
+    ASSERT_TRUE(node);
+    tree->Select(node);
+    QApplication::processEvents();
+    Command("BtnVariants")->trigger();
+    QApplication::processEvents();
+    auto *dialog = form->findChild<TFormSelectVariant *>();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    QTableWidget *grid = dialog->sgVariant;
+    ASSERT_EQ(grid->rowCount(), 3);
+    ASSERT_EQ(grid->columnCount(), 2);
+    TObjectParamsFrame *params = form->ObjectParamsFrame();
+    ASSERT_TRUE(params);
+    // Two different priced cells in turn, so a field left from the first pick shows.
+    for (auto [row, column] : {std::pair{2, 1}, std::pair{1, 0}}) {
+        const QTableWidgetItem *item = grid->item(row, column);
+        ASSERT_TRUE(item && !item->text().isEmpty()) << row << "," << column;
+        ClickCell(grid, row, column);
+        EXPECT_EQ(params->MatCost->text(), item->text()) << row << "," << column;
+        EXPECT_EQ(params->MatColor->text(), dialog->CellKey(column + 1, row + 1)) << row << "," << column;
+        EXPECT_EQ(node->GetAbout()->m_Product.colour, dialog->CellKey(column + 1, row + 1));
+    }
+    dialog->close();
+}
+}

@@ -58,13 +58,7 @@ TEST_F(ObjectsWindow, BrowseDropPickVariantUndoSaveAndReopen)
     ASSERT_EQ(grid->columnCount(), 2);
     ASSERT_EQ(grid->rowCount(), 3);
     const double before = double(d.price);
-    const QRect cell = grid->visualItemRect(grid->item(2, 1));
-    QMouseEvent press(QEvent::MouseButtonPress, cell.center(), grid->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, cell.center(), grid->viewport()->mapToGlobal(cell.center()),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &press);
-    QApplication::sendEvent(grid->viewport(), &release);
+    ClickCell(grid, 2, 1);
     EXPECT_EQ(d.colour, QStringLiteral("Модерн/Бук/Серый"));
     EXPECT_NE(double(d.price), before);
     Screenshot("objects-variant.png");

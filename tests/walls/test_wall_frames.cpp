@@ -5,7 +5,11 @@
 #include "controls/ui/FloatEdit.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "catalogue/Rows.h"
+#include "catalogue/Tables.h"
 #include "startup/TextureIndex.h"
+#include "walls/DecorCoverings.h"
+#include "walls/WallMaterial.h"
 #include "walls/ui/DecorChooser.h"
 #include "walls/ui/CoveringFrames.h"
 #include "walls/ui/WallFrames.h"
@@ -596,4 +600,35 @@ TEST_F(DecorFrames, WallPageCoversTheSelectedPart)
     ASSERT_TRUE(UndoRedo::Undo());
     list.GetWallPartMaterial(2, 1, 0, placed);
     EXPECT_TRUE(placed.Name.isEmpty());
+}
+
+namespace {
+// Each drawing button takes the new-wall element afresh from the render material that the
+// new-wall covering names; a name the catalogue lacks keeps the element as it was.
+TEST_F(DecorFrames, DrawingButtonsLoadTheNewWallElementByName)
+{
+    const WallMaterial keptMaterial = DefaultWallMaterial();
+    const ElemMat keptElem = DefaultWallElem();
+    const Catalogue::TDBRowMaterial *render = nullptr;
+    for (const Catalogue::TDBRowMaterial *r : Catalogue::CatalogueDatabases()->TableMaterials->Rows)
+        if (!render && !r->GetName().isEmpty()) render = r;
+    ASSERT_TRUE(render);
+    TWallsCreateFrame create(list);
+    ElemMat stale;
+    stale.name = QStringLiteral("stale");
+    stale.diffuse_r = 0.25f;
+    for (QToolButton *b : {create.btnManyWalls, create.btnParallelWall, create.btnPerpendikWall, create.btnPartition, create.btnBeam}) {
+        DefaultWallMaterial().Color = render->GetName();
+        DefaultWallElem() = stale;
+        b->click();
+        EXPECT_EQ(DefaultWallElem(), ToElemMat(*render)) << b->objectName().toStdString();
+        DefaultWallMaterial().Color = QStringLiteral("no such render material");
+        DefaultWallElem() = stale;
+        b->click();
+        EXPECT_EQ(DefaultWallElem(), stale) << b->objectName().toStdString();
+    }
+    create.ReleaseButtons();
+    DefaultWallMaterial() = keptMaterial;
+    DefaultWallElem() = keptElem;
+}
 }

@@ -69,10 +69,16 @@ TObjectParamsFrame::TObjectParamsFrame(TContext context, QWidget *parent) : QWid
     connect(RotateBy90Btn, &QToolButton::clicked, this, &TObjectParamsFrame::RotateBy90BtnClick);
     connect(mirrorBtn, &QToolButton::clicked, this, &TObjectParamsFrame::mirrorBtnClick);
     if (FContext.Tree) FContext.Tree->OnNodeDeleted.Connect(this, &TObjectParamsFrame::OnSceneNodeDeleted);
+    if (FContext.Variants)
+        FContext.Variants->ShowPickedCell = [this](const QString &price, const QString &key) {
+            MatCost->setText(price);
+            MatColor->setText(key);
+        };
 }
 
 TObjectParamsFrame::~TObjectParamsFrame()
 {
+    if (FContext.Variants) FContext.Variants->ShowPickedCell = nullptr;
     SetInfoTree(nullptr);
     if (FContext.Tree) FContext.Tree->OnNodeDeleted.Disconnect(this, &TObjectParamsFrame::OnSceneNodeDeleted);
 }

@@ -229,6 +229,7 @@ bool TFormSelectVariant::PickCell(int column, int row)
     else if (SelectedObjects) targets = SelectedObjects();
     if (targets.empty()) return false;
     const QString key = CellKey(column, row);
+    if (ShowPickedCell) ShowPickedCell(item->text(), key);
     UndoRedo::BeginAdd(12, TranslateText(QStringLiteral("Смена варианта исполнения")));
     // Undo and redo of the change show it in the views at once.
     const auto close = [this] { UndoRedo::EndAddWithHooks({}, [this](UndoRedo::TCAUndoRedo *) { RenderAfterUndo(); }); };

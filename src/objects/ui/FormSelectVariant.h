@@ -49,6 +49,8 @@ public:
     // The selected top-level objects when no single node is the target.
     std::function<std::vector<CFurnitureNode *>()> SelectedObjects;
     std::function<void()> RequestRender;
+    // The chooser's picked cell shown in the object parameters: its price text and its key.
+    std::function<void(const QString &price, const QString &key)> ShowPickedCell;
     QString FVariantKey, FVariantPrice;
     TVariantContext Context;
 

@@ -51,6 +51,7 @@ public:
     CWallList &List() { return *FList; }
     WallServices &Services() { return FServices; }
     TWallsCreateFrame *CreateFrame() const { return FCreateFrame; }
+    TWallPropertiesFrame *PropertiesFrame() const { return FPropertiesFrame; }
     TOpeningFrame *OpeningFrame() const { return FOpeningFrame; }
     TFloorCeilPropFrm *RoomFrame() const { return FRoomFrame; }
     TRoomPropFrm *CoveringsFrame() const { return FCoveringsFrame; }

@@ -143,6 +143,8 @@ std::vector<QToolButton *> TWallsCreateFrame::DrawButtons() const
 void TWallsCreateFrame::DrawButtonClick(QToolButton *button, int mode, bool down)
 {
     const bool drawsWalls = mode == 0 || mode == 20 || mode == 21;
+    // The new-wall covering's render element as the catalogue has it now.
+    LoadMaterialByName(DefaultWallMaterial().Color, DefaultWallElem(), Catalogue::CatalogueDatabases());
     // Another tool of the group was on: its drawing ends (and its button comes up) first.
     bool other = false;
     for (QToolButton *b : DrawButtons()) other = other || (b != button && b->isChecked());

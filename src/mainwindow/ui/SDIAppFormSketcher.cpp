@@ -224,8 +224,8 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
 void TSDIAppForm::AngleClick()
 {
     // The work modes go up, so that "Режим работы с объектами" pressed again comes back from
-    // the curve editor to the objects.
-    ReleaseWorkModes({"BtnObjects", "AnimationSB", "BtnRoom", "BtnRoomLight"});
+    // the curve editor to the objects. The floor's rectangle returns to the rooms mode it came from.
+    if (FFloorSketchClicks == 0) ReleaseWorkModes({"BtnObjects", "AnimationSB", "BtnRoom", "BtnRoomLight"});
     const int view = FD3DApp->ActiveView;
     TSketchViewFrame frame;
     if (!MeasureView(*FD3DApp, view, frame) || !frame.axisView) {

@@ -25,9 +25,11 @@
 #include "sketcher/ui/SketchEditor.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "walls/ui/DecorChooser.h"
+#include "mainwindow/ui/ToolPages.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -372,6 +374,79 @@ TEST_F(SketcherWindow, DecorDialogTakesItsMaterialsFromTheDecorChooser)
     EXPECT_NE(chooser->parentWidget(), dialog);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     Catalogue::CloseCatalogueDatabases();
+}
+
+// The view's picture as the last render left it.
+QImage ViewPicture(CMyD3DApp &app, QWidget *view)
+{
+    app.Render();
+    QApplication::processEvents();
+    auto *gl = qobject_cast<QOpenGLWidget *>(view);
+    return gl ? gl->grabFramebuffer() : QImage();
+}
+
+// The tool bar's "Режим работы с объектами" leaves the curve editor: its page closes, the
+// sketch is no longer drawn, and a click selects the decor made from it. A sketch is drawn only
+// while its view looks along an axis.
+TEST_F(SketcherWindow, ObjectsModeLeavesTheCurveEditorAndSketchesKeepToAxisViews)
+{
+    form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
+    QApplication::processEvents();
+    TSketcher *sketcher = form->Sketcher();
+    auto *pages = form->findChild<TToolPages *>();
+    ASSERT_TRUE(pages && sketcher->FindSketch(0));
+    ASSERT_EQ(pages->GetActiveToolTab(), QStringLiteral("tcSketcher"));
+    Press("sbRectangleCreation");
+    Click(200, 150);
+    Click(500, 400);
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = dynamic_cast<TMake3DParam *>(QApplication::activeModalWidget())) {
+            auto *remove = dialog->findChild<QCheckBox *>(QStringLiteral("cbDeleteObjects"));
+            if (remove && remove->isChecked()) remove->click(); // the drawing stays
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
+        }
+    });
+    Press("sbMake3D");
+    ASSERT_EQ(Curves(), 4);
+    form->FurnitureTree()->DeselectAll();
+    // The rectangle's middle from the view's, kept when the view widens as the page closes.
+    const QPoint middle = QPoint(350, 275) - ViewWidget()->rect().center();
+
+    // The tool bar's button, raised by the editor, comes back to the objects.
+    QAction *objects = form->findChild<QAction *>(QStringLiteral("BtnObjects"));
+    ASSERT_NE(objects, nullptr);
+    EXPECT_FALSE(objects->isChecked());
+    objects->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(pages->GetActiveToolTab(), QString());
+    EXPECT_FALSE(sketcher->SketchMode());
+    EXPECT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
+    ASSERT_TRUE(sketcher->FindSketch(0)); // kept for the next visit
+    // Not drawn any more: the picture is the one without the sketch.
+    const QImage left = ViewPicture(App(), ViewWidget());
+    sketcher->RemoveSketch(0);
+    EXPECT_EQ(ViewPicture(App(), ViewWidget()), left);
+
+    // The decor under the drawing is picked by a click.
+    const QPoint at = ViewWidget()->rect().center() + middle;
+    Click(at.x(), at.y());
+    EXPECT_EQ(form->FurnitureTree()->Selection().size(), 1u);
+    form->FurnitureTree()->DeselectAll();
+
+    // The editor again, a rectangle, and the view turned to a perspective camera: the sketch is
+    // not drawn there.
+    form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(sketcher->FindSketch(0));
+    Press("sbRectangleCreation");
+    Click(200, 150);
+    Click(500, 400);
+    ASSERT_EQ(Curves(), 4);
+    form->ViewCamera(0)->SetViewAndProjection(0, {-3, 6, -3}, {1, 0, 1}, {0, 1, 0}, 0.1f, 1000);
+    const QImage slanted = ViewPicture(App(), ViewWidget());
+    sketcher->RemoveSketch(0);
+    EXPECT_EQ(ViewPicture(App(), ViewWidget()), slanted);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 // The curve editor wants a view along an axis.

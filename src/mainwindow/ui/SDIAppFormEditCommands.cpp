@@ -133,6 +133,8 @@ void TSDIAppForm::BtnObjectsClick()
     Command("BtnObjZoom")->setChecked(false);
     if (!down) FD3DApp->RenderAllViews = false;
     FToolPages->SetMouseMode(down ? MOUSE_MODE_MOVE : MOUSE_MODE_NONE, 0);
+    // The objects mode shows no tool page: the curve editor's goes with its sketch mode.
+    if (FToolPages->IsToolTabActive(QStringLiteral("tcSketcher"))) FToolPages->ShowToolTab(QString());
     FD3DApp->Render();
     UpdateEditCommands();
 }

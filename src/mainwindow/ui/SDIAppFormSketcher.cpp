@@ -193,6 +193,9 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
         FD3DApp->Render();
         return true;
     };
+    host.ClosePage = [this] {
+        if (FToolPages->IsToolTabActive(QStringLiteral("tcSketcher"))) FToolPages->ShowToolTab(QString());
+    };
     FSketcher = std::make_unique<TSketcher>(palette, std::move(host));
     // The panel dialog offers what the catalogue holds when it is shown.
     if (TFMake3DPanel *dialog = FSketcher->PanelDialog()) dialog->Choices = [] { return PanelChoicesOfCatalogue(); };
@@ -216,10 +219,12 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
         // The rectangle's first click starts it, the second closes it: then it is the floor.
         if (FFloorSketchClicks != 0 && ++FFloorSketchClicks >= 3) EndFloorSketch(true);
     };
-    // Leaving the page ends the sketch mode; the sketches stay.
+    // Leaving the page ends the tool at work and the sketch mode; the sketches stay.
     connect(FToolPages, &TToolPages::ToolTabChanged, this, [this](const QString &name) {
-        if (name != QLatin1String("tcSketcher") && FSketcher)
-            FSketcher->SetSketchMode(false);
+        if (name == QLatin1String("tcSketcher") || !FSketcher || !FSketcher->SketchMode()) return;
+        if (QToolButton *objects = FSketcher->Palette()->Button(QStringLiteral("sbObjectMode")); objects && objects->isEnabled())
+            objects->click();
+        FSketcher->SetSketchMode(false);
     });
 
     bar->addAction(TranslateText(QStringLiteral("Редактор кривых")), this, &TSDIAppForm::AngleClick)
@@ -228,6 +233,9 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
 
 void TSDIAppForm::AngleClick()
 {
+    // The work modes go up, so that "Режим работы с объектами" pressed again comes back from
+    // the curve editor to the objects. The floor's rectangle returns to the rooms mode it came from.
+    if (FFloorSketchClicks == 0) ReleaseWorkModes({"BtnObjects", "AnimationSB", "BtnRoom", "BtnRoomLight"});
     const int view = FD3DApp->ActiveView;
     TSketchViewFrame frame;
     if (!MeasureView(*FD3DApp, view, frame) || !frame.axisView) {

@@ -224,9 +224,9 @@ void TSDIAppForm::BtnObjMatClick()
 
 void TSDIAppForm::ReleaseObjectToolButtons(const QString &sheet)
 {
-    Q_UNUSED(sheet);
     for (const char *name : {"BtnObjOffset", "BtnObjRotate", "BtnObjZoom", "BtnRolloff"}) Raise(*this, name);
-    if (FSketcher && FToolPages->IsToolTabActive(QStringLiteral("tcSketcher")) && FSketcher->SketchMode())
+    // Going over to another page ends the sketch mode when that page is shown.
+    if (sheet.isEmpty() && FSketcher && FToolPages->IsToolTabActive(QStringLiteral("tcSketcher")) && FSketcher->SketchMode())
         FSketcher->SetSketchMode(false);
     if (GetMouseMode() == MOUSE_MODE_CAMERA) {
         for (const char *name : ViewTools::CameraToolButtons) Raise(*this, name);

@@ -105,7 +105,14 @@ TSketch *TSketcher::GetSketch(int view) const
 
 TSketch *TSketcher::GetActiveSketch() const { return GetSketch(FActive); }
 
-void TSketcher::SetSketchMode(bool on) { FSketchMode = on; }
+void TSketcher::SetSketchMode(bool on)
+{
+    if (on == FSketchMode)
+        return;
+    FSketchMode = on;
+    if (!on && FHost.ClosePage)
+        FHost.ClosePage();
+}
 
 void TSketcher::CreateSketch(int view, double unit, double originX, double originY, double scale)
 {
@@ -169,10 +176,14 @@ bool TSketcher::Follow(int view)
 void TSketcher::PaintSketch(int view, QPainter &painter)
 {
     TSketch *sketch = GetSketch(view);
-    if (!sketch)
+    if (!sketch || !FSketchMode)
         return;
+    // A sketch belongs to the plane its view looked at: a view turned into a perspective one
+    // does not show it.
     TSketchViewFrame frame;
-    if (FHost.ViewFrame && FHost.ViewFrame(view, frame)) {
+    if (FHost.ViewFrame) {
+        if (!FHost.ViewFrame(view, frame) || !frame.axisView)
+            return;
         const double s = frame.pixelsPerMm;
         // No repaint request from inside a paint.
         if (sketch->Zoom() != s || sketch->OffsetX() != frame.originX / s || sketch->OffsetY() != frame.originY / s) {

@@ -39,6 +39,8 @@ struct TViewSketcherHost {
     std::function<bool(const shkaf &object, const Furnit &item, TSketchObjectKind kind)> AddObject;
     // A closed contour in plan metres becomes a room floor; false when none was made.
     std::function<bool(const std::vector<TRIANG2::Point2> &contour)> AddFloor;
+    // Closes the curve editor's page when it is the one shown (the sketch mode went off).
+    std::function<void()> ClosePage;
 };
 
 class TSketcher {
@@ -62,7 +64,8 @@ public:
     void ActivateSketch(int view);
     void RemoveSketch(int view);
     void ClearSketches();
-    // Keeps the sketch on the view's current scale and origin and paints it.
+    // Keeps the sketch on the view's current scale and origin and paints it; only in the sketch
+    // mode and in a view that looks along an axis.
     void PaintSketch(int view, QPainter &painter);
 
     // The views' mouse (paint-box pixels; button 0 left, 1 right, 2 middle; shift in SS_ bits).

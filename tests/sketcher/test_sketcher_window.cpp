@@ -396,7 +396,7 @@ TEST_F(SketcherWindow, ObjectsModeLeavesTheCurveEditorAndSketchesKeepToAxisViews
     auto *pages = form->findChild<TToolPages *>();
     ASSERT_TRUE(pages && sketcher->FindSketch(0));
     ASSERT_EQ(pages->GetActiveToolTab(), QStringLiteral("tcSketcher"));
-    Press("sbRectangleCreation");
+    Press("sbPolygonCreation");
     Click(200, 150);
     Click(500, 400);
     QTimer::singleShot(0, [] {
@@ -406,7 +406,8 @@ TEST_F(SketcherWindow, ObjectsModeLeavesTheCurveEditorAndSketchesKeepToAxisViews
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bnOK")), Qt::LeftButton);
         }
     });
-    Press("sbMake3D");
+    Press("sbObjectMode");
+    Press("sbMaking3D");
     ASSERT_EQ(Curves(), 4);
     form->FurnitureTree()->DeselectAll();
     // The rectangle's middle from the view's, kept when the view widens as the page closes.
@@ -438,7 +439,7 @@ TEST_F(SketcherWindow, ObjectsModeLeavesTheCurveEditorAndSketchesKeepToAxisViews
     form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(sketcher->FindSketch(0));
-    Press("sbRectangleCreation");
+    Press("sbPolygonCreation");
     Click(200, 150);
     Click(500, 400);
     ASSERT_EQ(Curves(), 4);

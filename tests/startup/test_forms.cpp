@@ -333,11 +333,15 @@ TEST_F(FormTest, AFailedStartShowsItsMessageAndDoesNotGoOn)
         throw NkError(U("Ошибка базы данных \"Plates.sqlite\":\nфайл не является базой данных"));
     });
     QString message;
-    QTimer::singleShot(50, [&] {
-        if (!FormException) return;
+    // The message comes once the splash has gone: answered whenever it stands.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!FormException || !FormException->isVisible()) return;
         message = FormException->lbMessage->text();
         FormException->btnOK->click();
+        answer.stop();
     });
+    answer.start(20);
     EXPECT_FALSE(StartProgram(*TNkApplication::Instance()));
     EXPECT_TRUE(message.contains(QStringLiteral("Plates.sqlite"))) << message.toStdString();
     EXPECT_EQ(ApplicationMainWindow(), nullptr);

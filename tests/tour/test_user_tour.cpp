@@ -321,7 +321,7 @@ TEST_F(UserTour, ADesignersFirstDay)
         Send(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
     };
     const QPoint c = ViewWidget()->geometry().center();
-    press("sbRectangleCreation");
+    press("sbPolygonCreation");
     click(c + QPoint(-150, -100));
     click(c + QPoint(150, 100));
     press("sbCircleCreation");

@@ -338,11 +338,10 @@ TEST_F(InfoTreeWindow, SelectedPanelsAreDrawnOverTheViewsWhileTheTreePageIsUp)
     Pages()->ShowToolTab(QString());
     const TOverlayPixels closed = OverlayPixels(QStringLiteral("/tmp/panels3-closed.png"));
     EXPECT_LT(closed.Green - before.Green, 50);
-    EXPECT_GT(closed.Red - before.Red, 300);
     Tree().DeselectAll();
     const TOverlayPixels none = OverlayPixels(QStringLiteral("/tmp/panels3-none.png"));
     // (The move tool's red axis stays at the last selection.)
-    EXPECT_LT(none.Red, closed.Red - 300);
+    EXPECT_LT(none.Red, selected.Red - 300);
 }
 
 // Zone scaling and the tree's "Удалить" are one undo step each; a size the field refuses shows

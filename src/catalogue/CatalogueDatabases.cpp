@@ -27,7 +27,14 @@ TCatalogueDatabases::TCatalogueDatabases(QString folder, QString driver)
 
 TCatalogueDatabases::~TCatalogueDatabases()
 {
-    // Tables save what is pending as they go, before their files close.
+    // Every table saves what is pending while all rows still live (a new row posts its new
+    // parent first, which may sit in a table made earlier), then the tables go before their files.
+    for (auto &table : FOwned) {
+        try {
+            if (table) table->Save();
+        } catch (...) {
+        }
+    }
     for (auto it = FOwned.rbegin(); it != FOwned.rend(); ++it) it->reset();
     FOwned.clear();
     CatalogueConnections.clear();

@@ -497,17 +497,20 @@ void TFrameInfoTree::MirrorVertically()
     CFurnitureAbout *about = ControlledObject ? ControlledObject() : nullptr;
     if (!about || !ScaleSelected) return;
     // The mirrored object keeps the world place of its box's centre.
-    const auto centre = [about] {
-        about->UpdateMatrix();
-        const D3DVECTOR c{(about->m_vMin.x + about->m_vMax.x) * 0.5f, (about->m_vMin.y + about->m_vMax.y) * 0.5f,
-                          (about->m_vMin.z + about->m_vMax.z) * 0.5f};
+    const auto centre = [](CFurnitureAbout *of) {
+        of->UpdateMatrix();
+        const D3DVECTOR c{(of->m_vMin.x + of->m_vMax.x) * 0.5f, (of->m_vMin.y + of->m_vMax.y) * 0.5f,
+                          (of->m_vMin.z + of->m_vMax.z) * 0.5f};
         D3DVECTOR world;
-        TransformPoint(world, c, about->m_mLocal);
+        TransformPoint(world, c, of->m_mLocal);
         return world;
     };
-    const D3DVECTOR before = centre();
+    const D3DVECTOR before = centre(about);
     ScaleSelected(1, -1, 1);
-    const D3DVECTOR after = centre();
+    // The scale makes the controller's common placement anew: the old one is gone.
+    about = ControlledObject();
+    if (!about) return;
+    const D3DVECTOR after = centre(about);
     about->m_vPosition = {about->m_vPosition.x + before.x - after.x, about->m_vPosition.y + before.y - after.y,
                           about->m_vPosition.z + before.z - after.z};
     about->UpdateMatrix();

@@ -286,7 +286,7 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
         }
     }
     if (cameras && !Dispatch(*cameras, file)) lose(cameras->Tag);
-    // Objects cut by the damage: the whole ones before it are read; the part and everything
+    // Objects cut by the damage: the whole ones before it are read; the chunk and everything
     // after it count as lost.
     if (!objectsDamaged && walk.DamagedTagRead && walk.DamagedTag == TAG_OBJECTS && !walk.DamagedPayload.isEmpty()) {
         TChunk cut{TAG_OBJECTS, walk.DamagedPayload};

@@ -530,6 +530,18 @@ void LightShkaf::SyncLampsOf(CFurnitureTree *tree)
         if (lamp->Tree == tree) lamp->SyncWithNodes(true);
 }
 
+void LightShkaf::DropLampsWithoutMarkers(CFurnitureTree *tree)
+{
+    auto &list = List();
+    for (size_t i = list.size(); i-- > 0;) {
+        LightShkaf *lamp = list[i];
+        if (lamp->Tree != tree || !lamp->BodyKey || lamp->Node(lamp->BodyKey)) continue;
+        lamp->RemoveDrawings();
+        list.erase(list.begin() + std::ptrdiff_t(i));
+        delete lamp;
+    }
+}
+
 void LightShkaf::ShowAllLamps(bool show)
 {
     std::unordered_map<CFurnitureTree *, TKnownNodes> trees;

@@ -90,6 +90,9 @@ public:
     static void UpdateLampPositions();
     // Every lamp of the tree takes its light to its markers (after an undo or redo moved them).
     static void SyncLampsOf(CFurnitureTree *tree);
+    // Every lamp of the tree whose body marker is no longer in it goes, light and drawings
+    // (a redo of a deletion takes the markers away through the tree alone).
+    static void DropLampsWithoutMarkers(CFurnitureTree *tree);
     static void ShowAllLamps(bool show);
     static bool IsLampNodeKey(int32_t key);
     static bool IsLightIndexUsed(int32_t index);

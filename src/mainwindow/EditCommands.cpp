@@ -8,6 +8,7 @@
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
+#include "editing/LightShkaf.h"
 #include "editing/SceneEdit.h"
 
 namespace {
@@ -48,12 +49,27 @@ void DeselectRefusing(CFurnitureTree *tree, int option)
 
 namespace EditCommands {
 
-void DeleteSelected(CFurnitureTree *tree)
+void DeleteSelected(CFurnitureTree *tree, const std::function<void()> &deleteLamps)
 {
     const int mode = GetMouseMode();
-    UndoStep(3, TranslateText(QStringLiteral("Удаление объекта")), tree, true, [tree] {
+    UndoRedo::BeginAdd(3, TranslateText(QStringLiteral("Удаление объекта")));
+    const auto close = [tree] {
+        const auto render = [tree](UndoRedo::TCAUndoRedo *) { Render(tree); };
+        const auto follow = [tree](UndoRedo::TCAUndoRedo *) {
+            LightShkaf::DropLampsWithoutMarkers(tree);
+            Render(tree);
+        };
+        UndoRedo::EndAddWithHooks(render, follow);
+    };
+    try {
+        if (deleteLamps) deleteLamps();
         if (!tree->Selection().empty()) tree->DeleteSelected();
-    });
+        LightShkaf::DropLampsWithoutMarkers(tree);
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
     Render(tree);
     SetMouseMode(mode == MOUSE_MODE_SELECT ? MOUSE_MODE_MOVE : mode, 0);
 }

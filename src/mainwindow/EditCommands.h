@@ -6,13 +6,17 @@
 
 #include <QString>
 
+#include <functional>
+
 class CFurnitureTree;
 
 namespace EditCommands {
 
 // Deletes the selected objects as the undo step "Удаление объекта"; the scene renders around
-// its undo and redo. An object tool mode 4 leaves mode 5.
-void DeleteSelected(CFurnitureTree *tree);
+// its undo and redo. `deleteLamps` (the lamp tools' delete) runs first inside the step, so
+// that undo brings the lamps back with their markers; a lamp whose marker is gone (also after
+// a redo) goes too. An object tool mode 4 leaves mode 5.
+void DeleteSelected(CFurnitureTree *tree, const std::function<void()> &deleteLamps = {});
 // Groups the selected objects as the step "Группировка объектов"; objects inserted with the
 // no-grouping option are deselected first and stay out of the group.
 void GroupSelected(CFurnitureTree *tree);

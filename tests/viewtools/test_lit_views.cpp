@@ -195,6 +195,46 @@ TEST_F(LitViews, APlacedLampLeavesNoFaceBlackAndTheViewsStayLitWhenItGoes)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
+
+// A lamp whose marker is selected goes with the Delete key: its light, its markers and its entry
+// in the lamps' list, while the box stays; the step is undone like any deletion.
+TEST_F(LitViews, DeleteTakesASelectedLampAwayAndUndoBringsItBack)
+{
+    ASSERT_TRUE(AddBox(Walnut));
+    CFurnitureTree *tree = form->FurnitureTree();
+    const int objects = tree->Count();
+    Command("mmaLight1")->trigger();
+    QApplication::processEvents();
+    const QPoint floor = ViewWidget()->pos() + QPoint(ViewWidget()->width() / 5, ViewWidget()->height() * 4 / 5);
+    Send(QEvent::MouseMove, floor, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, floor, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, floor, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    ASSERT_GT(tree->Count(), objects);
+    LightShkaf::List()[0]->SelectPart(1);
+    ASSERT_EQ(LightShkaf::List()[0]->IsSelected(), 1);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form->DrawPanel(), &press);
+    QApplication::processEvents();
+    EXPECT_TRUE(LightShkaf::List().empty());
+    EXPECT_EQ(tree->Count(), objects) << "the lamp's markers are gone, the box stays";
+
+    Command("mmaUndo")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(LightShkaf::List().size(), 1u) << "undo brings the lamp back";
+    const int withLamp = tree->Count();
+    EXPECT_GT(withLamp, objects);
+    Command("mmaRedo")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(LightShkaf::List().empty()) << "redo takes it away again";
+    EXPECT_EQ(tree->Count(), objects);
+    Command("mmaUndo")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(LightShkaf::List().size(), 1u);
+    EXPECT_EQ(tree->Count(), withLamp);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -317,6 +317,7 @@ private:
     std::unique_ptr<ViewTools::TRulers> FRulers;      // the rulers of the four views
     class TfrmRotator *frmRotator1 = nullptr;          // the bodies of revolution, page "tcRotator"
     class TLightCreate *FLightCreate = nullptr;       // the lamps and light schemes, page "tcLightCreate"
+    class TLightProp *FLightProp = nullptr;           // the selected lamps' page "tcLightProperties"
     class TFrameInfoTree *FrameInfoTree1 = nullptr;  // its page "tcInfoTree"
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
     class TObjectParamsFrame *ObjectParamsFrame1 = nullptr;  // its page "tcCatalogObjectProperties"

@@ -2,6 +2,7 @@
 // object mode with its tools.
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "viewtools/ui/LightFrames.h"
 #include "viewtools/ui/RotatorFrame.h"
 #include "walls/ui/RoomsMode.h"
 
@@ -49,7 +50,9 @@ void TSDIAppForm::DeleteMenuClick()
     FD3DApp->BeginUpdate();
     try {
         if (FRooms) FRooms->Delete();
-        EditCommands::DeleteSelected(FFurnitureTree.get());
+        EditCommands::DeleteSelected(FFurnitureTree.get(), [this] {
+            if (FLightProp) FLightProp->DeleteSelectedLamps(46);
+        });
         if (frmRotator1) frmRotator1->Bodies().PurgeDeleted();
     } catch (...) {
         FD3DApp->EndUpdate();

@@ -346,6 +346,7 @@ void TSDIAppForm::WireLampTools(QMenu *menu)
     CFurnitureTree *tree = FFurnitureTree.get();
     TToolPages *pages = FToolPages;
     auto *properties = new TLightProp([app] { return app; }, pages);
+    FLightProp = properties;
     properties->ShowToolTab = [pages](const QString &tab) { pages->ShowToolTab(tab); };
     TLightCreate::TContext context;
     context.App = [app] { return app; };

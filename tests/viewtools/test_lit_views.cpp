@@ -97,6 +97,16 @@ protected:
         }
     }
     static constexpr D3DVECTOR Top{0, 0.6f, 0}, Front{0, 0.3f, -0.3f}, Right{0.3f, 0.3f, 0};
+    // "Точечный" from the lamps' menu, then a click on the floor low on the left of view 0.
+    void PlacePointLampWithTheMouse()
+    {
+        Command("mmaLight1")->trigger();
+        QApplication::processEvents();
+        const QPoint floor = ViewWidget()->pos() + QPoint(ViewWidget()->width() / 5, ViewWidget()->height() * 4 / 5);
+        Send(QEvent::MouseMove, floor, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, floor, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, floor, Qt::LeftButton, Qt::NoButton);
+    }
 };
 
 // The room's light alone: the top (turned most to it) shows about its colour and never more,
@@ -137,12 +147,7 @@ TEST_F(LitViews, APlacedLampLeavesNoFaceBlackAndTheViewsStayLitWhenItGoes)
     ASSERT_TRUE(AddBox(Walnut));
     const auto before = At(Top);
 
-    Command("mmaLight1")->trigger();
-    QApplication::processEvents();
-    const QPoint floor = ViewWidget()->pos() + QPoint(ViewWidget()->width() / 5, ViewWidget()->height() * 4 / 5);
-    Send(QEvent::MouseMove, floor, Qt::NoButton, Qt::NoButton);
-    Send(QEvent::MouseButtonPress, floor, Qt::LeftButton, Qt::LeftButton);
-    Send(QEvent::MouseButtonRelease, floor, Qt::LeftButton, Qt::NoButton);
+    PlacePointLampWithTheMouse();
     ASSERT_EQ(LightShkaf::List().size(), 1u);
     const auto markerShown = [&] {
         if (LightShkaf::List().size() != 1) return false;
@@ -203,12 +208,7 @@ TEST_F(LitViews, DeleteTakesASelectedLampAwayAndUndoBringsItBack)
     ASSERT_TRUE(AddBox(Walnut));
     CFurnitureTree *tree = form->FurnitureTree();
     const int objects = tree->Count();
-    Command("mmaLight1")->trigger();
-    QApplication::processEvents();
-    const QPoint floor = ViewWidget()->pos() + QPoint(ViewWidget()->width() / 5, ViewWidget()->height() * 4 / 5);
-    Send(QEvent::MouseMove, floor, Qt::NoButton, Qt::NoButton);
-    Send(QEvent::MouseButtonPress, floor, Qt::LeftButton, Qt::LeftButton);
-    Send(QEvent::MouseButtonRelease, floor, Qt::LeftButton, Qt::NoButton);
+    PlacePointLampWithTheMouse();
     ASSERT_EQ(LightShkaf::List().size(), 1u);
     ASSERT_GT(tree->Count(), objects);
     LightShkaf::List()[0]->SelectPart(1);

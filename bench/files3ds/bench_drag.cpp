@@ -1,7 +1,7 @@
 // Frame time while dragging a selection with the mouse in a scene of 202,500 triangles (50
 // objects of 4,050 triangles each) shown in four OpenGL views of a 1920 x 1080 window: one
 // mouse move of the drag, with its render of every view, until the pictures are on the screen
-// (the widgets' paint, the composition and the swap), beside the same step redrawing the
+// (the views' paint and swap), beside the same step redrawing the
 // whole scene, the two interleaved. Goals: a step under 16 ms, at least 15 times faster than
 // the full redraw. Needs a display (xvfb-run with a 1920 x 1080 screen).
 #include "engine/Camera.h"
@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
 #include <QSurfaceFormat>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -51,11 +50,12 @@ shkaf Patch(int n, float size, float x0, float z0)
 }
 }
 
-// Waits until every shown view widget has put its picture on the screen (paint, composition
-// and swap), handling events meanwhile; false when one did not within a second.
-bool AwaitSwaps(const std::vector<QOpenGLWidget *> &views, int &swaps)
+// Waits until every shown view has put its picture on the screen since the count stood at
+// `from` (the views present as soon as they render), handling events meanwhile; false when
+// one did not within a second.
+bool AwaitSwaps(const std::vector<C3DViewWidget *> &views, int from, int &swaps)
 {
-    const int wanted = swaps + int(views.size());
+    const int wanted = from + int(views.size());
     QElapsedTimer wait;
     wait.start();
     while (swaps < wanted && wait.elapsed() < 1000)
@@ -102,15 +102,19 @@ void BM_DragFrame(benchmark::State &state)
         }
         host.LayoutViews();
         host.show();
-        QApplication::processEvents();
-        std::vector<QOpenGLWidget *> views;
+        std::vector<C3DViewWidget *> views;
         int swaps = 0;
-        for (QOpenGLWidget *w : host.findChildren<QOpenGLWidget *>()) {
+        for (C3DViewWidget *w : host.findChildren<C3DViewWidget *>()) {
             views.push_back(w);
-            QObject::connect(w, &QOpenGLWidget::frameSwapped, [&swaps] { ++swaps; });
+            QObject::connect(w, &C3DViewWidget::frameSwapped, [&swaps] { ++swaps; });
         }
+        // The views' windows show once the server exposes them; each presents then.
+        QElapsedTimer shown;
+        shown.start();
+        while (swaps < int(views.size()) && shown.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        int from = swaps;
         app->Render();
-        AwaitSwaps(views, swaps);
+        AwaitSwaps(views, from, swaps);
         CFurnitureNode *object = tree.GetNodeAt(0);
         float x = 0, y = 0;
         // The press point: the middle of the object's top, where it stands now.
@@ -124,16 +128,18 @@ void BM_DragFrame(benchmark::State &state)
         bool swapped = true;
         const auto dragStep = [&] {
             const auto t0 = std::chrono::steady_clock::now();
+            const int from = swaps;
             app->BeginUpdate();
             OnMouseMove(&tree, true, SS_LEFT, int(x) + (step % 40), int(y) + (step % 20));
             app->EndUpdate();
-            swapped = AwaitSwaps(views, swaps) && swapped;
+            swapped = AwaitSwaps(views, from, swaps) && swapped;
             ++step;
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         };
         SetMouseMode(MOUSE_MODE_MOVE, 0);
         OnMouseDown(&tree, 0, SS_LEFT, int(x), int(y));
-        dragStep(); // grips
+        dragStep(); // grips: nothing moves yet, so no view need show a new picture
+        swapped = true;
         // Steps from the views' pictures saved at the press, each after a step that redraws
         // the whole scene (the pictures dropped, then saved again), so both meet the same
         // state of the machine.

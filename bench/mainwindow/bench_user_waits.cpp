@@ -63,7 +63,7 @@ struct TKitchen {
         Settle();
         for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>()) {
             views.push_back(w);
-            QObject::connect(w, &QOpenGLWidget::frameSwapped, [this, w] {
+            QObject::connect(w, &C3DViewWidget::frameSwapped, [this, w] {
                 ++swaps;
                 activeSwaps += w->View() == 0;
             });
@@ -94,10 +94,12 @@ struct TKitchen {
     {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
-    // Handles events until every view has swapped a picture (at most a second); the time taken.
-    void AwaitScreen()
+    // Handles events until every view has swapped a picture since the count stood at `from`
+    // (the views present as soon as they render, so the swaps may be in already); at most a
+    // second.
+    void AwaitScreen(int from)
     {
-        const int wanted = swaps + int(views.size());
+        const int wanted = from + int(views.size());
         QElapsedTimer wait;
         wait.start();
         while (swaps < wanted && wait.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -109,8 +111,9 @@ struct TKitchen {
         AwaitIdle();
         QElapsedTimer t;
         t.start();
+        const int from = swaps;
         change();
-        AwaitScreen();
+        AwaitScreen(from);
         return Ms(t);
     }
     void AwaitIdle()
@@ -231,8 +234,9 @@ void BM_Orbit(benchmark::State &state)
     QElapsedTimer full;
     full.start();
     for (int i = 0; i < 5; ++i) {
+        const int from = kitchen->swaps;
         app.Render();
-        kitchen->AwaitScreen();
+        kitchen->AwaitScreen(from);
     }
     const double fullRate = 5000 / Ms(full);
     // A turn of the camera per turn of the event loop, as mouse moves come; the pictures reach

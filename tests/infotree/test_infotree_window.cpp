@@ -82,7 +82,7 @@ protected:
     {
         App().Render();
         QApplication::processEvents();
-        const QImage shot = form->grab().toImage();
+        const QImage shot = GrabWithViews(form.get());
         if (!file.isEmpty()) shot.save(file);
         int blue = 0;
         for (int y = 0; y < shot.height(); ++y)
@@ -101,9 +101,9 @@ protected:
     {
         App().Render();
         QApplication::processEvents();
-        if (!file.isEmpty()) form->grab().save(file);
+        if (!file.isEmpty()) GrabWithViews(form.get()).save(file);
         // The views alone: the bars' colour swatches follow the selection.
-        const QImage shot = form->DrawPanel()->grab().toImage();
+        const QImage shot = GrabWithViews(form->DrawPanel());
         TOverlayPixels n;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
@@ -230,7 +230,7 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     EXPECT_EQ(GetInfoNode(uprightLeaf)->GetType(), TInfoFurnitureNode::TypeDecor);
     EXPECT_EQ(groups(), 6);
     App().Render();
-    form->grab().save(QStringLiteral("/tmp/panels2-decor.png"));
+    GrabWithViews(form.get()).save(QStringLiteral("/tmp/panels2-decor.png"));
     panel->click();
     EXPECT_EQ(GetInfoNode(uprightLeaf)->GetType(), TInfoFurnitureNode::TypePanel);
     EXPECT_EQ(groups(), 5);
@@ -315,7 +315,7 @@ TEST_F(InfoTreeWindow, TreeCommandsZoneScalingAndJointsInTheRunningWindow)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 
     App().Render();
-    form->grab().save(QStringLiteral("/tmp/panels-window.png"));
+    GrabWithViews(form.get()).save(QStringLiteral("/tmp/panels-window.png"));
 }
 
 // With the tree page up, the parts of a selected cabinet show their red boxes and the panels

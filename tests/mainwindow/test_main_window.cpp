@@ -578,7 +578,7 @@ TEST_F(MainWindow, ToolBarKeepsEveryCommandReachableBesideADockPage)
     QToolButton *lamp = bar->Button(QStringLiteral("virtualLightBtn"));
     ASSERT_TRUE(lamp);
     EXPECT_NE(std::find(bar->Overflow().begin(), bar->Overflow().end(), lamp), bar->Overflow().end());
-    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) form->grab().save(QStringLiteral("/tmp/toolbar-narrow.png"));
+    if (qEnvironmentVariableIsSet("NK3D_SCREENSHOTS")) GrabWithViews(form.get()).save(QStringLiteral("/tmp/toolbar-narrow.png"));
     // The arrow's menu runs the command: the virtual light switches.
     QMenu *menu = bar->MoreButton()->menu();
     menu->popup(bar->MoreButton()->mapToGlobal(QPoint(0, bar->MoreButton()->height())));

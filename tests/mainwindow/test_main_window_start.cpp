@@ -1,4 +1,5 @@
 // The start window and the new-project dialog on the real window, by mouse and keys.
+#include "engine/ui/ViewHost.h"
 #include "MainWindowFixture.h"
 #include "engine/Camera.h"
 #include "framework/IniFile.h"
@@ -351,7 +352,7 @@ TEST_F(StartWindow, ANewProjectIsLitByTheEvenlyLitScheme)
     if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty()) {
         form->D3DApp()->Render();
         QApplication::processEvents();
-        form->grab().save(shots + QStringLiteral("/window-new-project-lit.png"));
+        GrabWithViews(form.get()).save(shots + QStringLiteral("/window-new-project-lit.png"));
     }
 }
 
@@ -421,7 +422,7 @@ TEST_F(StartWindow, ShorteningTheFirstRoomsBackWallTakesItsFloorAlong)
     }
     EXPECT_NEAR(std::fabs(ContourArea(floor)), 4 * 5, 1e-2);
     if (!qEnvironmentVariable("NK3D_SCREENSHOTS").isEmpty())
-        form->grab().save(qEnvironmentVariable("NK3D_SCREENSHOTS") + QStringLiteral("/first-room-shorter.png"));
+        GrabWithViews(form.get()).save(qEnvironmentVariable("NK3D_SCREENSHOTS") + QStringLiteral("/first-room-shorter.png"));
     // Undo gives the room and its floor back as they were.
     form->UndoMenuClick();
     EXPECT_NEAR(list.GetWallLength(1), backLength, 2e-3);

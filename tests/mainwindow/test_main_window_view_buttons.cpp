@@ -45,7 +45,7 @@ protected:
     {
         QApplication::processEvents();
         const QByteArray folder = qgetenv("NK3D_SCREENSHOTS");
-        if (!folder.isEmpty()) form->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name);
+        if (!folder.isEmpty()) GrabWithViews(form.get()).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name);
     }
     // Point `y` on the vertical splitter between view 0 and the views on its right.
     QPoint OnSplitter(int y) { return {1, y}; }
@@ -114,9 +114,9 @@ TEST_F(ViewButtons, TheStripBringsTheViewButtonsWhichTurnTheActiveView)
 {
     ASSERT_TRUE(form->ChangeViewsPanel && form->ViewsPanel);
     EXPECT_FALSE(form->ViewsPanel->isVisible());
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 2), form->ChangeViewsPanel->mapToGlobal(QPointF(5, 2)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(form->ChangeViewsPanel, &move);
+    // The strip lies over a view, whose window takes the pointer: a move over the view
+    // within the strip brings the buttons.
+    Send(QEvent::MouseMove, form->ChangeViewsPanel->pos() + QPoint(5, 2), Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(form->ViewsPanel->isVisible());
     EXPECT_EQ(form->ViewsPanel->pos(), form->ChangeViewsPanel->pos());
     Screenshot(QStringLiteral("view-buttons.png"));

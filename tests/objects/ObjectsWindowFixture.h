@@ -207,7 +207,7 @@ protected:
     {
         QApplication::processEvents();
         const QByteArray dir = qgetenv("NK3D_SCREENSHOTS");
-        if (!dir.isEmpty()) form->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+        if (!dir.isEmpty()) GrabWithViews(form.get()).save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
     }
 
     QTemporaryDir root;

@@ -36,7 +36,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -124,8 +123,8 @@ protected:
         App().Render();
         QApplication::processEvents();
         if (!folder.isEmpty()) {
-            if (auto *gl = qobject_cast<QOpenGLWidget *>(ViewWidget())) gl->grabFramebuffer().save(folder + u'/' + name);
-            form->grab().save(folder + QStringLiteral("/window-") + name);
+            if (C3DViewWidget *view = ViewWidget()) view->grabFramebuffer().save(folder + u'/' + name);
+            GrabWithViews(form.get()).save(folder + QStringLiteral("/window-") + name);
         }
     }
 };
@@ -381,7 +380,7 @@ QImage ViewPicture(CMyD3DApp &app, QWidget *view)
 {
     app.Render();
     QApplication::processEvents();
-    auto *gl = qobject_cast<QOpenGLWidget *>(view);
+    auto *gl = qobject_cast<C3DViewWidget *>(view);
     return gl ? gl->grabFramebuffer() : QImage();
 }
 

@@ -4,6 +4,7 @@
 // again. Each road ends in a picture of the window. The pictures go to the folder that
 // NK3D_TOUR_IMAGES names (`make docs-images` points it at docs/images, the user guide's
 // pictures); every run checks that each picture shows something.
+#include "engine/ui/ViewHost.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "catalogue/CatalogueDatabases.h"
@@ -80,7 +81,7 @@ protected:
     {
         App().Render();
         QApplication::processEvents();
-        const QImage image = w->grab().toImage();
+        const QImage image = GrabWithViews(w);
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 4)
             for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));

@@ -137,7 +137,7 @@ protected:
     {
         QApplication::processEvents();
         const QByteArray dir = qgetenv("NK3D_SCREENSHOTS");
-        if (!dir.isEmpty()) form->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+        if (!dir.isEmpty()) GrabWithViews(form.get()).save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
     }
 
     std::unique_ptr<TSDIAppForm> form;

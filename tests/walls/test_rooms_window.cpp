@@ -48,7 +48,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QPainter>
 #include <QToolButton>
 
@@ -214,8 +213,7 @@ protected:
         App().Render();
         QApplication::processEvents();
         C3DViewWidget *view = ViewWidget();
-        if (auto *gl = qobject_cast<QOpenGLWidget *>(view); gl && !ShotFolder().isEmpty())
-            gl->grabFramebuffer().save(ShotFolder() + QLatin1Char('/') + name);
+        if (view && !ShotFolder().isEmpty()) view->grabFramebuffer().save(ShotFolder() + QLatin1Char('/') + name);
     }
 };
 }

@@ -214,6 +214,8 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
 {
     if (selected_ < 0)
         return false;
+    if (OnBeginScene)
+        OnBeginScene(selected_);
     SelectView(selected_);
     overlaySlot_[size_t(selected_)] = 0;
     ClearTarget(*gl_, float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,

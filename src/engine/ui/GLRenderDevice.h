@@ -86,6 +86,9 @@ public:
     bool SharesWith(QOpenGLContext *other) const;
     // Called by Present: the host shows the view's picture.
     std::function<void(int view)> OnPresent;
+    // Called before a view's picture is drawn anew: the host shows first a picture of the
+    // view that is still waiting for the screen.
+    std::function<void(int view)> OnBeginScene;
     // Whether glClipControl gives the depth range 0..1 (else the shader maps it).
     bool HasClipControl() const { return clipControl_; }
 

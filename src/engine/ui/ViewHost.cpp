@@ -10,9 +10,14 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLPaintDevice>
 #include <QOpenGLShaderProgram>
+#include <QWindow>
 #include <QPainter>
 #include <QSurfaceFormat>
+#include <QVBoxLayout>
 
 #include <optional>
 #include <utility>
@@ -33,22 +38,101 @@ void PrepareViewContexts()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QOpenGLWidget(host), host_(host), view_(view)
-{
-    setMouseTracking(true);
-}
-
-C3DViewWidget::~C3DViewWidget()
-{
-    if (program_ && context()) {
-        makeCurrent();
-        glDeleteProgram(program_);
-        glDeleteVertexArrays(1, &vao_);
-        doneCurrent();
+// The native window of one view. Its pictures are textures of the device's context when
+// the contexts are shared, else images copied over. A picture is presented at once when the
+// device has it (and when the window is exposed), so every render reaches the screen before
+// the next one starts.
+class C3DViewSurface : public QWindow, protected QOpenGLFunctions_3_3_Core {
+public:
+    explicit C3DViewSurface(C3DViewWidget *owner) : owner_(owner)
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        // Keyboard focus stays with the main window's widgets: the keys keep their routes.
+        setFlag(Qt::WindowDoesNotAcceptFocus);
     }
+    ~C3DViewSurface() override
+    {
+        if (program_ && context_.makeCurrent(this)) {
+            glDeleteProgram(program_);
+            glDeleteVertexArrays(1, &vao_);
+            context_.doneCurrent();
+        }
+    }
+    QOpenGLContext *Context() { return context_.isValid() ? &context_ : nullptr; }
+    // Makes the window's context current, made at the first call; false without one.
+    bool MakeCurrent();
+    // Draws the picture and the bands into the bound framebuffer of `size` device pixels.
+    void Paint(QSize size);
+    // Paints and swaps now when the window shows.
+    void Present();
+    // A new picture: presented on the next turn of the event loop, so that the views' swaps
+    // follow all their renders.
+    void Update()
+    {
+        if (std::exchange(pending_, true)) return;
+        requestUpdate();
+    }
+    // A picture still waiting is presented before the view draws the next one, so that every
+    // render reaches the screen however fast renders come.
+    void PresentWaiting()
+    {
+        if (pending_) Present();
+    }
+
+protected:
+    void exposeEvent(QExposeEvent *) override { Present(); }
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            // Window and widget have the same origin and size: the points stand as they are.
+            QCoreApplication::sendEvent(owner_, e);
+            return true;
+        case QEvent::UpdateRequest:
+            if (pending_) Present();
+            return true;
+        default:
+            return QWindow::event(e);
+        }
+    }
+
+private:
+    void InitializeGL();
+    C3DViewWidget *owner_;
+    QOpenGLContext context_;
+    unsigned program_ = 0, vao_ = 0;
+    bool pending_ = false;
+};
+
+bool C3DViewSurface::MakeCurrent()
+{
+    if (!handle()) create();
+    if (!context_.isValid()) {
+        if (QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+            context_.setShareContext(QOpenGLContext::globalShareContext());
+        context_.setFormat(requestedFormat());
+        if (!context_.create()) return false;
+        if (!context_.makeCurrent(this)) return false;
+        InitializeGL();
+        return true;
+    }
+    return context_.makeCurrent(this);
 }
 
-void C3DViewWidget::initializeGL()
+void C3DViewSurface::Present()
+{
+    pending_ = false;
+    if (!isExposed() || !MakeCurrent()) return;
+    Paint(size() * devicePixelRatio());
+    context_.swapBuffers(this);
+    emit owner_->frameSwapped();
+}
+
+void C3DViewSurface::InitializeGL()
 {
     initializeOpenGLFunctions();
     auto compile = [this](GLenum type, const char *source) {
@@ -67,24 +151,33 @@ void C3DViewWidget::initializeGL()
     glGenVertexArrays(1, &vao_);
 }
 
-void C3DViewWidget::paintGL()
+void C3DViewSurface::Paint(QSize size)
 {
-    GLRenderDevice &device = host_->Device();
+    C3DViewHost *host = owner_->host_;
+    const int view = owner_->view_;
+    GLRenderDevice &device = host->Device();
     // The view's picture is a texture of the device's context. A program that did not turn
-    // on Qt::AA_ShareOpenGLContexts gives the widgets contexts of their own: the picture then
+    // on Qt::AA_ShareOpenGLContexts gives the windows contexts of their own: the picture then
     // comes over as an image, read before painting starts (reading switches contexts).
-    const bool shared = device.SharesWith(context());
-    const unsigned texture = shared ? device.ViewTexture(view_) : 0;
+    const bool shared = device.SharesWith(&context_);
+    const unsigned texture = shared ? device.ViewTexture(view) : 0;
     QImage picture;
     if (!shared) {
         static bool told = false;
         if (!std::exchange(told, true))
             qWarning("3D views: OpenGL contexts are not shared (Qt::AA_ShareOpenGLContexts is off); "
                      "the views copy their pictures through memory");
-        picture = device.ViewImage(view_);
-        makeCurrent();
+        const GLint bound = [this] {
+            GLint fbo = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+            return fbo;
+        }();
+        picture = device.ViewImage(view);
+        context_.makeCurrent(this);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     }
-    // The picture covers the whole widget: the white ground is drawn only without one.
+    glViewport(0, 0, size.width(), size.height());
+    // The picture covers the whole window: the white ground is drawn only without one.
     if (!texture) {
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -99,18 +192,20 @@ void C3DViewWidget::paintGL()
         glBindVertexArray(0);
         glUseProgram(0);
     }
-    // The painter on the widget is made only when it has something to draw.
+    // The painter is made only when it has something to draw.
+    QOpenGLPaintDevice target(size);
+    target.setDevicePixelRatio(devicePixelRatio());
     std::optional<QPainter> painter;
     if (!picture.isNull())
-        painter.emplace(this).drawImage(0, 0, picture);
-    if (!host_->Application() || host_->Application()->ActiveView != view_)
+        painter.emplace(&target).drawImage(0, 0, picture);
+    if (!host->Application() || host->Application()->ActiveView != view)
         return;
     // The bands are drawn over the picture at every paint, so they need no erasing: a dotted
     // black line on a white one shows on any background.
-    const RECT r = host_->Application()->Views[size_t(view_)].Rect;
+    const RECT r = host->Application()->Views[size_t(view)].Rect;
     const auto drawBand = [&](const QRect &band) {
         if (!painter)
-            painter.emplace(this);
+            painter.emplace(&target);
         painter->setPen(QPen(Qt::white, 1));
         painter->drawRect(band);
         painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -120,8 +215,78 @@ void C3DViewWidget::paintGL()
     if (CameraZoomBand(zoom))
         drawBand(QRect(zoom.left - r.left, zoom.top - r.top, zoom.right - zoom.left, zoom.bottom - zoom.top));
     int x1, y1, x2, y2;
-    if (host_->SelectionBand && host_->SelectionBand(x1, y1, x2, y2))
+    if (host->SelectionBand && host->SelectionBand(x1, y1, x2, y2))
         drawBand(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+}
+
+QImage GrabWithViews(QWidget *widget)
+{
+    QImage shot = widget->grab().toImage();
+    QPainter painter(&shot);
+    QList<C3DViewHost *> hosts = widget->findChildren<C3DViewHost *>();
+    if (auto *self = qobject_cast<C3DViewHost *>(widget)) hosts.prepend(self);
+    for (C3DViewHost *host : hosts) {
+        if (!host->isVisible()) continue;
+        // In stacking order: what lies over a view (raised after it) is painted again over its picture.
+        bool overViews = false;
+        for (QObject *child : host->children()) {
+            auto *w = qobject_cast<QWidget *>(child);
+            if (!w || !w->isVisible()) continue;
+            const QPoint at = w->mapTo(widget, QPoint(0, 0));
+            if (auto *view = qobject_cast<C3DViewWidget *>(w)) {
+                painter.drawImage(at, view->grabFramebuffer());
+                overViews = true;
+            } else if (overViews) {
+                w->render(&painter, at, QRegion(), QWidget::DrawChildren);
+            }
+        }
+    }
+    return shot;
+}
+
+C3DViewWidget::C3DViewWidget(C3DViewHost *host, int view) : QWidget(host), host_(host), view_(view)
+{
+    setMouseTracking(true);
+    // A native window of its own holds the view's window, so that widgets raised over the
+    // view (native too) stack above it among the host's children.
+    surface_ = new C3DViewSurface(this);
+    container_ = QWidget::createWindowContainer(surface_, this);
+    // A native container holds the view's window inside the host's own, so that widgets
+    // raised over the view (native too) stack above it; else the window sits on the top-level
+    // window above every widget.
+    container_->setAttribute(Qt::WA_NativeWindow);
+    container_->winId();
+    container_->setFocusPolicy(Qt::NoFocus);
+    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container_);
+}
+
+C3DViewWidget::~C3DViewWidget() = default;
+
+QImage C3DViewWidget::grabFramebuffer()
+{
+    if (!surface_->MakeCurrent()) return QImage();
+    const QSize size = surface_->size() * surface_->devicePixelRatio();
+    QOpenGLFramebufferObject fbo(size);
+    fbo.bind();
+    surface_->Paint(size);
+    QImage image = fbo.toImage();
+    fbo.release();
+    image.setDevicePixelRatio(surface_->devicePixelRatio());
+    return image;
+}
+
+void C3DViewWidget::UpdatePicture()
+{
+    surface_->Update();
+}
+
+void C3DViewWidget::SetViewCursor(const QCursor &cursor)
+{
+    setCursor(cursor);
+    surface_->setCursor(cursor);
 }
 
 void C3DViewWidget::mousePressEvent(QMouseEvent *e)
@@ -135,7 +300,7 @@ void C3DViewWidget::mouseMoveEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint() + pos();
     emit host_->ViewMouseMove(p.x(), p.y(), C3DViewHost::ShiftState(e->modifiers(), e->buttons()));
-    setCursor(CameraToolCursor(g_iCameraCursor));
+    SetViewCursor(CameraToolCursor(g_iCameraCursor));
 }
 
 void C3DViewWidget::mouseReleaseEvent(QMouseEvent *e)
@@ -154,6 +319,10 @@ void C3DViewWidget::wheelEvent(QWheelEvent *e)
 C3DViewHost::C3DViewHost(QWidget *parent) : QWidget(parent)
 {
     device_.OnPresent = [this](int view) { Show(view); };
+    device_.OnBeginScene = [this](int view) {
+        if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
+            widgets_[size_t(view)]->surface_->PresentWaiting();
+    };
     // Snapping is off while Alt is held, whatever event is being handled.
     AltKeyDown() = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
 }
@@ -177,7 +346,7 @@ void C3DViewHost::SetApplication(CMyD3DApp *app)
 void C3DViewHost::BandChanged()
 {
     if (app_ && app_->ActiveView >= 0 && app_->ActiveView < int(widgets_.size()) && widgets_[size_t(app_->ActiveView)])
-        widgets_[size_t(app_->ActiveView)]->update();
+        widgets_[size_t(app_->ActiveView)]->UpdatePicture();
 }
 
 void C3DViewHost::LayoutViews()
@@ -204,7 +373,7 @@ void C3DViewHost::LayoutViews()
 void C3DViewHost::Show(int view)
 {
     if (view >= 0 && view < int(widgets_.size()) && widgets_[size_t(view)])
-        widgets_[size_t(view)]->update();
+        widgets_[size_t(view)]->UpdatePicture();
 }
 
 int C3DViewHost::ShiftState(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)

@@ -1,11 +1,10 @@
 #pragma once
-// The host of the views of one scene application: a widget that holds one QOpenGLWidget
-// per view at the view rectangles and shows each view's last rendered picture. Mouse
+// The host of the views of one scene application: a widget that holds one native OpenGL
+// window per view at the view rectangles and shows each view's last rendered picture. Mouse
 // events of the views reach the owner in host pixels with the engine's button numbers
 // and shift state.
 #include "engine/ui/GLRenderDevice.h"
 
-#include <QOpenGLWidget>
 #include <QWidget>
 
 #include <array>
@@ -21,25 +20,47 @@ void SetViewSurfaceFormat();
 // The default surface format and shared contexts that the views want; call before QApplication exists.
 void PrepareViewContexts();
 
-class C3DViewWidget : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core {
+class C3DViewSurface;
+
+// A picture of `widget` with the views inside it painted in: the views are native windows,
+// which QWidget::grab does not see.
+QImage GrabWithViews(QWidget *widget);
+
+// One view: a widget holding a native OpenGL window that shows the view's last picture.
+// A native window is presented on its own; OpenGL widgets would make Qt compose the whole
+// main window through OpenGL at every frame, which costs more than the views themselves on
+// a software renderer. Mouse and wheel events of the window come to this widget's handlers,
+// so events sent to the widget behave as the user's.
+class C3DViewWidget : public QWidget {
     Q_OBJECT
 public:
     C3DViewWidget(C3DViewHost *host, int view);
     ~C3DViewWidget() override;
     int View() const { return view_; }
+    // Paints the view anew off screen and gives the picture, as the window shows it.
+    QImage grabFramebuffer();
+    // Asks the window for a new paint (the widget's own update paints only its frame).
+    void UpdatePicture();
+    // Shows the cursor over the view.
+    void SetViewCursor(const QCursor &cursor);
+
+signals:
+    // The window's new picture reached the screen.
+    void frameSwapped();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    friend class C3DViewSurface;
+    friend class C3DViewHost;
     C3DViewHost *host_;
     int view_;
-    unsigned program_ = 0, vao_ = 0;
+    C3DViewSurface *surface_ = nullptr;
+    QWidget *container_ = nullptr;
 };
 
 class C3DViewHost : public QWidget {
@@ -74,6 +95,7 @@ signals:
 
 private:
     friend class C3DViewWidget;
+    friend class C3DViewSurface;
     void Show(int view);
 
     GLRenderDevice device_;

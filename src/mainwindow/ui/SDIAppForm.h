@@ -386,6 +386,8 @@ public:
     class QToolButton *ChangeViewbutton = nullptr;
     class QTimer *TimerShowChangeButton = nullptr, *TimerChangeFrame = nullptr;
     class QWidget *ChangeViewsPanel = nullptr;
+    bool FOverViewsStrip = false;     // the pointer was over the strip at the last view move
+    void HoverViewsStrip(int x, int y);
     class QFrame *ViewsPanel = nullptr;
     // "Режим каркаса": objects drawn as their boxes while down; the click renders nothing.
     void CubeModeBtnClick();

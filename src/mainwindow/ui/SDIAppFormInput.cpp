@@ -127,6 +127,7 @@ void TSDIAppForm::ConnectViewMouse()
         FInput.Press(view, e);
     });
     connect(FDrawPanel, &C3DViewHost::ViewMouseMove, this, [=, this](int x, int y, int shift) {
+        HoverViewsStrip(x, y);
         if (ViewDragMove(x, y) || ScalingMoveGuard(x, y)) return;
         const int view = viewAt(x, y);
         TToolEvent e = local(FD3DApp->ActiveView, x, y);

@@ -12,6 +12,8 @@
 #include "startup/Translation.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -76,6 +78,8 @@ void TSDIAppForm::BuildViewButtons()
     connect(TimerChangeFrame, &QTimer::timeout, this, &TSDIAppForm::TimerChangeFrameTimer);
 
     ChangeViewbutton = new QToolButton(FDrawPanel);
+    // The views are native windows: what shows over them must be one too.
+    ChangeViewbutton->setAttribute(Qt::WA_NativeWindow);
     ChangeViewbutton->setObjectName(QStringLiteral("ChangeViewbutton"));
     ChangeViewbutton->setToolTip(NkText("Смена окон"));
     ChangeViewbutton->setIcon(TMainToolBar::Icon(QStringLiteral("nk-swap-views")));
@@ -98,6 +102,7 @@ void TSDIAppForm::BuildViewButtons()
     ChangeViewsPanel->setGeometry(0, 0, StripWidth, StripHeight);
 
     ViewsPanel = new TViewsPanel(FDrawPanel, TimerChangeFrame);
+    ViewsPanel->setAttribute(Qt::WA_NativeWindow);
     ViewsPanel->setObjectName(QStringLiteral("ViewsPanel"));
     auto *row = new QHBoxLayout(ViewsPanel);
     row->setContentsMargins(2, 2, 2, 2);
@@ -202,4 +207,21 @@ void TSDIAppForm::CubeModeBtnClick()
 {
     if (!FD3DApp) return;
     FD3DApp->BoxMode = Command("CubeModeBtn")->isChecked();
+}
+
+// The strip lies over the corner of a view, whose native window takes the mouse: the strip
+// hears of the pointer through the view's moves.
+void TSDIAppForm::HoverViewsStrip(int x, int y)
+{
+    if (!ChangeViewsPanel) return;
+    const bool over = ChangeViewsPanel->isVisible() && ChangeViewsPanel->geometry().contains(x, y);
+    if (over) {
+        const QPointF local = QPointF(x, y) - ChangeViewsPanel->pos();
+        QMouseEvent move(QEvent::MouseMove, local, ChangeViewsPanel->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(ChangeViewsPanel, &move);
+    } else if (FOverViewsStrip) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(ChangeViewsPanel, &leave);
+    }
+    FOverViewsStrip = over;
 }

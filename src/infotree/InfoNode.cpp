@@ -736,14 +736,17 @@ void TInfoFurnitureNode::Update(bool *boundsPending)
         }
         TurnFacesOut();
     }
-    // Changed vertices or material groups: the engine mesh is made again from the object.
-    if (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames) {
+    CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
+    if ((FUpdateMaterialNames || FUpdateMaterials || FUpdateGeometry) && data && data->pData) data->pData->ApplyMaterialNames();
+    if (FUpdateMesh && data && data->m_pMesh) {
         if (!FUpdateGeometry) RebuildEngineMesh();
-        // A mesh made again from the object takes its colours by name, but its texture
-        // placement starts afresh: the slots give theirs back. (Their names are not applied
-        // again: a slot renamed on the mesh part alone, as colour variants do, keeps that name.)
-        ApplyMaterialMapping(-1, false);
+        FUpdateMaterials = FUpdateMaterialNames = true;
     }
+    // The slots give the mesh their materials again by name (and with them their texture
+    // placement, which a mesh made again starts without).
+    if ((FUpdateMaterials || FUpdateMaterialNames || FUpdateMesh) && !InfoObjs.empty() &&
+        (!SlotServices().HasMesh || SlotServices().HasMesh(this)))
+        ReapplySlotMaterials();
     if (FUpdateMatrix && FNode && scene) {
         if (CFurnitureNode *top = scene->GetTopLevelNode(FNode)) scene->ApplyMatrix(top, nullptr);
     }

@@ -738,15 +738,13 @@ void TInfoFurnitureNode::Update(bool *boundsPending)
     }
     CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
     if ((FUpdateMaterialNames || FUpdateMaterials || FUpdateGeometry) && data && data->pData) data->pData->ApplyMaterialNames();
-    if (FUpdateMesh && data && data->m_pMesh) {
-        if (!FUpdateGeometry) RebuildEngineMesh();
-        FUpdateMaterials = FUpdateMaterialNames = true;
+    // A mesh made again from the object (changed vertices, groups or materials; the regimes'
+    // restored products rely on it) starts with fresh texture placement; the slots then give it
+    // their materials again by name, and their placement with them.
+    if (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames) {
+        if (!FUpdateGeometry && data && data->m_pMesh) RebuildEngineMesh();
+        if (!InfoObjs.empty() && (!SlotServices().HasMesh || SlotServices().HasMesh(this))) ReapplySlotMaterials();
     }
-    // The slots give the mesh their materials again by name (and with them their texture
-    // placement, which a mesh made again starts without).
-    if ((FUpdateMaterials || FUpdateMaterialNames || FUpdateMesh) && !InfoObjs.empty() &&
-        (!SlotServices().HasMesh || SlotServices().HasMesh(this)))
-        ReapplySlotMaterials();
     if (FUpdateMatrix && FNode && scene) {
         if (CFurnitureNode *top = scene->GetTopLevelNode(FNode)) scene->ApplyMatrix(top, nullptr);
     }

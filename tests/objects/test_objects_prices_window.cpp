@@ -173,17 +173,27 @@ TEST_F(PriceEditorWindow, TheTreesSaveOffersTheModelExport)
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
 
 namespace {
+// The shipped "Стол-тумба 600" (two front types, three colour pairs) and the object it makes
+// inserted into the tree; none when the catalogue lacks it.
+TDBRowObjectProduct *PricesWindowBaseUnit()
+{
+    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+        if (r->GetName() == QStringLiteral("Стол-тумба 600")) return r;
+    return nullptr;
+}
+CFurnitureNode *PricesWindowInsert(const TDBRowObjectProduct &unit, CFurnitureTree *tree)
+{
+    return InsertToScene(unit, tree, 1) >= 0 ? tree->GetFirst() : nullptr;
+}
+
 // A priced cell picked in the chooser shows its price and its key in the object parameters'
 // "Цена:" and "Цвет:" fields at once.
 TEST_F(PriceEditorWindow, ThePickedCellShowsItsPriceAndKeyInTheObjectParameters)
 {
-    const TDBRowObjectProduct *unit = nullptr;
-    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
-        if (r->GetName() == QStringLiteral("Стол-тумба 600")) unit = r;
+    const TDBRowObjectProduct *unit = PricesWindowBaseUnit();
     ASSERT_TRUE(unit);
     CFurnitureTree *tree = form->FurnitureTree();
-    ASSERT_GE(InsertToScene(*unit, tree, 1), 0);
-    CFurnitureNode *node = tree->GetFirst();
+    CFurnitureNode *node = PricesWindowInsert(*unit, tree);
     ASSERT_TRUE(node);
     tree->Select(node);
     QApplication::processEvents();
@@ -212,13 +222,10 @@ TEST_F(PriceEditorWindow, ThePickedCellShowsItsPriceAndKeyInTheObjectParameters)
 // chosen type is shown and the other type's hidden, in the same undo step as the key.
 TEST_F(PriceEditorWindow, APickedVariantShowsTheFrontOfItsTypeAndHidesTheOther)
 {
-    const TDBRowObjectProduct *unit = nullptr;
-    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
-        if (r->GetName() == QStringLiteral("Стол-тумба 600")) unit = r;
+    const TDBRowObjectProduct *unit = PricesWindowBaseUnit();
     ASSERT_TRUE(unit);
     CFurnitureTree *tree = form->FurnitureTree();
-    ASSERT_GE(InsertToScene(*unit, tree, 1), 0);
-    CFurnitureNode *node = tree->GetFirst();
+    CFurnitureNode *node = PricesWindowInsert(*unit, tree);
     ASSERT_TRUE(node);
     TInfoFurnitureNode *product = GetInfoNode(node);
     ASSERT_TRUE(product);
@@ -269,13 +276,10 @@ TEST_F(PriceEditorWindow, APickedVariantShowsTheFrontOfItsTypeAndHidesTheOther)
 // row's variant text changes only when it differs.
 TEST_F(PriceEditorWindow, TheTreePageShowsAVariantOfItsProduct)
 {
-    TDBRowObjectProduct *unit = nullptr;
-    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
-        if (r->GetName() == QStringLiteral("Стол-тумба 600")) unit = r;
+    TDBRowObjectProduct *unit = PricesWindowBaseUnit();
     ASSERT_TRUE(unit);
     CFurnitureTree *tree = form->FurnitureTree();
-    ASSERT_GE(InsertToScene(*unit, tree, 1), 0);
-    CFurnitureNode *node = tree->GetFirst();
+    CFurnitureNode *node = PricesWindowInsert(*unit, tree);
     TInfoFurnitureNode *product = GetInfoNode(node);
     ASSERT_TRUE(product);
     auto *frame = form->findChild<TFrameInfoTree *>();

@@ -390,7 +390,8 @@ TEST(TextureStateBlock, TheOldFormIsFivePlainFloats)
     EXPECT_EQ(state.SpareFlag, 1);
     EXPECT_EQ(state.MappingWord, 7);
     // Four bytes short: damaged, not read past the end.
-    auto shortCursor = TMemoryCursor::ForRead(other.B.left(16));
+    const QByteArray shortImage = other.B.left(16);
+    auto shortCursor = TMemoryCursor::ForRead(shortImage);
     EXPECT_THROW(MemoryTextureStateOld(state, &shortCursor, MEMORY_READ, 0), NkDamagedData);
 }
 

@@ -102,9 +102,17 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     if (mode == MOUSE_MODE_MOVE) app->SnapshotViews();
     if (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SPREAD) {
         _COMPLEXMESH *mesh = app->PickMesh(x, y);
+        // Element picking: the vertex (parameter 3) or the face (4) of the mesh under the point.
         std::vector<int32_t> elements;
-        if (shift & SS_TOGGLE) SelectByMesh(tree, mesh, nullptr, true);
-        else if (button == 0) PickObject(tree, mesh, nullptr);
+        const int param = GetMouseModeParam();
+        if (mesh && (param == 3 || param == 4)) {
+            const int index = param == 3 ? app->PickMeshVertex(mesh, x, y) : app->PickMeshElement(mesh, x, y);
+            tree->Pick().ElementKind = param == 3 ? 0 : 1;
+            if (index != -1) elements.push_back(index);
+        }
+        const std::vector<int32_t> *picked = elements.empty() ? nullptr : &elements;
+        if (shift & SS_TOGGLE) SelectByMesh(tree, mesh, picked, true);
+        else if (button == 0) PickObject(tree, mesh, picked);
         AfterMove(tree, app, false);
         if (mode == MOUSE_MODE_MOVE || mode == MOUSE_MODE_LIGHTS) UpdateLeashes(tree, 3);
         edit.LastX = edit.PressX = float(x);
@@ -282,8 +290,14 @@ bool OnMouseUp(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
             auto *mesh = b ? AsComplexMesh(b->m_pMesh) : nullptr;
             if (!mesh || (b->m_uFlags & 0x8000) || !mesh->GetMesh()) continue;
             if (!app->MeshTouchesRect(mesh, int(edit.PressX), int(edit.PressY), x, y)) continue;
+            // With element picking the band takes the vertices or faces inside it.
+            std::vector<int32_t> elements;
+            const int param = GetMouseModeParam();
+            if (param == 3) app->CollectMeshVerticesInRect(mesh, int(edit.PressX), int(edit.PressY), x, y, elements);
+            else if (param == 4) app->CollectMeshFacesInRect(mesh, int(edit.PressX), int(edit.PressY), x, y, elements);
+            if (param == 3 || param == 4) tree->Pick().ElementKind = param == 3 ? 0 : 1;
             if (!tree->IsSelected(tree->GetTopLevelNode(it.GetNode())))
-                SelectByMesh(tree, mesh, nullptr, (shift & SS_TOGGLE) != 0);
+                SelectByMesh(tree, mesh, param == 3 || param == 4 ? &elements : nullptr, (shift & SS_TOGGLE) != 0);
         }
         edit.LastX = float(x);
         edit.LastY = float(y);

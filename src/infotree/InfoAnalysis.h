@@ -121,6 +121,11 @@ bool CircleCentre3(D3DVECTOR &centre, const D3DVECTOR &a, const D3DVECTOR &b, co
                    const D3DVECTOR &n);
 }
 
+// The space between two parallel planes, each given by a normal and a point on it.
+struct TInfoSlab {
+    D3DVECTOR Normal1, Point1, Normal2, Point2;
+};
+
 // The analysis record of one mesh part of the node's object.
 class TInfoObj {
 public:
@@ -162,6 +167,11 @@ public:
 
     void GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin, const D3DVECTOR &ax,
                    const D3DVECTOR &ay, const D3DVECTOR &az, bool world) const;
+    // The same over the vertices between the slab's two parallel planes or on one of them
+    // (within 0.00001), tested in world space with `world`; false, and (0,0,0) twice, when no
+    // vertex is there.
+    bool GetBoundsInSlab(D3DVECTOR &min, D3DVECTOR &max, const TInfoSlab &slab, const D3DVECTOR &origin,
+                         const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool world) const;
     void MoveVertex(const D3DVECTOR &point, const D3DVECTOR &offset);
     D3DVECTOR VertexPosition(int32_t vertex, bool world) const;
     double VertexDistance(int32_t i, int32_t j, bool world) const;
@@ -191,6 +201,7 @@ protected:
 
 private:
     void MakeDueSlots();
+    template <class M> void ReadStoredStates(M &m, uint32_t version);
 
     TInfoFurnitureNode *FNode;
     int FPart;
@@ -241,6 +252,10 @@ public:
     Geometry2D::TPoint2D PointTo2D(const D3DVECTOR &p) const;
 
     double GetArea(bool world) const;
+    // The direction in which the texture's u grows on the plane (the panel's grain), from two
+    // edges of the render mesh's group of the first face; the zero vector when none is found.
+    // Sets the in-plane axes from the default direction.
+    D3DVECTOR GetTextureDirection();
     Geometry2D::TPoint2D GetSize(bool world, const std::vector<int32_t> *vertices = nullptr);
     void GetExtents(Geometry2D::TPoint2D &min, Geometry2D::TPoint2D &max,
                     const std::vector<int32_t> *vertices = nullptr) const;

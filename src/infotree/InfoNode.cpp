@@ -736,13 +736,14 @@ void TInfoFurnitureNode::Update(bool *boundsPending)
         }
         TurnFacesOut();
     }
-    // Changed vertices or material groups: the engine mesh is made again from the object.
+    CFurnitureBrush *data = FNode && FNode->IsChild() ? FNode->GetData() : nullptr;
+    if ((FUpdateMaterialNames || FUpdateMaterials || FUpdateGeometry) && data && data->pData) data->pData->ApplyMaterialNames();
+    // A mesh made again from the object (changed vertices, groups or materials; the regimes'
+    // restored products rely on it) starts with fresh texture placement; the slots then give it
+    // their materials again by name, and their placement with them.
     if (FUpdateGeometry || FUpdateMesh || FUpdateMaterials || FUpdateMaterialNames) {
-        if (!FUpdateGeometry) RebuildEngineMesh();
-        // A mesh made again from the object takes its colours by name, but its texture
-        // placement starts afresh: the slots give theirs back. (Their names are not applied
-        // again: a slot renamed on the mesh part alone, as colour variants do, keeps that name.)
-        ApplyMaterialMapping(-1, false);
+        if (!FUpdateGeometry && data && data->m_pMesh) RebuildEngineMesh();
+        if (!InfoObjs.empty() && (!SlotServices().HasMesh || SlotServices().HasMesh(this))) ReapplySlotMaterials();
     }
     if (FUpdateMatrix && FNode && scene) {
         if (CFurnitureNode *top = scene->GetTopLevelNode(FNode)) scene->ApplyMatrix(top, nullptr);

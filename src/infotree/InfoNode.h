@@ -164,6 +164,12 @@ public:
     // The shared-edge passes over every leaf of the subtree.
     void HideSharedEdges();
     void ShowOutlineEdges();
+    // Every record's mesh edge between vertices a and b (and those coinciding with it) shown or
+    // hidden.
+    void SetEdgeVisible(bool visible, int32_t a, int32_t b);
+    // For the planner regime: the subtree's joints, analysis records' planes, cabinets and
+    // masters go; the meshes stay. A leaf must have exactly one record.
+    void StripToMeshes();
     void ReapplyEngineMaterials();
     void GetAxes(D3DVECTOR *x, D3DVECTOR *y, D3DVECTOR *z);
     D3DVECTOR GetNormal() const;
@@ -176,6 +182,10 @@ public:
     QString GetMaterialName(int32_t slot) const;
     void SetMaterial(const QString &name, int32_t slot);
     void SetEdgeMaterials(const QString &name);
+    // A panel's slot as a draft prints it: the material's name, or "Нет кромки" and "Кромка"
+    // for an edge of the plate's own material (second is left as given otherwise); false for
+    // anything but a panel leaf.
+    bool GetPanelSlotTexts(int32_t slot, QString &first, QString &second) const;
     // A product's colour variant: the decor and panel materials renamed after the code
     // ("part1/part2/part3"), the sub-objects named after the chosen variant shown and those of
     // the other variants hidden. One undo record (mask ChangeProduct).

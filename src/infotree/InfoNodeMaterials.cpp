@@ -230,6 +230,8 @@ void TInfoFurnitureNode::RenameSlot(const QString &name, int32_t slot)
     if (!mesh || slot >= mesh->materials.Count() || mesh->materials[slot].name == name) return;
     fmat &group = mesh->materials[slot];
     group.name = name;
+    // The slot takes the name too: the next update gives the mesh the slots' materials.
+    if (TInfoMaterials &list = InfoObjs.front()->Materials; uint32_t(slot) < list.Count()) list.Get(uint32_t(slot))->Name() = name;
     const auto &textureOf = InfoTreeServices().MaterialTextureFile;
     group.textureName = textureOf ? textureOf(name) : QString();
     if (FNode)

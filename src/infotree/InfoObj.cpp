@@ -469,17 +469,20 @@ void TInfoObj::CollectCurveVector(std::vector<TInfoACurve *> &out, int kinds) co
     for (const auto &plane : Planes) plane->CollectCurveVector(out, kinds);
 }
 
-void TInfoObj::GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin, const D3DVECTOR &ax,
-                         const D3DVECTOR &ay, const D3DVECTOR &az, bool world) const
+namespace {
+// The smallest and largest frame coordinates of the mesh vertices that `keep` takes (in world
+// space with `world`); (0,0,0) twice, and false, when it takes none.
+template <class Keep>
+bool BoundsOfVertices(const Obj *mesh, const D3DMATRIX &matrix, D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin,
+                      const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool world, Keep keep)
 {
     min = max = D3DVECTOR{};
-    const Obj *mesh = GetObj();
-    if (!mesh || mesh->vertices.empty()) return;
-    const D3DMATRIX m = WorldMatrix();
+    if (!mesh) return false;
     bool first = true;
     for (int32_t i = 0; i < mesh->VertexCount(); ++i) {
         D3DVECTOR p = Position(*mesh, i);
-        if (world) p = WorldPoint(p, m);
+        if (world) p = WorldPoint(p, matrix);
+        if (!keep(p)) continue;
         const D3DVECTOR q = PointInAxes3(p, origin, &ax, &ay, &az);
         if (first) {
             min = max = q;
@@ -489,6 +492,36 @@ void TInfoObj::GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin
         min = {std::min(min.x, q.x), std::min(min.y, q.y), std::min(min.z, q.z)};
         max = {std::max(max.x, q.x), std::max(max.y, q.y), std::max(max.z, q.z)};
     }
+    return !first;
+}
+
+double PlaneDistance(const D3DVECTOR &p, const D3DVECTOR &unitNormal, const D3DVECTOR &onPlane)
+{
+    return std::fabs(double(unitNormal.x) * (p.x - onPlane.x) + double(unitNormal.y) * (p.y - onPlane.y) +
+                     double(unitNormal.z) * (p.z - onPlane.z));
+}
+}
+
+void TInfoObj::GetBounds(D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &origin, const D3DVECTOR &ax,
+                         const D3DVECTOR &ay, const D3DVECTOR &az, bool world) const
+{
+    const Obj *mesh = GetObj();
+    BoundsOfVertices(mesh, mesh ? WorldMatrix() : D3DMATRIX{}, min, max, origin, ax, ay, az, world,
+                     [](const D3DVECTOR &) { return true; });
+}
+
+bool TInfoObj::GetBoundsInSlab(D3DVECTOR &min, D3DVECTOR &max, const TInfoSlab &slab, const D3DVECTOR &origin,
+                               const D3DVECTOR &ax, const D3DVECTOR &ay, const D3DVECTOR &az, bool world) const
+{
+    D3DVECTOR n1 = slab.Normal1, n2 = slab.Normal2;
+    const Obj *mesh = GetObj();
+    if (Normalize3(n1) == 0 || Normalize3(n2) == 0) mesh = nullptr;
+    const double gap = PlaneDistance(slab.Point2, n1, slab.Point1);
+    // Inside, or on either plane: the distances to both planes add up to the gap between them.
+    const auto inside = [&](const D3DVECTOR &p) {
+        return PlaneDistance(p, n1, slab.Point1) + PlaneDistance(p, n2, slab.Point2) - gap < 0.00001;
+    };
+    return BoundsOfVertices(mesh, mesh ? WorldMatrix() : D3DMATRIX{}, min, max, origin, ax, ay, az, world, inside);
 }
 
 void TInfoObj::MoveVertex(const D3DVECTOR &point, const D3DVECTOR &offset)
@@ -598,6 +631,34 @@ void ReapplyReadSlots(TInfoObj &record)
 }
 }
 
+// The texture states older records keep, one per slot in slot order: plain five values (version
+// 2) or "TEXTURESTATE" blocks (4 and 5). A state with a value that is no number, or one past the
+// slots, is read and left out.
+template <class M> void TInfoObj::ReadStoredStates(M &m, uint32_t version)
+{
+    int32_t states = 0;
+    m.Field(states);
+    const std::size_t least = version == 2 ? 20 : 8;
+    if (states < 0 || static_cast<std::size_t>(states) > m.Cursor()->Remaining() / least)
+        throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число состояний текстур.")));
+    MakeDueSlots();
+    for (int32_t i = 0; i < states; ++i) {
+        // Fields an older form does not hold keep the slot's values.
+        TInfoMaterial *slot = static_cast<uint32_t>(i) < Materials.Count() ? Materials.Get(static_cast<uint32_t>(i)) : nullptr;
+        TInfoMaterial::TDataState state;
+        if (slot) slot->GetDataState(state);
+        TEXTURESTATE stored = state.ToTextureState();
+        uint32_t stateOptions = m.Options();
+        m.Add(version == 2 ? MemoryTextureStateOld(stored, m.Cursor(), MEMORY_READ, stateOptions)
+                           : MemoryTextureState(stored, m.Cursor(), MEMORY_READ, stateOptions));
+        const float values[] = {stored.Angle, stored.TileSizeU, stored.TileSizeV, stored.OffsetU, stored.OffsetV,
+                                stored.AxisU.x, stored.AxisU.y, stored.AxisU.z, stored.AxisV.x, stored.AxisV.y, stored.AxisV.z};
+        if (!slot || !std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); })) continue;
+        state.FromTextureState(stored);
+        slot->SetDataState(state);
+    }
+}
+
 uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
@@ -648,19 +709,7 @@ uint32_t TInfoObj::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
                 PropagateEdgeMarks();
                 InfoTreeChanged = 1;
             }
-            if (version == 2) {  // plain texture states, five values each: dropped, the slots come from the mesh
-                int32_t states = 0;
-                m.Field(states);
-                if (states < 0 || static_cast<std::size_t>(states) > m.Cursor()->Remaining() / 20)
-                    throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число состояний текстур.")));
-                m.Cursor()->Skip(static_cast<std::size_t>(states) * 20);
-                m.Add(static_cast<uint32_t>(states) * 20);
-            } else if (version == 4 || version == 5) {
-                int32_t states = 0;
-                m.Field(states);
-                if (states < 0) throw NkDamagedData(TranslateText(QStringLiteral("Данные повреждены: неверное число состояний текстур.")));
-                for (int32_t i = 0; i < states; ++i) KeepBlock(*m.Cursor(), QStringLiteral("TEXTURESTATE"));
-            }
+            if (version == 2 || version == 4 || version == 5) ReadStoredStates(m, version);
             if (version >= 6) {
                 // A kept buffer's block leaves the slots as they are; otherwise the block's replace them.
                 if (NodeStorageMode().ReadMode == 1) MakeDueSlots();

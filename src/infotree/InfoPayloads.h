@@ -3,12 +3,14 @@
 // sub-blocks) and the hooks through which they and the panel analysis plug in. Until an owner
 // is there, its stored bytes are kept and written back unchanged, so no user data is lost.
 #include "framework/Serialization/InfoMemory.h"
+#include "geometry/D3DMath.h"
 #include "infotree/InfoAnalysis.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -170,6 +172,13 @@ public:
 };
 
 // Hooks of the subsystems that follow the information tree. Each may stay empty.
+// A vertex of the engine's render mesh: its position in the mesh's own space and its texture
+// coordinates.
+struct TRenderVertex {
+    D3DVECTOR Position{};
+    float U = 0, V = 0;
+};
+
 struct TInfoTreeServices {
     // Panel geometry analysis: fills the node's InfoObjs (one per mesh part) and its planes.
     std::function<void(TInfoFurnitureNode *, bool quick)> AnalyseNode;
@@ -184,6 +193,8 @@ struct TInfoTreeServices {
     std::function<void(TInfoFurnitureTree *)> DropUnboundJoints;
     std::function<void(TInfoFurnitureTree *)> RefreshFittingsFromCatalogue;
     std::function<void(TInfoFurnitureTree *)> RebuildCupboards;
+    // The cabinets whose group node is the node or lies below it are deleted.
+    std::function<void(TInfoFurnitureNode *)> DeleteCupboardsWithNode;
     // Dependents of a node whose visibility changed.
     std::function<void(TInfoFurnitureNode *)> AnalyseNodeJoints;
     // Joints of an object the scene changed (each scene tree's hook forwards here).
@@ -209,6 +220,10 @@ struct TInfoTreeServices {
     std::function<int32_t(TInfoFurnitureTree *)> ViewRegime;
     // A text for the user (already translated); the main window shows it in a message box.
     std::function<void(const QString &)> ShowMessage;
+    // The vertices of material group `group` of the node's render mesh, one per entry of the
+    // group's index list, in order (entries past the mesh's vertices left out); none when the
+    // node has no render mesh.
+    std::function<std::optional<std::vector<TRenderVertex>>(TInfoFurnitureNode *, int32_t group)> RenderGroupVertices;
 };
 
 TInfoTreeServices &InfoTreeServices();

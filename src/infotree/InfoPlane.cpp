@@ -10,7 +10,9 @@
 #include "geometry/VectorMath.h"
 #include "framework/Translate.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 using namespace InfoFurniture;
@@ -383,6 +385,77 @@ void TInfoPlane::SetAxisY(const D3DVECTOR &direction)
     CrossProduct3(FAxisY, FNormal, FAxisX);
     Normalize3(FAxisX);
     Normalize3(FAxisY);
+}
+
+namespace {
+// The material group of the mesh part that lists the face first; -1 when none does.
+int32_t GroupOfFace(const Obj &mesh, int32_t face)
+{
+    for (int32_t g = 0; g < mesh.materials.Count(); ++g) {
+        const std::vector<int32_t> &faces = mesh.materials[g].indices;
+        if (std::find(faces.begin(), faces.end(), face) != faces.end()) return g;
+    }
+    return -1;
+}
+
+struct TTextureEdge {
+    D3DVECTOR Position;
+    Geometry2D::TPoint2D UV;
+};
+TTextureEdge EdgeBetween(const TRenderVertex &a, const TRenderVertex &b)
+{
+    return {{a.Position.x - b.Position.x, a.Position.y - b.Position.y, a.Position.z - b.Position.z}, {a.U - b.U, a.V - b.V}};
+}
+}
+
+D3DVECTOR TInfoPlane::GetTextureDirection()
+{
+    using Geometry2D::TPoint2D;
+    const Obj *mesh = GetObj();
+    if (FNumFaces.empty() || !mesh) return {};
+    const auto &verticesOf = InfoTreeServices().RenderGroupVertices;
+    const int32_t group = GroupOfFace(*mesh, FNumFaces.front());
+    std::optional<std::vector<TRenderVertex>> vertices;
+    if (verticesOf) vertices = verticesOf(Node(), std::max(group, 0));
+    if (!vertices) return DefaultAxisDirection();
+    // With the point at the origin the 2D conversions act on directions.
+    const D3DVECTOR point = FPoint;
+    FPoint = {};
+    const auto restore = qScopeGuard([&] { FPoint = point; });
+    SetAxes(DefaultAxisDirection());
+    if (VectorLength3(FAxisX) < 0.1 || group < 0) return {};
+    const std::vector<TRenderVertex> &v = *vertices;
+    std::optional<TTextureEdge> first, second;
+    for (std::size_t i = 0; i < v.size() && !second; ++i)
+        for (std::size_t j = 0; j < v.size() && !second; ++j) {
+            const TTextureEdge e = EdgeBetween(v[i], v[j]);
+            if (!first) {
+                if (std::fabs(e.UV.x) > 0.0001f) first = e;
+                continue;
+            }
+            TPoint2D E = PointTo2D(first->Position), F = PointTo2D(e.Position), G = first->UV, H = e.UV;
+            const bool long4 = E.Normalize() > 0.0001f && F.Normalize() > 0.0001f && G.Normalize() > 0.0001f &&
+                               H.Normalize() > 0.0001f;
+            if (long4 && std::fabs(G.x * H.y - H.x * G.y) > 0.0001f && std::fabs(Dot(G, H)) <= 0.99f &&
+                std::fabs(Dot(E, F)) <= 0.99f)
+                second = e;
+        }
+    if (!first) return {};
+    if (!second) return FAxisX;
+    const TPoint2D E = PointTo2D(first->Position), F = PointTo2D(second->Position), G = first->UV, H = second->UV;
+    const double d = 1.0 / (double(G.x) * H.y - double(H.x) * G.y);
+    // The columns of the map from texture to plane: u (H.y d, -G.y d), v (-H.x d, G.x d).
+    TPoint2D l(float(E.x * H.y * d + F.x * -G.y * d), float(E.y * H.y * d + F.y * -G.y * d));
+    if (l.Length() < 0.001f) {
+        const TPoint2D along(float(E.x * -H.x * d + F.x * G.x * d), float(E.y * -H.x * d + F.y * G.x * d));
+        l = TPoint2D(-along.y, along.x);
+    }
+    if (l.Length() < 0.001f) return FAxisX;
+    D3DVECTOR out = PointFrom2D(l);
+    const D3DVECTOR across = PointFrom2D(TPoint2D(-l.y, l.x));
+    if (VectorLength3(out) == 0 || VectorLength3(across) == 0) return FAxisX;
+    Normalize3(out);
+    return out;
 }
 
 D3DVECTOR TInfoPlane::DefaultAxisDirection() const

@@ -27,6 +27,22 @@ MeshMaterialData *GroupOf(_COMPLEXMESH *entry, int32_t index)
     return &mesh->Materials[size_t(index)];
 }
 
+// The render mesh's vertices of one group, as its slice of the draw list names them.
+std::vector<TRenderVertex> GroupVertices(CD3DMesh &mesh, int32_t group)
+{
+    std::vector<TRenderVertex> out;
+    if (group < 0 || size_t(group) >= mesh.Materials.size()) return out;
+    const std::vector<uint32_t> &draw = mesh.DrawIndices();
+    const uint32_t begin = mesh.GroupStart(uint32_t(group));
+    const uint32_t end = size_t(group) + 1 < mesh.Materials.size() ? mesh.GroupStart(uint32_t(group) + 1) : uint32_t(draw.size());
+    for (uint32_t k = begin; k < end && k < draw.size(); ++k) {
+        if (draw[k] >= mesh.VertexCount()) continue;
+        const D3DVERTEX &v = mesh.Vertices[draw[k]];
+        out.push_back({{v.x, v.y, v.z}, v.tu, v.tv});
+    }
+    return out;
+}
+
 CFurnitureTree *SceneOf(TInfoFurnitureNode *node) { return node->GetTree() ? node->GetTree()->SceneTree() : nullptr; }
 }
 
@@ -68,6 +84,12 @@ void ConnectSlotEngine()
         if (kind) entry->App->SetTextureMappingAxes(entry, index, uint16_t(*kind), u, v);
         entry->App->MapTexture(entry, index);
     };
+    InfoTreeServices().RenderGroupVertices = [](TInfoFurnitureNode *node, int32_t group) -> std::optional<std::vector<TRenderVertex>> {
+        _COMPLEXMESH *entry = EntryOf(node);
+        CD3DMesh *mesh = entry ? entry->GetMesh() : nullptr;
+        if (!mesh) return std::nullopt;
+        return GroupVertices(*mesh, group);
+    };
 }
 
 void DisconnectSlotEngine()
@@ -79,6 +101,7 @@ void DisconnectSlotEngine()
     s.GetTextureState = {};
     s.SetTextureState = {};
     s.MapTexture = {};
+    InfoTreeServices().RenderGroupVertices = {};
 }
 
 }

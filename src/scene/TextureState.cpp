@@ -19,3 +19,11 @@ uint32_t MemoryTextureState(TEXTURESTATE &state, InfoFurniture::TMemoryCursor *c
         if (m.Version() >= 2) m.Field(state.OffsetU);
     });
 }
+
+uint32_t MemoryTextureStateOld(TEXTURESTATE &state, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t)
+{
+    uint32_t n = 0;
+    for (float *v : {&state.Angle, &state.TileSizeU, &state.TileSizeV, &state.OffsetU, &state.OffsetV})
+        n += InfoFurniture::MemoryValue(cursor, *v, mode);
+    return n;
+}

@@ -21,3 +21,7 @@ struct TEXTURESTATE {
 // Counts (0), writes (1) or reads (2) one "TEXTURESTATE" block (version 2); `options` is the
 // block's options word (written as given, handed back when read).
 uint32_t MemoryTextureState(TEXTURESTATE &state, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t &options);
+
+// The older headerless form: five floats (angle, tile sizes U and V, offsets U and V), 20 bytes;
+// the other fields stay as they are. `options` is not stored.
+uint32_t MemoryTextureStateOld(TEXTURESTATE &state, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);

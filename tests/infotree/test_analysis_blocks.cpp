@@ -10,6 +10,7 @@
 #include "scene/FurnitureBrush.h"
 
 #include <cstring>
+#include <limits>
 #include <functional>
 
 using namespace InfoFurniture;
@@ -169,17 +170,39 @@ void Slots(Bytes &b)
     });
 }
 
-QByteArray Record(uint32_t version, uint32_t planeVersion = 1, uint32_t figureVersion = 4, const char *group = "Plate")
+// A texture state as the analysis records of versions 2 (five plain floats) and 4 and 5 (the
+// "TEXTURESTATE" block, here of `blockVersion`) keep it: angle in degrees, sizes in millimetres,
+// offsets in per cent.
+struct TStoredState {
+    float Angle = 0, SizeU = 1, SizeV = 1, MoveU = 0, MoveV = 0;
+    uint8_t Stretch = 1;
+    uint16_t Mapping = 0;
+};
+void StoredState(Bytes &r, uint32_t recordVersion, const TStoredState &s, uint32_t blockVersion = 2)
+{
+    if (recordVersion == 2) {
+        r.F32(s.Angle).F32(s.SizeU).F32(s.SizeV).F32(s.MoveU).F32(s.MoveV);
+        return;
+    }
+    r.Block("TEXTURESTATE", blockVersion, [&](Bytes &t) {
+        t.F32(s.Angle).F32(s.SizeU).F32(s.SizeV).F32(s.MoveV).I32(s.Mapping);
+        t.Vec(0, 0, 0).Vec(0, 0, 0);
+        if (blockVersion >= 1) t.U8(s.Stretch);
+        if (blockVersion >= 2) t.F32(s.MoveU);
+    });
+}
+
+QByteArray Record(uint32_t version, uint32_t planeVersion = 1, uint32_t figureVersion = 4, const char *group = "Plate",
+                  const std::vector<TStoredState> &states = {TStoredState{}}, uint32_t stateVersion = 2)
 {
     Bytes b;
     b.Block("TInfoObj", version, [&](Bytes &r) {
         r.I32(1).Name55(group).Name55("").List({0, 1});
         r.I32(1);
         Plane(r, planeVersion, figureVersion);
-        if (version == 2) r.I32(1).Append(QByteArray(20, '\1'));
-        if (version == 4 || version == 5) {
-            r.I32(1);
-            r.Block("TEXTURESTATE", 0, [](Bytes &t) { t.I32(5).I32(6); });
+        if (version == 2 || version == 4 || version == 5) {
+            r.I32(static_cast<int32_t>(states.size()));
+            for (const TStoredState &state : states) StoredState(r, version, state, stateVersion);
         }
         if (version >= 6) Slots(r);
     });
@@ -290,6 +313,86 @@ TEST_F(BlockFixture, OldVersionsReadIntoTheCurrentForm)
         EXPECT_EQ(InfoTreeChanged, c.Repaired ? 1 : 0);
         EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
     }
+}
+
+// Records of versions 2, 4 and 5 keep one texture state per slot: each is set on its slot.
+// What an older form leaves out keeps the slot's value; a state past the slots, or one that is
+// no number, is read over and left out.
+TEST_F(BlockFixture, StoredTextureStatesOfOldRecordsAreSetOnTheSlots)
+{
+    const TStoredState turned{30, 200, 300, 10, 20, 0, 4};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *Name;
+        QByteArray Image;
+        float Angle, SizeU, SizeV, MoveU, MoveV;
+        uint8_t Stretch;
+        int16_t Mapping;
+    } cases[] = {
+        {"version 2, five plain values", Record(2, 1, 4, "Plate", {turned}), 30, 200, 300, 10, 20, 1, 0},
+        {"version 4, a block of version 2", Record(4, 1, 4, "Plate", {turned}), 30, 200, 300, 10, 20, 0, 4},
+        {"version 5, a block of version 0", Record(5, 1, 4, "Plate", {turned}, 0), 30, 200, 300, 0, 20, 1, 4},
+        {"version 5, more states than slots", Record(5, 1, 4, "Plate", {turned, TStoredState{45, 7, 7}}), 30, 200, 300, 10, 20, 0, 4},
+        {"version 2, a value that is no number", Record(2, 1, 4, "Plate", {TStoredState{nan, 5, 5}}), 0, 1, 1, 0, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(Rec().Materials.Count(), 1u);
+        Rec().Materials.Get(0)->SetDataState(TInfoMaterial::TDataState{});
+        InfoTreeChanged = 0;
+        ReadRecord(c.Image);
+        EXPECT_EQ(InfoTreeChanged, 0);
+        ASSERT_EQ(Rec().Materials.Count(), 1u);
+        TInfoMaterial::TDataState state;
+        Rec().Materials.Get(0)->GetDataState(state);
+        EXPECT_FLOAT_EQ(state.Angle, c.Angle);
+        EXPECT_FLOAT_EQ(state.SizeU, c.SizeU);
+        EXPECT_FLOAT_EQ(state.SizeV, c.SizeV);
+        EXPECT_FLOAT_EQ(state.MoveU, c.MoveU);
+        EXPECT_FLOAT_EQ(state.MoveV, c.MoveV);
+        EXPECT_EQ(state.Stretch, c.Stretch);
+        EXPECT_EQ(state.MappingKind, c.Mapping);
+    }
+    // A count the block cannot hold is damage: the record is analysed again.
+    Bytes b;
+    b.Block("TInfoObj", 4, [&](Bytes &r) {
+        r.I32(1).Name55("Plate").Name55("").List({0, 1});
+        r.I32(1);
+        Plane(r, 1, 4);
+        r.I32(1000000);
+    });
+    InfoTreeChanged = 0;
+    ReadRecord(b.B);
+    EXPECT_EQ(InfoTreeChanged, 1);
+    EXPECT_EQ(Write().toHex().toStdString(), Record(6).toHex().toStdString());
+}
+
+// The older headerless texture state: five floats, nothing else, the other fields untouched.
+TEST(TextureStateBlock, TheOldFormIsFivePlainFloats)
+{
+    TEXTURESTATE state;
+    state.Angle = 1, state.TileSizeU = 2, state.TileSizeV = 3, state.OffsetU = 4, state.OffsetV = 5;
+    state.SpareFlag = 1, state.MappingWord = 7;
+    Bytes expected;
+    expected.F32(1).F32(2).F32(3).F32(4).F32(5);
+    EXPECT_EQ(MemoryTextureStateOld(state, nullptr, MEMORY_COUNT, 0), 20u);
+    const QByteArray written = WriteImage([&] { return MemoryTextureStateOld(state, nullptr, MEMORY_COUNT, 0); },
+                                          [&](TMemoryCursor &c) { MemoryTextureStateOld(state, &c, MEMORY_WRITE, 0); });
+    EXPECT_EQ(written.toHex().toStdString(), expected.B.toHex().toStdString());
+    Bytes other;
+    other.F32(9).F32(8).F32(7).F32(6).F32(5);
+    auto cursor = TMemoryCursor::ForRead(other.B);
+    EXPECT_EQ(MemoryTextureStateOld(state, &cursor, MEMORY_READ, 0), 20u);
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_EQ(state.Angle, 9);
+    EXPECT_EQ(state.OffsetU, 6);
+    EXPECT_EQ(state.OffsetV, 5);
+    EXPECT_EQ(state.SpareFlag, 1);
+    EXPECT_EQ(state.MappingWord, 7);
+    // Four bytes short: damaged, not read past the end.
+    const QByteArray shortImage = other.B.left(16);
+    auto shortCursor = TMemoryCursor::ForRead(shortImage);
+    EXPECT_THROW(MemoryTextureStateOld(state, &shortCursor, MEMORY_READ, 0), NkDamagedData);
 }
 
 TEST_F(BlockFixture, StoredFiguresValidZeroRebuildsThem)

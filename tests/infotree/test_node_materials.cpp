@@ -324,10 +324,14 @@ TEST_F(MaterialFixture, ColourVariantRenamesByRole)
         const bool panel = node->GetType() == TInfoFurnitureNode::TypePanel;
         Info(group)->ApplyColourVariant("12/34/56", 1.5f, {}, c.Filter);
         EXPECT_EQ(node->GetMaterialName(0), c.Plate);
-        // A panel's edge slots lose their names whatever the filter.
+        // A panel's edge slots lose their names whatever the filter: no band, the plate shows.
         if (panel) {
-            for (uint32_t slot = 1; slot < node->GetMaterialCount(); ++slot)
-                EXPECT_EQ(node->GetMaterialName(static_cast<int32_t>(slot)), "");
+            for (uint32_t slot = 1; slot < node->GetMaterialCount(); ++slot) {
+                EXPECT_EQ(node->InfoObjs.front()->Materials.Get(slot)->Name(), "");
+                QString first, second;
+                EXPECT_TRUE(node->GetPanelSlotTexts(static_cast<int32_t>(slot), first, second));
+                EXPECT_EQ(first, "Нет кромки");
+            }
         }
         EXPECT_EQ(group->GetAbout()->m_Product.colour, "12/34/56");
         scene->DeleteNode(group);

@@ -181,3 +181,36 @@ TEST_F(SlotMaterials, MaterialMappingGivesTheMeshTheSlotsPlacementBack)
             EXPECT_EQ(std::fabs(State(leaf, g).Angle - kept[std::size_t(g)].Angle) < 0.01, c.back[std::size_t(g)]) << g;
     }
 }
+
+// The grain of a panel's face follows its texture on the engine mesh: a quarter turn of the
+// plate's texture turns the face's texture direction by a quarter turn.
+TEST_F(SlotMaterials, TheTextureDirectionOfAFaceTurnsWithItsTexture)
+{
+    CFurnitureNode *leaf = Panel();
+    TInfoFurnitureNode *node = GetInfoNode(leaf);
+    ASSERT_EQ(node->GetType(), TInfoFurnitureNode::TypePanel);
+    TInfoPlane *face = node->PlanesPanel.at(0);
+    const auto vertices = InfoTreeServices().RenderGroupVertices(node, 0);
+    ASSERT_TRUE(vertices);
+    // The plate's group holds the two main faces: four triangles, on the main planes.
+    ASSERT_EQ(vertices->size(), 12u);
+    for (const TRenderVertex &v : *vertices) EXPECT_TRUE(std::fabs(v.Position.z) < 1e-5f || std::fabs(v.Position.z - T) < 1e-5f);
+    const D3DVECTOR before = face->GetTextureDirection();
+    const auto dot = [](const D3DVECTOR &a, const D3DVECTOR &b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    ASSERT_NEAR(dot(before, before), 1, 1e-4);
+    EXPECT_NEAR(dot(before, face->FNormal), 0, 1e-4);
+
+    TInfoMaterial::TDataState state;
+    Slot(leaf, 0)->GetDataState(state);
+    state.IsCatalogue = 0;
+    state.Angle += 90;
+    Slot(leaf, 0)->SetDataState(state);
+    const D3DVECTOR after = face->GetTextureDirection();
+    ASSERT_NEAR(dot(after, after), 1, 1e-4);
+    EXPECT_NEAR(dot(after, before), 0, 1e-3);
+    EXPECT_NEAR(dot(after, face->FNormal), 0, 1e-4);
+    // Without a render mesh the face falls back to its default axis.
+    Regime::DisconnectSlotEngine();
+    EXPECT_EQ(InfoTreeServices().RenderGroupVertices, nullptr);
+    Regime::ConnectSlotEngine();
+}

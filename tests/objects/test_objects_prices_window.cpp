@@ -17,19 +17,24 @@
 #include "mainwindow/ui/ObjectParamsFrame.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "infotree/InfoNode.h"
+#include "infotree/ui/InfoTreeFrame.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "objects/ui/ObjectsDBForm.h"
 #include "objects/ui/ProductEditor.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -168,17 +173,27 @@ TEST_F(PriceEditorWindow, TheTreesSaveOffersTheModelExport)
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
 
 namespace {
+// The shipped "Стол-тумба 600" (two front types, three colour pairs) and the object it makes
+// inserted into the tree; none when the catalogue lacks it.
+TDBRowObjectProduct *PricesWindowBaseUnit()
+{
+    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
+        if (r->GetName() == QStringLiteral("Стол-тумба 600")) return r;
+    return nullptr;
+}
+CFurnitureNode *PricesWindowInsert(const TDBRowObjectProduct &unit, CFurnitureTree *tree)
+{
+    return InsertToScene(unit, tree, 1) >= 0 ? tree->GetFirst() : nullptr;
+}
+
 // A priced cell picked in the chooser shows its price and its key in the object parameters'
 // "Цена:" and "Цвет:" fields at once.
 TEST_F(PriceEditorWindow, ThePickedCellShowsItsPriceAndKeyInTheObjectParameters)
 {
-    const TDBRowObjectProduct *unit = nullptr;
-    for (TDBRowObjectProduct *r : ObjectDatabases()->DBTableObjectProducts->Rows)
-        if (r->GetName() == QStringLiteral("Стол-тумба 600")) unit = r;
+    const TDBRowObjectProduct *unit = PricesWindowBaseUnit();
     ASSERT_TRUE(unit);
     CFurnitureTree *tree = form->FurnitureTree();
-    ASSERT_GE(InsertToScene(*unit, tree, 1), 0);
-    CFurnitureNode *node = tree->GetFirst();
+    CFurnitureNode *node = PricesWindowInsert(*unit, tree);
     ASSERT_TRUE(node);
     tree->Select(node);
     QApplication::processEvents();
@@ -201,5 +216,118 @@ TEST_F(PriceEditorWindow, ThePickedCellShowsItsPriceAndKeyInTheObjectParameters)
         EXPECT_EQ(node->GetAbout()->m_Product.colour, dialog->CellKey(column + 1, row + 1));
     }
     dialog->close();
+}
+
+// A variant picked from the grid reaches the product's information tree: the front of the
+// chosen type is shown and the other type's hidden, in the same undo step as the key.
+TEST_F(PriceEditorWindow, APickedVariantShowsTheFrontOfItsTypeAndHidesTheOther)
+{
+    const TDBRowObjectProduct *unit = PricesWindowBaseUnit();
+    ASSERT_TRUE(unit);
+    CFurnitureTree *tree = form->FurnitureTree();
+    CFurnitureNode *node = PricesWindowInsert(*unit, tree);
+    ASSERT_TRUE(node);
+    TInfoFurnitureNode *product = GetInfoNode(node);
+    ASSERT_TRUE(product);
+    const auto fronts = [&](const QString &name) {
+        std::vector<TInfoFurnitureNode *> found;
+        product->FindNodesNamed(name, found);
+        return found;
+    };
+    ASSERT_FALSE(fronts(QStringLiteral("Классик")).empty());
+    ASSERT_FALSE(fronts(QStringLiteral("Модерн")).empty());
+    const auto shown = [&](const QString &name) {
+        const auto found = fronts(name);
+        return std::all_of(found.begin(), found.end(), [](TInfoFurnitureNode *n) { return n->IsVisible(); });
+    };
+    const auto hidden = [&](const QString &name) {
+        const auto found = fronts(name);
+        return std::none_of(found.begin(), found.end(), [](TInfoFurnitureNode *n) { return n->IsVisible(); });
+    };
+    tree->Select(node);
+    QApplication::processEvents();
+    Command("BtnVariants")->trigger();
+    QApplication::processEvents();
+    auto *dialog = form->findChild<TFormSelectVariant *>();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    QTableWidget *grid = dialog->sgVariant;
+    int modern = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == QStringLiteral("Модерн")) modern = c;
+    ASSERT_GE(modern, 0);
+    ClickCell(grid, 1, modern);
+    EXPECT_TRUE(shown(QStringLiteral("Модерн")));
+    EXPECT_TRUE(hidden(QStringLiteral("Классик")));
+    EXPECT_EQ(product->ProductTexts, dialog->Context.TypeNames());
+    form->grab().save(QDir::temp().filePath(QStringLiteral("nk3d-variant-modern.png")));
+    ClickCell(grid, 0, 1 - modern);
+    EXPECT_TRUE(shown(QStringLiteral("Классик")));
+    EXPECT_TRUE(hidden(QStringLiteral("Модерн")));
+    // Undo takes the last pick back whole: the key and the fronts.
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(node->GetAbout()->m_Product.colour, dialog->CellKey(modern + 1, 2));
+    EXPECT_TRUE(shown(QStringLiteral("Модерн")));
+    EXPECT_TRUE(hidden(QStringLiteral("Классик")));
+    dialog->close();
+}
+
+// The information tree's catalogue-object page shows one execution variant of its product: the
+// key as the colour, the shown object given that variant, the variant's picture; the product
+// row's variant text changes only when it differs.
+TEST_F(PriceEditorWindow, TheTreePageShowsAVariantOfItsProduct)
+{
+    TDBRowObjectProduct *unit = PricesWindowBaseUnit();
+    ASSERT_TRUE(unit);
+    CFurnitureTree *tree = form->FurnitureTree();
+    CFurnitureNode *node = PricesWindowInsert(*unit, tree);
+    TInfoFurnitureNode *product = GetInfoNode(node);
+    ASSERT_TRUE(product);
+    auto *frame = form->findChild<TFrameInfoTree *>();
+    ASSERT_TRUE(frame);
+    frame->ShowNodes({product});
+    const QString key = QStringLiteral("Модерн/Венге/Ваниль");
+    TDBRowFurn *variant = ObjectDatabases()->DBTableFurn->FindByVariantKey(key, unit->Article);
+    ASSERT_TRUE(variant);
+    auto *colour = frame->SalonObjectPage()->findChild<QLineEdit *>(QStringLiteral("edColor"));
+    // Unbound, or for another product, nothing changes.
+    frame->ShowVariant(unit, variant);
+    EXPECT_EQ(colour->text(), QString());
+    frame->SetProductRow(unit);
+    frame->ShowVariant(nullptr, variant);
+    EXPECT_EQ(colour->text(), QString());
+    UndoRedo::ClearUndo();
+    frame->ShowVariant(unit, variant);
+    EXPECT_EQ(colour->text(), key);
+    EXPECT_EQ(node->GetAbout()->m_Product.colour, key);
+    std::vector<TInfoFurnitureNode *> modern, classic;
+    product->FindNodesNamed(QStringLiteral("Модерн"), modern);
+    product->FindNodesNamed(QStringLiteral("Классик"), classic);
+    ASSERT_FALSE(modern.empty());
+    ASSERT_FALSE(classic.empty());
+    EXPECT_TRUE(modern.front()->IsVisible());
+    EXPECT_FALSE(classic.front()->IsVisible());
+    ASSERT_TRUE(frame->ShowPage);
+    frame->ShowPage(true);
+    frame->ShowSalonObjectPage(true);
+    QApplication::processEvents();
+    auto *preview = frame->SalonObjectPage()->findChild<QLabel *>(QStringLiteral("VariantPreview"));
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    form->grab().save(QDir::temp().filePath(QStringLiteral("nk3d-tree-variant-page.png")));
+    // One undo step.
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_NE(node->GetAbout()->m_Product.colour, key);
+    frame->ShowSalonObjectPage(false);
+    frame->SetProductRow(nullptr);
+
+    const QString text = unit->Color;
+    unit->IsModified = false;
+    TFrameInfoTree::SetVariantName(*unit, text);
+    EXPECT_FALSE(unit->IsModified);
+    TFrameInfoTree::SetVariantName(*unit, key);
+    EXPECT_TRUE(unit->IsModified);
+    EXPECT_EQ(unit->Color, key);
+    TFrameInfoTree::SetVariantName(*unit, text);
+    unit->IsModified = false;
 }
 }

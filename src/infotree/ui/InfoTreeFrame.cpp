@@ -1,4 +1,7 @@
 #include "infotree/ui/InfoTreeFrame.h"
+
+#include "objects/ObjectDatabases.h"
+#include "objects/ObjectRows.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoTree.h"
 #include "infotree/InfoNode.h"
@@ -432,7 +435,7 @@ void TFrameInfoTree::BuildSalonObjectPage()
     auto *variant = new QWidget(tsSalonObject);
     variant->setObjectName(QStringLiteral("VariantPreviewPanel"));
     auto *variantLayout = new QVBoxLayout(variant);
-    auto *preview = new QLabel(variant);
+    auto *preview = VariantPreview = new QLabel(variant);
     preview->setObjectName(QStringLiteral("VariantPreview"));
     preview->setFixedSize(110, 110);
     preview->setScaledContents(true);
@@ -458,6 +461,30 @@ void TFrameInfoTree::BuildSalonObjectPage()
     exportButton->hide();
     layout->addWidget(exportPanel);
     layout->addStretch(1);
+}
+
+void TFrameInfoTree::ShowVariant(const Objects::TDBRowObjectProduct *product, Objects::TDBRowFurn *variant)
+{
+    if (!product || !variant || product != FProductRow) return;
+    Objects::TObjectDatabases *db = FProductRow->Set();
+    const QString key = db ? variant->GetVariantKey(*db) : QString();
+    edColor->setText(key);
+    if (!key.isEmpty() && ApplyVariantToObject && !FRoots.empty())
+        if (CFurnitureNode *object = FRoots.front()->GetEngineNode()) ApplyVariantToObject(object, key);
+    QImage picture;
+    variant->GetPreview(picture);
+    VariantPreview->setPixmap(QPixmap::fromImage(picture));
+}
+
+void TFrameInfoTree::SetProductRow(Objects::TDBRowObjectProduct *row)
+{
+    FProductRow = row;
+    if (QWidget *panel = tsSalonObject->findChild<QWidget *>(QStringLiteral("VariantPreviewPanel"))) panel->setVisible(row != nullptr);
+}
+
+void TFrameInfoTree::SetVariantName(Objects::TDBRowObjectProduct &row, const QString &text)
+{
+    if (row.Color != text) row.SetVariantName(text);
 }
 
 void TFrameInfoTree::ShowSalonObjectPage(bool show) { PanelPages1->setCurrentWidget(show ? tsSalonObject : PanelPages1->widget(0)); }

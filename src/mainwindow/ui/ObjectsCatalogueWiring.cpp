@@ -7,6 +7,9 @@
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
 #include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoNode.h"
+#include "infotree/ui/InfoTreeFrame.h"
 #include "objects/Anchors.h"
 #include "objects/LongItems.h"
 #include "objects/ObjectDatabases.h"
@@ -26,6 +29,7 @@
 #include "walls/ui/RoomsMode.h"
 
 #include <QDockWidget>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QToolBar>
 
@@ -80,6 +84,24 @@ void TSDIAppForm::WireObjectsCatalogue()
         return std::vector<CFurnitureNode *>(FFurnitureTree->Selection().begin(), FFurnitureTree->Selection().end());
     };
     FormSelectVariant->RequestRender = [this] { FD3DApp->Render(); };
+    // A chosen variant renames the product's materials by role and shows the sub-objects of its
+    // type, through the product's information node.
+    Objects::SetApplyColourVariant([](CFurnitureNode *node, const QString &key, const QStringList &typeNames, const QString &group) {
+        if (TInfoFurnitureNode *info = GetInfoNode(node))
+            info->ApplyColourVariant(key, float(node->GetAbout()->m_Product.price), typeNames, group);
+    });
+    if (FrameInfoTree1)
+        FrameInfoTree1->ApplyVariantToObject = [this](CFurnitureNode *object, const QString &key) {
+            FormSelectVariant->SetSelectMode(true);
+            FormSelectVariant->FNode = object;
+            FormSelectVariant->LoadForObject(object, FFurnitureTree.get(), key);
+            UndoRedo::BeginAdd(12, TranslateText(QStringLiteral("Смена варианта исполнения")));
+            const auto close = qScopeGuard([this] {
+                UndoRedo::EndAdd(nullptr);
+                FormSelectVariant->FNode = nullptr;
+            });
+            Objects::ApplyVariantKey(FormSelectVariant->Context, object, key, FormSelectVariant->SelectedGroup());
+        };
     QAction *variants = bar->addAction(TranslateText(QStringLiteral("Варианты исполнения")));
     variants->setObjectName(QStringLiteral("BtnVariants"));
     connect(variants, &QAction::triggered, this, [this] {

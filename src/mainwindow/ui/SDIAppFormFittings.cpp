@@ -19,12 +19,22 @@ void TSDIAppForm::WireFittings()
     FInput.Host.BeginHideFittings = [scene] {
         TMasterFurniture::BeginHideFittings(InfoFurniture::FindInfoTree(scene), 0);
     };
-    FInput.Host.EndHideFittings = [] { TMasterFurniture::EndHideFittings(nullptr); };
+    // The fittings of a moved object follow it: its matrices first, as the fittings measure it.
+    const auto follow = [](CFurnitureTree *tree, CFurnitureNode *node) {
+        CFurnitureNode *top = tree->GetTopLevelNode(node);
+        if (!top) return;
+        tree->ApplyMatrix(top, nullptr);
+        if (TInfoFurnitureNode *info = top->GetInfoNode()) TMasterFurniture::UpdateOnNode(info, true);
+    };
+    FInput.Host.EndHideFittings = [scene, follow] {
+        TMasterFurniture::EndHideFittings(nullptr);
+        for (CFurnitureNode *node : std::vector(scene->Selection())) follow(scene, node);
+    };
     scene->Services().UpdateFittingsOnNode = [](TInfoFurnitureNode *info) { TMasterFurniture::UpdateOnNode(info, true); };
     scene->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
-        this, kFittingsTag, [](CFurnitureTree *, CFurnitureNode *node) {
+        this, kFittingsTag, [follow](CFurnitureTree *tree, CFurnitureNode *node) {
             TMasterFurniture::EndHideFittings(nullptr);
-            if (TInfoFurnitureNode *info = node->GetInfoNode()) TMasterFurniture::UpdateOnNode(info, true);
+            follow(tree, node);
             return false;
         }));
 }

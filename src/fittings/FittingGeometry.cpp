@@ -21,12 +21,14 @@ bool IsClass23(int32_t k) { return (k & 0x11) == 0x11; }
 bool IsClass3(int32_t k) { return (k & 0x31) == 0x31; }
 bool IsObjectPlacement(int32_t p) { return p >= TMasterFurniture::PlaceFrontBack && p <= TMasterFurniture::PlaceTopBottom; }
 
-// Bounds of a node in the frame (o; x, y, z) through its world matrix; a hidden object is
-// measured all the same, so that a hidden fitting never gets an empty (infinite) box.
+// Bounds of a fitting's object in the frame (o; x, y, z) of its model's space (the object's
+// own placement left out); a hidden object is measured all the same, so that a hidden fitting
+// never gets an empty (infinite) box.
 void FrameBounds(TInfoFurnitureNode *node, D3DVECTOR &min, D3DVECTOR &max, const D3DVECTOR &o, const D3DVECTOR &x,
                  const D3DVECTOR &y, const D3DVECTOR &z)
 {
-    node->GetBounds(min, max, o, x, y, z, true, nullptr, true);
+    const D3DMATRIX model = IdentityMatrix();
+    node->GetBounds(min, max, o, x, y, z, false, &model, true);
     if (min.x > max.x) min = max = {};
 }
 
@@ -294,8 +296,9 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
 
 D3DMATRIX TMasterFurniture::ComputeMatrix()
 {
+    // The object's bounds are taken in its model's space (FrameBounds): its matrix stays until
+    // the caller sets the result.
     const D3DMATRIX identity = IdentityMatrix();
-    if (FNode) FNode->SetMatrix(identity);
     D3DVECTOR hx, hy, hz, ho, tx, ty, tz, to;
     if (!GetHoleFrame(hx, hy, hz, ho) || !GetTargetFrame(tx, ty, tz, to)) return identity;
     if (IsClass23(FKind) && Cos(ty, {0, -1, 0}) >= 0) {
@@ -350,7 +353,7 @@ D3DMATRIX TMasterFurniture::ComputeMatrix()
             FrameBounds(FNode, min, max, ho, hx, hy, hz);
             D3DVECTOR lo, hi;
             const InfoFurniture::TSlab slab{hz, ho - hz * 0.001, ho - hz * (0.001 - min.z)};
-            InfoFurniture::GetNodeBoundsInSlab(FNode, lo, hi, slab, ho, hx, hy, hz, true);
+            InfoFurniture::GetNodeBoundsInSlab(FNode, lo, hi, slab, ho, hx, hy, hz, false);
             if (lo.x <= hi.x) ho = ho + hy * hi.y;
         }
     }

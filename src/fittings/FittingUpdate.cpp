@@ -10,9 +10,11 @@
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace Fittings;
 
@@ -100,7 +102,12 @@ void TMasterFurniture::Update()
     } else if (!FLoaded) {
         if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(FName)) SetFurniture(row);
     }
-    if (FNode) FNode->SetMatrix(ComputeMatrix());
+    if (FNode) {
+        // An unchanged matrix is not set again: the scene re-applies a set matrix to the whole object.
+        const D3DMATRIX m = ComputeMatrix();
+        CFurnitureNode *engine = FNode->GetEngineNode();
+        if (!engine || std::memcmp(&m, &engine->GetAbout()->m_mLocal, sizeof m) != 0) FNode->SetMatrix(m);
+    }
     FLoaded = true;
 }
 

@@ -55,8 +55,12 @@ void TPatternFurnitureBinding::Bind(TInfoJoint *joint)
 TInfoJoint *TPatternFurnitureBinding::GetJoint()
 {
     if (!FFiguresID.empty()) ResolveFigures();
-    if (FFace && FEdge && FTree) return FTree->FindJoint(FFace, FEdge);
-    return nullptr;
+    if (!FFace || !FEdge || !FTree) return nullptr;
+    // The joints bound to the edge's record first: a tree's whole list is long.
+    if (const std::vector<TInfoJoint *> *near = FTree->JointsOnRecord(FEdge->FInfoPlane->FInfoObj))
+        for (TInfoJoint *j : *near)
+            if (j->BoundFace() == FFace && j->BoundEdge() == FEdge) return j;
+    return FTree->FindJoint(FFace, FEdge);
 }
 
 TPatternFurnitureBinding *TPatternFurnitureBinding::FindOnJoint(TInfoJoint *joint)
@@ -68,8 +72,9 @@ TPatternFurnitureBinding *TPatternFurnitureBinding::FindOnJoint(TInfoJoint *join
 
 bool TPatternFurnitureBinding::IsOnNode(TInfoFurnitureNode *node)
 {
-    if (!GetJoint() || !FEdge) return false;
-    return node && node->IsInSubtree(FEdge->Node());
+    if (!FFiguresID.empty()) ResolveFigures();
+    if (!node || !FEdge || !node->IsInSubtree(FEdge->Node())) return false;
+    return GetJoint() != nullptr;
 }
 
 bool TPatternFurnitureBinding::Owns(TMasterFurniture *master)

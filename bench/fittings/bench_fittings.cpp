@@ -4,6 +4,7 @@
 // step of one cabinet among 2,000 facial fittings (the hide bracket closed, the fittings on the
 // cabinet re-bound), beside a plain loop over the registry (goal: under 1 ms, within 10 times).
 #include "BoardMeshes.h"
+#include "FittingRows.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "fittings/FittingCatalogue.h"
@@ -24,22 +25,7 @@
 namespace {
 constexpr float T = 0.016f;
 
-shkaf Box(float x, float y, float z, float sx, float sy, float sz, int thin)
-{
-    shkaf s;
-    if (thin == 2) s = Extrude(RectCap(sx, sy), sz);
-    if (thin == 0) s = Extrude(RectCap(sy, sz), sx);
-    if (thin == 1) s = Extrude(RectCap(sz, sx), sy);
-    for (ObjVertex &v : s.parts[0].vertices) {
-        const float u = v.x, w = v.y, t = v.z;
-        if (thin == 0) v = {t, u, w};
-        if (thin == 1) v = {w, t, u};
-        v.x += x;
-        v.y += y;
-        v.z += z;
-    }
-    return s;
-}
+shkaf Box(float x, float y, float z, float sx, float sy, float sz, int thin) { return BoxBoard(x, y, z, sx, sy, sz, thin); }
 
 double Ms(std::chrono::steady_clock::time_point start)
 {
@@ -95,22 +81,7 @@ struct Scene {
     TInfoFurnitureTree *Info() { return InfoFurniture::FindInfoTree(&Tree); }
     void AddFitting(const QString &name, int32_t type, int32_t typeFurn)
     {
-        auto *row = Db->TableFurnitures->NewRow(nullptr);
-        row->SetName(name);
-        row->Type = type;
-        row->TypeFurn = typeFurn;
-        row->IsModified = true;
-        row->Post();
-        CFurnitureTree model(nullptr);
-        CDataNode *leaf = model.AddData(new CFurnitureBrush(Box(0, 0, 0, 0.01f, 0.01f, 0.01f, 2)));
-        leaf->GetAbout()->m_Product.name = name;
-        Fittings::StoreFittingModel(*row, &model);
-        auto *hole = Db->TableHolesFurniture->NewRow(nullptr);
-        hole->ParentIndex = row->Index;
-        hole->Vector[2] = -1;
-        hole->IsBase = true;
-        hole->IsModified = true;
-        hole->Post();
+        AddFittingRow(*Db, name, type, typeFurn, Box(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
     }
 };
 

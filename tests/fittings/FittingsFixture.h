@@ -2,6 +2,7 @@
 // A scene with its information tree and panel analysis, a fresh catalogue holding fittings with
 // a box model and one drill hole, and the fittings' hooks connected.
 #include "BoardMeshes.h"
+#include "FittingRows.h"
 #include "PanelFixture.h"
 
 #include "catalogue/CatalogueDatabases.h"
@@ -45,45 +46,14 @@ protected:
         Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }
-    // A box board: min corner, sizes, the thin axis (cyclic turns keep the winding outward).
     static shkaf Box(float x, float y, float z, float sx, float sy, float sz, int thin)
     {
-        shkaf s;
-        if (thin == 2) s = Extrude(RectCap(sx, sy), sz);
-        if (thin == 0) s = Extrude(RectCap(sy, sz), sx);
-        if (thin == 1) s = Extrude(RectCap(sz, sx), sy);
-        for (ObjVertex &v : s.parts[0].vertices) {
-            const float u = v.x, w = v.y, t = v.z;
-            if (thin == 0) v = {t, u, w};
-            if (thin == 1) v = {w, t, u};
-            v.x += x;
-            v.y += y;
-            v.z += z;
-        }
-        return s;
+        return BoxBoard(x, y, z, sx, sy, sz, thin);
     }
     // A fitting row with a cube model of 0.01 and one base hole at its corner along -z.
     Catalogue::TDBRowFurniture *AddFitting(const QString &name, int32_t type, int32_t typeFurn)
     {
-        auto *row = Db->TableFurnitures->NewRow(nullptr);
-        row->SetName(name);
-        row->Type = type;
-        row->TypeFurn = typeFurn;
-        row->IsModified = true;
-        row->Post();
-        CFurnitureTree model(&engine);
-        CDataNode *leaf = model.AddData(new CFurnitureBrush(Box(0, 0, 0, 0.01f, 0.01f, 0.01f, 2)));
-        leaf->GetAbout()->m_Product.name = name;
-        Fittings::StoreFittingModel(*row, &model);
-        auto *hole = Db->TableHolesFurniture->NewRow(nullptr);
-        hole->ParentIndex = row->Index;
-        hole->Vector[2] = -1;
-        hole->Diameter = 0.005;
-        hole->Length = 0.01;
-        hole->IsBase = true;
-        hole->IsModified = true;
-        hole->Post();
-        return row;
+        return AddFittingRow(*Db, name, type, typeFurn, Box(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
     }
     // Two sides 0.72 high, 0.6 deep, 0.016 thick and a bottom between them: the bottom's two
     // end faces meet the sides' inner faces.

@@ -3,6 +3,7 @@
 // still bound and still follows.
 #include "BoardMeshes.h"
 #include "DisplayTestMain.h"
+#include "FittingRows.h"
 #include "MainWindowTest.h"
 #include "ScenePoints.h"
 
@@ -42,25 +43,7 @@ protected:
         Db.reset();
     }
     // A handle: a bar 0.1 long, 0.02 across and 0.03 high, its one hole at its middle.
-    void AddHandleRow()
-    {
-        auto *row = Db->TableFurnitures->NewRow(nullptr);
-        row->SetName(QStringLiteral("Ручка"));
-        row->Type = 1;
-        row->IsModified = true;
-        row->Post();
-        CFurnitureTree model(nullptr);
-        shkaf object = MakeBar();
-        CDataNode *leaf = model.AddData(new CFurnitureBrush(std::move(object)));
-        leaf->GetAbout()->m_Product.name = row->Name;
-        Fittings::StoreFittingModel(*row, &model);
-        auto *hole = Db->TableHolesFurniture->NewRow(nullptr);
-        hole->ParentIndex = row->Index;
-        hole->Vector[2] = -1;
-        hole->IsBase = true;
-        hole->IsModified = true;
-        hole->Post();
-    }
+    void AddHandleRow() { AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, MakeBar()); }
     static shkaf MakeBar()
     {
         Obj part;

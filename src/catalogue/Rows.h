@@ -2,6 +2,10 @@
 // The row classes of the twenty catalogue tables.
 #include "catalogue/FolderBase.h"
 
+class TInfoJoint;
+class TAPatternFurniture;
+class TPatternFurnitureBinding;
+
 namespace Catalogue {
 
 struct TCatalogueTables;
@@ -304,6 +308,16 @@ public:
 class TDBRowFurniture : public TAFolderBase {
 public:
     using TAFolderBase::TAFolderBase;
+    // The data block of the "Data" blob (catalogue/FurnitureData.h).
+    struct TSegment;
+    struct TCalculation;
+    struct TParameter;
+    class TData;
+    // Reads the "Data" blob into the block (an empty blob leaves it as it is); the calculation
+    // line of the fitting itself is there afterwards. A damaged blob raises NkDamagedData.
+    void LoadData(TData &data);
+    // Writes the block into the "Data" blob and posts the record.
+    void SaveData(TData &data);
     void Describe(TColumnIo &io) override
     {
         io.Int("Type", Type);
@@ -359,13 +373,32 @@ public:
     bool IsBase = false;
 };
 
+// A fitting pattern's row; its blob "Pattern" is read and written only by the pattern module,
+// which also defines the two operations below (src/fittings/PatternRow.cpp).
 class TDBRowPatternFurniture : public TAFolderBase {
 public:
     using TAFolderBase::TAFolderBase;
+    // The live pattern of the row bound to the joint (none: built, not bound); none for a
+    // deleted row. A damaged blob raises NkDamagedData naming the row.
+    ::TPatternFurnitureBinding *CreatePattern(::TInfoJoint *joint);
+    // The pattern into the row's blob; the record is posted.
+    void StorePattern(::TAPatternFurniture *pattern);
     void Describe(TColumnIo &io) override
     {
-        if (io.Mode == TColumnIo::Schema) io.Columns.push_back({QStringLiteral("Data"), ftBlob, 0, QStringLiteral("NONE")});
+        io.Int("PanelEdge", PanelEdge, -1);
+        io.Int("PanelFacial", PanelFacial, -1);
+        io.Text("Furniture", Furniture);
+        io.Int("Class", Class, -1);
+        io.Bool("IsDefault", IsDefault);
+        if (io.Mode == TColumnIo::Schema) {
+            io.Columns.push_back({QStringLiteral("Data"), ftBlob, 0, QStringLiteral("NONE")});
+            io.Columns.push_back({QStringLiteral("Pattern"), ftBlob, 0, QStringLiteral("NONE")});
+        }
     }
+    int32_t PanelEdge = -1, PanelFacial = -1;
+    QString Furniture;
+    int32_t Class = -1;
+    bool IsDefault = true;
 };
 
 class TDBRowFolderPatternFurniture : public TAFolderBase {

@@ -573,6 +573,9 @@ void TInfoFurnitureNode::ClearData(bool removeChildren)
     if (removeChildren && FTree)
         for (TInfoFurnitureNode *child : std::vector(FChildren)) FTree->RemoveExact(child, true);
     if (removeChildren) FChildren.clear();
+    const auto &services = InfoTreeServices();
+    if (services.DeletePatternsOnNode) services.DeletePatternsOnNode(this);
+    if (services.DeleteFittingsOnNode) services.DeleteFittingsOnNode(this);
     InfoObjs.clear();
     Planes.clear();
     PlanesPanel.clear();

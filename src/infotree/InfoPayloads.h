@@ -201,6 +201,9 @@ struct TInfoTreeServices {
     std::function<void(TInfoFurnitureNode *)> AnalyseChangedObjectJoints;
     std::function<void(TInfoFurnitureNode *)> UpdateFittingsOnNode;
     std::function<void(TInfoFurnitureNode *)> UpdatePatternsOnNode;
+    // A node drops its analysis: the fittings and patterns bound to its figures go first.
+    std::function<void(TInfoFurnitureNode *)> DeleteFittingsOnNode;
+    std::function<void(TInfoFurnitureNode *)> DeletePatternsOnNode;
     // Objects anchored to the node follow it (the document's anchors).
     std::function<void(TInfoFurnitureNode *)> FollowAnchor;
     // The dimension base of the tree's main view is laid out again; false when there is none.

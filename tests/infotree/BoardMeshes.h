@@ -178,3 +178,22 @@ inline TCap DividedSquareCap(float side, int chords)
         }
     return FanCap(pts);
 }
+
+// A box board: min corner, sizes and the thin axis (0 x, 1 y, 2 z); cyclic turns of the axes
+// keep the winding outward.
+inline shkaf BoxBoard(float x, float y, float z, float sx, float sy, float sz, int thin)
+{
+    shkaf s;
+    if (thin == 2) s = Extrude(RectCap(sx, sy), sz);
+    if (thin == 0) s = Extrude(RectCap(sy, sz), sx);
+    if (thin == 1) s = Extrude(RectCap(sz, sx), sy);
+    for (ObjVertex &v : s.parts[0].vertices) {
+        const float u = v.x, w = v.y, t = v.z;
+        if (thin == 0) v = {t, u, w};
+        if (thin == 1) v = {w, t, u};
+        v.x += x;
+        v.y += y;
+        v.z += z;
+    }
+    return s;
+}

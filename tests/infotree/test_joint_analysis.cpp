@@ -66,19 +66,7 @@ protected:
     // outward.
     static shkaf Box(float x, float y, float z, float sx, float sy, float sz, int thin)
     {
-        shkaf s;
-        if (thin == 2) s = Extrude(RectCap(sx, sy), sz);
-        if (thin == 0) s = Extrude(RectCap(sy, sz), sx);
-        if (thin == 1) s = Extrude(RectCap(sz, sx), sy);
-        for (ObjVertex &v : s.parts[0].vertices) {
-            const float u = v.x, w = v.y, t = v.z;
-            if (thin == 0) v = {t, u, w};
-            if (thin == 1) v = {w, t, u};
-            v.x += x;
-            v.y += y;
-            v.z += z;
-        }
-        return s;
+        return BoxBoard(x, y, z, sx, sy, sz, thin);
     }
 };
 

@@ -157,6 +157,7 @@ void TSDIAppForm::WireObjectsCatalogue()
     FInput.Tools.CatalogueMoveFirst = [this](TToolEvent &e) { return FObjectsBrowser->InsertPending(e.Shift); };
     FInput.Host.CataloguePending = [this] { return FObjectsBrowser->PendingProduct != nullptr; };
     WireAnchors();
+    WireFittings();
     WireLongItems();
     WireOpeningCatalogue();
 

@@ -103,6 +103,7 @@ TSDIAppForm::~TSDIAppForm()
     FGridBind->Unbind();  // the grids' lines live in the application
     FSceneInput.reset();
     FLongItems.reset();
+    UnwireFittings();
     FAnchors.reset();
     FRooms.reset();  // before the scene and the views it paints into
     if (FFurnitureTree) FFurnitureTree->Services().RulerLeashes = nullptr;

@@ -217,6 +217,9 @@ private:
     void DisarmObjectsCatalogue();
     void WireAnchors();
     void WireLongItems();
+    // Placed fittings follow their panels and hide while a view is pressed (SDIAppFormFittings.cpp).
+    void WireFittings();
+    void UnwireFittings();
     void WireRooms();  // RoomCommands.cpp
     // Windows, doors and plain openings of the objects catalogue (OpeningCatalogue.cpp).
     void WireOpeningCatalogue();

@@ -1,0 +1,80 @@
+// Catalogue access of placed fittings.
+#include "fittings/FittingCatalogue.h"
+
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/Tables.h"
+#include "framework/Error.h"
+#include "framework/Translate.h"
+#include "objects/ProductModel.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+
+namespace Fittings {
+
+TFittingCatalogue &FittingCatalogue()
+{
+    static TFittingCatalogue catalogue;
+    return catalogue;
+}
+
+namespace {
+// The tables set for the fittings, else the program's catalogue.
+Catalogue::TCatalogueTables *Tables()
+{
+    Catalogue::TCatalogueTables *tables = FittingCatalogue().Tables;
+    return tables ? tables : Catalogue::CatalogueDatabases();
+}
+}
+
+Catalogue::TDBRowFurniture *FindFurnitureRow(const QString &name)
+{
+    Catalogue::TCatalogueTables *tables = Tables();
+    if (!tables || !tables->TableFurnitures || name.isEmpty()) return nullptr;
+    return tables->TableFurnitures->FindByName(name);
+}
+
+std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBRowFurniture &row)
+{
+    std::vector<Catalogue::TDBRowHoleFurniture *> holes;
+    Catalogue::TCatalogueTables *tables = Tables();
+    if (!tables || !tables->TableHolesFurniture) return holes;
+    const auto &table = *tables->TableHolesFurniture;
+    for (unsigned i = 0; i < table.Count(); ++i) {
+        Catalogue::TDBRowHoleFurniture *hole = table.At(static_cast<int>(i));
+        if (hole->ParentIndex != row.Index) continue;
+        if (hole->IsBase) holes.insert(holes.begin(), hole);
+        else holes.push_back(hole);
+    }
+    return holes;
+}
+
+int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree)
+{
+    if (!tree || !row.Find()) return -1;
+    const int32_t size = row.FTable->FieldByName(QStringLiteral("SizeModel")).toInt();
+    const QByteArray model = row.FTable->FieldByName(QStringLiteral("Model")).toByteArray();
+    if (size == 0 || model.isEmpty()) return -1;
+    const int32_t format = row.FTable->FieldByName(QStringLiteral("FormatVersion")).toInt();
+    InfoFurniture::TMemoryCursor cursor = InfoFurniture::TMemoryCursor::ForRead(model);
+    const std::vector<CFurnitureNode *> added =
+        Objects::ReadModel(tree, cursor, static_cast<uint16_t>(std::clamp(format, 0, 0xFFFF)));
+    if (added.empty()) return -1;
+    added.front()->GetAbout()->m_Product.name = row.Name;
+    return added.front()->GetKey();
+}
+
+void StoreFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree)
+{
+    NK_CHECK_TEXT(row.Find(), "Find()");
+    const QByteArray model = Objects::WriteModelStream(tree);
+    row.FTable->Edit();
+    row.FTable->SetFieldByName(QStringLiteral("Model"), model);
+    row.FTable->SetFieldByName(QStringLiteral("SizeModel"), static_cast<int32_t>(model.size()));
+    row.FTable->SetFieldByName(QStringLiteral("FormatVersion"), Objects::kModelFormatVersion);
+    row.FTable->Post();
+    row.SizeModel = static_cast<int32_t>(model.size());
+    row.FormatVersion = Objects::kModelFormatVersion;
+}
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Where placed fittings find their catalogue: the fittings and holes tables of the program's
+// catalogue (the main window or a test sets it), the hole rows of a fitting and the insertion
+// of a fitting's stored model into a scene tree.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class CFurnitureTree;
+namespace Catalogue {
+struct TCatalogueTables;
+class TDBRowFurniture;
+class TDBRowHoleFurniture;
+}
+
+namespace Fittings {
+
+struct TFittingCatalogue {
+    // None: the program's catalogue.
+    Catalogue::TCatalogueTables *Tables = nullptr;
+};
+TFittingCatalogue &FittingCatalogue();
+
+// The fitting row of that name, or none (no catalogue: none).
+Catalogue::TDBRowFurniture *FindFurnitureRow(const QString &name);
+// The hole rows of a fitting in the holes table's order, base holes first.
+std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBRowFurniture &row);
+// Reads the row's model (SizeModel, Model, FormatVersion of its record) into the tree as new
+// top-level objects, names the first after the row and returns its scene key; -1 without a
+// model. A model that does not read raises "Ошибка чтения модели" and adds nothing.
+int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree);
+// Stores the tree's objects as the row's model (format version 6) and posts the record.
+void StoreFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree);
+
+}

@@ -1,0 +1,209 @@
+// Edits of placed fittings behind the before-change event, with undo records by identity, and
+// the masked image those records keep.
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+
+#include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoTree.h"
+
+#include <cmath>
+
+using namespace InfoFurniture;
+
+bool TMasterFurniture::FireBeforeChange(void *address, bool &flag) { return OnBeforeChange.Fire(this, address, flag); }
+
+void TMasterFurniture::RecordChange(uint32_t kind, TMasterFurniture *master, uint32_t mask)
+{
+    if (!UndoRedo::IsKindEnabled(kind)) return;
+    UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TMasterFurniture>>(kind, master, mask));
+}
+
+void TMasterFurniture::SetOffsetX(const double &x)
+{
+    if (x == FOffsetX) return;
+    bool flag = false;
+    if (FireBeforeChange(&FOffsetX, flag)) return;
+    RecordChange(UndoOffsetX, this, MaskOffsetX);
+    FOffsetX = x;
+    if (FOffsetX > 0) {
+        D3DVECTOR low, size;
+        if (GetFigureExtent(low, size)) FOffsetX = std::max<double>(std::min<double>(FOffsetX, size.x), low.x);
+    } else if (FOffsetX < -1.0) {
+        FOffsetX = -1.0;
+    }
+}
+
+void TMasterFurniture::SetOffsetY(const double &y)
+{
+    if (y == FOffsetY) return;
+    bool flag = false;
+    if (FireBeforeChange(&FOffsetY, flag)) return;
+    RecordChange(UndoOffsetY, this, MaskOffsetY);
+    FOffsetY = y;
+    if (FOffsetY > 0) {
+        D3DVECTOR low, size;
+        if ((FKind & 0x31) != 0x31 && GetFigureExtent(low, size))
+            FOffsetY = std::max<double>(std::min<double>(FOffsetY, size.y), low.y);
+    } else if (FOffsetY < -1.0) {
+        FOffsetY = -1.0;
+    }
+}
+
+void TMasterFurniture::SetRotation(double angle)
+{
+    constexpr double pi = 3.141592653589793;
+    // Halves to the even integer (the default rounding mode).
+    angle -= std::nearbyint(angle / (2 * pi)) * 2 * pi;
+    if (angle == FRotation) return;
+    bool flag = false;
+    if (FireBeforeChange(&FRotation, flag)) return;
+    RecordChange(UndoRotation, this, MaskRotation);
+    FRotation = angle;
+}
+
+void TMasterFurniture::SetReverseX(const bool &value)
+{
+    if (value == FReverseX) return;
+    bool flag = false;
+    if (FireBeforeChange(&FReverseX, flag)) return;
+    // A fraction turned in place is recorded with the flag, so that undo brings both back.
+    const bool inPlace = IsFacial() && FOffsetX < 0;
+    RecordChange(UndoReverseX, this, inPlace ? MaskReverseX | MaskOffsetX : MaskReverseX);
+    FReverseX = value;
+    if (!IsFacial()) return;
+    if (inPlace) {
+        FOffsetX = -(FOffsetX + 1.0);
+    } else {
+        D3DVECTOR low, size;
+        if (GetFigureExtent(low, size)) SetOffsetX(std::fabs(size.x - FOffsetX));
+    }
+}
+
+void TMasterFurniture::SetReverseY(const bool &value)
+{
+    bool flag = false;
+    if (FireBeforeChange(&FReverseY, flag)) return;
+    if (value == FReverseY) return;
+    if ((FKind & 9) == 9) {
+        RecordChange(UndoReverseY, this, MaskReverseY | MaskOffsetY);
+        FOffsetY = -(FOffsetY + 1.0);
+        FReverseY = value;
+    } else if ((FKind & 0x11) == 0x11) {
+        RecordChange(UndoReverseY, this, MaskReverseY);
+        FReverseY = value;
+    } else if (IsFacial()) {
+        const bool inPlace = FOffsetY < 0;
+        RecordChange(UndoReverseY, this, inPlace ? MaskReverseY | MaskOffsetY : MaskReverseY);
+        if (inPlace) {
+            FOffsetY = -(FOffsetY + 1.0);
+        } else {
+            D3DVECTOR low, size;
+            if (GetFigureExtent(low, size)) SetOffsetY(std::fabs(size.y - FOffsetY));
+        }
+        FReverseY = value;
+    }
+}
+
+void TMasterFurniture::SetPlacement(int32_t placement)
+{
+    bool flag = false;
+    if (FireBeforeChange(&FName, flag)) return;
+    FPlacement = placement;
+    Update();
+}
+
+void TMasterFurniture::SetVisible(bool value)
+{
+    const bool was = FNode ? FNode->IsVisible() : FVisible;
+    FVisible = value;
+    if (!FNode) return;
+    const bool shown = value && UpdateVisibility();
+    if (FNode->IsVisible() != shown) FNode->SetVisible(shown);
+    if (shown && !was) Rebind(false);
+}
+
+// ---------------------------------------------------------------- the masked image
+
+uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_t mask)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    uint32_t n = 0;
+    const auto flagField = [&](bool &value) {
+        uint8_t b = value ? 1 : 0;
+        n += MemoryValue(cursor, b, mode);
+        if (reading) value = b != 0;
+    };
+    if (mask & MaskOffsetX) n += MemoryValue(cursor, FOffsetX, mode);
+    if (mask & MaskOffsetY) n += MemoryValue(cursor, FOffsetY, mode);
+    if (mask & MaskRemoval) n += MemoryValue(cursor, FRemoval, mode);
+    if (mask & MaskReverseX) flagField(FReverseX);
+    if (mask & MaskReverseY) flagField(FReverseY);
+    if (mask & MaskOtherSide) flagField(FOtherSide);
+    if (mask & MaskRotation) n += MemoryValue(cursor, FRotation, mode);
+    if (mask == MaskAll) {
+        uint64_t id = ID();
+        n += MemoryValue(cursor, id, mode);
+        if (reading) SetID(id);
+        // Figures by the full identity of their panel node and their index among its figures.
+        struct TRef {
+            uint64_t Node = 0;
+            int32_t Index = -1;
+        };
+        std::vector<TRef> refs;
+        if (!reading)
+            for (TInfoFigure *f : FFigures) {
+                TInfoFurnitureNode *node = FigureNode(f);
+                NK_CHECK_TEXT(node, "FFigures[Ct]->InfoPlane->InfoObj->InfoNode");
+                refs.push_back({node->ID(), InfoJoints::FigureIndexInNode(node, f)});
+            }
+        uint64_t tree = FTree ? FTree->ID() : ~uint64_t(0);
+        n += MemoryValue(cursor, tree, mode);
+        n += MemoryValue(cursor, FNodeKey, mode);
+        n += MemoryValue(cursor, FKind, mode);
+        n += MemoryString(cursor, FName, mode);
+        flagField(FVisible);
+        int32_t holes = static_cast<int32_t>(FHoles.size());
+        n += MemoryValue(cursor, holes, mode);
+        if (reading) {
+            NK_CHECK_TEXT(holes >= 0 && static_cast<std::size_t>(holes) <= cursor->Remaining(), "FHoles");
+            FHoles.clear();
+            for (int32_t i = 0; i < holes; ++i) FHoles.push_back(std::make_unique<THoleFurniture>());
+        }
+        for (auto &h : FHoles) n += h->Memory(cursor, mode, 0);
+        int32_t count = static_cast<int32_t>(refs.size());
+        n += MemoryValue(cursor, count, mode);
+        if (reading) {
+            NK_CHECK_TEXT(count >= 0 && static_cast<std::size_t>(count) <= cursor->Remaining(), "FFigures");
+            refs.resize(static_cast<std::size_t>(count));
+        }
+        for (TRef &r : refs) {
+            n += MemoryValue(cursor, r.Node, mode);
+            n += MemoryValue(cursor, r.Index, mode);
+        }
+        if (reading) {
+            FTree = TInfoFurnitureTree::FindById(tree);
+            FNode = nullptr;
+            FFigureRefs.clear();
+            FFigures.clear();
+            for (const TRef &r : refs) {
+                TInfoFurnitureNode *node = TInfoFurnitureNode::FindById(r.Node);
+                TInfoFigure *figure = node ? InfoJoints::NodeFigureAt(node, r.Index) : nullptr;
+                NK_CHECK_TEXT(figure, "FFigures.back()");
+                FFigures.push_back(figure);
+            }
+        }
+    }
+    if (mask & MaskName) {
+        QString name = FName;
+        n += MemoryString(cursor, name, mode);
+        if (reading) {
+            if (mask == MaskAll && FNodeKey >= 0 && FTree) FNode = FTree->FindNode(FNodeKey);
+            if (Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(name)) SetFurniture(row);
+        }
+    }
+    if (reading) Rebind(false);
+    return n;
+}

@@ -1,0 +1,397 @@
+// A placed fitting: construction, destruction, its blocks and the node sub-block
+// "Мастер-Фурнитура".
+#include "fittings/MasterFurniture.h"
+
+#include "catalogue/Rows.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+
+using namespace InfoFurniture;
+
+namespace {
+std::vector<TMasterFurniture *> &AllMasters()
+{
+    static std::vector<TMasterFurniture *> masters;
+    return masters;
+}
+void Erase(std::vector<TMasterFurniture *> &list, TMasterFurniture *master)
+{
+    list.erase(std::remove(list.begin(), list.end(), master), list.end());
+}
+// A stored count no larger than the bytes left could hold.
+uint32_t CheckedCount(int32_t count, TMemoryCursor *cursor, uint32_t smallest, const char *what)
+{
+    if (count < 0 || (cursor && static_cast<uint64_t>(count) * smallest > cursor->Remaining()))
+        throw NkDamagedData(QString::fromLatin1(what));
+    return static_cast<uint32_t>(count);
+}
+}
+
+const std::vector<TMasterFurniture *> &TMasterFurniture::Masters() { return AllMasters(); }
+
+std::vector<TMasterFurniture *> &TMasterFurniture::AttachedMasters()
+{
+    static std::vector<TMasterFurniture *> masters;
+    return masters;
+}
+
+Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnCreate()
+{
+    static Events::TPEvent<TMasterFurniture *> event;
+    return event;
+}
+
+Events::TPEvent<TMasterFurniture *> &TMasterFurniture::OnDestroy()
+{
+    static Events::TPEvent<TMasterFurniture *> event;
+    return event;
+}
+
+// ---------------------------------------------------------------- life
+
+void TMasterFurniture::Construct(int32_t placement)
+{
+    AllMasters().push_back(this);
+    FPlacement = placement;
+    if (UndoRedo::IsKindEnabled(UndoCreate))
+        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDCreate<TCreator, TMasterFurniture>>(
+            UndoCreate, &TCreator::Instance(), this, MaskAll));
+    static bool handlerAdded = false;
+    if (!handlerAdded) {
+        TInfoFurnitureNode::AddDestroyHandler(&TMasterFurniture::OnInfoNodeDestroyed);
+        handlerAdded = true;
+    }
+}
+
+void TMasterFurniture::Finish(bool setVisible)
+{
+    AttachedMasters().push_back(this);
+    if (setVisible) SetVisible(HideCount() == 0);
+    else FVisible = HideCount() == 0;
+    FParameter = 1.0;
+    OnCreate().Fire(this);
+}
+
+TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoJoint *joint)
+{
+    Construct(PlaceJoint);
+    FTree = tree;
+    // Only the undo creator makes a master without a tree (and then without row and joint).
+    NK_CHECK_TEXT(FTree || (!row && !joint), "FTree");
+    if (row && joint) InitOnJoint(row, joint);
+    Finish(false);
+}
+
+TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel)
+{
+    Construct(PlaceSegment);
+    FTree = tree;
+    NK_CHECK_TEXT(FTree, "FTree");
+    if (row) InitOnPanel(row, panel);
+    Finish(true);
+}
+
+TMasterFurniture::TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFigure *figure)
+{
+    Construct(PlaceSegment);
+    NK_CHECK_TEXT(figure, "_Figure");
+    FTree = tree;
+    NK_CHECK_TEXT(FTree, "FTree");
+    if (row) InitOnFigure(row, figure);
+    Finish(true);
+}
+
+TMasterFurniture::~TMasterFurniture()
+{
+    OnDestroy().Fire(this);
+    if (UndoRedo::IsKindEnabled(UndoCreate)) {
+        try {
+            UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDDestroy<TCreator, TMasterFurniture>>(
+                UndoCreate, &TCreator::Instance(), this, MaskAll));
+        } catch (const NkError &) {
+            // A master whose panels went first cannot be imaged; it goes without a record.
+        }
+    }
+    Erase(AllMasters(), this);
+    Erase(AttachedMasters(), this);
+    DeleteObject();
+    FHoles.clear();
+    FFigures.clear();
+    ClearSegments();
+}
+
+void TMasterFurniture::DeleteObject()
+{
+    if (!FNode && FNodeKey >= 0 && FTree) FNode = FTree->FindNode(FNodeKey);
+    if (!FNode) return;
+    // The master's own records bring the object back; the scene records nothing of it.
+    const bool recording = UndoRedo::IsKindEnabled(3);
+    UndoRedo::DisableKind(3);
+    ++FLockCount;
+    TInfoFurnitureNode *node = FNode;
+    FNode = nullptr;
+    node->SetVisible(false);
+    if (CFurnitureNode *engine = node->GetEngineNode(); engine && FTree && FTree->SceneTree())
+        FTree->SceneTree()->DeleteNode(engine);
+    --FLockCount;
+    if (recording) UndoRedo::EnableKind(3);
+}
+
+void TMasterFurniture::ClearSegments() { FSegments.clear(); }
+
+double TMasterFurniture::GetParameter() const
+{
+    if (FPlacement == PlaceVirtual) return FParameter;
+    return FKind == KindRunner ? 0.5 : 1.0;
+}
+
+TInfoFurnitureNode *TMasterFurniture::FigureNode(const TInfoFigure *figure) const
+{
+    return figure && figure->FInfoPlane && figure->FInfoPlane->FInfoObj ? figure->Node() : nullptr;
+}
+
+bool TMasterFurniture::UpdateVisibility()
+{
+    if (FPlacement == PlaceVirtual) return true;
+    if (!FNode) return false;
+    if (IsFastening()) return false;
+    bool shown = true;
+    for (TInfoFigure *f : FFigures)
+        if (TInfoFurnitureNode *n = FigureNode(f); !n || !n->IsVisible()) shown = false;
+    const bool want = shown && FVisible;
+    if (FNode->IsVisible() != want) FNode->SetVisible(want);
+    return shown;
+}
+
+// ---------------------------------------------------------------- blocks
+
+uint32_t TMasterFurniture::THoleFurniture::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TMasterFurniture::THoleFurniture", 0, [&](auto &m) {
+        m.Field(Point);
+        m.Field(Direction);
+        m.Field(Diameter);
+        m.Field(Length);
+        m.Field(Removal);
+    });
+}
+
+uint32_t TMasterFurniture::TSegment::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TMasterFurniture::TSegment", 1, [&](auto &m) {
+        m.Field(Values[1]);
+        if (m.Version() >= 1) m.Field(Values[2]);
+    });
+}
+
+void TMasterFurniture::RebuildFigureRefs(bool byIdentity)
+{
+    FFigureRefs.clear();
+    for (TInfoFigure *f : FFigures) {
+        TInfoFurnitureNode *node = FigureNode(f);
+        NK_CHECK_TEXT(node, "FFigures[Ct]->InfoPlane->InfoObj->InfoNode");
+        FFigureRefs.push_back({byIdentity ? static_cast<int32_t>(static_cast<uint32_t>(node->ID())) : node->GetKey(),
+                               InfoJoints::FigureIndexInNode(node, f)});
+    }
+}
+
+uint32_t TMasterFurniture::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    if (!reading) {
+        if (!FFigureRefs.empty()) Rebind(true);
+        RebuildFigureRefs(false);
+    }
+    const uint32_t n = MemoryBlock(cursor, mode, options, "TMasterFurniture", BlockVersion, [&](TInfoMemory &m) {
+        const uint32_t v = m.Version();
+        FVersion = static_cast<int32_t>(v);
+        m.Field(FNodeKey);
+        m.Field(FKind);
+        m.String(FName);
+        uint8_t visible = FVisible ? 1 : 0;
+        m.Field(visible);
+        FVisible = visible != 0;
+        int32_t holes = static_cast<int32_t>(FHoles.size());
+        m.Field(holes);
+        if (reading) {
+            FHoles.clear();
+            const uint32_t count = CheckedCount(holes, m.Cursor(), 20, "TMasterFurniture::THoleFurniture");
+            for (uint32_t i = 0; i < count; ++i) FHoles.push_back(std::make_unique<THoleFurniture>());
+        }
+        for (auto &h : FHoles) m.Add(h->Memory(m.Cursor(), m.Mode(), options));
+        m.Field(FOffsetX);
+        m.Field(FOffsetY);
+        m.Field(FRotation);
+        uint8_t rx = FReverseX, ry = FReverseY;
+        m.Field(rx);
+        m.Field(ry);
+        FReverseX = rx != 0;
+        FReverseY = ry != 0;
+        int32_t refs = static_cast<int32_t>(FFigureRefs.size());
+        m.Field(refs);
+        if (reading) FFigureRefs.resize(CheckedCount(refs, m.Cursor(), 8, "TMasterFurniture"));
+        for (TFigureRef &r : FFigureRefs) {
+            m.Field(r.Key);
+            m.Field(r.Index);
+        }
+        if (!reading) FFigureRefs.clear();
+        if (v >= 8) {
+            int32_t base = FBaseNode ? FBaseNode->GetKey() : (reading ? -1 : FBaseNodeKey);
+            m.Field(base);
+            if (reading) FBaseNodeKey = base;
+        }
+        if (v >= 1) {
+            m.Field(FTypeBase);
+            m.Field(FRemoval);
+        }
+        if (v >= 2) {
+            uint8_t c = FBaseIsCenter;
+            m.Field(c);
+            FBaseIsCenter = c != 0;
+        }
+        if (v >= 3) {
+            uint8_t o = FOtherSide;
+            m.Field(o);
+            FOtherSide = o != 0;
+        }
+        if (v >= 4) {
+            uint64_t id = ID();
+            if (m.Identity(id) && reading) SetID(id);
+        }
+        if (v >= 9) {
+            int32_t segments = static_cast<int32_t>(FSegments.size());
+            m.Field(segments);
+            if (reading) {
+                FSegments.clear();
+                const uint32_t count = CheckedCount(segments, m.Cursor(), 20, "TMasterFurniture::TSegment");
+                for (uint32_t i = 0; i < count; ++i) FSegments.push_back(std::make_unique<TSegment>());
+            }
+            for (auto &s : FSegments) m.Add(s->Memory(m.Cursor(), m.Mode(), options));
+        }
+        if (v >= 10) m.Field(FModelMatrix);
+        if (v >= 7) m.Field(FPlacement);
+        else if (reading) FPlacement = FKind == 1 ? PlaceJoint : PlaceSegment;
+    });
+    if (reading) {
+        CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+        const auto translate = [&](int32_t key) {
+            return key >= 0 && scene ? static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(key))) : key;
+        };
+        FNodeKey = translate(FNodeKey);
+        for (TFigureRef &r : FFigureRefs) r.Key = translate(r.Key);
+        FBaseNodeKey = translate(FBaseNodeKey);
+        FBaseNode = nullptr;
+        FNode = FNodeKey >= 0 && FTree ? FTree->FindNode(FNodeKey) : nullptr;
+        if (!FNode) throw NkDamagedData(QStringLiteral("FNode"));
+        FLoaded = false;
+    }
+    if (FNode) FNode->SetStandalone(false);
+    return n;
+}
+
+// ---------------------------------------------------------------- the node sub-block
+
+namespace {
+class TBlockMemoryFurniture : public TInfoNodeSubBlock {
+public:
+    // Written under the fixed name; a translated name of an older file is read as well.
+    explicit TBlockMemoryFurniture(const QString &name, bool writes) : TInfoNodeSubBlock(name), FWrites(writes) {}
+    uint32_t Memory(TMemoryCursor *cursor, int mode, uint32_t options) override
+    {
+        TMasterFurniture *master = nullptr;
+        const bool reading = (mode & MEMORY_READ) != 0;
+        if (!reading) {
+            if (!FWrites) return 0;
+            for (TMasterFurniture *m : TMasterFurniture::AttachedMasters())
+                if (m->FNodeKey == Key && (!Tree || m->FTree == Tree)) {
+                    master = m;
+                    break;
+                }
+            // Fastening fittings belong to their owners (patterns, drawers), which place them again.
+            if (!master || master->IsFastening() || !master->FNode) return 0;
+        } else {
+            master = new TMasterFurniture(Tree, nullptr, static_cast<TInfoJoint *>(nullptr));
+        }
+        try {
+            return MemoryBlock(cursor, mode, options, "TMasterFurniture::TBlockMemoryFurniture", 0,
+                               [&](TInfoMemory &m) { m.Add(master->Memory(m.Cursor(), m.Mode(), m.Options())); });
+        } catch (const NkError &error) {
+            if (!reading) throw;
+            // The object stays as a plain object; the loss is named.
+            const QString name = master->FName;
+            master->ForgetNode();
+            delete master;
+            if (Node) Node->SetStandalone(true);
+            if (const auto &show = InfoTreeServices().ShowMessage)
+                show(TranslateText("Фурнитура не прочитана, её объект остаётся простым объектом: ") + name +
+                     QStringLiteral(" (") + error.Message() + QStringLiteral(")"));
+            return 0;
+        }
+    }
+
+private:
+    bool FWrites;
+};
+
+struct TFittingBlocks {
+    std::unique_ptr<TBlockMemoryFurniture> Fixed, Translated;
+};
+TFittingBlocks &Blocks()
+{
+    static TFittingBlocks blocks;
+    return blocks;
+}
+}
+
+void TMasterFurniture::RegisterBlocks()
+{
+    TFittingBlocks &b = Blocks();
+    const QString fixed = QStringLiteral("Мастер-Фурнитура");
+    if (!b.Fixed) b.Fixed = std::make_unique<TBlockMemoryFurniture>(fixed, true);
+    TInfoFurnitureNode::RegisterSubBlock(b.Fixed.get());
+    const QString translated = TranslateText(fixed);
+    if (translated != fixed) {
+        if (!b.Translated || b.Translated->Name != translated)
+            b.Translated = std::make_unique<TBlockMemoryFurniture>(translated, false);
+        TInfoFurnitureNode::RegisterSubBlock(b.Translated.get());
+    }
+}
+
+void TMasterFurniture::UnregisterBlocks()
+{
+    TFittingBlocks &b = Blocks();
+    if (b.Fixed) TInfoFurnitureNode::UnregisterSubBlock(b.Fixed.get());
+    if (b.Translated) TInfoFurnitureNode::UnregisterSubBlock(b.Translated.get());
+}
+
+// ---------------------------------------------------------------- the undo creator
+
+TMasterFurniture::TCreator &TMasterFurniture::TCreator::Instance()
+{
+    static TCreator creator;
+    return creator;
+}
+
+uint32_t TMasterFurniture::TCreator::MemoryChild(TCreator *, TMasterFurniture *master, TMemoryCursor *cursor, int mode,
+                                                 uint32_t options)
+{
+    NK_CHECK_TEXT(master, "Furn");
+    return master->MemoryChange(cursor, mode, options);
+}
+
+TMasterFurniture *TMasterFurniture::TCreator::CreateChild(TCreator *, uint32_t)
+{
+    return new TMasterFurniture(nullptr, nullptr, static_cast<TInfoJoint *>(nullptr));
+}
+
+void TMasterFurniture::TCreator::DestroyChild(TCreator *, TMasterFurniture *master, uint32_t)
+{
+    NK_CHECK_TEXT(master, "Furn");
+    delete master;
+}

@@ -1,0 +1,204 @@
+#pragma once
+// A placed fitting (`TMasterFurniture`): a catalogue fitting turned into a scene object of its
+// own and kept bound to the panels it sits on: a joint between two panels (fastening fittings of
+// patterns and drawers), a panel as a whole (handles, legs) or one face figure (facial fittings).
+// It owns its object, holes and segments, recomputes the object's matrix when the panels change,
+// records its edits for undo by identity and is saved in the node sub-block "Мастер-Фурнитура".
+// Every live master is in the class registries that the searches walk.
+#include "framework/Events/TDPEvent.h"
+#include "framework/UndoRedo/Identified.h"
+#include "geometry/D3DMath.h"
+#include "infotree/InfoPayloads.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TInfoFurnitureTree;
+class TInfoFurnitureNode;
+class TInfoFigure;
+class TInfoJoint;
+namespace Catalogue {
+class TDBRowFurniture;
+class TDBRowHoleFurniture;
+}
+
+class TMasterFurniture : public UndoRedo::TIdentified<TMasterFurniture> {
+public:
+    static constexpr uint32_t BlockVersion = 10;
+    // Kind masks (FKind): bit 0 fastening, bit 1 facial, the higher bits the fastening class.
+    enum : int32_t {
+        KindFacial = 2, KindTie = 5, KindCorner = 9, KindHanging = 17, KindRunner = 49, KindClass4 = 65,
+        KindNoFrame = 513
+    };
+    // Placements (FPlacement).
+    enum : int32_t {
+        PlaceVirtual = 1, PlaceJoint = 2, PlaceSegment = 3, PlaceFrontBack = 4, PlaceRightLeft = 5, PlaceTopBottom = 6
+    };
+    // Undo kinds of fittings and the masks of their images.
+    enum : uint32_t {
+        UndoCreate = 32, UndoOffsetX = 34, UndoOffsetY = 35, UndoReverseX = 36, UndoReverseY = 37, UndoOtherSide = 38,
+        UndoRotation = 39
+    };
+    enum : uint32_t {
+        MaskOffsetX = 0x01, MaskOffsetY = 0x02, MaskRemoval = 0x04, MaskReverseX = 0x08, MaskReverseY = 0x10,
+        MaskOtherSide = 0x20, MaskName = 0x40, MaskRotation = 0x80, MaskAll = 0xFFFFFFFFu
+    };
+
+    // One drill hole in the frame of the fitting's model.
+    struct THoleFurniture {
+        D3DVECTOR Direction, Point;
+        double Diameter = 0, Length = 0, Removal = 0;
+        uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    };
+    // A segment of the catalogue data: Values[1] indexes a figure of the fitting's own node.
+    struct TSegment {
+        int32_t Values[3] = {-1, -1, -1};
+        uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    };
+    struct TFigureRef {
+        int32_t Key = -1, Index = -1;
+    };
+
+    // Joint constructor: unbound without a row or a joint (the block reader; the undo creator
+    // passes no tree either).
+    TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoJoint *joint);
+    TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel);
+    TMasterFurniture(TInfoFurnitureTree *tree, Catalogue::TDBRowFurniture *row, TInfoFigure *figure);
+    virtual ~TMasterFurniture();
+    TMasterFurniture(const TMasterFurniture &) = delete;
+    TMasterFurniture &operator=(const TMasterFurniture &) = delete;
+
+    // -- frames and matrix
+    virtual bool GetHoleFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, D3DVECTOR &o);
+    virtual bool GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, D3DVECTOR &o);
+    D3DMATRIX ComputeMatrix();
+    bool GetFigureAxes(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z);
+    void GetFigureRect(D3DVECTOR &o, D3DVECTOR &size, const D3DVECTOR &x, const D3DVECTOR &y, const D3DVECTOR &z,
+                       bool inWorld, D3DVECTOR *xSpan = nullptr, D3DVECTOR *ySpan = nullptr);
+    // The first figure's extent along the target axes; false (both zero) without a frame.
+    bool GetFigureExtent(D3DVECTOR &low, D3DVECTOR &size);
+    TInfoFigure *FindFigureOfNode(TInfoFurnitureNode *node, bool searchParents, int index);
+
+    // -- catalogue data and update
+    virtual int Rebind(bool noUpdate);
+    virtual void Update();
+    virtual void SetFurniture(Catalogue::TDBRowFurniture *row);
+
+    // -- binding
+    virtual void SetJoint(TInfoJoint *joint);
+    virtual void InitOnJoint(Catalogue::TDBRowFurniture *row, TInfoJoint *joint);
+    virtual void InitOnPanel(Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel);
+    virtual void AddFigure(TInfoFigure *figure);
+    virtual void InitOnFigure(Catalogue::TDBRowFurniture *row, TInfoFigure *figure);
+    void SetOtherSide(const bool &value);
+    TInfoFurnitureNode *GetNode();
+    TInfoFurnitureNode *GetBaseNode();
+    void ForgetNode();
+    bool AreFiguresSelected(int flags);
+    static std::vector<TMasterFurniture *> PickAlongLine(const std::vector<TMasterFurniture *> &fittings,
+                                                        const D3DVECTOR &origin, const D3DVECTOR &direction);
+    unsigned GetHoleCount() const { return static_cast<unsigned>(FHoles.size()); }
+    THoleFurniture *GetHole(unsigned index) const { return index < FHoles.size() ? FHoles[index].get() : nullptr; }
+
+    // -- edits (they change fields; callers Rebind afterwards)
+    void SetOffsetX(const double &x);
+    void SetOffsetY(const double &y);
+    void SetRotation(double angle);
+    void SetReverseX(const bool &value);
+    void SetReverseY(const bool &value);
+    void SetPlacement(int32_t placement);
+    void SetVisible(bool value);
+    bool FireBeforeChange(void *address, bool &flag);
+    static void RecordChange(uint32_t kind, TMasterFurniture *master, uint32_t mask);
+    uint32_t MemoryChange(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t mask);
+    static uint32_t Memory(TMasterFurniture *master, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t mask)
+    {
+        return master->MemoryChange(cursor, mode, mask);
+    }
+
+    // -- state
+    double GetParameter() const;
+    bool UpdateVisibility();
+    void ClearSegments();
+    bool IsFastening() const { return (FKind & 1) != 0; }
+    bool IsFacial() const { return (FKind & 2) != 0; }
+    // The "TMasterFurniture" block (version 10).
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+
+    // -- registry and tree hooks
+    static TMasterFurniture *FindFittingById(uint64_t id) { return FindById(id); }
+    static const std::vector<TMasterFurniture *> &Masters();
+    static std::vector<TMasterFurniture *> &AttachedMasters();
+    static void CollectOnNode(TInfoFurnitureNode *node, std::vector<TMasterFurniture *> &out, int32_t kindMask, bool all,
+                              int index);
+    static void CollectOnJoint(TInfoJoint *joint, std::vector<TMasterFurniture *> &out);
+    static TMasterFurniture *FindByNodeId(int32_t key);
+    static void UpdateOnNode(TInfoFurnitureNode *node, bool searchParents);
+    static void DeleteOnNode(TInfoFurnitureNode *node);
+    static bool IsFittingOfSelectedPanels(TInfoFurnitureNode *node, int flags);
+    static void BeginHideFittings(TInfoFurnitureTree *tree, int32_t kindMask);
+    static void EndHideFittings(TInfoFurnitureTree *tree);
+    static void RefreshFittingsFromCatalogue(TInfoFurnitureTree *tree, bool force);
+    static int HideCount();
+    // The handler every destroyed information node passes.
+    static void OnInfoNodeDestroyed(TInfoFurnitureNode *node);
+    // Connects the sub-block and the information tree's hooks (chained to what was there), and
+    // takes them back.
+    static void Connect();
+    static void Disconnect();
+    // The sub-block "Мастер-Фурнитура" (and its translated name, read only) in the node blocks.
+    static void RegisterBlocks();
+    static void UnregisterBlocks();
+
+    // Raised at the end of every constructor and first in the destructor.
+    static Events::TPEvent<TMasterFurniture *> &OnCreate();
+    static Events::TPEvent<TMasterFurniture *> &OnDestroy();
+    Events::TPEvent<TMasterFurniture *, void *, bool &> OnBeforeChange;
+
+    // -- fields
+    int32_t FVersion = 2147483647;
+    D3DMATRIX FModelMatrix = IdentityMatrix();
+    int32_t FLockCount = 0;
+    TInfoFurnitureTree *FTree = nullptr;
+    TInfoFurnitureNode *FNode = nullptr;
+    int32_t FPlacement = PlaceJoint;
+    int32_t FNodeKey = -1;
+    QString FName;
+    int32_t FKind = 0;
+    int32_t FTypeBase = 2;
+    bool FVisible = true;
+    std::vector<std::unique_ptr<THoleFurniture>> FHoles;
+    std::vector<std::unique_ptr<TSegment>> FSegments;
+    std::vector<TFigureRef> FFigureRefs;
+    std::vector<TInfoFigure *> FFigures;
+    int32_t FBaseNodeKey = -1;
+    TInfoFurnitureNode *FBaseNode = nullptr;
+    double FOffsetX = 0, FOffsetY = 0, FRemoval = 0, FRotation = 0;
+    bool FReverseX = false, FReverseY = false, FOtherSide = false;
+    double FParameter = 1.0;
+    bool FBaseIsCenter = false;
+    bool FLoaded = false;
+
+    class TCreator;
+
+private:
+    void Construct(int32_t placement);
+    void Finish(bool setVisible);
+    void DeleteObject();
+    void RebuildFigureRefs(bool byIdentity);
+    void ResolveFigureRefs();
+    TInfoFurnitureNode *FigureNode(const TInfoFigure *figure) const;
+};
+
+// The undo creator of the create and destroy records: one class-wide instance.
+class TMasterFurniture::TCreator : public UndoRedo::TIdentified<TMasterFurniture::TCreator> {
+public:
+    static TCreator &Instance();
+    static uint32_t MemoryChild(TCreator *, TMasterFurniture *master, InfoFurniture::TMemoryCursor *cursor, int mode,
+                                uint32_t options);
+    static TMasterFurniture *CreateChild(TCreator *, uint32_t options);
+    static void DestroyChild(TCreator *, TMasterFurniture *master, uint32_t options);
+};

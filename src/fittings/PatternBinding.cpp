@@ -1,0 +1,279 @@
+// Patterns bound to a joint: adopting the fittings already there, the step pattern and the
+// fixed-list pattern.
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+#include "fittings/PatternFurniture.h"
+
+#include "framework/Serialization/InfoMemory.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace InfoFurniture;
+
+TPatternFurnitureBinding::TPatternFurnitureBinding(TInfoFurnitureTree *tree) : TAPatternFurniture(tree)
+{
+    FType = TypeBinding;
+}
+
+TPatternFurnitureBinding::~TPatternFurnitureBinding() { FFiguresID.clear(); }
+
+TPatternFurnitureBinding1::TPatternFurnitureBinding1(TInfoFurnitureTree *tree) : TPatternFurnitureBinding(tree)
+{
+    FType = TypeStep;
+}
+
+TPatternFurnitureBinding2::TPatternFurnitureBinding2(TInfoFurnitureTree *tree) : TPatternFurnitureBinding(tree)
+{
+    FType = TypeFixedList;
+}
+
+void TPatternFurnitureBinding::Bind(TInfoJoint *joint)
+{
+    FTree = joint->GetTree();
+    FFace = joint->GetFace();
+    FEdge = joint->GetEdge();
+    FFiguresID.clear();
+    FFurnitures.clear();
+    std::vector<TMasterFurniture *> found;
+    TMasterFurniture::CollectOnJoint(joint, found);
+    for (TMasterFurniture *m : found)
+        if (!Owns(m)) FFurnitures.push_back(m);
+    if (!FFurnitures.empty()) {
+        QString name = FFurnitures.front()->FName;
+        for (TMasterFurniture *m : FFurnitures)
+            if (m->FName != name) name = FFurnitureName;
+        if (FFurnitureName != name) Clear();
+        FFurnitureName = name;
+    }
+    Apply();
+}
+
+TInfoJoint *TPatternFurnitureBinding::GetJoint()
+{
+    if (!FFiguresID.empty()) ResolveFigures();
+    if (!FFace || !FEdge || !FTree) return nullptr;
+    // The joints bound to the edge's record first: a tree's whole list is long.
+    if (const std::vector<TInfoJoint *> *near = FTree->JointsOnRecord(FEdge->FInfoPlane->FInfoObj))
+        for (TInfoJoint *j : *near)
+            if (j->BoundFace() == FFace && j->BoundEdge() == FEdge) return j;
+    return FTree->FindJoint(FFace, FEdge);
+}
+
+TPatternFurnitureBinding *TPatternFurnitureBinding::FindOnJoint(TInfoJoint *joint)
+{
+    for (TAPatternFurniture *p : Patterns())
+        if (auto *b = dynamic_cast<TPatternFurnitureBinding *>(p); b && b->GetJoint() == joint) return b;
+    return nullptr;
+}
+
+bool TPatternFurnitureBinding::IsOnNode(TInfoFurnitureNode *node)
+{
+    if (!FFiguresID.empty()) ResolveFigures();
+    if (!node || !FEdge || !node->IsInSubtree(FEdge->Node())) return false;
+    return GetJoint() != nullptr;
+}
+
+bool TPatternFurnitureBinding::Owns(TMasterFurniture *master)
+{
+    ResolveFigures();
+    return TAPatternFurniture::Owns(master);
+}
+
+void TPatternFurnitureBinding::ResolveFigures()
+{
+    if (FFiguresID.empty()) return;
+    NK_CHECK_TEXT(FFiguresID.size() > 1, "FFiguresID.size() > 1");
+    CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+    const auto resolve = [&](std::pair<int32_t, int32_t> &pair, const char *nodeText, const char *figureText) {
+        if (scene && pair.first >= 0) pair.first = static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(pair.first)));
+        TInfoFurnitureNode *node = FTree ? FTree->FindNode(pair.first) : nullptr;
+        NK_CHECK_TEXT(node, nodeText);
+        TInfoFigure *figure = InfoJoints::NodeFigureAt(node, pair.second);
+        NK_CHECK_TEXT(figure, figureText);
+        return figure;
+    };
+    FFace = resolve(FFiguresID[0], "(bool)(bNode = FTree->GetNode( FFiguresID[0].first ))", "FFace");
+    FEdge = resolve(FFiguresID[1], "(bool)(bNode = FTree->GetNode( FFiguresID[1].first ))", "FEdge");
+    FFiguresID.clear();
+    if (TInfoJoint *joint = GetJoint()) TMasterFurniture::CollectOnJoint(joint, FFurnitures);
+}
+
+uint32_t TPatternFurnitureBinding::MemoryBinding(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TPatternFurnitureBinding", 0, [&](TInfoMemory &m) {
+        m.Add(TAPatternFurniture::Memory(m.Cursor(), m.Mode(), m.Options()));
+        if (m.Options() != 1) return;
+        if (!FFiguresID.empty()) ResolveFigures();
+        FFiguresID.clear();
+        if (!m.Reading())
+            for (TInfoFigure *f : {FFace, FEdge}) {
+                TInfoFurnitureNode *node = f ? f->Node() : nullptr;
+                FFiguresID.push_back({node ? node->GetKey() : -1, node ? InfoJoints::FigureIndexInNode(node, f) : -1});
+            }
+        int32_t count = static_cast<int32_t>(FFiguresID.size());
+        m.Field(count);
+        if (m.Reading()) {
+            if (count < 0 || static_cast<uint64_t>(count) * 8 > m.Cursor()->Remaining())
+                throw NkDamagedData(QStringLiteral("TPatternFurnitureBinding"));
+            FFiguresID.resize(static_cast<std::size_t>(count));
+        }
+        for (auto &pair : FFiguresID) {
+            m.Field(pair.first);
+            m.Field(pair.second);
+        }
+        if (!m.Reading()) FFiguresID.clear();
+    });
+}
+
+uint32_t TPatternFurnitureBinding::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBinding(cursor, mode, options);
+}
+
+uint32_t TPatternFurnitureBinding1::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TPatternFurnitureBinding1", 0, [&](TInfoMemory &m) {
+        m.Add(MemoryBinding(m.Cursor(), m.Mode(), m.Options()));
+        m.Field(FOffsetA);
+        m.Field(FStep);
+    });
+}
+
+uint32_t TPatternFurnitureBinding2::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return MemoryBlock(cursor, mode, options, "TPatternFurnitureBinding2", 0, [&](TInfoMemory &m) {
+        m.Add(MemoryBinding(m.Cursor(), m.Mode(), m.Options()));
+        m.Field(FOffsetA1);
+        m.Field(FOffsetA2);
+        m.Field(FMaxDistance);
+        m.Field(FMultiplicity);
+        uint8_t symmetric = FIsSymmetry;
+        m.Field(symmetric);
+        FIsSymmetry = symmetric != 0;
+    });
+}
+
+void TPatternFurnitureBinding::Recount(std::size_t n, TInfoJoint *joint)
+{
+    {
+        TSuspend suspend;
+        while (FFurnitures.size() > n) {
+            const std::size_t i = (FFurnitures.size() - 1) / 2;
+            TMasterFurniture *m = FFurnitures[i];
+            FFurnitures.erase(FFurnitures.begin() + static_cast<std::ptrdiff_t>(i));
+            delete m;
+        }
+    }
+    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FFurnitureName);
+    while (FFurnitures.size() < n && row) {
+        const std::size_t i = FFurnitures.size() / 2;
+        FFurnitures.insert(FFurnitures.begin() + static_cast<std::ptrdiff_t>(i), new TMasterFurniture(FTree, row, joint));
+    }
+}
+
+void TPatternFurnitureBinding::Place(TMasterFurniture *master, double x)
+{
+    master->SetOffsetX(x);
+    master->Rebind(false);
+    // A fastening fitting is not updated by its rebinding: its object goes to the new place here.
+    master->Update();
+}
+
+void TPatternFurnitureBinding1::Apply()
+{
+    ResolveFigures();
+    TInfoJoint *joint = GetJoint();
+    if (!joint) {
+        Clear();
+        return;
+    }
+    if (!Fittings::FindFurnitureRow(FFurnitureName)) return;
+    const float length = static_cast<float>(joint->GetSize().x);
+    const float usable = static_cast<float>(length - 2 * FOffsetA);
+    // A joint as long as both margins (within float noise of the measured length) keeps none.
+    if (!(usable > 1e-6f)) {
+        Clear();
+        return;
+    }
+    std::size_t n = 2;
+    if (usable > FStep && std::fabs(usable - FStep) > 0.0001) n = static_cast<std::size_t>(std::floor(usable / FStep)) + 2;
+    Recount(n, joint);
+    NK_CHECK_TEXT(FFurnitures.size() == n, "(int)FFurnitures.size() == CtSize");
+    const double spacing = double(usable) / double(n - 1);
+    double x = FOffsetA;
+    for (TMasterFurniture *m : std::vector(FFurnitures)) {
+        Place(m, x);
+        x += spacing;
+    }
+}
+
+void TPatternFurnitureBinding2::Apply()
+{
+    ResolveFigures();
+    TInfoJoint *joint = GetJoint();
+    if (!joint) {
+        Clear();
+        return;
+    }
+    Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(FFurnitureName);
+    const double length = static_cast<float>(joint->GetSize().x);
+    struct TActive {
+        TMainFurn *Entry;
+        Catalogue::TDBRowFurniture *Row;
+    };
+    double sums[2] = {0, 0};
+    std::vector<TActive> active[2];
+    for (int side = 0; side < 2; ++side)
+        for (auto &e : side == 0 ? FLeftFurns : FRightFurns) {
+            Catalogue::TDBRowFurniture *r = Fittings::FindFurnitureRow(e->FName);
+            if (!r && !e->FMaster) continue;
+            active[side].push_back({e.get(), r});
+            sums[side] += e->FDistance;
+        }
+    const double sumL = sums[0], sumR = sums[1];
+    const double free = length - (FOffsetA1 + FOffsetA2) - (sumL + sumR);
+    std::size_t n = 2;
+    if (!(free > 0) || std::fabs(free) < 0.001) n = 1;
+    if (free > FMaxDistance && std::fabs(free - FMaxDistance) > 0.0001)
+        n = static_cast<std::size_t>(std::floor(free / FMaxDistance)) + n;
+    double spacing = n == 1 ? 0 : free / double(n - 1);
+    if (FMultiplicity > 0) spacing = std::floor(spacing / FMultiplicity) * FMultiplicity;
+    const double span = double(n - 1) * spacing;
+    double a, b;
+    if (FIsSymmetry) {
+        a = b = (length - span - sumL - sumR) / 2;
+    } else {
+        a = FOffsetA1;
+        b = length - span - sumL - sumR - FOffsetA1;
+    }
+    if (!row) n = 0;
+    Recount(n, joint);
+    NK_CHECK_TEXT(FFurnitures.size() == n, "(int)FFurnitures.size() == CtSize");
+    for (int side = 0; side < 2; ++side)
+        for (TActive &e : active[side])
+            if (!e.Entry->FMaster && e.Row) e.Entry->FMaster = new TMasterFurniture(FTree, e.Row, joint);
+    for (int side = 0; side < 2; ++side) {
+        const TMainFurn *previous = nullptr;
+        for (TActive &e : active[side]) {
+            if (!e.Entry->FMaster) continue;
+            double x;
+            if (!previous) x = side == 0 ? a : length - b;
+            else x = side == 0 ? previous->FMaster->FOffsetX + previous->FDistance
+                               : previous->FMaster->FOffsetX - previous->FDistance;
+            Place(e.Entry->FMaster, x);
+            previous = e.Entry;
+        }
+    }
+    if (n > 0) {
+        double x = sumL + a;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 1 == n && n > 1) x = length - b - sumR;
+            Place(FFurnitures[i], x);
+            x += spacing;
+        }
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Fitting patterns: rules that put a row of fastening fittings along a joint between two
+// panels. `TAPatternFurniture` holds the middle fittings, the fixed lists counted from both ends
+// and the registry of live patterns; `TPatternFurnitureBinding` binds it to a joint; the step
+// pattern (`TPatternFurnitureBinding1`) and the fixed-list pattern (`TPatternFurnitureBinding2`)
+// place the fittings. Patterns are built from their catalogue row and not saved with projects.
+#include "framework/Serialization/MemoryCursor.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TMasterFurniture;
+class TInfoFurnitureTree;
+class TInfoFurnitureNode;
+class TInfoFigure;
+class TInfoJoint;
+
+class TAPatternFurniture {
+public:
+    enum : int32_t { TypeBase = 0, TypeBinding = 1, TypeStep = 3, TypeFixedList = 5 };
+    // One fixed fitting of a list.
+    struct TMainFurn {
+        QString FName;
+        double FDistance = 0.032;  // to the next fitting towards the middle, metres
+        TMasterFurniture *FMaster = nullptr;
+        virtual ~TMainFurn() = default;
+        virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    };
+
+    explicit TAPatternFurniture(TInfoFurnitureTree *tree);
+    virtual void SetFurniture(const QString &name);
+    virtual void Clear();
+    virtual ~TAPatternFurniture();
+    virtual bool IsOnNode(TInfoFurnitureNode *node) = 0;
+    virtual void Apply() = 0;
+    virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    virtual bool Owns(TMasterFurniture *master);
+    TAPatternFurniture(const TAPatternFurniture &) = delete;
+    TAPatternFurniture &operator=(const TAPatternFurniture &) = delete;
+
+    void SetReverseYAll(bool flag);
+
+    static const std::vector<TAPatternFurniture *> &Patterns();
+    static TAPatternFurniture *FindOwner(TMasterFurniture *master);
+    static void OnFittingDestroyed(TMasterFurniture *master);
+    static void UpdatePatternsOnNode(TInfoFurnitureNode *node);
+    static void DeletePatternsOnNode(TInfoFurnitureNode *node);
+    // The typed pattern of a row's blob: int32 type (3 or 5) and the pattern's block.
+    static uint32_t SerializeTyped(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options,
+                                   TAPatternFurniture *&pattern, TInfoFurnitureTree *tree);
+    // The information tree's hooks (chained to what was there), and back.
+    static void Connect();
+    static void Disconnect();
+
+    std::vector<TMasterFurniture *> FFurnitures;
+    int32_t FType = TypeBase;
+    QString FName, FFurnitureName;
+    int32_t FPanelEdge = -1, FPanelFacial = -1;
+    TInfoFurnitureTree *FTree = nullptr;
+    std::vector<std::unique_ptr<TMainFurn>> FLeftFurns, FRightFurns;
+
+protected:
+    // While above zero the registry ignores fittings that patterns delete themselves.
+    static int SuspendedDestroy;
+    struct TSuspend {
+        TSuspend() { ++SuspendedDestroy; }
+        ~TSuspend() { --SuspendedDestroy; }
+    };
+};
+
+class TPatternFurnitureBinding : public TAPatternFurniture {
+public:
+    explicit TPatternFurnitureBinding(TInfoFurnitureTree *tree);
+    ~TPatternFurnitureBinding() override;
+    bool IsOnNode(TInfoFurnitureNode *node) override;
+    void Apply() override { ResolveFigures(); }
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    bool Owns(TMasterFurniture *master) override;
+    virtual void Bind(TInfoJoint *joint);
+
+    TInfoJoint *GetJoint();
+    static TPatternFurnitureBinding *FindOnJoint(TInfoJoint *joint);
+
+    TInfoFigure *FFace = nullptr;
+    TInfoFigure *FEdge = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> FFiguresID;
+
+protected:
+    void ResolveFigures();
+    // Deletes from the middle or adds in the middle until n middle fittings stand.
+    void Recount(std::size_t n, TInfoJoint *joint);
+    // Moves a fitting along the joint and places it there.
+    static void Place(TMasterFurniture *master, double x);
+    uint32_t MemoryBinding(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+};
+
+class TPatternFurnitureBinding1 : public TPatternFurnitureBinding {
+public:
+    explicit TPatternFurnitureBinding1(TInfoFurnitureTree *tree);
+    void Apply() override;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    double FOffsetA = 0.05;
+    double FStep = 0.6;
+};
+
+class TPatternFurnitureBinding2 : public TPatternFurnitureBinding {
+public:
+    explicit TPatternFurnitureBinding2(TInfoFurnitureTree *tree);
+    void Apply() override;
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+    double FOffsetA1 = 0.05, FOffsetA2 = 0.05;
+    double FMaxDistance = 0.6;
+    double FMultiplicity = 0.032;
+    bool FIsSymmetry = false;
+};

@@ -1,0 +1,60 @@
+// Placed fittings in the main window: their hooks, the hide bracket while the left button is
+// down in a view, and the fittings of a moved object following it at every step.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "fittings/MasterFurniture.h"
+#include "fittings/PatternFurniture.h"
+#include "infotree/InfoRegistry.h"
+#include "scene/FurnitureTree.h"
+
+namespace {
+constexpr uint32_t kFittingsTag = 0x46495454;  // the window's subscription to moved objects
+}
+
+void TSDIAppForm::WireFittings()
+{
+    TMasterFurniture::Connect();
+    TAPatternFurniture::Connect();
+    CFurnitureTree *scene = FFurnitureTree.get();
+    FInput.Host.BeginHideFittings = [scene] {
+        TMasterFurniture::BeginHideFittings(InfoFurniture::FindInfoTree(scene), 0);
+    };
+    // The fittings of a moved object follow it: its matrices first, as the fittings measure it.
+    const auto follow = [](CFurnitureTree *tree, CFurnitureNode *node) {
+        CFurnitureNode *top = tree->GetTopLevelNode(node);
+        if (!top) return;
+        tree->ApplyMatrix(top, nullptr);
+        if (TInfoFurnitureNode *info = top->GetInfoNode()) TMasterFurniture::UpdateOnNode(info, true);
+    };
+    FInput.Host.EndHideFittings = [scene, follow] {
+        TMasterFurniture::EndHideFittings(nullptr);
+        for (CFurnitureNode *node : std::vector(scene->Selection())) follow(scene, node);
+    };
+    scene->Services().UpdateFittingsOnNode = [](TInfoFurnitureNode *info) { TMasterFurniture::UpdateOnNode(info, true); };
+    scene->OnNodeMoved.Connect(new Events::TPEvent<CFurnitureTree *, CFurnitureNode *>::TPrEventFunctor(
+        this, kFittingsTag, [follow](CFurnitureTree *tree, CFurnitureNode *node) {
+            TMasterFurniture::EndHideFittings(nullptr);
+            follow(tree, node);
+            return false;
+        }));
+}
+
+void TSDIAppForm::UnwireFittings()
+{
+    // The fittings and patterns of this document go before its scene.
+    TInfoFurnitureTree *tree = FFurnitureTree ? InfoFurniture::FindInfoTree(FFurnitureTree.get()) : nullptr;
+    for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns()))
+        if (!tree || p->FTree == tree || !p->FTree) delete p;
+    for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters()))
+        if (!tree || m->FTree == tree) {
+            m->ForgetNode();
+            delete m;
+        }
+    if (FFurnitureTree) {
+        FFurnitureTree->Services().UpdateFittingsOnNode = nullptr;
+        Events::TIdentity id;
+        std::memcpy(id.Code.data(), &kFittingsTag, sizeof kFittingsTag);
+        id.Object = this;
+        FFurnitureTree->OnNodeMoved.Disconnect(id);
+    }
+}

@@ -1,0 +1,226 @@
+// A handle on a box in the real main window: it follows the box dragged with the mouse, is
+// hidden while the button is down, comes back with Ctrl+Z, and after a save and reopen it is
+// still bound and still follows.
+#include "BoardMeshes.h"
+#include "DisplayTestMain.h"
+#include "FittingRows.h"
+#include "MainWindowTest.h"
+#include "ScenePoints.h"
+
+#include "catalogue/CatalogueDatabases.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoRegistry.h"
+#include "engine/Camera.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+
+namespace test_fittings_window {
+
+class FittingsWindow : public TMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        CatchMessages();
+        Db = std::make_unique<Catalogue::TCatalogueDatabases>(Catalogue.path());
+        Db->Open();
+        Fittings::FittingCatalogue().Tables = Db.get();
+        AddHandleRow();
+        OpenWindow(QSize(1500, 950));
+    }
+    void TearDown() override
+    {
+        TMainWindowTest::TearDown();
+        Fittings::FittingCatalogue().Tables = nullptr;
+        Db.reset();
+    }
+    // A handle: a bar 0.1 long, 0.02 across and 0.03 high, its one hole at its middle.
+    void AddHandleRow() { AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, MakeBar()); }
+    static shkaf MakeBar()
+    {
+        Obj part;
+        part.name = "bar";
+        const float lo[3] = {-0.05f, -0.01f, 0}, hi[3] = {0.05f, 0.01f, 0.03f};
+        for (int i = 0; i < 8; ++i) {
+            ObjVertex v;
+            v.x = i & 1 ? hi[0] : lo[0];
+            v.y = i & 2 ? hi[1] : lo[1];
+            v.z = i & 4 ? hi[2] : lo[2];
+            part.vertices.push_back(v);
+        }
+        const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto &q : quads)
+            for (int t = 0; t < 2; ++t) {
+                ObjFace f;
+                f.a = q[0];
+                f.b = q[t == 0 ? 2 : 3];
+                f.c = q[t == 0 ? 1 : 2];
+                part.faces.push_back(f);
+            }
+        fmat group;
+        group.name = QStringLiteral("Металл");
+        for (int f = 0; f < part.FaceCount(); ++f) group.indices.push_back(f);
+        part.materials.Add(group);
+        shkaf s;
+        s.parts.push_back(part);
+        s.ApplyMaterialNames();
+        return s;
+    }
+
+    CFurnitureTree &Tree() { return *form->FurnitureTree(); }
+    CMyD3DApp &App() { return *form->D3DApp(); }
+    QPoint Screen(const D3DVECTOR &p) { return ScreenPoint(App(), p); }
+    D3DVECTOR Centre(CFurnitureNode *node) { return NodeCentre(Tree(), node); }
+    CFurnitureNode *NodeNear(float x)
+    {
+        CFurnitureNode *best = nullptr;
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) {
+            TMasterFurniture *m = TMasterFurniture::FindByNodeId(n->GetKey());
+            if (m) continue;
+            if (!best || std::abs(Centre(n).x - x) < std::abs(Centre(best).x - x)) best = n;
+        }
+        return best;
+    }
+    void Look()
+    {
+        form->ApplyLayout(1);
+        QApplication::processEvents();
+        form->ViewCamera(0)->SetViewAndProjection(0, {0.3f, 0.8f, -1.8f}, {0.3f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
+        App().SelectView(0);
+        App().Render();
+    }
+    // The figure of the box's face turned to the camera (its world normal along -z).
+    TInfoFigure *FrontFigure(CFurnitureNode *box)
+    {
+        if (!box->GetInfoNode()) InfoFurniture::AnalyseInfoNode(&Tree(), box->GetKey());
+        TInfoFurnitureNode *info = box->GetInfoNode();
+        EXPECT_NE(info, nullptr);
+        if (!info) return nullptr;
+        std::vector<TInfoFigure *> figures;
+        info->CollectFigures(figures, 0, true);
+        TInfoFigure *best = nullptr;
+        for (TInfoFigure *f : figures) {
+            D3DVECTOR n;
+            TransformPoint3D(n, f->FInfoPlane->FNormal, f->Node()->WorldMatrix());
+            if (n.z < -0.9f && (!best || f->GetArea(true) > best->GetArea(true))) best = f;
+        }
+        return best;
+    }
+    D3DVECTOR HandleCentre()
+    {
+        EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
+        TMasterFurniture *m = TMasterFurniture::AttachedMasters().front();
+        return Centre(m->FNode->GetEngineNode());
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        HiddenWhilePressed = !TMasterFurniture::AttachedMasters().front()->FNode->IsVisible();
+        for (int i = 1; i <= 5; ++i) Send(QEvent::MouseMove, from + (to - from) * i / 5, Qt::NoButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    void Settle()
+    {
+        QApplication::processEvents();
+        App().Render();
+        QApplication::processEvents();
+    }
+    void Click(QPoint p)
+    {
+        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    void Picture(const QString &name)
+    {
+        App().Render();
+        QApplication::processEvents();
+        const QString folder = qEnvironmentVariable("NK3D_FITTINGS_PICTURES");
+        if (!folder.isEmpty()) form->grab().save(folder + QLatin1Char('/') + name);
+    }
+
+    QTemporaryDir Catalogue;
+    std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
+    bool HiddenWhilePressed = false;
+};
+
+TEST_F(FittingsWindow, AHandleFollowsItsBoxUndoesAndSurvivesSaveAndOpen)
+{
+    // A door board 0.6 wide, 0.72 high and 0.018 thick, its front face turned to the camera.
+    CDataNode *a = Tree().AddData(new CFurnitureBrush(Extrude(RectCap(0.6f, 0.72f), 0.018f)));
+    a->GetAbout()->m_Product.name = QStringLiteral("Дверь");
+    a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
+    InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
+    Look();
+    ASSERT_NE(a, nullptr);
+    TInfoFigure *front = FrontFigure(a);
+    ASSERT_NE(front, nullptr);
+    auto *handle = new TMasterFurniture(InfoFurniture::FindInfoTree(&Tree()),
+                                        Db->TableFurnitures->FindByName(QStringLiteral("Ручка")), front);
+    handle->SetOffsetX(0.15);
+    handle->SetOffsetY(0.15);
+    handle->Rebind(false);
+    EXPECT_TRUE(InfoFurniture::CheckInfoTreeAssigned(&Tree(), false));
+    Picture(QStringLiteral("1-handle.png"));
+    const D3DVECTOR boxBefore = Centre(a), handleBefore = HandleCentre();
+    EXPECT_NEAR(handleBefore.z, -0.015f, 0.005);  // on the front face, its bar 0.03 high
+
+    // Drag the box by the mouse: the handle is hidden while the button is down, then stands on
+    // the box at its new place.
+    const QPoint grip = Screen({boxBefore.x - 0.2f, boxBefore.y - 0.25f, boxBefore.z - 0.009f});
+    Click(grip);
+    ASSERT_TRUE(Tree().IsSelected(a));
+    Settle();  // the selection brings up the object tree's page beside the views
+    Drag(Screen({boxBefore.x - 0.2f, boxBefore.y - 0.25f, boxBefore.z - 0.009f}),
+         Screen({boxBefore.x + 0.3f, boxBefore.y - 0.25f, boxBefore.z - 0.009f}));
+    EXPECT_TRUE(HiddenWhilePressed);
+    const D3DVECTOR boxAfter = Centre(a), handleAfter = HandleCentre();
+    ASSERT_GT(std::abs(boxAfter.x - boxBefore.x), 0.2f);
+    EXPECT_NEAR(handleAfter.x - handleBefore.x, boxAfter.x - boxBefore.x, 0.005);
+    EXPECT_NEAR(handleAfter.y - handleBefore.y, boxAfter.y - boxBefore.y, 0.005);
+    EXPECT_TRUE(TMasterFurniture::AttachedMasters().front()->FNode->IsVisible());
+    Picture(QStringLiteral("2-dragged.png"));
+
+    // Ctrl+Z brings both back.
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    form->DrawPanel()->setFocus();
+    QApplication::sendEvent(form->DrawPanel(), &undo);
+    QApplication::processEvents();
+    EXPECT_NEAR(Centre(a).x, boxBefore.x, 0.005);
+    EXPECT_NEAR(HandleCentre().x, handleBefore.x, 0.005);
+    Picture(QStringLiteral("3-undone.png"));
+
+    // Saved and opened again, the handle is bound to the box and follows it.
+    const QString file = dir.filePath(QStringLiteral("handle.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    Look();
+    ASSERT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
+    TMasterFurniture *back = TMasterFurniture::AttachedMasters().front();
+    EXPECT_EQ(back->FName, QStringLiteral("Ручка"));
+    ASSERT_EQ(back->FFigures.size(), 1u);
+    CFurnitureNode *door = NodeNear(0.3f);
+    EXPECT_TRUE(door->GetInfoNode()->IsInSubtree(back->FFigures[0]->Node()));
+    const D3DVECTOR reopened = HandleCentre();
+    EXPECT_NEAR(reopened.x, handleBefore.x, 0.005);
+    const D3DVECTOR boxOpen = Centre(door);
+    const QPoint grip2 = Screen({boxOpen.x - 0.2f, boxOpen.y - 0.25f, boxOpen.z - 0.009f});
+    Click(grip2);
+    Settle();
+    Drag(Screen({boxOpen.x - 0.2f, boxOpen.y - 0.25f, boxOpen.z - 0.009f}), Screen({boxOpen.x + 0.3f, boxOpen.y - 0.25f, boxOpen.z - 0.009f}));
+    ASSERT_GT(std::abs(Centre(door).x - boxOpen.x), 0.2f);
+    EXPECT_NEAR(HandleCentre().x - reopened.x, Centre(door).x - boxOpen.x, 0.005);
+    Picture(QStringLiteral("4-reopened-dragged.png"));
+    EXPECT_TRUE(messages.filter(QStringLiteral("Фурнитура")).isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

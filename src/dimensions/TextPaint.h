@@ -1,0 +1,18 @@
+#pragma once
+// Lays a dimension text on its anchor in the current view and draws its runs on one line,
+// turned to the anchor's direction and kept upright.
+#include "dimensions/DimViews.h"
+#include "dimensions/Text3D.h"
+
+#include <QFont>
+
+class QPainter;
+
+namespace Dimensions {
+
+// The font of a run: pixel height lfHeight × scale (nearest, halves to even when painting,
+// truncated when measuring), bold 700 else 300, italic from the style.
+QFont RunFont(const TLogFontPlus &format, double scale, bool measuring);
+void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat);
+
+}

@@ -382,6 +382,15 @@ int TSizeBaze::PickHandle(TSizeMinimum *item, const TDimMouse &m)
     return bestD < PickDistance ? best : -1;
 }
 
+void TSizeBaze::FollowModel()
+{
+    CHierarchyTree *tree = BindTree();
+    if (!Enabled || !tree) return;
+    const int v = FViews ? FViews->CurrentView() : 0;
+    for (const auto &item : FItems)
+        if (item.get() != CurrentItem || SizeState != 1) item->Attach(tree, v);
+}
+
 void TSizeBaze::BeforeRender()
 {
     if (!Enabled || !FViews) return;

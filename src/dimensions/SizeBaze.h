@@ -71,7 +71,9 @@ public:
     void PickItem(int x, int y, int view);
     int PickHandle(TSizeMinimum *item, const TDimMouse &m);
 
-    // Around every render of the current view.
+    // Around every render of the current view. The ends follow the model first: a move, an
+    // undo or a redo of the model moves the dimensions bound to it.
+    void FollowModel();
     void BeforeRender();
     void Paint(QPainter &painter);
 

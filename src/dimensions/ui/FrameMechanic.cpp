@@ -79,10 +79,8 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent)
     });
 }
 
-TFrameMechanic::~TFrameMechanic()
-{
-    if (FApp) FApp->RemoveCanvasPaintHandlers(&BasePaintTag);
-}
+// The application may be gone already (the window frees it before its child widgets).
+TFrameMechanic::~TFrameMechanic() { *FLiveBaze = nullptr; }
 
 QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const char *text)
 {
@@ -104,11 +102,14 @@ void TFrameMechanic::Bind(CMyD3DApp *app)
     FViews = std::make_unique<TEngineViews>(app);
     FBaze = std::make_unique<TSizeBaze>(FViews.get());
     FBaze->OnChange = [this] { Refresh(); };
+    *FLiveBaze = FBaze.get();
     if (app) {
-        app->AddCanvasPaintHandler(this, &BasePaintTag, [this](QPainter &p) {
-            if (!FBaze) return;
-            FBaze->BeforeRender();
-            FBaze->Paint(p);
+        app->AddCanvasPaintHandler(this, &BasePaintTag, [live = FLiveBaze](QPainter &p) {
+            TSizeBaze *baze = *live;
+            if (!baze) return;
+            baze->FollowModel();
+            baze->BeforeRender();
+            baze->Paint(p);
         }, 1);
     }
     Refresh();

@@ -41,6 +41,8 @@ private:
     std::unique_ptr<TEngineViews> FViews;
     std::unique_ptr<TSizeBaze> FBaze;
     int FRefreshDepth = 0;
+    // The paint handler outlives the frame in the application when the window goes: it asks here.
+    std::shared_ptr<TSizeBaze *> FLiveBaze = std::make_shared<TSizeBaze *>(nullptr);
 };
 
 }

@@ -3,12 +3,7 @@
 #include "dimensions/DimMath.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/TextPaint.h"
-#include "framework/NumberFormat.h"
-#include "scene/FurnitureAbout.h"
-#include "scene/EngineLink.h"
-#include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
-#include "scene/Shkaf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -219,60 +214,6 @@ D3DVECTOR TSizeBaze::AxisSnap(const D3DVECTOR &v, double distance) const
     return Length(Sub(v, on)) <= distance ? on : v;
 }
 
-namespace {
-struct TVertexHit {
-    double Pixels = 1e10, Depth = 1e30;
-    int32_t Key = 0, Part = 0, Vertex = -1;
-    D3DVECTOR Point{};
-};
-
-void SearchVertices(CFurnitureNode *node, const TDimViews &views, const TDimMouse &m, double limit, TVertexHit &hit)
-{
-    for (; node; node = node->GetNext()) {
-        if (!node->IsChild()) {
-            SearchVertices(node->GetChild(), views, m, limit, hit);
-            continue;
-        }
-        CFurnitureBrush *brush = node->GetData();
-        if (!brush || !brush->pData || (brush->m_pMesh && brush->m_pMesh->Hidden())) continue;
-        CFurnitureAbout *about = node->GetAbout();
-        if (about->m_Product.name.startsWith(QLatin1Char('\n'))) continue;
-        const D3DMATRIX &world = about->m_mWorld;
-        const auto &parts = brush->pData->parts;
-        for (size_t p = 0; p < parts.size(); ++p)
-            for (int32_t i = 0; i < parts[p].VertexCount(); ++i) {
-                const ObjVertex v = parts[p].vertices[size_t(i)];
-                D3DVECTOR w{v.x, v.y, v.z};
-                TransformPoint(w, w, world);
-                QPointF s;
-                if (!views.Project(w, s)) continue;
-                const double d = std::hypot(s.x() - m.X, s.y() - m.Y);
-                if (d > limit) continue;
-                const double depth = Dot(Sub(w, m.Origin), Unit(m.Direction));
-                if (d < hit.Pixels - 1e-9 || (d <= hit.Pixels + 1e-9 && depth < hit.Depth))
-                    hit = {d, depth, node->GetKey(), int32_t(p), i, w};
-            }
-    }
-}
-}
-
-std::unique_ptr<TBindPoint> TSizeBaze::FindPoint(const TDimMouse &m)
-{
-    TVertexHit hit;
-    if (CHierarchyTree *tree = BindTree(); tree && FViews) SearchVertices(tree->GetFirst(), *FViews, m, SnapPixels, hit);
-    if (hit.Vertex >= 0) {
-        LastSnapKind = 1;
-        auto bind = std::make_unique<TBindPointVertexTree>(hit.Key, hit.Part, hit.Vertex, nullptr);
-        bind->Point = hit.Point;
-        return bind;
-    }
-    LastSnapKind = 0;
-    D3DVECTOR p = m.Origin;
-    const D3DVECTOR across = FViews ? FViews->ViewDirection(m.View) : AxisY;
-    LineMeetsPlane(p, m.Direction, m.Origin, Length(across) > 0 ? across : AxisY, D3DVECTOR{});
-    return std::make_unique<TBindPoint>(p);
-}
-
 TDimMouse TSizeBaze::MouseAt(int x, int y) const
 {
     TDimMouse m;
@@ -426,7 +367,7 @@ void TSizeBaze::PaintItem(QPainter &painter, TSizeMinimum &item, int view)
         line(Sub(back, Scale(w, a.Side)), a.Tip);
     }
     item.Paint(painter, view);
-    for (const auto &text : item.Texts) PaintText(painter, *text, *FViews, TextScale, DefaultFormat);
+    for (const auto &text : item.Texts) PaintText(painter, *text, *FViews, TextScale, DefaultFormat, FFonts);
     if (item.ScreenPoints.size() >= 2) painter.drawPolyline(item.ScreenPoints.data(), int(item.ScreenPoints.size()));
 }
 

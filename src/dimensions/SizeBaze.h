@@ -5,6 +5,7 @@
 #include "dimensions/BindPoint.h"
 #include "dimensions/DimViews.h"
 #include "dimensions/SizeMinimum.h"
+#include "dimensions/TextPaint.h"
 
 #include <functional>
 #include <memory>
@@ -107,6 +108,7 @@ private:
     void PaintItem(QPainter &painter, TSizeMinimum &item, int view);
 
     TDimViews *FViews;
+    TFontCache FFonts;
     CHierarchyTree *FTree = nullptr;
     CHierarchyTree *FBindTree = nullptr;
     CFurnitureNode *FCurrentNode = nullptr;

@@ -22,7 +22,19 @@ namespace {
 QColor WindowsColour(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 }
 
-void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat)
+const TFontCache::TEntry &TFontCache::Get(const TLogFontPlus &format, double scale)
+{
+    const TKey key{format.FaceName(), format.lfHeight, format.Style, scale};
+    for (const auto &[k, entry] : FEntries)
+        if (k == key) return entry;
+    if (FEntries.size() >= 16) FEntries.erase(FEntries.begin());
+    QFont paint = RunFont(format, scale, false);
+    FEntries.push_back({key, {paint, QFontMetricsF(RunFont(format, scale, true)), QFontMetricsF(paint).descent()}});
+    return FEntries.back().second;
+}
+
+void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
+               TFontCache &fonts)
 {
     if (!text.Visible || text.Anchors.empty()) return;
     const size_t index = text.AnchorIndex >= 0 && size_t(text.AnchorIndex) < text.Anchors.size() ? size_t(text.AnchorIndex) : 0;
@@ -42,14 +54,15 @@ void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double 
         QFont Font;
         QColor Colour;
         double Width;
+        double Descent;
     };
     std::vector<TPiece> pieces;
     double width = 0;
     for (const TTextFormatFont &r : text.Runs()) {
         const TLogFontPlus &f = r.IsField() ? defaultFormat : r.Format;
-        QFont font = RunFont(f, scale, false);
-        const double w = QFontMetricsF(RunFont(f, scale, true)).horizontalAdvance(r.Text);
-        pieces.push_back({r.Text, font, WindowsColour(f.Colour), w});
+        const TFontCache::TEntry &font = fonts.Get(f, scale);
+        const double w = font.Measure.horizontalAdvance(r.Text);
+        pieces.push_back({r.Text, font.Paint, WindowsColour(f.Colour), w, font.Descent});
         width += w;
     }
     if (a.Placement == 1 && !text.Detached) pen -= QPointF(c, -s) * std::trunc(width / 2);
@@ -65,7 +78,7 @@ void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double 
     for (const TPiece &p : pieces) {
         painter.setFont(p.Font);
         painter.setPen(p.Colour);
-        painter.drawText(QPointF(x, -QFontMetricsF(p.Font).descent()), p.Text);
+        painter.drawText(QPointF(x, -p.Descent), p.Text);
         x += p.Width;
     }
     painter.restore();

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CFurnitureNode;
@@ -60,6 +61,12 @@ public:
     // (the nearer to the eye on equal distances), else a plain point where the ray meets the
     // plane through the origin across the view. LastSnapKind tells which.
     std::unique_ptr<TBindPoint> FindPoint(const TDimMouse &m);
+    // The visible mesh edge nearest the mouse within EdgePixels: its leaf, part and two vertices.
+    struct TEdgePick {
+        int32_t Key = 0, Part = 0, A = -1, B = -1;
+        D3DVECTOR PointA{}, PointB{};
+    };
+    bool FindEdge(const TDimMouse &m, TEdgePick &out);
     // v turned onto the nearest axis when its distance from that axis is within the distance.
     D3DVECTOR AxisSnap(const D3DVECTOR &v, double distance) const;
     double SnapDistance() const;
@@ -93,6 +100,9 @@ public:
     double TextScale = 1.0;
     double PickDistance = 10.0;
     double SnapPixels = 10.0;
+    double EdgePixels = 50.0;
+    // The edge the mouse found last at the first step of a dimension from an edge.
+    std::optional<TEdgePick> PickedEdge;
     long double ArrowWidth = 13.0, ArrowHeight = 1.95;
     double SymbolScale = 1.0;
     bool NeedsRender = false;

@@ -203,6 +203,12 @@ void TSizeGabarite::CreateMouseMove(const TDimMouse &m)
     if (!Base) return;
     switch (Base->CreateStep) {
     case 0:
+        if (Variant == 2) {
+            TSizeBaze::TEdgePick edge;
+            Base->PickedEdge.reset();
+            if (Base->FindEdge(m, edge)) Base->PickedEdge = edge;
+            break;
+        }
         BindEnd(BindB, B, m);
         break;
     case 1: {
@@ -271,6 +277,10 @@ void TSizeGabarite::CreateMouseUp(const TDimMouse &m)
     if (!Base) return;
     switch (Base->CreateStep) {
     case 0:
+        if (Variant == 2) {
+            FromEdge(m);
+            break;
+        }
         if (!BindB) BindEnd(BindB, B, m);
         SetupPlanes(m.View);
         View = m.View;
@@ -283,20 +293,7 @@ void TSizeGabarite::CreateMouseUp(const TDimMouse &m)
             Finish(false);
             return;
         }
-        int axis = 0;
-        double best = -1;
-        const D3DVECTOR axes[3] = {AxisX, AxisY, AxisZ};
-        for (int i = 0; i < 3; ++i) {
-            const double c = std::fabs(Cosine(axes[i], m.Direction));
-            if (c > best) best = c, axis = i;
-        }
-        if (best >= 0.97 && !PlaneNormals.empty()) {
-            PlaneNormals[size_t(PlaneIndex)] = axes[axis];
-            Base->CreateStep = 2;
-        } else {
-            Base->CreateStep = 3;
-        }
-        Visible = true;
+        ChooseLinePlane(m);
         break;
     }
     case 2:
@@ -309,6 +306,46 @@ void TSizeGabarite::CreateMouseUp(const TDimMouse &m)
         break;
     }
     Dirty = true;
+}
+
+void TSizeGabarite::ChooseLinePlane(const TDimMouse &m)
+{
+    int axis = 0;
+    double best = -1;
+    const D3DVECTOR axes[3] = {AxisX, AxisY, AxisZ};
+    for (int i = 0; i < 3; ++i) {
+        const double c = std::fabs(Cosine(axes[i], m.Direction));
+        if (c > best) best = c, axis = i;
+    }
+    if (best >= 0.97 && !PlaneNormals.empty()) {
+        PlaneNormals[size_t(PlaneIndex)] = axes[axis];
+        Base->CreateStep = 2;
+    } else {
+        Base->CreateStep = 3;
+    }
+    Visible = true;
+}
+
+// Both ends on the two vertices of the edge the mouse found; nothing without one.
+void TSizeGabarite::FromEdge(const TDimMouse &m)
+{
+    if (!Base->PickedEdge) return;
+    const TSizeBaze::TEdgePick edge = *Base->PickedEdge;
+    Base->PickedEdge.reset();
+    BindA = std::make_unique<TBindPointVertexTree>(edge.Key, edge.Part, edge.A, Base->BindTree());
+    BindB = std::make_unique<TBindPointVertexTree>(edge.Key, edge.Part, edge.B, Base->BindTree());
+    BindA->Point = edge.PointA;
+    BindB->Point = edge.PointB;
+    A = edge.PointA;
+    B = edge.PointB;
+    Base->CreateStep = 1;
+    Update();
+    SetupPlanes(m.View);
+    View = m.View;
+    Visible = true;
+    RecomputeOffsetAngles();
+    Update();
+    ChooseLinePlane(m);
 }
 
 bool TSizeGabarite::StepBack()

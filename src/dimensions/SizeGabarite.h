@@ -57,6 +57,10 @@ private:
     void OffsetFromMouse(const TDimMouse &m, const D3DVECTOR &from, bool subtractE);
     double AlongOffset() const;
     void Finish(bool refresh);
+    // After the first end: a view along an axis puts the line in that axis's plane (step 2),
+    // any other view leaves it to the mouse (step 3).
+    void ChooseLinePlane(const TDimMouse &m);
+    void FromEdge(const TDimMouse &m);
 };
 
 }

@@ -35,6 +35,7 @@ struct TSearch {
     const TDimViews &Views;
     const TDimMouse &M;
     double Limit;
+    bool EdgesOnly = false;
     THit Vertex, Edge, Face;
 
     double DepthOf(const D3DVECTOR &w) const { return Dot(Sub(w, M.Origin), Unit(M.Direction)); }
@@ -58,7 +59,7 @@ struct TSearch {
                 w[size_t(i)] = {v.x, v.y, v.z};
                 TransformPoint(w[size_t(i)], w[size_t(i)], world);
                 seen[size_t(i)] = Views.Project(w[size_t(i)], s[size_t(i)]);
-                if (!seen[size_t(i)]) continue;
+                if (!seen[size_t(i)] || EdgesOnly) continue;
                 const double d = std::hypot(s[size_t(i)].x() - M.X, s[size_t(i)].y() - M.Y);
                 if (d <= Limit && Vertex.Better(d, DepthOf(w[size_t(i)])))
                     Vertex = {d, DepthOf(w[size_t(i)]), node->GetKey(), int32_t(p), i, -1, 0, 0, w[size_t(i)]};
@@ -78,7 +79,7 @@ struct TSearch {
                 const bool shown[3] = {face.visibleAB != 0, face.visibleBC != 0, face.visibleCA != 0};
                 for (int e = 0; e < 3; ++e)
                     if (shown[e] && valid(ends[e][0]) && valid(ends[e][1])) EdgeOf(node, int32_t(p), ends[e][0], ends[e][1], w, s);
-                if (near(face.a, face.b, face.c, 0)) FaceOf(node, int32_t(p), f, w[size_t(face.a)], w[size_t(face.b)], w[size_t(face.c)]);
+                if (!EdgesOnly && near(face.a, face.b, face.c, 0)) FaceOf(node, int32_t(p), f, w[size_t(face.a)], w[size_t(face.b)], w[size_t(face.c)]);
             }
         }
     }
@@ -127,9 +128,20 @@ struct TSearch {
 
 }
 
+bool TSizeBaze::FindEdge(const TDimMouse &m, TEdgePick &out)
+{
+    TSearch search{*FViews, m, EdgePixels, true, {}, {}, {}};
+    if (CHierarchyTree *tree = BindTree(); tree && FViews) search.Walk(tree->GetFirst());
+    const THit &e = search.Edge;
+    if (e.First < 0) return false;
+    TBindPointVertexTree a(e.Key, e.Part, e.First, BindTree()), b(e.Key, e.Part, e.Second, BindTree());
+    out = {e.Key, e.Part, e.First, e.Second, a.Point, b.Point};
+    return true;
+}
+
 std::unique_ptr<TBindPoint> TSizeBaze::FindPoint(const TDimMouse &m)
 {
-    TSearch search{*FViews, m, SnapPixels, {}, {}, {}};
+    TSearch search{*FViews, m, SnapPixels, false, {}, {}, {}};
     if (CHierarchyTree *tree = BindTree(); tree && FViews) search.Walk(tree->GetFirst());
     std::unique_ptr<TBindPoint> bind;
     if (const THit &h = search.Vertex; h.First >= 0) {

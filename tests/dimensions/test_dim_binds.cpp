@@ -4,6 +4,7 @@
 
 #include "dimensions/BindPoint.h"
 #include "dimensions/SizeBaze.h"
+#include "dimensions/SizeGabarite.h"
 #include "framework/Error.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -139,6 +140,36 @@ TEST(DimBinds, VertexSnapNearestAndNearerToTheEye)
     m.Y = 200;
     views.Ray(m.X, m.Y, m.Origin, m.Direction);
     EXPECT_EQ(base.FindPoint(m)->Kind, TBindPoint::Plain);
+}
+
+TEST(DimBinds, ADimensionFromAnEdgeTakesBothItsVertices)
+{
+    DimFixture::TTopView views;
+    CFurnitureTree tree;
+    CDataNode *box = AddBox(tree, 0.2f);
+    TSizeBaze base(&views);
+    base.SetBindTree(&tree);
+    base.SetTree(&tree);
+    base.StartCreate(1, 0, 2);
+    // A click far from every edge does nothing.
+    base.MouseMove(0, 700, 700);
+    base.MouseUp(0, 0, 700, 700);
+    EXPECT_EQ(base.CreateStep, 0);
+    // Near the box's front edge (z = 0.1, from x = -0.1 to 0.1): both its ends, then the line.
+    base.MouseMove(0, 150, 230);
+    ASSERT_TRUE(base.PickedEdge);
+    base.MouseUp(0, 0, 150, 230);
+    EXPECT_EQ(base.CreateStep, 2);
+    base.MouseMove(0, 150, 260);
+    base.MouseUp(0, 0, 150, 260);
+    ASSERT_EQ(base.Items().size(), 2u);
+    auto *item = dynamic_cast<TSizeGabarite *>(base.Items()[0].get());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->ValueText, QStringLiteral("200"));
+    EXPECT_EQ(item->BindA->Kind, TBindPoint::Vertex);
+    EXPECT_EQ(static_cast<TBindPointVertexTree &>(*item->BindA).NodeKey, box->GetKey());
+    EXPECT_NEAR(double(item->OffsetDistance), 0.06, 1e-3);
+    base.StopCreate();
 }
 
 }

@@ -110,6 +110,7 @@ public:
     int Handle = -1;
     int SelectedView = 0;
     int LastSnapKind = 0;
+    uint16_t SnapFlags = 22;
     std::function<void()> OnChange;
 
 private:

@@ -4,6 +4,10 @@
 #include "dimensions/BindPoint.h"
 #include "dimensions/SizeBaze.h"
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/SizeStyle.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include "framework/Error.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +205,45 @@ TEST(DimRecords, DamageIsRefusedAndKeepsTheItemsBefore)
         TMemoryCursor r = TMemoryCursor::ForRead(chunk.constData(), size_t(n));
         EXPECT_THROW(base.Read(r), NkDamagedData) << n;
     }
+}
+
+TEST(DimRecords, StyleRecordIs84BytesAndAnyOtherSizeLeavesTheDefaults)
+{
+    const QByteArray defaults = DefaultFormatBytes() + Hex("00005041 9A99F93F 00000000 16000000");
+    ASSERT_EQ(defaults.size(), 84);
+    TTopView views;
+    TSizeBaze base(&views);
+    EXPECT_EQ(StyleFromBase(base).ToBytes().toHex(), defaults.toHex());
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("SizeBaze.dat"));
+    const auto writeFile = [&](const QByteArray &bytes) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    // Two decimals, colour red, a face name filling all 32 bytes without its zero.
+    QByteArray record = defaults;
+    record.replace(28, 32, QByteArray(32, 'A'));
+    record.replace(64, 4, Le<uint32_t>(0xFF));
+    record.replace(76, 4, Le<int32_t>(2));
+    for (const QByteArray &bad : {record.left(83), record + "x"_qba, QByteArray()}) {
+        writeFile(bad);
+        TSizeBaze other(&views);
+        LoadSettings(other, name);
+        EXPECT_EQ(StyleFromBase(other).ToBytes().toHex(), defaults.toHex()) << bad.size();
+    }
+    writeFile(record);
+    LoadSettings(base, name);
+    EXPECT_EQ(base.Precision, 2);
+    EXPECT_EQ(base.DefaultFormat.Colour, 0xFFu);
+    EXPECT_EQ(base.DefaultFormat.FaceName(), QString(31, QLatin1Char('A')));
+    EXPECT_EQ(base.FormatSize(0.0123), QStringLiteral("12,3"));
+    ASSERT_TRUE(SaveSettings(base, name));
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray expected = record;
+    expected[59] = 0;
+    EXPECT_EQ(f.readAll().toHex(), expected.toHex());
 }
 
 }

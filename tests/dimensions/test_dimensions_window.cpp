@@ -3,6 +3,8 @@
 // follows the box when it moves and comes back with undo; Delete removes it.
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/ui/FrameMechanic.h"
+#include "dimensions/ui/SettingsDialog.h"
+#include "framework/Paths.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
@@ -18,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -160,6 +165,40 @@ TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsD
     QApplication::sendEvent(form->DrawPanel(), &del);
     EXPECT_TRUE(Baze().Items().empty());
     EXPECT_EQ(Tree().Count(), 2);
+}
+
+TEST_F(DimensionsWindow, TheSettingsDialogSetsTheStyleAndKeepsItInItsFile)
+{
+    QAction *options = Command("mmaSizeOptions");
+    ASSERT_TRUE(options);
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    Dimensions::TFormSettingsSizeBaze *dialog = frame->SettingsDialog();
+    dialog->ChooseFont = [](Dimensions::TLogFontPlus &f) {
+        f.SetFaceName(QStringLiteral("Liberation Sans"));
+        f.lfHeight = 20;
+        return true;
+    };
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->findChild<QSpinBox *>(QStringLiteral("CSpinEdit1"))->setValue(1);
+        dialog->findChild<QPushButton *>(QStringLiteral("ChangeFont"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("bsOk"))->click();
+    });
+    options->trigger();
+    EXPECT_EQ(Baze().Precision, 1);
+    EXPECT_EQ(Baze().DefaultFormat.FaceName(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(Baze().FormatSize(0.0123), QStringLiteral("12,3"));
+    QFile file(Paths::Join(QStringLiteral("SizeBaze.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 84);
+    EXPECT_EQ(bytes.mid(76, 4), QByteArray("\1\0\0\0", 4));
+    file.close();
+    // A new window reads the style back.
+    form.reset();
+    OpenWindow();
+    EXPECT_EQ(Baze().Precision, 1);
+    EXPECT_EQ(Baze().DefaultFormat.lfHeight, 20);
+    QFile::remove(Paths::Join(QStringLiteral("SizeBaze.dat")));
 }
 
 }

@@ -1,6 +1,9 @@
 #include "dimensions/ui/FrameMechanic.h"
 
+#include "dimensions/SizeStyle.h"
+#include "dimensions/ui/SettingsDialog.h"
 #include "engine/MyD3DApp.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
 
 #include <QGridLayout>
@@ -28,7 +31,12 @@ const TVariantButton OrientationButtons[] = {
     {"SpeedButton10", "Размерная линия всегда параллельна оси OZ", "Z", 4}};
 }
 
-TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent)
+namespace {
+// The main window's style file, beside the program's data.
+QString StyleFile() { return Paths::ProgramFolder().isEmpty() ? QString() : Paths::Join(QStringLiteral("SizeBaze.dat")); }
+}
+
+TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDialog(new TFormSettingsSizeBaze(this))
 {
     setObjectName(QStringLiteral("FrameMechanic1"));
     auto *layout = new QVBoxLayout(this);
@@ -102,6 +110,7 @@ void TFrameMechanic::Bind(CMyD3DApp *app)
     FViews = std::make_unique<TEngineViews>(app);
     FBaze = std::make_unique<TSizeBaze>(FViews.get());
     FBaze->OnChange = [this] { Refresh(); };
+    if (const QString file = StyleFile(); !file.isEmpty()) LoadSettings(*FBaze, file);
     *FLiveBaze = FBaze.get();
     if (app) {
         app->AddCanvasPaintHandler(this, &BasePaintTag, [live = FLiveBaze](QPainter &p) {
@@ -113,6 +122,13 @@ void TFrameMechanic::Bind(CMyD3DApp *app)
         }, 1);
     }
     Refresh();
+}
+
+void TFrameMechanic::ShowSettings()
+{
+    if (!FBaze) return;
+    FSettingsDialog->SetBaze(FBaze.get(), StyleFile());
+    FSettingsDialog->ShowModal();
 }
 
 void TFrameMechanic::StartVariant(int variant)

@@ -31,6 +31,9 @@ public:
     void Refresh();
 
     QToolButton *Button(const QString &name) const;
+    // "Настройка размеров...": the style dialog of the base, modal.
+    class TFormSettingsSizeBaze *SettingsDialog() const { return FSettingsDialog; }
+    void ShowSettings();
 
 private:
     QToolButton *AddButton(const char *name, const char *hint, const char *text);
@@ -41,6 +44,7 @@ private:
     std::unique_ptr<TEngineViews> FViews;
     std::unique_ptr<TSizeBaze> FBaze;
     int FRefreshDepth = 0;
+    class TFormSettingsSizeBaze *FSettingsDialog;
     // The paint handler outlives the frame in the application when the window goes: it asks here.
     std::shared_ptr<TSizeBaze *> FLiveBaze = std::make_shared<TSizeBaze *>(nullptr);
 };

@@ -373,6 +373,8 @@ private:
     void InstallDimensions();
     // Whether the dimension page took the key (Windows key codes go on to the dimensions).
     bool DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers);
+    // "Настройки" > "Настройка размеров...".
+    void AddSizeOptionsCommand(class QMenu *options);
 
     // The view buttons over the drawing panel (SDIAppFormViewButtons.cpp): the swap button that
     // a hovered splitter shows after 500 ms for 2 s, the strip at the panel's top left that

@@ -126,3 +126,11 @@ bool TSDIAppForm::DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers)
     FrameMechanic1->KeyDown(key, shift);
     return true;
 }
+
+void TSDIAppForm::AddSizeOptionsCommand(QMenu *options)
+{
+    if (!FrameMechanic1) return;
+    QAction *item = options->addAction(TranslateText(QStringLiteral("Настройка размеров...")));
+    item->setObjectName(QStringLiteral("mmaSizeOptions"));
+    connect(item, &QAction::triggered, FrameMechanic1, &Dimensions::TFrameMechanic::ShowSettings);
+}

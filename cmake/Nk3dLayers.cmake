@@ -14,6 +14,7 @@ set(NK3D_LAYER_TIERS
   "regimes"
   "catalogue"
   "walls"
+  "dimensions"
   "editing"
   "objects,viewtools"
   "fittings"

@@ -13,6 +13,7 @@ enum : int {
     MOUSE_MODE_SCALE = 8,       // scale the selection uniformly
     MOUSE_MODE_SPREAD = 9,      // spread the parts of selected groups
     MOUSE_MODE_ROOMS = 13,      // the walls tools
+    MOUSE_MODE_DIMENSIONS = 15, // the dimension page's items take the mouse
     MOUSE_MODE_OPEN_CLOSE = 18, // a press opens or closes the object under the cursor
 };
 

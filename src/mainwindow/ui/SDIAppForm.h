@@ -47,6 +47,8 @@ enum class TKeyCommand;
 // views show the pictures the engine's own context renders.
 void PrepareOpenGLViews();
 
+namespace Dimensions { class TFrameMechanic; }
+
 class TSDIAppForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -369,6 +371,14 @@ private:
     int FFloorSketchClicks = 0;
     bool BtnMaterialsClick();
     void EndFloorSketch(bool makeFloor);
+
+    // The dimensions of the views and their page "tcLocalDraft" (SDIAppFormDimensions.cpp).
+    class Dimensions::TFrameMechanic *FrameMechanic1 = nullptr;
+    void InstallDimensions();
+    // Whether the dimension page took the key (Windows key codes go on to the dimensions).
+    bool DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers);
+    // "Настройки" > "Настройка размеров...".
+    void AddSizeOptionsCommand(class QMenu *options);
 
     // The view buttons over the drawing panel (SDIAppFormViewButtons.cpp): the swap button that
     // a hovered splitter shows after 500 ms for 2 s, the strip at the panel's top left that

@@ -47,6 +47,8 @@ void TSDIAppForm::UpdateUndoRedoCommands()
 void TSDIAppForm::DeleteMenuClick()
 {
     if (!FD3DApp || SendDeleteToEdit()) return;
+    // On the dimension page Delete removes the selected dimension.
+    if (DimensionsKey(Qt::Key_Delete, Qt::NoModifier)) return;
     FD3DApp->BeginUpdate();
     try {
         if (FRooms) FRooms->Delete();

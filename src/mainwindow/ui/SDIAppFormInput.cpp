@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 
 #include <cstdlib>
+#include <QApplication>
 #include <utility>
 
 bool TSDIAppForm::eventFilter(QObject *watched, QEvent *event)
@@ -187,6 +188,7 @@ bool TSDIAppForm::ViewDragRelease(int x, int y)
 
 bool TSDIAppForm::DrawPanelKey(int key)
 {
+    if (key != Qt::Key_Delete && DimensionsKey(key, QApplication::keyboardModifiers())) return true;
     if (FRooms && FRooms->Key(key)) return true;
     if (!FD3DApp || (key != Qt::Key_Delete && key != Qt::Key_Escape)) return false;
     DisarmObjectsCatalogue();

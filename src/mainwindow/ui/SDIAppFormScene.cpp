@@ -1,6 +1,7 @@
 // The scene behind the views: the 3D application, its cameras and lights, the scene tree and
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "dimensions/ui/FrameMechanic.h"
 #include "viewtools/ui/RotatorFrame.h"
 #include "regimes/ui/RegimeCommands.h"
 #include "walls/ui/RoomsMode.h"
@@ -142,6 +143,7 @@ void TSDIAppForm::ClearProject()
     FFurnitureTree->CancelPendingInsert();
     FFurnitureTree->DeleteAll();
     FDocument->Clear();
+    if (FrameMechanic1) FrameMechanic1->ClearAll();
     if (FRooms) FRooms->Reset();
     if (FSketcher) FSketcher->ClearSketches();
     if (frmRotator1) frmRotator1->ClearBodies();

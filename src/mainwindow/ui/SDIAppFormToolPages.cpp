@@ -99,6 +99,7 @@ void TSDIAppForm::WireToolPages()
     transformBtn->setObjectName(QStringLiteral("transformBtn"));
     transformBtn->setEnabled(false);
     InstallSketcher(bar);
+    InstallDimensions();
 }
 
 void TSDIAppForm::mmaInfoScalingClick()

@@ -151,6 +151,7 @@ void TSDIAppForm::WireWorkModes()
 
     QMenu *options = menuBar()->addMenu(TranslateText(QStringLiteral("Настройки")));
     options->setObjectName(QStringLiteral("mmaOptions"));
+    AddSizeOptionsCommand(options);
     QAction *paths = options->addAction(TranslateText(QStringLiteral("Пути к текстурам")));
     paths->setObjectName(QStringLiteral("mmaTexturePath"));
     connect(paths, &QAction::triggered, this, [this] {

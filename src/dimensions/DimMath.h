@@ -1,0 +1,67 @@
+#pragma once
+// Small vector helpers of the dimension items, in double precision over the stored floats.
+#include "geometry/D3DMath.h"
+
+#include <cmath>
+
+namespace Dimensions {
+
+inline D3DVECTOR Vec(double x, double y, double z) { return {float(x), float(y), float(z)}; }
+inline D3DVECTOR Add(const D3DVECTOR &a, const D3DVECTOR &b) { return Vec(double(a.x) + b.x, double(a.y) + b.y, double(a.z) + b.z); }
+inline D3DVECTOR Sub(const D3DVECTOR &a, const D3DVECTOR &b) { return Vec(double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z); }
+inline D3DVECTOR Scale(double k, const D3DVECTOR &v) { return Vec(k * v.x, k * v.y, k * v.z); }
+inline double Dot(const D3DVECTOR &a, const D3DVECTOR &b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
+inline D3DVECTOR Cross(const D3DVECTOR &a, const D3DVECTOR &b)
+{
+    return Vec(double(a.y) * b.z - double(a.z) * b.y, double(a.z) * b.x - double(a.x) * b.z, double(a.x) * b.y - double(a.y) * b.x);
+}
+inline double Length(const D3DVECTOR &v) { return std::sqrt(Dot(v, v)); }
+// The unit vector; a zero vector stays zero.
+inline D3DVECTOR Unit(const D3DVECTOR &v)
+{
+    const double l = Length(v);
+    return l > 0 ? Scale(1.0 / l, v) : D3DVECTOR{};
+}
+inline double Cosine(const D3DVECTOR &a, const D3DVECTOR &b)
+{
+    const double la = Length(a), lb = Length(b);
+    return la > 0 && lb > 0 ? Dot(a, b) / (la * lb) : 0.0;
+}
+// v without its component along the normal.
+inline D3DVECTOR IntoPlane(const D3DVECTOR &v, const D3DVECTOR &normal)
+{
+    const double nn = Dot(normal, normal);
+    return nn > 0 ? Sub(v, Scale(Dot(v, normal) / nn, normal)) : v;
+}
+// The projection of v on the axis.
+inline D3DVECTOR OnAxis(const D3DVECTOR &v, const D3DVECTOR &axis)
+{
+    const double aa = Dot(axis, axis);
+    return aa > 0 ? Scale(Dot(v, axis) / aa, axis) : D3DVECTOR{};
+}
+inline const D3DVECTOR AxisX{1, 0, 0}, AxisY{0, 1, 0}, AxisZ{0, 0, 1};
+
+// The point where the line (p, d) meets the plane (q, n); false when they are parallel.
+inline bool LineMeetsPlane(D3DVECTOR &out, const D3DVECTOR &d, const D3DVECTOR &p, const D3DVECTOR &n, const D3DVECTOR &q)
+{
+    const double dn = Dot(n, d);
+    if (std::fabs(dn) < 1e-7) return false;
+    out = Add(p, Scale(Dot(n, Sub(q, p)) / dn, d));
+    return true;
+}
+// The points of two lines nearest each other; false for parallel lines.
+inline bool NearestOfLines(D3DVECTOR *onFirst, D3DVECTOR *onSecond, const D3DVECTOR &d1, const D3DVECTOR &p1,
+                           const D3DVECTOR &d2, const D3DVECTOR &p2)
+{
+    const double a = Dot(d1, d1), b = Dot(d1, d2), c = Dot(d2, d2);
+    const D3DVECTOR w = Sub(p1, p2);
+    const double d = Dot(d1, w), e = Dot(d2, w);
+    const double den = a * c - b * b;
+    if (Length(Cross(d1, d2)) < 1e-12 || std::fabs(den) < 1e-24) return false;
+    const double s = (b * e - c * d) / den, t = (a * e - b * d) / den;
+    if (onFirst) *onFirst = Add(p1, Scale(s, d1));
+    if (onSecond) *onSecond = Add(p2, Scale(t, d2));
+    return true;
+}
+
+}

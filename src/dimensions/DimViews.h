@@ -1,0 +1,34 @@
+#pragma once
+// What a dimension base needs of the views it draws on: the current view, each view's camera
+// direction, projection to view pixels and the picking ray. The main window gives the engine's
+// views; tests give a fixed orthographic view.
+#include "geometry/D3DMath.h"
+
+#include <QPointF>
+
+namespace Dimensions {
+
+class TDimViews {
+public:
+    virtual ~TDimViews() = default;
+    virtual int CurrentView() const = 0;
+    // Eye minus look-at point of the view's camera (zero when there is none).
+    virtual D3DVECTOR ViewDirection(int view) const = 0;
+    // View pixels of a world point in the current view; false when it cannot be projected.
+    virtual bool Project(const D3DVECTOR &p, QPointF &out) const = 0;
+    // The picking line through a view pixel of the current view.
+    virtual void Ray(double x, double y, D3DVECTOR &origin, D3DVECTOR &direction) const = 0;
+    // Screen pixels of one metre in the current view.
+    virtual double PixelsPerMetre() const = 0;
+    virtual bool IsPerspective(int view) const = 0;
+    virtual void Render() = 0;
+};
+
+// A mouse position of the current view with its picking line.
+struct TDimMouse {
+    int X = 0, Y = 0;
+    D3DVECTOR Origin{}, Direction{};
+    int View = 0;
+};
+
+}

@@ -1,0 +1,432 @@
+#include "dimensions/SizeBaze.h"
+
+#include "dimensions/DimMath.h"
+#include "dimensions/SizeGabarite.h"
+#include "dimensions/TextPaint.h"
+#include "scene/HierarchyTree.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace Dimensions {
+
+namespace {
+uint8_t SizeState = 0;
+}
+
+uint8_t GetSizeState() { return SizeState; }
+
+TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views) {}
+
+TSizeBaze::~TSizeBaze()
+{
+    if (SizeState == 1 || SizeState == 2) SizeState = 0;
+}
+
+void TSizeBaze::SetSizeState(uint8_t state) { SizeState = state; }
+
+void TSizeBaze::Render()
+{
+    if (FViews) FViews->Render();
+}
+
+void TSizeBaze::Changed()
+{
+    NeedsRender = true;
+    if (OnChange) OnChange();
+}
+
+TSizeMinimum *TSizeBaze::CreateSize(int style, CFurnitureNode *node)
+{
+    const int view = FViews ? FViews->CurrentView() : 0;
+    if (!node) node = FCurrentNode;
+    std::unique_ptr<TSizeMinimum> item;
+    switch (style) {
+    case 0: return nullptr;
+    case 1: {
+        auto overall = std::make_unique<TSizeGabarite>(this, view, CreateVariant, node);
+        overall->SetOrientation(view, uint8_t(CreateOrientation));
+        item = std::move(overall);
+        break;
+    }
+    default: RaiseDamaged("Стиль размера неизвестен TSizeBaze::CreateSize");
+    }
+    FItems.push_back(std::move(item));
+    return FItems.back().get();
+}
+
+bool TSizeBaze::DeleteSize(TSizeMinimum *item)
+{
+    if (item == CurrentItem) CurrentItem = nullptr;
+    auto it = std::find_if(FItems.begin(), FItems.end(), [item](const auto &p) { return p.get() == item; });
+    if (it != FItems.end()) FItems.erase(it);
+    Render();
+    return true;
+}
+
+void TSizeBaze::DeleteAllSizes()
+{
+    CurrentItem = nullptr;
+    FItems.clear();
+}
+
+void TSizeBaze::ClearSizes()
+{
+    EndEdit();
+    StopCreate();
+    DeleteAllSizes();
+}
+
+void TSizeBaze::StartCreate(int style, int orientation, int variant)
+{
+    CreateVariant = variant;
+    CreateStyle = style;
+    CreateOrientation = orientation;
+    if (CurrentItem && SizeState == 1) DeleteSize(CurrentItem);
+    CurrentItem = nullptr;
+    StopCreate();
+    EndEdit();
+    SetSizeState(1);
+    CreateStep = 0;
+    CurrentItem = CreateSize(style, nullptr);
+    if (CurrentItem) CurrentItem->SetOrientation(FViews ? FViews->CurrentView() : 0, uint8_t(CreateOrientation));
+}
+
+// Only the item under construction goes: in the editing state the current item is a finished
+// one the user selected.
+void TSizeBaze::StopCreate()
+{
+    if (SizeState != 1) return;
+    if (CurrentItem) DeleteSize(CurrentItem);
+    CurrentItem = nullptr;
+    SetSizeState(0);
+}
+
+void TSizeBaze::NextSize()
+{
+    if (SizeState != 1) return;
+    CreateStep = 0;
+    CurrentItem = CreateSize(CreateStyle, nullptr);
+    if (OnChange) OnChange();
+}
+
+void TSizeBaze::RestartCreate()
+{
+    if (SizeState != 1) return;
+    if (CurrentItem) DeleteSize(CurrentItem);
+    CurrentItem = CreateSize(CreateStyle, nullptr);
+    CreateStep = 0;
+}
+
+void TSizeBaze::BeginEdit()
+{
+    StopCreate();
+    EndEdit();
+    CurrentItem = nullptr;
+    SetSizeState(2);
+    CreateStep = -1;
+}
+
+void TSizeBaze::EndEdit()
+{
+    if (SizeState != 2) return;
+    CurrentItem = nullptr;
+    SetSizeState(0);
+}
+
+void TSizeBaze::Cancel()
+{
+    if (CurrentItem && SizeState == 1 && CurrentItem->StepBack()) return;
+    StopCreate();
+    EndEdit();
+}
+
+void TSizeBaze::SetStyleSetup(int orientation)
+{
+    CreateOrientation = orientation;
+    if (!CurrentItem) return;
+    CurrentItem->Dirty = true;
+    CurrentItem->SetOrientation(FViews ? FViews->CurrentView() : 0, uint8_t(orientation));
+    Changed();
+    Render();
+}
+
+void TSizeBaze::SetTree(CHierarchyTree *tree)
+{
+    FTree = tree;
+    const int view = FViews ? FViews->CurrentView() : 0;
+    for (const auto &item : FItems)
+        if (item.get() != CurrentItem || SizeState != 1) item->AttachToTree(tree, view);
+    if (SizeState == 1) {
+        StartCreate(CreateStyle, CreateOrientation, CreateVariant);
+    } else {
+        CurrentItem = nullptr;
+    }
+}
+
+void TSizeBaze::SetBindTree(CHierarchyTree *tree)
+{
+    FBindTree = tree;
+    for (const auto &item : FItems) item->FindNode(tree);
+    Changed();
+}
+
+long double TSizeBaze::RoundToNearest(long double x)
+{
+    const long double f = std::floor(x), rest = x - f;
+    if (rest > 0.5L) return f + 1;
+    if (rest < 0.5L) return f;
+    // Exact halves go toward zero.
+    return x > 0 ? f : f + 1;
+}
+
+QString TSizeBaze::FormatSize(double metres) const
+{
+    long double n = 1;
+    for (int i = 0; i < Precision; ++i) n *= 10;
+    const long double x = RoundToNearest((long double)metres * n / 0.001L) / n;
+    QString text = QString::number(double(x), 'f', std::max(Precision, 0));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    if (text == QLatin1String("-0")) text = QStringLiteral("0");
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+double TSizeBaze::SnapDistance() const
+{
+    const double ppm = FViews ? FViews->PixelsPerMetre() : 0;
+    return ppm > 0 ? SnapPixels / ppm : 0.01;
+}
+
+D3DVECTOR TSizeBaze::AxisSnap(const D3DVECTOR &v, double distance) const
+{
+    const D3DVECTOR axes[3] = {AxisX, AxisY, AxisZ};
+    int best = 0;
+    double c = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double k = std::fabs(Cosine(axes[i], v));
+        if (k > c) c = k, best = i;
+    }
+    const D3DVECTOR on = OnAxis(v, axes[best]);
+    return Length(Sub(v, on)) <= distance ? on : v;
+}
+
+TDimMouse TSizeBaze::MouseAt(int x, int y) const
+{
+    TDimMouse m;
+    m.X = x;
+    m.Y = y;
+    m.View = FViews ? FViews->CurrentView() : 0;
+    if (FViews) FViews->Ray(x, y, m.Origin, m.Direction);
+    return m;
+}
+
+void TSizeBaze::MouseDown(int button, int shift, int x, int y)
+{
+    if (!Enabled || !FViews) return;
+    (void)shift;
+    const int v = FViews->CurrentView();
+    if (v == View) {
+        if (CurrentItem && SizeState == 1 && button == 0) CurrentItem->Dirty = true;
+        if (SizeState == 2) {
+            PickItem(x, y, v);
+            if (CurrentItem) Handle = PickHandle(CurrentItem, MouseAt(x, y));
+        }
+    }
+    if (NeedsRender) Render();
+    FMouseIsDown = true;
+}
+
+void TSizeBaze::MouseMove(int, int x, int y)
+{
+    if (!Enabled || !FViews) return;
+    const TDimMouse m = MouseAt(x, y);
+    if (CurrentItem && SizeState == 1 && m.View == View) {
+        CurrentItem->CreateMouseMove(m);
+        Changed();
+    }
+    if (CurrentItem && SizeState == 2 && Handle != -1 && FMouseIsDown) {
+        CurrentItem->DragHandle(m, Handle);
+        Changed();
+    }
+    if (NeedsRender) Render();
+}
+
+void TSizeBaze::MouseUp(int button, int, int x, int y)
+{
+    FMouseIsDown = false;
+    if (!Enabled || !FViews) return;
+    const TDimMouse m = MouseAt(x, y);
+    if (m.View == View) {
+        if (SizeState == 1 && button == 0 && CurrentItem) {
+            CurrentItem->CreateMouseUp(m);
+            Changed();
+        }
+        if (NeedsRender) Render();
+        return;
+    }
+    if (CreateStep > 0) return;
+    View = m.View;
+    if (CurrentItem && SizeState == 1) CurrentItem->View = m.View;
+    NeedsRender = true;
+}
+
+void TSizeBaze::KeyUp(int &key, int shift)
+{
+    if (key == 27) RestartCreate();
+    if (key == 46 && CurrentItem && SizeState == 2) {
+        DeleteSize(CurrentItem);
+        CurrentItem = nullptr;
+    }
+    // Letters only: other codes (the keypad's) keep theirs.
+    if (key >= 65 && key <= 90 && !(shift & 1)) key += 32;
+}
+
+void TSizeBaze::PickItem(int x, int y, int view)
+{
+    if (SizeState != 2) return;
+    double best = 1e10;
+    TSizeMinimum *found = nullptr;
+    for (const auto &item : FItems) {
+        if (!item->IsInView(view)) continue;
+        item->MakeHandles(view);
+        const double d = item->HitDistance(x, y, view);
+        if (d != -1 && d < best) best = d, found = item.get();
+    }
+    if (best <= PickDistance) {
+        if (found != CurrentItem) {
+            CurrentItem = found;
+            Changed();
+        }
+        SelectedView = view;
+        NeedsRender = true;
+    } else {
+        CurrentItem = nullptr;
+        Handle = -1;
+        Changed();
+    }
+}
+
+int TSizeBaze::PickHandle(TSizeMinimum *item, const TDimMouse &m)
+{
+    const double ppm = FViews ? FViews->PixelsPerMetre() : 0;
+    int best = -1;
+    double bestD = 1e30;
+    for (size_t i = 0; i < item->Handles.size(); ++i) {
+        const D3DVECTOR w = Sub(item->Handles[i], m.Origin);
+        const double d = Length(Cross(w, Unit(m.Direction))) * ppm;
+        if (d < bestD) bestD = d, best = int(i);
+    }
+    return bestD < PickDistance ? best : -1;
+}
+
+void TSizeBaze::FollowModel()
+{
+    CHierarchyTree *tree = BindTree();
+    if (!Enabled || !tree) return;
+    const int v = FViews ? FViews->CurrentView() : 0;
+    for (const auto &item : FItems)
+        if (item.get() != CurrentItem || SizeState != 1) item->Attach(tree, v);
+}
+
+void TSizeBaze::BeforeRender()
+{
+    if (!Enabled || !FViews) return;
+    const int v = FViews->CurrentView();
+    auto change = std::move(OnChange);
+    for (const auto &item : FItems) item->ViewUpdate(v);
+    OnChange = std::move(change);
+    for (const auto &item : FItems) {
+        if (!item->IsInView(v)) continue;
+        item->RefreshAnchors(v);
+        if (item.get() == CurrentItem && SizeState == 2 && v == SelectedView) item->MakeHandles(v);
+        item->Dirty = false;
+    }
+    if (v == 3) NeedsRender = false;
+}
+
+void TSizeBaze::PaintItem(QPainter &painter, TSizeMinimum &item, int view)
+{
+    QPen grey(QColor(0x80, 0x80, 0x80));
+    painter.setPen(grey);
+    const auto line = [&](const D3DVECTOR &a, const D3DVECTOR &b) {
+        QPointF p, q;
+        if (FViews->Project(a, p) && FViews->Project(b, q)) painter.drawLine(p, q);
+    };
+    if (item.DrawPolyline)
+        for (size_t i = 1; i < item.Polyline.size(); ++i) line(item.Polyline[i - 1], item.Polyline[i]);
+    const double ppm = FViews->PixelsPerMetre();
+    // Arrow sizes are in pixels of the view: the same on the screen at every zoom.
+    const double l = ppm > 0 ? double(ArrowWidth) * SymbolScale / ppm : 0, w = ppm > 0 ? double(ArrowHeight) * SymbolScale / ppm : 0;
+    for (const TSizeArrow &a : item.Arrows) {
+        const D3DVECTOR back = Sub(a.Tip, Scale(l, a.Direction));
+        line(a.Tip, Add(back, Scale(w, a.Side)));
+        line(Sub(back, Scale(w, a.Side)), a.Tip);
+    }
+    item.Paint(painter, view);
+    for (const auto &text : item.Texts) PaintText(painter, *text, *FViews, TextScale, DefaultFormat, FFonts);
+    if (item.ScreenPoints.size() >= 2) painter.drawPolyline(item.ScreenPoints.data(), int(item.ScreenPoints.size()));
+}
+
+void TSizeBaze::Paint(QPainter &painter)
+{
+    if (!Enabled || !FViews) return;
+    const int v = FViews->CurrentView();
+    if (FViews->IsPerspective(v)) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto &item : FItems)
+        if (item->IsInView(v)) PaintItem(painter, *item, v);
+    if (v == View && CurrentItem && SizeState == 2 && v == SelectedView && CurrentItem->IsInView(v)) {
+        painter.setPen(QPen(Qt::red));
+        painter.setBrush(Qt::NoBrush);
+        for (const D3DVECTOR &h : CurrentItem->Handles) {
+            QPointF p;
+            if (FViews->Project(h, p)) painter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
+        }
+    }
+    painter.restore();
+}
+
+int32_t TSizeBaze::GetStreamSize(int mode) const
+{
+    int32_t size = 1;
+    for (const auto &item : FItems)
+        if (!(SizeState == 1 && item.get() == CurrentItem))
+            if (const int32_t n = item->GetStreamSize(mode)) size += 1 + n;
+    return size;
+}
+
+void TSizeBaze::Write(TMemoryCursor &c, int mode) const
+{
+    for (const auto &item : FItems) {
+        if ((SizeState == 1 && item.get() == CurrentItem) || !item->GetStreamSize(mode)) continue;
+        PutValue<uint8_t>(c, 1);
+        item->Write(c, mode);
+    }
+    PutValue<uint8_t>(c, 0);
+}
+
+// An item whose record fails is dropped; the items read before it stay.
+void TSizeBaze::Read(TMemoryCursor &c)
+{
+    NeedsRender = true;
+    while (TakeValue<uint8_t>(c) != 0) {
+        c.Need(1);
+        const int style = *c.Pos();
+        if (style == 0) RaiseDamaged("Стиль размера неизвестен TSizeBaze::CreateSize");
+        TSizeMinimum *item = CreateSize(style, nullptr);
+        try {
+            item->Read(c, 0);
+        } catch (...) {
+            auto it = std::find_if(FItems.begin(), FItems.end(), [item](const auto &p) { return p.get() == item; });
+            if (it != FItems.end()) FItems.erase(it);
+            throw;
+        }
+    }
+}
+
+}

@@ -1,0 +1,130 @@
+#pragma once
+// A dimension base: the items of the four views of one 3D application, the creation and
+// editing states, the snap of item ends onto the model, the painting of the items after every
+// render and the chunk image of all items (entries 1 + record, then 0).
+#include "dimensions/BindPoint.h"
+#include "dimensions/DimViews.h"
+#include "dimensions/SizeMinimum.h"
+#include "dimensions/TextPaint.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CFurnitureNode;
+class CHierarchyTree;
+class QPainter;
+
+namespace Dimensions {
+
+// The process-wide editing state: 0 idle, 1 creating, 2 editing, 3 typing, 4 text selected.
+uint8_t GetSizeState();
+
+class TSizeBaze {
+public:
+    explicit TSizeBaze(TDimViews *views);
+    ~TSizeBaze();
+    TSizeBaze(const TSizeBaze &) = delete;
+    TSizeBaze &operator=(const TSizeBaze &) = delete;
+
+    TDimViews *Views() const { return FViews; }
+    CHierarchyTree *Tree() const { return FTree; }
+    CHierarchyTree *BindTree() const { return FBindTree ? FBindTree : FTree; }
+    CFurnitureNode *CurrentNode() const { return FCurrentNode; }
+    const std::vector<std::unique_ptr<TSizeMinimum>> &Items() const { return FItems; }
+
+    void SetSizeState(uint8_t state);
+    // Null for style 0; a style this base cannot make raises "Стиль размера неизвестен".
+    TSizeMinimum *CreateSize(int style, CFurnitureNode *node);
+    bool DeleteSize(TSizeMinimum *item);
+    void DeleteAllSizes();
+    void ClearSizes();
+
+    void StartCreate(int style, int orientation, int variant);
+    void StopCreate();
+    void NextSize();
+    void RestartCreate();
+    void BeginEdit();
+    void EndEdit();
+    void Cancel();
+    void SetStyleSetup(int orientation);
+    void SetTree(CHierarchyTree *tree);
+    void SetBindTree(CHierarchyTree *tree);
+    void Changed();
+
+    // Millimetres of a length in metres with Precision decimals ("," separator).
+    QString FormatSize(double metres) const;
+    static long double RoundToNearest(long double x);
+
+    // The end of a dimension under the mouse: a mesh vertex within SnapPixels of the cursor
+    // (the nearer to the eye on equal distances), else a plain point where the ray meets the
+    // plane through the origin across the view. LastSnapKind tells which.
+    std::unique_ptr<TBindPoint> FindPoint(const TDimMouse &m);
+    // The visible mesh edge nearest the mouse within EdgePixels: its leaf, part and two vertices.
+    struct TEdgePick {
+        int32_t Key = 0, Part = 0, A = -1, B = -1;
+        D3DVECTOR PointA{}, PointB{};
+    };
+    bool FindEdge(const TDimMouse &m, TEdgePick &out);
+    // v turned onto the nearest axis when its distance from that axis is within the distance.
+    D3DVECTOR AxisSnap(const D3DVECTOR &v, double distance) const;
+    double SnapDistance() const;
+
+    // Input in view pixels of the current view.
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseMove(int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+    void KeyUp(int &key, int shift);
+    void PickItem(int x, int y, int view);
+    int PickHandle(TSizeMinimum *item, const TDimMouse &m);
+
+    // Around every render of the current view. The ends follow the model first: a move, an
+    // undo or a redo of the model moves the dimensions bound to it.
+    void FollowModel();
+    void BeforeRender();
+    void Paint(QPainter &painter);
+
+    int32_t GetStreamSize(int mode) const;
+    void Write(TMemoryCursor &c, int mode) const;
+    void Read(TMemoryCursor &c);
+
+    TLogFontPlus DefaultFormat;
+    TSizeMinimum *CurrentItem = nullptr;
+    int View = 0;
+    int CreateStep = 0;
+    int CreateStyle = 0;
+    int CreateVariant = 1;
+    int CreateOrientation = 0;
+    int Precision = 0;
+    double TextScale = 1.0;
+    double PickDistance = 10.0;
+    double SnapPixels = 10.0;
+    double EdgePixels = 50.0;
+    // The edge the mouse found last at the first step of a dimension from an edge.
+    std::optional<TEdgePick> PickedEdge;
+    long double ArrowWidth = 13.0, ArrowHeight = 1.95;
+    double SymbolScale = 1.0;
+    bool NeedsRender = false;
+    bool Enabled = true;
+    int Handle = -1;
+    int SelectedView = 0;
+    int LastSnapKind = 0;
+    uint16_t SnapFlags = 22;
+    std::function<void()> OnChange;
+
+private:
+    TDimMouse MouseAt(int x, int y) const;
+    void Render();
+    void PaintItem(QPainter &painter, TSizeMinimum &item, int view);
+
+    TDimViews *FViews;
+    TFontCache FFonts;
+    CHierarchyTree *FTree = nullptr;
+    CHierarchyTree *FBindTree = nullptr;
+    CFurnitureNode *FCurrentNode = nullptr;
+    std::vector<std::unique_ptr<TSizeMinimum>> FItems;
+    bool FMouseIsDown = false;
+};
+
+}

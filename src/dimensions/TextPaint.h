@@ -1,0 +1,42 @@
+#pragma once
+// Lays a dimension text on its anchor in the current view and draws its runs on one line,
+// turned to the anchor's direction and kept upright.
+#include "dimensions/DimViews.h"
+#include "dimensions/Text3D.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <vector>
+
+class QPainter;
+
+namespace Dimensions {
+
+// The font of a run: pixel height lfHeight × scale (nearest, halves to even when painting,
+// truncated when measuring), bold 700 else 300, italic from the style.
+QFont RunFont(const TLogFontPlus &format, double scale, bool measuring);
+// The fonts of the formats painted last, with their measures: most dimensions share one.
+class TFontCache {
+public:
+    struct TEntry {
+        QFont Paint;
+        QFontMetricsF Measure;
+        double Descent;
+    };
+    const TEntry &Get(const TLogFontPlus &format, double scale);
+
+private:
+    struct TKey {
+        QString Face;
+        int32_t Height;
+        uint8_t Style;
+        double Scale;
+        bool operator==(const TKey &) const = default;
+    };
+    std::vector<std::pair<TKey, TEntry>> FEntries;
+};
+
+void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
+               TFontCache &fonts);
+
+}

@@ -1,0 +1,212 @@
+#include "dimensions/ui/FrameMechanic.h"
+
+#include "dimensions/SizeStyle.h"
+#include "dimensions/ui/SettingsDialog.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Paths.h"
+#include "framework/Translate.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Dimensions {
+
+namespace {
+const int BasePaintTag = 0;
+struct TVariantButton {
+    const char *Name, *Hint, *Text;
+    int Variant;
+};
+const TVariantButton VariantButtons[] = {{"SpeedButton3", "Одиночный размер", "1", 1},
+                                         {"SpeedButton5", "Размер от линии", "2", 2},
+                                         {"SpeedButton18", "Линейный от общей базы", "3", 3},
+                                         {"SpeedButton17", "Цепной размер", "4", 4}};
+const TVariantButton OrientationButtons[] = {
+    {"SpeedButton6", "Размерная линия всегда параллельна вектору из первой и второй точки клика", "↗", 0},
+    {"SpeedButton8", "Размерная линия всегда параллельна оси OX", "X", 2},
+    {"SpeedButton9", "Размерная линия всегда параллельна оси OY", "Y", 3},
+    {"SpeedButton10", "Размерная линия всегда параллельна оси OZ", "Z", 4}};
+}
+
+namespace {
+// The main window's style file, beside the program's data.
+QString StyleFile() { return Paths::ProgramFolder().isEmpty() ? QString() : Paths::Join(QStringLiteral("SizeBaze.dat")); }
+}
+
+TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDialog(new TFormSettingsSizeBaze(this))
+{
+    setObjectName(QStringLiteral("FrameMechanic1"));
+    auto *layout = new QVBoxLayout(this);
+    auto *styles = new QWidget(this);
+    styles->setObjectName(QStringLiteral("Panel1"));
+    auto *styleRow = new QHBoxLayout(styles);
+    styleRow->setContentsMargins(0, 0, 0, 0);
+    styleRow->addWidget(AddButton("AddLinRazmer", "Режим ввод линейного размера", "↔"));
+    styleRow->addWidget(AddButton("RedaktRazmer", "Режим редактирования", "✎"));
+    styleRow->addStretch();
+    layout->addWidget(styles);
+    auto *variants = new QWidget(this);
+    variants->setObjectName(QStringLiteral("PanelLinSize"));
+    auto *variantRow = new QHBoxLayout(variants);
+    variantRow->setContentsMargins(0, 0, 0, 0);
+    for (const TVariantButton &b : VariantButtons) {
+        QToolButton *button = AddButton(b.Name, b.Hint, b.Text);
+        variantRow->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, v = b.Variant] { StartVariant(v); });
+    }
+    variantRow->addStretch();
+    layout->addWidget(variants);
+    auto *line = new QGroupBox(TranslateText(QStringLiteral("Размерная линия")), this);
+    line->setObjectName(QStringLiteral("GabariteRazmer"));
+    auto *lineRow = new QHBoxLayout(line);
+    for (const TVariantButton &b : OrientationButtons) {
+        QToolButton *button = AddButton(b.Name, b.Hint, b.Text);
+        lineRow->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, o = b.Variant] { SetOrientation(o); });
+    }
+    layout->addWidget(line);
+    layout->addStretch();
+    connect(Button(QStringLiteral("AddLinRazmer")), &QToolButton::clicked, this, [this](bool down) {
+        if (!FBaze) return;
+        if (down)
+            FBaze->StartCreate(1, 0, 0);
+        else
+            FBaze->StopCreate();
+        Refresh();
+    });
+    connect(Button(QStringLiteral("RedaktRazmer")), &QToolButton::clicked, this, [this](bool down) {
+        if (!FBaze) return;
+        if (down)
+            FBaze->BeginEdit();
+        else
+            FBaze->EndEdit();
+        Refresh();
+    });
+}
+
+// The application may be gone already (the window frees it before its child widgets).
+TFrameMechanic::~TFrameMechanic() { *FLiveBaze = nullptr; }
+
+QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const char *text)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(TranslateText(QString::fromUtf8(hint)));
+    button->setText(QString::fromUtf8(text));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QToolButton *TFrameMechanic::Button(const QString &name) const { return findChild<QToolButton *>(name); }
+
+void TFrameMechanic::Bind(CMyD3DApp *app)
+{
+    if (FApp) FApp->RemoveCanvasPaintHandlers(&BasePaintTag);
+    FApp = app;
+    FViews = std::make_unique<TEngineViews>(app);
+    FBaze = std::make_unique<TSizeBaze>(FViews.get());
+    FBaze->OnChange = [this] { Refresh(); };
+    if (const QString file = StyleFile(); !file.isEmpty()) LoadSettings(*FBaze, file);
+    *FLiveBaze = FBaze.get();
+    if (app) {
+        app->AddCanvasPaintHandler(this, &BasePaintTag, [live = FLiveBaze](QPainter &p) {
+            TSizeBaze *baze = *live;
+            if (!baze) return;
+            baze->FollowModel();
+            baze->BeforeRender();
+            baze->Paint(p);
+        }, 1);
+    }
+    Refresh();
+}
+
+void TFrameMechanic::ShowSettings()
+{
+    if (!FBaze) return;
+    FSettingsDialog->SetBaze(FBaze.get(), StyleFile());
+    FSettingsDialog->ShowModal();
+}
+
+void TFrameMechanic::StartVariant(int variant)
+{
+    if (!FBaze) return;
+    FBaze->StartCreate(1, FBaze->CreateOrientation, variant);
+    Refresh();
+}
+
+void TFrameMechanic::SetOrientation(int orientation)
+{
+    if (!FBaze) return;
+    FBaze->CreateOrientation = orientation;
+    if (FBaze->CurrentItem && GetSizeState() == 1)
+        FBaze->SetStyleSetup(orientation);
+    Refresh();
+}
+
+void TFrameMechanic::MouseDown(int button, int shift, int x, int y)
+{
+    if (!FBaze) return;
+    if (button == 1 && FBaze->CurrentItem && FBaze->CurrentItem->Style != 3) {
+        FBaze->Cancel();
+        if (FApp) FApp->Render();
+    } else {
+        FBaze->MouseDown(button, shift, x, y);
+    }
+    Refresh();
+}
+
+void TFrameMechanic::MouseMove(int shift, int x, int y)
+{
+    if (FBaze) FBaze->MouseMove(shift, x, y);
+}
+
+void TFrameMechanic::MouseUp(int button, int shift, int x, int y)
+{
+    if (!FBaze) return;
+    FBaze->MouseUp(button, shift, x, y);
+    Refresh();
+}
+
+void TFrameMechanic::KeyDown(int key, int shift)
+{
+    if (!FBaze) return;
+    FBaze->KeyUp(key, shift);
+    if (FApp) FApp->Render();
+    Refresh();
+}
+
+void TFrameMechanic::LeaveMode()
+{
+    if (!FBaze) return;
+    FBaze->StopCreate();
+    FBaze->EndEdit();
+    Refresh();
+    if (FApp) FApp->Render();
+}
+
+void TFrameMechanic::ClearAll()
+{
+    if (FBaze) FBaze->ClearSizes();
+    Refresh();
+}
+
+void TFrameMechanic::Refresh()
+{
+    if (FRefreshDepth) return;
+    ++FRefreshDepth;
+    const uint8_t state = GetSizeState();
+    const bool creating = FBaze && state == 1;
+    Button(QStringLiteral("AddLinRazmer"))->setChecked(creating && FBaze->CreateStyle == 1);
+    Button(QStringLiteral("RedaktRazmer"))->setChecked(FBaze && state == 2);
+    for (const TVariantButton &b : VariantButtons)
+        Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateVariant == b.Variant);
+    for (const TVariantButton &b : OrientationButtons)
+        Button(QString::fromLatin1(b.Name))->setChecked(FBaze && FBaze->CreateOrientation == b.Variant);
+    --FRefreshDepth;
+}
+
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The dimension toolbar of the "Размеры" page: the style, variant and direction buttons that
+// drive one dimension base, and the road of the views' mouse and keys into it. The toolbar
+// keeps no state of its own: after every command its buttons follow the base.
+#include "dimensions/SizeBaze.h"
+#include "dimensions/ui/EngineViews.h"
+
+#include <QWidget>
+#include <memory>
+
+class CMyD3DApp;
+class QToolButton;
+
+namespace Dimensions {
+
+class TFrameMechanic : public QWidget {
+public:
+    explicit TFrameMechanic(QWidget *parent = nullptr);
+    ~TFrameMechanic() override;
+
+    // Makes the base of the application's views and paints it after every render.
+    void Bind(CMyD3DApp *app);
+    TSizeBaze *Baze() const { return FBaze.get(); }
+
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseMove(int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+    void KeyDown(int key, int shift);
+    void LeaveMode();
+    void ClearAll();
+    void Refresh();
+
+    QToolButton *Button(const QString &name) const;
+    // "Настройка размеров...": the style dialog of the base, modal.
+    class TFormSettingsSizeBaze *SettingsDialog() const { return FSettingsDialog; }
+    void ShowSettings();
+
+private:
+    QToolButton *AddButton(const char *name, const char *hint, const char *text);
+    void StartVariant(int variant);
+    void SetOrientation(int orientation);
+
+    CMyD3DApp *FApp = nullptr;
+    std::unique_ptr<TEngineViews> FViews;
+    std::unique_ptr<TSizeBaze> FBaze;
+    int FRefreshDepth = 0;
+    class TFormSettingsSizeBaze *FSettingsDialog;
+    // The paint handler outlives the frame in the application when the window goes: it asks here.
+    std::shared_ptr<TSizeBaze *> FLiveBaze = std::make_shared<TSizeBaze *>(nullptr);
+};
+
+}

@@ -1,0 +1,136 @@
+// The dimensions of the main views: the "Размеры" button and its page "tcLocalDraft", the
+// views' mouse and keys into the dimension toolbar while the page is up, and the project's
+// chunk "LOCDRFT." written and read by the toolbar's base.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "dimensions/ui/FrameMechanic.h"
+#include "engine/Camera.h"
+#include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "mainwindow/ProjectDocument.h"
+#include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "scene/FurnitureTree.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+const QString DimensionPage = QStringLiteral("tcLocalDraft");
+
+// The Windows key code of a Qt key: letters and digits keep theirs.
+int WindowsKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_End: return 35;
+    default: return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ? key : 0;
+    }
+}
+}
+
+void TSDIAppForm::InstallDimensions()
+{
+    using Dimensions::TFrameMechanic;
+    auto *page = new QWidget(FToolPages);
+    auto *layout = new QVBoxLayout(page);
+    auto *frame = new TFrameMechanic(page);
+    layout->addWidget(frame);
+    FrameMechanic1 = frame;
+    FToolPages->AddPage(DimensionPage, page);
+    frame->Bind(FD3DApp.get());
+    CFurnitureTree *tree = FFurnitureTree.get();
+    frame->Baze()->SetBindTree(tree);
+    frame->Baze()->SetTree(tree);
+
+    auto *sizes = new QAction(TranslateText(QStringLiteral("Размеры")), this);
+    sizes->setObjectName(QStringLiteral("BtnRoomSizes"));
+    sizes->setToolTip(sizes->text());
+    sizes->setCheckable(true);
+    auto enter = [this, sizes](bool down) {
+        sizes->setChecked(down);
+        if (down) {
+            FToolPages->ShowToolTab(DimensionPage);
+            FToolPages->SetMouseMode(MOUSE_MODE_DIMENSIONS, 0);
+        } else if (FToolPages->IsToolTabActive(DimensionPage)) {
+            FToolPages->ShowToolTab(QString());
+        }
+    };
+    connect(sizes, &QAction::triggered, this, enter);
+    if (FMainToolBar) FMainToolBar->AddButton(sizes->objectName(), sizes, QStringLiteral("nk-sizes"));
+    if (QMenu *order = menuBar()->findChild<QMenu *>(QStringLiteral("mmaOrder"))) {
+        QAction *item = order->addAction(TranslateText(QStringLiteral("Нанесение размеров")));
+        item->setObjectName(QStringLiteral("mmaSizes"));
+        connect(item, &QAction::triggered, this, [enter] { enter(true); });
+    }
+
+    // Leaving the page ends the creation or the editing at work; the items stay.
+    auto previous = std::make_shared<QString>();
+    connect(FToolPages, &TToolPages::ToolTabChanged, this, [this, frame, sizes, previous](const QString &name) {
+        if (*previous == DimensionPage && name != DimensionPage) {
+            frame->LeaveMode();
+            if (GetMouseMode() == MOUSE_MODE_DIMENSIONS) FToolPages->SetMouseMode(MOUSE_MODE_NONE, 0);
+            sizes->setChecked(false);
+        }
+        *previous = name;
+    });
+
+    TViewInputTools &t = FInput.Tools;
+    const auto mine = [] { return GetMouseMode() == MOUSE_MODE_DIMENSIONS; };
+    t.DimensionsDown = [frame, mine](TToolEvent &e) {
+        if (mine()) frame->MouseDown(e.Button, e.Shift, e.X, e.Y);
+    };
+    t.DimensionsMove = [frame, mine](TToolEvent &e) {
+        if (mine()) frame->MouseMove(e.Shift, e.X, e.Y);
+    };
+    t.DimensionsUp = [frame, mine](TToolEvent &e) {
+        if (mine()) frame->MouseUp(e.Button, e.Shift, e.X, e.Y);
+    };
+
+    FDocument->SetOwner(Project::TAG_LOCDRFT,
+                        {[frame](InfoFurniture::TMemoryCursor &c) { frame->Baze()->Write(c, 0); },
+                         [frame, tree](InfoFurniture::TMemoryCursor &c, uint32_t, int16_t) {
+                             frame->ClearAll();
+                             try {
+                                 frame->Baze()->Read(c);
+                             } catch (...) {
+                                 frame->Baze()->SetBindTree(tree);
+                                 frame->Baze()->SetTree(tree);
+                                 throw;
+                             }
+                             frame->Baze()->SetBindTree(tree);
+                             frame->Baze()->SetTree(tree);
+                         }});
+}
+
+bool TSDIAppForm::DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (!FrameMechanic1 || !FToolPages->IsToolTabActive(DimensionPage)) return false;
+    const int key = WindowsKey(qtKey);
+    if (!key) return false;
+    const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::AltModifier ? 2 : 0) |
+                      (modifiers & Qt::ControlModifier ? 4 : 0);
+    FrameMechanic1->KeyDown(key, shift);
+    return true;
+}
+
+void TSDIAppForm::AddSizeOptionsCommand(QMenu *options)
+{
+    if (!FrameMechanic1) return;
+    QAction *item = options->addAction(TranslateText(QStringLiteral("Настройка размеров...")));
+    item->setObjectName(QStringLiteral("mmaSizeOptions"));
+    connect(item, &QAction::triggered, FrameMechanic1, &Dimensions::TFrameMechanic::ShowSettings);
+}

@@ -1,0 +1,141 @@
+// The dimension base: value texts, states, creation by the mouse and key codes.
+#include "DimFixture.h"
+
+#include "dimensions/SizeBaze.h"
+#include "dimensions/SizeGabarite.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace Dimensions;
+using namespace DimFixture;
+
+namespace test_dim_base {
+
+TEST(DimBase, FormatSizeAndRounding)
+{
+    TTopView views;
+    TSizeBaze base(&views);
+    EXPECT_EQ(base.FormatSize(0.72), QStringLiteral("720"));
+    base.Precision = 1;
+    EXPECT_EQ(base.FormatSize(0.0123), QStringLiteral("12,3"));
+    struct TCase {
+        long double In, Out;
+    } cases[] = {{2.5L, 2}, {-2.5L, -2}, {2.51L, 3}, {-2.51L, -3}, {0.5L, 0}, {-0.5L, 0}, {1.5L, 1}, {0.49L, 0}};
+    for (const TCase &k : cases) EXPECT_EQ(TSizeBaze::RoundToNearest(k.In), k.Out) << double(k.In);
+}
+
+// Three clicks in the top view: the second end, the first, then the line's offset.
+void DrawOverall(TSizeBaze &base, QPoint b, QPoint a, QPoint line)
+{
+    for (QPoint p : {b, a, line}) {
+        base.MouseMove(0, p.x(), p.y());
+        base.MouseDown(0, 0, p.x(), p.y());
+        base.MouseUp(0, 0, p.x(), p.y());
+    }
+}
+
+TEST(DimBase, ThreeClicksMakeAnOverallDimension)
+{
+    TTopView views;
+    TSizeBaze base(&views);
+    base.StartCreate(1, 0, 1);
+    DrawOverall(base, {700, 100}, {100, 100}, {400, 50});
+    // The finished item stays, a new one waits for the next clicks.
+    ASSERT_EQ(base.Items().size(), 2u);
+    auto *item = dynamic_cast<TSizeGabarite *>(base.Items()[0].get());
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->Visible);
+    EXPECT_EQ(item->ValueText, QStringLiteral("600"));
+    EXPECT_NEAR(double(item->OffsetDistance), 0.05, 1e-4);
+    EXPECT_EQ(base.CurrentItem, base.Items()[1].get());
+    EXPECT_EQ(base.CreateStep, 0);
+    // Painted into a picture: the label and the lines leave pixels beside the base.
+    EnsureGuiApplication();
+    QImage image(800, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        base.BeforeRender();
+        base.Paint(p);
+    }
+    int dark = 0, grey = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) < 60) ++dark;
+            if (qRed(c) == 0x80 && qGreen(c) == 0x80) ++grey;
+        }
+    EXPECT_GT(dark, 20);
+    EXPECT_GT(grey, 600);
+    // The dimension line is at z = -0.05: y pixel 50, from x 100 to 700.
+    EXPECT_EQ(image.pixel(400, 50), qRgb(0x80, 0x80, 0x80));
+    base.StopCreate();
+    EXPECT_EQ(base.Items().size(), 1u);
+}
+
+TEST(DimBase, LeavingTheEditingStateKeepsTheSelectedItem)
+{
+    TTopView views;
+    TSizeBaze base(&views);
+    base.StartCreate(1, 0, 1);
+    DrawOverall(base, {700, 100}, {100, 100}, {400, 50});
+    base.BeginEdit();
+    EXPECT_EQ(base.Items().size(), 1u);
+    base.MouseDown(0, 0, 400, 50);
+    base.MouseUp(0, 0, 400, 50);
+    ASSERT_EQ(base.CurrentItem, base.Items()[0].get());
+    // Leaving the tab or picking another tool stops creating: the selected item stays.
+    base.StopCreate();
+    EXPECT_EQ(base.Items().size(), 1u);
+    base.EndEdit();
+    EXPECT_EQ(base.Items().size(), 1u);
+    EXPECT_EQ(GetSizeState(), 0);
+}
+
+TEST(DimBase, DeleteRemovesTheSelectedItemAndLettersAreLowered)
+{
+    TTopView views;
+    TSizeBaze base(&views);
+    base.StartCreate(1, 0, 1);
+    DrawOverall(base, {700, 100}, {100, 100}, {400, 50});
+    base.BeginEdit();
+    base.MouseDown(0, 0, 400, 52);
+    base.MouseUp(0, 0, 400, 52);
+    ASSERT_TRUE(base.CurrentItem);
+    EXPECT_EQ(base.Handle, -1);
+    int key = 46;
+    base.KeyUp(key, 0);
+    EXPECT_TRUE(base.Items().empty());
+    struct TCase {
+        int In, Shift, Out;
+    } cases[] = {{66, 0, 98}, {66, 1, 66}, {96, 0, 96}, {90, 0, 122}, {65, 0, 97}, {91, 0, 91}};
+    for (const TCase &k : cases) {
+        int code = k.In;
+        base.KeyUp(code, k.Shift);
+        EXPECT_EQ(code, k.Out) << k.In;
+    }
+    base.EndEdit();
+}
+
+TEST(DimBase, DraggingTheLineHandleMovesTheOffset)
+{
+    TTopView views;
+    TSizeBaze base(&views);
+    base.StartCreate(1, 0, 1);
+    DrawOverall(base, {700, 100}, {100, 100}, {400, 50});
+    base.BeginEdit();
+    auto *item = dynamic_cast<TSizeGabarite *>(base.Items()[0].get());
+    base.BeforeRender();
+    // Handle 2 is the first end of the dimension line: (100, 50).
+    base.MouseDown(0, 0, 101, 50);
+    EXPECT_EQ(base.Handle, 2);
+    base.MouseMove(0, 101, 20);
+    base.MouseUp(0, 0, 101, 20);
+    EXPECT_NEAR(double(item->OffsetDistance), 0.08, 1e-4);
+    EXPECT_EQ(item->ValueText, QStringLiteral("600"));
+    base.EndEdit();
+}
+
+}

@@ -1,0 +1,206 @@
+// Dimensions in the real main window: "Размеры", "Одиночный размер", three clicks on the
+// corners of a 600 mm box in a front view draw "600"; the dimension is saved, opened again,
+// follows the box when it moves and comes back with undo; Delete removes it.
+#include "dimensions/SizeGabarite.h"
+#include "dimensions/ui/FrameMechanic.h"
+#include "dimensions/ui/SettingsDialog.h"
+#include "framework/Paths.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "files3ds/Writer3DS.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
+#include "DisplayTestMain.h"
+#include "MainWindowTest.h"
+#include "ScenePoints.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace test_dimensions_window {
+
+class DimensionsWindow : public TMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        CatchMessages();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
+        Save3DS(*MakeBoxObject(1, 0, 0, 0), dir.filePath(QStringLiteral("models/box.3ds")));
+        OpenWindow(QSize(1000, 700));
+    }
+    CFurnitureTree &Tree() { return *form->FurnitureTree(); }
+    CMyD3DApp &App() { return *form->D3DApp(); }
+    Dimensions::TSizeBaze &Baze() { return *form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"))->Baze(); }
+    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    // One view over the panel, looking at the boxes from the front.
+    void LookFromFront()
+    {
+        form->ApplyLayout(1);
+        QApplication::processEvents();
+        form->ViewCamera(0)->SetViewAndProjection(1, {0.8f, 0.36f, -1.2f}, {0.8f, 0.36f, 0}, {0, 1, 0}, 0.1f, 100);
+        App().SelectView(0);
+        App().Render();
+    }
+    void Click(QPoint p)
+    {
+        Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    // The lowest front corners of the box nearest x.
+    std::pair<D3DVECTOR, D3DVECTOR> BottomCorners(float x)
+    {
+        Tree().ApplyAllMatrices();
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) {
+            D3DVECTOR hi, lo;
+            GetNodeBounds(n, hi, lo);
+            if (std::abs((hi.x + lo.x) / 2 - x) < 0.4f) return {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}};
+        }
+        return {};
+    }
+    Dimensions::TSizeGabarite *Finished()
+    {
+        for (const auto &item : Baze().Items())
+            if (item.get() != Baze().CurrentItem) return dynamic_cast<Dimensions::TSizeGabarite *>(item.get());
+        return nullptr;
+    }
+};
+
+TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsDeleted)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    // The models of this old project leave their boxes the name of a service object.
+    for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) n->GetAbout()->m_Product.name = QStringLiteral("Box");
+    LookFromFront();
+    EXPECT_FALSE(form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"))->isVisible());
+    QAction *sizes = Command("BtnRoomSizes");
+    ASSERT_TRUE(sizes);
+    sizes->trigger();
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(sizes->isChecked());
+    EXPECT_TRUE(frame->isVisible());
+    frame->Button(QStringLiteral("SpeedButton3"))->click();
+    const auto [left, right] = BottomCorners(0.3f);
+    const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
+    ASSERT_GT(b.x() - a.x(), 50);
+    // A few pixels off the corners: the ends snap onto the box's vertices.
+    Click(b + QPoint(3, -2));
+    Click(a + QPoint(-2, 3));
+    Click((a + b) / 2 + QPoint(0, 40));
+    Dimensions::TSizeGabarite *item = Finished();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->ValueText, QStringLiteral("600"));
+    EXPECT_EQ(item->BindA->Kind, Dimensions::TBindPoint::Vertex);
+    EXPECT_EQ(item->BindB->Kind, Dimensions::TBindPoint::Vertex);
+    App().Render();
+    QApplication::processEvents();
+    const QImage shot = form->grab().toImage();
+    shot.save(dir.filePath(QStringLiteral("drawn.png")));
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/dimension.png"));
+
+    // Saved and opened again.
+    const QString file = dir.filePath(QStringLiteral("sizes.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_TRUE(messages.filter(QStringLiteral("размеры")).isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    item = Finished();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->ValueText, QStringLiteral("600"));
+    EXPECT_EQ(item->BindA->Kind, Dimensions::TBindPoint::Vertex);
+    EXPECT_NEAR(item->A.x, left.x, 1e-4);
+    EXPECT_NEAR(item->B.x, right.x, 1e-4);
+
+    // The box moved in the objects mode: the dimension follows; undo brings both back.
+    LookFromFront();
+    ASSERT_TRUE(sizes->isChecked());
+    sizes->trigger(); // the page closes
+    ASSERT_FALSE(frame->isVisible());
+    EXPECT_EQ(Dimensions::GetSizeState(), 0);
+    QAction *objects = Command("BtnObjects");
+    if (objects->isChecked()) objects->trigger();
+    objects->trigger();
+    ASSERT_EQ(GetMouseMode(), 5);
+    const QPoint centre = ScreenPoint(App(), {0.3f, 0.36f, 0});
+    Click(centre);
+    ASSERT_EQ(Tree().Selection().size(), 1u);
+    Send(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    const QPoint to = ScreenPoint(App(), {0.8f, 0.36f, 0});
+    for (int i = 1; i <= 5; ++i) Send(QEvent::MouseMove, centre + (to - centre) * i / 5, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    App().Render();
+    const float moved = BottomCorners(0.7f).first.x;
+    ASSERT_GT(moved, 0.2f);
+    EXPECT_NEAR(item->A.x, moved, 1e-4);
+    EXPECT_EQ(item->ValueText, QStringLiteral("600"));
+    Command("mmaUndo")->trigger();
+    App().Render();
+    EXPECT_NEAR(item->A.x, left.x, 1e-4);
+    Command("mmaRedo")->trigger();
+    App().Render();
+    EXPECT_NEAR(item->A.x, moved, 1e-4);
+    Command("mmaUndo")->trigger();
+    App().Render();
+
+    // Picked in the editing mode, then Delete removes it.
+    Command("BtnRoomSizes")->trigger();
+    ASSERT_TRUE(frame->isVisible());
+    frame->Button(QStringLiteral("RedaktRazmer"))->click();
+    EXPECT_EQ(Dimensions::GetSizeState(), 2);
+    App().Render();
+    Click((a + b) / 2 + QPoint(0, 40));
+    ASSERT_EQ(Baze().CurrentItem, item);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form->DrawPanel(), &del);
+    EXPECT_TRUE(Baze().Items().empty());
+    EXPECT_EQ(Tree().Count(), 2);
+}
+
+TEST_F(DimensionsWindow, TheSettingsDialogSetsTheStyleAndKeepsItInItsFile)
+{
+    QAction *options = Command("mmaSizeOptions");
+    ASSERT_TRUE(options);
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    Dimensions::TFormSettingsSizeBaze *dialog = frame->SettingsDialog();
+    dialog->ChooseFont = [](Dimensions::TLogFontPlus &f) {
+        f.SetFaceName(QStringLiteral("Liberation Sans"));
+        f.lfHeight = 20;
+        return true;
+    };
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->findChild<QSpinBox *>(QStringLiteral("CSpinEdit1"))->setValue(1);
+        dialog->findChild<QPushButton *>(QStringLiteral("ChangeFont"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("bsOk"))->click();
+    });
+    options->trigger();
+    EXPECT_EQ(Baze().Precision, 1);
+    EXPECT_EQ(Baze().DefaultFormat.FaceName(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(Baze().FormatSize(0.0123), QStringLiteral("12,3"));
+    QFile file(Paths::Join(QStringLiteral("SizeBaze.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 84);
+    EXPECT_EQ(bytes.mid(76, 4), QByteArray("\1\0\0\0", 4));
+    file.close();
+    // A new window reads the style back.
+    form.reset();
+    OpenWindow();
+    EXPECT_EQ(Baze().Precision, 1);
+    EXPECT_EQ(Baze().DefaultFormat.lfHeight, 20);
+    QFile::remove(Paths::Join(QStringLiteral("SizeBaze.dat")));
+}
+
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPrinter>
@@ -150,6 +151,13 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.read(4) == "%PDF");
+    // Without antialiasing the W x H render is kept as made, not halved.
+    dialog->SmoothDX->setChecked(false);
+    QTimer::singleShot(0, window, [&] { window->close(); });
+    PressF9();
+    EXPECT_EQ(QImage(TRenderDlg::PrintPicturePath()).size(), QSize(400, 300));
+    EXPECT_EQ(window->ShownPicture().size(), QSize(400, 300));
+    dialog->SmoothDX->setChecked(true);
     // The main window's views draw as before.
     EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
 }
@@ -181,7 +189,8 @@ TEST_F(Render, TheBackgroundColourReachesTheViewsAndStaysWithTheProject)
     const QByteArray ambient = AmbientOf(first);
     EXPECT_EQ(ambient.left(4).toHex(), QByteArray("c81e2800"));
     ASSERT_EQ(ambient.size(), 40);
-    form->findChild<QAction *>(QStringLiteral("mmaBackground"));
+    // The file's colour, not the new projects' one, comes back on opening.
+    TIniFile(Settings::SettingsFileName()).WriteInteger(QStringLiteral("NewProject"), QStringLiteral("BackColor"), 16777215);
     ASSERT_TRUE(form->OpenProject(first));
     EXPECT_EQ(qRed(CornerPixel()), 200);
     ASSERT_TRUE(form->SaveProjectFile(second));

@@ -29,6 +29,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+struct TRenderScene {
+    GLRenderDevice Device;
+    CMyD3DApp App;
+    std::unique_ptr<CCamera> Camera;
+};
+
 namespace {
 TRenderDlg *gRenderDlg = nullptr;
 
@@ -42,17 +48,14 @@ bool SavePicture(const QImage &picture, const QString &fileName, const char *for
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-// The render's own application over the main one's scene, gone with the scope.
-struct TRenderScene {
-    GLRenderDevice Device;
-    CMyD3DApp App;
-    std::unique_ptr<CCamera> Camera;
-    ~TRenderScene()
+// Detaches the render's application from the main one's scene however the render ends.
+struct TSceneLoan {
+    CMyD3DApp &App;
+    ~TSceneLoan()
     {
         if (RenderDialog().App == &App) RenderDialog() = TRenderDialogLink();
         BindFurnitureTree(App, nullptr);
         App.CopySceneFrom(nullptr);
-        Camera.reset();
     }
 };
 }
@@ -96,6 +99,7 @@ TRenderDlg::TRenderDlg(TRenderServices &services, QWidget *parent) : TNkForm(par
 TRenderDlg::~TRenderDlg()
 {
     if (gRenderDlg == this) gRenderDlg = nullptr;
+    if (FScene) FScene->Camera.reset();
 }
 
 QString TRenderDlg::PrintPicturePath() { return Paths::Join(QStringLiteral("\\PrintFile\\prnt.jpg")); }
@@ -150,15 +154,25 @@ bool TRenderDlg::RenderHighResolution(int width, int height)
         progress->ElementPos = 0;
     };
 
-    TRenderScene scene;
-    scene.App.SetDevice(&scene.Device);
     const RECT rect{0, 0, w, h};
-    if (scene.App.Create(&rect, 1) != S_OK || !scene.App.SetViewRect(0, &rect)) {
+    if (!FScene) {
+        // Made once and kept: a context and its programs cost more than a render's drawing.
+        auto made = std::make_unique<TRenderScene>();
+        made->App.SetDevice(&made->Device);
+        if (made->App.Create(&rect, 1) != S_OK) {
+            FError = TranslateText(QStringLiteral("Не удалось создать изображение"));
+            return false;
+        }
+        made->Camera = std::make_unique<CCamera>(&made->App);
+        made->App.SetViewCamera(0, made->Camera.get());
+        FScene = std::move(made);
+    }
+    TRenderScene &scene = *FScene;
+    if (!scene.App.SetViewRect(0, &rect)) {
         FError = TranslateText(QStringLiteral("Не удалось создать изображение"));
         return false;
     }
-    scene.Camera = std::make_unique<CCamera>(&scene.App);
-    scene.App.SetViewCamera(0, scene.Camera.get());
+    const TSceneLoan loan{scene.App};
     scene.Camera->m_fFOV = source->m_fFOV;
     scene.Camera->SetViewAndProjection(source->m_iProjection, source->m_vEye, source->m_vTarget, source->m_vUp, 0.1f,
                                        1000.0f);
@@ -181,20 +195,29 @@ bool TRenderDlg::RenderHighResolution(int width, int height)
     QElapsedTimer clock;
     clock.start();
     scene.App.SelectView(0);
-    scene.App.RenderNow();
     // Step 1: the lamps' shadows.
     stage(1, 8);
-    scene.App.Shadows.ClearLights();
     scene.App.Shadows.Brightness = settings.ShadowBrightness;
     scene.App.Shadows.EdgeRadius = settings.ShadowSoftness;
     std::vector<int32_t> lampSlots = FServices.ShadowLampSlots ? FServices.ShadowLampSlots() : std::vector<int32_t>();
     if (lampSlots.size() > 8) lampSlots.resize(8);
+    std::vector<std::pair<D3DVECTOR, bool>> shadowLights;
     for (int32_t slot : lampSlots) {
         if (slot < 0 || size_t(slot) >= scene.App.Lights.size() || !scene.App.Lights[size_t(slot)]) continue;
         const D3DLIGHT7 &light = *scene.App.Lights[size_t(slot)];
         const bool directional = light.dltType == 3;
-        scene.App.Shadows.AddLight(directional ? light.dvDirection : light.dvPosition, directional);
+        shadowLights.emplace_back(directional ? light.dvDirection : light.dvPosition, directional);
         if (step()) break;
+    }
+    // The same lamps as last time keep the shadow volumes built then.
+    const auto &kept = scene.App.Shadows.Lights();
+    bool same = kept.size() == shadowLights.size();
+    for (size_t i = 0; same && i < kept.size(); ++i)
+        same = kept[i].Directional == shadowLights[i].second && kept[i].Vector.x == shadowLights[i].first.x &&
+               kept[i].Vector.y == shadowLights[i].first.y && kept[i].Vector.z == shadowLights[i].first.z;
+    if (!same) {
+        scene.App.Shadows.ClearLights();
+        for (const auto &[vector, directional] : shadowLights) scene.App.Shadows.AddLight(vector, directional);
     }
     scene.App.EnableShadows(true);
     // Steps 2 and 3: the meshes and the mirrors.

@@ -17,6 +17,9 @@ class QScrollArea;
 class QToolButton;
 class GLRenderDevice;
 
+// The render's own device, application and camera (RenderWindow.cpp).
+struct TRenderScene;
+
 class TRenderDlg : public TNkForm {
     Q_OBJECT
 public:
@@ -53,6 +56,7 @@ private:
     QScrollArea *FScroll = nullptr;
     QImage FFull, FShown;
     QString FError;
+    std::unique_ptr<TRenderScene> FScene;
 };
 
 TRenderDlg *RenderDlg();

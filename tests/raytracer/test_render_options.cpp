@@ -99,3 +99,32 @@ TEST(RenderSizes, CaptionTellsTheSeconds)
 }
 
 }
+
+#include "engine/D3DMesh.h"
+
+namespace render_options_test {
+
+TEST(ExtraTriangulation, NoEdgeIsLongerThanTheLightingStepAndTheOwnTrianglesComeBack)
+{
+    CD3DMesh mesh;
+    mesh.SetGeometry({{0, 0, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 0}, {0, 1, 0, 0, 0, -1, 0, 1}}, {0, 1, 2});
+    mesh.SetMaterialFaces(0, nullptr);
+    const float edge = RenderOptions::LightingStepLength(0); // 0.1 m
+    mesh.Subdivide(edge, 1);
+    EXPECT_TRUE(mesh.Subdivided);
+    mesh.UseTessellation(true);
+    const std::vector<uint32_t> &indices = mesh.DrawIndices();
+    EXPECT_EQ(indices.size(), 3u * 15 * 15); // the longest edge, sqrt 2, in 15 parts
+    float longest = 0;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const D3DVERTEX &a = mesh.Vertices[indices[t + k]], &b = mesh.Vertices[indices[t + (k + 1) % 3]];
+            longest = std::max(longest, std::hypot(a.x - b.x, a.y - b.y, a.z - b.z));
+        }
+    EXPECT_LE(longest, edge + 1e-6f);
+    mesh.UseTessellation(false);
+    EXPECT_EQ(mesh.DrawIndices().size(), 3u);
+    EXPECT_EQ(mesh.VertexCount(), 3u);
+}
+
+}

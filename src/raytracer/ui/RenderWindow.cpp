@@ -102,6 +102,15 @@ TRenderDlg::~TRenderDlg()
     if (FScene) FScene->Camera.reset();
 }
 
+void TRenderDlg::closeEvent(QCloseEvent *event)
+{
+    RenderSettings().StopRequested = 1;
+    if (RenderSettings().ExtraTriangulation && FServices.App)
+        for (_COMPLEXMESH *entry : FServices.App->SceneMeshes)
+            if (!entry->IsHidden && entry->GetMesh()) entry->GetMesh()->UseTessellation(false);
+    TNkForm::closeEvent(event);
+}
+
 QString TRenderDlg::PrintPicturePath() { return Paths::Join(QStringLiteral("\\PrintFile\\prnt.jpg")); }
 
 bool TRenderDlg::RenderHighResolution(int width, int height)
@@ -223,9 +232,20 @@ bool TRenderDlg::RenderHighResolution(int width, int height)
     // Steps 2 and 3: the meshes and the mirrors.
     stage(2, meshes);
     int bar = 0;
-    for (uint32_t i = 0; i < meshes && !cancelled; ++i) {
+    const float edge = RenderOptions::LightingStepLength(settings.LightingStep);
+    for (_COMPLEXMESH *entry : scene.App.SceneMeshes) {
+        if (cancelled) break;
         if (FServices.MainProgress) FServices.MainProgress(int(5 * meshes), ++bar, true);
         step();
+        CD3DMesh *mesh = entry->IsHidden ? nullptr : entry->GetMesh();
+        if (!mesh) continue;
+        // The extra triangulation refines the lighting of large faces; it stays until the window closes.
+        if (!settings.ExtraTriangulation) {
+            mesh->UseTessellation(false);
+            continue;
+        }
+        if (!mesh->Subdivided) mesh->Subdivide(edge, 1);
+        mesh->UseTessellation(true);
     }
     CMirrorManager::ReflectionScope = settings.MirrorMode;
     CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;

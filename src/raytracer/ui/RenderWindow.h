@@ -47,6 +47,10 @@ public:
     void PrintClick();
     void PrintPage(QPrinter &printer);
 
+protected:
+    // Closing puts the extra triangulation of the shown meshes back.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void ShowPicture();
     bool WritePrintPicture();

@@ -87,6 +87,16 @@ TEST(RenderEnvironment, OddFlagsAndTheColoursTopByteSurvive)
     EXPECT_EQ(Written(env).toHex(), bytes.toHex());
 }
 
+TEST(RenderEnvironment, ANameOfBytesNoTextHoldsIsWrittenBackAsRead)
+{
+    // 0x98 stands for no character in code page 1251.
+    const QByteArray bytes = Hex("ffffff00" "01000000" "05000000") + QByteArray("a\x98" "z.jp") +
+                             Hex("00000000" "ffffff00" "00000000" "0000fa43" "0000f041" "0000c842" "00000000");
+    TRenderEnvironment env;
+    ReadInto(env, bytes);
+    EXPECT_EQ(Written(env).toHex(), bytes.toHex());
+}
+
 TEST(RenderEnvironment, EveryTruncationAndABadLengthAreRefusedLeavingTheValues)
 {
     const QByteArray good = Hex("11223344" "00000000" "03000000") + QByteArray("abc") +

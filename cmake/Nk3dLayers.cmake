@@ -11,7 +11,7 @@ set(NK3D_LAYER_TIERS
   "startup"
   "scene"
   "engine,files3ds,infotree,sketcher"
-  "regimes"
+  "regimes,raytracer"
   "catalogue"
   "walls"
   "dimensions"

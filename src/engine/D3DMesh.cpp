@@ -348,6 +348,33 @@ void CD3DMesh::Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir)
         inverse._41 = inverse._42 = inverse._43 = 0; // a direction: no translation
         TransformPoint(e, viewDir, inverse);
     }
+    SubdivideTriangles([&](const D3DVERTEX &A, const D3DVERTEX &B, const D3DVERTEX &C) {
+        const D3DVECTOR nrm = Cross(Position(B) - Position(A), Position(C) - Position(A));
+        if (cull && !(Dot(nrm, e) < 0))
+            return 0;
+        const double area2 = double(Dot(nrm, nrm)) * 0.25;
+        return int(std::pow(area2 / (double(targetArea) * targetArea), 0.25));
+    });
+}
+
+void CD3DMesh::Subdivide(float largestEdge, int)
+{
+    if (Tessellated)
+        UseTessellation(false);
+    if (!(largestEdge > 0))
+        return;
+    // Each edge cut into K equal parts, K the longest edge over the length, rounded up.
+    SubdivideTriangles([largestEdge](const D3DVERTEX &A, const D3DVERTEX &B, const D3DVERTEX &C) {
+        const float longest = std::max({Length(Position(B) - Position(A)), Length(Position(C) - Position(B)),
+                                        Length(Position(A) - Position(C))});
+        const double k = std::ceil(double(longest) / double(largestEdge));
+        return k > 4096 ? 4096 : int(k);
+    });
+    Subdivided = true;
+}
+
+void CD3DMesh::SubdivideTriangles(const std::function<int(const D3DVERTEX &, const D3DVERTEX &, const D3DVERTEX &)> &divisions)
+{
     std::vector<D3DVERTEX> added;
     const uint64_t base = Vertices.size();
     for (uint32_t g = 0; g < MaterialCount && g < Materials.size(); ++g) {
@@ -359,11 +386,7 @@ void CD3DMesh::Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir)
         const size_t originalCount = saved.size();
         for (size_t t = 0; t + 3 <= originalCount; t += 3) {
             const D3DVERTEX &A = Vertices[saved[t]], &B = Vertices[saved[t + 1]], &C = Vertices[saved[t + 2]];
-            const D3DVECTOR nrm = Cross(Position(B) - Position(A), Position(C) - Position(A));
-            if (cull && !(Dot(nrm, e) < 0))
-                continue;
-            const double area2 = double(Dot(nrm, nrm)) * 0.25;
-            const int K = int(std::pow(area2 / (double(targetArea) * targetArea), 0.25));
+            const int K = divisions(A, B, C);
             if (K <= 1)
                 continue;
             // A grid point (row r from A, column c along the row): r steps along A-B and A-C.

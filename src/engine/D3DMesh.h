@@ -8,6 +8,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -145,6 +146,10 @@ public:
     // Subdivides triangles larger than targetArea; with cull only those facing `viewDir`
     // (a world direction from eye to target).
     void Tessellate(float targetArea, bool cull, const D3DVECTOR &viewDir);
+    // The render's extra triangulation: every triangle cut so that no edge is longer than
+    // `largestEdge` (metres); marks the mesh subdivided. Drawn after UseTessellation(true).
+    void Subdivide(float largestEdge, int mode);
+    bool Subdivided = false;
     void UseTessellation(bool on);
 
     // Whether the group is drawn with its reflection now: reflections on, a map held, the
@@ -175,6 +180,8 @@ public:
     static constexpr uint32_t CreaseSplitLimit = 10000;
 
 private:
+    // Cuts each triangle of every group into K x K (K from `divisions`; K <= 1 leaves it whole).
+    void SubdivideTriangles(const std::function<int(const D3DVERTEX &, const D3DVERTEX &, const D3DVERTEX &)> &divisions);
     void TakeGeometry(std::vector<D3DVERTEX> vertices, std::vector<uint32_t> indices);
     uint64_t serial_;
     // The reflection pass of a group after its draw: the cube map over it, or the mirrored

@@ -105,6 +105,11 @@ void TProjectDocument::WireOwners()
                                cameras.Read(c);
                                ApplyCameras(cameras);
                            }});
+    SetOwner(TAG_AMBIENT, {[this](TMemoryCursor &c) { Environment.Write(c); },
+                           [this](TMemoryCursor &c, uint32_t length, int16_t) {
+                               Environment.Read(c, length);
+                               if (EnvironmentRead) EnvironmentRead();
+                           }});
     SetOwner(TAG_VISIBLE, {[this](TMemoryCursor &c) { VisibilityFlags::Write(FApp, FTree, c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { VisibilityFlags::Read(FApp, FTree, c); }});
     SetOwner(TAG_PROJOPT, {[this](TMemoryCursor &c) { CaptureOptions().Write(c); },

@@ -7,6 +7,7 @@
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectPayloads.h"
+#include "raytracer/RenderEnvironment.h"
 
 #include <array>
 #include <functional>
@@ -37,6 +38,9 @@ public:
     // trees are suspended while reading, or new nodes typed as decor without one). The after-hook
     // runs also when reading the chunk fails.
     std::function<void(bool hadInfoTree)> BeforeObjects, AfterObjects;
+    // Background and fog (AMBIENT); told after a file's values were read into it.
+    TRenderEnvironment Environment;
+    std::function<void()> EnvironmentRead;
     // A file without "REGIMS ." opens with the main view's regime 0.
     std::function<void()> NoRegime;
 

@@ -103,7 +103,9 @@ bool TTextureIndex::ScanFolder(const QString &folder, QStringList &failed, const
         }
         if (!e.isFile()) continue;   // FIFOs and devices are no pictures
         const QString key = LowerLatin(e.fileName());
-        if (key.endsWith(QLatin1String(".bmp")) || key.endsWith(QLatin1String(".jpg")) || key.endsWith(QLatin1String(".gif")))
+        // Pictures, and clips for animated textures and backgrounds.
+        if (key.endsWith(QLatin1String(".bmp")) || key.endsWith(QLatin1String(".jpg")) || key.endsWith(QLatin1String(".jpeg")) ||
+            key.endsWith(QLatin1String(".gif")) || key.endsWith(QLatin1String(".avi")))
             FTextureIndex.insert(key, e.absoluteFilePath());   // the file's real name: names are case-sensitive here
     }
     return true;

@@ -14,7 +14,7 @@ public:
     using TFolderFailure = std::function<void(const QString &folder)>;
 
     // Rebuilds the folder list: "\Textures" and its subfolders, then each extra folder and its
-    // subfolders; every ".bmp", ".jpg" and ".gif" file met is (re)entered into the index. Entries
+    // subfolders; every ".bmp", ".jpg", ".jpeg", ".gif" and ".avi" file met is (re)entered into the index. Entries
     // of files that have gone stay. Returns the folders that could not be listed.
     QStringList ScanTextures(const TFolderFailure &onFailure = {});
 

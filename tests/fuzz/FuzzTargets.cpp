@@ -15,6 +15,7 @@
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectPayloads.h"
+#include "raytracer/RenderEnvironment.h"
 #include "editing/SceneClipboard.h"
 #include "startup/Translation.h"
 
@@ -292,6 +293,25 @@ void ScenePaste(const uint8_t *data, std::size_t size)
     UndoRedo::ClearUndo();
 }
 
+// Background and fog: a refused payload changes nothing; one that was read is written back as read.
+void AmbientChunk(const uint8_t *data, std::size_t size)
+{
+    TRenderEnvironment env;
+    const TRenderEnvironment fresh;
+    auto cursor = TMemoryCursor::ForRead(data, size);
+    try {
+        env.Read(cursor, uint32_t(size));
+    } catch (const NkDamagedData &) {
+        if (env.Size() != fresh.Size() || env.BackColour != fresh.BackColour || env.PictureName != fresh.PictureName)
+            Finding("a refused background changed the values");
+        return;
+    }
+    QByteArray out(env.Size(), '\0');
+    auto writer = TMemoryCursor::ForWrite(out);
+    env.Write(writer);
+    if (out != QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))) Finding("a background read is not written back as read");
+}
+
 void SetFindingHandler(TFindingHandler handler) { gFindingHandler = handler; }
 
 const std::map<std::string, TTarget> &Targets()
@@ -306,6 +326,7 @@ const std::map<std::string, TTarget> &Targets()
         {"exchange", ExchangeFile}, {"patch", PatchFile},          {"database", DatabaseFile},
         {"online", OnlineReply},    {"settings", SettingsIni},
         {"fittingdata", FittingData}, {"pattern", PatternBlob},
+        {"ambient", AmbientChunk},
     };
     return targets;
 }

@@ -49,6 +49,14 @@ QByteArray Block(const char *name, uint32_t version, const QByteArray &fields)
     return I32(int32_t(framed.size())) + framed + U32(size) + U32(version) + U32(0) + fields;
 }
 
+// Background and fog: a colour whose top byte is set, picture flag 2 with a name, the fog off
+// at its defaults.
+QByteArray Ambient()
+{
+    return QByteArray::fromHex("33221180" "02000000" "07000000") + QByteArray("fon.jpg") +
+           QByteArray::fromHex("00000000" "ffffff00" "00000000" "0000fa43" "0000f041" "0000c842" "00000000");
+}
+
 // A project of version 6 written from the tables of the file format alone: order, settings with
 // the light off, no objects, four cameras, visibility, options, and the parts of other owners.
 QByteArray HandBuiltProject()
@@ -71,7 +79,7 @@ QByteArray HandBuiltProject()
            Chunk("SALONIN.", order) + Chunk("SETTING.", Block("TSettings", 0, QByteArray(1, '\0'))) +
            Chunk("REGIMS .", QByteArray::fromHex("0a0000000a54526567696d650a001e000000000000000000000001000000")) + Chunk("OBJECTS.", U32(0x04100001)) +
            Chunk("WALLDSC.", QByteArray("walls of a later build")) + Chunk("LGHTSRC.", QByteArray(4, '\0')) +
-           Chunk("GLOCAME.", cameras) + Chunk("AMBIENT.", QByteArray(3, '\x22')) + Chunk("MATERLS.", U32(0)) +
+           Chunk("GLOCAME.", cameras) + Chunk("AMBIENT.", Ambient()) + Chunk("MATERLS.", U32(0)) +
            Chunk("VISIBLE.", I32(0)) + Chunk("PROJOPT.", options) +
            Chunk("INFTREE.", QByteArray(1, '\1') + I32(int32_t(infoTree.size())) + infoTree) +
            Chunk("LOCDRFT.", QByteArray(5, '\x33')) + Chunk("PRIINFO.", QByteArray(6, '\x44')) +
@@ -113,6 +121,8 @@ TEST(ProjectBytes, HandBuiltFileOpensWholeAndIsWrittenBackByteForByte)
     EXPECT_FLOAT_EQ(scene.Cameras[2]->m_vEye.x, 3.5f);
     EXPECT_EQ(scene.Cameras[1]->m_iProjection, 1);
     EXPECT_EQ(scene.Doc->RoomSize, (std::array<int32_t, 3>{4200, 2700, 3600}));
+    EXPECT_EQ(scene.Doc->Environment.BackColour, 0x80112233u);
+    EXPECT_EQ(scene.Doc->Environment.PictureFileName(), QStringLiteral("fon.jpg"));
 
     EXPECT_EQ(scene.Doc->File.WriteImage().toHex(), file.toHex());
 

@@ -23,6 +23,8 @@ protected:
         MakeFile(QStringLiteral("Textures/C/skip.png"));
         MakeFile(QStringLiteral("Textures/C/skip.tga"));
         MakeFile(U("Textures/Д/Ящик.jpg"));
+        MakeFile(QStringLiteral("Textures/C/sky.jpeg"));
+        MakeFile(QStringLiteral("Textures/C/Waves.AVI"));
     }
     TTextureIndex FIndex;
 };
@@ -43,7 +45,10 @@ TEST_F(TextureIndexTest, DepthFirstScanLastOneWins)
     // Cyrillic capitals keep their case in the key.
     EXPECT_EQ(FIndex.FindTexturePath(U("Ящик.JPG")), Root() + U("/Textures/Д/Ящик.jpg"));
     EXPECT_EQ(FIndex.FindTexturePath(U("ящик.jpg")), QStringLiteral("-1"));
-    // Only BMP, JPG and GIF are indexed; a missing name gives "-1", not an empty text.
+    // Clips and pictures named ".jpeg" are textures too.
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("sky.jpeg")), Root() + QStringLiteral("/Textures/C/sky.jpeg"));
+    EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("waves.avi")), Root() + QStringLiteral("/Textures/C/Waves.AVI"));
+    // Only BMP, JPG, JPEG, GIF and AVI are indexed; a missing name gives "-1", not an empty text.
     EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("skip.png")), QStringLiteral("-1"));
     EXPECT_EQ(FIndex.FindTexturePath(QStringLiteral("skip.tga")), QStringLiteral("-1"));
     EXPECT_EQ(FIndex.FindTexturePath(QString()), QStringLiteral("-1"));

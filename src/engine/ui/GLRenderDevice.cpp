@@ -440,11 +440,17 @@ bool GLRenderDevice::BuffersIn(std::unique_ptr<TDeviceResource> &slot, std::arra
         std::weak_ptr<Shared> weak = shared_;
         fresh->free = [weak, vao = fresh->vao, vbo = fresh->vbo, ibo = fresh->ibo] {
             auto s = weak.lock();
+            // Freed while another device draws (it takes the record over): that device's
+            // context is current again afterwards.
+            QOpenGLContext *current = QOpenGLContext::currentContext();
+            QSurface *surface = current ? current->surface() : nullptr;
             if (!s || !s->MakeCurrent())
                 return;
             s->gl->glDeleteVertexArrays(1, &vao);
             s->gl->glDeleteBuffers(1, &vbo);
             s->gl->glDeleteBuffers(1, &ibo);
+            if (current && current != s->context && surface)
+                current->makeCurrent(surface);
         };
         buffers = fresh.get();
         slot = std::move(fresh);

@@ -11,6 +11,7 @@
 #include "mainwindow/ViewInput.h"
 #include "mainwindow/ViewMaximize.h"
 #include "mainwindow/ViewPanes.h"
+#include "raytracer/ui/RenderServices.h"
 
 #include <QMainWindow>
 #include <array>
@@ -460,6 +461,22 @@ private:
     class TFrmObjectProperties *FrmObjectProperties1 = nullptr;  // its page "tcObjectProperties"
     class TDBCatalogPlatesMaterialForm *FPlatesMaterialForm = nullptr;
     class TLoadForm *FLoadForm = nullptr;
+
+public:
+    // The render commands (RenderWiring.cpp): "Рендеринг" (F9), its dialog and "Окружение".
+    void mmaRayTraceClick();
+    void BtnRayTracingClick();
+    void mmaBackgroundClick();
+    class TRayDlg *RayDlg() const { return FRayDlg; }
+    class TRenderDlg *RenderWindow() const { return FRenderDlg; }
+    class TBackPropForm *BackPropForm() const { return FBackPropForm; }
+
+private:
+    void WireRender();
+    TRenderServices FRenderServices;
+    class TBackPropForm *FBackPropForm = nullptr;
+    class TRenderDlg *FRenderDlg = nullptr;
+    class TRayDlg *FRayDlg = nullptr;
 
 public:
     TRoomsMode *Rooms() const { return FRooms.get(); }

@@ -24,6 +24,7 @@
 #include "scene/FurnitureTree.h"
 #include "scene/SceneServices.h"
 #include "sketcher/ui/ViewSketcher.h"
+#include "raytracer/ui/BackgroundFrame.h"
 
 namespace {
 constexpr int PresetPerspective = 0, PresetTop = 1, PresetFront = 2, PresetLeft = 3;
@@ -84,6 +85,7 @@ void TSDIAppForm::BuildScene()
     WireRooms();
     WireObjectsCatalogue();
     WireViewTools();
+    WireRender();
     Regime::InstallRegimeCommands(*this, FD3DApp.get(), FFurnitureTree.get());
     AdoptToolBarCommands();
     WireTips();
@@ -144,6 +146,7 @@ void TSDIAppForm::ClearProject()
     FFurnitureTree->DeleteAll();
     FDocument->Clear();
     if (FrameMechanic1) FrameMechanic1->ClearAll();
+    if (FBackPropForm) FBackPropForm->RayTraceBackFrm1->SetNewProjectDefaults();
     if (FRooms) FRooms->Reset();
     if (FSketcher) FSketcher->ClearSketches();
     if (frmRotator1) frmRotator1->ClearBodies();

@@ -208,7 +208,8 @@ void TRoomsMode::PaintPlan(QPainter &painter)
 void TRoomsMode::RenderWalls3D(CMyD3DApp &app)
 {
     CFurnitureTree *tree = FHost.Tree;
-    if (!tree || &app != FHost.App) return;
+    // The render dialog's application draws this scene too.
+    if (!tree || (&app != FHost.App && RenderDialog().App != &app)) return;
     if (app.GetViewRenderMode(uint32_t(app.ActiveView)) != 0 && ActiveViewIsTop()) return;
     // Transparent walls are drawn after the furniture.
     app.WallsLast = FList->transparentWalls;

@@ -1,0 +1,115 @@
+// The standard render of 2 x 1024 x 768 (shadows of two lamps, mirrors, read-back, the JPEG of
+// the print picture) beside one plain frame of 2048 x 1536 of the same 200,000-triangle scene
+// read back. Goals: within 3x of the plain frame, under 3 s. Needs a display (xvfb-run).
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/GLRenderDevice.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Paths.h"
+#include "raytracer/RenderSettings.h"
+#include "raytracer/ui/RenderWindow.h"
+
+#include "TimeKeeper.h"
+#include "WavyPatch.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using BenchMeshes::Patch;
+
+struct TScene {
+    GLRenderDevice device;
+    std::unique_ptr<CMyD3DApp> app;
+    std::unique_ptr<CCamera> camera;
+    TRenderServices services;
+
+    bool Build(int w, int h)
+    {
+        app = std::make_unique<CMyD3DApp>();
+        app->SetDevice(&device);
+        const RECT rect{0, 0, w, h};
+        if (app->Create(&rect, 1) != S_OK) return false;
+        camera = std::make_unique<CCamera>(app.get());
+        app->SetViewCamera(0, camera.get());
+        app->SetViewRenderMode(0, 0);
+        app->SelectView(0);
+        camera->SetViewAndProjection(0, {0.5f, 2.0f, -9}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+        camera->Resize(unsigned(w), unsigned(h));
+        // 100 meshes of 2000 triangles: 200,000.
+        for (int k = 0; k < 100; ++k) {
+            auto entry = std::make_unique<_COMPLEXMESH>();
+            entry->SetMesh(Patch(32, 0.9f));
+            entry->GetMesh()->Matrix = TranslationMatrix({float(k % 10) - 4.5f, float(k / 10) - 4.5f, 0});
+            app->AddSceneMesh(std::move(entry));
+        }
+        for (uint32_t slot : {6u, 7u}) {
+            D3DLIGHT7 light;
+            InitLight(light, D3DLIGHT_POINT, slot == 6 ? -3.0f : 3.0f, 3, -6);
+            app->SetLight(slot, light);
+        }
+        services.App = app.get();
+        services.ShadowLampSlots = [] { return std::vector<int32_t>{6, 7}; };
+        return true;
+    }
+};
+
+void BM_PlainFrame(benchmark::State &state)
+{
+    TScene scene;
+    if (!scene.Build(2048, 1536)) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    for (auto _ : state) {
+        scene.app->RenderNow();
+        benchmark::DoNotOptimize(scene.device.ViewImage(0));
+    }
+}
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StandardRender(benchmark::State &state)
+{
+    TScene scene;
+    if (!scene.Build(1024, 768)) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    TRenderDlg window(scene.services);
+    RenderSettings().StandardAntialias = true;
+    for (auto _ : state)
+        if (!window.RenderHighResolution(1024, 768)) {
+            state.SkipWithError("the render failed");
+            return;
+        }
+}
+BENCHMARK(BM_StandardRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    PrepareViewContexts();
+    QApplication application(argc, argv);
+    QTemporaryDir root;
+    Paths::SetProgramFolder(root.path());
+    benchmark::Initialize(&argc, argv);
+    TTimeKeeper keeper([](const TTimeKeeper &k) {
+        const double plain = k.Time("BM_PlainFrame"), render = k.Time("BM_StandardRender");
+        if (plain <= 0 || render <= 0) return;
+        std::printf("standard render 2 x 1024 x 768: %.0f ms, goal under 3000 ms %s\n", render,
+                    render < 3000 ? "(met)" : "(NOT met)");
+        std::printf("standard render / plain 2048 x 1536 frame = %.2f, goal at most 3 %s\n", render / plain,
+                    render / plain <= 3 ? "(met)" : "(NOT met)");
+    });
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    benchmark::Shutdown();
+    return 0;
+}

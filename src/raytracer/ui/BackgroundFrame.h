@@ -1,0 +1,79 @@
+#pragma once
+// The render environment of the project in a frame: background colour or picture, and the fog.
+// The views take the colour and the picture at once; the project file keeps the values in its
+// AMBIENT chunk (TRenderEnvironment). The dialog "Окружение" (TBackPropForm) shows the frame.
+#include "raytracer/RenderEnvironment.h"
+#include "raytracer/ui/RenderServices.h"
+#include "startup/ui/NkForm.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QToolButton;
+class TFloatEdit;
+
+class TRayTraceBackFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TRayTraceBackFrm(TRenderServices &services, QWidget *parent = nullptr);
+    ~TRayTraceBackFrm() override;
+
+    const TRenderEnvironment &Environment() const { return FEnv; }
+
+    // The project file's part (the document reads and writes the values; the frame follows).
+    int32_t AmbientSize() const { return FEnv.Size(); }
+    void WriteAmbient(InfoFurniture::TMemoryCursor &cursor) const { FEnv.Write(cursor); }
+    // Damaged bytes raise NkDamagedData and change nothing.
+    void ReadAmbient(InfoFurniture::TMemoryCursor &cursor, uint32_t length);
+    // After the values were read elsewhere: the controls, the picture and the views follow.
+    void EnvironmentRead();
+    // A new project: the background colour of settings.ini ("NewProject", "BackColor"), no
+    // picture, the fog off at its defaults.
+    void SetNewProjectDefaults();
+
+    // The background picture as loaded (null when none).
+    const QImage &Picture() const { return FPicture; }
+
+    // Choices the user makes in dialogs (tests answer them): a colour, a picture file.
+    std::function<std::optional<QColor>(const QColor &current)> ChooseColour;
+    std::function<QString()> ChoosePicture;
+    // Told the message when a ticked picture cannot be loaded.
+    std::function<void(const QString &)> ShowMessage;
+
+    void BackColorClick();
+    void FogColorClick();
+    void IsPictureBoxClick();
+    void BackPicButtonClick();
+
+private:
+    void ShowValues();
+    void FogChanged();
+    void TakePicture(const QString &path);
+    void DropPicture();
+    void LoadStoredPicture();
+    void ApplyToViews();
+    void Changed();
+    std::optional<QColor> AskColour(const QColor &current);
+
+    TRenderServices &FServices;
+    TRenderEnvironment FOwnEnv;
+    TRenderEnvironment &FEnv;
+    QImage FPicture;
+    bool FLoading = false;
+    QToolButton *FBackColor = nullptr, *FBackPicButton = nullptr, *FFogColor = nullptr;
+    QCheckBox *FIsPictureBox = nullptr, *FIsFogCheck = nullptr, *FIsFogBackGround = nullptr;
+    TFloatEdit *FFogStart = nullptr, *FFogEnd = nullptr, *FFogNear = nullptr, *FFogFar = nullptr;
+};
+
+TRayTraceBackFrm *RayTraceBackFrm();
+
+class TBackPropForm : public TNkForm {
+    Q_OBJECT
+public:
+    explicit TBackPropForm(TRenderServices &services, QWidget *parent = nullptr);
+    TRayTraceBackFrm *RayTraceBackFrm1 = nullptr;
+};

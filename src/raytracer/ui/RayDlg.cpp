@@ -1,0 +1,257 @@
+#include "raytracer/ui/RayDlg.h"
+
+#include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
+#include "engine/MyD3DApp.h"
+#include "engine/RenderDevice.h"
+#include "framework/Translate.h"
+#include "raytracer/RenderSettings.h"
+#include "raytracer/ui/BackgroundFrame.h"
+#include "raytracer/ui/RenderWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+QSlider *TrackBar(QWidget *parent, const char *name, int maximum, int position)
+{
+    auto *s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(0, maximum);
+    s->setValue(position);
+    return s;
+}
+
+QCheckBox *Box(QWidget *parent, const char *name, const char *caption, bool checked)
+{
+    auto *b = new QCheckBox(TranslateText(QString::fromUtf8(caption)), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setChecked(checked);
+    return b;
+}
+
+TFloatEdit *SizeEdit(QWidget *parent, const char *name, int value)
+{
+    auto *e = new TFloatEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->SetInteger(true);
+    e->WriteMax(3000);
+    e->WriteValue(value);
+    return e;
+}
+}
+
+TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDlg &window, QWidget *parent)
+    : TNkForm(parent), FServices(services), FBackground(background), FWindow(window)
+{
+    setObjectName(QStringLiteral("RayDlg"));
+    setWindowTitle(TranslateText(QStringLiteral("Рендеринг")));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *size = new QGroupBox(TranslateText(QStringLiteral("Разрешение")), this);
+    auto *sizeForm = new QFormLayout(size);
+    WidthEdit = SizeEdit(size, "WidthEdit", 800);
+    HeightEdit = SizeEdit(size, "HeightEdit", 600);
+    sizeForm->addRow(TranslateText(QStringLiteral("Ширина:")), WidthEdit);
+    sizeForm->addRow(TranslateText(QStringLiteral("Высота:")), HeightEdit);
+    auto *presets = new QHBoxLayout;
+    const struct {
+        const char *name, *caption;
+        int w, h;
+    } presetList[] = {{"_512x486", "1024x1024", 0, 0}, {"_640x480", "640x480", 640, 480},
+                      {"_720x486", "1024x700", 1024, 700}, {"_800x600", "800x600", 800, 600}};
+    for (const auto &p : presetList) {
+        auto *b = new QPushButton(QString::fromLatin1(p.caption), size);
+        b->setObjectName(QString::fromLatin1(p.name));
+        presets->addWidget(b);
+        if (p.w == 0) {
+            Preset1 = b;
+            connect(b, &QPushButton::clicked, this, [this] { SetSize(Limits.PresetWidth, Limits.PresetHeight); });
+        } else {
+            connect(b, &QPushButton::clicked, this, [this, w = p.w, h = p.h] { SetSize(w, h); });
+        }
+    }
+    sizeForm->addRow(presets);
+    layout->addWidget(size);
+
+    auto *options = new QGroupBox(TranslateText(QStringLiteral("Параметры рендеринга")), this);
+    auto *optionsLayout = new QVBoxLayout(options);
+    RenderingType = new QComboBox(options);
+    RenderingType->setObjectName(QStringLiteral("RenderingType"));
+    RenderingType->addItems({TranslateText(QStringLiteral("Стандартный")), TranslateText(QStringLiteral("Трассировка лучей"))});
+    optionsLayout->addWidget(RenderingType);
+    FPages = new QStackedWidget(options);
+    auto *standard = new QWidget(FPages);
+    standard->setObjectName(QStringLiteral("TabStandart"));
+    auto *standardForm = new QFormLayout(standard);
+    ShadowBrightness = TrackBar(standard, "ShadowBrightness", 20, 10);
+    ShadowSmoothness = TrackBar(standard, "ShadowSmoothness", 10, 1);
+    MirrorLevel = TrackBar(standard, "MirrorLevel", 10, 8);
+    standardForm->addRow(TranslateText(QStringLiteral("Яркость тени")), ShadowBrightness);
+    standardForm->addRow(TranslateText(QStringLiteral("Границы тени")), ShadowSmoothness);
+    standardForm->addRow(TranslateText(QStringLiteral("Отражения")), MirrorLevel);
+    CheckBox3 = Box(standard, "CheckBox3", "не размывать тени в отражениях", true);
+    standardForm->addRow(CheckBox3);
+    // Kept hidden; the start reads their values.
+    SmoothDX = Box(standard, "SmoothDX", "Сглаживание", true);
+    CheckBox4 = Box(standard, "CheckBox4", "детальные для зеркальности", true);
+    CheckTriangulate = Box(standard, "CheckTriangulate", "дополнительная триангуляция объектов", false);
+    TriangulateStep = TrackBar(standard, "TriangulateStep", 6, 0);
+    TriangulateStep->setEnabled(false);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{SmoothDX, CheckBox4, CheckTriangulate, TriangulateStep})
+        hidden->hide();
+    FPages->addWidget(standard);
+    auto *ray = new QWidget(FPages);
+    ray->setObjectName(QStringLiteral("TabRaytracing"));
+    FPages->addWidget(ray);
+    optionsLayout->addWidget(FPages);
+    layout->addWidget(options);
+
+    auto *buttons = new QHBoxLayout;
+    auto *environment = new QPushButton(TranslateText(QStringLiteral("Окружение")), this);
+    environment->setObjectName(QStringLiteral("Button2"));
+    auto *start = new QPushButton(TranslateText(QStringLiteral("Старт")), this);
+    start->setObjectName(QStringLiteral("StartButton"));
+    start->hide();
+    auto *close = new QPushButton(TranslateText(QStringLiteral("Закрыть")), this);
+    close->setObjectName(QStringLiteral("Button1"));
+    buttons->addWidget(environment);
+    buttons->addStretch();
+    buttons->addWidget(start);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    connect(environment, &QPushButton::clicked, this, [this] { FBackground.ShowModal(); });
+    connect(start, &QPushButton::clicked, this, [this] { StartButtonClick(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(RenderingType, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i == 0 || i == 1) FPages->setCurrentIndex(i);
+    });
+    connect(SmoothDX, &QCheckBox::clicked, this, &TRayDlg::SmoothDXClick);
+    connect(CheckBox3, &QCheckBox::clicked, this, &TRayDlg::CheckBox3Click);
+    connect(CheckTriangulate, &QCheckBox::toggled, TriangulateStep, &QWidget::setEnabled);
+    FinishCreate();
+}
+
+void TRayDlg::showEvent(QShowEvent *event)
+{
+    RenderingType->hide();
+    InitSizeLimits();
+    TNkForm::showEvent(event);
+}
+
+void TRayDlg::SetSize(int width, int height)
+{
+    WidthEdit->WriteValue(width);
+    HeightEdit->WriteValue(height);
+}
+
+void TRayDlg::ShowPreset()
+{
+    Preset1->setText(QStringLiteral("%1x%2").arg(Limits.PresetWidth).arg(Limits.PresetHeight));
+}
+
+void TRayDlg::InitSizeLimits()
+{
+    if (Limits.LimitX == 0 || Limits.LimitY == 0) {
+        int screenW = 0, screenH = 0;
+        for (QScreen *s : QGuiApplication::screens()) {
+            const QSize sz = s->size();
+            if (sz.width() > screenW && sz.height() > screenH) {
+                screenW = sz.width();
+                screenH = sz.height();
+            }
+        }
+        int deviceSide = 0;
+        if (FServices.App && FServices.App->Device()) {
+            const TDeviceCaps caps = FServices.App->Device()->Caps();
+            deviceSide = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
+        }
+        Limits = RenderSizes::InitialLimits(screenW, screenH, deviceSide);
+        FWindow.MaxSurfaceWidth = uint32_t(2 * Limits.LimitX);
+        FWindow.MaxSurfaceHeight = uint32_t(2 * Limits.LimitY);
+        ShowPreset();
+        SetSize(Limits.PresetWidth, Limits.PresetHeight);
+    }
+    if (RenderingType->currentIndex() == 0) {
+        if (Limits.LimitX > 0) {
+            WidthEdit->WriteMax(Limits.LimitX);
+            if (WidthEdit->Value() > Limits.LimitX) WidthEdit->WriteValue(Limits.LimitX);
+        }
+        if (Limits.LimitY > 0) {
+            HeightEdit->WriteMax(Limits.LimitY);
+            if (HeightEdit->Value() > Limits.LimitY) HeightEdit->WriteValue(Limits.LimitY);
+        }
+    }
+}
+
+void TRayDlg::SmoothDXClick()
+{
+    RenderSizes::ToggleAntialias(Limits, SmoothDX->isChecked());
+    ShowPreset();
+}
+
+void TRayDlg::CheckBox3Click()
+{
+    if (CheckBox3->isChecked()) return;
+    const QString text = TranslateText(QStringLiteral("Размытие теней в отражениях может\n")) +
+                         TranslateText(QStringLiteral("существенно увеличить время рендеринга.\n\n")) +
+                         TranslateText(QStringLiteral("Продолжить?"));
+    const bool yes = Confirm ? Confirm(text)
+                             : QMessageBox::question(this, TranslateText(QStringLiteral("Внимание")), text,
+                                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (!yes) CheckBox3->setChecked(true);
+}
+
+bool TRayDlg::StartButtonClick()
+{
+    // One render at a time: a second start while one runs is refused.
+    if (FRunning) return false;
+    FRunning = true;
+    const auto done = qScopeGuard([this] { FRunning = false; });
+    TRenderContext &s = RenderSettings();
+    s.RenderType = uint8_t(std::max(0, RenderingType->currentIndex()));
+    s.StandardAntialias = SmoothDX->isChecked();
+    s.ShadowBrightness = RenderOptions::ShadowBrightnessOf(ShadowBrightness->value(), ShadowBrightness->minimum(),
+                                                           ShadowBrightness->maximum());
+    s.ShadowSoftness = ShadowSmoothness->value();
+    s.BlurShadowsInReflections = !CheckBox3->isChecked();
+    s.DetailedMirrors = CheckBox4->isChecked();
+    s.MirrorMode = 0;
+    s.ReflectionThreshold = RenderOptions::ReflectionThresholdOf(MirrorLevel->value());
+    s.ExtraTriangulation = CheckTriangulate->isChecked();
+    s.LightingStep = TriangulateStep->value();
+    if (TRayTraceBackFrm *frame = FBackground.RayTraceBackFrm1) {
+        const TRenderEnvironment &env = frame->Environment();
+        s.FogEnabled = env.FogOn();
+        s.FogColour = env.FogColourValue();
+        s.FogStart = env.FogStart;
+        s.FogEnd = env.FogEnd;
+        s.FogNear = env.FogNearValue();
+        s.FogFar = env.FogFarValue();
+    }
+    if (s.RenderType != 0) return false; // the ray-traced render is not offered here
+    const int width = int(WidthEdit->Value()), height = int(HeightEdit->Value());
+    if (!FWindow.RenderHighResolution(width, height)) {
+        if (!FWindow.Error().isEmpty())
+            ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Рендеринг")), FWindow.Error());
+        return false;
+    }
+    FWindow.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    if (ShowRenderModal)
+        FWindow.ShowModal();
+    else
+        FWindow.show();
+    return true;
+}

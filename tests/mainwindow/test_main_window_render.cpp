@@ -1,0 +1,203 @@
+// Rendering in the real main window: F9 renders the opened room at twice the size into the
+// print picture and shows it halved; the window saves and prints it; "Окружение" sets the views'
+// background, which the project keeps.
+#include "DisplayTestMain.h"
+#include "MainWindowFixture.h"
+#include "controls/ui/FloatEdit.h"
+#include "editing/SceneEdit.h"
+#include "mainwindow/ui/NewProjectDlg.h"
+#include "scene/Shkaf.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/IniFile.h"
+#include "framework/Settings.h"
+#include "project/ProjectFile.h"
+#include "raytracer/ui/BackgroundFrame.h"
+#include "raytracer/ui/RayDlg.h"
+#include "raytracer/ui/RenderWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace main_window_render_test {
+
+// A closed box of twelve triangles each way round, its faces' normals outwards.
+shkaf Box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    shkaf object;
+    Obj part;
+    part.name = QStringLiteral("Корпус");
+    const auto corner = [&](int i) { return std::array<float, 3>{i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0}; };
+    const struct {
+        int q[4];
+        float n[3];
+    } quads[] = {{{0, 1, 3, 2}, {0, 0, -1}}, {{4, 6, 7, 5}, {0, 0, 1}}, {{0, 4, 5, 1}, {0, -1, 0}},
+                 {{2, 3, 7, 6}, {0, 1, 0}},  {{0, 2, 6, 4}, {-1, 0, 0}}, {{1, 5, 7, 3}, {1, 0, 0}}};
+    fmat group;
+    group.name = QStringLiteral("Дуб");
+    for (const auto &quad : quads) {
+        const int base = int(part.vertices.size());
+        for (int k = 0; k < 4; ++k) {
+            const auto p = corner(quad.q[k]);
+            part.vertices.push_back({p[0], p[1], p[2], float(k & 1), float(k >> 1), quad.n[0], quad.n[1], quad.n[2]});
+        }
+        for (const auto &t : {std::array<int, 3>{0, 1, 2}, {0, 2, 3}, {2, 1, 0}, {3, 2, 0}}) {
+            ObjFace f;
+            f.a = base + t[0];
+            f.b = base + t[1];
+            f.c = base + t[2];
+            group.indices.push_back(int(part.faces.size()));
+            part.faces.push_back(f);
+        }
+    }
+    part.materials.Add(group);
+    object.parts.push_back(part);
+    object.ApplyMaterialNames();
+    return object;
+}
+
+class Render : public MainWindow {
+protected:
+    // A new room of the new-project dialog with a cabinet in it.
+    void RoomWithProduct()
+    {
+        form->NewItemClick();
+        TNewProjectDlg *dialog = form->NewProjectDlg();
+        ASSERT_TRUE(dialog);
+        dialog->CreateBtn->click();
+        QApplication::processEvents();
+        const shkaf cabinet = Box(-0.4f, 0, 0.5f, 0.4f, 0.9f, 1.1f);
+        ASSERT_TRUE(InsertObject(form->FurnitureTree(), &cabinet, 0));
+        form->FurnitureTree()->DeselectAll();
+        form->D3DApp()->RenderAllViews = true;
+        form->D3DApp()->Render();
+    }
+    void PressF9()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+        QApplication::sendEvent(form->DrawPanel(), &press);
+    }
+    QByteArray AmbientOf(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const Project::TChunk &c : Project::SplitChunks(f.readAll()))
+            if (c.Tag == Project::TAG_AMBIENT) return QByteArray(c.Payload.constData(), c.Payload.size());
+        return {};
+    }
+    QRgb CornerPixel()
+    {
+        CMyD3DApp *app = form->D3DApp();
+        app->RenderAllViews = true;
+        app->Render();
+        QApplication::processEvents();
+        const QImage view = form->DrawPanel()->Device().ViewImage(0);
+        return view.pixel(view.width() - 12, view.height() - 12);
+    }
+};
+
+TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
+{
+    RoomWithProduct();
+    TRayDlg *dialog = form->RayDlg();
+    TRenderDlg *window = form->RenderWindow();
+    ASSERT_TRUE(dialog && window);
+    dialog->InitSizeLimits();
+    dialog->WidthEdit->WriteValue(400);
+    dialog->HeightEdit->WriteValue(300);
+    const QString saved = dir.filePath(QStringLiteral("room"));
+    const QString pdf = dir.filePath(QStringLiteral("room.pdf"));
+    window->ChooseSaveName = [&](QString &name, int &filter) {
+        name = saved;
+        filter = 2;
+        return true;
+    };
+    window->PrintHook = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        window->PrintPage(printer);
+    };
+    bool shown = false;
+    QTimer::singleShot(0, window, [&] {
+        shown = window->isVisible();
+        window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+        window->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+        window->findChild<QToolButton *>(QStringLiteral("sButton1"))->click();
+    });
+    PressF9();
+    EXPECT_TRUE(shown) << "the render window was shown";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->Error().isEmpty()) << window->Error().toStdString();
+    const QImage print(TRenderDlg::PrintPicturePath());
+    EXPECT_EQ(print.size(), QSize(800, 600));
+    EXPECT_EQ(window->ShownPicture().size(), QSize(400, 300));
+    // The room shows: the picture is not the background alone.
+    const QImage &shown_ = window->ShownPicture();
+    const QRgb corner = shown_.pixel(1, 1);
+    int differing = 0;
+    for (int y = 0; y < shown_.height(); y += 10)
+        for (int x = 0; x < shown_.width(); x += 10) differing += shown_.pixel(x, y) != corner;
+    EXPECT_GT(differing, 20);
+    EXPECT_EQ(QImage(saved + QStringLiteral(".jpg")).size(), QSize(800, 600));
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(4) == "%PDF");
+    // Without antialiasing the W x H render is kept as made, not halved.
+    dialog->SmoothDX->setChecked(false);
+    QTimer::singleShot(0, window, [&] { window->close(); });
+    PressF9();
+    EXPECT_EQ(QImage(TRenderDlg::PrintPicturePath()).size(), QSize(400, 300));
+    EXPECT_EQ(window->ShownPicture().size(), QSize(400, 300));
+    dialog->SmoothDX->setChecked(true);
+    // The main window's views draw as before.
+    EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
+}
+
+TEST_F(Render, TheBackgroundColourReachesTheViewsAndStaysWithTheProject)
+{
+    const QRgb before = CornerPixel();
+    bool done = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        TBackPropForm *dialog = form->BackPropForm();
+        dialog->RayTraceBackFrm1->ChooseColour = [](const QColor &) { return QColor(200, 30, 40); };
+        dialog->findChild<QToolButton *>(QStringLiteral("BackColor"))->click();
+        done = true;
+        dialog->reject();
+    });
+    form->findChild<QAction *>(QStringLiteral("mmaBackground"))->trigger();
+    ASSERT_TRUE(done);
+    const QRgb after = CornerPixel();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(qRed(after), 200);
+    EXPECT_EQ(qGreen(after), 30);
+    EXPECT_EQ(qBlue(after), 40);
+    // The next new project starts with it.
+    EXPECT_EQ(TIniFile(Settings::SettingsFileName()).ReadInteger(QStringLiteral("NewProject"), QStringLiteral("BackColor"), 0),
+              0x281EC8);
+
+    const QString first = dir.filePath(QStringLiteral("colour.3di")), second = dir.filePath(QStringLiteral("again.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(first));
+    const QByteArray ambient = AmbientOf(first);
+    EXPECT_EQ(ambient.left(4).toHex(), QByteArray("c81e2800"));
+    ASSERT_EQ(ambient.size(), 40);
+    // The file's colour, not the new projects' one, comes back on opening.
+    TIniFile(Settings::SettingsFileName()).WriteInteger(QStringLiteral("NewProject"), QStringLiteral("BackColor"), 16777215);
+    ASSERT_TRUE(form->OpenProject(first));
+    EXPECT_EQ(qRed(CornerPixel()), 200);
+    ASSERT_TRUE(form->SaveProjectFile(second));
+    EXPECT_EQ(AmbientOf(second).toHex(), ambient.toHex());
+    TIniFile(Settings::SettingsFileName()).WriteInteger(QStringLiteral("NewProject"), QStringLiteral("BackColor"), 16777215);
+}
+
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

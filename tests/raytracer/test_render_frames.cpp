@@ -1,0 +1,184 @@
+// The render windows without a scene: background and fog in their frame, the render dialog's
+// limits, presets and confirmation, the render window's refusals.
+#include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
+#include "engine/MyD3DApp.h"
+#include "framework/IniFile.h"
+#include "framework/Paths.h"
+#include "framework/Settings.h"
+#include "raytracer/RenderSettings.h"
+#include "raytracer/ui/BackgroundFrame.h"
+#include "raytracer/ui/RayDlg.h"
+#include "raytracer/ui/RenderWindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace render_frames_test {
+
+using InfoFurniture::TMemoryCursor;
+
+class RenderFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Paths::SetProgramFolder(dir.path());
+        QDir(dir.path()).mkpath(QStringLiteral("Textures"));
+        services.Environment = &environment;
+        services.TexturePath = [this](const QString &name) {
+            const QString path = dir.filePath(QStringLiteral("Textures/") + name);
+            return QFile::exists(path) ? path : QStringLiteral("-1");
+        };
+    }
+    QByteArray Written(const TRayTraceBackFrm &frame)
+    {
+        QByteArray out(frame.AmbientSize(), '\0');
+        TMemoryCursor c = TMemoryCursor::ForWrite(out);
+        frame.WriteAmbient(c);
+        return out;
+    }
+    QTemporaryDir dir;
+    TRenderEnvironment environment;
+    TRenderServices services;
+};
+
+TEST_F(RenderFrames, FogEditsAndColoursReachThePayload)
+{
+    TRayTraceBackFrm frame(services);
+    frame.SetNewProjectDefaults();
+    frame.ChooseColour = [](const QColor &) { return QColor(0x10, 0x20, 0x30); };
+    frame.findChild<QToolButton *>(QStringLiteral("FogColor"))->click();
+    frame.findChild<QCheckBox *>(QStringLiteral("IsFogCheck"))->click();
+    auto *start = frame.findChild<TFloatEdit *>(QStringLiteral("FogStart"));
+    start->WriteValue(12);
+    emit start->OnChange(start);
+    auto *farEdit = frame.findChild<TFloatEdit *>(QStringLiteral("FogFar"));
+    farEdit->WriteValue(80);
+    emit farEdit->OnChange(farEdit);
+    const QByteArray bytes = Written(frame);
+    ASSERT_EQ(bytes.size(), 40);
+    EXPECT_EQ(bytes.mid(12, 4).toHex(), QByteArray("01000000"));
+    EXPECT_EQ(bytes.mid(16, 4).toHex(), QByteArray("10203000"));
+    EXPECT_EQ(bytes.mid(20, 4).toHex(), QByteArray("00004041")); // 12.0
+    EXPECT_EQ(bytes.mid(32, 4).toHex(), QByteArray("0000a042")); // 80.0
+    EXPECT_FLOAT_EQ(environment.FogFarValue(), 0.8f);
+    // The background colour drops the picture and is kept for new projects.
+    frame.ChooseColour = [](const QColor &) { return QColor(1, 2, 3); };
+    frame.findChild<QToolButton *>(QStringLiteral("BackColor"))->click();
+    EXPECT_EQ(environment.BackColour, 0x030201u);
+    EXPECT_EQ(TIniFile(Settings::SettingsFileName()).ReadInteger(QStringLiteral("NewProject"), QStringLiteral("BackColor"), 0), 0x030201);
+    TRayTraceBackFrm next(services);
+    next.SetNewProjectDefaults();
+    EXPECT_EQ(environment.BackColour, 0x030201u);
+    EXPECT_FALSE(environment.FogOn());
+}
+
+TEST_F(RenderFrames, APictureIsToldByItsContentStoredByNameAndKeptWhenMissing)
+{
+    // A JPEG whatever its name says.
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(qRgb(250, 10, 10));
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Textures/sky.bmp")), "JPG"));
+    TRayTraceBackFrm frame(services);
+    frame.SetNewProjectDefaults();
+    frame.ChoosePicture = [this] { return dir.filePath(QStringLiteral("Textures/sky.bmp")); };
+    frame.findChild<QToolButton *>(QStringLiteral("BackPicButton"))->click();
+    ASSERT_FALSE(frame.Picture().isNull());
+    EXPECT_EQ(CMyD3DApp::BackgroundPicture, &frame.Picture());
+    EXPECT_EQ(environment.PictureName, QStringLiteral("\\Textures\\sky.bmp"));
+    EXPECT_TRUE(frame.findChild<QCheckBox *>(QStringLiteral("IsPictureBox"))->isChecked());
+    const QByteArray bytes = Written(frame);
+
+    // Reopened: the picture loads again; with its file gone the name stays and is written back.
+    TRayTraceBackFrm again(services);
+    TMemoryCursor c = TMemoryCursor::ForRead(bytes);
+    again.ReadAmbient(c, uint32_t(bytes.size()));
+    EXPECT_FALSE(again.Picture().isNull());
+    EXPECT_EQ(again.findChild<QToolButton *>(QStringLiteral("BackPicButton"))->text(), QStringLiteral("sky.bmp"));
+    QFile::remove(dir.filePath(QStringLiteral("Textures/sky.bmp")));
+    TMemoryCursor c2 = TMemoryCursor::ForRead(bytes);
+    again.ReadAmbient(c2, uint32_t(bytes.size()));
+    EXPECT_TRUE(again.Picture().isNull());
+    EXPECT_EQ(CMyD3DApp::BackgroundPicture, nullptr);
+    EXPECT_EQ(Written(again).toHex(), bytes.toHex());
+    // Ticking the box for a missing picture says where it belongs.
+    QStringList said;
+    again.ShowMessage = [&](const QString &m) { said << m; };
+    auto *box = again.findChild<QCheckBox *>(QStringLiteral("IsPictureBox"));
+    box->click(); // off
+    box->click(); // on again: the stored name is looked for
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.first(), QStringLiteral("Поместите файл в папку Textures!"));
+}
+
+TEST_F(RenderFrames, DamagedBackgroundBytesChangeNothing)
+{
+    TRayTraceBackFrm frame(services);
+    frame.SetNewProjectDefaults();
+    const QByteArray before = Written(frame);
+    QByteArray bad = before;
+    bad.replace(8, 4, QByteArray::fromHex("ffffffff"));
+    TMemoryCursor c = TMemoryCursor::ForRead(bad);
+    EXPECT_THROW(frame.ReadAmbient(c, uint32_t(bad.size())), NkDamagedData);
+    EXPECT_EQ(Written(frame).toHex(), before.toHex());
+}
+
+TEST_F(RenderFrames, RenderDialogLimitsPresetsAndTheBlurQuestion)
+{
+    TBackPropForm background(services);
+    TRenderDlg window(services);
+    TRayDlg dialog(services, background, window);
+    dialog.InitSizeLimits();
+    // The largest screen, at least 1024 each way; no device here.
+    EXPECT_GE(dialog.Limits.LimitX, 1024);
+    EXPECT_GE(dialog.Limits.LimitY, 1024);
+    EXPECT_EQ(dialog.Preset1->text(), QStringLiteral("1024x768"));
+    EXPECT_EQ(int(dialog.WidthEdit->Value()), 1024);
+    EXPECT_EQ(window.MaxSurfaceWidth, uint32_t(2 * dialog.Limits.LimitX));
+    dialog.findChild<QPushButton *>(QStringLiteral("_640x480"))->click();
+    EXPECT_EQ(int(dialog.HeightEdit->Value()), 480);
+    // A later call keeps the limits and only bounds the edits.
+    dialog.Limits.LimitX = 700;
+    dialog.InitSizeLimits();
+    EXPECT_EQ(int(dialog.WidthEdit->Value()), 640);
+    dialog.WidthEdit->WriteValue(900);
+    dialog.InitSizeLimits();
+    EXPECT_EQ(int(dialog.WidthEdit->Value()), 700);
+
+    int asked = 0;
+    dialog.Confirm = [&](const QString &) {
+        ++asked;
+        return false;
+    };
+    dialog.CheckBox3->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(dialog.CheckBox3->isChecked()) << "No keeps the box checked";
+    dialog.Confirm = [](const QString &) { return true; };
+    dialog.CheckBox3->click();
+    EXPECT_FALSE(dialog.CheckBox3->isChecked());
+
+    // Without a scene the start renders nothing and says so, after copying the options.
+    dialog.MirrorLevel->setValue(10);
+    dialog.ShowRenderModal = false;
+    QStringList said;
+    SetMessageHook([&](QMessageBox::Icon, const QString &, const QString &text) {
+        said << text;
+        return int(QMessageBox::Ok);
+    });
+    EXPECT_FALSE(dialog.StartButtonClick());
+    SetMessageHook({});
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_FLOAT_EQ(RenderSettings().ReflectionThreshold, 0.01f);
+    EXPECT_TRUE(RenderSettings().BlurShadowsInReflections);
+    EXPECT_FALSE(window.isVisible());
+}
+
+}

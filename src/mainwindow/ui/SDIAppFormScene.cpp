@@ -1,6 +1,7 @@
 // The scene behind the views: the 3D application, its cameras and lights, the scene tree and
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "pricing/ui/SimplePriceMakingDlg.h"
 #include "viewtools/ui/RotatorFrame.h"
 #include "regimes/ui/RegimeCommands.h"
 #include "walls/ui/RoomsMode.h"
@@ -93,6 +94,7 @@ void TSDIAppForm::BuildScene()
     WireShowCommands();
     BuildModePages();
     WireDialogs();
+    WirePricing();
 
     ClearProject();
     DrawPanelResize();
@@ -142,6 +144,8 @@ void TSDIAppForm::ClearProject()
     FFurnitureTree->CancelPendingInsert();
     FFurnitureTree->DeleteAll();
     FDocument->Clear();
+    // The accompanying items chosen for the last project go with it.
+    if (FPriceDlg) FPriceDlg->ClearAccompanying();
     if (FRooms) FRooms->Reset();
     if (FSketcher) FSketcher->ClearSketches();
     if (frmRotator1) frmRotator1->ClearBodies();

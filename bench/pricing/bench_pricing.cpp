@@ -20,7 +20,7 @@ struct TScene {
             p.article = QStringLiteral("A-%1").arg(i % 50);
             p.colour = QStringLiteral("C%1").arg(i % 3);
             p.catalogueType = i % 10 == 0 ? Pricing::KindLongItem : 0;
-            p.width = 600 + i;
+            p.height = 600 + i;
             p.price = 100 + i;
         }
     }

@@ -57,8 +57,9 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
         line.Name = p.name;
         line.Count = 1;
         line.Cost = line.CollectedCost = Rated(p.price, rate);
-        line.Height = WholeMillimetres(p.height);
-        line.Width = WholeMillimetres(p.width);
+        // The record's first size is the catalogue's width (the member named height).
+        line.Width = WholeMillimetres(p.height);
+        line.Height = WholeMillimetres(p.width);
         line.Depth = WholeMillimetres(p.depth);
         line.ParentID = parentId;
         line.Id = FNextId++;
@@ -67,7 +68,8 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
         Objects.push_back(std::move(line));
         return Objects.back().Id;
     }
-    const double metres = static_cast<double>(p.width) * 0.001;
+    // A long item's length is the record's first size (the member named height).
+    const double metres = static_cast<double>(p.height) * 0.001;
     if (p.article == QLatin1String(PieceArticle))
         for (TLongLine &line : LongItems)
             if (line.Article == p.article && line.Color == p.colour) {

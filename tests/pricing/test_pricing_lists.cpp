@@ -21,8 +21,8 @@ struct TScene {
         p.colour = colour;
         p.price = price;
         p.catalogueType = kind;
-        p.width = width;
-        p.height = 720.9;
+        p.height = width;  // the record's first size: the catalogue's width, a long item's length
+        p.width = 720.9;
         p.depth = 560;
         return leaf;
     }

@@ -71,7 +71,7 @@ protected:
         p.colour = QStringLiteral("Дуб");
         p.price = price;
         p.catalogueType = kind;
-        p.width = width;
+        p.height = width;  // the record's first size
         return leaf;
     }
     QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }

@@ -44,13 +44,16 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
     if (isOpening && isOpening(node)) return -1;
     if (p.article.isEmpty()) return -1;
     if (p.catalogueType != KindLongItem && p.catalogueType != KindCrownProfile) {
-        for (TObjectLine &line : Objects)
-            if (line.Article == p.article && line.Color == p.colour && line.ParentID == parentId) {
-                ++line.Count;
-                line.Nodes.push_back(node->ID());
-                Post(line);
-                return line.Id;
-            }
+        const TLineKey key{p.article, p.colour, parentId};
+        const auto hit = FObjectIndex.constFind(key);
+        if (hit != FObjectIndex.constEnd()) {
+            TObjectLine &line = Objects[*hit];
+            ++line.Count;
+            line.Nodes.push_back(node->ID());
+            if (!FCollecting) Post(line);
+            return line.Id;
+        }
+        FObjectIndex.insert(key, Objects.size());
         TObjectLine line;
         line.Article = p.article;
         line.Color = p.colour;
@@ -76,7 +79,7 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
                 line.Count += metres;
                 line.Name = p.name;
                 line.Nodes.push_back(node->ID());
-                Post(line);
+                if (!FCollecting) Post(line);
                 return -1;
             }
     TLongLine line;
@@ -95,8 +98,14 @@ void TPriceLists::CollectProject(CHierarchyTree &tree, double rate, const TIsOpe
 {
     Objects.clear();
     LongItems.clear();
+    FObjectIndex.clear();
     FNextId = 1;
+    // The sums of counted lines follow once, at the end.
+    FCollecting = true;
     for (int i = 0; i < tree.Count(); ++i) AddProjectLine(tree.GetNodeAt(i), -1, rate, isOpening);
+    FCollecting = false;
+    for (TObjectLine &line : Objects) Post(line);
+    for (TLongLine &line : LongItems) Post(line);
     const auto byArticle = [](const auto &a, const auto &b) { return a.Article < b.Article; };
     std::stable_sort(LongItems.begin(), LongItems.end(), byArticle);
     // Every colour of "413" is counted in whole pieces.
@@ -106,6 +115,9 @@ void TPriceLists::CollectProject(CHierarchyTree &tree, double rate, const TIsOpe
             Post(line);
         }
     std::stable_sort(Objects.begin(), Objects.end(), byArticle);
+    FObjectIndex.clear();
+    for (std::size_t i = 0; i < Objects.size(); ++i)
+        FObjectIndex.insert(TLineKey{Objects[i].Article, Objects[i].Color, Objects[i].ParentID}, i);
 }
 
 void TPriceLists::RecalcTotal(const std::vector<TSurcharge> &surcharges)

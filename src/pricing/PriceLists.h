@@ -4,6 +4,7 @@
 // accompanying items the user picked; and the total with the surcharges switched on. Prices
 // are in conventional units in the scene and shown times the rate here; a line remembers the
 // scene objects it counted, so an edited price goes back to those objects only.
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,16 @@ public:
 
 private:
     int32_t FNextId = 1;
+    // Object lines by article, colour and parent: each object finds its line at once. Kept by
+    // CollectProject, whose lines nothing else changes while it runs.
+    struct TLineKey {
+        QString Article, Color;
+        int32_t Parent;
+        bool operator==(const TLineKey &o) const { return Parent == o.Parent && Article == o.Article && Color == o.Color; }
+        friend std::size_t qHash(const TLineKey &k, std::size_t seed = 0) { return qHashMulti(seed, k.Article, k.Color, k.Parent); }
+    };
+    QHash<TLineKey, std::size_t> FObjectIndex;
+    bool FCollecting = false;
 };
 
 // The surcharges of the catalogue and its accompanying items (none ticked), in table order.

@@ -256,6 +256,10 @@ TEST_F(PricingWindow, SurchargesSwitchAndTheCurrencyRefusesABadRate)
     WhileModal<TSimplePriceMakingDlg>(
         [&](TSimplePriceMakingDlg *dlg) {
             EXPECT_EQ(Cell(dlg->ObjectDBGrid, 0, 4), QStringLiteral("2000"));
+            // Enter in the empty long-items grid posts no empty row.
+            dlg->VarLengthDBGrid->setFocus();
+            QTest::keyClick(dlg->VarLengthDBGrid, Qt::Key_Return);
+            EXPECT_EQ(dlg->VarLengthDBGrid->model()->rowCount(), 0);
             QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
         },
         [&] { Command("mmaPrintReports")->trigger(); });

@@ -16,7 +16,7 @@ set(NK3D_LAYER_TIERS
   "walls"
   "dimensions"
   "editing"
-  "objects,viewtools"
+  "objects,viewtools,pricing"
   "fittings"
   "mainwindow")
 

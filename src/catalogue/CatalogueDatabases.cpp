@@ -145,6 +145,7 @@ void TCatalogueDatabases::Open()
     }
 
     for (TDBATableBase *t : CatalogueTables) t->Load();
+    UpgradeAttsUnits();
 
     // A fresh folder makes every file; one missing among others is lost data, not a new catalogue.
     if (anyFile && !FUnread.isEmpty()) {
@@ -187,6 +188,22 @@ void TCatalogueDatabases::RemoveOrphans(TDBATableBase &folders, TDBATableBase &i
         deleted = true;
     }
     if (deleted) items.Save();
+}
+
+void TCatalogueDatabases::UpgradeAttsUnits()
+{
+    bool changed = false;
+    for (unsigned i = 0; i < TableAtts->Count(); ++i) {
+        TDBRowAtts *row = TableAtts->At(static_cast<int>(i));
+        bool isKey = false;
+        const int32_t key = row->Unit.trimmed().toInt(&isKey);
+        if (!isKey) continue;
+        if (const TDBRowUnit *unit = TableUnits->FindByKey(key)) {
+            row->SetUnit(unit->ShortName);
+            changed = true;
+        }
+    }
+    if (changed) TableAtts->Save();
 }
 
 void TCatalogueDatabases::CleanUnusedMaterials()

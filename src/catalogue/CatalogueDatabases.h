@@ -44,6 +44,8 @@ public:
     void RemoveOrphans(TDBATableBase &folders, TDBATableBase &items);
     // Deletes the render materials no plate, edge or decor row names.
     void CleanUnusedMaterials();
+    // Accompanying items of older files name their unit by its key: they take its short name.
+    void UpgradeAttsUnits();
     // Deletes folders and items that cannot be reached from the top of the folder tree.
     static void RemoveUnreachableRows(TDBATableBase &folders, TDBATableBase &items);
     // Saves every table with changes; with a progress window it shows the stage.

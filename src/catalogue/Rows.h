@@ -414,6 +414,8 @@ public:
         io.Float("Addition", Addition);
         io.Bool("IsUse", IsUse);
     }
+    void SetAddition(double v) { Change(Addition, v); }
+    void SetIsUse(bool v) { Change(IsUse, v); }
     double Addition = 0;
     bool IsUse = false;
 };
@@ -424,10 +426,13 @@ public:
     void Describe(TColumnIo &io) override
     {
         io.Float("Cost", Cost);
-        io.Int("Unit", Unit);
+        io.Text("Unit", Unit);
     }
+    void SetCost(double v) { Change(Cost, v); }
+    void SetUnit(const QString &v) { Change(Unit, v); }
     double Cost = 0;
-    int32_t Unit = 0;
+    // The unit's own text ("шт"); older files held a unit's key here (see UpgradeAttsUnits).
+    QString Unit;
 };
 
 }

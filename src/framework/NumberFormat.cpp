@@ -43,4 +43,36 @@ bool TryParseFloat(const QString &text, double &value)
     return true;
 }
 
+double LeadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace()) ++i;
+    QString t;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) t += text[i++];
+    bool digits = false, separator = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            t += c;
+            digits = true;
+        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !separator) {
+            t += QLatin1Char('.');
+            separator = true;
+        } else break;
+    }
+    if (!digits) return 0;
+    // An exponent counts only when digits follow it.
+    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        QString e = QStringLiteral("e");
+        if (j < text.size() && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+'))) e += text[j++];
+        const qsizetype start = j;
+        while (j < text.size() && text[j] >= QLatin1Char('0') && text[j] <= QLatin1Char('9')) e += text[j++];
+        if (j > start) t += e;
+    }
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
 }

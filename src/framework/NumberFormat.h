@@ -13,4 +13,8 @@ QString FormatFloat(double value, int decimals);
 // Parses a whole text: optional sign, digits, ',' or '.' as separator, optional exponent.
 // Leading and trailing blanks are allowed; anything else makes it fail.
 bool TryParseFloat(const QString &text, double &value);
+// The number at the start of a text, as the C library's strtod takes it, with ',' or '.' as the
+// separator: leading blanks skipped, the rest ignored ("15%" gives 15, "2,5" 2.5); a text
+// without a leading number, or one out of range, gives 0.
+double LeadingNumber(const QString &text);
 }

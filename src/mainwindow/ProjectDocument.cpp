@@ -89,6 +89,8 @@ void TProjectDocument::WireOwners()
                            {}});
     SetOwner(TAG_SALONIN, {[this](TMemoryCursor &c) { Order.Write(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { Order.Read(c); }});
+    SetOwner(TAG_PRIINFO, {[this](TMemoryCursor &c) { PriceInfo.Save(c); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) { PriceInfo.Load(c); }});
     SetOwner(TAG_SETTING, {[](TMemoryCursor &c) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_WRITE, 0); },
                            [](TMemoryCursor &c, uint32_t, int16_t) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_READ, 0); }});
     SetOwner(TAG_OBJECTS, {[this](TMemoryCursor &c) { FTree.WriteObjects(c, ObjectsWriteOptions); },
@@ -234,6 +236,7 @@ TProjectFile::TLoadResult TProjectDocument::LoadImage(const QByteArray &image)
 void TProjectDocument::Clear()
 {
     Order.Clear();
+    PriceInfo.Clear();
     // The tree's nodes, lamp markers among them, are gone by now: the lamps follow.
     DropLamps();
     FRecoveredFrom.clear();

@@ -4,6 +4,7 @@
 // captions, render modes, room size), the visibility flags (VISIBLE), the order information
 // (SALONIN), the program settings (SETTING) and the preview picture (PREVIEW). Parts of later subsystems plug in through
 // SetOwner; until then their chunks are kept as read and written again unchanged.
+#include "pricing/PriceInfo.h"
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectPayloads.h"
@@ -26,6 +27,8 @@ public:
 
     Project::TProjectFile File;
     Project::TOrderInfo Order;
+    // The saved price lines ("PRIINFO."), emptied for a new project.
+    Pricing::TPriceInfoLines PriceInfo;
     // Room length, height and width of the new-project settings (whole millimetres).
     std::array<int32_t, 3> RoomSize{5000, 2800, 4000};
 

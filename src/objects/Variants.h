@@ -4,6 +4,7 @@
 // undoable change of its product texts.
 #include "framework/UndoRedo/TCAUndoRedo.h"
 #include "objects/ObjectDatabases.h"
+#include "scene/TCURProductChange.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,21 +60,8 @@ QString PriceToText(double price);
 // Reads the leading number of a price text ("," or "."); false when there is none.
 bool ParsePrice(const QString &text, double &price);
 
-// Undo record of a scene object's variant key and price.
-class TCURProductChange : public UndoRedo::TCAUndoRedo {
-public:
-    TCURProductChange(uint32_t kind, CFurnitureNode *node);
-    uint32_t Kind() const override { return FKind; }
-    void Undo() override { Swap(); }
-    void Redo() override { Swap(); }
-
-private:
-    void Swap();
-    uint64_t FNodeID;
-    QString FColour;
-    long double FPrice;
-    uint32_t FKind;
-};
+// The undo record of a variant picked (its key and price).
+using ::TCURProductChange;
 
 // Gives the object the variant's key and price (rounded to three decimals), recording the
 // change in the open undo group; then the object's own variant hook (parts and materials), when

@@ -297,6 +297,16 @@ void CatalogueSeeds()
         "[HeaderLinks]\r\nLabelName_1=Site\r\nLabelLink_1=https://example.org\r\nLabelName_2=Docs\r\n"
         "LabelLink_2=docs/a.pdf\r\nLabelName_3=Away\r\nLabelLink_3=away/x.pdf\r\nLabelName_4=Mail\r\n"
         "LabelLink_4=mailto:shop@example.org\r\n");
+    // Pricing: two saved price lines ("Петля" 2 x 1,5 "шт", and an empty one), a report master
+    // of counts 2,5 and 1 and the name "Шкант".
+    Put("prices", "two-lines",
+        QByteArray::fromHex("0200000005000000cfe5f2ebff0200000002000000f8f2000000000000f83f"
+                            "000000000400000000000000" "0000000000000000"));
+    Put("masters", "one-name",
+        QByteArray::fromHex("240000000a544d61737465725265706f72743a3a54426c6f636b4d656d6f72795265706f72740a00"
+                            "760000000000000000000000"
+                            "100000000a544d61737465725265706f72740a00" "420000000000000000000000"
+                            "02000000" "0000000000000440" "000000000000f03f" "01000000" "06000000" "d8eae0edf200"));
 }
 
 // Inputs of faults found by fuzzing, each refused or handled with nothing changed now.

@@ -82,7 +82,7 @@ QByteArray HandBuiltProject()
            Chunk("GLOCAME.", cameras) + Chunk("AMBIENT.", Ambient()) + Chunk("MATERLS.", U32(0)) +
            Chunk("VISIBLE.", I32(0)) + Chunk("PROJOPT.", options) +
            Chunk("INFTREE.", QByteArray(1, '\1') + I32(int32_t(infoTree.size())) + infoTree) +
-           Chunk("LOCDRFT.", QByteArray(5, '\x33')) + Chunk("PRIINFO.", QByteArray(6, '\x44')) +
+           Chunk("LOCDRFT.", QByteArray(5, '\x33')) + Chunk("PRIINFO.", QByteArray::fromHex("01000000" "01000000" "41" "02000000" "00000000" "0000000000002440")) +
            Chunk("DRAFTS .", QByteArray(7, '\x55')) + QByteArray("FILEEND.");
 }
 

@@ -184,16 +184,17 @@ TEST(ProjectDocument, OlderFileReadsAsVersionFiveAndSkipsOldTags)
     EXPECT_EQ(scene.Doc->RoomSize, (std::array<int32_t, 3>{5000, 2800, 4000}));
 
     // Saved again: version 6, the older information tree block kept byte for byte, the old and
-    // unknown tags gone.
+    // unknown tags gone, the saved price lines written (none).
     const QByteArray again = scene.Doc->File.WriteImage();
     const auto chunks = SplitChunks(again);
     std::vector<QString> tags;
     for (const TChunk &c : chunks) tags.push_back(TagText(c.Tag));
     EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "REGIMS .", "OBJECTS.",
-                                          "LGHTSRC.", "GLOCAME.", "AMBIENT.", "VISIBLE.", "PROJOPT.", "INFTREE."}));
+                                          "LGHTSRC.", "GLOCAME.", "AMBIENT.", "VISIBLE.", "PROJOPT.", "INFTREE.", "PRIINFO."}));
     // A file without the regime chunk opens in regime 0.
     EXPECT_EQ(Regime::GetRegime(&scene.App)->GetRegime(), 0u);
-    EXPECT_EQ(chunks.back().Payload, OlderInfoTreeBlock());
+    EXPECT_EQ(chunks[chunks.size() - 2].Payload, OlderInfoTreeBlock());
+    EXPECT_EQ(chunks.back().Payload, QByteArray(4, '\0'));
     EXPECT_TRUE(chunks[1].Payload.isEmpty()); // no preview picture: an empty chunk
 
     // With "VERSIONF" the objects read as version 6.

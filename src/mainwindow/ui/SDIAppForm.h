@@ -11,6 +11,7 @@
 #include "mainwindow/ViewInput.h"
 #include "mainwindow/ViewMaximize.h"
 #include "mainwindow/ViewPanes.h"
+#include "pricing/PriceUnit.h"
 #include "raytracer/ui/RenderServices.h"
 
 #include <QMainWindow>
@@ -39,6 +40,7 @@ namespace ViewTools { class TRulers; }
 namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
+namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; }
 class TObjectParamDlg;
 class TSalonInfoDlg;
 class QKeyEvent;
@@ -482,4 +484,22 @@ public:
     TRoomsMode *Rooms() const { return FRooms.get(); }
     TSketcher *Sketcher() const { return FSketcher.get(); }
     ViewTools::TRulers *Rulers() const { return FRulers.get(); }
+
+    // Pricing (SDIAppFormPricing.cpp): the price dialog, made on first use and kept for the
+    // run; every use collects the project anew.
+public:
+    Pricing::TSimplePriceMakingDlg *PriceDialog();
+    void mmaPrintReportsClick();  // "Спецификация": the price dialog
+    void mmaItemsListClick();     // "Список объектов": the specification at once
+    void mmaAdditionsClick();     // "Надбавки"
+    void mmaUEClick();            // "Валюта..."
+    Pricing::TPriceUnit &PriceUnit() { return *FPriceUnit; }
+    Pricing::TPriceUEForm *PriceUEForm() const { return FPriceUEForm; }
+
+private:
+    void WirePricing();
+    void CollectPrices();
+    std::unique_ptr<Pricing::TPriceUnit> FPriceUnit;
+    Pricing::TSimplePriceMakingDlg *FPriceDlg = nullptr;
+    Pricing::TPriceUEForm *FPriceUEForm = nullptr;
 };

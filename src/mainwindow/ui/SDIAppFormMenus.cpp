@@ -118,6 +118,12 @@ void TSDIAppForm::BuildOrderMenu()
     AddMenuCommand(this, order, "mmaInfoOrder", NkText("Информация о заказе"), &TSDIAppForm::ShowOrderDialog);
     AddMenuCommand(this, order, "mmaInfoSalon", NkText("Информация о салоне"), [this] { FAddressInfoForm->ShowModal(); });
     AddMenuCommand(this, order, "mmaLogo", NkText("Логотип"), [this] { FLogoDlg->ShowModal(); });
+    // Pricing.
+    order->addSeparator();
+    AddMenuCommand(this, order, "mmaPrintReports", NkText("Спецификация"), &TSDIAppForm::mmaPrintReportsClick);
+    AddMenuCommand(this, order, "mmaItemsList", NkText("&Список объектов"), &TSDIAppForm::mmaItemsListClick)
+        ->setStatusTip(NkText("Печать списка изделий проекта"));
+    AddMenuCommand(this, order, "mmaAdditions", NkText("Надбавки"), &TSDIAppForm::mmaAdditionsClick);
 }
 
 QMenu *TSDIAppForm::BuildOrderPopup()

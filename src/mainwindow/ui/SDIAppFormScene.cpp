@@ -2,6 +2,7 @@
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
 #include "dimensions/ui/FrameMechanic.h"
+#include "pricing/ui/SimplePriceMakingDlg.h"
 #include "viewtools/ui/RotatorFrame.h"
 #include "regimes/ui/RegimeCommands.h"
 #include "walls/ui/RoomsMode.h"
@@ -96,6 +97,7 @@ void TSDIAppForm::BuildScene()
     WireShowCommands();
     BuildModePages();
     WireDialogs();
+    WirePricing();
 
     ClearProject();
     DrawPanelResize();
@@ -147,6 +149,8 @@ void TSDIAppForm::ClearProject()
     FDocument->Clear();
     if (FrameMechanic1) FrameMechanic1->ClearAll();
     if (FBackPropForm) FBackPropForm->RayTraceBackFrm1->SetNewProjectDefaults();
+    // The accompanying items chosen for the last project go with it.
+    if (FPriceDlg) FPriceDlg->ClearAccompanying();
     if (FRooms) FRooms->Reset();
     if (FSketcher) FSketcher->ClearSketches();
     if (frmRotator1) frmRotator1->ClearBodies();

@@ -1,0 +1,138 @@
+#pragma once
+// The price lists of one project (`TPriceLists`): catalogue objects counted by article, colour
+// and parent; long items and crown profiles in metres (article "413" counted in pieces); the
+// accompanying items the user picked; and the total with the surcharges switched on. Prices
+// are in conventional units in the scene and shown times the rate here; a line remembers the
+// scene objects it counted, so an edited price goes back to those objects only.
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CFurnitureNode;
+class CHierarchyTree;
+namespace Catalogue { struct TCatalogueTables; }
+
+namespace Pricing {
+
+// Product kinds of a description that are priced by length.
+inline constexpr int16_t KindLongItem = 4;
+inline constexpr int16_t KindCrownProfile = 7;
+// The long item counted in pieces of 4.2 m.
+inline const char *const PieceArticle = "413";
+
+struct TObjectLine {
+    QString Article, Name, Color;
+    int32_t Count = 0;
+    double Cost = 0, Summa = 0;
+    QString Width, Height, Depth;  // whole millimetres as text
+    int32_t ParentID = -1;
+    int32_t Id = 0;
+    // The scene objects counted (their identifiers) and the price they were collected with.
+    std::vector<uint64_t> Nodes;
+    double CollectedCost = 0;
+};
+
+struct TLongLine {
+    QString Article, Name, Color;
+    double Count = 0;  // metres; pieces for "413"
+    double Cost = 0, Summa = 0;
+    std::vector<uint64_t> Nodes;
+    double CollectedCost = 0;
+};
+
+struct TAttLine {
+    QString Name;
+    std::optional<double> Count;  // empty until the user types one
+    QString Unit;
+    double Cost = 0;
+    int32_t ObjectID = 0;  // 0: the whole project
+    QString Article;
+    int32_t OwnerID = 0;
+    QString Owner;
+    double Sum() const;  // Count x Cost rounded; 0 without a count
+};
+
+struct TSurcharge {
+    QString Name;
+    double Percent = 0;
+    bool Used = false;
+};
+
+// A row of the accompanying-items catalogue as the chooser showed it, and whether it was ticked.
+struct TChosenAtt {
+    QString Name, Unit;
+    double Cost = 0;
+    bool Ticked = false;
+};
+
+// A price to write into a scene object (conventional units).
+struct TPriceWrite {
+    uint64_t Node = 0;
+    long double Price = 0;
+};
+
+class TPriceLists {
+public:
+    std::vector<TObjectLine> Objects;
+    std::vector<TLongLine> LongItems;
+    std::vector<TAttLine> Atts;
+    double BaseSum = 0;  // objects, accompanying items and long items before surcharges
+    double Total = 0;    // with the surcharges, rounded to two decimals
+
+    // The post rule: Summa = Count x Cost rounded.
+    static void Post(TObjectLine &line);
+    static void Post(TLongLine &line);
+
+    // Whether a node is the model of a wall opening (those are not priced); may be empty.
+    using TIsOpening = std::function<bool(CFurnitureNode *)>;
+    // Rebuilds the object and long-item lists from the top-level nodes of the tree (nodes inside
+    // groups are not visited) at the rate (price x rate). Accompanying items stay.
+    void CollectProject(CHierarchyTree &tree, double rate, const TIsOpening &isOpening);
+    // One node into the lists: the id of the object line it added or counted, else -1.
+    int32_t AddProjectLine(CFurnitureNode *node, int32_t parentId, double rate, const TIsOpening &isOpening);
+
+    // BaseSum and Total over the lists and the surcharges in use; each surcharge is a percentage
+    // of the base, not of the running total.
+    void RecalcTotal(const std::vector<TSurcharge> &surcharges);
+
+    // The chooser's answer: items of unticked catalogue rows go, ticked rows not yet listed come
+    // (their cost rounded, no count), for `object` (0: the whole project). Items under a name no
+    // catalogue row has stay.
+    void ApplyChosenAtts(const std::vector<TChosenAtt> &catalogue, int32_t object);
+    bool HasAtt(const QString &name) const;
+
+    // The prices the lines give their objects: a line whose Cost was edited writes Cost / rate,
+    // rounded, to the objects it counted; unchanged lines write nothing. None for a rate <= 0.
+    std::vector<TPriceWrite> PriceWrites(double rate) const;
+
+    // Writes the prices into their objects as one undo step ("Изменение цен"), then takes the
+    // written lines as collected; objects gone meanwhile are passed over. False when nothing
+    // was written.
+    bool StorePricesToScene(double rate);
+
+private:
+    int32_t FNextId = 1;
+    // Object lines by article, colour and parent: each object finds its line at once. Kept by
+    // CollectProject, whose lines nothing else changes while it runs.
+    struct TLineKey {
+        QString Article, Color;
+        int32_t Parent;
+        bool operator==(const TLineKey &o) const { return Parent == o.Parent && Article == o.Article && Color == o.Color; }
+        friend std::size_t qHash(const TLineKey &k, std::size_t seed = 0) { return qHashMulti(seed, k.Article, k.Color, k.Parent); }
+    };
+    QHash<TLineKey, std::size_t> FObjectIndex;
+    bool FCollecting = false;
+};
+
+// The surcharges of the catalogue and its accompanying items (none ticked), in table order.
+std::vector<TSurcharge> CatalogueSurcharges(const Catalogue::TCatalogueTables &tables);
+std::vector<TChosenAtt> CatalogueAtts(const Catalogue::TCatalogueTables &tables);
+
+// Reads a number typed into a price cell, as the cell's text shows it ("2,5" or "2.5"); a text
+// without a leading number is 0.
+double CellNumber(const QString &text);
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Report masters (`TMasterReport`): the accompanying items chosen for one information node
+// (names and counts), carried in the node's block as the named sub-block "Мастер-Отчет". A
+// master lives until its node goes; the registry keeps them in creation order.
+#include <QString>
+#include <vector>
+
+class TInfoFurnitureNode;
+class TInfoFurnitureTree;
+namespace InfoFurniture { class TMemoryCursor; }
+
+namespace Pricing {
+
+class TMasterReport {
+public:
+    TMasterReport(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
+    ~TMasterReport();
+    TMasterReport(const TMasterReport &) = delete;
+    TMasterReport &operator=(const TMasterReport &) = delete;
+
+    TInfoFurnitureTree *Tree;
+    TInfoFurnitureNode *Node;
+    std::vector<QString> Names;
+    std::vector<double> Counts;
+
+    // Block "TMasterReport::TBlockMemoryReport" v0 (options) around block "TMasterReport" v0
+    // (options, the counts, the names); a count past the block raises NkDamagedData.
+    uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+};
+
+// The first master of the node; none when it has none.
+TMasterReport *FindMasterReport(const TInfoFurnitureNode *node);
+// Registers the sub-block "Мастер-Отчет" with the information nodes (once; later calls do
+// nothing) and the handler that drops a node's masters when it goes.
+void InstallMasterReports();
+
+}

@@ -1,0 +1,76 @@
+#pragma once
+// "Ценообразование", the price dialog (`TSimplePriceMakingDlg`): the tab "Проект" with the
+// catalogue objects, the accompanying items and the long items of the project, the total with
+// the surcharges in use, the buttons "Спецификация", "Надбавки" and "Закрыть". One instance
+// serves the whole run; every use starts with CollectProject. Closing writes the edited prices
+// back into the scene objects the lines counted, as one undo step.
+#include "pricing/PriceLists.h"
+#include "pricing/PriceUnit.h"
+#include "pricing/Specification.h"
+#include "startup/ui/NkForm.h"
+
+#include <functional>
+
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class TFloatEdit;
+namespace Catalogue { struct TCatalogueTables; }
+
+namespace Pricing {
+
+class TPriceTableModel;
+
+// What the dialog reads from the program around it.
+struct TPriceContext {
+    Catalogue::TCatalogueTables *Tables = nullptr;  // surcharges and accompanying items
+    TPriceUnit *Unit = nullptr;                     // the rate and currency (required)
+    std::function<TOrderTexts()> Order;             // the order texts at the moment of printing
+    std::function<void()> SaveCatalogue;            // saves the catalogue after a form closed
+    // The specification's sink; empty: the printed pages in a preview.
+    std::function<std::unique_ptr<ISpecificationSink>()> MakeSink;
+};
+
+class TSimplePriceMakingDlg : public TNkForm {
+    Q_OBJECT
+public:
+    TSimplePriceMakingDlg(TPriceContext context, QWidget *parent = nullptr);
+    ~TSimplePriceMakingDlg() override;
+
+    // Fills the object and long-item lists from the top-level objects of the tree.
+    void CollectProject(CHierarchyTree &tree, const TPriceLists::TIsOpening &isOpening);
+    void RecalcTotal();
+    // "Спецификация": the specification of the lists as they stand.
+    void btnMorvaSpcClick();
+    // "Надбавки": the surcharges form, then the total again.
+    void AddSumButtonClick();
+    // "Добавить" and "Удалить" beside the accompanying items.
+    void AddAttsBtnClick();
+    void DelAttsBtnClick();
+    // Writes edited prices back (also done when the dialog closes).
+    void StorePricesToScene();
+    // The accompanying items of the last project go when another is made or opened.
+    void ClearAccompanying();
+
+    TPriceLists Lists;
+    QTabWidget *MainPages;
+    QTableView *ObjectDBGrid, *MorvaAttsDBGrid, *VarLengthDBGrid;
+    TFloatEdit *FloatEdit1;
+    QPushButton *btnMorvaSpc, *Button4, *CloseBtn, *Button2, *Button3;
+    // The accompanying-items chooser; tests answer it (ticks in, true for "Закрыть").
+    std::function<bool(std::vector<TChosenAtt> &)> ChooseAtts;
+    // Where the preview's PDF goes; empty: asked with a file dialog.
+    std::function<QString()> AskPdfFile;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    QTableView *MakeGrid(TPriceTableModel *model);
+    std::vector<TSurcharge> Surcharges() const;
+    TPriceContext FContext;
+    TPriceTableModel *FObjects, *FLongItems, *FAtts;
+};
+
+}

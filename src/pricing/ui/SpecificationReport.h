@@ -1,0 +1,61 @@
+#pragma once
+// The customer specification on paper: a report sink that keeps what the specification hands
+// it and lays it out on pages (showroom line, title, order, the three tables, surcharges,
+// total, page numbers), shown in a print preview from which it prints or goes to PDF.
+#include "pricing/Specification.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QPagedPaintDevice;
+class QWidget;
+
+namespace Pricing {
+
+class TSpecificationPreview : public ISpecificationSink {
+public:
+    explicit TSpecificationPreview(QWidget *parent) : FParent(parent) {}
+
+    void Initialize(const QString &currency) override;
+    void InitOrder(const TOrderTexts &order) override { FOrder = order; }
+    void AddObject(const QString &article, const QString &colour, const QString &name, int32_t count, double cost,
+                   double sum) override;
+    void AddAccompanying(const QString &number, const QString &name, const QString &unit, const QString &count,
+                         const QString &cost, const QString &article) override;
+    void AddLongItem(const QString &number, const QString &article, const QString &colour, const QString &name,
+                     const QString &count, const QString &cost, const QString &sum) override;
+    void AddSurcharge(const QString &name, float percent, float amount) override;
+    // The preview (or, with PdfFile set, the PDF written at once).
+    void Show() override;
+    void Deinitialize() override;
+
+    // Lays the pages out on the device; the number of pages.
+    int Paint(QPagedPaintDevice &device) const;
+    // Writes the pages as a PDF file (through a temporary file, renamed into place); false
+    // when the file cannot be written.
+    bool WritePdf(const QString &fileName) const;
+    // Set: Show writes this PDF instead of opening the preview (the command line, tests).
+    QString PdfFile;
+    // The preview asks where its PDF goes; tests answer.
+    std::function<QString()> AskPdfFile;
+    // The sum of all lines and surcharges, rounded.
+    double Total() const;
+
+private:
+    // Lays the pages out; with pageCount 0 only counts them (nothing drawn).
+    int Layout(QPagedPaintDevice &device, int pageCount) const;
+    struct TTable {
+        QString Title;
+        QStringList Headers;
+        std::vector<QStringList> Rows;
+    };
+    QWidget *FParent;
+    QString FCurrency;
+    TOrderTexts FOrder;
+    TTable FObjects, FAtts, FLongItems;
+    std::vector<std::pair<QString, double>> FSurcharges;  // caption, amount
+    double FSum = 0, FSurchargeSum = 0;
+};
+
+}

@@ -1,0 +1,269 @@
+// The price dialog in the real main window: "Заказ" > "Спецификация" over two alike boxes and a
+// worktop, a price typed with Enter, an accompanying item ticked and counted, the price written
+// back on closing (undone and kept by save and open), the specification to PDF, "Надбавки".
+#include "DisplayTestMain.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/CatalogueSetup.h"
+#include "catalogue/Tables.h"
+#include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Paths.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ui/SDIAppForm.h"
+#include "pricing/ui/PricingForms.h"
+#include "pricing/ui/SimplePriceMakingDlg.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Pricing;
+
+namespace pricing_window_test {
+
+class PricingWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
+            messages << text;
+            return int(QMessageBox::Ok);
+        });
+        Paths::SetProgramFolder(root.path());
+        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+        Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(Catalogue::CatalogueDatabases());
+        form = std::make_unique<TSDIAppForm>();
+        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
+        form->resize(1000, 760);
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        Catalogue::CloseCatalogueDatabases();
+        SetMessageHook({});
+        UndoRedo::ClearUndo();
+    }
+
+    CFurnitureNode *Add(const QString &article, const QString &name, double price, int16_t kind, double width)
+    {
+        CDataNode *leaf = form->FurnitureTree()->AddData(new CFurnitureBrush());
+        PRODUCTDESCRIPTION &p = leaf->GetAbout()->m_Product;
+        p.article = article;
+        p.name = name;
+        p.colour = QStringLiteral("Дуб");
+        p.price = price;
+        p.catalogueType = kind;
+        p.height = width;  // the record's first size
+        return leaf;
+    }
+    QAction *Command(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
+    // Runs `work` once the modal window of that type is up, then the command that opens it.
+    template <class W> void WhileModal(const std::function<void(W *)> &work, const std::function<void()> &open)
+    {
+        bool ran = false;
+        std::function<void()> poll;
+        poll = [&] {
+            if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
+                ran = true;
+                work(w);
+                return;
+            }
+            QTimer::singleShot(20, poll);
+        };
+        QTimer::singleShot(0, poll);
+        open();
+        EXPECT_TRUE(ran);
+    }
+    // Types into a cell of a grid and presses Enter.
+    static void TypeInto(QTableView *grid, int row, int column, const QString &text)
+    {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        // The first key opens the cell's editor, which takes the rest.
+        QTest::keyClicks(grid, text.left(1));
+        QWidget *editor = grid;
+        for (QLineEdit *e : grid->findChildren<QLineEdit *>())
+            if (e->isVisible()) editor = e;
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    static QString Cell(QTableView *grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<TSDIAppForm> form;
+    QStringList messages;
+};
+
+}
+using namespace pricing_window_test;
+
+TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
+{
+    CFurnitureNode *box1 = Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
+    CFurnitureNode *box2 = Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
+    Add(QStringLiteral("T-38"), QStringLiteral("Столешница"), 50, 4, 2000);
+    ASSERT_TRUE(Command("mmaPrintReports"));
+
+    WhileModal<TSimplePriceMakingDlg>(
+        [&](TSimplePriceMakingDlg *dlg) {
+            dlg->ChooseAtts = [](std::vector<TChosenAtt> &rows) {
+                for (TChosenAtt &r : rows) r.Ticked = r.Name == QStringLiteral("Шкант");
+                return true;
+            };
+            ASSERT_EQ(dlg->ObjectDBGrid->model()->rowCount(), 1);
+            EXPECT_EQ(Cell(dlg->ObjectDBGrid, 0, 3), QStringLiteral("2"));
+            EXPECT_EQ(Cell(dlg->ObjectDBGrid, 0, 5), QStringLiteral("200"));
+            ASSERT_EQ(dlg->VarLengthDBGrid->model()->rowCount(), 1);
+            EXPECT_EQ(Cell(dlg->VarLengthDBGrid, 0, 2), QStringLiteral("2"));  // metres
+            EXPECT_DOUBLE_EQ(dlg->FloatEdit1->Value(), 300);
+
+            TypeInto(dlg->ObjectDBGrid, 0, 4, QStringLiteral("120,5"));
+            EXPECT_EQ(Cell(dlg->ObjectDBGrid, 0, 5), QStringLiteral("241"));
+            EXPECT_DOUBLE_EQ(dlg->FloatEdit1->Value(), 341);
+
+            QTest::mouseClick(dlg->Button2, Qt::LeftButton);
+            ASSERT_EQ(dlg->MorvaAttsDBGrid->model()->rowCount(), 1);
+            EXPECT_EQ(Cell(dlg->MorvaAttsDBGrid, 0, 1), QStringLiteral("Шкант"));
+            TypeInto(dlg->MorvaAttsDBGrid, 0, 2, QStringLiteral("50"));
+            EXPECT_DOUBLE_EQ(dlg->FloatEdit1->Value(), 342);  // 50 x 0,02
+
+            dlg->grab().save(QStringLiteral("/tmp/pricing_dialog.png"));
+            QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
+        },
+        [&] { Command("mmaPrintReports")->trigger(); });
+
+    EXPECT_DOUBLE_EQ(double(box1->GetAbout()->m_Product.price), 120.5);
+    EXPECT_DOUBLE_EQ(double(box2->GetAbout()->m_Product.price), 120.5);
+    ASSERT_TRUE(UndoRedo::CanUndo());
+    UndoRedo::Undo();
+    EXPECT_DOUBLE_EQ(double(box1->GetAbout()->m_Product.price), 100);
+    UndoRedo::Redo();
+    EXPECT_DOUBLE_EQ(double(box2->GetAbout()->m_Product.price), 120.5);
+
+    // Reopened: the price read from the scene, the accompanying item still chosen.
+    WhileModal<TSimplePriceMakingDlg>(
+        [&](TSimplePriceMakingDlg *dlg) {
+            EXPECT_EQ(Cell(dlg->ObjectDBGrid, 0, 4), QStringLiteral("120,5"));
+            EXPECT_EQ(dlg->MorvaAttsDBGrid->model()->rowCount(), 1);
+            QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
+        },
+        [&] { Command("mmaPrintReports")->trigger(); });
+
+    // Saved and opened again: the prices stay; a new project forgets the accompanying items.
+    const QString file = root.filePath(QStringLiteral("priced.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    ASSERT_EQ(form->FurnitureTree()->Count(), 3);
+    int boxes = 0;
+    for (int i = 0; i < 3; ++i) {
+        const PRODUCTDESCRIPTION &p = form->FurnitureTree()->GetNodeAt(i)->GetAbout()->m_Product;
+        if (p.article != QStringLiteral("Ш-600")) continue;
+        EXPECT_DOUBLE_EQ(double(p.price), 120.5);
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, 2);
+    EXPECT_TRUE(form->PriceDialog()->Lists.Atts.empty());
+}
+
+TEST_F(PricingWindow, SpecificationGoesToAPdfFromThePreview)
+{
+    for (int i = 0; i < 90; ++i)
+        Add(QStringLiteral("A-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Шкаф"), 1000 + i, 0, 600);
+    Add(QStringLiteral("413"), QStringLiteral("Плинтус"), 10, 4, 2100);
+    const QString pdf = root.filePath(QStringLiteral("spec.pdf"));
+    form->PriceDialog()->AskPdfFile = [&] { return pdf; };
+    WhileModal<QPrintPreviewDialog>(
+        [&](QPrintPreviewDialog *preview) {
+            QAction *save = preview->findChild<QAction *>(QStringLiteral("SavePdf"));
+            ASSERT_TRUE(save);
+            save->trigger();
+            preview->grab().save(QStringLiteral("/tmp/pricing_preview.png"));
+            preview->reject();
+        },
+        [&] { Command("mmaItemsList")->trigger(); });
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(20000) || text.exitCode() != 0) GTEST_SKIP() << "pdftotext is not installed";
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("Спецификация")));
+    EXPECT_TRUE(out.contains(QStringLiteral("A-000")));
+    EXPECT_TRUE(out.contains(QStringLiteral("A-089")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Плинтус")));
+    // 90 objects of 1000 + i and one 413 piece of 10: 94005 + 10.
+    EXPECT_TRUE(out.contains(QStringLiteral("94015"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Страница 3 из 3"))) << out.toStdString();
+}
+
+TEST_F(PricingWindow, SurchargesSwitchAndTheCurrencyRefusesABadRate)
+{
+    Add(QStringLiteral("A"), QStringLiteral("Шкаф"), 1000, 0, 600);
+    Catalogue::TCatalogueTables *tables = Catalogue::CatalogueDatabases();
+    ASSERT_GE(tables->TableAdditions->Count(), 1u);
+    const bool before = tables->TableAdditions->At(0)->IsUse;
+    WhileModal<TFormDBAddition>(
+        [&](TFormDBAddition *f) {
+            EXPECT_EQ(f->sgAdditions->item(0, 2)->text(), before ? QStringLiteral(" V") : QStringLiteral(" X"));
+            const QRect cell = f->sgAdditions->visualItemRect(f->sgAdditions->item(0, 2));
+            QTest::mouseClick(f->sgAdditions->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_EQ(f->sgAdditions->item(0, 2)->text(), before ? QStringLiteral(" X") : QStringLiteral(" V"));
+            QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        },
+        [&] { Command("mmaAdditions")->trigger(); });
+    EXPECT_NE(tables->TableAdditions->At(0)->IsUse, before);
+    const double percent = tables->TableAdditions->At(0)->Addition;
+    form->PriceDialog()->RecalcTotal();
+    double expected = 1000;
+    for (unsigned i = 0; i < tables->TableAdditions->Count(); ++i)
+        if (tables->TableAdditions->At(int(i))->IsUse) expected += tables->TableAdditions->At(int(i))->Addition * 10;
+    EXPECT_DOUBLE_EQ(form->PriceDialog()->Lists.Total, expected);
+    (void)percent;
+
+    // "Валюта...": a bad rate keeps the form open and changes nothing; 2 halves nothing in the
+    // scene but doubles the shown prices.
+    WhileModal<TPriceUEForm>(
+        [&](TPriceUEForm *f) {
+            f->Edit1->setText(QStringLiteral("1.000.5"));
+            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_FALSE(messages.isEmpty());
+            f->Edit1->setText(QStringLiteral("2"));
+            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        },
+        [&] { Command("mmaUE")->trigger(); });
+    WhileModal<TSimplePriceMakingDlg>(
+        [&](TSimplePriceMakingDlg *dlg) {
+            EXPECT_EQ(Cell(dlg->ObjectDBGrid, 0, 4), QStringLiteral("2000"));
+            // Enter in the empty long-items grid posts no empty row.
+            dlg->VarLengthDBGrid->setFocus();
+            QTest::keyClick(dlg->VarLengthDBGrid, Qt::Key_Return);
+            EXPECT_EQ(dlg->VarLengthDBGrid->model()->rowCount(), 0);
+            QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
+        },
+        [&] { Command("mmaPrintReports")->trigger(); });
+    EXPECT_DOUBLE_EQ(double(form->FurnitureTree()->GetNodeAt(0)->GetAbout()->m_Product.price), 1000);
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -58,7 +58,22 @@ public:
     virtual void SetPlateMaterial(const QString &name);
     virtual bool GetPlateMaterial(QString &name);
     virtual void Recalculate() {}
-    virtual void Update3D(TInfoFurnitureNode *parent) {}
+    // Builds the node on first use, then only scales and moves it: its box spans
+    // FOffset .. FOffset + FSize before the placement. Absent or flat parts hide it.
+    virtual void Update3D(TInfoFurnitureNode *parent);
+    virtual void UpdateFittings();
+    virtual void SelectNode();
+    virtual void GetUpperCorner(D3DVECTOR &out);
+    virtual void GetLowerCorner(D3DVECTOR &out);
+    virtual bool ContainsNodeKey(int32_t key);
+    virtual bool IsOwnPanelNode(TInfoFurnitureNode *node);
+    virtual bool IsParallelTo(TInfoFurnitureNode *other, bool &result);
+    virtual bool OnNodeMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled);
+    virtual void BindNodeEvents();
+    // This part stays; `other` is trimmed where it runs into this part's box.
+    virtual void ResolveOverlap(TDependPanel *other);
+    virtual TDependPanel *FindPartOfNode(TInfoFurnitureNode *node);
+    virtual void SetThicknessFromVector(const D3DVECTOR &v);
     virtual void BuildDependences() = 0;
     virtual int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     virtual int32_t GetChildPosition() { return 0; }
@@ -71,6 +86,11 @@ public:
     virtual bool IsBasedOn(TDependPanel *part) { return false; }
 
     bool IsPresent() const { return FPresent; }
+    // Rebuilds the board from FContour through a polygon panel (keeping name and materials).
+    void CreateNode(bool create);
+    // FContour = FSourceContour moved to the origin; with `setDimensions` the sizes of the
+    // outline's axes become 1, its flat axis the thickness and the offsets its minimum.
+    void NormalizeContour(bool setDimensions);
     // The part's node, found again by key (after a read) or by identity (after an undo image).
     TInfoFurnitureNode *GetNode();
 

@@ -31,6 +31,12 @@ uint32_t DimensionsField(void *object, TMemoryCursor *cursor, int mode)
 }
 }
 
+TDependPanel::TSettings &TDependPanel::BaseSettings()
+{
+    static TSettings settings;
+    return settings;
+}
+
 int TDependPanel::DeletingCount = 0;
 int TDependPanel::KeepNodesCount = 0;
 

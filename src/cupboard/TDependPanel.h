@@ -35,6 +35,8 @@ public:
     };
 
     using TChangeClosure = std::function<void(TDependPanel *, int32_t kind)>;
+    // The settings of parts without a class of settings of their own (borders, assign panels).
+    static TSettings &BaseSettings();
 
     TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
     virtual ~TDependPanel();

@@ -24,6 +24,12 @@ double TDimension::Value() const
     return FBase ? FBase->Value() * FValue : 0.0;
 }
 
+double TDimension::HeldValue() const
+{
+    if (!FRelative) return FValue;
+    return FBase ? FBase->Value() * FValue : 0.0;
+}
+
 void TDimension::SetValue(double v)
 {
     const double old = FValue;
@@ -42,6 +48,18 @@ void TDimension::SetAbsValue(double v)
     if (changed) Fire(OnBeforeChange, this);
     FRelative = false;
     FValue = v;
+    if (changed) {
+        Fire(OnChange, this);
+        Fire(OnAfterChange, this);
+    }
+}
+
+void TDimension::SetRelative(double factor)
+{
+    const bool changed = !FRelative || FValue != factor;
+    if (changed) Fire(OnBeforeChange, this);
+    FRelative = true;
+    FValue = factor;
     if (changed) {
         Fire(OnChange, this);
         Fire(OnAfterChange, this);
@@ -87,6 +105,7 @@ TGDimension::TGDimension()
     FMain->OnBeforeChange = [this](TDimension *d) { TDimension::Fire(OnBeforeChange, d); };
     FMain->OnAfterChange = [this](TDimension *d) { TDimension::Fire(OnAfterChange, d); };
     FMain->FFixed = true;
+    FMain->FRelative = false; // the group's own value has no base
     FMain->SetValue(1.0);
 }
 

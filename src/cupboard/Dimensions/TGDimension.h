@@ -24,11 +24,15 @@ public:
     TDimension &operator=(const TDimension &) = delete;
 
     double Value() const;
+    // The value as if enabled: what a switched-off dimension would read when switched on.
+    double HeldValue() const;
     // Keeps a relative dimension relative (stores the factor); tells OnChange of any change.
     void SetValue(double v);
     // Makes the dimension absolute. Always stores; the callbacks fire only for a move above
     // 0.001 or when it was relative.
     void SetAbsValue(double v);
+    // Makes the dimension relative with the factor; the callbacks fire when that changes it.
+    void SetRelative(double factor);
     void SetEnabled(bool e);
     bool Assign(const TDimension &other);
     // The stored form: double value, byte relative, byte enabled (10 bytes).

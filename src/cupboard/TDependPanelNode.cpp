@@ -52,7 +52,8 @@ D3DMATRIX Times(const D3DMATRIX &a, const D3DMATRIX &b)
 
 void TDependPanel::CreateNode(bool create)
 {
-    if (!create || FImportedNode || FImportedPending || !FTree) return;
+    // A part without an outline (a composite, a border) has no board of its own.
+    if (!create || FImportedNode || FImportedPending || !FTree || FContour.size() < 3) return;
     CFurnitureTree *scene = FTree->SceneTree();
     if (GetNode()) {
         FName = FNode->GetName();

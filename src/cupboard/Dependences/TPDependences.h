@@ -323,6 +323,13 @@ public:
         NK_CHECK_TEXT(FSelected, "FSelected");
         FSelected->SubtractExpression(e);
     }
+    // Every dependence and intermediate value goes.
+    void Clear()
+    {
+        FSelected = nullptr;
+        FDeps.clear();
+        FValues.clear();
+    }
     // An intermediate result living as long as the collection.
     double &NewValue() { return FValues.emplace_back(0.0); }
 

@@ -75,7 +75,7 @@ int32_t TCupboard::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
     }));
 }
 
-TCupboard::TBlockMemoryCupboard::TBlockMemoryCupboard() : TBlockInfoMemory(QStringLiteral("Мастер-шкаф")) {}
+TCupboard::TBlockMemoryCupboard::TBlockMemoryCupboard() : TInfoNodeSubBlock(QStringLiteral("Мастер-шкаф")) {}
 
 TCupboard::TBlockMemoryCupboard &TCupboard::Block()
 {
@@ -89,11 +89,11 @@ uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode
     TCupboard *cupboard = nullptr;
     std::unique_ptr<TCupboard> made;
     if (mode & MEMORY_READ) {
-        made = std::make_unique<TCupboard>(FTree);
+        made = std::make_unique<TCupboard>(Tree);
         cupboard = made.get();
     } else {
         for (TCupboard *c : Cupboards())
-            if (c->FGroupID == FKey) {
+            if (c->FGroupID == Key && c->FTree == Tree) {
                 cupboard = c;
                 break;
             }

@@ -11,6 +11,8 @@ struct TCupboardServices {
     std::function<std::optional<double>(const QString &name)> PlateThickness;
     // Whether the edge-material table has a row of that name.
     std::function<bool(const QString &name)> HasEdgeMaterial;
+    // A warning with Yes, No and Cancel: 1 Yes, 0 No, -1 Cancel.
+    std::function<int(const QString &text)> AskYesNoCancel;
 };
 
 TCupboardServices &CupboardServices();

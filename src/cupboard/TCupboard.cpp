@@ -20,6 +20,16 @@ uint64_t CupboardIdCounter = 0;
 
 }
 
+TCupboard *TCupboard::Current = nullptr;
+std::function<void(TCupboard *)> TCupboard::OnCurrentSet;
+std::function<void()> TCupboard::OnCurrentCleared;
+std::function<void(TCupboard *)> TCupboard::OnDeleted;
+std::vector<std::function<void(TCupboard *)>> &TCupboard::OnDestroy()
+{
+    static std::vector<std::function<void(TCupboard *)>> list;
+    return list;
+}
+
 int TCupboard::GroupLock = 0;
 int TCupboard::UngroupLock = 0;
 int TCupboard::SelectLock = 0;
@@ -141,9 +151,16 @@ TCupboard::TCupboard(TInfoFurnitureTree *tree) : FId(NewId()), FTree(tree), FAng
 
 TCupboard::~TCupboard()
 {
+    const auto destroy = OnDestroy();
+    for (const auto &f : destroy) f(this);
     std::erase(ListById(), this);
     ReleaseNodes();
+    if (Current == this) {
+        Current = nullptr;
+        if (OnCurrentCleared) OnCurrentCleared();
+    }
     if (FNode) DetachPartNode(FNode, nullptr);
+    if (OnDeleted) OnDeleted(this);
     for (TDependPanel *&p : FPanels) {
         delete p;
         p = nullptr;
@@ -255,7 +272,7 @@ void TCupboard::ReleaseNodes()
 {
     if (!FNode) return;
     std::vector<TInfoFurnitureNode *> nodes{FNode};
-    FNode->CollectNodes(nodes, -1, true, true);
+    FNode->CollectNodes(nodes, 0, true, true);
     for (TInfoFurnitureNode *n : nodes)
         if (n->Settings.Owner) n->Settings = TInfoFurnitureNode::TSettingsNode();
     FNode->Settings = TInfoFurnitureNode::TSettingsNode();

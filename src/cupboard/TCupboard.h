@@ -7,6 +7,7 @@
 #include "cupboard/TDependPanel.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "geometry/D3DMath.h"
+#include "infotree/InfoPayloads.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,8 @@
 
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
+class CFurnitureTree;
+class CFurnitureNode;
 class TCoverPanel;
 class TSideLeftPanel;
 class TSideRightPanel;
@@ -53,13 +56,11 @@ public:
     };
     static TInterior &Interior();
 
-    // The named sub-block "Мастер-шкаф" of an information node.
-    class TBlockMemoryCupboard : public InfoFurniture::TBlockInfoMemory {
+    // The named sub-block "Мастер-шкаф" of an information node (the node sets Key and Tree).
+    class TBlockMemoryCupboard : public TInfoNodeSubBlock {
     public:
         TBlockMemoryCupboard();
         uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
-        int32_t FKey = -1;
-        TInfoFurnitureTree *FTree = nullptr;
     };
     static TBlockMemoryCupboard &Block();
 
@@ -82,6 +83,28 @@ public:
     static std::vector<std::function<void(TCupboard *, int32_t kind)>> &BeforeChangeList();
     static std::vector<std::function<void(TCupboard *, int32_t kind)>> &AfterChangeList();
     static int GroupLock, UngroupLock, SelectLock;
+    // The cabinet the editor shows, and what it is told.
+    static TCupboard *Current;
+    static std::function<void(TCupboard *)> OnCurrentSet;
+    static std::function<void()> OnCurrentCleared;
+    static std::function<void(TCupboard *)> OnDeleted;
+    static std::vector<std::function<void(TCupboard *)>> &OnDestroy();
+
+    // -- life in the scene
+    static bool DeleteCupboard(TCupboard *cupboard, bool keepNodes);
+    // Deletes the cabinets whose group node is the node of that key or lies below it.
+    static bool DeleteCupboardsWithNode(CFurnitureTree *tree, int32_t key, bool keepNodes);
+    static int32_t DeleteCupboardsOfTree(CFurnitureTree *tree);
+    // True cancels the ungroup (after asking about a selected cabinet group).
+    static bool CheckUngroup(CFurnitureTree *tree);
+    // True cancels a grouping that would take in a cabinet's group.
+    static bool CheckGroup(CFurnitureTree *tree);
+    // After a tree was read: its cabinets are bound, then every cabinet is dissolved.
+    static void AfterInfoTreeRead(TInfoFurnitureTree *tree);
+    static bool SelectByNode(CFurnitureNode *node);
+    // Registers the block, the after-read pass and the scene tree's hooks (the interior's
+    // seam calls it once every part class is there).
+    static void ConnectCupboards(CFurnitureTree *tree);
 
     // What the undo record template asks.
     uint64_t ID() const { return FId; }

@@ -100,6 +100,8 @@ TDependPanel::~TDependPanel()
         if (CFurnitureNode *engine = FNode->GetEngineNode()) FTree->SceneTree()->DeleteNode(engine);
         FNode = nullptr;
     }
+    // A node that stays in the scene no longer knows this part.
+    if (FNode && FNode->Settings.Owner == this) FNode->Settings.Owner = nullptr;
     auto &numbers = NumberRegistry();
     const auto at = std::find(numbers.begin(), numbers.end(), this);
     // A destructor must not throw: a part missing from the registry is simply not there.

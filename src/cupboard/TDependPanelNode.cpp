@@ -206,7 +206,7 @@ bool TDependPanel::ContainsNodeKey(int32_t key)
 {
     if (!GetNode()) return false;
     std::vector<TInfoFurnitureNode *> nodes{FNode};
-    FNode->CollectNodes(nodes, -1, true, true);
+    FNode->CollectNodes(nodes, 0, true, true);
     for (TInfoFurnitureNode *n : nodes)
         if (n->GetKey() == key) return true;
     return false;
@@ -258,7 +258,7 @@ void TDependPanel::BindNodeEvents()
 {
     if (!GetNode()) return;
     std::vector<TInfoFurnitureNode *> nodes{FNode};
-    FNode->CollectNodes(nodes, -1, true, true);
+    FNode->CollectNodes(nodes, 0, true, true);
     const int32_t roles = TInfoFurnitureNode::RoleCupboardPart | TInfoFurnitureNode::RoleFixedType |
                           TInfoFurnitureNode::RoleFixedKind;
     for (TInfoFurnitureNode *n : nodes) n->Settings.Flags |= roles;

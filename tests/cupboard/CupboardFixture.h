@@ -74,8 +74,8 @@ protected:
     QByteArray WriteBlock(int32_t key)
     {
         TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
-        block.FKey = key;
-        block.FTree = tree;
+        block.Key = key;
+        block.Tree = tree;
         QByteArray bytes(static_cast<qsizetype>(block.Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0)), '\0');
         InfoFurniture::TMemoryCursor out = InfoFurniture::TMemoryCursor::ForWrite(bytes);
         block.Memory(&out, InfoFurniture::MEMORY_WRITE, 0);
@@ -86,8 +86,8 @@ protected:
     TCupboard *ReadBlock(const QByteArray &bytes, int32_t key)
     {
         TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
-        block.FKey = key;
-        block.FTree = tree;
+        block.Key = key;
+        block.Tree = tree;
         InfoFurniture::TMemoryCursor in = InfoFurniture::TMemoryCursor::ForRead(bytes);
         block.Memory(&in, InfoFurniture::MEMORY_READ, 0);
         EXPECT_TRUE(in.AtEnd());

@@ -213,7 +213,7 @@ TEST_F(Cupboard, BlockMatchesHandBuiltBytes)
     EXPECT_EQ(WriteBlock(key).toHex(), expected.toHex());
 
     // A node that is no cabinet's group node carries no block.
-    TCupboard::Block().FKey = key + 1000;
+    TCupboard::Block().Key = key + 1000;
     EXPECT_EQ(TCupboard::Block().Memory(nullptr, MEMORY_COUNT, 0), 0u);
 
     // Read back into a new cabinet: the same bytes again.
@@ -261,7 +261,7 @@ TEST_F(Cupboard, DamagedBlocksLeaveNoCabinet)
     const std::size_t before = TCupboard::Cupboards().size();
     const std::size_t parts = TDependPanel::Parts().size();
     TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
-    block.FTree = tree;
+    block.Tree = tree;
     for (int n = 0; n < good.size(); ++n) {
         TMemoryCursor cut = TMemoryCursor::ForRead(good.constData(), n);
         EXPECT_THROW(block.Memory(&cut, MEMORY_READ, 0), NkError) << n;

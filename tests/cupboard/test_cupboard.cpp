@@ -1,6 +1,10 @@
 #include "CupboardFixture.h"
 
+#include "cupboard/CupboardsInfo.h"
 #include "infotree/InfoNode.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <numbers>
@@ -332,6 +336,28 @@ TEST_F(Cupboard, SettingsBlockCarriesEveryClass)
         TMemoryCursor cut = TMemoryCursor::ForRead(expected.constData(), n);
         EXPECT_THROW(TCupboard::Settings().Serialize(&cut, MEMORY_READ, 0), NkDamagedData) << n;
     }
+}
+
+}
+
+namespace test_cupboard {
+
+TEST_F(Cupboard, SettingsGoIntoTheCabinetFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Data/Cupboards.info"));
+    const CupboardFile::TSerializer settings = [](TMemoryCursor *c, int mode, uint32_t options) {
+        return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, mode, options));
+    };
+    TCupboard::Settings().Z = 0.55;
+    CupboardFile::TransferCupboardSettings(file, "SETTINGS", settings, MEMORY_WRITE);
+    const int32_t length = TCupboard::Settings().Serialize(nullptr, MEMORY_COUNT, 0);
+    EXPECT_EQ(QFileInfo(file).size(), 16 + length);
+    EXPECT_EQ(CupboardFile::FindCupboardRecord(file, "SETTINGS"), 12);
+    TCupboard::Settings().Z = 0.3;
+    CupboardFile::TransferCupboardSettings(file, "SETTINGS", settings, MEMORY_READ);
+    EXPECT_DOUBLE_EQ(TCupboard::Settings().Z, 0.55);
+    EXPECT_DOUBLE_EQ(NewCupboard(GroupKey())->FSizes.Z.GetValue(), 0.55);
 }
 
 }

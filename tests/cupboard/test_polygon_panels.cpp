@@ -108,6 +108,24 @@ TEST(PolygonPanels, CollinearPointsMergeIntoOneEdge)
     EXPECT_EQ(corners.size(), 8u);
 }
 
+TEST(PolygonPanels, ConcaveOutlineIsTriangulatedWhole)
+{
+    DFPanel panel;
+    panel.SetContour({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 0.02f);
+    const auto object = panel.BuildObject();
+    const Obj &part = object->parts[0];
+    ASSERT_EQ(part.FaceCount(), 2 * 4 + 2 * 6);
+    float area = 0;
+    for (int f = 0; f < 4; ++f) {
+        const ObjFace face = part.faces[f];
+        const ObjVertex a = part.vertices[face.a], b = part.vertices[face.b], c = part.vertices[face.c];
+        const float z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        EXPECT_GT(z, 0) << f;
+        area += z / 2;
+    }
+    EXPECT_NEAR(area, 3.0, 1e-5); // the L covers three unit squares, nothing outside it
+}
+
 TEST(PolygonPanels, InPlaneFrameOfAxisNormals)
 {
     struct TCase {

@@ -53,6 +53,29 @@ struct TPlaneFrame {
     float ca, sa, cb, sb;
 };
 
+// A convex outline (every corner turning the same way) is a fan from its first corner; the
+// triangles turn counter-clockwise as the triangulation's do. False for any other outline.
+bool FanTriangles(const std::vector<FPOINT> &p, std::vector<Triangle> &out)
+{
+    const std::size_t m = p.size();
+    int sense = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const FPOINT &a = p[k], &b = p[(k + 1) % m], &c = p[(k + 2) % m];
+        const float z = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        const int s = z > 1e-12f ? 1 : z < -1e-12f ? -1 : 0;
+        if (s == 0 || (sense != 0 && s != sense)) return false;
+        sense = s;
+    }
+    for (std::size_t k = 1; k + 1 < m; ++k) {
+        Triangle t;
+        t.Index[0] = 0;
+        t.Index[1] = static_cast<int32_t>(sense > 0 ? k : k + 1);
+        t.Index[2] = static_cast<int32_t>(sense > 0 ? k + 1 : k);
+        out.push_back(t);
+    }
+    return true;
+}
+
 // Raises the quiet count and forces the node type for one insertion, also on errors.
 struct TInsertionScope {
     TInsertionScope() : FType(TInfoFurnitureNode::ForcedNodeType)
@@ -233,10 +256,12 @@ std::unique_ptr<shkaf> DFPanel::BuildObject() const
     }
     const bool ccw = (flat[1].x - flat[0].x) * (flat[2].y - flat[0].y) - (flat[1].y - flat[0].y) * (flat[2].x - flat[0].x) > 0;
 
-    MWTriangulation triangulation;
-    triangulation.SetContour(flat);
     std::vector<Triangle> triangles;
-    if (triangulation.Triangulate()) triangulation.GetTriangles(triangles);
+    if (!FanTriangles(flat, triangles)) {
+        MWTriangulation triangulation;
+        triangulation.SetContour(flat);
+        if (triangulation.Triangulate()) triangulation.GetTriangles(triangles);
+    }
     const int32_t t = static_cast<int32_t>(triangles.size());
     const auto corner = [m](int32_t index) { return index >= m ? index - m : index; }; // m repeats point 0
 

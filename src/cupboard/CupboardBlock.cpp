@@ -3,6 +3,7 @@
 #include "cupboard/CarcassParts.h"
 #include "cupboard/TCupboard.h"
 #include "framework/Error.h"
+#include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
@@ -86,33 +87,49 @@ TCupboard::TBlockMemoryCupboard &TCupboard::Block()
 uint32_t TCupboard::TBlockMemoryCupboard::Memory(TMemoryCursor *cursor, int mode, uint32_t)
 {
     uint32_t options = WrapperOptions;
-    TCupboard *cupboard = nullptr;
-    std::unique_ptr<TCupboard> made;
-    if (mode & MEMORY_READ) {
-        made = std::make_unique<TCupboard>(Tree);
-        cupboard = made.get();
-    } else {
+    const uint64_t node = Node ? Node->ID() : 0;
+    if (!(mode & MEMORY_READ)) {
+        TCupboard *cupboard = nullptr;
         for (TCupboard *c : Cupboards())
             if (c->FGroupID == Key && c->FTree == Tree) {
                 cupboard = c;
                 break;
             }
-        if (!cupboard) return 0;
+        if (!cupboard) {
+            // Bytes a read could not take go back as they came.
+            const auto kept = FKept.find(node);
+            if (kept == FKept.end() || !Node) return 0;
+            if (mode & MEMORY_WRITE) cursor->Put(kept->second.constData(), static_cast<std::size_t>(kept->second.size()));
+            return static_cast<uint32_t>(kept->second.size());
+        }
+        return MemoryBlock(cursor, mode, options, "TCupboard::TBlockMemoryCupboard", 0, [&](TInfoMemory &m) {
+            m.Add(static_cast<uint32_t>(cupboard->Serialize(m.Cursor(), m.Mode(), m.Options())));
+        });
     }
+    unsigned char *start = cursor->Pos();
+    const QByteArray payload(reinterpret_cast<const char *>(start), static_cast<qsizetype>(cursor->Remaining()));
+    std::unique_ptr<TCupboard> made;
     try {
+        made = std::make_unique<TCupboard>(Tree);
+        TCupboard *cupboard = made.get();
         const uint32_t n = MemoryBlock(cursor, mode, options, "TCupboard::TBlockMemoryCupboard", 0, [&](TInfoMemory &m) {
             m.Add(static_cast<uint32_t>(cupboard->Serialize(m.Cursor(), m.Mode(), m.Options())));
         });
         made.release();
+        FKept.erase(node);
         return n;
-    } catch (...) {
+    } catch (const NkError &e) {
         // A block that fails leaves no cabinet behind; the nodes it found stay in the tree.
         ++TDependPanel::DeletingCount;
         ++TDependPanel::KeepNodesCount;
         made.reset();
         --TDependPanel::KeepNodesCount;
         --TDependPanel::DeletingCount;
-        throw;
+        if (!Node || !Tree) throw;
+        FKept[node] = payload;
+        Tree->AddReadProblem(TranslateText(QStringLiteral("Шкаф узла с ключом %1 не прочитан: ")).arg(Node->GetKey()) + e.Message());
+        cursor->SetPos(start + payload.size());
+        return static_cast<uint32_t>(payload.size());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -57,10 +58,13 @@ public:
     static TInterior &Interior();
 
     // The named sub-block "Мастер-шкаф" of an information node (the node sets Key and Tree).
+    // A block the reader refuses makes no cabinet: its bytes stay with the node (by the node's
+    // identity), are written again with it, and the tree names the node among its read problems.
     class TBlockMemoryCupboard : public TInfoNodeSubBlock {
     public:
         TBlockMemoryCupboard();
         uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+        std::map<uint64_t, QByteArray> FKept;
     };
     static TBlockMemoryCupboard &Block();
 

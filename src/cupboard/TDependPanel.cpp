@@ -374,50 +374,45 @@ bool TBasePanel::Resolve(bool check)
     return Panel != nullptr;
 }
 
-template <class M> void TBasePanel::NumberField(M &m)
+void TBasePanel::BeforeNumber(bool reading)
 {
-    if (!m.Reading()) {
-        Resolve(true);
-        NK_CHECK_TEXT(Panel, "FPanel");
-        Number = Panel->FNumber;
+    if (reading) return;
+    Resolve(true);
+    NK_CHECK_TEXT(Panel, "FPanel");
+    Number = Panel->FNumber;
+}
+
+void TBasePanel::AfterNumber(bool reading)
+{
+    if (reading) {
+        Panel = nullptr;
+        TDependPanel::TranslateNumber(Number);
+    } else {
+        Number = -1;
     }
-    m.Field(Number);
 }
 
 int32_t TBasePanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
+    BeforeNumber(reading);
     const int32_t n = static_cast<int32_t>(MemoryBlock(cursor, mode, options, "TBasePanel", BlockVersion, [&](TInfoMemory &m) {
-        NumberField(m);
+        m.Field(Number);
         if (m.Version() >= 1) {
             uint8_t side = Side;
             m.Field(side);
             if (reading) Side = side != 0;
         }
     }));
-    if (reading) {
-        Panel = nullptr;
-        TDependPanel::TranslateNumber(Number);
-    } else {
-        Number = -1;
-    }
+    AfterNumber(reading);
     return n;
 }
 
 int32_t TBasePanel::SerializeNumber(TMemoryCursor *cursor, int mode)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
-    if (!reading) {
-        Resolve(true);
-        NK_CHECK_TEXT(Panel, "FPanel");
-        Number = Panel->FNumber;
-    }
+    BeforeNumber(reading);
     const int32_t n = static_cast<int32_t>(MemoryValue(cursor, Number, mode));
-    if (reading) {
-        Panel = nullptr;
-        TDependPanel::TranslateNumber(Number);
-    } else {
-        Number = -1;
-    }
+    AfterNumber(reading);
     return n;
 }

@@ -167,5 +167,8 @@ public:
     bool Side = false;
 
 private:
-    template <class M> void NumberField(M &m);
+    // The number field takes the resolved part's number; after it, a read translates it and a
+    // write forgets it (the pointer keeps the reference).
+    void BeforeNumber(bool reading);
+    void AfterNumber(bool reading);
 };

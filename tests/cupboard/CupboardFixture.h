@@ -31,6 +31,8 @@ protected:
         TCupboard::Interior().Settings.clear();
         for (auto &s : interiorSettings) TCupboard::Interior().Settings.push_back(&s);
         TDependPanel::ClearRenumbering();
+        TCupboard::Block().Node = nullptr;
+        TCupboard::Block().FKept.clear();
     }
     void TearDown() override
     {
@@ -40,6 +42,8 @@ protected:
         --TDependPanel::KeepNodesCount;
         --TDependPanel::DeletingCount;
         TCupboard::Interior() = {};
+        TCupboard::Block().Node = nullptr;
+        TCupboard::Block().FKept.clear();
         UndoRedo::DestroyUndoStack();
         PanelFixture::TearDown();
     }

@@ -176,4 +176,25 @@ TEST_F(CupboardScene, AfterAReadNoCabinetIsLeft)
     for (TInfoFurnitureNode *child : group->Children()) EXPECT_EQ(child->Settings.Owner, nullptr);
 }
 
+TEST_F(CupboardScene, RefusedCabinetKeepsItsBytesWithTheNode)
+{
+    TCupboard *c = Build();
+    const int32_t group = c->FGroupID;
+    QByteArray image = Image();
+    const int at = image.indexOf(QByteArray("\nTCupboard\n"));
+    ASSERT_GT(at, 0);
+    image[at + 11 + 1 + 4] = 9; // a newer "TCupboard" than this build reads
+    const int from = image.indexOf(QByteArray("TCupboard::TBlockMemoryCupboard")) - 5;
+    const QByteArray payload = image.mid(from, 200);
+    TCupboard::DeleteCupboardsOfTree(scene.get());
+    InfoFurniture::ClearInfoTree(scene.get());
+    Read(image); // the rest of the tree is read
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(scene.get());
+    ASSERT_EQ(info->ReadProblems().size(), 1);
+    EXPECT_TRUE(info->ReadProblems().front().contains(QString::number(group))) << info->ReadProblems().front().toStdString();
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    EXPECT_NE(info->FindNode(group), nullptr);
+    EXPECT_GE(Image().indexOf(payload), 0); // written back as it came
+}
+
 }

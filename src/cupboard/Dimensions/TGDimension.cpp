@@ -111,14 +111,16 @@ TGDimension::TGDimension()
 
 TGDimension::~TGDimension()
 {
-    delete FMain;
+    // Members still listed take their values while the main value is there to read.
     for (TDimension *d : FDimensions) {
-        const double value = d->Value();
+        if (d == FMain) continue;
+        d->FValue = d->HeldValue();
+        d->FRelative = false;
         d->FGroup = nullptr;
         d->FBase = nullptr;
-        d->FRelative = false;
-        d->FValue = value;
     }
+    std::erase_if(FDimensions, [this](TDimension *d) { return d != FMain; });
+    delete FMain;
 }
 
 TDimension *TGDimension::AddDimension()

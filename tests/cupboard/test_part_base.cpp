@@ -85,8 +85,8 @@ TEST_F(PartBase, PresenceBroadcastsOnceAndFollowsSettings)
 {
     TTestCatalogue catalogue;
     catalogue.Install();
+    std::vector<int> kinds; // outlives the part, which tells of its end
     auto part = Part();
-    std::vector<int> kinds;
     TDependPanel::AfterChangeList().push_back([&](TDependPanel *, int32_t kind) { kinds.push_back(kind); });
     part->SetPresent(false); // already absent
     EXPECT_TRUE(kinds.empty());

@@ -62,10 +62,10 @@ int32_t TAssignPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t option
 {
     return static_cast<int32_t>(MemoryBlock(cursor, mode, options, "TAssignPanel", 0, [&](TInfoMemory &m) {
         m.Add(TDependPanel::Serialize(m.Cursor(), m.Mode(), m.Options()));
-        FType = AP_NONE;
-        int8_t type = 0;
+        // The real type is stored and kept; a stored 0 (older files) changes nothing.
+        int8_t type = FType;
         m.Field(type);
-        SetType(type);
+        if (m.Reading() && type != AP_NONE) SetType(type);
     }));
 }
 

@@ -256,3 +256,25 @@ TEST_F(Carcass, SlatWriteBacksWaitForTheConcreteClass)
 }
 
 }
+
+namespace test_carcass {
+
+TEST_F(Carcass, AssignPanelTypesMoveTheThickness)
+{
+    TGDimension3D sizes;
+    TAssignPanel panel(nullptr, &sizes, TAssignPanel::AP_XZ, tree);
+    EXPECT_EQ(panel.FThickness, panel.FSize.Y);
+    EXPECT_DOUBLE_EQ(panel.FSize.Y->Value(), 0.016);
+    EXPECT_DOUBLE_EQ(panel.FSize.X->Value(), 1.0);
+    panel.SetType(TAssignPanel::AP_XY);
+    EXPECT_EQ(panel.FThickness, panel.FSize.Z);
+    EXPECT_DOUBLE_EQ(panel.FSize.Z->Value(), 0.016);
+    // A stored type is written as it is and read back; the panel keeps its own.
+    QByteArray bytes(panel.Serialize(nullptr, MEMORY_COUNT, 0), '\0');
+    TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
+    panel.Serialize(&out, MEMORY_WRITE, 0);
+    EXPECT_EQ(panel.FType, TAssignPanel::AP_XY);
+    EXPECT_EQ(bytes.back(), char(TAssignPanel::AP_XY));
+}
+
+}

@@ -86,7 +86,7 @@ QByteArray CarcassBytes(TCupboard *c, int slot, uint32_t o)
     }
     case TCupboard::Legs: {
         auto *x = static_cast<TLegsPanel *>(p);
-        for (TAssignPanel *leg : x->FLegs) f.Append(Block("TAssignPanel", 0, o, PartBytes(leg, o) + TFixture().U8(0).Bytes));
+        for (TAssignPanel *leg : x->FLegs) f.Append(Block("TAssignPanel", 0, o, PartBytes(leg, o) + TFixture().U8(leg->FType).Bytes));
         f.Append(DimBytes(x->FHeight.get())).F64(x->FLegWidth).F64(x->FLegDepth).F64(x->FInsetZ).F64(x->FInsetX);
         return Block("TLegsPanel", 0, o, f.Bytes);
     }
@@ -230,6 +230,7 @@ TEST_F(Cupboard, BlockMatchesHandBuiltBytes)
     EXPECT_DOUBLE_EQ(read->CoverPanel()->FOverhangRight->Value(), 0.02);
     EXPECT_TRUE(read->BackPanel()->FGroove);
     EXPECT_EQ(read->FBindSides, 5);
+    EXPECT_EQ(read->LegsPanel()->FLegs[2]->FType, TAssignPanel::AP_XZ); // the real type comes back
     EXPECT_DOUBLE_EQ(read->FAngle, 1.0);
     EXPECT_NE(read->FId, c->FId); // written outside an undo recording: no id
     delete c;

@@ -9,6 +9,8 @@
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
 
+#include <cmath>
+
 using namespace InfoFurniture;
 
 namespace {
@@ -64,6 +66,9 @@ int32_t TCupboard::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
             FIsAngle = corner != 0;
             m.Field(FAngle);
             m.Field(FSizeAngle);
+            // Stored values stand as they are, but a non-finite one is no angle or width at all.
+            if (reading && !std::isfinite(FAngle)) SetAngle(FAngle);
+            if (reading && !std::isfinite(FSizeAngle)) SetSizeAngle(FSizeAngle);
         }
         if (m.Version() >= 4) {
             m.Field(FExtraFlags);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace InfoFurniture;
@@ -250,6 +251,12 @@ TEST_F(Cupboard, OlderVersionsAndFewerParts)
         EXPECT_DOUBLE_EQ(read->FAngle, version >= 2 ? 0.1 : std::numbers::pi / 4) << version;
         delete read;
     }
+    model->FAngle = std::nan("");
+    model->FSizeAngle = std::nan("");
+    TCupboard *odd = ReadBlock(CupboardBytes(model, key), key);
+    EXPECT_DOUBLE_EQ(odd->FAngle, std::numbers::pi / 8);
+    EXPECT_DOUBLE_EQ(odd->FSizeAngle, 0.05);
+    delete odd;
     // Twelve parts: 12 and 13 keep their state from construction.
     int afterCalls = 0;
     TCupboard *read = ReadBlock(CupboardBytes(model, key, 4, 12), key);

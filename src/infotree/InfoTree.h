@@ -46,6 +46,8 @@ public:
     void PrepareForWrite();
     // Nodes the last read skipped, one text each (unknown key, unknown master kind ...).
     const QStringList &ReadProblems() const { return FReadProblems; }
+    // A part of a node that a read kept unread (its owner refused it): named to the user.
+    void AddReadProblem(const QString &text) { FReadProblems << text; }
     // A number of its own for each whole-tree count or write, 0 outside one. Nothing changes the
     // nodes or joints during the pass, so a node's block may keep what it derives from the whole
     // tree for the rest of the pass.

@@ -1,0 +1,143 @@
+// Cabinets in the scene: deleted with their nodes and trees, guarded against grouping and
+// ungrouping, dissolved after a tree is read, followed by the selection.
+#include "cupboard/CupboardServices.h"
+#include "cupboard/TCupboard.h"
+#include "framework/Error.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+#include "scene/HierarchyTree.h"
+
+namespace {
+// Raises a counter for a scope, lowered on every way out.
+struct TRaise {
+    explicit TRaise(int &counter, bool on = true) : FCounter(on ? &counter : nullptr)
+    {
+        if (FCounter) ++*FCounter;
+    }
+    ~TRaise()
+    {
+        if (FCounter) --*FCounter;
+    }
+    int *FCounter;
+};
+
+bool OfScene(const TCupboard *c, const CFurnitureTree *tree) { return c->FTree && c->FTree->SceneTree() == tree; }
+
+// The first cabinet of the tree whose group node is selected in the scene.
+TCupboard *SelectedCabinet(CFurnitureTree *tree, TInfoFurnitureTree *info)
+{
+    for (TCupboard *c : TCupboard::Cupboards()) {
+        if (c->FTree != info) continue;
+        CFurnitureNode *group = tree->FindNodeByKey(c->FGroupID);
+        if (group && tree->IsSelected(group)) return c;
+    }
+    return nullptr;
+}
+}
+
+bool TCupboard::DeleteCupboard(TCupboard *cupboard, bool keepNodes)
+{
+    NK_CHECK_TEXT(cupboard != nullptr, "Cupboard != NULL");
+    TRaise deleting(TDependPanel::DeletingCount);
+    TRaise keeping(TDependPanel::KeepNodesCount, keepNodes);
+    delete cupboard;
+    return true;
+}
+
+bool TCupboard::DeleteCupboardsWithNode(CFurnitureTree *tree, int32_t key, bool keepNodes)
+{
+    for (bool found = true; found;) {
+        found = false;
+        for (TCupboard *c : Cupboards()) {
+            if (!OfScene(c, tree)) continue;
+            bool hit = false;
+            for (TInfoFurnitureNode *n = c->FNode; n && !hit; n = n->GetParent()) hit = n->GetKey() == key;
+            if (!c->FNode) hit = c->FGroupID == key;
+            if (hit) {
+                DeleteCupboard(c, keepNodes);
+                found = true;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+int32_t TCupboard::DeleteCupboardsOfTree(CFurnitureTree *tree)
+{
+    TRaise deleting(TDependPanel::DeletingCount);
+    TRaise keeping(TDependPanel::KeepNodesCount);
+    std::vector<TCupboard *> doomed;
+    for (TCupboard *c : Cupboards())
+        if (OfScene(c, tree)) doomed.push_back(c);
+    for (TCupboard *c : doomed) delete c;
+    return 1;
+}
+
+bool TCupboard::CheckUngroup(CFurnitureTree *tree)
+{
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(tree);
+    if (!info || UngroupLock > 0) return false;
+    if (tree->Controller()) tree->Controller()->Select(nullptr);
+    TCupboard *c = SelectedCabinet(tree, info);
+    if (!c) return false;
+    const QString text = TranslateText(QStringLiteral("Разгруппировка шкафа приведет к переводу его к простому объекту.")) +
+                         QStringLiteral("\n") +
+                         TranslateText(QStringLiteral("Дальнейшее редактирование его как шкафа будет невозможно. Продолжить?"));
+    const auto &ask = CupboardServices().AskYesNoCancel;
+    if ((ask ? ask(text) : 1) != 1) return true;
+    TRaise deleting(TDependPanel::DeletingCount);
+    delete c;
+    return true;
+}
+
+bool TCupboard::CheckGroup(CFurnitureTree *tree)
+{
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(tree);
+    if (!info || GroupLock > 0) return false;
+    TRaise quiet(InfoFurniture::InfoProgressSilence);
+    if (tree->Controller()) tree->Controller()->Select(nullptr);
+    return SelectedCabinet(tree, info) != nullptr;
+}
+
+void TCupboard::AfterInfoTreeRead(TInfoFurnitureTree *tree)
+{
+    for (TCupboard *c : Cupboards())
+        if (c->FTree == tree && c->FJustRead) c->BindNodes();
+    const std::vector<TCupboard *> all = Cupboards();
+    for (TCupboard *c : all) DeleteCupboard(c, false);
+}
+
+bool TCupboard::SelectByNode(CFurnitureNode *node)
+{
+    if (SelectLock > 0) return false;
+    if (Current && (!node || Current->FGroupID != node->GetKey())) {
+        Current = nullptr;
+        if (OnCurrentCleared) OnCurrentCleared();
+    }
+    if (node) {
+        for (TCupboard *c : Cupboards())
+            if (c->ContainsNodeKey(node->GetKey())) {
+                Current = c;
+                break;
+            }
+        if (OnCurrentSet && Current) OnCurrentSet(Current);
+    }
+    return Current && OnCurrentSet;
+}
+
+void TCupboard::ConnectCupboards(CFurnitureTree *tree)
+{
+    TInfoFurnitureNode::RegisterSubBlock(&Block());
+    InfoTreeServices().RebuildCupboards = &AfterInfoTreeRead;
+    if (!tree) return;
+    TSceneServices &s = tree->Services();
+    s.RefusesGrouping = &CheckGroup;
+    s.RefusesUngrouping = &CheckUngroup;
+    s.DeleteCupboardsWithNode = [](CFurnitureTree *t, int32_t key) { DeleteCupboardsWithNode(t, key, true); };
+    s.DeleteCupboardsOfTree = [](CFurnitureTree *t) { DeleteCupboardsOfTree(t); };
+}

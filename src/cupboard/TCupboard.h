@@ -1,0 +1,171 @@
+#pragma once
+// The parametric cabinet: fourteen carcass and composite parts in fixed slots, six border
+// pseudo-panels, the three size groups every part measures against and the dependence
+// collection. In the scene it is one group node whose children are the parts' boards; it is
+// made only by reading its block "Мастер-шкаф".
+#include "cupboard/Dependences/TPDependences.h"
+#include "cupboard/TDependPanel.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "geometry/D3DMath.h"
+#include "infotree/InfoPayloads.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TInfoFurnitureTree;
+class TInfoFurnitureNode;
+class CFurnitureTree;
+class CFurnitureNode;
+class TCoverPanel;
+class TSideLeftPanel;
+class TSideRightPanel;
+class TBottomPanel;
+class TBackPanel;
+class TSoclePanel;
+class TLegsPanel;
+
+class TCupboard {
+public:
+    enum : int { dCountStaticPanel = 14, SlotCount = 32 };
+    enum Slot : int {
+        Cover = 0, SideLeft = 1, SideRight = 2, Bottom = 3, Back = 4, Plinth = 5, SideBar = 6, SlatBack = 7,
+        SlatFront = 8, Section = 9, Fronts = 10, Legs = 11, SecondBack = 12, Verticals = 13,
+        BorderLeft = 26, BorderRight = 27, BorderTop = 28, BorderBottom = 29, BorderBack = 30, BorderFront = 31
+    };
+    static constexpr uint32_t BlockVersion = 4;
+    static constexpr uint32_t WrapperOptions = 0x1DE;
+    static constexpr uint32_t UndoSizes = 31;
+
+    // The defaults of a new cabinet and, in one block, every part class's settings.
+    class TSettings {
+    public:
+        virtual ~TSettings() = default;
+        virtual int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+        double X = 0.7, Y = 0.7, Z = 0.42;
+    };
+
+    // What the interior brings: the root section, the fronts and the verticals (slots 9, 10,
+    // 13) and the settings blocks of sections, partitions, shelves, drawers and fronts, in
+    // that order.
+    struct TInterior {
+        std::function<TDependPanel *(TCupboard *cupboard, int slot)> MakePart;
+        std::vector<TDependPanel::TSettings *> Settings;
+    };
+    static TInterior &Interior();
+
+    // The named sub-block "Мастер-шкаф" of an information node (the node sets Key and Tree).
+    // A block the reader refuses makes no cabinet: its bytes stay with the node (by the node's
+    // identity), are written again with it, and the tree names the node among its read problems.
+    class TBlockMemoryCupboard : public TInfoNodeSubBlock {
+    public:
+        TBlockMemoryCupboard();
+        uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+        std::map<uint64_t, QByteArray> FKept;
+    };
+    static TBlockMemoryCupboard &Block();
+
+    explicit TCupboard(TInfoFurnitureTree *tree);
+    virtual ~TCupboard();
+    TCupboard(const TCupboard &) = delete;
+    TCupboard &operator=(const TCupboard &) = delete;
+
+    virtual bool ContainsNodeKey(int32_t key);
+    virtual int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    virtual int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    virtual void ResolveOverlaps(TDependPanel *changed);
+    virtual bool IsBasedOn(TDependPanel *part);
+
+    static uint64_t NewId();
+    static TCupboard *FindById(uint64_t id);
+    static TCupboard *FindByNode(TInfoFurnitureNode *node);
+    static const std::vector<TCupboard *> &Cupboards();
+    static TSettings &Settings();
+    static std::vector<std::function<void(TCupboard *, int32_t kind)>> &BeforeChangeList();
+    static std::vector<std::function<void(TCupboard *, int32_t kind)>> &AfterChangeList();
+    static int GroupLock, UngroupLock, SelectLock;
+    // The cabinet the editor shows, and what it is told.
+    static TCupboard *Current;
+    static std::function<void(TCupboard *)> OnCurrentSet;
+    static std::function<void()> OnCurrentCleared;
+    static std::function<void(TCupboard *)> OnDeleted;
+    static std::vector<std::function<void(TCupboard *)>> &OnDestroy();
+
+    // -- life in the scene
+    static bool DeleteCupboard(TCupboard *cupboard, bool keepNodes);
+    // Deletes the cabinets whose group node is the node of that key or lies below it.
+    static bool DeleteCupboardsWithNode(CFurnitureTree *tree, int32_t key, bool keepNodes);
+    static int32_t DeleteCupboardsOfTree(CFurnitureTree *tree);
+    // True cancels the ungroup (after asking about a selected cabinet group).
+    static bool CheckUngroup(CFurnitureTree *tree);
+    // True cancels a grouping that would take in a cabinet's group.
+    static bool CheckGroup(CFurnitureTree *tree);
+    // After a tree was read: its cabinets are bound, then every cabinet is dissolved.
+    static void AfterInfoTreeRead(TInfoFurnitureTree *tree);
+    static bool SelectByNode(CFurnitureNode *node);
+    // Registers the block, the after-read pass and the scene tree's hooks (the interior's
+    // seam calls it once every part class is there).
+    static void ConnectCupboards(CFurnitureTree *tree);
+
+    // What the undo record template asks.
+    uint64_t ID() const { return FId; }
+    static uint32_t Memory(TCupboard *c, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options)
+    {
+        return static_cast<uint32_t>(c->SerializeUndoState(cursor, mode, options));
+    }
+
+    TInfoFurnitureNode *GetNode() const { return FNode; }
+    bool Get_matGlobal(D3DMATRIX &matrix) const;
+    // Kept within [pi/8, 7 pi/8]; a NaN becomes pi/8.
+    void SetAngle(double a);
+    // At least 0.05; a NaN becomes 0.05.
+    void SetSizeAngle(double s);
+    void Refresh() {}
+
+    void AttachPartNode(TInfoFurnitureNode *node, TDependPanel *part);
+    void DetachPartNode(TInfoFurnitureNode *node, TDependPanel *part);
+    void BindNodes();
+    void ReleaseNodes();
+    void ReparentNode(TInfoFurnitureNode *node, TInfoFurnitureNode *parent);
+
+    template <class T> T *Part(int slot) const { return static_cast<T *>(FPanels[slot]); }
+    TCoverPanel *CoverPanel() const;
+    TSideLeftPanel *LeftSide() const;
+    TSideRightPanel *RightSide() const;
+    TBottomPanel *BottomPanel() const;
+    TBackPanel *BackPanel() const;
+    TSoclePanel *PlinthPanel() const;
+    TLegsPanel *LegsPanel() const;
+
+    uint64_t FId;
+    bool FNeedsUpdate = false;
+    bool FJustRead = false;
+    int32_t FMaterialLock = 0;
+    TInfoFurnitureTree *FTree;
+    TInfoFurnitureNode *FNode = nullptr;
+    int32_t FGroupID = 0;
+    bool FIsAngle = false;
+    double FAngle;
+    double FSizeAngle = 0.4;
+    uint8_t FBindSides = 0;
+    uint8_t FExtraFlags = 0;
+    std::array<TDependPanel *, SlotCount> FPanels{};
+    TGDimension3D FSizes;
+    Dependences::TPDependences<double, TDimension> FDependences;
+    // Raised when a side turns: its node has to be made again.
+    bool FRebuildSideNodes = false;
+
+    // The three main sizes in their stored form (30 bytes).
+    static uint32_t SizesMemory(void *sizes, InfoFurniture::TMemoryCursor *cursor, int mode);
+
+private:
+    void OnSizeBeforeChange(TDimension *d);
+    void OnSizeChange(TDimension *d);
+    static void FireBeforeChange(TCupboard *c, int32_t kind);
+    static void FireAfterChange(TCupboard *c, int32_t kind);
+    static std::vector<TCupboard *> &List();
+    static std::vector<TCupboard *> &ListById();
+};

@@ -1,0 +1,418 @@
+#include "cupboard/TDependPanel.h"
+
+#include "cupboard/CupboardServices.h"
+#include "framework/Error.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/TPUndoRedoChange.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+
+using namespace InfoFurniture;
+
+namespace {
+int64_t IdCounter = 0;
+struct TOldNewId {
+    int32_t Old, New;
+};
+std::vector<TOldNewId> &Renumbering()
+{
+    static std::vector<TOldNewId> list; // newest first
+    return list;
+}
+
+uint32_t DimensionsField(void *object, TMemoryCursor *cursor, int mode)
+{
+    return static_cast<uint32_t>(static_cast<TDimension3D *>(object)->Serialize(cursor, mode));
+}
+}
+
+TDependPanel::TSettings &TDependPanel::BaseSettings()
+{
+    static TSettings settings;
+    return settings;
+}
+
+int TDependPanel::DeletingCount = 0;
+int TDependPanel::KeepNodesCount = 0;
+
+std::vector<TDependPanel *> &TDependPanel::IdRegistry()
+{
+    static std::vector<TDependPanel *> list;
+    return list;
+}
+std::vector<TDependPanel *> &TDependPanel::NumberRegistry()
+{
+    static std::vector<TDependPanel *> list;
+    return list;
+}
+std::vector<TDependPanel::TChangeClosure> &TDependPanel::BeforeChangeList()
+{
+    static std::vector<TChangeClosure> list;
+    return list;
+}
+std::vector<TDependPanel::TChangeClosure> &TDependPanel::AfterChangeList()
+{
+    static std::vector<TChangeClosure> list;
+    return list;
+}
+std::function<void(TDependPanel *)> &TDependPanel::PartDestroyedHandler()
+{
+    static std::function<void(TDependPanel *)> handler;
+    return handler;
+}
+
+TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree)
+    : FId(NewId()), FSizes(sizes), FNumber(-1), FTree(tree), FOffset(sizes), FSize(sizes), FThickness(FSize.X),
+      FOrientation(IdentityMatrix()), FPlacement(IdentityMatrix()), FCupboard(cupboard)
+{
+    IdRegistry().push_back(this);
+    FireBeforeChange(this, ChangeCreated);
+    FNumber = FreeNumber();
+    NumberRegistry().push_back(this);
+    const QString size = TranslateText(QStringLiteral("размер "));
+    const QString offset = TranslateText(QStringLiteral("смещение "));
+    const char *axes[] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        FSize.Axis(i)->SetAbsValue(1.0);
+        FSize.Axis(i)->FName = size + QLatin1String(axes[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        FOffset.Axis(i)->SetAbsValue(0.0);
+        FOffset.Axis(i)->FName = offset + QLatin1String(axes[i]);
+    }
+    FName = TranslateText(QStringLiteral("нет названия"));
+    FireAfterChange(this, ChangeCreated);
+}
+
+TDependPanel::~TDependPanel()
+{
+    FireBeforeChange(this, ChangeDestroyed);
+    auto &ids = IdRegistry();
+    ids.erase(std::remove(ids.begin(), ids.end(), this), ids.end());
+    if (PartDestroyedHandler()) PartDestroyedHandler()(this);
+    if (FNode && FTree && (DeletingCount == 0 || (!FNode->IsVisible() && KeepNodesCount == 0))) {
+        if (FNode->GetParent()) FNode->SetParent(nullptr);
+        if (CFurnitureNode *engine = FNode->GetEngineNode()) FTree->SceneTree()->DeleteNode(engine);
+        FNode = nullptr;
+    }
+    // A node that stays in the scene no longer knows this part.
+    if (FNode && FNode->Settings.Owner == this) FNode->Settings.Owner = nullptr;
+    auto &numbers = NumberRegistry();
+    const auto at = std::find(numbers.begin(), numbers.end(), this);
+    // A destructor must not throw: a part missing from the registry is simply not there.
+    if (at != numbers.end()) numbers.erase(at);
+    FireAfterChange(this, ChangeDestroyed);
+}
+
+int64_t TDependPanel::NewId() { return ++IdCounter; }
+
+TDependPanel *TDependPanel::FindById(int64_t id)
+{
+    for (TDependPanel *p : IdRegistry())
+        if (p->FId == id) return p;
+    return nullptr;
+}
+
+TDependPanel *TDependPanel::FindByNumber(int32_t number)
+{
+    for (TDependPanel *p : NumberRegistry())
+        if (p->FNumber == number) return p;
+    return nullptr;
+}
+
+int32_t TDependPanel::FreeNumber()
+{
+    std::vector<int32_t> taken;
+    for (TDependPanel *p : NumberRegistry()) taken.push_back(p->FNumber);
+    std::sort(taken.begin(), taken.end());
+    int32_t n = 0;
+    for (int32_t t : taken) {
+        if (t < n) continue;
+        if (t > n) break;
+        ++n;
+    }
+    return n;
+}
+
+void TDependPanel::RenumberOnLoad(int32_t &number, TDependPanel *part)
+{
+    for (TDependPanel *p : NumberRegistry())
+        if (p != part && p->FNumber == number) {
+            const int32_t fresh = FreeNumber();
+            Renumbering().insert(Renumbering().begin(), {number, fresh});
+            number = fresh;
+            return;
+        }
+}
+
+int32_t TDependPanel::TranslateNumber(int32_t &number)
+{
+    for (const TOldNewId &pair : Renumbering())
+        if (pair.Old == number) {
+            number = pair.New;
+            break;
+        }
+    return number;
+}
+
+void TDependPanel::ClearRenumbering() { Renumbering().clear(); }
+
+void TDependPanel::FireBeforeChange(TDependPanel *part, int32_t kind)
+{
+    const std::vector<TChangeClosure> list = BeforeChangeList();
+    for (const TChangeClosure &c : list) c(part, kind);
+}
+
+void TDependPanel::FireAfterChange(TDependPanel *part, int32_t kind)
+{
+    const std::vector<TChangeClosure> list = AfterChangeList();
+    for (const TChangeClosure &c : list) c(part, kind);
+}
+
+void TDependPanel::RecordPartChange(uint32_t kind, TDependPanel *part, uint32_t mask)
+{
+    if (!UndoRedo::IsKindEnabled(kind)) return;
+    UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TDependPanel>>(kind, part, mask));
+}
+
+TInfoFurnitureNode *TDependPanel::GetNode()
+{
+    if (!FNode && FTree && FNodeKey != -1) {
+        FNode = FTree->FindNode(FNodeKey);
+        if (FNode) {
+            if (FImportedPending) {
+                FImportedNode = FNode;
+                FImportedPending = false;
+            }
+            FNodeKey = -1;
+            FNode->Settings.Owner = this;
+            if (FNode->IsVisible() && !FNode->IsGroup() && FNode->GetMaterialCount() > 0)
+                FPlateMaterial = FNode->GetMaterialName(0);
+            FNode->SetName(TranslateText(FNode->GetName()));
+        }
+    } else if (!FNode && FTree && FNodeId != -1) {
+        FNode = TInfoFurnitureNode::FindById(static_cast<uint64_t>(FNodeId));
+        FNodeId = -1;
+    }
+    return FNode;
+}
+
+void TDependPanel::SetPresent(bool present)
+{
+    if (present == FPresent) return;
+    FireBeforeChange(this, ChangePresence);
+    RecordPartChange(UndoPresence, this, PresenceMask);
+    FPresent = present;
+    if (FNode) FNode->SetVisible(present);
+    FThickness->SetEnabled(present);
+    GetClassSettings()->Presence = present;
+    FireAfterChange(this, ChangePresence);
+}
+
+void TDependPanel::ApplySettings()
+{
+    TSettings *settings = GetClassSettings();
+    const bool presence = settings->Presence;
+    const QString plate = settings->PlateMaterial, edge = settings->EdgeMaterial;
+    SetPlateMaterial(plate);
+    SetEdgeMaterial(edge);
+    FPresent = !presence;
+    SetPresent(presence);
+}
+
+void TDependPanel::SetOrientation(const D3DMATRIX &matrix)
+{
+    FOrientation = matrix;
+    if (FNode) Update3D(FNode->GetParent());
+}
+
+void TDependPanel::SetEdgeMaterial(const QString &name)
+{
+    FEdgeMaterial = name;
+    GetClassSettings()->EdgeMaterial = name;
+    if (FNode) {
+        FNode->SetEdgeMaterials(name);
+        FNode->Update();
+    }
+}
+
+void TDependPanel::SetPlateMaterial(const QString &name)
+{
+    GetNode();
+    if (FNode && FNode->IsGroup()) return;
+    const auto &lookup = CupboardServices().PlateThickness;
+    const std::optional<double> thickness = lookup ? lookup(name) : std::nullopt;
+    if (!thickness) return;
+    const bool hasSlot = FNode && FNode->GetMaterialCount() > 0;
+    if (hasSlot) FPlateMaterial = FNode->GetMaterialName(0);
+    FThickness->SetAbsValue(*thickness);
+    FPlateMaterial = name;
+    if (hasSlot) {
+        FNode->SetMaterial(name, 0);
+        FNode->Update();
+    }
+    if (FNode && FNode->IsVisible()) GetClassSettings()->PlateMaterial = name;
+}
+
+bool TDependPanel::GetPlateMaterial(QString &name)
+{
+    if (GetNode() && FNode->GetMaterialCount() > 0) FPlateMaterial = FNode->GetMaterialName(0);
+    name = FPlateMaterial;
+    return true;
+}
+
+int32_t TDependPanel::SerializeUndoState(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    int32_t n = static_cast<int32_t>(MemoryValue(cursor, FId, mode));
+    if (options & PresenceMask) {
+        uint8_t present = FPresent;
+        n += static_cast<int32_t>(MemoryValue(cursor, present, mode));
+        if (mode & MEMORY_READ) SetPresent(present != 0);
+    }
+    return n;
+}
+
+int32_t TDependPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    NK_CHECK_TEXT(FTree, "FTree");
+    const bool reading = (mode & MEMORY_READ) != 0;
+    if (!reading) FNodeKey = GetNode() ? FNode->GetKey() : -1;
+    int32_t storedKey = FNodeKey;
+    const auto fields = [&](TInfoMemory &m) {
+        m.String(FName);
+        uint8_t present = FPresent;
+        m.Field(present);
+        m.Field(FNumber);
+        m.Field(storedKey);
+        m.String(FPlateMaterial);
+        m.String(FEdgeMaterial);
+        m.Callback(DimensionsField, &FSize, DimensionsMask);
+        m.Callback(DimensionsField, &FOffset, DimensionsMask);
+        if (reading) {
+            FName = TranslateText(FName);
+            FPresent = present != 0;
+        }
+        if (m.Version() >= 3) {
+            uint8_t imported = FImportedNode != nullptr || FImportedPending;
+            m.Field(imported);
+            if (reading) {
+                FImportedNode = nullptr;
+                FImportedPending = imported != 0;
+            }
+        }
+        if (m.Version() >= 2) {
+            uint8_t ids = UndoRedo::IsUndoBusy() ? 1 : 0;
+            m.Field(ids);
+            if (ids) {
+                int64_t id = FId;
+                int64_t nodeId = FNode ? static_cast<int64_t>(FNode->ID()) : -1;
+                m.Field(id);
+                m.Field(nodeId);
+                if (reading) {
+                    FId = id;
+                    FNodeId = nodeId;
+                    storedKey = -1;
+                }
+            }
+        }
+        if (m.Version() >= 4) m.Raw(&FOrientation, sizeof FOrientation);
+        if (m.Version() >= 5) {
+            int32_t axis = FThickness == FSize.X ? 1 : FThickness == FSize.Y ? 2 : FThickness == FSize.Z ? 3 : 0;
+            m.Field(axis);
+            if (reading && axis >= 1 && axis <= 3) FThickness = FSize.Axis(axis - 1);
+        }
+        if (m.Version() >= 6) {
+            m.Raw(&FOrientation, sizeof FOrientation);
+            m.Raw(&FPlacement, sizeof FPlacement);
+        } else if (reading) {
+            FOrientation = IdentityMatrix();
+            FPlacement = IdentityMatrix();
+        }
+    };
+    const int32_t n = static_cast<int32_t>(MemoryBlock(cursor, mode, options, "TDependPanel", BlockVersion, fields));
+    if (reading) {
+        if (storedKey != -1 || FNodeId != -1) FNode = nullptr;
+        FNodeKey = storedKey == -1 ? -1 : static_cast<int32_t>(FTree->SceneTree()->TranslateKey(static_cast<uint32_t>(storedKey)));
+        RenumberOnLoad(FNumber, this);
+    } else {
+        FNodeId = -1;
+        FNodeKey = -1;
+    }
+    return n;
+}
+
+int32_t TDependPanel::TSettings::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    return static_cast<int32_t>(MemoryBlock(cursor, mode, options, "TDependPanel::TSettings", 0, [&](TInfoMemory &m) {
+        uint8_t presence = Presence;
+        m.Field(presence);
+        m.Field(Value);
+        m.String(PlateMaterial);
+        m.String(EdgeMaterial);
+        if (m.Reading()) Presence = presence != 0;
+    }));
+}
+
+TDependPanel *TBasePanel::GetPanel()
+{
+    if (!Panel) Resolve(true);
+    return Panel;
+}
+
+bool TBasePanel::Resolve(bool check)
+{
+    if (!Panel && Number != -1) {
+        Panel = TDependPanel::FindByNumber(Number);
+        if (check) NK_CHECK_TEXT(Panel, "FPanel");
+        Number = -1;
+    }
+    return Panel != nullptr;
+}
+
+void TBasePanel::BeforeNumber(bool reading)
+{
+    if (reading) return;
+    Resolve(true);
+    NK_CHECK_TEXT(Panel, "FPanel");
+    Number = Panel->FNumber;
+}
+
+void TBasePanel::AfterNumber(bool reading)
+{
+    if (reading) {
+        Panel = nullptr;
+        TDependPanel::TranslateNumber(Number);
+    } else {
+        Number = -1;
+    }
+}
+
+int32_t TBasePanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    BeforeNumber(reading);
+    const int32_t n = static_cast<int32_t>(MemoryBlock(cursor, mode, options, "TBasePanel", BlockVersion, [&](TInfoMemory &m) {
+        m.Field(Number);
+        if (m.Version() >= 1) {
+            uint8_t side = Side;
+            m.Field(side);
+            if (reading) Side = side != 0;
+        }
+    }));
+    AfterNumber(reading);
+    return n;
+}
+
+int32_t TBasePanel::SerializeNumber(TMemoryCursor *cursor, int mode)
+{
+    const bool reading = (mode & MEMORY_READ) != 0;
+    BeforeNumber(reading);
+    const int32_t n = static_cast<int32_t>(MemoryValue(cursor, Number, mode));
+    AfterNumber(reading);
+    return n;
+}

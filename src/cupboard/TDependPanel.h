@@ -1,0 +1,174 @@
+#pragma once
+// The base of every cabinet part: its size and offset in the cabinet's groups (one size member
+// being its thickness), plate and edge material by catalogue name, orientation and placement
+// matrices, presence, a panel number unique among live parts and a 64-bit identity. Each part
+// class keeps one static TSettings of defaults that follow the user's last choices.
+#include "cupboard/Dimensions/TGDimension.h"
+#include "framework/Serialization/MemoryCursor.h"
+#include "geometry/D3DMath.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TCupboard;
+class TInfoFurnitureTree;
+class TInfoFurnitureNode;
+
+class TDependPanel {
+public:
+    // Kinds of the part broadcasts.
+    enum : int32_t { ChangeCreated = 1, ChangeDestroyed = 2, ChangePresence = 4, ChangeState = 0x100 };
+    // Undo kind of a part's presence, and the option bit of its state.
+    enum : uint32_t { UndoPresence = 16, PresenceMask = 4, StateMask = 0x100, DimensionsMask = 0x48 };
+    static constexpr uint32_t BlockVersion = 6;
+
+    class TSettings {
+    public:
+        virtual ~TSettings() = default;
+        virtual int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+
+        bool Presence = false;
+        int32_t Value = -100;
+        QString PlateMaterial, EdgeMaterial;
+    };
+
+    using TChangeClosure = std::function<void(TDependPanel *, int32_t kind)>;
+    // The settings of parts without a class of settings of their own (borders, assign panels).
+    static TSettings &BaseSettings();
+
+    TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
+    virtual ~TDependPanel();
+    TDependPanel(const TDependPanel &) = delete;
+    TDependPanel &operator=(const TDependPanel &) = delete;
+
+    // -- virtual operations, in the order every part class overrides them
+    virtual TSettings *GetClassSettings() = 0;
+    virtual void CheckTree() {}
+    virtual void SetPresent(bool present);
+    virtual void ApplySettings();
+    virtual void GetOrientation(D3DMATRIX &matrix) const { matrix = FOrientation; }
+    virtual void SetOrientation(const D3DMATRIX &matrix);
+    virtual void SetEdgeMaterial(const QString &name);
+    virtual bool GetEdgeMaterial(QString &name) const
+    {
+        name = FEdgeMaterial;
+        return true;
+    }
+    // A name the plate catalogue lacks changes nothing; a known one brings its thickness.
+    virtual void SetPlateMaterial(const QString &name);
+    virtual bool GetPlateMaterial(QString &name);
+    virtual void Recalculate() {}
+    // Builds the node on first use, then only scales and moves it: its box spans
+    // FOffset .. FOffset + FSize before the placement. Absent or flat parts hide it.
+    virtual void Update3D(TInfoFurnitureNode *parent);
+    virtual void UpdateFittings();
+    virtual void SelectNode();
+    virtual void GetUpperCorner(D3DVECTOR &out);
+    virtual void GetLowerCorner(D3DVECTOR &out);
+    virtual bool ContainsNodeKey(int32_t key);
+    virtual bool IsOwnPanelNode(TInfoFurnitureNode *node);
+    virtual bool IsParallelTo(TInfoFurnitureNode *other, bool &result);
+    virtual bool OnNodeMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled);
+    virtual void BindNodeEvents();
+    // This part stays; `other` is trimmed where it runs into this part's box.
+    virtual void ResolveOverlap(TDependPanel *other);
+    virtual TDependPanel *FindPartOfNode(TInfoFurnitureNode *node);
+    virtual void SetThicknessFromVector(const D3DVECTOR &v);
+    virtual void BuildDependences() = 0;
+    virtual int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    virtual int32_t GetChildPosition() { return 0; }
+    virtual void CreateChild() {}
+    virtual void DeleteChild() {}
+    virtual int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    virtual void BeforeSerialize(int mode) {}
+    virtual void AfterSerialize(int mode) {}
+    virtual void ResolveLinks() {}
+    virtual bool IsBasedOn(TDependPanel *part) { return false; }
+
+    bool IsPresent() const { return FPresent; }
+    // Rebuilds the board from FContour through a polygon panel (keeping name and materials).
+    void CreateNode(bool create);
+    // FContour = FSourceContour moved to the origin; with `setDimensions` the sizes of the
+    // outline's axes become 1, its flat axis the thickness and the offsets its minimum.
+    void NormalizeContour(bool setDimensions);
+    // The part's node, found again by key (after a read) or by identity (after an undo image).
+    TInfoFurnitureNode *GetNode();
+
+    // -- registries, numbers and ids
+    static TDependPanel *FindById(int64_t id);
+    static TDependPanel *FindByNumber(int32_t number);
+    static int32_t FreeNumber();
+    static int64_t NewId();
+    static void RenumberOnLoad(int32_t &number, TDependPanel *part);
+    static int32_t TranslateNumber(int32_t &number);
+    static void ClearRenumbering();
+    static const std::vector<TDependPanel *> &Parts() { return NumberRegistry(); }
+
+    // -- broadcasts and undo
+    static std::vector<TChangeClosure> &BeforeChangeList();
+    static std::vector<TChangeClosure> &AfterChangeList();
+    static std::function<void(TDependPanel *)> &PartDestroyedHandler();
+    static void FireBeforeChange(TDependPanel *part, int32_t kind);
+    static void FireAfterChange(TDependPanel *part, int32_t kind);
+    static void RecordPartChange(uint32_t kind, TDependPanel *part, uint32_t mask);
+    // Raised by the cabinet around its deletion and while its part nodes stay in the scene.
+    static int DeletingCount, KeepNodesCount;
+    // What the undo record template asks.
+    uint64_t ID() const { return static_cast<uint64_t>(FId); }
+    static TDependPanel *FindById(uint64_t id) { return FindById(static_cast<int64_t>(id)); }
+    static uint32_t Memory(TDependPanel *part, InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options)
+    {
+        return static_cast<uint32_t>(part->SerializeUndoState(cursor, mode, options));
+    }
+
+    int64_t FId;
+    TGDimension3D *FSizes;
+    int32_t FNodeKey = -1;
+    int64_t FNodeId = -1;
+    int32_t FNumber;
+    TInfoFurnitureNode *FNode = nullptr;
+    TInfoFurnitureTree *FTree;
+    int32_t FPanelKind = -1;
+    TDimension3D FOffset;
+    TDimension3D FSize;
+    TDimension *FThickness;
+    std::vector<D3DVECTOR> FContour, FSourceContour;
+    bool FPresent = false;
+    QString FPlateMaterial, FEdgeMaterial;
+    int32_t FMaterialLock = 0;
+    D3DMATRIX FOrientation;
+    D3DMATRIX FPlacement;
+    TCupboard *FCupboard;
+    QString FName;
+    double FTextureAngle = 0;
+    // Marks an imported node that GetNode resolves (the stored flag of a read block).
+    bool FImportedPending = false;
+    TInfoFurnitureNode *FImportedNode = nullptr;
+
+private:
+    static std::vector<TDependPanel *> &IdRegistry();
+    static std::vector<TDependPanel *> &NumberRegistry();
+};
+
+// A reference to another part by its panel number, resolved on first use.
+class TBasePanel {
+public:
+    static constexpr uint32_t BlockVersion = 1;
+
+    TDependPanel *GetPanel();
+    bool Resolve(bool check);
+    int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    int32_t SerializeNumber(InfoFurniture::TMemoryCursor *cursor, int mode);
+
+    int32_t Number = -1;
+    TDependPanel *Panel = nullptr;
+    bool Side = false;
+
+private:
+    // The number field takes the resolved part's number; after it, a read translates it and a
+    // write forgets it (the pointer keeps the reference).
+    void BeforeNumber(bool reading);
+    void AfterNumber(bool reading);
+};

@@ -1,0 +1,102 @@
+#pragma once
+// A scene with its information tree, the panel analysis and a stand-in interior: the ground of
+// the cabinet tests. The stand-in's parts store only their "TDependPanel" block.
+#include "CupboardTestUtil.h"
+#include "PanelFixture.h"
+
+#include "cupboard/CarcassParts.h"
+#include "cupboard/TCupboard.h"
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
+#include "framework/UndoRedo/UndoRedo.h"
+
+#include <gtest/gtest.h>
+
+class TStandInPart : public TDependPanel {
+public:
+    using TDependPanel::TDependPanel;
+    TSettings *GetClassSettings() override { return &BaseSettings(); }
+    void BuildDependences() override {}
+};
+
+class CupboardFixture : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        SetMouseMode(0, 0);
+        UndoRedo::CreateUndoStack(50);
+        ResetClassSettings();
+        TCupboard::Interior().MakePart = [](TCupboard *c, int) { return new TStandInPart(c, &c->FSizes, c->FTree); };
+        TCupboard::Interior().Settings.clear();
+        for (auto &s : interiorSettings) TCupboard::Interior().Settings.push_back(&s);
+        TDependPanel::ClearRenumbering();
+        TCupboard::Block().Node = nullptr;
+        TCupboard::Block().FKept.clear();
+    }
+    void TearDown() override
+    {
+        ++TDependPanel::DeletingCount;
+        ++TDependPanel::KeepNodesCount;
+        while (!TCupboard::Cupboards().empty()) delete TCupboard::Cupboards().back();
+        --TDependPanel::KeepNodesCount;
+        --TDependPanel::DeletingCount;
+        TCupboard::Interior() = {};
+        TCupboard::Block().Node = nullptr;
+        TCupboard::Block().FKept.clear();
+        UndoRedo::DestroyUndoStack();
+        PanelFixture::TearDown();
+    }
+    static void ResetClassSettings()
+    {
+        TCupboard::Settings() = TCupboard::TSettings();
+        TDependPanel::BaseSettings() = TDependPanel::TSettings();
+        TCoverPanel::ClassSettings() = TCoverPanel::TSettings();
+        TBackPanel::ClassSettings() = TBackPanel::TSettings();
+        TBottomPanel::ClassSettings() = TBottomPanel::TSettings();
+        TSideLeftPanel::ClassSettings() = TSidePanel::TSettings("TSideLeftPanel::TSettings");
+        TSideRightPanel::ClassSettings() = TSidePanel::TSettings("TSideRightPanel::TSettings");
+        TSoclePanel::ClassSettings() = TSoclePanel::TSettings();
+        TSideBarPanel::ClassSettings() = TSideBarPanel::TSettings();
+        TSlatBackPanel::ClassSettings() = TSlatPanel::TSettings();
+        TSlatFrontPanel::ClassSettings() = TSlatPanel::TSettings();
+        TLegsPanel::ClassSettings() = TLegsPanel::TSettings();
+    }
+    // A group node of two leaves: the cabinet's node in the scene.
+    int32_t GroupKey()
+    {
+        CRootNode *group = Group({Leaf(QStringLiteral("a")), Leaf(QStringLiteral("b"))});
+        return group->GetKey();
+    }
+    TCupboard *NewCupboard(int32_t key)
+    {
+        auto *c = new TCupboard(tree);
+        c->FGroupID = key;
+        c->FNode = tree->FindNode(key);
+        return c;
+    }
+    QByteArray WriteBlock(int32_t key)
+    {
+        TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
+        block.Key = key;
+        block.Tree = tree;
+        QByteArray bytes(static_cast<qsizetype>(block.Memory(nullptr, InfoFurniture::MEMORY_COUNT, 0)), '\0');
+        InfoFurniture::TMemoryCursor out = InfoFurniture::TMemoryCursor::ForWrite(bytes);
+        block.Memory(&out, InfoFurniture::MEMORY_WRITE, 0);
+        EXPECT_TRUE(out.AtEnd());
+        return bytes;
+    }
+    // Reads a block; the new cabinet, or none when the block was refused.
+    TCupboard *ReadBlock(const QByteArray &bytes, int32_t key)
+    {
+        TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
+        block.Key = key;
+        block.Tree = tree;
+        InfoFurniture::TMemoryCursor in = InfoFurniture::TMemoryCursor::ForRead(bytes);
+        block.Memory(&in, InfoFurniture::MEMORY_READ, 0);
+        EXPECT_TRUE(in.AtEnd());
+        return TCupboard::Cupboards().back();
+    }
+
+    TDependPanel::TSettings interiorSettings[5];
+};

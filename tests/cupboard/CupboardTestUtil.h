@@ -1,0 +1,96 @@
+#pragma once
+// Shared pieces of the cabinet tests: a concrete part class with its own settings, and byte
+// fixtures written field by field from the stored tables.
+#include "cupboard/CupboardServices.h"
+#include "cupboard/TDependPanel.h"
+#include "framework/Cp1251.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstring>
+#include <map>
+
+// A part with settings of its own and no rules.
+class TTestPart : public TDependPanel {
+public:
+    using TDependPanel::TDependPanel;
+    TSettings *GetClassSettings() override { return &Settings(); }
+    void BuildDependences() override {}
+    static TSettings &Settings()
+    {
+        static TSettings settings;
+        return settings;
+    }
+};
+
+// A stored image, built up field by field.
+class TFixture {
+public:
+    TFixture &I32(int32_t v) { return Put(&v, 4); }
+    TFixture &U32(uint32_t v) { return Put(&v, 4); }
+    TFixture &I64(int64_t v) { return Put(&v, 8); }
+    TFixture &U8(uint8_t v) { return Put(&v, 1); }
+    TFixture &F32(float v) { return Put(&v, 4); }
+    TFixture &F64(double v) { return Put(&v, 8); }
+    // A text: int32 bytes + 1, the cp1251 bytes, a zero.
+    TFixture &Str(const QString &text)
+    {
+        const QByteArray bytes = Cp1251::FromString(text);
+        I32(static_cast<int32_t>(bytes.size()) + 1);
+        Bytes.append(bytes);
+        return U8(0);
+    }
+    // A dimension: double, relative byte, enabled byte.
+    TFixture &Dim(double v, bool relative = false, bool enabled = true) { return F64(v).U8(relative).U8(enabled); }
+    TFixture &Identity()
+    {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) F32(r == c ? 1.0f : 0.0f);
+        return *this;
+    }
+    TFixture &Matrix(const float (&m)[16])
+    {
+        for (float v : m) F32(v);
+        return *this;
+    }
+    TFixture &Append(const QByteArray &b)
+    {
+        Bytes.append(b);
+        return *this;
+    }
+    TFixture &Put(const void *p, int n)
+    {
+        Bytes.append(static_cast<const char *>(p), n);
+        return *this;
+    }
+    QByteArray Bytes;
+};
+
+// A block: int32 len + 3, "\n" name "\n" "\0", uint32 size (header included), uint32 version,
+// uint32 options, then the fields.
+inline QByteArray Block(const char *name, uint32_t version, uint32_t options, const QByteArray &fields)
+{
+    const int32_t length = static_cast<int32_t>(std::strlen(name));
+    TFixture f;
+    f.I32(length + 3).U8('\n').Put(name, length).U8('\n').U8(0);
+    f.U32(static_cast<uint32_t>(length + 19 + fields.size())).U32(version).U32(options);
+    return f.Bytes + fields;
+}
+
+// Catalogue stand-in: plate thicknesses and edge names.
+struct TTestCatalogue {
+    std::map<QString, double> Plates;
+    std::vector<QString> Edges;
+    void Install()
+    {
+        CupboardServices().PlateThickness = [this](const QString &name) -> std::optional<double> {
+            const auto it = Plates.find(name);
+            if (it == Plates.end()) return std::nullopt;
+            return it->second;
+        };
+        CupboardServices().HasEdgeMaterial = [this](const QString &name) {
+            return std::find(Edges.begin(), Edges.end(), name) != Edges.end();
+        };
+    }
+    ~TTestCatalogue() { CupboardServices() = {}; }
+};

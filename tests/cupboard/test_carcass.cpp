@@ -1,0 +1,280 @@
+#include "CupboardFixture.h"
+
+#include "cupboard/CupboardBuilder.h"
+#include "infotree/InfoNode.h"
+
+#include <cmath>
+
+using namespace InfoFurniture;
+
+namespace test_carcass {
+
+class Carcass : public CupboardFixture {
+protected:
+    void SetUp() override
+    {
+        CupboardFixture::SetUp();
+        catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
+        catalogue.Install();
+        // A stand-in interior of size 0: no fronts in front of the carcass.
+        TCupboard::Interior().MakePart = [](TCupboard *c, int) {
+            auto *p = new TStandInPart(c, &c->FSizes, c->FTree);
+            for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
+            return p;
+        };
+    }
+    TCupboard *Build(const std::function<void(TCupboard *)> &more = {})
+    {
+        return TCupboardBuilder(tree).Build([&](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FSizes.Y.SetValue(2.0);
+            c->FSizes.Z.SetValue(0.6);
+            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
+                c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+            c->BackPanel()->SetInset(true);
+            if (more) more(c);
+        });
+    }
+    static void ExpectBox(TDependPanel *p, double x, double y, double z, double w, double h, double d, const char *what)
+    {
+        EXPECT_NEAR(p->FOffset.X->Value(), x, 1e-9) << what;
+        EXPECT_NEAR(p->FOffset.Y->Value(), y, 1e-9) << what;
+        EXPECT_NEAR(p->FOffset.Z->Value(), z, 1e-9) << what;
+        EXPECT_NEAR(p->FSize.X->Value(), w, 1e-9) << what;
+        EXPECT_NEAR(p->FSize.Y->Value(), h, 1e-9) << what;
+        EXPECT_NEAR(p->FSize.Z->Value(), d, 1e-9) << what;
+    }
+
+    TTestCatalogue catalogue;
+};
+
+TEST_F(Carcass, BuilderPlacesTheBoards)
+{
+    TCupboard *c = Build();
+    // Overlay cover on the sides, bottom between them, back inset behind the bottom.
+    ExpectBox(c->FPanels[TCupboard::Cover], 0, 1.984, 0, 0.8, 0.016, 0.6, "cover");
+    ExpectBox(c->FPanels[TCupboard::SideLeft], 0, 0, 0, 0.016, 1.984, 0.6, "left side");
+    ExpectBox(c->FPanels[TCupboard::SideRight], 0.784, 0, 0, 0.016, 1.984, 0.6, "right side");
+    ExpectBox(c->FPanels[TCupboard::Bottom], 0.016, 0, 0, 0.768, 0.016, 0.6, "bottom");
+    TDependPanel *back = c->FPanels[TCupboard::Back];
+    EXPECT_NEAR(back->FSize.X->Value(), 0.768, 1e-9);
+    EXPECT_NEAR(back->FOffset.X->Value(), 0.016, 1e-9);
+    EXPECT_NEAR(back->FSize.Y->Value(), 2.0 - 0.032, 1e-9);
+    EXPECT_NEAR(back->FOffset.Z->Value(), 0.6 - 0.016, 1e-9);
+    // The borders are the inner faces.
+    EXPECT_NEAR(c->FPanels[TCupboard::BorderLeft]->FOffset.X->Value(), 0.016, 1e-9);
+    EXPECT_NEAR(c->FPanels[TCupboard::BorderRight]->FOffset.X->Value(), 0.784, 1e-9);
+    EXPECT_NEAR(c->FPanels[TCupboard::BorderTop]->FOffset.Y->Value(), 1.984, 1e-9);
+    EXPECT_NEAR(c->FPanels[TCupboard::BorderBottom]->FOffset.Y->Value(), 0.016, 1e-9);
+    // The boards lie in the cabinet's group node, as its children.
+    ASSERT_NE(c->FNode, nullptr);
+    EXPECT_EQ(c->FPanels[TCupboard::Cover]->FNode->GetParent(), c->FNode);
+    TDependPanel *side = c->FPanels[TCupboard::SideRight];
+    D3DVECTOR lo, hi;
+    side->GetLowerCorner(lo);
+    side->GetUpperCorner(hi);
+    EXPECT_NEAR(lo.x, 0.784, 1e-4);
+    EXPECT_NEAR(hi.y, 1.984, 1e-4);
+    EXPECT_TRUE(c->ContainsNodeKey(side->FNode->GetKey()));
+}
+
+TEST_F(Carcass, InsetCoverStandsBetweenTheSides)
+{
+    TCupboard *c = Build([](TCupboard *c) { c->CoverPanel()->SetInset(true); });
+    ExpectBox(c->FPanels[TCupboard::Cover], 0.016, 1.984, 0, 0.768, 0.016, 0.6, "cover");
+    EXPECT_NEAR(c->FPanels[TCupboard::SideLeft]->FSize.Y->Value(), 2.0, 1e-9);
+}
+
+TEST_F(Carcass, SideBarClampsOnlyWithEvaluatedBounds)
+{
+    auto *bare = NewCupboard(GroupKey());
+    TSideBarPanel *unbuilt = bare->Part<TSideBarPanel>(TCupboard::SideBar);
+    unbuilt->FMoveY->SetAbsValue(5.0);
+    unbuilt->Update3D(nullptr);
+    EXPECT_DOUBLE_EQ(unbuilt->FMoveY->Value(), 5.0); // no bounds yet: a read position stays
+
+    TCupboard *c = Build([](TCupboard *c) {
+        auto *bar = c->Part<TSideBarPanel>(TCupboard::SideBar);
+        bar->SetPresent(true);
+        bar->FMoveY->SetAbsValue(5.0);
+        bar->FSizeY->SetAbsValue(0.005);
+    });
+    auto *bar = c->Part<TSideBarPanel>(TCupboard::SideBar);
+    EXPECT_NEAR(bar->FMinMoveY, 0.016, 1e-9);
+    EXPECT_NEAR(bar->FMinSizeY, 0.01, 1e-12);
+    bar->Update3D(nullptr);
+    EXPECT_NEAR(bar->FSizeY->Value(), 0.01, 1e-9);
+    EXPECT_NEAR(bar->FMoveY->Value(), bar->FMaxMoveY, 1e-9);
+    EXPECT_NEAR(bar->FMaxMoveY, 1.984 - 0.005, 1e-9);
+}
+
+TEST_F(Carcass, PlinthRecessKeepsUntilItsBoundsAreKnown)
+{
+    TCupboard *bare = NewCupboard(GroupKey());
+    TSoclePanel *plinth = bare->PlinthPanel();
+    plinth->FRecess->SetAbsValue(0.05);
+    plinth->Update3D(nullptr);
+    EXPECT_DOUBLE_EQ(plinth->FRecess->Value(), 0.05);
+
+    // The plinth's height while absent is still the default of the next plinth.
+    plinth->FSize.Y->SetAbsValue(0.08);
+    EXPECT_DOUBLE_EQ(TSoclePanel::ClassSettings().Height, 0.08);
+    TCupboard *c = Build([](TCupboard *c) {
+        c->PlinthPanel()->SetPresent(true);
+        c->PlinthPanel()->FRecess->SetAbsValue(-0.02);
+    });
+    EXPECT_DOUBLE_EQ(c->PlinthPanel()->FSize.Y->Value(), 0.08);
+    EXPECT_NEAR(c->PlinthPanel()->FRecessMin, 0, 1e-12);
+    c->PlinthPanel()->Update3D(nullptr);
+    EXPECT_NEAR(c->PlinthPanel()->FRecess->Value(), 0, 1e-12);
+    // The bottom stands on the plinth.
+    EXPECT_NEAR(c->BottomPanel()->FOffset.Y->Value(), 0.08, 1e-9);
+}
+
+TEST_F(Carcass, BackGrooveWidensThroughThePlacement)
+{
+    TCupboard *c = Build([](TCupboard *c) {
+        c->BackPanel()->FGroove = true;
+        c->BackPanel()->FGrooveDepth = 0.008;
+    });
+    TBackPanel *back = c->BackPanel();
+    const double sx = back->FSize.X->Value(), sy = back->FSize.Y->Value();
+    for (int i = 0; i < 3; ++i) back->Update3D(nullptr);
+    EXPECT_DOUBLE_EQ(back->FSize.X->Value(), sx); // sizes never grow
+    EXPECT_DOUBLE_EQ(back->FSize.Y->Value(), sy);
+    D3DVECTOR lo, hi;
+    back->GetLowerCorner(lo);
+    back->GetUpperCorner(hi);
+    EXPECT_NEAR(hi.x - lo.x, sx + 0.016, 1e-4);
+    EXPECT_NEAR(hi.y - lo.y, sy + 0.016, 1e-4);
+    EXPECT_NEAR(lo.x, 0.016 - 0.008, 1e-4);
+    EXPECT_NEAR(lo.y, 0.016 - 0.008, 1e-4);
+    // The stored placement is the part's own.
+    EXPECT_EQ(back->FPlacement._11, 1.0f);
+}
+
+TEST_F(Carcass, SecondBackHiddenButKeepsItsPresence)
+{
+    TCupboard *c = Build([](TCupboard *c) { c->FPanels[TCupboard::SecondBack]->SetPresent(true); });
+    TDependPanel *second = c->FPanels[TCupboard::SecondBack];
+    EXPECT_TRUE(second->IsPresent());
+    ASSERT_NE(second->FNode, nullptr);
+    EXPECT_FALSE(second->FNode->IsVisible());
+}
+
+TEST_F(Carcass, SettersRecordTheirKindsForUndo)
+{
+    TCupboard *c = NewCupboard(GroupKey());
+    struct TCase {
+        const char *Name;
+        uint32_t Kind;
+        std::function<void()> Change;
+        std::function<bool()> Changed;
+    } cases[] = {
+        {"presence", 16, [&] { c->FPanels[TCupboard::SideBar]->SetPresent(true); },
+         [&] { return c->FPanels[TCupboard::SideBar]->IsPresent(); }},
+        {"cover", 17, [&] { c->CoverPanel()->SetInset(true); }, [&] { return c->CoverPanel()->FInset; }},
+        {"sides", 18, [&] { c->LeftSide()->SetDilute(true); }, [&] { return c->LeftSide()->FIsDilute; }},
+        {"bottom", 19, [&] { c->BottomPanel()->SetBetweenSides(false); }, [&] { return !c->BottomPanel()->FBetweenSides; }},
+        {"back", 21, [&] { c->BackPanel()->FGapLeft->SetAbsValue(0.003); },
+         [&] { return c->BackPanel()->FGapLeft->Value() == 0.003; }},
+        {"plinth", 22, [&] { c->PlinthPanel()->FRecess->SetAbsValue(0.05); },
+         [&] { return c->PlinthPanel()->FRecess->StoredValue() == 0.05; }},
+        {"side bar", 23, [&] { c->Part<TSideBarPanel>(TCupboard::SideBar)->FMoveY->SetAbsValue(0.5); },
+         [&] { return c->Part<TSideBarPanel>(TCupboard::SideBar)->FMoveY->Value() == 0.5; }},
+    };
+    for (const TCase &k : cases) {
+        UndoRedo::BeginAdd(1, QString::fromLatin1(k.Name));
+        UndoRedo::EnableKind(k.Kind);
+        k.Change();
+        UndoRedo::EndAdd(nullptr);
+        ASSERT_TRUE(k.Changed()) << k.Name;
+        ASSERT_TRUE(UndoRedo::Undo()) << k.Name;
+        EXPECT_FALSE(k.Changed()) << k.Name;
+        ASSERT_TRUE(UndoRedo::Redo()) << k.Name;
+        EXPECT_TRUE(k.Changed()) << k.Name;
+        UndoRedo::DisableKind(k.Kind);
+    }
+}
+
+TEST_F(Carcass, LegsStandAtTheCornersOfTheirFootprint)
+{
+    TCupboard *c = NewCupboard(GroupKey());
+    TLegsPanel *legs = c->LegsPanel();
+    legs->SetPresent(true);
+    legs->FOffset.X->SetAbsValue(0);
+    legs->FOffset.Z->SetAbsValue(0);
+    legs->FSize.X->SetAbsValue(0.6);
+    legs->FSize.Z->SetAbsValue(0.5);
+    legs->FSize.Y->SetAbsValue(0.1);
+    legs->SetInsetX(0.03);
+    legs->SetInsetZ(0.04);
+    legs->Update3D(nullptr);
+    const double expected[4][2] = {{0.03, 0.04}, {0.55, 0.04}, {0.03, 0.44}, {0.55, 0.44}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(legs->FLegs[i]->FOffset.X->Value(), expected[i][0], 1e-9) << i;
+        EXPECT_NEAR(legs->FLegs[i]->FOffset.Z->Value(), expected[i][1], 1e-9) << i;
+        EXPECT_NEAR(legs->FLegs[i]->FSize.Y->Value(), 0.1, 1e-9) << i;
+    }
+    EXPECT_EQ(legs->FNode, nullptr);
+    legs->FSize.Y->SetAbsValue(0.0);
+    legs->Update3D(nullptr);
+    EXPECT_FALSE(legs->IsPresent());
+    for (TAssignPanel *leg : legs->FLegs) EXPECT_FALSE(leg->IsPresent());
+}
+
+TEST_F(Carcass, BevelledSideRebuildsItsBoard)
+{
+    TCupboard *c = Build([](TCupboard *c) {
+        c->BottomPanel()->SetBetweenSides(true);
+        c->LeftSide()->SetDilute(true);
+        c->LeftSide()->FDiluteY->SetAbsValue(0.1);
+        c->LeftSide()->FDiluteZ->SetAbsValue(0.05);
+    });
+    TSidePanel *left = c->LeftSide();
+    EXPECT_EQ(left->FContour.size(), 5u);
+    left->SetDilute(false);
+    left->Update3D(nullptr);
+    EXPECT_EQ(left->FContour.size(), 4u);
+    EXPECT_TRUE(left->FNode->IsVisible());
+}
+
+TEST_F(Carcass, SlatWriteBacksWaitForTheConcreteClass)
+{
+    TCupboard *c = NewCupboard(GroupKey());
+    auto *slat = c->Part<TSlatPanel>(TCupboard::SlatFront);
+    EXPECT_EQ(slat->FThickness, slat->FSize.Y);
+    slat->SetStanding(true);
+    EXPECT_EQ(slat->FThickness, slat->FSize.Z);
+    EXPECT_TRUE(TSlatFrontPanel::ClassSettings().Standing);
+    EXPECT_FALSE(TSlatBackPanel::ClassSettings().Standing);
+    EXPECT_FALSE(TDependPanel::BaseSettings().Presence);
+    // The front slat's shift is written back only once its rule was evaluated.
+    slat->FMoveZ->SetAbsValue(0.3);
+    slat->Update3D(nullptr);
+    EXPECT_DOUBLE_EQ(slat->FMoveZ->Value(), 0.3);
+}
+
+}
+
+namespace test_carcass {
+
+TEST_F(Carcass, AssignPanelTypesMoveTheThickness)
+{
+    TGDimension3D sizes;
+    TAssignPanel panel(nullptr, &sizes, TAssignPanel::AP_XZ, tree);
+    EXPECT_EQ(panel.FThickness, panel.FSize.Y);
+    EXPECT_DOUBLE_EQ(panel.FSize.Y->Value(), 0.016);
+    EXPECT_DOUBLE_EQ(panel.FSize.X->Value(), 1.0);
+    panel.SetType(TAssignPanel::AP_XY);
+    EXPECT_EQ(panel.FThickness, panel.FSize.Z);
+    EXPECT_DOUBLE_EQ(panel.FSize.Z->Value(), 0.016);
+    // A stored type is written as it is and read back; the panel keeps its own.
+    QByteArray bytes(panel.Serialize(nullptr, MEMORY_COUNT, 0), '\0');
+    TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
+    panel.Serialize(&out, MEMORY_WRITE, 0);
+    EXPECT_EQ(panel.FType, TAssignPanel::AP_XY);
+    EXPECT_EQ(bytes.back(), char(TAssignPanel::AP_XY));
+}
+
+}

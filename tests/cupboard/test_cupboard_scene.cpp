@@ -1,0 +1,200 @@
+#include "CupboardFixture.h"
+
+#include "cupboard/CupboardBuilder.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+
+using namespace InfoFurniture;
+
+namespace test_cupboard_scene {
+
+class CupboardScene : public CupboardFixture {
+protected:
+    void SetUp() override
+    {
+        CupboardFixture::SetUp();
+        TCupboard::ConnectCupboards(scene.get());
+        CupboardServices().AskYesNoCancel = [this](const QString &text) {
+            Questions << text;
+            return Answer;
+        };
+    }
+    void TearDown() override
+    {
+        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
+        CupboardServices() = {};
+        TCupboard::OnCurrentSet = nullptr;
+        TCupboard::OnCurrentCleared = nullptr;
+        CupboardFixture::TearDown();
+    }
+    TCupboard *Build()
+    {
+        return TCupboardBuilder(tree).Build([](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FPanels[TCupboard::SideBar]->SetPresent(false);
+        });
+    }
+    void SelectOnly(CFurnitureNode *node)
+    {
+        scene->DeselectAll();
+        scene->Select(node);
+    }
+
+    QStringList Questions;
+    int Answer = 1;
+};
+
+TEST_F(CupboardScene, DeletingTheGroupDeletesTheCabinetKeepingItsBoards)
+{
+    TCupboard *c = Build();
+    TCupboard *other = Build();
+    const int32_t cover = c->FPanels[TCupboard::Cover]->FNode->GetKey();
+    scene->DeleteNode(scene->FindNodeByKey(other->FGroupID));
+    ASSERT_EQ(TCupboard::Cupboards().size(), 1u);
+    EXPECT_EQ(TCupboard::Cupboards().front(), c);
+    scene->DeleteNode(scene->FindNodeByKey(c->FPanels[TCupboard::SideLeft]->FNode->GetKey()));
+    EXPECT_EQ(TCupboard::Cupboards().size(), 1u); // a part's node takes no cabinet along
+    EXPECT_NE(scene->FindNodeByKey(cover), nullptr);
+}
+
+TEST_F(CupboardScene, DeletingAGroupOfTwoCabinetsDeletesBoth)
+{
+    TCupboard *a = Build();
+    TCupboard *b = Build();
+    scene->DeselectAll();
+    scene->Select(scene->FindNodeByKey(a->FGroupID));
+    scene->Select(scene->FindNodeByKey(b->FGroupID));
+    ++TCupboard::GroupLock; // grouping two cabinets is refused otherwise
+    CRootNode *outer = scene->Group();
+    --TCupboard::GroupLock;
+    ASSERT_NE(outer, nullptr);
+    TCupboard::DeleteCupboardsWithNode(scene.get(), outer->GetKey(), true);
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    EXPECT_NE(scene->FindNodeByKey(outer->GetKey()), nullptr);
+}
+
+TEST_F(CupboardScene, ClearingATreeDeletesOnlyItsCabinets)
+{
+    Build();
+    InfoEngine otherEngine;
+    auto otherScene = std::make_unique<CFurnitureTree>(&otherEngine);
+    TInfoFurnitureTree *otherTree = InfoFurniture::CreateInfoTree(otherScene.get());
+    TCupboard *foreign = new TCupboard(otherTree);
+    EXPECT_EQ(TCupboard::DeleteCupboardsOfTree(scene.get()), 1);
+    ASSERT_EQ(TCupboard::Cupboards().size(), 1u);
+    EXPECT_EQ(TCupboard::Cupboards().front(), foreign);
+    TCupboard::DeleteCupboard(foreign, true);
+    otherScene.reset();
+    EXPECT_THROW(TCupboard::DeleteCupboard(nullptr, false), NkBrokenCondition);
+}
+
+TEST_F(CupboardScene, UngroupAsksAndDissolvesOnYes)
+{
+    TCupboard *c = Build();
+    const int32_t group = c->FGroupID;
+    const int32_t visible = c->FPanels[TCupboard::Cover]->FNode->GetKey();
+    const int32_t hidden = c->FPanels[TCupboard::SideBar]->FNode->GetKey();
+    scene->DeselectAll();
+    EXPECT_FALSE(TCupboard::CheckUngroup(scene.get()));
+    EXPECT_TRUE(Questions.isEmpty());
+
+    SelectOnly(scene->FindNodeByKey(group));
+    for (int answer : {0, -1}) {
+        Answer = answer;
+        EXPECT_TRUE(TCupboard::CheckUngroup(scene.get()));
+        EXPECT_EQ(TCupboard::Cupboards().size(), 1u);
+    }
+    EXPECT_EQ(Questions.size(), 2);
+    EXPECT_TRUE(Questions.front().startsWith(QStringLiteral("Разгруппировка шкафа")));
+    Answer = 1;
+    EXPECT_TRUE(TCupboard::CheckUngroup(scene.get()));
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    EXPECT_NE(scene->FindNodeByKey(group), nullptr);
+    EXPECT_NE(scene->FindNodeByKey(visible), nullptr);
+    EXPECT_EQ(scene->FindNodeByKey(hidden), nullptr);
+    // The group is a plain group now: a second ungroup goes on.
+    EXPECT_FALSE(TCupboard::CheckUngroup(scene.get()));
+}
+
+TEST_F(CupboardScene, GroupingACabinetIsRefusedSilently)
+{
+    TCupboard *c = Build();
+    SelectOnly(scene->FindNodeByKey(c->FGroupID));
+    EXPECT_TRUE(TCupboard::CheckGroup(scene.get()));
+    ++TCupboard::GroupLock;
+    EXPECT_FALSE(TCupboard::CheckGroup(scene.get()));
+    --TCupboard::GroupLock;
+    EXPECT_TRUE(Questions.isEmpty());
+}
+
+TEST_F(CupboardScene, SelectionFollowsTheCabinet)
+{
+    TCupboard *c = Build();
+    int set = 0, cleared = 0;
+    TCupboard::OnCurrentSet = [&](TCupboard *) { ++set; };
+    TCupboard::OnCurrentCleared = [&] { ++cleared; };
+    EXPECT_TRUE(TCupboard::SelectByNode(scene->FindNodeByKey(c->FPanels[TCupboard::Cover]->FNode->GetKey())));
+    EXPECT_EQ(TCupboard::Current, c);
+    EXPECT_TRUE(TCupboard::SelectByNode(scene->FindNodeByKey(c->FGroupID)));
+    EXPECT_EQ(set, 2);
+    ++TCupboard::SelectLock;
+    EXPECT_FALSE(TCupboard::SelectByNode(nullptr));
+    --TCupboard::SelectLock;
+    EXPECT_EQ(TCupboard::Current, c);
+    EXPECT_FALSE(TCupboard::SelectByNode(nullptr));
+    EXPECT_EQ(TCupboard::Current, nullptr);
+    EXPECT_EQ(cleared, 1);
+    TCupboard::SelectByNode(scene->FindNodeByKey(c->FGroupID));
+    TCupboard::DeleteCupboard(c, true);
+    EXPECT_EQ(TCupboard::Current, nullptr); // cleared before the parts go
+    EXPECT_EQ(cleared, 2);
+}
+
+TEST_F(CupboardScene, AfterAReadNoCabinetIsLeft)
+{
+    TCupboard *c = Build();
+    const uint64_t id = c->FId;
+    const int32_t c_group = c->FGroupID;
+    const QByteArray image = Image();
+    ASSERT_TRUE(image.contains(QByteArray("TCupboard::TBlockMemoryCupboard")));
+    // Read back: the block makes a cabinet, the pass after the read dissolves it.
+    TCupboard::DeleteCupboardsOfTree(scene.get());
+    InfoFurniture::ClearInfoTree(scene.get());
+    int made = 0;
+    TCupboard::OnDeleted = [&](TCupboard *) { ++made; };
+    Read(image);
+    for (const QString &p : tree->ReadProblems()) ADD_FAILURE() << p.toStdString();
+    TCupboard::OnDeleted = nullptr;
+    EXPECT_EQ(made, 1); // the block made one, the pass took it
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    EXPECT_EQ(TCupboard::FindById(id), nullptr);
+    EXPECT_EQ(TCupboard::Current, nullptr);
+    // The former group holds the visible boards as plain panels.
+    TInfoFurnitureNode *group = InfoFurniture::FindInfoTree(scene.get())->FindNode(c_group);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsGroup());
+    for (TInfoFurnitureNode *child : group->Children()) EXPECT_EQ(child->Settings.Owner, nullptr);
+}
+
+TEST_F(CupboardScene, RefusedCabinetKeepsItsBytesWithTheNode)
+{
+    TCupboard *c = Build();
+    const int32_t group = c->FGroupID;
+    QByteArray image = Image();
+    const int at = image.indexOf(QByteArray("\nTCupboard\n"));
+    ASSERT_GT(at, 0);
+    image[at + 11 + 1 + 4] = 9; // a newer "TCupboard" than this build reads
+    const int from = image.indexOf(QByteArray("TCupboard::TBlockMemoryCupboard")) - 5;
+    const QByteArray payload = image.mid(from, 200);
+    TCupboard::DeleteCupboardsOfTree(scene.get());
+    InfoFurniture::ClearInfoTree(scene.get());
+    Read(image); // the rest of the tree is read
+    TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(scene.get());
+    ASSERT_EQ(info->ReadProblems().size(), 1);
+    EXPECT_TRUE(info->ReadProblems().front().contains(QString::number(group))) << info->ReadProblems().front().toStdString();
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    EXPECT_NE(info->FindNode(group), nullptr);
+    EXPECT_GE(Image().indexOf(payload), 0); // written back as it came
+}
+
+}

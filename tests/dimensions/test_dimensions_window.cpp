@@ -106,7 +106,7 @@ TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsD
     EXPECT_EQ(item->BindB->Kind, Dimensions::TBindPoint::Vertex);
     App().Render();
     QApplication::processEvents();
-    const QImage shot = form->grab().toImage();
+    const QImage shot = GrabWithViews(form.get());
     shot.save(dir.filePath(QStringLiteral("drawn.png")));
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/dimension.png"));
 

@@ -143,7 +143,7 @@ protected:
         App().Render();
         QApplication::processEvents();
         const QString folder = qEnvironmentVariable("NK3D_FITTINGS_PICTURES");
-        if (!folder.isEmpty()) form->grab().save(folder + QLatin1Char('/') + name);
+        if (!folder.isEmpty()) GrabWithViews(form.get()).save(folder + QLatin1Char('/') + name);
     }
 
     QTemporaryDir Catalogue;

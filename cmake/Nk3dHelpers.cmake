@@ -12,15 +12,82 @@ function(nk3d_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
+# Test sources compiled together as one unit (0 or 1: each alone). Parsing the same Qt and
+# GoogleTest headers is half of a test source's compile time; a moderate batch keeps -j2 busy
+# and a failing source easy to find.
+set(NK3D_UNITY_BATCH 4 CACHE STRING "Test sources per compiled unit (0: no unity build)")
+
+# nk3d_unity_sources(<target> <out-var> <qt-var> <sources>...)
+#   The sources to compile for <target>: its .cpp files in units of NK3D_UNITY_BATCH, each unit a
+#   file in the build folder that includes its sources by their path from the source root (found
+#   with -iquote). CMake's own unity files include absolute paths, so their objects would differ
+#   between checkouts and a fresh clone would miss the compiler cache. A source that holds a Qt
+#   class (Q_OBJECT, a .moc include) stays alone for AUTOMOC; <qt-var> tells whether any source
+#   or listed header holds one. In one program's sources every file-local name (anonymous
+#   namespace, static) must be unique to its file.
+function(nk3d_unity_sources target out has_qt)
+  set(kept "")
+  set(batched "")
+  set(${has_qt} FALSE PARENT_SCOPE)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${abs}")
+    set(qt "")
+    if(EXISTS "${abs}")
+      file(STRINGS "${abs}" qt REGEX "Q_OBJECT|\\.moc\"")
+    endif()
+    if(qt)
+      set(${has_qt} TRUE PARENT_SCOPE)
+    endif()
+    set(alone FALSE)
+    if(qt OR NOT src MATCHES "\\.cpp$" OR rel MATCHES "^\\.\\.")
+      set(alone TRUE)
+    endif()
+    if(alone)
+      list(APPEND kept "${src}")
+    else()
+      list(APPEND batched "${rel}")
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(NK3D_UNITY_BATCH LESS 2 OR count LESS 2)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  # Units of even size: nine sources in batches of four make three units of three.
+  math(EXPR units "(${count} + ${NK3D_UNITY_BATCH} - 1) / ${NK3D_UNITY_BATCH}")
+  math(EXPR last "${units} - 1")
+  foreach(unit RANGE ${last})
+    math(EXPR first "${unit} * ${count} / ${units}")
+    math(EXPR end "(${unit} + 1) * ${count} / ${units} - 1")
+    set(text "// Made by cmake/Nk3dHelpers.cmake: sources of ${target} compiled as one unit.\n")
+    foreach(i RANGE ${first} ${end})
+      list(GET batched ${i} rel)
+      string(APPEND text "#include \"${rel}\"\n")
+    endforeach()
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unit${unit}.cpp")
+    file(CONFIGURE OUTPUT "${file}" CONTENT "${text}")
+    list(APPEND kept "${file}")
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # nk3d_add_test(<name> SOURCES ... [DEPS ...] [DISPLAY])
-#   One GoogleTest executable; each test case becomes a CTest test.
+#   One GoogleTest executable; each test case becomes a CTest test. Its sources are compiled in
+#   units (nk3d_unity_sources). Fixtures and helper programs are found through TestPaths.h,
+#   never through a path compiled in (that would make the objects differ between checkouts).
 #   DISPLAY marks tests that need an X display (run under xvfb-run); they are
 #   left out of the model-only build. Other widget tests use the offscreen platform.
 function(nk3d_add_test name)
   cmake_parse_arguments(A "DISPLAY" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE NK3D_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  nk3d_unity_sources(${name} sources has_qt ${A_SOURCES})
+  add_executable(${name} ${sources})
+  if(NOT has_qt)
+    # No Qt class of its own: no moc step and no empty moc unit for the program.
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
+  target_compile_options(${name} PRIVATE "SHELL:-iquote ${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${A_DEPS} nk3d_test_paths GTest::gtest GTest::gtest_main)
   if(A_DISPLAY)
     set(labels display)
     set(env "")
@@ -30,11 +97,22 @@ function(nk3d_add_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL nk3d_check_test_paths [[${name}]])")
+endfunction()
+
+# A definition naming this checkout's folders would make every object of the test differ between
+# checkouts (no compiler cache for a fresh clone): TestPaths.h gives those folders at run time.
+function(nk3d_check_test_paths name)
+  get_target_property(defs ${name} COMPILE_DEFINITIONS)
+  if(defs AND (defs MATCHES "${PROJECT_SOURCE_DIR}" OR defs MATCHES "${PROJECT_BINARY_DIR}" OR defs MATCHES "\\$<TARGET_FILE"))
+    message(WARNING "${name}: a compile definition names a folder of this checkout (${defs}); "
+      "use tests/support/TestPaths.h, so that other checkouts reuse the compiler cache")
+  endif()
 endfunction()
 
 # nk3d_add_bench(<name> SOURCES ... [DEPS ...])
 function(nk3d_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} nk3d_test_paths benchmark::benchmark)
 endfunction()

@@ -3,6 +3,7 @@
 // OpenGL view until its first frame. Both run as child processes; run under a display (xvfb-run)
 // with --benchmark_repetitions=10 for medians. The closing line gives the ratio beside the goal.
 #include "../include/TimeKeeper.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,14 +49,14 @@ void BM_Nk3dFirstFrame(benchmark::State &state)
         settings.open(QIODevice::WriteOnly);
         settings.write("[NewProject]\r\nIsForm=0\r\n");
         settings.close();
-        Report(state, RunToFirstFrame(QStringLiteral(NK3D_PROGRAM), {QStringLiteral("--data-dir"), data.path()}));
+        Report(state, RunToFirstFrame(TestPaths::Built("app/nk3d"), {QStringLiteral("--data-dir"), data.path()}));
     }
 }
 BENCHMARK(BM_Nk3dFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BareQtFirstFrame(benchmark::State &state)
 {
-    for (auto _ : state) Report(state, RunToFirstFrame(QStringLiteral(BARE_PROGRAM), {}));
+    for (auto _ : state) Report(state, RunToFirstFrame(QString::fromUtf8(TestPaths::Beside("bench_bare_gl_window")), {}));
 }
 BENCHMARK(BM_BareQtFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }

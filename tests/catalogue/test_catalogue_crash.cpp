@@ -1,6 +1,7 @@
 // The catalogue under crashes, locks and lost files: a save is one change of every file it
 // writes, a start-up after a crash finds the old or the new state whole and deletes nothing the
 // user made, a locked file is waited for and a failed save keeps the edits.
+#include "TestPaths.h"
 #include "CatalogueFixture.h"
 #include "ReadyChild.h"
 
@@ -102,7 +103,7 @@ TEST_F(CrashTest, KilledWhileSavingLeavesTheOldOrNewCatalogueWholeAndTheStartDel
     long long last = 0;
     int changed = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        const pid_t child = StartReadyChild(SAVE_CHILD, {folder});
+        const pid_t child = StartReadyChild(TestPaths::Beside("catalogue_save_child").constData(), {folder});
         ASSERT_NE(child, 0) << "kill " << kill << ": the child did not save";
         // Kills fall within a few saves after the first one.
         std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(30000)));

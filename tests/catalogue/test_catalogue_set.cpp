@@ -1,4 +1,5 @@
 // The catalogue set: opening, tidying, saving, the default catalogue and the engine's look-ups.
+#include "TestPaths.h"
 #include "CatalogueFixture.h"
 
 #include "catalogue/CatalogueSetup.h"
@@ -303,7 +304,7 @@ TEST_F(SetTest, TexturesSeededWithTheCatalogueAreIndexedAtOnce)
 // The default catalogue built with the program: loads whole and answers the engine.
 TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
 {
-    SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Folder());
+    SeedDefaultCatalogue(TestPaths::Built("catalogue"), Folder());
     ASSERT_TRUE(QFileInfo::exists(File(QStringLiteral("DataBases/Materials/Plates.sqlite"))));
     // Its textures are JPEG pictures under .jpg names, a kind the texture index scans.
     ASSERT_TRUE(QFileInfo::exists(File(QStringLiteral("Textures/wood01.jpg"))));

@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target (images made by the program's own writers and the
 // project files of the test data) and the regression inputs of faults found by fuzzing, one
 // folder per target: fuzz_seeds <corpus folder> <regressions folder>.
+#include "TestPaths.h"
 #include "FuzzTargets.h"
 
 #include "../files3ds/Model3DSTestUtil.h"
@@ -387,7 +388,7 @@ void Regressions()
     }
 
     // An old text project whose object name holds a zero byte.
-    QFile prj(QStringLiteral(NK3D_TESTS "/mainwindow/data/two_boxes.prj"));
+    QFile prj(TestPaths::Source("tests/mainwindow/data/two_boxes.prj"));
     if (prj.open(QIODevice::ReadOnly)) {
         QByteArray text = prj.readAll();
         const qsizetype furn = text.indexOf("FURN");
@@ -406,7 +407,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication application(argc, argv);
     gOut = QString::fromLocal8Bit(argv[1]);
-    Seeds(QStringLiteral(NK3D_TESTS));
+    Seeds(TestPaths::Source("tests"));
     CatalogueSeeds();
     gOut = QString::fromLocal8Bit(argv[2]);
     Regressions();

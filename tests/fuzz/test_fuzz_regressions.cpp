@@ -1,5 +1,6 @@
 // Every seed and every input of a fault found by fuzzing goes through its fuzz target: refused
 // or read, nothing crashes and no target's check fires.
+#include "TestPaths.h"
 #include "FuzzTargets.h"
 
 #include <QDir>
@@ -37,6 +38,6 @@ void RunFolder(const QString &root)
 }
 }
 
-TEST(FuzzInputs, Regressions) { RunFolder(QStringLiteral(NK3D_FUZZ_DATA "/regressions")); }
+TEST(FuzzInputs, Regressions) { RunFolder(TestPaths::Source("tests/fuzz/regressions")); }
 
-TEST(FuzzInputs, Seeds) { RunFolder(QStringLiteral(NK3D_FUZZ_DATA "/corpus")); }
+TEST(FuzzInputs, Seeds) { RunFolder(TestPaths::Source("tests/fuzz/corpus")); }

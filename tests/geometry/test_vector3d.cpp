@@ -8,7 +8,7 @@
 #include <numbers>
 
 namespace {
-constexpr long double pi = std::numbers::pi_v<long double>;
+constexpr long double vectorPi = std::numbers::pi_v<long double>;
 }
 
 using namespace VectorTesting;
@@ -47,8 +47,8 @@ TEST(Vector3D, SignedAnglesAndQuadrants)
         D3DVECTOR a, b, n;
         long double angle;
     } angles[] = {
-        {X, Y, Z, pi / 2}, {X, Y, minusZ, 3 * pi / 2}, {X, V(-1, -1, 0), Z, 5 * pi / 4},
-        {X, X, Z, 0}, {X, V(-1, 0, 0), Z, pi}, {V(2, 0, 0), V(0, 0.5f, 0), Z, pi / 2},
+        {X, Y, Z, vectorPi / 2}, {X, Y, minusZ, 3 * vectorPi / 2}, {X, V(-1, -1, 0), Z, 5 * vectorPi / 4},
+        {X, X, Z, 0}, {X, V(-1, 0, 0), Z, vectorPi}, {V(2, 0, 0), V(0, 0.5f, 0), Z, vectorPi / 2},
     };
     for (const auto &c : angles)
         EXPECT_NEAR(double(SignedAngle3(c.a, c.b, &c.n)), double(c.angle), 1e-6);
@@ -68,7 +68,7 @@ TEST(Vector3D, SignedAnglesAndQuadrants)
     EXPECT_EQ(CosAngle3(O, X), 0);
     EXPECT_EQ(AngleBetween3(O, X), 0);
     EXPECT_EQ(SinAngle3(O, X, &Z), 0);
-    EXPECT_NEAR(double(AngleBetween3(X, V(-1, 0, 0))), double(pi), 1e-9);
+    EXPECT_NEAR(double(AngleBetween3(X, V(-1, 0, 0))), double(vectorPi), 1e-9);
 }
 
 TEST(Vector3D, ParallelSenseAndDirection)

@@ -6,6 +6,9 @@
 #include "infotree/PanelAnalysis.h"
 #include "scene/FurnitureBrush.h"
 
+// The thickness of the fixtures' boards (18 mm chipboard).
+constexpr float T = 0.018f;
+
 class PanelFixture : public InfoTreeFixture {
 protected:
     void SetUp() override

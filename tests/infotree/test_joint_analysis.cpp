@@ -21,8 +21,6 @@ using namespace InfoAnalysis;
 namespace {
 
 
-constexpr float T = 0.018f;
-
 // A horizontal shelf and an upright standing with its end face on the shelf's top face.
 struct JointScene {
     CDataNode *Shelf, *Upright;

@@ -14,8 +14,6 @@ using namespace InfoAnalysis;
 
 namespace {
 
-constexpr float T = 0.018f;
-
 std::vector<int> GroupSizes(const Obj &mesh)
 {
     std::vector<int> sizes;

@@ -14,8 +14,6 @@ using namespace InfoAnalysis;
 
 namespace {
 
-constexpr float T = 0.018f;
-
 class QueryFixture : public PanelFixture {
 protected:
     // A 0.6 x 0.4 board lying in the xy plane from z = z0 to z0 + T.

@@ -21,8 +21,6 @@ using namespace InfoAnalysis;
 namespace {
 
 
-constexpr float T = 0.018f;
-
 // ---------------------------------------------------------------- generated boards
 
 struct BoardCase {

@@ -15,6 +15,9 @@ using namespace InfoScaling;
 
 namespace {
 
+// InfoAnalysis has a NodeExtent too (other sources of this program use that namespace).
+using InfoScaling::NodeExtent;
+
 // A strip along x with vertices at the given places (two rows, quads between them).
 shkaf Strip(const std::vector<float> &xs)
 {
@@ -34,8 +37,6 @@ shkaf Strip(const std::vector<float> &xs)
     object.parts.push_back(part);
     return object;
 }
-
-constexpr float T = 0.018f;
 
 class ZoneFixture : public PanelFixture {
 protected:

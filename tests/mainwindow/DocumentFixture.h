@@ -1,6 +1,7 @@
 #pragma once
 // A document over a scene application without a display: four views with cameras, a scene tree
 // whose objects get engine meshes, and the document's project-file parts.
+#include "TestPaths.h"
 #include "SceneTestUtil.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
@@ -83,7 +84,7 @@ struct TDocumentScene {
 
 inline QByteArray ReadFixture(const char *name)
 {
-    QFile file(QStringLiteral(MW_FIXTURES "/") + QLatin1String(name));
+    QFile file(TestPaths::Source("tests/mainwindow/data/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }

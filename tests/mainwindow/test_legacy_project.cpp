@@ -16,7 +16,7 @@ QByteArray Object(const char *name, const char *x = "1,5", const char *lists = "
                               " t1 t2 second 7 90 1 2 3 4 5 6 7 8 9 720 600 450 " +
                               "models\\a.3ds 1 attr1 -1 2,5 attr3 WORD 1 comp 1.5 2 3 4,25 note\n");
 }
-QByteArray Project(const QByteArray &objects, int last, const QByteArray &tail = {})
+QByteArray LegacyText(const QByteArray &objects, int last, const QByteArray &tail = {})
 {
     return QByteArray("INFORMATION a b c d w 1 2 3 12 x y z 1 5 6\n") + "FURN " + QByteArray::number(last) + "\n" +
            objects + "LIGHT 0 1 1 2 3 4 5 6 7 8 9 a b c\nTEXT 1 1 2 3 4 txt 5 2 l1 l2\nWALL 0\nROOF 1 2 1 2 3 4 r\n" +
@@ -54,7 +54,7 @@ TEST(LegacyProject, ReadsTheFurnitureRecordsAndPassesOverTheOtherSections)
 {
     std::vector<QString> names;
     std::vector<int> progress;
-    TLegacyProjectReader r(Project(Object("Шкаф~купе") + Object("Тумба", "0,5", "0"), 1));
+    TLegacyProjectReader r(LegacyText(Object("Шкаф~купе") + Object("Тумба", "0,5", "0"), 1));
     r.OnProgress = [&](int p) { progress.push_back(p); };
     r.OnObject = [&](TLegacyObject &o) {
         names.push_back(o.Name);
@@ -90,7 +90,7 @@ TEST(LegacyProject, ReadsTheFurnitureRecordsAndPassesOverTheOtherSections)
     EXPECT_EQ(progress, (std::vector<int>{0, 90, 180, 100}));
     // "FURN 0" reads one record.
     int count = 0;
-    TLegacyProjectReader one(Project(Object("A"), 0));
+    TLegacyProjectReader one(LegacyText(Object("A"), 0));
     one.OnObject = [&](TLegacyObject &) { ++count; };
     one.Read();
     EXPECT_EQ(count, 1);
@@ -98,7 +98,7 @@ TEST(LegacyProject, ReadsTheFurnitureRecordsAndPassesOverTheOtherSections)
 
 TEST(LegacyProject, DamagedFilesAreRefused)
 {
-    const QByteArray good = Project(Object("A"), 0);
+    const QByteArray good = LegacyText(Object("A"), 0);
     const QByteArray bad[] = {
         QByteArray(good).replace("INFORMATION", "information"),  // keywords compare exactly
         QByteArray(good).replace("LIGHT", "LAMPS"),
@@ -108,8 +108,8 @@ TEST(LegacyProject, DamagedFilesAreRefused)
         QByteArray(good).replace("ROOF 1 2", "ROOF 1 -2"),
         good.left(good.size() / 2),                              // cut short
         // Numbers beyond the range of the stored floats, once scaled or as they stand.
-        Project(Object("A", "1e39"), 0),
-        Project(Object("A", "4e37"), 0),                         // ten times past the float range
+        LegacyText(Object("A", "1e39"), 0),
+        LegacyText(Object("A", "4e37"), 0),                         // ten times past the float range
         QByteArray(good).replace(" 720 600 450 ", " 1e39 600 450 "),
         QByteArray(good).replace(" 2 750 ", " 2 -1e39 "),
     };
@@ -119,7 +119,7 @@ TEST(LegacyProject, DamagedFilesAreRefused)
     }
     // A decimal that is not a number is a damaged file too: the window reports it and keeps the
     // open project, instead of the conversion error reaching the unexpected-error window.
-    TLegacyProjectReader r(Project(Object("A", "1.5"), 0));
+    TLegacyProjectReader r(LegacyText(Object("A", "1.5"), 0));
     EXPECT_THROW(r.Read(), NkDamagedData);
 }
 

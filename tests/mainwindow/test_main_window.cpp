@@ -2,6 +2,7 @@
 // that cannot be read keeping the previous document and name, damaged projects, imported old
 // projects, the save question before Open and at exit, the reserve copy, the logo, the view
 // maximise of a new project and the golden file opening without a message.
+#include "TestPaths.h"
 #include "DisplayTestMain.h"
 #include "DocumentFixture.h"
 #include "MainWindowFixture.h"
@@ -308,7 +309,7 @@ TEST_F(MainWindow, OpenAndExitAskToSaveAndNeverDropUnsavedChanges)
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(UndoRedo::CanUndo());
     // And so does a cancelled dialog for a project without a name of its own (an imported one).
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
+    ASSERT_TRUE(QFile::copy(TestPaths::Source("tests/mainwindow/data/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
     Save3DS(*MakeBoxObject(1, 0, 0, 0), dir.filePath(QStringLiteral("models/box.3ds")));
     form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
@@ -429,7 +430,7 @@ TEST_F(MainWindow, GoldenFilesOpenWithoutAMessage)
 {
     for (const char *name : {"current.3di", "version5.3di"}) {
         const QString copy = dir.filePath(QLatin1String(name));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/") + QLatin1String(name), copy));
+        ASSERT_TRUE(QFile::copy(TestPaths::Source("tests/mainwindow/data/") + QLatin1String(name), copy));
         messages.clear();
         EXPECT_TRUE(form->OpenProject(copy)) << name;
         EXPECT_TRUE(messages.isEmpty()) << name << ": " << messages.join(QLatin1Char('|')).toStdString();

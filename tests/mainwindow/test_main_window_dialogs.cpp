@@ -1,6 +1,7 @@
 // The small dialogs and option commands of the real main window under a display: the virtual
 // light with its settings, the material catalogue, the product description dialog, the passive
 // properties page and the load form.
+#include "TestPaths.h"
 #include "DisplayTestMain.h"
 #include "MainWindowFixture.h"
 #include "catalogue/CatalogueDatabases.h"
@@ -124,7 +125,7 @@ TEST_F(Dialogs, TheVirtualLightFollowsItsSwitchesTheSettingsAndComesBackNextRun)
 
 TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsAfterAChange)
 {
-    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
     Catalogue::InstallMaterialLookups();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());
@@ -320,7 +321,7 @@ int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpen
 // are not saved and stays open with them; once the file is free, closing saves them.
 TEST_F(Dialogs, ALockedCatalogueAtExitKeepsTheWindowAndItsEdits)
 {
-    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
     Catalogue::TCatalogueDatabases *catalogue = Catalogue::CatalogueDatabases();
     ASSERT_TRUE(catalogue);

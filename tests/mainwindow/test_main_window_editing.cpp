@@ -3,6 +3,7 @@
 // skipped); then, through mouse events on a view and the window's own commands, a box is
 // picked, dragged, turned and scaled, both are grouped, copied and pasted, the copy deleted,
 // and every step is undone and redone.
+#include "TestPaths.h"
 #include "engine/Camera.h"
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
@@ -39,7 +40,7 @@ protected:
     {
         CatchMessages();
         // The project and its models: the legacy file names them below "models\".
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
+        ASSERT_TRUE(QFile::copy(TestPaths::Source("tests/mainwindow/data/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
         Save3DS(*MakeBoxObject(1, 0, 0, 0), dir.filePath(QStringLiteral("models/box.3ds")));
         QFile damaged(dir.filePath(QStringLiteral("models/damaged.3ds")));

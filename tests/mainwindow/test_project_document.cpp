@@ -2,6 +2,7 @@
 // version of files without "VERSIONF", the deferred cameras, the three lengths of the project
 // options, damaged chunks, a failed save, skipped and kept tags, the preview and the
 // visibility flags.
+#include "TestPaths.h"
 #include "DocumentFixture.h"
 #include "framework/Error.h"
 #include "mainwindow/ShopInfo.h"
@@ -117,8 +118,8 @@ void ExpectSameChunks(const QByteArray &a, const QByteArray &b)
 void CheckGolden(const char *name, const QByteArray &image)
 {
     if (qEnvironmentVariableIsSet("NK3D_WRITE_FIXTURES")) {
-        QDir().mkpath(QStringLiteral(MW_FIXTURES));
-        QFile file(QStringLiteral(MW_FIXTURES "/") + QLatin1String(name));
+        QDir().mkpath(TestPaths::Source("tests/mainwindow/data"));
+        QFile file(TestPaths::Source("tests/mainwindow/data/") + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(image);
     }

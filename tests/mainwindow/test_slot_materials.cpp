@@ -2,6 +2,7 @@
 // analysis: an added object takes its catalogue material, a mesh made again keeps the slots'
 // placement, a panel read back maps its edge bands along its axes, and the material page
 // changes analysed objects through their slots.
+#include "TestPaths.h"
 #include "BoardMeshes.h"
 #include "DocumentFixture.h"
 #include "NodeShapes.h"
@@ -34,7 +35,7 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         Paths::SetProgramFolder(root.path());
-        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), root.path());
+        Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), root.path());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
         TextureIndex().ScanTextures();

@@ -1,6 +1,7 @@
 // A product of the default catalogue edited in the running window: a face of a base unit takes
 // a decor on the material page ("Изменить материал"), shows it at once, is one undo step and
 // keeps it through a save and a reopen; a turn with the turn tool is undone and redone.
+#include "TestPaths.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
 #include "catalogue/Rows.h"
@@ -55,7 +56,7 @@ protected:
             return int(QMessageBox::Ok);
         });
         Paths::SetProgramFolder(root.path());
-        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+        Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         Catalogue::InstallMaterialLookups();
         ASSERT_TRUE(Catalogue::CatalogueDatabases());

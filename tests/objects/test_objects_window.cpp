@@ -3,6 +3,7 @@
 // follows the mouse into a view and is dropped, a priced cell of the variant dialog gives it
 // another variant, undo takes both back, and the project keeps the object through a save and
 // a reopen.
+#include "TestPaths.h"
 #include "ObjectsWindowFixture.h"
 
 #include <QTreeWidget>
@@ -160,7 +161,7 @@ TEST_F(ObjectsWindow, AnOpeningButtonOpensItsFolderWithinTheWholeCatalogue)
 TEST_F(ObjectsWindow, DefaultProductsShowInTheirColours)
 {
     // The shipped materials, looked up by name as at start-up.
-    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
     Catalogue::InstallMaterialLookups();
     ASSERT_TRUE(Catalogue::CatalogueDatabases());

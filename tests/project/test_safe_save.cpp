@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "ReadyChild.h"
 #include "SaveChild.h"
 #include "project/ProjectFile.h"
@@ -23,7 +24,7 @@ using namespace Project;
 using InfoFurniture::TMemoryCursor;
 
 namespace {
-QByteArray ReadFile(const QString &path)
+QByteArray ReadSaved(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
@@ -102,14 +103,14 @@ TEST(SafeSave, AFailingStepLeavesThePreviousFileAndBackup)
         TBytesProject &project = room.Project;
         project.Objects = "second";
         ASSERT_TRUE(project.File.Save(path));
-        const QByteArray file = ReadFile(path), bak = ReadFile(path + QStringLiteral(".bak"));
+        const QByteArray file = ReadSaved(path), bak = ReadSaved(path + QStringLiteral(".bak"));
         ASSERT_TRUE(bak.contains("first"));
 
         project.Objects = "third";
         c.breakIt(project.File.Writer.Calls);
         EXPECT_FALSE(project.File.Save(path));
-        EXPECT_EQ(ReadFile(path), file);
-        EXPECT_EQ(ReadFile(path + QStringLiteral(".bak")), bak);
+        EXPECT_EQ(ReadSaved(path), file);
+        EXPECT_EQ(ReadSaved(path + QStringLiteral(".bak")), bak);
         EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral("room.3di"), QStringLiteral("room.3di.bak")}));
         ASSERT_EQ(project.Messages.size(), 1u);
         EXPECT_EQ(project.Messages[0], QStringLiteral("Ошибка сохранения файла!\n") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
@@ -118,8 +119,8 @@ TEST(SafeSave, AFailingStepLeavesThePreviousFileAndBackup)
         // The same writer saves again once the step works.
         project.File.Writer.Calls = TSaveCalls::System();
         ASSERT_TRUE(project.File.Save(path));
-        EXPECT_TRUE(ReadFile(path).contains("third"));
-        EXPECT_EQ(ReadFile(path + QStringLiteral(".bak")), file);
+        EXPECT_TRUE(ReadSaved(path).contains("third"));
+        EXPECT_EQ(ReadSaved(path + QStringLiteral(".bak")), file);
     }
 }
 
@@ -158,21 +159,21 @@ TEST(SafeSave, CopiesWhereTheFileSystemHasNoHardLinks)
     const QTemporaryDir &dir = room.Dir;
     const QString &path = room.Path;
     TBytesProject &project = room.Project;
-    const QByteArray first = ReadFile(path);
+    const QByteArray first = ReadSaved(path);
     project.File.Writer.Calls.Link = [](const char *, const char *) { return errno = EPERM, -1; };
     project.Objects = "second";
     ASSERT_TRUE(project.File.Save(path));
-    EXPECT_EQ(ReadFile(path + QStringLiteral(".bak")), first);
-    EXPECT_TRUE(ReadFile(path).contains("second"));
+    EXPECT_EQ(ReadSaved(path + QStringLiteral(".bak")), first);
+    EXPECT_TRUE(ReadSaved(path).contains("second"));
     EXPECT_EQ(Entries(dir.path()).size(), 2);
 
     // The damaged original of a recovered project gets its own name once and is never replaced.
     const QString damaged = DamagedOriginalName(path);
     EXPECT_EQ(damaged, dir.path() + QStringLiteral("/room.damaged.3di"));
     EXPECT_TRUE(project.File.Writer.KeepCopy(path, damaged));
-    EXPECT_EQ(ReadFile(damaged), ReadFile(path));
+    EXPECT_EQ(ReadSaved(damaged), ReadSaved(path));
     EXPECT_FALSE(project.File.Writer.KeepCopy(path + QStringLiteral(".bak"), damaged));
-    EXPECT_EQ(ReadFile(damaged), ReadFile(path));
+    EXPECT_EQ(ReadSaved(damaged), ReadSaved(path));
 }
 
 // A child saving a project of 300 objects is killed at random moments: the name always holds a
@@ -194,13 +195,13 @@ TEST(SafeSave, KilledWhileSavingLeavesACompleteOldOrNewProject)
     long long last = 0;
     int changed = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        const pid_t child = StartReadyChild(SAVE_CHILD, {nativePath, QByteArray::number(objects), QByteArray::number(last)});
+        const pid_t child = StartReadyChild(TestPaths::Beside("project_save_child").constData(), {nativePath, QByteArray::number(objects), QByteArray::number(last)});
         ASSERT_NE(child, 0) << "kill " << kill << ": the child did not save";
         if (kill % 10 == 9) {
             // Now and then the child finishes a save first, so the kills also meet new files.
             QElapsedTimer wait;
             wait.start();
-            while (SaveChild::Generation(ReadFile(path), objects) == last && wait.elapsed() < 5000)
+            while (SaveChild::Generation(ReadSaved(path), objects) == last && wait.elapsed() < 5000)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(window)));
@@ -208,12 +209,12 @@ TEST(SafeSave, KilledWhileSavingLeavesACompleteOldOrNewProject)
         int status = 0;
         ::waitpid(child, &status, 0);
 
-        const long long generation = SaveChild::Generation(ReadFile(path), objects);
+        const long long generation = SaveChild::Generation(ReadSaved(path), objects);
         ASSERT_GE(generation, last) << "kill " << kill << ": the project is not complete";
         changed += generation != last;
         last = generation;
         const QString bak = path + QStringLiteral(".bak");
-        if (QFileInfo::exists(bak)) ASSERT_GE(SaveChild::Generation(ReadFile(bak), objects), 0) << "kill " << kill;
+        if (QFileInfo::exists(bak)) ASSERT_GE(SaveChild::Generation(ReadSaved(bak), objects), 0) << "kill " << kill;
     }
     EXPECT_GT(changed, 0); // the child got to finish saves between the kills
     project.Objects = SaveChild::Objects(objects, uint32_t(last + 1));

@@ -1,5 +1,6 @@
 // The regime commands in the real main window: the menu driven by the mouse, the products
 // brought into the regime, the regime saved with the project and found again on opening.
+#include "TestPaths.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "engine/Camera.h"
@@ -54,7 +55,7 @@ protected:
     void SetUp() override
     {
         CatchMessages();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
+        ASSERT_TRUE(QFile::copy(TestPaths::Source("tests/mainwindow/data/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
         Save3DS(*MakeBoxObject(1, 0, 0, 0), dir.filePath(QStringLiteral("models/box.3ds")));
         QFile damaged(dir.filePath(QStringLiteral("models/damaged.3ds")));

@@ -15,8 +15,6 @@ using namespace InfoAnalysis;
 
 namespace {
 
-constexpr float T = 0.018f;
-
 struct TEngineGroup {
     QString Name, Texture;
     TInfoMaterial::TDataView View;

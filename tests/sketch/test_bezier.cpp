@@ -1,4 +1,5 @@
 #include "sketch/BezierCurveData.h"
+#include "SketchTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double Pi = SketchPi;
-
-void ExpectNear(const TSketchVector &actual, const TSketchVector &expected, double tolerance = 1e-12)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 // The arch (0, 0), (0, 1), (1, 1), (1, 0).
 TBezierCurveData Arch()

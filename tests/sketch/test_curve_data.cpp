@@ -1,4 +1,5 @@
 #include "sketch/BezierCurveData.h"
+#include "SketchTestUtil.h"
 #include "sketch/CurveData.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double Pi = SketchPi;
 
 // A tool stores once and then applies the total change since the store at every mouse step:
 // the result must not depend on how many steps came before.

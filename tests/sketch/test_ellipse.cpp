@@ -1,18 +1,11 @@
 #include "sketch/EllipseData.h"
+#include "SketchTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-constexpr double Pi = SketchPi;
-
-void ExpectNear(const TSketchVector &actual, const TSketchVector &expected, double tolerance = 1e-12)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 TEST(Ellipse, ExtremePoints)
 {

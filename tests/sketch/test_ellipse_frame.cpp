@@ -1,12 +1,11 @@
 #include "sketch/EllipseFrame.h"
+#include "SketchTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-constexpr double Pi = SketchPi;
 
 // Implicit equation of a frame: 0 for the points on it.
 double FrameEquation(const EllipseFrame &frame, const TSketchVector &p)

@@ -1,4 +1,5 @@
 #include "sketch/SketchGeometry.h"
+#include "SketchTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,6 @@
 #include <limits>
 
 namespace {
-
-constexpr double Pi = SketchPi;
 
 TEST(SketchAngle, EveryModeKeepsItsRange)
 {

@@ -1,6 +1,7 @@
 // The curve editor in the real main window under a display: shapes drawn by the mouse over a
 // top view, a corner chamfered and taken back, the contours made a decor object (Edit undo
 // and redo), the project saved and opened again; pictures saved for a look.
+#include "TestPaths.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "catalogue/CatalogueDatabases.h"
@@ -102,7 +103,7 @@ protected:
     // The default catalogue opened, the curve editor on the top view and a rectangle drawn.
     void OpenCatalogueAndDrawARectangle()
     {
-        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+        Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         form->findChild<QAction *>(QStringLiteral("mmaSketcher"))->trigger();
         QApplication::processEvents();

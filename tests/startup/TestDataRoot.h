@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Text from a UTF-8 literal.
+inline QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+
 class TDataRootTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -11,7 +11,6 @@
 using DictionaryFile::TDictionary;
 
 namespace {
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 TDictionary Sample()
 {

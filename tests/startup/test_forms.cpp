@@ -39,7 +39,6 @@
 #include <memory>
 
 namespace {
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A German dictionary of a few texts, active.
 class FormTest : public TDataRootTest {

@@ -9,7 +9,6 @@
 #include "../framework/NonRegularFiles.h"
 
 namespace {
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 class TextureIndexTest : public TDataRootTest {
 protected:

@@ -2,6 +2,7 @@
 // and an English entry in the dictionary built into the program. The sources of src/ and app/
 // are scanned for such calls whose first argument is a string literal, bare or inside
 // QStringLiteral(...) or QString::fromUtf8(...); adjacent literals join.
+#include "TestPaths.h"
 #include "startup/Translation.h"
 
 #include <QDirIterator>
@@ -33,8 +34,8 @@ std::vector<TUse> ScanSources()
     static const QRegularExpression call(QStringLiteral(R"re(\b(?:TranslateText|NkText)\(\s*(?:QStringLiteral\(|QString::fromUtf8\()?\s*((?:(?:u8|u)?"(?:[^"\\\n]|\\.)*"\s*)+))re"));
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
     std::vector<TUse> uses;
-    for (const char *folder : {"/src", "/app"}) {
-        QDirIterator it(QStringLiteral(NK3D_SOURCE_ROOT) + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+    for (const char *folder : {"src", "app"}) {
+        QDirIterator it(TestPaths::Source(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -46,7 +47,7 @@ std::vector<TUse> ScanSources()
                 QString text;
                 for (auto l = literal.globalMatch(match.captured(1)); l.hasNext();) text += Unescape(l.next().captured(1));
                 const int line = int(source.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
-                uses.push_back({text, path.mid(qsizetype(sizeof(NK3D_SOURCE_ROOT))) + QLatin1Char(':') + QString::number(line)});
+                uses.push_back({text, path.mid(TestPaths::Source("").size()) + QLatin1Char(':') + QString::number(line)});
             }
         }
     }

@@ -5,6 +5,7 @@
 // NK3D_TOUR_IMAGES names (`make docs-images` points it at docs/images, the user guide's
 // pictures); every run checks that each picture shows something.
 #include "engine/ui/ViewHost.h"
+#include "TestPaths.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "catalogue/CatalogueDatabases.h"
@@ -54,7 +55,7 @@ protected:
     {
         CatchMessages();
         Paths::SetProgramFolder(dir.path());
-        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), dir.path());
+        Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), dir.path());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         Catalogue::InstallMaterialLookups();
         TextureIndex().ScanTextures();

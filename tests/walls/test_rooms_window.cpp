@@ -1,6 +1,7 @@
 // The rooms mode in the real main window under a display: a 4 x 3 m room clicked in a top
 // view, a second one by typed commands, a door and a window placed by the mouse, every step
 // undone and redone, the project saved and opened again.
+#include "TestPaths.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "controls/ui/FloatEdit.h"
@@ -410,7 +411,7 @@ TEST_F(RoomsWindow, CoveringsDoorWindowAndNiche)
 // redone.
 TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
 {
-    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
     Catalogue::InstallMaterialLookups();
     TextureIndex().ScanTextures();
@@ -512,7 +513,7 @@ TEST_F(RoomsWindow, CatalogueCoveringsAndModelColoursSurviveSaving)
 // models keep the catalogue's looks through undo, redo, saving and opening again.
 TEST_F(RoomsWindow, CatalogueWindowsAndDoorsGoIntoWalls)
 {
-    Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+    Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
     Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
     Catalogue::InstallMaterialLookups();
     Objects::TFrameObjectsFolderTree *browser = nullptr;

@@ -1,5 +1,6 @@
 // The wall, opening and covering pages and the texture placement dialog, driven through their
 // controls on a fake top view (offscreen).
+#include "TestPaths.h"
 #include "WallFixture.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "controls/ui/FloatEdit.h"
@@ -329,7 +330,7 @@ struct DecorFrames : Frames {
         Frames::SetUp();
         UndoRedo::CreateUndoStack(100);
         Paths::SetProgramFolder(root.path());
-        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), root.path());
+        Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), root.path());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         TextureIndex().ScanTextures();
         ASSERT_TRUE(Catalogue::CatalogueDatabases());

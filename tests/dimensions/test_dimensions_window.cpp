@@ -1,6 +1,7 @@
 // Dimensions in the real main window: "Размеры", "Одиночный размер", three clicks on the
 // corners of a 600 mm box in a front view draw "600"; the dimension is saved, opened again,
 // follows the box when it moves and comes back with undo; Delete removes it.
+#include "TestPaths.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "dimensions/ui/SettingsDialog.h"
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         CatchMessages();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MW_FIXTURES "/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
+        ASSERT_TRUE(QFile::copy(TestPaths::Source("tests/mainwindow/data/two_boxes.prj"), dir.filePath(QStringLiteral("two_boxes.prj"))));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("models")));
         Save3DS(*MakeBoxObject(1, 0, 0, 0), dir.filePath(QStringLiteral("models/box.3ds")));
         OpenWindow(QSize(1000, 700));

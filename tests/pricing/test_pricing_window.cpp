@@ -1,6 +1,7 @@
 // The price dialog in the real main window: "Заказ" > "Спецификация" over two alike boxes and a
 // worktop, a price typed with Enter, an accompanying item ticked and counted, the price written
 // back on closing (undone and kept by save and open), the specification to PDF, "Надбавки".
+#include "TestPaths.h"
 #include "DisplayTestMain.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
@@ -45,7 +46,7 @@ protected:
             return int(QMessageBox::Ok);
         });
         Paths::SetProgramFolder(root.path());
-        Catalogue::SeedDefaultCatalogue(QString::fromUtf8(NK3D_BUILT_CATALOGUE), Paths::ProgramFolder());
+        Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
         form = std::make_unique<TSDIAppForm>();

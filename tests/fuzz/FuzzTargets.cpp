@@ -305,6 +305,7 @@ const std::map<std::string, TTarget> &Targets()
         {"schemes", LightSchemes},  {"rowblocks", RowBlocks},      {"update", UpdateFolder},
         {"exchange", ExchangeFile}, {"patch", PatchFile},          {"database", DatabaseFile},
         {"online", OnlineReply},    {"settings", SettingsIni},
+        {"regimes", InfTreeRegimes}, {"wholedoc", WholeDocument},
     };
     return targets;
 }

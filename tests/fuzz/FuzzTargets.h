@@ -35,6 +35,8 @@ void PatchFile(const uint8_t *data, std::size_t size);
 void DatabaseFile(const uint8_t *data, std::size_t size);
 void OnlineReply(const uint8_t *data, std::size_t size);
 void SettingsIni(const uint8_t *data, std::size_t size);
+void InfTreeRegimes(const uint8_t *data, std::size_t size);
+void WholeDocument(const uint8_t *data, std::size_t size);
 
 // The keys of the two leaves a fuzzed scene starts with (stored images may name them).
 constexpr int32_t FirstLeafKey = 1001, SecondLeafKey = 1002;

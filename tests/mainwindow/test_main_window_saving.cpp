@@ -191,12 +191,7 @@ TEST_F(Saving, AProjectCutInsideItsObjectsOpensTheWholeOnes)
 // cameras); the message names the objects as lost.
 TEST_F(Saving, ADamagedObjectKeepsTheObjectsBeforeItAndTheLaterParts)
 {
-    auto *lamp = new LightShkaf;
-    lamp->SetEngine(form->D3DApp(), form->FurnitureTree());
-    LightShkaf::List().push_back(lamp);
-    lamp->SetType(D3DLIGHT_SPOT);
-    lamp->CreateNodes();
-    lamp->Apply();
+    AddSpotLamp();
     const int count = form->FurnitureTree()->Count();
     // The last object in the file is an ordinary one, not a marker.
     CFurnitureNode *last = form->FurnitureTree()->GetNodeAt(count - 1);

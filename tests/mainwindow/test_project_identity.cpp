@@ -156,12 +156,7 @@ TEST_F(ProjectIdentity, ThePlannerKeepsTheOrderAndKeysOfTheObjects)
 TEST_F(ProjectIdentity, ALampMarkerKeepsTheNameItWasReadWith)
 {
     OpenBoards();
-    auto *lamp = new LightShkaf;
-    lamp->SetEngine(form->D3DApp(), form->FurnitureTree());
-    LightShkaf::List().push_back(lamp);
-    lamp->SetType(D3DLIGHT_SPOT);
-    lamp->CreateNodes();
-    lamp->Apply();
+    LightShkaf *lamp = AddSpotLamp();
     for (int32_t key : {lamp->GetBodyKey(), lamp->GetTargetKey()}) {
         CFurnitureNode *marker = form->FurnitureTree()->FindNodeByKey(key);
         ASSERT_TRUE(marker);

@@ -7,7 +7,9 @@
 #include "startup/Resourse.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Catalogue {
 
@@ -39,10 +41,8 @@ void TAFolderBase::SetParentIndex(int32_t value) { Change(ParentIndex, value); }
 void TAFolderBase::SetName(const QString &text)
 {
     if (text == Name) return;
-    QString candidate = text;
-    if (Owner && Owner->UniqueNames)
-        for (int n = 1; Owner->FindByNameBase(candidate); ++n) candidate = text + QLatin1Char('_') + QString::number(n);
-    Name = candidate;
+    // The own name counts too: a change of letter case alone gets a suffix.
+    Name = Owner && Owner->UniqueNames ? FirstFreeName(*Owner, text, u"_") : text;
     IsModified = true;
     // The table's look-ups by name must see the new name at once, written or not.
     if (Owner) Owner->ClearNameCache();
@@ -314,15 +314,38 @@ void TAFolderBase::UniqueStoredName(int field)
 {
     if (!Owner || !Owner->UniqueNames) return;
     if (FTable->Fields()[static_cast<std::size_t>(field)].Name.compare(NameField, Qt::CaseInsensitive) != 0) return;
-    const QString stored = FTable->Value(field).toString();
-    QString text = stored;
-    // The row's own name is no clash: a row read again keeps its name.
-    for (int k = 1;; ++k) {
-        const TAFolderBase *found = Owner->FindByNameBase(text);
-        if (!found || found == this) break;
-        text = stored + QLatin1Char('_') + QString::number(k);
+    FTable->SetValue(field, FirstFreeName(*Owner, FTable->Value(field).toString(), u"_", this));
+}
+
+QString FirstFreeName(const TDBATableBase &table, const QString &base, QStringView separator, const TAFolderBase *self)
+{
+    // The suffixes taken, noted in one walk: probing each name in turn with a search of its own
+    // made an import of many rows of one name cubic.
+    std::vector<char> taken;
+    const qsizetype length = base.size(), numberAt = length + separator.size();
+    for (unsigned i = 0, n = table.Count(); i < n; ++i) {
+        const TAFolderBase *row = table.AtBase(static_cast<int>(i));
+        // A row's own name is no clash: a row read again keeps its name.
+        if (row == self) continue;
+        const QStringView name(row->GetName());
+        if (name.size() < length || name.left(length).compare(base, Qt::CaseInsensitive) != 0) continue;
+        std::size_t k = 0;
+        if (name.size() > length) {
+            // Only the names a clash makes: the separator and a number without leading zeros.
+            const QStringView rest = name.mid(numberAt);
+            if (name.size() <= numberAt || name.mid(length, separator.size()) != separator || rest.front() == u'0' ||
+                rest.size() > 9 || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+                continue;
+            k = rest.toUInt();
+            // The first free number is never above the number of rows.
+            if (k > n) continue;
+        }
+        if (taken.size() <= k) taken.resize(k + 1, 0);
+        taken[k] = 1;
     }
-    FTable->SetValue(field, text);
+    std::size_t k = 0;
+    while (k < taken.size() && taken[k]) ++k;
+    return k == 0 ? base : base + separator.toString() + QString::number(k);
 }
 
 uint32_t TAFolderBase::Memory(TMemoryCursor *cursor, int mode, uint32_t options)

@@ -13,6 +13,12 @@
 namespace Catalogue {
 
 class TDBATableBase;
+class TAFolderBase;
+
+// The first of base, base<separator>1, base<separator>2, ... that no row of the table but `self`
+// carries (letter case aside), found in one walk over the rows.
+QString FirstFreeName(const TDBATableBase &table, const QString &base, QStringView separator,
+                      const TAFolderBase *self = nullptr);
 
 // One pass over a row class's own columns: read them from the current record, write them into
 // it, or describe them for the schema. A row class lists each column once (Describe).

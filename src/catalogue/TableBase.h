@@ -314,9 +314,9 @@ public:
         if (cached.value()) return nullptr;
         for (Row *r : RecentRows)
             if (r->GetName() == name) return r;
-        const QString upper = name.toUpper();
+        // Compared in place: upper-case copies of every name made each look-up allocate per row.
         for (Row *r : Rows)
-            if (r->GetName().toUpper() == upper) {
+            if (r->GetName().compare(name, Qt::CaseInsensitive) == 0) {
                 if (std::find(RecentRows.begin(), RecentRows.end(), r) == RecentRows.end()) {
                     RecentRows.push_back(r);
                     if (RecentRows.size() > 100) RecentRows.pop_front();

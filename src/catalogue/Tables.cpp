@@ -6,13 +6,6 @@
 
 namespace Catalogue {
 
-QString FirstFreeName(TDBATableBase &table, const QString &base)
-{
-    QString name = base;
-    for (int n = 1; table.FindByNameBase(name); ++n) name = base + QString::number(n);
-    return name;
-}
-
 namespace {
 template <class Row> void EnsureRowTable(TDbConnection &c, const QString &table, const QString &key)
 {
@@ -93,7 +86,7 @@ namespace {
 bool GiveOwnRenderMaterial(TDBTableMaterial &materials, TAFolderBase *row, QString &colour, const QString &base)
 {
     if (materials.FindByName(colour)) return false;
-    colour = FirstFreeName(materials, base);
+    colour = FirstFreeName(materials, base, {});
     row->IsModified = true;
     // The render material is whole at once and written; the row itself waits for its save.
     TDBRowMaterial *m = materials.NewRow(nullptr);

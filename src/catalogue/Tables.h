@@ -149,7 +149,4 @@ public:
     using TATableBase::TATableBase;
 };
 
-// The first free name of the form base, base1, base2, ... in a table.
-QString FirstFreeName(TDBATableBase &table, const QString &base);
-
 }

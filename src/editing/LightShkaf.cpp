@@ -387,7 +387,9 @@ void LightShkaf::BindNodes(int32_t bodyKey, int32_t targetKey)
         if (!node) return false;
         ColourLampMarker(node, Engine);
         MarkLampMarkerMeshes(node, Tree);
-        node->GetAbout()->m_Product.name = QStringLiteral("\nLight");
+        // A marker keeps the service name it was read with ("\n" or "\nLight"): opening and
+        // saving a project changes nothing in it.
+        if (!node->GetAbout()->m_Product.name.startsWith(QChar(10))) node->GetAbout()->m_Product.name = QStringLiteral("\nLight");
         return true;
     };
     if (!bind(BodyKey) || !bind(TargetKey)) {

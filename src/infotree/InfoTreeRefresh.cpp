@@ -105,9 +105,12 @@ void OverRootsInProductRegime(TInfoFurnitureTree *tree, void (TInfoFurnitureNode
     const auto &viewRegime = InfoTreeServices().ViewRegime;
     for (TInfoFurnitureNode *node : std::vector(tree->GetNodes())) {
         if (node->GetParent()) continue;
-        if (viewRegime) node->SetRegime(3);
+        // A stored regime of none of the four (0 none .. 3 product) has nothing prepared: the
+        // pass runs as it stands, and the value stays for the save.
+        const bool switchable = viewRegime && static_cast<uint32_t>(node->GetRegime()) <= 3;
+        if (switchable) node->SetRegime(3);
         (node->*pass)();
-        if (viewRegime) node->SetRegime(viewRegime(tree));
+        if (switchable) node->SetRegime(viewRegime(tree));
     }
 }
 }

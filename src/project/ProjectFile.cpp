@@ -36,6 +36,14 @@ bool HasMagic(const QByteArray &file) { return file.startsWith(kMagic); }
 
 namespace {
 QByteArray Copy(const QByteArray &view) { return QByteArray(view.constData(), view.size()); }
+
+// The parts written after the objects that name objects by key (dimensions and drafts bind to
+// objects, price lines belong to them).
+bool RefersToObjects(const TChunkTag &tag)
+{
+    return tag == TAG_LGHTSRC || tag == TAG_VISIBLE || tag == TAG_INFTREE || tag == TAG_LOCDRFT ||
+           tag == TAG_PRIINFO || tag == TAG_DRAFTS;
+}
 }
 
 bool LooksLikeProject(const QByteArray &file) { return HasMagic(file) && file.size() >= 4 + 8; }
@@ -257,6 +265,13 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
             continue;
         }
         const bool owned = FOwners.count(chunk.Tag) != 0;
+        // After lost objects a part read by its owner takes only what refers to the objects
+        // read (lamps bind to markers of the same read, the information tree and the flags to
+        // the nodes there); a part kept unread could name the lost ones, and goes with them.
+        if (!owned && objectsDamaged && RefersToObjects(chunk.Tag)) {
+            lose(chunk.Tag);
+            continue;
+        }
         if (!owned) {
             // A part this build writes but cannot read yet: keep its bytes for the next save.
             if (chunk.Tag != TAG_PREVIEW && std::find(written.begin(), written.end(), chunk.Tag) != written.end())
@@ -269,15 +284,13 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
         }
         if (!Dispatch(chunk, file)) {
             lose(chunk.Tag);
-            if (chunk.Tag == TAG_OBJECTS) {
-                // Everything after the objects refers to them: the read stops here.
+            if (chunk.Tag == TAG_OBJECTS && !objectsDamaged) {
+                // One damaged object: the objects before it are read again and kept, and the
+                // walk goes on with the parts after them.
                 objectsDamaged = true;
-                for (size_t j = i + 1; j < chunks.size(); ++j)
-                    if (std::find(written.begin(), written.end(), chunks[j].Tag) != written.end() &&
-                        chunks[j].Tag != TAG_PREVIEW)
-                        lose(chunks[j].Tag);
-                cameras = nullptr;
-                break;
+                FReadingDamaged = true;
+                Dispatch(chunk, file);
+                FReadingDamaged = false;
             }
         }
         if (chunk.Tag == TAG_PROJOPT && cameras) {
@@ -288,7 +301,8 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
     if (cameras && !Dispatch(*cameras, file)) lose(cameras->Tag);
     // Objects cut by the damage: the whole ones before it are read; the chunk and everything
     // after it count as lost.
-    if (!objectsDamaged && walk.DamagedTagRead && walk.DamagedTag == TAG_OBJECTS && !walk.DamagedPayload.isEmpty()) {
+    const bool cutInObjects = walk.DamagedTagRead && walk.DamagedTag == TAG_OBJECTS && !walk.DamagedPayload.isEmpty();
+    if (cutInObjects && !objectsDamaged) {
         TChunk cut{TAG_OBJECTS, walk.DamagedPayload};
         FReadingDamaged = true;
         Dispatch(cut, file);
@@ -298,7 +312,7 @@ TProjectFile::TLoadResult TProjectFile::LoadImage(const QByteArray &file)
             if (*at != TAG_PREVIEW) lose(*at);
     }
 
-    if (walk.Damaged && !objectsDamaged) {
+    if (walk.Damaged && !cutInObjects) {
         // The parts a whole file would still have held: the damaged one and those written after
         // it, or after the last part read whole when the damaged tag is unreadable.
         size_t from = 0;

@@ -116,10 +116,11 @@ public:
     static bool IsRecovered(TLoadResult r) { return r == TLoadResult::DamagedObjects || r == TLoadResult::Recovered; }
     // Reads a file: every whole chunk before any damage whose tag has an owner is dispatched in
     // file order; "GLOCAME." is applied after "PROJOPT." (or at the end). A failing "OBJECTS."
-    // stops the read (the later parts refer to the objects); any other failing chunk is lost
-    // and the read goes on. One message at the end names every part that was lost. Chunks of
-    // parts this program writes but has no owner for yet are kept and written again by the next
-    // save, so nothing is lost.
+    // is read again keeping the objects before the damage, and the read goes on: the owners of
+    // the later parts take what refers to the objects read, the kept parts that name objects
+    // are lost. Any other failing chunk is lost and the read goes on. One message at the end
+    // names every part that was lost. Chunks of parts this program writes but has no owner for
+    // yet are kept and written again by the next save, so nothing is lost.
     TLoadResult Load(const QString &fileName);
     TLoadResult LoadImage(const QByteArray &file);
 

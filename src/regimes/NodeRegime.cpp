@@ -433,6 +433,7 @@ void TInfoNodeRegime2DPlaner::Simplify()
         const int32_t key = product->GetKey();
         FNode->ClearData(true);
         FNode->BindEngineNode(simplified);
+        scene->MoveBefore(simplified, product);
         scene->DeleteNode(product);
         simplified->SetKey(key);
     }
@@ -482,6 +483,8 @@ void TInfoNodeRegime2DPlaner::Restore()
         FNode->ClearData(true);
         FNode->UnbindEngineNode();
         FNode->BindEngineNode(restored);
+        // The product comes back where its outline stood.
+        scene->MoveBefore(restored, outline);
         scene->DeleteNode(outline);
         restored->SetKey(key);
     } catch (...) {
@@ -502,7 +505,8 @@ CFurnitureNode *TInfoNodeRegime2DPlaner::ReadRestoreImage(CFurnitureTree *scene)
     try {
         CFurnitureNode *read = nullptr;
         auto cursor = TMemoryCursor::ForRead(FDataRestore);
-        scene->MemoryNode(read, &cursor, MEMORY_READ, 0, 0);
+        // The product's nodes take back their keys (the outline holds only the top one).
+        scene->MemoryNode(read, &cursor, MEMORY_READ, CFurnitureTree::KeepFreeKeys, 0);
         // The node the read adds is the newest top-level one.
         if (scene->Count() == before + 1) return scene->GetNodeAt(0);
     } catch (const NkError &) {
@@ -628,6 +632,9 @@ int SwitchRegime(TInfoFurnitureTree *tree)
         TInfoFurnitureNode *node = GetInfoNode(scene->GetNodeAt(i));
         if (!node || !node->IsStandalone()) continue;
         TInfoNodeRegime *regime = FindNodeRegime(node);
+        // A stored regime this program has no kind for keeps its value: nothing was prepared
+        // for it, so the product stands whole, and a save writes the value back as read.
+        if (regime && !regime->Kind(static_cast<uint32_t>(regime->GetRegime()))) continue;
         if (!regime || static_cast<uint32_t>(regime->GetRegime()) != view) nodes.push_back(node);
     }
     IInfoProgress *progress = GetInfoProgress();

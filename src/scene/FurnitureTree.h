@@ -35,6 +35,9 @@ public:
         // Record and content generations this code writes (bits 16..23 and 24..31).
         Generations = 0x4100000
     };
+    // A read argument, never stored: with fresh keys, a node whose stored key no node holds
+    // keeps it (an image read back in place of what it was written from).
+    static constexpr uint32_t KeepFreeKeys = 0x10000u;
     // Options of the undo serializer: -1 is the node's whole OBJECTS image.
     static constexpr uint32_t WholeNode = 0xFFFFFFFFu;
     static constexpr uint32_t EndMarker = 0xF1234567u;
@@ -225,6 +228,7 @@ private:
                              CFurnitureNode *&head, CFurnitureNode *after, std::vector<CFurnitureNode *> *topRead,
                              TReadState &read);
     void GiveKey(CFurnitureNode *node, int32_t stored, uint32_t options);
+    bool m_bKeepFreeKeys = false;
     // Removes the engine meshes of the leaves below the given nodes, except those in keep.
     void ReleaseMeshes(const std::vector<CFurnitureNode *> &nodes, const std::set<ISceneMesh *> &keep = {});
     void ColourLeaves(CFurnitureNode *first, const D3DVECTOR &colour, bool wholeChain);

@@ -203,6 +203,25 @@ bool CHierarchyTree::Unlink(CFurnitureNode *node)
     return false;
 }
 
+void CHierarchyTree::MoveBefore(CFurnitureNode *node, CFurnitureNode *place)
+{
+    if (!node || !place || node == place || !Unlink(node)) return;
+    CFurnitureNode *before = nullptr;
+    if (m_pFirst != place) {
+        before = m_pFirst;
+        while (before && before->GetNext() != place) before = before->GetNext();
+    }
+    // Without `place` at the top level the node goes to the front.
+    if (before) {
+        node->SetNext(place);
+        before->SetNext(node);
+    } else {
+        node->SetNext(m_pFirst);
+        m_pFirst = node;
+    }
+    ResetCache();
+}
+
 void CHierarchyTree::DeleteSubtree(CFurnitureNode *node)
 {
     if (!node->IsChild()) {

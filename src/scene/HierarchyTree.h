@@ -124,6 +124,9 @@ public:
     // Selected top-level nodes, newest selection first.
     const std::vector<CFurnitureNode *> &Selection() const { return m_Selection; }
     CFurnitureNode *FindNodeByKey(int32_t key) const { return CFurnitureNode::FindByKey(m_pFirst, key); }
+    // Moves a top-level node to stand just before another top-level one (a node standing in
+    // for another takes its place in the order).
+    void MoveBefore(CFurnitureNode *node, CFurnitureNode *place);
     // Set while the tree's own destructor runs: its nodes no longer report to it.
     bool Destroying() const { return m_bDestroying; }
 

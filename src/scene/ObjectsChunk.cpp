@@ -2,11 +2,14 @@
 // groups with their children, in chain order.
 #include "scene/FurnitureTree.h"
 
+#include <QScopeGuard>
+
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
 #include "scene/ImageText.h"
 #include "scene/SceneMath.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
@@ -331,6 +334,10 @@ void CFurnitureTree::GiveKey(CFurnitureNode *node, int32_t stored, uint32_t opti
         node->SetKey(stored);
         return;
     }
+    if (m_bKeepFreeKeys && stored != node->GetKey() && !CFurnitureNode::KeyInUse(stored)) {
+        node->SetKey(stored);
+        return;
+    }
     const int32_t fresh = node->GetKey();
     if (OnKeyRenumbered) OnKeyRenumbered(static_cast<uint32_t>(stored), static_cast<uint32_t>(fresh));
     m_KeyMap[static_cast<uint32_t>(stored)] = static_cast<uint32_t>(fresh);
@@ -486,6 +493,8 @@ void CFurnitureTree::ReadObjects(TMemoryCursor &cursor, uint32_t extraOptions, u
     m_ReadList.clear();
     CancelPendingInsert();
     m_KeyMap.clear();
+    m_bKeepFreeKeys = (extraOptions & KeepFreeKeys) != 0;
+    const auto keepFree = qScopeGuard([this] { m_bKeepFreeKeys = false; });
     const unsigned char *start = cursor.Pos();
     uint32_t options = Get<uint32_t>(cursor);
     // Fresh keys make the read an addition (a paste): the replace bits of a foreign image must
@@ -580,7 +589,8 @@ uint32_t CFurnitureTree::MemoryNode(CFurnitureNode *&node, TMemoryCursor *cursor
     }
     if (services.SuspendInfoTrees) services.SuspendInfoTrees();
     try {
-        ReadObjects(*cursor, 0, fileVersion);
+        // Reading, `options` may only ask to keep free stored keys.
+        ReadObjects(*cursor, options & KeepFreeKeys, fileVersion);
         MemoryLights(this, cursor, MEMORY_READ, true);
     } catch (...) {
         if (services.ResumeInfoTrees) services.ResumeInfoTrees();

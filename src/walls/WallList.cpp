@@ -118,14 +118,22 @@ void Bounds(const CPolyRect &r, FPOINT &lo, FPOINT &hi)
         hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
     }
 }
-// Quadrilaterals whose boxes stay apart share no point: HideOverlap would find nothing.
-bool BoxesMeet(const CPolyRect &a, const CPolyRect &b)
+// The box of every wall's quadrilateral, taken once per pass: the passes over all pairs of
+// walls compare boxes, not corners (4,000 walls are 16 million pairs).
+struct TWallBox {
+    FPOINT Lo, Hi;
+};
+TWallBox BoxOf(const CPolyRect &r)
 {
-    FPOINT a0, a1, b0, b1;
-    Bounds(a, a0, a1);
-    Bounds(b, b0, b1);
+    TWallBox box;
+    Bounds(r, box.Lo, box.Hi);
+    return box;
+}
+// Quadrilaterals whose boxes stay apart share no point: HideOverlap would find nothing.
+bool BoxesMeet(const TWallBox &a, const TWallBox &b)
+{
     const float t = 0.002f;
-    return a0.x <= b1.x + t && b0.x <= a1.x + t && a0.y <= b1.y + t && b0.y <= a1.y + t;
+    return a.Lo.x <= b.Hi.x + t && b.Lo.x <= a.Hi.x + t && a.Lo.y <= b.Hi.y + t && b.Lo.y <= a.Hi.y + t;
 }
 }
 
@@ -153,14 +161,24 @@ void CWallList::HideOverlaps(const std::function<bool(int)> &admit)
         if (w.openEnds == 0 || w.openEnds == -1) w.rect.HideEdge(2);
         if (w.openEnds == 0 || w.openEnds == 1) w.rect.HideEdge(0);
     }
-    for (int i = 0; i < GetWallCount(); ++i)
-        for (int j = 0; j < GetWallCount(); ++j) {
-            if (i == j || !admit(i) || !admit(j)) continue;
+    // Hiding stretches leaves every quadrilateral where it is: the boxes hold for the pass.
+    const int n = GetWallCount();
+    std::vector<TWallBox> boxes;
+    std::vector<char> admitted;
+    boxes.reserve(std::size_t(n));
+    admitted.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        boxes.push_back(BoxOf(GetWall(i)->rect));
+        admitted.push_back(admit(i) ? 1 : 0);
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (i == j || !admitted[std::size_t(i)] || !admitted[std::size_t(j)]) continue;
+            if (!BoxesMeet(boxes[std::size_t(i)], boxes[std::size_t(j)])) continue;
             SWall *a = GetWall(i), *b = GetWall(j);
             if (a->level != b->level) continue;
             if (!((a->chainHead < 0 && b->chainHead < 0) || a->chainHead != b->chainHead)) continue;
             if (std::fabs(a->height - b->height) >= 0.0001f || a->kind != b->kind) continue;
-            if (!BoxesMeet(a->rect, b->rect)) continue;
             b->rect.HideOverlap(a->rect, i);
         }
 }
@@ -478,19 +496,33 @@ void CWallList::JoinPass(const std::function<bool(int, int)> &admit)
 {
     std::vector<std::pair<int, int>> pass;
     auto *outer = std::exchange(joinedCorners, &pass);
-    for (int i = 0; i < GetWallCount(); ++i)
-        for (int j = i + 1; j < GetWallCount(); ++j) {
-            if (!admit(i, j)) continue;
+    // A join moves the corners of its two walls only: their boxes are taken again after it.
+    const int n = GetWallCount();
+    std::vector<TWallBox> boxes;
+    boxes.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) boxes.push_back(BoxOf(GetWall(i)->rect));
+    const auto retake = [&](int i, int j) {
+        boxes[std::size_t(i)] = BoxOf(GetWall(i)->rect);
+        boxes[std::size_t(j)] = BoxOf(GetWall(j)->rect);
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
             SWall *a = GetWall(i), *b = GetWall(j);
             const bool chain = (a->chainHead == b->chainHead && a->chainHead != -1) || j == a->chainHead ||
                                i == b->chainHead;
+            if (!chain && !BoxesMeet(boxes[std::size_t(i)], boxes[std::size_t(j)])) continue;
+            if (!admit(i, j)) continue;
             if (chain) {
-                if (j == i + 1) JoinChainEdges(a->rect, b->rect);
+                if (j == i + 1) {
+                    JoinChainEdges(a->rect, b->rect);
+                    retake(i, j);
+                }
                 continue;
             }
-            if (std::fabs(a->height - b->height) < 0.00001f && a->openEnds != 0 && b->openEnds != 0 &&
-                BoxesMeet(a->rect, b->rect))
+            if (std::fabs(a->height - b->height) < 0.00001f && a->openEnds != 0 && b->openEnds != 0) {
                 JoinCorner(i, j);
+                retake(i, j);
+            }
         }
     joinedCorners = outer;
 }

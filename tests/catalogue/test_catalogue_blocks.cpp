@@ -319,6 +319,36 @@ TEST_F(ExchangeTest, SubtreeTravelsIntoAnotherFolderOfAnotherCatalogue)
     EXPECT_NE(b->TablePlateMaterials->FindByName(QStringLiteral("plate in A_1")), nullptr);
 }
 
+// An imported row whose name is taken gets the first free "name_k", whatever the letter case of
+// the rows there and whatever suffixes that are no such number they carry.
+TEST_F(ExchangeTest, AClashingNameTakesTheFirstFreeNumber)
+{
+    auto a = Open(QStringLiteral("a"));
+    auto *folder = a->TablePlateDirectory->NewRow(nullptr);
+    folder->SetName(QStringLiteral("F"));
+    folder->Post();
+    auto *plate = a->TablePlateMaterials->NewRow(folder);
+    plate->SetName(QStringLiteral("Дуб"));
+    plate->Post();
+    const QByteArray image = Image(*a, folder);
+
+    auto b = Open(QStringLiteral("b"));
+    auto *target = Target(*b);
+    b->TablePlateMaterials->UniqueNames = false;
+    for (const char *name : {"ДУБ", "дуб_1", "Дуб_3", "Дуб_02", "Дуб_x", "Дуб_", "Дубы_2", "Дуб_2_1"}) {
+        auto *p = b->TablePlateMaterials->NewRow(target);
+        p->SetName(QString::fromUtf8(name));
+        p->Post();
+    }
+    b->TablePlateMaterials->UniqueNames = true;
+    TDBTreeImportExport &x = *b->TablePlateDirectory->TreeExchange;
+    for (const char *expected : {"Дуб_2", "Дуб_4", "Дуб_5"}) {
+        x.ReadSubtreeImage(image, target, QStringLiteral("pmaterials"));
+        EXPECT_NE(b->TablePlateMaterials->FindByName(QString::fromUtf8(expected)), nullptr) << expected;
+    }
+    EXPECT_EQ(b->TablePlateMaterials->FindByName(QStringLiteral("Дуб_6")), nullptr);
+}
+
 TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
 {
     auto a = Open(QStringLiteral("a"));

@@ -9,6 +9,8 @@
 #include "files3ds/Writer3DS.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "infotree/InfoRegistry.h"
+#include "regimes/NodeRegime.h"
+#include "regimes/ViewRegime.h"
 #include "editing/LightShkaf.h"
 #include "editing/SceneClipboard.h"
 #include "../sketcher/SketchFixture.h"
@@ -168,7 +170,7 @@ void Seeds(const QString &testData)
 {
     Put("3ds", "two-parts.3ds", Write3DS(Test3DS::TwoPartModel()));
 
-    for (const char *target : {"project", "document"}) {
+    for (const char *target : {"project", "document", "wholedoc"}) {
         Copy(target, "current.3di", testData + QStringLiteral("/mainwindow/data/current.3di"));
         Copy(target, "version5.3di", testData + QStringLiteral("/mainwindow/data/version5.3di"));
     }
@@ -197,6 +199,24 @@ void Seeds(const QString &testData)
     auto infoCursor = TMemoryCursor::ForWrite(info);
     InfoFurniture::InfoTreeWrite(&tree, infoCursor, 0);
     Put("inftree", "three-nodes.bin", info);
+    {
+        // The same tree with the node regimes of the 3D planner, and with a regime no kind has.
+        InfoFurniture::EnableInfoTrees();
+        Regime::InstallNodeRegimes();
+        Regime::SetRegime(&engine, Regime::Regime3DPlanner);
+        Regime::SwitchRegime(InfoFurniture::FindInfoTree(&tree));
+        QByteArray regimes(InfoFurniture::InfoTreeStreamSize(&tree, 0), '\0');
+        auto regimesCursor = TMemoryCursor::ForWrite(regimes);
+        InfoFurniture::InfoTreeWrite(&tree, regimesCursor, 0);
+        Put("regimes", "planner.bin", regimes);
+        const QByteArray name = QByteArray::fromHex("12000000") + QByteArray("\nTInfoNodeRegime\n", 17) + QByteArray(1, '\0');
+        for (qsizetype at = regimes.indexOf(name); at >= 0; at = regimes.indexOf(name, at + 1)) {
+            const int32_t seven = 7;
+            std::memcpy(regimes.data() + at + name.size() + 12, &seven, 4);
+        }
+        Put("regimes", "regime-seven.bin", regimes);
+        Regime::SetRegime(&engine, Regime::RegimeNone);
+    }
     Put("model", "product.bin", Objects::WriteModelStream(&tree));
 
     // Lamp markers on the engine, as the lamp tools make them, and a lamp bound to them.

@@ -328,6 +328,7 @@ const std::map<std::string, TTarget> &Targets()
         {"fittingdata", FittingData}, {"pattern", PatternBlob},
         {"ambient", AmbientChunk},
         {"prices", PriceLines},     {"masters", ReportMaster},
+        {"regimes", InfTreeRegimes}, {"wholedoc", WholeDocument},
     };
     return targets;
 }

@@ -40,6 +40,8 @@ void PatternBlob(const uint8_t *data, std::size_t size);
 void AmbientChunk(const uint8_t *data, std::size_t size);
 void PriceLines(const uint8_t *data, std::size_t size);
 void ReportMaster(const uint8_t *data, std::size_t size);
+void InfTreeRegimes(const uint8_t *data, std::size_t size);
+void WholeDocument(const uint8_t *data, std::size_t size);
 
 // The keys of the two leaves a fuzzed scene starts with (stored images may name them).
 constexpr int32_t FirstLeafKey = 1001, SecondLeafKey = 1002;

@@ -3,6 +3,7 @@
 // test (`chosen`), and a saved document of a few objects opened in the window.
 #include "DocumentFixture.h"
 #include "MainWindowTest.h"
+#include "editing/LightShkaf.h"
 #include "framework/Paths.h"
 
 #include <QString>
@@ -26,6 +27,17 @@ protected:
         }
         ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("objects.3di"))));
         Paths::SetProgramFolder(folder);
+    }
+    // A spot lamp on markers of its own, as the lamp tool leaves it.
+    LightShkaf *AddSpotLamp()
+    {
+        auto *lamp = new LightShkaf;
+        lamp->SetEngine(form->D3DApp(), form->FurnitureTree());
+        LightShkaf::List().push_back(lamp);
+        lamp->SetType(D3DLIGHT_SPOT);
+        lamp->CreateNodes();
+        lamp->Apply();
+        return lamp;
     }
     QString chosen;
 };

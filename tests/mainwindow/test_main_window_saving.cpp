@@ -3,6 +3,7 @@
 // project is refused and a project opened through a symbolic link is saved into its target.
 #include "MainWindowFixture.h"
 
+#include "editing/LightShkaf.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ui/SDIAppForm.h"
@@ -182,6 +183,49 @@ TEST_F(Saving, AProjectCutInsideItsObjectsOpensTheWholeOnes)
         form->mmaSaveClick();
         EXPECT_EQ(Bytes(dir.filePath(QStringLiteral("cut%1.damaged.3di").arg(c.Objects))), bytes.left(c.At));
     }
+}
+
+
+// One damaged object inside a whole objects chunk: the objects before it open, and so do the
+// parts after the objects that refer only to what was read (the lamp and its markers, the
+// cameras); the message names the objects as lost.
+TEST_F(Saving, ADamagedObjectKeepsTheObjectsBeforeItAndTheLaterParts)
+{
+    AddSpotLamp();
+    const int count = form->FurnitureTree()->Count();
+    // The last object in the file is an ordinary one, not a marker.
+    CFurnitureNode *last = form->FurnitureTree()->GetNodeAt(count - 1);
+    ASSERT_FALSE(last->GetAbout()->m_Product.name.startsWith(QChar(10)));
+    const QString good = dir.filePath(QStringLiteral("lamp.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(good));
+    QByteArray bytes = Bytes(good);
+    const qsizetype objects = bytes.indexOf("OBJECTS.") + 12, walls = bytes.indexOf("WALLDSC.");
+    ASSERT_GT(walls, objects);
+    // The last node's extension, after its end marker, claims a version this reader refuses.
+    const qsizetype marker = bytes.lastIndexOf(QByteArray::fromHex("674523f1"), walls);
+    int32_t version = 0;
+    std::memcpy(&version, bytes.constData() + marker + 4, 4);
+    ASSERT_EQ(version, 2);
+    version = 3;
+    std::memcpy(bytes.data() + marker + 4, &version, 4);
+    const QString damaged = dir.filePath(QStringLiteral("damaged.3di"));
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    messages.clear();
+    EXPECT_FALSE(form->OpenProject(damaged));
+    EXPECT_EQ(form->FurnitureTree()->Count(), count - 1);
+    ASSERT_EQ(LightShkaf::List().size(), 1u);
+    EXPECT_NE(form->FurnitureTree()->FindNodeByKey(LightShkaf::List()[0]->GetBodyKey()), nullptr);
+    const QString *said = nullptr;
+    for (const QString &m : messages)
+        if (m.startsWith(QString::fromUtf8("Проект содержит поврежденные объекты!"))) said = &m;
+    ASSERT_TRUE(said) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said->contains(QString::fromUtf8("объекты"))) << said->toStdString();
+    for (const char *kept : {"светильники", "камеры видов", "видимость объектов", "расположение и названия видов"})
+        EXPECT_FALSE(said->contains(QString::fromUtf8(kept))) << kept << ": " << said->toStdString();
 }
 
 }

@@ -255,7 +255,7 @@ TEST(ProjectDocument, ProjectOptionsOfThreeLengths)
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Ошибка чтения модуля файла!")));
 }
 
-TEST(ProjectDocument, DamagedObjectsStopTheReadOtherChunksLetItGoOn)
+TEST(ProjectDocument, DamagedObjectsAndOtherChunksLetTheReadGoOn)
 {
     TDocumentScene scene;
     QStringList messages;
@@ -281,9 +281,11 @@ TEST(ProjectDocument, DamagedObjectsStopTheReadOtherChunksLetItGoOn)
               TProjectFile::TLoadResult::DamagedObjects);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Проект содержит поврежденные объекты!")));
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("расположение и названия видов")));
-    EXPECT_EQ(scene.Doc->Layout(), 9); // nothing after the objects was read
-    EXPECT_TRUE(afterObjects);          // the information-tree state is restored on failure too
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("объекты")));
+    // The options after the damaged objects refer to no object: they are read.
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("расположение и названия видов")));
+    EXPECT_EQ(scene.Doc->Layout(), 3);
+    EXPECT_TRUE(afterObjects); // the information-tree state is restored on failure too
 }
 
 TEST(ProjectDocument, SavesKeepABackupAndAFailedSaveKeepsTheOldFile)

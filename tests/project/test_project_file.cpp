@@ -141,15 +141,35 @@ TEST(ProjectFile, FailingChunks)
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Ошибка чтения модуля файла!")));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("стены и комнаты")));
     EXPECT_FALSE(messages[0].contains(QStringLiteral("светильники")));
-    // Damaged objects stop the read: every later part is named as lost.
+    // Damaged objects: their reader is asked again for the objects before the damage, and the
+    // later parts are read by their owners (which take only what refers to objects read).
     objects.Fail = true;
     walls.Fail = false;
     lamps.ReadBack.clear();
+    int objectReads = 0;
+    TPayloadOwner counted = objects.Make();
+    const auto read = counted.Read;
+    bool keptWhole = false;
+    counted.Read = [&](TMemoryCursor &c, uint32_t length, int16_t version) {
+        ++objectReads;
+        keptWhole = project.ReadingDamaged();
+        read(c, length, version);
+    };
+    project.SetOwner(TAG_OBJECTS, counted);
     EXPECT_EQ(project.LoadImage(good), TProjectFile::TLoadResult::DamagedObjects);
-    EXPECT_TRUE(lamps.ReadBack.isEmpty());
+    EXPECT_EQ(objectReads, 2);
+    EXPECT_TRUE(keptWhole);
+    EXPECT_EQ(lamps.ReadBack, "l");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages.back().startsWith(QStringLiteral("Проект содержит поврежденные объекты!")));
-    EXPECT_EQ(project.LostParts(), (std::vector<TChunkTag>{TAG_OBJECTS, TAG_WALLDSC, TAG_LGHTSRC}));
+    EXPECT_EQ(project.LostParts(), (std::vector<TChunkTag>{TAG_OBJECTS}));
+    // Parts kept unread that name objects go with the lost ones; the others stay.
+    const QByteArray kept = QByteArray("Nk2.") + Chunk("OBJECTS.", "o") + Chunk("AMBIENT.", "a") + Chunk("PRIINFO.", "p") +
+                            QByteArray("FILEEND.");
+    EXPECT_EQ(project.LoadImage(kept), TProjectFile::TLoadResult::DamagedObjects);
+    EXPECT_EQ(project.LostParts(), (std::vector<TChunkTag>{TAG_OBJECTS, TAG_PRIINFO}));
+    EXPECT_EQ(project.KeptPayloads().count(TAG_AMBIENT), 1u);
+    EXPECT_EQ(project.KeptPayloads().count(TAG_PRIINFO), 0u);
 }
 
 TEST(ProjectFile, NotAProjectReadsNothingAndSaysNothing)

@@ -1,6 +1,9 @@
 // The composition lists: merges of materials and fittings, the whole-project lists, the filter
 // entries, and the saved price lines closing the dialog makes of the fittings.
+#include "../infotree/InfoTreeTestUtil.h"
+#include "infotree/InfoNode.h"
 #include "infotree/InfoPayloads.h"
+#include "pricing/ReportMaster.h"
 #include "pricing/Composition.h"
 #include "scene/FurnitureTree.h"
 
@@ -107,4 +110,42 @@ TEST(PricingComposition, ClosingMakesTheSavedLinesOfTheFittings)
     EXPECT_EQ(lines[0].Count, 2);
     EXPECT_EQ(lines[1].Count, 4);
     EXPECT_DOUBLE_EQ(lines[1].Cost, 20);
+}
+
+namespace pricing_composition_test {
+class PricingCompositionTree : public InfoTreeFixture {};
+}
+using pricing_composition_test::PricingCompositionTree;
+
+// Closing also empties the top-level nodes' fitting records and gives each object entry of the
+// filter a fresh report master holding that object's accompanying items.
+TEST_F(PricingCompositionTree, ClosingEmptiesFittingRecordsAndMakesTheObjectsMasters)
+{
+    CDataNode *a = Leaf(QStringLiteral("A"));
+    CDataNode *b = Leaf(QStringLiteral("B"));
+    TInfoFurnitureNode *infoA = GetInfoNode(a);
+    TInfoFurnitureNode *infoB = GetInfoNode(b);
+    ASSERT_TRUE(infoA && infoB);
+    for (TInfoFurnitureNode *n : {infoA, infoB}) n->InfoFurns.push_back({QStringLiteral("F0"), QStringLiteral("Старая"), 1, QString(), 1});
+    auto *old = new TMasterReport(tree, infoB);
+    old->Names = {QStringLiteral("Прежний")};
+    old->Counts = {9};
+
+    TComposition c;
+    c.Filters.push_back({QStringLiteral("B"), b->GetKey()});
+    std::vector<TAttLine> atts(2);
+    atts[0].Name = QStringLiteral("Клей");
+    atts[0].Count = 2.5;
+    atts[0].ObjectID = b->GetKey();
+    atts[1].Name = QStringLiteral("Шкант");  // the whole project's
+    std::vector<InfoFurn> lines;
+    StoreComposition(c, atts, *scene, lines);
+
+    EXPECT_TRUE(infoA->InfoFurns.empty());
+    EXPECT_TRUE(infoB->InfoFurns.empty());
+    EXPECT_EQ(FindMasterReport(infoA), nullptr);
+    TMasterReport *master = FindMasterReport(infoB);
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->Names, (std::vector<QString>{QStringLiteral("Клей")}));
+    EXPECT_EQ(master->Counts, (std::vector<double>{2.5}));
 }

@@ -82,9 +82,11 @@ std::vector<InfoFurn> FittingPriceLines(const std::vector<TFittingLine> &fitting
 void StoreComposition(const TComposition &composition, const std::vector<TAttLine> &atts, CFurnitureTree &tree,
                       std::vector<InfoFurn> &priceLines)
 {
-    for (int i = 0; i < tree.Count(); ++i)
-        if (TInfoFurnitureNode *info = GetInfoNode(tree.GetNodeAt(i))) info->InfoFurns.clear();
-    priceLines = FittingPriceLines(composition.Furniture);
+    if (composition.Collected) {
+        for (int i = 0; i < tree.Count(); ++i)
+            if (TInfoFurnitureNode *info = GetInfoNode(tree.GetNodeAt(i))) info->InfoFurns.clear();
+        priceLines = FittingPriceLines(composition.Furniture);
+    }
     TInfoFurnitureTree *infoTree = InfoFurniture::FindInfoTree(&tree);
     for (std::size_t e = 1; infoTree && e < composition.Filters.size(); ++e) {
         const int32_t key = composition.Filters[e].Object;

@@ -74,6 +74,10 @@ public:
     std::vector<TProjectAttLine> AllAtts;
     std::vector<TFilterEntry> Filters{{QStringLiteral("Весь проект"), 0}};
     int Selected = 0;
+    // The lists were collected from the scene. Until then closing the dialog keeps the
+    // objects' fitting records and the project's saved price lines: nothing has taken them
+    // over, and replacing them would lose them.
+    bool Collected = false;
 
     int32_t Object() const;
     // The whole project: the grids show the merged, read-only lists.
@@ -93,8 +97,9 @@ public:
 std::vector<InfoFurn> FittingPriceLines(const std::vector<TFittingLine> &fittings);
 
 // Closing the price dialog: the top-level objects' information nodes lose their fitting
-// records, the saved price lines become the fittings', and every object entry of the filter
-// box gets a report master with its accompanying items (its subtree's masters go first).
+// records, the saved price lines become the fittings' (both only once the composition was
+// collected), and every object entry of the filter box gets a report master with its
+// accompanying items (its subtree's masters go first).
 void StoreComposition(const TComposition &composition, const std::vector<TAttLine> &atts, CFurnitureTree &tree,
                       std::vector<InfoFurn> &priceLines);
 

@@ -94,11 +94,18 @@ TEST(PricingComposition, WholeProjectMergesAcrossObjectsAndAnObjectFilters)
     EXPECT_FALSE(c.ShowsPanel(panel, nullptr));
 }
 
+// Closing the dialog before anything collected the composition from the scene keeps the
+// project's saved lines; a collected one replaces them with its fittings.
 TEST(PricingComposition, ClosingMakesTheSavedLinesOfTheFittings)
 {
     CFurnitureTree tree;
     std::vector<InfoFurn> lines{{QString(), QStringLiteral("Старая"), 1, QString(), 1}};
     TComposition c;
+    // Not collected from the scene: the saved lines stay.
+    StoreComposition(c, {}, tree, lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Name, QStringLiteral("Старая"));
+    c.Collected = true;
     StoreComposition(c, {}, tree, lines);
     EXPECT_TRUE(lines.empty());
 
@@ -133,6 +140,14 @@ TEST_F(PricingCompositionTree, ClosingEmptiesFittingRecordsAndMakesTheObjectsMas
 
     TComposition c;
     c.Filters.push_back({QStringLiteral("B"), b->GetKey()});
+    // Uncollected, the fitting records stay; the masters are made all the same.
+    {
+        std::vector<InfoFurn> kept;
+        StoreComposition(c, {}, *scene, kept);
+        EXPECT_EQ(infoA->InfoFurns.size(), 1u);
+        EXPECT_EQ(infoB->InfoFurns.size(), 1u);
+    }
+    c.Collected = true;
     std::vector<TAttLine> atts(2);
     atts[0].Name = QStringLiteral("Клей");
     atts[0].Count = 2.5;

@@ -167,6 +167,7 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
             // A fitting of the composition becomes the project's saved price line on closing.
             AddFittingRow(dlg->Composition.Furniture, 0, QStringLiteral("F1"), QStringLiteral("Петля"), 2.5,
                           QStringLiteral("шт"), 10);
+            dlg->Composition.Collected = true;
             QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
         },
         [&] { Command("mmaPrintReports")->trigger(); });

@@ -24,10 +24,11 @@ void DropMasters(TInfoFurnitureNode *node)
     while (TMasterReport *m = FindMasterReport(node)) delete m;
 }
 
-// The node's sub-block; the fixed name is written whatever the interface language.
+// The node's sub-block. The fixed name is written whatever the interface language; older files
+// named it in the interface language, and a second block of that name only reads.
 class TBlockMemoryReport : public TInfoNodeSubBlock {
 public:
-    TBlockMemoryReport() : TInfoNodeSubBlock(QStringLiteral("Мастер-Отчет")) {}
+    explicit TBlockMemoryReport(const QString &name, bool readOnly = false) : TInfoNodeSubBlock(name), FReadOnly(readOnly) {}
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override
     {
         if (mode == InfoFurniture::MEMORY_READ) {
@@ -35,22 +36,57 @@ public:
             auto *master = new TMasterReport(Tree, Node);
             return master->Memory(cursor, mode, options);
         }
-        TMasterReport *master = FindMasterReport(Node);
+        TMasterReport *master = FReadOnly ? nullptr : FindMasterReport(Node);
         return master ? master->Memory(cursor, mode, options) : 0;
     }
+
+private:
+    bool FReadOnly;
 };
 
-TBlockMemoryReport &ReportBlock()
+const QString MasterBlockName = QStringLiteral("Мастер-Отчет");
+
+std::unique_ptr<TBlockMemoryReport> &TranslatedBlock()
 {
-    static TBlockMemoryReport block;
+    static std::unique_ptr<TBlockMemoryReport> block;
     return block;
 }
 
+void InstallOnce()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    TInfoFurnitureNode::RegisterSubBlock(&MasterReportBlock());
+    TInfoFurnitureNode::AddDestroyHandler(&DropMasters);
+}
+
+}
+
+TInfoNodeSubBlock &MasterReportBlock()
+{
+    static TBlockMemoryReport block(MasterBlockName);
+    return block;
+}
+
+TInfoNodeSubBlock *TranslatedMasterReportBlock() { return TranslatedBlock().get(); }
+
+void InstallMasterReports()
+{
+    InstallOnce();
+    const QString translated = TranslateText(MasterBlockName);
+    std::unique_ptr<TBlockMemoryReport> &block = TranslatedBlock();
+    if (block && block->Name == translated) return;
+    if (block) TInfoFurnitureNode::UnregisterSubBlock(block.get());
+    block.reset();
+    if (translated == MasterBlockName) return;
+    block = std::make_unique<TBlockMemoryReport>(translated, true);
+    TInfoFurnitureNode::RegisterSubBlock(block.get());
 }
 
 TMasterReport::TMasterReport(TInfoFurnitureTree *tree, TInfoFurnitureNode *node) : Tree(tree), Node(node)
 {
-    InstallMasterReports();
+    InstallOnce();
     Registry().push_back(this);
 }
 
@@ -61,15 +97,6 @@ TMasterReport *FindMasterReport(const TInfoFurnitureNode *node)
     for (TMasterReport *m : Registry())
         if (m->Node == node) return m;
     return nullptr;
-}
-
-void InstallMasterReports()
-{
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    TInfoFurnitureNode::RegisterSubBlock(&ReportBlock());
-    TInfoFurnitureNode::AddDestroyHandler(&DropMasters);
 }
 
 uint32_t TMasterReport::Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options)

@@ -7,6 +7,7 @@
 
 class TInfoFurnitureNode;
 class TInfoFurnitureTree;
+class TInfoNodeSubBlock;
 namespace InfoFurniture { class TMemoryCursor; }
 
 namespace Pricing {
@@ -30,8 +31,13 @@ public:
 
 // The first master of the node; none when it has none.
 TMasterReport *FindMasterReport(const TInfoFurnitureNode *node);
-// Registers the sub-block "Мастер-Отчет" with the information nodes (once; later calls do
-// nothing) and the handler that drops a node's masters when it goes.
+// Registers the sub-block "Мастер-Отчет" with the information nodes (once) and the handler
+// that drops a node's masters when it goes; and, for the interface language of the moment, a
+// block that reads the name translated (older files wrote that) and writes nothing.
 void InstallMasterReports();
+// The sub-block "Мастер-Отчет" the nodes read and write masters through.
+TInfoNodeSubBlock &MasterReportBlock();
+// The reader of the translated name; none when the name is not translated.
+TInfoNodeSubBlock *TranslatedMasterReportBlock();
 
 }

@@ -1,6 +1,8 @@
 // The report master's block, against bytes laid out by hand.
 #include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
+#include "framework/Translate.h"
+#include "infotree/InfoPayloads.h"
 #include "pricing/ReportMaster.h"
 
 #include <cstring>
@@ -41,6 +43,19 @@ std::size_t RunMaster(TMasterReport &m, QByteArray &bytes, int mode)
     auto cursor = InfoFurniture::TMemoryCursor::ForWrite(bytes);
     m.Memory(&cursor, mode, 0);
     return cursor.Offset();
+}
+
+// The nodes' container block holding one sub-block of that name (cp1251 bytes) around `payload`.
+QByteArray Container(const QByteArray &name, const QByteArray &payload)
+{
+    TBytes body;
+    body.I32(1).I32(int32_t(payload.size())).I32(int32_t(name.size() + 1)).Raw(name + QByteArray(1, '\0')).Raw(payload);
+    return TBytes::Block("TBlocksInfoMemory", 0, body.B);
+}
+
+QString EnglishMasterName(const QString &text)
+{
+    return text == QStringLiteral("Мастер-Отчет") ? QStringLiteral("Report master") : text;
 }
 
 }
@@ -91,4 +106,48 @@ TEST(PricingMasters, RegistryFindsTheFirstMasterOfANode)
     EXPECT_EQ(FindMasterReport(node), second.get());
     second.reset();
     EXPECT_EQ(FindMasterReport(node), nullptr);
+}
+
+// Older files named the sub-block in the interface language: both names are read, the fixed
+// one is written.
+TEST(PricingMasters, TranslatedBlockNamesAreReadAndTheFixedNameWritten)
+{
+    SetTranslateFunction(&EnglishMasterName);
+    InstallMasterReports();
+    ASSERT_NE(TranslatedMasterReportBlock(), nullptr);
+    const QByteArray fixedName = QByteArray::fromHex("cce0f1f2e5f02dcef2f7e5f2");  // "Мастер-Отчет"
+    auto *node = reinterpret_cast<TInfoFurnitureNode *>(uintptr_t(0x2000));
+    // The two blocks as the nodes hold them, each told its node.
+    const std::vector<InfoFurniture::TBlockInfoMemory *> blocks{&MasterReportBlock(), TranslatedMasterReportBlock()};
+    for (TInfoNodeSubBlock *b : {&MasterReportBlock(), TranslatedMasterReportBlock()}) {
+        b->Node = node;
+        b->Tree = nullptr;
+    }
+    for (const QByteArray &name : {fixedName, QByteArray("Report master")}) {
+        QByteArray bytes = Container(name, Master());
+        InfoFurniture::TKeptSubBlocks kept;
+        auto cursor = InfoFurniture::TMemoryCursor::ForWrite(bytes);
+        InfoFurniture::MemorySubBlockContainer(&cursor, InfoFurniture::MEMORY_READ, 0, blocks, &kept);
+        EXPECT_TRUE(kept.empty()) << name.constData();
+        TMasterReport *read = FindMasterReport(node);
+        ASSERT_NE(read, nullptr) << name.constData();
+        EXPECT_EQ(read->Counts, (std::vector<double>{2.5, 1}));
+
+        const QByteArray expected = Container(fixedName, Master());
+        QByteArray written(expected.size(), '\0');
+        auto out = InfoFurniture::TMemoryCursor::ForWrite(written);
+        InfoFurniture::MemorySubBlockContainer(&out, InfoFurniture::MEMORY_WRITE, 0, blocks, &kept);
+        EXPECT_EQ(written, expected);
+        while (TMasterReport *m = FindMasterReport(node)) delete m;
+    }
+    // A name of another owner stays a kept block, not a master.
+    QByteArray other = Container("Report masters", Master());
+    InfoFurniture::TKeptSubBlocks kept;
+    auto cursor = InfoFurniture::TMemoryCursor::ForWrite(other);
+    InfoFurniture::MemorySubBlockContainer(&cursor, InfoFurniture::MEMORY_READ, 0, blocks, &kept);
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(FindMasterReport(node), nullptr);
+    SetTranslateFunction(nullptr);
+    InstallMasterReports();
+    EXPECT_EQ(TranslatedMasterReportBlock(), nullptr);
 }

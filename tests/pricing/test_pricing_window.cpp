@@ -11,7 +11,9 @@
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "pricing/ui/CompositionTab.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
 #include "scene/FurnitureAbout.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -93,18 +96,29 @@ protected:
         open();
         EXPECT_TRUE(ran);
     }
-    // Types into a cell of a grid and presses Enter.
-    static void TypeInto(QTableView *grid, int row, int column, const QString &text)
+    // Key presses carrying the characters (Cyrillic too).
+    static void SendText(QWidget *widget, const QString &text)
+    {
+        for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_A, QString(ch), Qt::NoModifier);
+    }
+    // Types into a cell of a grid, leaving its editor open; returns the editor.
+    static QWidget *TypeKeys(QTableView *grid, int row, int column, const QString &text)
     {
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(row, column));
         // The first key opens the cell's editor, which takes the rest.
-        QTest::keyClicks(grid, text.left(1));
+        SendText(grid, text.left(1));
         QWidget *editor = grid;
         for (QLineEdit *e : grid->findChildren<QLineEdit *>())
             if (e->isVisible()) editor = e;
-        QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
+        SendText(editor, text.mid(1));
+        return editor;
+    }
+    // Types into a cell of a grid and presses Enter.
+    static void TypeInto(QTableView *grid, int row, int column, const QString &text)
+    {
+        QWidget *editor = TypeKeys(grid, row, column, text);
+        QTest::keyPress(editor, Qt::Key_Return);
         QApplication::processEvents();
     }
     static QString Cell(QTableView *grid, int row, int column)
@@ -151,9 +165,15 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
             EXPECT_DOUBLE_EQ(dlg->FloatEdit1->Value(), 342);  // 50 x 0,02
 
             dlg->grab().save(QStringLiteral("/tmp/pricing_dialog.png"));
+            // A fitting of the composition becomes the project's saved price line on closing.
+            AddFittingRow(dlg->Composition.Furniture, 0, QStringLiteral("F1"), QStringLiteral("Петля"), 2.5,
+                          QStringLiteral("шт"), 10);
+            dlg->Composition.Collected = true;
             QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
         },
         [&] { Command("mmaPrintReports")->trigger(); });
+    ASSERT_EQ(form->Document()->PriceInfo.Lines.size(), 1u);
+    EXPECT_EQ(form->Document()->PriceInfo.Lines[0].Count, 2);
 
     EXPECT_DOUBLE_EQ(double(box1->GetAbout()->m_Product.price), 120.5);
     EXPECT_DOUBLE_EQ(double(box2->GetAbout()->m_Product.price), 120.5);
@@ -185,6 +205,9 @@ TEST_F(PricingWindow, PricesEditedInTheDialogGoBackIntoTheSceneWithUndo)
         ++boxes;
     }
     EXPECT_EQ(boxes, 2);
+    ASSERT_EQ(form->Document()->PriceInfo.Lines.size(), 1u);
+    EXPECT_EQ(form->Document()->PriceInfo.Lines[0].Name, QStringLiteral("Петля"));
+    EXPECT_EQ(form->Document()->PriceInfo.Lines[0].Count, 2);
     EXPECT_TRUE(form->PriceDialog()->Lists.Atts.empty());
 }
 
@@ -265,6 +288,144 @@ TEST_F(PricingWindow, SurchargesSwitchAndTheCurrencyRefusesABadRate)
         },
         [&] { Command("mmaPrintReports")->trigger(); });
     EXPECT_DOUBLE_EQ(double(form->FurnitureTree()->GetNodeAt(0)->GetAbout()->m_Product.price), 1000);
+}
+
+// The two catalogue forms: an empty table shows one blank row, new rows get unique names and are
+// written at once, so is every edited cell, a deletion is saved at once and clears the items'
+// marks.
+TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
+{
+    Catalogue::TCatalogueTables *tables = Catalogue::CatalogueDatabases();
+    {
+        TFormDBAddition f(*tables);
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        auto *table = tables->TableAdditions;
+        while (table->Count() > 0) {
+            f.sgAdditions->setCurrentCell(0, 0);
+            QTest::mouseClick(f.DelButton, Qt::LeftButton);
+        }
+        EXPECT_FALSE(table->IsModified());
+        ASSERT_EQ(f.sgAdditions->rowCount(), 1);
+        EXPECT_EQ(f.sgAdditions->item(0, 0)->text(), QString());
+        // Typing into the blank row of an empty table changes nothing.
+        QTest::keyPress(TypeKeys(f.sgAdditions, 0, 1, QStringLiteral("7")), Qt::Key_Return);
+        EXPECT_EQ(table->Count(), 0u);
+
+        QTest::mouseClick(f.AddButton, Qt::LeftButton);
+        EXPECT_EQ(f.sgAdditions->rowCount(), 1);
+        QTest::mouseClick(f.AddButton, Qt::LeftButton);
+        ASSERT_EQ(table->Count(), 2u);
+        EXPECT_EQ(table->At(0)->GetName(), QStringLiteral("Новая запись"));
+        EXPECT_EQ(table->At(1)->GetName(), QStringLiteral("Новая запись_1"));
+        EXPECT_EQ(f.sgAdditions->item(1, 1)->text(), QStringLiteral("0%"));
+        EXPECT_EQ(f.sgAdditions->item(1, 2)->text(), QStringLiteral(" X"));
+        EXPECT_FALSE(table->IsModified());
+
+        // "15%": the leading number, written to its record when the edit ends.
+        TypeInto(f.sgAdditions, 1, 1, QStringLiteral("15%"));
+        EXPECT_DOUBLE_EQ(table->At(1)->Addition, 15);
+        EXPECT_FALSE(table->At(1)->IsModified);
+        TypeInto(f.sgAdditions, 0, 1, QStringLiteral("ab"));
+        EXPECT_DOUBLE_EQ(table->At(0)->Addition, 0);
+        const QRect cell = f.sgAdditions->visualItemRect(f.sgAdditions->item(1, 2));
+        QTest::mouseClick(f.sgAdditions->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(table->At(1)->IsUse);
+        EXPECT_FALSE(table->IsModified());
+
+        // Deleting the only surcharge leaves one empty row and an empty, saved table.
+        f.sgAdditions->setCurrentCell(0, 0);
+        QTest::mouseClick(f.DelButton, Qt::LeftButton);
+        f.sgAdditions->setCurrentCell(0, 0);
+        QTest::mouseClick(f.DelButton, Qt::LeftButton);
+        EXPECT_EQ(table->Count(), 0u);
+        EXPECT_FALSE(table->IsModified());
+        EXPECT_EQ(f.sgAdditions->rowCount(), 1);
+        EXPECT_EQ(f.sgAdditions->item(0, 2)->text(), QString());
+    }
+    {
+        auto *table = tables->TableAtts;
+        while (table->Count() > 0) table->DeleteRow(table->At(0));
+        table->Save();
+        TFormDBAtts f(*tables, {});
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ASSERT_EQ(f.sgAtts->rowCount(), 1);
+        QTest::mouseClick(f.AddButton, Qt::LeftButton);
+        QTest::mouseClick(f.AddButton, Qt::LeftButton);
+        QTest::mouseClick(f.AddButton, Qt::LeftButton);
+        ASSERT_EQ(table->Count(), 3u);
+        EXPECT_EQ(f.sgAtts->item(2, 0)->text(), QStringLiteral("3"));
+        // Renaming by typing to another item's name stores it with "_1"; the grid shows the text.
+        TypeInto(f.sgAtts, 0, 1, QStringLiteral("Новая запись_1"));
+        EXPECT_EQ(f.sgAtts->item(0, 1)->text(), QStringLiteral("Новая запись_1"));
+        EXPECT_EQ(table->At(0)->GetName(), QStringLiteral("Новая запись_1_1"));
+        TypeInto(f.sgAtts, 1, 3, QStringLiteral("2,5"));
+        EXPECT_DOUBLE_EQ(table->At(1)->Cost, 2.5);
+        EXPECT_FALSE(table->IsModified());
+
+        for (int row : {1, 2}) f.ToggleMark(row);
+        EXPECT_EQ(f.Chosen()[1].Ticked, true);
+        f.sgAtts->setCurrentCell(0, 1);
+        QTest::mouseClick(f.DelButton, Qt::LeftButton);
+        EXPECT_FALSE(table->IsModified());
+        ASSERT_EQ(f.sgAtts->rowCount(), 2);
+        EXPECT_EQ(f.sgAtts->item(0, 3)->text(), QStringLiteral("2,5"));
+        for (const TChosenAtt &a : f.Chosen()) EXPECT_FALSE(a.Ticked);
+        f.sgAtts->setCurrentCell(0, 1);
+        QTest::mouseClick(f.DelButton, Qt::LeftButton);
+        f.sgAtts->setCurrentCell(0, 1);
+        QTest::mouseClick(f.DelButton, Qt::LeftButton);
+        EXPECT_EQ(table->Count(), 0u);
+        ASSERT_EQ(f.sgAtts->rowCount(), 1);
+        EXPECT_EQ(f.sgAtts->item(0, 1)->text(), QString());
+    }
+}
+
+// "Состав" is built but not offered; driven here: the whole project merges the objects'
+// materials and is read-only, one object shows its own rows, editable, and the panels of the
+// clicked material.
+TEST_F(PricingWindow, CompositionTabIsHiddenAndFiltersByObject)
+{
+    TSimplePriceMakingDlg *dlg = form->PriceDialog();
+    EXPECT_FALSE(dlg->MainPages->isTabVisible(dlg->MainPages->indexOf(dlg->DetailTab)));
+    TComposition &c = dlg->Composition;
+    AddMaterialRow(c.Materials, 11, QStringLiteral("M"), QStringLiteral("ЛДСП"), 1.5, QStringLiteral("м2"), 5, 16);
+    AddMaterialRow(c.Materials, 12, QStringLiteral("M"), QStringLiteral("ЛДСП"), 1.25, QStringLiteral("м2"), 5, 16);
+    AddMaterialRow(c.Materials, 12, QStringLiteral("D"), QStringLiteral("МДФ"), 0.5, QStringLiteral("м2"), 9, 19);
+    AddFittingRow(c.Furniture, 11, QStringLiteral("F"), QStringLiteral("Петля"), 2, QStringLiteral("шт"), 10);
+    AddFittingRow(c.Furniture, 12, QStringLiteral("F"), QStringLiteral("Петля"), 3, QStringLiteral("шт"), 10);
+    c.Panels.push_back({QStringLiteral("Бок"), 720, 560, 2, 0.81, QStringLiteral("м2"), 12, QStringLiteral("ЛДСП"), QStringLiteral("M")});
+    c.Panels.push_back({QStringLiteral("Фасад"), 716, 396, 1, 0.28, QStringLiteral("м2"), 12, QStringLiteral("МДФ"), QStringLiteral("D")});
+    c.Filters.push_back({QStringLiteral("Шкаф"), 12});
+    TCompositionTab *tab = dlg->DetailTab;
+    tab->FilterBox->addItem(QStringLiteral("Шкаф"));
+
+    tab->FilterBoxSelect(0);
+    QAbstractItemModel *materials = tab->MaterialsDBGrid->model();
+    ASSERT_EQ(materials->rowCount(), 2);
+    EXPECT_EQ(materials->index(0, 2).data().toString(), QStringLiteral("2,75"));
+    EXPECT_FALSE(materials->flags(materials->index(0, 4)) & Qt::ItemIsEditable);
+    EXPECT_EQ(tab->FurnitureDBGrid->model()->rowCount(), 2);
+    EXPECT_FALSE(tab->DelFurnitureBtn->isEnabled());
+
+    tab->FilterBoxSelect(1);
+    ASSERT_EQ(materials->rowCount(), 2);
+    EXPECT_EQ(materials->index(0, 2).data().toString(), QStringLiteral("1,25"));
+    EXPECT_TRUE(materials->flags(materials->index(0, 4)) & Qt::ItemIsEditable);
+    ASSERT_EQ(tab->PanelsDBGrid->model()->rowCount(), 1);
+    EXPECT_EQ(tab->PanelsDBGrid->model()->index(0, 0).data().toString(), QStringLiteral("Бок"));
+    tab->MaterialsDBGridCellClick(1);
+    ASSERT_EQ(tab->PanelsDBGrid->model()->rowCount(), 1);
+    EXPECT_EQ(tab->PanelsDBGrid->model()->index(0, 0).data().toString(), QStringLiteral("Фасад"));
+    ASSERT_EQ(tab->FurnitureDBGrid->model()->rowCount(), 1);
+    EXPECT_TRUE(tab->DelFurnitureBtn->isEnabled());
+    tab->FurnitureDBGrid->setCurrentIndex(tab->FurnitureDBGrid->model()->index(0, 0));
+    tab->DelFurnitureBtn->click();
+    ASSERT_EQ(c.Furniture.size(), 1u);
+    EXPECT_EQ(c.Furniture[0].ObjectID, 11);
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

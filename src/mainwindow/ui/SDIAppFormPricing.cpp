@@ -50,6 +50,9 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
                                     Project::TOrderInfo::DateToText(o.OrderDate),
                                     ReadShopInfo(ProgramFolderFile("settings.ini"))};
     };
+    context.StoreComposition = [this](const Pricing::TComposition &composition, const std::vector<Pricing::TAttLine> &atts) {
+        Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfo.Lines);
+    };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
     return FPriceDlg;
 }

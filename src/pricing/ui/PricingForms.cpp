@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace Pricing {
 
@@ -60,6 +63,21 @@ QVBoxLayout *ButtonColumn(QWidget *form, QTableWidget *grid, std::initializer_li
     return column;
 }
 
+// A finished cell edit goes to its row at once.
+void ReportEdits(QTableWidget *grid, std::function<void(int, int, const QString &)> onText)
+{
+    QObject::connect(grid, &QTableWidget::cellChanged, grid,
+                     [grid, onText = std::move(onText)](int row, int column) { onText(row, column, CellAt(grid, row, column)); });
+}
+
+// A grid keeps at least one data row: an empty table shows one blank row.
+void SetDataRows(QTableWidget *grid, unsigned count)
+{
+    grid->setRowCount(std::max(1, static_cast<int>(count)));
+    if (count == 0)
+        for (int c = 0; c < grid->columnCount(); ++c) SetCell(grid, 0, c, QString());
+}
+
 }
 
 // ---- surcharges
@@ -83,16 +101,16 @@ TFormDBAddition::TFormDBAddition(Catalogue::TCatalogueTables &tables, QWidget *p
     connect(sgAdditions, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 2) SwitchRow(row);
     });
-    connect(sgAdditions, &QTableWidget::cellChanged, this, &TFormDBAddition::CellEdited);
+    ReportEdits(sgAdditions, [this](int row, int column, const QString &text) { CellEdited(row, column, text); });
     FillGrid();
     FinishCreate();
 }
 
 void TFormDBAddition::FillGrid()
 {
-    FFilling = true;
+    const QSignalBlocker quiet(sgAdditions);
     const auto *table = FTables.TableAdditions;
-    sgAdditions->setRowCount(static_cast<int>(table->Count()));
+    SetDataRows(sgAdditions, table->Count());
     for (unsigned i = 0; i < table->Count(); ++i) {
         const Catalogue::TDBRowAddition *row = table->At(static_cast<int>(i));
         const int r = static_cast<int>(i);
@@ -100,17 +118,16 @@ void TFormDBAddition::FillGrid()
         SetCell(sgAdditions, r, 1, CellText(row->Addition) + QLatin1Char('%'));
         SetCell(sgAdditions, r, 2, row->IsUse ? Used : Unused, false);
     }
-    FFilling = false;
 }
 
-void TFormDBAddition::CellEdited(int row, int column)
+void TFormDBAddition::CellEdited(int row, int column, const QString &text)
 {
     auto *table = FTables.TableAdditions;
-    if (FFilling || row < 0 || row >= static_cast<int>(table->Count())) return;
+    if (row < 0 || row >= static_cast<int>(table->Count())) return;
     Catalogue::TDBRowAddition *r = table->At(row);
-    const QString text = CellAt(sgAdditions, row, column);
     if (column == 0) r->SetName(text);
     else if (column == 1) r->SetAddition(CellNumber(text));
+    r->Post();
 }
 
 void TFormDBAddition::SwitchRow(int row)
@@ -119,23 +136,28 @@ void TFormDBAddition::SwitchRow(int row)
     if (row < 0 || row >= static_cast<int>(table->Count())) return;
     Catalogue::TDBRowAddition *r = table->At(row);
     r->SetIsUse(!r->IsUse);
-    FFilling = true;
+    r->Post();
+    const QSignalBlocker quiet(sgAdditions);
     SetCell(sgAdditions, row, 2, r->IsUse ? Used : Unused, false);
-    FFilling = false;
 }
 
 void TFormDBAddition::AddButtonClick()
 {
     Catalogue::TDBRowAddition *row = FTables.TableAdditions->NewRow(nullptr);
     row->SetName(TranslateText(QStringLiteral("Новая запись")));
+    row->SetAddition(0);
+    row->SetIsUse(false);
+    row->Post();
     FillGrid();
+    sgAdditions->setCurrentCell(sgAdditions->rowCount() - 1, 0);
 }
 
 void TFormDBAddition::DelButtonClick()
 {
     const int row = sgAdditions->currentRow();
     auto *table = FTables.TableAdditions;
-    if (row >= 0 && row < static_cast<int>(table->Count())) table->Delete(table->At(row));
+    if (row >= 0 && row < static_cast<int>(table->Count())) table->DeleteRow(table->At(row));
+    table->Save();
     FillGrid();
 }
 
@@ -162,15 +184,15 @@ TFormDBAtts::TFormDBAtts(Catalogue::TCatalogueTables &tables, std::vector<TChose
     connect(sgAtts, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 4) ToggleMark(row);
     });
-    connect(sgAtts, &QTableWidget::cellChanged, this, &TFormDBAtts::CellEdited);
+    ReportEdits(sgAtts, [this](int row, int column, const QString &text) { CellEdited(row, column, text); });
     FillGrid(rows);
     FinishCreate();
 }
 
 void TFormDBAtts::FillGrid(const std::vector<TChosenAtt> &rows)
 {
-    FFilling = true;
-    sgAtts->setRowCount(static_cast<int>(rows.size()));
+    const QSignalBlocker quiet(sgAtts);
+    SetDataRows(sgAtts, static_cast<unsigned>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i);
         SetCell(sgAtts, r, 0, QString::number(r + 1), false);
@@ -179,7 +201,6 @@ void TFormDBAtts::FillGrid(const std::vector<TChosenAtt> &rows)
         SetCell(sgAtts, r, 3, CellText(RoundMoney(rows[i].Cost)));
         SetCell(sgAtts, r, 4, rows[i].Ticked ? Used : QString(), false);
     }
-    FFilling = false;
 }
 
 std::vector<TChosenAtt> TFormDBAtts::Chosen() const
@@ -191,21 +212,20 @@ std::vector<TChosenAtt> TFormDBAtts::Chosen() const
 
 void TFormDBAtts::ToggleMark(int row)
 {
-    if (row < 0 || row >= sgAtts->rowCount()) return;
-    FFilling = true;
+    if (row < 0 || row >= static_cast<int>(FTables.TableAtts->Count())) return;
+    const QSignalBlocker quiet(sgAtts);
     SetCell(sgAtts, row, 4, CellAt(sgAtts, row, 4) == Used ? QStringLiteral(" ") : Used, false);
-    FFilling = false;
 }
 
-void TFormDBAtts::CellEdited(int row, int column)
+void TFormDBAtts::CellEdited(int row, int column, const QString &text)
 {
     auto *table = FTables.TableAtts;
-    if (FFilling || row < 0 || row >= static_cast<int>(table->Count())) return;
+    if (row < 0 || row >= static_cast<int>(table->Count())) return;
     Catalogue::TDBRowAtts *r = table->At(row);
-    const QString text = CellAt(sgAtts, row, column);
     if (column == 1) r->SetName(text);
     else if (column == 2) r->SetUnit(text);
     else if (column == 3) r->SetCost(CellNumber(text));
+    r->Post();
 }
 
 void TFormDBAtts::AddButtonClick()
@@ -213,8 +233,12 @@ void TFormDBAtts::AddButtonClick()
     std::vector<TChosenAtt> rows = Chosen();
     Catalogue::TDBRowAtts *row = FTables.TableAtts->NewRow(nullptr);
     row->SetName(TranslateText(QStringLiteral("Новая запись")));
+    row->SetCost(0);
+    row->SetUnit(QString());
+    row->Post();
     rows.push_back({row->GetName(), row->Unit, row->Cost, false});
     FillGrid(rows);
+    sgAtts->setCurrentCell(sgAtts->rowCount() - 1, 1);
 }
 
 void TFormDBAtts::DelButtonClick()
@@ -222,10 +246,10 @@ void TFormDBAtts::DelButtonClick()
     const int row = sgAtts->currentRow();
     auto *table = FTables.TableAtts;
     if (row < 0 || row >= static_cast<int>(table->Count())) return;
-    table->Delete(table->At(row));
+    table->DeleteRow(table->At(row));
+    table->Save();
     // A deletion clears every mark.
-    std::vector<TChosenAtt> rows = CatalogueAtts(FTables);
-    FillGrid(rows);
+    FillGrid(CatalogueAtts(FTables));
 }
 
 // ---- currency

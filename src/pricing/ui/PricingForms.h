@@ -1,8 +1,9 @@
 #pragma once
 // The small forms of pricing: "Надбавки" (the surcharges catalogue: name, percent, switch),
 // "Сопутствующие материалы" (the accompanying-items catalogue with a selection mark) and
-// "Валюта" (the conventional unit's rate and the currency name). Catalogue edits go into the
-// rows at once; the caller saves the catalogue when a form closes.
+// "Валюта" (the conventional unit's rate and the currency name). A finished cell edit is written
+// to its record at once, deletions saved at once; the caller saves the catalogue when a
+// form closes. An empty table shows one blank data row.
 #include "pricing/PriceLists.h"
 #include "pricing/PriceUnit.h"
 #include "startup/ui/NkForm.h"
@@ -28,9 +29,8 @@ public:
     QPushButton *AddButton, *DelButton, *SpeedButton1;
 
 private:
-    void CellEdited(int row, int column);
+    void CellEdited(int row, int column, const QString &text);
     Catalogue::TCatalogueTables &FTables;
-    bool FFilling = false;
 };
 
 class TFormDBAtts : public TNkForm {
@@ -49,9 +49,8 @@ public:
 
 private:
     void FillGrid(const std::vector<TChosenAtt> &rows);
-    void CellEdited(int row, int column);
+    void CellEdited(int row, int column, const QString &text);
     Catalogue::TCatalogueTables &FTables;
-    bool FFilling = false;
 };
 
 // "Валюта": "1 у.е. =" the rate, and the currency name. Closing stores both in settings.ini; a

@@ -2,6 +2,7 @@
 
 #include "controls/ui/FloatEdit.h"
 #include "framework/Translate.h"
+#include "pricing/ui/CompositionTab.h"
 #include "pricing/ui/PriceTables.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SpecificationReport.h"
@@ -89,6 +90,11 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     Button3->setAutoDefault(false);
     page->addLayout(foot);
 
+    // "Состав" is built but not offered.
+    DetailTab = new TCompositionTab(Composition, Lists.Atts, MainPages);
+    DetailTab->RecalcTotal = [this] { RecalcTotal(); };
+    MainPages->setTabVisible(MainPages->addTab(DetailTab, QStringLiteral("Состав")), false);
+
     connect(btnMorvaSpc, &QPushButton::clicked, this, &TSimplePriceMakingDlg::btnMorvaSpcClick);
     connect(Button4, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddSumButtonClick);
     connect(Button2, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddAttsBtnClick);
@@ -126,6 +132,7 @@ void TSimplePriceMakingDlg::CollectProject(CHierarchyTree &tree, const TPriceLis
     FObjects->Reload();
     FLongItems->Reload();
     FAtts->Reload();
+    DetailTab->Reload();
     RecalcTotal();
 }
 
@@ -133,6 +140,7 @@ void TSimplePriceMakingDlg::RecalcTotal()
 {
     Lists.RecalcTotal(Surcharges());
     FloatEdit1->WriteValue(Lists.Total);
+    DetailTab->ShowSummary(Lists.Total);
 }
 
 void TSimplePriceMakingDlg::showEvent(QShowEvent *event)
@@ -206,6 +214,7 @@ void TSimplePriceMakingDlg::done(int result)
 {
     // An edit still open in a grid counts.
     for (QTableView *grid : {ObjectDBGrid, MorvaAttsDBGrid, VarLengthDBGrid}) grid->setCurrentIndex(QModelIndex());
+    if (FContext.StoreComposition) FContext.StoreComposition(Composition, Lists.Atts);
     StorePricesToScene();
     TNkForm::done(result);
 }

@@ -3,7 +3,9 @@
 // catalogue objects, the accompanying items and the long items of the project, the total with
 // the surcharges in use, the buttons "Спецификация", "Надбавки" and "Закрыть". One instance
 // serves the whole run; every use starts with CollectProject. Closing writes the edited prices
-// back into the scene objects the lines counted, as one undo step.
+// back into the scene objects the lines counted, as one undo step, after the composition's
+// fittings became the project's saved price lines.
+#include "pricing/Composition.h"
 #include "pricing/PriceLists.h"
 #include "pricing/PriceUnit.h"
 #include "pricing/Specification.h"
@@ -19,6 +21,7 @@ namespace Catalogue { struct TCatalogueTables; }
 
 namespace Pricing {
 
+class TCompositionTab;
 class TPriceTableModel;
 
 // What the dialog reads from the program around it.
@@ -29,6 +32,9 @@ struct TPriceContext {
     std::function<void()> SaveCatalogue;            // saves the catalogue after a form closed
     // The specification's sink; empty: the printed pages in a preview.
     std::function<std::unique_ptr<ISpecificationSink>()> MakeSink;
+    // Closing: the composition and the accompanying items go into the project (saved price
+    // lines, report masters); empty: nowhere.
+    std::function<void(const TComposition &, const std::vector<TAttLine> &)> StoreComposition;
 };
 
 class TSimplePriceMakingDlg : public TNkForm {
@@ -53,9 +59,12 @@ public:
     void ClearAccompanying();
 
     TPriceLists Lists;
+    // The lists of the tab "Состав", which this configuration does not offer.
+    TComposition Composition;
     QTabWidget *MainPages;
     QTableView *ObjectDBGrid, *MorvaAttsDBGrid, *VarLengthDBGrid;
     TFloatEdit *FloatEdit1;
+    TCompositionTab *DetailTab;
     QPushButton *btnMorvaSpc, *Button4, *CloseBtn, *Button2, *Button3;
     // The accompanying-items chooser; tests answer it (ticks in, true for "Закрыть").
     std::function<bool(std::vector<TChosenAtt> &)> ChooseAtts;

@@ -1,0 +1,108 @@
+#include "pricing/Composition.h"
+
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "pricing/Money.h"
+#include "pricing/ReportMaster.h"
+#include "scene/FurnitureTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Pricing {
+
+void AddMaterialRow(std::vector<TMaterialLine> &rows, int32_t object, const QString &article, const QString &name,
+                    double area, const QString &unit, double cost, double thickness)
+{
+    for (TMaterialLine &r : rows)
+        if (r.ObjectID == object && r.Article == article && r.Name == name && std::fabs(r.Depth - thickness) < 0.0001) {
+            r.Area = RoundMoney(r.Area + area);
+            return;
+        }
+    rows.push_back({object, article, name, RoundMoney(area), unit, cost, thickness});
+}
+
+void AddFittingRow(std::vector<TFittingLine> &rows, int32_t object, const QString &article, const QString &name,
+                   double count, const QString &unit, double cost)
+{
+    for (TFittingLine &r : rows)
+        if (r.ObjectID == object && r.Article == article && r.Name == name && r.Unit == unit && std::fabs(r.Cost - cost) < 0.001) {
+            r.Count += count;
+            return;
+        }
+    rows.push_back({object, article, name, count, unit, cost});
+}
+
+int32_t TComposition::Object() const
+{
+    return Selected >= 0 && Selected < static_cast<int>(Filters.size()) ? Filters[static_cast<std::size_t>(Selected)].Object : 0;
+}
+
+void TComposition::Select(int entry, const std::vector<TAttLine> &atts)
+{
+    Selected = entry;
+    if (!WholeProject()) return;
+    AllFurn.clear();
+    for (const TFittingLine &r : Furniture) AddFittingRow(AllFurn, r.ObjectID, r.Article, r.Name, r.Count, r.Unit, r.Cost);
+    // Object 0 merges materials across objects.
+    MaterialAll.clear();
+    for (const TMaterialLine &r : Materials) AddMaterialRow(MaterialAll, 0, r.Article, r.Name, r.Area, r.Unit, r.Cost, r.Depth);
+    AllAtts.clear();
+    for (const TAttLine &a : atts) {
+        const double count = a.Count.value_or(0);
+        auto same = std::find_if(AllAtts.begin(), AllAtts.end(), [&](const TProjectAttLine &r) { return r.Name == a.Name; });
+        // The whole-project count is a whole number, rounded as each item is added.
+        if (same != AllAtts.end()) same->Count = static_cast<int32_t>(std::nearbyint(same->Count + count));
+        else AllAtts.push_back({a.Name, static_cast<int32_t>(std::nearbyint(count)), a.Unit, a.Cost, a.ObjectID, a.Article});
+    }
+}
+
+bool TComposition::ShowsPanel(const TPanelLine &panel, const TMaterialLine *currentMaterial) const
+{
+    return Shows(panel.ObjectID) && currentMaterial && panel.MaterialName == currentMaterial->Name;
+}
+
+TFittingLine TComposition::NewFitting() const
+{
+    TFittingLine line;
+    line.ObjectID = Object();
+    return line;
+}
+
+std::vector<InfoFurn> FittingPriceLines(const std::vector<TFittingLine> &fittings)
+{
+    std::vector<InfoFurn> lines;
+    lines.reserve(fittings.size());
+    for (const TFittingLine &f : fittings)
+        lines.push_back({f.Article, f.Name, static_cast<int32_t>(std::nearbyint(f.Count)), f.Unit, f.Cost});
+    return lines;
+}
+
+void StoreComposition(const TComposition &composition, const std::vector<TAttLine> &atts, CFurnitureTree &tree,
+                      std::vector<InfoFurn> &priceLines)
+{
+    if (composition.Collected) {
+        for (int i = 0; i < tree.Count(); ++i)
+            if (TInfoFurnitureNode *info = GetInfoNode(tree.GetNodeAt(i))) info->InfoFurns.clear();
+        priceLines = FittingPriceLines(composition.Furniture);
+    }
+    TInfoFurnitureTree *infoTree = InfoFurniture::FindInfoTree(&tree);
+    for (std::size_t e = 1; infoTree && e < composition.Filters.size(); ++e) {
+        const int32_t key = composition.Filters[e].Object;
+        TInfoFurnitureNode *node = infoTree->FindNode(key);
+        if (!node) continue;
+        std::vector<TInfoFurnitureNode *> subtree;
+        node->CollectNodes(subtree, 0, true, true);
+        for (TInfoFurnitureNode *n : subtree)
+            while (TMasterReport *m = FindMasterReport(n)) delete m;
+        auto *master = new TMasterReport(infoTree, node);
+        for (const TAttLine &a : atts)
+            if (a.ObjectID == key) {
+                master->Names.push_back(a.Name);
+                master->Counts.push_back(a.Count.value_or(0));
+            }
+    }
+}
+
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The composition of a project as the price dialog's tab "Состав" lists it: materials, panels,
+// fittings and accompanying items, for one object or merged for the whole project, and what
+// closing the dialog makes of them (the saved price lines and the objects' report masters).
+// The tab is not offered in this configuration and nothing fills the lists from the scene.
+#include "pricing/PriceLists.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class CFurnitureTree;
+struct InfoFurn;
+
+namespace Pricing {
+
+struct TMaterialLine {
+    int32_t ObjectID = 0;
+    QString Article, Name;
+    double Area = 0;
+    QString Unit;
+    double Cost = 0;
+    double Depth = 0;  // thickness
+};
+
+struct TPanelLine {
+    QString Name;
+    double Length = 0, Width = 0;
+    int32_t Count = 0;
+    double Area = 0;
+    QString Unit;
+    int32_t ObjectID = 0;
+    QString MaterialName, Article;
+};
+
+struct TFittingLine {
+    int32_t ObjectID = 0;
+    QString Article, Name;
+    double Count = 0;
+    QString Unit;
+    double Cost = 0;
+};
+
+// A whole-project accompanying item: the count is whole.
+struct TProjectAttLine {
+    QString Name;
+    int32_t Count = 0;
+    QString Unit;
+    double Cost = 0;
+    int32_t ObjectID = 0;
+    QString Article;
+};
+
+// An entry of the filter box: the object is an engine key, 0 for the whole project.
+struct TFilterEntry {
+    QString Text;
+    int32_t Object = 0;
+};
+
+// Merges a material into `rows`: same object, article and name and a thickness within 0.0001
+// add their areas; every stored area is rounded to two decimals.
+void AddMaterialRow(std::vector<TMaterialLine> &rows, int32_t object, const QString &article, const QString &name,
+                    double area, const QString &unit, double cost, double thickness);
+// Merges a fitting into `rows`: same object, article, name and unit and a cost within 0.001
+// add their counts.
+void AddFittingRow(std::vector<TFittingLine> &rows, int32_t object, const QString &article, const QString &name,
+                   double count, const QString &unit, double cost);
+
+class TComposition {
+public:
+    std::vector<TMaterialLine> Materials, MaterialAll;
+    std::vector<TPanelLine> Panels;
+    std::vector<TFittingLine> Furniture, AllFurn;
+    std::vector<TProjectAttLine> AllAtts;
+    std::vector<TFilterEntry> Filters{{QStringLiteral("Весь проект"), 0}};
+    int Selected = 0;
+    // The lists were collected from the scene. Until then closing the dialog keeps the
+    // objects' fitting records and the project's saved price lines: nothing has taken them
+    // over, and replacing them would lose them.
+    bool Collected = false;
+
+    int32_t Object() const;
+    // The whole project: the grids show the merged, read-only lists.
+    bool WholeProject() const { return Object() < 1; }
+    // Selects a filter entry; for the whole project the merged lists are made anew from the
+    // object lists and `atts`.
+    void Select(int entry, const std::vector<TAttLine> &atts);
+    // Whether the selected entry shows a row of that object (materials, fittings, items).
+    bool Shows(int32_t object) const { return Object() == 0 || object == Object(); }
+    // A panel shows under the current material when it is of that material's name.
+    bool ShowsPanel(const TPanelLine &panel, const TMaterialLine *currentMaterial) const;
+    // A fitting typed in takes the selected object.
+    TFittingLine NewFitting() const;
+};
+
+// The saved price lines the fittings give: counts rounded to whole numbers, ties to even.
+std::vector<InfoFurn> FittingPriceLines(const std::vector<TFittingLine> &fittings);
+
+// Closing the price dialog: the top-level objects' information nodes lose their fitting
+// records, the saved price lines become the fittings' (both only once the composition was
+// collected), and every object entry of the filter box gets a report master with its
+// accompanying items (its subtree's masters go first).
+void StoreComposition(const TComposition &composition, const std::vector<TAttLine> &atts, CFurnitureTree &tree,
+                      std::vector<InfoFurn> &priceLines);
+
+}

@@ -1,0 +1,166 @@
+// The composition lists: merges of materials and fittings, the whole-project lists, the filter
+// entries, and the saved price lines closing the dialog makes of the fittings.
+#include "../infotree/InfoTreeTestUtil.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoPayloads.h"
+#include "pricing/ReportMaster.h"
+#include "pricing/Composition.h"
+#include "scene/FurnitureTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace Pricing;
+
+TEST(PricingComposition, FittingsMergeWithinATenthOfACent)
+{
+    struct Case {
+        double first, second;
+        std::size_t rows;
+    };
+    for (const Case &c : {Case{10.0, 10.0005, 1}, Case{10.0, 10.002, 2}}) {
+        std::vector<TFittingLine> rows;
+        AddFittingRow(rows, 3, QStringLiteral("F1"), QStringLiteral("Петля"), 2, QStringLiteral("шт"), c.first);
+        AddFittingRow(rows, 3, QStringLiteral("F1"), QStringLiteral("Петля"), 1.5, QStringLiteral("шт"), c.second);
+        ASSERT_EQ(rows.size(), c.rows) << c.second;
+        if (c.rows == 1) EXPECT_DOUBLE_EQ(rows[0].Count, 3.5);
+    }
+    // Another unit or object is another line.
+    std::vector<TFittingLine> rows;
+    AddFittingRow(rows, 3, QStringLiteral("F1"), QStringLiteral("Петля"), 1, QStringLiteral("шт"), 10);
+    AddFittingRow(rows, 3, QStringLiteral("F1"), QStringLiteral("Петля"), 1, QStringLiteral("м"), 10);
+    AddFittingRow(rows, 4, QStringLiteral("F1"), QStringLiteral("Петля"), 1, QStringLiteral("шт"), 10);
+    EXPECT_EQ(rows.size(), 3u);
+}
+
+TEST(PricingComposition, MaterialAreasRoundAtEveryMerge)
+{
+    struct Case {
+        std::vector<double> areas;
+        std::vector<double> after;  // the stored area after each line
+    };
+    const std::vector<Case> cases{{{1.25, 1.25}, {1.25, 2.5}}, {{0.125, 0.125}, {0.12, 0.24}}, {{0.005}, {0}}, {{0.025}, {0.03}}};
+    for (const Case &c : cases) {
+        std::vector<TMaterialLine> rows;
+        for (std::size_t i = 0; i < c.areas.size(); ++i) {
+            AddMaterialRow(rows, 1, QStringLiteral("M"), QStringLiteral("ЛДСП"), c.areas[i], QStringLiteral("м2"), 5, 16);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_DOUBLE_EQ(rows[0].Area, c.after[i]) << c.areas[i];
+        }
+    }
+    // Thicknesses apart by more than 0.0001 stay apart.
+    std::vector<TMaterialLine> rows;
+    AddMaterialRow(rows, 1, QStringLiteral("M"), QStringLiteral("ЛДСП"), 1, QStringLiteral("м2"), 5, 16);
+    AddMaterialRow(rows, 1, QStringLiteral("M"), QStringLiteral("ЛДСП"), 1, QStringLiteral("м2"), 5, 16.00005);
+    AddMaterialRow(rows, 1, QStringLiteral("M"), QStringLiteral("ЛДСП"), 1, QStringLiteral("м2"), 5, 18);
+    EXPECT_EQ(rows.size(), 2u);
+}
+
+TEST(PricingComposition, WholeProjectMergesAcrossObjectsAndAnObjectFilters)
+{
+    TComposition c;
+    AddMaterialRow(c.Materials, 11, QStringLiteral("M"), QStringLiteral("ЛДСП"), 1.5, QStringLiteral("м2"), 5, 16);
+    AddMaterialRow(c.Materials, 12, QStringLiteral("M"), QStringLiteral("ЛДСП"), 1.25, QStringLiteral("м2"), 5, 16);
+    AddFittingRow(c.Furniture, 11, QStringLiteral("F"), QStringLiteral("Петля"), 2, QStringLiteral("шт"), 10);
+    AddFittingRow(c.Furniture, 12, QStringLiteral("F"), QStringLiteral("Петля"), 2, QStringLiteral("шт"), 10);
+    std::vector<TAttLine> atts(3);
+    atts[0].Name = atts[1].Name = QStringLiteral("Клей");
+    atts[0].Count = 1.5;  // 2 as a whole number
+    atts[1].Count = 0.5;  // 2.5: 2, ties to even
+    atts[2].Name = QStringLiteral("Шкант");
+    c.Select(0, atts);
+    EXPECT_TRUE(c.WholeProject());
+    ASSERT_EQ(c.MaterialAll.size(), 1u);
+    EXPECT_EQ(c.MaterialAll[0].ObjectID, 0);
+    EXPECT_DOUBLE_EQ(c.MaterialAll[0].Area, 2.75);
+    EXPECT_EQ(c.AllFurn.size(), 2u);  // fittings keep their objects
+    ASSERT_EQ(c.AllAtts.size(), 2u);
+    EXPECT_EQ(c.AllAtts[0].Count, 2);
+    EXPECT_EQ(c.AllAtts[1].Count, 0);
+    EXPECT_TRUE(c.Shows(11) && c.Shows(12));
+
+    c.Filters.push_back({QStringLiteral("Шкаф"), 12});
+    c.Select(1, atts);
+    EXPECT_FALSE(c.WholeProject());
+    EXPECT_FALSE(c.Shows(11));
+    EXPECT_TRUE(c.Shows(12));
+    EXPECT_EQ(c.NewFitting().ObjectID, 12);
+    TPanelLine panel;
+    panel.ObjectID = 12;
+    panel.MaterialName = QStringLiteral("ЛДСП");
+    EXPECT_TRUE(c.ShowsPanel(panel, &c.Materials[1]));
+    TMaterialLine other = c.Materials[1];
+    other.Name = QStringLiteral("МДФ");
+    EXPECT_FALSE(c.ShowsPanel(panel, &other));
+    EXPECT_FALSE(c.ShowsPanel(panel, nullptr));
+}
+
+// Closing the dialog before anything collected the composition from the scene keeps the
+// project's saved lines; a collected one replaces them with its fittings.
+TEST(PricingComposition, ClosingMakesTheSavedLinesOfTheFittings)
+{
+    CFurnitureTree tree;
+    std::vector<InfoFurn> lines{{QString(), QStringLiteral("Старая"), 1, QString(), 1}};
+    TComposition c;
+    // Not collected from the scene: the saved lines stay.
+    StoreComposition(c, {}, tree, lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Name, QStringLiteral("Старая"));
+    c.Collected = true;
+    StoreComposition(c, {}, tree, lines);
+    EXPECT_TRUE(lines.empty());
+
+    AddFittingRow(c.Furniture, 0, QStringLiteral("F1"), QStringLiteral("Петля"), 2.5, QStringLiteral("шт"), 10);
+    AddFittingRow(c.Furniture, 0, QStringLiteral("F2"), QStringLiteral("Ручка"), 3.5, QStringLiteral("шт"), 20);
+    StoreComposition(c, {}, tree, lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].Article, QStringLiteral("F1"));
+    EXPECT_EQ(lines[0].Count, 2);
+    EXPECT_EQ(lines[1].Count, 4);
+    EXPECT_DOUBLE_EQ(lines[1].Cost, 20);
+}
+
+namespace pricing_composition_test {
+class PricingCompositionTree : public InfoTreeFixture {};
+}
+using pricing_composition_test::PricingCompositionTree;
+
+// Closing also empties the top-level nodes' fitting records and gives each object entry of the
+// filter a fresh report master holding that object's accompanying items.
+TEST_F(PricingCompositionTree, ClosingEmptiesFittingRecordsAndMakesTheObjectsMasters)
+{
+    CDataNode *a = Leaf(QStringLiteral("A"));
+    CDataNode *b = Leaf(QStringLiteral("B"));
+    TInfoFurnitureNode *infoA = GetInfoNode(a);
+    TInfoFurnitureNode *infoB = GetInfoNode(b);
+    ASSERT_TRUE(infoA && infoB);
+    for (TInfoFurnitureNode *n : {infoA, infoB}) n->InfoFurns.push_back({QStringLiteral("F0"), QStringLiteral("Старая"), 1, QString(), 1});
+    auto *old = new TMasterReport(tree, infoB);
+    old->Names = {QStringLiteral("Прежний")};
+    old->Counts = {9};
+
+    TComposition c;
+    c.Filters.push_back({QStringLiteral("B"), b->GetKey()});
+    // Uncollected, the fitting records stay; the masters are made all the same.
+    {
+        std::vector<InfoFurn> kept;
+        StoreComposition(c, {}, *scene, kept);
+        EXPECT_EQ(infoA->InfoFurns.size(), 1u);
+        EXPECT_EQ(infoB->InfoFurns.size(), 1u);
+    }
+    c.Collected = true;
+    std::vector<TAttLine> atts(2);
+    atts[0].Name = QStringLiteral("Клей");
+    atts[0].Count = 2.5;
+    atts[0].ObjectID = b->GetKey();
+    atts[1].Name = QStringLiteral("Шкант");  // the whole project's
+    std::vector<InfoFurn> lines;
+    StoreComposition(c, atts, *scene, lines);
+
+    EXPECT_TRUE(infoA->InfoFurns.empty());
+    EXPECT_TRUE(infoB->InfoFurns.empty());
+    EXPECT_EQ(FindMasterReport(infoA), nullptr);
+    TMasterReport *master = FindMasterReport(infoB);
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->Names, (std::vector<QString>{QStringLiteral("Клей")}));
+    EXPECT_EQ(master->Counts, (std::vector<double>{2.5}));
+}

@@ -15,7 +15,7 @@ set(NK3D_LAYER_TIERS
   "catalogue"
   "walls"
   "editing"
-  "objects,viewtools"
+  "objects,viewtools,modelling"
   "mainwindow")
 
 set(NK3D_UI_ONLY_LINKS Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::PrintSupport)

@@ -155,3 +155,37 @@ TEST(BoolOperation, RefusedInputs)
     EXPECT_EQ(shown, QStringList{QStringLiteral("Данная операция неприменима к составным объектам")});
     EXPECT_EQ(two.parts.size(), 2u);  // the objects themselves are untouched
 }
+
+TEST(BoolOperation, SeamTakesTheTextureOfA)
+{
+    const auto textured = [](Obj mesh, float offset, const char *material) {
+        std::vector<ObjVertex> vertices(mesh.vertices.begin(), mesh.vertices.end());
+        for (ObjVertex &v : vertices) {
+            v.u = offset + v.x;
+            v.v = offset + v.y;
+        }
+        mesh.vertices = vertices;
+        fmat m;
+        m.name = QString::fromLatin1(material);
+        m.textureName = m.name + QStringLiteral(".jpg");
+        for (int32_t f = 0; f < mesh.FaceCount(); ++f) m.indices.push_back(f);
+        mesh.materials.Add(m);
+        return mesh;
+    };
+    Outcome out = Operate(textured(Box(0, 0, 0, 1, 1, 1, "A"), 0, "wood"),
+                          textured(Box(0.5f, 0.25f, 0.375f, 1.5f, 1.25f, 1.375f, "B"), 10, "stone"), BoolOpKind::Union);
+    ASSERT_TRUE(out.mesh);
+    EXPECT_TRUE(out.messages.isEmpty());
+    for (const ObjVertex &v : out.mesh->vertices) {
+        if (v.u >= 10) {
+            EXPECT_EQ(v.u, 10 + v.x);  // a corner of B
+        } else {
+            EXPECT_NEAR(v.u, v.x, 1e-5) << v.x << " " << v.y << " " << v.z;
+            EXPECT_NEAR(v.v, v.y, 1e-5) << v.x << " " << v.y << " " << v.z;
+        }
+    }
+    ASSERT_EQ(out.mesh->MaterialCount(), 2);
+    EXPECT_EQ(out.mesh->materials[0].name, QStringLiteral("wood"));
+    EXPECT_EQ(out.mesh->materials[1].textureName, QStringLiteral("stone.jpg"));
+    EXPECT_EQ(out.mesh->materials[0].indices.size() + out.mesh->materials[1].indices.size(), size_t(out.mesh->FaceCount()));
+}

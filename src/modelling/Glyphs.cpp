@@ -87,7 +87,7 @@ struct OutlineWalk {
     void Close()
     {
         if (!open) return;
-        if (lastWasLine && current == start) {
+        if (lastWasLine && SamePoint(current, start)) {
             contour.resize(contour.size() - 2);
             current = beforeLastLine;
         }

@@ -2,15 +2,14 @@
 // Character outlines for the 3D text: the closed contours of one glyph of a TrueType face,
 // at 48 points on a 96 dpi screen (64 units to the em, y up, baseline 0), with every
 // quadratic piece replaced by straight segments.
+#include "geometry/Triangulation.h"  // FPOINT
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <vector>
 
-struct FPOINT {
-    float x = 0, y = 0;
-    bool operator==(const FPOINT &) const = default;
-};
+inline bool SamePoint(const FPOINT &a, const FPOINT &b) { return a.x == b.x && a.y == b.y; }
 // One contour as segments: entries 2k and 2k + 1 are the start and end of segment k; the
 // last segment ends at the first one's start.
 using VECTOR_FPOINT = std::vector<FPOINT>;

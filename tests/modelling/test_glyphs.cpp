@@ -12,8 +12,8 @@ void ExpectClosed(const MyLetter &letter)
     for (const VECTOR_FPOINT &c : letter) {
         ASSERT_EQ(c.size() % 2, 0u);
         ASSERT_GE(c.size(), 6u);
-        for (size_t k = 0; k + 2 < c.size(); k += 2) EXPECT_EQ(c[k + 1], c[k + 2]);
-        EXPECT_EQ(c.back(), c.front());
+        for (size_t k = 0; k + 2 < c.size(); k += 2) EXPECT_TRUE(SamePoint(c[k + 1], c[k + 2]));
+        EXPECT_TRUE(SamePoint(c.back(), c.front()));
     }
 }
 
@@ -37,21 +37,21 @@ TEST(Glyphs, FlatteningAQuadraticPiece)
     FlattenQSpline(contour, {0, 0}, {1, 2}, end, 3);
     ASSERT_EQ(contour.size(), 6u);
     const FPOINT expected[3] = {{0.6667f, 0.8889f}, {1.3333f, 0.8889f}, {2, 0}};
-    EXPECT_EQ(contour[0], (FPOINT{0, 0}));
+    EXPECT_TRUE(SamePoint(contour[0], FPOINT{0, 0}));
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(contour[2 * k + 1].x, expected[k].x, 1e-4);
         EXPECT_NEAR(contour[2 * k + 1].y, expected[k].y, 1e-4);
         if (k > 0) {
-            EXPECT_EQ(contour[2 * k], contour[2 * k - 1]);
+            EXPECT_TRUE(SamePoint(contour[2 * k], contour[2 * k - 1]));
         }
     }
-    EXPECT_EQ(end, contour.back());
+    EXPECT_TRUE(SamePoint(end, contour.back()));
     for (int n : {1, 10, 99}) {
         VECTOR_FPOINT c;
         FPOINT e{2, 0};
         FlattenQSpline(c, {0, 0}, {1, 2}, e, n);
         EXPECT_EQ(c.size(), size_t(2 * n));
-        EXPECT_EQ(c.back(), (FPOINT{2, 0}));
+        EXPECT_TRUE(SamePoint(c.back(), FPOINT{2, 0}));
     }
 }
 

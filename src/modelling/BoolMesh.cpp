@@ -14,6 +14,16 @@ BoolPoint3 Position(const Obj &mesh, int32_t index)
 
 }  // namespace
 
+void FlipFace(ObjFace &face)
+{
+    const int32_t b = face.b;
+    face.b = face.c;
+    face.c = b;
+    const uint8_t ab = face.visibleAB;
+    face.visibleAB = face.visibleCA;
+    face.visibleCA = ab;
+}
+
 BoolPoint3 FaceNormal(const Obj &mesh, const ObjFace &face)
 {
     const BoolPoint3 p0 = Position(mesh, face.a), p1 = Position(mesh, face.b), p2 = Position(mesh, face.c);

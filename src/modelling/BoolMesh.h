@@ -48,6 +48,10 @@ struct BoolMeshWork {
     uint8_t textureOk = 1;
 };
 
+// The other winding, keeping the first corner: b and c change places, and so do the flags
+// of the edges a-b and c-a.
+void FlipFace(ObjFace &face);
+
 // n = (P2 - P1) x (P1 - P0): out of the solid for the meshes handed to the operation.
 BoolPoint3 FaceNormal(const Obj &mesh, const ObjFace &face);
 BoolPlane FacePlane(const Obj &mesh, const ObjFace &face);

@@ -140,14 +140,7 @@ public:
         Compact(FA, FWorkA);
         Compact(FB, FWorkB);
         if (FKind == BoolOpKind::Difference)
-            for (ObjFace &f : FB.faces) {
-                const int32_t b = f.b;
-                f.b = f.c;
-                f.c = b;
-                const uint8_t ab = f.visibleAB;
-                f.visibleAB = f.visibleCA;
-                f.visibleCA = ab;
-            }
+            for (ObjFace &f : FB.faces) FlipFace(f);
         result = std::make_unique<Obj>(Merge());
         Weld(*result);
         if (result->FaceCount() == 0) return 4;

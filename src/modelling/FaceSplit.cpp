@@ -435,14 +435,7 @@ private:
             face.visibleCA = NewEdgeFlag(t[2], t[0], split);
             face.last = split.last;
             const BoolPoint3 m = FaceNormal(FMesh, face);
-            if (m.x * n.x + m.y * n.y + m.z * n.z < 0) {
-                const int32_t b = face.b;
-                face.b = face.c;
-                face.c = b;
-                const uint8_t ab = face.visibleAB;
-                face.visibleAB = face.visibleCA;
-                face.visibleCA = ab;
-            }
+            if (m.x * n.x + m.y * n.y + m.z * n.z < 0) FlipFace(face);
             FMesh.faces.push_back(face);
             FWork.materialSlot.push_back(slot);
         }

@@ -112,3 +112,110 @@ TEST(MeshCheck, MessagesNameTheObject)
     EXPECT_EQ(shown[0], QStringLiteral("Объект A: В объекте обнаружены грани, связанные только с одной или двумя вершинами"));
     EXPECT_EQ(shown[1], QStringLiteral("Ошибка при расчете координат текстур.\nВырожденные координаты у одного из объектов"));
 }
+
+namespace test_mesh_check {
+
+// The test as the pairwise comparisons state it, for checking the hashed form against.
+MeshCheck PlainCheck(const Obj &mesh)
+{
+    const int32_t nv = mesh.VertexCount(), nf = mesh.FaceCount();
+    for (int32_t i = 0; i < nv; ++i)
+        for (int32_t j = i + 1; j < nv; ++j) {
+            const ObjVertex a = mesh.vertices[i], b = mesh.vertices[j];
+            if (a.x == b.x && a.y == b.y && a.z == b.z) return 1;
+        }
+    const auto hasEdge = [](const ObjFace &f, int32_t p, int32_t q) {
+        const int32_t e[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
+        for (const auto &x : e)
+            if ((x[0] == p && x[1] == q) || (x[0] == q && x[1] == p)) return true;
+        return false;
+    };
+    for (int32_t f = 0; f < nf; ++f) {
+        const ObjFace face = mesh.faces[f];
+        const int32_t e[3][2] = {{face.a, face.b}, {face.b, face.c}, {face.c, face.a}};
+        for (const auto &x : e) {
+            int count = 0;
+            for (int32_t g = 0; g < nf; ++g)
+                if (g != f && hasEdge(mesh.faces[g], x[0], x[1])) ++count;
+            if (count != 1) return 2;
+        }
+    }
+    for (int32_t v = 0; v < nv; ++v) {
+        bool used = false;
+        for (const ObjFace &f : mesh.faces) used = used || f.a == v || f.b == v || f.c == v;
+        if (!used) return 3;
+    }
+    for (const ObjFace &f : mesh.faces)
+        for (const int32_t i : {f.a, f.b, f.c})
+            if (i < 0 || i >= nv) return 4;
+    for (const ObjFace &f : mesh.faces)
+        if (f.a == f.b || f.b == f.c || f.c == f.a) return 5;
+    return 0;
+}
+
+}  // namespace test_mesh_check
+
+TEST(MeshCheck, HashedFormAgreesWithThePairwiseOneOnRandomAndBrokenMeshes)
+{
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    const float values[] = {0.0f, -0.0f, 1.0f, 2.0f, std::nanf("")};
+    int seen[6] = {};
+    for (int round = 0; round < 3000; ++round) {
+        // Start from a closed tetrahedron (sometimes two) and break it a little.
+        Obj mesh = Mesh(TetraCorners, TetraFaces);
+        std::vector<ObjVertex> vertices(mesh.vertices.begin(), mesh.vertices.end());
+        std::vector<ObjFace> faces(mesh.faces.begin(), mesh.faces.end());
+        if (next(2)) {
+            for (ObjVertex v : std::vector<ObjVertex>(vertices)) {
+                v.x += 5;
+                vertices.push_back(v);
+            }
+            for (ObjFace f : std::vector<ObjFace>(faces)) {
+                f.a += 4, f.b += 4, f.c += 4;
+                faces.push_back(f);
+            }
+        }
+        for (uint32_t k = next(3); k > 0; --k) {
+            switch (next(7)) {
+            case 0: vertices[next(uint32_t(vertices.size()))].x = values[next(5)]; break;
+            case 1: faces[next(uint32_t(faces.size()))].b = int32_t(next(uint32_t(vertices.size()) + 2)) - 1; break;
+            case 2: faces.erase(faces.begin() + next(uint32_t(faces.size()))); break;
+            case 3: faces.push_back(faces[next(uint32_t(faces.size()))]); break;
+            case 4: vertices.push_back(vertices[next(uint32_t(vertices.size()))]); break;
+            case 5: {
+                // The last vertex's uses name one past the end (or -1) and the vertex goes.
+                const int32_t last = int32_t(vertices.size()) - 1, bad = next(2) ? last : -1;
+                const auto rename = [last, bad](int32_t i) { return i == last ? bad : i; };
+                for (ObjFace &f : faces) f.a = rename(f.a), f.b = rename(f.b), f.c = rename(f.c);
+                vertices.pop_back();
+                break;
+            }
+            default: {
+                // A closed pair of faces that use a vertex twice, on vertices of their own.
+                const auto n = int32_t(vertices.size());
+                ObjVertex v;
+                v.x = 100.0f + float(round), v.y = float(n);
+                vertices.push_back(v);
+                v.z = 1;
+                vertices.push_back(v);
+                ObjFace f;
+                f.a = n, f.b = n, f.c = n + 1;
+                faces.push_back(f);
+                faces.push_back(f);
+                break;
+            }
+            }
+            if (faces.empty()) break;
+        }
+        mesh.vertices = vertices;
+        mesh.faces = faces;
+        const MeshCheck expected = PlainCheck(mesh);
+        ASSERT_EQ(ValidateClosedMesh(mesh), expected) << "round " << round;
+        ++seen[expected];
+    }
+    for (int check = 0; check < 6; ++check) EXPECT_GT(seen[check], 0) << "no mesh failed with " << check;
+}

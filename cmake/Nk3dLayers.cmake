@@ -16,7 +16,7 @@ set(NK3D_LAYER_TIERS
   "walls"
   "dimensions"
   "editing"
-  "objects,viewtools,pricing"
+  "objects,viewtools,pricing,modelling"
   "fittings"
   "cupboard"
   "mainwindow")

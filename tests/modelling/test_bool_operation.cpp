@@ -1,0 +1,260 @@
+#include "modelling/BoolOperation.h"
+#include "modelling/MeshCheck.h"
+#include "scene/Shkaf.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace test_bool_operation {
+
+// A box as a closed mesh, faces turned so that (P2 - P1) x (P1 - P0) points out.
+Obj Box(float x0, float y0, float z0, float x1, float y1, float z1, const char *name)
+{
+    Obj mesh;
+    std::vector<ObjVertex> vertices;
+    for (int i = 0; i < 8; ++i) {
+        ObjVertex v;
+        v.x = (i & 1) ? x1 : x0;
+        v.y = (i & 2) ? y1 : y0;
+        v.z = (i & 4) ? z1 : z0;
+        vertices.push_back(v);
+    }
+    // Quads counter-clockwise seen from outside.
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<ObjFace> faces;
+    for (const auto &q : quads)
+        for (const auto &t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
+            ObjFace f;
+            f.a = t[0];
+            f.b = t[2];  // the other winding
+            f.c = t[1];
+            faces.push_back(f);
+        }
+    mesh.vertices = vertices;
+    mesh.faces = faces;
+    mesh.name = QString::fromLatin1(name);
+    return mesh;
+}
+
+// Enclosed volume; positive for outward faces of this program's winding.
+double Volume(const Obj &mesh)
+{
+    double sum = 0;
+    for (const ObjFace &f : mesh.faces) {
+        const ObjVertex a = mesh.vertices[f.a], b = mesh.vertices[f.b], c = mesh.vertices[f.c];
+        sum += double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+               double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+    }
+    return -sum / 6;
+}
+
+struct Outcome {
+    std::unique_ptr<Obj> mesh;
+    bool ok = false;
+    QStringList messages;
+};
+
+Outcome Operate(Obj a, Obj b, BoolOpKind kind)
+{
+    Outcome out;
+    out.mesh = BooleanMeshes(a, b, kind, out.ok, [&out](const QString &t) { out.messages << t; });
+    return out;
+}
+
+}  // namespace test_bool_operation
+
+using namespace test_bool_operation;
+
+TEST(BoolOperation, BoxVolumeHelperSeesOutwardFaces)
+{
+    EXPECT_DOUBLE_EQ(Volume(Box(0, 0, 0, 1, 2, 3, "A")), 6.0);
+    EXPECT_EQ(ValidateClosedMesh(Box(0, 0, 0, 1, 1, 1, "A")), 0);
+}
+
+TEST(BoolOperation, OverlappingCubesGiveClosedResults)
+{
+    struct Case { BoolOpKind kind; double volume; const char *name; };
+    const Case cases[] = {
+        {BoolOpKind::Union, 1.765625, "(A + B)"},
+        {BoolOpKind::Intersection, 0.234375, "(A * B)"},
+        {BoolOpKind::Difference, 0.765625, "(A - B)"},
+    };
+    for (const Case &c : cases) {
+        Outcome out = Operate(Box(0, 0, 0, 1, 1, 1, "A"), Box(0.5f, 0.25f, 0.375f, 1.5f, 1.25f, 1.375f, "B"), c.kind);
+        ASSERT_TRUE(out.mesh) << c.name << " " << out.messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(out.ok);
+        EXPECT_TRUE(out.messages.isEmpty());
+        EXPECT_EQ(ValidateClosedMesh(*out.mesh), 0) << c.name;
+        EXPECT_NEAR(Volume(*out.mesh), c.volume, 1e-6) << c.name;
+        EXPECT_EQ(out.mesh->name, QString::fromLatin1(c.name));
+    }
+}
+
+TEST(BoolOperation, CubesApart)
+{
+    const Obj a = Box(0, 0, 0, 1, 1, 1, "A"), b = Box(3, 0, 0, 4, 1, 1, "B");
+    Outcome both = Operate(a, b, BoolOpKind::Union);
+    ASSERT_TRUE(both.mesh);
+    EXPECT_EQ(both.mesh->FaceCount(), 24);
+    EXPECT_DOUBLE_EQ(Volume(*both.mesh), 2.0);
+    Outcome difference = Operate(a, b, BoolOpKind::Difference);
+    ASSERT_TRUE(difference.mesh);
+    EXPECT_DOUBLE_EQ(Volume(*difference.mesh), 1.0);
+    Outcome none = Operate(a, b, BoolOpKind::Intersection);
+    EXPECT_FALSE(none.mesh);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.messages, QStringList{QStringLiteral("В результате операции получится пустой объект")});
+}
+
+TEST(BoolOperation, NestedCubesAreSettledByTheInsideTest)
+{
+    const Obj a = Box(0, 0, 0, 4, 4, 4, "A"), b = Box(1, 1, 1, 2, 2, 2, "B");
+    Outcome united = Operate(a, b, BoolOpKind::Union);
+    ASSERT_TRUE(united.mesh);
+    EXPECT_EQ(united.mesh->FaceCount(), 12);
+    EXPECT_DOUBLE_EQ(Volume(*united.mesh), 64.0);
+    Outcome cavity = Operate(a, b, BoolOpKind::Difference);
+    ASSERT_TRUE(cavity.mesh);
+    EXPECT_EQ(cavity.mesh->FaceCount(), 24);
+    EXPECT_DOUBLE_EQ(Volume(*cavity.mesh), 63.0);
+    // The surfaces never cross, yet the small cube is the intersection.
+    Outcome common = Operate(a, b, BoolOpKind::Intersection);
+    ASSERT_TRUE(common.mesh) << common.messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_DOUBLE_EQ(Volume(*common.mesh), 1.0);
+    // And nothing is left of the small one less the large one.
+    Outcome empty = Operate(b, a, BoolOpKind::Difference);
+    EXPECT_FALSE(empty.mesh);
+    EXPECT_EQ(empty.messages, QStringList{QStringLiteral("В результате операции получится пустой объект")});
+}
+
+TEST(BoolOperation, RefusedInputs)
+{
+    const Obj a = Box(0, 0, 0, 1, 1, 1, "A");
+    Outcome same = Operate(a, a, BoolOpKind::Union);
+    EXPECT_FALSE(same.mesh);
+    ASSERT_EQ(same.messages.size(), 1);
+    EXPECT_TRUE(same.messages[0].startsWith(QStringLiteral("Не удалось выполнить операцию.")));
+
+    Obj open = a;
+    std::vector<ObjFace> faces(open.faces.begin(), open.faces.end() - 1);
+    open.faces = faces;
+    Outcome broken = Operate(a, open, BoolOpKind::Union);
+    EXPECT_FALSE(broken.mesh);
+    EXPECT_EQ(broken.messages, QStringList{MeshErrorText(2, 1)});
+
+    shkaf one, two;
+    one.parts.push_back(a);
+    two.parts.push_back(a);
+    two.parts.push_back(Box(3, 0, 0, 4, 1, 1, "C"));
+    QStringList shown;
+    bool ok = true;
+    EXPECT_FALSE(BooleanObjects(one, two, BoolOpKind::Union, ok, [&shown](const QString &t) { shown << t; }));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Данная операция неприменима к составным объектам")});
+    EXPECT_EQ(two.parts.size(), 2u);  // the objects themselves are untouched
+}
+
+TEST(BoolOperation, SeamTakesTheTextureOfA)
+{
+    const auto textured = [](Obj mesh, float offset, const char *material) {
+        std::vector<ObjVertex> vertices(mesh.vertices.begin(), mesh.vertices.end());
+        for (ObjVertex &v : vertices) {
+            v.u = offset + v.x;
+            v.v = offset + v.y;
+        }
+        mesh.vertices = vertices;
+        fmat m;
+        m.name = QString::fromLatin1(material);
+        m.textureName = m.name + QStringLiteral(".jpg");
+        for (int32_t f = 0; f < mesh.FaceCount(); ++f) m.indices.push_back(f);
+        mesh.materials.Add(m);
+        return mesh;
+    };
+    Outcome out = Operate(textured(Box(0, 0, 0, 1, 1, 1, "A"), 0, "wood"),
+                          textured(Box(0.5f, 0.25f, 0.375f, 1.5f, 1.25f, 1.375f, "B"), 10, "stone"), BoolOpKind::Union);
+    ASSERT_TRUE(out.mesh);
+    EXPECT_TRUE(out.messages.isEmpty());
+    for (const ObjVertex &v : out.mesh->vertices) {
+        if (v.u >= 10) {
+            EXPECT_EQ(v.u, 10 + v.x);  // a corner of B
+        } else {
+            EXPECT_NEAR(v.u, v.x, 1e-5) << v.x << " " << v.y << " " << v.z;
+            EXPECT_NEAR(v.v, v.y, 1e-5) << v.x << " " << v.y << " " << v.z;
+        }
+    }
+    ASSERT_EQ(out.mesh->MaterialCount(), 2);
+    EXPECT_EQ(out.mesh->materials[0].name, QStringLiteral("wood"));
+    EXPECT_EQ(out.mesh->materials[1].textureName, QStringLiteral("stone.jpg"));
+    EXPECT_EQ(out.mesh->materials[0].indices.size() + out.mesh->materials[1].indices.size(), size_t(out.mesh->FaceCount()));
+}
+
+namespace test_bool_operation {
+
+// A UV sphere turned about a slanted axis, faces outward in this program's winding.
+Obj Sphere(float cx, float cy, float cz, float radius, int rings, int sectors, float turn, const char *name)
+{
+    Obj mesh;
+    std::vector<ObjVertex> vertices;
+    const double ax = 0.3, ay = 0.8, az = 0.52;  // axis of the turn, normalised below
+    const double len = std::sqrt(ax * ax + ay * ay + az * az);
+    const double ux = ax / len, uy = ay / len, uz = az / len, c = std::cos(turn), s = std::sin(turn);
+    const auto put = [&](double x, double y, double z) {
+        // Rodrigues' rotation.
+        const double dot = ux * x + uy * y + uz * z;
+        const double rx = x * c + (uy * z - uz * y) * s + ux * dot * (1 - c);
+        const double ry = y * c + (uz * x - ux * z) * s + uy * dot * (1 - c);
+        const double rz = z * c + (ux * y - uy * x) * s + uz * dot * (1 - c);
+        ObjVertex v;
+        v.x = cx + float(radius * rx), v.y = cy + float(radius * ry), v.z = cz + float(radius * rz);
+        vertices.push_back(v);
+    };
+    put(0, 0, 1);
+    for (int r = 1; r < rings; ++r)
+        for (int k = 0; k < sectors; ++k) {
+            const double theta = M_PI * r / rings, phi = 2 * M_PI * k / sectors;
+            put(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+        }
+    put(0, 0, -1);
+    const int south = int(vertices.size()) - 1;
+    std::vector<ObjFace> faces;
+    const auto face = [&faces](int a, int b, int cc) {
+        ObjFace f;
+        f.a = a, f.b = cc, f.c = b;  // counter-clockwise seen from outside, turned to our winding
+        faces.push_back(f);
+    };
+    const auto at = [sectors](int r, int k) { return 1 + (r - 1) * sectors + (k % sectors); };
+    for (int k = 0; k < sectors; ++k) face(0, at(1, k), at(1, k + 1));
+    for (int r = 1; r + 1 < rings; ++r)
+        for (int k = 0; k < sectors; ++k) {
+            face(at(r, k), at(r + 1, k), at(r + 1, k + 1));
+            face(at(r, k), at(r + 1, k + 1), at(r, k + 1));
+        }
+    for (int k = 0; k < sectors; ++k) face(south, at(rings - 1, k + 1), at(rings - 1, k));
+    mesh.vertices = vertices;
+    mesh.faces = faces;
+    mesh.name = QString::fromLatin1(name);
+    return mesh;
+}
+
+}  // namespace test_bool_operation
+
+TEST(BoolOperation, TurnedSpheresKeepTheVolumeIdentities)
+{
+    const Obj a = Sphere(0, 0, 0, 1, 12, 16, 0.4f, "A"), b = Sphere(0.7f, 0.3f, 0.2f, 0.8f, 10, 14, 1.1f, "B");
+    ASSERT_EQ(ValidateClosedMesh(a), 0);
+    ASSERT_EQ(ValidateClosedMesh(b), 0);
+    Outcome united = Operate(a, b, BoolOpKind::Union);
+    Outcome common = Operate(a, b, BoolOpKind::Intersection);
+    Outcome rest = Operate(a, b, BoolOpKind::Difference);
+    ASSERT_TRUE(united.mesh) << united.messages.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(common.mesh) << common.messages.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(rest.mesh) << rest.messages.join(QStringLiteral(" | ")).toStdString();
+    const double va = Volume(a), vb = Volume(b);
+    const double vu = Volume(*united.mesh), vi = Volume(*common.mesh), vd = Volume(*rest.mesh);
+    EXPECT_GT(vi, 0.05);
+    EXPECT_NEAR(vu + vi, va + vb, 1e-5 * (va + vb));
+    EXPECT_NEAR(vd + vi, va, 1e-5 * va);
+}

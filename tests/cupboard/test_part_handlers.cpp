@@ -22,11 +22,7 @@ protected:
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
         catalogue.Plates[QStringLiteral("ЛДСП 22")] = 0.022;
         catalogue.Install();
-        TCupboard::Interior().MakePart = [](TCupboard *c, int) {
-            auto *p = new TStandInPart(c, &c->FSizes, c->FTree);
-            for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
-            return p;
-        };
+        EmptyInterior();
     }
     TCupboard *Build()
     {

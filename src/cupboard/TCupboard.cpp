@@ -246,28 +246,6 @@ bool TCupboard::IsBasedOn(TDependPanel *part)
     return false;
 }
 
-void TCupboard::AttachPartNode(TInfoFurnitureNode *node, TDependPanel *part)
-{
-    if (!node || node == FNode) return;
-    node->Settings.Owner = part;
-}
-
-void TCupboard::DetachPartNode(TInfoFurnitureNode *node, TDependPanel *)
-{
-    if (!node || node == FNode) return;
-    node->Settings.Owner = nullptr;
-}
-
-void TCupboard::BindNodes()
-{
-    if (!FNode) return;
-    FNode->Settings.Flags |= TInfoFurnitureNode::RoleCupboardPart | TInfoFurnitureNode::RoleFixedType |
-                             TInfoFurnitureNode::RoleFixedKind | TInfoFurnitureNode::RoleCupboard;
-    FNode->Settings.Owner = nullptr;
-    for (int i = 0; i < dCountStaticPanel; ++i)
-        if (FPanels[i]) FPanels[i]->BindNodeEvents();
-}
-
 void TCupboard::ReleaseNodes()
 {
     if (!FNode) return;

@@ -20,6 +20,7 @@ class TInfoFurnitureTree;
 class TInfoFurnitureNode;
 class CFurnitureTree;
 class CFurnitureNode;
+class TMasterCupboard;
 class TCoverPanel;
 class TSideLeftPanel;
 class TSideRightPanel;
@@ -127,6 +128,14 @@ public:
 
     void AttachPartNode(TInfoFurnitureNode *node, TDependPanel *part);
     void DetachPartNode(TInfoFurnitureNode *node, TDependPanel *part);
+    // Fills the node's answers (material changed, parallel, import, own node, orientation).
+    void BindPartHandlers(TInfoFurnitureNode *node);
+    bool OnPartMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled);
+    bool OnPartOwnNodeQuery(TInfoFurnitureNode *node);
+    // A part node's vector: the part's thickness (not while a grouping runs).
+    void OnPartVector(TInfoFurnitureNode *node, D3DVECTOR &v);
+    // The group node's master while the cabinet has its node.
+    TMasterCupboard *Master() const;
     void BindNodes();
     void ReleaseNodes();
     void ReparentNode(TInfoFurnitureNode *node, TInfoFurnitureNode *parent);

@@ -1,6 +1,7 @@
 #include "cupboard/TDependPanel.h"
 
 #include "cupboard/CupboardServices.h"
+#include "cupboard/TCupboard.h"
 #include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
@@ -100,8 +101,11 @@ TDependPanel::~TDependPanel()
         if (CFurnitureNode *engine = FNode->GetEngineNode()) FTree->SceneTree()->DeleteNode(engine);
         FNode = nullptr;
     }
-    // A node that stays in the scene no longer knows this part.
-    if (FNode && FNode->Settings.Owner == this) FNode->Settings.Owner = nullptr;
+    // A node that stays in the scene no longer knows this part (nor its cabinet).
+    if (FNode && FNode->Settings.Owner == this) {
+        if (FCupboard) FCupboard->DetachPartNode(FNode, this);
+        FNode->Settings.Owner = nullptr;
+    }
     auto &numbers = NumberRegistry();
     const auto at = std::find(numbers.begin(), numbers.end(), this);
     // A destructor must not throw: a part missing from the registry is simply not there.
@@ -190,7 +194,7 @@ TInfoFurnitureNode *TDependPanel::GetNode()
                 FImportedPending = false;
             }
             FNodeKey = -1;
-            FNode->Settings.Owner = this;
+            AttachNode(FNode);
             if (FNode->IsVisible() && !FNode->IsGroup() && FNode->GetMaterialCount() > 0)
                 FPlateMaterial = FNode->GetMaterialName(0);
             FNode->SetName(TranslateText(FNode->GetName()));

@@ -13,6 +13,8 @@
 #include <vector>
 
 class TCupboard;
+class QColor;
+class QPainter;
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
 
@@ -76,6 +78,9 @@ public:
     virtual void ResolveOverlap(TDependPanel *other);
     virtual TDependPanel *FindPartOfNode(TInfoFurnitureNode *node);
     virtual void SetThicknessFromVector(const D3DVECTOR &v);
+    // A user's node takes the place of the generated one (which stays in the scene, moved to
+    // where the user's node lies); the part's thickness becomes the node's.
+    virtual void Import(TInfoFurnitureNode *node);
     virtual void BuildDependences() = 0;
     virtual int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     virtual int32_t GetChildPosition() { return 0; }
@@ -95,6 +100,8 @@ public:
     void NormalizeContour(bool setDimensions);
     // The part's node, found again by key (after a read) or by identity (after an undo image).
     TInfoFurnitureNode *GetNode();
+    // The part's box over the active view of its tree's engine (the cabinet editor's outline).
+    static void DrawBox(QPainter &canvas, TDependPanel *part, const QColor &colour);
 
     // -- registries, numbers and ids
     static TDependPanel *FindById(int64_t id);
@@ -148,6 +155,8 @@ public:
     TInfoFurnitureNode *FImportedNode = nullptr;
 
 private:
+    // The node joins the part's cabinet (or just knows the part, without one).
+    void AttachNode(TInfoFurnitureNode *node);
     static std::vector<TDependPanel *> &IdRegistry();
     static std::vector<TDependPanel *> &NumberRegistry();
 };

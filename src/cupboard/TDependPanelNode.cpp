@@ -2,6 +2,10 @@
 #include "cupboard/CupboardServices.h"
 #include "cupboard/Panels/DFPanel.h"
 #include "cupboard/TDependPanel.h"
+#include "cupboard/TCupboard.h"
+#include "engine/MyD3DApp.h"
+#include "engine/OverlayPainting.h"
+#include "scene/SceneServices.h"
 #include "framework/Error.h"
 #include "geometry/Vector3D.h"
 #include "infotree/InfoMaterials.h"
@@ -31,6 +35,28 @@ void LocalBounds(TInfoFurnitureNode *node, D3DVECTOR &min, D3DVECTOR &max)
 {
     const D3DMATRIX identity = IdentityMatrix();
     node->GetBounds(min, max, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, &identity, true);
+}
+
+// The node's master when it is a parametric shape.
+TMaster *ShapeOf(TInfoFurnitureNode *node)
+{
+    TMaster *master = node->GetMaster();
+    return master && master->IsShape() ? master : nullptr;
+}
+
+// The node's box: a shape's own box under the node's matrix, else the mesh's bounds.
+void NodeBounds(TInfoFurnitureNode *node, TMaster *shape, D3DVECTOR &min, D3DVECTOR &max, const D3DMATRIX &matrix)
+{
+    if (!shape) return LocalBounds(node, min, max);
+    D3DVECTOR lo, hi;
+    shape->GetBounds(lo, hi);
+    StartEmptyBox(min, max);
+    for (int corner = 0; corner < 8; ++corner) {
+        const D3DVECTOR p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+        D3DVECTOR q;
+        TransformPoint(q, p, matrix);
+        WidenBox(min, max, q);
+    }
 }
 
 D3DMATRIX Scale(float x, float y, float z)
@@ -90,7 +116,7 @@ void TDependPanel::CreateNode(bool create)
         state.Angle = static_cast<float>(FTextureAngle);
         slot->SetDataState(state);
     }
-    FNode->Settings.Owner = this;
+    AttachNode(FNode);
     FNode->Update();
 }
 
@@ -143,9 +169,11 @@ void TDependPanel::Update3D(TInfoFurnitureNode *parent)
     if (parent && parent != FNode->GetParent()) FNode->SetParent(parent);
     FNode->SetVisible(FPresent);
     const D3DVECTOR o = Triple(FOffset), s = Triple(FSize);
+    TMaster *shape = ShapeOf(FNode);
+    if (shape) shape->SetSize(s);
     FNode->SetMatrix(FOrientation);
     D3DVECTOR min, max;
-    LocalBounds(FNode, min, max);
+    NodeBounds(FNode, shape, min, max, FOrientation);
     const D3DVECTOR e{max.x - min.x, max.y - min.y, max.z - min.z};
     CFurnitureNode *engine = FNode->GetEngineNode();
     if (std::fabs(s.x) < 0.0001f || std::fabs(s.y) < 0.0001f || std::fabs(s.z) < 0.0001f) {
@@ -154,7 +182,7 @@ void TDependPanel::Update3D(TInfoFurnitureNode *parent)
         const auto ratio = [](float size, float extent) { return extent != 0 ? std::fabs(size / extent) : 1.0f; };
         D3DMATRIX m = Times(FOrientation, Scale(ratio(s.x, e.x), ratio(s.y, e.y), ratio(s.z, e.z)));
         FNode->SetMatrix(m);
-        LocalBounds(FNode, min, max);
+        NodeBounds(FNode, shape, min, max, m);
         m = Times(Times(m, TranslationMatrix({o.x - min.x, o.y - min.y, o.z - min.z})), FPlacement);
         FNode->SetMatrix(m);
     } else if (engine) {
@@ -264,6 +292,13 @@ void TDependPanel::BindNodeEvents()
     for (TInfoFurnitureNode *n : nodes) n->Settings.Flags |= roles;
     FNode->Settings.Flags &= ~(TInfoFurnitureNode::RoleDefault8 | TInfoFurnitureNode::RoleNoReplace);
     FNode->Settings.Owner = this;
+    if (FCupboard) FCupboard->BindPartHandlers(FNode);
+}
+
+void TDependPanel::AttachNode(TInfoFurnitureNode *node)
+{
+    if (FCupboard) FCupboard->AttachPartNode(node, this);
+    else node->Settings.Owner = this;
 }
 
 void TDependPanel::ResolveOverlap(TDependPanel *b)
@@ -301,4 +336,62 @@ void TDependPanel::SetThicknessFromVector(const D3DVECTOR &v)
     if (FThickness == FSize.X) FThickness->SetAbsValue(v.x);
     else if (FThickness == FSize.Y) FThickness->SetAbsValue(v.y);
     else if (FThickness == FSize.Z) FThickness->SetAbsValue(v.z);
+}
+
+void TDependPanel::Import(TInfoFurnitureNode *node)
+{
+    NK_CHECK_TEXT(node, "_Import");
+    FImportedNode = node;
+    node->SetMatrix(FOrientation);
+    TMaster *shape = ShapeOf(node);
+    D3DVECTOR min, max;
+    NodeBounds(node, shape, min, max, FOrientation);
+    if (shape) max.z += 0.001f;
+    if (FThickness == FSize.X) FThickness->SetAbsValue(max.x - min.x);
+    else if (FThickness == FSize.Y) FThickness->SetAbsValue(max.y - min.y);
+    else if (FThickness == FSize.Z) FThickness->SetAbsValue(max.z - min.z);
+    else NK_CHECK_TEXT(false, "false");
+
+    CFurnitureTree *scene = FTree->SceneTree();
+    if (ISelectionController *controller = scene->Controller()) controller->Select(nullptr);
+    TInfoFurnitureNode *generated = FNode;
+    TInfoFurnitureNode *generatedParent = generated ? generated->GetParent() : nullptr;
+    TInfoFurnitureNode *importedParent = node->GetParent();
+    if (FCupboard) {
+        FCupboard->ReparentNode(node, generatedParent);
+        if (generated) FCupboard->ReparentNode(generated, importedParent);
+    }
+    if (generated && generated != node) {
+        D3DVECTOR lo, hi;
+        LocalBounds(generated, lo, hi);
+        if (CFurnitureNode *engine = generated->GetEngineNode())
+            engine->GetAbout()->m_vPosition = {min.x - lo.x, min.y - lo.y, min.z - lo.z};
+        if (FCupboard) FCupboard->DetachPartNode(generated, this);
+    }
+    if (FCupboard) FCupboard->ReleaseNodes();
+    FNode = node;
+    AttachNode(node);
+    if (FCupboard) FCupboard->BindNodes();
+    Update3D(node->GetParent());
+}
+
+void TDependPanel::DrawBox(QPainter &canvas, TDependPanel *part, const QColor &colour)
+{
+    if (!part || !part->FPresent) return;
+    D3DVECTOR lo, hi;
+    part->GetLowerCorner(lo);
+    part->GetUpperCorner(hi);
+    // The corners lie in the frame of the node's parent (the cabinet's group node).
+    D3DMATRIX matrix = IdentityMatrix();
+    TInfoFurnitureNode *parent = part->GetNode() ? part->FNode->GetParent() : nullptr;
+    if (parent && parent->GetEngineNode()) {
+        CFurnitureAbout *about = parent->GetEngineNode()->GetAbout();
+        about->UpdateMatrix();
+        matrix = about->m_mWorld;
+    } else if (!part->FNode) {
+        NK_CHECK_TEXT(part->FCupboard && part->FCupboard->Get_matGlobal(matrix), "CupBoard->Get_matGlobal( mat )");
+    }
+    auto *app = part->FTree ? dynamic_cast<CMyD3DApp *>(part->FTree->GetD3DApp()) : nullptr;
+    if (!app) return;
+    PaintBox3D(canvas, lo, hi, &matrix, 1, *app, colour);
 }

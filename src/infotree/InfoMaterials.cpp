@@ -316,6 +316,11 @@ void TInfoMaterial::SetMaterial(const QString &given)
     if (changed) FDataState.IsCatalogue = 1;
     SetDataState(TDataState(FDataState));
     FMaterials->FOnAfterChange.Fire(this);
+    // The node's owner hears of a catalogue material taken (a cabinet passes it to its parts).
+    if (changed && node && node->Settings.OnMaterialChanged) {
+        bool handled = true;
+        node->Settings.OnMaterialChanged(node, name, FIndex > 0, handled);
+    }
 }
 
 void TInfoMaterial::SetDataView(const TDataView &given)

@@ -55,6 +55,15 @@ public:
         // Called by Update with the node before it applies pending work.
         std::function<void(TInfoFurnitureNode *)> BeforeUpdate;
         TDependPanel *Owner = nullptr;  // the cabinet part that owns the node
+        // The owner's answers about the node, called with the node itself (OnImport: with the
+        // user's node that is to take its place); no handler answers false. OnMaterialChanged:
+        // a catalogue material was assigned to a slot (edge: a slot past 0).
+        std::function<bool(TInfoFurnitureNode *, const QString &name, bool edge, bool &handled)> OnMaterialChanged;
+        std::function<bool(TInfoFurnitureNode *, TInfoFurnitureNode *other, bool &result)> OnParallelQuery;
+        std::function<bool(TInfoFurnitureNode *imported)> OnImport;
+        std::function<bool(TInfoFurnitureNode *)> OnOwnNodeQuery;
+        std::function<bool(TInfoFurnitureNode *, D3DMATRIX &)> OnGetOrientation;
+        std::function<bool(TInfoFurnitureNode *, const D3DMATRIX &)> OnSetOrientation;
     };
 
     // Only the information tree constructs nodes (mirroring an engine node or reading a block).

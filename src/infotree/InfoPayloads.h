@@ -39,6 +39,18 @@ public:
     virtual int32_t Kind() const = 0;
     // True when another block carries the master (the cabinet's own sub-block).
     virtual bool StoredElsewhere() const { return false; }
+    // A parametric shape makes the node's geometry from a size: a cabinet part gives it its
+    // size before it measures and scales the node.
+    virtual bool IsShape() const { return false; }
+    virtual void SetSize(const D3DVECTOR &) {}
+    // The shape's box in the node's own frame.
+    virtual void GetBounds(D3DVECTOR &min, D3DVECTOR &max) const { min = max = D3DVECTOR{0, 0, 0}; }
+    virtual D3DVECTOR GetSize() const
+    {
+        D3DVECTOR min, max;
+        GetBounds(min, max);
+        return {max.x - min.x, max.y - min.y, max.z - min.z};
+    }
 };
 
 // A master of a kind this build has no class for: its block is kept and written back.

@@ -62,6 +62,15 @@ protected:
         TSlatFrontPanel::ClassSettings() = TSlatPanel::TSettings();
         TLegsPanel::ClassSettings() = TLegsPanel::TSettings();
     }
+    // A stand-in interior of size 0: no fronts in front of the carcass.
+    static void EmptyInterior()
+    {
+        TCupboard::Interior().MakePart = [](TCupboard *c, int) {
+            auto *p = new TStandInPart(c, &c->FSizes, c->FTree);
+            for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
+            return p;
+        };
+    }
     // A group node of two leaves: the cabinet's node in the scene.
     int32_t GroupKey()
     {

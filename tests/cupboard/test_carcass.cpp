@@ -16,12 +16,7 @@ protected:
         CupboardFixture::SetUp();
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
         catalogue.Install();
-        // A stand-in interior of size 0: no fronts in front of the carcass.
-        TCupboard::Interior().MakePart = [](TCupboard *c, int) {
-            auto *p = new TStandInPart(c, &c->FSizes, c->FTree);
-            for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
-            return p;
-        };
+        EmptyInterior();
     }
     TCupboard *Build(const std::function<void(TCupboard *)> &more = {})
     {

@@ -2,6 +2,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "controls/ui/MessageBox.h"
 #include "catalogue/CatalogueDatabases.h"
+#include "cupboard/CupboardPatterns.h"
 
 #include "mainwindow/WindowSettings.h"
 #include "startup/ui/NkForm.h"
@@ -143,6 +144,7 @@ void TSDIAppForm::showEvent(QShowEvent *event)
         return;
     }
     BuildScene();
+    LoadCupboardData();
     // What the first show sets up renders once, after the scene's first picture.
     const TRenderOnce once(FD3DApp.get());
     FCameraWalk->Start();
@@ -193,6 +195,7 @@ void TSDIAppForm::closeEvent(QCloseEvent *event)
         }
     }
     if (FD3DApp) WriteWindowSwitches(ProgramFolderFile("settings.ini"), CurrentWindowSwitches());
+    StoreCupboardData();
     WriteWindowPlace(ProgramFolderFile("settings.ini"), {normalGeometry(), isMaximized()});
     event->accept();
 }

@@ -367,6 +367,11 @@ private:
     std::unique_ptr<class TRoomsMode> FRooms;
     // The sketches over the views and the curve editor's page (SDIAppFormSketcher.cpp).
     std::unique_ptr<class TSketcher> FSketcher;
+    // Cabinet data kept between runs (SDIAppFormCupboards.cpp): the pattern list, read at the
+    // first show with the defaults of new cabinets and written with them at exit.
+    std::unique_ptr<class TPatternsCupboard> FCupboardPatterns;
+    void LoadCupboardData();
+    void StoreCupboardData();
     void InstallSketcher(QToolBar *bar);
     void AngleClick();
     // A room floor drawn as a rectangle in the top view ("Пол" of the wall creation page):

@@ -1,0 +1,156 @@
+// The binding between a cabinet and the nodes of its group: the group node's master, the
+// parts' nodes' owner, their answers (handlers filled by a part's BindNodeEvents) and the
+// cabinet's subscription to their vector event. Every handler finds the cabinet by its id
+// when it runs, so a node that outlives the cabinet calls into nothing.
+#include "cupboard/MasterCupboard.h"
+#include "cupboard/TCupboard.h"
+#include "cupboard/TDependPanel.h"
+#include "infotree/InfoNode.h"
+
+#include <cstring>
+
+namespace {
+// The tag of the cabinet's subscription to a node's vector event.
+constexpr uint32_t VectorTag = 0x43564543;
+
+Events::TIdentity VectorIdentity(const TCupboard *cupboard)
+{
+    Events::TIdentity id;
+    std::memcpy(id.Code.data(), &VectorTag, sizeof VectorTag);
+    id.Object = cupboard;
+    return id;
+}
+
+TDependPanel *PartOf(TInfoFurnitureNode *node) { return node ? node->Settings.Owner : nullptr; }
+}
+
+TMasterCupboard::TMasterCupboard(TCupboard *cupboard) : FCupboardId(cupboard->ID()) {}
+
+TCupboard *TMasterCupboard::Cupboard() const { return TCupboard::FindById(FCupboardId); }
+
+bool TMasterCupboard::OffersSide(uint8_t side) const
+{
+    const TCupboard *c = Cupboard();
+    return c && (c->FBindSides & side) != 0;
+}
+
+bool TMasterCupboard::GetBox(D3DVECTOR &min, D3DVECTOR &max) const
+{
+    const TCupboard *c = Cupboard();
+    if (!c) return false;
+    min = {0, 0, 0};
+    max = {static_cast<float>(c->FSizes.X.GetValue()), static_cast<float>(c->FSizes.Y.GetValue()),
+           static_cast<float>(c->FSizes.Z.GetValue())};
+    return true;
+}
+
+TMasterCupboard *TCupboard::Master() const
+{
+    return FNode ? dynamic_cast<TMasterCupboard *>(FNode->GetMaster()) : nullptr;
+}
+
+void TCupboard::AttachPartNode(TInfoFurnitureNode *node, TDependPanel *part)
+{
+    if (!node) return;
+    if (node == FNode) {
+        // A master of another kind already on the node stays: its data is not ours to drop.
+        if (!node->GetMaster()) node->SetMaster(std::make_unique<TMasterCupboard>(this));
+        return;
+    }
+    node->Settings.Owner = part;
+    const uint64_t id = FId;
+    // A second subscription of this cabinet replaces the first.
+    node->OnVector1.Connect(new Events::TPEvent<TInfoFurnitureNode *, D3DVECTOR &>::TPrEventFunctor(
+        this, VectorTag, [id](TInfoFurnitureNode *n, D3DVECTOR &v) {
+            if (TCupboard *c = FindById(id)) c->OnPartVector(n, v);
+            return false;
+        }));
+}
+
+void TCupboard::DetachPartNode(TInfoFurnitureNode *node, TDependPanel *)
+{
+    if (!node) return;
+    if (node == FNode) {
+        if (Master()) node->SetMaster(nullptr);
+        return;
+    }
+    node->OnVector1.Disconnect(VectorIdentity(this));
+    node->Settings.Owner = nullptr;
+}
+
+void TCupboard::BindNodes()
+{
+    if (!FNode) return;
+    AttachPartNode(FNode, nullptr);
+    FNode->Settings.Flags |= TInfoFurnitureNode::RoleCupboardPart | TInfoFurnitureNode::RoleFixedType |
+                             TInfoFurnitureNode::RoleFixedKind | TInfoFurnitureNode::RoleCupboard;
+    FNode->Settings.Owner = nullptr;
+    for (int i = 0; i < dCountStaticPanel; ++i)
+        if (FPanels[i]) FPanels[i]->BindNodeEvents();
+}
+
+void TCupboard::OnPartVector(TInfoFurnitureNode *node, D3DVECTOR &v)
+{
+    if (GroupLock > 0) return;
+    if (TDependPanel *part = PartOf(node)) part->SetThicknessFromVector(v);
+}
+
+void TCupboard::BindPartHandlers(TInfoFurnitureNode *node)
+{
+    const uint64_t id = FId;
+    TInfoFurnitureNode::TSettingsNode &s = node->Settings;
+    s.OnMaterialChanged = [id](TInfoFurnitureNode *n, const QString &name, bool edge, bool &handled) {
+        TCupboard *c = FindById(id);
+        return c && c->OnPartMaterialChanged(n, name, edge, handled);
+    };
+    s.OnOwnNodeQuery = [id](TInfoFurnitureNode *n) {
+        TCupboard *c = FindById(id);
+        return c && c->OnPartOwnNodeQuery(n);
+    };
+    s.OnParallelQuery = [id](TInfoFurnitureNode *n, TInfoFurnitureNode *other, bool &result) {
+        TDependPanel *part = FindById(id) ? PartOf(n) : nullptr;
+        return part && part->IsParallelTo(other, result);
+    };
+    // Called with the user's node that is to take this node's place: the part is this node's.
+    const int64_t partId = node->Settings.Owner ? node->Settings.Owner->FId : -1;
+    s.OnImport = [id, partId](TInfoFurnitureNode *imported) {
+        TCupboard *c = FindById(id);
+        TDependPanel *part = c && imported ? TDependPanel::FindById(partId) : nullptr;
+        if (!part || part->FCupboard != c) return false;
+        part->Import(imported);
+        c->Refresh();
+        return true;
+    };
+    s.OnGetOrientation = [id](TInfoFurnitureNode *n, D3DMATRIX &m) {
+        TDependPanel *part = FindById(id) ? PartOf(n) : nullptr;
+        if (part) part->GetOrientation(m);
+        return part != nullptr;
+    };
+    s.OnSetOrientation = [id](TInfoFurnitureNode *n, const D3DMATRIX &m) {
+        TDependPanel *part = FindById(id) ? PartOf(n) : nullptr;
+        if (part) part->SetOrientation(m);
+        return part != nullptr;
+    };
+}
+
+bool TCupboard::OnPartMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled)
+{
+    if (FMaterialLock != 0) return false;
+    ++FMaterialLock;
+    try {
+        for (int i = 0; i < dCountStaticPanel; ++i)
+            if (FPanels[i]) FPanels[i]->OnNodeMaterialChanged(node, name, edge, handled);
+        Refresh();
+    } catch (...) {
+        --FMaterialLock;
+        throw;
+    }
+    --FMaterialLock;
+    return false;
+}
+
+bool TCupboard::OnPartOwnNodeQuery(TInfoFurnitureNode *node)
+{
+    TDependPanel *part = PartOf(node);
+    return part && part->IsOwnPanelNode(node);
+}

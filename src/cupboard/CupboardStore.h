@@ -1,0 +1,19 @@
+#pragma once
+// What the program keeps of cabinets from one run to the next in its cabinet data file: the
+// defaults of new cabinets under "SETTINGS" and the pattern list under "PATTERNS". Loaded at
+// start, stored at exit; the failures come back as texts for the window to show. Until the
+// interior's part classes are there, the defaults' record is left in the file as it stands.
+#include <QString>
+#include <QStringList>
+
+class TPatternsCupboard;
+
+namespace CupboardFile {
+
+// Reads both records of `file` (the program's file when empty); an absent file or record
+// changes nothing. Each distinct failure text comes back once.
+QStringList LoadCupboardData(TPatternsCupboard &patterns, const QString &file = {});
+// Writes both records.
+QStringList StoreCupboardData(TPatternsCupboard &patterns, const QString &file = {});
+
+}

@@ -1,0 +1,222 @@
+// The binding between a cabinet and its nodes: the group node's master, the answers each
+// part's node gives through its handlers, the vector event, a user's node imported in place
+// of a generated board, and a node that carries a parametric shape.
+#include "BoardMeshes.h"
+#include "CupboardFixture.h"
+
+#include "cupboard/CupboardBuilder.h"
+#include "cupboard/MasterCupboard.h"
+#include "infotree/InfoMaterials.h"
+#include "infotree/InfoNode.h"
+#include "scene/FurnitureAbout.h"
+
+using namespace InfoFurniture;
+
+namespace test_part_handlers {
+
+class PartHandlers : public CupboardFixture {
+protected:
+    void SetUp() override
+    {
+        CupboardFixture::SetUp();
+        catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
+        catalogue.Plates[QStringLiteral("ЛДСП 22")] = 0.022;
+        catalogue.Install();
+        EmptyInterior();
+    }
+    TCupboard *Build()
+    {
+        return TCupboardBuilder(tree).Build([](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FSizes.Y.SetValue(2.0);
+            c->FSizes.Z.SetValue(0.6);
+            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
+                c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+        });
+    }
+    static void DeleteKeepingNodes(TCupboard *c)
+    {
+        ++TDependPanel::DeletingCount;
+        ++TDependPanel::KeepNodesCount;
+        delete c;
+        --TDependPanel::KeepNodesCount;
+        --TDependPanel::DeletingCount;
+    }
+    TTestCatalogue catalogue;
+};
+
+TEST_F(PartHandlers, TheGroupNodeCarriesTheCabinetsMasterWhileTheCabinetLives)
+{
+    TCupboard *c = Build();
+    ASSERT_NE(c->FNode, nullptr);
+    TMasterCupboard *master = c->Master();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->Kind(), TMaster::KindCupboard);
+    EXPECT_TRUE(master->StoredElsewhere());
+    EXPECT_EQ(master->Cupboard(), c);
+    c->FBindSides = 4 | 16;
+    EXPECT_TRUE(master->OffersSide(4));
+    EXPECT_FALSE(master->OffersSide(2));
+    D3DVECTOR lo, hi;
+    ASSERT_TRUE(master->GetBox(lo, hi));
+    EXPECT_FLOAT_EQ(hi.x, 0.8f);
+    EXPECT_FLOAT_EQ(hi.y, 2.0f);
+    EXPECT_FLOAT_EQ(hi.z, 0.6f);
+    // Writing the cabinet again does not make a second master.
+    WriteBlock(c->FGroupID);
+    EXPECT_EQ(c->Master(), master);
+
+    TInfoFurnitureNode *group = c->FNode;
+    DeleteKeepingNodes(c);
+    EXPECT_EQ(group->GetMaster(), nullptr);
+}
+
+TEST_F(PartHandlers, PartNodesAnswerThroughTheirCabinet)
+{
+    TCupboard *c = Build();
+    TDependPanel *side = c->FPanels[TCupboard::SideLeft];
+    TInfoFurnitureNode *node = side->FNode;
+    ASSERT_NE(node, nullptr);
+    const TInfoFurnitureNode::TSettingsNode &s = node->Settings;
+    ASSERT_TRUE(s.OnMaterialChanged && s.OnParallelQuery && s.OnImport && s.OnOwnNodeQuery && s.OnGetOrientation &&
+                s.OnSetOrientation);
+    EXPECT_EQ(s.Owner, side);
+    EXPECT_TRUE(s.OnOwnNodeQuery(node));
+    // The group node is no part's board.
+    EXPECT_FALSE(s.OnOwnNodeQuery(c->FNode));
+
+    D3DMATRIX m = IdentityMatrix();
+    m._41 = 0.25f;
+    EXPECT_TRUE(s.OnSetOrientation(node, m));
+    D3DMATRIX back{};
+    EXPECT_TRUE(s.OnGetOrientation(node, back));
+    EXPECT_FLOAT_EQ(back._41, 0.25f);
+    EXPECT_FLOAT_EQ(side->FOrientation._41, 0.25f);
+    EXPECT_TRUE(s.OnSetOrientation(node, IdentityMatrix()));
+
+    // A plate taken on a board reaches its part (the cabinet passes it to every part once).
+    bool handled = true;
+    EXPECT_FALSE(s.OnMaterialChanged(node, QStringLiteral("ЛДСП 22"), false, handled));
+    EXPECT_NEAR(side->FThickness->Value(), 0.022, 1e-9);
+    EXPECT_EQ(side->FPlateMaterial, QStringLiteral("ЛДСП 22"));
+    EXPECT_NEAR(c->FPanels[TCupboard::SideRight]->FThickness->Value(), 0.016, 1e-9);
+    EXPECT_EQ(c->FMaterialLock, 0);
+    // While the cabinet is already passing a change on, a nested one is dropped.
+    ++c->FMaterialLock;
+    EXPECT_FALSE(s.OnMaterialChanged(node, QStringLiteral("ЛДСП 16"), false, handled));
+    --c->FMaterialLock;
+    EXPECT_NEAR(side->FThickness->Value(), 0.022, 1e-9);
+
+    // A slot taking another material tells the node's owner, the edge slots as edges.
+    int plates = 0, edges = 0;
+    node->Settings.OnMaterialChanged = [&](TInfoFurnitureNode *n, const QString &, bool edge, bool &) {
+        EXPECT_EQ(n, node);
+        ++(edge ? edges : plates);
+        return false;
+    };
+    TInfoMaterials &list = node->GetObject(0)->Materials;
+    ASSERT_GT(list.Count(), 1u);
+    list.Get(0)->SetMaterial(QStringLiteral("other"));
+    list.Get(1)->SetMaterial(QStringLiteral("band"));
+    EXPECT_EQ(plates, 1);
+    EXPECT_EQ(edges, 1);
+}
+
+TEST_F(PartHandlers, TheVectorEventSetsThePartsThicknessOutsideGroupings)
+{
+    TCupboard *c = Build();
+    TDependPanel *side = c->FPanels[TCupboard::SideLeft];
+    TInfoFurnitureNode *node = side->FNode;
+    ASSERT_EQ(side->FThickness, side->FSize.X);
+    D3DVECTOR v{0.019f, 0.5f, 0.5f};
+    node->OnVector1.Fire(node, v);
+    EXPECT_NEAR(side->FThickness->Value(), 0.019, 1e-6);
+    ++TCupboard::GroupLock;
+    D3DVECTOR w{0.03f, 0, 0};
+    node->OnVector1.Fire(node, w);
+    --TCupboard::GroupLock;
+    EXPECT_NEAR(side->FThickness->Value(), 0.019, 1e-6);
+
+    // The nodes outlive the cabinet: their handlers and the event call into nothing.
+    DeleteKeepingNodes(c);
+    node->OnVector1.Fire(node, w);
+    EXPECT_EQ(node->Settings.Owner, nullptr);
+    EXPECT_FALSE(node->Settings.OnOwnNodeQuery && node->Settings.OnOwnNodeQuery(node));
+}
+
+TEST_F(PartHandlers, AnImportedNodeTakesTheBoardsPlace)
+{
+    TCupboard *c = Build();
+    TDependPanel *side = c->FPanels[TCupboard::SideRight];
+    TInfoFurnitureNode *generated = side->FNode;
+    ASSERT_NE(generated, nullptr);
+    // The user's board: 0.025 thick along X, lying loose in the scene.
+    CDataNode *leaf = Board(Extrude(RectCap(0.025f, 1.0f), 0.5f), QStringLiteral("user"));
+    TInfoFurnitureNode *user = tree->FindNode(leaf->GetKey());
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->GetParent(), nullptr);
+    ASSERT_TRUE(generated->Settings.OnImport);
+    EXPECT_TRUE(generated->Settings.OnImport(user));
+    EXPECT_EQ(side->FNode, user);
+    EXPECT_EQ(side->FImportedNode, user);
+    EXPECT_NEAR(side->FThickness->Value(), 0.025, 1e-4);
+    // They swapped places: the user's node in the cabinet, the generated one left loose.
+    EXPECT_EQ(user->GetParent(), c->FNode);
+    EXPECT_EQ(generated->GetParent(), nullptr);
+    EXPECT_EQ(generated->Settings.Owner, nullptr);
+    EXPECT_EQ(user->Settings.Owner, side);
+    EXPECT_TRUE(user->Settings.OnOwnNodeQuery);
+    // Sized like the board it replaced.
+    D3DVECTOR lo, hi;
+    side->GetLowerCorner(lo);
+    side->GetUpperCorner(hi);
+    EXPECT_NEAR(lo.x, side->FOffset.X->Value(), 1e-4);
+    EXPECT_NEAR(hi.y - lo.y, side->FSize.Y->Value(), 1e-4);
+    // Rebuilt later, the part keeps the user's node.
+    TCupboardBuilder::Update3D(c);
+    EXPECT_EQ(side->FNode, user);
+}
+
+// A parametric shape: its geometry is its size; the box it reports follows.
+class TTestShape : public TMaster {
+public:
+    int32_t Kind() const override { return KindShape; }
+    uint32_t Memory(InfoFurniture::TMemoryCursor *, int, uint32_t) override { return 0; }
+    bool IsShape() const override { return true; }
+    void SetSize(const D3DVECTOR &s) override
+    {
+        Size = s;
+        ++Calls;
+    }
+    void GetBounds(D3DVECTOR &min, D3DVECTOR &max) const override
+    {
+        min = {0, 0, 0};
+        max = Size;
+    }
+    D3DVECTOR Size{1, 1, 1};
+    int Calls = 0;
+};
+
+TEST_F(PartHandlers, AShapeIsGivenThePartsSizeAndPlacedByItsOwnBox)
+{
+    TCupboard *c = Build();
+    TDependPanel *cover = c->FPanels[TCupboard::Cover];
+    TInfoFurnitureNode *node = cover->FNode;
+    auto shape = std::make_unique<TTestShape>();
+    TTestShape *s = shape.get();
+    // The shape's box is not the mesh's: a part that measured the mesh would scale it wrongly.
+    s->Size = {3, 3, 3};
+    node->SetMaster(std::move(shape));
+    cover->Update3D(nullptr);
+    EXPECT_EQ(s->Calls, 1);
+    EXPECT_FLOAT_EQ(s->Size.x, 0.8f);
+    EXPECT_FLOAT_EQ(s->Size.y, 0.016f);
+    const CFurnitureAbout *about = node->GetEngineNode()->GetAbout();
+    // The shape already has the size: no scale; it is moved to the part's offset.
+    EXPECT_NEAR(about->m_mLocal._11, 1.0f, 1e-5);
+    EXPECT_NEAR(about->m_mLocal._22, 1.0f, 1e-5);
+    EXPECT_NEAR(about->m_mLocal._42, cover->FOffset.Y->Value(), 1e-5);
+    node->SetMaster(nullptr);
+}
+
+}

@@ -1,0 +1,117 @@
+// The cabinet data file over the real window's start and exit: the stored patterns come back
+// byte for byte, a damaged record is told of once and costs nothing else; the defaults' record
+// stays as stored.
+#include "MainWindowFixture.h"
+#include "cupboard/CupboardPatterns.h"
+#include "cupboard/CupboardsInfo.h"
+#include "framework/Paths.h"
+#include "framework/Serialization/InfoMemory.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace InfoFurniture;
+
+namespace test_main_window_cupboards {
+
+class CupboardDataWindow : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        before = Paths::ProgramFolder();
+        Paths::SetProgramFolder(dir.path());
+        QDir(dir.path()).mkpath(QStringLiteral("Data"));
+        CatchMessages();
+    }
+    void TearDown() override
+    {
+        MainWindow::TearDown();
+        Paths::SetProgramFolder(before);
+    }
+    QString File() const { return dir.filePath(QStringLiteral("Data/Cupboards.info")); }
+    QByteArray Contents() const
+    {
+        QFile f(File());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Two patterns of made-up cabinet bytes, each with its own preview.
+    static QByteArray TwoPatterns()
+    {
+        TPatternsCupboard list;
+        for (int n = 0; n < 2; ++n) {
+            auto p = std::make_unique<TPatternCupboard>();
+            p->FName = QStringLiteral("шаблон №%1").arg(n);
+            p->FData = QByteArray(40 + n, char('a' + n));
+            p->FPreview = TPatternCupboard::BlankBitmap(8 + n, 6);
+            p->FStoredOptions = p->FApplyOptions = n ? TPatternCupboard::Fronts : TPatternCupboard::Sizes;
+            list.FPatterns.push_back(std::move(p));
+        }
+        QByteArray bytes(static_cast<qsizetype>(list.Memory(nullptr, MEMORY_COUNT, 0)), '\0');
+        TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
+        list.Memory(&out, MEMORY_WRITE, 0);
+        return bytes;
+    }
+    // The program has no cabinet interior yet: its defaults' record is kept, never rewritten.
+    static QByteArray SettingsBlock() { return QByteArray("\nTCupboard::TSettings\n kept as stored"); }
+    void StartAndExit()
+    {
+        OpenWindow();
+        form->close();
+        form.reset();
+    }
+    QByteArray Record(const char *key) const
+    {
+        QByteArray data;
+        CupboardFile::ReadCupboardRecord(File(), key, data);
+        return data;
+    }
+    QString before;
+};
+
+TEST_F(CupboardDataWindow, PatternsAndSettingsComeBackUnchangedOverStartAndExit)
+{
+    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", SettingsBlock());
+    CupboardFile::WriteCupboardRecord(File(), "PATTERNS", TwoPatterns());
+    const QByteArray file = Contents();
+    StartAndExit();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Contents().toHex(), file.toHex());
+    // A second run reads what the first one wrote.
+    StartAndExit();
+    EXPECT_EQ(Record("PATTERNS").toHex(), TwoPatterns().toHex());
+
+    // A window over a root without the file starts with nothing and leaves both records.
+    QFile::remove(File());
+    StartAndExit();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_GE(CupboardFile::FindCupboardRecord(File(), "PATTERNS"), 0);
+}
+
+TEST_F(CupboardDataWindow, ADamagedRecordIsToldOnceAndTheSettingsStay)
+{
+    const QByteArray settings = SettingsBlock();
+    CupboardFile::WriteCupboardRecord(File(), "SETTINGS", settings);
+    CupboardFile::WriteCupboardRecord(File(), "PATTERNS", TwoPatterns().chopped(3));
+    const QByteArray damaged = Contents();
+    OpenWindow();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Неверный файл настроек. Файл удален.")});
+    // The file as it was stays beside the one that goes on.
+    QFile bad(File() + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll().toHex(), damaged.toHex());
+    EXPECT_EQ(Record("SETTINGS").toHex(), settings.toHex());
+    form->close();
+    form.reset();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(Record("SETTINGS").toHex(), settings.toHex());
+    // The damaged list is not half taken: the next run finds an empty one.
+    TPatternsCupboard back;
+    QByteArray list = Record("PATTERNS");
+    TMemoryCursor in = TMemoryCursor::ForRead(list);
+    back.Memory(&in, MEMORY_READ, 0);
+    EXPECT_TRUE(back.FPatterns.empty());
+    StartAndExit();
+    EXPECT_EQ(messages.size(), 1);
+}
+
+}

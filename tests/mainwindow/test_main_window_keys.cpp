@@ -46,7 +46,7 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
-    void Send(QWidget *to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    void Send(QObject *to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent e(type, key, modifiers);
         QApplication::sendEvent(to, &e);
@@ -243,6 +243,21 @@ TEST_F(MainWindowKeys, CtrlRTakesTheCameraRotationAndGivesItBack)
     EXPECT_FALSE(Command("BtnRotate")->isChecked());
     EXPECT_TRUE(Command("BtnObjects")->isChecked());
     EXPECT_EQ(GetMouseMode(), MOUSE_MODE_MOVE);
+}
+
+// The window system gives a key to the view's own window when the pointer is over it: the key
+// still reaches the main window's commands (Ctrl+R here) and its focus widget.
+TEST_F(MainWindowKeys, AKeyOverAViewsWindowReachesTheMainWindow)
+{
+    form->D3DApp()->SelectView(0);
+    ActiveCamera()->Activate();
+    C3DViewWidget *view = form->DrawPanel()->findChildren<C3DViewWidget *>().value(0);
+    ASSERT_TRUE(view && view->Surface());
+    Send(view->Surface(), QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(Command("BtnRotate")->isChecked());
+    EXPECT_EQ(g_iCameraTool, CAMERA_ROTATE);
+    Send(view->Surface(), QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(Command("BtnRotate")->isChecked());
 }
 
 // "Масштабирование во всех окнах": a zoom drag changes the camera of every view, where the zoom

@@ -3,6 +3,7 @@
 // back on closing (undone and kept by save and open), the specification to PDF, "Надбавки".
 #include "TestPaths.h"
 #include "DisplayTestMain.h"
+#include "MainWindowTest.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
 #include "catalogue/Tables.h"
@@ -40,30 +41,21 @@ using namespace Pricing;
 
 namespace pricing_window_test {
 
-class PricingWindow : public ::testing::Test {
+class PricingWindow : public TMainWindowTest {
 protected:
     void SetUp() override
     {
-        SetMessageHook([this](QMessageBox::Icon, const QString &, const QString &text) {
-            messages << text;
-            return int(QMessageBox::Ok);
-        });
+        CatchMessages();
         Paths::SetProgramFolder(root.path());
         Catalogue::SeedDefaultCatalogue(TestPaths::Built("catalogue"), Paths::ProgramFolder());
         Catalogue::OpenCatalogueDatabases(nullptr, nullptr, nullptr);
         ASSERT_TRUE(Catalogue::CatalogueDatabases());
-        form = std::make_unique<TSDIAppForm>();
-        form->SafePromptHook = [] { return TSDIAppForm::SafeNo; };
-        form->resize(1000, 760);
-        form->show();
-        QApplication::processEvents();
+        OpenWindow(QSize(1000, 760));
     }
     void TearDown() override
     {
-        form.reset();
+        TMainWindowTest::TearDown();
         Catalogue::CloseCatalogueDatabases();
-        SetMessageHook({});
-        UndoRedo::ClearUndo();
     }
 
     CFurnitureNode *Add(const QString &article, const QString &name, double price, int16_t kind, double width)
@@ -126,9 +118,7 @@ protected:
         return grid->model()->index(row, column).data().toString();
     }
 
-    QTemporaryDir root;
-    std::unique_ptr<TSDIAppForm> form;
-    QStringList messages;
+    QTemporaryDir &root = dir;
 };
 
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/Cursors.h"
 #include "engine/ui/Shaders.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -92,6 +93,14 @@ protected:
             // Window and widget have the same origin and size: the points stand as they are.
             QCoreApplication::sendEvent(owner_, e);
             return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // The window system gives keys to the window under the pointer: they go on to the
+            // main window's focus widget, as if the view were a plain widget.
+            QWidget *focus = QApplication::focusWidget();
+            QCoreApplication::sendEvent(focus && focus->window() == owner_->window() ? focus : owner_, e);
+            return true;
+        }
         case QEvent::UpdateRequest:
             if (pending_) Present();
             return true;
@@ -277,6 +286,8 @@ QImage C3DViewWidget::grabFramebuffer()
     image.setDevicePixelRatio(surface_->devicePixelRatio());
     return image;
 }
+
+QWindow *C3DViewWidget::Surface() const { return surface_; }
 
 void C3DViewWidget::UpdatePicture()
 {

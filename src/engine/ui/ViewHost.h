@@ -21,6 +21,7 @@ void SetViewSurfaceFormat();
 void PrepareViewContexts();
 
 class C3DViewSurface;
+class QWindow;
 
 // A picture of `widget` with the views inside it painted in: the views are native windows,
 // which QWidget::grab does not see.
@@ -43,6 +44,8 @@ public:
     void UpdatePicture();
     // Shows the cursor over the view.
     void SetViewCursor(const QCursor &cursor);
+    // The native window that shows the picture and takes the window system's input.
+    QWindow *Surface() const;
 
 signals:
     // The window's new picture reached the screen.

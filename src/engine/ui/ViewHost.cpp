@@ -43,7 +43,13 @@ void PrepareViewContexts()
 // the contexts are shared, else images copied over. A picture is presented at once when the
 // device has it (and when the window is exposed), so every render reaches the screen before
 // the next one starts.
-class C3DViewSurface : public QWindow, protected QOpenGLFunctions_3_3_Core {
+// The context of a view's window, a base of its own so that it is destroyed after the
+// functions resolved in it (they hand their tables back to the context as they go).
+struct C3DViewContext {
+    QOpenGLContext context_;
+};
+
+class C3DViewSurface : public QWindow, private C3DViewContext, protected QOpenGLFunctions_3_3_Core {
 public:
     explicit C3DViewSurface(C3DViewWidget *owner) : owner_(owner)
     {
@@ -112,7 +118,6 @@ protected:
 private:
     void InitializeGL();
     C3DViewWidget *owner_;
-    QOpenGLContext context_;
     unsigned program_ = 0, vao_ = 0;
     bool pending_ = false;
 };

@@ -13,6 +13,9 @@ export CCACHE_BASEDIR     := $(CURDIR)
 export CCACHE_NOHASHDIR   := 1
 export CCACHE_IGNOREOPTIONS := -fmacro-prefix-map=*
 export CCACHE_MAXSIZE     ?= 25G
+# Precompiled headers (cmake/Nk3dPch.cmake): ccache hashes the header's own bytes, and takes
+# the macros and time stamps it holds as they are.
+export CCACHE_SLOPPINESS  := pch_defines,time_macros
 # Qt's resource compiler writes each file's time into its output; a fresh clone's files are all
 # new, so the resource objects would miss the cache. They get the last commit's time instead.
 export QT_RCC_SOURCE_DATE_OVERRIDE ?= $(shell git log -1 --format=%ct 2>/dev/null || echo 1)

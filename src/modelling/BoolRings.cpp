@@ -258,7 +258,7 @@ bool Polygon2::IsEar() const
 
 bool Polygon2::Triangulate(Polygon2 &output)
 {
-    const auto emit = [&output](const Vertex2 *v) {
+    const auto putTriangle = [&output](const Vertex2 *v) {
         output.Insert(v->Previous()->point);
         output.Insert(v->point);
         output.Insert(v->Next()->point);
@@ -280,11 +280,11 @@ bool Polygon2::Triangulate(Polygon2 &output)
         } while (FCurrent != start);
         if (!best) return false;
         FCurrent = best;
-        emit(best);
+        putTriangle(best);
         RemoveCurrent();
     }
     if (FCount < 3) return false;
-    emit(FCurrent);
+    putTriangle(FCurrent);
     return true;
 }
 

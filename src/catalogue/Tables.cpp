@@ -96,14 +96,20 @@ bool GiveOwnRenderMaterial(TDBTableMaterial &materials, TAFolderBase *row, QStri
 }
 }
 
-TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent)
+TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent) { return NewRow(parent, true); }
+
+// The block of a plate brings its render material: one of the row's own beforehand would be
+// left behind unused.
+TAFolderBase *TDBTablePlatesMaterial::NewRowForRead(TAFolderBase *parent) { return NewRow(parent, false); }
+
+TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent, bool ownMaterial)
 {
     TDBRowPlateMaterial *row = TLinkedTable::NewRow(parent);
     TDBTableMaterial *materials = Tables->TableMaterials;
     NK_CHECK_TEXT(materials, "TableMaterials");
     if (!materials->FindByName(row->FrontColor)) {
         row->Stretch = true;
-        GiveOwnRenderMaterial(*materials, row, row->FrontColor, QStringLiteral("NewPlateMaterial"));
+        if (ownMaterial) GiveOwnRenderMaterial(*materials, row, row->FrontColor, QStringLiteral("NewPlateMaterial"));
     }
     row->ApplyFolderDefaults(dynamic_cast<TDBRowPlateMaterialDir *>(parent), 7);
     return row;

@@ -107,11 +107,19 @@ TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent, bool o
     TDBRowPlateMaterial *row = TLinkedTable::NewRow(parent);
     TDBTableMaterial *materials = Tables->TableMaterials;
     NK_CHECK_TEXT(materials, "TableMaterials");
+    auto *folder = dynamic_cast<TDBRowPlateMaterialDir *>(parent);
+    if (!ownMaterial) {
+        // No render material yet: the folder's render values went to the one made here before,
+        // which the read then left unused; a render material of the empty name is not the row's.
+        row->Stretch = true;
+        row->ApplyFolderDefaults(folder, 1 | 4);
+        return row;
+    }
     if (!materials->FindByName(row->FrontColor)) {
         row->Stretch = true;
-        if (ownMaterial) GiveOwnRenderMaterial(*materials, row, row->FrontColor, QStringLiteral("NewPlateMaterial"));
+        GiveOwnRenderMaterial(*materials, row, row->FrontColor, QStringLiteral("NewPlateMaterial"));
     }
-    row->ApplyFolderDefaults(dynamic_cast<TDBRowPlateMaterialDir *>(parent), 7);
+    row->ApplyFolderDefaults(folder, 7);
     return row;
 }
 

@@ -417,6 +417,34 @@ TEST_F(ExchangeTest, SameNamedPlatesGetNumberedNamesAndTheirOwnRenderMaterialsOn
     }
 }
 
+// A render material of the empty name (a damaged catalogue's) is no plate's: the plates an
+// import makes take the folder's render values to no material, and leave nothing unsaved.
+TEST_F(ExchangeTest, ImportedPlatesLeaveARenderMaterialOfNoNameAsItWas)
+{
+    auto a = Open(QStringLiteral("a"));
+    TDBRowPlateMaterialDir *folder = Tree(*a);
+    folder->Transparency = 40;
+    folder->Gloss = 3;
+    folder->IsModified = true;
+    folder->Post();
+    const QByteArray image = Image(*a, folder);
+    auto b = Open(QStringLiteral("b"));
+    auto *target = Target(*b);
+    TDBRowMaterial *blank = b->TableMaterials->NewRow(nullptr);
+    blank->Post();
+    ASSERT_EQ(b->TableMaterials->FindByName(QString()), blank);
+    const std::vector<QVariant> before = blank->RecordValues();
+    b->TablePlateDirectory->TreeExchange->ReadSubtreeImage(image, target, QStringLiteral("pmaterials"));
+    EXPECT_EQ(blank->RecordValues(), before);
+    EXPECT_FALSE(blank->IsModified);
+    EXPECT_EQ(b->ChangeCount(), 0);
+    for (const char *name : {"plate in A", "plate in B"}) {
+        TDBRowPlateMaterial *p = b->TablePlateMaterials->FindByName(QString::fromUtf8(name));
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_NE(b->TableMaterials->FindByName(p->FrontColor), blank) << name;
+    }
+}
+
 TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
 {
     auto a = Open(QStringLiteral("a"));

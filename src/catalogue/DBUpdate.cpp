@@ -130,7 +130,7 @@ TAFolderBase *TDBUpdate::ImportRowImage(const QByteArray &image)
     TMemoryCursor c = TMemoryCursor::ForRead(image);
     c.Seek(h.BlockOffset);
     if (!row) {
-        row = FTable->NewRowBase(nullptr);
+        row = FTable->NewRowForRead(nullptr);
         try {
             row->Memory(&c, MEMORY_READ, 0);
         } catch (...) {

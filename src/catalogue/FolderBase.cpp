@@ -45,7 +45,7 @@ void TAFolderBase::SetName(const QString &text)
     Name = Owner && Owner->UniqueNames ? FirstFreeName(*Owner, text, u"_") : text;
     IsModified = true;
     // The table's look-ups by name must see the new name at once, written or not.
-    if (Owner) Owner->ClearNameCache();
+    if (Owner) Owner->NoteName(this);
 }
 
 void TAFolderBase::SetDeleted(bool flag)
@@ -104,7 +104,8 @@ void TAFolderBase::WriteFields()
     Put(QStringLiteral("RowProperties"), RowProperties);
     TColumnIo io(TColumnIo::Write, FTable);
     Describe(io);
-    if (Owner) Owner->ClearNameCache();
+    // A name set on the member goes into the name index with the record.
+    if (Owner) Owner->NoteName(this);
 }
 
 void TAFolderBase::ReadFields()
@@ -115,7 +116,7 @@ void TAFolderBase::ReadFields()
     RowProperties = IntColumn(QStringLiteral("RowProperties"));
     TColumnIo io(TColumnIo::Read, FTable);
     Describe(io);
-    if (Owner) Owner->ClearNameCache();
+    if (Owner) Owner->NoteName(this);
 }
 
 std::vector<QVariant> TAFolderBase::RecordValues()
@@ -150,7 +151,6 @@ void TAFolderBase::Reload()
     if (!(!IsModified && !IsDelete && IsCurrent) && Find()) ReadFields();
     IsCurrent = false;
     IsDelete = false;
-    if (Owner) Owner->ClearNameCache();
 }
 
 void TAFolderBase::Post()
@@ -319,32 +319,7 @@ void TAFolderBase::UniqueStoredName(int field)
 
 QString FirstFreeName(const TDBATableBase &table, const QString &base, QStringView separator, const TAFolderBase *self)
 {
-    // The suffixes taken, noted in one walk: probing each name in turn with a search of its own
-    // made an import of many rows of one name cubic.
-    std::vector<char> taken;
-    const qsizetype length = base.size(), numberAt = length + separator.size();
-    for (unsigned i = 0, n = table.Count(); i < n; ++i) {
-        const TAFolderBase *row = table.AtBase(static_cast<int>(i));
-        // A row's own name is no clash: a row read again keeps its name.
-        if (row == self) continue;
-        const QStringView name(row->GetName());
-        if (name.size() < length || name.left(length).compare(base, Qt::CaseInsensitive) != 0) continue;
-        std::size_t k = 0;
-        if (name.size() > length) {
-            // Only the names a clash makes: the separator and a number without leading zeros.
-            const QStringView rest = name.mid(numberAt);
-            if (name.size() <= numberAt || name.mid(length, separator.size()) != separator || rest.front() == u'0' ||
-                rest.size() > 9 || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-                continue;
-            k = rest.toUInt();
-            // The first free number is never above the number of rows.
-            if (k > n) continue;
-        }
-        if (taken.size() <= k) taken.resize(k + 1, 0);
-        taken[k] = 1;
-    }
-    std::size_t k = 0;
-    while (k < taken.size() && taken[k]) ++k;
+    const std::size_t k = table.FirstFreeSuffix(base, separator, self);
     return k == 0 ? base : base + separator.toString() + QString::number(k);
 }
 

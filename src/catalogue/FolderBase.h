@@ -16,7 +16,7 @@ class TDBATableBase;
 class TAFolderBase;
 
 // The first of base, base<separator>1, base<separator>2, ... that no row of the table but `self`
-// carries (letter case aside), found in one walk over the rows.
+// carries (letter case aside), found through the table's name index.
 QString FirstFreeName(const TDBATableBase &table, const QString &base, QStringView separator,
                       const TAFolderBase *self = nullptr);
 
@@ -122,6 +122,12 @@ public:
 
     // The next temporary key of new rows: -2, -3, ... (never -1), shared by all row classes.
     static int32_t NextTemporaryKey();
+
+    // Kept by the owner's name index: the name the row is filed under, and its place in the
+    // table's order of rows.
+    QString FIndexedName;
+    uint64_t FRowOrder = 0;
+    bool FFiled = false;
 
 protected:
     // A name read from a block, made unique in a table that demands it ("X", "X_1", ...).

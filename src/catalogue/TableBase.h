@@ -40,6 +40,8 @@ public:
     virtual int ChangeCount() const = 0;
     virtual void Load() = 0;
     virtual TAFolderBase *NewRowBase(TAFolderBase *parent) = 0;
+    // A new row whose block is read at once: what the block brings needs no stand-in first.
+    virtual TAFolderBase *NewRowForRead(TAFolderBase *parent) { return NewRowBase(parent); }
     virtual void First() = 0;
     virtual void Next() = 0;
     virtual unsigned Count() const = 0;
@@ -49,7 +51,22 @@ public:
     virtual TAFolderBase *AtBase(int index) const = 0;
     virtual TAFolderBase *CurrentBase() const = 0;
     int IndexOf(const TAFolderBase *row) const;
-    void AttachRow(TAFolderBase *row) { row->Owner = this; }
+    void AttachRow(TAFolderBase *row)
+    {
+        row->Owner = this;
+        row->FRowOrder = ++FNextRowOrder;
+    }
+
+    // The name index: rows by case-folded name, made at the first look-up and then kept as
+    // rows come, go and change their names (an import of thousands of rows of one name looked
+    // every name up by a walk over the table). The row of a name is the first in the table's
+    // order; `NoteName` files a row again under its current name.
+    TAFolderBase *FindByNameIndexed(const QString &name) const;
+    void NoteName(TAFolderBase *row);
+    void NoteRowAdded(TAFolderBase *row);
+    void NoteRowRemoved(TAFolderBase *row);
+    // The first free k of FirstFreeName.
+    std::size_t FirstFreeSuffix(const QString &base, QStringView separator, const TAFolderBase *self) const;
 
     // The online catalogue: sends the row, and for a row of the table "catalogues" its items and
     // subfolders below the record the server made for it. A failed row is handed to `onFailure`
@@ -88,7 +105,6 @@ public:
     QString KeyField = QStringLiteral("Index");
     QString Fields = QStringLiteral("*");
     std::unique_ptr<TDataSet> Query;
-    QHash<QString, bool> NameCache;
     bool UniqueNames = false;
     std::function<void(TDBATableBase *, TAFolderBase *)> OnRowPosted;
     QString Caption;
@@ -100,6 +116,23 @@ public:
     std::function<void()> OnLoadEnd;
 
     TDbConnection &Connection() const { return Query->Connection(); }
+
+protected:
+    // Drops the name index; the next look-up makes it again from the rows.
+    void DropNameIndex();
+
+private:
+    void BuildNameIndex() const;
+    void File(TAFolderBase *row) const;
+    void Unfile(TAFolderBase *row) const;
+    // A name gone from the table: the free numbers noted for the names it could be numbered after.
+    void ForgetFreeNumbers(const QString &folded) const;
+    uint64_t FNextRowOrder = 0;
+    mutable bool FNameIndexBuilt = false;
+    // Case-folded name -> its rows in the table's order.
+    mutable QHash<QString, std::vector<TAFolderBase *>> FNameIndex;
+    // Case-folded base and separator -> a number below which every numbered name is taken.
+    mutable QHash<QString, std::size_t> FFreeFrom;
 };
 
 template <class Row> class TATableBase : public TDBATableBase {
@@ -131,7 +164,6 @@ public:
     }
 
     std::vector<Row *> Rows;
-    std::deque<Row *> RecentRows;
     std::vector<Row *> DeletedRows;
     unsigned Position = 0;
     Row *Current = nullptr;
@@ -151,11 +183,7 @@ public:
     Row *At(int index) const { return Rows.at(static_cast<std::size_t>(index)); }
     TAFolderBase *AtBase(int index) const override { return At(index); }
     TAFolderBase *CurrentBase() const override { return Current; }
-    void ClearNameCache() override
-    {
-        RecentRows.clear();
-        NameCache.clear();
-    }
+    void ClearNameCache() override { DropNameIndex(); }
 
     void Clear() override
     {
@@ -208,11 +236,11 @@ public:
     // never stands in the catalogue.
     Row *NewRow(TAFolderBase *parent)
     {
-        ClearNameCache();
         Row *row = new Row(parent, Query.get());
         AttachRow(row);
         Current = row;
         Rows.push_back(row);
+        NoteRowAdded(row);
         OnAdded.Fire(row);
         return row;
     }
@@ -220,7 +248,6 @@ public:
 
     bool Delete(TAFolderBase *row = nullptr) override
     {
-        ClearNameCache();
         if (!row) row = Current;
         if (!row) return false;
         if (row->RowProperties & 1) return false;
@@ -230,13 +257,13 @@ public:
         row->SetDeleted(true);
         DeletedRows.push_back(*it);
         Rows.erase(it);
+        NoteRowRemoved(row);
         if (Current == row) Current = nullptr;
         Position = Count() + 1;
         return true;
     }
     bool DeleteRow(TAFolderBase *row = nullptr)
     {
-        ClearNameCache();
         return Delete(row);
     }
 
@@ -244,7 +271,6 @@ public:
     // and leaves every row as it was before the save (flags, keys, the deleted list).
     void Save() override
     {
-        ClearNameCache();
         if (!IsModified()) return;
         KeepSaveState();
         TDbConnection &c = Connection();
@@ -274,7 +300,6 @@ public:
     }
     void WriteChanges() override
     {
-        ClearNameCache();
         for (std::size_t ct = 0; ct < Rows.size(); ++ct) {
             Row *r = Rows[ct];
             if (!r->IsModified) continue;
@@ -307,25 +332,7 @@ public:
         DeletedRows.clear();
     }
 
-    Row *FindByName(const QString &name)
-    {
-        auto cached = NameCache.find(name);
-        if (cached == NameCache.end()) cached = NameCache.insert(name, false);
-        if (cached.value()) return nullptr;
-        for (Row *r : RecentRows)
-            if (r->GetName() == name) return r;
-        // Compared in place: upper-case copies of every name made each look-up allocate per row.
-        for (Row *r : Rows)
-            if (r->GetName().compare(name, Qt::CaseInsensitive) == 0) {
-                if (std::find(RecentRows.begin(), RecentRows.end(), r) == RecentRows.end()) {
-                    RecentRows.push_back(r);
-                    if (RecentRows.size() > 100) RecentRows.pop_front();
-                }
-                return r;
-            }
-        NameCache[name] = true;
-        return nullptr;
-    }
+    Row *FindByName(const QString &name) { return static_cast<Row *>(FindByNameIndexed(name)); }
     TAFolderBase *FindByNameBase(const QString &name) override { return FindByName(name); }
 
     Row *FindByKey(int32_t key) const

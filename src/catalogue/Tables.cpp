@@ -96,16 +96,30 @@ bool GiveOwnRenderMaterial(TDBTableMaterial &materials, TAFolderBase *row, QStri
 }
 }
 
-TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent)
+TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent) { return NewRow(parent, true); }
+
+// The block of a plate brings its render material: one of the row's own beforehand would be
+// left behind unused.
+TAFolderBase *TDBTablePlatesMaterial::NewRowForRead(TAFolderBase *parent) { return NewRow(parent, false); }
+
+TDBRowPlateMaterial *TDBTablePlatesMaterial::NewRow(TAFolderBase *parent, bool ownMaterial)
 {
     TDBRowPlateMaterial *row = TLinkedTable::NewRow(parent);
     TDBTableMaterial *materials = Tables->TableMaterials;
     NK_CHECK_TEXT(materials, "TableMaterials");
+    auto *folder = dynamic_cast<TDBRowPlateMaterialDir *>(parent);
+    if (!ownMaterial) {
+        // No render material yet: the folder's render values went to the one made here before,
+        // which the read then left unused; a render material of the empty name is not the row's.
+        row->Stretch = true;
+        row->ApplyFolderDefaults(folder, 1 | 4);
+        return row;
+    }
     if (!materials->FindByName(row->FrontColor)) {
         row->Stretch = true;
         GiveOwnRenderMaterial(*materials, row, row->FrontColor, QStringLiteral("NewPlateMaterial"));
     }
-    row->ApplyFolderDefaults(dynamic_cast<TDBRowPlateMaterialDir *>(parent), 7);
+    row->ApplyFolderDefaults(folder, 7);
     return row;
 }
 

@@ -104,8 +104,10 @@ public:
     TDBTablePlatesMaterial(TCatalogueTables &tables, TDbConnection &c, const QString &name, TDbConnection *classes);
     TDBRowPlateMaterial *NewRow(TAFolderBase *parent);
     TAFolderBase *NewRowBase(TAFolderBase *parent) override { return NewRow(parent); }
+    TAFolderBase *NewRowForRead(TAFolderBase *parent) override;
 
 private:
+    TDBRowPlateMaterial *NewRow(TAFolderBase *parent, bool ownMaterial);
     static void UpgradeOldLayout(TDbConnection &c, TDbConnection *classes);
 };
 

@@ -222,7 +222,7 @@ void TDBTreeImportExport::Merge(const QByteArray &image, const std::vector<TRowR
             if (row) {
                 overwritten.emplace_back(row, row->RecordValues());
             } else {
-                row = table->NewRowBase(parent);
+                row = table->NewRowForRead(parent);
                 created.emplace_back(table, row);
             }
             ReadBlock(row, image, r.Offset);

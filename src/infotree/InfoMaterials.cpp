@@ -294,9 +294,14 @@ void TInfoMaterial::SetMaterial(const QString &given)
 
     UpdateRenderName();
     const auto render = Look(services.RenderRow, FRenderName);
-    const QString texture = render && render->IsTexture ? render->TextureFile : QString();
+    const bool inPart = FIndex >= 0 && FIndex < part->materials.Count();
     const QString shown = MeshName();
-    if (FIndex >= 0 && FIndex < part->materials.Count()) {
+    // A group that already shows a material the catalogue does not know keeps the texture the
+    // object gave it: a blank one would disagree with the object's own material table, which a
+    // read takes the texture from.
+    const bool own = !render && inPart && part->materials[FIndex].name == shown;
+    const QString texture = render && render->IsTexture ? render->TextureFile : own ? part->materials[FIndex].textureName : QString();
+    if (inPart) {
         part->materials[FIndex].name = shown;
         part->materials[FIndex].textureName = texture;
     }

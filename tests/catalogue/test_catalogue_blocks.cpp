@@ -349,6 +349,102 @@ TEST_F(ExchangeTest, AClashingNameTakesTheFirstFreeNumber)
     EXPECT_EQ(b->TablePlateMaterials->FindByName(QStringLiteral("Дуб_6")), nullptr);
 }
 
+// Plates of one name, two of them on render materials of one name, read into a catalogue that
+// has both names already: each plate and each render material takes the first free "name_k",
+// the plates name their own copies, and nothing else is added to the render materials.
+TEST_F(ExchangeTest, SameNamedPlatesGetNumberedNamesAndTheirOwnRenderMaterialsOnly)
+{
+    auto a = Open(QStringLiteral("a"));
+    auto *folder = a->TablePlateDirectory->NewRow(nullptr);
+    folder->SetName(QStringLiteral("Поставка"));
+    folder->Post();
+    a->TablePlateMaterials->UniqueNames = false;
+    a->TableMaterials->UniqueNames = false;
+    for (const char *decor : {"Дуб", "Дуб", "Орех"}) {
+        auto *p = a->TablePlateMaterials->NewRow(folder);
+        p->SetName(QStringLiteral("Плита"));
+        TDBRowMaterial *m = a->TableMaterials->FindByName(p->FrontColor);
+        m->SetName(QString::fromUtf8(decor));
+        m->Post();
+        p->FrontColor = m->GetName();
+        p->SizeZ = 0.016;
+        p->IsModified = true;
+        p->Post();
+    }
+    a->TablePlateMaterials->UniqueNames = true;
+    a->TableMaterials->UniqueNames = true;
+    const QByteArray image = Image(*a, folder);
+
+    auto b = Open(QStringLiteral("b"));
+    auto *target = Target(*b);
+    auto *old = b->TablePlateMaterials->NewRow(target);
+    old->SetName(QStringLiteral("Плита"));
+    b->TableMaterials->FindByName(old->FrontColor)->SetName(QStringLiteral("Дуб"));
+    old->FrontColor = QStringLiteral("Дуб");
+    old->IsModified = true;
+    old->Post();
+    b->TableMaterials->Save();
+    const unsigned materialsBefore = b->TableMaterials->Count();
+    b->TablePlateDirectory->TreeExchange->ReadSubtreeImage(image, target, QStringLiteral("pmaterials"));
+
+    TDBRowPlateMaterialDir *in = b->TablePlateDirectory->FindByName(QStringLiteral("Поставка"));
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->ParentIndex, target->Index);
+    const struct {
+        const char *plate, *front;
+    } expected[] = {{"Плита_1", "Дуб_1"}, {"Плита_2", "Дуб_2"}, {"Плита_3", "Орех"}};
+    for (const auto &e : expected) {
+        TDBRowPlateMaterial *p = b->TablePlateMaterials->FindByName(QString::fromUtf8(e.plate));
+        ASSERT_NE(p, nullptr) << e.plate;
+        EXPECT_EQ(p->GetName(), QString::fromUtf8(e.plate));
+        EXPECT_EQ(p->ParentIndex, in->Index) << e.plate;
+        EXPECT_EQ(p->FrontColor, QString::fromUtf8(e.front)) << e.plate;
+        EXPECT_DOUBLE_EQ(p->SizeZ, static_cast<double>(0.016f)) << e.plate;
+        EXPECT_NE(b->TableMaterials->FindByName(p->FrontColor), nullptr) << e.plate;
+    }
+    EXPECT_EQ(b->TablePlateMaterials->Count(), 4u);
+    // Only the three copies: no render material of a plate's own making is left behind.
+    EXPECT_EQ(b->TableMaterials->Count(), materialsBefore + 3);
+    EXPECT_EQ(b->ChangeCount(), 0);
+    // The same after the catalogue is read again from its files.
+    b.reset();
+    auto again = Open(QStringLiteral("b"));
+    EXPECT_EQ(again->TableMaterials->Count(), materialsBefore + 3);
+    for (const auto &e : expected) {
+        TDBRowPlateMaterial *p = again->TablePlateMaterials->FindByName(QString::fromUtf8(e.plate));
+        ASSERT_NE(p, nullptr) << e.plate;
+        EXPECT_EQ(p->FrontColor, QString::fromUtf8(e.front)) << e.plate;
+    }
+}
+
+// A render material of the empty name (a damaged catalogue's) is no plate's: the plates an
+// import makes take the folder's render values to no material, and leave nothing unsaved.
+TEST_F(ExchangeTest, ImportedPlatesLeaveARenderMaterialOfNoNameAsItWas)
+{
+    auto a = Open(QStringLiteral("a"));
+    TDBRowPlateMaterialDir *folder = Tree(*a);
+    folder->Transparency = 40;
+    folder->Gloss = 3;
+    folder->IsModified = true;
+    folder->Post();
+    const QByteArray image = Image(*a, folder);
+    auto b = Open(QStringLiteral("b"));
+    auto *target = Target(*b);
+    TDBRowMaterial *blank = b->TableMaterials->NewRow(nullptr);
+    blank->Post();
+    ASSERT_EQ(b->TableMaterials->FindByName(QString()), blank);
+    const std::vector<QVariant> before = blank->RecordValues();
+    b->TablePlateDirectory->TreeExchange->ReadSubtreeImage(image, target, QStringLiteral("pmaterials"));
+    EXPECT_EQ(blank->RecordValues(), before);
+    EXPECT_FALSE(blank->IsModified);
+    EXPECT_EQ(b->ChangeCount(), 0);
+    for (const char *name : {"plate in A", "plate in B"}) {
+        TDBRowPlateMaterial *p = b->TablePlateMaterials->FindByName(QString::fromUtf8(name));
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_NE(b->TableMaterials->FindByName(p->FrontColor), blank) << name;
+    }
+}
+
 TEST_F(ExchangeTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
 {
     auto a = Open(QStringLiteral("a"));

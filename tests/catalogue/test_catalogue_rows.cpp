@@ -116,6 +116,45 @@ TEST_F(RowsTest, UniqueNamesAppendUnderscoreNumbersToTheGivenText)
     EXPECT_EQ(oak->Name, QStringLiteral("OAK_1"));
 }
 
+// The first free number is remembered per name between look-ups; a numbered name that leaves
+// the table (deleted, renamed, or its row renamed behind the table's back and posted) is free
+// again at once, for both ways of numbering ("X_2" and "X2").
+TEST_F(RowsTest, ANumberThatLeavesTheTableIsFreeAgain)
+{
+    Table->UniqueNames = true;
+    std::vector<TDBRowVendor *> rows;
+    for (int i = 0; i < 5; ++i) rows.push_back(Add(QStringLiteral("Дуб")));
+    EXPECT_EQ(rows[4]->Name, QStringLiteral("Дуб_4"));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("ДУБ"), u"_"), QStringLiteral("ДУБ_5"));
+    Table->Delete(rows[2]);
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("дуб"), u"_"), QStringLiteral("дуб_2"));
+    rows[1]->SetName(QStringLiteral("Ясень"));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("Дуб"), u"_"), QStringLiteral("Дуб_1"));
+    rows[0]->Name = QStringLiteral("Клён");
+    rows[0]->IsModified = true;
+    rows[0]->Post();
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("Дуб"), u"_"), QStringLiteral("Дуб"));
+    // A row looking for a free name for itself keeps its own number.
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("Дуб"), u"_", rows[3]), QStringLiteral("Дуб"));
+    Add(QStringLiteral("Дуб"));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("Дуб"), u"_", rows[3]), QStringLiteral("Дуб_1"));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("Дуб"), u"_"), QStringLiteral("Дуб_1"));
+    Add(QStringLiteral("Дуб_1"));
+    Add(QStringLiteral("Дуб_2"));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("Дуб"), u"_", rows[3]), QStringLiteral("Дуб_3"));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("Дуб"), u"_"), QStringLiteral("Дуб_5"));
+
+    // Numbered without a separator: "M", "M1", "M2", ...; "M12" counts as 12 of "M" and as 2 of "M1".
+    for (const char *name : {"M", "M1", "M2", "M12", "M10"}) Add(QString::fromLatin1(name));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("M"), {}), QStringLiteral("M3"));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("M1"), {}), QStringLiteral("M11"));
+    Table->Delete(Table->FindByName(QStringLiteral("M12")));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("M1"), {}), QStringLiteral("M11"));
+    Table->Delete(Table->FindByName(QStringLiteral("M1")));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("M1"), {}), QStringLiteral("M1"));
+    EXPECT_EQ(FirstFreeName(*Table, QStringLiteral("M"), {}), QStringLiteral("M1"));
+}
+
 TEST_F(RowsTest, SetNameMarksModifiedOnlyWhenTheTextChanges)
 {
     TDBRowVendor *r = Add(QStringLiteral("Same"));
@@ -170,35 +209,47 @@ TEST_F(RowsTest, EmptyTableLoadsWithoutStepsAndWalksNothing)
     EXPECT_EQ(Table->Current, nullptr);
 }
 
-TEST_F(RowsTest, FindByNameFoldsCyrillicCaseAndCachesAbsentNames)
+TEST_F(RowsTest, FindByNameFoldsCyrillicCaseAndFollowsRenamesThroughTheIndex)
 {
     TDBRowVendor *oak = Add(QStringLiteral("ДУБ"));
     EXPECT_EQ(Table->FindByName(QStringLiteral("дуб")), oak);
-    EXPECT_EQ(Table->RecentRows.size(), 1u);
-    EXPECT_EQ(Table->FindByName(QStringLiteral("Дуб")), oak); // by the scan again, not appended twice
-    EXPECT_EQ(Table->RecentRows.size(), 1u);
-
+    EXPECT_EQ(Table->FindByName(QStringLiteral("Дуб")), oak);
     EXPECT_EQ(Table->FindByName(QStringLiteral("Ясень")), nullptr);
-    EXPECT_TRUE(Table->NameCache.value(QStringLiteral("Ясень")));
-    // A row named so behind the cache's back is not seen until the cache is cleared.
+    // A name set on the member reaches the index with the row's record; a cleared index is
+    // made again from the rows.
     oak->Name = QStringLiteral("Ясень");
-    EXPECT_EQ(Table->FindByName(QStringLiteral("Ясень")), nullptr);
+    oak->IsModified = true;
+    oak->Post();
+    EXPECT_EQ(Table->FindByName(QStringLiteral("ясень")), oak);
+    EXPECT_EQ(Table->FindByName(QStringLiteral("Дуб")), nullptr);
     Table->ClearNameCache();
     EXPECT_EQ(Table->FindByName(QStringLiteral("Ясень")), oak);
-    // A new row clears it as well.
+    oak->SetName(QStringLiteral("Клён"));
+    EXPECT_EQ(Table->FindByName(QStringLiteral("КЛЁН")), oak);
+    EXPECT_EQ(Table->FindByName(QStringLiteral("Ясень")), nullptr);
+    // New rows are found at once, deleted ones no more.
     EXPECT_EQ(Table->FindByName(QStringLiteral("new")), nullptr);
-    Add(QStringLiteral("new"));
-    EXPECT_NE(Table->FindByName(QStringLiteral("new")), nullptr);
+    TDBRowVendor *added = Add(QStringLiteral("new"));
+    EXPECT_EQ(Table->FindByName(QStringLiteral("NEW")), added);
+    Table->Delete(added);
+    EXPECT_EQ(Table->FindByName(QStringLiteral("new")), nullptr);
 }
 
-TEST_F(RowsTest, RecentRowsHoldTheLastHundredFound)
+// Of rows whose names differ in letter case only, the look-up gives the first in the table's
+// order, whichever was renamed last; a reloaded table is looked up afresh.
+TEST_F(RowsTest, ManyRowsAreFoundAndTheFirstOfOneNameWins)
 {
+    Table->UniqueNames = false;
     for (int i = 0; i < 101; ++i) Add(QStringLiteral("v%1").arg(i));
-    Table->ClearNameCache();
-    for (int i = 0; i < 101; ++i) ASSERT_NE(Table->FindByName(QStringLiteral("V%1").arg(i)), nullptr);
-    ASSERT_EQ(Table->RecentRows.size(), 100u);
-    EXPECT_EQ(Table->RecentRows.front()->Name, QStringLiteral("v1"));
-    EXPECT_NE(Table->FindByName(QStringLiteral("v0")), nullptr); // still found, by the scan
+    for (int i = 0; i < 101; ++i) ASSERT_EQ(Table->FindByName(QStringLiteral("V%1").arg(i)), Table->At(i)) << i;
+    Table->At(100)->SetName(QStringLiteral("V0"));
+    EXPECT_EQ(Table->FindByName(QStringLiteral("v0")), Table->At(0));
+    Table->At(0)->SetName(QStringLiteral("other"));
+    EXPECT_EQ(Table->FindByName(QStringLiteral("v0")), Table->At(100));
+    Table->Save();
+    Table->Load();
+    EXPECT_EQ(Table->FindByName(QStringLiteral("other"))->Name, QStringLiteral("other"));
+    EXPECT_EQ(Table->FindByName(QStringLiteral("v100")), nullptr);
 }
 
 // A new row is announced at once and waits in memory; its post writes it and tells twice

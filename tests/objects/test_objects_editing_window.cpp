@@ -359,6 +359,39 @@ TEST_F(CatalogueObjectWindow, TurnsAndMovesByTheMouseUndoAndRedoToThePlacementsT
     drag(gizmoCentre(), gizmoCentre() + QPoint(30, 30));
     stepped("picked again and moved by the gizmo's centre");
     walk();
+
+    // With the turn tool kept on, by the keys: Ctrl+Z takes the turn back, Ctrl+Shift+Z (the
+    // program's redo key) turns it again.
+    const auto shot = [&](const char *name) {
+        QApplication::processEvents();
+        const QByteArray dir = qgetenv("NK3D_SCREENSHOTS");
+        if (!dir.isEmpty()) GrabWithViews(form.get()).save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+    };
+    const auto key = [&](bool redo) {
+        QTest::keyClick(form.get(), Qt::Key_Z, redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    };
+    Command("BtnObjRotate")->trigger();
+    drag(onTop(), onTop() - QPoint(0, 45));
+    stepped("turned with the tool still on");
+    shot("turned.png");
+    key(false);
+    --at;
+    expectAt("Ctrl+Z");
+    shot("turn-undone.png");
+    key(true);
+    ++at;
+    expectAt("Ctrl+Shift+Z");
+    shot("turn-redone.png");
+    key(false);
+    key(false);
+    at -= 2;
+    expectAt("Ctrl+Z twice");
+    key(true);
+    key(true);
+    at += 2;
+    expectAt("Ctrl+Shift+Z twice");
+    Command("BtnObjRotate")->trigger();
+    walk();
 }
 
 int main(int argc, char **argv)

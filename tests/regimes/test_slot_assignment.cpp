@@ -250,6 +250,18 @@ TEST_F(SlotFixture, CatalogueRowsGiveRenderValuesTextureAndPlacement)
     EXPECT_EQ(face->RenderName(), QString());
     EXPECT_FLOAT_EQ(g.View.IorBase, 1.05f);
     EXPECT_FLOAT_EQ(g.View.Diffuse[1], 0);
+    // A textured row, then a name the catalogue does not know: no texture of the last row stays.
+    face->SetMaterial(QStringLiteral("ДСП 18"));
+    ASSERT_EQ(g.Texture, QStringLiteral("beech.jpg"));
+    face->SetMaterial(QStringLiteral("Нет такого"));
+    EXPECT_EQ(g.Texture, QString());
+    EXPECT_EQ(node->InfoObjs.front()->GetObj()->materials[0].textureName, QString());
+    // The material the group shows already, unknown to the catalogue, keeps the object's texture.
+    Obj *mesh = node->InfoObjs.front()->GetObj();
+    mesh->materials[0].textureName = QStringLiteral("oak.jpg");
+    face->SetMaterial(QStringLiteral("Нет такого"));
+    EXPECT_EQ(g.Texture, QStringLiteral("oak.jpg"));
+    EXPECT_EQ(mesh->materials[0].textureName, QStringLiteral("oak.jpg"));
 
     // Edge bands are mapped along the panel's edges with kind 4.
     Slots(node).Get(1)->SetMaterial(QStringLiteral("Кромка 18"));

@@ -104,10 +104,6 @@ TEST_F(FittingsEditor, TheChosenFittingShowsItsModelAndAFolderOrABareRowShowsNot
     EXPECT_EQ(record->Current(), Handle);
     ASSERT_NE(record->D3DPreviewFrame1->Tree(), nullptr);
     EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
-    const QImage solid = Shot(record);
-    solid.save(QStringLiteral("/tmp/fittings_editor_solid.png"));
-    // The top view draws the model's outline.
-    record->ViewTop();
     const QImage shown = Shot(record);
     shown.save(QStringLiteral("/tmp/fittings_editor_view.png"));
     editor->grab().save(QStringLiteral("/tmp/fittings_editor.png"));

@@ -5,6 +5,7 @@
 #include "catalogue/ui/FrameABaseTree.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
+#include "engine/NodeMaterials.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 #include "framework/Error.h"
@@ -104,7 +105,10 @@ void TFrameDBRowFurniture::ShowRow()
     D3DPreviewFrame1->ClearScene();
     if (!FCurrent) return;
     try {
-        InsertFittingModel(*FCurrent, D3DPreviewFrame1->Tree());
+        CFurnitureTree *tree = D3DPreviewFrame1->Tree();
+        // The model carries material names only: the catalogue gives their colours.
+        if (InsertFittingModel(*FCurrent, tree) >= 0)
+            for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) ApplyNodeCatalogueLookups(*D3DPreviewFrame1->App(), n);
     } catch (const NkError &error) {
         if (ShowMessage) ShowMessage(error.Message());
     }
@@ -152,7 +156,8 @@ void TFrameDBRowFurniture::ViewTop()
 void TFrameDBRowFurniture::ViewPerspective()
 {
     if (!D3DPreviewFrame1->App()) return;
-    D3DPreviewFrame1->ShowRenderMode(0, "Заливка");
+    // Solid with its outline: a light metal part would vanish into the white background.
+    D3DPreviewFrame1->ShowRenderMode(5, "Заливка");
     D3DPreviewFrame1->SetCameraPlace(5);
 }
 

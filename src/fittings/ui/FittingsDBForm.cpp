@@ -1,4 +1,5 @@
 #include "fittings/ui/FittingsDBForm.h"
+#include "fittings/ui/PatternFrames.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
@@ -202,9 +203,8 @@ TFormDBFurniture::TFormDBFurniture(QWidget *parent) : QDialog(parent)
     FrameDBFurniture1 = new TFrameDBFurniture(Pages);
     Pages->addTab(FrameDBFurniture1, T("Фурнитура"));
     // The pattern editor is not offered to users yet.
-    auto *patterns = new QWidget(Pages);
-    patterns->setObjectName(QStringLiteral("TabPatterns"));
-    Pages->setTabVisible(Pages->addTab(patterns, T("Шаблоны")), false);
+    FrameDBPatternFurniture1 = new TFrameDBPatternFurniture(Pages);
+    Pages->setTabVisible(Pages->addTab(FrameDBPatternFurniture1, T("Шаблоны")), false);
     Pages->setCurrentIndex(0);
     layout->addWidget(Pages);
 }
@@ -213,6 +213,7 @@ void TFormDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)
 {
     FTables = tables;
     FrameDBFurniture1->SetTables(tables);
+    FrameDBPatternFurniture1->SetTables(tables);
 }
 
 void TFormDBFurniture::done(int result)

@@ -24,6 +24,8 @@ class TD3DPreviewFrame;
 
 namespace Fittings {
 
+class TFrameDBPatternFurniture;
+
 // The chosen fitting's preview with its camera tool bar.
 class TFrameDBRowFurniture : public QFrame {
     Q_OBJECT
@@ -82,6 +84,7 @@ public:
 
     QTabWidget *Pages = nullptr;
     TFrameDBFurniture *FrameDBFurniture1 = nullptr;
+    TFrameDBPatternFurniture *FrameDBPatternFurniture1 = nullptr;
 
 protected:
     void done(int result) override;

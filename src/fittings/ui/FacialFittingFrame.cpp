@@ -1,4 +1,5 @@
 #include "fittings/ui/FacialFittingFrame.h"
+#include "fittings/ui/FittingUnits.h"
 
 #include "catalogue/Tables.h"
 #include "fittings/FittingCatalogue.h"
@@ -27,8 +28,6 @@ namespace Fittings {
 namespace {
 QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
-constexpr double kPi = std::numbers::pi;
-
 QDoubleSpinBox *Edit(QWidget *parent, const char *name, double lo, double hi)
 {
     auto *edit = new QDoubleSpinBox(parent);
@@ -36,15 +35,6 @@ QDoubleSpinBox *Edit(QWidget *parent, const char *name, double lo, double hi)
     edit->setRange(lo, hi);
     edit->setDecimals(2);
     return edit;
-}
-
-QComboBox *Units(QWidget *parent, const char *name)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->addItem(T("мм"));
-    box->addItem(QStringLiteral("%"));
-    return box;
 }
 
 QToolButton *Button(QWidget *parent, const char *name, const QString &text, const QString &hint, bool toggle)
@@ -55,11 +45,6 @@ QToolButton *Button(QWidget *parent, const char *name, const QString &text, cons
     b->setToolTip(hint);
     b->setCheckable(toggle);
     return b;
-}
-
-double Offset(const QDoubleSpinBox *edit, const QComboBox *unit)
-{
-    return edit->value() * (unit->currentIndex() == 0 ? 0.001 : -0.01);
 }
 }
 
@@ -75,7 +60,7 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
                                const char *unitName) {
         auto *row = new QHBoxLayout;
         edit = Edit(this, editName, 0, 100000);
-        unit = Units(this, unitName);
+        unit = OffsetUnits(this, unitName);
         row->addWidget(edit, 1);
         row->addWidget(unit);
         form->addRow(T(caption), row);
@@ -159,9 +144,9 @@ void TFrameMatFurnitureFacial::SetFittings(TInfoFurnitureNode *panel, const std:
     Refresh();
 }
 
-double TFrameMatFurnitureFacial::GetOffsetX() const { return Offset(feMoveX, cbMoveDimX); }
-double TFrameMatFurnitureFacial::GetOffsetY() const { return Offset(feMoveY, cbMoveDimY); }
-double TFrameMatFurnitureFacial::GetRotation() const { return feRotate->value() * kPi / 180; }
+double TFrameMatFurnitureFacial::GetOffsetX() const { return OffsetOf(feMoveX, cbMoveDimX); }
+double TFrameMatFurnitureFacial::GetOffsetY() const { return OffsetOf(feMoveY, cbMoveDimY); }
+double TFrameMatFurnitureFacial::GetRotation() const { return RotationOf(feRotate); }
 
 int32_t TFrameMatFurnitureFacial::GetTypePlace() const
 {
@@ -169,19 +154,6 @@ int32_t TFrameMatFurnitureFacial::GetTypePlace() const
 }
 
 void TFrameMatFurnitureFacial::SetTypePlace(int32_t placement) { cbTypePlace->setCurrentIndex(cbTypePlace->findData(placement)); }
-
-void TFrameMatFurnitureFacial::ShowOffset(QDoubleSpinBox *edit, QComboBox *unit, double value)
-{
-    if (value > 0) {
-        unit->setCurrentIndex(0);
-        edit->setRange(0, 100000);
-        edit->setValue(std::nearbyint(value * 1000)); // halves to the even neighbour
-    } else {
-        unit->setCurrentIndex(1);
-        edit->setRange(0, 100);
-        edit->setValue(value * -100);
-    }
-}
 
 void TFrameMatFurnitureFacial::cbMoveDimXSelect() { feMoveX->setRange(0, cbMoveDimX->currentIndex() == 0 ? 7000 : 100); }
 void TFrameMatFurnitureFacial::cbMoveDimYSelect() { feMoveY->setRange(0, cbMoveDimY->currentIndex() == 0 ? 7000 : 100); }
@@ -196,7 +168,7 @@ void TFrameMatFurnitureFacial::Refresh()
         for (QWidget *w : std::initializer_list<QWidget *>{feMoveX, feMoveY, cbMoveDimX, cbMoveDimY, feRotate, feCount})
             w->setEnabled(true);
         FFurnitureName = first->FName;
-        feRotate->setValue(first->FRotation * 180 / kPi);
+        ShowRotation(feRotate, first->FRotation);
         sbBaseIsCenter->setEnabled(true);
         sbBaseIsCenter->setChecked(first->FBaseIsCenter);
         SetTypePlace(first->FPlacement);

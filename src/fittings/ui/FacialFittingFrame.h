@@ -55,7 +55,6 @@ public:
     QWidget *plCount = nullptr;
 
 private:
-    void ShowOffset(QDoubleSpinBox *edit, QComboBox *unit, double value);
     void SetTypePlace(int32_t placement);
     void RenderView();
     UndoRedo::TUndoHook RefreshHook();

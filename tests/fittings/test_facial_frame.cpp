@@ -113,3 +113,37 @@ TEST_F(FacialFrame, DeletingTwoIsOneUndoStep)
 }
 
 }
+
+namespace test_facial_frame {
+
+// Corners of the face rectangle as pixels: a press on one flips the reverse flags it stands for.
+TEST_F(FacialFrame, APressOnACornerFlipsTheReverseItStandsFor)
+{
+    TMasterFurniture *m = Handles(1).front();
+    Frame.SetFitting(Info(Left), m);
+    D3DVECTOR corners[4];
+    ASSERT_TRUE(Frame.MarkerCorners(corners));
+    // A view looking along x: pixels from y and z, 1000 to the metre.
+    Frame.Project = [](const D3DVECTOR &p, float &sx, float &sy) {
+        sx = p.z * 1000;
+        sy = p.y * 1000;
+        return true;
+    };
+    const auto press = [&](int corner, int dx = 0) {
+        return Frame.ClickMarkers(0, int(std::lround(corners[corner].z * 1000)) + dx, int(std::lround(corners[corner].y * 1000)));
+    };
+    struct TCase {
+        int Corner;
+        bool X, Y;
+    } cases[] = {{1, true, false}, {1, false, false}, {2, false, true}, {3, true, false}, {0, true, false}};
+    for (const TCase &c : cases) {
+        EXPECT_TRUE(press(c.Corner)) << c.Corner;
+        EXPECT_EQ(m->FReverseX, c.X) << c.Corner;
+        EXPECT_EQ(m->FReverseY, c.Y) << c.Corner;
+        ASSERT_TRUE(Frame.MarkerCorners(corners));
+    }
+    EXPECT_FALSE(press(0, 40)); // beside every corner
+    EXPECT_FALSE(Frame.ClickMarkers(1, 0, 0));
+}
+
+}

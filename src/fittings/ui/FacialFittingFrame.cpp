@@ -7,6 +7,7 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/TCAUndoRedo.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "engine/MyD3DApp.h"
 #include "infotree/InfoTree.h"
 #include "scene/EngineLink.h"
 
@@ -269,6 +270,48 @@ void TFrameMatFurnitureFacial::btnDeleteClick()
     if (OnDeleted) OnDeleted();
     UndoRedo::EndAddWithHooks({}, RefreshHook());
     if (tree && tree->GetD3DApp()) tree->GetD3DApp()->RequestRender();
+}
+
+bool TFrameMatFurnitureFacial::MarkerCorners(D3DVECTOR corners[4])
+{
+    if (FFittings.size() != 1) return false;
+    TMasterFurniture *m = FFittings.front();
+    if (m->FFigures.empty() || m->FPlacement == TMasterFurniture::PlaceVirtual) return false;
+    D3DVECTOR x, y, z, o, size, a, b;
+    if (!m->GetFigureAxes(x, y, z)) return false;
+    m->GetFigureRect(o, size, x, y, z, true, &a, &b);
+    corners[0] = o;
+    corners[1] = o + a;
+    corners[2] = o + b;
+    corners[3] = o + a + b;
+    return true;
+}
+
+bool TFrameMatFurnitureFacial::ClickMarkers(int button, int x, int y)
+{
+    D3DVECTOR corners[4];
+    if (button != 0 || !MarkerCorners(corners)) return false;
+    TMasterFurniture *m = FFittings.front();
+    const auto project = [&](const D3DVECTOR &p, float &sx, float &sy) {
+        if (Project) return Project(p, sx, sy);
+        auto *app = m->FTree ? dynamic_cast<CMyD3DApp *>(m->FTree->GetD3DApp()) : nullptr;
+        if (!app) return false;
+        app->ProjectToScreen(p, sx, sy);
+        return true;
+    };
+    for (int corner = 0; corner < 4; ++corner) {
+        float sx = 0, sy = 0;
+        if (!project(corners[corner], sx, sy) || std::fabs(x - sx) > 5 || std::fabs(y - sy) > 5) continue;
+        if (corner & 1) m->SetReverseX(!m->FReverseX);
+        if (corner & 2) m->SetReverseY(!m->FReverseY);
+        if (corner != 0) {
+            m->Rebind(false);
+            RenderView();
+            Refresh();
+        }
+        return true;
+    }
+    return false;
 }
 
 UndoRedo::TUndoHook TFrameMatFurnitureFacial::RefreshHook()

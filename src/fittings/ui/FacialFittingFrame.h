@@ -3,6 +3,7 @@
 // millimetres or percent of the face, rotation, placement; every change is one undo group over
 // all shown fittings. Fields that differ between the shown fittings are disabled and left alone.
 #include "framework/UndoRedo/TCAUndoRedo.h"
+#include "geometry/D3DMath.h"
 
 #include <QFrame>
 #include <functional>
@@ -36,6 +37,16 @@ public:
     const QString &GetFurnitureName() const { return FFurnitureName; }
     void SetFurnitureName(const QString &name);
     void EnsureFurnitureSelected();
+
+    // A press in the view on a corner of the shown fitting's face rectangle: the one beside the
+    // base corner along X flips the X reverse, along Y the Y reverse, the far one both. True
+    // when the press hit a corner.
+    bool ClickMarkers(int button, int x, int y);
+    // The four corners in world space: base, along X, along Y, far; false without one shown
+    // fitting on a figure.
+    bool MarkerCorners(D3DVECTOR corners[4]);
+    // World point to view pixels (none: the shown fitting's view).
+    std::function<bool(const D3DVECTOR &, float &, float &)> Project;
 
     void Refresh();
     void ApplyChanges();

@@ -147,3 +147,33 @@ TEST_F(FacialFrame, APressOnACornerFlipsTheReverseItStandsFor)
 }
 
 }
+
+namespace test_facial_frame {
+
+TEST_F(FacialFrame, MovingToTheOtherSideIsOneUndoStepForEveryShownFitting)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    Frame.SetFittings(Info(Left), two);
+    TInfoFigure *face = two[0]->FFigures.at(0);
+    const float before = HoleInWorld(two[0]).x;
+    Frame.sbChangeCourseClick();
+    // Both stand on the other face of the side now, 0.016 away.
+    for (TMasterFurniture *m : two) {
+        EXPECT_NE(m->FFigures.at(0), face);
+        EXPECT_NEAR(std::fabs(HoleInWorld(m).x - before), 0.016f, 1e-4);
+    }
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Изменение положения фурнитуры"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    for (TMasterFurniture *m : two) {
+        m->Rebind(false);
+        EXPECT_NEAR(HoleInWorld(m).x, before, 1e-4);
+    }
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    ASSERT_TRUE(UndoRedo::Redo());
+    for (TMasterFurniture *m : two) {
+        m->Rebind(false);
+        EXPECT_NEAR(std::fabs(HoleInWorld(m).x - before), 0.016f, 1e-4);
+    }
+}
+
+}

@@ -81,3 +81,38 @@ TEST_F(NodeFittings, DeletingARowMovesTheSelectionUpButNotAboveTheFirst)
 }
 
 }
+
+namespace test_node_fittings_frame {
+
+// A release over a fitting's object selects its row, but only in the ungrouped list.
+TEST_F(NodeFittings, AReleaseOverAFittingSelectsItsRowUnlessGrouped)
+{
+    AddHandle();
+    TMasterFurniture *second = AddHandle();
+    second->SetOffsetX(0.3);
+    second->SetOffsetY(0.4);
+    second->Rebind(false);
+    ASSERT_TRUE(Frame.ShowNode(Info(Left)));
+    Frame.sgFurnitures->setCurrentCell(0, 0);
+    Frame.sgFurnituresClick();
+    // A line through the second handle's hole along x.
+    const D3DVECTOR target = HoleInWorld(second);
+    Frame.Unproject = [&](int, int, D3DVECTOR &origin, D3DVECTOR &direction) {
+        origin = D3DVECTOR{target.x - 1, target.y, target.z};
+        direction = D3DVECTOR{1, 0, 0};
+        return true;
+    };
+    Frame.chIsGroup->setChecked(true);
+    Frame.chIsGroupClick();
+    EXPECT_FALSE(Frame.MouseUp(0, 10, 10));
+    EXPECT_EQ(Frame.sgFurnitures->currentRow(), 0);
+    Frame.chIsGroup->setChecked(false);
+    Frame.chIsGroupClick();
+    Frame.sgFurnitures->setCurrentCell(0, 0);
+    EXPECT_FALSE(Frame.MouseUp(0, 10, 10));
+    ASSERT_EQ(Frame.Fittings().size(), 2u);
+    EXPECT_EQ(Frame.Fittings()[static_cast<std::size_t>(Frame.sgFurnitures->currentRow())], second);
+    EXPECT_EQ(Frame.FrameMatFurnitureFacial1->FFittings, std::vector<TMasterFurniture *>{second});
+}
+
+}

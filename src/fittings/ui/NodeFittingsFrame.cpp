@@ -3,6 +3,7 @@
 #include "fittings/MasterFurniture.h"
 #include "fittings/ui/BuckleFittingFrame.h"
 #include "fittings/ui/FacialFittingFrame.h"
+#include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
@@ -190,6 +191,27 @@ void TFrameMatFurniture::OnFittingDeleted()
     }
     sgFurnitures->setCurrentCell(std::clamp(row - 1, 0, sgFurnitures->rowCount() - 1), 0);
     sgFurnituresClick();
+}
+
+bool TFrameMatFurniture::MouseUp(int button, int x, int y)
+{
+    if (!FShown || !FNode) return false;
+    if (Pages->currentWidget() == tcFacial && FrameMatFurnitureFacial1->ClickMarkers(button, x, y)) return false;
+    D3DVECTOR origin{}, direction{};
+    if (Unproject) {
+        if (!Unproject(x, y, origin, direction)) return false;
+    } else {
+        auto *app = FNode->GetTree() ? dynamic_cast<CMyD3DApp *>(FNode->GetTree()->GetD3DApp()) : nullptr;
+        if (!app) return false;
+        app->Unproject(float(x), float(y), origin, direction, false);
+    }
+    const std::vector<TMasterFurniture *> hits = TMasterFurniture::PickAlongLine(FFittings, origin, direction);
+    if (hits.empty() || chIsGroup->isChecked()) return false;
+    const auto it = std::find(FFittings.begin(), FFittings.end(), hits.front());
+    if (it == FFittings.end()) return false;
+    sgFurnitures->setCurrentCell(static_cast<int>(it - FFittings.begin()), 0);
+    sgFurnituresClick();
+    return false;
 }
 
 void TFrameMatFurniture::Render()

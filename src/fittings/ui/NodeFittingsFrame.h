@@ -2,6 +2,8 @@
 // The fittings page of the node property panel ("Фурнитура"): the fittings shown on the chosen
 // panel, optionally grouped by name and placement, with the selected row in the fastening or
 // the facial fitting frame. The panel hosts it through ShowNode and AppliesTo.
+#include "geometry/D3DMath.h"
+
 #include <QFrame>
 #include <functional>
 #include <vector>
@@ -29,6 +31,12 @@ public:
     // Whether the page has something to show for the node.
     static bool AppliesTo(TInfoFurnitureNode *node);
     void SetShown(bool shown);
+
+    // A release in the view: the fitting under it becomes the selected row (ungrouped only).
+    // Always false, so the panel's other pages see the event too.
+    bool MouseUp(int button, int x, int y);
+    // View pixels to a world line (none: the node's view).
+    std::function<bool(int x, int y, D3DVECTOR &origin, D3DVECTOR &direction)> Unproject;
 
     void chIsGroupClick();
     void sgFurnituresClick();

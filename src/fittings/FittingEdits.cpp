@@ -141,7 +141,18 @@ uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_
     if (mask & MaskRemoval) n += MemoryValue(cursor, FRemoval, mode);
     if (mask & MaskReverseX) flagField(FReverseX);
     if (mask & MaskReverseY) flagField(FReverseY);
-    if (mask & MaskOtherSide) flagField(FOtherSide);
+    if (mask & MaskOtherSide) {
+        flagField(FOtherSide);
+        // Moving to the other side changes the face the fitting stands on: its place among the
+        // panel's figures goes with the flag, so that undo puts it back on its face.
+        if (mask != MaskAll) {
+            TInfoFurnitureNode *panel = FFigures.empty() ? nullptr : FigureNode(FFigures[0]);
+            int32_t figure = reading ? -1 : InfoJoints::FigureIndexInNode(panel, panel ? FFigures[0] : nullptr);
+            n += MemoryValue(cursor, figure, mode);
+            if (reading && panel && figure >= 0)
+                if (TInfoFigure *face = InfoJoints::NodeFigureAt(panel, figure)) FFigures[0] = face;
+        }
+    }
     if (mask & MaskRotation) n += MemoryValue(cursor, FRotation, mode);
     if (mask == MaskAll) {
         uint64_t id = ID();

@@ -1,0 +1,179 @@
+// The facial fitting frame over real handles on a cabinet side.
+#include "FittingsFixture.h"
+
+#include "fittings/ui/FacialFittingFrame.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QToolButton>
+
+namespace test_facial_frame {
+
+class FacialFrame : public FittingsFixture {
+protected:
+    std::vector<TMasterFurniture *> Handles(int n)
+    {
+        BuildCabinet();
+        auto *row = AddFitting(QStringLiteral("Ручка"), 1, 0);
+        std::vector<TInfoPlane *> faces;
+        Info(Left)->CollectPlanes(faces, 0x1, true);
+        std::vector<TMasterFurniture *> out;
+        for (int i = 0; i < n; ++i) out.push_back(new TMasterFurniture(tree, row, faces.at(0)->FFigures.at(0).get()));
+        return out;
+    }
+    Fittings::TFrameMatFurnitureFacial Frame;
+};
+
+TEST_F(FacialFrame, OffsetsReadAndShowInMillimetresOrPercent)
+{
+    struct TRead {
+        double Value;
+        int Unit;
+        double Offset;
+    } reads[] = {{25, 0, 0.025}, {25, 1, -0.25}, {100, 0, 0.1}};
+    for (const TRead &r : reads) {
+        Frame.cbMoveDimX->setCurrentIndex(r.Unit);
+        Frame.cbMoveDimX->activated(r.Unit);
+        Frame.feMoveX->setValue(r.Value);
+        EXPECT_DOUBLE_EQ(Frame.GetOffsetX(), r.Offset) << r.Value;
+    }
+    TMasterFurniture *m = Handles(1).front();
+    struct TShow {
+        double Offset;
+        double Shown;
+        int Unit;
+    } shows[] = {{0.0126, 13, 0}, {0.0625, 62, 0}, {-0.3, 30, 1}, {0, 0, 1}};
+    for (const TShow &s : shows) {
+        m->FOffsetX = s.Offset;
+        m->FOffsetY = s.Offset;
+        Frame.SetFitting(Info(Left), m);
+        EXPECT_DOUBLE_EQ(Frame.feMoveX->value(), s.Shown) << s.Offset;
+        EXPECT_EQ(Frame.cbMoveDimX->currentIndex(), s.Unit) << s.Offset;
+        EXPECT_DOUBLE_EQ(Frame.feMoveY->value(), s.Shown) << s.Offset;
+    }
+    m->SetRotation(std::numbers::pi / 2);
+    Frame.SetFitting(Info(Left), m);
+    EXPECT_NEAR(Frame.feRotate->value(), 90, 1e-9);
+    EXPECT_NEAR(Frame.GetRotation(), std::numbers::pi / 2, 1e-9);
+    EXPECT_EQ(Frame.GetTypePlace(), 3);
+}
+
+TEST_F(FacialFrame, FieldsThatDifferAreLeftAloneWhenAnotherIsApplied)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    two[0]->SetOffsetX(0.1);
+    two[1]->SetOffsetX(0.2);
+    two[0]->SetRotation(0.5);
+    two[1]->SetRotation(0.7);
+    Frame.SetFittings(Info(Left), two);
+    EXPECT_FALSE(Frame.feMoveX->isEnabled());
+    EXPECT_FALSE(Frame.feRotate->isEnabled());
+    EXPECT_TRUE(Frame.feMoveY->isEnabled());
+    Frame.cbMoveDimY->setCurrentIndex(0);
+    Frame.feMoveY->setValue(50);
+    Frame.ApplyChanges();
+    for (TMasterFurniture *m : two) EXPECT_NEAR(m->FOffsetY, 0.05, 1e-9);
+    EXPECT_DOUBLE_EQ(two[0]->FOffsetX, 0.1);
+    EXPECT_DOUBLE_EQ(two[1]->FOffsetX, 0.2);
+    EXPECT_DOUBLE_EQ(two[0]->FRotation, 0.5);
+    EXPECT_DOUBLE_EQ(two[1]->FRotation, 0.7);
+    // One undo step takes the Y offsets back.
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Изменение параметров фурнитуры"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    for (TMasterFurniture *m : two) EXPECT_NE(m->FOffsetY, 0.05);
+}
+
+TEST_F(FacialFrame, APlacementWithoutAnEntryIsKept)
+{
+    TMasterFurniture *m = Handles(1).front();
+    m->FPlacement = 2;
+    Frame.SetFitting(Info(Left), m);
+    EXPECT_EQ(Frame.GetTypePlace(), 0);
+    EXPECT_FALSE(Frame.cbTypePlace->isEnabled());
+    Frame.feMoveX->setValue(40);
+    Frame.ApplyChanges();
+    EXPECT_EQ(m->FPlacement, 2);
+}
+
+TEST_F(FacialFrame, DeletingTwoIsOneUndoStep)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    const std::size_t before = TMasterFurniture::AttachedMasters().size();
+    int deleted = 0;
+    Frame.OnDeleted = [&] { ++deleted; };
+    Frame.SetFittings(Info(Left), two);
+    Frame.btnDeleteClick();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_TRUE(Frame.FFittings.empty());
+    EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), before - 2);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Удаление фурнитуры"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), before);
+    EXPECT_FALSE(UndoRedo::CanUndo());
+}
+
+}
+
+namespace test_facial_frame {
+
+// Corners of the face rectangle as pixels: a press on one flips the reverse flags it stands for.
+TEST_F(FacialFrame, APressOnACornerFlipsTheReverseItStandsFor)
+{
+    TMasterFurniture *m = Handles(1).front();
+    Frame.SetFitting(Info(Left), m);
+    D3DVECTOR corners[4];
+    ASSERT_TRUE(Frame.MarkerCorners(corners));
+    // A view looking along x: pixels from y and z, 1000 to the metre.
+    Frame.Project = [](const D3DVECTOR &p, float &sx, float &sy) {
+        sx = p.z * 1000;
+        sy = p.y * 1000;
+        return true;
+    };
+    const auto press = [&](int corner, int dx = 0) {
+        return Frame.ClickMarkers(0, int(std::lround(corners[corner].z * 1000)) + dx, int(std::lround(corners[corner].y * 1000)));
+    };
+    struct TCase {
+        int Corner;
+        bool X, Y;
+    } cases[] = {{1, true, false}, {1, false, false}, {2, false, true}, {3, true, false}, {0, true, false}};
+    for (const TCase &c : cases) {
+        EXPECT_TRUE(press(c.Corner)) << c.Corner;
+        EXPECT_EQ(m->FReverseX, c.X) << c.Corner;
+        EXPECT_EQ(m->FReverseY, c.Y) << c.Corner;
+        ASSERT_TRUE(Frame.MarkerCorners(corners));
+    }
+    EXPECT_FALSE(press(0, 40)); // beside every corner
+    EXPECT_FALSE(Frame.ClickMarkers(1, 0, 0));
+}
+
+}
+
+namespace test_facial_frame {
+
+TEST_F(FacialFrame, MovingToTheOtherSideIsOneUndoStepForEveryShownFitting)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    Frame.SetFittings(Info(Left), two);
+    TInfoFigure *face = two[0]->FFigures.at(0);
+    const float before = HoleInWorld(two[0]).x;
+    Frame.sbChangeCourseClick();
+    // Both stand on the other face of the side now, 0.016 away.
+    for (TMasterFurniture *m : two) {
+        EXPECT_NE(m->FFigures.at(0), face);
+        EXPECT_NEAR(std::fabs(HoleInWorld(m).x - before), 0.016f, 1e-4);
+    }
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Изменение положения фурнитуры"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    for (TMasterFurniture *m : two) {
+        m->Rebind(false);
+        EXPECT_NEAR(HoleInWorld(m).x, before, 1e-4);
+    }
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    ASSERT_TRUE(UndoRedo::Redo());
+    for (TMasterFurniture *m : two) {
+        m->Rebind(false);
+        EXPECT_NEAR(std::fabs(HoleInWorld(m).x - before), 0.016f, 1e-4);
+    }
+}
+
+}

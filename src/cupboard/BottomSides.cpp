@@ -1,5 +1,6 @@
 // The bottom and the two sides.
 #include "cupboard/PartHelpers.h"
+#include "fittings/MasterFurniture.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
@@ -45,6 +46,7 @@ TBottomPanel::TBottomPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
             if (d == FRecess.get()) ClassSettings().Recess = d->HeldValue();
         };
     }
+    TMasterFurniture::OnDestroy().Connect(this, &TBottomPanel::OnMasterDestroyed);
     SetLegFitting(QString());
     FPanelKind = 3;
     MakeOutline(*this, {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {0, 0, 1}}, 1, "WidthDim==SizeDim->y");
@@ -152,7 +154,9 @@ int32_t TBottomPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t option
         }
         if (m.Version() >= 3) {
             // The leg fittings' node keys (none while the bottom carries no fittings).
-            std::vector<int32_t> keys = reading ? std::vector<int32_t>() : FLegKeys;
+            std::vector<int32_t> keys;
+            if (!reading)
+                for (TMasterFurniture *leg : FFurnLegs) keys.push_back(leg->FNodeKey);
             int32_t count = static_cast<int32_t>(keys.size());
             m.Field(count);
             if (reading) {

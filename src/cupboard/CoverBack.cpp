@@ -1,5 +1,8 @@
 // The cover and the back panels.
 #include "cupboard/PartHelpers.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
 
 #include <cmath>
 
@@ -275,6 +278,28 @@ void TBackPanel::Update3D(TInfoFurnitureNode *parent)
     }
     FPlacement = placement;
     FPresent = present;
+}
+
+void TBackPanel::UpdateFittings()
+{
+    TDependPanel::UpdateFittings();
+    if (!GetNode()) return;
+    RefreshAnalysis(FNode);
+    for (int slot : {TCupboard::Cover, TCupboard::SideLeft, TCupboard::SideRight, TCupboard::Bottom})
+        if (TDependPanel *face = FCupboard->FPanels[slot]; face && face->GetNode()) {
+            RefreshAnalysis(face->FNode);
+            InfoJoints::AnalysePairJoints(face->FNode, FNode);
+        }
+    // The tree's joints with an edge on the back (the node's own list holds those it faces).
+    for (TInfoJoint *joint : FTree->Joints) {
+        TInfoFigure *edge = joint->GetEdge();
+        if (!edge || edge->Node() != FNode) continue;
+        TInfoJoint::TDataCutter &cutter = joint->FDataCutter;
+        cutter.FIsCutter = FGroove && FInset;
+        cutter.FDepth = FGrooveDepth;
+        cutter.FWidth = FGrooveWidth;
+        cutter.FIsQuarter = FRabbet;
+    }
 }
 
 void TBackPanel::BuildDependences()

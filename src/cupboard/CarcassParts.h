@@ -155,6 +155,8 @@ public:
     void SetDilute(bool dilute);
     // The outline the part shows: five points with the bevel, else the plain four.
     std::vector<D3DVECTOR> WantedContour();
+    // A board of ten corners takes another bevel without being made again; false: no such board.
+    bool MoveBevelInPlace(const std::vector<D3DVECTOR> &bevel);
 
     const bool FRight;
     bool FIsDilute = false;

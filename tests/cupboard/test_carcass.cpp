@@ -234,6 +234,47 @@ TEST_F(Carcass, BevelledSideRebuildsItsBoard)
     EXPECT_TRUE(left->FNode->IsVisible());
 }
 
+TEST_F(Carcass, BevelEditedTwiceKeepsItsNode)
+{
+    const auto bevelled = [](double a, double c) {
+        return [a, c](TCupboard *cupboard) {
+            cupboard->BottomPanel()->SetBetweenSides(true);
+            cupboard->LeftSide()->SetDilute(true);
+            cupboard->LeftSide()->FDiluteY->SetAbsValue(a);
+            cupboard->LeftSide()->FDiluteZ->SetAbsValue(c);
+        };
+    };
+    TSidePanel *left = Build(bevelled(0.1, 0.05))->LeftSide();
+    TInfoFurnitureNode *node = left->FNode;
+    ASSERT_EQ(node->GetObject(0)->GetObj()->VertexCount(), 10);
+    for (double a : {0.2, 0.3}) {
+        left->FDiluteY->SetAbsValue(a);
+        left->Update3D(nullptr);
+        EXPECT_EQ(left->FNode, node) << a;
+    }
+    // The moved corners are those a board made afresh for that bevel has.
+    TSidePanel *fresh = Build(bevelled(0.3, 0.05))->LeftSide();
+    ASSERT_NE(fresh->FNode, node);
+    const Obj &moved = *node->GetObject(0)->GetObj(), &made = *fresh->FNode->GetObject(0)->GetObj();
+    ASSERT_EQ(made.VertexCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(moved.vertices[i].x, made.vertices[i].x, 1e-6) << i;
+        EXPECT_NEAR(moved.vertices[i].y, made.vertices[i].y, 1e-6) << i;
+        EXPECT_NEAR(moved.vertices[i].z, made.vertices[i].z, 1e-6) << i;
+    }
+    D3DVECTOR lo, hi, freshLo, freshHi;
+    left->GetLowerCorner(lo);
+    left->GetUpperCorner(hi);
+    fresh->GetLowerCorner(freshLo);
+    fresh->GetUpperCorner(freshHi);
+    EXPECT_NEAR(hi.y - lo.y, freshHi.y - freshLo.y, 1e-5);
+    EXPECT_NEAR(hi.z - lo.z, freshHi.z - freshLo.z, 1e-5);
+    // Without the bevel the plain board comes back.
+    left->SetDilute(false);
+    left->Update3D(nullptr);
+    EXPECT_EQ(left->FNode->GetObject(0)->GetObj()->VertexCount(), 8);
+}
+
 TEST_F(Carcass, SlatWriteBacksWaitForTheConcreteClass)
 {
     TCupboard *c = NewCupboard(GroupKey());

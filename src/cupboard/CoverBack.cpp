@@ -267,17 +267,22 @@ void TBackPanel::Update3D(TInfoFurnitureNode *parent)
         }
         MultiplyMatrix(FPlacement, widen, placement);
     }
-    const bool present = IsPresent();
+    // The second back of a cabinet without a corner is hidden for the update only: neither its
+    // own choice nor the class's default (which the main back shares) follows the hiding.
+    const bool present = IsPresent(), defaultPresence = ClassSettings().Presence;
+    const auto restore = [&] {
+        FPlacement = placement;
+        FPresent = present;
+        ClassSettings().Presence = defaultPresence;
+    };
     if (!FCupboard->FIsAngle && this != FCupboard->FPanels[TCupboard::Back]) SetPresent(false);
     try {
         TDependPanel::Update3D(parent);
     } catch (...) {
-        FPlacement = placement;
-        FPresent = present;
+        restore();
         throw;
     }
-    FPlacement = placement;
-    FPresent = present;
+    restore();
 }
 
 void TBackPanel::UpdateFittings()

@@ -157,6 +157,17 @@ TEST_F(Carcass, SecondBackHiddenButKeepsItsPresence)
     EXPECT_FALSE(second->FNode->IsVisible());
 }
 
+TEST_F(Carcass, HidingTheSecondBackLeavesTheDefaultsAlone)
+{
+    for (int i = 0; i < 2; ++i) {
+        TCupboard *c = Build();
+        EXPECT_TRUE(c->BackPanel()->IsPresent()) << i;
+        EXPECT_NEAR(c->BackPanel()->FSize.Z->Value(), 0.016, 1e-9) << i;
+        EXPECT_NEAR(c->BackPanel()->FOffset.Z->Value(), 0.584, 1e-9) << i;
+        EXPECT_TRUE(TBackPanel::ClassSettings().Presence) << i;
+    }
+}
+
 TEST_F(Carcass, SettersRecordTheirKindsForUndo)
 {
     TCupboard *c = NewCupboard(GroupKey());
@@ -273,6 +284,52 @@ TEST_F(Carcass, BevelEditedTwiceKeepsItsNode)
     left->SetDilute(false);
     left->Update3D(nullptr);
     EXPECT_EQ(left->FNode->GetObject(0)->GetObj()->VertexCount(), 8);
+}
+
+// The front slat keeps behind the fronts that overlap it, by the user's shift at least and
+// never past the back.
+TEST_F(Carcass, FrontSlatKeepsBehindOverlappingFronts)
+{
+    struct TCase {
+        const char *What;
+        double FrontY, FrontZ, FrontDepth, MoveZ; // FrontY: the front moved up (+) or down
+        bool Bounding;
+        double Expected;
+    } cases[] = {
+        {"an inset front reaching 0.02 back", 0.0, 0.0, 0.02, 0.01, false, 0.02},
+        {"the shift beyond the front", 0.0, 0.0, 0.02, 0.05, false, 0.05},
+        {"a front below the slat", -1.0, 0.0, 0.3, 0.01, false, 0.01},
+        {"a front the slat bounds", 0.0, 0.0, 0.3, 0.01, true, 0.01},
+        {"a front deeper than the carcass", 0.0, 0.0, 0.9, 0.01, false, 0.584},
+    };
+    std::vector<std::unique_ptr<TDependPanel>> made;
+    for (const TCase &k : cases) {
+        TDependPanel *front = nullptr;
+        TCupboard::Interior().Fronts = [&](TCupboard *c) {
+            std::vector<TCupboard::TInterior::TFront> fronts(1);
+            fronts[0].Part = front;
+            if (k.Bounding) fronts[0].Bounds[3] = c->FPanels[TCupboard::SlatFront];
+            return fronts;
+        };
+        TCupboard *c = Build([&](TCupboard *c) {
+            auto *slat = c->Part<TSlatFrontPanel>(TCupboard::SlatFront);
+            slat->SetPresent(true);
+            slat->FMoveZ->SetAbsValue(k.MoveZ);
+            front = made.emplace_back(std::make_unique<TStandInPart>(c, &c->FSizes, tree)).get();
+            // A front 0.4 high, its top under the cover (moved by FrontY).
+            const double box[6] = {0.016, 1.584 + k.FrontY, k.FrontZ, 0.768, 0.4, k.FrontDepth};
+            for (int i = 0; i < 3; ++i) {
+                front->FOffset.Axis(i)->SetAbsValue(box[i]);
+                front->FSize.Axis(i)->SetAbsValue(box[3 + i]);
+            }
+        });
+        auto *slat = c->Part<TSlatFrontPanel>(TCupboard::SlatFront);
+        EXPECT_NEAR(slat->FEffectiveMoveZ, k.Expected, 1e-9) << k.What;
+        EXPECT_NEAR(slat->FOffset.Z->Value(), k.Expected, 1e-9) << k.What;
+        slat->Update3D(nullptr);
+        EXPECT_NEAR(slat->FMoveZ->Value(), k.Expected, 1e-9) << k.What;
+        TCupboard::Interior().Fronts = {};
+    }
 }
 
 TEST_F(Carcass, SlatWriteBacksWaitForTheConcreteClass)

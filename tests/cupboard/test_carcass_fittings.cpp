@@ -286,8 +286,9 @@ TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
     // Turned overlay, the milling goes off.
     back->SetInset(false);
     back->UpdateFittings();
-    for (TInfoJoint *j : tree->Joints)
+    for (TInfoJoint *j : tree->Joints) {
         if (j->GetEdge()->Node() == back->FNode) EXPECT_FALSE(j->FDataCutter.FIsCutter);
+    }
 }
 
 }

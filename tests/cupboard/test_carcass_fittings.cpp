@@ -286,9 +286,8 @@ TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
     // Turned overlay, the milling goes off.
     back->SetInset(false);
     back->UpdateFittings();
-    for (TInfoJoint *j : tree->Joints) {
-        if (j->GetEdge()->Node() == back->FNode) EXPECT_FALSE(j->FDataCutter.FIsCutter);
-    }
+    for (TInfoJoint *j : tree->Joints)
+        EXPECT_TRUE(j->GetEdge()->Node() != back->FNode || !j->FDataCutter.FIsCutter);
 }
 
 }

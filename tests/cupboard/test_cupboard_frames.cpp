@@ -3,12 +3,16 @@
 #include "CupboardTestUtil.h"
 #include "RecordingDevice.h"
 
+#include "cupboard/CupboardBuilder.h"
 #include "cupboard/OpsCupboard.h"
+#include "cupboard/TCupboard.h"
 #include "cupboard/ui/FrameBasePanel.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
 
@@ -100,18 +104,18 @@ protected:
         paint(painter);
         return image;
     }
-    // The colour of the outline at the height of y 0.5 near x: lime, green or neither.
-    static QColor ColourAt(const QImage &image, CMyD3DApp &app, float x)
+    // The colour of the outline at the height of y 0.5 near x: the first of the colours
+    // sought (lime, green, or another) found within a pixel, else white.
+    static QColor ColourAt(const QImage &image, CMyD3DApp &app, float x,
+                           std::vector<QColor> sought = {QColor(0, 255, 0), QColor(0, 128, 0)})
     {
         float px = 0, py = 0;
         ProjectToView(app, {x, 0.5f, 0}, px, py);
-        QColor found = Qt::white;
-        for (int dx = -1; dx <= 1; ++dx) {
-            const QColor c = image.pixelColor(static_cast<int>(std::lround(px)) + dx, static_cast<int>(std::lround(py)));
-            if (c == QColor(0, 255, 0)) return c;
-            if (c == QColor(0, 128, 0)) found = c;
-        }
-        return found;
+        for (const QColor &colour : sought)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.pixelColor(static_cast<int>(std::lround(px)) + dx, static_cast<int>(std::lround(py))) == colour)
+                    return colour;
+        return Qt::white;
     }
     int Handlers(int view) { return static_cast<int>(views[view].App->AfterCanvasHandlers.size()); }
 
@@ -190,6 +194,45 @@ TEST_F(FrameBasePanel, TheOutlineLeavesAViewWithItsFrame)
     EXPECT_EQ(Handlers(1), 0);
     other.reset();
     EXPECT_EQ(Handlers(0), 0);
+}
+
+// A cabinet's part outlined over the view: its box where the board stands.
+TEST_F(FrameBasePanel, DrawBoxOutlinesTheBoardOfAPart)
+{
+    UndoRedo::CreateUndoStack(10);
+    InfoAnalysis::ConnectPanelAnalysis();
+    TTestCatalogue catalogue;
+    catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
+    catalogue.Install();
+    TCupboard::Interior().MakePart = [](TCupboard *c, int) {
+        auto *p = new TTestPart(c, &c->FSizes, c->FTree);
+        for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
+        return p;
+    };
+    TCupboard *c = TCupboardBuilder(views[0].Tree).Build([](TCupboard *c) {
+        c->FSizes.X.SetValue(0.6);
+        c->FSizes.Y.SetValue(1.0);
+        c->FSizes.Z.SetValue(0.4);
+        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+    });
+    CMyD3DApp &app = *views[0].App;
+    const QColor red(255, 0, 0);
+    const QImage image = Paint([&](QPainter &p) { TDependPanel::DrawBox(p, c->FPanels[TCupboard::SideRight], red); });
+    EXPECT_EQ(ColourAt(image, app, 0.584f, {red}), red);
+    EXPECT_EQ(ColourAt(image, app, 0.6f, {red}), red);
+    EXPECT_EQ(ColourAt(image, app, 0.5f, {red}), QColor(Qt::white));
+    // An absent part draws nothing.
+    c->FPanels[TCupboard::SideRight]->SetPresent(false);
+    const QImage none = Paint([&](QPainter &p) { TDependPanel::DrawBox(p, c->FPanels[TCupboard::SideRight], red); });
+    EXPECT_EQ(ColourAt(none, app, 0.6f, {red}), QColor(Qt::white));
+    ++TDependPanel::DeletingCount;
+    ++TDependPanel::KeepNodesCount;
+    delete c;
+    --TDependPanel::KeepNodesCount;
+    --TDependPanel::DeletingCount;
+    TCupboard::Interior() = {};
+    InfoAnalysis::DisconnectPanelAnalysis();
+    UndoRedo::DestroyUndoStack();
 }
 
 TEST_F(FrameBasePanel, SelectButtonEntersAndLeavesThePick)

@@ -18,18 +18,6 @@ protected:
         catalogue.Install();
         EmptyInterior();
     }
-    TCupboard *Build(const std::function<void(TCupboard *)> &more = {})
-    {
-        return TCupboardBuilder(tree).Build([&](TCupboard *c) {
-            c->FSizes.X.SetValue(0.8);
-            c->FSizes.Y.SetValue(2.0);
-            c->FSizes.Z.SetValue(0.6);
-            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
-                c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
-            c->BackPanel()->SetInset(true);
-            if (more) more(c);
-        });
-    }
     static void ExpectBox(TDependPanel *p, double x, double y, double z, double w, double h, double d, const char *what)
     {
         EXPECT_NEAR(p->FOffset.X->Value(), x, 1e-9) << what;
@@ -45,7 +33,7 @@ protected:
 
 TEST_F(Carcass, BuilderPlacesTheBoards)
 {
-    TCupboard *c = Build();
+    TCupboard *c = BuildCarcass();
     // Overlay cover on the sides, bottom between them, back inset behind the bottom.
     ExpectBox(c->FPanels[TCupboard::Cover], 0, 1.984, 0, 0.8, 0.016, 0.6, "cover");
     ExpectBox(c->FPanels[TCupboard::SideLeft], 0, 0, 0, 0.016, 1.984, 0.6, "left side");
@@ -75,7 +63,7 @@ TEST_F(Carcass, BuilderPlacesTheBoards)
 
 TEST_F(Carcass, InsetCoverStandsBetweenTheSides)
 {
-    TCupboard *c = Build([](TCupboard *c) { c->CoverPanel()->SetInset(true); });
+    TCupboard *c = BuildCarcass([](TCupboard *c) { c->CoverPanel()->SetInset(true); });
     ExpectBox(c->FPanels[TCupboard::Cover], 0.016, 1.984, 0, 0.768, 0.016, 0.6, "cover");
     EXPECT_NEAR(c->FPanels[TCupboard::SideLeft]->FSize.Y->Value(), 2.0, 1e-9);
 }
@@ -88,7 +76,7 @@ TEST_F(Carcass, SideBarClampsOnlyWithEvaluatedBounds)
     unbuilt->Update3D(nullptr);
     EXPECT_DOUBLE_EQ(unbuilt->FMoveY->Value(), 5.0); // no bounds yet: a read position stays
 
-    TCupboard *c = Build([](TCupboard *c) {
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
         auto *bar = c->Part<TSideBarPanel>(TCupboard::SideBar);
         bar->SetPresent(true);
         bar->FMoveY->SetAbsValue(5.0);
@@ -114,7 +102,7 @@ TEST_F(Carcass, PlinthRecessKeepsUntilItsBoundsAreKnown)
     // The plinth's height while absent is still the default of the next plinth.
     plinth->FSize.Y->SetAbsValue(0.08);
     EXPECT_DOUBLE_EQ(TSoclePanel::ClassSettings().Height, 0.08);
-    TCupboard *c = Build([](TCupboard *c) {
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
         c->PlinthPanel()->SetPresent(true);
         c->PlinthPanel()->FRecess->SetAbsValue(-0.02);
     });
@@ -128,7 +116,7 @@ TEST_F(Carcass, PlinthRecessKeepsUntilItsBoundsAreKnown)
 
 TEST_F(Carcass, BackGrooveWidensThroughThePlacement)
 {
-    TCupboard *c = Build([](TCupboard *c) {
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
         c->BackPanel()->FGroove = true;
         c->BackPanel()->FGrooveDepth = 0.008;
     });
@@ -150,7 +138,7 @@ TEST_F(Carcass, BackGrooveWidensThroughThePlacement)
 
 TEST_F(Carcass, SecondBackHiddenButKeepsItsPresence)
 {
-    TCupboard *c = Build([](TCupboard *c) { c->FPanels[TCupboard::SecondBack]->SetPresent(true); });
+    TCupboard *c = BuildCarcass([](TCupboard *c) { c->FPanels[TCupboard::SecondBack]->SetPresent(true); });
     TDependPanel *second = c->FPanels[TCupboard::SecondBack];
     EXPECT_TRUE(second->IsPresent());
     ASSERT_NE(second->FNode, nullptr);
@@ -160,7 +148,7 @@ TEST_F(Carcass, SecondBackHiddenButKeepsItsPresence)
 TEST_F(Carcass, HidingTheSecondBackLeavesTheDefaultsAlone)
 {
     for (int i = 0; i < 2; ++i) {
-        TCupboard *c = Build();
+        TCupboard *c = BuildCarcass();
         EXPECT_TRUE(c->BackPanel()->IsPresent()) << i;
         EXPECT_NEAR(c->BackPanel()->FSize.Z->Value(), 0.016, 1e-9) << i;
         EXPECT_NEAR(c->BackPanel()->FOffset.Z->Value(), 0.584, 1e-9) << i;
@@ -231,7 +219,7 @@ TEST_F(Carcass, LegsStandAtTheCornersOfTheirFootprint)
 
 TEST_F(Carcass, BevelledSideRebuildsItsBoard)
 {
-    TCupboard *c = Build([](TCupboard *c) {
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
         c->BottomPanel()->SetBetweenSides(true);
         c->LeftSide()->SetDilute(true);
         c->LeftSide()->FDiluteY->SetAbsValue(0.1);
@@ -255,7 +243,7 @@ TEST_F(Carcass, BevelEditedTwiceKeepsItsNode)
             cupboard->LeftSide()->FDiluteZ->SetAbsValue(c);
         };
     };
-    TSidePanel *left = Build(bevelled(0.1, 0.05))->LeftSide();
+    TSidePanel *left = BuildCarcass(bevelled(0.1, 0.05))->LeftSide();
     TInfoFurnitureNode *node = left->FNode;
     ASSERT_EQ(node->GetObject(0)->GetObj()->VertexCount(), 10);
     for (double a : {0.2, 0.3}) {
@@ -264,7 +252,7 @@ TEST_F(Carcass, BevelEditedTwiceKeepsItsNode)
         EXPECT_EQ(left->FNode, node) << a;
     }
     // The moved corners are those a board made afresh for that bevel has.
-    TSidePanel *fresh = Build(bevelled(0.3, 0.05))->LeftSide();
+    TSidePanel *fresh = BuildCarcass(bevelled(0.3, 0.05))->LeftSide();
     ASSERT_NE(fresh->FNode, node);
     const Obj &moved = *node->GetObject(0)->GetObj(), &made = *fresh->FNode->GetObject(0)->GetObj();
     ASSERT_EQ(made.VertexCount(), 10);
@@ -311,7 +299,7 @@ TEST_F(Carcass, FrontSlatKeepsBehindOverlappingFronts)
             if (k.Bounding) fronts[0].Bounds[3] = c->FPanels[TCupboard::SlatFront];
             return fronts;
         };
-        TCupboard *c = Build([&](TCupboard *c) {
+        TCupboard *c = BuildCarcass([&](TCupboard *c) {
             auto *slat = c->Part<TSlatFrontPanel>(TCupboard::SlatFront);
             slat->SetPresent(true);
             slat->FMoveZ->SetAbsValue(k.MoveZ);

@@ -25,12 +25,7 @@ class CarcassFittings : public CupboardFixture {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_cupboard";
-            static char *argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
+        EnsureTestApplication<QCoreApplication>("test_cupboard_fittings");
         CupboardFixture::SetUp();
         catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
         catalogue.Install();
@@ -52,22 +47,10 @@ protected:
         Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }
-    TCupboard *Build(const std::function<void(TCupboard *)> &more = {})
-    {
-        return TCupboardBuilder(tree).Build([&](TCupboard *c) {
-            c->FSizes.X.SetValue(0.8);
-            c->FSizes.Y.SetValue(2.0);
-            c->FSizes.Z.SetValue(0.6);
-            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
-                c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
-            c->BackPanel()->SetInset(true);
-            if (more) more(c);
-        });
-    }
     // A cabinet whose bottom carries legs of "Опора" at (0.05, 0.04).
     TBottomPanel *BottomWithLegs()
     {
-        TCupboard *c = Build([](TCupboard *c) {
+        TCupboard *c = BuildCarcass([](TCupboard *c) {
             c->BottomPanel()->FLegFitting = QStringLiteral("Опора");
             c->BottomPanel()->FLegOffsetX = 0.05;
             c->BottomPanel()->FLegOffsetY = 0.04;
@@ -113,7 +96,7 @@ TEST_F(CarcassFittings, LegsStandAtTheFourCornersOfTheBottom)
 TEST_F(CarcassFittings, LegsFollowTheirFittingName)
 {
     // No name, or a name the catalogue lacks: no legs and no height.
-    TBottomPanel *bottom = Build()->BottomPanel();
+    TBottomPanel *bottom = BuildCarcass()->BottomPanel();
     EXPECT_TRUE(bottom->FFurnLegs.empty());
     EXPECT_EQ(bottom->GetLegsHeight(), 0.0);
     bottom->FLegFitting = QStringLiteral("нет такой");
@@ -217,7 +200,7 @@ TEST_F(CarcassFittings, StoredLegKeysFindTheLegsAgain)
     EXPECT_TRUE(bytes.endsWith(tail.Bytes));
 
     // Read into a bottom of its own: the keys resolve to the same fittings when the nodes bind.
-    TCupboard *other = Build();
+    TCupboard *other = BuildCarcass();
     TBottomPanel *reader = other->BottomPanel();
     TMemoryCursor in = TMemoryCursor::ForRead(bytes);
     reader->Serialize(&in, MEMORY_READ, 0);
@@ -234,7 +217,7 @@ TEST_F(CarcassFittings, StoredLegKeysFindTheLegsAgain)
 
 TEST_F(CarcassFittings, AnOldFileFindsItsLegsByName)
 {
-    TBottomPanel *bottom = Build()->BottomPanel();
+    TBottomPanel *bottom = BuildCarcass()->BottomPanel();
     bottom->FLegFitting = QStringLiteral("Опора");
     bottom->Update3D(nullptr);
     const std::vector<TMasterFurniture *> legs = bottom->FFurnLegs;
@@ -261,7 +244,7 @@ TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
     struct TForget {
         ~TForget() { InfoTreeServices().JointClassOfKind = {}; }
     } forget;
-    TCupboard *c = Build([](TCupboard *c) {
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
         TBackPanel *back = c->BackPanel();
         back->FGroove = true;
         back->FGrooveDepth = 0.008;

@@ -51,12 +51,7 @@ class FrameBasePanel : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_cupboard_frames";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureTestApplication<QApplication>("test_cupboard_frames");
     }
     void SetUp() override
     {

@@ -18,12 +18,7 @@ class PatternDialog : public CupboardFixture {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_cupboard_frames";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureTestApplication<QApplication>("test_cupboard_frames");
     }
     void SetUp() override
     {

@@ -148,15 +148,21 @@ void TFormPatternCupboard::SetAddMode(bool add)
     Refresh();
 }
 
+std::array<std::pair<QCheckBox *, uint32_t>, 7> TFormPatternCupboard::Boxes() const
+{
+    return {{{cbName, TPatternCupboard::Names},
+             {cbArrange, TPatternCupboard::Arrange},
+             {cbMaterial, TPatternCupboard::Materials},
+             {cbImport, TPatternCupboard::Import},
+             {cbGabarits, TPatternCupboard::Sizes},
+             {cbSections, TPatternCupboard::Sections},
+             {cbFronts, TPatternCupboard::Fronts}}};
+}
+
 uint32_t TFormPatternCupboard::CollectOptions() const
 {
-    const std::pair<QCheckBox *, uint32_t> boxes[] = {
-        {cbName, TPatternCupboard::Names},       {cbArrange, TPatternCupboard::Arrange},
-        {cbMaterial, TPatternCupboard::Materials}, {cbImport, TPatternCupboard::Import},
-        {cbGabarits, TPatternCupboard::Sizes},   {cbSections, TPatternCupboard::Sections},
-        {cbFronts, TPatternCupboard::Fronts}};
     uint32_t options = 0;
-    for (const auto &[box, bits] : boxes)
+    for (const auto &[box, bits] : Boxes())
         if (box->isChecked() && box->isEnabled()) options |= bits;
     return options;
 }
@@ -197,19 +203,14 @@ void TFormPatternCupboard::Refresh()
                    : nullptr;
     const uint32_t stored = FCurrent ? FCurrent->FStoredOptions : 0, apply = FCurrent ? FCurrent->FApplyOptions : 0;
     btnDel->setEnabled(FCurrent && !FAddMode);
-    const std::pair<QCheckBox *, uint32_t> boxes[] = {
-        {cbName, TPatternCupboard::Names},       {cbArrange, TPatternCupboard::Arrange},
-        {cbMaterial, TPatternCupboard::Materials}, {cbImport, TPatternCupboard::Import},
-        {cbGabarits, TPatternCupboard::Sizes},   {cbSections, TPatternCupboard::Sections},
-        {cbFronts, TPatternCupboard::Fronts}};
     if (FAddMode) {
-        for (const auto &entry : boxes) entry.first->setEnabled(true);
+        for (const auto &entry : Boxes()) entry.first->setEnabled(true);
         btnAdd->setEnabled(true);
         btnApply->setEnabled(false);
     } else {
         btnAdd->setEnabled(false);
         btnApply->setEnabled(true);
-        for (const auto &[box, bits] : boxes) {
+        for (const auto &[box, bits] : Boxes()) {
             box->setEnabled(TPatternCupboard::Holds(stored, bits));
             box->setChecked(TPatternCupboard::Holds(apply, bits));
         }

@@ -6,6 +6,8 @@
 #include "cupboard/CupboardPatterns.h"
 
 #include <QDialog>
+#include <array>
+#include <utility>
 #include <QStringList>
 #include <functional>
 
@@ -53,6 +55,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Each check box with the option bits it stands for.
+    std::array<std::pair<QCheckBox *, uint32_t>, 7> Boxes() const;
     void StoreApplyOptions();
     void EnableNested();
     void ChooseSelected();

@@ -5,6 +5,7 @@
 #include "PanelFixture.h"
 
 #include "cupboard/CarcassParts.h"
+#include "cupboard/CupboardBuilder.h"
 #include "cupboard/TCupboard.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
@@ -70,6 +71,20 @@ protected:
             for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
             return p;
         };
+    }
+    // A built carcass, 0.8 x 2.0 x 0.6 of the plate "ЛДСП 16" (the test's catalogue has it), the
+    // back inset; `more` runs on it before its rules are made.
+    TCupboard *BuildCarcass(const std::function<void(TCupboard *)> &more = {})
+    {
+        return TCupboardBuilder(tree).Build([&](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FSizes.Y.SetValue(2.0);
+            c->FSizes.Z.SetValue(0.6);
+            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
+                c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+            c->BackPanel()->SetInset(true);
+            if (more) more(c);
+        });
     }
     // A group node of two leaves: the cabinet's node in the scene.
     int32_t GroupKey()

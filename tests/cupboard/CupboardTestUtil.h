@@ -10,6 +10,17 @@
 #include <cstring>
 #include <map>
 
+// The one application object of a test program that shows widgets (offscreen).
+template <class App> void EnsureTestApplication(const char *programName)
+{
+    if (App::instance()) return;
+    static int argc = 1;
+    static char name[64];
+    std::strncpy(name, programName, sizeof name - 1);
+    static char *argv[] = {name, nullptr};
+    new App(argc, argv);
+}
+
 // A part with settings of its own and no rules.
 class TTestPart : public TDependPanel {
 public:

@@ -2,7 +2,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "controls/ui/MessageBox.h"
 #include "catalogue/CatalogueDatabases.h"
-#include "cupboard/CupboardPatterns.h"
+#include "cupboard/ui/FormPatternCupboard.h"
 
 #include "mainwindow/WindowSettings.h"
 #include "startup/ui/NkForm.h"

@@ -367,9 +367,9 @@ private:
     std::unique_ptr<class TRoomsMode> FRooms;
     // The sketches over the views and the curve editor's page (SDIAppFormSketcher.cpp).
     std::unique_ptr<class TSketcher> FSketcher;
-    // Cabinet data kept between runs (SDIAppFormCupboards.cpp): the pattern list, read at the
-    // first show with the defaults of new cabinets and written with them at exit.
-    std::unique_ptr<class TPatternsCupboard> FCupboardPatterns;
+    // Cabinet data kept between runs (SDIAppFormCupboards.cpp): the pattern dialog, made at the
+    // first show (it reads the pattern list) and destroyed at exit (it writes the list back).
+    std::unique_ptr<class TFormPatternCupboard> FFormPatternCupboard;
     void LoadCupboardData();
     void StoreCupboardData();
     void InstallSketcher(QToolBar *bar);

@@ -1,9 +1,8 @@
 // The cabinet data the window keeps between runs: the defaults of new cabinets and the
-// pattern list, in the program's cabinet data file.
+// pattern list, in the program's cabinet data file; the pattern dialog holds the list.
 #include "mainwindow/ui/SDIAppForm.h"
 #include "controls/ui/MessageBox.h"
-#include "cupboard/CupboardPatterns.h"
-#include "cupboard/CupboardStore.h"
+#include "cupboard/ui/FormPatternCupboard.h"
 #include "framework/Translate.h"
 
 namespace {
@@ -16,12 +15,15 @@ void ShowCupboardFailures(QWidget *parent, const QStringList &failures)
 
 void TSDIAppForm::LoadCupboardData()
 {
-    if (!FCupboardPatterns) FCupboardPatterns = std::make_unique<TPatternsCupboard>();
-    ShowCupboardFailures(this, CupboardFile::LoadCupboardData(*FCupboardPatterns));
+    if (FFormPatternCupboard) return;
+    FFormPatternCupboard = std::make_unique<TFormPatternCupboard>(this);
+    ShowCupboardFailures(this, FFormPatternCupboard->Load());
 }
 
 void TSDIAppForm::StoreCupboardData()
 {
     // Only what was read is written back: a window that never started keeps the file as it is.
-    if (FCupboardPatterns) ShowCupboardFailures(this, CupboardFile::StoreCupboardData(*FCupboardPatterns));
+    if (!FFormPatternCupboard) return;
+    ShowCupboardFailures(this, FFormPatternCupboard->Store());
+    FFormPatternCupboard.reset();
 }

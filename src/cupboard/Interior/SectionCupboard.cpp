@@ -47,7 +47,8 @@ int32_t TSectionCupboard::TSettings::Serialize(TMemoryCursor *cursor, int mode, 
 
 TSectionCupboard::TSectionCupboard(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree,
                                    TSectionCupboard *parent)
-    : TDependPanel(cupboard, sizes, tree), FParent(parent), FSettingsBorders(std::make_unique<TSettinsBorders>(sizes))
+    : TDependPanel(cupboard, sizes, tree), FParent(parent), FSettingsBoxs(std::make_unique<TSettingsBoxs>(sizes)),
+      FSettingsBorders(std::make_unique<TSettinsBorders>(sizes))
 {
     FName = TranslateText(parent ? QStringLiteral("Секция") : QStringLiteral("Секции"));
     if (parent) {
@@ -63,6 +64,7 @@ TSectionCupboard::TSectionCupboard(TCupboard *cupboard, TGDimension3D *sizes, TI
 TSectionCupboard::~TSectionCupboard()
 {
     Clear();
+    FSettingsBoxs.reset();
     FSettingsBorders.reset();
     RemoveNodes();
 }
@@ -356,6 +358,7 @@ bool TSectionCupboard::GetPlateMaterial(QString &name)
 void TSectionCupboard::Recalculate()
 {
     ForEach([](TDependPanel *p) { p->Recalculate(); }, true);
+    if (FBoxs.size() >= 2) FSettingsBoxs->DistributeGaps(FBoxs.size());
 }
 
 void TSectionCupboard::UpdateFittings()

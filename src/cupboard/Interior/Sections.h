@@ -5,6 +5,7 @@
 // so vertical and horizontal divisions alternate down the tree. A section has no board of its
 // own: its node groups its parts' nodes and a small hidden element node.
 #include "cupboard/CarcassParts.h"
+#include "cupboard/Interior/SettingsBoxs.h"
 #include "framework/Events/TDPEvent.h"
 #include "geometry/Geometry2D.h"
 
@@ -192,6 +193,7 @@ public:
     std::vector<TSheetSection *> FSheets;
     // Drawers come with their own class; until then a section holds none.
     std::vector<TDependPanel *> FBoxs;
+    std::unique_ptr<TSettingsBoxs> FSettingsBoxs;
     std::unique_ptr<TSettinsBorders> FSettingsBorders;
     Events::TPEvent<TDependPanel *> FOnDeleteBorder;
 

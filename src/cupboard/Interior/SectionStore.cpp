@@ -1,7 +1,7 @@
 // A section's block, its undo records of created and destroyed children, and its nodes: the
 // group that gathers its parts' boards and the hidden element node inside it.
 #include "cupboard/Interior/Sections.h"
-#include "cupboard/Panels/DFPanel.h"
+#include "cupboard/Interior/InteriorNodes.h"
 #include "cupboard/PartHelpers.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
@@ -11,6 +11,7 @@
 #include <algorithm>
 
 using namespace InfoFurniture;
+using InteriorNodes::TNodeMoves;
 
 namespace {
 // The smallest stored block: the header of a one-letter name.
@@ -25,26 +26,6 @@ int32_t CheckedCount(TInfoMemory &m, int32_t count, const char *what)
     return count;
 }
 
-// The cabinet's group and ungroup checks stand aside while a section moves its own nodes.
-struct TNodeMoves {
-    TNodeMoves()
-    {
-        ++TCupboard::GroupLock;
-        ++TCupboard::UngroupLock;
-    }
-    ~TNodeMoves()
-    {
-        --TCupboard::UngroupLock;
-        --TCupboard::GroupLock;
-    }
-};
-
-void DeleteInfoNode(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
-{
-    TNodeMoves moves;
-    if (node->GetParent()) node->SetParent(nullptr);
-    if (CFurnitureNode *engine = node->GetEngineNode()) tree->SceneTree()->DeleteNode(engine);
-}
 }
 
 // ---------------------------------------------------------------- block
@@ -245,18 +226,8 @@ void TSectionCupboard::Update3D(TInfoFurnitureNode *parent)
     for (TSheetSection *s : std::vector<TSheetSection *>(FSheets)) s->Update3D(own);
     for (TDependPanel *box : std::vector<TDependPanel *>(FBoxs)) box->Update3D(own);
     if (!FTree) return;
-    if (!GetElementNode()) {
-        const std::vector<D3DVECTOR> square{{0, 0, 0}, {0, 0.01f, 0}, {0.01f, 0.01f, 0}, {0.01f, 0, 0}};
-        FContour.insert(FContour.end(), square.begin(), square.end());
-        DFPanel panel;
-        panel.SetContour(FContour, 0.01f);
-        panel.AddToTree(FTree->SceneTree());
-        if (TInfoFurnitureNode *element = FTree->FindNode(panel.getID())) {
-            SetElementNode(element);
-            element->SetVisible(false);
-            element->SetName(TranslateText(QStringLiteral("Элемент для секций")));
-        }
-    }
+    if (!GetElementNode())
+        SetElementNode(InteriorNodes::MakeElementNode(FTree, FContour, TranslateText(QStringLiteral("Элемент для секций"))));
     if (GetNode()) FCupboard->ReparentNode(FElementNode, FNode);
     else GroupNodes();
     if (!GetNode() && FElementNode && FElementNode->GetParent()) FNode = FElementNode->GetParent();
@@ -265,28 +236,16 @@ void TSectionCupboard::Update3D(TInfoFurnitureNode *parent)
     // Whatever lies in the group but belongs to nothing of the section goes.
     const std::vector<TInfoFurnitureNode *> children = FNode->Children();
     for (TInfoFurnitureNode *n : children)
-        if (!ContainsNodeKey(n->GetKey())) DeleteInfoNode(FTree, n);
+        if (!ContainsNodeKey(n->GetKey())) InteriorNodes::DeleteNode(FTree, n);
 }
 
 void TSectionCupboard::GroupNodes()
 {
     if (GetNode() || !FTree) return;
-    CFurnitureTree *scene = FTree->SceneTree();
-    TNodeMoves moves;
     ForEach([](TDependPanel *p) {
         if (auto *s = dynamic_cast<TSectionCupboard *>(p)) s->GroupNodes();
     });
-    scene->DeselectAll();
-    ForEach([](TDependPanel *p) { p->SelectNode(); });
-    if (GetElementNode()) {
-        FElementNode->SetVisible(true, false);
-        if (FElementNode->GetEngineNode()) scene->Select(FElementNode->GetEngineNode());
-    }
-    if (CRootNode *group = scene->Group()) {
-        FNode = FTree->FindNode(group->GetKey());
-        if (FNode) FNode->SetName(FName);
-    }
-    if (FElementNode) FElementNode->SetVisible(false, false);
+    FNode = InteriorNodes::GroupParts(FTree, [this] { ForEach([](TDependPanel *p) { p->SelectNode(); }); }, GetElementNode(), FName);
 }
 
 void TSectionCupboard::UngroupNodes()
@@ -308,20 +267,17 @@ void TSectionCupboard::UngroupNodes()
 void TSectionCupboard::RemoveNodes()
 {
     if (!FTree) return;
-    const auto onlyElement = [this] {
-        return FNode && FNode->IsGroup() && FNode->Children().size() == 1 && FNode->Children().front() == FElementNode;
-    };
-    if (DeletingCount == 0 && GetElementNode() && onlyElement()) {
-        DeleteInfoNode(FTree, FNode);
+    if (DeletingCount == 0 && GetElementNode() && InteriorNodes::HoldsOnly(FNode, FElementNode)) {
+        InteriorNodes::DeleteNode(FTree, FNode);
         FNode = nullptr;
         FElementNode = nullptr;
     }
     if (KeepNodesCount == 0 && FNode && FElementNode) {
-        if (onlyElement()) {
-            DeleteInfoNode(FTree, FNode);
+        if (InteriorNodes::HoldsOnly(FNode, FElementNode)) {
+            InteriorNodes::DeleteNode(FTree, FNode);
             FNode = nullptr;
         } else {
-            DeleteInfoNode(FTree, FElementNode);
+            InteriorNodes::DeleteNode(FTree, FElementNode);
         }
         FElementNode = nullptr;
     }

@@ -4,6 +4,7 @@
 #include "CupboardFixture.h"
 
 #include "cupboard/CupboardBuilder.h"
+#include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Sections.h"
 
 namespace InteriorBytes {
@@ -46,6 +47,23 @@ inline QByteArray SheetBytes(TSheetSection *s, uint32_t o = 0)
     return Block("TSheetSection", 0, o, BorderBytes(s, o) + DimBytes(s->FRubricLeft.get()) + DimBytes(s->FRubricRight.get()));
 }
 
+// "TFrontPanel" of any stored version.
+inline QByteArray FrontBytes(TFrontPanel *f, uint32_t version = 5, uint32_t o = 0, const QString (&hinges)[4] = {})
+{
+    TFixture x;
+    x.Append(PartBytes(f, o));
+    for (TDimension *d : {f->RubricLeft.get(), f->RubricRight.get(), f->RubricTop.get(), f->RubricBottom.get()}) x.Append(DimBytes(d));
+    x.U8(f->FInset);
+    for (TDependPanel *b : {f->BorderLeft, f->BorderRight, f->BorderTop, f->BorderBottom}) x.I32(b->FNumber);
+    if (version == 1 || version == 2)
+        for (const QString &h : hinges) x.Str(h);
+    if (version >= 2) x.I32(f->FDepthMode);
+    if (version >= 3) x.Str(f->FHingePattern).I32(f->FHingeSide);
+    if (version >= 4) x.U8(f->FHasHandle).F64(f->FHandleX).F64(f->FHandleY).Str(f->FHandleName);
+    if (version >= 5) x.I32(f->FHandleKey);
+    return Block("TFrontPanel", version, o, x.Bytes);
+}
+
 // "TSectionCupboard" v1 (v0 without the element key).
 inline QByteArray SectionBytes(TSectionCupboard *s, uint32_t o = 0, uint32_t version = 1)
 {
@@ -70,8 +88,10 @@ protected:
         TBorderSection::ClassSettings() = TBorderSection::TSettingsBorder();
         TSheetSection::ClassSettings() = TSheetSection::TSettings();
         TSectionCupboard::ClassSettings() = TSectionCupboard::TSettings();
+        TFrontPanel::ClassSettings() = TFrontPanel::TSettingsFront();
         TCupboard::Interior().MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
             if (slot == TCupboard::Section) return new TSectionCupboard(c, &c->FSizes, c->FTree, nullptr);
+            if (slot == TCupboard::Fronts) return new TFrontPanels(c, &c->FSizes, c->FTree);
             auto *p = new TStandInPart(c, &c->FSizes, c->FTree);
             for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
             return p;
@@ -89,12 +109,14 @@ protected:
             TSectionCupboard::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
             TBorderSection::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
             TSheetSection::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
+            TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 16");
             for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
                 if (i != TCupboard::Section) c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
             if (more) more(c);
         });
     }
     static TSectionCupboard *Root(TCupboard *c) { return Interior::RootSection(c); }
+    static TFrontPanels *Fronts(TCupboard *c) { return static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]); }
     // An undo step around `edit`, with the section kinds recorded; false when it recorded nothing.
     static bool Step(const std::function<void()> &edit)
     {

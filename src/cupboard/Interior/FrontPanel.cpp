@@ -35,6 +35,11 @@ TFrontPanel::TFrontPanel(TCupboard *cupboard, TGDimension3D *sizes, TFrontPanels
     RubricRight = Member(sizes->X);
     RubricTop = Member(sizes->Y);
     RubricBottom = Member(sizes->Y);
+    // An indent moves the gaps on its side.
+    RubricLeft->OnChange = [this](TDimension *) { FOwner->RefreshGaps(nullptr, this, nullptr, nullptr); };
+    RubricRight->OnChange = [this](TDimension *) { FOwner->RefreshGaps(this, nullptr, nullptr, nullptr); };
+    RubricTop->OnChange = [this](TDimension *) { FOwner->RefreshGaps(nullptr, nullptr, this, nullptr); };
+    RubricBottom->OnChange = [this](TDimension *) { FOwner->RefreshGaps(nullptr, nullptr, nullptr, this); };
     FPanelKind = 6;
     FName = TranslateText(QStringLiteral("Фасад"));
     FSourceContour = {{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0}};

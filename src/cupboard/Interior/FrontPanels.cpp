@@ -36,6 +36,8 @@ TFrontPanels::TFrontPanels(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
 TFrontPanels::~TFrontPanels()
 {
     Unsubscribe();
+    for (TGapFronts *g : FGaps) delete g;
+    FGaps.clear();
     for (TFrontPanel *f : FFronts) delete f;
     FFronts.clear();
     if (!FTree) return;
@@ -110,6 +112,14 @@ TFrontPanel *TFrontPanels::AddFront(TSectionCupboard *section)
 void TFrontPanels::DeleteFront(TFrontPanel *front)
 {
     NK_CHECK_TEXT(front, "Front");
+    for (auto it = FGaps.begin(); it != FGaps.end();) {
+        if (!(*it)->Names(front)) {
+            ++it;
+            continue;
+        }
+        delete *it;
+        it = FGaps.erase(it);
+    }
     const auto at = std::find(FFronts.begin(), FFronts.end(), front);
     NK_CHECK_TEXT(at != FFronts.end(), "FALSE");
     FFronts.erase(at);
@@ -171,6 +181,7 @@ void TFrontPanels::BindNodeEvents()
 void TFrontPanels::Recalculate()
 {
     ForFronts([](TFrontPanel *f) { f->Recalculate(); });
+    for (TGapFronts *g : std::vector<TGapFronts *>(FGaps)) g->Recalculate();
 }
 
 void TFrontPanels::Update3D(TInfoFurnitureNode *parent)
@@ -178,6 +189,7 @@ void TFrontPanels::Update3D(TInfoFurnitureNode *parent)
     if (!GetNode()) Subscribe();
     RebuildGaps();
     TInfoFurnitureNode *group = GetNode();
+    for (TGapFronts *g : FGaps) g->Update3D(group);
     ForFronts([group](TFrontPanel *f) { f->Update3D(group); });
     if (!FTree) return;
     if (!GetElementNode()) {

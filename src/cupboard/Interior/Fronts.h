@@ -9,6 +9,7 @@
 
 class TFrontPanels;
 class TSectionCupboard;
+class TGapFronts;
 
 class TFrontPanel : public TDependPanel, public Geometry2D::TRectangle2D {
 public:
@@ -47,6 +48,16 @@ public:
     {
         return part && (BorderLeft == part || BorderRight == part || BorderTop == part || BorderBottom == part);
     }
+    bool SameOpening(const TFrontPanel *o) const
+    {
+        return BorderLeft == o->BorderLeft && BorderRight == o->BorderRight && BorderTop == o->BorderTop &&
+               BorderBottom == o->BorderBottom;
+    }
+    // Along X (0) or Y (1): the indent and the bounding part at the low and the high end.
+    TDimension *RubricLow(int axis) const { return axis == 0 ? RubricLeft.get() : RubricBottom.get(); }
+    TDimension *RubricHigh(int axis) const { return axis == 0 ? RubricRight.get() : RubricTop.get(); }
+    TDependPanel *BorderLow(int axis) const { return axis == 0 ? BorderLeft : BorderBottom; }
+    TDependPanel *BorderHigh(int axis) const { return axis == 0 ? BorderRight : BorderTop; }
 
     bool FInset = false;
     TFrontPanels *FOwner;
@@ -84,8 +95,11 @@ public:
     bool OnBorderDeleted(TDependPanel *part);
     TInfoFurnitureNode *GetElementNode();
     void SetElementNode(TInfoFurnitureNode *node);
-    // The gaps between fronts come with their own class; until then there are none.
-    void RebuildGaps() {}
+    // The gaps between neighbouring fronts, found again from the fronts.
+    void RebuildGaps();
+    TGapFronts *FindOrAddGap(TFrontPanel *left, TFrontPanel *right, TFrontPanel *bottom, TFrontPanel *top);
+    // After an indent of a front changed: the gaps it takes part in that role.
+    void RefreshGaps(TFrontPanel *left, TFrontPanel *right, TFrontPanel *bottom, TFrontPanel *top);
 
     TSettings *GetClassSettings() override { return &TFrontPanel::ClassSettings(); }
     void SetPresent(bool present) override;
@@ -103,6 +117,7 @@ public:
     bool IsBasedOn(TDependPanel *) override { return false; }
 
     std::vector<TFrontPanel *> FFronts;
+    std::vector<TGapFronts *> FGaps;
     TInfoFurnitureNode *FElementNode = nullptr;
     int32_t FElementNodeKey = -1;
 
@@ -111,4 +126,39 @@ private:
     void Subscribe();
     void Unsubscribe();
     bool FSubscribed = false;
+};
+
+// The strip between two neighbouring fronts: vertical between a left and a right front,
+// horizontal between a lower and an upper one. Its width and shift live in the two fronts'
+// facing indents; it keeps them also as fractions of the two fronts' span.
+class TGapFronts : public TDependPanel, public Geometry2D::TRectangle2D {
+public:
+    static TSettings &ClassSettings();
+    TGapFronts(TCupboard *cupboard, TGDimension3D *sizes);
+    TSettings *GetClassSettings() override { return &ClassSettings(); }
+    void Recalculate() override;
+    void Update3D(TInfoFurnitureNode *parent) override;
+    void BuildDependences() override {}
+    void GetUpperCorner(D3DVECTOR &out) override;
+    void GetLowerCorner(D3DVECTOR &out) override;
+
+    bool IsVertical() const { return FLeft != nullptr; }
+    bool Names(const TFrontPanel *front) const { return front && (FLeft == front || FRight == front || FTop == front || FBottom == front); }
+    double GetGapWidth() const;
+    double GetGapShift() const;
+    void SetGapWidth(double width);
+    void SetGapShift(double shift);
+    void UpdateRatios();
+    void OnIndentChanged(TFrontPanel *left, TFrontPanel *right, TFrontPanel *bottom, TFrontPanel *top);
+
+    TFrontPanel *FLeft = nullptr, *FRight = nullptr, *FTop = nullptr, *FBottom = nullptr;
+    double FGapWidth = 0.0, FGapShift = 0.0, FWidthRatio = -1.0, FShiftRatio = -1.0;
+    bool FUsed = false;
+
+private:
+    int Axis() const { return IsVertical() ? 0 : 1; }
+    TFrontPanel *Low() const { return IsVertical() ? FLeft : FBottom; }
+    TFrontPanel *High() const { return IsVertical() ? FRight : FTop; }
+    bool Shared() const { return Low()->SameOpening(High()); }
+    double Span() const;
 };

@@ -6,6 +6,7 @@
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/Interior/Verticals.h"
 
 namespace InteriorBytes {
 
@@ -89,9 +90,11 @@ protected:
         TSheetSection::ClassSettings() = TSheetSection::TSettings();
         TSectionCupboard::ClassSettings() = TSectionCupboard::TSettings();
         TFrontPanel::ClassSettings() = TFrontPanel::TSettingsFront();
+        TVerticalPanels::ClassSettings().Presence = true;
         TCupboard::Interior().MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
             if (slot == TCupboard::Section) return new TSectionCupboard(c, &c->FSizes, c->FTree, nullptr);
             if (slot == TCupboard::Fronts) return new TFrontPanels(c, &c->FSizes, c->FTree);
+            if (slot == TCupboard::Verticals) return new TVerticalPanels(&c->FSizes, c->FTree, c);
             auto *p = new TStandInPart(c, &c->FSizes, c->FTree);
             for (int i = 0; i < 3; ++i) p->FSize.Axis(i)->SetAbsValue(0);
             return p;

@@ -41,7 +41,10 @@ TFrontPanels::~TFrontPanels()
     for (TFrontPanel *f : FFronts) delete f;
     FFronts.clear();
     if (!FTree) return;
-    if (FNode && DeletingCount == 0 && InteriorNodes::HoldsOnly(FNode, GetElementNode())) {
+    // After a read both nodes are known by key only.
+    GetNode();
+    GetElementNode();
+    if (FNode && DeletingCount == 0 && InteriorNodes::HoldsOnly(FNode, FElementNode)) {
         // Only the element is left: the group is dissolved and the element goes.
         CFurnitureTree *scene = FTree->SceneTree();
         InteriorNodes::TNodeMoves moves;

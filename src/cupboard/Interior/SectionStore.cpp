@@ -267,7 +267,10 @@ void TSectionCupboard::UngroupNodes()
 void TSectionCupboard::RemoveNodes()
 {
     if (!FTree) return;
-    if (DeletingCount == 0 && GetElementNode() && InteriorNodes::HoldsOnly(FNode, FElementNode)) {
+    // After a read both nodes are known by key only.
+    GetNode();
+    GetElementNode();
+    if (DeletingCount == 0 && FElementNode && InteriorNodes::HoldsOnly(FNode, FElementNode)) {
         InteriorNodes::DeleteNode(FTree, FNode);
         FNode = nullptr;
         FElementNode = nullptr;

@@ -36,13 +36,16 @@ TVerticalPanels::TVerticalPanels(TGDimension3D *sizes, TInfoFurnitureTree *tree,
 
 TVerticalPanels::~TVerticalPanels()
 {
-    FLeft.reset();
-    FRight.reset();
-    // A hidden group (a straight cabinet's) goes with the part unless the nodes are kept.
+    // A hidden group (a straight cabinet's) goes with the part unless the nodes are kept; it
+    // goes as a whole, since the last filler cannot leave a group on its own.
     if (FTree && KeepNodesCount == 0 && GetNode() && !FNode->IsVisible()) {
+        FLeft->FNode = nullptr;
+        FRight->FNode = nullptr;
         InteriorNodes::DeleteNode(FTree, FNode);
         FNode = nullptr;
     }
+    FLeft.reset();
+    FRight.reset();
 }
 
 void TVerticalPanels::ShowFillers()

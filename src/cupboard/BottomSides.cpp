@@ -1,5 +1,6 @@
 // The bottom and the two sides.
 #include "cupboard/PartHelpers.h"
+#include "fittings/MasterFurniture.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
@@ -45,6 +46,7 @@ TBottomPanel::TBottomPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
             if (d == FRecess.get()) ClassSettings().Recess = d->HeldValue();
         };
     }
+    TMasterFurniture::OnDestroy().Connect(this, &TBottomPanel::OnMasterDestroyed);
     SetLegFitting(QString());
     FPanelKind = 3;
     MakeOutline(*this, {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {0, 0, 1}}, 1, "WidthDim==SizeDim->y");
@@ -152,7 +154,9 @@ int32_t TBottomPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t option
         }
         if (m.Version() >= 3) {
             // The leg fittings' node keys (none while the bottom carries no fittings).
-            std::vector<int32_t> keys = reading ? std::vector<int32_t>() : FLegKeys;
+            std::vector<int32_t> keys;
+            if (!reading)
+                for (TMasterFurniture *leg : FFurnLegs) keys.push_back(leg->FNodeKey);
             int32_t count = static_cast<int32_t>(keys.size());
             m.Field(count);
             if (reading) {
@@ -261,6 +265,31 @@ std::vector<D3DVECTOR> TSidePanel::WantedContour()
     return {{0, 0, 0}, {0, 0, d - c}, {0, a, d}, {0, h, d}, {0, h, 0}};
 }
 
+bool TSidePanel::MoveBevelInPlace(const std::vector<D3DVECTOR> &bevel)
+{
+    if (!FNode || FNode->GetObjectCount() == 0) return false;
+    TInfoObj *record = FNode->GetObject(0);
+    Obj *mesh = record->GetObj();
+    if (!mesh || mesh->VertexCount() != 10) return false;
+    // The prism of five points: 0..4 on the outline's face, 5..9 on the other, each pair at
+    // corner k, the end of outline edge k.
+    const float t = static_cast<float>(FThickness->Value());
+    for (int k = 0; k < 5; ++k) {
+        const D3DVECTOR &p = bevel[(k + 1) % 5];
+        mesh->vertices[k].x = 0;
+        mesh->vertices[k + 5].x = t;
+        for (int i : {k, k + 5}) {
+            mesh->vertices[i].y = p.y;
+            mesh->vertices[i].z = p.z;
+        }
+    }
+    record->CheckPlanes();
+    FNode->FUpdateGeometry = true;
+    FNode->Update();
+    record->Materials.ReapplyMaterials();
+    return true;
+}
+
 void TSidePanel::Update3D(TInfoFurnitureNode *parent)
 {
     if (GetNode() && !FImportedNode) {
@@ -282,7 +311,10 @@ void TSidePanel::Update3D(TInfoFurnitureNode *parent)
             if (wanted[i].x != FContour[i].x || wanted[i].y != FContour[i].y || wanted[i].z != FContour[i].z) return false;
         return true;
     };
-    if (!same()) {
+    if (!same() && wanted.size() == 5 && MoveBevelInPlace(wanted)) {
+        // A bevelled board keeps its node: only its ten corners move.
+        FContour = std::move(wanted);
+    } else if (!same()) {
         // The outline changed: the board is made again from it.
         FCupboard->FRebuildSideNodes = true;
         if (FNode) {

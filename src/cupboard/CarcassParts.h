@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+class TMasterFurniture;
+
 using TDimPtr = std::unique_ptr<TDimension>;
 
 // Bounds that no rule has set yet: they clamp nothing.
@@ -73,6 +75,8 @@ public:
     void ApplySettings() override;
     // Widened into its grooves through the placement: the stored sizes stay as they are.
     void Update3D(TInfoFurnitureNode *parent) override;
+    // The joints of the back's edges with the carcass faces carry its groove.
+    void UpdateFittings() override;
     void BuildDependences() override;
     int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
@@ -97,14 +101,24 @@ public:
     static constexpr int32_t OldLegsKey = -386;
 
     TBottomPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitureTree *tree);
+    // The legs stay in the scene: only the bottom's watch over them ends.
+    ~TBottomPanel() override;
     TDependPanel::TSettings *GetClassSettings() override { return &ClassSettings(); }
     void SetPresent(bool present) override;
     void ApplySettings() override;
+    void BindNodeEvents() override;
+    void Update3D(TInfoFurnitureNode *parent) override;
     void BuildDependences() override;
     int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     void SetBetweenSides(bool between);
     void SetLegFitting(const QString &name);
+    // Four fittings of FLegFitting at the corners of the bottom's face (none without a name).
+    void UpdateLegs();
+    double GetLegsHeight();
+    // A leg about to change: true cancels; going on hands all four legs over to the user.
+    bool OnLegChanging(TMasterFurniture *master, void *data, bool &ask);
+    void OnMasterDestroyed(TMasterFurniture *master);
 
     bool FBetweenSides = false;
     double FLegOffsetY = 0, FLegOffsetX = 0;
@@ -112,6 +126,11 @@ public:
     QString FLegFitting;
     // Node keys of the leg fittings, as read (resolved when the fittings are bound).
     std::vector<int32_t> FLegKeys;
+    // The leg fittings, corners 0 to 3.
+    std::vector<TMasterFurniture *> FFurnLegs;
+
+private:
+    void ReleaseLegs();
 };
 
 // The left and right sides: one design, told apart by the side.
@@ -136,6 +155,8 @@ public:
     void SetDilute(bool dilute);
     // The outline the part shows: five points with the bevel, else the plain four.
     std::vector<D3DVECTOR> WantedContour();
+    // A board of ten corners takes another bevel without being made again; false: no such board.
+    bool MoveBevelInPlace(const std::vector<D3DVECTOR> &bevel);
 
     const bool FRight;
     bool FIsDilute = false;

@@ -1,5 +1,8 @@
 // The cover and the back panels.
 #include "cupboard/PartHelpers.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
 
 #include <cmath>
 
@@ -264,17 +267,44 @@ void TBackPanel::Update3D(TInfoFurnitureNode *parent)
         }
         MultiplyMatrix(FPlacement, widen, placement);
     }
-    const bool present = IsPresent();
+    // The second back of a cabinet without a corner is hidden for the update only: neither its
+    // own choice nor the class's default (which the main back shares) follows the hiding.
+    const bool present = IsPresent(), defaultPresence = ClassSettings().Presence;
+    const auto restore = [&] {
+        FPlacement = placement;
+        FPresent = present;
+        ClassSettings().Presence = defaultPresence;
+    };
     if (!FCupboard->FIsAngle && this != FCupboard->FPanels[TCupboard::Back]) SetPresent(false);
     try {
         TDependPanel::Update3D(parent);
     } catch (...) {
-        FPlacement = placement;
-        FPresent = present;
+        restore();
         throw;
     }
-    FPlacement = placement;
-    FPresent = present;
+    restore();
+}
+
+void TBackPanel::UpdateFittings()
+{
+    TDependPanel::UpdateFittings();
+    if (!GetNode()) return;
+    RefreshAnalysis(FNode);
+    for (int slot : {TCupboard::Cover, TCupboard::SideLeft, TCupboard::SideRight, TCupboard::Bottom})
+        if (TDependPanel *face = FCupboard->FPanels[slot]; face && face->GetNode()) {
+            RefreshAnalysis(face->FNode);
+            InfoJoints::AnalysePairJoints(face->FNode, FNode);
+        }
+    // The tree's joints with an edge on the back (the node's own list holds those it faces).
+    for (TInfoJoint *joint : FTree->Joints) {
+        TInfoFigure *edge = joint->GetEdge();
+        if (!edge || edge->Node() != FNode) continue;
+        TInfoJoint::TDataCutter &cutter = joint->FDataCutter;
+        cutter.FIsCutter = FGroove && FInset;
+        cutter.FDepth = FGrooveDepth;
+        cutter.FWidth = FGrooveWidth;
+        cutter.FIsQuarter = FRabbet;
+    }
 }
 
 void TBackPanel::BuildDependences()

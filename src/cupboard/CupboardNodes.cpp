@@ -2,6 +2,7 @@
 // parts' nodes' owner, their answers (handlers filled by a part's BindNodeEvents) and the
 // cabinet's subscription to their vector event. Every handler finds the cabinet by its id
 // when it runs, so a node that outlives the cabinet calls into nothing.
+#include "cupboard/CarcassParts.h"
 #include "cupboard/MasterCupboard.h"
 #include "cupboard/TCupboard.h"
 #include "cupboard/TDependPanel.h"
@@ -38,7 +39,9 @@ bool TMasterCupboard::GetBox(D3DVECTOR &min, D3DVECTOR &max) const
 {
     const TCupboard *c = Cupboard();
     if (!c) return false;
-    min = {0, 0, 0};
+    // Fitting legs stand below the carcass: the box reaches down to their feet.
+    const double legs = c->BottomPanel() ? c->BottomPanel()->GetLegsHeight() : 0.0;
+    min = {0, static_cast<float>(-legs), 0};
     max = {static_cast<float>(c->FSizes.X.GetValue()), static_cast<float>(c->FSizes.Y.GetValue()),
            static_cast<float>(c->FSizes.Z.GetValue())};
     return true;

@@ -13,6 +13,8 @@ struct TCupboardServices {
     std::function<bool(const QString &name)> HasEdgeMaterial;
     // A warning with Yes, No and Cancel: 1 Yes, 0 No, -1 Cancel.
     std::function<int(const QString &text)> AskYesNoCancel;
+    // A warning with Yes and Cancel: true Yes.
+    std::function<bool(const QString &text)> AskYesCancel;
 };
 
 TCupboardServices &CupboardServices();

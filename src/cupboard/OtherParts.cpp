@@ -1,6 +1,7 @@
 // The plinth, the side bar, the slats, the legs with their assign panels, and the borders.
 #include "cupboard/PartHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -438,7 +439,24 @@ void TSlatFrontPanel::BuildDependences()
     deps.AddValue(base)->SetExpression(S(left->FOffset.Z));
     double *running = &deps.NewValue();
     deps.AddValue(*running)->SetExpression(V(base));
-    // The fronts of the interior are not part of this build: with none, the reach is 0.
+    // How far the fronts overlapping the slat (by more than 0.001 across) reach back.
+    const auto &fronts = TCupboard::Interior().Fronts;
+    for (const TCupboard::TInterior::TFront &front : fronts ? fronts(FCupboard) : std::vector<TCupboard::TInterior::TFront>{}) {
+        TDependPanel *f = front.Part;
+        if (!f || std::find(front.Bounds.begin(), front.Bounds.end(), this) != front.Bounds.end()) continue;
+        constexpr double e = 0.0005;
+        double &overlaps = deps.NewValue();
+        deps.AddValue(overlaps)->SetExpression(Dependences::MakeAnd(
+            Dependences::MakeAnd(Dependences::MakeLess(Sum(S(FOffset.X), C(e)), Diff(Sum(S(f->FOffset.X), S(f->FSize.X)), C(e))),
+                                 Dependences::MakeLess(Sum(S(FOffset.Y), C(e)), Diff(Sum(S(f->FOffset.Y), S(f->FSize.Y)), C(e)))),
+            Dependences::MakeAnd(Dependences::MakeBigger(Diff(Sum(S(FOffset.X), S(FSize.X)), C(e)), Sum(S(f->FOffset.X), C(e))),
+                                 Dependences::MakeBigger(Diff(Sum(S(FOffset.Y), S(FSize.Y)), C(e)), Sum(S(f->FOffset.Y), C(e))))));
+        double &reach = deps.NewValue();
+        deps.AddValue(reach)->SetExpression(Dependences::MakeMax(
+            V(*running), Dependences::MakeIf(V(overlaps), Sum(S(f->FOffset.Z), S(f->FSize.Z)),
+                                             Dependences::Const<double, float>(-3.4028235e+38f))));
+        running = &reach;
+    }
     deps.AddValue(FFrontReach)->SetExpression(Diff(V(*running), V(base)));
     deps.AddValue(FFreeDepth)->SetExpression(Diff(S(FCupboard->FPanels[TCupboard::Back]->FOffset.Z), S(left->FOffset.Z)));
     deps.AddValue(FEffectiveMoveZ)->SetExpression(

@@ -23,6 +23,10 @@ inline TExpr *Diff(TExpr *a, TExpr *b) { return Dependences::MakeDifference(a, b
 // A new member of the group, owned by the part; its hooks compare the dimension given.
 inline TDimPtr Member(TGDimension &group) { return TDimPtr(group.AddDimension()); }
 
+// A board scaled to its part's sizes is analysed again where its planes no longer fit it:
+// joints and fittings measure the board as it stands.
+void RefreshAnalysis(TInfoFurnitureNode *node);
+
 // The names of the six size and offset dimensions get the part's prefix.
 inline void PrefixNames(TDependPanel &part, const QString &prefix)
 {

@@ -55,6 +55,13 @@ public:
     struct TInterior {
         std::function<TDependPanel *(TCupboard *cupboard, int slot)> MakePart;
         std::vector<TDependPanel::TSettings *> Settings;
+        // The cabinet's fronts in list order, each with its bounding parts (left, right, top,
+        // bottom): the front slat keeps behind those that overlap it. None without it.
+        struct TFront {
+            TDependPanel *Part = nullptr;
+            std::array<TDependPanel *, 4> Bounds{};
+        };
+        std::function<std::vector<TFront>(TCupboard *cupboard)> Fronts;
     };
     static TInterior &Interior();
 

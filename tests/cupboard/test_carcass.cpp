@@ -157,6 +157,17 @@ TEST_F(Carcass, SecondBackHiddenButKeepsItsPresence)
     EXPECT_FALSE(second->FNode->IsVisible());
 }
 
+TEST_F(Carcass, HidingTheSecondBackLeavesTheDefaultsAlone)
+{
+    for (int i = 0; i < 2; ++i) {
+        TCupboard *c = Build();
+        EXPECT_TRUE(c->BackPanel()->IsPresent()) << i;
+        EXPECT_NEAR(c->BackPanel()->FSize.Z->Value(), 0.016, 1e-9) << i;
+        EXPECT_NEAR(c->BackPanel()->FOffset.Z->Value(), 0.584, 1e-9) << i;
+        EXPECT_TRUE(TBackPanel::ClassSettings().Presence) << i;
+    }
+}
+
 TEST_F(Carcass, SettersRecordTheirKindsForUndo)
 {
     TCupboard *c = NewCupboard(GroupKey());
@@ -232,6 +243,93 @@ TEST_F(Carcass, BevelledSideRebuildsItsBoard)
     left->Update3D(nullptr);
     EXPECT_EQ(left->FContour.size(), 4u);
     EXPECT_TRUE(left->FNode->IsVisible());
+}
+
+TEST_F(Carcass, BevelEditedTwiceKeepsItsNode)
+{
+    const auto bevelled = [](double a, double c) {
+        return [a, c](TCupboard *cupboard) {
+            cupboard->BottomPanel()->SetBetweenSides(true);
+            cupboard->LeftSide()->SetDilute(true);
+            cupboard->LeftSide()->FDiluteY->SetAbsValue(a);
+            cupboard->LeftSide()->FDiluteZ->SetAbsValue(c);
+        };
+    };
+    TSidePanel *left = Build(bevelled(0.1, 0.05))->LeftSide();
+    TInfoFurnitureNode *node = left->FNode;
+    ASSERT_EQ(node->GetObject(0)->GetObj()->VertexCount(), 10);
+    for (double a : {0.2, 0.3}) {
+        left->FDiluteY->SetAbsValue(a);
+        left->Update3D(nullptr);
+        EXPECT_EQ(left->FNode, node) << a;
+    }
+    // The moved corners are those a board made afresh for that bevel has.
+    TSidePanel *fresh = Build(bevelled(0.3, 0.05))->LeftSide();
+    ASSERT_NE(fresh->FNode, node);
+    const Obj &moved = *node->GetObject(0)->GetObj(), &made = *fresh->FNode->GetObject(0)->GetObj();
+    ASSERT_EQ(made.VertexCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(moved.vertices[i].x, made.vertices[i].x, 1e-6) << i;
+        EXPECT_NEAR(moved.vertices[i].y, made.vertices[i].y, 1e-6) << i;
+        EXPECT_NEAR(moved.vertices[i].z, made.vertices[i].z, 1e-6) << i;
+    }
+    D3DVECTOR lo, hi, freshLo, freshHi;
+    left->GetLowerCorner(lo);
+    left->GetUpperCorner(hi);
+    fresh->GetLowerCorner(freshLo);
+    fresh->GetUpperCorner(freshHi);
+    EXPECT_NEAR(hi.y - lo.y, freshHi.y - freshLo.y, 1e-5);
+    EXPECT_NEAR(hi.z - lo.z, freshHi.z - freshLo.z, 1e-5);
+    // Without the bevel the plain board comes back.
+    left->SetDilute(false);
+    left->Update3D(nullptr);
+    EXPECT_EQ(left->FNode->GetObject(0)->GetObj()->VertexCount(), 8);
+}
+
+// The front slat keeps behind the fronts that overlap it, by the user's shift at least and
+// never past the back.
+TEST_F(Carcass, FrontSlatKeepsBehindOverlappingFronts)
+{
+    struct TCase {
+        const char *What;
+        double FrontY, FrontZ, FrontDepth, MoveZ; // FrontY: the front moved up (+) or down
+        bool Bounding;
+        double Expected;
+    } cases[] = {
+        {"an inset front reaching 0.02 back", 0.0, 0.0, 0.02, 0.01, false, 0.02},
+        {"the shift beyond the front", 0.0, 0.0, 0.02, 0.05, false, 0.05},
+        {"a front below the slat", -1.0, 0.0, 0.3, 0.01, false, 0.01},
+        {"a front the slat bounds", 0.0, 0.0, 0.3, 0.01, true, 0.01},
+        {"a front deeper than the carcass", 0.0, 0.0, 0.9, 0.01, false, 0.584},
+    };
+    std::vector<std::unique_ptr<TDependPanel>> made;
+    for (const TCase &k : cases) {
+        TDependPanel *front = nullptr;
+        TCupboard::Interior().Fronts = [&](TCupboard *c) {
+            std::vector<TCupboard::TInterior::TFront> fronts(1);
+            fronts[0].Part = front;
+            if (k.Bounding) fronts[0].Bounds[3] = c->FPanels[TCupboard::SlatFront];
+            return fronts;
+        };
+        TCupboard *c = Build([&](TCupboard *c) {
+            auto *slat = c->Part<TSlatFrontPanel>(TCupboard::SlatFront);
+            slat->SetPresent(true);
+            slat->FMoveZ->SetAbsValue(k.MoveZ);
+            front = made.emplace_back(std::make_unique<TStandInPart>(c, &c->FSizes, tree)).get();
+            // A front 0.4 high, its top under the cover (moved by FrontY).
+            const double box[6] = {0.016, 1.584 + k.FrontY, k.FrontZ, 0.768, 0.4, k.FrontDepth};
+            for (int i = 0; i < 3; ++i) {
+                front->FOffset.Axis(i)->SetAbsValue(box[i]);
+                front->FSize.Axis(i)->SetAbsValue(box[3 + i]);
+            }
+        });
+        auto *slat = c->Part<TSlatFrontPanel>(TCupboard::SlatFront);
+        EXPECT_NEAR(slat->FEffectiveMoveZ, k.Expected, 1e-9) << k.What;
+        EXPECT_NEAR(slat->FOffset.Z->Value(), k.Expected, 1e-9) << k.What;
+        slat->Update3D(nullptr);
+        EXPECT_NEAR(slat->FMoveZ->Value(), k.Expected, 1e-9) << k.What;
+        TCupboard::Interior().Fronts = {};
+    }
 }
 
 TEST_F(Carcass, SlatWriteBacksWaitForTheConcreteClass)

@@ -61,12 +61,13 @@ TEST(PolygonPanels, SquareCounterClockwise)
         EXPECT_EQ(static_cast<int>(part.materials.At(g).indices.size()), sizes[g]);
         EXPECT_EQ(object->materials[g].name, part.materials.At(g).name);
     }
-    // Contour faces keep the contour's winding (normal +z), offset faces turn the other way.
+    // Contour faces turn clockwise about the contour's normal (+z), as seen from outside like
+    // the sides; offset faces turn the other way.
     for (int f = 0; f < 4; ++f) {
         const ObjFace face = part.faces[f];
         const ObjVertex a = part.vertices[face.a], b = part.vertices[face.b], c = part.vertices[face.c];
         const float z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        EXPECT_GT(f < 2 ? z : -z, 0) << f;
+        EXPECT_LT(f < 2 ? z : -z, 0) << f;
         EXPECT_FALSE(face.visibleAB || face.visibleBC || face.visibleCA);
         EXPECT_EQ(face.last, 1);
     }
@@ -93,7 +94,40 @@ TEST(PolygonPanels, SquareClockwiseReversesTheContourFaces)
         const ObjVertex a = part.vertices[face.a], b = part.vertices[face.b], c = part.vertices[face.c];
         EXPECT_NEAR(a.u, a.x, 1e-5); // identity frame
         const float z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        EXPECT_LT(z, 0) << f; // turns with the normal -z
+        EXPECT_GT(z, 0) << f; // clockwise about the normal -z
+    }
+}
+
+// Every face of a convex board, its two faces and its sides alike, turns clockwise seen from
+// outside the board: the panel analysis takes the faces' normals from their turn. (Concave
+// outlines: ConcaveOutlineIsTriangulatedWhole checks their faces' turn.)
+TEST(PolygonPanels, EveryFaceTurnsTheSameWayOutward)
+{
+    const std::vector<std::vector<D3DVECTOR>> contours = {
+        Square,
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+        {{0, 0, 0}, {0, 0, 1}, {0, 2, 1}, {0, 2, 0}},
+        {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {0, 0, 1}},
+        {{0, 0, 0}, {0, 0, 0.5f}, {0, 0.1f, 0.6f}, {0, 2, 0.6f}, {0, 2, 0}},
+    };
+    for (std::size_t k = 0; k < contours.size(); ++k) {
+        DFPanel panel;
+        panel.SetContour(contours[k], 0.02f);
+        const auto object = panel.BuildObject();
+        const Obj &part = object->parts[0];
+        D3DVECTOR mid{0, 0, 0};
+        for (const ObjVertex &v : part.vertices) mid = {mid.x + v.x, mid.y + v.y, mid.z + v.z};
+        const float n = static_cast<float>(part.vertices.size());
+        mid = {mid.x / n, mid.y / n, mid.z / n};
+        for (int f = 0; f < part.FaceCount(); ++f) {
+            const ObjFace face = part.faces[f];
+            const ObjVertex a = part.vertices[face.a], b = part.vertices[face.b], c = part.vertices[face.c];
+            const D3DVECTOR u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
+            const D3DVECTOR turn{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+            const D3DVECTOR out{(a.x + b.x + c.x) / 3 - mid.x, (a.y + b.y + c.y) / 3 - mid.y,
+                                (a.z + b.z + c.z) / 3 - mid.z};
+            EXPECT_LT(turn.x * out.x + turn.y * out.y + turn.z * out.z, 0) << "contour " << k << " face " << f;
+        }
     }
 }
 
@@ -120,8 +154,8 @@ TEST(PolygonPanels, ConcaveOutlineIsTriangulatedWhole)
         const ObjFace face = part.faces[f];
         const ObjVertex a = part.vertices[face.a], b = part.vertices[face.b], c = part.vertices[face.c];
         const float z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        EXPECT_GT(z, 0) << f;
-        area += z / 2;
+        EXPECT_LT(z, 0) << f;
+        area -= z / 2;
     }
     EXPECT_NEAR(area, 3.0, 1e-5); // the L covers three unit squares, nothing outside it
 }

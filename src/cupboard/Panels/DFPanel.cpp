@@ -53,8 +53,8 @@ struct TPlaneFrame {
     float ca, sa, cb, sb;
 };
 
-// A convex outline (every corner turning the same way) is a fan from its first corner; the
-// triangles turn counter-clockwise as the triangulation's do. False for any other outline.
+// A convex outline (every corner turning the same way) is a fan from its first corner. False
+// for any other outline.
 bool FanTriangles(const std::vector<FPOINT> &p, std::vector<Triangle> &out)
 {
     const std::size_t m = p.size();
@@ -278,7 +278,13 @@ std::unique_ptr<shkaf> DFPanel::BuildObject() const
     for (int32_t i = 0; i < t; ++i) {
         const int32_t a = corner(triangles[i].Index[0]), b = corner(triangles[i].Index[1]),
                       cc = corner(triangles[i].Index[2]);
-        if (ccw) {
+        // Front faces turn clockwise seen from outside, as the side faces below do: the contour
+        // face clockwise about the contour's normal (clockwise in the frame when the frame keeps
+        // the corners counter-clockwise), the offset face the other way. Whatever way the
+        // triangulation turns its triangles.
+        const float turn = (flat[b].x - flat[a].x) * (flat[cc].y - flat[a].y) -
+                           (flat[b].y - flat[a].y) * (flat[cc].x - flat[a].x);
+        if (ccw ? turn <= 0 : turn >= 0) {
             set(i, a, b, cc, false, false, false);
             set(t + i, m + cc, m + b, m + a, false, false, false);
         } else {

@@ -1,5 +1,6 @@
 #include "InteriorFixture.h"
 
+#include "cupboard/Interior/Interior.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
@@ -96,6 +97,29 @@ TEST_F(InteriorScene, AReadTreeKeepsTheInteriorAsPlainPanels)
     std::vector<TInfoFurnitureNode *> nodes{node};
     node->CollectNodes(nodes, 0, true, true);
     for (TInfoFurnitureNode *n : nodes) EXPECT_EQ(n->Settings.Owner, nullptr) << n->GetName().toStdString();
+}
+
+}
+
+namespace test_interior_scene {
+
+class InteriorInstall : public InteriorFixture {};
+
+TEST_F(InteriorInstall, NewCabinetsTakeTheRealInteriorAndTellTheirFronts)
+{
+    TCupboard::Interior().MakePart = nullptr;
+    Interior::Install();
+    TCupboard *c = NewCupboard(GroupKey());
+    EXPECT_NE(dynamic_cast<TSectionCupboard *>(c->FPanels[TCupboard::Section]), nullptr);
+    EXPECT_NE(dynamic_cast<TVerticalPanels *>(c->FPanels[TCupboard::Verticals]), nullptr);
+    TFrontPanels *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+    ASSERT_NE(set, nullptr);
+    TFrontPanel *f = set->AddFront(Root(c));
+    const auto told = TCupboard::Interior().Fronts(c);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Part, f);
+    EXPECT_EQ(told[0].Bounds[2], c->FPanels[TCupboard::Cover]);
+    EXPECT_EQ(told[0].Bounds[3], c->FPanels[TCupboard::Bottom]);
 }
 
 }

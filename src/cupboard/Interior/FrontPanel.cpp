@@ -44,6 +44,7 @@ TFrontPanel::TFrontPanel(TCupboard *cupboard, TGDimension3D *sizes, TFrontPanels
     FName = TranslateText(QStringLiteral("Фасад"));
     FSourceContour = {{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0}};
     NormalizeContour(true);
+    FThickness->SetAbsValue(0.016); // until a plate brings its own
 }
 
 TFrontPanel::~TFrontPanel() = default;

@@ -65,6 +65,22 @@ inline QByteArray FrontBytes(TFrontPanel *f, uint32_t version = 5, uint32_t o = 
     return Block("TFrontPanel", version, o, x.Bytes);
 }
 
+// A part's block as written, and read back into a part.
+inline QByteArray Written(TDependPanel *p)
+{
+    QByteArray bytes(static_cast<qsizetype>(p->Serialize(nullptr, InfoFurniture::MEMORY_COUNT, 0)), '\0');
+    InfoFurniture::TMemoryCursor out = InfoFurniture::TMemoryCursor::ForWrite(bytes);
+    p->Serialize(&out, InfoFurniture::MEMORY_WRITE, 0);
+    EXPECT_TRUE(out.AtEnd());
+    return bytes;
+}
+inline void ReadInto(TDependPanel *p, const QByteArray &bytes)
+{
+    InfoFurniture::TMemoryCursor in = InfoFurniture::TMemoryCursor::ForRead(bytes);
+    p->Serialize(&in, InfoFurniture::MEMORY_READ, 0);
+    EXPECT_TRUE(in.AtEnd());
+}
+
 // "TSectionCupboard" v1 (v0 without the element key).
 inline QByteArray SectionBytes(TSectionCupboard *s, uint32_t o = 0, uint32_t version = 1)
 {
@@ -131,4 +147,19 @@ protected:
     }
 
     TTestCatalogue catalogue;
+};
+
+// One cabinet made by hand (no rules run), with its root section and front set at hand.
+class InteriorCabinet : public InteriorFixture {
+protected:
+    void SetUp() override
+    {
+        InteriorFixture::SetUp();
+        cabinet = NewCupboard(GroupKey());
+        root = Root(cabinet);
+        fronts = Fronts(cabinet);
+    }
+    TCupboard *cabinet = nullptr;
+    TSectionCupboard *root = nullptr;
+    TFrontPanels *fronts = nullptr;
 };

@@ -2,15 +2,8 @@
 
 namespace test_front_gaps {
 
-class FrontGaps : public InteriorFixture {
+class FrontGaps : public InteriorCabinet {
 protected:
-    void SetUp() override
-    {
-        InteriorFixture::SetUp();
-        cabinet = NewCupboard(GroupKey());
-        root = Root(cabinet);
-        fronts = InteriorFixture::Fronts(cabinet);
-    }
     // Places a front by hand (the rules are not run here).
     static void Place(TFrontPanel *f, double x, double w, double y = 0.0, double h = 0.7)
     {
@@ -19,9 +12,6 @@ protected:
         f->FOffset.Y->SetAbsValue(y);
         f->FSize.Y->SetAbsValue(h);
     }
-    TCupboard *cabinet = nullptr;
-    TSectionCupboard *root = nullptr;
-    TFrontPanels *fronts = nullptr;
 };
 
 TEST_F(FrontGaps, OverlayFrontsAcrossAPartitionShareOneGap)

@@ -7,35 +7,9 @@ using namespace InteriorBytes;
 
 namespace test_fronts {
 
-QByteArray FrontWritten(TDependPanel *p)
-{
-    QByteArray bytes(static_cast<qsizetype>(p->Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
-    TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
-    p->Serialize(&out, MEMORY_WRITE, 0);
-    EXPECT_TRUE(out.AtEnd());
-    return bytes;
-}
 
-void FrontRead(TDependPanel *p, const QByteArray &bytes)
-{
-    TMemoryCursor in = TMemoryCursor::ForRead(bytes);
-    p->Serialize(&in, MEMORY_READ, 0);
-    EXPECT_TRUE(in.AtEnd());
-}
 
-class Fronts : public InteriorFixture {
-protected:
-    void SetUp() override
-    {
-        InteriorFixture::SetUp();
-        cabinet = NewCupboard(GroupKey());
-        root = Root(cabinet);
-        fronts = InteriorFixture::Fronts(cabinet);
-    }
-    TCupboard *cabinet = nullptr;
-    TSectionCupboard *root = nullptr;
-    TFrontPanels *fronts = nullptr;
-};
+class Fronts : public InteriorCabinet {};
 
 TEST_F(Fronts, AFrontFillsItsSectionsOpening)
 {
@@ -147,14 +121,14 @@ TEST_F(Fronts, FrontBlocksOfEveryVersion)
     f->FHandleY = -0.1;
     f->FHandleName = QStringLiteral("Ручка 96");
     f->FDepth = 0.3;
-    EXPECT_EQ(FrontWritten(f).toHex(), FrontBytes(f).toHex());
+    EXPECT_EQ(Written(f).toHex(), FrontBytes(f).toHex());
 
     TCupboard *other = NewCupboard(GroupKey());
-    TFrontPanels *set = InteriorFixture::Fronts(other);
+    TFrontPanels *set = InteriorCabinet::Fronts(other);
     TFrontPanel read(other, &other->FSizes, set, tree);
     // The bounding parts are found by their numbers; here they are the first cabinet's.
     for (TDependPanel *b : {f->BorderLeft, f->BorderRight, f->BorderTop, f->BorderBottom}) b->FCupboard = other;
-    FrontRead(&read, FrontBytes(f));
+    ReadInto(&read, FrontBytes(f));
     EXPECT_EQ(read.BorderLeft, f->BorderLeft);
     EXPECT_TRUE(read.FInset);
     EXPECT_DOUBLE_EQ(read.RubricTop->Value(), 0.003);
@@ -162,7 +136,7 @@ TEST_F(Fronts, FrontBlocksOfEveryVersion)
     EXPECT_EQ(read.FHandleName, QStringLiteral("Ручка 96"));
     EXPECT_EQ(read.FHandleKey, -1);
     EXPECT_DOUBLE_EQ(read.FDepth, 0.0); // never stored
-    EXPECT_EQ(FrontWritten(&read).toHex(), FrontBytes(&read).toHex());
+    EXPECT_EQ(Written(&read).toHex(), FrontBytes(&read).toHex());
     // Older blocks: hinge names per side (the first one set wins), no handle key.
     const QString hinges[4] = {QString(), QStringLiteral("Правая"), QStringLiteral("Верхняя"), QString()};
     struct {
@@ -174,14 +148,14 @@ TEST_F(Fronts, FrontBlocksOfEveryVersion)
                  {4, QStringLiteral("Петля"), 3, TFrontPanel::HandleByName}};
     for (const auto &c : cases) {
         TFrontPanel old(other, &other->FSizes, set, tree);
-        FrontRead(&old, FrontBytes(f, c.version, 0, hinges));
+        ReadInto(&old, FrontBytes(f, c.version, 0, hinges));
         EXPECT_EQ(old.FHingePattern, c.pattern) << c.version;
         EXPECT_EQ(old.FHingeSide, c.side) << c.version;
         EXPECT_EQ(old.FHandleKey, c.handleKey) << c.version;
     }
     const QString none[4];
     TFrontPanel blank(other, &other->FSizes, set, tree);
-    FrontRead(&blank, FrontBytes(f, 1, 0, none));
+    ReadInto(&blank, FrontBytes(f, 1, 0, none));
     EXPECT_TRUE(blank.FHingePattern.isEmpty());
     EXPECT_EQ(blank.FHingeSide, TFrontPanel::HingeLeft);
     for (TDependPanel *b : {f->BorderLeft, f->BorderRight, f->BorderTop, f->BorderBottom}) b->FCupboard = cabinet;
@@ -202,7 +176,7 @@ TEST_F(Fronts, FrontsWithoutTheirOpeningAreRefused)
     TMemoryCursor in = TMemoryCursor::ForRead(unknown);
     EXPECT_THROW(read.Serialize(&in, MEMORY_READ, 0), NkBrokenCondition);
     TCupboard *other = NewCupboard(GroupKey());
-    TFrontPanel foreign(other, &other->FSizes, InteriorFixture::Fronts(other), tree);
+    TFrontPanel foreign(other, &other->FSizes, InteriorCabinet::Fronts(other), tree);
     TMemoryCursor in2 = TMemoryCursor::ForRead(bytes);
     EXPECT_THROW(foreign.Serialize(&in2, MEMORY_READ, 0), NkBrokenCondition);
     // The writer does not put 0 (a real number) for a missing part.
@@ -223,11 +197,11 @@ TEST_F(Fronts, FrontSetBlockKeepsDrawerFrontsOut)
     const QByteArray expected = Block("TFrontPanels", 1, 0,
                                       PartBytes(fronts, 0) + TFixture().I32(2).Bytes + FrontBytes(a) + FrontBytes(b) +
                                           TFixture().I32(-1).Bytes);
-    EXPECT_EQ(FrontWritten(fronts).toHex(), expected.toHex());
+    EXPECT_EQ(Written(fronts).toHex(), expected.toHex());
     TCupboard *other = NewCupboard(GroupKey());
-    TFrontPanels *read = InteriorFixture::Fronts(other);
+    TFrontPanels *read = InteriorCabinet::Fronts(other);
     for (TDependPanel *p : {a->BorderLeft, a->BorderRight, a->BorderTop, a->BorderBottom}) p->FCupboard = other;
-    FrontRead(read, expected);
+    ReadInto(read, expected);
     ASSERT_EQ(read->FFronts.size(), 2u);
     EXPECT_TRUE(read->FFronts[1]->FInset);
     EXPECT_EQ(read->FFronts[0]->FOwner, read);
@@ -250,7 +224,7 @@ TEST_F(FrontRules, OverlayDoorsCoverTheCarcassEdges)
         set->AddFront(root);
         set->AddFront(root->FChilds[0])->SetInset(true);
     });
-    TFrontPanels *set = InteriorFixture::Fronts(c);
+    TFrontPanels *set = InteriorCabinet::Fronts(c);
     ASSERT_EQ(set->FFronts.size(), 2u);
     TFrontPanel *door = set->FFronts[0];
     EXPECT_NEAR(door->FOffset.X->Value(), 0.0, 1e-9);

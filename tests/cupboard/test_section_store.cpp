@@ -9,21 +9,7 @@ using namespace InteriorBytes;
 
 namespace test_section_store {
 
-QByteArray WritePart(TDependPanel *p, uint32_t options = 0)
-{
-    QByteArray bytes(static_cast<qsizetype>(p->Serialize(nullptr, MEMORY_COUNT, options)), '\0');
-    TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
-    p->Serialize(&out, MEMORY_WRITE, options);
-    EXPECT_TRUE(out.AtEnd());
-    return bytes;
-}
 
-void ReadPart(TDependPanel *p, const QByteArray &bytes)
-{
-    TMemoryCursor in = TMemoryCursor::ForRead(bytes);
-    p->Serialize(&in, MEMORY_READ, 0);
-    EXPECT_TRUE(in.AtEnd());
-}
 
 QByteArray WriteSettings(TSettinsBorders &s)
 {
@@ -45,14 +31,8 @@ QString SectionImage(TSectionCupboard *s)
     return out + QStringLiteral(")");
 }
 
-class SectionStore : public InteriorFixture {
+class SectionStore : public InteriorCabinet {
 protected:
-    void SetUp() override
-    {
-        InteriorFixture::SetUp();
-        cabinet = NewCupboard(GroupKey());
-        root = Root(cabinet);
-    }
     // A partition and a divided child with a shelf in one of its parts.
     void Furnish()
     {
@@ -64,8 +44,6 @@ protected:
         sheet->FRubricRight->SetAbsValue(0.015);
         root->FSettingsBorders->FIsEven = true;
     }
-    TCupboard *cabinet = nullptr;
-    TSectionCupboard *root = nullptr;
 };
 
 TEST_F(SectionStore, SettingsBlocksMatchTheirBytes)
@@ -109,10 +87,10 @@ TEST_F(SectionStore, PartitionAndShelfBlocksMatchTheirBytes)
 {
     Furnish();
     TBorderSection *b = root->FBorders[0];
-    EXPECT_EQ(WritePart(b).toHex(), BorderBytes(b).toHex());
+    EXPECT_EQ(Written(b).toHex(), BorderBytes(b).toHex());
     TSheetSection *sheet = root->FChilds[0]->FSheets[0];
-    EXPECT_EQ(WritePart(sheet).toHex(), SheetBytes(sheet).toHex());
-    EXPECT_EQ(WritePart(root).toHex(), SectionBytes(root).toHex());
+    EXPECT_EQ(Written(sheet).toHex(), SheetBytes(sheet).toHex());
+    EXPECT_EQ(Written(root).toHex(), SectionBytes(root).toHex());
 }
 
 TEST_F(SectionStore, SectionBlockReadsIntoAFreshCabinet)
@@ -121,7 +99,7 @@ TEST_F(SectionStore, SectionBlockReadsIntoAFreshCabinet)
     const QByteArray bytes = SectionBytes(root);
     TCupboard *other = NewCupboard(GroupKey());
     TSectionCupboard *read = Root(other);
-    ReadPart(read, bytes);
+    ReadInto(read, bytes);
     read->AfterSerialize(MEMORY_READ);
     ASSERT_EQ(read->FBorders.size(), 1u);
     ASSERT_EQ(read->FChilds.size(), 2u);
@@ -145,7 +123,7 @@ TEST_F(SectionStore, SectionBlockReadsIntoAFreshCabinet)
     EXPECT_DOUBLE_EQ(sheet->FRubricRight->Value(), 0.015);
     EXPECT_FALSE(other->FNeedsUpdate);
     // Written again: the bytes of what was read.
-    EXPECT_EQ(WritePart(read).toHex(), SectionBytes(read).toHex());
+    EXPECT_EQ(Written(read).toHex(), SectionBytes(read).toHex());
 }
 
 TEST_F(SectionStore, OlderBlocksReadWithoutTheirLaterFields)
@@ -155,13 +133,13 @@ TEST_F(SectionStore, OlderBlocksReadWithoutTheirLaterFields)
     const QByteArray v0 = BorderBytes(b, 0, 0);
     TCupboard *other = NewCupboard(GroupKey());
     TBorderSection *read = Root(other)->AddBorder(true, 0.1);
-    ReadPart(read, v0);
+    ReadInto(read, v0);
     EXPECT_EQ(read->FBase.GetPanel(), b->FBase.GetPanel()); // the number names the first cabinet's side
     EXPECT_DOUBLE_EQ(read->GetPosition()->Value(), 0.3);
     // "TSectionCupboard" v0: no element key; the node is made anew later.
     TSectionCupboard *fresh = Root(NewCupboard(GroupKey()));
     fresh->FElementNodeKey = 12;
-    ReadPart(fresh, SectionBytes(root, 0, 0));
+    ReadInto(fresh, SectionBytes(root, 0, 0));
     EXPECT_EQ(fresh->FElementNodeKey, -1);
     EXPECT_EQ(fresh->FBorders.size(), 1u);
 }
@@ -210,7 +188,7 @@ TEST_F(SectionStore, PartsWithoutTheirBasePanelAreRemovedAfterReading)
     f.I32(-1);
     TCupboard *other = NewCupboard(GroupKey());
     TSectionCupboard *read = Root(other);
-    ReadPart(read, Block("TSectionCupboard", 1, 0, f.Bytes));
+    ReadInto(read, Block("TSectionCupboard", 1, 0, f.Bytes));
     ASSERT_EQ(read->FBorders.size(), 1u);
     EXPECT_FALSE(other->FNeedsUpdate);
     read->AfterSerialize(MEMORY_READ);

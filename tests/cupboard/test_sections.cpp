@@ -4,17 +4,7 @@
 
 namespace test_sections {
 
-class Sections : public InteriorFixture {
-protected:
-    void SetUp() override
-    {
-        InteriorFixture::SetUp();
-        cabinet = NewCupboard(GroupKey());
-        root = Root(cabinet);
-    }
-    TCupboard *cabinet = nullptr;
-    TSectionCupboard *root = nullptr;
-};
+class Sections : public InteriorCabinet {};
 
 TEST_F(Sections, FirstDivisionLinksTwoChildrenToThePartition)
 {

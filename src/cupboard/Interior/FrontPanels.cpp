@@ -57,13 +57,7 @@ TFrontPanels::~TFrontPanels()
         FElementNode = nullptr;
     }
     if (FNode && GetElementNode() && KeepNodesCount == 0) {
-        if (InteriorNodes::HoldsOnly(FNode, FElementNode)) {
-            InteriorNodes::DeleteNode(FTree, FNode);
-            FNode = nullptr;
-        } else {
-            InteriorNodes::DeleteNode(FTree, FElementNode);
-        }
-        FElementNode = nullptr;
+        InteriorNodes::DropElement(FTree, FNode, FElementNode);
     }
 }
 
@@ -145,14 +139,7 @@ bool TFrontPanels::OnBorderDeleted(TDependPanel *part)
     return false;
 }
 
-TInfoFurnitureNode *TFrontPanels::GetElementNode()
-{
-    if (!FElementNode && FElementNodeKey != -1 && FTree) {
-        FElementNode = FTree->FindNode(FElementNodeKey);
-        FElementNodeKey = -1;
-    }
-    return FElementNode;
-}
+TInfoFurnitureNode *TFrontPanels::GetElementNode() { return InteriorNodes::ByKey(FTree, FElementNode, FElementNodeKey); }
 
 void TFrontPanels::SetElementNode(TInfoFurnitureNode *node)
 {

@@ -59,6 +59,26 @@ void DeleteNode(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
     if (CFurnitureNode *engine = node->GetEngineNode()) tree->SceneTree()->DeleteNode(engine);
 }
 
+TInfoFurnitureNode *ByKey(TInfoFurnitureTree *tree, TInfoFurnitureNode *&node, int32_t &key)
+{
+    if (!node && key != -1 && tree) {
+        node = tree->FindNode(key);
+        key = -1;
+    }
+    return node;
+}
+
+void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element)
+{
+    if (HoldsOnly(group, element)) {
+        DeleteNode(tree, group);
+        group = nullptr;
+    } else {
+        DeleteNode(tree, element);
+    }
+    element = nullptr;
+}
+
 bool HoldsOnly(TInfoFurnitureNode *group, TInfoFurnitureNode *child)
 {
     return group && child && group->IsGroup() && group->Children().size() == 1 && group->Children().front() == child;

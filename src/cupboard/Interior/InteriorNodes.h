@@ -4,6 +4,7 @@
 #include "geometry/D3DMath.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -29,5 +30,9 @@ TInfoFurnitureNode *GroupParts(TInfoFurnitureTree *tree, const std::function<voi
 // Out of its group and out of the scene.
 void DeleteNode(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
 bool HoldsOnly(TInfoFurnitureNode *group, TInfoFurnitureNode *child);
+// A node known by key only (after a read) is looked up once; the key is then spent.
+TInfoFurnitureNode *ByKey(TInfoFurnitureTree *tree, TInfoFurnitureNode *&node, int32_t &key);
+// The element goes from the scene: with its group when that holds nothing else.
+void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element);
 
 }

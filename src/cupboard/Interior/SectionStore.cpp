@@ -201,14 +201,7 @@ void TSectionCupboard::TakeBackBorder(TBorderSection *border)
 
 // ---------------------------------------------------------------- nodes
 
-TInfoFurnitureNode *TSectionCupboard::GetElementNode()
-{
-    if (!FElementNode && FElementNodeKey != -1 && FTree) {
-        FElementNode = FTree->FindNode(FElementNodeKey);
-        FElementNodeKey = -1;
-    }
-    return FElementNode;
-}
+TInfoFurnitureNode *TSectionCupboard::GetElementNode() { return InteriorNodes::ByKey(FTree, FElementNode, FElementNodeKey); }
 
 void TSectionCupboard::SetElementNode(TInfoFurnitureNode *node)
 {
@@ -276,12 +269,6 @@ void TSectionCupboard::RemoveNodes()
         FElementNode = nullptr;
     }
     if (KeepNodesCount == 0 && FNode && FElementNode) {
-        if (InteriorNodes::HoldsOnly(FNode, FElementNode)) {
-            InteriorNodes::DeleteNode(FTree, FNode);
-            FNode = nullptr;
-        } else {
-            InteriorNodes::DeleteNode(FTree, FElementNode);
-        }
-        FElementNode = nullptr;
+        InteriorNodes::DropElement(FTree, FNode, FElementNode);
     }
 }

@@ -53,7 +53,7 @@ void TSettingsBoxs::DistributeGaps(std::size_t drawers)
     const long long height = std::llround(FHeightBoxs.FDimension->Value() * 1000.0);
     const long long each = height / static_cast<long long>(drawers);
     double rest = static_cast<double>(height - each * static_cast<long long>(drawers)) / 1000.0;
-    const uint8_t mask = FFixedGaps == 0 ? FixedBottom : FFixedGaps;
+    const uint8_t mask = FFixedGaps == 0 ? uint8_t(FixedBottom) : FFixedGaps;
     if (!(mask & 2)) {
         FGapTop->SetAbsValue(FGapTop->Value() + rest);
         rest = 0;

@@ -428,6 +428,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     gOut = QString::fromLocal8Bit(argv[1]);
     Seeds(TestPaths::Source("tests"));
+    Put("cupboard", "built-cabinet.bin", Fuzz::CupboardSeed());
     CatalogueSeeds();
     gOut = QString::fromLocal8Bit(argv[2]);
     Regressions();

@@ -329,6 +329,7 @@ const std::map<std::string, TTarget> &Targets()
         {"ambient", AmbientChunk},
         {"prices", PriceLines},     {"masters", ReportMaster},
         {"regimes", InfTreeRegimes}, {"wholedoc", WholeDocument},
+        {"cupboard", CupboardBlock},
     };
     return targets;
 }

@@ -2,6 +2,7 @@
 // One entry per reader of outside input. Each takes any bytes: a reader may refuse them with
 // NkError (caught here) but must never crash, read outside its buffer, hang, or leave its
 // object in a state that a later write or undo refuses (such a finding aborts).
+#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,9 @@ void SettingsIni(const uint8_t *data, std::size_t size);
 void FittingData(const uint8_t *data, std::size_t size);
 void PatternBlob(const uint8_t *data, std::size_t size);
 void AmbientChunk(const uint8_t *data, std::size_t size);
+// The cabinet block with its interior, and the block of a built cabinet as its seed.
+void CupboardBlock(const uint8_t *data, std::size_t size);
+QByteArray CupboardSeed();
 void PriceLines(const uint8_t *data, std::size_t size);
 void ReportMaster(const uint8_t *data, std::size_t size);
 void InfTreeRegimes(const uint8_t *data, std::size_t size);

@@ -3,6 +3,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/InfoTreeOverlays.h"
 #include "regimes/SlotEngine.h"
+#include "cupboard/Interior/Interior.h"
 
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
@@ -122,6 +123,7 @@ void TSDIAppForm::WireInfoTree()
     using namespace InfoFurniture;
     EnableInfoTrees();
     InfoAnalysis::ConnectPanelAnalysis();
+    Cupboard::ConnectCupboards(FFurnitureTree.get());
     Regime::ConnectSlotEngine();
     CreateInfoTree(FFurnitureTree.get());
     // A mirror panel reflects in its main planes.

@@ -1,0 +1,33 @@
+#include "cupboard/Interior/Interior.h"
+
+#include "cupboard/CupboardServices.h"
+#include "cupboard/Interior/Fronts.h"
+#include "cupboard/Interior/Sections.h"
+#include "cupboard/Interior/Verticals.h"
+#include "cupboard/TCupboard.h"
+
+void Interior::Install()
+{
+    TCupboard::TInterior &interior = TCupboard::Interior();
+    interior.MakePart = [](TCupboard *c, int slot) -> TDependPanel * {
+        switch (slot) {
+        case TCupboard::Section: return new TSectionCupboard(c, &c->FSizes, c->FTree, nullptr);
+        case TCupboard::Fronts: return new TFrontPanels(c, &c->FSizes, c->FTree);
+        case TCupboard::Verticals: return new TVerticalPanels(&c->FSizes, c->FTree, c);
+        default: return nullptr;
+        }
+    };
+    interior.Fronts = [](TCupboard *c) {
+        std::vector<TCupboard::TInterior::TFront> fronts;
+        if (auto *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]))
+            for (TFrontPanel *f : set->FFronts) fronts.push_back({f, {f->BorderLeft, f->BorderRight, f->BorderTop, f->BorderBottom}});
+        return fronts;
+    };
+}
+
+void Cupboard::ConnectCupboards(CFurnitureTree *tree)
+{
+    Interior::Install();
+    InstallCatalogueCupboardServices();
+    TCupboard::ConnectCupboards(tree);
+}

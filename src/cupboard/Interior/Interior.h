@@ -1,0 +1,14 @@
+#pragma once
+// Puts the interior into every cabinet made from now on (root section, fronts, verticals) and
+// connects cabinets to a scene tree: blocks read, dissolved after a read, followed by the tree.
+class CFurnitureTree;
+
+namespace Interior {
+void Install();
+}
+
+namespace Cupboard {
+// Beside the panel analysis: cabinet blocks of projects, pastes and catalogue products are
+// read with their interior and become plain panels.
+void ConnectCupboards(CFurnitureTree *tree);
+}

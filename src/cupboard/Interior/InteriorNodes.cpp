@@ -1,0 +1,87 @@
+#include "cupboard/Interior/InteriorNodes.h"
+
+#include "cupboard/Panels/DFPanel.h"
+#include "cupboard/TCupboard.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+
+namespace InteriorNodes {
+
+TNodeMoves::TNodeMoves()
+{
+    ++TCupboard::GroupLock;
+    ++TCupboard::UngroupLock;
+}
+
+TNodeMoves::~TNodeMoves()
+{
+    --TCupboard::UngroupLock;
+    --TCupboard::GroupLock;
+}
+
+TInfoFurnitureNode *MakeElementNode(TInfoFurnitureTree *tree, std::vector<D3DVECTOR> &contour, const QString &name)
+{
+    const std::vector<D3DVECTOR> square{{0, 0, 0}, {0, 0.01f, 0}, {0.01f, 0.01f, 0}, {0.01f, 0, 0}};
+    contour.insert(contour.end(), square.begin(), square.end());
+    DFPanel panel;
+    panel.SetContour(contour, 0.01f);
+    panel.AddToTree(tree->SceneTree());
+    TInfoFurnitureNode *element = tree->FindNode(panel.getID());
+    if (!element) return nullptr;
+    element->SetVisible(false);
+    element->SetName(name);
+    return element;
+}
+
+TInfoFurnitureNode *GroupParts(TInfoFurnitureTree *tree, const std::function<void()> &select, TInfoFurnitureNode *element,
+                               const QString &name)
+{
+    CFurnitureTree *scene = tree->SceneTree();
+    TNodeMoves moves;
+    scene->DeselectAll();
+    select();
+    if (element) {
+        element->SetVisible(true, false);
+        if (element->GetEngineNode()) scene->Select(element->GetEngineNode());
+    }
+    TInfoFurnitureNode *group = nullptr;
+    if (CRootNode *made = scene->Group()) group = tree->FindNode(made->GetKey());
+    if (group) group->SetName(name);
+    if (element) element->SetVisible(false, false);
+    return group;
+}
+
+void DeleteNode(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
+{
+    TNodeMoves moves;
+    if (node->GetParent()) node->SetParent(nullptr);
+    if (CFurnitureNode *engine = node->GetEngineNode()) tree->SceneTree()->DeleteNode(engine);
+}
+
+TInfoFurnitureNode *ByKey(TInfoFurnitureTree *tree, TInfoFurnitureNode *&node, int32_t &key)
+{
+    if (!node && key != -1 && tree) {
+        node = tree->FindNode(key);
+        key = -1;
+    }
+    return node;
+}
+
+void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element)
+{
+    if (HoldsOnly(group, element)) {
+        DeleteNode(tree, group);
+        group = nullptr;
+    } else {
+        DeleteNode(tree, element);
+    }
+    element = nullptr;
+}
+
+bool HoldsOnly(TInfoFurnitureNode *group, TInfoFurnitureNode *child)
+{
+    return group && child && group->IsGroup() && group->Children().size() == 1 && group->Children().front() == child;
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The nodes the interior's composite parts (sections, the front set) keep in the scene: a group
+// over their parts' boards and a small hidden element node inside it that anchors the group.
+#include "geometry/D3DMath.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TInfoFurnitureTree;
+class TInfoFurnitureNode;
+
+namespace InteriorNodes {
+
+// The cabinet's group and ungroup checks stand aside while a part moves its own nodes.
+struct TNodeMoves {
+    TNodeMoves();
+    ~TNodeMoves();
+    TNodeMoves(const TNodeMoves &) = delete;
+    TNodeMoves &operator=(const TNodeMoves &) = delete;
+};
+
+// A hidden 10 mm square board named `name`; its points are appended to `contour`.
+TInfoFurnitureNode *MakeElementNode(TInfoFurnitureTree *tree, std::vector<D3DVECTOR> &contour, const QString &name);
+// Groups what `select` selects (with the element node shown for the while) under a new group
+// named `name`; none when nothing was selected.
+TInfoFurnitureNode *GroupParts(TInfoFurnitureTree *tree, const std::function<void()> &select, TInfoFurnitureNode *element,
+                               const QString &name);
+// Out of its group and out of the scene.
+void DeleteNode(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
+bool HoldsOnly(TInfoFurnitureNode *group, TInfoFurnitureNode *child);
+// A node known by key only (after a read) is looked up once; the key is then spent.
+TInfoFurnitureNode *ByKey(TInfoFurnitureTree *tree, TInfoFurnitureNode *&node, int32_t &key);
+// The element goes from the scene: with its group when that holds nothing else.
+void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element);
+
+}

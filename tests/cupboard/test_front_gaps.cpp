@@ -1,0 +1,128 @@
+#include "InteriorFixture.h"
+
+namespace test_front_gaps {
+
+class FrontGaps : public InteriorCabinet {
+protected:
+    // Places a front by hand (the rules are not run here).
+    static void Place(TFrontPanel *f, double x, double w, double y = 0.0, double h = 0.7)
+    {
+        f->FOffset.X->SetAbsValue(x);
+        f->FSize.X->SetAbsValue(w);
+        f->FOffset.Y->SetAbsValue(y);
+        f->FSize.Y->SetAbsValue(h);
+    }
+};
+
+TEST_F(FrontGaps, OverlayFrontsAcrossAPartitionShareOneGap)
+{
+    root->AddBorder(true, 0.4);
+    TFrontPanel *left = fronts->AddFront(root->FChilds[0]);
+    TFrontPanel *right = fronts->AddFront(root->FChilds[1]);
+    left->RubricRight->SetAbsValue(0.001);
+    right->RubricLeft->SetAbsValue(0.002);
+    fronts->RebuildGaps();
+    ASSERT_EQ(fronts->FGaps.size(), 1u);
+    TGapFronts *g = fronts->FGaps[0];
+    EXPECT_TRUE(g->IsVertical());
+    EXPECT_EQ(g->FLeft, left);
+    EXPECT_EQ(g->FRight, right);
+    EXPECT_EQ(g->FName, QStringLiteral("Зазор"));
+    EXPECT_DOUBLE_EQ(g->GetGapWidth(), 0.003); // the partition between them counts for nothing
+    EXPECT_DOUBLE_EQ(g->GetGapShift(), -0.0005);
+    // Widening moves both facing indents by half.
+    g->SetGapWidth(0.005);
+    EXPECT_DOUBLE_EQ(left->RubricRight->Value(), 0.002);
+    EXPECT_DOUBLE_EQ(right->RubricLeft->Value(), 0.003);
+    // A rebuild finds the same gap; inset fronts have none.
+    fronts->RebuildGaps();
+    ASSERT_EQ(fronts->FGaps.size(), 1u);
+    EXPECT_EQ(fronts->FGaps[0], g);
+    left->SetInset(true);
+    right->SetInset(true);
+    fronts->RebuildGaps();
+    EXPECT_TRUE(fronts->FGaps.empty());
+}
+
+TEST_F(FrontGaps, FrontsInOneOpening)
+{
+    // The first front made stands on the right, the second on the left.
+    TFrontPanel *first = fronts->AddFront(root);
+    TFrontPanel *second = fronts->AddFront(root);
+    Place(first, 0.5, 0.3);
+    Place(second, 0.1, 0.35);
+    // Opening 0.1 .. 0.8: each front's far indent covers the other and the gap.
+    second->RubricRight->SetAbsValue(0.35);
+    first->RubricLeft->SetAbsValue(0.4);
+    fronts->RebuildGaps();
+    ASSERT_EQ(fronts->FGaps.size(), 1u);
+    TGapFronts *g = fronts->FGaps[0];
+    EXPECT_EQ(g->FLeft, second);
+    EXPECT_EQ(g->FRight, first);
+    EXPECT_NEAR(g->GetGapWidth(), 0.05, 1e-12);
+    g->Update3D(nullptr);
+    EXPECT_NEAR(g->FOffset.X->Value(), 0.45, 1e-12);
+    EXPECT_NEAR(g->FSize.X->Value(), 0.05, 1e-12);
+    EXPECT_NEAR(g->FSize.Y->Value(), 0.7, 1e-12);
+    // Indents adding up to the opening: no gap at all; a negative one is told as 0.001.
+    first->RubricLeft->SetAbsValue(0.35);
+    EXPECT_NEAR(g->GetGapWidth(), 0.0, 1e-12);
+    first->RubricLeft->SetAbsValue(0.3);
+    EXPECT_DOUBLE_EQ(g->FGapWidth, 0.001);
+    // Fronts that overlap: a box of nothing, an outline of 0.05 around its corner.
+    Place(second, 0.1, 0.5);
+    g->Update3D(nullptr);
+    EXPECT_DOUBLE_EQ(g->FSize.X->Value(), 0.0);
+    EXPECT_DOUBLE_EQ(g->FSize.Y->Value(), 0.0);
+    EXPECT_NEAR(g->min.x, 0.6 - 0.025, 1e-6);
+    EXPECT_NEAR(g->max.x - g->min.x, 0.05, 1e-6);
+    EXPECT_NEAR(g->max.y - g->min.y, 0.05, 1e-6);
+}
+
+TEST_F(FrontGaps, GapsGoWithTheirFronts)
+{
+    root->AddBorder(false, 0.3);
+    TFrontPanel *low = fronts->AddFront(root->FChilds[0]);
+    TFrontPanel *high = fronts->AddFront(root->FChilds[1]);
+    fronts->RebuildGaps();
+    ASSERT_EQ(fronts->FGaps.size(), 1u);
+    EXPECT_EQ(fronts->FGaps[0]->FBottom, low);
+    EXPECT_EQ(fronts->FGaps[0]->FTop, high);
+    // No longer neighbours: gone at the next rebuild.
+    high->BorderBottom = cabinet->FPanels[TCupboard::Bottom];
+    fronts->RebuildGaps();
+    EXPECT_TRUE(fronts->FGaps.empty());
+    high->BorderBottom = root->FBorders[0];
+    fronts->RebuildGaps();
+    ASSERT_EQ(fronts->FGaps.size(), 1u);
+    fronts->DeleteFront(low);
+    EXPECT_TRUE(fronts->FGaps.empty());
+    // A gap without its pair is refused.
+    TGapFronts lone(cabinet, &cabinet->FSizes);
+    lone.FLeft = high;
+    EXPECT_THROW(lone.Update3D(nullptr), NkBrokenCondition);
+}
+
+TEST_F(FrontGaps, AResizedCabinetKeepsTheGapWidthAndItsPlace)
+{
+    TFrontPanel *a = fronts->AddFront(root);
+    TFrontPanel *b = fronts->AddFront(root);
+    Place(a, 0.0, 0.39);
+    Place(b, 0.41, 0.39);
+    a->RubricRight->SetAbsValue(0.41);
+    b->RubricLeft->SetAbsValue(0.41);
+    fronts->RebuildGaps();
+    TGapFronts *g = fronts->FGaps[0];
+    g->SetGapWidth(0.02);
+    g->UpdateRatios();
+    // The opening grows to 1.0: the width stays, the middle stays at the same fraction.
+    const double ratio = g->FShiftRatio;
+    Place(a, 0.0, 0.49);
+    Place(b, 0.51, 0.49);
+    g->FWidthRatio = 0.5; // set as the frame leaves it
+    g->Recalculate();
+    EXPECT_NEAR(g->GetGapWidth(), 0.02, 1e-12);
+    EXPECT_NEAR(g->GetGapShift(), ratio * 1.0, 1e-12);
+}
+
+}

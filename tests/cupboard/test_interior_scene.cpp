@@ -1,0 +1,125 @@
+#include "InteriorFixture.h"
+
+#include "cupboard/Interior/Interior.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "scene/FurnitureTree.h"
+
+using namespace InfoFurniture;
+
+namespace test_interior_scene {
+
+class InteriorScene : public InteriorFixture {
+protected:
+    void SetUp() override
+    {
+        InteriorFixture::SetUp();
+        TCupboard::ConnectCupboards(scene.get());
+    }
+    void TearDown() override
+    {
+        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
+        InteriorFixture::TearDown();
+    }
+    // A partition, a shelf right of it, a door on each side.
+    TCupboard *Furnished()
+    {
+        return Build([](TCupboard *c) {
+            TSectionCupboard *root = Interior::RootSection(c);
+            root->AddBorder(true, 0.424);
+            root->FChilds[1]->AddSheet(0.3);
+            auto *set = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+            set->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.002);
+            set->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.002);
+        });
+    }
+    std::vector<QString> Names(TInfoFurnitureNode *group)
+    {
+        std::vector<TInfoFurnitureNode *> nodes{group};
+        group->CollectNodes(nodes, 0, true, true);
+        std::vector<QString> names;
+        for (TInfoFurnitureNode *n : nodes) names.push_back(n->GetName());
+        return names;
+    }
+};
+
+TEST_F(InteriorScene, CabinetBlockWithItsInteriorReadsBackToTheSameBytes)
+{
+    TCupboard *c = Furnished();
+    const int32_t key = c->FGroupID;
+    ASSERT_EQ(Fronts(c)->FGaps.size(), 1u);
+    const QByteArray bytes = WriteBlock(key);
+    ASSERT_TRUE(bytes.contains(QByteArray("\nTSectionCupboard\n")));
+    ASSERT_TRUE(bytes.contains(QByteArray("\nTFrontPanels\n")));
+    ASSERT_TRUE(bytes.contains(QByteArray("\nTVerticalPanels\n")));
+    TCupboard::DeleteCupboard(c, true);
+    const std::size_t parts = TDependPanel::Parts().size();
+    // Every cut is refused and leaves nothing behind.
+    TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
+    block.Key = key;
+    block.Tree = tree;
+    for (int n = 0; n < bytes.size(); n += 7) {
+        TMemoryCursor cut = TMemoryCursor::ForRead(bytes.constData(), n);
+        EXPECT_THROW(block.Memory(&cut, MEMORY_READ, 0), NkError) << n;
+        ASSERT_TRUE(TCupboard::Cupboards().empty()) << n;
+        ASSERT_EQ(TDependPanel::Parts().size(), parts) << n;
+    }
+    TCupboard *read = ReadBlock(bytes, key);
+    TSectionCupboard *root = Root(read);
+    ASSERT_EQ(root->FBorders.size(), 1u);
+    ASSERT_EQ(root->FChilds[1]->FSheets.size(), 1u);
+    ASSERT_EQ(Fronts(read)->FFronts.size(), 2u);
+    EXPECT_EQ(Fronts(read)->FFronts[0]->BorderRight, root->FBorders[0]);
+    EXPECT_EQ(WriteBlock(key).toHex(), bytes.toHex());
+}
+
+TEST_F(InteriorScene, AReadTreeKeepsTheInteriorAsPlainPanels)
+{
+    TCupboard *c = Furnished();
+    const int32_t group = c->FGroupID;
+    const QByteArray image = Image();
+    TCupboard::DeleteCupboardsOfTree(scene.get());
+    InfoFurniture::ClearInfoTree(scene.get());
+    Read(image);
+    for (const QString &p : tree->ReadProblems()) ADD_FAILURE() << p.toStdString();
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    TInfoFurnitureNode *node = InfoFurniture::FindInfoTree(scene.get())->FindNode(group);
+    ASSERT_NE(node, nullptr);
+    const std::vector<QString> names = Names(node);
+    const auto has = [&](const char *name) { return std::count(names.begin(), names.end(), QString::fromUtf8(name)); };
+    EXPECT_EQ(has("Вертикаль"), 1);
+    EXPECT_EQ(has("Полка"), 1);
+    EXPECT_EQ(has("Фасад"), 2);
+    EXPECT_EQ(has("Фасады"), 1);
+    EXPECT_EQ(has("Элемент для секций"), 0);
+    EXPECT_EQ(has("Элемент для фасадов"), 0);
+    EXPECT_EQ(has("Вертикали"), 0); // hidden in a straight cabinet: gone with the cabinet
+    std::vector<TInfoFurnitureNode *> nodes{node};
+    node->CollectNodes(nodes, 0, true, true);
+    for (TInfoFurnitureNode *n : nodes) EXPECT_EQ(n->Settings.Owner, nullptr) << n->GetName().toStdString();
+}
+
+}
+
+namespace test_interior_scene {
+
+class InteriorInstall : public InteriorFixture {};
+
+TEST_F(InteriorInstall, NewCabinetsTakeTheRealInteriorAndTellTheirFronts)
+{
+    TCupboard::Interior().MakePart = nullptr;
+    Interior::Install();
+    TCupboard *c = NewCupboard(GroupKey());
+    EXPECT_NE(dynamic_cast<TSectionCupboard *>(c->FPanels[TCupboard::Section]), nullptr);
+    EXPECT_NE(dynamic_cast<TVerticalPanels *>(c->FPanels[TCupboard::Verticals]), nullptr);
+    TFrontPanels *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+    ASSERT_NE(set, nullptr);
+    TFrontPanel *f = set->AddFront(Root(c));
+    const auto told = TCupboard::Interior().Fronts(c);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Part, f);
+    EXPECT_EQ(told[0].Bounds[2], c->FPanels[TCupboard::Cover]);
+    EXPECT_EQ(told[0].Bounds[3], c->FPanels[TCupboard::Bottom]);
+}
+
+}

@@ -1,0 +1,111 @@
+// Fuzz entry of the cabinet block "Мастер-шкаф" with its interior: read over the nodes of the
+// same cabinet built afresh (its parts' nodes stay, the cabinet goes). A read either makes a
+// cabinet or keeps the bytes with the node; either way the node writes again as counted.
+#include "FuzzCheck.h"
+#include "FuzzTargets.h"
+
+#include "SceneTestUtil.h"
+#include "cupboard/CupboardBuilder.h"
+#include "cupboard/CupboardServices.h"
+#include "cupboard/Interior/Fronts.h"
+#include "cupboard/Interior/Interior.h"
+#include "cupboard/Interior/Sections.h"
+#include "cupboard/TCupboard.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+
+#include <cstdint>
+#include <cstring>
+
+using InfoFurniture::TMemoryCursor;
+
+namespace Fuzz {
+
+namespace {
+struct TCupboardScene {
+    FakeEngine Engine;
+    CFurnitureTree Tree{&Engine};
+    TInfoFurnitureTree *Info = nullptr;
+    int32_t Key = -1;
+    TCupboardScene()
+    {
+        static const bool ready = [] {
+            InfoFurniture::EnableInfoTrees();
+            Interior::Install();
+            CupboardServices().PlateThickness = [](const QString &) -> std::optional<double> { return 0.016; };
+            return true;
+        }();
+        (void)ready;
+        InfoFurniture::CreateInfoTree(&Tree);
+        Info = InfoFurniture::FindInfoTree(&Tree);
+        // A partition with a shelf beside it and a door on either side.
+        TCupboard *c = TCupboardBuilder(Info).Build([](TCupboard *c) {
+            TSectionCupboard *root = Interior::RootSection(c);
+            root->AddBorder(true, 0.3);
+            root->FChilds[1]->AddSheet(0.25);
+            auto *fronts = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+            fronts->AddFront(root->FChilds[0]);
+            fronts->AddFront(root->FChilds[1]);
+        });
+        Key = c->FGroupID;
+    }
+    ~TCupboardScene()
+    {
+        while (!TCupboard::Cupboards().empty()) TCupboard::DeleteCupboard(TCupboard::Cupboards().back(), true);
+        TCupboard::Block().FKept.clear();
+        TCupboard::Block().Node = nullptr;
+    }
+    uint32_t Block(TMemoryCursor *cursor, int mode)
+    {
+        TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
+        block.Tree = Info;
+        block.Key = Key;
+        block.Node = Info->FindNode(Key);
+        return block.Memory(cursor, mode, 0);
+    }
+};
+}
+
+QByteArray CupboardSeed()
+{
+    TCupboardScene scene;
+    QByteArray bytes(qsizetype(scene.Block(nullptr, InfoFurniture::MEMORY_COUNT)), '\0');
+    TMemoryCursor cursor = TMemoryCursor::ForWrite(bytes);
+    scene.Block(&cursor, InfoFurniture::MEMORY_WRITE);
+    return bytes;
+}
+
+void CupboardBlock(const uint8_t *data, std::size_t size)
+{
+    TCupboardScene scene;
+    while (!TCupboard::Cupboards().empty()) TCupboard::DeleteCupboard(TCupboard::Cupboards().back(), true);
+    const QByteArray image(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Node keys come from one counter of the process: the stored ones are taken as counted from
+    // the stored group key (after the two block headers), which is this scene's group.
+    constexpr qsizetype keyAt = 50 + 28;
+    if (image.size() >= keyAt + 4) {
+        int32_t stored = 0;
+        std::memcpy(&stored, image.constData() + keyAt, 4);
+        const int64_t shift = int64_t(scene.Key) - stored;
+        scene.Tree.OnTranslateKey = [shift](uint32_t key) -> int32_t {
+            const int64_t moved = int64_t(key) + shift;
+            return moved >= 0 && moved <= INT32_MAX ? int32_t(moved) : -1;
+        };
+    }
+    Refusable([&] {
+        TMemoryCursor cursor = TMemoryCursor::ForRead(image);
+        scene.Block(&cursor, InfoFurniture::MEMORY_READ);
+    });
+    Refusable([&] {
+        QByteArray out(qsizetype(scene.Block(nullptr, InfoFurniture::MEMORY_COUNT)), '\0');
+        TMemoryCursor writer = TMemoryCursor::ForWrite(out);
+        scene.Block(&writer, InfoFurniture::MEMORY_WRITE);
+        if (!writer.AtEnd()) Finding("a cabinet block writes other than it counts");
+    });
+    // What was read goes again after a read: dissolved into its boards.
+    Refusable([&] { TCupboard::AfterInfoTreeRead(scene.Info); });
+}
+
+}

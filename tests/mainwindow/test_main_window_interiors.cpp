@@ -1,0 +1,100 @@
+// A project carrying a cabinet with its interior, opened in the real main window: the cabinet
+// is read and dissolved into plain panels that save and open again.
+#include "DisplayTestMain.h"
+#include "MainWindowTest.h"
+
+#include "cupboard/CupboardBuilder.h"
+#include "cupboard/CupboardServices.h"
+#include "cupboard/TCupboard.h"
+#include "cupboard/Interior/Fronts.h"
+#include "cupboard/Interior/Sections.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
+
+#include <QImage>
+
+namespace test_main_window_interiors {
+
+class MainWindowInteriors : public TMainWindowTest {
+protected:
+    TInfoFurnitureTree *Info() { return InfoFurniture::FindInfoTree(form->FurnitureTree()); }
+    std::vector<QString> Names()
+    {
+        std::vector<QString> names;
+        for (TInfoFurnitureNode *n : Info()->GetNodes()) names.push_back(n->GetName());
+        return names;
+    }
+    int Count(const char *name)
+    {
+        const std::vector<QString> names = Names();
+        return static_cast<int>(std::count(names.begin(), names.end(), QString::fromUtf8(name)));
+    }
+};
+
+TEST_F(MainWindowInteriors, ACabinetProjectOpensAsPanelsAndSavesAgain)
+{
+    const QString plate = QStringLiteral("Дуб сонома 16 мм");
+    // The test's data root has no materials catalogue: its one plate answers here.
+    CupboardServices().PlateThickness = [plate](const QString &name) -> std::optional<double> {
+        if (name == plate) return 0.016;
+        return std::nullopt;
+    };
+    TCupboard *c = TCupboardBuilder(Info()).Build([&](TCupboard *c) {
+        c->FSizes.X.SetValue(1.0);
+        c->FSizes.Y.SetValue(2.0);
+        c->FSizes.Z.SetValue(0.6);
+        TSectionCupboard *root = Interior::RootSection(c);
+        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
+        TBorderSection::ClassSettings().PlateMaterial = plate;
+        TSheetSection::ClassSettings().PlateMaterial = plate;
+        TFrontPanel::ClassSettings().PlateMaterial = plate;
+        root->AddBorder(true, 0.484);
+        root->FChilds[0]->AddSheet(0.8);
+        root->FChilds[0]->AddSheet(1.3);
+        auto *fronts = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+        fronts->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.001);
+        fronts->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.001);
+    });
+    ASSERT_NE(c, nullptr);
+    const QString first = dir.filePath(QStringLiteral("cabinet.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(first));
+    // Opened: the cabinet is read with its interior and dissolved at once.
+    ASSERT_TRUE(form->OpenProject(first));
+    QApplication::processEvents();
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    for (const QString &p : Info()->ReadProblems()) ADD_FAILURE() << p.toStdString();
+    EXPECT_EQ(Count("Полка"), 2);
+    EXPECT_EQ(Count("Вертикаль"), 1);
+    EXPECT_EQ(Count("Фасад"), 2);
+    EXPECT_EQ(Count("Крышка"), 1);
+    EXPECT_EQ(Count("Элемент для секций"), 0);
+    EXPECT_EQ(Count("Элемент для фасадов"), 0);
+    // The four views as they show the panels (kept for a look by eye).
+    CMyD3DApp *app = form->D3DApp();
+    app->RenderAllViews = true;
+    app->Render();
+    QApplication::processEvents();
+    for (int v = 0; v < 4; ++v) {
+        const QImage view = form->DrawPanel()->Device().ViewImage(v);
+        EXPECT_FALSE(view.isNull()) << v;
+        view.save(dir.filePath(QStringLiteral("view%1.png").arg(v)));
+        if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) view.save(QStringLiteral("/tmp/interiors_view%1.png").arg(v));
+    }
+    // Saved and opened again: the same panels.
+    const std::vector<QString> before = Names();
+    const QString second = dir.filePath(QStringLiteral("again.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(second));
+    ASSERT_TRUE(form->OpenProject(second));
+    std::vector<QString> after = Names(), kept = before;
+    std::sort(after.begin(), after.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(after, kept);
+}
+
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

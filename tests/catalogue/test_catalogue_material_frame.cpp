@@ -1,0 +1,174 @@
+// The render-material panel over a catalogue made in code: showing and storing a row, group
+// mode, the texture folder rule, the missing texture and the tone pair.
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/Rows.h"
+#include "catalogue/Tables.h"
+#include "catalogue/ui/MaterialPreviewFrame.h"
+#include "controls/ui/FloatEdit.h"
+#include "framework/Paths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Catalogue;
+
+namespace {
+QApplication &MaterialFrameApp()
+{
+    static int argc = 1;
+    static char name[] = "test_catalogue_frame";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = QApplication::instance() ? static_cast<QApplication *>(QApplication::instance())
+                                                         : new QApplication(argc, argv);
+    return *app;
+}
+}
+
+class MaterialFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MaterialFrameApp();
+        FOldRoot = Paths::ProgramFolder();
+        Paths::SetProgramFolder(FDir.path());
+        QDir(FDir.path()).mkpath(QStringLiteral("Textures/sub"));
+        FSet = std::make_unique<TCatalogueDatabases>(FDir.filePath(QStringLiteral("catalogue")));
+        FSet->Open();
+        FRow = FSet->TableMaterials->NewRow(nullptr);
+        FRow->SetName(QStringLiteral("Lak"));
+        FRow->SetTransparence(0.25f);
+        FRow->SetIorBase(1.5f);
+        FRow->SetDiffuseR(0.999f);
+        FRow->SetDiffuseG(0.5f);
+        FRow->SetDiffuseB(0);
+        FRow->SetIsTexture(true);
+        FRow->SetTexture(QStringLiteral("absent.jpg")); // in no texture folder
+        FRow->Post();
+        FFramePtr = std::make_unique<TDBMaterialPreviewFrame>();
+        Frame().SetTable(FSet->TableMaterials);
+        Frame().OnMaterialChanged = [this] { ++FChanges; };
+    }
+    void TearDown() override
+    {
+        FFramePtr.reset();
+        Paths::SetProgramFolder(FOldRoot);
+    }
+    TDBMaterialPreviewFrame &Frame() { return *FFramePtr; }
+    void ShowRow(const QString &name)
+    {
+        Frame().SetMaterialName(name);
+        Frame().ShowTexture();
+        Frame().ShowMaterial();
+    }
+    QString Picture(const QString &relative)
+    {
+        const QString path = FDir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_TRUE(image.save(path, "JPG"));
+        return path;
+    }
+
+    QTemporaryDir FDir;
+    QString FOldRoot;
+    std::unique_ptr<TCatalogueDatabases> FSet;
+    TDBRowMaterial *FRow = nullptr;
+    std::unique_ptr<TDBMaterialPreviewFrame> FFramePtr;
+    int FChanges = 0;
+};
+
+// The values show although the texture is in no folder; stored back they keep their bytes.
+TEST_F(MaterialFrameTest, ARowShowsAndStoresItsValuesEvenWithoutItsTexture)
+{
+    ShowRow(QStringLiteral("Lak"));
+    ASSERT_EQ(Frame().Row(), FRow);
+    EXPECT_TRUE(Frame().Ready());
+    EXPECT_DOUBLE_EQ(Frame().TransparenceEdit->Value(), 25);
+    EXPECT_DOUBLE_EQ(Frame().IOR_base->Value(), 1.5);
+    EXPECT_EQ(QColor(Frame().ReflectionEdit->Colour()), QColor(254, 127, 0)); // 0.999 shows 254
+    EXPECT_TRUE(Frame().IsPutTextureCheck->isChecked());
+    EXPECT_EQ(Frame().Preview().size(), QSize(128, 128));
+
+    Frame().IOR_base->WriteValue(2);
+    Frame().StoreMaterial();
+    EXPECT_FALSE(FRow->IsModified); // stored
+    EXPECT_DOUBLE_EQ(FRow->IorBase, 2);
+    EXPECT_FLOAT_EQ(float(FRow->Diffuse[0]), 254.0f / 255);
+    EXPECT_FLOAT_EQ(float(FRow->Transparence), 0.25f);
+
+    // A name no row has resets the controls; an empty name leaves them.
+    Frame().SetMaterialName(QString());
+    EXPECT_EQ(Frame().Row(), nullptr);
+    EXPECT_DOUBLE_EQ(Frame().IOR_base->Value(), 2);
+    Frame().SetMaterialName(QStringLiteral("lak")); // exact names only
+    EXPECT_EQ(Frame().Row(), nullptr);
+    EXPECT_DOUBLE_EQ(Frame().IOR_base->Value(), 0);
+}
+
+TEST_F(MaterialFrameTest, GroupModeChangesShapesWithoutRedrawing)
+{
+    ShowRow(QStringLiteral("Lak"));
+    Frame().ChooseColour = [](QRgb) { return std::optional<QRgb>(qRgb(0, 0, 255)); };
+    Frame().ColourShapePressed(Frame().EmissionEdit);
+    EXPECT_EQ(FChanges, 1);
+    Frame().SetGroupMode(true);
+    EXPECT_FALSE(Frame().IsPutTextureCheck->isEnabled());
+    Frame().ChooseColour = [](QRgb) { return std::optional<QRgb>(qRgb(9, 9, 9)); };
+    Frame().ColourShapePressed(Frame().SpecularEdit);
+    EXPECT_EQ(QColor(Frame().SpecularEdit->Colour()), QColor(9, 9, 9));
+    Frame().TransparenceEditChange();
+    EXPECT_EQ(FChanges, 1);
+    Frame().SetGroupMode(false);
+    Frame().TransparenceEditChange();
+    EXPECT_EQ(FChanges, 2);
+}
+
+// Only a file inside the texture folder is taken, by its bare name.
+TEST_F(MaterialFrameTest, TexturesComeFromTheTextureFolderOnly)
+{
+    ShowRow(QStringLiteral("Lak"));
+    QStringList messages;
+    Frame().ShowMessage = [&](const QString &m) { messages << m; };
+    const QString outside = Picture(QStringLiteral("TexturesX/oak.jpg"));
+    Frame().ChooseTextureFile = [&](const QString &) { return outside; };
+    Frame().TextureImageClick();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(FRow->TextureFile, QStringLiteral("absent.jpg"));
+
+    const QString inside = Picture(QStringLiteral("Textures/sub/oak.jpg"));
+    Frame().ChooseTextureFile = [&](const QString &folder) {
+        EXPECT_EQ(QFileInfo(folder).canonicalFilePath(), QFileInfo(FDir.filePath("Textures")).canonicalFilePath());
+        return inside;
+    };
+    Frame().TextureImageClick();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(FRow->TextureFile, QStringLiteral("oak.jpg"));
+    EXPECT_FALSE(FRow->IsModified); // stored
+    Frame().ShowTexture();
+    EXPECT_EQ(QFileInfo(Frame().TexturePath()).canonicalFilePath(), QFileInfo(inside).canonicalFilePath());
+
+    struct TCase {
+        QString File;
+        bool Inside;
+    } cases[] = {{inside, true}, {outside, false}, {FDir.filePath("Textures/../TexturesX/oak.jpg"), false},
+                 {FDir.filePath("Textures"), false}};
+    for (const TCase &c : cases) EXPECT_EQ(IsInsideFolder(c.File, FDir.filePath("Textures")), c.Inside) << c.File.toStdString();
+}
+
+TEST_F(MaterialFrameTest, BrightnessEditAndTrackBarFollowEachOther)
+{
+    Frame().BrightnessEdit->WriteValue(0.5);
+    Frame().BrightnessEditChange();
+    EXPECT_EQ(Frame().BrightnessScroll->value(), 500);
+    Frame().BrightnessScroll->setValue(-250);
+    EXPECT_DOUBLE_EQ(Frame().BrightnessEdit->Value(), -0.25);
+    Frame().ContrastScroll->setValue(125);
+    EXPECT_DOUBLE_EQ(Frame().ContrastEdit->Value(), 0.125);
+    EXPECT_GE(FChanges, 3);
+    EXPECT_TRUE(Frame().GroupBox3->isHidden());
+}

@@ -172,3 +172,45 @@ TEST_F(MaterialFrameTest, BrightnessEditAndTrackBarFollowEachOther)
     EXPECT_GE(FChanges, 3);
     EXPECT_TRUE(Frame().GroupBox3->isHidden());
 }
+
+#include "catalogue/ui/CatalogueParamsDialog.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+
+TEST(CatalogueParams, PicturesAreFittedWithoutDistortion)
+{
+    MaterialFrameApp();
+    struct TCase {
+        QSize Picture;
+        int W, H;
+        QRect Rect; // left, top, right, bottom
+    } cases[] = {{{200, 100}, 100, 100, QRect(QPoint(0, 25), QPoint(100, 75))},
+                 {{100, 200}, 100, 100, QRect(QPoint(25, 0), QPoint(75, 100))},
+                 {{50, 50}, 100, 100, QRect(QPoint(0, 0), QPoint(100, 100))},
+                 {{300, 100}, 101, 51, QRect(QPoint(0, 25 - 16), QPoint(101, 16 + 25))}};
+    for (const TCase &c : cases) EXPECT_EQ(FittedPictureRect(c.Picture, c.W, c.H), c.Rect) << c.Picture.width() << "x" << c.Picture.height();
+
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QImage canvas(100, 100, QImage::Format_RGB32);
+    DrawPictureFitted(picture, canvas, Qt::blue);
+    EXPECT_EQ(canvas.pixelColor(50, 10), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pixelColor(50, 50), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(50, 80), QColor(Qt::blue));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cat.bmp");
+    ASSERT_TRUE(picture.save(file));
+    Tadd_cat_dlg dialog;
+    dialog.ChoosePicture = [&] { return file; };
+    dialog.BitBtn1Click();
+    EXPECT_EQ(dialog.picture_edit->text(), file);
+    const QImage shown = dialog.Shown();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(50, 50), QColor(Qt::red));
+    dialog.picture_edit->setText(dir.filePath("missing.bmp")); // no picture: the last one stays
+    EXPECT_EQ(dialog.Shown(), shown);
+    EXPECT_EQ(dialog.RadioGroup1->buttons().size(), 5);
+}

@@ -4,6 +4,7 @@
 #include "catalogue/OnlineCatalog.h"
 #include "catalogue/PriceList.h"
 #include "catalogue/ui/PriceListDialog.h"
+#include "CatalogueFrameApp.h"
 #include "LoopbackServer.h"
 #include "framework/IniFile.h"
 #include "framework/Paths.h"
@@ -40,15 +41,7 @@ bool WaitFor(const std::function<bool()> &condition, int ms = 10000)  // generou
     return true;
 }
 
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "test_catalogue_frame";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance() ? static_cast<QApplication *>(QApplication::instance())
-                                                         : new QApplication(argc, argv);
-    return *app;
-}
+QApplication &App() { return CatalogueFrameApp(); }
 
 class FrameTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The render-material panel over a catalogue made in code: showing and storing a row, group
 // mode, the texture folder rule, the missing texture and the tone pair.
+#include "CatalogueFrameApp.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Rows.h"
 #include "catalogue/Tables.h"
@@ -16,23 +17,12 @@
 
 using namespace Catalogue;
 
-namespace {
-QApplication &MaterialFrameApp()
-{
-    static int argc = 1;
-    static char name[] = "test_catalogue_frame";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance() ? static_cast<QApplication *>(QApplication::instance())
-                                                         : new QApplication(argc, argv);
-    return *app;
-}
-}
 
 class MaterialFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MaterialFrameApp();
+        CatalogueFrameApp();
         FOldRoot = Paths::ProgramFolder();
         Paths::SetProgramFolder(FDir.path());
         QDir(FDir.path()).mkpath(QStringLiteral("Textures/sub"));
@@ -181,7 +171,7 @@ TEST_F(MaterialFrameTest, BrightnessEditAndTrackBarFollowEachOther)
 
 TEST(CatalogueParams, PicturesAreFittedWithoutDistortion)
 {
-    MaterialFrameApp();
+    CatalogueFrameApp();
     struct TCase {
         QSize Picture;
         int W, H;

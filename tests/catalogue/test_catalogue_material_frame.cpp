@@ -204,3 +204,127 @@ TEST(CatalogueParams, PicturesAreFittedWithoutDistortion)
     EXPECT_EQ(dialog.Shown(), shown);
     EXPECT_EQ(dialog.RadioGroup1->buttons().size(), 5);
 }
+
+#include "catalogue/PlateMaterial.h"
+#include "catalogue/ui/MaterialDictionaries.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+// The dictionaries over a catalogue made in code.
+class MaterialDictionaryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CatalogueFrameApp();
+        FSet = std::make_unique<TCatalogueDatabases>(FDir.filePath(QStringLiteral("catalogue")));
+        FSet->Open();
+    }
+    template <class Table> auto *AddNamed(Table *table, const char *name)
+    {
+        auto *row = table->NewRow(nullptr);
+        row->SetName(QString::fromUtf8(name));
+        row->Post();
+        return row;
+    }
+    QTemporaryDir FDir;
+    std::unique_ptr<TCatalogueDatabases> FSet;
+};
+
+TEST_F(MaterialDictionaryTest, ClassesOfOneTypeAreChosenAddedAndUsedOnesKept)
+{
+    for (auto [name, type] : {std::pair{"Плита A", 1}, {"Кромка A", 5}, {"Кромка B", 5}}) {
+        TDBRowClass *c = AddNamed(FSet->TableClasses, name);
+        c->Type = type;
+        c->IsModified = true;
+        c->Post();
+    }
+    TMaterialDictionaryForm form(TDictionary::Classes, FSet.get());
+    int32_t chosen = -2;
+    EXPECT_EQ(form.Setup(5, [&](int32_t key) { chosen = key; }), 2);
+    EXPECT_EQ(form.Grid->item(0, 0)->text(), QStringLiteral("Кромка A"));
+    EXPECT_EQ(form.Grid->item(1, 0)->text(), QStringLiteral("Кромка B"));
+
+    // Added and named; OK right after still gives the row chosen before.
+    form.AddBtnClick();
+    ASSERT_EQ(form.Grid->rowCount(), 3);
+    form.Grid->item(2, 0)->setText(QStringLiteral("Кромка C"));
+    const TDBRowClass *added = static_cast<TDBRowClass *>(form.RowAt(2));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetName(), QStringLiteral("Кромка C"));
+    EXPECT_EQ(added->Type, 5);
+    EXPECT_FALSE(added->IsModified);
+    form.OkBtnClick();
+    EXPECT_EQ(chosen, form.RowAt(0)->Index);
+
+    // A class an edge names stays; another goes.
+    TDBRowEdgeMaterial *edge = AddNamed(FSet->TableEdgeMaterials, "ПВХ 2");
+    edge->Class = form.RowAt(0)->Index;
+    edge->IsModified = true;
+    edge->Post();
+    QStringList messages;
+    form.ShowMessage = [&](const QString &m) { messages << m; };
+    form.TableMouseDown(0, 0);
+    form.DelBtnClick();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(form.Grid->rowCount(), 3);
+    form.TableMouseDown(1, 0);
+    form.DelBtnClick();
+    EXPECT_EQ(form.Grid->rowCount(), 2);
+    EXPECT_EQ(FSet->TableClasses->FindByName(QStringLiteral("Кромка B")), nullptr);
+
+    // A type without classes: one empty row, where OK, Delete and edits do nothing.
+    chosen = -2;
+    EXPECT_EQ(form.Setup(7, [&](int32_t key) { chosen = key; }), 1);
+    EXPECT_EQ(form.RowAt(0), nullptr);
+    form.OkBtnClick();
+    form.DelBtnClick();
+    EXPECT_EQ(chosen, -2);
+}
+
+TEST_F(MaterialDictionaryTest, VendorsGiveTheChosenKeyOrMinusOne)
+{
+    TMaterialDictionaryForm form(TDictionary::Vendors, FSet.get());
+    int32_t result = 5;
+    AddNamed(FSet->TableVendors, "Завод");
+    form.SetResultTarget(&result);
+    EXPECT_EQ(result, -1);
+    form.DelBtnClick(); // the last vendor stays
+    EXPECT_EQ(FSet->TableVendors->Count(), 1u);
+    form.CloseBtnClick();
+    EXPECT_EQ(result, -1);
+
+    TDBRowVendor *second = AddNamed(FSet->TableVendors, "Склад");
+    form.SetResultTarget(&result);
+    form.Grid->item(1, 1)->setText(QStringLiteral("двери"));
+    EXPECT_EQ(second->About, QStringLiteral("двери"));
+    form.TableMouseDown(1, 0);
+    form.OkBtnClick();
+    EXPECT_EQ(result, second->Index);
+    form.TableMouseDown(1, 0);
+    form.DelBtnClick();
+    EXPECT_EQ(FSet->TableVendors->Count(), 1u);
+    EXPECT_EQ(form.SelRow(), 0);
+}
+
+TEST_F(MaterialDictionaryTest, UnitsTakeAnAllowedCalculationType)
+{
+    TDBRowCalcType *area = AddNamed(FSet->TableCalcTypes, "Площадь");
+    TDBRowCalcType *length = AddNamed(FSet->TableCalcTypes, "Длина");
+    TDBRowUnit *unit = AddNamed(FSet->TableUnits, "метр");
+    unit->CalcType = area->Index;
+    unit->IsModified = true;
+    unit->Post();
+    TMaterialDictionaryForm form(TDictionary::Units, FSet.get());
+    int32_t chosen = -2;
+    form.SetupUnits({length->Index}, [&](int32_t key) { chosen = key; });
+    EXPECT_EQ(form.Grid->item(0, 2)->text(), QStringLiteral("Площадь"));
+    auto *combo = qobject_cast<QComboBox *>(form.Grid->cellWidget(0, 2));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Длина")); // not allowed: the last item stands
+    emit combo->textActivated(QStringLiteral("Длина"));
+    EXPECT_EQ(unit->CalcType, length->Index);
+    EXPECT_FALSE(unit->IsModified);
+    form.OkBtnClick();
+    EXPECT_EQ(chosen, unit->Index);
+}

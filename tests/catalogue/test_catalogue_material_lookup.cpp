@@ -132,3 +132,27 @@ TEST_F(MaterialLookupTest, SettersMarkTheRowOnlyForAnotherValue)
     EXPECT_FLOAT_EQ(float(row->IorBase), 1.5f);
     EXPECT_EQ(row->TreeList, QStringLiteral("Лаки\nГлянец"));
 }
+
+#include "catalogue/Dictionaries.h"
+#include "catalogue/PlateMaterial.h"
+
+// A dictionary key is in use while a plate, an edge, one of their folders or a fitting names it.
+TEST_F(MaterialLookupTest, DictionaryKeysInUse)
+{
+    TDBRowPlateMaterial *plate = FSet->TablePlateMaterials->NewRow(nullptr);
+    plate->Class = 11;
+    plate->Vendor = 12;
+    plate->Unit = 13;
+    TDBRowEdgeMaterialDir *folder = FSet->TableEdgeDirectory->NewRow(nullptr);
+    folder->Unit = 23;
+    TDBRowFurniture *fitting = FSet->TableFurnitures->NewRow(nullptr);
+    fitting->VendorID = 32;
+    struct TCase {
+        TDictionary Dictionary;
+        int32_t Key;
+        bool Used;
+    } cases[] = {{TDictionary::Classes, 11, true}, {TDictionary::Vendors, 12, true}, {TDictionary::Units, 13, true},
+                 {TDictionary::Units, 23, true},   {TDictionary::Vendors, 32, true}, {TDictionary::Classes, 12, false},
+                 {TDictionary::Vendors, 13, false}, {TDictionary::Units, 32, false}};
+    for (const TCase &c : cases) EXPECT_EQ(DictionaryKeyUsed(*FSet, c.Dictionary, c.Key), c.Used) << int(c.Dictionary) << " " << c.Key;
+}

@@ -541,3 +541,47 @@ TEST_F(FrameTest, CatalogueListFromTheServerBecomesFolders)
 }
 
 }
+
+#include "catalogue/FolderScan.h"
+
+// "Загрузить из папки" hands the scanned folder to the host with the current folder row.
+TEST_F(FrameTest, LoadFromFolderHandsTheScannedTreeToTheHost)
+{
+    QDir(Dir.path()).mkpath(QStringLiteral("pictures/Old"));
+    for (const char *name : {"pictures/Oak.jpg", "pictures/Old/Elm.jpg", "pictures/Pine.jpeg"}) {
+        QFile f(Dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Paths::SetProgramFolder(Dir.path());
+    Frame->SetLoadExtensions({".bmp", ".jpg"});
+    QString start;
+    Frame->ChooseFolder = [&](const QString &from) {
+        start = from;
+        return Dir.filePath(QStringLiteral("pictures"));
+    };
+    QStringList got;
+    TAFolderBase *into = nullptr;
+    Frame->FOnLoadFromFolder = [&](TFolders &root, TAFolderBase *folder) {
+        into = folder;
+        got << root.Name;
+        for (const auto &child : root.Items) got << child->Name;
+    };
+    Frame->LoadFromFolderClick(); // no current row: nothing
+    EXPECT_TRUE(got.isEmpty());
+
+    TDBRowPlateMaterialDir *wood = Set->TablePlateDirectory->NewRow(nullptr);
+    wood->SetName(QStringLiteral("Дерево"));
+    wood->Post();
+    Frame->SetTables(Set->TablePlateDirectory, Set->TablePlateMaterials);
+    Frame->SelectRow(wood);
+    Frame->LoadFromFolderClick();
+    EXPECT_TRUE(start.endsWith(QStringLiteral("Textures")));
+    EXPECT_EQ(into, wood);
+    EXPECT_EQ(got, QStringList({QFileInfo(Dir.filePath("pictures")).absoluteFilePath(), "Oak.jpg", "Old"}));
+
+    Frame->ChooseFolder = [](const QString &) { return QString(); }; // cancelled
+    got.clear();
+    Frame->LoadFromFolderClick();
+    EXPECT_TRUE(got.isEmpty());
+    Paths::SetProgramFolder(QString());
+}

@@ -23,7 +23,6 @@ protected:
     void SetUp() override
     {
         CatalogueFrameApp();
-        FOldRoot = Paths::ProgramFolder();
         Paths::SetProgramFolder(FDir.path());
         QDir(FDir.path()).mkpath(QStringLiteral("Textures/sub"));
         FSet = std::make_unique<TCatalogueDatabases>(FDir.filePath(QStringLiteral("catalogue")));
@@ -45,7 +44,7 @@ protected:
     void TearDown() override
     {
         FFramePtr.reset();
-        Paths::SetProgramFolder(FOldRoot);
+        Paths::SetProgramFolder(QString());
     }
     TDBMaterialPreviewFrame &Frame() { return *FFramePtr; }
     void ShowRow(const QString &name)
@@ -65,7 +64,6 @@ protected:
     }
 
     QTemporaryDir FDir;
-    QString FOldRoot;
     std::unique_ptr<TCatalogueDatabases> FSet;
     TDBRowMaterial *FRow = nullptr;
     std::unique_ptr<TDBMaterialPreviewFrame> FFramePtr;

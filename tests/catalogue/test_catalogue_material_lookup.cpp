@@ -156,3 +156,45 @@ TEST_F(MaterialLookupTest, DictionaryKeysInUse)
                  {TDictionary::Vendors, 13, false}, {TDictionary::Units, 32, false}};
     for (const TCase &c : cases) EXPECT_EQ(DictionaryKeyUsed(*FSet, c.Dictionary, c.Key), c.Used) << int(c.Dictionary) << " " << c.Key;
 }
+
+#include "catalogue/FolderScan.h"
+
+namespace {
+QStringList FolderScanLines(const TFolders &node, const QString &indent = QString())
+{
+    QStringList lines;
+    for (const auto &child : node.Items) {
+        lines << indent + child->Name + (child->IsFolder ? "/" : "");
+        lines << FolderScanLines(*child, indent + "  ");
+    }
+    return lines;
+}
+}
+
+// Sorted names, the accepted extensions in any letter case, links not followed: a loop ends.
+TEST_F(MaterialLookupTest, FolderScansListPicturesAndFolders)
+{
+    const QString root = File(QStringLiteral("pictures"));
+    QDir().mkpath(root + "/Old");
+    for (const char *name : {"Oak.jpg", "Ash.JPG", "Old/Elm.jpg", "Pine.jpeg", "notes.txt", "Old/Birch.bmp"}) {
+        QFile f(root + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(root, root + "/Old/loop"));
+    TFolders scanned;
+    scanned.IsFolder = true;
+    scanned.Name = root;
+    ScanFolder(scanned, {".bmp", ".jpg"});
+    EXPECT_EQ(FolderScanLines(scanned), QStringList({"Ash.JPG", "Oak.jpg", "Old/", "  Birch.bmp", "  Elm.jpg"}));
+    EXPECT_EQ(scanned.Items[2]->Items[1]->FolderPath(), root + "/Old/Elm.jpg");
+
+    TFolders twice;
+    twice.IsFolder = true;
+    twice.Name = root + "/Old";
+    ScanFolder(twice, {".jpg", ".JPG"}); // listed twice: the file twice
+    EXPECT_EQ(FolderScanLines(twice), QStringList({"Elm.jpg", "Elm.jpg"}));
+    TFolders missing;
+    missing.Name = File(QStringLiteral("nowhere"));
+    ScanFolder(missing, {".jpg"});
+    EXPECT_TRUE(missing.Items.empty());
+}

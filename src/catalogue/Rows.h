@@ -2,6 +2,8 @@
 // The row classes of the twenty catalogue tables.
 #include "catalogue/FolderBase.h"
 
+#include <cmath>
+
 class TInfoJoint;
 class TAPatternFurniture;
 class TPatternFurnitureBinding;
@@ -161,6 +163,8 @@ public:
     void SetSpecularG(float v) { SetFloat(Specular[1], v); }
     void SetSpecularB(float v) { SetFloat(Specular[2], v); }
     void SetTexture(const QString &file) { Change(TextureFile, file); }
+    void SetTreeList(const QString &path) { Change(TreeList, path); }
+    void SetIsTexture(bool on) { Change(IsTexture, on); }
 
     QString TreeList;
     double Glossiness = 0, SpecLevel = 0;
@@ -178,9 +182,11 @@ private:
     QByteArray FTextureBytes;
     // The texture file the last read wrote anew (none when it found an equal one).
     QString FStoredTexture;
+    // A comparison with a value that is not a number counts as equal: nothing changes.
     void SetFloat(double &member, float v)
     {
-        if (static_cast<float>(member) != v) {
+        const float old = static_cast<float>(member);
+        if (!std::isnan(old) && !std::isnan(v) && old != v) {
             member = v;
             IsModified = true;
         }

@@ -1,6 +1,8 @@
 #include "editing/SceneClipboard.h"
 
 #include "engine/MyD3DApp.h"
+#include "engine/NodeMaterials.h"
+#include "engine/ProjectMaterials.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -83,15 +85,13 @@ uint32_t SideImage(const TClipboardSideImages::THook &hook, CFurnitureTree *tree
 }
 
 // Checks the shape of the five images after the OBJECTS image without applying any of them;
-// they must end exactly at the end of the image. Project materials with an owner have no size of
-// their own: the check stops there and their owner checks the rest while reading.
+// they must end exactly at the end of the image.
 void CheckSideImages(TMemoryCursor cursor)
 {
     const uint32_t lamps = Get<uint32_t>(cursor) & 0xFFFF;
     cursor.Skip(std::size_t(lamps) * LightShkaf::RecordSize);
     cursor.Skip(16 * std::size_t(SceneImage::ReadCount(cursor, 16, "visibility count")));
-    if (ClipboardSideImages().ProjectMaterials) return;
-    if (Get<int32_t>(cursor) != 0) SceneImage::ThrowDamaged("project materials without their owner");
+    TakeProjectMaterials(cursor);
     const int32_t total = Get<int32_t>(cursor);
     if (total < 8) SceneImage::ThrowDamaged("bodies of revolution");
     cursor.Skip(std::size_t(total - 4));
@@ -121,7 +121,7 @@ QByteArray SceneClipboard::CopyImage()
 {
     const auto &side = ClipboardSideImages();
     const int64_t size = int64_t(Tree->MemorySize(Options)) + LightsImageSize(true) + VisibilitySize(Tree) +
-                         SideImage(side.ProjectMaterials, Tree, nullptr, MEMORY_COUNT, false) +
+                         ProjectMaterialsSize() +
                          SideImage(side.BodiesOfRevolution, Tree, nullptr, MEMORY_COUNT, true) +
                          MemoryInfoTree(Tree, nullptr, MEMORY_COUNT, 1);
     NK_CHECK(size <= INT32_MAX);
@@ -136,7 +136,7 @@ QByteArray SceneClipboard::CopyImage()
     Tree->WriteObjects(cursor, Options);
     cursor.Put(lamps.constData(), std::size_t(lamps.size()));
     WriteVisibility(Tree, cursor);
-    SideImage(side.ProjectMaterials, Tree, &cursor, MEMORY_WRITE, false);
+    WriteProjectMaterials(cursor);
     SideImage(side.BodiesOfRevolution, Tree, &cursor, MEMORY_WRITE, true);
     MemoryInfoTree(Tree, &cursor, MEMORY_WRITE, 1);
     NK_CHECK(cursor.AtEnd());
@@ -214,10 +214,15 @@ void SceneClipboard::ApplySideImages(TMemoryCursor &cursor)
         mesh->NoShadow = !v.casts;
     }
     const auto &side = ClipboardSideImages();
-    SideImage(side.ProjectMaterials, Tree, &cursor, MEMORY_READ, false);
+    std::vector<ElemMat> materials = TakeProjectMaterials(cursor);
     SideImage(side.BodiesOfRevolution, Tree, &cursor, MEMORY_READ, true);
     MemoryInfoTree(Tree, &cursor, MEMORY_READ, 1);
     if (!cursor.AtEnd()) SceneImage::ThrowDamaged("bytes after the last image");
+    // Only an accepted paste adds its materials; the pasted objects take them.
+    MergeProjectMaterials(std::move(materials));
+    if (App)
+        for (CFurnitureNode *node : Tree->ReadList())
+            if (Tree->GetTopLevelNode(node) == node) RefreshNodeFromSceneMaterials(*App, node);
 }
 
 std::unique_ptr<QMimeData> SceneClipboard::CopyMimeData()

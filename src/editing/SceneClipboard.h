@@ -14,12 +14,12 @@ class QMimeData;
 class CMyD3DApp;
 namespace InfoFurniture { class TMemoryCursor; }
 
-// The side images other subsystems own. Each counts, writes, or reads its image; a read is
+// The side images other subsystems own (the project materials between the visibility and the
+// bodies of revolution are the engine's list, read whole and merged once a paste is accepted). Each counts, writes, or reads its image; a read is
 // bounded by the cursor and applies only to pasted nodes (tree->HasKeyMapping of a key).
 // Empty hooks write the empty image and read an image that must be empty.
 struct TClipboardSideImages {
     using THook = std::function<uint32_t(CFurnitureTree *, InfoFurniture::TMemoryCursor *, int mode)>;
-    THook ProjectMaterials;   // int32 count, then material elements
     THook BodiesOfRevolution; // int32 total length, int32 count, per body 64 bytes and 32 per point
 };
 TClipboardSideImages &ClipboardSideImages();

@@ -145,7 +145,6 @@ struct TMaterialCatalogue {
     std::function<bool(const QString &name)> MaterialNameExists;
     // The decor catalogue's "Color" text of a row of that name (empty: none).
     std::function<QString(const QString &name)> DecorColour;
-    std::vector<TMaterialElement> ProjectMaterials;
 };
 TMaterialCatalogue &MaterialCatalogue();
 // Fills a mesh material from an element: colours with alpha 1 - transparency, power,

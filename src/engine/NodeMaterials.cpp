@@ -119,8 +119,9 @@ void ApplyNodeCatalogueLookups(CMyD3DApp &app, CFurnitureNode *node)
 void RefreshNodeFromSceneMaterials(CMyD3DApp &app, CFurnitureNode *node)
 {
     ForLeaves(node, [&](CFurnitureNode *leaf) {
+        // Materials only: a mesh whose geometry waits for its first use keeps waiting.
         if (_COMPLEXMESH *entry = EntryOf(leaf))
-            app.RefreshFromSceneMaterials(entry->GetMesh());
+            app.RefreshFromSceneMaterials(entry->MeshMaterials());
     });
 }
 
@@ -164,15 +165,15 @@ void ReplaceMaterialDeep(CMyD3DApp &app, CFurnitureNode *node, const MeshMateria
 
 bool IsSceneMaterial(const QString &name)
 {
-    for (const TMaterialElement &e : MaterialCatalogue().ProjectMaterials)
-        if (e.Name == name)
+    for (const ElemMat &e : ProjectMaterials())
+        if (e.name == name)
             return true;
     return false;
 }
 
-void UpdateSceneMaterial(const TMaterialElement &element)
+void UpdateSceneMaterial(const ElemMat &element)
 {
-    for (TMaterialElement &e : MaterialCatalogue().ProjectMaterials)
-        if (e.Name == element.Name)
+    for (ElemMat &e : ProjectMaterials())
+        if (e.name == element.name)
             e = element;
 }

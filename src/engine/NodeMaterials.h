@@ -3,6 +3,7 @@
 // leaves: texture states in user units (degrees, millimetres, percent), catalogue and
 // project materials, and replacing a named material.
 #include "engine/MyD3DApp.h"
+#include "engine/ProjectMaterials.h"
 
 class CFurnitureTree;
 class CFurnitureNode;
@@ -25,4 +26,4 @@ void ReplaceMaterial(CMyD3DApp &app, CFurnitureNode *leaf, const MeshMaterialDat
 void ReplaceMaterialDeep(CMyD3DApp &app, CFurnitureNode *node, const MeshMaterialData &record);
 bool IsSceneMaterial(const QString &name);
 // Every project material of that name becomes a copy of the element.
-void UpdateSceneMaterial(const TMaterialElement &element);
+void UpdateSceneMaterial(const ElemMat &element);

@@ -2,6 +2,7 @@
 // and the materials they take from the object, the catalogue or the project list.
 #include "engine/HitTests.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ProjectMaterials.h"
 #include "engine/SceneDrawing.h"
 #include "engine/TextureManager.h"
 #include "framework/Error.h"
@@ -654,13 +655,13 @@ void CMyD3DApp::ApplySceneMaterials(ISceneMesh *mesh)
 void CMyD3DApp::RefreshFromSceneMaterials(CD3DMesh *mesh)
 {
     // Without project materials no record is reached (nor made).
-    if (!mesh || MaterialCatalogue().ProjectMaterials.empty())
+    if (!mesh || ProjectMaterials().empty())
         return;
     for (MeshMaterialData &m : mesh->Materials)
-        for (const TMaterialElement &e : MaterialCatalogue().ProjectMaterials)
-            if (e.Name == m.Name) {
+        for (const ElemMat &e : ProjectMaterials())
+            if (e.name == m.Name) {
                 const QString texture = m.TextureName;
-                ToMeshMaterial(e, m);
+                e.ToMeshMaterial(m);
                 m.TextureName = texture; // textures are not touched here
             }
 }

@@ -125,6 +125,8 @@ namespace TextureManager {
 
 void SetPathResolver(TPathResolver resolver) { Resolver() = resolver ? std::move(resolver) : TPathResolver(&OwnLookup); }
 
+QString FindTexturePath(const QString &name) { return Resolver()(name); }
+
 uint32_t NextPowerOfTwo(uint32_t v)
 {
     uint32_t p = 1;

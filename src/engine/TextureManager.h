@@ -44,6 +44,8 @@ using TPathResolver = std::function<QString(const QString &name)>;
 // Default (and after an empty resolver): a bare file name under the program folder's "Textures"
 // folder, found case-insensitively; a name with a path gives "-1".
 void SetPathResolver(TPathResolver resolver);
+// The path the resolver gives for a texture name ("-1": none).
+QString FindTexturePath(const QString &name);
 
 TextureContainer *FindTexture(const QString &name, CD3DApplication *app);
 bool TextureExists(const QString &name, CD3DApplication *app);

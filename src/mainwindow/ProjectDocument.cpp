@@ -3,6 +3,8 @@
 #include "editing/LightShkaf.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/NodeMaterials.h"
+#include "engine/ProjectMaterials.h"
 #include "framework/Error.h"
 #include "framework/Settings.h"
 #include "framework/Translate.h"
@@ -111,6 +113,13 @@ void TProjectDocument::WireOwners()
                            [this](TMemoryCursor &c, uint32_t length, int16_t) {
                                Environment.Read(c, length);
                                if (EnvironmentRead) EnvironmentRead();
+                           }});
+    // The project's render materials follow the objects, which were read with the list as it
+    // stood: every object takes the list read.
+    SetOwner(TAG_MATERLS, {[](TMemoryCursor &c) { WriteProjectMaterials(c); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) {
+                               ReadProjectMaterials(c);
+                               for (CFurnitureNode *n = FTree.GetFirst(); n; n = n->GetNext()) RefreshNodeFromSceneMaterials(FApp, n);
                            }});
     SetOwner(TAG_VISIBLE, {[this](TMemoryCursor &c) { VisibilityFlags::Write(FApp, FTree, c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { VisibilityFlags::Read(FApp, FTree, c); }});
@@ -237,6 +246,8 @@ void TProjectDocument::Clear()
 {
     Order.Clear();
     PriceInfo.Clear();
+    // The last project's materials would otherwise reach the next one's file and meshes.
+    ProjectMaterials().clear();
     // The tree's nodes, lamp markers among them, are gone by now: the lamps follow.
     DropLamps();
     FRecoveredFrom.clear();

@@ -53,35 +53,6 @@ void WallMaterial::Read(Cursor &c)
     *this = m;
 }
 
-int32_t ElemMat::GetStreamSize() const { return 77 + TextSize(name) + TextSize(texture) - 8; }
-
-void ElemMat::Write(Cursor &c) const
-{
-    PutText(c, name);
-    PutFloat(c, glossiness);
-    PutFloat(c, spec_level);
-    PutBool(c, is_texture);
-    PutText(c, texture);
-    for (float v : {absorption_r, absorption_g, absorption_b, diffuse_r, diffuse_g, diffuse_b, specular_r, specular_g,
-                    specular_b, emissive_r, emissive_g, emissive_b, transparence, mirrored, ior_base})
-        PutFloat(c, v);
-}
-
-void ElemMat::Read(Cursor &c)
-{
-    ElemMat e;
-    e.name = TakeText(c);
-    e.glossiness = TakeFloat(c);
-    e.spec_level = TakeFloat(c);
-    e.is_texture = TakeBool(c);
-    e.texture = TakeText(c);
-    for (float *v : {&e.absorption_r, &e.absorption_g, &e.absorption_b, &e.diffuse_r, &e.diffuse_g, &e.diffuse_b,
-                     &e.specular_r, &e.specular_g, &e.specular_b, &e.emissive_r, &e.emissive_g, &e.emissive_b,
-                     &e.transparence, &e.mirrored, &e.ior_base})
-        *v = TakeFloat(c);
-    *this = e;
-}
-
 WallMaterial &DefaultWallMaterial() { static WallMaterial m; return m; }
 WallMaterial &DefaultFloorMaterial() { static WallMaterial m; return m; }
 WallMaterial &DefaultCeilMaterial() { static WallMaterial m; return m; }

@@ -1,7 +1,8 @@
 #pragma once
 // Coverings of the room plan: the catalogue decor of a wall part, floor, ceiling or opening
-// reveal with its texture placement (`WallMaterial`), and the render-material element made
-// from it (`ElemMat`). Both are plain values with their stored images.
+// reveal with its texture placement (`WallMaterial`), a plain value with its stored image, and
+// the program-wide defaults of new coverings.
+#include "engine/ElemMat.h"
 #include "framework/Serialization/MemoryCursor.h"
 
 #include <QString>
@@ -30,28 +31,6 @@ struct WallMaterial {
     int32_t GetStreamSize() const;
     void Write(InfoFurniture::TMemoryCursor &cursor) const;
     // Images up to version 112 have no stretch byte; IsStretch then keeps its value.
-    void Read(InfoFurniture::TMemoryCursor &cursor);
-};
-
-// A render-material element (the catalogue's render-material row); its preview is not stored.
-struct ElemMat {
-    QString name;
-    float glossiness = 0;
-    float spec_level = 0;
-    bool is_texture = false;
-    QString texture;
-    float absorption_r = 0, absorption_g = 0, absorption_b = 0;
-    float diffuse_r = 0, diffuse_g = 0, diffuse_b = 0;
-    float specular_r = 0, specular_g = 0, specular_b = 0;
-    float emissive_r = 0, emissive_g = 0, emissive_b = 0;
-    float transparence = 0;
-    float mirrored = 0;
-    float ior_base = 0;
-
-    bool operator==(const ElemMat &other) const = default;
-
-    int32_t GetStreamSize() const;
-    void Write(InfoFurniture::TMemoryCursor &cursor) const;
     void Read(InfoFurniture::TMemoryCursor &cursor);
 };
 

@@ -4,6 +4,7 @@
 #include "catalogue/OnlineCatalog.h"
 #include "catalogue/PriceList.h"
 #include "catalogue/ui/PriceListDialog.h"
+#include "CatalogueFrameApp.h"
 #include "LoopbackServer.h"
 #include "framework/IniFile.h"
 #include "framework/Paths.h"
@@ -40,15 +41,7 @@ bool WaitFor(const std::function<bool()> &condition, int ms = 10000)  // generou
     return true;
 }
 
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "test_catalogue_frame";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = QApplication::instance() ? static_cast<QApplication *>(QApplication::instance())
-                                                         : new QApplication(argc, argv);
-    return *app;
-}
+QApplication &App() { return CatalogueFrameApp(); }
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -547,4 +540,48 @@ TEST_F(FrameTest, CatalogueListFromTheServerBecomesFolders)
     OnlineCatalog::SetClient(nullptr);
 }
 
+}
+
+#include "catalogue/FolderScan.h"
+
+// "Загрузить из папки" hands the scanned folder to the host with the current folder row.
+TEST_F(FrameTest, LoadFromFolderHandsTheScannedTreeToTheHost)
+{
+    QDir(Dir.path()).mkpath(QStringLiteral("pictures/Old"));
+    for (const char *name : {"pictures/Oak.jpg", "pictures/Old/Elm.jpg", "pictures/Pine.jpeg"}) {
+        QFile f(Dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Paths::SetProgramFolder(Dir.path());
+    Frame->SetLoadExtensions({".bmp", ".jpg"});
+    QString start;
+    Frame->ChooseFolder = [&](const QString &from) {
+        start = from;
+        return Dir.filePath(QStringLiteral("pictures"));
+    };
+    QStringList got;
+    TAFolderBase *into = nullptr;
+    Frame->FOnLoadFromFolder = [&](TFolders &root, TAFolderBase *folder) {
+        into = folder;
+        got << root.Name;
+        for (const auto &child : root.Items) got << child->Name;
+    };
+    Frame->LoadFromFolderClick(); // no current row: nothing
+    EXPECT_TRUE(got.isEmpty());
+
+    TDBRowPlateMaterialDir *wood = Set->TablePlateDirectory->NewRow(nullptr);
+    wood->SetName(QStringLiteral("Дерево"));
+    wood->Post();
+    Frame->SetTables(Set->TablePlateDirectory, Set->TablePlateMaterials);
+    Frame->SelectRow(wood);
+    Frame->LoadFromFolderClick();
+    EXPECT_TRUE(start.endsWith(QStringLiteral("Textures")));
+    EXPECT_EQ(into, wood);
+    EXPECT_EQ(got, QStringList({QFileInfo(Dir.filePath("pictures")).absoluteFilePath(), "Oak.jpg", "Old"}));
+
+    Frame->ChooseFolder = [](const QString &) { return QString(); }; // cancelled
+    got.clear();
+    Frame->LoadFromFolderClick();
+    EXPECT_TRUE(got.isEmpty());
+    Paths::SetProgramFolder(QString());
 }

@@ -87,25 +87,26 @@ TEST_F(NodeMaterials, ReplacingANamedMaterial)
 
 TEST_F(NodeMaterials, ProjectMaterials)
 {
-    TMaterialElement a, b;
-    a.Name = b.Name = "Glass";
-    b.Transparency = 0.7f;
-    MaterialCatalogue().ProjectMaterials = {a, a};
+    ElemMat a, b;
+    a.name = b.name = "Glass";
+    b.transparence = 0.7f;
+    ProjectMaterials() = {a, a};
     EXPECT_TRUE(IsSceneMaterial("Glass"));
     EXPECT_FALSE(IsSceneMaterial("glass"));
     UpdateSceneMaterial(b);
-    for (const TMaterialElement &e : MaterialCatalogue().ProjectMaterials)
-        EXPECT_FLOAT_EQ(e.Transparency, 0.7f);
-    TMaterialElement other;
-    other.Name = "Steel";
+    for (const ElemMat &e : ProjectMaterials())
+        EXPECT_FLOAT_EQ(e.transparence, 0.7f);
+    ElemMat other;
+    other.name = "Steel";
     UpdateSceneMaterial(other);
-    EXPECT_EQ(MaterialCatalogue().ProjectMaterials.size(), 2u);
+    EXPECT_EQ(ProjectMaterials().size(), 2u);
 
-    b.Name = "Oak";
-    b.Diffuse = 0x00FF00;
-    MaterialCatalogue().ProjectMaterials.push_back(b);
+    b.name = "Oak";
+    b.diffuse_g = 1;
+    ProjectMaterials().push_back(b);
     RefreshNodeFromSceneMaterials(app, leaf);
     EXPECT_FLOAT_EQ(Entry()->GetMesh()->Materials[0].Material.diffuse.g, 1);
+    ProjectMaterials().clear();
 }
 
 

@@ -144,7 +144,7 @@ TFrameABaseTree::TFrameABaseTree(QWidget *parent) : QFrame(parent)
         {"mnRename", &TFrameABaseTree::RenameClick},       {"mnDel", &TFrameABaseTree::DeleteClick},
         {"mnCopy", &TFrameABaseTree::CopyClick},           {"mnCut", &TFrameABaseTree::CutClick},
         {"mnPaste", &TFrameABaseTree::PasteClick},         {"CopyToFile", &TFrameABaseTree::CopyToFileClick},
-        {"LoadFromFile", &TFrameABaseTree::LoadFromFileClick}, {"SavePatchToFile", &TFrameABaseTree::SavePatchToFileClick},
+        {"LoadFromFile", &TFrameABaseTree::LoadFromFileClick}, {"LoadFromFolder", &TFrameABaseTree::LoadFromFolderClick}, {"SavePatchToFile", &TFrameABaseTree::SavePatchToFileClick},
         {"LoadPatchFromFile", &TFrameABaseTree::LoadPatchFromFileClick},
         {"SaveToOnlineCatalog", &TFrameABaseTree::SaveToOnlineCatalogClick},
         {"LoadFromOnlineCatalog", &TFrameABaseTree::LoadFromOnlineCatalogClick},

@@ -17,6 +17,8 @@ class QTreeWidget;
 
 namespace Catalogue {
 
+struct TFolders;
+
 // One node of the tree: the row it shows and its picture (0 folder, 1 item, -1 while a paste
 // builds it).
 class TRowNode : public QTreeWidgetItem {
@@ -62,6 +64,10 @@ public:
     std::function<QString(const QStringList &filters, int &chosen)> ChooseSaveFile;
     // Asks for the picture of "Загрузить картинку" (BMP or JPEG); empty: cancelled.
     std::function<QString()> ChoosePicture;
+    // "Загрузить из папки": the folder chooser (from a start folder; empty: cancelled) and the
+    // host that makes rows of the scanned tree in the current folder.
+    std::function<QString(const QString &start)> ChooseFolder;
+    std::function<void(TFolders &root, TAFolderBase *folder)> FOnLoadFromFolder;
 
     QTreeWidget *BaseTree = nullptr;
     QMenu *PopupTree = nullptr;
@@ -77,6 +83,7 @@ public:
     void SortByNameClick();
     void CopyToFileClick();
     void LoadFromFileClick();
+    void LoadFromFolderClick();
     void SavePatchToFileClick();
     void LoadPatchFromFileClick();
     // The picture chosen becomes the selected row's preview, and the row is posted.

@@ -2,9 +2,14 @@
 // exchange, the table's other exports, and a row's preview picture.
 #include "catalogue/ui/FrameABaseTree.h"
 
+#include "catalogue/FolderScan.h"
 #include "catalogue/TreeExchange.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
+#include "startup/TextureIndex.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
 
 #include <QImage>
 #include <QImageReader>
@@ -56,6 +61,20 @@ void TFrameABaseTree::LoadFromFileClick()
 {
     if (!FFolderTable) return;
     WithFileMessages([&] { FFolderTable->ImportSubtree(FCurrent, FItemTable, ChooseFile); });
+    SortTree();
+}
+
+void TFrameABaseTree::LoadFromFolderClick()
+{
+    if (!FOnLoadFromFolder || !FCurrent) return;
+    const QString start = TTextureIndex::TextureFolder();
+    const QString chosen = ChooseFolder ? ChooseFolder(start) : QFileDialog::getExistingDirectory(this, QString(), start);
+    if (chosen.isEmpty()) return;
+    TFolders root;
+    root.IsFolder = true;
+    root.Name = QFileInfo(chosen).absoluteFilePath();
+    ScanFolder(root, FLoadExtensions);
+    FOnLoadFromFolder(root, FCurrent);
     SortTree();
 }
 

@@ -1,0 +1,53 @@
+#include "engine/ProjectMaterials.h"
+
+#include "framework/Error.h"
+#include "framework/Translate.h"
+
+using InfoFurniture::TMemoryCursor;
+
+std::vector<ElemMat> &ProjectMaterials()
+{
+    static std::vector<ElemMat> list;
+    return list;
+}
+
+uint32_t ProjectMaterialsSize()
+{
+    uint32_t size = 4;
+    for (const ElemMat &e : ProjectMaterials()) size += uint32_t(e.GetStreamSize());
+    return size;
+}
+
+void WriteProjectMaterials(TMemoryCursor &cursor)
+{
+    const int32_t count = int32_t(ProjectMaterials().size());
+    cursor.Put(&count, 4);
+    for (const ElemMat &e : ProjectMaterials()) e.Write(cursor);
+}
+
+std::vector<ElemMat> TakeProjectMaterials(TMemoryCursor &cursor)
+{
+    const int32_t count = cursor.Take<int32_t>();
+    if (count < 0 || uint64_t(count) > cursor.Remaining() / MinElemMatBytes)
+        throw NkDamagedData(TranslateText(QStringLiteral("Материал повреждён.")));
+    std::vector<ElemMat> read(static_cast<size_t>(count));
+    for (ElemMat &e : read) e.Read(cursor);
+    return read;
+}
+
+void MergeProjectMaterials(std::vector<ElemMat> read)
+{
+    std::vector<ElemMat> &list = ProjectMaterials();
+    for (ElemMat &e : read) {
+        e.MakePreview();
+        bool found = false;
+        for (ElemMat &kept : list)
+            if (kept.name == e.name) {
+                kept = e;
+                found = true;
+            }
+        if (!found) list.push_back(std::move(e));
+    }
+}
+
+void ReadProjectMaterials(TMemoryCursor &cursor) { MergeProjectMaterials(TakeProjectMaterials(cursor)); }

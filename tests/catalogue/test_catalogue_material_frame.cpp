@@ -1,0 +1,328 @@
+// The render-material panel over a catalogue made in code: showing and storing a row, group
+// mode, the texture folder rule, the missing texture and the tone pair.
+#include "CatalogueFrameApp.h"
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/Rows.h"
+#include "catalogue/Tables.h"
+#include "catalogue/ui/MaterialPreviewFrame.h"
+#include "controls/ui/FloatEdit.h"
+#include "framework/Paths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Catalogue;
+
+
+class MaterialFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CatalogueFrameApp();
+        Paths::SetProgramFolder(FDir.path());
+        QDir(FDir.path()).mkpath(QStringLiteral("Textures/sub"));
+        FSet = std::make_unique<TCatalogueDatabases>(FDir.filePath(QStringLiteral("catalogue")));
+        FSet->Open();
+        FRow = FSet->TableMaterials->NewRow(nullptr);
+        FRow->SetName(QStringLiteral("Lak"));
+        FRow->SetTransparence(0.25f);
+        FRow->SetIorBase(1.5f);
+        FRow->SetDiffuseR(0.999f);
+        FRow->SetDiffuseG(0.5f);
+        FRow->SetDiffuseB(0);
+        FRow->SetIsTexture(true);
+        FRow->SetTexture(QStringLiteral("absent.jpg")); // in no texture folder
+        FRow->Post();
+        FFramePtr = std::make_unique<TDBMaterialPreviewFrame>();
+        Frame().SetTable(FSet->TableMaterials);
+        Frame().OnMaterialChanged = [this] { ++FChanges; };
+    }
+    void TearDown() override
+    {
+        FFramePtr.reset();
+        Paths::SetProgramFolder(QString());
+    }
+    TDBMaterialPreviewFrame &Frame() { return *FFramePtr; }
+    void ShowRow(const QString &name)
+    {
+        Frame().SetMaterialName(name);
+        Frame().ShowTexture();
+        Frame().ShowMaterial();
+    }
+    QString Picture(const QString &relative)
+    {
+        const QString path = FDir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_TRUE(image.save(path, "JPG"));
+        return path;
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TCatalogueDatabases> FSet;
+    TDBRowMaterial *FRow = nullptr;
+    std::unique_ptr<TDBMaterialPreviewFrame> FFramePtr;
+    int FChanges = 0;
+};
+
+// The values show although the texture is in no folder; stored back they keep their bytes.
+TEST_F(MaterialFrameTest, ARowShowsAndStoresItsValuesEvenWithoutItsTexture)
+{
+    ShowRow(QStringLiteral("Lak"));
+    ASSERT_EQ(Frame().Row(), FRow);
+    EXPECT_TRUE(Frame().Ready());
+    EXPECT_DOUBLE_EQ(Frame().TransparenceEdit->Value(), 25);
+    EXPECT_DOUBLE_EQ(Frame().IOR_base->Value(), 1.5);
+    EXPECT_EQ(QColor(Frame().ReflectionEdit->Colour()), QColor(254, 127, 0)); // 0.999 shows 254
+    EXPECT_TRUE(Frame().IsPutTextureCheck->isChecked());
+    EXPECT_EQ(Frame().Preview().size(), QSize(128, 128));
+
+    Frame().IOR_base->WriteValue(2);
+    Frame().StoreMaterial();
+    EXPECT_FALSE(FRow->IsModified); // stored
+    EXPECT_DOUBLE_EQ(FRow->IorBase, 2);
+    EXPECT_FLOAT_EQ(float(FRow->Diffuse[0]), 254.0f / 255);
+    EXPECT_FLOAT_EQ(float(FRow->Transparence), 0.25f);
+
+    // A name no row has resets the controls; an empty name leaves them.
+    Frame().SetMaterialName(QString());
+    EXPECT_EQ(Frame().Row(), nullptr);
+    EXPECT_DOUBLE_EQ(Frame().IOR_base->Value(), 2);
+    Frame().SetMaterialName(QStringLiteral("lak")); // exact names only
+    EXPECT_EQ(Frame().Row(), nullptr);
+    EXPECT_DOUBLE_EQ(Frame().IOR_base->Value(), 0);
+}
+
+TEST_F(MaterialFrameTest, GroupModeChangesShapesWithoutRedrawing)
+{
+    ShowRow(QStringLiteral("Lak"));
+    Frame().ChooseColour = [](QRgb) { return std::optional<QRgb>(qRgb(0, 0, 255)); };
+    Frame().ColourShapePressed(Frame().EmissionEdit);
+    EXPECT_EQ(FChanges, 1);
+    Frame().SetGroupMode(true);
+    EXPECT_FALSE(Frame().IsPutTextureCheck->isEnabled());
+    Frame().ChooseColour = [](QRgb) { return std::optional<QRgb>(qRgb(9, 9, 9)); };
+    Frame().ColourShapePressed(Frame().SpecularEdit);
+    EXPECT_EQ(QColor(Frame().SpecularEdit->Colour()), QColor(9, 9, 9));
+    Frame().TransparenceEditChange();
+    EXPECT_EQ(FChanges, 1);
+    Frame().SetGroupMode(false);
+    Frame().TransparenceEditChange();
+    EXPECT_EQ(FChanges, 2);
+}
+
+// Only a file inside the texture folder is taken, by its bare name.
+TEST_F(MaterialFrameTest, TexturesComeFromTheTextureFolderOnly)
+{
+    ShowRow(QStringLiteral("Lak"));
+    QStringList messages;
+    Frame().ShowMessage = [&](const QString &m) { messages << m; };
+    const QString outside = Picture(QStringLiteral("TexturesX/oak.jpg"));
+    Frame().ChooseTextureFile = [&](const QString &) { return outside; };
+    Frame().TextureImageClick();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(FRow->TextureFile, QStringLiteral("absent.jpg"));
+
+    const QString inside = Picture(QStringLiteral("Textures/sub/oak.jpg"));
+    Frame().ChooseTextureFile = [&](const QString &folder) {
+        EXPECT_EQ(QFileInfo(folder).canonicalFilePath(), QFileInfo(FDir.filePath("Textures")).canonicalFilePath());
+        return inside;
+    };
+    Frame().TextureImageClick();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(FRow->TextureFile, QStringLiteral("oak.jpg"));
+    EXPECT_FALSE(FRow->IsModified); // stored
+    Frame().ShowTexture();
+    EXPECT_EQ(QFileInfo(Frame().TexturePath()).canonicalFilePath(), QFileInfo(inside).canonicalFilePath());
+
+    struct TCase {
+        QString File;
+        bool Inside;
+    } cases[] = {{inside, true}, {outside, false}, {FDir.filePath("Textures/../TexturesX/oak.jpg"), false},
+                 {FDir.filePath("Textures"), false}};
+    for (const TCase &c : cases) EXPECT_EQ(IsInsideFolder(c.File, FDir.filePath("Textures")), c.Inside) << c.File.toStdString();
+}
+
+TEST_F(MaterialFrameTest, BrightnessEditAndTrackBarFollowEachOther)
+{
+    Frame().BrightnessEdit->WriteValue(0.5);
+    Frame().BrightnessEditChange();
+    EXPECT_EQ(Frame().BrightnessScroll->value(), 500);
+    Frame().BrightnessScroll->setValue(-250);
+    EXPECT_DOUBLE_EQ(Frame().BrightnessEdit->Value(), -0.25);
+    Frame().ContrastScroll->setValue(125);
+    EXPECT_DOUBLE_EQ(Frame().ContrastEdit->Value(), 0.125);
+    EXPECT_GE(FChanges, 3);
+    EXPECT_TRUE(Frame().GroupBox3->isHidden());
+}
+
+#include "catalogue/ui/CatalogueParamsDialog.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+
+TEST(CatalogueParams, PicturesAreFittedWithoutDistortion)
+{
+    CatalogueFrameApp();
+    struct TCase {
+        QSize Picture;
+        int W, H;
+        QRect Rect; // left, top, right, bottom
+    } cases[] = {{{200, 100}, 100, 100, QRect(QPoint(0, 25), QPoint(100, 75))},
+                 {{100, 200}, 100, 100, QRect(QPoint(25, 0), QPoint(75, 100))},
+                 {{50, 50}, 100, 100, QRect(QPoint(0, 0), QPoint(100, 100))},
+                 {{300, 100}, 101, 51, QRect(QPoint(0, 25 - 16), QPoint(101, 16 + 25))}};
+    for (const TCase &c : cases) EXPECT_EQ(FittedPictureRect(c.Picture, c.W, c.H), c.Rect) << c.Picture.width() << "x" << c.Picture.height();
+
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QImage canvas(100, 100, QImage::Format_RGB32);
+    DrawPictureFitted(picture, canvas, Qt::blue);
+    EXPECT_EQ(canvas.pixelColor(50, 10), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pixelColor(50, 50), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(50, 80), QColor(Qt::blue));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cat.bmp");
+    ASSERT_TRUE(picture.save(file));
+    Tadd_cat_dlg dialog;
+    dialog.ChoosePicture = [&] { return file; };
+    dialog.BitBtn1Click();
+    EXPECT_EQ(dialog.picture_edit->text(), file);
+    const QImage shown = dialog.Shown();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(50, 50), QColor(Qt::red));
+    dialog.picture_edit->setText(dir.filePath("missing.bmp")); // no picture: the last one stays
+    EXPECT_EQ(dialog.Shown(), shown);
+    EXPECT_EQ(dialog.RadioGroup1->buttons().size(), 5);
+}
+
+#include "catalogue/PlateMaterial.h"
+#include "catalogue/ui/MaterialDictionaries.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+// The dictionaries over a catalogue made in code.
+class MaterialDictionaryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CatalogueFrameApp();
+        FSet = std::make_unique<TCatalogueDatabases>(FDir.filePath(QStringLiteral("catalogue")));
+        FSet->Open();
+    }
+    template <class Table> auto *AddNamed(Table *table, const char *name)
+    {
+        auto *row = table->NewRow(nullptr);
+        row->SetName(QString::fromUtf8(name));
+        row->Post();
+        return row;
+    }
+    QTemporaryDir FDir;
+    std::unique_ptr<TCatalogueDatabases> FSet;
+};
+
+TEST_F(MaterialDictionaryTest, ClassesOfOneTypeAreChosenAddedAndUsedOnesKept)
+{
+    for (auto [name, type] : {std::pair{"Плита A", 1}, {"Кромка A", 5}, {"Кромка B", 5}}) {
+        TDBRowClass *c = AddNamed(FSet->TableClasses, name);
+        c->Type = type;
+        c->IsModified = true;
+        c->Post();
+    }
+    TMaterialDictionaryForm form(TDictionary::Classes, FSet.get());
+    int32_t chosen = -2;
+    EXPECT_EQ(form.Setup(5, [&](int32_t key) { chosen = key; }), 2);
+    EXPECT_EQ(form.Grid->item(0, 0)->text(), QStringLiteral("Кромка A"));
+    EXPECT_EQ(form.Grid->item(1, 0)->text(), QStringLiteral("Кромка B"));
+
+    // Added and named; OK right after still gives the row chosen before.
+    form.AddBtnClick();
+    ASSERT_EQ(form.Grid->rowCount(), 3);
+    form.Grid->item(2, 0)->setText(QStringLiteral("Кромка C"));
+    const TDBRowClass *added = static_cast<TDBRowClass *>(form.RowAt(2));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetName(), QStringLiteral("Кромка C"));
+    EXPECT_EQ(added->Type, 5);
+    EXPECT_FALSE(added->IsModified);
+    form.OkBtnClick();
+    EXPECT_EQ(chosen, form.RowAt(0)->Index);
+
+    // A class an edge names stays; another goes.
+    TDBRowEdgeMaterial *edge = AddNamed(FSet->TableEdgeMaterials, "ПВХ 2");
+    edge->Class = form.RowAt(0)->Index;
+    edge->IsModified = true;
+    edge->Post();
+    QStringList messages;
+    form.ShowMessage = [&](const QString &m) { messages << m; };
+    form.TableMouseDown(0, 0);
+    form.DelBtnClick();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(form.Grid->rowCount(), 3);
+    form.TableMouseDown(1, 0);
+    form.DelBtnClick();
+    EXPECT_EQ(form.Grid->rowCount(), 2);
+    EXPECT_EQ(FSet->TableClasses->FindByName(QStringLiteral("Кромка B")), nullptr);
+
+    // A type without classes: one empty row, where OK, Delete and edits do nothing.
+    chosen = -2;
+    EXPECT_EQ(form.Setup(7, [&](int32_t key) { chosen = key; }), 1);
+    EXPECT_EQ(form.RowAt(0), nullptr);
+    form.OkBtnClick();
+    form.DelBtnClick();
+    EXPECT_EQ(chosen, -2);
+}
+
+TEST_F(MaterialDictionaryTest, VendorsGiveTheChosenKeyOrMinusOne)
+{
+    TMaterialDictionaryForm form(TDictionary::Vendors, FSet.get());
+    int32_t result = 5;
+    AddNamed(FSet->TableVendors, "Завод");
+    form.SetResultTarget(&result);
+    EXPECT_EQ(result, -1);
+    form.DelBtnClick(); // the last vendor stays
+    EXPECT_EQ(FSet->TableVendors->Count(), 1u);
+    form.CloseBtnClick();
+    EXPECT_EQ(result, -1);
+
+    TDBRowVendor *second = AddNamed(FSet->TableVendors, "Склад");
+    form.SetResultTarget(&result);
+    form.Grid->item(1, 1)->setText(QStringLiteral("двери"));
+    EXPECT_EQ(second->About, QStringLiteral("двери"));
+    form.TableMouseDown(1, 0);
+    form.OkBtnClick();
+    EXPECT_EQ(result, second->Index);
+    form.TableMouseDown(1, 0);
+    form.DelBtnClick();
+    EXPECT_EQ(FSet->TableVendors->Count(), 1u);
+    EXPECT_EQ(form.SelRow(), 0);
+}
+
+TEST_F(MaterialDictionaryTest, UnitsTakeAnAllowedCalculationType)
+{
+    TDBRowCalcType *area = AddNamed(FSet->TableCalcTypes, "Площадь");
+    TDBRowCalcType *length = AddNamed(FSet->TableCalcTypes, "Длина");
+    TDBRowUnit *unit = AddNamed(FSet->TableUnits, "метр");
+    unit->CalcType = area->Index;
+    unit->IsModified = true;
+    unit->Post();
+    TMaterialDictionaryForm form(TDictionary::Units, FSet.get());
+    int32_t chosen = -2;
+    form.SetupUnits({length->Index}, [&](int32_t key) { chosen = key; });
+    EXPECT_EQ(form.Grid->item(0, 2)->text(), QStringLiteral("Площадь"));
+    auto *combo = qobject_cast<QComboBox *>(form.Grid->cellWidget(0, 2));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Длина")); // not allowed: the last item stands
+    emit combo->textActivated(QStringLiteral("Длина"));
+    EXPECT_EQ(unit->CalcType, length->Index);
+    EXPECT_FALSE(unit->IsModified);
+    form.OkBtnClick();
+    EXPECT_EQ(chosen, unit->Index);
+}

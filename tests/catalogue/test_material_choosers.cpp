@@ -1,6 +1,8 @@
 // The plate, edge-band and panel-material choosers in a test window, driven as a user would.
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/ui/FrontChooser.h"
 #include "catalogue/ui/PanelMaterialFrame.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/IniFile.h"
 #include "framework/Paths.h"
 
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Catalogue;
@@ -262,6 +265,49 @@ TEST_F(Choosers, EdgeWindowStandsAgainstTheScreensRightEdge)
     const TIniFile ini(Dir.path() + QStringLiteral("/settings.ini"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Materials"), QStringLiteral("FormSelLoc_Width"), 0), 333);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Materials"), QStringLiteral("FormSelLoc_Height"), 0), 444);
+}
+
+// "Выбор фасада": OK without a plate stays open with "Выберите материал"; a record without a
+// plate keeps the last run's choice.
+TEST_F(Choosers, FrontChooserWantsAPlateAndKeepsTheLastChoice)
+{
+    TDBRowPlateMaterial *oak = Plate(QStringLiteral("Дуб"), Boards, 0.018);
+    TDBRowEdgeMaterial *band = Band(QStringLiteral("Кромка"), Boards, 0.018);
+    TFormDBSelFront front(nullptr, Set.get());
+    QStringList said;
+    const TMessageHook previous = SetMessageHook([&](QMessageBox::Icon, const QString &, const QString &text) {
+        said << text;
+        return int(QMessageBox::Ok);
+    });
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(front.SpeedButton2, Qt::LeftButton);
+        stayedOpen = front.isVisible();
+        TFrameDBSelPlateMaterial *plates = front.FrameDBSelPanelMaterial1->FrameDBSelPlateMaterial1;
+        plates->ClassList->setCurrentIndex(0);
+        plates->WidthList->setCurrentIndex(0);
+        ClickPicture(plates->PreviewTreeView, 0);
+        QTest::mouseClick(front.SpeedButton2, Qt::LeftButton);
+    });
+    ASSERT_TRUE(front.Execute());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(said, QStringList({QStringLiteral("Выберите материал")}));
+    EXPECT_EQ(front.GetSelection().Plate, oak);
+    EXPECT_FALSE(front.tsFrameMold->isVisible() || front.tsSystemCoupe->isVisible());
+
+    TFrontSelection chosen;
+    chosen.Plate = oak;
+    chosen.Edge = band;
+    front.SetSelection(chosen);
+    front.SetSelection(TFrontSelection{});
+    QTimer::singleShot(0, [&] { QTest::mouseClick(front.SpeedButton2, Qt::LeftButton); });
+    ASSERT_TRUE(front.Execute());
+    EXPECT_EQ(front.GetSelection().Plate, oak);
+    EXPECT_EQ(front.GetSelection().Edge, band);
+    QTimer::singleShot(0, [&] { QTest::mouseClick(front.SpeedButton1, Qt::LeftButton); });
+    EXPECT_FALSE(front.Execute());
+    EXPECT_EQ(said.size(), 1);
+    SetMessageHook(previous);
 }
 
 } // namespace choosers_test

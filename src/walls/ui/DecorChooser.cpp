@@ -1,10 +1,14 @@
 #include "walls/ui/DecorChooser.h"
 
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/DecorFromPicture.h"
+#include "controls/ui/MessageBox.h"
+#include "framework/Error.h"
 #include "catalogue/PlateMaterial.h"
 #include "framework/Translate.h"
 #include "startup/TextureIndex.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
@@ -68,7 +72,7 @@ TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables
 {
     gChooser = this;
     setObjectName(QStringLiteral("FormDBSelWallMaterial"));
-    setWindowTitle(Tr("Каталог материалов"));
+    setWindowTitle(Tr("Выбор материала декора"));
     resize(560, 420);
     auto *layout = new QVBoxLayout(this);
     auto *panes = new QHBoxLayout;
@@ -92,6 +96,9 @@ TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables
     SelectButton->setObjectName(QStringLiteral("SelectButton"));
     CloseButton = new QPushButton(Tr("Закрыть"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    Panel2 = new QPushButton(Tr("Создать на основе файла"), this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    buttons->addWidget(Panel2);
     buttons->addStretch(1);
     buttons->addWidget(SelectButton);
     buttons->addWidget(CloseButton);
@@ -100,9 +107,38 @@ TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables
     connect(FolderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item) ShowFolder(item->data(0, RowRole).toInt());
     });
-    connect(MaterialList, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
+    // A press picks (the caller gets every decor pressed).
+    connect(MaterialList, &QListWidget::itemClicked, this, [this] { Choose(); });
     connect(SelectButton, &QPushButton::clicked, this, [this] { Choose(); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(Panel2, &QPushButton::clicked, this, [this] { Panel2Click(); });
+}
+
+void TFormDBSelWallMaterial::Detach(const void *owner)
+{
+    if (gChooser && owner && gChooser->FOwner == owner) gChooser->SetCallback(nullptr, nullptr);
+}
+
+void TFormDBSelWallMaterial::Panel2Click()
+{
+    const QString file = AskPictureFile ? AskPictureFile(this)
+                                        : QFileDialog::getOpenFileName(this, Tr("Создать на основе файла"), QString(),
+                                                                       Tr("Картинки") + QStringLiteral(" (*.bmp *.jpg)"));
+    TCatalogueTables *t = Tables();
+    if (file.isEmpty() || !t) return;
+    TDBRowWallMaterial *decor = nullptr;
+    try {
+        decor = MakeDecorFromPicture(*t, file);
+    } catch (const NkError &e) {
+        ShowMessage(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8(e.what()));
+        return;
+    }
+    // Picked as if pressed: the caller that opened the chooser gets the new decor.
+    const bool boards = Boards;
+    Boards = false;
+    SelectMaterial(decor->GetName());
+    if (FCallback) FCallback(decor);
+    Boards = boards;
 }
 
 TFormDBSelWallMaterial::~TFormDBSelWallMaterial()

@@ -22,7 +22,7 @@
 #include "objects/ui/FormSelectVariant.h"
 #include "objects/ui/ObjectsBrowser.h"
 #include "objects/ui/ObjectsDBForm.h"
-#include "objects/ui/PreviewFrame.h"
+#include "catalogue/ui/PreviewFrame.h"
 #include "regimes/CrownPlace.h"
 #include "engine/EngineMath.h"
 #include "engine/MouseModes.h"

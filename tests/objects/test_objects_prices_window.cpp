@@ -5,7 +5,7 @@
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
 #include "engine/ui/ViewHost.h"
-#include "objects/ui/PreviewFrame.h"
+#include "catalogue/ui/PreviewFrame.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/SDIAppForm.h"

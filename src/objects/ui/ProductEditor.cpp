@@ -11,7 +11,7 @@
 #include "objects/ProductModel.h"
 #include "objects/Variants.h"
 #include "objects/ui/FormSelectVariant.h"
-#include "objects/ui/PreviewFrame.h"
+#include "catalogue/ui/PreviewFrame.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>

@@ -18,9 +18,13 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 
+namespace Catalogue {
+class TD3DPreviewFrame;
+}
+
 namespace Objects {
 
-class TD3DPreviewFrame;
+using Catalogue::TD3DPreviewFrame;
 class TDBRowObjectProduct;
 class TFormSelectVariant;
 class TObjectDatabases;

@@ -224,9 +224,10 @@ void TFormDBSelWallMaterial::SelectMaterial(const QString &name, const QString &
     } else if (!Boards && t && t->TableWallMaterials && !name.isEmpty()) {
         row = t->TableWallMaterials->FindByName(name);
     }
-    QTreeWidgetItem *folderItem = FolderTree->topLevelItemCount() ? FolderTree->topLevelItem(0) : nullptr;
+    // A decor in the root (one made from a picture) opens the root.
+    QTreeWidgetItem *folderItem = FolderTree->topLevelItemCount() && !(row && row->ParentIndex == 0) ? FolderTree->topLevelItem(0) : nullptr;
     for (QTreeWidgetItemIterator it(FolderTree); *it; ++it)
-        if (row ? (*it)->data(0, RowRole).toInt() == row->ParentIndex : !folder.isEmpty() && (*it)->text(0) == folder) {
+        if (row ? row->ParentIndex != 0 && (*it)->data(0, RowRole).toInt() == row->ParentIndex : !folder.isEmpty() && (*it)->text(0) == folder) {
             folderItem = *it;
             break;
         }
@@ -234,7 +235,8 @@ void TFormDBSelWallMaterial::SelectMaterial(const QString &name, const QString &
         FolderTree->setCurrentItem(folderItem);
         ShowFolder(folderItem->data(0, RowRole).toInt());
     } else {
-        ShowFolder(0);  // a catalogue without folders: its decors at the top
+        FolderTree->setCurrentItem(nullptr);
+        ShowFolder(0);  // the root's own decors
     }
     if (!row) return;
     for (int i = 0; i < MaterialList->count(); ++i)

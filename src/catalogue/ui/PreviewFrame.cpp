@@ -1,4 +1,4 @@
-#include "objects/ui/PreviewFrame.h"
+#include "catalogue/ui/PreviewFrame.h"
 
 #include "engine/Camera.h"
 #include "engine/EngineMath.h"
@@ -8,7 +8,7 @@
 #include "framework/IniFile.h"
 #include "framework/Settings.h"
 #include "framework/Translate.h"
-#include "objects/ProductEditing.h"
+#include "catalogue/PreviewStreams.h"
 #include "scene/FurnitureTree.h"
 
 #include <QLabel>
@@ -19,7 +19,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Objects {
+namespace Catalogue {
 
 namespace {
 const QString kSection = QStringLiteral("object_catalogue");

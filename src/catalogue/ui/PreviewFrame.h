@@ -13,7 +13,7 @@ class CMyD3DApp;
 class QLabel;
 class QMenu;
 
-namespace Objects {
+namespace Catalogue {
 
 class TD3DPreviewFrame : public QFrame {
     Q_OBJECT

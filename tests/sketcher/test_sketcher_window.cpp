@@ -322,6 +322,7 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
         edge->ClassList->setCurrentIndex(edge->ClassList->findText(className(band->Class)));
         edges = edge->Lists().Names;
         edge->MaterialList->setCurrentIndex(edge->MaterialList->findText(QStringLiteral("Кромка Белый 2 мм")));
+        QTest::mouseClick(dialog->Button(QStringLiteral("btDefault")), Qt::LeftButton);
         QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
     });
     Press("sbObjectMode");
@@ -346,6 +347,22 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
     EXPECT_EQ(info->GetMaterialName(0), QStringLiteral("Дуб сонома 18 мм"));
     for (uint32_t slot = 1; slot < info->GetMaterialCount(); ++slot)
         EXPECT_EQ(info->GetMaterialName(int32_t(slot)), QStringLiteral("Кромка Белый 2 мм")) << slot;
+    // The remembered plate and band are chosen again at the next run.
+    QString plateShown, edgeShown;
+    bool edgeUsed = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget());
+        auto *frame = dialog ? dynamic_cast<Catalogue::TFrameDBSelPanelMaterial *>(dialog->MaterialChooser()) : nullptr;
+        if (!frame) return;
+        plateShown = frame->FrameDBSelPlateMaterial1->MaterialList->currentText();
+        edgeShown = frame->FEdgeRow ? frame->FEdgeRow->GetName() : QString();
+        edgeUsed = frame->cbIsEdge->isChecked();
+        QTest::mouseClick(dialog->Button(QStringLiteral("bnCancel")), Qt::LeftButton);
+    });
+    Press("sbMaking3DPanel");
+    EXPECT_EQ(plateShown, QStringLiteral("Дуб сонома 18 мм"));
+    EXPECT_EQ(edgeShown, QStringLiteral("Кромка Белый 2 мм"));
+    EXPECT_TRUE(edgeUsed);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     Catalogue::CloseCatalogueDatabases();
 }

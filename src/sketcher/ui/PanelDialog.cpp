@@ -46,7 +46,8 @@ TFMake3DPanel::TFMake3DPanel(QString settingsFile, QWidget *parent) : QDialog(pa
     cbIsEdge->setObjectName(QStringLiteral("cbIsEdge"));
     cbIsEdge->setChecked(true);
     connect(cbIsEdge, &QCheckBox::toggled, lbEdges, &QWidget::setEnabled);
-    grid->addWidget(new QLabel(TranslateText(QStringLiteral("Материал")), this), 1, 0);
+    FMaterialLabel = new QLabel(TranslateText(QStringLiteral("Материал")), this);
+    grid->addWidget(FMaterialLabel, 1, 0);
     grid->addWidget(cbIsEdge, 1, 1);
     grid->addWidget(lbPlates, 2, 0);
     grid->addWidget(lbEdges, 2, 1);
@@ -87,7 +88,8 @@ void TFMake3DPanel::SetMaterialChooser(TPanelMaterialChooser chooser)
     if (FChooser.Frame) delete FChooser.Frame;
     FChooser = std::move(chooser);
     const bool plain = !FChooser.Frame;
-    for (QWidget *w : {static_cast<QWidget *>(lbPlates), static_cast<QWidget *>(lbEdges), static_cast<QWidget *>(cbIsEdge)}) w->setVisible(plain);
+    for (QWidget *w : {static_cast<QWidget *>(lbPlates), static_cast<QWidget *>(lbEdges), static_cast<QWidget *>(cbIsEdge), FMaterialLabel})
+        w->setVisible(plain);
     if (FChooser.Frame) {
         FChooser.Frame->setParent(this);
         static_cast<QVBoxLayout *>(FMaterials)->insertWidget(1, FChooser.Frame, 1);

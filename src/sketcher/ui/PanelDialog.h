@@ -77,6 +77,7 @@ private:
     bool FEdgeUsed = true;
     TPanelMaterialChooser FChooser;
     QLayout *FMaterials = nullptr;
+    QWidget *FMaterialLabel = nullptr;
     QComboBox *cbTypesPanel;
     QListWidget *lbPlates, *lbEdges;
     QCheckBox *cbIsEdge;

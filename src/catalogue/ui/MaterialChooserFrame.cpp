@@ -206,8 +206,11 @@ void TFrameDBSelMaterial::MaterialListSelect()
     const int at = MaterialList->currentIndex();
     if (Updating || at < 0 || at >= FLists.Names.size()) return;
     if (PicturesShown() && at < FPictures->rowCount({})) {
-        const QSignalBlocker block(PreviewTreeView->selectionModel());
+        // The view still hears of it (it scrolls there); only this frame's handler does not.
+        FFollowing = true;
         PreviewTreeView->setCurrentIndex(FPictures->index(at));
+        PreviewTreeView->scrollTo(FPictures->index(at));
+        FFollowing = false;
     }
     Choose(FLists.Names[at], false);
 }
@@ -215,7 +218,7 @@ void TFrameDBSelMaterial::MaterialListSelect()
 void TFrameDBSelMaterial::PreviewTreeViewSelectItem()
 {
     const QModelIndex item = PreviewTreeView->currentIndex();
-    if (Updating || !item.isValid() || item.row() >= FLists.Names.size()) return;
+    if (Updating || FFollowing || !item.isValid() || item.row() >= FLists.Names.size()) return;
     {
         const QSignalBlocker block(MaterialList);
         MaterialList->setCurrentIndex(item.row());

@@ -66,6 +66,7 @@ private:
     TMaterialChoiceLists FLists;
     TMaterialPictureModel *FPictures;
     TDBATableBase *FWatched = nullptr;
+    bool FFollowing = false;  // the picture list follows the name list
 
 public:
     // Told of a deleted candidate after it left the lists (an owner that kept it forgets it);

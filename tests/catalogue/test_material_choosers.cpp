@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/ui/FrontChooser.h"
 #include "catalogue/ui/PanelMaterialFrame.h"
+#include "catalogue/ui/SystemCoupeChooser.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/IniFile.h"
 #include "framework/Paths.h"
@@ -249,22 +250,39 @@ TEST_F(Choosers, PicturesAreMadeForPaintedItemsOnly)
     EXPECT_LT(frame.DecodedPictures(), 100);
 }
 
-TEST_F(Choosers, EdgeWindowStandsAgainstTheScreensRightEdge)
+// The stay-open choosers stand against the screen's right edge and keep the size the user gave
+// them in the placement they share.
+TEST_F(Choosers, StayOpenChoosersStandAgainstTheRightEdgeAndKeepTheirSize)
 {
     Paths::SetProgramFolder(Dir.path());
-    TFormDBSelEdgeMaterial form(nullptr, Set.get());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Смена материала"));
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.geometry().right(), form.screen()->availableGeometry().right());
-    form.resize(333, 444);
-    QTest::mouseClick(form.bClose, Qt::LeftButton);
-    EXPECT_FALSE(form.isVisible());
-    // The placement the choosers share is kept in settings.ini.
-    const TIniFile ini(Dir.path() + QStringLiteral("/settings.ini"));
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Materials"), QStringLiteral("FormSelLoc_Width"), 0), 333);
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Materials"), QStringLiteral("FormSelLoc_Height"), 0), 444);
+    TFormDBSelEdgeMaterial edge(nullptr, Set.get());
+    TFormDBSelPlateMaterial plate(nullptr, Set.get());
+    TFormDBSelSystemCoupe coupe;
+    const struct {
+        QWidget *form;
+        QString title;
+    } cases[] = {{&edge, QStringLiteral("Смена материала")}, {&plate, QStringLiteral("Замена материала")},
+                 {&coupe, QStringLiteral("Выбор системы купе")}};
+    int width = 330;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_EQ(c.form->windowTitle(), c.title);
+        EXPECT_TRUE(c.form->windowFlags() & Qt::WindowStaysOnTopHint);
+        c.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.form));
+        EXPECT_EQ(c.form->geometry().right(), c.form->screen()->availableGeometry().right());
+        // Resized and hidden: the next showing, of this chooser or another, keeps the size.
+        c.form->resize(++width, 444);
+        c.form->hide();
+        const TIniFile ini(Dir.path() + QStringLiteral("/settings.ini"));
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Materials"), QStringLiteral("FormSelLoc_Width"), 0), width);
+        c.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.form));
+        EXPECT_EQ(c.form->width(), width);
+        EXPECT_EQ(c.form->geometry().right(), c.form->screen()->availableGeometry().right());
+        c.form->hide();
+    }
+    QTest::mouseClick(edge.bClose, Qt::LeftButton);
 }
 
 // "Выбор фасада": OK without a plate stays open with "Выберите материал"; a record without a

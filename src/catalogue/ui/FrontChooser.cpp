@@ -1,6 +1,7 @@
 #include "catalogue/ui/FrontChooser.h"
 
 #include "catalogue/ui/PanelMaterialFrame.h"
+#include "catalogue/ui/SystemCoupeChooser.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
 
@@ -33,6 +34,9 @@ TFormDBSelFront::TFormDBSelFront(QWidget *parent, TCatalogueTables *tables) : TN
     tsFrameMold->setObjectName(QStringLiteral("tsFrameMold"));
     tsSystemCoupe = new QWidget(Pages);
     tsSystemCoupe->setObjectName(QStringLiteral("tsSystemCoupe"));
+    auto *coupeLayout = new QVBoxLayout(tsSystemCoupe);
+    FrameDBSelSystemCoupe1 = new TFrameDBSelSystemCoupe(tsSystemCoupe);
+    coupeLayout->addWidget(FrameDBSelSystemCoupe1);
     Pages->addTab(tsPanel, Tr("Панель"));
     Pages->addTab(tsFrameMold, Tr("Рамочный фасад"));
     Pages->addTab(tsSystemCoupe, Tr("Купе"));
@@ -62,7 +66,8 @@ void TFormDBSelFront::SetSelection(const TFrontSelection &selection)
         FrameDBSelPanelMaterial1->FPlateRow = selection.Plate;
         FrameDBSelPanelMaterial1->FEdgeRow = selection.Edge;
     }
-    // A frame mould or a sliding-door system selects nothing: their pages are never shown.
+    // A frame mould selects nothing: its page is never shown.
+    if (selection.SystemCoupe) FrameDBSelSystemCoupe1->SelectSystem(selection.SystemCoupe);
 }
 
 bool TFormDBSelFront::Execute()

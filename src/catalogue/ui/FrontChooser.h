@@ -12,6 +12,7 @@ class TAFolderBase;
 class TDBRowEdgeMaterial;
 class TDBRowPlateMaterial;
 class TFrameDBSelPanelMaterial;
+class TFrameDBSelSystemCoupe;
 struct TCatalogueTables;
 
 // What a front is made of; null for none.
@@ -29,6 +30,7 @@ public:
     QTabWidget *Pages;
     QWidget *tsPanel, *tsFrameMold, *tsSystemCoupe;
     TFrameDBSelPanelMaterial *FrameDBSelPanelMaterial1;
+    TFrameDBSelSystemCoupe *FrameDBSelSystemCoupe1;
     QPushButton *SpeedButton1, *SpeedButton2;
 
     // A record without a plate keeps the choice of the last run.

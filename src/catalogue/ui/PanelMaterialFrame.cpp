@@ -1,15 +1,13 @@
 #include "catalogue/ui/PanelMaterialFrame.h"
 
 #include "catalogue/CatalogueDatabases.h"
-#include "framework/Settings.h"
+#include "catalogue/ui/ChooserPlacement.h"
 #include "framework/Translate.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -135,15 +133,12 @@ void TFormDBSelMaterialWindow::Hold(QWidget *frame)
 void TFormDBSelMaterialWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    QRect placed = Settings::RestoreFormPlacement(geometry());
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) placed.moveLeft(screen->availableGeometry().right() + 1 - placed.width());
-    setGeometry(placed);
+    RestoreChooserPlacement(this);
 }
 
 void TFormDBSelMaterialWindow::hideEvent(QHideEvent *event)
 {
-    Settings::SaveFormPlacement(geometry());
+    SaveChooserPlacement(this);
     QWidget::hideEvent(event);
 }
 

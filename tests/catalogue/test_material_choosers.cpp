@@ -1,5 +1,6 @@
 // The plate, edge-band and panel-material choosers in a test window, driven as a user would.
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/ui/FrameMoldFrames.h"
 #include "catalogue/ui/FrontChooser.h"
 #include "catalogue/ui/PanelMaterialFrame.h"
 #include "catalogue/ui/SystemCoupeChooser.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
@@ -326,6 +328,23 @@ TEST_F(Choosers, FrontChooserWantsAPlateAndKeepsTheLastChoice)
     EXPECT_FALSE(front.Execute());
     EXPECT_EQ(said.size(), 1);
     SetMessageHook(previous);
+}
+
+// The frame-mould row editor: "Скриншот" takes the preview's picture; "Сохранить в базе" without
+// a row stores nothing and keeps the picture.
+TEST_F(Choosers, FrameMouldEditorTakesThePreviewsPictureAndWithoutARowStoresNothing)
+{
+    TFrameDBRowFrameMold frame;
+    frame.resize(400, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_TRUE(frame.imgPreview->pixmap().isNull());
+    QTest::mouseClick(frame.btnSaveImage, Qt::LeftButton);
+    QTest::mouseClick(frame.btnTraceImage, Qt::LeftButton);
+    EXPECT_FALSE(frame.imgPreview->pixmap().isNull());
+    EXPECT_EQ(frame.Row, nullptr);
+    QTest::mouseClick(frame.btnSaveImage, Qt::LeftButton);
+    EXPECT_FALSE(frame.imgPreview->pixmap().isNull());
 }
 
 } // namespace choosers_test

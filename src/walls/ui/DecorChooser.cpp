@@ -6,12 +6,10 @@
 #include "framework/Error.h"
 #include "catalogue/PlateMaterial.h"
 #include "framework/Translate.h"
-#include "startup/TextureIndex.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QTreeWidget>
@@ -28,43 +26,21 @@ TFormDBSelWallMaterial *gChooser = nullptr;
 
 constexpr int RowRole = Qt::UserRole + 1;
 
-QImage Placeholder(QSize size)
-{
-    QImage picture;
-    if (!LoadUnknownBitmap(picture) || picture.isNull()) {
-        picture = QImage(size, QImage::Format_RGB32);
-        picture.fill(Qt::lightGray);
-        QPainter p(&picture);
-        p.drawRect(0, 0, size.width() - 1, size.height() - 1);
-        p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("?"));
-    }
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-int Channel(double v) { return int(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
 }
 
 QImage DecorPicture(TCatalogueTables *tables, const QString &name, QSize size)
 {
     TDBRowWallMaterial *decor = tables && tables->TableWallMaterials && !name.isEmpty()
                                     ? tables->TableWallMaterials->FindByName(name) : nullptr;
-    return decor ? RenderMaterialPicture(tables, decor->Color, size) : Placeholder(size);
+    return decor ? RenderMaterialPicture(tables, decor->Color, size) : UnknownPicture(size);
 }
 
 QImage RenderMaterialPicture(TCatalogueTables *tables, const QString &name, QSize size)
 {
     TDBRowMaterial *render = tables && tables->TableMaterials && !name.isEmpty() ? tables->TableMaterials->FindByName(name) : nullptr;
-    if (!render) return Placeholder(size);
-    if (render->IsTexture && !render->TextureFile.isEmpty()) {
-        // Texture names come from the catalogue: only the texture index turns them into files.
-        const QString path = TextureIndex().FindTexturePath(render->TextureFile);
-        QImage texture;
-        if (path != QLatin1String("-1") && texture.load(path) && !texture.isNull())
-            return texture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    QImage swatch(size, QImage::Format_RGB32);
-    swatch.fill(QColor(Channel(render->Diffuse[0]), Channel(render->Diffuse[1]), Channel(render->Diffuse[2])));
-    return swatch;
+    QImage picture;
+    if (!render || render->GetPreview(picture) <= 0 || picture.isNull()) return UnknownPicture(size);
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables *tables)

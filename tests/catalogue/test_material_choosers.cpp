@@ -51,9 +51,10 @@ protected:
         c->Post();
         return c->Index;
     }
-    TDBRowPlateMaterial *Plate(const QString &name, int32_t cls, double sizeZ)
+    // A posted row of the table with its name, class and thickness.
+    template <class Table> static auto *Made(Table *table, const QString &name, int32_t cls, double sizeZ)
     {
-        TDBRowPlateMaterial *row = Set->TablePlateMaterials->NewRow(nullptr);
+        auto *row = table->NewRow(nullptr);
         row->SetName(name);
         row->Class = cls;
         row->SizeZ = sizeZ;
@@ -61,16 +62,8 @@ protected:
         row->Post();
         return row;
     }
-    TDBRowEdgeMaterial *Band(const QString &name, int32_t cls, double sizeZ)
-    {
-        TDBRowEdgeMaterial *row = Set->TableEdgeMaterials->NewRow(nullptr);
-        row->SetName(name);
-        row->Class = cls;
-        row->SizeZ = sizeZ;
-        row->IsModified = true;
-        row->Post();
-        return row;
-    }
+    TDBRowPlateMaterial *Plate(const QString &name, int32_t cls, double sizeZ) { return Made(Set->TablePlateMaterials, name, cls, sizeZ); }
+    TDBRowEdgeMaterial *Band(const QString &name, int32_t cls, double sizeZ) { return Made(Set->TableEdgeMaterials, name, cls, sizeZ); }
     static QStringList Items(const QComboBox *box)
     {
         QStringList texts;

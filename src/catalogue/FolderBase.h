@@ -164,5 +164,7 @@ void RequireBlock(const InfoFurniture::TMemoryCursor &cursor, const QString &nam
 
 // The placeholder picture of rows without one of their own.
 bool LoadUnknownBitmap(QImage &picture);
+// "UNKNOW.BMP" at the given size, or a grey square with a question mark without it.
+QImage UnknownPicture(QSize size);
 
 }

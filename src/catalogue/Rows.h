@@ -144,6 +144,9 @@ public:
     // reading stores below "\Textures\" by their bare name, never over another file.
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     void TakeBackRead(bool created) override;
+    // Its texture (found by the texture index), else a swatch of its diffuse colour; 1 for a
+    // picture of the material, 0 for the placeholder.
+    int GetPreview(QImage &picture) override;
 
     void SetTransparence(float v) { SetFloat(Transparence, v); }
     void SetMirrored(float v) { SetFloat(Mirrored, v); }
@@ -252,6 +255,8 @@ public:
         io.Float("Wastes", Wastes);
     }
     void SetClass(int32_t key) { Change(Class, key); }
+    // The picture of the render material of its face.
+    int GetPreview(QImage &picture) override;
     double SizeY = 0, SizeZ = 0, Cost = 0;
     int32_t Unit = 0;
     double Wastes = 0;
@@ -294,6 +299,8 @@ public:
         io.Bool("IsStretch", IsStretch);
     }
     void SetColor(const QString &name) { Change(Color, name); }
+    // The picture of its render material.
+    int GetPreview(QImage &picture) override;
     int32_t Class = 0;
     QString Directory, Artikul;
     int32_t Vendor = -1;

@@ -24,7 +24,8 @@ namespace Catalogue {
 class TDBATableBase {
 public:
     TDBATableBase() = default;
-    virtual ~TDBATableBase() = default;
+    // Watchers of the table's rows hear that it goes (a closed catalogue takes its tables along).
+    virtual ~TDBATableBase() { OnGone.Fire(this); }
     TDBATableBase(const TDBATableBase &) = delete;
     TDBATableBase &operator=(const TDBATableBase &) = delete;
 
@@ -111,6 +112,7 @@ public:
     QString FormatName;
     std::vector<TExport> Exports;
     Events::TPEvent<TAFolderBase *> OnChanged, OnAdded, OnDeleted;
+    Events::TPEvent<TDBATableBase *> OnGone;
     std::function<void(const QString &, int)> OnLoadBegin;
     std::function<void(int)> OnLoadStep;
     std::function<void()> OnLoadEnd;

@@ -12,6 +12,7 @@
 #include "viewtools/ui/LightFrames.h"
 #include "walls/ui/RoomsMode.h"
 #include "walls/ui/WallFrames.h"
+#include "walls/ui/DecorChooser.h"
 #include "walls/WallList.h"
 #include "controls/ui/FloatEdit.h"
 
@@ -197,6 +198,24 @@ TEST_F(StartWindow, ClosingTheProgramFromTheStartWindowGoesThroughTheMainWindow)
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(asked); // nothing was changed: no question
+}
+
+// The decor chooser opened from the new-project dialog stops reporting to it once the dialog has
+// closed: a later pick reaches nobody.
+TEST_F(StartWindow, AClosedNewProjectDialogGetsNoMoreDecorPicks)
+{
+    Click(form->StartDialog()->sbNew);
+    form->NewItemClick();
+    TNewProjectDlg *dialog = form->NewProjectDlg();
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->WallTextrClick();
+    TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
+    ASSERT_TRUE(chooser && chooser->isVisible());
+    EXPECT_EQ(chooser->CallbackOwner(), dialog);
+    static_cast<QDialog *>(dialog)->reject();  // "Отмена"
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(chooser->CallbackOwner(), nullptr);
+    chooser->hide();
 }
 
 TEST_F(StartWindow, TheToolsPageStartsAProjectWithoutWallsAndThenItsTool)

@@ -22,6 +22,7 @@
 #include "sketcher/SketchManager.h"
 #include "sketcher/ui/DecorDialog.h"
 #include "sketcher/ui/PanelDialog.h"
+#include "catalogue/ui/PanelMaterialFrame.h"
 #include "sketcher/ui/SpeedPanels.h"
 #include "sketcher/ui/SketchEditor.h"
 #include "sketcher/ui/ViewSketcher.h"
@@ -261,7 +262,9 @@ TEST_F(SketcherWindow, VariantPanelNodeMenuAndPanelDialog)
     Click(200, 150);
     Click(500, 400);
     const int before = TopNodes();
-    // A panel is cut from a plate: the one plate offered is chosen.
+    // A panel is cut from a plate: the one plate offered is chosen (no catalogue is open here:
+    // the dialog's plain lists stand in for the catalogue's chooser).
+    sketcher->PanelDialog()->SetMaterialChooser({});
     sketcher->PanelDialog()->Choices = [] {
         TPanelChoices c;
         c.plates = {{QStringLiteral("ЛДСП Бук 16"), 16}};
@@ -293,23 +296,41 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
     ASSERT_NE(band, nullptr);
     band->SizeZ = 0.018;
     const int before = TopNodes();
-    QStringList types, plates, edges;
+    Catalogue::TCatalogueDatabases *db = Catalogue::CatalogueDatabases();
+    const auto className = [db](int32_t key) { return db->TableClasses->FindByKey(key)->GetName(); };
+    const QString plateClass = className(db->TablePlateMaterials->FindByName(QStringLiteral("Дуб сонома 18 мм"))->Class);
+    QStringList types, plates, plates18, edges;
     QTimer::singleShot(0, [&] {
         auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget());
         if (!dialog) return;
+        auto *frame = dynamic_cast<Catalogue::TFrameDBSelPanelMaterial *>(dialog->MaterialChooser());
+        if (!frame) return;
         for (int i = 0; i < dialog->TypesBox()->count(); ++i) types << dialog->TypesBox()->itemText(i);
-        for (int i = 0; i < dialog->PlateList()->count(); ++i) plates << dialog->PlateList()->item(i)->text();
-        for (int i = 0; i < dialog->EdgeList()->count(); ++i) edges << dialog->EdgeList()->item(i)->text();
         dialog->TypesBox()->setCurrentIndex(int(dialog->TypesBox()->findText(QStringLiteral("Боковина"))));
-        dialog->PlateList()->setCurrentItem(dialog->PlateList()->findItems(QStringLiteral("Дуб сонома 18 мм"), Qt::MatchExactly).value(0));
-        dialog->EdgeList()->setCurrentItem(dialog->EdgeList()->findItems(QStringLiteral("Кромка Белый 2 мм"), Qt::MatchExactly).value(0));
+        // The plate by class, thickness and its picture, as a user picks it.
+        Catalogue::TFrameDBSelPlateMaterial *plate = frame->FrameDBSelPlateMaterial1;
+        plate->ClassList->setCurrentIndex(plate->ClassList->findText(plateClass));
+        plate->WidthList->setCurrentIndex(plate->WidthList->findText(QStringLiteral("16")));
+        plates = plate->Lists().Names;
+        plate->WidthList->setCurrentIndex(plate->WidthList->findText(QStringLiteral("18")));
+        plates18 = plate->Lists().Names;
+        const QModelIndex picture = plate->PreviewTreeView->model()->index(int(plates18.indexOf(QStringLiteral("Дуб сонома 18 мм"))), 0);
+        plate->PreviewTreeView->scrollTo(picture);
+        QTest::mouseClick(plate->PreviewTreeView->viewport(), Qt::LeftButton, {}, plate->PreviewTreeView->visualRect(picture).center());
+        frame->cbIsEdge->setChecked(true);
+        Catalogue::TFrameDBSelEdgeMaterial *edge = frame->FrameDBSelEdgeMaterial1;
+        edge->ClassList->setCurrentIndex(edge->ClassList->findText(className(band->Class)));
+        edges = edge->Lists().Names;
+        edge->MaterialList->setCurrentIndex(edge->MaterialList->findText(QStringLiteral("Кромка Белый 2 мм")));
+        QTest::mouseClick(dialog->Button(QStringLiteral("btDefault")), Qt::LeftButton);
         QTest::mouseClick(dialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
     });
     Press("sbObjectMode");
     Press("sbMaking3DPanel");
     ASSERT_EQ(TopNodes(), before + 1);
     EXPECT_TRUE(types.contains(QStringLiteral("Крышка")) && types.contains(QStringLiteral("Боковина")));
-    EXPECT_TRUE(plates.contains(QStringLiteral("Дуб сонома 16 мм")) && plates.contains(QStringLiteral("Дуб сонома 18 мм")));
+    EXPECT_TRUE(plates.contains(QStringLiteral("Дуб сонома 16 мм")) && !plates.contains(QStringLiteral("Дуб сонома 18 мм")));
+    EXPECT_TRUE(plates18.contains(QStringLiteral("Дуб сонома 18 мм")) && !plates18.contains(QStringLiteral("Дуб сонома 16 мм")));
     EXPECT_TRUE(edges.contains(QStringLiteral("Кромка Белый 2 мм")));
     CFurnitureNode *panel = form->FurnitureTree()->GetFirst();
     while (panel && panel->GetNext()) panel = panel->GetNext();
@@ -326,6 +347,22 @@ TEST_F(SketcherWindow, PanelDialogListsTheCataloguePlates)
     EXPECT_EQ(info->GetMaterialName(0), QStringLiteral("Дуб сонома 18 мм"));
     for (uint32_t slot = 1; slot < info->GetMaterialCount(); ++slot)
         EXPECT_EQ(info->GetMaterialName(int32_t(slot)), QStringLiteral("Кромка Белый 2 мм")) << slot;
+    // The remembered plate and band are chosen again at the next run.
+    QString plateShown, edgeShown;
+    bool edgeUsed = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget());
+        auto *frame = dialog ? dynamic_cast<Catalogue::TFrameDBSelPanelMaterial *>(dialog->MaterialChooser()) : nullptr;
+        if (!frame) return;
+        plateShown = frame->FrameDBSelPlateMaterial1->MaterialList->currentText();
+        edgeShown = frame->FEdgeRow ? frame->FEdgeRow->GetName() : QString();
+        edgeUsed = frame->cbIsEdge->isChecked();
+        QTest::mouseClick(dialog->Button(QStringLiteral("bnCancel")), Qt::LeftButton);
+    });
+    Press("sbMaking3DPanel");
+    EXPECT_EQ(plateShown, QStringLiteral("Дуб сонома 18 мм"));
+    EXPECT_EQ(edgeShown, QStringLiteral("Кромка Белый 2 мм"));
+    EXPECT_TRUE(edgeUsed);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     Catalogue::CloseCatalogueDatabases();
 }

@@ -4,6 +4,7 @@
 #include "WallFixture.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Paths.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "catalogue/Rows.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cfloat>
@@ -632,4 +634,55 @@ TEST_F(DecorFrames, DrawingButtonsLoadTheNewWallElementByName)
     DefaultWallMaterial() = keptMaterial;
     DefaultWallElem() = keptElem;
 }
+}
+
+// "Создать на основе файла": the picture becomes a textured decor that dresses what the frame
+// dresses, in one undo step; a picture that does not read is said and makes nothing. A press in
+// the list picks, as the button does.
+TEST_F(DecorFrames, ADecorMadeFromAPictureDressesThePlanAndABadPictureIsSaid)
+{
+    TWallTexturesParamsDlg dialog;
+    TRoomPropFrm page(list, dialog);
+    page.LoadCoverings();
+    TFormDBSelWallMaterial &chooser = Open(*page.UseWallMaterialFrm1);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(qRgb(250, 10, 10));
+    const QString file = root.path() + QStringLiteral("/Красный пол.bmp");
+    ASSERT_TRUE(image.save(file, "BMP"));
+    QStringList said;
+    const TMessageHook previous = SetMessageHook([&](QMessageBox::Icon, const QString &, const QString &text) {
+        said << text;
+        return int(QMessageBox::Ok);
+    });
+    QString asked = file;
+    chooser.AskPictureFile = [&](QWidget *) { return asked; };
+    const unsigned decors = Catalogue::CatalogueDatabases()->TableWallMaterials->Count();
+    chooser.Panel2->click();
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    for (const auto &room : list.rooms) EXPECT_EQ(room->floorMaterial.Name, QStringLiteral("Красный пол"));
+    EXPECT_EQ(page.UseWallMaterialFrm1->ShownName(), QStringLiteral("Красный пол"));
+    EXPECT_EQ(Picture(*page.UseWallMaterialFrm1).pixel(4, 4), qRgb(250, 10, 10));
+    ASSERT_TRUE(chooser.MaterialList->currentItem());
+    EXPECT_EQ(chooser.MaterialList->currentItem()->text(), QStringLiteral("Красный пол"));
+    EXPECT_TRUE(QFileInfo::exists(TTextureIndex::TextureFolder() + QStringLiteral("/Красный пол.bmp")));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_NE(list.rooms[0]->floorMaterial.Name, QStringLiteral("Красный пол"));
+
+    // A press on a decor of the list picks it.
+    chooser.SelectMaterial(QStringLiteral("Паркет дуб"));
+    QListWidgetItem *parquet = chooser.MaterialList->currentItem();
+    ASSERT_TRUE(parquet);
+    QTest::mouseClick(chooser.MaterialList->viewport(), Qt::LeftButton, {}, chooser.MaterialList->visualItemRect(parquet).center());
+    EXPECT_EQ(list.rooms[0]->floorMaterial.Name, QStringLiteral("Паркет дуб"));
+
+    asked = root.path() + QStringLiteral("/нет такого.bmp");
+    chooser.Panel2->click();
+    EXPECT_EQ(said, QStringList({QStringLiteral("Не удалось прочитать картинку")}));
+    EXPECT_EQ(Catalogue::CatalogueDatabases()->TableWallMaterials->Count(), decors + 1);
+    EXPECT_EQ(list.rooms[0]->floorMaterial.Name, QStringLiteral("Паркет дуб"));
+    // Cancelled: nothing.
+    asked.clear();
+    chooser.Panel2->click();
+    EXPECT_EQ(said.size(), 1);
+    SetMessageHook(previous);
 }

@@ -409,6 +409,12 @@ bool TNewProjectDlg::eventFilter(QObject *watched, QEvent *event)
     return TNkForm::eventFilter(watched, event);
 }
 
+void TNewProjectDlg::hideEvent(QHideEvent *event)
+{
+    TFormDBSelWallMaterial::Detach(this);
+    TNkForm::hideEvent(event);
+}
+
 void TNewProjectDlg::reject()
 {
     // Cancelled: nothing is built and the current project stays as it was.

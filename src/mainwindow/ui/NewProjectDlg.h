@@ -97,6 +97,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
+    // A closed dialog takes back its decor chooser callback.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Every way out: the main window back, then the dialog closed.

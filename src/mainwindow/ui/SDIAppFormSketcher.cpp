@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
+#include "catalogue/ui/PanelMaterialFrame.h"
 #include "controls/ui/MessageBox.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
@@ -28,6 +29,7 @@
 #include "sketcher/ui/SketchEditor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,6 +56,32 @@ TPanelChoices PanelChoicesOfCatalogue()
         for (const auto *row : db->TablePlateMaterials->Rows) c.plates.push_back({row->GetName(), row->SizeZ * 1000});
     if (db->TableEdgeMaterials)
         for (const auto *row : db->TableEdgeMaterials->Rows) c.edges << row->GetName();
+    return c;
+}
+
+// The catalogue's panel-material chooser inside "Создание панели".
+TPanelMaterialChooser PanelMaterialChooser()
+{
+    auto *frame = new Catalogue::TFrameDBSelPanelMaterial;
+    TPanelMaterialChooser c;
+    c.Frame = frame;
+    c.Load = [frame](const QString &plate, const QString &edge, bool isEdge) {
+        Catalogue::TCatalogueDatabases *db = Catalogue::CatalogueDatabases();
+        frame->FPlateRow = db && db->TablePlateMaterials && !plate.isEmpty() ? db->TablePlateMaterials->FindByName(plate) : nullptr;
+        frame->FEdgeRow = db && db->TableEdgeMaterials && !edge.isEmpty() ? db->TableEdgeMaterials->FindByName(edge) : nullptr;
+        frame->cbIsEdge->setChecked(isEdge);
+        frame->Refresh();
+    };
+    c.Read = [frame] {
+        TPanelMaterialChooser::TChoice choice;
+        if (frame->FPlateRow) {
+            choice.plate = frame->FPlateRow->GetName();
+            choice.thickness = frame->FPlateRow->SizeZ / 0.001;
+        }
+        if (frame->FEdgeRow) choice.edge = frame->FEdgeRow->GetName();
+        choice.isEdge = frame->cbIsEdge->isChecked();
+        return choice;
+    };
     return c;
 }
 
@@ -198,7 +226,10 @@ void TSDIAppForm::InstallSketcher(QToolBar *bar)
     };
     FSketcher = std::make_unique<TSketcher>(palette, std::move(host));
     // The panel dialog offers what the catalogue holds when it is shown.
-    if (TFMake3DPanel *dialog = FSketcher->PanelDialog()) dialog->Choices = [] { return PanelChoicesOfCatalogue(); };
+    if (TFMake3DPanel *dialog = FSketcher->PanelDialog()) {
+        dialog->Choices = [] { return PanelChoicesOfCatalogue(); };
+        dialog->SetMaterialChooser(PanelMaterialChooser());
+    }
     WireDecorMaterials(FSketcher->DecorDialog());
 
 

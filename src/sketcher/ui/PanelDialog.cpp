@@ -32,6 +32,7 @@ TFMake3DPanel::TFMake3DPanel(QString settingsFile, QWidget *parent) : QDialog(pa
     setWindowTitle(TranslateText(QStringLiteral("Создание панели")));
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
+    FMaterials = layout;
     layout->addLayout(grid);
     cbTypesPanel = new QComboBox(this);
     cbTypesPanel->setObjectName(QStringLiteral("cbTypesPanel"));
@@ -45,7 +46,8 @@ TFMake3DPanel::TFMake3DPanel(QString settingsFile, QWidget *parent) : QDialog(pa
     cbIsEdge->setObjectName(QStringLiteral("cbIsEdge"));
     cbIsEdge->setChecked(true);
     connect(cbIsEdge, &QCheckBox::toggled, lbEdges, &QWidget::setEnabled);
-    grid->addWidget(new QLabel(TranslateText(QStringLiteral("Материал")), this), 1, 0);
+    FMaterialLabel = new QLabel(TranslateText(QStringLiteral("Материал")), this);
+    grid->addWidget(FMaterialLabel, 1, 0);
     grid->addWidget(cbIsEdge, 1, 1);
     grid->addWidget(lbPlates, 2, 0);
     grid->addWidget(lbEdges, 2, 1);
@@ -81,6 +83,20 @@ void TFMake3DPanel::Fill()
     lbEdges->addItems(FChoices.edges);
 }
 
+void TFMake3DPanel::SetMaterialChooser(TPanelMaterialChooser chooser)
+{
+    if (FChooser.Frame) delete FChooser.Frame;
+    FChooser = std::move(chooser);
+    const bool plain = !FChooser.Frame;
+    for (QWidget *w : {static_cast<QWidget *>(lbPlates), static_cast<QWidget *>(lbEdges), static_cast<QWidget *>(cbIsEdge), FMaterialLabel})
+        w->setVisible(plain);
+    if (FChooser.Frame) {
+        FChooser.Frame->setParent(this);
+        static_cast<QVBoxLayout *>(FMaterials)->insertWidget(1, FChooser.Frame, 1);
+        resize(qMax(width(), 420), qMax(height(), 640));
+    }
+}
+
 void TFMake3DPanel::ReadSettings()
 {
     const TIniFile ini(FSettings);
@@ -90,6 +106,11 @@ void TFMake3DPanel::ReadSettings()
     // Names no longer in the catalogue leave nothing chosen.
     const QString plate = ini.ReadString(Section, QStringLiteral("Panel"), QString());
     const QString edge = ini.ReadString(Section, QStringLiteral("Edge"), QString());
+    if (FChooser.Frame) {
+        if (FChooser.Load) FChooser.Load(plate, edge, ini.ReadBool(Section, QStringLiteral("IsEdge"), true));
+        TakeCurrent();
+        return;
+    }
     Select(lbPlates, plate);
     Select(lbEdges, edge);
     FPlate = CurrentText(lbPlates);
@@ -99,6 +120,15 @@ void TFMake3DPanel::ReadSettings()
 
 void TFMake3DPanel::TakeCurrent()
 {
+    if (FChooser.Frame) {
+        const TPanelMaterialChooser::TChoice c = FChooser.Read ? FChooser.Read() : TPanelMaterialChooser::TChoice();
+        FPlate = c.plate;
+        FThickness = c.thickness;
+        FEdge = c.isEdge ? c.edge : QString();
+        FEdgeUsed = c.isEdge;
+        return;
+    }
+    FEdgeUsed = cbIsEdge->isChecked();
     FPlate = CurrentText(lbPlates);
     FEdge = cbIsEdge->isChecked() ? CurrentText(lbEdges) : QString();
 }
@@ -120,6 +150,7 @@ QString TFMake3DPanel::PanelName() const
 
 double TFMake3DPanel::Thickness() const
 {
+    if (FChooser.Frame) return FPlate.isEmpty() || FThickness <= 0 ? 16 : FThickness;
     for (const TPanelChoices::TPlate &p : FChoices.plates)
         if (p.name == FPlate && p.thickness > 0)
             return p.thickness;
@@ -134,7 +165,7 @@ void TFMake3DPanel::SaveDefaults()
         return;
     TIniFile ini(FSettings);
     ini.WriteString(Section, QStringLiteral("Panel"), FPlate);
-    ini.WriteBool(Section, QStringLiteral("IsEdge"), cbIsEdge->isChecked());
+    ini.WriteBool(Section, QStringLiteral("IsEdge"), FEdgeUsed);
     if (!FEdge.isEmpty())
         ini.WriteString(Section, QStringLiteral("Edge"), FEdge);
     ini.WriteInteger(Section, QStringLiteral("TypePanel"), cbTypesPanel->currentIndex());

@@ -1,13 +1,15 @@
 #include "walls/ui/DecorChooser.h"
 
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/DecorFromPicture.h"
+#include "controls/ui/MessageBox.h"
+#include "framework/Error.h"
 #include "catalogue/PlateMaterial.h"
 #include "framework/Translate.h"
-#include "startup/TextureIndex.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QTreeWidget>
@@ -24,43 +26,21 @@ TFormDBSelWallMaterial *gChooser = nullptr;
 
 constexpr int RowRole = Qt::UserRole + 1;
 
-QImage Placeholder(QSize size)
-{
-    QImage picture;
-    if (!LoadUnknownBitmap(picture) || picture.isNull()) {
-        picture = QImage(size, QImage::Format_RGB32);
-        picture.fill(Qt::lightGray);
-        QPainter p(&picture);
-        p.drawRect(0, 0, size.width() - 1, size.height() - 1);
-        p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("?"));
-    }
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-int Channel(double v) { return int(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
 }
 
 QImage DecorPicture(TCatalogueTables *tables, const QString &name, QSize size)
 {
     TDBRowWallMaterial *decor = tables && tables->TableWallMaterials && !name.isEmpty()
                                     ? tables->TableWallMaterials->FindByName(name) : nullptr;
-    return decor ? RenderMaterialPicture(tables, decor->Color, size) : Placeholder(size);
+    return decor ? RenderMaterialPicture(tables, decor->Color, size) : UnknownPicture(size);
 }
 
 QImage RenderMaterialPicture(TCatalogueTables *tables, const QString &name, QSize size)
 {
     TDBRowMaterial *render = tables && tables->TableMaterials && !name.isEmpty() ? tables->TableMaterials->FindByName(name) : nullptr;
-    if (!render) return Placeholder(size);
-    if (render->IsTexture && !render->TextureFile.isEmpty()) {
-        // Texture names come from the catalogue: only the texture index turns them into files.
-        const QString path = TextureIndex().FindTexturePath(render->TextureFile);
-        QImage texture;
-        if (path != QLatin1String("-1") && texture.load(path) && !texture.isNull())
-            return texture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    QImage swatch(size, QImage::Format_RGB32);
-    swatch.fill(QColor(Channel(render->Diffuse[0]), Channel(render->Diffuse[1]), Channel(render->Diffuse[2])));
-    return swatch;
+    QImage picture;
+    if (!render || render->GetPreview(picture) <= 0 || picture.isNull()) return UnknownPicture(size);
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables *tables)
@@ -68,7 +48,7 @@ TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables
 {
     gChooser = this;
     setObjectName(QStringLiteral("FormDBSelWallMaterial"));
-    setWindowTitle(Tr("Каталог материалов"));
+    setWindowTitle(Tr("Выбор материала декора"));
     resize(560, 420);
     auto *layout = new QVBoxLayout(this);
     auto *panes = new QHBoxLayout;
@@ -92,6 +72,9 @@ TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables
     SelectButton->setObjectName(QStringLiteral("SelectButton"));
     CloseButton = new QPushButton(Tr("Закрыть"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    Panel2 = new QPushButton(Tr("Создать на основе файла"), this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    buttons->addWidget(Panel2);
     buttons->addStretch(1);
     buttons->addWidget(SelectButton);
     buttons->addWidget(CloseButton);
@@ -100,9 +83,38 @@ TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables
     connect(FolderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item) ShowFolder(item->data(0, RowRole).toInt());
     });
-    connect(MaterialList, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
+    // A press picks (the caller gets every decor pressed).
+    connect(MaterialList, &QListWidget::itemClicked, this, [this] { Choose(); });
     connect(SelectButton, &QPushButton::clicked, this, [this] { Choose(); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(Panel2, &QPushButton::clicked, this, [this] { Panel2Click(); });
+}
+
+void TFormDBSelWallMaterial::Detach(const void *owner)
+{
+    if (gChooser && owner && gChooser->FOwner == owner) gChooser->SetCallback(nullptr, nullptr);
+}
+
+void TFormDBSelWallMaterial::Panel2Click()
+{
+    const QString file = AskPictureFile ? AskPictureFile(this)
+                                        : QFileDialog::getOpenFileName(this, Tr("Создать на основе файла"), QString(),
+                                                                       Tr("Картинки") + QStringLiteral(" (*.bmp *.jpg)"));
+    TCatalogueTables *t = Tables();
+    if (file.isEmpty() || !t) return;
+    TDBRowWallMaterial *decor = nullptr;
+    try {
+        decor = MakeDecorFromPicture(*t, file);
+    } catch (const NkError &e) {
+        ShowMessage(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8(e.what()));
+        return;
+    }
+    // Picked as if pressed: the caller that opened the chooser gets the new decor.
+    const bool boards = Boards;
+    Boards = false;
+    SelectMaterial(decor->GetName());
+    if (FCallback) FCallback(decor);
+    Boards = boards;
 }
 
 TFormDBSelWallMaterial::~TFormDBSelWallMaterial()
@@ -188,9 +200,10 @@ void TFormDBSelWallMaterial::SelectMaterial(const QString &name, const QString &
     } else if (!Boards && t && t->TableWallMaterials && !name.isEmpty()) {
         row = t->TableWallMaterials->FindByName(name);
     }
-    QTreeWidgetItem *folderItem = FolderTree->topLevelItemCount() ? FolderTree->topLevelItem(0) : nullptr;
+    // A decor in the root (one made from a picture) opens the root.
+    QTreeWidgetItem *folderItem = FolderTree->topLevelItemCount() && !(row && row->ParentIndex == 0) ? FolderTree->topLevelItem(0) : nullptr;
     for (QTreeWidgetItemIterator it(FolderTree); *it; ++it)
-        if (row ? (*it)->data(0, RowRole).toInt() == row->ParentIndex : !folder.isEmpty() && (*it)->text(0) == folder) {
+        if (row ? row->ParentIndex != 0 && (*it)->data(0, RowRole).toInt() == row->ParentIndex : !folder.isEmpty() && (*it)->text(0) == folder) {
             folderItem = *it;
             break;
         }
@@ -198,7 +211,8 @@ void TFormDBSelWallMaterial::SelectMaterial(const QString &name, const QString &
         FolderTree->setCurrentItem(folderItem);
         ShowFolder(folderItem->data(0, RowRole).toInt());
     } else {
-        ShowFolder(0);  // a catalogue without folders: its decors at the top
+        FolderTree->setCurrentItem(nullptr);
+        ShowFolder(0);  // the root's own decors
     }
     if (!row) return;
     for (int i = 0; i < MaterialList->count(); ++i)

@@ -45,12 +45,21 @@ public:
     // kept only to tell which frame opened the chooser last).
     void SetCallback(std::function<void(Catalogue::TDBRowWallMaterial *)> callback, const void *owner);
     const void *CallbackOwner() const { return FOwner; }
+    // A caller that closes takes its callback back, so that later picks reach nobody.
+    static void Detach(const void *owner);
     // Reloads the folders and opens the named decor's folder with its row selected; a decor
     // the catalogue does not hold opens the folder named `folder` (what is being dressed).
     void SelectMaterial(const QString &name, const QString &folder = {});
     // The row under the selection (null for none), handed to the callback.
     Catalogue::TDBRowWallMaterial *CurrentRow() const;
     void Choose();
+
+    // "Создать на основе файла": a decor (with its render material and texture) made from a
+    // picture the user picks, then chosen as if pressed.
+    QPushButton *Panel2 = nullptr;
+    void Panel2Click();
+    // Asks for the picture file (a file dialog unless set; empty for cancel).
+    std::function<QString(QWidget *)> AskPictureFile;
 
 private:
     Catalogue::TCatalogueTables *Tables() const;

@@ -1,0 +1,121 @@
+#include "catalogue/MaterialChoice.h"
+
+#include "catalogue/Tables.h"
+#include "framework/Translate.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace Catalogue {
+
+namespace {
+const QString kHiddenName = QStringLiteral("\n\t");
+
+// Indexes 0..n-1 ordered by the texts, case-insensitively in Russian order; equal texts keep
+// their order.
+std::vector<int> SortedOrder(const QStringList &texts)
+{
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Keys once per text: comparing them is far cheaper than comparing the texts.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString &t : texts) keys.push_back(collator.sortKey(t));
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    return order;
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kChooserThicknessTolerance; }
+} // namespace
+
+QString ThicknessText(double sizeZ)
+{
+    // Halves go to the even millimetre, as the default rounding mode does.
+    return QString::number(std::nearbyint(sizeZ / 0.001));
+}
+
+TMaterialChoiceLists BuildMaterialChoice(const std::vector<TMaterialCandidate> &given, const TDBTableClass *classes,
+                                         TMaterialChoiceState &state, bool edge)
+{
+    TMaterialChoiceLists lists;
+    std::vector<TMaterialCandidate> candidates;
+    candidates.reserve(given.size() + 1);
+    if (edge) candidates.push_back(TMaterialCandidate{});
+    for (const TMaterialCandidate &c : given)
+        if (c.Row && c.Name != kHiddenName) candidates.push_back(c);
+
+    const bool classFilter = state.ClassShown(), thicknessFilter = state.ThicknessShown();
+    if (classFilter) {
+        QSet<int32_t> seen;
+        QStringList texts;
+        std::vector<int32_t> keys;
+        for (const TMaterialCandidate &c : candidates) {
+            if (!c.Row || seen.contains(c.Class)) continue;
+            const TAFolderBase *row = classes ? classes->FindByKey(c.Class) : nullptr;
+            if (!row) continue;
+            seen.insert(c.Class);
+            keys.push_back(c.Class);
+            texts.push_back(row->GetName());
+        }
+        for (int i : SortedOrder(texts)) {
+            lists.ClassKeys.push_back(keys[i]);
+            lists.ClassTexts.push_back(texts[i]);
+            if (keys[i] == state.SelectedClass) lists.ClassIndex = int(lists.ClassKeys.size()) - 1;
+        }
+        if (edge && lists.ClassIndex < 0 && !lists.ClassKeys.empty()) {
+            lists.ClassIndex = 0;
+            state.SelectedClass = lists.ClassKeys.front();
+        }
+    }
+    if (thicknessFilter) {
+        for (const TMaterialCandidate &c : candidates) {
+            if (!c.Row || (classFilter && c.Class != state.SelectedClass)) continue;
+            if (std::any_of(lists.Thicknesses.begin(), lists.Thicknesses.end(), [&](double t) { return std::fabs(t - c.SizeZ) < kChooserThicknessTolerance; }))
+                continue;
+            lists.Thicknesses.push_back(c.SizeZ);
+            lists.ThicknessTexts.push_back(ThicknessText(c.SizeZ));
+            if (lists.ThicknessIndex < 0 && std::fabs(c.SizeZ - state.SelectedThickness) < kChooserThicknessTolerance)
+                lists.ThicknessIndex = int(lists.Thicknesses.size()) - 1;
+        }
+        if (edge && lists.ThicknessIndex < 0 && !lists.Thicknesses.empty()) {
+            lists.ThicknessIndex = 0;
+            state.SelectedThickness = lists.Thicknesses.front();
+        }
+    }
+
+    // Distinct names by hash; the first candidate of a name that passes the filters gives its picture.
+    QSet<QString> seen;
+    QStringList names, texts;
+    std::vector<TAFolderBase *> rows;
+    for (const TMaterialCandidate &c : candidates) {
+        if (c.Row) {
+            if (classFilter && c.Class != state.SelectedClass) continue;
+            if (thicknessFilter && !Near(c.SizeZ, state.SelectedThickness)) continue;
+        }
+        if (seen.contains(c.Name)) continue;
+        seen.insert(c.Name);
+        names.push_back(c.Name);
+        texts.push_back(c.Row ? c.Name : TranslateText(QStringLiteral("Нет кромки")));
+        rows.push_back(c.Row);
+    }
+    for (int i : SortedOrder(texts)) {
+        const int at = int(lists.Names.size());
+        lists.Names.push_back(names[i]);
+        lists.Rows.push_back(rows[i]);
+        lists.NameTexts.push_back(texts[i]);
+        // The picture list's own caption: "no edge band" there begins with a Latin H.
+        lists.PictureTexts.push_back(rows[i] ? names[i] : TranslateText(QStringLiteral("Hет кромки")));
+        if (rows[i] && names[i] == state.SelectedName) lists.NameIndex = at;
+        if (names[i] == state.SelectedName && (rows[i] || edge)) lists.PictureIndex = at;
+    }
+    if (!state.PicturesShown()) lists.PictureTexts.clear();
+    return lists;
+}
+
+} // namespace Catalogue

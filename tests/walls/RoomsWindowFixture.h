@@ -2,9 +2,6 @@
 // plan, and the clicks, hovers and pictures its tests share.
 #pragma once
 
-#pragma once
-// The real main window in the rooms mode under a display, with the helpers its tests click,
-// type and look with.
 #include "TestPaths.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
@@ -60,7 +57,6 @@
 #include <functional>
 #include <map>
 
-namespace {
 class RoomsWindow : public TMainWindowTest {
 protected:
     void SetUp() override
@@ -221,4 +217,3 @@ protected:
         if (view && !ShotFolder().isEmpty()) view->grabFramebuffer().save(ShotFolder() + QLatin1Char('/') + name);
     }
 };
-}

@@ -91,6 +91,8 @@ void TProjectDocument::WireOwners()
                            [this](TMemoryCursor &c, uint32_t, int16_t) { Order.Read(c); }});
     SetOwner(TAG_PRIINFO, {[this](TMemoryCursor &c) { PriceInfo.Save(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { PriceInfo.Load(c); }});
+    SetOwner(TAG_DRAFTS, {[this](TMemoryCursor &c) { Drafts.Write(c); },
+                          [this](TMemoryCursor &c, uint32_t length, int16_t) { Drafts.Read(c, length, nullptr); }});
     SetOwner(TAG_SETTING, {[](TMemoryCursor &c) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_WRITE, 0); },
                            [](TMemoryCursor &c, uint32_t, int16_t) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_READ, 0); }});
     SetOwner(TAG_OBJECTS, {[this](TMemoryCursor &c) { FTree.WriteObjects(c, ObjectsWriteOptions); },
@@ -237,6 +239,7 @@ void TProjectDocument::Clear()
 {
     Order.Clear();
     PriceInfo.Clear();
+    Drafts.Clear();
     // The tree's nodes, lamp markers among them, are gone by now: the lamps follow.
     DropLamps();
     FRecoveredFrom.clear();

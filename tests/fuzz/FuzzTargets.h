@@ -38,6 +38,7 @@ void SettingsIni(const uint8_t *data, std::size_t size);
 void FittingData(const uint8_t *data, std::size_t size);
 void PatternBlob(const uint8_t *data, std::size_t size);
 void AmbientChunk(const uint8_t *data, std::size_t size);
+void DraftsChunk(const uint8_t *data, std::size_t size);
 void PriceLines(const uint8_t *data, std::size_t size);
 void ReportMaster(const uint8_t *data, std::size_t size);
 void InfTreeRegimes(const uint8_t *data, std::size_t size);

@@ -57,6 +57,32 @@ QByteArray Ambient()
            QByteArray::fromHex("00000000" "ffffff00" "00000000" "0000fa43" "0000f041" "0000c842" "00000000");
 }
 
+// A text of the drafts: int32 length + 1, the characters, a zero.
+QByteArray TextZ(const char *utf8)
+{
+    const QByteArray b = Cp1251::FromString(QString::fromUtf8(utf8));
+    return I32(int32_t(b.size()) + 1) + b + QByteArray(1, '\0');
+}
+
+// The drafts: five title texts, the sheet, one document (no longer of any object), no dimensions.
+QByteArray DraftsPayload()
+{
+    QByteArray record(12, '\0');
+    for (int i = 0; i < 48; ++i) record += I32(4);
+    record += QByteArray(12, '\5') + QByteArray(12, '\3') + QByteArray(12, '\1') + QByteArray(12, '\0');
+    for (int i = 0; i < 48; ++i) record += I32(1);
+    for (int i = 0; i < 48; ++i) record += F32(1) + F32(2) + F32(float(i));
+    for (int i = 0; i < 48; ++i) record += F32(0) + F32(1) + F32(0);
+    for (int i = 0; i < 48; ++i) record += F32(0) + F32(0.5f) + F32(0);
+    record += I32(7) + QByteArray(1, '\1') + QByteArray(12, '\0') + I32(0) + QByteArray(384 + 32 + 48, '\0');
+    const QByteArray texts = TextZ("Шкаф") + TextZ("1");
+    record = I32(0) + I32(int32_t(8 + record.size() + texts.size())) + record + texts;
+    QByteArray body = TextZ("7-13") + TextZ("02.04.2024") + TextZ("") + TextZ("Петров") + TextZ("Сидоров");
+    double ratio = 29.0 / 21.0, scale = 0.9;
+    body += Bytes(ratio) + Bytes(scale) + I32(1) + record + QByteArray(1, '\0');
+    return I32(0) + I32(int32_t(8 + body.size())) + body;
+}
+
 // A project of version 6 written from the tables of the file format alone: order, settings with
 // the light off, no objects, four cameras, visibility, options, and the parts of other owners.
 QByteArray HandBuiltProject()
@@ -83,7 +109,7 @@ QByteArray HandBuiltProject()
            Chunk("VISIBLE.", I32(0)) + Chunk("PROJOPT.", options) +
            Chunk("INFTREE.", QByteArray(1, '\1') + I32(int32_t(infoTree.size())) + infoTree) +
            Chunk("LOCDRFT.", QByteArray(5, '\x33')) + Chunk("PRIINFO.", QByteArray::fromHex("01000000" "01000000" "41" "02000000" "00000000" "0000000000002440")) +
-           Chunk("DRAFTS .", QByteArray(7, '\x55')) + QByteArray("FILEEND.");
+           Chunk("DRAFTS .", DraftsPayload()) + QByteArray("FILEEND.");
 }
 
 // The OBJECTS payload the document writes.
@@ -123,6 +149,11 @@ TEST(ProjectBytes, HandBuiltFileOpensWholeAndIsWrittenBackByteForByte)
     EXPECT_EQ(scene.Doc->RoomSize, (std::array<int32_t, 3>{4200, 2700, 3600}));
     EXPECT_EQ(scene.Doc->Environment.BackColour, 0x80112233u);
     EXPECT_EQ(scene.Doc->Environment.PictureFileName(), QStringLiteral("fon.jpg"));
+    // The drafts are kept though the draft window never showed them.
+    ASSERT_EQ(scene.Doc->Drafts.Documents.size(), 1u);
+    EXPECT_EQ(scene.Doc->Drafts.Documents[0].FNodeKey, 7);
+    EXPECT_EQ(scene.Doc->Drafts.Documents[0].FName, QStringLiteral("Шкаф"));
+    EXPECT_EQ(scene.Doc->Drafts.TitleTexts[Drafts::TitleCustomer], QStringLiteral("Петров"));
 
     EXPECT_EQ(scene.Doc->File.WriteImage().toHex(), file.toHex());
 

@@ -1,6 +1,8 @@
 #include "drafts/DraftState.h"
 
 #include "dimensions/DimStream.h"
+#include "framework/Translate.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/HierarchyTree.h"
 
 namespace Drafts {
@@ -126,6 +128,61 @@ int TDraftState::SyncDocuments(const std::vector<TDraftEntry> &entries, const TV
     }
     CurrentDocument = current;
     return current;
+}
+
+namespace {
+
+QString ProductName(CFurnitureNode *node) { return node->GetAbout()->m_Product.name; }
+bool StartsWith(const QString &name, QChar c) { return !name.isEmpty() && name[0] == c; }
+
+void AddObjectEntry(TDraftListing &out, CHierarchyTree &tree, CFurnitureNode *node, int parent, bool exploded,
+                    const std::function<bool(CFurnitureNode *)> &hidden)
+{
+    const QString name = ProductName(node);
+    if (StartsWith(name, QLatin1Char('\n')) || (hidden && hidden(node))) return;
+    TDraftEntry e;
+    e.Node = node;
+    e.Exploded = exploded;
+    e.Parent = parent;
+    e.Caption = name;
+    e.Selected = tree.IsSelected(node);
+    out.Entries.push_back(e);
+    if (node->IsChild() || exploded) return;
+    const int self = int(out.Entries.size()) - 1;
+    for (CFurnitureNode *child = node->GetChild(); child; child = child->GetNext())
+        AddObjectEntry(out, tree, child, self, exploded, hidden);
+}
+
+}
+
+TDraftListing ListDraftObjects(CHierarchyTree &tree, const std::function<bool(CFurnitureNode *)> &hidden)
+{
+    TDraftListing out;
+    int all = 0, selected = 0;
+    for (CFurnitureNode *node = tree.GetFirst(); node; node = node->GetNext()) {
+        if (StartsWith(ProductName(node), QLatin1Char('\n'))) continue;
+        ++all;
+        if (tree.IsSelected(node)) ++selected;
+    }
+    out.SelectionOnly = selected > 0;
+    out.ListedCount = selected > 0 ? selected : all;
+    if (out.ListedCount == 0) return out;
+    for (const bool exploded : {false, true}) {
+        TDraftEntry root;
+        root.Root = true;
+        root.Exploded = exploded;
+        root.Caption = TranslateText(exploded ? QStringLiteral("Взрыв") : QStringLiteral("Все объекты"));
+        root.Selected = !exploded;
+        out.Entries.push_back(root);
+        const int parent = int(out.Entries.size()) - 1;
+        for (CFurnitureNode *node = tree.GetFirst(); node; node = node->GetNext()) {
+            const QString name = ProductName(node);
+            if (StartsWith(name, QLatin1Char('\n')) || StartsWith(name, QLatin1Char('\r'))) continue;
+            if (out.SelectionOnly && !tree.IsSelected(node)) continue;
+            AddObjectEntry(out, tree, node, parent, exploded, hidden);
+        }
+    }
+    return out;
 }
 
 }

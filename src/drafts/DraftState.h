@@ -21,7 +21,23 @@ struct TDraftEntry {
     CFurnitureNode *Node = nullptr;
     bool Exploded = false;
     bool Root = false;
+    // The entry it is listed under (-1 for a root), its caption and whether it starts selected.
+    int Parent = -1;
+    QString Caption;
+    bool Selected = false;
 };
+
+// The objects a draft window lists for a scene tree: under "Все объекты" every listed top-level
+// object with the parts of its groups below it, under "Взрыв" the same objects one entry each.
+// Listed are the top-level objects whose name starts with neither a line feed nor a carriage
+// return, only the selected ones when any is selected; a node named with a line feed, or whose
+// information node is hidden (`hidden`), is left out.
+struct TDraftListing {
+    std::vector<TDraftEntry> Entries;
+    int ListedCount = 0;
+    bool SelectionOnly = false;
+};
+TDraftListing ListDraftObjects(CHierarchyTree &tree, const std::function<bool(CFurnitureNode *)> &hidden);
 
 class TDraftState {
 public:

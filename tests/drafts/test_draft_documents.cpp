@@ -131,3 +131,71 @@ TEST(DraftDocuments, AReadRecordReplacesTheDocumentOfItsObjectInPlace)
 }
 
 }
+
+namespace test_draft_listing {
+
+CDataNode *Named(CFurnitureTree &tree, const char *utf8)
+{
+    CDataNode *leaf = AddBox(tree, {1, 1, 1});
+    leaf->GetAbout()->m_Product.name = QString::fromUtf8(utf8);
+    return leaf;
+}
+
+std::vector<std::pair<int, QString>> Shape(const TDraftListing &l)
+{
+    std::vector<std::pair<int, QString>> out;
+    for (const TDraftEntry &e : l.Entries) out.emplace_back(e.Parent, e.Caption);
+    return out;
+}
+
+TEST(DraftListing, RootsGroupsSelectionAndServiceObjects)
+{
+    using V = std::vector<std::pair<int, QString>>;
+    {
+        CFurnitureTree tree;
+        Named(tree, "\nLight");
+        const TDraftListing l = ListDraftObjects(tree, {});
+        EXPECT_EQ(l.ListedCount, 0);
+        EXPECT_TRUE(l.Entries.empty());
+    }
+    {
+        // A group shows its parts under "Все объекты" and is one entry under "Взрыв"; a
+        // service object with a carriage return counts but is not listed; a hidden one is left out.
+        CFurnitureTree tree;
+        CDataNode *a = Named(tree, "Стол");
+        CDataNode *b = Named(tree, "Ножка");
+        Named(tree, "\rПлан");
+        CDataNode *hidden = Named(tree, "Скрытый");
+        tree.Select(a);
+        tree.Select(b);
+        CRootNode *group = tree.Group();
+        ASSERT_TRUE(group);
+        group->GetAbout()->m_Product.name = QStringLiteral("Группа");
+        tree.DeselectAll();
+        const TDraftListing l = ListDraftObjects(tree, [&](CFurnitureNode *n) { return n == hidden; });
+        EXPECT_FALSE(l.SelectionOnly);
+        EXPECT_EQ(l.ListedCount, 3);
+        const V expected{{-1, QStringLiteral("Все объекты")}, {0, QStringLiteral("Группа")}, {1, QStringLiteral("Стол")},
+                         {1, QStringLiteral("Ножка")}, {-1, QStringLiteral("Взрыв")}, {4, QStringLiteral("Группа")}};
+        EXPECT_EQ(Shape(l), expected);
+        EXPECT_TRUE(l.Entries[0].Selected);
+        EXPECT_TRUE(l.Entries[5].Exploded);
+    }
+    {
+        CFurnitureTree tree;
+        std::vector<CDataNode *> boxes;
+        for (const char *name : {"1", "2", "3", "4", "5"}) boxes.push_back(Named(tree, name));
+        tree.Select(boxes[1]);
+        tree.Select(boxes[3]);
+        const TDraftListing l = ListDraftObjects(tree, {});
+        EXPECT_TRUE(l.SelectionOnly);
+        EXPECT_EQ(l.ListedCount, 2);
+        // In the tree's order (a new object comes first).
+        const V expected{{-1, QStringLiteral("Все объекты")}, {0, QStringLiteral("4")}, {0, QStringLiteral("2")},
+                         {-1, QStringLiteral("Взрыв")}, {3, QStringLiteral("4")}, {3, QStringLiteral("2")}};
+        EXPECT_EQ(Shape(l), expected);
+        EXPECT_TRUE(l.Entries[1].Selected);
+    }
+}
+
+}

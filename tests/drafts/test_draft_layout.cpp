@@ -1,4 +1,6 @@
-// The draft window's panes on its drawing panel, and the rules that pick what a draft shows.
+// The draft window's panes on its drawing panel, the rules that pick what a draft shows, and
+// the views' standard cameras, zoom drags and scale texts.
+#include "drafts/DraftViews.h"
 #include "drafts/PaneLayout.h"
 
 #include <cmath>
@@ -73,6 +75,51 @@ TEST(DraftLayout, OverlapWithinAMillimetreAndRightAngleTurns)
     for (double a : {0.0, 90 * deg, -90 * deg, 180 * deg, 270 * deg, double(float(-90 * deg)), double(float(-180 * deg))})
         EXPECT_TRUE(IsRightAngleTurn(a)) << a / deg;
     for (double a : {30 * deg, 45 * deg, 89 * deg}) EXPECT_FALSE(IsRightAngleTurn(a)) << a / deg;
+}
+
+}
+
+namespace test_draft_views {
+
+TEST(DraftViews, StandardCamerasZoomDragsAndScaleTexts)
+{
+    const TStandardCamera axo = StandardCamera(0, {0.5f, 1, 1.5f});
+    const float third = 11.0f / 3;
+    EXPECT_FLOAT_EQ(axo.Target.x, 0.5f);
+    EXPECT_FLOAT_EQ(axo.Target.z, 1.5f);
+    EXPECT_FLOAT_EQ(axo.Eye.x, 0.5f + third);
+    EXPECT_FLOAT_EQ(axo.Eye.y, 1 + third);
+    EXPECT_FLOAT_EQ(axo.Eye.z, 1.5f - third);
+    EXPECT_EQ(axo.Projection, 1);
+    struct TCase {
+        int Kind;
+        D3DVECTOR Eye, Target, Up;
+    } cases[] = {
+        {1, {0, 11, 0}, {0, 0, 0}, {0, 0, 1}},     {2, {0, -11, 0}, {0, 0, 0}, {0, 0, -1}},
+        {3, {-11, 5.5f, 0}, {0, 5.5f, 0}, {0, 1, 0}}, {4, {11, 5.5f, 0}, {0, 5.5f, 0}, {0, 1, 0}},
+        {5, {0, 5.5f, -11}, {0, 5.5f, 0}, {0, 1, 0}}, {6, {0, 5.5f, 11}, {0, 5.5f, 0}, {0, 1, 0}},
+        {9, {0, 5.5f, -11}, {0, 5.5f, 0}, {0, 1, 0}},
+    };
+    for (const TCase &k : cases) {
+        const TStandardCamera c = StandardCamera(k.Kind, {7, 7, 7});
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ((&c.Eye.x)[i], (&k.Eye.x)[i]) << k.Kind;
+            EXPECT_FLOAT_EQ((&c.Target.x)[i], (&k.Target.x)[i]) << k.Kind;
+            EXPECT_FLOAT_EQ((&c.Up.x)[i], (&k.Up.x)[i]) << k.Kind;
+        }
+    }
+    EXPECT_DOUBLE_EQ(DragZoomFactor(100), 1.5);
+    EXPECT_DOUBLE_EQ(DragZoomFactor(-100), 1 / 1.5);
+    EXPECT_DOUBLE_EQ(DragZoomFactor(0), 1.0);
+
+    EXPECT_EQ(ScaleText(0.25), QStringLiteral("M - 1 : 4.00 "));
+    EXPECT_EQ(ScaleText(2), QStringLiteral("M - 2.00 : 1 "));
+    EXPECT_EQ(ScaleText(1), QStringLiteral("M - 1 : 1.00 "));
+    EXPECT_EQ(ScaleEdits(0.25), (std::pair<double, double>{1, 4}));
+    EXPECT_EQ(ScaleEdits(2), (std::pair<double, double>{2, 1}));
+    EXPECT_EQ(ScaleEdits(1), (std::pair<double, double>{1, 1}));
+    EXPECT_EQ(ScaleEdits(1.23456).first, 1.23);
+    EXPECT_EQ(ViewKindName(1), QStringLiteral("Вид сверху"));
 }
 
 }

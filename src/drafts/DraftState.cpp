@@ -16,8 +16,9 @@ constexpr int32_t HeaderSize = 28;
 
 TDraftState::TDraftState() : FBaze(nullptr) {}
 
-int32_t TDraftState::GetStreamSize() const
+int32_t TDraftState::GetStreamSize()
 {
+    if (BeforeWrite) BeforeWrite();
     int32_t size = HeaderSize;
     for (const QString &text : TitleTexts) size += Dimensions::StringStreamSize(text);
     for (const TViewPanel &d : Documents) size += d.GetStreamSize();
@@ -26,9 +27,9 @@ int32_t TDraftState::GetStreamSize() const
 
 void TDraftState::Write(TMemoryCursor &c)
 {
-    if (BeforeWrite) BeforeWrite();
+    const int32_t size = GetStreamSize();
     PutValue<int32_t>(c, 0);
-    PutValue<int32_t>(c, GetStreamSize());
+    PutValue<int32_t>(c, size);
     for (const QString &text : TitleTexts) Dimensions::WriteStringField(c, text);
     PutValue(c, RatioSheet);
     PutValue(c, ScaleSheet);

@@ -59,7 +59,8 @@ public:
     // trees.
     std::function<void()> BeforeWrite, AfterRead, OnClear;
 
-    int32_t GetStreamSize() const;
+    // Both first let the window store its views and title cells (BeforeWrite).
+    int32_t GetStreamSize();
     void Write(TMemoryCursor &c);
     // Reads a chunk of `length` bytes; documents resolve their objects in `source`. Each record
     // replaces the document of its object that was there before, in place, or is kept after the

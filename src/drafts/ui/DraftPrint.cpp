@@ -24,6 +24,8 @@ bool TDraftWindowDlg::PrintTo(QPagedPaintDevice &device)
     QPainter painter(&device);
     if (!painter.isActive()) return false;
     const QRect page = painter.viewport();
+    // The panes print without their captions, scales and axes.
+    FPrinting = true;
     bool first = true;
     for (const int entry : entries) {
         if (!first) device.newPage();
@@ -50,6 +52,7 @@ bool TDraftWindowDlg::PrintTo(QPagedPaintDevice &device)
         painter.drawText(title.adjusted(8, 4, -8, -4), Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
     }
     painter.end();
+    FPrinting = false;
     if (keptEntry >= 0) ChooseEntry(keptEntry);
     return true;
 }

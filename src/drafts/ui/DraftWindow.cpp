@@ -288,6 +288,8 @@ bool TDraftWindowDlg::EnsureEngine()
     }
     FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
     BindFurnitureTree(*FApp, FDraftTree.get());
+    static const int ViewInfoTag = 0;
+    FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) { PaintViewInfo(p); }, 1);
     DrawPanel->LayoutViews();
     return true;
 }
@@ -373,6 +375,7 @@ int TDraftWindowDlg::CurrentView() const { return FApp ? FApp->ActiveView : 0; }
 void TDraftWindowDlg::SetCurrentView(int view)
 {
     if (!FApp || view < 0 || view > 3) return;
+    CurrentViewForEdits = view;
     FApp->SelectView(uint32_t(view));
     if (FCameras[size_t(view)]) FCameras[size_t(view)]->Activate();
 }

@@ -17,6 +17,7 @@ class CFurnitureTree;
 class CMyD3DApp;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QPagedPaintDevice;
 class QScrollArea;
 class QToolButton;
@@ -72,6 +73,8 @@ public:
               *Cell_6_2 = nullptr, *Cell_s_2 = nullptr;
     QToolButton *IsPrint = nullptr, *IsInclude = nullptr, *IsAllPrint = nullptr, *IsAllInclude = nullptr;
     QMenu *ViewMenu = nullptr;
+    // Draws the blue lines of the largest centred square on every pane.
+    bool ShowPrintBounds = false;
     QLineEdit *Mtb1 = nullptr, *Mtb2 = nullptr;
 
 protected:
@@ -122,6 +125,10 @@ private:
     bool FRestorePending = false;
     QString FEntryCaption;
     int FDragX = 0, FDragY = 0;
+    bool FPrinting = false;
+    // The view whose scale the edits show.
+    int CurrentViewForEdits = 0;
+    void PaintViewInfo(QPainter &painter);
     // The shorter side of the sheet over 740 pixels: captions and scales follow the sheet.
     double SheetFactor() const;
 };

@@ -4,13 +4,18 @@
 #include "DisplayTestMain.h"
 #include "DraftFixture.h"
 
+#include "dimensions/SizeGabarite.h"
+#include "dimensions/ui/FrameMechanic.h"
 #include "drafts/ui/DraftWindow.h"
+#include "scene/NodeGeometry.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,6 +48,28 @@ int EntryOf(const TDraftWindowDlg &w, CFurnitureNode *node)
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].Node == node && !entries[i].Exploded) return int(i);
     return -1;
+}
+
+// A click of the left button at a point of the draft panes (host pixels), on the view's window.
+void ClickAt(TDraftWindowDlg &w, QPoint host)
+{
+    for (C3DViewWidget *view : w.findChildren<C3DViewWidget *>()) {
+        if (view->View() != 0) continue;
+        const QPointF p(host - view->pos());
+        for (const auto &[type, buttons] : std::vector<std::pair<QEvent::Type, Qt::MouseButtons>>{
+                 {QEvent::MouseMove, Qt::NoButton}, {QEvent::MouseButtonPress, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        }
+    }
+}
+
+QPoint HostPoint(TDraftWindowDlg &w, const D3DVECTOR &p)
+{
+    float x = 0, y = 0;
+    w.App()->ProjectToScreen(p, x, y);
+    return QPoint(int(std::lround(x)), int(std::lround(y)));
 }
 
 // Dark pixels of the sheet: the drawing's lines.
@@ -79,6 +106,21 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
         w.WheelZoom(120);
         w.SetDrawingScale(0.1);
         EXPECT_NEAR(w.DrawingScale(0), 0.1, 1e-3);
+        // The width of the part, dimensioned on the drawing: its two near top corners, then
+        // where the line goes.
+        D3DVECTOR max, min;
+        GetNodeBounds(w.DraftTree()->GetFirst(), max, min);
+        const QPoint a = HostPoint(w, {min.x, max.y, min.z}), b = HostPoint(w, {max.x, max.y, min.z});
+        ASSERT_GT(std::abs(b.x() - a.x()), 20);
+        w.FrameMechanic1->Button(QStringLiteral("SpeedButton3"))->click();
+        ClickAt(w, a + QPoint(2, 1));
+        ClickAt(w, b + QPoint(-1, 2));
+        ClickAt(w, (a + b) / 2 + QPoint(0, 30));
+        // The finished one; the toolbar goes on with the next.
+        ASSERT_GE(state.Baze().Items().size(), 1u);
+        auto *size = dynamic_cast<Dimensions::TSizeGabarite *>(state.Baze().Items()[0].get());
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->ValueText, QStringLiteral("400"));
         w.Cell_6_2->setText(QStringLiteral("Петров"));
         w.Cell_2_2->setText(QStringLiteral("Пенал 400"));
         QApplication::processEvents();
@@ -123,6 +165,8 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
     ASSERT_TRUE(d);
     EXPECT_EQ(d->FViewKind[0], ViewTop);
     EXPECT_NEAR(w.DrawingScale(0), 0.1, 1e-3);
+    ASSERT_EQ(reopened.Baze().Items().size(), 1u);
+    EXPECT_EQ(dynamic_cast<Dimensions::TSizeGabarite *>(reopened.Baze().Items()[0].get())->ValueText, QStringLiteral("400"));
     // The first document goes into "Plotter.dat" when the window closes.
 }
 

@@ -1,5 +1,6 @@
 #include "drafts/ui/DraftWindow.h"
 
+#include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"
 #include "drafts/PaneLayout.h"
 #include "engine/Camera.h"
@@ -63,6 +64,10 @@ TDraftWindowDlg::~TDraftWindowDlg()
     FSettings.RatioSheet = FState.RatioSheet;
     FSettings.ScaleSheet = FState.ScaleSheet;
     FSettings.Save(QDir(FWorkDir).filePath(QStringLiteral("Plotter.ini")));
+    // The draft's dimensions stay with the project; the toolbar's views go with the window.
+    delete FrameMechanic1;
+    FrameMechanic1 = nullptr;
+    FState.Baze().SetViews(nullptr);
     TDraftTemplates::SaveFirstDocument(QDir(FWorkDir).filePath(QStringLiteral("Plotter.dat")), FState.Documents);
     if (FApp) BindFurnitureTree(*FApp, nullptr);
     FDraftTree.reset();
@@ -76,6 +81,9 @@ void TDraftWindowDlg::BuildForm()
     auto *root = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     root->addLayout(left);
+    FrameMechanic1 = new Dimensions::TFrameMechanic(this);
+    FrameMechanic1->StyleFileName = QStringLiteral("DraftSizeBaze.dat");
+    left->addWidget(FrameMechanic1);
     auto *scale = new QHBoxLayout;
     scale->addWidget(new QLabel(TranslateText(QStringLiteral("Масштаб")), this));
     Mtb1 = new QLineEdit(QStringLiteral("1"), this);
@@ -247,20 +255,41 @@ void TDraftWindowDlg::BuildForm()
         const int kind = item.Kind, mode = item.Mode;
         connect(a, &QAction::triggered, this, [this, kind, mode] { kind >= 0 ? SetViewKind(kind) : SetRenderMode(mode); });
     }
-    connect(DrawPanel, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int) {
+    connect(DrawPanel, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int shift) {
         if (FApp) SetCurrentView(FApp->SelectViewAt(x, y) >= 0 ? FApp->ActiveView : CurrentView());
         FDragX = x;
         FDragY = y;
-        if (button == 1) ViewMenu->popup(DrawPanel->mapToGlobal(QPoint(x, y)));
+        if (button == 1 && Dimensions::GetSizeState() == 0) {
+            ViewMenu->popup(DrawPanel->mapToGlobal(QPoint(x, y)));
+            return;
+        }
+        if (!FExplodedEntry && !FCameraTool && FApp) {
+            const RECT r = FApp->ActiveRect();
+            FrameMechanic1->MouseDown(button, shift, x - r.left, y - r.top);
+        }
     });
     connect(DrawPanel, &C3DViewHost::ViewMouseMove, this, [this](int x, int y, int shift) {
-        if (!(shift & SS_LEFT) || !FCameraTool) return;
+        if (!FCameraTool) {
+            if (!FExplodedEntry && FApp) {
+                const RECT r = FApp->ActiveRect();
+                FrameMechanic1->MouseMove(shift, x - r.left, y - r.top);
+            }
+            return;
+        }
+        if (!(shift & SS_LEFT)) return;
         CameraDrag(x - FDragX, y - FDragY);
         FDragX = x;
         FDragY = y;
     });
-    connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, [this](int, int, int, int) {
-        if (FCameraTool) StoreCurrentDocument();
+    connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) {
+        if (FCameraTool) {
+            StoreCurrentDocument();
+            return;
+        }
+        if (!FExplodedEntry && FApp) {
+            const RECT r = FApp->ActiveRect();
+            FrameMechanic1->MouseUp(button, shift, x - r.left, y - r.top);
+        }
     });
     connect(DrawPanel, &C3DViewHost::ViewWheel, this, [this](int x, int y, int delta, int) {
         if (FApp && FApp->SelectViewAt(x, y) >= 0) SetCurrentView(FApp->ActiveView);
@@ -288,6 +317,9 @@ bool TDraftWindowDlg::EnsureEngine()
     }
     FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
     BindFurnitureTree(*FApp, FDraftTree.get());
+    FrameMechanic1->Bind(FApp.get(), &FState.Baze());
+    FState.Baze().SetTree(FDraftTree.get());
+    FState.Baze().SetBindTree(FDraftTree.get());
     static const int ViewInfoTag = 0;
     FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) { PaintViewInfo(p); }, 1);
     DrawPanel->LayoutViews();
@@ -489,6 +521,9 @@ void TDraftWindowDlg::ChooseEntry(int entry)
             break;
         }
     ShowCurrentDocument();
+    FState.Baze().SetTree(FDraftTree.get());
+    FState.Baze().Enabled = FExplodedEntry == 0;
+    FrameMechanic1->setEnabled(FExplodedEntry == 0);
     --FUpdateLock;
     Render();
     UpdateDocumentButtons();

@@ -23,6 +23,7 @@ class QScrollArea;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace Dimensions { class TFrameMechanic; }
 
 namespace Drafts {
 
@@ -68,6 +69,8 @@ public:
     QImage GrabSheet();
 
     QTreeWidget *ObjectsTreeView = nullptr;
+    // The dimension toolbar over the draft's own dimensions.
+    Dimensions::TFrameMechanic *FrameMechanic1 = nullptr;
     // The title cells: 1 order, 2 name, 3 count, 4 accepted, 5 delivery, 6 customer, s author.
     QLineEdit *Cell_1_2 = nullptr, *Cell_2_2 = nullptr, *Cell_3_2 = nullptr, *Cell_4_2 = nullptr, *Cell_5_2 = nullptr,
               *Cell_6_2 = nullptr, *Cell_s_2 = nullptr;

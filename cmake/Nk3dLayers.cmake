@@ -17,6 +17,7 @@ set(NK3D_LAYER_TIERS
   "dimensions"
   "editing"
   "objects,viewtools,pricing,modelling"
+  "drafts"
   "fittings"
   "cupboard"
   "mainwindow")

@@ -29,6 +29,8 @@ public:
     TSizeBaze &operator=(const TSizeBaze &) = delete;
 
     TDimViews *Views() const { return FViews; }
+    // The views it works on now (a base that lives longer than its window's views).
+    void SetViews(TDimViews *views) { FViews = views; }
     CHierarchyTree *Tree() const { return FTree; }
     CHierarchyTree *BindTree() const { return FBindTree ? FBindTree : FTree; }
     CFurnitureNode *CurrentNode() const { return FCurrentNode; }

@@ -93,6 +93,8 @@ void TProjectDocument::WireOwners()
                            [this](TMemoryCursor &c, uint32_t, int16_t) { Order.Read(c); }});
     SetOwner(TAG_PRIINFO, {[this](TMemoryCursor &c) { PriceInfo.Save(c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { PriceInfo.Load(c); }});
+    SetOwner(TAG_DRAFTS, {[this](TMemoryCursor &c) { Drafts.Write(c); },
+                          [this](TMemoryCursor &c, uint32_t length, int16_t) { Drafts.Read(c, length, nullptr); }});
     SetOwner(TAG_SETTING, {[](TMemoryCursor &c) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_WRITE, 0); },
                            [](TMemoryCursor &c, uint32_t, int16_t) { Settings::MemorySettings(&c, InfoFurniture::MEMORY_READ, 0); }});
     SetOwner(TAG_OBJECTS, {[this](TMemoryCursor &c) { FTree.WriteObjects(c, ObjectsWriteOptions); },
@@ -248,6 +250,7 @@ void TProjectDocument::Clear()
     PriceInfo.Clear();
     // The last project's materials would otherwise reach the next one's file and meshes.
     ProjectMaterials().clear();
+    Drafts.Clear();
     // The tree's nodes, lamp markers among them, are gone by now: the lamps follow.
     DropLamps();
     FRecoveredFrom.clear();

@@ -4,7 +4,9 @@
 // captions, render modes, room size), the visibility flags (VISIBLE), the order information
 // (SALONIN), the program settings (SETTING), the project's render materials (MATERLS) and the
 // preview picture (PREVIEW). Parts of later subsystems plug in through
+// (SALONIN), the program settings (SETTING), the preview picture (PREVIEW) and the drafts (DRAFTS). Parts of later subsystems plug in through
 // SetOwner; until then their chunks are kept as read and written again unchanged.
+#include "drafts/DraftState.h"
 #include "pricing/PriceInfo.h"
 #include "project/OrderInfo.h"
 #include "project/ProjectFile.h"
@@ -30,6 +32,9 @@ public:
     Project::TOrderInfo Order;
     // The saved price lines ("PRIINFO."), emptied for a new project.
     Pricing::TPriceInfoLines PriceInfo;
+    // The drafts ("DRAFTS ."): kept from start-up whether the draft window is shown or not,
+    // emptied for a new project and before one is opened.
+    Drafts::TDraftState Drafts;
     // Room length, height and width of the new-project settings (whole millimetres).
     std::array<int32_t, 3> RoomSize{5000, 2800, 4000};
 

@@ -4,6 +4,8 @@
 #include "dimensions/DimViews.h"
 
 #include <QByteArray>
+#include "framework/Serialization/MemoryCursor.h"
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <cstring>
 #include <string>
@@ -59,5 +61,46 @@ template <class T> QByteArray Le(T v)
 inline QByteArray ExtZero() { return Hex("00000000000000000000"); }
 inline QByteArray ExtOne() { return Hex("0000000000000080FF3F"); }
 inline QByteArray ExtHalf() { return Hex("0000000000000080FE3F"); }
+
+
+// Records of the dimension chunk, written from the record tables.
+inline QByteArray Point(float x, float y, float z) { return Le(x) + Le(y) + Le(z); }
+
+// The default text format: height 15, charset 1, output precision 2, "Times New Roman".
+inline QByteArray DefaultFormatBytes(const QByteArray &face = "Times New Roman")
+{
+    QByteArray name = face;
+    name.resize(32, '\0');
+    return Le<int32_t>(15) + QByteArray(16, '\0') + Hex("00000001 02000000") + name + Hex("00 000000 00000000");
+}
+
+inline QByteArray EmptyTextHead() { return Hex("00000000 00") + ExtZero() + ExtZero() + ExtOne() + ExtZero() + ExtZero() + ExtZero() + ExtOne(); }
+
+// The overall item's text: its one field "АвтоРазмер" holding the value.
+inline QByteArray FieldText(const QByteArray &value)
+{
+    const QByteArray face = "#" + Hex("C0E2F2EED0E0E7ECE5F0");
+    return EmptyTextHead() + "\0"_qba + Le<int32_t>(int32_t(value.size()) + 1) + value + "\0"_qba + DefaultFormatBytes(face) + "\1"_qba;
+}
+
+inline QByteArray OverallRecord(int32_t view, int32_t key, const QByteArray &bindA, const QByteArray &bindB, const QByteArray &text)
+{
+    const QByteArray body = Hex("00 01") + Point(0, 0, 0) + Point(0.6f, 0, 0) + bindA + bindB + ExtZero() + ExtOne() +
+                            ExtZero() + Le<int32_t>(1) + Point(0, 0, 1) + Hex("01") + text;
+    return Hex("01 FFFFFFFF 00000000 15000000") + Le(view) + Le(key) + Hex("FFFFFFFF 01000000") +
+           Le<uint32_t>(uint32_t(12 + body.size())) + body;
+}
+
+inline QByteArray PlainBind(float x, float y, float z) { return Hex("00 00000000") + Point(x, y, z); }
+
+// The bytes a writer puts into an image of the given size (filled with 0x55 first).
+template <class F> inline QByteArray Written(int32_t size, F write)
+{
+    QByteArray out(size, '\x55');
+    InfoFurniture::TMemoryCursor c = InfoFurniture::TMemoryCursor::ForWrite(out);
+    write(c);
+    EXPECT_EQ(c.Offset(), size_t(size));
+    return out;
+}
 
 }

@@ -17,44 +17,6 @@ using namespace DimFixture;
 
 namespace test_dim_records {
 
-QByteArray Point(float x, float y, float z) { return Le(x) + Le(y) + Le(z); }
-
-template <class F> QByteArray Written(int32_t size, F write)
-{
-    QByteArray out(size, '\x55');
-    TMemoryCursor c = TMemoryCursor::ForWrite(out);
-    write(c);
-    EXPECT_EQ(c.Offset(), size_t(size));
-    return out;
-}
-
-// The default text format: height 15, charset 1, output precision 2, "Times New Roman".
-QByteArray DefaultFormatBytes(const QByteArray &face = "Times New Roman")
-{
-    QByteArray name = face;
-    name.resize(32, '\0');
-    return Le<int32_t>(15) + QByteArray(16, '\0') + Hex("00000001 02000000") + name + Hex("00 000000 00000000");
-}
-
-QByteArray EmptyTextHead() { return Hex("00000000 00") + ExtZero() + ExtZero() + ExtOne() + ExtZero() + ExtZero() + ExtZero() + ExtOne(); }
-
-// The overall item's text: its one field "АвтоРазмер" holding the value.
-QByteArray FieldText(const QByteArray &value)
-{
-    const QByteArray face = "#" + Hex("C0E2F2EED0E0E7ECE5F0");
-    return EmptyTextHead() + "\0"_qba + Le<int32_t>(int32_t(value.size()) + 1) + value + "\0"_qba + DefaultFormatBytes(face) + "\1"_qba;
-}
-
-QByteArray OverallRecord(int32_t view, int32_t key, const QByteArray &bindA, const QByteArray &bindB, const QByteArray &text)
-{
-    const QByteArray body = Hex("00 01") + Point(0, 0, 0) + Point(0.6f, 0, 0) + bindA + bindB + ExtZero() + ExtOne() +
-                            ExtZero() + Le<int32_t>(1) + Point(0, 0, 1) + Hex("01") + text;
-    return Hex("01 FFFFFFFF 00000000 15000000") + Le(view) + Le(key) + Hex("FFFFFFFF 01000000") +
-           Le<uint32_t>(uint32_t(12 + body.size())) + body;
-}
-
-QByteArray PlainBind(float x, float y, float z) { return Hex("00 00000000") + Point(x, y, z); }
-
 TEST(DimRecords, BindRecordsOfEveryKindMatchTheirTables)
 {
     struct TCase {

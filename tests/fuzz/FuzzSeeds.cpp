@@ -22,6 +22,7 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/DBUpdate.h"
 #include "catalogue/TreeExchange.h"
+#include "drafts/DraftState.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -328,6 +329,17 @@ void CatalogueSeeds()
                             "760000000000000000000000"
                             "100000000a544d61737465725265706f72740a00" "420000000000000000000000"
                             "02000000" "0000000000000440" "000000000000f03f" "01000000" "06000000" "d8eae0edf200"));
+    // Drafts: two title texts and one document of an object key 7.
+    Drafts::TDraftState drafts;
+    drafts.TitleTexts[Drafts::TitleOrder] = QStringLiteral("7-13");
+    drafts.TitleTexts[Drafts::TitleCustomer] = QString::fromUtf8("Петров");
+    drafts.Documents.emplace_back();
+    drafts.Documents.back().FNodeKey = 7;
+    drafts.Documents.back().FName = QString::fromUtf8("Шкаф");
+    QByteArray draftsImage(drafts.GetStreamSize(), '\0');
+    auto draftsCursor = TMemoryCursor::ForWrite(draftsImage);
+    drafts.Write(draftsCursor);
+    Put("drafts", "one-document", draftsImage);
 }
 
 // Inputs of faults found by fuzzing, each refused or handled with nothing changed now.

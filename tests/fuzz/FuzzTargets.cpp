@@ -327,6 +327,7 @@ const std::map<std::string, TTarget> &Targets()
         {"online", OnlineReply},    {"settings", SettingsIni},
         {"fittingdata", FittingData}, {"pattern", PatternBlob},
         {"ambient", AmbientChunk},
+        {"drafts", DraftsChunk},
         {"prices", PriceLines},     {"masters", ReportMaster},
         {"regimes", InfTreeRegimes}, {"wholedoc", WholeDocument},
         {"cupboard", CupboardBlock},

@@ -42,6 +42,7 @@ void AmbientChunk(const uint8_t *data, std::size_t size);
 // The cabinet block with its interior, and the block of a built cabinet as its seed.
 void CupboardBlock(const uint8_t *data, std::size_t size);
 QByteArray CupboardSeed();
+void DraftsChunk(const uint8_t *data, std::size_t size);
 void PriceLines(const uint8_t *data, std::size_t size);
 void ReportMaster(const uint8_t *data, std::size_t size);
 void InfTreeRegimes(const uint8_t *data, std::size_t size);

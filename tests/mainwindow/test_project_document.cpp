@@ -185,17 +185,24 @@ TEST(ProjectDocument, OlderFileReadsAsVersionFiveAndSkipsOldTags)
     EXPECT_EQ(scene.Doc->RoomSize, (std::array<int32_t, 3>{5000, 2800, 4000}));
 
     // Saved again: version 6, the older information tree block kept byte for byte, the old and
-    // unknown tags gone, the saved price lines written (none).
+    // unknown tags gone, the saved price lines and the drafts written (none).
     const QByteArray again = scene.Doc->File.WriteImage();
     const auto chunks = SplitChunks(again);
     std::vector<QString> tags;
     for (const TChunk &c : chunks) tags.push_back(TagText(c.Tag));
     EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "REGIMS .", "OBJECTS.",
                                           "LGHTSRC.", "GLOCAME.", "AMBIENT.", "MATERLS.", "VISIBLE.", "PROJOPT.", "INFTREE.", "PRIINFO."}));
+                                          "LGHTSRC.", "GLOCAME.", "AMBIENT.", "VISIBLE.", "PROJOPT.", "INFTREE.", "PRIINFO.",
+                                          "DRAFTS ."}));
     // A file without the regime chunk opens in regime 0.
     EXPECT_EQ(Regime::GetRegime(&scene.App)->GetRegime(), 0u);
-    EXPECT_EQ(chunks[chunks.size() - 2].Payload, OlderInfoTreeBlock());
-    EXPECT_EQ(chunks.back().Payload, QByteArray(4, '\0'));
+    EXPECT_EQ(chunks[chunks.size() - 3].Payload, OlderInfoTreeBlock());
+    EXPECT_EQ(chunks[chunks.size() - 2].Payload, QByteArray(4, '\0'));
+    // No drafts: five empty title texts, the sheet's 29/21 and 0.9, no documents, no items.
+    QByteArray drafts = Bytes(int32_t(0)) + Bytes(int32_t(54));
+    for (int i = 0; i < 5; ++i) drafts += Bytes(int32_t(1)) + QByteArray(1, '\0');
+    drafts += Bytes(29.0 / 21.0) + Bytes(0.9) + Bytes(int32_t(0)) + QByteArray(1, '\0');
+    EXPECT_EQ(chunks.back().Payload.toHex(), drafts.toHex());
     EXPECT_TRUE(chunks[1].Payload.isEmpty()); // no preview picture: an empty chunk
 
     // With "VERSIONF" the objects read as version 6.

@@ -9,6 +9,7 @@
 #include "editing/LightShkaf.h"
 #include "engine/D3DMesh.h"
 #include "infotree/InfoNode.h"
+#include "drafts/ui/DraftWindow.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/VisibilityFlags.h"
 #include "mainwindow/ui/SDIAppForm.h"
@@ -217,3 +218,45 @@ TEST_F(ProjectIdentity, AnUnknownNodeRegimeIsKeptAndTheProjectSaves)
 }
 
 }
+
+// The drafts of a project that no window here ever showed: a document of an object this
+// program does not have and the title texts come back byte for byte; a new project has none.
+TEST_F(ProjectIdentity, TheDraftsComeBackByteForByteAndANewProjectHasNone)
+{
+    const QString plain = SaveHere("plain.3di");
+    // The drafts as another program wrote them: five texts, the sheet, one document, no items.
+    const auto text = [](const QByteArray &cp1251) {
+        const int32_t n = int32_t(cp1251.size()) + 1;
+        return QByteArray(reinterpret_cast<const char *>(&n), 4) + cp1251 + QByteArray(1, '\0');
+    };
+    const auto le = [](auto v) { return QByteArray(reinterpret_cast<const char *>(&v), sizeof v); };
+    Drafts::TViewPanel doc;
+    doc.FNodeKey = 77;
+    doc.FName = QStringLiteral("Шкаф");
+    QByteArray record(doc.GetStreamSize(), '\0');
+    auto c = InfoFurniture::TMemoryCursor::ForWrite(record);
+    doc.Write(c);
+    QByteArray body = text("7-13") + text("01.12") + text("") + text(QByteArray::fromHex("cfe5f2f0eee2")) + text("A");
+    body += le(0.7) + le(0.5) + le(int32_t(1)) + record + QByteArray(1, '\0');
+    const QByteArray drafts = le(int32_t(0)) + le(int32_t(8 + body.size())) + body;
+    QByteArray file = "Nk2.";
+    for (const Project::TChunk &chunk : Project::SplitChunks(Bytes(plain))) {
+        const QByteArray payload = chunk.Tag == Project::TAG_DRAFTS ? drafts : chunk.Payload;
+        file += QByteArray(chunk.Tag.data(), 8) + le(uint32_t(payload.size())) + payload;
+    }
+    file += "FILEEND.";
+    const QString path = dir.filePath(QStringLiteral("drafts.3di"));
+    Put(path, file);
+    EXPECT_EQ(FirstDifference(OpenAndSave(path), file), std::string());
+    auto *window = form->findChild<Drafts::TDraftWindowDlg *>(QStringLiteral("DraftWindowDlg"));
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->Cell_6_2->text(), QStringLiteral("Петров"));
+    ASSERT_EQ(window->State().Documents.size(), 1u);
+
+    form->NewItemClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->State().Documents.empty());
+    EXPECT_TRUE(window->Cell_6_2->text().isEmpty());
+}
+

@@ -33,7 +33,7 @@ const TVariantButton OrientationButtons[] = {
 
 namespace {
 // The main window's style file, beside the program's data.
-QString StyleFile() { return Paths::ProgramFolder().isEmpty() ? QString() : Paths::Join(QStringLiteral("SizeBaze.dat")); }
+QString StyleFile(const QString &name) { return Paths::ProgramFolder().isEmpty() ? QString() : Paths::Join(name); }
 }
 
 TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDialog(new TFormSettingsSizeBaze(this))
@@ -88,7 +88,12 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
 }
 
 // The application may be gone already (the window frees it before its child widgets).
-TFrameMechanic::~TFrameMechanic() { *FLiveBaze = nullptr; }
+TFrameMechanic::~TFrameMechanic()
+{
+    *FLiveBaze = nullptr;
+    // A base of another owner outlives the views made here.
+    if (FBaze && !FOwnBaze) FBaze->SetViews(nullptr);
+}
 
 QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const char *text)
 {
@@ -103,15 +108,22 @@ QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const
 
 QToolButton *TFrameMechanic::Button(const QString &name) const { return findChild<QToolButton *>(name); }
 
-void TFrameMechanic::Bind(CMyD3DApp *app)
+void TFrameMechanic::Bind(CMyD3DApp *app, TSizeBaze *base)
 {
     if (FApp) FApp->RemoveCanvasPaintHandlers(&BasePaintTag);
     FApp = app;
     FViews = std::make_unique<TEngineViews>(app);
-    FBaze = std::make_unique<TSizeBaze>(FViews.get());
+    if (base) {
+        base->SetViews(FViews.get());
+        FOwnBaze.reset();
+        FBaze = base;
+    } else {
+        FOwnBaze = std::make_unique<TSizeBaze>(FViews.get());
+        FBaze = FOwnBaze.get();
+    }
     FBaze->OnChange = [this] { Refresh(); };
-    if (const QString file = StyleFile(); !file.isEmpty()) LoadSettings(*FBaze, file);
-    *FLiveBaze = FBaze.get();
+    if (const QString file = StyleFile(StyleFileName); !file.isEmpty()) LoadSettings(*FBaze, file);
+    *FLiveBaze = FBaze;
     if (app) {
         app->AddCanvasPaintHandler(this, &BasePaintTag, [live = FLiveBaze](QPainter &p) {
             TSizeBaze *baze = *live;
@@ -127,7 +139,7 @@ void TFrameMechanic::Bind(CMyD3DApp *app)
 void TFrameMechanic::ShowSettings()
 {
     if (!FBaze) return;
-    FSettingsDialog->SetBaze(FBaze.get(), StyleFile());
+    FSettingsDialog->SetBaze(FBaze, StyleFile(StyleFileName));
     FSettingsDialog->ShowModal();
 }
 

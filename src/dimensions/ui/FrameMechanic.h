@@ -18,9 +18,12 @@ public:
     explicit TFrameMechanic(QWidget *parent = nullptr);
     ~TFrameMechanic() override;
 
-    // Makes the base of the application's views and paints it after every render.
-    void Bind(CMyD3DApp *app);
-    TSizeBaze *Baze() const { return FBaze.get(); }
+    // Makes the base of the application's views (or drives `base`, which its owner keeps) and
+    // paints it after every render.
+    void Bind(CMyD3DApp *app, TSizeBaze *base = nullptr);
+    TSizeBaze *Baze() const { return FBaze; }
+    // The base's style file in the program folder.
+    QString StyleFileName = QStringLiteral("SizeBaze.dat");
 
     void MouseDown(int button, int shift, int x, int y);
     void MouseMove(int shift, int x, int y);
@@ -42,7 +45,8 @@ private:
 
     CMyD3DApp *FApp = nullptr;
     std::unique_ptr<TEngineViews> FViews;
-    std::unique_ptr<TSizeBaze> FBaze;
+    std::unique_ptr<TSizeBaze> FOwnBaze;
+    TSizeBaze *FBaze = nullptr;
     int FRefreshDepth = 0;
     class TFormSettingsSizeBaze *FSettingsDialog;
     // The paint handler outlives the frame in the application when the window goes: it asks here.

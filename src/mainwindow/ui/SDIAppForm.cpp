@@ -1,4 +1,5 @@
 // The main window's lifetime: construction, the scene built on the first show, closing.
+#include "drafts/ui/DraftWindow.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "controls/ui/MessageBox.h"
 #include "catalogue/CatalogueDatabases.h"
@@ -112,6 +113,9 @@ TSDIAppForm::~TSDIAppForm()
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);
     if (FD3DApp) BindFurnitureTree(*FD3DApp, nullptr);
+    // The draft window works on the document's drafts.
+    delete FDraftWindow;
+    FDraftWindow = nullptr;
     FDocument.reset();
     if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);

@@ -51,6 +51,7 @@ enum class TKeyCommand;
 void PrepareOpenGLViews();
 
 namespace Dimensions { class TFrameMechanic; }
+namespace Drafts { class TDraftWindowDlg; }
 
 class TSDIAppForm : public QMainWindow {
     Q_OBJECT
@@ -317,6 +318,7 @@ private:
     TAddressInfoForm *FAddressInfoForm = nullptr;
     TLogoDlg *FLogoDlg = nullptr;
     TObjectParamDlg *FObjectParamDlg = nullptr;
+    Drafts::TDraftWindowDlg *FDraftWindow = nullptr;
     TFormPreviewOpenProject *FPreviewWindow = nullptr;
     TInfoProgress *FInfoProgress = nullptr;
     std::unique_ptr<InfoFurniture::IInfoProgress> FInfoTreeProgress;

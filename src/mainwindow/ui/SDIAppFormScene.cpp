@@ -1,6 +1,8 @@
 // The scene behind the views: the 3D application, its cameras and lights, the scene tree and
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "drafts/ui/DraftWindow.h"
+#include "framework/Paths.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
 #include "viewtools/ui/RotatorFrame.h"
@@ -98,6 +100,9 @@ void TSDIAppForm::BuildScene()
     BuildModePages();
     WireDialogs();
     WirePricing();
+    // The draft window lives from start-up, hidden: no command shows it, its drafts travel with
+    // every project.
+    FDraftWindow = new Drafts::TDraftWindowDlg(FDocument->Drafts, Paths::ProgramFolder(), this);
 
     ClearProject();
     DrawPanelResize();

@@ -1,0 +1,133 @@
+#include "drafts/ViewPanel.h"
+
+#include "dimensions/DimStream.h"
+#include "scene/HierarchyTree.h"
+#include "scene/NodeGeometry.h"
+
+#include <cmath>
+
+namespace Drafts {
+
+using Dimensions::PutValue;
+using Dimensions::TakeValue;
+
+TViewPanel::TViewPanel()
+{
+    static constexpr uint8_t PaneKinds[PaneCount] = {ViewFront, ViewLeft, ViewTop, ViewAxonometric};
+    const float eye = float(11.0 / 3.0);
+    for (int p = 0; p < PaneCount; ++p)
+        for (int l = 0; l < LayoutCount; ++l) {
+            const int i = Cell(p, l);
+            FRenderMode[i] = 4;
+            FViewKind[i] = PaneKinds[p];
+            FProjection[i] = 1;
+            FEye[i] = D3DVECTOR{eye, eye, eye};
+            FTarget[i] = D3DVECTOR{};
+            FUp[i] = D3DVECTOR{-0.577f, 0.577f, -0.577f};
+        }
+    FFresh.fill(1);
+}
+
+int32_t TViewPanel::GetStreamSize() const
+{
+    return RecordFixedSize + Dimensions::StringStreamSize(FName) + Dimensions::StringStreamSize(FCount);
+}
+
+namespace {
+
+template <class T, size_t N> void PutArray(TMemoryCursor &c, const std::array<T, N> &a) { c.Put(a.data(), sizeof(T) * N); }
+template <class T, size_t N> void TakeArray(TMemoryCursor &c, std::array<T, N> &a) { c.Get(a.data(), sizeof(T) * N); }
+
+void PutPoints(TMemoryCursor &c, const std::array<D3DVECTOR, CellCount> &points)
+{
+    for (const D3DVECTOR &p : points) Dimensions::PutPoint(c, p);
+}
+
+void TakePoints(TMemoryCursor &c, std::array<D3DVECTOR, CellCount> &points)
+{
+    for (D3DVECTOR &p : points) p = Dimensions::TakePoint(c);
+}
+
+}
+
+void TViewPanel::Write(TMemoryCursor &c) const
+{
+    PutValue<int32_t>(c, 0);
+    PutValue<int32_t>(c, GetStreamSize());
+    PutArray(c, FLayoutButtons);
+    PutArray(c, FRenderMode);
+    PutArray(c, FViewKind);
+    PutArray(c, FProjection);
+    PutPoints(c, FEye);
+    // The up vectors come before the targets in the record.
+    PutPoints(c, FUp);
+    PutPoints(c, FTarget);
+    PutValue(c, FNodeKey);
+    PutValue(c, FIsPrint);
+    PutArray(c, FFresh);
+    PutValue(c, FLayout);
+    PutArray(c, FPendingScale);
+    PutArray(c, FScale);
+    PutArray(c, FMaximized);
+    Dimensions::WriteStringField(c, FName);
+    Dimensions::WriteStringField(c, FCount);
+}
+
+void TViewPanel::Read(TMemoryCursor &c, CHierarchyTree *tree)
+{
+    const size_t start = c.Offset();
+    if (TakeValue<int32_t>(c) != 0) Dimensions::RaiseDamaged("Запись чертежа повреждена.");
+    const int32_t size = TakeValue<int32_t>(c);
+    if (size < RecordFixedSize + 10 || size_t(size) - 8 > c.Remaining())
+        Dimensions::RaiseDamaged("Запись чертежа повреждена.");
+    TViewPanel r = *this;
+    TakeArray(c, r.FLayoutButtons);
+    TakeArray(c, r.FRenderMode);
+    TakeArray(c, r.FViewKind);
+    TakeArray(c, r.FProjection);
+    TakePoints(c, r.FEye);
+    TakePoints(c, r.FUp);
+    TakePoints(c, r.FTarget);
+    r.FNodeKey = TakeValue<int32_t>(c);
+    r.FIsPrint = TakeValue<uint8_t>(c);
+    TakeArray(c, r.FFresh);
+    r.FLayout = TakeValue<int32_t>(c);
+    TakeArray(c, r.FPendingScale);
+    TakeArray(c, r.FScale);
+    TakeArray(c, r.FMaximized);
+    r.FName = Dimensions::ReadStringField(c);
+    r.FCount = Dimensions::ReadStringField(c);
+    if (c.Offset() - start != size_t(size)) Dimensions::RaiseDamaged("Запись чертежа повреждена.");
+    if (tree) r.FNode = r.FNodeKey == -1 ? nullptr : tree->FindNodeByKey(r.FNodeKey);
+    *this = std::move(r);
+}
+
+void TViewPanel::ReadLayoutButtons(const std::array<bool, LayoutCount> &down)
+{
+    for (int l = 0; l < LayoutCount; ++l) FLayoutButtons[l] = down[l] ? 1 : 0;
+    for (int l = 0; l < LayoutCount; ++l)
+        if (down[l]) {
+            FLayout = l;
+            break;
+        }
+}
+
+std::array<bool, LayoutCount> TViewPanel::LayoutButtonsDown() const
+{
+    std::array<bool, LayoutCount> down{};
+    for (int l = 0; l < LayoutCount; ++l) down[l] = FLayoutButtons[l] != 0;
+    return down;
+}
+
+uint8_t GetLargestFaceView(CFurnitureNode *node)
+{
+    D3DVECTOR max, min;
+    GetNodeBounds(node, max, min);
+    const double x = max.x - min.x, y = max.y - min.y, z = max.z - min.z;
+    const double front = std::fabs(x * y), left = std::fabs(z * y), top = std::fabs(x * z);
+    if (front >= left && front >= top) return ViewFront;
+    if (left >= front && left >= top) return ViewLeft;
+    return ViewTop;
+}
+
+}

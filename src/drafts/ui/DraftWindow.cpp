@@ -1,0 +1,774 @@
+#include "drafts/ui/DraftWindow.h"
+
+#include "dimensions/ui/FrameMechanic.h"
+#include "drafts/DraftViews.h"
+#include "drafts/PaneLayout.h"
+#include "engine/Camera.h"
+#include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
+#include "engine/SceneDrawing.h"
+#include "engine/ui/ViewHost.h"
+#include "framework/Translate.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
+#include "scene/NodeGeometry.h"
+#include "viewtools/ui/CameraSetups.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace Drafts {
+
+namespace {
+constexpr double MillimetreScale = 0.2716870364;
+// The draft scene's objects are copied in the objects image with their contents.
+constexpr uint32_t CopyOptions = 1;
+}
+
+TDraftWindowDlg::TDraftWindowDlg(TDraftState &state, const QString &workDir, QWidget *parent)
+    : QDialog(parent), FState(state), FWorkDir(workDir)
+{
+    setObjectName(QStringLiteral("DraftWindowDlg"));
+    setWindowTitle(TranslateText(QStringLiteral("Чертеж")));
+    FSettings.Load(QDir(workDir).filePath(QStringLiteral("Plotter.ini")));
+    FState.RatioSheet = FSettings.RatioSheet;
+    FState.ScaleSheet = FSettings.ScaleSheet;
+    FTemplates.LoadAssembly(QDir(workDir).filePath(QStringLiteral("Plotter.dat")));
+    BuildForm();
+    TextsToCells();
+    // The window's part of every save, open and new project.
+    FState.BeforeWrite = [this] {
+        StoreCurrentDocument();
+        CellsToTexts();
+    };
+    FState.AfterRead = [this] { TextsToCells(); };
+    FState.OnClear = [this] { ClearDrafts(); };
+}
+
+TDraftWindowDlg::~TDraftWindowDlg()
+{
+    FState.BeforeWrite = nullptr;
+    FState.AfterRead = nullptr;
+    FState.OnClear = nullptr;
+    FSettings.RatioSheet = FState.RatioSheet;
+    FSettings.ScaleSheet = FState.ScaleSheet;
+    FSettings.Save(QDir(FWorkDir).filePath(QStringLiteral("Plotter.ini")));
+    // The draft's dimensions stay with the project; the toolbar's views go with the window.
+    delete FrameMechanic1;
+    FrameMechanic1 = nullptr;
+    FState.Baze().SetViews(nullptr);
+    TDraftTemplates::SaveFirstDocument(QDir(FWorkDir).filePath(QStringLiteral("Plotter.dat")), FState.Documents);
+    if (FApp) BindFurnitureTree(*FApp, nullptr);
+    FDraftTree.reset();
+    for (auto &c : FCameras) c.reset();
+    if (DrawPanel) DrawPanel->SetApplication(nullptr);
+    FApp.reset();
+}
+
+void TDraftWindowDlg::BuildForm()
+{
+    auto *root = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    root->addLayout(left);
+    FrameMechanic1 = new Dimensions::TFrameMechanic(this);
+    FrameMechanic1->StyleFileName = QStringLiteral("DraftSizeBaze.dat");
+    left->addWidget(FrameMechanic1);
+    auto *scale = new QHBoxLayout;
+    scale->addWidget(new QLabel(TranslateText(QStringLiteral("Масштаб")), this));
+    Mtb1 = new QLineEdit(QStringLiteral("1"), this);
+    Mtb1->setObjectName(QStringLiteral("Mtb1"));
+    Mtb2 = new QLineEdit(QStringLiteral("1"), this);
+    Mtb2->setObjectName(QStringLiteral("Mtb2"));
+    scale->addWidget(Mtb1);
+    scale->addWidget(new QLabel(QStringLiteral(":"), this));
+    scale->addWidget(Mtb2);
+    left->addLayout(scale);
+    const auto applyScale = [this] {
+        bool a = false, b = false;
+        const double m1 = Mtb1->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&a);
+        const double m2 = Mtb2->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&b);
+        if (a && b && m1 > 0 && m2 > 0) SetDrawingScale(m1 / m2);
+    };
+    connect(Mtb1, &QLineEdit::editingFinished, this, applyScale);
+    connect(Mtb2, &QLineEdit::editingFinished, this, applyScale);
+
+    auto *docs = new QHBoxLayout;
+    const auto button = [this, docs](QToolButton *&b, const char *name, const char *hint) {
+        b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(TranslateText(QString::fromUtf8(hint)));
+        b->setToolTip(b->text());
+        b->setCheckable(true);
+        docs->addWidget(b);
+    };
+    button(IsPrint, "IsPrint", "Печатать");
+    button(IsAllPrint, "IsAllPrint", "Печатать все");
+    button(IsInclude, "IsInclude", "Включить в сборку");
+    button(IsAllInclude, "IsAllInclude", "Включить все");
+    left->addLayout(docs);
+    connect(IsPrint, &QToolButton::clicked, this, [this](bool on) {
+        if (TViewPanel *d = Current()) d->FIsPrint = on ? 1 : 0;
+        UpdateDocumentButtons();
+    });
+    connect(IsInclude, &QToolButton::clicked, this, [this](bool on) {
+        if (TViewPanel *d = Current()) d->FIsInclude = on ? 1 : 0;
+        UpdateDocumentButtons();
+    });
+    connect(IsAllPrint, &QToolButton::clicked, this, [this](bool on) {
+        for (TViewPanel &d : FState.Documents) d.FIsPrint = on ? 1 : 0;
+        UpdateDocumentButtons();
+    });
+    connect(IsAllInclude, &QToolButton::clicked, this, [this](bool on) {
+        for (size_t i = 1; i < FState.Documents.size(); ++i) FState.Documents[i].FIsInclude = on ? 1 : 0;
+        UpdateDocumentButtons();
+    });
+
+    ObjectsTreeView = new QTreeWidget(this);
+    ObjectsTreeView->setObjectName(QStringLiteral("ObjectsTreeView"));
+    ObjectsTreeView->header()->hide();
+    ObjectsTreeView->setMinimumWidth(177);
+    left->addWidget(ObjectsTreeView, 1);
+    connect(ObjectsTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (FItems[i] == item) ChooseEntry(int(i));
+    });
+
+    ScrollDraw = new QScrollArea(this);
+    ScrollDraw->setObjectName(QStringLiteral("ScrollDraw"));
+    ScrollDraw->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    ScrollDraw->setWidgetResizable(false);
+    PanelSheet = new QWidget;
+    PanelSheet->setObjectName(QStringLiteral("PanelSheet"));
+    PanelSheet->setAutoFillBackground(true);
+    PanelSheet->setStyleSheet(QStringLiteral("background: white;"));
+    auto *sheet = new QVBoxLayout(PanelSheet);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->setSpacing(0);
+    DrawPanel = new C3DViewHost(PanelSheet);
+    DrawPanel->setObjectName(QStringLiteral("DrawPanel"));
+    sheet->addWidget(DrawPanel, 1);
+    TablePanel = new QWidget(PanelSheet);
+    TablePanel->setObjectName(QStringLiteral("TablePanel"));
+    TablePanel->setFixedHeight(65);
+    auto *table = new QGridLayout(TablePanel);
+    table->setContentsMargins(2, 2, 2, 2);
+    table->setSpacing(1);
+    struct TCell {
+        QLineEdit **Edit;
+        const char *Name, *Caption;
+        int Row, Column;
+    } const cells[] = {
+        {&Cell_1_2, "Cell_1_2", "Заказ", 0, 0},       {&Cell_2_2, "Cell_2_2", "Наименование", 0, 2},
+        {&Cell_3_2, "Cell_3_2", "Кол-во", 0, 4},      {&Cell_4_2, "Cell_4_2", "Принят", 1, 0},
+        {&Cell_5_2, "Cell_5_2", "Сдача", 1, 2},       {&Cell_6_2, "Cell_6_2", "Заказчик", 1, 4},
+        {&Cell_s_2, "Cell_s_2", "Разработал", 2, 0},
+    };
+    for (const TCell &c : cells) {
+        table->addWidget(new QLabel(TranslateText(QString::fromUtf8(c.Caption)), TablePanel), c.Row, c.Column);
+        *c.Edit = new QLineEdit(TablePanel);
+        (*c.Edit)->setObjectName(QString::fromLatin1(c.Name));
+        table->addWidget(*c.Edit, c.Row, c.Column + 1);
+    }
+    sheet->addWidget(TablePanel);
+    ScrollDraw->setWidget(PanelSheet);
+    ScrollDraw->viewport()->installEventFilter(this);
+    root->addWidget(ScrollDraw, 1);
+
+    // The camera tools: one group, at most one down.
+    auto *tools = new QHBoxLayout;
+    struct TTool {
+        const char *Name, *Hint;
+        int Tool;
+    } const toolButtons[] = {{"BtnZoomArea", "Показать область", 3}, {"BtnRotate", "Вращение", 5}, {"BtnZoom", "Масштабирование", 6},
+                             {"BtnSlide", "Перемещение", 4}, {"BtnUnknown", "Масштабирование во всех окнах", 16}};
+    std::vector<QToolButton *> group;
+    for (const TTool &t : toolButtons) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(t.Name));
+        b->setToolTip(TranslateText(QString::fromUtf8(t.Hint)));
+        b->setText(b->toolTip().left(3));
+        b->setCheckable(true);
+        tools->addWidget(b);
+        group.push_back(b);
+    }
+    for (size_t i = 0; i < group.size(); ++i) {
+        const int tool = toolButtons[i].Tool;
+        connect(group[i], &QToolButton::toggled, this, [this, group, i, tool](bool on) {
+            if (on)
+                for (size_t k = 0; k < group.size(); ++k)
+                    if (k != i) group[k]->setChecked(false);
+            SetCameraTool(on ? tool : (FCameraTool == tool ? 0 : FCameraTool));
+        });
+    }
+    auto *zoomWindow = new QToolButton(this);
+    zoomWindow->setObjectName(QStringLiteral("BtnZoomWindow"));
+    zoomWindow->setToolTip(TranslateText(QStringLiteral("Развернуть активное окно")));
+    zoomWindow->setText(QStringLiteral("[ ]"));
+    zoomWindow->setCheckable(true);
+    connect(zoomWindow, &QToolButton::toggled, this, [this](bool on) { SetMaximized(on); });
+    tools->addWidget(zoomWindow);
+    left->addLayout(tools);
+    auto *commands = new QHBoxLayout;
+    auto *layoutButton = new QToolButton(this);
+    layoutButton->setObjectName(QStringLiteral("pmPropertiesBtn"));
+    layoutButton->setText(TranslateText(QStringLiteral("Шаблоны отображения")));
+    connect(layoutButton, &QToolButton::clicked, this, [this] {
+        TformCameraSetups dialog(this);
+        dialog.ChooseOnly = true;
+        dialog.SetLayout(FLayoutType);
+        if (dialog.exec() == QDialog::Accepted) SetLayoutType(dialog.Layout());
+    });
+    commands->addWidget(layoutButton);
+    auto *print = new QToolButton(this);
+    print->setObjectName(QStringLiteral("PrintBtn"));
+    print->setText(TranslateText(QStringLiteral("Печать")));
+    connect(print, &QToolButton::clicked, this, [this] { Print(); });
+    commands->addWidget(print);
+    left->addLayout(commands);
+
+    ViewMenu = new QMenu(this);
+    struct TItem {
+        const char *Caption;
+        int Kind, Mode;
+    } const items[] = {
+        {"Сверху", 1, -1}, {"Снизу", 2, -1}, {"Спереди", 5, -1}, {"Сзади", 6, -1}, {"Справа", 4, -1}, {"Слева", 3, -1},
+        {"Аксонометрия", 0, -1}, {nullptr, -1, -1}, {"Каркас", -1, 5}, {"Удаление невидимых линий", -1, 3},
+        {"Пунктирные невидимые линии", -1, 4},
+    };
+    for (const TItem &item : items) {
+        if (!item.Caption) {
+            ViewMenu->addSeparator();
+            continue;
+        }
+        QAction *a = ViewMenu->addAction(TranslateText(QString::fromUtf8(item.Caption)));
+        const int kind = item.Kind, mode = item.Mode;
+        connect(a, &QAction::triggered, this, [this, kind, mode] { kind >= 0 ? SetViewKind(kind) : SetRenderMode(mode); });
+    }
+    connect(DrawPanel, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int shift) {
+        if (FApp) SetCurrentView(FApp->SelectViewAt(x, y) >= 0 ? FApp->ActiveView : CurrentView());
+        FDragX = x;
+        FDragY = y;
+        if (button == 1 && Dimensions::GetSizeState() == 0) {
+            ViewMenu->popup(DrawPanel->mapToGlobal(QPoint(x, y)));
+            return;
+        }
+        if (!FExplodedEntry && !FCameraTool && FApp) {
+            const RECT r = FApp->ActiveRect();
+            FrameMechanic1->MouseDown(button, shift, x - r.left, y - r.top);
+        }
+    });
+    connect(DrawPanel, &C3DViewHost::ViewMouseMove, this, [this](int x, int y, int shift) {
+        if (!FCameraTool) {
+            if (!FExplodedEntry && FApp) {
+                const RECT r = FApp->ActiveRect();
+                FrameMechanic1->MouseMove(shift, x - r.left, y - r.top);
+            }
+            return;
+        }
+        if (!(shift & SS_LEFT)) return;
+        CameraDrag(x - FDragX, y - FDragY);
+        FDragX = x;
+        FDragY = y;
+    });
+    connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) {
+        if (FCameraTool) {
+            StoreCurrentDocument();
+            return;
+        }
+        if (!FExplodedEntry && FApp) {
+            const RECT r = FApp->ActiveRect();
+            FrameMechanic1->MouseUp(button, shift, x - r.left, y - r.top);
+        }
+    });
+    connect(DrawPanel, &C3DViewHost::ViewWheel, this, [this](int x, int y, int delta, int) {
+        if (FApp && FApp->SelectViewAt(x, y) >= 0) SetCurrentView(FApp->ActiveView);
+        WheelZoom(delta);
+    });
+    resize(1100, 800);
+}
+
+bool TDraftWindowDlg::EnsureEngine()
+{
+    if (FApp) return true;
+    auto app = std::make_unique<CMyD3DApp>();
+    DrawPanel->SetApplication(app.get());
+    const int w = std::max(DrawPanel->width(), 64), h = std::max(DrawPanel->height(), 64);
+    const RECT rects[4] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+    if (app->Create(rects, 4) != S_OK) {
+        DrawPanel->SetApplication(nullptr);
+        return false;
+    }
+    FApp = std::move(app);
+    for (uint32_t i = 0; i < 4; ++i) {
+        FCameras[i] = std::make_unique<CCamera>(FApp.get());
+        FApp->SetViewCamera(i, FCameras[i].get());
+        FApp->SetViewRenderMode(i, 4);
+    }
+    FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
+    BindFurnitureTree(*FApp, FDraftTree.get());
+    FrameMechanic1->Bind(FApp.get(), &FState.Baze());
+    FState.Baze().SetTree(FDraftTree.get());
+    FState.Baze().SetBindTree(FDraftTree.get());
+    static const int ViewInfoTag = 0;
+    FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) { PaintViewInfo(p); }, 1);
+    DrawPanel->LayoutViews();
+    return true;
+}
+
+template <class F> void TDraftWindowDlg::WithViewCamera(int view, F &&work)
+{
+    CCamera *kept = CCamera::ActiveCamera();
+    CCamera *camera = FCameras[size_t(view)].get();
+    const int32_t active = FApp->ActiveView;
+    FApp->ActiveView = view;
+    if (camera) camera->Activate();
+    work(*camera);
+    FApp->ActiveView = active;
+    if (kept && kept != camera) kept->Activate();
+}
+
+void TDraftWindowDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (FRestorePending && FApp) ChooseEntry(0);
+    FRestorePending = true;
+    if (FApp) {
+        Render();
+        return;
+    }
+    if (!EnsureEngine()) return;
+    DrawPanelResize();
+    if (!FItems.empty()) ChooseEntry(0);
+    Render();
+}
+
+void TDraftWindowDlg::resizeEvent(QResizeEvent *event) { QDialog::resizeEvent(event); }
+
+bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) SheetResize();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDraftWindowDlg::SheetResize()
+{
+    // The sheet keeps its proportion and takes its share of the box.
+    const QSize box = ScrollDraw->viewport()->size();
+    const double share = std::min(FState.ScaleSheet, 1.1);
+    int width, height;
+    if (FState.RatioSheet > 1) {
+        width = int(box.width() * share);
+        height = int(width / FState.RatioSheet);
+    } else {
+        height = int(box.height() * share);
+        width = int(height * FState.RatioSheet);
+    }
+    PanelSheet->resize(std::max(width, 200), std::max(height, 150));
+    PanelSheet->move(std::max(0, (box.width() - PanelSheet->width()) / 2), std::max(0, (box.height() - PanelSheet->height()) / 2));
+    DrawPanelResize();
+}
+
+void TDraftWindowDlg::DrawPanelResize()
+{
+    if (!FApp) return;
+    const int w = DrawPanel->width(), h = DrawPanel->height();
+    const TPaneLayout layout = LayoutPanes(FLayoutType, FMaximizedView, w, h);
+    if (!layout.Laid) return;
+    if (FMaximizedView < 0 || FMaximizedView > 4) FMaximizedView = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+        const TPaneRect &r = layout.Views[i];
+        const RECT rect{r.Left, r.Top, r.Right, r.Bottom};
+        FApp->SetViewRect(i, &rect);
+        if (FCameras[i]) FCameras[i]->Resize(uint32_t(std::max(1, r.Right - r.Left)), uint32_t(std::max(1, r.Bottom - r.Top)));
+    }
+    DrawPanel->LayoutViews();
+    Render();
+}
+
+void TDraftWindowDlg::Render()
+{
+    if (!FApp || FUpdateLock > 0) return;
+    FApp->Render();
+}
+
+int TDraftWindowDlg::CurrentView() const { return FApp ? FApp->ActiveView : 0; }
+
+void TDraftWindowDlg::SetCurrentView(int view)
+{
+    if (!FApp || view < 0 || view > 3) return;
+    CurrentViewForEdits = view;
+    FApp->SelectView(uint32_t(view));
+    if (FCameras[size_t(view)]) FCameras[size_t(view)]->Activate();
+}
+
+TViewPanel *TDraftWindowDlg::Current()
+{
+    const int i = FState.CurrentDocument;
+    return i >= 0 && size_t(i) < FState.Documents.size() ? &FState.Documents[size_t(i)] : nullptr;
+}
+
+bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
+{
+    for (QLineEdit *cell : {Cell_1_2, Cell_2_2, Cell_3_2, Cell_4_2, Cell_5_2, Cell_6_2, Cell_s_2}) cell->clear();
+    TextsToCells();
+    FState.CurrentDocument = -1;
+    FSourceTree = tree;
+    ObjectsTreeView->clear();
+    FItems.clear();
+    FListing = {};
+    if (!tree || !tree->GetFirst()) return false;
+    FListing = ListDraftObjects(*tree, {});
+    if (FListing.ListedCount == 0) return false;
+    for (const TDraftEntry &e : FListing.Entries) {
+        auto *item = e.Parent < 0 ? new QTreeWidgetItem(ObjectsTreeView) : new QTreeWidgetItem(FItems[size_t(e.Parent)]);
+        item->setText(0, e.Caption);
+        FItems.push_back(item);
+    }
+    ObjectsTreeView->expandAll();
+    FState.SyncDocuments(FListing.Entries, FTemplates.Assembly, FTemplates.Part, FListing.ListedCount);
+    ObjectsTreeView->setCurrentItem(FItems.front());
+    if (!FRestorePending && FApp) ChooseEntry(0);
+    UpdateDocumentButtons();
+    return true;
+}
+
+void TDraftWindowDlg::CopyIntoDraft(CFurnitureNode *node)
+{
+    if (!FSourceTree || !FDraftTree || !node) return;
+    CFurnitureNode *nodes[1] = {node};
+    QByteArray image(FSourceTree->MemorySizeNodes(nodes, 1, CopyOptions), '\0');
+    auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
+    FSourceTree->WriteNodes(nodes, 1, writer, CopyOptions);
+    auto reader = InfoFurniture::TMemoryCursor::ForRead(image.constData(), writer.Offset());
+    FDraftTree->ReadObjects(reader, CFurnitureTree::FreshKeys, 6);
+}
+
+void TDraftWindowDlg::StraightenSingleObject()
+{
+    if (!FDraftTree || FDraftTree->Count() != 1) return;
+    CFurnitureAbout *about = FDraftTree->GetFirst()->GetAbout();
+    FDraftTree->ApplyAllMatrices();
+    // Turns by whole quarters stay, so a drawing looks along the object's faces.
+    for (float *a : {&about->m_vAngles.x, &about->m_vAngles.y, &about->m_vAngles.z})
+        if (!IsRightAngleTurn(*a)) *a = 0;
+    about->UpdateMatrix();
+    FDraftTree->ApplyAllMatrices();
+}
+
+void TDraftWindowDlg::ChooseEntry(int entry)
+{
+    if (!EnsureEngine() || entry < 0 || size_t(entry) >= FListing.Entries.size()) return;
+    if (FRestorePending)
+        FRestorePending = false;
+    else
+        StoreCurrentDocument();
+    const TDraftEntry &e = FListing.Entries[size_t(entry)];
+    ++FUpdateLock;
+    FDraftTree->DeselectAll();
+    FDraftTree->DeleteAll();
+    FEntryCaption = e.Caption;
+    FExplodedEntry = 0;
+    if (!e.Root) {
+        FExplodedEntry = e.Exploded ? 1 : 0;
+        CopyIntoDraft(e.Node);
+        StraightenSingleObject();
+        if (!FExplodedEntry && FSourceTree) {
+            // Service parts (named with a line feed) that touch the object are drawn with it.
+            const CFurnitureAbout *chosen = e.Node->GetAbout();
+            std::function<void(CFurnitureNode *)> visit = [&](CFurnitureNode *n) {
+                for (; n; n = n->GetNext()) {
+                    if (!n->IsChild()) {
+                        visit(n->GetChild());
+                        continue;
+                    }
+                    const CFurnitureAbout *a = n->GetAbout();
+                    if (n != e.Node && a->m_Product.name.startsWith(QLatin1Char('\n')) &&
+                        BoxesOverlap(&chosen->m_vMin.x, &chosen->m_vMax.x, &a->m_vMin.x, &a->m_vMax.x))
+                        CopyIntoDraft(n);
+                }
+            };
+            visit(FSourceTree->GetFirst());
+        }
+    } else {
+        int copied = 0;
+        for (const TViewPanel &d : FState.Documents)
+            if (d.FTreeItem >= 0 && d.FNode && d.FNode->IsChild() && d.FIsInclude) {
+                CopyIntoDraft(d.FNode);
+                ++copied;
+            }
+        if (!copied && FSourceTree)
+            for (CFurnitureNode *n = FSourceTree->GetFirst(); n; n = n->GetNext())
+                if (!n->GetAbout()->m_Product.name.startsWith(QLatin1Char('\n'))) CopyIntoDraft(n);
+    }
+    FDraftTree->DeselectAll();
+    FDraftTree->ApplyAllMatrices();
+    // The document of the entry.
+    FState.CurrentDocument = -1;
+    for (size_t i = 0; i < FState.Documents.size(); ++i)
+        if (FState.Documents[i].FTreeItem == entry) {
+            FState.CurrentDocument = int(i);
+            break;
+        }
+    ShowCurrentDocument();
+    FState.Baze().SetTree(FDraftTree.get());
+    FState.Baze().Enabled = FExplodedEntry == 0;
+    FrameMechanic1->setEnabled(FExplodedEntry == 0);
+    --FUpdateLock;
+    Render();
+    UpdateDocumentButtons();
+}
+
+void TDraftWindowDlg::StoreCurrentDocument()
+{
+    if (TViewPanel *d = Current()) StoreViewState(*d);
+}
+
+void TDraftWindowDlg::ShowCurrentDocument()
+{
+    if (TViewPanel *d = Current()) ApplyViewState(*d);
+}
+
+void TDraftWindowDlg::StoreViewState(TViewPanel &d)
+{
+    const int l = d.FLayout;
+    if (!FApp || l < 0 || l >= LayoutCount || d.FFresh[size_t(l)]) return;
+    for (int p = 0; p < PaneCount; ++p) {
+        const size_t i = size_t(Cell(p, l));
+        d.FViewKind[i] = FViewKinds[size_t(p)];
+        d.FRenderMode[i] = FApp->GetViewRenderMode(uint32_t(p));
+        const CCamera &c = *FCameras[size_t(p)];
+        d.FProjection[i] = c.m_iProjection;
+        d.FEye[i] = c.m_vEye;
+        d.FUp[i] = c.m_vUp;
+        d.FTarget[i] = c.m_vTarget;
+    }
+    d.FMaximized[size_t(l)] = FMaximizedView;
+    d.FName = Cell_2_2->text();
+    d.FCount = Cell_3_2->text();
+}
+
+void TDraftWindowDlg::SetViewCamera(int view, int kind)
+{
+    D3DVECTOR max, min;
+    GetTreeBounds(FDraftTree.get(), max, min);
+    D3DVECTOR centre{};
+    if (FDraftTree && FDraftTree->GetFirst()) centre = {(max.x + min.x) / 2, (max.y + min.y) / 2, (max.z + min.z) / 2};
+    const TStandardCamera s = StandardCamera(kind, centre);
+    WithViewCamera(view, [&](CCamera &c) {
+        c.SetViewAndProjection(s.Projection, s.Eye, s.Target, s.Up, s.Near, s.Far);
+        if (FDraftTree && FDraftTree->GetFirst()) FApp->ZoomToExtents(0);
+    });
+}
+
+void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
+{
+    IsPrint->setChecked(d.FIsPrint);
+    IsInclude->setChecked(d.FIsInclude);
+    for (int l = 0; l < LayoutCount; ++l)
+        if (d.FLayoutButtons[size_t(l)]) {
+            d.FLayout = l;
+            FLayoutType = l + 1;
+            break;
+        }
+    const int l = d.FLayout;
+    FMaximizedView = d.FMaximized[size_t(l)];
+    DrawPanelResize();
+    if (FDraftTree && d.FNode && l == 0 && d.FFresh[0] && FDraftTree->Count() == 1 && FDraftTree->GetFirst()->IsChild())
+        d.FViewKind[0] = GetLargestFaceView(FDraftTree->GetFirst());
+    for (int p = 0; p < PaneCount; ++p) {
+        const size_t i = size_t(Cell(p, l));
+        FApp->SetViewRenderMode(uint32_t(p), d.FRenderMode[i]);
+        FViewKinds[size_t(p)] = d.FViewKind[i];
+        if (d.FFresh[size_t(l)]) {
+            SetViewCamera(p, d.FViewKind[i]);
+        } else {
+            WithViewCamera(p, [&](CCamera &c) { c.SetViewAndProjection(d.FProjection[i], d.FEye[i], d.FTarget[i], d.FUp[i], 0.1f, 1000.0f); });
+        }
+    }
+    for (int p = 0; p < PaneCount; ++p) {
+        double &pending = d.FPendingScale[size_t(Cell(p, l))];
+        if (pending == 0) continue;
+        WithViewCamera(p, [&](CCamera &c) {
+            const double s = FApp->GetScreenScale(nullptr);
+            // A zero screen scale changes no zoom (it would divide by zero).
+            if (s > 0) c.Zoom(float(pending / (s * MillimetreScale)));
+        });
+        d.FScale[size_t(p)] = pending;
+        pending = 0;
+    }
+    d.FFresh[size_t(l)] = 0;
+    if (d.FName.isEmpty()) d.FName = FEntryCaption;
+    if (d.FCount.isEmpty()) d.FCount = QStringLiteral("1");
+    Cell_2_2->setText(d.FName);
+    Cell_3_2->setText(d.FCount);
+}
+
+void TDraftWindowDlg::SetViewKind(int kind)
+{
+    if (!FApp) return;
+    const int view = CurrentView();
+    FViewKinds[size_t(view)] = uint8_t(kind);
+    SetViewCamera(view, kind);
+    StoreCurrentDocument();
+    Render();
+}
+
+void TDraftWindowDlg::SetRenderMode(int mode)
+{
+    if (!FApp) return;
+    FApp->SetViewRenderMode(uint32_t(CurrentView()), mode);
+    StoreCurrentDocument();
+    Render();
+}
+
+void TDraftWindowDlg::SetLayoutType(int type)
+{
+    if (type < 1 || type > 12) return;
+    FLayoutType = type;
+    if (TViewPanel *d = Current()) {
+        std::array<bool, LayoutCount> down{};
+        down[size_t(type - 1)] = true;
+        StoreCurrentDocument();
+        d->ReadLayoutButtons(down);
+    }
+    DrawPanelResize();
+    ShowCurrentDocument();
+    Render();
+}
+
+void TDraftWindowDlg::SetMaximized(bool on)
+{
+    FMaximizedView = on ? CurrentView() + 1 : 0;
+    StoreCurrentDocument();
+    DrawPanelResize();
+}
+
+void TDraftWindowDlg::SetCameraTool(int tool) { FCameraTool = tool; }
+
+void TDraftWindowDlg::CameraDrag(int dx, int dy)
+{
+    if (!FApp) return;
+    const int view = CurrentView();
+    switch (FCameraTool) {
+    case 5:
+        if (FViewKinds[size_t(view)] != ViewAxonometric) return;
+        WithViewCamera(view, [&](CCamera &c) { c.Orbit(-dx * 0.003f, dy * 0.003f); });
+        break;
+    case 6:
+        WithViewCamera(view, [&](CCamera &c) { c.Zoom(float(DragZoomFactor(dy))); });
+        break;
+    case 16:
+        for (int v = 0; v < 4; ++v) WithViewCamera(v, [&](CCamera &c) { c.Zoom(float(DragZoomFactor(dy))); });
+        break;
+    case 4:
+        WithViewCamera(view, [&](CCamera &c) {
+            const double s = FApp->GetScreenScale(nullptr);
+            if (s > 0) c.Slide(float(-dx * 0.001 / s), float(dy * 0.001 / s));
+        });
+        break;
+    default: return;
+    }
+    Render();
+}
+
+void TDraftWindowDlg::WheelZoom(int delta)
+{
+    if (!FApp || delta == 0) return;
+    WithViewCamera(CurrentView(), [&](CCamera &c) { c.Zoom(delta > 0 ? 1.1f : 1 / 1.1f); });
+    StoreCurrentDocument();
+    Render();
+}
+
+double TDraftWindowDlg::DrawingScale(int view)
+{
+    double m = 0;
+    if (FApp) WithViewCamera(view, [&](CCamera &) { m = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor(); });
+    return m;
+}
+
+void TDraftWindowDlg::SetDrawingScale(double scale)
+{
+    if (!FApp || scale <= 0) return;
+    const int view = CurrentView();
+    const double now = DrawingScale(view);
+    if (now <= 0) return;
+    WithViewCamera(view, [&](CCamera &c) { c.Zoom(float(scale / now)); });
+    if (TViewPanel *d = Current()) d->FScale[size_t(view)] = scale;
+    StoreCurrentDocument();
+    Render();
+}
+
+void TDraftWindowDlg::UpdateDocumentButtons()
+{
+    const TDocumentButtons b = DocumentButtons(FState.Documents, FState.CurrentDocument, false, [this](int i) {
+        const int item = FState.Documents[size_t(i)].FTreeItem;
+        return item >= 0 && size_t(item) < FListing.Entries.size() && FListing.Entries[size_t(item)].Root;
+    });
+    IsAllPrint->setChecked(b.AllPrint);
+    IsAllInclude->setChecked(b.AllInclude);
+    IsInclude->setEnabled(b.IncludeEnabled);
+    if (const TViewPanel *d = Current()) {
+        IsPrint->setChecked(d->FIsPrint);
+        IsInclude->setChecked(d->FIsInclude);
+    }
+    static const char *const Marks[] = {"", "П", "С", "ПС"};
+    for (size_t i = 0; i < FState.Documents.size(); ++i) {
+        const int item = FState.Documents[i].FTreeItem;
+        if (item < 0 || size_t(item) >= FItems.size()) continue;
+        const int icon = b.Icons[i];
+        FItems[size_t(item)]->setText(1, icon > 0 ? QString::fromUtf8(Marks[icon]) : QString());
+    }
+}
+
+void TDraftWindowDlg::CellsToTexts()
+{
+    FState.TitleTexts[TitleOrder] = Cell_1_2->text();
+    FState.TitleTexts[TitleAccepted] = Cell_4_2->text();
+    FState.TitleTexts[TitleDelivery] = Cell_5_2->text();
+    FState.TitleTexts[TitleCustomer] = Cell_6_2->text();
+    FState.TitleTexts[TitleAuthor] = Cell_s_2->text();
+}
+
+void TDraftWindowDlg::TextsToCells()
+{
+    Cell_1_2->setText(FState.TitleTexts[TitleOrder]);
+    Cell_4_2->setText(FState.TitleTexts[TitleAccepted]);
+    Cell_5_2->setText(FState.TitleTexts[TitleDelivery]);
+    Cell_6_2->setText(FState.TitleTexts[TitleCustomer]);
+    Cell_s_2->setText(FState.TitleTexts[TitleAuthor]);
+}
+
+void TDraftWindowDlg::ClearDrafts()
+{
+    FRestorePending = true;
+    FMaximizedView = 0;
+    if (FDraftTree) FDraftTree->DeleteAll();
+    FSourceTree = nullptr;
+    FListing = {};
+    FItems.clear();
+    ObjectsTreeView->clear();
+    TextsToCells();
+    Cell_2_2->clear();
+    Cell_3_2->clear();
+}
+
+QImage TDraftWindowDlg::GrabSheet() { return GrabWithViews(PanelSheet); }
+
+double TDraftWindowDlg::SheetFactor() const
+{
+    const int side = std::min(PanelSheet->width(), PanelSheet->height());
+    return side > 0 ? side / 740.0 : 1.0;
+}
+
+}

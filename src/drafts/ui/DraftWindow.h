@@ -1,0 +1,139 @@
+#pragma once
+// The draft window "Чертеж": the objects of a scene listed as the assembly and its exploded
+// view, the chosen entry copied into a scene of its own and drawn in up to four panes on a
+// sheet with a title block, each entry with its document of view states, printed page by page.
+// It works on the project's draft state, which travels with the project whether the window was
+// ever shown or not.
+#include "drafts/DraftFiles.h"
+#include "drafts/DraftState.h"
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+class C3DViewHost;
+class CCamera;
+class CFurnitureTree;
+class CMyD3DApp;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QPagedPaintDevice;
+class QScrollArea;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+namespace Dimensions { class TFrameMechanic; }
+
+namespace Drafts {
+
+class TDraftWindowDlg : public QDialog {
+    Q_OBJECT
+public:
+    // `workDir` holds "Plotter.ini" and "Plotter.dat".
+    TDraftWindowDlg(TDraftState &state, const QString &workDir, QWidget *parent = nullptr);
+    ~TDraftWindowDlg() override;
+
+    // Lists the objects of a scene and makes or matches their documents; false when there is
+    // nothing to list.
+    bool FillObjectsTree(CFurnitureTree *tree);
+    // Makes an entry of the objects tree current: its objects copied into the draft scene and
+    // its document shown.
+    void ChooseEntry(int entry);
+    // The view commands and render modes of the current view.
+    void SetViewKind(int kind);
+    void SetRenderMode(int mode);
+    // The layout type 1..12 of the current document (the layout dialog's choice).
+    void SetLayoutType(int type);
+    void SetMaximized(bool on);
+    void SetCurrentView(int view);
+    int CurrentView() const;
+    // A drag of the camera tools: 3 zoom to area, 4 slide, 5 rotate, 6 zoom, 16 zoom all.
+    void SetCameraTool(int tool);
+    void CameraDrag(int dx, int dy);
+    void WheelZoom(int delta);
+    // The sheet's drawing scale of the current view (1 : 10 is 0.1), kept with the document.
+    void SetDrawingScale(double scale);
+    double DrawingScale(int view);
+    // Every printed document as one page: the panes and the title block.
+    bool PrintTo(QPagedPaintDevice &device);
+    void Print();
+
+    CMyD3DApp *App() const { return FApp.get(); }
+    CFurnitureTree *DraftTree() const { return FDraftTree.get(); }
+    TDraftState &State() { return FState; }
+    const TDraftListing &Listing() const { return FListing; }
+    int LayoutType() const { return FLayoutType; }
+    int ExplodedEntry() const { return FExplodedEntry; }
+    // The sheet as it shows, views painted in.
+    QImage GrabSheet();
+
+    QTreeWidget *ObjectsTreeView = nullptr;
+    // The dimension toolbar over the draft's own dimensions.
+    Dimensions::TFrameMechanic *FrameMechanic1 = nullptr;
+    // The title cells: 1 order, 2 name, 3 count, 4 accepted, 5 delivery, 6 customer, s author.
+    QLineEdit *Cell_1_2 = nullptr, *Cell_2_2 = nullptr, *Cell_3_2 = nullptr, *Cell_4_2 = nullptr, *Cell_5_2 = nullptr,
+              *Cell_6_2 = nullptr, *Cell_s_2 = nullptr;
+    QToolButton *IsPrint = nullptr, *IsInclude = nullptr, *IsAllPrint = nullptr, *IsAllInclude = nullptr;
+    QMenu *ViewMenu = nullptr;
+    // Draws the blue lines of the largest centred square on every pane.
+    bool ShowPrintBounds = false;
+    QLineEdit *Mtb1 = nullptr, *Mtb2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool EnsureEngine();
+    void BuildForm();
+    void DrawPanelResize();
+    void SheetResize();
+    void StoreCurrentDocument();
+    void ShowCurrentDocument();
+    void StoreViewState(TViewPanel &d);
+    void ApplyViewState(TViewPanel &d);
+    void SetViewCamera(int view, int kind);
+    void CopyIntoDraft(CFurnitureNode *node);
+    void StraightenSingleObject();
+    void UpdateDocumentButtons();
+    void CellsToTexts();
+    void TextsToCells();
+    void ClearDrafts();
+    void Render();
+    template <class F> void WithViewCamera(int view, F &&work);
+    TViewPanel *Current();
+
+    TDraftState &FState;
+    QString FWorkDir;
+    TDraftTemplates FTemplates;
+    TPlotterSettings FSettings;
+    TDraftListing FListing;
+    std::vector<QTreeWidgetItem *> FItems;
+    CFurnitureTree *FSourceTree = nullptr;
+    std::unique_ptr<CMyD3DApp> FApp;
+    std::array<std::unique_ptr<CCamera>, 4> FCameras;
+    std::unique_ptr<CFurnitureTree> FDraftTree;
+    std::array<uint8_t, 4> FViewKinds{ViewTop, ViewFront, ViewLeft, ViewAxonometric};
+    QScrollArea *ScrollDraw = nullptr;
+    QWidget *PanelSheet = nullptr;
+    C3DViewHost *DrawPanel = nullptr;
+    QWidget *TablePanel = nullptr;
+    int FLayoutType = 4;
+    int FMaximizedView = 0;
+    int FCameraTool = 0;
+    int FUpdateLock = 0;
+    int FExplodedEntry = 0;
+    bool FRestorePending = false;
+    QString FEntryCaption;
+    int FDragX = 0, FDragY = 0;
+    bool FPrinting = false;
+    // The view whose scale the edits show.
+    int CurrentViewForEdits = 0;
+    void PaintViewInfo(QPainter &painter);
+    // The shorter side of the sheet over 740 pixels: captions and scales follow the sheet.
+    double SheetFactor() const;
+};
+
+}

@@ -1,0 +1,175 @@
+// The draft window in a test window over two boxes: an object chosen, a view turned to the top,
+// zoomed with the wheel, set to 1 : 10, the title block filled, printed to a PDF; the drafts
+// written and read into a fresh window give the same documents, texts and view.
+#include "DisplayTestMain.h"
+#include "DraftFixture.h"
+
+#include "dimensions/SizeGabarite.h"
+#include "dimensions/ui/FrameMechanic.h"
+#include "drafts/ui/DraftWindow.h"
+#include "scene/NodeGeometry.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace Drafts;
+using namespace DraftFixture;
+
+namespace test_draft_window {
+
+struct TTwoBoxes {
+    CFurnitureTree Tree;
+    CDataNode *Wide, *Tall;
+    TTwoBoxes()
+    {
+        Wide = AddBox(Tree, {1.2f, 0.6f, 0.5f});
+        Wide->GetAbout()->m_Product.name = QStringLiteral("Тумба");
+        Tall = AddBox(Tree, {0.4f, 2, 0.5f});
+        Tall->GetAbout()->m_vPosition = {2, 0, 0};
+        Tall->GetAbout()->UpdateMatrix();
+        Tall->GetAbout()->m_Product.name = QStringLiteral("Пенал");
+        Tree.ApplyAllMatrices();
+    }
+};
+
+int EntryOf(const TDraftWindowDlg &w, CFurnitureNode *node)
+{
+    const auto &entries = w.Listing().Entries;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].Node == node && !entries[i].Exploded) return int(i);
+    return -1;
+}
+
+// A click of the left button at a point of the draft panes (host pixels), on the view's window.
+void ClickAt(TDraftWindowDlg &w, QPoint host)
+{
+    for (C3DViewWidget *view : w.findChildren<C3DViewWidget *>()) {
+        if (view->View() != 0) continue;
+        const QPointF p(host - view->pos());
+        for (const auto &[type, buttons] : std::vector<std::pair<QEvent::Type, Qt::MouseButtons>>{
+                 {QEvent::MouseMove, Qt::NoButton}, {QEvent::MouseButtonPress, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        }
+    }
+}
+
+QPoint HostPoint(TDraftWindowDlg &w, const D3DVECTOR &p)
+{
+    float x = 0, y = 0;
+    w.App()->ProjectToScreen(p, x, y);
+    return QPoint(int(std::lround(x)), int(std::lround(y)));
+}
+
+// Dark pixels of the sheet: the drawing's lines.
+int DarkPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (qGray(image.pixel(x, y)) < 80) ++n;
+    return n;
+}
+
+TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProject)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    QByteArray saved;
+    {
+        TDraftWindowDlg w(state, dir.path());
+        w.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+        ASSERT_EQ(w.Listing().ListedCount, 2);
+        const int entry = EntryOf(w, scene.Tall);
+        ASSERT_GE(entry, 0);
+        w.ChooseEntry(entry);
+        ASSERT_TRUE(w.DraftTree());
+        EXPECT_EQ(w.DraftTree()->Count(), 1);
+        // A single part shows in one pane (the part template), its tall face first: front.
+        EXPECT_EQ(w.LayoutType(), 1);
+        w.SetCurrentView(0);
+        w.SetViewKind(ViewTop);
+        w.WheelZoom(120);
+        w.SetDrawingScale(0.1);
+        EXPECT_NEAR(w.DrawingScale(0), 0.1, 1e-3);
+        // The width of the part, dimensioned on the drawing: its two near top corners, then
+        // where the line goes.
+        D3DVECTOR max, min;
+        GetNodeBounds(w.DraftTree()->GetFirst(), max, min);
+        const QPoint a = HostPoint(w, {min.x, max.y, min.z}), b = HostPoint(w, {max.x, max.y, min.z});
+        ASSERT_GT(std::abs(b.x() - a.x()), 20);
+        w.FrameMechanic1->Button(QStringLiteral("SpeedButton3"))->click();
+        ClickAt(w, a + QPoint(2, 1));
+        ClickAt(w, b + QPoint(-1, 2));
+        ClickAt(w, (a + b) / 2 + QPoint(0, 30));
+        // The finished one; the toolbar goes on with the next.
+        ASSERT_GE(state.Baze().Items().size(), 1u);
+        auto *size = dynamic_cast<Dimensions::TSizeGabarite *>(state.Baze().Items()[0].get());
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->ValueText, QStringLiteral("400"));
+        w.Cell_6_2->setText(QStringLiteral("Петров"));
+        w.Cell_2_2->setText(QStringLiteral("Пенал 400"));
+        QApplication::processEvents();
+        const QImage sheet = w.GrabSheet();
+        if (qEnvironmentVariableIsSet("NK3D_DRAFT_PICTURE")) sheet.save(qEnvironmentVariable("NK3D_DRAFT_PICTURE"));
+        EXPECT_GT(DarkPixels(sheet), 20) << "the box's outline is drawn";
+
+        const QString pdf = dir.filePath(QStringLiteral("drafts.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            ASSERT_TRUE(w.PrintTo(writer));
+        }
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (text.waitForFinished(20000) && text.exitCode() == 0) {
+            const QString out = QString::fromUtf8(text.readAllStandardOutput());
+            EXPECT_TRUE(out.contains(QStringLiteral("Петров"))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("Пенал 400"))) << out.toStdString();
+        }
+
+        saved = QByteArray(state.GetStreamSize(), '\0');
+        auto c = InfoFurniture::TMemoryCursor::ForWrite(saved);
+        state.Write(c);
+    }
+
+    // A new program run: the drafts are read before the window lists the scene again.
+    TDraftState reopened;
+    auto r = InfoFurniture::TMemoryCursor::ForRead(saved);
+    reopened.Read(r, uint32_t(saved.size()), nullptr);
+    TDraftWindowDlg w(reopened, dir.path());
+    EXPECT_EQ(w.Cell_6_2->text(), QStringLiteral("Петров"));
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    EXPECT_EQ(reopened.Documents.size(), state.Documents.size());
+    const int entry = EntryOf(w, scene.Tall);
+    w.ChooseEntry(entry);
+    EXPECT_EQ(w.Cell_2_2->text(), QStringLiteral("Пенал 400"));
+    const TViewPanel *d = nullptr;
+    for (const TViewPanel &doc : reopened.Documents)
+        if (doc.FTreeItem == entry) d = &doc;
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->FViewKind[0], ViewTop);
+    EXPECT_NEAR(w.DrawingScale(0), 0.1, 1e-3);
+    ASSERT_EQ(reopened.Baze().Items().size(), 1u);
+    EXPECT_EQ(dynamic_cast<Dimensions::TSizeGabarite *>(reopened.Baze().Items()[0].get())->ValueText, QStringLiteral("400"));
+    // The first document goes into "Plotter.dat" when the window closes.
+}
+
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareViewContexts); }

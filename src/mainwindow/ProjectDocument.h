@@ -2,9 +2,8 @@
 // The parts of the open document that travel in the project file, wired to the container: the
 // scene tree (OBJECTS), the view cameras (GLOCAME), the project options (PROJOPT: view layout,
 // captions, render modes, room size), the visibility flags (VISIBLE), the order information
-// (SALONIN), the program settings (SETTING), the project's render materials (MATERLS) and the
-// preview picture (PREVIEW). Parts of later subsystems plug in through
-// (SALONIN), the program settings (SETTING), the preview picture (PREVIEW) and the drafts (DRAFTS). Parts of later subsystems plug in through
+// (SALONIN), the program settings (SETTING), the project's render materials (MATERLS), the
+// preview picture (PREVIEW) and the drafts (DRAFTS). Parts of later subsystems plug in through
 // SetOwner; until then their chunks are kept as read and written again unchanged.
 #include "drafts/DraftState.h"
 #include "pricing/PriceInfo.h"

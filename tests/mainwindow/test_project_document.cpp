@@ -191,9 +191,8 @@ TEST(ProjectDocument, OlderFileReadsAsVersionFiveAndSkipsOldTags)
     std::vector<QString> tags;
     for (const TChunk &c : chunks) tags.push_back(TagText(c.Tag));
     EXPECT_EQ(tags, (std::vector<QString>{"VERSIONF", "PREVIEW.", "SALONIN.", "SETTING.", "REGIMS .", "OBJECTS.",
-                                          "LGHTSRC.", "GLOCAME.", "AMBIENT.", "MATERLS.", "VISIBLE.", "PROJOPT.", "INFTREE.", "PRIINFO."}));
-                                          "LGHTSRC.", "GLOCAME.", "AMBIENT.", "VISIBLE.", "PROJOPT.", "INFTREE.", "PRIINFO.",
-                                          "DRAFTS ."}));
+                                          "LGHTSRC.", "GLOCAME.", "AMBIENT.", "MATERLS.", "VISIBLE.", "PROJOPT.", "INFTREE.",
+                                          "PRIINFO.", "DRAFTS ."}));
     // A file without the regime chunk opens in regime 0.
     EXPECT_EQ(Regime::GetRegime(&scene.App)->GetRegime(), 0u);
     EXPECT_EQ(chunks[chunks.size() - 3].Payload, OlderInfoTreeBlock());

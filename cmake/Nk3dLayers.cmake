@@ -19,6 +19,7 @@ set(NK3D_LAYER_TIERS
   "objects,viewtools,pricing,modelling"
   "fittings"
   "cupboard"
+  "nodeframes"
   "mainwindow")
 
 set(NK3D_UI_ONLY_LINKS Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::PrintSupport)

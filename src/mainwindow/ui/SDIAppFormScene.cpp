@@ -98,6 +98,7 @@ void TSDIAppForm::BuildScene()
     BuildModePages();
     WireDialogs();
     WirePricing();
+    WireNodeFrames();
 
     ClearProject();
     DrawPanelResize();

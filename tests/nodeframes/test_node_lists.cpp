@@ -8,6 +8,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoMaterials.h"
 #include "nodeframes/EdgeLists.h"
+#include "nodeframes/PlateLists.h"
 #include "nodeframes/TextureEdits.h"
 #include "nodeframes/TextureLists.h"
 #include "scene/FurnitureBrush.h"
@@ -192,4 +193,47 @@ TEST_F(NodeListsTest, EdgeBandsListBySegmentAndByName)
     Info(a)->SetVisible(false);
     EXPECT_TRUE(EdgePanels(Info(group)).empty());
     EXPECT_TRUE(EdgePanels(nullptr).empty());
+}
+
+TEST_F(NodeListsTest, PlatesListOneRowPerNameWithClassThicknessAndDetail)
+{
+    CDataNode *a = Shelf(), *b = Shelf(1);
+    CDataNode *thin = Board(Extrude(RectCap(0.5f, 0.3f), 0.016f, false, 2), QStringLiteral("thin"));
+    Info(a)->SetMaterial(QStringLiteral("Дуб сонома"), 0);
+    Info(b)->SetMaterial(QStringLiteral("ДУБ СОНОМА"), 0);
+    Info(thin)->SetMaterial(QStringLiteral("Белый"), 0);
+    CRootNode *group = Group({a, b, thin});
+    const std::vector<TPlateEntry> plates = BuildPlateLists(EdgePanels(Info(group)));
+    ASSERT_EQ(plates.size(), 2u);
+    EXPECT_EQ(plates[0].Name, QStringLiteral("Белый"));
+    EXPECT_EQ(plates[1].Name, QStringLiteral("Дуб сонома"));  // spelled as the first panel
+    ASSERT_EQ(plates[1].Panels.size(), 2u);
+
+    const auto classOf = [](const QString &name) { return name == QStringLiteral("Дуб сонома") ? QStringLiteral("ЛДСП") : QString(); };
+    const TPlateRowTexts oak = PlateRowTexts(plates[1], classOf), white = PlateRowTexts(plates[0], classOf);
+    EXPECT_EQ(oak.Class, QStringLiteral("ЛДСП"));
+    EXPECT_EQ(oak.Thickness, QStringLiteral("18"));
+    EXPECT_EQ(white.Class, QStringLiteral("Нет в базе"));
+    EXPECT_EQ(white.Thickness, QStringLiteral("16"));
+
+    // One panel: its sizes and angle; several: "---" for the sizes, the angle while they agree.
+    const TPlateDetail one = PlateDetail(plates[0]);
+    EXPECT_EQ(one.Width, QStringLiteral("500"));
+    EXPECT_EQ(one.Height, QStringLiteral("300"));
+    EXPECT_EQ(one.Angle, QStringLiteral("0"));
+    TPlateDetail two = PlateDetail(plates[1]);
+    EXPECT_EQ(two.Width, QStringLiteral("---"));
+    EXPECT_EQ(two.Height, QStringLiteral("---"));
+    EXPECT_EQ(two.Angle, QStringLiteral("0"));
+    TInfoMaterial *slot = Info(b)->InfoObjs.front()->Materials.Get(0);
+    TInfoMaterial::TDataState turned;
+    slot->GetDataState(turned);
+    turned.Angle = 90;
+    slot->SetDataState(turned);
+    EXPECT_EQ(PlateDetail(plates[1]).Angle, QStringLiteral("---"));
+
+    // The fitting page: a single panel that is the node itself.
+    EXPECT_TRUE(OffersFittingPage(Info(thin), EdgePanels(Info(thin))));
+    EXPECT_FALSE(OffersFittingPage(Info(group), EdgePanels(Info(group))));
+    EXPECT_FALSE(OffersFittingPage(nullptr, {}));
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,15 +75,26 @@ TEST_F(NodePanel, TheTabsAreThePagesThatAnswerForTheNode)
         CFurnitureNode *Node;
         QStringList Tabs;
     } cases[] = {
-        {"a panel", shelf, {"Общее", "Кромка", "Варианты"}},
+        {"a panel", shelf, {"Общее", "Материалы", "Кромка", "Варианты"}},
         {"a decor", vase, {"Общее", "Текстуры", "Варианты"}},
-        {"a group of both", both, {"Общее", "Текстуры", "Кромка", "Варианты"}},
+        {"a group of both", both, {"Общее", "Текстуры", "Материалы", "Кромка", "Варианты"}},
     };
     for (const auto &c : cases) {
         panel->SetNode(Info(c.Node), false);
         EXPECT_EQ(Tabs(), c.Tabs) << c.Name;
         EXPECT_EQ(Current(), QStringLiteral("Общее")) << c.Name;
     }
+    // A refresh asks the joints page too: it never applies.
+    panel->RefreshTabs();
+    EXPECT_EQ(Tabs(), cases[2].Tabs);
+    // While "Заменить на объект..." is down the views' clicks are taken; the next refresh
+    // releases it.
+    EXPECT_FALSE(panel->MouseDown(0, 0, 10, 10));
+    panel->FrameMatSummary1->sbReplace->setChecked(true);
+    EXPECT_TRUE(panel->MouseDown(0, 0, 10, 10));
+    panel->SetNode(Info(shelf), false);
+    EXPECT_FALSE(panel->FrameMatSummary1->sbReplace->isChecked());
+    EXPECT_FALSE(panel->MouseDown(0, 0, 10, 10));
     // The summary's caption measures the object's box.
     shelf->GetAbout()->m_vMin = {0, 0, 0};
     shelf->GetAbout()->m_vMax = {0.6f, 0.4f, 0.018f};

@@ -4,7 +4,9 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "nodeframes/ui/FrameJoints.h"
 #include "nodeframes/ui/FrameMatEdge.h"
+#include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
 #include "scene/EngineLink.h"
@@ -58,7 +60,9 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Pages->setObjectName(QStringLiteral("Pages"));
     FrameMatSummary1 = new TFrameMatSummary(Pages);
     FrameMatTexture1 = new TFrameMatTexture(Pages);
+    FrameMatPlate1 = new TFrameMatPlate(Pages);
     FrameMatEdge1 = new TFrameMatEdge(Pages);
+    FrameJoints1 = new TFrameJoints(Pages);
     TabVariant = new QWidget(Pages);
     TabVariant->setObjectName(QStringLiteral("TabVariant"));
     FVariantLayout = new QVBoxLayout(TabVariant);
@@ -66,7 +70,9 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     // In page order.
     Pages->addTab(FrameMatSummary1, TranslateText(QStringLiteral("Общее")));
     Pages->addTab(FrameMatTexture1, TranslateText(QStringLiteral("Текстуры")));
+    Pages->addTab(FrameMatPlate1, TranslateText(QStringLiteral("Материалы")));
     Pages->addTab(FrameMatEdge1, TranslateText(QStringLiteral("Кромка")));
+    Pages->addTab(FrameJoints1, TranslateText(QStringLiteral("Стыки")));
     Pages->addTab(TabVariant, TranslateText(QStringLiteral("Варианты")));
     layout->addWidget(Pages, 1);
     Pages->hide();
@@ -106,7 +112,7 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
 {
-    return {FrameMatSummary1, FrameMatTexture1, FrameMatEdge1};
+    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1};
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
@@ -182,7 +188,10 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
     if (node) {
         SetTabShown(FrameMatSummary1, FrameMatSummary1->SetNode(node));
         SetTabShown(FrameMatTexture1, FrameMatTexture1->SetNode(node));
+        SetTabShown(FrameMatPlate1, FrameMatPlate1->SetNode(node));
         SetTabShown(FrameMatEdge1, FrameMatEdge1->SetNode(node));
+        // Asked only by a refresh.
+        SetTabShown(FrameJoints1, false);
         SetTabShown(TabVariant, true);
         PagesChange(true);
         update();
@@ -255,7 +264,7 @@ bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
-    const bool handled = FrameMatSummary1->MouseDown(button, shift, x, y);
+    const bool handled = FrameJoints1->MouseDown(button, shift, x, y) || FrameMatSummary1->MouseDown(button, shift, x, y);
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }
@@ -263,14 +272,14 @@ bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
 bool TFrameNodeMaterials::MouseMove(int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
-    return FrameMatSummary1->MouseMove(shift, x, y);
+    return FrameJoints1->MouseMove(shift, x, y) || FrameMatSummary1->MouseMove(shift, x, y);
 }
 
 bool TFrameNodeMaterials::MouseUp(int button, int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
-    const bool handled = FrameMatSummary1->MouseUp(button, shift, x, y);
+    const bool handled = FrameJoints1->MouseUp(button, shift, x, y) || FrameMatSummary1->MouseUp(button, shift, x, y);
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }

@@ -12,7 +12,9 @@ class QLabel;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
+class TFrameJoints;
 class TFrameMatEdge;
+class TFrameMatPlate;
 class TFrameMatSummary;
 class TFrameMatTexture;
 class TInfoCanvas;
@@ -65,7 +67,9 @@ public:
     QTabWidget *Pages = nullptr;
     TFrameMatSummary *FrameMatSummary1 = nullptr;
     TFrameMatTexture *FrameMatTexture1 = nullptr;
+    TFrameMatPlate *FrameMatPlate1 = nullptr;
     TFrameMatEdge *FrameMatEdge1 = nullptr;
+    TFrameJoints *FrameJoints1 = nullptr;
     QWidget *TabVariant = nullptr;
 
 private:

@@ -1,0 +1,137 @@
+#include "nodeframes/ui/FrameMatPlate.h"
+
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/FolderBase.h"
+#include "catalogue/Tables.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "nodeframes/EdgeLists.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+
+QImage PlatePreview(const QString &name)
+{
+    QImage picture;
+    auto *db = Catalogue::CatalogueDatabases();
+    if (Catalogue::TAFolderBase *row = db && db->TablePlateMaterials ? db->TablePlateMaterials->FindByNameBase(name) : nullptr)
+        row->GetPreview(picture);
+    if (picture.isNull()) Catalogue::LoadUnknownBitmap(picture);
+    return picture;
+}
+}
+
+TFrameMatPlate::TFrameMatPlate(QWidget *parent) : TNodeFrame(parent), ClassOf(NodeFrames::CataloguePlateClass)
+{
+    setObjectName(QStringLiteral("FrameMatPlate1"));
+    auto *layout = new QHBoxLayout(this);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->setTabPosition(QTabWidget::West);
+    layout->addWidget(Pages);
+    tsMaterials = new QWidget(Pages);
+    tsMaterials->setObjectName(QStringLiteral("tsMaterials"));
+    auto *page = new QHBoxLayout(tsMaterials);
+    sgMaterials = new QTableWidget(0, 3, tsMaterials);
+    sgMaterials->setObjectName(QStringLiteral("sgMaterials"));
+    sgMaterials->setHorizontalHeaderLabels({Tr("Наименование материала"), Tr("Класс"), Tr("Толщина")});
+    sgMaterials->verticalHeader()->hide();
+    sgMaterials->verticalHeader()->setDefaultSectionSize(16);
+    sgMaterials->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgMaterials->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgMaterials->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int widths[] = {227, 83, 64};
+    for (int c = 0; c < 3; ++c) sgMaterials->setColumnWidth(c, widths[c]);
+    page->addWidget(sgMaterials, 1);
+    auto *side = new QVBoxLayout;
+    ImagePreview = new QLabel(tsMaterials);
+    ImagePreview->setObjectName(QStringLiteral("ImagePreview"));
+    ImagePreview->setFixedSize(96, 96);
+    ImagePreview->setScaledContents(true);
+    side->addWidget(ImagePreview);
+    auto *sizes = new QGridLayout;
+    sizes->addWidget(new QLabel(Tr("Размеры"), tsMaterials), 0, 0, 1, 3);
+    lbWidth = new QLabel(tsMaterials);
+    lbWidth->setObjectName(QStringLiteral("lbWidth"));
+    lbHeight = new QLabel(tsMaterials);
+    lbHeight->setObjectName(QStringLiteral("lbHeight"));
+    sizes->addWidget(lbWidth, 1, 0);
+    sizes->addWidget(new QLabel(Tr("мм"), tsMaterials), 1, 1);
+    sizes->addWidget(lbHeight, 2, 0);
+    sizes->addWidget(new QLabel(Tr("мм"), tsMaterials), 2, 1);
+    sizes->addWidget(new QLabel(Tr("Поворот текстуры"), tsMaterials), 3, 0, 1, 3);
+    lbAngle = new QLabel(tsMaterials);
+    lbAngle->setObjectName(QStringLiteral("lbAngle"));
+    sizes->addWidget(lbAngle, 4, 0);
+    sizes->addWidget(new QLabel(Tr("град"), tsMaterials), 4, 1);
+    side->addLayout(sizes);
+    side->addStretch(1);
+    page->addLayout(side);
+    Pages->addTab(tsMaterials, Tr("Материал"));
+    tsFurnitures = new QWidget(Pages);
+    tsFurnitures->setObjectName(QStringLiteral("tsFurnitures"));
+    new QVBoxLayout(tsFurnitures);
+    Pages->addTab(tsFurnitures, Tr("Фурнитура"));
+    Pages->tabBar()->hide();
+    connect(sgMaterials, &QTableWidget::currentCellChanged, this, [this] { RowClicked(); });
+}
+
+void TFrameMatPlate::HostFittings(QWidget *frame)
+{
+    FFittings = frame;
+    if (frame) {
+        frame->setParent(tsFurnitures);
+        tsFurnitures->layout()->addWidget(frame);
+    }
+}
+
+bool TFrameMatPlate::SetNode(TInfoFurnitureNode *node)
+{
+    FNode = node;
+    FPanels.clear();
+    FGroups.clear();
+    sgMaterials->setRowCount(0);
+    if (!node) return false;
+    FPanels = NodeFrames::EdgePanels(node);
+    if (FPanels.empty()) return false;
+    if (!FShown) return true;
+    FGroups = NodeFrames::BuildPlateLists(FPanels);
+    {
+        const QSignalBlocker quiet(sgMaterials);
+        sgMaterials->setRowCount(int(FGroups.size()));
+        for (int r = 0; r < int(FGroups.size()); ++r) {
+            const NodeFrames::TPlateRowTexts t = NodeFrames::PlateRowTexts(FGroups[std::size_t(r)], ClassOf);
+            const QString cells[] = {t.Name, t.Class, t.Thickness};
+            for (int c = 0; c < 3; ++c) sgMaterials->setItem(r, c, new QTableWidgetItem(cells[c]));
+        }
+        if (!FGroups.empty()) sgMaterials->setCurrentCell(0, 1);
+    }
+    // The fitting page: one panel that is the node itself, outside the planner.
+    const bool fittings = FFittings && NodeFrames::OffersFittingPage(node, FPanels);
+    Pages->tabBar()->setVisible(fittings);
+    if (!fittings) Pages->setCurrentWidget(tsMaterials);
+    RowClicked();
+    update();
+    return true;
+}
+
+void TFrameMatPlate::RowClicked()
+{
+    const int r = sgMaterials->currentRow();
+    if (r < 0 || r >= int(FGroups.size())) return;
+    const NodeFrames::TPlateEntry &entry = FGroups[std::size_t(r)];
+    ImagePreview->setPixmap(QPixmap::fromImage(PlatePreview(entry.Name)));
+    const NodeFrames::TPlateDetail d = NodeFrames::PlateDetail(entry);
+    lbWidth->setText(d.Width);
+    lbHeight->setText(d.Height);
+    lbAngle->setText(d.Angle);
+}

@@ -337,6 +337,7 @@ private:
     class TObjectMaterialFrm *ObjectMaterialFrm1 = nullptr;  // its page "tcObjectMaterial"
     class TFrameNodeMaterials *FNodeMaterials = nullptr;     // the node property panel
     class QDockWidget *FNodeMaterialsDock = nullptr;         // its dock below the views
+    class TFrameCupboard *FFrameCupboard = nullptr;          // the cabinet tool, page "tcCupboard"
     bool FMaterialRebindPending = false;
     class QAction *transformBtn = nullptr;
     class QDockWidget *FObjectsDock = nullptr;                 // the objects catalogue browser's dock

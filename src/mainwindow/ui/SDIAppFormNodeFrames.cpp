@@ -12,6 +12,7 @@
 #include "mainwindow/ui/InfoTreeOverlays.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "nodeframes/ui/FrameCupboard.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
 #include "scene/FurnitureTree.h"
 
@@ -88,6 +89,17 @@ void TSDIAppForm::WireNodeFrames()
         PaintInfoOverlay(p, *FD3DApp, [panel](TInfoCanvas &canvas) { panel->Paint(canvas); });
     }, 1);
     FNodeMaterials->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+
+    // The cabinet tool: its page comes up while a cabinet is selected.
+    FFrameCupboard = new TFrameCupboard(FToolPages);
+    FToolPages->AddPage(QStringLiteral("tcCupboard"), FFrameCupboard);
+    FFrameCupboard->IsToolTabActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcCupboard")); };
+    FFrameCupboard->ShowToolTab = [this](bool show) { FToolPages->ShowToolTab(show ? QStringLiteral("tcCupboard") : QString()); };
+    TFrameCupboard *cupboard = FFrameCupboard;
+    t.CupboardDown = [cupboard](TToolEvent &e) { return cupboard->MouseDown(e.Button, e.Shift, e.X, e.Y); };
+    t.CupboardMove = [cupboard](TToolEvent &e) { return cupboard->MouseMove(e.Shift, e.X, e.Y); };
+    t.CupboardUp = [cupboard](TToolEvent &e) { return cupboard->MouseUp(e.Button, e.Shift, e.X, e.Y); };
+    FFrameCupboard->SetTree(FFurnitureTree.get());
 }
 
 void TSDIAppForm::SetNodePanelOn(bool on)
@@ -120,6 +132,10 @@ void TSDIAppForm::UnwireNodeFrames()
     FNodeMaterials->SetTree(nullptr);
     if (FD3DApp) FD3DApp->RemoveCanvasPaintHandlers(reinterpret_cast<const void *>(&NodePanelPaintKey));
     FInput.Tools.NodeMaterialsDown = FInput.Tools.NodeMaterialsMove = FInput.Tools.NodeMaterialsUp = nullptr;
+    FInput.Tools.CupboardDown = FInput.Tools.CupboardMove = FInput.Tools.CupboardUp = nullptr;
+    // Its paint handler leaves the views before they go.
+    delete FFrameCupboard;
+    FFrameCupboard = nullptr;
     delete FNodeMaterialsDock;
     FNodeMaterialsDock = nullptr;
     FNodeMaterials = nullptr;

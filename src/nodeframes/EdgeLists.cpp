@@ -31,7 +31,9 @@ QString EdgeLabel(const TEdgeSegment &s)
 TEdgeLists BuildEdgeLists(const std::vector<TInfoFurnitureNode *> &panels)
 {
     std::vector<TEdgeSegment> segments;
-    QStringList names, distinct;
+    std::vector<int> groupOf;
+    QStringList names;
+    TNameGroups groups;
     for (TInfoFurnitureNode *panel : panels) {
         // A slot the record does not hold is no segment.
         const uint32_t taken = panel->InfoObjs.empty() ? 0 : panel->InfoObjs.front()->Materials.Count();
@@ -41,19 +43,18 @@ TEdgeLists BuildEdgeLists(const std::vector<TInfoFurnitureNode *> &panels)
             const QString name = EdgeLabel(s);
             segments.push_back(s);
             names << name;
-            if (std::none_of(distinct.begin(), distinct.end(), [&](const QString &d) { return SameName(d, name); }))
-                distinct << name;
+            groupOf.push_back(groups.Add(name));
         }
     }
     TEdgeLists lists;
-    for (int d : SortedOrder(distinct)) lists.ByName.push_back({distinct[d], {}});
+    const std::vector<int> sortedGroups = SortedOrder(groups.Names);
+    std::vector<std::size_t> entryOf(sortedGroups.size());
+    for (std::size_t i = 0; i < sortedGroups.size(); ++i) {
+        entryOf[std::size_t(sortedGroups[i])] = i;
+        lists.ByName.push_back({groups.Names[sortedGroups[i]], {}});
+    }
     for (int s : SortedOrder(names)) lists.BySegment.push_back({names[s], {segments[std::size_t(s)]}});
-    for (int i = 0; i < names.size(); ++i)
-        for (TEdgeEntry &entry : lists.ByName)
-            if (SameName(entry.Name, names[i])) {
-                entry.Segments.push_back(segments[std::size_t(i)]);
-                break;
-            }
+    for (std::size_t i = 0; i < segments.size(); ++i) lists.ByName[entryOf[std::size_t(groupOf[i])]].Segments.push_back(segments[i]);
     return lists;
 }
 

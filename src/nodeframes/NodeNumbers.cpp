@@ -32,13 +32,26 @@ std::vector<int> SortedOrder(const QStringList &names)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // One sort key per name: comparing keys is cheaper than collating the texts at every step.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(std::size_t(names.size()));
+    // Keys of the lower-cased names: not every collation backend lets a key ignore letter case.
+    for (const QString &name : names) keys.push_back(collator.sortKey(name.toLower()));
     std::vector<int> order(std::size_t(names.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return collator.compare(names[a], names[b]) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
+    });
     return order;
 }
 
 bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+int TNameGroups::Add(const QString &name)
+{
+    const auto [it, fresh] = FIndex.try_emplace(name.toCaseFolded(), int(Names.size()));
+    if (fresh) Names << name;
+    return it->second;
+}
 
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 namespace NodeFrames {
@@ -18,4 +19,15 @@ QString TenthMillimetres(double metres);
 std::vector<int> SortedOrder(const QStringList &names);
 // Whether two names are the same letter case aside.
 bool SameName(const QString &a, const QString &b);
+
+// Distinct names, letter case aside, in the order first met (spelled as first met).
+class TNameGroups {
+public:
+    // The group of the name, made when new.
+    int Add(const QString &name);
+    QStringList Names;
+
+private:
+    std::unordered_map<QString, int> FIndex;
+};
 }

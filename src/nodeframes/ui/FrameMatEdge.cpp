@@ -33,23 +33,10 @@ TFrameMatEdge::TFrameMatEdge(QWidget *parent) : TNodeFrame(parent)
     cbIsGrouping = new QCheckBox(TranslateText(QStringLiteral("Группировать по наименованию")), this);
     cbIsGrouping->setObjectName(QStringLiteral("cbIsGrouping"));
     list->addWidget(cbIsGrouping);
-    sgEdges = new QTableWidget(0, 4, this);
-    sgEdges->setObjectName(QStringLiteral("sgEdges"));
-    sgEdges->setHorizontalHeaderLabels({TranslateText(QStringLiteral("Наименование")), TranslateText(QStringLiteral("Ширина")),
-                                        TranslateText(QStringLiteral("Толщина")), TranslateText(QStringLiteral("Кол.сегментов"))});
-    sgEdges->verticalHeader()->hide();
-    sgEdges->verticalHeader()->setDefaultSectionSize(16);
-    sgEdges->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgEdges->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgEdges->setSelectionMode(QAbstractItemView::SingleSelection);
-    const int widths[] = {222, 91, 76, 82};
-    for (int c = 0; c < 4; ++c) sgEdges->setColumnWidth(c, widths[c]);
+    sgEdges = MakeListGrid(this, "sgEdges", {"Наименование", "Ширина", "Толщина", "Кол.сегментов"}, {222, 91, 76, 82});
     list->addWidget(sgEdges, 1);
     layout->addLayout(list, 1);
-    ImagePreview = new QLabel(this);
-    ImagePreview->setObjectName(QStringLiteral("ImagePreview"));
-    ImagePreview->setFixedSize(96, 96);
-    ImagePreview->setScaledContents(true);
+    ImagePreview = MakePreview(this);
     layout->addWidget(ImagePreview, 0, Qt::AlignTop);
     connect(cbIsGrouping, &QCheckBox::toggled, this, [this] { FillGrid(); });
     connect(sgEdges, &QTableWidget::currentCellChanged, this, [this] { RowClicked(); });

@@ -52,23 +52,12 @@ TFrameMatTexture::TFrameMatTexture(QWidget *parent) : TNodeFrame(parent)
     cbIsGroup->setObjectName(QStringLiteral("cbIsGroup"));
     cbIsGroup->setChecked(true);
     list->addWidget(cbIsGroup);
-    sgTextures = new QTableWidget(0, 1, this);
-    sgTextures->setObjectName(QStringLiteral("sgTextures"));
-    sgTextures->setHorizontalHeaderLabels({Tr("Наименование текстуры")});
-    sgTextures->setColumnWidth(0, 280);
-    sgTextures->verticalHeader()->hide();
-    sgTextures->verticalHeader()->setDefaultSectionSize(16);
-    sgTextures->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgTextures->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgTextures->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgTextures = MakeListGrid(this, "sgTextures", {"Наименование текстуры"}, {280});
     list->addWidget(sgTextures, 1);
     layout->addLayout(list, 2);
 
     auto *preview = new QVBoxLayout;
-    ImagePreview = new QLabel(this);
-    ImagePreview->setObjectName(QStringLiteral("ImagePreview"));
-    ImagePreview->setFixedSize(96, 96);
-    ImagePreview->setScaledContents(true);
+    ImagePreview = MakePreview(this);
     preview->addWidget(ImagePreview);
     btnChange = new QPushButton(Tr("Заменить на    ..."), this);
     btnChange->setObjectName(QStringLiteral("btnChange"));

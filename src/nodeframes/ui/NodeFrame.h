@@ -4,9 +4,19 @@
 // views and may take the views' mouse and keys (true: handled).
 #include <QWidget>
 #include <functional>
+#include <vector>
 
+class QLabel;
+class QTableWidget;
 class TInfoFurnitureNode;
 class TInfoCanvas;
+
+// The pages' list grid: a header row of the translated captions, rows 16 pixels high, one row
+// chosen at a time, nothing typed in.
+QTableWidget *MakeListGrid(QWidget *parent, const char *name, const std::vector<const char *> &captions,
+                           const std::vector<int> &widths);
+// The picture of the chosen row's material, 96 pixels square.
+QLabel *MakePreview(QWidget *parent);
 
 class TNodeFrame : public QWidget {
 public:

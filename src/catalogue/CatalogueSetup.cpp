@@ -75,7 +75,7 @@ static void InstallInfoTreeLookups()
     services.JointClassOfKind = [](int32_t kind) -> int32_t {
         TCatalogueDatabases *c = CatalogueDatabases();
         const TDBRowTypePanel *row = c && c->TablePanelTypes ? c->TablePanelTypes->FindByKey(kind) : nullptr;
-        return row ? row->JointType() : 0;
+        return row ? row->GetTypeJoint() : 0;
     };
     services.PanelKindExists = [](int32_t kind) {
         TCatalogueDatabases *c = CatalogueDatabases();

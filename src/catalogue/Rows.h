@@ -301,7 +301,8 @@ class TDBRowTypePanel : public TAFolderBase {
 public:
     using TAFolderBase::TAFolderBase;
     void Describe(TColumnIo &io) override { io.Int("TypeJoint", TypeJoint); }
-    int32_t JointType() const { return TypeJoint == 0 ? 3 : TypeJoint; }
+    // The joint behaviour bits; a kind that stores none behaves as 3.
+    int32_t GetTypeJoint() const { return TypeJoint == 0 ? 3 : TypeJoint; }
     int32_t TypeJoint = 0;
 };
 
@@ -350,6 +351,8 @@ public:
 class TDBRowFolderFurniture : public TAFolderBase {
 public:
     using TAFolderBase::TAFolderBase;
+    // The folder picture "FOLDERPREVIEW.BMP" (1); without it the placeholder (0).
+    int GetPreview(QImage &picture) override;
 };
 
 class TDBRowHoleFurniture : public TAFolderBase {
@@ -368,6 +371,17 @@ public:
         io.Float("Removal", Removal);
         io.Bool("IsBase", IsBase);
     }
+    // Each marks the row modified only when the value changes.
+    void SetPointX(double v) { Change(Point[0], v); }
+    void SetPointY(double v) { Change(Point[1], v); }
+    void SetPointZ(double v) { Change(Point[2], v); }
+    void SetVectorX(double v) { Change(Vector[0], v); }
+    void SetVectorY(double v) { Change(Vector[1], v); }
+    void SetVectorZ(double v) { Change(Vector[2], v); }
+    void SetLength(double v) { Change(Length, v); }
+    void SetDiameter(double v) { Change(Diameter, v); }
+    void SetRemoval(double v) { Change(Removal, v); }
+    void SetIsBase(bool v) { Change(IsBase, v); }
     double Point[3] = {0, 0, 0}, Vector[3] = {0, 0, 0};
     double Length = 0, Diameter = 0, Removal = 0;
     bool IsBase = false;

@@ -125,13 +125,26 @@ public:
     TAFolderBase *NewRowBase(TAFolderBase *parent) override { return NewRow(parent); }
 };
 
+// Panel kinds; constructing the table mends two joint masks of older files.
 class TDBTableTypePanel : public TATableBase<TDBRowTypePanel> {
 public:
-    using TATableBase::TATableBase;
+    TDBTableTypePanel(TDbConnection &c, const QString &name);
+    // The kind whose name occurs in the text (either case); the longest such name wins, the
+    // first of equal length. None for an empty text.
+    TDBRowTypePanel *FindByNameInText(const QString &text) const;
 };
+
+// Fittings. Constructing the table brings an older file's columns up to date first; its load
+// leaves the models and data blocks in the file until a row asks for them.
 class TDBTableFurniture : public TATableBase<TDBRowFurniture> {
 public:
-    using TATableBase::TATableBase;
+    TDBTableFurniture(TDbConnection &c, const QString &name);
+    // Appends the rows of that Type (and TypeFurn, unless negative) in table order.
+    void SelectByType(std::vector<TDBRowFurniture *> &rows, int32_t type, int32_t typeFurn) const;
+    // Adds "FormatVersion" (5 in every older row) and turns an integer "Cost" into a floating
+    // one, keeping every row's price; all in one transaction, so a failure leaves the file as it
+    // was. `midway` runs after the old column is gone (tests break the repair there).
+    static void RepairSchema(TDbConnection &c, const QString &table, const std::function<void()> &midway = {});
 };
 class TDBTableFolderFurniture : public TATableBase<TDBRowFolderFurniture> {
 public:
@@ -143,6 +156,9 @@ public:
 class TDBTablePatternFurniture : public TATableBase<TDBRowPatternFurniture> {
 public:
     using TATableBase::TATableBase;
+    // Appends the loaded rows meant for these panel kinds in table order; a negative kind
+    // matches every row.
+    void Select(std::vector<TDBRowPatternFurniture *> &rows, int32_t panelEdge, int32_t panelFacial) const;
 };
 class TDBTableFolderPatternFurniture : public TATableBase<TDBRowFolderPatternFurniture> {
 public:

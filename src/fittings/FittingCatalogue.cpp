@@ -18,13 +18,14 @@ TFittingCatalogue &FittingCatalogue()
     return catalogue;
 }
 
-namespace {
-// The tables set for the fittings, else the program's catalogue.
-Catalogue::TCatalogueTables *Tables()
+Catalogue::TCatalogueTables *FittingTables()
 {
     Catalogue::TCatalogueTables *tables = FittingCatalogue().Tables;
     return tables ? tables : Catalogue::CatalogueDatabases();
 }
+
+namespace {
+Catalogue::TCatalogueTables *Tables() { return FittingTables(); }
 }
 
 Catalogue::TDBRowFurniture *FindFurnitureRow(const QString &name)

@@ -20,6 +20,8 @@ struct TFittingCatalogue {
     Catalogue::TCatalogueTables *Tables = nullptr;
 };
 TFittingCatalogue &FittingCatalogue();
+// The tables set for the fittings, else the program's catalogue (none before it is open).
+Catalogue::TCatalogueTables *FittingTables();
 
 // The fitting row of that name, or none (no catalogue: none).
 Catalogue::TDBRowFurniture *FindFurnitureRow(const QString &name);

@@ -6,7 +6,6 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
-#include "infotree/NodeBoundsInSlab.h"
 
 #include <cmath>
 
@@ -30,6 +29,31 @@ void FrameBounds(TInfoFurnitureNode *node, D3DVECTOR &min, D3DVECTOR &max, const
     const D3DMATRIX model = IdentityMatrix();
     node->GetBounds(min, max, o, x, y, z, false, &model, true);
     if (min.x > max.x) min = max = {};
+}
+
+// Bounds of the mesh vertices of the node and its children that lie in the slab, in the mesh
+// parts' own space, hidden parts included; false when none is inside.
+bool BoundsInSlab(TInfoFurnitureNode *node, D3DVECTOR &min, D3DVECTOR &max, const TInfoSlab &slab, const D3DVECTOR &o,
+                  const D3DVECTOR &x, const D3DVECTOR &y, const D3DVECTOR &z)
+{
+    bool any = false;
+    const auto widen = [&](const D3DVECTOR &lo, const D3DVECTOR &hi) {
+        if (!any) {
+            min = lo;
+            max = hi;
+            any = true;
+            return;
+        }
+        min = D3DVECTOR{std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z)};
+        max = D3DVECTOR{std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z)};
+    };
+    D3DVECTOR lo, hi;
+    for (TInfoFurnitureNode *child : node->Children())
+        if (BoundsInSlab(child, lo, hi, slab, o, x, y, z)) widen(lo, hi);
+    if (!node->IsGroup())
+        for (std::size_t r = 0; r < node->GetObjectCount(); ++r)
+            if (node->GetObject(r)->GetBoundsInSlab(lo, hi, slab, o, x, y, z, false)) widen(lo, hi);
+    return any;
 }
 
 TInfoFurnitureNode *TopOf(TInfoFurnitureNode *node)
@@ -352,9 +376,8 @@ D3DMATRIX TMasterFurniture::ComputeMatrix()
             D3DVECTOR min, max;
             FrameBounds(FNode, min, max, ho, hx, hy, hz);
             D3DVECTOR lo, hi;
-            const InfoFurniture::TSlab slab{hz, ho - hz * 0.001, ho - hz * (0.001 - min.z)};
-            InfoFurniture::GetNodeBoundsInSlab(FNode, lo, hi, slab, ho, hx, hy, hz, false);
-            if (lo.x <= hi.x) ho = ho + hy * hi.y;
+            const TInfoSlab slab{hz, ho - hz * 0.001, hz, ho - hz * (0.001 - min.z)};
+            if (BoundsInSlab(FNode, lo, hi, slab, ho, hx, hy, hz)) ho = ho + hy * hi.y;
         }
     }
     // Row i of R maps the hole axis i onto the target axes; p goes to (p - hO) R + tO.

@@ -61,6 +61,23 @@ void TMasterFurniture::CollectOnJoint(TInfoJoint *joint, std::vector<TMasterFurn
             out.push_back(m);
 }
 
+void TMasterFurniture::WidenByFittings(TInfoFurnitureNode *node, D3DVECTOR &lo, D3DVECTOR &hi)
+{
+    if (!node) return;
+    std::vector<TMasterFurniture *> fittings;
+    CollectOnNode(node, fittings, 0, true, -1);
+    for (TMasterFurniture *m : fittings) {
+        m->Rebind(false);
+        TInfoFurnitureNode *own = m->GetNode();
+        if (!own) continue;
+        D3DVECTOR min, max;
+        own->GetBounds(min, max, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true);
+        if (min.x > max.x || min.y > max.y || min.z > max.z) continue; // nothing visible
+        lo = D3DVECTOR{std::min(lo.x, min.x), std::min(lo.y, min.y), std::min(lo.z, min.z)};
+        hi = D3DVECTOR{std::max(hi.x, max.x), std::max(hi.y, max.y), std::max(hi.z, max.z)};
+    }
+}
+
 TMasterFurniture *TMasterFurniture::FindByNodeId(int32_t key)
 {
     for (TMasterFurniture *m : Attached())

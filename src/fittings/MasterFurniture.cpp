@@ -1,6 +1,7 @@
 // A placed fitting: construction, destruction, its blocks and the node sub-block
 // "Мастер-Фурнитура".
 #include "fittings/MasterFurniture.h"
+#include "fittings/MasterFront.h"
 
 #include "catalogue/Rows.h"
 #include "framework/Translate.h"
@@ -361,6 +362,8 @@ void TMasterFurniture::RegisterBlocks()
             b.Translated = std::make_unique<TBlockMemoryFurniture>(translated, false);
         TInfoFurnitureNode::RegisterSubBlock(b.Translated.get());
     }
+    // Fronts' records ride along in the same node blocks.
+    TMasterFront::RegisterBlocks();
 }
 
 void TMasterFurniture::UnregisterBlocks()
@@ -368,6 +371,7 @@ void TMasterFurniture::UnregisterBlocks()
     TFittingBlocks &b = Blocks();
     if (b.Fixed) TInfoFurnitureNode::UnregisterSubBlock(b.Fixed.get());
     if (b.Translated) TInfoFurnitureNode::UnregisterSubBlock(b.Translated.get());
+    TMasterFront::UnregisterBlocks();
 }
 
 // ---------------------------------------------------------------- the undo creator

@@ -135,6 +135,9 @@ public:
     static void CollectOnNode(TInfoFurnitureNode *node, std::vector<TMasterFurniture *> &out, int32_t kindMask, bool all,
                               int index);
     static void CollectOnJoint(TInfoJoint *joint, std::vector<TMasterFurniture *> &out);
+    // Widens a world box by the visible parts of the objects of every fitting on the node or
+    // below it, each re-bound to its panels first (a product measured with its fittings).
+    static void WidenByFittings(TInfoFurnitureNode *node, D3DVECTOR &lo, D3DVECTOR &hi);
     static TMasterFurniture *FindByNodeId(int32_t key);
     static void UpdateOnNode(TInfoFurnitureNode *node, bool searchParents);
     static void DeleteOnNode(TInfoFurnitureNode *node);

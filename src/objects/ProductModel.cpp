@@ -199,6 +199,7 @@ int InsertToScene(const TDBRowObjectProduct &row, CFurnitureTree *tree, int mode
 
     D3DVECTOR lo{3.4e38f, 3.4e38f, 3.4e38f}, hi{-3.4e38f, -3.4e38f, -3.4e38f};
     about->AddCarriedBox(lo, hi);
+    if (TInfoFurnitureNode *info = node->GetInfoNode(); info && context.MeasureFittings) context.MeasureFittings(info, lo, hi);
     if (lo.x > hi.x) lo = hi = D3DVECTOR{};
     if (TInfoFurnitureNode *info = node->GetInfoNode())
         info->SetHeightAboveFloor(static_cast<int32_t>(std::trunc(std::clamp(row.HeightAboveFloor, -2e9, 2e9))));

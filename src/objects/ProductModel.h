@@ -3,6 +3,7 @@
 // product into a room (description, variant, pivot, placement) as one node-created record of
 // the caller's undo group.
 #include "framework/Serialization/MemoryCursor.h"
+#include "geometry/D3DMath.h"
 
 #include <QByteArray>
 #include <functional>
@@ -38,6 +39,8 @@ struct TInsertContext {
     std::function<bool(TInfoFurnitureNode *)> IsAnchored;
     // Applies the product's variant key to the new object (none: the key is only recorded).
     std::function<void(CFurnitureNode *, const TDBRowObjectProduct &)> ApplyVariant;
+    // Widens the object's world box by the fittings it carries (none: the object's own box).
+    std::function<void(TInfoFurnitureNode *, D3DVECTOR &lo, D3DVECTOR &hi)> MeasureFittings;
 };
 
 // Puts the product into the tree: the index of its object among the top-level nodes, -1 when

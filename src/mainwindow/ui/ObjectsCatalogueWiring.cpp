@@ -6,6 +6,7 @@
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
+#include "fittings/MasterFurniture.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
@@ -44,6 +45,8 @@ void TSDIAppForm::WireObjectsCatalogue()
     FObjectsDock->hide();
     FObjectsBrowser->SetScene(FD3DApp.get(), FFurnitureTree.get());
     FObjectsBrowser->SetDatabases(Objects::ObjectDatabases());
+    // A product is placed by its box with the handles and legs it carries.
+    FObjectsBrowser->InsertContext.MeasureFittings = &TMasterFurniture::WidenByFittings;
     FObjectsBrowser->ShowMessage = [this](const QString &text) {
         QMessageBox::warning(this, TranslateText(QStringLiteral("Ошибка")), text);
     };

@@ -2,13 +2,36 @@
 // down in a view, and the fittings of a moved object following it at every step.
 #include "mainwindow/ui/SDIAppForm.h"
 
+#include "mainwindow/ui/FittingsCatalogueCommand.h"
+
+#include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 #include "fittings/PatternFurniture.h"
+#include "fittings/ui/FittingsDBForm.h"
+#include "framework/Translate.h"
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace {
 constexpr uint32_t kFittingsTag = 0x46495454;  // the window's subscription to moved objects
+}
+
+void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues)
+{
+    QAction *fittings = catalogues->addAction(TranslateText(QStringLiteral("Фурнитура")));
+    fittings->setObjectName(QStringLiteral("mmaFurnitures"));
+    QObject::connect(fittings, &QAction::triggered, window, [window] {
+        auto *form = window->findChild<Fittings::TFormDBFurniture *>();
+        if (!form) {
+            form = new Fittings::TFormDBFurniture(window);
+            form->setModal(true);
+            form->SetTables(Fittings::FittingTables());
+        }
+        form->show();
+    });
 }
 
 void TSDIAppForm::WireFittings()

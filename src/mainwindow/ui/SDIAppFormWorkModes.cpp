@@ -2,6 +2,7 @@
 // released when a tool page or the mouse mode changes, the side panels that exclude each
 // other, the insert menu's object command and the texture paths.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "mainwindow/ui/FittingsCatalogueCommand.h"
 
 #include "engine/Camera.h"
 #include "objects/ui/ObjectsBrowser.h"
@@ -154,6 +155,9 @@ void TSDIAppForm::WireWorkModes()
         alias->setObjectName(QStringLiteral("R1"));
         connect(alias, &QAction::triggered, this, &TSDIAppForm::mmaObjectCatalogueClick);
     }
+
+    // The fittings catalogue.
+    AddFittingsCatalogueCommand(this, catalogues);
 
     QMenu *options = menuBar()->addMenu(TranslateText(QStringLiteral("Настройки")));
     options->setObjectName(QStringLiteral("mmaOptions"));

@@ -1,0 +1,210 @@
+#include "fittings/ui/BuckleFittingFrame.h"
+
+#include "catalogue/Tables.h"
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+#include "fittings/ui/FittingChooser.h"
+#include "fittings/ui/FittingUnits.h"
+#include "framework/Translate.h"
+#include "infotree/InfoProgress.h"
+#include "infotree/InfoTree.h"
+#include "scene/EngineLink.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace Fittings {
+
+namespace {
+QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+}
+
+TFrameMatFurnitureBuckle::TFrameMatFurnitureBuckle(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FrameMatFurnitureBuckle"));
+    auto *layout = new QHBoxLayout(this);
+    auto *preview = new QVBoxLayout;
+    imPreview = new QLabel(this);
+    imPreview->setObjectName(QStringLiteral("imPreview"));
+    imPreview->setFixedSize(110, 110);
+    plChange = new QPushButton(T("Заменить на...."), this);
+    plChange->setObjectName(QStringLiteral("plChange"));
+    plChange->setToolTip(T("Заменить фурнитуру") + QLatin1Char('\n') + T("на другую, выбранную из базы"));
+    preview->addWidget(imPreview);
+    preview->addWidget(plChange);
+    layout->addLayout(preview);
+    auto *form = new QFormLayout;
+    cbFurnitures = new QComboBox(this);
+    cbFurnitures->setObjectName(QStringLiteral("cbFurnitures"));
+    form->addRow(T("Наименование"), cbFurnitures);
+    auto *offset = new QHBoxLayout;
+    feMoveX = new QDoubleSpinBox(this);
+    feMoveX->setObjectName(QStringLiteral("feMoveX"));
+    feMoveX->setRange(0, 100000);
+    cbMoveDimX = OffsetUnits(this, "cbMoveDimX");
+    offset->addWidget(feMoveX, 1);
+    offset->addWidget(cbMoveDimX);
+    form->addRow(T("Смещение по стыку"), offset);
+    auto *rotation = new QHBoxLayout;
+    feRotate = new QDoubleSpinBox(this);
+    feRotate->setObjectName(QStringLiteral("feRotate"));
+    feRotate->setRange(-360, 360);
+    feRotate->setSuffix(QStringLiteral(" ") + T("град"));
+    sbChangeCourseY = new QToolButton(this);
+    sbChangeCourseY->setObjectName(QStringLiteral("sbChangeCourseY"));
+    sbChangeCourseY->setText(QStringLiteral("↻"));
+    sbChangeCourseY->setToolTip(T("Развернуть фурнитуру на 180 градусов"));
+    btnDelete = new QToolButton(this);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnDelete->setText(QStringLiteral("✕"));
+    rotation->addWidget(feRotate, 1);
+    rotation->addWidget(sbChangeCourseY);
+    rotation->addWidget(btnDelete);
+    form->addRow(T("Поворот"), rotation);
+    layout->addLayout(form, 1);
+    connect(plChange, &QPushButton::clicked, this, &TFrameMatFurnitureBuckle::plChangeClick);
+}
+
+void TFrameMatFurnitureBuckle::SetFittings(const std::vector<TMasterFurniture *> &fittings)
+{
+    FFittings = fittings;
+    ShowFittings();
+}
+
+void TFrameMatFurnitureBuckle::SetFitting(TMasterFurniture *fitting)
+{
+    FFittings.assign(1, fitting);
+    ShowFittings();
+}
+
+QString TFrameMatFurnitureBuckle::GetChosenName() const
+{
+    return cbFurnitures->currentIndex() < 0 ? QString() : cbFurnitures->currentText();
+}
+
+double TFrameMatFurnitureBuckle::GetOffsetX() const { return OffsetOf(feMoveX, cbMoveDimX); }
+double TFrameMatFurnitureBuckle::GetRotation() const { return RotationOf(feRotate); }
+
+bool TFrameMatFurnitureBuckle::CanChange(bool flag)
+{
+    for (TMasterFurniture *m : FFittings)
+        if (m->FireBeforeChange(nullptr, flag)) return false;
+    return true;
+}
+
+void TFrameMatFurnitureBuckle::ShowPreview(const QString &name)
+{
+    FName = name;
+    QImage picture;
+    Catalogue::TDBRowFurniture *row = FindFurnitureRow(name);
+    if (row) row->GetPreview(picture);
+    else Catalogue::LoadUnknownBitmap(picture);
+    if (picture.isNull()) imPreview->clear();
+    else imPreview->setPixmap(QPixmap::fromImage(picture.scaled(110, 110, Qt::KeepAspectRatio)));
+}
+
+void TFrameMatFurnitureBuckle::ShowFittings()
+{
+    if (FFittings.empty()) return;
+    const bool can = CanChange(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{cbFurnitures, feRotate, btnDelete, sbChangeCourseY, plChange})
+        w->setEnabled(can);
+    feMoveX->setEnabled(can && feMoveX->isEnabled());
+    cbMoveDimX->setEnabled(can && cbMoveDimX->isEnabled());
+    TMasterFurniture *first = FFittings.front();
+    if (FFittings.size() == 1) ShowOffset(feMoveX, cbMoveDimX, first->FOffsetX);
+    ShowPreview(first->FName);
+    double angle = first->FRotation;
+    for (TMasterFurniture *m : FFittings)
+        if (m->FRotation != first->FRotation) angle = 0;
+    ShowRotation(feRotate, angle);
+    if (const int i = cbFurnitures->findText(first->FName); i >= 0) cbFurnitures->setCurrentIndex(i);
+    // Shown fittings are only displayed here: replacing is the one change offered.
+    for (QWidget *w : std::initializer_list<QWidget *>{cbFurnitures, feMoveX, cbMoveDimX, feRotate}) w->setEnabled(false);
+    sbChangeCourseY->hide();
+    btnDelete->hide();
+}
+
+void TFrameMatFurnitureBuckle::FillCatalogue()
+{
+    const QString chosen = GetChosenName();
+    cbFurnitures->clear();
+    if (Catalogue::TCatalogueTables *tables = FittingTables(); tables && tables->TableFurnitures)
+        for (Catalogue::TDBRowFurniture *row : tables->TableFurnitures->Rows)
+            if (row->Type == 0) {
+                cbFurnitures->addItem(row->GetName());
+                if (row->GetName() == chosen) cbFurnitures->setCurrentIndex(cbFurnitures->count() - 1);
+            }
+    if (cbFurnitures->currentIndex() < 0 && cbFurnitures->count() > 0) cbFurnitures->setCurrentIndex(0);
+    if (cbFurnitures->currentIndex() >= 0) ShowPreview(cbFurnitures->currentText());
+}
+
+void TFrameMatFurnitureBuckle::plChangeClick()
+{
+    if (!Chooser) {
+        Chooser = new TFormDBSelFurniture(this);
+        Chooser->SetTables(FittingTables());
+    }
+    Chooser->SetFilter(1, [](Catalogue::TAFolderBase *row) {
+        const auto *fitting = dynamic_cast<Catalogue::TDBRowFurniture *>(row);
+        return fitting && fitting->Type == 0;
+    });
+    Chooser->OnFittingSelect = [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); };
+    if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(FName)) Chooser->SelectRow(row);
+    Chooser->show();
+}
+
+void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
+{
+    ShowPreview(row ? row->GetName() : QString());
+    if (row)
+        if (const int i = cbFurnitures->findText(row->GetName()); i >= 0) cbFurnitures->setCurrentIndex(i);
+    if (FFittings.empty()) {
+        if (row) ShowRotation(feRotate, row->Rotate);
+        if (OnChanged) OnChanged();
+        return;
+    }
+    if (!row) return;
+    if (!CanChange(true)) {
+        ShowFittings();
+        return;
+    }
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    bool stage = false;
+    if (progress) {
+        progress->Caption = T("Замена фурнитуры");
+        progress->ObjectLabel = T("Общее выполнение");
+        progress->ElementLabel = QString();
+        progress->ObjectCount = static_cast<uint32_t>(FFittings.size());
+        progress->ObjectPos = 0;
+        stage = progress->Begin(InfoFurniture::IInfoProgress::ShowObjectPanel);
+    }
+    // The stage ends whatever a fitting's update raises.
+    struct TEnd {
+        InfoFurniture::IInfoProgress *Progress;
+        bool Stage;
+        ~TEnd()
+        {
+            if (Stage) Progress->End();
+        }
+    } end{progress, stage};
+    uint32_t position = 0;
+    for (TMasterFurniture *m : FFittings) {
+        m->SetFurniture(row);
+        m->Rebind(false);
+        if (stage) {
+            progress->ObjectPos = ++position;
+            progress->Step();
+        }
+    }
+    TInfoFurnitureTree *tree = FFittings.front()->FTree;
+    if (OnChanged) OnChanged();
+    if (tree && tree->GetD3DApp()) tree->GetD3DApp()->RequestRender();
+}
+
+}

@@ -1,0 +1,288 @@
+#include "fittings/ui/FacialFittingFrame.h"
+#include "fittings/ui/FittingUnits.h"
+
+#include "catalogue/Tables.h"
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+#include "framework/Translate.h"
+#include "framework/UndoRedo/TCAUndoRedo.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoTree.h"
+#include "scene/EngineLink.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+
+namespace Fittings {
+
+namespace {
+QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+
+QDoubleSpinBox *Edit(QWidget *parent, const char *name, double lo, double hi)
+{
+    auto *edit = new QDoubleSpinBox(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setRange(lo, hi);
+    edit->setDecimals(2);
+    return edit;
+}
+
+QToolButton *Button(QWidget *parent, const char *name, const QString &text, const QString &hint, bool toggle)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setCheckable(toggle);
+    return b;
+}
+}
+
+TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FrameMatFurnitureFacial"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    cbFurnitures = new QComboBox(this);
+    cbFurnitures->setObjectName(QStringLiteral("cbFurnitures"));
+    form->addRow(T("Наименование"), cbFurnitures);
+    const auto offsetRow = [&](const char *caption, QDoubleSpinBox *&edit, QComboBox *&unit, const char *editName,
+                               const char *unitName) {
+        auto *row = new QHBoxLayout;
+        edit = Edit(this, editName, 0, 100000);
+        unit = OffsetUnits(this, unitName);
+        row->addWidget(edit, 1);
+        row->addWidget(unit);
+        form->addRow(T(caption), row);
+    };
+    offsetRow("Смещение X", feMoveX, cbMoveDimX, "feMoveX", "cbMoveDimX");
+    offsetRow("Смещение Y", feMoveY, cbMoveDimY, "feMoveY", "cbMoveDimY");
+    feRotate = Edit(this, "feRotate", -360, 360);
+    feRotate->setSuffix(QStringLiteral(" ") + T("град"));
+    form->addRow(T("Поворот"), feRotate);
+    cbTypePlace = new QComboBox(this);
+    cbTypePlace->setObjectName(QStringLiteral("cbTypePlace"));
+    const std::pair<const char *, int> places[] = {{"По сегменту", 3},
+                                                  {"По объекту вверху/внизу", 6},
+                                                  {"По объекту спереди/сзади", 4},
+                                                  {"По объекту справа/слева", 5}};
+    for (const auto &[caption, placement] : places) cbTypePlace->addItem(T(caption), placement);
+    cbTypePlace->setCurrentIndex(0);
+    form->addRow(T("Размещение"), cbTypePlace);
+    plCount = new QWidget(this);
+    plCount->setObjectName(QStringLiteral("plCount"));
+    auto *countRow = new QFormLayout(plCount);
+    feCount = Edit(plCount, "feCount", -100000, 100000);
+    countRow->addRow(T("Количество"), feCount);
+    plCount->hide();
+    layout->addLayout(form);
+
+    auto *buttons = new QHBoxLayout;
+    imPreview = new QLabel(this);
+    imPreview->setObjectName(QStringLiteral("imPreview"));
+    imPreview->setFixedSize(110, 110);
+    buttons->addWidget(imPreview);
+    sbBaseIsCenter = Button(this, "sbBaseIsCenter", QStringLiteral("⊕"), T("Базировать по центру"), true);
+    sbChangeCourse = Button(this, "sbChangeCourse", QStringLiteral("⇄"),
+                            T("Переставить фурнитуру с одной ") + QLatin1Char('\n') + T("стороны панели на другую"), false);
+    btnDelete = Button(this, "btnDelete", QStringLiteral("✕"), T("Удалить выделенную фурнитуру"), false);
+    for (QToolButton *b : {sbBaseIsCenter, sbChangeCourse, btnDelete}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+
+    for (QDoubleSpinBox *edit : {feMoveX, feMoveY, feRotate})
+        connect(edit, &QDoubleSpinBox::editingFinished, this, [this] {
+            if (!FRefreshing) ApplyChanges();
+        });
+    connect(sbBaseIsCenter, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::ApplyChanges);
+    connect(cbTypePlace, &QComboBox::activated, this, &TFrameMatFurnitureFacial::ApplyChanges);
+    connect(cbMoveDimX, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbMoveDimXSelect);
+    connect(cbMoveDimY, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbMoveDimYSelect);
+    connect(sbChangeCourse, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::sbChangeCourseClick);
+    connect(btnDelete, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::btnDeleteClick);
+    connect(cbFurnitures, &QComboBox::activated, this, [this](int index) {
+        if (index < 0) return;
+        SetFurnitureName(cbFurnitures->itemText(index));
+        if (OnChanged) OnChanged();
+        RenderView();
+    });
+}
+
+bool TFrameMatFurnitureFacial::AppliesTo(TInfoFurnitureNode *node)
+{
+    if (!node) return false;
+    std::vector<TMasterFurniture *> on;
+    TMasterFurniture::CollectOnNode(node, on, 0, true, -1);
+    for (TMasterFurniture *m : on)
+        if (m->IsFacial()) return true;
+    return false;
+}
+
+void TFrameMatFurnitureFacial::SetFitting(TInfoFurnitureNode *panel, TMasterFurniture *fitting)
+{
+    FPanelNode = panel;
+    FFittings.clear();
+    if (fitting) FFittings.push_back(fitting);
+    Refresh();
+}
+
+void TFrameMatFurnitureFacial::SetFittings(TInfoFurnitureNode *panel, const std::vector<TMasterFurniture *> &fittings)
+{
+    FFittings = fittings;
+    FPanelNode = panel;
+    Refresh();
+}
+
+double TFrameMatFurnitureFacial::GetOffsetX() const { return OffsetOf(feMoveX, cbMoveDimX); }
+double TFrameMatFurnitureFacial::GetOffsetY() const { return OffsetOf(feMoveY, cbMoveDimY); }
+double TFrameMatFurnitureFacial::GetRotation() const { return RotationOf(feRotate); }
+
+int32_t TFrameMatFurnitureFacial::GetTypePlace() const
+{
+    return cbTypePlace->currentIndex() < 0 ? 0 : cbTypePlace->currentData().toInt();
+}
+
+void TFrameMatFurnitureFacial::SetTypePlace(int32_t placement) { cbTypePlace->setCurrentIndex(cbTypePlace->findData(placement)); }
+
+void TFrameMatFurnitureFacial::cbMoveDimXSelect() { feMoveX->setRange(0, cbMoveDimX->currentIndex() == 0 ? 7000 : 100); }
+void TFrameMatFurnitureFacial::cbMoveDimYSelect() { feMoveY->setRange(0, cbMoveDimY->currentIndex() == 0 ? 7000 : 100); }
+
+void TFrameMatFurnitureFacial::Refresh()
+{
+    FRefreshing = true;
+    if (!FFittings.empty()) {
+        TMasterFurniture *first = FFittings.front();
+        ShowOffset(feMoveX, cbMoveDimX, first->FOffsetX);
+        ShowOffset(feMoveY, cbMoveDimY, first->FOffsetY);
+        for (QWidget *w : std::initializer_list<QWidget *>{feMoveX, feMoveY, cbMoveDimX, cbMoveDimY, feRotate, feCount})
+            w->setEnabled(true);
+        FFurnitureName = first->FName;
+        ShowRotation(feRotate, first->FRotation);
+        sbBaseIsCenter->setEnabled(true);
+        sbBaseIsCenter->setChecked(first->FBaseIsCenter);
+        SetTypePlace(first->FPlacement);
+        // A placement this frame offers no entry for is kept as it is.
+        cbTypePlace->setEnabled(cbTypePlace->currentIndex() >= 0);
+        double count = first->GetParameter();
+        for (std::size_t i = 1; i < FFittings.size(); ++i) {
+            TMasterFurniture *m = FFittings[i];
+            if (m->FOffsetX != first->FOffsetX) {
+                feMoveX->setEnabled(false);
+                cbMoveDimX->setEnabled(false);
+            }
+            if (m->FOffsetY != first->FOffsetY) {
+                feMoveY->setEnabled(false);
+                cbMoveDimY->setEnabled(false);
+            }
+            // Differing rotations are left alone too, not overwritten with the first one's.
+            if (m->FRotation != first->FRotation) feRotate->setEnabled(false);
+            if (m->FBaseIsCenter != sbBaseIsCenter->isChecked()) sbBaseIsCenter->setEnabled(false);
+            if (m->FPlacement != first->FPlacement) cbTypePlace->setEnabled(false);
+            count += m->GetParameter();
+            if (m->GetBaseNode() != first->GetBaseNode()) feCount->setEnabled(false);
+        }
+        feCount->setValue(count);
+    }
+    cbFurnitures->clear();
+    if (Catalogue::TCatalogueTables *tables = FittingTables(); tables && tables->TableFurnitures) {
+        std::vector<Catalogue::TDBRowFurniture *> facial;
+        tables->TableFurnitures->SelectByType(facial, 1, -1);
+        for (Catalogue::TDBRowFurniture *row : facial) cbFurnitures->addItem(row->GetName());
+    }
+    cbFurnitures->setCurrentIndex(cbFurnitures->findText(FFurnitureName));
+    QImage picture;
+    Catalogue::TDBRowFurniture *row = FindFurnitureRow(FFurnitureName);
+    if (row && row->GetPreview(picture) >= 0 && !picture.isNull())
+        imPreview->setPixmap(QPixmap::fromImage(picture.scaled(110, 110, Qt::KeepAspectRatio)));
+    else imPreview->clear();
+    imPreview->setToolTip(FFurnitureName);
+    FRefreshing = false;
+}
+
+void TFrameMatFurnitureFacial::ApplyChanges()
+{
+    UndoRedo::BeginAdd(39, T("Изменение параметров фурнитуры"));
+    for (uint32_t kind = 34; kind <= 39; ++kind) UndoRedo::EnableKind(kind);
+    for (TMasterFurniture *m : FFittings) {
+        if (feMoveX->isEnabled()) m->SetOffsetX(GetOffsetX());
+        if (feMoveY->isEnabled()) m->SetOffsetY(GetOffsetY());
+        if (feRotate->isEnabled()) m->SetRotation(GetRotation());
+        if (sbBaseIsCenter->isEnabled()) m->FBaseIsCenter = sbBaseIsCenter->isChecked();
+        if (cbTypePlace->isEnabled()) m->SetPlacement(GetTypePlace());
+        m->Rebind(false);
+    }
+    Refresh();
+    UndoRedo::EndAddWithHooks({}, RefreshHook());
+    RenderView();
+}
+
+void TFrameMatFurnitureFacial::SetFurnitureName(const QString &name)
+{
+    FFurnitureName = name;
+    if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(name))
+        for (TMasterFurniture *m : FFittings) {
+            m->SetFurniture(row);
+            m->Rebind(false);
+        }
+    Refresh();
+}
+
+void TFrameMatFurnitureFacial::EnsureFurnitureSelected()
+{
+    if (!FFurnitureName.isEmpty()) return;
+    if (cbFurnitures->count() == 0) Refresh();
+    if (cbFurnitures->count() > 0) SetFurnitureName(cbFurnitures->itemText(0));
+}
+
+void TFrameMatFurnitureFacial::sbChangeCourseClick()
+{
+    if (FFittings.empty()) return;
+    UndoRedo::BeginAdd(38, T("Изменение положения фурнитуры"));
+    for (uint32_t kind = 34; kind <= 39; ++kind) UndoRedo::EnableKind(kind);
+    for (TMasterFurniture *m : FFittings) {
+        m->SetOtherSide(!m->FOtherSide);
+        m->Rebind(false);
+    }
+    UndoRedo::EndAddWithHooks(RefreshHook(), RefreshHook());
+    RenderView();
+}
+
+void TFrameMatFurnitureFacial::btnDeleteClick()
+{
+    if (FFittings.empty()) return;
+    TInfoFurnitureTree *tree = FFittings.front()->FTree;
+    UndoRedo::BeginAdd(3, T("Удаление фурнитуры"));
+    UndoRedo::EnableKind(TMasterFurniture::UndoCreate);
+    for (TMasterFurniture *m : std::vector(FFittings)) delete m;
+    FFittings.clear();
+    if (OnDeleted) OnDeleted();
+    UndoRedo::EndAddWithHooks({}, RefreshHook());
+    if (tree && tree->GetD3DApp()) tree->GetD3DApp()->RequestRender();
+}
+
+UndoRedo::TUndoHook TFrameMatFurnitureFacial::RefreshHook()
+{
+    // The undo stack outlives the frame: a closed frame is not refreshed.
+    return [frame = QPointer<TFrameMatFurnitureFacial>(this)](UndoRedo::TCAUndoRedo *) {
+        if (frame) frame->Refresh();
+    };
+}
+
+void TFrameMatFurnitureFacial::RenderView()
+{
+    if (FFittings.empty() || !FFittings.front()->FTree) return;
+    if (ISceneEngine *app = FFittings.front()->FTree->GetD3DApp()) app->RequestRender();
+}
+
+}

@@ -1,0 +1,238 @@
+#include "fittings/ui/FittingsDBForm.h"
+#include "fittings/ui/PatternFrames.h"
+
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/Tables.h"
+#include "catalogue/ui/FrameABaseTree.h"
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
+#include "engine/NodeMaterials.h"
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+#include "framework/Error.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "objects/ui/PreviewFrame.h"
+#include "scene/Furnit.h"
+#include "scene/FurnitureTree.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Fittings {
+
+namespace {
+QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+}
+
+TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FrameDBRowFurniture1"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    D3DPreviewFrame1 = new Objects::TD3DPreviewFrame(this);
+    D3DPreviewFrame1->setMinimumSize(320, 260);
+    layout->addWidget(D3DPreviewFrame1, 1);
+    auto *bar = new QHBoxLayout;
+    const auto button = [&](QToolButton *&b, const char *name, const char *hint, bool toggle) {
+        b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(T(hint));
+        b->setToolTip(b->text());
+        b->setCheckable(toggle);
+        bar->addWidget(b);
+    };
+    button(BtnZoomArea, "BtnZoomArea", "Показать область", true);
+    button(BtnRotate, "BtnRotate", "Вращение", true);
+    button(BtnZoom, "BtnZoom", "Масштабирование", true);
+    button(BtnSlide, "BtnSlide", "Перемещение", true);
+    button(BtnAlignAll, "BtnAlignAll", "Показать все", false);
+    button(BtnZoomIn, "BtnZoomIn", "Приблизить", false);
+    button(BtnZoomOut, "BtnZoomOut", "Отодвинуть", false);
+    button(BtnViewTop, "miViewTop", "Сверху", false);
+    button(BtnViewPerspective, "miViewPerspective", "Перспектива", false);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    // At most one mouse tool is down; all may be up.
+    const std::pair<QToolButton *, int> tools[] = {
+        {BtnZoomArea, CAMERA_ZOOM_AREA}, {BtnSlide, CAMERA_PAN}, {BtnRotate, CAMERA_ROTATE}, {BtnZoom, CAMERA_ZOOM}};
+    for (auto [b, tool] : tools)
+        connect(b, &QToolButton::clicked, this, [this, b, tool](bool down) {
+            for (QToolButton *other : {BtnZoomArea, BtnSlide, BtnRotate, BtnZoom})
+                if (other != b) other->setChecked(false);
+            SetCameraTool(down ? tool : 0);
+        });
+    connect(BtnZoomIn, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(1.25f); });
+    connect(BtnZoomOut, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(0.8f); });
+    connect(BtnAlignAll, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomToExtents(); });
+    connect(BtnViewTop, &QToolButton::clicked, this, &TFrameDBRowFurniture::ViewTop);
+    connect(BtnViewPerspective, &QToolButton::clicked, this, &TFrameDBRowFurniture::ViewPerspective);
+
+    ChooseModelFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("3ds (*.3ds)"));
+    };
+    ShowMessage = [this](const QString &text) { QMessageBox::warning(this, T("Ошибка"), text); };
+}
+
+bool TFrameDBRowFurniture::EnsurePreview()
+{
+    if (!D3DPreviewFrame1->App()) {
+        if (!D3DPreviewFrame1->EnsureEngine()) return false;
+        FInfoTree = InfoFurniture::CreateInfoTree(D3DPreviewFrame1->Tree());
+        ViewPerspective();
+    }
+    return true;
+}
+
+void TFrameDBRowFurniture::SetRow(Catalogue::TAFolderBase *row)
+{
+    FCurrent = dynamic_cast<Catalogue::TDBRowFurniture *>(row);
+    ShowRow();
+    if (D3DPreviewFrame1->App()) ViewPerspective();
+}
+
+void TFrameDBRowFurniture::ShowRow()
+{
+    ++FShowCount;
+    if (!EnsurePreview()) return;
+    D3DPreviewFrame1->ClearScene();
+    if (!FCurrent) return;
+    try {
+        CFurnitureTree *tree = D3DPreviewFrame1->Tree();
+        // The model carries material names only: the catalogue gives their colours.
+        if (InsertFittingModel(*FCurrent, tree) >= 0)
+            for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) ApplyNodeCatalogueLookups(*D3DPreviewFrame1->App(), n);
+    } catch (const NkError &error) {
+        if (ShowMessage) ShowMessage(error.Message());
+    }
+    D3DPreviewFrame1->ZoomToExtents();
+}
+
+bool TFrameDBRowFurniture::AskModelFile(bool skip)
+{
+    FModelFile.clear();
+    if (skip) return true;
+    const QString file = ChooseModelFile ? ChooseModelFile() : QString();
+    if (file.isEmpty()) return false;
+    FModelFile = file;
+    return true;
+}
+
+void TFrameDBRowFurniture::CreateFromModelFile(Catalogue::TAFolderBase *row)
+{
+    auto *fitting = dynamic_cast<Catalogue::TDBRowFurniture *>(row);
+    if (!fitting || !QFileInfo(FModelFile).isFile()) return;
+    if (!EnsurePreview()) return;
+    CFurnitureTree *tree = D3DPreviewFrame1->Tree();
+    D3DPreviewFrame1->ClearScene();
+    Furnit item;
+    item.modelFile = FModelFile;
+    if (InsertFrom3DS(tree, &item, 0))
+        if (CFurnitureNode *first = tree->GetFirst())
+            if (TInfoFurnitureNode *info = first->GetInfoNode()) info->SetType(TInfoFurnitureNode::TypeFitting);
+    // A row that is not written yet has no record to keep the model in.
+    fitting->Post();
+    StoreFittingModel(*fitting, tree);
+    SetRow(nullptr);
+    fitting->SetName(QFileInfo(FModelFile).completeBaseName());
+    ViewPerspective();
+    fitting->Post();
+}
+
+void TFrameDBRowFurniture::ViewTop()
+{
+    if (!D3DPreviewFrame1->App()) return;
+    D3DPreviewFrame1->SetCameraPlace(0);
+    D3DPreviewFrame1->ShowRenderMode(4, "Чертёж");
+}
+
+void TFrameDBRowFurniture::ViewPerspective()
+{
+    if (!D3DPreviewFrame1->App()) return;
+    // Solid with its outline: a light metal part would vanish into the white background.
+    D3DPreviewFrame1->ShowRenderMode(5, "Заливка");
+    D3DPreviewFrame1->SetCameraPlace(5);
+}
+
+TFrameDBFurniture::TFrameDBFurniture(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FrameDBFurniture1"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(this);
+    FrameABaseTree1 = new Catalogue::TFrameABaseTree(Splitter1);
+    FrameDBRowFurniture1 = new TFrameDBRowFurniture(Splitter1);
+    Splitter1->addWidget(FrameABaseTree1);
+    Splitter1->addWidget(FrameDBRowFurniture1);
+    Splitter1->setSizes({200, 600});
+    layout->addWidget(Splitter1);
+
+    TFrameDBRowFurniture *record = FrameDBRowFurniture1;
+    FrameABaseTree1->FOnRowSelected = [record](Catalogue::TAFolderBase *row) { record->SetRow(row); };
+    FrameABaseTree1->FOnAfterRename = [record](Catalogue::TAFolderBase *row) {
+        if (row && row == record->Current()) record->ShowRow();
+    };
+    FrameABaseTree1->FOnCanCreateObject = [record](bool skip) { return record->AskModelFile(skip); };
+    FrameABaseTree1->FOnNewObject = [record](Catalogue::TAFolderBase *row) { record->CreateFromModelFile(row); };
+    FrameABaseTree1->FOnBeforeDelete = [record](Catalogue::TAFolderBase *row) {
+        if (row && row == record->Current()) record->SetRow(nullptr);
+    };
+}
+
+void TFrameDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)
+{
+    if (tables) FrameABaseTree1->SetTables(tables->TableFoldersFurniture, tables->TableFurnitures);
+}
+
+TFormDBFurniture::TFormDBFurniture(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormDBFurniture"));
+    setWindowTitle(T("Редактирование каталога фурнитуры"));
+    resize(900, 640);
+    auto *layout = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    FrameDBFurniture1 = new TFrameDBFurniture(Pages);
+    Pages->addTab(FrameDBFurniture1, T("Фурнитура"));
+    // The pattern editor is not offered to users yet.
+    FrameDBPatternFurniture1 = new TFrameDBPatternFurniture(Pages);
+    Pages->setTabVisible(Pages->addTab(FrameDBPatternFurniture1, T("Шаблоны")), false);
+    Pages->setCurrentIndex(0);
+    layout->addWidget(Pages);
+}
+
+void TFormDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)
+{
+    FTables = tables;
+    FrameDBFurniture1->SetTables(tables);
+    FrameDBPatternFurniture1->SetTables(tables);
+}
+
+void TFormDBFurniture::done(int result)
+{
+    // The fittings catalogue's tables: the only ones this editor changes.
+    if (FTables) {
+        try {
+            for (Catalogue::TDBATableBase *table :
+                 std::initializer_list<Catalogue::TDBATableBase *>{FTables->TableFoldersFurniture, FTables->TableFurnitures,
+                                                                   FTables->TableHolesFurniture, FTables->TablePatterns,
+                                                                   FTables->TableFoldersPattern})
+                if (table && table->IsModified()) table->Save();
+        } catch (const NkError &error) {
+            QMessageBox::warning(this, T("Ошибка"), error.Message());
+        }
+    }
+    // Every placed fitting takes the catalogue's data again, edited or not.
+    TMasterFurniture::RefreshFittingsFromCatalogue(nullptr, true);
+    QDialog::done(result);
+}
+
+}

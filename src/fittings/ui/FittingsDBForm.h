@@ -1,0 +1,96 @@
+#pragma once
+// The fittings catalogue editor "Редактирование каталога фурнитуры": the tree of fitting
+// folders and fittings beside a 3D preview of the chosen fitting. A new fitting is made from a
+// 3DS model file; closing the editor saves the catalogue and refreshes every placed fitting.
+#include <QDialog>
+#include <QFrame>
+#include <QString>
+#include <functional>
+
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class TInfoFurnitureTree;
+
+namespace Catalogue {
+class TAFolderBase;
+struct TCatalogueTables;
+class TDBRowFurniture;
+class TFrameABaseTree;
+}
+namespace Objects {
+class TD3DPreviewFrame;
+}
+
+namespace Fittings {
+
+class TFrameDBPatternFurniture;
+
+// The chosen fitting's preview with its camera tool bar.
+class TFrameDBRowFurniture : public QFrame {
+    Q_OBJECT
+public:
+    explicit TFrameDBRowFurniture(QWidget *parent = nullptr);
+
+    // A fitting row becomes the shown fitting; a folder or none leaves none.
+    void SetRow(Catalogue::TAFolderBase *row);
+    // The shown fitting's model in the preview (an empty preview without one).
+    void ShowRow();
+    // Asks for the model file of a new fitting (skip: asks nothing); false when cancelled.
+    bool AskModelFile(bool skip);
+    // The new row's model from the chosen file, named after the file.
+    void CreateFromModelFile(Catalogue::TAFolderBase *row);
+    void ViewTop();
+    void ViewPerspective();
+
+    Catalogue::TDBRowFurniture *Current() const { return FCurrent; }
+    int ShowCount() const { return FShowCount; }
+
+    // The open dialog of new fittings (a file dialog unless a test sets its own); empty: cancelled.
+    std::function<QString()> ChooseModelFile;
+    std::function<void(const QString &)> ShowMessage;
+
+    Objects::TD3DPreviewFrame *D3DPreviewFrame1 = nullptr;
+    QToolButton *BtnZoomArea = nullptr, *BtnRotate = nullptr, *BtnZoom = nullptr, *BtnSlide = nullptr;
+    QToolButton *BtnAlignAll = nullptr, *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnViewTop = nullptr,
+                *BtnViewPerspective = nullptr;
+
+private:
+    // The preview's engine and information tree, made on first use; false without a view.
+    bool EnsurePreview();
+    int FShowCount = 0;
+    Catalogue::TDBRowFurniture *FCurrent = nullptr;
+    TInfoFurnitureTree *FInfoTree = nullptr;
+    QString FModelFile;
+};
+
+// The tree and the record frame, joined.
+class TFrameDBFurniture : public QFrame {
+    Q_OBJECT
+public:
+    explicit TFrameDBFurniture(QWidget *parent = nullptr);
+    void SetTables(Catalogue::TCatalogueTables *tables);
+
+    Catalogue::TFrameABaseTree *FrameABaseTree1 = nullptr;
+    TFrameDBRowFurniture *FrameDBRowFurniture1 = nullptr;
+    QSplitter *Splitter1 = nullptr;
+};
+
+class TFormDBFurniture : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormDBFurniture(QWidget *parent = nullptr);
+    void SetTables(Catalogue::TCatalogueTables *tables);
+
+    QTabWidget *Pages = nullptr;
+    TFrameDBFurniture *FrameDBFurniture1 = nullptr;
+    TFrameDBPatternFurniture *FrameDBPatternFurniture1 = nullptr;
+
+protected:
+    void done(int result) override;
+
+private:
+    Catalogue::TCatalogueTables *FTables = nullptr;
+};
+
+}

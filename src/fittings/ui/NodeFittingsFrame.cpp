@@ -1,0 +1,201 @@
+#include "fittings/ui/NodeFittingsFrame.h"
+
+#include "fittings/MasterFurniture.h"
+#include "fittings/ui/BuckleFittingFrame.h"
+#include "fittings/ui/FacialFittingFrame.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "regimes/ViewRegime.h"
+#include "scene/EngineLink.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Fittings {
+
+namespace {
+QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+
+QWidget *Sheet(QTabWidget *pages, const char *name, const char *caption, QWidget *&frame, QWidget *content)
+{
+    auto *sheet = new QWidget(pages);
+    sheet->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(sheet);
+    auto *group = new QGroupBox(T(caption), sheet);
+    auto *inner = new QVBoxLayout(group);
+    content->setParent(group);
+    inner->addWidget(content);
+    layout->addWidget(group);
+    pages->addTab(sheet, QString::fromLatin1(name));
+    frame = sheet;
+    return sheet;
+}
+}
+
+TFrameMatFurniture::TFrameMatFurniture(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FrameMatFurniture"));
+    auto *layout = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    FrameMatFurnitureBuckle1 = new TFrameMatFurnitureBuckle;
+    FrameMatFurnitureFacial1 = new TFrameMatFurnitureFacial;
+    Sheet(Pages, "tcBuckle", "Крепежная фурнитура", tcBuckle, FrameMatFurnitureBuckle1);
+    Sheet(Pages, "tcFacial", "Лицевая фурнитура", tcFacial, FrameMatFurnitureFacial1);
+    Pages->setCurrentWidget(tcFacial);
+    layout->addWidget(Pages);
+    chIsGroup = new QCheckBox(T("Группировать"), this);
+    chIsGroup->setObjectName(QStringLiteral("chIsGroup"));
+    layout->addWidget(chIsGroup);
+    sgFurnitures = new QTableWidget(1, 3, this);
+    sgFurnitures->setObjectName(QStringLiteral("sgFurnitures"));
+    sgFurnitures->setHorizontalHeaderLabels({T("Наименование"), T("Тип"), T("Кол-во")});
+    sgFurnitures->setRowCount(0);
+    sgFurnitures->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgFurnitures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgFurnitures->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(sgFurnitures, 1);
+    connect(chIsGroup, &QCheckBox::clicked, this, &TFrameMatFurniture::chIsGroupClick);
+    connect(sgFurnitures, &QTableWidget::cellClicked, this, &TFrameMatFurniture::sgFurnituresClick);
+    FrameMatFurnitureBuckle1->OnChanged = FrameMatFurnitureFacial1->OnChanged = [this] { OnFittingChanged(); };
+    FrameMatFurnitureBuckle1->OnDeleted = FrameMatFurnitureFacial1->OnDeleted = [this] { OnFittingDeleted(); };
+}
+
+void TFrameMatFurniture::Collect(TInfoFurnitureNode *node, std::vector<TMasterFurniture *> &out)
+{
+    // Only what a user sees: fastening fittings belong to their joints' patterns.
+    TMasterFurniture::CollectOnNode(node, out, 0, false, -1);
+}
+
+bool TFrameMatFurniture::AppliesTo(TInfoFurnitureNode *node)
+{
+    if (!node || Regime::IsPlannerRegime(static_cast<uint32_t>(node->GetRegime()))) return false;
+    std::vector<TMasterFurniture *> on;
+    Collect(node, on);
+    return !on.empty();
+}
+
+void TFrameMatFurniture::SetShown(bool shown)
+{
+    if (shown == FShown) return;
+    FShown = shown;
+    setVisible(shown);
+    if (shown) ShowNode(FNode);
+    Render();
+}
+
+bool TFrameMatFurniture::ShowNode(TInfoFurnitureNode *node)
+{
+    FFittings.clear();
+    FrameMatFurnitureFacial1->SetFittings(nullptr, {});
+    FrameMatFurnitureBuckle1->SetFittings({});
+    FNode = node;
+    if (!node || Regime::IsPlannerRegime(static_cast<uint32_t>(node->GetRegime()))) return false;
+    Collect(node, FFittings);
+    if (FFittings.empty()) return false;
+    if (!FShown) return true;
+    FGroups.clear();
+    for (TMasterFurniture *m : FFittings) {
+        auto group = std::find_if(FGroups.begin(), FGroups.end(), [m](const std::vector<TMasterFurniture *> &g) {
+            return g.front()->FName == m->FName && g.front()->FPlacement == m->FPlacement;
+        });
+        if (group == FGroups.end()) FGroups.push_back({m});
+        else group->push_back(m);
+    }
+    FrameMatFurnitureFacial1->EnsureFurnitureSelected();
+    FrameMatFurnitureBuckle1->FillCatalogue();
+    FillGrid();
+    return true;
+}
+
+void TFrameMatFurniture::chIsGroupClick() { FillGrid(); }
+
+void TFrameMatFurniture::FillGrid()
+{
+    const bool grouped = chIsGroup->isChecked();
+    const std::size_t rows = grouped ? FGroups.size() : FFittings.size();
+    if (rows > 0) {
+        sgFurnitures->setRowCount(static_cast<int>(rows));
+        for (std::size_t r = 0; r < rows; ++r) {
+            TMasterFurniture *first = grouped ? FGroups[r].front() : FFittings[r];
+            double quantity = 0;
+            if (grouped)
+                for (TMasterFurniture *m : FGroups[r]) quantity += m->GetParameter();
+            else quantity = first->GetParameter();
+            const int row = static_cast<int>(r);
+            sgFurnitures->setItem(row, 0, new QTableWidgetItem(first->FName));
+            sgFurnitures->setItem(row, 1, new QTableWidgetItem(first->IsFastening() ? T("Креп.") : T("Лиц.")));
+            sgFurnitures->setItem(row, 2, new QTableWidgetItem(QString::number(quantity, 'g', 15)));
+        }
+    }
+    sgFurnituresClick();
+}
+
+TMasterFurniture *TFrameMatFurniture::RowFitting(int row) const
+{
+    if (row < 0) return nullptr;
+    const auto r = static_cast<std::size_t>(row);
+    if (chIsGroup->isChecked()) return r < FGroups.size() ? FGroups[r].front() : nullptr;
+    return r < FFittings.size() ? FFittings[r] : nullptr;
+}
+
+void TFrameMatFurniture::sgFurnituresClick()
+{
+    if (!FNode || !FShown || sgFurnitures->rowCount() == 0) return;
+    if (sgFurnitures->currentRow() < 0) sgFurnitures->setCurrentCell(0, 0);
+    const int r = sgFurnitures->currentRow();
+    TMasterFurniture *first = RowFitting(r);
+    if (!first) return;
+    Pages->setCurrentWidget(first->IsFacial() ? tcFacial : tcBuckle);
+    if (chIsGroup->isChecked()) {
+        const auto &group = FGroups[static_cast<std::size_t>(r)];
+        FrameMatFurnitureFacial1->SetFittings(FNode, group);
+        FrameMatFurnitureBuckle1->SetFittings(group);
+    } else {
+        FrameMatFurnitureBuckle1->SetFitting(first);
+        FrameMatFurnitureFacial1->SetFitting(FNode, first);
+    }
+    Render();
+}
+
+void TFrameMatFurniture::OnFittingChanged()
+{
+    TMasterFurniture *remembered = RowFitting(sgFurnitures->currentRow());
+    const QString name = remembered ? remembered->FName : QString();
+    ShowNode(FNode);
+    const bool grouped = chIsGroup->isChecked();
+    for (int r = 0; remembered && r < sgFurnitures->rowCount(); ++r)
+        if (grouped ? RowFitting(r)->FName == name : RowFitting(r) == remembered) {
+            sgFurnitures->setCurrentCell(r, 0);
+            break;
+        }
+    sgFurnituresClick();
+}
+
+void TFrameMatFurniture::OnFittingDeleted()
+{
+    const int row = sgFurnitures->currentRow();
+    if (OnOwnerChanged) OnOwnerChanged();
+    ShowNode(FNode);
+    if (FFittings.empty()) {
+        sgFurnitures->setRowCount(0);
+        return;
+    }
+    sgFurnitures->setCurrentCell(std::clamp(row - 1, 0, sgFurnitures->rowCount() - 1), 0);
+    sgFurnituresClick();
+}
+
+void TFrameMatFurniture::Render()
+{
+    if (!FNode || !FNode->GetTree()) return;
+    if (ISceneEngine *app = FNode->GetTree()->GetD3DApp()) app->RequestRender();
+}
+
+}

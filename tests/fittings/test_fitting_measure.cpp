@@ -1,0 +1,46 @@
+// A product measured with its fittings: the box that places it takes in the handles it carries.
+#include "FittingsFixture.h"
+
+namespace {
+
+class MeasureTest : public FittingsFixture {};
+
+TEST_F(MeasureTest, TheBoxTakesInEveryVisibleFittingOnTheObjectOrBelowIt)
+{
+    BuildCabinet();
+    ASSERT_EQ(Roots().size(), 1u);
+    TInfoFurnitureNode *cabinet = Roots()[0];
+    auto *row = AddFitting(QStringLiteral("Ручка"), 1, 0);
+    std::vector<TInfoPlane *> faces;
+    Info(Left)->CollectPlanes(faces, 0x1, true);
+    ASSERT_GE(faces.size(), 2u);
+    // One handle on each broad face of the left side: one of them stands out of the cabinet.
+    std::vector<TMasterFurniture *> handles;
+    for (TInfoPlane *face : faces) handles.push_back(new TMasterFurniture(tree, row, face->FFigures.at(0).get()));
+
+    D3DVECTOR lo, hi;
+    cabinet->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true);
+    const D3DVECTOR ownLo = lo, ownHi = hi;
+    D3DVECTOR expectLo = lo, expectHi = hi;
+    for (TMasterFurniture *m : handles) {
+        D3DVECTOR a, b;
+        m->GetNode()->GetBounds(a, b, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true);
+        expectLo = D3DVECTOR{std::min(expectLo.x, a.x), std::min(expectLo.y, a.y), std::min(expectLo.z, a.z)};
+        expectHi = D3DVECTOR{std::max(expectHi.x, b.x), std::max(expectHi.y, b.y), std::max(expectHi.z, b.z)};
+    }
+    TMasterFurniture::WidenByFittings(cabinet, lo, hi);
+    EXPECT_LT(lo.x, ownLo.x - 0.005f); // the outer handle
+    EXPECT_FLOAT_EQ(lo.x, expectLo.x);
+    EXPECT_FLOAT_EQ(hi.x, expectHi.x);
+    EXPECT_FLOAT_EQ(lo.y, expectLo.y);
+    EXPECT_FLOAT_EQ(hi.z, expectHi.z);
+
+    // A panel without fittings leaves the box alone; so does no node.
+    D3DVECTOR rlo = ownLo, rhi = ownHi;
+    TMasterFurniture::WidenByFittings(Info(Right), rlo, rhi);
+    TMasterFurniture::WidenByFittings(nullptr, rlo, rhi);
+    EXPECT_EQ(rlo.x, ownLo.x);
+    EXPECT_EQ(rhi.x, ownHi.x);
+}
+
+}

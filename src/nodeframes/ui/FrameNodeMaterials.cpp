@@ -4,6 +4,7 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "nodeframes/ui/FrameFittingsTab.h"
 #include "nodeframes/ui/FrameJoints.h"
 #include "nodeframes/ui/FrameMatEdge.h"
 #include "nodeframes/ui/FrameMatPlate.h"
@@ -63,6 +64,7 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     FrameMatPlate1 = new TFrameMatPlate(Pages);
     FrameMatEdge1 = new TFrameMatEdge(Pages);
     FrameJoints1 = new TFrameJoints(Pages);
+    FrameMatFurniture1 = new TFrameFittingsTab(Pages);
     TabVariant = new QWidget(Pages);
     TabVariant->setObjectName(QStringLiteral("TabVariant"));
     FVariantLayout = new QVBoxLayout(TabVariant);
@@ -73,6 +75,7 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Pages->addTab(FrameMatPlate1, TranslateText(QStringLiteral("Материалы")));
     Pages->addTab(FrameMatEdge1, TranslateText(QStringLiteral("Кромка")));
     Pages->addTab(FrameJoints1, TranslateText(QStringLiteral("Стыки")));
+    Pages->addTab(FrameMatFurniture1, TranslateText(QStringLiteral("Фурнитура")));
     Pages->addTab(TabVariant, TranslateText(QStringLiteral("Варианты")));
     layout->addWidget(Pages, 1);
     Pages->hide();
@@ -112,7 +115,7 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
 {
-    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1};
+    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1};
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
@@ -192,6 +195,7 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
         SetTabShown(FrameMatEdge1, FrameMatEdge1->SetNode(node));
         // Asked only by a refresh.
         SetTabShown(FrameJoints1, false);
+        SetTabShown(FrameMatFurniture1, false);
         SetTabShown(TabVariant, true);
         PagesChange(true);
         update();
@@ -264,7 +268,8 @@ bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
-    const bool handled = FrameJoints1->MouseDown(button, shift, x, y) || FrameMatSummary1->MouseDown(button, shift, x, y);
+    const bool handled = FrameMatFurniture1->MouseDown(button, shift, x, y) || FrameJoints1->MouseDown(button, shift, x, y) ||
+                         FrameMatSummary1->MouseDown(button, shift, x, y);
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }

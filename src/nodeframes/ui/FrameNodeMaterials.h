@@ -12,6 +12,7 @@ class QLabel;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
+class TFrameFittingsTab;
 class TFrameJoints;
 class TFrameMatEdge;
 class TFrameMatPlate;
@@ -70,6 +71,7 @@ public:
     TFrameMatPlate *FrameMatPlate1 = nullptr;
     TFrameMatEdge *FrameMatEdge1 = nullptr;
     TFrameJoints *FrameJoints1 = nullptr;
+    TFrameFittingsTab *FrameMatFurniture1 = nullptr;
     QWidget *TabVariant = nullptr;
 
 private:

@@ -3,9 +3,12 @@
 #include "FittingsFixture.h"
 
 #include "fittings/ui/NodeFittingsFrame.h"
+#include "fittings/ui/FacialFittingFrame.h"
 #include "nodeframes/ui/FrameFittingsTab.h"
+#include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -44,6 +47,44 @@ TEST_F(FittingsTab, TheFittingsTabShowsOnlyAfterARefresh)
     panel.RefreshTabs();
     EXPECT_FALSE(TabShown(panel, QStringLiteral("Фурнитура")));
     EXPECT_TRUE(TabShown(panel, QStringLiteral("Общее")));
+    panel.SetTree(nullptr);
+}
+
+}
+
+namespace test_fittings_tab {
+
+TEST_F(FittingsTab, AFacialFittingIsMadeOnASinglePanelAsOneUndoStep)
+{
+    BuildCabinet();
+    AddFitting(QStringLiteral("Ручка"), 1, 0);
+    TFrameNodeMaterials panel;
+    panel.SetTree(tree);
+    panel.SetActive(true);
+    panel.SetNode(Info(Left), false);
+    panel.Pages->setCurrentWidget(panel.FrameMatPlate1);
+    TFrameMatPlate &plates = *panel.FrameMatPlate1;
+    // One panel, the node itself: the plate page offers its fitting page.
+    ASSERT_FALSE(plates.Pages->tabBar()->isHidden());
+    QStringList said;
+    plates.ShowMessage = [&](const QString &text) { said << text; };
+
+    // A fitting the catalogue does not hold: the message, and no step.
+    plates.FrameMatFurnitureFacial1->SetFurnitureName(QStringLiteral("Нет такой"));
+    const bool couldUndo = UndoRedo::CanUndo();
+    plates.btnAddFurnitureClick();
+    EXPECT_EQ(said, QStringList{QStringLiteral("Фурнитура Нет такой не найдена в базе ")});
+    EXPECT_EQ(UndoRedo::CanUndo(), couldUndo);
+    EXPECT_TRUE(TMasterFurniture::AttachedMasters().empty());
+
+    // The handle: made, the fittings tab comes with the refresh; one undo takes it away.
+    plates.FrameMatFurnitureFacial1->SetFurnitureName(QStringLiteral("Ручка"));
+    plates.btnAddFurnitureClick();
+    ASSERT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
+    EXPECT_TRUE(TabShown(panel, QStringLiteral("Фурнитура")));
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание лицевой фурнитуры"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(TMasterFurniture::AttachedMasters().empty());
     panel.SetTree(nullptr);
 }
 

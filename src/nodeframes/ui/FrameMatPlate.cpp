@@ -3,11 +3,20 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/FolderBase.h"
 #include "catalogue/Tables.h"
+#include "controls/ui/MessageBox.h"
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+#include "fittings/ui/FacialFittingFrame.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoTree.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "nodeframes/EdgeLists.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QPointer>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -67,19 +76,24 @@ TFrameMatPlate::TFrameMatPlate(QWidget *parent) : TNodeFrame(parent), ClassOf(No
     Pages->addTab(tsMaterials, Tr("Материал"));
     tsFurnitures = new QWidget(Pages);
     tsFurnitures->setObjectName(QStringLiteral("tsFurnitures"));
-    new QVBoxLayout(tsFurnitures);
+    auto *fittings = new QHBoxLayout(tsFurnitures);
+    auto *facial = new QGroupBox(Tr("Добавить лицевую фурнитуру"), tsFurnitures);
+    auto *facialLayout = new QVBoxLayout(facial);
+    FrameMatFurnitureFacial1 = new Fittings::TFrameMatFurnitureFacial(facial);
+    FrameMatFurnitureFacial1->sbChangeCourse->hide();
+    FrameMatFurnitureFacial1->btnDelete->hide();
+    facialLayout->addWidget(FrameMatFurnitureFacial1);
+    fittings->addWidget(facial, 1);
+    btnAddFurniture = new QToolButton(tsFurnitures);
+    btnAddFurniture->setObjectName(QStringLiteral("btnAddFurniture"));
+    btnAddFurniture->setText(QStringLiteral("+"));
+    btnAddFurniture->setToolTip(Tr("Добавить лицевую фурнитуру"));
+    fittings->addWidget(btnAddFurniture, 0, Qt::AlignTop);
+    connect(btnAddFurniture, &QToolButton::clicked, this, [this] { btnAddFurnitureClick(); });
+    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Information, QString(), text); };
     Pages->addTab(tsFurnitures, Tr("Фурнитура"));
     Pages->tabBar()->hide();
     connect(sgMaterials, &QTableWidget::currentCellChanged, this, [this] { RowClicked(); });
-}
-
-void TFrameMatPlate::HostFittings(QWidget *frame)
-{
-    FFittings = frame;
-    if (frame) {
-        frame->setParent(tsFurnitures);
-        tsFurnitures->layout()->addWidget(frame);
-    }
 }
 
 bool TFrameMatPlate::SetNode(TInfoFurnitureNode *node)
@@ -104,9 +118,10 @@ bool TFrameMatPlate::SetNode(TInfoFurnitureNode *node)
         if (!FGroups.empty()) sgMaterials->setCurrentCell(0, 1);
     }
     // The fitting page: one panel that is the node itself, outside the planner.
-    const bool fittings = FFittings && NodeFrames::OffersFittingPage(node, FPanels);
+    const bool fittings = NodeFrames::OffersFittingPage(node, FPanels);
     Pages->tabBar()->setVisible(fittings);
-    if (!fittings) Pages->setCurrentWidget(tsMaterials);
+    if (fittings) FrameMatFurnitureFacial1->EnsureFurnitureSelected();
+    else Pages->setCurrentWidget(tsMaterials);
     RowClicked();
     update();
     return true;
@@ -122,4 +137,38 @@ void TFrameMatPlate::RowClicked()
     lbWidth->setText(d.Width);
     lbHeight->setText(d.Height);
     lbAngle->setText(d.Angle);
+}
+
+void TFrameMatPlate::btnAddFurnitureClick()
+{
+    if (!FNode || !NodeFrames::OffersFittingPage(FNode, FPanels)) return;
+    const QString name = FrameMatFurnitureFacial1->GetFurnitureName();
+    Catalogue::TCatalogueTables *tables = Fittings::FittingTables();
+    Catalogue::TDBRowFurniture *row = tables && tables->TableFurnitures ? tables->TableFurnitures->FindByName(name) : nullptr;
+    if (!row) {
+        if (ShowMessage) ShowMessage(Tr("Фурнитура ") + name + Tr(" не найдена в базе "));
+        return;
+    }
+    QPointer<TFrameMatPlate> alive(this);
+    const auto refresh = [alive](UndoRedo::TCAUndoRedo *) {
+        if (!alive) return;
+        if (alive->isVisible()) alive->SetNode(alive->FNode);
+        alive->RenderNodeViews();
+    };
+    UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, Tr("Создание лицевой фурнитуры"));
+    TMasterFurniture *fitting = nullptr;
+    try {
+        fitting = new TMasterFurniture(FNode->GetTree(), row, FNode);
+        fitting->SetOffsetX(FrameMatFurnitureFacial1->GetOffsetX());
+        fitting->SetOffsetY(FrameMatFurnitureFacial1->GetOffsetY());
+        fitting->SetRotation(FrameMatFurnitureFacial1->GetRotation());
+        fitting->FBaseIsCenter = FrameMatFurnitureFacial1->sbBaseIsCenter->isChecked();
+    } catch (...) {
+        UndoRedo::EndAddWithHooks({}, refresh);
+        throw;
+    }
+    UndoRedo::EndAddWithHooks({}, refresh);
+    fitting->Rebind(false);
+    RenderNodeViews();
+    if (OnChange) OnChange();
 }

@@ -9,14 +9,20 @@
 class QLabel;
 class QTableWidget;
 class QTabWidget;
+class QToolButton;
+namespace Fittings {
+class TFrameMatFurnitureFacial;
+}
 
 class TFrameMatPlate : public TNodeFrame {
 public:
     explicit TFrameMatPlate(QWidget *parent = nullptr);
     bool SetNode(TInfoFurnitureNode *node) override;
     const std::vector<NodeFrames::TPlateEntry> &Groups() const { return FGroups; }
-    // A frame for the page "Фурнитура" (none: the page is never offered).
-    void HostFittings(QWidget *frame);
+    // "Фурнитура": a facial fitting of the chosen kind made on the single panel, one undo step.
+    void btnAddFurnitureClick();
+    // A message to the user (a fitting the catalogue does not hold).
+    std::function<void(const QString &)> ShowMessage;
 
     std::function<QString(const QString &)> ClassOf;  // the catalogue's class by default
 
@@ -24,10 +30,11 @@ public:
     QTabWidget *Pages = nullptr;
     QLabel *ImagePreview = nullptr, *lbWidth = nullptr, *lbHeight = nullptr, *lbAngle = nullptr;
     QWidget *tsMaterials = nullptr, *tsFurnitures = nullptr;
+    Fittings::TFrameMatFurnitureFacial *FrameMatFurnitureFacial1 = nullptr;
+    QToolButton *btnAddFurniture = nullptr;
 
 private:
     void RowClicked();
     std::vector<TInfoFurnitureNode *> FPanels;
     std::vector<NodeFrames::TPlateEntry> FGroups;
-    QWidget *FFittings = nullptr;
 };

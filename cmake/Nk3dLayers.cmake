@@ -20,6 +20,7 @@ set(NK3D_LAYER_TIERS
   "drafts"
   "fittings"
   "cupboard"
+  "nodeframes"
   "mainwindow")
 
 set(NK3D_UI_ONLY_LINKS Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::PrintSupport)

@@ -55,3 +55,9 @@ void InstallInfoTreeOverlays(CMyD3DApp &app, std::function<CFurnitureTree *()> t
         info->DrawNodes(canvas);
     }, 0);
 }
+
+void PaintInfoOverlay(QPainter &painter, CMyD3DApp &app, const std::function<void(TInfoCanvas &)> &paint)
+{
+    TViewCanvas canvas(painter, app);
+    paint(canvas);
+}

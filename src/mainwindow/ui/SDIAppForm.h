@@ -90,6 +90,7 @@ public:
     class TViewCommands *ViewCommands() const { return FViewCommands; }
     class TGridBindCommands *GridBind() const { return FGridBind; }
     class TObjectParamsFrame *ObjectParamsFrame() const { return ObjectParamsFrame1; }
+    class TFrameNodeMaterials *NodeMaterials() const { return FNodeMaterials; }
     class TObjectMaterialFrm *ObjectMaterialFrame() const { return ObjectMaterialFrm1; }
     // The icon tool bar under the menu bar: other commands join it with AddCommand/AddButton.
     class TMainToolBar *MainToolBar() const { return FMainToolBar; }
@@ -220,6 +221,10 @@ private:
     // Delete while an edit of the window has the focus: the edit's key; false otherwise.
     bool SendDeleteToEdit();
     void WireObjectsCatalogue();  // ObjectsCatalogueWiring.cpp
+    // The node property panel ("Панель объекта"): its dock, command, view hooks (SDIAppFormNodeFrames.cpp).
+    void WireNodeFrames();
+    void UnwireNodeFrames();
+    void SetNodePanelOn(bool on);
     void DisarmObjectsCatalogue();
     void WireAnchors();
     void WireLongItems();
@@ -332,6 +337,9 @@ private:
     class TFrameInfoScaling *FrameInfoScaling1 = nullptr;  // its page "tcInfoScaling"
     class TObjectParamsFrame *ObjectParamsFrame1 = nullptr;  // its page "tcCatalogObjectProperties"
     class TObjectMaterialFrm *ObjectMaterialFrm1 = nullptr;  // its page "tcObjectMaterial"
+    class TFrameNodeMaterials *FNodeMaterials = nullptr;     // the node property panel
+    class QDockWidget *FNodeMaterialsDock = nullptr;         // its dock below the views
+    class TFrameCupboard *FFrameCupboard = nullptr;          // the cabinet tool, page "tcCupboard"
     bool FMaterialRebindPending = false;
     class QAction *transformBtn = nullptr;
     class QDockWidget *FObjectsDock = nullptr;                 // the objects catalogue browser's dock

@@ -1,6 +1,7 @@
 // The edit commands on the selection (delete, cut, copy, paste, group, undo, redo) and the
 // object mode with its tools.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "nodeframes/ui/FrameNodeMaterials.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "viewtools/ui/LightFrames.h"
 #include "viewtools/ui/RotatorFrame.h"
@@ -47,6 +48,8 @@ void TSDIAppForm::UpdateUndoRedoCommands()
 void TSDIAppForm::DeleteMenuClick()
 {
     if (!FD3DApp || SendDeleteToEdit()) return;
+    // The node panel's page may take the deletion (a cabinet element asks first).
+    if (FNodeMaterials && FNodeMaterials->OnDeleteRequest(FFurnitureTree.get())) return;
     // On the dimension page Delete removes the selected dimension.
     if (DimensionsKey(Qt::Key_Delete, Qt::NoModifier)) return;
     FD3DApp->BeginUpdate();

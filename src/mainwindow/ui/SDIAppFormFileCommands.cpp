@@ -1,6 +1,8 @@
 // The File menu's commands: new, open, save, save as, the reserve copy, the save question and
 // the file dialogs, the window caption and the preview picture saved with a project.
 #include "mainwindow/ui/SDIAppForm.h"
+#include "nodeframes/ui/FrameCupboard.h"
+#include "nodeframes/ui/FrameNodeMaterials.h"
 #include "walls/ui/RoomsMode.h"
 
 #include "controls/ui/MessageBox.h"
@@ -116,6 +118,10 @@ void TSDIAppForm::NewProjectRaiseModes()
 {
     RaiseButtons({"BtnRoomWindows", "navigatorBtn", "BtnRoomLight", "BtnRoom", "BtnObjects", "AnimationSB", "mmaObjNavig"});
     if (auto *navigation = findChild<QDockWidget *>(QStringLiteral("NavigationDock"))) navigation->hide();
+    // A new project starts with the node panel off and no node.
+    SetNodePanelOn(false);
+    if (FNodeMaterials) FNodeMaterials->SetNode(nullptr, false);
+    if (FFrameCupboard) FFrameCupboard->ClearTree(FFurnitureTree.get());
     LightShkaf::ShowAllLamps(false);
     // The lights and rooms modes follow their buttons and give back the mode they took over:
     // the new project still starts with none.

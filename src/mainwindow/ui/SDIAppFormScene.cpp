@@ -103,6 +103,7 @@ void TSDIAppForm::BuildScene()
     // The draft window lives from start-up, hidden: no command shows it, its drafts travel with
     // every project.
     FDraftWindow = new Drafts::TDraftWindowDlg(FDocument->Drafts, Paths::ProgramFolder(), this);
+    WireNodeFrames();
 
     ClearProject();
     DrawPanelResize();

@@ -17,6 +17,7 @@
 #include "mainwindow/ui/ObjectParamsFrame.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "nodeframes/ui/FrameNodeMaterials.h"
 #include "scene/FurnitureTree.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "startup/ui/Setups.h"
@@ -87,6 +88,11 @@ void TSDIAppForm::WireWorkModes()
     // The information tree's own page stays while the user chooses nodes in it, and a page this
     // window does not have leaves the current one.
     params.ShowToolTab = [this](const QString &tab) {
+        // While the node panel hosts the page, its tab "Варианты" comes up instead.
+        if (FNodeMaterials && FNodeMaterials->IsActive() && tab == QLatin1String("tcCatalogObjectProperties")) {
+            FNodeMaterials->ShowVariantsTab();
+            return;
+        }
         if (!FToolPages->IsToolTabActive(QStringLiteral("tcInfoTree")) && FToolPages->Page(tab)) FToolPages->ShowToolTab(tab);
     };
     params.Render = [this] { FD3DApp->Render(); };
@@ -175,6 +181,8 @@ void TSDIAppForm::WireWorkModes()
 
 void TSDIAppForm::UnwireWorkModes()
 {
+    // The node panel gives the parameters page back before the page goes.
+    UnwireNodeFrames();
     // Before the scene tree and the catalogue browser it follows.
     if (FD3DApp && ObjectMaterialFrm1) FD3DApp->RemoveCanvasPaintHandlers(&MaterialBoxTag);
     if (ObjectMaterialFrm1) FFurnitureTree->OnSelectNode.Disconnect(this, &TSDIAppForm::MaterialPageSelectionChanged);

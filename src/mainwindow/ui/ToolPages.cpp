@@ -46,6 +46,23 @@ QStringList TToolPages::PageNames() const
     return names;
 }
 
+QWidget *TToolPages::LendPage(const QString &name)
+{
+    QWidget *page = Page(name);
+    if (!page) return nullptr;
+    if (FActive == name) ShowToolTab(QString());
+    FStack->removeWidget(page);
+    return page;
+}
+
+void TToolPages::ReturnPage(const QString &name)
+{
+    if (QWidget *page = Page(name); page && FStack->indexOf(page) < 0) {
+        page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        FStack->addWidget(page);
+    }
+}
+
 bool TToolPages::IsForbiddenPage(const QString &name)
 {
     // The mesh editor, the furniture designer, the edge and fitting banding and the modelling

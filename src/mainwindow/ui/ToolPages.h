@@ -21,6 +21,9 @@ public:
     QWidget *Page(const QString &name) const;
     // The names of every page, in the order they joined.
     QStringList PageNames() const;
+    // A page lent to another host (closed here first when shown) and taken back into the stack.
+    QWidget *LendPage(const QString &name);
+    void ReturnPage(const QString &name);
     void ShowToolTab(const QString &name);
     // The current page's name; empty when no page is current.
     QString GetActiveToolTab() const;

@@ -1,0 +1,142 @@
+// The node property panel in the main window: a dock below the views switched by "Панель объекта"
+// (tool bar and the "Вид" menu), excluding the objects catalogue and the object navigator; it
+// follows the document's information tree, takes the views' mouse before the window does, draws
+// its marks over the views, is asked before a deletion and hosts the object parameter page as its
+// "Варианты" while it is on.
+#include "mainwindow/ui/SDIAppForm.h"
+
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "mainwindow/ui/InfoTreeOverlays.h"
+#include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "nodeframes/ui/FrameCupboard.h"
+#include "nodeframes/ui/FrameNodeMaterials.h"
+#include "scene/FurnitureTree.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace {
+void NodePanelPaintKey() {}
+const QString VariantsPage = QStringLiteral("tcCatalogObjectProperties");
+}
+
+void TSDIAppForm::WireNodeFrames()
+{
+    FNodeMaterialsDock = new QDockWidget(TranslateText(QStringLiteral("Панель объекта")), this);
+    FNodeMaterialsDock->setObjectName(QStringLiteral("NodeMaterialsDock"));
+    FNodeMaterials = new TFrameNodeMaterials(FNodeMaterialsDock);
+    FNodeMaterialsDock->setWidget(FNodeMaterials);
+    addDockWidget(Qt::BottomDockWidgetArea, FNodeMaterialsDock);
+    FNodeMaterialsDock->hide();
+
+    // The button and the menu entry, shown although the tool bar's layout hides the button.
+    auto *button = new QAction(TranslateText(QStringLiteral("Панель объекта")), this);
+    button->setObjectName(QStringLiteral("btnSettingsMaterial"));
+    button->setCheckable(true);
+    if (FMainToolBar)
+        if (QToolButton *b = FMainToolBar->AddButton(QStringLiteral("btnSettingsMaterial"), button, QStringLiteral("nk-objects")))
+            b->setVisible(true);
+    QAction *menuItem = nullptr;
+    if (QMenu *view = findChild<QMenu *>(QStringLiteral("mmaView"))) {
+        menuItem = view->addAction(TranslateText(QStringLiteral("Панель объекта")));
+        menuItem->setObjectName(QStringLiteral("miSettingsMaterial"));
+        menuItem->setCheckable(true);
+        connect(menuItem, &QAction::triggered, this, [this](bool on) { SetNodePanelOn(on); });
+    }
+    connect(button, &QAction::triggered, this, [this](bool on) { SetNodePanelOn(on); });
+    FNodeMaterials->OnClosed = [this] { SetNodePanelOn(false); };
+    // "Поверх окон" down: the panel floats over the views; up: docked below them.
+    FNodeMaterials->OnStayOnTop = [this](bool onTop) { FNodeMaterialsDock->setFloating(onTop); };
+    FNodeMaterialsDock->setFloating(FNodeMaterials->StayOnTopBtn->isChecked());
+
+    // The other two panels of the place close the node panel when they open.
+    if (BtnRoomCatalogue)
+        connect(BtnRoomCatalogue, &QAction::toggled, this, [this](bool down) {
+            if (down) SetNodePanelOn(false);
+        });
+    if (auto *navigation = findChild<QDockWidget *>(QStringLiteral("NavigationDock")))
+        connect(navigation, &QDockWidget::visibilityChanged, this, [this, navigation](bool) {
+            if (navigation->isVisible()) SetNodePanelOn(false);
+        });
+    // The rooms mode and the room lighting leave the node; while the panel is on they close it.
+    for (const char *name : {"BtnRoom", "BtnRoomLight"})
+        if (QAction *mode = Command(name))
+            connect(mode, &QAction::toggled, this, [this](bool down) {
+                if (!down || !FNodeMaterials) return;
+                FNodeMaterials->SetNode(nullptr, false);
+                SetNodePanelOn(false);
+            });
+    if (QAction *objects = Command("BtnObjects"))
+        connect(objects, &QAction::toggled, this, [this] {
+            if (FNodeMaterials) FNodeMaterials->SetNode(nullptr, false);
+        });
+
+    TFrameNodeMaterials *panel = FNodeMaterials;
+    TViewInputTools &t = FInput.Tools;
+    t.NodeMaterialsDown = [panel](TToolEvent &e) { return panel->MouseDown(e.Button, e.Shift, e.X, e.Y); };
+    t.NodeMaterialsMove = [panel](TToolEvent &e) { return panel->MouseMove(e.Shift, e.X, e.Y); };
+    t.NodeMaterialsUp = [panel](TToolEvent &e) { return panel->MouseUp(e.Button, e.Shift, e.X, e.Y); };
+    FD3DApp->AddCanvasPaintHandler(panel, reinterpret_cast<const void *>(&NodePanelPaintKey), [this, panel](QPainter &p) {
+        TInfoFurnitureTree *tree = panel->GetInfoTree();
+        if (!tree || tree != InfoFurniture::FindInfoTree(FFurnitureTree.get())) return;
+        PaintInfoOverlay(p, *FD3DApp, [panel](TInfoCanvas &canvas) { panel->Paint(canvas); });
+    }, 1);
+    FNodeMaterials->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
+
+    // The cabinet tool: its page comes up while a cabinet is selected.
+    FFrameCupboard = new TFrameCupboard(FToolPages);
+    FToolPages->AddPage(QStringLiteral("tcCupboard"), FFrameCupboard);
+    FFrameCupboard->IsToolTabActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcCupboard")); };
+    FFrameCupboard->ShowToolTab = [this](bool show) { FToolPages->ShowToolTab(show ? QStringLiteral("tcCupboard") : QString()); };
+    TFrameCupboard *cupboard = FFrameCupboard;
+    t.CupboardDown = [cupboard](TToolEvent &e) { return cupboard->MouseDown(e.Button, e.Shift, e.X, e.Y); };
+    t.CupboardMove = [cupboard](TToolEvent &e) { return cupboard->MouseMove(e.Shift, e.X, e.Y); };
+    t.CupboardUp = [cupboard](TToolEvent &e) { return cupboard->MouseUp(e.Button, e.Shift, e.X, e.Y); };
+    FFrameCupboard->SetTree(FFurnitureTree.get());
+}
+
+void TSDIAppForm::SetNodePanelOn(bool on)
+{
+    if (!FNodeMaterials) return;
+    for (const char *name : {"btnSettingsMaterial", "miSettingsMaterial"})
+        if (QAction *a = Command(name)) {
+            const QSignalBlocker quiet(a);
+            a->setChecked(on);
+        }
+    if (on == FNodeMaterials->IsActive()) return;
+    if (on) {
+        if (BtnRoomCatalogue && BtnRoomCatalogue->isChecked()) BtnRoomCatalogue->setChecked(false);
+        if (auto *navigation = findChild<QDockWidget *>(QStringLiteral("NavigationDock")); navigation && navigation->isVisible())
+            if (QAction *toggle = Command("mmaObjNavig")) toggle->trigger();
+        if (QWidget *params = FToolPages->LendPage(VariantsPage)) FNodeMaterials->HostVariants(params);
+        FNodeMaterials->SetActive(true);
+        FNodeMaterialsDock->show();
+    } else {
+        FNodeMaterials->SetActive(false);
+        if (FNodeMaterials->ReleaseVariants()) FToolPages->ReturnPage(VariantsPage);
+        FNodeMaterialsDock->hide();
+    }
+}
+
+void TSDIAppForm::UnwireNodeFrames()
+{
+    if (!FNodeMaterials) return;
+    SetNodePanelOn(false);
+    FNodeMaterials->SetTree(nullptr);
+    if (FD3DApp) FD3DApp->RemoveCanvasPaintHandlers(reinterpret_cast<const void *>(&NodePanelPaintKey));
+    FInput.Tools.NodeMaterialsDown = FInput.Tools.NodeMaterialsMove = FInput.Tools.NodeMaterialsUp = nullptr;
+    FInput.Tools.CupboardDown = FInput.Tools.CupboardMove = FInput.Tools.CupboardUp = nullptr;
+    // Its paint handler leaves the views before they go.
+    delete FFrameCupboard;
+    FFrameCupboard = nullptr;
+    delete FNodeMaterialsDock;
+    FNodeMaterialsDock = nullptr;
+    FNodeMaterials = nullptr;
+}

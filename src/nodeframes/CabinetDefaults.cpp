@@ -1,0 +1,61 @@
+#include "nodeframes/CabinetDefaults.h"
+
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/PlateMaterial.h"
+#include "catalogue/Tables.h"
+#include "cupboard/CarcassParts.h"
+#include "cupboard/TCupboard.h"
+
+namespace NodeFrames {
+
+QString FirstThickPlate(const std::vector<std::pair<QString, double>> &plates)
+{
+    for (const auto &[name, thickness] : plates)
+        if (thickness > 0.001) return name;
+    return {};
+}
+
+std::vector<QString *> CabinetPlateDefaults()
+{
+    std::vector<QString *> out;
+    const auto add = [&](TDependPanel::TSettings &s) { out.push_back(&s.PlateMaterial); };
+    add(TDependPanel::BaseSettings());
+    add(TCoverPanel::ClassSettings());
+    add(TSideLeftPanel::ClassSettings());
+    add(TSideRightPanel::ClassSettings());
+    add(TBottomPanel::ClassSettings());
+    add(TBackPanel::ClassSettings());
+    add(TSideBarPanel::ClassSettings());
+    add(TSlatBackPanel::ClassSettings());
+    add(TSlatFrontPanel::ClassSettings());
+    add(TSoclePanel::ClassSettings());
+    // The interior's classes (sections, shelves, drawers) where it has given them.
+    for (TDependPanel::TSettings *s : TCupboard::Interior().Settings)
+        if (s) add(*s);
+    add(TLegsPanel::ClassSettings());
+    return out;
+}
+
+void MendPlateNames(const std::vector<QString *> &names, const std::function<bool(const QString &)> &known,
+                    const QString &fallback)
+{
+    for (QString *name : names)
+        if (!known(*name)) *name = fallback;
+}
+
+void MendCabinetPlatesFromCatalogue()
+{
+    // Without a catalogue (not opened) nothing is known to be missing.
+    auto *db = Catalogue::CatalogueDatabases();
+    if (!db || !db->TablePlateMaterials) return;
+    std::vector<std::pair<QString, double>> plates;
+    for (unsigned i = 0; i < db->TablePlateMaterials->Count(); ++i) {
+            const Catalogue::TDBRowPlateMaterial *row = db->TablePlateMaterials->At(int(i));
+            plates.emplace_back(row->GetName(), row->SizeZ);
+        }
+    MendPlateNames(CabinetPlateDefaults(), [db](const QString &name) {
+        return db->TablePlateMaterials->FindByName(name) != nullptr;
+    }, FirstThickPlate(plates));
+}
+
+}

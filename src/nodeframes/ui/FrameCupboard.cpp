@@ -1,0 +1,98 @@
+#include "nodeframes/ui/FrameCupboard.h"
+
+#include "cupboard/TCupboard.h"
+#include "engine/MyD3DApp.h"
+#include "engine/OverlayPainting.h"
+#include "framework/Error.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "nodeframes/CabinetDefaults.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
+
+#include <QPainter>
+
+namespace {
+TFrameCupboard *TheFrame = nullptr;
+}
+
+TFrameCupboard *TFrameCupboard::Instance() { return TheFrame; }
+
+TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
+{
+    NK_CHECK_TEXT(!TheFrame, "!FrameCupboard");
+    setObjectName(QStringLiteral("FrameCupboard1"));
+    AddPaint = [this](TInfoFurnitureTree *tree, std::function<void(QPainter &)> paint) {
+        if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->AddCanvasPaintHandler(this, this, std::move(paint), 1);
+    };
+    RemovePaint = [this](TInfoFurnitureTree *tree) {
+        if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->RemoveCanvasPaintHandlers(this);
+    };
+    TCupboard::OnCurrentSet = [this](TCupboard *c) { SetCupboard(c); };
+    TCupboard::OnCurrentCleared = [this] { HideToolTab(); };
+    // The model's list of destroy calls keeps its entries: the entry asks for the frame of the
+    // moment, and is added once per process.
+    static bool listed = false;
+    if (!listed) {
+        TCupboard::OnDestroy().push_back([](TCupboard *c) {
+            if (TheFrame) TheFrame->CupboardDestroyed(c);
+        });
+        listed = true;
+    }
+    TheFrame = this;
+}
+
+TFrameCupboard::~TFrameCupboard()
+{
+    SetTree(nullptr);
+    TCupboard::OnCurrentSet = nullptr;
+    TCupboard::OnCurrentCleared = nullptr;
+    TheFrame = nullptr;
+}
+
+void TFrameCupboard::SetCupboard(TCupboard *cupboard)
+{
+    if (cupboard != FCurrent) FCurrent = cupboard;
+    update();
+    if (ShowToolTab && !(IsToolTabActive && IsToolTabActive())) ShowToolTab(true);
+}
+
+void TFrameCupboard::HideToolTab()
+{
+    if (ShowToolTab && IsToolTabActive && IsToolTabActive()) ShowToolTab(false);
+}
+
+void TFrameCupboard::CupboardDestroyed(TCupboard *cupboard)
+{
+    if (cupboard != FCurrent) return;
+    HideToolTab();
+    FCurrent = nullptr;
+}
+
+void TFrameCupboard::SetTree(CFurnitureTree *engineTree)
+{
+    TInfoFurnitureTree *tree = engineTree ? InfoFurniture::FindInfoTree(engineTree) : nullptr;
+    if (engineTree && !tree) return;
+    if (tree != FTree) {
+        // One handler, on the views of the tree bound now only.
+        if (FTree && RemovePaint) RemovePaint(FTree);
+        if (tree && AddPaint) AddPaint(tree, [this](QPainter &p) { Paint(p); });
+    }
+    if (tree) NodeFrames::MendCabinetPlatesFromCatalogue();
+    FTree = tree;
+}
+
+int32_t TFrameCupboard::ClearTree(CFurnitureTree *engineTree)
+{
+    return engineTree ? TCupboard::DeleteCupboardsOfTree(engineTree) : 0;
+}
+
+void TFrameCupboard::Paint(QPainter &canvas)
+{
+    if (!FTree || !FCurrent || !(IsToolTabActive && IsToolTabActive()) || HighlightKey < 0) return;
+    CFurnitureNode *node = FTree->SceneTree()->FindNodeByKey(HighlightKey);
+    NK_CHECK_TEXT(node != nullptr, "pNode != NULL");
+    auto *app = dynamic_cast<CMyD3DApp *>(FTree->GetD3DApp());
+    const CFurnitureAbout *about = node->GetAbout();
+    if (app && about) PaintBox3D(canvas, about->m_vMin, about->m_vMax, &about->m_mWorld, 2, *app, QColor(255, 255, 0));
+}

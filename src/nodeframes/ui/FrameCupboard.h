@@ -1,0 +1,49 @@
+#pragma once
+// The cabinet tool ("tcCupboard"): a frame without controls that brings its tool page up while a
+// parametric cabinet is selected and leaves it when the selection leaves the cabinet or the
+// cabinet goes; it keeps the cabinet classes' default plates valid for the bound document and
+// draws the highlighted cabinet node over the views. One per process.
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class CFurnitureTree;
+class QPainter;
+class TCupboard;
+class TInfoFurnitureTree;
+
+class TFrameCupboard : public QWidget {
+public:
+    explicit TFrameCupboard(QWidget *parent = nullptr);
+    ~TFrameCupboard() override;
+    static TFrameCupboard *Instance();
+
+    // Binds the document of the scene tree (none: unbinds); its views get the paint handler,
+    // which leaves the views of the tree bound before.
+    void SetTree(CFurnitureTree *engineTree);
+    // The new project: every cabinet of the scene tree goes.
+    int32_t ClearTree(CFurnitureTree *engineTree);
+    TCupboard *Current() const { return FCurrent; }
+    TInfoFurnitureTree *Tree() const { return FTree; }
+    bool MouseDown(int, int, int, int) { return false; }
+    bool MouseMove(int, int, int) { return false; }
+    bool MouseUp(int, int, int, int) { return false; }
+    void Paint(QPainter &canvas);
+
+    // The tool page host.
+    std::function<bool()> IsToolTabActive;
+    std::function<void(bool show)> ShowToolTab;
+    // The paint handler given to and taken from the views of a tree (by default its 3D
+    // application's canvas handlers).
+    std::function<void(TInfoFurnitureTree *, std::function<void(QPainter &)>)> AddPaint;
+    std::function<void(TInfoFurnitureTree *)> RemovePaint;
+    // The highlighted cabinet node (-1 none).
+    int32_t HighlightKey = -1;
+
+private:
+    void SetCupboard(TCupboard *cupboard);
+    void HideToolTab();
+    void CupboardDestroyed(TCupboard *cupboard);
+    TCupboard *FCurrent = nullptr;
+    TInfoFurnitureTree *FTree = nullptr;
+};

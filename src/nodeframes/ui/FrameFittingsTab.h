@@ -1,0 +1,17 @@
+#pragma once
+// The page "Фурнитура" of the panel: the fittings page of the fittings subsystem in the panel's
+// page protocol. The panel asks it only when it refreshes its tabs (after a page changed the
+// node's structure), never on a plain selection.
+#include "nodeframes/ui/NodeFrame.h"
+
+namespace Fittings {
+class TFrameMatFurniture;
+}
+
+class TFrameFittingsTab : public TNodeFrame {
+public:
+    explicit TFrameFittingsTab(QWidget *parent = nullptr);
+    bool SetNode(TInfoFurnitureNode *node) override;
+    void SetActive(bool active) override;
+    Fittings::TFrameMatFurniture *Page = nullptr;
+};

@@ -1,0 +1,161 @@
+#include "nodeframes/ui/FrameMatSummary.h"
+
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/Tables.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "nodeframes/SummaryModel.h"
+#include "regimes/ViewRegime.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+std::vector<std::pair<int32_t, QString>> CataloguePanelKinds()
+{
+    std::vector<std::pair<int32_t, QString>> out;
+    auto *db = Catalogue::CatalogueDatabases();
+    if (!db || !db->TablePanelTypes) return out;
+    for (unsigned i = 0; i < db->TablePanelTypes->Count(); ++i) {
+        const auto *row = db->TablePanelTypes->At(int(i));
+        out.emplace_back(row->Index, row->GetName());
+    }
+    return out;
+}
+QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+}
+
+TFrameMatSummary::TFrameMatSummary(QWidget *parent) : TNodeFrame(parent), PanelKinds(CataloguePanelKinds)
+{
+    setObjectName(QStringLiteral("FrameMatSummary1"));
+    auto *layout = new QHBoxLayout(this);
+    gbGlobal = new QGroupBox(Tr("Общие"), this);
+    gbGlobal->setObjectName(QStringLiteral("gbGlobal"));
+    layout->addWidget(gbGlobal);
+    auto *global = new QGridLayout(gbGlobal);
+    global->addWidget(new QLabel(Tr("Имя"), gbGlobal), 0, 0);
+    edName = new QLineEdit(gbGlobal);
+    edName->setObjectName(QStringLiteral("edName"));
+    global->addWidget(edName, 0, 1);
+    sbReplace = new QToolButton(gbGlobal);
+    sbReplace->setObjectName(QStringLiteral("sbReplace"));
+    sbReplace->setText(Tr("Заменить на объект..."));
+    sbReplace->setToolTip(Tr("Замена панели в объекте на однотипную из сцены"));
+    sbReplace->setCheckable(true);
+    global->addWidget(sbReplace, 0, 2);
+    sbReplaceBase = new QToolButton(gbGlobal);
+    sbReplaceBase->setText(QStringLiteral("..."));
+    sbReplaceBase->setToolTip(Tr("Замена панели в объекте на однотипную из базы"));
+    sbReplaceBase->hide();
+    auto *types = new QGroupBox(Tr("Тип объекта"), gbGlobal);
+    auto *typesLayout = new QHBoxLayout(types);
+    const auto radio = [&](const char *name, const char *text, bool shown) {
+        auto *b = new QRadioButton(Tr(text), types);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setVisible(shown);
+        typesLayout->addWidget(b);
+        return b;
+    };
+    rbPanel = radio("rbPanel", "Панель", true);
+    rbFurniture = radio("rbFurniture", "Фурнитура", false);
+    rbDecor = radio("rbDecor", "Декор", true);
+    rbPart = radio("rbPart", "Элемент", true);
+    rbPart->setToolTip(Tr("Элемент более общей структуры( например Декора )"));
+    rbComposite = radio("rbComposite", "Группа", true);
+    rbFront = radio("rbFront", "Фасад", false);
+    global->addWidget(types, 1, 0, 1, 3);
+    VisibleCheckBox = new QCheckBox(Tr("Показать"), gbGlobal);
+    VisibleCheckBox->setObjectName(QStringLiteral("VisibleCheckBox"));
+    global->addWidget(VisibleCheckBox, 2, 0, 1, 3);
+    // The input controls change nothing in the model: the page is a summary.
+
+    gbSummary = new QGroupBox(Tr("Панель"), this);
+    gbSummary->setObjectName(QStringLiteral("gbSummary"));
+    auto *kinds = new QHBoxLayout(gbSummary);
+    kinds->addWidget(new QLabel(Tr("Тип панели"), gbSummary));
+    cbTypesPanel = new QComboBox(gbSummary);
+    cbTypesPanel->setObjectName(QStringLiteral("cbTypesPanel"));
+    kinds->addWidget(cbTypesPanel, 1);
+    PutWordSB = new QToolButton(gbSummary);
+    PutWordSB->setObjectName(QStringLiteral("PutWordSB"));
+    PutWordSB->setText(QStringLiteral("<<"));
+    kinds->addWidget(PutWordSB);
+    connect(PutWordSB, &QToolButton::clicked, this, [this] { edName->setText(cbTypesPanel->currentText()); });
+    gbSummary->hide();
+    layout->addWidget(gbSummary);
+    layout->addStretch(1);
+
+    TInfoFurnitureNode::AddInfoNodeBeforeChange({this, this, [](TInfoFurnitureNode *, uint32_t) {}});
+    TInfoFurnitureNode::AddInfoNodeChanged(
+        {this, this, [this](TInfoFurnitureNode *node, uint32_t mask) { NodeChanged(node, mask); }});
+}
+
+TFrameMatSummary::~TFrameMatSummary()
+{
+    TInfoFurnitureNode::RemoveInfoNodeBeforeChange(this, this);
+    TInfoFurnitureNode::RemoveInfoNodeChanged(this, this);
+}
+
+void TFrameMatSummary::NodeChanged(TInfoFurnitureNode *node, uint32_t)
+{
+    if (node == FNode && FShown) Refresh();
+}
+
+bool TFrameMatSummary::SetNode(TInfoFurnitureNode *node)
+{
+    FNode = node;
+    if (!node) return false;
+    Refresh();
+    return true;
+}
+
+bool TFrameMatSummary::MouseDown(int, int, int, int) { return FShown && sbReplace->isChecked(); }
+
+void TFrameMatSummary::Refresh()
+{
+    if (!FNode || FRefreshing > 0) return;
+    ++FRefreshing;
+    TInfoFurnitureNode &node = *FNode;
+    const int32_t type = node.GetType();
+    const struct {
+        int32_t Type;
+        QRadioButton *Button;
+    } byType[] = {{4, rbPart}, {1, rbPanel}, {2, rbFurniture}, {3, rbDecor}, {5, rbComposite}, {6, rbFront}};
+    for (const auto &t : byType)
+        if (t.Type == type) t.Button->setChecked(true);
+    const bool planner = Regime::IsPlannerRegime(uint32_t(node.GetRoot()->GetRegime()));
+    const NodeFrames::TSummaryEnables e = NodeFrames::SummaryEnables(type, node.IsGroup(), node.Settings.Flags, planner);
+    rbPanel->setEnabled(e.Panel);
+    rbDecor->setEnabled(e.Decor);
+    rbComposite->setEnabled(e.Composite);
+    rbPart->setEnabled(e.Part);
+
+    const bool panel = type == TInfoFurnitureNode::TypePanel;
+    cbTypesPanel->setVisible(panel);
+    cbTypesPanel->clear();
+    int selected = -1;
+    for (const auto &[key, name] : PanelKinds ? PanelKinds() : std::vector<std::pair<int32_t, QString>>{}) {
+        if (key == node.GetKind()) selected = cbTypesPanel->count();
+        cbTypesPanel->addItem(name, key);
+    }
+    cbTypesPanel->setCurrentIndex(selected);
+    edName->setText(node.GetName());
+    VisibleCheckBox->setVisible(!node.IsGroup());
+    VisibleCheckBox->setChecked(node.IsVisible());
+    gbSummary->setVisible(panel);
+    if (panel) gbSummary->setTitle(Tr("Панель"));
+    sbReplace->setEnabled(e.Replace);
+    sbReplaceBase->setEnabled(e.Replace);
+    sbReplace->setChecked(false);
+    gbGlobal->setTitle(NodeFrames::NodeSizeCaption(node));
+    cbTypesPanel->setEnabled(e.PanelKinds);
+    --FRefreshing;
+}

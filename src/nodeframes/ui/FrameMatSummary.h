@@ -1,0 +1,41 @@
+#pragma once
+// The page "Общее": the shown node's name, type, panel kind and visibility, read only, with the
+// size of its object in millimetres in the caption of its first group.
+#include "nodeframes/ui/NodeFrame.h"
+
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+class TFrameMatSummary : public TNodeFrame {
+public:
+    explicit TFrameMatSummary(QWidget *parent = nullptr);
+    ~TFrameMatSummary() override;
+    bool SetNode(TInfoFurnitureNode *node) override;
+    // While "Заменить на объект..." is down, clicks in the views are taken and do nothing.
+    bool MouseDown(int button, int shift, int x, int y) override;
+    void Refresh();
+
+    // The panel kinds (key, name) in table order; by default the catalogue's "PanelTypes".
+    std::function<std::vector<std::pair<int32_t, QString>>()> PanelKinds;
+
+    QGroupBox *gbGlobal = nullptr, *gbSummary = nullptr;
+    QLineEdit *edName = nullptr;
+    QToolButton *sbReplace = nullptr, *sbReplaceBase = nullptr, *PutWordSB = nullptr;
+    QRadioButton *rbPanel = nullptr, *rbFurniture = nullptr, *rbDecor = nullptr, *rbPart = nullptr,
+                 *rbComposite = nullptr, *rbFront = nullptr;
+    QCheckBox *VisibleCheckBox = nullptr;
+    QComboBox *cbTypesPanel = nullptr;
+
+private:
+    void NodeChanged(TInfoFurnitureNode *node, uint32_t mask);
+    int FRefreshing = 0;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// The page "Текстуры": the decor textures below the shown node grouped by name, their placement
+// and display values edited for the chosen entry (only the values its slots agree on), halved or
+// doubled, or the material replaced by a decor from the catalogue's chooser; every edit but the
+// halving is one undo step. The chosen entry's faces are drawn green over the views.
+#include "nodeframes/TextureEdits.h"
+#include "nodeframes/TextureLists.h"
+#include "nodeframes/ui/NodeFrame.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+class QToolButton;
+class TFloatEdit;
+namespace Catalogue {
+class TDBRowWallMaterial;
+}
+
+class TFrameMatTexture : public TNodeFrame {
+public:
+    explicit TFrameMatTexture(QWidget *parent = nullptr);
+    ~TFrameMatTexture() override;
+    bool SetNode(TInfoFurnitureNode *node) override;
+    void Paint(TInfoCanvas &canvas) override;
+    const std::vector<NodeFrames::TTextureEntry> &Rows() const { return FRows; }
+    const NodeFrames::TTextureEntry *CurrentEntry() const;
+
+    // The chooser's callback: the current entry's slots take the row's decor.
+    void ReplaceMaterial(Catalogue::TDBRowWallMaterial *row);
+    void ReplaceMaterialNamed(const QString &name);
+    // "Заменить на    ...": the decor chooser opens on the entry's material.
+    void btnChangeClick();
+    // The colour of a swatch chosen by the user (an injected dialog; none: cancelled).
+    std::function<std::optional<QColor>(const QColor &)> ChooseColour;
+
+    QCheckBox *cbIsGroup = nullptr, *cbStateIsNotBase = nullptr, *cbIsStretch = nullptr, *cbViewIsNotBase = nullptr;
+    QTableWidget *sgTextures = nullptr;
+    QLabel *ImagePreview = nullptr;
+    QPushButton *btnChange = nullptr;
+    QTabWidget *Pages = nullptr;
+    TFloatEdit *feSizeU = nullptr, *feSizeV = nullptr, *feMoveU = nullptr, *feMoveV = nullptr, *feAngle = nullptr;
+    TFloatEdit *feTransparence = nullptr, *feMirror = nullptr, *feIOR_base = nullptr, *feGlossiness = nullptr,
+               *feSpec_level = nullptr;
+    QToolButton *Div2Btn = nullptr, *Mul2Btn = nullptr, *sbStateOne = nullptr, *sbViewOne = nullptr;
+    QComboBox *cbbMapping = nullptr;
+    // Absorption, diffuse, specular, emissive.
+    std::array<QToolButton *, 4> Swatches{};
+
+private:
+    void FillGrid();
+    void RowClicked();
+    void ShowControls(const NodeFrames::TTextureEntry &entry);
+    NodeFrames::TStateControls StateFromControls() const;
+    NodeFrames::TViewControls ViewFromControls() const;
+    void StateEdited();
+    void ViewEdited();
+    void Scale(double factor);
+    void AfterUndoRedo();
+    void PickColour(int swatch);
+
+    NodeFrames::TTextureLists FLists;
+    std::vector<NodeFrames::TTextureEntry> FRows;
+    std::array<uint32_t, 4> FColours{};
+    int FLock = 0;
+};

@@ -1,0 +1,326 @@
+#include "nodeframes/ui/FrameNodeMaterials.h"
+
+#include "framework/Error.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "nodeframes/ui/FrameFittingsTab.h"
+#include "nodeframes/ui/FrameJoints.h"
+#include "nodeframes/ui/FrameMatEdge.h"
+#include "nodeframes/ui/FrameMatPlate.h"
+#include "nodeframes/ui/FrameMatSummary.h"
+#include "nodeframes/ui/FrameMatTexture.h"
+#include "scene/EngineLink.h"
+#include "walls/ui/DecorChooser.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+TFrameNodeMaterials *ThePanel = nullptr;
+}
+
+TFrameNodeMaterials *TFrameNodeMaterials::Instance() { return ThePanel; }
+
+TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
+{
+    NK_CHECK_TEXT(!ThePanel, "!FrameNodeMaterials");
+    setObjectName(QStringLiteral("FrameNodeMaterials"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *top = new QHBoxLayout;
+    closeBtn = new QToolButton(this);
+    closeBtn->setObjectName(QStringLiteral("closeBtn"));
+    closeBtn->setText(QStringLiteral("x"));
+    closeBtn->setFixedSize(16, 16);
+    top->addWidget(closeBtn);
+    top->addStretch(1);
+    StayOnTopBtn = new QToolButton(this);
+    StayOnTopBtn->setObjectName(QStringLiteral("StayOnTopBtn"));
+    StayOnTopBtn->setText(TranslateText(QStringLiteral("Поверх окон")));
+    StayOnTopBtn->setToolTip(TranslateText(QStringLiteral("Поверх окон")));
+    StayOnTopBtn->setCheckable(true);
+    StayOnTopBtn->setChecked(true);
+    top->addWidget(StayOnTopBtn);
+    layout->addLayout(top);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *empty = new QHBoxLayout(Panel1);
+    Label1 = new QLabel(TranslateText(QStringLiteral("Нет выбранных объектов")), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    empty->addWidget(Label1);
+    empty->addStretch(1);
+    layout->addWidget(Panel1);
+
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    FrameMatSummary1 = new TFrameMatSummary(Pages);
+    FrameMatTexture1 = new TFrameMatTexture(Pages);
+    FrameMatPlate1 = new TFrameMatPlate(Pages);
+    FrameMatEdge1 = new TFrameMatEdge(Pages);
+    FrameJoints1 = new TFrameJoints(Pages);
+    FrameMatFurniture1 = new TFrameFittingsTab(Pages);
+    TabVariant = new QWidget(Pages);
+    TabVariant->setObjectName(QStringLiteral("TabVariant"));
+    FVariantLayout = new QVBoxLayout(TabVariant);
+    FVariantLayout->setContentsMargins(0, 0, 0, 0);
+    // In page order.
+    Pages->addTab(FrameMatSummary1, TranslateText(QStringLiteral("Общее")));
+    Pages->addTab(FrameMatTexture1, TranslateText(QStringLiteral("Текстуры")));
+    Pages->addTab(FrameMatPlate1, TranslateText(QStringLiteral("Материалы")));
+    Pages->addTab(FrameMatEdge1, TranslateText(QStringLiteral("Кромка")));
+    Pages->addTab(FrameJoints1, TranslateText(QStringLiteral("Стыки")));
+    Pages->addTab(FrameMatFurniture1, TranslateText(QStringLiteral("Фурнитура")));
+    Pages->addTab(TabVariant, TranslateText(QStringLiteral("Варианты")));
+    layout->addWidget(Pages, 1);
+    Pages->hide();
+
+    ThePanel = this;
+    for (TNodeFrame *f : Frames()) {
+        f->SetActive(false);
+        f->OnChange = [this] { RefreshTabs(); };
+    }
+    for (int i = 0; i < Pages->count(); ++i) Pages->setTabVisible(i, false);
+    PagesChange(true);
+
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { PagesChange(false); });
+    connect(closeBtn, &QToolButton::clicked, this, [this] {
+        SetActive(false);
+        if (OnClosed) OnClosed();
+    });
+    connect(StayOnTopBtn, &QToolButton::toggled, this, [this](bool on) {
+        if (OnStayOnTop) OnStayOnTop(on);
+    });
+    TInfoFurnitureNode::AddDestroyHandler(&TFrameNodeMaterials::NodeDestroyed);
+    TInfoFurnitureNode::AddInfoNodeBeforeChange({this, this, [](TInfoFurnitureNode *, uint32_t) {}});
+    TInfoFurnitureNode::AddInfoNodeChanged({this, this, [this](TInfoFurnitureNode *node, uint32_t mask) {
+        if (node == FNode && (mask & TInfoFurnitureNode::ChangeType)) SetNode(FNode, false);
+    }});
+    hide();
+}
+
+TFrameNodeMaterials::~TFrameNodeMaterials()
+{
+    SetTree(nullptr);
+    ThePanel = nullptr;
+    TInfoFurnitureNode::RemoveInfoNodeBeforeChange(this, this);
+    TInfoFurnitureNode::RemoveInfoNodeChanged(this, this);
+    // The destroy handler stays registered: it does nothing without a panel.
+}
+
+std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
+{
+    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1};
+}
+
+void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
+{
+    if (ThePanel && node == ThePanel->FNode) ThePanel->SetNode(nullptr, false);
+    if (ThePanel && node == ThePanel->FPendingNode) ThePanel->FPendingNode = nullptr;
+}
+
+void TFrameNodeMaterials::SetTabShown(QWidget *page, bool shown)
+{
+    const int i = Pages->indexOf(page);
+    if (i >= 0) Pages->setTabVisible(i, shown);
+}
+
+bool TFrameNodeMaterials::TabShown(QWidget *page) const
+{
+    const int i = Pages->indexOf(page);
+    return i >= 0 && Pages->isTabVisible(i);
+}
+
+void TFrameNodeMaterials::SetTree(TInfoFurnitureTree *tree)
+{
+    if (FTree) {
+        FTree->OnEndUpdate.Disconnect(this, &TFrameNodeMaterials::OnEndUpdate);
+        FTree->OnSelect.Disconnect(this, &TFrameNodeMaterials::OnSelect);
+        FTree->OnNodeSelect.Disconnect(this, &TFrameNodeMaterials::OnNodeSelect);
+    }
+    FTree = tree;
+    if (FTree) {
+        FTree->OnEndUpdate.Connect(this, &TFrameNodeMaterials::OnEndUpdate);
+        FTree->OnSelect.Connect(this, &TFrameNodeMaterials::OnSelect);
+        FTree->OnNodeSelect.Connect(this, &TFrameNodeMaterials::OnNodeSelect);
+    }
+}
+
+void TFrameNodeMaterials::OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
+{
+    NK_CHECK_TEXT(FTree == tree, "FTree == Tree");
+    if (!node || node->GetSelectedFlag())
+        SetNode(node, false);
+    else if (node == FNode)
+        SetNode(nullptr, false);
+}
+
+void TFrameNodeMaterials::OnSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *)
+{
+    NK_CHECK_TEXT(FTree == tree, "FTree == Tree");
+}
+
+void TFrameNodeMaterials::OnEndUpdate(TInfoFurnitureTree *)
+{
+    if (!FPending) return;
+    TInfoFurnitureNode *node = FPendingNode;
+    FPendingNode = nullptr;
+    FPending = false;
+    SetNode(node, true);
+}
+
+void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
+{
+    if (node != FNode && FNode && !FNode->GetParent() && ViewRegime) FNode->SetRegime(ViewRegime(FNode));
+    FNode = node;
+    if (FTree && FTree->IsUpdating()) {
+        FPending = true;
+        FPendingNode = node;
+        return;
+    }
+    if (!FActive) return;
+    Pages->setVisible(node != nullptr);
+    Panel1->setVisible(node == nullptr);
+    // Tabs shown and hidden move the current one: only the user's change counts as one.
+    const QSignalBlocker quiet(Pages);
+    if (node) {
+        SetTabShown(FrameMatSummary1, FrameMatSummary1->SetNode(node));
+        SetTabShown(FrameMatTexture1, FrameMatTexture1->SetNode(node));
+        SetTabShown(FrameMatPlate1, FrameMatPlate1->SetNode(node));
+        SetTabShown(FrameMatEdge1, FrameMatEdge1->SetNode(node));
+        // Asked only by a refresh.
+        SetTabShown(FrameJoints1, false);
+        SetTabShown(FrameMatFurniture1, false);
+        SetTabShown(TabVariant, true);
+        PagesChange(true);
+        update();
+    } else {
+        for (TNodeFrame *f : Frames()) {
+            f->SetNode(nullptr);
+            SetTabShown(f, false);
+        }
+        if (TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing()) chooser->hide();
+    }
+}
+
+void TFrameNodeMaterials::RefreshTabs()
+{
+    QWidget *before = Pages->currentWidget();
+    {
+        const QSignalBlocker quiet(Pages);
+        for (TNodeFrame *f : Frames()) SetTabShown(f, f->SetNode(FNode));
+    }
+    if (Pages->currentWidget() != before) PagesChange(false);
+}
+
+void TFrameNodeMaterials::PagesChange(bool internal)
+{
+    if (!FActive) {
+        for (TNodeFrame *f : Frames()) f->SetActive(false);
+        return;
+    }
+    if (internal) {
+        const QSignalBlocker quiet(Pages);
+        if (FLastSheet && TabShown(FLastSheet)) {
+            Pages->setCurrentWidget(FLastSheet);
+        } else {
+            for (int i = 0; i < Pages->count(); ++i)
+                if (Pages->isTabVisible(i)) {
+                    Pages->setCurrentIndex(i);
+                    break;
+                }
+        }
+    }
+    for (TNodeFrame *f : Frames()) f->SetActive(Pages->currentWidget() == f);
+    FLastSheet = Pages->currentWidget();
+    if (FNode && FNode->GetTree())
+        if (ISceneEngine *app = FNode->GetTree()->GetD3DApp()) app->RequestRender();
+}
+
+void TFrameNodeMaterials::SetActive(bool active)
+{
+    if (active == FActive) return;
+    if (!active && FNode) {
+        TInfoFurnitureNode *kept = FNode;
+        SetNode(nullptr, true);
+        FNode = kept;
+    }
+    FActive = active;
+    if (active) SetNode(FNode, true);
+    else PagesChange(true);
+    setVisible(FActive);
+}
+
+TInfoFurnitureTree *TFrameNodeMaterials::GetInfoTree() const { return FNode ? FNode->GetTree() : nullptr; }
+
+void TFrameNodeMaterials::Paint(TInfoCanvas &canvas)
+{
+    if (!FActive || !FNode) return;
+    for (TNodeFrame *f : Frames()) f->Paint(canvas);
+}
+
+bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
+{
+    if (!FActive || !FNode || !isVisible()) return false;
+    if (BeginNodeEdit) BeginNodeEdit();
+    const bool handled = FrameMatFurniture1->MouseDown(button, shift, x, y) || FrameJoints1->MouseDown(button, shift, x, y) ||
+                         FrameMatSummary1->MouseDown(button, shift, x, y);
+    if (EndNodeEdit) EndNodeEdit();
+    return handled;
+}
+
+bool TFrameNodeMaterials::MouseMove(int shift, int x, int y)
+{
+    if (!FActive || !FNode || !isVisible()) return false;
+    return FrameJoints1->MouseMove(shift, x, y) || FrameMatSummary1->MouseMove(shift, x, y);
+}
+
+bool TFrameNodeMaterials::MouseUp(int button, int shift, int x, int y)
+{
+    if (!FActive || !FNode || !isVisible()) return false;
+    if (BeginNodeEdit) BeginNodeEdit();
+    const bool handled = FrameJoints1->MouseUp(button, shift, x, y) || FrameMatSummary1->MouseUp(button, shift, x, y);
+    if (EndNodeEdit) EndNodeEdit();
+    return handled;
+}
+
+bool TFrameNodeMaterials::KeyDown(int, int)
+{
+    // Only the cabinet page takes keys, and it is not offered.
+    return false;
+}
+
+bool TFrameNodeMaterials::OnDeleteRequest(CFurnitureTree *engineTree)
+{
+    if (!FActive || !FNode || !FNode->GetTree() || FNode->GetTree()->SceneTree() != engineTree) return false;
+    for (const auto &ask : OnDelete)
+        if (ask && ask(engineTree)) return true;
+    return false;
+}
+
+void TFrameNodeMaterials::HostVariants(QWidget *frame)
+{
+    if (!frame || FVariants == frame) return;
+    FVariants = frame;
+    frame->setParent(TabVariant);
+    FVariantLayout->addWidget(frame);
+    frame->show();
+}
+
+QWidget *TFrameNodeMaterials::ReleaseVariants()
+{
+    QWidget *frame = FVariants;
+    if (frame) FVariantLayout->removeWidget(frame);
+    FVariants = nullptr;
+    return frame;
+}
+
+void TFrameNodeMaterials::ShowVariantsTab()
+{
+    if (FActive && TabShown(TabVariant)) Pages->setCurrentWidget(TabVariant);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The node property panel ("Панель объекта"): the tabbed pages of the node selected in the
+// document's information tree. It asks each page whether it applies to the node, shows the tabs
+// that do, activates the page of the chosen tab and hands it the views' paint, mouse and keys.
+// It edits nothing itself. One panel per process.
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class CFurnitureTree;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+class TFrameFittingsTab;
+class TFrameJoints;
+class TFrameMatEdge;
+class TFrameMatPlate;
+class TFrameMatSummary;
+class TFrameMatTexture;
+class TInfoCanvas;
+class TInfoFurnitureNode;
+class TInfoFurnitureTree;
+class TNodeFrame;
+
+class TFrameNodeMaterials : public QWidget {
+public:
+    explicit TFrameNodeMaterials(QWidget *parent = nullptr);
+    ~TFrameNodeMaterials() override;
+    // The panel of the process, or none.
+    static TFrameNodeMaterials *Instance();
+
+    void SetTree(TInfoFurnitureTree *tree);
+    void SetNode(TInfoFurnitureNode *node, bool force);
+    void SetActive(bool active);
+    bool IsActive() const { return FActive; }
+    TInfoFurnitureNode *Node() const { return FNode; }
+    void RefreshTabs();
+    void PagesChange(bool internal);
+    void Paint(TInfoCanvas &canvas);
+    TInfoFurnitureTree *GetInfoTree() const;
+    bool MouseDown(int button, int shift, int x, int y);
+    bool MouseMove(int shift, int x, int y);
+    bool MouseUp(int button, int shift, int x, int y);
+    bool KeyDown(int key, int shift);
+    // Asked by the main window before it deletes the selection; true cancels its deletion.
+    bool OnDeleteRequest(CFurnitureTree *engineTree);
+    std::vector<std::function<bool(CFurnitureTree *)>> OnDelete;
+
+    // The page "Варианты" shows the main window's object parameter frame while the panel is on.
+    void HostVariants(QWidget *frame);
+    QWidget *ReleaseVariants();
+    void ShowVariantsTab();
+
+    // The close button was pressed (the panel is off already); the main window releases its
+    // command.
+    std::function<void()> OnClosed;
+    // "Поверх окон" changed: the main window lays the panel out again.
+    std::function<void(bool onTop)> OnStayOnTop;
+    // The regime of the view that shows a root node's tree, given to the node when it is left.
+    std::function<int32_t(TInfoFurnitureNode *)> ViewRegime;
+    // Around a mouse press and release handed to the pages (the controller's node edit).
+    std::function<void()> BeginNodeEdit, EndNodeEdit;
+
+    QToolButton *closeBtn = nullptr, *StayOnTopBtn = nullptr;
+    QLabel *Label1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QTabWidget *Pages = nullptr;
+    TFrameMatSummary *FrameMatSummary1 = nullptr;
+    TFrameMatTexture *FrameMatTexture1 = nullptr;
+    TFrameMatPlate *FrameMatPlate1 = nullptr;
+    TFrameMatEdge *FrameMatEdge1 = nullptr;
+    TFrameJoints *FrameJoints1 = nullptr;
+    TFrameFittingsTab *FrameMatFurniture1 = nullptr;
+    QWidget *TabVariant = nullptr;
+
+private:
+    void OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
+    void OnSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
+    void OnEndUpdate(TInfoFurnitureTree *tree);
+    static void NodeDestroyed(TInfoFurnitureNode *node);
+    void SetTabShown(QWidget *page, bool shown);
+    bool TabShown(QWidget *page) const;
+    std::vector<TNodeFrame *> Frames() const;
+
+    TInfoFurnitureNode *FNode = nullptr, *FPendingNode = nullptr;
+    bool FPending = false, FActive = false;
+    QWidget *FLastSheet = nullptr;
+    TInfoFurnitureTree *FTree = nullptr;
+    QVBoxLayout *FVariantLayout = nullptr;
+    QWidget *FVariants = nullptr;
+};

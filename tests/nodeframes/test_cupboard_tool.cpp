@@ -1,0 +1,130 @@
+// The cabinet tool frame over cabinets made in code: its page follows the selected cabinet and
+// leaves with it, the part classes' default plates are mended from the plate catalogue, its
+// paint handler sits on the views of the bound tree only, a new project deletes the cabinets.
+#include "CupboardFixture.h"
+
+#include "cupboard/CupboardBuilder.h"
+#include "nodeframes/CabinetDefaults.h"
+#include "nodeframes/ui/FrameCupboard.h"
+
+#include <gtest/gtest.h>
+
+namespace test_cupboard_tool {
+
+class CupboardTool : public CupboardFixture {
+protected:
+    void SetUp() override
+    {
+        CupboardFixture::SetUp();
+        TCupboard::ConnectCupboards(scene.get());
+        frame = std::make_unique<TFrameCupboard>();
+        frame->IsToolTabActive = [this] { return page == QStringLiteral("tcCupboard"); };
+        frame->ShowToolTab = [this](bool show) {
+            page = show ? QStringLiteral("tcCupboard") : QString();
+            ++switches;
+        };
+        frame->AddPaint = [this](TInfoFurnitureTree *t, std::function<void(QPainter &)>) { painted.push_back(t); };
+        frame->RemovePaint = [this](TInfoFurnitureTree *t) { std::erase(painted, t); ++removed; };
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
+        CupboardFixture::TearDown();
+    }
+    TCupboard *Build()
+    {
+        return TCupboardBuilder(tree).Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+    }
+    CFurnitureNode *Cover(TCupboard *c) { return scene->FindNodeByKey(c->FPanels[TCupboard::Cover]->FNode->GetKey()); }
+
+    std::unique_ptr<TFrameCupboard> frame;
+    QString page = QStringLiteral("tcInfoTree");
+    int switches = 0, removed = 0;
+    std::vector<TInfoFurnitureTree *> painted;
+};
+
+TEST_F(CupboardTool, ThePageFollowsTheSelectedCabinetAndLeavesWithIt)
+{
+    TCupboard *a = Build(), *b = Build();
+    ASSERT_TRUE(TCupboard::SelectByNode(Cover(a)));
+    EXPECT_EQ(frame->Current(), a);
+    EXPECT_EQ(page, QStringLiteral("tcCupboard"));
+    EXPECT_EQ(switches, 1);
+    // Its own cabinet again while the page is up: no switch.
+    TCupboard::SelectByNode(scene->FindNodeByKey(a->FGroupID));
+    EXPECT_EQ(switches, 1);
+    // Leaving the cabinets leaves the page; another page is left alone.
+    TCupboard::SelectByNode(nullptr);
+    EXPECT_EQ(page, QString());
+    EXPECT_EQ(switches, 2);
+    TCupboard::SelectByNode(Cover(b));
+    page = QStringLiteral("tcRulers");
+    TCupboard::SelectByNode(nullptr);
+    EXPECT_EQ(page, QStringLiteral("tcRulers"));
+
+    // A cabinet going: the current one leaves the page and the frame; another changes nothing.
+    TCupboard::SelectByNode(Cover(b));
+    ASSERT_EQ(page, QStringLiteral("tcCupboard"));
+    TCupboard::DeleteCupboard(a, true);
+    EXPECT_EQ(frame->Current(), b);
+    EXPECT_EQ(page, QStringLiteral("tcCupboard"));
+    TCupboard::DeleteCupboard(b, true);
+    EXPECT_EQ(frame->Current(), nullptr);
+    EXPECT_EQ(page, QString());
+}
+
+TEST_F(CupboardTool, ThePaintHandlerSitsOnTheBoundTreeOnly)
+{
+    frame->SetTree(scene.get());
+    frame->SetTree(scene.get());
+    EXPECT_EQ(painted, (std::vector<TInfoFurnitureTree *>{tree}));
+    // A scene tree without an information tree changes nothing.
+    CFurnitureTree bare(&engine);
+    frame->SetTree(&bare);
+    EXPECT_EQ(frame->Tree(), tree);
+    EXPECT_EQ(painted.size(), 1u);
+    // Another document: the first one's views lose the handler.
+    CFurnitureTree second(&engine);
+    TInfoFurnitureTree *other = InfoFurniture::CreateInfoTree(&second);
+    ASSERT_NE(other, nullptr);
+    frame->SetTree(&second);
+    EXPECT_EQ(painted, (std::vector<TInfoFurnitureTree *>{other}));
+    EXPECT_EQ(removed, 1);
+    // Gone with the frame.
+    frame.reset();
+    EXPECT_TRUE(painted.empty());
+    EXPECT_EQ(removed, 2);
+}
+
+TEST_F(CupboardTool, ANewProjectDeletesTheCabinets)
+{
+    Build();
+    Build();
+    ASSERT_EQ(TCupboard::Cupboards().size(), 2u);
+    frame->ClearTree(scene.get());
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+}
+
+TEST_F(CupboardTool, DefaultPlatesNotInTheCatalogueTakeTheFirstThickPlate)
+{
+    EXPECT_EQ(NodeFrames::FirstThickPlate({{"Бумага", 0}, {"Шпон", 0.0005}, {"ЛДСП 16", 0.016}, {"ЛДСП 18", 0.018}}),
+              QStringLiteral("ЛДСП 16"));
+    EXPECT_EQ(NodeFrames::FirstThickPlate({{"Шпон", 0.0005}}), QString());
+    EXPECT_EQ(NodeFrames::FirstThickPlate({}), QString());
+
+    TCoverPanel::ClassSettings().PlateMaterial = QStringLiteral("ЛДСП 18");
+    TBackPanel::ClassSettings().PlateMaterial = QStringLiteral("Снятый с продажи");
+    const std::vector<QString *> names = NodeFrames::CabinetPlateDefaults();
+    ASSERT_GE(names.size(), 11u);
+    EXPECT_EQ(names[1], &TCoverPanel::ClassSettings().PlateMaterial);
+    const QStringList rows{QStringLiteral("ЛДСП 16"), QStringLiteral("ЛДСП 18")};
+    NodeFrames::MendPlateNames(names, [&](const QString &n) { return rows.contains(n); }, QStringLiteral("ЛДСП 16"));
+    EXPECT_EQ(TCoverPanel::ClassSettings().PlateMaterial, QStringLiteral("ЛДСП 18"));
+    EXPECT_EQ(TBackPanel::ClassSettings().PlateMaterial, QStringLiteral("ЛДСП 16"));
+    // An empty table: every name becomes empty.
+    NodeFrames::MendPlateNames(names, [](const QString &) { return false; }, QString());
+    for (QString *n : names) EXPECT_TRUE(n->isEmpty());
+}
+
+}

@@ -1,0 +1,180 @@
+// The property pages' arithmetic: millimetres with halves to even and the decimal comma, the
+// summary's size caption, which summary controls the role flags and regimes enable, and which
+// texture controls an entry's slots agree on and what an edit writes.
+#include "infotree/InfoNode.h"
+#include "nodeframes/NodeNumbers.h"
+#include "nodeframes/SummaryModel.h"
+#include "nodeframes/TextureEdits.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace NodeFrames;
+
+TEST(NodeNumbers, MillimetresRoundHalvesToEvenAndWriteTheDecimalComma)
+{
+    const struct {
+        double Metres;
+        const char *Whole, *Tenths;
+    } cases[] = {
+        {0.016, "16", "16"}, {0.022, "22", "22"}, {0.0004, "0", "0,4"}, {0.0125, "12", "12,5"},
+        {0.0135, "14", "13,5"}, {0.00025, "0", "0,2"}, {0.00035, "0", "0,4"}, {0, "0", "0"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(WholeMillimetres(c.Metres), QString::fromUtf8(c.Whole)) << c.Metres;
+        EXPECT_EQ(TenthMillimetres(c.Metres), QString::fromUtf8(c.Tenths)) << c.Metres;
+    }
+    EXPECT_EQ(RoundHalfEven(0.5), 0);
+    EXPECT_EQ(RoundHalfEven(1.5), 2);
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(-0.4), 0);
+}
+
+TEST(NodeNumbers, NamesSortLetterCaseAsideKeepingEqualNamesInOrder)
+{
+    const QStringList names{QStringLiteral("клен"), QStringLiteral("Дуб"), QStringLiteral("ДУБ"), QStringLiteral("береза")};
+    EXPECT_EQ(SortedOrder(names), (std::vector<int>{3, 1, 2, 0}));
+    EXPECT_TRUE(SameName(QStringLiteral("Дуб"), QStringLiteral("дУБ")));
+    EXPECT_FALSE(SameName(QStringLiteral("Дуб"), QStringLiteral("Дуб ")));
+}
+
+TEST(SummaryModel, TheCaptionMeasuresTheObjectAlongItsTurnedAndScaledAxes)
+{
+    const D3DVECTOR box{0.6f, 0.72f, 0.56f};
+    D3DMATRIX scaled = IdentityMatrix();
+    scaled._11 = 2;
+    D3DMATRIX turned = IdentityMatrix();  // a quarter turn about y, moved away
+    turned._11 = 0;
+    turned._13 = -1;
+    turned._31 = 1;
+    turned._33 = 0;
+    turned._41 = 5;
+    turned._42 = 3;
+    const struct {
+        const char *Name;
+        D3DMATRIX World;
+        std::array<int, 3> Size;
+    } cases[] = {
+        {"unscaled", IdentityMatrix(), {600, 720, 560}},
+        {"width scaled by 2", scaled, {1200, 720, 560}},
+        {"turned and moved", turned, {600, 720, 560}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(SizeMillimetres(box, c.World), c.Size) << c.Name;
+    EXPECT_EQ(SizeCaption({600, 720, 560}), QStringLiteral("Объект (600x720x560)"));
+}
+
+TEST(SummaryModel, RoleFlagsAndPlannerRegimesDisableTheirControls)
+{
+    using N = TInfoFurnitureNode;
+    const struct {
+        const char *Name;
+        int32_t Type;
+        bool Group;
+        int32_t Flags;
+        bool Planner;
+        TSummaryEnables Expected;  // Editable, Panel, Decor, Composite, Part, Replace, PanelKinds
+    } cases[] = {
+        {"a free panel", N::TypePanel, false, 0, false, {true, true, true, false, false, true, true}},
+        {"fixed type 0x10", N::TypePanel, false, 0x10, false, {false, false, false, false, false, true, true}},
+        {"fixed kind 0x20", N::TypePanel, false, 0x20, false, {true, true, true, false, false, true, false}},
+        {"no replace 0x40", N::TypePanel, false, 0x40, false, {true, true, true, false, false, false, true}},
+        {"a planner regime", N::TypePanel, false, 0, true, {false, false, false, false, false, false, true}},
+        {"a group", N::TypeGroup, true, 0, false, {true, false, true, true, false, true, true}},
+        {"an element", N::TypeElement, false, 0, false, {true, false, false, false, true, true, true}},
+    };
+    for (const auto &c : cases) {
+        const TSummaryEnables e = SummaryEnables(c.Type, c.Group, c.Flags, c.Planner);
+        const TSummaryEnables &x = c.Expected;
+        EXPECT_EQ(e.Editable, x.Editable) << c.Name;
+        EXPECT_EQ(e.Panel, x.Panel) << c.Name;
+        EXPECT_EQ(e.Decor, x.Decor) << c.Name;
+        EXPECT_EQ(e.Composite, x.Composite) << c.Name;
+        EXPECT_EQ(e.Part, x.Part) << c.Name;
+        EXPECT_EQ(e.Replace, x.Replace) << c.Name;
+        EXPECT_EQ(e.PanelKinds, x.PanelKinds) << c.Name;
+    }
+}
+
+namespace {
+TInfoMaterial::TDataState OwnState(float sizeU, float sizeV = 500, uint8_t stretch = 0)
+{
+    TInfoMaterial::TDataState s;
+    s.IsCatalogue = 0;
+    s.SizeU = sizeU;
+    s.SizeV = sizeV;
+    s.Stretch = stretch;
+    s.MappingKind = 2;
+    return s;
+}
+}
+
+TEST(TextureControls, AControlIsEnabledOnlyWhereTheSlotsAgree)
+{
+    // 1000 against 1000.6 agrees (a difference up to 1); 1000 against 1001.5 does not.
+    TStateControls c = ShowState({OwnState(1000), OwnState(1000.6f)}, -1);
+    EXPECT_EQ(c.SizeU, 1000);
+    EXPECT_TRUE(c.SizeUOn);
+    EXPECT_TRUE(c.SizeVOn);
+    EXPECT_TRUE(c.SameForGroup);
+    EXPECT_EQ(c.Mapping, 0);
+    c = ShowState({OwnState(1000), OwnState(1001.5f)}, -1);
+    EXPECT_FALSE(c.SizeUOn);
+    EXPECT_TRUE(c.SizeVOn);
+    // Stretched or taken from the catalogue: no size, offset or angle is editable.
+    c = ShowState({OwnState(1000, 500, 1)}, -1);
+    EXPECT_TRUE(c.StretchOn);
+    EXPECT_FALSE(c.SizeUOn || c.MoveUOn || c.AngleOn);
+    EXPECT_FALSE(c.ScaleOn);
+    TInfoMaterial::TDataState base = OwnState(1000);
+    base.IsCatalogue = 1;
+    c = ShowState({base}, -1);
+    EXPECT_FALSE(c.StretchOn || c.SizeUOn);
+    EXPECT_FALSE(c.SameForGroup);
+    // A half goes to the even neighbour.
+    EXPECT_EQ(ShowState({OwnState(1000.5f)}, -1).SizeU, 1000);
+    // No item shares a bit with the slot's mapping: the shown item stays.
+    TInfoMaterial::TDataState odd = OwnState(10);
+    odd.MappingKind = 0x10;
+    EXPECT_EQ(ShowState({odd}, 1).Mapping, 1);
+
+    TInfoMaterial::TDataView a, b;
+    a.IsCatalogue = b.IsCatalogue = 0;
+    a.Glossiness = 1.0f;
+    b.Glossiness = 1.002f;
+    TViewControls v = ShowView({a, b});
+    EXPECT_FALSE(v.GlossinessOn);
+    EXPECT_TRUE(v.SpecLevelOn);
+    b.Glossiness = 1.0005f;
+    EXPECT_TRUE(ShowView({a, b}).GlossinessOn);
+    // Display values from the catalogue are locked.
+    a.IsCatalogue = b.IsCatalogue = 1;
+    v = ShowView({a, b});
+    EXPECT_TRUE(v.NotBaseOn);
+    EXPECT_FALSE(v.GlossinessOn || v.ColoursOn[1] || v.MirrorOn);
+}
+
+TEST(TextureControls, AnEditWritesOnlyTheEnabledControls)
+{
+    TStateControls c = ShowState({OwnState(1000), OwnState(1200)}, -1);
+    ASSERT_FALSE(c.SizeUOn);
+    c.SizeU = 300;
+    c.SizeV = 250;
+    c.Mapping = 1;  // "Кубическое"
+    const TInfoMaterial::TDataState second = OverrideState(OwnState(1200), c);
+    EXPECT_EQ(second.SizeU, 1200);  // disagreeing: each slot keeps its own
+    EXPECT_EQ(second.SizeV, 250);
+    EXPECT_EQ(second.MappingKind, 0x400);
+
+    TInfoMaterial::TDataView view;
+    view.IsCatalogue = 0;
+    TViewControls v = ShowView({view});
+    v.Mirror = 40;  // per cent on the page, a fraction in the slot
+    v.Colours[1] = 0x0000ff;  // red, 0x00BBGGRR
+    v.GlossinessOn = false;
+    v.Glossiness = 500;
+    const TInfoMaterial::TDataView out = OverrideView(view, v);
+    EXPECT_FLOAT_EQ(out.Mirrored, 0.4f);
+    EXPECT_FLOAT_EQ(out.Glossiness, view.Glossiness);
+    EXPECT_FLOAT_EQ(out.Diffuse[1], 1.0f);
+    EXPECT_FLOAT_EQ(out.Diffuse[3], 0.0f);
+}

@@ -1,0 +1,238 @@
+// The node property panel over an analysed tree (no views): which tabs a node's pages give,
+// following the tree's selection (the last node once after an update bracket, a cleared
+// selection), switching off and on, the pages' own refreshes and the delete request.
+#include "BoardMeshes.h"
+#include "NodeShapes.h"
+#include "PanelFixture.h"
+
+#include "infotree/InfoTree.h"
+#include "nodeframes/ui/FrameMatEdge.h"
+#include "nodeframes/ui/FrameMatSummary.h"
+#include "nodeframes/ui/FrameMatTexture.h"
+#include "nodeframes/ui/FrameNodeMaterials.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "walls/ui/DecorChooser.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+class NodePanel : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        panel = std::make_unique<TFrameNodeMaterials>();
+        panel->FrameMatSummary1->PanelKinds = [] {
+            return std::vector<std::pair<int32_t, QString>>{{1, QStringLiteral("Боковина")}, {2, QStringLiteral("Полка")}};
+        };
+        panel->SetTree(tree);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        PanelFixture::TearDown();
+    }
+    CDataNode *Shelf(float x = 0) { return Board(Extrude(RectCap(0.6f, 0.4f), T, false, x), QStringLiteral("shelf")); }
+    CDataNode *Decor(float x = 3)
+    {
+        TInfoFurnitureNode::ForcedNodeType = TInfoFurnitureNode::TypeDecor;
+        CDataNode *leaf = Board(BoxShape(x, 0, 0, x + 0.3f, 0.3f, 0.3f), QStringLiteral("vase"));
+        TInfoFurnitureNode::ForcedNodeType = 0;
+        return leaf;
+    }
+    // The captions of the visible tabs, in order.
+    QStringList Tabs() const
+    {
+        QStringList out;
+        if (panel->Pages->isHidden()) return out;
+        for (int i = 0; i < panel->Pages->count(); ++i)
+            if (panel->Pages->isTabVisible(i)) out << panel->Pages->tabText(i);
+        return out;
+    }
+    QString Current() const { return panel->Pages->tabText(panel->Pages->currentIndex()); }
+    void Select(CFurnitureNode *node)
+    {
+        Info(node)->SetSelected(true);
+    }
+    std::unique_ptr<TFrameNodeMaterials> panel;
+};
+}
+
+TEST_F(NodePanel, TheTabsAreThePagesThatAnswerForTheNode)
+{
+    CDataNode *shelf = Shelf(), *vase = Decor();
+    CRootNode *both = Group({Shelf(1), Decor(4)});
+    panel->SetActive(true);
+    const struct {
+        const char *Name;
+        CFurnitureNode *Node;
+        QStringList Tabs;
+    } cases[] = {
+        {"a panel", shelf, {"Общее", "Материалы", "Кромка", "Варианты"}},
+        {"a decor", vase, {"Общее", "Текстуры", "Варианты"}},
+        {"a group of both", both, {"Общее", "Текстуры", "Материалы", "Кромка", "Варианты"}},
+    };
+    for (const auto &c : cases) {
+        panel->SetNode(Info(c.Node), false);
+        EXPECT_EQ(Tabs(), c.Tabs) << c.Name;
+        EXPECT_EQ(Current(), QStringLiteral("Общее")) << c.Name;
+    }
+    // A refresh asks the joints page too: it never applies.
+    panel->RefreshTabs();
+    EXPECT_EQ(Tabs(), cases[2].Tabs);
+    // While "Заменить на объект..." is down the views' clicks are taken; the next refresh
+    // releases it.
+    EXPECT_FALSE(panel->MouseDown(0, 0, 10, 10));
+    panel->FrameMatSummary1->sbReplace->setChecked(true);
+    EXPECT_TRUE(panel->MouseDown(0, 0, 10, 10));
+    panel->SetNode(Info(shelf), false);
+    EXPECT_FALSE(panel->FrameMatSummary1->sbReplace->isChecked());
+    EXPECT_FALSE(panel->MouseDown(0, 0, 10, 10));
+    // The summary's caption measures the object's box.
+    shelf->GetAbout()->m_vMin = {0, 0, 0};
+    shelf->GetAbout()->m_vMax = {0.6f, 0.4f, 0.018f};
+    panel->SetNode(Info(shelf), false);
+    EXPECT_EQ(panel->FrameMatSummary1->gbGlobal->title(), QStringLiteral("Объект (600x400x18)"));
+    EXPECT_FALSE(panel->FrameMatSummary1->gbSummary->isHidden());
+    panel->SetNode(Info(vase), false);
+    EXPECT_TRUE(panel->FrameMatSummary1->gbSummary->isHidden());
+    // Off: nothing is asked and nothing shows.
+    panel->SetActive(false);
+    EXPECT_TRUE(panel->isHidden());
+}
+
+TEST_F(NodePanel, TheSelectionIsFollowedAndAnUpdateShowsItsLastNodeOnce)
+{
+    CDataNode *a = Shelf(), *b = Decor();
+    panel->SetActive(true);
+    EXPECT_FALSE(panel->Panel1->isHidden());
+    EXPECT_EQ(panel->Label1->text(), QStringLiteral("Нет выбранных объектов"));
+
+    Select(a);
+    EXPECT_EQ(panel->Node(), Info(a));
+    Select(b);  // the last one selected shows
+    EXPECT_EQ(panel->Node(), Info(b));
+    EXPECT_TRUE(panel->Pages->isVisible() || !panel->Pages->isHidden());
+    // Deselecting the shown node while the other stays selected shows none.
+    Info(b)->SetSelected(false);
+    EXPECT_EQ(panel->Node(), nullptr);
+    EXPECT_FALSE(panel->Panel1->isHidden());
+
+    // Inside an update bracket nothing is shown until it closes; then the last node, forced.
+    int summaries = 0;
+    panel->FrameMatSummary1->PanelKinds = [&] {
+        ++summaries;
+        return std::vector<std::pair<int32_t, QString>>{};
+    };
+    tree->BeginUpdate();
+    Select(a);
+    Select(b);
+    EXPECT_EQ(summaries, 0);
+    EXPECT_TRUE(panel->Pages->isHidden());
+    tree->EndUpdate();
+    EXPECT_EQ(panel->Node(), Info(b));
+    EXPECT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Варианты"}));
+    EXPECT_EQ(summaries, 1);
+
+    // A cleared selection shows the label and closes the decor chooser.
+    TFormDBSelWallMaterial chooser;
+    chooser.show();
+    ASSERT_EQ(TFormDBSelWallMaterial::Existing(), &chooser);
+    tree->ClearSelection();
+    EXPECT_EQ(panel->Node(), nullptr);
+    EXPECT_TRUE(panel->Pages->isHidden());
+    EXPECT_TRUE(chooser.isHidden());
+}
+
+TEST_F(NodePanel, OffAndOnKeepTheNodeAndTheLastTab)
+{
+    CRootNode *both = Group({Shelf(), Decor()});
+    panel->SetActive(true);
+    panel->SetNode(Info(both), false);
+    panel->Pages->setCurrentIndex(panel->Pages->indexOf(panel->FrameMatEdge1));
+    EXPECT_TRUE(panel->FrameMatEdge1->IsShown());
+    EXPECT_FALSE(panel->FrameMatTexture1->IsShown());
+    ASSERT_FALSE(panel->FrameMatEdge1->Shown().empty());
+
+    panel->SetActive(false);
+    EXPECT_FALSE(panel->FrameMatEdge1->IsShown());
+    EXPECT_EQ(panel->Node(), Info(both));
+    // Selected while off: kept, shown when on again.
+    panel->SetActive(true);
+    EXPECT_EQ(Current(), QStringLiteral("Кромка"));
+    EXPECT_TRUE(panel->FrameMatEdge1->IsShown());
+    EXPECT_EQ(panel->FrameMatEdge1->Shown().size(), 4u);
+
+    // The last tab is not there for another node: the first visible one comes up.
+    CDataNode *vase = Decor(5);
+    panel->SetNode(Info(vase), false);
+    EXPECT_EQ(Current(), QStringLiteral("Общее"));
+}
+
+TEST_F(NodePanel, TheEdgePageEmptiesItsGridForANodeWithoutEdges)
+{
+    CDataNode *shelf = Shelf();
+    CRootNode *group = Group({shelf});
+    panel->SetActive(true);
+    panel->SetNode(Info(group), false);
+    panel->Pages->setCurrentIndex(panel->Pages->indexOf(panel->FrameMatEdge1));
+    ASSERT_EQ(panel->FrameMatEdge1->sgEdges->rowCount(), 4);
+    panel->FrameMatEdge1->cbIsGrouping->setChecked(true);
+    EXPECT_EQ(panel->FrameMatEdge1->sgEdges->rowCount(), 1);
+    EXPECT_EQ(panel->FrameMatEdge1->sgEdges->item(0, 3)->text(), QStringLiteral("4"));
+    // The same page for a node whose panel has lost its edge slots: no rows of the last node.
+    Obj *mesh = Info(shelf)->InfoObjs.front()->GetObj();
+    ASSERT_NE(mesh, nullptr);
+    mesh->materials.SetCount(1);
+    panel->RefreshTabs();
+    EXPECT_EQ(panel->FrameMatEdge1->sgEdges->rowCount(), 0);
+    EXPECT_TRUE(panel->FrameMatEdge1->Shown().empty());
+}
+
+TEST_F(NodePanel, ADeleteIsForwardedOnlyForTheShownTree)
+{
+    CDataNode *shelf = Shelf();
+    int asked = 0;
+    panel->OnDelete.push_back([&](CFurnitureTree *) {
+        ++asked;
+        return true;
+    });
+    CFurnitureTree other(&engine);
+    EXPECT_FALSE(panel->OnDeleteRequest(scene.get()));  // off
+    panel->SetActive(true);
+    EXPECT_FALSE(panel->OnDeleteRequest(scene.get()));  // no node
+    panel->SetNode(Info(shelf), false);
+    EXPECT_FALSE(panel->OnDeleteRequest(&other));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(panel->OnDeleteRequest(scene.get()));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(NodePanel, ANodeTypeChangeRebuildsTheTabsAndAGoneNodeIsLeft)
+{
+    CDataNode *vase = Decor();
+    panel->SetActive(true);
+    panel->SetNode(Info(vase), false);
+    ASSERT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Варианты"}));
+    Info(vase)->SetType(TInfoFurnitureNode::TypeElement);
+    EXPECT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Варианты"}));  // an element has textures too
+    Info(vase)->SetType(TInfoFurnitureNode::TypePanel);
+    EXPECT_FALSE(Tabs().contains(QStringLiteral("Текстуры")));
+    EXPECT_TRUE(Tabs().contains(QStringLiteral("Общее")));
+    scene->DeleteNode(vase);
+    EXPECT_EQ(panel->Node(), nullptr);
+}
+
+TEST(NodePanelAlone, ThereIsOnePanelInTheProcess)
+{
+    TFrameNodeMaterials first;
+    EXPECT_EQ(TFrameNodeMaterials::Instance(), &first);
+    EXPECT_THROW(TFrameNodeMaterials second, NkError);
+}

@@ -11,7 +11,7 @@
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 #include "fittings/ui/FittingsDBForm.h"
-#include "objects/ui/PreviewFrame.h"
+#include "catalogue/ui/PreviewFrame.h"
 #include "scene/FurnitureTree.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
-#include "objects/ui/PreviewFrame.h"
+#include "catalogue/ui/PreviewFrame.h"
 #include "scene/Furnit.h"
 #include "scene/FurnitureTree.h"
 
@@ -37,7 +37,7 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("FrameDBRowFurniture1"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    D3DPreviewFrame1 = new Objects::TD3DPreviewFrame(this);
+    D3DPreviewFrame1 = new Catalogue::TD3DPreviewFrame(this);
     D3DPreviewFrame1->setMinimumSize(320, 260);
     layout->addWidget(D3DPreviewFrame1, 1);
     auto *bar = new QHBoxLayout;

@@ -17,8 +17,6 @@ class TAFolderBase;
 struct TCatalogueTables;
 class TDBRowFurniture;
 class TFrameABaseTree;
-}
-namespace Objects {
 class TD3DPreviewFrame;
 }
 
@@ -50,7 +48,7 @@ public:
     std::function<QString()> ChooseModelFile;
     std::function<void(const QString &)> ShowMessage;
 
-    Objects::TD3DPreviewFrame *D3DPreviewFrame1 = nullptr;
+    Catalogue::TD3DPreviewFrame *D3DPreviewFrame1 = nullptr;
     QToolButton *BtnZoomArea = nullptr, *BtnRotate = nullptr, *BtnZoom = nullptr, *BtnSlide = nullptr;
     QToolButton *BtnAlignAll = nullptr, *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnViewTop = nullptr,
                 *BtnViewPerspective = nullptr;

@@ -234,6 +234,9 @@ private:
     void WireViewTools();  // ViewToolsWiring.cpp
     void WireLampTools(class QMenu *menu);
     void WireRotator(class QMenu *menu);
+    // The modelling tools: smoothing (ModellingWiring.cpp).
+    void WireModelling(class QMenu *menu);
+    class TfSmooth *fSmooth1 = nullptr;
     // The window's side of the tool sheet rules: its buttons and the release of the object tools.
     void WireToolTabRules();
     void BuildDrawPanel();

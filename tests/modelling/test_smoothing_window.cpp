@@ -1,0 +1,217 @@
+// Smoothing in the real main window under a display: "Сглаживание" on the editor page hands the
+// selected box to the smoothing page, the two counts go up and down, leaving the page makes the
+// run one undo step, and the smoothed box is saved and opened again.
+#include "DisplayTestMain.h"
+#include "MainWindowFixture.h"
+#include "controls/ui/FloatEdit.h"
+#include "engine/MyD3DApp.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "modelling/ui/SmoothFrame.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+
+#include <QStackedWidget>
+#include <QTest>
+#include <cstring>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+// A closed box of 8 shared corners and 12 triangles, facing out.
+shkaf SmoothWindowBox()
+{
+    shkaf object;
+    Obj part;
+    part.name = QStringLiteral("Куб");
+    for (int i = 0; i < 8; ++i)
+        part.vertices.push_back({float(i & 1) * 0.6f, float((i >> 1) & 1) * 0.6f + 0.2f, float((i >> 2) & 1) * 0.6f, 0, 0, 0, 1, 0});
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    fmat group;
+    group.name = QStringLiteral("Дуб");
+    for (const auto &q : quads)
+        for (const auto &t : {std::array{q[0], q[1], q[2]}, std::array{q[0], q[2], q[3]}}) {
+            ObjFace f;
+            f.a = t[0], f.b = t[1], f.c = t[2];
+            group.indices.push_back(part.FaceCount());
+            part.faces.push_back(f);
+        }
+    part.materials.Add(group);
+    object.parts.push_back(part);
+    object.ApplyMaterialNames();
+    return object;
+}
+
+// The same vertices bit for bit: all eight floats, or the positions only (the engine gives a
+// mesh read from a file texture coordinates of its own).
+bool SmoothWindowSameVertices(const Obj &a, const Obj &b, int floats = 8)
+{
+    if (a.VertexCount() != b.VertexCount()) return false;
+    for (int i = 0; i < a.VertexCount(); ++i)
+        if (std::memcmp(&a.vertices[size_t(i)], &b.vertices[size_t(i)], size_t(floats) * sizeof(float)) != 0) return false;
+    return true;
+}
+
+class SmoothingWindow : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        const QString file = dir.filePath(QStringLiteral("box.3di"));
+        {
+            TDocumentScene scene;
+            CFurnitureTree source;
+            CDataNode *leaf = source.AddData(new CFurnitureBrush(SmoothWindowBox()));
+            leaf->GetAbout()->m_Product.name = QStringLiteral("Куб");
+            const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
+                                                [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+            auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+            scene.Tree->ReadObjects(cursor, 0, 6);
+            ASSERT_TRUE(scene.Doc->Save(file));
+        }
+        ASSERT_TRUE(form->OpenProject(file));
+        SelectBox();
+    }
+    void SelectBox()
+    {
+        CFurnitureTree &tree = *form->FurnitureTree();
+        tree.Select(tree.GetFirst());
+        form->UpdateEditCommands();
+    }
+    Obj &Part() { return form->FurnitureTree()->GetFirst()->GetData()->pData->parts[0]; }
+    ISceneMesh *Mesh() { return form->FurnitureTree()->GetFirst()->GetData()->m_pMesh; }
+    TToolPages *Pages() { return form->findChild<TToolPages *>(QStringLiteral("ToolPages")); }
+    TfSmooth *Frame() { return form->findChild<TfSmooth *>(); }
+    QToolButton *ModeButton(const char *name)
+    {
+        auto *column = form->findChild<QToolBar *>(QStringLiteral("plToolbars"));
+        QAction *a = form->findChild<QAction *>(QString::fromLatin1(name));
+        if (column && a && column->widgetForAction(a)) return qobject_cast<QToolButton *>(column->widgetForAction(a));
+        return form->ModePages->findChild<QToolButton *>(QString::fromLatin1(name));
+    }
+    void Click(const char *name)
+    {
+        QToolButton *b = ModeButton(name);
+        ASSERT_TRUE(b) << name;
+        ASSERT_TRUE(b->isVisible()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Types a count into an edit of the page and confirms it with Enter.
+    void Type(TFloatEdit *edit, int value)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::number(value));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    void StartSmoothing()
+    {
+        Click("BtnEditorMode");
+        Click("BtnAproximate");
+        ASSERT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcSmooth"));
+    }
+};
+}
+
+TEST_F(SmoothingWindow, TheCountsGoUpAndDownFromTheBoxAsItWasAtTheStart)
+{
+    const Obj start = Part();
+    const int startVertices = Mesh()->VertexCount();
+    StartSmoothing();
+    TfSmooth *frame = Frame();
+    ASSERT_TRUE(frame && frame->isVisible());
+    Type(frame->feSubdivisionsCount, 1);
+    EXPECT_EQ(Part().FaceCount(), 4 * start.FaceCount());
+    EXPECT_EQ(Part().materials[0].indices.size(), size_t(4 * start.FaceCount()));
+    EXPECT_NE(Mesh()->VertexCount(), startVertices) << "the display mesh follows";
+    Type(frame->feIterationsCount, 3);
+    Type(frame->feSubdivisionsCount, 2);
+    const Obj twice = Part();
+    EXPECT_EQ(twice.FaceCount(), 16 * start.FaceCount());
+    // Lowering and raising again starts from the box as it was: the same answer.
+    Type(frame->feSubdivisionsCount, 1);
+    Type(frame->feSubdivisionsCount, 2);
+    EXPECT_TRUE(SmoothWindowSameVertices(Part(), twice));
+    // A picture of the window for a look by eye, when asked for.
+    if (const QByteArray shots = qgetenv("NK3D_SHOT_DIR"); !shots.isEmpty())
+        form->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/smoothed.png"));
+    Type(frame->feIterationsCount, 0);
+    Type(frame->feSubdivisionsCount, 0);
+    EXPECT_TRUE(SmoothWindowSameVertices(Part(), start));
+    EXPECT_EQ(Part().FaceCount(), start.FaceCount());
+    EXPECT_EQ(Mesh()->VertexCount(), startVertices);
+}
+
+TEST_F(SmoothingWindow, LeavingThePageIsOneUndoStepAndTheResultIsSavedAndOpened)
+{
+    const Obj start = Part();
+    StartSmoothing();
+    Type(Frame()->feSubdivisionsCount, 1);
+    Type(Frame()->feIterationsCount, 2);
+    const Obj smoothed = Part();
+    EXPECT_FALSE(UndoRedo::CanUndo()) << "no step while the run is open";
+    // Another page of the editor ends the run; the box keeps its result.
+    Click("BtnFurnRotator");
+    EXPECT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcRotator"));
+    EXPECT_FALSE(Frame()->IsRunning());
+    EXPECT_TRUE(SmoothWindowSameVertices(Part(), smoothed));
+    ASSERT_TRUE(UndoRedo::CanUndo());
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Сглаживание"));
+    // Counts typed after the run do not reach the box.
+    Type(Frame()->feSubdivisionsCount, 3);
+    EXPECT_EQ(Part().FaceCount(), smoothed.FaceCount());
+
+    const int smoothedVertices = Mesh()->VertexCount();
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(SmoothWindowSameVertices(Part(), start));
+    EXPECT_EQ(Part().FaceCount(), start.FaceCount());
+    EXPECT_NE(Mesh()->VertexCount(), smoothedVertices) << "undo rebuilds the display mesh";
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_TRUE(SmoothWindowSameVertices(Part(), smoothed));
+    EXPECT_EQ(Mesh()->VertexCount(), smoothedVertices);
+
+    const QString file = dir.filePath(QStringLiteral("smoothed.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("box.3di"))));
+    EXPECT_EQ(Part().FaceCount(), start.FaceCount());
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(Part().FaceCount(), smoothed.FaceCount());
+    EXPECT_TRUE(SmoothWindowSameVertices(Part(), smoothed, 3));
+}
+
+TEST_F(SmoothingWindow, WithNothingSelectedThePageStaysAndAgainOnThePageStartsANewRun)
+{
+    form->FurnitureTree()->DeselectAll();
+    Click("BtnEditorMode");
+    Click("BtnAproximate");
+    EXPECT_NE(Pages()->GetActiveToolTab(), QStringLiteral("tcSmooth"));
+    EXPECT_FALSE(Frame()->IsRunning());
+
+    SelectBox();
+    Click("BtnAproximate");
+    Type(Frame()->feSubdivisionsCount, 1);
+    const Obj first = Part();
+    // The command again: the first run is one step, the new one starts from its result.
+    Click("BtnAproximate");
+    EXPECT_EQ(Frame()->feSubdivisionsCount->Value(), 0);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Сглаживание"));
+    Type(Frame()->feSubdivisionsCount, 1);
+    EXPECT_EQ(Part().FaceCount(), 4 * first.FaceCount());
+    Type(Frame()->feSubdivisionsCount, 0);
+    EXPECT_TRUE(SmoothWindowSameVertices(Part(), first));
+}
+
+TEST_F(SmoothingWindow, OpeningAnotherProjectEndsTheRunWithoutTouchingTheNewScene)
+{
+    StartSmoothing();
+    Type(Frame()->feSubdivisionsCount, 1);
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("box.3di"))));
+    EXPECT_FALSE(Frame()->IsRunning());
+    SelectBox();
+    const Obj opened = Part();
+    Type(Frame()->feSubdivisionsCount, 2);
+    EXPECT_TRUE(SmoothWindowSameVertices(Part(), opened));
+}
+
+int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -4,7 +4,9 @@
 #include "DisplayTestMain.h"
 #include "MainWindowFixture.h"
 #include "controls/ui/FloatEdit.h"
+#include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "modelling/ui/SmoothFrame.h"
 #include "scene/FurnitureBrush.h"
@@ -71,6 +73,17 @@ protected:
         ASSERT_TRUE(form->OpenProject(file));
         SelectBox();
     }
+    // View 0 solid, looking at the box from above the front left corner.
+    QImage LookAtBox()
+    {
+        CMyD3DApp &app = *form->D3DApp();
+        app.SelectView(0);
+        app.SetViewRenderMode(0, 0);
+        form->ViewCamera(0)->SetViewAndProjection(0, {-0.9f, 1.6f, -1.4f}, {0.3f, 0.5f, 0.3f}, {0, 1, 0}, 0.1f, 100);
+        app.RenderAllViews = true;
+        app.Render();
+        return form->DrawPanel()->Device().ViewImage(0);
+    }
     void SelectBox()
     {
         CFurnitureTree &tree = *form->FurnitureTree();
@@ -119,6 +132,7 @@ TEST_F(SmoothingWindow, TheCountsGoUpAndDownFromTheBoxAsItWasAtTheStart)
     const Obj start = Part();
     const int startVertices = Mesh()->VertexCount();
     StartSmoothing();
+    const QImage box = LookAtBox();  // with the page shown: the view keeps its size
     TfSmooth *frame = Frame();
     ASSERT_TRUE(frame && frame->isVisible());
     Type(frame->feSubdivisionsCount, 1);
@@ -133,14 +147,21 @@ TEST_F(SmoothingWindow, TheCountsGoUpAndDownFromTheBoxAsItWasAtTheStart)
     Type(frame->feSubdivisionsCount, 1);
     Type(frame->feSubdivisionsCount, 2);
     EXPECT_TRUE(SmoothWindowSameVertices(Part(), twice));
-    // A picture of the window for a look by eye, when asked for.
-    if (const QByteArray shots = qgetenv("NK3D_SHOT_DIR"); !shots.isEmpty())
-        form->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/smoothed.png"));
+    const QImage smoothedBox = LookAtBox();
+    EXPECT_NE(smoothedBox, box) << "the view shows the smoothed box";
+    // Pictures for a look by eye, when asked for.
+    if (const QByteArray shots = qgetenv("NK3D_SHOT_DIR"); !shots.isEmpty()) {
+        const QString folder = QString::fromLocal8Bit(shots);
+        form->grab().save(folder + QStringLiteral("/smoothing_window.png"));
+        box.save(folder + QStringLiteral("/box.png"));
+        smoothedBox.save(folder + QStringLiteral("/smoothed.png"));
+    }
     Type(frame->feIterationsCount, 0);
     Type(frame->feSubdivisionsCount, 0);
     EXPECT_TRUE(SmoothWindowSameVertices(Part(), start));
     EXPECT_EQ(Part().FaceCount(), start.FaceCount());
     EXPECT_EQ(Mesh()->VertexCount(), startVertices);
+    EXPECT_EQ(LookAtBox(), box);
 }
 
 TEST_F(SmoothingWindow, LeavingThePageIsOneUndoStepAndTheResultIsSavedAndOpened)

@@ -8,7 +8,10 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "modelling/SmoothingParts.h"
+#include "modelling/ui/Font3DFrame.h"
 #include "modelling/ui/SmoothFrame.h"
+#include "editing/SceneEdit.h"
+#include "engine/Camera.h"
 #include "scene/FurnitureTree.h"
 
 #include <QAction>
@@ -17,6 +20,7 @@
 
 namespace {
 const QString tcSmooth = QStringLiteral("tcSmooth");
+const QString tc3DText = QStringLiteral("tc3DText");
 
 void RebuildLeaves(CFurnitureTree *tree, const std::vector<CFurnitureNode *> &leaves)
 {
@@ -28,6 +32,7 @@ void RebuildLeaves(CFurnitureTree *tree, const std::vector<CFurnitureNode *> &le
 
 void TSDIAppForm::WireModelling(QMenu *menu)
 {
+    WireText3D(menu);
     CMyD3DApp *app = FD3DApp.get();
     CFurnitureTree *tree = FFurnitureTree.get();
     TToolPages *pages = FToolPages;
@@ -73,4 +78,45 @@ void TSDIAppForm::WireModelling(QMenu *menu)
         *run = parts;
         frame->SetParts(std::move(parts.Meshes), std::move(parts.Flags));
     });
+}
+
+// "3D текст": the page's "Создать" arms the next press in a 3D view, which places the text.
+void TSDIAppForm::WireText3D(QMenu *menu)
+{
+    CMyD3DApp *app = FD3DApp.get();
+    CFurnitureTree *tree = FFurnitureTree.get();
+    TToolPages *pages = FToolPages;
+    auto *frame = new TFont3DFrm(pages);
+    pages->AddPage(tc3DText, frame);
+    frame->ScenePoint = [app](int x, int y) {
+        D3DVECTOR p{};
+        app->ScreenToScenePoint(p, x, y);
+        return TextPoint{p.x, p.y, p.z};
+    };
+    frame->CameraAxes = [app] {
+        const CCamera *camera = app->GetViewCamera(uint32_t(app->ActiveView));
+        if (!camera) return std::pair{TextPoint{0, 0, 1}, TextPoint{0, 1, 0}};
+        return std::pair{TextPoint{camera->m_vDir.x, camera->m_vDir.y, camera->m_vDir.z},
+                         TextPoint{camera->m_vUp.x, camera->m_vUp.y, camera->m_vUp.z}};
+    };
+    frame->Insert = [this, app, tree](const shkaf &object) {
+        UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Создание 3D текста")));
+        try {
+            if (_COMPLEXMESH *mesh = InsertObject(tree, &object, 0))
+                if (CFurnitureNode *leaf = FindNodeByMesh(*tree, mesh))
+                    tree->AddUndoNodeCreated(1, tree->GetTopLevelNode(leaf), CFurnitureTree::WholeNode);
+        } catch (...) {
+            UndoRedo::EndAddWithHooks({}, {});
+            throw;
+        }
+        const auto render = [app](UndoRedo::TCAUndoRedo *) { app->Render(); };
+        UndoRedo::EndAddWithHooks(render, render);
+        UpdateEditCommands();
+    };
+    frame->Render = [app] { app->Render(); };
+    FInput.Tools.Font3DDown = [frame](TToolEvent &e) { frame->PlaceText(e.Button, e.Shift, e.X, e.Y); };
+    QAction *button = menu->addAction(TranslateText(QStringLiteral("3D текст")));
+    button->setObjectName(QStringLiteral("BtnFurnText3d"));
+    button->setCheckable(true);
+    connect(button, &QAction::triggered, this, [pages](bool down) { pages->ShowToolTab(down ? tc3DText : QString()); });
 }

@@ -64,10 +64,14 @@ protected:
         }
     }
     // A left press and release in the middle of the perspective view.
-    void PressInView()
+    QPoint ViewCentre()
     {
         const RECT r = form->D3DApp()->Views[0].Rect;
-        const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void PressInView()
+    {
+        const QPoint at = ViewCentre();
         Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
@@ -129,6 +133,15 @@ TEST_F(Text3DWindow, ATypedTextBecomesOneObjectMoreAtThePressAsOneUndoStepAndIsS
     ASSERT_EQ(object.NumFurn(), 0);
     const int faces = object.parts[0].FaceCount();  // the node goes with the undo below
     EXPECT_GT(faces, 100);
+    // The corner of the text's box lies on the scene point under the press.
+    D3DVECTOR click{};
+    const QPoint at = ViewCentre();
+    form->D3DApp()->ScreenToScenePoint(click, at.x(), at.y());
+    D3DVECTOR lo, hi;
+    object.GetBounds(-1, lo, hi);
+    EXPECT_NEAR(lo.x, click.x, 1e-4);
+    EXPECT_NEAR(lo.y, click.y, 1e-4);
+    EXPECT_NEAR(lo.z, click.z, 1e-4);
     // A second press without "Создать" adds nothing.
     PressInView();
     EXPECT_EQ(Objects(), before + 1);

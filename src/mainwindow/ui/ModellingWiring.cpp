@@ -8,7 +8,10 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "modelling/SmoothingParts.h"
+#include "modelling/ui/BoolFrame.h"
 #include "modelling/ui/Font3DFrame.h"
+#include "controls/ui/MessageBox.h"
+#include "scene/NodeObjects.h"
 #include "modelling/ui/SmoothFrame.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
@@ -21,6 +24,23 @@
 namespace {
 const QString tcSmooth = QStringLiteral("tcSmooth");
 const QString tc3DText = QStringLiteral("tc3DText");
+const QString tcBoolean = QStringLiteral("tcBoolean");
+
+// A new object of the scene as one undo step.
+void InsertAsStep(CMyD3DApp *app, CFurnitureTree *tree, const shkaf &object, const QString &name)
+{
+    UndoRedo::BeginAdd(1, TranslateText(name));
+    try {
+        if (_COMPLEXMESH *mesh = InsertObject(tree, &object, 0))
+            if (CFurnitureNode *leaf = FindNodeByMesh(*tree, mesh))
+                tree->AddUndoNodeCreated(1, tree->GetTopLevelNode(leaf), CFurnitureTree::WholeNode);
+    } catch (...) {
+        UndoRedo::EndAddWithHooks({}, {});
+        throw;
+    }
+    const auto render = [app](UndoRedo::TCAUndoRedo *) { app->Render(); };
+    UndoRedo::EndAddWithHooks(render, render);
+}
 
 void RebuildLeaves(CFurnitureTree *tree, const std::vector<CFurnitureNode *> &leaves)
 {
@@ -33,6 +53,7 @@ void RebuildLeaves(CFurnitureTree *tree, const std::vector<CFurnitureNode *> &le
 void TSDIAppForm::WireModelling(QMenu *menu)
 {
     WireText3D(menu);
+    WireBoolean();
     CMyD3DApp *app = FD3DApp.get();
     CFurnitureTree *tree = FFurnitureTree.get();
     TToolPages *pages = FToolPages;
@@ -100,17 +121,7 @@ void TSDIAppForm::WireText3D(QMenu *menu)
                          TextPoint{camera->m_vUp.x, camera->m_vUp.y, camera->m_vUp.z}};
     };
     frame->Insert = [this, app, tree](const shkaf &object) {
-        UndoRedo::BeginAdd(1, TranslateText(QStringLiteral("Создание 3D текста")));
-        try {
-            if (_COMPLEXMESH *mesh = InsertObject(tree, &object, 0))
-                if (CFurnitureNode *leaf = FindNodeByMesh(*tree, mesh))
-                    tree->AddUndoNodeCreated(1, tree->GetTopLevelNode(leaf), CFurnitureTree::WholeNode);
-        } catch (...) {
-            UndoRedo::EndAddWithHooks({}, {});
-            throw;
-        }
-        const auto render = [app](UndoRedo::TCAUndoRedo *) { app->Render(); };
-        UndoRedo::EndAddWithHooks(render, render);
+        InsertAsStep(app, tree, object, QStringLiteral("Создание 3D текста"));
         UpdateEditCommands();
     };
     frame->Render = [app] { app->Render(); };
@@ -119,4 +130,29 @@ void TSDIAppForm::WireText3D(QMenu *menu)
     button->setObjectName(QStringLiteral("BtnFurnText3d"));
     button->setCheckable(true);
     connect(button, &QAction::triggered, this, [pages](bool down) { pages->ShowToolTab(down ? tc3DText : QString()); });
+}
+
+// The Boolean page: no command shows it; presses in the views pick A and B while it is shown.
+void TSDIAppForm::WireBoolean()
+{
+    CMyD3DApp *app = FD3DApp.get();
+    CFurnitureTree *tree = FFurnitureTree.get();
+    auto *frame = new TfBoolOps(FToolPages);
+    FToolPages->AddPage(tcBoolean, frame);
+    frame->PickTopLevel = [app, tree](int x, int y) -> std::optional<shkaf> {
+        _COMPLEXMESH *mesh = app->PickMesh(x, y);
+        CFurnitureNode *leaf = mesh ? FindNodeByMesh(*tree, mesh) : nullptr;
+        CFurnitureNode *top = leaf ? tree->GetTopLevelNode(leaf) : nullptr;
+        if (!top) return std::nullopt;
+        shkaf object;
+        GetNodeObject(*tree, object, top, true);
+        return object;
+    };
+    frame->Insert = [this, app, tree](const shkaf &object) {
+        InsertAsStep(app, tree, object, QStringLiteral("Булева операция"));
+        UpdateEditCommands();
+    };
+    frame->Render = [app] { app->Render(); };
+    frame->ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Information, QString(), text); };
+    FInput.Tools.BooleanDown = [frame](TToolEvent &e) { frame->PickObject(e.Button, e.X, e.Y); };
 }

@@ -237,6 +237,7 @@ private:
     // The modelling tools: smoothing (ModellingWiring.cpp).
     void WireModelling(class QMenu *menu);
     void WireText3D(class QMenu *menu);
+    void WireBoolean();
     class TfSmooth *fSmooth1 = nullptr;
     // The window's side of the tool sheet rules: its buttons and the release of the object tools.
     void WireToolTabRules();

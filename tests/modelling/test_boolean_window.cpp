@@ -1,7 +1,8 @@
 // The Boolean page in the real main window under a display. No command shows it, so the test
 // does: A and B are picked by presses in the perspective view, "Вычитание A-B" is chosen and OK
 // inserts the difference as one undo step, A and B staying as they were.
-#include "MainWindowFixture.h"
+#include "ModellingMeshes.h"
+#include "ModellingWindowFixture.h"
 #include "ScenePoints.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
@@ -21,59 +22,13 @@
 
 namespace test_boolean_window {
 
-// A closed box in this program's winding, one material over all faces.
-shkaf Box(float x0, float y0, float z0, float size, const char *name)
-{
-    Obj part;
-    part.name = QString::fromLatin1(name);
-    for (int i = 0; i < 8; ++i)
-        part.vertices.push_back({(i & 1) ? x0 + size : x0, (i & 2) ? y0 + size : y0, (i & 4) ? z0 + size : z0, 0, 0, 0, 1, 0});
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    fmat group;
-    group.name = QStringLiteral("Дуб");
-    for (const auto &q : quads)
-        for (const auto &t : {std::array{q[0], q[2], q[1]}, std::array{q[0], q[3], q[2]}}) {
-            ObjFace f;
-            f.a = t[0], f.b = t[1], f.c = t[2];
-            group.indices.push_back(part.FaceCount());
-            part.faces.push_back(f);
-        }
-    part.materials.Add(group);
-    shkaf object;
-    object.parts.push_back(part);
-    object.ApplyMaterialNames();
-    return object;
-}
-
-double Volume(const Obj &mesh)
-{
-    double sum = 0;
-    for (const ObjFace &f : mesh.faces) {
-        const ObjVertex a = mesh.vertices[f.a], b = mesh.vertices[f.b], c = mesh.vertices[f.c];
-        sum += double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
-               double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
-    }
-    return -sum / 6;
-}
-
-class BooleanWindow : public MainWindow {
+class BooleanWindow : public TModellingWindow {
 protected:
     void SetUp() override
     {
-        MainWindow::SetUp();
-        const QString file = dir.filePath(QStringLiteral("cubes.3di"));
-        {
-            TDocumentScene scene;
-            CFurnitureTree source;
-            source.AddData(new CFurnitureBrush(Box(0, 0, 0, 1, "A")));
-            source.AddData(new CFurnitureBrush(Box(0.5f, 0.25f, 0.375f, 1, "B")));
-            const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
-                                                [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
-            auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
-            scene.Tree->ReadObjects(cursor, 0, 6);
-            ASSERT_TRUE(scene.Doc->Save(file));
-        }
-        ASSERT_TRUE(form->OpenProject(file));
+        TModellingWindow::SetUp();
+        OpenObjects({ModellingBox(0, 0, 0, 1, QStringLiteral("A")), ModellingBox(0.5f, 0.25f, 0.375f, 1, QStringLiteral("B"))},
+                    QStringLiteral("cubes.3di"));
         CMyD3DApp &app = *form->D3DApp();
         app.SelectView(0);
         app.SetViewRenderMode(0, 0);
@@ -173,13 +128,13 @@ TEST_F(BooleanWindow, OKInsertsTheDifferenceAsOneStepAndLeavesAAndBAlone)
     GetNodeObject(*form->FurnitureTree(), result, made, true);
     ASSERT_EQ(result.NumFurn(), 0);
     EXPECT_EQ(result.parts[0].name, QStringLiteral("(A - B)"));
-    EXPECT_NEAR(Volume(result.parts[0]), 0.765625, 1e-5);
+    EXPECT_NEAR(ModellingVolume(result.parts[0]), 0.765625, 1e-5);
     EXPECT_EQ(ValidateClosedMesh(result.parts[0]), 0);
     // A and B stay as they were.
     shkaf a2, b2;
     GetNodeObject(*form->FurnitureTree(), a2, before[0], true);
     GetNodeObject(*form->FurnitureTree(), b2, before[1], true);
-    EXPECT_NEAR(Volume(a2.parts[0]), Volume(a.parts[0]), 1e-9);
+    EXPECT_NEAR(ModellingVolume(a2.parts[0]), ModellingVolume(a.parts[0]), 1e-9);
     EXPECT_EQ(a2.parts[0].FaceCount(), a.parts[0].FaceCount());
     EXPECT_EQ(b2.parts[0].FaceCount(), b.parts[0].FaceCount());
     // Hiding A and B shows the difference alone: the cut corner is seen.

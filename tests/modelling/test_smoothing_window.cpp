@@ -2,7 +2,8 @@
 // selected box to the smoothing page, the two counts go up and down, leaving the page makes the
 // run one undo step, and the smoothed box is saved and opened again.
 #include "DisplayTestMain.h"
-#include "MainWindowFixture.h"
+#include "ModellingMeshes.h"
+#include "ModellingWindowFixture.h"
 #include "controls/ui/FloatEdit.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
@@ -19,30 +20,6 @@
 #include <QToolButton>
 
 namespace {
-// A closed box of 8 shared corners and 12 triangles, facing out.
-shkaf SmoothWindowBox()
-{
-    shkaf object;
-    Obj part;
-    part.name = QStringLiteral("Куб");
-    for (int i = 0; i < 8; ++i)
-        part.vertices.push_back({float(i & 1) * 0.6f, float((i >> 1) & 1) * 0.6f + 0.2f, float((i >> 2) & 1) * 0.6f, 0, 0, 0, 1, 0});
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    fmat group;
-    group.name = QStringLiteral("Дуб");
-    for (const auto &q : quads)
-        for (const auto &t : {std::array{q[0], q[1], q[2]}, std::array{q[0], q[2], q[3]}}) {
-            ObjFace f;
-            f.a = t[0], f.b = t[1], f.c = t[2];
-            group.indices.push_back(part.FaceCount());
-            part.faces.push_back(f);
-        }
-    part.materials.Add(group);
-    object.parts.push_back(part);
-    object.ApplyMaterialNames();
-    return object;
-}
-
 // The same vertices bit for bit: all eight floats, or the positions only (the engine gives a
 // mesh read from a file texture coordinates of its own).
 bool SmoothWindowSameVertices(const Obj &a, const Obj &b, int floats = 8)
@@ -53,24 +30,12 @@ bool SmoothWindowSameVertices(const Obj &a, const Obj &b, int floats = 8)
     return true;
 }
 
-class SmoothingWindow : public MainWindow {
+class SmoothingWindow : public TModellingWindow {
 protected:
     void SetUp() override
     {
-        MainWindow::SetUp();
-        const QString file = dir.filePath(QStringLiteral("box.3di"));
-        {
-            TDocumentScene scene;
-            CFurnitureTree source;
-            CDataNode *leaf = source.AddData(new CFurnitureBrush(SmoothWindowBox()));
-            leaf->GetAbout()->m_Product.name = QStringLiteral("Куб");
-            const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
-                                                [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
-            auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
-            scene.Tree->ReadObjects(cursor, 0, 6);
-            ASSERT_TRUE(scene.Doc->Save(file));
-        }
-        ASSERT_TRUE(form->OpenProject(file));
+        TModellingWindow::SetUp();
+        FBoxFile = OpenObjects({ModellingBox(0, 0.2f, 0, 0.6f, QStringLiteral("Куб"))}, QStringLiteral("box.3di"));
         SelectBox();
     }
     // View 0 solid, looking at the box from above the front left corner.
@@ -94,21 +59,7 @@ protected:
     ISceneMesh *Mesh() { return form->FurnitureTree()->GetFirst()->GetData()->m_pMesh; }
     TToolPages *Pages() { return form->findChild<TToolPages *>(QStringLiteral("ToolPages")); }
     TfSmooth *Frame() { return form->findChild<TfSmooth *>(); }
-    QToolButton *ModeButton(const char *name)
-    {
-        auto *column = form->findChild<QToolBar *>(QStringLiteral("plToolbars"));
-        QAction *a = form->findChild<QAction *>(QString::fromLatin1(name));
-        if (column && a && column->widgetForAction(a)) return qobject_cast<QToolButton *>(column->widgetForAction(a));
-        return form->ModePages->findChild<QToolButton *>(QString::fromLatin1(name));
-    }
-    void Click(const char *name)
-    {
-        QToolButton *b = ModeButton(name);
-        ASSERT_TRUE(b) << name;
-        ASSERT_TRUE(b->isVisible()) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QApplication::processEvents();
-    }
+    void Click(const char *name) { ClickColumn(name); }
     // Types a count into an edit of the page and confirms it with Enter.
     void Type(TFloatEdit *edit, int value)
     {
@@ -124,6 +75,7 @@ protected:
         Click("BtnAproximate");
         ASSERT_EQ(Pages()->GetActiveToolTab(), QStringLiteral("tcSmooth"));
     }
+    QString FBoxFile;
 };
 }
 
@@ -194,7 +146,7 @@ TEST_F(SmoothingWindow, LeavingThePageIsOneUndoStepAndTheResultIsSavedAndOpened)
 
     const QString file = dir.filePath(QStringLiteral("smoothed.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
-    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("box.3di"))));
+    ASSERT_TRUE(form->OpenProject(FBoxFile));
     EXPECT_EQ(Part().FaceCount(), start.FaceCount());
     ASSERT_TRUE(form->OpenProject(file));
     EXPECT_EQ(Part().FaceCount(), smoothed.FaceCount());
@@ -227,7 +179,7 @@ TEST_F(SmoothingWindow, OpeningAnotherProjectEndsTheRunWithoutTouchingTheNewScen
 {
     StartSmoothing();
     Type(Frame()->feSubdivisionsCount, 1);
-    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("box.3di"))));
+    ASSERT_TRUE(form->OpenProject(FBoxFile));
     EXPECT_FALSE(Frame()->IsRunning());
     SelectBox();
     const Obj opened = Part();

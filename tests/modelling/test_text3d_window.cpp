@@ -1,7 +1,7 @@
 // The 3D text in the real main window under a display: "3D текст" on the editor page, a typed
 // text, "Создать" and a press in the perspective view make one object more, facing the camera,
 // as one undo step; saved and opened again.
-#include "MainWindowFixture.h"
+#include "ModellingWindowFixture.h"
 #include "controls/ui/FloatEdit.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
@@ -19,7 +19,7 @@
 #include <QToolButton>
 
 namespace {
-class Text3DWindow : public MainWindow {
+class Text3DWindow : public TModellingWindow {
 protected:
     int Objects()
     {
@@ -28,24 +28,10 @@ protected:
         return n;
     }
     TFont3DFrm *Frame() { return form->findChild<TFont3DFrm *>(); }
-    QToolButton *EditorButton(const char *name)
-    {
-        auto *column = form->findChild<QToolBar *>(QStringLiteral("plToolbars"));
-        QAction *a = form->findChild<QAction *>(QString::fromLatin1(name));
-        if (column && a && column->widgetForAction(a)) return qobject_cast<QToolButton *>(column->widgetForAction(a));
-        return form->ModePages->findChild<QToolButton *>(QString::fromLatin1(name));
-    }
-    void ClickEditor(const char *name)
-    {
-        QToolButton *b = EditorButton(name);
-        ASSERT_TRUE(b && b->isVisible()) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QApplication::processEvents();
-    }
     void OpenTextPage()
     {
-        ClickEditor("BtnEditorMode");
-        ClickEditor("BtnFurnText3d");
+        ClickColumn("BtnEditorMode");
+        ClickColumn("BtnFurnText3d");
         ASSERT_EQ(form->findChild<TToolPages *>(QStringLiteral("ToolPages"))->GetActiveToolTab(), QStringLiteral("tc3DText"));
         ASSERT_TRUE(Frame() && Frame()->isVisible());
     }

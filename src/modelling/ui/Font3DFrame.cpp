@@ -45,13 +45,14 @@ TFont3DFrm::TFont3DFrm(QWidget *parent) : QWidget(parent)
         b->setCheckable(true);
         const QString t = TranslateText(QString::fromUtf8(text));
         if (hint) b->setToolTip(t);
-        b->setText(hint ? t.left(1) : t);
+        else b->setText(t);
         return b;
     };
     InclineBtn = toggle("InclineBtn", "Наклонный текст", true);
     BoldBtn = toggle("BoldBtn", "Жирный текст", true);
-    InclineBtn->setText(QStringLiteral("K"));
-    BoldBtn->setText(QStringLiteral("Ж"));
+    // Letters every language reads: the hints say the rest.
+    InclineBtn->setText(QStringLiteral("I"));
+    BoldBtn->setText(QStringLiteral("B"));
     auto *styles = new QHBoxLayout;
     styles->addWidget(InclineBtn);
     styles->addWidget(BoldBtn);

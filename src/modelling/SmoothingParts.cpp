@@ -26,6 +26,20 @@ TSmoothingParts CollectSmoothingParts(CFurnitureTree &tree)
     return out;
 }
 
+bool SmoothingPartsAlive(const TSmoothingParts &parts, const std::vector<uint64_t> &leafIds)
+{
+    if (leafIds.size() != parts.Meshes.size()) return false;
+    for (size_t i = 0; i < leafIds.size(); ++i) {
+        CFurnitureNode *node = CFurnitureNode::FindNodeById(leafIds[i]);
+        CFurnitureBrush *content = node ? node->GetData() : nullptr;
+        if (!content || !content->pData) return false;
+        bool found = false;
+        for (const Obj &part : content->pData->parts) found = found || &part == parts.Meshes[i];
+        if (!found) return false;
+    }
+    return true;
+}
+
 TCURMeshParts::TCURMeshParts(const TSmoothingParts &parts, std::vector<Obj> before) : FParts(std::move(before))
 {
     for (size_t i = 0; i < parts.Meshes.size() && i < FParts.size(); ++i) {

@@ -18,6 +18,9 @@ struct TSmoothingParts {
     std::vector<VertexFlags> Flags;        // one flag per vertex, all set
 };
 
+// Whether every mesh is still the part of its leaf (found by its identity, not its pointer).
+bool SmoothingPartsAlive(const TSmoothingParts &parts, const std::vector<uint64_t> &leafIds);
+
 // Every part of every selected top-level object, a group's leaves depth first; nothing when no
 // object is selected or none has parts. No element selection exists: every vertex takes part.
 TSmoothingParts CollectSmoothingParts(CFurnitureTree &tree);

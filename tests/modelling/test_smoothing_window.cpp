@@ -175,6 +175,17 @@ TEST_F(SmoothingWindow, WithNothingSelectedThePageStaysAndAgainOnThePageStartsAN
     EXPECT_TRUE(SmoothWindowSameVertices(Part(), first));
 }
 
+TEST_F(SmoothingWindow, AnObjectTakenAwayDuringTheRunEndsItAtTheNextCount)
+{
+    StartSmoothing();
+    Type(Frame()->feSubdivisionsCount, 1);
+    // The box goes (as an undo of its insertion would take it) while the page is open.
+    form->FurnitureTree()->DeleteSelected();
+    ASSERT_EQ(form->FurnitureTree()->GetFirst(), nullptr);
+    Type(Frame()->feSubdivisionsCount, 2);
+    EXPECT_FALSE(Frame()->IsRunning());
+}
+
 TEST_F(SmoothingWindow, OpeningAnotherProjectEndsTheRunWithoutTouchingTheNewScene)
 {
     StartSmoothing();

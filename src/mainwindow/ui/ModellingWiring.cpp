@@ -62,6 +62,8 @@ void TSDIAppForm::WireModelling(QMenu *menu)
     fSmooth1 = frame;
     // The parts of the open run, kept for the rebuilds and the undo step.
     auto run = std::make_shared<TSmoothingParts>();
+    auto runIds = std::make_shared<std::vector<uint64_t>>();
+    frame->MeshesAlive = [run, runIds] { return SmoothingPartsAlive(*run, *runIds); };
     frame->OnRecomputed = [app, tree, run] {
         RebuildLeaves(tree, run->Leaves);
         app->Render();
@@ -91,12 +93,14 @@ void TSDIAppForm::WireModelling(QMenu *menu)
     });
     QAction *button = menu->addAction(TranslateText(QStringLiteral("Сглаживание")));
     button->setObjectName(QStringLiteral("BtnAproximate"));
-    connect(button, &QAction::triggered, this, [tree, pages, frame, run, endRun] {
+    connect(button, &QAction::triggered, this, [tree, pages, frame, run, runIds, endRun] {
         TSmoothingParts parts = CollectSmoothingParts(*tree);
         if (parts.Meshes.empty()) return;
         pages->ShowToolTab(tcSmooth);
         endRun();  // the page was current already: the old run ends here
         *run = parts;
+        runIds->clear();
+        for (CFurnitureNode *leaf : parts.Leaves) runIds->push_back(leaf->ID());
         frame->SetParts(std::move(parts.Meshes), std::move(parts.Flags));
     });
 }

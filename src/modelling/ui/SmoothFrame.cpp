@@ -46,6 +46,10 @@ std::vector<Obj> TfSmooth::EndSmoothing()
 void TfSmooth::Recompute()
 {
     if (!FRun.IsOpen()) return;
+    if (MeshesAlive && !MeshesAlive()) {
+        FRun.End();
+        return;
+    }
     FRun.Recompute(int(feIterationsCount->Value()), int(feSubdivisionsCount->Value()));
     if (OnRecomputed) OnRecomputed();
 }

@@ -29,6 +29,9 @@ public:
     void feSubdivisionsCountChange() { Recompute(); }
     // After every recomputation: the host rebuilds the display meshes and draws.
     std::function<void()> OnRecomputed;
+    // Asked before every recomputation: false when a mesh of the run is gone from the scene
+    // (an undo took its object away); the run then ends without touching the meshes.
+    std::function<bool()> MeshesAlive;
 
     QLabel *Label1 = nullptr, *Label2 = nullptr;
     TFloatEdit *feIterationsCount = nullptr, *feSubdivisionsCount = nullptr;

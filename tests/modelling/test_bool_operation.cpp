@@ -1,3 +1,4 @@
+#include "ModellingMeshes.h"
 #include "modelling/BoolOperation.h"
 #include "modelling/MeshCheck.h"
 #include "scene/Shkaf.h"
@@ -39,17 +40,7 @@ Obj Box(float x0, float y0, float z0, float x1, float y1, float z1, const char *
     return mesh;
 }
 
-// Enclosed volume; positive for outward faces of this program's winding.
-double Volume(const Obj &mesh)
-{
-    double sum = 0;
-    for (const ObjFace &f : mesh.faces) {
-        const ObjVertex a = mesh.vertices[f.a], b = mesh.vertices[f.b], c = mesh.vertices[f.c];
-        sum += double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
-               double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
-    }
-    return -sum / 6;
-}
+double Volume(const Obj &mesh) { return ModellingVolume(mesh); }
 
 struct Outcome {
     std::unique_ptr<Obj> mesh;

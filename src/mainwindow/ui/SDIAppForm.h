@@ -240,6 +240,11 @@ private:
     void WireViewTools();  // ViewToolsWiring.cpp
     void WireLampTools(class QMenu *menu);
     void WireRotator(class QMenu *menu);
+    // The modelling tools: smoothing (ModellingWiring.cpp).
+    void WireModelling(class QMenu *menu);
+    void WireText3D(class QMenu *menu);
+    void WireBoolean();
+    class TfSmooth *fSmooth1 = nullptr;
     // The window's side of the tool sheet rules: its buttons and the release of the object tools.
     void WireToolTabRules();
     void BuildDrawPanel();

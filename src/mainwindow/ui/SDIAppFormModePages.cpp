@@ -109,6 +109,8 @@ void TSDIAppForm::BuildModePages()
     planerColumn->insertWidget(planerColumn->count() - 1, PlanerPages);
     // The editor's tools: bodies of revolution; primitives, 3D text and lofting come later.
     AddButton(editor, findChild<QAction *>(QStringLiteral("BtnFurnRotator")), "object-rotate-left-symbolic");
+    AddButton(editor, findChild<QAction *>(QStringLiteral("BtnFurnText3d")), "font-select-symbolic");
+    AddButton(editor, findChild<QAction *>(QStringLiteral("BtnAproximate")), "nk-curve");
     // The constructor's tools (panels, joints, edges, containers, fronts, fittings) come with
     // the cabinets: its page has nothing to show.
     Q_UNUSED(constructor);

@@ -6,6 +6,7 @@
 #include "dimensions/ui/FrameMechanic.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
 #include "viewtools/ui/RotatorFrame.h"
+#include "modelling/ui/SmoothFrame.h"
 #include "regimes/ui/RegimeCommands.h"
 #include "walls/ui/RoomsMode.h"
 
@@ -160,6 +161,7 @@ void TSDIAppForm::ClearProject()
     if (FRooms) FRooms->Reset();
     if (FSketcher) FSketcher->ClearSketches();
     if (frmRotator1) frmRotator1->ClearBodies();
+    if (fSmooth1) fSmooth1->EndSmoothing();  // its meshes go with the scene
     RefreshObjectList();
     FD3DApp->EndUpdate();
 }

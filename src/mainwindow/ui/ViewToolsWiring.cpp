@@ -191,6 +191,7 @@ void TSDIAppForm::WireViewTools()
 
     WireLampTools(menu);
     WireRotator(menu);
+    WireModelling(menu);
 
     // The rulers: drawn last over an aligned view; their pointer events come first.
     FRulers = std::make_unique<ViewTools::TRulers>(app, tree);

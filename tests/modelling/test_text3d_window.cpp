@@ -1,0 +1,168 @@
+// The 3D text in the real main window under a display: "3D текст" on the editor page, a typed
+// text, "Создать" and a press in the perspective view make one object more, facing the camera,
+// as one undo step; saved and opened again.
+#include "ModellingWindowFixture.h"
+#include "controls/ui/FloatEdit.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
+#include "mainwindow/ui/ToolPages.h"
+#include "modelling/ui/Font3DFrame.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+class Text3DWindow : public TModellingWindow {
+protected:
+    int Objects()
+    {
+        int n = 0;
+        for (CFurnitureNode *node = form->FurnitureTree()->GetFirst(); node; node = node->GetNext()) ++n;
+        return n;
+    }
+    TFont3DFrm *Frame() { return form->findChild<TFont3DFrm *>(); }
+    void OpenTextPage()
+    {
+        ClickColumn("BtnEditorMode");
+        ClickColumn("BtnFurnText3d");
+        ASSERT_EQ(form->findChild<TToolPages *>(QStringLiteral("ToolPages"))->GetActiveToolTab(), QStringLiteral("tc3DText"));
+        ASSERT_TRUE(Frame() && Frame()->isVisible());
+    }
+    void TypeText(const QString &text)
+    {
+        QLineEdit *edit = Frame()->TextPreview;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        // Key by key with the character as the key's text (Cyrillic has no key code here).
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+        }
+    }
+    // A left press and release in the middle of the perspective view.
+    QPoint ViewCentre()
+    {
+        const RECT r = form->D3DApp()->Views[0].Rect;
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void PressInView()
+    {
+        const QPoint at = ViewCentre();
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    QImage View0()
+    {
+        form->D3DApp()->RenderAllViews = true;
+        form->D3DApp()->Render();
+        return form->DrawPanel()->Device().ViewImage(0);
+    }
+};
+}
+
+TEST_F(Text3DWindow, TheFrameStartsWithItsDefaultsAndAPressWithCreateUpDoesNothing)
+{
+    OpenTextPage();
+    TFont3DFrm &f = *Frame();
+    EXPECT_EQ(f.TextPreview->text(), QStringLiteral("Text"));
+    EXPECT_EQ(f.WidthEdit->Value(), 0.1);
+    EXPECT_EQ(f.OptimizationEdit->Value(), 1);
+    EXPECT_EQ(f.KerningEdit->Value(), 0.1);
+    EXPECT_EQ(f.FontSizeEdit->Value(), 1);
+    ASSERT_GT(f.FontNameCombo->count(), 0) << "a TrueType face is installed";
+    EXPECT_FALSE(f.FontNameCombo->currentText().isEmpty()) << "Arial or its closest face";
+    EXPECT_EQ(f.TextPreview->font().family(), f.FontNameCombo->currentText());
+    EXPECT_TRUE(f.CreateButton->isEnabled());
+    EXPECT_FALSE(f.CreateButton->isChecked());
+    const int before = Objects();
+    PressInView();
+    EXPECT_EQ(Objects(), before);
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    // The preview takes only what a letter can be read from.
+    TypeText(QStringLiteral("a\u4e2db"));
+    EXPECT_EQ(f.TextPreview->text(), QStringLiteral("ab"));
+}
+
+TEST_F(Text3DWindow, ATypedTextBecomesOneObjectMoreAtThePressAsOneUndoStepAndIsSaved)
+{
+    OpenTextPage();
+    const int before = Objects();
+    const QImage empty = View0();
+    TypeText(QStringLiteral("Кухня"));
+    QTest::mouseClick(Frame()->CreateButton, Qt::LeftButton);
+    ASSERT_TRUE(Frame()->CreateButton->isChecked());
+    PressInView();
+    ASSERT_EQ(Objects(), before + 1);
+    EXPECT_FALSE(Frame()->CreateButton->isChecked()) << "one press places one text";
+    EXPECT_EQ(Frame()->Letters().size(), 5u);
+    const QImage shown = View0();
+    EXPECT_NE(shown, empty) << "the text shows in the view";
+    if (const QByteArray shots = qgetenv("NK3D_SHOT_DIR"); !shots.isEmpty()) {
+        shown.save(QString::fromLocal8Bit(shots) + QStringLiteral("/text3d.png"));
+        form->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/text3d_window.png"));
+    }
+    // A closed solid of one part, facing the camera: its depth runs along the view direction.
+    CFurnitureNode *text = form->FurnitureTree()->GetFirst();
+    while (text->GetNext()) text = text->GetNext();
+    const shkaf &object = *text->GetData()->pData;
+    ASSERT_EQ(object.NumFurn(), 0);
+    const int faces = object.parts[0].FaceCount();  // the node goes with the undo below
+    EXPECT_GT(faces, 100);
+    // The corner of the text's box lies on the scene point under the press.
+    D3DVECTOR click{};
+    const QPoint at = ViewCentre();
+    form->D3DApp()->ScreenToScenePoint(click, at.x(), at.y());
+    D3DVECTOR lo, hi;
+    object.GetBounds(-1, lo, hi);
+    EXPECT_NEAR(lo.x, click.x, 1e-4);
+    EXPECT_NEAR(lo.y, click.y, 1e-4);
+    EXPECT_NEAR(lo.z, click.z, 1e-4);
+    // A second press without "Создать" adds nothing.
+    PressInView();
+    EXPECT_EQ(Objects(), before + 1);
+
+    ASSERT_TRUE(UndoRedo::CanUndo());
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание 3D текста"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(Objects(), before);
+    EXPECT_EQ(View0(), empty);
+    ASSERT_TRUE(UndoRedo::Redo());
+    ASSERT_EQ(Objects(), before + 1);
+
+    const QString file = dir.filePath(QStringLiteral("text.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    ASSERT_EQ(Objects(), before + 1);
+    CFurnitureNode *opened = form->FurnitureTree()->GetFirst();
+    while (opened->GetNext()) opened = opened->GetNext();
+    EXPECT_EQ(opened->GetData()->pData->parts[0].FaceCount(), faces);
+}
+
+TEST_F(Text3DWindow, ACharacterWithoutOutlineKeepsCreateDownAndPlacesNothing)
+{
+    OpenTextPage();
+    const int before = Objects();
+    TypeText(QStringLiteral("Ab\u00a0c"));  // the no-break space has no outline
+    QTest::mouseClick(Frame()->CreateButton, Qt::LeftButton);
+    PressInView();
+    EXPECT_EQ(Objects(), before);
+    EXPECT_TRUE(Frame()->CreateButton->isChecked());
+    EXPECT_EQ(Frame()->Letters().size(), 2u) << "the letters read before it stay";
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    // Only spaces: nothing to insert, yet the press is used up.
+    TypeText(QStringLiteral("  "));
+    PressInView();
+    EXPECT_EQ(Objects(), before);
+    EXPECT_FALSE(Frame()->CreateButton->isChecked());
+}

@@ -1,6 +1,7 @@
 // A cabinet's interior section: neighbours, division by partitions, shelves, and the part
 // operations it hands on to everything inside it.
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/PartHelpers.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -251,6 +252,16 @@ void TSectionCupboard::DeleteSheet(TSheetSection *sheet)
     Record(UndoSheetDeleted, KindSheetGone, sheet, true);
     FSheets.erase(at);
     delete sheet;
+}
+
+TBoxPanel *TSectionCupboard::AddBox()
+{
+    if (!FBorders.empty()) return nullptr;
+    auto box = std::make_unique<TBoxPanel>(FSizes, FTree, this, FCupboard);
+    box->ApplySettings();
+    FBoxs.push_back(box.get());
+    Record(UndoBoxCreated, KindBox, box.get(), false);
+    return box.release();
 }
 
 void TSectionCupboard::DeleteBox(TDependPanel *box)

@@ -2,6 +2,9 @@
 
 #include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Interior.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "scene/FurnitureTree.h"
 
 using namespace InfoFurniture;
 using namespace InteriorBytes;
@@ -364,6 +367,78 @@ TEST_F(BoxPanel, TheInteriorBringsItsFiveDefaultsInOrder)
     const qsizetype drawers = out.indexOf(QByteArray("TBoxPanel::TSettings"));
     const qsizetype frontsAt = out.indexOf(QByteArray("TFrontPanel::TSettingsFront"));
     EXPECT_TRUE(shelves > 0 && shelves < drawers && drawers < frontsAt);
+}
+
+}
+
+namespace test_box_panel {
+
+class BoxCabinet : public InteriorFixture {
+protected:
+    void SetUp() override
+    {
+        InteriorFixture::SetUp();
+        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
+        TCupboard::ConnectCupboards(scene.get());
+    }
+    void TearDown() override
+    {
+        TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
+        InteriorFixture::TearDown();
+    }
+};
+
+TEST_F(BoxCabinet, CabinetBlockWithDrawersReadsBackToTheSameBytes)
+{
+    TCupboard *c = Build([](TCupboard *cab) {
+        TSectionCupboard *root = Interior::RootSection(cab);
+        root->AddBorder(true, 0.424);
+        for (int i = 0; i < 3; ++i) root->FChilds[1]->AddBox()->FHandCount = i + 1;
+    });
+    const int32_t key = c->FGroupID;
+    const QByteArray bytes = WriteBlock(key);
+    ASSERT_EQ(bytes.count(QByteArray("\nTBoxPanel\n")), 3);
+    TCupboard::DeleteCupboard(c, true);
+    const std::size_t parts = TDependPanel::Parts().size();
+    TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
+    block.Key = key;
+    block.Tree = tree;
+    for (int n = 0; n < bytes.size(); n += 11) {
+        TMemoryCursor cut = TMemoryCursor::ForRead(bytes.constData(), n);
+        EXPECT_THROW(block.Memory(&cut, MEMORY_READ, 0), NkError) << n;
+        ASSERT_TRUE(TCupboard::Cupboards().empty()) << n;
+        ASSERT_EQ(TDependPanel::Parts().size(), parts) << n;
+    }
+    TCupboard *read = ReadBlock(bytes, key);
+    ASSERT_NE(read, nullptr);
+    TSectionCupboard *right = Root(read)->FChilds[1];
+    ASSERT_EQ(right->FBoxs.size(), 3u);
+    EXPECT_EQ(static_cast<TBoxPanel *>(right->FBoxs[2])->FHandCount, 3);
+    EXPECT_EQ(Fronts(read)->FFronts.size(), 3u);
+    EXPECT_EQ(WriteBlock(key).toHex(), bytes.toHex());
+}
+
+TEST_F(BoxCabinet, AReadTreeDissolvesACabinetWithDrawers)
+{
+    TCupboard *c = Build([](TCupboard *cab) {
+        TSectionCupboard *root = Interior::RootSection(cab);
+        root->AddBox();
+        root->AddBox();
+    });
+    const int32_t group = c->FGroupID;
+    const QByteArray image = Image();
+    ASSERT_TRUE(image.contains(QByteArray("\nTBoxPanel\n")));
+    TCupboard::DeleteCupboardsOfTree(scene.get());
+    InfoFurniture::ClearInfoTree(scene.get());
+    Read(image);
+    // Read, not refused: no problem named, and the cabinet is gone into its panels.
+    for (const QString &p : tree->ReadProblems()) ADD_FAILURE() << p.toStdString();
+    EXPECT_TRUE(TCupboard::Cupboards().empty());
+    TInfoFurnitureNode *node = InfoFurniture::FindInfoTree(scene.get())->FindNode(group);
+    ASSERT_NE(node, nullptr);
+    std::vector<TInfoFurnitureNode *> nodes{node};
+    node->CollectNodes(nodes, 0, true, true);
+    for (TInfoFurnitureNode *n : nodes) EXPECT_EQ(n->Settings.Owner, nullptr) << n->GetName().toStdString();
 }
 
 }

@@ -393,7 +393,7 @@ TEST_F(BoxCabinet, CabinetBlockWithDrawersReadsBackToTheSameBytes)
     TCupboard *c = Build([](TCupboard *cab) {
         TSectionCupboard *root = Interior::RootSection(cab);
         root->AddBorder(true, 0.424);
-        for (int i = 0; i < 3; ++i) root->FChilds[1]->AddBox()->FHandCount = i + 1;
+        for (int i = 0; i < 3; ++i) root->FChilds[1]->AddBox()->FFacadeGapTop = 0.001 * (i + 1);
     });
     const int32_t key = c->FGroupID;
     const QByteArray bytes = WriteBlock(key);
@@ -413,7 +413,7 @@ TEST_F(BoxCabinet, CabinetBlockWithDrawersReadsBackToTheSameBytes)
     ASSERT_NE(read, nullptr);
     TSectionCupboard *right = Root(read)->FChilds[1];
     ASSERT_EQ(right->FBoxs.size(), 3u);
-    EXPECT_EQ(static_cast<TBoxPanel *>(right->FBoxs[2])->FHandCount, 3);
+    EXPECT_DOUBLE_EQ(static_cast<TBoxPanel *>(right->FBoxs[2])->FFacadeGapTop, 0.003);
     EXPECT_EQ(Fronts(read)->FFronts.size(), 3u);
     EXPECT_EQ(WriteBlock(key).toHex(), bytes.toHex());
 }
@@ -439,6 +439,122 @@ TEST_F(BoxCabinet, AReadTreeDissolvesACabinetWithDrawers)
     std::vector<TInfoFurnitureNode *> nodes{node};
     node->CollectNodes(nodes, 0, true, true);
     for (TInfoFurnitureNode *n : nodes) EXPECT_EQ(n->Settings.Owner, nullptr) << n->GetName().toStdString();
+}
+
+}
+
+namespace test_box_panel {
+
+class BoxGroup : public BoxPanel {
+protected:
+    // The section 0.9 high from y 0.05, its drawers' facades inset; the group laid out alone.
+    void Layout()
+    {
+        root->FSize.Y->SetAbsValue(0.9);
+        root->FOffset.Y->SetAbsValue(0.05);
+        root->FSettingsBoxs->FIncludeFront = true;
+        cabinet->FDependences.Clear();
+        TBoxPanel::ApplyGroupSettings(root->FBoxs, root);
+        cabinet->FDependences.Evaluate();
+    }
+    TBoxPanel *Box(std::size_t i) { return static_cast<TBoxPanel *>(root->FBoxs[i]); }
+};
+
+TEST_F(BoxGroup, TheSectionsHeightIsSharedOutAmongTheDrawers)
+{
+    for (int i = 0; i < 3; ++i) root->AddBox();
+    Box(1)->FFixedHeight = true;
+    Box(1)->FSize.Y->SetAbsValue(0.2);
+    Layout();
+    EXPECT_NEAR(root->FSettingsBoxs->FHeightBoxs.FDimension->Value(), 0.692, 1e-9);
+    EXPECT_NEAR(Box(0)->FSize.Y->Value(), 0.346, 1e-9);
+    EXPECT_NEAR(Box(1)->FSize.Y->Value(), 0.2, 1e-9);
+    EXPECT_NEAR(Box(2)->FSize.Y->Value(), 0.346, 1e-9);
+    EXPECT_NEAR(Box(0)->FOffset.Y->Value(), 0.051, 1e-9);
+    EXPECT_NEAR(Box(1)->FOffset.Y->Value(), 0.051 + 0.346 + 0.003, 1e-9);
+    EXPECT_NEAR(Box(2)->FOffset.Y->Value(), 0.4 + 0.2 + 0.003, 1e-9);
+    EXPECT_TRUE(Box(1)->FSize.Y->FFixed);
+    EXPECT_FALSE(Box(0)->FSize.Y->FFixed || Box(0)->FOffset.Y->FFixed);
+    // Four drawers, none fixed: a quarter each of what the gaps leave.
+    for (TDependPanel *b : std::vector<TDependPanel *>(root->FBoxs)) root->DeleteBox(b);
+    for (int i = 0; i < 4; ++i) root->AddBox();
+    Layout();
+    const double free = 0.9 - 0.001 - 0.001 - 3 * 0.003;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(Box(i)->FSize.Y->Value(), free / 4, 1e-9) << i;
+}
+
+TEST_F(BoxGroup, DrawersTakeTheGroupsSettings)
+{
+    TBoxPanel *b = root->AddBox();
+    TSettingsBoxs &s = *root->FSettingsBoxs;
+    s.FFrontInclude = false;
+    s.FBottomInclude = true;
+    s.FIsLeft = false;
+    s.FIsBackPanel = false;
+    s.FIsFront = false;
+    s.FIndentFront = {0.011, 0.012, 0.013, 0.014};
+    s.FGuides = QStringLiteral("Направляющая");
+    s.FHands = QStringLiteral("Ручка");
+    s.FCountHands = 2;
+    s.FGapHands = 0.05;
+    s.FHeightHands = -0.3;
+    s.FIsCutter = true;
+    s.FCutterWidth = 0.004;
+    s.FCutterDepth = 0.006;
+    s.FCutterIsQuarter = true;
+    s.FGuideHeight = 0.007;
+    s.FRubricBottom = 0.009;
+    s.FGapBottomBack = 0.002;
+    s.FTypeFront = 4;
+    // Height mode 2: the drawer keeps its own clearances.
+    struct {
+        uint8_t mode;
+        double left, top;
+    } modes[] = {{2, 0.0, 0.03}, {0, 0.011, 0.013}, {1, 0.011, 0.013}};
+    for (const auto &m : modes) {
+        s.FHeightMode = m.mode;
+        b->FSideGapLeft = 0.0;
+        b->FIndentTop = 0.03;
+        Layout();
+        EXPECT_DOUBLE_EQ(b->FSideGapLeft, m.left) << int(m.mode);
+        EXPECT_DOUBLE_EQ(b->FIndentTop, m.top) << int(m.mode);
+    }
+    EXPECT_FALSE(b->FFrontInset);
+    EXPECT_TRUE(b->FBottomInset && b->IsFacadeInset());
+    EXPECT_FALSE(b->FLeftPanel->IsPresent() || b->FBackPanel->IsPresent() || b->IsFacadePresent());
+    EXPECT_TRUE(b->FRightPanel->IsPresent() && b->FFrontPanel->IsPresent());
+    EXPECT_DOUBLE_EQ(b->FIndentBottom, 0.014);
+    EXPECT_EQ(b->FGuideName, QStringLiteral("Направляющая"));
+    EXPECT_EQ(b->FHandName, QStringLiteral("Ручка"));
+    EXPECT_EQ(b->FHandCount, 2);
+    EXPECT_DOUBLE_EQ(b->FHandGap, 0.05);
+    EXPECT_DOUBLE_EQ(b->FHandHeight, -0.3);
+    EXPECT_TRUE(b->FMilling && b->FRabbet);
+    EXPECT_DOUBLE_EQ(b->FGrooveWidth, 0.004);
+    EXPECT_DOUBLE_EQ(b->FGrooveDepth, 0.006);
+    EXPECT_DOUBLE_EQ(b->FGuideHeight, 0.007);
+    EXPECT_DOUBLE_EQ(b->FBottomIndent, 0.009);
+    EXPECT_DOUBLE_EQ(b->FBottomGapBack, 0.002);
+    EXPECT_EQ(b->FFacade->FDepthMode, 4);
+}
+
+TEST_F(BoxGroup, AnIntegerFactorAndPlateMaterialsWithoutBoards)
+{
+    TDimension *d = root->FSize.Y;
+    d->SetAbsValue(0.25);
+    std::unique_ptr<Dependences::TPAExpression<double>> e(TBoxPanel::MakeMultByInt(3, Dependences::Static<double>(*d)));
+    EXPECT_DOUBLE_EQ(e->Value(), 0.75);
+    Dependences::TPExpressionConst<double, int32_t> leaf(2);
+    leaf.Assign(-2.7);
+    EXPECT_EQ(leaf.Stored(), -2);
+    // Without its boards' nodes a drawer neither takes nor tells a plate material.
+    TBoxPanel *b = root->AddBox();
+    b->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+    EXPECT_TRUE(b->FBottomPanel->FPlateMaterial.isEmpty());
+    EXPECT_TRUE(TBoxPanel::ClassSettings().LeftPlate.isEmpty());
+    QString name = QStringLiteral("x");
+    b->GetPlateMaterial(name);
+    EXPECT_TRUE(name.isEmpty());
 }
 
 }

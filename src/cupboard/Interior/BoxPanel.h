@@ -2,6 +2,7 @@
 // A drawer of a cabinet section: the five boards of its box, its facade (held by the cabinet's
 // fronts, which leave it to the drawer), the runners it slides on and the handles on its facade.
 #include "cupboard/CarcassParts.h"
+#include "cupboard/Dependences/TPDependences.h"
 #include "geometry/Geometry2D.h"
 
 #include <memory>
@@ -32,7 +33,15 @@ public:
     TBoxPanel(TGDimension3D *sizes, TInfoFurnitureTree *tree, TSectionCupboard *section, TCupboard *cupboard);
     ~TBoxPanel() override;
 
+    // Copies the section's drawer settings into its drawers (bottom to top) and shares the
+    // section's height out among those without a height of their own.
+    static void ApplyGroupSettings(const std::vector<TDependPanel *> &drawers, TSectionCupboard *section);
+    // count × e, the count kept as an integer leaf.
+    static Dependences::TPAExpression<double> *MakeMultByInt(int32_t count, Dependences::TPAExpression<double> *e);
+
     TDependPanel::TSettings *GetClassSettings() override { return &ClassSettings(); }
+    void SetPlateMaterial(const QString &name) override;
+    bool GetPlateMaterial(QString &name) override;
     bool OnNodeMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled) override;
     void ApplySettings() override;
     void BuildDependences() override {}

@@ -421,6 +421,7 @@ void TSectionCupboard::BuildDependences()
     for (TBorderSection *b : FBorders) b->BuildDependences();
     for (TSectionCupboard *c : FChilds) c->BuildDependences();
     for (TSheetSection *sh : FSheets) sh->BuildDependences();
+    TBoxPanel::ApplyGroupSettings(FBoxs, this);
     for (TDependPanel *box : FBoxs) box->BuildDependences();
 }
 

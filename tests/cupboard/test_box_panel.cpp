@@ -439,6 +439,12 @@ TEST_F(BoxCabinet, AReadTreeDissolvesACabinetWithDrawers)
     std::vector<TInfoFurnitureNode *> nodes{node};
     node->CollectNodes(nodes, 0, true, true);
     for (TInfoFurnitureNode *n : nodes) EXPECT_EQ(n->Settings.Owner, nullptr) << n->GetName().toStdString();
+    // The drawers' boards stay as plain panels.
+    std::vector<QString> names;
+    for (TInfoFurnitureNode *n : nodes) names.push_back(n->GetName());
+    for (const char *board : {"Левая стенка ящика", "Правая стенка ящика", "Задняя стенка ящика", "Передняя стенка ящика",
+                              "Дно ящика", "Фасад ящика"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), QString::fromUtf8(board)), 2) << board;
 }
 
 }
@@ -555,6 +561,88 @@ TEST_F(BoxGroup, AnIntegerFactorAndPlateMaterialsWithoutBoards)
     QString name = QStringLiteral("x");
     b->GetPlateMaterial(name);
     EXPECT_TRUE(name.isEmpty());
+}
+
+}
+
+namespace test_box_panel {
+
+class BoxBuild : public BoxPanel {
+protected:
+    // Alone under a partition (not the cover), at (0.1, 0.2, 0.05) sized (0.5, 0.15, 0.45), its
+    // facade inset and 18 mm thick, side gaps 0.0125.
+    TBoxPanel *Placed()
+    {
+        root->AddBorder(false, 0.5);
+        TBoxPanel *b = root->FChilds[0]->AddBox();
+        const double offset[] = {0.1, 0.2, 0.05}, size[] = {0.5, 0.15, 0.45};
+        for (int i = 0; i < 3; ++i) {
+            b->FOffset.Axis(i)->SetAbsValue(offset[i]);
+            b->FSize.Axis(i)->SetAbsValue(size[i]);
+        }
+        b->FSideGapLeft = b->FSideGapRight = 0.0125;
+        b->SetFacadeInset(true);
+        b->FFacade->FThickness->SetAbsValue(0.018);
+        b->FFacade->FOffset.Z->SetAbsValue(0.0);
+        return b;
+    }
+};
+
+TEST_F(BoxBuild, TheBoxIsFittedIntoTheDrawersRectangle)
+{
+    TBoxPanel *b = Placed();
+    ASSERT_EQ(b->FSection->GetTop(), root->FBorders[0]);
+    b->Update3D(nullptr);
+    EXPECT_NEAR(b->FSize.Z->Value(), 0.432, 1e-9);
+    const double z0 = 0.018;
+    struct {
+        TDependPanel *wall;
+        double ox, oy, oz, sx, sy, sz;
+    } walls[] = {{b->FLeftPanel.get(), 0.1125, 0.246, z0 + 0.016, 0.016, 0.074, 0.4},
+                 {b->FRightPanel.get(), 0.1125 + 0.475 - 0.016, 0.246, z0 + 0.016, 0.016, 0.074, 0.4},
+                 {b->FBackPanel.get(), 0.1125, 0.246, z0 + 0.432 - 0.016, 0.475, 0.074, 0.016},
+                 {b->FFrontPanel.get(), 0.1125, 0.246, z0, 0.475, 0.074, 0.016},
+                 {b->FBottomPanel.get(), 0.1125, 0.23, z0, 0.475, 0.016, 0.432}};
+    for (const auto &w : walls) {
+        const std::string name = w.wall->FName.toStdString();
+        EXPECT_NEAR(w.wall->FOffset.X->Value(), w.ox, 1e-9) << name;
+        EXPECT_NEAR(w.wall->FOffset.Y->Value(), w.oy, 1e-9) << name;
+        EXPECT_NEAR(w.wall->FOffset.Z->Value(), w.oz, 1e-9) << name;
+        EXPECT_NEAR(w.wall->FSize.X->Value(), w.sx, 1e-9) << name;
+        EXPECT_NEAR(w.wall->FSize.Y->Value(), w.sy, 1e-9) << name;
+        EXPECT_NEAR(w.wall->FSize.Z->Value(), w.sz, 1e-9) << name;
+    }
+    // The boards got nodes, grouped under the drawer's own.
+    ASSERT_NE(b->GetNode(), nullptr);
+    EXPECT_EQ(b->FNode->GetName(), b->FName);
+    EXPECT_EQ(b->FLeftPanel->GetNode()->GetParent(), b->FNode);
+    EXPECT_EQ(b->FindPartOfNode(b->FBottomPanel->GetNode()), b->FBottomPanel.get());
+    EXPECT_TRUE(b->ContainsNodeKey(b->FFacade->GetNode()->GetKey()));
+}
+
+TEST_F(BoxBuild, MilledBottomsReachIntoTheGroovesAndRunnersGiveTheDepth)
+{
+    TBoxPanel *b = Placed();
+    b->FBottomInset = true;
+    b->FMilling = true;
+    b->FGrooveDepth = 0.006;
+    b->Update3D(nullptr);
+    EXPECT_NEAR(b->FBottomPanel->FSize.X->Value(), 0.443 + 0.012, 1e-9);
+    EXPECT_NEAR(b->FBottomPanel->FOffset.X->Value(), 0.1125 + 0.016 - 0.006, 1e-9);
+    // Without milling the let-in bottom keeps its gaps to the walls.
+    b->FMilling = false;
+    b->FBottomGapLeft = 0.001;
+    b->FBottomGapRight = 0.002;
+    b->FSize.Z->SetAbsValue(0.45);
+    b->Update3D(nullptr);
+    EXPECT_NEAR(b->FBottomPanel->FSize.X->Value(), 0.443 - 0.003, 1e-9);
+    EXPECT_NEAR(b->FBottomPanel->FOffset.X->Value(), 0.1125 + 0.016 + 0.001, 1e-9);
+    // A runner length replaces the depth before the walls are laid out.
+    b->FGuideLength = 0.42;
+    b->FSize.Z->SetAbsValue(0.47);
+    b->Update3D(nullptr);
+    EXPECT_NEAR(b->FSize.Z->Value(), 0.42, 1e-9);
+    EXPECT_NEAR(b->FLeftPanel->FSize.Z->Value(), 0.42 - 0.032, 1e-9);
 }
 
 }

@@ -44,7 +44,8 @@ public:
     bool GetPlateMaterial(QString &name) override;
     bool OnNodeMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled) override;
     void ApplySettings() override;
-    void BuildDependences() override {}
+    void BuildDependences() override;
+    void Update3D(TInfoFurnitureNode *parent) override;
     void SelectNode() override;
     void GetUpperCorner(D3DVECTOR &out) override;
     void GetLowerCorner(D3DVECTOR &out) override;
@@ -52,6 +53,9 @@ public:
     TDependPanel *FindPartOfNode(TInfoFurnitureNode *node) override;
     int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
 
+    // The drawer's own group over its boards (none while they have no nodes).
+    void GroupNodes();
+    void UngroupNodes();
     // The walls in stored order (left, right, back, front, bottom) and the facade.
     std::vector<TDependPanel *> Parts() const;
     void SetFacadePresent(bool present);

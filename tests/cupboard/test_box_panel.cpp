@@ -2,6 +2,7 @@
 
 #include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Interior.h"
+#include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
 #include "scene/FurnitureTree.h"
@@ -643,6 +644,39 @@ TEST_F(BoxBuild, MilledBottomsReachIntoTheGroovesAndRunnersGiveTheDepth)
     b->Update3D(nullptr);
     EXPECT_NEAR(b->FSize.Z->Value(), 0.42, 1e-9);
     EXPECT_NEAR(b->FLeftPanel->FSize.Z->Value(), 0.42 - 0.032, 1e-9);
+}
+
+}
+
+namespace test_box_panel {
+
+TEST_F(BoxBuild, TheLetInBottomsJointsCarryTheGroove)
+{
+    TBoxPanel *b = Placed();
+    // Before any node: nothing to mark.
+    b->UpdateFittings();
+    EXPECT_TRUE(tree->Joints.empty());
+    b->FBottomInset = true;
+    b->FGrooveWidth = 0.004;
+    b->FGrooveDepth = 0.006;
+    b->FRabbet = true;
+    const auto marks = [&](bool milling) {
+        b->FMilling = milling;
+        b->Update3D(nullptr);
+        b->UpdateFittings();
+        int marked = 0;
+        for (TInfoJoint *joint : tree->Joints) {
+            if (!joint->GetEdge() || joint->GetEdge()->Node() != b->FBottomPanel->GetNode()) continue;
+            ++marked;
+            EXPECT_EQ(joint->FDataCutter.FIsCutter, milling);
+            EXPECT_DOUBLE_EQ(joint->FDataCutter.FWidth, 0.004);
+            EXPECT_DOUBLE_EQ(joint->FDataCutter.FDepth, 0.006);
+            EXPECT_TRUE(joint->FDataCutter.FIsQuarter);
+        }
+        return marked;
+    };
+    // Between the walls without grooves: its four joints carry the groove's sizes, not milled.
+    EXPECT_EQ(marks(false), 4);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/PartHelpers.h"
 #include "cupboard/TCupboard.h"
+#include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
@@ -161,4 +162,27 @@ void TBoxPanel::UngroupNodes()
         scene->DeselectAll();
     }
     FNode = nullptr;
+}
+
+void TBoxPanel::UpdateFittings()
+{
+    if (!FBottomPanel->GetNode()) return;
+    TInfoFurnitureNode *bottom = FBottomPanel->FNode;
+    RefreshAnalysis(bottom);
+    for (TAssignPanel *wall : {FLeftPanel.get(), FRightPanel.get(), FBackPanel.get(), FFrontPanel.get()})
+        if (wall->GetNode()) {
+            RefreshAnalysis(wall->FNode);
+            InfoJoints::AnalysePairJoints(wall->FNode, bottom);
+        }
+    // The grooves the let-in bottom sits in belong to its joints with the walls.
+    for (TInfoJoint *joint : FTree->Joints) {
+        TInfoFigure *edge = joint->GetEdge();
+        if (!edge || edge->Node() != bottom) continue;
+        TInfoJoint::TDataCutter &cutter = joint->FDataCutter;
+        cutter.FIsCutter = FMilling && FBottomInset;
+        cutter.FWidth = FGrooveWidth;
+        cutter.FDepth = FGrooveDepth;
+        cutter.FIsQuarter = FRabbet;
+    }
+    for (TDependPanel *p : Parts()) p->UpdateFittings();
 }

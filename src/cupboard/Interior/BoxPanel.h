@@ -46,6 +46,7 @@ public:
     void ApplySettings() override;
     void BuildDependences() override;
     void Update3D(TInfoFurnitureNode *parent) override;
+    void UpdateFittings() override;
     void SelectNode() override;
     void GetUpperCorner(D3DVECTOR &out) override;
     void GetLowerCorner(D3DVECTOR &out) override;

@@ -83,10 +83,13 @@ void TBoxPanel::Update3D(TInfoFurnitureNode *parent)
             height = m;
         }
     }
+    // Runners go now and come back on the new joints after the update.
     if (FGuideLength > 0.001) {
         depth = FGuideLength;
         FSize.Z->SetValue(FGuideLength);
+        SetGuides(QString(), false);
     }
+    if (FSize.Z->Value() > FSection->FSize.Z->Value()) SetGuides(QString(), false);
 
     const double tb = FBottomInset ? 0.0 : FBottomPanel->FSize.Y->Value();
     const double tf = FFrontInset ? 0.0 : FFrontPanel->FSize.Z->Value();
@@ -185,4 +188,6 @@ void TBoxPanel::UpdateFittings()
         cutter.FIsQuarter = FRabbet;
     }
     for (TDependPanel *p : Parts()) p->UpdateFittings();
+    UpdateHands();
+    SetGuides(FGuideName, true);
 }

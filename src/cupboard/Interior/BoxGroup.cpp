@@ -53,6 +53,7 @@ void TBoxPanel::ApplyGroupSettings(const std::vector<TDependPanel *> &drawers, T
         b->FGrooveDepth = s.FCutterDepth;
         b->FRabbet = s.FCutterIsQuarter;
         b->FGuideHeight = s.FGuideHeight;
+        b->SetGuides(s.FGuides, false);
         b->FBottomIndent = s.FRubricBottom;
         b->FBottomGapRight = s.FGapBottomRight;
         b->FBottomGapLeft = s.FGapBottomLeft;

@@ -47,12 +47,24 @@ public:
     void BuildDependences() override;
     void Update3D(TInfoFurnitureNode *parent) override;
     void UpdateFittings() override;
+    void Recalculate() override { PrepareUpdate(); }
+    void BindNodeEvents() override;
     void SelectNode() override;
     void GetUpperCorner(D3DVECTOR &out) override;
     void GetLowerCorner(D3DVECTOR &out) override;
     bool ContainsNodeKey(int32_t key) override;
     TDependPanel *FindPartOfNode(TInfoFurnitureNode *node) override;
     int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+
+    // -- fittings: runners on the joints with the section's sides, handles on the facade
+    // An empty name deletes the runners; `place` puts them on the joints.
+    void SetGuides(const QString &name, bool place);
+    void UpdateHands();
+    // Before the update: a runner longer than the drawer is dropped.
+    void PrepareUpdate();
+    // True refuses the change of one of the drawer's masters.
+    bool FittingBeforeChange(TMasterFurniture *master, void *field, bool &ask);
+    void FittingDestroyed(TMasterFurniture *master);
 
     // The drawer's own group over its boards (none while they have no nodes).
     void GroupNodes();
@@ -95,4 +107,11 @@ public:
     double FGrooveWidth = 0.0, FGrooveDepth = 0.0;
     bool FRabbet = false;
     double FBottomGapRight = 0.0, FBottomGapLeft = 0.0, FBottomGapFront = 0.0, FBottomGapBack = 0.0;
+
+private:
+    void Subscribe();
+    // Lets go of every master it watches (they stay with their nodes).
+    void ReleaseMasters();
+    void DestroyDownTo(std::vector<TMasterFurniture *> &list, std::size_t keep);
+    TMasterFurniture *Watch(TMasterFurniture *master);
 };

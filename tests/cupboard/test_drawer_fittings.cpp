@@ -61,13 +61,13 @@ protected:
         Fittings::FittingCatalogue().Tables = nullptr;
         Db.reset();
     }
-    // 0.8 x 0.7 x 0.45 with `count` drawers in the root section, handles of "Ручка".
+    // 0.8 x 0.7 x 0.49 with `count` drawers in the root section, handles of "Ручка".
     TCupboard *Build(int count, int32_t hands)
     {
         return TCupboardBuilder(tree).Build([&](TCupboard *c) {
             c->FSizes.X.SetValue(0.8);
             c->FSizes.Y.SetValue(0.7);
-            c->FSizes.Z.SetValue(0.45);
+            c->FSizes.Z.SetValue(0.49);
             for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
                 if (c->FPanels[i]) c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
             TSectionCupboard *root = Interior::RootSection(c);
@@ -204,6 +204,26 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     bool ask = false;
     EXPECT_FALSE(handle->OnBeforeChange.Fire(handle, nullptr, ask));
     delete handle;
+}
+
+}
+
+namespace test_drawer_fittings {
+
+TEST_F(DrawerFittings, ARunnerThatFitsGivesItsLengthAndGaps)
+{
+    TCupboard *c = Build(1, 1);
+    TBoxPanel *b = Box(c, 0);
+    ASSERT_GE(Interior::RootSection(c)->FSize.Z->Value(), 0.45);
+    b->SetGuides(QStringLiteral("Направляющая 450"), false);
+    EXPECT_EQ(b->FGuideName, QStringLiteral("Направляющая 450"));
+    EXPECT_NEAR(b->FGuideLength, 0.45, 1e-6);
+    EXPECT_NEAR(b->FSideGapLeft, 0.0125, 1e-6);
+    EXPECT_NEAR(b->FSideGapRight, 0.0125, 1e-6);
+    // An empty name takes the runners away and keeps the chosen name.
+    b->SetGuides(QString(), false);
+    EXPECT_TRUE(b->FFurnGuides.empty());
+    EXPECT_EQ(b->FGuideName, QStringLiteral("Направляющая 450"));
 }
 
 }

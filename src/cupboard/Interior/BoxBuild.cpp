@@ -178,15 +178,7 @@ void TBoxPanel::UpdateFittings()
             InfoJoints::AnalysePairJoints(wall->FNode, bottom);
         }
     // The grooves the let-in bottom sits in belong to its joints with the walls.
-    for (TInfoJoint *joint : FTree->Joints) {
-        TInfoFigure *edge = joint->GetEdge();
-        if (!edge || edge->Node() != bottom) continue;
-        TInfoJoint::TDataCutter &cutter = joint->FDataCutter;
-        cutter.FIsCutter = FMilling && FBottomInset;
-        cutter.FWidth = FGrooveWidth;
-        cutter.FDepth = FGrooveDepth;
-        cutter.FIsQuarter = FRabbet;
-    }
+    MarkGrooves(bottom, FMilling && FBottomInset, FGrooveWidth, FGrooveDepth, FRabbet);
     for (TDependPanel *p : Parts()) p->UpdateFittings();
     UpdateHands();
     SetGuides(FGuideName, true);

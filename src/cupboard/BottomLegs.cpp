@@ -9,6 +9,7 @@
 #include "fittings/MasterFurniture.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
+#include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
@@ -46,6 +47,20 @@ void PartHelpers::RefreshAnalysis(TInfoFurnitureNode *node)
     node->CollectObjects(records, true);
     for (TInfoObj *record : records)
         if (!record->Planes.empty() && !record->CheckPlanes()) record->Analyse();
+}
+
+void PartHelpers::MarkGrooves(TInfoFurnitureNode *node, bool milled, double width, double depth, bool rabbet)
+{
+    // The tree's joints with an edge on the node (the node's own list holds those it faces).
+    for (TInfoJoint *joint : node->GetTree()->Joints) {
+        TInfoFigure *edge = joint->GetEdge();
+        if (!edge || edge->Node() != node) continue;
+        TInfoJoint::TDataCutter &cutter = joint->FDataCutter;
+        cutter.FIsCutter = milled;
+        cutter.FDepth = depth;
+        cutter.FWidth = width;
+        cutter.FIsQuarter = rabbet;
+    }
 }
 
 TBottomPanel::~TBottomPanel()

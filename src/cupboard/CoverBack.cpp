@@ -295,16 +295,7 @@ void TBackPanel::UpdateFittings()
             RefreshAnalysis(face->FNode);
             InfoJoints::AnalysePairJoints(face->FNode, FNode);
         }
-    // The tree's joints with an edge on the back (the node's own list holds those it faces).
-    for (TInfoJoint *joint : FTree->Joints) {
-        TInfoFigure *edge = joint->GetEdge();
-        if (!edge || edge->Node() != FNode) continue;
-        TInfoJoint::TDataCutter &cutter = joint->FDataCutter;
-        cutter.FIsCutter = FGroove && FInset;
-        cutter.FDepth = FGrooveDepth;
-        cutter.FWidth = FGrooveWidth;
-        cutter.FIsQuarter = FRabbet;
-    }
+    MarkGrooves(FNode, FGroove && FInset, FGrooveWidth, FGrooveDepth, FRabbet);
 }
 
 void TBackPanel::BuildDependences()

@@ -15,6 +15,8 @@ struct TCupboardServices {
     std::function<int(const QString &text)> AskYesNoCancel;
     // A warning with Yes and Cancel: true Yes.
     std::function<bool(const QString &text)> AskYesCancel;
+    // A message with OK.
+    std::function<void(const QString &text)> Tell;
 };
 
 TCupboardServices &CupboardServices();

@@ -26,6 +26,8 @@ inline TDimPtr Member(TGDimension &group) { return TDimPtr(group.AddDimension())
 // A board scaled to its part's sizes is analysed again where its planes no longer fit it:
 // joints and fittings measure the board as it stands.
 void RefreshAnalysis(TInfoFurnitureNode *node);
+// The joints of the tree with an edge on `node` carry a groove (milled or not) of these sizes.
+void MarkGrooves(TInfoFurnitureNode *node, bool milled, double width, double depth, bool rabbet);
 
 // The names of the six size and offset dimensions get the part's prefix.
 inline void PrefixNames(TDependPanel &part, const QString &prefix)

@@ -4,6 +4,8 @@
 #include "MainWindowFixture.h"
 #include "cupboard/CupboardPatterns.h"
 #include "cupboard/CupboardsInfo.h"
+#include "cupboard/Interior/Interior.h"
+#include "cupboard/TCupboard.h"
 #include "framework/Paths.h"
 #include "framework/Serialization/InfoMemory.h"
 
@@ -51,8 +53,16 @@ protected:
         list.Memory(&out, MEMORY_WRITE, 0);
         return bytes;
     }
-    // The program has no cabinet interior yet: its defaults' record is kept, never rewritten.
-    static QByteArray SettingsBlock() { return QByteArray("\nTCupboard::TSettings\n kept as stored"); }
+    // The cabinet defaults' record as the program writes it, its interior's five blocks in it.
+    static QByteArray SettingsBlock()
+    {
+        Interior::Install();
+        TCupboard::TSettings &settings = TCupboard::Settings();
+        QByteArray bytes(static_cast<qsizetype>(settings.Serialize(nullptr, MEMORY_COUNT, 0)), '\0');
+        TMemoryCursor out = TMemoryCursor::ForWrite(bytes);
+        settings.Serialize(&out, MEMORY_WRITE, 0);
+        return bytes;
+    }
     void StartAndExit()
     {
         OpenWindow();

@@ -1,6 +1,7 @@
 #include "cupboard/Interior/Interior.h"
 
 #include "cupboard/CupboardServices.h"
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/Interior/Verticals.h"
@@ -17,6 +18,9 @@ void Interior::Install()
         default: return nullptr;
         }
     };
+    // Sections, partitions, shelves, drawers, fronts: the order of the defaults' block.
+    interior.Settings = {&TSectionCupboard::ClassSettings(), &TBorderSection::ClassSettings(),
+                         &TSheetSection::ClassSettings(), &TBoxPanel::ClassSettings(), &TFrontPanel::ClassSettings()};
     interior.Fronts = [](TCupboard *c) {
         std::vector<TCupboard::TInterior::TFront> fronts;
         if (auto *set = dynamic_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]))

@@ -1,6 +1,7 @@
 // A cabinet's interior section: neighbours, division by partitions, shelves, and the part
 // operations it hands on to everything inside it.
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/PartHelpers.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -253,6 +254,16 @@ void TSectionCupboard::DeleteSheet(TSheetSection *sheet)
     delete sheet;
 }
 
+TBoxPanel *TSectionCupboard::AddBox()
+{
+    if (!FBorders.empty()) return nullptr;
+    auto box = std::make_unique<TBoxPanel>(FSizes, FTree, this, FCupboard);
+    box->ApplySettings();
+    FBoxs.push_back(box.get());
+    Record(UndoBoxCreated, KindBox, box.get(), false);
+    return box.release();
+}
+
 void TSectionCupboard::DeleteBox(TDependPanel *box)
 {
     if (!FBorders.empty()) return;
@@ -410,6 +421,7 @@ void TSectionCupboard::BuildDependences()
     for (TBorderSection *b : FBorders) b->BuildDependences();
     for (TSectionCupboard *c : FChilds) c->BuildDependences();
     for (TSheetSection *sh : FSheets) sh->BuildDependences();
+    TBoxPanel::ApplyGroupSettings(FBoxs, this);
     for (TDependPanel *box : FBoxs) box->BuildDependences();
 }
 

@@ -1,6 +1,7 @@
 // A section's block, its undo records of created and destroyed children, and its nodes: the
 // group that gathers its parts' boards and the hidden element node inside it.
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/InteriorNodes.h"
 #include "cupboard/PartHelpers.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -52,9 +53,7 @@ int32_t TSectionCupboard::Serialize(TMemoryCursor *cursor, int mode, uint32_t op
             }
         };
         list(FSheets, "CtSheets", [&] { return std::make_unique<TSheetSection>(FSizes, FTree, 0.0, this); });
-        int32_t boxes = static_cast<int32_t>(FBoxs.size());
-        m.Field(boxes);
-        if (reading && boxes != 0) throw NkDamagedData(QStringLiteral("CtBoxs: %1").arg(boxes));
+        list(FBoxs, "CtBoxs", [&] { return std::make_unique<TBoxPanel>(FSizes, FTree, this, FCupboard); });
         list(FBorders, "CtBorders", [&] { return std::make_unique<TBorderSection>(FSizes, FTree, 0.0, true, this); });
         list(FChilds, "CtChilds", [&] { return std::make_unique<TSectionCupboard>(FCupboard, FSizes, FTree, this); });
         if (m.Version() >= 1) {
@@ -162,7 +161,8 @@ uint32_t TSectionCupboard::MemoryChild(TSectionCupboard *owner, TDependPanel *ch
 TDependPanel *TSectionCupboard::CreateChild(TSectionCupboard *owner, uint32_t kind)
 {
     if (kind == KindSheet || kind == KindSheetGone) return owner->AddSheet(0.0);
-    // Partitions are made while their snapshot is read; drawers come with their class.
+    if (kind == KindBox || kind == KindBoxGone) return owner->AddBox();
+    // Partitions are made while their snapshot is read.
     return nullptr;
 }
 

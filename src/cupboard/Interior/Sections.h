@@ -13,6 +13,7 @@
 #include <vector>
 
 class TSectionCupboard;
+class TBoxPanel;
 
 // Per section: whether its partitions are spread evenly, and its width and height less the
 // thickness of its partitions (rule targets, never stored).
@@ -144,6 +145,8 @@ public:
     void TakeBackBorder(TBorderSection *border);
     TSheetSection *AddSheet(double position);
     void DeleteSheet(TSheetSection *sheet);
+    // A drawer on top of the others (none in a divided section).
+    TBoxPanel *AddBox();
     void DeleteBox(TDependPanel *box);
     void Clear();
     void LinkChilds();
@@ -191,7 +194,7 @@ public:
     std::vector<TSectionCupboard *> FChilds;
     std::vector<TBorderSection *> FBorders;
     std::vector<TSheetSection *> FSheets;
-    // Drawers come with their own class; until then a section holds none.
+    // Drawers from bottom to top (each a TBoxPanel).
     std::vector<TDependPanel *> FBoxs;
     std::unique_ptr<TSettingsBoxs> FSettingsBoxs;
     std::unique_ptr<TSettinsBorders> FSettingsBorders;

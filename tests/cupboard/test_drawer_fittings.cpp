@@ -1,0 +1,229 @@
+// A drawer's handles and runners: made, placed and watched by the drawer.
+#include "CupboardFixture.h"
+#include "BoardMeshes.h"
+#include "FittingRows.h"
+
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/FurnitureData.h"
+#include "cupboard/CupboardBuilder.h"
+#include "cupboard/CupboardServices.h"
+#include "cupboard/Interior/BoxPanel.h"
+#include "cupboard/Interior/Fronts.h"
+#include "cupboard/Interior/Interior.h"
+#include "cupboard/Interior/Sections.h"
+#include "fittings/FittingCatalogue.h"
+#include "fittings/MasterFurniture.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace test_drawer_fittings {
+
+class DrawerFittings : public CupboardFixture {
+protected:
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_cupboard";
+            static char *argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+        CupboardFixture::SetUp();
+        catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
+        catalogue.Install();
+        Interior::Install();
+        TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
+        Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
+        Db->Open();
+        Fittings::FittingCatalogue().Tables = Db.get();
+        TMasterFurniture::Connect();
+        AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
+        for (const auto &[name, length] : {std::pair{"Направляющая 500", 0.5f}, std::pair{"Направляющая 450", 0.45f}}) {
+            Catalogue::TDBRowFurniture *row =
+                AddFittingRow(*Db, QString::fromUtf8(name), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
+            Catalogue::TDBRowFurniture::TData data;
+            row->LoadData(data);
+            data.GuideLength = length;
+            data.GuideThickness = 0.0125f;
+            row->SaveData(data);
+        }
+    }
+    void TearDown() override
+    {
+        CupboardServices().AskYesCancel = {};
+        CupboardServices().Tell = {};
+        CupboardFixture::TearDown();
+        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
+        TMasterFurniture::Disconnect();
+        Fittings::FittingCatalogue().Tables = nullptr;
+        Db.reset();
+    }
+    // 0.8 x 0.7 x 0.49 with `count` drawers in the root section, handles of "Ручка".
+    TCupboard *Build(int count, int32_t hands)
+    {
+        return TCupboardBuilder(tree).Build([&](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FSizes.Y.SetValue(0.7);
+            c->FSizes.Z.SetValue(0.49);
+            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
+                if (c->FPanels[i]) c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+            TSectionCupboard *root = Interior::RootSection(c);
+            root->FSettingsBoxs->FHands = QStringLiteral("Ручка");
+            root->FSettingsBoxs->FCountHands = hands;
+            for (int i = 0; i < count; ++i) root->AddBox();
+        });
+    }
+    static TBoxPanel *Box(TCupboard *c, std::size_t i) { return static_cast<TBoxPanel *>(Interior::RootSection(c)->FBoxs[i]); }
+    static bool Alive(TMasterFurniture *m)
+    {
+        const auto &all = TMasterFurniture::Masters();
+        return std::find(all.begin(), all.end(), m) != all.end();
+    }
+
+    TTestCatalogue catalogue;
+    QTemporaryDir Dir;
+    std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
+};
+
+TEST_F(DrawerFittings, HandlesArePlacedByTheirCount)
+{
+    TCupboard *c = Build(2, 2);
+    TBoxPanel *b = Box(c, 0);
+    b->UpdateHands();
+    ASSERT_EQ(b->FFurnHands.size(), 2u);
+    EXPECT_DOUBLE_EQ(b->FFurnHands[0]->FOffsetX, -0.5);
+    EXPECT_DOUBLE_EQ(b->FFurnHands[0]->FOffsetY, -0.1);
+    EXPECT_DOUBLE_EQ(b->FFurnHands[1]->FOffsetX, -0.5);
+    EXPECT_DOUBLE_EQ(b->FFurnHands[1]->FOffsetY, -0.9);
+    for (TMasterFurniture *m : b->FFurnHands) EXPECT_TRUE(m->FBaseIsCenter);
+    // One handle with no height of its own sits in the middle; three keep their offsets.
+    b->FHandCount = 1;
+    b->FHandHeight = 0.0;
+    b->UpdateHands();
+    ASSERT_EQ(b->FFurnHands.size(), 1u);
+    EXPECT_DOUBLE_EQ(b->FFurnHands[0]->FOffsetX, -0.5);
+    EXPECT_DOUBLE_EQ(b->FFurnHands[0]->FOffsetY, -0.5);
+    b->FHandCount = 3;
+    b->UpdateHands();
+    ASSERT_EQ(b->FFurnHands.size(), 3u);
+    EXPECT_DOUBLE_EQ(b->FFurnHands[0]->FOffsetX, -0.5);
+    // A name the table lacks changes nothing.
+    b->FHandName = QStringLiteral("Нет такой");
+    b->UpdateHands();
+    EXPECT_EQ(b->FFurnHands.size(), 3u);
+}
+
+TEST_F(DrawerFittings, AnEditedHandleFreesTheGroupAfterAYes)
+{
+    TCupboard *c = Build(2, 2);
+    for (int i = 0; i < 2; ++i) Box(c, i)->UpdateHands();
+    TMasterFurniture *second = Box(c, 0)->FFurnHands[1];
+    bool answer = false;
+    int asked = 0;
+    CupboardServices().AskYesCancel = [&](const QString &text) {
+        ++asked;
+        EXPECT_EQ(text, QStringLiteral("Данная фурнитура принадлежит группе ящиков шкафа. Продолжить?"));
+        return answer;
+    };
+    bool ask = true;
+    EXPECT_TRUE(second->OnBeforeChange.Fire(second, nullptr, ask));
+    EXPECT_EQ(Box(c, 1)->FFurnHands.size(), 2u);
+    answer = true;
+    ask = true;
+    EXPECT_FALSE(second->OnBeforeChange.Fire(second, nullptr, ask));
+    EXPECT_EQ(asked, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(Box(c, i)->FFurnHands.empty()) << i;
+        EXPECT_TRUE(Box(c, i)->FHandName.isEmpty()) << i;
+    }
+    EXPECT_TRUE(Interior::RootSection(c)->FSettingsBoxs->FHands.isEmpty());
+    EXPECT_TRUE(Alive(second)); // a free fitting now
+    // A free handle is the user's: its change is no longer the drawer's business.
+    ask = true;
+    EXPECT_FALSE(second->OnBeforeChange.Fire(second, nullptr, ask));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(DrawerFittings, RunnersThatDoNotFitAreRefusedOrDropped)
+{
+    TCupboard *c = Build(1, 1);
+    TBoxPanel *b = Box(c, 0);
+    TSectionCupboard *root = Interior::RootSection(c);
+    ASSERT_NE(b->FBottomPanel->GetNode(), nullptr);
+    const double depth = root->FSize.Z->Value();
+    ASSERT_LT(depth, 0.5);
+    // Longer than the section: nothing changes.
+    b->FSideGapLeft = 0.002;
+    b->SetGuides(QStringLiteral("Направляющая 500"), false);
+    EXPECT_TRUE(b->FGuideName.isEmpty());
+    EXPECT_DOUBLE_EQ(b->FGuideLength, 0.0);
+    EXPECT_DOUBLE_EQ(b->FSideGapLeft, 0.002);
+    // Longer than a 0.42 drawer: dropped before the update, the length the largest 0.05 within it.
+    b->FGuideName = QStringLiteral("Направляющая 450");
+    b->FSize.Z->SetAbsValue(0.42);
+    b->PrepareUpdate();
+    EXPECT_TRUE(b->FGuideName.isEmpty());
+    EXPECT_NEAR(b->FGuideLength, 0.4, 1e-9);
+    EXPECT_DOUBLE_EQ(b->FSideGapLeft, 0.0);
+    // One that fits gives its gap to both sides.
+    b->FGuideName = QStringLiteral("Направляющая 450");
+    b->FSize.Z->SetAbsValue(0.45);
+    b->PrepareUpdate();
+    EXPECT_EQ(b->FGuideName, QStringLiteral("Направляющая 450"));
+    EXPECT_NEAR(b->FSideGapRight, 0.0125, 1e-6);
+}
+
+TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
+{
+    TCupboard *c = Build(1, 2);
+    TBoxPanel *b = Box(c, 0);
+    b->UpdateHands();
+    ASSERT_EQ(b->FFurnHands.size(), 2u);
+    TMasterFurniture *handle = b->FFurnHands[0];
+    // Someone else deletes a handle: the drawer forgets its handles and their name.
+    delete b->FFurnHands[1];
+    EXPECT_TRUE(b->FFurnHands.empty());
+    EXPECT_TRUE(b->FHandName.isEmpty());
+    b->FHandName = QStringLiteral("Ручка");
+    b->FHandCount = 1;
+    b->UpdateHands();
+    ASSERT_EQ(b->FFurnHands.size(), 1u);
+    handle = b->FFurnHands[0];
+    // The drawer goes while the boards keep their nodes: the handle stays and reaches it no more.
+    const std::size_t watchers = handle->OnBeforeChange.Count();
+    const std::size_t destroyWatchers = TMasterFurniture::OnDestroy().Count();
+    ++TDependPanel::DeletingCount;
+    Interior::RootSection(c)->DeleteBox(b);
+    --TDependPanel::DeletingCount;
+    ASSERT_TRUE(Alive(handle));
+    EXPECT_EQ(handle->OnBeforeChange.Count(), watchers - 1);
+    EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 1);
+    bool ask = false;
+    EXPECT_FALSE(handle->OnBeforeChange.Fire(handle, nullptr, ask));
+    delete handle;
+}
+
+}
+
+namespace test_drawer_fittings {
+
+TEST_F(DrawerFittings, ARunnerThatFitsGivesItsLengthAndGaps)
+{
+    TCupboard *c = Build(1, 1);
+    TBoxPanel *b = Box(c, 0);
+    ASSERT_GE(Interior::RootSection(c)->FSize.Z->Value(), 0.45);
+    b->SetGuides(QStringLiteral("Направляющая 450"), false);
+    EXPECT_EQ(b->FGuideName, QStringLiteral("Направляющая 450"));
+    EXPECT_NEAR(b->FGuideLength, 0.45, 1e-6);
+    EXPECT_NEAR(b->FSideGapLeft, 0.0125, 1e-6);
+    EXPECT_NEAR(b->FSideGapRight, 0.0125, 1e-6);
+    // An empty name takes the runners away and keeps the chosen name.
+    b->SetGuides(QString(), false);
+    EXPECT_TRUE(b->FFurnGuides.empty());
+    EXPECT_EQ(b->FGuideName, QStringLiteral("Направляющая 450"));
+}
+
+}

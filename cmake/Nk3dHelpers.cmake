@@ -94,6 +94,14 @@ function(nk3d_add_test name)
   target_compile_options(${name} PRIVATE "SHELL:-iquote ${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${A_DEPS} nk3d_test_paths GTest::gtest GTest::gtest_main)
   nk3d_use_pch(${name} nk3d_pch_test)
+  if("Qt6::Test" IN_LIST A_DEPS)
+    # QtTest names the target's source and build folders in definitions of its own (for
+    # QFINDTESTDATA, which our tests do not use): every object would miss the cache in another
+    # checkout.
+    get_target_property(qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_defs}")
+  endif()
   if(A_DISPLAY)
     set(labels display)
     set(env "")

@@ -88,6 +88,21 @@ inline QByteArray Block(const char *name, uint32_t version, uint32_t options, co
     return f.Bytes + fields;
 }
 
+inline QByteArray DimBytes(const TDimension *d) { return TFixture().Dim(d->StoredValue(), d->Relative(), d->Enabled()).Bytes; }
+
+// "TDependPanel" v6 of a part without a node, written outside undo.
+inline QByteArray PartBytes(TDependPanel *p, uint32_t options)
+{
+    TFixture f;
+    f.Str(p->FName).U8(p->FPresent).I32(p->FNumber).I32(-1).Str(p->FPlateMaterial).Str(p->FEdgeMaterial);
+    if ((options & 0x48) == 0x48)
+        for (TDimension3D *d : {&p->FSize, &p->FOffset})
+            for (int i = 0; i < 3; ++i) f.Append(DimBytes(d->Axis(i)));
+    const int axis = p->FThickness == p->FSize.X ? 1 : p->FThickness == p->FSize.Y ? 2 : 3;
+    f.U8(0).U8(0).Put(&p->FOrientation, 64).I32(axis).Put(&p->FOrientation, 64).Put(&p->FPlacement, 64);
+    return Block("TDependPanel", 6, options, f.Bytes);
+}
+
 // Catalogue stand-in: plate thicknesses and edge names.
 struct TTestCatalogue {
     std::map<QString, double> Plates;

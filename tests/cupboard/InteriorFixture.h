@@ -8,22 +8,23 @@
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/Interior/Verticals.h"
 
-namespace InteriorBytes {
-
-inline QByteArray DimBytes(const TDimension *d) { return TFixture().Dim(d->StoredValue(), d->Relative(), d->Enabled()).Bytes; }
-
-// "TDependPanel" v6 of a part without a node, written outside undo.
-inline QByteArray PartBytes(TDependPanel *p, uint32_t options)
+// Every cut of a stored cabinet block (every `step` bytes) is refused and leaves neither a
+// cabinet nor a part behind.
+template <class Tree> void ExpectEveryCutRefused(const QByteArray &bytes, int32_t key, Tree *tree, int step)
 {
-    TFixture f;
-    f.Str(p->FName).U8(p->FPresent).I32(p->FNumber).I32(-1).Str(p->FPlateMaterial).Str(p->FEdgeMaterial);
-    if ((options & 0x48) == 0x48)
-        for (TDimension3D *d : {&p->FSize, &p->FOffset})
-            for (int i = 0; i < 3; ++i) f.Append(DimBytes(d->Axis(i)));
-    const int axis = p->FThickness == p->FSize.X ? 1 : p->FThickness == p->FSize.Y ? 2 : 3;
-    f.U8(0).U8(0).Put(&p->FOrientation, 64).I32(axis).Put(&p->FOrientation, 64).Put(&p->FPlacement, 64);
-    return Block("TDependPanel", 6, options, f.Bytes);
+    const std::size_t parts = TDependPanel::Parts().size();
+    TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
+    block.Key = key;
+    block.Tree = tree;
+    for (int n = 0; n < bytes.size(); n += step) {
+        auto cut = InfoFurniture::TMemoryCursor::ForRead(bytes.constData(), std::size_t(n));
+        EXPECT_THROW(block.Memory(&cut, InfoFurniture::MEMORY_READ, 0), NkError) << n;
+        ASSERT_TRUE(TCupboard::Cupboards().empty()) << n;
+        ASSERT_EQ(TDependPanel::Parts().size(), parts) << n;
+    }
 }
+
+namespace InteriorBytes {
 
 inline QByteArray EvenBytes(bool even, uint32_t version = 2, uint32_t o = 0)
 {

@@ -400,16 +400,7 @@ TEST_F(BoxCabinet, CabinetBlockWithDrawersReadsBackToTheSameBytes)
     const QByteArray bytes = WriteBlock(key);
     ASSERT_EQ(bytes.count(QByteArray("\nTBoxPanel\n")), 3);
     TCupboard::DeleteCupboard(c, true);
-    const std::size_t parts = TDependPanel::Parts().size();
-    TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
-    block.Key = key;
-    block.Tree = tree;
-    for (int n = 0; n < bytes.size(); n += 11) {
-        TMemoryCursor cut = TMemoryCursor::ForRead(bytes.constData(), n);
-        EXPECT_THROW(block.Memory(&cut, MEMORY_READ, 0), NkError) << n;
-        ASSERT_TRUE(TCupboard::Cupboards().empty()) << n;
-        ASSERT_EQ(TDependPanel::Parts().size(), parts) << n;
-    }
+    ExpectEveryCutRefused(bytes, key, tree, 11);
     TCupboard *read = ReadBlock(bytes, key);
     ASSERT_NE(read, nullptr);
     TSectionCupboard *right = Root(read)->FChilds[1];

@@ -53,17 +53,8 @@ TEST_F(InteriorScene, CabinetBlockWithItsInteriorReadsBackToTheSameBytes)
     ASSERT_TRUE(bytes.contains(QByteArray("\nTFrontPanels\n")));
     ASSERT_TRUE(bytes.contains(QByteArray("\nTVerticalPanels\n")));
     TCupboard::DeleteCupboard(c, true);
-    const std::size_t parts = TDependPanel::Parts().size();
     // Every cut is refused and leaves nothing behind.
-    TCupboard::TBlockMemoryCupboard &block = TCupboard::Block();
-    block.Key = key;
-    block.Tree = tree;
-    for (int n = 0; n < bytes.size(); n += 7) {
-        TMemoryCursor cut = TMemoryCursor::ForRead(bytes.constData(), n);
-        EXPECT_THROW(block.Memory(&cut, MEMORY_READ, 0), NkError) << n;
-        ASSERT_TRUE(TCupboard::Cupboards().empty()) << n;
-        ASSERT_EQ(TDependPanel::Parts().size(), parts) << n;
-    }
+    ExpectEveryCutRefused(bytes, key, tree, 7);
     TCupboard *read = ReadBlock(bytes, key);
     TSectionCupboard *root = Root(read);
     ASSERT_EQ(root->FBorders.size(), 1u);

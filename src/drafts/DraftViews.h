@@ -8,6 +8,10 @@
 
 namespace Drafts {
 
+// The drawing scale of a view is its screen length of one millimetre times this (over the
+// sheet's factor).
+inline constexpr double MillimetreScale = 0.2716870364;
+
 struct TStandardCamera {
     D3DVECTOR Eye{}, Target{}, Up{};
     int Projection = 1;

@@ -13,10 +13,6 @@
 
 namespace Drafts {
 
-namespace {
-constexpr double MillimetreScale = 0.2716870364;
-}
-
 void TDraftWindowDlg::PaintViewInfo(QPainter &painter)
 {
     if (!FApp) return;

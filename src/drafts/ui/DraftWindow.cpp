@@ -31,7 +31,6 @@
 namespace Drafts {
 
 namespace {
-constexpr double MillimetreScale = 0.2716870364;
 // The draft scene's objects are copied in the objects image with their contents.
 constexpr uint32_t CopyOptions = 1;
 }

@@ -275,6 +275,28 @@ TEST_F(PanelStretchTest, APanelEndWithoutAFarSurfaceIsNotChecked)
     ASSERT_TRUE(Stretch(At(0), At(T), 0.03));
 }
 
+// The screen line of a surface across x in a view looking along z: its first direction in the
+// surface (along z) shows as a point, so the line runs along y, over the whole view's height.
+TEST(PanelStretchScreen, ASurfaceSeenEdgeOnIsDrawnAlongItsSecondDirection)
+{
+    TransformSurface s;
+    s.Normal[0] = 1;
+    s.D = -0.5;  // x = 0.5
+    const auto project = [](const D3DVECTOR &p, float &x, float &y) {
+        x = 100 + 200 * p.x;
+        y = 300 - 200 * p.y;
+    };
+    const RECT view{50, 20, 450, 420};
+    int32_t line[4];
+    TransformSurface::ScreenAxis(s, project, view, line);
+    EXPECT_EQ(std::vector<int32_t>(line, line + 4), (std::vector<int32_t>{150, 0, 150, 400}));
+    // A surface across y: a horizontal line over the whole width.
+    TransformSurface floor;
+    floor.Normal[1] = 1;
+    TransformSurface::ScreenAxis(floor, project, view, line);
+    EXPECT_EQ(std::vector<int32_t>(line, line + 4), (std::vector<int32_t>{0, 280, 400, 280}));
+}
+
 // One undo step takes the whole stretch back.
 TEST_F(PanelStretchTest, UndoRestoresEveryPanel)
 {

@@ -3,11 +3,14 @@
 #include "controls/ui/FloatEdit.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
+#include "framework/UndoRedo/TCStackUndoRedo.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoAnalysis.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -68,6 +71,47 @@ void TFurnitTransform::SetSurfaces(TransformSurface *a, TransformSurface *b)
 {
     FA = a;
     FB = b;
+    FRootKey = -1;
+    FLastStepCursor = -1;
+}
+
+TFurnitTransform::TPlaneRef TFurnitTransform::RefOf(const TInfoPlane *plane)
+{
+    TInfoFurnitureNode *node = plane ? plane->Node() : nullptr;
+    if (!node) return {};
+    std::vector<TInfoPlane *> planes;
+    node->CollectPlanes(planes, 0x3, true);
+    const auto it = std::find(planes.begin(), planes.end(), plane);
+    return it == planes.end() ? TPlaneRef{} : TPlaneRef{node->GetKey(), int(it - planes.begin())};
+}
+
+TInfoPlane *TFurnitTransform::Resolve(const TPlaneRef &ref) const
+{
+    TInfoFurnitureNode *node = FTree && ref.Node >= 0 ? FTree->FindNode(ref.Node) : nullptr;
+    if (!node) return nullptr;
+    std::vector<TInfoPlane *> planes;
+    node->CollectPlanes(planes, 0x3, true);
+    return ref.Index < int(planes.size()) ? planes[size_t(ref.Index)] : nullptr;
+}
+
+void TFurnitTransform::SetObject(TInfoFurnitureNode *root, const D3DVECTOR &axis, const TInfoPlane *a, const TInfoPlane *b)
+{
+    FRootKey = root ? root->GetKey() : -1;
+    FAxis = axis;
+    FPlaneA = RefOf(a);
+    FPlaneB = RefOf(b);
+    FLastStepCursor = -1;
+    MakeSurfaces();
+}
+
+void TFurnitTransform::MakeSurfaces()
+{
+    if (FRootKey < 0) return;
+    FA = FB = nullptr;
+    TInfoFurnitureNode *root = FTree ? FTree->FindNode(FRootKey) : nullptr;
+    FSurfaces = TSurfaceSet::Build(root, FAxis);
+    FA = FSurfaces->SurfaceOf(Resolve(FPlaneA));
+    FB = FSurfaces->SurfaceOf(Resolve(FPlaneB));
 }
 
 void TFurnitTransform::Edit()
@@ -85,6 +129,11 @@ void TFurnitTransform::Start()
     FSideA = FSideB = FState = 0;
     FTimerTag = 1;
     if (FTimer) FTimer->setProperty("tag", 1);
+    const UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack();
+    if (stack && FLastStepCursor >= 0 && stack->Cursor() == uint32_t(FLastStepCursor) && stack->CountUndo() == FLastStepCount &&
+        UndoRedo::Undo() && FTree)
+        FTree->UpdateTopLevelNodes();
+    FLastStepCursor = -1;
     Apply();
     if (FTimer) FTimer->start();
 }
@@ -105,10 +154,12 @@ int32_t TFurnitTransform::SideIndicator(TransformSurface *side, TransformSurface
 void TFurnitTransform::Apply()
 {
     FSideA = FSideB = 0;
+    MakeSurfaces();
     if (!FA || !FB || !FSizeEdit) return;
     const double current = TransformSurface::Distance(*FA, *FB);
     const double wanted = FSizeEdit->Value() * 0.001;
-    if (wanted == current) return;
+    // The geometry is in floats: a size within the stretch's tolerance is the present one.
+    if (std::fabs(wanted - current) < 0.00001) return;
     uint8_t flags = 0;
     FMessage.clear();
     // One step: the moved nodes and the shifted panel ends.
@@ -117,7 +168,13 @@ void TFurnitTransform::Apply()
     const bool done = TransformSurface::Transform(FSettings, FPlan, FA, FB, &wanted, &FMessage, &flags);
     UndoRedo::EndAdd(nullptr);
     FState = 0;
-    if (done && FTree) FTree->UpdateTopLevelNodes();
+    if (done) {
+        if (FTree) FTree->UpdateTopLevelNodes();
+        if (const UndoRedo::TCStackUndoRedo *stack = UndoRedo::GetUndoStack()) {
+            FLastStepCursor = stack->Cursor();
+            FLastStepCount = stack->CountUndo();
+        }
+    }
     TransformSurface *base = TransformSurface::LastInGroup(*FA);
     if (FApp && base) {
         const RECT view = FApp->ActiveRect();

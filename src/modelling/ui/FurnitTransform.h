@@ -17,7 +17,9 @@ class QRadioButton;
 class QTabWidget;
 class QTimer;
 class TFloatEdit;
+class TInfoFurnitureNode;
 class TInfoFurnitureTree;
+class TInfoPlane;
 
 class TFurnitTransform {
 public:
@@ -27,8 +29,14 @@ public:
                      QTimer *timer);
 
     void SetSurfaces(TransformSurface *a, TransformSurface *b);
+    // The object stretched and its two picked planes: the surfaces are made again from the
+    // object as it stands before every apply, so that a typed size is measured from the
+    // object's present shape.
+    void SetObject(TInfoFurnitureNode *root, const D3DVECTOR &axis, const TInfoPlane *a, const TInfoPlane *b);
     // Shows the size edit with its whole text chosen, then starts.
     void Edit();
+    // Applies the size anew; a stretch this run applied last (still the last undo step) is
+    // taken back first, so that a changed setting shows on the same size.
     void Start();
     // Stretches to the edit's size (millimetres) as one undo step, and sets the side indicators.
     void Apply();
@@ -44,6 +52,14 @@ public:
     std::function<void()> OnApplied;
 
 private:
+    // A plane named by its node's key and its place among the node's face and edge planes.
+    struct TPlaneRef {
+        int32_t Node = -1;
+        int Index = -1;
+    };
+    static TPlaneRef RefOf(const TInfoPlane *plane);
+    TInfoPlane *Resolve(const TPlaneRef &ref) const;
+    void MakeSurfaces();
     int32_t SideIndicator(TransformSurface *side, TransformSurface *base, bool against, const RECT &view);
 
     TransformSurface::TSettings &FSettings;
@@ -51,6 +67,13 @@ private:
     TInfoFurnitureTree *FTree;
     CMyD3DApp *FApp;
     TransformSurface *FA = nullptr, *FB = nullptr;
+    int32_t FRootKey = -1;
+    D3DVECTOR FAxis{};
+    TPlaneRef FPlaneA, FPlaneB;
+    std::unique_ptr<TSurfaceSet> FSurfaces;
+    // The undo position after the last applied stretch of this run (none: -1).
+    int64_t FLastStepCursor = -1;
+    uint32_t FLastStepCount = 0;
     TFloatEdit *FSizeEdit;
     QTimer *FTimer;
     int FTimerTag = 0;

@@ -1,8 +1,11 @@
 #pragma once
-// Meshes of the modelling tests: a closed box and the volume a mesh encloses.
+// Meshes of the modelling tests and benchmarks: a closed box, turned spheres and cylinders, and
+// the volume a mesh encloses.
 #include "scene/Shkaf.h"
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 // A box of `size` from (x0, y0, z0), faces in this program's winding ((b - a) x (c - a) points
 // inside), one material over all faces.
@@ -39,4 +42,96 @@ inline double ModellingVolume(const Obj &mesh)
                double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
     }
     return -sum / 6;
+}
+
+// A point turned about a slanted axis by Rodrigues' rotation.
+inline void ModellingTurn(double turn, double &x, double &y, double &z)
+{
+    const double ax = 0.3, ay = 0.8, az = 0.52;  // the axis, normalised below
+    const double len = std::sqrt(ax * ax + ay * ay + az * az);
+    const double ux = ax / len, uy = ay / len, uz = az / len, c = std::cos(turn), s = std::sin(turn);
+    const double dot = ux * x + uy * y + uz * z;
+    const double rx = x * c + (uy * z - uz * y) * s + ux * dot * (1 - c);
+    const double ry = y * c + (uz * x - ux * z) * s + uy * dot * (1 - c);
+    const double rz = z * c + (ux * y - uy * x) * s + uz * dot * (1 - c);
+    x = rx, y = ry, z = rz;
+}
+
+// A UV sphere turned about a slanted axis, faces outward in this program's winding:
+// 2 * sectors * (rings - 1) faces.
+inline Obj ModellingSphere(float cx, float cy, float cz, float radius, int rings, int sectors, float turn, const char *name)
+{
+    Obj mesh;
+    std::vector<ObjVertex> vertices;
+    const auto put = [&](double x, double y, double z) {
+        ModellingTurn(turn, x, y, z);
+        ObjVertex v;
+        v.x = cx + float(radius * x), v.y = cy + float(radius * y), v.z = cz + float(radius * z);
+        vertices.push_back(v);
+    };
+    put(0, 0, 1);
+    for (int r = 1; r < rings; ++r)
+        for (int k = 0; k < sectors; ++k) {
+            const double theta = M_PI * r / rings, phi = 2 * M_PI * k / sectors;
+            put(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+        }
+    put(0, 0, -1);
+    const int south = int(vertices.size()) - 1;
+    std::vector<ObjFace> faces;
+    const auto face = [&faces](int a, int b, int cc) {
+        ObjFace f;
+        f.a = a, f.b = cc, f.c = b;  // counter-clockwise seen from outside, turned to our winding
+        faces.push_back(f);
+    };
+    const auto at = [sectors](int r, int k) { return 1 + (r - 1) * sectors + (k % sectors); };
+    for (int k = 0; k < sectors; ++k) face(0, at(1, k), at(1, k + 1));
+    for (int r = 1; r + 1 < rings; ++r)
+        for (int k = 0; k < sectors; ++k) {
+            face(at(r, k), at(r + 1, k), at(r + 1, k + 1));
+            face(at(r, k), at(r + 1, k + 1), at(r, k + 1));
+        }
+    for (int k = 0; k < sectors; ++k) face(south, at(rings - 1, k + 1), at(rings - 1, k));
+    mesh.vertices = vertices;
+    mesh.faces = faces;
+    mesh.name = QString::fromLatin1(name);
+    return mesh;
+}
+
+// A closed cylinder along z (from -half to +half before the turn), turned about the slanted
+// axis, faces outward in this program's winding.
+inline Obj ModellingCylinder(float cx, float cy, float cz, float radius, float half, int sectors, float turn, const char *name)
+{
+    Obj mesh;
+    std::vector<ObjVertex> vertices;
+    const auto put = [&](double x, double y, double z) {
+        ModellingTurn(turn, x, y, z);
+        ObjVertex v;
+        v.x = cx + float(x), v.y = cy + float(y), v.z = cz + float(z);
+        vertices.push_back(v);
+    };
+    put(0, 0, half);
+    put(0, 0, -half);
+    for (int level = 0; level < 2; ++level)
+        for (int k = 0; k < sectors; ++k) {
+            const double phi = 2 * M_PI * k / sectors;
+            put(radius * std::cos(phi), radius * std::sin(phi), level ? -half : half);
+        }
+    std::vector<ObjFace> faces;
+    const auto face = [&faces](int a, int b, int cc) {
+        ObjFace f;
+        f.a = a, f.b = cc, f.c = b;
+        faces.push_back(f);
+    };
+    const auto top = [sectors](int k) { return 2 + (k % sectors); };
+    const auto bottom = [sectors](int k) { return 2 + sectors + (k % sectors); };
+    for (int k = 0; k < sectors; ++k) {
+        face(0, top(k), top(k + 1));
+        face(1, bottom(k + 1), bottom(k));
+        face(top(k), bottom(k), bottom(k + 1));
+        face(top(k), bottom(k + 1), top(k + 1));
+    }
+    mesh.vertices = vertices;
+    mesh.faces = faces;
+    mesh.name = QString::fromLatin1(name);
+    return mesh;
 }

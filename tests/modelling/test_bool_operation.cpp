@@ -182,59 +182,9 @@ TEST(BoolOperation, SeamTakesTheTextureOfA)
     EXPECT_EQ(out.mesh->materials[0].indices.size() + out.mesh->materials[1].indices.size(), size_t(out.mesh->FaceCount()));
 }
 
-namespace test_bool_operation {
-
-// A UV sphere turned about a slanted axis, faces outward in this program's winding.
-Obj Sphere(float cx, float cy, float cz, float radius, int rings, int sectors, float turn, const char *name)
-{
-    Obj mesh;
-    std::vector<ObjVertex> vertices;
-    const double ax = 0.3, ay = 0.8, az = 0.52;  // axis of the turn, normalised below
-    const double len = std::sqrt(ax * ax + ay * ay + az * az);
-    const double ux = ax / len, uy = ay / len, uz = az / len, c = std::cos(turn), s = std::sin(turn);
-    const auto put = [&](double x, double y, double z) {
-        // Rodrigues' rotation.
-        const double dot = ux * x + uy * y + uz * z;
-        const double rx = x * c + (uy * z - uz * y) * s + ux * dot * (1 - c);
-        const double ry = y * c + (uz * x - ux * z) * s + uy * dot * (1 - c);
-        const double rz = z * c + (ux * y - uy * x) * s + uz * dot * (1 - c);
-        ObjVertex v;
-        v.x = cx + float(radius * rx), v.y = cy + float(radius * ry), v.z = cz + float(radius * rz);
-        vertices.push_back(v);
-    };
-    put(0, 0, 1);
-    for (int r = 1; r < rings; ++r)
-        for (int k = 0; k < sectors; ++k) {
-            const double theta = M_PI * r / rings, phi = 2 * M_PI * k / sectors;
-            put(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
-        }
-    put(0, 0, -1);
-    const int south = int(vertices.size()) - 1;
-    std::vector<ObjFace> faces;
-    const auto face = [&faces](int a, int b, int cc) {
-        ObjFace f;
-        f.a = a, f.b = cc, f.c = b;  // counter-clockwise seen from outside, turned to our winding
-        faces.push_back(f);
-    };
-    const auto at = [sectors](int r, int k) { return 1 + (r - 1) * sectors + (k % sectors); };
-    for (int k = 0; k < sectors; ++k) face(0, at(1, k), at(1, k + 1));
-    for (int r = 1; r + 1 < rings; ++r)
-        for (int k = 0; k < sectors; ++k) {
-            face(at(r, k), at(r + 1, k), at(r + 1, k + 1));
-            face(at(r, k), at(r + 1, k + 1), at(r, k + 1));
-        }
-    for (int k = 0; k < sectors; ++k) face(south, at(rings - 1, k + 1), at(rings - 1, k));
-    mesh.vertices = vertices;
-    mesh.faces = faces;
-    mesh.name = QString::fromLatin1(name);
-    return mesh;
-}
-
-}  // namespace test_bool_operation
-
 TEST(BoolOperation, TurnedSpheresKeepTheVolumeIdentities)
 {
-    const Obj a = Sphere(0, 0, 0, 1, 12, 16, 0.4f, "A"), b = Sphere(0.7f, 0.3f, 0.2f, 0.8f, 10, 14, 1.1f, "B");
+    const Obj a = ModellingSphere(0, 0, 0, 1, 12, 16, 0.4f, "A"), b = ModellingSphere(0.7f, 0.3f, 0.2f, 0.8f, 10, 14, 1.1f, "B");
     ASSERT_EQ(ValidateClosedMesh(a), 0);
     ASSERT_EQ(ValidateClosedMesh(b), 0);
     Outcome united = Operate(a, b, BoolOpKind::Union);

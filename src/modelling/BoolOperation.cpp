@@ -1,5 +1,6 @@
 #include "modelling/BoolOperation.h"
 
+#include "modelling/FaceBoxTree.h"
 #include "modelling/FaceSplit.h"
 #include "scene/Shkaf.h"
 
@@ -115,7 +116,7 @@ BoolSegmentEnd End(const InPoint &p, bool onEdge)
 
 class BoolOperation {
 public:
-    BoolOperation(Obj &a, Obj &b, BoolOpKind kind) : FA(a), FB(b), FKind(kind) {}
+    BoolOperation(Obj &a, Obj &b, BoolOpKind kind, BoolSearch search) : FA(a), FB(b), FKind(kind), FSearch(search) {}
 
     // 0 on success, else the failure code.
     int Run(std::unique_ptr<Obj> &result)
@@ -157,11 +158,21 @@ private:
     {
         std::vector<Box> boxesB;
         for (const ObjFace &f : FB.faces) boxesB.push_back(FaceBox(FB, f));
+        std::unique_ptr<TFaceBoxTree> tree;
+        if (FSearch == BoolSearch::Indexed) tree = std::make_unique<TFaceBoxTree>(TreeBoxes(boxesB));
+        std::vector<int32_t> near;
         bool ok = true;
         for (int32_t i = 0; i < FA.FaceCount(); ++i) {
             if (!FWorkA.candidate[i]) continue;
             const Box boxI = FaceBox(FA, FA.faces[i]);
-            for (int32_t j = 0; j < FB.FaceCount(); ++j) {
+            // The same pairs in the same order as the walk over every face of B.
+            if (tree) {
+                tree->Overlapping({boxI.lo, boxI.hi}, near);
+            } else {
+                near.resize(size_t(FB.FaceCount()));
+                for (int32_t j = 0; j < FB.FaceCount(); ++j) near[size_t(j)] = j;
+            }
+            for (const int32_t j : near) {
                 if (!FWorkB.candidate[j] || !Overlap(boxI, boxesB[j])) continue;
                 bool hit = false;
                 ok = IntersectFacePair(i, j, hit) && ok;
@@ -169,6 +180,14 @@ private:
             }
         }
         return ok;
+    }
+
+    static std::vector<TFaceBoxTree::TBox> TreeBoxes(const std::vector<Box> &boxes)
+    {
+        std::vector<TFaceBoxTree::TBox> out;
+        out.reserve(boxes.size());
+        for (const Box &b : boxes) out.push_back({b.lo, b.hi});
+        return out;
     }
 
     bool IntersectFacePair(int32_t i, int32_t j, bool &hit)
@@ -221,7 +240,30 @@ private:
         return true;
     }
 
-    bool IsFaceInside(const Obj &mesh, int32_t face, const Obj &other, const BoolMeshWork &otherWork)
+    // The faces of the other mesh that a line may meet: a tree over their boxes, widened so
+    // that no crossing the plain walk finds falls outside (the crossing points carry the
+    // rounding of their interpolation).
+    struct TLineSearch {
+        std::unique_ptr<TFaceBoxTree> Tree;
+        double Margin = 0;
+    };
+    TLineSearch MakeLineSearch(const Obj &other, const BoolMeshWork &otherWork) const
+    {
+        TLineSearch search;
+        if (FSearch != BoolSearch::Indexed) return search;
+        std::vector<Box> boxes;
+        float largest = 0;
+        for (int32_t g = 0; g < otherWork.faceCount; ++g) {
+            boxes.push_back(FaceBox(other, other.faces[g]));
+            for (const BoolPoint3 &p : {boxes.back().lo, boxes.back().hi})
+                largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        }
+        search.Tree = std::make_unique<TFaceBoxTree>(TreeBoxes(boxes));
+        search.Margin = 1e-3 * (1.0 + largest);
+        return search;
+    }
+
+    bool IsFaceInside(const Obj &mesh, int32_t face, const Obj &other, const BoolMeshWork &otherWork, const TLineSearch &search)
     {
         const std::array<BoolPoint3, 3> c = Corners(mesh, mesh.faces[face]);
         const float third = 1.0f / 3;
@@ -239,7 +281,13 @@ private:
             const BoolPoint3 towards{centre.x + dir.x, centre.y + dir.y, centre.z + dir.z};
             int32_t nearest = -1;
             float best = 0;
-            for (int32_t g = 0; g < otherWork.faceCount; ++g) {
+            if (search.Tree) {
+                search.Tree->OnLine(centre, dir, search.Margin, FNear);
+            } else {
+                FNear.resize(size_t(otherWork.faceCount));
+                for (int32_t g = 0; g < otherWork.faceCount; ++g) FNear[size_t(g)] = g;
+            }
+            for (const int32_t g : FNear) {
                 const BoolCrossing x = SegmentPlaneCrossing(centre, towards, otherWork.plane[g], 1);
                 if (x.result != 1 || !PointInFace(other, g, otherWork.plane[g], x.point)) continue;
                 const BoolPoint3 d = Minus(x.point, centre);
@@ -259,8 +307,9 @@ private:
 
     void ClassifyFaces()
     {
-        for (int32_t f = 0; f < FWorkA.faceCount; ++f) FWorkA.inside[f] = FWorkA.candidate[f] && IsFaceInside(FA, f, FB, FWorkB);
-        for (int32_t f = 0; f < FWorkB.faceCount; ++f) FWorkB.inside[f] = FWorkB.candidate[f] && IsFaceInside(FB, f, FA, FWorkA);
+        const TLineSearch inB = MakeLineSearch(FB, FWorkB), inA = MakeLineSearch(FA, FWorkA);
+        for (int32_t f = 0; f < FWorkA.faceCount; ++f) FWorkA.inside[f] = FWorkA.candidate[f] && IsFaceInside(FA, f, FB, FWorkB, inB);
+        for (int32_t f = 0; f < FWorkB.faceCount; ++f) FWorkB.inside[f] = FWorkB.candidate[f] && IsFaceInside(FB, f, FA, FWorkA, inA);
         const auto drop = [this](BoolMeshWork &work, bool ofA) {
             for (int32_t f = 0; f < work.faceCount; ++f) {
                 const bool inside = work.inside[f];
@@ -396,6 +445,8 @@ private:
     Obj &FA;
     Obj &FB;
     BoolOpKind FKind;
+    BoolSearch FSearch;
+    std::vector<int32_t> FNear;  // candidates of one line, reused
     BoolMeshWork FWorkA, FWorkB;
     BoolRandom FRandom;
 };
@@ -449,7 +500,7 @@ bool PointInFace(const Obj &mesh, int32_t face, const BoolPlane &plane, const Bo
     return true;
 }
 
-std::unique_ptr<Obj> BooleanMeshes(Obj &a, Obj &b, BoolOpKind kind, bool &ok, const MessageSink &show)
+std::unique_ptr<Obj> BooleanMeshes(Obj &a, Obj &b, BoolOpKind kind, bool &ok, const MessageSink &show, BoolSearch search)
 {
     ok = false;
     if (a.FaceCount() == 0 || b.FaceCount() == 0) return nullptr;
@@ -461,7 +512,7 @@ std::unique_ptr<Obj> BooleanMeshes(Obj &a, Obj &b, BoolOpKind kind, bool &ok, co
         ShowMeshError(check, 1, show);
         return nullptr;
     }
-    BoolOperation operation(a, b, kind);
+    BoolOperation operation(a, b, kind, search);
     std::unique_ptr<Obj> result;
     const int code = operation.Run(result);
     if (code != 0) {

@@ -32,8 +32,13 @@ struct BoolCrossing {
 BoolCrossing SegmentPlaneCrossing(const BoolPoint3 &p, const BoolPoint3 &q, const BoolPlane &plane, int mode);
 bool PointInFace(const Obj &mesh, int32_t face, const BoolPlane &plane, const BoolPoint3 &x);
 
+// How faces meet their neighbours: through box trees, or by walking every face (the plain
+// form, kept to show that both give the same result).
+enum class BoolSearch { Indexed, Plain };
+
 // The two meshes are changed in place (split, compacted, B flipped for difference). Returns
 // the result, or none with a message shown.
-std::unique_ptr<Obj> BooleanMeshes(Obj &a, Obj &b, BoolOpKind kind, bool &ok, const MessageSink &show);
+std::unique_ptr<Obj> BooleanMeshes(Obj &a, Obj &b, BoolOpKind kind, bool &ok, const MessageSink &show,
+                                   BoolSearch search = BoolSearch::Indexed);
 // One-part objects only; the result is a one-part object without a material-name table.
 std::optional<shkaf> BooleanObjects(const shkaf &a, const shkaf &b, BoolOpKind kind, bool &ok, const MessageSink &show);

@@ -199,3 +199,45 @@ TEST(BoolOperation, TurnedSpheresKeepTheVolumeIdentities)
     EXPECT_NEAR(vu + vi, va + vb, 1e-5 * (va + vb));
     EXPECT_NEAR(vd + vi, va, 1e-5 * va);
 }
+
+// The box trees give the plain walk's answer byte for byte: the same faces, vertices and
+// messages on random pairs of turned spheres, cylinders and boxes (touching, apart, nested).
+TEST(BoolOperation, IndexedSearchGivesThePlainResultByteForByte)
+{
+    uint32_t state = 7;
+    const auto next = [&state](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(state >> 8) / float(1u << 24);
+    };
+    const auto shape = [&](int kind, const char *name) {
+        const float x = next(-0.6f, 0.6f), y = next(-0.6f, 0.6f), z = next(-0.6f, 0.6f), r = next(0.3f, 1.0f);
+        if (kind == 0) return ModellingSphere(x, y, z, r, 4 + int(next(0, 10)), 5 + int(next(0, 12)), next(0, 6), name);
+        if (kind == 1) return ModellingCylinder(x, y, z, r, next(0.2f, 1.2f), 5 + int(next(0, 14)), next(0, 6), name);
+        const float bx = std::round(x * 4) / 4, by = std::round(y * 4) / 4, bz = std::round(z * 4) / 4;
+        return Box(bx, by, bz, bx + 0.5f, by + 0.75f, bz + 1, name);
+    };
+    const auto bytes = [](const Obj &m) {
+        QByteArray out(reinterpret_cast<const char *>(m.vertices.data()), int(m.vertices.size() * sizeof(ObjVertex)));
+        for (const ObjFace &f : m.faces) out += QByteArray::number(f.a) + ' ' + QByteArray::number(f.b) + ' ' + QByteArray::number(f.c) + ';';
+        return out;
+    };
+    int results = 0;
+    for (int round = 0; round < 90; ++round) {
+        const Obj a = shape(round % 3, "A"), b = shape((round / 3) % 3, "B");
+        const BoolOpKind kind = BoolOpKind(round % 3);
+        Obj a1 = a, b1 = b, a2 = a, b2 = b;
+        bool ok1 = false, ok2 = false;
+        QStringList said1, said2;
+        const auto fast = BooleanMeshes(a1, b1, kind, ok1, [&](const QString &t) { said1 << t; }, BoolSearch::Indexed);
+        const auto plain = BooleanMeshes(a2, b2, kind, ok2, [&](const QString &t) { said2 << t; }, BoolSearch::Plain);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(ok1, ok2);
+        EXPECT_EQ(said1, said2);
+        ASSERT_EQ(bool(fast), bool(plain));
+        if (fast) {
+            ++results;
+            EXPECT_EQ(bytes(*fast), bytes(*plain));
+        }
+    }
+    EXPECT_GT(results, 45) << "most rounds give a result to compare";
+}

@@ -4,7 +4,7 @@
 #include <cmath>
 
 namespace {
-constexpr int32_t LeafSize = 8;
+constexpr int32_t LeafSize = 4;
 
 float Coordinate(const BoolPoint3 &p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
@@ -20,24 +20,38 @@ bool Overlap(const TFaceBoxTree::TBox &a, const TFaceBoxTree::TBox &b)
            std::max(a.lo.z, b.lo.z) <= std::min(a.hi.z, b.hi.z);
 }
 
-// The slab test of a whole line against the box widened by margin, in double.
-bool LineMeetsBox(const BoolPoint3 &p, const BoolPoint3 &d, double margin, const TFaceBoxTree::TBox &box)
+// A whole line for the slab test: its point and the inverse of its direction (an axis the line
+// runs across has no inverse and keeps its coordinate).
+struct TLine {
+    double Origin[3], Inverse[3];
+    bool Across[3];
+    TLine(const BoolPoint3 &p, const BoolPoint3 &d)
+    {
+        for (int axis = 0; axis < 3; ++axis) {
+            const double v = Coordinate(d, axis);
+            Origin[axis] = Coordinate(p, axis);
+            Across[axis] = v == 0;
+            Inverse[axis] = v == 0 ? 0 : 1 / v;
+        }
+    }
+};
+
+// The slab test of the whole line against the box widened by margin, in double.
+bool LineMeetsBox(const TLine &line, double margin, const TFaceBoxTree::TBox &box)
 {
     double enter = -INFINITY, leave = INFINITY;
     for (int axis = 0; axis < 3; ++axis) {
-        const double o = Coordinate(p, axis), v = Coordinate(d, axis);
+        const double o = line.Origin[axis];
         const double lo = double(Coordinate(box.lo, axis)) - margin, hi = double(Coordinate(box.hi, axis)) + margin;
-        if (v == 0) {
+        if (line.Across[axis]) {
             if (o < lo || o > hi) return false;
             continue;
         }
-        double t0 = (lo - o) / v, t1 = (hi - o) / v;
-        if (t0 > t1) std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave) return false;
+        const double t0 = (lo - o) * line.Inverse[axis], t1 = (hi - o) * line.Inverse[axis];
+        enter = std::max(enter, std::min(t0, t1));
+        leave = std::min(leave, std::max(t0, t1));
     }
-    return true;
+    return enter <= leave;
 }
 }
 
@@ -100,17 +114,20 @@ void TFaceBoxTree::OnLine(const BoolPoint3 &p, const BoolPoint3 &d, double margi
 {
     out.clear();
     if (FNodes.empty()) return;
-    std::vector<int32_t> stack{0};
-    while (!stack.empty()) {
-        const TNode &node = FNodes[size_t(stack.back())];
-        stack.pop_back();
-        if (!LineMeetsBox(p, d, margin, node.Box)) continue;
+    const TLine line(p, d);
+    // The tree is balanced: its depth stays far below the stack's size.
+    int32_t stack[128];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const TNode &node = FNodes[size_t(stack[--depth])];
+        if (!LineMeetsBox(line, margin, node.Box)) continue;
         if (node.Left < 0) {
             for (int32_t i = node.First; i < node.First + node.Count; ++i)
-                if (LineMeetsBox(p, d, margin, FBoxes[size_t(FOrder[size_t(i)])])) out.push_back(FOrder[size_t(i)]);
+                if (LineMeetsBox(line, margin, FBoxes[size_t(FOrder[size_t(i)])])) out.push_back(FOrder[size_t(i)]);
         } else {
-            stack.push_back(node.Left);
-            stack.push_back(node.Right);
+            stack[depth++] = node.Left;
+            stack[depth++] = node.Right;
         }
     }
     std::sort(out.begin(), out.end());

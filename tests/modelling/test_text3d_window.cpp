@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <set>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -165,4 +166,68 @@ TEST_F(Text3DWindow, ACharacterWithoutOutlineKeepsCreateDownAndPlacesNothing)
     PressInView();
     EXPECT_EQ(Objects(), before);
     EXPECT_FALSE(Frame()->CreateButton->isChecked());
+}
+
+// Any mouse button places the text; "Оптимизация" 0 reads one segment per curve piece like 1,
+// more segments make more faces; bold and slanted show in the built object only, and the face
+// chosen in the list reaches the preview at once.
+TEST_F(Text3DWindow, EveryButtonPlacesAndTheStylesShowInTheBuiltObjectOnly)
+{
+    OpenTextPage();
+    TFont3DFrm &f = *Frame();
+    TypeText(QStringLiteral("O"));
+    struct Built {
+        int Faces;
+        float Width, Height;
+    };
+    const auto place = [&](Qt::MouseButton button) {
+        QTest::mouseClick(f.CreateButton, Qt::LeftButton);
+        const QPoint at = ViewCentre();
+        std::set<CFurnitureNode *> known;
+        for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext()) known.insert(n);
+        Send(QEvent::MouseButtonPress, at, button, button);
+        Send(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Objects(), int(known.size()) + 1) << "button " << int(button);
+        CFurnitureNode *last = nullptr;
+        for (CFurnitureNode *n = form->FurnitureTree()->GetFirst(); n; n = n->GetNext())
+            if (!known.count(n)) last = n;
+        if (!last) return Built{0, 0, 0};
+        D3DVECTOR lo{}, hi{};
+        last->GetData()->pData->GetBounds(-1, lo, hi);
+        return Built{last->GetData()->pData->parts[0].FaceCount(), std::max(hi.x - lo.x, hi.z - lo.z), hi.y - lo.y};
+    };
+    const auto setEdit = [](TFloatEdit *edit, int value) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::number(value));
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const Built plain = place(Qt::LeftButton);
+    EXPECT_EQ(place(Qt::RightButton).Faces, plain.Faces);
+    EXPECT_EQ(place(Qt::MiddleButton).Faces, plain.Faces);
+    setEdit(f.OptimizationEdit, 0);
+    EXPECT_EQ(place(Qt::LeftButton).Faces, plain.Faces) << "0 reads like 1";
+    setEdit(f.OptimizationEdit, 3);
+    EXPECT_GT(place(Qt::LeftButton).Faces, plain.Faces);
+    setEdit(f.OptimizationEdit, 1);
+
+    const QFont preview = f.TextPreview->font();
+    QTest::mouseClick(f.BoldBtn, Qt::LeftButton);
+    EXPECT_FALSE(f.TextPreview->font().bold()) << "the preview stays plain";
+    const Built bold = place(Qt::LeftButton);
+    EXPECT_GT(bold.Width, plain.Width * 1.02f) << "bold letters are wider";
+    QTest::mouseClick(f.BoldBtn, Qt::LeftButton);
+    QTest::mouseClick(f.InclineBtn, Qt::LeftButton);
+    EXPECT_FALSE(f.TextPreview->font().italic());
+    const Built slanted = place(Qt::LeftButton);
+    EXPECT_NE(slanted.Width, plain.Width) << "a slanted O leans out of the upright one's box";
+    EXPECT_EQ(f.TextPreview->font(), preview);
+
+    if (f.FontNameCombo->count() > 1) {
+        // A key on the list chooses the next face as a user's choice does.
+        f.FontNameCombo->setFocus();
+        QTest::keyClick(f.FontNameCombo, f.FontNameCombo->currentIndex() + 1 < f.FontNameCombo->count() ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(f.TextPreview->font().family(), f.FontNameCombo->currentText());
+    }
 }

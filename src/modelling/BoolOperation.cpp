@@ -143,7 +143,7 @@ public:
         if (FKind == BoolOpKind::Difference)
             for (ObjFace &f : FB.faces) FlipFace(f);
         result = std::make_unique<Obj>(Merge());
-        Weld(*result);
+        WeldVertices(*result, FSearch);
         if (result->FaceCount() == 0) return 4;
         if (ValidateClosedMesh(*result) != 0) return 5;
         const char *sign = FKind == BoolOpKind::Union ? " + " : FKind == BoolOpKind::Intersection ? " * " : " - ";
@@ -405,42 +405,6 @@ private:
     }
 
     // Seam vertices of A and B become one; texture coordinates that are set win.
-    static void Weld(Obj &mesh)
-    {
-        struct Key {
-            uint32_t x, y, z;
-            bool operator==(const Key &) const = default;
-        };
-        struct Hash {
-            size_t operator()(const Key &k) const { return (size_t(k.x) * 73856093u) ^ (size_t(k.y) * 19349663u) ^ (size_t(k.z) * 83492791u); }
-        };
-        std::unordered_map<Key, int32_t, Hash> first;
-        std::vector<int32_t> into(mesh.vertices.size());
-        std::vector<ObjVertex> kept;
-        for (size_t v = 0; v < mesh.vertices.size(); ++v) {
-            const ObjVertex p = mesh.vertices[v];
-            if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) {
-                into[v] = static_cast<int32_t>(kept.size());
-                kept.push_back(p);
-                continue;
-            }
-            const Key key{std::bit_cast<uint32_t>(p.x + 0.0f), std::bit_cast<uint32_t>(p.y + 0.0f), std::bit_cast<uint32_t>(p.z + 0.0f)};
-            const auto [it, added] = first.emplace(key, static_cast<int32_t>(kept.size()));
-            into[v] = it->second;
-            if (added) {
-                kept.push_back(p);
-            } else if (p.u != 0 || p.v != 0) {
-                kept[it->second].u = p.u;
-                kept[it->second].v = p.v;
-            }
-        }
-        for (ObjFace &f : mesh.faces) {
-            f.a = into[f.a];
-            f.b = into[f.b];
-            f.c = into[f.c];
-        }
-        mesh.vertices = std::move(kept);
-    }
 
     Obj &FA;
     Obj &FB;
@@ -452,6 +416,85 @@ private:
 };
 
 }  // namespace
+
+namespace {
+// Vertices of exactly the same position (-0 equals 0, NaN never merges) by a hash of the bits.
+void WeldByPosition(Obj &mesh)
+{
+    struct Key {
+        uint32_t x, y, z;
+        bool operator==(const Key &) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key &k) const { return (size_t(k.x) * 73856093u) ^ (size_t(k.y) * 19349663u) ^ (size_t(k.z) * 83492791u); }
+    };
+    std::unordered_map<Key, int32_t, Hash> first;
+    std::vector<int32_t> into(mesh.vertices.size());
+    std::vector<ObjVertex> kept;
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        const ObjVertex p = mesh.vertices[v];
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) {
+            into[v] = static_cast<int32_t>(kept.size());
+            kept.push_back(p);
+            continue;
+        }
+        const Key key{std::bit_cast<uint32_t>(p.x + 0.0f), std::bit_cast<uint32_t>(p.y + 0.0f), std::bit_cast<uint32_t>(p.z + 0.0f)};
+        const auto [it, added] = first.emplace(key, static_cast<int32_t>(kept.size()));
+        into[v] = it->second;
+        if (added) {
+            kept.push_back(p);
+        } else if (p.u != 0 || p.v != 0) {
+            kept[it->second].u = p.u;
+            kept[it->second].v = p.v;
+        }
+    }
+    for (ObjFace &f : mesh.faces) {
+        f.a = into[f.a];
+        f.b = into[f.b];
+        f.c = into[f.c];
+    }
+    mesh.vertices = std::move(kept);
+}
+}
+
+void WeldVertices(Obj &mesh, BoolSearch search)
+{
+    if (search == BoolSearch::Indexed) {
+        WeldByPosition(mesh);
+        return;
+    }
+    // Every later vertex of exactly the same position goes into the first; the last of them
+    // whose u or v is not 0 gives the first its texture coordinates.
+    const size_t n = mesh.vertices.size();
+    std::vector<int32_t> into(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (into[i] >= 0) continue;
+        into[i] = int32_t(i);
+        for (size_t j = i + 1; j < n; ++j) {
+            if (into[j] >= 0) continue;
+            const ObjVertex &p = mesh.vertices[i], &q = mesh.vertices[j];
+            if (!(p.x == q.x && p.y == q.y && p.z == q.z)) continue;
+            if (q.u != 0 || q.v != 0) {
+                mesh.vertices[i].u = q.u;
+                mesh.vertices[i].v = q.v;
+            }
+            into[j] = int32_t(i);
+        }
+    }
+    std::vector<int32_t> number(n, -1);
+    std::vector<ObjVertex> kept;
+    for (size_t i = 0; i < n; ++i)
+        if (into[i] == int32_t(i)) {
+            number[i] = int32_t(kept.size());
+            kept.push_back(mesh.vertices[i]);
+        }
+    for (ObjFace &f : mesh.faces) {
+        f.a = number[size_t(into[size_t(f.a)])];
+        f.b = number[size_t(into[size_t(f.b)])];
+        f.c = number[size_t(into[size_t(f.c)])];
+    }
+    mesh.vertices = std::move(kept);
+}
 
 BoolCrossing SegmentPlaneCrossing(const BoolPoint3 &p, const BoolPoint3 &q, const BoolPlane &plane, int mode)
 {

@@ -36,6 +36,11 @@ bool PointInFace(const Obj &mesh, int32_t face, const BoolPlane &plane, const Bo
 // form, kept to show that both give the same result).
 enum class BoolSearch { Indexed, Plain };
 
+// The seam welded: every vertex that repeats an earlier one's exact position goes into it
+// (-0 equals 0, NaN never merges); the earlier one takes the u and v of the last later one whose
+// u or v is not 0.
+void WeldVertices(Obj &mesh, BoolSearch search = BoolSearch::Indexed);
+
 // The two meshes are changed in place (split, compacted, B flipped for difference). Returns
 // the result, or none with a message shown.
 std::unique_ptr<Obj> BooleanMeshes(Obj &a, Obj &b, BoolOpKind kind, bool &ok, const MessageSink &show,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace test_bool_operation {
@@ -240,4 +241,42 @@ TEST(BoolOperation, IndexedSearchGivesThePlainResultByteForByte)
         }
     }
     EXPECT_GT(results, 45) << "most rounds give a result to compare";
+}
+
+// The hashed weld gives the pairwise walk's mesh byte for byte: repeated positions with and
+// without texture coordinates, -0 beside 0, and NaN, which never merges.
+TEST(BoolOperation, HashedWeldGivesThePairwiseResult)
+{
+    uint32_t state = 11;
+    const auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const float coordinates[] = {0.0f, -0.0f, 0.5f, 1.0f, std::nanf("")};
+    for (int round = 0; round < 200; ++round) {
+        Obj mesh;
+        const int count = 3 + int(next(40));
+        for (int v = 0; v < count; ++v) {
+            ObjVertex p;
+            p.x = coordinates[next(5)], p.y = coordinates[next(4)], p.z = coordinates[next(3)];
+            if (next(3) == 0) p.u = float(next(4)) / 4, p.v = float(next(4)) / 4;
+            mesh.vertices.push_back(p);
+        }
+        for (int f = 0; f < count; ++f) {
+            ObjFace face;
+            face.a = int32_t(next(uint32_t(count))), face.b = int32_t(next(uint32_t(count))), face.c = int32_t(next(uint32_t(count)));
+            mesh.faces.push_back(face);
+        }
+        Obj hashed = mesh, plain = mesh;
+        WeldVertices(hashed, BoolSearch::Indexed);
+        WeldVertices(plain, BoolSearch::Plain);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(hashed.VertexCount(), plain.VertexCount());
+        EXPECT_EQ(0, std::memcmp(hashed.vertices.data(), plain.vertices.data(), size_t(hashed.VertexCount()) * sizeof(ObjVertex)));
+        for (int32_t f = 0; f < hashed.FaceCount(); ++f) {
+            EXPECT_EQ(hashed.faces[f].a, plain.faces[f].a);
+            EXPECT_EQ(hashed.faces[f].b, plain.faces[f].b);
+            EXPECT_EQ(hashed.faces[f].c, plain.faces[f].c);
+        }
+    }
 }

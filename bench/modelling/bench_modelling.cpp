@@ -2,14 +2,13 @@
 // coordinates, and four subdivisions of a 10,000-face mesh with one smoothing pass beside
 // OpenMesh's 1-to-4 (Loop) subdivision and Laplace smoothing; a count change of the smoothing
 // tool at I = 10, D = 2. CGAL and OpenMesh link into this program only.
+#include "CgalMeshes.h"
 #include "ModellingMeshes.h"
 #include "TimeKeeper.h"
 #include "modelling/BoolOperation.h"
 #include "modelling/Smoothing.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Surface_mesh.h>
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Smoother/JacobiLaplaceSmootherT.hh>
 #include <OpenMesh/Tools/Subdivider/Uniform/LoopT.hh>
@@ -18,8 +17,6 @@
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 using OmMesh = OpenMesh::TriMesh_ArrayKernelT<>;
 
@@ -29,14 +26,6 @@ const Obj SphereB = ModellingSphere(0.7f, 0.3f, 0.2f, 0.8f, 51, 80, 1.1f, "B");
 // 2 * 100 * 50 = 10,000 faces.
 const Obj Smooth = ModellingSphere(0, 0, 0, 1, 51, 100, 0.3f, "S");
 
-CgalMesh ToCgal(const Obj &mesh)
-{
-    CgalMesh out;
-    std::vector<CgalMesh::Vertex_index> index;
-    for (const ObjVertex &v : mesh.vertices) index.push_back(out.add_vertex({double(v.x), double(v.y), double(v.z)}));
-    for (const ObjFace &f : mesh.faces) out.add_face(index[size_t(f.a)], index[size_t(f.c)], index[size_t(f.b)]);
-    return out;
-}
 
 OmMesh ToOpenMesh(const Obj &mesh)
 {

@@ -57,18 +57,22 @@ inline void ModellingTurn(double turn, double &x, double &y, double &z)
     x = rx, y = ry, z = rz;
 }
 
+// A point of a shape at the origin, turned and then scaled and moved.
+inline ObjVertex ModellingVertex(double x, double y, double z, double turn, double scale, float cx, float cy, float cz)
+{
+    ModellingTurn(turn, x, y, z);
+    ObjVertex v;
+    v.x = cx + float(scale * x), v.y = cy + float(scale * y), v.z = cz + float(scale * z);
+    return v;
+}
+
 // A UV sphere turned about a slanted axis, faces outward in this program's winding:
 // 2 * sectors * (rings - 1) faces.
 inline Obj ModellingSphere(float cx, float cy, float cz, float radius, int rings, int sectors, float turn, const char *name)
 {
     Obj mesh;
     std::vector<ObjVertex> vertices;
-    const auto put = [&](double x, double y, double z) {
-        ModellingTurn(turn, x, y, z);
-        ObjVertex v;
-        v.x = cx + float(radius * x), v.y = cy + float(radius * y), v.z = cz + float(radius * z);
-        vertices.push_back(v);
-    };
+    const auto put = [&](double x, double y, double z) { vertices.push_back(ModellingVertex(x, y, z, turn, radius, cx, cy, cz)); };
     put(0, 0, 1);
     for (int r = 1; r < rings; ++r)
         for (int k = 0; k < sectors; ++k) {
@@ -103,12 +107,7 @@ inline Obj ModellingCylinder(float cx, float cy, float cz, float radius, float h
 {
     Obj mesh;
     std::vector<ObjVertex> vertices;
-    const auto put = [&](double x, double y, double z) {
-        ModellingTurn(turn, x, y, z);
-        ObjVertex v;
-        v.x = cx + float(x), v.y = cy + float(y), v.z = cz + float(z);
-        vertices.push_back(v);
-    };
+    const auto put = [&](double x, double y, double z) { vertices.push_back(ModellingVertex(x, y, z, turn, 1, cx, cy, cz)); };
     put(0, 0, half);
     put(0, 0, -half);
     for (int level = 0; level < 2; ++level)

@@ -1,31 +1,19 @@
 // Booleans of turned spheres and cylinders against CGAL's corefinement of the same float
 // coordinates (CGAL links into this test only): the volumes agree within 1e-6 of the larger
 // solid's, and every result of ours is closed.
+#include "CgalMeshes.h"
 #include "ModellingMeshes.h"
 #include "modelling/BoolOperation.h"
 #include "modelling/MeshCheck.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
-#include <CGAL/Surface_mesh.h>
 #include <gtest/gtest.h>
 
 namespace test_bool_oracle {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
-// Our faces turned to CGAL's outward counter-clockwise order.
-CgalMesh ToCgal(const Obj &mesh)
-{
-    CgalMesh out;
-    std::vector<CgalMesh::Vertex_index> index;
-    for (const ObjVertex &v : mesh.vertices) index.push_back(out.add_vertex({double(v.x), double(v.y), double(v.z)}));
-    for (const ObjFace &f : mesh.faces) out.add_face(index[size_t(f.a)], index[size_t(f.c)], index[size_t(f.b)]);
-    return out;
-}
 
 double CgalVolume(const Obj &a, const Obj &b, BoolOpKind kind)
 {

@@ -124,24 +124,9 @@ TEST_F(ProjectIdentity, ShadowFlagsStayAsStored)
     EXPECT_EQ(FirstDifference(before, OpenAndSave(file)), "");
 }
 
-static void DumpMaterialsDebug(CFurnitureTree *tree, const char *step)
-{
-    for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next()) {
-        CFurnitureBrush *b = it.GetBrush();
-        if (!b || !b->pData) continue;
-        QString line = QString::fromLatin1(step) + QLatin1Char(' ') + it.GetNode()->GetAbout()->m_Product.name + QStringLiteral(": table");
-        for (const auto &m : b->pData->materials) line += QLatin1Char(' ') + m.name + QLatin1Char('/') + m.textureName;
-        line += QStringLiteral(" groups");
-        for (const auto &part : b->pData->parts)
-            for (int g = 0; g < part.materials.Count(); ++g) line += QLatin1Char(' ') + part.materials[g].name + QLatin1Char('/') + part.materials[g].textureName;
-        fprintf(stderr, "DEBUG %s\n", qPrintable(line));
-    }
-}
-
 TEST_F(ProjectIdentity, ThePlannerKeepsTheOrderAndKeysOfTheObjects)
 {
     OpenBoards();
-    DumpMaterialsDebug(form->FurnitureTree(), "opened");
     // The last two in a group: its children have keys of their own.
     CFurnitureTree *tree = form->FurnitureTree();
     tree->DeselectAll();
@@ -152,12 +137,9 @@ TEST_F(ProjectIdentity, ThePlannerKeepsTheOrderAndKeysOfTheObjects)
     ASSERT_TRUE(contour);
     QTest::mouseClick(contour, Qt::LeftButton);
     ASSERT_EQ(Regime::GetRegime(form->D3DApp())->GetRegime(), Regime::Regime2DPlanner);
-    DumpMaterialsDebug(form->FurnitureTree(), "planner");
     const QString file = SaveHere("planner.3di");
-    DumpMaterialsDebug(form->FurnitureTree(), "saved");
     const QByteArray before = Bytes(file);
     const QByteArray after = OpenAndSave(file);
-    DumpMaterialsDebug(form->FurnitureTree(), "reopened");
     // Every node's key in the file's order, the group's children included.
     const auto keys = [](const QByteArray &image) {
         TDocumentScene scene;

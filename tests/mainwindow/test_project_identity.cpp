@@ -3,7 +3,7 @@
 // lamp marker keeps its name and a node regime this program does not know is kept as it was.
 // Each project is made by the program, then the field under test is set by hand in the file's
 // bytes where the program would never write it that way; File > Open, then File > Save.
-#include "MainWindowFixture.h"
+#include "ProjectIdentityFixture.h"
 
 #include "../infotree/BoardMeshes.h"
 #include "editing/LightShkaf.h"
@@ -22,46 +22,8 @@
 
 namespace {
 
-class ProjectIdentity : public MainWindow {
+class ProjectIdentity : public ProjectIdentityFixture {
 protected:
-    QByteArray Bytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void Put(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    // The first chunk whose payload differs, and where.
-    std::string FirstDifference(const QByteArray &a, const QByteArray &b)
-    {
-        if (a == b) return {};
-        const auto ca = Project::SplitChunks(a), cb = Project::SplitChunks(b);
-        for (size_t i = 0; i < std::min(ca.size(), cb.size()); ++i) {
-            const QByteArray &pa = ca[i].Payload, &pb = cb[i].Payload;
-            if (ca[i].Tag != cb[i].Tag) return "chunk order differs at " + Project::TagText(ca[i].Tag).toStdString();
-            if (pa == pb) continue;
-            qsizetype at = 0;
-            while (at < pa.size() && at < pb.size() && pa[at] == pb[at]) ++at;
-            return Project::TagText(ca[i].Tag).toStdString() + " at " + std::to_string(at) + ": " +
-                   pa.mid(at, 24).toHex(' ').toStdString() + " | " + pb.mid(at, 24).toHex(' ').toStdString();
-        }
-        return "chunk count differs";
-    }
-    // Opens the file in the window and saves it under another name: the bytes of that file.
-    QByteArray OpenAndSave(const QString &file)
-    {
-        messages.clear();
-        EXPECT_TRUE(form->OpenProject(file));
-        const QString again = file + QStringLiteral(".again.3di");
-        chosen = again;
-        form->SaveItemClick();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-        return Bytes(again);
-    }
     QString SaveHere(const char *name)
     {
         const QString file = dir.filePath(QString::fromLatin1(name));

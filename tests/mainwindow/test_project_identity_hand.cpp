@@ -4,7 +4,7 @@
 // marker named "\n"; opened through the window, saved, and compared byte for byte, also after a
 // save in the 2D planner and with a node regime this program does not know.
 #include "HandBuiltObjects.h"
-#include "MainWindowFixture.h"
+#include "ProjectIdentityFixture.h"
 
 #include "mainwindow/ui/SDIAppForm.h"
 #include "project/OrderInfo.h"
@@ -73,21 +73,9 @@ QByteArray LampsImage()
     return I32(1) + light + QByteArray("\0\0\1", 3) + I32(505) + I32(0);
 }
 
-class ProjectIdentityHand : public MainWindow {
+class ProjectIdentityHand : public ProjectIdentityFixture {
 protected:
-    QByteArray Bytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void Put(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    // The file with some chunks' payloads replaced; a chunk given an empty replacement of
-    // `drop` is left out. The preview picture is always left out of the comparison copies.
+    // The file with some chunks' payloads replaced and the chunk tagged `drop` left out.
     static QByteArray WithChunks(const QByteArray &file, const std::map<QByteArray, QByteArray> &payloads,
                                  const QByteArray &drop = {})
     {
@@ -108,38 +96,6 @@ protected:
         return {};
     }
     static QByteArray WithoutPreview(const QByteArray &file) { return WithChunks(file, {}, "PREVIEW."); }
-    // Where two files first differ: the chunk and the bytes there.
-    static std::string FirstDifference(const QByteArray &a, const QByteArray &b)
-    {
-        if (a == b) return {};
-        const auto ca = Project::SplitChunks(a), cb = Project::SplitChunks(b);
-        for (size_t i = 0; i < std::min(ca.size(), cb.size()); ++i) {
-            const QByteArray &pa = ca[i].Payload, &pb = cb[i].Payload;
-            if (ca[i].Tag != cb[i].Tag) return "chunk order differs at " + Project::TagText(ca[i].Tag).toStdString();
-            if (pa == pb) continue;
-            qsizetype at = 0;
-            while (at < pa.size() && at < pb.size() && pa[at] == pb[at]) ++at;
-            return Project::TagText(ca[i].Tag).toStdString() + " at " + std::to_string(at) + ": " +
-                   pa.mid(at, 24).toHex(' ').toStdString() + " | " + pb.mid(at, 24).toHex(' ').toStdString();
-        }
-        return "chunk count differs";
-    }
-    QByteArray OpenAndSave(const QString &file, bool planner = false)
-    {
-        messages.clear();
-        EXPECT_TRUE(form->OpenProject(file));
-        if (planner) {
-            QToolButton *contour = form->findChild<QToolButton *>(QStringLiteral("ConturRegimeSB"));
-            EXPECT_TRUE(contour);
-            if (contour) QTest::mouseClick(contour, Qt::LeftButton);
-            EXPECT_EQ(Regime::GetRegime(form->D3DApp())->GetRegime(), Regime::Regime2DPlanner);
-        }
-        const QString again = file + QStringLiteral(".again.3di");
-        chosen = again;
-        form->SaveItemClick();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-        return Bytes(again);
-    }
     // The project as the other program keeps it: the hand-built objects and lamp beside the
     // other chunks of a project with these objects (its information tree says what each
     // object is: a first open without one takes them all as decor).

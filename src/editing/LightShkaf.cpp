@@ -559,6 +559,10 @@ void LightShkaf::ShowAllLamps(bool show)
                 if (show) lamp->Engine->ShowMesh(mesh);
                 else lamp->Engine->HideMesh(mesh);
             }
+    // The line and the cones go with the markers.
+    for (LightShkaf *lamp : List())
+        for (_SIMPLEMESH *drawing : {lamp->LineDrawing, lamp->ConeDrawing})
+            if (drawing) drawing->Hidden = !show;
     for (LightShkaf *lamp : List()) lamp->KnownNodes = nullptr;
 }
 

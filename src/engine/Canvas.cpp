@@ -153,7 +153,7 @@ HRESULT CDirect3DCanvas::DrawAll(const uint32_t *colour)
     if (!app_->Device())
         return E_FAIL;
     for (const auto &d : drawings_)
-        if (!d->Separate)
+        if (!d->Separate && !d->Hidden)
             Draw(*d, colour, IdentityMatrix());
     app_->Device()->SetWorld(IdentityMatrix());
     return S_OK;

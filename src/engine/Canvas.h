@@ -26,6 +26,7 @@ struct _SIMPLEMESH {
     bool ConstantSize = false;
     std::optional<D3DVECTOR> Offset; // anchor of a constant-size drawing
     int32_t View = -1;
+    bool Hidden = false;             // kept, not drawn (a lamp's drawings outside the lights mode)
     std::vector<D3DVECTOR> Points;   // vertices of a free drawing
     std::vector<uint32_t> Indices;   // two per segment
     CD3DMesh *Mesh = nullptr;        // an edge drawing's mesh (its vertices), not owned

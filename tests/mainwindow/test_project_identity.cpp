@@ -3,7 +3,7 @@
 // lamp marker keeps its name and a node regime this program does not know is kept as it was.
 // Each project is made by the program, then the field under test is set by hand in the file's
 // bytes where the program would never write it that way; File > Open, then File > Save.
-#include "MainWindowFixture.h"
+#include "ProjectIdentityFixture.h"
 
 #include "../infotree/BoardMeshes.h"
 #include "editing/LightShkaf.h"
@@ -22,46 +22,8 @@
 
 namespace {
 
-class ProjectIdentity : public MainWindow {
+class ProjectIdentity : public ProjectIdentityFixture {
 protected:
-    QByteArray Bytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void Put(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    // The first chunk whose payload differs, and where.
-    std::string FirstDifference(const QByteArray &a, const QByteArray &b)
-    {
-        if (a == b) return {};
-        const auto ca = Project::SplitChunks(a), cb = Project::SplitChunks(b);
-        for (size_t i = 0; i < std::min(ca.size(), cb.size()); ++i) {
-            const QByteArray &pa = ca[i].Payload, &pb = cb[i].Payload;
-            if (ca[i].Tag != cb[i].Tag) return "chunk order differs at " + Project::TagText(ca[i].Tag).toStdString();
-            if (pa == pb) continue;
-            qsizetype at = 0;
-            while (at < pa.size() && at < pb.size() && pa[at] == pb[at]) ++at;
-            return Project::TagText(ca[i].Tag).toStdString() + " at " + std::to_string(at) + ": " +
-                   pa.mid(at, 24).toHex(' ').toStdString() + " | " + pb.mid(at, 24).toHex(' ').toStdString();
-        }
-        return "chunk count differs";
-    }
-    // Opens the file in the window and saves it under another name: the bytes of that file.
-    QByteArray OpenAndSave(const QString &file)
-    {
-        messages.clear();
-        EXPECT_TRUE(form->OpenProject(file));
-        const QString again = file + QStringLiteral(".again.3di");
-        chosen = again;
-        form->SaveItemClick();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-        return Bytes(again);
-    }
     QString SaveHere(const char *name)
     {
         const QString file = dir.filePath(QString::fromLatin1(name));
@@ -124,24 +86,9 @@ TEST_F(ProjectIdentity, ShadowFlagsStayAsStored)
     EXPECT_EQ(FirstDifference(before, OpenAndSave(file)), "");
 }
 
-static void DumpMaterialsDebug(CFurnitureTree *tree, const char *step)
-{
-    for (CFurnitureIterator it(tree->GetFirst()); !it.Done(); it.Next()) {
-        CFurnitureBrush *b = it.GetBrush();
-        if (!b || !b->pData) continue;
-        QString line = QString::fromLatin1(step) + QLatin1Char(' ') + it.GetNode()->GetAbout()->m_Product.name + QStringLiteral(": table");
-        for (const auto &m : b->pData->materials) line += QLatin1Char(' ') + m.name + QLatin1Char('/') + m.textureName;
-        line += QStringLiteral(" groups");
-        for (const auto &part : b->pData->parts)
-            for (int g = 0; g < part.materials.Count(); ++g) line += QLatin1Char(' ') + part.materials[g].name + QLatin1Char('/') + part.materials[g].textureName;
-        fprintf(stderr, "DEBUG %s\n", qPrintable(line));
-    }
-}
-
 TEST_F(ProjectIdentity, ThePlannerKeepsTheOrderAndKeysOfTheObjects)
 {
     OpenBoards();
-    DumpMaterialsDebug(form->FurnitureTree(), "opened");
     // The last two in a group: its children have keys of their own.
     CFurnitureTree *tree = form->FurnitureTree();
     tree->DeselectAll();
@@ -152,12 +99,9 @@ TEST_F(ProjectIdentity, ThePlannerKeepsTheOrderAndKeysOfTheObjects)
     ASSERT_TRUE(contour);
     QTest::mouseClick(contour, Qt::LeftButton);
     ASSERT_EQ(Regime::GetRegime(form->D3DApp())->GetRegime(), Regime::Regime2DPlanner);
-    DumpMaterialsDebug(form->FurnitureTree(), "planner");
     const QString file = SaveHere("planner.3di");
-    DumpMaterialsDebug(form->FurnitureTree(), "saved");
     const QByteArray before = Bytes(file);
     const QByteArray after = OpenAndSave(file);
-    DumpMaterialsDebug(form->FurnitureTree(), "reopened");
     // Every node's key in the file's order, the group's children included.
     const auto keys = [](const QByteArray &image) {
         TDocumentScene scene;

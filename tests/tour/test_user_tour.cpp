@@ -342,6 +342,39 @@ TEST_F(UserTour, ADesignersFirstDay)
     ASSERT_TRUE(form->OpenProject(file));
     EXPECT_EQ(Tree().Count(), objects);
     EXPECT_EQ(Walls().openings.size(), 2u);
+
+    // Wrong input on purpose: a negative width in File > New is refused by the field with its
+    // message, and Esc leaves the kitchen as it was.
+    messages.clear();
+    form->NewItemClick();
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->RoomWidth->setFocus();
+    dialog->RoomWidth->selectAll();
+    QTest::keyClick(dialog->RoomWidth, Qt::Key_Minus);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8("Результат выходит за рамки допустимого значения (")));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Tree().Count(), objects);
+    EXPECT_EQ(Walls().GetWallCount(), 4);
+
+    // The reopened kitchen edits, undoes and redoes: a chair deleted, back, gone, back.
+    Tree().DeselectAll();
+    CFurnitureNode *chair = nullptr;
+    for (int i = 0; i < Tree().Count() && !chair; ++i)
+        if (Tree().GetNodeAt(i)->GetAbout()->m_Product.name == QStringLiteral("Стул")) chair = Tree().GetNodeAt(i);
+    ASSERT_TRUE(chair);
+    Tree().Select(chair);
+    form->DeleteMenuClick();
+    EXPECT_EQ(Tree().Count(), objects - 1);
+    form->UndoMenuClick();
+    EXPECT_EQ(Tree().Count(), objects);
+    form->RedoMenuClick();
+    EXPECT_EQ(Tree().Count(), objects - 1);
+    form->UndoMenuClick();
+    EXPECT_EQ(Tree().Count(), objects);
+    Tree().DeselectAll();
     form->ApplyLayoutWithViews(4);
     QApplication::processEvents();
     for (int v = 0; v < 4; ++v)

@@ -163,10 +163,14 @@ void TBoxPanel::SelectNode()
 
 void TBoxPanel::GetUpperCorner(D3DVECTOR &out)
 {
-    out = {FOffset.X->Value() + FSize.X->Value(), FOffset.Y->Value() + FSize.Y->Value(), FOffset.Z->Value() + FSize.Z->Value()};
+    out = {float(FOffset.X->Value() + FSize.X->Value()), float(FOffset.Y->Value() + FSize.Y->Value()),
+           float(FOffset.Z->Value() + FSize.Z->Value())};
 }
 
-void TBoxPanel::GetLowerCorner(D3DVECTOR &out) { out = {FOffset.X->Value(), FOffset.Y->Value(), FOffset.Z->Value()}; }
+void TBoxPanel::GetLowerCorner(D3DVECTOR &out)
+{
+    out = {float(FOffset.X->Value()), float(FOffset.Y->Value()), float(FOffset.Z->Value())};
+}
 
 bool TBoxPanel::ContainsNodeKey(int32_t key)
 {

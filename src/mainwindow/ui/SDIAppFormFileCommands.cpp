@@ -8,6 +8,7 @@
 #include "controls/ui/MessageBox.h"
 #include "editing/LightShkaf.h"
 #include "editing/SceneEdit.h"
+#include "engine/Camera.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
@@ -299,6 +300,11 @@ QByteArray TSDIAppForm::RenderPreview()
         const auto restore = qScopeGuard([frames = std::exchange(CMyD3DApp::FramesAndCaptions, false)] {
             CMyD3DApp::FramesAndCaptions = frames;
         });
+        // The lamps' markers, lines and cones belong to the lights mode, not to the scene: the
+        // picture shows the room without them, as a reopened project shows it.
+        const bool lamps = GetMouseMode() == MOUSE_MODE_LIGHTS;
+        LightShkaf::ShowAllLamps(false);
+        const auto showLamps = qScopeGuard([lamps] { LightShkaf::ShowAllLamps(lamps); });
         // Saving holds the render lock: the preview is rendered now, for itself.
         FD3DApp->RenderNow();
     }

@@ -68,6 +68,8 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     bar->addStretch(1);
     layout->addLayout(bar);
     FrameDBRowFurnitureSettings1 = new TFrameDBRowFurnitureSettings(this);
+    // The preview keeps the larger part of the height.
+    FrameDBRowFurnitureSettings1->setMaximumHeight(280);
     layout->addWidget(FrameDBRowFurnitureSettings1);
     connect(TraceObject, &QToolButton::clicked, this, &TFrameDBRowFurniture::TraceObjectClick);
     connect(BitBtn4, &QToolButton::clicked, this, &TFrameDBRowFurniture::BitBtn4Click);

@@ -12,6 +12,8 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "fittings/FittingCatalogue.h"
+#include "controls/ui/FloatEdit.h"
+#include "fittings/ui/FittingRecordPage.h"
 #include "fittings/ui/FittingSettingsFrame.h"
 #include "fittings/ui/FittingsDBForm.h"
 #include "scene/FurnitureBrush.h"
@@ -355,6 +357,44 @@ TEST_F(FittingSettings, TheRenderedPreviewBecomesTheFittingsPicture)
     QImage stored;
     ASSERT_EQ(Pin->GetPreview(stored), 1);
     EXPECT_LE(std::max(stored.width(), stored.height()), 110);
+}
+
+TEST_F(FittingSettings, TheHiddenRecordPageRenamesOnlyToAFreeNameAndEditsTheChosenHole)
+{
+    Show(Handle);
+    Fittings::TFittingRecordPage *page = Record->Pages;
+    EXPECT_FALSE(page->isVisible());
+    ASSERT_EQ(page->Holes().size(), 1u);
+    TDBRowHoleFurniture *hole = page->Holes().front();
+
+    messages.clear();
+    page->edName->setText(QStringLiteral("Стяжка"));
+    page->Rename();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Объект с таким именем уже существует в базе данных")));
+    EXPECT_EQ(page->edName->text(), QStringLiteral("Ручка"));
+    EXPECT_EQ(Handle->GetName(), QStringLiteral("Ручка"));
+    page->edName->setText(QStringLiteral("Кнопка"));
+    page->Rename();
+    EXPECT_EQ(Handle->GetName(), QStringLiteral("Кнопка"));
+    EXPECT_FALSE(Handle->IsModified); // posted
+    ASSERT_NE(Tree->NodeOf(Handle), nullptr);
+
+    page->lbHoles->setCurrentRow(0);
+    page->lbHolesClick();
+    EXPECT_EQ(page->feDiameter->Value(), 5.0);
+    EXPECT_EQ(page->feLength->Value(), 10.0);
+    page->lbHoles->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(hole->IsBase);
+    page->feRemoval->WriteValue(2);
+    page->HoleEditExit(page->feRemoval);
+    EXPECT_DOUBLE_EQ(hole->Removal, 0.002);
+    page->btnHoleRotateClick();
+    EXPECT_EQ(hole->Vector[2], 1.0);
+    EXPECT_NEAR(hole->Point[2], -0.014, 1e-12); // 0 - (2 * 0.002 + 0.01)
+    page->btnDelHoleClick();
+    EXPECT_TRUE(page->Holes().empty());
+    EXPECT_EQ(page->lbHoles->count(), 0);
+    EXPECT_TRUE(StoredHoles(Handle).empty());
 }
 
 }

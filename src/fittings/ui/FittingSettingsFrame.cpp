@@ -1,5 +1,6 @@
 #include "fittings/ui/FittingSettingsFrame.h"
 #include "fittings/ui/FittingChooser.h"
+#include "fittings/ui/FittingRecordPage.h"
 
 #include "catalogue/FurnitureSettings.h"
 #include "catalogue/Tables.h"
@@ -358,8 +359,8 @@ void TFrameDBRowFurnitureSettings::RefreshFromRow()
                     break;
                 }
     }
-    FillVendors();
-    SelectVendor();
+    // Without the fitting's vendor the last one stays chosen; the combo writes nothing.
+    FillVendorCombo(cbVendor, FTables, FRow->VendorID, true);
     FUpdating = false;
 }
 
@@ -452,26 +453,6 @@ void TFrameDBRowFurnitureSettings::ReadParameters()
         const QTableWidgetItem *caption = sgParameters->item(row, 0), *value = sgParameters->item(row, 1);
         if (!caption || caption->text().isEmpty() || !value) continue;
         FData.FindParameter(value->data(Qt::UserRole).toString()).Value = FS::ParameterValue(value->text());
-    }
-}
-
-void TFrameDBRowFurnitureSettings::FillVendors()
-{
-    cbVendor->clear();
-    if (!FTables || !FTables->TableVendors) return;
-    Catalogue::TDBTableVendors &vendors = *FTables->TableVendors;
-    for (unsigned i = 0; i < vendors.Count(); ++i) {
-        Catalogue::TDBRowVendor *v = vendors.At(int(i));
-        cbVendor->addItem(v->GetName(), v->Index);
-    }
-}
-
-void TFrameDBRowFurnitureSettings::SelectVendor()
-{
-    // Without the fitting's vendor the last item stays chosen.
-    for (int i = 0; i < cbVendor->count(); ++i) {
-        cbVendor->setCurrentIndex(i);
-        if (FRow && cbVendor->itemData(i).toInt() == FRow->VendorID) break;
     }
 }
 
@@ -780,8 +761,7 @@ void TFrameDBRowFurnitureSettings::UnitBtnClick()
     if (result == -1) return;
     FRow->SetVendorID(result);
     FRow->Post();
-    FillVendors();
-    SelectVendor();
+    FillVendorCombo(cbVendor, FTables, FRow->VendorID, true);
 }
 
 }

@@ -120,8 +120,6 @@ private:
     void FillCalculations();
     void FillParameters();
     void ReadParameters();
-    void FillVendors();
-    void SelectVendor();
     void FillTimber(int code);
     void FillHoleCombo(QComboBox *combo, const std::function<bool(Catalogue::TDBRowHoleFurniture *)> &take);
     void ApplyTimber();

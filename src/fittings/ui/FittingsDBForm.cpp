@@ -1,10 +1,12 @@
 #include "fittings/ui/FittingsDBForm.h"
+#include "fittings/ui/FittingRecordPage.h"
 #include "fittings/ui/FittingSettingsFrame.h"
 #include "fittings/ui/PatternFrames.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
 #include "catalogue/ui/FrameABaseTree.h"
+#include "controls/ui/MessageBox.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
@@ -73,6 +75,21 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     layout->addWidget(FrameDBRowFurnitureSettings1);
     connect(TraceObject, &QToolButton::clicked, this, &TFrameDBRowFurniture::TraceObjectClick);
     connect(BitBtn4, &QToolButton::clicked, this, &TFrameDBRowFurniture::BitBtn4Click);
+    Pages = new TFittingRecordPage(this);
+    Pages->hide();
+    layout->addWidget(Pages);
+    Pages->HasPreview = [this] { return D3DPreviewFrame1->App() != nullptr; };
+    Pages->Repaint = [this] { D3DPreviewFrame1->Render(); };
+    Pages->OnBeforeRename = [this](Catalogue::TDBRowFurniture *row) {
+        if (OnBeforeRename) OnBeforeRename(row);
+    };
+    Pages->OnAfterRename = [this](Catalogue::TDBRowFurniture *row) {
+        if (OnAfterRename) OnAfterRename(row);
+    };
+    Pages->ChooseVendor = FrameDBRowFurnitureSettings1->ChooseVendor;
+    Pages->ShowMessage = [this](const QString &text) {
+        if (ShowMessage) ShowMessage(text);
+    };
     // The settings take the preview's presses and moves first while they pick holes or segments.
     TFrameDBRowFurnitureSettings *settings = FrameDBRowFurnitureSettings1;
     D3DPreviewFrame1->OnMouseDownFirst = [settings](int button, int shift, int x, int y) {
@@ -98,7 +115,7 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     ChooseModelFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("3ds (*.3ds)"));
     };
-    ShowMessage = [this](const QString &text) { QMessageBox::warning(this, T("Ошибка"), text); };
+    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), text); };
 }
 
 bool TFrameDBRowFurniture::EnsurePreview()
@@ -124,6 +141,7 @@ void TFrameDBRowFurniture::SetRow(Catalogue::TAFolderBase *row)
 void TFrameDBRowFurniture::ShowRow()
 {
     FrameDBRowFurnitureSettings1->SetRow(FCurrent, nullptr);
+    Pages->SetRow(FCurrent);
     ++FShowCount;
     if (!EnsurePreview()) return;
     D3DPreviewFrame1->ClearScene();
@@ -151,7 +169,11 @@ void TFrameDBRowFurniture::ShowRow()
     FrameDBRowFurnitureSettings1->SetRow(FCurrent, first ? first->GetInfoNode() : nullptr);
 }
 
-void TFrameDBRowFurniture::SetTables(Catalogue::TCatalogueTables *tables) { FrameDBRowFurnitureSettings1->SetTables(tables); }
+void TFrameDBRowFurniture::SetTables(Catalogue::TCatalogueTables *tables)
+{
+    FrameDBRowFurnitureSettings1->SetTables(tables);
+    Pages->SetTables(tables);
+}
 
 void TFrameDBRowFurniture::TraceObjectClick()
 {
@@ -233,6 +255,9 @@ TFrameDBFurniture::TFrameDBFurniture(QWidget *parent) : QFrame(parent)
     FrameABaseTree1->FOnBeforeDelete = [record](Catalogue::TAFolderBase *row) {
         if (row && row == record->Current()) record->SetRow(nullptr);
     };
+    // A rename on the record page shows in the tree.
+    Catalogue::TFrameABaseTree *tree = FrameABaseTree1;
+    record->OnAfterRename = [tree](Catalogue::TDBRowFurniture *row) { tree->RowEdited(row); };
 }
 
 void TFrameDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)

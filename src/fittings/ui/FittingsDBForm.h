@@ -24,6 +24,7 @@ namespace Fittings {
 
 class TFrameDBPatternFurniture;
 class TFrameDBRowFurnitureSettings;
+class TFittingRecordPage;
 
 // The chosen fitting's preview with its camera tool bar.
 class TFrameDBRowFurniture : public QFrame {
@@ -59,6 +60,10 @@ public:
     QToolButton *BtnAlignAll = nullptr, *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnViewTop = nullptr,
                 *BtnViewPerspective = nullptr, *TraceObject = nullptr, *BitBtn4 = nullptr;
     TFrameDBRowFurnitureSettings *FrameDBRowFurnitureSettings1 = nullptr;
+    // The frame's own record page, hidden: the settings edit the record.
+    TFittingRecordPage *Pages = nullptr;
+    // Around a rename made on the record page.
+    std::function<void(Catalogue::TDBRowFurniture *)> OnBeforeRename, OnAfterRename;
 
 private:
     // The preview's engine and information tree, made on first use; false without a view.

@@ -2,9 +2,12 @@
 #include "FittingsFixture.h"
 
 #include "fittings/ui/FacialFittingFrame.h"
+#include "fittings/ui/FittingChooser.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace test_facial_frame {
@@ -174,6 +177,46 @@ TEST_F(FacialFrame, MovingToTheOtherSideIsOneUndoStepForEveryShownFitting)
         m->Rebind(false);
         EXPECT_NEAR(std::fabs(HoleInWorld(m).x - before), 0.016f, 1e-4);
     }
+}
+
+TEST_F(FacialFrame, ThePictureStands110SquareCentredBesideTheValues)
+{
+    Frame.show();
+    const int button = Frame.plChange->height();
+    Frame.resize(400, 10);
+    const int lowest = Frame.height(); // the frame's values need more than the picture
+    // Above 110 free pixels the picture stands 110 square, centred (halves toward the top).
+    for (const int extra : {0, 1, 51}) {
+        Frame.resize(400, lowest + extra);
+        Frame.FrameResize();
+        const int free = Frame.height() - button;
+        ASSERT_GT(free, 110);
+        EXPECT_EQ(Frame.plPreview->width(), 114) << extra;
+        EXPECT_EQ(Frame.imPreview->geometry(), QRect(0, (free - 110) / 2, 110, 110)) << extra;
+        EXPECT_EQ(Frame.plChange->geometry().bottom(), Frame.height() - 1) << extra;
+    }
+}
+
+TEST_F(FacialFrame, ItsOwnReplaceOffersFacialFittingsAndTheShownOnesTakeThePick)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    auto *knob = AddFitting(QStringLiteral("Кнопка"), 1, 0);
+    Frame.SetFittings(Info(Left), two);
+    int changed = 0;
+    Frame.OnChanged = [&] { ++changed; };
+    EXPECT_EQ(Frame.btnChange->text(), QStringLiteral("Заменить на...."));
+    Frame.btnChange->click();
+    ASSERT_NE(Frame.Chooser, nullptr);
+    EXPECT_TRUE(Frame.Chooser->isVisible());
+    Frame.Chooser->FittingPicked(knob);
+    EXPECT_EQ(Frame.GetFurnitureName(), QStringLiteral("Кнопка"));
+    for (TMasterFurniture *m : two) EXPECT_EQ(m->FName, QStringLiteral("Кнопка"));
+    EXPECT_GE(changed, 1);
+    Frame.OnFittingChosen(nullptr); // nothing chosen: nothing changes
+    EXPECT_EQ(Frame.GetFurnitureName(), QStringLiteral("Кнопка"));
+    // The chooser goes before the catalogue the fixture closes.
+    delete Frame.Chooser;
+    Frame.Chooser = nullptr;
 }
 
 }

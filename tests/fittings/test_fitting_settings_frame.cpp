@@ -16,6 +16,7 @@
 #include "fittings/ui/FittingRecordPage.h"
 #include "fittings/ui/FittingSettingsFrame.h"
 #include "fittings/ui/FittingsDBForm.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 
@@ -40,6 +41,8 @@ class FittingSettings : public TMainWindowTest {
 protected:
     void SetUp() override
     {
+        // Fixtures of other sources of this program take the shared undo stack down with them.
+        if (!UndoRedo::GetUndoStack()) UndoRedo::CreateUndoStack(100);
         CatchMessages();
         Db = std::make_unique<Catalogue::TCatalogueDatabases>(Catalogue.path());
         Db->Open();

@@ -146,17 +146,7 @@ void TFrameMatFurnitureBuckle::FillCatalogue()
 
 void TFrameMatFurnitureBuckle::plChangeClick()
 {
-    if (!Chooser) {
-        Chooser = new TFormDBSelFurniture(this);
-        Chooser->SetTables(FittingTables());
-    }
-    Chooser->SetFilter(1, [](Catalogue::TAFolderBase *row) {
-        const auto *fitting = dynamic_cast<Catalogue::TDBRowFurniture *>(row);
-        return fitting && fitting->Type == 0;
-    });
-    Chooser->OnFittingSelect = [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); };
-    if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(FName)) Chooser->SelectRow(row);
-    Chooser->show();
+    OpenTypeChooser(Chooser, this, 0, FName, [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); });
 }
 
 void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)

@@ -1,6 +1,7 @@
 // The settings frame's work on the fitting's preview: picking cutting cylinders for new holes
 // and figures for new segments, and drawing holes, segments and the picked cylinder over it.
 #include "fittings/ui/FittingSettingsFrame.h"
+#include "fittings/ui/PainterCanvas.h"
 
 #include "catalogue/FurnitureSettings.h"
 #include "catalogue/Tables.h"
@@ -9,7 +10,6 @@
 #include "engine/SceneDrawing.h"
 #include "framework/Translate.h"
 #include "infotree/InfoAnalysis.h"
-#include "infotree/InfoCanvas.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
@@ -29,28 +29,6 @@ using Catalogue::TDBRowHoleFurniture;
 namespace FS = Catalogue::FurnitureSettings;
 
 namespace {
-
-// The figures' outlines drawn on the preview's canvas.
-class TPreviewCanvas : public TInfoCanvas {
-public:
-    TPreviewCanvas(QPainter &painter, CMyD3DApp &app) : FPainter(painter), FApp(app) {}
-    void Line(const D3DVECTOR &a, const D3DVECTOR &b, uint32_t colour, int width) override
-    {
-        float ax = 0, ay = 0, bx = 0, by = 0;
-        FApp.ProjectToScreen(a, ax, ay);
-        FApp.ProjectToScreen(b, bx, by);
-        if (!std::isfinite(ax + ay + bx + by)) return;
-        const QPen kept = FPainter.pen();
-        FPainter.setPen(QPen(QColor(QRgb(colour)), width));
-        FPainter.drawLine(QPointF(ax, ay), QPointF(bx, by));
-        FPainter.setPen(kept);
-    }
-    void Box(const D3DVECTOR &, const D3DVECTOR &, const D3DMATRIX &, uint32_t) override {}
-
-private:
-    QPainter &FPainter;
-    CMyD3DApp &FApp;
-};
 
 D3DVECTOR Along(const double p[3], const double v[3], double t)
 {
@@ -195,7 +173,7 @@ void TFrameDBRowFurnitureSettings::PaintFigure(QPainter &canvas, int32_t index)
     if (!FInfoNode) return;
     const TInfoFigure *figure = InfoJoints::NodeFigureAt(FInfoNode, index);
     if (!figure || index < 0) return;
-    TPreviewCanvas outline(canvas, *PreviewApp());
+    TPainterCanvas outline(canvas, *PreviewApp());
     figure->Paint(outline);
 }
 

@@ -269,7 +269,8 @@ TEST_F(FittingsWindow, TheNodePageOutlinesItsFittingAndAPressOnACornerTurnsItOnc
     EXPECT_EQ(count(qRgb(0, 0x80, 0)), 0);
     page.SetShown(true);
 
-    // A press and its release on the corner along X: the X reverse flips once, not back.
+    // A press and its release on the corner along X: the X reverse flips once (the base corner
+    // lies under the release then).
     D3DVECTOR corners[4];
     ASSERT_TRUE(page.FrameMatFurnitureFacial1->MarkerCorners(corners));
     float sx = 0, sy = 0;

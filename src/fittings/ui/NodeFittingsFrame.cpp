@@ -197,8 +197,8 @@ void TFrameMatFurniture::OnFittingDeleted()
 bool TFrameMatFurniture::MouseUp(int button, int x, int y)
 {
     if (!FShown || !FNode) return false;
-    // The press turned the fitting already: the release over the same corner only ends it.
-    if (Pages->currentWidget() == tcFacial && button == 0 && FrameMatFurnitureFacial1->MarkerAt(x, y) >= 0) return false;
+    // After a press turned the fitting its base corner lies under the release: nothing turns again.
+    if (Pages->currentWidget() == tcFacial && FrameMatFurnitureFacial1->ClickMarkers(button, x, y)) return false;
     D3DVECTOR origin{}, direction{};
     if (Unproject) {
         if (!Unproject(x, y, origin, direction)) return false;

@@ -2,9 +2,12 @@
 #include "FittingsFixture.h"
 
 #include "fittings/ui/FacialFittingFrame.h"
+#include "fittings/ui/BuckleFittingFrame.h"
 #include "fittings/ui/FittingChooser.h"
+#include "fittings/ui/FittingUnits.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -179,22 +182,41 @@ TEST_F(FacialFrame, MovingToTheOtherSideIsOneUndoStepForEveryShownFitting)
     }
 }
 
-TEST_F(FacialFrame, ThePictureStands110SquareCentredBesideTheValues)
+TEST_F(FacialFrame, BothFittingFramesStandTheirPicture110SquareCentredBesideTheValues)
 {
-    Frame.show();
-    const int button = Frame.plChange->height();
-    Frame.resize(400, 10);
-    const int lowest = Frame.height(); // the frame's values need more than the picture
-    // Above 110 free pixels the picture stands 110 square, centred (halves toward the top).
-    for (const int extra : {0, 1, 51}) {
-        Frame.resize(400, lowest + extra);
-        Frame.FrameResize();
-        const int free = Frame.height() - button;
-        ASSERT_GT(free, 110);
-        EXPECT_EQ(Frame.plPreview->width(), 114) << extra;
-        EXPECT_EQ(Frame.imPreview->geometry(), QRect(0, (free - 110) / 2, 110, 110)) << extra;
-        EXPECT_EQ(Frame.plChange->geometry().bottom(), Frame.height() - 1) << extra;
+    Fittings::TFrameMatFurnitureBuckle buckle;
+    struct TFrameParts {
+        QWidget *Frame, *Panel, *Picture, *Button;
+        std::function<void()> Resize;
+    };
+    const TFrameParts frames[] = {
+        {&Frame, Frame.plPreview, Frame.imPreview, Frame.plChange, [&] { Frame.FrameResize(); }},
+        {&buckle, buckle.plPreview, buckle.imPreview, buckle.plChange, [&] { buckle.FrameResize(); }}};
+    for (const TFrameParts &f : frames) {
+        f.Frame->show();
+        f.Frame->resize(400, 10);
+        const int lowest = f.Frame->height(); // the values need more than the picture
+        for (const int extra : {0, 1, 51, 52}) {
+            f.Frame->resize(400, std::max(lowest, 150) + extra);
+            f.Resize();
+            const int free = f.Frame->height() - f.Button->height();
+            ASSERT_GT(free, 110);
+            EXPECT_EQ(f.Panel->width(), 114) << extra;
+            // Halves go toward the top.
+            EXPECT_EQ(f.Picture->geometry(), QRect(0, (free - 110) / 2, 110, 110)) << extra;
+            EXPECT_EQ(f.Button->geometry().bottom(), f.Frame->height() - 1) << extra;
+        }
     }
+    // Low enough, the picture is a square as high as the room above the button.
+    QWidget panel, picture(&panel), button(&panel);
+    button.setFixedHeight(20);
+    Fittings::LayOutPicturePanel(100, &panel, &picture, &button);
+    EXPECT_EQ(panel.width(), 80);
+    EXPECT_EQ(picture.geometry(), QRect(0, 0, 80, 80));
+    Fittings::LayOutPicturePanel(130, &panel, &picture, &button);
+    EXPECT_EQ(panel.width(), 110);
+    Fittings::LayOutPicturePanel(131, &panel, &picture, &button);
+    EXPECT_EQ(panel.width(), 114);
 }
 
 TEST_F(FacialFrame, ItsOwnReplaceOffersFacialFittingsAndTheShownOnesTakeThePick)

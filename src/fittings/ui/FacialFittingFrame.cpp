@@ -368,19 +368,7 @@ void TFrameMatFurnitureFacial::OnFittingChosen(Catalogue::TDBRowFurniture *row)
     if (!FFittings.empty()) RenderView();
 }
 
-void TFrameMatFurnitureFacial::FrameResize()
-{
-    const int free = height() - plChange->height();
-    if (free <= 110) {
-        // The picture fills its panel: a square as high as the frame leaves it.
-        plPreview->setFixedWidth(std::max(free, 0));
-        imPreview->setGeometry(0, 0, plPreview->width(), std::max(free, 0));
-    } else {
-        plPreview->setFixedWidth(114);
-        imPreview->setGeometry(0, (free - 110) / 2, 110, 110);
-    }
-    plChange->setGeometry(0, height() - plChange->height(), plPreview->width(), plChange->height());
-}
+void TFrameMatFurnitureFacial::FrameResize() { LayOutPicturePanel(height(), plPreview, imPreview, plChange); }
 
 void TFrameMatFurnitureFacial::resizeEvent(QResizeEvent *event)
 {

@@ -118,6 +118,16 @@ protected:
         }
         return best;
     }
+    // A door board 0.6 wide, 0.72 high and 0.018 thick, its front face turned to the camera.
+    CDataNode *AddDoor()
+    {
+        CDataNode *a = Tree().AddData(new CFurnitureBrush(Extrude(RectCap(0.6f, 0.72f), 0.018f)));
+        a->GetAbout()->m_Product.name = QStringLiteral("Дверь");
+        a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
+        InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
+        Look();
+        return a;
+    }
     D3DVECTOR HandleCentre()
     {
         EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
@@ -157,12 +167,7 @@ protected:
 
 TEST_F(FittingsWindow, AHandleFollowsItsBoxUndoesAndSurvivesSaveAndOpen)
 {
-    // A door board 0.6 wide, 0.72 high and 0.018 thick, its front face turned to the camera.
-    CDataNode *a = Tree().AddData(new CFurnitureBrush(Extrude(RectCap(0.6f, 0.72f), 0.018f)));
-    a->GetAbout()->m_Product.name = QStringLiteral("Дверь");
-    a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
-    InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
-    Look();
+    CDataNode *a = AddDoor();
     ASSERT_NE(a, nullptr);
     TInfoFigure *front = FrontFigure(a);
     ASSERT_NE(front, nullptr);
@@ -227,11 +232,7 @@ TEST_F(FittingsWindow, AHandleFollowsItsBoxUndoesAndSurvivesSaveAndOpen)
 
 TEST_F(FittingsWindow, TheNodePageOutlinesItsFittingAndAPressOnACornerTurnsItOnce)
 {
-    CDataNode *a = Tree().AddData(new CFurnitureBrush(Extrude(RectCap(0.6f, 0.72f), 0.018f)));
-    a->GetAbout()->m_Product.name = QStringLiteral("Дверь");
-    a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
-    InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
-    Look();
+    CDataNode *a = AddDoor();
     TInfoFigure *front = FrontFigure(a);
     ASSERT_NE(front, nullptr);
     auto *handle = new TMasterFurniture(InfoFurniture::FindInfoTree(&Tree()),

@@ -197,16 +197,19 @@ void TFittingRecordPage::Rename()
     FRow->Post();
 }
 
-void TFittingRecordPage::UnitBtnClick()
+void ChooseFittingVendor(Catalogue::TDBRowFurniture *row, const std::function<void(int32_t *)> &choose, QComboBox *combo,
+                         Catalogue::TCatalogueTables *tables, bool lastWhenMissing)
 {
-    if (!FRow || !ChooseVendor) return;
+    if (!row || !choose) return;
     int32_t result = -1;
-    ChooseVendor(&result);
+    choose(&result);
     if (result == -1) return;
-    FRow->SetVendorID(result);
-    FRow->Post();
-    FillVendorCombo(cbVendor, FTables, FRow->VendorID, false);
+    row->SetVendorID(result);
+    row->Post();
+    FillVendorCombo(combo, tables, row->VendorID, lastWhenMissing);
 }
+
+void TFittingRecordPage::UnitBtnClick() { ChooseFittingVendor(FRow, ChooseVendor, cbVendor, FTables, false); }
 
 void TFittingRecordPage::btnNewHoleClick()
 {

@@ -77,4 +77,9 @@ private:
 // or the last one when none has it and `lastWhenMissing`, else none.
 void FillVendorCombo(QComboBox *combo, Catalogue::TCatalogueTables *tables, int32_t vendor, bool lastWhenMissing);
 
+// The vendor dialog for the fitting: a chosen vendor becomes its VendorID (the row posted) and
+// the combo is filled again; nothing without a row or when the dialog chose none.
+void ChooseFittingVendor(Catalogue::TDBRowFurniture *row, const std::function<void(int32_t *)> &choose, QComboBox *combo,
+                         Catalogue::TCatalogueTables *tables, bool lastWhenMissing);
+
 }

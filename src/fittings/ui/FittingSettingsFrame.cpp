@@ -753,15 +753,6 @@ void TFrameDBRowFurnitureSettings::sgParametersSetEditText()
     }
 }
 
-void TFrameDBRowFurnitureSettings::UnitBtnClick()
-{
-    if (!FRow || !ChooseVendor) return;
-    int32_t result = -1;
-    ChooseVendor(&result);
-    if (result == -1) return;
-    FRow->SetVendorID(result);
-    FRow->Post();
-    FillVendorCombo(cbVendor, FTables, FRow->VendorID, true);
-}
+void TFrameDBRowFurnitureSettings::UnitBtnClick() { ChooseFittingVendor(FRow, ChooseVendor, cbVendor, FTables, true); }
 
 }

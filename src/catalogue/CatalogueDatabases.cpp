@@ -280,14 +280,17 @@ void TCatalogueDatabases::SaveCatalogueDatabases(IInfoProgress *progress)
     SaveTables(CatalogueTables, progress);
 }
 
-void SaveTables(const std::vector<TDBATableBase *> &tables, IInfoProgress *progress)
+void SaveTables(const std::vector<TDBATableBase *> &tables, IInfoProgress *progress, const std::function<void()> &inside)
 {
     int total = 0;
     for (const TDBATableBase *t : tables) total += t->ChangeCount();
-    if (total == 0) return;
+    if (total == 0 && !inside) return;
     std::vector<TDBATableBase *> changed;
     for (TDBATableBase *t : tables)
         if (t->IsModified()) changed.push_back(t);
+    // The writes of `inside` need the first table's file open in the transaction too.
+    std::vector<TDBATableBase *> opened = changed;
+    if (inside && !tables.empty() && opened.empty()) opened.push_back(tables.front());
     // Without a progress window the tables are saved all the same, showing nothing.
     bool shown = false;
     if (progress) {
@@ -300,11 +303,16 @@ void SaveTables(const std::vector<TDBATableBase *> &tables, IInfoProgress *progr
     }
     // One save is one change of every file it writes: each file's tables in one transaction,
     // the files committed together under the journal, or none of them.
-    TCatalogueAction action(changed.empty() ? nullptr : changed.front()->Connection().Journal);
+    TCatalogueAction action(opened.empty() ? nullptr : opened.front()->Connection().Journal);
     std::vector<TDbConnection *> open;
     std::vector<std::function<void(TDBATableBase *, TAFolderBase *)>> kept;
     for (TDBATableBase *t : changed) t->KeepSaveState();
     try {
+        for (TDBATableBase *t : opened)
+            if (std::find(changed.begin(), changed.end(), t) == changed.end()) {
+                t->Connection().Begin();
+                open.push_back(&t->Connection());
+            }
         for (TDBATableBase *t : changed) {
             TDbConnection &c = t->Connection();
             if (std::find(open.begin(), open.end(), &c) == open.end()) {
@@ -326,6 +334,7 @@ void SaveTables(const std::vector<TDBATableBase *> &tables, IInfoProgress *progr
             t->WriteChanges();
             if (progress) t->OnRowPosted = kept.back();
         }
+        if (inside) inside();
         for (TDbConnection *c : open) c->Commit();
         action.Commit();
     } catch (...) {

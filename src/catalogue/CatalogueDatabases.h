@@ -74,7 +74,10 @@ private:
 
 // Saves every table with changes, in order; with a progress window it shows the stage, without
 // one it saves all the same. A failing table ends the save and passes the error on.
-void SaveTables(const std::vector<TDBATableBase *> &tables, InfoFurniture::IInfoProgress *progress);
+// `inside` runs in the same transaction after the tables' changes are written (writes of its own
+// that must stand or fall with them); it runs even when the tables hold no change.
+void SaveTables(const std::vector<TDBATableBase *> &tables, InfoFurniture::IInfoProgress *progress,
+                const std::function<void()> &inside = {});
 
 // The program's catalogue (none before the start-up opened it).
 TCatalogueDatabases *CatalogueDatabases();

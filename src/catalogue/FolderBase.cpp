@@ -239,6 +239,33 @@ int TAFolderBase::GetPreview(QImage &picture)
     return 0;
 }
 
+bool LoadRowPicture(TAFolderBase *row, const char *column, QImage &picture)
+{
+    if (row->IsNew) return false; // nothing stored yet
+    if (!row->Find()) throw NkError(TranslateText("Не найдена строка в базе"));
+    const QByteArray bytes = row->FTable->FieldByName(QString::fromLatin1(column)).toByteArray();
+    if (bytes.isEmpty()) return false;
+    QImage loaded;
+    if (!loaded.loadFromData(bytes)) return false;
+    picture = loaded;
+    return true;
+}
+
+int StoreRowPicture(TAFolderBase *row, const char *column, const QImage &picture)
+{
+    if (row->IsNew && !row->IsDelete) row->Post();
+    if (!row->Find()) throw NkError(TranslateText("Не найдена строка в базе"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    row->FTable->Edit();
+    row->FTable->SetFieldByName(QString::fromLatin1(column), bytes);
+    row->FTable->Post();
+    if (row->Owner) row->Owner->OnChanged.Fire(row);
+    return 1;
+}
+
 bool LoadUnknownBitmap(QImage &picture)
 {
     QByteArray bytes;

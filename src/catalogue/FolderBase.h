@@ -164,6 +164,12 @@ void RequireBlock(const InfoFurniture::TMemoryCursor &cursor, const QString &nam
 
 // The placeholder picture of rows without one of their own.
 bool LoadUnknownBitmap(QImage &picture);
+// A picture stored in a blob column of the row's record (PNG); false when the column is empty,
+// holds no picture or the row has no record yet. A row whose record is gone raises NkError.
+bool LoadRowPicture(TAFolderBase *row, const char *column, QImage &picture);
+// The picture into a blob column of the row's record (a row still in memory is written first);
+// the table hears of the change.
+int StoreRowPicture(TAFolderBase *row, const char *column, const QImage &picture);
 // "UNKNOW.BMP" at the given size, or a grey square with a question mark without it.
 QImage UnknownPicture(QSize size);
 

@@ -112,4 +112,12 @@ int TDBRowFolderFurniture::GetPreview(QImage &picture)
     return TAFolderBase::GetPreview(picture);
 }
 
+int TDBRowFurniture::GetPreview(QImage &picture)
+{
+    if (LoadRowPicture(this, "Preview", picture)) return 1;
+    return TAFolderBase::GetPreview(picture);
+}
+
+int TDBRowFurniture::SetPreview(const QImage &picture) { return StoreRowPicture(this, "Preview", picture); }
+
 }

@@ -352,6 +352,18 @@ public:
             io.Columns.push_back({QStringLiteral("Data"), ftBlob, 0, QStringLiteral("NONE")});
         }
     }
+    // Each marks the row modified only when the value changes.
+    void SetArtikul(const QString &v) { Change(Artikul, v); }
+    void SetCost(double v) { Change(Cost, v); }
+    void SetType(int32_t v) { Change(Type, v); }
+    void SetTypeFurn(int32_t v) { Change(TypeFurn, v); }
+    void SetTypeBase(int32_t v) { Change(TypeBase, v); }
+    void SetVendorID(int32_t v) { Change(VendorID, v); }
+    void SetCornerAngle(float v) { Change(CornerAngle, v); }
+    // The "Preview" blob's picture, or the placeholder when it holds none.
+    int GetPreview(QImage &picture) override;
+    // The picture into the "Preview" blob, written at once; the table hears of the change.
+    int SetPreview(const QImage &picture) override;
     int32_t Type = 0, TypeFurn = 0, TypeBase = 2;
     QString Artikul;
     int32_t VendorID = -1;
@@ -359,6 +371,8 @@ public:
     int32_t Class = 0;
     double Removal = 0, Rotate = 0;
     int32_t SizeModel = 0, FormatVersion = 0;
+    // The angle between a corner fitting's two base holes, radians; kept in memory only.
+    float CornerAngle = 0;
 };
 
 class TDBRowFolderFurniture : public TAFolderBase {

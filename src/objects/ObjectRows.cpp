@@ -16,41 +16,6 @@ using Catalogue::CCustomField;
 
 namespace {
 
-QByteArray PictureBytes(const QImage &picture)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Stores a picture into a blob column of the row's record and tells the table.
-int StorePicture(TAFolderBase *row, const char *column, const QImage &picture)
-{
-    // The picture goes into the row's record: a row still in memory is written first.
-    if (row->IsNew && !row->IsDelete) row->Post();
-    if (!row->Find()) throw NkError(TranslateText("Не найдена строка в базе"));
-    row->FTable->Edit();
-    row->FTable->SetFieldByName(QString::fromLatin1(column), PictureBytes(picture));
-    row->FTable->Post();
-    if (row->Owner) row->Owner->OnChanged.Fire(row);
-    return 1;
-}
-
-// Loads the picture of a blob column; false when the column is empty or not a picture.
-bool LoadPicture(TAFolderBase *row, const char *column, QImage &picture)
-{
-    if (row->IsNew) return false; // nothing stored yet
-    if (!row->Find()) throw NkError(TranslateText("Не найдена строка в базе"));
-    const QByteArray bytes = row->FTable->FieldByName(QString::fromLatin1(column)).toByteArray();
-    if (bytes.isEmpty()) return false;
-    QImage loaded;
-    if (!loaded.loadFromData(bytes)) return false;
-    picture = loaded;
-    return true;
-}
-
 // A length in whole millimetres, clamped before it becomes an integer.
 int32_t TruncatedMillimetres(double v)
 {
@@ -149,11 +114,11 @@ int32_t TDBRowObjectCatalogue::GetCatalogueType() const
 
 int TDBRowObjectCatalogue::GetPreview(QImage &picture)
 {
-    if (!LoadPicture(this, "Catalogue_picture", picture)) Catalogue::LoadUnknownBitmap(picture);
+    if (!Catalogue::LoadRowPicture(this, "Catalogue_picture", picture)) Catalogue::LoadUnknownBitmap(picture);
     return 1;
 }
 
-int TDBRowObjectCatalogue::SetPreview(const QImage &picture) { return StorePicture(this, "Catalogue_picture", picture); }
+int TDBRowObjectCatalogue::SetPreview(const QImage &picture) { return Catalogue::StoreRowPicture(this, "Catalogue_picture", picture); }
 
 // --- products ------------------------------------------------------------------------------
 
@@ -269,7 +234,7 @@ int TDBRowObjectProduct::GetPreview(QImage &picture)
             return 1;
         }
         if (!Find()) throw NkError(TranslateText("Не найдена строка в базе"));
-    } else if (LoadPicture(this, "Product_picture", picture)) {
+    } else if (Catalogue::LoadRowPicture(this, "Product_picture", picture)) {
         return 1;
     }
     if (Catalogue::LoadUnknownBitmap(picture)) SetPreview(picture);
@@ -278,7 +243,7 @@ int TDBRowObjectProduct::GetPreview(QImage &picture)
 
 int TDBRowObjectProduct::SetPreview(const QImage &picture)
 {
-    const int stored = StorePicture(this, "Product_picture", picture);
+    const int stored = Catalogue::StoreRowPicture(this, "Product_picture", picture);
     if (auto *table = dynamic_cast<TDBTableObjectProducts *>(Owner)) table->ForgetPicture(Index);
     return stored;
 }

@@ -2,9 +2,15 @@
 #include "FittingsFixture.h"
 
 #include "fittings/ui/FacialFittingFrame.h"
+#include "fittings/ui/BuckleFittingFrame.h"
+#include "fittings/ui/FittingChooser.h"
+#include "fittings/ui/FittingUnits.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace test_facial_frame {
@@ -174,6 +180,65 @@ TEST_F(FacialFrame, MovingToTheOtherSideIsOneUndoStepForEveryShownFitting)
         m->Rebind(false);
         EXPECT_NEAR(std::fabs(HoleInWorld(m).x - before), 0.016f, 1e-4);
     }
+}
+
+TEST_F(FacialFrame, BothFittingFramesStandTheirPicture110SquareCentredBesideTheValues)
+{
+    Fittings::TFrameMatFurnitureBuckle buckle;
+    struct TFrameParts {
+        QWidget *Frame, *Panel, *Picture, *Button;
+        std::function<void()> Resize;
+    };
+    const TFrameParts frames[] = {
+        {&Frame, Frame.plPreview, Frame.imPreview, Frame.plChange, [&] { Frame.FrameResize(); }},
+        {&buckle, buckle.plPreview, buckle.imPreview, buckle.plChange, [&] { buckle.FrameResize(); }}};
+    for (const TFrameParts &f : frames) {
+        f.Frame->show();
+        f.Frame->resize(400, 10);
+        const int lowest = f.Frame->height(); // the values need more than the picture
+        for (const int extra : {0, 1, 51, 52}) {
+            f.Frame->resize(400, std::max(lowest, 150) + extra);
+            f.Resize();
+            const int free = f.Frame->height() - f.Button->height();
+            ASSERT_GT(free, 110);
+            EXPECT_EQ(f.Panel->width(), 114) << extra;
+            // Halves go toward the top.
+            EXPECT_EQ(f.Picture->geometry(), QRect(0, (free - 110) / 2, 110, 110)) << extra;
+            EXPECT_EQ(f.Button->geometry().bottom(), f.Frame->height() - 1) << extra;
+        }
+    }
+    // Low enough, the picture is a square as high as the room above the button.
+    QWidget panel, picture(&panel), button(&panel);
+    button.setFixedHeight(20);
+    Fittings::LayOutPicturePanel(100, &panel, &picture, &button);
+    EXPECT_EQ(panel.width(), 80);
+    EXPECT_EQ(picture.geometry(), QRect(0, 0, 80, 80));
+    Fittings::LayOutPicturePanel(130, &panel, &picture, &button);
+    EXPECT_EQ(panel.width(), 110);
+    Fittings::LayOutPicturePanel(131, &panel, &picture, &button);
+    EXPECT_EQ(panel.width(), 114);
+}
+
+TEST_F(FacialFrame, ItsOwnReplaceOffersFacialFittingsAndTheShownOnesTakeThePick)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    auto *knob = AddFitting(QStringLiteral("Кнопка"), 1, 0);
+    Frame.SetFittings(Info(Left), two);
+    int changed = 0;
+    Frame.OnChanged = [&] { ++changed; };
+    EXPECT_EQ(Frame.btnChange->text(), QStringLiteral("Заменить на...."));
+    Frame.btnChange->click();
+    ASSERT_NE(Frame.Chooser, nullptr);
+    EXPECT_TRUE(Frame.Chooser->isVisible());
+    Frame.Chooser->FittingPicked(knob);
+    EXPECT_EQ(Frame.GetFurnitureName(), QStringLiteral("Кнопка"));
+    for (TMasterFurniture *m : two) EXPECT_EQ(m->FName, QStringLiteral("Кнопка"));
+    EXPECT_GE(changed, 1);
+    Frame.OnFittingChosen(nullptr); // nothing chosen: nothing changes
+    EXPECT_EQ(Frame.GetFurnitureName(), QStringLiteral("Кнопка"));
+    // The chooser goes before the catalogue the fixture closes.
+    delete Frame.Chooser;
+    Frame.Chooser = nullptr;
 }
 
 }

@@ -12,6 +12,8 @@
 #include "engine/ui/ViewHost.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
+#include "fittings/ui/FacialFittingFrame.h"
+#include "fittings/ui/NodeFittingsFrame.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoRegistry.h"
 #include "engine/Camera.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QTableWidget>
 
 namespace test_fittings_window {
 
@@ -114,6 +118,16 @@ protected:
         }
         return best;
     }
+    // A door board 0.6 wide, 0.72 high and 0.018 thick, its front face turned to the camera.
+    CDataNode *AddDoor()
+    {
+        CDataNode *a = Tree().AddData(new CFurnitureBrush(Extrude(RectCap(0.6f, 0.72f), 0.018f)));
+        a->GetAbout()->m_Product.name = QStringLiteral("Дверь");
+        a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
+        InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
+        Look();
+        return a;
+    }
     D3DVECTOR HandleCentre()
     {
         EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
@@ -153,12 +167,7 @@ protected:
 
 TEST_F(FittingsWindow, AHandleFollowsItsBoxUndoesAndSurvivesSaveAndOpen)
 {
-    // A door board 0.6 wide, 0.72 high and 0.018 thick, its front face turned to the camera.
-    CDataNode *a = Tree().AddData(new CFurnitureBrush(Extrude(RectCap(0.6f, 0.72f), 0.018f)));
-    a->GetAbout()->m_Product.name = QStringLiteral("Дверь");
-    a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
-    InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
-    Look();
+    CDataNode *a = AddDoor();
     ASSERT_NE(a, nullptr);
     TInfoFigure *front = FrontFigure(a);
     ASSERT_NE(front, nullptr);
@@ -219,6 +228,63 @@ TEST_F(FittingsWindow, AHandleFollowsItsBoxUndoesAndSurvivesSaveAndOpen)
     EXPECT_NEAR(HandleCentre().x - reopened.x, Centre(door).x - boxOpen.x, 0.005);
     Picture(QStringLiteral("4-reopened-dragged.png"));
     EXPECT_TRUE(messages.filter(QStringLiteral("Фурнитура")).isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FittingsWindow, TheNodePageOutlinesItsFittingAndAPressOnACornerTurnsItOnce)
+{
+    CDataNode *a = AddDoor();
+    TInfoFigure *front = FrontFigure(a);
+    ASSERT_NE(front, nullptr);
+    auto *handle = new TMasterFurniture(InfoFurniture::FindInfoTree(&Tree()),
+                                        Db->TableFurnitures->FindByName(QStringLiteral("Ручка")), front);
+    handle->SetOffsetX(0.15);
+    handle->SetOffsetY(0.15);
+    handle->Rebind(false);
+    Fittings::TFrameMatFurniture page;
+    ASSERT_TRUE(page.ShowNode(a->GetInfoNode()));
+    page.sgFurnitures->setCurrentCell(0, 0);
+    page.sgFurnituresClick();
+    ASSERT_EQ(page.Pages->currentWidget(), page.tcFacial);
+
+    // Drawn over the first view: the handle's box in green, the base corner red.
+    const RECT view = App().ActiveRect();
+    QImage overlay(int(view.right - view.left), int(view.bottom - view.top), QImage::Format_ARGB32);
+    const auto paint = [&] {
+        overlay.fill(Qt::white);
+        QPainter painter(&overlay);
+        page.PaintOverlay(painter);
+    };
+    const auto count = [&](QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < overlay.height(); ++y)
+            for (int x = 0; x < overlay.width(); ++x)
+                if (overlay.pixel(x, y) == colour) ++n;
+        return n;
+    };
+    paint();
+    overlay.save(QStringLiteral("/tmp/fittings_node_overlay.png"));
+    EXPECT_GT(count(qRgb(0, 0x80, 0)), 40);
+    EXPECT_GT(count(qRgb(0xFF, 0, 0)), 4);
+    page.SetShown(false);
+    paint();
+    EXPECT_EQ(count(qRgb(0, 0x80, 0)), 0);
+    page.SetShown(true);
+
+    // A press and its release on the corner along X: the X reverse flips once (the base corner
+    // lies under the release then).
+    D3DVECTOR corners[4];
+    ASSERT_TRUE(page.FrameMatFurnitureFacial1->MarkerCorners(corners));
+    float sx = 0, sy = 0;
+    App().ProjectToScreen(corners[1], sx, sy);
+    const bool reversed = handle->FReverseX;
+    EXPECT_TRUE(page.MouseDown(0, 0, int(std::lround(sx)), int(std::lround(sy))));
+    EXPECT_FALSE(page.MouseUp(0, int(std::lround(sx)), int(std::lround(sy))));
+    EXPECT_NE(handle->FReverseX, reversed);
+    EXPECT_FALSE(page.MouseMove(0, int(std::lround(sx)), int(std::lround(sy))));
+    // Away from the corners a press is not the page's.
+    const D3DVECTOR middle{(corners[0].x + corners[3].x) / 2, (corners[0].y + corners[3].y) / 2, (corners[0].z + corners[3].z) / 2};
+    App().ProjectToScreen(middle, sx, sy);
+    EXPECT_FALSE(page.MouseDown(0, 0, int(std::lround(sx)), int(std::lround(sy))));
 }
 
 }

@@ -73,8 +73,18 @@ TD3DPreviewFrame::TD3DPreviewFrame(QWidget *parent) : QFrame(parent)
         if (QLatin1String(item.Name) == QLatin1String("ByOutline")) a->setVisible(false);
     }
     CameraType->installEventFilter(this);
-    connect(FHost, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int shift) { FrameMouseDown(button, shift, x, y); });
-    connect(FHost, &C3DViewHost::ViewMouseMove, this, [this](int x, int y, int shift) { FrameMouseMove(shift, x, y); });
+    connect(FHost, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int shift) {
+        bool taken = false;
+        if (OnMouseDownFirst) WithCamera([&] { taken = OnMouseDownFirst(button, shift, x, y); });
+        if (taken) return;
+        FrameMouseDown(button, shift, x, y);
+    });
+    connect(FHost, &C3DViewHost::ViewMouseMove, this, [this](int x, int y, int shift) {
+        bool taken = false;
+        if (OnMouseMoveFirst) WithCamera([&] { taken = OnMouseMoveFirst(shift, x, y); });
+        if (taken) return;
+        FrameMouseMove(shift, x, y);
+    });
     connect(FHost, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) { FrameMouseUp(button, shift, x, y); });
     connect(FHost, &C3DViewHost::ViewWheel, this, [this](int, int, int delta, int) { FrameMouseWheel(delta); });
 }

@@ -4,6 +4,7 @@
 // modes (kept in the settings file, shared by every preview) and the standard camera places.
 #include <QFrame>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 class C3DViewHost;
@@ -54,6 +55,11 @@ public:
     // One step of the zoom buttons: nearer by `factor` above 1, farther below; the view drawn again.
     void ZoomStep(float factor);
     void Render();
+
+    // Asked first about each press and move over the view (view pixels), with the preview's
+    // camera active; true takes the event from the camera tools.
+    std::function<bool(int button, int shift, int x, int y)> OnMouseDownFirst;
+    std::function<bool(int shift, int x, int y)> OnMouseMoveFirst;
 
     QLabel *CameraType = nullptr;
     QMenu *PopupCamera = nullptr;

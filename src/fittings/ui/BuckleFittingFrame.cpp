@@ -28,16 +28,18 @@ TFrameMatFurnitureBuckle::TFrameMatFurnitureBuckle(QWidget *parent) : QFrame(par
 {
     setObjectName(QStringLiteral("FrameMatFurnitureBuckle"));
     auto *layout = new QHBoxLayout(this);
-    auto *preview = new QVBoxLayout;
-    imPreview = new QLabel(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The picture's panel along the left edge (FrameResize lays it out), the values beside it.
+    plPreview = new QWidget(this);
+    plPreview->setObjectName(QStringLiteral("plPreview"));
+    imPreview = new QLabel(plPreview);
     imPreview->setObjectName(QStringLiteral("imPreview"));
-    imPreview->setFixedSize(110, 110);
-    plChange = new QPushButton(T("Заменить на...."), this);
+    imPreview->setAlignment(Qt::AlignCenter);
+    plChange = new QPushButton(T("Заменить на...."), plPreview);
     plChange->setObjectName(QStringLiteral("plChange"));
     plChange->setToolTip(T("Заменить фурнитуру") + QLatin1Char('\n') + T("на другую, выбранную из базы"));
-    preview->addWidget(imPreview);
-    preview->addWidget(plChange);
-    layout->addLayout(preview);
+    plChange->setFixedHeight(plChange->sizeHint().height());
+    layout->addWidget(plPreview);
     auto *form = new QFormLayout;
     cbFurnitures = new QComboBox(this);
     cbFurnitures->setObjectName(QStringLiteral("cbFurnitures"));
@@ -105,7 +107,7 @@ void TFrameMatFurnitureBuckle::ShowPreview(const QString &name)
     if (row) row->GetPreview(picture);
     else Catalogue::LoadUnknownBitmap(picture);
     if (picture.isNull()) imPreview->clear();
-    else imPreview->setPixmap(QPixmap::fromImage(picture.scaled(110, 110, Qt::KeepAspectRatio)));
+    else imPreview->setPixmap(QPixmap::fromImage(picture.scaled(imPreview->size(), Qt::KeepAspectRatio)));
 }
 
 void TFrameMatFurnitureBuckle::ShowFittings()
@@ -146,17 +148,7 @@ void TFrameMatFurnitureBuckle::FillCatalogue()
 
 void TFrameMatFurnitureBuckle::plChangeClick()
 {
-    if (!Chooser) {
-        Chooser = new TFormDBSelFurniture(this);
-        Chooser->SetTables(FittingTables());
-    }
-    Chooser->SetFilter(1, [](Catalogue::TAFolderBase *row) {
-        const auto *fitting = dynamic_cast<Catalogue::TDBRowFurniture *>(row);
-        return fitting && fitting->Type == 0;
-    });
-    Chooser->OnFittingSelect = [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); };
-    if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(FName)) Chooser->SelectRow(row);
-    Chooser->show();
+    OpenTypeChooser(Chooser, this, 0, FName, [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); });
 }
 
 void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
@@ -205,6 +197,14 @@ void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
     TInfoFurnitureTree *tree = FFittings.front()->FTree;
     if (OnChanged) OnChanged();
     if (tree && tree->GetD3DApp()) tree->GetD3DApp()->RequestRender();
+}
+
+void TFrameMatFurnitureBuckle::FrameResize() { LayOutPicturePanel(height(), plPreview, imPreview, plChange); }
+
+void TFrameMatFurnitureBuckle::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    FrameResize();
 }
 
 }

@@ -50,6 +50,12 @@ public:
     QToolButton *sbChangeCourseY = nullptr, *btnDelete = nullptr;
     QPushButton *plChange = nullptr;
     QLabel *imPreview = nullptr;
+    QWidget *plPreview = nullptr;
+    // The picture's panel: a square as high as the frame allows, at most 110 pixels.
+    void FrameResize();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void ShowPreview(const QString &name);

@@ -1,4 +1,5 @@
 #include "fittings/ui/FacialFittingFrame.h"
+#include "fittings/ui/FittingChooser.h"
 #include "fittings/ui/FittingUnits.h"
 
 #include "catalogue/Tables.h"
@@ -8,6 +9,7 @@
 #include "framework/UndoRedo/TCAUndoRedo.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "engine/MyD3DApp.h"
+#include "engine/OverlayPainting.h"
 #include "infotree/InfoTree.h"
 #include "scene/EngineLink.h"
 
@@ -17,7 +19,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,7 +56,26 @@ QToolButton *Button(QWidget *parent, const char *name, const QString &text, cons
 TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("FrameMatFurnitureFacial"));
-    auto *layout = new QVBoxLayout(this);
+    // The picture's panel along the left edge, the values beside it.
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    plPreview = new QWidget(this);
+    plPreview->setObjectName(QStringLiteral("plPreview"));
+    outer->addWidget(plPreview);
+    auto *layout = new QVBoxLayout;
+    outer->addLayout(layout, 1);
+    imPreview = new QLabel(plPreview);
+    imPreview->setObjectName(QStringLiteral("imPreview"));
+    imPreview->setAlignment(Qt::AlignCenter);
+    plChange = new QWidget(plPreview);
+    plChange->setObjectName(QStringLiteral("plChange"));
+    auto *change = new QVBoxLayout(plChange);
+    change->setContentsMargins(0, 0, 0, 0);
+    btnChange = new QPushButton(T("Заменить на...."), plChange);
+    btnChange->setObjectName(QStringLiteral("btnChange"));
+    btnChange->setToolTip(T("Заменить фурнитуру") + QLatin1Char('\n') + T("на другую, выбранную из базы"));
+    change->addWidget(btnChange);
+    plChange->setFixedHeight(btnChange->sizeHint().height());
     auto *form = new QFormLayout;
     cbFurnitures = new QComboBox(this);
     cbFurnitures->setObjectName(QStringLiteral("cbFurnitures"));
@@ -89,10 +112,6 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    imPreview = new QLabel(this);
-    imPreview->setObjectName(QStringLiteral("imPreview"));
-    imPreview->setFixedSize(110, 110);
-    buttons->addWidget(imPreview);
     sbBaseIsCenter = Button(this, "sbBaseIsCenter", QStringLiteral("⊕"), T("Базировать по центру"), true);
     sbChangeCourse = Button(this, "sbChangeCourse", QStringLiteral("⇄"),
                             T("Переставить фурнитуру с одной ") + QLatin1Char('\n') + T("стороны панели на другую"), false);
@@ -111,6 +130,7 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     connect(cbMoveDimX, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbMoveDimXSelect);
     connect(cbMoveDimY, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbMoveDimYSelect);
     connect(sbChangeCourse, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::sbChangeCourseClick);
+    connect(btnChange, &QPushButton::clicked, this, &TFrameMatFurnitureFacial::plChangeClick);
     connect(btnDelete, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::btnDeleteClick);
     connect(cbFurnitures, &QComboBox::activated, this, [this](int index) {
         if (index < 0) return;
@@ -205,7 +225,7 @@ void TFrameMatFurnitureFacial::Refresh()
     QImage picture;
     Catalogue::TDBRowFurniture *row = FindFurnitureRow(FFurnitureName);
     if (row && row->GetPreview(picture) >= 0 && !picture.isNull())
-        imPreview->setPixmap(QPixmap::fromImage(picture.scaled(110, 110, Qt::KeepAspectRatio)));
+        imPreview->setPixmap(QPixmap::fromImage(picture.scaled(imPreview->size(), Qt::KeepAspectRatio)));
     else imPreview->clear();
     imPreview->setToolTip(FFurnitureName);
     FRefreshing = false;
@@ -287,10 +307,10 @@ bool TFrameMatFurnitureFacial::MarkerCorners(D3DVECTOR corners[4])
     return true;
 }
 
-bool TFrameMatFurnitureFacial::ClickMarkers(int button, int x, int y)
+int TFrameMatFurnitureFacial::MarkerAt(int x, int y)
 {
     D3DVECTOR corners[4];
-    if (button != 0 || !MarkerCorners(corners)) return false;
+    if (!MarkerCorners(corners)) return -1;
     TMasterFurniture *m = FFittings.front();
     const auto project = [&](const D3DVECTOR &p, float &sx, float &sy) {
         if (Project) return Project(p, sx, sy);
@@ -301,17 +321,59 @@ bool TFrameMatFurnitureFacial::ClickMarkers(int button, int x, int y)
     };
     for (int corner = 0; corner < 4; ++corner) {
         float sx = 0, sy = 0;
-        if (!project(corners[corner], sx, sy) || std::fabs(x - sx) > 5 || std::fabs(y - sy) > 5) continue;
-        if (corner & 1) m->SetReverseX(!m->FReverseX);
-        if (corner & 2) m->SetReverseY(!m->FReverseY);
-        if (corner != 0) {
-            m->Rebind(false);
-            RenderView();
-            Refresh();
-        }
-        return true;
+        if (project(corners[corner], sx, sy) && std::fabs(x - sx) <= 5 && std::fabs(y - sy) <= 5) return corner;
     }
-    return false;
+    return -1;
+}
+
+bool TFrameMatFurnitureFacial::ClickMarkers(int button, int x, int y)
+{
+    if (button != 0) return false;
+    const int corner = MarkerAt(x, y);
+    if (corner < 0) return false;
+    TMasterFurniture *m = FFittings.front();
+    if (corner & 1) m->SetReverseX(!m->FReverseX);
+    if (corner & 2) m->SetReverseY(!m->FReverseY);
+    if (corner != 0) {
+        m->Rebind(false);
+        RenderView();
+        Refresh();
+    }
+    return true;
+}
+
+bool TFrameMatFurnitureFacial::MouseMoved(int, int, int) { return false; }
+
+void TFrameMatFurnitureFacial::PaintMarkers(QPainter &canvas)
+{
+    D3DVECTOR corners[4];
+    if (!MarkerCorners(corners)) return;
+    TInfoFurnitureTree *tree = FFittings.front()->FTree;
+    auto *app = tree ? dynamic_cast<CMyD3DApp *>(tree->GetD3DApp()) : nullptr;
+    if (!app) return;
+    PaintPointMarker(canvas, corners[0], 3, *app, QColor(QRgb(0xFF0000)));
+    for (int corner = 1; corner < 4; ++corner) PaintPointMarker(canvas, corners[corner], 3, *app, QColor(QRgb(0x008000)));
+}
+
+void TFrameMatFurnitureFacial::plChangeClick()
+{
+    OpenTypeChooser(Chooser, this, 1, FFurnitureName, [this](Catalogue::TDBRowFurniture *row) { OnFittingChosen(row); });
+}
+
+void TFrameMatFurnitureFacial::OnFittingChosen(Catalogue::TDBRowFurniture *row)
+{
+    if (!row) return;
+    SetFurnitureName(row->GetName());
+    if (OnChanged) OnChanged();
+    if (!FFittings.empty()) RenderView();
+}
+
+void TFrameMatFurnitureFacial::FrameResize() { LayOutPicturePanel(height(), plPreview, imPreview, plChange); }
+
+void TFrameMatFurnitureFacial::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    FrameResize();
 }
 
 UndoRedo::TUndoHook TFrameMatFurnitureFacial::RefreshHook()

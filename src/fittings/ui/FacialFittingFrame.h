@@ -12,12 +12,20 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPainter;
+class QPushButton;
 class QToolButton;
 class QWidget;
 class TInfoFurnitureNode;
 class TMasterFurniture;
 
+namespace Catalogue {
+class TDBRowFurniture;
+}
+
 namespace Fittings {
+
+class TFormDBSelFurniture;
 
 class TFrameMatFurnitureFacial : public QFrame {
     Q_OBJECT
@@ -42,11 +50,27 @@ public:
     // base corner along X flips the X reverse, along Y the Y reverse, the far one both. True
     // when the press hit a corner.
     bool ClickMarkers(int button, int x, int y);
+    // The corner (0 base, 1 along X, 2 along Y, 3 far) whose 5-pixel square holds the point; -1
+    // for none or without one shown fitting on a figure.
+    int MarkerAt(int x, int y);
+    // A move over the view: never taken.
+    bool MouseMoved(int shift, int x, int y);
     // The four corners in world space: base, along X, along Y, far; false without one shown
     // fitting on a figure.
     bool MarkerCorners(D3DVECTOR corners[4]);
     // World point to view pixels (none: the shown fitting's view).
     std::function<bool(const D3DVECTOR &, float &, float &)> Project;
+    // The corners of the one shown fitting's face rectangle over the view: the base corner red,
+    // the others green.
+    void PaintMarkers(QPainter &canvas);
+    // "Заменить на....": the chooser of facial fittings, open while the user picks.
+    void plChangeClick();
+    // The chooser's pick: every shown fitting takes that fitting.
+    void OnFittingChosen(Catalogue::TDBRowFurniture *row);
+    // The picture's panel: a square as high as the frame allows, at most 110 pixels.
+    void FrameResize();
+    // The chooser the host shares (none: the frame makes its own).
+    TFormDBSelFurniture *Chooser = nullptr;
 
     void Refresh();
     void ApplyChanges();
@@ -63,7 +87,11 @@ public:
     QDoubleSpinBox *feMoveX = nullptr, *feMoveY = nullptr, *feRotate = nullptr, *feCount = nullptr;
     QToolButton *sbBaseIsCenter = nullptr, *sbChangeCourse = nullptr, *btnDelete = nullptr;
     QLabel *imPreview = nullptr;
-    QWidget *plCount = nullptr;
+    QWidget *plCount = nullptr, *plPreview = nullptr, *plChange = nullptr;
+    QPushButton *btnChange = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void SetTypePlace(int32_t placement);

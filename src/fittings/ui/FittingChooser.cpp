@@ -2,6 +2,7 @@
 
 #include "catalogue/Tables.h"
 #include "catalogue/ui/FrameABaseTree.h"
+#include "fittings/FittingCatalogue.h"
 #include "framework/Settings.h"
 #include "framework/Translate.h"
 #include "objects/ui/FrameABaseFolder.h"
@@ -90,6 +91,22 @@ void TFormDBSelFurniture::hideEvent(QHideEvent *event)
 {
     Settings::SaveFormPlacement(geometry());
     QDialog::hideEvent(event);
+}
+
+void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, int32_t type, const QString &current,
+                     std::function<void(Catalogue::TDBRowFurniture *)> chosen)
+{
+    if (!chooser) {
+        chooser = new TFormDBSelFurniture(owner);
+        chooser->SetTables(FittingTables());
+    }
+    chooser->SetFilter(1, [type](Catalogue::TAFolderBase *row) {
+        const auto *fitting = dynamic_cast<Catalogue::TDBRowFurniture *>(row);
+        return fitting && fitting->Type == type;
+    });
+    chooser->OnFittingSelect = std::move(chosen);
+    if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(current)) chooser->SelectRow(row);
+    chooser->show();
 }
 
 }

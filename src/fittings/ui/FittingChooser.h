@@ -47,4 +47,9 @@ private:
     bool FRunning = false;
 };
 
+// Opens the chooser without waiting (made under `owner` on first use), admitting the fitting rows
+// of one Type, with the row named `current` chosen; every fitting pressed goes to `chosen`.
+void OpenTypeChooser(TFormDBSelFurniture *&chooser, QWidget *owner, int32_t type, const QString &current,
+                     std::function<void(Catalogue::TDBRowFurniture *)> chosen);
+
 }

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QWidget>
+#include <algorithm>
 
 #include <cmath>
 #include <numbers>
@@ -40,5 +42,18 @@ void ShowOffset(QDoubleSpinBox *edit, QComboBox *unit, double offset)
 double RotationOf(const QDoubleSpinBox *edit) { return edit->value() * std::numbers::pi / 180; }
 
 void ShowRotation(QDoubleSpinBox *edit, double angle) { edit->setValue(angle * 180 / std::numbers::pi); }
+
+void LayOutPicturePanel(int frameHeight, QWidget *panel, QWidget *picture, QWidget *button)
+{
+    const int free = std::max(frameHeight - button->height(), 0);
+    if (free <= 110) {
+        panel->setFixedWidth(free);
+        picture->setGeometry(0, 0, free, free);
+    } else {
+        panel->setFixedWidth(114);
+        picture->setGeometry(0, (free - 110) / 2, 110, 110);
+    }
+    button->setGeometry(0, frameHeight - button->height(), panel->width(), button->height());
+}
 
 }

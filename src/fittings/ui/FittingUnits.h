@@ -17,4 +17,9 @@ void ShowOffset(QDoubleSpinBox *edit, QComboBox *unit, double offset);
 double RotationOf(const QDoubleSpinBox *edit);
 void ShowRotation(QDoubleSpinBox *edit, double angle);
 
+// The picture panel of the fitting frames along the frame's left edge, the replace button at its
+// foot: the picture a square as high as the frame leaves above the button, or 110 square and
+// centred (halves toward the top) in a panel 114 wide when more is left.
+void LayOutPicturePanel(int frameHeight, QWidget *panel, QWidget *picture, QWidget *button);
+
 }

@@ -1,11 +1,15 @@
 #include "fittings/ui/FittingsDBForm.h"
+#include "fittings/ui/FittingRecordPage.h"
+#include "fittings/ui/FittingSettingsFrame.h"
 #include "fittings/ui/PatternFrames.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
 #include "catalogue/ui/FrameABaseTree.h"
+#include "controls/ui/MessageBox.h"
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
 #include "engine/NodeMaterials.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
@@ -13,6 +17,7 @@
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
 #include "catalogue/ui/PreviewFrame.h"
 #include "scene/Furnit.h"
 #include "scene/FurnitureTree.h"
@@ -30,6 +35,8 @@ namespace Fittings {
 
 namespace {
 QString T(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+// The key of the settings' overlay among the preview's paint handlers.
+const int kSettingsOverlay = 0;
 }
 
 TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
@@ -58,8 +65,37 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     button(BtnZoomOut, "BtnZoomOut", "Отодвинуть", false);
     button(BtnViewTop, "miViewTop", "Сверху", false);
     button(BtnViewPerspective, "miViewPerspective", "Перспектива", false);
+    button(TraceObject, "TraceObject", "Рендеринг изображения", false);
+    button(BitBtn4, "BitBtn4", "Сохранить изображение в базе данных", false);
     bar->addStretch(1);
     layout->addLayout(bar);
+    FrameDBRowFurnitureSettings1 = new TFrameDBRowFurnitureSettings(this);
+    // The preview keeps the larger part of the height.
+    FrameDBRowFurnitureSettings1->setMaximumHeight(280);
+    layout->addWidget(FrameDBRowFurnitureSettings1);
+    connect(TraceObject, &QToolButton::clicked, this, &TFrameDBRowFurniture::TraceObjectClick);
+    connect(BitBtn4, &QToolButton::clicked, this, &TFrameDBRowFurniture::BitBtn4Click);
+    Pages = new TFittingRecordPage(this);
+    Pages->hide();
+    layout->addWidget(Pages);
+    Pages->HasPreview = [this] { return D3DPreviewFrame1->App() != nullptr; };
+    Pages->Repaint = [this] { D3DPreviewFrame1->Render(); };
+    Pages->OnBeforeRename = [this](Catalogue::TDBRowFurniture *row) {
+        if (OnBeforeRename) OnBeforeRename(row);
+    };
+    Pages->OnAfterRename = [this](Catalogue::TDBRowFurniture *row) {
+        if (OnAfterRename) OnAfterRename(row);
+    };
+    Pages->ChooseVendor = FrameDBRowFurnitureSettings1->ChooseVendor;
+    Pages->ShowMessage = [this](const QString &text) {
+        if (ShowMessage) ShowMessage(text);
+    };
+    // The settings take the preview's presses and moves first while they pick holes or segments.
+    TFrameDBRowFurnitureSettings *settings = FrameDBRowFurnitureSettings1;
+    D3DPreviewFrame1->OnMouseDownFirst = [settings](int button, int shift, int x, int y) {
+        return settings->PreviewMouseDown(button, shift, x, y);
+    };
+    D3DPreviewFrame1->OnMouseMoveFirst = [settings](int shift, int x, int y) { return settings->PreviewMouseMove(shift, x, y); };
 
     // At most one mouse tool is down; all may be up.
     const std::pair<QToolButton *, int> tools[] = {
@@ -79,13 +115,16 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     ChooseModelFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("3ds (*.3ds)"));
     };
-    ShowMessage = [this](const QString &text) { QMessageBox::warning(this, T("Ошибка"), text); };
+    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), text); };
 }
 
 bool TFrameDBRowFurniture::EnsurePreview()
 {
     if (!D3DPreviewFrame1->App()) {
         if (!D3DPreviewFrame1->EnsureEngine()) return false;
+        TFrameDBRowFurnitureSettings *settings = FrameDBRowFurnitureSettings1;
+        D3DPreviewFrame1->App()->AddCanvasPaintHandler(settings, &kSettingsOverlay,
+                                                       [settings](QPainter &canvas) { settings->PaintOverlay(canvas); }, 1);
         FInfoTree = InfoFurniture::CreateInfoTree(D3DPreviewFrame1->Tree());
         ViewPerspective();
     }
@@ -101,6 +140,8 @@ void TFrameDBRowFurniture::SetRow(Catalogue::TAFolderBase *row)
 
 void TFrameDBRowFurniture::ShowRow()
 {
+    FrameDBRowFurnitureSettings1->SetRow(FCurrent, nullptr);
+    Pages->SetRow(FCurrent);
     ++FShowCount;
     if (!EnsurePreview()) return;
     D3DPreviewFrame1->ClearScene();
@@ -114,7 +155,36 @@ void TFrameDBRowFurniture::ShowRow()
         if (ShowMessage) ShowMessage(error.Message());
     }
     D3DPreviewFrame1->ZoomToExtents();
+    // Holes come from the model's cylinders and segments from its faces: both need the analysis.
+    if (FInfoTree) {
+        // A model stored without its information (made outside the editor) gets it here.
+        for (CFurnitureNode *n = D3DPreviewFrame1->Tree()->GetFirst(); n; n = n->GetNext())
+            if (!n->GetInfoNode()) FInfoTree->AddNode(n);
+        std::vector<TInfoFurnitureNode *> nodes;
+        FInfoTree->CollectNodes(nodes, 0xFFFF, false);
+        for (TInfoFurnitureNode *node : nodes)
+            if (!node->IsGroup() && !node->IsAnalysed()) node->Analyse(false);
+    }
+    CFurnitureNode *first = D3DPreviewFrame1->Tree()->GetFirst();
+    FrameDBRowFurnitureSettings1->SetRow(FCurrent, first ? first->GetInfoNode() : nullptr);
 }
+
+void TFrameDBRowFurniture::SetTables(Catalogue::TCatalogueTables *tables)
+{
+    FrameDBRowFurnitureSettings1->SetTables(tables);
+    Pages->SetTables(tables);
+}
+
+void TFrameDBRowFurniture::TraceObjectClick()
+{
+    if (!D3DPreviewFrame1->App()) return;
+    const QImage picture = D3DPreviewFrame1->GrabPicture();
+    if (picture.isNull()) return;
+    FrameDBRowFurnitureSettings1->SetPreviewPicture(
+        picture.scaled(110, 110, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TFrameDBRowFurniture::BitBtn4Click() { FrameDBRowFurnitureSettings1->SavePreviewPicture(); }
 
 bool TFrameDBRowFurniture::AskModelFile(bool skip)
 {
@@ -185,11 +255,15 @@ TFrameDBFurniture::TFrameDBFurniture(QWidget *parent) : QFrame(parent)
     FrameABaseTree1->FOnBeforeDelete = [record](Catalogue::TAFolderBase *row) {
         if (row && row == record->Current()) record->SetRow(nullptr);
     };
+    // A rename on the record page shows in the tree.
+    Catalogue::TFrameABaseTree *tree = FrameABaseTree1;
+    record->OnAfterRename = [tree](Catalogue::TDBRowFurniture *row) { tree->RowEdited(row); };
 }
 
 void TFrameDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)
 {
     if (tables) FrameABaseTree1->SetTables(tables->TableFoldersFurniture, tables->TableFurnitures);
+    FrameDBRowFurniture1->SetTables(tables);
 }
 
 TFormDBFurniture::TFormDBFurniture(QWidget *parent) : QDialog(parent)

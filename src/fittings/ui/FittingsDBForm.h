@@ -23,6 +23,8 @@ class TD3DPreviewFrame;
 namespace Fittings {
 
 class TFrameDBPatternFurniture;
+class TFrameDBRowFurnitureSettings;
+class TFittingRecordPage;
 
 // The chosen fitting's preview with its camera tool bar.
 class TFrameDBRowFurniture : public QFrame {
@@ -40,6 +42,11 @@ public:
     void CreateFromModelFile(Catalogue::TAFolderBase *row);
     void ViewTop();
     void ViewPerspective();
+    void SetTables(Catalogue::TCatalogueTables *tables);
+    // "Рендеринг изображения": the preview as the fitting's 110 x 110 picture in the settings.
+    void TraceObjectClick();
+    // "Сохранить изображение в базе данных": that picture into the fitting's row.
+    void BitBtn4Click();
 
     Catalogue::TDBRowFurniture *Current() const { return FCurrent; }
     int ShowCount() const { return FShowCount; }
@@ -51,7 +58,12 @@ public:
     Catalogue::TD3DPreviewFrame *D3DPreviewFrame1 = nullptr;
     QToolButton *BtnZoomArea = nullptr, *BtnRotate = nullptr, *BtnZoom = nullptr, *BtnSlide = nullptr;
     QToolButton *BtnAlignAll = nullptr, *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnViewTop = nullptr,
-                *BtnViewPerspective = nullptr;
+                *BtnViewPerspective = nullptr, *TraceObject = nullptr, *BitBtn4 = nullptr;
+    TFrameDBRowFurnitureSettings *FrameDBRowFurnitureSettings1 = nullptr;
+    // The frame's own record page, hidden: the settings edit the record.
+    TFittingRecordPage *Pages = nullptr;
+    // Around a rename made on the record page.
+    std::function<void(Catalogue::TDBRowFurniture *)> OnBeforeRename, OnAfterRename;
 
 private:
     // The preview's engine and information tree, made on first use; false without a view.

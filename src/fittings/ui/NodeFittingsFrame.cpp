@@ -1,4 +1,5 @@
 #include "fittings/ui/NodeFittingsFrame.h"
+#include "fittings/ui/PainterCanvas.h"
 
 #include "fittings/MasterFurniture.h"
 #include "fittings/ui/BuckleFittingFrame.h"
@@ -196,6 +197,7 @@ void TFrameMatFurniture::OnFittingDeleted()
 bool TFrameMatFurniture::MouseUp(int button, int x, int y)
 {
     if (!FShown || !FNode) return false;
+    // After a press turned the fitting its base corner lies under the release: nothing turns again.
     if (Pages->currentWidget() == tcFacial && FrameMatFurnitureFacial1->ClickMarkers(button, x, y)) return false;
     D3DVECTOR origin{}, direction{};
     if (Unproject) {
@@ -212,6 +214,37 @@ bool TFrameMatFurniture::MouseUp(int button, int x, int y)
     sgFurnitures->setCurrentCell(static_cast<int>(it - FFittings.begin()), 0);
     sgFurnituresClick();
     return false;
+}
+
+bool TFrameMatFurniture::MouseDown(int button, int, int x, int y)
+{
+    if (!FShown || Pages->currentWidget() != tcFacial) return false;
+    return FrameMatFurnitureFacial1->ClickMarkers(button, x, y);
+}
+
+bool TFrameMatFurniture::MouseMove(int shift, int x, int y)
+{
+    if (!FShown || Pages->currentWidget() != tcFacial) return false;
+    return FrameMatFurnitureFacial1->MouseMoved(shift, x, y);
+}
+
+void TFrameMatFurniture::PaintOverlay(QPainter &canvas)
+{
+    if (!FShown || !FNode || FFittings.empty()) return;
+    auto *app = FNode->GetTree() ? dynamic_cast<CMyD3DApp *>(FNode->GetTree()->GetD3DApp()) : nullptr;
+    const int r = sgFurnitures->currentRow();
+    if (!app || r < 0) return;
+    std::vector<TMasterFurniture *> shown;
+    if (chIsGroup->isChecked()) {
+        if (r < int(FGroups.size())) shown = FGroups[std::size_t(r)];
+    } else if (TMasterFurniture *m = RowFitting(r)) {
+        shown.push_back(m);
+    }
+    TPainterCanvas boxes(canvas, *app);
+    for (TMasterFurniture *m : shown)
+        if (m->FVisible)
+            if (TInfoFurnitureNode *object = m->GetNode()) object->PaintBox(boxes, 0x008000);
+    if (Pages->currentWidget() == tcFacial) FrameMatFurnitureFacial1->PaintMarkers(canvas);
 }
 
 void TFrameMatFurniture::Render()

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QCheckBox;
+class QPainter;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
@@ -35,6 +36,13 @@ public:
     // A release in the view: the fitting under it becomes the selected row (ungrouped only).
     // Always false, so the panel's other pages see the event too.
     bool MouseUp(int button, int x, int y);
+    // A press and a move in the view go to the facial frame while its sheet is shown (a press on
+    // a corner of the fitting's face turns the fitting); true: handled.
+    bool MouseDown(int button, int shift, int x, int y);
+    bool MouseMove(int shift, int x, int y);
+    // Over the view after the scene: the boxes of the chosen row's fittings in green and the
+    // facial frame's corners.
+    void PaintOverlay(QPainter &canvas);
     // View pixels to a world line (none: the node's view).
     std::function<bool(int x, int y, D3DVECTOR &origin, D3DVECTOR &direction)> Unproject;
 

@@ -200,7 +200,8 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     --TDependPanel::DeletingCount;
     ASSERT_TRUE(Alive(handle));
     EXPECT_EQ(handle->OnBeforeChange.Count(), watchers - 1);
-    EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 1);
+    // The drawer's handler and its facade's (a front watches its own handle) go.
+    EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 2);
     bool ask = false;
     EXPECT_FALSE(handle->OnBeforeChange.Fire(handle, nullptr, ask));
     delete handle;

@@ -258,3 +258,35 @@ TEST_F(FrontFittings, AFrontThatGoesLeavesNoHandlerOnMastersThatStay)
 }
 
 }
+
+namespace test_front_fittings {
+
+TEST_F(FrontFittings, AReadFrontFindsItsHandleByKeyOrByName)
+{
+    TFrontPanel *front = Build(TFrontPanel::HingeLeft);
+    front->UpdateFittings();
+    TMasterFurniture *handle = front->FHandle;
+    ASSERT_TRUE(handle);
+    ASSERT_GE(handle->FNodeKey, 0);
+    // By the stored key of the handle's node (a version 5 block).
+    front->FHandle = nullptr;
+    front->FHandleKey = handle->FNodeKey;
+    front->BindNodeEvents();
+    EXPECT_EQ(front->FHandle, handle);
+    EXPECT_EQ(front->FHandleKey, -1);
+    // By the name among the facial fittings of the face (an older block).
+    front->FHandle = nullptr;
+    front->FHandleKey = TFrontPanel::HandleByName;
+    front->BindNodeEvents();
+    EXPECT_EQ(front->FHandle, handle);
+    EXPECT_EQ(front->FHandleKey, -1);
+    // Watched once however often it was found.
+    EXPECT_EQ(handle->OnBeforeChange.Count(), 1u);
+    // A key naming nothing finds nothing.
+    front->FHandle = nullptr;
+    front->FHandleKey = 999999;
+    front->BindNodeEvents();
+    EXPECT_EQ(front->FHandle, nullptr);
+}
+
+}

@@ -411,8 +411,10 @@ void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree)
         c->FSizes.X.SetValue(spec.W * 0.001);
         c->FSizes.Y.SetValue(spec.H * 0.001);
         c->FSizes.Z.SetValue(spec.D * 0.001);
+        // The boards' plates; the sections, the front set and the verticals group have none.
         for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
-            if (c->FPanels[i]) c->FPanels[i]->SetPlateMaterial(kCarcass);
+            if (c->FPanels[i] && i != TCupboard::Section && i != TCupboard::Fronts && i != TCupboard::Verticals)
+                c->FPanels[i]->SetPlateMaterial(kCarcass);
         for (int slot : {int(TCupboard::Back), int(TCupboard::SecondBack)})
             if (c->FPanels[slot]) c->FPanels[slot]->SetPlateMaterial(kHardboard);
         spec.Fill(c);

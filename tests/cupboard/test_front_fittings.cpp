@@ -1,6 +1,6 @@
 // A front's hinges (a pattern on the joint with the hinge side's part) and its handle: made by
 // the front, watched by it, let go of when the user edits or deletes the handle.
-#include "CupboardFixture.h"
+#include "CabinetFittingsFixture.h"
 #include "BoardMeshes.h"
 #include "FittingRows.h"
 
@@ -22,24 +22,11 @@
 
 namespace test_front_fittings {
 
-class FrontFittings : public CupboardFixture {
+class FrontFittings : public CabinetFittingsFixture {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_cupboard";
-            static char *argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-        CupboardFixture::SetUp();
-        catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
-        catalogue.Install();
-        Interior::Install();
-        Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
-        Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
-        TMasterFurniture::Connect();
+        CabinetFittingsFixture::SetUp();
         TAPatternFurniture::Connect();
         for (const char *name : {"Ручка", "Петля"})
             AddFittingRow(*Db, QString::fromUtf8(name), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
@@ -51,14 +38,9 @@ protected:
     }
     void TearDown() override
     {
-        CupboardServices().AskYesCancel = {};
-        CupboardFixture::TearDown();
         for (TAPatternFurniture *p : std::vector(TAPatternFurniture::Patterns())) delete p;
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
         TAPatternFurniture::Disconnect();
-        TMasterFurniture::Disconnect();
-        Fittings::FittingCatalogue().Tables = nullptr;
-        Db.reset();
+        CabinetFittingsFixture::TearDown();
     }
     // 0.6 x 0.7 x 0.5 with one front over the whole opening, hinges on `side`, a handle.
     TFrontPanel *Build(int32_t side, bool inset = false)
@@ -103,9 +85,6 @@ protected:
         return std::find(all.begin(), all.end(), m) != all.end();
     }
 
-    TTestCatalogue catalogue;
-    QTemporaryDir Dir;
-    std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
     TCupboard *cabinet = nullptr;
 };
 

@@ -489,6 +489,22 @@ QImage Thumbnail(const shkaf &object)
     return image;
 }
 
+// A product row of the folder, posted; its sizes, model and picture follow.
+TDBRowObjectProduct *NewProduct(TObjectDatabases &db, TDBRowObjectCatalogue *folder, const QString &name, const QString &article,
+                                double price, double heightAboveFloor, int32_t order, const QString &variant)
+{
+    TDBRowObjectProduct *p = db.DBTableObjectProducts->NewRow(folder);
+    p->SetName(name);
+    p->SetArticle(article);
+    p->SetPrice(price);
+    p->SetHeightAboveFloor(heightAboveFloor);
+    p->IsInSpecification = true;
+    p->SetPriority(order);
+    if (!variant.isEmpty()) p->SetVariantName(variant);
+    p->Post();
+    return p;
+}
+
 // The folder "Корпусная мебель" with the cabinet products; their plates come from the
 // materials catalogue in `materials`.
 int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &priority)
@@ -511,14 +527,7 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     for (const TCabinetSpec &s : CabinetProducts()) {
         CFurnitureTree tree;
         BuildCabinet(s, tree);
-        TDBRowObjectProduct *p = db.DBTableObjectProducts->NewRow(folder);
-        p->SetName(s.Name);
-        p->SetArticle(s.Article);
-        p->SetPrice(s.Price);
-        p->SetHeightAboveFloor(s.HeightAboveFloor);
-        p->IsInSpecification = true;
-        p->SetPriority(order++);
-        p->Post();
+        TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
         p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
         p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
         shkaf picture;
@@ -588,15 +597,8 @@ int main(int argc, char **argv)
                     tree.UpdateNodeBounds(group);
                     group->GetAbout()->m_Product.name = s.Name;
                 }
-                TDBRowObjectProduct *p = db.DBTableObjectProducts->NewRow(folder);
-                p->SetName(s.Name);
-                p->SetArticle(s.Article);
-                p->SetPrice(s.Price);
-                p->SetHeightAboveFloor(s.HeightAboveFloor);
-                p->IsInSpecification = true;
-                p->SetPriority(order++);
-                if (s.Priced) p->SetVariantName(QStringLiteral("Классик/") + kBody + QLatin1Char('/') + kFront);
-                p->Post();
+                TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++,
+                                                    s.Priced ? QStringLiteral("Классик/") + kBody + QLatin1Char('/') + kFront : QString());
                 p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
                 p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
                 p->SetPreview(Thumbnail(object));

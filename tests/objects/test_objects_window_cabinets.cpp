@@ -11,6 +11,7 @@
 #include "infotree/InfoTree.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace Objects;
 
@@ -46,6 +47,18 @@ protected:
         ViewMouse(QEvent::MouseButtonPress, centre + QPoint(10, 5), Qt::LeftButton, Qt::LeftButton);
         ViewMouse(QEvent::MouseButtonRelease, centre + QPoint(10, 5), Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
+    }
+    // The world boxes of the visible boards, by board name.
+    std::vector<std::pair<QString, std::array<D3DVECTOR, 2>>> Boards()
+    {
+        std::vector<std::pair<QString, std::array<D3DVECTOR, 2>>> boards;
+        for (TInfoFurnitureNode *n : Info()->GetNodes()) {
+            if (n->IsGroup() || !n->IsVisible()) continue;
+            D3DVECTOR lo, hi;
+            n->GetBounds(lo, hi, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, nullptr, false);
+            boards.push_back({n->GetName(), {lo, hi}});
+        }
+        return boards;
     }
 };
 
@@ -86,7 +99,8 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsInterior)
     const struct {
         const char *product, *part;
         int count;
-    } cases[] = {{"Тумба с ящиками 400", "Дно ящика", 3}, {"Шкаф навесной 800", "Фасад", 2}, {"Шкаф платяной 1000", "Вертикаль", 1}};
+    } cases[] = {{"Тумба с ящиками 400", "Дно ящика", 3}, {"Шкаф навесной 800", "Фасад", 2}, {"Шкаф платяной 1000", "Вертикаль", 1},
+                 {"Шкаф платяной 1000", "Полка", 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.product);
         form->ClearProject();
@@ -97,6 +111,45 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsInterior)
         EXPECT_EQ(Count("Элемент для секций"), 0);
     }
     Screenshot("cabinet-wardrobe.png");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each product stands at its nominal size: its boards fill the width, height and depth of its
+// row, and every board is as thick as one of its plates.
+TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
+{
+    const struct {
+        const char *product;
+        float w, h, d;
+    } cases[] = {{"Тумба с полкой 600", 0.6f, 0.72f, 0.5f},
+                 {"Тумба с ящиками 400", 0.4f, 0.72f, 0.5f},
+                 {"Шкаф навесной 800", 0.8f, 0.72f, 0.32f},
+                 {"Шкаф платяной 1000", 1.0f, 2.1f, 0.6f}};
+    const float plates[] = {0.004f, 0.016f, 0.018f};
+    const float tolerance = 0.0005f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.product);
+        form->ClearProject();
+        Drop(c.product);
+        ASSERT_EQ(TopCount(), 1);
+        const auto boards = Boards();
+        ASSERT_FALSE(boards.empty());
+        D3DVECTOR lo = boards[0].second[0], hi = boards[0].second[1];
+        for (const auto &[name, box] : boards) {
+            lo = {std::min(lo.x, box[0].x), std::min(lo.y, box[0].y), std::min(lo.z, box[0].z)};
+            hi = {std::max(hi.x, box[1].x), std::max(hi.y, box[1].y), std::max(hi.z, box[1].z)};
+        }
+        EXPECT_NEAR(hi.x - lo.x, c.w, tolerance);
+        EXPECT_NEAR(hi.y - lo.y, c.h, tolerance);
+        EXPECT_NEAR(hi.z - lo.z, c.d, tolerance);
+        for (const auto &[name, box] : boards) {
+            SCOPED_TRACE(name.toStdString());
+            const float thinnest = std::min({box[1].x - box[0].x, box[1].y - box[0].y, box[1].z - box[0].z});
+            EXPECT_TRUE(std::any_of(std::begin(plates), std::end(plates), [&](float t) { return std::fabs(thinnest - t) < tolerance; }))
+                << thinnest;
+        }
+        if (std::string(c.product) == "Шкаф платяной 1000") Screenshot("cabinet-nominal-wardrobe.png");
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -400,10 +400,14 @@ std::vector<TCabinetSpec> CabinetProducts()
 
 // The cabinet in a scene tree of its own with the information tree on: boards, joints and the
 // cabinet's block go into the model stream.
-void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree)
+void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboardServices &plates)
 {
     TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
     Cupboard::ConnectCupboards(&tree);
+    // Connecting installs the program's catalogue answers, and objgen never opens the
+    // program's catalogue: without its own answers back every plate is refused and the
+    // boards keep their unit sizes.
+    CupboardServices() = plates;
     TFrontPanel::ClassSettings().PlateMaterial = kDoor;
     TSheetSection::ClassSettings().PlateMaterial = kCarcass;
     TBorderSection::ClassSettings().PlateMaterial = kCarcass;
@@ -509,12 +513,17 @@ TDBRowObjectProduct *NewProduct(TObjectDatabases &db, TDBRowObjectCatalogue *fol
 // materials catalogue in `materials`.
 int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &priority)
 {
-    Catalogue::TCatalogueDatabases plates(materials);
-    plates.Open();
-    CupboardServices().PlateThickness = [&plates](const QString &name) -> std::optional<double> {
-        if (auto *row = plates.TablePlateMaterials->FindByName(name)) return static_cast<double>(row->SizeZ);
+    Catalogue::TCatalogueDatabases catalogue(materials);
+    catalogue.Open();
+    TCupboardServices plates;
+    plates.PlateThickness = [&catalogue](const QString &name) -> std::optional<double> {
+        if (auto *row = catalogue.TablePlateMaterials->FindByName(name)) return static_cast<double>(row->SizeZ);
         return std::nullopt;
     };
+    plates.HasEdgeMaterial = [&catalogue](const QString &name) { return catalogue.TableEdgeMaterials->FindByName(name) != nullptr; };
+    // A plate the catalogue lacks would leave its boards a metre thick.
+    for (const QString &name : {kCarcass, kDoor, kHardboard})
+        if (!plates.PlateThickness(name)) throw NkError(QStringLiteral("no plate \"%1\" in %2").arg(name, materials));
     InfoFurniture::EnableInfoTrees();
     InfoAnalysis::ConnectPanelAnalysis();
     TDBRowObjectCatalogue *folder = db.DBTableObjectCatalogue->NewRow(nullptr);
@@ -526,7 +535,7 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
     int32_t order = 0;
     for (const TCabinetSpec &s : CabinetProducts()) {
         CFurnitureTree tree;
-        BuildCabinet(s, tree);
+        BuildCabinet(s, tree, plates);
         TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
         p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
         p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
@@ -534,7 +543,7 @@ int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &
         BaseUnit(picture, s.W * 0.001f, s.H * 0.001f, s.D * 0.001f);
         p->SetPreview(Thumbnail(picture));
     }
-    CupboardServices().PlateThickness = {};
+    CupboardServices() = {};
     return order;
 }
 

@@ -312,7 +312,7 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     EXPECT_TRUE(QDir(File(QStringLiteral("Textures"))).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
     const int plates = Count(QStringLiteral("DataBases/Materials/Plates.sqlite"), QStringLiteral("PlateMaterials"));
     const int materials = Count(QStringLiteral("DataBases/Materials/Materials.sqlite"), QStringLiteral("Materials"));
-    EXPECT_EQ(plates, 40);
+    EXPECT_EQ(plates, 41); // with the hardboard of cabinet backs and drawer bottoms
     Paths::SetProgramFolder(Folder());
     QStringList log;
     OpenCatalogueDatabases([&](const QString &text, int) { log << text; }, nullptr, nullptr);

@@ -1,5 +1,5 @@
 // A drawer's handles and runners: made, placed and watched by the drawer.
-#include "CupboardFixture.h"
+#include "CabinetFittingsFixture.h"
 #include "BoardMeshes.h"
 #include "FittingRows.h"
 
@@ -21,25 +21,12 @@
 
 namespace test_drawer_fittings {
 
-class DrawerFittings : public CupboardFixture {
+class DrawerFittings : public CabinetFittingsFixture {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_cupboard";
-            static char *argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-        CupboardFixture::SetUp();
-        catalogue.Plates[QStringLiteral("ЛДСП 16")] = 0.016;
-        catalogue.Install();
-        Interior::Install();
+        CabinetFittingsFixture::SetUp();
         TBoxPanel::ClassSettings() = TBoxPanel::TSettings();
-        Db = std::make_unique<Catalogue::TCatalogueDatabases>(Dir.path());
-        Db->Open();
-        Fittings::FittingCatalogue().Tables = Db.get();
-        TMasterFurniture::Connect();
         AddFittingRow(*Db, QStringLiteral("Ручка"), 1, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
         for (const auto &[name, length] : {std::pair{"Направляющая 500", 0.5f}, std::pair{"Направляющая 450", 0.45f}}) {
             Catalogue::TDBRowFurniture *row =
@@ -50,16 +37,6 @@ protected:
             data.GuideThickness = 0.0125f;
             row->SaveData(data);
         }
-    }
-    void TearDown() override
-    {
-        CupboardServices().AskYesCancel = {};
-        CupboardServices().Tell = {};
-        CupboardFixture::TearDown();
-        for (TMasterFurniture *m : std::vector(TMasterFurniture::Masters())) delete m;
-        TMasterFurniture::Disconnect();
-        Fittings::FittingCatalogue().Tables = nullptr;
-        Db.reset();
     }
     // 0.8 x 0.7 x 0.49 with `count` drawers in the root section, handles of "Ручка".
     TCupboard *Build(int count, int32_t hands)
@@ -82,10 +59,6 @@ protected:
         const auto &all = TMasterFurniture::Masters();
         return std::find(all.begin(), all.end(), m) != all.end();
     }
-
-    TTestCatalogue catalogue;
-    QTemporaryDir Dir;
-    std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
 };
 
 TEST_F(DrawerFittings, HandlesArePlacedByTheirCount)
@@ -200,7 +173,8 @@ TEST_F(DrawerFittings, AGoneDrawerNoLongerAnswersForItsMasters)
     --TDependPanel::DeletingCount;
     ASSERT_TRUE(Alive(handle));
     EXPECT_EQ(handle->OnBeforeChange.Count(), watchers - 1);
-    EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 1);
+    // The drawer's handler and its facade's (a front watches its own handle) go.
+    EXPECT_EQ(TMasterFurniture::OnDestroy().Count(), destroyWatchers - 2);
     bool ask = false;
     EXPECT_FALSE(handle->OnBeforeChange.Fire(handle, nullptr, ask));
     delete handle;

@@ -114,3 +114,41 @@ TEST_F(InteriorInstall, NewCabinetsTakeTheRealInteriorAndTellTheirFronts)
 }
 
 }
+
+namespace test_interior_scene {
+
+TEST_F(InteriorScene, EveryShelfOfATallCabinetSurvivesTheRead)
+{
+    catalogue.Plates[QStringLiteral("Белый 18")] = 0.018;
+    catalogue.Plates[QStringLiteral("ДВП 4")] = 0.004;
+    catalogue.Install();
+    TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("Белый 18");
+    TCupboard *c = Build([](TCupboard *c) {
+        TFrontPanel::ClassSettings().PlateMaterial = QStringLiteral("Белый 18");
+        for (int slot : {int(TCupboard::Back), int(TCupboard::SecondBack)}) c->FPanels[slot]->SetPlateMaterial(QStringLiteral("ДВП 4"));
+        c->FSizes.X.SetValue(1.0);
+        c->FSizes.Y.SetValue(2.1);
+        c->FSizes.Z.SetValue(0.6);
+        TSectionCupboard *root = Interior::RootSection(c);
+        root->AddBorder(true, 0.492);
+        for (double y : {0.5, 0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
+        root->FChilds[1]->AddSheet(1.75);
+        auto *set = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+        set->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.0015);
+        set->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.0015);
+    });
+    const int32_t group = c->FGroupID;
+    ASSERT_EQ(Root(c)->FChilds[0]->FSheets.size(), 4u);
+    const QByteArray image = Image();
+    TCupboard::DeleteCupboardsOfTree(scene.get());
+    InfoFurniture::ClearInfoTree(scene.get());
+    Read(image);
+    for (const QString &p : tree->ReadProblems()) ADD_FAILURE() << p.toStdString();
+    TInfoFurnitureNode *node = InfoFurniture::FindInfoTree(scene.get())->FindNode(group);
+    ASSERT_NE(node, nullptr);
+    const std::vector<QString> names = Names(node);
+    EXPECT_EQ(std::count(names.begin(), names.end(), QStringLiteral("Полка")), 5);
+}
+
+}
+

@@ -3,6 +3,7 @@
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 
+#include "controls/ui/MessageBox.h"
 #include "cupboard/CupboardBuilder.h"
 #include "cupboard/CupboardServices.h"
 #include "cupboard/TCupboard.h"
@@ -93,6 +94,25 @@ TEST_F(MainWindowInteriors, ACabinetProjectOpensAsPanelsAndSavesAgain)
     std::sort(after.begin(), after.end());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(after, kept);
+}
+
+TEST_F(MainWindowInteriors, CabinetPartsSpeakThroughTheWindowsBoxes)
+{
+    // A runner's "not editable" message is the window's warning box.
+    ASSERT_TRUE(CupboardServices().Tell);
+    ASSERT_TRUE(CupboardServices().AskYesCancel);
+    ASSERT_TRUE(CupboardServices().AskYesNoCancel);
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    const TMessageHook previous = SetMessageHook([&](QMessageBox::Icon i, const QString &c, const QString &t) {
+        icon = i, caption = c, text = t;
+        return int(QMessageBox::Ok);
+    });
+    CupboardServices().Tell(QStringLiteral("Данная фурнитура принадлежит шкафу. Редактирование невозможно"));
+    SetMessageHook(previous);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(caption, QStringLiteral("Предупреждение"));
+    EXPECT_EQ(text, QStringLiteral("Данная фурнитура принадлежит шкафу. Редактирование невозможно"));
 }
 
 }

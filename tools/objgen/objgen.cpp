@@ -3,11 +3,25 @@
 // its model stream and a 110 x 110 picture, and fills folders, sizes, execution variants and
 // the catalogue's bookmark file.
 //
-//   objgen OUTPUT_FOLDER
+//   objgen OUTPUT_FOLDER [MATERIALS_FOLDER]
 //
 // OUTPUT_FOLDER receives DataBases/Objects/{Objects,Anchors}.sqlite, Models/*.3ds and
-// catalogue.ini.
+// catalogue.ini. With MATERIALS_FOLDER (the materials catalogue catgen built) the cabinet
+// products are made too: real cabinets with their interiors, stored with their information
+// tree, so that an inserted one becomes boards with joints.
+#include "catalogue/CatalogueDatabases.h"
+#include "catalogue/Tables.h"
+#include "cupboard/CupboardBuilder.h"
+#include "cupboard/CupboardServices.h"
+#include "cupboard/Interior/BoxPanel.h"
+#include "cupboard/Interior/Fronts.h"
+#include "cupboard/Interior/Interior.h"
+#include "cupboard/Interior/Sections.h"
+#include "cupboard/TCupboard.h"
 #include "files3ds/Writer3DS.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
 #include "framework/IniFile.h"
 #include "objects/ObjectDatabases.h"
 #include "objects/ProductModel.h"
@@ -25,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace Objects;
 
@@ -340,6 +355,80 @@ std::vector<TFolderSpec> DefaultCatalogue()
     return f;
 }
 
+// Cabinet products: a cabinet the cabinet code builds, its interior set by `Fill`.
+struct TCabinetSpec {
+    QString Name, Article;
+    float W, H, D; // millimetres
+    double HeightAboveFloor = 0, Price = 0;
+    std::function<void(TCupboard *)> Fill;
+};
+
+const QString kCarcass = QStringLiteral("Дуб сонома 16 мм"), kDoor = QStringLiteral("Белый 18 мм"),
+              kHardboard = QStringLiteral("ДВП белый 4 мм");
+
+TFrontPanels *CabinetFronts(TCupboard *c) { return static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]); }
+
+std::vector<TCabinetSpec> CabinetProducts()
+{
+    std::vector<TCabinetSpec> list;
+    list.push_back({QStringLiteral("Тумба с полкой 600"), QStringLiteral("КТ600"), 600, 720, 500, 0, 5200, [](TCupboard *c) {
+                        TSectionCupboard *root = Interior::RootSection(c);
+                        root->AddSheet(0.35);
+                        CabinetFronts(c)->AddFront(root);
+                    }});
+    list.push_back({QStringLiteral("Тумба с ящиками 400"), QStringLiteral("КЯ400"), 400, 720, 500, 0, 7400, [](TCupboard *c) {
+                        TSectionCupboard *root = Interior::RootSection(c);
+                        for (int i = 0; i < 3; ++i) root->AddBox();
+                    }});
+    list.push_back({QStringLiteral("Шкаф навесной 800"), QStringLiteral("КН800"), 800, 720, 320, 1400, 6100, [](TCupboard *c) {
+                        TSectionCupboard *root = Interior::RootSection(c);
+                        root->AddSheet(0.36);
+                        // Two doors in one opening, a millimetre apart in the middle.
+                        CabinetFronts(c)->AddFront(root)->RubricLeft->SetAbsValue(0.0015);
+                        CabinetFronts(c)->AddFront(root)->RubricRight->SetAbsValue(0.0015);
+                    }});
+    list.push_back({QStringLiteral("Шкаф платяной 1000"), QStringLiteral("КП1000"), 1000, 2100, 600, 0, 18900, [](TCupboard *c) {
+                        TSectionCupboard *root = Interior::RootSection(c);
+                        root->AddBorder(true, 0.492);
+                        for (double y : {0.5, 0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
+                        root->FChilds[1]->AddSheet(1.75);
+                        CabinetFronts(c)->AddFront(root->FChilds[0])->RubricRight->SetAbsValue(0.0015);
+                        CabinetFronts(c)->AddFront(root->FChilds[1])->RubricLeft->SetAbsValue(0.0015);
+                    }});
+    return list;
+}
+
+// The cabinet in a scene tree of its own with the information tree on: boards, joints and the
+// cabinet's block go into the model stream.
+void BuildCabinet(const TCabinetSpec &spec, CFurnitureTree &tree, const TCupboardServices &plates)
+{
+    TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(&tree);
+    Cupboard::ConnectCupboards(&tree);
+    // Connecting installs the program's catalogue answers, and objgen never opens the
+    // program's catalogue: without its own answers back every plate is refused and the
+    // boards keep their unit sizes.
+    CupboardServices() = plates;
+    TFrontPanel::ClassSettings().PlateMaterial = kDoor;
+    TSheetSection::ClassSettings().PlateMaterial = kCarcass;
+    TBorderSection::ClassSettings().PlateMaterial = kCarcass;
+    TCupboard *c = TCupboardBuilder(info).Build([&](TCupboard *c) {
+        c->FSizes.X.SetValue(spec.W * 0.001);
+        c->FSizes.Y.SetValue(spec.H * 0.001);
+        c->FSizes.Z.SetValue(spec.D * 0.001);
+        // The boards' plates; the sections, the front set and the verticals group have none.
+        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
+            if (c->FPanels[i] && i != TCupboard::Section && i != TCupboard::Fronts && i != TCupboard::Verticals)
+                c->FPanels[i]->SetPlateMaterial(kCarcass);
+        for (int slot : {int(TCupboard::Back), int(TCupboard::SecondBack)})
+            if (c->FPanels[slot]) c->FPanels[slot]->SetPlateMaterial(kHardboard);
+        spec.Fill(c);
+    });
+    if (TInfoFurnitureNode *node = c->GetNode()) {
+        node->SetName(spec.Name);
+        if (CFurnitureNode *group = node->GetEngineNode()) group->GetAbout()->m_Product.name = spec.Name;
+    }
+}
+
 // A small shaded picture: the triangles seen from the front-right-above, far ones first.
 QImage Thumbnail(const shkaf &object)
 {
@@ -404,6 +493,60 @@ QImage Thumbnail(const shkaf &object)
     return image;
 }
 
+// A product row of the folder, posted; its sizes, model and picture follow.
+TDBRowObjectProduct *NewProduct(TObjectDatabases &db, TDBRowObjectCatalogue *folder, const QString &name, const QString &article,
+                                double price, double heightAboveFloor, int32_t order, const QString &variant)
+{
+    TDBRowObjectProduct *p = db.DBTableObjectProducts->NewRow(folder);
+    p->SetName(name);
+    p->SetArticle(article);
+    p->SetPrice(price);
+    p->SetHeightAboveFloor(heightAboveFloor);
+    p->IsInSpecification = true;
+    p->SetPriority(order);
+    if (!variant.isEmpty()) p->SetVariantName(variant);
+    p->Post();
+    return p;
+}
+
+// The folder "Корпусная мебель" with the cabinet products; their plates come from the
+// materials catalogue in `materials`.
+int AddCabinetProducts(TObjectDatabases &db, const QString &materials, int32_t &priority)
+{
+    Catalogue::TCatalogueDatabases catalogue(materials);
+    catalogue.Open();
+    TCupboardServices plates;
+    plates.PlateThickness = [&catalogue](const QString &name) -> std::optional<double> {
+        if (auto *row = catalogue.TablePlateMaterials->FindByName(name)) return static_cast<double>(row->SizeZ);
+        return std::nullopt;
+    };
+    plates.HasEdgeMaterial = [&catalogue](const QString &name) { return catalogue.TableEdgeMaterials->FindByName(name) != nullptr; };
+    // A plate the catalogue lacks would leave its boards a metre thick.
+    for (const QString &name : {kCarcass, kDoor, kHardboard})
+        if (!plates.PlateThickness(name)) throw NkError(QStringLiteral("no plate \"%1\" in %2").arg(name, materials));
+    InfoFurniture::EnableInfoTrees();
+    InfoAnalysis::ConnectPanelAnalysis();
+    TDBRowObjectCatalogue *folder = db.DBTableObjectCatalogue->NewRow(nullptr);
+    folder->SetName(QStringLiteral("Корпусная мебель"));
+    folder->CatalogueType = 0;
+    folder->SetPriority(priority++);
+    folder->IsModified = true;
+    folder->Post();
+    int32_t order = 0;
+    for (const TCabinetSpec &s : CabinetProducts()) {
+        CFurnitureTree tree;
+        BuildCabinet(s, tree, plates);
+        TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++, QString());
+        p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
+        p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
+        shkaf picture;
+        BaseUnit(picture, s.W * 0.001f, s.H * 0.001f, s.D * 0.001f);
+        p->SetPreview(Thumbnail(picture));
+    }
+    CupboardServices() = {};
+    return order;
+}
+
 // File names from our own product names: letters, digits and a few marks.
 QString FileName(const QString &name)
 {
@@ -417,8 +560,8 @@ QString FileName(const QString &name)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: objgen OUTPUT_FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: objgen OUTPUT_FOLDER [MATERIALS_FOLDER]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -463,15 +606,8 @@ int main(int argc, char **argv)
                     tree.UpdateNodeBounds(group);
                     group->GetAbout()->m_Product.name = s.Name;
                 }
-                TDBRowObjectProduct *p = db.DBTableObjectProducts->NewRow(folder);
-                p->SetName(s.Name);
-                p->SetArticle(s.Article);
-                p->SetPrice(s.Price);
-                p->SetHeightAboveFloor(s.HeightAboveFloor);
-                p->IsInSpecification = true;
-                p->SetPriority(order++);
-                if (s.Priced) p->SetVariantName(QStringLiteral("Классик/") + kBody + QLatin1Char('/') + kFront);
-                p->Post();
+                TDBRowObjectProduct *p = NewProduct(db, folder, s.Name, s.Article, s.Price, s.HeightAboveFloor, order++,
+                                                    s.Priced ? QStringLiteral("Классик/") + kBody + QLatin1Char('/') + kFront : QString());
                 p->SetSizes(int32_t(s.W), int32_t(s.H), int32_t(s.D));
                 p->SetModelStream(WriteModelStream(&tree), kModelFormatVersion);
                 p->SetPreview(Thumbnail(object));
@@ -492,6 +628,7 @@ int main(int argc, char **argv)
                 ++products;
             }
         }
+        if (argc == 3) products += AddCabinetProducts(db, QString::fromLocal8Bit(argv[2]), priority);
         // Slots of sinks and hobs in the tops of base units: the slot's origin at the middle of
         // the unit's top, its box the inserted product's footprint.
         struct TSlot {

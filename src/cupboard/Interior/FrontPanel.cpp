@@ -2,6 +2,7 @@
 #include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/PartHelpers.h"
+#include "fittings/MasterFurniture.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
@@ -45,9 +46,15 @@ TFrontPanel::TFrontPanel(TCupboard *cupboard, TGDimension3D *sizes, TFrontPanels
     FSourceContour = {{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0}};
     NormalizeContour(true);
     FThickness->SetAbsValue(0.016); // until a plate brings its own
+    TMasterFurniture::OnDestroy().Connect(this, &TFrontPanel::OnFittingDestroyed);
 }
 
-TFrontPanel::~TFrontPanel() = default;
+TFrontPanel::~TFrontPanel()
+{
+    // No handler may run for a front that is gone, whatever master outlives it.
+    TMasterFurniture::OnDestroy().Disconnect(this, &TFrontPanel::OnFittingDestroyed);
+    for (TMasterFurniture *m : FWatched) m->OnBeforeChange.Disconnect(this, &TFrontPanel::OnFittingVeto);
+}
 
 void TFrontPanel::ApplySettings()
 {
@@ -222,7 +229,7 @@ int32_t TFrontPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t options
             m.String(FHandleName);
         }
         if (m.Version() >= 5) {
-            int32_t key = reading ? -1 : FHandleKey;
+            int32_t key = reading ? -1 : FHandle ? FHandle->FNodeKey : FHandleKey;
             m.Field(key);
             if (reading)
                 FHandleKey = key == -1 ? -1 : static_cast<int32_t>(FTree->SceneTree()->TranslateKey(static_cast<uint32_t>(key)));

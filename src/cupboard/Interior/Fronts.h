@@ -10,6 +10,8 @@
 class TFrontPanels;
 class TSectionCupboard;
 class TGapFronts;
+class TInfoJoint;
+class TMasterFurniture;
 
 class TFrontPanel : public TDependPanel, public Geometry2D::TRectangle2D {
 public:
@@ -32,6 +34,21 @@ public:
     void Update3D(TInfoFurnitureNode *parent) override;
     void BuildDependences() override;
     int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+
+    // Hinges and handle (FrontFittings.cpp). The hinges are the pattern named by FHingePattern on
+    // the joint with the bounding part of the hinge side; the handle is one facial fitting the
+    // front makes from FHandleName and lets go of when someone else edits or deletes it.
+    void SetHingePattern(const QString &name) { FHingePattern = name; }
+    // The current side's pattern goes at once; the new side's comes with the next UpdateFittings.
+    void SetHingeSide(int32_t side);
+    void UpdateFittings() override;
+    void BindNodeEvents() override;
+    // The joints between the front's node and the part's node, the front's faces first.
+    std::vector<TInfoJoint *> JointsWith(const TDependPanel *part) const;
+    TDependPanel *HingeBorder(int32_t side) const;
+    bool OnFittingVeto(TMasterFurniture *master, void *field, bool &ask);
+    void OnFittingDestroyed(TMasterFurniture *master);
+    TMasterFurniture *FHandle = nullptr;
 
     void SetInset(bool inset) { FInset = inset; }
     bool IsInset() const { return FInset; }
@@ -75,6 +92,9 @@ public:
     double FDepth = 0.0;
 
 private:
+    void WatchHandle(TMasterFurniture *master);
+    // Every master the front's veto handler is on (the handle, and handles it let go of).
+    std::vector<TMasterFurniture *> FWatched;
     bool IsInside(const TDependPanel *part) const;
     const TCoverPanel *Cover() const;
     const TBottomPanel *BottomPart() const;

@@ -1,4 +1,5 @@
 #include "cupboard/Interior/Interior.h"
+#include "cupboard/Shapes/Masters.h"
 
 #include "cupboard/CupboardServices.h"
 #include "cupboard/Interior/BoxPanel.h"
@@ -34,4 +35,5 @@ void Cupboard::ConnectCupboards(CFurnitureTree *tree)
     Interior::Install();
     InstallCatalogueCupboardServices();
     TCupboard::ConnectCupboards(tree);
+    Masters::InstallMasters(tree);
 }

@@ -212,6 +212,7 @@ private:
     bool FSettleRenderAsked = false;
     uint64_t FRendersAtResize = 0;
     void WireInfoTree();
+    void WireCupboardQuestions();
     void WireToolPages();
     void WireWorkModes();  // SDIAppFormWorkModes.cpp
     void UnwireWorkModes();

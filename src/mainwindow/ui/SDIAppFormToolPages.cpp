@@ -4,6 +4,7 @@
 #include "mainwindow/ui/InfoTreeOverlays.h"
 #include "regimes/SlotEngine.h"
 #include "cupboard/Interior/Interior.h"
+#include "cupboard/CupboardServices.h"
 
 #include "controls/ui/MessageBox.h"
 #include "engine/Camera.h"
@@ -118,12 +119,28 @@ bool TSDIAppForm::ScalingMoveGuard(int x, int y)
     return FrameInfoScaling1->MouseMoveGuard(view, origin, direction);
 }
 
+// The questions and messages of cabinet parts about their fittings (a runner is not edited, a
+// handle belongs to a front or a drawer group) are the window's boxes.
+void TSDIAppForm::WireCupboardQuestions()
+{
+    const QString caption = TranslateText(QStringLiteral("Предупреждение"));
+    CupboardServices().Tell = [this, caption](const QString &text) { ShowMessage(this, QMessageBox::Warning, caption, text); };
+    CupboardServices().AskYesCancel = [this, caption](const QString &text) {
+        return QMessageBox::warning(this, caption, text, QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+    };
+    CupboardServices().AskYesNoCancel = [this, caption](const QString &text) {
+        const int answer = QMessageBox::warning(this, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
+    };
+}
+
 void TSDIAppForm::WireInfoTree()
 {
     using namespace InfoFurniture;
     EnableInfoTrees();
     InfoAnalysis::ConnectPanelAnalysis();
     Cupboard::ConnectCupboards(FFurnitureTree.get());
+    WireCupboardQuestions();
     Regime::ConnectSlotEngine();
     CreateInfoTree(FFurnitureTree.get());
     // A mirror panel reflects in its main planes.

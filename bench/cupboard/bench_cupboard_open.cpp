@@ -1,0 +1,85 @@
+// Opening a project of 100 cabinets of about 30 boards each (a partition, shelves, drawers and
+// doors): the stream read with the cabinets' blocks read and dissolved into boards, beside the
+// same read with cabinet reading off (their blocks kept as bytes). Goal: at most 30 % more than
+// the read without cabinets, and under 0.5 s in all.
+#include "cupboard/CupboardBuilder.h"
+#include "cupboard/CupboardServices.h"
+#include "cupboard/Interior/Fronts.h"
+#include "cupboard/Interior/Interior.h"
+#include "cupboard/Interior/Sections.h"
+#include "cupboard/TCupboard.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/PanelAnalysis.h"
+#include "geometry/D3DMath.h"
+#include "objects/ProductModel.h"
+#include "scene/FurnitureTree.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <optional>
+
+namespace bench_cupboard_open {
+
+constexpr int Cabinets = 100;
+
+// The project's model stream, made once.
+const QByteArray &Project()
+{
+    static QByteArray stream;
+    if (!stream.isEmpty()) return stream;
+    InfoFurniture::EnableInfoTrees();
+    InfoAnalysis::ConnectPanelAnalysis();
+    CupboardServices().PlateThickness = [](const QString &) -> std::optional<double> { return 0.016; };
+    CFurnitureTree scene;
+    TInfoFurnitureTree *tree = InfoFurniture::CreateInfoTree(&scene);
+    Cupboard::ConnectCupboards(&scene);
+    for (int i = 0; i < Cabinets; ++i) {
+        TCupboard *made = TCupboardBuilder(tree).Build([](TCupboard *c) {
+            c->FSizes.X.SetValue(1.0);
+            c->FSizes.Y.SetValue(2.0);
+            c->FSizes.Z.SetValue(0.6);
+            for (int p = 0; p < TCupboard::dCountStaticPanel; ++p)
+                if (c->FPanels[p] && p != TCupboard::Section) c->FPanels[p]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+            TSectionCupboard *root = Interior::RootSection(c);
+            root->AddBorder(true, 0.492);
+            for (double y : {0.9, 1.3, 1.7}) root->FChilds[0]->AddSheet(y);
+            for (int d = 0; d < 3; ++d) root->FChilds[1]->AddBox();
+            auto *fronts = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+            fronts->AddFront(root->FChilds[0]);
+        });
+        // Side by side, so that no two cabinets' boards meet.
+        if (TInfoFurnitureNode *node = made->GetNode()) node->SetMatrix(TranslationMatrix({1.1f * float(i), 0, 0}));
+    }
+    stream = Objects::WriteModelStream(&scene);
+    for (TCupboard *c : std::vector(TCupboard::Cupboards())) TCupboard::DeleteCupboard(c, true);
+    return stream;
+}
+
+void Open(benchmark::State &state, bool cabinets)
+{
+    const QByteArray &bytes = Project();
+    if (!cabinets) TInfoFurnitureNode::UnregisterSubBlock(&TCupboard::Block());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<CFurnitureTree>();
+        InfoFurniture::CreateInfoTree(scene.get());
+        if (cabinets) Cupboard::ConnectCupboards(scene.get());
+        state.ResumeTiming();
+        InfoFurniture::TMemoryCursor cursor = InfoFurniture::TMemoryCursor::ForRead(bytes);
+        benchmark::DoNotOptimize(Objects::ReadModel(scene.get(), cursor, Objects::kModelFormatVersion));
+        state.PauseTiming();
+        for (TCupboard *c : std::vector(TCupboard::Cupboards())) TCupboard::DeleteCupboard(c, true);
+        scene.reset();
+        state.ResumeTiming();
+    }
+    if (!cabinets) TInfoFurnitureNode::RegisterSubBlock(&TCupboard::Block());
+    state.counters["bytes"] = double(bytes.size());
+}
+
+void BM_OpenCabinetProject(benchmark::State &state) { Open(state, true); }
+void BM_OpenCabinetProjectWithoutCabinets(benchmark::State &state) { Open(state, false); }
+BENCHMARK(BM_OpenCabinetProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCabinetProjectWithoutCabinets)->Unit(benchmark::kMillisecond);
+
+}

@@ -30,6 +30,8 @@
 #include "startup/TextureIndex.h"
 #include "startup/ui/SmallDialogs.h"
 
+#include "controls/ui/FloatEdit.h"
+
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +43,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -164,7 +167,7 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
         EXPECT_TRUE(dialog->PageControl1->isTabVisible(2));
         dialog->DBWallMaterialFrame1->FrameABaseTree1->SelectRow(white);
         EXPECT_EQ(editor->Material(), white);
-        EXPECT_EQ(editor->feSizeU->value(), 1000);
+        EXPECT_EQ(editor->feSizeU->Value(), 1000);
     });
     EXPECT_FALSE(LightOn());
     EXPECT_TRUE(seen.Captions.isEmpty());
@@ -178,11 +181,11 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
         EXPECT_EQ(messages.size(), 1);
         EXPECT_EQ(white->GetName(), QStringLiteral("Стена белая"));
         EXPECT_EQ(editor->MaterialName->text(), QStringLiteral("Стена белая"));
-        editor->feSizeU->setValue(600);
+        editor->feSizeU->WriteValue(600);
         editor->StoreRow();
     });
     EXPECT_FALSE(LightOn());
-    EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 0.6, 1e-9);
+    EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 0.6, 1e-6); // kept as a single real
     EXPECT_EQ(decors.ChangeCount(), 0);
     ASSERT_FALSE(seen.Captions.isEmpty());
     EXPECT_EQ(seen.Captions.last(), QStringLiteral("Переналожение материалов"));
@@ -228,6 +231,18 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
         EXPECT_TRUE(QFileInfo::exists(TTextureIndex::TextureFolder() + QLatin1Char('/') + render->TextureFile)) << name;
     }
     EXPECT_EQ(decors.ChangeCount(), 0);
+
+    // "Каталоги" > "Материалы" opens the same dialog, lit the same way.
+    bool opened = false;
+    QTimer::singleShot(0, dialog, [&] {
+        opened = dialog->isVisible() && LightOn();
+        dialog->reject();
+    });
+    ASSERT_TRUE(Action("CatMaterMenu"));
+    EXPECT_TRUE(form->findChild<QMenu *>(QStringLiteral("N57"))->actions().contains(Action("CatMaterMenu")));
+    Action("CatMaterMenu")->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(LightOn());
 
     // With the light on it stays on.
     Action("mmaGlobalLight")->trigger();

@@ -5,6 +5,7 @@
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
 #include "framework/Translate.h"
+#include "catalogue/ui/MaterialItemEditors.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
@@ -27,12 +28,11 @@ TDBCatalogPlatesMaterialForm::TDBCatalogPlatesMaterialForm(QWidget *parent) : TN
     auto *layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto *plates = new QWidget(PageControl1), *edges = new QWidget(PageControl1);
-    plates->setObjectName(QStringLiteral("TabSheet1"));
-    edges->setObjectName(QStringLiteral("TabSheet2"));
+    DBPlatesMaterialFrame1 = new TDBPlatesMaterialFrame(PageControl1);
+    DBEdgeMaterialFrame1 = new TDBEdgeMaterialFrame(PageControl1);
     DBWallMaterialFrame1 = new TDBWallMaterialFrame(PageControl1);
-    PageControl1->addTab(plates, NkText("Материалы мебели"));
-    PageControl1->addTab(edges, NkText("Материалы кромки"));
+    PageControl1->addTab(DBPlatesMaterialFrame1, NkText("Материалы мебели"));
+    PageControl1->addTab(DBEdgeMaterialFrame1, NkText("Материалы кромки"));
     PageControl1->addTab(DBWallMaterialFrame1, NkText("Материалы декора"));
     // The decor catalogue alone.
     PageControl1->setTabVisible(0, false);
@@ -49,7 +49,13 @@ void TDBCatalogPlatesMaterialForm::showEvent(QShowEvent *event)
     TNkForm::showEvent(event);
     // Bound only while shown: the catalogue may be closed and opened again meanwhile.
     DBWallMaterialFrame1->SetTables(FDb);
-    DBWallMaterialFrame1->DBRowWallMaterialFrame1->FChanged = false;
+    for (TMaterialRowEditor *e : Editors()) e->FChanged = false;
+}
+
+std::vector<TMaterialRowEditor *> TDBCatalogPlatesMaterialForm::Editors() const
+{
+    return {DBPlatesMaterialFrame1->DBRowPlatesMaterialFrame1, DBEdgeMaterialFrame1->DBRowEdgeMaterialFrame1,
+            DBWallMaterialFrame1->DBRowWallMaterialFrame1};
 }
 
 void TDBCatalogPlatesMaterialForm::done(int result)
@@ -60,8 +66,13 @@ void TDBCatalogPlatesMaterialForm::done(int result)
     editor->StoreRow();
     TNkForm::done(result);
     DBWallMaterialFrame1->SetTables(nullptr);
-    if (!editor->FChanged) return;
-    editor->FChanged = false;
+    // The hidden plate and edge pages count too, for a build that shows them.
+    bool changed = false;
+    for (TMaterialRowEditor *e : Editors()) {
+        changed = changed || e->FChanged;
+        e->FChanged = false;
+    }
+    if (!changed) return;
     InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
     try {
         if (FDb) FDb->SaveCatalogueDatabases(progress);

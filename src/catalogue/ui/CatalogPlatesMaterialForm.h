@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CFurnitureTree;
 class QTabWidget;
@@ -16,6 +17,8 @@ class TInfoFurnitureTree;
 
 namespace Catalogue {
 class TCatalogueDatabases;
+class TDBEdgeMaterialFrame;
+class TDBPlatesMaterialFrame;
 }
 
 class TDBCatalogPlatesMaterialForm : public TNkForm {
@@ -27,6 +30,8 @@ public:
     void SetSceneTree(CFurnitureTree *tree) { FSceneTree = tree; }
 
     QTabWidget *PageControl1;
+    Catalogue::TDBPlatesMaterialFrame *DBPlatesMaterialFrame1;
+    Catalogue::TDBEdgeMaterialFrame *DBEdgeMaterialFrame1;
     TDBWallMaterialFrame *DBWallMaterialFrame1;
 
 protected:
@@ -34,6 +39,7 @@ protected:
     void done(int result) override;
 
 private:
+    std::vector<Catalogue::TMaterialRowEditor *> Editors() const;
     Catalogue::TCatalogueDatabases *FDb = nullptr;
     CFurnitureTree *FSceneTree = nullptr;
 };

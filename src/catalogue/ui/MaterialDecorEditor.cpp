@@ -31,17 +31,6 @@ using namespace Catalogue;
 namespace {
 constexpr double Degrees = 180.0 / M_PI;
 
-TFloatEdit *DecorField(QWidget *parent, const char *name, double maximum, bool wraps)
-{
-    auto *e = new TFloatEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->WriteMin(0);
-    e->WriteMax(maximum);
-    e->SetIncrement(1);
-    e->SetInteger(true);
-    e->SetWrap(wraps);
-    return e;
-}
 }
 
 TDBRowWallMaterialFrame::TDBRowWallMaterialFrame(QWidget *parent)
@@ -53,28 +42,10 @@ TDBRowWallMaterialFrame::TDBRowWallMaterialFrame(QWidget *parent)
     MaterialName->setObjectName(QStringLiteral("MaterialName"));
     form->addRow(NkText("Наименование:"), MaterialName);
 
-    auto *mapping = new QWidget(this);
-    auto *grid = new QFormLayout(mapping);
-    feSizeU = DecorField(mapping, "feSizeU", 9999, false);
-    feSizeV = DecorField(mapping, "feSizeV", 9999, false);
-    feMoveU = DecorField(mapping, "feMoveU", 100, true);
-    feMoveV = DecorField(mapping, "feMoveV", 100, true);
-    feAngle = DecorField(mapping, "feAngle", 360, true);
-    feAngle->WriteValue(90);
-    const auto pair = [mapping](QWidget *a, QWidget *b, const QString &unit) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(a);
-        if (b) row->addWidget(b);
-        row->addWidget(new QLabel(unit, mapping));
-        return row;
-    };
-    grid->addRow(NkText("размеры:"), pair(feSizeU, feSizeV, NkText("мм")));
-    grid->addRow(NkText("смещение:"), pair(feMoveU, feMoveV, QStringLiteral("%")));
-    grid->addRow(NkText("поворот:"), pair(feAngle, nullptr, NkText("град.")));
-    isStretchTexture = new QCheckBox(NkText("Растянуть текстуру"), mapping);
-    isStretchTexture->setObjectName(QStringLiteral("isStretchTexture"));
-    grid->addRow(isStretchTexture);
-    AddPages(material, new QWidget(this), mapping);
+    const TMappingPage mapping = MakeMappingPage(this, 9999);
+    feSizeU = mapping.SizeU, feSizeV = mapping.SizeV, feMoveU = mapping.MoveU, feMoveV = mapping.MoveV;
+    feAngle = mapping.Angle, isStretchTexture = mapping.Stretch;
+    AddPages(material, new QWidget(this), mapping.Page);
 
     connect(MaterialName, &QLineEdit::editingFinished, this, &TDBRowWallMaterialFrame::MaterialNameExit);
     for (TFloatEdit *e : {feSizeU, feSizeV, feMoveU, feMoveV, feAngle}) {

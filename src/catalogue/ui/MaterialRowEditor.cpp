@@ -11,6 +11,9 @@
 #include "infotree/InfoProgress.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -37,6 +40,45 @@ template <class T> void Put(TAFolderBase &row, T &member, T value)
         row.IsModified = true;
     }
 }
+}
+
+TFloatEdit *MakeWholeField(QWidget *parent, const char *name, double maximum, bool wraps)
+{
+    auto *e = new TFloatEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->WriteMin(0);
+    e->WriteMax(maximum);
+    e->SetIncrement(1);
+    e->SetInteger(true);
+    e->SetWrap(wraps);
+    return e;
+}
+
+TMappingPage MakeMappingPage(QWidget *parent, double sizeMaximum)
+{
+    TMappingPage m;
+    m.Page = new QWidget(parent);
+    auto *grid = new QFormLayout(m.Page);
+    m.SizeU = MakeWholeField(m.Page, "feSizeU", sizeMaximum, false);
+    m.SizeV = MakeWholeField(m.Page, "feSizeV", sizeMaximum, false);
+    m.MoveU = MakeWholeField(m.Page, "feMoveU", 100, true);
+    m.MoveV = MakeWholeField(m.Page, "feMoveV", 100, true);
+    m.Angle = MakeWholeField(m.Page, "feAngle", 360, true);
+    m.Angle->WriteValue(90);
+    const auto pair = [&m](QWidget *a, QWidget *b, const QString &unit) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(a);
+        if (b) row->addWidget(b);
+        row->addWidget(new QLabel(unit, m.Page));
+        return row;
+    };
+    grid->addRow(NkText("размеры:"), pair(m.SizeU, m.SizeV, NkText("мм")));
+    grid->addRow(NkText("смещение:"), pair(m.MoveU, m.MoveV, QStringLiteral("%")));
+    grid->addRow(NkText("поворот:"), pair(m.Angle, nullptr, NkText("град.")));
+    m.Stretch = new QCheckBox(NkText("Растянуть текстуру"), m.Page);
+    m.Stretch->setObjectName(QStringLiteral("isStretchTexture"));
+    grid->addRow(m.Stretch);
+    return m;
 }
 
 TMaterialRowEditor::TMaterialRowEditor(QWidget *parent, const char *name) : QWidget(parent)

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QTabWidget;
 class QToolButton;
 class TFloatEdit;
@@ -22,6 +23,17 @@ class TDBATableBase;
 class TDBMaterialPreviewFrame;
 class TDBTableMaterial;
 class TFrameABaseTree;
+
+// The page "Размеры текстуры": sizes in millimetres, offsets in percent and the angle in
+// degrees (whole numbers; offsets and angle wrap around) and the stretch box.
+struct TMappingPage {
+    QWidget *Page;
+    TFloatEdit *SizeU, *SizeV, *MoveU, *MoveV, *Angle;
+    QCheckBox *Stretch;
+};
+TMappingPage MakeMappingPage(QWidget *parent, double sizeMaximum);
+// A whole-number field from 0 to `maximum`.
+TFloatEdit *MakeWholeField(QWidget *parent, const char *name, double maximum, bool wraps);
 
 class TMaterialRowEditor : public QWidget {
     Q_OBJECT

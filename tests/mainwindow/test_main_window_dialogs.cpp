@@ -232,6 +232,27 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
     }
     EXPECT_EQ(decors.ChangeCount(), 0);
 
+    // 1200 typed with Enter in the open dialog stores 1.2 m; the Enter asks for no pictures.
+    int asked = 0;
+    frame->ChoosePictures = [&asked] {
+        ++asked;
+        return QStringList();
+    };
+    run([&] {
+        frame->FrameABaseTree1->SelectRow(white);
+        editor->PageControl1->setCurrentIndex(2);
+        editor->isStretchTexture->setChecked(false);
+        editor->EnableTextureFields(false);
+        editor->feSizeU->setFocus();
+        editor->feSizeU->selectAll();
+        QTest::keyClicks(editor->feSizeU, QStringLiteral("1200"));
+        QTest::keyClick(editor->feSizeU, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    EXPECT_EQ(asked, 0);
+    EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 1.2, 1e-6);
+
     // "Каталоги" > "Материалы" opens the same dialog, lit the same way.
     bool opened = false;
     QTimer::singleShot(0, dialog, [&] {

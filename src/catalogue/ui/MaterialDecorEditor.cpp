@@ -198,6 +198,8 @@ TDBWallMaterialFrame::TDBWallMaterialFrame(QWidget *parent)
     DBRowWallMaterialFrame1 = static_cast<TDBRowWallMaterialFrame *>(FEditor);
     auto *add = new QPushButton(NkText("Добавить текстуры..."), DBRowWallMaterialFrame1);
     add->setObjectName(QStringLiteral("BtnAddTextures"));
+    // Enter in a field belongs to the field, not to this button.
+    add->setAutoDefault(false);
     DBRowWallMaterialFrame1->findChild<QWidget *>(QStringLiteral("Panel1"))->layout()->addWidget(add);
     MaterialAddProgress = new TMaterialAddProgressDlg(this);
     connect(add, &QPushButton::clicked, this, &TDBWallMaterialFrame::AddTexturesClick);

@@ -252,7 +252,7 @@ void TMaterialRowEditor::ShowRow()
         FBusy = false;
         throw;
     }
-    setEnabled(FFolder || FMaterial);
+    PageControl1->setEnabled(FFolder || FMaterial);
     FBusy = false;
 }
 

@@ -2,7 +2,9 @@
 // turned into rows, over a catalogue made in code.
 #include "CatalogueFixture.h"
 
+#include "catalogue/CatalogueEdit.h"
 #include "catalogue/MaterialFolders.h"
+#include "framework/Error.h"
 #include "catalogue/Tables.h"
 #include "framework/Paths.h"
 #include "startup/TextureIndex.h"
@@ -269,6 +271,51 @@ TEST_F(MaterialFoldersTest, LoadingAFolderOfPicturesMakesRowsWithThePriorities)
         priorities.push_back(row->Priority);
     }
     EXPECT_EQ(priorities, (std::vector<int32_t>{10000, 10001, 10000}));
+}
+
+}
+
+namespace material_folders_test {
+
+// An action that fails before its commit takes back every file and every row: values read back,
+// rows it made gone; a committed one stays after the catalogue is opened again.
+TEST_F(MaterialFoldersTest, AFailedCatalogueEditTakesEverythingBack)
+{
+    auto *top = Folder(Set->TablePlateDirectory, "Top", 0);
+    auto *plate = Item(Set->TablePlateMaterials, "A", top->Index);
+    const QString render = plate->FrontColor;
+    top->SizeZ = 0.019, top->Transparency = 50;
+    top->IsModified = true;
+    top->Post();
+    const unsigned plates = Set->TablePlateMaterials->Count(), materials = Set->TableMaterials->Count();
+    try {
+        TCatalogueEdit edit({Set->TablePlateDirectory, Set->TablePlateMaterials, Set->TableMaterials});
+        ApplyPlateFolder(*Set, top, 3);
+        Item(Set->TablePlateMaterials, "Made", top->Index);
+        EXPECT_DOUBLE_EQ(plate->SizeZ, 0.019);
+        throw NkError(QStringLiteral("midway"));
+    } catch (const NkError &) {
+    }
+    EXPECT_EQ(plate->SizeZ, 0);
+    EXPECT_FALSE(plate->IsModified);
+    EXPECT_FLOAT_EQ(float(Render(render)->Transparence), 0.f);
+    EXPECT_EQ(Set->TablePlateMaterials->Count(), plates);
+    EXPECT_EQ(Set->TableMaterials->Count(), materials); // the made plate's render material too
+    EXPECT_FALSE(Set->TablePlateMaterials->FindByNameBase(QStringLiteral("Made")));
+
+    {
+        TCatalogueEdit edit({Set->TablePlateDirectory, Set->TablePlateMaterials, Set->TableMaterials});
+        ApplyPlateFolder(*Set, top, 3);
+        edit.Commit();
+    }
+    Set.reset();
+    Set = std::make_unique<TCatalogueDatabases>(File(QStringLiteral("c")));
+    Set->Open();
+    auto *again = static_cast<TDBRowPlateMaterial *>(Set->TablePlateMaterials->FindByNameBase(QStringLiteral("A")));
+    ASSERT_TRUE(again);
+    EXPECT_DOUBLE_EQ(again->SizeZ, 0.019);
+    EXPECT_FLOAT_EQ(float(Render(render)->Transparence), 0.5f);
+    EXPECT_FALSE(Set->TablePlateMaterials->FindByNameBase(QStringLiteral("Made")));
 }
 
 }

@@ -1,5 +1,6 @@
 #include "catalogue/ui/MaterialRowEditor.h"
 
+#include "catalogue/CatalogueEdit.h"
 #include "catalogue/Tables.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "catalogue/ui/MaterialPreviewFrame.h"
@@ -322,7 +323,15 @@ void TMaterialRowEditor::ApplyChangeBtnClick()
     if (ConfirmApply && !ConfirmApply()) return;
     StoreRow();
     const int mask = 1 << std::clamp(PageControl1->currentIndex(), 0, 2);
-    ApplyToFolder(FFolder, mask);
+    // All rows below, or none of them.
+    try {
+        TCatalogueEdit edit({FolderTable(), ItemTable(), FTables->TableMaterials});
+        ApplyToFolder(FFolder, mask);
+        edit.Commit();
+    } catch (const NkError &e) {
+        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка базы данных")), e.Message());
+    }
+    ShowRow();
 }
 
 // ---- the tree beside the editor ----
@@ -377,16 +386,29 @@ void TMaterialCatalogueFrame::LoadFolder(TFolders &root, TAFolderBase *folder)
         progress->ObjectPos = progress->ElementCount = progress->ElementPos = 0;
         shown = progress->Begin(InfoFurniture::IInfoProgress::ShowObjectPanel | InfoFurniture::IInfoProgress::ShowCancel);
     }
+    // A cancel from the progress keeps what was made; a database failure takes it all back.
+    struct TCancel {};
     if (shown)
         load.Step = [progress] {
             ++progress->ObjectPos;
-            progress->Step();
+            try {
+                progress->Step();
+            } catch (const NkError &) {
+                throw TCancel{};
+            }
         };
     QStringList failed;
     try {
-        failed = LoadFolderEntries(load, folder, root);
-    } catch (const NkError &) {
-        // Cancelled: what was made stays in the catalogue.
+        TCatalogueEdit edit({load.Folders, FEditor->ItemTable(), tables->TableMaterials});
+        try {
+            failed = LoadFolderEntries(load, folder, root);
+        } catch (const TCancel &) {
+        }
+        edit.Commit();
+    } catch (const NkError &e) {
+        if (shown) progress->End();
+        shown = false;
+        ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка базы данных")), e.Message());
     }
     if (shown) progress->End();
     FEditor->FChanged = true;

@@ -151,14 +151,7 @@ void TDBRowWallMaterialDir::CopyDefaults(const TDBRowWallMaterialDir *source, in
 {
     if (!source) return;
     IsModified = true;
-    if (mask & 4) {
-        SizeU = source->SizeU;
-        SizeV = source->SizeV;
-        MoveU = source->MoveU;
-        MoveV = source->MoveV;
-        Angle = source->Angle;
-        StretchedTexture = source->StretchedTexture;
-    }
+    if (mask & 4) CopyMapping(*this, *source);
     if (mask & 2) CopyRender(*source);
     Post();
 }
@@ -191,6 +184,19 @@ QString KeepTexturePicture(const QString &file, const QByteArray &bytes)
     return StoreTextureFile(name, bytes);
 }
 
+QString KeepTexturePictureFile(const QString &file)
+{
+    QFile f;
+    QByteArray bytes;
+    if (Paths::OpenRegularFile(f, file)) bytes = f.readAll();
+    if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) return QString();
+    try {
+        return KeepTexturePicture(file, bytes);
+    } catch (const NkError &) {
+        return QString();
+    }
+}
+
 int CountEntries(const TFolders &root)
 {
     int n = 1;
@@ -218,18 +224,7 @@ void LoadEntries(const TFolderLoad &load, TAFolderBase *folder, const TFolders &
             if (load.Step) load.Step();
             continue;
         }
-        const QString path = entry->FolderPath();
-        QFile f;
-        QByteArray bytes;
-        if (Paths::OpenRegularFile(f, path)) bytes = f.readAll();
-        QString texture;
-        if (!bytes.isEmpty() && !QImage::fromData(bytes).isNull()) {
-            try {
-                texture = KeepTexturePicture(path, bytes);
-            } catch (const NkError &) {
-                texture.clear();
-            }
-        }
+        const QString texture = KeepTexturePictureFile(entry->FolderPath());
         if (texture.isEmpty()) {
             failed << entry->Name;
             if (load.Step) load.Step();

@@ -35,6 +35,17 @@ void ApplyDecorFolder(TCatalogueTables &tables, TDBRowWallMaterialDir *folder, i
 // another file). Returns the stored name; a file that cannot be stored raises NkError.
 QString KeepTexturePicture(const QString &file, const QByteArray &bytes);
 
+// A picture file read through the regular-file rule and kept as above; empty when it is no
+// picture or cannot be stored.
+QString KeepTexturePictureFile(const QString &file);
+
+// The texture mapping of a plate or decor folder from another.
+template <class Folder> void CopyMapping(Folder &to, const Folder &from)
+{
+    to.SizeU = from.SizeU, to.SizeV = from.SizeV, to.MoveU = from.MoveU, to.MoveV = from.MoveV;
+    to.Angle = from.Angle, to.StretchedTexture = from.StretchedTexture;
+}
+
 // "Загрузить из папки" into one catalogue: each sub-directory becomes a folder row, each
 // picture a row (named by the file name without its last four characters) whose render
 // material is textured with the picture. The pictures of one directory get priorities in name

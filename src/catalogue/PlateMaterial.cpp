@@ -151,14 +151,7 @@ void TDBRowPlateMaterialDir::CopyDefaults(const TDBRowPlateMaterialDir *source, 
         Cost = source->Cost;
         Unit = source->Unit;
     }
-    if (mask & 4) {
-        SizeU = source->SizeU;
-        SizeV = source->SizeV;
-        MoveU = source->MoveU;
-        MoveV = source->MoveV;
-        Angle = source->Angle;
-        StretchedTexture = source->StretchedTexture;
-    }
+    if (mask & 4) CopyMapping(*this, *source);
     if (mask & 2) CopyRender(*source);
     Post();
 }

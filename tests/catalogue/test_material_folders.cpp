@@ -28,6 +28,7 @@ protected:
         Set->Open();
     }
     void TearDown() override { Paths::SetProgramFolder(QString()); }
+    // A posted row of any of the tables (folder or item).
     template <class Table> auto *Folder(Table *table, const char *name, int32_t parent)
     {
         auto *row = table->NewRow(nullptr);
@@ -37,15 +38,7 @@ protected:
         row->Post();
         return row;
     }
-    template <class Table> auto *Item(Table *table, const char *name, int32_t parent)
-    {
-        auto *row = table->NewRow(nullptr);
-        row->SetName(QString::fromUtf8(name));
-        row->SetParentIndex(parent);
-        row->IsModified = true;
-        row->Post();
-        return row;
-    }
+    template <class Table> auto *Item(Table *table, const char *name, int32_t parent) { return Folder(table, name, parent); }
     TDBRowMaterial *Render(const QString &name) { return Set->TableMaterials->FindByName(name); }
     // A small picture file below the test folder.
     QString Picture(const QString &relative)

@@ -238,18 +238,8 @@ void TDBWallMaterialFrame::AddTexturesClick()
     QStringList failed;
     TDBRowWallMaterial *last = nullptr;
     for (const QString &file : files) {
-        QFile f;
-        QByteArray bytes;
-        if (Paths::OpenRegularFile(f, file)) bytes = f.readAll();
         const QFileInfo info(file);
-        QString stored;
-        if (!bytes.isEmpty() && !QImage::fromData(bytes).isNull()) {
-            try {
-                stored = KeepTexturePicture(file, bytes);
-            } catch (const NkError &) {
-                stored.clear();
-            }
-        }
+        const QString stored = KeepTexturePictureFile(file);
         if (stored.isEmpty()) {
             failed << info.fileName();
             MaterialAddProgress->Step();

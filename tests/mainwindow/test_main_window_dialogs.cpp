@@ -253,6 +253,27 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
     EXPECT_EQ(asked, 0);
     EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 1.2, 1e-6);
 
+    // A save that fails (another program holds the render materials' file) shows why and puts
+    // nothing on the document's slots.
+    std::unique_ptr<Catalogue::TDbConnection> other;
+    seen.Captions.clear();
+    messages.clear();
+    run([&] {
+        frame->FrameABaseTree1->SelectRow(white);
+        editor->PageControl1->setCurrentIndex(2);
+        editor->feSizeU->WriteValue(900);
+        editor->StoreRow();
+        Catalogue::CatalogueDatabases()->TableMaterials->At(0)->IsModified = true; // for the save to write
+        other = std::make_unique<Catalogue::TDbConnection>(Catalogue::CatalogueDatabases()->Folder() +
+                                                           QStringLiteral("/Materials.sqlite"));
+        other->Begin();
+    });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(seen.Captions.contains(QStringLiteral("Переналожение материалов")));
+    other->Rollback();
+    other.reset();
+    Catalogue::CatalogueDatabases()->SaveCatalogueDatabases(nullptr);
+
     // "Каталоги" > "Материалы" opens the same dialog, lit the same way.
     bool opened = false;
     QTimer::singleShot(0, dialog, [&] {

@@ -9,6 +9,7 @@
 #include "catalogue/ui/MaterialDecorEditor.h"
 #include "catalogue/ui/MaterialPreviewFrame.h"
 #include "catalogue/ui/MaterialTreeForm.h"
+#include "catalogue/ui/OpenFolder.h"
 #include "controls/ui/FloatEdit.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/Paths.h"
@@ -16,7 +17,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QTreeWidget>
 #include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -272,6 +275,47 @@ TEST(MaterialTreeFormTest, ThePictureDialogStartsInTheTextureFolder)
     EXPECT_EQ(form.FPreviewSize, 64);
     EXPECT_EQ(form.minimumSize(), QSize(300, 300));
     EXPECT_FALSE(form.isVisible());
+    Paths::SetProgramFolder(QString());
+}
+
+}
+
+namespace decor_editor_test {
+
+// "Выбор папки": a root that is no folder falls back to the texture folder; sub-folders are read
+// when opened, links not followed; OK needs a pressed node, and each showing forgets it.
+TEST(OpenFolderTest, ChoosesAFolderBelowTheRoot)
+{
+    CatalogueFrameApp();
+    QTemporaryDir dir;
+    Paths::SetProgramFolder(dir.path());
+    QDir(dir.path()).mkpath(QStringLiteral("Textures/wood/oak"));
+    QDir(dir.path()).mkpath(QStringLiteral("pictures/stone"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("pictures")), dir.filePath(QStringLiteral("Textures/link"))));
+    EXPECT_EQ(TOpenFolder::FolderCaption(QStringLiteral("C:\\a\\b")), QStringLiteral("b"));
+    EXPECT_EQ(TOpenFolder::FolderCaption(QStringLiteral("/a/")), QString());
+    TOpenFolder form;
+    form.SetRoot(dir.filePath(QStringLiteral("nowhere")));
+    form.show();
+    ASSERT_EQ(form.Folders->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = form.Folders->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Textures"));
+    ASSERT_EQ(root->childCount(), 1); // "wood"; the link is not followed
+    QTreeWidgetItem *wood = root->child(0);
+    EXPECT_EQ(wood->childCount(), 0);
+    wood->setExpanded(true);
+    ASSERT_EQ(wood->childCount(), 1);
+    form.OkBtnClick(); // nothing pressed: stays open
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.ChosenFolder().isEmpty());
+    form.FoldersMouseDown(wood->child(0));
+    form.OkBtnClick();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(QDir(form.ChosenFolder()).canonicalPath(), QDir(dir.filePath(QStringLiteral("Textures/wood/oak"))).canonicalPath());
+    form.show();
+    EXPECT_EQ(form.ClickedNode(), nullptr);
+    form.CancelBtnClick();
+    EXPECT_TRUE(form.ChosenFolder().isEmpty());
     Paths::SetProgramFolder(QString());
 }
 

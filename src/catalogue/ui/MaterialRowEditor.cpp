@@ -4,6 +4,7 @@
 #include "catalogue/Tables.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "catalogue/ui/MaterialPreviewFrame.h"
+#include "catalogue/ui/OpenFolder.h"
 #include "controls/ui/FloatEdit.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
@@ -359,6 +360,13 @@ TMaterialCatalogueFrame::TMaterialCatalogueFrame(QWidget *parent, const char *na
         if (row == FEditor->MaterialRow() || row == FEditor->Folder()) FEditor->SetRow(nullptr);
     };
     FrameABaseTree1->FOnLoadFromFolder = [this](TFolders &root, TAFolderBase *folder) { LoadFolder(root, folder); };
+    // The folder comes from "Выбор папки", starting in the texture folder.
+    FrameABaseTree1->ChooseFolder = [this](const QString &start) {
+        if (!FOpenFolder) FOpenFolder = new TOpenFolder(this);
+        FOpenFolder->SetRoot(start);
+        FOpenFolder->ShowModal();
+        return FOpenFolder->ChosenFolder();
+    };
 }
 
 void TMaterialCatalogueFrame::SetTables(TCatalogueTables *tables)

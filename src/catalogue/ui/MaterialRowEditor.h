@@ -23,6 +23,7 @@ class TDBATableBase;
 class TDBMaterialPreviewFrame;
 class TDBTableMaterial;
 class TFrameABaseTree;
+class TOpenFolder;
 
 // The page "Размеры текстуры": sizes in millimetres, offsets in percent and the angle in
 // degrees (whole numbers; offsets and angle wrap around) and the stretch box.
@@ -124,6 +125,7 @@ protected:
 
 private:
     const char *FProgressCaption, *FProgressLabel;
+    TOpenFolder *FOpenFolder = nullptr;
 };
 
 }

@@ -1,11 +1,10 @@
 #include "catalogue/DecorFromPicture.h"
 
-#include "catalogue/PlateMaterial.h"
+#include "catalogue/MaterialFolders.h"
 #include "catalogue/Tables.h"
 #include "framework/Error.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
-#include "startup/TextureIndex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,14 +33,8 @@ TDBRowWallMaterial *MakeDecorFromPicture(TCatalogueTables &tables, const QString
     QImage picture;
     if (bytes.isEmpty() || !picture.loadFromData(bytes))
         throw NkError(TranslateText(QStringLiteral("Не удалось прочитать картинку")));
-    const QFileInfo info(file);
-    QString texture = info.fileName();
-    const QString base = info.completeBaseName();
-    // A picture the index holds under its own full name is taken as it is; any other is kept by
-    // its bare name below "\Textures" ("oak_1.bmp" beside another oak.bmp), never over a file.
-    const QString indexed = TextureIndex().FindTexturePath(texture);
-    if (QFileInfo(indexed).absoluteFilePath() != info.absoluteFilePath() || indexed == QLatin1String("-1"))
-        texture = StoreTextureFile(texture, bytes);
+    const QString texture = KeepTexturePicture(file, bytes);
+    const QString base = QFileInfo(file).completeBaseName();
 
     int counter = 0;
     TDBRowMaterial *render = tables.TableMaterials->NewRow(nullptr);

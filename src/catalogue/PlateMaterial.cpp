@@ -1,4 +1,5 @@
 #include "catalogue/PlateMaterial.h"
+#include "catalogue/MaterialFolders.h"
 
 #include "catalogue/Tables.h"
 #include "framework/Paths.h"
@@ -150,14 +151,7 @@ void TDBRowPlateMaterialDir::CopyDefaults(const TDBRowPlateMaterialDir *source, 
         Cost = source->Cost;
         Unit = source->Unit;
     }
-    if (mask & 4) {
-        SizeU = source->SizeU;
-        SizeV = source->SizeV;
-        MoveU = source->MoveU;
-        MoveV = source->MoveV;
-        Angle = source->Angle;
-        StretchedTexture = source->StretchedTexture;
-    }
+    if (mask & 4) CopyMapping(*this, *source);
     if (mask & 2) CopyRender(*source);
     Post();
 }
@@ -223,10 +217,6 @@ int TDBRowPlateMaterial::GetPreview(QImage &picture)
     return TAFolderBase::GetPreview(picture);
 }
 
-namespace {
-float Channel(int32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.f; }
-}
-
 void TDBRowPlateMaterial::ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, int mask)
 {
     if (!folder) return;
@@ -254,25 +244,7 @@ void TDBRowPlateMaterial::ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, in
         if (!IsNew) Post();
         return;
     }
-    if (mask & 2) {
-        material->SetTransparence(static_cast<float>(folder->Transparency * 0.01));
-        material->SetMirrored(static_cast<float>(folder->Mirror * 0.01));
-        material->SetIorBase(static_cast<float>(folder->Refraction));
-        material->SetGlossiness(static_cast<float>(folder->Gloss));
-        material->SetSpecLevel(static_cast<float>(folder->Amplitude));
-        material->SetEmissiveR(Channel(folder->EmissionColor, 0));
-        material->SetEmissiveG(Channel(folder->EmissionColor, 8));
-        material->SetEmissiveB(Channel(folder->EmissionColor, 16));
-        material->SetDiffuseR(Channel(folder->ReflectColor, 0));
-        material->SetDiffuseG(Channel(folder->ReflectColor, 8));
-        material->SetDiffuseB(Channel(folder->ReflectColor, 16));
-        material->SetAbsorptionR(Channel(folder->AbsorptionColor, 0));
-        material->SetAbsorptionG(Channel(folder->AbsorptionColor, 8));
-        material->SetAbsorptionB(Channel(folder->AbsorptionColor, 16));
-        material->SetSpecularR(Channel(folder->DiffuseColor, 0));
-        material->SetSpecularG(Channel(folder->DiffuseColor, 8));
-        material->SetSpecularB(Channel(folder->DiffuseColor, 16));
-    }
+    if (mask & 2) ApplyRenderDefaults(*material, *folder);
     if (!IsNew) Post();
     if (!material->IsNew) material->Post();
 }

@@ -11,6 +11,7 @@ class TPatternFurnitureBinding;
 namespace Catalogue {
 
 struct TCatalogueTables;
+class TDBTableMaterial;
 
 // Colour words of folder rows: lowest byte red, then green, then blue.
 constexpr int32_t kWhiteColour = 0x00FFFFFF;
@@ -237,6 +238,8 @@ public:
         DescribeRender(io);
         io.Float("Wastes", Wastes);
     }
+    // Copies the groups of the mask (1 edge values without the waste, 2 render values), posts.
+    void CopyDefaults(const TDBRowEdgeMaterialDir *source, int mask);
     double SizeY = 0, Cost = 0;
     int32_t Unit = 0;
     double Wastes = 0;
@@ -257,6 +260,9 @@ public:
     void SetClass(int32_t key) { Change(Class, key); }
     // The picture of the render material of its face.
     int GetPreview(QImage &picture) override;
+    // A folder's defaults: mask 1 the edge values with the waste, 2 its render material (found
+    // in `materials`); the row and its render material are posted.
+    void ApplyFolderDefaults(TDBRowEdgeMaterialDir *folder, int mask, TDBTableMaterial *materials);
     double SizeY = 0, SizeZ = 0, Cost = 0;
     int32_t Unit = 0;
     double Wastes = 0;
@@ -275,6 +281,8 @@ public:
         io.Bool("StretchedTexture", StretchedTexture);
         DescribeRender(io);
     }
+    // Copies the groups of the mask (4 mapping, 2 render values; 1 carries nothing), posts.
+    void CopyDefaults(const TDBRowWallMaterialDir *source, int mask);
     double SizeU = 0, SizeV = 0, MoveU = 0, MoveV = 0, Angle = 0;
     bool StretchedTexture = false;
 };
@@ -299,6 +307,16 @@ public:
         io.Bool("IsStretch", IsStretch);
     }
     void SetColor(const QString &name) { Change(Color, name); }
+    // The mapping is kept in single reals: a value that is the same float changes nothing.
+    void SetWidth(float v) { SetSingle(Width, v); }
+    void SetHeight(float v) { SetSingle(Height, v); }
+    void SetOffsetX(float v) { SetSingle(OffsetX, v); }
+    void SetOffsetY(float v) { SetSingle(OffsetY, v); }
+    void SetAngle(float v) { SetSingle(Angle, v); }
+    void SetIsStretch(bool on) { Change(IsStretch, on); }
+    // A decor folder's defaults: mask 4 the mapping and stretch, 2 its render material (found
+    // in `materials`); the row and its render material are posted.
+    void ApplyFolderDefaults(TDBRowWallMaterialDir *folder, int mask, TDBTableMaterial *materials);
     // The picture of its render material.
     int GetPreview(QImage &picture) override;
     int32_t Class = 0;
@@ -308,6 +326,15 @@ public:
     QString Color;
     double Width = 0, Height = 0, Angle = 0, OffsetX = 0, OffsetY = 0;
     bool IsStretch = false;
+
+private:
+    void SetSingle(double &member, float v)
+    {
+        if (static_cast<float>(member) != v) {
+            member = v;
+            IsModified = true;
+        }
+    }
 };
 
 class TDBRowTypePanel : public TAFolderBase {

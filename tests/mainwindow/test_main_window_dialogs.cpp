@@ -30,6 +30,8 @@
 #include "startup/TextureIndex.h"
 #include "startup/ui/SmallDialogs.h"
 
+#include "controls/ui/FloatEdit.h"
+
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +43,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -164,7 +167,7 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
         EXPECT_TRUE(dialog->PageControl1->isTabVisible(2));
         dialog->DBWallMaterialFrame1->FrameABaseTree1->SelectRow(white);
         EXPECT_EQ(editor->Material(), white);
-        EXPECT_EQ(editor->feSizeU->value(), 1000);
+        EXPECT_EQ(editor->feSizeU->Value(), 1000);
     });
     EXPECT_FALSE(LightOn());
     EXPECT_TRUE(seen.Captions.isEmpty());
@@ -178,11 +181,11 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
         EXPECT_EQ(messages.size(), 1);
         EXPECT_EQ(white->GetName(), QStringLiteral("Стена белая"));
         EXPECT_EQ(editor->MaterialName->text(), QStringLiteral("Стена белая"));
-        editor->feSizeU->setValue(600);
+        editor->feSizeU->WriteValue(600);
         editor->StoreRow();
     });
     EXPECT_FALSE(LightOn());
-    EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 0.6, 1e-9);
+    EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 0.6, 1e-6); // kept as a single real
     EXPECT_EQ(decors.ChangeCount(), 0);
     ASSERT_FALSE(seen.Captions.isEmpty());
     EXPECT_EQ(seen.Captions.last(), QStringLiteral("Переналожение материалов"));
@@ -228,6 +231,60 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
         EXPECT_TRUE(QFileInfo::exists(TTextureIndex::TextureFolder() + QLatin1Char('/') + render->TextureFile)) << name;
     }
     EXPECT_EQ(decors.ChangeCount(), 0);
+
+    // 1200 typed with Enter in the open dialog stores 1.2 m; the Enter asks for no pictures.
+    int asked = 0;
+    frame->ChoosePictures = [&asked] {
+        ++asked;
+        return QStringList();
+    };
+    run([&] {
+        frame->FrameABaseTree1->SelectRow(white);
+        editor->PageControl1->setCurrentIndex(2);
+        editor->isStretchTexture->setChecked(false);
+        editor->EnableTextureFields(false);
+        editor->feSizeU->setFocus();
+        editor->feSizeU->selectAll();
+        QTest::keyClicks(editor->feSizeU, QStringLiteral("1200"));
+        QTest::keyClick(editor->feSizeU, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    EXPECT_EQ(asked, 0);
+    EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 1.2, 1e-6);
+
+    // A save that fails (another program holds the render materials' file) shows why and puts
+    // nothing on the document's slots.
+    std::unique_ptr<Catalogue::TDbConnection> other;
+    seen.Captions.clear();
+    messages.clear();
+    run([&] {
+        frame->FrameABaseTree1->SelectRow(white);
+        editor->PageControl1->setCurrentIndex(2);
+        editor->feSizeU->WriteValue(900);
+        editor->StoreRow();
+        Catalogue::CatalogueDatabases()->TableMaterials->At(0)->IsModified = true; // for the save to write
+        other = std::make_unique<Catalogue::TDbConnection>(Catalogue::CatalogueDatabases()->Folder() +
+                                                           QStringLiteral("/Materials.sqlite"));
+        other->Begin();
+    });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(seen.Captions.contains(QStringLiteral("Переналожение материалов")));
+    other->Rollback();
+    other.reset();
+    Catalogue::CatalogueDatabases()->SaveCatalogueDatabases(nullptr);
+
+    // "Каталоги" > "Материалы" opens the same dialog, lit the same way.
+    bool opened = false;
+    QTimer::singleShot(0, dialog, [&] {
+        opened = dialog->isVisible() && LightOn();
+        dialog->reject();
+    });
+    ASSERT_TRUE(Action("CatMaterMenu"));
+    EXPECT_TRUE(form->findChild<QMenu *>(QStringLiteral("N57"))->actions().contains(Action("CatMaterMenu")));
+    Action("CatMaterMenu")->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(LightOn());
 
     // With the light on it stays on.
     Action("mmaGlobalLight")->trigger();

@@ -55,6 +55,8 @@ public:
     void SetGroupMode(bool on);
     bool GroupMode() const { return FGroupMode; }
     bool Ready() const { return FReady; }
+    // Cleared while an editor writes a folder's values into the controls.
+    void SetReady(bool on) { FReady = on; }
     QString TexturePath() const { return FTexturePath; }
     const QImage &Preview() const { return FPreview; }
     TPreviewControls Controls() const;

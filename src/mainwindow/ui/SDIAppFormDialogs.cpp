@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/ui/CatalogPlatesMaterialForm.h"
+#include "catalogue/ui/MaterialTreeForm.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Settings.h"
 #include "mainwindow/ui/LoadForm.h"
@@ -75,6 +76,14 @@ void TSDIAppForm::WireDialogs()
     connect(materials, &QAction::triggered, this, &TSDIAppForm::mmaFurnMaterialsClick);
     if (auto *bar = findChild<QToolBar *>(QStringLiteral("ObjectsCatalogueBar"))) bar->addAction(materials);
     if (QMenu *options = findChild<QMenu *>(QStringLiteral("mmaOptions"))) options->addAction(materials);
+    // The render-material tree form, made with the other forms; no command opens it.
+    new Catalogue::TMaterialTreeForm(this);
+    // "Каталоги" > "Материалы": the same command.
+    if (QMenu *catalogues = findChild<QMenu *>(QStringLiteral("N57"))) {
+        QAction *item = catalogues->addAction(NkText("Материалы"));
+        item->setObjectName(QStringLiteral("CatMaterMenu"));
+        connect(item, &QAction::triggered, this, &TSDIAppForm::mmaFurnMaterialsClick);
+    }
 }
 
 void TSDIAppForm::UpdateVirtualLightCommand(Settings::TSettings *settings)

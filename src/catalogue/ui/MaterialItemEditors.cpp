@@ -1,0 +1,418 @@
+#include "catalogue/ui/MaterialItemEditors.h"
+
+#include "catalogue/Tables.h"
+#include "catalogue/ui/FrameABaseTree.h"
+#include "catalogue/ui/MaterialDictionaries.h"
+#include "catalogue/ui/MaterialPreviewFrame.h"
+#include "controls/ui/FloatEdit.h"
+#include "framework/Translate.h"
+#include "startup/Translation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <cmath>
+
+namespace Catalogue {
+
+namespace {
+constexpr double Degrees = 180.0 / M_PI;
+
+template <class T> void PutValue(TAFolderBase &row, T &member, T value)
+{
+    if (member != value) {
+        member = value;
+        row.IsModified = true;
+    }
+}
+
+int32_t KeyOf(const QComboBox *box)
+{
+    const int i = box->currentIndex();
+    return i < 0 ? -1 : box->itemData(i).toInt();
+}
+}
+
+TMaterialItemEditor::TMaterialItemEditor(QWidget *parent, const char *name, int32_t classType, std::vector<int32_t> unitTypes)
+    : TMaterialRowEditor(parent, name), FClassType(classType), FUnitTypes(std::move(unitTypes))
+{
+    FMaterialPage = new QWidget(this);
+    auto *form = new QFormLayout(FMaterialPage);
+    MaterialName = new QLineEdit(FMaterialPage);
+    MaterialName->setObjectName(QStringLiteral("MaterialName"));
+    form->addRow(NkText("Наименование:"), MaterialName);
+    const auto list = [&](const char *boxName, const char *buttonName, const char *caption, bool sorted, QComboBox *&box,
+                          QToolButton *&button) {
+        box = new QComboBox(FMaterialPage);
+        box->setObjectName(QString::fromLatin1(boxName));
+        if (sorted) box->setInsertPolicy(QComboBox::InsertAlphabetically);
+        button = new QToolButton(FMaterialPage);
+        button->setObjectName(QString::fromLatin1(buttonName));
+        button->setText(QStringLiteral("..."));
+        auto *row = new QHBoxLayout;
+        row->addWidget(box, 1);
+        row->addWidget(button);
+        form->addRow(NkText(caption), row);
+    };
+    list("Class", "ClassBtn", "Класс:", true, Class, ClassBtn);
+    Artikul = new QLineEdit(FMaterialPage);
+    Artikul->setObjectName(QStringLiteral("Artikul"));
+    form->addRow(NkText("Артикул:"), Artikul);
+    list("Vendor", "VendorBtn", "Производитель:", true, Vendor, VendorBtn);
+    list("Unit", "UnitBtn", "Единица измерения:", false, Unit, UnitBtn);
+    feWastes = MakeWholeField(FMaterialPage, "feWastes", 100, false);
+    Cost = new TFloatEdit(FMaterialPage);
+    Cost->setObjectName(QStringLiteral("Cost"));
+    Cost->WriteMin(0);
+    Cost->WriteMax(99999999);
+    Cost->SetIncrement(0.01);
+
+    connect(MaterialName, &QLineEdit::editingFinished, this, &TMaterialItemEditor::MaterialNameExit);
+    connect(Artikul, &QLineEdit::editingFinished, this, [this] { StoreRow(); });
+    for (QComboBox *box : {Class, Vendor, Unit}) connect(box, &QComboBox::activated, this, [this] { StoreRow(); });
+    connect(ClassBtn, &QToolButton::clicked, this, &TMaterialItemEditor::ClassBtnClick);
+    connect(VendorBtn, &QToolButton::clicked, this, &TMaterialItemEditor::VendorBtnClick);
+    connect(UnitBtn, &QToolButton::clicked, this, &TMaterialItemEditor::UnitBtnClick);
+    RunDictionary = [](QDialog &dialog) { dialog.exec(); };
+}
+
+TFloatEdit *TMaterialItemEditor::AddSize(const char *name, const char *caption, double minimum)
+{
+    auto *e = new TFloatEdit(FMaterialPage);
+    e->setObjectName(QString::fromLatin1(name));
+    e->WriteMin(minimum);
+    e->WriteMax(1000000);
+    e->SetIncrement(1);
+    e->WriteValue(1);
+    static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText(caption), e);
+    connect(e, &QLineEdit::editingFinished, this, [this] { StoreRow(); });
+    return e;
+}
+
+void TMaterialItemEditor::SetFolderMode(bool on)
+{
+    TMaterialRowEditor::SetFolderMode(on);
+    MaterialName->setEnabled(!on);
+    Artikul->setEnabled(!on);
+}
+
+void TMaterialItemEditor::ShowName(const QString &name) { MaterialName->setText(name); }
+
+void TMaterialItemEditor::ClearFields()
+{
+    MaterialName->clear();
+    Artikul->clear();
+    for (TFloatEdit *e : {Cost, feWastes}) e->WriteValue(0);
+    for (const auto &size : Sizes(nullptr)) size.first->WriteValue(0);
+    for (QComboBox *box : {Class, Vendor, Unit}) box->clear();
+    FShownLists[0] = FShownLists[1] = FShownLists[2] = -1;
+}
+
+void TMaterialItemEditor::FillLists()
+{
+    for (QComboBox *box : {Class, Vendor, Unit}) box->clear();
+    if (!FTables || !(FFolder || FMaterial)) return;
+    const auto add = [](QComboBox *box, TAFolderBase *row, bool sorted) {
+        int at = box->count();
+        if (sorted)
+            for (at = 0; at < box->count() && box->itemText(at).localeAwareCompare(row->GetName()) <= 0; ++at) {
+            }
+        box->insertItem(at, row->GetName(), row->Index);
+    };
+    if (FTables->TableClasses)
+        for (unsigned i = 0; i < FTables->TableClasses->Count(); ++i)
+            if (TDBRowClass *c = FTables->TableClasses->At(int(i)); c->Type == FClassType) add(Class, c, true);
+    if (FTables->TableUnits)
+        for (unsigned i = 0; i < FTables->TableUnits->Count(); ++i) add(Unit, FTables->TableUnits->At(int(i)), false);
+    if (FTables->TableVendors)
+        for (unsigned i = 0; i < FTables->TableVendors->Count(); ++i) add(Vendor, FTables->TableVendors->At(int(i)), true);
+}
+
+void TMaterialItemEditor::SelectListItems()
+{
+    TAFolderBase *row = FFolder ? FFolder : FMaterial;
+    if (!row) return;
+    const TItemValues v = Values(row);
+    // A key no entry has stays unselected: nothing is written for it.
+    QComboBox *boxes[] = {Class, Vendor, Unit};
+    const int32_t keys[] = {*v.Class, *v.Vendor, *v.Unit};
+    for (int i = 0; i < 3; ++i) {
+        boxes[i]->setCurrentIndex(boxes[i]->findData(keys[i]));
+        FShownLists[i] = boxes[i]->currentIndex();
+    }
+}
+
+void TMaterialItemEditor::ShowCommon(TAFolderBase *row)
+{
+    FillLists();
+    const TItemValues v = Values(row);
+    if (v.Artikul) Artikul->setText(*v.Artikul);
+    ShowValue(Cost, *v.Cost, false);
+    ShowValue(feWastes, *v.Wastes * 100);
+    for (const auto &[edit, member] : Sizes(row)) ShowValue(edit, *member * 1000, false);
+    ShowMapping(row);
+    SelectListItems();
+}
+
+void TMaterialItemEditor::ShowFolderFields()
+{
+    ShowCommon(FFolder);
+    ShowFolderRender(*dynamic_cast<TRenderDefaults *>(FFolder));
+}
+
+void TMaterialItemEditor::ShowMaterialFields()
+{
+    MaterialName->setText(FMaterial->GetName());
+    ShowCommon(FMaterial);
+}
+
+void TMaterialItemEditor::StoreCommon(TAFolderBase *row, bool material)
+{
+    const TItemValues v = Values(row);
+    if (Edited(Cost)) PutValue(*row, *v.Cost, Cost->Value());
+    if (Edited(feWastes)) PutValue(*row, *v.Wastes, feWastes->Value() * 0.01);
+    for (const auto &[edit, member] : Sizes(row))
+        if (Edited(edit)) PutValue(*row, *member, edit->Value() * 0.001);
+    if (material && v.Artikul) PutValue(*row, *v.Artikul, Artikul->text());
+    QComboBox *boxes[] = {Class, Vendor, Unit};
+    int32_t *members[] = {v.Class, v.Vendor, v.Unit};
+    for (int i = 0; i < 3; ++i)
+        if (boxes[i]->currentIndex() >= 0 && boxes[i]->currentIndex() != FShownLists[i]) {
+            PutValue(*row, *members[i], KeyOf(boxes[i]));
+            FShownLists[i] = boxes[i]->currentIndex();
+        }
+    StoreMapping(row);
+}
+
+void TMaterialItemEditor::StoreFolderFields()
+{
+    StoreCommon(FFolder, false);
+    StoreFolderRender(*FFolder, *dynamic_cast<TRenderDefaults *>(FFolder));
+}
+
+void TMaterialItemEditor::StoreMaterialFields() { StoreCommon(FMaterial, true); }
+
+void TMaterialItemEditor::MaterialNameExit()
+{
+    if (FBusy || !FMaterial) return;
+    const QString text = MaterialName->text().trimmed();
+    if (text.isEmpty() || text == FMaterial->GetName()) {
+        MaterialName->setText(FMaterial->GetName());
+        return;
+    }
+    FMaterial->SetName(text);
+    FMaterial->Post();
+    MaterialName->setText(FMaterial->GetName());
+}
+
+void TMaterialItemEditor::ClassBtnClick()
+{
+    if (!FMaterial || !FTables) return;
+    TMaterialDictionaryForm dialog(TDictionary::Classes, FTables, this);
+    TAFolderBase *row = FMaterial;
+    dialog.Setup(FClassType, [this, row](int32_t key) {
+        PutValue(*row, *Values(row).Class, key);
+        row->Post();
+    });
+    RunDictionary(dialog);
+    FillLists();
+    SelectListItems();
+}
+
+void TMaterialItemEditor::VendorBtnClick()
+{
+    if (!FMaterial || !FTables) return;
+    TMaterialDictionaryForm dialog(TDictionary::Vendors, FTables, this);
+    int32_t chosen = -1;
+    dialog.SetResultTarget(&chosen);
+    RunDictionary(dialog);
+    if (chosen != -1) {
+        PutValue(*FMaterial, *Values(FMaterial).Vendor, chosen);
+        FMaterial->Post();
+    }
+    FillLists();
+    SelectListItems();
+}
+
+void TMaterialItemEditor::UnitBtnClick()
+{
+    if (!FMaterial || !FTables) return;
+    TMaterialDictionaryForm dialog(TDictionary::Units, FTables, this);
+    TAFolderBase *row = FMaterial;
+    dialog.SetupUnits(FUnitTypes, [this, row](int32_t key) {
+        PutValue(*row, *Values(row).Unit, key);
+        row->Post();
+    });
+    RunDictionary(dialog);
+    FillLists();
+    SelectListItems();
+}
+
+// ---- plates ----
+
+TDBRowPlatesMaterialFrame::TDBRowPlatesMaterialFrame(QWidget *parent)
+    : TMaterialItemEditor(parent, "DBRowPlatesMaterialFrame1", 1, {1, 3, 4})
+{
+    SizeZ = AddSize("SizeZ", "Толщина:", 1);
+    static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Процент отходов"), feWastes);
+    static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Цена за единицу:"), Cost);
+    const TMappingPage mapping = MakeMappingPage(this, 1000000);
+    feSizeU = mapping.SizeU, feSizeV = mapping.SizeV, feMoveU = mapping.MoveU, feMoveV = mapping.MoveV;
+    feAngle = mapping.Angle, isStretchTexture = mapping.Stretch;
+    AddPages(FMaterialPage, new QWidget(this), mapping.Page);
+    for (TFloatEdit *e : {feSizeU, feSizeV, feMoveU, feMoveV, feAngle, feWastes, Cost})
+        connect(e, &TFloatEdit::OnChange, this, [this] { StoreRow(); });
+    connect(isStretchTexture, &QCheckBox::clicked, this, [this] {
+        if (FBusy) return;
+        StoreRow();
+        EnableTextureFields(isStretchTexture->isChecked());
+    });
+    ShowRow();
+}
+
+TDBATableBase *TDBRowPlatesMaterialFrame::FolderTable() const { return FTables ? FTables->TablePlateDirectory : nullptr; }
+TDBATableBase *TDBRowPlatesMaterialFrame::ItemTable() const { return FTables ? FTables->TablePlateMaterials : nullptr; }
+bool TDBRowPlatesMaterialFrame::IsMaterial(TAFolderBase *row) const { return dynamic_cast<TDBRowPlateMaterial *>(row); }
+QString TDBRowPlatesMaterialFrame::RenderName() const
+{
+    return FMaterial ? static_cast<TDBRowPlateMaterial *>(FMaterial)->FrontColor : QString();
+}
+
+TMaterialItemEditor::TItemValues TDBRowPlatesMaterialFrame::Values(TAFolderBase *row) const
+{
+    if (auto *m = dynamic_cast<TDBRowPlateMaterial *>(row)) return {&m->Class, &m->Vendor, &m->Unit, &m->Cost, &m->Wastes, &m->Artikul};
+    auto *f = static_cast<TDBRowPlateMaterialDir *>(row);
+    return {&f->Class, &f->Vendor, &f->Unit, &f->Cost, &f->Wastes, nullptr};
+}
+
+std::vector<std::pair<TFloatEdit *, double *>> TDBRowPlatesMaterialFrame::Sizes(TAFolderBase *row) const
+{
+    if (!row) return {{SizeZ, nullptr}};
+    if (auto *m = dynamic_cast<TDBRowPlateMaterial *>(row)) return {{SizeZ, &m->SizeZ}};
+    return {{SizeZ, &static_cast<TDBRowPlateMaterialDir *>(row)->SizeZ}};
+}
+
+void TDBRowPlatesMaterialFrame::ClearFields()
+{
+    TMaterialItemEditor::ClearFields();
+    for (TFloatEdit *e : {feSizeU, feSizeV, feMoveU, feMoveV, feAngle}) e->WriteValue(0);
+    isStretchTexture->setChecked(false);
+}
+
+void TDBRowPlatesMaterialFrame::EnableTextureFields(bool stretched)
+{
+    for (TFloatEdit *e : {feSizeU, feSizeV, feMoveU, feMoveV}) e->setEnabled(!stretched);
+    feAngle->setEnabled(true);
+}
+
+void TDBRowPlatesMaterialFrame::ShowMapping(TAFolderBase *row)
+{
+    double su, sv, mu, mv, angle;
+    bool stretch;
+    if (auto *m = dynamic_cast<TDBRowPlateMaterial *>(row)) {
+        su = m->TextureSizeU, sv = m->TextureSizeV, mu = m->TextureMoveU, mv = m->TextureMoveV, angle = m->TextureAngle;
+        stretch = m->Stretch;
+    } else {
+        auto *f = static_cast<TDBRowPlateMaterialDir *>(row);
+        su = f->SizeU, sv = f->SizeV, mu = f->MoveU, mv = f->MoveV, angle = f->Angle, stretch = f->StretchedTexture;
+    }
+    ShowValue(feSizeU, su * 1000);
+    ShowValue(feSizeV, sv * 1000);
+    ShowValue(feMoveU, mu * 100);
+    ShowValue(feMoveV, mv * 100);
+    ShowValue(feAngle, angle * Degrees);
+    isStretchTexture->setChecked(stretch);
+    FShownStretch = stretch;
+    EnableTextureFields(FMaterial ? stretch : false);
+}
+
+void TDBRowPlatesMaterialFrame::StoreMapping(TAFolderBase *row)
+{
+    double *su, *sv, *mu, *mv, *angle;
+    bool *stretch;
+    if (auto *m = dynamic_cast<TDBRowPlateMaterial *>(row)) {
+        su = &m->TextureSizeU, sv = &m->TextureSizeV, mu = &m->TextureMoveU, mv = &m->TextureMoveV, angle = &m->TextureAngle;
+        stretch = &m->Stretch;
+    } else {
+        auto *f = static_cast<TDBRowPlateMaterialDir *>(row);
+        su = &f->SizeU, sv = &f->SizeV, mu = &f->MoveU, mv = &f->MoveV, angle = &f->Angle, stretch = &f->StretchedTexture;
+    }
+    if (Edited(feSizeU)) PutValue(*row, *su, feSizeU->Value() * 0.001);
+    if (Edited(feSizeV)) PutValue(*row, *sv, feSizeV->Value() * 0.001);
+    if (Edited(feMoveU)) PutValue(*row, *mu, feMoveU->Value() * 0.01);
+    if (Edited(feMoveV)) PutValue(*row, *mv, feMoveV->Value() * 0.01);
+    if (Edited(feAngle)) PutValue(*row, *angle, feAngle->Value() * (1.0 / 180) * M_PI);
+    if (isStretchTexture->isChecked() != FShownStretch) {
+        PutValue(*row, *stretch, isStretchTexture->isChecked());
+        FShownStretch = *stretch;
+    }
+}
+
+void TDBRowPlatesMaterialFrame::ApplyToFolder(TAFolderBase *folder, int mask)
+{
+    ApplyPlateFolder(*FTables, static_cast<TDBRowPlateMaterialDir *>(folder), mask);
+}
+
+// ---- edge bands ----
+
+TDBRowEdgeMaterialFrame::TDBRowEdgeMaterialFrame(QWidget *parent)
+    : TMaterialItemEditor(parent, "DBRowEdgeMaterialFrame1", 5, {3})
+{
+    SizeY = AddSize("SizeY", "Толщина:", 0);
+    SizeZ = AddSize("SizeZ", "Ширина:", 1);
+    static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Процент отходов"), feWastes);
+    static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Цена за единицу:"), Cost);
+    AddPages(FMaterialPage, new QWidget(this), nullptr);
+    for (TFloatEdit *e : {feWastes, Cost}) connect(e, &QLineEdit::editingFinished, this, [this] { StoreRow(); });
+    ShowRow();
+}
+
+TDBATableBase *TDBRowEdgeMaterialFrame::FolderTable() const { return FTables ? FTables->TableEdgeDirectory : nullptr; }
+TDBATableBase *TDBRowEdgeMaterialFrame::ItemTable() const { return FTables ? FTables->TableEdgeMaterials : nullptr; }
+bool TDBRowEdgeMaterialFrame::IsMaterial(TAFolderBase *row) const { return dynamic_cast<TDBRowEdgeMaterial *>(row); }
+QString TDBRowEdgeMaterialFrame::RenderName() const
+{
+    return FMaterial ? static_cast<TDBRowEdgeMaterial *>(FMaterial)->FrontColor : QString();
+}
+
+TMaterialItemEditor::TItemValues TDBRowEdgeMaterialFrame::Values(TAFolderBase *row) const
+{
+    if (auto *m = dynamic_cast<TDBRowEdgeMaterial *>(row)) return {&m->Class, &m->Vendor, &m->Unit, &m->Cost, &m->Wastes, &m->Artikul};
+    auto *f = static_cast<TDBRowEdgeMaterialDir *>(row);
+    return {&f->Class, &f->Vendor, &f->Unit, &f->Cost, &f->Wastes, nullptr};
+}
+
+std::vector<std::pair<TFloatEdit *, double *>> TDBRowEdgeMaterialFrame::Sizes(TAFolderBase *row) const
+{
+    if (!row) return {{SizeY, nullptr}, {SizeZ, nullptr}};
+    if (auto *m = dynamic_cast<TDBRowEdgeMaterial *>(row)) return {{SizeY, &m->SizeY}, {SizeZ, &m->SizeZ}};
+    auto *f = static_cast<TDBRowEdgeMaterialDir *>(row);
+    return {{SizeY, &f->SizeY}, {SizeZ, &f->SizeZ}};
+}
+
+void TDBRowEdgeMaterialFrame::ApplyToFolder(TAFolderBase *folder, int mask)
+{
+    ApplyEdgeFolder(*FTables, static_cast<TDBRowEdgeMaterialDir *>(folder), mask);
+}
+
+// ---- the frames ----
+
+TDBPlatesMaterialFrame::TDBPlatesMaterialFrame(QWidget *parent)
+    : TMaterialCatalogueFrame(parent, "DBPlatesMaterialFrame1", new TDBRowPlatesMaterialFrame, "Загрузка новых материалов",
+                              "Каталог материалов")
+{
+    DBRowPlatesMaterialFrame1 = static_cast<TDBRowPlatesMaterialFrame *>(FEditor);
+}
+
+TDBEdgeMaterialFrame::TDBEdgeMaterialFrame(QWidget *parent)
+    : TMaterialCatalogueFrame(parent, "DBEdgeMaterialFrame1", new TDBRowEdgeMaterialFrame,
+                              "Загрузка новых материалов кромки", "Каталог материалов кромки")
+{
+    DBRowEdgeMaterialFrame1 = static_cast<TDBRowEdgeMaterialFrame *>(FEditor);
+}
+
+}

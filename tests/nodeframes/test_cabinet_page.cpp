@@ -127,11 +127,15 @@ TEST_F(CabinetPage, DeletingALineOfTheCompositionIsAskedFirst)
     page->hide();
     EXPECT_FALSE(page->QueryDelete(scene.get()));
     page->show();
-    // The section page is current as built: its own frame would answer.
+    // The section page is current as built: its frame answers, asking nothing; the fronts page's
+    // frame is not built and leaves the request to the window.
+    EXPECT_TRUE(page->QueryDelete(scene.get()));
+    page->Pages->setCurrentWidget(page->TabFronts);
     EXPECT_FALSE(page->QueryDelete(scene.get()));
     page->Pages->setCurrentWidget(page->TabCover);
     // No line chosen, or an unticked one: dealt with, nothing asked.
     EXPECT_TRUE(page->QueryDelete(scene.get()));
+    EXPECT_TRUE(asked.isEmpty());
     auto *cover = new QListWidgetItem(QStringLiteral("Крышка"), page->clbPanels);
     cover->setCheckState(Qt::Unchecked);
     page->clbPanels->setCurrentItem(cover);

@@ -9,6 +9,7 @@
 #include "infotree/InfoTree.h"
 #include "nodeframes/CornerSides.h"
 #include "nodeframes/ui/CarcassPartFrames.h"
+#include "nodeframes/ui/FrameMatCupboardSection.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -187,9 +188,9 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
         return p;
     };
     TabLegs = page("TabLegs", FrameMatCupboardLegs1 = new TFrameMatCupboardLegs);
-    // The fronts, section and verticals pages wait for their frames.
+    // The fronts and verticals pages wait for their frames.
     TabFronts = page("TabFronts", nullptr);
-    TabSection = page("TabSection", nullptr);
+    TabSection = page("TabSection", FrameMatCupboardSection1 = new TFrameMatCupboardSection);
     TabSlatFront = page("TabSlatFront", FrameMatCupboardSlatFront1 = new TFrameMatCupboardSlatFront);
     TabSlatBack = page("TabSlatBack", FrameMatCupboardSlatBack1 = new TFrameMatCupboardSlatBack);
     TabSideBar = page("TabSideBar", FrameMatCupboardSidebar1 = new TFrameMatCupboardSidebar);
@@ -222,6 +223,8 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
              FrameMatCupboardBack1, FrameMatCupboardSocle1, FrameMatCupboardSidebar1, FrameMatCupboardSlatBack1,
              FrameMatCupboardSlatFront1, FrameMatCupboardLegs1})
         f->SetOnChange(change);
+    FrameMatCupboardSection1->SetOnChange(change);
+    FrameMatCupboardSection1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
 
     static bool listed = false;
     if (!listed) {
@@ -250,6 +253,12 @@ void TFrameMatCupboard::CupboardDestroyed(TCupboard *cupboard)
     if (cupboard == FCupboard) FCupboard = nullptr;
 }
 
+void TFrameMatCupboard::SetCupboard(TCupboard *cupboard)
+{
+    FCupboard = cupboard;
+    FrameMatCupboardSection1->SetCupboard(cupboard, cupboard ? cupboard->GetNode() : nullptr);
+}
+
 void TFrameMatCupboard::SetActive(bool active)
 {
     FShown = active;
@@ -276,8 +285,9 @@ void TFrameMatCupboard::OnEndUpdate(TInfoFurnitureTree *) {}
 bool TFrameMatCupboard::QueryDelete(CFurnitureTree *)
 {
     if (!isVisible() || !FCupboard) return false;
-    // The fronts and section pages answer for themselves; they are not built yet.
-    if (Pages->currentWidget() == TabFronts || Pages->currentWidget() == TabSection) return false;
+    // The fronts page answers for itself; it is not built yet.
+    if (Pages->currentWidget() == TabFronts) return false;
+    if (Pages->currentWidget() == TabSection) return FrameMatCupboardSection1->QueryDelete();
     QListWidgetItem *line = clbPanels->currentItem();
     if (!line || line->checkState() != Qt::Checked) return true;
     if (AskYesNo && AskYesNo(CupTr("Вы уверены, что хотите удалить элемент: ") + line->text() + QStringLiteral("?"))) {

@@ -27,6 +27,7 @@ class TFrameMatCupboardSidebar;
 class TFrameMatCupboardSlatBack;
 class TFrameMatCupboardSlatFront;
 class TFrameMatCupboardSocle;
+class TFrameMatCupboardSection;
 class CFurnitureTree;
 
 class TFrameMatCupboard : public TNodeFrame {
@@ -46,7 +47,7 @@ public:
     void feLeftSizeExit(QObject *sender);
     void ControlExit(QObject *) {}
     // The cabinet shown (only tests set one: no command of the program opens the page).
-    void SetCupboard(TCupboard *cupboard) { FCupboard = cupboard; }
+    void SetCupboard(TCupboard *cupboard);
     TCupboard *Cupboard() const { return FCupboard; }
     // Yes or No to a question (the warning box by default).
     std::function<bool(const QString &)> AskYesNo;
@@ -70,6 +71,7 @@ public:
     TFrameMatCupboardSideRight *FrameMatCupboardSideRight1;
     TFrameMatCupboardSideLeft *FrameMatCupboardSideLeft1;
     TFrameMatCupboardCover *FrameMatCupboardCover1;
+    TFrameMatCupboardSection *FrameMatCupboardSection1;
     QPushButton *Label6;
     TFloatEdit *edSizeX, *edSizeY, *edSizeZ;
 

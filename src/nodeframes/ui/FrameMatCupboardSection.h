@@ -1,0 +1,66 @@
+#pragma once
+// The section page of the cabinet page: the element of the interior worked on and the filling
+// of an empty section in one step (partitions or shelves, even or at a step, of a plate chosen
+// in "Материал панели"), one undo step. The partition, shelf and drawers pages wait for their
+// frames.
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class TCupboard;
+class TDependPanel;
+class TFloatEdit;
+class TFormSelBorderMaterial;
+class TInfoFurnitureNode;
+class TSectionCupboard;
+
+class TFrameMatCupboardSection : public QWidget {
+public:
+    explicit TFrameMatCupboardSection(QWidget *parent = nullptr);
+    ~TFrameMatCupboardSection() override;
+
+    void SetOnChange(std::function<void(QObject *)> change) { FOnChange = std::move(change); }
+    std::function<void(TDependPanel *)> OnPartSelected;
+    void SetCupboard(TCupboard *cupboard, TInfoFurnitureNode *node);
+    void PartSelected(TDependPanel *part);
+    // True: dealt with (the sub-pages are not built: every page answers true).
+    bool QueryDelete() { return true; }
+    TSectionCupboard *Section() const { return FSection; }
+
+    // The plate (and edge band) of the new parts: preset with the class's, as the dialog answers.
+    struct TChosen {
+        QString Plate, Edge;
+        double Thickness = 0;
+    };
+    std::function<std::optional<TChosen>(const QString &plate, const QString &edge, unsigned kind)> ChooseMaterial;
+
+    void sbVerticalClick();
+    void sbGorizontalClick();
+    void sbSheetClick();
+    void sbBoxClick();
+    void sbCreaterClick();
+    void IsEvenClick();
+
+    QGroupBox *gbCreater;
+    QPushButton *sbVertical, *sbGorizontal, *sbSheet, *sbBox, *SpeedButton1;
+    QStackedWidget *Pages;
+    QWidget *TabInfo, *TabBorder, *TabSheet, *TabBox, *TabCreateBorders;
+    TFloatEdit *feRubric, *feRubricLeft, *feRubricRight, *feCount, *feStep;
+    QPushButton *sbCreater;
+    QCheckBox *IsEven;
+
+private:
+    void ModeClick();
+    void Render();
+    std::function<void(QObject *)> FOnChange;
+    TCupboard *FCupboard = nullptr;
+    TSectionCupboard *FSection = nullptr;
+    TInfoFurnitureNode *FNode = nullptr;
+    std::unique_ptr<TFormSelBorderMaterial> FMaterials;
+};

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -122,6 +123,69 @@ TEST(SectionFillingSteps, EvenGapsOrAFixedStep)
     EXPECT_NEAR(NodeFrames::FillStep(fill, 0.8), 0.8, 1e-12);
     fill.Step = 0.1;
     EXPECT_DOUBLE_EQ(NodeFrames::FillStep(fill, 0.8), 0.1);
+}
+
+}
+
+#include "nodeframes/PartitionNumbers.h"
+#include "nodeframes/ui/FrameMatCupboardBorder.h"
+#include "cupboard/ui/FrameBasePanel.h"
+
+namespace test_section_filling {
+
+TEST(PartitionNumbers, APositionFromTheHighSideReadsFromTheBasesFarSide)
+{
+    struct Case {
+        double position;
+        std::optional<double> thickness;
+        double shown;
+    };
+    for (const Case c : {Case{0.3, 0.016, 0.3}, Case{-0.0001, 0.016, -0.0001}, Case{-0.0002, 0.016, -0.0158},
+                         // No base panel to measure from: the stored position stands.
+                         Case{-0.0002, std::nullopt, -0.0002}})
+        EXPECT_NEAR(NodeFrames::ShownPartitionPosition(c.position, c.thickness), c.shown, 1e-12) << c.position;
+    // A vertical partition at 0.3 from a base at 0.5 turned to its far face (0.016 thick): 0.284.
+    EXPECT_NEAR(NodeFrames::PositionOnNewBase(0.3, 0.5, 0.516), 0.284, 1e-12);
+}
+
+TEST_F(SectionFilling, ThePartitionPageShowsAndDeletesAPartitionAsOneStep)
+{
+    TSectionCupboard *root = Root(cabinet);
+    section->feCount->WriteValue(2);
+    section->sbCreater->click();
+    ASSERT_EQ(root->FBorders.size(), 2u);
+    TBorderSection *first = root->FBorders[0];
+    section->PartSelected(first);
+    TFrameMatCupboardBorder *border = section->FrameMatCupboardBorder1;
+    EXPECT_EQ(section->Pages->currentWidget(), section->TabBorder);
+    EXPECT_EQ(border->Border(), first);
+    // (0.8 − 0.032) / 3 = 0.256 shows 256.
+    EXPECT_DOUBLE_EQ(border->edPosBorder->Value(), 256);
+    EXPECT_FALSE(border->imBaseV->isHidden());
+    EXPECT_TRUE(border->imBaseG->isHidden());
+    // A position on the high side of its 16 mm base shows from the base's far side.
+    first->GetPosition()->SetAbsValue(-0.0002);
+    border->Show(cabinet, nullptr);
+    EXPECT_DOUBLE_EQ(border->edPosBorder->Value(), -16);
+    first->GetPosition()->SetAbsValue(0.256);
+
+    // No: nothing goes. Yes: the partition goes as one undo step, and comes back.
+    QStringList asked;
+    bool yes = false;
+    border->AskYesNo = [&](const QString &text) {
+        asked << text;
+        return yes;
+    };
+    EXPECT_TRUE(section->QueryDelete());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Вы уверены, что хотите удалить вертикаль?")});
+    EXPECT_EQ(root->FBorders.size(), 2u);
+    yes = true;
+    section->PartSelected(root->FBorders[0]);
+    EXPECT_TRUE(section->QueryDelete());
+    EXPECT_EQ(root->FBorders.size(), 1u);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Удаление вертикали шкафа"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(root->FBorders.size(), 2u);
 }
 
 }

@@ -12,6 +12,7 @@
 #include "infotree/InfoTree.h"
 #include "nodeframes/SectionFilling.h"
 #include "nodeframes/ui/FormSelBorderMaterial.h"
+#include "nodeframes/ui/FrameMatCupboardBorder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -83,6 +84,9 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
     TabInfo = page("TabInfo");
     (new QVBoxLayout(TabInfo))->addWidget(new QLabel(SecTr("Выберите секцию или элемент на виде спереди"), TabInfo));
     TabBorder = page("TabBorder");
+    FrameMatCupboardBorder1 = new TFrameMatCupboardBorder(TabBorder);
+    (new QVBoxLayout(TabBorder))->addWidget(FrameMatCupboardBorder1);
+    FrameMatCupboardBorder1->OnPartSelected = [this](TDependPanel *part) { PartSelected(part); };
     TabSheet = page("TabSheet");
     TabBox = page("TabBox");
     TabCreateBorders = page("TabCreateBorders");
@@ -146,6 +150,18 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
 
 TFrameMatCupboardSection::~TFrameMatCupboardSection() { std::erase(LiveSectionPages(), this); }
 
+void TFrameMatCupboardSection::SetOnChange(std::function<void(QObject *)> change)
+{
+    FOnChange = change;
+    FrameMatCupboardBorder1->SetOnChange(std::move(change));
+}
+
+bool TFrameMatCupboardSection::QueryDelete()
+{
+    if (Pages->currentWidget() == TabBorder) return FrameMatCupboardBorder1->QueryDelete();
+    return true;
+}
+
 void TFrameMatCupboardSection::IsEvenClick() { feStep->setEnabled(IsEven->isChecked()); }
 
 void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNode *node)
@@ -157,6 +173,7 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
     sbBox->setEnabled(!corner);
     if (corner && !sbGorizontal->isChecked() && !sbSheet->isChecked()) sbGorizontal->setChecked(true);
     FNode = node;
+    FrameMatCupboardBorder1->SetCupboard(cupboard);
     const bool empty = FSection && FSection->IsEmpty();
     gbCreater->setVisible(empty);
     if (empty) {
@@ -186,8 +203,10 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
         FSection = border->FSection;
         Pages->setCurrentWidget(TabBorder);
         if (OnPartSelected) OnPartSelected(border);
+        FrameMatCupboardBorder1->SetBorder(border);
         (border->IsVertical() ? sbVertical : sbGorizontal)->setChecked(true);
     } else if (auto *section = dynamic_cast<TSectionCupboard *>(part)) {
+        FrameMatCupboardBorder1->SetBorder(nullptr);
         const bool other = section != FSection;
         FSection = section;
         if (section->IsEmpty()) {

@@ -17,6 +17,7 @@ class TCupboard;
 class TDependPanel;
 class TFloatEdit;
 class TFormSelBorderMaterial;
+class TFrameMatCupboardBorder;
 class TInfoFurnitureNode;
 class TSectionCupboard;
 
@@ -25,12 +26,13 @@ public:
     explicit TFrameMatCupboardSection(QWidget *parent = nullptr);
     ~TFrameMatCupboardSection() override;
 
-    void SetOnChange(std::function<void(QObject *)> change) { FOnChange = std::move(change); }
+    // Kept, and handed to the partition page.
+    void SetOnChange(std::function<void(QObject *)> change);
     std::function<void(TDependPanel *)> OnPartSelected;
     void SetCupboard(TCupboard *cupboard, TInfoFurnitureNode *node);
     void PartSelected(TDependPanel *part);
-    // True: dealt with (the sub-pages are not built: every page answers true).
-    bool QueryDelete() { return true; }
+    // True: dealt with (the partition page asks; the pages not built yet answer true).
+    bool QueryDelete();
     TSectionCupboard *Section() const { return FSection; }
 
     // The plate (and edge band) of the new parts: preset with the class's, as the dialog answers.
@@ -51,6 +53,7 @@ public:
     QPushButton *sbVertical, *sbGorizontal, *sbSheet, *sbBox, *SpeedButton1;
     QStackedWidget *Pages;
     QWidget *TabInfo, *TabBorder, *TabSheet, *TabBox, *TabCreateBorders;
+    TFrameMatCupboardBorder *FrameMatCupboardBorder1;
     TFloatEdit *feRubric, *feRubricLeft, *feRubricRight, *feCount, *feStep;
     QPushButton *sbCreater;
     QCheckBox *IsEven;

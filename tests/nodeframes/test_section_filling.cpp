@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -157,7 +158,12 @@ TEST_F(SectionFilling, ThePartitionPageShowsAndDeletesAPartitionAsOneStep)
     TBorderSection *first = root->FBorders[0];
     section->PartSelected(first);
     TFrameMatCupboardBorder *border = section->FrameMatCupboardBorder1;
+    if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty()) {
+        page->resize(420, 760);
+        page->grab().save(shots + QStringLiteral("/cabinet-page-partition.png"));
+    }
     EXPECT_EQ(section->Pages->currentWidget(), section->TabBorder);
+    EXPECT_FALSE(section->gbCreater->isVisibleTo(page.get()));
     EXPECT_EQ(border->Border(), first);
     // (0.8 − 0.032) / 3 = 0.256 shows 256.
     EXPECT_DOUBLE_EQ(border->edPosBorder->Value(), 256);
@@ -168,6 +174,16 @@ TEST_F(SectionFilling, ThePartitionPageShowsAndDeletesAPartitionAsOneStep)
     border->Show(cabinet, nullptr);
     EXPECT_DOUBLE_EQ(border->edPosBorder->Value(), -16);
     first->GetPosition()->SetAbsValue(0.256);
+    border->Show(cabinet, nullptr);
+
+    // Measured from the left side's near face now: the partition stays where it stands.
+    ASSERT_TRUE(first->FBase.Side);
+    const double standing = first->GetSectionPosition();
+    border->FrameBasePanel1->sbIsSumSize->click();
+    EXPECT_FALSE(first->FBase.Side);
+    EXPECT_NEAR(first->GetPosition()->Value(), 0.272, 1e-9);
+    EXPECT_NEAR(first->GetSectionPosition(), standing, 1e-9);
+    EXPECT_DOUBLE_EQ(border->edPosBorder->Value(), 272);
 
     // No: nothing goes. Yes: the partition goes as one undo step, and comes back.
     QStringList asked;

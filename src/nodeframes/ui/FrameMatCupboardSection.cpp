@@ -226,6 +226,8 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
         }
         if (OnPartSelected) OnPartSelected(section);
     }
+    // The filling is offered for an empty section only.
+    gbCreater->setVisible(FSection && FSection->IsEmpty());
 }
 
 void TFrameMatCupboardSection::ModeClick()

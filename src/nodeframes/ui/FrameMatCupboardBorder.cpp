@@ -4,17 +4,14 @@
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
 #include "cupboard/ui/FrameBasePanel.h"
-#include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoTree.h"
-#include "nodeframes/NodeNumbers.h"
 #include "nodeframes/PartitionNumbers.h"
+#include "nodeframes/ui/SectionPartPage.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -35,26 +32,7 @@ bool BorderPageLive(const TFrameMatCupboardBorder *page)
     return std::find(live.begin(), live.end(), page) != live.end();
 }
 
-// Millimetres shown whole, a half going to the even neighbour.
-void ShowMetres(TFloatEdit *edit, double metres) { edit->WriteValue(NodeFrames::RoundHalfEven(metres * 1000)); }
-
-// Leaving an edit, or Enter in it, tells the page's host.
-class TBorderEditWatch : public QObject {
-public:
-    TBorderEditWatch(QObject *parent, std::function<void(bool enter)> told) : QObject(parent), FTold(std::move(told)) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut) FTold(false);
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) FTold(true);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(bool)> FTold;
-};
+using SectionPartPage::ShowMetres;
 }
 
 TFrameMatCupboardBorder::TFrameMatCupboardBorder(QWidget *parent) : QWidget(parent)
@@ -87,9 +65,9 @@ TFrameMatCupboardBorder::TFrameMatCupboardBorder(QWidget *parent) : QWidget(pare
         e->WriteMax(100000);
         rows->addRow(BorderPageTr(caption), e);
         // Leaving tells the host; so does Enter.
-        e->installEventFilter(new TBorderEditWatch(e, [this, e](bool) {
+        SectionPartPage::WatchEdit(e, [this, e] {
             if (FOnChange) FOnChange(e);
-        }));
+        });
         return e;
     };
     edPosBorder = edit("edPosBorder", "Положение");
@@ -184,8 +162,7 @@ void TFrameMatCupboardBorder::DeleteBorder()
         if (!c) return;
         if (BorderPageLive(this) && c == FCupboard) Show(c, nullptr);
         c->Refresh();
-        if (c->FTree)
-            if (auto *app = dynamic_cast<CMyD3DApp *>(c->FTree->GetD3DApp())) app->Render();
+        SectionPartPage::Render(c);
     });
     cupboard->Refresh();
     Render();
@@ -193,24 +170,9 @@ void TFrameMatCupboardBorder::DeleteBorder()
 
 void TFrameMatCupboardBorder::BasePanelChanged()
 {
-    TBasePanel chosen;
-    FrameBasePanel1->GetBasePanel(chosen);
-    chosen.Number = -1;
-    if (!FCupboard || !FBorder) return;
-    TDependPanel *old = FBorder->FBase.GetPanel();
-    if (!old || !chosen.Panel) return;
-    const bool vertical = FBorder->IsVertical();
-    const double kept = NodeFrames::PositionOnNewBase(FBorder->GetPosition()->Value(),
-                                                      NodeFrames::BaseCoordinate(old, FBorder->FBase.Side, vertical),
-                                                      NodeFrames::BaseCoordinate(chosen.Panel, chosen.Side, vertical));
-    FBorder->GetPosition()->SetAbsValue(kept);
-    FBorder->FBase = chosen;
+    if (!FCupboard || !FBorder || !SectionPartPage::TakeNewBase(FBorder, FrameBasePanel1)) return;
     Show(FCupboard, nullptr);
     Render();
 }
 
-void TFrameMatCupboardBorder::Render()
-{
-    if (FCupboard && FCupboard->FTree)
-        if (auto *app = dynamic_cast<CMyD3DApp *>(FCupboard->FTree->GetD3DApp())) app->Render();
-}
+void TFrameMatCupboardBorder::Render() { SectionPartPage::Render(FCupboard); }

@@ -13,6 +13,7 @@
 #include "nodeframes/SectionFilling.h"
 #include "nodeframes/ui/FormSelBorderMaterial.h"
 #include "nodeframes/ui/FrameMatCupboardBorder.h"
+#include "nodeframes/ui/FrameMatCupboardSheet.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -88,6 +89,9 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
     (new QVBoxLayout(TabBorder))->addWidget(FrameMatCupboardBorder1);
     FrameMatCupboardBorder1->OnPartSelected = [this](TDependPanel *part) { PartSelected(part); };
     TabSheet = page("TabSheet");
+    FrameMatCupboardSheet1 = new TFrameMatCupboardSheet(TabSheet);
+    (new QVBoxLayout(TabSheet))->addWidget(FrameMatCupboardSheet1);
+    FrameMatCupboardSheet1->OnPartSelected = [this](TDependPanel *part) { PartSelected(part); };
     TabBox = page("TabBox");
     TabCreateBorders = page("TabCreateBorders");
     auto *create = new QVBoxLayout(TabCreateBorders);
@@ -153,12 +157,14 @@ TFrameMatCupboardSection::~TFrameMatCupboardSection() { std::erase(LiveSectionPa
 void TFrameMatCupboardSection::SetOnChange(std::function<void(QObject *)> change)
 {
     FOnChange = change;
-    FrameMatCupboardBorder1->SetOnChange(std::move(change));
+    FrameMatCupboardBorder1->SetOnChange(change);
+    FrameMatCupboardSheet1->SetOnChange(std::move(change));
 }
 
 bool TFrameMatCupboardSection::QueryDelete()
 {
     if (Pages->currentWidget() == TabBorder) return FrameMatCupboardBorder1->QueryDelete();
+    if (Pages->currentWidget() == TabSheet) return FrameMatCupboardSheet1->QueryDelete();
     return true;
 }
 
@@ -174,6 +180,7 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
     if (corner && !sbGorizontal->isChecked() && !sbSheet->isChecked()) sbGorizontal->setChecked(true);
     FNode = node;
     FrameMatCupboardBorder1->SetCupboard(cupboard);
+    FrameMatCupboardSheet1->SetCupboard(cupboard);
     const bool empty = FSection && FSection->IsEmpty();
     gbCreater->setVisible(empty);
     if (empty) {
@@ -183,6 +190,8 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
         feRubricRight->setEnabled(shelves);
     } else if (FSection && !FSection->FSheets.empty()) {
         Pages->setCurrentWidget(TabSheet);
+        FrameMatCupboardSheet1->SetSection(FSection);
+        FrameMatCupboardSheet1->Show(cupboard, node);
     } else if (FSection && !FSection->FBoxs.empty()) {
         Pages->setCurrentWidget(TabBox);
     } else {
@@ -198,6 +207,7 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
         FSection = sheet->FSection;
         Pages->setCurrentWidget(TabSheet);
         if (OnPartSelected) OnPartSelected(sheet);
+        FrameMatCupboardSheet1->SetSheet(sheet);
         sbSheet->setChecked(true);
     } else if (auto *border = dynamic_cast<TBorderSection *>(part)) {
         FSection = border->FSection;
@@ -207,6 +217,7 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
         (border->IsVertical() ? sbVertical : sbGorizontal)->setChecked(true);
     } else if (auto *section = dynamic_cast<TSectionCupboard *>(part)) {
         FrameMatCupboardBorder1->SetBorder(nullptr);
+        FrameMatCupboardSheet1->SetSheet(nullptr);
         const bool other = section != FSection;
         FSection = section;
         if (section->IsEmpty()) {
@@ -224,6 +235,7 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
         } else {
             Pages->setCurrentWidget(section->FSheets.empty() ? TabInfo : TabSheet);
         }
+        FrameMatCupboardSheet1->SetSection(section);
         if (OnPartSelected) OnPartSelected(section);
     }
     // The filling is offered for an empty section only.

@@ -1,8 +1,8 @@
 #pragma once
 // The section page of the cabinet page: the element of the interior worked on and the filling
 // of an empty section in one step (partitions or shelves, even or at a step, of a plate chosen
-// in "Материал панели"), one undo step. The partition, shelf and drawers pages wait for their
-// frames.
+// in "Материал панели"), one undo step; the partition and shelf pages. The drawers page waits for
+// its frame.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -18,6 +18,7 @@ class TDependPanel;
 class TFloatEdit;
 class TFormSelBorderMaterial;
 class TFrameMatCupboardBorder;
+class TFrameMatCupboardSheet;
 class TInfoFurnitureNode;
 class TSectionCupboard;
 
@@ -54,6 +55,7 @@ public:
     QStackedWidget *Pages;
     QWidget *TabInfo, *TabBorder, *TabSheet, *TabBox, *TabCreateBorders;
     TFrameMatCupboardBorder *FrameMatCupboardBorder1;
+    TFrameMatCupboardSheet *FrameMatCupboardSheet1;
     TFloatEdit *feRubric, *feRubricLeft, *feRubricRight, *feCount, *feStep;
     QPushButton *sbCreater;
     QCheckBox *IsEven;

@@ -37,6 +37,9 @@ TCupboard *SelectedCabinet(CFurnitureTree *tree, TInfoFurnitureTree *info)
     }
     return nullptr;
 }
+
+// The pick of the views: the picked top-level node, or none.
+void FollowPick(CFurnitureTree *, CFurnitureNode *node) { TCupboard::SelectByNode(node); }
 }
 
 bool TCupboard::DeleteCupboard(TCupboard *cupboard, bool keepNodes)
@@ -140,4 +143,6 @@ void TCupboard::ConnectCupboards(CFurnitureTree *tree)
     s.RefusesUngrouping = &CheckUngroup;
     s.DeleteCupboardsWithNode = [](CFurnitureTree *t, int32_t key) { DeleteCupboardsWithNode(t, key, true); };
     s.DeleteCupboardsOfTree = [](CFurnitureTree *t) { DeleteCupboardsOfTree(t); };
+    // Connecting the same function again replaces it.
+    tree->OnSelectNode.Connect(&FollowPick);
 }

@@ -178,3 +178,52 @@ TEST(TextureControls, AnEditWritesOnlyTheEnabledControls)
     EXPECT_FLOAT_EQ(out.Diffuse[1], 1.0f);
     EXPECT_FLOAT_EQ(out.Diffuse[3], 0.0f);
 }
+
+#include "nodeframes/DrawerNumbers.h"
+
+namespace test_drawer_numbers {
+
+TEST(DrawerNumbers, TheChangedGroupGapGivesWayToTheDrawers)
+{
+    using NodeFrames::TGroupGaps;
+    const TGroupGaps before{0.01, 0.01, 0.005};
+    struct Case {
+        const char *what;
+        TGroupGaps entered;
+        int drawers;
+        TGroupGaps fitted;
+    };
+    const Case cases[] = {
+        {"room enough", {0.01, 0.01, 0.005}, 4, {0.01, 0.01, 0.005}},
+        // 0.72 − 0.08 = 0.64 of room; 0.92 asked: the between gap takes the 0.28 over three gaps.
+        {"between raised", {0.01, 0.01, 0.3}, 4, {0.01, 0.01, 0.3 - 0.28 / 3}},
+        {"top raised", {0.7, 0.01, 0.005}, 4, {0.7 - 0.085, 0.01, 0.005}},
+        {"bottom raised", {0.01, 0.7, 0.005}, 4, {0.01, 0.7 - 0.085, 0.005}},
+        // One drawer: no gap between drawers to take it from; it keeps what was entered and the
+        // top gap, changed too, gives way.
+        {"one drawer, between raised", {0.01, 0.01, 0.9}, 1, {0.01, 0.01, 0.9}},
+        {"one drawer, between and top raised", {0.4, 0.4, 0.9}, 1, {0.3, 0.4, 0.9}},
+        {"one drawer, top raised", {0.75, 0.01, 0.005}, 1, {0.75 - 0.06, 0.01, 0.005}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TGroupGaps got = NodeFrames::FitGroupGaps(before, c.entered, 0.72, c.drawers);
+        EXPECT_NEAR(got.Top, c.fitted.Top, 1e-12);
+        EXPECT_NEAR(got.Bottom, c.fitted.Bottom, 1e-12);
+        EXPECT_NEAR(got.Between, c.fitted.Between, 1e-12);
+    }
+    EXPECT_NEAR(NodeFrames::FitGroupGaps(before, {0.01, 0.01, 0.3}, 0.72, 4).Between, 0.2067, 0.0001);
+}
+
+TEST(DrawerNumbers, RunnersAreChosenAgainstTheDepthInFiftyMillimetres)
+{
+    EXPECT_NEAR(NodeFrames::UsableDepth(0.465), 0.45, 1e-12);
+    EXPECT_NEAR(NodeFrames::UsableDepth(0.5), 0.5, 1e-12);
+    EXPECT_NEAR(NodeFrames::UsableDepth(0.049), 0, 1e-12);
+    EXPECT_TRUE(NodeFrames::RunnerFits(0.4504, 0.45));
+    EXPECT_TRUE(NodeFrames::RunnerFits(0.45, 0.45));
+    EXPECT_FALSE(NodeFrames::RunnerFits(0.4506, 0.45));
+    EXPECT_FALSE(NodeFrames::RunnerFits(0.5, 0.45));
+}
+
+}

@@ -236,3 +236,36 @@ TEST(NodePanelAlone, ThereIsOnePanelInTheProcess)
     EXPECT_EQ(TFrameNodeMaterials::Instance(), &first);
     EXPECT_THROW(TFrameNodeMaterials second, NkError);
 }
+
+namespace {
+TEST_F(NodePanel, ALeftRootNodeTakesTheViewsRegimeAndAChildKeepsItsOwn)
+{
+    CDataNode *shelf = Shelf(0), *other = Shelf(2);
+    CRootNode *group = Group({Shelf(4), Shelf(6)});
+    ASSERT_FALSE(Info(group)->Children().empty());
+    TInfoFurnitureNode *child = Info(group)->Children()[0];
+    int32_t view = 3;
+    panel->ViewRegime = [&view](TInfoFurnitureNode *) { return std::optional<int32_t>(view); };
+    panel->SetActive(true);
+    panel->SetNode(Info(shelf), false);
+    EXPECT_EQ(Info(shelf)->GetRegime(), 0);
+    // Shown again: not left.
+    panel->SetNode(Info(shelf), false);
+    EXPECT_EQ(Info(shelf)->GetRegime(), 0);
+    panel->SetNode(Info(other), false);
+    EXPECT_EQ(Info(shelf)->GetRegime(), 3);
+    EXPECT_EQ(Info(other)->GetRegime(), 0);
+    // A child left: no regime is touched (its root's stays as it was).
+    Info(group)->SetRegime(1);
+    view = 5;
+    panel->SetNode(child, false);
+    EXPECT_EQ(Info(other)->GetRegime(), 5);
+    panel->SetNode(nullptr, false);
+    EXPECT_EQ(Info(group)->GetRegime(), 1);
+    // No regime to give: the node keeps its own.
+    panel->SetNode(Info(shelf), false);
+    panel->ViewRegime = [](TInfoFurnitureNode *) { return std::optional<int32_t>(); };
+    panel->SetNode(nullptr, false);
+    EXPECT_EQ(Info(shelf)->GetRegime(), 3);
+}
+}

@@ -117,6 +117,9 @@ TSDIAppForm::~TSDIAppForm()
     delete FDraftWindow;
     FDraftWindow = nullptr;
     FDocument.reset();
+    // A living cabinet holds nodes of the information tree: it goes before them.
+    if (FFurnitureTree)
+        if (const auto &deleteCupboards = FFurnitureTree->Services().DeleteCupboardsOfTree) deleteCupboards(FFurnitureTree.get());
     if (FFurnitureTree) InfoFurniture::DeleteInfoTree(FFurnitureTree.get());
     if (InfoFurniture::GetInfoProgress() == FInfoTreeProgress.get()) InfoFurniture::SetInfoProgress(nullptr);
     InfoTreeServices().ShowMessage = nullptr;

@@ -4,6 +4,7 @@
 #include "controls/ui/MessageBox.h"
 #include "cupboard/ui/FormPatternCupboard.h"
 #include "framework/Translate.h"
+#include "nodeframes/ui/FrameCupboard.h"
 
 namespace {
 void ShowCupboardFailures(QWidget *parent, const QStringList &failures)
@@ -18,6 +19,8 @@ void TSDIAppForm::LoadCupboardData()
     if (FFormPatternCupboard) return;
     FFormPatternCupboard = std::make_unique<TFormPatternCupboard>(this);
     ShowCupboardFailures(this, FFormPatternCupboard->Load());
+    // The defaults just read name plates of the catalogue the document is bound to.
+    if (FFrameCupboard) FFrameCupboard->SetTree(FFurnitureTree.get());
 }
 
 void TSDIAppForm::StoreCupboardData()

@@ -3,6 +3,7 @@
 #include "framework/Error.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoPayloads.h"
 #include "infotree/InfoTree.h"
 #include "nodeframes/ui/FrameFittingsTab.h"
 #include "nodeframes/ui/FrameJoints.h"
@@ -30,6 +31,11 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
 {
     NK_CHECK_TEXT(!ThePanel, "!FrameNodeMaterials");
     setObjectName(QStringLiteral("FrameNodeMaterials"));
+    ViewRegime = [](TInfoFurnitureNode *node) -> std::optional<int32_t> {
+        const auto &regime = InfoTreeServices().ViewRegime;
+        if (!regime || !node->GetTree() || !node->GetTree()->GetD3DApp()) return std::nullopt;
+        return regime(node->GetTree());
+    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto *top = new QHBoxLayout;
@@ -176,7 +182,8 @@ void TFrameNodeMaterials::OnEndUpdate(TInfoFurnitureTree *)
 
 void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
 {
-    if (node != FNode && FNode && !FNode->GetParent() && ViewRegime) FNode->SetRegime(ViewRegime(FNode));
+    if (node != FNode && FNode && !FNode->GetParent() && ViewRegime)
+        if (const std::optional<int32_t> regime = ViewRegime(FNode)) FNode->SetRegime(*regime);
     FNode = node;
     if (FTree && FTree->IsUpdating()) {
         FPending = true;

@@ -4,7 +4,9 @@
 // that do, activates the page of the chosen tab and hands it the views' paint, mouse and keys.
 // It edits nothing itself. One panel per process.
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CFurnitureTree;
@@ -57,8 +59,9 @@ public:
     std::function<void()> OnClosed;
     // "Поверх окон" changed: the main window lays the panel out again.
     std::function<void(bool onTop)> OnStayOnTop;
-    // The regime of the view that shows a root node's tree, given to the node when it is left.
-    std::function<int32_t(TInfoFurnitureNode *)> ViewRegime;
+    // The regime of the view that shows a root node's tree, given to the node when it is left
+    // (by default the information tree's view regime; none: the node keeps its own).
+    std::function<std::optional<int32_t>(TInfoFurnitureNode *)> ViewRegime;
     // Around a mouse press and release handed to the pages (the controller's node edit).
     std::function<void()> BeginNodeEdit, EndNodeEdit;
 

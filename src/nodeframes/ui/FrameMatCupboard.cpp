@@ -1,0 +1,328 @@
+#include "nodeframes/ui/FrameMatCupboard.h"
+
+#include "controls/ui/FloatEdit.h"
+#include "cupboard/CarcassParts.h"
+#include "cupboard/TCupboard.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "nodeframes/CornerSides.h"
+#include "nodeframes/ui/CarcassPartFrames.h"
+#include "nodeframes/ui/FrameMatCupboardSection.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+QString CupTr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
+
+// The frames alive, for the cabinets' destroy list (whose entries stay for the process).
+std::vector<TFrameMatCupboard *> &LiveCabinetPages()
+{
+    static std::vector<TFrameMatCupboard *> pages;
+    return pages;
+}
+
+QGroupBox *CupGroup(QWidget *parent, QLayout *into, const char *name, const char *caption)
+{
+    auto *group = new QGroupBox(CupTr(caption), parent);
+    group->setObjectName(QString::fromLatin1(name));
+    into->addWidget(group);
+    return group;
+}
+
+TFloatEdit *CupEdit(QGroupBox *group, const char *name, const char *caption, const char *unit)
+{
+    if (!group->layout()) new QFormLayout(group);
+    auto *edit = new TFloatEdit(group);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->WriteMax(100000);
+    auto *row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(new QLabel(CupTr(unit), group));
+    static_cast<QFormLayout *>(group->layout())->addRow(CupTr(caption), row);
+    return edit;
+}
+
+QRadioButton *CupRadio(QGroupBox *group, const char *name, const char *caption)
+{
+    if (!group->layout()) new QVBoxLayout(group);
+    auto *button = new QRadioButton(CupTr(caption), group);
+    button->setObjectName(QString::fromLatin1(name));
+    group->layout()->addWidget(button);
+    return button;
+}
+
+// The width (axis of the cabinet's width group) or depth size of a part; 0 without the part.
+float SizeIn(const TDependPanel *part, const TGDimension &group)
+{
+    if (!part) return 0;
+    for (int i = 0; i < 3; ++i)
+        if (const TDimension *d = part->FSize.Axis(i); d && d->Group() == &group) return float(d->Value());
+    return 0;
+}
+
+float DimValue(const TDimPtr &d) { return d ? float(d->Value()) : 0.f; }
+
+NodeFrames::TCornerParts CornerPartsOf(TCupboard *c)
+{
+    NodeFrames::TCornerParts p;
+    const TGDimension &width = c->FSizes.X, &depth = c->FSizes.Z;
+    p.X = float(width.GetValue());
+    p.Z = float(depth.GetValue());
+    const TDependPanel *right = c->FPanels[TCupboard::SideRight], *left = c->FPanels[TCupboard::SideLeft];
+    p.RightWidth = SizeIn(right, width);
+    p.RightDepth = SizeIn(right, depth);
+    p.LeftWidth = SizeIn(left, width);
+    p.LeftDepth = SizeIn(left, depth);
+    if (TBottomPanel *bottom = c->BottomPanel()) {
+        p.BottomPresent = bottom->IsPresent();
+        p.BottomOnLegs = !bottom->FLegFitting.isEmpty();
+    }
+    if (TCoverPanel *cover = c->CoverPanel()) {
+        p.CoverPresent = cover->IsPresent();
+        p.CoverInset = cover->FInset;
+        p.CoverFront = DimValue(cover->FOverhangFront);
+        p.CoverBack = DimValue(cover->FOverhangBack);
+        p.CoverRight = DimValue(cover->FOverhangRight);
+        p.CoverLeft = DimValue(cover->FOverhangLeft);
+    }
+    if (auto *back = dynamic_cast<TBackPanel *>(c->FPanels[TCupboard::Back])) {
+        p.BackInset = back->FInset;
+        p.BackDepth = SizeIn(back, depth);
+    }
+    if (auto *second = dynamic_cast<TBackPanel *>(c->FPanels[TCupboard::SecondBack])) {
+        p.SecondBackInset = second->FInset;
+        p.SecondBackWidth = SizeIn(second, width);
+    }
+    return p;
+}
+
+// Enter in an edit does what leaving it does.
+class TEnterWatch : public QObject {
+public:
+    TEnterWatch(QObject *parent, std::function<void()> act) : QObject(parent), FAct(std::move(act)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) FAct();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) FAct();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FAct;
+};
+}
+
+TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
+{
+    setObjectName(QStringLiteral("FrameMatCupboard"));
+    AskYesNo = [this](const QString &text) {
+        return QMessageBox::warning(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    auto *layout = new QVBoxLayout(this);
+    pcPages = new QTabWidget(this);
+    pcPages->setObjectName(QStringLiteral("pcPages"));
+    pcPages->setTabPosition(QTabWidget::West);
+    layout->addWidget(pcPages);
+
+    TabSheet1 = new QWidget(pcPages);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *first = new QVBoxLayout(TabSheet1);
+    gpAngle = CupGroup(TabSheet1, first, "gpAngle", "Тип шкафа");
+    rbAngle = CupRadio(gpAngle, "rbAngle", "Угловой");
+    rbNotAngle = CupRadio(gpAngle, "rbNotAngle", "Прямой");
+    gbAngle = CupGroup(TabSheet1, first, "gbAngle", "Параметры углового шкафа");
+    auto *angle = new QVBoxLayout(gbAngle);
+    QGroupBox *front = CupGroup(gbAngle, angle, "GroupBox4", "Фасад");
+    feAngle = CupEdit(front, "feAngle", "Угол", "град.");
+    feSizeAngle = CupEdit(front, "feSizeAngle", "Размер фасада", "мм");
+    QGroupBox *sides = CupGroup(gbAngle, angle, "GroupBox5", "Боковые стенки");
+    feRightSize = CupEdit(sides, "feRightSize", "Размер правой", "мм");
+    feLeftSize = CupEdit(sides, "feLeftSize", "Размер левой", "мм");
+    GroupBox6 = CupGroup(TabSheet1, first, "GroupBox6", "Расставлять длинномеры");
+    clbIsVarLenght = new QListWidget(GroupBox6);
+    clbIsVarLenght->setObjectName(QStringLiteral("clbIsVarLenght"));
+    (new QVBoxLayout(GroupBox6))->addWidget(clbIsVarLenght);
+    GroupBox7 = CupGroup(TabSheet1, first, "GroupBox7", "Кухня");
+    rbHanding = CupRadio(GroupBox7, "rbHanding", "Навесной шкаф");
+    rbDesktop = CupRadio(GroupBox7, "rbDesktop", "Рабочий стол");
+    pcPages->addTab(TabSheet1, CupTr("Параметры шкафа"));
+
+    TabSheet2 = new QWidget(pcPages);
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    auto *second = new QVBoxLayout(TabSheet2);
+    QGroupBox *composition = CupGroup(TabSheet2, second, "GroupBox2", "Состав");
+    clbPanels = new QListWidget(composition);
+    clbPanels->setObjectName(QStringLiteral("clbPanels"));
+    (new QVBoxLayout(composition))->addWidget(clbPanels);
+    QGroupBox *parts = CupGroup(TabSheet2, second, "GroupBox3", "Параметры панелей");
+    Pages = new QStackedWidget(parts);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    (new QVBoxLayout(parts))->addWidget(Pages);
+    const auto page = [this](const char *name, QWidget *frame) {
+        auto *p = new QWidget(Pages);
+        p->setObjectName(QString::fromLatin1(name));
+        auto *l = new QVBoxLayout(p);
+        if (frame) {
+            frame->setParent(p);
+            l->addWidget(frame);
+        }
+        Pages->addWidget(p);
+        return p;
+    };
+    TabLegs = page("TabLegs", FrameMatCupboardLegs1 = new TFrameMatCupboardLegs);
+    // The fronts and verticals pages wait for their frames.
+    TabFronts = page("TabFronts", nullptr);
+    TabSection = page("TabSection", FrameMatCupboardSection1 = new TFrameMatCupboardSection);
+    TabSlatFront = page("TabSlatFront", FrameMatCupboardSlatFront1 = new TFrameMatCupboardSlatFront);
+    TabSlatBack = page("TabSlatBack", FrameMatCupboardSlatBack1 = new TFrameMatCupboardSlatBack);
+    TabSideBar = page("TabSideBar", FrameMatCupboardSidebar1 = new TFrameMatCupboardSidebar);
+    TabSocle = page("TabSocle", FrameMatCupboardSocle1 = new TFrameMatCupboardSocle);
+    TabBack = page("TabBack", FrameMatCupboardBack1 = new TFrameMatCupboardBack);
+    TabBottom = page("TabBottom", FrameMatCupboardBottom1 = new TFrameMatCupboardBottom);
+    TabSideRight = page("TabSideRight", FrameMatCupboardSideRight1 = new TFrameMatCupboardSideRight);
+    TabSideLeft = page("TabSideLeft", FrameMatCupboardSideLeft1 = new TFrameMatCupboardSideLeft);
+    TabCover = page("TabCover", FrameMatCupboardCover1 = new TFrameMatCupboardCover);
+    TabCupboard = page("TabCupboard", nullptr);
+    TabVerticals = page("TabVerticals", nullptr);
+    Pages->setCurrentWidget(TabSection);
+    Label6 = new QPushButton(CupTr("Закончить редактирование"), TabSheet2);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setFlat(true);
+    second->addWidget(Label6);
+    QGroupBox *sizes = CupGroup(TabSheet2, second, "GroupBox1", "Габариты");
+    edSizeX = CupEdit(sizes, "edSizeX", "Ширина", "мм");
+    edSizeY = CupEdit(sizes, "edSizeY", "Высота", "мм");
+    edSizeZ = CupEdit(sizes, "edSizeZ", "Глубина", "мм");
+    for (TFloatEdit *e : {edSizeX, edSizeY, edSizeZ}) e->SetInteger(true);
+    pcPages->addTab(TabSheet2, CupTr("Состав шкафа"));
+
+    connect(Label6, &QPushButton::clicked, this, [this] { SelectPart(nullptr); });
+    for (TFloatEdit *side : {feRightSize, feLeftSize})
+        side->installEventFilter(new TEnterWatch(side, [this, side] { feLeftSizeExit(side); }));
+    const TFrameMatCupboardPart::TChange change = [this](QObject *sender) { ControlExit(sender); };
+    for (TFrameMatCupboardPart *f : std::initializer_list<TFrameMatCupboardPart *>{
+             FrameMatCupboardCover1, FrameMatCupboardSideLeft1, FrameMatCupboardSideRight1, FrameMatCupboardBottom1,
+             FrameMatCupboardBack1, FrameMatCupboardSocle1, FrameMatCupboardSidebar1, FrameMatCupboardSlatBack1,
+             FrameMatCupboardSlatFront1, FrameMatCupboardLegs1})
+        f->SetOnChange(change);
+    FrameMatCupboardSection1->SetOnChange(change);
+    FrameMatCupboardSection1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
+
+    static bool listed = false;
+    if (!listed) {
+        TCupboard::OnDestroy().push_back([](TCupboard *c) {
+            for (TFrameMatCupboard *f : LiveCabinetPages()) f->CupboardDestroyed(c);
+        });
+        listed = true;
+    }
+    LiveCabinetPages().push_back(this);
+
+    // Only the composition shows, without a tab.
+    pcPages->tabBar()->hide();
+    for (QWidget *w : {static_cast<QWidget *>(gpAngle), static_cast<QWidget *>(GroupBox6), static_cast<QWidget *>(GroupBox7)})
+        w->hide();
+    pcPages->setCurrentWidget(TabSheet2);
+}
+
+TFrameMatCupboard::~TFrameMatCupboard()
+{
+    std::erase(LiveCabinetPages(), this);
+    SetTree(nullptr);
+}
+
+void TFrameMatCupboard::CupboardDestroyed(TCupboard *cupboard)
+{
+    if (cupboard == FCupboard) FCupboard = nullptr;
+}
+
+void TFrameMatCupboard::SetCupboard(TCupboard *cupboard)
+{
+    FCupboard = cupboard;
+    FrameMatCupboardSection1->SetCupboard(cupboard, cupboard ? cupboard->GetNode() : nullptr);
+}
+
+void TFrameMatCupboard::SetActive(bool active)
+{
+    FShown = active;
+    if (active != isVisible()) setVisible(active);
+}
+
+void TFrameMatCupboard::SetTree(TInfoFurnitureTree *tree)
+{
+    if (FTree) {
+        FTree->OnSelect.Disconnect(this, &TFrameMatCupboard::OnSelect);
+        FTree->OnEndUpdate.Disconnect(this, &TFrameMatCupboard::OnEndUpdate);
+    }
+    FTree = tree;
+    if (FTree) {
+        FTree->OnSelect.Connect(this, &TFrameMatCupboard::OnSelect);
+        FTree->OnEndUpdate.Connect(this, &TFrameMatCupboard::OnEndUpdate);
+    }
+}
+
+// The controls show nothing of a cabinet yet: both only refresh them.
+void TFrameMatCupboard::OnSelect(TInfoFurnitureTree *, TInfoFurnitureNode *) {}
+void TFrameMatCupboard::OnEndUpdate(TInfoFurnitureTree *) {}
+
+bool TFrameMatCupboard::QueryDelete(CFurnitureTree *)
+{
+    if (!isVisible() || !FCupboard) return false;
+    // The fronts page answers for itself; it is not built yet.
+    if (Pages->currentWidget() == TabFronts) return false;
+    if (Pages->currentWidget() == TabSection) return FrameMatCupboardSection1->QueryDelete();
+    QListWidgetItem *line = clbPanels->currentItem();
+    if (!line || line->checkState() != Qt::Checked) return true;
+    if (AskYesNo && AskYesNo(CupTr("Вы уверены, что хотите удалить элемент: ") + line->text() + QStringLiteral("?"))) {
+        line->setCheckState(Qt::Unchecked);
+        ControlExit(clbPanels);
+    }
+    return true;
+}
+
+void TFrameMatCupboard::SelectPart(TDependPanel *part)
+{
+    if (!FCupboard) return;
+    TInfoFurnitureTree *tree = FTree ? FTree : FCupboard->FTree;
+    if (!tree) return;
+    tree->BeginUpdate();
+    tree->OnSelect.SuspendHandler(this, &TFrameMatCupboard::OnSelect);
+    if (FCupboard->FTree) FCupboard->FTree->ClearSelection();
+    TInfoFurnitureNode *node = part ? part->GetNode() : nullptr;
+    if (node && (node->IsGroup() || node->IsVisible()))
+        node->SetSelected(true);
+    else if (TInfoFurnitureNode *group = FCupboard->GetNode())
+        group->SetSelected(true);
+    tree->OnSelect.ResumeHandler(this, &TFrameMatCupboard::OnSelect);
+    tree->EndUpdate();
+}
+
+void TFrameMatCupboard::feLeftSizeExit(QObject *sender)
+{
+    if (!FCupboard) return;
+    const std::optional<NodeFrames::TCornerRun> run =
+        NodeFrames::CornerRun(CornerPartsOf(FCupboard), float(feLeftSize->Value() * 0.001), float(feRightSize->Value() * 0.001));
+    if (!run) return;
+    FCupboard->SetAngle(std::atan2(run->dz, run->dx));
+    FCupboard->SetSizeAngle(NodeFrames::CornerFrontWidth(*run, FCupboard->FAngle, sender == feRightSize));
+    FCupboard->Refresh();
+    if (FCupboard->FTree)
+        if (auto *app = dynamic_cast<CMyD3DApp *>(FCupboard->FTree->GetD3DApp())) app->Render();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// "Шкаф": the page of one parametric cabinet, its composition with a page per carcass part, its
+// overall sizes and the corner cabinet's sides. The node panel never offers it (cabinets live
+// only while their block is read), and its change handlers change nothing in the cabinet.
+#include "nodeframes/ui/NodeFrame.h"
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QGroupBox;
+class TCupboard;
+class TDependPanel;
+class TFloatEdit;
+class TInfoFurnitureTree;
+class TFrameMatCupboardBack;
+class TFrameMatCupboardBottom;
+class TFrameMatCupboardCover;
+class TFrameMatCupboardLegs;
+class TFrameMatCupboardSideLeft;
+class TFrameMatCupboardSideRight;
+class TFrameMatCupboardSidebar;
+class TFrameMatCupboardSlatBack;
+class TFrameMatCupboardSlatFront;
+class TFrameMatCupboardSocle;
+class TFrameMatCupboardSection;
+class CFurnitureTree;
+
+class TFrameMatCupboard : public TNodeFrame {
+public:
+    explicit TFrameMatCupboard(QWidget *parent = nullptr);
+    ~TFrameMatCupboard() override;
+
+    // No node makes the page apply.
+    bool SetNode(TInfoFurnitureNode *) override { return false; }
+    void SetActive(bool active) override;
+    void SetTree(TInfoFurnitureTree *tree);
+    // True: the page dealt with the delete request and the window deletes nothing.
+    bool QueryDelete(CFurnitureTree *engineTree);
+    // Selects the part's node in the tree (a group or a visible node), else the cabinet's.
+    void SelectPart(TDependPanel *part);
+    // The corner cabinet's sides applied: its front's angle and width.
+    void feLeftSizeExit(QObject *sender);
+    void ControlExit(QObject *) {}
+    // The cabinet shown (only tests set one: no command of the program opens the page).
+    void SetCupboard(TCupboard *cupboard);
+    TCupboard *Cupboard() const { return FCupboard; }
+    // Yes or No to a question (the warning box by default).
+    std::function<bool(const QString &)> AskYesNo;
+
+    QTabWidget *pcPages;
+    QWidget *TabSheet1, *TabSheet2;
+    QGroupBox *gpAngle, *gbAngle, *GroupBox6, *GroupBox7;
+    QRadioButton *rbAngle, *rbNotAngle, *rbHanding, *rbDesktop;
+    TFloatEdit *feAngle, *feSizeAngle, *feRightSize, *feLeftSize;
+    QListWidget *clbIsVarLenght, *clbPanels;
+    QStackedWidget *Pages;
+    QWidget *TabLegs, *TabFronts, *TabSection, *TabSlatFront, *TabSlatBack, *TabSideBar, *TabSocle, *TabBack, *TabBottom,
+        *TabSideRight, *TabSideLeft, *TabCover, *TabCupboard, *TabVerticals;
+    TFrameMatCupboardLegs *FrameMatCupboardLegs1;
+    TFrameMatCupboardSlatFront *FrameMatCupboardSlatFront1;
+    TFrameMatCupboardSlatBack *FrameMatCupboardSlatBack1;
+    TFrameMatCupboardSidebar *FrameMatCupboardSidebar1;
+    TFrameMatCupboardSocle *FrameMatCupboardSocle1;
+    TFrameMatCupboardBack *FrameMatCupboardBack1;
+    TFrameMatCupboardBottom *FrameMatCupboardBottom1;
+    TFrameMatCupboardSideRight *FrameMatCupboardSideRight1;
+    TFrameMatCupboardSideLeft *FrameMatCupboardSideLeft1;
+    TFrameMatCupboardCover *FrameMatCupboardCover1;
+    TFrameMatCupboardSection *FrameMatCupboardSection1;
+    QPushButton *Label6;
+    TFloatEdit *edSizeX, *edSizeY, *edSizeZ;
+
+private:
+    void OnSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
+    void OnEndUpdate(TInfoFurnitureTree *tree);
+    void CupboardDestroyed(TCupboard *cupboard);
+    TCupboard *FCupboard = nullptr;
+    TInfoFurnitureTree *FTree = nullptr;
+};

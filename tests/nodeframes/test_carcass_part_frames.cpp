@@ -1,0 +1,143 @@
+// The carcass part pages: which controls tell their host of a change (left, Enter, clicked),
+// the bevel height from its angle, the bottom's legs controls.
+#include "controls/ui/FloatEdit.h"
+#include "nodeframes/ui/CarcassPartFrames.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace test_carcass_part_frames {
+
+struct TPartLog {
+    QStringList senders;
+    void Listen(TFrameMatCupboardPart &frame)
+    {
+        frame.SetOnChange([this](QObject *sender) { senders << sender->objectName(); });
+    }
+    QStringList Take() { return std::exchange(senders, {}); }
+};
+
+void LeaveEdit(QWidget *edit)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+}
+
+void EnterIn(QWidget *edit) { QTest::keyClick(edit, Qt::Key_Return); }
+
+template <class T> T *Control(QWidget &frame, const char *name)
+{
+    T *w = frame.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+TEST(CarcassPartFrames, EachPageTellsItsHostOfTheChangesItRoutes)
+{
+    enum TAct { Leave, Enter, Click };
+    struct Case {
+        const char *control;
+        TAct act;
+        bool told;
+    };
+    struct Page {
+        std::function<std::unique_ptr<TFrameMatCupboardPart>()> make;
+        std::vector<Case> cases;
+    };
+    const auto of = [](auto maker) { return std::function<std::unique_ptr<TFrameMatCupboardPart>()>(maker); };
+    const std::vector<Page> pages = {
+        {of([] { return std::make_unique<TFrameMatCupboardCover>(); }),
+         {{"edRightCover", Leave, true}, {"edBackCover", Enter, true}, {"feBackLeftA", Leave, true}, {"feRubFront", Enter, true},
+          {"rbExclude", Click, true}}},
+        {of([] { return std::make_unique<TFrameMatCupboardBack>(); }),
+         {{"edBottom", Leave, true}, {"edRubric", Enter, true}, {"IsCutter", Click, true}, {"cbQuarter", Click, true},
+          {"rbInclude", Click, true}, {"feWidth", Leave, true}}},
+        {of([] { return std::make_unique<TFrameMatCupboardBottom>(); }),
+         {{"feRubFront", Leave, true}, {"feRubFront", Enter, true}, {"rbInclude", Click, true}}},
+        {of([] { return std::make_unique<TFrameMatCupboardSideLeft>(); }),
+         {{"chIsDilute", Click, true}, {"edDiluteZ", Enter, true}, {"edDiluteY", Leave, true}, {"edAngle", Leave, true}}},
+        // The plinth tells of Enter only.
+        {of([] { return std::make_unique<TFrameMatCupboardSocle>(); }),
+         {{"edSocleMZ", Leave, false}, {"edSocleSY", Leave, false}, {"edSocleMZ", Enter, true}, {"edSocleSY", Enter, true}}},
+        {of([] { return std::make_unique<TFrameMatCupboardSidebar>(); }),
+         {{"edSideBarMY", Leave, true}, {"edSideBarSY", Enter, true}, {"rbInclude", Click, true}}},
+        {of([] { return std::make_unique<TFrameMatCupboardSlatBack>(); }),
+         {{"feSlatBackSize", Enter, true}, {"feSlatBackMZ", Leave, true}, {"rbGoriz", Click, true}}},
+        {of([] { return std::make_unique<TFrameMatCupboardSlatFront>(); }),
+         {{"feSlatFrontMZ", Enter, true}, {"feSlatFrontSize", Leave, true}}},
+        // The legs page tells of nothing.
+        {of([] { return std::make_unique<TFrameMatCupboardLegs>(); }),
+         {{"feLegsMoveX", Leave, false}, {"feLegsMoveZ", Enter, false}}},
+    };
+    for (const Page &page : pages) {
+        std::unique_ptr<TFrameMatCupboardPart> frame = page.make();
+        SCOPED_TRACE(frame->objectName().toStdString());
+        TPartLog log;
+        // Without a closure nothing is told, and nothing breaks.
+        for (const Case &c : page.cases)
+            if (c.act == Enter) EnterIn(Control<QWidget>(*frame, c.control));
+        log.Listen(*frame);
+        for (const Case &c : page.cases) {
+            SCOPED_TRACE(c.control);
+            QWidget *w = Control<QWidget>(*frame, c.control);
+            if (!w) continue;
+            switch (c.act) {
+            case Leave: LeaveEdit(w); break;
+            case Enter: EnterIn(w); break;
+            case Click: static_cast<QAbstractButton *>(w)->click(); break;
+            }
+            EXPECT_EQ(log.Take(), c.told ? QStringList{QString::fromLatin1(c.control)} : QStringList());
+        }
+    }
+}
+
+TEST(CarcassPartFrames, EnterInTheAngleSetsTheBevelHeight)
+{
+    struct Case {
+        double angle, length, height;
+    };
+    for (const Case c : {Case{45, 100, 100}, Case{30, 100, 58}, Case{0, 250, 0}}) {
+        TFrameMatCupboardSideRight side;
+        TPartLog log;
+        side.edDiluteY->WriteValue(7);
+        side.edAngle->WriteValue(c.angle);
+        side.edDiluteZ->WriteValue(c.length);
+        // Before the host gives its closure: nothing.
+        EnterIn(side.edAngle);
+        EXPECT_DOUBLE_EQ(side.edDiluteY->Value(), 7);
+        log.Listen(side);
+        EnterIn(side.edAngle);
+        EXPECT_DOUBLE_EQ(side.edDiluteY->Value(), c.height) << c.angle;
+        EXPECT_EQ(log.Take(), QStringList{QStringLiteral("edAngle")});
+    }
+}
+
+TEST(CarcassPartFrames, TheBottomsLegsControlsComeOnWithTheTickAndTheUntickIsTold)
+{
+    TFrameMatCupboardBottom bottom;
+    TPartLog log;
+    log.Listen(bottom);
+    const std::vector<QWidget *> legs = {bottom.cbLegs, bottom.feRubricX, bottom.feRubricZ};
+    for (QWidget *w : legs) EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(bottom.rbExclude->isChecked());
+    bottom.cbIsLegs->click();
+    for (QWidget *w : legs) EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(log.Take().isEmpty());
+    bottom.cbIsLegs->click();
+    EXPECT_EQ(log.Take(), QStringList{QStringLiteral("cbIsLegs")});
+    for (QWidget *w : legs) EXPECT_TRUE(w->isEnabled());
+    // A leg chosen from the list is told.
+    bottom.cbLegs->addItem(QStringLiteral("Опора 100"));
+    bottom.cbLegs->activated(0);
+    EXPECT_EQ(log.Take(), QStringList{QStringLiteral("cbLegs")});
+}
+
+}

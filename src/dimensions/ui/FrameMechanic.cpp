@@ -183,9 +183,29 @@ void TFrameMechanic::MouseUp(int button, int shift, int x, int y)
     Refresh();
 }
 
+void TFrameMechanic::DblClick(int x, int y)
+{
+    if (!FBaze) return;
+    FBaze->DblClick(x, y);
+    Refresh();
+}
+
+bool TFrameMechanic::Typing() const { return FBaze && FBaze->EditedText(); }
+
+void TFrameMechanic::KeyPress(QChar ch)
+{
+    if (FBaze) FBaze->KeyPress(ch);
+}
+
 void TFrameMechanic::KeyDown(int key, int shift)
 {
     if (!FBaze) return;
+    // The keys of the text being typed are its own.
+    if (FBaze->EditedText()) {
+        FBaze->TextKeyDown(key, shift);
+        Refresh();
+        return;
+    }
     FBaze->KeyUp(key, shift);
     if (FApp) FApp->Render();
     Refresh();
@@ -213,7 +233,7 @@ void TFrameMechanic::Refresh()
     const uint8_t state = GetSizeState();
     const bool creating = FBaze && state == 1;
     Button(QStringLiteral("AddLinRazmer"))->setChecked(creating && FBaze->CreateStyle == 1);
-    Button(QStringLiteral("RedaktRazmer"))->setChecked(FBaze && state == 2);
+    Button(QStringLiteral("RedaktRazmer"))->setChecked(FBaze && state >= 2 && state <= 4);
     for (const TVariantButton &b : VariantButtons)
         Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateVariant == b.Variant);
     for (const TVariantButton &b : OrientationButtons)

@@ -6,13 +6,17 @@
 
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/ui/FrameMechanic.h"
+#include "drafts/SheetGeometry.h"
 #include "drafts/ui/DraftWindow.h"
 #include "scene/NodeGeometry.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -173,3 +177,109 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareViewContexts); }
+
+namespace test_draft_window {
+
+// The sheet's commands in a shown window: its share and orientation, the title block over the
+// sheet's width, the scale patterns and "Сохранить в BMP" asking before it replaces a file.
+TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    TDraftWindowDlg w(state, dir.path());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Tall));
+    auto *sheet = w.findChild<QWidget *>(QStringLiteral("PanelSheet"));
+    auto *table = w.findChild<QWidget *>(QStringLiteral("TablePanel"));
+    ASSERT_TRUE(sheet && table);
+
+    // The share's steps keep their bounds; the sheet follows.
+    state.ScaleSheet = 1.08;
+    w.StepSheet(true);
+    EXPECT_DOUBLE_EQ(state.ScaleSheet, 1.1);
+    state.ScaleSheet = 0.12;
+    w.StepSheet(false);
+    EXPECT_DOUBLE_EQ(state.ScaleSheet, 0.1);
+    state.ScaleSheet = 0.5;
+    w.StepSheet(true);
+    QApplication::processEvents();
+    const int wide = sheet->width();
+    // Taller than wide at a ratio above 1; "Альбомная" does nothing then, "Книжная" turns it.
+    const double ratio = state.RatioSheet;
+    ASSERT_GT(ratio, 1);
+    EXPECT_NEAR(double(sheet->height()) / sheet->width(), ratio, 0.01);
+    w.TurnSheet(true);
+    EXPECT_DOUBLE_EQ(state.RatioSheet, ratio);
+    w.TurnSheet(false);
+    EXPECT_NEAR(state.RatioSheet, 1 / ratio, 1e-12);
+    QApplication::processEvents();
+    EXPECT_NE(sheet->width(), wide);
+    EXPECT_TRUE(w.SpeedButton12->isChecked());
+
+    // The title block across the sheet: its cells where the layout puts them.
+    QApplication::processEvents();
+    const TTitleLayout t = LayoutTitle(table->width(), std::min(sheet->width(), sheet->height()));
+    EXPECT_EQ(table->height(), t.Height);
+    for (const char *name : {"Cell_6_1", "Cell_1_2", "Cell_s_1", "Cell_s_4"}) {
+        auto *cell = table->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(cell) << name;
+        const TTitleCell *c = t.Cell(QString::fromLatin1(name));
+        EXPECT_EQ(cell->geometry(), QRect(c->Left, c->Top, c->Width, c->Height)) << name;
+    }
+    EXPECT_EQ(w.Cell_6_2->geometry().left(), t.Cell(QStringLiteral("Cell_6_2"))->Left);
+
+    // "1 : 10" from the patterns: the pane shows its drawing at that scale.
+    w.SetCurrentView(0);
+    QList<QAction *> patterns = w.ScalePatternPopup->actions();
+    ASSERT_EQ(patterns.size(), 9);
+    patterns[2]->trigger();
+    EXPECT_EQ(w.Mtb1->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.Mtb2->text(), QStringLiteral("10"));
+    EXPECT_NEAR(w.DrawingScale(0), 0.1, 1e-3);
+    patterns[7]->trigger(); // "2 : 1"
+    EXPECT_NEAR(w.DrawingScale(0), 2, 1e-2);
+    // A zero counts as 1.
+    w.Mtb2->setText(QStringLiteral("0"));
+    EXPECT_EQ(w.Mtb2->text(), QStringLiteral("1"));
+
+    // The active pane's picture as a BMP; an existing file is replaced only on Yes.
+    const QString bmp = dir.filePath(QStringLiteral("pane.bmp"));
+    QFile old(bmp);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept");
+    old.close();
+    int asked = 0;
+    bool replace = false;
+    w.AskFileName = [&] { return bmp; };
+    w.AskReplace = [&](const QString &text) {
+        ++asked;
+        EXPECT_TRUE(text.contains(QStringLiteral("Заменить файл?")));
+        return replace;
+    };
+    EXPECT_FALSE(w.SavePaneBmp());
+    EXPECT_EQ(asked, 1);
+    QFile kept(bmp);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+    kept.close();
+    replace = true;
+    ASSERT_TRUE(w.SavePaneBmp());
+    QFile written(bmp);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(2), QByteArray("BM"));
+    written.close();
+    const QImage picture(bmp);
+    ASSERT_FALSE(picture.isNull());
+    const RECT r = w.App()->ActiveRect();
+    auto *panel = w.findChild<QWidget *>(QStringLiteral("DrawPanel"));
+    EXPECT_EQ(picture.width(), (r.right - r.left) * 1000 / panel->width());
+    EXPECT_GT(DarkPixels(picture), 20);
+    patterns[4]->trigger(); // "1 : 50"
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(&w).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-sheet.png"));
+}
+
+}

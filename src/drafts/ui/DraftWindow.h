@@ -9,9 +9,14 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class C3DViewHost;
+class QComboBox;
+class QMenuBar;
+class QVBoxLayout;
 class CCamera;
 class CFurnitureTree;
 class CMyD3DApp;
@@ -80,6 +85,29 @@ public:
     bool ShowPrintBounds = false;
     QLineEdit *Mtb1 = nullptr, *Mtb2 = nullptr;
 
+    // The sheet's commands: its size choice, orientation and share, the scale patterns.
+    QComboBox *SelectScaleSheet = nullptr;
+    QToolButton *SpeedButton11 = nullptr, *SpeedButton12 = nullptr;
+    QMenu *ScalePatternPopup = nullptr;
+    QWidget *ClearSpaceTable = nullptr;
+    void SelectScaleSheetChange(bool resize);
+    void StepSheet(bool bigger);
+    // "Альбомная" (true) or "Книжная": each acts only from the other side.
+    void TurnSheet(bool landscape);
+    void Mtb2Change();
+    // Enter in a scale input: the active pane, or with Ctrl every pane along an axis.
+    void ScaleKeyEnter(bool control);
+    void ApplyScaleToAllFlat();
+    // "Сохранить в BMP": the active pane's picture; false when nothing was written.
+    bool SavePaneBmp(const QString &chosen = QString());
+    // 0 every item, 1 the current object's in the current pane, 2 in all four.
+    void ClearSizes(int scope);
+    void ShowHelp();
+    void TablePanelResize();
+    // Tests answer the save dialog and the question instead of a user.
+    std::function<QString()> AskFileName;
+    std::function<bool(const QString &)> AskReplace;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -88,6 +116,13 @@ protected:
 private:
     bool EnsureEngine();
     void BuildForm();
+    void BuildSheetControls(QVBoxLayout *left);
+    void BuildMenus(QMenuBar *bar);
+    void BuildTitleBlock();
+    void FixZeroScaleInputs();
+    void ZoomPaneToScale(int view);
+    // Screen pixels of one millimetre at the active camera.
+    double ScreenMillimetre();
     void DrawPanelResize();
     void SheetResize();
     void StoreCurrentDocument();
@@ -103,6 +138,7 @@ private:
     void ClearDrafts();
     void Render();
     template <class F> void WithViewCamera(int view, F &&work);
+    void ForViewCamera(int view, const std::function<void(CCamera &)> &work);
     TViewPanel *Current();
 
     TDraftState &FState;
@@ -117,6 +153,10 @@ private:
     std::unique_ptr<CFurnitureTree> FDraftTree;
     std::array<uint8_t, 4> FViewKinds{ViewTop, ViewFront, ViewLeft, ViewAxonometric};
     QScrollArea *ScrollDraw = nullptr;
+    // The scrolled area: the sheet and its margins.
+    QWidget *SheetBox = nullptr;
+    std::vector<QWidget *> FTitleCells;
+    int FScaleEditLock = 0;
     QWidget *PanelSheet = nullptr;
     C3DViewHost *DrawPanel = nullptr;
     QWidget *TablePanel = nullptr;

@@ -51,6 +51,8 @@ TSizeMinimum *TSizeBaze::CreateSize(int style, CFurnitureNode *node)
         item = std::move(overall);
         break;
     }
+    case 2: item = std::make_unique<TSizeNote>(this, view, node); break;
+    case 3: item = std::make_unique<TSizeText>(this, view, node); break;
     default: RaiseDamaged("Стиль размера неизвестен TSizeBaze::CreateSize");
     }
     FItems.push_back(std::move(item));
@@ -98,6 +100,9 @@ void TSizeBaze::StartCreate(int style, int orientation, int variant)
 // one the user selected.
 void TSizeBaze::StopCreate()
 {
+    // A free text just placed may be typed into: its typing ends first.
+    if (CurrentText) CurrentText->EndEdit();
+    if (SelectedText) SelectedText->Deselect();
     if (SizeState != 1) return;
     if (CurrentItem) DeleteSize(CurrentItem);
     CurrentItem = nullptr;

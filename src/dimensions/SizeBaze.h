@@ -5,6 +5,7 @@
 #include "dimensions/BindPoint.h"
 #include "dimensions/DimViews.h"
 #include "dimensions/SizeMinimum.h"
+#include "dimensions/SizeNote.h"
 #include "dimensions/TextPaint.h"
 
 #include <functional>
@@ -126,6 +127,12 @@ public:
     // The selected text and the text being edited (the toolbar's current text); at most one each.
     TText3D *SelectedText = nullptr;
     TText3D *CurrentText = nullptr;
+    // Callouts: whether their texts above and below the shelf show, and the segments that want
+    // to know when a callout is placed on them.
+    bool NoteAbove = true, NoteBelow = false;
+    std::vector<TSizeNote::TNode> NoteTargets;
+    // The toolbar's axis snap of dragged directions.
+    bool AxisSnapping = true;
     // A right click on the edited text: the toolbar opens its text menu.
     std::function<void(TText3D *)> OnTextMenu;
 

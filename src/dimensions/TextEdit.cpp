@@ -99,8 +99,9 @@ void TText3D::Deselect()
 void TText3D::BeginEdit(int position)
 {
     if (position < 0) position = 0;
-    // The item picked before is no longer current: Delete now works on the typed text.
-    if (Base) Base->CurrentItem = nullptr;
+    // The item picked before is no longer current: Delete now works on the typed text. While
+    // creating, the current item is the next one and stays.
+    if (Base && GetSizeState() != 1) Base->CurrentItem = nullptr;
     if (Editing || GetSizeState() == 3) return;
     Deselect();
     SavedState = GetSizeState();

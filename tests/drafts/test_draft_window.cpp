@@ -5,6 +5,7 @@
 #include "DraftFixture.h"
 
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/SizeNote.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/SheetGeometry.h"
 #include "drafts/ui/DraftWindow.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -280,6 +282,71 @@ TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)
     patterns[4]->trigger(); // "1 : 50"
     QApplication::processEvents();
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(&w).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-sheet.png"));
+}
+
+}
+
+namespace test_draft_window {
+
+// The holes of the fittings on the chosen object: collected through the owner's hook, clipped,
+// drawn on the pane and offered to callouts, which read their size and count.
+TEST(DraftWindow, TheFittingHolesOfTheChosenObjectAreDrawnAndFillACallout)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    TDraftWindowDlg w(state, dir.path());
+    D3DVECTOR max, min;
+    GetNodeBounds(scene.Tall, max, min);
+    const float cx = (max.x + min.x) / 2, cz = (max.z + min.z) / 2;
+    int asked = 0;
+    w.FittingHolesOf = [&](CFurnitureNode *node) {
+        ++asked;
+        std::vector<TFittingHole> holes;
+        if (node != scene.Tall) return holes;
+        // Four 5 mm holes 10 mm deep into the top from 2 mm above it, one of 8 mm, one beside.
+        for (int i = 0; i < 6; ++i) {
+            TFittingHole h;
+            h.Point = {cx - 0.15f + 0.06f * float(i), max.y + 0.002f, cz};
+            h.Direction = {0, -1, 0};
+            h.Diameter = i == 4 ? 0.008 : 0.005;
+            h.Length = 0.01;
+            h.World = IdentityMatrix();
+            if (i == 5) h.Point.x = max.x + 0.2f;
+            holes.push_back(h);
+        }
+        return holes;
+    };
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Tall));
+    EXPECT_GE(asked, 1);
+    ASSERT_EQ(w.Holes().size(), 5u);
+    EXPECT_NEAR(w.Holes()[0].Depth, 0.008, 1e-6);
+    ASSERT_EQ(state.Baze().NoteTargets.size(), 5u);
+    w.SetCurrentView(0);
+    w.SetViewKind(ViewTop);
+    w.ScalePatternPopup->actions()[2]->trigger(); // "1 : 10"
+    QApplication::processEvents();
+    const QImage sheet = w.GrabSheet();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(&w).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-holes.png"));
+    EXPECT_EQ(w.Holes()[0].Visible[0], 1);
+    // A callout placed on the third hole.
+    Dimensions::TSizeNote note(&state.Baze(), 0, nullptr);
+    const Dimensions::TSizeNote::TNode &target = state.Baze().NoteTargets[2];
+    target.Placed(note, 2);
+    const QLocale locale;
+    EXPECT_EQ(note.Texts[0]->Text(), QString(QChar(0xC6)) + locale.toString(5.0, 'f', 1) + QStringLiteral("x") + locale.toString(8.0, 'f', 1));
+    EXPECT_EQ(note.Texts[1]->Text(), QStringLiteral("4 отв."));
+    // A root entry has none.
+    for (size_t i = 0; i < w.Listing().Entries.size(); ++i)
+        if (w.Listing().Entries[i].Root) {
+            w.ChooseEntry(int(i));
+            break;
+        }
+    EXPECT_TRUE(w.Holes().empty());
+    EXPECT_TRUE(state.Baze().NoteTargets.empty());
 }
 
 }

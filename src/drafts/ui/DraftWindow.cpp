@@ -297,7 +297,10 @@ bool TDraftWindowDlg::EnsureEngine()
     FState.Baze().SetTree(FDraftTree.get());
     FState.Baze().SetBindTree(FDraftTree.get());
     static const int ViewInfoTag = 0;
-    FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) { PaintViewInfo(p); }, 1);
+    FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) {
+        PaintHoles(p);
+        PaintViewInfo(p);
+    }, 1);
     DrawPanel->LayoutViews();
     return true;
 }
@@ -452,6 +455,14 @@ void TDraftWindowDlg::ChooseEntry(int entry)
         FExplodedEntry = e.Exploded ? 1 : 0;
         CopyIntoDraft(e.Node);
         StraightenSingleObject();
+        // The holes in the source's world, then placed as the straightened copy stands.
+        D3DMATRIX placement = IdentityMatrix(), back = IdentityMatrix();
+        if (CFurnitureNode *copy = FDraftTree->GetFirst()) {
+            FDraftTree->ApplyAllMatrices();
+            if (InvertMatrix(back, e.Node->GetAbout()->m_mWorld) == S_OK)
+                MultiplyMatrix(placement, back, copy->GetAbout()->m_mWorld);
+        }
+        CollectFittingHoles(FExplodedEntry ? nullptr : e.Node, &placement);
         if (!FExplodedEntry && FSourceTree) {
             // Service parts (named with a line feed) that touch the object are drawn with it.
             const CFurnitureAbout *chosen = e.Node->GetAbout();
@@ -470,6 +481,7 @@ void TDraftWindowDlg::ChooseEntry(int entry)
             visit(FSourceTree->GetFirst());
         }
     } else {
+        CollectFittingHoles(nullptr, nullptr);
         int copied = 0;
         for (const TViewPanel &d : FState.Documents)
             if (d.FTreeItem >= 0 && d.FNode && d.FNode->IsChild() && d.FIsInclude) {

@@ -5,6 +5,7 @@
 // It works on the project's draft state, which travels with the project whether the window was
 // ever shown or not.
 #include "drafts/DraftFiles.h"
+#include "drafts/DraftHoles.h"
 #include "drafts/DraftState.h"
 
 #include <QDialog>
@@ -104,6 +105,11 @@ public:
     void ClearSizes(int scope);
     void ShowHelp();
     void TablePanelResize();
+    // The holes of the fittings on a node, given by the window's owner; the chosen object's
+    // holes, clipped to it and placed as the draft shows it.
+    std::function<std::vector<TFittingHole>(CFurnitureNode *)> FittingHolesOf;
+    const std::vector<THoleFurniture> &Holes() const { return FHoles; }
+    void CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX *placement);
     // Tests answer the save dialog and the question instead of a user.
     std::function<QString()> AskFileName;
     std::function<bool(const QString &)> AskReplace;
@@ -172,6 +178,8 @@ private:
     // The view whose scale the edits show.
     int CurrentViewForEdits = 0;
     void PaintViewInfo(QPainter &painter);
+    void PaintHoles(QPainter &painter);
+    std::vector<THoleFurniture> FHoles;
     // The shorter side of the sheet over 740 pixels: captions and scales follow the sheet.
     double SheetFactor() const;
 };

@@ -233,6 +233,19 @@ TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)
     }
     EXPECT_EQ(w.Cell_6_2->geometry().left(), t.Cell(QStringLiteral("Cell_6_2"))->Left);
 
+    // The layout templates: four panes, then one again.
+    auto *four = w.findChild<QToolButton *>(QStringLiteral("SpeedButton6"));
+    auto *one = w.findChild<QToolButton *>(QStringLiteral("SpeedButton5"));
+    ASSERT_TRUE(four && one);
+    four->click();
+    EXPECT_EQ(w.LayoutType(), 4);
+    EXPECT_TRUE(four->isChecked());
+    EXPECT_FALSE(one->isChecked());
+    one->click();
+    EXPECT_EQ(w.LayoutType(), 1);
+    EXPECT_TRUE(one->isChecked());
+    EXPECT_FALSE(four->isChecked());
+
     // "1 : 10" from the patterns: the pane shows its drawing at that scale.
     w.SetCurrentView(0);
     QList<QAction *> patterns = w.ScalePatternPopup->actions();

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <tuple>
 #include <cmath>
 
 namespace Drafts {
@@ -122,6 +123,19 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     scale->addWidget(all);
     left->addLayout(scale);
 
+    // Three layouts at one press: one pane, four panes, and layout 8's.
+    for (const auto &[name, layout, text] : {std::tuple{"SpeedButton5", 0, "▣"}, std::tuple{"SpeedButton6", 3, "⊞"},
+                                              std::tuple{"SpeedButton7", 8, "◫"}}) {
+        auto *b = SheetButton(this, name, "Шаблон отображения", text);
+        b->setCheckable(true);
+        connect(b, &QToolButton::clicked, this, [this, layout = layout] {
+            SetLayoutType(layout + 1);
+            SetCurrentView(0);
+            FollowTemplateButtons();
+        });
+        sheet->addWidget(b);
+        FTemplateButtons.push_back({b, layout});
+    }
     auto *bounds = SheetButton(this, "btIsPrintRect", "Показывать границы чертежа", "▢");
     bounds->setCheckable(true);
     connect(bounds, &QToolButton::toggled, this, [this](bool on) {
@@ -129,6 +143,13 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
         Render();
     });
     sheet->addWidget(bounds);
+}
+
+void TDraftWindowDlg::FollowTemplateButtons()
+{
+    const TViewPanel *d = Current();
+    for (const auto &[button, layout] : FTemplateButtons)
+        button->setChecked(d && d->FLayoutButtons[size_t(layout)] != 0);
 }
 
 void TDraftWindowDlg::BuildMenus(QMenuBar *bar)

@@ -625,6 +625,7 @@ void TDraftWindowDlg::SetLayoutType(int type)
     }
     DrawPanelResize();
     ShowCurrentDocument();
+    FollowTemplateButtons();
     Render();
 }
 

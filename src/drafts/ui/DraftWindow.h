@@ -105,6 +105,8 @@ public:
     void ClearSizes(int scope);
     void ShowHelp();
     void TablePanelResize();
+    // "Шаблон отображения": the buttons of layouts 0, 3 and 8 show the current document's.
+    void FollowTemplateButtons();
     // The holes of the fittings on a node, given by the window's owner; the chosen object's
     // holes, clipped to it and placed as the draft shows it.
     std::function<std::vector<TFittingHole>(CFurnitureNode *)> FittingHolesOf;
@@ -162,6 +164,7 @@ private:
     // The scrolled area: the sheet and its margins.
     QWidget *SheetBox = nullptr;
     std::vector<QWidget *> FTitleCells;
+    std::vector<std::pair<QToolButton *, int>> FTemplateButtons;
     int FScaleEditLock = 0;
     QWidget *PanelSheet = nullptr;
     C3DViewHost *DrawPanel = nullptr;

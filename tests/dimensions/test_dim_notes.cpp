@@ -30,15 +30,6 @@ QByteArray Head(uint8_t style, int32_t view, int32_t key)
     return QByteArray(1, char(style)) + Hex("FFFFFFFF 00000000 15000000") + Le(view) + Le(key);
 }
 
-void PaintAllNotes(TSizeBaze &base)
-{
-    EnsureGuiApplication();
-    QImage image(800, 400, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    base.BeforeRender();
-    base.Paint(p);
-}
 
 void ClickAt(TSizeBaze &base, int x, int y)
 {
@@ -114,8 +105,8 @@ TEST(DimNotes, ACalloutIsPlacedByTwoClicksItsShelfAsLongAsItsText)
     EXPECT_NEAR(callout->ShelfDirection.x, 1, 1e-6);
     EXPECT_TRUE(callout->Texts[0]->Visible);
     EXPECT_FALSE(callout->Texts[1]->Visible);
-    PaintAllNotes(base);
-    PaintAllNotes(base);
+    PaintBase(base);
+    PaintBase(base);
     // The shelf runs under the text above it; the arrow points at the leader.
     const double width = TextWidthMetres(*callout->Texts[0], views);
     EXPECT_GT(width, 0.02);
@@ -127,7 +118,7 @@ TEST(DimNotes, ACalloutIsPlacedByTwoClicksItsShelfAsLongAsItsText)
     // Both texts hidden: no shelf, and the item asks for another paint every time.
     for (const auto &t : callout->Texts) t->Visible = false;
     for (int i = 0; i < 2; ++i) {
-        PaintAllNotes(base);
+        PaintBase(base);
         callout->RefreshAnchors(0);
         EXPECT_EQ(callout->ShelfLength, 0);
         EXPECT_TRUE(callout->Dirty);
@@ -142,7 +133,7 @@ TEST(DimNotes, AFreeTextIsPlacedTypedAndTurnedByItsHandle)
     TSizeBaze base(&views);
     base.StartCreate(3, 0, 0);
     base.MouseMove(0, 300, 200);
-    PaintAllNotes(base);
+    PaintBase(base);
     ClickAt(base, 300, 200);
     ASSERT_EQ(base.Items().size(), 2u);
     auto *free = dynamic_cast<TSizeText *>(base.Items()[0].get());
@@ -158,10 +149,10 @@ TEST(DimNotes, AFreeTextIsPlacedTypedAndTurnedByItsHandle)
     EXPECT_EQ(free->Text().Text(), QStringLiteral("Фасад"));
     EXPECT_NEAR(free->Position().x, 0.2, 1e-6);
     EXPECT_NEAR(free->Reading().x, 1, 1e-6);
-    PaintAllNotes(base);
+    PaintBase(base);
     // A press on the text picks it in the editing state.
     base.BeginEdit();
-    PaintAllNotes(base);
+    PaintBase(base);
     const QPointF on = (free->Text().TextQuad[0] + free->Text().TextQuad[2]) / 2;
     EXPECT_EQ(free->HitDistance(int(on.x()), int(on.y()), 0), 0);
     EXPECT_EQ(free->HitDistance(700, 390, 0), -1);

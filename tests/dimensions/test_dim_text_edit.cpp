@@ -17,15 +17,6 @@ namespace test_dim_text_edit {
 
 QPointF Centre(const TScreenQuad &q) { return (q[0] + q[1] + q[2] + q[3]) / 4; }
 
-void PaintAll(TSizeBaze &base)
-{
-    EnsureGuiApplication();
-    QImage image(800, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    base.BeforeRender();
-    base.Paint(p);
-}
 
 // A finished 600 mm overall dimension of the top view, its line at y = 50, in the editing state.
 struct TOverallFixture : ::testing::Test {
@@ -45,7 +36,7 @@ struct TOverallFixture : ::testing::Test {
         Item = dynamic_cast<TSizeGabarite *>(Base.Items()[0].get());
         ASSERT_TRUE(Item);
         Text = Item->Texts.front().get();
-        PaintAll(Base);
+        PaintBase(Base);
         ASSERT_TRUE(Text->LaidOut);
     }
     void TearDown() override { Base.EndEdit(); }
@@ -59,7 +50,7 @@ struct TOverallFixture : ::testing::Test {
         Press(p);
         Base.DblClick(int(p.x()), int(p.y()));
         Press(p);
-        PaintAll(Base);
+        PaintBase(Base);
     }
 };
 
@@ -93,7 +84,7 @@ TEST_F(TOverallFixture, AClickSelectsTheLabelADoubleClickTypesIntoItAndEnterEnds
     EXPECT_EQ(Text->Text(), QStringLiteral("L=600"));
     EXPECT_EQ(Text->Caret, 2);
     EXPECT_EQ(Text->CaretZones.size(), 4u); // before painting again: the zones of "600"
-    PaintAll(Base);
+    PaintBase(Base);
     EXPECT_EQ(Text->CaretZones.size(), 6u);
     Base.TextKeyDown(13, 0);
     EXPECT_FALSE(Text->Editing);
@@ -101,7 +92,7 @@ TEST_F(TOverallFixture, AClickSelectsTheLabelADoubleClickTypesIntoItAndEnterEnds
     EXPECT_EQ(GetSizeState(), 2);
     EXPECT_EQ(Base.EditedText(), nullptr);
     // The field still follows the size.
-    PaintAll(Base);
+    PaintBase(Base);
     EXPECT_EQ(Text->Text(), QStringLiteral("L=600"));
 }
 
@@ -112,7 +103,7 @@ TEST_F(TOverallFixture, CaretZonesRunFromTheMiddleOfOneCharacterToTheNext)
     Text->SelLength = 0;
     Text->Caret = 0;
     Text->InsertText(QStringLiteral("ab "), 0, nullptr);
-    PaintAll(Base);
+    PaintBase(Base);
     ASSERT_EQ(Text->CaretZones.size(), 7u);
     // Widths of the default font as the text measures it.
     const QFontMetricsF m(RunFont(Base.DefaultFormat, Base.TextScale, true));
@@ -143,7 +134,7 @@ TEST_F(TOverallFixture, KeysMoveTheCaretSelectAndDelete)
     // A plain four-letter text.
     Text->DeleteText(0, Text->GetLength());
     Text->InsertText(QStringLiteral("abcd"), 0, nullptr);
-    PaintAll(Base);
+    PaintBase(Base);
     Press(Centre(Text->CaretZones[2]));
     EXPECT_EQ(Text->Caret, 2);
     Base.TextKeyDown(39, 1);
@@ -190,7 +181,7 @@ TEST_F(TOverallFixture, ADoubleClickWhileTypingSelectsAWordAndAnEmptyTextTakesIt
     ASSERT_TRUE(Text->Editing);
     Text->DeleteText(0, Text->GetLength());
     EXPECT_TRUE(Text->Runs().empty());
-    PaintAll(Base);
+    PaintBase(Base);
     EXPECT_EQ(Text->CaretZones.size(), 1u);
     // An empty text is typed into with the input format.
     Text->Caret = 0;
@@ -199,7 +190,7 @@ TEST_F(TOverallFixture, ADoubleClickWhileTypingSelectsAWordAndAnEmptyTextTakesIt
     ASSERT_EQ(Text->Runs().size(), 1u);
     EXPECT_EQ(Text->Runs()[0].Format.lfHeight, 20);
     EXPECT_EQ(Text->Caret, 5);
-    PaintAll(Base);
+    PaintBase(Base);
     Text->Caret = 4;
     Text->SelectWord();
     EXPECT_EQ(Text->SelAnchor, 3);
@@ -233,7 +224,7 @@ TEST_F(TOverallFixture, DraggingTheLabelReattachesNearAnAnchorAndDetachesFarFrom
     EXPECT_TRUE(Text->Detached);
     EXPECT_NEAR(double(Text->OffsetDistance), 0.15, 1e-5);
     EXPECT_NEAR(double(Text->OffsetCos), 0, 1e-5);
-    PaintAll(Base);
+    PaintBase(Base);
     // The detached label hangs where it was dropped.
     QPointF at;
     Views.Project(Text->Origin3D, at);
@@ -257,7 +248,7 @@ TEST_F(TOverallFixture, TurningADetachedLabelSnapsToItsAnchorsDirections)
     Text->OffsetDistance = 0.1;
     Text->OffsetCos = 0;
     Text->OffsetSin = 1;
-    PaintAll(Base);
+    PaintBase(Base);
     QPointF origin;
     Views.Project(Text->Origin3D, origin);
     Press(Centre(Text->TextQuad));

@@ -205,7 +205,10 @@ void TDraftWindowDlg::BuildTitleBlock()
             *c.Edit = new QLineEdit(TablePanel);
             w = *c.Edit;
         } else {
-            auto *label = new QLabel(TranslateText(QString::fromUtf8(c.Caption)), TablePanel);
+            // The padding that places a caption in its cell stays around the translation.
+            const QString caption = QString::fromUtf8(c.Caption);
+            const qsizetype lead = caption.size() - caption.trimmed().size();
+            auto *label = new QLabel(caption.left(lead) + TranslateText(caption.trimmed()), TablePanel);
             label->setFrameShape(QFrame::Box);
             w = label;
         }

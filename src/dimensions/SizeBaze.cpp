@@ -22,6 +22,11 @@ TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views) {}
 
 TSizeBaze::~TSizeBaze()
 {
+    // A text typed or selected gives the state back first; nobody is told any more.
+    OnChange = nullptr;
+    FViews = nullptr;
+    if (CurrentText) CurrentText->EndEdit();
+    if (SelectedText) SelectedText->Deselect();
     if (SizeState == 1 || SizeState == 2) SizeState = 0;
 }
 

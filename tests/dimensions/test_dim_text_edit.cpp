@@ -293,3 +293,34 @@ TEST_F(TOverallFixture, DeletingTheItemOfTheTypedTextPutsTheStateBack)
 }
 
 }
+
+namespace test_dim_text_edit {
+
+// The editing state is the process's: a base that goes while its label is typed or selected
+// must not leave it behind for the next base.
+TEST(DimTextEdit, ABaseGoneWhileALabelIsTypedOrSelectedLeavesNoState)
+{
+    TTopView views;
+    for (const bool typed : {true, false}) {
+        {
+            TSizeBaze base(&views);
+            base.StartCreate(1, 0, 1);
+            for (QPoint p : {QPoint(700, 100), QPoint(100, 100), QPoint(400, 50)}) {
+                base.MouseMove(0, p.x(), p.y());
+                base.MouseDown(0, 0, p.x(), p.y());
+                base.MouseUp(0, 0, p.x(), p.y());
+            }
+            base.BeginEdit();
+            PaintBase(base);
+            TText3D &text = *base.Items()[0]->Texts.front();
+            if (typed)
+                text.BeginEdit(0);
+            else
+                text.Select();
+            ASSERT_EQ(GetSizeState(), typed ? 3 : 4);
+        }
+        EXPECT_EQ(GetSizeState(), 0) << typed;
+    }
+}
+
+}

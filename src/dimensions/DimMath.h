@@ -39,6 +39,16 @@ inline D3DVECTOR OnAxis(const D3DVECTOR &v, const D3DVECTOR &axis)
     const double aa = Dot(axis, axis);
     return aa > 0 ? Scale(Dot(v, axis) / aa, axis) : D3DVECTOR{};
 }
+// The unit direction cos · dir + sin · (dir × normal) in the plane of the normal, and the sine
+// that gives v back from dir the same way.
+inline D3DVECTOR OffsetInPlane(const D3DVECTOR &normal, const D3DVECTOR &dir, double c, double s)
+{
+    return Unit(Add(Scale(c, Unit(dir)), Scale(s, Unit(Cross(dir, normal)))));
+}
+inline double SineInPlane(const D3DVECTOR &dir, const D3DVECTOR &v, const D3DVECTOR &normal)
+{
+    return Dot(Unit(v), Unit(Cross(dir, normal)));
+}
 inline const D3DVECTOR AxisX{1, 0, 0}, AxisY{0, 1, 0}, AxisZ{0, 0, 1};
 
 // The point where the line (p, d) meets the plane (q, n); false when they are parallel.

@@ -6,6 +6,7 @@
 #include "scene/HierarchyTree.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +22,11 @@ TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views) {}
 
 TSizeBaze::~TSizeBaze()
 {
+    // A text typed or selected gives the state back first; nobody is told any more.
+    OnChange = nullptr;
+    FViews = nullptr;
+    if (CurrentText) CurrentText->EndEdit();
+    if (SelectedText) SelectedText->Deselect();
     if (SizeState == 1 || SizeState == 2) SizeState = 0;
 }
 
@@ -50,6 +56,8 @@ TSizeMinimum *TSizeBaze::CreateSize(int style, CFurnitureNode *node)
         item = std::move(overall);
         break;
     }
+    case 2: item = std::make_unique<TSizeNote>(this, view, node); break;
+    case 3: item = std::make_unique<TSizeText>(this, view, node); break;
     default: RaiseDamaged("Стиль размера неизвестен TSizeBaze::CreateSize");
     }
     FItems.push_back(std::move(item));
@@ -97,6 +105,9 @@ void TSizeBaze::StartCreate(int style, int orientation, int variant)
 // one the user selected.
 void TSizeBaze::StopCreate()
 {
+    // A free text just placed may be typed into: its typing ends first.
+    if (CurrentText) CurrentText->EndEdit();
+    if (SelectedText) SelectedText->Deselect();
     if (SizeState != 1) return;
     if (CurrentItem) DeleteSize(CurrentItem);
     CurrentItem = nullptr;
@@ -130,6 +141,9 @@ void TSizeBaze::BeginEdit()
 
 void TSizeBaze::EndEdit()
 {
+    // A text being typed or selected ends first and puts the editing state back.
+    if (CurrentText) CurrentText->EndEdit();
+    if (SelectedText) SelectedText->Deselect();
     if (SizeState != 2) return;
     CurrentItem = nullptr;
     SetSizeState(0);
@@ -224,10 +238,61 @@ TDimMouse TSizeBaze::MouseAt(int x, int y) const
     return m;
 }
 
+template <class F> void TSizeBaze::ForTexts(F f)
+{
+    const int v = FViews ? FViews->CurrentView() : 0;
+    // A text may end the state of another: walk a copy of the list of those shown.
+    std::vector<TText3D *> texts;
+    for (const auto &item : FItems)
+        if (item->IsInView(v))
+            for (const auto &text : item->Texts) texts.push_back(text.get());
+    for (TText3D *text : texts) f(*text);
+}
+
+void TSizeBaze::DblClick(int x, int y)
+{
+    if (!Enabled || !FViews) return;
+    ForTexts([&](TText3D &t) { t.DblClick(x, y); });
+    if (NeedsRender) Render();
+}
+
+void TSizeBaze::TextKeyDown(int key, int shift)
+{
+    if (CurrentText) CurrentText->KeyDown(key, shift);
+    if (NeedsRender) Render();
+}
+
+void TSizeBaze::KeyPress(QChar ch)
+{
+    if (CurrentText) CurrentText->KeyPress(ch);
+    if (NeedsRender) Render();
+}
+
+void TSizeBaze::StartBlink(TText3D *text)
+{
+    FBlinking = text;
+    if (!FBlink) {
+        FBlink = std::make_unique<QTimer>();
+        FBlink->setInterval(300);
+        QObject::connect(FBlink.get(), &QTimer::timeout, [this] {
+            if (!FBlinking || FBlinking->LockCount > 0) return;
+            FBlinking->CaretPhase = !FBlinking->CaretPhase;
+            Render();
+        });
+    }
+    FBlink->start();
+}
+
+void TSizeBaze::StopBlink(TText3D *text)
+{
+    if (FBlinking != text) return;
+    FBlinking = nullptr;
+    if (FBlink) FBlink->stop();
+}
+
 void TSizeBaze::MouseDown(int button, int shift, int x, int y)
 {
     if (!Enabled || !FViews) return;
-    (void)shift;
     const int v = FViews->CurrentView();
     if (v == View) {
         if (CurrentItem && SizeState == 1 && button == 0) CurrentItem->Dirty = true;
@@ -236,13 +301,20 @@ void TSizeBaze::MouseDown(int button, int shift, int x, int y)
             if (CurrentItem) Handle = PickHandle(CurrentItem, MouseAt(x, y));
         }
     }
+    // Then the texts: a press on a label selects it, on the typed one moves its caret.
+    ForTexts([&](TText3D &t) { t.MouseDown(button, shift, x, y); });
     if (NeedsRender) Render();
     FMouseIsDown = true;
 }
 
-void TSizeBaze::MouseMove(int, int x, int y)
+void TSizeBaze::MouseMove(int shift, int x, int y)
 {
     if (!Enabled || !FViews) return;
+    if (SizeState == 3 || SizeState == 4) {
+        ForTexts([&](TText3D &t) { t.MouseMove(shift, x, y); });
+        if (NeedsRender) Render();
+        return;
+    }
     const TDimMouse m = MouseAt(x, y);
     if (CurrentItem && SizeState == 1 && m.View == View) {
         CurrentItem->CreateMouseMove(m);
@@ -255,10 +327,11 @@ void TSizeBaze::MouseMove(int, int x, int y)
     if (NeedsRender) Render();
 }
 
-void TSizeBaze::MouseUp(int button, int, int x, int y)
+void TSizeBaze::MouseUp(int button, int shift, int x, int y)
 {
     FMouseIsDown = false;
     if (!Enabled || !FViews) return;
+    ForTexts([&](TText3D &t) { t.MouseUp(button, shift, x, y); });
     const TDimMouse m = MouseAt(x, y);
     if (m.View == View) {
         if (SizeState == 1 && button == 0 && CurrentItem) {
@@ -277,7 +350,10 @@ void TSizeBaze::MouseUp(int button, int, int x, int y)
 void TSizeBaze::KeyUp(int &key, int shift)
 {
     if (key == 27) RestartCreate();
-    if (key == 46 && CurrentItem && SizeState == 2) {
+    if (key == 46 && CurrentItem && SizeState >= 2 && SizeState <= 4) {
+        // The typing and the text's selection end before the item and its texts go.
+        if (CurrentText) CurrentText->EndEdit();
+        if (SelectedText) SelectedText->Deselect();
         DeleteSize(CurrentItem);
         CurrentItem = nullptr;
     }

@@ -5,6 +5,7 @@
 #include "dimensions/BindPoint.h"
 #include "dimensions/DimViews.h"
 #include "dimensions/SizeMinimum.h"
+#include "dimensions/SizeNote.h"
 #include "dimensions/TextPaint.h"
 
 #include <functional>
@@ -15,6 +16,7 @@
 class CFurnitureNode;
 class CHierarchyTree;
 class QPainter;
+class QTimer;
 
 namespace Dimensions {
 
@@ -78,6 +80,14 @@ public:
     void MouseMove(int shift, int x, int y);
     void MouseUp(int button, int shift, int x, int y);
     void KeyUp(int &key, int shift);
+    // The texts' own input: a double click, and keys and typed characters for the edited text.
+    void DblClick(int x, int y);
+    void TextKeyDown(int key, int shift);
+    void KeyPress(QChar ch);
+    // The caret of the edited text blinks every 300 ms; each phase paints the view again.
+    void StartBlink(TText3D *text);
+    void StopBlink(TText3D *text);
+    TText3D *EditedText() const { return CurrentText; }
     void PickItem(int x, int y, int view);
     int PickHandle(TSizeMinimum *item, const TDimMouse &m);
 
@@ -114,6 +124,17 @@ public:
     int LastSnapKind = 0;
     uint16_t SnapFlags = 22;
     std::function<void()> OnChange;
+    // The selected text and the text being edited (the toolbar's current text); at most one each.
+    TText3D *SelectedText = nullptr;
+    TText3D *CurrentText = nullptr;
+    // Callouts: whether their texts above and below the shelf show, and the segments that want
+    // to know when a callout is placed on them.
+    bool NoteAbove = true, NoteBelow = false;
+    std::vector<TSizeNote::TNode> NoteTargets;
+    // The toolbar's axis snap of dragged directions.
+    bool AxisSnapping = true;
+    // A right click on the edited text: the toolbar opens its text menu.
+    std::function<void(TText3D *)> OnTextMenu;
 
 private:
     TDimMouse MouseAt(int x, int y) const;
@@ -122,6 +143,9 @@ private:
 
     TDimViews *FViews;
     TFontCache FFonts;
+    template <class F> void ForTexts(F f);
+    std::unique_ptr<QTimer> FBlink;
+    TText3D *FBlinking = nullptr;
     CHierarchyTree *FTree = nullptr;
     CHierarchyTree *FBindTree = nullptr;
     CFurnitureNode *FCurrentNode = nullptr;

@@ -20,7 +20,7 @@ TSizeGabarite::TSizeGabarite(TSizeBaze *base, int view, int variant, CFurnitureN
 {
     Style = 1;
     SetCounts(5, 4, 2);
-    auto text = std::make_unique<TText3D>(3, base ? &base->DefaultFormat : nullptr);
+    auto text = std::make_unique<TText3D>(3, base ? &base->DefaultFormat : nullptr, base);
     text->Anchors[0].Placement = 1;
     text->InsertField(QStringLiteral("0"), 0, AutoSizeField());
     Texts.push_back(std::move(text));

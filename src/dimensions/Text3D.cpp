@@ -23,8 +23,8 @@ bool TLogFontPlus::SameFormat(const TLogFontPlus &o) const
     return lfHeight == o.lfHeight && Style == o.Style && Colour == o.Colour && FaceName() == o.FaceName();
 }
 
-TText3D::TText3D(int anchorCount, const TLogFontPlus *defaultFormat)
-    : Anchors(size_t(std::max(anchorCount, 0))), FDefault(defaultFormat)
+TText3D::TText3D(int anchorCount, const TLogFontPlus *defaultFormat, TSizeBaze *base)
+    : Anchors(size_t(std::max(anchorCount, 0))), Base(base), FDefault(defaultFormat)
 {
 }
 

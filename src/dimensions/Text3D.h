@@ -5,9 +5,18 @@
 #include "dimensions/DimStream.h"
 #include "dimensions/LogFontPlus.h"
 
+#include <QPointF>
+#include <array>
 #include <vector>
 
 namespace Dimensions {
+
+class TSizeBaze;
+// Four corners on the view: 0 starts the bottom edge, 1 above it, 2 above 3, 3 ends it.
+using TScreenQuad = std::array<QPointF, 4>;
+// The quad of a size (cx along the text, cy upwards) from o in the direction (c, s), s up.
+TScreenQuad MakeQuad(double cx, double cy, const QPointF &o, double c, double s);
+bool QuadHolds(const TScreenQuad &q, const QPointF &p);
 
 struct TTextFormatFont {
     QString Text;
@@ -25,7 +34,10 @@ struct TTextAnchor {
 class TText3D {
 public:
     // The default format is the base's; null takes a fresh TLogFontPlus.
-    TText3D(int anchorCount, const TLogFontPlus *defaultFormat);
+    TText3D(int anchorCount, const TLogFontPlus *defaultFormat, TSizeBaze *base = nullptr);
+    ~TText3D();
+    TText3D(const TText3D &) = delete;
+    TText3D &operator=(const TText3D &) = delete;
 
     int GetLength() const { return int(FText.size()); }
     const QString &Text() const { return FText; }
@@ -43,6 +55,32 @@ public:
     bool FormatAt(int p, TLogFontPlus &out) const;
     int ColourCount() const;
 
+    // Editing: the caret, the selection and the three states (idle, selected, edited). Points
+    // are view pixels of the current view; the base passes the events of the texts of the
+    // items shown there.
+    void StartCaret(int position);
+    void StopCaret();
+    void CaretLeft();
+    void CaretRight();
+    void BeginEdit(int position);
+    void EndEdit();
+    void Select();
+    void Deselect();
+    void SelectWord();
+    void DeleteAtCaret();
+    void DblClick(int x, int y);
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseMove(int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+    void KeyDown(int key, int shift);
+    void KeyPress(QChar ch);
+    bool HitFrame(double x, double y) const;
+    // The caret position whose zone holds the point, never inside a field; -1 outside them all.
+    int HitTest(const QPointF &p) const;
+    static bool Typable(QChar ch);
+    void Lock() { ++LockCount; }
+    void Unlock() { --LockCount; }
+
     int32_t ImageSize() const;
     void WriteImage(TMemoryCursor &c) const;
     void ReadImage(TMemoryCursor &c);
@@ -55,6 +93,25 @@ public:
     bool ScreenAligned = false;
     long double Reserved1 = 0, OffsetSin = 0, OffsetCos = 1, OffsetDistance = 0, Reserved2 = 0, TurnSin = 0, TurnCos = 1;
     D3DVECTOR PlaneNormal{};
+
+    TSizeBaze *Base;
+    int32_t Caret = -1;
+    bool Editing = false, Selected = false, LeftDown = false, SkipNextPress = false;
+    int32_t SelAnchor = 0, SelLength = 0, SelEnd = 0;
+    TLogFontPlus InputFormat{};
+    uint8_t SavedState = 0;
+    int LockCount = 0;
+    // The caret shows while the phase is set; the base's blink flips it.
+    bool CaretPhase = true;
+
+    // The layout of the last paint, in view pixels.
+    TScreenQuad TextQuad{}, FrameQuad{};
+    QPointF NearEnd, FarEnd, CaretPoint;
+    double CaretHeight = 0, Cos = 1, Sin = 0;
+    D3DVECTOR Origin3D{};
+    std::vector<TScreenQuad> CaretZones;
+    // Whether the shown layout belongs to the current view (an invisible text keeps its zones).
+    bool LaidOut = false;
 
 private:
     TLogFontPlus Default() const { return FDefault ? *FDefault : TLogFontPlus{}; }

@@ -2,11 +2,14 @@
 // A top view for the dimension tests without an engine: one pixel per millimetre, the world's
 // x to the right and z down from (100, 100), looking down the y axis.
 #include "dimensions/DimViews.h"
+#include "dimensions/SizeBaze.h"
 
 #include <QByteArray>
 #include "framework/Serialization/MemoryCursor.h"
 #include <gtest/gtest.h>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cstring>
 #include <string>
 
@@ -41,6 +44,18 @@ inline void EnsureGuiApplication()
     static char name[] = "test_dimensions";
     static char *argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) static QGuiApplication app(argc, argv);
+}
+
+// The base's items laid out and painted as after a render, on a white picture.
+inline QImage PaintBase(Dimensions::TSizeBaze &base, QSize size = QSize(800, 400))
+{
+    EnsureGuiApplication();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    base.BeforeRender();
+    base.Paint(p);
+    return image;
 }
 
 // Bytes written out by hand: hex digits, blanks ignored.

@@ -3,6 +3,7 @@
 // follows the box when it moves and comes back with undo; Delete removes it.
 #include "TestPaths.h"
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/SizeNote.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "framework/Paths.h"
@@ -166,6 +167,111 @@ TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsD
     QApplication::sendEvent(form->DrawPanel(), &del);
     EXPECT_TRUE(Baze().Items().empty());
     EXPECT_EQ(Tree().Count(), 2);
+}
+
+TEST_F(DimensionsWindow, ALabelIsTypedIntoWithADoubleClickAndKeepsItsTextThroughSaveAndOpen)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) n->GetAbout()->m_Product.name = QStringLiteral("Box");
+    LookFromFront();
+    Command("BtnRoomSizes")->trigger();
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    frame->Button(QStringLiteral("SpeedButton3"))->click();
+    const auto [left, right] = BottomCorners(0.3f);
+    const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
+    Click(b + QPoint(3, -2));
+    Click(a + QPoint(-2, 3));
+    Click((a + b) / 2 + QPoint(0, 40));
+    Dimensions::TSizeGabarite *item = Finished();
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->ValueText, QStringLiteral("600"));
+    frame->Button(QStringLiteral("RedaktRazmer"))->click();
+    App().Render();
+    Dimensions::TText3D &text = *item->Texts.front();
+    ASSERT_TRUE(text.LaidOut);
+    const RECT r = App().Views[0].Rect;
+    // The label's first character, in the panel.
+    const QPointF first = text.TextQuad[0] + (text.TextQuad[1] - text.TextQuad[0]) * 0.5 + QPointF(1, 0);
+    const QPoint at(int(first.x()) + r.left, int(first.y()) + r.top);
+    Click(at);
+    EXPECT_TRUE(text.Selected);
+    Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(text.Editing);
+    EXPECT_EQ(Dimensions::GetSizeState(), 3);
+    EXPECT_EQ(text.Caret, 0);
+    for (const auto &[key, typed] : {std::pair{Qt::Key_L, QStringLiteral("L")}, std::pair{Qt::Key_Equal, QStringLiteral("=")}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(form->DrawPanel(), &press);
+    }
+    EXPECT_EQ(text.Text(), QStringLiteral("L=600"));
+    App().Render();
+    QApplication::processEvents();
+    const QImage shot = GrabWithViews(form.get());
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/typed.png"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(form->DrawPanel(), &enter);
+    EXPECT_FALSE(text.Editing);
+    EXPECT_EQ(Dimensions::GetSizeState(), 2);
+
+    const QString file = dir.filePath(QStringLiteral("typed.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    item = Finished();
+    ASSERT_TRUE(item);
+    App().Render();
+    EXPECT_EQ(item->Texts.front()->Text(), QStringLiteral("L=600"));
+}
+
+TEST_F(DimensionsWindow, ACalloutAndAFreeTextArePlacedTypedSavedAndOpened)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) n->GetAbout()->m_Product.name = QStringLiteral("Box");
+    LookFromFront();
+    Command("BtnRoomSizes")->trigger();
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    // A callout from the box's corner, its knee down and to the right.
+    frame->Button(QStringLiteral("AddNote"))->click();
+    EXPECT_TRUE(frame->findChild<QWidget *>(QStringLiteral("NoteSize"))->isVisible());
+    QApplication::processEvents();
+    App().Render();
+    const auto [left, right] = BottomCorners(0.3f);
+    const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
+    Click(b + QPoint(2, -1));
+    Click(b + QPoint(60, 60));
+    // A free text below the boxes, typed at once.
+    frame->Button(QStringLiteral("AddText"))->click();
+    Click((a + b) / 2 + QPoint(0, 80));
+    EXPECT_EQ(Dimensions::GetSizeState(), 3);
+    for (const auto &[key, typed] : {std::pair{Qt::Key_F, QStringLiteral("Ф")}, std::pair{Qt::Key_A, QStringLiteral("а")}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(form->DrawPanel(), &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(form->DrawPanel(), &enter);
+    EXPECT_EQ(Dimensions::GetSizeState(), 1);
+    App().Render();
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS"))
+        GrabWithViews(form.get()).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/callout.png"));
+    const auto styles = [this] {
+        QString s;
+        for (const auto &item : Baze().Items())
+            if (item.get() != Baze().CurrentItem || Dimensions::GetSizeState() != 1) s += QString::number(item->Style);
+        return s;
+    };
+    EXPECT_EQ(styles(), QStringLiteral("23"));
+    auto *callout = dynamic_cast<Dimensions::TSizeNote *>(Baze().Items()[0].get());
+    ASSERT_TRUE(callout);
+    EXPECT_EQ(callout->LeaderBind->Kind, Dimensions::TBindPoint::Vertex);
+
+    const QString file = dir.filePath(QStringLiteral("notes.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    App().Render();
+    ASSERT_EQ(styles(), QStringLiteral("23"));
+    EXPECT_EQ(Baze().Items()[1]->Texts.front()->Text(), QStringLiteral("Фа"));
+    EXPECT_EQ(Baze().Items()[0]->Texts.front()->Text(), QStringLiteral("Выноска"));
 }
 
 TEST_F(DimensionsWindow, TheSettingsDialogSetsTheStyleAndKeepsItInItsFile)

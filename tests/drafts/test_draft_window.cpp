@@ -5,14 +5,20 @@
 #include "DraftFixture.h"
 
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/SizeNote.h"
 #include "dimensions/ui/FrameMechanic.h"
+#include "drafts/SheetGeometry.h"
 #include "drafts/ui/DraftWindow.h"
 #include "scene/NodeGeometry.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -173,3 +179,187 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareViewContexts); }
+
+namespace test_draft_window {
+
+// The sheet's commands in a shown window: its share and orientation, the title block over the
+// sheet's width, the scale patterns and "Сохранить в BMP" asking before it replaces a file.
+TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    TDraftWindowDlg w(state, dir.path());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Tall));
+    auto *sheet = w.findChild<QWidget *>(QStringLiteral("PanelSheet"));
+    auto *table = w.findChild<QWidget *>(QStringLiteral("TablePanel"));
+    ASSERT_TRUE(sheet && table);
+
+    // The share's steps keep their bounds; the sheet follows.
+    state.ScaleSheet = 1.08;
+    w.StepSheet(true);
+    EXPECT_DOUBLE_EQ(state.ScaleSheet, 1.1);
+    state.ScaleSheet = 0.12;
+    w.StepSheet(false);
+    EXPECT_DOUBLE_EQ(state.ScaleSheet, 0.1);
+    state.ScaleSheet = 0.5;
+    w.StepSheet(true);
+    QApplication::processEvents();
+    const int wide = sheet->width();
+    // Taller than wide at a ratio above 1; "Альбомная" does nothing then, "Книжная" turns it.
+    const double ratio = state.RatioSheet;
+    ASSERT_GT(ratio, 1);
+    EXPECT_NEAR(double(sheet->height()) / sheet->width(), ratio, 0.01);
+    w.TurnSheet(true);
+    EXPECT_DOUBLE_EQ(state.RatioSheet, ratio);
+    w.TurnSheet(false);
+    EXPECT_NEAR(state.RatioSheet, 1 / ratio, 1e-12);
+    QApplication::processEvents();
+    EXPECT_NE(sheet->width(), wide);
+    EXPECT_TRUE(w.SpeedButton12->isChecked());
+
+    // The title block across the sheet: its cells where the layout puts them.
+    QApplication::processEvents();
+    const TTitleLayout t = LayoutTitle(table->width(), std::min(sheet->width(), sheet->height()));
+    EXPECT_EQ(table->height(), t.Height);
+    for (const char *name : {"Cell_6_1", "Cell_1_2", "Cell_s_1", "Cell_s_4"}) {
+        auto *cell = table->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(cell) << name;
+        const TTitleCell *c = t.Cell(QString::fromLatin1(name));
+        EXPECT_EQ(cell->geometry(), QRect(c->Left, c->Top, c->Width, c->Height)) << name;
+    }
+    EXPECT_EQ(w.Cell_6_2->geometry().left(), t.Cell(QStringLiteral("Cell_6_2"))->Left);
+
+    // The layout templates: four panes, then one again.
+    auto *four = w.findChild<QToolButton *>(QStringLiteral("SpeedButton6"));
+    auto *one = w.findChild<QToolButton *>(QStringLiteral("SpeedButton5"));
+    ASSERT_TRUE(four && one);
+    four->click();
+    EXPECT_EQ(w.LayoutType(), 4);
+    EXPECT_TRUE(four->isChecked());
+    EXPECT_FALSE(one->isChecked());
+    one->click();
+    EXPECT_EQ(w.LayoutType(), 1);
+    EXPECT_TRUE(one->isChecked());
+    EXPECT_FALSE(four->isChecked());
+
+    // "1 : 10" from the patterns: the pane shows its drawing at that scale.
+    w.SetCurrentView(0);
+    QList<QAction *> patterns = w.ScalePatternPopup->actions();
+    ASSERT_EQ(patterns.size(), 9);
+    patterns[2]->trigger();
+    EXPECT_EQ(w.Mtb1->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.Mtb2->text(), QStringLiteral("10"));
+    EXPECT_NEAR(w.DrawingScale(0), 0.1, 1e-3);
+    patterns[7]->trigger(); // "2 : 1"
+    EXPECT_NEAR(w.DrawingScale(0), 2, 1e-2);
+    // A zero counts as 1.
+    w.Mtb2->setText(QStringLiteral("0"));
+    EXPECT_EQ(w.Mtb2->text(), QStringLiteral("1"));
+
+    // The active pane's picture as a BMP; an existing file is replaced only on Yes.
+    const QString bmp = dir.filePath(QStringLiteral("pane.bmp"));
+    QFile old(bmp);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept");
+    old.close();
+    int asked = 0;
+    bool replace = false;
+    w.AskFileName = [&] { return bmp; };
+    w.AskReplace = [&](const QString &text) {
+        ++asked;
+        EXPECT_TRUE(text.contains(QStringLiteral("Заменить файл?")));
+        return replace;
+    };
+    EXPECT_FALSE(w.SavePaneBmp());
+    EXPECT_EQ(asked, 1);
+    QFile kept(bmp);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+    kept.close();
+    replace = true;
+    ASSERT_TRUE(w.SavePaneBmp());
+    QFile written(bmp);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(2), QByteArray("BM"));
+    written.close();
+    const QImage picture(bmp);
+    ASSERT_FALSE(picture.isNull());
+    const RECT r = w.App()->ActiveRect();
+    auto *panel = w.findChild<QWidget *>(QStringLiteral("DrawPanel"));
+    EXPECT_EQ(picture.width(), (r.right - r.left) * 1000 / panel->width());
+    EXPECT_GT(DarkPixels(picture), 20);
+    patterns[4]->trigger(); // "1 : 50"
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(&w).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-sheet.png"));
+}
+
+}
+
+namespace test_draft_window {
+
+// The holes of the fittings on the chosen object: collected through the owner's hook, clipped,
+// drawn on the pane and offered to callouts, which read their size and count.
+TEST(DraftWindow, TheFittingHolesOfTheChosenObjectAreDrawnAndFillACallout)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    TDraftWindowDlg w(state, dir.path());
+    D3DVECTOR max, min;
+    GetNodeBounds(scene.Tall, max, min);
+    const float cx = (max.x + min.x) / 2, cz = (max.z + min.z) / 2;
+    int asked = 0;
+    w.FittingHolesOf = [&](CFurnitureNode *node) {
+        ++asked;
+        std::vector<TFittingHole> holes;
+        if (node != scene.Tall) return holes;
+        // Four 5 mm holes 10 mm deep into the top from 2 mm above it, one of 8 mm, one beside.
+        for (int i = 0; i < 6; ++i) {
+            TFittingHole h;
+            h.Point = {cx - 0.15f + 0.06f * float(i), max.y + 0.002f, cz};
+            h.Direction = {0, -1, 0};
+            h.Diameter = i == 4 ? 0.008 : 0.005;
+            h.Length = 0.01;
+            h.World = IdentityMatrix();
+            if (i == 5) h.Point.x = max.x + 0.2f;
+            holes.push_back(h);
+        }
+        return holes;
+    };
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Tall));
+    EXPECT_GE(asked, 1);
+    ASSERT_EQ(w.Holes().size(), 5u);
+    EXPECT_NEAR(w.Holes()[0].Depth, 0.008, 1e-6);
+    ASSERT_EQ(state.Baze().NoteTargets.size(), 5u);
+    w.SetCurrentView(0);
+    w.SetViewKind(ViewTop);
+    w.ScalePatternPopup->actions()[2]->trigger(); // "1 : 10"
+    QApplication::processEvents();
+    const QImage sheet = w.GrabSheet();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(&w).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-holes.png"));
+    EXPECT_EQ(w.Holes()[0].Visible[0], 1);
+    // A callout placed on the third hole.
+    Dimensions::TSizeNote note(&state.Baze(), 0, nullptr);
+    const Dimensions::TSizeNote::TNode &target = state.Baze().NoteTargets[2];
+    target.Placed(note, 2);
+    const QLocale locale;
+    EXPECT_EQ(note.Texts[0]->Text(), QString(QChar(0xC6)) + locale.toString(5.0, 'f', 1) + QStringLiteral("x") + locale.toString(8.0, 'f', 1));
+    EXPECT_EQ(note.Texts[1]->Text(), QStringLiteral("4 отв."));
+    // A root entry has none.
+    for (size_t i = 0; i < w.Listing().Entries.size(); ++i)
+        if (w.Listing().Entries[i].Root) {
+            w.ChooseEntry(int(i));
+            break;
+        }
+    EXPECT_TRUE(w.Holes().empty());
+    EXPECT_TRUE(state.Baze().NoteTargets.empty());
+}
+
+}

@@ -340,6 +340,21 @@ void CatalogueSeeds()
     auto draftsCursor = TMemoryCursor::ForWrite(draftsImage);
     drafts.Write(draftsCursor);
     Put("drafts", "one-document", draftsImage);
+    // Dimensions: an overall dimension, a callout and a free text, from bytes of their tables.
+    const QByteArray textHead = QByteArray::fromHex("0000000000" "00000000000000000000" "00000000000000000000"
+                                                    "0000000000000080FF3F" "00000000000000000000" "00000000000000000000"
+                                                    "00000000000000000000" "0000000000000080FF3F");
+    QByteArray format = QByteArray::fromHex("0F000000" "00000000000000000000000000000000" "0000000102000000");
+    format += QByteArray("Times New Roman").leftJustified(32, '\0') + QByteArray::fromHex("0000000000000000");
+    const QByteArray run = textHead + QByteArray::fromHex("00" "03000000") + "Hi" + QByteArray(1, '\0') + format + QByteArray::fromHex("01");
+    const QByteArray head = QByteArray::fromHex("FFFFFFFF0000000015000000" "00000000" "FFFFFFFF");
+    const QByteArray point = QByteArray::fromHex("CDCCCC3D" "00000000" "CDCC4C3E");
+    QByteArray dims = QByteArray::fromHex("01") + QByteArray::fromHex("02") + head + point + point +
+                      QByteArray::fromHex("000000000000803F00000000" "0000803F0000000000000000") + run + run;
+    dims += QByteArray::fromHex("01") + QByteArray::fromHex("03") + head + QByteArray::fromHex("01") + point +
+            QByteArray::fromHex("0000803F0000000000000000" "000000000000803F00000000") + run;
+    dims += QByteArray::fromHex("00");
+    Put("dimensions", "note-and-text", dims);
 }
 
 // Inputs of faults found by fuzzing, each refused or handled with nothing changed now.

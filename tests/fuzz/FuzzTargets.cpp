@@ -328,6 +328,7 @@ const std::map<std::string, TTarget> &Targets()
         {"fittingdata", FittingData}, {"pattern", PatternBlob},
         {"ambient", AmbientChunk},
         {"drafts", DraftsChunk},
+        {"dimensions", DimensionsChunk},
         {"prices", PriceLines},     {"masters", ReportMaster},
         {"regimes", InfTreeRegimes}, {"wholedoc", WholeDocument},
         {"cupboard", CupboardBlock},

@@ -43,6 +43,7 @@ void AmbientChunk(const uint8_t *data, std::size_t size);
 void CupboardBlock(const uint8_t *data, std::size_t size);
 QByteArray CupboardSeed();
 void DraftsChunk(const uint8_t *data, std::size_t size);
+void DimensionsChunk(const uint8_t *data, std::size_t size);
 void PriceLines(const uint8_t *data, std::size_t size);
 void ReportMaster(const uint8_t *data, std::size_t size);
 void InfTreeRegimes(const uint8_t *data, std::size_t size);

@@ -7,6 +7,7 @@
 #include "framework/Translate.h"
 
 #include <QGridLayout>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolButton>
@@ -45,6 +46,8 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     auto *styleRow = new QHBoxLayout(styles);
     styleRow->setContentsMargins(0, 0, 0, 0);
     styleRow->addWidget(AddButton("AddLinRazmer", "Режим ввод линейного размера", "↔"));
+    styleRow->addWidget(AddButton("AddNote", "Режим ввода выноски", "↗T"));
+    styleRow->addWidget(AddButton("AddText", "Режим ввода текста", "T"));
     styleRow->addWidget(AddButton("RedaktRazmer", "Режим редактирования", "✎"));
     styleRow->addStretch();
     layout->addWidget(styles);
@@ -68,7 +71,43 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
         connect(button, &QToolButton::clicked, this, [this, o = b.Variant] { SetOrientation(o); });
     }
     layout->addWidget(line);
+    // The callout's texts: above and below the shelf, kept for the next callouts.
+    auto *note = new QGroupBox(TranslateText(QStringLiteral("Текст")), this);
+    note->setObjectName(QStringLiteral("NoteSize"));
+    auto *noteRow = new QHBoxLayout(note);
+    auto *above = new QCheckBox(TranslateText(QStringLiteral("Над полкой")), note);
+    above->setObjectName(QStringLiteral("CheckBox2"));
+    above->setChecked(true);
+    auto *below = new QCheckBox(TranslateText(QStringLiteral("Под полкой")), note);
+    below->setObjectName(QStringLiteral("CheckBox3"));
+    noteRow->addWidget(above);
+    noteRow->addWidget(below);
+    note->hide();
+    layout->addWidget(note);
+    const auto noteTexts = [this, above, below] {
+        if (!FBaze) return;
+        FBaze->NoteAbove = above->isChecked();
+        FBaze->NoteBelow = below->isChecked();
+        // The callout being made, or the one picked, shows its texts as the boxes say.
+        if (auto *callout = dynamic_cast<TSizeNote *>(FBaze->CurrentItem)) {
+            callout->Texts[0]->Visible = above->isChecked();
+            callout->Texts[1]->Visible = below->isChecked();
+            FBaze->Changed();
+            if (FApp) FApp->Render();
+        }
+    };
+    connect(above, &QCheckBox::clicked, this, noteTexts);
+    connect(below, &QCheckBox::clicked, this, noteTexts);
     layout->addStretch();
+    for (const auto &[name, style] : {std::pair{"AddNote", 2}, std::pair{"AddText", 3}})
+        connect(Button(QString::fromLatin1(name)), &QToolButton::clicked, this, [this, style = style](bool down) {
+            if (!FBaze) return;
+            if (down)
+                FBaze->StartCreate(style, 0, 0);
+            else
+                FBaze->StopCreate();
+            Refresh();
+        });
     connect(Button(QStringLiteral("AddLinRazmer")), &QToolButton::clicked, this, [this](bool down) {
         if (!FBaze) return;
         if (down)
@@ -183,9 +222,29 @@ void TFrameMechanic::MouseUp(int button, int shift, int x, int y)
     Refresh();
 }
 
+void TFrameMechanic::DblClick(int x, int y)
+{
+    if (!FBaze) return;
+    FBaze->DblClick(x, y);
+    Refresh();
+}
+
+bool TFrameMechanic::Typing() const { return FBaze && FBaze->EditedText(); }
+
+void TFrameMechanic::KeyPress(QChar ch)
+{
+    if (FBaze) FBaze->KeyPress(ch);
+}
+
 void TFrameMechanic::KeyDown(int key, int shift)
 {
     if (!FBaze) return;
+    // The keys of the text being typed are its own.
+    if (FBaze->EditedText()) {
+        FBaze->TextKeyDown(key, shift);
+        Refresh();
+        return;
+    }
     FBaze->KeyUp(key, shift);
     if (FApp) FApp->Render();
     Refresh();
@@ -213,7 +272,15 @@ void TFrameMechanic::Refresh()
     const uint8_t state = GetSizeState();
     const bool creating = FBaze && state == 1;
     Button(QStringLiteral("AddLinRazmer"))->setChecked(creating && FBaze->CreateStyle == 1);
-    Button(QStringLiteral("RedaktRazmer"))->setChecked(FBaze && state == 2);
+    Button(QStringLiteral("AddNote"))->setChecked(creating && FBaze->CreateStyle == 2);
+    Button(QStringLiteral("AddText"))->setChecked(creating && FBaze->CreateStyle == 3);
+    const auto *callout = FBaze ? dynamic_cast<const TSizeNote *>(FBaze->CurrentItem) : nullptr;
+    if (auto *note = findChild<QGroupBox *>(QStringLiteral("NoteSize"))) note->setVisible((creating && FBaze->CreateStyle == 2) || callout);
+    if (callout) {
+        findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->setChecked(callout->Texts[0]->Visible);
+        findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(callout->Texts[1]->Visible);
+    }
+    Button(QStringLiteral("RedaktRazmer"))->setChecked(FBaze && state >= 2 && state <= 4);
     for (const TVariantButton &b : VariantButtons)
         Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateVariant == b.Variant);
     for (const TVariantButton &b : OrientationButtons)

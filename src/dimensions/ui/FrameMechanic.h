@@ -29,6 +29,10 @@ public:
     void MouseMove(int shift, int x, int y);
     void MouseUp(int button, int shift, int x, int y);
     void KeyDown(int key, int shift);
+    // A double click in a view, and the characters typed while a text is edited.
+    void DblClick(int x, int y);
+    bool Typing() const;
+    void KeyPress(QChar ch);
     void LeaveMode();
     void ClearAll();
     void Refresh();

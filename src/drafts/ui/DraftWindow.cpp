@@ -20,7 +20,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -77,30 +79,18 @@ TDraftWindowDlg::~TDraftWindowDlg()
 
 void TDraftWindowDlg::BuildForm()
 {
-    auto *root = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QMenuBar(this);
+    outer->setMenuBar(bar);
+    auto *root = new QHBoxLayout;
+    outer->addLayout(root);
     auto *left = new QVBoxLayout;
     root->addLayout(left);
     FrameMechanic1 = new Dimensions::TFrameMechanic(this);
     FrameMechanic1->StyleFileName = QStringLiteral("DraftSizeBaze.dat");
     left->addWidget(FrameMechanic1);
-    auto *scale = new QHBoxLayout;
-    scale->addWidget(new QLabel(TranslateText(QStringLiteral("Масштаб")), this));
-    Mtb1 = new QLineEdit(QStringLiteral("1"), this);
-    Mtb1->setObjectName(QStringLiteral("Mtb1"));
-    Mtb2 = new QLineEdit(QStringLiteral("1"), this);
-    Mtb2->setObjectName(QStringLiteral("Mtb2"));
-    scale->addWidget(Mtb1);
-    scale->addWidget(new QLabel(QStringLiteral(":"), this));
-    scale->addWidget(Mtb2);
-    left->addLayout(scale);
-    const auto applyScale = [this] {
-        bool a = false, b = false;
-        const double m1 = Mtb1->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&a);
-        const double m2 = Mtb2->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&b);
-        if (a && b && m1 > 0 && m2 > 0) SetDrawingScale(m1 / m2);
-    };
-    connect(Mtb1, &QLineEdit::editingFinished, this, applyScale);
-    connect(Mtb2, &QLineEdit::editingFinished, this, applyScale);
+    BuildSheetControls(left);
 
     auto *docs = new QHBoxLayout;
     const auto button = [this, docs](QToolButton *&b, const char *name, const char *hint) {
@@ -148,6 +138,7 @@ void TDraftWindowDlg::BuildForm()
     ScrollDraw->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
     ScrollDraw->setWidgetResizable(false);
     PanelSheet = new QWidget;
+    PanelSheet->installEventFilter(this);
     PanelSheet->setObjectName(QStringLiteral("PanelSheet"));
     PanelSheet->setAutoFillBackground(true);
     PanelSheet->setStyleSheet(QStringLiteral("background: white;"));
@@ -160,27 +151,12 @@ void TDraftWindowDlg::BuildForm()
     TablePanel = new QWidget(PanelSheet);
     TablePanel->setObjectName(QStringLiteral("TablePanel"));
     TablePanel->setFixedHeight(65);
-    auto *table = new QGridLayout(TablePanel);
-    table->setContentsMargins(2, 2, 2, 2);
-    table->setSpacing(1);
-    struct TCell {
-        QLineEdit **Edit;
-        const char *Name, *Caption;
-        int Row, Column;
-    } const cells[] = {
-        {&Cell_1_2, "Cell_1_2", "Заказ", 0, 0},       {&Cell_2_2, "Cell_2_2", "Наименование", 0, 2},
-        {&Cell_3_2, "Cell_3_2", "Кол-во", 0, 4},      {&Cell_4_2, "Cell_4_2", "Принят", 1, 0},
-        {&Cell_5_2, "Cell_5_2", "Сдача", 1, 2},       {&Cell_6_2, "Cell_6_2", "Заказчик", 1, 4},
-        {&Cell_s_2, "Cell_s_2", "Разработал", 2, 0},
-    };
-    for (const TCell &c : cells) {
-        table->addWidget(new QLabel(TranslateText(QString::fromUtf8(c.Caption)), TablePanel), c.Row, c.Column);
-        *c.Edit = new QLineEdit(TablePanel);
-        (*c.Edit)->setObjectName(QString::fromLatin1(c.Name));
-        table->addWidget(*c.Edit, c.Row, c.Column + 1);
-    }
+    BuildTitleBlock();
     sheet->addWidget(TablePanel);
-    ScrollDraw->setWidget(PanelSheet);
+    SheetBox = new QWidget;
+    SheetBox->setObjectName(QStringLiteral("SheetBox"));
+    PanelSheet->setParent(SheetBox);
+    ScrollDraw->setWidget(SheetBox);
     ScrollDraw->viewport()->installEventFilter(this);
     root->addWidget(ScrollDraw, 1);
 
@@ -294,6 +270,7 @@ void TDraftWindowDlg::BuildForm()
         if (FApp && FApp->SelectViewAt(x, y) >= 0) SetCurrentView(FApp->ActiveView);
         WheelZoom(delta);
     });
+    BuildMenus(bar);
     resize(1100, 800);
 }
 
@@ -320,7 +297,10 @@ bool TDraftWindowDlg::EnsureEngine()
     FState.Baze().SetTree(FDraftTree.get());
     FState.Baze().SetBindTree(FDraftTree.get());
     static const int ViewInfoTag = 0;
-    FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) { PaintViewInfo(p); }, 1);
+    FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) {
+        PaintHoles(p);
+        PaintViewInfo(p);
+    }, 1);
     DrawPanel->LayoutViews();
     return true;
 }
@@ -336,6 +316,8 @@ template <class F> void TDraftWindowDlg::WithViewCamera(int view, F &&work)
     FApp->ActiveView = active;
     if (kept && kept != camera) kept->Activate();
 }
+
+void TDraftWindowDlg::ForViewCamera(int view, const std::function<void(CCamera &)> &work) { WithViewCamera(view, work); }
 
 void TDraftWindowDlg::showEvent(QShowEvent *event)
 {
@@ -357,25 +339,16 @@ void TDraftWindowDlg::resizeEvent(QResizeEvent *event) { QDialog::resizeEvent(ev
 bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) SheetResize();
-    return QDialog::eventFilter(watched, event);
-}
-
-void TDraftWindowDlg::SheetResize()
-{
-    // The sheet keeps its proportion and takes its share of the box.
-    const QSize box = ScrollDraw->viewport()->size();
-    const double share = std::min(FState.ScaleSheet, 1.1);
-    int width, height;
-    if (FState.RatioSheet > 1) {
-        width = int(box.width() * share);
-        height = int(width / FState.RatioSheet);
-    } else {
-        height = int(box.height() * share);
-        width = int(height * FState.RatioSheet);
+    if (watched == PanelSheet && event->type() == QEvent::Resize) TablePanelResize();
+    // Enter in a scale input applies it; Ctrl takes every pane along an axis.
+    if ((watched == Mtb1 || watched == Mtb2) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ScaleKeyEnter(key->modifiers() & Qt::ControlModifier);
+            return true;
+        }
     }
-    PanelSheet->resize(std::max(width, 200), std::max(height, 150));
-    PanelSheet->move(std::max(0, (box.width() - PanelSheet->width()) / 2), std::max(0, (box.height() - PanelSheet->height()) / 2));
-    DrawPanelResize();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TDraftWindowDlg::DrawPanelResize()
@@ -482,6 +455,14 @@ void TDraftWindowDlg::ChooseEntry(int entry)
         FExplodedEntry = e.Exploded ? 1 : 0;
         CopyIntoDraft(e.Node);
         StraightenSingleObject();
+        // The holes in the source's world, then placed as the straightened copy stands.
+        D3DMATRIX placement = IdentityMatrix(), back = IdentityMatrix();
+        if (CFurnitureNode *copy = FDraftTree->GetFirst()) {
+            FDraftTree->ApplyAllMatrices();
+            if (InvertMatrix(back, e.Node->GetAbout()->m_mWorld) == S_OK)
+                MultiplyMatrix(placement, back, copy->GetAbout()->m_mWorld);
+        }
+        CollectFittingHoles(FExplodedEntry ? nullptr : e.Node, &placement);
         if (!FExplodedEntry && FSourceTree) {
             // Service parts (named with a line feed) that touch the object are drawn with it.
             const CFurnitureAbout *chosen = e.Node->GetAbout();
@@ -500,6 +481,7 @@ void TDraftWindowDlg::ChooseEntry(int entry)
             visit(FSourceTree->GetFirst());
         }
     } else {
+        CollectFittingHoles(nullptr, nullptr);
         int copied = 0;
         for (const TViewPanel &d : FState.Documents)
             if (d.FTreeItem >= 0 && d.FNode && d.FNode->IsChild() && d.FIsInclude) {
@@ -643,6 +625,7 @@ void TDraftWindowDlg::SetLayoutType(int type)
     }
     DrawPanelResize();
     ShowCurrentDocument();
+    FollowTemplateButtons();
     Render();
 }
 
@@ -678,14 +661,6 @@ void TDraftWindowDlg::CameraDrag(int dx, int dy)
         break;
     default: return;
     }
-    Render();
-}
-
-void TDraftWindowDlg::WheelZoom(int delta)
-{
-    if (!FApp || delta == 0) return;
-    WithViewCamera(CurrentView(), [&](CCamera &c) { c.Zoom(delta > 0 ? 1.1f : 1 / 1.1f); });
-    StoreCurrentDocument();
     Render();
 }
 

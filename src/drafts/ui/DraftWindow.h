@@ -5,13 +5,19 @@
 // It works on the project's draft state, which travels with the project whether the window was
 // ever shown or not.
 #include "drafts/DraftFiles.h"
+#include "drafts/DraftHoles.h"
 #include "drafts/DraftState.h"
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class C3DViewHost;
+class QComboBox;
+class QMenuBar;
+class QVBoxLayout;
 class CCamera;
 class CFurnitureTree;
 class CMyD3DApp;
@@ -80,6 +86,36 @@ public:
     bool ShowPrintBounds = false;
     QLineEdit *Mtb1 = nullptr, *Mtb2 = nullptr;
 
+    // The sheet's commands: its size choice, orientation and share, the scale patterns.
+    QComboBox *SelectScaleSheet = nullptr;
+    QToolButton *SpeedButton11 = nullptr, *SpeedButton12 = nullptr;
+    QMenu *ScalePatternPopup = nullptr;
+    QWidget *ClearSpaceTable = nullptr;
+    void SelectScaleSheetChange(bool resize);
+    void StepSheet(bool bigger);
+    // "Альбомная" (true) or "Книжная": each acts only from the other side.
+    void TurnSheet(bool landscape);
+    void Mtb2Change();
+    // Enter in a scale input: the active pane, or with Ctrl every pane along an axis.
+    void ScaleKeyEnter(bool control);
+    void ApplyScaleToAllFlat();
+    // "Сохранить в BMP": the active pane's picture; false when nothing was written.
+    bool SavePaneBmp(const QString &chosen = QString());
+    // 0 every item, 1 the current object's in the current pane, 2 in all four.
+    void ClearSizes(int scope);
+    void ShowHelp();
+    void TablePanelResize();
+    // "Шаблон отображения": the buttons of layouts 0, 3 and 8 show the current document's.
+    void FollowTemplateButtons();
+    // The holes of the fittings on a node, given by the window's owner; the chosen object's
+    // holes, clipped to it and placed as the draft shows it.
+    std::function<std::vector<TFittingHole>(CFurnitureNode *)> FittingHolesOf;
+    const std::vector<THoleFurniture> &Holes() const { return FHoles; }
+    void CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX *placement);
+    // Tests answer the save dialog and the question instead of a user.
+    std::function<QString()> AskFileName;
+    std::function<bool(const QString &)> AskReplace;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -88,6 +124,13 @@ protected:
 private:
     bool EnsureEngine();
     void BuildForm();
+    void BuildSheetControls(QVBoxLayout *left);
+    void BuildMenus(QMenuBar *bar);
+    void BuildTitleBlock();
+    void FixZeroScaleInputs();
+    void ZoomPaneToScale(int view);
+    // Screen pixels of one millimetre at the active camera.
+    double ScreenMillimetre();
     void DrawPanelResize();
     void SheetResize();
     void StoreCurrentDocument();
@@ -103,6 +146,7 @@ private:
     void ClearDrafts();
     void Render();
     template <class F> void WithViewCamera(int view, F &&work);
+    void ForViewCamera(int view, const std::function<void(CCamera &)> &work);
     TViewPanel *Current();
 
     TDraftState &FState;
@@ -117,6 +161,11 @@ private:
     std::unique_ptr<CFurnitureTree> FDraftTree;
     std::array<uint8_t, 4> FViewKinds{ViewTop, ViewFront, ViewLeft, ViewAxonometric};
     QScrollArea *ScrollDraw = nullptr;
+    // The scrolled area: the sheet and its margins.
+    QWidget *SheetBox = nullptr;
+    std::vector<QWidget *> FTitleCells;
+    std::vector<std::pair<QToolButton *, int>> FTemplateButtons;
+    int FScaleEditLock = 0;
     QWidget *PanelSheet = nullptr;
     C3DViewHost *DrawPanel = nullptr;
     QWidget *TablePanel = nullptr;
@@ -132,6 +181,8 @@ private:
     // The view whose scale the edits show.
     int CurrentViewForEdits = 0;
     void PaintViewInfo(QPainter &painter);
+    void PaintHoles(QPainter &painter);
+    std::vector<THoleFurniture> FHoles;
     // The shorter side of the sheet over 740 pixels: captions and scales follow the sheet.
     double SheetFactor() const;
 };

@@ -326,6 +326,13 @@ void C3DViewWidget::mouseReleaseEvent(QMouseEvent *e)
                                  C3DViewHost::ShiftState(e->modifiers(), e->buttons()));
 }
 
+void C3DViewWidget::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    mousePressEvent(e);
+    const QPoint p = e->position().toPoint() + pos();
+    emit host_->ViewMouseDoubleClick(p.x(), p.y(), C3DViewHost::ButtonNumber(e->button()));
+}
+
 void C3DViewWidget::wheelEvent(QWheelEvent *e)
 {
     const QPoint p = e->position().toPoint() + pos();

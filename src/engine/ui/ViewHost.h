@@ -55,6 +55,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
@@ -95,6 +96,8 @@ signals:
     void ViewMouseMove(int x, int y, int shift);
     void ViewMouseRelease(int x, int y, int button, int shift);
     void ViewWheel(int x, int y, int delta, int shift);
+    // A double click comes after its press, as the window system gives it.
+    void ViewMouseDoubleClick(int x, int y, int button);
 
 private:
     friend class C3DViewWidget;

@@ -401,6 +401,8 @@ private:
     void InstallDimensions();
     // Whether the dimension page took the key (Windows key codes go on to the dimensions).
     bool DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers);
+    // While a dimension text is typed, the views' keys and characters are its own.
+    bool DimensionsTyped(QKeyEvent *event);
     // "Настройки" > "Настройка размеров...".
     void AddSizeOptionsCommand(class QMenu *options);
 

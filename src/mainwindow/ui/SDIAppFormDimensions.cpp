@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ui/MainToolBar.h"
@@ -14,6 +15,7 @@
 #include "scene/FurnitureTree.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -99,6 +101,11 @@ void TSDIAppForm::InstallDimensions()
     t.DimensionsUp = [frame, mine](TToolEvent &e) {
         if (mine()) frame->MouseUp(e.Button, e.Shift, e.X, e.Y);
     };
+    connect(FDrawPanel, &C3DViewHost::ViewMouseDoubleClick, this, [this, frame, mine](int x, int y, int button) {
+        if (!mine() || button != 0 || !FD3DApp || !FToolPages->IsToolTabActive(DimensionPage)) return;
+        const RECT r = FD3DApp->Views[size_t(FD3DApp->ActiveView)].Rect;
+        frame->DblClick(x - r.left, y - r.top);
+    });
 
     FDocument->SetOwner(Project::TAG_LOCDRFT,
                         {[frame](InfoFurniture::TMemoryCursor &c) { frame->Baze()->Write(c, 0); },
@@ -124,6 +131,16 @@ bool TSDIAppForm::DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers)
     const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::AltModifier ? 2 : 0) |
                       (modifiers & Qt::ControlModifier ? 4 : 0);
     FrameMechanic1->KeyDown(key, shift);
+    return true;
+}
+
+bool TSDIAppForm::DimensionsTyped(QKeyEvent *event)
+{
+    if (!FrameMechanic1 || !FrameMechanic1->Typing() || (event->modifiers() & Qt::ControlModifier)) return false;
+    if (const int key = WindowsKey(event->key()))
+        FrameMechanic1->KeyDown(key, event->modifiers() & Qt::ShiftModifier ? 1 : 0);
+    for (QChar ch : event->text())
+        if (FrameMechanic1->Typing()) FrameMechanic1->KeyPress(ch);
     return true;
 }
 

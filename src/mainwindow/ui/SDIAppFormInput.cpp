@@ -30,6 +30,8 @@ bool TSDIAppForm::eventFilter(QObject *watched, QEvent *event)
         DrawPanelResize(locked);
         if (!locked) RenderWhenSettled();
     }
+    if (watched == FDrawPanel && event->type() == QEvent::KeyPress && DimensionsTyped(static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && FormKeyDown(watched, static_cast<QKeyEvent *>(event))) return true;
     if (watched == FDrawPanel && event->type() == QEvent::KeyPress &&
         DrawPanelKey(static_cast<QKeyEvent *>(event)->key()))

@@ -2,6 +2,9 @@
 // the document's parts, and their reset for a new project.
 #include "mainwindow/ui/SDIAppForm.h"
 #include "drafts/ui/DraftWindow.h"
+#include "scene/FurnitureAbout.h"
+#include "infotree/InfoNode.h"
+#include "fittings/MasterFurniture.h"
 #include "framework/Paths.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
@@ -104,6 +107,22 @@ void TSDIAppForm::BuildScene()
     // The draft window lives from start-up, hidden: no command shows it, its drafts travel with
     // every project.
     FDraftWindow = new Drafts::TDraftWindowDlg(FDocument->Drafts, Paths::ProgramFolder(), this);
+    // The drill holes of the fittings on an object, each with its fitting's world matrix.
+    FDraftWindow->FittingHolesOf = [](CFurnitureNode *node) {
+        std::vector<Drafts::TFittingHole> holes;
+        TInfoFurnitureNode *info = node ? GetInfoNode(node) : nullptr;
+        if (!info) return holes;
+        std::vector<TMasterFurniture *> fittings;
+        TMasterFurniture::CollectOnNode(info, fittings, 0, true, -1);
+        for (TMasterFurniture *m : fittings) {
+            CFurnitureNode *own = m->FNode ? m->FNode->GetEngineNode() : nullptr;
+            const D3DMATRIX world = own ? own->GetAbout()->m_mWorld : IdentityMatrix();
+            for (unsigned i = 0; i < m->GetHoleCount(); ++i)
+                if (const TMasterFurniture::THoleFurniture *h = m->GetHole(i))
+                    holes.push_back({h->Direction, h->Point, h->Diameter, h->Length, h->Removal, world});
+        }
+        return holes;
+    };
     WireNodeFrames();
 
     ClearProject();

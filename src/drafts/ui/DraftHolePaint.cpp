@@ -1,0 +1,95 @@
+// The fitting holes of the chosen object in the draft window: collected through the window's
+// owner (the fittings sit above the drafts), offered to callouts and drawn on every pane.
+#include "drafts/ui/DraftWindow.h"
+
+#include "dimensions/DimMath.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "infotree/InfoNode.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureTree.h"
+#include "scene/NodeGeometry.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace Drafts {
+
+using namespace Dimensions;
+
+void TDraftWindowDlg::CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX *placement)
+{
+    FHoles.clear();
+    FState.Baze().NoteTargets.clear();
+    if (!node || !FittingHolesOf) return;
+    D3DVECTOR max, min;
+    GetNodeBounds(node, max, min);
+    for (const TFittingHole &fitting : FittingHolesOf(node)) {
+        THoleFurniture hole = MakeHoleLine(fitting);
+        if (!ClipHole(hole, min, max, CollectHoleDepths(node, hole), placement)) continue;
+        FHoles.push_back(hole);
+        FState.Baze().NoteTargets.push_back(
+            {hole.Start, hole.End(), [this](TSizeNote &note, int index) { MakeHoleNoteText(note, FHoles, index); }});
+    }
+}
+
+void TDraftWindowDlg::PaintHoles(QPainter &painter)
+{
+    if (!FApp || FExplodedEntry || FHoles.empty()) return;
+    const int view = FApp->ActiveView;
+    const CCamera *camera = FCameras[size_t(view)].get();
+    if (!camera) return;
+    const D3DVECTOR v = Unit({camera->m_vEye.x - camera->m_vTarget.x, camera->m_vEye.y - camera->m_vTarget.y,
+                              camera->m_vEye.z - camera->m_vTarget.z});
+    // A single panel hides the holes that do not open on its face toward the viewer.
+    CFurnitureNode *object = FDraftTree && FDraftTree->Count() == 1 ? FDraftTree->GetFirst() : nullptr;
+    CFurnitureNode *source = object && FSourceTree ? FSourceTree->FindNodeByKey(object->GetKey()) : nullptr;
+    const TInfoFurnitureNode *info = source ? GetInfoNode(source) : nullptr;
+    const bool panel = info && info->GetType() == 1;
+    double top = -1e30;
+    if (panel) {
+        D3DVECTOR max, min;
+        GetNodeBounds(object, max, min);
+        for (int i = 0; i < 8; ++i)
+            top = std::max(top, Dimensions::Dot(D3DVECTOR{i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z}, v));
+    }
+    const RECT r = FApp->ActiveRect();
+    const auto project = [&](const D3DVECTOR &p, QPointF &out) {
+        float x = -1e9f, y = -1e9f;
+        FApp->ProjectToScreen(p, x, y);
+        out = QPointF(x - float(r.left), y - float(r.top));
+        return x != -1e9f;
+    };
+    const double ppm = FApp->GetScreenScale(nullptr) * 1000;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (THoleFurniture &hole : FHoles) {
+        hole.Visible[size_t(view)] = 0;
+        if (!HoleFacesViewer(hole, v, top, panel)) continue;
+        hole.Visible[size_t(view)] = 1;
+        QPointF a, b;
+        if (!project(hole.Start, a) || !project(hole.End(), b)) continue;
+        const double radius = hole.Diameter / 2 * ppm;
+        // Seen end on: a circle with its cross; from the side: the hole's outline and axis.
+        if (std::fabs(Cosine(hole.Direction, v)) > 0.99) {
+            painter.drawEllipse(a, radius, radius);
+            painter.drawLine(a - QPointF(radius, 0), a + QPointF(radius, 0));
+            painter.drawLine(a - QPointF(0, radius), a + QPointF(0, radius));
+        } else {
+            const QPointF d = b - a;
+            const double l = std::hypot(d.x(), d.y());
+            if (l <= 0) continue;
+            const QPointF side = QPointF(-d.y(), d.x()) / l * radius;
+            const QPointF outline[5] = {a + side, b + side, b - side, a - side, a + side};
+            painter.drawPolyline(outline, 5);
+            painter.setPen(QPen(Qt::black, 1, Qt::DashDotLine));
+            painter.drawLine(a, b);
+            painter.setPen(QPen(Qt::black, 1));
+        }
+    }
+    painter.restore();
+}
+
+}

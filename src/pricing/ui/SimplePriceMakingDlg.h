@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QAbstractItemModel;
+class QCheckBox;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -57,6 +59,10 @@ public:
     void StorePricesToScene();
     // The accompanying items of the last project go when another is made or opened.
     void ClearAccompanying();
+    // "На склад" of "Состав": the composition to a ".sklad" file; a failed write is named.
+    void ExportSkladBtnClick();
+    // The folder dialog of the exports, opened at `ExportFolder`; empty when cancelled.
+    QString BrowseExportFolder();
 
     TPriceLists Lists;
     // The lists of the tab "Состав", which this configuration does not offer.
@@ -66,17 +72,25 @@ public:
     TFloatEdit *FloatEdit1;
     TCompositionTab *DetailTab;
     QPushButton *btnMorvaSpc, *Button4, *CloseBtn, *Button2, *Button3;
+    QCheckBox *cbSmallSpec;  // hidden; the specification is the same either way
+    // Where the exports start: the program folder.
+    QString ExportFolder;
     // The accompanying-items chooser; tests answer it (ticks in, true for "Закрыть").
     std::function<bool(std::vector<TChosenAtt> &)> ChooseAtts;
     // Where the preview's PDF goes; empty: asked with a file dialog.
     std::function<QString()> AskPdfFile;
+    // Where the ".sklad" file goes; empty: asked with a file dialog (an empty answer cancels).
+    std::function<QString()> AskSkladFile;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTableView *MakeGrid(TPriceTableModel *model);
+    // The accompanying items' grid on "Проект" shows that list.
+    void ShowAttsOf(QAbstractItemModel *model);
     std::vector<TSurcharge> Surcharges() const;
     TPriceContext FContext;
     TPriceTableModel *FObjects, *FLongItems, *FAtts;

@@ -526,4 +526,52 @@ TEST_F(PricingWindow, WarehouseExportWritesTheFileAndNamesAFailure)
     EXPECT_EQ(shownFolder, QDir(Paths::ProgramFolder()).absolutePath());
 }
 
+// The composition prints (not offered) to PDF: the object's title from the scene, the merged
+// panels under their material, the fittings and the computed total of the materials report.
+TEST_F(PricingWindow, CompositionPrintsGoToPdf)
+{
+    CFurnitureNode *box = Add(QStringLiteral("ST-600"), QStringLiteral("Стол-тумба"), 100, 0, 600);
+    TSimplePriceMakingDlg *dlg = form->PriceDialog();
+    TComposition &c = dlg->Composition;
+    const int32_t key = box->GetKey();
+    AddMaterialRow(c.Materials, key, QStringLiteral("L16"), QStringLiteral("ЛДСП Бук"), 1.5, QStringLiteral("м2"), 5, 16);
+    TPanelLine side;
+    side.ObjectID = key;
+    side.MaterialName = QStringLiteral("ЛДСП Бук");
+    side.Name = QStringLiteral("Боковина");
+    side.Length = 720;
+    side.Width = 560;
+    side.Count = 2;
+    side.Area = 0.81;
+    c.Panels.push_back(side);
+    AddFittingRow(c.Furniture, key, QStringLiteral("F1"), QStringLiteral("Петля"), 4, QStringLiteral("шт"), 10);
+    c.Filters.push_back({QStringLiteral("Стол-тумба"), key});
+    dlg->DetailTab->FilterBox->addItem(QStringLiteral("Стол-тумба"));
+    dlg->DetailTab->FilterBoxSelect(1);
+    for (QPushButton *b : {dlg->PrintReport, dlg->MaterialsPrint, dlg->DetailPrint, dlg->Button1}) EXPECT_TRUE(b->isHidden());
+
+    const auto pdfText = [&](QPushButton *button, const QString &name) {
+        dlg->ReportPdfFile = root.filePath(name);
+        button->click();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dlg->ReportPdfFile, QStringLiteral("-")});
+        if (!text.waitForFinished(20000) || text.exitCode() != 0) return QString();
+        return QString::fromUtf8(text.readAllStandardOutput());
+    };
+    const QString detail = pdfText(dlg->Button1, QStringLiteral("detail.pdf"));
+    if (detail.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char *s : {"ST-600", "Стол-тумба", "ЛДСП Бук", "Боковина", "720", "Петля", "Страница 1 из 1"})
+        EXPECT_TRUE(detail.contains(QString::fromUtf8(s))) << s << detail.toStdString();
+    const QString materials = pdfText(dlg->MaterialsPrint, QStringLiteral("materials.pdf"));
+    EXPECT_TRUE(materials.contains(QStringLiteral("Итого: ") + CellText(dlg->Lists.Total) + QStringLiteral(" руб.")))
+        << materials.toStdString();
+    const QString composition = pdfText(dlg->PrintReport, QStringLiteral("composition.pdf"));
+    EXPECT_TRUE(composition.contains(QStringLiteral("Боковина"))) << composition.toStdString();
+    EXPECT_TRUE(composition.contains(QStringLiteral("Петля")));
+    // "Карта кромления" does nothing.
+    dlg->ReportPdfFile = root.filePath(QStringLiteral("none.pdf"));
+    dlg->DetailPrint->click();
+    EXPECT_FALSE(QFile::exists(dlg->ReportPdfFile));
+}
+
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

@@ -53,6 +53,12 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     context.StoreComposition = [this](const Pricing::TComposition &composition, const std::vector<Pricing::TAttLine> &atts) {
         Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfo.Lines);
     };
+    context.ObjectTitle = [this](int32_t key) {
+        CFurnitureNode *node = FFurnitureTree->FindNodeByKey(key);
+        if (!node || !node->GetAbout()) return std::pair<QString, QString>{};
+        const PRODUCTDESCRIPTION &p = node->GetAbout()->m_Product;
+        return std::pair{p.article, p.name};
+    };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
     return FPriceDlg;
 }

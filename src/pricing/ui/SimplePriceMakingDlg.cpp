@@ -4,13 +4,18 @@
 #include "controls/ui/MessageBox.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
+#include "framework/IniFile.h"
+#include "pricing/CompositionReports.h"
 #include "pricing/WarehouseFile.h"
+#include "pricing/ui/CompositionPrints.h"
 #include "pricing/ui/CompositionTab.h"
 #include "pricing/ui/PriceTables.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SpecificationReport.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -98,6 +103,16 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     }
     Button2->setAutoDefault(false);
     Button3->setAutoDefault(false);
+    // The composition prints are not offered.
+    PrintReport = new QPushButton(QStringLiteral("Спецификация"), project);
+    MaterialsPrint = new QPushButton(QStringLiteral("Материалы"), project);
+    DetailPrint = new QPushButton(QStringLiteral("Карта кромления"), project);
+    Button1 = new QPushButton(QStringLiteral("Button1"), project);
+    for (QPushButton *b : {PrintReport, MaterialsPrint, DetailPrint, Button1}) {
+        b->setAutoDefault(false);
+        b->hide();
+        foot->addWidget(b);
+    }
     page->addLayout(foot);
 
     // "Состав" is built but not offered.
@@ -127,6 +142,10 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     connect(Button3, &QPushButton::clicked, this, &TSimplePriceMakingDlg::DelAttsBtnClick);
     ShowAttsOf(FAtts);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, &TSimplePriceMakingDlg::DetailPrintClick);
+    connect(MaterialsPrint, &QPushButton::clicked, this, &TSimplePriceMakingDlg::MaterialsPrintClick);
+    connect(PrintReport, &QPushButton::clicked, this, &TSimplePriceMakingDlg::Button1Click);
+    connect(DetailPrint, &QPushButton::clicked, this, &TSimplePriceMakingDlg::PrintReportClick);
     FinishCreate();
 }
 
@@ -290,6 +309,50 @@ QString TSimplePriceMakingDlg::BrowseExportFolder()
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
+}
+
+TReportInputs TSimplePriceMakingDlg::ReportInputs()
+{
+    TReportInputs in;
+    in.Order = FContext.Order ? FContext.Order() : TOrderTexts{};
+    in.ProgramFolder = Paths::ProgramFolder();
+    in.ProgramVersion = QCoreApplication::applicationVersion();
+    in.Logo = TIniFile(QDir(in.ProgramFolder).filePath(QStringLiteral("settings.ini")))
+                  .ReadString(QStringLiteral("Reports"), QStringLiteral("Logo"), QString());
+    in.ObjectTitle = FContext.ObjectTitle;
+    if (FContext.Tables) {
+        Catalogue::TCatalogueTables *tables = FContext.Tables;
+        in.IsEdgeMaterial = [tables](const QString &name) { return IsEdgeMaterial(*tables, name); };
+    }
+    in.Surcharges = Surcharges();
+    Lists.RecalcTotal(in.Surcharges);
+    in.BaseSum = Lists.BaseSum;
+    in.Total = Lists.Total;
+    return in;
+}
+
+void TSimplePriceMakingDlg::DetailPrintClick()
+{
+    TTableReportPreview sink(this);
+    sink.PdfFile = ReportPdfFile;
+    sink.AskPdfFile = AskPdfFile;
+    DetailReport(Composition, ReportInputs(), sink);
+}
+
+void TSimplePriceMakingDlg::MaterialsPrintClick()
+{
+    TTableReportPreview sink(this);
+    sink.PdfFile = ReportPdfFile;
+    sink.AskPdfFile = AskPdfFile;
+    MaterialsReport(Composition, Lists.Atts, ReportInputs(), sink);
+}
+
+void TSimplePriceMakingDlg::Button1Click()
+{
+    TCompositionReportPreview sink(this);
+    sink.PdfFile = ReportPdfFile;
+    sink.AskPdfFile = AskPdfFile;
+    CompositionReport(Composition, Lists.Atts, ReportInputs(), sink);
 }
 
 void TSimplePriceMakingDlg::done(int result)

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QToolBar>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace Pricing {
@@ -94,21 +95,33 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
         for (double w : weight) total += w;
         // Fixed shares are of the whole width.
         if (!table.Shares.empty()) total = 1;
+        // Cell edges and text positions are the same on every row.
+        std::vector<int> edges{left};
+        for (int c = 0; c < columns; ++c) edges.push_back(edges.back() + int((right - left) * weight[static_cast<std::size_t>(c)] / total));
+        const QFontMetrics bodyMetrics(body, &device), boldMetrics(bold, &device);
         const auto row = [&](const QStringList &cells, const QFont &font, bool header) {
             if (draw) {
                 painter.setFont(font);
-                const QFontMetrics metrics(font, &device);
-                int x = left;
-                for (int c = 0; c < columns; ++c) {
-                    const int w = int((right - left) * weight[static_cast<std::size_t>(c)] / total);
-                    const QRect cell(x, y, w, line);
-                    if (header) painter.fillRect(cell, QColor(230, 230, 230));
-                    painter.drawRect(cell);
-                    const QString s = c < cells.size() ? cells[c] : QString();
-                    const int align = table.RightFrom >= 0 && c >= table.RightFrom ? Qt::AlignRight : Qt::AlignLeft;
-                    painter.drawText(cell.adjusted(mm(1), 0, -mm(1), 0), align | Qt::AlignVCenter,
-                                     metrics.elidedText(s, Qt::ElideRight, w - mm(2)));
-                    x += w;
+                const QFontMetrics &metrics = header ? boldMetrics : bodyMetrics;
+                const QRect whole(left, y, edges.back() - left, line);
+                if (header) painter.fillRect(whole, QColor(230, 230, 230));
+                // The outline and the inner edges in one call.
+                QVarLengthArray<QLine, 16> lines{QLine(left, y, whole.right(), y), QLine(left, y + line, whole.right(), y + line)};
+                for (int c = 0; c <= columns; ++c) lines.append(QLine(edges[c], y, edges[c], y + line));
+                painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+                const int baseline = y + (line + metrics.ascent() - metrics.descent()) / 2;
+                for (int c = 0; c < columns && c < cells.size(); ++c) {
+                    const QString &s = cells[c];
+                    if (s.isEmpty()) continue;
+                    const int room = edges[c + 1] - edges[c] - mm(2);
+                    int width = metrics.horizontalAdvance(s);
+                    QString shown = s;
+                    if (width > room) {
+                        shown = metrics.elidedText(s, Qt::ElideRight, room);
+                        width = metrics.horizontalAdvance(shown);
+                    }
+                    const bool toRight = table.RightFrom >= 0 && c >= table.RightFrom;
+                    painter.drawText(QPoint(toRight ? edges[c + 1] - mm(1) - width : edges[c] + mm(1), baseline), shown);
                 }
             }
             y += line;

@@ -14,6 +14,9 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ObjectTables.h"
+#include "objects/VariantPriceFile.h"
 #include "pricing/ui/CompositionTab.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
@@ -572,6 +575,45 @@ TEST_F(PricingWindow, CompositionPrintsGoToPdf)
     dlg->ReportPdfFile = root.filePath(QStringLiteral("none.pdf"));
     dlg->DetailPrint->click();
     EXPECT_FALSE(QFile::exists(dlg->ReportPdfFile));
+}
+
+// "Цены" > "Экспорт" and "Импорт" in the main window: the catalogue's variants to a ".cvp"
+// file and back; a damaged file is named and changes nothing.
+TEST_F(PricingWindow, VariantPricesExportAndImportFromTheMenu)
+{
+    Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), root.path());
+    Objects::OpenObjectDatabases({}, {}, {});
+    Objects::TObjectDatabases *db = Objects::ObjectDatabases();
+    ASSERT_TRUE(db);
+    struct TCloseObjects {
+        ~TCloseObjects() { Objects::CloseObjectDatabases(); }
+    } closeObjects;
+    const int32_t t = db->DBTableType->FindOrAdd(QStringLiteral("W1"), QStringLiteral("T"));
+    const int32_t c = db->DBTableColor->FindOrAdd(QStringLiteral("W1"), QStringLiteral("B"), QStringLiteral("F"));
+    db->DBTableFurn->FindOrAdd(t, c, 12.5f, true);
+    const QString file = root.filePath(QStringLiteral("prices.cvp"));
+    form->PriceFileHook = [&](bool) { return file; };
+    form->PriceImportWithPricesHook = [] { return true; };
+    Command("mmaPriceExport")->trigger();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    const auto records = Objects::ReadVariantPrices(bytes, nullptr);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(bytes, Objects::VariantPriceImage(Objects::CollectVariantPrices(*db)));
+
+    // The same file back changes no cost; a damaged one is refused with its name.
+    Command("mmaPriceImport")->trigger();
+    EXPECT_DOUBLE_EQ(db->DBTableFurn->FindVariant(t, c)->Cost, 12.5);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(bytes.left(bytes.size() - 1));
+    written.close();
+    const unsigned rows = db->DBTableFurn->Count();
+    Command("mmaPriceImport")->trigger();
+    EXPECT_EQ(db->DBTableFurn->Count(), rows);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.constFirst().contains(QStringLiteral("prices.cvp")));
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

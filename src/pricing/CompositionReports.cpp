@@ -220,7 +220,7 @@ void MaterialsReport(TComposition &c, const std::vector<TAttLine> &atts, const T
             sink.AddAtts(Num(number++), a.Article, a.Name, a.Count ? CellText(*a.Count) : QString(), CellText(a.Cost),
                          CellText(FloatLineSum(a.Count.value_or(0), a.Cost)));
     // The project's computed total (the tab's own total field is never written).
-    sink.SetSummCost(CellText(in.Total) + Tr(" руб."));
+    sink.SetSummCost(CellText(in.Total) + QLatin1Char(' ') + Tr("руб."));
     FinishTableReport(sink, in, 5);
 }
 

@@ -34,8 +34,10 @@ void TSDIAppForm::WirePricing()
         QAction *ue = options->addAction(TranslateText(QStringLiteral("Валюта...")));
         ue->setObjectName(QStringLiteral("mmaUE"));
         connect(ue, &QAction::triggered, this, &TSDIAppForm::mmaUEClick);
-        // The variants' prices; the program has no catalogue menu of its own.
-        QMenu *prices = options->addMenu(TranslateText(QStringLiteral("Цены")));
+    }
+    // The variants' prices, in the catalogue menu.
+    if (QMenu *catalogues = menuBar()->findChild<QMenu *>(QStringLiteral("N57"))) {
+        QMenu *prices = catalogues->addMenu(TranslateText(QStringLiteral("Цены")));
         prices->setObjectName(QStringLiteral("mmaPrice"));
         QAction *import = prices->addAction(TranslateText(QStringLiteral("Импорт")));
         import->setObjectName(QStringLiteral("mmaPriceImport"));

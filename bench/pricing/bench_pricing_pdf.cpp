@@ -25,31 +25,30 @@ void FillSpecification(Pricing::TSpecificationPreview &sink)
         sink.AddObject(Article(i), QStringLiteral("Дуб"), QStringLiteral("Шкаф навесной"), 1 + i % 3, 1000 + i, 1000 + i);
 }
 
+// An A4 PDF at 300 dpi into memory, handed to `draw`.
+template <class F> void InMemoryPdf(F &&draw)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(300);
+    draw(pdf);
+}
+
 void BM_SpecificationPdf(benchmark::State &state)
 {
     Pricing::TSpecificationPreview sink(nullptr);
     FillSpecification(sink);
     int pages = 0;
-    for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&out);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setResolution(300);
-        pages = sink.Paint(pdf);
-    }
+    for (auto _ : state) InMemoryPdf([&](QPdfWriter &pdf) { pages = sink.Paint(pdf); });
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_SpecificationPdf)->Unit(benchmark::kMillisecond);
 
 void BM_PlainPdfTexts(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&out);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setResolution(300);
+    for (auto _ : state) InMemoryPdf([](QPdfWriter &pdf) {
         QPainter painter(&pdf);
         painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         const int line = painter.fontMetrics().height() + 18, bottom = pdf.height() - 200;
@@ -68,7 +67,7 @@ void BM_PlainPdfTexts(benchmark::State &state)
             }
             y += line;
         }
-    }
+    });
 }
 BENCHMARK(BM_PlainPdfTexts)->Unit(benchmark::kMillisecond);
 

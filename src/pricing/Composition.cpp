@@ -39,6 +39,26 @@ int32_t TComposition::Object() const
     return Selected >= 0 && Selected < static_cast<int>(Filters.size()) ? Filters[static_cast<std::size_t>(Selected)].Object : 0;
 }
 
+void AddPanelRow(std::vector<TPanelLine> &rows, const TPanelLine &panel)
+{
+    const auto near = [](double a, double b) { return std::fabs(a - b) < 0.001; };
+    for (TPanelLine &r : rows)
+        if (r.ObjectID == panel.ObjectID && r.Article == panel.Article && r.MaterialName == panel.MaterialName &&
+            r.Name == panel.Name && r.Unit == panel.Unit && near(r.Length, panel.Length) && near(r.Width, panel.Width) &&
+            r.KrmLen1 == panel.KrmLen1 && r.KrmLen2 == panel.KrmLen2 && r.KrmWid1 == panel.KrmWid1 &&
+            r.KrmWid2 == panel.KrmWid2 && r.IsCutter == panel.IsCutter && near(r.CutterWidth, panel.CutterWidth) &&
+            near(r.CutterDepth, panel.CutterDepth)) {
+            r.Count += panel.Count;
+            r.Area += panel.Area;
+            return;
+        }
+    TPanelLine added = panel;
+    const auto three = [](float v) { return static_cast<float>(std::nearbyint(static_cast<double>(v) * 1000) / 1000); };
+    added.CutterWidth = three(panel.CutterWidth);
+    added.CutterDepth = three(panel.CutterDepth);
+    rows.push_back(std::move(added));
+}
+
 void TComposition::Select(int entry, const std::vector<TAttLine> &atts)
 {
     Selected = entry;

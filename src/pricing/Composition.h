@@ -31,6 +31,11 @@ struct TPanelLine {
     QString Unit;
     int32_t ObjectID = 0;
     QString MaterialName, Article;
+    // Edge names of the two long and the two short sides.
+    QString KrmLen1, KrmLen2, KrmWid1, KrmWid2;
+    bool IsCutter = false;
+    float CutterWidth = 0, CutterDepth = 0;
+    int32_t Id = 0;
 };
 
 struct TFittingLine {
@@ -66,11 +71,18 @@ void AddMaterialRow(std::vector<TMaterialLine> &rows, int32_t object, const QStr
 void AddFittingRow(std::vector<TFittingLine> &rows, int32_t object, const QString &article, const QString &name,
                    double count, const QString &unit, double cost);
 
+// Merges a panel into `rows`: same object, article, material, name, unit, edges and cutter, and
+// sizes and cutter sizes within 0.001 add their counts and areas; a new row keeps the cutter
+// sizes rounded to three decimals.
+void AddPanelRow(std::vector<TPanelLine> &rows, const TPanelLine &panel);
+
 class TComposition {
 public:
     std::vector<TMaterialLine> Materials, MaterialAll;
     std::vector<TPanelLine> Panels;
-    std::vector<TFittingLine> Furniture, AllFurn;
+    // Made by the prints: the whole project's panels, and fittings merged by name and article.
+    std::vector<TPanelLine> AllPanels;
+    std::vector<TFittingLine> Furniture, AllFurn, ComplexFurn;
     std::vector<TProjectAttLine> AllAtts;
     std::vector<TFilterEntry> Filters{{QStringLiteral("Весь проект"), 0}};
     int Selected = 0;

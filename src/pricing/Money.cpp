@@ -12,6 +12,16 @@ double RoundMoney(double value)
     const long double step = static_cast<long double>(0.01);
     const long double quotient = static_cast<long double>(value) / step;
     if (!std::isfinite(quotient)) return value;
+    if (std::fabs(quotient) < 0x1p62L) {
+        // Halves to even by hand: the fraction after the whole part is exact in extended
+        // precision, and this spares the rounding-mode calls on every line of a price list.
+        const long long whole = static_cast<long long>(quotient);
+        const long double fraction = quotient - static_cast<long double>(whole);
+        long long rounded = whole;
+        if (fraction > 0.5L || (fraction == 0.5L && (whole & 1))) ++rounded;
+        else if (fraction < -0.5L || (fraction == -0.5L && (whole & 1))) --rounded;
+        return static_cast<double>(static_cast<long double>(rounded) * step);
+    }
     const int mode = std::fegetround();
     if (mode != FE_TONEAREST) std::fesetround(FE_TONEAREST);
     const long double whole = std::nearbyintl(quotient);

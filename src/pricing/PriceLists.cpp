@@ -67,7 +67,7 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
         line.ParentID = parentId;
         line.Id = FNextId++;
         line.Nodes.push_back(node->ID());
-        Post(line);
+        if (!FCollecting) Post(line);
         Objects.push_back(std::move(line));
         return Objects.back().Id;
     }
@@ -89,7 +89,7 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
     line.Count = metres;
     line.Cost = line.CollectedCost = Rated(p.price, rate);
     line.Nodes.push_back(node->ID());
-    Post(line);
+    if (!FCollecting) Post(line);
     LongItems.push_back(std::move(line));
     return -1;
 }

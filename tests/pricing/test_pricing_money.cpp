@@ -12,7 +12,9 @@ TEST(PricingMoney, RoundsTheDoubleQuotientToEven)
     const struct {
         double value, rounded;
     } cases[] = {{0.375, 0.37}, {2.675, 2.67}, {12.345, 12.35}, {0.005, 0}, {0.025, 0.03}, {181.125, 181.12},
-                 {1.25 + 1.25, 2.5},  {-0.375, -0.37}, {0, 0}, {1e300, 1e300}};
+                 {1.25 + 1.25, 2.5},  {-0.375, -0.37}, {0, 0}, {1e300, 1e300},
+                 // Halves below zero go to even too; large sums keep their cents.
+                 {-0.005, 0}, {-0.025, -0.03}, {-181.125, -181.12}, {12345678901.235, 12345678901.24}};
     for (const auto &c : cases) EXPECT_DOUBLE_EQ(RoundMoney(c.value), c.rounded) << c.value;
     // Each merge step rounds: 0.125 gives 0.12, and 0.12 + 0.125 gives 0.24.
     EXPECT_DOUBLE_EQ(RoundMoney(RoundMoney(0.125) + 0.125), 0.24);

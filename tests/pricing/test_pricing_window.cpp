@@ -14,6 +14,9 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "objects/ObjectDatabases.h"
+#include "objects/ObjectTables.h"
+#include "objects/VariantPriceFile.h"
 #include "pricing/ui/CompositionTab.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
@@ -22,7 +25,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -319,6 +325,16 @@ TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
         EXPECT_FALSE(table->At(1)->IsModified);
         TypeInto(f.sgAdditions, 0, 1, QStringLiteral("ab"));
         EXPECT_DOUBLE_EQ(table->At(0)->Addition, 0);
+        // Leaving the cell by a click elsewhere ends the edit as Enter does; until then the
+        // record keeps its value.
+        TypeKeys(f.sgAdditions, 0, 1, QStringLiteral("7,5"));
+        EXPECT_DOUBLE_EQ(table->At(0)->Addition, 0);
+        QTest::mouseClick(f.sgAdditions->viewport(), Qt::LeftButton, {},
+                          f.sgAdditions->visualItemRect(f.sgAdditions->item(1, 0)).center());
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(table->At(0)->Addition, 7.5);
+        EXPECT_EQ(f.sgAdditions->item(0, 1)->text(), QStringLiteral("7,5"));
+        EXPECT_FALSE(table->At(0)->IsModified);
         const QRect cell = f.sgAdditions->visualItemRect(f.sgAdditions->item(1, 2));
         QTest::mouseClick(f.sgAdditions->viewport(), Qt::LeftButton, {}, cell.center());
         EXPECT_TRUE(table->At(1)->IsUse);
@@ -354,6 +370,11 @@ TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
         EXPECT_EQ(table->At(0)->GetName(), QStringLiteral("Новая запись_1_1"));
         TypeInto(f.sgAtts, 1, 3, QStringLiteral("2,5"));
         EXPECT_DOUBLE_EQ(table->At(1)->Cost, 2.5);
+        // Tab to the next cell ends the edit too.
+        QTest::keyPress(TypeKeys(f.sgAtts, 1, 2, QStringLiteral("кг")), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(table->At(1)->Unit, QStringLiteral("кг"));
+        EXPECT_FALSE(table->IsModified());
         EXPECT_FALSE(table->IsModified());
 
         for (int row : {1, 2}) f.ToggleMark(row);
@@ -416,6 +437,183 @@ TEST_F(PricingWindow, CompositionTabIsHiddenAndFiltersByObject)
     tab->DelFurnitureBtn->click();
     ASSERT_EQ(c.Furniture.size(), 1u);
     EXPECT_EQ(c.Furniture[0].ObjectID, 11);
+
+    // The hidden "Сокращенная спецификация" and the disabled number beside the total.
+    EXPECT_TRUE(dlg->cbSmallSpec->isHidden());
+    EXPECT_FALSE(tab->feSummary->isEnabled());
+}
+
+// The filter of "Состав" also decides what "Проект" lists as accompanying items: the whole
+// project's merged, read-only list, or one object's items, where "Удалить" takes the row shown.
+TEST_F(PricingWindow, CompositionFilterSwitchesTheProjectsAccompanyingItems)
+{
+    TSimplePriceMakingDlg *dlg = form->PriceDialog();
+    TCompositionTab *tab = dlg->DetailTab;
+    dlg->Composition.Filters.push_back({QStringLiteral("Шкаф"), 12});
+    tab->FilterBox->addItem(QStringLiteral("Шкаф"));
+    TAttLine dowel;
+    dowel.Name = QStringLiteral("Шкант");
+    dowel.Count = 1.4;
+    dowel.Cost = 2;
+    dowel.Unit = QStringLiteral("шт");
+    dowel.ObjectID = 11;
+    TAttLine other = dowel;
+    other.ObjectID = 12;
+    dlg->Lists.Atts = {dowel, other};
+
+    tab->FilterBoxSelect(0);
+    QAbstractItemModel *atts = dlg->MorvaAttsDBGrid->model();
+    ASSERT_EQ(atts->rowCount(), 1);
+    // Whole counts, rounded as each item is added: 1, then 1 + 1,4.
+    EXPECT_EQ(Cell(dlg->MorvaAttsDBGrid, 0, 2), QStringLiteral("2"));
+    EXPECT_FALSE(atts->flags(atts->index(0, 2)) & Qt::ItemIsEditable);
+    for (QPushButton *b : {dlg->Button2, dlg->Button3, tab->AddAttsBtn, tab->DelAttsBtn}) EXPECT_FALSE(b->isEnabled());
+    EXPECT_DOUBLE_EQ(dlg->FloatEdit1->Value(), 5.6);
+
+    // Enter in a grid totals again: a surcharge switched on meanwhile counts.
+    Catalogue::TDBRowAddition *extra = Catalogue::CatalogueDatabases()->TableAdditions->NewRow(nullptr);
+    extra->SetAddition(10);
+    extra->SetIsUse(true);
+    extra->Post();
+    const double base = dlg->Lists.BaseSum;
+    double expected = base;
+    for (const TSurcharge &s : CatalogueSurcharges(*Catalogue::CatalogueDatabases()))
+        if (s.Used) expected += s.Percent * base * 0.01;
+    dlg->ObjectDBGrid->setFocus();
+    QTest::keyClick(dlg->ObjectDBGrid, Qt::Key_Return);
+    EXPECT_NEAR(dlg->FloatEdit1->Value(), expected, 0.005);
+    EXPECT_GT(dlg->FloatEdit1->Value(), 5.6);
+
+    tab->FilterBoxSelect(1);
+    ASSERT_EQ(dlg->MorvaAttsDBGrid->model()->rowCount(), 1);
+    EXPECT_EQ(Cell(dlg->MorvaAttsDBGrid, 0, 2), QStringLiteral("1,4"));
+    ASSERT_TRUE(dlg->Button3->isEnabled());
+    dlg->MorvaAttsDBGrid->setCurrentIndex(dlg->MorvaAttsDBGrid->model()->index(0, 0));
+    QTest::mouseClick(dlg->Button3, Qt::LeftButton);
+    ASSERT_EQ(dlg->Lists.Atts.size(), 1u);
+    EXPECT_EQ(dlg->Lists.Atts[0].ObjectID, 11);
+    EXPECT_EQ(dlg->MorvaAttsDBGrid->model()->rowCount(), 0);
+}
+
+// "На склад": the composition with the order's heading in a ".sklad" file; a failed write is
+// named; the exports' folder dialog opens at the program folder.
+TEST_F(PricingWindow, WarehouseExportWritesTheFileAndNamesAFailure)
+{
+    TSimplePriceMakingDlg *dlg = form->PriceDialog();
+    TComposition &c = dlg->Composition;
+    c.Materials.push_back({11, QStringLiteral("M"), QStringLiteral("ЛДСП"), 2.5, QStringLiteral("м2"), 5, 16});
+    const QString file = root.filePath(QStringLiteral("order.sklad"));
+    dlg->AskSkladFile = [&] { return file; };
+    QTest::mouseClick(dlg->DetailTab->ExportSkladBtn, Qt::LeftButton);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_EQ(bytes.size(), 312 + 308);
+    EXPECT_EQ(bytes.mid(312, 2), QByteArray("M\0", 2));
+    EXPECT_TRUE(messages.isEmpty());
+
+    dlg->AskSkladFile = [&] { return root.filePath(QStringLiteral("no/such/folder/x.sklad")); };
+    QTest::mouseClick(dlg->DetailTab->ExportSkladBtn, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.constFirst().contains(QStringLiteral("no/such/folder/x.sklad")));
+
+    EXPECT_EQ(dlg->ExportFolder, Paths::ProgramFolder());
+    QString shownFolder;
+    QTimer::singleShot(0, [&] {
+        auto *d = dlg->findChild<QFileDialog *>(QStringLiteral("ExportFolderDialog"));
+        if (!d) return;
+        shownFolder = d->directory().absolutePath();
+        d->reject();
+    });
+    EXPECT_EQ(dlg->BrowseExportFolder(), QString());
+    EXPECT_EQ(shownFolder, QDir(Paths::ProgramFolder()).absolutePath());
+}
+
+// The composition prints (not offered) to PDF: the object's title from the scene, the merged
+// panels under their material, the fittings and the computed total of the materials report.
+TEST_F(PricingWindow, CompositionPrintsGoToPdf)
+{
+    CFurnitureNode *box = Add(QStringLiteral("ST-600"), QStringLiteral("Стол-тумба"), 100, 0, 600);
+    TSimplePriceMakingDlg *dlg = form->PriceDialog();
+    TComposition &c = dlg->Composition;
+    const int32_t key = box->GetKey();
+    AddMaterialRow(c.Materials, key, QStringLiteral("L16"), QStringLiteral("ЛДСП Бук"), 1.5, QStringLiteral("м2"), 5, 16);
+    TPanelLine side;
+    side.ObjectID = key;
+    side.MaterialName = QStringLiteral("ЛДСП Бук");
+    side.Name = QStringLiteral("Боковина");
+    side.Length = 720;
+    side.Width = 560;
+    side.Count = 2;
+    side.Area = 0.81;
+    c.Panels.push_back(side);
+    AddFittingRow(c.Furniture, key, QStringLiteral("F1"), QStringLiteral("Петля"), 4, QStringLiteral("шт"), 10);
+    c.Filters.push_back({QStringLiteral("Стол-тумба"), key});
+    dlg->DetailTab->FilterBox->addItem(QStringLiteral("Стол-тумба"));
+    dlg->DetailTab->FilterBoxSelect(1);
+    for (QPushButton *b : {dlg->PrintReport, dlg->MaterialsPrint, dlg->DetailPrint, dlg->Button1}) EXPECT_TRUE(b->isHidden());
+
+    const auto pdfText = [&](QPushButton *button, const QString &name) {
+        dlg->ReportPdfFile = root.filePath(name);
+        button->click();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dlg->ReportPdfFile, QStringLiteral("-")});
+        if (!text.waitForFinished(20000) || text.exitCode() != 0) return QString();
+        return QString::fromUtf8(text.readAllStandardOutput());
+    };
+    const QString detail = pdfText(dlg->Button1, QStringLiteral("detail.pdf"));
+    if (detail.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char *s : {"ST-600", "Стол-тумба", "ЛДСП Бук", "Боковина", "720", "Петля", "Страница 1 из 1"})
+        EXPECT_TRUE(detail.contains(QString::fromUtf8(s))) << s << detail.toStdString();
+    const QString materials = pdfText(dlg->MaterialsPrint, QStringLiteral("materials.pdf"));
+    EXPECT_TRUE(materials.contains(QStringLiteral("Итого: ") + CellText(dlg->Lists.Total) + QStringLiteral(" руб.")))
+        << materials.toStdString();
+    const QString composition = pdfText(dlg->PrintReport, QStringLiteral("composition.pdf"));
+    EXPECT_TRUE(composition.contains(QStringLiteral("Боковина"))) << composition.toStdString();
+    EXPECT_TRUE(composition.contains(QStringLiteral("Петля")));
+    // "Карта кромления" does nothing.
+    dlg->ReportPdfFile = root.filePath(QStringLiteral("none.pdf"));
+    dlg->DetailPrint->click();
+    EXPECT_FALSE(QFile::exists(dlg->ReportPdfFile));
+}
+
+// "Цены" > "Экспорт" and "Импорт" in the main window: the catalogue's variants to a ".cvp"
+// file and back; a damaged file is named and changes nothing.
+TEST_F(PricingWindow, VariantPricesExportAndImportFromTheMenu)
+{
+    Objects::SeedDefaultObjects(Objects::DefaultObjectsFolder(), root.path());
+    Objects::OpenObjectDatabases({}, {}, {});
+    Objects::TObjectDatabases *db = Objects::ObjectDatabases();
+    ASSERT_TRUE(db);
+    struct TCloseObjects {
+        ~TCloseObjects() { Objects::CloseObjectDatabases(); }
+    } closeObjects;
+    const int32_t t = db->DBTableType->FindOrAdd(QStringLiteral("W1"), QStringLiteral("T"));
+    const int32_t c = db->DBTableColor->FindOrAdd(QStringLiteral("W1"), QStringLiteral("B"), QStringLiteral("F"));
+    db->DBTableFurn->FindOrAdd(t, c, 12.5f, true);
+    const QString file = root.filePath(QStringLiteral("prices.cvp"));
+    form->PriceFileHook = [&](bool) { return file; };
+    form->PriceImportWithPricesHook = [] { return true; };
+    Command("mmaPriceExport")->trigger();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    const auto records = Objects::ReadVariantPrices(bytes, nullptr);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(bytes, Objects::VariantPriceImage(Objects::CollectVariantPrices(*db)));
+
+    // The same file back changes no cost; a damaged one is refused with its name.
+    Command("mmaPriceImport")->trigger();
+    EXPECT_DOUBLE_EQ(db->DBTableFurn->FindVariant(t, c)->Cost, 12.5);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(bytes.left(bytes.size() - 1));
+    written.close();
+    const unsigned rows = db->DBTableFurn->Count();
+    Command("mmaPriceImport")->trigger();
+    EXPECT_EQ(db->DBTableFurn->Count(), rows);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.constFirst().contains(QStringLiteral("prices.cvp")));
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }

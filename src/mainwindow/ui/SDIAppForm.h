@@ -516,6 +516,12 @@ public:
     void mmaItemsListClick();     // "Список объектов": the specification at once
     void mmaAdditionsClick();     // "Надбавки"
     void mmaUEClick();            // "Валюта..."
+    // "Цены" > "Экспорт" and "Импорт": the execution variants' prices in a ".cvp" file.
+    void mmaPriceExportClick();
+    void mmaPriceImportClick();
+    // Tests answer the price file's dialog (empty: cancelled) and "Загружать вместе с ценами?".
+    std::function<QString(bool save)> PriceFileHook;
+    std::function<bool()> PriceImportWithPricesHook;
     Pricing::TPriceUnit &PriceUnit() { return *FPriceUnit; }
     Pricing::TPriceUEForm *PriceUEForm() const { return FPriceUEForm; }
 

@@ -6,7 +6,9 @@
 #include "framework/Translate.h"
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/ui/SDIAppForm.h"
+#include "controls/ui/MessageBox.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
+#include "objects/VariantPriceFile.h"
 #include "pricing/ReportMaster.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
@@ -14,8 +16,12 @@
 #include "walls/OpeningProducts.h"
 #include "walls/ui/RoomsMode.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QSaveFile>
 
 void TSDIAppForm::WirePricing()
 {
@@ -28,6 +34,17 @@ void TSDIAppForm::WirePricing()
         QAction *ue = options->addAction(TranslateText(QStringLiteral("Валюта...")));
         ue->setObjectName(QStringLiteral("mmaUE"));
         connect(ue, &QAction::triggered, this, &TSDIAppForm::mmaUEClick);
+    }
+    // The variants' prices, in the catalogue menu.
+    if (QMenu *catalogues = menuBar()->findChild<QMenu *>(QStringLiteral("N57"))) {
+        QMenu *prices = catalogues->addMenu(TranslateText(QStringLiteral("Цены")));
+        prices->setObjectName(QStringLiteral("mmaPrice"));
+        QAction *import = prices->addAction(TranslateText(QStringLiteral("Импорт")));
+        import->setObjectName(QStringLiteral("mmaPriceImport"));
+        connect(import, &QAction::triggered, this, &TSDIAppForm::mmaPriceImportClick);
+        QAction *exportPrices = prices->addAction(TranslateText(QStringLiteral("Экспорт")));
+        exportPrices->setObjectName(QStringLiteral("mmaPriceExport"));
+        connect(exportPrices, &QAction::triggered, this, &TSDIAppForm::mmaPriceExportClick);
     }
 }
 
@@ -52,6 +69,12 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     };
     context.StoreComposition = [this](const Pricing::TComposition &composition, const std::vector<Pricing::TAttLine> &atts) {
         Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfo.Lines);
+    };
+    context.ObjectTitle = [this](int32_t key) {
+        CFurnitureNode *node = FFurnitureTree->FindNodeByKey(key);
+        if (!node || !node->GetAbout()) return std::pair<QString, QString>{};
+        const PRODUCTDESCRIPTION &p = node->GetAbout()->m_Product;
+        return std::pair{p.article, p.name};
     };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
     return FPriceDlg;
@@ -84,3 +107,57 @@ void TSDIAppForm::mmaAdditionsClick()
 }
 
 void TSDIAppForm::mmaUEClick() { FPriceUEForm->exec(); }
+
+namespace {
+
+QString PriceFileName(TSDIAppForm *form, bool save, const std::function<QString(bool)> &hook)
+{
+    if (hook) return hook(save);
+    QFileDialog dialog(form, QString(), QString(), TranslateText(QStringLiteral("Файл цен")) + QStringLiteral(" (*.cvp *.CVP)"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save) dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("cvp"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}
+
+void TSDIAppForm::mmaPriceExportClick()
+{
+    Objects::TObjectDatabases *db = Objects::ObjectDatabases();
+    if (!db) return;
+    const QString name = PriceFileName(this, true, PriceFileHook);
+    if (name.isEmpty()) return;
+    // Written in one step: a failed write leaves the old file.
+    QSaveFile file(name);
+    const QByteArray image = Objects::VariantPriceImage(Objects::CollectVariantPrices(*db));
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit())
+        ShowMessage(this, QMessageBox::Warning, windowTitle(),
+                    TranslateText(QStringLiteral("Не удалось записать файл ")) + QStringLiteral("\"") + name +
+                        QStringLiteral("\": ") + file.errorString());
+}
+
+void TSDIAppForm::mmaPriceImportClick()
+{
+    Objects::TObjectDatabases *db = Objects::ObjectDatabases();
+    if (!db) return;
+    const QString name = PriceFileName(this, false, PriceFileHook);
+    if (name.isEmpty()) return;
+    const bool withPrices = PriceImportWithPricesHook
+                                ? PriceImportWithPricesHook()
+                                : QMessageBox::question(this, TranslateText(QStringLiteral("Импорт вариантов исполнения Nk3D")),
+                                                        TranslateText(QStringLiteral("Загружать вместе с ценами?"))) ==
+                                      QMessageBox::Yes;
+    QFile file(name);
+    QString error;
+    std::optional<std::vector<Objects::TVariantPrice>> records;
+    if (!file.open(QIODevice::ReadOnly)) error = file.errorString();
+    else records = Objects::ReadVariantPrices(file.readAll(), &error);
+    // A damaged or unreadable file changes nothing.
+    if (!records) {
+        ShowMessage(this, QMessageBox::Warning, windowTitle(), QStringLiteral("\"") + name + QStringLiteral("\": ") + error);
+        return;
+    }
+    Objects::ImportVariantPrices(*db, *records, withPrices);
+}

@@ -1,5 +1,6 @@
 #include "pricing/ui/CompositionTab.h"
 
+#include "controls/ui/FloatEdit.h"
 #include "framework/Translate.h"
 #include "pricing/Specification.h"
 
@@ -208,6 +209,11 @@ TCompositionTab::TCompositionTab(TComposition &composition, std::vector<TAttLine
     Summary = new QLabel(this);
     Summary->setObjectName(QStringLiteral("Summary"));
     foot->addWidget(Summary);
+    feSummary = new TFloatEdit(this);
+    feSummary->setObjectName(QStringLiteral("feSummary"));
+    feSummary->SetSpinWidth(0);
+    feSummary->setEnabled(false);
+    foot->addWidget(feSummary);
     foot->addStretch();
     AddFurnBtn = new QPushButton(QStringLiteral("Добавить"), this);
     DelFurnitureBtn = new QPushButton(QStringLiteral("Удалить"), this);
@@ -215,7 +221,12 @@ TCompositionTab::TCompositionTab(TComposition &composition, std::vector<TAttLine
     ExportSkladBtn = new QPushButton(QStringLiteral("На склад"), this);
     ExportToCutterBtn = new QPushButton(QStringLiteral("В раскрой"), this);
     ExportTo4PU = new QPushButton(QStringLiteral("В ЧПУ"), this);
-    for (QPushButton *b : {AddFurnBtn, DelFurnitureBtn, RecalcBtn, ExportSkladBtn, ExportToCutterBtn, ExportTo4PU}) {
+    AddAttsBtn = new QPushButton(QStringLiteral("Добавить"), this);
+    DelAttsBtn = new QPushButton(QStringLiteral("Удалить"), this);
+    AddSumButton = new QPushButton(QStringLiteral("Надбавки"), this);
+    ExportSkladBtn->setObjectName(QStringLiteral("ExportSkladBtn"));
+    for (QPushButton *b : {AddFurnBtn, DelFurnitureBtn, RecalcBtn, ExportSkladBtn, ExportToCutterBtn, ExportTo4PU, AddAttsBtn,
+                           DelAttsBtn, AddSumButton}) {
         b->setAutoDefault(false);
         foot->addWidget(b);
     }
@@ -238,9 +249,10 @@ void TCompositionTab::FilterBoxSelect(int entry)
 {
     FComposition.Select(entry, FAtts);
     const bool whole = FComposition.WholeProject();
-    for (QPushButton *b : {DelFurnitureBtn, AddFurnBtn}) b->setEnabled(!whole);
+    for (QPushButton *b : {DelFurnitureBtn, AddFurnBtn, DelAttsBtn, AddAttsBtn}) b->setEnabled(!whole);
     FPanels->CurrentMaterial = -1;
     Reload();
+    if (FilterChanged) FilterChanged(whole);
     if (RecalcTotal) RecalcTotal();
 }
 
@@ -278,5 +290,7 @@ void TCompositionTab::Reload()
 }
 
 void TCompositionTab::ShowSummary(double total) { Summary->setText(CellText(total)); }
+
+QAbstractItemModel *TCompositionTab::AttsSource() const { return FAttsModel; }
 
 }

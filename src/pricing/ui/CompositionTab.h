@@ -9,8 +9,10 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractItemModel;
 class QComboBox;
 class QLabel;
+class TFloatEdit;
 class QPushButton;
 class QTableView;
 
@@ -55,12 +57,18 @@ public:
     // The lists changed as a whole.
     void Reload();
     void ShowSummary(double total);
+    // The accompanying items as the filter shows them: the merged list for the whole project.
+    QAbstractItemModel *AttsSource() const;
 
     QComboBox *FilterBox;
     QTableView *MaterialsDBGrid, *PanelsDBGrid, *FurnitureDBGrid, *AttsDBGrid;
     QLabel *Summary;
+    TFloatEdit *feSummary;  // disabled, never written
     QPushButton *AddFurnBtn, *DelFurnitureBtn, *RecalcBtn, *ExportSkladBtn, *ExportToCutterBtn, *ExportTo4PU;
+    QPushButton *AddAttsBtn, *DelAttsBtn, *AddSumButton;
     std::function<void()> RecalcTotal;
+    // The filter switched between the whole project and one object.
+    std::function<void(bool wholeProject)> FilterChanged;
 
 private:
     TComposition &FComposition;

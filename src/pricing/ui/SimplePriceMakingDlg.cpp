@@ -1,12 +1,22 @@
 #include "pricing/ui/SimplePriceMakingDlg.h"
 
 #include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
+#include "framework/IniFile.h"
+#include "pricing/CompositionReports.h"
+#include "pricing/WarehouseFile.h"
+#include "pricing/ui/CompositionPrints.h"
 #include "pricing/ui/CompositionTab.h"
 #include "pricing/ui/PriceTables.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SpecificationReport.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -65,6 +75,11 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     VarLengthDBGrid->setObjectName(QStringLiteral("VarLengthDBGrid"));
     page->addWidget(VarLengthDBGrid, 2);
 
+    cbSmallSpec = new QCheckBox(QStringLiteral("Сокращенная спецификация"), project);
+    cbSmallSpec->setObjectName(QStringLiteral("cbSmallSpec"));
+    cbSmallSpec->hide();
+    page->addWidget(cbSmallSpec);
+
     auto *foot = new QHBoxLayout;
     foot->addWidget(new QLabel(QStringLiteral("Итого:"), project));
     FloatEdit1 = new TFloatEdit(project);
@@ -88,18 +103,49 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
     }
     Button2->setAutoDefault(false);
     Button3->setAutoDefault(false);
+    // The composition prints are not offered.
+    PrintReport = new QPushButton(QStringLiteral("Спецификация"), project);
+    MaterialsPrint = new QPushButton(QStringLiteral("Материалы"), project);
+    DetailPrint = new QPushButton(QStringLiteral("Карта кромления"), project);
+    Button1 = new QPushButton(QStringLiteral("Button1"), project);
+    for (QPushButton *b : {PrintReport, MaterialsPrint, DetailPrint, Button1}) {
+        b->setAutoDefault(false);
+        b->hide();
+        foot->addWidget(b);
+    }
     page->addLayout(foot);
 
     // "Состав" is built but not offered.
     DetailTab = new TCompositionTab(Composition, Lists.Atts, MainPages);
     DetailTab->RecalcTotal = [this] { RecalcTotal(); };
+    // The whole project shows the merged accompanying items on "Проект" too, where they are
+    // read-only and cannot be added or deleted.
+    // One object shows that object's items, as on "Состав".
+    DetailTab->FilterChanged = [this](bool whole) {
+        ShowAttsOf(DetailTab->AttsSource());
+        for (QPushButton *b : {Button2, Button3}) b->setEnabled(!whole);
+    };
+    connect(DetailTab->AddAttsBtn, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddAttsBtnClick);
+    connect(DetailTab->DelAttsBtn, &QPushButton::clicked, this, &TSimplePriceMakingDlg::DelAttsBtnClick);
+    connect(DetailTab->AddSumButton, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddSumButtonClick);
+    connect(DetailTab->ExportSkladBtn, &QPushButton::clicked, this, &TSimplePriceMakingDlg::ExportSkladBtnClick);
+    // Enter in a grid totals again; so does leaving a column of the accompanying items.
+    for (QTableView *grid : {ObjectDBGrid, MorvaAttsDBGrid, VarLengthDBGrid, DetailTab->MaterialsDBGrid, DetailTab->PanelsDBGrid,
+                             DetailTab->FurnitureDBGrid, DetailTab->AttsDBGrid})
+        grid->installEventFilter(this);
+    ExportFolder = Paths::ProgramFolder();
     MainPages->setTabVisible(MainPages->addTab(DetailTab, QStringLiteral("Состав")), false);
 
     connect(btnMorvaSpc, &QPushButton::clicked, this, &TSimplePriceMakingDlg::btnMorvaSpcClick);
     connect(Button4, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddSumButtonClick);
     connect(Button2, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddAttsBtnClick);
     connect(Button3, &QPushButton::clicked, this, &TSimplePriceMakingDlg::DelAttsBtnClick);
+    ShowAttsOf(FAtts);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, &TSimplePriceMakingDlg::DetailPrintClick);
+    connect(MaterialsPrint, &QPushButton::clicked, this, &TSimplePriceMakingDlg::MaterialsPrintClick);
+    connect(PrintReport, &QPushButton::clicked, this, &TSimplePriceMakingDlg::Button1Click);
+    connect(DetailPrint, &QPushButton::clicked, this, &TSimplePriceMakingDlg::PrintReportClick);
     FinishCreate();
 }
 
@@ -189,16 +235,30 @@ void TSimplePriceMakingDlg::AddAttsBtnClick()
     if (!chosen) return;
     Lists.ApplyChosenAtts(rows, 0);
     FAtts->Reload();
+    DetailTab->Reload();
     RecalcTotal();
+}
+
+void TSimplePriceMakingDlg::ShowAttsOf(QAbstractItemModel *model)
+{
+    MorvaAttsDBGrid->setModel(model);
+    for (int c = 0; c < FAtts->columnCount(); ++c) MorvaAttsDBGrid->setColumnWidth(c, FAtts->ColumnWidth(c));
+    connect(MorvaAttsDBGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] { RecalcTotal(); });
 }
 
 void TSimplePriceMakingDlg::DelAttsBtnClick()
 {
     const QModelIndex current = MorvaAttsDBGrid->currentIndex();
-    const int row = current.isValid() ? current.row() : -1;
-    if (row < 0 || row >= static_cast<int>(Lists.Atts.size())) return;
-    Lists.Atts.erase(Lists.Atts.begin() + row);
+    if (!current.isValid() || (Composition.WholeProject() && MorvaAttsDBGrid->model() != FAtts)) return;
+    // The grid's row among the items the filter shows.
+    int shown = -1;
+    for (auto i = Lists.Atts.begin(); i != Lists.Atts.end(); ++i)
+        if (Composition.Shows(i->ObjectID) && ++shown == current.row()) {
+            Lists.Atts.erase(i);
+            break;
+        }
     FAtts->Reload();
+    DetailTab->Reload();
     RecalcTotal();
 }
 
@@ -208,6 +268,91 @@ void TSimplePriceMakingDlg::ClearAccompanying()
 {
     Lists.Atts.clear();
     FAtts->Reload();
+    DetailTab->Reload();
+}
+
+bool TSimplePriceMakingDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) RecalcTotal();
+    }
+    return TNkForm::eventFilter(watched, event);
+}
+
+void TSimplePriceMakingDlg::ExportSkladBtnClick()
+{
+    const TOrderTexts order = FContext.Order ? FContext.Order() : TOrderTexts{};
+    const QByteArray image = WarehouseImage(Composition, Lists.Atts, {order.Customer, order.Number, order.MadeDate});
+    if (image.isEmpty()) return;
+    QString file;
+    if (AskSkladFile) file = AskSkladFile();
+    else {
+        QFileDialog dialog(this, QString(), ExportFolder, QStringLiteral("(*.sklad)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("sklad"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) file = dialog.selectedFiles().constFirst();
+    }
+    if (file.isEmpty()) return;
+    QString error;
+    if (!WriteWarehouseFile(file, image, &error))
+        ShowMessage(this, QMessageBox::Warning, windowTitle(),
+                    TranslateText(QStringLiteral("Не удалось записать файл ")) + QStringLiteral("\"") + file +
+                        QStringLiteral("\": ") + error);
+}
+
+QString TSimplePriceMakingDlg::BrowseExportFolder()
+{
+    QFileDialog dialog(this, QString(), ExportFolder);
+    dialog.setObjectName(QStringLiteral("ExportFolderDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+TReportInputs TSimplePriceMakingDlg::ReportInputs()
+{
+    TReportInputs in;
+    in.Order = FContext.Order ? FContext.Order() : TOrderTexts{};
+    in.ProgramFolder = Paths::ProgramFolder();
+    in.ProgramVersion = QCoreApplication::applicationVersion();
+    in.Logo = TIniFile(QDir(in.ProgramFolder).filePath(QStringLiteral("settings.ini")))
+                  .ReadString(QStringLiteral("Reports"), QStringLiteral("Logo"), QString());
+    in.ObjectTitle = FContext.ObjectTitle;
+    if (FContext.Tables) {
+        Catalogue::TCatalogueTables *tables = FContext.Tables;
+        in.IsEdgeMaterial = [tables](const QString &name) { return IsEdgeMaterial(*tables, name); };
+    }
+    in.Surcharges = Surcharges();
+    Lists.RecalcTotal(in.Surcharges);
+    in.BaseSum = Lists.BaseSum;
+    in.Total = Lists.Total;
+    return in;
+}
+
+void TSimplePriceMakingDlg::DetailPrintClick()
+{
+    TTableReportPreview sink(this);
+    sink.PdfFile = ReportPdfFile;
+    sink.AskPdfFile = AskPdfFile;
+    DetailReport(Composition, ReportInputs(), sink);
+}
+
+void TSimplePriceMakingDlg::MaterialsPrintClick()
+{
+    TTableReportPreview sink(this);
+    sink.PdfFile = ReportPdfFile;
+    sink.AskPdfFile = AskPdfFile;
+    MaterialsReport(Composition, Lists.Atts, ReportInputs(), sink);
+}
+
+void TSimplePriceMakingDlg::Button1Click()
+{
+    TCompositionReportPreview sink(this);
+    sink.PdfFile = ReportPdfFile;
+    sink.AskPdfFile = AskPdfFile;
+    CompositionReport(Composition, Lists.Atts, ReportInputs(), sink);
 }
 
 void TSimplePriceMakingDlg::done(int result)

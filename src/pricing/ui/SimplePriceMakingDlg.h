@@ -6,6 +6,7 @@
 // back into the scene objects the lines counted, as one undo step, after the composition's
 // fittings became the project's saved price lines.
 #include "pricing/Composition.h"
+#include "pricing/CompositionReports.h"
 #include "pricing/PriceLists.h"
 #include "pricing/PriceUnit.h"
 #include "pricing/Specification.h"
@@ -13,6 +14,8 @@
 
 #include <functional>
 
+class QAbstractItemModel;
+class QCheckBox;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -35,6 +38,8 @@ struct TPriceContext {
     // Closing: the composition and the accompanying items go into the project (saved price
     // lines, report masters); empty: nowhere.
     std::function<void(const TComposition &, const std::vector<TAttLine> &)> StoreComposition;
+    // The article and name of a top-level object by its key, for the composition prints.
+    std::function<std::pair<QString, QString>(int32_t)> ObjectTitle;
 };
 
 class TSimplePriceMakingDlg : public TNkForm {
@@ -57,6 +62,17 @@ public:
     void StorePricesToScene();
     // The accompanying items of the last project go when another is made or opened.
     void ClearAccompanying();
+    // "На склад" of "Состав": the composition to a ".sklad" file; a failed write is named.
+    void ExportSkladBtnClick();
+    // The folder dialog of the exports, opened at `ExportFolder`; empty when cancelled.
+    QString BrowseExportFolder();
+    // The composition prints (not offered): "Button1" the detail report, "Материалы" the
+    // materials report, "Спецификация" of "Состав" the composition report; "Карта кромления"
+    // does nothing.
+    void DetailPrintClick();
+    void MaterialsPrintClick();
+    void Button1Click();
+    void PrintReportClick() {}
 
     TPriceLists Lists;
     // The lists of the tab "Состав", which this configuration does not offer.
@@ -66,18 +82,30 @@ public:
     TFloatEdit *FloatEdit1;
     TCompositionTab *DetailTab;
     QPushButton *btnMorvaSpc, *Button4, *CloseBtn, *Button2, *Button3;
+    QPushButton *PrintReport, *MaterialsPrint, *DetailPrint, *Button1;
+    QCheckBox *cbSmallSpec;  // hidden; the specification is the same either way
+    // Where the exports start: the program folder.
+    QString ExportFolder;
     // The accompanying-items chooser; tests answer it (ticks in, true for "Закрыть").
     std::function<bool(std::vector<TChosenAtt> &)> ChooseAtts;
     // Where the preview's PDF goes; empty: asked with a file dialog.
     std::function<QString()> AskPdfFile;
+    // Where the ".sklad" file goes; empty: asked with a file dialog (an empty answer cancels).
+    std::function<QString()> AskSkladFile;
+    // Set: the composition prints write this PDF instead of opening their preview.
+    QString ReportPdfFile;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTableView *MakeGrid(TPriceTableModel *model);
+    // The accompanying items' grid on "Проект" shows that list.
+    void ShowAttsOf(QAbstractItemModel *model);
     std::vector<TSurcharge> Surcharges() const;
+    TReportInputs ReportInputs();
     TPriceContext FContext;
     TPriceTableModel *FObjects, *FLongItems, *FAtts;
 };

@@ -73,149 +73,36 @@ double TSpecificationPreview::Total() const { return RoundMoney(FSum + FSurcharg
 
 void TSpecificationPreview::Deinitialize() {}
 
-int TSpecificationPreview::Paint(QPagedPaintDevice &device) const
+TReportDocument TSpecificationPreview::Document() const
 {
-    // A dry pass counts the pages, so that each page can say "Страница n из m".
-    const int pages = Layout(device, 0);
-    Layout(device, pages);
-    return pages;
-}
-
-int TSpecificationPreview::Layout(QPagedPaintDevice &device, int pageCount) const
-{
-    const bool draw = pageCount > 0;
-    QPainter painter;
-    if (draw && !painter.begin(&device)) throw NkError(TranslateText(QStringLiteral("Печать не началась")));
-    const int dpi = device.logicalDpiY();
-    const auto mm = [dpi](double v) { return int(v * dpi / 25.4); };
-    const QRect page(0, 0, device.width(), device.height());
-    const int left = mm(15), right = page.width() - mm(15), top = mm(15), bottom = page.height() - mm(18);
-    QFont body(QStringLiteral("DejaVu Sans"), 9), bold = body, title = body;
-    bold.setBold(true);
-    title.setPointSize(14);
-    title.setBold(true);
-    const int line = QFontMetrics(body, &device).height() + mm(1.5);
-    int y = top, pages = 1;
-
-    const auto footer = [&] {
-        if (!draw) return;
-        painter.setFont(body);
-        painter.drawText(QRect(left, bottom + mm(4), right - left, line), Qt::AlignRight | Qt::AlignVCenter,
-                         TranslateText(QStringLiteral("Страница")) + QLatin1Char(' ') + QString::number(pages) +
-                             QLatin1Char(' ') + TranslateText(QStringLiteral("из")) + QLatin1Char(' ') +
-                             QString::number(pageCount));
-    };
-    const auto need = [&](int height) {
-        if (y + height <= bottom) return;
-        footer();
-        if (draw) device.newPage();
-        ++pages;
-        y = top;
-    };
-    const auto text = [&](const QFont &font, const QString &s, int flags = Qt::AlignLeft) {
-        need(line);
-        if (draw) {
-            painter.setFont(font);
-            painter.drawText(QRect(left, y, right - left, line), flags | Qt::AlignVCenter, s);
-        }
-        y += line;
-    };
-
-    text(body, FOrder.Shop);
-    y += mm(2);
-    text(title, TranslateText(QStringLiteral("Спецификация")), Qt::AlignHCenter);
+    TReportDocument doc;
+    doc.PreviewName = QStringLiteral("SpecificationPreview");
+    doc.TopLine = FOrder.Shop.isNull() ? QStringLiteral("") : FOrder.Shop;  // drawn even when empty
+    doc.Caption = TranslateText(QStringLiteral("Спецификация"));
     const struct {
         const char *caption;
         const QString &value;
     } order[] = {{"Номер заказа:", FOrder.Number},     {"Наименование заказа:", FOrder.Name},
                  {"ФИО Заказчика:", FOrder.Customer}, {"Адрес:", FOrder.Address},
                  {"Заказ принят:", FOrder.OrderDate}, {"Дата изготовления:", FOrder.MadeDate}};
-    for (const auto &o : order) text(body, TranslateText(QString::fromUtf8(o.caption)) + QLatin1Char(' ') + o.value);
-    y += mm(3);
-
-    // Column shares of the width: number, article, colour or name, ..., sum.
-    const double shares[] = {0.05, 0.14, 0.14, 0.33, 0.09, 0.12, 0.13};
-    const auto row = [&](const QStringList &cells, const QFont &font, bool header) {
-        if (draw) {
-            painter.setFont(font);
-            const QFontMetrics metrics(font, &device);
-            int x = left;
-            for (int c = 0; c < cells.size() && c < 7; ++c) {
-                const int w = int((right - left) * shares[c]);
-                const QRect cell(x, y, w, line);
-                if (header) painter.fillRect(cell, QColor(230, 230, 230));
-                painter.drawRect(cell);
-                const int align = c >= 4 ? Qt::AlignRight : Qt::AlignLeft;
-                painter.drawText(cell.adjusted(mm(1), 0, -mm(1), 0), align | Qt::AlignVCenter,
-                                 metrics.elidedText(cells[c], Qt::ElideRight, w - mm(2)));
-                x += w;
-            }
-        }
-        y += line;
-    };
-    for (const TTable *table : {&FObjects, &FAtts, &FLongItems}) {
-        if (table->Rows.empty()) continue;
-        need(line * 3);
-        text(bold, table->Title);
-        row(table->Headers, bold, true);
-        for (const QStringList &cells : table->Rows) {
-            if (y + line > bottom) {
-                need(line * 2);
-                row(table->Headers, bold, true);
-            }
-            row(cells, body, false);
-        }
-        y += mm(3);
+    for (const auto &o : order) doc.HeadLines << TranslateText(QString::fromUtf8(o.caption)) + QLatin1Char(' ') + o.value;
+    // Column shares of the width: number, article, colour or name, ..., sum; numbers on the right.
+    for (const TReportTable *table : {&FObjects, &FAtts, &FLongItems}) {
+        TReportTable t = *table;
+        t.Shares = {0.05, 0.14, 0.14, 0.33, 0.09, 0.12, 0.13};
+        t.RightFrom = 4;
+        doc.Tables.push_back(std::move(t));
     }
     for (const auto &[caption, amount] : FSurcharges)
-        text(body, caption + QStringLiteral(": ") + CellText(RoundMoney(amount)) + QLatin1Char(' ') + FCurrency, Qt::AlignRight);
-    text(bold, TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + CellText(Total()) + QLatin1Char(' ') + FCurrency,
-         Qt::AlignRight);
-    footer();
-    return pages;
+        doc.FootNotes << caption + QStringLiteral(": ") + CellText(RoundMoney(amount)) + QLatin1Char(' ') + FCurrency;
+    doc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + CellText(Total()) + QLatin1Char(' ') + FCurrency;
+    return doc;
 }
 
-bool TSpecificationPreview::WritePdf(const QString &fileName) const
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    {
-        QPdfWriter pdf(&file);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setResolution(300);
-        pdf.setTitle(TranslateText(QStringLiteral("Спецификация")));
-        Paint(pdf);
-    }
-    return file.commit();
-}
+int TSpecificationPreview::Paint(QPagedPaintDevice &device) const { return Document().Paint(device); }
 
-void TSpecificationPreview::Show()
-{
-    if (!PdfFile.isEmpty()) {
-        if (!WritePdf(PdfFile))
-            throw NkError(TranslateText(QStringLiteral("Не удается записать файл: ")) + QDir::toNativeSeparators(PdfFile));
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    QPrintPreviewDialog preview(&printer, FParent);
-    preview.setObjectName(QStringLiteral("SpecificationPreview"));
-    preview.setWindowTitle(TranslateText(QStringLiteral("Спецификация")));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter *p) { Paint(*p); });
-    if (QToolBar *bar = preview.findChild<QToolBar *>()) {
-        QAction *pdf = bar->addAction(TranslateText(QStringLiteral("Сохранить в PDF...")));
-        pdf->setObjectName(QStringLiteral("SavePdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [this, &preview] {
-            const QString name = AskPdfFile ? AskPdfFile()
-                                            : QFileDialog::getSaveFileName(&preview, TranslateText(QStringLiteral("Спецификация")),
-                                                                           QString(), QStringLiteral("PDF (*.pdf)"));
-            if (name.isEmpty()) return;
-            if (!WritePdf(name))
-                ShowMessage(&preview, QMessageBox::Warning, preview.windowTitle(),
-                            TranslateText(QStringLiteral("Не удается записать файл: ")) + QDir::toNativeSeparators(name));
-        });
-    }
-    preview.exec();
-}
+bool TSpecificationPreview::WritePdf(const QString &fileName) const { return Document().WritePdf(fileName); }
+
+void TSpecificationPreview::Show() { Document().Show(FParent, PdfFile, AskPdfFile); }
 
 }

@@ -3,6 +3,7 @@
 // it and lays it out on pages (showroom line, title, order, the three tables, surcharges,
 // total, page numbers), shown in a print preview from which it prints or goes to PDF.
 #include "pricing/Specification.h"
+#include "pricing/ui/ReportPages.h"
 
 #include <QStringList>
 #include <functional>
@@ -43,17 +44,11 @@ public:
     double Total() const;
 
 private:
-    // Lays the pages out; with pageCount 0 only counts them (nothing drawn).
-    int Layout(QPagedPaintDevice &device, int pageCount) const;
-    struct TTable {
-        QString Title;
-        QStringList Headers;
-        std::vector<QStringList> Rows;
-    };
+    TReportDocument Document() const;
     QWidget *FParent;
     QString FCurrency;
     TOrderTexts FOrder;
-    TTable FObjects, FAtts, FLongItems;
+    TReportTable FObjects, FAtts, FLongItems;
     std::vector<std::pair<QString, double>> FSurcharges;  // caption, amount
     double FSum = 0, FSurchargeSum = 0;
 };

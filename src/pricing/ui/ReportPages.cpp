@@ -1,0 +1,191 @@
+#include "pricing/ui/ReportPages.h"
+
+#include "controls/ui/MessageBox.h"
+#include "framework/Error.h"
+#include "framework/Translate.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QToolBar>
+#include <QVarLengthArray>
+#include <algorithm>
+
+namespace Pricing {
+
+TReportTable &TReportDocument::Table(const QString &title, const QStringList &headers)
+{
+    for (TReportTable &t : Tables)
+        if (t.Title == title) return t;
+    Tables.push_back({title, headers, {}});
+    return Tables.back();
+}
+
+int TReportDocument::Paint(QPagedPaintDevice &device) const
+{
+    // A dry pass counts the pages, so that each page can say "Страница n из m".
+    const int pages = Layout(device, 0);
+    Layout(device, pages);
+    return pages;
+}
+
+int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
+{
+    const bool draw = pageCount > 0;
+    QPainter painter;
+    if (draw && !painter.begin(&device)) throw NkError(TranslateText(QStringLiteral("Печать не началась")));
+    const int dpi = device.logicalDpiY();
+    const auto mm = [dpi](double v) { return int(v * dpi / 25.4); };
+    const int left = mm(15), right = device.width() - mm(15), top = mm(15), bottom = device.height() - mm(18);
+    QFont body(QStringLiteral("DejaVu Sans"), 9), bold = body, title = body;
+    bold.setBold(true);
+    title.setPointSize(14);
+    title.setBold(true);
+    const int line = QFontMetrics(body, &device).height() + mm(1.5);
+    int y = top, pages = 1;
+    const auto footer = [&] {
+        if (!draw) return;
+        painter.setFont(body);
+        painter.drawText(QRect(left, bottom + mm(4), right - left, line), Qt::AlignRight | Qt::AlignVCenter,
+                         TranslateText(QStringLiteral("Страница")) + QLatin1Char(' ') + QString::number(pages) +
+                             QLatin1Char(' ') + TranslateText(QStringLiteral("из")) + QLatin1Char(' ') +
+                             QString::number(pageCount));
+    };
+    const auto need = [&](int height) {
+        if (y + height <= bottom) return;
+        footer();
+        if (draw) device.newPage();
+        ++pages;
+        y = top;
+    };
+    const auto text = [&](const QFont &font, const QString &s, int flags = Qt::AlignLeft) {
+        need(line);
+        if (draw) {
+            painter.setFont(font);
+            painter.drawText(QRect(left, y, right - left, line), flags | Qt::AlignVCenter, s);
+        }
+        y += line;
+    };
+    if (!TopLine.isNull()) {
+        text(body, TopLine);
+        y += mm(2);
+    }
+    text(title, Caption, Qt::AlignHCenter);
+    for (const QString &s : HeadLines) text(body, s);
+    y += mm(3);
+    for (const TReportTable &table : Tables) {
+        if (table.Rows.empty()) continue;
+        // Columns share the width by their longest text, the number column stays narrow.
+        const int columns = static_cast<int>(table.Headers.size());
+        std::vector<double> weight = table.Shares;
+        weight.resize(static_cast<std::size_t>(columns), 0);
+        if (table.Shares.empty())
+            for (int c = 0; c < columns; ++c) {
+                qsizetype longest = table.Headers[c].size();
+                for (const QStringList &r : table.Rows)
+                    if (c < r.size()) longest = std::max(longest, r[c].size());
+                weight[static_cast<std::size_t>(c)] = std::clamp(static_cast<double>(longest), 3.0, 40.0);
+            }
+        double total = 0;
+        for (double w : weight) total += w;
+        // Fixed shares are of the whole width.
+        if (!table.Shares.empty()) total = 1;
+        // Cell edges and text positions are the same on every row.
+        std::vector<int> edges{left};
+        for (int c = 0; c < columns; ++c) edges.push_back(edges.back() + int((right - left) * weight[static_cast<std::size_t>(c)] / total));
+        const QFontMetrics bodyMetrics(body, &device), boldMetrics(bold, &device);
+        const auto row = [&](const QStringList &cells, const QFont &font, bool header) {
+            if (draw) {
+                painter.setFont(font);
+                const QFontMetrics &metrics = header ? boldMetrics : bodyMetrics;
+                const QRect whole(left, y, edges.back() - left, line);
+                if (header) painter.fillRect(whole, QColor(230, 230, 230));
+                // The outline and the inner edges in one call.
+                QVarLengthArray<QLine, 16> lines{QLine(left, y, whole.right(), y), QLine(left, y + line, whole.right(), y + line)};
+                for (int c = 0; c <= columns; ++c) lines.append(QLine(edges[c], y, edges[c], y + line));
+                painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+                const int baseline = y + (line + metrics.ascent() - metrics.descent()) / 2;
+                for (int c = 0; c < columns && c < cells.size(); ++c) {
+                    const QString &s = cells[c];
+                    if (s.isEmpty()) continue;
+                    const int room = edges[c + 1] - edges[c] - mm(2);
+                    int width = metrics.horizontalAdvance(s);
+                    QString shown = s;
+                    if (width > room) {
+                        shown = metrics.elidedText(s, Qt::ElideRight, room);
+                        width = metrics.horizontalAdvance(shown);
+                    }
+                    const bool toRight = table.RightFrom >= 0 && c >= table.RightFrom;
+                    painter.drawText(QPoint(toRight ? edges[c + 1] - mm(1) - width : edges[c] + mm(1), baseline), shown);
+                }
+            }
+            y += line;
+        };
+        need(line * 3);
+        text(bold, table.Title);
+        row(table.Headers, bold, true);
+        for (const QStringList &cells : table.Rows) {
+            if (y + line > bottom) {
+                need(line * 2);
+                row(table.Headers, bold, true);
+            }
+            row(cells, body, false);
+        }
+        y += mm(3);
+    }
+    for (const QString &s : FootNotes) text(body, s, Qt::AlignRight);
+    for (const QString &s : FootLines) text(bold, s, Qt::AlignRight);
+    footer();
+    return pages;
+}
+
+bool TReportDocument::WritePdf(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setResolution(300);
+        pdf.setTitle(Caption);
+        Paint(pdf);
+    }
+    return file.commit();
+}
+
+void TReportDocument::Show(QWidget *parent, const QString &pdfFile, const std::function<QString()> &askPdf) const
+{
+    if (pdfFile.isEmpty()) return Preview(parent, askPdf);
+    if (!WritePdf(pdfFile))
+        throw NkError(TranslateText(QStringLiteral("Не удается записать файл: ")) + QDir::toNativeSeparators(pdfFile));
+}
+
+void TReportDocument::Preview(QWidget *parent, const std::function<QString()> &askPdf) const
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(PreviewName);
+    preview.setWindowTitle(Caption);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter *p) { Paint(*p); });
+    if (QToolBar *bar = preview.findChild<QToolBar *>()) {
+        QAction *pdf = bar->addAction(TranslateText(QStringLiteral("Сохранить в PDF...")));
+        pdf->setObjectName(QStringLiteral("SavePdf"));
+        QObject::connect(pdf, &QAction::triggered, &preview, [this, &preview, &askPdf] {
+            const QString name = askPdf ? askPdf()
+                                        : QFileDialog::getSaveFileName(&preview, Caption, QString(), QStringLiteral("PDF (*.pdf)"));
+            if (name.isEmpty()) return;
+            if (!WritePdf(name))
+                ShowMessage(&preview, QMessageBox::Warning, preview.windowTitle(),
+                            TranslateText(QStringLiteral("Не удается записать файл: ")) + QDir::toNativeSeparators(name));
+        });
+    }
+    preview.exec();
+}
+
+}

@@ -146,6 +146,7 @@ int ChooseAxis(const PolyMesh &m)
 std::unique_ptr<PolyMesh> Piece(const PolyMesh &m)
 {
     auto p = std::make_unique<PolyMesh>();
+    p->identity = m.identity;
     p->visible = m.visible;
     p->castsShadows = m.castsShadows;
     p->receivesShadows = m.receivesShadows;

@@ -57,6 +57,12 @@ struct TTraceState {
     int32_t CurrentColumn = 0, CurrentRow = 0;
     float RandomValue = 0;
     double AnimationTime = 0;
+    // The pixel being traced: its background, its mask entry (none without a mask) and what
+    // its rays hit (the primary hit's normal; the id of the primitive, halved per blocked lamp).
+    ColorRGB PixelBackground;
+    uint8_t *BackgroundMask = nullptr;
+    Vector3 PixelHitVector;
+    uint64_t PixelHitId = 0;
 };
 
 // Grows [min, max] by the point; a coordinate not comparable to the box (NaN) replaces it.
@@ -98,6 +104,7 @@ public:
     virtual void ExtendBounds(Vector3 &min, Vector3 &max) = 0;
 
     uint8_t kind = 0;
+    uint32_t identity = 0;  // shared by the pieces of one mesh; tells hit primitives apart
     int32_t visible = 1;
     bool castsShadows = true;
     bool receivesShadows = true;

@@ -25,12 +25,21 @@ struct TKernelSettings {
     std::array<float, 3> Wavelengths{530, 660, 470};
 };
 
+// The render camera: eye, look-at point, up and the view plane's height at distance 1.
+struct TRtView {
+    Vector3 eye, target, up{0, 1, 0};
+    float viewPlaneSize = 1;
+};
+
 // One render's scene: it owns every primitive and material it was given; read only while
 // rays are traced, so that threads may share it.
 struct TRtScene {
     TPrimitiveList primitives;
     std::vector<Sphere *> lights;  // the lamps, in the order they are shaded
     std::deque<std::unique_ptr<Material>> materials;
+    // The vertex, normal and texture-coordinate arrays and the layer pictures the meshes share.
+    std::deque<std::vector<Vector3>> arrays;
+    std::deque<std::unique_ptr<TexMap>> pictures;
     Material defaultMaterial;      // the air: the medium of camera rays
     TKernelSettings settings;
     Vector3 eye, target;           // the fog's depth runs along them

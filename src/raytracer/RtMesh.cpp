@@ -90,14 +90,16 @@ void PolyMesh::ProjectVertices(const TRenderCamera &camera)
     if (!screenPositions)
         screenPositions = std::make_shared<ScreenPositions>();
     screenPositions->resize(size_t(std::max(vertexCount, 0)));
-    const int halfW = camera.width / 2, halfH = camera.height / 2;
-    const float f = float(halfH) / (0.5f * camera.viewPlaneSize);
+    // The camera rays' own scale: the view plane spans the shorter side, and the halves are
+    // exact, so that the pixel rectangles never drop a pixel the rays reach.
+    const float halfW = 0.5f * float(camera.width), halfH = 0.5f * float(camera.height);
+    const float f = float(std::min(camera.width, camera.height)) / camera.viewPlaneSize;
     const Vector3 look = camera.lookAt - camera.eye;
     for (int i = 0; i < vertexCount; ++i) {
         const Vector3 p = vertices[i];
         const Vector3 cam = camera.view.Point(p);
-        const float x = float(halfW) + f * cam.x / cam.z;
-        const float y = float(halfH) + f * cam.y / cam.z;
+        const float x = halfW + f * cam.x / cam.z;
+        const float y = halfH + f * cam.y / cam.z;
         ScreenPoint &s = (*screenPositions)[size_t(i)];
         if (Dot(look, p - camera.eye) >= 0) {
             s = {PixelOf(x), PixelOf(y)};

@@ -9,11 +9,6 @@
 #include <atomic>
 #include <functional>
 
-struct TRtView {
-    Vector3 eye, target, up{0, 1, 0};
-    float viewPlaneSize = 1;
-};
-
 struct TRtBackground {
     ColorRGB colour;
     QImage picture;           // shown behind the scene when not null

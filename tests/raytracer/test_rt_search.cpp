@@ -132,7 +132,7 @@ TEST(RtMesh, ProjectionAndScreenRectangle)
     const ScreenPositions &p = *m->screenPositions;
     EXPECT_EQ(p[0].x, 75);
     EXPECT_EQ(p[0].y, 50);
-    EXPECT_EQ(p[1].x, 37);
+    EXPECT_EQ(p[1].x, 38);  // the exact half of the odd width
     EXPECT_EQ(p[1].y, 37);
     EXPECT_EQ(p[2].x, 0);  // behind the eye: to the far border
     EXPECT_EQ(p[2].y, 0);

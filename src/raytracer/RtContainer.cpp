@@ -49,7 +49,9 @@ float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTrace
     } else {
         if (!c.bound.Test(origin, direction))
             return -1;
-        if (!Inside(origin, c.boxMin, c.boxMax) && RayBoxDistance(origin, direction, c.boxMin, c.boxMax) < 0)
+        // The same cull as for camera rays: a box that starts beyond the best hit holds no nearer one.
+        const float t = RayBoxDistance(origin, direction, c.boxMin, c.boxMax);
+        if (t < 0 || (t > ts.BestHitDistance && ts.BestHitDistance > 0.001f))
             return -1;
     }
     for (const auto &child : c.children) {

@@ -142,6 +142,10 @@ int ChooseAxis(const PolyMesh &m)
         return 1;
     if (((z < x && z <= y) || (z <= x && z < y)) && std::fabs(z - 0.5f) >= 0.001f)
         return 2;
+    // Equally good on every axis (a symmetric box, say): cut on x all the same, or such a mesh
+    // would be searched whole by every ray.
+    if (x == y && y == z && std::fabs(x - 0.5f) > 0.001f)
+        return 0;
     return -1;
 }
 

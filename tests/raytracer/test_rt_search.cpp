@@ -279,6 +279,28 @@ TEST(RtSearch, SubdivisionCutsOnTheAxisThatHalvesTheTriangles)
     EXPECT_EQ(outside.indices[0], 21);
     EXPECT_FLOAT_EQ(outside.boxMin.x, 0.8f);
     EXPECT_EQ(inside.vertices, halves.vertices.data());  // shared, not copied
+
+    // A mesh as balanced on every axis as on x (each triangle within one octant): cut on x
+    // too, and on down to pieces of at most 40 entries.
+    MeshData cube;
+    for (int k = 0; k < 64; ++k) {
+        const float x = float(k & 1), y = float((k >> 1) & 1), z = float((k >> 2) & 1);
+        const int32_t b = int32_t(cube.vertices.size());
+        cube.vertices.insert(cube.vertices.end(), {{x, y, z}, {x + 0.1f, y, z}, {x, y + 0.1f, z + 0.1f}});
+        cube.indices.insert(cube.indices.end(), {b, b + 1, b + 2});
+    }
+    CMyRectangle sym;
+    sym.Add(cube.Make());
+    SubdivideContainer(sym);
+    ASSERT_EQ(sym.children[0]->kind, KindContainer);
+    std::function<int(const CMyRectangle &)> largest = [&](const CMyRectangle &c) {
+        int most = 0;
+        for (const auto &child : c.children)
+            most = std::max(most, child->kind == KindContainer ? largest(static_cast<const CMyRectangle &>(*child))
+                                                                : static_cast<const PolyMesh &>(*child).IndexCount());
+        return most;
+    };
+    EXPECT_LE(largest(sym), 40);
 }
 
 TEST(RtSearch, ContainerBoxesAndRectangles)

@@ -1,6 +1,6 @@
 // The ray tracer over a generated room of about 200,000 triangles (walls, 300 cabinets, four
 // lamps): building the scene, closest-hit rays per second (camera rays at 1280 x 720 and random
-// secondary rays), the first progressive picture and the whole picture; beside Embree's build
+// secondary kRays), the first progressive picture and the whole picture; beside Embree's build
 // and closest-hit queries on the same triangles where Embree is installed.
 #include "raytracer/RtContainer.h"
 #include "raytracer/RtConvert.h"
@@ -113,6 +113,34 @@ void BM_BuildScene(benchmark::State &state)
 }
 BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond);
 
+constexpr int kRays = 1280 * 720;
+
+int ThreadCount(int64_t wanted)
+{
+    return wanted > 0 ? int(wanted) : int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Random rays from points inside the room.
+std::vector<std::pair<Vector3, Vector3>> RandomRays(int count)
+{
+    std::vector<std::pair<Vector3, Vector3>> rays(static_cast<size_t>(count));
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (auto &r : rays)
+        r = {{u(gen) * 10, u(gen) * 3, u(gen) * 12 - 2}, Normalized({u(gen) - 0.5f, u(gen) - 0.5f, u(gen) - 0.5f})};
+    return rays;
+}
+
+template <class F> void OnThreads(int threads, F &work)
+{
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(std::ref(work));
+    work();
+    for (auto &t : pool)
+        t.join();
+}
+
 // Nearest hit over the list as the kernel searches it.
 float Nearest(const TRtScene &scene, TTraceState &ts, Vector3 o, Vector3 d)
 {
@@ -138,15 +166,8 @@ void BM_ClosestHit(benchmark::State &state)
     scene.PrepareForTracing();
     TProgressiveRender camera(scene, view, 1280, 720, 0);
     const bool primary = state.range(0) == 1;
-    int threads = int(state.range(1));
-    if (threads == 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int rays = 1280 * 720;
-    std::vector<std::pair<Vector3, Vector3>> random(size_t(primary ? 0 : rays));
-    std::mt19937 gen(3);
-    std::uniform_real_distribution<float> u(0, 1);
-    for (auto &r : random)
-        r = {{u(gen) * 10, u(gen) * 3, u(gen) * 12 - 2}, Normalized({u(gen) - 0.5f, u(gen) - 0.5f, u(gen) - 0.5f})};
+    const int threads = ThreadCount(state.range(1));
+    const std::vector<std::pair<Vector3, Vector3>> random = RandomRays(primary ? 0 : kRays);
     std::atomic<long> hits{0};
     for (auto _ : state) {
         std::atomic<int> next{0};
@@ -155,7 +176,7 @@ void BM_ClosestHit(benchmark::State &state)
             long h = 0;
             for (;;) {
                 const int begin = next.fetch_add(1280);
-                if (begin >= rays)
+                if (begin >= kRays)
                     break;
                 for (int i = begin; i < begin + 1280; ++i) {
                     float t;
@@ -173,15 +194,10 @@ void BM_ClosestHit(benchmark::State &state)
             }
             hits += h;
         };
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-        for (auto &t : pool)
-            t.join();
+        OnThreads(threads, work);
     }
-    state.counters["rays/s"] = benchmark::Counter(double(rays), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["hit share"] = double(hits) / double(rays) / double(state.iterations());
+    state.counters["rays/s"] = benchmark::Counter(double(kRays), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["hit share"] = double(hits) / double(kRays) / double(state.iterations());
 }
 BENCHMARK(BM_ClosestHit)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -263,15 +279,8 @@ void BM_EmbreeClosestHit(benchmark::State &state)
     BuildScene(TheRoom(), scene, view);
     TProgressiveRender camera(scene, view, 1280, 720, 0);
     const bool primary = state.range(0) == 1;
-    int threads = int(state.range(1));
-    if (threads == 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int rays = 1280 * 720;
-    std::vector<std::pair<Vector3, Vector3>> random(size_t(primary ? 0 : rays));
-    std::mt19937 gen(3);
-    std::uniform_real_distribution<float> u(0, 1);
-    for (auto &r : random)
-        r = {{u(gen) * 10, u(gen) * 3, u(gen) * 12 - 2}, Normalized({u(gen) - 0.5f, u(gen) - 0.5f, u(gen) - 0.5f})};
+    const int threads = ThreadCount(state.range(1));
+    const std::vector<std::pair<Vector3, Vector3>> random = RandomRays(primary ? 0 : kRays);
     for (auto _ : state) {
         std::atomic<int> next{0};
         auto work = [&] {
@@ -279,7 +288,7 @@ void BM_EmbreeClosestHit(benchmark::State &state)
             rtcInitIntersectContext(&context);
             for (;;) {
                 const int begin = next.fetch_add(1280);
-                if (begin >= rays)
+                if (begin >= kRays)
                     break;
                 for (int i = begin; i < begin + 1280; ++i) {
                     Vector3 o = view.eye, d;
@@ -305,14 +314,9 @@ void BM_EmbreeClosestHit(benchmark::State &state)
                 }
             }
         };
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-        for (auto &t : pool)
-            t.join();
+        OnThreads(threads, work);
     }
-    state.counters["rays/s"] = benchmark::Counter(double(rays), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rays/s"] = benchmark::Counter(double(kRays), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_EmbreeClosestHit)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

@@ -115,6 +115,20 @@ float Longitude(Vector3 p)
 }
 
 float Latitude(Vector3 p) { return std::asin(std::clamp(p.z, -1.0f, 1.0f)); }
+
+// Texture coordinates blended from the four corners: corner 3 at s = t = 1, sFarOnly at s = 1
+// and t = 0, tFarOnly at s = 0 and t = 1, corner 0 at s = t = 0; the plain (u, v) without corners.
+void SetTexture(HitRecord &h, const Vector3 *k, float s, float t, int sFarOnly, int tFarOnly, float u, float v)
+{
+    if (!k) {
+        h.texU = u;
+        h.texV = v;
+        return;
+    }
+    const Vector3 a = k[3], b = k[sFarOnly], c = k[tFarOnly], d = k[0];
+    h.texU = BilinearBlend(s, t, a.x, b.x, c.x, d.x);
+    h.texV = BilinearBlend(s, t, a.y, b.y, c.y, d.y);
+}
 }
 
 float Sphere::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)
@@ -166,14 +180,8 @@ float Sphere::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)
     h.point = toWorld.Point(p);
     const float span = angle == 0 ? 6.2831855f : angle;
     const float fLat = (lat - start) / (stop - start), fLon = lon / span;
-    if (texCoords) {
-        const Vector3 *k = texCoords;
-        h.texU = BilinearBlend(fLat, fLon, k[3].x, k[2].x, k[1].x, k[0].x);
-        h.texV = BilinearBlend(fLat, fLon, k[3].y, k[2].y, k[1].y, k[0].y);
-    } else {
-        h.texU = fLon;
-        h.texV = fLat;
-    }
+    // Corners c0 at (start, longitude 0), c1 at (start, angle), c2 at (stop, 0), c3 at (stop, angle).
+    SetTexture(h, texCoords, fLat, fLon, 2, 1, fLon, fLat);
     return t;
 }
 
@@ -233,14 +241,8 @@ float Parallelogram::Intersect(Vector3 direction, Vector3 origin, TTraceState &t
     h.normal = normal;
     h.surfaceU = a;
     h.surfaceV = b;
-    if (texCoords) {
-        const Vector3 *k = texCoords;
-        h.texU = BilinearBlend(a, b, k[3].x, k[1].x, k[2].x, k[0].x);
-        h.texV = BilinearBlend(a, b, k[3].y, k[1].y, k[2].y, k[0].y);
-    } else {
-        h.texU = a;
-        h.texV = b;
-    }
+    // Corners c0 at base, c1 at base + edge1, c2 at base + edge2, c3 at the far corner.
+    SetTexture(h, texCoords, a, b, 1, 2, a, b);
     return t;
 }
 

@@ -1,0 +1,307 @@
+#include "RtContainer.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+float RayBoxDistance(Vector3 origin, Vector3 direction, Vector3 boxMin, Vector3 boxMax)
+{
+    // Every slab narrows the interval; a direction parallel to a slab tests the origin instead
+    // of dividing zero by zero.
+    const float o[3]{origin.x, origin.y, origin.z}, d[3]{direction.x, direction.y, direction.z};
+    const float lo[3]{boxMin.x, boxMin.y, boxMin.z}, hi[3]{boxMax.x, boxMax.y, boxMax.z};
+    float tmin = -3.4028235e38f, tmax = 3.4028235e38f;
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0) {
+            if (!(o[a] >= lo[a] && o[a] <= hi[a]))
+                return -1;
+            continue;
+        }
+        const float inv = 1 / d[a];
+        float t1 = (lo[a] - o[a]) * inv, t2 = (hi[a] - o[a]) * inv;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (!(tmin <= tmax))
+            return -1;
+    }
+    if (tmax < 0)
+        return -1;  // wholly behind the origin
+    return std::max(tmin, 0.0f);
+}
+
+namespace {
+bool Inside(Vector3 p, Vector3 min, Vector3 max)
+{
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+}
+}
+
+float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+{
+    if (ts.PrimaryRay) {
+        if (c.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow))
+            return -1;
+        const float t = RayBoxDistance(origin, direction, c.boxMin, c.boxMax);
+        // A box that starts beyond the best hit so far holds no nearer one.
+        if (t < 0 || (t > ts.BestHitDistance && ts.BestHitDistance > 0.001f))
+            return -1;
+    } else {
+        if (!c.bound.Test(origin, direction))
+            return -1;
+        // The same cull as for camera rays: a box that starts beyond the best hit holds no nearer one.
+        const float t = RayBoxDistance(origin, direction, c.boxMin, c.boxMax);
+        if (t < 0 || (t > ts.BestHitDistance && ts.BestHitDistance > 0.001f))
+            return -1;
+    }
+    for (const auto &child : c.children) {
+        if (child->kind == KindContainer) {
+            SearchContainer(static_cast<CMyRectangle &>(*child), direction, origin, ts);
+            continue;
+        }
+        const float t = child->Intersect(direction, origin, ts);
+        if (t >= 0.0001f && (t < ts.BestHitDistance || ts.BestHitDistance < 0)) {
+            ts.BestHitDistance = t;
+            ts.BestHitPrimitive = child.get();
+            ts.SavedHit = ts.CurrentHit;
+        }
+    }
+    if (ts.BestHitPrimitive)
+        ts.CurrentHit = ts.SavedHit;
+    return ts.BestHitDistance;
+}
+
+float CMyRectangle::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)
+{
+    if (ts.PrimaryRay ? screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow) : !bound.Test(origin, direction))
+        return -1;
+    if (!ts.BestHitPrimitive)
+        return -1;
+    ts.CurrentHit = ts.SavedHit;
+    return ts.BestHitDistance;
+}
+
+namespace {
+template <class F> void ForEachContainer(const TPrimitiveList &list, F f)
+{
+    for (const auto &p : list.Items())
+        if (p->kind == KindContainer)
+            f(static_cast<CMyRectangle &>(*p));
+}
+
+void Project(CMyRectangle &c, const TRenderCamera &camera, std::unordered_set<const ScreenPositions *> &done)
+{
+    for (const auto &child : c.children) {
+        if (child->kind == KindContainer) {
+            Project(static_cast<CMyRectangle &>(*child), camera, done);
+        } else if (child->kind == KindPolyMesh) {
+            auto &mesh = static_cast<PolyMesh &>(*child);
+            if (mesh.screenPositions && done.count(mesh.screenPositions.get()))
+                continue;
+            mesh.ProjectVertices(camera);
+            done.insert(mesh.screenPositions.get());
+        }
+    }
+}
+
+// The triangle's vertices inside the box, bounds included.
+int VerticesInside(const PolyMesh &m, size_t first, Vector3 min, Vector3 max)
+{
+    int n = 0;
+    for (size_t k = first; k < first + 3; ++k)
+        n += Inside(m.vertices[m.indices[k]], min, max) ? 1 : 0;
+    return n;
+}
+
+float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
+void SetAxis(Vector3 &v, int a, float value) { (a == 0 ? v.x : a == 1 ? v.y : v.z) = value; }
+
+// The lower half box of the mesh on axis a.
+Vector3 LowerHalfMax(const PolyMesh &m, int a)
+{
+    Vector3 max = m.boxMax;
+    SetAxis(max, a, Axis(m.boxMin, a) + 0.5f * (Axis(m.boxMax, a) - Axis(m.boxMin, a)));
+    return max;
+}
+
+// The axis to cut the mesh on, -1 for none.
+int ChooseAxis(const PolyMesh &m)
+{
+    float dev[3];
+    for (int a = 0; a < 3; ++a) {
+        const Vector3 max = LowerHalfMax(m, a);
+        int count = 0;
+        for (size_t k = 0; k + 2 < m.indices.size(); k += 3)
+            count += VerticesInside(m, k, m.boxMin, max) >= 2 ? 3 : 0;
+        dev[a] = std::fabs(float(count) / float(m.indices.size()) - 0.5f);
+    }
+    const float x = dev[0], y = dev[1], z = dev[2];
+    if ((x < y && x <= z) || (x <= y && x < z))
+        return 0;
+    if (((y <= x && y < z) || (y < x && y <= z)) && std::fabs(y - 0.5f) > 0.001f)
+        return 1;
+    if (((z < x && z <= y) || (z <= x && z < y)) && std::fabs(z - 0.5f) >= 0.001f)
+        return 2;
+    // Equally good on every axis (a symmetric box, say): cut on x all the same, or such a mesh
+    // would be searched whole by every ray.
+    if (x == y && y == z && std::fabs(x - 0.5f) > 0.001f)
+        return 0;
+    return -1;
+}
+
+std::unique_ptr<PolyMesh> Piece(const PolyMesh &m)
+{
+    auto p = std::make_unique<PolyMesh>();
+    p->identity = m.identity;
+    p->visible = m.visible;
+    p->castsShadows = m.castsShadows;
+    p->receivesShadows = m.receivesShadows;
+    p->material = m.material;
+    p->vertexCount = m.vertexCount;
+    p->vertices = m.vertices;
+    p->normals = m.normals;
+    p->texCoords = m.texCoords;
+    p->screenPositions = m.screenPositions;
+    p->layers = m.layers;
+    return p;
+}
+
+void TakeTriangle(PolyMesh &piece, const PolyMesh &m, size_t first)
+{
+    for (size_t k = first; k < first + 3; ++k) {
+        piece.indices.push_back(m.indices[k]);
+        if (!m.normalIndices.empty())
+            piece.normalIndices.push_back(m.normalIndices[k]);
+        if (!m.texIndices.empty())
+            piece.texIndices.push_back(m.texIndices[k]);
+    }
+}
+
+// The container that replaces the mesh: its triangles inside the lower half box first.
+std::unique_ptr<CMyRectangle> Split(const PolyMesh &m, int axis)
+{
+    const Vector3 max = LowerHalfMax(m, axis);
+    auto inside = Piece(m), outside = Piece(m);
+    for (size_t k = 0; k + 2 < m.indices.size(); k += 3)
+        TakeTriangle(VerticesInside(m, k, m.boxMin, max) >= 2 ? *inside : *outside, m, k);
+    inside->Prepare();
+    outside->Prepare();
+    auto n = std::make_unique<CMyRectangle>();
+    n->Add(std::move(inside));
+    n->Add(std::move(outside));
+    return n;
+}
+
+void GrowByMeshes(const Primitive &p, Vector3 &min, Vector3 &max)
+{
+    if (p.kind == KindContainer) {
+        for (const auto &child : static_cast<const CMyRectangle &>(p).children)
+            GrowByMeshes(*child, min, max);
+    } else if (p.kind == KindPolyMesh) {
+        const auto &m = static_cast<const PolyMesh &>(p);
+        for (int32_t i : m.indices)
+            GrowBox(min, max, m.vertices[i].x, m.vertices[i].y, m.vertices[i].z);
+    }
+}
+}
+
+void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera)
+{
+    std::unordered_set<const ScreenPositions *> done;
+    ForEachContainer(list, [&](CMyRectangle &c) { Project(c, camera, done); });
+}
+
+void SubdivideContainer(CMyRectangle &c)
+{
+    size_t cursor = 0;
+    while (cursor < c.children.size()) {
+        Primitive &child = *c.children[cursor];
+        if (child.kind == KindContainer) {
+            SubdivideContainer(static_cast<CMyRectangle &>(child));
+            ++cursor;
+            continue;
+        }
+        if (child.kind != KindPolyMesh || static_cast<PolyMesh &>(child).IndexCount() < 41) {
+            ++cursor;
+            continue;
+        }
+        const auto &mesh = static_cast<PolyMesh &>(child);
+        const int axis = ChooseAxis(mesh);
+        if (axis < 0) {
+            ++cursor;
+            continue;
+        }
+        c.children[cursor] = Split(mesh, axis);
+        cursor = 0;  // the new container and its pieces are examined again
+    }
+}
+
+void SubdivideContainers(const TPrimitiveList &list)
+{
+    ForEachContainer(list, [](CMyRectangle &c) { SubdivideContainer(c); });
+}
+
+void ComputeContainerBox(CMyRectangle &c)
+{
+    const float big = 3.4028235e38f;
+    Vector3 min{big, big, big}, max{-big, -big, -big};
+    for (const auto &child : c.children) {
+        GrowByMeshes(*child, min, max);
+        if (child->kind == KindContainer)
+            ComputeContainerBox(static_cast<CMyRectangle &>(*child));
+        else if (child->kind == KindPolyMesh)
+            static_cast<PolyMesh &>(*child).Prepare();
+    }
+    if (min.x == big || min.y == big || min.z == big || max.x == -big || max.y == -big || max.z == -big)
+        min = max = {0, 0, 0};
+    c.bound.centre = 0.5f * (min + max);
+    const Vector3 d = max - min;
+    c.bound.radiusSquared = 0.25f * Dot(d, d);
+    c.boxMin = min;
+    c.boxMax = max;
+}
+
+void ComputeContainerRect(CMyRectangle &c)
+{
+    c.screenRect = ScreenRect{};
+    for (const auto &child : c.children) {
+        const ScreenRect *r = nullptr;
+        if (child->kind == KindContainer) {
+            auto &sub = static_cast<CMyRectangle &>(*child);
+            ComputeContainerRect(sub);
+            r = &sub.screenRect;
+        } else if (child->kind == KindPolyMesh) {
+            auto &mesh = static_cast<PolyMesh &>(*child);
+            mesh.UpdateScreenRect();
+            r = &mesh.screenRect;
+        }
+        if (!r)
+            continue;
+        c.screenRect.minX = std::min(c.screenRect.minX, r->minX);
+        c.screenRect.minY = std::min(c.screenRect.minY, r->minY);
+        c.screenRect.maxX = std::max(c.screenRect.maxX, r->maxX);
+        c.screenRect.maxY = std::max(c.screenRect.maxY, r->maxY);
+    }
+}
+
+namespace {
+template <class F> void ForEachMesh(CMyRectangle &c, F f)
+{
+    for (const auto &child : c.children) {
+        if (child->kind == KindContainer)
+            ForEachMesh(static_cast<CMyRectangle &>(*child), f);
+        else if (child->kind == KindPolyMesh)
+            f(static_cast<PolyMesh &>(*child));
+    }
+}
+}
+
+void ReleaseTriangleCaches(CMyRectangle &c)
+{
+    ForEachMesh(c, [](PolyMesh &m) { m.ReleaseTriangleCache(); });
+}
+
+void BuildTriangleCaches(CMyRectangle &c)
+{
+    ForEachMesh(c, [](PolyMesh &m) { m.BuildTriangleCache(); });
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Bounding containers: a world box, a sphere and the pixel rectangle over the meshes below,
+// searched for the nearest hit; large meshes are cut into pieces under containers of their own.
+#include "RtMesh.h"
+
+#include <memory>
+#include <vector>
+
+class TPrimitiveList;
+
+class CMyRectangle : public Surface {
+public:
+    CMyRectangle() { kind = KindContainer; }
+
+    // Not used on containers (the search walks them); answers the rejection, then the last
+    // search's best.
+    float Intersect(Vector3 direction, Vector3 origin, TTraceState &ts) override;
+    Vector3 SamplePoint(TTraceState &) override { return {}; }
+    Vector3 PointAt(float, float) override { return {}; }
+    Vector3 NormalAt(float, float) override { return {}; }
+    Vector3 NormalAtPoint(Vector3) override { return {}; }
+    int ReadParameter(const char *, Cfile &) override { return 0; }
+    void CountElements(int &, int &) override {}
+    void ExtendBounds(Vector3 &, Vector3 &) override {}
+    float IntersectBound(Vector3, Vector3, TTraceState &) override { return -1; }
+
+    Primitive *Add(std::unique_ptr<Primitive> child)
+    {
+        children.push_back(std::move(child));
+        return children.back().get();
+    }
+
+    std::vector<std::unique_ptr<Primitive>> children;  // containers and meshes, in search order
+    Vector3 boxMin, boxMax;
+    BoundSphere bound;
+    ScreenRect screenRect;
+};
+
+// The nearest hit below the container, sharing ts's best distance with nested searches; leaves
+// the hit in ts.CurrentHit and its primitive in ts.BestHitPrimitive.
+float SearchContainer(CMyRectangle &container, Vector3 direction, Vector3 origin, TTraceState &ts);
+
+// Every mesh below the list's containers projected for the camera, once per shared array.
+void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera);
+// Meshes of more than 40 index entries cut in halves while an axis divides them.
+void SubdivideContainers(const TPrimitiveList &list);
+void SubdivideContainer(CMyRectangle &container);
+void ComputeContainerBox(CMyRectangle &container);
+void ComputeContainerRect(CMyRectangle &container);
+void ReleaseTriangleCaches(CMyRectangle &container);
+// Made before tracing on several threads, so that no search writes a shared cache.
+void BuildTriangleCaches(CMyRectangle &container);

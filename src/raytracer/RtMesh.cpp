@@ -1,0 +1,221 @@
+#include "RtMesh.h"
+
+#include "RtMaterial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+void EdgeSolver::Choose(Vector3 e1, Vector3 e2)
+{
+    const float dxy = e2.y * e1.x - e2.x * e1.y;
+    const float dyz = e2.z * e1.y - e2.y * e1.z;
+    const float dxz = e2.z * e1.x - e2.x * e1.z;
+    const float dets[6]{dxy, dyz, dxz, -dxy, -dyz, -dxz};
+    const float scores[6]{std::fabs(e1.x * dxy), std::fabs(e1.y * dyz), std::fabs(e1.x * dxz),
+                          std::fabs(e1.y * dxy), std::fabs(e1.z * dyz), std::fabs(e1.z * dxz)};
+    uint8_t best = 0;
+    for (uint8_t c = 1; c < 6; ++c)
+        if (scores[c] > scores[best])
+            best = c;
+    projectionCase = best;
+    det = dets[best];
+}
+
+void EdgeSolver::Solve(Vector3 w, Vector3 e1, Vector3 e2, float &a, float &b) const
+{
+    switch (projectionCase) {
+    case 0: b = (w.y * e1.x - w.x * e1.y) / det; a = (w.x - b * e2.x) / e1.x; break;
+    case 1: b = (w.z * e1.y - w.y * e1.z) / det; a = (w.y - b * e2.y) / e1.y; break;
+    case 2: b = (w.z * e1.x - w.x * e1.z) / det; a = (w.x - b * e2.x) / e1.x; break;
+    case 3: b = (w.x * e1.y - w.y * e1.x) / det; a = (w.y - b * e2.y) / e1.y; break;
+    case 4: b = (w.y * e1.z - w.z * e1.y) / det; a = (w.z - b * e2.z) / e1.z; break;
+    default: b = (w.x * e1.z - w.z * e1.x) / det; a = (w.z - b * e2.z) / e1.z; break;
+    }
+}
+
+void PolyMesh::Prepare()
+{
+    if (indices.empty())
+        return;
+    Vector3 min = vertices[indices[0]], max = min;
+    for (int32_t i : indices)
+        GrowBox(min, max, vertices[i].x, vertices[i].y, vertices[i].z);
+    boxMin = min;
+    boxMax = max;
+    bound.centre = 0.5f * (min + max);
+    const Vector3 d = max - min;
+    bound.radiusSquared = 0.5f * Dot(d, d);
+}
+
+void PolyMesh::BuildTriangleCache()
+{
+    const int count = int(indices.size()) / 3;
+    triangles.resize(size_t(count));
+    for (int k = 0; k < count; ++k) {
+        MeshTriangle &t = triangles[size_t(k)];
+        t.base = vertices[indices[size_t(3 * k)]];
+        t.edge1 = vertices[indices[size_t(3 * k + 1)]] - t.base;
+        t.edge2 = vertices[indices[size_t(3 * k + 2)]] - t.base;
+        t.normal = Normalized(Cross(t.edge1, t.edge2));
+        t.faceNumber = k;
+        t.firstIndex = 3 * k;
+        t.solver.Choose(t.edge1, t.edge2);
+    }
+}
+
+namespace {
+// A projected coordinate as a pixel number; out-of-range values (a vertex in the eye's plane)
+// are held at the int range instead of overflowing.
+int32_t PixelOf(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483647;
+    if (v <= -2147483520.0f)
+        return -2147483647;
+    return int32_t(v);
+}
+
+// Interpolation over the triangle's vertices by the weights of its second and third vertex.
+Vector3 Blend(Vector3 pa, Vector3 pb, Vector3 pc, float a, float b)
+{
+    return pa + a * (pb - pa) + b * (pc - pa);
+}
+}
+
+void PolyMesh::ProjectVertices(const TRenderCamera &camera)
+{
+    if (!screenPositions)
+        screenPositions = std::make_shared<ScreenPositions>();
+    screenPositions->resize(size_t(std::max(vertexCount, 0)));
+    // The camera rays' own scale: the view plane spans the shorter side, and the halves are
+    // exact, so that the pixel rectangles never drop a pixel the rays reach.
+    const float halfW = 0.5f * float(camera.width), halfH = 0.5f * float(camera.height);
+    const float f = float(std::min(camera.width, camera.height)) / camera.viewPlaneSize;
+    const Vector3 look = camera.lookAt - camera.eye;
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vector3 p = vertices[i];
+        const Vector3 cam = camera.view.Point(p);
+        const float x = halfW + f * cam.x / cam.z;
+        const float y = halfH + f * cam.y / cam.z;
+        ScreenPoint &s = (*screenPositions)[size_t(i)];
+        if (Dot(look, p - camera.eye) >= 0) {
+            s = {PixelOf(x), PixelOf(y)};
+        } else {
+            // Behind the eye: pushed to the far border.
+            s.x = x >= 0 ? 0 : camera.width;
+            s.y = y >= 0 ? 0 : camera.height;
+        }
+    }
+}
+
+void PolyMesh::UpdateScreenRect()
+{
+    if (!screenPositions || indices.empty() || screenPositions->size() < size_t(vertexCount))
+        return;
+    const ScreenPoint first = (*screenPositions)[size_t(indices[0])];
+    screenRect = {first.x - 1, first.y - 1, first.x + 1, first.y + 1};
+    for (size_t i = 1; i < indices.size(); ++i) {
+        const ScreenPoint p = (*screenPositions)[size_t(indices[i])];
+        screenRect.minX = std::min(screenRect.minX, p.x);
+        screenRect.minY = std::min(screenRect.minY, p.y);
+        screenRect.maxX = std::max(screenRect.maxX, p.x);
+        screenRect.maxY = std::max(screenRect.maxY, p.y);
+    }
+}
+
+float PolyMesh::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)
+{
+    const Vector3 d = toObject.Direction(direction);
+    const Vector3 o = toObject.Point(origin);
+    if (triangles.empty() && !indices.empty())
+        BuildTriangleCache();
+    if (ts.PrimaryRay) {
+        if (screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow))
+            return -1;
+    } else if (RayBoxDistance(o, d, boxMin, boxMax) < 0) {
+        return -1;
+    }
+    const bool twoSided = material && material->transparence[0] > 0;
+    float best = -1, bestA = 0, bestB = 0;
+    const MeshTriangle *hit = nullptr;
+    Vector3 bestP;
+    for (const MeshTriangle &t : triangles) {
+        const float dn = Dot(t.normal, d);
+        if (dn == 0 || !(twoSided || dn < 0))
+            continue;
+        const float dist = Dot(t.base - o, t.normal) / dn;
+        if (!(dist > 0))
+            continue;
+        const Vector3 p = o + dist * d;
+        float a, b;
+        t.solver.Solve(p - t.base, t.edge1, t.edge2, a, b);
+        if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1 && a + b <= 1))
+            continue;
+        if (dist >= 0.0001f && (best < 0 || dist < best)) {
+            best = dist;
+            hit = &t;
+            bestA = a;
+            bestB = b;
+            bestP = p;
+        }
+    }
+    if (!hit)
+        return -1;
+    HitRecord &h = ts.CurrentHit;
+    h.distance = best;
+    h.faceIndex = hit->faceNumber;
+    h.point = toWorld.Point(bestP);
+    const int e = hit->firstIndex;
+    if (normals) {
+        h.normal = Normalized(Blend(normals[NormalIndex(e)], normals[NormalIndex(e + 1)],
+                                    normals[NormalIndex(e + 2)], bestA, bestB));
+    } else {
+        h.normal = normalTransform.Point(-hit->normal);
+    }
+    h.surfaceU = bestA;
+    h.surfaceV = bestB;
+    if (texCoords) {
+        const Vector3 t = Blend(texCoords[TexIndex(e)], texCoords[TexIndex(e + 1)], texCoords[TexIndex(e + 2)], bestA, bestB);
+        h.texU = t.x;
+        h.texV = t.y;
+    } else {
+        h.texU = bestA;
+        h.texV = bestB;
+    }
+    for (float &c : h.layerColor)
+        c = 0;
+    for (const MeshLayer &layer : layers) {
+        if (!layer.picture || !layer.picture->HasPixels() || !layer.texCoords)
+            continue;
+        const Vector3 uv = Blend(layer.texCoords[TexIndex(e)], layer.texCoords[TexIndex(e + 1)],
+                                 layer.texCoords[TexIndex(e + 2)], bestA, bestB);
+        if (!(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1))
+            continue;
+        const int column = std::min(int(FractionalPart(uv.x) * float(layer.picture->width)), layer.picture->width - 1);
+        const int row = std::min(int(FractionalPart(uv.y) * float(layer.picture->height)), layer.picture->height - 1);
+        const uint32_t pixel = layer.picture->Pixel(column, row);
+        h.layerColor[0] = float((pixel >> 16) & 0xff) / 255;
+        h.layerColor[1] = float((pixel >> 8) & 0xff) / 255;
+        h.layerColor[2] = float(pixel & 0xff) / 255;
+        h.layerColor[3] = float((pixel >> 24) & 0xff) / 255;
+    }
+    return best;
+}
+
+void PolyMesh::ExtendBounds(Vector3 &min, Vector3 &max)
+{
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vector3 p = toWorld.Point(vertices[i]);
+        GrowBox(min, max, p.x, p.y, p.z);
+    }
+}
+
+float PolyMesh::IntersectBound(Vector3 origin, Vector3 direction, TTraceState &)
+{
+    if (!bound.Test(origin, direction))
+        return -1;
+    return bound.Intersect(origin, direction) + bound.radiusSquared;
+}

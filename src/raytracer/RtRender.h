@@ -1,0 +1,52 @@
+#pragma once
+// The progressive ray-traced render: a coarse grid of pixels first, every later pass at half
+// the step, each pixel traced once. A pass's rows go to worker threads; every pixel's trace
+// depends on nothing another pixel wrote, so any thread count gives the one-thread picture.
+#include "RtKernel.h"
+#include "RtPicture.h"
+
+#include <QImage>
+#include <atomic>
+#include <functional>
+
+struct TRtBackground {
+    ColorRGB colour;
+    QImage picture;           // shown behind the scene when not null
+    bool mixFog = false;      // the background is seen through the far fog
+    float fogFarPercent = 0;
+    ColorRGB fogColour;
+};
+
+class TProgressiveRender {
+public:
+    TProgressiveRender(TRtScene &scene, const TRtView &view, int bufferWidth, int bufferHeight, int recursionDepth);
+
+    // Traces every pass; threads 0 takes the machine's. A scene that samples parallelograms
+    // draws from one random sequence and traces on one thread from seed. rowDone is called from
+    // the tracing threads after each finished row; passDone on the caller's thread after each
+    // pass with its steps. Setting stop ends the render once the rows under way are done.
+    void Run(int threads, const std::atomic<bool> &stop, float seed = 0,
+             const std::function<void(int row)> &rowDone = {}, const std::function<void(int sx, int sy)> &passDone = {});
+
+    // The camera ray through buffer pixel (x, y).
+    Vector3 PixelDirection(int x, int y) const;
+
+    TRtBackground background;
+    TColourBuffers buffers;
+    std::vector<Vector3> hitVectors;
+    std::vector<uint64_t> hitIds;
+    std::vector<uint8_t> backgroundMask;  // with a background picture: 1 where a ray met the scene
+    std::atomic<int> traced{0};
+    int passes = 0;
+
+private:
+    void TracePixel(TTraceState &ts, int x, int y);
+    ColorRGB BackgroundAt(int x, int y) const;
+
+    TRtScene &FScene;
+    int FWidth, FHeight, FDepth;
+    Vector3 FEye, FRight, FUp, FCorner;
+    float FHalfW = 0, FHalfH = 0;
+    float FScale = 1;
+    int FOffsetX = 0, FOffsetY = 0;
+};

@@ -1,0 +1,405 @@
+// Polygon meshes and the bounding containers that search them: triangle hits, the pixel and box
+// rejections, subdivision of large meshes and the nearest hit over a tree.
+#include "raytracer/RtContainer.h"
+#include "raytracer/RtMaterial.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace rt_search_test {
+
+// A mesh over vertices the fixture keeps alive.
+struct MeshData {
+    std::vector<Vector3> vertices;
+    std::vector<int32_t> indices;
+    std::shared_ptr<Material> material = std::make_shared<Material>();
+    std::unique_ptr<PolyMesh> Make() const
+    {
+        auto m = std::make_unique<PolyMesh>();
+        m->material = material.get();
+        m->vertices = vertices.data();
+        m->vertexCount = int(vertices.size());
+        m->indices = indices;
+        m->Prepare();
+        return m;
+    }
+};
+
+// One triangle in z = 0 with its normal (0, 0, 1).
+MeshData OneTriangle()
+{
+    MeshData d;
+    d.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    d.indices = {0, 1, 2};
+    return d;
+}
+
+TEST(RtMesh, TriangleHitsFrontEdgesAndRejectsTheRest)
+{
+    const MeshData d = OneTriangle();
+    auto m = d.Make();
+    TTraceState ts;
+    struct Case { Vector3 o, dir; float t; } cases[] = {
+        {{0.25f, 0.25f, 5}, {0, 0, -1}, 5},      // front
+        {{0.25f, 0.25f, -5}, {0, 0, 1}, -1},     // back of an opaque triangle
+        {{0.5f, 0.5f, 1}, {0, 0, -1}, 1},        // on the edge a + b = 1
+        {{0, 0.5f, 1}, {0, 0, -1}, 1},           // on the edge a = 0
+        {{0.6f, 0.6f, 1}, {0, 0, -1}, -1},       // beyond it
+        {{0.25f, 0.25f, 0.00005f}, {0, 0, -1}, -1},  // too close to its own surface
+        {{-1, 0.25f, 0}, {1, 0, 0}, -1},         // in its plane
+    };
+    for (const Case &c : cases)
+        EXPECT_FLOAT_EQ(m->Intersect(c.dir, c.o, ts), c.t) << c.o.x << " " << c.o.y << " " << c.o.z;
+    ASSERT_GT(m->Intersect({0, 0, -1}, {0.25f, 0.5f, 2}, ts), 0);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.surfaceU, 0.25f);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.surfaceV, 0.5f);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.texU, 0.25f);  // no texture coordinates: the weights
+    EXPECT_FLOAT_EQ(ts.CurrentHit.texV, 0.5f);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.normal.z, -1);  // the flipped face normal
+    EXPECT_FLOAT_EQ(ts.CurrentHit.point.y, 0.5f);
+
+    MeshData clear = OneTriangle();
+    clear.material->transparence[0] = 0.5f;
+    auto c = clear.Make();
+    EXPECT_FLOAT_EQ(c->Intersect({0, 0, 1}, {0.25f, 0.25f, -5}, ts), 5);
+}
+
+TEST(RtMesh, SameDistanceKeepsTheEarlierTriangleAndTheBoxRejects)
+{
+    MeshData d = OneTriangle();
+    d.indices = {0, 1, 2, 0, 1, 2};
+    auto m = d.Make();
+    TTraceState ts;
+    ASSERT_FLOAT_EQ(m->Intersect({0, 0, -1}, {0.2f, 0.2f, 1}, ts), 1);
+    EXPECT_EQ(ts.CurrentHit.faceIndex, 0);
+    EXPECT_FLOAT_EQ(m->bound.radiusSquared, 1);  // half the squared box diagonal
+    EXPECT_FLOAT_EQ(m->bound.centre.x, 0.5f);
+    // Camera rays are rejected by the pixel rectangle alone.
+    m->screenRect = {10, 10, 20, 20};
+    ts.PrimaryRay = true;
+    ts.CurrentColumn = 21;
+    ts.CurrentRow = 15;
+    EXPECT_EQ(m->Intersect({0, 0, -1}, {0.2f, 0.2f, 1}, ts), -1);
+    ts.CurrentColumn = 20;
+    EXPECT_FLOAT_EQ(m->Intersect({0, 0, -1}, {0.2f, 0.2f, 1}, ts), 1);
+}
+
+TEST(RtMesh, SmoothNormalsTextureCoordinatesAndLayers)
+{
+    MeshData d = OneTriangle();
+    const std::vector<Vector3> normals{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<Vector3> uv{{0, 0, 0}, {10, 0, 0}, {0, 20, 0}};
+    // A layer picture of 2 x 1: blue with alpha 255 at column 0, red at column 1.
+    TexMap picture;
+    picture.width = 2;
+    picture.height = 1;
+    picture.pixels = {0xFF0000FF, 0x80FF0000};
+    const std::vector<Vector3> layerUv{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+    const std::vector<Vector3> outside{{1.5f, 0, 0}, {1.5f, 0, 0}, {1.5f, 0, 0}};
+    auto m = d.Make();
+    m->normals = normals.data();
+    m->texCoords = uv.data();
+    m->layers = {{&picture, layerUv.data()}};
+    TTraceState ts;
+    ASSERT_GT(m->Intersect({0, 0, -1}, {0.5f, 0.5f, 1}, ts), 0);
+    EXPECT_NEAR(ts.CurrentHit.normal.x, std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(ts.CurrentHit.normal.y, std::sqrt(0.5f), 1e-6f);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.texU, 5);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.texV, 10);
+    // A layer coordinate of exactly 1 samples column 0.
+    EXPECT_FLOAT_EQ(ts.CurrentHit.layerColor[2], 1);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.layerColor[0], 0);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.layerColor[3], 1);
+    m->layers = {{&picture, outside.data()}};
+    ASSERT_GT(m->Intersect({0, 0, -1}, {0.5f, 0.5f, 1}, ts), 0);
+    EXPECT_FLOAT_EQ(ts.CurrentHit.layerColor[3], 0);
+}
+
+TEST(RtMesh, ProjectionAndScreenRectangle)
+{
+    MeshData d;
+    d.vertices = {{1, 0, 2}, {-1, -1, 4}, {1, 1, -2}};
+    d.indices = {0, 1, 2};
+    auto m = d.Make();
+    TRenderCamera camera;
+    camera.eye = {0, 0, 0};
+    camera.lookAt = {0, 0, 1};
+    camera.viewPlaneSize = 2;
+    camera.width = 101;
+    camera.height = 100;
+    m->ProjectVertices(camera);
+    const ScreenPositions &p = *m->screenPositions;
+    EXPECT_EQ(p[0].x, 75);
+    EXPECT_EQ(p[0].y, 50);
+    EXPECT_EQ(p[1].x, 38);  // the exact half of the odd width
+    EXPECT_EQ(p[1].y, 37);
+    EXPECT_EQ(p[2].x, 0);  // behind the eye: to the far border
+    EXPECT_EQ(p[2].y, 0);
+    m->UpdateScreenRect();
+    EXPECT_EQ(m->screenRect.minX, 0);
+    EXPECT_EQ(m->screenRect.maxX, 76);
+    EXPECT_EQ(m->screenRect.maxY, 51);
+    // A vertex in the eye's plane stays inside the int range.
+    d.vertices[0] = {1, 0, 0};
+    auto flat = d.Make();
+    flat->ProjectVertices(camera);
+    EXPECT_EQ((*flat->screenPositions)[0].x, 2147483647);
+}
+
+TEST(RtSearch, RayBoxDistance)
+{
+    const Vector3 lo{0, 0, 0}, hi{1, 1, 1};
+    struct Case { Vector3 o, d; float t; } cases[] = {
+        {{-5, 0.5f, 0.5f}, {1, 0, 0}, 5},
+        {{0.5f, 0.5f, 0.5f}, {1, 0, 0}, 0},       // inside
+        {{-5, 2, 0.5f}, {1, 0, 0}, -1},
+        {{-1, 0.5f, -3}, {1, 0, 1}, -1},          // the z entry after the x exit
+        {{-1, 0.5f, -1.5f}, {1, 0, 1}, 1.5f},     // the z slab raises the entry
+        {{0.5f, 0.5f, 5}, {0, 0, 1}, -1},         // behind the origin
+        {{1, 0.5f, 0.5f}, {0, 1, 0}, 0},          // on a face, parallel to it
+        {{1.01f, 0.5f, 0.5f}, {0, 1, 0}, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_FLOAT_EQ(RayBoxDistance(c.o, c.d, lo, hi), c.t) << c.o.x << " " << c.o.y << " " << c.o.z;
+}
+
+// A container holding the meshes, boxed; screen rectangles wide open.
+std::unique_ptr<CMyRectangle> Holding(std::vector<std::unique_ptr<PolyMesh>> meshes)
+{
+    auto c = std::make_unique<CMyRectangle>();
+    for (auto &m : meshes) {
+        m->screenRect = {-1000, -1000, 1000, 1000};
+        c->Add(std::move(m));
+    }
+    ComputeContainerBox(*c);
+    c->screenRect = {-1000, -1000, 1000, 1000};
+    return c;
+}
+
+MeshData Square(float z, float size = 1)
+{
+    MeshData d;
+    d.vertices = {{0, 0, z}, {size, 0, z}, {size, size, z}, {0, size, z}};
+    d.indices = {0, 1, 2, 0, 2, 3};
+    return d;
+}
+
+TEST(RtSearch, NearestChildSameDistanceKeepsTheEarlierAndTheRoomAroundTheEyeIsSearched)
+{
+    const MeshData a = Square(1), b = Square(1), low = Square(0);
+    std::vector<std::unique_ptr<PolyMesh>> meshes;
+    meshes.push_back(low.Make());
+    meshes.push_back(a.Make());
+    meshes.push_back(b.Make());
+    Primitive *lowest = meshes[0].get(), *first = meshes[1].get();
+    auto c = Holding(std::move(meshes));
+    for (bool primary : {false, true}) {
+        TTraceState ts;
+        ts.PrimaryRay = primary;
+        EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), 4);
+        EXPECT_EQ(ts.BestHitPrimitive, first);
+        EXPECT_FLOAT_EQ(ts.CurrentHit.distance, 4);  // the nearest one's record, restored
+        // From inside the box, barely above the upper squares: still found.
+        ts.BestHitDistance = -1;
+        EXPECT_NEAR(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 1.0005f}, ts), 0.0005f, 1e-6f);
+        EXPECT_EQ(ts.BestHitPrimitive, first);
+        // From between the squares, inside the box: the lower one.
+        ts.BestHitDistance = -1;
+        EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 0.5f}, ts), 0.5f);
+        EXPECT_EQ(ts.BestHitPrimitive, lowest);
+    }
+}
+
+TEST(RtSearch, CameraRaysSkipABoxBeyondTheBestHit)
+{
+    const MeshData d = Square(0);
+    std::vector<std::unique_ptr<PolyMesh>> meshes;
+    meshes.push_back(d.Make());
+    auto c = Holding(std::move(meshes));
+    TTraceState ts;
+    ts.PrimaryRay = true;
+    ts.BestHitDistance = 3;
+    EXPECT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
+    ts.BestHitDistance = -1;
+    EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), 5);
+    ts.CurrentColumn = 1001;
+    ts.BestHitDistance = -1;
+    EXPECT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
+}
+
+// Triangles of two low vertices and one at (x, 1, 1): inside the lower halves of y and z.
+MeshData Strip(const std::vector<float> &xs)
+{
+    MeshData d;
+    for (float x : xs) {
+        const int32_t k = int32_t(d.vertices.size());
+        d.vertices.push_back({x, 0, 0});
+        d.vertices.push_back({x + 0.1f, 0, 0});
+        d.vertices.push_back({x + 0.05f, 1, 1});
+        d.indices.insert(d.indices.end(), {k, k + 1, k + 2});
+    }
+    return d;
+}
+
+TEST(RtSearch, SubdivisionCutsOnTheAxisThatHalvesTheTriangles)
+{
+    // 13 triangles: never cut.
+    const MeshData small = Strip({0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1, 1.1f, 1.2f});
+    // 14 triangles all in the lower halves of every axis: no axis divides them.
+    MeshData low;
+    for (int k = 0; k < 14; ++k) {
+        low.vertices.insert(low.vertices.end(), {{0, 0, 0}, {0.1f, 0, 0}, {1, 1, 1}});
+        low.indices.insert(low.indices.end(), {3 * k, 3 * k + 1, 3 * k + 2});
+    }
+    // 7 triangles low on x and 7 high, all low on y and z: cut on x.
+    std::vector<float> xs;
+    for (int k = 0; k < 7; ++k)
+        xs.push_back(0.01f * float(k));
+    for (int k = 0; k < 7; ++k)
+        xs.push_back(0.8f + 0.01f * float(k));
+    const MeshData halves = Strip(xs);
+
+    CMyRectangle top;
+    top.Add(small.Make());
+    top.Add(low.Make());
+    top.Add(halves.Make());
+    SubdivideContainer(top);
+    ASSERT_EQ(top.children.size(), 3u);
+    EXPECT_EQ(top.children[0]->kind, KindPolyMesh);
+    EXPECT_EQ(top.children[1]->kind, KindPolyMesh);
+    ASSERT_EQ(top.children[2]->kind, KindContainer);
+    const auto &n = static_cast<CMyRectangle &>(*top.children[2]);
+    ASSERT_EQ(n.children.size(), 2u);
+    const auto &inside = static_cast<PolyMesh &>(*n.children[0]);
+    const auto &outside = static_cast<PolyMesh &>(*n.children[1]);
+    EXPECT_EQ(inside.IndexCount(), 21);
+    EXPECT_EQ(outside.IndexCount(), 21);
+    EXPECT_EQ(inside.indices[0], 0);
+    EXPECT_EQ(outside.indices[0], 21);
+    EXPECT_FLOAT_EQ(outside.boxMin.x, 0.8f);
+    EXPECT_EQ(inside.vertices, halves.vertices.data());  // shared, not copied
+
+    // A mesh as balanced on every axis as on x (each triangle within one octant): cut on x
+    // too, and on down to pieces of at most 40 entries.
+    MeshData cube;
+    for (int k = 0; k < 64; ++k) {
+        const float x = float(k & 1), y = float((k >> 1) & 1), z = float((k >> 2) & 1);
+        const int32_t b = int32_t(cube.vertices.size());
+        cube.vertices.insert(cube.vertices.end(), {{x, y, z}, {x + 0.1f, y, z}, {x, y + 0.1f, z + 0.1f}});
+        cube.indices.insert(cube.indices.end(), {b, b + 1, b + 2});
+    }
+    CMyRectangle sym;
+    sym.Add(cube.Make());
+    SubdivideContainer(sym);
+    ASSERT_EQ(sym.children[0]->kind, KindContainer);
+    std::function<int(const CMyRectangle &)> largest = [&](const CMyRectangle &c) {
+        int most = 0;
+        for (const auto &child : c.children)
+            most = std::max(most, child->kind == KindContainer ? largest(static_cast<const CMyRectangle &>(*child))
+                                                                : static_cast<const PolyMesh &>(*child).IndexCount());
+        return most;
+    };
+    EXPECT_LE(largest(sym), 40);
+}
+
+TEST(RtSearch, ContainerBoxesAndRectangles)
+{
+    CMyRectangle empty;
+    ComputeContainerBox(empty);
+    ComputeContainerRect(empty);
+    EXPECT_FLOAT_EQ(empty.boxMax.x, 0);
+    EXPECT_EQ(empty.screenRect.minX, 2147483647);
+    EXPECT_EQ(empty.screenRect.maxX, -2147483647);
+
+    MeshData point;
+    point.vertices = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    point.indices = {0, 1, 2};
+    CMyRectangle c;
+    c.Add(point.Make());
+    ComputeContainerBox(c);
+    EXPECT_FLOAT_EQ(c.bound.radiusSquared, 0);
+
+    const MeshData a = Square(0, 2), b = Square(4, 1);
+    CMyRectangle outer;
+    auto inner = std::make_unique<CMyRectangle>();
+    inner->Add(b.Make());
+    outer.Add(a.Make());
+    outer.Add(std::move(inner));
+    ComputeContainerBox(outer);
+    EXPECT_FLOAT_EQ(outer.boxMax.x, 2);
+    EXPECT_FLOAT_EQ(outer.boxMax.z, 4);
+    EXPECT_FLOAT_EQ(outer.bound.radiusSquared, 0.25f * (4 + 4 + 16));
+    const auto &in = static_cast<CMyRectangle &>(*outer.children[1]);
+    EXPECT_FLOAT_EQ(in.boxMin.z, 4);
+    EXPECT_FLOAT_EQ(in.boxMax.x, 1);
+
+    TPrimitiveList list;
+    auto owned = std::make_unique<CMyRectangle>();
+    owned->Add(a.Make());
+    auto *top = static_cast<CMyRectangle *>(list.Push(std::move(owned)));
+    TRenderCamera camera;
+    camera.eye = {1, 1, 10};
+    camera.lookAt = {1, 1, 0};
+    camera.view.row[2] = {0, 0, -1};
+    camera.view.row[3] = {-1, -1, 10};
+    camera.viewPlaneSize = 2;
+    camera.width = camera.height = 100;
+    ProjectContainers(list, camera);
+    ComputeContainerRect(*top);
+    // Corners at (0, 0) and (2, 2), 10 ahead: one pixel around 45..55.
+    EXPECT_EQ(top->screenRect.minX, 44);
+    EXPECT_EQ(top->screenRect.maxX, 55);
+}
+
+// Many triangles at random: the subdivided tree gives the one big mesh's nearest hit.
+TEST(RtSearch, SubdividedTreeFindsThePlainWalksNearestHit)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> u(-5, 5);
+    MeshData d;
+    for (int k = 0; k < 600; ++k) {
+        const Vector3 c{u(random), u(random), u(random)};
+        for (int j = 0; j < 3; ++j)
+            d.vertices.push_back(c + Vector3{u(random) * 0.3f, u(random) * 0.3f, u(random) * 0.3f});
+        d.indices.insert(d.indices.end(), {3 * k, 3 * k + 1, 3 * k + 2});
+    }
+    d.material->transparence[0] = 0.5f;  // both sides
+    auto plain = d.Make();
+    CMyRectangle tree;
+    tree.Add(d.Make());
+    SubdivideContainer(tree);
+    ComputeContainerBox(tree);
+    int leaves = 0, entries = 0;
+    std::function<void(const CMyRectangle &)> walk = [&](const CMyRectangle &c) {
+        for (const auto &child : c.children) {
+            if (child->kind == KindContainer) {
+                walk(static_cast<const CMyRectangle &>(*child));
+                continue;
+            }
+            ++leaves;
+            entries += static_cast<const PolyMesh &>(*child).IndexCount();
+        }
+    };
+    walk(tree);
+    EXPECT_EQ(entries, 1800);
+    EXPECT_GT(leaves, 40);
+    int hits = 0;
+    for (int r = 0; r < 3000; ++r) {
+        const Vector3 o{u(random) * 2, u(random) * 2, u(random) * 2};
+        const Vector3 dir = Normalized({u(random), u(random), u(random)});
+        TTraceState a, b;
+        const float want = plain->Intersect(dir, o, a);
+        b.BestHitDistance = -1;
+        const float got = SearchContainer(tree, dir, o, b);
+        ASSERT_EQ(want < 0, got < 0) << r;
+        if (want < 0)
+            continue;
+        ++hits;
+        EXPECT_EQ(want, got);
+        EXPECT_EQ(a.CurrentHit.point.x, b.CurrentHit.point.x);
+    }
+    EXPECT_GT(hits, 300);
+}
+
+}  // namespace rt_search_test

@@ -97,9 +97,14 @@ TDependPanel::~TDependPanel()
     ids.erase(std::remove(ids.begin(), ids.end(), this), ids.end());
     if (PartDestroyedHandler()) PartDestroyedHandler()(this);
     if (FNode && FTree && (DeletingCount == 0 || (!FNode->IsVisible() && KeepNodesCount == 0))) {
-        if (FNode->GetParent()) FNode->SetParent(nullptr);
-        if (CFurnitureNode *engine = FNode->GetEngineNode()) FTree->SceneTree()->DeleteNode(engine);
-        FNode = nullptr;
+        try {
+            if (FNode->GetParent()) FNode->SetParent(nullptr);
+            if (CFurnitureNode *engine = FNode->GetEngineNode()) FTree->SceneTree()->DeleteNode(engine);
+            FNode = nullptr;
+        } catch (const NkError &) {
+            // A destructor must not throw: a node that cannot leave its group (the only child
+            // of a group a damaged block left behind) stays there, no longer this part's.
+        }
     }
     // A node that stays in the scene no longer knows this part (nor its cabinet).
     if (FNode && FNode->Settings.Owner == this) {

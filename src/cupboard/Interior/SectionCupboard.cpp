@@ -276,6 +276,14 @@ void TSectionCupboard::DeleteBox(TDependPanel *box)
 
 void TSectionCupboard::Clear()
 {
+    // A section read only in part (a damaged block) may hold borders without the parts between
+    // them; taking a border away needs both, so such a section lets them all go at once.
+    if (FChilds.size() != (FBorders.empty() ? 0 : FBorders.size() + 1)) {
+        for (TSectionCupboard *c : FChilds) delete c;
+        for (TBorderSection *b : FBorders) delete b;
+        FChilds.clear();
+        FBorders.clear();
+    }
     while (!FBorders.empty()) DeleteBorder(FBorders.back());
     // Shelves and drawers of a divided section (a stored block may hold them) go as well.
     while (!FSheets.empty()) {

@@ -250,8 +250,10 @@ void TDependPanel::SetEdgeMaterial(const QString &name)
     }
 }
 
-void TDependPanel::SetPlateMaterial(const QString &name)
+void TDependPanel::SetPlateMaterial(const QString &wanted)
 {
+    // A copy: the caller may pass FPlateMaterial itself, which the slot's name overwrites below.
+    const QString name = wanted;
     GetNode();
     if (FNode && FNode->IsGroup()) return;
     const auto &lookup = CupboardServices().PlateThickness;

@@ -61,6 +61,24 @@ TEST_F(Carcass, BuilderPlacesTheBoards)
     EXPECT_TRUE(c->ContainsNodeKey(side->FNode->GetKey()));
 }
 
+// A board made for a part keeps the part's plate on its face slot: the node's making passes
+// the part's own plate name, which must survive the slot's renaming.
+TEST_F(Carcass, EveryBuiltBoardCarriesItsPlate)
+{
+    TCupboard *c = BuildCarcass();
+    for (int slot : {int(TCupboard::Cover), int(TCupboard::SideLeft), int(TCupboard::SideRight), int(TCupboard::Bottom),
+                     int(TCupboard::Back)}) {
+        TDependPanel *p = c->FPanels[slot];
+        SCOPED_TRACE(p->FName.toStdString());
+        ASSERT_NE(p->FNode, nullptr);
+        ASSERT_GT(p->FNode->GetMaterialCount(), 0u);
+        EXPECT_EQ(p->FNode->GetMaterialName(0), QStringLiteral("ЛДСП 16"));
+        QString plate;
+        p->GetPlateMaterial(plate);
+        EXPECT_EQ(plate, QStringLiteral("ЛДСП 16"));
+    }
+}
+
 TEST_F(Carcass, InsetCoverStandsBetweenTheSides)
 {
     TCupboard *c = BuildCarcass([](TCupboard *c) { c->CoverPanel()->SetInset(true); });

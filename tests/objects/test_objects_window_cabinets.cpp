@@ -115,7 +115,7 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsInterior)
 }
 
 // Each product stands at its nominal size: its boards fill the width, height and depth of its
-// row, and every board is as thick as one of its plates.
+// row, and every board carries one of its plates and is as thick as one.
 TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
 {
     const struct {
@@ -148,6 +148,12 @@ TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)
             EXPECT_TRUE(std::any_of(std::begin(plates), std::end(plates), [&](float t) { return std::fabs(thinnest - t) < tolerance; }))
                 << thinnest;
         }
+        // The boards show their plates (a board without one is drawn black).
+        for (TInfoFurnitureNode *n : Info()->GetNodes())
+            if (!n->IsGroup() && n->IsVisible())
+                EXPECT_TRUE(QStringList({QStringLiteral("Дуб сонома 16 мм"), QStringLiteral("Белый 18 мм"), QStringLiteral("ДВП белый 4 мм")})
+                                .contains(n->GetMaterialName(0)))
+                    << n->GetName().toStdString() << ": " << n->GetMaterialName(0).toStdString();
         if (std::string(c.product) == "Шкаф платяной 1000") Screenshot("cabinet-nominal-wardrobe.png");
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();

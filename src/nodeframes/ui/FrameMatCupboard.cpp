@@ -9,6 +9,7 @@
 #include "infotree/InfoTree.h"
 #include "nodeframes/CornerSides.h"
 #include "nodeframes/ui/CarcassPartFrames.h"
+#include "nodeframes/ui/FrameMatCupboardFronts.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
 
 #include <QFormLayout>
@@ -188,8 +189,8 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
         return p;
     };
     TabLegs = page("TabLegs", FrameMatCupboardLegs1 = new TFrameMatCupboardLegs);
-    // The fronts and verticals pages wait for their frames.
-    TabFronts = page("TabFronts", nullptr);
+    // The verticals page waits for its frame.
+    TabFronts = page("TabFronts", FrameMatCupboardFronts1 = new TFrameMatCupboardFronts);
     TabSection = page("TabSection", FrameMatCupboardSection1 = new TFrameMatCupboardSection);
     TabSlatFront = page("TabSlatFront", FrameMatCupboardSlatFront1 = new TFrameMatCupboardSlatFront);
     TabSlatBack = page("TabSlatBack", FrameMatCupboardSlatBack1 = new TFrameMatCupboardSlatBack);
@@ -224,6 +225,8 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
              FrameMatCupboardSlatFront1, FrameMatCupboardLegs1})
         f->SetOnChange(change);
     FrameMatCupboardSection1->SetOnChange(change);
+    FrameMatCupboardFronts1->SetOnChange(change);
+    FrameMatCupboardFronts1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
     FrameMatCupboardSection1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
 
     static bool listed = false;
@@ -251,12 +254,14 @@ TFrameMatCupboard::~TFrameMatCupboard()
 void TFrameMatCupboard::CupboardDestroyed(TCupboard *cupboard)
 {
     if (cupboard == FCupboard) FCupboard = nullptr;
+    FrameMatCupboardFronts1->CupboardGone(cupboard);
 }
 
 void TFrameMatCupboard::SetCupboard(TCupboard *cupboard)
 {
     FCupboard = cupboard;
     FrameMatCupboardSection1->SetCupboard(cupboard, cupboard ? cupboard->GetNode() : nullptr);
+    FrameMatCupboardFronts1->Show(cupboard);
 }
 
 void TFrameMatCupboard::SetActive(bool active)
@@ -285,8 +290,7 @@ void TFrameMatCupboard::OnEndUpdate(TInfoFurnitureTree *) {}
 bool TFrameMatCupboard::QueryDelete(CFurnitureTree *)
 {
     if (!isVisible() || !FCupboard) return false;
-    // The fronts page answers for itself; it is not built yet.
-    if (Pages->currentWidget() == TabFronts) return false;
+    if (Pages->currentWidget() == TabFronts) return FrameMatCupboardFronts1->QueryDelete();
     if (Pages->currentWidget() == TabSection) return FrameMatCupboardSection1->QueryDelete();
     QListWidgetItem *line = clbPanels->currentItem();
     if (!line || line->checkState() != Qt::Checked) return true;

@@ -323,6 +323,17 @@ void TFrameMatCupboardFronts::Show(TCupboard *cupboard)
     cbPatterns->setCurrentIndex(wanted.isEmpty() ? 0 : cbPatterns->findText(wanted));
 }
 
+void TFrameMatCupboardFronts::CupboardGone(TCupboard *cupboard)
+{
+    if (cupboard != FCupboard) return;
+    FCupboard = nullptr;
+    FSection = nullptr;
+    FFront = nullptr;
+    FGap = nullptr;
+    for (TFrameBasePanel *c : {FrameBasePanel1, FrameBasePanel2, FrameBasePanel3, FrameBasePanel4}) LoadChooser(c, nullptr);
+    Pages->setCurrentWidget(TabInfo);
+}
+
 void TFrameMatCupboardFronts::Apply(TCupboard *cupboard)
 {
     if (!cupboard || cupboard != FCupboard) return;

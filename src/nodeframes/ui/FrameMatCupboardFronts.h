@@ -39,6 +39,8 @@ public:
     void SetFront(TFrontPanel *front) { FFront = front; }
     void SetGap(TGapFronts *gap) { FGap = gap; }
     void Show(TCupboard *cupboard);
+    // A cabinet going takes the page's hold on it and its parts.
+    void CupboardGone(TCupboard *cupboard);
     void Apply(TCupboard *cupboard);
     void Paint(QPainter &canvas);
     // Always dealt with: the front goes after the user's yes.

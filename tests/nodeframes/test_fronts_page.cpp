@@ -248,3 +248,39 @@ TEST_F(FrontsPage, AFrontGoesAfterItsQuestion)
 }
 
 }
+
+namespace test_fronts_page {
+
+TEST_F(FrontsPage, InTheSizeModeTheOppositeIndentKeepsTheWidth)
+{
+    LayInto(root);
+    fronts->sbAdds->click();
+    ASSERT_NE(fronts->Front(), nullptr);
+    fronts->Show(cabinet);
+    for (TFloatEdit *e : {fronts->feLeft, fronts->feRight}) e->WriteValue(2);
+    fronts->Apply(cabinet);
+    fronts->Show(cabinet);
+    ASSERT_DOUBLE_EQ(fronts->FloatEdit1->Value(), 796);
+
+    // The indent mode: only the host hears of it.
+    int changes = 0;
+    fronts->SetOnChange([&](QObject *) { ++changes; });
+    fronts->feRight->WriteValue(12);
+    fronts->feBottomExit(fronts->feRight);
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(fronts->feRight->Value(), 12);
+    EXPECT_DOUBLE_EQ(fronts->feLeft->Value(), 2);
+
+    // The size mode: 786 after the edit; the left indent (2) cannot give 10, the right one gives
+    // the rest back.
+    fronts->rbSize->click();
+    EXPECT_FALSE(fronts->rbRubric->isChecked());
+    fronts->feBottomExit(fronts->feRight);
+    EXPECT_DOUBLE_EQ(fronts->FloatEdit1->Value(), 786);
+    EXPECT_DOUBLE_EQ(fronts->feRight->Value(), 4);
+    EXPECT_DOUBLE_EQ(fronts->feLeft->Value(), 0);
+    EXPECT_NEAR(fronts->Front()->RubricRight->Value(), 0.012, 1e-12);
+    EXPECT_EQ(changes, 2);
+}
+
+}

@@ -11,6 +11,7 @@
 #include "nodeframes/ui/CarcassPartFrames.h"
 #include "nodeframes/ui/FrameMatCupboardFronts.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
+#include "nodeframes/ui/SectionPartPage.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -112,23 +113,6 @@ NodeFrames::TCornerParts CornerPartsOf(TCupboard *c)
     return p;
 }
 
-// Enter in an edit does what leaving it does.
-class TEnterWatch : public QObject {
-public:
-    TEnterWatch(QObject *parent, std::function<void()> act) : QObject(parent), FAct(std::move(act)) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut) FAct();
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) FAct();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> FAct;
-};
 }
 
 TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
@@ -217,7 +201,7 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
 
     connect(Label6, &QPushButton::clicked, this, [this] { SelectPart(nullptr); });
     for (TFloatEdit *side : {feRightSize, feLeftSize})
-        side->installEventFilter(new TEnterWatch(side, [this, side] { feLeftSizeExit(side); }));
+        SectionPartPage::WatchEdit(side, [this, side] { feLeftSizeExit(side); });
     const TFrameMatCupboardPart::TChange change = [this](QObject *sender) { ControlExit(sender); };
     for (TFrameMatCupboardPart *f : std::initializer_list<TFrameMatCupboardPart *>{
              FrameMatCupboardCover1, FrameMatCupboardSideLeft1, FrameMatCupboardSideRight1, FrameMatCupboardBottom1,

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/PlateMaterial.h"
+#include "catalogue/Rows.h"
 #include "catalogue/Tables.h"
 #include "catalogue/ui/FrontChooser.h"
 #include "controls/ui/FloatEdit.h"
@@ -287,10 +288,14 @@ void TFrameMatCupboardFronts::Show(TCupboard *cupboard)
     } else {
         Pages->setCurrentWidget(TabInfo);
     }
-    if (FFront) {
-        const int at = cbHands->findText(FFront->FHandleName);
-        if (at >= 0) cbHands->setCurrentIndex(at);
+    Catalogue::TCatalogueTables *tables = Catalogue::CatalogueDatabases();
+    cbHands->clear();
+    if (tables && tables->TableFurnitures) {
+        std::vector<Catalogue::TDBRowFurniture *> handles;
+        tables->TableFurnitures->SelectByType(handles, 1, -1);
+        for (Catalogue::TDBRowFurniture *row : handles) cbHands->addItem(row->GetName());
     }
+    if (FFront) cbHands->setCurrentIndex(cbHands->findText(FFront->FHandleName));
     // The sizes from the choosers as they stand, before the front's bounds are loaded.
     double span = 0;
     if (Opening(0, span)) ShowMetres(FloatEdit1, span - (feRight->Value() + feLeft->Value()) * 0.001);
@@ -317,10 +322,27 @@ void TFrameMatCupboardFronts::Show(TCupboard *cupboard)
     }
     for (QWidget *w : std::initializer_list<QWidget *>{cbHands, feRubricX, feRubricY}) w->setEnabled(cbIsHand->isChecked());
     FBoundsInUse = true;
-    if (cbPatterns->count() == 0) cbPatterns->addItem(FrontsTr("Нет шаблона"));
+    // The hinge patterns meant for a front (kind 6) on the panel of the hinge side.
     const QString wanted = FFront ? FFront->FHingePattern : cbPatterns->currentIndex() >= 1 ? cbPatterns->currentText() : QString();
-    while (cbPatterns->count() > 1) cbPatterns->removeItem(1);
-    cbPatterns->setCurrentIndex(wanted.isEmpty() ? 0 : cbPatterns->findText(wanted));
+    TFrameBasePanel *hingeBound = sbHingeLeft->isChecked()    ? FrameBasePanel1
+                                  : sbHingeRight->isChecked() ? FrameBasePanel2
+                                  : sbHingeTop->isChecked()   ? FrameBasePanel3
+                                                              : FrameBasePanel4;
+    TDependPanel *hingePanel = ChosenPanel(hingeBound);
+    TInfoFurnitureNode *hingeNode = hingePanel ? hingePanel->GetNode() : nullptr;
+    const int32_t kind = hingeNode ? hingeNode->GetKind() : -1;
+    cbPatterns->clear();
+    cbPatterns->addItem(FrontsTr("Нет шаблона"));
+    cbPatterns->setCurrentIndex(0);
+    if (tables && tables->TablePatterns) {
+        std::vector<Catalogue::TDBRowPatternFurniture *> patterns;
+        const bool inset = rbInclude->isChecked();
+        tables->TablePatterns->Select(patterns, inset ? 6 : kind, inset ? kind : 6);
+        for (Catalogue::TDBRowPatternFurniture *row : patterns) {
+            cbPatterns->addItem(row->GetName());
+            if (!wanted.isEmpty() && row->GetName() == wanted) cbPatterns->setCurrentIndex(cbPatterns->count() - 1);
+        }
+    }
 }
 
 void TFrameMatCupboardFronts::CupboardGone(TCupboard *cupboard)

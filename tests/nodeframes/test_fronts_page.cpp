@@ -284,3 +284,27 @@ TEST_F(FrontsPage, InTheSizeModeTheOppositeIndentKeepsTheWidth)
 }
 
 }
+
+namespace test_fronts_page {
+
+TEST_F(FrontsPage, TheGapBetweenTheTwoHalvesOfADoubleFront)
+{
+    LayInto(root);
+    fronts->sbHingeLeft->click();
+    fronts->sbAddN->click();
+    // The second front is the left half.
+    ASSERT_EQ(Made().size(), 2u);
+    Fronts(cabinet)->FindOrAddGap(Made()[1], Made()[0], nullptr, nullptr);
+    ASSERT_FALSE(Fronts(cabinet)->FGaps.empty());
+    TGapFronts *gap = Fronts(cabinet)->FGaps[0];
+    fronts->SetGap(gap);
+    fronts->Show(cabinet);
+    EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabGapFronts);
+    fronts->feSizeGap->WriteValue(4);
+    fronts->feMoveGap->WriteValue(-10);
+    fronts->Apply(cabinet);
+    EXPECT_NEAR(gap->GetGapWidth(), 0.004, 1e-9);
+    EXPECT_NEAR(gap->GetGapShift(), -0.01, 1e-9);
+}
+
+}

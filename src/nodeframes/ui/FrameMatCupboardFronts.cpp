@@ -459,32 +459,32 @@ void TFrameMatCupboardFronts::sbAddNClick()
     Render();
 }
 
-void TFrameMatCupboardFronts::FloatEdit1Exit()
+void TFrameMatCupboardFronts::SizeExit(int axis, NodeFrames::TIndentSide side)
 {
     double span = 0;
-    if (!Opening(0, span)) return;
-    const double available = span - feRight->Value() * 0.001 - feLeft->Value() * 0.001;
-    using NodeFrames::TIndentSide;
-    // The difference goes to the side away from the hinges.
-    const TIndentSide side = sbHingeLeft->isChecked() ? TIndentSide::High : sbHingeRight->isChecked() ? TIndentSide::Low : TIndentSide::Shared;
-    const NodeFrames::TIndentGrowth g = NodeFrames::ShareSizeChange(available, FloatEdit1->Value() * 0.001, side);
-    feRight->WriteValue(feRight->Value() + g.High);
-    feLeft->WriteValue(feLeft->Value() + g.Low);
-    Changed(FloatEdit1);
+    if (!Opening(axis, span)) return;
+    TFloatEdit *size = axis == 0 ? FloatEdit1 : FloatEdit2;
+    TFloatEdit *low = axis == 0 ? feLeft : feBottom, *high = axis == 0 ? feRight : feTop;
+    // A front's own height stands for the opening's less its indents.
+    const double available = axis == 1 && FFront ? FFront->FSize.Y->Value() : span - (high->Value() + low->Value()) * 0.001;
+    const NodeFrames::TIndentGrowth g = NodeFrames::ShareSizeChange(available, size->Value() * 0.001, side);
+    high->WriteValue(high->Value() + g.High);
+    low->WriteValue(low->Value() + g.Low);
+    Changed(size);
 }
 
+// The width's difference goes to the side away from the hinges.
+void TFrameMatCupboardFronts::FloatEdit1Exit()
+{
+    using NodeFrames::TIndentSide;
+    SizeExit(0, sbHingeLeft->isChecked() ? TIndentSide::High : sbHingeRight->isChecked() ? TIndentSide::Low : TIndentSide::Shared);
+}
+
+// The height's difference goes to the hinge side.
 void TFrameMatCupboardFronts::FloatEdit2Exit()
 {
-    double span = 0;
-    if (!Opening(1, span)) return;
-    const double available = FFront ? FFront->FSize.Y->Value() : span - feTop->Value() * 0.001 - feBottom->Value() * 0.001;
     using NodeFrames::TIndentSide;
-    // The height's difference goes to the hinge side.
-    const TIndentSide side = sbHingeTop->isChecked() ? TIndentSide::High : sbHingeBottom->isChecked() ? TIndentSide::Low : TIndentSide::Shared;
-    const NodeFrames::TIndentGrowth g = NodeFrames::ShareSizeChange(available, FloatEdit2->Value() * 0.001, side);
-    feTop->WriteValue(feTop->Value() + g.High);
-    feBottom->WriteValue(feBottom->Value() + g.Low);
-    Changed(FloatEdit2);
+    SizeExit(1, sbHingeTop->isChecked() ? TIndentSide::High : sbHingeBottom->isChecked() ? TIndentSide::Low : TIndentSide::Shared);
 }
 
 void TFrameMatCupboardFronts::feBottomExit(TFloatEdit *edit)

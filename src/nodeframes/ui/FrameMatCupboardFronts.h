@@ -2,6 +2,8 @@
 // The fronts page of the cabinet page: single and double fronts laid into a section, the current
 // front's type, bounds, indents or size, level, hinges and handle, a gap's size and shift, and
 // the front's deletion after its question.
+#include "nodeframes/FrontNumbers.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -72,6 +74,7 @@ public:
 
 private:
     bool Opening(int axis, double &span) const;
+    void SizeExit(int axis, NodeFrames::TIndentSide side);
     TFrontPanel *NewFront();
     void Render();
     void Changed(QObject *sender);

@@ -127,11 +127,11 @@ TEST_F(CabinetPage, DeletingALineOfTheCompositionIsAskedFirst)
     page->hide();
     EXPECT_FALSE(page->QueryDelete(scene.get()));
     page->show();
-    // The section page is current as built: its frame answers, asking nothing; the fronts page's
-    // frame is not built and leaves the request to the window.
+    // The section page is current as built: its frame answers, asking nothing; so does the fronts
+    // page's frame without a front.
     EXPECT_TRUE(page->QueryDelete(scene.get()));
     page->Pages->setCurrentWidget(page->TabFronts);
-    EXPECT_FALSE(page->QueryDelete(scene.get()));
+    EXPECT_TRUE(page->QueryDelete(scene.get()));
     page->Pages->setCurrentWidget(page->TabCover);
     // No line chosen, or an unticked one: dealt with, nothing asked.
     EXPECT_TRUE(page->QueryDelete(scene.get()));

@@ -178,3 +178,55 @@ TEST_F(CupboardToolWindow, AClickedCabinetBringsUpItsPageAndAClickOnNothingLeave
 }
 
 }
+
+#include "cupboard/ui/FrameBasePanel.h"
+#include "nodeframes/ui/FrameMatCupboardFronts.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace test_cupboard_window {
+
+// The default catalogue's handles (Type 1) and its two hinge patterns, by hand from its tables:
+// "Петли дверные" for a front (6) on a panel of kind 2, "(обратные)" the other way round.
+TEST_F(CupboardToolWindow, TheFrontsPageOffersTheCataloguesHandlesAndTheHingePatternsOfItsPanel)
+{
+    OpenWindow();
+    TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
+        c->FSizes.X.SetValue(0.8);
+        c->FSizes.Y.SetValue(0.72);
+        c->FSizes.Z.SetValue(0.56);
+    });
+    ASSERT_NE(c, nullptr);
+    TDependPanel *left = c->FPanels[TCupboard::SideLeft];
+    ASSERT_NE(left->GetNode(), nullptr);
+    left->GetNode()->SetKind(2);
+    TFrameMatCupboardFronts fronts;
+    fronts.Show(c);
+    const auto items = [](QComboBox *list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) out << list->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(fronts.cbHands), (QStringList{QStringLiteral("Ручка скоба 128"), QStringLiteral("Ручка кнопка"), QStringLiteral("Опора 100")}));
+
+    TBasePanel ref;
+    ref.Panel = left;
+    ref.Side = true;
+    fronts.FrameBasePanel1->SetBasePanel(ref);
+    fronts.sbHingeLeft->setChecked(true);
+    fronts.rbInclude->setChecked(true);
+    fronts.Show(c);
+    EXPECT_EQ(items(fronts.cbPatterns), (QStringList{QStringLiteral("Нет шаблона"), QStringLiteral("Петли дверные")}));
+    EXPECT_EQ(fronts.cbPatterns->currentIndex(), 0);
+    // Overlay: the reversed pattern, and a chosen one stays chosen through a show.
+    fronts.rbExclude->setChecked(true);
+    fronts.Show(c);
+    EXPECT_EQ(items(fronts.cbPatterns), (QStringList{QStringLiteral("Нет шаблона"), QStringLiteral("Петли дверные (обратные)")}));
+    fronts.cbPatterns->setCurrentIndex(1);
+    fronts.Show(c);
+    EXPECT_EQ(fronts.cbPatterns->currentIndex(), 1);
+}
+
+}

@@ -227,3 +227,43 @@ TEST(DrawerNumbers, RunnersAreChosenAgainstTheDepthInFiftyMillimetres)
 }
 
 }
+
+#include "nodeframes/FrontNumbers.h"
+
+namespace test_node_numbers_fronts {
+
+TEST(FrontNumbers, OpeningsAndTheHalvesOfADoubleFront)
+{
+    // Sides of 16 mm at 0 and 0.784: 0.8 overlay, 0.768 inset.
+    EXPECT_NEAR(NodeFrames::OpeningSpan(0, 0.016, 0.784, 0.016, true), 0.8, 1e-12);
+    EXPECT_NEAR(NodeFrames::OpeningSpan(0, 0.016, 0.784, 0.016, false), 0.768, 1e-12);
+    EXPECT_NEAR(NodeFrames::DoubleFrontHalf(0.8), 0.401, 1e-12);
+    EXPECT_NEAR(NodeFrames::DoubleFrontHalf(0.768), 0.385, 1e-12);
+    // A width read the wrong way round still gives a positive half.
+    EXPECT_NEAR(NodeFrames::DoubleFrontHalf(-0.8), 0.401, 1e-12);
+}
+
+TEST(FrontNumbers, ATypedSizeGivesItsDifferenceToTheIndents)
+{
+    using NodeFrames::TIndentSide;
+    struct Case {
+        double available, wanted;
+        TIndentSide side;
+        double low, high;
+    };
+    // 596 available (600 less 2 and 2): 590 wanted.
+    for (const Case c : {Case{0.596, 0.590, TIndentSide::High, 0, 6}, Case{0.596, 0.590, TIndentSide::Low, 6, 0},
+                         Case{0.596, 0.590, TIndentSide::Shared, 3, 3},
+                         // 5 mm shared: the high indent takes the even half (2), the low one the rest.
+                         Case{0.596, 0.591, TIndentSide::Shared, 3, 2},
+                         // A fraction of a millimetre goes to the nearest whole one.
+                         Case{0.596, 0.5952, TIndentSide::High, 0, 1}, Case{0.596, 0.5957, TIndentSide::Low, 0, 0},
+                         // A wider front lowers the indent.
+                         Case{0.596, 0.600, TIndentSide::Low, -4, 0}}) {
+        const NodeFrames::TIndentGrowth g = NodeFrames::ShareSizeChange(c.available, c.wanted, c.side);
+        EXPECT_NEAR(g.Low, c.low, 1e-6) << c.wanted;
+        EXPECT_NEAR(g.High, c.high, 1e-6) << c.wanted;
+    }
+}
+
+}

@@ -9,7 +9,9 @@
 #include "infotree/InfoTree.h"
 #include "nodeframes/CornerSides.h"
 #include "nodeframes/ui/CarcassPartFrames.h"
+#include "nodeframes/ui/FrameMatCupboardFronts.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
+#include "nodeframes/ui/SectionPartPage.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -111,23 +113,6 @@ NodeFrames::TCornerParts CornerPartsOf(TCupboard *c)
     return p;
 }
 
-// Enter in an edit does what leaving it does.
-class TEnterWatch : public QObject {
-public:
-    TEnterWatch(QObject *parent, std::function<void()> act) : QObject(parent), FAct(std::move(act)) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut) FAct();
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) FAct();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> FAct;
-};
 }
 
 TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
@@ -188,8 +173,8 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
         return p;
     };
     TabLegs = page("TabLegs", FrameMatCupboardLegs1 = new TFrameMatCupboardLegs);
-    // The fronts and verticals pages wait for their frames.
-    TabFronts = page("TabFronts", nullptr);
+    // The verticals page waits for its frame.
+    TabFronts = page("TabFronts", FrameMatCupboardFronts1 = new TFrameMatCupboardFronts);
     TabSection = page("TabSection", FrameMatCupboardSection1 = new TFrameMatCupboardSection);
     TabSlatFront = page("TabSlatFront", FrameMatCupboardSlatFront1 = new TFrameMatCupboardSlatFront);
     TabSlatBack = page("TabSlatBack", FrameMatCupboardSlatBack1 = new TFrameMatCupboardSlatBack);
@@ -216,7 +201,7 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
 
     connect(Label6, &QPushButton::clicked, this, [this] { SelectPart(nullptr); });
     for (TFloatEdit *side : {feRightSize, feLeftSize})
-        side->installEventFilter(new TEnterWatch(side, [this, side] { feLeftSizeExit(side); }));
+        SectionPartPage::WatchEdit(side, [this, side] { feLeftSizeExit(side); });
     const TFrameMatCupboardPart::TChange change = [this](QObject *sender) { ControlExit(sender); };
     for (TFrameMatCupboardPart *f : std::initializer_list<TFrameMatCupboardPart *>{
              FrameMatCupboardCover1, FrameMatCupboardSideLeft1, FrameMatCupboardSideRight1, FrameMatCupboardBottom1,
@@ -224,6 +209,8 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
              FrameMatCupboardSlatFront1, FrameMatCupboardLegs1})
         f->SetOnChange(change);
     FrameMatCupboardSection1->SetOnChange(change);
+    FrameMatCupboardFronts1->SetOnChange(change);
+    FrameMatCupboardFronts1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
     FrameMatCupboardSection1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
 
     static bool listed = false;
@@ -251,12 +238,14 @@ TFrameMatCupboard::~TFrameMatCupboard()
 void TFrameMatCupboard::CupboardDestroyed(TCupboard *cupboard)
 {
     if (cupboard == FCupboard) FCupboard = nullptr;
+    FrameMatCupboardFronts1->CupboardGone(cupboard);
 }
 
 void TFrameMatCupboard::SetCupboard(TCupboard *cupboard)
 {
     FCupboard = cupboard;
     FrameMatCupboardSection1->SetCupboard(cupboard, cupboard ? cupboard->GetNode() : nullptr);
+    FrameMatCupboardFronts1->Show(cupboard);
 }
 
 void TFrameMatCupboard::SetActive(bool active)
@@ -285,8 +274,7 @@ void TFrameMatCupboard::OnEndUpdate(TInfoFurnitureTree *) {}
 bool TFrameMatCupboard::QueryDelete(CFurnitureTree *)
 {
     if (!isVisible() || !FCupboard) return false;
-    // The fronts page answers for itself; it is not built yet.
-    if (Pages->currentWidget() == TabFronts) return false;
+    if (Pages->currentWidget() == TabFronts) return FrameMatCupboardFronts1->QueryDelete();
     if (Pages->currentWidget() == TabSection) return FrameMatCupboardSection1->QueryDelete();
     QListWidgetItem *line = clbPanels->currentItem();
     if (!line || line->checkState() != Qt::Checked) return true;

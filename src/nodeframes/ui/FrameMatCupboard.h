@@ -28,6 +28,7 @@ class TFrameMatCupboardSlatBack;
 class TFrameMatCupboardSlatFront;
 class TFrameMatCupboardSocle;
 class TFrameMatCupboardSection;
+class TFrameMatCupboardFronts;
 class CFurnitureTree;
 
 class TFrameMatCupboard : public TNodeFrame {
@@ -72,6 +73,7 @@ public:
     TFrameMatCupboardSideLeft *FrameMatCupboardSideLeft1;
     TFrameMatCupboardCover *FrameMatCupboardCover1;
     TFrameMatCupboardSection *FrameMatCupboardSection1;
+    TFrameMatCupboardFronts *FrameMatCupboardFronts1;
     QPushButton *Label6;
     TFloatEdit *edSizeX, *edSizeY, *edSizeZ;
 

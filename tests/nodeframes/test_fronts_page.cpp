@@ -1,0 +1,310 @@
+// The fronts page of the cabinet page (a test window: the node panel never offers it), over a
+// cabinet made in code: single and double fronts laid into a section, a typed width or height
+// shared between the indents, the level, and a front deleted after its question.
+#include "InteriorFixture.h"
+
+#include "controls/ui/FloatEdit.h"
+#include "cupboard/ui/FrameBasePanel.h"
+#include "nodeframes/FrontNumbers.h"
+#include "nodeframes/ui/FrameMatCupboard.h"
+#include "nodeframes/ui/FrameMatCupboardFronts.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace test_fronts_page {
+
+class FrontsPage : public InteriorFixture {
+protected:
+    void SetUp() override
+    {
+        InteriorFixture::SetUp();
+        page = std::make_unique<TFrameMatCupboard>();
+        fronts = page->FrameMatCupboardFronts1;
+        fronts->ChooseFront = [this](QString &plate, QString &) {
+            ++chosen;
+            if (!confirm) return false;
+            plate = QStringLiteral("ЛДСП 16");
+            return true;
+        };
+        fronts->Tell = [this](const QString &text) { told << text; };
+        fronts->AskYesNo = [this](const QString &text) {
+            asked << text;
+            return yes;
+        };
+        // 0.8 wide of 16 mm sides: the right side at 0.784.
+        cabinet = Build([](TCupboard *c) { c->FSizes.X.SetValue(0.8); });
+        root = Root(cabinet);
+        page->SetCupboard(cabinet);
+        page->Pages->setCurrentWidget(page->TabFronts);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        InteriorFixture::TearDown();
+    }
+    std::vector<TFrontPanel *> &Made() { return Fronts(cabinet)->FFronts; }
+    void LayInto(TSectionCupboard *s)
+    {
+        fronts->SetNewFrontSection(s);
+        fronts->Show(cabinet);
+    }
+    std::unique_ptr<TFrameMatCupboard> page;
+    TFrameMatCupboardFronts *fronts = nullptr;
+    TCupboard *cabinet = nullptr;
+    TSectionCupboard *root = nullptr;
+    int chosen = 0;
+    bool confirm = true, yes = false;
+    QStringList told, asked;
+};
+
+TEST_F(FrontsPage, ASingleFrontFillsTheSectionsOpening)
+{
+    EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabInfo);
+    LayInto(root);
+    EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabFront);
+    EXPECT_FALSE(fronts->Panel15->isHidden());
+
+    // Not confirmed: nothing made, no step.
+    const QString before = UndoRedo::GetUndoName();
+    confirm = false;
+    fronts->sbAdds->click();
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(Made().empty());
+    EXPECT_EQ(UndoRedo::GetUndoName(), before);
+
+    confirm = true;
+    fronts->sbAdds->click();
+    ASSERT_EQ(Made().size(), 1u);
+    TFrontPanel *front = Made()[0];
+    EXPECT_EQ(fronts->Front(), front);
+    EXPECT_EQ(fronts->NewFrontSection(), nullptr);
+    EXPECT_EQ(TFrontPanel::ClassSettings().PlateMaterial, QStringLiteral("ЛДСП 16"));
+    // The choosers held no panel yet: the front keeps the section's bounds.
+    EXPECT_EQ(front->BorderLeft, root->GetLeft());
+    EXPECT_EQ(front->BorderRight, root->GetRight());
+    EXPECT_EQ(front->BorderTop, root->GetTop());
+    EXPECT_EQ(front->BorderBottom, root->GetBottom());
+    EXPECT_EQ(front->FHingeSide, TFrontPanel::HingeLeft);
+    EXPECT_FALSE(front->IsInset());
+
+    // Shown again: the front's page, its bounds in the choosers, no create buttons.
+    fronts->Show(cabinet);
+    EXPECT_TRUE(fronts->Panel15->isHidden());
+    TBasePanel left;
+    fronts->FrameBasePanel1->GetBasePanel(left);
+    EXPECT_EQ(left.Panel, root->GetLeft());
+    if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty()) {
+        page->resize(420, 1000);
+        page->grab().save(shots + QStringLiteral("/cabinet-page-fronts.png"));
+    }
+}
+
+TEST_F(FrontsPage, ADoubleFrontTakesTheHalvesOfTheOpening)
+{
+    LayInto(root);
+    // Top hinges: told, nothing chosen, nothing made.
+    fronts->sbHingeTop->click();
+    fronts->sbAddN->click();
+    EXPECT_EQ(told, QStringList{QStringLiteral("Крепление у двойного фасад должно быть назначено справа или слева.")});
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(Made().empty());
+
+    struct Case {
+        bool inset;
+        double half;
+    };
+    for (const Case c : {Case{false, 0.401}, Case{true, 0.385}}) {
+        LayInto(root);
+        fronts->sbHingeLeft->click();
+        (c.inset ? fronts->rbInclude : fronts->rbExclude)->click();
+        const std::size_t had = Made().size();
+        fronts->sbAddN->click();
+        ASSERT_EQ(Made().size(), had + 2) << c.inset;
+        TFrontPanel *first = Made()[had], *second = Made()[had + 1];
+        EXPECT_NEAR(first->RubricLeft->Value(), c.half, 1e-9) << c.inset;
+        EXPECT_NEAR(second->RubricRight->Value(), c.half, 1e-9) << c.inset;
+        EXPECT_EQ(first->FHingeSide, TFrontPanel::HingeRight);
+        EXPECT_EQ(second->FHingeSide, TFrontPanel::HingeLeft);
+        EXPECT_EQ(second->IsInset(), c.inset);
+        EXPECT_EQ(fronts->Front(), second);
+        EXPECT_EQ(fronts->NewFrontSection(), nullptr);
+    }
+}
+
+TEST_F(FrontsPage, ATypedWidthOrHeightMovesTheIndents)
+{
+    // The section's bounds in the choosers, no front current.
+    LayInto(root);
+    const auto load = [](TFrameBasePanel *chooser, TDependPanel *panel) {
+        TBasePanel ref;
+        ref.Panel = panel;
+        ref.Side = true;
+        chooser->SetBasePanel(ref);
+    };
+    load(fronts->FrameBasePanel1, root->GetLeft());
+    load(fronts->FrameBasePanel2, root->GetRight());
+    load(fronts->FrameBasePanel3, root->GetTop());
+    load(fronts->FrameBasePanel4, root->GetBottom());
+    for (TFloatEdit *e : {fronts->feLeft, fronts->feRight, fronts->feTop, fronts->feBottom}) e->WriteValue(2);
+    fronts->Show(cabinet);
+    // Overlay over 16 mm sides at 0 and 0.784: 800 less 2 and 2.
+    EXPECT_DOUBLE_EQ(fronts->FloatEdit1->Value(), 796);
+    TDependPanel *top = root->GetTop(), *bottom = root->GetBottom();
+    const double height = NodeFrames::OpeningSpan(bottom->FOffset.Y->Value(), bottom->FSize.Y->Value(), top->FOffset.Y->Value(),
+                                                  top->FSize.Y->Value(), true) * 1000;
+    EXPECT_DOUBLE_EQ(fronts->FloatEdit2->Value(), std::round(height) - 4);
+
+    // Left hinges: the right indent takes the 6 mm.
+    fronts->FloatEdit1->WriteValue(790);
+    fronts->FloatEdit1Exit();
+    EXPECT_DOUBLE_EQ(fronts->feRight->Value(), 8);
+    EXPECT_DOUBLE_EQ(fronts->feLeft->Value(), 2);
+    // Top hinges: both indents take half.
+    fronts->feRight->WriteValue(2);
+    fronts->sbHingeTop->click();
+    fronts->FloatEdit1Exit();
+    EXPECT_DOUBLE_EQ(fronts->feRight->Value(), 5);
+    EXPECT_DOUBLE_EQ(fronts->feLeft->Value(), 5);
+    // The height's difference goes to the hinge side.
+    fronts->FloatEdit2->WriteValue(std::round(height) - 10);
+    fronts->FloatEdit2Exit();
+    EXPECT_DOUBLE_EQ(fronts->feTop->Value(), 8);
+    EXPECT_DOUBLE_EQ(fronts->feBottom->Value(), 2);
+
+    // A chooser without a panel: the width is left alone and the host is not told.
+    int changes = 0;
+    fronts->SetOnChange([&](QObject *) { ++changes; });
+    load(fronts->FrameBasePanel2, nullptr);
+    fronts->FloatEdit1->WriteValue(700);
+    fronts->FloatEdit1Exit();
+    EXPECT_DOUBLE_EQ(fronts->feLeft->Value(), 5);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(FrontsPage, TheLevelOfAnInsetFrontByDepth)
+{
+    LayInto(root);
+    fronts->sbAdds->click();
+    TFrontPanel *front = fronts->Front();
+    ASSERT_NE(front, nullptr);
+    front->SetInset(true);
+    front->FDepthMode = 7;
+    front->FDepth = 0.018;
+    fronts->Show(cabinet);
+    EXPECT_EQ(fronts->cbTypeBack->currentIndex(), -1);
+    EXPECT_DOUBLE_EQ(fronts->feDepth->Value(), 18);
+    EXPECT_TRUE(fronts->feDepth->isEnabled());
+    fronts->Apply(cabinet);
+    EXPECT_EQ(front->FDepthMode, 7);
+    EXPECT_NEAR(front->FDepth, 0.018, 1e-12);
+    // "По левому краю": level 2, no depth; applied again while it is still chosen: by depth.
+    fronts->cbTypeBack->setCurrentIndex(2);
+    fronts->Apply(cabinet);
+    EXPECT_EQ(front->FDepthMode, 2);
+    EXPECT_DOUBLE_EQ(front->FDepth, 0);
+    fronts->Apply(cabinet);
+    EXPECT_EQ(front->FDepthMode, 7);
+    EXPECT_NEAR(front->FDepth, 0.018, 1e-12);
+    // Not inset: by depth shows no level and no depth.
+    front->SetInset(false);
+    fronts->Show(cabinet);
+    EXPECT_EQ(fronts->cbTypeBack->currentIndex(), -1);
+    EXPECT_DOUBLE_EQ(fronts->feDepth->Value(), 0);
+}
+
+TEST_F(FrontsPage, AFrontGoesAfterItsQuestion)
+{
+    page->show();
+    // No front: nothing asked.
+    EXPECT_TRUE(page->QueryDelete(scene.get()));
+    LayInto(root);
+    fronts->sbAdds->click();
+    ASSERT_EQ(Made().size(), 1u);
+    page->hide();
+    EXPECT_TRUE(fronts->QueryDelete());
+    EXPECT_TRUE(asked.isEmpty());
+    page->show();
+    EXPECT_TRUE(page->QueryDelete(scene.get()));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Вы уверены, что хотите удалить фасад?")});
+    EXPECT_EQ(Made().size(), 1u);
+    yes = true;
+    EXPECT_TRUE(page->QueryDelete(scene.get()));
+    EXPECT_TRUE(Made().empty());
+    EXPECT_EQ(fronts->Front(), nullptr);
+
+    // A front deleted elsewhere: the next show forgets it and asks for a section.
+    LayInto(root);
+    fronts->sbAdds->click();
+    Fronts(cabinet)->DeleteFront(Made()[0]);
+    fronts->Show(cabinet);
+    EXPECT_EQ(fronts->Front(), nullptr);
+    EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabInfo);
+}
+
+}
+
+namespace test_fronts_page {
+
+TEST_F(FrontsPage, InTheSizeModeTheOppositeIndentKeepsTheWidth)
+{
+    LayInto(root);
+    fronts->sbAdds->click();
+    ASSERT_NE(fronts->Front(), nullptr);
+    fronts->Show(cabinet);
+    for (TFloatEdit *e : {fronts->feLeft, fronts->feRight}) e->WriteValue(2);
+    fronts->Apply(cabinet);
+    fronts->Show(cabinet);
+    ASSERT_DOUBLE_EQ(fronts->FloatEdit1->Value(), 796);
+
+    // The indent mode: only the host hears of it.
+    int changes = 0;
+    fronts->SetOnChange([&](QObject *) { ++changes; });
+    fronts->feRight->WriteValue(12);
+    fronts->feBottomExit(fronts->feRight);
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(fronts->feRight->Value(), 12);
+    EXPECT_DOUBLE_EQ(fronts->feLeft->Value(), 2);
+
+    // The size mode: 786 after the edit; the left indent (2) cannot give 10, the right one gives
+    // the rest back.
+    fronts->rbSize->click();
+    EXPECT_FALSE(fronts->rbRubric->isChecked());
+    fronts->feBottomExit(fronts->feRight);
+    EXPECT_DOUBLE_EQ(fronts->FloatEdit1->Value(), 786);
+    EXPECT_DOUBLE_EQ(fronts->feRight->Value(), 4);
+    EXPECT_DOUBLE_EQ(fronts->feLeft->Value(), 0);
+    EXPECT_NEAR(fronts->Front()->RubricRight->Value(), 0.012, 1e-12);
+    EXPECT_EQ(changes, 2);
+}
+
+}
+
+namespace test_fronts_page {
+
+TEST_F(FrontsPage, TheGapBetweenTheTwoHalvesOfADoubleFront)
+{
+    LayInto(root);
+    fronts->sbHingeLeft->click();
+    fronts->sbAddN->click();
+    // The second front is the left half.
+    ASSERT_EQ(Made().size(), 2u);
+    Fronts(cabinet)->FindOrAddGap(Made()[1], Made()[0], nullptr, nullptr);
+    ASSERT_FALSE(Fronts(cabinet)->FGaps.empty());
+    TGapFronts *gap = Fronts(cabinet)->FGaps[0];
+    fronts->SetGap(gap);
+    fronts->Show(cabinet);
+    EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabGapFronts);
+    fronts->feSizeGap->WriteValue(4);
+    fronts->feMoveGap->WriteValue(-10);
+    fronts->Apply(cabinet);
+    EXPECT_NEAR(gap->GetGapWidth(), 0.004, 1e-9);
+    EXPECT_NEAR(gap->GetGapShift(), -0.01, 1e-9);
+}
+
+}

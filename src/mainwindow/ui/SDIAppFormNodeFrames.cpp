@@ -87,6 +87,7 @@ void TSDIAppForm::WireNodeFrames()
         TInfoFurnitureTree *tree = panel->GetInfoTree();
         if (!tree || tree != InfoFurniture::FindInfoTree(FFurnitureTree.get())) return;
         PaintInfoOverlay(p, *FD3DApp, [panel](TInfoCanvas &canvas) { panel->Paint(canvas); });
+        panel->PaintOverlay(p);
     }, 1);
     FNodeMaterials->SetTree(InfoFurniture::FindInfoTree(FFurnitureTree.get()));
 

@@ -28,3 +28,12 @@ void TFrameFittingsTab::SetActive(bool active)
     Page->SetShown(active);
     TNodeFrame::SetActive(active);
 }
+
+void TFrameFittingsTab::PaintOverlay(QPainter &painter)
+{
+    if (IsShown()) Page->PaintOverlay(painter);
+}
+
+bool TFrameFittingsTab::MouseDown(int button, int shift, int x, int y) { return IsShown() && Page->MouseDown(button, shift, x, y); }
+
+bool TFrameFittingsTab::MouseMove(int shift, int x, int y) { return IsShown() && Page->MouseMove(shift, x, y); }

@@ -13,5 +13,9 @@ public:
     explicit TFrameFittingsTab(QWidget *parent = nullptr);
     bool SetNode(TInfoFurnitureNode *node) override;
     void SetActive(bool active) override;
+    // The page's fitting boxes and facial corners, and its presses on a corner.
+    void PaintOverlay(QPainter &painter) override;
+    bool MouseDown(int button, int shift, int x, int y) override;
+    bool MouseMove(int shift, int x, int y) override;
     Fittings::TFrameMatFurniture *Page = nullptr;
 };

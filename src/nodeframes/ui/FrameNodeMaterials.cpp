@@ -271,6 +271,12 @@ void TFrameNodeMaterials::Paint(TInfoCanvas &canvas)
     for (TNodeFrame *f : Frames()) f->Paint(canvas);
 }
 
+void TFrameNodeMaterials::PaintOverlay(QPainter &painter)
+{
+    if (!FActive || !FNode) return;
+    for (TNodeFrame *f : Frames()) f->PaintOverlay(painter);
+}
+
 bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
@@ -284,7 +290,8 @@ bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
 bool TFrameNodeMaterials::MouseMove(int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
-    return FrameJoints1->MouseMove(shift, x, y) || FrameMatSummary1->MouseMove(shift, x, y);
+    return FrameMatFurniture1->MouseMove(shift, x, y) || FrameJoints1->MouseMove(shift, x, y) ||
+           FrameMatSummary1->MouseMove(shift, x, y);
 }
 
 bool TFrameNodeMaterials::MouseUp(int button, int shift, int x, int y)

@@ -11,6 +11,7 @@
 
 class CFurnitureTree;
 class QLabel;
+class QPainter;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -40,6 +41,7 @@ public:
     void RefreshTabs();
     void PagesChange(bool internal);
     void Paint(TInfoCanvas &canvas);
+    void PaintOverlay(QPainter &painter);
     TInfoFurnitureTree *GetInfoTree() const;
     bool MouseDown(int button, int shift, int x, int y);
     bool MouseMove(int shift, int x, int y);

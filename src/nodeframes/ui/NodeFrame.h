@@ -7,6 +7,7 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
 class QTableWidget;
 class TInfoFurnitureNode;
 class TInfoCanvas;
@@ -26,6 +27,8 @@ public:
     // A page that becomes shown refreshes itself from its node.
     virtual void SetActive(bool active);
     virtual void Paint(TInfoCanvas &) {}
+    // Drawings in view pixels over the scene, after the model's lines and boxes.
+    virtual void PaintOverlay(QPainter &) {}
     virtual bool MouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { return false; }
     virtual bool MouseMove(int /*shift*/, int /*x*/, int /*y*/) { return false; }
     virtual bool MouseUp(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { return false; }

@@ -93,6 +93,11 @@ function(nk3d_add_test name)
   endif()
   target_compile_options(${name} PRIVATE "SHELL:-iquote ${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${A_DEPS} nk3d_test_paths GTest::gtest GTest::gtest_main)
+  if(NOT NK3D_SANITIZE)
+    # A test program carries the debug sections of every library it links: writing them made
+    # links five times slower (and not cached). The program and the sanitizer build keep theirs.
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
   nk3d_use_pch(${name} nk3d_pch_test)
   if("Qt6::Test" IN_LIST A_DEPS)
     # QtTest names the target's source and build folders in definitions of its own (for

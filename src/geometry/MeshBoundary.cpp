@@ -11,8 +11,6 @@ namespace Triangulate {
 
 namespace {
 
-inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
-inline int Prev3(int i) { return i == 0 ? 2 : i - 1; }
 
 // Whether the edge C–D crosses the open segment A–B (or touches it from one side).
 bool IsCrossing(const Vect2D &a, const Vect2D &b, const Vect2D &c, const Vect2D &d)

@@ -39,11 +39,6 @@ QString Except::Report() const
         .arg(QString::fromLatin1(Kind()), FDescription);
 }
 
-namespace {
-inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
-inline int Prev3(int i) { return i == 0 ? 2 : i - 1; }
-} // namespace
-
 // ---------------------------------------------------------------- triangle list
 
 IterGCell HGrid::NewTri()

@@ -19,6 +19,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcMeshGenerator)
 
 namespace Triangulate {
 
+// The next and previous corner of a triangle.
+inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
+inline int Prev3(int i) { return i == 0 ? 2 : i - 1; }
+
 // The one tolerance of the generator: merging equal points, dropping repeated contour
 // points, and the threshold of the segment predicates.
 constexpr double ZERO = 1e-12;

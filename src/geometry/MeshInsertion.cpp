@@ -13,7 +13,6 @@ namespace Triangulate {
 #define MG_INTERNAL(text) ExceptInter(QStringLiteral(text), __FILE__, __LINE__)
 
 namespace {
-inline int Next3(int i) { return i == 2 ? 0 : i + 1; }
 } // namespace
 
 void HGrid::InitTriangles()

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,8 @@
 struct FPOINT {
     float x = 0, y = 0;
 };
+
+inline float Dist(FPOINT a, FPOINT b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // A triangle as three indices into the points of the triangulation (counter-clockwise
 // with y up).

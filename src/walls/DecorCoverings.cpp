@@ -57,10 +57,6 @@ DecorChoice DecorOf(const Catalogue::TDBRowWallMaterial &row, const Catalogue::T
 }
 
 namespace {
-// A room's covering and element of one kind (floor or ceiling).
-WallMaterial &RoomCovering(CFloor &room, CoveringKind kind) { return kind == CoveringKind::Floor ? room.floorMaterial : room.ceilMaterial; }
-ElemMat &RoomElem(CFloor &room, CoveringKind kind) { return kind == CoveringKind::Floor ? room.floorElem : room.ceilElem; }
-
 struct PartRef {
     int wall, edge, part;
 };

@@ -8,7 +8,6 @@
 using namespace WallIo;
 
 namespace {
-float Dist(FPOINT a, FPOINT b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Distance from p to the segment ab (to the nearer end beyond the segment).
 float DistanceToSegment(FPOINT p, FPOINT a, FPOINT b)

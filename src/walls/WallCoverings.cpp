@@ -41,10 +41,8 @@ void ForEachWallPart(const CWallList &list, const std::function<void(int, int, i
         }
 }
 
-namespace {
 WallMaterial &RoomCovering(CFloor &room, CoveringKind kind) { return kind == CoveringKind::Floor ? room.floorMaterial : room.ceilMaterial; }
 ElemMat &RoomElem(CFloor &room, CoveringKind kind) { return kind == CoveringKind::Floor ? room.floorElem : room.ceilElem; }
-}
 
 WallMaterial SharedCovering(const CWallList &list, CoveringKind kind)
 {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class CFloor;
 class CWallList;
 
 // Whole millimetres of one texture repeat, per cent of shift and degrees of turn.
@@ -20,6 +21,10 @@ TexturePlacement PlacementOf(const WallMaterial &material, bool halfUp);
 void ApplyPlacement(WallMaterial &material, const TexturePlacement &placement, bool zeroSizeIsOneMetre);
 
 enum class CoveringKind { Floor, Ceiling, Walls };
+
+// A room's covering and render element of one kind (floor or ceiling).
+WallMaterial &RoomCovering(CFloor &room, CoveringKind kind);
+ElemMat &RoomElem(CFloor &room, CoveringKind kind);
 
 // Every visible part of every wall: the walls in order, edges 0 to 3, the visible segments.
 void ForEachWallPart(const CWallList &list, const std::function<void(int wall, int edge, int part)> &visit);

@@ -10,7 +10,6 @@ namespace {
 constexpr float Pi = 3.14159265f;
 const FPOINT Unset{WallUnset, WallUnset};
 bool IsSet(float v) { return std::fabs(v - WallUnset) > 0.001f; }
-float Dist(FPOINT a, FPOINT b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 const char *const WallSheets[] = {"tcWallsCreate", "tcWallsProperties", "tcFloorProperties", "tcHoles"};
 }

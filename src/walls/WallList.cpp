@@ -343,7 +343,6 @@ void CWallList::SetWallOnAllLevels(int i, bool on)
 namespace {
 int OtherCornerOnSide(int c) { return 3 - c; }
 int OtherCornerAtEnd(int c) { return c ^ 1; }
-float Dist(FPOINT a, FPOINT b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Crossing of the lines (a, b) and (c, d) by Cramer's rule; false when nearly parallel.
 bool CrossLines(FPOINT a, FPOINT b, FPOINT c, FPOINT d, FPOINT &x)

@@ -7,7 +7,6 @@
 #include <cmath>
 
 namespace {
-float Dist(FPOINT a, FPOINT b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool OnSide(FPOINT p, FPOINT a, FPOINT b) { return IsPointInSegmentBand(p, a, b); }
 

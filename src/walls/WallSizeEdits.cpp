@@ -5,7 +5,6 @@
 #include <cmath>
 
 namespace {
-float Dist(FPOINT a, FPOINT b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Crossing of two axis lines; false when their determinant is below 0.001.
 bool CrossAxes(const SWall &a, const SWall &b, FPOINT &x)

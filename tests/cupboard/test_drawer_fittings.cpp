@@ -201,3 +201,124 @@ TEST_F(DrawerFittings, ARunnerThatFitsGivesItsLengthAndGaps)
 }
 
 }
+
+#include "TestPaths.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
+
+#include <QFile>
+#include <map>
+
+namespace test_drawer_fittings {
+
+// The joint classes of the panel kinds as the default catalogue ships them.
+std::map<int32_t, int32_t> ShippedJointClasses()
+{
+    std::map<int32_t, int32_t> classes;
+    QFile file(TestPaths::Source("data/catalogue/PanelType.PanelTypes.csv"));
+    if (!file.open(QIODevice::ReadOnly)) return classes;
+    file.readLine(); // the header: Index,ParentIndex,Name,TypeJoint
+    while (!file.atEnd()) {
+        const QStringList cells = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
+        if (cells.size() == 4) classes[cells[0].toInt()] = cells[3].toInt();
+    }
+    return classes;
+}
+
+class DrawerRunnersInACabinet : public DrawerFittings {
+protected:
+    void SetUp() override
+    {
+        DrawerFittings::SetUp();
+        const std::map<int32_t, int32_t> classes = ShippedJointClasses();
+        ASSERT_FALSE(classes.empty());
+        InfoTreeServices().JointClassOfKind = [classes](int32_t kind) {
+            const auto at = classes.find(kind);
+            return at == classes.end() ? 0 : at->second;
+        };
+    }
+    TInfoJoint *JointOf(TMasterFurniture *m)
+    {
+        // A master on a joint holds the joint's edge, a figure beside it, and the joint's face.
+        if (m->FFigures.size() != 3) return nullptr;
+        for (TInfoJoint *j : tree->Joints)
+            if (j->GetEdge() == m->FFigures[0] && j->GetFace() == m->FFigures[2]) return j;
+        return nullptr;
+    }
+    void TearDown() override
+    {
+        InfoTreeServices().JointClassOfKind = {};
+        DrawerFittings::TearDown();
+    }
+};
+
+// A built cabinet's drawer stands off the section's sides by the runner gap: its runners go on
+// the joints across that gap, on the bottom's ends or, for a let-in bottom, on the side walls;
+// a milled let-in bottom reaches into the walls' grooves and its joints carry the groove.
+TEST_F(DrawerRunnersInACabinet, RunnersSitOnTheJointsAcrossTheGapAndAMilledBottomCarriesItsGroove)
+{
+    struct TCase {
+        const char *name;
+        bool letIn, milled;
+    };
+    for (const TCase &k : {TCase{"plain bottom", false, false}, TCase{"let-in bottom", true, false},
+                           TCase{"milled let-in bottom", true, true}}) {
+        SCOPED_TRACE(k.name);
+        TCupboard *c = TCupboardBuilder(tree).Build([&](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FSizes.Y.SetValue(0.7);
+            c->FSizes.Z.SetValue(0.49);
+            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
+                if (c->FPanels[i]) c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
+            TSectionCupboard *root = Interior::RootSection(c);
+            root->FSettingsBoxs->FGuides = QStringLiteral("Направляющая 450");
+            root->FSettingsBoxs->FBottomInclude = k.letIn;
+            root->FSettingsBoxs->FIsCutter = k.milled;
+            root->FSettingsBoxs->FCutterDepth = 0.006;
+            root->FSettingsBoxs->FCutterWidth = 0.004;
+            root->AddBox();
+        });
+        ASSERT_NE(c, nullptr);
+        TBoxPanel *b = Box(c, 0);
+        TSectionCupboard *root = Interior::RootSection(c);
+        EXPECT_NEAR(b->FSideGapLeft, 0.0125, 1e-6);
+        TInfoFurnitureNode *left = root->GetLeft()->GetNode(), *right = root->GetRight()->GetNode();
+        std::vector<TInfoFurnitureNode *> carriers{b->FBottomPanel->GetNode()};
+        if (k.letIn) carriers = {b->FLeftPanel->GetNode(), b->FRightPanel->GetNode()};
+        // One runner per side, each on a joint between a side of the section and its carrier.
+        ASSERT_EQ(b->FFurnGuides.size(), 2u);
+        std::vector<TInfoFurnitureNode *> faces;
+        for (TMasterFurniture *m : b->FFurnGuides) {
+            EXPECT_EQ(m->FName, QStringLiteral("Направляющая 450"));
+            TInfoJoint *joint = JointOf(m);
+            ASSERT_NE(joint, nullptr);
+            EXPECT_NE(std::find(carriers.begin(), carriers.end(), joint->GetEdge()->Node()), carriers.end());
+            faces.push_back(joint->GetFace()->Node());
+        }
+        std::sort(faces.begin(), faces.end());
+        std::vector<TInfoFurnitureNode *> sides{left, right};
+        std::sort(sides.begin(), sides.end());
+        EXPECT_EQ(faces, sides);
+        // The bottom's joints with the walls: grooved only when milled and let in.
+        TInfoFurnitureNode *bottom = b->FBottomPanel->GetNode();
+        int walls = 0;
+        for (TInfoJoint *j : tree->Joints) {
+            if (j->GetEdge()->Node() != bottom) continue;
+            const TInfoFurnitureNode *face = j->GetFace()->Node();
+            if (face != b->FLeftPanel->GetNode() && face != b->FRightPanel->GetNode()) continue;
+            ++walls;
+            EXPECT_EQ(j->FDataCutter.FIsCutter, k.milled);
+            if (k.milled) EXPECT_DOUBLE_EQ(j->FDataCutter.FDepth, 0.006);
+        }
+        EXPECT_EQ(walls, k.letIn ? 2 : 0);
+        // The section's sides join the drawer's boards only as faces.
+        for (TInfoJoint *j : tree->Joints) {
+            const TInfoFurnitureNode *e = j->GetEdge()->Node();
+            if (e == left || e == right) EXPECT_NE(j->GetFace()->Node(), bottom);
+        }
+    }
+}
+
+}

@@ -9,6 +9,7 @@
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
@@ -146,6 +147,9 @@ void TBoxPanel::Update3D(TInfoFurnitureNode *parent)
     if (!FTree) return;
     if (!GetNode()) GroupNodes();
     if (GetNode() && FNode->GetParent() != parent) FCupboard->ReparentNode(FNode, parent);
+    // The boards carry the geometry: the drawer's own group stays at the origin.
+    if (GetNode())
+        if (CFurnitureNode *engine = FNode->GetEngineNode()) engine->GetAbout()->ResetPlacement();
 }
 
 void TBoxPanel::GroupNodes()

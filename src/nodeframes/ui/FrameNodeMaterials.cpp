@@ -11,6 +11,9 @@
 #include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
+#include "nodeframes/ui/FrameMatAnimation.h"
+#include "nodeframes/ui/FrameMatFigures.h"
+#include "nodeframes/ui/FramesLeftOut.h"
 #include "scene/EngineLink.h"
 #include "walls/ui/DecorChooser.h"
 
@@ -85,6 +88,7 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Pages->addTab(TabVariant, TranslateText(QStringLiteral("Варианты")));
     layout->addWidget(Pages, 1);
     Pages->hide();
+    AddNodePages();
 
     ThePanel = this;
     for (TNodeFrame *f : Frames()) {
@@ -121,7 +125,9 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
 {
-    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1};
+    std::vector<TNodeFrame *> frames{FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1};
+    for (TNodeFrame *f : NodePages()) frames.push_back(f);
+    return frames;
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
@@ -204,6 +210,7 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
         SetTabShown(FrameJoints1, false);
         SetTabShown(FrameMatFurniture1, false);
         SetTabShown(TabVariant, true);
+        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(node));
         PagesChange(true);
         update();
     } else {
@@ -337,4 +344,28 @@ QWidget *TFrameNodeMaterials::ReleaseVariants()
 void TFrameNodeMaterials::ShowVariantsTab()
 {
     if (FActive && TabShown(TabVariant)) Pages->setCurrentWidget(TabVariant);
+}
+
+// ---------------------------------------------------------------- pages of shapes, segments, animation
+
+void TFrameNodeMaterials::AddNodePages()
+{
+    FrameMatShape1 = new TFrameLeftOut(Pages, "FrameMatShape");
+    FrameFrameMold1 = new TFrameLeftOut(Pages, "FrameFrameMold");
+    FrameMatSystemCoupe1 = new TFrameLeftOut(Pages, "FrameMatSystemCoupe");
+    FrameMatFigures1 = new TFrameMatFigures(Pages);
+    FrameMatAnimation1 = new TFrameMatAnimation(Pages);
+    // In page order: the three left-out pages after "Общее", the segments after "Кромка", the
+    // animation last.
+    int at = Pages->indexOf(FrameMatSummary1) + 1;
+    Pages->insertTab(at++, FrameMatSystemCoupe1, TranslateText(QStringLiteral("Купе")));
+    Pages->insertTab(at++, FrameFrameMold1, TranslateText(QStringLiteral("Рамочные объекты")));
+    Pages->insertTab(at, FrameMatShape1, TranslateText(QStringLiteral("Примитивы")));
+    Pages->insertTab(Pages->indexOf(FrameMatEdge1) + 1, FrameMatFigures1, TranslateText(QStringLiteral("Сегменты")));
+    Pages->addTab(FrameMatAnimation1, TranslateText(QStringLiteral("Анимация")));
+}
+
+std::vector<TNodeFrame *> TFrameNodeMaterials::NodePages() const
+{
+    return {FrameMatSystemCoupe1, FrameFrameMold1, FrameMatShape1, FrameMatFigures1, FrameMatAnimation1};
 }

@@ -95,6 +95,7 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
         f->SetActive(false);
         f->OnChange = [this] { RefreshTabs(); };
     }
+    for (TNodeFrame *f : NodePages()) f->OnChange = [this] { RefreshTabs(); };
     for (int i = 0; i < Pages->count(); ++i) Pages->setTabVisible(i, false);
     PagesChange(true);
 
@@ -125,9 +126,7 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
 {
-    std::vector<TNodeFrame *> frames{FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1};
-    for (TNodeFrame *f : NodePages()) frames.push_back(f);
-    return frames;
+    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1};
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
@@ -218,6 +217,7 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
             f->SetNode(nullptr);
             SetTabShown(f, false);
         }
+        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(nullptr));
         if (TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing()) chooser->hide();
     }
 }
@@ -228,6 +228,7 @@ void TFrameNodeMaterials::RefreshTabs()
     {
         const QSignalBlocker quiet(Pages);
         for (TNodeFrame *f : Frames()) SetTabShown(f, f->SetNode(FNode));
+        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(FNode));
     }
     if (Pages->currentWidget() != before) PagesChange(false);
 }
@@ -236,6 +237,7 @@ void TFrameNodeMaterials::PagesChange(bool internal)
 {
     if (!FActive) {
         for (TNodeFrame *f : Frames()) f->SetActive(false);
+        for (TNodeFrame *f : NodePages()) f->SetActive(false);
         return;
     }
     if (internal) {
@@ -251,6 +253,7 @@ void TFrameNodeMaterials::PagesChange(bool internal)
         }
     }
     for (TNodeFrame *f : Frames()) f->SetActive(Pages->currentWidget() == f);
+    for (TNodeFrame *f : NodePages()) f->SetActive(Pages->currentWidget() == f);
     FLastSheet = Pages->currentWidget();
     if (FNode && FNode->GetTree())
         if (ISceneEngine *app = FNode->GetTree()->GetD3DApp()) app->RequestRender();
@@ -276,6 +279,7 @@ void TFrameNodeMaterials::Paint(TInfoCanvas &canvas)
 {
     if (!FActive || !FNode) return;
     for (TNodeFrame *f : Frames()) f->Paint(canvas);
+    for (TNodeFrame *f : NodePages()) f->Paint(canvas);
 }
 
 void TFrameNodeMaterials::PaintOverlay(QPainter &painter)
@@ -355,9 +359,9 @@ void TFrameNodeMaterials::AddNodePages()
     FrameMatSystemCoupe1 = new TFrameLeftOut(Pages, "FrameMatSystemCoupe");
     FrameMatFigures1 = new TFrameMatFigures(Pages);
     FrameMatAnimation1 = new TFrameMatAnimation(Pages);
-    // In page order: the three left-out pages after "Общее", the segments after "Кромка", the
-    // animation last.
-    int at = Pages->indexOf(FrameMatSummary1) + 1;
+    // In page order: the three left-out pages before "Текстуры", the segments after "Кромка",
+    // the animation last.
+    int at = Pages->indexOf(FrameMatTexture1);
     Pages->insertTab(at++, FrameMatSystemCoupe1, TranslateText(QStringLiteral("Купе")));
     Pages->insertTab(at++, FrameFrameMold1, TranslateText(QStringLiteral("Рамочные объекты")));
     Pages->insertTab(at, FrameMatShape1, TranslateText(QStringLiteral("Примитивы")));

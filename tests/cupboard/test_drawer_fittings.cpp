@@ -11,6 +11,7 @@
 #include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Interior.h"
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/Interior/SettingsBoxs.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 namespace test_drawer_fittings {
 
@@ -38,8 +40,9 @@ protected:
             row->SaveData(data);
         }
     }
-    // 0.8 x 0.7 x 0.49 with `count` drawers in the root section, handles of "Ручка".
-    TCupboard *Build(int count, int32_t hands)
+    // 0.8 x 0.7 x 0.49 with `count` drawers in the root section, handles of "Ручка"; `settings`
+    // sets the section's drawer settings further before the drawers come.
+    TCupboard *Build(int count, int32_t hands, const std::function<void(TSettingsBoxs &)> &settings = {})
     {
         return TCupboardBuilder(tree).Build([&](TCupboard *c) {
             c->FSizes.X.SetValue(0.8);
@@ -50,6 +53,7 @@ protected:
             TSectionCupboard *root = Interior::RootSection(c);
             root->FSettingsBoxs->FHands = QStringLiteral("Ручка");
             root->FSettingsBoxs->FCountHands = hands;
+            if (settings) settings(*root->FSettingsBoxs);
             for (int i = 0; i < count; ++i) root->AddBox();
         });
     }
@@ -266,19 +270,12 @@ TEST_F(DrawerRunnersInACabinet, RunnersSitOnTheJointsAcrossTheGapAndAMilledBotto
     for (const TCase &k : {TCase{"plain bottom", false, false}, TCase{"let-in bottom", true, false},
                            TCase{"milled let-in bottom", true, true}}) {
         SCOPED_TRACE(k.name);
-        TCupboard *c = TCupboardBuilder(tree).Build([&](TCupboard *c) {
-            c->FSizes.X.SetValue(0.8);
-            c->FSizes.Y.SetValue(0.7);
-            c->FSizes.Z.SetValue(0.49);
-            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i)
-                if (c->FPanels[i]) c->FPanels[i]->SetPlateMaterial(QStringLiteral("ЛДСП 16"));
-            TSectionCupboard *root = Interior::RootSection(c);
-            root->FSettingsBoxs->FGuides = QStringLiteral("Направляющая 450");
-            root->FSettingsBoxs->FBottomInclude = k.letIn;
-            root->FSettingsBoxs->FIsCutter = k.milled;
-            root->FSettingsBoxs->FCutterDepth = 0.006;
-            root->FSettingsBoxs->FCutterWidth = 0.004;
-            root->AddBox();
+        TCupboard *c = Build(1, 1, [&](TSettingsBoxs &s) {
+            s.FGuides = QStringLiteral("Направляющая 450");
+            s.FBottomInclude = k.letIn;
+            s.FIsCutter = k.milled;
+            s.FCutterDepth = 0.006;
+            s.FCutterWidth = 0.004;
         });
         ASSERT_NE(c, nullptr);
         TBoxPanel *b = Box(c, 0);

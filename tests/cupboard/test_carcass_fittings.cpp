@@ -274,3 +274,44 @@ TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
 }
 
 }
+
+#include "ShippedJointClasses.h"
+
+#include <set>
+
+namespace test_carcass_fittings {
+
+TEST_F(CarcassFittings, TheShippedBackPanelKindReachesIntoItsGrooves)
+{
+    // The program's own joint classes: a back widened into its grooves reaches into the boards
+    // it meets, and its top and bottom edges run past the cover and the bottom into the sides.
+    const std::map<int32_t, int32_t> classes = ShippedJoints::ShippedJointClasses();
+    ASSERT_EQ(classes.count(12), 1u);
+    InfoTreeServices().JointClassOfKind = [classes](int32_t kind) {
+        const auto at = classes.find(kind);
+        return at == classes.end() ? 0 : at->second;
+    };
+    struct TForget {
+        ~TForget() { InfoTreeServices().JointClassOfKind = {}; }
+    } forget;
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
+        TBackPanel *back = c->BackPanel();
+        back->FGroove = true;
+        back->FGrooveDepth = 0.008;
+        back->FGrooveWidth = 0.004;
+    });
+    TBackPanel *back = c->BackPanel();
+    ASSERT_NE(back->FNode, nullptr);
+    std::set<TInfoFurnitureNode *> faces;
+    for (TInfoJoint *j : tree->Joints) {
+        if (j->GetEdge()->Node() != back->FNode) continue;
+        faces.insert(j->GetFace()->Node());
+        EXPECT_TRUE(j->FDataCutter.FIsCutter);
+        EXPECT_DOUBLE_EQ(j->FDataCutter.FDepth, 0.008);
+    }
+    const std::set<TInfoFurnitureNode *> carcass = {c->LeftSide()->FNode, c->RightSide()->FNode, c->CoverPanel()->FNode,
+                                                    c->BottomPanel()->FNode};
+    EXPECT_EQ(faces, carcass);
+}
+
+}

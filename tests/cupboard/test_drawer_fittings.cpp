@@ -206,7 +206,7 @@ TEST_F(DrawerFittings, ARunnerThatFitsGivesItsLengthAndGaps)
 
 }
 
-#include "TestPaths.h"
+#include "ShippedJointClasses.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoPayloads.h"
@@ -217,19 +217,7 @@ TEST_F(DrawerFittings, ARunnerThatFitsGivesItsLengthAndGaps)
 
 namespace test_drawer_fittings {
 
-// The joint classes of the panel kinds as the default catalogue ships them.
-std::map<int32_t, int32_t> ShippedJointClasses()
-{
-    std::map<int32_t, int32_t> classes;
-    QFile file(TestPaths::Source("data/catalogue/PanelType.PanelTypes.csv"));
-    if (!file.open(QIODevice::ReadOnly)) return classes;
-    file.readLine(); // the header: Index,ParentIndex,Name,TypeJoint
-    while (!file.atEnd()) {
-        const QStringList cells = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
-        if (cells.size() == 4) classes[cells[0].toInt()] = cells[3].toInt();
-    }
-    return classes;
-}
+using ShippedJoints::ShippedJointClasses;
 
 class DrawerRunnersInACabinet : public DrawerFittings {
 protected:

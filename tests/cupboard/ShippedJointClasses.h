@@ -1,0 +1,26 @@
+#pragma once
+// The joint classes of the panel kinds as the default catalogue ships them, for tests that build
+// cabinets with the program's own joint rules.
+#include "TestPaths.h"
+
+#include <QFile>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+
+namespace ShippedJoints {
+
+inline std::map<int32_t, int32_t> ShippedJointClasses()
+{
+    std::map<int32_t, int32_t> classes;
+    QFile file(TestPaths::Source("data/catalogue/PanelType.PanelTypes.csv"));
+    if (!file.open(QIODevice::ReadOnly)) return classes;
+    file.readLine(); // the header: Index,ParentIndex,Name,TypeJoint
+    while (!file.atEnd()) {
+        const QStringList cells = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
+        if (cells.size() == 4) classes[cells[0].toInt()] = cells[3].toInt();
+    }
+    return classes;
+}
+
+}

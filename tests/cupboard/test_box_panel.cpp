@@ -738,3 +738,22 @@ TEST_F(BoxBuild, TheDrawersGroupIsPutBackAtTheOrigin)
 }
 
 }
+
+namespace test_box_panel {
+
+// Grouping a new drawer's boards picks them for the moment only: what the user had selected
+// stays selected, in its order.
+TEST_F(BoxBuild, ANewDrawersGroupLeavesTheSelectionAsItWas)
+{
+    CDataNode *a = Leaf(QStringLiteral("a")), *b = Leaf(QStringLiteral("b"));
+    scene->DeselectAll();
+    scene->Select(a);
+    scene->Select(b);
+    const std::vector<CFurnitureNode *> before = scene->Selection();
+    TBoxPanel *drawer = Placed();
+    drawer->Update3D(nullptr);
+    ASSERT_NE(drawer->GetNode(), nullptr);
+    EXPECT_EQ(scene->Selection(), before);
+}
+
+}

@@ -89,8 +89,13 @@ TEST_F(MotionPages, SegmentsListEachFigureByItsObjectAndNumber)
     EXPECT_EQ(page.Figures()[1]->IsGenerateJoint(), !was);
     // The settings page is not offered.
     EXPECT_FALSE(page.pcPages->isTabVisible(0));
-    // A hidden page takes the node without listing it.
+    // Hidden, the page has the views drawn again without the outline; hidden twice, nothing.
+    const int shown = engine.Renders;
     page.SetActive(false);
+    EXPECT_EQ(engine.Renders, shown + 1);
+    page.SetActive(false);
+    EXPECT_EQ(engine.Renders, shown + 1);
+    // A hidden page takes the node without listing it.
     EXPECT_TRUE(page.SetNode(Info(a)));
     EXPECT_TRUE(page.Figures().empty());
 }

@@ -125,6 +125,13 @@ void TFrameMatFigures::cbIsGenericJointClick()
         figure->SetGenerateJoint(cbIsGenericJoint->isChecked());
 }
 
+void TFrameMatFigures::SetActive(bool active)
+{
+    if (active == FShown) return;
+    TNodeFrame::SetActive(active);
+    RenderNodeViews();
+}
+
 void TFrameMatFigures::Paint(TInfoCanvas &canvas)
 {
     if (!FShown || !FNode) return;

@@ -22,6 +22,8 @@ public:
     explicit TFrameMatFigures(QWidget *parent = nullptr);
     bool SetNode(TInfoFurnitureNode *node) override;
     void Paint(TInfoCanvas &canvas) override;
+    // Shown or hidden, the views are drawn again: the chosen figure's outline comes or goes.
+    void SetActive(bool active) override;
     const std::vector<TInfoFigure *> &Figures() const { return FFigures; }
 
     // The chosen row became current: its joint flag shows, the views are drawn again.

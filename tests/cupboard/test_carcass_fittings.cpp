@@ -3,6 +3,7 @@
 #include "CupboardFixture.h"
 #include "BoardMeshes.h"
 #include "FittingRows.h"
+#include "ShippedJointClasses.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "cupboard/CupboardBuilder.h"
@@ -238,12 +239,8 @@ TEST_F(CarcassFittings, AnOldFileFindsItsLegsByName)
 TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
 {
     // The catalogue lets back panels (kind 12) reach into the boards they meet, partly covered.
-    InfoTreeServices().JointClassOfKind = [](int32_t kind) {
-        return kind == 12 ? InfoJoints::ClassReach | InfoJoints::ClassPartial : 0;
-    };
-    struct TForget {
-        ~TForget() { InfoTreeServices().JointClassOfKind = {}; }
-    } forget;
+    const ShippedJoints::TJointClassesInUse classes(
+        [](int32_t kind) { return kind == 12 ? InfoJoints::ClassReach | InfoJoints::ClassPartial : 0; });
     TCupboard *c = BuildCarcass([](TCupboard *c) {
         TBackPanel *back = c->BackPanel();
         back->FGroove = true;
@@ -275,8 +272,6 @@ TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
 
 }
 
-#include "ShippedJointClasses.h"
-
 #include <set>
 
 namespace test_carcass_fittings {
@@ -285,15 +280,8 @@ TEST_F(CarcassFittings, TheShippedBackPanelKindReachesIntoItsGrooves)
 {
     // The program's own joint classes: a back widened into its grooves reaches into the boards
     // it meets, and its top and bottom edges run past the cover and the bottom into the sides.
-    const std::map<int32_t, int32_t> classes = ShippedJoints::ShippedJointClasses();
-    ASSERT_EQ(classes.count(12), 1u);
-    InfoTreeServices().JointClassOfKind = [classes](int32_t kind) {
-        const auto at = classes.find(kind);
-        return at == classes.end() ? 0 : at->second;
-    };
-    struct TForget {
-        ~TForget() { InfoTreeServices().JointClassOfKind = {}; }
-    } forget;
+    ASSERT_EQ(ShippedJoints::ShippedJointClasses().count(12), 1u);
+    const ShippedJoints::TJointClassesInUse classes(ShippedJoints::ShippedJointClassOfKind());
     TCupboard *c = BuildCarcass([](TCupboard *c) {
         TBackPanel *back = c->BackPanel();
         back->FGroove = true;

@@ -217,19 +217,13 @@ TEST_F(DrawerFittings, ARunnerThatFitsGivesItsLengthAndGaps)
 
 namespace test_drawer_fittings {
 
-using ShippedJoints::ShippedJointClasses;
-
 class DrawerRunnersInACabinet : public DrawerFittings {
 protected:
     void SetUp() override
     {
         DrawerFittings::SetUp();
-        const std::map<int32_t, int32_t> classes = ShippedJointClasses();
-        ASSERT_FALSE(classes.empty());
-        InfoTreeServices().JointClassOfKind = [classes](int32_t kind) {
-            const auto at = classes.find(kind);
-            return at == classes.end() ? 0 : at->second;
-        };
+        ASSERT_FALSE(ShippedJoints::ShippedJointClasses().empty());
+        InfoTreeServices().JointClassOfKind = ShippedJoints::ShippedJointClassOfKind();
     }
     TInfoJoint *JointOf(TMasterFurniture *m)
     {

@@ -9,6 +9,7 @@
 #include "scene/SceneMath.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 using InfoFurniture::TMemoryCursor;
 
@@ -338,16 +339,35 @@ bool CFurnitureTree::NameInUse(CFurnitureNode *node, const QString &text)
     return false;
 }
 
+namespace {
+// The numbers k whose name base + k (three digits at least) some node of the chain or below it
+// carries.
+void CollectFreeNameNumbers(CFurnitureNode *first, const QString &base, std::unordered_set<int> &taken)
+{
+    for (CFurnitureNode *n = first; n; n = n->GetNext()) {
+        const QString &name = n->GetAbout()->m_Product.name;
+        if (name.size() >= base.size() + 3 && name.startsWith(base)) {
+            bool ok = false;
+            const QStringView digits = QStringView(name).mid(base.size());
+            const int k = digits.toInt(&ok);
+            // "Изделие0002" or "Изделие+12" is no candidate's name: only the exact spelling counts.
+            if (ok && k > 0 && digits == QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'))) taken.insert(k);
+        }
+        if (!n->IsChild()) CollectFreeNameNumbers(n->GetChild(), base, taken);
+    }
+}
+}
+
 QString CFurnitureTree::NextFreeName()
 {
     if (!m_PendingGroupName.isEmpty()) return std::exchange(m_PendingGroupName, QString());
     const QString base = TranslateText(QStringLiteral("Изделие"));
-    for (int k = 1;; ++k) {
-        const QString candidate = base + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
-        bool used = false;
-        for (CFurnitureNode *n = m_pFirst; n && !used; n = n->GetNext()) used = NameInUse(n, candidate);
-        if (!used) return candidate;
-    }
+    // One walk over the tree, then the first number no node carries.
+    std::unordered_set<int> taken;
+    CollectFreeNameNumbers(m_pFirst, base, taken);
+    int k = 1;
+    while (taken.count(k)) ++k;
+    return base + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
 }
 
 void CFurnitureTree::ColourLeaves(CFurnitureNode *first, const D3DVECTOR &colour, bool wholeChain)

@@ -5,7 +5,10 @@
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+
+#include <cstring>
 
 using namespace InfoFurniture;
 using namespace InteriorBytes;
@@ -668,6 +671,89 @@ TEST_F(BoxBuild, TheLetInBottomsJointsCarryTheGroove)
     };
     // Between the walls without grooves: its four joints carry the groove's sizes, not milled.
     EXPECT_EQ(marks(false), 4);
+}
+
+}
+
+namespace test_box_panel {
+
+// Equal heights: every box takes the smaller of the bottom-most and top-most drawers' heights
+// and sits in the middle of its own drawer.
+TEST_F(BoxBuild, EqualHeightsGiveEveryBoxTheSmallestAndCentreIt)
+{
+    root->AddBorder(false, 0.5);
+    TSectionCupboard *section = root->FChilds[0];
+    section->FSettingsBoxs->FHeightMode = 1;
+    // Inset facades: the borders stay free, g and t are the first and last drawers' own heights.
+    const double sizeY[] = {0.18, 0.21, 0.16}, offsetY[] = {0.1, 0.3, 0.55}, raise[] = {0.01, 0.025, 0.0};
+    std::vector<TBoxPanel *> boxes;
+    for (int i = 0; i < 3; ++i) boxes.push_back(section->AddBox());
+    ASSERT_EQ(section->FBoxs, (std::vector<TDependPanel *>(boxes.begin(), boxes.end())));
+    for (int i = 0; i < 3; ++i) {
+        TBoxPanel *b = boxes[static_cast<std::size_t>(i)];
+        b->SetFacadeInset(true);
+        b->FIndentTop = b->FIndentBottom = 0.03;
+        b->FOffset.Y->SetAbsValue(offsetY[i]);
+        b->FSize.Y->SetAbsValue(sizeY[i]);
+        b->FSize.X->SetAbsValue(0.5);
+        b->FSize.Z->SetAbsValue(0.45);
+    }
+    for (int i = 0; i < 3; ++i) {
+        TBoxPanel *b = boxes[static_cast<std::size_t>(i)];
+        b->Update3D(nullptr);
+        const double tb = b->FBottomPanel->FSize.Y->Value();
+        EXPECT_NEAR(b->FBottomPanel->FOffset.Y->Value(), offsetY[i] + 0.03 + raise[i], 1e-9) << i;
+        EXPECT_NEAR(b->FLeftPanel->FSize.Y->Value() + tb, 0.10, 1e-9) << i;
+        EXPECT_NEAR(b->FRightPanel->FOffset.Y->Value(), offsetY[i] + 0.03 + raise[i] + tb, 1e-9) << i;
+    }
+    // The maximum mode leaves the middle drawer its own height and place.
+    section->FSettingsBoxs->FHeightMode = 0;
+    boxes[1]->Update3D(nullptr);
+    EXPECT_NEAR(boxes[1]->FLeftPanel->FSize.Y->Value() + boxes[1]->FBottomPanel->FSize.Y->Value(), 0.15, 1e-9);
+    EXPECT_NEAR(boxes[1]->FBottomPanel->FOffset.Y->Value(), 0.3 + 0.03, 1e-9);
+}
+
+}
+
+namespace test_box_panel {
+
+// The boards carry the drawer's geometry: its own group stays at the origin, whatever moved it.
+TEST_F(BoxBuild, TheDrawersGroupIsPutBackAtTheOrigin)
+{
+    TBoxPanel *b = Placed();
+    b->Update3D(nullptr);
+    ASSERT_NE(b->GetNode(), nullptr);
+    CFurnitureNode *group = b->FNode->GetEngineNode();
+    ASSERT_NE(group, nullptr);
+    CFurnitureAbout *about = group->GetAbout();
+    about->m_vPosition = {0.3f, 0.2f, 0.1f};
+    about->m_vScale = {2, 2, 2};
+    about->UpdateMatrix();
+    b->Update3D(nullptr);
+    EXPECT_EQ(about->m_vPosition.x, 0.0f);
+    EXPECT_EQ(about->m_vPosition.y, 0.0f);
+    EXPECT_EQ(about->m_vScale.x, 1.0f);
+    const D3DMATRIX identity = IdentityMatrix();
+    EXPECT_EQ(std::memcmp(&about->m_mLocal, &identity, sizeof identity), 0);
+}
+
+}
+
+namespace test_box_panel {
+
+// Grouping a new drawer's boards picks them for the moment only: what the user had selected
+// stays selected, in its order.
+TEST_F(BoxBuild, ANewDrawersGroupLeavesTheSelectionAsItWas)
+{
+    CDataNode *a = Leaf(QStringLiteral("a")), *b = Leaf(QStringLiteral("b"));
+    scene->DeselectAll();
+    scene->Select(a);
+    scene->Select(b);
+    const std::vector<CFurnitureNode *> before = scene->Selection();
+    TBoxPanel *drawer = Placed();
+    drawer->Update3D(nullptr);
+    ASSERT_NE(drawer->GetNode(), nullptr);
+    EXPECT_EQ(scene->Selection(), before);
 }
 
 }

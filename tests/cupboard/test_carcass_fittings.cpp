@@ -3,6 +3,7 @@
 #include "CupboardFixture.h"
 #include "BoardMeshes.h"
 #include "FittingRows.h"
+#include "ShippedJointClasses.h"
 
 #include "catalogue/CatalogueDatabases.h"
 #include "cupboard/CupboardBuilder.h"
@@ -238,12 +239,8 @@ TEST_F(CarcassFittings, AnOldFileFindsItsLegsByName)
 TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
 {
     // The catalogue lets back panels (kind 12) reach into the boards they meet, partly covered.
-    InfoTreeServices().JointClassOfKind = [](int32_t kind) {
-        return kind == 12 ? InfoJoints::ClassReach | InfoJoints::ClassPartial : 0;
-    };
-    struct TForget {
-        ~TForget() { InfoTreeServices().JointClassOfKind = {}; }
-    } forget;
+    const ShippedJoints::TJointClassesInUse classes(
+        [](int32_t kind) { return kind == 12 ? InfoJoints::ClassReach | InfoJoints::ClassPartial : 0; });
     TCupboard *c = BuildCarcass([](TCupboard *c) {
         TBackPanel *back = c->BackPanel();
         back->FGroove = true;
@@ -271,6 +268,38 @@ TEST_F(CarcassFittings, BackGrooveGoesOnTheJointsOfItsEdges)
     back->UpdateFittings();
     for (TInfoJoint *j : tree->Joints)
         EXPECT_TRUE(j->GetEdge()->Node() != back->FNode || !j->FDataCutter.FIsCutter);
+}
+
+}
+
+#include <set>
+
+namespace test_carcass_fittings {
+
+TEST_F(CarcassFittings, TheShippedBackPanelKindReachesIntoItsGrooves)
+{
+    // The program's own joint classes: a back widened into its grooves reaches into the boards
+    // it meets, and its top and bottom edges run past the cover and the bottom into the sides.
+    ASSERT_EQ(ShippedJoints::ShippedJointClasses().count(12), 1u);
+    const ShippedJoints::TJointClassesInUse classes(ShippedJoints::ShippedJointClassOfKind());
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
+        TBackPanel *back = c->BackPanel();
+        back->FGroove = true;
+        back->FGrooveDepth = 0.008;
+        back->FGrooveWidth = 0.004;
+    });
+    TBackPanel *back = c->BackPanel();
+    ASSERT_NE(back->FNode, nullptr);
+    std::set<TInfoFurnitureNode *> faces;
+    for (TInfoJoint *j : tree->Joints) {
+        if (j->GetEdge()->Node() != back->FNode) continue;
+        faces.insert(j->GetFace()->Node());
+        EXPECT_TRUE(j->FDataCutter.FIsCutter);
+        EXPECT_DOUBLE_EQ(j->FDataCutter.FDepth, 0.008);
+    }
+    const std::set<TInfoFurnitureNode *> carcass = {c->LeftSide()->FNode, c->RightSide()->FNode, c->CoverPanel()->FNode,
+                                                    c->BottomPanel()->FNode};
+    EXPECT_EQ(faces, carcass);
 }
 
 }

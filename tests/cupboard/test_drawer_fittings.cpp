@@ -11,6 +11,7 @@
 #include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Interior.h"
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/Interior/SettingsBoxs.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 namespace test_drawer_fittings {
 
@@ -38,8 +40,9 @@ protected:
             row->SaveData(data);
         }
     }
-    // 0.8 x 0.7 x 0.49 with `count` drawers in the root section, handles of "Ручка".
-    TCupboard *Build(int count, int32_t hands)
+    // 0.8 x 0.7 x 0.49 with `count` drawers in the root section, handles of "Ручка"; `settings`
+    // sets the section's drawer settings further before the drawers come.
+    TCupboard *Build(int count, int32_t hands, const std::function<void(TSettingsBoxs &)> &settings = {})
     {
         return TCupboardBuilder(tree).Build([&](TCupboard *c) {
             c->FSizes.X.SetValue(0.8);
@@ -50,6 +53,7 @@ protected:
             TSectionCupboard *root = Interior::RootSection(c);
             root->FSettingsBoxs->FHands = QStringLiteral("Ручка");
             root->FSettingsBoxs->FCountHands = hands;
+            if (settings) settings(*root->FSettingsBoxs);
             for (int i = 0; i < count; ++i) root->AddBox();
         });
     }
@@ -198,6 +202,102 @@ TEST_F(DrawerFittings, ARunnerThatFitsGivesItsLengthAndGaps)
     b->SetGuides(QString(), false);
     EXPECT_TRUE(b->FFurnGuides.empty());
     EXPECT_EQ(b->FGuideName, QStringLiteral("Направляющая 450"));
+}
+
+}
+
+#include "ShippedJointClasses.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoPayloads.h"
+#include "infotree/InfoTree.h"
+
+#include <QFile>
+#include <map>
+
+namespace test_drawer_fittings {
+
+class DrawerRunnersInACabinet : public DrawerFittings {
+protected:
+    void SetUp() override
+    {
+        DrawerFittings::SetUp();
+        ASSERT_FALSE(ShippedJoints::ShippedJointClasses().empty());
+        InfoTreeServices().JointClassOfKind = ShippedJoints::ShippedJointClassOfKind();
+    }
+    TInfoJoint *JointOf(TMasterFurniture *m)
+    {
+        // A master on a joint holds the joint's edge, a figure beside it, and the joint's face.
+        if (m->FFigures.size() != 3) return nullptr;
+        for (TInfoJoint *j : tree->Joints)
+            if (j->GetEdge() == m->FFigures[0] && j->GetFace() == m->FFigures[2]) return j;
+        return nullptr;
+    }
+    void TearDown() override
+    {
+        InfoTreeServices().JointClassOfKind = {};
+        DrawerFittings::TearDown();
+    }
+};
+
+// A built cabinet's drawer stands off the section's sides by the runner gap: its runners go on
+// the joints across that gap, on the bottom's ends or, for a let-in bottom, on the side walls;
+// a milled let-in bottom reaches into the walls' grooves and its joints carry the groove.
+TEST_F(DrawerRunnersInACabinet, RunnersSitOnTheJointsAcrossTheGapAndAMilledBottomCarriesItsGroove)
+{
+    struct TCase {
+        const char *name;
+        bool letIn, milled;
+    };
+    for (const TCase &k : {TCase{"plain bottom", false, false}, TCase{"let-in bottom", true, false},
+                           TCase{"milled let-in bottom", true, true}}) {
+        SCOPED_TRACE(k.name);
+        TCupboard *c = Build(1, 1, [&](TSettingsBoxs &s) {
+            s.FGuides = QStringLiteral("Направляющая 450");
+            s.FBottomInclude = k.letIn;
+            s.FIsCutter = k.milled;
+            s.FCutterDepth = 0.006;
+            s.FCutterWidth = 0.004;
+        });
+        ASSERT_NE(c, nullptr);
+        TBoxPanel *b = Box(c, 0);
+        TSectionCupboard *root = Interior::RootSection(c);
+        EXPECT_NEAR(b->FSideGapLeft, 0.0125, 1e-6);
+        TInfoFurnitureNode *left = root->GetLeft()->GetNode(), *right = root->GetRight()->GetNode();
+        std::vector<TInfoFurnitureNode *> carriers{b->FBottomPanel->GetNode()};
+        if (k.letIn) carriers = {b->FLeftPanel->GetNode(), b->FRightPanel->GetNode()};
+        // One runner per side, each on a joint between a side of the section and its carrier.
+        ASSERT_EQ(b->FFurnGuides.size(), 2u);
+        std::vector<TInfoFurnitureNode *> faces;
+        for (TMasterFurniture *m : b->FFurnGuides) {
+            EXPECT_EQ(m->FName, QStringLiteral("Направляющая 450"));
+            TInfoJoint *joint = JointOf(m);
+            ASSERT_NE(joint, nullptr);
+            EXPECT_NE(std::find(carriers.begin(), carriers.end(), joint->GetEdge()->Node()), carriers.end());
+            faces.push_back(joint->GetFace()->Node());
+        }
+        std::sort(faces.begin(), faces.end());
+        std::vector<TInfoFurnitureNode *> sides{left, right};
+        std::sort(sides.begin(), sides.end());
+        EXPECT_EQ(faces, sides);
+        // The bottom's joints with the walls: grooved only when milled and let in.
+        TInfoFurnitureNode *bottom = b->FBottomPanel->GetNode();
+        int walls = 0;
+        for (TInfoJoint *j : tree->Joints) {
+            if (j->GetEdge()->Node() != bottom) continue;
+            const TInfoFurnitureNode *face = j->GetFace()->Node();
+            if (face != b->FLeftPanel->GetNode() && face != b->FRightPanel->GetNode()) continue;
+            ++walls;
+            EXPECT_EQ(j->FDataCutter.FIsCutter, k.milled);
+            if (k.milled) EXPECT_DOUBLE_EQ(j->FDataCutter.FDepth, 0.006);
+        }
+        EXPECT_EQ(walls, k.letIn ? 2 : 0);
+        // The section's sides join the drawer's boards only as faces.
+        for (TInfoJoint *j : tree->Joints) {
+            const TInfoFurnitureNode *e = j->GetEdge()->Node();
+            if (e == left || e == right) EXPECT_NE(j->GetFace()->Node(), bottom);
+        }
+    }
 }
 
 }

@@ -89,3 +89,68 @@ TEST_F(FittingsTab, AFacialFittingIsMadeOnASinglePanelAsOneUndoStep)
 }
 
 }
+
+#include "nodeframes/ui/FrameMatFigures.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace test_fittings_tab {
+
+TEST_F(FittingsTab, TheSegmentsPagePlacesAFacialFittingOnTheChosenFigure)
+{
+    BuildCabinet();
+    AddFitting(QStringLiteral("Ручка"), 1, 0);
+    TFrameMatFigures page;
+    page.SetActive(true);
+    QStringList said;
+    page.ShowMessage = [&](const QString &text) { said << text; };
+    // Both further pages are laid out with the facial frame inside, and not offered.
+    ASSERT_EQ(page.pcPages->count(), 2);
+    EXPECT_FALSE(page.pcPages->isTabVisible(0));
+    EXPECT_FALSE(page.pcPages->isTabVisible(1));
+    EXPECT_EQ(page.btnAddFurniture->toolTip(), QStringLiteral("Добавить фурнитуру"));
+    EXPECT_TRUE(page.FrameMatFurnitureFacial1->sbChangeCourse->isHidden());
+
+    // No row: the button does nothing.
+    page.btnAddFurnitureClick();
+    EXPECT_TRUE(said.isEmpty());
+    EXPECT_FALSE(UndoRedo::CanUndo());
+
+    // Shown, the page lets the facial frame choose the catalogue's one facial fitting.
+    ASSERT_TRUE(page.SetNode(Info(Left)));
+    EXPECT_EQ(page.FrameMatFurnitureFacial1->GetFurnitureName(), QStringLiteral("Ручка"));
+    page.sgSegments->setCurrentCell(1, 0);
+    TInfoFigure *chosen = page.Figures().at(1);
+
+    // A fitting the catalogue does not hold: the message, no step.
+    page.FrameMatFurnitureFacial1->SetFurnitureName(QStringLiteral("Нет такой"));
+    page.btnAddFurnitureClick();
+    EXPECT_EQ(said, QStringList{QStringLiteral("Фурнитура Нет такой не найдена в базе ")});
+    EXPECT_FALSE(UndoRedo::CanUndo());
+    EXPECT_TRUE(TMasterFurniture::AttachedMasters().empty());
+
+    // The handle: from the chosen figure, placed and offset as the frame says, one undo step.
+    page.FrameMatFurnitureFacial1->SetFurnitureName(QStringLiteral("Ручка"));
+    page.FrameMatFurnitureFacial1->cbTypePlace->setCurrentIndex(page.FrameMatFurnitureFacial1->cbTypePlace->findData(TMasterFurniture::PlaceFrontBack));
+    page.FrameMatFurnitureFacial1->feMoveX->setValue(5);
+    page.FrameMatFurnitureFacial1->sbBaseIsCenter->setChecked(true);
+    page.btnAddFurnitureClick();
+    ASSERT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
+    TMasterFurniture *made = TMasterFurniture::AttachedMasters().front();
+    ASSERT_EQ(made->FFigures.size(), 1u);
+    EXPECT_EQ(made->FFigures.front()->Node(), chosen->Node()); // placed by the object, on its face
+    EXPECT_EQ(made->FPlacement, TMasterFurniture::PlaceFrontBack);
+    EXPECT_DOUBLE_EQ(made->FOffsetX, page.FrameMatFurnitureFacial1->GetOffsetX());
+    EXPECT_TRUE(made->FBaseIsCenter);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание лицевой фурнитуры"));
+    const int renders = engine.Renders;
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(TMasterFurniture::AttachedMasters().empty());
+    EXPECT_GT(engine.Renders, renders);
+    EXPECT_FALSE(UndoRedo::CanUndo());
+}
+
+}

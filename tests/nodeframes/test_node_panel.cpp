@@ -75,9 +75,9 @@ TEST_F(NodePanel, TheTabsAreThePagesThatAnswerForTheNode)
         CFurnitureNode *Node;
         QStringList Tabs;
     } cases[] = {
-        {"a panel", shelf, {"Общее", "Материалы", "Кромка", "Варианты"}},
-        {"a decor", vase, {"Общее", "Текстуры", "Варианты"}},
-        {"a group of both", both, {"Общее", "Текстуры", "Материалы", "Кромка", "Варианты"}},
+        {"a panel", shelf, {"Общее", "Материалы", "Кромка", "Сегменты", "Варианты", "Анимация"}},
+        {"a decor", vase, {"Общее", "Текстуры", "Сегменты", "Варианты", "Анимация"}},
+        {"a group of both", both, {"Общее", "Текстуры", "Материалы", "Кромка", "Сегменты", "Варианты", "Анимация"}},
     };
     for (const auto &c : cases) {
         panel->SetNode(Info(c.Node), false);
@@ -138,7 +138,7 @@ TEST_F(NodePanel, TheSelectionIsFollowedAndAnUpdateShowsItsLastNodeOnce)
     EXPECT_TRUE(panel->Pages->isHidden());
     tree->EndUpdate();
     EXPECT_EQ(panel->Node(), Info(b));
-    EXPECT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Варианты"}));
+    EXPECT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Сегменты", "Варианты", "Анимация"}));
     EXPECT_EQ(summaries, 1);
 
     // A cleared selection shows the label and closes the decor chooser.
@@ -220,9 +220,9 @@ TEST_F(NodePanel, ANodeTypeChangeRebuildsTheTabsAndAGoneNodeIsLeft)
     CDataNode *vase = Decor();
     panel->SetActive(true);
     panel->SetNode(Info(vase), false);
-    ASSERT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Варианты"}));
+    ASSERT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Сегменты", "Варианты", "Анимация"}));
     Info(vase)->SetType(TInfoFurnitureNode::TypeElement);
-    EXPECT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Варианты"}));  // an element has textures too
+    EXPECT_EQ(Tabs(), (QStringList{"Общее", "Текстуры", "Сегменты", "Варианты", "Анимация"}));  // an element has textures too
     Info(vase)->SetType(TInfoFurnitureNode::TypePanel);
     EXPECT_FALSE(Tabs().contains(QStringLiteral("Текстуры")));
     EXPECT_TRUE(Tabs().contains(QStringLiteral("Общее")));

@@ -471,3 +471,54 @@ TEST_F(SceneUndo, UndoOfADeletionRefusesAnExistingIdentifier)
     impostor->SetID(id);
     EXPECT_THROW(UndoRedo::Undo(), NkError);
 }
+
+namespace test_tree_free_names {
+
+// The first "Изделие<k>" (three digits at least) that no node of the tree carries, found by
+// asking every top-level node's subtree for each k in turn.
+QString FreeNameByAsking(CFurnitureTree &tree)
+{
+    for (int k = 1;; ++k) {
+        const QString candidate = QStringLiteral("Изделие") + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+        bool used = false;
+        for (CFurnitureNode *n = tree.GetFirst(); n && !used; n = n->GetNext()) used = CFurnitureTree::NameInUse(n, candidate);
+        if (!used) return candidate;
+    }
+}
+
+TEST(SceneNodes, ANewGroupTakesTheFirstFreeProductNumber)
+{
+    const struct {
+        const char *name;
+        std::vector<QString> top, nested;
+        const char *expected;
+    } cases[] = {
+        {"empty tree", {}, {}, "Изделие001"},
+        {"a gap", {"Изделие001", "Изделие003"}, {}, "Изделие002"},
+        {"taken inside a group", {"Изделие001"}, {"Изделие002", "x"}, "Изделие003"},
+        {"other spellings do not count", {"Изделие01", "Изделие0001", "Изделие+01", " Изделие001", "Изделие001x"}, {}, "Изделие001"},
+        {"past three digits", {}, {}, "Изделие1000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CFurnitureTree tree;
+        std::vector<QString> top = c.top;
+        if (QString::fromUtf8(c.expected) == QStringLiteral("Изделие1000"))
+            for (int k = 1; k <= 999; ++k) top.push_back(QStringLiteral("Изделие%1").arg(k, 3, 10, QLatin1Char('0')));
+        for (const QString &name : top) AddLeaf(tree, 0, 1, name);
+        if (!c.nested.empty()) {
+            for (const QString &name : c.nested) tree.Select(AddLeaf(tree, 0, 1, name));
+            tree.SetPendingGroupName(QStringLiteral("группа"));
+            ASSERT_NE(tree.Group(), nullptr);
+        }
+        EXPECT_EQ(FreeNameByAsking(tree), QString::fromUtf8(c.expected));
+        EXPECT_EQ(tree.NextFreeName(), QString::fromUtf8(c.expected));
+    }
+    // A pending name goes first, once.
+    CFurnitureTree tree;
+    tree.SetPendingGroupName(QStringLiteral("Шкаф"));
+    EXPECT_EQ(tree.NextFreeName(), QStringLiteral("Шкаф"));
+    EXPECT_EQ(tree.NextFreeName(), QStringLiteral("Изделие001"));
+}
+
+}

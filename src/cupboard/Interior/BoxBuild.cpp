@@ -9,7 +9,9 @@
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "scene/SceneServices.h"
 
 #include <algorithm>
 
@@ -146,12 +148,26 @@ void TBoxPanel::Update3D(TInfoFurnitureNode *parent)
     if (!FTree) return;
     if (!GetNode()) GroupNodes();
     if (GetNode() && FNode->GetParent() != parent) FCupboard->ReparentNode(FNode, parent);
+    // The boards carry the geometry: the drawer's own group stays at the origin.
+    if (GetNode())
+        if (CFurnitureNode *engine = FNode->GetEngineNode()) engine->GetAbout()->ResetPlacement();
 }
 
 void TBoxPanel::GroupNodes()
 {
     if (GetNode() || !FTree) return;
+    // The walls are picked only to be grouped: the user's selection comes back afterwards.
+    CFurnitureTree *scene = FTree->SceneTree();
+    std::vector<int32_t> saved;
+    for (CFurnitureNode *n : scene->Selection()) saved.push_back(n->GetKey());
     FNode = InteriorNodes::GroupParts(FTree, [this] { for (TDependPanel *p : Parts()) p->SelectNode(); }, nullptr, FName);
+    scene->DeselectAll();
+    for (auto key = saved.rbegin(); key != saved.rend(); ++key)
+        if (CFurnitureNode *n = scene->FindNodeByKey(*key)) scene->Select(n);
+    if (ISelectionController *controller = scene->Controller()) {
+        controller->Select(nullptr);
+        for (CFurnitureNode *n : scene->Selection()) controller->AddToSelection(n->GetAbout());
+    }
 }
 
 void TBoxPanel::UngroupNodes()

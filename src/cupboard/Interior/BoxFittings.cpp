@@ -91,15 +91,17 @@ void TBoxPanel::SetGuides(const QString &name, bool place)
     const std::pair<TInfoFurnitureNode *, TInfoFurnitureNode *> pairs[] = {{ln, bottom}, {rn, bottom}, {ln, left}, {rn, right}};
     for (const auto &[face, edge] : pairs)
         if (face && edge) InfoJoints::AnalysePairJoints(face, edge);
+    // The joints of the carriers (the side walls of a let-in bottom, else the bottom) as edges
+    // against the section's sides, carrier by carrier in the tree's order. The node's own joint
+    // list would miss them: it holds a joint by its face side, and the face is the section's.
     std::vector<TInfoJoint *> joints;
     for (TInfoFurnitureNode *n : FBottomInset ? std::vector<TInfoFurnitureNode *>{left, right} : std::vector<TInfoFurnitureNode *>{bottom})
-        if (n) n->CollectJoints(joints);
+        for (TInfoJoint *joint : FTree->Joints) {
+            TInfoFigure *e = joint->GetEdge(), *f = joint->GetFace();
+            if (n && e && f && e->Node() == n && f->Node() && (f->Node() == ln || f->Node() == rn)) joints.push_back(joint);
+        }
     std::size_t i = 0;
     for (TInfoJoint *joint : joints) {
-        TInfoFigure *e = joint->GetEdge(), *f = joint->GetFace();
-        if (!e || !f) continue;
-        const TInfoFurnitureNode *en = e->Node(), *fn = f->Node();
-        if ((en != bottom && en != left && en != right) || !fn || (fn != ln && fn != rn)) continue;
         if (i < FFurnGuides.size()) {
             FFurnGuides[i]->SetJoint(joint);
             if (FFurnGuides[i]->FName != name) FFurnGuides[i]->SetFurniture(row);

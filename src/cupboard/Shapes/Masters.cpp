@@ -12,6 +12,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 using namespace InfoFurniture;
 
 namespace {
@@ -88,9 +90,32 @@ uint32_t TMasterVarLength::Memory(TMemoryCursor *cursor, int mode, uint32_t opti
 
 // ---------------------------------------------------------------- shape master
 
-TMasterShape::TMasterShape(TInfoFurnitureTree *tree, TInfoFurnitureNode *node) : FTree(tree), FNode(node), FId(NextShapeId()) {}
+namespace {
+std::vector<TMasterShape *> &LiveShapes()
+{
+    static std::vector<TMasterShape *> list;
+    return list;
+}
+}
 
-TMasterShape::~TMasterShape() = default;
+const std::vector<TMasterShape *> &TMasterShape::AllShapes() { return LiveShapes(); }
+
+int32_t &TMasterShape::ShapeNumber()
+{
+    static int32_t number = 0;
+    return number;
+}
+
+TMasterShape::TMasterShape(TInfoFurnitureTree *tree, TInfoFurnitureNode *node) : FTree(tree), FNode(node), FId(NextShapeId())
+{
+    LiveShapes().push_back(this);
+}
+
+TMasterShape::~TMasterShape()
+{
+    std::vector<TMasterShape *> &list = LiveShapes();
+    if (const auto at = std::find(list.begin(), list.end(), this); at != list.end()) list.erase(at);
+}
 
 bool TMasterShape::SetType(int32_t type, bool create)
 {
@@ -99,7 +124,10 @@ bool TMasterShape::SetType(int32_t type, bool create)
     FKeptType = type;
     FKeptNames.clear();
     FKeptValues.clear();
-    if (create) LoadDefaults();
+    if (create) {
+        LoadDefaults();
+        CreateNode();
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // node is a parametric primitive of the shapes generator, and the variable-length item master.
 // `CreateMaster` is the factory the node's reader calls; `InstallMasters` hands it to the
 // information tree and sets the release of masters when the scene ungroups.
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoPayloads.h"
 
 #include <QString>
@@ -77,9 +78,22 @@ public:
     // applied and the shape generated again.
     uint32_t MemoryParameters(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
 
+    // A scene object of its own, a decor node carrying this master, named after the shape and
+    // the number of shape nodes made so far ("Цилиндр3"). A master without a shape, or already
+    // carried by a node, makes none.
+    void CreateNode();
+    // The mesh generated again from the parameters (written to the defaults) and put into the
+    // node's object; every material slot keeps what it had.
+    void Rebuild();
+
     Shapes::TShape *Shape() const { return FShape.get(); }
+    TInfoFurnitureNode *Node() const { return FNode; }
     uint64_t Id() const { return FId; }
     std::function<void()> FOnChange;
+    // Every live shape master, in the order they were made.
+    static const std::vector<TMasterShape *> &AllShapes();
+    // How many shape nodes this process has named.
+    static int32_t &ShapeNumber();
 
 private:
     uint32_t MemoryNames(InfoFurniture::TMemoryCursor *cursor, int mode);
@@ -91,4 +105,6 @@ private:
     int32_t FKeptType = -1;
     QString FKeptNames;
     std::vector<float> FKeptValues;
+    // The states of the node's material slots, remembered over rebuilds.
+    std::vector<TInfoMaterial::TDataMaterial> FMaterials;
 };

@@ -1,5 +1,7 @@
 #include "nodeframes/ui/FrameMatCupboard.h"
 
+#include "cupboard/ui/FrameMatCupboardVerticals.h"
+
 #include "controls/ui/FloatEdit.h"
 #include "cupboard/CarcassParts.h"
 #include "cupboard/TCupboard.h"
@@ -187,6 +189,10 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
     TabCover = page("TabCover", FrameMatCupboardCover1 = new TFrameMatCupboardCover);
     TabCupboard = page("TabCupboard", nullptr);
     TabVerticals = page("TabVerticals", nullptr);
+    // The fillers frame: the page's handler changes nothing.
+    FrameMatCupboardVerticals1 = new TFrameMatCupboardVerticals(TabVerticals);
+    TabVerticals->layout()->addWidget(FrameMatCupboardVerticals1);
+    FrameMatCupboardVerticals1->SetOnChange([](QObject *) {});
     Pages->setCurrentWidget(TabSection);
     Label6 = new QPushButton(CupTr("Закончить редактирование"), TabSheet2);
     Label6->setObjectName(QStringLiteral("Label6"));

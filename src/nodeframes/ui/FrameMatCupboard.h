@@ -31,6 +31,8 @@ class TFrameMatCupboardSection;
 class TFrameMatCupboardFronts;
 class CFurnitureTree;
 
+class TFrameMatCupboardVerticals;
+
 class TFrameMatCupboard : public TNodeFrame {
 public:
     explicit TFrameMatCupboard(QWidget *parent = nullptr);
@@ -63,6 +65,8 @@ public:
     QWidget *TabLegs, *TabFronts, *TabSection, *TabSlatFront, *TabSlatBack, *TabSideBar, *TabSocle, *TabBack, *TabBottom,
         *TabSideRight, *TabSideLeft, *TabCover, *TabCupboard, *TabVerticals;
     TFrameMatCupboardLegs *FrameMatCupboardLegs1;
+    // The corner cabinet's fillers, on "TabVerticals".
+    TFrameMatCupboardVerticals *FrameMatCupboardVerticals1 = nullptr;
     TFrameMatCupboardSlatFront *FrameMatCupboardSlatFront1;
     TFrameMatCupboardSlatBack *FrameMatCupboardSlatBack1;
     TFrameMatCupboardSidebar *FrameMatCupboardSidebar1;

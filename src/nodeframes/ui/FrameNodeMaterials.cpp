@@ -11,6 +11,9 @@
 #include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
+#include "nodeframes/ui/FrameMatAnimation.h"
+#include "nodeframes/ui/FrameMatFigures.h"
+#include "nodeframes/ui/FramesLeftOut.h"
 #include "scene/EngineLink.h"
 #include "walls/ui/DecorChooser.h"
 
@@ -85,12 +88,14 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Pages->addTab(TabVariant, TranslateText(QStringLiteral("Варианты")));
     layout->addWidget(Pages, 1);
     Pages->hide();
+    AddNodePages();
 
     ThePanel = this;
     for (TNodeFrame *f : Frames()) {
         f->SetActive(false);
         f->OnChange = [this] { RefreshTabs(); };
     }
+    for (TNodeFrame *f : NodePages()) f->OnChange = [this] { RefreshTabs(); };
     for (int i = 0; i < Pages->count(); ++i) Pages->setTabVisible(i, false);
     PagesChange(true);
 
@@ -204,6 +209,7 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
         SetTabShown(FrameJoints1, false);
         SetTabShown(FrameMatFurniture1, false);
         SetTabShown(TabVariant, true);
+        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(node));
         PagesChange(true);
         update();
     } else {
@@ -211,6 +217,7 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
             f->SetNode(nullptr);
             SetTabShown(f, false);
         }
+        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(nullptr));
         if (TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing()) chooser->hide();
     }
 }
@@ -221,6 +228,7 @@ void TFrameNodeMaterials::RefreshTabs()
     {
         const QSignalBlocker quiet(Pages);
         for (TNodeFrame *f : Frames()) SetTabShown(f, f->SetNode(FNode));
+        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(FNode));
     }
     if (Pages->currentWidget() != before) PagesChange(false);
 }
@@ -229,6 +237,7 @@ void TFrameNodeMaterials::PagesChange(bool internal)
 {
     if (!FActive) {
         for (TNodeFrame *f : Frames()) f->SetActive(false);
+        for (TNodeFrame *f : NodePages()) f->SetActive(false);
         return;
     }
     if (internal) {
@@ -244,6 +253,7 @@ void TFrameNodeMaterials::PagesChange(bool internal)
         }
     }
     for (TNodeFrame *f : Frames()) f->SetActive(Pages->currentWidget() == f);
+    for (TNodeFrame *f : NodePages()) f->SetActive(Pages->currentWidget() == f);
     FLastSheet = Pages->currentWidget();
     if (FNode && FNode->GetTree())
         if (ISceneEngine *app = FNode->GetTree()->GetD3DApp()) app->RequestRender();
@@ -269,6 +279,7 @@ void TFrameNodeMaterials::Paint(TInfoCanvas &canvas)
 {
     if (!FActive || !FNode) return;
     for (TNodeFrame *f : Frames()) f->Paint(canvas);
+    for (TNodeFrame *f : NodePages()) f->Paint(canvas);
 }
 
 void TFrameNodeMaterials::PaintOverlay(QPainter &painter)
@@ -337,4 +348,28 @@ QWidget *TFrameNodeMaterials::ReleaseVariants()
 void TFrameNodeMaterials::ShowVariantsTab()
 {
     if (FActive && TabShown(TabVariant)) Pages->setCurrentWidget(TabVariant);
+}
+
+// ---------------------------------------------------------------- pages of shapes, segments, animation
+
+void TFrameNodeMaterials::AddNodePages()
+{
+    FrameMatShape1 = new TFrameLeftOut(Pages, "FrameMatShape");
+    FrameFrameMold1 = new TFrameLeftOut(Pages, "FrameFrameMold");
+    FrameMatSystemCoupe1 = new TFrameLeftOut(Pages, "FrameMatSystemCoupe");
+    FrameMatFigures1 = new TFrameMatFigures(Pages);
+    FrameMatAnimation1 = new TFrameMatAnimation(Pages);
+    // In page order: the three left-out pages before "Текстуры", the segments after "Кромка",
+    // the animation last.
+    int at = Pages->indexOf(FrameMatTexture1);
+    Pages->insertTab(at++, FrameMatSystemCoupe1, TranslateText(QStringLiteral("Купе")));
+    Pages->insertTab(at++, FrameFrameMold1, TranslateText(QStringLiteral("Рамочные объекты")));
+    Pages->insertTab(at, FrameMatShape1, TranslateText(QStringLiteral("Примитивы")));
+    Pages->insertTab(Pages->indexOf(FrameMatEdge1) + 1, FrameMatFigures1, TranslateText(QStringLiteral("Сегменты")));
+    Pages->addTab(FrameMatAnimation1, TranslateText(QStringLiteral("Анимация")));
+}
+
+std::vector<TNodeFrame *> TFrameNodeMaterials::NodePages() const
+{
+    return {FrameMatSystemCoupe1, FrameFrameMold1, FrameMatShape1, FrameMatFigures1, FrameMatAnimation1};
 }

@@ -25,6 +25,8 @@ class TInfoCanvas;
 class TInfoFurnitureNode;
 class TInfoFurnitureTree;
 class TNodeFrame;
+class TFrameMatAnimation;
+class TFrameMatFigures;
 
 class TFrameNodeMaterials : public QWidget {
 public:
@@ -79,7 +81,15 @@ public:
     TFrameFittingsTab *FrameMatFurniture1 = nullptr;
     QWidget *TabVariant = nullptr;
 
+    // The pages of shapes, frame moulds and sliding doors (never shown), the segments and the
+    // animation of the node.
+    TNodeFrame *FrameMatShape1 = nullptr, *FrameFrameMold1 = nullptr, *FrameMatSystemCoupe1 = nullptr;
+    TFrameMatFigures *FrameMatFigures1 = nullptr;
+    TFrameMatAnimation *FrameMatAnimation1 = nullptr;
+
 private:
+    void AddNodePages();
+    std::vector<TNodeFrame *> NodePages() const;
     void OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
     void OnSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
     void OnEndUpdate(TInfoFurnitureTree *tree);

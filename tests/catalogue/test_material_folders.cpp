@@ -311,4 +311,24 @@ TEST_F(MaterialFoldersTest, AFailedCatalogueEditTakesEverythingBack)
     EXPECT_FALSE(Set->TablePlateMaterials->FindByNameBase(QStringLiteral("Made")));
 }
 
+// The plate of an edge band's sample: the first plate (table order) as thick as the band is wide,
+// both to 0.1 mm; without one, the width as a panel placeholder.
+TEST_F(MaterialFoldersTest, AnEdgeSampleTakesTheFirstPlateAsThickAsTheBandIsWide)
+{
+    const struct {
+        const char *Name;
+        double Thickness;
+    } plates[] = {{"Thin", 0.016}, {"First22", 0.02204}, {"Second22", 0.022}};
+    for (const auto &p : plates) Item(Set->TablePlateMaterials, p.Name, 0)->SizeZ = p.Thickness;
+    const struct {
+        double Width;
+        QString Plate;
+    } cases[] = {{0.022, QStringLiteral("First22")},
+                 {0.016, QStringLiteral("Thin")},
+                 {0.01604, QStringLiteral("Thin")},
+                 {0.01606, QStringLiteral("\n0,0161\n")},
+                 {0.019, QStringLiteral("\n0,019\n")}};
+    for (const auto &c : cases) EXPECT_EQ(EdgeSamplePlate(*Set, c.Width), c.Plate) << c.Width;
+}
+
 }

@@ -74,6 +74,8 @@ public:
     bool CopyFrom(TAFolderBase *row);
     virtual void ReadFields();
     void MarkCurrent() { IsCurrent = true; }
+    // Writes a modified or deleted row (nothing for a clean one) and raises its table's changed
+    // event; its own transaction unless a catalogue action holds one on the file.
     void Post();
     virtual bool NameEquals(const QString &text) const { return GetName() == text; }
     virtual bool SameNameAs(const TAFolderBase *row) const { return GetName() == row->GetName(); }
@@ -113,6 +115,7 @@ public:
     bool IsDelete = false;
     bool IsNew = false;
     TDataSet *FTable = nullptr;
+    void PostRecord();
     QString Name;
     int32_t Index = 0;
     int32_t ParentIndex = 0;

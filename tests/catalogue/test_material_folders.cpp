@@ -311,6 +311,31 @@ TEST_F(MaterialFoldersTest, AFailedCatalogueEditTakesEverythingBack)
     EXPECT_FALSE(Set->TablePlateMaterials->FindByNameBase(QStringLiteral("Made")));
 }
 
+// A table's save inside a catalogue action joins the action's transaction: rolled back with it
+// (the row read again), or kept when the action commits.
+TEST_F(MaterialFoldersTest, ASaveInsideACatalogueEditJoinsIt)
+{
+    auto *plate = Item(Set->TablePlateMaterials, "A", 0);
+    for (const bool commit : {false, true}) {
+        try {
+            TCatalogueEdit edit({Set->TablePlateMaterials});
+            plate->SizeZ = 0.022;
+            plate->IsModified = true;
+            Set->TablePlateMaterials->Save();
+            EXPECT_FALSE(plate->IsModified);
+            if (!commit) throw NkError(QStringLiteral("midway"));
+            edit.Commit();
+        } catch (const NkError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("midway"));
+        }
+        EXPECT_DOUBLE_EQ(plate->SizeZ, commit ? 0.022 : 0.0) << commit;
+    }
+    Set.reset();
+    Set = std::make_unique<TCatalogueDatabases>(File(QStringLiteral("c")));
+    Set->Open();
+    EXPECT_DOUBLE_EQ(Set->TablePlateMaterials->FindByName(QStringLiteral("A"))->SizeZ, 0.022);
+}
+
 // The plate of an edge band's sample: the first plate (table order) as thick as the band is wide,
 // both to 0.1 mm; without one, the width as a panel placeholder.
 TEST_F(MaterialFoldersTest, AnEdgeSampleTakesTheFirstPlateAsThickAsTheBandIsWide)

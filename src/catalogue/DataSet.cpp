@@ -331,24 +331,14 @@ void TDataSet::CloseSelection()
 
 bool TDataSet::OpenDirect(const QString &sql)
 {
-    QSqlDriver *driver = FConnection->Database().driver();
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!db) return false;
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(statement);
-        FConnection->Fail(error);
-    }
+    FDirect.reset();
+    sqlite3_stmt *statement = Prepared(FDirect, sql);
+    if (!statement) return false;
     // The statement's columns are the data set's (both read "*" in table order).
     if (sqlite3_column_count(statement) != static_cast<int>(FFields.size())) {
-        sqlite3_finalize(statement);
+        FDirect.reset();
         return false;
     }
-    FDirect = std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)>(new TDirectSelection{statement}, &TDirectSelection::Free);
     return true;
 }
 

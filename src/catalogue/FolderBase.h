@@ -115,7 +115,6 @@ public:
     bool IsDelete = false;
     bool IsNew = false;
     TDataSet *FTable = nullptr;
-    void PostRecord();
     QString Name;
     int32_t Index = 0;
     int32_t ParentIndex = 0;
@@ -131,6 +130,10 @@ public:
     QString FIndexedName;
     uint64_t FRowOrder = 0;
     bool FFiled = false;
+
+private:
+    // The writes of a post, inside whatever transaction holds the file.
+    void PostRecord();
 
 protected:
     // A name read from a block, made unique in a table that demands it ("X", "X_1", ...).

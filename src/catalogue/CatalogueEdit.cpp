@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueEdit.h"
 
+#include "catalogue/DataSet.h"
 #include "catalogue/TableBase.h"
 
 #include <algorithm>
@@ -61,6 +62,8 @@ void TCatalogueEdit::RollBack()
     FBegun.clear();
     // Memory follows the files again: rows made by the action go, the others read back.
     for (TTable &t : FTables) {
+        // The record the data set holds is what the action wrote: the rows read the file again.
+        if (t.Table->Query) t.Table->Query->OpenEmpty();
         const std::unordered_set<TAFolderBase *> before(t.Rows.begin(), t.Rows.end());
         std::vector<TAFolderBase *> made;
         for (unsigned i = 0; i < t.Table->Count(); ++i)

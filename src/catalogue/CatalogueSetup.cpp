@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueSetup.h"
 
 #include "catalogue/CatalogueDatabases.h"
+#include "catalogue/MaterialLookup.h"
 #include "catalogue/PlateMaterial.h"
 #include "catalogue/Tables.h"
 #include "engine/MyD3DApp.h"
@@ -97,20 +98,24 @@ void InstallMaterialLookups()
     InstallSlotLookups();
     InstallInfoTreeLookups();
     TMaterialCatalogue &hooks = MaterialCatalogue();
+    // Through the program's one look-up: names found as the catalogue finds them (letter case
+    // ignored).
     hooks.LoadMaterialByName = [](const QString &name) -> std::optional<TMaterialElement> {
-        const TDBRowMaterial *m = RenderMaterial(name);
-        if (!m) return std::nullopt;
+        ElemMat m;
+        if (!MaterialLookup().LoadMaterialByName(name, m, false)) return std::nullopt;
+        const double diffuse[3] = {m.diffuse_r, m.diffuse_g, m.diffuse_b}, specular[3] = {m.specular_r, m.specular_g, m.specular_b},
+                     emissive[3] = {m.emissive_r, m.emissive_g, m.emissive_b};
         TMaterialElement e;
-        e.Name = m->GetName();
-        e.Diffuse = ColourWord(m->Diffuse);
-        e.Specular = ColourWord(m->Specular);
-        e.Emissive = ColourWord(m->Emissive);
-        e.Transparency = static_cast<float>(m->Transparence);
-        e.Power = static_cast<float>(m->Glossiness);
-        e.TextureFile = m->TextureFile;
+        e.Name = m.name;
+        e.Diffuse = ColourWord(diffuse);
+        e.Specular = ColourWord(specular);
+        e.Emissive = ColourWord(emissive);
+        e.Transparency = m.transparence;
+        e.Power = m.glossiness;
+        e.TextureFile = m.texture;
         return e;
     };
-    hooks.MaterialNameExists = [](const QString &name) { return RenderMaterial(name) != nullptr; };
+    hooks.MaterialNameExists = [](const QString &name) { return MaterialLookup().MaterialExists(name); };
     hooks.DecorColour = [](const QString &name) {
         TCatalogueDatabases *c = CatalogueDatabases();
         if (!c || !c->TableWallMaterials) return QString();

@@ -195,6 +195,8 @@ void TDataSet::RefreshFields()
     FLiteralPlaces.clear();
     FLocate.reset();
     FUpdate.reset();
+    FDirectLocate.reset();
+    FDirectUpdate.reset();
     FInsert.reset();
     FDelete.reset();
     const auto columns = FConnection->Dialect().Columns(FConnection->Database(), FTable);
@@ -253,6 +255,74 @@ struct TDataSet::TDirectSelection {
     }
 };
 
+namespace {
+// The null of a column as the Qt driver gives it: typed by the column's declared type.
+QVariant TypedNull(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc: return QVariant(QMetaType::fromType<int>());
+    case ftBoolean: return QVariant(QMetaType::fromType<bool>());
+    case ftFloat: return QVariant(QMetaType::fromType<double>());
+    case ftBlob: return QVariant(QMetaType::fromType<QByteArray>());
+    default: return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+// The values the Qt driver would give: integers as qlonglong, floats as double; with the
+// columns, nulls typed as the driver types them.
+void ReadStatementRow(sqlite3_stmt *st, std::vector<QVariant> &values, const std::vector<TFieldDef> *fields = nullptr)
+{
+    const int n = static_cast<int>(values.size());
+    for (int i = 0; i < n; ++i) {
+        QVariant &v = values[static_cast<std::size_t>(i)];
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: v = QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i))); break;
+        case SQLITE_FLOAT: v = QVariant(sqlite3_column_double(st, i)); break;
+        case SQLITE_TEXT:
+            v = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
+            break;
+        case SQLITE_BLOB: {
+            const void *data = sqlite3_column_blob(st, i);
+            v = QVariant(QByteArray(static_cast<const char *>(data), data ? sqlite3_column_bytes(st, i) : 0));
+            break;
+        }
+        default: v = fields ? TypedNull((*fields)[static_cast<std::size_t>(i)].Type) : QVariant(); break;
+        }
+    }
+}
+
+// Binds as the Qt driver does (null texts and byte arrays as NULL); false for a value of
+// another kind, which the Qt driver then binds.
+bool BindStatementValue(sqlite3_stmt *st, int at, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType: return sqlite3_bind_null(st, at) == SQLITE_OK;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return sqlite3_bind_int64(st, at, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(st, at, v.toDouble()) == SQLITE_OK;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(v.constData());
+        if (text.isNull()) return sqlite3_bind_null(st, at) == SQLITE_OK;
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
+        if (bytes.isNull()) return sqlite3_bind_null(st, at) == SQLITE_OK;
+        return sqlite3_bind_blob(st, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default: return false;
+    }
+}
+}
+
 void TDataSet::CloseSelection()
 {
     FSelection.reset();
@@ -261,24 +331,14 @@ void TDataSet::CloseSelection()
 
 bool TDataSet::OpenDirect(const QString &sql)
 {
-    QSqlDriver *driver = FConnection->Database().driver();
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!db) return false;
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(statement);
-        FConnection->Fail(error);
-    }
+    FDirect.reset();
+    sqlite3_stmt *statement = Prepared(FDirect, sql);
+    if (!statement) return false;
     // The statement's columns are the data set's (both read "*" in table order).
     if (sqlite3_column_count(statement) != static_cast<int>(FFields.size())) {
-        sqlite3_finalize(statement);
+        FDirect.reset();
         return false;
     }
-    FDirect = std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)>(new TDirectSelection{statement}, &TDirectSelection::Free);
     return true;
 }
 
@@ -339,24 +399,7 @@ void TDataSet::Next()
             return;
         }
         ++FRecNo;
-        // The values the Qt driver would give: integers as qlonglong, floats as double.
-        const int n = static_cast<int>(FFields.size());
-        for (int i = 0; i < n; ++i) {
-            QVariant &v = FValues[static_cast<std::size_t>(i)];
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: v = QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i))); break;
-            case SQLITE_FLOAT: v = QVariant(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT:
-                v = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
-                break;
-            case SQLITE_BLOB: {
-                const void *data = sqlite3_column_blob(st, i);
-                v = QVariant(QByteArray(static_cast<const char *>(data), data ? sqlite3_column_bytes(st, i) : 0));
-                break;
-            }
-            default: v = QVariant(); break;
-            }
-        }
+        ReadStatementRow(st, FValues);
         FHasRecord = true;
         return;
     }
@@ -380,11 +423,78 @@ void TDataSet::ReadCurrent()
     FHasRecord = true;
 }
 
+sqlite3_stmt *TDataSet::Prepared(std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> &slot, const QString &sql)
+{
+    if (slot) return slot->Statement;
+    QSqlDriver *driver = FConnection->Database().driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db) return nullptr;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        FConnection->Fail(error);
+    }
+    slot = std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)>(new TDirectSelection{statement}, &TDirectSelection::Free);
+    return statement;
+}
+
+bool TDataSet::DirectLocate(int32_t key, bool &found)
+{
+    sqlite3_stmt *st = Prepared(FDirectLocate, QStringLiteral("SELECT * FROM ") + Quoted(FTable) + QStringLiteral(" WHERE ") +
+                                                   Quoted(FKeyField) + QStringLiteral(" = ?"));
+    if (!st || sqlite3_column_count(st) != static_cast<int>(FFields.size())) return false;
+    sqlite3_bind_int64(st, 1, key);
+    const int step = sqlite3_step(st);
+    found = step == SQLITE_ROW;
+    if (found) ReadStatementRow(st, FValues, &FFields);
+    const QString error = step == SQLITE_ROW || step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (!error.isEmpty()) FConnection->Fail(error);
+    return true;
+}
+
+bool TDataSet::DirectUpdate()
+{
+    sqlite3_stmt *st = FDirectUpdate ? FDirectUpdate->Statement : nullptr;
+    if (!st) {
+        QStringList sets;
+        for (const TFieldDef &f : FFields)
+            if (!f.ReadOnly) sets << Quoted(f.Name) + QStringLiteral(" = ?");
+        st = Prepared(FDirectUpdate, QStringLiteral("UPDATE ") + Quoted(FTable) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                                         QStringLiteral(" WHERE ") + Quoted(FKeyField) + QStringLiteral(" = ?"));
+    }
+    if (!st) return false;
+    int b = 1;
+    bool bound = true;
+    for (std::size_t i = 0; i < FFields.size() && bound; ++i)
+        if (!FFields[i].ReadOnly) bound = BindStatementValue(st, b++, FValues[i]);
+    if (!bound) {
+        sqlite3_clear_bindings(st);
+        return false;
+    }
+    sqlite3_bind_int64(st, b, Key());
+    const int step = sqlite3_step(st);
+    const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (!error.isEmpty()) FConnection->Fail(error);
+    return true;
+}
+
 bool TDataSet::Locate(int32_t key)
 {
     Cancel();
     if (FHasRecord && Key() == key) return true;
     CloseSelection();
+    if (bool found = false; DirectLocate(key, found)) {
+        FHasRecord = found;
+        return found;
+    }
     if (!FLocate) {
         FLocate = std::make_unique<QSqlQuery>(FConnection->Database());
         if (!FLocate->prepare(QStringLiteral("SELECT * FROM ") + Quoted(FTable) + QStringLiteral(" WHERE ") +
@@ -450,6 +560,10 @@ void TDataSet::Post()
     if (FState == dsBrowse) return;
     FConnection->BeforeWrite();
     QSqlDatabase &db = FConnection->Database();
+    if (FState == dsEdit && DirectUpdate()) {
+        FState = dsBrowse;
+        return;
+    }
     if (FState == dsEdit) {
         if (!FUpdate) {
             QStringList sets;

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace Catalogue {
 
 // The value types of columns, numbered as the row blocks store them (docs/catalogue-formats.md).
@@ -157,6 +159,13 @@ private:
     std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> FDirect{nullptr, nullptr};
     bool OpenDirect(const QString &sql);
     void CloseSelection();
+    // Look-ups and updates of one record, kept prepared over SQLite's own statements where the
+    // driver is SQLite (a folder's defaults write thousands of records in one action); null
+    // where it is not.
+    std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> FDirectLocate{nullptr, nullptr}, FDirectUpdate{nullptr, nullptr};
+    sqlite3_stmt *Prepared(std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> &slot, const QString &sql);
+    bool DirectLocate(int32_t key, bool &found);
+    bool DirectUpdate();
     std::vector<QVariant> FValues;
     std::vector<QVariant> FSavedValues; // the record as it was before Edit
     bool FHasRecord = false;

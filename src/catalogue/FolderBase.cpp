@@ -1,5 +1,7 @@
 #include "catalogue/FolderBase.h"
 
+#include "catalogue/CatalogueEdit.h"
+
 #include "catalogue/TableBase.h"
 #include "framework/Cp1251.h"
 #include "framework/Serialization/InfoMemory.h"
@@ -156,6 +158,19 @@ void TAFolderBase::Reload()
 void TAFolderBase::Post()
 {
     if (!IsModified && !IsDelete) return;
+    // A post of its own is one catalogue action (the row and a parent it posts first, all or
+    // nothing); inside an action it joins the action's transaction.
+    if (Owner && FTable && !FTable->Connection().InTransaction()) {
+        TCatalogueEdit edit({Owner, Parent && Parent->IsNew ? Parent->Owner : nullptr});
+        PostRecord();
+        edit.Commit();
+        return;
+    }
+    PostRecord();
+}
+
+void TAFolderBase::PostRecord()
+{
     if (IsNew && !IsDelete) {
         // A parent still in memory goes first: the row must name its parent's real key.
         if (Parent && Parent->IsNew) Parent->Post();

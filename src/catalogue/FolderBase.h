@@ -74,6 +74,8 @@ public:
     bool CopyFrom(TAFolderBase *row);
     virtual void ReadFields();
     void MarkCurrent() { IsCurrent = true; }
+    // Writes a modified or deleted row (nothing for a clean one) and raises its table's changed
+    // event; its own transaction unless a catalogue action holds one on the file.
     void Post();
     virtual bool NameEquals(const QString &text) const { return GetName() == text; }
     virtual bool SameNameAs(const TAFolderBase *row) const { return GetName() == row->GetName(); }
@@ -128,6 +130,10 @@ public:
     QString FIndexedName;
     uint64_t FRowOrder = 0;
     bool FFiled = false;
+
+private:
+    // The writes of a post, inside whatever transaction holds the file.
+    void PostRecord();
 
 protected:
     // A name read from a block, made unique in a table that demands it ("X", "X_1", ...).

@@ -1,5 +1,7 @@
 #include "catalogue/MaterialFolders.h"
 
+#include "framework/NumberFormat.h"
+
 #include "catalogue/PlateMaterial.h"
 #include "catalogue/Tables.h"
 #include "framework/Cp1251.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -296,6 +299,16 @@ TFolderLoad DecorFolderLoad(TCatalogueTables &tables)
     load.NewItem = [t = tables.TableWallMaterials] { return t->NewRow(nullptr); };
     load.RenderName = [](TAFolderBase *row) { return static_cast<TDBRowWallMaterial *>(row)->Color; };
     return load;
+}
+
+QString EdgeSamplePlate(const TCatalogueTables &tables, double width)
+{
+    const auto round4 = [](double v) { return std::nearbyint(v * 10000) / 10000; };
+    const double wanted = round4(width);
+    if (const TDBTablePlatesMaterial *plates = tables.TablePlateMaterials)
+        for (unsigned i = 0; i < plates->Count(); ++i)
+            if (const TDBRowPlateMaterial *p = plates->At(int(i)); round4(p->SizeZ) == wanted) return p->GetName();
+    return QLatin1Char('\n') + NumberFormat::FloatToStr(wanted) + QLatin1Char('\n');
 }
 
 }

@@ -71,4 +71,9 @@ TFolderLoad PlateFolderLoad(TCatalogueTables &tables);
 TFolderLoad EdgeFolderLoad(TCatalogueTables &tables);
 TFolderLoad DecorFolderLoad(TCatalogueTables &tables);
 
+// The plate an edge band's sample panel is made of: the first plate (table order) as thick as
+// the band is wide (both to 0.1 mm); without one, the width itself as a panel placeholder (a
+// line feed, "0,022", a line feed).
+QString EdgeSamplePlate(const TCatalogueTables &tables, double width);
+
 }

@@ -9,6 +9,23 @@
 
 namespace Catalogue {
 
+ElemMat ElemMatOf(const TDBRowMaterial &row)
+{
+    ElemMat element;
+    element.name = row.GetName();
+    element.glossiness = float(row.Glossiness);
+    element.spec_level = float(row.SpecLevel);
+    element.is_texture = row.IsTexture;
+    element.texture = row.TextureFile;
+    const double *values[] = {&row.Absorption[0], &row.Absorption[1], &row.Absorption[2], &row.Diffuse[0],
+                              &row.Diffuse[1],    &row.Diffuse[2],    &row.Specular[0],   &row.Specular[1],
+                              &row.Specular[2],   &row.Emissive[0],   &row.Emissive[1],   &row.Emissive[2],
+                              &row.Transparence,  &row.Mirrored,      &row.IorBase};
+    const auto fields = element.Floats();
+    for (int i = 0; i < ElemMat::FloatCount; ++i) *fields[size_t(i)] = float(*values[i]);
+    return element;
+}
+
 bool TMaterialLookup::LoadMaterialByName(const QString &name, ElemMat &element, bool withPreview)
 {
     if (name.isEmpty()) return false;
@@ -20,17 +37,7 @@ bool TMaterialLookup::LoadMaterialByName(const QString &name, ElemMat &element, 
         if (!LoadCachedPicture(TextureIndex().FindTexturePath(row->TextureFile), picture)) picture = UnknownPicture();
         element.SetPreview(picture);
     }
-    element.name = row->GetName();
-    element.glossiness = float(row->Glossiness);
-    element.spec_level = float(row->SpecLevel);
-    element.is_texture = row->IsTexture;
-    element.texture = row->TextureFile;
-    const double *values[] = {&row->Absorption[0], &row->Absorption[1], &row->Absorption[2], &row->Diffuse[0],
-                              &row->Diffuse[1],    &row->Diffuse[2],    &row->Specular[0],   &row->Specular[1],
-                              &row->Specular[2],   &row->Emissive[0],   &row->Emissive[1],   &row->Emissive[2],
-                              &row->Transparence,  &row->Mirrored,      &row->IorBase};
-    const auto fields = element.Floats();
-    for (int i = 0; i < ElemMat::FloatCount; ++i) *fields[size_t(i)] = float(*values[i]);
+    element = ElemMatOf(*row); // the preview is not assigned
     return true;
 }
 

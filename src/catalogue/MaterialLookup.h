@@ -12,7 +12,11 @@
 
 namespace Catalogue {
 
+class TDBRowMaterial;
 class TDBTableMaterial;
+
+// A render-material row as the element the engine and the walls keep (no preview).
+ElemMat ElemMatOf(const TDBRowMaterial &row);
 
 class TMaterialLookup {
 public:

@@ -276,6 +276,18 @@ public:
         if (!IsModified()) return;
         KeepSaveState();
         TDbConnection &c = Connection();
+        // Inside a catalogue action (TCatalogueEdit) the save joins its transaction: the action
+        // commits it, or rolls it back and reads the rows again.
+        if (c.InTransaction()) {
+            try {
+                WriteChanges();
+            } catch (...) {
+                RestoreSaveState();
+                throw;
+            }
+            EndSave();
+            return;
+        }
         TCatalogueAction action(c.Journal);
         try {
             c.Begin();

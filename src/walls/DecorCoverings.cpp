@@ -1,5 +1,7 @@
 #include "walls/DecorCoverings.h"
 
+#include "catalogue/MaterialLookup.h"
+
 #include "catalogue/Tables.h"
 #include "framework/Translate.h"
 #include "walls/WallList.h"
@@ -21,24 +23,7 @@ WallMaterial ToWallMaterial(const Catalogue::TDBRowWallMaterial &row)
     return m;
 }
 
-ElemMat ToElemMat(const Catalogue::TDBRowMaterial &row)
-{
-    auto f = [](double v) { return static_cast<float>(v); };
-    ElemMat e;
-    e.name = row.GetName();
-    e.glossiness = f(row.Glossiness);
-    e.spec_level = f(row.SpecLevel);
-    e.is_texture = row.IsTexture;
-    e.texture = row.TextureFile;
-    e.absorption_r = f(row.Absorption[0]), e.absorption_g = f(row.Absorption[1]), e.absorption_b = f(row.Absorption[2]);
-    e.diffuse_r = f(row.Diffuse[0]), e.diffuse_g = f(row.Diffuse[1]), e.diffuse_b = f(row.Diffuse[2]);
-    e.specular_r = f(row.Specular[0]), e.specular_g = f(row.Specular[1]), e.specular_b = f(row.Specular[2]);
-    e.emissive_r = f(row.Emissive[0]), e.emissive_g = f(row.Emissive[1]), e.emissive_b = f(row.Emissive[2]);
-    e.transparence = f(row.Transparence);
-    e.mirrored = f(row.Mirrored);
-    e.ior_base = f(row.IorBase);
-    return e;
-}
+ElemMat ToElemMat(const Catalogue::TDBRowMaterial &row) { return Catalogue::ElemMatOf(row); }
 
 bool LoadMaterialByName(const QString &name, ElemMat &elem, const Catalogue::TCatalogueTables *tables)
 {

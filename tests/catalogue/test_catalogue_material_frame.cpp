@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Catalogue;
 
@@ -139,6 +140,13 @@ TEST_F(MaterialFrameTest, TexturesComeFromTheTextureFolderOnly)
     EXPECT_FALSE(FRow->IsModified); // stored
     Frame().ShowTexture();
     EXPECT_EQ(QFileInfo(Frame().TexturePath()).canonicalFilePath(), QFileInfo(inside).canonicalFilePath());
+
+    // A pipe inside the folder is never read from (nothing blocks) and changes nothing.
+    const QString pipe = FDir.filePath(QStringLiteral("Textures/pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Frame().ChooseTextureFile = [&](const QString &) { return pipe; };
+    Frame().TextureImageClick();
+    EXPECT_EQ(FRow->TextureFile, QStringLiteral("oak.jpg"));
 
     struct TCase {
         QString File;

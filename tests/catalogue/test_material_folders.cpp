@@ -311,4 +311,49 @@ TEST_F(MaterialFoldersTest, AFailedCatalogueEditTakesEverythingBack)
     EXPECT_FALSE(Set->TablePlateMaterials->FindByNameBase(QStringLiteral("Made")));
 }
 
+// A table's save inside a catalogue action joins the action's transaction: rolled back with it
+// (the row read again), or kept when the action commits.
+TEST_F(MaterialFoldersTest, ASaveInsideACatalogueEditJoinsIt)
+{
+    auto *plate = Item(Set->TablePlateMaterials, "A", 0);
+    for (const bool commit : {false, true}) {
+        try {
+            TCatalogueEdit edit({Set->TablePlateMaterials});
+            plate->SizeZ = 0.022;
+            plate->IsModified = true;
+            Set->TablePlateMaterials->Save();
+            EXPECT_FALSE(plate->IsModified);
+            if (!commit) throw NkError(QStringLiteral("midway"));
+            edit.Commit();
+        } catch (const NkError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("midway"));
+        }
+        EXPECT_DOUBLE_EQ(plate->SizeZ, commit ? 0.022 : 0.0) << commit;
+    }
+    Set.reset();
+    Set = std::make_unique<TCatalogueDatabases>(File(QStringLiteral("c")));
+    Set->Open();
+    EXPECT_DOUBLE_EQ(Set->TablePlateMaterials->FindByName(QStringLiteral("A"))->SizeZ, 0.022);
+}
+
+// The plate of an edge band's sample: the first plate (table order) as thick as the band is wide,
+// both to 0.1 mm; without one, the width as a panel placeholder.
+TEST_F(MaterialFoldersTest, AnEdgeSampleTakesTheFirstPlateAsThickAsTheBandIsWide)
+{
+    const struct {
+        const char *Name;
+        double Thickness;
+    } plates[] = {{"Thin", 0.016}, {"First22", 0.02204}, {"Second22", 0.022}};
+    for (const auto &p : plates) Item(Set->TablePlateMaterials, p.Name, 0)->SizeZ = p.Thickness;
+    const struct {
+        double Width;
+        QString Plate;
+    } cases[] = {{0.022, QStringLiteral("First22")},
+                 {0.016, QStringLiteral("Thin")},
+                 {0.01604, QStringLiteral("Thin")},
+                 {0.01606, QStringLiteral("\n0,0161\n")},
+                 {0.019, QStringLiteral("\n0,019\n")}};
+    for (const auto &c : cases) EXPECT_EQ(EdgeSamplePlate(*Set, c.Width), c.Plate) << c.Width;
+}
+
 }

@@ -170,7 +170,7 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
         EXPECT_EQ(editor->feSizeU->Value(), 1000);
     });
     EXPECT_FALSE(LightOn());
-    EXPECT_TRUE(seen.Captions.isEmpty());
+    EXPECT_TRUE(seen.Captions.isEmpty()) << seen.Captions.join(QLatin1Char('|')).toStdString();
 
     // An empty name is refused with a message; a new width is posted, saved at the close and the
     // document's visible slotList are set again.

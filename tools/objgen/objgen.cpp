@@ -557,11 +557,26 @@ QString FileName(const QString &name)
 
 }
 
+namespace ObjgenPreviews {
+void WritePreviewScenes(const QString &folder);
+}
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    // "objgen --previews FOLDER": the material editors' sample scenes only.
+    if (argc == 3 && QByteArray(argv[1]) == "--previews") {
+        try {
+            QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+            ObjgenPreviews::WritePreviewScenes(QString::fromLocal8Bit(argv[2]));
+        } catch (const NkError &e) {
+            std::fprintf(stderr, "objgen: %s\n", qPrintable(e.Message()));
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: objgen OUTPUT_FOLDER [MATERIALS_FOLDER]\n");
+        std::fprintf(stderr, "usage: objgen OUTPUT_FOLDER [MATERIALS_FOLDER] | objgen --previews FOLDER\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);

@@ -4,6 +4,10 @@
 #include "catalogue/ui/FrameABaseTree.h"
 #include "catalogue/ui/MaterialPreviewFrame.h"
 #include "controls/ui/FloatEdit.h"
+#include "infotree/InfoMaterials.h"
+#include "infotree/InfoNode.h"
+#include "infotree/InfoAnalysis.h"
+#include "regimes/ViewRegime.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
 #include "framework/Paths.h"
@@ -34,7 +38,7 @@ constexpr double Degrees = 180.0 / M_PI;
 }
 
 TDBRowWallMaterialFrame::TDBRowWallMaterialFrame(QWidget *parent)
-    : TMaterialRowEditor(parent, "DBRowWallMaterialFrame1")
+    : TMaterialRowEditor(parent, "DBRowWallMaterialFrame1", {"PREVIEWDECOR.NkM", 0.3, Regime::Regime3DPlanner, false, true})
 {
     auto *material = new QWidget(this);
     auto *form = new QFormLayout(material);
@@ -156,6 +160,14 @@ void TDBRowWallMaterialFrame::StoreMaterialFields()
     if (Edited(feSizeV)) m->SetHeight(float(feSizeV->Value() * 0.001));
     if (Edited(feMoveV)) m->SetOffsetY(float(feMoveV->Value() * 0.01));
     m->SetIsStretch(isStretchTexture->isChecked());
+}
+
+void TDBRowWallMaterialFrame::ColourSample(TInfoFurnitureNode *node)
+{
+    // Every slot of the node's first record.
+    TInfoObj *record = node->IsGroup() ? nullptr : node->GetObject(0);
+    if (!record) return;
+    for (uint32_t i = 0; i < record->Materials.Count(); ++i) record->Materials.Get(i)->SetMaterial(FMaterial->GetName());
 }
 
 void TDBRowWallMaterialFrame::ApplyToFolder(TAFolderBase *folder, int mask)

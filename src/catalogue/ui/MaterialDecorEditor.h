@@ -44,6 +44,7 @@ protected:
     void ApplyToFolder(Catalogue::TAFolderBase *folder, int mask) override;
     void SetFolderMode(bool on) override;
     void ShowName(const QString &name) override;
+    void ColourSample(TInfoFurnitureNode *node) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 

@@ -5,6 +5,8 @@
 #include "catalogue/ui/MaterialDictionaries.h"
 #include "catalogue/ui/MaterialPreviewFrame.h"
 #include "controls/ui/FloatEdit.h"
+#include "infotree/InfoNode.h"
+#include "regimes/ViewRegime.h"
 #include "framework/Translate.h"
 #include "startup/Translation.h"
 
@@ -37,8 +39,9 @@ int32_t KeyOf(const QComboBox *box)
 }
 }
 
-TMaterialItemEditor::TMaterialItemEditor(QWidget *parent, const char *name, int32_t classType, std::vector<int32_t> unitTypes)
-    : TMaterialRowEditor(parent, name), FClassType(classType), FUnitTypes(std::move(unitTypes))
+TMaterialItemEditor::TMaterialItemEditor(QWidget *parent, const char *name, const TSampleScene &scene, int32_t classType,
+                                         std::vector<int32_t> unitTypes)
+    : TMaterialRowEditor(parent, name, scene), FClassType(classType), FUnitTypes(std::move(unitTypes))
 {
     FMaterialPage = new QWidget(this);
     auto *form = new QFormLayout(FMaterialPage);
@@ -255,7 +258,8 @@ void TMaterialItemEditor::UnitBtnClick()
 // ---- plates ----
 
 TDBRowPlatesMaterialFrame::TDBRowPlatesMaterialFrame(QWidget *parent)
-    : TMaterialItemEditor(parent, "DBRowPlatesMaterialFrame1", 1, {1, 3, 4})
+    : TMaterialItemEditor(parent, "DBRowPlatesMaterialFrame1", {"PREVIEWPLATE.NkM", 0.6, Regime::Regime3DProduct, true, false},
+                          1, {1, 3, 4})
 {
     SizeZ = AddSize("SizeZ", "Толщина:", 1);
     static_cast<QFormLayout *>(FMaterialPage->layout())->addRow(NkText("Процент отходов"), feWastes);
@@ -352,6 +356,8 @@ void TDBRowPlatesMaterialFrame::StoreMapping(TAFolderBase *row)
     }
 }
 
+void TDBRowPlatesMaterialFrame::ColourSample(TInfoFurnitureNode *node) { node->SetMaterial(FMaterial->GetName(), 0); }
+
 void TDBRowPlatesMaterialFrame::ApplyToFolder(TAFolderBase *folder, int mask)
 {
     ApplyPlateFolder(*FTables, static_cast<TDBRowPlateMaterialDir *>(folder), mask);
@@ -360,7 +366,8 @@ void TDBRowPlatesMaterialFrame::ApplyToFolder(TAFolderBase *folder, int mask)
 // ---- edge bands ----
 
 TDBRowEdgeMaterialFrame::TDBRowEdgeMaterialFrame(QWidget *parent)
-    : TMaterialItemEditor(parent, "DBRowEdgeMaterialFrame1", 5, {3})
+    : TMaterialItemEditor(parent, "DBRowEdgeMaterialFrame1", {"PREVIEWEDGE.NkM", 0.6, Regime::Regime3DProduct, true, false},
+                          5, {3})
 {
     SizeY = AddSize("SizeY", "Толщина:", 0);
     SizeZ = AddSize("SizeZ", "Ширина:", 1);
@@ -392,6 +399,15 @@ std::vector<std::pair<TFloatEdit *, double *>> TDBRowEdgeMaterialFrame::Sizes(TA
     if (auto *m = dynamic_cast<TDBRowEdgeMaterial *>(row)) return {{SizeY, &m->SizeY}, {SizeZ, &m->SizeZ}};
     auto *f = static_cast<TDBRowEdgeMaterialDir *>(row);
     return {{SizeY, &f->SizeY}, {SizeZ, &f->SizeZ}};
+}
+
+void TDBRowEdgeMaterialFrame::ColourSample(TInfoFurnitureNode *node)
+{
+    // The band on the sides of a plate as thick as the band is wide.
+    // The plate first: a plate of another thickness lets go of the panel's bands.
+    node->SetMaterial(EdgeSamplePlate(*FTables, static_cast<TDBRowEdgeMaterial *>(FMaterial)->SizeZ), 0);
+    node->Update();
+    node->SetEdgeMaterials(FMaterial->GetName());
 }
 
 void TDBRowEdgeMaterialFrame::ApplyToFolder(TAFolderBase *folder, int mask)

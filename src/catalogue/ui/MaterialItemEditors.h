@@ -38,7 +38,8 @@ protected:
         double *Cost = nullptr, *Wastes = nullptr;
         QString *Artikul = nullptr;
     };
-    TMaterialItemEditor(QWidget *parent, const char *name, int32_t classType, std::vector<int32_t> unitTypes);
+    TMaterialItemEditor(QWidget *parent, const char *name, const TSampleScene &scene, int32_t classType,
+                        std::vector<int32_t> unitTypes);
     // A size field of the material page, in millimetres of a metre value, shown unrounded.
     TFloatEdit *AddSize(const char *name, const char *caption, double minimum);
     virtual TItemValues Values(TAFolderBase *row) const = 0;
@@ -85,6 +86,7 @@ protected:
     void ShowMapping(TAFolderBase *row) override;
     void StoreMapping(TAFolderBase *row) override;
     void ApplyToFolder(TAFolderBase *folder, int mask) override;
+    void ColourSample(TInfoFurnitureNode *node) override;
 
 private:
     bool FShownStretch = false;
@@ -105,6 +107,7 @@ protected:
     TItemValues Values(TAFolderBase *row) const override;
     std::vector<std::pair<TFloatEdit *, double *>> Sizes(TAFolderBase *row) const override;
     void ApplyToFolder(TAFolderBase *folder, int mask) override;
+    void ColourSample(TInfoFurnitureNode *node) override;
 };
 
 class TDBPlatesMaterialFrame : public TMaterialCatalogueFrame {

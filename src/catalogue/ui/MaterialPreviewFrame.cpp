@@ -1,5 +1,7 @@
 #include "catalogue/ui/MaterialPreviewFrame.h"
 
+#include "framework/Paths.h"
+
 #include "catalogue/Rows.h"
 #include "catalogue/Tables.h"
 #include "controls/ui/FloatEdit.h"
@@ -10,6 +12,7 @@
 #include <QColorDialog>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -307,9 +310,13 @@ void TDBMaterialPreviewFrame::TextureImageClick()
         return;
     }
     const QFileInfo info(file);
-    if (!info.isFile()) return;
+    // Read once, through the regular-file rule: a pipe or device is never read from.
+    QFile picked;
+    if (!Paths::OpenRegularFile(picked, file)) return;
+    const QImage picture = QImage::fromData(picked.readAll());
+    picked.close();
     FRow->SetTexture(info.fileName());
-    TextureImage->setPixmap(QPixmap::fromImage(QImage(file)));
+    TextureImage->setPixmap(QPixmap::fromImage(picture));
     if (TextureIndex().FindTexturePath(info.fileName()) == QLatin1String("-1")) TextureIndex().SetTexturePath(info.absoluteFilePath(), info.fileName());
     if (IsPutTextureCheck->isChecked()) Changed();
     if (FRow->IsModified) FRow->Post();

@@ -5,6 +5,8 @@
 #include "catalogue/ui/FrameABaseTree.h"
 #include "catalogue/ui/MaterialPreviewFrame.h"
 #include "catalogue/ui/OpenFolder.h"
+#include "catalogue/ui/PreviewFrame.h"
+#include "engine/Camera.h"
 #include "controls/ui/FloatEdit.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
@@ -83,7 +85,8 @@ TMappingPage MakeMappingPage(QWidget *parent, double sizeMaximum)
     return m;
 }
 
-TMaterialRowEditor::TMaterialRowEditor(QWidget *parent, const char *name) : QWidget(parent)
+TMaterialRowEditor::TMaterialRowEditor(QWidget *parent, const char *name, const TSampleScene &scene)
+    : QWidget(parent), FSample(scene)
 {
     setObjectName(QString::fromLatin1(name));
     auto *layout = new QVBoxLayout(this);
@@ -93,10 +96,41 @@ TMaterialRowEditor::TMaterialRowEditor(QWidget *parent, const char *name) : QWid
     DBMaterialPreviewFrame1 = new TDBMaterialPreviewFrame(this);
     DBMaterialPreviewFrame1->setObjectName(QStringLiteral("DBMaterialPreviewFrame1"));
     DBMaterialPreviewFrame1->OnMaterialChanged = [this] { StoreRow(); };
+    D3DPreviewFrame1 = new TD3DPreviewFrame(this);
+    D3DPreviewFrame1->CameraType->hide();
+    layout->addWidget(D3DPreviewFrame1, 1);
     FButtons = new QWidget(this);
     FButtons->setObjectName(QStringLiteral("Panel1"));
     auto *strip = new QHBoxLayout(FButtons);
     strip->setContentsMargins(0, 0, 0, 0);
+    const auto button = [this, strip](const char *objectName, const char *hint, const char *icon) {
+        auto *b = new QToolButton(FButtons);
+        b->setObjectName(QString::fromLatin1(objectName));
+        b->setToolTip(NkText(hint));
+        b->setText(QString::fromUtf8(icon));
+        b->setAutoRaise(true);
+        strip->addWidget(b);
+        return b;
+    };
+    BtnRotate = button("BtnRotate", "Вращение", "⟳");
+    BtnSlide = button("BtnSlide", "Перемещение", "✥");
+    BtnZoom = button("BtnZoom", "Масштабирование", "±");
+    BtnZoomArea = button("BtnZoomArea", "Показать область", "⬚");
+    BtnAlignAll = button("BtnAlignAll", "Показать все", "▣");
+    const char *nearer = "Приблизить", *farther = "Отодвинуть";
+    BtnZoomOut = button("BtnZoomOut", scene.NearerOnZoomIn ? farther : nearer, "−");
+    BtnZoomIn = button("BtnZoomIn", scene.NearerOnZoomIn ? nearer : farther, "+");
+    const std::pair<QToolButton *, int> tools[] = {
+        {BtnRotate, CAMERA_ROTATE}, {BtnSlide, CAMERA_PAN}, {BtnZoom, CAMERA_ZOOM}, {BtnZoomArea, CAMERA_ZOOM_AREA}};
+    for (auto [b, tool] : tools) {
+        b->setCheckable(true);
+        connect(b, &QToolButton::clicked, this, [this, b = b, tool = tool] { CameraToolClick(b, tool); });
+    }
+    BtnRotate->setChecked(true);
+    connect(BtnAlignAll, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomToExtents(); });
+    // Camera command 1 zooms in by 1.25, command 2 out by 0.8.
+    connect(BtnZoomOut, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(FSample.NearerOnZoomIn ? 0.8f : 1.25f); });
+    connect(BtnZoomIn, &QToolButton::clicked, this, [this] { D3DPreviewFrame1->ZoomStep(FSample.NearerOnZoomIn ? 1.25f : 0.8f); });
     ApplyChangeBtn = new QToolButton(FButtons);
     ApplyChangeBtn->setObjectName(QStringLiteral("ApplyChangeBtn"));
     ApplyChangeBtn->setText(NkText("Применить к вложенным"));
@@ -232,6 +266,7 @@ void TMaterialRowEditor::ShowRow()
     ClearFields();
     TDBMaterialPreviewFrame *preview = DBMaterialPreviewFrame1;
     try {
+        if ((FFolder || FMaterial) && isVisible()) BuildPreview();
         if (FFolder) {
             preview->SetMaterialName(QString());
             preview->ClearView();
@@ -247,6 +282,7 @@ void TMaterialRowEditor::ShowRow()
                 preview->ShowTexture();
                 preview->ShowMaterial();
             }
+            RecolourPreview();
         } else {
             SetFolderMode(false);
         }
@@ -268,6 +304,7 @@ void TMaterialRowEditor::StoreRow()
         StoreMaterialFields();
         DBMaterialPreviewFrame1->StoreMaterial();
         FMaterial->Post();
+        RecolourPreview();
     }
     // What is stored now counts as shown.
     for (auto &shown : FShown) shown.second = shown.first->Value();

@@ -8,17 +8,21 @@
 // its remainder (-90 degrees shows 270), and storing writes only the fields whose shown value
 // the user changed.
 #include "catalogue/MaterialFolders.h"
+#include "geometry/D3DMath.h"
 
 #include <QWidget>
 #include <functional>
 
+class CFurnitureNode;
 class QCheckBox;
 class QTabWidget;
+class TInfoFurnitureNode;
 class QToolButton;
 class TFloatEdit;
 
 namespace Catalogue {
 
+class TD3DPreviewFrame;
 class TDBATableBase;
 class TDBMaterialPreviewFrame;
 class TDBTableMaterial;
@@ -62,12 +66,31 @@ public:
     // The question before a folder's defaults go down (a message box unless a test sets it).
     std::function<bool()> ConfirmApply;
 
+    // The 3D sample: made at the first row shown, recoloured for every material shown and
+    // stored. Without a view (no GL) the editor works without it.
+    void RecolourPreview();
+    // The centre of the sample scene's box (zero without a material shown).
+    D3DVECTOR PreviewCentre() const;
+
     QTabWidget *PageControl1;
     TDBMaterialPreviewFrame *DBMaterialPreviewFrame1;
+    TD3DPreviewFrame *D3DPreviewFrame1;
+    // The camera tools (at most one down) and the camera steps of the sample.
+    QToolButton *BtnRotate, *BtnSlide, *BtnZoom, *BtnZoomArea, *BtnAlignAll, *BtnZoomOut, *BtnZoomIn;
     QToolButton *ApplyChangeBtn;
 
 protected:
-    TMaterialRowEditor(QWidget *parent, const char *name);
+    // The sample scene of the resource store and how it is lit and shown.
+    struct TSampleScene {
+        const char *Name;
+        double Lights;
+        uint32_t Regime;
+        bool RegimeAgain;   // the view's regime set again once the camera stands
+        bool NearerOnZoomIn; // which of the two step buttons brings the camera nearer
+    };
+    TMaterialRowEditor(QWidget *parent, const char *name, const TSampleScene &scene);
+    // One "OBJECT" node of the sample takes the shown material.
+    virtual void ColourSample(TInfoFurnitureNode *node) = 0;
     virtual bool IsMaterial(TAFolderBase *row) const = 0;
     virtual QString RenderName() const = 0;
     virtual void ClearFields() = 0;
@@ -98,6 +121,10 @@ protected:
     TAFolderBase *FMaterial = nullptr;
 
 private:
+    void BuildPreview();
+    void CameraToolClick(QToolButton *button, int tool);
+    TSampleScene FSample;
+    bool FPreviewTried = false;
     void Subscribe();
     void Unsubscribe();
     void OnRowChanged(TAFolderBase *row);

@@ -9,6 +9,11 @@
 #include "framework/Settings.h"
 #include "framework/Translate.h"
 #include "catalogue/PreviewStreams.h"
+#include "framework/Error.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "infotree/InfoProgress.h"
+#include "regimes/NodeMemory.h"
+#include "startup/Resourse.h"
 #include "scene/FurnitureTree.h"
 
 #include <QLabel>
@@ -128,7 +133,8 @@ void TD3DPreviewFrame::ZoomStep(float factor)
     Render();
 }
 
-QImage TD3DPreviewFrame::GrabPicture() { return grab().toImage(); }
+// With the GL views, which a plain widget grab leaves blank.
+QImage TD3DPreviewFrame::GrabPicture() { return GrabWithViews(this); }
 
 void TD3DPreviewFrame::ShowRenderMode(int renderMode, const char *label)
 {
@@ -192,6 +198,29 @@ void TD3DPreviewFrame::ClearScene()
     if (!FTree) return;
     FTree->DeleteAll();
     Render();
+}
+
+bool TD3DPreviewFrame::LoadModel(const QString &name)
+{
+    NK_CHECK_TEXT(FTree != nullptr, "m_furniture_tree");
+    NK_CHECK_TEXT(FApp != nullptr, "m_pd3dApp");
+    NK_CHECK_TEXT(FCamera != nullptr, "m_pCamera");
+    QByteArray stream, payload;
+    if (!GResourse::Load(name.toLatin1().constData(), stream) || !UnpackModelStream(stream, payload)) return false;
+    InfoInstrument::TINodeMemory memory(FTree.get(), nullptr);
+    auto cursor = InfoFurniture::TMemoryCursor::ForRead(payload);
+    // Options 0 (every image). Our scenes are written by objgen in the present objects format,
+    // which version 0 reads. The sample's own regime switch shows no progress window.
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    InfoFurniture::SetInfoProgress(nullptr);
+    try {
+        WithCamera([&] { memory.Memory(&cursor, InfoFurniture::MEMORY_READ, 0, 0); });
+    } catch (...) {
+        InfoFurniture::SetInfoProgress(progress);
+        throw;
+    }
+    InfoFurniture::SetInfoProgress(progress);
+    return true;
 }
 
 void TD3DPreviewFrame::SetupLights(double intensity)

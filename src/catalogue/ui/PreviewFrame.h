@@ -27,6 +27,10 @@ public:
     CMyD3DApp *App() const { return FApp.get(); }
     CFurnitureTree *Tree() const { return FTree.get(); }
     void ClearScene();
+    // Adds the scene of a packed model stream from the resource store ("PREVIEWPLATE.NkM"...)
+    // to the tree; false when the store lacks the name or the stream is not one (the scene
+    // unchanged). Needs the engine; a damaged payload raises the reader's error.
+    bool LoadModel(const QString &name);
     // Directional lights from the six sides; intensities outside 0..0.6 change nothing.
     void SetupLights(double intensity);
     // The view modes: 1 solid, 2 wireframe, 3 drawing; other values do nothing. The mode is

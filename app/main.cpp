@@ -1,12 +1,12 @@
 // Nk3D: furniture design for showrooms and workshops.
 #include "catalogue/CatalogueSetup.h"
+#include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "objects/ObjectDatabases.h"
 #include "startup/ui/NkApplication.h"
 #include "startup/ui/StartupSequence.h"
 
-#include <QOpenGLWidget>
 #include <cstdlib>
 #include <QTimer>
 
@@ -27,11 +27,12 @@ int main(int argc, char *argv[])
         if (qEnvironmentVariableIsSet("NK3D_QUIT_AFTER_FIRST_FRAME")) {
             auto *poll = new QTimer(form);
             QObject::connect(poll, &QTimer::timeout, form, [form, poll] {
-                const auto views = form->findChildren<QOpenGLWidget *>();
+                // The views are native windows of their own, each in its view widget.
+                const auto views = form->findChildren<C3DViewWidget *>();
                 if (views.isEmpty()) return;
                 poll->stop();
                 // Ends at once: the measure is the start, not the program's end.
-                QObject::connect(views.first(), &QOpenGLWidget::frameSwapped, qApp, [] { std::_Exit(0); });
+                QObject::connect(views.first(), &C3DViewWidget::frameSwapped, qApp, [] { std::_Exit(0); });
             });
             poll->start(1);
         }

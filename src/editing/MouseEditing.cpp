@@ -102,6 +102,9 @@ bool OnMouseDown(CFurnitureTree *tree, int button, uint8_t shift, int x, int y)
     if (mode == MOUSE_MODE_MOVE) app->SnapshotViews();
     if (mode >= MOUSE_MODE_SELECT && mode <= MOUSE_MODE_SPREAD) {
         _COMPLEXMESH *mesh = app->PickMesh(x, y);
+        // The plan's own objects (walls, floors, the openings' models) are not furniture: a
+        // click on them is a click on nothing, as the rubber band leaves them out.
+        if (Uncontrolled(mesh)) mesh = nullptr;
         // Element picking: the vertex (parameter 3) or the face (4) of the mesh under the point.
         std::vector<int32_t> elements;
         const int param = GetMouseModeParam();

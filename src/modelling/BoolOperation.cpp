@@ -242,10 +242,12 @@ private:
 
     // The faces of the other mesh that a line may meet: a tree over their boxes, widened so
     // that no crossing the plain walk finds falls outside (the crossing points carry the
-    // rounding of their interpolation).
+    // rounding of their interpolation). The walk nearest first needs finite distances whose
+    // squares stay finite; other meshes take every face on the line in ascending order.
     struct TLineSearch {
         std::unique_ptr<TFaceBoxTree> Tree;
         double Margin = 0;
+        bool Nearest = false;
     };
     TLineSearch MakeLineSearch(const Obj &other, const BoolMeshWork &otherWork) const
     {
@@ -258,10 +260,41 @@ private:
             for (const BoolPoint3 &p : {boxes.back().lo, boxes.back().hi})
                 largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
         }
-        search.Tree = std::make_unique<TFaceBoxTree>(TreeBoxes(boxes));
         search.Margin = 1e-3 * (1.0 + largest);
+        search.Tree = std::make_unique<TFaceBoxTree>(TreeBoxes(boxes), search.Margin);
+        search.Nearest = largest < InsideTestLimit;
         return search;
     }
+    static constexpr float InsideTestLimit = 1e15f;
+
+    // The line's crossing nearest to the face's centre: the faces in any order, the lowest
+    // index among equal distances, as the ascending walk keeps the first it meets.
+    struct TNearestCrossing final : TFaceBoxTree::TLineVisitor {
+        const Obj &Other;
+        const BoolMeshWork &OtherWork;
+        BoolPoint3 Centre, Towards;
+        double Slack = 0, Length = 1;
+        int32_t Nearest = -1;
+        float Best = 0;
+        TNearestCrossing(const Obj &other, const BoolMeshWork &otherWork, const BoolPoint3 &centre, const BoolPoint3 &towards)
+            : Other(other), OtherWork(otherWork), Centre(centre), Towards(towards)
+        {
+        }
+        // A crossing lies in its face's widened box and on the line within its rounding, so
+        // no face of a box farther than the best distance (with room for both) comes nearer.
+        double Reach() const override { return Nearest < 0 ? INFINITY : (std::sqrt(double(Best)) * (1 + 1e-5) + Slack) / Length; }
+        void Face(int32_t g) override
+        {
+            const BoolCrossing x = SegmentPlaneCrossing(Centre, Towards, OtherWork.plane[g], 1);
+            if (x.result != 1 || !PointInFace(Other, g, OtherWork.plane[g], x.point)) return;
+            const BoolPoint3 d = Minus(x.point, Centre);
+            const float distance = Dot(d, d);
+            if (Nearest < 0 || distance < Best || (distance == Best && g < Nearest)) {
+                Nearest = g;
+                Best = distance;
+            }
+        }
+    };
 
     bool IsFaceInside(const Obj &mesh, int32_t face, const Obj &other, const BoolMeshWork &otherWork, const TLineSearch &search)
     {
@@ -269,6 +302,8 @@ private:
         const float third = 1.0f / 3;
         const BoolPoint3 centre{(c[0].x + c[1].x + c[2].x) * third, (c[0].y + c[1].y + c[2].y) * third,
                                 (c[0].z + c[1].z + c[2].z) * third};
+        const float spread = std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)});
+        const bool nearestFirst = search.Tree && search.Nearest && spread < InsideTestLimit;
         int votes = 0;
         for (int ray = 0; ray < 3; ++ray) {
             float r[3];
@@ -279,26 +314,26 @@ private:
             }
             const BoolPoint3 dir{r[0], r[1], r[2]};
             const BoolPoint3 towards{centre.x + dir.x, centre.y + dir.y, centre.z + dir.z};
-            int32_t nearest = -1;
-            float best = 0;
-            if (search.Tree) {
-                search.Tree->OnLine(centre, dir, search.Margin, FNear);
+            TNearestCrossing crossing(other, otherWork, centre, towards);
+            if (nearestFirst) {
+                // The crossings counted lie on the half of the line the segment's lesser end
+                // looks along: from the centre on, or up to the far end.
+                crossing.Length = std::sqrt(double(Dot(dir, dir)));
+                crossing.Slack = 2 * search.Margin + 1e-5 * (1.0 + spread);
+                const double room = crossing.Slack / crossing.Length;
+                const bool fromCentre = !Greater(centre, towards);
+                search.Tree->NearestOnLine(centre, dir, fromCentre ? -room : -INFINITY, fromCentre ? INFINITY : 1 + room, crossing);
             } else {
-                FNear.resize(size_t(otherWork.faceCount));
-                for (int32_t g = 0; g < otherWork.faceCount; ++g) FNear[size_t(g)] = g;
-            }
-            for (const int32_t g : FNear) {
-                const BoolCrossing x = SegmentPlaneCrossing(centre, towards, otherWork.plane[g], 1);
-                if (x.result != 1 || !PointInFace(other, g, otherWork.plane[g], x.point)) continue;
-                const BoolPoint3 d = Minus(x.point, centre);
-                const float distance = Dot(d, d);
-                if (nearest < 0 || distance < best) {
-                    nearest = g;
-                    best = distance;
+                if (search.Tree) {
+                    search.Tree->OnLine(centre, dir, FNear);
+                } else {
+                    FNear.resize(size_t(otherWork.faceCount));
+                    for (int32_t g = 0; g < otherWork.faceCount; ++g) FNear[size_t(g)] = g;
                 }
+                for (const int32_t g : FNear) crossing.Face(g);
             }
-            if (nearest >= 0) {
-                const BoolPlane &p = otherWork.plane[nearest];
+            if (crossing.Nearest >= 0) {
+                const BoolPlane &p = otherWork.plane[crossing.Nearest];
                 if (Dot(dir, {p.nx, p.ny, p.nz}) > 0) ++votes;
             }
         }

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+// File-local names carry the file's name: the library builds as one unit.
 namespace {
-constexpr int32_t LeafSize = 4;
+constexpr int32_t BoxTreeLeafSize = 4;
 
-float Coordinate(const BoolPoint3 &p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+float BoxTreeCoordinate(const BoolPoint3 &p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
-TFaceBoxTree::TBox Join(const TFaceBoxTree::TBox &a, const TFaceBoxTree::TBox &b)
+TFaceBoxTree::TBox BoxTreeJoin(const TFaceBoxTree::TBox &a, const TFaceBoxTree::TBox &b)
 {
     return {{std::min(a.lo.x, b.lo.x), std::min(a.lo.y, b.lo.y), std::min(a.lo.z, b.lo.z)},
             {std::max(a.hi.x, b.hi.x), std::max(a.hi.y, b.hi.y), std::max(a.hi.z, b.hi.z)}};
 }
 
-bool Overlap(const TFaceBoxTree::TBox &a, const TFaceBoxTree::TBox &b)
+bool BoxTreeOverlap(const TFaceBoxTree::TBox &a, const TFaceBoxTree::TBox &b)
 {
     return std::max(a.lo.x, b.lo.x) <= std::min(a.hi.x, b.hi.x) && std::max(a.lo.y, b.lo.y) <= std::min(a.hi.y, b.hi.y) &&
            std::max(a.lo.z, b.lo.z) <= std::min(a.hi.z, b.hi.z);
@@ -22,54 +23,74 @@ bool Overlap(const TFaceBoxTree::TBox &a, const TFaceBoxTree::TBox &b)
 
 // A whole line for the slab test: its point and the inverse of its direction (an axis the line
 // runs across has no inverse and keeps its coordinate).
-struct TLine {
+struct TBoxTreeLine {
     double Origin[3], Inverse[3];
     bool Across[3];
-    TLine(const BoolPoint3 &p, const BoolPoint3 &d)
+    TBoxTreeLine(const BoolPoint3 &p, const BoolPoint3 &d)
     {
         for (int axis = 0; axis < 3; ++axis) {
-            const double v = Coordinate(d, axis);
-            Origin[axis] = Coordinate(p, axis);
+            const double v = BoxTreeCoordinate(d, axis);
+            Origin[axis] = BoxTreeCoordinate(p, axis);
             Across[axis] = v == 0;
             Inverse[axis] = v == 0 ? 0 : 1 / v;
         }
     }
 };
 
-// The slab test of the whole line against the box widened by margin, in double.
-bool LineMeetsBox(const TLine &line, double margin, const TFaceBoxTree::TBox &box)
+// The slab test of the line's part from <= s <= to against a widened box; the part inside the
+// box is left in enter, leave.
+bool BoxTreeLineSpan(const TBoxTreeLine &line, const double (&lo)[3], const double (&hi)[3], double &enter, double &leave)
 {
-    double enter = -INFINITY, leave = INFINITY;
     for (int axis = 0; axis < 3; ++axis) {
         const double o = line.Origin[axis];
-        const double lo = double(Coordinate(box.lo, axis)) - margin, hi = double(Coordinate(box.hi, axis)) + margin;
         if (line.Across[axis]) {
-            if (o < lo || o > hi) return false;
+            if (o < lo[axis] || o > hi[axis]) return false;
             continue;
         }
-        const double t0 = (lo - o) * line.Inverse[axis], t1 = (hi - o) * line.Inverse[axis];
+        const double t0 = (lo[axis] - o) * line.Inverse[axis], t1 = (hi[axis] - o) * line.Inverse[axis];
         enter = std::max(enter, std::min(t0, t1));
         leave = std::min(leave, std::max(t0, t1));
     }
     return enter <= leave;
 }
+
+// The part of the line from <= s <= to inside the widened box, as its smallest |s|; infinite
+// when they do not meet.
+double BoxTreeNearest(const TBoxTreeLine &line, double from, double to, const double (&lo)[3], const double (&hi)[3])
+{
+    double enter = from, leave = to;
+    if (!BoxTreeLineSpan(line, lo, hi, enter, leave)) return INFINITY;
+    return enter > 0 ? enter : leave < 0 ? -leave : 0;
 }
 
-TFaceBoxTree::TFaceBoxTree(std::vector<TBox> boxes) : FBoxes(std::move(boxes))
+// A box met by the line's part (its nearest |s| is finite) no farther than the reach.
+bool BoxTreeWithinReach(double near, double reach) { return near != INFINITY && near <= reach; }
+}
+
+TFaceBoxTree::TFaceBoxTree(std::vector<TBox> boxes, double lineMargin) : FBoxes(std::move(boxes))
 {
     FOrder.resize(FBoxes.size());
     for (std::size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = int32_t(i);
-    if (!FBoxes.empty()) Build(0, int32_t(FBoxes.size()));
+    std::vector<float> centres(FBoxes.size());
+    if (!FBoxes.empty()) Build(0, int32_t(FBoxes.size()), centres);
+    const auto widen = [lineMargin](const TBox &box) {
+        return TWideBox{{double(box.lo.x) - lineMargin, double(box.lo.y) - lineMargin, double(box.lo.z) - lineMargin},
+                        {double(box.hi.x) + lineMargin, double(box.hi.y) + lineMargin, double(box.hi.z) + lineMargin}};
+    };
+    FWideFaces.reserve(FBoxes.size());
+    for (const TBox &box : FBoxes) FWideFaces.push_back(widen(box));
+    FWideNodes.reserve(FNodes.size());
+    for (const TNode &node : FNodes) FWideNodes.push_back(widen(node.Box));
 }
 
-int32_t TFaceBoxTree::Build(int32_t first, int32_t count)
+int32_t TFaceBoxTree::Build(int32_t first, int32_t count, std::vector<float> &centres)
 {
     const int32_t index = int32_t(FNodes.size());
     FNodes.emplace_back();
     TBox box = FBoxes[size_t(FOrder[size_t(first)])];
-    for (int32_t i = first + 1; i < first + count; ++i) box = Join(box, FBoxes[size_t(FOrder[size_t(i)])]);
+    for (int32_t i = first + 1; i < first + count; ++i) box = BoxTreeJoin(box, FBoxes[size_t(FOrder[size_t(i)])]);
     FNodes[size_t(index)].Box = box;
-    if (count <= LeafSize) {
+    if (count <= BoxTreeLeafSize) {
         FNodes[size_t(index)].First = first;
         FNodes[size_t(index)].Count = count;
         return index;
@@ -77,14 +98,18 @@ int32_t TFaceBoxTree::Build(int32_t first, int32_t count)
     // Split at the median of the box centres along the box's longest side.
     const float size[3] = {box.hi.x - box.lo.x, box.hi.y - box.lo.y, box.hi.z - box.lo.z};
     const int axis = size[0] >= size[1] && size[0] >= size[2] ? 0 : size[1] >= size[2] ? 1 : 2;
-    const auto centre = [&](int32_t f) {
+    for (int32_t i = first; i < first + count; ++i) {
+        const int32_t f = FOrder[size_t(i)];
         const TBox &b = FBoxes[size_t(f)];
-        return Coordinate(b.lo, axis) + Coordinate(b.hi, axis);
-    };
+        centres[size_t(f)] = BoxTreeCoordinate(b.lo, axis) + BoxTreeCoordinate(b.hi, axis);
+    }
     const auto begin = FOrder.begin() + first, middle = begin + count / 2, end = begin + count;
-    std::nth_element(begin, middle, end, [&](int32_t a, int32_t b) { return centre(a) < centre(b) || (centre(a) == centre(b) && a < b); });
-    const int32_t left = Build(first, count / 2);
-    const int32_t right = Build(first + count / 2, count - count / 2);
+    std::nth_element(begin, middle, end, [&centres](int32_t a, int32_t b) {
+        const float ca = centres[size_t(a)], cb = centres[size_t(b)];
+        return ca < cb || (ca == cb && a < b);
+    });
+    const int32_t left = Build(first, count / 2, centres);
+    const int32_t right = Build(first + count / 2, count - count / 2, centres);
     FNodes[size_t(index)].Left = left;
     FNodes[size_t(index)].Right = right;
     return index;
@@ -94,41 +119,83 @@ void TFaceBoxTree::Overlapping(const TBox &box, std::vector<int32_t> &out) const
 {
     out.clear();
     if (FNodes.empty()) return;
-    std::vector<int32_t> stack{0};
-    while (!stack.empty()) {
-        const TNode &node = FNodes[size_t(stack.back())];
-        stack.pop_back();
-        if (!Overlap(node.Box, box)) continue;
-        if (node.Left < 0) {
-            for (int32_t i = node.First; i < node.First + node.Count; ++i)
-                if (Overlap(FBoxes[size_t(FOrder[size_t(i)])], box)) out.push_back(FOrder[size_t(i)]);
-        } else {
-            stack.push_back(node.Left);
-            stack.push_back(node.Right);
-        }
-    }
-    std::sort(out.begin(), out.end());
-}
-
-void TFaceBoxTree::OnLine(const BoolPoint3 &p, const BoolPoint3 &d, double margin, std::vector<int32_t> &out) const
-{
-    out.clear();
-    if (FNodes.empty()) return;
-    const TLine line(p, d);
     // The tree is balanced: its depth stays far below the stack's size.
     int32_t stack[128];
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
         const TNode &node = FNodes[size_t(stack[--depth])];
-        if (!LineMeetsBox(line, margin, node.Box)) continue;
+        if (!BoxTreeOverlap(node.Box, box)) continue;
         if (node.Left < 0) {
             for (int32_t i = node.First; i < node.First + node.Count; ++i)
-                if (LineMeetsBox(line, margin, FBoxes[size_t(FOrder[size_t(i)])])) out.push_back(FOrder[size_t(i)]);
+                if (BoxTreeOverlap(FBoxes[size_t(FOrder[size_t(i)])], box)) out.push_back(FOrder[size_t(i)]);
         } else {
             stack[depth++] = node.Left;
             stack[depth++] = node.Right;
         }
     }
     std::sort(out.begin(), out.end());
+}
+
+void TFaceBoxTree::OnLine(const BoolPoint3 &p, const BoolPoint3 &d, std::vector<int32_t> &out) const
+{
+    out.clear();
+    if (FNodes.empty()) return;
+    const TBoxTreeLine line(p, d);
+    int32_t stack[128];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const int32_t at = stack[--depth];
+        const TWideBox &wide = FWideNodes[size_t(at)];
+        if (BoxTreeNearest(line, -INFINITY, INFINITY, wide.Lo, wide.Hi) == INFINITY) continue;
+        const TNode &node = FNodes[size_t(at)];
+        if (node.Left < 0) {
+            for (int32_t i = node.First; i < node.First + node.Count; ++i) {
+                const int32_t face = FOrder[size_t(i)];
+                const TWideBox &w = FWideFaces[size_t(face)];
+                if (BoxTreeNearest(line, -INFINITY, INFINITY, w.Lo, w.Hi) != INFINITY) out.push_back(face);
+            }
+        } else {
+            stack[depth++] = node.Left;
+            stack[depth++] = node.Right;
+        }
+    }
+    std::sort(out.begin(), out.end());
+}
+
+void TFaceBoxTree::NearestOnLine(const BoolPoint3 &p, const BoolPoint3 &d, double from, double to, TLineVisitor &visit) const
+{
+    if (FNodes.empty()) return;
+    const TBoxTreeLine line(p, d);
+    const auto nearest = [&](const TWideBox &w) { return BoxTreeNearest(line, from, to, w.Lo, w.Hi); };
+    struct TPending {
+        int32_t Node;
+        double Near;
+    };
+    TPending stack[128];
+    int depth = 0;
+    double reach = visit.Reach();
+    const double rootNear = nearest(FWideNodes[0]);
+    if (BoxTreeWithinReach(rootNear, reach)) stack[depth++] = {0, rootNear};
+    while (depth > 0) {
+        const TPending top = stack[--depth];
+        if (!BoxTreeWithinReach(top.Near, reach)) continue;
+        const TNode &node = FNodes[size_t(top.Node)];
+        if (node.Left < 0) {
+            for (int32_t i = node.First; i < node.First + node.Count; ++i) {
+                const int32_t face = FOrder[size_t(i)];
+                if (!BoxTreeWithinReach(nearest(FWideFaces[size_t(face)]), reach)) continue;
+                visit.Face(face);
+                reach = visit.Reach();
+            }
+            continue;
+        }
+        // The nearer child goes on top, to be walked first.
+        TPending left{node.Left, nearest(FWideNodes[size_t(node.Left)])};
+        TPending right{node.Right, nearest(FWideNodes[size_t(node.Right)])};
+        if (left.Near < right.Near) std::swap(left, right);
+        if (BoxTreeWithinReach(left.Near, reach)) stack[depth++] = left;
+        if (BoxTreeWithinReach(right.Near, reach)) stack[depth++] = right;
+    }
 }

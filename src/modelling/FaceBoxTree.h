@@ -13,13 +13,27 @@ public:
     struct TBox {
         BoolPoint3 lo, hi;
     };
-    // One box per face (the index is the face).
-    explicit TFaceBoxTree(std::vector<TBox> boxes);
+    // One box per face (the index is the face); the line queries widen every box by
+    // lineMargin on every side.
+    explicit TFaceBoxTree(std::vector<TBox> boxes, double lineMargin = 0);
 
     // Faces whose box overlaps the box (touching counts).
     void Overlapping(const TBox &box, std::vector<int32_t> &out) const;
-    // Faces whose box, widened by margin on every side, meets the line through p along d.
-    void OnLine(const BoolPoint3 &p, const BoolPoint3 &d, double margin, std::vector<int32_t> &out) const;
+    // Faces whose widened box meets the line through p along d.
+    void OnLine(const BoolPoint3 &p, const BoolPoint3 &d, std::vector<int32_t> &out) const;
+
+    // A walk along part of a line for the nearest crossing: the faces whose widened box meets
+    // p + s d for from <= s <= to, the boxes nearer to s = 0 first; a box whose nearest |s| lies
+    // beyond Reach() is passed over with everything in it. The order of the faces is not
+    // ascending: the caller's choice among equals must not depend on it.
+    struct TLineVisitor {
+        virtual double Reach() const = 0;
+        virtual void Face(int32_t face) = 0;
+
+    protected:
+        ~TLineVisitor() = default;
+    };
+    void NearestOnLine(const BoolPoint3 &p, const BoolPoint3 &d, double from, double to, TLineVisitor &visit) const;
 
 private:
     struct TNode {
@@ -27,9 +41,14 @@ private:
         int32_t Left = -1, Right = -1;  // children, or -1 for a leaf
         int32_t First = 0, Count = 0;   // a leaf's faces in FOrder
     };
-    int32_t Build(int32_t first, int32_t count);
+    // A box widened for the line queries, in double as the slab test runs.
+    struct TWideBox {
+        double Lo[3], Hi[3];
+    };
+    int32_t Build(int32_t first, int32_t count, std::vector<float> &centres);
 
     std::vector<TBox> FBoxes;
+    std::vector<TWideBox> FWideFaces, FWideNodes;
     std::vector<int32_t> FOrder;
     std::vector<TNode> FNodes;
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace {
 
@@ -22,42 +21,58 @@ bool FaceInRange(const ObjFace &f, int32_t count)
 
 bool Flagged(const VertexFlags &flags, int32_t v) { return v < static_cast<int32_t>(flags.size()) && flags[v]; }
 
-// Distinct vertices sharing a face with each vertex, in face order, first occurrence kept.
-std::vector<std::vector<int32_t>> Neighbours(const Obj &mesh)
+// Distinct vertices sharing a face with each vertex, in face order, first occurrence kept:
+// vertex v's list is Items[Start[v] .. Start[v] + Count[v]), in one block for the whole mesh.
+struct SmoothingNeighbours {
+    std::vector<int32_t> Start, Count, Items;
+};
+
+SmoothingNeighbours Neighbours(const Obj &mesh)
 {
     const int32_t count = mesh.VertexCount();
-    std::vector<std::vector<int32_t>> result(count);
+    SmoothingNeighbours result;
+    // Room for two neighbours per face at each corner, the most a face can add.
+    result.Start.assign(size_t(count) + 1, 0);
+    for (const ObjFace &face : mesh.faces) {
+        if (!FaceInRange(face, count)) continue;
+        for (const int32_t v : {face.a, face.b, face.c}) result.Start[size_t(v) + 1] += 2;
+    }
+    for (int32_t v = 0; v < count; ++v) result.Start[size_t(v) + 1] += result.Start[size_t(v)];
+    result.Items.resize(size_t(result.Start[size_t(count)]));
+    result.Count.assign(size_t(count), 0);
     for (const ObjFace &face : mesh.faces) {
         if (!FaceInRange(face, count)) continue;
         const int32_t corners[3] = {face.a, face.b, face.c};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                std::vector<int32_t> &list = result[corners[i]];
-                if (j != i && corners[j] != corners[i] && std::find(list.begin(), list.end(), corners[j]) == list.end())
-                    list.push_back(corners[j]);
-            }
+        for (int i = 0; i < 3; ++i) {
+            const int32_t v = corners[i];
+            int32_t *list = result.Items.data() + result.Start[size_t(v)];
+            int32_t &n = result.Count[size_t(v)];
+            for (int j = 0; j < 3; ++j)
+                if (j != i && corners[j] != v && std::find(list, list + n, corners[j]) == list + n) list[n++] = corners[j];
+        }
     }
     return result;
 }
 
 // p + factor · (0.5 · Σ(p(q) − p)) / n for flagged vertices with neighbours.
-std::vector<Vec3> UmbrellaStep(const std::vector<Vec3> &p, const std::vector<std::vector<int32_t>> &neighbours,
-                               const VertexFlags &flags, float factor)
+std::vector<Vec3> UmbrellaStep(const std::vector<Vec3> &p, const SmoothingNeighbours &neighbours, const VertexFlags &flags, float factor)
 {
     std::vector<Vec3> out(p);
     for (size_t v = 0; v < p.size(); ++v) {
-        const std::vector<int32_t> &list = neighbours[v];
-        if (!Flagged(flags, static_cast<int32_t>(v)) || list.empty()) continue;
+        const int32_t n = neighbours.Count[v];
+        if (!Flagged(flags, static_cast<int32_t>(v)) || n == 0) continue;
+        const int32_t *list = neighbours.Items.data() + neighbours.Start[v];
         Vec3 sum;
-        for (const int32_t q : list) {
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t q = list[k];
             sum.x += p[q].x - p[v].x;
             sum.y += p[q].y - p[v].y;
             sum.z += p[q].z - p[v].z;
         }
-        const auto n = static_cast<float>(list.size());
-        out[v].x = p[v].x + factor * (0.5f * sum.x) / n;
-        out[v].y = p[v].y + factor * (0.5f * sum.y) / n;
-        out[v].z = p[v].z + factor * (0.5f * sum.z) / n;
+        const auto count = static_cast<float>(n);
+        out[v].x = p[v].x + factor * (0.5f * sum.x) / count;
+        out[v].y = p[v].y + factor * (0.5f * sum.y) / count;
+        out[v].z = p[v].z + factor * (0.5f * sum.z) / count;
     }
     return out;
 }
@@ -66,6 +81,46 @@ uint64_t EdgeKey(int32_t a, int32_t b)
 {
     return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
 }
+
+// The midpoints of split edges by edge key: open addressing in one block sized once for the
+// most edges a pass can split (no key of vertices in range is all ones).
+class SmoothingEdgeTable {
+public:
+    explicit SmoothingEdgeTable(size_t most)
+    {
+        size_t size = 16;
+        while (size < 2 * most) size *= 2;
+        FKeys.assign(size, Empty);
+        FValues.resize(size);
+        FMask = size - 1;
+    }
+    // False when the key was there already (its value kept).
+    bool Insert(uint64_t key, int32_t value)
+    {
+        for (size_t at = Slot(key);; at = (at + 1) & FMask) {
+            if (FKeys[at] == key) return false;
+            if (FKeys[at] == Empty) {
+                FKeys[at] = key;
+                FValues[at] = value;
+                return true;
+            }
+        }
+    }
+    int32_t Find(uint64_t key) const
+    {
+        for (size_t at = Slot(key);; at = (at + 1) & FMask) {
+            if (FKeys[at] == key) return FValues[at];
+            if (FKeys[at] == Empty) return -1;
+        }
+    }
+
+private:
+    static constexpr uint64_t Empty = ~uint64_t(0);
+    size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & FMask; }
+    std::vector<uint64_t> FKeys;
+    std::vector<int32_t> FValues;
+    size_t FMask = 0;
+};
 
 // A face's corners and edge flags, turned so that corner `shift` comes first.
 struct Corners {
@@ -141,7 +196,7 @@ void SubdivideMesh(Obj &mesh, VertexFlags &flags, float reference)
     const int32_t vertexCount = mesh.VertexCount();
     const int32_t faceCount = mesh.FaceCount();
     flags.resize(vertexCount, 0);
-    std::unordered_map<uint64_t, int32_t> midpoints;
+    SmoothingEdgeTable midpoints(size_t(faceCount) * 3);
     std::vector<std::pair<int32_t, int32_t>> midpointEnds;
     std::vector<uint8_t> inFour(faceCount, 0);
 
@@ -152,7 +207,7 @@ void SubdivideMesh(Obj &mesh, VertexFlags &flags, float reference)
         if (!(reference > 0) || !(TriangleSquaredArea(mesh, f) / reference >= 0.00001f)) continue;
         inFour[f] = 1;
         for (const auto &[a, b] : {std::pair{face.a, face.b}, std::pair{face.b, face.c}, std::pair{face.c, face.a}})
-            if (midpoints.emplace(EdgeKey(a, b), vertexCount + static_cast<int32_t>(midpointEnds.size())).second)
+            if (midpoints.Insert(EdgeKey(a, b), vertexCount + static_cast<int32_t>(midpointEnds.size())))
                 midpointEnds.emplace_back(a, b);
     }
     if (midpointEnds.empty()) return;
@@ -169,10 +224,7 @@ void SubdivideMesh(Obj &mesh, VertexFlags &flags, float reference)
     }
     flags.resize(mesh.vertices.size(), 1);
 
-    const auto midpoint = [&midpoints](int32_t a, int32_t b) {
-        const auto it = midpoints.find(EdgeKey(a, b));
-        return it == midpoints.end() ? -1 : it->second;
-    };
+    const auto midpoint = [&midpoints](int32_t a, int32_t b) { return midpoints.Find(EdgeKey(a, b)); };
     std::vector<ObjFace> faces;
     faces.reserve(size_t(faceCount) * 4);
     std::vector<int32_t> firstChild(faceCount + 1, 0);

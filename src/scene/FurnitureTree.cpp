@@ -563,7 +563,9 @@ bool GroupOptions(uint32_t options) { return (options & 3) == 3 || (options & 5)
 
 uint32_t CFurnitureTree::Memory(CFurnitureNode *node, TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    if (options == WholeNode) return MemoryNode(node, cursor, mode, 0x113, 0);
+    // A node brought back by undo takes its own key again: the walls, the rooms, the openings
+    // and the seated products name their nodes by key.
+    if (options == WholeNode) return MemoryNode(node, cursor, mode, mode == InfoFurniture::MEMORY_READ ? KeepFreeKeys : 0x113, 0);
     uint32_t count = 0;
     if (GroupOptions(options)) count += MemoryGroup(node, cursor, mode, options);
     if (options & 1) {

@@ -585,3 +585,54 @@ TEST_F(FrameTest, LoadFromFolderHandsTheScannedTreeToTheHost)
     EXPECT_TRUE(got.isEmpty());
     Paths::SetProgramFolder(QString());
 }
+
+#include "controls/ui/MessageBox.h"
+
+namespace {
+// The catalogue's refusals and errors reach the user through the program's message box (its
+// translated caption and buttons), never through a plain box of the toolkit's.
+TEST_F(FrameTest, ErrorsGoThroughTheProgramsMessageBox)
+{
+    struct TShown {
+        QMessageBox::Icon Icon;
+        QString Caption, Text;
+    };
+    std::vector<TShown> shown;
+    const TMessageHook previous = SetMessageHook([&](QMessageBox::Icon icon, const QString &caption, const QString &text) {
+        shown.push_back({icon, caption, text});
+        return int(QMessageBox::Ok);
+    });
+    // A plain box, if one still opens, is answered and its text kept.
+    const auto closePlainBoxes = [this] {
+        for (int i = 0; i < 3; ++i) AnswerNextBox(QMessageBox::Ok);
+    };
+
+    TDBRowPlateMaterialDir *target = Set->TablePlateDirectory->NewRow(nullptr);
+    target->SetName(QStringLiteral("Сюда"));
+    target->Post();
+    Frame->SetTables(Set->TablePlateDirectory, Set->TablePlateMaterials);
+    Frame->SelectRow(target);
+    // A file of the catalogue's kind that is damaged.
+    const QString damaged = Dir.filePath(QStringLiteral("broken.pmaterials"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a catalogue file at all");
+    }
+    Frame->ChooseFile = [&](bool, const QString &) { return damaged; };
+    closePlainBoxes();
+    Frame->LoadFromFileClick();
+    Frame->LoadPatchFromFileClick();
+    QTest::qWait(100);
+
+    EXPECT_TRUE(BoxTexts.isEmpty()) << BoxTexts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const TShown &s : shown) {
+        EXPECT_EQ(s.Icon, QMessageBox::Warning);
+        EXPECT_EQ(s.Caption, QStringLiteral("Предупреждение"));
+        EXPECT_FALSE(s.Text.isEmpty());
+    }
+    EXPECT_NE(Set->TablePlateDirectory->FindByName(QStringLiteral("Сюда")), nullptr);
+    SetMessageHook(previous);
+}
+}

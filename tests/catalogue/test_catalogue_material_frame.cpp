@@ -334,3 +334,36 @@ TEST_F(MaterialDictionaryTest, UnitsTakeAnAllowedCalculationType)
     form.OkBtnClick();
     EXPECT_EQ(chosen, unit->Index);
 }
+
+#include "controls/ui/MessageBox.h"
+
+#include <QDialog>
+#include <QTimer>
+
+// The panel's refusal comes in the program's box with its caption (not the toolkit's plain
+// box titled with the program's name).
+TEST_F(MaterialFrameTest, TheRefusalComesInTheProgramsBox)
+{
+    ShowRow(QStringLiteral("Lak"));
+    QStringList captions;
+    const TMessageHook previous = SetMessageHook([&](QMessageBox::Icon, const QString &caption, const QString &) {
+        captions << caption;
+        return int(QMessageBox::Ok);
+    });
+    bool plainBox = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            plainBox = true;
+            box->reject();
+        }
+    });
+    closer.start(20);
+    const QString outside = Picture(QStringLiteral("TexturesX/oak.jpg"));
+    Frame().ChooseTextureFile = [&](const QString &) { return outside; };
+    Frame().TextureImageClick();
+    closer.stop();
+    SetMessageHook(previous);
+    EXPECT_FALSE(plainBox);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Предупреждение")});
+}

@@ -292,9 +292,14 @@ TEST_F(SceneEdit, DeleteUnderUndo)
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_EQ(tree->Count(), 2);
     EXPECT_EQ(app->SceneMeshes.size(), 2u);
-    (void)key;  // the node comes back under a fresh key; undo finds it by identifier
+    // The node comes back under its own key: the walls, rooms, openings and seated products
+    // name their nodes by key.
+    EXPECT_NE(tree->FindNodeByKey(key), nullptr);
     ASSERT_TRUE(UndoRedo::Redo());
     EXPECT_EQ(tree->Count(), 1);
+    EXPECT_EQ(tree->FindNodeByKey(key), nullptr);
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_NE(tree->FindNodeByKey(key), nullptr);
 }
 
 TEST_F(SceneEdit, RubberBandSelectsWhatItSurrounds)

@@ -249,3 +249,34 @@ TEST(Smoothing, SmallTriangleBetweenTwoSplitOnesSplitsInThree)
     }
     EXPECT_TRUE(Conforming(mesh));
 }
+
+// The refined mesh keeps the bytes the first form of the neighbour lists and the midpoint
+// table gave (their order sets the float sums): a bumped grid with a face naming a vertex the
+// mesh lacks, a face with a repeated corner and a part of the vertices unflagged.
+TEST(Smoothing, RefinedBytesStayAsTheFirstFormGaveThem)
+{
+    Obj mesh = Grid(12);
+    ObjFace outside;
+    outside.a = 3, outside.b = 4, outside.c = 9999;
+    mesh.faces.push_back(outside);
+    ObjFace repeated;
+    repeated.a = 20, repeated.b = 20, repeated.c = 21;
+    mesh.faces.push_back(repeated);
+    VertexFlags flags(mesh.vertices.size(), 1);
+    for (size_t v = 0; v < flags.size(); v += 5) flags[v] = 0;
+    RefineMesh(mesh, flags, 3, 2, MeshSquaredAreaSum(mesh));
+    uint64_t hash = 1469598103934665603ull;
+    const auto add = [&hash](const void *data, size_t size) {
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const uint8_t *>(data)[i]) * 1099511628211ull;
+    };
+    for (const ObjVertex &v : mesh.vertices)
+        for (const float k : {v.x, v.y, v.z, v.u, v.v}) add(&k, sizeof k);
+    for (const ObjFace &f : mesh.faces) {
+        const int32_t k[6] = {f.a, f.b, f.c, f.visibleAB, f.visibleBC, f.visibleCA};
+        add(k, sizeof k);
+    }
+    add(flags.data(), flags.size());
+    EXPECT_EQ(mesh.vertices.size(), 1234u);
+    EXPECT_EQ(mesh.faces.size(), 2363u);
+    EXPECT_EQ(hash, 13961061493171360536ull);
+}

@@ -10,20 +10,32 @@
 #include "MainWindowTest.h"
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/CatalogueSetup.h"
+#include "catalogue/Tables.h"
+#include "catalogue/FolderBase.h"
 #include "editing/LightShkaf.h"
 #include "controls/ui/FloatEdit.h"
 #include "engine/Camera.h"
 #include "engine/EngineMath.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
+#include "engine/SceneDrawing.h"
 #include "framework/Paths.h"
 #include "geometry/D3DMath.h"
 #include "mainwindow/ui/NewProjectDlg.h"
+#include "mainwindow/ui/ObjectMaterialFrame.h"
+#include "engine/D3DMesh.h"
+#include "scene/FurnitureBrush.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "objects/Anchors.h"
+#include "objects/LongItems.h"
 #include "objects/ObjectDatabases.h"
+#include "objects/ui/FormInsertVarLength.h"
 #include "objects/ui/FrameABaseFolder.h"
 #include "objects/ui/ObjectsBrowser.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "sketcher/ui/PanelDialog.h"
+#include "catalogue/ui/PanelMaterialFrame.h"
 #include "sketcher/ui/ViewSketcher.h"
 #include "startup/TextureIndex.h"
 #include "walls/ui/CoveringFrames.h"
@@ -35,7 +47,10 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -43,7 +58,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <tuple>
 
 using namespace Objects;
 
@@ -203,6 +220,201 @@ protected:
         Tree().ApplyMatrix(node, nullptr);
         return node;
     }
+
+    // The name of an element's first drawn group (its face's material).
+    static QString FaceOf(CFurnitureNode *leaf)
+    {
+        if (!leaf || !leaf->GetData()) return {};
+        const CD3DMesh &mesh = *AsComplexMesh(leaf->GetData()->m_pMesh)->GetMesh();
+        for (const MeshMaterialData &m : mesh.Materials)
+            if (m.IndexCount > 0) return m.Name;
+        return {};
+    }
+    // The material page of `unit` by elements, turned with ">" to the unit's door: the thin
+    // element at the front (the side facing -z).
+    TObjectMaterialFrm *OpenElementsPage(CFurnitureNode *unit)
+    {
+        Tree().DeselectAll();
+        Tree().Select(unit);
+        form->UpdateEditCommands();
+        Command("BtnObjMat")->trigger();
+        QApplication::processEvents();
+        TObjectMaterialFrm *page = form->ObjectMaterialFrame();
+        EXPECT_TRUE(page->isVisible());
+        QTest::mouseClick(page->RadioButton2, Qt::LeftButton, {}, QPoint(6, page->RadioButton2->height() / 2));
+        ObjectMaterials::TMaterialElements &elements = page->Elements();
+        int door = 0;
+        float front = 1e9f;
+        for (int i = 0; i < elements.Count(); ++i) {
+            D3DVECTOR lo, hi;
+            StartEmptyBox(lo, hi);
+            elements.At(i)->GetAbout()->AddCarriedBox(lo, hi);
+            if (hi.z - lo.z < 0.03f && hi.x - lo.x > 0.3f && lo.z < front) front = lo.z, door = i;
+        }
+        for (int i = 0; i < elements.Count() && elements.CurrentElement < door; ++i) QTest::mouseClick(page->Button9, Qt::LeftButton);
+        EXPECT_EQ(elements.CurrentElement, door);
+        return page;
+    }
+    // "Изменить материал" on the door's face, a board decor of another colour chosen with
+    // "Выбрать". Returns the door's face material.
+    QString DressAFace(CFurnitureNode *unit)
+    {
+        TObjectMaterialFrm *page = OpenElementsPage(unit);
+        if (page->Elements().Count() == 0 || page->ListBox1->count() == 0) {
+            ADD_FAILURE() << "no elements on the material page";
+            return {};
+        }
+        CFurnitureNode *door = page->Elements().At(page->Elements().CurrentElement);
+        const QString before = FaceOf(door);
+        QListWidgetItem *face = page->ListBox1->item(0);
+        for (int i = 0; i < page->ListBox1->count(); ++i)
+            if (page->ListBox1->item(i)->text() == before) face = page->ListBox1->item(i);
+        QTest::mouseClick(page->ListBox1->viewport(), Qt::LeftButton, {}, page->ListBox1->visualItemRect(face).center());
+        QTest::mouseClick(page->Button1, Qt::LeftButton);
+        TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
+        if (!chooser || !chooser->isVisible()) {
+            ADD_FAILURE() << "no decor chooser";
+            return {};
+        }
+        // A dark board (wenge), or any of another face colour, found in its folder.
+        QString chosen;
+        if (Catalogue::TDBRowPlateMaterial *wenge = Catalogue::CatalogueDatabases()->TablePlateMaterials->FindByName(QStringLiteral("Венге 18 мм"));
+            wenge && wenge->FrontColor != before)
+            chosen = wenge->GetName();
+        for (Catalogue::TDBRowPlateMaterial *plate : Catalogue::CatalogueDatabases()->TablePlateMaterials->Rows)
+            if (chosen.isEmpty() && !plate->FrontColor.isEmpty() && plate->FrontColor != before) chosen = plate->GetName();
+        if (chosen.isEmpty()) {
+            ADD_FAILURE() << "the chooser offers no other decor";
+            return {};
+        }
+        chooser->SelectMaterial(chosen);
+        Picture(chooser, "face-decor.png");
+        const int steps = int(UndoRedo::GetUndoStack()->CountUndo());
+        chooser->SelectButton->click();
+        QApplication::processEvents();
+        EXPECT_EQ(int(UndoRedo::GetUndoStack()->CountUndo()), steps + 1);
+        chooser->CloseButton->click();
+        // The face takes the decor's render material at once.
+        const QString dressed = FaceOf(door);
+        EXPECT_NE(dressed, before) << chosen.toStdString();
+        // The page shows the board's picture, not the unknown one.
+        EXPECT_NE(page->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                  Catalogue::UnknownPicture(page->Image1->size()).convertToFormat(QImage::Format_RGB32));
+        Tree().DeselectAll();
+        Picture("face.png");
+        return dressed;
+    }
+
+    // Where a point of a node's box shows in view 0 (panel pixels); `fraction` runs 0..1 over
+    // the box's sides.
+    QPoint OnScreen(CFurnitureNode *node, const D3DVECTOR &fraction)
+    {
+        D3DVECTOR lo, hi;
+        StartEmptyBox(lo, hi);
+        node->GetAbout()->AddCarriedBox(lo, hi);
+        const D3DVECTOR w{lo.x + (hi.x - lo.x) * fraction.x, lo.y + (hi.y - lo.y) * fraction.y, lo.z + (hi.z - lo.z) * fraction.z};
+        App().SelectView(0);
+        int32_t x = 0, y = 0;
+        App().ProjectToScreenPoint(w, x, y);
+        return QPoint(x, y);
+    }
+    // The first point near `around` (spiralling out) that `takes`: a slot shows as a thin band.
+    QPoint NearPoint(const std::function<bool(QPoint)> &takes, QPoint around)
+    {
+        for (int r = 0; r < 20; ++r)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    if ((std::abs(dx) == r || std::abs(dy) == r) && takes(around + QPoint(dx, dy))) return around + QPoint(dx, dy);
+        ADD_FAILURE() << "no such point near " << around.x() << ", " << around.y();
+        return around;
+    }
+    void ClickView(QPoint at)
+    {
+        Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+    // The top-level node that is not among `old`.
+    CFurnitureNode *NewNode(const std::set<CFurnitureNode *> &old)
+    {
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext())
+            if (!old.count(n)) return n;
+        return nullptr;
+    }
+    std::set<CFurnitureNode *> Nodes()
+    {
+        std::set<CFurnitureNode *> nodes;
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) nodes.insert(n);
+        return nodes;
+    }
+    void PressProduct(const char *name)
+    {
+        QListWidgetItem *item = ItemNamed(QString::fromUtf8(name));
+        ASSERT_TRUE(item) << name;
+        List()->scrollToItem(item);
+        const QPoint at = List()->visualItemRect(item).center();
+        ListMouse(QEvent::MouseButtonPress, at);
+        ListMouse(QEvent::MouseButtonRelease, at);
+    }
+    // A sink or a hob pressed in its folder and dropped on the top slot of `base`.
+    CFurnitureNode *Seat(const char *folder, const char *name, CFurnitureNode *base)
+    {
+        OpenFolder(QString::fromUtf8(folder));
+        PressProduct(name);
+        Send(QEvent::MouseMove, ViewWidget()->geometry().center() + QPoint(200, 150), Qt::NoButton, Qt::NoButton);
+        EXPECT_TRUE(form->Anchors()->Armed()) << name;
+        App().Render();
+        const QPoint slot = NearPoint([&](QPoint p) { return form->Anchors()->FindSlot(&App(), p.x(), p.y()).Base == base; },
+                                      OnScreen(base, {0.5f, 0.98f, 0.5f}));
+        const auto old = Nodes();
+        ClickView(slot);
+        CFurnitureNode *seated = NewNode(old);
+        EXPECT_TRUE(seated) << name;
+        if (seated) EXPECT_EQ(form->Anchors()->GetAnchorOf(seated->GetKey()), base->GetKey()) << name;
+        Tree().DeselectAll();
+        return seated;
+    }
+    // A worktop of the long items picked from the unit under the hob to `first`; it runs over
+    // both units' whole width.
+    CFurnitureNode *RunWorktop(CFurnitureNode *first, CFurnitureNode *hob, CFurnitureNode *hobBase)
+    {
+        OpenFolder(QStringLiteral("Столешницы"));
+        PressProduct("Столешница 1200");
+        Send(QEvent::MouseMove, ViewWidget()->geometry().center() + QPoint(30, 30), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(form->LongItems()->State(), 1);
+        App().Render();
+        // The hob covers its unit's top: a press on the hob picks the unit it sits in.
+        const QPoint onHob = NearPoint(
+            [&](QPoint p) {
+                Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+                return form->LongItems()->Hovered() != nullptr;
+            },
+            OnScreen(hob, {0.5f, 0.9f, 0.5f}));
+        ClickView(onHob);
+        EXPECT_EQ(form->LongItems()->State(), 2);
+        ClickView(OnScreen(first, {0.5f, 0.5f, 0}));
+        EXPECT_EQ(form->LongItems()->State(), 0);
+        auto *dialog = form->findChild<TFormInsertVarLength *>();
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        if (!dialog || !dialog->isVisible()) return nullptr;
+        Picture(dialog, "long-items.png");
+        const auto old = Nodes();
+        dialog->btnInsert->click();
+        QApplication::processEvents();
+        CFurnitureNode *worktop = NewNode(old);
+        EXPECT_TRUE(worktop);
+        if (!worktop) return nullptr;
+        D3DVECTOR lo, hi, firstLo, firstHi, baseLo, baseHi;
+        for (auto [n, l, h] : {std::tuple{worktop, &lo, &hi}, std::tuple{first, &firstLo, &firstHi}, std::tuple{hobBase, &baseLo, &baseHi}}) {
+            StartEmptyBox(*l, *h);
+            n->GetAbout()->AddCarriedBox(*l, *h);
+        }
+        EXPECT_NEAR(lo.x, firstLo.x, 1e-3);
+        EXPECT_NEAR(hi.x, baseHi.x, 1e-3);
+        EXPECT_NEAR(lo.y, firstHi.y, 0.05);
+        Tree().DeselectAll();
+        return worktop;
+    }
 };
 
 TEST_F(UserTour, ADesignersFirstDay)
@@ -276,12 +488,24 @@ TEST_F(UserTour, ADesignersFirstDay)
     ASSERT_TRUE(Browser()->isVisible());
     OpenFolder(QStringLiteral("Кухня - нижние модули"));
     const float zBack = 1.4f - 0.1f - 0.56f;
-    Furnish("Стол-тумба 600", -1.7f, zBack);
-    Furnish("Стол-тумба под мойку 800", -1.1f, zBack);
-    Furnish("Стол-тумба 600", -0.3f, zBack);
+    CFurnitureNode *first = Furnish("Стол-тумба 600", -1.7f, zBack);
+    CFurnitureNode *sinkBase = Furnish("Стол-тумба под мойку 800", -1.1f, zBack);
+    CFurnitureNode *third = Furnish("Стол-тумба 600", -0.3f, zBack);
+    ASSERT_TRUE(first && sinkBase && third);
     OpenFolder(QStringLiteral("Кухня - верхние модули"));
     Furnish("Шкаф навесной 600", -1.7f, 1.3f - 0.32f);
     Furnish("Шкаф навесной 600", -0.3f, 1.3f - 0.32f);
+    Tree().DeselectAll();
+    LookIntoTheRoom(0);
+
+    // A sink and a hob seated in their units' top slots, then a worktop run from the first
+    // unit to the hob's.
+    CFurnitureNode *sink = Seat("Мойки", "Мойка 500", sinkBase);
+    CFurnitureNode *hob = Seat("Варочные панели", "Варочная панель 450", third);
+    ASSERT_TRUE(sink && hob);
+    CFurnitureNode *worktop = RunWorktop(first, hob, third);
+    ASSERT_TRUE(worktop);
+    Picture("worktop.png");
     OpenFolder(QStringLiteral("Столы"));
     Furnish("Стол обеденный 1200", 0.3f, -0.6f);
     OpenFolder(QStringLiteral("Стулья"));
@@ -291,6 +515,21 @@ TEST_F(UserTour, ADesignersFirstDay)
     LookIntoTheRoom(0);
     Picture("catalogue.png");
     Command("BtnRoomCatalogue")->trigger();
+    QApplication::processEvents();
+
+    // A face of the first base unit dressed with a board decor on its material page: seen at
+    // once, one undo step.
+    const QString decor = DressAFace(first);
+    ASSERT_FALSE(decor.isEmpty());
+    const auto doorFace = [&](CFurnitureNode *unit) {
+        TObjectMaterialFrm *page = OpenElementsPage(unit);
+        return page->Elements().Count() ? FaceOf(page->Elements().At(page->Elements().CurrentElement)) : QString();
+    };
+    form->UndoMenuClick();
+    EXPECT_NE(doorFace(first), decor);
+    form->RedoMenuClick();
+    EXPECT_EQ(doorFace(first), decor);
+    Command("BtnObjects")->trigger();
     QApplication::processEvents();
 
     // A lamp: press where it goes, drag to where it points.
@@ -331,6 +570,45 @@ TEST_F(UserTour, ADesignersFirstDay)
     click(c + QPoint(50, 0));
     click(c, Qt::RightButton);
     Picture("curve-editor.png");
+    // The contour made a panel from a plate of the catalogue, one undo step.
+    {
+        const auto old = Nodes();
+        QString plate;
+        QTimer::singleShot(0, [&] {
+            auto *panelDialog = dynamic_cast<TFMake3DPanel *>(QApplication::activeModalWidget());
+            if (!panelDialog) return;
+            // The plate by its class, thickness and picture, as a user picks it.
+            auto *frame = dynamic_cast<Catalogue::TFrameDBSelPanelMaterial *>(panelDialog->MaterialChooser());
+            Catalogue::TCatalogueDatabases *db = Catalogue::CatalogueDatabases();
+            Catalogue::TDBRowPlateMaterial *oak = db->TablePlateMaterials->FindByName(QStringLiteral("Дуб сонома 18 мм"));
+            if (frame && oak) {
+                Catalogue::TFrameDBSelPlateMaterial *chooser = frame->FrameDBSelPlateMaterial1;
+                chooser->ClassList->setCurrentIndex(chooser->ClassList->findText(db->TableClasses->FindByKey(oak->Class)->GetName()));
+                chooser->WidthList->setCurrentIndex(chooser->WidthList->findText(QStringLiteral("18")));
+                const QModelIndex picture =
+                    chooser->PreviewTreeView->model()->index(int(chooser->Lists().Names.indexOf(oak->GetName())), 0);
+                chooser->PreviewTreeView->scrollTo(picture);
+                QTest::mouseClick(chooser->PreviewTreeView->viewport(), Qt::LeftButton, {},
+                                  chooser->PreviewTreeView->visualRect(picture).center());
+                plate = chooser->MaterialList->currentText();
+                Picture(panelDialog, "panel-dialog.png");
+            }
+            QTest::mouseClick(panelDialog->Button(QStringLiteral("bnOK")), Qt::LeftButton);
+        });
+        press("sbObjectMode");
+        press("sbMaking3DPanel");
+        CFurnitureNode *panel = NewNode(old);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(plate, QStringLiteral("Дуб сонома 18 мм"));
+        EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание панели"));
+        D3DVECTOR lo, hi;
+        StartEmptyBox(lo, hi);
+        panel->GetAbout()->AddCarriedBox(lo, hi);
+        // As thick as a board, as wide as the drawn rectangle.
+        EXPECT_NEAR(std::min({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}), 0.018f, 1e-4);
+        EXPECT_GT(std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}), 0.3f);
+        Picture("panel.png");
+    }
     Command("mmaSketcher")->trigger();
     Command("BtnObjects")->trigger();
     QApplication::processEvents();
@@ -342,6 +620,21 @@ TEST_F(UserTour, ADesignersFirstDay)
     ASSERT_TRUE(form->OpenProject(file));
     EXPECT_EQ(Tree().Count(), objects);
     EXPECT_EQ(Walls().openings.size(), 2u);
+    // The dressed face came back with the unit (the leftmost base unit).
+    {
+        CFurnitureNode *unit = nullptr;
+        float left = 1e9f;
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext())
+            if (n->GetAbout()->m_Product.name == QStringLiteral("Стол-тумба 600")) {
+                D3DVECTOR lo, hi;
+                StartEmptyBox(lo, hi);
+                n->GetAbout()->AddCarriedBox(lo, hi);
+                if (lo.x < left) left = lo.x, unit = n;
+            }
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(doorFace(unit), decor);
+        Command("BtnObjects")->trigger();
+    }
 
     // Wrong input on purpose: a negative width in File > New is refused by the field with its
     // message, and Esc leaves the kitchen as it was.
@@ -380,6 +673,58 @@ TEST_F(UserTour, ADesignersFirstDay)
     for (int v = 0; v < 4; ++v)
         if (form->ViewCamera(v)->m_iProjection == 0) LookIntoTheRoom(v);
     Picture("kitchen.png");
+
+    // A click on a wall in the objects mode takes nothing: the walls' own node is the plan's,
+    // not furniture. Delete, undo, redo and undo after it leave the walls in every view as
+    // they were.
+    Command("BtnObjects")->trigger();
+    QApplication::processEvents();
+    C3DViewWidget *perspective = nullptr;
+    for (C3DViewWidget *w : form->DrawPanel()->findChildren<C3DViewWidget *>())
+        if (w->isVisible() && form->ViewCamera(w->View())->m_iProjection == 0) perspective = w;
+    ASSERT_TRUE(perspective);
+    const auto clickPerspective = [&](QPoint p) {
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(p), perspective->mapToGlobal(QPointF(p)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(perspective, &e);
+        }
+    };
+    // The view active first, as the clicks leave it.
+    clickPerspective(QPoint(perspective->width() / 2, perspective->height() - 5));
+    Tree().DeselectAll();
+    App().Render();
+    QApplication::processEvents();
+    const auto views = [&] {
+        std::vector<QImage> images;
+        for (int v = 0; v < 4; ++v) images.push_back(form->DrawPanel()->Device().ViewImage(v));
+        return images;
+    };
+    const std::vector<QImage> before = views();
+    // Down the middle of the view from its top to the first wall under the cursor.
+    QPoint onWall;
+    for (int y = 20; y < perspective->height() / 2 && onWall.isNull(); y += 4) {
+        const QPoint at = perspective->pos() + QPoint(perspective->width() / 2, y);
+        CFurnitureNode *hit = FindNodeByMesh(Tree(), App().PickMesh(at.x(), at.y()));
+        if (hit && Tree().GetTopLevelNode(hit)->GetKey() == Walls().wallsNodeKey) onWall = at - perspective->pos();
+    }
+    ASSERT_FALSE(onWall.isNull()) << "no wall under the cursor";
+    const int objectsNow = Tree().Count();
+    clickPerspective(onWall);
+    EXPECT_TRUE(Tree().Selection().empty());
+    form->DeleteMenuClick();
+    EXPECT_EQ(Tree().Count(), objectsNow);
+    form->UndoMenuClick();
+    form->RedoMenuClick();
+    form->UndoMenuClick();
+    EXPECT_EQ(Tree().Count(), objectsNow);
+    EXPECT_TRUE(Tree().FindNodeByKey(Walls().wallsNodeKey));
+    Tree().DeselectAll();
+    App().Render();
+    QApplication::processEvents();
+    const std::vector<QImage> after = views();
+    for (int v = 0; v < 4; ++v) EXPECT_TRUE(after[size_t(v)] == before[size_t(v)]) << "view " << v;
+    Picture("walls-kept.png");
 }
 
 }  // namespace

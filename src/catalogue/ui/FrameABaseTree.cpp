@@ -4,6 +4,7 @@
 #include "catalogue/PriceList.h"
 #include "catalogue/ui/PriceListDialog.h"
 #include "framework/Paths.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
 #include "infotree/InfoProgress.h"
 
@@ -82,7 +83,7 @@ struct TSuspend {
 
 bool Warn(QWidget *parent, const char *text)
 {
-    QMessageBox::information(parent, TranslateText("Предупреждение"), TranslateText(QString::fromUtf8(text)));
+    ShowMessage(parent, QMessageBox::Information, TranslateText("Предупреждение"), TranslateText(QString::fromUtf8(text)));
     return false;
 }
 }
@@ -788,7 +789,7 @@ void TFrameABaseTree::SaveToOnlineCatalogClick()
     }
     try {
         FFolderTable->UploadToOnlineCatalog(FCurrent, catalogId, FItemTable, FFolderTable, [this](const QString &error) {
-            QMessageBox::warning(this, TranslateText("Предупреждение"), error);
+            ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), error);
         });
     } catch (...) {
         if (begun) progress->End();
@@ -805,7 +806,7 @@ void TFrameABaseTree::LoadFromOnlineCatalogClick()
     const bool loaded = OnlineCatalog::OnlineCatalogLoadCatalogList(QString(), FRootIndex, &list);
     QApplication::restoreOverrideCursor();
     if (!loaded) {
-        QMessageBox::warning(this, TranslateText("Предупреждение"), OnlineCatalog::OnlineCatalogLastError());
+        ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), OnlineCatalog::OnlineCatalogLastError());
         return;
     }
     // The server's catalogues that are not here yet become folders at the top of this tree.

@@ -5,6 +5,7 @@
 #include "catalogue/FolderScan.h"
 #include "catalogue/TreeExchange.h"
 #include "framework/Error.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
 #include "startup/TextureIndex.h"
 
@@ -27,7 +28,7 @@ template <class Work> void TFrameABaseTree::WithFileMessages(Work &&work)
     try {
         work();
     } catch (const NkError &e) {
-        QMessageBox::warning(this, TranslateText("Предупреждение"), e.Message());
+        ShowMessage(this, QMessageBox::Warning, TranslateText("Предупреждение"), e.Message());
     }
 }
 

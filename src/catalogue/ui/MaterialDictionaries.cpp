@@ -2,6 +2,7 @@
 
 #include "catalogue/Rows.h"
 #include "catalogue/Tables.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
 
 #include <QComboBox>
@@ -66,7 +67,7 @@ TMaterialDictionaryForm::TMaterialDictionaryForm(TDictionary kind, TCatalogueTab
     connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int) {
         if (!FFilling) StoreRow(row);
     });
-    ShowMessage = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
+    ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Information, windowTitle(), text); };
 }
 
 TAFolderBase *TMaterialDictionaryForm::RowAt(int gridRow) const

@@ -5,6 +5,7 @@
 #include "catalogue/Rows.h"
 #include "catalogue/Tables.h"
 #include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
 #include "startup/TextureIndex.h"
 
@@ -127,7 +128,9 @@ TDBMaterialPreviewFrame::TDBMaterialPreviewFrame(QWidget *parent) : QFrame(paren
     ChooseTextureFile = [this](const QString &folder) {
         return QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("All (*.bmp *.jpg);;Bitmaps (*.bmp);;Jpeg (*.jpg)"));
     };
-    ShowMessage = [this](const QString &text) { QMessageBox::information(this, QString(), text); };
+    ShowMessage = [this](const QString &text) {
+        ::ShowMessage(this, QMessageBox::Information, TranslateText(QStringLiteral("Предупреждение")), text);
+    };
     ClearView();
 }
 

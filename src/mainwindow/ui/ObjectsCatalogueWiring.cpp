@@ -7,6 +7,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
 #include "fittings/MasterFurniture.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoNode.h"
@@ -48,7 +49,7 @@ void TSDIAppForm::WireObjectsCatalogue()
     // A product is placed by its box with the handles and legs it carries.
     FObjectsBrowser->InsertContext.MeasureFittings = &TMasterFurniture::WidenByFittings;
     FObjectsBrowser->ShowMessage = [this](const QString &text) {
-        QMessageBox::warning(this, TranslateText(QStringLiteral("Ошибка")), text);
+        ::ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Ошибка")), text);
     };
     FObjectsBrowser->EnsureObjectMode = [this] {
         // Windows, doors and openings go into walls, in the rooms mode.
@@ -269,7 +270,7 @@ void TSDIAppForm::WireLongItems()
         return FRooms && IsWallMesh(FRooms->List(), FFurnitureTree.get(), mesh);
     };
     picker->ShowMessage = [this](const QString &text) {
-        QMessageBox::information(this, TranslateText(QStringLiteral("Предупреждение")), text);
+        ::ShowMessage(this, QMessageBox::Information, TranslateText(QStringLiteral("Предупреждение")), text);
     };
     picker->BaseOf = [this](CFurnitureNode *node) -> CFurnitureNode * {
         const int32_t base = FAnchors && node ? FAnchors->GetAnchorOf(node->GetKey()) : 0;

@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/FrameABaseTree.h"
 #include "framework/Error.h"
+#include "controls/ui/MessageBox.h"
 #include "framework/Translate.h"
 #include "objects/ModelExport.h"
 #include "objects/ObjectDatabases.h"
@@ -66,7 +67,7 @@ TObjectsDBForm::TObjectsDBForm(QWidget *parent) : QDialog(parent)
         return QFileDialog::getExistingDirectory(this, TranslateText(QStringLiteral("Файлы модели 3DS (*.3ds)")));
     };
     ShowMessage = [this](const QString &text) {
-        QMessageBox::information(this, TranslateText(QStringLiteral("Редактирование каталога обьектов")), text);
+        ::ShowMessage(this, QMessageBox::Information, TranslateText(QStringLiteral("Редактирование каталога обьектов")), text);
     };
     FrameDBRowObjectProduct1->ShowMessage = [this](const QString &text) { ShowMessage(text); };
 }

@@ -32,7 +32,8 @@ QImage DecorPicture(TCatalogueTables *tables, const QString &name, QSize size)
 {
     TDBRowWallMaterial *decor = tables && tables->TableWallMaterials && !name.isEmpty()
                                     ? tables->TableWallMaterials->FindByName(name) : nullptr;
-    return decor ? RenderMaterialPicture(tables, decor->Color, size) : UnknownPicture(size);
+    // A board's face names its render material, not a wall decor: its picture is that one's.
+    return RenderMaterialPicture(tables, decor ? decor->Color : name, size);
 }
 
 QImage RenderMaterialPicture(TCatalogueTables *tables, const QString &name, QSize size)

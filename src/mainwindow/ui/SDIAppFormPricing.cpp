@@ -2,6 +2,7 @@
 // (the specification straight away), "Надбавки" (the surcharges form, then the total again)
 // and "Настройки" > "Валюта..." (the conventional unit).
 #include "catalogue/CatalogueDatabases.h"
+#include "fittings/MasterFurniture.h"
 #include "framework/IniFile.h"
 #include "framework/Translate.h"
 #include "mainwindow/ShopInfo.h"
@@ -14,6 +15,7 @@
 #include "pricing/ui/SimplePriceMakingDlg.h"
 #include "scene/FurnitureTree.h"
 #include "walls/OpeningProducts.h"
+#include "walls/WallScene.h"
 #include "walls/ui/RoomsMode.h"
 
 #include <QFile>
@@ -76,6 +78,13 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
         const PRODUCTDESCRIPTION &p = node->GetAbout()->m_Product;
         return std::pair{p.article, p.name};
     };
+    // The CNC export's scene, and what its script wrappers ask about walls and fittings.
+    context.SceneTree = [this]() -> CHierarchyTree * { return FFurnitureTree.get(); };
+    context.ScriptHooks.IsInteriorLeaf = [this](CFurnitureNode *leaf) {
+        CFurnitureBrush *data = leaf->GetData();
+        return FRooms && data && data->m_pMesh && ::OwnsMesh(FRooms->List(), FFurnitureTree.get(), data->m_pMesh);
+    };
+    context.ScriptHooks.IsFittingKey = [](int32_t key) { return TMasterFurniture::FindByNodeId(key) != nullptr; };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
     return FPriceDlg;
 }

@@ -12,7 +12,9 @@
 namespace Scripting {
 
 // Interrupts the engine when a run outlives its limit. One thread per engine, started with the
-// first run and waiting between runs, so arming costs a lock and no thread start.
+// first run and waiting between runs, so arming costs a lock and no thread start. The thread is
+// woken only from its idle wait: a timed wait ends at its deadline, which is never later than
+// a newer run's, and looks again then; so short runs in a row cost no thread switches.
 class TScriptEngine::TWatchdog {
 public:
     explicit TWatchdog(QJSEngine &engine) : FEngine(engine) {}
@@ -34,7 +36,7 @@ public:
         FArmed = true;
         FFired = false;
         ++FRun;
-        FWake.notify_one();
+        if (FIdle) FWake.notify_one();
     }
     // True when the run was stopped.
     bool Disarm()
@@ -52,7 +54,9 @@ private:
         std::unique_lock<std::mutex> lock(FMutex);
         while (!FStop) {
             if (!FArmed) {
+                FIdle = true;
                 FWake.wait(lock);
+                FIdle = false;
                 continue;
             }
             const auto run = FRun;
@@ -72,7 +76,7 @@ private:
     std::condition_variable FWake;
     std::chrono::steady_clock::time_point FDeadline;
     unsigned long FRun = 0;
-    bool FArmed = false, FFired = false, FStop = false;
+    bool FArmed = false, FFired = false, FStop = false, FIdle = false;
 };
 
 TScriptEngine::TScriptEngine() : FEngine(std::make_unique<QJSEngine>())

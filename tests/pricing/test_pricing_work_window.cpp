@@ -3,7 +3,10 @@
 // computed lines and the result) and "В ЧПУ" of "Состав" through a script of the data root.
 #include "tests/pricing/PricingWindowTest.h"
 
+#include "engine/MyD3DApp.h"
+#include "engine/ui/GLRenderDevice.h"
 #include "infotree/InfoRegistry.h"
+#include "mainwindow/ui/NewProjectDlg.h"
 #include "pricing/ui/WorkTables.h"
 
 #include <QToolButton>
@@ -179,4 +182,68 @@ TEST_F(PricingWindow, TheCncButtonRunsTheScriptOverTheShownPanels)
             QTest::mouseClick(dlg->CloseBtn, Qt::LeftButton);
         },
         [&] { Command("mmaPrintReports")->trigger(); });
+}
+
+TEST_F(PricingWindow, TheOrdersTitleSheetShowsTheRoomAndTheTotalAndGoesToPdf)
+{
+    // A new room of 3.6 x 2.8 m, so that view 0 has something to show.
+    form->ShowNewProjectDialog = true;
+    TNewProjectDlg *dialog = form->NewProjectDlg();
+    ASSERT_TRUE(dialog);
+    bool filled = false;
+    const auto fill = [&] {
+        if (filled || !dialog->isVisible()) return;
+        filled = true;
+        QTest::mouseClick(dialog->Templ1, Qt::LeftButton);
+        dialog->RoomLength->WriteValue(3600);
+        dialog->RoomWidth->WriteValue(2800);
+        QTest::mouseClick(dialog->CreateBtn, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, dialog, fill);
+    form->NewItemClick();
+    fill();
+    QApplication::processEvents();
+    ASSERT_TRUE(filled);
+    Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
+    Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
+    form->Document()->Order.OrderNum = QStringLiteral("N-17");
+    form->Document()->Order.CustomerName = QStringLiteral("Иванов");
+    // Another view active: the sheet still pictures view 0.
+    form->D3DApp()->ActiveView = 2;
+    const QString pdf = root.filePath(QStringLiteral("title.pdf"));
+    form->PriceDialog()->AskPdfFile = [&] { return pdf; };
+    ASSERT_TRUE(Command("mmaOrderTitle"));
+    WhileModal<QPrintPreviewDialog>(
+        [&](QPrintPreviewDialog *preview) {
+            EXPECT_EQ(preview->objectName(), QStringLiteral("TitleSheetPreview"));
+            preview->findChild<QAction *>(QStringLiteral("SavePdf"))->trigger();
+            preview->grab().save(QStringLiteral("/tmp/pricing_title_preview.png"));
+            preview->reject();
+        },
+        [&] { Command("mmaOrderTitle")->trigger(); });
+    EXPECT_EQ(form->D3DApp()->ActiveView, 2);
+    const QImage picture(root.filePath(QStringLiteral("PrintFile/title.jpg")));
+    ASSERT_FALSE(picture.isNull());
+    picture.save(QStringLiteral("/tmp/pricing_title_picture.png"));
+    const QImage view0 = form->DrawPanel()->Device().ViewImage(0);
+    EXPECT_EQ(picture.width(), int(1.5 * view0.width()));
+    EXPECT_EQ(picture.height(), int(1.5 * view0.height()));
+    // The room's walls are in it: not one colour all over.
+    const QRgb corner = picture.pixel(0, 0);
+    int other = 0;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4) other += picture.pixel(x, y) != corner;
+    EXPECT_GT(other, 100);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(20000) || text.exitCode() != 0) GTEST_SKIP() << "pdftotext is not installed";
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *s : {"Титульный лист", "N-17", "Иванов", "Итого: 200", "Страница 1 из 1"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << out.toStdString();
+    // The picture is on the page: pdfimages lists one image.
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(images.waitForFinished(20000));
+    EXPECT_GE(QString::fromUtf8(images.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3);
 }

@@ -40,7 +40,7 @@ namespace ViewTools { class TRulers; }
 namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
-namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; }
+namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; struct TOrderTexts; }
 class TObjectParamDlg;
 class TSalonInfoDlg;
 class QKeyEvent;
@@ -515,6 +515,12 @@ public:
     void mmaPrintReportsClick();  // "Спецификация": the price dialog
     void mmaItemsListClick();     // "Список объектов": the specification at once
     void mmaAdditionsClick();     // "Надбавки"
+    // "Титульный лист": the order's title sheet with the picture of view 0 and the total.
+    void mmaOrderTitleClick();
+    // View 0 without grid, frames, lamp markers or selection, 1.5 times its size, as
+    // "PrintFile/title.jpg" of the data root; the file's path.
+    QString RenderTitlePicture();
+    Pricing::TOrderTexts OrderTexts() const;
     void mmaUEClick();            // "Валюта..."
     // "Цены" > "Экспорт" and "Импорт": the execution variants' prices in a ".cvp" file.
     void mmaPriceExportClick();

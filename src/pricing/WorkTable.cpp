@@ -157,7 +157,7 @@ TColumnsCheck CheckWorkColumns(const std::vector<FIELDSETTINGS> &rows, Scripting
                 return {int(std::max(i, j)), Quoted("База данных не может содержать два поля с одинаковым наименованием ", r.Name)};
     }
     // Every column is known while a script is checked, so one may use a column defined after
-    // it. A check run besides the compile finds a misspelt name (a compile error in C++Script).
+    // it. A check run besides the compile finds a misspelt name, which would fail every line.
     for (std::size_t i = 2; i < n; ++i) {
         if (rows[i].Type != FIELDSETTINGS::Script) continue;
         engine.Clear();

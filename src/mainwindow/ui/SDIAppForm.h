@@ -12,6 +12,7 @@
 #include "mainwindow/ViewMaximize.h"
 #include "mainwindow/ViewPanes.h"
 #include "pricing/PriceUnit.h"
+#include "pricing/NumberedPrint.h"
 #include "raytracer/ui/RenderServices.h"
 
 #include <QMainWindow>
@@ -41,6 +42,7 @@ namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
 namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; struct TOrderTexts; }
+class QPainter;
 class TObjectParamDlg;
 class TSalonInfoDlg;
 class QKeyEvent;
@@ -531,8 +533,18 @@ public:
     Pricing::TPriceUnit &PriceUnit() { return *FPriceUnit; }
     Pricing::TPriceUEForm *PriceUEForm() const { return FPriceUEForm; }
 
+    // The numbered objects (SDIAppFormNumbers.cpp): "Нумерация" draws each one's number over the
+    // views; "Активное окно(с нумерацией)" prints the active view with them and their list.
+    void mmaShowNumbersClick(QObject *sender);
+    void mmaWindowNumbersClick();
+    void PaintObjectNumbers(QPainter &canvas);
+    std::vector<Pricing::TNumberedObject> NumberedObjects() const;
+    // Set by tests: the numbered print is written as this PDF instead of shown.
+    QString NumberedPrintPdf;
+
 private:
     void WirePricing();
+    void WireNumbers();
     void CollectPrices();
     std::unique_ptr<Pricing::TPriceUnit> FPriceUnit;
     Pricing::TSimplePriceMakingDlg *FPriceDlg = nullptr;

@@ -56,7 +56,7 @@ void PrintNumberedList(const TNumberedPrintInputs &in, INumberedPrintSink &sink)
                          QStringLiteral("1"), price, price});
         sum += p->price;
     }
-    sink.AddFooterRow({in.Locale.toString(double(sum), 'f', 0) + TranslateText(QStringLiteral(" руб.")), QString(), QString(),
+    sink.AddFooterRow({in.Locale.toString(double(sum), 'f', 0) + QLatin1Char(' ') + TranslateText(QStringLiteral("руб.")), QString(), QString(),
                        QString()});
     sink.SetAddress(in.Shop);
     sink.ShowForm();

@@ -55,6 +55,8 @@ TEST_F(PricingWindow, NumbersOverTheViewsAndTheNumberedPrintToPdf)
     // 1024 along the longer side inside a white margin of 32 pixels.
     EXPECT_EQ(std::max(picture.width(), picture.height()), 1024 + 64);
     ASSERT_TRUE(QFile::exists(form->NumberedPrintPdf));
+    QFile::remove(QStringLiteral("/tmp/pricing_numbered.pdf"));
+    QFile::copy(form->NumberedPrintPdf, QStringLiteral("/tmp/pricing_numbered.pdf"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), form->NumberedPrintPdf, QStringLiteral("-")});
     if (!text.waitForFinished(20000) || text.exitCode() != 0) GTEST_SKIP() << "pdftotext is not installed";

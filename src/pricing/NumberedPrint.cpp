@@ -23,6 +23,7 @@ std::vector<TNumberedObject> NumberedObjects(CHierarchyTree &tree, const TAnchor
 
 QSize NumberedPictureSize(int w, int h)
 {
+    // In double precision: a 400 x 300 view gives 760 x 570, so 1024 x 768.
     const int w0 = int(std::trunc(1.9 * w)), h0 = int(std::trunc(1.9 * h));
     if (w0 <= 0 || h0 <= 0) return {1024, 1024};
     if (h0 < w0) return {1024, int(std::trunc(1024.0 * h0 / w0))};

@@ -68,7 +68,7 @@ TEST(PricingNumberedPicture, LongerSideIs1024)
     const struct {
         int W, H;
         QSize Expected;
-    } cases[] = {{400, 300, {1024, 768}}, {300, 400, {768, 1024}}, {500, 500, {1024, 1024}}, {333, 100, {1024, 307}}};
+    } cases[] = {{400, 300, {1024, 768}}, {300, 400, {768, 1024}}, {500, 500, {1024, 1024}}, {333, 100, {1024, 307}}, {800, 600, {1024, 768}}};
     for (const auto &c : cases) EXPECT_EQ(Pricing::NumberedPictureSize(c.W, c.H), c.Expected) << c.W << "x" << c.H;
 }
 

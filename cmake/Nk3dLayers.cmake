@@ -7,7 +7,7 @@
 # held to the model rule only.
 set(NK3D_LAYER_TIERS
   "framework"
-  "geometry,sketch,project,controls"
+  "geometry,sketch,project,controls,scripting"
   "startup"
   "scene"
   "engine,files3ds,infotree,sketcher"

@@ -17,10 +17,25 @@ namespace Pricing {
 namespace {
 
 // Whole millimetres, cut toward zero, as text; a size that is no finite number gives "0".
-QString WholeMillimetres(long double size)
+// Written digit by digit (the general number formatting was most of a line's cost), and the
+// texts of recent sizes are shared: a project repeats its widths and heights.
+QString WholeMillimetres(long double size, TPriceLists::TSizeTexts &recent)
 {
     if (!std::isfinite(size) || std::fabs(size) > 2e9L) return QStringLiteral("0");
-    return QString::number(static_cast<long long>(std::trunc(size)));
+    const long long whole = static_cast<long long>(size);  // the conversion cuts toward zero
+    TPriceLists::TSizeText &slot = recent[static_cast<std::size_t>(whole) % recent.size()];
+    if (!slot.Text.isNull() && slot.Value == whole) return slot.Text;
+    char16_t digits[24];
+    int at = 24;
+    unsigned long long rest = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
+    do {
+        digits[--at] = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (whole < 0) digits[--at] = u'-';
+    slot.Value = whole;
+    slot.Text = QString(reinterpret_cast<const QChar *>(digits + at), 24 - at);
+    return slot.Text;
 }
 
 // Price x rate in extended precision, kept as a double.
@@ -40,20 +55,19 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
 {
     if (!node) return -1;
     const PRODUCTDESCRIPTION &p = node->GetAbout()->m_Product;
-    if (p.name.startsWith(QLatin1Char('\n')) || p.name.startsWith(QLatin1Char('\r'))) return -1;
+    if (!p.name.isEmpty() && (p.name.front() == QLatin1Char('\n') || p.name.front() == QLatin1Char('\r'))) return -1;
     if (isOpening && isOpening(node)) return -1;
     if (p.article.isEmpty()) return -1;
     if (p.catalogueType != KindLongItem && p.catalogueType != KindCrownProfile) {
-        const TLineKey key{p.article, p.colour, parentId};
-        const auto hit = FObjectIndex.constFind(key);
-        if (hit != FObjectIndex.constEnd()) {
-            TObjectLine &line = Objects[*hit];
+        const auto hit = FObjectIndex.find(TLineView{p.article, p.colour, parentId});
+        if (hit != FObjectIndex.end()) {
+            TObjectLine &line = Objects[hit->second];
             ++line.Count;
             line.Nodes.push_back(node->ID());
             if (!FCollecting) Post(line);
             return line.Id;
         }
-        FObjectIndex.insert(key, Objects.size());
+        FObjectIndex.emplace(TLineKey{p.article, p.colour, parentId}, Objects.size());
         TObjectLine line;
         line.Article = p.article;
         line.Color = p.colour;
@@ -61,11 +75,13 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
         line.Count = 1;
         line.Cost = line.CollectedCost = Rated(p.price, rate);
         // The record's first size is the catalogue's width (the member named height).
-        line.Width = WholeMillimetres(p.height);
-        line.Height = WholeMillimetres(p.width);
-        line.Depth = WholeMillimetres(p.depth);
+        line.Width = WholeMillimetres(p.height, FSizeTexts);
+        line.Height = WholeMillimetres(p.width, FSizeTexts);
+        line.Depth = WholeMillimetres(p.depth, FSizeTexts);
         line.ParentID = parentId;
         line.Id = FNextId++;
+        // Most lines count a few objects: one allocation serves them.
+        line.Nodes.reserve(4);
         line.Nodes.push_back(node->ID());
         if (!FCollecting) Post(line);
         Objects.push_back(std::move(line));
@@ -99,6 +115,7 @@ void TPriceLists::CollectProject(CHierarchyTree &tree, double rate, const TIsOpe
     Objects.clear();
     LongItems.clear();
     FObjectIndex.clear();
+    FObjectIndex.reserve(static_cast<std::size_t>(tree.Count()));
     FNextId = 1;
     // The sums of counted lines follow once, at the end.
     FCollecting = true;
@@ -114,10 +131,20 @@ void TPriceLists::CollectProject(CHierarchyTree &tree, double rate, const TIsOpe
             line.Count = std::ceil(line.Count * PieceFactor);
             Post(line);
         }
-    std::stable_sort(Objects.begin(), Objects.end(), byArticle);
-    FObjectIndex.clear();
-    for (std::size_t i = 0; i < Objects.size(); ++i)
-        FObjectIndex.insert(TLineKey{Objects[i].Article, Objects[i].Color, Objects[i].ParentID}, i);
+    // The lines are sorted through their places, so each moves once and the index keeps its keys.
+    std::vector<std::size_t> order(Objects.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return Objects[a].Article < Objects[b].Article; });
+    std::vector<std::size_t> placeOf(order.size());
+    std::vector<TObjectLine> sorted;
+    sorted.reserve(Objects.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        placeOf[order[i]] = i;
+        sorted.push_back(std::move(Objects[order[i]]));
+    }
+    Objects = std::move(sorted);
+    for (auto &entry : FObjectIndex) entry.second = placeOf[entry.second];
 }
 
 void TPriceLists::RecalcTotal(const std::vector<TSurcharge> &surcharges)

@@ -6,9 +6,11 @@
 // scene objects it counted, so an edited price goes back to those objects only.
 #include <QHash>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class CFurnitureNode;
@@ -115,15 +117,45 @@ public:
 
 private:
     int32_t FNextId = 1;
+
+public:
+    // Texts of sizes made lately, shared by the lines that show the same size.
+    struct TSizeText {
+        long long Value = 0;
+        QString Text;
+    };
+    using TSizeTexts = std::array<TSizeText, 64>;
+
+private:
+    TSizeTexts FSizeTexts;
     // Object lines by article, colour and parent: each object finds its line at once. Kept by
     // CollectProject, whose lines nothing else changes while it runs.
+    // Lines by article, colour and parent. Looked up through views, so that counting an
+    // object copies no text.
     struct TLineKey {
         QString Article, Color;
         int32_t Parent;
-        bool operator==(const TLineKey &o) const { return Parent == o.Parent && Article == o.Article && Color == o.Color; }
-        friend std::size_t qHash(const TLineKey &k, std::size_t seed = 0) { return qHashMulti(seed, k.Article, k.Color, k.Parent); }
     };
-    QHash<TLineKey, std::size_t> FObjectIndex;
+    struct TLineView {
+        QStringView Article, Color;
+        int32_t Parent;
+    };
+    struct TLineKeyOps {
+        using is_transparent = void;
+        static TLineView View(const TLineKey &k) { return {k.Article, k.Color, k.Parent}; }
+        static TLineView View(const TLineView &v) { return v; }
+        template <class K> std::size_t operator()(const K &k) const
+        {
+            const TLineView v = View(k);
+            return qHashMulti(0, v.Article, v.Color, v.Parent);
+        }
+        template <class A, class B> bool operator()(const A &a, const B &b) const
+        {
+            const TLineView x = View(a), y = View(b);
+            return x.Parent == y.Parent && x.Article == y.Article && x.Color == y.Color;
+        }
+    };
+    std::unordered_map<TLineKey, std::size_t, TLineKeyOps, TLineKeyOps> FObjectIndex;
     bool FCollecting = false;
 };
 

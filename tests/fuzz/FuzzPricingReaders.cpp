@@ -1,10 +1,12 @@
-// Fuzz entries of the pricing readers: the saved price lines and the report master's block.
+// Fuzz entries of the pricing readers: the saved price lines, the report master's block and a
+// work table's ".wc" file.
 #include "FuzzCheck.h"
 #include "FuzzTargets.h"
 #include "framework/Error.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "pricing/PriceInfo.h"
 #include "pricing/ReportMaster.h"
+#include "pricing/WorkTableFile.h"
 
 namespace Fuzz {
 
@@ -41,6 +43,20 @@ void ReportMaster(const uint8_t *data, std::size_t size)
     auto writer = InfoFurniture::TMemoryCursor::ForWrite(out);
     master.Memory(&writer, InfoFurniture::MEMORY_WRITE, 0);
     if (!writer.AtEnd()) Finding("a report master wrote another size than it counted");
+}
+
+void WorkTable(const uint8_t *data, std::size_t size)
+{
+    Pricing::CWorkCalculatedSetiings settings;
+    settings.Add()->Name = QStringLiteral("kept");
+    const QByteArray in(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    if (!settings.Read(in)) {
+        if (settings.Fields.size() != 1 || settings.Fields[0].Name != QStringLiteral("kept")) Finding("a refused read changed the columns");
+        return;
+    }
+    // What was read reads back the same.
+    Pricing::CWorkCalculatedSetiings again;
+    if (!again.Read(settings.Image()) || again.Image() != settings.Image()) Finding("a work table does not read back");
 }
 
 }

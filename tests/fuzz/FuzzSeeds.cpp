@@ -329,6 +329,12 @@ void CatalogueSeeds()
                             "760000000000000000000000"
                             "100000000a544d61737465725265706f72740a00" "420000000000000000000000"
                             "02000000" "0000000000000440" "000000000000f03f" "01000000" "06000000" "d8eae0edf200"));
+    // A work table: "Name" (script), "Count" (number) and "Cost" with its script.
+    Put("worktable", "three-columns",
+        QByteArray::fromHex("17000000" "43576f726b43616c63756c6174656453657469696e6773" "03000000"
+                            "040000004e616d65" "01000000" "00000000" "00000000"
+                            "05000000436f756e74" "00000000" "00000000" "00000000"
+                            "04000000436f7374" "01000000" "00000000" "10000000" "436f7374203d20436f756e742a31303b"));
     // Drafts: two title texts and one document of an object key 7.
     Drafts::TDraftState drafts;
     drafts.TitleTexts[Drafts::TitleOrder] = QStringLiteral("7-13");

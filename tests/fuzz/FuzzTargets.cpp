@@ -329,7 +329,7 @@ const std::map<std::string, TTarget> &Targets()
         {"ambient", AmbientChunk},
         {"drafts", DraftsChunk},
         {"dimensions", DimensionsChunk},
-        {"prices", PriceLines},     {"masters", ReportMaster},
+        {"prices", PriceLines},     {"masters", ReportMaster},     {"worktable", WorkTable},
         {"regimes", InfTreeRegimes}, {"wholedoc", WholeDocument},
         {"cupboard", CupboardBlock},
     };

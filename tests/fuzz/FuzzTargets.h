@@ -46,6 +46,7 @@ void DraftsChunk(const uint8_t *data, std::size_t size);
 void DimensionsChunk(const uint8_t *data, std::size_t size);
 void PriceLines(const uint8_t *data, std::size_t size);
 void ReportMaster(const uint8_t *data, std::size_t size);
+void WorkTable(const uint8_t *data, std::size_t size);
 void InfTreeRegimes(const uint8_t *data, std::size_t size);
 void WholeDocument(const uint8_t *data, std::size_t size);
 

@@ -3,6 +3,7 @@
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace Pricing;
@@ -191,4 +192,25 @@ TEST(PricingLists, ChosenAccompanyingItems)
     ASSERT_EQ(lists.Atts.size(), 2u);
     EXPECT_EQ(lists.Atts[0].Name, QStringLiteral("Вручную"));  // a name no catalogue row has stays
     EXPECT_TRUE(lists.HasAtt(QStringLiteral("Конфирмат")));
+}
+
+TEST(PricingLists, SizesAreWholeMillimetresCutTowardZero)
+{
+    const struct {
+        long double size;
+        const char *text;
+    } cases[] = {{600, "600"}, {720.9L, "720"}, {0, "0"}, {-0.5L, "0"}, {-12.7L, "-12"}, {1999999999.9L, "1999999999"},
+                 {2e9L + 1, "0"}, {std::numeric_limits<long double>::quiet_NaN(), "0"},
+                 {std::numeric_limits<long double>::infinity(), "0"}};
+    for (const auto &c : cases) {
+        TScene s;
+        CFurnitureNode *n = s.Add(QStringLiteral("A"), QString(), 1);
+        n->GetAbout()->m_Product.height = c.size;
+        n->GetAbout()->m_Product.depth = c.size;
+        TPriceLists lists;
+        lists.CollectProject(s.Tree, 1.0, {});
+        ASSERT_EQ(lists.Objects.size(), 1u);
+        EXPECT_EQ(lists.Objects[0].Width, QString::fromLatin1(c.text)) << double(c.size);
+        EXPECT_EQ(lists.Objects[0].Depth, QString::fromLatin1(c.text)) << double(c.size);
+    }
 }

@@ -12,6 +12,7 @@
 #include "mainwindow/ViewMaximize.h"
 #include "mainwindow/ViewPanes.h"
 #include "pricing/PriceUnit.h"
+#include "pricing/NumberedPrint.h"
 #include "raytracer/ui/RenderServices.h"
 
 #include <QMainWindow>
@@ -40,7 +41,8 @@ namespace ViewTools { class TRulers; }
 namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
-namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; }
+namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; struct TOrderTexts; }
+class QPainter;
 class TObjectParamDlg;
 class TSalonInfoDlg;
 class QKeyEvent;
@@ -515,6 +517,12 @@ public:
     void mmaPrintReportsClick();  // "Спецификация": the price dialog
     void mmaItemsListClick();     // "Список объектов": the specification at once
     void mmaAdditionsClick();     // "Надбавки"
+    // "Титульный лист": the order's title sheet with the picture of view 0 and the total.
+    void mmaOrderTitleClick();
+    // View 0 without grid, frames, lamp markers or selection, 1.5 times its size, as
+    // "PrintFile/title.jpg" of the data root; the file's path.
+    QString RenderTitlePicture();
+    Pricing::TOrderTexts OrderTexts() const;
     void mmaUEClick();            // "Валюта..."
     // "Цены" > "Экспорт" and "Импорт": the execution variants' prices in a ".cvp" file.
     void mmaPriceExportClick();
@@ -525,8 +533,18 @@ public:
     Pricing::TPriceUnit &PriceUnit() { return *FPriceUnit; }
     Pricing::TPriceUEForm *PriceUEForm() const { return FPriceUEForm; }
 
+    // The numbered objects (SDIAppFormNumbers.cpp): "Нумерация" draws each one's number over the
+    // views; "Активное окно(с нумерацией)" prints the active view with them and their list.
+    void mmaShowNumbersClick(QObject *sender);
+    void mmaWindowNumbersClick();
+    void PaintObjectNumbers(QPainter &canvas);
+    std::vector<Pricing::TNumberedObject> NumberedObjects() const;
+    // Set by tests: the numbered print is written as this PDF instead of shown.
+    QString NumberedPrintPdf;
+
 private:
     void WirePricing();
+    void WireNumbers();
     void CollectPrices();
     std::unique_ptr<Pricing::TPriceUnit> FPriceUnit;
     Pricing::TSimplePriceMakingDlg *FPriceDlg = nullptr;

@@ -124,6 +124,7 @@ void TSDIAppForm::BuildOrderMenu()
     AddMenuCommand(this, order, "mmaItemsList", NkText("&Список объектов"), &TSDIAppForm::mmaItemsListClick)
         ->setStatusTip(NkText("Печать списка изделий проекта"));
     AddMenuCommand(this, order, "mmaAdditions", NkText("Надбавки"), &TSDIAppForm::mmaAdditionsClick);
+    AddMenuCommand(this, order, "mmaOrderTitle", NkText("Титульный лист"), &TSDIAppForm::mmaOrderTitleClick);
 }
 
 QMenu *TSDIAppForm::BuildOrderPopup()

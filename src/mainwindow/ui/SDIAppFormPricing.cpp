@@ -2,6 +2,7 @@
 // (the specification straight away), "Надбавки" (the surcharges form, then the total again)
 // and "Настройки" > "Валюта..." (the conventional unit).
 #include "catalogue/CatalogueDatabases.h"
+#include "fittings/MasterFurniture.h"
 #include "framework/IniFile.h"
 #include "framework/Translate.h"
 #include "mainwindow/ShopInfo.h"
@@ -12,11 +13,22 @@
 #include "pricing/ReportMaster.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SimplePriceMakingDlg.h"
+#include "pricing/ui/TitleSheetReport.h"
+#include "controls/ui/FloatEdit.h"
+#include "editing/LightShkaf.h"
+#include "engine/Grid.h"
+#include "engine/MyD3DApp.h"
+#include "engine/ui/ViewHost.h"
 #include "scene/FurnitureTree.h"
 #include "walls/OpeningProducts.h"
+#include "walls/WallScene.h"
 #include "walls/ui/RoomsMode.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,16 +69,7 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
     context.SaveCatalogue = [] {
         if (Catalogue::TCatalogueDatabases *db = Catalogue::CatalogueDatabases()) db->SaveCatalogueDatabases(nullptr);
     };
-    context.Order = [this] {
-        const Project::TOrderInfo &o = FDocument->Order;
-        return Pricing::TOrderTexts{o.OrderNum,
-                                    o.OrderName,
-                                    o.CustomerName,
-                                    o.OrderAdres,
-                                    Project::TOrderInfo::DateToText(o.DateMade),
-                                    Project::TOrderInfo::DateToText(o.OrderDate),
-                                    ReadShopInfo(ProgramFolderFile("settings.ini"))};
-    };
+    context.Order = [this] { return OrderTexts(); };
     context.StoreComposition = [this](const Pricing::TComposition &composition, const std::vector<Pricing::TAttLine> &atts) {
         Pricing::StoreComposition(composition, atts, *FFurnitureTree, FDocument->PriceInfo.Lines);
     };
@@ -76,8 +79,66 @@ Pricing::TSimplePriceMakingDlg *TSDIAppForm::PriceDialog()
         const PRODUCTDESCRIPTION &p = node->GetAbout()->m_Product;
         return std::pair{p.article, p.name};
     };
+    // The CNC export's scene, and what its script wrappers ask about walls and fittings.
+    context.SceneTree = [this]() -> CHierarchyTree * { return FFurnitureTree.get(); };
+    context.ScriptHooks.IsInteriorLeaf = [this](CFurnitureNode *leaf) {
+        CFurnitureBrush *data = leaf->GetData();
+        return FRooms && data && data->m_pMesh && ::OwnsMesh(FRooms->List(), FFurnitureTree.get(), data->m_pMesh);
+    };
+    context.ScriptHooks.IsFittingKey = [](int32_t key) { return TMasterFurniture::FindByNodeId(key) != nullptr; };
     FPriceDlg = new Pricing::TSimplePriceMakingDlg(std::move(context), this);
     return FPriceDlg;
+}
+
+Pricing::TOrderTexts TSDIAppForm::OrderTexts() const
+{
+    const Project::TOrderInfo &o = FDocument->Order;
+    return Pricing::TOrderTexts{o.OrderNum,
+                                o.OrderName,
+                                o.CustomerName,
+                                o.OrderAdres,
+                                Project::TOrderInfo::DateToText(o.DateMade),
+                                Project::TOrderInfo::DateToText(o.OrderDate),
+                                ReadShopInfo(ProgramFolderFile("settings.ini"))};
+}
+
+QString TSDIAppForm::RenderTitlePicture()
+{
+    QDir().mkpath(ProgramFolderFile("PrintFile"));
+    const QString file = ProgramFolderFile("PrintFile/title.jpg");
+    FFurnitureTree->DeselectAll();
+    // The lamp markers stay off after the sheet.
+    LightShkaf::ShowAllLamps(false);
+    QImage image;
+    {
+        const auto restore = qScopeGuard([grid = std::exchange(g_bShowGrid, false),
+                                          frames = std::exchange(CMyD3DApp::FramesAndCaptions, false)] {
+            g_bShowGrid = grid;
+            CMyD3DApp::FramesAndCaptions = frames;
+        });
+        FD3DApp->RenderNow();
+        image = FDrawPanel->Device().ViewImage(0);
+    }
+    FD3DApp->Render();
+    if (image.isNull()) return {};
+    image = image.scaled(int(1.5 * image.width()), int(1.5 * image.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.save(file, "JPG", 90) ? file : QString();
+}
+
+void TSDIAppForm::mmaOrderTitleClick()
+{
+    Pricing::TTitleSheetInputs in;
+    in.ProgramTitle = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
+    in.MakePicture = [this] { return RenderTitlePicture(); };
+    in.Total = [this] {
+        CollectPrices();
+        FPriceDlg->RecalcTotal();
+        return FPriceDlg->FloatEdit1->Value();
+    };
+    in.Order = [this] { return OrderTexts(); };
+    Pricing::TTitleSheetPreview sheet(this, FPriceUnit->Currency);
+    sheet.AskPdfFile = PriceDialog()->AskPdfFile;
+    Pricing::PrintOrderTitle(in, sheet);
 }
 
 void TSDIAppForm::CollectPrices()

@@ -104,6 +104,7 @@ void TSDIAppForm::BuildScene()
     BuildModePages();
     WireDialogs();
     WirePricing();
+    WireNumbers();
     // The draft window lives from start-up, hidden: no command shows it, its drafts travel with
     // every project.
     FDraftWindow = new Drafts::TDraftWindowDlg(FDocument->Drafts, Paths::ProgramFolder(), this);

@@ -293,4 +293,11 @@ void TCompositionTab::ShowSummary(double total) { Summary->setText(CellText(tota
 
 QAbstractItemModel *TCompositionTab::AttsSource() const { return FAttsModel; }
 
+std::vector<int32_t> TCompositionTab::ShownPanelKeys() const
+{
+    std::vector<int32_t> keys;
+    for (const std::size_t r : FPanels->Rows()) keys.push_back(FComposition.Panels[r].Id);
+    return keys;
+}
+
 }

@@ -32,6 +32,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void Reload();
     int ColumnWidth(int column) const;
+    // Indexes of the shown rows in the list the filter takes.
+    const std::vector<std::size_t> &Rows() const { return FRows; }
 
     // The material whose panels the panel list shows; none: the first shown.
     int CurrentMaterial = -1;
@@ -59,6 +61,8 @@ public:
     void ShowSummary(double total);
     // The accompanying items as the filter shows them: the merged list for the whole project.
     QAbstractItemModel *AttsSource() const;
+    // The scene keys of the panels the panel list shows, in its order.
+    std::vector<int32_t> ShownPanelKeys() const;
 
     QComboBox *FilterBox;
     QTableView *MaterialsDBGrid, *PanelsDBGrid, *FurnitureDBGrid, *AttsDBGrid;

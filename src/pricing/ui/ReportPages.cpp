@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -78,6 +79,14 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
     text(title, Caption, Qt::AlignHCenter);
     for (const QString &s : HeadLines) text(body, s);
     y += mm(3);
+    if (const QImage picture = Picture.isEmpty() ? QImage() : QImage(Picture); !picture.isNull()) {
+        // The room below the picture keeps the closing lines on the same page.
+        const int footRoom = line * static_cast<int>(FootNotes.size() + FootLines.size()) + mm(3);
+        const QSize room(right - left, std::max(bottom - y - footRoom, line));
+        const QSize size = picture.size().scaled(room, Qt::KeepAspectRatio);
+        if (draw) painter.drawImage(QRect(QPoint(left + (room.width() - size.width()) / 2, y), size), picture);
+        y += size.height() + mm(3);
+    }
     for (const TReportTable &table : Tables) {
         if (table.Rows.empty()) continue;
         // Columns share the width by their longest text, the number column stays narrow.

@@ -26,6 +26,9 @@ struct TReportDocument {
     QString TopLine;  // above the caption (the showroom)
     QString Caption;
     QStringList HeadLines;
+    // A picture file drawn below the head lines, as large as the page leaves room for; none
+    // when empty or unreadable.
+    QString Picture;
     std::vector<TReportTable> Tables;
     QStringList FootNotes;  // on the right, plain
     QStringList FootLines;  // on the right, bold

@@ -12,6 +12,7 @@
 #include "pricing/ui/PriceTables.h"
 #include "pricing/ui/PricingForms.h"
 #include "pricing/ui/SpecificationReport.h"
+#include "scripting/ScriptEngine.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -29,7 +30,7 @@
 namespace Pricing {
 
 TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *parent)
-    : TNkForm(parent), FContext(std::move(context))
+    : TNkForm(parent), FContext(std::move(context)), FScriptObjects(FContext.ScriptHooks)
 {
     setObjectName(QStringLiteral("SimplePriceMakingDlg"));
     setWindowTitle(QStringLiteral("Ценообразование"));
@@ -135,6 +136,8 @@ TSimplePriceMakingDlg::TSimplePriceMakingDlg(TPriceContext context, QWidget *par
         grid->installEventFilter(this);
     ExportFolder = Paths::ProgramFolder();
     MainPages->setTabVisible(MainPages->addTab(DetailTab, QStringLiteral("Состав")), false);
+    connect(DetailTab->ExportTo4PU, &QPushButton::clicked, this, &TSimplePriceMakingDlg::ExportTo4PUClick);
+    BuildWorkTab();
 
     connect(btnMorvaSpc, &QPushButton::clicked, this, &TSimplePriceMakingDlg::btnMorvaSpcClick);
     connect(Button4, &QPushButton::clicked, this, &TSimplePriceMakingDlg::AddSumButtonClick);

@@ -9,22 +9,27 @@
 #include "pricing/CompositionReports.h"
 #include "pricing/PriceLists.h"
 #include "pricing/PriceUnit.h"
+#include "pricing/ScriptObjects.h"
 #include "pricing/Specification.h"
 #include "startup/ui/NkForm.h"
 
 #include <functional>
 
 class QAbstractItemModel;
+class CHierarchyTree;
 class QCheckBox;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 class TFloatEdit;
 namespace Catalogue { struct TCatalogueTables; }
+namespace Scripting { class TScriptEngine; }
 
 namespace Pricing {
 
 class TCompositionTab;
+class TWorkCalculatedPreview;
 class TPriceTableModel;
 
 // What the dialog reads from the program around it.
@@ -40,6 +45,9 @@ struct TPriceContext {
     std::function<void(const TComposition &, const std::vector<TAttLine> &)> StoreComposition;
     // The article and name of a top-level object by its key, for the composition prints.
     std::function<std::pair<QString, QString>(int32_t)> ObjectTitle;
+    // The scene the CNC export finds its panels in, and what its script wrappers ask.
+    std::function<CHierarchyTree *()> SceneTree;
+    Script::TScriptObjects::THooks ScriptHooks;
 };
 
 class TSimplePriceMakingDlg : public TNkForm {
@@ -73,6 +81,10 @@ public:
     void MaterialsPrintClick();
     void Button1Click();
     void PrintReportClick() {}
+    // "В ЧПУ" of "Состав": the CNC script over the shown panels, into a chosen folder.
+    void ExportTo4PUClick();
+    // "Результат" of "Расчет работ": every work table computed and their costs added up.
+    void ResultBtnClick();
 
     TPriceLists Lists;
     // The lists of the tab "Состав", which this configuration does not offer.
@@ -94,6 +106,13 @@ public:
     std::function<QString()> AskSkladFile;
     // Set: the composition prints write this PDF instead of opening their preview.
     QString ReportPdfFile;
+    // The CNC export's folder; empty: asked with the folder dialog (an empty answer cancels).
+    std::function<QString()> AskExportFolder;
+    // The tab "Расчет работ" (not offered) and its ten work tables in the order of the result.
+    QWidget *WorkCalculated;
+    std::vector<TWorkCalculatedPreview *> WorkTables;
+    QPushButton *ResultBtn;
+    QLineEdit *Result;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -102,12 +121,15 @@ protected:
 
 private:
     QTableView *MakeGrid(TPriceTableModel *model);
+    void BuildWorkTab();
     // The accompanying items' grid on "Проект" shows that list.
     void ShowAttsOf(QAbstractItemModel *model);
     std::vector<TSurcharge> Surcharges() const;
     TReportInputs ReportInputs();
     TPriceContext FContext;
     TPriceTableModel *FObjects, *FLongItems, *FAtts;
+    Script::TScriptObjects FScriptObjects;
+    std::unique_ptr<Scripting::TScriptEngine> FScriptEngine;  // made at the first export
 };
 
 }

@@ -18,6 +18,19 @@
 
 namespace Pricing {
 
+QStringList OrderHeadLines(const TOrderTexts &order)
+{
+    const struct {
+        const char *caption;
+        const QString &value;
+    } lines[] = {{"Номер заказа:", order.Number},     {"Наименование заказа:", order.Name},
+                 {"ФИО Заказчика:", order.Customer}, {"Адрес:", order.Address},
+                 {"Заказ принят:", order.OrderDate}, {"Дата изготовления:", order.MadeDate}};
+    QStringList out;
+    for (const auto &l : lines) out << TranslateText(QString::fromUtf8(l.caption)) + QLatin1Char(' ') + l.value;
+    return out;
+}
+
 void TSpecificationPreview::Initialize(const QString &currency)
 {
     FCurrency = currency;
@@ -79,13 +92,7 @@ TReportDocument TSpecificationPreview::Document() const
     doc.PreviewName = QStringLiteral("SpecificationPreview");
     doc.TopLine = FOrder.Shop.isNull() ? QStringLiteral("") : FOrder.Shop;  // drawn even when empty
     doc.Caption = TranslateText(QStringLiteral("Спецификация"));
-    const struct {
-        const char *caption;
-        const QString &value;
-    } order[] = {{"Номер заказа:", FOrder.Number},     {"Наименование заказа:", FOrder.Name},
-                 {"ФИО Заказчика:", FOrder.Customer}, {"Адрес:", FOrder.Address},
-                 {"Заказ принят:", FOrder.OrderDate}, {"Дата изготовления:", FOrder.MadeDate}};
-    for (const auto &o : order) doc.HeadLines << TranslateText(QString::fromUtf8(o.caption)) + QLatin1Char(' ') + o.value;
+    doc.HeadLines = OrderHeadLines(FOrder);
     // Column shares of the width: number, article, colour or name, ..., sum; numbers on the right.
     for (const TReportTable *table : {&FObjects, &FAtts, &FLongItems}) {
         TReportTable t = *table;

@@ -14,6 +14,9 @@ class QWidget;
 
 namespace Pricing {
 
+// The order's lines at the head of a printed report: number, name, customer, address, dates.
+QStringList OrderHeadLines(const TOrderTexts &order);
+
 class TSpecificationPreview : public ISpecificationSink {
 public:
     explicit TSpecificationPreview(QWidget *parent) : FParent(parent) {}

@@ -1,0 +1,36 @@
+#include "pricing/ui/NumberedPrintReport.h"
+
+#include "framework/Translate.h"
+
+namespace Pricing {
+
+void TNumberedPrintPreview::CreateForm()
+{
+    FDoc = {};
+    FDoc.PreviewName = QStringLiteral("NumberedPrintPreview");
+    FDoc.Caption = TranslateText(QStringLiteral("Активное окно(с нумерацией)"));
+}
+
+void TNumberedPrintPreview::AddProduct(const QStringList &cells)
+{
+    TReportTable &table = FDoc.Table(QString(), {QStringLiteral("№"), TranslateText(QStringLiteral("Артикул")),
+                                                 TranslateText(QStringLiteral("Наименование")),
+                                                 TranslateText(QStringLiteral("Размеры")),
+                                                 TranslateText(QStringLiteral("Кол-во")), TranslateText(QStringLiteral("Цена")),
+                                                 TranslateText(QStringLiteral("Сумма"))});
+    table.RightFrom = 4;
+    table.Rows.push_back(cells);
+}
+
+void TNumberedPrintPreview::AddFooterRow(const QStringList &cells)
+{
+    FDoc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + cells.value(0);
+}
+
+void TNumberedPrintPreview::ShowForm()
+{
+    if (!FProgram.isEmpty() && !FDoc.FootNotes.contains(FProgram)) FDoc.FootNotes << FProgram;
+    FDoc.Show(FParent, PdfFile, AskPdfFile);
+}
+
+}

@@ -176,6 +176,9 @@ uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_
         n += MemoryValue(cursor, FKind, mode);
         n += MemoryString(cursor, FName, mode);
         flagField(FVisible);
+        // The image lives in memory only: it also keeps the placement, which the undo creator's
+        // bare master would otherwise lose (a facial fitting came back as one on a joint).
+        n += MemoryValue(cursor, FPlacement, mode);
         int32_t holes = static_cast<int32_t>(FHoles.size());
         n += MemoryValue(cursor, holes, mode);
         if (reading) {
@@ -205,6 +208,9 @@ uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_
                 NK_CHECK_TEXT(figure, "FFigures.back()");
                 FFigures.push_back(figure);
             }
+            // The image keeps no base panel: every binding takes the panel of its first figure.
+            FBaseNode = FFigures.empty() ? nullptr : FigureNode(FFigures[0]);
+            FBaseNodeKey = -1;
         }
     }
     if (mask & MaskName) {

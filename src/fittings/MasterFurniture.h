@@ -122,6 +122,8 @@ public:
     // -- state
     double GetParameter() const;
     bool UpdateVisibility();
+    // A pattern holds the fitting, or a holder (a drawer box, a front) watches its changes.
+    bool HeldByOwner() const;
     void ClearSegments();
     bool IsFastening() const { return (FKind & 1) != 0; }
     bool IsFacial() const { return (FKind & 2) != 0; }

@@ -52,7 +52,8 @@ void TMasterFurniture::SetFurniture(Catalogue::TDBRowFurniture *row)
         FModelMatrix = IdentityMatrix();
         // The new object takes the old one's key (a master read back from an undo image has
         // its key but no object yet), so that the tree and undo records keep finding it.
-        const int32_t oldKey = FNodeKey;
+        const int32_t oldKey = FKeyWanted >= 0 ? FKeyWanted : FNodeKey;
+        FKeyWanted = -1;
         if (FNode) DeleteObject();
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
         FNodeKey = InsertFittingModel(*row, scene, oldKey);

@@ -186,6 +186,8 @@ public:
     double FParameter = 1.0;
     bool FBaseIsCenter = false;
     bool FLoaded = false;
+    // The key an undo image asks the next object of the fitting to take (-1: its own).
+    int32_t FKeyWanted = -1;
 
     class TCreator;
 

@@ -1,9 +1,9 @@
 // Random runs over placed fittings with a fixed seed: fittings placed on joints and faces,
-// moved, turned, flipped and moved to the other face, each step one undo group. Undoing step by step gives the tree's image from before each step, byte for byte, and
+// moved, turned, flipped, moved to the other face, replaced and deleted, each step one undo
+// group. Undoing step by step gives the tree's image from before each step, byte for byte, and
 // redoing gives the image after it.
 #include "FittingsFixture.h"
 
-#include <QFile>
 #include <random>
 
 namespace test_fitting_undo_runs {
@@ -42,7 +42,7 @@ protected:
     {
         const std::vector<TMasterFurniture *> live = TMasterFurniture::AttachedMasters();
         TMasterFurniture *m = Any(live);
-        switch (Pick(6)) {
+        switch (Pick(8)) {
         case 0:
             Edit("Создание фурнитуры", TMasterFurniture::UndoCreate, [&] {
                 auto *f = new TMasterFurniture(tree, Any(Fastening), Any(tree->Joints));
@@ -88,8 +88,22 @@ protected:
                 m->Rebind(false);
             });
             return true;
+        case 6: {
+            if (!m) return false;
+            const auto &rows = m->IsFacial() ? Facial : Fastening;
+            Catalogue::TDBRowFurniture *row = rows[0]->Name == m->FName ? rows[1] : rows[0];
+            // The fitting frames replace without a record; here the name is recorded with it.
+            Edit("Замена фурнитуры", TMasterFurniture::UndoRotation, [&] {
+                TMasterFurniture::RecordChange(TMasterFurniture::UndoRotation, m, TMasterFurniture::MaskName);
+                m->SetFurniture(row);
+                m->Rebind(false);
+            });
+            return true;
+        }
         default:
-            return false;
+            if (!m) return false;
+            Edit("Удаление фурнитуры", TMasterFurniture::UndoCreate, [&] { delete m; });
+            return true;
         }
     }
 
@@ -128,10 +142,6 @@ TEST_F(UndoRuns, EveryStepUndoneAndRedoneGivesTheTreesImageOfItsSide)
             ASSERT_TRUE(UndoRedo::Undo()) << run << " step " << i;
             ASSERT_EQ(TMasterFurniture::Masters().size(), counts[i - 1]) << run << " undoing step " << i << " " << steps[i].toStdString();
             const QByteArray now = Image();
-            if (now != images[i - 1] && qEnvironmentVariableIsSet("NK3D_UNDO_DUMP")) {
-                QFile a(QStringLiteral("/tmp/fit/now.bin")), b(QStringLiteral("/tmp/fit/want.bin"));
-                a.open(QIODevice::WriteOnly); a.write(now); b.open(QIODevice::WriteOnly); b.write(images[i - 1]);
-            }
             ASSERT_TRUE(now == images[i - 1]) << run << " undoing step " << i << " " << steps[i].toStdString() << " at byte "
                                               << FirstDifference(now, images[i - 1]) << " of " << now.size();
         }
@@ -139,10 +149,6 @@ TEST_F(UndoRuns, EveryStepUndoneAndRedoneGivesTheTreesImageOfItsSide)
             ASSERT_TRUE(UndoRedo::Redo()) << run << " step " << i;
             ASSERT_EQ(TMasterFurniture::Masters().size(), counts[i]) << run << " redoing step " << i << " " << steps[i].toStdString();
             const QByteArray now = Image();
-            if (now != images[i] && qEnvironmentVariableIsSet("NK3D_UNDO_DUMP")) {
-                QFile a(QStringLiteral("/tmp/fit/now.bin")), b(QStringLiteral("/tmp/fit/want.bin"));
-                a.open(QIODevice::WriteOnly); a.write(now); b.open(QIODevice::WriteOnly); b.write(images[i]);
-            }
             ASSERT_TRUE(now == images[i]) << run << " redoing step " << i << " " << steps[i].toStdString() << " at byte "
                                           << FirstDifference(now, images[i]) << " of " << now.size();
         }

@@ -457,4 +457,31 @@ TEST_F(FittingSettings, ExtraFittingsAreAddedAndReplacedThroughTheModalChooser)
     EXPECT_FALSE(Settings->sbDelCalc->isEnabled());
 }
 
+
+// The runner page offers for its guide only segments standing on rectangles: the box's six
+// faces, not the pin's round faces nor a figure the model does not have; without a guide
+// segment among them none is shown chosen.
+TEST_F(FittingSettings, TheRunnersGuideListOffersOnlyRectangularSegments)
+{
+    Pin->TypeFurn = 3; // "Крепежная : направляющая"
+    Pin->IsModified = true;
+    Pin->Post();
+    TDBRowFurniture::TData data;
+    for (int i = 0; i < 60; ++i) data.AddSegment()->Figure = i;
+    data.Segments.back().Role = 2; // the guide's own segment: outside the model, so not shown
+    Pin->SaveData(data);
+    Show(Pin);
+    ASSERT_EQ(Settings->ppPagesTimber->currentWidget(), Settings->tsGuide);
+    EXPECT_EQ(Settings->cbGuide2->count(), 6);
+    EXPECT_EQ(Settings->cbGuide2->findText(QStringLiteral("Сегмент 60")), -1);
+    EXPECT_EQ(Settings->cbGuide2->currentIndex(), -1);
+    // The guide's segment on a face is the chosen one.
+    data.Segments.back().Role = 0;
+    data.Segments[std::size_t(Settings->cbGuide2->itemData(3).toInt())].Role = 2;
+    Pin->SaveData(data);
+    Show(Bare);
+    Show(Pin);
+    EXPECT_EQ(Settings->cbGuide2->currentIndex(), 3);
+}
+
 }

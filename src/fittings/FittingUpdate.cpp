@@ -161,8 +161,8 @@ int TMasterFurniture::Rebind(bool noUpdate)
     if (FBaseNodeKey >= 0 && FTree) FBaseNode = FTree->FindNode(FBaseNodeKey);
     FVersion = 2147483647;
     // A fastening fitting that no pattern or holder places again is placed here like the others.
-    const bool own = IsFastening() && FNode && !HeldByOwner();
-    if ((UpdateVisibility() || own) && FVisible && !noUpdate) {
+    const bool shown = UpdateVisibility();
+    if (FVisible && !noUpdate && (shown || (IsFastening() && FNode && !HeldByOwner()))) {
         TLockScope lock(OnBeforeChange);
         Update();
     }

@@ -503,3 +503,54 @@ TEST_F(Carcass, AssignPanelTypeChangesKeepTheirSizes)
 }
 
 }
+
+namespace test_carcass_imported {
+
+using test_carcass::Carcass;
+
+// A read mark names the part's own node as the imported one once asked; without it none is.
+TEST_F(Carcass, ImportedNodeResolvesItsReadMark)
+{
+    TCupboard *c = BuildCarcass([](TCupboard *) {});
+    TDependPanel *side = c->FPanels[TCupboard::SideLeft], *cover = c->FPanels[TCupboard::Cover];
+    ASSERT_NE(side->FNode, nullptr);
+    side->FImportedPending = true;
+    EXPECT_EQ(side->GetImportedNode(), side->FNode);
+    EXPECT_FALSE(side->FImportedPending);
+    EXPECT_EQ(cover->GetImportedNode(), nullptr);
+}
+
+}
+
+namespace test_carcass_change_list {
+
+struct TListener {
+    std::vector<int32_t> Kinds;
+    void Changed(TCupboard *, int32_t kind) { Kinds.push_back(kind); }
+};
+
+// A subscriber added twice is told once; its removal takes every copy and leaves the others.
+TEST(CupboardChangeList, AnEqualClosureIsAddedOnceAndRemovedWhole)
+{
+    TListener a, b;
+    TCupboard::AfterChangeList().clear();
+    int plain = 0;
+    TCupboard::AfterChangeList().push_back([&](TCupboard *, int32_t) { ++plain; });
+    TCupboard::AfterChangeList().push_back(TCupboardChangeClosure(&a, &TListener::Changed));
+    TCupboard::AddOnAfterChange(TCupboardChangeClosure(&a, &TListener::Changed));
+    TCupboard::AddOnAfterChange(TCupboardChangeClosure(&b, &TListener::Changed));
+    TCupboard::AfterChangeList().push_back(TCupboardChangeClosure(&a, &TListener::Changed)); // a copy past the check
+    TCupboard::FireAfterChange(nullptr, 4);
+    EXPECT_EQ(a.Kinds, (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(b.Kinds, (std::vector<int32_t>{4}));
+    EXPECT_EQ(plain, 1);
+    TCupboard::RemoveOnAfterChange(TCupboardChangeClosure(&a, &TListener::Changed));
+    ASSERT_EQ(TCupboard::AfterChangeList().size(), 2u);
+    TCupboard::FireAfterChange(nullptr, 1);
+    EXPECT_EQ(a.Kinds.size(), 2u);
+    EXPECT_EQ(b.Kinds, (std::vector<int32_t>{4, 1}));
+    EXPECT_EQ(plain, 2);
+    TCupboard::AfterChangeList().clear();
+}
+
+}

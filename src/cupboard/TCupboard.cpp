@@ -190,8 +190,13 @@ void TCupboard::OnSizeBeforeChange(TDimension *d)
 {
     if (d != FSizes.X.Main() && d != FSizes.Y.Main() && d != FSizes.Z.Main()) return;
     FireBeforeChange(this, 1);
+    RecordSizeChange(this);
+}
+
+void TCupboard::RecordSizeChange(TCupboard *c)
+{
     if (UndoRedo::IsKindEnabled(UndoSizes))
-        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TCupboard>>(UndoSizes, this, 1u));
+        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TCupboard>>(UndoSizes, c, 1u));
 }
 
 void TCupboard::OnSizeChange(TDimension *d)

@@ -211,6 +211,8 @@ public:
     // Every closure of the list, in list order.
     static void FireBeforeChange(TCupboard *c, int32_t kind);
     static void FireAfterChange(TCupboard *c, int32_t kind);
+    // The undo record of a change of the three main sizes, when that kind is recorded.
+    static void RecordSizeChange(TCupboard *c);
 
 private:
     void OnSizeBeforeChange(TDimension *d);

@@ -306,6 +306,8 @@ public:
     void SetLegDepth(double v);
     void SetInsetZ(double v);
     void SetInsetX(double v);
+    double GetLegWidth() const { return FLegWidth; }
+    double GetLegDepth() const { return FLegDepth; }
 
     TDimPtr FHeight;
     TAssignPanel *FLegs[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -193,6 +193,7 @@ TSideBarPanel::TSideBarPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFur
             (d == FSizeY.get() ? ClassSettings().SizeY : ClassSettings().MoveY) = d->Value();
         };
     }
+    CreateNode(false);
 }
 
 void TSideBarPanel::ApplySettings()

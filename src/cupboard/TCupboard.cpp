@@ -55,15 +55,25 @@ TCupboard::TInterior &TCupboard::Interior()
     static TInterior interior;
     return interior;
 }
-std::vector<std::function<void(TCupboard *, int32_t)>> &TCupboard::BeforeChangeList()
+std::vector<TCupboardChangeClosure> &TCupboard::BeforeChangeList()
 {
-    static std::vector<std::function<void(TCupboard *, int32_t)>> list;
+    static std::vector<TCupboardChangeClosure> list;
     return list;
 }
-std::vector<std::function<void(TCupboard *, int32_t)>> &TCupboard::AfterChangeList()
+std::vector<TCupboardChangeClosure> &TCupboard::AfterChangeList()
 {
-    static std::vector<std::function<void(TCupboard *, int32_t)>> list;
+    static std::vector<TCupboardChangeClosure> list;
     return list;
+}
+void TCupboard::AddOnAfterChange(const TCupboardChangeClosure &closure)
+{
+    auto &list = AfterChangeList();
+    if (std::none_of(list.begin(), list.end(), [&](const TCupboardChangeClosure &c) { return c.SameAs(closure); }))
+        list.push_back(closure);
+}
+void TCupboard::RemoveOnAfterChange(const TCupboardChangeClosure &closure)
+{
+    std::erase_if(AfterChangeList(), [&](const TCupboardChangeClosure &c) { return c.SameAs(closure); });
 }
 void TCupboard::FireBeforeChange(TCupboard *c, int32_t kind)
 {
@@ -180,8 +190,13 @@ void TCupboard::OnSizeBeforeChange(TDimension *d)
 {
     if (d != FSizes.X.Main() && d != FSizes.Y.Main() && d != FSizes.Z.Main()) return;
     FireBeforeChange(this, 1);
+    RecordSizeChange(this);
+}
+
+void TCupboard::RecordSizeChange(TCupboard *c)
+{
     if (UndoRedo::IsKindEnabled(UndoSizes))
-        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TCupboard>>(UndoSizes, this, 1u));
+        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TCupboard>>(UndoSizes, c, 1u));
 }
 
 void TCupboard::OnSizeChange(TDimension *d)

@@ -15,6 +15,9 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
@@ -28,6 +31,32 @@ class TBottomPanel;
 class TBackPanel;
 class TSoclePanel;
 class TLegsPanel;
+
+// A closure of the cabinet's change lists. One bound to an owner's method carries that pair as
+// its key, so that the same subscriber is never called twice and can be taken out again.
+struct TCupboardChangeClosure {
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, TCupboardChangeClosure> && std::is_invocable_v<F &, TCupboard *, int32_t>)
+    TCupboardChangeClosure(F f) : Call(std::move(f)) {}
+    template <class T> TCupboardChangeClosure(T *owner, void (T::*method)(TCupboard *, int32_t))
+        : Call([owner, method](TCupboard *c, int32_t kind) { (owner->*method)(c, kind); }), Key(KeyOf(owner, method)) {}
+    void operator()(TCupboard *c, int32_t kind) const { Call(c, kind); }
+    bool SameAs(const TCupboardChangeClosure &other) const { return !Key.empty() && Key == other.Key; }
+
+    std::function<void(TCupboard *, int32_t)> Call;
+    std::vector<unsigned char> Key; // empty: a plain function, never equal to another
+
+private:
+    template <class T> static std::vector<unsigned char> KeyOf(T *owner, void (T::*method)(TCupboard *, int32_t))
+    {
+        const std::size_t type = typeid(T).hash_code();
+        std::vector<unsigned char> key(sizeof owner + sizeof method + sizeof type);
+        std::memcpy(key.data(), &owner, sizeof owner);
+        std::memcpy(key.data() + sizeof owner, &method, sizeof method);
+        std::memcpy(key.data() + sizeof owner + sizeof method, &type, sizeof type);
+        return key;
+    }
+};
 
 class TCupboard {
 public:
@@ -92,8 +121,11 @@ public:
     static TCupboard *FindByNode(TInfoFurnitureNode *node);
     static const std::vector<TCupboard *> &Cupboards();
     static TSettings &Settings();
-    static std::vector<std::function<void(TCupboard *, int32_t kind)>> &BeforeChangeList();
-    static std::vector<std::function<void(TCupboard *, int32_t kind)>> &AfterChangeList();
+    static std::vector<TCupboardChangeClosure> &BeforeChangeList();
+    static std::vector<TCupboardChangeClosure> &AfterChangeList();
+    // Adds the closure unless an equal one is listed; the removal takes every equal one.
+    static void AddOnAfterChange(const TCupboardChangeClosure &closure);
+    static void RemoveOnAfterChange(const TCupboardChangeClosure &closure);
     static int GroupLock, UngroupLock, SelectLock;
     // The cabinet the editor shows, and what it is told.
     static TCupboard *Current;
@@ -176,12 +208,15 @@ public:
 
     // The three main sizes in their stored form (30 bytes).
     static uint32_t SizesMemory(void *sizes, InfoFurniture::TMemoryCursor *cursor, int mode);
+    // Every closure of the list, in list order.
+    static void FireBeforeChange(TCupboard *c, int32_t kind);
+    static void FireAfterChange(TCupboard *c, int32_t kind);
+    // The undo record of a change of the three main sizes, when that kind is recorded.
+    static void RecordSizeChange(TCupboard *c);
 
 private:
     void OnSizeBeforeChange(TDimension *d);
     void OnSizeChange(TDimension *d);
-    static void FireBeforeChange(TCupboard *c, int32_t kind);
-    static void FireAfterChange(TCupboard *c, int32_t kind);
     static std::vector<TCupboard *> &List();
     static std::vector<TCupboard *> &ListById();
 };

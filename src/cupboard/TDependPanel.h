@@ -81,6 +81,8 @@ public:
     // A user's node takes the place of the generated one (which stays in the scene, moved to
     // where the user's node lies); the part's thickness becomes the node's.
     virtual void Import(TInfoFurnitureNode *node);
+    // The user's node that stands for the board; a read mark is resolved through the tree first.
+    virtual TInfoFurnitureNode *GetImportedNode();
     virtual void BuildDependences() = 0;
     virtual int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     virtual int32_t GetChildPosition() { return 0; }

@@ -338,6 +338,15 @@ void TDependPanel::SetThicknessFromVector(const D3DVECTOR &v)
     else if (FThickness == FSize.Z) FThickness->SetAbsValue(v.z);
 }
 
+TInfoFurnitureNode *TDependPanel::GetImportedNode()
+{
+    if (FImportedPending && GetNode()) {
+        FImportedNode = FNode;
+        FImportedPending = false;
+    }
+    return FImportedNode;
+}
+
 void TDependPanel::Import(TInfoFurnitureNode *node)
 {
     NK_CHECK_TEXT(node, "_Import");

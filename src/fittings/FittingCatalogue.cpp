@@ -50,7 +50,7 @@ std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBR
     return holes;
 }
 
-int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree)
+int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey)
 {
     if (!tree || !row.Find()) return -1;
     const int32_t size = row.FTable->FieldByName(QStringLiteral("SizeModel")).toInt();
@@ -62,6 +62,9 @@ int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree
         Objects::ReadModel(tree, cursor, static_cast<uint16_t>(std::clamp(format, 0, 0xFFFF)));
     if (added.empty()) return -1;
     added.front()->GetAbout()->m_Product.name = row.Name;
+    // Undo brings a fitting back with its object's old key, so that other records still find it.
+    if (wantedKey >= 0 && wantedKey != added.front()->GetKey() && !CFurnitureNode::KeyInUse(wantedKey))
+        added.front()->SetKey(wantedKey);
     return added.front()->GetKey();
 }
 

@@ -30,7 +30,8 @@ std::vector<Catalogue::TDBRowHoleFurniture *> FittingHoles(const Catalogue::TDBR
 // Reads the row's model (SizeModel, Model, FormatVersion of its record) into the tree as new
 // top-level objects, names the first after the row and returns its scene key; -1 without a
 // model. A model that does not read raises "Ошибка чтения модели" and adds nothing.
-int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree);
+// A wanted key that no node holds is given to the model's first node (a fitting brought back).
+int32_t InsertFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree, int32_t wantedKey = -1);
 // Stores the tree's objects as the row's model (format version 6) and posts the record.
 void StoreFittingModel(Catalogue::TDBRowFurniture &row, CFurnitureTree *tree);
 

@@ -8,7 +8,9 @@
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoJoint.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureTree.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace InfoFurniture;
@@ -127,6 +129,38 @@ void TMasterFurniture::SetVisible(bool value)
 
 // ---------------------------------------------------------------- the masked image
 
+namespace FittingEdits {
+int32_t NodePlace(const TInfoFurnitureTree *tree, const TInfoFurnitureNode *node)
+{
+    const auto &nodes = tree->GetNodes();
+    const auto found = std::find(nodes.begin(), nodes.end(), node);
+    return found == nodes.end() ? -1 : static_cast<int32_t>(found - nodes.begin());
+}
+
+// Moves a node to the given place of the tree's list, and its object before the object that
+// follows it there.
+void PutNodeAt(TInfoFurnitureTree *tree, TInfoFurnitureNode *node, int32_t place)
+{
+    if (NodePlace(tree, node) == place || !tree->PlaceNode(node, static_cast<std::size_t>(place))) return;
+    const auto &nodes = tree->GetNodes();
+    CFurnitureTree *scene = tree->SceneTree();
+    CFurnitureNode *object = node->GetEngineNode();
+    if (!scene || !object) return;
+    const auto topLevel = [&](const CFurnitureNode *n) {
+        for (CFurnitureNode *p = scene->GetFirst(); p; p = p->GetNext())
+            if (p == n) return true;
+        return false;
+    };
+    for (std::size_t i = static_cast<std::size_t>(place) + 1; i < nodes.size(); ++i)
+        if (CFurnitureNode *next = nodes[i]->GetEngineNode(); next && topLevel(next)) {
+            scene->MoveBefore(object, next);
+            return;
+        }
+}
+}
+using FittingEdits::NodePlace;
+using FittingEdits::PutNodeAt;
+
 uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_t mask)
 {
     const bool reading = (mode & MEMORY_READ) != 0;
@@ -176,6 +210,10 @@ uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_
         n += MemoryValue(cursor, FKind, mode);
         n += MemoryString(cursor, FName, mode);
         flagField(FVisible);
+        // The image lives in memory only: it also keeps the placement, which the undo creator's
+        // bare master would otherwise lose (a facial fitting came back as one on a joint).
+        n += MemoryValue(cursor, FPlacement, mode);
+
         int32_t holes = static_cast<int32_t>(FHoles.size());
         n += MemoryValue(cursor, holes, mode);
         if (reading) {
@@ -205,14 +243,28 @@ uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_
                 NK_CHECK_TEXT(figure, "FFigures.back()");
                 FFigures.push_back(figure);
             }
+            // The image keeps no base panel: every binding takes the panel of its first figure.
+            FBaseNode = FFigures.empty() ? nullptr : FigureNode(FFigures[0]);
+            FBaseNodeKey = -1;
         }
     }
     if (mask & MaskName) {
         QString name = FName;
         n += MemoryString(cursor, name, mode);
+        // The object's key and its place among the tree's nodes go with the name: an object
+        // brought back (a replacement or a deletion undone) takes both again.
+        int32_t key = FNodeKey, place = FNode && FTree ? NodePlace(FTree, FNode) : -1;
+        n += MemoryValue(cursor, key, mode);
+        n += MemoryValue(cursor, place, mode);
+        if (reading) FKeyWanted = key;
         if (reading) {
             if (mask == MaskAll && FNodeKey >= 0 && FTree) FNode = FTree->FindNode(FNodeKey);
+            // A master without an object takes the catalogue's turn in SetFurniture: the turn
+            // read with the image stays.
+            const double rotation = FRotation;
             if (Catalogue::TDBRowFurniture *row = Fittings::FindFurnitureRow(name)) SetFurniture(row);
+            if (mask & MaskRotation) FRotation = rotation;
+            if (place >= 0 && FNode && FTree) PutNodeAt(FTree, FNode, place);
         }
     }
     if (reading) Rebind(false);

@@ -214,6 +214,23 @@ bool TMasterFurniture::GetFigureAxes(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z)
     return true;
 }
 
+namespace FittingGeometry {
+// Measuring turns a figure's plane to the fitting's axes; the plane gets its own axes back, so
+// that placing, moving or undoing a fitting leaves the panels' planes as they were.
+struct TKeepPlaneAxes {
+    explicit TKeepPlaneAxes(TInfoPlane *plane) : Plane(plane), X(plane->FAxisX), Y(plane->FAxisY) {}
+    ~TKeepPlaneAxes()
+    {
+        Plane->FAxisX = X;
+        Plane->FAxisY = Y;
+    }
+    TKeepPlaneAxes(const TKeepPlaneAxes &) = delete;
+    TKeepPlaneAxes &operator=(const TKeepPlaneAxes &) = delete;
+    TInfoPlane *Plane;
+    D3DVECTOR X, Y;
+};
+}
+
 void TMasterFurniture::GetFigureRect(D3DVECTOR &o, D3DVECTOR &size, const D3DVECTOR &x, const D3DVECTOR &y,
                                      const D3DVECTOR &z, bool inWorld, D3DVECTOR *xSpan, D3DVECTOR *ySpan)
 {
@@ -221,6 +238,7 @@ void TMasterFurniture::GetFigureRect(D3DVECTOR &o, D3DVECTOR &size, const D3DVEC
     if (FFigures.empty()) return;
     TInfoFigure *f0 = FFigures[0];
     TInfoPlane *plane = f0->FInfoPlane;
+    const FittingGeometry::TKeepPlaneAxes keep(plane);
     plane->SetAxisY(y);
     Geometry2D::TPoint2D p1{0, 0}, p2{0, 0};
     if (IsObjectPlacement(FPlacement)) {
@@ -407,6 +425,7 @@ bool TMasterFurniture::GetFigureExtent(D3DVECTOR &low, D3DVECTOR &size)
     TInfoFurnitureNode *node = f0->Node();
     D3DMATRIX inverse;
     if (!Succeeded(InvertMatrix(inverse, node->WorldMatrix()))) return false;
+    const FittingGeometry::TKeepPlaneAxes keep(f0->FInfoPlane);
     f0->FInfoPlane->SetAxes(Rotate(x, inverse));
     Geometry2D::TPoint2D p1{0, 0}, p2{0, 0};
     const D3DVECTOR lx = Unit(Rotate(x, inverse)), ly = Unit(Rotate(y, inverse)), lz = Unit(Rotate(z, inverse));

@@ -15,6 +15,15 @@
 namespace {
 std::vector<TMasterFurniture *> &Attached() { return TMasterFurniture::AttachedMasters(); }
 
+// The attached fittings with their identities, for walks during which fittings may go.
+std::vector<std::pair<TMasterFurniture *, uint64_t>> AttachedWithIds()
+{
+    std::vector<std::pair<TMasterFurniture *, uint64_t>> out;
+    out.reserve(Attached().size());
+    for (TMasterFurniture *m : Attached()) out.emplace_back(m, m->ID());
+    return out;
+}
+
 void TakeOut(TMasterFurniture *master)
 {
     auto &list = Attached();
@@ -87,10 +96,10 @@ TMasterFurniture *TMasterFurniture::FindByNodeId(int32_t key)
 
 void TMasterFurniture::UpdateOnNode(TInfoFurnitureNode *node, bool searchParents)
 {
-    for (TMasterFurniture *m : std::vector(Attached()))
-        if (std::find(Attached().begin(), Attached().end(), m) != Attached().end() &&
-            m->FindFigureOfNode(node, searchParents, -1))
-            m->Rebind(false);
+    // A re-bound fitting may take others with it: each is looked up by identity before its
+    // turn (a search of the whole list for each made a drag among thousands of fittings slow).
+    for (const auto &[m, id] : AttachedWithIds())
+        if (FindFittingById(id) == m && m->FindFigureOfNode(node, searchParents, -1)) m->Rebind(false);
 }
 
 void TMasterFurniture::DeleteOnNode(TInfoFurnitureNode *node)

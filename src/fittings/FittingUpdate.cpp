@@ -50,9 +50,13 @@ void TMasterFurniture::SetFurniture(Catalogue::TDBRowFurniture *row)
     FKind = KindOfRow(*row, FKind, FTypeBase);
     if (!same) {
         FModelMatrix = IdentityMatrix();
+        // The new object takes the old one's key (a master read back from an undo image has
+        // its key but no object yet), so that the tree and undo records keep finding it.
+        const int32_t oldKey = FKeyWanted >= 0 ? FKeyWanted : FNodeKey;
+        FKeyWanted = -1;
         if (FNode) DeleteObject();
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
-        FNodeKey = InsertFittingModel(*row, scene);
+        FNodeKey = InsertFittingModel(*row, scene, oldKey);
         FNode = FNodeKey >= 0 ? FTree->FindNode(FNodeKey) : nullptr;
         if (!FNode && FNodeKey >= 0 && scene) {
             InfoFurniture::AnalyseInfoNode(scene, FNodeKey);
@@ -156,7 +160,9 @@ int TMasterFurniture::Rebind(bool noUpdate)
     }
     if (FBaseNodeKey >= 0 && FTree) FBaseNode = FTree->FindNode(FBaseNodeKey);
     FVersion = 2147483647;
-    if (UpdateVisibility() && FVisible && !noUpdate) {
+    // A fastening fitting that no pattern or holder places again is placed here like the others.
+    const bool shown = UpdateVisibility();
+    if (FVisible && !noUpdate && (shown || (IsFastening() && FNode && !HeldByOwner()))) {
         TLockScope lock(OnBeforeChange);
         Update();
     }

@@ -2,6 +2,7 @@
 // "Мастер-Фурнитура".
 #include "fittings/MasterFurniture.h"
 #include "fittings/MasterFront.h"
+#include "fittings/PatternFurniture.h"
 
 #include "catalogue/Rows.h"
 #include "framework/Translate.h"
@@ -155,6 +156,14 @@ double TMasterFurniture::GetParameter() const
 TInfoFurnitureNode *TMasterFurniture::FigureNode(const TInfoFigure *figure) const
 {
     return figure && figure->FInfoPlane && figure->FInfoPlane->FInfoObj ? figure->Node() : nullptr;
+}
+
+bool TMasterFurniture::HeldByOwner() const
+{
+    if (OnBeforeChange.Count() != 0) return true;
+    for (const TAPatternFurniture *p : TAPatternFurniture::Patterns())
+        if (std::find(p->FFurnitures.begin(), p->FFurnitures.end(), this) != p->FFurnitures.end()) return true;
+    return false;
 }
 
 bool TMasterFurniture::UpdateVisibility()
@@ -314,8 +323,9 @@ public:
                     master = m;
                     break;
                 }
-            // Fastening fittings belong to their owners (patterns, drawers), which place them again.
-            if (!master || master->IsFastening() || !master->FNode) return 0;
+            // Fastening fittings of a pattern or a drawer belong to their owner, which places
+            // them again; one placed on its own would be lost, so it is written like the others.
+            if (!master || (master->IsFastening() && master->HeldByOwner()) || !master->FNode) return 0;
         } else {
             master = new TMasterFurniture(Tree, nullptr, static_cast<TInfoJoint *>(nullptr));
         }

@@ -122,6 +122,8 @@ public:
     // -- state
     double GetParameter() const;
     bool UpdateVisibility();
+    // A pattern holds the fitting, or a holder (a drawer box, a front) watches its changes.
+    bool HeldByOwner() const;
     void ClearSegments();
     bool IsFastening() const { return (FKind & 1) != 0; }
     bool IsFacial() const { return (FKind & 2) != 0; }
@@ -184,6 +186,8 @@ public:
     double FParameter = 1.0;
     bool FBaseIsCenter = false;
     bool FLoaded = false;
+    // The key an undo image asks the next object of the fitting to take (-1: its own).
+    int32_t FKeyWanted = -1;
 
     class TCreator;
 

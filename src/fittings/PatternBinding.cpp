@@ -178,8 +178,8 @@ void TPatternFurnitureBinding::Recount(std::size_t n, TInfoJoint *joint)
 void TPatternFurnitureBinding::Place(TMasterFurniture *master, double x)
 {
     master->SetOffsetX(x);
-    master->Rebind(false);
-    // A fastening fitting is not updated by its rebinding: its object goes to the new place here.
+    // A pattern's fitting is not updated by its rebinding: its object goes to the new place here.
+    master->Rebind(true);
     master->Update();
 }
 

@@ -253,6 +253,15 @@ void TInfoFurnitureTree::EndUpdate()
     if (--FIsUpdate == 0) OnEndUpdate.Fire(this);
 }
 
+bool TInfoFurnitureTree::PlaceNode(TInfoFurnitureNode *node, std::size_t place)
+{
+    const auto found = std::find(Nodes.begin(), Nodes.end(), node);
+    if (found == Nodes.end() || place >= Nodes.size()) return false;
+    Nodes.erase(found);
+    Nodes.insert(Nodes.begin() + static_cast<std::ptrdiff_t>(place), node);
+    return true;
+}
+
 TInfoFurnitureNode *TInfoFurnitureTree::FindNode(int32_t key) const
 {
     if (FNodeKeysIndexed) {

@@ -39,6 +39,9 @@ public:
     CFurnitureTree *SceneTree() const { return m_pTree; }
     ISceneEngine *GetD3DApp() const;
     const std::vector<TInfoFurnitureNode *> &GetNodes() const { return Nodes; }
+    // Moves a node of the list to the given place (a node brought back by undo stands where it
+    // stood); false when it is not in the list or the place is past its end.
+    bool PlaceNode(TInfoFurnitureNode *node, std::size_t place);
 
     // -- block serializer: counts (mode 0, no side effects), writes or reads
     virtual uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);

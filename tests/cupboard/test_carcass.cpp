@@ -377,3 +377,180 @@ TEST_F(Carcass, AssignPanelTypesMoveTheThickness)
 }
 
 }
+
+namespace test_carcass_bar_legs {
+
+using test_carcass::Carcass;
+
+// Older side bar blocks: v0 takes the bar's own values from its stored height and offset; v1 has
+// no kind byte, so the bar keeps its own.
+TEST_F(Carcass, SideBarReadsItsOlderBlocks)
+{
+    TCupboard *c = NewCupboard(GroupKey());
+    auto *bar = c->Part<TSideBarPanel>(TCupboard::SideBar);
+    bar->FSize.Y->SetAbsValue(0.07);
+    bar->FOffset.Y->SetAbsValue(0.3);
+    const uint32_t o = 0x48;
+    TDimension sizeY, moveY;
+    sizeY.SetAbsValue(0.09);
+    moveY.SetAbsValue(0.4);
+    const struct {
+        uint32_t Version;
+        QByteArray Fields;
+        double SizeY, MoveY;
+    } cases[] = {
+        {0, PartBytes(bar, o), 0.07, 0.3},
+        {1, PartBytes(bar, o) + DimBytes(&sizeY) + DimBytes(&moveY), 0.09, 0.4},
+    };
+    for (const auto &k : cases) {
+        bar->FSizeY->SetAbsValue(0.5);
+        bar->FMoveY->SetAbsValue(0.6);
+        const QByteArray bytes = Block("TSideBarPanel", k.Version, o, k.Fields);
+        TMemoryCursor in = TMemoryCursor::ForRead(bytes);
+        EXPECT_NO_THROW(bar->Serialize(&in, MEMORY_READ, 0)) << k.Version;
+        EXPECT_DOUBLE_EQ(bar->FSizeY->Value(), k.SizeY) << k.Version;
+        EXPECT_DOUBLE_EQ(bar->FMoveY->Value(), k.MoveY) << k.Version;
+        EXPECT_EQ(bar->FBarType, 1) << k.Version;
+    }
+}
+
+// The position is clamped only past the tolerance, and never in a corner cabinet.
+TEST_F(Carcass, SideBarClampsPastItsToleranceOutsideCorners)
+{
+    const struct {
+        bool Angle;
+        double Move, Min, Max, Expected;
+    } cases[] = {
+        {false, 0.10, 0.10005, NoUpperBound, 0.10}, {false, 0.10, 0.2, NoUpperBound, 0.2},
+        {false, 0.50, NoLowerBound, 0.4, 0.4},      {false, 0.40005, NoLowerBound, 0.4, 0.40005},
+        {true, 0.10, 0.2, 0.3, 0.10},
+    };
+    for (const auto &k : cases) {
+        TCupboard *c = NewCupboard(GroupKey());
+        c->FIsAngle = k.Angle;
+        auto *bar = c->Part<TSideBarPanel>(TCupboard::SideBar);
+        bar->FMoveY->SetAbsValue(k.Move);
+        bar->FSizeY->SetAbsValue(0.05);
+        bar->FMinMoveY = k.Min;
+        bar->FMaxMoveY = k.Max;
+        bar->FMinSizeY = 0.06; // also clamps the height, but not in a corner cabinet
+        bar->Update3D(nullptr);
+        EXPECT_DOUBLE_EQ(bar->FMoveY->Value(), k.Expected) << k.Move << ' ' << k.Angle;
+        EXPECT_DOUBLE_EQ(bar->FSizeY->Value(), k.Angle ? 0.05 : 0.06) << k.Move;
+    }
+}
+
+TEST_F(Carcass, LegsStartFromTheirDefaultsAndMoveOnlyOnUpdate)
+{
+    TCupboard *c = NewCupboard(GroupKey());
+    TLegsPanel *legs = c->LegsPanel();
+    EXPECT_FALSE(legs->IsPresent());
+    EXPECT_DOUBLE_EQ(legs->FHeight->StoredValue(), 0.05);
+    EXPECT_DOUBLE_EQ(legs->GetLegWidth(), 0.02);
+    EXPECT_DOUBLE_EQ(legs->GetLegDepth(), 0.02);
+    EXPECT_EQ(legs->FInsetX, 0.0);
+    EXPECT_EQ(legs->FInsetZ, 0.0);
+    for (TAssignPanel *leg : legs->FLegs) {
+        EXPECT_FALSE(leg->IsPresent());
+        EXPECT_EQ(leg->FType, TAssignPanel::AP_XZ);
+        EXPECT_DOUBLE_EQ(leg->FSize.X->StoredValue(), 0.02);
+        EXPECT_DOUBLE_EQ(leg->FSize.Z->StoredValue(), 0.02);
+    }
+    legs->SetPresent(true);
+    legs->FSize.X->SetAbsValue(0.6);
+    legs->FSize.Z->SetAbsValue(0.5);
+    legs->FSize.Y->SetAbsValue(0.1);
+    legs->Update3D(nullptr);
+    const double before = legs->FLegs[0]->FOffset.X->Value();
+    legs->SetInsetX(0.1);
+    EXPECT_DOUBLE_EQ(legs->FLegs[0]->FOffset.X->Value(), before); // an inset waits for the update
+    EXPECT_DOUBLE_EQ(TLegsPanel::ClassSettings().InsetX, 0.1);
+    legs->SetLegWidth(0.05);
+    for (TAssignPanel *leg : legs->FLegs) EXPECT_DOUBLE_EQ(leg->FSize.X->Value(), 0.05);
+    EXPECT_DOUBLE_EQ(TLegsPanel::ClassSettings().LegWidth, 0.05);
+    legs->Update3D(nullptr);
+    EXPECT_NEAR(legs->FLegs[0]->FOffset.X->Value(), legs->FOffset.X->Value() + 0.1, 1e-9);
+    EXPECT_NEAR(legs->FLegs[1]->FOffset.X->Value(), legs->FOffset.X->Value() + 0.6 - 0.1 - 0.05, 1e-9);
+}
+
+TEST_F(Carcass, AssignPanelTypeChangesKeepTheirSizes)
+{
+    TGDimension3D sizes;
+    TAssignPanel panel(nullptr, &sizes, TAssignPanel::AP_XY, tree);
+    panel.FSize.X->SetAbsValue(0.3);
+    panel.SetType(TAssignPanel::AP_YZ);
+    EXPECT_EQ(panel.FThickness, panel.FSize.X);
+    EXPECT_DOUBLE_EQ(panel.FSize.X->Value(), 0.016);
+    EXPECT_DOUBLE_EQ(panel.FSize.Z->Value(), 0.3); // the old thickness member takes the old X
+    EXPECT_DOUBLE_EQ(panel.FSize.Y->Value(), 1.0);
+    panel.FSize.Y->SetAbsValue(0.4);
+    panel.SetType(TAssignPanel::AP_YZ); // the same type again changes nothing
+    EXPECT_DOUBLE_EQ(panel.FSize.Y->Value(), 0.4);
+
+    // A turned board lies across its plane: twice as long along the second axis.
+    panel.SetType(TAssignPanel::AP_XZ | TAssignPanel::AP_TURNED);
+    EXPECT_EQ(panel.FThickness, panel.FSize.Y);
+    float maxX = 0, maxZ = 0;
+    for (const D3DVECTOR &p : panel.FContour) maxX = std::max(maxX, p.x), maxZ = std::max(maxZ, p.z);
+    EXPECT_FLOAT_EQ(maxX, 1.0f);
+    EXPECT_FLOAT_EQ(maxZ, 2.0f);
+
+    // A type without a plane empties the outline and keeps the thickness member.
+    panel.SetType(TAssignPanel::AP_TURNED);
+    EXPECT_TRUE(panel.FContour.empty());
+    EXPECT_EQ(panel.FThickness, panel.FSize.Y);
+    EXPECT_DOUBLE_EQ(panel.FSize.Y->Value(), 0.016);
+}
+
+}
+
+namespace test_carcass_imported {
+
+using test_carcass::Carcass;
+
+// A read mark names the part's own node as the imported one once asked; without it none is.
+TEST_F(Carcass, ImportedNodeResolvesItsReadMark)
+{
+    TCupboard *c = BuildCarcass([](TCupboard *) {});
+    TDependPanel *side = c->FPanels[TCupboard::SideLeft], *cover = c->FPanels[TCupboard::Cover];
+    ASSERT_NE(side->FNode, nullptr);
+    side->FImportedPending = true;
+    EXPECT_EQ(side->GetImportedNode(), side->FNode);
+    EXPECT_FALSE(side->FImportedPending);
+    EXPECT_EQ(cover->GetImportedNode(), nullptr);
+}
+
+}
+
+namespace test_carcass_change_list {
+
+struct TListener {
+    std::vector<int32_t> Kinds;
+    void Changed(TCupboard *, int32_t kind) { Kinds.push_back(kind); }
+};
+
+// A subscriber added twice is told once; its removal takes every copy and leaves the others.
+TEST(CupboardChangeList, AnEqualClosureIsAddedOnceAndRemovedWhole)
+{
+    TListener a, b;
+    TCupboard::AfterChangeList().clear();
+    int plain = 0;
+    TCupboard::AfterChangeList().push_back([&](TCupboard *, int32_t) { ++plain; });
+    TCupboard::AfterChangeList().push_back(TCupboardChangeClosure(&a, &TListener::Changed));
+    TCupboard::AddOnAfterChange(TCupboardChangeClosure(&a, &TListener::Changed));
+    TCupboard::AddOnAfterChange(TCupboardChangeClosure(&b, &TListener::Changed));
+    TCupboard::AfterChangeList().push_back(TCupboardChangeClosure(&a, &TListener::Changed)); // a copy past the check
+    TCupboard::FireAfterChange(nullptr, 4);
+    EXPECT_EQ(a.Kinds, (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(b.Kinds, (std::vector<int32_t>{4}));
+    EXPECT_EQ(plain, 1);
+    TCupboard::RemoveOnAfterChange(TCupboardChangeClosure(&a, &TListener::Changed));
+    ASSERT_EQ(TCupboard::AfterChangeList().size(), 2u);
+    TCupboard::FireAfterChange(nullptr, 1);
+    EXPECT_EQ(a.Kinds.size(), 2u);
+    EXPECT_EQ(b.Kinds, (std::vector<int32_t>{4, 1}));
+    EXPECT_EQ(plain, 2);
+    TCupboard::AfterChangeList().clear();
+}
+
+}

@@ -2,6 +2,7 @@
 // the pattern row's blob.
 #include "FittingsFixture.h"
 
+#include "framework/Cp1251.h"
 #include "framework/Serialization/InfoMemory.h"
 
 #include <cmath>
@@ -218,6 +219,59 @@ TEST_F(PatternTest, StoreThenCreateGivesTheSamePattern)
     EXPECT_EQ(b->FRightFurns[0]->FName, QStringLiteral("Петля"));
     EXPECT_EQ(b->FRightFurns[0]->FDistance, 0.1);
     EXPECT_EQ(b->FFurnitureName, QStringLiteral("Конфирмат"));
+}
+
+
+// Only fastening fittings that no one holds are written with the tree: a pattern's and a
+// watched one are placed again by their holder.
+TEST_F(PatternTest, AFasteningFittingOnItsOwnIsSavedButOnesOfAPatternOrAHolderAreNot)
+{
+    BuildCabinet();
+    TInfoJoint *joint = BottomJoint();
+    ASSERT_NE(joint, nullptr);
+    Catalogue::TDBRowFurniture *dowel = AddFitting(QStringLiteral("Конфирмат"), 0, 0);
+    const QByteArray block = Cp1251::FromString(QStringLiteral("Мастер-Фурнитура"));
+    const auto blocks = [&] { return Image().count(block); };
+    const qsizetype none = blocks();
+
+    auto *alone = new TMasterFurniture(tree, dowel, joint);
+    alone->SetOffsetX(0.1);
+    alone->Rebind(false);
+    const D3DVECTOR before = HoleInWorld(alone);
+    struct TWatcher {
+        bool Veto(TMasterFurniture *, void *, bool &) { return false; }
+    } watcher;
+    alone->OnBeforeChange.Connect(&watcher, &TWatcher::Veto);
+    EXPECT_EQ(blocks(), none);
+    alone->OnBeforeChange.Disconnect(&watcher, &TWatcher::Veto);
+    const QByteArray image = Image();
+    EXPECT_EQ(image.count(block), none + 1);
+
+    const int32_t key = alone->FNodeKey;
+    alone->ForgetNode();
+    delete alone;
+    InfoFurniture::ClearInfoTree(scene.get());
+    Read(image);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
+    TMasterFurniture *back = TMasterFurniture::AttachedMasters().front();
+    EXPECT_EQ(back->FNodeKey, key);
+    EXPECT_EQ(back->FOffsetX, 0.1);
+    ASSERT_EQ(back->FFigures.size(), 3u);
+    EXPECT_EQ(back->FFigures[0]->Node(), Info(Bottom));
+    EXPECT_EQ(back->FFigures[2]->Node(), Info(Left));
+    // Placed again at its offset, and it follows its panels.
+    const D3DVECTOR after = HoleInWorld(back);
+    EXPECT_NEAR(after.x, before.x, 1e-5);
+    EXPECT_NEAR(after.y, before.y, 1e-5);
+    EXPECT_NEAR(after.z, before.z, 1e-5);
+
+    // A pattern's fittings are left to the pattern.
+    delete back;
+    joint = BottomJoint();
+    std::unique_ptr<TPatternFurnitureBinding> pattern(PatternRow(QStringLiteral("Конфирмат"))->CreatePattern(joint));
+    ASSERT_EQ(pattern->FFurnitures.size(), 2u);
+    EXPECT_EQ(blocks(), none);
 }
 
 }

@@ -16,6 +16,8 @@
 #include "fittings/ui/FittingRecordPage.h"
 #include "fittings/ui/FittingSettingsFrame.h"
 #include "fittings/ui/FittingsDBForm.h"
+#include "fittings/ui/FittingChooser.h"
+#include "objects/ui/FrameABaseFolder.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
@@ -31,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QPushButton>
+#include <QTimer>
 
 namespace test_fitting_settings_frame {
 
@@ -398,6 +402,86 @@ TEST_F(FittingSettings, TheHiddenRecordPageRenamesOnlyToAFreeNameAndEditsTheChos
     EXPECT_TRUE(page->Holes().empty());
     EXPECT_EQ(page->lbHoles->count(), 0);
     EXPECT_TRUE(StoredHoles(Handle).empty());
+}
+
+
+// "+" and "..." of the extra fittings run the chooser modally: OK after a press adds or
+// replaces that fitting in the stored block, Cancel changes nothing; the fitting's own line
+// cannot be replaced.
+TEST_F(FittingSettings, ExtraFittingsAreAddedAndReplacedThroughTheModalChooser)
+{
+    Show(Pin);
+    const auto pickAndClose = [&](TDBRowFurniture *row, bool ok) {
+        QTimer::singleShot(0, [this, row, ok] {
+            ASSERT_NE(Settings->Chooser, nullptr);
+            ASSERT_TRUE(Settings->Chooser->isVisible());
+            if (row) Settings->Chooser->FrameABaseFolderTree1->List->OnItemClick(row);
+            (ok ? Settings->Chooser->BitBtn2 : Settings->Chooser->BitBtn1)->click();
+        });
+    };
+    const auto stored = [&] {
+        TDBRowFurniture::TData data;
+        Pin->LoadData(data);
+        QStringList names;
+        for (const auto &c : data.Calculations) names << c.Name;
+        return names;
+    };
+    const QStringList before = stored();
+    ASSERT_FALSE(before.isEmpty()); // the fitting's own line
+
+    pickAndClose(Handle, false);
+    Settings->SpeedButton4Click();
+    EXPECT_EQ(stored(), before);
+    pickAndClose(Handle, true);
+    Settings->SpeedButton4Click();
+    EXPECT_EQ(stored(), before + QStringList{QStringLiteral("Ручка")});
+    const int line = int(before.size()); // the new line, below the header row
+    ASSERT_NE(Settings->sgCalculation->item(line + 1, 0), nullptr);
+    EXPECT_EQ(Settings->sgCalculation->item(line + 1, 0)->text(), QStringLiteral("Ручка"));
+
+    Settings->sgCalculation->setCurrentCell(line + 1, 0);
+    Settings->sgCalculationClick();
+    ASSERT_TRUE(Settings->sbSelCalc->isEnabled());
+    pickAndClose(Bare, false);
+    Settings->sbSelCalcClick();
+    EXPECT_EQ(stored(), before + QStringList{QStringLiteral("Ручка")});
+    Settings->sgCalculation->setCurrentCell(line + 1, 0);
+    pickAndClose(Bare, true);
+    Settings->sbSelCalcClick();
+    EXPECT_EQ(stored(), before + QStringList{QStringLiteral("Без модели")});
+
+    // The fitting's own line offers no replacement.
+    Settings->sgCalculation->setCurrentCell(1, 0);
+    Settings->sgCalculationClick();
+    EXPECT_FALSE(Settings->sbSelCalc->isEnabled());
+    EXPECT_FALSE(Settings->sbDelCalc->isEnabled());
+}
+
+
+// The runner page offers for its guide only segments standing on rectangles: the box's six
+// faces, not the pin's round faces nor a figure the model does not have; without a guide
+// segment among them none is shown chosen.
+TEST_F(FittingSettings, TheRunnersGuideListOffersOnlyRectangularSegments)
+{
+    Pin->TypeFurn = 3; // "Крепежная : направляющая"
+    Pin->IsModified = true;
+    Pin->Post();
+    TDBRowFurniture::TData data;
+    for (int i = 0; i < 60; ++i) data.AddSegment()->Figure = i;
+    data.Segments.back().Role = 2; // the guide's own segment: outside the model, so not shown
+    Pin->SaveData(data);
+    Show(Pin);
+    ASSERT_EQ(Settings->ppPagesTimber->currentWidget(), Settings->tsGuide);
+    EXPECT_EQ(Settings->cbGuide2->count(), 6);
+    EXPECT_EQ(Settings->cbGuide2->findText(QStringLiteral("Сегмент 60")), -1);
+    EXPECT_EQ(Settings->cbGuide2->currentIndex(), -1);
+    // The guide's segment on a face is the chosen one.
+    data.Segments.back().Role = 0;
+    data.Segments[std::size_t(Settings->cbGuide2->itemData(3).toInt())].Role = 2;
+    Pin->SaveData(data);
+    Show(Bare);
+    Show(Pin);
+    EXPECT_EQ(Settings->cbGuide2->currentIndex(), 3);
 }
 
 }

@@ -14,6 +14,12 @@
 #include "fittings/MasterFurniture.h"
 #include "fittings/ui/FacialFittingFrame.h"
 #include "fittings/ui/NodeFittingsFrame.h"
+#include "fittings/ui/BuckleFittingFrame.h"
+#include "fittings/ui/PatternChooser.h"
+#include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoJoint.h"
+#include "nodeframes/ui/FrameJoints.h"
+#include "nodeframes/ui/FrameNodeMaterials.h"
 #include "infotree/InfoAnalysis.h"
 #include "infotree/InfoRegistry.h"
 #include "engine/Camera.h"
@@ -24,8 +30,14 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QTableWidget>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 namespace test_fittings_window {
 
@@ -285,6 +297,96 @@ TEST_F(FittingsWindow, TheNodePageOutlinesItsFittingAndAPressOnACornerTurnsItOnc
     const D3DVECTOR middle{(corners[0].x + corners[3].x) / 2, (corners[0].y + corners[3].y) / 2, (corners[0].z + corners[3].z) / 2};
     App().ProjectToScreen(middle, sx, sy);
     EXPECT_FALSE(page.MouseDown(0, 0, int(std::lround(sx)), int(std::lround(sy))));
+}
+
+
+// Two sides 0.72 high and 0.6 deep with a bottom between them, grouped, their joints found.
+TEST_F(FittingsWindow, TheJointsPagesChooserPutsADowelOnAJointThatUndoesAndSurvivesSaveAndOpen)
+{
+    AddFittingRow(*Db, QStringLiteral("Шкант"), 0, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
+    constexpr float t = 0.016f;
+    const auto board = [&](shkaf s, const char *name) {
+        CDataNode *a = Tree().AddData(new CFurnitureBrush(std::move(s)));
+        a->GetAbout()->m_Product.name = QString::fromUtf8(name);
+        a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
+        InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
+        return a;
+    };
+    CDataNode *left = board(BoxBoard(0, 0, 0, t, 0.72f, 0.6f, 0), "left");
+    CDataNode *right = board(BoxBoard(0.6f - t, 0, 0, t, 0.72f, 0.6f, 0), "right");
+    CDataNode *bottom = board(BoxBoard(t, 0, 0, 0.6f - 2 * t, t, 0.6f, 1), "bottom");
+    Tree().DeselectAll();
+    for (CFurnitureNode *n : {static_cast<CFurnitureNode *>(left), static_cast<CFurnitureNode *>(right),
+                              static_cast<CFurnitureNode *>(bottom)})
+        Tree().Select(n);
+    Tree().Group();
+    Tree().DeselectAll();
+    const auto joint = [&] {
+        TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&Tree());
+        std::vector<TInfoFurnitureNode *> roots;
+        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext())
+            if (n->GetInfoNode()) roots.push_back(n->GetInfoNode());
+        InfoJoints::AnalyseJoints(roots);
+        for (TInfoJoint *j : info->Joints)
+            if (j->EdgeNode() && j->EdgeNode()->GetEngineNode()->GetAbout()->m_Product.name == QStringLiteral("bottom") &&
+                j->FaceNode()->GetEngineNode()->GetAbout()->m_Product.name == QStringLiteral("left"))
+                return j;
+        return static_cast<TInfoJoint *>(nullptr);
+    };
+    TInfoJoint *onLeft = joint();
+    ASSERT_NE(onLeft, nullptr);
+    Look();
+
+    // The chooser lives on the node panel's joints page, whose tab the panel keeps hidden.
+    TFrameJoints *page = form->NodeMaterials()->FrameJoints1;
+    Fittings::TFrameMatFurniturePatterns *chooser = page->FrameMatFurniturePatterns1;
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(form->NodeMaterials()->Pages->isTabVisible(form->NodeMaterials()->Pages->indexOf(page)));
+    chooser->SetJoint(onLeft);
+    chooser->FrameMatFurnitureBuckle1->cbMoveDimX->setCurrentIndex(0);
+    chooser->FrameMatFurnitureBuckle1->feMoveX->setValue(100);
+    chooser->sbAddFurniture->click();
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание фурнитуры"));
+    std::vector<TMasterFurniture *> placed;
+    TMasterFurniture::CollectOnJoint(onLeft, placed);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed.front()->FName, QStringLiteral("Шкант"));
+    EXPECT_DOUBLE_EQ(placed.front()->FOffsetX, 0.1);
+    const D3DVECTOR at = Centre(placed.front()->FNode->GetEngineNode());
+    EXPECT_NEAR(at.y, t, 0.02);
+    const QString folder = qEnvironmentVariable("NK3D_FITTINGS_PICTURES");
+    if (!folder.isEmpty()) {
+        page->resize(460, 240);
+        page->layout()->activate();
+        page->grab().save(folder + QStringLiteral("/5-chooser.png"));
+    }
+    Picture(QStringLiteral("6-dowel-on-joint.png"));
+
+    // Ctrl+Z takes it away, the redo command brings it back.
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    form->DrawPanel()->setFocus();
+    QApplication::sendEvent(form->DrawPanel(), &undo);
+    QApplication::processEvents();
+    EXPECT_TRUE(TMasterFurniture::Masters().empty());
+    EXPECT_EQ(UndoRedo::GetRedoName(), QStringLiteral("Создание фурнитуры"));
+    ASSERT_TRUE(UndoRedo::Redo());
+    ASSERT_EQ(TMasterFurniture::Masters().size(), 1u);
+    EXPECT_DOUBLE_EQ(TMasterFurniture::Masters().front()->FOffsetX, 0.1);
+
+    // Saved and opened again it stands on the bottom's joint at the same place.
+    const QString file = dir.filePath(QStringLiteral("dowel.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    ASSERT_EQ(TMasterFurniture::Masters().size(), 1u) << messages.join(QLatin1Char('|')).toStdString();
+    TMasterFurniture *back = TMasterFurniture::Masters().front();
+    EXPECT_EQ(back->FName, QStringLiteral("Шкант"));
+    EXPECT_DOUBLE_EQ(back->FOffsetX, 0.1);
+    const D3DVECTOR again = Centre(back->FNode->GetEngineNode());
+    EXPECT_NEAR(again.x, at.x, 0.002);
+    EXPECT_NEAR(again.y, at.y, 0.002);
+    EXPECT_NEAR(again.z, at.z, 0.002);
+    Look();
+    Picture(QStringLiteral("7-dowel-reopened.png"));
 }
 
 }

@@ -509,11 +509,14 @@ void TFrameDBRowFurnitureSettings::FillTimber(int code)
         feRubricGuide->WriteValue(Millimetres(FData.GuideThickness));
         feLenghtGuide->WriteValue(Millimetres(FData.GuideLength));
         cbGuide2->clear();
+        int guide = -1;
         for (const TDBRowFurniture::TSegment &s : FData.Segments) {
             if (FInfoNode && !FS::IsRectangleFigure(InfoJoints::NodeFigureAt(FInfoNode, s.Figure))) continue;
             cbGuide2->addItem(FS::SegmentName(s), s.Number);
-            if (s.Role == 2) cbGuide2->setCurrentIndex(cbGuide2->count() - 1);
+            if (s.Role == 2) guide = cbGuide2->count() - 1;
         }
+        // The list picks its first entry by itself: without a guide segment none is shown chosen.
+        cbGuide2->setCurrentIndex(guide);
         break;
     }
     default: break;

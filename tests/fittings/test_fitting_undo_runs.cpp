@@ -1,0 +1,160 @@
+// Random runs over placed fittings with a fixed seed: fittings placed on joints and faces,
+// moved, turned, flipped, moved to the other face, replaced and deleted, each step one undo
+// group. Undoing step by step gives the tree's image from before each step, byte for byte, and
+// redoing gives the image after it.
+#include "FittingsFixture.h"
+
+#include <random>
+
+namespace test_fitting_undo_runs {
+
+class UndoRuns : public FittingsFixture {
+protected:
+    void SetUp() override
+    {
+        FittingsFixture::SetUp();
+        BuildCabinet();
+        Fastening = {AddFitting(QStringLiteral("Шкант"), 0, 0), AddFitting(QStringLiteral("Конфирмат"), 0, 0)};
+        Facial = {AddFitting(QStringLiteral("Ручка"), 1, 0), AddFitting(QStringLiteral("Ножка"), 1, 0)};
+        for (CDataNode *board : {Left, Right, Bottom}) {
+            std::vector<TInfoPlane *> faces;
+            Info(board)->CollectPlanes(faces, 0x1, true);
+            for (TInfoPlane *plane : faces)
+                if (!plane->FFigures.empty()) Faces.push_back(plane->FFigures.front().get());
+        }
+        ASSERT_FALSE(tree->Joints.empty());
+        ASSERT_EQ(Faces.size(), 6u);
+    }
+    uint32_t Pick(uint32_t n) { return static_cast<uint32_t>(Random() % n); }
+    double Between(double lo, double hi) { return lo + (hi - lo) * (Random() % 10001) / 10000.0; }
+    template <class T> T *Any(const std::vector<T *> &list) { return list.empty() ? nullptr : list[Pick(uint32_t(list.size()))]; }
+
+    void Edit(const char *name, uint32_t kind, const std::function<void()> &change)
+    {
+        Last = QString::fromUtf8(name);
+        UndoRedo::BeginAdd(kind, QString::fromUtf8(name));
+        for (uint32_t k = TMasterFurniture::UndoOffsetX; k <= TMasterFurniture::UndoRotation; ++k) UndoRedo::EnableKind(k);
+        change();
+        UndoRedo::EndAdd(nullptr);
+    }
+    // One random step; false when the chosen step had nothing to work on.
+    bool Step()
+    {
+        const std::vector<TMasterFurniture *> live = TMasterFurniture::AttachedMasters();
+        TMasterFurniture *m = Any(live);
+        switch (Pick(8)) {
+        case 0:
+            Edit("Создание фурнитуры", TMasterFurniture::UndoCreate, [&] {
+                auto *f = new TMasterFurniture(tree, Any(Fastening), Any(tree->Joints));
+                f->SetOffsetX(Between(0, 0.5));
+                f->Rebind(false);
+            });
+            return true;
+        case 1:
+            Edit("Создание лицевой фурнитуры", TMasterFurniture::UndoCreate, [&] {
+                auto *f = new TMasterFurniture(tree, Any(Facial), Any(Faces));
+                f->SetOffsetX(Between(0, 0.3));
+                f->SetOffsetY(-Between(0, 1));
+                f->Rebind(false);
+            });
+            return true;
+        case 2:
+            if (!m) return false;
+            Edit("Изменение параметров фурнитуры", TMasterFurniture::UndoRotation, [&] {
+                m->SetOffsetX(Pick(2) ? Between(0, 0.5) : -Between(0, 1));
+                if (m->IsFacial()) m->SetOffsetY(Between(0, 0.4));
+                m->Rebind(false);
+            });
+            return true;
+        case 3:
+            if (!m) return false;
+            Edit("Изменение параметров фурнитуры", TMasterFurniture::UndoRotation, [&] {
+                m->SetRotation(Between(-7, 7));
+                m->Rebind(false);
+            });
+            return true;
+        case 4:
+            if (!m) return false;
+            Edit("Изменение параметров фурнитуры", TMasterFurniture::UndoRotation, [&] {
+                if (Pick(2)) m->SetReverseX(!m->FReverseX);
+                else m->SetReverseY(!m->FReverseY);
+                m->Rebind(false);
+            });
+            return true;
+        case 5:
+            if (!m || !m->IsFacial()) return false;
+            Edit("Изменение положения фурнитуры", TMasterFurniture::UndoOtherSide, [&] {
+                m->SetOtherSide(true);
+                m->Rebind(false);
+            });
+            return true;
+        case 6: {
+            if (!m) return false;
+            const auto &rows = m->IsFacial() ? Facial : Fastening;
+            Catalogue::TDBRowFurniture *row = rows[0]->Name == m->FName ? rows[1] : rows[0];
+            // The fitting frames replace without a record; here the name is recorded with it.
+            Edit("Замена фурнитуры", TMasterFurniture::UndoRotation, [&] {
+                TMasterFurniture::RecordChange(TMasterFurniture::UndoRotation, m, TMasterFurniture::MaskName);
+                m->SetFurniture(row);
+                m->Rebind(false);
+            });
+            return true;
+        }
+        default:
+            if (!m) return false;
+            Edit("Удаление фурнитуры", TMasterFurniture::UndoCreate, [&] { delete m; });
+            return true;
+        }
+    }
+
+    // Where two images part, for the failure message.
+    static qsizetype FirstDifference(const QByteArray &a, const QByteArray &b)
+    {
+        qsizetype i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+        return i;
+    }
+    std::mt19937 Random{20261219};
+    QString Last;
+    std::vector<Catalogue::TDBRowFurniture *> Fastening, Facial;
+    std::vector<TInfoFigure *> Faces;
+};
+
+TEST_F(UndoRuns, EveryStepUndoneAndRedoneGivesTheTreesImageOfItsSide)
+{
+    for (int run = 0; run < 3; ++run) {
+        std::vector<QByteArray> images{Image()};
+        std::vector<std::size_t> counts{TMasterFurniture::Masters().size()};
+        QStringList steps{QString()};
+        while (images.size() < 41) {
+            const uint64_t mark = UndoRedo::GetUndoStack()->StateMark();
+            if (!Step()) continue;
+            if (UndoRedo::GetUndoStack()->StateMark() == mark) {
+                // A step that recorded nothing (a flip that does not apply) changed nothing.
+                ASSERT_TRUE(Image() == images.back()) << run << " " << Last.toStdString();
+                continue;
+            }
+            images.push_back(Image());
+            counts.push_back(TMasterFurniture::Masters().size());
+            steps << Last;
+        }
+        for (std::size_t i = images.size() - 1; i > 0; --i) {
+            ASSERT_TRUE(UndoRedo::Undo()) << run << " step " << i;
+            ASSERT_EQ(TMasterFurniture::Masters().size(), counts[i - 1]) << run << " undoing step " << i << " " << steps[i].toStdString();
+            const QByteArray now = Image();
+            ASSERT_TRUE(now == images[i - 1]) << run << " undoing step " << i << " " << steps[i].toStdString() << " at byte "
+                                              << FirstDifference(now, images[i - 1]) << " of " << now.size();
+        }
+        for (std::size_t i = 1; i < images.size(); ++i) {
+            ASSERT_TRUE(UndoRedo::Redo()) << run << " step " << i;
+            ASSERT_EQ(TMasterFurniture::Masters().size(), counts[i]) << run << " redoing step " << i << " " << steps[i].toStdString();
+            const QByteArray now = Image();
+            ASSERT_TRUE(now == images[i]) << run << " redoing step " << i << " " << steps[i].toStdString() << " at byte "
+                                          << FirstDifference(now, images[i]) << " of " << now.size();
+        }
+        UndoRedo::DestroyUndoStack();
+        UndoRedo::CreateUndoStack(100);
+    }
+}
+
+}

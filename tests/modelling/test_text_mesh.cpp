@@ -76,6 +76,38 @@ TEST(TextMesh, CameraFromAboveLaysTheTextFlat)
     EXPECT_GT(hi.z - lo.z, 0.5f);        // the height runs along +z
     // The front face (the first half of the vertices) looks up.
     EXPECT_FLOAT_EQ(part.vertices[0].y, 0.5f);
+    // The back face rests at the clicked point's height.
+    EXPECT_FLOAT_EQ(lo.y, layout.click.y);
+}
+
+TEST(TextMesh, CameraAlongMinusZRunsTheTextAlongMinusXWithItsRightBackCornerAtTheClick)
+{
+    const MyLetter a = Letter('A'), b = Letter('B');
+    TextLayout layout;
+    layout.scale = 1.0f / 48;
+    layout.thickness = 0.2f;
+    layout.view = {0, 0, -1};
+    layout.up = {0, 1, 0};
+    layout.click = {1, 2, 3};
+    const std::optional<shkaf> text = BuildTextMesh({a, b}, layout);
+    ASSERT_TRUE(text);
+    const Obj &part = text->parts[0];
+    size_t outlineA = 0;
+    for (const VECTOR_FPOINT &c : a) outlineA += c.size() / 2;
+    const int vertsA = static_cast<int>(2 * outlineA);
+    ObjVertex lo, hi, loA, hiA, loB, hiB;
+    Bounds(part, 0, part.VertexCount(), lo, hi);
+    Bounds(part, 0, vertsA, loA, hiA);
+    Bounds(part, vertsA, part.VertexCount(), loB, hiB);
+    // Read from the viewer at +z the text runs along -x: the second letter lies at smaller x.
+    EXPECT_LT(hiB.x, loA.x);
+    // The smallest x (its right end), the lowest point and the back face (smallest z) meet at the click.
+    EXPECT_FLOAT_EQ(lo.x, 1);
+    EXPECT_FLOAT_EQ(lo.y, 2);
+    EXPECT_FLOAT_EQ(lo.z, 3);
+    EXPECT_FLOAT_EQ(hi.z, 3.2f);
+    // The front face (the first half of each letter's vertices) looks at the viewer.
+    EXPECT_FLOAT_EQ(part.vertices[0].z, 3.2f);
 }
 
 TEST(TextMesh, NothingToBuild)

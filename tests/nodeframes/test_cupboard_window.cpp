@@ -230,3 +230,140 @@ TEST_F(CupboardToolWindow, TheFrontsPageOffersTheCataloguesHandlesAndTheHingePat
 }
 
 }
+
+#include "controls/ui/FloatEdit.h"
+#include "cupboard/Interior/Fronts.h"
+#include "cupboard/Interior/Sections.h"
+#include "engine/OverlayPainting.h"
+#include "geometry/D3DMath.h"
+#include "nodeframes/ui/FrameMatCupboard.h"
+#include "scene/FurnitureAbout.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace test_cupboard_window {
+
+// The fronts page of the cabinet page (a test window) over a cabinet in the real views: a click on
+// its section in the front view takes it for new fronts, painted green; a double front laid there,
+// a click on the gap between the halves shows the gap, painted red; a click on a half makes it the
+// current front and tells the host; a click beside the cabinet changes nothing.
+TEST_F(CupboardToolWindow, AClickInTheFrontViewPicksTheSectionTheGapOrTheFrontAndThePagePaintsThem)
+{
+    OpenWindow();
+    const QString plate = FirstThickPlate();
+    TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
+        c->FSizes.X.SetValue(0.8);
+        c->FSizes.Y.SetValue(0.72);
+        c->FSizes.Z.SetValue(0.56);
+        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
+    });
+    ASSERT_NE(c, nullptr);
+    CFurnitureTree &tree = *form->FurnitureTree();
+    CFurnitureNode *group = tree.FindNodeByKey(c->FGroupID);
+    ASSERT_NE(group, nullptr);
+    const D3DVECTOR centre = NodeCentre(tree, group);
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(0, {centre.x, centre.y, centre.z - 2.4f}, centre, {0, 1, 0}, 0.1f, 100);
+    App().SelectView(0);
+    App().Render();
+
+    TFrameMatCupboard page;
+    TFrameMatCupboardFronts *fronts = page.FrameMatCupboardFronts1;
+    fronts->ChooseFront = [](QString &, QString &) { return true; };
+    page.SetTree(FindInfoTree(form->FurnitureTree()));
+    page.SetCupboard(c);
+    page.Pages->setCurrentWidget(page.TabFronts);
+    page.show();
+    // The host hears of a picked front (and selects its board).
+    TDependPanel *chosenPart = nullptr;
+    fronts->OnPartSelected = [&](TDependPanel *part) {
+        chosenPart = part;
+        page.SelectPart(part);
+    };
+    App().AddCanvasPaintHandler(&page, &page, [&page](QPainter &canvas) { page.PaintOverlay(canvas); }, 1);
+
+    // The view pixel of a point of the cabinet's own frame.
+    const auto pixel = [&](const D3DVECTOR &local) {
+        CFurnitureAbout *about = group->GetAbout();
+        about->UpdateMatrix();
+        D3DVECTOR world;
+        TransformPoint(world, local, about->m_mWorld);
+        float x = 0, y = 0;
+        ProjectToView(App(), world, x, y);
+        return QPointF(x, y);
+    };
+    const auto middle = [&](TDependPanel *part, float dx = 0) {
+        D3DVECTOR lo, hi;
+        part->GetLowerCorner(lo);
+        part->GetUpperCorner(hi);
+        return pixel({(lo.x + hi.x) / 2 + dx, (lo.y + hi.y) / 2, lo.z});
+    };
+    const auto press = [&](QPointF p) { return page.MouseDown(0, 0, int(std::lround(p.x())), int(std::lround(p.y()))); };
+    uint32_t w = 0, h = 0;
+    App().GetViewSize(w, h);
+    const auto painted = [&](QColor colour) {
+        QImage image(int(w), int(h), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter canvas(&image);
+        page.PaintOverlay(canvas);
+        canvas.end();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+        return n;
+    };
+    const QColor green(0, 128, 0), red(255, 0, 0);
+    const auto shot = [&](const char *name) {
+        App().Render();
+        if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty())
+            GrabWithViews(form.get()).save(shots + QLatin1Char('/') + QLatin1String(name));
+    };
+
+    TSectionCupboard *root = Interior::RootSection(c);
+    EXPECT_EQ(painted(green), 0);
+    EXPECT_FALSE(press(QPointF(2, 2)));
+    EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabInfo);
+    ASSERT_TRUE(press(middle(root)));
+    EXPECT_EQ(fronts->NewFrontSection(), root);
+    EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabFront);
+    EXPECT_GT(painted(green), 200);
+    shot("fronts-section.png");
+
+    fronts->sbHingeLeft->click();
+    fronts->sbAddN->click();
+    TFrontPanels *set = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+    ASSERT_EQ(set->FFronts.size(), 2u);
+    TFrontPanel *rightHalf = set->FFronts[0], *leftHalf = set->FFronts[1];
+    set->FindOrAddGap(leftHalf, rightHalf, nullptr, nullptr);
+    // The cabinet's rules lay the halves and the gap out.
+    TCupboardBuilder::Update3D(c);
+    ASSERT_EQ(set->FGaps.size(), 1u);
+    TGapFronts *gap = set->FGaps[0];
+
+    ASSERT_TRUE(press(middle(gap)));
+    EXPECT_EQ(fronts->Gap(), gap);
+    EXPECT_EQ(fronts->Front(), nullptr);
+    EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabGapFronts);
+    EXPECT_DOUBLE_EQ(fronts->feSizeGap->Value(), std::round(gap->GetGapWidth() * 1000));
+    EXPECT_DOUBLE_EQ(fronts->feMoveGap->Value(), std::round(gap->GetGapShift() * 1000));
+    EXPECT_GT(painted(red), 100);
+    shot("fronts-gap.png");
+
+    ASSERT_TRUE(press(middle(leftHalf, -0.1f)));
+    EXPECT_EQ(fronts->Front(), leftHalf);
+    EXPECT_EQ(fronts->Gap(), nullptr);
+    EXPECT_EQ(painted(red), 0);
+    EXPECT_EQ(chosenPart, leftHalf);
+    EXPECT_TRUE(fronts->Panel15->isHidden());
+
+    // Another page of the cabinet page takes no clicks and paints nothing.
+    page.Pages->setCurrentWidget(page.TabCover);
+    EXPECT_FALSE(press(middle(gap)));
+    App().RemoveCanvasPaintHandlers(&page);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+}

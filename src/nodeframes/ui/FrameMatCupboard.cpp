@@ -267,6 +267,18 @@ void TFrameMatCupboard::SetTree(TInfoFurnitureTree *tree)
     }
 }
 
+void TFrameMatCupboard::PaintOverlay(QPainter &canvas)
+{
+    if (!isVisible() || !FCupboard) return;
+    if (Pages->currentWidget() == TabFronts) FrameMatCupboardFronts1->Paint(canvas);
+}
+
+bool TFrameMatCupboard::MouseDown(int button, int, int x, int y)
+{
+    if (!isVisible() || !FCupboard || button != 0) return false;
+    return Pages->currentWidget() == TabFronts && FrameMatCupboardFronts1->PickAt(x, y);
+}
+
 // The controls show nothing of a cabinet yet: both only refresh them.
 void TFrameMatCupboard::OnSelect(TInfoFurnitureTree *, TInfoFurnitureNode *) {}
 void TFrameMatCupboard::OnEndUpdate(TInfoFurnitureTree *) {}

@@ -40,6 +40,10 @@ public:
     bool SetNode(TInfoFurnitureNode *) override { return false; }
     void SetActive(bool active) override;
     void SetTree(TInfoFurnitureTree *tree);
+    // While shown: the marks of the current part page (fronts or section) over the views.
+    void PaintOverlay(QPainter &canvas) override;
+    // A left click (button 0) in a view picks what the fronts page lays fronts into or edits.
+    bool MouseDown(int button, int shift, int x, int y) override;
     // True: the page dealt with the delete request and the window deletes nothing.
     bool QueryDelete(CFurnitureTree *engineTree);
     // Selects the part's node in the tree (a group or a visible node), else the cabinet's.

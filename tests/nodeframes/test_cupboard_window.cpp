@@ -237,6 +237,8 @@ TEST_F(CupboardToolWindow, TheFrontsPageOffersTheCataloguesHandlesAndTheHingePat
 #include "engine/OverlayPainting.h"
 #include "geometry/D3DMath.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
+#include "nodeframes/ui/FrameMatCupboardBoxs.h"
+#include "nodeframes/ui/FrameMatCupboardSection.h"
 #include "scene/FurnitureAbout.h"
 
 #include <QPainter>
@@ -362,6 +364,20 @@ TEST_F(CupboardToolWindow, AClickInTheFrontViewPicksTheSectionTheGapOrTheFrontAn
     // Another page of the cabinet page takes no clicks and paints nothing.
     page.Pages->setCurrentWidget(page.TabCover);
     EXPECT_FALSE(press(middle(gap)));
+    EXPECT_EQ(painted(green), 0);
+    EXPECT_EQ(painted(red), 0);
+
+    // The section page's drawers page draws its current drawer's box.
+    page.Pages->setCurrentWidget(page.TabSection);
+    TFrameMatCupboardSection *sections = page.FrameMatCupboardSection1;
+    sections->sbBox->click();
+    ASSERT_EQ(sections->Pages->currentWidget(), sections->TabBox);
+    EXPECT_EQ(painted(green), 0);
+    sections->FrameMatCupboardBoxs1->AddBoxes(1);
+    ASSERT_NE(sections->FrameMatCupboardBoxs1->Box(), nullptr);
+    TCupboardBuilder::Update3D(c);
+    EXPECT_GT(painted(green), 200);
+    shot("drawer-box.png");
     App().RemoveCanvasPaintHandlers(&page);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }

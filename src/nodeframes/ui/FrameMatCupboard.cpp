@@ -271,6 +271,7 @@ void TFrameMatCupboard::PaintOverlay(QPainter &canvas)
 {
     if (!isVisible() || !FCupboard) return;
     if (Pages->currentWidget() == TabFronts) FrameMatCupboardFronts1->Paint(canvas);
+    if (Pages->currentWidget() == TabSection) FrameMatCupboardSection1->Paint(canvas);
 }
 
 bool TFrameMatCupboard::MouseDown(int button, int, int x, int y)

@@ -4,6 +4,7 @@
 #include "catalogue/PlateMaterial.h"
 #include "catalogue/Tables.h"
 #include "controls/ui/FloatEdit.h"
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
 #include "engine/MyD3DApp.h"
@@ -13,6 +14,7 @@
 #include "nodeframes/SectionFilling.h"
 #include "nodeframes/ui/FormSelBorderMaterial.h"
 #include "nodeframes/ui/FrameMatCupboardBorder.h"
+#include "nodeframes/ui/FrameMatCupboardBoxs.h"
 #include "nodeframes/ui/FrameMatCupboardSheet.h"
 
 #include <QButtonGroup>
@@ -93,6 +95,9 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
     (new QVBoxLayout(TabSheet))->addWidget(FrameMatCupboardSheet1);
     FrameMatCupboardSheet1->OnPartSelected = [this](TDependPanel *part) { PartSelected(part); };
     TabBox = page("TabBox");
+    FrameMatCupboardBoxs1 = new TFrameMatCupboardBoxs(TabBox);
+    (new QVBoxLayout(TabBox))->addWidget(FrameMatCupboardBoxs1);
+    FrameMatCupboardBoxs1->OnPartSelected = [this](TDependPanel *part) { PartSelected(part); };
     TabCreateBorders = page("TabCreateBorders");
     auto *create = new QVBoxLayout(TabCreateBorders);
     auto *indents = new QGroupBox(SecTr("Отступ"), TabCreateBorders);
@@ -158,14 +163,23 @@ void TFrameMatCupboardSection::SetOnChange(std::function<void(QObject *)> change
 {
     FOnChange = change;
     FrameMatCupboardBorder1->SetOnChange(change);
-    FrameMatCupboardSheet1->SetOnChange(std::move(change));
+    FrameMatCupboardSheet1->SetOnChange(change);
+    FrameMatCupboardBoxs1->SetOnChange(std::move(change));
 }
 
 bool TFrameMatCupboardSection::QueryDelete()
 {
     if (Pages->currentWidget() == TabBorder) return FrameMatCupboardBorder1->QueryDelete();
     if (Pages->currentWidget() == TabSheet) return FrameMatCupboardSheet1->QueryDelete();
+    if (Pages->currentWidget() == TabBox) return FrameMatCupboardBoxs1->QueryDelete();
     return true;
+}
+
+void TFrameMatCupboardSection::Paint(QPainter &canvas)
+{
+    if (!FSection) return;
+    if (!FSection->FSheets.empty() && Pages->currentWidget() == TabSheet) FrameMatCupboardSheet1->Paint(canvas);
+    else if (!FSection->FBoxs.empty() && Pages->currentWidget() == TabBox) FrameMatCupboardBoxs1->Paint(canvas);
 }
 
 void TFrameMatCupboardSection::IsEvenClick() { feStep->setEnabled(IsEven->isChecked()); }
@@ -181,6 +195,7 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
     FNode = node;
     FrameMatCupboardBorder1->SetCupboard(cupboard);
     FrameMatCupboardSheet1->SetCupboard(cupboard);
+    FrameMatCupboardBoxs1->SetCupboard(cupboard);
     const bool empty = FSection && FSection->IsEmpty();
     gbCreater->setVisible(empty);
     if (empty) {
@@ -188,12 +203,18 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
         const bool shelves = sbSheet->isChecked();
         feRubricLeft->setEnabled(shelves);
         feRubricRight->setEnabled(shelves);
+        if (sbBox->isChecked()) {
+            FrameMatCupboardBoxs1->SetSection(FSection);
+            FrameMatCupboardBoxs1->Show(cupboard, node);
+        }
     } else if (FSection && !FSection->FSheets.empty()) {
         Pages->setCurrentWidget(TabSheet);
         FrameMatCupboardSheet1->SetSection(FSection);
         FrameMatCupboardSheet1->Show(cupboard, node);
     } else if (FSection && !FSection->FBoxs.empty()) {
         Pages->setCurrentWidget(TabBox);
+        FrameMatCupboardBoxs1->SetSection(FSection);
+        FrameMatCupboardBoxs1->Show(cupboard, node);
     } else {
         Pages->setCurrentWidget(TabInfo);
     }
@@ -215,8 +236,15 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
         if (OnPartSelected) OnPartSelected(border);
         FrameMatCupboardBorder1->SetBorder(border);
         (border->IsVertical() ? sbVertical : sbGorizontal)->setChecked(true);
+    } else if (auto *box = dynamic_cast<TBoxPanel *>(part)) {
+        FSection = box->FSection;
+        Pages->setCurrentWidget(TabBox);
+        if (OnPartSelected) OnPartSelected(box);
+        FrameMatCupboardBoxs1->SetBox(box);
+        sbBox->setChecked(true);
     } else if (auto *section = dynamic_cast<TSectionCupboard *>(part)) {
         FrameMatCupboardBorder1->SetBorder(nullptr);
+        FrameMatCupboardBoxs1->SetBox(nullptr);
         FrameMatCupboardSheet1->SetSheet(nullptr);
         const bool other = section != FSection;
         FSection = section;
@@ -233,9 +261,11 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
             }
             if (other) SetCupboard(FCupboard, FNode);
         } else {
-            Pages->setCurrentWidget(section->FSheets.empty() ? TabInfo : TabSheet);
+            Pages->setCurrentWidget(!section->FSheets.empty() ? TabSheet : !section->FBoxs.empty() ? TabBox : TabInfo);
         }
         FrameMatCupboardSheet1->SetSection(section);
+        FrameMatCupboardBoxs1->SetSection(section);
+        if (Pages->currentWidget() == TabBox) FrameMatCupboardBoxs1->Show(FCupboard, nullptr);
         if (OnPartSelected) OnPartSelected(section);
     }
     // The filling is offered for an empty section only.

@@ -6,6 +6,8 @@
 #include "PanelFixture.h"
 
 #include "infotree/InfoTree.h"
+#include "nodeframes/ui/FrameMatBox.h"
+#include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatEdge.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -84,9 +87,16 @@ TEST_F(NodePanel, TheTabsAreThePagesThatAnswerForTheNode)
         EXPECT_EQ(Tabs(), c.Tabs) << c.Name;
         EXPECT_EQ(Current(), QStringLiteral("Общее")) << c.Name;
     }
-    // A refresh asks the joints page too: it never applies.
+    // A refresh asks the joints page too: it never applies; nor do the cabinet pages, whose tabs
+    // are there ("Шкаф" second) but never shown.
     panel->RefreshTabs();
     EXPECT_EQ(Tabs(), cases[2].Tabs);
+    EXPECT_EQ(panel->Pages->tabText(1), QStringLiteral("Шкаф"));
+    EXPECT_GE(panel->Pages->indexOf(panel->FrameMatBox1), 0);
+    // "Закончить редактирование" of the cabinet page goes back to "Общее".
+    panel->Pages->setCurrentWidget(panel->FrameMatEdge1);
+    panel->FrameMatCupboard1->Label6->click();
+    EXPECT_EQ(Current(), QStringLiteral("Общее"));
     // While "Заменить на объект..." is down the views' clicks are taken; the next refresh
     // releases it.
     EXPECT_FALSE(panel->MouseDown(0, 0, 10, 10));

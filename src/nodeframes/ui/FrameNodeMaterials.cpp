@@ -7,6 +7,8 @@
 #include "infotree/InfoTree.h"
 #include "nodeframes/ui/FrameFittingsTab.h"
 #include "nodeframes/ui/FrameJoints.h"
+#include "nodeframes/ui/FrameMatBox.h"
+#include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatEdge.h"
 #include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
@@ -16,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
@@ -83,6 +86,16 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Pages->addTab(FrameJoints1, TranslateText(QStringLiteral("Стыки")));
     Pages->addTab(FrameMatFurniture1, TranslateText(QStringLiteral("Фурнитура")));
     Pages->addTab(TabVariant, TranslateText(QStringLiteral("Варианты")));
+    // The cabinet pages: "Шкаф" second, "Ящики" after "Варианты".
+    FrameMatCupboard1 = new TFrameMatCupboard(Pages);
+    FrameMatBox1 = new TFrameMatBox(Pages);
+    Pages->insertTab(1, FrameMatCupboard1, TranslateText(QStringLiteral("Шкаф")));
+    Pages->addTab(FrameMatBox1, TranslateText(QStringLiteral("Ящики")));
+    OnDelete.push_back([this](CFurnitureTree *engineTree) { return FrameMatCupboard1->QueryDelete(engineTree); });
+    connect(FrameMatCupboard1->Label6, &QPushButton::clicked, this, [this] {
+        if (TabShown(FrameMatSummary1)) Pages->setCurrentWidget(FrameMatSummary1);
+        PagesChange(false);
+    });
     layout->addWidget(Pages, 1);
     Pages->hide();
 
@@ -121,7 +134,8 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
 {
-    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1};
+    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1,
+            FrameMatCupboard1, FrameMatBox1};
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
@@ -155,6 +169,7 @@ void TFrameNodeMaterials::SetTree(TInfoFurnitureTree *tree)
         FTree->OnSelect.Connect(this, &TFrameNodeMaterials::OnSelect);
         FTree->OnNodeSelect.Connect(this, &TFrameNodeMaterials::OnNodeSelect);
     }
+    FrameMatCupboard1->SetTree(tree);
 }
 
 void TFrameNodeMaterials::OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
@@ -282,7 +297,7 @@ bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
     const bool handled = FrameMatFurniture1->MouseDown(button, shift, x, y) || FrameJoints1->MouseDown(button, shift, x, y) ||
-                         FrameMatSummary1->MouseDown(button, shift, x, y);
+                         FrameMatCupboard1->MouseDown(button, shift, x, y) || FrameMatSummary1->MouseDown(button, shift, x, y);
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }
@@ -291,22 +306,23 @@ bool TFrameNodeMaterials::MouseMove(int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     return FrameMatFurniture1->MouseMove(shift, x, y) || FrameJoints1->MouseMove(shift, x, y) ||
-           FrameMatSummary1->MouseMove(shift, x, y);
+           FrameMatCupboard1->MouseMove(shift, x, y) || FrameMatSummary1->MouseMove(shift, x, y);
 }
 
 bool TFrameNodeMaterials::MouseUp(int button, int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
-    const bool handled = FrameJoints1->MouseUp(button, shift, x, y) || FrameMatSummary1->MouseUp(button, shift, x, y);
+    const bool handled = FrameJoints1->MouseUp(button, shift, x, y) || FrameMatCupboard1->MouseUp(button, shift, x, y) ||
+                         FrameMatSummary1->MouseUp(button, shift, x, y);
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }
 
-bool TFrameNodeMaterials::KeyDown(int, int)
+bool TFrameNodeMaterials::KeyDown(int key, int shift)
 {
-    // Only the cabinet page takes keys, and it is not offered.
-    return false;
+    // Only the cabinet page takes keys.
+    return FActive && FNode && isVisible() && FrameMatCupboard1->KeyDown(key, shift);
 }
 
 bool TFrameNodeMaterials::OnDeleteRequest(CFurnitureTree *engineTree)

@@ -17,6 +17,8 @@ class QToolButton;
 class QVBoxLayout;
 class TFrameFittingsTab;
 class TFrameJoints;
+class TFrameMatBox;
+class TFrameMatCupboard;
 class TFrameMatEdge;
 class TFrameMatPlate;
 class TFrameMatSummary;
@@ -78,6 +80,9 @@ public:
     TFrameJoints *FrameJoints1 = nullptr;
     TFrameFittingsTab *FrameMatFurniture1 = nullptr;
     QWidget *TabVariant = nullptr;
+    // Cabinet pages: no node makes them apply, so their tabs never show.
+    TFrameMatCupboard *FrameMatCupboard1 = nullptr;
+    TFrameMatBox *FrameMatBox1 = nullptr;
 
 private:
     void OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);

@@ -7,6 +7,7 @@
 #include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
+#include "cupboard/ui/FrameBasePanel.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -16,6 +17,7 @@
 #include "nodeframes/ui/FrameMatCupboardBorder.h"
 #include "nodeframes/ui/FrameMatCupboardBoxs.h"
 #include "nodeframes/ui/FrameMatCupboardSheet.h"
+#include "nodeframes/ui/PartWatch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -100,6 +102,20 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
     FrameMatCupboardBoxs1->OnPartSelected = [this](TDependPanel *part) { PartSelected(part); };
     TabCreateBorders = page("TabCreateBorders");
     auto *create = new QVBoxLayout(TabCreateBorders);
+    // The panel and face the new partitions are measured from, with a picture of the direction.
+    auto *base = new QGroupBox(SecTr("База"), TabCreateBorders);
+    auto *baseRow = new QHBoxLayout(base);
+    FrameBasePanel1 = new TFrameBasePanel(base);
+    FrameBasePanel1->setObjectName(QStringLiteral("FrameBasePanel1"));
+    baseRow->addWidget(FrameBasePanel1);
+    imBaseV = new QLabel(QStringLiteral("↔"), base);
+    imBaseV->setObjectName(QStringLiteral("imBaseV"));
+    imBaseG = new QLabel(QStringLiteral("↕"), base);
+    imBaseG->setObjectName(QStringLiteral("imBaseG"));
+    baseRow->addWidget(imBaseV);
+    baseRow->addWidget(imBaseG);
+    baseRow->addStretch(1);
+    create->addWidget(base);
     auto *indents = new QGroupBox(SecTr("Отступ"), TabCreateBorders);
     auto *indentRows = new QFormLayout(indents);
     feRubric = SectionEdit(indentRows, indents, "feRubric", "Спереди", 0, 100000);
@@ -155,9 +171,17 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
         listed = true;
     }
     LiveSectionPages().push_back(this);
+    // The current section going is forgotten; commands wait for another.
+    PartWatch::Add(this, [this](TDependPanel *part) {
+        if (part == FSection) FSection = nullptr;
+    });
 }
 
-TFrameMatCupboardSection::~TFrameMatCupboardSection() { std::erase(LiveSectionPages(), this); }
+TFrameMatCupboardSection::~TFrameMatCupboardSection()
+{
+    PartWatch::Remove(this);
+    std::erase(LiveSectionPages(), this);
+}
 
 void TFrameMatCupboardSection::SetOnChange(std::function<void(QObject *)> change)
 {
@@ -178,6 +202,7 @@ bool TFrameMatCupboardSection::QueryDelete()
 void TFrameMatCupboardSection::Paint(QPainter &canvas)
 {
     if (!FSection) return;
+    if (Pages->currentWidget() == TabCreateBorders) FrameBasePanel1->Draw(canvas);
     if (!FSection->FSheets.empty() && Pages->currentWidget() == TabSheet) FrameMatCupboardSheet1->Paint(canvas);
     else if (!FSection->FBoxs.empty() && Pages->currentWidget() == TabBox) FrameMatCupboardBoxs1->Paint(canvas);
 }
@@ -196,10 +221,23 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
     FrameMatCupboardBorder1->SetCupboard(cupboard);
     FrameMatCupboardSheet1->SetCupboard(cupboard);
     FrameMatCupboardBoxs1->SetCupboard(cupboard);
+    if (cupboard) FrameBasePanel1->SetTree(cupboard->FTree, cupboard);
     const bool empty = FSection && FSection->IsEmpty();
     gbCreater->setVisible(empty);
     if (empty) {
-        if (!sbBox->isChecked()) Pages->setCurrentWidget(TabCreateBorders);
+        if (!sbBox->isChecked()) {
+            Pages->setCurrentWidget(TabCreateBorders);
+            // The base: the section's left bound, or its bottom one, by its far face.
+            const bool vertical = sbVertical->isChecked();
+            TBasePanel preset;
+            preset.Number = -1;
+            preset.Panel = vertical ? FSection->GetLeft() : FSection->GetBottom();
+            preset.Side = true;
+            FrameBasePanel1->SetBasePanel(preset);
+            FrameBasePanel1->FAlongX = vertical;
+            imBaseV->setVisible(vertical);
+            imBaseG->setVisible(!vertical);
+        }
         const bool shelves = sbSheet->isChecked();
         feRubricLeft->setEnabled(shelves);
         feRubricRight->setEnabled(shelves);
@@ -317,6 +355,10 @@ void TFrameMatCupboardSection::sbCreaterClick()
         fill.RubricRight = feRubricRight->Value() * 0.001;
         fill.Plate = chosen->Plate;
         fill.Edge = chosen->Edge;
+        TBasePanel base;
+        FrameBasePanel1->GetBasePanel(base);
+        fill.Base = base.GetPanel();
+        fill.BaseFarFace = base.Side;
         NodeFrames::FillSection(FSection, fill);
     }
     // The step undone or redone shows its cabinet again, if it is still there.

@@ -19,6 +19,7 @@ class TFloatEdit;
 class TFormSelBorderMaterial;
 class TFrameMatCupboardBorder;
 class TFrameMatCupboardBoxs;
+class TFrameBasePanel;
 class TFrameMatCupboardSheet;
 class TInfoFurnitureNode;
 class TSectionCupboard;
@@ -35,7 +36,7 @@ public:
     void PartSelected(TDependPanel *part);
     // True: dealt with (the partition page asks; the pages not built yet answer true).
     bool QueryDelete();
-    // The marks of the page shown: the shelf page's or the drawers page's.
+    // The marks of the page shown: the base on the creation page, the shelf or drawers page's.
     void Paint(QPainter &canvas);
     TSectionCupboard *Section() const { return FSection; }
 
@@ -60,6 +61,8 @@ public:
     TFrameMatCupboardBorder *FrameMatCupboardBorder1;
     TFrameMatCupboardSheet *FrameMatCupboardSheet1;
     TFrameMatCupboardBoxs *FrameMatCupboardBoxs1;
+    TFrameBasePanel *FrameBasePanel1;
+    QLabel *imBaseV, *imBaseG;
     TFloatEdit *feRubric, *feRubricLeft, *feRubricRight, *feCount, *feStep;
     QPushButton *sbCreater;
     QCheckBox *IsEven;

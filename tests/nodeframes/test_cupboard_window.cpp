@@ -247,6 +247,22 @@ TEST_F(CupboardToolWindow, TheFrontsPageOffersTheCataloguesHandlesAndTheHingePat
 
 namespace test_cupboard_window {
 
+// How many pixels of the colour the cabinet page draws over the active view.
+int PaintedPixels(TFrameMatCupboard &page, CMyD3DApp &app, QColor colour)
+{
+    uint32_t w = 0, h = 0;
+    app.GetViewSize(w, h);
+    QImage image(int(w), int(h), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter canvas(&image);
+    page.PaintOverlay(canvas);
+    canvas.end();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
 // The fronts page of the cabinet page (a test window) over a cabinet in the real views: a click on
 // its section in the front view takes it for new fronts, painted green; a double front laid there,
 // a click on the gap between the halves shows the gap, painted red; a click on a half makes it the
@@ -304,19 +320,7 @@ TEST_F(CupboardToolWindow, AClickInTheFrontViewPicksTheSectionTheGapOrTheFrontAn
         return pixel({(lo.x + hi.x) / 2 + dx, (lo.y + hi.y) / 2, lo.z});
     };
     const auto press = [&](QPointF p) { return page.MouseDown(0, 0, int(std::lround(p.x())), int(std::lround(p.y()))); };
-    uint32_t w = 0, h = 0;
-    App().GetViewSize(w, h);
-    const auto painted = [&](QColor colour) {
-        QImage image(int(w), int(h), QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter canvas(&image);
-        page.PaintOverlay(canvas);
-        canvas.end();
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
-        return n;
-    };
+    const auto painted = [&](QColor colour) { return PaintedPixels(page, App(), colour); };
     const QColor green(0, 128, 0), red(255, 0, 0);
     const auto shot = [&](const char *name) {
         App().Render();
@@ -379,6 +383,57 @@ TEST_F(CupboardToolWindow, AClickInTheFrontViewPicksTheSectionTheGapOrTheFrontAn
     EXPECT_GT(painted(green), 200);
     shot("drawer-box.png");
     App().RemoveCanvasPaintHandlers(&page);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+}
+
+namespace test_cupboard_window {
+
+// The section page draws the base the new partitions will stand on, then the base of the
+// partition chosen; a page without a section draws nothing.
+TEST_F(CupboardToolWindow, TheSectionPageDrawsTheBaseOfNewPartitionsAndOfTheChosenOne)
+{
+    OpenWindow();
+    const QString plate = FirstThickPlate();
+    TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
+        c->FSizes.X.SetValue(0.8);
+        c->FSizes.Y.SetValue(0.72);
+        c->FSizes.Z.SetValue(0.56);
+        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
+    });
+    ASSERT_NE(c, nullptr);
+    CFurnitureTree &tree = *form->FurnitureTree();
+    const D3DVECTOR centre = NodeCentre(tree, tree.FindNodeByKey(c->FGroupID));
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(0, {centre.x, centre.y, centre.z - 2.4f}, centre, {0, 1, 0}, 0.1f, 100);
+    App().SelectView(0);
+    App().Render();
+
+    TFrameMatCupboard page;
+    TFrameMatCupboardSection *sections = page.FrameMatCupboardSection1;
+    sections->ChooseMaterial = [&](const QString &, const QString &, unsigned) {
+        return std::optional<TFrameMatCupboardSection::TChosen>({plate, {}, 0.016});
+    };
+    page.SetTree(FindInfoTree(form->FurnitureTree()));
+    page.Pages->setCurrentWidget(page.TabSection);
+    page.show();
+    const QColor green(0, 128, 0);
+    EXPECT_EQ(PaintedPixels(page, App(), green), 0);
+    page.SetCupboard(c);
+    ASSERT_EQ(sections->Pages->currentWidget(), sections->TabCreateBorders);
+    const int base = PaintedPixels(page, App(), green);
+    EXPECT_GT(base, 100);
+
+    sections->feCount->WriteValue(1);
+    sections->sbCreater->click();
+    TSectionCupboard *root = Interior::RootSection(c);
+    ASSERT_EQ(root->FBorders.size(), 1u);
+    TCupboardBuilder::Update3D(c);
+    sections->PartSelected(root->FBorders[0]);
+    ASSERT_EQ(sections->Pages->currentWidget(), sections->TabBorder);
+    EXPECT_GT(PaintedPixels(page, App(), green), 100);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

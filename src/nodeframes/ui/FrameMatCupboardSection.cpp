@@ -203,7 +203,8 @@ void TFrameMatCupboardSection::Paint(QPainter &canvas)
 {
     if (!FSection) return;
     if (Pages->currentWidget() == TabCreateBorders) FrameBasePanel1->Draw(canvas);
-    if (!FSection->FSheets.empty() && Pages->currentWidget() == TabSheet) FrameMatCupboardSheet1->Paint(canvas);
+    if (!FSection->FBorders.empty() && Pages->currentWidget() == TabBorder) FrameMatCupboardBorder1->Paint(canvas);
+    else if (!FSection->FSheets.empty() && Pages->currentWidget() == TabSheet) FrameMatCupboardSheet1->Paint(canvas);
     else if (!FSection->FBoxs.empty() && Pages->currentWidget() == TabBox) FrameMatCupboardBoxs1->Paint(canvas);
 }
 

@@ -36,7 +36,8 @@ public:
     void PartSelected(TDependPanel *part);
     // True: dealt with (the partition page asks; the pages not built yet answer true).
     bool QueryDelete();
-    // The marks of the page shown: the base on the creation page, the shelf or drawers page's.
+    // The marks of the page shown: the base on the creation page, the partition, shelf or drawers
+    // page's.
     void Paint(QPainter &canvas);
     TSectionCupboard *Section() const { return FSection; }
 

@@ -6,12 +6,14 @@
 #include "PanelFixture.h"
 
 #include "infotree/InfoTree.h"
+#include "modelling/ui/FurnitTransform.h"
 #include "nodeframes/ui/FrameMatBox.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatEdge.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
+#include "nodeframes/ui/FrameTransformTab.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "walls/ui/DecorChooser.h"
@@ -93,6 +95,7 @@ TEST_F(NodePanel, TheTabsAreThePagesThatAnswerForTheNode)
     EXPECT_EQ(Tabs(), cases[2].Tabs);
     EXPECT_EQ(panel->Pages->tabText(1), QStringLiteral("Шкаф"));
     EXPECT_GE(panel->Pages->indexOf(panel->FrameMatBox1), 0);
+    EXPECT_GE(panel->Pages->indexOf(panel->FrameFurnitTransform1), 0);
     // "Закончить редактирование" of the cabinet page goes back to "Общее".
     panel->Pages->setCurrentWidget(panel->FrameMatEdge1);
     panel->FrameMatCupboard1->Label6->click();
@@ -278,4 +281,23 @@ TEST_F(NodePanel, ALeftRootNodeTakesTheViewsRegimeAndAChildKeepsItsOwn)
     panel->SetNode(nullptr, false);
     EXPECT_EQ(Info(shelf)->GetRegime(), 3);
 }
+}
+
+namespace {
+
+// "Трансформация" is never offered by a node; its finish button goes back to "Общее".
+TEST_F(NodePanel, TheTransformPageFinishesBackToTheSummary)
+{
+    CDataNode *shelf = Shelf();
+    panel->SetActive(true);
+    panel->SetNode(Info(shelf), false);
+    panel->RefreshTabs();
+    EXPECT_FALSE(Tabs().contains(QStringLiteral("Трансформация")));
+    panel->Pages->setCurrentWidget(panel->FrameMatEdge1);
+    panel->FrameFurnitTransform1->Page->Button1->click();
+    EXPECT_EQ(Current(), QStringLiteral("Общее"));
+    EXPECT_TRUE(panel->FrameMatSummary1->IsShown());
+    EXPECT_FALSE(panel->FrameMatEdge1->IsShown());
+}
+
 }

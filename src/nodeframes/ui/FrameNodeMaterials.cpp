@@ -13,6 +13,7 @@
 #include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
+#include "nodeframes/ui/FrameTransformTab.h"
 #include "scene/EngineLink.h"
 #include "walls/ui/DecorChooser.h"
 
@@ -91,6 +92,9 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     FrameMatBox1 = new TFrameMatBox(Pages);
     Pages->insertTab(1, FrameMatCupboard1, TranslateText(QStringLiteral("Шкаф")));
     Pages->addTab(FrameMatBox1, TranslateText(QStringLiteral("Ящики")));
+    FrameFurnitTransform1 = new TFrameTransformTab(Pages);
+    Pages->addTab(FrameFurnitTransform1, TranslateText(QStringLiteral("Трансформация")));
+    FrameFurnitTransform1->SetHost(Pages, [this] { PagesChange(false); });
     OnDelete.push_back([this](CFurnitureTree *engineTree) { return FrameMatCupboard1->QueryDelete(engineTree); });
     connect(FrameMatCupboard1->Label6, &QPushButton::clicked, this, [this] {
         if (TabShown(FrameMatSummary1)) Pages->setCurrentWidget(FrameMatSummary1);
@@ -135,7 +139,7 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
 {
     return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1,
-            FrameMatCupboard1, FrameMatBox1};
+            FrameMatCupboard1, FrameMatBox1, FrameFurnitTransform1};
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
@@ -206,6 +210,7 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
         return;
     }
     if (!FActive) return;
+    if (force) FrameFurnitTransform1->SetActive(false);
     Pages->setVisible(node != nullptr);
     Panel1->setVisible(node == nullptr);
     // Tabs shown and hidden move the current one: only the user's change counts as one.
@@ -215,6 +220,9 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
         SetTabShown(FrameMatTexture1, FrameMatTexture1->SetNode(node));
         SetTabShown(FrameMatPlate1, FrameMatPlate1->SetNode(node));
         SetTabShown(FrameMatEdge1, FrameMatEdge1->SetNode(node));
+        SetTabShown(FrameMatCupboard1, FrameMatCupboard1->SetNode(node));
+        SetTabShown(FrameMatBox1, FrameMatBox1->SetNode(node));
+        SetTabShown(FrameFurnitTransform1, false);
         // Asked only by a refresh.
         SetTabShown(FrameJoints1, false);
         SetTabShown(FrameMatFurniture1, false);

@@ -19,6 +19,7 @@ class TFrameFittingsTab;
 class TFrameJoints;
 class TFrameMatBox;
 class TFrameMatCupboard;
+class TFrameTransformTab;
 class TFrameMatEdge;
 class TFrameMatPlate;
 class TFrameMatSummary;
@@ -83,6 +84,8 @@ public:
     // Cabinet pages: no node makes them apply, so their tabs never show.
     TFrameMatCupboard *FrameMatCupboard1 = nullptr;
     TFrameMatBox *FrameMatBox1 = nullptr;
+    // The stretch settings page: shown by no node.
+    TFrameTransformTab *FrameFurnitTransform1 = nullptr;
 
 private:
     void OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);

@@ -182,6 +182,7 @@ TEST_F(CupboardToolWindow, AClickedCabinetBringsUpItsPageAndAClickOnNothingLeave
 #include "cupboard/ui/FrameBasePanel.h"
 #include "nodeframes/ui/FrameMatCupboardFronts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QToolButton>
@@ -434,6 +435,45 @@ TEST_F(CupboardToolWindow, TheSectionPageDrawsTheBaseOfNewPartitionsAndOfTheChos
     sections->PartSelected(root->FBorders[0]);
     ASSERT_EQ(sections->Pages->currentWidget(), sections->TabBorder);
     EXPECT_GT(PaintedPixels(page, App(), green), 100);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+}
+
+namespace test_cupboard_window {
+
+// The drawers page lists the catalogue's runners (Type 0, kind 3: 300, 400 and 500 mm) that go
+// into the section's depth rounded down to 50 mm, the longest chosen for a new drawer.
+TEST_F(CupboardToolWindow, TheDrawersPageListsTheRunnersThatGoIntoTheSection)
+{
+    OpenWindow();
+    struct Case {
+        double depth;
+        QStringList runners;
+    };
+    for (const Case &k : {Case{0.49, {QStringLiteral("Направляющая 300"), QStringLiteral("Направляющая 400")}},
+                          Case{0.6, {QStringLiteral("Направляющая 300"), QStringLiteral("Направляющая 400"),
+                                     QStringLiteral("Направляющая 500")}}}) {
+        TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FSizes.Y.SetValue(0.72);
+            c->FSizes.Z.SetValue(k.depth);
+        });
+        ASSERT_NE(c, nullptr);
+        TSectionCupboard *root = Interior::RootSection(c);
+        const double usable = std::floor(root->FSize.Z->Value() / 0.05 + 1e-9) * 0.05;
+        ASSERT_NEAR(usable, k.runners.size() == 2 ? 0.45 : 0.55, 1e-9) << root->FSize.Z->Value();
+        TFrameMatCupboard page;
+        page.SetCupboard(c);
+        TFrameMatCupboardSection *sections = page.FrameMatCupboardSection1;
+        sections->sbBox->click();
+        TFrameMatCupboardBoxs *drawers = sections->FrameMatCupboardBoxs1;
+        QStringList listed;
+        for (int i = 0; i < drawers->cbGuides->count(); ++i) listed << drawers->cbGuides->itemText(i);
+        EXPECT_EQ(listed, k.runners) << k.depth;
+        EXPECT_EQ(drawers->cbGuides->currentText(), k.runners.last()) << k.depth;
+        EXPECT_EQ(drawers->cbGuides->view()->minimumWidth(), 300);
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

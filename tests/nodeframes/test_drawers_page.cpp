@@ -78,8 +78,12 @@ TEST_F(DrawersPage, DrawersAreAddedAsOneStepAndListedBeforeANewOne)
     EXPECT_EQ(changes, 1);
     // The last new drawer is the current one.
     EXPECT_EQ(drawers->Box(), Drawer(1));
-    EXPECT_EQ(Lines().size(), 3);
-    EXPECT_EQ(Lines().last(), QStringLiteral("Новый ящик..."));
+    // Named from 1 again for this filling.
+    EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Ящик 1"), QStringLiteral("Ящик 2"), QStringLiteral("Новый ящик...")}));
+    if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty()) {
+        page->resize(420, 1000);
+        page->grab().save(shots + QStringLiteral("/cabinet-page-drawers.png"));
+    }
     EXPECT_EQ(drawers->cbBoxs->currentIndex(), 1);
     EXPECT_FALSE(drawers->btnAddBox->isEnabled());
     EXPECT_TRUE(drawers->btnDelBox->isEnabled());

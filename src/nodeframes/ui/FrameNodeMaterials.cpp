@@ -9,11 +9,11 @@
 #include "nodeframes/ui/FrameJoints.h"
 #include "nodeframes/ui/FrameMatBox.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
+#include "nodeframes/ui/FrameTransformTab.h"
 #include "nodeframes/ui/FrameMatEdge.h"
 #include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
-#include "nodeframes/ui/FrameTransformTab.h"
 #include "scene/EngineLink.h"
 #include "walls/ui/DecorChooser.h"
 

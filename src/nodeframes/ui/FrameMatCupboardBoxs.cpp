@@ -421,7 +421,8 @@ void TFrameMatCupboardBoxs::Show(TCupboard *cupboard, TInfoFurnitureNode *)
     btnDelBox->setEnabled(FBox != nullptr);
 
     // Runners that go into the usable depth, the longest by default for a new drawer.
-    const double depth = FBox ? FSection->GetBack()->FOffset.Z->Value() - FBox->FOffset.Z->Value() : FSection->FSize.Z->Value();
+    TDependPanel *back = FSection->GetBack();
+    const double depth = FBox && back ? back->FOffset.Z->Value() - FBox->FOffset.Z->Value() : FSection->FSize.Z->Value();
     const double usable = NodeFrames::UsableDepth(depth);
     Catalogue::TCatalogueTables *tables = Catalogue::CatalogueDatabases();
     cbGuides->clear();

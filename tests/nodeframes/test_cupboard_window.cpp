@@ -478,3 +478,63 @@ TEST_F(CupboardToolWindow, TheDrawersPageListsTheRunnersThatGoIntoTheSection)
 }
 
 }
+
+#include "nodeframes/ui/FrameCupboard.h"
+
+namespace test_cupboard_window {
+
+// How many pixels of the colour the cabinet tool draws over the active view.
+int ToolPaintedPixels(CMyD3DApp &app, QColor colour)
+{
+    uint32_t w = 0, h = 0;
+    app.GetViewSize(w, h);
+    QImage image(int(w), int(h), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter canvas(&image);
+    TFrameCupboard::Instance()->Paint(canvas);
+    canvas.end();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+// The cabinet tool draws its highlighted part blue; under a secondary part, the primary one is
+// silver and the secondary blue. The cabinet going lets go of the primary part.
+TEST_F(CupboardToolWindow, TheToolDrawsTheHighlightedPartsOverTheViews)
+{
+    OpenWindow();
+    const QString plate = FirstThickPlate();
+    TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
+        c->FSizes.X.SetValue(0.8);
+        c->FSizes.Y.SetValue(0.72);
+        c->FSizes.Z.SetValue(0.56);
+        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
+    });
+    ASSERT_NE(c, nullptr);
+    CFurnitureTree &tree = *form->FurnitureTree();
+    CFurnitureNode *group = tree.FindNodeByKey(c->FGroupID);
+    const D3DVECTOR centre = NodeCentre(tree, group);
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(0, {centre.x + 0.4f, centre.y + 0.5f, centre.z - 2.2f}, centre, {0, 1, 0}, 0.1f, 100);
+    App().SelectView(0);
+    App().Render();
+    ClickAt(ScreenPoint(App(), centre));
+    ASSERT_TRUE(Pages()->IsToolTabActive(QStringLiteral("tcCupboard")));
+    TFrameCupboard *tool = TFrameCupboard::Instance();
+    ASSERT_NE(tool, nullptr);
+    const QColor blue(0, 0, 255), silver(192, 192, 192);
+    EXPECT_EQ(ToolPaintedPixels(App(), blue), 0);
+    tool->PrimaryPart = c->FPanels[TCupboard::Cover];
+    EXPECT_GT(ToolPaintedPixels(App(), blue), 0);
+    EXPECT_EQ(ToolPaintedPixels(App(), silver), 0);
+    tool->SecondaryPart = c->FPanels[TCupboard::SideLeft];
+    EXPECT_GT(ToolPaintedPixels(App(), silver), 0);
+    EXPECT_GT(ToolPaintedPixels(App(), blue), 0);
+    tool->SecondaryPart = nullptr;
+    TCupboard::DeleteCupboard(c, true);
+    EXPECT_EQ(tool->PrimaryPart, nullptr);
+}
+
+}

@@ -1,9 +1,12 @@
 #include "nodeframes/ui/FrameMatCupboard.h"
 
 #include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
 #include "cupboard/CarcassParts.h"
+#include "cupboard/CupboardStore.h"
 #include "cupboard/TCupboard.h"
 #include "engine/MyD3DApp.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
@@ -11,6 +14,7 @@
 #include "nodeframes/ui/CarcassPartFrames.h"
 #include "nodeframes/ui/FrameMatCupboardFronts.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
+#include "nodeframes/ui/PartWatch.h"
 #include "nodeframes/ui/SectionPartPage.h"
 
 #include <QFormLayout>
@@ -115,7 +119,7 @@ NodeFrames::TCornerParts CornerPartsOf(TCupboard *c)
 
 }
 
-TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
+TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFile) : TNodeFrame(parent)
 {
     setObjectName(QStringLiteral("FrameMatCupboard"));
     AskYesNo = [this](const QString &text) {
@@ -221,7 +225,16 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
         listed = true;
     }
     LiveCabinetPages().push_back(this);
+    PartWatch::Add(this, [this](TDependPanel *part) { PartNotify(part); });
+    PartWatch::AddCupboard(this, [this](TCupboard *c, int32_t kind) { CupboardNotify(c, kind); });
 
+    // A damaged record must not stop the window: told once, the defaults stay. Without a
+    // program folder there is no cabinet data file to read.
+    if (!settingsFile.isEmpty() || !Paths::ProgramFolder().isEmpty())
+        for (const QString &text : CupboardFile::LoadCupboardSettings(settingsFile))
+            ShowMessage(this, QMessageBox::Warning, CupTr("Ошибка"), text);
+
+    // The skinned look of the page's controls is the application style's: no adapter of its own.
     // Only the composition shows, without a tab.
     pcPages->tabBar()->hide();
     for (QWidget *w : {static_cast<QWidget *>(gpAngle), static_cast<QWidget *>(GroupBox6), static_cast<QWidget *>(GroupBox7)})
@@ -232,6 +245,8 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
 TFrameMatCupboard::~TFrameMatCupboard()
 {
     std::erase(LiveCabinetPages(), this);
+    PartWatch::Remove(this);
+    PartWatch::RemoveCupboard(this);
     SetTree(nullptr);
 }
 

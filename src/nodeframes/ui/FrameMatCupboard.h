@@ -33,7 +33,9 @@ class CFurnitureTree;
 
 class TFrameMatCupboard : public TNodeFrame {
 public:
-    explicit TFrameMatCupboard(QWidget *parent = nullptr);
+    // Reads the defaults of new cabinets from `settingsFile` (the program's cabinet data file
+    // when empty); a damaged record is told of and the defaults stay.
+    explicit TFrameMatCupboard(QWidget *parent = nullptr, const QString &settingsFile = {});
     ~TFrameMatCupboard() override;
 
     // No node makes the page apply.
@@ -82,6 +84,9 @@ public:
     TFloatEdit *edSizeX, *edSizeY, *edSizeZ;
 
 private:
+    // The handlers of the cabinet and part observer lists: the page shows nothing of them.
+    void PartNotify(TDependPanel *) {}
+    void CupboardNotify(TCupboard *, int32_t) {}
     void OnSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
     void OnEndUpdate(TInfoFurnitureTree *tree);
     void CupboardDestroyed(TCupboard *cupboard);

@@ -6,6 +6,7 @@
 #include "PanelFixture.h"
 
 #include "infotree/InfoTree.h"
+#include "controls/ui/FloatEdit.h"
 #include "modelling/ui/FurnitTransform.h"
 #include "nodeframes/ui/FrameMatBox.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
@@ -19,6 +20,10 @@
 #include "walls/ui/DecorChooser.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -300,4 +305,27 @@ TEST_F(NodePanel, TheTransformPageFinishesBackToTheSummary)
     EXPECT_FALSE(panel->FrameMatEdge1->IsShown());
 }
 
+}
+
+// The summary's design-regime and cost controls stay hidden through a refresh; the panel kind's
+// name goes into the name field, and Enter there leaves the node's name as it is.
+TEST_F(NodePanel, TheSummaryKeepsItsHiddenControlsAndChangesNoName)
+{
+    CDataNode *shelf = Shelf();
+    panel->SetActive(true);
+    TFrameMatSummary *s = panel->FrameMatSummary1;
+    s->PanelKinds = [] { return std::vector<std::pair<int32_t, QString>>{{0, QStringLiteral("Полка")}}; };
+    panel->SetNode(Info(shelf), false);
+    for (QWidget *w : std::initializer_list<QWidget *>{s->plRegime, s->gbCost, s->sbReplaceBase, s->sbRotateBase})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_TRUE(s->rbCostDB->isChecked());
+    EXPECT_FALSE(s->feCost->isEnabled());
+    EXPECT_FALSE(s->rbCostAuto->isEnabled());
+    EXPECT_GE(s->sbReplace->minimumWidth(), 50);
+    const QString name = Info(shelf)->GetName();
+    s->cbTypesPanel->setCurrentIndex(0);
+    s->PutWordSB->click();
+    EXPECT_EQ(s->edName->text(), QStringLiteral("Полка"));
+    QTest::keyClick(s->edName, Qt::Key_Return);
+    EXPECT_EQ(Info(shelf)->GetName(), name);
 }

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QGroupBox>
@@ -328,4 +329,22 @@ TEST_F(NodePanel, TheSummaryKeepsItsHiddenControlsAndChangesNoName)
     EXPECT_EQ(s->edName->text(), QStringLiteral("Полка"));
     QTest::keyClick(s->edName, Qt::Key_Return);
     EXPECT_EQ(Info(shelf)->GetName(), name);
+}
+
+// The page list's pop-up menu: its entries in order ("Варианты" and "Ящики" not shown), the
+// whole entry hidden by a node change.
+TEST_F(NodePanel, ThePageMenuListsThePagesAndHidesOnANodeChange)
+{
+    QStringList shown;
+    for (QAction *a : panel->miParametrs->actions())
+        if (a->isVisible()) shown << a->text();
+    EXPECT_EQ(shown, (QStringList{"Общее", "Шкаф", "Текстуры", "Материалы", "Кромка", "Стыки", "Фурнитура", "Трансформация"}));
+    EXPECT_EQ(panel->miParametrs->actions().size(), 10);
+    panel->SetActive(true);
+    panel->miParametrs->menuAction()->setVisible(true);
+    panel->SetNode(Info(Shelf()), false);
+    EXPECT_FALSE(panel->miParametrs->menuAction()->isVisible());
+    panel->miParametrs->menuAction()->setVisible(true);
+    panel->SetNode(nullptr, false);
+    EXPECT_FALSE(panel->miParametrs->menuAction()->isVisible());
 }

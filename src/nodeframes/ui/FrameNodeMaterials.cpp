@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -57,6 +58,15 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     StayOnTopBtn->setChecked(true);
     top->addWidget(StayOnTopBtn);
     layout->addLayout(top);
+    pmObjects = new QMenu(this);
+    pmObjects->setObjectName(QStringLiteral("pmObjects"));
+    miParametrs = pmObjects->addMenu(TranslateText(QStringLiteral("Параметры объекта")));
+    miParametrs->setObjectName(QStringLiteral("miParametrs"));
+    for (const char *entry : {"Общее", "Шкаф", "Текстуры", "Материалы", "Кромка", "Стыки", "Фурнитура", "Варианты", "Ящики",
+                              "Трансформация"}) {
+        QAction *a = miParametrs->addAction(TranslateText(QString::fromUtf8(entry)));
+        if (!qstrcmp(entry, "Варианты") || !qstrcmp(entry, "Ящики")) a->setVisible(false);
+    }
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -213,6 +223,7 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
     if (force) FrameFurnitTransform1->SetActive(false);
     Pages->setVisible(node != nullptr);
     Panel1->setVisible(node == nullptr);
+    miParametrs->menuAction()->setVisible(false);
     // Tabs shown and hidden move the current one: only the user's change counts as one.
     const QSignalBlocker quiet(Pages);
     if (node) {

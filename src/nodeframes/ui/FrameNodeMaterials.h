@@ -11,6 +11,7 @@
 
 class CFurnitureTree;
 class QLabel;
+class QMenu;
 class QPainter;
 class QTabWidget;
 class QToolButton;
@@ -71,6 +72,8 @@ public:
     std::function<void()> BeginNodeEdit, EndNodeEdit;
 
     QToolButton *closeBtn = nullptr, *StayOnTopBtn = nullptr;
+    // The page list as a pop-up menu whose entries do nothing; hidden on every node change.
+    QMenu *pmObjects = nullptr, *miParametrs = nullptr;
     QLabel *Label1 = nullptr;
     QWidget *Panel1 = nullptr;
     QTabWidget *Pages = nullptr;

@@ -89,9 +89,10 @@ TFrameMatSummary::TFrameMatSummary(QWidget *parent) : TNodeFrame(parent), PanelK
     auto *regime = new QHBoxLayout(plRegime);
     spContructor = new QToolButton(plRegime);
     spContructor->setObjectName(QStringLiteral("spContructor"));
-    spContructor->setToolTip(Tr("Режим конструрования\r\nПеревести выделенный объект\r\nмебели в режим конструирования\r\n"
-                                "для его изменения.\r\nПримечание: Для конструирования\r\nлучше использовать режим проекта\r\n"
-                                "3D Конструктор\r\n "));
+    // Qt's tips break lines at "\n" alone; the closing blank line is left out.
+    spContructor->setToolTip(Tr("Режим конструрования\nПеревести выделенный объект\nмебели в режим конструирования\n"
+                                "для его изменения.\nПримечание: Для конструирования\nлучше использовать режим проекта\n"
+                                "3D Конструктор"));
     regime->addWidget(spContructor);
     SpeedButton2 = new QToolButton(plRegime);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));

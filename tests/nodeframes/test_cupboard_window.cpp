@@ -243,25 +243,32 @@ TEST_F(CupboardToolWindow, TheFrontsPageOffersTheCataloguesHandlesAndTheHingePat
 #include "scene/FurnitureAbout.h"
 
 #include <QPainter>
+#include <functional>
 #include <QPushButton>
 #include <QStackedWidget>
 
 namespace test_cupboard_window {
 
-// How many pixels of the colour the cabinet page draws over the active view.
-int PaintedPixels(TFrameMatCupboard &page, CMyD3DApp &app, QColor colour)
+// How many pixels of the colour `paint` draws over the active view.
+int PixelsPainted(CMyD3DApp &app, QColor colour, const std::function<void(QPainter &)> &paint)
 {
     uint32_t w = 0, h = 0;
     app.GetViewSize(w, h);
     QImage image(int(w), int(h), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter canvas(&image);
-    page.PaintOverlay(canvas);
+    paint(canvas);
     canvas.end();
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
     return n;
+}
+
+// The same for what the cabinet page draws.
+int PaintedPixels(TFrameMatCupboard &page, CMyD3DApp &app, QColor colour)
+{
+    return PixelsPainted(app, colour, [&page](QPainter &canvas) { page.PaintOverlay(canvas); });
 }
 
 // The fronts page of the cabinet page (a test window) over a cabinet in the real views: a click on
@@ -486,17 +493,7 @@ namespace test_cupboard_window {
 // How many pixels of the colour the cabinet tool draws over the active view.
 int ToolPaintedPixels(CMyD3DApp &app, QColor colour)
 {
-    uint32_t w = 0, h = 0;
-    app.GetViewSize(w, h);
-    QImage image(int(w), int(h), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter canvas(&image);
-    TFrameCupboard::Instance()->Paint(canvas);
-    canvas.end();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
-    return n;
+    return PixelsPainted(app, colour, [](QPainter &canvas) { TFrameCupboard::Instance()->Paint(canvas); });
 }
 
 // The cabinet tool draws its highlighted part blue; under a secondary part, the primary one is

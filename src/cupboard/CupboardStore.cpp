@@ -14,15 +14,16 @@ namespace CupboardFile {
 namespace {
 constexpr std::size_t InteriorSettingsCount = 5;
 
-QStringList TransferBoth(TPatternsCupboard &patterns, const QString &file, int mode)
+QStringList TransferBoth(TPatternsCupboard *patterns, const QString &file, int mode)
 {
     const TSerializer settings = [](TMemoryCursor *c, int m, uint32_t o) {
         return static_cast<uint32_t>(TCupboard::Settings().Serialize(c, m, o));
     };
-    const TSerializer list = [&patterns](TMemoryCursor *c, int m, uint32_t o) { return patterns.Memory(c, m, o); };
+    const TSerializer list = [patterns](TMemoryCursor *c, int m, uint32_t o) { return patterns->Memory(c, m, o); };
     QStringList failures;
     // One record failing does not keep the other from its turn.
     for (const auto &[key, serializer] : {std::pair{"SETTINGS", &settings}, std::pair{"PATTERNS", &list}}) {
+        if (serializer == &list && !patterns) continue;
         // The defaults' block holds the interior's settings too: until those are there, the
         // stored record is neither read nor written, so it stays as it is.
         if (serializer == &settings && TCupboard::Interior().Settings.size() != InteriorSettingsCount) continue;
@@ -40,12 +41,14 @@ QStringList TransferBoth(TPatternsCupboard &patterns, const QString &file, int m
 
 QStringList LoadCupboardData(TPatternsCupboard &patterns, const QString &file)
 {
-    return TransferBoth(patterns, file, MEMORY_READ);
+    return TransferBoth(&patterns, file, MEMORY_READ);
 }
+
+QStringList LoadCupboardSettings(const QString &file) { return TransferBoth(nullptr, file, MEMORY_READ); }
 
 QStringList StoreCupboardData(TPatternsCupboard &patterns, const QString &file)
 {
-    return TransferBoth(patterns, file, MEMORY_WRITE);
+    return TransferBoth(&patterns, file, MEMORY_WRITE);
 }
 
 }

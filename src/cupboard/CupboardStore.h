@@ -13,6 +13,8 @@ namespace CupboardFile {
 // Reads both records of `file` (the program's file when empty); an absent file or record
 // changes nothing. Each distinct failure text comes back once.
 QStringList LoadCupboardData(TPatternsCupboard &patterns, const QString &file = {});
+// Reads the defaults' record alone, as LoadCupboardData does.
+QStringList LoadCupboardSettings(const QString &file = {});
 // Writes both records.
 QStringList StoreCupboardData(TPatternsCupboard &patterns, const QString &file = {});
 

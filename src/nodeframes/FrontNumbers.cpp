@@ -31,3 +31,24 @@ TIndentGrowth ShareSizeChange(double available, double wanted, TIndentSide side)
 }
 
 }
+
+namespace NodeFrames {
+
+int PickBox(const std::vector<TPickBox> &boxes, double x, double y)
+{
+    int best = -1;
+    double bestArea = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const TPickBox &b = boxes[i];
+        if (x < b.Left || x > b.Right || y < b.Top || y > b.Bottom) continue;
+        const double area = (b.Right - b.Left) * (b.Bottom - b.Top);
+        if (best >= 0) {
+            const TPickBox &was = boxes[std::size_t(best)];
+            if (b.Rank > was.Rank || (b.Rank == was.Rank && area >= bestArea)) continue;
+        }
+        best = int(i);
+        bestArea = area;
+    }
+    return best;
+}
+}

@@ -199,3 +199,64 @@ TEST_F(CabinetPage, TheSidesSetTheCornerFrontKeptWithinItsBounds)
 }
 
 }
+
+#include "controls/ui/MessageBox.h"
+#include "cupboard/CupboardStore.h"
+#include "cupboard/CupboardsInfo.h"
+#include "framework/Serialization/InfoMemory.h"
+#include "nodeframes/ui/PartWatch.h"
+
+#include <QTemporaryDir>
+
+namespace test_cabinet_page {
+
+// The page reads the defaults of new cabinets when it is made; a damaged record is told of once
+// and the page is made all the same, with the defaults it had.
+TEST_F(CabinetPage, ReadsTheCabinetDefaultsWhenMadeAndADamagedRecordIsToldOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Data/Cupboards.info"));
+    QStringList told;
+    const TMessageHook old = SetMessageHook([&told](QMessageBox::Icon, const QString &, const QString &text) {
+        told << text;
+        return int(QMessageBox::Ok);
+    });
+    // The record as written at the last exit.
+    TCupboard::Settings().X = 0.9;
+    CupboardFile::TransferCupboardSettings(
+        file, "SETTINGS",
+        [](InfoFurniture::TMemoryCursor *c, int m, uint32_t o) { return uint32_t(TCupboard::Settings().Serialize(c, m, o)); },
+        InfoFurniture::MEMORY_WRITE);
+    QByteArray settings;
+    ASSERT_TRUE(CupboardFile::ReadCupboardRecord(file, "SETTINGS", settings));
+    TCupboard::Settings().X = 0.5;
+    auto read = std::make_unique<TFrameMatCupboard>(nullptr, file);
+    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.9);
+    EXPECT_TRUE(told.isEmpty());
+
+    CupboardFile::WriteCupboardRecord(file, "SETTINGS", settings.chopped(4));
+    TCupboard::Settings().X = 0.61;
+    auto damaged = std::make_unique<TFrameMatCupboard>(nullptr, file);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Неверный файл настроек. Файл удален.")});
+    EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.61);
+    // The damaged record is gone: the next reader says nothing.
+    auto after = std::make_unique<TFrameMatCupboard>(nullptr, file);
+    EXPECT_EQ(told.size(), 1);
+    SetMessageHook(old);
+}
+
+// The page is in the parts' and the cabinets' lists once while it lives.
+TEST_F(CabinetPage, IsListedOnceWithThePartsAndTheCabinetsWhileItLives)
+{
+    const void *owner = page.get();
+    EXPECT_EQ(PartWatch::PartEntries(owner), 1);
+    EXPECT_EQ(PartWatch::CupboardEntries(owner), 1);
+    // A cabinet's change reaches the list without harm.
+    TCupboard *c = Build();
+    TCupboard::DeleteCupboard(c, true);
+    page.reset();
+    EXPECT_EQ(PartWatch::PartEntries(owner), 0);
+    EXPECT_EQ(PartWatch::CupboardEntries(owner), 0);
+}
+
+}

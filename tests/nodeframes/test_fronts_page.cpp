@@ -9,6 +9,7 @@
 #include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatCupboardFronts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +67,9 @@ protected:
 TEST_F(FrontsPage, ASingleFrontFillsTheSectionsOpening)
 {
     EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabInfo);
+    // The lists drop down wider than their boxes.
+    EXPECT_EQ(fronts->cbHands->view()->minimumWidth(), 300);
+    EXPECT_EQ(fronts->cbTypeBack->view()->minimumWidth(), 200);
     LayInto(root);
     EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabFront);
     EXPECT_FALSE(fronts->Panel15->isHidden());

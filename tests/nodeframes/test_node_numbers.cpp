@@ -266,4 +266,29 @@ TEST(FrontNumbers, ATypedSizeGivesItsDifferenceToTheIndents)
     }
 }
 
+// A thin gap lies on its two fronts and a front over its section: the gap is picked before the
+// front and the front before the section; of one kind the smaller box; outside all, none.
+TEST(FrontNumbers, AClickPicksTheGapThenTheFrontThenTheSmallestSection)
+{
+    using NodeFrames::TPickBox;
+    const std::vector<TPickBox> boxes = {
+        TPickBox{0, 0, 100, 200, 2},   // 0: the whole section
+        TPickBox{0, 0, 50, 200, 2},    // 1: its left half, divided off
+        TPickBox{-2, -2, 49, 202, 1},  // 2: the left front, over both
+        TPickBox{51, -2, 102, 202, 1}, // 3: the right front
+        TPickBox{49, -2, 51, 202, 0},  // 4: the gap between them
+    };
+    struct Case {
+        double x, y;
+        int picked;
+    };
+    for (const Case c : {Case{50, 100, 4}, Case{20, 100, 2}, Case{80, 100, 3}, Case{300, 100, -1}})
+        EXPECT_EQ(NodeFrames::PickBox(boxes, c.x, c.y), c.picked) << c.x;
+    // Without fronts the smaller section wins, whichever comes first.
+    const std::vector<TPickBox> sections = {boxes[1], boxes[0]};
+    EXPECT_EQ(NodeFrames::PickBox(sections, 20, 100), 0);
+    EXPECT_EQ(NodeFrames::PickBox({boxes[0], boxes[1]}, 20, 100), 1);
+    EXPECT_EQ(NodeFrames::PickBox({boxes[0], boxes[1]}, 75, 100), 0);
+}
+
 }

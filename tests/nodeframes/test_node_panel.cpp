@@ -6,17 +6,28 @@
 #include "PanelFixture.h"
 
 #include "infotree/InfoTree.h"
+#include "controls/ui/FloatEdit.h"
+#include "modelling/ui/FurnitTransform.h"
+#include "nodeframes/ui/FrameMatBox.h"
+#include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatEdge.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
+#include "nodeframes/ui/FrameTransformTab.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "walls/ui/DecorChooser.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -84,9 +95,17 @@ TEST_F(NodePanel, TheTabsAreThePagesThatAnswerForTheNode)
         EXPECT_EQ(Tabs(), c.Tabs) << c.Name;
         EXPECT_EQ(Current(), QStringLiteral("Общее")) << c.Name;
     }
-    // A refresh asks the joints page too: it never applies.
+    // A refresh asks the joints page too: it never applies; nor do the cabinet pages, whose tabs
+    // are there ("Шкаф" second) but never shown.
     panel->RefreshTabs();
     EXPECT_EQ(Tabs(), cases[2].Tabs);
+    EXPECT_EQ(panel->Pages->tabText(1), QStringLiteral("Шкаф"));
+    EXPECT_GE(panel->Pages->indexOf(panel->FrameMatBox1), 0);
+    EXPECT_GE(panel->Pages->indexOf(panel->FrameFurnitTransform1), 0);
+    // "Закончить редактирование" of the cabinet page goes back to "Общее".
+    panel->Pages->setCurrentWidget(panel->FrameMatEdge1);
+    panel->FrameMatCupboard1->Label6->click();
+    EXPECT_EQ(Current(), QStringLiteral("Общее"));
     // While "Заменить на объект..." is down the views' clicks are taken; the next refresh
     // releases it.
     EXPECT_FALSE(panel->MouseDown(0, 0, 10, 10));
@@ -268,4 +287,64 @@ TEST_F(NodePanel, ALeftRootNodeTakesTheViewsRegimeAndAChildKeepsItsOwn)
     panel->SetNode(nullptr, false);
     EXPECT_EQ(Info(shelf)->GetRegime(), 3);
 }
+}
+
+namespace {
+
+// "Трансформация" is never offered by a node; its finish button goes back to "Общее".
+TEST_F(NodePanel, TheTransformPageFinishesBackToTheSummary)
+{
+    CDataNode *shelf = Shelf();
+    panel->SetActive(true);
+    panel->SetNode(Info(shelf), false);
+    panel->RefreshTabs();
+    EXPECT_FALSE(Tabs().contains(QStringLiteral("Трансформация")));
+    panel->Pages->setCurrentWidget(panel->FrameMatEdge1);
+    panel->FrameFurnitTransform1->Page->Button1->click();
+    EXPECT_EQ(Current(), QStringLiteral("Общее"));
+    EXPECT_TRUE(panel->FrameMatSummary1->IsShown());
+    EXPECT_FALSE(panel->FrameMatEdge1->IsShown());
+}
+
+}
+
+// The summary's design-regime and cost controls stay hidden through a refresh; the panel kind's
+// name goes into the name field, and Enter there leaves the node's name as it is.
+TEST_F(NodePanel, TheSummaryKeepsItsHiddenControlsAndChangesNoName)
+{
+    CDataNode *shelf = Shelf();
+    panel->SetActive(true);
+    TFrameMatSummary *s = panel->FrameMatSummary1;
+    s->PanelKinds = [] { return std::vector<std::pair<int32_t, QString>>{{0, QStringLiteral("Полка")}}; };
+    panel->SetNode(Info(shelf), false);
+    for (QWidget *w : std::initializer_list<QWidget *>{s->plRegime, s->gbCost, s->sbReplaceBase, s->sbRotateBase})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_TRUE(s->rbCostDB->isChecked());
+    EXPECT_FALSE(s->feCost->isEnabled());
+    EXPECT_FALSE(s->rbCostAuto->isEnabled());
+    EXPECT_GE(s->sbReplace->minimumWidth(), 50);
+    const QString name = Info(shelf)->GetName();
+    s->cbTypesPanel->setCurrentIndex(0);
+    s->PutWordSB->click();
+    EXPECT_EQ(s->edName->text(), QStringLiteral("Полка"));
+    QTest::keyClick(s->edName, Qt::Key_Return);
+    EXPECT_EQ(Info(shelf)->GetName(), name);
+}
+
+// The page list's pop-up menu: its entries in order ("Варианты" and "Ящики" not shown), the
+// whole entry hidden by a node change.
+TEST_F(NodePanel, ThePageMenuListsThePagesAndHidesOnANodeChange)
+{
+    QStringList shown;
+    for (QAction *a : panel->miParametrs->actions())
+        if (a->isVisible()) shown << a->text();
+    EXPECT_EQ(shown, (QStringList{"Общее", "Шкаф", "Текстуры", "Материалы", "Кромка", "Стыки", "Фурнитура", "Трансформация"}));
+    EXPECT_EQ(panel->miParametrs->actions().size(), 10);
+    panel->SetActive(true);
+    panel->miParametrs->menuAction()->setVisible(true);
+    panel->SetNode(Info(Shelf()), false);
+    EXPECT_FALSE(panel->miParametrs->menuAction()->isVisible());
+    panel->miParametrs->menuAction()->setVisible(true);
+    panel->SetNode(nullptr, false);
+    EXPECT_FALSE(panel->miParametrs->menuAction()->isVisible());
 }

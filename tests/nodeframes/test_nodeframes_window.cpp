@@ -16,13 +16,18 @@
 #include "engine/MyD3DApp.h"
 #include "mainwindow/ui/ObjectParamsFrame.h"
 #include "engine/ui/ViewHost.h"
+#include "fittings/MasterFurniture.h"
+#include "fittings/ui/FacialFittingFrame.h"
+#include "fittings/ui/NodeFittingsFrame.h"
 #include "framework/Paths.h"
 #include "infotree/InfoRegistry.h"
 #include "infotree/InfoTree.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "nodeframes/ui/FrameFittingsTab.h"
 #include "nodeframes/ui/FrameMatEdge.h"
+#include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
@@ -267,6 +272,78 @@ TEST_F(NodeFramesWindow, TheSelectedObjectsPagesByMouseAndKeys)
     Command("BtnRoomCatalogue")->trigger();
     EXPECT_FALSE(Panel()->IsActive());
     EXPECT_FALSE(Command("btnSettingsMaterial")->isChecked());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// "Фурнитура" through the panel in the real window: a handle made on a lone panel from
+// "Материалы" brings the tab; its page draws the handle's box and its face's corners over the
+// views, and a press on a corner in the view goes to the page, which turns the handle.
+TEST_F(NodeFramesWindow, TheFittingsTabDrawsOverTheViewsAndTakesAPressOnACorner)
+{
+    shkaf slab = Extrude(RectCap(0.6f, 0.4f), T);
+    CDataNode *shelf = Add(slab, QStringLiteral("shelf"));
+    Tree().DeselectAll();
+    Tree().ApplyAllMatrices();
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(0, {0.3f, 0.2f, -1.6f}, {0.3f, 0.2f, 0}, {0, 1, 0}, 0.1f, 100);
+    App().SelectView(0);
+    App().Render();
+
+    ClickAt({0.3f, 0.2f, T / 2});
+    ASSERT_TRUE(Tree().IsSelected(shelf));
+    form->findChild<TToolPages *>()->ShowToolTab(QString());
+    NodeWindowClick(form->findChild<TMainToolBar *>()->Button(QStringLiteral("btnSettingsMaterial")));
+    ASSERT_TRUE(Panel()->IsActive());
+    ASSERT_EQ(Panel()->Node(), GetInfoNode(shelf));
+    const auto tabShown = [&](const QString &caption) {
+        for (int i = 0; i < Panel()->Pages->count(); ++i)
+            if (Panel()->Pages->tabText(i) == caption) return Panel()->Pages->isTabVisible(i);
+        return false;
+    };
+    EXPECT_FALSE(tabShown(QStringLiteral("Фурнитура")));
+    const auto red = [](const QImage &shot) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        return n;
+    };
+    const QImage before = Views();
+    const int greenBefore = GreenPixels(before), redBefore = red(before);
+
+    // "Материалы": the handle made on the panel.
+    ClickTab(QStringLiteral("Материалы"));
+    TFrameMatPlate *plates = Panel()->FrameMatPlate1;
+    plates->FrameMatFurnitureFacial1->SetFurnitureName(QStringLiteral("Ручка скоба 128"));
+    plates->btnAddFurnitureClick();
+    ASSERT_EQ(TMasterFurniture::AttachedMasters().size(), 1u);
+    TMasterFurniture *handle = TMasterFurniture::AttachedMasters().front();
+    ASSERT_TRUE(tabShown(QStringLiteral("Фурнитура")));
+
+    // "Фурнитура": the handle's row chosen, its box and corners over the views.
+    ClickTab(QStringLiteral("Фурнитура"));
+    Fittings::TFrameMatFurniture *page = Panel()->FrameMatFurniture1->Page;
+    ASSERT_TRUE(page->isVisible());
+    ASSERT_EQ(page->sgFurnitures->rowCount(), 1);
+    ClickRow(page->sgFurnitures, 0);
+    ASSERT_EQ(page->Pages->currentWidget(), page->tcFacial);
+    const QImage marked = Views();
+    EXPECT_GT(red(marked), redBefore + 10) << redBefore;
+    EXPECT_GT(GreenPixels(marked), greenBefore + 20) << greenBefore;
+    Shot(QStringLiteral("nodeframes5-fittings"));
+
+    // A press on the far corner turns the handle both ways; the panel keeps its node.
+    D3DVECTOR corners[4];
+    ASSERT_TRUE(page->FrameMatFurnitureFacial1->MarkerCorners(corners));
+    const bool x = handle->FReverseX, y = handle->FReverseY;
+    ClickAt(corners[3]);
+    EXPECT_NE(handle->FReverseX, x);
+    EXPECT_NE(handle->FReverseY, y);
+    EXPECT_EQ(Panel()->Node(), GetInfoNode(shelf));
+    EXPECT_TRUE(Tree().IsSelected(shelf));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -205,3 +205,66 @@ TEST_F(SectionFilling, ThePartitionPageShowsAndDeletesAPartitionAsOneStep)
 }
 
 }
+
+#include "cupboard/ui/FrameBasePanel.h"
+
+#include <QLabel>
+
+namespace test_section_filling {
+
+// The creation page's base: preset to the section's left bound (far face) for partitions, its
+// bottom bound for horizontal ones; another base chosen there is the one the partitions stand
+// on: from the right side's near face three partitions stand 188 mm apart from the right.
+TEST_F(SectionFilling, TheBaseChosenOnTheCreationPageIsWhatThePartitionsStandOn)
+{
+    TSectionCupboard *root = Root(cabinet);
+    TBasePanel base;
+    section->FrameBasePanel1->GetBasePanel(base);
+    EXPECT_EQ(base.GetPanel(), root->GetLeft());
+    EXPECT_TRUE(base.Side);
+    EXPECT_FALSE(section->imBaseV->isHidden());
+    EXPECT_TRUE(section->imBaseG->isHidden());
+    section->sbGorizontal->click();
+    section->FrameBasePanel1->GetBasePanel(base);
+    EXPECT_EQ(base.GetPanel(), root->GetBottom());
+    EXPECT_FALSE(section->FrameBasePanel1->FAlongX);
+    EXPECT_FALSE(section->imBaseG->isHidden());
+
+    section->sbVertical->click();
+    TBasePanel right;
+    right.Number = -1;
+    right.Panel = root->GetRight();
+    right.Side = false;
+    section->FrameBasePanel1->SetBasePanel(right);
+    section->feCount->WriteValue(3);
+    section->sbCreater->click();
+    ASSERT_EQ(root->FBorders.size(), 3u);
+    for (TBorderSection *b : root->FBorders) {
+        EXPECT_EQ(b->FBase.GetPanel(), root->GetRight());
+        EXPECT_FALSE(b->FBase.Side);
+    }
+    // Measured from the left inner face the parts stand where the even spread puts them.
+    ExpectNear(Positions(root), {0.188, 0.392, 0.596});
+    std::vector<double> stored;
+    for (TBorderSection *b : root->FBorders) stored.push_back(b->GetPosition()->Value());
+    std::sort(stored.begin(), stored.end());
+    ExpectNear(stored, {-0.016 - 0.188 * 3 - 0.016 * 2, -0.016 - 0.188 * 2 - 0.016, -0.016 - 0.188});
+}
+
+// A section deleted elsewhere is forgotten: the commands do nothing until another is chosen.
+TEST_F(SectionFilling, AGoneSectionIsForgotten)
+{
+    TSectionCupboard *root = Root(cabinet);
+    root->AddBorder(true, 0.4);
+    ASSERT_EQ(root->FChilds.size(), 2u);
+    TSectionCupboard *left = root->FChilds[0];
+    section->PartSelected(left);
+    ASSERT_EQ(section->Section(), left);
+    root->DeleteBorder(root->FBorders[0]);
+    EXPECT_EQ(section->Section(), nullptr);
+    section->feCount->WriteValue(2);
+    section->sbCreater->click();
+    EXPECT_TRUE(asked.empty());
+}
+
+}

@@ -1,6 +1,7 @@
 #include "nodeframes/ui/FrameCupboard.h"
 
 #include "cupboard/TCupboard.h"
+#include "cupboard/TDependPanel.h"
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
 #include "framework/Error.h"
@@ -30,6 +31,7 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
     };
     TCupboard::OnCurrentSet = [this](TCupboard *c) { SetCupboard(c); };
     TCupboard::OnCurrentCleared = [this] { HideToolTab(); };
+    TDependPanel::PartDestroyedHandler() = [this](TDependPanel *part) { PartDestroyed(part); };
     // The model's list of destroy calls keeps its entries: the entry asks for the frame of the
     // moment, and is added once per process.
     static bool listed = false;
@@ -47,6 +49,7 @@ TFrameCupboard::~TFrameCupboard()
     SetTree(nullptr);
     TCupboard::OnCurrentSet = nullptr;
     TCupboard::OnCurrentCleared = nullptr;
+    TDependPanel::PartDestroyedHandler() = nullptr;
     TheFrame = nullptr;
 }
 
@@ -67,6 +70,7 @@ void TFrameCupboard::CupboardDestroyed(TCupboard *cupboard)
     if (cupboard != FCurrent) return;
     HideToolTab();
     FCurrent = nullptr;
+    PrimaryPart = nullptr;
 }
 
 void TFrameCupboard::SetTree(CFurnitureTree *engineTree)
@@ -89,10 +93,18 @@ int32_t TFrameCupboard::ClearTree(CFurnitureTree *engineTree)
 
 void TFrameCupboard::Paint(QPainter &canvas)
 {
-    if (!FTree || !FCurrent || !(IsToolTabActive && IsToolTabActive()) || HighlightKey < 0) return;
-    CFurnitureNode *node = FTree->SceneTree()->FindNodeByKey(HighlightKey);
-    NK_CHECK_TEXT(node != nullptr, "pNode != NULL");
-    auto *app = dynamic_cast<CMyD3DApp *>(FTree->GetD3DApp());
-    const CFurnitureAbout *about = node->GetAbout();
-    if (app && about) PaintBox3D(canvas, about->m_vMin, about->m_vMax, &about->m_mWorld, 2, *app, QColor(255, 255, 0));
+    if (!FTree || !FCurrent || !(IsToolTabActive && IsToolTabActive())) return;
+    if (HighlightKey >= 0) {
+        CFurnitureNode *node = FTree->SceneTree()->FindNodeByKey(HighlightKey);
+        NK_CHECK_TEXT(node != nullptr, "pNode != NULL");
+        auto *app = dynamic_cast<CMyD3DApp *>(FTree->GetD3DApp());
+        const CFurnitureAbout *about = node->GetAbout();
+        if (app && about) PaintBox3D(canvas, about->m_vMin, about->m_vMax, &about->m_mWorld, 2, *app, QColor(255, 255, 0));
+    }
+    if (SecondaryPart) {
+        TDependPanel::DrawBox(canvas, PrimaryPart, QColor(192, 192, 192));
+        TDependPanel::DrawBox(canvas, SecondaryPart, QColor(0, 0, 255));
+    } else {
+        TDependPanel::DrawBox(canvas, PrimaryPart, QColor(0, 0, 255));
+    }
 }

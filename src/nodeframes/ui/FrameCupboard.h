@@ -10,6 +10,7 @@
 class CFurnitureTree;
 class QPainter;
 class TCupboard;
+class TDependPanel;
 class TInfoFurnitureTree;
 
 class TFrameCupboard : public QWidget {
@@ -37,13 +38,17 @@ public:
     // application's canvas handlers).
     std::function<void(TInfoFurnitureTree *, std::function<void(QPainter &)>)> AddPaint;
     std::function<void(TInfoFurnitureTree *)> RemovePaint;
-    // The highlighted cabinet node (-1 none).
+    // The highlighted cabinet node (-1 none) and parts: the primary drawn blue, or silver under
+    // a secondary one drawn blue. Nothing sets them yet.
     int32_t HighlightKey = -1;
+    TDependPanel *PrimaryPart = nullptr;
+    TDependPanel *SecondaryPart = nullptr;
 
 private:
     void SetCupboard(TCupboard *cupboard);
     void HideToolTab();
     void CupboardDestroyed(TCupboard *cupboard);
+    void PartDestroyed(TDependPanel *) {}
     TCupboard *FCurrent = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
 };

@@ -3,9 +3,12 @@
 #include "cupboard/ui/FrameMatCupboardVerticals.h"
 
 #include "controls/ui/FloatEdit.h"
+#include "controls/ui/MessageBox.h"
 #include "cupboard/CarcassParts.h"
+#include "cupboard/CupboardStore.h"
 #include "cupboard/TCupboard.h"
 #include "engine/MyD3DApp.h"
+#include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
@@ -13,6 +16,7 @@
 #include "nodeframes/ui/CarcassPartFrames.h"
 #include "nodeframes/ui/FrameMatCupboardFronts.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
+#include "nodeframes/ui/PartWatch.h"
 #include "nodeframes/ui/SectionPartPage.h"
 
 #include <QFormLayout>
@@ -117,7 +121,7 @@ NodeFrames::TCornerParts CornerPartsOf(TCupboard *c)
 
 }
 
-TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
+TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFile) : TNodeFrame(parent)
 {
     setObjectName(QStringLiteral("FrameMatCupboard"));
     AskYesNo = [this](const QString &text) {
@@ -227,7 +231,16 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
         listed = true;
     }
     LiveCabinetPages().push_back(this);
+    PartWatch::Add(this, [this](TDependPanel *part) { PartNotify(part); });
+    PartWatch::AddCupboard(this, [this](TCupboard *c, int32_t kind) { CupboardNotify(c, kind); });
 
+    // A damaged record must not stop the window: told once, the defaults stay. Without a
+    // program folder there is no cabinet data file to read.
+    if (!settingsFile.isEmpty() || !Paths::ProgramFolder().isEmpty())
+        for (const QString &text : CupboardFile::LoadCupboardSettings(settingsFile))
+            ShowMessage(this, QMessageBox::Warning, CupTr("Ошибка"), text);
+
+    // The skinned look of the page's controls is the application style's: no adapter of its own.
     // Only the composition shows, without a tab.
     pcPages->tabBar()->hide();
     for (QWidget *w : {static_cast<QWidget *>(gpAngle), static_cast<QWidget *>(GroupBox6), static_cast<QWidget *>(GroupBox7)})
@@ -238,6 +251,8 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent) : TNodeFrame(parent)
 TFrameMatCupboard::~TFrameMatCupboard()
 {
     std::erase(LiveCabinetPages(), this);
+    PartWatch::Remove(this);
+    PartWatch::RemoveCupboard(this);
     SetTree(nullptr);
 }
 
@@ -271,6 +286,19 @@ void TFrameMatCupboard::SetTree(TInfoFurnitureTree *tree)
         FTree->OnSelect.Connect(this, &TFrameMatCupboard::OnSelect);
         FTree->OnEndUpdate.Connect(this, &TFrameMatCupboard::OnEndUpdate);
     }
+}
+
+void TFrameMatCupboard::PaintOverlay(QPainter &canvas)
+{
+    if (!isVisible() || !FCupboard) return;
+    if (Pages->currentWidget() == TabFronts) FrameMatCupboardFronts1->Paint(canvas);
+    if (Pages->currentWidget() == TabSection) FrameMatCupboardSection1->Paint(canvas);
+}
+
+bool TFrameMatCupboard::MouseDown(int button, int, int x, int y)
+{
+    if (!isVisible() || !FCupboard || button != 0) return false;
+    return Pages->currentWidget() == TabFronts && FrameMatCupboardFronts1->PickAt(x, y);
 }
 
 // The controls show nothing of a cabinet yet: both only refresh them.

@@ -35,13 +35,19 @@ class TFrameMatCupboardVerticals;
 
 class TFrameMatCupboard : public TNodeFrame {
 public:
-    explicit TFrameMatCupboard(QWidget *parent = nullptr);
+    // Reads the defaults of new cabinets from `settingsFile` (the program's cabinet data file
+    // when empty); a damaged record is told of and the defaults stay.
+    explicit TFrameMatCupboard(QWidget *parent = nullptr, const QString &settingsFile = {});
     ~TFrameMatCupboard() override;
 
     // No node makes the page apply.
     bool SetNode(TInfoFurnitureNode *) override { return false; }
     void SetActive(bool active) override;
     void SetTree(TInfoFurnitureTree *tree);
+    // While shown: the marks of the current part page (fronts or section) over the views.
+    void PaintOverlay(QPainter &canvas) override;
+    // A left click (button 0) in a view picks what the fronts page lays fronts into or edits.
+    bool MouseDown(int button, int shift, int x, int y) override;
     // True: the page dealt with the delete request and the window deletes nothing.
     bool QueryDelete(CFurnitureTree *engineTree);
     // Selects the part's node in the tree (a group or a visible node), else the cabinet's.
@@ -82,6 +88,9 @@ public:
     TFloatEdit *edSizeX, *edSizeY, *edSizeZ;
 
 private:
+    // The handlers of the cabinet and part observer lists: the page shows nothing of them.
+    void PartNotify(TDependPanel *) {}
+    void CupboardNotify(TCupboard *, int32_t) {}
     void OnSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
     void OnEndUpdate(TInfoFurnitureTree *tree);
     void CupboardDestroyed(TCupboard *cupboard);

@@ -8,6 +8,7 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoTree.h"
 #include "nodeframes/PartitionNumbers.h"
+#include "nodeframes/ui/PartWatch.h"
 #include "nodeframes/ui/SectionPartPage.h"
 
 #include <QFormLayout>
@@ -76,21 +77,23 @@ TFrameMatCupboardBorder::TFrameMatCupboardBorder(QWidget *parent) : QWidget(pare
     layout->addStretch(1);
     FrameBasePanel1->FOnSideChange = [this](TFrameBasePanel *) { BasePanelChanged(); };
 
-    static bool listed = false;
-    if (!listed) {
-        TDependPanel::BeforeChangeList().push_back([](TDependPanel *part, int32_t kind) {
-            if (!(kind & TDependPanel::ChangeDestroyed)) return;
-            for (TFrameMatCupboardBorder *f : LiveBorderPages()) {
-                if (part == f->FBorder) f->FBorder = nullptr;
-                if (part == f->FSection) f->FSection = nullptr;
-            }
-        });
-        listed = true;
-    }
+    PartWatch::Add(this, [this](TDependPanel *part) {
+        if (part == FBorder) FBorder = nullptr;
+        if (part == FSection) FSection = nullptr;
+    });
     LiveBorderPages().push_back(this);
 }
 
-TFrameMatCupboardBorder::~TFrameMatCupboardBorder() { std::erase(LiveBorderPages(), this); }
+TFrameMatCupboardBorder::~TFrameMatCupboardBorder()
+{
+    PartWatch::Remove(this);
+    std::erase(LiveBorderPages(), this);
+}
+
+void TFrameMatCupboardBorder::Paint(QPainter &canvas)
+{
+    if (FSection && FBorder && FBorder->IsPresent()) FrameBasePanel1->Draw(canvas);
+}
 
 void TFrameMatCupboardBorder::SetCupboard(TCupboard *cupboard)
 {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QPainter;
 class TBorderSection;
 class TCupboard;
 class TDependPanel;
@@ -29,6 +30,8 @@ public:
     // Always dealt with: the partition goes after the user's yes.
     bool QueryDelete();
     void DeleteBorder();
+    // The base panel of a present partition.
+    void Paint(QPainter &canvas);
     void BasePanelChanged();
     TBorderSection *Border() const { return FBorder; }
 

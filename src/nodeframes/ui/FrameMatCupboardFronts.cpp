@@ -15,10 +15,12 @@
 #include "infotree/InfoTree.h"
 #include "nodeframes/FrontNumbers.h"
 #include "nodeframes/NodeNumbers.h"
+#include "nodeframes/ui/CabinetBoxes.h"
 #include "nodeframes/ui/SectionPartPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -212,6 +214,9 @@ TFrameMatCupboardFronts::TFrameMatCupboardFronts(QWidget *parent) : QWidget(pare
     feSizeGap = edit(TabGapFronts, gapRows, "feSizeGap", "Размер", 0, 100000);
     feMoveGap = edit(TabGapFronts, gapRows, "feMoveGap", "Смещение", -100000, 100000);
     Pages->setCurrentWidget(TabInfo);
+    // Handle names and level names are longer than their boxes.
+    cbHands->view()->setMinimumWidth(300);
+    cbTypeBack->view()->setMinimumWidth(200);
 
     connect(sbAdds, &QPushButton::clicked, this, [this] { sbAddsClick(); });
     connect(sbAddN, &QPushButton::clicked, this, [this] { sbAddNClick(); });
@@ -509,6 +514,10 @@ void TFrameMatCupboardFronts::feBottomExit(TFloatEdit *edit)
 
 void TFrameMatCupboardFronts::Paint(QPainter &canvas)
 {
+    if (FCupboard) {
+        if (FSection) CabinetBoxes::Paint(canvas, FCupboard, FSection, QColor(0, 128, 0));
+        if (FGap && FGap->IsPresent()) CabinetBoxes::Paint(canvas, FCupboard, FGap, QColor(255, 0, 0));
+    }
     TFrameBasePanel *choosers[] = {FrameBasePanel1, FrameBasePanel2, FrameBasePanel3, FrameBasePanel4};
     TFrameBasePanel *selecting = nullptr;
     for (TFrameBasePanel *c : choosers)
@@ -528,6 +537,48 @@ bool TFrameMatCupboardFronts::QueryDelete()
         FFront = nullptr;
         Changed(this);
     }
+    return true;
+}
+
+bool TFrameMatCupboardFronts::PickAt(double x, double y)
+{
+    if (!FCupboard) return false;
+    TFrontPanels *set = FrontsOf(FCupboard);
+    std::vector<TDependPanel *> parts;
+    std::vector<NodeFrames::TPickBox> boxes;
+    const auto offer = [&](TDependPanel *part, int rank) {
+        QRectF r;
+        if (!CabinetBoxes::ViewRect(FCupboard, part, r)) return;
+        // A gap is a pixel or two wide in a view: a click beside it still takes it.
+        r.adjust(-3, -3, 3, 3);
+        parts.push_back(part);
+        boxes.push_back({r.left(), r.top(), r.right(), r.bottom(), rank});
+    };
+    for (TGapFronts *g : set->FGaps)
+        if (g->IsPresent()) offer(g, 0);
+    for (TFrontPanel *f : set->FFronts)
+        if (!f->IsDrawerFront() && f->IsPresent()) offer(f, 1);
+    // Sections that are not divided further take new fronts.
+    std::vector<TSectionCupboard *> open{Interior::RootSection(FCupboard)};
+    while (!open.empty()) {
+        TSectionCupboard *s = open.back();
+        open.pop_back();
+        if (!s) continue;
+        if (s->FChilds.empty()) offer(s, 2);
+        open.insert(open.end(), s->FChilds.begin(), s->FChilds.end());
+    }
+    const int at = NodeFrames::PickBox(boxes, x, y);
+    if (at < 0) return false;
+    TDependPanel *picked = parts[std::size_t(at)];
+    FGap = boxes[std::size_t(at)].Rank == 0 ? static_cast<TGapFronts *>(picked) : nullptr;
+    FFront = boxes[std::size_t(at)].Rank == 1 ? static_cast<TFrontPanel *>(picked) : nullptr;
+    FSection = boxes[std::size_t(at)].Rank == 2 ? static_cast<TSectionCupboard *>(picked) : nullptr;
+    // A new section's fronts take its own bounds, not the last front's.
+    if (!FFront)
+        for (TFrameBasePanel *c : {FrameBasePanel1, FrameBasePanel2, FrameBasePanel3, FrameBasePanel4}) LoadChooser(c, nullptr);
+    Show(FCupboard);
+    if (FFront && OnPartSelected) OnPartSelected(FFront);
+    Render();
     return true;
 }
 

@@ -44,7 +44,11 @@ public:
     // A cabinet going takes the page's hold on it and its parts.
     void CupboardGone(TCupboard *cupboard);
     void Apply(TCupboard *cupboard);
+    // The section for new fronts in green, the current gap in red, the bounds' panels.
     void Paint(QPainter &canvas);
+    // A click in the cabinet's active view (its pixels): the gap, else the front, else the
+    // undivided section under it becomes current; false when it lies on none.
+    bool PickAt(double x, double y);
     // Always dealt with: the front goes after the user's yes.
     bool QueryDelete();
     void BoundChanged(TFrameBasePanel *chooser);
@@ -58,6 +62,7 @@ public:
     void rbRubricClick(QRadioButton *clicked);
 
     TFrontPanel *Front() const { return FFront; }
+    TGapFronts *Gap() const { return FGap; }
     TSectionCupboard *NewFrontSection() const { return FSection; }
     TCupboard *Cupboard() const { return FCupboard; }
 

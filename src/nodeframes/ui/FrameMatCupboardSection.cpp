@@ -4,8 +4,10 @@
 #include "catalogue/PlateMaterial.h"
 #include "catalogue/Tables.h"
 #include "controls/ui/FloatEdit.h"
+#include "cupboard/Interior/BoxPanel.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
+#include "cupboard/ui/FrameBasePanel.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Translate.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -13,7 +15,9 @@
 #include "nodeframes/SectionFilling.h"
 #include "nodeframes/ui/FormSelBorderMaterial.h"
 #include "nodeframes/ui/FrameMatCupboardBorder.h"
+#include "nodeframes/ui/FrameMatCupboardBoxs.h"
 #include "nodeframes/ui/FrameMatCupboardSheet.h"
+#include "nodeframes/ui/PartWatch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -93,8 +97,25 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
     (new QVBoxLayout(TabSheet))->addWidget(FrameMatCupboardSheet1);
     FrameMatCupboardSheet1->OnPartSelected = [this](TDependPanel *part) { PartSelected(part); };
     TabBox = page("TabBox");
+    FrameMatCupboardBoxs1 = new TFrameMatCupboardBoxs(TabBox);
+    (new QVBoxLayout(TabBox))->addWidget(FrameMatCupboardBoxs1);
+    FrameMatCupboardBoxs1->OnPartSelected = [this](TDependPanel *part) { PartSelected(part); };
     TabCreateBorders = page("TabCreateBorders");
     auto *create = new QVBoxLayout(TabCreateBorders);
+    // The panel and face the new partitions are measured from, with a picture of the direction.
+    auto *base = new QGroupBox(SecTr("База"), TabCreateBorders);
+    auto *baseRow = new QHBoxLayout(base);
+    FrameBasePanel1 = new TFrameBasePanel(base);
+    FrameBasePanel1->setObjectName(QStringLiteral("FrameBasePanel1"));
+    baseRow->addWidget(FrameBasePanel1);
+    imBaseV = new QLabel(QStringLiteral("↔"), base);
+    imBaseV->setObjectName(QStringLiteral("imBaseV"));
+    imBaseG = new QLabel(QStringLiteral("↕"), base);
+    imBaseG->setObjectName(QStringLiteral("imBaseG"));
+    baseRow->addWidget(imBaseV);
+    baseRow->addWidget(imBaseG);
+    baseRow->addStretch(1);
+    create->addWidget(base);
     auto *indents = new QGroupBox(SecTr("Отступ"), TabCreateBorders);
     auto *indentRows = new QFormLayout(indents);
     feRubric = SectionEdit(indentRows, indents, "feRubric", "Спереди", 0, 100000);
@@ -150,22 +171,41 @@ TFrameMatCupboardSection::TFrameMatCupboardSection(QWidget *parent) : QWidget(pa
         listed = true;
     }
     LiveSectionPages().push_back(this);
+    // The current section going is forgotten; commands wait for another.
+    PartWatch::Add(this, [this](TDependPanel *part) {
+        if (part == FSection) FSection = nullptr;
+    });
 }
 
-TFrameMatCupboardSection::~TFrameMatCupboardSection() { std::erase(LiveSectionPages(), this); }
+TFrameMatCupboardSection::~TFrameMatCupboardSection()
+{
+    PartWatch::Remove(this);
+    std::erase(LiveSectionPages(), this);
+}
 
 void TFrameMatCupboardSection::SetOnChange(std::function<void(QObject *)> change)
 {
     FOnChange = change;
     FrameMatCupboardBorder1->SetOnChange(change);
-    FrameMatCupboardSheet1->SetOnChange(std::move(change));
+    FrameMatCupboardSheet1->SetOnChange(change);
+    FrameMatCupboardBoxs1->SetOnChange(std::move(change));
 }
 
 bool TFrameMatCupboardSection::QueryDelete()
 {
     if (Pages->currentWidget() == TabBorder) return FrameMatCupboardBorder1->QueryDelete();
     if (Pages->currentWidget() == TabSheet) return FrameMatCupboardSheet1->QueryDelete();
+    if (Pages->currentWidget() == TabBox) return FrameMatCupboardBoxs1->QueryDelete();
     return true;
+}
+
+void TFrameMatCupboardSection::Paint(QPainter &canvas)
+{
+    if (!FSection) return;
+    if (Pages->currentWidget() == TabCreateBorders) FrameBasePanel1->Draw(canvas);
+    if (!FSection->FBorders.empty() && Pages->currentWidget() == TabBorder) FrameMatCupboardBorder1->Paint(canvas);
+    else if (!FSection->FSheets.empty() && Pages->currentWidget() == TabSheet) FrameMatCupboardSheet1->Paint(canvas);
+    else if (!FSection->FBoxs.empty() && Pages->currentWidget() == TabBox) FrameMatCupboardBoxs1->Paint(canvas);
 }
 
 void TFrameMatCupboardSection::IsEvenClick() { feStep->setEnabled(IsEven->isChecked()); }
@@ -181,19 +221,39 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
     FNode = node;
     FrameMatCupboardBorder1->SetCupboard(cupboard);
     FrameMatCupboardSheet1->SetCupboard(cupboard);
+    FrameMatCupboardBoxs1->SetCupboard(cupboard);
+    if (cupboard) FrameBasePanel1->SetTree(cupboard->FTree, cupboard);
     const bool empty = FSection && FSection->IsEmpty();
     gbCreater->setVisible(empty);
     if (empty) {
-        if (!sbBox->isChecked()) Pages->setCurrentWidget(TabCreateBorders);
+        if (!sbBox->isChecked()) {
+            Pages->setCurrentWidget(TabCreateBorders);
+            // The base: the section's left bound, or its bottom one, by its far face.
+            const bool vertical = sbVertical->isChecked();
+            TBasePanel preset;
+            preset.Number = -1;
+            preset.Panel = vertical ? FSection->GetLeft() : FSection->GetBottom();
+            preset.Side = true;
+            FrameBasePanel1->SetBasePanel(preset);
+            FrameBasePanel1->FAlongX = vertical;
+            imBaseV->setVisible(vertical);
+            imBaseG->setVisible(!vertical);
+        }
         const bool shelves = sbSheet->isChecked();
         feRubricLeft->setEnabled(shelves);
         feRubricRight->setEnabled(shelves);
+        if (sbBox->isChecked()) {
+            FrameMatCupboardBoxs1->SetSection(FSection);
+            FrameMatCupboardBoxs1->Show(cupboard, node);
+        }
     } else if (FSection && !FSection->FSheets.empty()) {
         Pages->setCurrentWidget(TabSheet);
         FrameMatCupboardSheet1->SetSection(FSection);
         FrameMatCupboardSheet1->Show(cupboard, node);
     } else if (FSection && !FSection->FBoxs.empty()) {
         Pages->setCurrentWidget(TabBox);
+        FrameMatCupboardBoxs1->SetSection(FSection);
+        FrameMatCupboardBoxs1->Show(cupboard, node);
     } else {
         Pages->setCurrentWidget(TabInfo);
     }
@@ -215,8 +275,15 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
         if (OnPartSelected) OnPartSelected(border);
         FrameMatCupboardBorder1->SetBorder(border);
         (border->IsVertical() ? sbVertical : sbGorizontal)->setChecked(true);
+    } else if (auto *box = dynamic_cast<TBoxPanel *>(part)) {
+        FSection = box->FSection;
+        Pages->setCurrentWidget(TabBox);
+        if (OnPartSelected) OnPartSelected(box);
+        FrameMatCupboardBoxs1->SetBox(box);
+        sbBox->setChecked(true);
     } else if (auto *section = dynamic_cast<TSectionCupboard *>(part)) {
         FrameMatCupboardBorder1->SetBorder(nullptr);
+        FrameMatCupboardBoxs1->SetBox(nullptr);
         FrameMatCupboardSheet1->SetSheet(nullptr);
         const bool other = section != FSection;
         FSection = section;
@@ -233,9 +300,11 @@ void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
             }
             if (other) SetCupboard(FCupboard, FNode);
         } else {
-            Pages->setCurrentWidget(section->FSheets.empty() ? TabInfo : TabSheet);
+            Pages->setCurrentWidget(!section->FSheets.empty() ? TabSheet : !section->FBoxs.empty() ? TabBox : TabInfo);
         }
         FrameMatCupboardSheet1->SetSection(section);
+        FrameMatCupboardBoxs1->SetSection(section);
+        if (Pages->currentWidget() == TabBox) FrameMatCupboardBoxs1->Show(FCupboard, nullptr);
         if (OnPartSelected) OnPartSelected(section);
     }
     // The filling is offered for an empty section only.
@@ -287,6 +356,10 @@ void TFrameMatCupboardSection::sbCreaterClick()
         fill.RubricRight = feRubricRight->Value() * 0.001;
         fill.Plate = chosen->Plate;
         fill.Edge = chosen->Edge;
+        TBasePanel base;
+        FrameBasePanel1->GetBasePanel(base);
+        fill.Base = base.GetPanel();
+        fill.BaseFarFace = base.Side;
         NodeFrames::FillSection(FSection, fill);
     }
     // The step undone or redone shows its cabinet again, if it is still there.

@@ -1,8 +1,7 @@
 #pragma once
 // The section page of the cabinet page: the element of the interior worked on and the filling
 // of an empty section in one step (partitions or shelves, even or at a step, of a plate chosen
-// in "Материал панели"), one undo step; the partition and shelf pages. The drawers page waits for
-// its frame.
+// in "Материал панели"), one undo step; the partition, shelf and drawers pages.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -11,6 +10,7 @@ class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QStackedWidget;
 class TCupboard;
@@ -18,6 +18,8 @@ class TDependPanel;
 class TFloatEdit;
 class TFormSelBorderMaterial;
 class TFrameMatCupboardBorder;
+class TFrameMatCupboardBoxs;
+class TFrameBasePanel;
 class TFrameMatCupboardSheet;
 class TInfoFurnitureNode;
 class TSectionCupboard;
@@ -34,6 +36,9 @@ public:
     void PartSelected(TDependPanel *part);
     // True: dealt with (the partition page asks; the pages not built yet answer true).
     bool QueryDelete();
+    // The marks of the page shown: the base on the creation page, the partition, shelf or drawers
+    // page's.
+    void Paint(QPainter &canvas);
     TSectionCupboard *Section() const { return FSection; }
 
     // The plate (and edge band) of the new parts: preset with the class's, as the dialog answers.
@@ -56,6 +61,9 @@ public:
     QWidget *TabInfo, *TabBorder, *TabSheet, *TabBox, *TabCreateBorders;
     TFrameMatCupboardBorder *FrameMatCupboardBorder1;
     TFrameMatCupboardSheet *FrameMatCupboardSheet1;
+    TFrameMatCupboardBoxs *FrameMatCupboardBoxs1;
+    TFrameBasePanel *FrameBasePanel1;
+    QLabel *imBaseV, *imBaseG;
     TFloatEdit *feRubric, *feRubricLeft, *feRubricRight, *feCount, *feStep;
     QPushButton *sbCreater;
     QCheckBox *IsEven;

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/Tables.h"
+#include "controls/ui/FloatEdit.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "nodeframes/SummaryModel.h"
@@ -55,6 +56,12 @@ TFrameMatSummary::TFrameMatSummary(QWidget *parent) : TNodeFrame(parent), PanelK
     sbReplaceBase->setText(QStringLiteral("..."));
     sbReplaceBase->setToolTip(Tr("Замена панели в объекте на однотипную из базы"));
     sbReplaceBase->hide();
+    sbRotateBase = new QToolButton(gbGlobal);
+    sbRotateBase->setObjectName(QStringLiteral("sbRotateBase"));
+    sbRotateBase->setToolTip(Tr("Повернуть объект на 90 градусов"));
+    sbRotateBase->hide();
+    // Twice 25 pixels wider than its text needs.
+    sbReplace->setMinimumWidth(sbReplace->sizeHint().width() + 2 * 25);
     auto *types = new QGroupBox(Tr("Тип объекта"), gbGlobal);
     auto *typesLayout = new QHBoxLayout(types);
     const auto radio = [&](const char *name, const char *text, bool shown) {
@@ -76,6 +83,39 @@ TFrameMatSummary::TFrameMatSummary(QWidget *parent) : TNodeFrame(parent), PanelK
     VisibleCheckBox->setObjectName(QStringLiteral("VisibleCheckBox"));
     global->addWidget(VisibleCheckBox, 2, 0, 1, 3);
     // The input controls change nothing in the model: the page is a summary.
+
+    plRegime = new QWidget(gbGlobal);
+    plRegime->setObjectName(QStringLiteral("plRegime"));
+    auto *regime = new QHBoxLayout(plRegime);
+    spContructor = new QToolButton(plRegime);
+    spContructor->setObjectName(QStringLiteral("spContructor"));
+    // Qt's tips break lines at "\n" alone; the closing blank line is left out.
+    spContructor->setToolTip(Tr("Режим конструрования\nПеревести выделенный объект\nмебели в режим конструирования\n"
+                                "для его изменения.\nПримечание: Для конструирования\nлучше использовать режим проекта\n"
+                                "3D Конструктор"));
+    regime->addWidget(spContructor);
+    SpeedButton2 = new QToolButton(plRegime);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->hide();
+    regime->addWidget(SpeedButton2);
+    global->addWidget(plRegime, 3, 0, 1, 3);
+    plRegime->hide();
+    gbCost = new QGroupBox(Tr("Стоимость"), gbGlobal);
+    gbCost->setObjectName(QStringLiteral("gbCost"));
+    auto *cost = new QHBoxLayout(gbCost);
+    rbCostAuto = new QRadioButton(Tr("рассчитать"), gbCost);
+    rbCostAuto->setEnabled(false);
+    rbCostManual = new QRadioButton(Tr("задать вручную"), gbCost);
+    rbCostDB = new QRadioButton(Tr("из базы объектов"), gbCost);
+    rbCostDB->setChecked(true);
+    feCost = new TFloatEdit(gbCost);
+    feCost->setObjectName(QStringLiteral("feCost"));
+    feCost->WriteMax(999999.98);
+    feCost->SetIncrement(1);
+    feCost->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{rbCostAuto, rbCostManual, rbCostDB, feCost}) cost->addWidget(w);
+    global->addWidget(gbCost, 4, 0, 1, 3);
+    gbCost->hide();
 
     gbSummary = new QGroupBox(Tr("Панель"), this);
     gbSummary->setObjectName(QStringLiteral("gbSummary"));

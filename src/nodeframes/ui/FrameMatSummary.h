@@ -14,6 +14,7 @@ class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
+class TFloatEdit;
 
 class TFrameMatSummary : public TNodeFrame {
 public:
@@ -29,7 +30,13 @@ public:
 
     QGroupBox *gbGlobal = nullptr, *gbSummary = nullptr;
     QLineEdit *edName = nullptr;
-    QToolButton *sbReplace = nullptr, *sbReplaceBase = nullptr, *PutWordSB = nullptr;
+    QToolButton *sbReplace = nullptr, *sbReplaceBase = nullptr, *sbRotateBase = nullptr, *PutWordSB = nullptr;
+    // The design regime's and the cost's controls: kept hidden, they change nothing.
+    QWidget *plRegime = nullptr;
+    QToolButton *spContructor = nullptr, *SpeedButton2 = nullptr;
+    QGroupBox *gbCost = nullptr;
+    QRadioButton *rbCostAuto = nullptr, *rbCostManual = nullptr, *rbCostDB = nullptr;
+    TFloatEdit *feCost = nullptr;
     QRadioButton *rbPanel = nullptr, *rbFurniture = nullptr, *rbDecor = nullptr, *rbPart = nullptr,
                  *rbComposite = nullptr, *rbFront = nullptr;
     QCheckBox *VisibleCheckBox = nullptr;

@@ -7,6 +7,9 @@
 #include "infotree/InfoTree.h"
 #include "nodeframes/ui/FrameFittingsTab.h"
 #include "nodeframes/ui/FrameJoints.h"
+#include "nodeframes/ui/FrameMatBox.h"
+#include "nodeframes/ui/FrameMatCupboard.h"
+#include "nodeframes/ui/FrameTransformTab.h"
 #include "nodeframes/ui/FrameMatEdge.h"
 #include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
@@ -19,6 +22,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
@@ -56,6 +61,15 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     StayOnTopBtn->setChecked(true);
     top->addWidget(StayOnTopBtn);
     layout->addLayout(top);
+    pmObjects = new QMenu(this);
+    pmObjects->setObjectName(QStringLiteral("pmObjects"));
+    miParametrs = pmObjects->addMenu(TranslateText(QStringLiteral("Параметры объекта")));
+    miParametrs->setObjectName(QStringLiteral("miParametrs"));
+    for (const char *entry : {"Общее", "Шкаф", "Текстуры", "Материалы", "Кромка", "Стыки", "Фурнитура", "Варианты", "Ящики",
+                              "Трансформация"}) {
+        QAction *a = miParametrs->addAction(TranslateText(QString::fromUtf8(entry)));
+        if (!qstrcmp(entry, "Варианты") || !qstrcmp(entry, "Ящики")) a->setVisible(false);
+    }
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -86,6 +100,19 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Pages->addTab(FrameJoints1, TranslateText(QStringLiteral("Стыки")));
     Pages->addTab(FrameMatFurniture1, TranslateText(QStringLiteral("Фурнитура")));
     Pages->addTab(TabVariant, TranslateText(QStringLiteral("Варианты")));
+    // The cabinet pages: "Шкаф" second, "Ящики" after "Варианты".
+    FrameMatCupboard1 = new TFrameMatCupboard(Pages);
+    FrameMatBox1 = new TFrameMatBox(Pages);
+    Pages->insertTab(1, FrameMatCupboard1, TranslateText(QStringLiteral("Шкаф")));
+    Pages->addTab(FrameMatBox1, TranslateText(QStringLiteral("Ящики")));
+    FrameFurnitTransform1 = new TFrameTransformTab(Pages);
+    Pages->addTab(FrameFurnitTransform1, TranslateText(QStringLiteral("Трансформация")));
+    FrameFurnitTransform1->SetHost(Pages, [this] { PagesChange(false); });
+    OnDelete.push_back([this](CFurnitureTree *engineTree) { return FrameMatCupboard1->QueryDelete(engineTree); });
+    connect(FrameMatCupboard1->Label6, &QPushButton::clicked, this, [this] {
+        if (TabShown(FrameMatSummary1)) Pages->setCurrentWidget(FrameMatSummary1);
+        PagesChange(false);
+    });
     layout->addWidget(Pages, 1);
     Pages->hide();
     AddNodePages();
@@ -126,7 +153,8 @@ TFrameNodeMaterials::~TFrameNodeMaterials()
 
 std::vector<TNodeFrame *> TFrameNodeMaterials::Frames() const
 {
-    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1};
+    return {FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1, FrameJoints1, FrameMatFurniture1,
+            FrameMatCupboard1, FrameMatBox1, FrameFurnitTransform1};
 }
 
 void TFrameNodeMaterials::NodeDestroyed(TInfoFurnitureNode *node)
@@ -160,6 +188,7 @@ void TFrameNodeMaterials::SetTree(TInfoFurnitureTree *tree)
         FTree->OnSelect.Connect(this, &TFrameNodeMaterials::OnSelect);
         FTree->OnNodeSelect.Connect(this, &TFrameNodeMaterials::OnNodeSelect);
     }
+    FrameMatCupboard1->SetTree(tree);
 }
 
 void TFrameNodeMaterials::OnNodeSelect(TInfoFurnitureTree *tree, TInfoFurnitureNode *node)
@@ -196,8 +225,10 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
         return;
     }
     if (!FActive) return;
+    if (force) FrameFurnitTransform1->SetActive(false);
     Pages->setVisible(node != nullptr);
     Panel1->setVisible(node == nullptr);
+    miParametrs->menuAction()->setVisible(false);
     // Tabs shown and hidden move the current one: only the user's change counts as one.
     const QSignalBlocker quiet(Pages);
     if (node) {
@@ -205,6 +236,9 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
         SetTabShown(FrameMatTexture1, FrameMatTexture1->SetNode(node));
         SetTabShown(FrameMatPlate1, FrameMatPlate1->SetNode(node));
         SetTabShown(FrameMatEdge1, FrameMatEdge1->SetNode(node));
+        SetTabShown(FrameMatCupboard1, FrameMatCupboard1->SetNode(node));
+        SetTabShown(FrameMatBox1, FrameMatBox1->SetNode(node));
+        SetTabShown(FrameFurnitTransform1, false);
         // Asked only by a refresh.
         SetTabShown(FrameJoints1, false);
         SetTabShown(FrameMatFurniture1, false);
@@ -293,7 +327,7 @@ bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
     const bool handled = FrameMatFurniture1->MouseDown(button, shift, x, y) || FrameJoints1->MouseDown(button, shift, x, y) ||
-                         FrameMatSummary1->MouseDown(button, shift, x, y);
+                         FrameMatCupboard1->MouseDown(button, shift, x, y) || FrameMatSummary1->MouseDown(button, shift, x, y);
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }
@@ -302,22 +336,23 @@ bool TFrameNodeMaterials::MouseMove(int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     return FrameMatFurniture1->MouseMove(shift, x, y) || FrameJoints1->MouseMove(shift, x, y) ||
-           FrameMatSummary1->MouseMove(shift, x, y);
+           FrameMatCupboard1->MouseMove(shift, x, y) || FrameMatSummary1->MouseMove(shift, x, y);
 }
 
 bool TFrameNodeMaterials::MouseUp(int button, int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
-    const bool handled = FrameJoints1->MouseUp(button, shift, x, y) || FrameMatSummary1->MouseUp(button, shift, x, y);
+    const bool handled = FrameJoints1->MouseUp(button, shift, x, y) || FrameMatCupboard1->MouseUp(button, shift, x, y) ||
+                         FrameMatSummary1->MouseUp(button, shift, x, y);
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }
 
-bool TFrameNodeMaterials::KeyDown(int, int)
+bool TFrameNodeMaterials::KeyDown(int key, int shift)
 {
-    // Only the cabinet page takes keys, and it is not offered.
-    return false;
+    // Only the cabinet page takes keys.
+    return FActive && FNode && isVisible() && FrameMatCupboard1->KeyDown(key, shift);
 }
 
 bool TFrameNodeMaterials::OnDeleteRequest(CFurnitureTree *engineTree)

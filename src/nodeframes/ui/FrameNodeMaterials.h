@@ -11,12 +11,16 @@
 
 class CFurnitureTree;
 class QLabel;
+class QMenu;
 class QPainter;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 class TFrameFittingsTab;
 class TFrameJoints;
+class TFrameMatBox;
+class TFrameMatCupboard;
+class TFrameTransformTab;
 class TFrameMatEdge;
 class TFrameMatPlate;
 class TFrameMatSummary;
@@ -70,6 +74,8 @@ public:
     std::function<void()> BeginNodeEdit, EndNodeEdit;
 
     QToolButton *closeBtn = nullptr, *StayOnTopBtn = nullptr;
+    // The page list as a pop-up menu whose entries do nothing; hidden on every node change.
+    QMenu *pmObjects = nullptr, *miParametrs = nullptr;
     QLabel *Label1 = nullptr;
     QWidget *Panel1 = nullptr;
     QTabWidget *Pages = nullptr;
@@ -80,6 +86,11 @@ public:
     TFrameJoints *FrameJoints1 = nullptr;
     TFrameFittingsTab *FrameMatFurniture1 = nullptr;
     QWidget *TabVariant = nullptr;
+    // Cabinet pages: no node makes them apply, so their tabs never show.
+    TFrameMatCupboard *FrameMatCupboard1 = nullptr;
+    TFrameMatBox *FrameMatBox1 = nullptr;
+    // The stretch settings page: shown by no node.
+    TFrameTransformTab *FrameFurnitTransform1 = nullptr;
 
     // The pages of shapes, frame moulds and sliding doors (never shown), the segments and the
     // animation of the node.

@@ -15,7 +15,7 @@ struct TConvertVertex {
 
 struct TConvertGroup {
     bool hasIndices = true;
-    std::vector<uint16_t> indices;
+    std::vector<uint32_t> indices;
     float glossiness = 0, specularLevel = 0, transparency = 0, mirror = 0;
     ColorRGB diffuse, specular, emissive, absorption;
     QString textureName;

@@ -7,6 +7,7 @@
 #include "framework/Translate.h"
 #include "raytracer/RenderSettings.h"
 #include "raytracer/ui/BackgroundFrame.h"
+#include "raytracer/ui/RayTrace.h"
 #include "raytracer/ui/RenderWindow.h"
 
 #include <QCheckBox>
@@ -114,6 +115,7 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     FPages->addWidget(standard);
     auto *ray = new QWidget(FPages);
     ray->setObjectName(QStringLiteral("TabRaytracing"));
+    BuildRayPage(ray);
     FPages->addWidget(ray);
     optionsLayout->addWidget(FPages);
     layout->addWidget(options);
@@ -121,7 +123,7 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     auto *buttons = new QHBoxLayout;
     auto *environment = new QPushButton(TranslateText(QStringLiteral("Окружение")), this);
     environment->setObjectName(QStringLiteral("Button2"));
-    auto *start = new QPushButton(TranslateText(QStringLiteral("Старт")), this);
+    auto *start = StartButton = new QPushButton(TranslateText(QStringLiteral("Старт")), this);
     start->setObjectName(QStringLiteral("StartButton"));
     start->hide();
     auto *close = new QPushButton(TranslateText(QStringLiteral("Закрыть")), this);
@@ -241,7 +243,8 @@ bool TRayDlg::StartButtonClick()
         s.FogNear = env.FogNearValue();
         s.FogFar = env.FogFarValue();
     }
-    if (s.RenderType != 0) return false; // the ray-traced render is not offered here
+    if (s.RenderType == 1) return RayTraceStart();
+    if (s.RenderType != 0) return false;
     const int width = int(WidthEdit->Value()), height = int(HeightEdit->Value());
     if (!FWindow.RenderHighResolution(width, height)) {
         if (!FWindow.Error().isEmpty())

@@ -6,9 +6,14 @@
 #include "raytracer/ui/RenderServices.h"
 #include "startup/ui/NkForm.h"
 
+#include <QImage>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QLineEdit;
+class TRayStatisticDlg;
+struct TRayTrace;
 class QComboBox;
 class QPushButton;
 class QSlider;
@@ -21,6 +26,7 @@ class TRayDlg : public TNkForm {
     Q_OBJECT
 public:
     TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDlg &window, QWidget *parent = nullptr);
+    ~TRayDlg() override;
 
     TSizeLimits Limits;
     bool ShowRenderModal = true;
@@ -40,19 +46,42 @@ public:
     QComboBox *RenderingType = nullptr;
     QSlider *ShadowBrightness = nullptr, *ShadowSmoothness = nullptr, *MirrorLevel = nullptr, *TriangulateStep = nullptr;
     QCheckBox *CheckBox3 = nullptr, *SmoothDX = nullptr, *CheckBox4 = nullptr, *CheckTriangulate = nullptr;
+    // The ray tracer's page and the options it keeps hidden.
+    QComboBox *QualifyScroll = nullptr, *SmoothCombo = nullptr;
+    QCheckBox *CheckBox2 = nullptr, *CastShadows = nullptr, *GlobaleIllumination = nullptr, *IsNormalRadio = nullptr;
+    QCheckBox *GrayScaleCheck = nullptr, *IsBorderCheck = nullptr, *CheckBox1 = nullptr;
+    TFloatEdit *RecursionEdit = nullptr, *LightBrightnessEdit = nullptr;
+    QLineEdit *FileString = nullptr;
+    QPushButton *SaveButton = nullptr, *StartButton = nullptr;
+    TRayStatisticDlg *Statistics = nullptr;
+
+    // The traced picture of the last ray-trace start (null before the first).
+    const QImage &Picture() const { return FPicture; }
+    // Saving the traced picture: the hook (tests) or the save dialog gives name and filter.
+    std::function<bool(QString &name, int &filter)> ChooseSaveName;
+    bool SaveButtonClick();
+    // The post-effect controls changed: the picture again from the buffers.
+    void ApplyPostEffects();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing stops a traced render (its rows under way finish) and frees the buffers.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void SetSize(int width, int height);
     void SmoothDXClick();
     void CheckBox3Click();
     void ShowPreset();
+    void BuildRayPage(QWidget *page);
+    bool RayTraceStart();
+    void PaintDoneRows();
 
     TRenderServices &FServices;
     TBackPropForm &FBackground;
     TRenderDlg &FWindow;
     QStackedWidget *FPages = nullptr;
     bool FRunning = false;
+    QImage FPicture;
+    std::unique_ptr<TRayTrace> FTrace;
 };

@@ -2,7 +2,7 @@
 
 #include "raytracer/RenderSettings.h"
 #include "raytracer/RtKernel.h"
-#include "raytracer/RtPicture.h"
+#include "raytracer/RtPreview.h"
 #include "raytracer/RtShared.h"
 #include "raytracer/RtSphere.h"
 
@@ -83,7 +83,6 @@ std::unique_ptr<Surface> Primitive(const TPreviewObject &o, TRtScene &scene)
 QImage TraceMaterialPreview(const TMaterialPreviewScene &scene, const std::function<bool()> &stopRequested)
 {
     using namespace material_preview_trace;
-    const int w = std::max(scene.Width, 1), h = std::max(scene.Height, 1);
     TRtScene rt;
     const TRenderContext &s = RenderSettings();
     rt.settings.CastShadows = s.CastShadows;
@@ -106,46 +105,12 @@ QImage TraceMaterialPreview(const TMaterialPreviewScene &scene, const std::funct
         p->material = slot < materials.size() ? materials[slot] : &rt.defaultMaterial;
         rt.primitives.Push(std::move(p));
     }
-    rt.eye = V(scene.Eye);
-    rt.target = V(scene.Target);
-    rt.PrepareForTracing();
-
-    const Vector3 e = V(scene.Eye);
-    const Vector3 f = Normalized(V(scene.Target) - e);
-    const Vector3 u = Normalized(V(scene.Up) - Dot(V(scene.Up), f) * f);
-    const Vector3 r = Cross(f, u);
-    const float half = float(scene.ViewFactor) / 2;
-    const float hx = w < h ? half : half * float(w) / float(h);
-    const float hy = w < h ? half * float(h) / float(w) : half;
-    const Vector3 corner = e + f - hx * r - hy * u;
-    Vector3 rgb[3];
-    for (int k = 0; k < 3; ++k)
-        rgb[k] = WavelengthToRgb(rt.settings.Wavelengths[size_t(k)]);
-
-    TColourBuffers buffers;
-    buffers.Allocate(w, h);
-    for (auto &c : buffers.channel)
-        std::fill(c.begin(), c.end(), ColorRGB{});
-    TTraceState ts;
-    for (int i = 0; i < h; ++i) {
-        if (stopRequested && stopRequested())
-            break;
-        ts.CurrentRow = i;
-        const Vector3 p = corner + (2 * float(i) / float(h) * hy) * u;
-        for (int j = 0; j < w; ++j) {
-            ts.CurrentColumn = j;
-            ts.PixelBackground = {0, 0, 0};
-            ts.BackgroundMask = nullptr;
-            const Vector3 d = Normalized(p - e + (2 * float(j) / float(w) * hx) * r);
-            const ChannelIntensities c = TraceRay(rt, ts, nullptr, rt.defaultMaterial, e, d, 1.0f, 0, 0, 2);
-            const size_t at = buffers.Index(j, i);
-            for (int k = 0; k < 3; ++k)
-                buffers.channel[k][at] = {c.c[size_t(k)] * rgb[k].x, c.c[size_t(k)] * rgb[k].y, c.c[size_t(k)] * rgb[k].z};
-        }
-    }
-    QImage picture(w, h, QImage::Format_RGB32);
-    ShowPicture(buffers, 0, picture);
-    return picture;
+    TRtView view;
+    view.eye = V(scene.Eye);
+    view.target = V(scene.Target);
+    view.up = V(scene.Up);
+    view.viewPlaneSize = float(scene.ViewFactor);
+    return TracePreviewPicture(rt, view, scene.Width, scene.Height, stopRequested);
 }
 
 }

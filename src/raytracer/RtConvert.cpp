@@ -236,3 +236,35 @@ TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &
         NewLamp<Sphere>(scene, input.camera.eye, false, {1, 1, 1}, {1, 0, 0});
     return counts;
 }
+
+TConvertCounts BuildObjectScene(const TConvertInput &input, TRtScene &scene, TRtView &view)
+{
+    view = ViewOfCamera(input.camera);
+    TRenderCamera camera;
+    camera.eye = view.eye;
+    camera.lookAt = view.target;
+    camera.viewPlaneSize = view.viewPlaneSize;
+    camera.view = ViewTransformOf(view);
+    camera.width = input.bufferWidth;
+    camera.height = input.bufferHeight;
+
+    TSceneBuilder builder(input, scene);
+    auto root = std::make_unique<CMyRectangle>();
+    root->visible = 1;
+    root->isLight = false;
+    for (const TConvertNode &node : input.roots) {
+        auto c = std::make_unique<CMyRectangle>();
+        builder.Node(node, *c);
+        root->Add(std::move(c));
+    }
+    scene.primitives.Push(std::move(root));
+    ProjectContainers(scene.primitives, camera);
+    SubdivideContainers(scene.primitives);
+    for (const auto &p : scene.primitives.Items())
+        if (p->kind == KindContainer) {
+            ComputeContainerBox(static_cast<CMyRectangle &>(*p));
+            ComputeContainerRect(static_cast<CMyRectangle &>(*p));
+        }
+    NewLamp<Sphere>(scene, input.camera.eye, true, {1, 1, 1}, {1, 0, 0});
+    return builder.counts;
+}

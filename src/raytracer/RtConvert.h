@@ -82,3 +82,6 @@ Transform3x4 ViewTransformOf(const TRtView &view);
 
 // Builds the scene (its primitives, materials and arrays) and answers the counts.
 TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &view);
+// The object preview's scene: every root under one container, no loose meshes and no lamps of
+// the light table, one lamp at the eye that casts shadows.
+TConvertCounts BuildObjectScene(const TConvertInput &input, TRtScene &scene, TRtView &view);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace rt_convert_test {
 
@@ -269,6 +271,56 @@ TEST(RtConvert, ConvertedRoomIsTheSameAtAnyThreadCountAndThePixelRectanglesDropN
         EXPECT_EQ(Picture(in, 6, false), one) << w << "x" << h;
         // Lit squares are seen: the centre is neither background nor black.
         EXPECT_NE(one.pixel(w / 2, h / 2), qRgb(0, 0, 0));
+    }
+}
+
+// The runs of child containers pass over what each child would refuse: camera, shadow and
+// mirror rays give the plain walk's buffers and hit ids bit for bit.
+TEST(RtConvert, ChildRunsGiveThePlainWalksPictureBitForBit)
+{
+    TConvertInput in = Room(80, 60);
+    for (int k = 0; k < 30; k += 4)
+        in.meshes[size_t(k)].groups[0].mirror = 0.6f;
+    TConvertLight lamp;
+    lamp.position = {0.5f, 0.2f, -2};
+    lamp.ambient = {1, 1, 1};
+    lamp.castsShadows = true;
+    in.lights.push_back(lamp);
+    struct TTraced {
+        std::vector<ColorRGB> channel[3];
+        std::vector<uint64_t> ids;
+        size_t runs = 0;
+    };
+    const auto trace = [&](bool plain) {
+        TRtScene scene;
+        TRtView view;
+        BuildScene(in, scene, view);
+        scene.plainWalk = plain;
+        TProgressiveRender render(scene, view, 80, 60, 2);
+        std::atomic<bool> stop{false};
+        render.Run(1, stop);
+        TTraced t;
+        for (int k = 0; k < 3; ++k)
+            t.channel[k] = render.buffers.channel[k];
+        t.ids = render.hitIds;
+        std::function<void(const Primitive &)> count = [&](const Primitive &p) {
+            if (p.kind != KindContainer)
+                return;
+            t.runs += static_cast<const CMyRectangle &>(p).runs.size();
+            for (const auto &c : static_cast<const CMyRectangle &>(p).children)
+                count(*c);
+        };
+        for (const auto &p : scene.primitives.Items())
+            count(*p);
+        return t;
+    };
+    const TTraced fast = trace(false), plain = trace(true);
+    EXPECT_GT(fast.runs, 2u);
+    EXPECT_EQ(plain.runs, 0u);
+    EXPECT_EQ(fast.ids, plain.ids);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(fast.channel[k].size(), plain.channel[k].size());
+        EXPECT_EQ(std::memcmp(fast.channel[k].data(), plain.channel[k].data(), fast.channel[k].size() * sizeof(ColorRGB)), 0) << k;
     }
 }
 

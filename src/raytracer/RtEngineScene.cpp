@@ -130,6 +130,17 @@ private:
 
 }
 
+TConvertCamera CameraRecord(const CCamera &camera)
+{
+    using rt_engine_scene::Vec;
+    TConvertCamera c;
+    c.eye = Vec(camera.m_vEye);
+    c.target = Vec(camera.m_vTarget);
+    c.up = Vec(camera.m_vUp);
+    c.fov = camera.m_fFOV;
+    return c;
+}
+
 TConvertInput EngineSceneInput(const TEngineSceneSources &sources)
 {
     using namespace rt_engine_scene;
@@ -144,14 +155,10 @@ TConvertInput EngineSceneInput(const TEngineSceneSources &sources)
     if (!app)
         return in;
     in.texturePixels = [app](const QString &name) { return LoadEngineTexturePixels(name, app); };
-    if (CCamera *camera = app->GetViewCamera(uint32_t(std::max(app->ActiveView, 0)))) {
-        in.camera.eye = Vec(camera->m_vEye);
-        in.camera.target = Vec(camera->m_vTarget);
-        in.camera.up = Vec(camera->m_vUp);
-        // An orthographic camera traces in perspective (identical parallel rays would meet nothing
-        // the picture could show).
-        in.camera.fov = camera->m_fFOV;
-    }
+    // An orthographic camera traces in perspective (identical parallel rays would meet nothing
+    // the picture could show).
+    if (CCamera *camera = app->GetViewCamera(uint32_t(std::max(app->ActiveView, 0))))
+        in.camera = CameraRecord(*camera);
     TRecordMaker maker(in);
     maker.AllMeshes(*app);
     for (CFurnitureNode *n = sources.FirstNode; n; n = n->GetNext())

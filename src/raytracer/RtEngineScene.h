@@ -28,6 +28,10 @@ struct TEngineSceneSources {
     std::function<QString(const QString &)> TexturePath;  // a clip's file ("-1" or empty: none)
 };
 
+class CCamera;
+// A camera's eye, look-at point, up vector and field of view.
+TConvertCamera CameraRecord(const CCamera &camera);
+
 // The records of the application's scene; the texture callbacks read the application's
 // textures, so the records are converted while it lives.
 TConvertInput EngineSceneInput(const TEngineSceneSources &sources);

@@ -83,10 +83,7 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
 
     // The frame's camera (in perspective whatever its kind) and its tree's objects.
     TConvertInput in;
-    in.camera.eye = {camera->m_vEye.x, camera->m_vEye.y, camera->m_vEye.z};
-    in.camera.target = {camera->m_vTarget.x, camera->m_vTarget.y, camera->m_vTarget.z};
-    in.camera.up = {camera->m_vUp.x, camera->m_vUp.y, camera->m_vUp.z};
-    in.camera.fov = camera->m_fFOV;
+    in.camera = CameraRecord(*camera);
     in.bufferWidth = w;
     in.bufferHeight = h;
     in.vertexNormals = true;

@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -278,8 +277,7 @@ bool TRayDlg::RayTraceStart()
     }
     t.Scene.reset();
     s.StopRequested = 1;
-    FWindow.setWindowTitle(TranslateText(QStringLiteral("Время отрисовки: ")) + QString::number(seconds) +
-                           TranslateText(QStringLiteral(" сек")));
+    FWindow.setWindowTitle(TranslateText(QStringLiteral("Время отрисовки: %1 сек")).arg(seconds));
     SaveButton->setEnabled(true);
     StartButton->setEnabled(true);
     if (CheckBox1->isChecked() && !FileString->text().isEmpty() && !FPicture.isNull()) {
@@ -311,18 +309,7 @@ bool TRayDlg::SaveButtonClick()
         return false;
     QString name;
     int filter = 1;
-    if (ChooseSaveName) {
-        if (!ChooseSaveName(name, filter))
-            return false;
-    } else {
-        const QString bmp = TranslateText(QStringLiteral("Файлы *.BMP (*.bmp)"));
-        const QString jpg = TranslateText(QStringLiteral("Файлы *.JPG (*.jpg *.jpeg)"));
-        QString chosenFilter;
-        name = QFileDialog::getSaveFileName(this, TranslateText(QStringLiteral("Сохранить")), QString(),
-                                            bmp + QStringLiteral(";;") + jpg, &chosenFilter);
-        if (name.isEmpty())
-            return false;
-        filter = chosenFilter == jpg ? 2 : 1;
-    }
-    return SaveRenderPicture(FPicture, RenderSizes::SaveName(name, filter), filter == 2 ? "JPG" : "BMP");
+    if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter))
+        return false;
+    return SaveRenderPicture(FPicture, name, filter == 2 ? "JPG" : "BMP");
 }

@@ -52,6 +52,25 @@ struct TSceneLoan {
 
 TRenderDlg *RenderDlg() { return gRenderDlg; }
 
+bool ChooseRenderPictureName(QWidget *parent, const std::function<bool(QString &, int &)> &hook, QString &name,
+                             int &filter)
+{
+    filter = 1;
+    if (hook) {
+        if (!hook(name, filter)) return false;
+    } else {
+        const QString bmp = TranslateText(QStringLiteral("Файлы *.BMP (*.bmp)"));
+        const QString jpg = TranslateText(QStringLiteral("Файлы *.JPG (*.jpg *.jpeg)"));
+        QString chosenFilter;
+        name = QFileDialog::getSaveFileName(parent, TranslateText(QStringLiteral("Сохранить")), QString(),
+                                            bmp + QStringLiteral(";;") + jpg, &chosenFilter);
+        if (name.isEmpty()) return false;
+        filter = chosenFilter == jpg ? 2 : 1;
+    }
+    name = RenderSizes::SaveName(name, filter);
+    return true;
+}
+
 bool SaveRenderPicture(const QImage &picture, const QString &fileName, const char *format)
 {
     QByteArray bytes;
@@ -313,18 +332,7 @@ bool TRenderDlg::SaveClick()
     if (picture.isNull()) return false;
     QString name;
     int filter = 1;
-    if (ChooseSaveName) {
-        if (!ChooseSaveName(name, filter)) return false;
-    } else {
-        const QString bmp = TranslateText(QStringLiteral("Файлы *.BMP (*.bmp)"));
-        const QString jpg = TranslateText(QStringLiteral("Файлы *.JPG (*.jpg *.jpeg)"));
-        QString chosenFilter;
-        name = QFileDialog::getSaveFileName(this, TranslateText(QStringLiteral("Сохранить")), QString(),
-                                            bmp + QStringLiteral(";;") + jpg, &chosenFilter);
-        if (name.isEmpty()) return false;
-        filter = chosenFilter == jpg ? 2 : 1;
-    }
-    name = RenderSizes::SaveName(name, filter);
+    if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter)) return false;
     return SaveRenderPicture(picture, name, filter == 2 ? "JPG" : "BMP");
 }
 

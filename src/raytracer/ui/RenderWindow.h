@@ -71,5 +71,9 @@ private:
 
 TRenderDlg *RenderDlg();
 
+// The name and filter (1 BMP, 2 JPEG) a picture is saved under: the hook's, else the save dialog's;
+// false when cancelled. The name is returned with ".bmp"/".jpg" added when it has no ".".
+bool ChooseRenderPictureName(QWidget *parent, const std::function<bool(QString &, int &)> &hook, QString &name,
+                             int &filter);
 // Writes the picture whole or not at all (BMP, or JPEG of quality 100 for "JPG").
 bool SaveRenderPicture(const QImage &picture, const QString &fileName, const char *format);

@@ -3,6 +3,7 @@
 #include "DocumentFixture.h"
 #include "MainWindowFixture.h"
 #include "engine/Controler.h"
+#include "engine/ElemMat.h"
 #include "editing/SceneEdit.h"
 #include "framework/Paths.h"
 #include "infotree/InfoAnalysis.h"
@@ -387,4 +388,39 @@ TEST_F(MaterialPage, ThePictureOpensTheTracedEditorAndOkChangesTheGroup)
     ASSERT_GT(qGreen(dim), 10);
     EXPECT_NEAR(double(qGreen(lit)) / qGreen(dim), 2.0, 0.15);
     EXPECT_NEAR(Mesh(0).Materials[0].Material.diffuse.g, 128.0f / 255, 0.003f);
+}
+
+// The room coverings' render material: its values into the editor and back after Ok; Cancel
+// leaves the material as it was.
+TEST_F(MaterialPage, ACoveringsRenderMaterialIsEditedAndCancelKeepsIt)
+{
+    ElemMat element;
+    element.name = QStringLiteral("tile");
+    element.diffuse_r = 0.5f, element.diffuse_g = 0.5f, element.diffuse_b = 0.5f;
+    element.absorption_r = element.absorption_g = element.absorption_b = 1;
+    element.mirrored = 0.1f;
+    element.glossiness = 12;
+    element.ior_base = 1.3f;
+    TMaterialPreview *editor = form->MaterialPreviewDlg();
+    QTimer::singleShot(0, editor, [&] {
+        TMaterialPreviewFrame &f = *editor->MaterialPreviewFrame1;
+        EXPECT_EQ(editor->NameEdit->text(), QStringLiteral("tile"));
+        EXPECT_EQ(f.ReflectionEdit->Colour(), QColor(127, 127, 127));
+        f.MirrorEdit->WriteValue(0.4);
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(form->EditRenderMaterial(element));
+    EXPECT_FLOAT_EQ(element.mirrored, 0.4f);
+    EXPECT_FLOAT_EQ(element.diffuse_g, 127.0f / 255);
+    EXPECT_FLOAT_EQ(element.glossiness, 12);
+    EXPECT_FLOAT_EQ(element.ior_base, 1.3f);
+    EXPECT_FALSE(element.Preview.isNull());
+
+    const ElemMat before = element;
+    QTimer::singleShot(0, editor, [&] {
+        editor->MaterialPreviewFrame1->MirrorEdit->WriteValue(0.9);
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(form->EditRenderMaterial(element));
+    EXPECT_TRUE(element == before);
 }

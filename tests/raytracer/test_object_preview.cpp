@@ -72,6 +72,22 @@ TEST_F(ObjectPreview, TracesTheLinkedObjectsOverTheBackgroundColour)
     EXPECT_EQ(p.pixel(2, 2), PictureColour({0, 0, 1}));
 }
 
+TEST_F(ObjectPreview, SmoothingBlendsTheSquaresBorder)
+{
+    ASSERT_TRUE(dialog.RenderBtnClick());
+    const QImage plain = dialog.Picture();
+    dialog.Smooth->setChecked(true);
+    ASSERT_TRUE(dialog.RenderBtnClick());
+    const QImage smooth = dialog.Picture();
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            differing += plain.pixel(x, y) != smooth.pixel(x, y);
+    EXPECT_GT(differing, 0);  // on the square's upright borders, where a row's neighbours differ
+    EXPECT_EQ(smooth.pixel(100, 50), plain.pixel(100, 50));    // inside it nothing changes
+    EXPECT_EQ(smooth.pixel(2, 2), plain.pixel(2, 2));
+}
+
 TEST_F(ObjectPreview, NoObjectsOnePixelAndNoLink)
 {
     first = nullptr;

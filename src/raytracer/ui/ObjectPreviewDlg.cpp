@@ -122,6 +122,8 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
             lastSx = sx;
             lastSy = sy;
         });
+        if (s.SmoothingMode == 3)
+            render.SmoothEdges(0, FStop);
         finished = true;
     });
     paint.start();

@@ -260,6 +260,8 @@ bool TRayDlg::RayTraceStart()
                           t.PassX = std::max(sx / 2, 1);
                           t.PassY = std::max(sy / 2, 1);
                       });
+        if (t.Smoothing == 3)
+            t.Render->SmoothEdges(0, t.Stop);
         t.Finished = true;
     });
     paint.start();

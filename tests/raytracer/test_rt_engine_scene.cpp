@@ -172,6 +172,32 @@ TEST_F(EngineScene, MaterialGroupsTakeTheirOwnListOrTheirSliceOfTheMesh)
     EXPECT_FLOAT_EQ(last.material->spec_level, 1.0f);
 }
 
+TEST_F(EngineScene, IndicesPastSixteenBitsKeepTheirVertex)
+{
+    // A mesh of 70,000 vertices whose one triangle uses the last three.
+    auto entry = std::make_unique<_COMPLEXMESH>();
+    auto mesh = std::make_unique<CD3DMesh>(QStringLiteral("large"));
+    std::vector<D3DVERTEX> v(70000);
+    v[69997] = {0, 0, 0, 0, -1, 0};
+    v[69998] = {1, 0, 0, 0, -1, 0};
+    v[69999] = {0, 0, 1, 0, -1, 0};
+    mesh->SetGeometry(std::move(v), {69997, 69999, 69998});
+    mesh->SetMaterialFaces(0, nullptr);
+    entry->SetMesh(std::move(mesh));
+    app.AddSceneMesh(std::move(entry));
+    TEngineSceneSources sources;
+    sources.App = &app;
+    TConvertInput in = EngineSceneInput(sources);
+    ASSERT_EQ(in.meshes.size(), 1u);
+    EXPECT_EQ(in.meshes[0].groups[0].indices, (std::vector<uint32_t>{69997, 69999, 69998}));
+    TRtScene scene;
+    TRtView view;
+    BuildScene(in, scene, view);
+    ASSERT_EQ(scene.primitives.Items().size(), 1u);
+    const auto &m = static_cast<const PolyMesh &>(*scene.primitives.Items()[0]);
+    EXPECT_EQ(m.indices, (std::vector<int32_t>{69997, 69999, 69998}));
+}
+
 TEST_F(EngineScene, TheLightTableToTheEndAndTheLampsThatCastShadows)
 {
     D3DLIGHT7 point;

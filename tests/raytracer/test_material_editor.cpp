@@ -7,6 +7,7 @@
 #include "raytracer/ui/MaterialEditor.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,25 @@ TEST_F(MaterialEditor, TexturesAndClipsFollowTheCheckBox)
     EXPECT_FALSE(PreviewMaterial().picture);
     frame.IsPutTextureCheck->click();
     EXPECT_FALSE(PreviewMaterial().isClip);
+}
+
+TEST(MaterialPreviewDialog, TheParametersFoldAndUnfold)
+{
+    TMaterialPreview dialog;
+    TMaterialPreviewFrame &f = *dialog.MaterialPreviewFrame1;
+    dialog.resize(300, 700);
+    f.ScrollParams->setFixedHeight(228);
+    ASSERT_EQ(f.ScrollParams->title(), QStringLiteral("[+]"));
+    f.ScrollParamsClick();
+    EXPECT_EQ(f.ScrollParams->title(), QStringLiteral("[-]"));
+    EXPECT_EQ(f.ScrollParams->height(), 15);
+    EXPECT_EQ(dialog.height(), 700 - 213);
+    EXPECT_FALSE(f.GlossinessEdit->isVisibleTo(f.ScrollParams));
+    f.ScrollParamsClick();
+    EXPECT_EQ(f.ScrollParams->title(), QStringLiteral("[+]"));
+    EXPECT_EQ(f.ScrollParams->height(), 228);
+    EXPECT_EQ(dialog.height(), 700);
+    EXPECT_TRUE(f.GlossinessEdit->isVisibleTo(f.ScrollParams));
 }
 
 TEST(MaterialPreviewDialog, ValuesGoInAndComeBackAfterOk)

@@ -149,6 +149,7 @@ TMaterialPreviewFrame::TMaterialPreviewFrame(QWidget *parent) : QFrame(parent)
     for (TColourSwatch *s : {AbsorptionEdit, SpecularEdit, EmissionEdit})
         s->setCursor(Qt::PointingHandCursor);
     layout->addWidget(ScrollParams);
+    ScrollParams->installEventFilter(this);
 
     for (TFloatEdit *e : {TransparenceEdit, MirrorEdit, IOR_base, GlossinessEdit, SpecularLevelEdit})
         connect(e, &TFloatEdit::OnChange, this, &TMaterialPreviewFrame::Changed);
@@ -169,7 +170,33 @@ bool TMaterialPreviewFrame::eventFilter(QObject *watched, QEvent *event)
         TextureButtonClick();
         return true;
     }
+    if (watched == ScrollParams && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->position().y() < 20) {
+        ScrollParamsClick();
+        return true;
+    }
     return QFrame::eventFilter(watched, event);
+}
+
+void TMaterialPreviewFrame::ScrollParamsClick()
+{
+    QWidget *owner = parentWidget();
+    if (ScrollParams->title() == QLatin1String("[+]")) {
+        ScrollParams->setTitle(QStringLiteral("[-]"));
+        FParamsHeight = ScrollParams->height();
+        for (QWidget *w : ScrollParams->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            w->hide();
+        ScrollParams->setFixedHeight(15);
+        if (owner)
+            owner->resize(owner->width(), owner->height() - (FParamsHeight - 15));
+    } else {
+        ScrollParams->setTitle(QStringLiteral("[+]"));
+        ScrollParams->setFixedHeight(FParamsHeight);
+        for (QWidget *w : ScrollParams->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            w->show();
+        if (owner)
+            owner->resize(owner->width(), owner->height() + (FParamsHeight - 15));
+    }
 }
 
 void TMaterialPreviewFrame::Changed()

@@ -67,6 +67,9 @@ public:
     // The thumbnail of a texture or clip file (white when it does not load).
     void ShowTextureThumbnail(const QString &path);
     void TextureButtonClick();
+    // "[+]" folds the parameters to a 15-pixel strip, shrinking the parent by what they took;
+    // "[-]" unfolds them.
+    void ScrollParamsClick();
 
 protected:
     // A press on the thumbnail chooses a texture.
@@ -78,6 +81,7 @@ private:
 
     QImage FLand, FSky, FPicture;
     bool FSphereMode = false;
+    int FParamsHeight = 0;
 };
 
 class TMaterialPreview : public TNkForm {

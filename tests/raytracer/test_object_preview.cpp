@@ -102,4 +102,28 @@ TEST_F(ObjectPreview, NoObjectsOnePixelAndNoLink)
     EXPECT_FALSE(dialog.RenderBtnClick());
 }
 
+TEST_F(ObjectPreview, AStopKeepsTheBlocksDrawnSoFar)
+{
+    size = QSize(1200, 900);
+    int calls = 0;
+    dialog.RenderCanvas = [this, &calls](const QImage &p) {
+        shown = p;
+        if (++calls == 1) dialog.close();
+    };
+    QImage copied;
+    dialog.CopyToTarget = [&copied](const QImage &p) { copied = p; };
+    ASSERT_TRUE(dialog.RenderBtnClick());
+    ASSERT_LT(dialog.ProgressBar->value(), 1200 * 900);  // stopped before the end
+    const QImage &p = dialog.Picture();
+    EXPECT_EQ(copied, p);
+    EXPECT_EQ(shown, p);
+    // Only traced rows were drawn: no pixel shows the white of a sample not traced yet.
+    int white = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            white += p.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_EQ(white, 0);
+    EXPECT_EQ(p.pixel(2, 2), PictureColour({0, 0, 1}));
+}
+
 }

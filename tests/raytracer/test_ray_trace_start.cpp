@@ -11,9 +11,16 @@
 #include "raytracer/ui/RayStatisticDlg.h"
 #include "raytracer/ui/RenderWindow.h"
 
+#include "AviWriter.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -145,6 +152,96 @@ TEST_F(RayTraceStart, ClosingTheDialogStopsTheRenderKeepingTheBlocksDone)
     dialog->WidthEdit->WriteValue(32);
     dialog->HeightEdit->WriteValue(24);
     EXPECT_TRUE(dialog->StartButtonClick());
+}
+
+TEST_F(RayTraceStart, EveryPostEffectControlRebuildsThePicture)
+{
+    dialog->SmoothCombo->setCurrentIndex(1);
+    ASSERT_TRUE(dialog->StartButtonClick());
+    const QImage plain = dialog->Picture();
+    // Each control moved to a new value (k) at every call.
+    const std::function<void(int k)> changes[] = {
+        [this](int k) { dialog->KontrastSlide->setValue(50 + k); },
+        [this](int k) { dialog->GammaSlide->setValue(10 + k); },
+        [this](int k) {
+            dialog->WidthBorder->WriteValue(12 + k);
+            emit dialog->WidthBorder->OnChange(dialog->WidthBorder);  // as Enter raises it
+        },
+        [this](int) { dialog->BorderOnlyCheck->click(); }};
+    int k = 0;
+    for (const auto &change : changes) {
+        // The setting changed behind the controls' back shows only when a control re-applies it.
+        RenderSettings().GreyPicture = true;
+        change(++k);
+        const QImage grey = dialog->Picture();
+        EXPECT_EQ(qRed(grey.pixel(32, 24)), qGreen(grey.pixel(32, 24)));
+        EXPECT_NE(grey, plain);
+        RenderSettings().GreyPicture = false;
+        change(++k);
+        EXPECT_EQ(dialog->Picture(), plain);
+    }
+}
+
+TEST_F(RayTraceStart, TheAnimationGroupTakesAClipNameAndItsCompression)
+{
+    QString offered;
+    QString answer = QStringLiteral("/tmp/film.avi");
+    dialog->ChooseMovieName = [&](QString &name) {
+        offered = name;
+        if (answer.isEmpty()) return false;
+        name = answer;
+        return true;
+    };
+    QString compression = QStringLiteral("Motion JPEG");
+    QStringList listed;
+    dialog->ChooseCompression = [&](const QStringList &list) {
+        listed = list;
+        return compression;
+    };
+    dialog->SelectAVIBtnClick();
+    EXPECT_EQ(dialog->MovieFileEdit->text(), QStringLiteral("/tmp/film.avi"));
+    EXPECT_EQ(dialog->OutputClip.Compressor, QStringLiteral("Motion JPEG"));
+    EXPECT_EQ(listed.size(), 2);
+    // The dialog starts from the name shown; no compression chosen empties it; a cancelled
+    // name changes nothing.
+    compression.clear();
+    dialog->SelectAVIBtnClick();
+    EXPECT_EQ(offered, QStringLiteral("/tmp/film.avi"));
+    EXPECT_TRUE(dialog->MovieFileEdit->text().isEmpty());
+    dialog->MovieFileEdit->setText(QStringLiteral("kept.avi"));
+    answer.clear();
+    dialog->SelectAVIBtnClick();
+    EXPECT_EQ(dialog->MovieFileEdit->text(), QStringLiteral("kept.avi"));
+    EXPECT_FALSE(dialog->SelectAVIBtn->isEnabled());
+    EXPECT_TRUE(dialog->MovieFileEdit->isReadOnly());
+}
+
+TEST_F(RayTraceStart, AClipServesAsBackgroundWithItsFrameAtTheRendersTime)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Textures"));
+    QImage red(8, 6, QImage::Format_RGB32), green(8, 6, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    green.fill(qRgb(0, 255, 0));
+    const QString path = dir.filePath(QStringLiteral("Textures/sky.avi"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(AviWriterTest::WriteAvi({red, green}, AviWriterTest::TAviOptions()));
+    out.close();
+    services.TexturePath = [this](const QString &name) { return dir.filePath(QStringLiteral("Textures/") + name); };
+    TRayTraceBackFrm *frame = background->RayTraceBackFrm1;
+    ASSERT_NE(frame, nullptr);
+    frame->ChoosePicture = [path] { return path; };
+    frame->findChild<QToolButton *>(QStringLiteral("BackPicButton"))->click();
+    EXPECT_EQ(frame->PicturePath(), path);
+    ASSERT_FALSE(frame->Picture().isNull());
+    // No wall: every pixel is the background, frame 0 at time 0.
+    while (!app.SceneMeshes.empty())
+        app.RemoveSceneMesh(app.SceneMeshes.front());
+    ASSERT_TRUE(dialog->StartButtonClick());
+    const QRgb centre = dialog->Picture().pixel(32, 24);
+    EXPECT_GT(qRed(centre), 200);
+    EXPECT_LT(qGreen(centre), 60);
+    EXPECT_EQ(dialog->BackgroundClip.FrameRate, 15);
 }
 
 }

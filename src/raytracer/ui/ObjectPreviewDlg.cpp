@@ -17,7 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 TObjRayPropertPreviewDlg::TObjRayPropertPreviewDlg(QWidget *parent) : TNkForm(parent)
 {
@@ -107,21 +110,44 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
     FStop = false;
     s.StopRequested = 0;
     std::atomic<bool> finished{false};
-    std::atomic<int> lastSx{0}, lastSy{0};
+    // The steps of the pass under way; the rows done wait for the painting timer.
+    std::atomic<int> passX{std::max(w / 2, 1)}, passY{std::max(h / 2, 1)};
+    std::mutex rowsLock;
+    std::vector<std::array<int, 3>> doneRows;
+    const auto paintRows = [&] {
+        std::vector<std::array<int, 3>> rows;
+        {
+            std::lock_guard<std::mutex> hold(rowsLock);
+            rows.swap(doneRows);
+        }
+        for (const auto &[y, sx, sy] : rows)
+            for (int x = 0; x < w; x += sx)
+                ShowSample(FPicture, x, y, render.buffers.Sum(x, y), sx, sy);
+        if (!rows.empty() && RenderCanvas)
+            RenderCanvas(FPicture);
+    };
     FPasses = 0;
     QEventLoop loop;
     QTimer paint;
     paint.setInterval(30);
     connect(&paint, &QTimer::timeout, this, [&] {
         ProgressBar->setValue(render.traced.load());
+        paintRows();
         if (finished)
             loop.quit();
     });
     std::thread worker([&] {
-        render.Run(0, FStop, 0, {}, [&](int sx, int sy) {
-            lastSx = sx;
-            lastSy = sy;
-        });
+        render.Run(0, FStop, 0,
+                   [&](int row) {
+                       std::lock_guard<std::mutex> hold(rowsLock);
+                       doneRows.push_back({row, passX.load(), passY.load()});
+                   },
+                   [&](int sx, int sy) {
+                       // A pass cut short by a stop is not done.
+                       if (FStop) return;
+                       passX = std::max(sx / 2, 1);
+                       passY = std::max(sy / 2, 1);
+                   });
         if (s.SmoothingMode == 3)
             render.SmoothEdges(0, FStop);
         finished = true;
@@ -132,12 +158,10 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
     worker.join();
     FPasses = render.passes;
     ProgressBar->setValue(render.traced.load());
-    // The whole picture when the passes ran to the end, else the blocks of the last pass done.
-    if (lastSx == 1 && lastSy == 1)
-        ShowPicture(render.buffers, 0, FPicture);
-    else if (lastSx > 0)
-        ShowPictureBlocks(render.buffers, lastSx, lastSy, FPicture);
-    else if (w * h == 1)
+    paintRows();
+    // A stop before the last pass keeps the blocks drawn so far; in the last pass or during the
+    // smoothing the whole picture is made from the buffers.
+    if (passX == 1 && passY == 1)
         ShowPicture(render.buffers, 0, FPicture);
     s.StopRequested = 1;
     RenderCanvas(FPicture);

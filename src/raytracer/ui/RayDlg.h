@@ -2,6 +2,7 @@
 // The render dialog "Рендеринг": picture size with its presets and limits, the standard render's
 // shadow and mirror options, the ray tracer's options (its page stays hidden with the type
 // selector), "Окружение" and the start. One dialog for the whole run; nothing is saved.
+#include "raytracer/MovieFile.h"
 #include "raytracer/RenderSizes.h"
 #include "raytracer/ui/RenderServices.h"
 #include "startup/ui/NkForm.h"
@@ -16,6 +17,7 @@ class TRayStatisticDlg;
 struct TRayTrace;
 class QComboBox;
 class QPushButton;
+class QScrollBar;
 class QSlider;
 class QStackedWidget;
 class TFloatEdit;
@@ -53,6 +55,24 @@ public:
     TFloatEdit *RecursionEdit = nullptr, *LightBrightnessEdit = nullptr;
     QLineEdit *FileString = nullptr;
     QPushButton *SaveButton = nullptr, *StartButton = nullptr;
+    // Kept hidden as well: the post-effect scroll bars and edits (a change re-applies the post
+    // effects), the animation group and the unread background picture name.
+    QScrollBar *KontrastSlide = nullptr, *GammaSlide = nullptr;
+    TFloatEdit *WidthBorder = nullptr;
+    QCheckBox *BorderOnlyCheck = nullptr, *cbAnimation = nullptr, *BackGroundPicCheck = nullptr;
+    QLineEdit *MovieFileEdit = nullptr, *BackFileString = nullptr;
+    QPushButton *FileButton = nullptr, *SelectAVIBtn = nullptr, *BackFileButton = nullptr;
+
+    // The animation settings' clip (its rate gives the frames' time) and the background clip.
+    CMovieFile OutputClip, BackgroundClip;
+    int FrameIndex = 0;
+    // The clip's name and its compression (tests answer them); false / empty: cancelled.
+    std::function<bool(QString &name)> ChooseMovieName;
+    std::function<QString(const QStringList &compressors)> ChooseCompression;
+    void SelectAVIBtnClick();
+    void FileButtonClick(QLineEdit *target);
+    // Losing activation while the render window shows brings that window back, modal.
+    void FormDeactivate();
     TRayStatisticDlg *Statistics = nullptr;
 
     // The traced picture of the last ray-trace start (null before the first).
@@ -67,6 +87,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     // Closing stops a traced render (its rows under way finish) and frees the buffers.
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void SetSize(int width, int height);
@@ -82,6 +103,7 @@ private:
     TRenderDlg &FWindow;
     QStackedWidget *FPages = nullptr;
     bool FRunning = false;
+    bool FBringingWindow = false;
     QImage FPicture;
     std::unique_ptr<TRayTrace> FTrace;
 };

@@ -22,10 +22,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -107,9 +109,41 @@ void TRayDlg::BuildRayPage(QWidget *page)
     SaveButton = new QPushButton(TranslateText(QStringLiteral("Сохранить")), page);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveButton->setEnabled(false);
-    for (QWidget *hidden : std::initializer_list<QWidget *>{SmoothCombo, GlobaleIllumination, IsNormalRadio,
-                                                            LightBrightnessEdit, GrayScaleCheck, IsBorderCheck,
-                                                            CheckBox1, FileString, SaveButton}) {
+    FileButton = new QPushButton(QStringLiteral("..."), page);
+    FileButton->setObjectName(QStringLiteral("FileButton"));
+    FileButton->setEnabled(false);
+    const auto scrollOf = [page](const char *name, int position) {
+        auto *bar = new QScrollBar(Qt::Horizontal, page);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setRange(0, 100);
+        bar->setValue(position);
+        return bar;
+    };
+    KontrastSlide = scrollOf("KontrastSlide", 36);
+    GammaSlide = scrollOf("GammaSlide", 46);
+    WidthBorder = NumberOf(page, "WidthBorder", 0, 100, 30, true);
+    BorderOnlyCheck = CheckOf(page, "BorderOnlyCheck", "Только границы", true);
+    cbAnimation = CheckOf(page, "cbAnimation", "Анимация", false);
+    auto *animation = new QGroupBox(page);
+    animation->setObjectName(QStringLiteral("GroupBox2"));
+    auto *animationForm = new QFormLayout(animation);
+    MovieFileEdit = new QLineEdit(animation);
+    MovieFileEdit->setObjectName(QStringLiteral("MovieFileEdit"));
+    MovieFileEdit->setReadOnly(true);
+    SelectAVIBtn = new QPushButton(QStringLiteral("..."), animation);
+    SelectAVIBtn->setObjectName(QStringLiteral("SelectAVIBtn"));
+    SelectAVIBtn->setEnabled(false);
+    animationForm->addRow(TranslateText(QStringLiteral("Сохранить:")), MovieFileEdit);
+    animationForm->addRow(SelectAVIBtn);
+    BackFileString = new QLineEdit(page);
+    BackFileString->setObjectName(QStringLiteral("BackFileString"));
+    BackFileButton = new QPushButton(QStringLiteral("..."), page);
+    BackFileButton->setObjectName(QStringLiteral("BackFileButton"));
+    BackGroundPicCheck = CheckOf(page, "BackGroundPicCheck", "задний фон", false);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{
+             SmoothCombo, GlobaleIllumination, IsNormalRadio, LightBrightnessEdit, GrayScaleCheck, IsBorderCheck,
+             CheckBox1, FileString, FileButton, SaveButton, KontrastSlide, GammaSlide, WidthBorder, BorderOnlyCheck,
+             cbAnimation, animation, BackFileString, BackFileButton, BackGroundPicCheck}) {
         form->addRow(hidden);
         hidden->hide();
     }
@@ -118,6 +152,14 @@ void TRayDlg::BuildRayPage(QWidget *page)
             [this] { RenderSettings().RecursionDepth = int32_t(RecursionEdit->Value()); });
     connect(GlobaleIllumination, &QCheckBox::clicked, this, [](bool on) { RenderSettings().SmoothShadows = on; });
     connect(CheckBox1, &QCheckBox::toggled, FileString, &QWidget::setEnabled);
+    connect(CheckBox1, &QCheckBox::toggled, FileButton, &QWidget::setEnabled);
+    connect(FileButton, &QPushButton::clicked, this, [this] { FileButtonClick(FileString); });
+    connect(BackFileButton, &QPushButton::clicked, this, [this] { FileButtonClick(BackFileString); });
+    connect(SelectAVIBtn, &QPushButton::clicked, this, &TRayDlg::SelectAVIBtnClick);
+    connect(KontrastSlide, &QScrollBar::valueChanged, this, &TRayDlg::ApplyPostEffects);
+    connect(GammaSlide, &QScrollBar::valueChanged, this, &TRayDlg::ApplyPostEffects);
+    connect(WidthBorder, &TFloatEdit::OnChange, this, &TRayDlg::ApplyPostEffects);
+    connect(BorderOnlyCheck, &QCheckBox::clicked, this, &TRayDlg::ApplyPostEffects);
     connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
     connect(GrayScaleCheck, &QCheckBox::clicked, this, [this](bool on) {
         RenderSettings().GreyPicture = on;
@@ -193,7 +235,8 @@ bool TRayDlg::RayTraceStart()
     s.CastShadows = CastShadows->isChecked();
     Statistics->ShowScene(requestedW, requestedH, s.CastShadows, s.SmoothingMode);
     s.RayEpsilon = 0.001f;
-    s.AnimationTime = 0;
+    FrameIndex = 0;
+    s.AnimationTime = OutputClip.FrameRate > 0 ? FrameIndex / OutputClip.FrameRate : 0;
 
     // The scene, converted on this thread while the application's meshes stay put.
     FTrace.reset();
@@ -226,8 +269,16 @@ bool TRayDlg::RayTraceStart()
         const uint32_t rgb = ColorRefToRgb(env.BackColour);
         t.Render->background.colour = {float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255,
                                        float(rgb & 0xFF) / 255};
-        if (env.HasPicture())
-            t.Render->background.picture = frame->Picture();
+        if (env.HasPicture()) {
+            // A clip gives its frame at the render's time; a picture file drops the clip.
+            QImage clipFrame;
+            if (BackgroundClip.ReadFrameAt(frame->PicturePath(), s.AnimationTime, clipFrame))
+                t.Render->background.picture = clipFrame;
+            else {
+                BackgroundClip.Clear();
+                t.Render->background.picture = frame->Picture();
+            }
+        }
         t.Render->background.mixFog = env.FogOn() && env.FogMixesBackground();
         t.Render->background.fogFarPercent = env.FogFar;
         t.Render->background.fogColour = t.Scene->settings.FogColour;

@@ -8,6 +8,8 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
 
+#include "../engine/RecordingDevice.h"
+
 #include <QCheckBox>
 #include <QProgressBar>
 
@@ -124,6 +126,33 @@ TEST_F(ObjectPreview, AStopKeepsTheBlocksDrawnSoFar)
             white += p.pixel(x, y) == qRgb(255, 255, 255);
     EXPECT_EQ(white, 0);
     EXPECT_EQ(p.pixel(2, 2), PictureColour({0, 0, 1}));
+}
+
+TEST_F(ObjectPreview, TheFinishedPictureGoesOntoTheCurrentApplicationsTarget)
+{
+    // A device that keeps what is painted over its views.
+    struct PaintingDevice : RecordingDevice {
+        QImage target{300, 200, QImage::Format_RGB32};
+        void Paint(const std::function<void(QPainter &)> &paint) override
+        {
+            QPainter p(&target);
+            paint(p);
+        }
+    } device;
+    device.target.fill(Qt::black);
+    CMyD3DApp current;
+    dialog.CurrentApp = [&current] { return &current; };
+    // Without an open device nothing is copied and the render goes on.
+    ASSERT_TRUE(dialog.RenderBtnClick());
+    current.SetDevice(&device);
+    device.Opened = true;
+    current.ActiveView = 2;
+    ASSERT_TRUE(dialog.RenderBtnClick());
+    EXPECT_EQ(device.Selected, 2);
+    EXPECT_EQ(device.Matching(QStringLiteral("present")), QStringList{QStringLiteral("present 2")});
+    EXPECT_EQ(device.target.copy(0, 0, 200, 100), dialog.Picture());
+    EXPECT_EQ(device.target.pixel(250, 150), qRgb(0, 0, 0));  // beyond the picture
+    current.SetDevice(nullptr);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/RenderDevice.h"
 #include "framework/Translate.h"
 #include "raytracer/RenderSettings.h"
 #include "raytracer/RtEngineScene.h"
@@ -22,8 +23,22 @@
 #include <thread>
 #include <vector>
 
+bool CopyPictureToTarget(CMyD3DApp *app, const QImage &picture)
+{
+    IRenderDevice *device = app ? app->Device() : nullptr;
+    if (!device || !device->IsOpen() || picture.isNull())
+        return false;
+    device->SelectView(app->ActiveView);
+    device->Paint([&picture](QPainter &p) { p.drawImage(QPoint(0, 0), picture); });
+    device->Present(app->ActiveView);
+    return true;
+}
+
 TObjRayPropertPreviewDlg::TObjRayPropertPreviewDlg(QWidget *parent) : TNkForm(parent)
 {
+    CopyToTarget = [this](const QImage &picture) {
+        if (CurrentApp) CopyPictureToTarget(CurrentApp(), picture);
+    };
     setObjectName(QStringLiteral("ObjRayPropertPreviewDlg"));
     setWindowTitle(TranslateText(QStringLiteral("Свойства")));
     auto *layout = new QVBoxLayout(this);

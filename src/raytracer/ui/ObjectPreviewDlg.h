@@ -25,6 +25,10 @@ struct TObjectPreviewLink {
     std::function<CFurnitureNode *()> FirstNode;
 };
 
+// Draws the picture at (0, 0) of the application's active view target and shows it; false
+// without an open device (nothing is copied then).
+bool CopyPictureToTarget(CMyD3DApp *app, const QImage &picture);
+
 class TObjRayPropertPreviewDlg : public TNkForm {
     Q_OBJECT
 public:
@@ -33,7 +37,9 @@ public:
     TObjectPreviewLink PreviewFrame;
     // Receives the blocks as they are traced and the finished picture (the canvas of the caller).
     std::function<void(const QImage &)> RenderCanvas;
-    // Takes the finished picture onto the current 3D application's target; none: not copied.
+    // The program's current 3D application: the finished picture goes onto its active view's
+    // target (CopyPictureToTarget) unless CopyToTarget is replaced; none: not copied.
+    std::function<CMyD3DApp *()> CurrentApp;
     std::function<void(const QImage &)> CopyToTarget;
 
     // Renders the linked preview; false without a link or while a render runs.

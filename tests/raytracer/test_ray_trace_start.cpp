@@ -15,7 +15,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,6 +244,27 @@ TEST_F(RayTraceStart, AClipServesAsBackgroundWithItsFrameAtTheRendersTime)
     EXPECT_GT(qRed(centre), 200);
     EXPECT_LT(qGreen(centre), 60);
     EXPECT_EQ(dialog->BackgroundClip.FrameRate, 15);
+}
+
+TEST_F(RayTraceStart, LosingActivationBringsTheShownRenderWindowBackModal)
+{
+    // Hidden window: nothing happens.
+    dialog->FormDeactivate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    window->show();
+    bool modal = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        dialog->FormDeactivate();
+        QTimer::singleShot(20, window.get(), [&] {
+            modal = window->isModal() && window->isVisible();
+            window->close();
+        });
+    });
+    QTimer::singleShot(500, dialog.get(), [] {});
+    for (int i = 0; i < 50 && !modal; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(modal);
 }
 
 }

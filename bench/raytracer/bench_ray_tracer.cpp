@@ -4,6 +4,7 @@
 // and closest-hit queries on the same triangles where Embree is installed.
 #include "raytracer/RtContainer.h"
 #include "raytracer/RtConvert.h"
+#include "raytracer/RtPreview.h"
 #include "raytracer/RtRender.h"
 
 #include <benchmark/benchmark.h>
@@ -220,6 +221,21 @@ void BM_ProgressiveRender(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ProgressiveRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The material editor's ball on its ground under its sky, 128 x 128 on one core (goal: 20 ms).
+void BM_MaterialPreview(benchmark::State &state)
+{
+    Material m;
+    m.diffuse = {0.8f, 0.3f, 0.2f};
+    m.specular = {0.5f, 0.5f, 0.5f};
+    m.glossiness = 30;
+    m.mirrored = 0.2f;
+    const QImage land = PreviewLandPicture(), sky = PreviewSkyPicture();
+    const TKernelSettings settings;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RenderMaterialPreviewPicture(m, true, land, sky, settings).constBits());
+}
+BENCHMARK(BM_MaterialPreview)->Unit(benchmark::kMillisecond);
 
 #ifdef NK3D_WITH_EMBREE
 struct EmbreeRoom {

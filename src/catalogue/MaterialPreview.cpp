@@ -1,4 +1,5 @@
 #include "catalogue/MaterialPreview.h"
+#include "catalogue/MaterialPreviewTrace.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -249,14 +250,14 @@ QImage RenderPreviewStandIn(const TMaterialPreviewScene &scene, const std::funct
 
 TMaterialPreviewRenderer &MaterialPreviewRenderer()
 {
-    static TMaterialPreviewRenderer renderer = &RenderPreviewStandIn;
+    static TMaterialPreviewRenderer renderer = &TraceMaterialPreview;
     return renderer;
 }
 
 QImage RenderMaterialPreview(const TPreviewControls &controls, const std::function<bool()> &stopRequested)
 {
     TMaterialPreviewRenderer &renderer = MaterialPreviewRenderer();
-    if (!renderer) renderer = &RenderPreviewStandIn;
+    if (!renderer) renderer = &TraceMaterialPreview;
     return renderer(BuildMaterialPreviewScene(controls), stopRequested);
 }
 

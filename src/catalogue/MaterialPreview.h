@@ -1,8 +1,8 @@
 #pragma once
 // The material preview's scene as data: a sphere of the shown material standing on a textured
 // floor in a box of backdrop boards, one light, the camera and the 128 x 128 picture, handed
-// to the installed preview renderer. Until the ray tracer installs its own, a stand-in shades
-// the sphere and floor on the CPU (one light; no mirror, refraction or shadow).
+// to the installed preview renderer: the ray tracer's (MaterialPreviewTrace.h) unless another is
+// installed. The stand-in shades the sphere and floor alone (one light; no mirror or shadow).
 #include <QImage>
 #include <QRgb>
 #include <QString>
@@ -82,8 +82,8 @@ TMaterialPreviewScene BuildMaterialPreviewScene(const TPreviewControls &controls
 
 // Renders a scene; `stopRequested` is asked before each row and ends the picture early.
 using TMaterialPreviewRenderer = std::function<QImage(const TMaterialPreviewScene &, const std::function<bool()> &stopRequested)>;
-// The installed renderer (the stand-in until another is installed; an empty one brings the
-// stand-in back).
+// The installed renderer (the ray tracer's until another is installed; an empty one brings it
+// back).
 TMaterialPreviewRenderer &MaterialPreviewRenderer();
 QImage RenderPreviewStandIn(const TMaterialPreviewScene &scene, const std::function<bool()> &stopRequested);
 QImage RenderMaterialPreview(const TPreviewControls &controls, const std::function<bool()> &stopRequested = {});

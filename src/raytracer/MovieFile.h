@@ -14,6 +14,8 @@ public:
     bool RawMode = false;
     // Frames per second: the stream's rate over its scale; 15 until a clip is read.
     double FrameRate = 15;
+    // The compression chosen for clips made from renders (one of Compressors()).
+    QString Compressor;
 
     void Clear() { FFrames.clear(); }
     // Reads every frame; false (keeping the frames read before the fault) when the clip cannot be read.

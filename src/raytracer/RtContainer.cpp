@@ -54,7 +54,32 @@ float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTrace
         if (t < 0 || (t > ts.BestHitDistance && ts.BestHitDistance > 0.001f))
             return -1;
     }
-    for (const auto &child : c.children) {
+    size_t run = 0;
+    for (size_t k = 0; k < c.children.size(); ++k) {
+        if (run < c.runs.size() && c.runs[run].first == k) {
+            const CMyRectangle::TChildRun &r = c.runs[run++];
+            bool refused;
+            if (ts.PrimaryRay && r.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow)) {
+                refused = true;
+            } else {
+                const float t = RayBoxDistance(origin, direction, r.boxMin, r.boxMax);
+                refused = t < 0 || (t > ts.BestHitDistance && ts.BestHitDistance > 0.001f);
+            }
+            if (refused) {
+                k += r.count - 1;
+                continue;
+            }
+        }
+        if (!c.entries.empty() && c.entries[k].container) {
+            // The child's own refusal by its rectangle and box, from the side-by-side copy.
+            const CMyRectangle::TChildEntry &e = c.entries[k];
+            if (ts.PrimaryRay && e.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow))
+                continue;
+            const float t = RayBoxDistance(origin, direction, e.boxMin, e.boxMax);
+            if (t < 0 || (t > ts.BestHitDistance && ts.BestHitDistance > 0.001f))
+                continue;
+        }
+        const auto &child = c.children[k];
         if (child->kind == KindContainer) {
             SearchContainer(static_cast<CMyRectangle &>(*child), direction, origin, ts);
             continue;
@@ -304,4 +329,54 @@ void ReleaseTriangleCaches(CMyRectangle &c)
 void BuildTriangleCaches(CMyRectangle &c)
 {
     ForEachMesh(c, [](PolyMesh &m) { m.BuildTriangleCache(); });
+}
+
+void BuildChildRuns(CMyRectangle &c, bool plainWalk)
+{
+    constexpr size_t RunLength = 8;
+    c.runs.clear();
+    c.entries.clear();
+    for (const auto &child : c.children)
+        if (child->kind == KindContainer)
+            BuildChildRuns(static_cast<CMyRectangle &>(*child), plainWalk);
+    if (plainWalk)
+        return;
+    c.entries.resize(c.children.size());
+    for (size_t k = 0; k < c.children.size(); ++k)
+        if (c.children[k]->kind == KindContainer) {
+            const auto &child = static_cast<const CMyRectangle &>(*c.children[k]);
+            c.entries[k] = {true, child.boxMin, child.boxMax, child.screenRect};
+        }
+    if (c.children.size() <= RunLength)
+        return;
+    for (size_t first = 0; first < c.children.size(); first += RunLength) {
+        const size_t count = std::min(RunLength, c.children.size() - first);
+        CMyRectangle::TChildRun r;
+        r.first = first;
+        r.count = count;
+        bool containers = true;
+        for (size_t k = first; k < first + count && containers; ++k) {
+            if (c.children[k]->kind != KindContainer) {
+                containers = false;
+                break;
+            }
+            const auto &child = static_cast<const CMyRectangle &>(*c.children[k]);
+            if (k == first) {
+                r.boxMin = child.boxMin;
+                r.boxMax = child.boxMax;
+            } else {
+                r.boxMin = {std::min(r.boxMin.x, child.boxMin.x), std::min(r.boxMin.y, child.boxMin.y),
+                            std::min(r.boxMin.z, child.boxMin.z)};
+                r.boxMax = {std::max(r.boxMax.x, child.boxMax.x), std::max(r.boxMax.y, child.boxMax.y),
+                            std::max(r.boxMax.z, child.boxMax.z)};
+            }
+            r.screenRect.minX = std::min(r.screenRect.minX, child.screenRect.minX);
+            r.screenRect.minY = std::min(r.screenRect.minY, child.screenRect.minY);
+            r.screenRect.maxX = std::max(r.screenRect.maxX, child.screenRect.maxX);
+            r.screenRect.maxY = std::max(r.screenRect.maxY, child.screenRect.maxY);
+        }
+        // A run holding a mesh is walked child by child.
+        if (containers)
+            c.runs.push_back(r);
+    }
 }

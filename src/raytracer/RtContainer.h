@@ -34,6 +34,24 @@ public:
     Vector3 boxMin, boxMax;
     BoundSphere bound;
     ScreenRect screenRect;
+
+    // Runs of consecutive child containers with the box and pixel rectangle around them: a ray
+    // that misses a run's box (or a pixel outside its rectangle) would be refused by each of
+    // them, so the run is passed over whole. The walk order and every hit stay as without them.
+    struct TChildRun {
+        size_t first = 0, count = 0;
+        Vector3 boxMin, boxMax;
+        ScreenRect screenRect;
+    };
+    std::vector<TChildRun> runs;
+    // The children's kinds and, for containers, their boxes and rectangles side by side, so that
+    // a refused child container is never loaded.
+    struct TChildEntry {
+        bool container = false;
+        Vector3 boxMin, boxMax;
+        ScreenRect screenRect;
+    };
+    std::vector<TChildEntry> entries;
 };
 
 // The nearest hit below the container, sharing ts's best distance with nested searches; leaves
@@ -50,3 +68,6 @@ void ComputeContainerRect(CMyRectangle &container);
 void ReleaseTriangleCaches(CMyRectangle &container);
 // Made before tracing on several threads, so that no search writes a shared cache.
 void BuildTriangleCaches(CMyRectangle &container);
+// The runs of every container below with many children, from their children's boxes and
+// rectangles (computed before); none with plainWalk.
+void BuildChildRuns(CMyRectangle &container, bool plainWalk = false);

@@ -161,6 +161,30 @@ private:
     std::unordered_set<int> Converted;
 };
 
+TRenderCamera ProjectionOf(const TRtView &view, const TConvertInput &input)
+{
+    TRenderCamera camera;
+    camera.eye = view.eye;
+    camera.lookAt = view.target;
+    camera.viewPlaneSize = view.viewPlaneSize;
+    camera.view = ViewTransformOf(view);
+    camera.width = input.bufferWidth;
+    camera.height = input.bufferHeight;
+    return camera;
+}
+
+// Projected, cut into pieces, then the boxes and pixel rectangles.
+void ContainerSteps(TRtScene &scene, const TRenderCamera &camera)
+{
+    ProjectContainers(scene.primitives, camera);
+    SubdivideContainers(scene.primitives);
+    for (const auto &p : scene.primitives.Items())
+        if (p->kind == KindContainer) {
+            ComputeContainerBox(static_cast<CMyRectangle &>(*p));
+            ComputeContainerRect(static_cast<CMyRectangle &>(*p));
+        }
+}
+
 template <class L> L *NewLamp(TRtScene &scene, Vector3 at, bool shadows, ColorRGB colour, ColorRGB attenuation)
 {
     auto owned = std::make_unique<L>();
@@ -185,13 +209,7 @@ template <class L> L *NewLamp(TRtScene &scene, Vector3 at, bool shadows, ColorRG
 TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &view)
 {
     view = ViewOfCamera(input.camera);
-    TRenderCamera camera;
-    camera.eye = view.eye;
-    camera.lookAt = view.target;
-    camera.viewPlaneSize = view.viewPlaneSize;
-    camera.view = ViewTransformOf(view);
-    camera.width = input.bufferWidth;
-    camera.height = input.bufferHeight;
+    const TRenderCamera camera = ProjectionOf(view, input);
 
     TSceneBuilder builder(input, scene);
     for (const TConvertNode &root : input.roots) {
@@ -201,13 +219,7 @@ TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &
         c->isLight = false;
         scene.primitives.Push(std::move(c));
     }
-    ProjectContainers(scene.primitives, camera);
-    SubdivideContainers(scene.primitives);
-    for (const auto &p : scene.primitives.Items())
-        if (p->kind == KindContainer) {
-            ComputeContainerBox(static_cast<CMyRectangle &>(*p));
-            ComputeContainerRect(static_cast<CMyRectangle &>(*p));
-        }
+    ContainerSteps(scene, camera);
     builder.LooseMeshes(camera);
 
     TConvertCounts counts = builder.counts;
@@ -235,4 +247,24 @@ TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &
     if (input.virtualLight)
         NewLamp<Sphere>(scene, input.camera.eye, false, {1, 1, 1}, {1, 0, 0});
     return counts;
+}
+
+TConvertCounts BuildObjectScene(const TConvertInput &input, TRtScene &scene, TRtView &view)
+{
+    view = ViewOfCamera(input.camera);
+    const TRenderCamera camera = ProjectionOf(view, input);
+
+    TSceneBuilder builder(input, scene);
+    auto root = std::make_unique<CMyRectangle>();
+    root->visible = 1;
+    root->isLight = false;
+    for (const TConvertNode &node : input.roots) {
+        auto c = std::make_unique<CMyRectangle>();
+        builder.Node(node, *c);
+        root->Add(std::move(c));
+    }
+    scene.primitives.Push(std::move(root));
+    ContainerSteps(scene, camera);
+    NewLamp<Sphere>(scene, input.camera.eye, true, {1, 1, 1}, {1, 0, 0});
+    return builder.counts;
 }

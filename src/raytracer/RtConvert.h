@@ -15,7 +15,7 @@ struct TConvertVertex {
 
 struct TConvertGroup {
     bool hasIndices = true;
-    std::vector<uint16_t> indices;
+    std::vector<uint32_t> indices;
     float glossiness = 0, specularLevel = 0, transparency = 0, mirror = 0;
     ColorRGB diffuse, specular, emissive, absorption;
     QString textureName;
@@ -82,3 +82,6 @@ Transform3x4 ViewTransformOf(const TRtView &view);
 
 // Builds the scene (its primitives, materials and arrays) and answers the counts.
 TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &view);
+// The object preview's scene: every root under one container, no loose meshes and no lamps of
+// the light table, one lamp at the eye that casts shadows.
+TConvertCounts BuildObjectScene(const TConvertInput &input, TRtScene &scene, TRtView &view);

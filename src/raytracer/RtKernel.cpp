@@ -10,6 +10,7 @@ void TRtScene::PrepareForTracing()
     for (const auto &p : primitives.Items()) {
         if (p->kind == KindContainer) {
             BuildTriangleCaches(static_cast<CMyRectangle &>(*p));
+            BuildChildRuns(static_cast<CMyRectangle &>(*p), plainWalk);
             continue;
         }
         if (p->kind == KindPolyMesh)

@@ -43,6 +43,7 @@ struct TRtScene {
     Material defaultMaterial;      // the air: the medium of camera rays
     TKernelSettings settings;
     Vector3 eye, target;           // the fog's depth runs along them
+    bool plainWalk = false;        // search every container child by child (the reference)
 
     Material *AddMaterial()
     {

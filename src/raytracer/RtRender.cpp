@@ -1,5 +1,9 @@
 #include "RtRender.h"
 
+#include "RtContainer.h"
+#include "RtConvert.h"
+#include "RtPostEffects.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -7,7 +11,7 @@
 
 TProgressiveRender::TProgressiveRender(TRtScene &scene, const TRtView &view, int bufferWidth, int bufferHeight,
                                        int recursionDepth)
-    : FScene(scene), FWidth(std::max(bufferWidth, 1)), FHeight(std::max(bufferHeight, 1)), FDepth(recursionDepth)
+    : FScene(scene), FView(view), FWidth(std::max(bufferWidth, 1)), FHeight(std::max(bufferHeight, 1)), FDepth(recursionDepth)
 {
     const Vector3 f = Normalized(view.target - view.eye);
     FUp = Normalized(view.up - Dot(view.up, f) * f);
@@ -127,4 +131,128 @@ void TProgressiveRender::Run(int threads, const std::atomic<bool> &stop, float s
         sx /= 2;
         sy /= 2;
     }
+}
+
+void TProgressiveRender::ProjectScene(int width, int height)
+{
+    TRenderCamera camera;
+    camera.eye = FView.eye;
+    camera.lookAt = FView.target;
+    camera.viewPlaneSize = FView.viewPlaneSize;
+    camera.view = ViewTransformOf(FView);
+    camera.width = width;
+    camera.height = height;
+    ProjectContainers(FScene.primitives, camera);
+    for (const auto &p : FScene.primitives.Items()) {
+        if (p->kind == KindContainer) {
+            ComputeContainerRect(static_cast<CMyRectangle &>(*p));
+        } else if (p->kind == KindPolyMesh) {
+            // Loose meshes are projected again too: their rectangles must be of the new size.
+            auto &mesh = static_cast<PolyMesh &>(*p);
+            mesh.ProjectVertices(camera);
+            mesh.UpdateScreenRect();
+        }
+    }
+    FScene.PrepareForTracing();
+}
+
+int TProgressiveRender::SmoothEdges(int threads, const std::atomic<bool> &stop)
+{
+    if (stop.load() || !buffers.Exists())
+        return 0;
+    const std::vector<uint16_t> edges = FindEdgePixels(hitVectors, hitIds, FWidth, FHeight);
+    const int total = CountEdgePixels(edges);
+    ProjectScene(3 * FWidth, 3 * FHeight);
+    // The background picture's scale and offsets for the tripled size.
+    const int w3 = 3 * FWidth, h3 = 3 * FHeight;
+    float scale = 1;
+    int ox = 0, oy = 0;
+    if (!background.picture.isNull()) {
+        const float pw = float(background.picture.width()), ph = float(background.picture.height());
+        scale = float(w3) / pw > float(h3) / ph ? float(w3 + 1) / pw : float(h3 + 1) / ph;
+        ox = int((pw * scale - float(w3) - 1) * 0.5f);
+        oy = int((ph * scale - float(h3) - 1) * 0.5f);
+    }
+    auto backgroundAt = [&](int j, int z) {
+        ColorRGB c = background.colour;
+        if (!background.picture.isNull()) {
+            const int column = std::clamp(int(float(w3 + ox - j) / scale), 0, background.picture.width() - 1);
+            const int row = std::clamp(int(float(h3 + oy - z) / scale), 0, background.picture.height() - 1);
+            const QRgb p = background.picture.pixel(column, row);
+            c = {float(qRed(p)) / 255, float(qGreen(p)) / 255, float(qBlue(p)) / 255};
+        }
+        if (background.mixFog) {
+            const float k = 1 - background.fogFarPercent / 100;
+            c = {k * c.r + (1 - k) * background.fogColour.r, k * c.g + (1 - k) * background.fogColour.g,
+                 k * c.b + (1 - k) * background.fogColour.b};
+        }
+        return c;
+    };
+    Vector3 rgb[3];
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = WavelengthToRgb(FScene.settings.Wavelengths[size_t(k)]);
+    if (threads <= 0)
+        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    // Sampled lamps draw from one random sequence: one thread.
+    if (std::any_of(FScene.primitives.Items().begin(), FScene.primitives.Items().end(),
+                    [](const auto &p) { return p->kind == KindParallelogram; }))
+        threads = 1;
+    std::atomic<int> nextRow{1};
+    auto work = [&] {
+        TTraceState ts;
+        for (;;) {
+            if (stop.load())
+                return;
+            const int row = nextRow.fetch_add(1);
+            if (row > FHeight - 2)
+                return;
+            for (int i = 1; i <= FWidth - 2; ++i) {
+                if (!edges[size_t(FHeight - 1 - row) * size_t(FWidth) + size_t(FWidth - 1 - i)])
+                    continue;
+                const size_t at = buffers.Index(i, row);
+                const ColorRGB centre[3] = {buffers.channel[0][at], buffers.channel[1][at], buffers.channel[2][at]};
+                for (int z = 3 * row - 1; z <= 3 * row + 1; ++z)
+                    for (int j = 3 * i - 1; j <= 3 * i + 1; ++j) {
+                        if (j == 3 * i && z == 3 * row)
+                            continue;
+                        const size_t side = buffers.Index(j - 2 * i, row);
+                        const ColorRGB near[3] = {buffers.channel[0][side], buffers.channel[1][side], buffers.channel[2][side]};
+                        if (SamplesAlike(centre, near)) {
+                            for (int k = 0; k < 3; ++k) {
+                                ColorRGB &b = buffers.channel[k][at];
+                                b = {b.r + centre[k].r, b.g + centre[k].g, b.b + centre[k].b};
+                            }
+                            continue;
+                        }
+                        ts.CurrentColumn = j;
+                        ts.CurrentRow = z;
+                        ts.PixelBackground = backgroundAt(j, z);
+                        ts.BackgroundMask = nullptr;
+                        const Vector3 v = (float(z) / float(h3) * 2 * FHalfH) * FUp;
+                        const Vector3 d = Normalized(FCorner + v + (float(j) * (2 * FHalfW / float(w3))) * FRight - FEye);
+                        const ChannelIntensities c = TracePrimaryRay(FScene, ts, d, FDepth);
+                        for (int k = 0; k < 3; ++k) {
+                            const float s = 0.5f * c.c[size_t(k)];
+                            ColorRGB &b = buffers.channel[k][at];
+                            b = {b.r + s * rgb[k].x, b.g + s * rgb[k].y, b.b + s * rgb[k].z};
+                        }
+                    }
+                for (int k = 0; k < 3; ++k) {
+                    ColorRGB &b = buffers.channel[k][at];
+                    b = {b.r * (1.0f / 9), b.g * (1.0f / 9), b.b * (1.0f / 9)};
+                }
+            }
+        }
+    };
+    if (threads == 1) {
+        work();
+    } else {
+        std::vector<std::thread> workers;
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (std::thread &w : workers)
+            w.join();
+    }
+    return total;
 }

@@ -31,6 +31,13 @@ public:
     // The camera ray through buffer pixel (x, y).
     Vector3 PixelDirection(int x, int y) const;
 
+    // The trilinear smoothing after the passes: every edge pixel (inside a one-pixel rim) takes
+    // the mean of its centre and eight sub-samples at three times the size; a sub-sample whose
+    // neighbour on its side of the row is alike the centre reuses the centre, the rest are traced.
+    // Rows go to workers, a row's pixels in order (a pixel compares with its smoothed neighbour).
+    // Answers the number of edge pixels; a stop leaves the rows under way done.
+    int SmoothEdges(int threads, const std::atomic<bool> &stop);
+
     TRtBackground background;
     TColourBuffers buffers;
     std::vector<Vector3> hitVectors;
@@ -43,7 +50,10 @@ private:
     void TracePixel(TTraceState &ts, int x, int y);
     ColorRGB BackgroundAt(int x, int y) const;
 
+    void ProjectScene(int width, int height);
+
     TRtScene &FScene;
+    TRtView FView;
     int FWidth, FHeight, FDepth;
     Vector3 FEye, FRight, FUp, FCorner;
     float FHalfW = 0, FHalfH = 0;

@@ -39,6 +39,9 @@ void SettingsIni(const uint8_t *data, std::size_t size);
 void FittingData(const uint8_t *data, std::size_t size);
 void PatternBlob(const uint8_t *data, std::size_t size);
 void AmbientChunk(const uint8_t *data, std::size_t size);
+// AVI clips (the first video stream's frames) and the keyword text of the tracer's primitives.
+void MovieClip(const uint8_t *data, std::size_t size);
+void KeywordTokens(const uint8_t *data, std::size_t size);
 // The cabinet block with its interior, and the block of a built cabinet as its seed.
 void CupboardBlock(const uint8_t *data, std::size_t size);
 QByteArray CupboardSeed();

@@ -3,6 +3,7 @@
 #include "DocumentFixture.h"
 #include "MainWindowFixture.h"
 #include "engine/Controler.h"
+#include "engine/ElemMat.h"
 #include "editing/SceneEdit.h"
 #include "framework/Paths.h"
 #include "infotree/InfoAnalysis.h"
@@ -19,6 +20,7 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ToolPages.h"
 #include "objects/ObjectRows.h"
+#include "raytracer/ui/MaterialEditor.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
@@ -29,6 +31,7 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -353,4 +356,71 @@ TEST_F(MaterialPage, AnObjectDeletedWhileThePageShowsItIsNeverReached)
     material->BindToScene();
     EXPECT_EQ(material->Elements().Count(), 0);  // nothing is selected now
     EXPECT_FALSE(material->Button1->isEnabled());
+}
+
+// The material page's picture opens the render-material editor: "S" shows the ball, a colour
+// chosen on its swatch lights it up, Ok gives the group the colour.
+TEST_F(MaterialPage, ThePictureOpensTheTracedEditorAndOkChangesTheGroup)
+{
+    SelectBoth();
+    ClickBar("BtnObjMat");
+    ASSERT_EQ(pages->GetActiveToolTab(), QStringLiteral("tcObjectMaterial"));
+    material->ListBox1->setCurrentRow(0);  // "A", of the first object only
+    material->ListBox1Click();
+    AsComplexMesh(Tree().GetNodeAt(0)->GetData()->m_pMesh)->Flags |= 0x8000;  // an editable material
+    Mesh(0).Materials[0].Material.diffuse = {0.25f, 0.25f, 0.25f, 1};
+    TMaterialPreview *editor = form->MaterialPreviewDlg();
+    QRgb dim = 0, lit = 0;
+    bool shown = false;
+    QTimer::singleShot(0, editor, [&] {
+        shown = editor->isVisible();
+        TMaterialPreviewFrame &f = *editor->MaterialPreviewFrame1;
+        QTest::mouseClick(f.SphereBtn, Qt::LeftButton);
+        dim = f.Picture().pixel(64, 64);
+        f.ChooseColour = [](const QColor &) { return std::optional<QColor>(QColor(128, 128, 128)); };
+        QTest::mouseClick(f.ReflectionEdit, Qt::LeftButton);
+        lit = f.Picture().pixel(64, 64);
+        if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) editor->grab().save(QStringLiteral("/tmp/nk3d-material-editor.png"));
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(material->Image1, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    ASSERT_GT(qGreen(dim), 10);
+    EXPECT_NEAR(double(qGreen(lit)) / qGreen(dim), 2.0, 0.15);
+    EXPECT_NEAR(Mesh(0).Materials[0].Material.diffuse.g, 128.0f / 255, 0.003f);
+}
+
+// The room coverings' render material: its values into the editor and back after Ok; Cancel
+// leaves the material as it was.
+TEST_F(MaterialPage, ACoveringsRenderMaterialIsEditedAndCancelKeepsIt)
+{
+    ElemMat element;
+    element.name = QStringLiteral("tile");
+    element.diffuse_r = 0.5f, element.diffuse_g = 0.5f, element.diffuse_b = 0.5f;
+    element.absorption_r = element.absorption_g = element.absorption_b = 1;
+    element.mirrored = 0.1f;
+    element.glossiness = 12;
+    element.ior_base = 1.3f;
+    TMaterialPreview *editor = form->MaterialPreviewDlg();
+    QTimer::singleShot(0, editor, [&] {
+        TMaterialPreviewFrame &f = *editor->MaterialPreviewFrame1;
+        EXPECT_EQ(editor->NameEdit->text(), QStringLiteral("tile"));
+        EXPECT_EQ(f.ReflectionEdit->Colour(), QColor(127, 127, 127));
+        f.MirrorEdit->WriteValue(0.4);
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(form->EditRenderMaterial(element));
+    EXPECT_FLOAT_EQ(element.mirrored, 0.4f);
+    EXPECT_FLOAT_EQ(element.diffuse_g, 127.0f / 255);
+    EXPECT_FLOAT_EQ(element.glossiness, 12);
+    EXPECT_FLOAT_EQ(element.ior_base, 1.3f);
+    EXPECT_FALSE(element.Preview.isNull());
+
+    const ElemMat before = element;
+    QTimer::singleShot(0, editor, [&] {
+        editor->MaterialPreviewFrame1->MirrorEdit->WriteValue(0.9);
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(form->EditRenderMaterial(element));
+    EXPECT_TRUE(element == before);
 }

@@ -12,6 +12,7 @@
 #include "framework/IniFile.h"
 #include "framework/Settings.h"
 #include "project/ProjectFile.h"
+#include "raytracer/RenderSettings.h"
 #include "raytracer/ui/BackgroundFrame.h"
 #include "raytracer/ui/RayDlg.h"
 #include "raytracer/ui/RenderWindow.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPrinter>
@@ -196,6 +198,69 @@ TEST_F(Render, TheBackgroundColourReachesTheViewsAndStaysWithTheProject)
     ASSERT_TRUE(form->SaveProjectFile(second));
     EXPECT_EQ(AmbientOf(second).toHex(), ambient.toHex());
     TIniFile(Settings::SettingsFileName()).WriteInteger(QStringLiteral("NewProject"), QStringLiteral("BackColor"), 16777215);
+}
+
+// The trace's road is the render dialog with its (hidden) type set to the ray tracer, as the
+// catalogue preview sets it.
+TEST_F(Render, AKitchenTracedInTheRenderWindowSavedAndPrinted)
+{
+    RoomWithProduct();
+    // A kitchen row: base cabinets with a worktop, wall cabinets above.
+    const shkaf pieces[] = {Box(0.45f, 0, 0.5f, 1.05f, 0.85f, 1.1f), Box(1.1f, 0, 0.5f, 1.7f, 0.85f, 1.1f),
+                            Box(-0.45f, 0.86f, 0.5f, 1.75f, 0.9f, 1.15f), Box(-0.4f, 1.4f, 0.75f, 1.7f, 2.1f, 1.1f)};
+    for (const shkaf &piece : pieces)
+        ASSERT_TRUE(InsertObject(form->FurnitureTree(), &piece, 0));
+    form->FurnitureTree()->DeselectAll();
+    form->D3DApp()->CameraLightOn = true;
+    form->D3DApp()->Render();
+    QApplication::processEvents();
+
+    TRayDlg *dialog = form->RayDlg();
+    TRenderDlg *window = form->RenderWindow();
+    ASSERT_TRUE(dialog && window);
+    dialog->InitSizeLimits();
+    dialog->RenderingType->setCurrentIndex(1);
+    dialog->WidthEdit->WriteValue(320);
+    dialog->HeightEdit->WriteValue(240);
+    ASSERT_TRUE(dialog->StartButtonClick());
+    EXPECT_TRUE(window->isVisible());
+    const QImage traced = dialog->Picture();
+    ASSERT_EQ(traced.size(), QSize(320, 240));
+    EXPECT_EQ(window->RayPicture(), traced);
+    // Cabinets, walls and floor: many colours, not the background alone.
+    QSet<QRgb> colours;
+    for (int y = 0; y < traced.height(); y += 4)
+        for (int x = 0; x < traced.width(); x += 4) colours.insert(traced.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+    window->grab().save(dir.filePath(QStringLiteral("traced-window.png")));
+    if (qEnvironmentVariableIsSet("NK3D_KEEP_SHOTS")) {
+        traced.save(QStringLiteral("/tmp/nk3d-kitchen-traced.png"));
+        window->grab().save(QStringLiteral("/tmp/nk3d-kitchen-window.png"));
+        form->DrawPanel()->Device().ViewImage(0).save(QStringLiteral("/tmp/nk3d-kitchen-view.png"));
+    }
+
+    // The render window saves and prints the traced picture.
+    const QString saved = dir.filePath(QStringLiteral("kitchen"));
+    const QString pdf = dir.filePath(QStringLiteral("kitchen.pdf"));
+    window->ChooseSaveName = [&](QString &name, int &filter) {
+        name = saved;
+        filter = 1;
+        return true;
+    };
+    window->PrintHook = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        window->PrintPage(printer);
+    };
+    window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+    window->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
+    EXPECT_EQ(QImage(saved + QStringLiteral(".bmp")), traced.convertToFormat(QImage(saved + QStringLiteral(".bmp")).format()));
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(4) == "%PDF");
+    window->close();
+    dialog->RenderingType->setCurrentIndex(0);
+    RenderSettings().RenderType = 0;
 }
 
 }

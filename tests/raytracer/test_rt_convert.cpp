@@ -2,11 +2,14 @@
 // group, loose meshes, lamps, counts; and a converted room traced at any thread count.
 #include "raytracer/RtContainer.h"
 #include "raytracer/RtConvert.h"
+#include "raytracer/RtPostEffects.h"
 #include "raytracer/RtRender.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace rt_convert_test {
 
@@ -270,6 +273,119 @@ TEST(RtConvert, ConvertedRoomIsTheSameAtAnyThreadCountAndThePixelRectanglesDropN
         // Lit squares are seen: the centre is neither background nor black.
         EXPECT_NE(one.pixel(w / 2, h / 2), qRgb(0, 0, 0));
     }
+}
+
+// The runs of child containers pass over what each child would refuse: camera, shadow and
+// mirror rays give the plain walk's buffers and hit ids bit for bit.
+TEST(RtConvert, ChildRunsGiveThePlainWalksPictureBitForBit)
+{
+    TConvertInput in = Room(80, 60);
+    for (int k = 0; k < 30; k += 4)
+        in.meshes[size_t(k)].groups[0].mirror = 0.6f;
+    TConvertLight lamp;
+    lamp.position = {0.5f, 0.2f, -2};
+    lamp.ambient = {1, 1, 1};
+    lamp.castsShadows = true;
+    in.lights.push_back(lamp);
+    struct TTraced {
+        std::vector<ColorRGB> channel[3];
+        std::vector<uint64_t> ids;
+        size_t runs = 0;
+    };
+    const auto trace = [&](bool plain) {
+        TRtScene scene;
+        TRtView view;
+        BuildScene(in, scene, view);
+        scene.plainWalk = plain;
+        TProgressiveRender render(scene, view, 80, 60, 2);
+        std::atomic<bool> stop{false};
+        render.Run(1, stop);
+        TTraced t;
+        for (int k = 0; k < 3; ++k)
+            t.channel[k] = render.buffers.channel[k];
+        t.ids = render.hitIds;
+        std::function<void(const Primitive &)> count = [&](const Primitive &p) {
+            if (p.kind != KindContainer)
+                return;
+            t.runs += static_cast<const CMyRectangle &>(p).runs.size();
+            for (const auto &c : static_cast<const CMyRectangle &>(p).children)
+                count(*c);
+        };
+        for (const auto &p : scene.primitives.Items())
+            count(*p);
+        return t;
+    };
+    const TTraced fast = trace(false), plain = trace(true);
+    EXPECT_GT(fast.runs, 2u);
+    EXPECT_EQ(plain.runs, 0u);
+    EXPECT_EQ(fast.ids, plain.ids);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(fast.channel[k].size(), plain.channel[k].size());
+        EXPECT_EQ(std::memcmp(fast.channel[k].data(), plain.channel[k].data(), fast.channel[k].size() * sizeof(ColorRGB)), 0) << k;
+    }
+}
+
+// The trilinear smoothing changes edge pixels only, the same at any thread count; a flat wall
+// has no edges and keeps its buffers.
+TEST(RtConvert, TheTrilinearSmoothingBlendsEdgePixelsOnly)
+{
+    const auto smoothed = [](const TConvertInput &in, int threads, std::vector<uint16_t> *edges, TColourBuffers *before) {
+        TRtScene scene;
+        TRtView view;
+        BuildScene(in, scene, view);
+        auto render = std::make_unique<TProgressiveRender>(scene, view, in.bufferWidth, in.bufferHeight, 2);
+        std::atomic<bool> stop{false};
+        render->Run(threads, stop);
+        if (edges)
+            *edges = FindEdgePixels(render->hitVectors, render->hitIds, in.bufferWidth, in.bufferHeight);
+        if (before)
+            *before = render->buffers;
+        const int count = render->SmoothEdges(threads, stop);
+        EXPECT_EQ(count, edges ? CountEdgePixels(*edges) : count);
+        return render->buffers;
+    };
+    const TConvertInput in = Room(64, 48);
+    std::vector<uint16_t> edges;
+    TColourBuffers before;
+    const TColourBuffers one = smoothed(in, 1, &edges, &before);
+    ASSERT_GT(CountEdgePixels(edges), 10);
+    int changed = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const size_t at = one.Index(x, y);
+            const bool edge = edges[size_t(47 - y) * 64 + size_t(63 - x)] != 0;
+            const bool same = std::memcmp(&one.channel[0][at], &before.channel[0][at], sizeof(ColorRGB)) == 0;
+            if (!edge)
+                EXPECT_TRUE(same) << x << "," << y;
+            changed += !same;
+        }
+    EXPECT_GT(changed, 5);
+    const TColourBuffers four = smoothed(in, 4, nullptr, nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(std::memcmp(one.channel[k].data(), four.channel[k].data(), one.channel[k].size() * sizeof(ColorRGB)), 0);
+
+    // A flat wall filling the picture.
+    TConvertInput wall;
+    wall.camera.eye = {0.5f, 0.5f, -1};
+    wall.camera.target = {0.5f, 0.5f, 0};
+    wall.camera.up = {0, 1, 0};
+    wall.camera.fov = 0.5f;
+    wall.bufferWidth = 32;
+    wall.bufferHeight = 24;
+    wall.virtualLight = true;
+    TConvertMesh m = SquareMesh();
+    m.world.row[0] = {20, 0, 0};
+    m.world.row[1] = {0, 20, 0};
+    m.world.row[3] = {-9.5f, -9.5f, 0};
+    wall.meshes.push_back(m);
+    TConvertNode root;
+    root.children.push_back(Leaf(0));
+    wall.roots = {root};
+    std::vector<uint16_t> none;
+    TColourBuffers flat;
+    const TColourBuffers after = smoothed(wall, 2, &none, &flat);
+    EXPECT_EQ(CountEdgePixels(none), 0);
+    EXPECT_EQ(std::memcmp(after.channel[1].data(), flat.channel[1].data(), flat.channel[1].size() * sizeof(ColorRGB)), 0);
 }
 
 }  // namespace rt_convert_test

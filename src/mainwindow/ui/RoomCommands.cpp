@@ -40,6 +40,7 @@ void TSDIAppForm::WireRooms()
         }
     };
     host.CancelFloorContour = [this] { EndFloorSketch(false); };
+    host.EditRenderMaterial = [this](ElemMat &element) { return EditRenderMaterial(element); };
     FRooms = std::make_unique<TRoomsMode>(std::move(host));
     FDocument->SetOwner(Project::TAG_WALLDSC, FRooms->ChunkOwner());
     // A simplified scene keeps the room's exact shape.

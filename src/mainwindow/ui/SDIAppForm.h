@@ -506,6 +506,16 @@ private:
     class TRayDlg *FRayDlg = nullptr;
 
 public:
+    // The render-material editor with its traced preview (MaterialEditorWiring.cpp): the material
+    // page's and the room coverings' "edit the render material".
+    bool EditMaterialElement(struct TMaterialElement &element);
+    bool EditRenderMaterial(struct ElemMat &element);
+    class TMaterialPreview *MaterialPreviewDlg();
+
+private:
+    class TMaterialPreview *FMaterialPreview = nullptr;
+
+public:
     TRoomsMode *Rooms() const { return FRooms.get(); }
     TSketcher *Sketcher() const { return FSketcher.get(); }
     ViewTools::TRulers *Rulers() const { return FRulers.get(); }

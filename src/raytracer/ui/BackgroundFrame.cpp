@@ -1,5 +1,7 @@
 #include "raytracer/ui/BackgroundFrame.h"
 
+#include "raytracer/MovieFile.h"
+
 #include "controls/ui/FloatEdit.h"
 #include "engine/MyD3DApp.h"
 #include "framework/IniFile.h"
@@ -159,6 +161,7 @@ void TRayTraceBackFrm::SetNewProjectDefaults()
     const int colour = TIniFile(Settings::SettingsFileName()).ReadInteger(QStringLiteral("NewProject"), QStringLiteral("BackColor"), 16777215);
     FEnv.SetNewProjectDefaults(uint32_t(colour));
     FPicture = QImage();
+    FPicturePath.clear();
     ShowValues();
     ApplyToViews();
 }
@@ -166,12 +169,16 @@ void TRayTraceBackFrm::SetNewProjectDefaults()
 void TRayTraceBackFrm::LoadStoredPicture()
 {
     FPicture = QImage();
+    FPicturePath.clear();
     const QString name = FEnv.PictureFileName();
     if (name.isEmpty() || !FServices.TexturePath) return;
     // Only the bare name travels: the file is found again in this machine's texture folders.
     const QString path = FServices.TexturePath(name);
     if (path.isEmpty() || path == QLatin1String("-1")) return;
+    FPicturePath = path;
     FPicture = ReadPicture(path);
+    // A clip shows its first frame in the views; a render takes the frame at its own time.
+    if (FPicture.isNull()) CMovieFile().ReadFrameAt(path, 0, FPicture);
 }
 
 std::optional<QColor> TRayTraceBackFrm::AskColour(const QColor &current)
@@ -192,6 +199,7 @@ void TRayTraceBackFrm::BackColorClick()
     // A colour takes the place of the picture.
     FEnv.PictureFlag = 0;
     FPicture = QImage();
+    FPicturePath.clear();
     Changed();
     ShowValues();
     ApplyToViews();
@@ -239,6 +247,7 @@ void TRayTraceBackFrm::DropPicture()
 {
     FEnv.PictureFlag = 0;
     FPicture = QImage();
+    FPicturePath.clear();
     Changed();
 }
 

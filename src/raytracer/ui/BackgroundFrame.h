@@ -37,6 +37,8 @@ public:
 
     // The background picture as loaded (null when none).
     const QImage &Picture() const { return FPicture; }
+    // Where the picture was found (a clip's path too); empty without one.
+    const QString &PicturePath() const { return FPicturePath; }
 
     // Choices the user makes in dialogs (tests answer them): a colour, a picture file.
     std::function<std::optional<QColor>(const QColor &current)> ChooseColour;
@@ -63,6 +65,7 @@ private:
     TRenderEnvironment FOwnEnv;
     TRenderEnvironment &FEnv;
     QImage FPicture;
+    QString FPicturePath;
     bool FLoading = false;
     QToolButton *FBackColor = nullptr, *FBackPicButton = nullptr, *FFogColor = nullptr;
     QCheckBox *FIsPictureBox = nullptr, *FIsFogCheck = nullptr, *FIsFogBackGround = nullptr;

@@ -7,6 +7,7 @@
 #include "framework/Translate.h"
 #include "raytracer/RenderSettings.h"
 #include "raytracer/ui/BackgroundFrame.h"
+#include "raytracer/ui/RayTrace.h"
 #include "raytracer/ui/RenderWindow.h"
 
 #include <QCheckBox>
@@ -14,7 +15,12 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -114,6 +120,7 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     FPages->addWidget(standard);
     auto *ray = new QWidget(FPages);
     ray->setObjectName(QStringLiteral("TabRaytracing"));
+    BuildRayPage(ray);
     FPages->addWidget(ray);
     optionsLayout->addWidget(FPages);
     layout->addWidget(options);
@@ -121,7 +128,7 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     auto *buttons = new QHBoxLayout;
     auto *environment = new QPushButton(TranslateText(QStringLiteral("Окружение")), this);
     environment->setObjectName(QStringLiteral("Button2"));
-    auto *start = new QPushButton(TranslateText(QStringLiteral("Старт")), this);
+    auto *start = StartButton = new QPushButton(TranslateText(QStringLiteral("Старт")), this);
     start->setObjectName(QStringLiteral("StartButton"));
     start->hide();
     auto *close = new QPushButton(TranslateText(QStringLiteral("Закрыть")), this);
@@ -241,7 +248,8 @@ bool TRayDlg::StartButtonClick()
         s.FogNear = env.FogNearValue();
         s.FogFar = env.FogFarValue();
     }
-    if (s.RenderType != 0) return false; // the ray-traced render is not offered here
+    if (s.RenderType == 1) return RayTraceStart();
+    if (s.RenderType != 0) return false;
     const int width = int(WidthEdit->Value()), height = int(HeightEdit->Value());
     if (!FWindow.RenderHighResolution(width, height)) {
         if (!FWindow.Error().isEmpty())
@@ -254,4 +262,65 @@ bool TRayDlg::StartButtonClick()
     else
         FWindow.show();
     return true;
+}
+
+void TRayDlg::changeEvent(QEvent *event)
+{
+    TNkForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        FormDeactivate();
+}
+
+void TRayDlg::FormDeactivate()
+{
+    // Never during a render (its own loop runs) nor while the window is already brought back.
+    if (FRunning || FBringingWindow || !FWindow.isVisible() || FWindow.isModal())
+        return;
+    FBringingWindow = true;
+    QTimer::singleShot(0, this, [this] {
+        const auto done = qScopeGuard([this] { FBringingWindow = false; });
+        if (FWindow.isVisible() && !FWindow.isModal()) {
+            FWindow.hide();
+            FWindow.ShowModal();
+        }
+    });
+}
+
+void TRayDlg::FileButtonClick(QLineEdit *target)
+{
+    QString name;
+    int filter = 1;
+    if (ChooseRenderPictureName(this, ChooseSaveName, name, filter))
+        target->setText(name);
+}
+
+void TRayDlg::SelectAVIBtnClick()
+{
+    QString name = MovieFileEdit->text();
+    bool chosen = false;
+    if (ChooseMovieName)
+        chosen = ChooseMovieName(name);
+    else {
+        QFileDialog dialog(this, QString(), name, QStringLiteral("AVI file (*.avi)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("avi"));
+        chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        if (chosen) name = dialog.selectedFiles().front();
+    }
+    if (!chosen)
+        return;
+    MovieFileEdit->setText(name);
+    const QStringList compressors = CMovieFile::Compressors();
+    QString compressor;
+    if (ChooseCompression)
+        compressor = ChooseCompression(compressors);
+    else {
+        bool ok = false;
+        compressor = QInputDialog::getItem(this, TranslateText(QStringLiteral("Выберите тип сжатия")), QString(),
+                                           compressors, 0, false, &ok);
+        if (!ok) compressor.clear();
+    }
+    OutputClip.Compressor = compressors.contains(compressor) ? compressor : QString();
+    if (OutputClip.Compressor.isEmpty())
+        MovieFileEdit->clear();
 }

@@ -2,15 +2,22 @@
 // The render dialog "Рендеринг": picture size with its presets and limits, the standard render's
 // shadow and mirror options, the ray tracer's options (its page stays hidden with the type
 // selector), "Окружение" and the start. One dialog for the whole run; nothing is saved.
+#include "raytracer/MovieFile.h"
 #include "raytracer/RenderSizes.h"
 #include "raytracer/ui/RenderServices.h"
 #include "startup/ui/NkForm.h"
 
+#include <QImage>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QLineEdit;
+class TRayStatisticDlg;
+struct TRayTrace;
 class QComboBox;
 class QPushButton;
+class QScrollBar;
 class QSlider;
 class QStackedWidget;
 class TFloatEdit;
@@ -21,6 +28,7 @@ class TRayDlg : public TNkForm {
     Q_OBJECT
 public:
     TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDlg &window, QWidget *parent = nullptr);
+    ~TRayDlg() override;
 
     TSizeLimits Limits;
     bool ShowRenderModal = true;
@@ -40,19 +48,62 @@ public:
     QComboBox *RenderingType = nullptr;
     QSlider *ShadowBrightness = nullptr, *ShadowSmoothness = nullptr, *MirrorLevel = nullptr, *TriangulateStep = nullptr;
     QCheckBox *CheckBox3 = nullptr, *SmoothDX = nullptr, *CheckBox4 = nullptr, *CheckTriangulate = nullptr;
+    // The ray tracer's page and the options it keeps hidden.
+    QComboBox *QualifyScroll = nullptr, *SmoothCombo = nullptr;
+    QCheckBox *CheckBox2 = nullptr, *CastShadows = nullptr, *GlobaleIllumination = nullptr, *IsNormalRadio = nullptr;
+    QCheckBox *GrayScaleCheck = nullptr, *IsBorderCheck = nullptr, *CheckBox1 = nullptr;
+    TFloatEdit *RecursionEdit = nullptr, *LightBrightnessEdit = nullptr;
+    QLineEdit *FileString = nullptr;
+    QPushButton *SaveButton = nullptr, *StartButton = nullptr;
+    // Kept hidden as well: the post-effect scroll bars and edits (a change re-applies the post
+    // effects), the animation group and the unread background picture name.
+    QScrollBar *KontrastSlide = nullptr, *GammaSlide = nullptr;
+    TFloatEdit *WidthBorder = nullptr;
+    QCheckBox *BorderOnlyCheck = nullptr, *cbAnimation = nullptr, *BackGroundPicCheck = nullptr;
+    QLineEdit *MovieFileEdit = nullptr, *BackFileString = nullptr;
+    QPushButton *FileButton = nullptr, *SelectAVIBtn = nullptr, *BackFileButton = nullptr;
+
+    // The animation settings' clip (its rate gives the frames' time) and the background clip.
+    CMovieFile OutputClip, BackgroundClip;
+    int FrameIndex = 0;
+    // The clip's name and its compression (tests answer them); false / empty: cancelled.
+    std::function<bool(QString &name)> ChooseMovieName;
+    std::function<QString(const QStringList &compressors)> ChooseCompression;
+    void SelectAVIBtnClick();
+    void FileButtonClick(QLineEdit *target);
+    // Losing activation while the render window shows brings that window back, modal.
+    void FormDeactivate();
+    TRayStatisticDlg *Statistics = nullptr;
+
+    // The traced picture of the last ray-trace start (null before the first).
+    const QImage &Picture() const { return FPicture; }
+    // Saving the traced picture: the hook (tests) or the save dialog gives name and filter.
+    std::function<bool(QString &name, int &filter)> ChooseSaveName;
+    bool SaveButtonClick();
+    // The post-effect controls changed: the picture again from the buffers.
+    void ApplyPostEffects();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing stops a traced render (its rows under way finish) and frees the buffers.
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void SetSize(int width, int height);
     void SmoothDXClick();
     void CheckBox3Click();
     void ShowPreset();
+    void BuildRayPage(QWidget *page);
+    bool RayTraceStart();
+    void PaintDoneRows();
 
     TRenderServices &FServices;
     TBackPropForm &FBackground;
     TRenderDlg &FWindow;
     QStackedWidget *FPages = nullptr;
     bool FRunning = false;
+    bool FBringingWindow = false;
+    QImage FPicture;
+    std::unique_ptr<TRayTrace> FTrace;
 };

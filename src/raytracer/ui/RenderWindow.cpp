@@ -38,16 +38,6 @@ struct TRenderScene {
 namespace {
 TRenderDlg *gRenderDlg = nullptr;
 
-bool SavePicture(const QImage &picture, const QString &fileName, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, format, qstrcmp(format, "JPG") == 0 ? 100 : -1)) return false;
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 // Detaches the render's application from the main one's scene however the render ends.
 struct TSceneLoan {
     CMyD3DApp &App;
@@ -61,6 +51,36 @@ struct TSceneLoan {
 }
 
 TRenderDlg *RenderDlg() { return gRenderDlg; }
+
+bool ChooseRenderPictureName(QWidget *parent, const std::function<bool(QString &, int &)> &hook, QString &name,
+                             int &filter)
+{
+    filter = 1;
+    if (hook) {
+        if (!hook(name, filter)) return false;
+    } else {
+        const QString bmp = TranslateText(QStringLiteral("Файлы *.BMP (*.bmp)"));
+        const QString jpg = TranslateText(QStringLiteral("Файлы *.JPG (*.jpg *.jpeg)"));
+        QString chosenFilter;
+        name = QFileDialog::getSaveFileName(parent, TranslateText(QStringLiteral("Сохранить")), QString(),
+                                            bmp + QStringLiteral(";;") + jpg, &chosenFilter);
+        if (name.isEmpty()) return false;
+        filter = chosenFilter == jpg ? 2 : 1;
+    }
+    name = RenderSizes::SaveName(name, filter);
+    return true;
+}
+
+bool SaveRenderPicture(const QImage &picture, const QString &fileName, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format, qstrcmp(format, "JPG") == 0 ? 100 : -1)) return false;
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 
 TRenderDlg::TRenderDlg(TRenderServices &services, QWidget *parent) : TNkForm(parent), FServices(services)
 {
@@ -283,7 +303,7 @@ bool TRenderDlg::RenderHighResolution(int width, int height)
 bool TRenderDlg::WritePrintPicture()
 {
     QDir().mkpath(Paths::Join(QStringLiteral("\\PrintFile")));
-    return SavePicture(FFull, PrintPicturePath(), "JPG");
+    return SaveRenderPicture(FFull, PrintPicturePath(), "JPG");
 }
 
 void TRenderDlg::ShowPicture()
@@ -292,32 +312,33 @@ void TRenderDlg::ShowPicture()
     FRenderBox->resize(FShown.size());
 }
 
+void TRenderDlg::ShowRayPicture(const QImage &picture)
+{
+    FRay = picture;
+    FRenderBox->setPixmap(QPixmap::fromImage(FRay));
+    FRenderBox->resize(FRay.size());
+}
+
+QImage TRenderDlg::ChosenPicture() const
+{
+    if (RenderSettings().RenderType == 1) return FRay;
+    QImage picture(PrintPicturePath());
+    return picture.isNull() ? FFull : picture;
+}
+
 bool TRenderDlg::SaveClick()
 {
-    if (FFull.isNull()) return false;
+    const QImage picture = ChosenPicture();
+    if (picture.isNull()) return false;
     QString name;
     int filter = 1;
-    if (ChooseSaveName) {
-        if (!ChooseSaveName(name, filter)) return false;
-    } else {
-        const QString bmp = TranslateText(QStringLiteral("Файлы *.BMP (*.bmp)"));
-        const QString jpg = TranslateText(QStringLiteral("Файлы *.JPG (*.jpg *.jpeg)"));
-        QString chosenFilter;
-        name = QFileDialog::getSaveFileName(this, TranslateText(QStringLiteral("Сохранить")), QString(),
-                                            bmp + QStringLiteral(";;") + jpg, &chosenFilter);
-        if (name.isEmpty()) return false;
-        filter = chosenFilter == jpg ? 2 : 1;
-    }
-    name = RenderSizes::SaveName(name, filter);
-    // The full picture: the print picture as written, or the render itself.
-    QImage picture(PrintPicturePath());
-    if (picture.isNull()) picture = FFull;
-    return SavePicture(picture, name, filter == 2 ? "JPG" : "BMP");
+    if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter)) return false;
+    return SaveRenderPicture(picture, name, filter == 2 ? "JPG" : "BMP");
 }
 
 void TRenderDlg::PrintClick()
 {
-    if (FFull.isNull()) return;
+    if (ChosenPicture().isNull()) return;
     QPrinter printer(QPrinter::HighResolution);
     if (PrintHook) {
         PrintHook(printer);
@@ -350,8 +371,7 @@ void TRenderDlg::PrintPage(QPrinter &printer)
             painter.drawImage(QPoint(page.right() - scaled.width(), page.top()), scaled);
         }
     }
-    QImage picture(PrintPicturePath());
-    if (picture.isNull()) picture = FFull;
+    const QImage picture = ChosenPicture();
     const QSize fitted = picture.size().scaled(page.width(), page.bottom() - top, Qt::KeepAspectRatio);
     painter.drawImage(QRect(QPoint(page.left() + (page.width() - fitted.width()) / 2, top), fitted), picture);
 }

@@ -37,6 +37,10 @@ public:
     const QImage &FullPicture() const { return FFull; }
     const QImage &ShownPicture() const { return FShown; }
     static QString PrintPicturePath();
+    // The traced picture as it grows; after a traced render (render type 1) it is the one
+    // saved and printed.
+    void ShowRayPicture(const QImage &picture);
+    const QImage &RayPicture() const { return FRay; }
 
     // Saving ("Сохранить"): the chosen name and filter index (1 BMP, 2 JPEG) come from the hook
     // (tests) or the save dialog; false when nothing was written.
@@ -54,13 +58,22 @@ protected:
 private:
     void ShowPicture();
     bool WritePrintPicture();
+    // The picture to save and print: the traced one after a traced render, else the print picture.
+    QImage ChosenPicture() const;
 
     TRenderServices &FServices;
     QLabel *FRenderBox = nullptr;
     QScrollArea *FScroll = nullptr;
-    QImage FFull, FShown;
+    QImage FFull, FShown, FRay;
     QString FError;
     std::unique_ptr<TRenderScene> FScene;
 };
 
 TRenderDlg *RenderDlg();
+
+// The name and filter (1 BMP, 2 JPEG) a picture is saved under: the hook's, else the save dialog's;
+// false when cancelled. The name is returned with ".bmp"/".jpg" added when it has no ".".
+bool ChooseRenderPictureName(QWidget *parent, const std::function<bool(QString &, int &)> &hook, QString &name,
+                             int &filter);
+// Writes the picture whole or not at all (BMP, or JPEG of quality 100 for "JPG").
+bool SaveRenderPicture(const QImage &picture, const QString &fileName, const char *format);

@@ -1,0 +1,368 @@
+// The ray-trace type of the render dialog: its page, the traced render (conversion, progressive
+// passes on worker threads while the UI thread paints the rows done), the statistics, the
+// post effects and saving the traced picture.
+#include "raytracer/ui/RayDlg.h"
+
+#include "controls/ui/FloatEdit.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Translate.h"
+#include "raytracer/RenderSettings.h"
+#include "raytracer/RenderSizes.h"
+#include "raytracer/RtEngineScene.h"
+#include "raytracer/RtPostEffects.h"
+#include "raytracer/RtRender.h"
+#include "raytracer/ui/BackgroundFrame.h"
+#include "raytracer/ui/RayStatisticDlg.h"
+#include "raytracer/ui/RayTrace.h"
+#include "raytracer/ui/RenderWindow.h"
+#include "scene/FurnitureTree.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScreen>
+#include <QTimer>
+
+
+namespace ray_trace_run {
+QCheckBox *CheckOf(QWidget *parent, const char *name, const char *caption, bool checked)
+{
+    auto *b = new QCheckBox(TranslateText(QString::fromUtf8(caption)), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setChecked(checked);
+    return b;
+}
+
+QComboBox *ListOf(QWidget *parent, const char *name, std::initializer_list<const char *> items)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    for (const char *item : items)
+        c->addItem(TranslateText(QString::fromUtf8(item)));
+    return c;
+}
+
+TFloatEdit *NumberOf(QWidget *parent, const char *name, double minimum, double maximum, double value, bool integer)
+{
+    auto *e = new TFloatEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->SetInteger(integer);
+    e->WriteMin(minimum);
+    e->WriteMax(maximum);
+    e->WriteValue(value);
+    return e;
+}
+
+// The kernel's options from the render settings.
+TKernelSettings KernelOf(const TRenderContext &s)
+{
+    TKernelSettings k;
+    k.CastShadows = s.CastShadows;
+    k.SmoothShadows = s.SmoothShadows;
+    k.PreviewLighting = s.PreviewLighting != 0;
+    k.FogEnabled = s.FogEnabled;
+    k.FogColour = {s.FogColour[0], s.FogColour[1], s.FogColour[2]};
+    k.FogStart = s.FogStart;
+    k.FogEnd = s.FogEnd;
+    k.FogNear = s.FogNear;
+    k.FogFar = s.FogFar;
+    k.RayEpsilon = s.RayEpsilon;
+    k.Wavelengths = s.Wavelengths;
+    return k;
+}
+}
+
+TRayDlg::~TRayDlg() = default;
+
+void TRayDlg::BuildRayPage(QWidget *page)
+{
+    using namespace ray_trace_run;
+    auto *form = new QFormLayout(page);
+    QualifyScroll = ListOf(page, "QualifyScroll", {"Высокое", "Среднее", "Низкое"});
+    form->addRow(TranslateText(QStringLiteral("Качество:")), QualifyScroll);
+    CheckBox2 = CheckOf(page, "CheckBox2", "Сглаживание", true);
+    form->addRow(CheckBox2);
+    CastShadows = CheckOf(page, "CastShadows", "Отбрасывать тени", true);
+    form->addRow(CastShadows);
+    RecursionEdit = NumberOf(page, "RecursionEdit", 0, 10, 2, true);
+    form->addRow(TranslateText(QStringLiteral("Возврат луча:")), RecursionEdit);
+    // Kept hidden; the start reads their values.
+    SmoothCombo = ListOf(page, "SmoothCombo", {"нет сглаживания", "растровое", "билинейное", "трилинейное"});
+    GlobaleIllumination = CheckOf(page, "GlobaleIllumination", "Гладкие тени", false);
+    IsNormalRadio = CheckOf(page, "IsNormalRadio", "нормали", true);
+    LightBrightnessEdit = NumberOf(page, "LightBrightnessEdit", -100, 100, 1, false);
+    LightBrightnessEdit->SetIncrement(0.01);
+    GrayScaleCheck = CheckOf(page, "GrayScaleCheck", "Черно-белый", false);
+    IsBorderCheck = CheckOf(page, "IsBorderCheck", "Границы", false);
+    CheckBox1 = CheckOf(page, "CheckBox1", "сохранить в файл", false);
+    FileString = new QLineEdit(page);
+    FileString->setObjectName(QStringLiteral("FileString"));
+    FileString->setEnabled(false);
+    SaveButton = new QPushButton(TranslateText(QStringLiteral("Сохранить")), page);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    SaveButton->setEnabled(false);
+    FileButton = new QPushButton(QStringLiteral("..."), page);
+    FileButton->setObjectName(QStringLiteral("FileButton"));
+    FileButton->setEnabled(false);
+    const auto scrollOf = [page](const char *name, int position) {
+        auto *bar = new QScrollBar(Qt::Horizontal, page);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setRange(0, 100);
+        bar->setValue(position);
+        return bar;
+    };
+    KontrastSlide = scrollOf("KontrastSlide", 36);
+    GammaSlide = scrollOf("GammaSlide", 46);
+    WidthBorder = NumberOf(page, "WidthBorder", 0, 100, 30, true);
+    BorderOnlyCheck = CheckOf(page, "BorderOnlyCheck", "Только границы", true);
+    cbAnimation = CheckOf(page, "cbAnimation", "Анимация", false);
+    auto *animation = new QGroupBox(page);
+    animation->setObjectName(QStringLiteral("GroupBox2"));
+    auto *animationForm = new QFormLayout(animation);
+    MovieFileEdit = new QLineEdit(animation);
+    MovieFileEdit->setObjectName(QStringLiteral("MovieFileEdit"));
+    MovieFileEdit->setReadOnly(true);
+    SelectAVIBtn = new QPushButton(QStringLiteral("..."), animation);
+    SelectAVIBtn->setObjectName(QStringLiteral("SelectAVIBtn"));
+    SelectAVIBtn->setEnabled(false);
+    animationForm->addRow(TranslateText(QStringLiteral("Сохранить:")), MovieFileEdit);
+    animationForm->addRow(SelectAVIBtn);
+    BackFileString = new QLineEdit(page);
+    BackFileString->setObjectName(QStringLiteral("BackFileString"));
+    BackFileButton = new QPushButton(QStringLiteral("..."), page);
+    BackFileButton->setObjectName(QStringLiteral("BackFileButton"));
+    BackGroundPicCheck = CheckOf(page, "BackGroundPicCheck", "задний фон", false);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{
+             SmoothCombo, GlobaleIllumination, IsNormalRadio, LightBrightnessEdit, GrayScaleCheck, IsBorderCheck,
+             CheckBox1, FileString, FileButton, SaveButton, KontrastSlide, GammaSlide, WidthBorder, BorderOnlyCheck,
+             cbAnimation, animation, BackFileString, BackFileButton, BackGroundPicCheck}) {
+        form->addRow(hidden);
+        hidden->hide();
+    }
+    connect(CheckBox2, &QCheckBox::clicked, this, [this](bool on) { SmoothCombo->setCurrentIndex(on ? 3 : 0); });
+    connect(RecursionEdit, &TFloatEdit::OnChange, this,
+            [this] { RenderSettings().RecursionDepth = int32_t(RecursionEdit->Value()); });
+    connect(GlobaleIllumination, &QCheckBox::clicked, this, [](bool on) { RenderSettings().SmoothShadows = on; });
+    connect(CheckBox1, &QCheckBox::toggled, FileString, &QWidget::setEnabled);
+    connect(CheckBox1, &QCheckBox::toggled, FileButton, &QWidget::setEnabled);
+    connect(FileButton, &QPushButton::clicked, this, [this] { FileButtonClick(FileString); });
+    connect(BackFileButton, &QPushButton::clicked, this, [this] { FileButtonClick(BackFileString); });
+    connect(SelectAVIBtn, &QPushButton::clicked, this, &TRayDlg::SelectAVIBtnClick);
+    connect(KontrastSlide, &QScrollBar::valueChanged, this, &TRayDlg::ApplyPostEffects);
+    connect(GammaSlide, &QScrollBar::valueChanged, this, &TRayDlg::ApplyPostEffects);
+    connect(WidthBorder, &TFloatEdit::OnChange, this, &TRayDlg::ApplyPostEffects);
+    connect(BorderOnlyCheck, &QCheckBox::clicked, this, &TRayDlg::ApplyPostEffects);
+    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
+    connect(GrayScaleCheck, &QCheckBox::clicked, this, [this](bool on) {
+        RenderSettings().GreyPicture = on;
+        ApplyPostEffects();
+    });
+    connect(IsBorderCheck, &QCheckBox::clicked, this, [this](bool on) {
+        RenderSettings().BorderPicture = on;
+        ApplyPostEffects();
+    });
+}
+
+void TRayDlg::closeEvent(QCloseEvent *event)
+{
+    RenderSettings().StopRequested = 1;
+    if (FTrace) {
+        FTrace->Stop = true;
+        // A render under way lets go of its buffers when its rows are done.
+        if (!FRunning)
+            FTrace.reset();
+    }
+    if (Statistics)
+        Statistics->hide();
+    TNkForm::closeEvent(event);
+}
+
+void TRayDlg::PaintDoneRows()
+{
+    TRayTrace &t = *FTrace;
+    std::vector<std::array<int, 3>> rows;
+    {
+        std::lock_guard<std::mutex> hold(t.Lock);
+        rows.swap(t.DoneRows);
+    }
+    const TColourBuffers &b = t.Render->buffers;
+    for (const auto &[y, sx, sy] : rows)
+        for (int x = 0; x < b.width; x += sx)
+            ShowSample(FPicture, x, y, b.Sum(x, y), sx, sy);
+    if (!rows.empty())
+        FWindow.ShowRayPicture(FPicture);
+    Statistics->Done = t.Render->traced.load();
+    if (Statistics->Done > 0)
+        Statistics->UpdateProgress();
+}
+
+bool TRayDlg::RayTraceStart()
+{
+    using namespace ray_trace_run;
+    TRenderContext &s = RenderSettings();
+    s.PreviewLighting = 0;
+    SaveButton->setEnabled(false);
+    StartButton->setEnabled(false);
+    s.VertexNormals = IsNormalRadio->isChecked();
+    s.LightBrightness = float(LightBrightnessEdit->Value());
+    FWindow.setWindowTitle(QString());
+    s.Quality = std::max(0, QualifyScroll->currentIndex());
+    s.SmoothingMode = uint8_t(std::max(0, SmoothCombo->currentIndex()));
+    const int requestedW = int(WidthEdit->Value()), requestedH = int(HeightEdit->Value());
+    RenderOptions::TracedBufferSize(requestedW, requestedH, s.Quality, s.SmoothingMode, s.BufferWidth, s.BufferHeight);
+    const int divisor = s.Quality == 1 ? 2 : s.Quality == 2 ? 4 : 1;
+    FPicture = QImage(std::max(requestedW / divisor, 1), std::max(requestedH / divisor, 1), QImage::Format_RGB32);
+    FPicture.fill(Qt::black);
+
+    if (!s.SuppressRenderWindow) {
+        FWindow.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        FWindow.ShowRayPicture(FPicture);
+        FWindow.show();
+    }
+    if (!Statistics)
+        Statistics = new TRayStatisticDlg(this);
+    Statistics->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    Statistics->show();
+    Statistics->SetAction(QStringLiteral("Подготовка к рендерингу"));
+    s.CastShadows = CastShadows->isChecked();
+    Statistics->ShowScene(requestedW, requestedH, s.CastShadows, s.SmoothingMode);
+    s.RayEpsilon = 0.001f;
+    FrameIndex = 0;
+    s.AnimationTime = OutputClip.FrameRate > 0 ? FrameIndex / OutputClip.FrameRate : 0;
+
+    // The scene, converted on this thread while the application's meshes stay put.
+    FTrace.reset();
+    FTrace = std::make_unique<TRayTrace>();
+    TRayTrace &t = *FTrace;
+    t.Width = requestedW;
+    t.Height = requestedH;
+    t.Quality = s.Quality;
+    t.Smoothing = s.SmoothingMode;
+    t.Scene = std::make_unique<TRtScene>();
+    t.Scene->settings = KernelOf(s);
+    TEngineSceneSources sources;
+    sources.App = FServices.App;
+    sources.FirstNode = FServices.Tree ? FServices.Tree->GetFirst() : nullptr;
+    if (FServices.ShadowLampSlots)
+        sources.ShadowLampSlots = FServices.ShadowLampSlots();
+    sources.VirtualLight = FServices.App && FServices.App->CameraLightOn;
+    sources.VertexNormals = s.VertexNormals;
+    sources.LightBrightness = s.LightBrightness;
+    sources.BufferWidth = s.BufferWidth;
+    sources.BufferHeight = s.BufferHeight;
+    sources.TexturePath = FServices.TexturePath;
+    TRtView view;
+    const TConvertCounts counts = BuildScene(EngineSceneInput(sources), *t.Scene, view);
+    Statistics->SetCounts(counts.lamps, counts.objects, counts.vertices, counts.faces);
+
+    t.Render = std::make_unique<TProgressiveRender>(*t.Scene, view, s.BufferWidth, s.BufferHeight, s.RecursionDepth);
+    if (TRayTraceBackFrm *frame = FBackground.RayTraceBackFrm1) {
+        const TRenderEnvironment &env = frame->Environment();
+        const uint32_t rgb = ColorRefToRgb(env.BackColour);
+        t.Render->background.colour = {float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255,
+                                       float(rgb & 0xFF) / 255};
+        if (env.HasPicture()) {
+            // A clip gives its frame at the render's time; a picture file drops the clip.
+            QImage clipFrame;
+            if (BackgroundClip.ReadFrameAt(frame->PicturePath(), s.AnimationTime, clipFrame))
+                t.Render->background.picture = clipFrame;
+            else {
+                BackgroundClip.Clear();
+                t.Render->background.picture = frame->Picture();
+            }
+        }
+        t.Render->background.mixFog = env.FogOn() && env.FogMixesBackground();
+        t.Render->background.fogFarPercent = env.FogFar;
+        t.Render->background.fogColour = t.Scene->settings.FogColour;
+    }
+    Statistics->StartTiming();
+    Statistics->Total = int64_t(s.BufferWidth) * s.BufferHeight;
+    s.StopRequested = 0;
+    t.PassX = std::max(s.BufferWidth / 2, 1);
+    t.PassY = std::max(s.BufferHeight / 2, 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer paint;
+    paint.setInterval(30);
+    connect(&paint, &QTimer::timeout, this, [&] {
+        if (RenderSettings().StopRequested)
+            t.Stop = true;
+        PaintDoneRows();
+        if (t.Finished)
+            loop.quit();
+    });
+    t.Worker = std::thread([&t] {
+        t.Render->Run(0, t.Stop, 0,
+                      [&t](int row) {
+                          std::lock_guard<std::mutex> hold(t.Lock);
+                          t.DoneRows.push_back({row, t.PassX.load(), t.PassY.load()});
+                      },
+                      [&t](int sx, int sy) {
+                          t.PassX = std::max(sx / 2, 1);
+                          t.PassY = std::max(sy / 2, 1);
+                      });
+        if (t.Smoothing == 3)
+            t.Render->SmoothEdges(0, t.Stop);
+        t.Finished = true;
+    });
+    paint.start();
+    loop.exec();
+    paint.stop();
+    t.Worker.join();
+    PaintDoneRows();
+    const bool stopped = t.Stop.load();
+    const int seconds = int(clock.elapsed() / 1000);
+
+    if (!stopped) {
+        FPicture = FinishedPicture(t.Render->buffers, t.Render->hitVectors, t.Render->hitIds, t.Smoothing, t.Quality,
+                                   s.GreyPicture, s.BorderPicture, QSize(t.Width, t.Height));
+        FWindow.ShowRayPicture(FPicture);
+    }
+    t.Scene.reset();
+    s.StopRequested = 1;
+    FWindow.setWindowTitle(TranslateText(QStringLiteral("Время отрисовки: %1 сек")).arg(seconds));
+    SaveButton->setEnabled(true);
+    StartButton->setEnabled(true);
+    if (CheckBox1->isChecked() && !FileString->text().isEmpty() && !FPicture.isNull()) {
+        const bool jpeg = FileString->text().endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
+                          FileString->text().endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+        SaveRenderPicture(FPicture, RenderSizes::SaveName(FileString->text(), jpeg ? 2 : 1), jpeg ? "JPG" : "BMP");
+    }
+    Statistics->hide();
+    // A close during the render has let go of the buffers.
+    if (stopped && !isVisible())
+        FTrace.reset();
+    return true;
+}
+
+void TRayDlg::ApplyPostEffects()
+{
+    if (!FTrace || !FTrace->Render || FPicture.isNull() || FRunning)
+        return;
+    const TRenderContext &s = RenderSettings();
+    const TRayTrace &t = *FTrace;
+    FPicture = FinishedPicture(t.Render->buffers, t.Render->hitVectors, t.Render->hitIds, t.Smoothing, t.Quality,
+                               s.GreyPicture, s.BorderPicture, QSize(t.Width, t.Height));
+    FWindow.ShowRayPicture(FPicture);
+}
+
+bool TRayDlg::SaveButtonClick()
+{
+    if (FPicture.isNull())
+        return false;
+    QString name;
+    int filter = 1;
+    if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter))
+        return false;
+    return SaveRenderPicture(FPicture, name, filter == 2 ? "JPG" : "BMP");
+}

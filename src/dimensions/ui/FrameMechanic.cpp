@@ -1,5 +1,6 @@
 #include "dimensions/ui/FrameMechanic.h"
 
+#include "dimensions/SizeShading.h"
 #include "dimensions/SizeStyle.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "engine/MyD3DApp.h"
@@ -8,6 +9,9 @@
 
 #include <QGridLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolButton>
@@ -30,6 +34,17 @@ const TVariantButton OrientationButtons[] = {
     {"SpeedButton8", "Размерная линия всегда параллельна оси OX", "X", 2},
     {"SpeedButton9", "Размерная линия всегда параллельна оси OY", "Y", 3},
     {"SpeedButton10", "Размерная линия всегда параллельна оси OZ", "Z", 4}};
+// The style buttons and the item style each starts making.
+const TVariantButton StyleButtons[] = {{"AddLinRazmer", "Режим ввод линейного размера", "↔", 1},
+                                       {"AddNote", "Режим ввода выноски", "↗T", 2},
+                                       {"AddText", "Режим ввода текста", "T", 3},
+                                       {"AddRadialSize", "Режим ввода радиального размера", "R", 4},
+                                       {"AddAngleSize", "Режим ввода углового размера", "∠", 6},
+                                       {"AddShadingSize", "Режим ввода штриховки", "▨", 7},
+                                       {"AddLine", "Кромка", "▬", 8}};
+// The colour box's standard colours, as 0x00BBGGRR.
+const int32_t ShadingColours[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+                                  0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 }
 
 namespace {
@@ -45,9 +60,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     styles->setObjectName(QStringLiteral("Panel1"));
     auto *styleRow = new QHBoxLayout(styles);
     styleRow->setContentsMargins(0, 0, 0, 0);
-    styleRow->addWidget(AddButton("AddLinRazmer", "Режим ввод линейного размера", "↔"));
-    styleRow->addWidget(AddButton("AddNote", "Режим ввода выноски", "↗T"));
-    styleRow->addWidget(AddButton("AddText", "Режим ввода текста", "T"));
+    for (const TVariantButton &b : StyleButtons) styleRow->addWidget(AddButton(b.Name, b.Hint, b.Text));
     styleRow->addWidget(AddButton("RedaktRazmer", "Режим редактирования", "✎"));
     styleRow->addStretch();
     layout->addWidget(styles);
@@ -98,9 +111,41 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     };
     connect(above, &QCheckBox::clicked, this, noteTexts);
     connect(below, &QCheckBox::clicked, this, noteTexts);
+    // The hatch: its style and, for the colour fill, its colour.
+    auto *shading = new QGroupBox(TranslateText(QStringLiteral("Штриховка")), this);
+    shading->setObjectName(QStringLiteral("ShadingSize"));
+    auto *shadingRow = new QHBoxLayout(shading);
+    auto *styleList = new QComboBox(shading);
+    styleList->setObjectName(QStringLiteral("StyleShading"));
+    auto *colours = new QComboBox(shading);
+    colours->setObjectName(QStringLiteral("ColorBoxShading"));
+    for (int32_t c : ShadingColours) {
+        QPixmap swatch(16, 16);
+        swatch.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        colours->addItem(QIcon(swatch), QString(), c);
+    }
+    shadingRow->addWidget(styleList);
+    shadingRow->addWidget(colours);
+    shading->hide();
+    layout->addWidget(shading);
+    connect(styleList, &QComboBox::activated, this, [this, colours](int position) {
+        auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
+        if (!hatch || position < 0) return;
+        hatch->HatchStyle = THatchTable::StyleOfPosition(position);
+        FBaze->ShadingStyle = hatch->HatchStyle;
+        colours->setVisible(hatch->HatchStyle == 0);
+        if (FApp) FApp->Render();
+    });
+    connect(colours, &QComboBox::activated, this, [this, colours](int index) {
+        auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
+        if (!hatch || index < 0) return;
+        hatch->Colour = colours->itemData(index).toInt();
+        FBaze->ShadingColour = hatch->Colour;
+        if (FApp) FApp->Render();
+    });
     layout->addStretch();
-    for (const auto &[name, style] : {std::pair{"AddNote", 2}, std::pair{"AddText", 3}})
-        connect(Button(QString::fromLatin1(name)), &QToolButton::clicked, this, [this, style = style](bool down) {
+    for (const TVariantButton &b : StyleButtons)
+        connect(Button(QString::fromLatin1(b.Name)), &QToolButton::clicked, this, [this, style = b.Variant](bool down) {
             if (!FBaze) return;
             if (down)
                 FBaze->StartCreate(style, 0, 0);
@@ -108,14 +153,6 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
                 FBaze->StopCreate();
             Refresh();
         });
-    connect(Button(QStringLiteral("AddLinRazmer")), &QToolButton::clicked, this, [this](bool down) {
-        if (!FBaze) return;
-        if (down)
-            FBaze->StartCreate(1, 0, 0);
-        else
-            FBaze->StopCreate();
-        Refresh();
-    });
     connect(Button(QStringLiteral("RedaktRazmer")), &QToolButton::clicked, this, [this](bool down) {
         if (!FBaze) return;
         if (down)
@@ -271,9 +308,23 @@ void TFrameMechanic::Refresh()
     ++FRefreshDepth;
     const uint8_t state = GetSizeState();
     const bool creating = FBaze && state == 1;
-    Button(QStringLiteral("AddLinRazmer"))->setChecked(creating && FBaze->CreateStyle == 1);
-    Button(QStringLiteral("AddNote"))->setChecked(creating && FBaze->CreateStyle == 2);
-    Button(QStringLiteral("AddText"))->setChecked(creating && FBaze->CreateStyle == 3);
+    // The edge line's button keeps its state.
+    for (const TVariantButton &b : StyleButtons)
+        if (b.Variant != 8) Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateStyle == b.Variant);
+    const auto *hatch = FBaze ? dynamic_cast<const TSizeShading *>(FBaze->CurrentItem) : nullptr;
+    if (auto *shading = findChild<QGroupBox *>(QStringLiteral("ShadingSize"))) shading->setVisible(hatch != nullptr);
+    if (hatch) {
+        auto *styleList = findChild<QComboBox *>(QStringLiteral("StyleShading"));
+        const THatchTable &table = FBaze->Hatches ? *FBaze->Hatches : THatchTable::Get();
+        if (styleList->count() != table.Names.size()) {
+            styleList->clear();
+            styleList->addItems(table.Names);
+        }
+        styleList->setCurrentIndex(THatchTable::PositionOfStyle(hatch->HatchStyle));
+        auto *colours = findChild<QComboBox *>(QStringLiteral("ColorBoxShading"));
+        colours->setCurrentIndex(colours->findData(hatch->Colour));
+        colours->setVisible(hatch->HatchStyle == 0);
+    }
     const auto *callout = FBaze ? dynamic_cast<const TSizeNote *>(FBaze->CurrentItem) : nullptr;
     if (auto *note = findChild<QGroupBox *>(QStringLiteral("NoteSize"))) note->setVisible((creating && FBaze->CreateStyle == 2) || callout);
     if (callout) {

@@ -4,6 +4,8 @@
 #include "TestPaths.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeNote.h"
+#include "dimensions/SizeRadial.h"
+#include "dimensions/SizeShading.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "framework/Paths.h"
@@ -311,3 +313,55 @@ TEST_F(DimensionsWindow, TheSettingsDialogSetsTheStyleAndKeepsItInItsFile)
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+namespace test_dimensions_window {
+
+// The angle between the box's bottom and left edges and the bottom edge drawn thick, placed by
+// mouse, kept through save and open.
+TEST_F(DimensionsWindow, AnAngleAndAnEdgeLineArePlacedOnTheBoxEdgesSavedAndOpened)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) n->GetAbout()->m_Product.name = QStringLiteral("Box");
+    LookFromFront();
+    Command("BtnRoomSizes")->trigger();
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    const auto [left, right] = BottomCorners(0.3f);
+    const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
+    const QPoint up = ScreenPoint(App(), {left.x, left.y + 0.2f, left.z});
+    frame->Button(QStringLiteral("AddAngleSize"))->click();
+    EXPECT_TRUE(frame->Button(QStringLiteral("AddAngleSize"))->isChecked());
+    Click((a + b) / 2 + QPoint(0, 1));
+    Click(up + QPoint(1, 0));
+    Click(a + QPoint(40, -40));
+    auto *angle = dynamic_cast<Dimensions::TSizeAngle *>(Baze().Items()[0].get());
+    ASSERT_TRUE(angle);
+    EXPECT_NEAR(double(angle->Angle), M_PI / 2, 1e-4);
+    frame->Button(QStringLiteral("AddLine"))->click();
+    Click((a + b) / 2 + QPoint(0, 1));
+    App().Render();
+    QApplication::processEvents();
+    const QImage shot = GrabWithViews(form.get());
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/angle.png"));
+    const auto styles = [this] {
+        QString s;
+        for (const auto &item : Baze().Items())
+            if (item.get() != Baze().CurrentItem || Dimensions::GetSizeState() != 1) s += QString::number(item->Style);
+        return s;
+    };
+    ASSERT_EQ(styles(), QStringLiteral("68"));
+    EXPECT_EQ(angle->ValueText, QStringLiteral("90"));
+
+    const QString file = dir.filePath(QStringLiteral("marks.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    App().Render();
+    ASSERT_EQ(styles(), QStringLiteral("68"));
+    angle = dynamic_cast<Dimensions::TSizeAngle *>(Baze().Items()[0].get());
+    EXPECT_NEAR(double(angle->Angle), M_PI / 2, 1e-4);
+    auto *line = dynamic_cast<Dimensions::TSizeLine *>(Baze().Items()[1].get());
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->Valid);
+    EXPECT_NEAR(std::fabs(line->Points[0].x - line->Points[1].x), right.x - left.x, 1e-4);
+}
+
+}

@@ -314,6 +314,7 @@ void TSizeBaze::MouseDown(int button, int shift, int x, int y)
 
 void TSizeBaze::MouseMove(int shift, int x, int y)
 {
+    FLastX = x, FLastY = y;
     if (!Enabled || !FViews) return;
     if (SizeState == 3 || SizeState == 4) {
         ForTexts([&](TText3D &t) { t.MouseMove(shift, x, y); });

@@ -115,6 +115,18 @@ public:
     void Write(TMemoryCursor &c, int mode) const;
     void Read(TMemoryCursor &c);
 
+    // The selected callout on the system clipboard as its record and the record's length, and
+    // back: a pasted callout ends at the last mouse position. A record whose length disagrees,
+    // or that does not read whole, pastes nothing.
+    bool CanCopy() const;
+    void Copy() const;
+    bool CanPaste() const;
+    TSizeMinimum *Paste();
+    TSizeMinimum *PasteRecord(const QByteArray &record, const QByteArray &size);
+    static const QString ClipboardFormat, ClipboardSizeFormat;
+    // The mouse's last place in the current view, with its picking line.
+    TDimMouse LastMouse() const { return MouseAt(FLastX, FLastY); }
+
     TLogFontPlus DefaultFormat;
     TSizeMinimum *CurrentItem = nullptr;
     int View = 0;
@@ -173,6 +185,7 @@ private:
     CFurnitureNode *FCurrentNode = nullptr;
     std::vector<std::unique_ptr<TSizeMinimum>> FItems;
     bool FMouseIsDown = false;
+    int FLastX = 0, FLastY = 0;
 };
 
 }

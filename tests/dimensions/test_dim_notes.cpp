@@ -6,7 +6,10 @@
 #include "dimensions/SizeNote.h"
 #include "framework/Error.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -176,6 +179,71 @@ TEST(DimNotes, AFreeTextIsPlacedTypedAndTurnedByItsHandle)
     copy.Read(r);
     ASSERT_EQ(copy.Items().size(), 1u);
     EXPECT_EQ(copy.Items()[0]->Texts.front()->Text(), QStringLiteral("Фасад"));
+}
+
+}
+
+namespace test_dim_notes {
+
+TEST(DimNotes, ACalloutGoesThroughTheClipboardAndIsPastedAtTheMouse)
+{
+    EnsureGuiApplication();
+    TTopView views;
+    TSizeBaze base(&views);
+    const QByteArray note = Head(2, 0, -1) + Point(0.1f, 0, 0.2f) + Point(0.3f, 0, 0.1f) + Point(0, -1, 0) + Point(1, 0, 0) +
+                            RunText(Callout) + RunText("abc");
+    const QByteArray size = Le<int32_t>(int32_t(note.size()));
+    base.MouseMove(0, 300, 300);
+    // Pasted twice: two callouts, their leaders where the mouse's ray meets their plane.
+    for (int i = 0; i < 2; ++i) {
+        auto *pasted = dynamic_cast<TSizeNote *>(base.PasteRecord(note, size));
+        ASSERT_TRUE(pasted);
+        EXPECT_TRUE(pasted->Visible);
+        EXPECT_FLOAT_EQ(pasted->Leader().x, 0.2f);
+        EXPECT_FLOAT_EQ(pasted->Leader().z, 0.2f);
+        EXPECT_FLOAT_EQ(pasted->Knee().x, 0.4f);
+        EXPECT_FLOAT_EQ(pasted->Knee().z, 0.1f);
+        EXPECT_EQ(pasted->Texts[1]->Text(), QStringLiteral("abc"));
+    }
+    EXPECT_EQ(base.Items().size(), 2u);
+    // A length that disagrees with the record, a record longer than its own bytes, a cut one,
+    // style 0 or an unknown style: nothing is pasted and nothing is left behind.
+    const QByteArray cases[][2] = {{note, Le<int32_t>(int32_t(note.size()) + 10)},
+                                   {note, Le<int32_t>(int32_t(note.size()) - 1)},
+                                   {note, QByteArray("\1\0", 2)},
+                                   {note + "x", Le<int32_t>(int32_t(note.size()) + 1)},
+                                   {note.left(40), Le<int32_t>(40)},
+                                   {"\0"_qba + note.mid(1), size},
+                                   {"\5"_qba + note.mid(1), size}};
+    for (const auto &k : cases) EXPECT_EQ(base.PasteRecord(k[0], k[1]), nullptr) << k[0].size();
+    EXPECT_EQ(base.Items().size(), 2u);
+    // A ray along the callout's plane misses it: the pasted callout stays hidden.
+    QByteArray flat = note;
+    const QByteArray side = Point(1, 0, 0);
+    flat.replace(21 + 24, 12, side);
+    auto *hidden = base.PasteRecord(flat, size);
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->Visible);
+
+    // Through the system clipboard: the callout's record and its length; other formats stay.
+    auto *clip = new QMimeData;
+    clip->setText(QStringLiteral("kept"));
+    QGuiApplication::clipboard()->setMimeData(clip);
+    base.BeginEdit();
+    base.CurrentItem = base.Items()[0].get();
+    ASSERT_TRUE(base.CanCopy());
+    base.Copy();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(data->text(), QStringLiteral("kept"));
+    const QByteArray copied = data->data(TSizeBaze::ClipboardFormat);
+    EXPECT_EQ(data->data(TSizeBaze::ClipboardSizeFormat), Le<int32_t>(int32_t(copied.size())));
+    EXPECT_EQ(copied.left(21).toHex(), note.left(21).toHex());
+    ASSERT_TRUE(base.CanPaste());
+    EXPECT_TRUE(base.Paste());
+    EXPECT_EQ(base.Items().size(), 4u);
+    // Only callouts are copied.
+    base.CurrentItem = base.CreateSize(3, nullptr);
+    EXPECT_FALSE(base.CanCopy());
 }
 
 }

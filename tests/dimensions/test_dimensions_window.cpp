@@ -267,11 +267,36 @@ TEST_F(DimensionsWindow, ACalloutAndAFreeTextArePlacedTypedSavedAndOpened)
     ASSERT_TRUE(callout);
     EXPECT_EQ(callout->LeaderBind->Kind, Dimensions::TBindPoint::Vertex);
 
+    // Picked, copied with Ctrl+C and pasted with Ctrl+V on the other box: a third item there.
+    frame->Button(QStringLiteral("RedaktRazmer"))->click();
+    App().Render();
+    Click(b + QPoint(30, 30));
+    ASSERT_EQ(Baze().CurrentItem, callout);
+    const auto key = [this](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+        QApplication::sendEvent(form->DrawPanel(), &press);
+    };
+    key(Qt::Key_C);
+    const QPoint other = ScreenPoint(App(), BottomCorners(1.3f).second);
+    Send(QEvent::MouseMove, other + QPoint(1, -1), Qt::NoButton, Qt::NoButton);
+    key(Qt::Key_V);
+    ASSERT_EQ(styles(), QStringLiteral("232"));
+    auto *pasted = dynamic_cast<Dimensions::TSizeNote *>(Baze().Items()[2].get());
+    ASSERT_TRUE(pasted);
+    EXPECT_NEAR(pasted->Leader().x, BottomCorners(1.3f).second.x, 1e-4);
+    EXPECT_EQ(pasted->LeaderBind->Kind, Dimensions::TBindPoint::Vertex);
+    App().Render();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS"))
+        GrabWithViews(form.get()).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/pasted.png"));
+    Baze().Items()[2]->Texts[0]->InsertText(QStringLiteral("2"), 0, nullptr);
+    Baze().EndEdit();
+
     const QString file = dir.filePath(QStringLiteral("notes.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
     ASSERT_TRUE(form->OpenProject(file));
     App().Render();
-    ASSERT_EQ(styles(), QStringLiteral("23"));
+    ASSERT_EQ(styles(), QStringLiteral("232"));
+    EXPECT_EQ(Baze().Items()[2]->Texts.front()->Text(), QStringLiteral("2Выноска"));
     EXPECT_EQ(Baze().Items()[1]->Texts.front()->Text(), QStringLiteral("Фа"));
     EXPECT_EQ(Baze().Items()[0]->Texts.front()->Text(), QStringLiteral("Выноска"));
 }

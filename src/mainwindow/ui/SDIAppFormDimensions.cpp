@@ -144,6 +144,19 @@ bool TSDIAppForm::DimensionsTyped(QKeyEvent *event)
     return true;
 }
 
+bool TSDIAppForm::DimensionsClipboard(bool copy)
+{
+    if (!FrameMechanic1 || !FToolPages->IsToolTabActive(DimensionPage)) return false;
+    Dimensions::TSizeBaze *base = FrameMechanic1->Baze();
+    if (copy) {
+        base->Copy();
+    } else if (base->Paste()) {
+        FrameMechanic1->Refresh();
+        if (FD3DApp) FD3DApp->Render();
+    }
+    return true;
+}
+
 void TSDIAppForm::AddSizeOptionsCommand(QMenu *options)
 {
     if (!FrameMechanic1) return;

@@ -1,5 +1,7 @@
 #include "drafts/ui/DraftWindow.h"
 
+#include "drafts/DraftMilling.h"
+
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"
 #include "drafts/PaneLayout.h"
@@ -463,6 +465,9 @@ void TDraftWindowDlg::ChooseEntry(int entry)
                 MultiplyMatrix(placement, back, copy->GetAbout()->m_mWorld);
         }
         CollectFittingHoles(FExplodedEntry ? nullptr : e.Node, &placement);
+        // The grooves of the object's panels, placed as its copy stands.
+        if (!FExplodedEntry)
+            for (const TMillingChannel &channel : MillingsOf(e.Node)) InsertMilling(*FDraftTree, channel, placement);
         if (!FExplodedEntry && FSourceTree) {
             // Service parts (named with a line feed) that touch the object are drawn with it.
             const CFurnitureAbout *chosen = e.Node->GetAbout();

@@ -363,3 +363,41 @@ TEST(DraftWindow, TheFittingHolesOfTheChosenObjectAreDrawnAndFillACallout)
 }
 
 }
+
+namespace test_draft_window {
+
+// "Габаритные размеры" on the cabinet seen from the top: its width and depth, once per layout;
+// "Авторадиус" without arcs adds nothing.
+TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    TDraftWindowDlg w(state, dir.path());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Wide));
+    w.SetCurrentView(0);
+    w.SetViewKind(ViewTop);
+    QAction *overall = w.findChild<QAction *>(QStringLiteral("AutoSize"));
+    ASSERT_TRUE(overall);
+    overall->trigger();
+    const auto values = [&] {
+        QStringList out;
+        for (const auto &item : state.Baze().Items())
+            if (auto *g = dynamic_cast<const Dimensions::TSizeGabarite *>(item.get())) out << g->ValueText;
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(values(), QStringList({QStringLiteral("1200"), QStringLiteral("500")}));
+    for (const auto &item : state.Baze().Items()) EXPECT_TRUE(item->IsInView(0));
+    overall->trigger();
+    EXPECT_EQ(values().size(), 2);
+    const QImage sheet = w.GrabSheet();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) sheet.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft_overall.png"));
+    w.findChild<QAction *>(QStringLiteral("AutoRadial"))->trigger();
+    EXPECT_EQ(state.Baze().Items().size(), 2u);
+}
+
+}

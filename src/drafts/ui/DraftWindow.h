@@ -103,6 +103,9 @@ public:
     bool SavePaneBmp(const QString &chosen = QString());
     // 0 every item, 1 the current object's in the current pane, 2 in all four.
     void ClearSizes(int scope);
+    // "Габаритные размеры": overall dimensions of the draft in the current pane, holes included,
+    // once per layout while they stand.
+    void AutoSizeClick();
     void ShowHelp();
     void TablePanelResize();
     // "Шаблон отображения": the buttons of layouts 0, 3 and 8 show the current document's.

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QPdfWriter>
@@ -398,6 +399,39 @@ TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) sheet.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft_overall.png"));
     w.findChild<QAction *>(QStringLiteral("AutoRadial"))->trigger();
     EXPECT_EQ(state.Baze().Items().size(), 2u);
+
+    // A label typed into: double click, keys through the window's key edit, Enter.
+    w.FrameMechanic1->Button(QStringLiteral("RedaktRazmer"))->click();
+    Dimensions::TText3D &text = *state.Baze().Items()[0]->Texts.front();
+    const RECT r = w.App()->ActiveRect();
+    const QPointF centre = (text.TextQuad[0] + text.TextQuad[2]) / 2;
+    QPoint at(int(centre.x()) + r.left, int(centre.y()) + r.top);
+    for (C3DViewWidget *view : w.findChildren<C3DViewWidget *>()) {
+        if (view->View() != 0) continue;
+        const QPointF p(at - view->pos());
+        QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, p, view->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &dbl);
+    }
+    ASSERT_EQ(Dimensions::GetSizeState(), 3);
+    EXPECT_TRUE(w.EditOnKey->hasFocus() || !w.isActiveWindow());
+    for (const auto &[key, typed] : {std::pair{Qt::Key_Home, QString()}, std::pair{Qt::Key_L, QStringLiteral("L")},
+                                     std::pair{Qt::Key_Equal, QStringLiteral("=")}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(w.EditOnKey, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w.EditOnKey, &enter);
+    EXPECT_TRUE(text.Text().startsWith(QStringLiteral("L="))) << text.Text().toStdString();
+    EXPECT_TRUE(w.EditOnKey->text().isEmpty());
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) w.GrabSheet().save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft_typed.png"));
+    // The templates button is down exactly when none of the three layouts' is.
+    const bool any = w.findChild<QToolButton *>(QStringLiteral("SpeedButton5"))->isChecked() ||
+                     w.findChild<QToolButton *>(QStringLiteral("SpeedButton6"))->isChecked() ||
+                     w.findChild<QToolButton *>(QStringLiteral("SpeedButton7"))->isChecked();
+    EXPECT_EQ(w.TemplatesButton->isChecked(), !any);
+    EXPECT_TRUE(w.isMaximized());
 }
 
 }

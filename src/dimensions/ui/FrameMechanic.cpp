@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QGroupBox>
 #include <QLabel>
@@ -267,6 +268,39 @@ void TFrameMechanic::DblClick(int x, int y)
 }
 
 bool TFrameMechanic::Typing() const { return FBaze && FBaze->EditedText(); }
+
+int TFrameMechanic::WindowsKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_End: return 35;
+    default: return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ? key : 0;
+    }
+}
+
+bool TFrameMechanic::KeyEvent(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers m = event.modifiers();
+    const int key = WindowsKey(event.key());
+    if (Typing() && !(m & Qt::ControlModifier)) {
+        if (key) KeyDown(key, m & Qt::ShiftModifier ? 1 : 0);
+        for (QChar ch : event.text())
+            if (Typing()) KeyPress(ch);
+        return true;
+    }
+    if (!key) return false;
+    KeyDown(key, (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::AltModifier ? 2 : 0) | (m & Qt::ControlModifier ? 4 : 0));
+    return true;
+}
 
 void TFrameMechanic::KeyPress(QChar ch)
 {

@@ -33,6 +33,11 @@ public:
     void DblClick(int x, int y);
     bool Typing() const;
     void KeyPress(QChar ch);
+    // A key pressed over the views: the typed text takes its characters, the rest go as key
+    // codes. False for keys that mean nothing here.
+    bool KeyEvent(const class QKeyEvent &event);
+    // The Windows key code of a Qt key: letters and digits keep theirs; 0 for others.
+    static int WindowsKey(int qtKey);
     void LeaveMode();
     void ClearAll();
     void Refresh();

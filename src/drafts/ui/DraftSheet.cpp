@@ -151,8 +151,12 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
 void TDraftWindowDlg::FollowTemplateButtons()
 {
     const TViewPanel *d = Current();
-    for (const auto &[button, layout] : FTemplateButtons)
+    bool any = false;
+    for (const auto &[button, layout] : FTemplateButtons) {
         button->setChecked(d && d->FLayoutButtons[size_t(layout)] != 0);
+        any = any || button->isChecked();
+    }
+    if (d && TemplatesButton) TemplatesButton->setChecked(!any);
 }
 
 void TDraftWindowDlg::BuildMenus(QMenuBar *bar)

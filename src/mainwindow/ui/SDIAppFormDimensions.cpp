@@ -23,25 +23,6 @@
 
 namespace {
 const QString DimensionPage = QStringLiteral("tcLocalDraft");
-
-// The Windows key code of a Qt key: letters and digits keep theirs.
-int WindowsKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_End: return 35;
-    default: return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ? key : 0;
-    }
-}
 }
 
 void TSDIAppForm::InstallDimensions()
@@ -126,7 +107,7 @@ void TSDIAppForm::InstallDimensions()
 bool TSDIAppForm::DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     if (!FrameMechanic1 || !FToolPages->IsToolTabActive(DimensionPage)) return false;
-    const int key = WindowsKey(qtKey);
+    const int key = Dimensions::TFrameMechanic::WindowsKey(qtKey);
     if (!key) return false;
     const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::AltModifier ? 2 : 0) |
                       (modifiers & Qt::ControlModifier ? 4 : 0);
@@ -137,11 +118,7 @@ bool TSDIAppForm::DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers)
 bool TSDIAppForm::DimensionsTyped(QKeyEvent *event)
 {
     if (!FrameMechanic1 || !FrameMechanic1->Typing() || (event->modifiers() & Qt::ControlModifier)) return false;
-    if (const int key = WindowsKey(event->key()))
-        FrameMechanic1->KeyDown(key, event->modifiers() & Qt::ShiftModifier ? 1 : 0);
-    for (QChar ch : event->text())
-        if (FrameMechanic1->Typing()) FrameMechanic1->KeyPress(ch);
-    return true;
+    return FrameMechanic1->KeyEvent(*event);
 }
 
 bool TSDIAppForm::DimensionsClipboard(bool copy)

@@ -3,6 +3,7 @@
 // their patterns, and what each paints on a top view.
 #include "DimFixture.h"
 
+#include "dimensions/DimMath.h"
 #include "dimensions/SizeBaze.h"
 #include "dimensions/SizeRadial.h"
 #include "dimensions/SizeShading.h"

@@ -2,6 +2,7 @@
 
 #include "dimensions/SizeShading.h"
 #include "dimensions/SizeStyle.h"
+#include "dimensions/ui/ProvTextDialog.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Paths.h"
@@ -56,6 +57,7 @@ QString StyleFile(const QString &name) { return Paths::ProgramFolder().isEmpty()
 TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDialog(new TFormSettingsSizeBaze(this))
 {
     setObjectName(QStringLiteral("FrameMechanic1"));
+    FSettingsDialog->EditPreparedTexts = [this] { ProvText()->exec(); };
     auto *layout = new QVBoxLayout(this);
     auto *styles = new QWidget(this);
     styles->setObjectName(QStringLiteral("Panel1"));
@@ -181,6 +183,12 @@ QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const
     button->setCheckable(true);
     button->setAutoRaise(true);
     return button;
+}
+
+TProvText *TFrameMechanic::ProvText()
+{
+    if (!FProvText) FProvText = new TProvText(StyleFile(ProvTextFileName), this);
+    return FProvText;
 }
 
 QToolButton *TFrameMechanic::Button(const QString &name) const { return findChild<QToolButton *>(name); }

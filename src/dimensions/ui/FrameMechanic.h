@@ -46,6 +46,9 @@ public:
     // "Настройка размеров...": the style dialog of the base, modal.
     class TFormSettingsSizeBaze *SettingsDialog() const { return FSettingsDialog; }
     void ShowSettings();
+    // The prepared texts library of the program folder's "bazetext.dat", made on first use.
+    class TProvText *ProvText();
+    QString ProvTextFileName = QStringLiteral("bazetext.dat");
 
 private:
     QToolButton *AddButton(const char *name, const char *hint, const char *text);
@@ -58,6 +61,7 @@ private:
     TSizeBaze *FBaze = nullptr;
     int FRefreshDepth = 0;
     class TFormSettingsSizeBaze *FSettingsDialog;
+    class TProvText *FProvText = nullptr;
     // The paint handler outlives the frame in the application when the window goes: it asks here.
     std::shared_ptr<TSizeBaze *> FLiveBaze = std::make_shared<TSizeBaze *>(nullptr);
 };

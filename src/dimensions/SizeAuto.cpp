@@ -10,6 +10,8 @@
 #include "scene/NodeGeometry.h"
 #include "walls/WallList.h"
 
+#include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 // The plan geometry brings vector helpers of its own: the ones here are named in full.
@@ -180,6 +182,65 @@ void TIStateGabarite::CreateOverallSize(const TDPointSize &ga, const TDPointSize
     const double ppm = FBase->Views() ? FBase->Views()->PixelsPerMetre() / 1000 : 0;
     if (ppm > 0) offset += FBase->DefaultFormat.lfHeight * 1.3 * level * 0.001 / ppm;
     item->OffsetDistance = offset;
+    FBase->Changed();
+}
+
+}
+
+namespace Dimensions {
+
+bool TIStateNoteHoles::Run(uint8_t skip)
+{
+    if (skip || !FBase) return false;
+    const int view = FBase->View;
+    std::vector<std::vector<const TAutoHole *>> groups;
+    for (const TAutoHole &h : Holes) {
+        if (view < 0 || view >= 4 || !h.Visible[view]) continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) {
+            return std::fabs(g.front()->Depth - h.Depth) < Tolerance && std::fabs(g.front()->Diameter - h.Diameter) < Tolerance;
+        });
+        if (it == groups.end())
+            groups.push_back({&h});
+        else
+            it->push_back(&h);
+    }
+    // The program's number format (its decimal separator and grouping).
+    const QLocale locale;
+    const auto number = [&](double metres) { return locale.toString(metres * 1000, 'f', 1); };
+    for (const auto &g : groups) {
+        const TAutoHole &first = *g.front();
+        MakeHoleNote(first.Start, first.Diameter,
+                     number(first.Diameter) + QLatin1Char('x') + QString::number(g.size()) + QLatin1Char('x') + number(first.Depth), QString());
+    }
+    return true;
+}
+
+void TIStateNoteHoles::MakeHoleNote(const D3DVECTOR &p, double diameter, const QString &upper, const QString &lower)
+{
+    // The toolbar's callout defaults follow: later callouts show the same texts.
+    FBase->NoteAbove = !upper.isEmpty();
+    FBase->NoteBelow = !lower.isEmpty();
+    auto *note = static_cast<TSizeNote *>(FBase->CreateSize(2, nullptr));
+    note->View = FBase->View;
+    const TDimViews *views = FBase->Views();
+    const D3DVECTOR v = views ? Dimensions::Unit(views->ViewDirection(FBase->View)) : AxisZ;
+    const D3DVECTOR u = views ? Dimensions::Unit(views->ViewUp(FBase->View)) : AxisY;
+    const D3DVECTOR h = Dimensions::Unit(Dimensions::Cross(u, v));
+    const double s = 3 * diameter;
+    note->Leader() = p;
+    note->Knee() = Dimensions::Add(p, Dimensions::Add(Dimensions::Scale(s, h), Dimensions::Scale(s, u)));
+    note->LeaderBind = std::make_unique<TBindPoint>(p);
+    note->PlaneNormal = v;
+    note->ShelfDirection = h;
+    const QString texts[2] = {upper, lower};
+    for (int i = 0; i < 2; ++i) {
+        TText3D &t = *note->Texts[size_t(i)];
+        t.DeleteText(0, t.GetLength());
+        t.InsertText(texts[i], 0, nullptr);
+        t.Visible = i == 0 ? FBase->NoteAbove : FBase->NoteBelow;
+    }
+    note->Visible = true;
+    note->Dirty = true;
     FBase->Changed();
 }
 

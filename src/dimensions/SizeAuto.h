@@ -6,6 +6,7 @@
 #include "dimensions/BindPoint.h"
 #include "geometry/D3DMath.h"
 
+#include <QString>
 #include <vector>
 
 class CFurnitureNode;
@@ -20,6 +21,7 @@ struct TAutoHole {
     D3DVECTOR Start{}, Direction{};
     double Depth = 0;
     bool Visible[4] = {true, true, true, true};
+    double Diameter = 0;
 };
 
 class TIStateGabarite {
@@ -34,8 +36,44 @@ public:
     };
     enum : int { BitX = 1, BitY = 2, BitZ = 4, BitWalls = 8 };
 
-    explicit TIStateGabarite(TSizeBaze *base) : FBase(base) {}
-    static bool Activate(int mode) { return mode == 4; }
+    explicit TIStateGabarite(TSizeBaze *base) : FBase(base) {
+// Callouts on the holes of a draft: one per group of equal diameter and depth (within 0.5 mm)
+// at its first hole, reading diameter x count x depth.
+class TIStateNoteHoles {
+public:
+    explicit TIStateNoteHoles(TSizeBaze *base) : FBase(base) {}
+    static bool Activate(int mode) { return mode == 5; }
+    bool Run(uint8_t skip);
+    // The callout at P: its knee three diameters up and to the right on the view.
+    void MakeHoleNote(const D3DVECTOR &p, double diameter, const QString &upper, const QString &lower);
+
+    std::vector<TAutoHole> Holes;
+    double Tolerance = 0.0005;
+
+private:
+    TSizeBaze *FBase;
+};
+
+}
+    static bool Activate(int mode) { return mode == 4; 
+// Callouts on the holes of a draft: one per group of equal diameter and depth (within 0.5 mm)
+// at its first hole, reading diameter x count x depth.
+class TIStateNoteHoles {
+public:
+    explicit TIStateNoteHoles(TSizeBaze *base) : FBase(base) {}
+    static bool Activate(int mode) { return mode == 5; }
+    bool Run(uint8_t skip);
+    // The callout at P: its knee three diameters up and to the right on the view.
+    void MakeHoleNote(const D3DVECTOR &p, double diameter, const QString &upper, const QString &lower);
+
+    std::vector<TAutoHole> Holes;
+    double Tolerance = 0.0005;
+
+private:
+    TSizeBaze *FBase;
+};
+
+}
     // Nothing placed when skip is set (false); bits choose the axes and the walls.
     bool Run(uint8_t skip, int bits);
 
@@ -52,6 +90,23 @@ private:
     void MergePoint(std::vector<TDPointSize> &groups, const TDataBind &point, double p) const;
     void CreateOverallSize(const TDPointSize &a, const TDPointSize &b, const D3DVECTOR &side, const D3DVECTOR &d, int level);
 
+    TSizeBaze *FBase;
+};
+
+// Callouts on the holes of a draft: one per group of equal diameter and depth (within 0.5 mm)
+// at its first hole, reading diameter x count x depth.
+class TIStateNoteHoles {
+public:
+    explicit TIStateNoteHoles(TSizeBaze *base) : FBase(base) {}
+    static bool Activate(int mode) { return mode == 5; }
+    bool Run(uint8_t skip);
+    // The callout at P: its knee three diameters up and to the right on the view.
+    void MakeHoleNote(const D3DVECTOR &p, double diameter, const QString &upper, const QString &lower);
+
+    std::vector<TAutoHole> Holes;
+    double Tolerance = 0.0005;
+
+private:
     TSizeBaze *FBase;
 };
 

@@ -4,12 +4,15 @@
 
 #include "dimensions/SizeAuto.h"
 #include "dimensions/SizeBaze.h"
+#include "dimensions/DimMath.h"
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/SizeNote.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -104,6 +107,68 @@ TEST(DimAuto, AnEmptyTreeOrMissingWallsPlaceNothing)
     AutoBox(tree, 0.4f, 0.3f);
     EXPECT_TRUE(instrument.Run(0, 15));
     EXPECT_TRUE(base.Items().empty());
+}
+
+}
+
+namespace test_dim_auto {
+
+TEST(DimAuto, HoleNotesGroupEqualHolesAndReadDiameterCountDepth)
+{
+    TTopView views;
+    const auto hole = [](float x, double diameter, double depth, bool shown = true) {
+        TAutoHole h{{x, 0, 0.1f}, {0, -1, 0}, depth};
+        h.Diameter = diameter;
+        h.Visible[0] = shown;
+        return h;
+    };
+    // "5,0x4x12,0" in the program's Russian number format.
+    const auto text = [](double d, int n, double l) {
+        const QLocale locale;
+        return locale.toString(d, 'f', 1) + "x" + QString::number(n) + "x" + locale.toString(l, 'f', 1);
+    };
+    struct Case {
+        std::vector<TAutoHole> holes;
+        QStringList notes;
+    } cases[] = {
+        {{hole(0.1f, 0.005, 0.012), hole(0.2f, 0.005, 0.0123), hole(0.3f, 0.005, 0.012), hole(0.4f, 0.005, 0.012)}, {text(5, 4, 12)}},
+        {{hole(0.1f, 0.005, 0.012), hole(0.2f, 0.005, 0.0126), hole(0.3f, 0.008, 0.012)}, {text(5, 1, 12), text(5, 1, 12.6), text(8, 1, 12)}},
+        {{hole(0.1f, 0.005, 0.012), hole(0.2f, 0.005, 0.012, false)}, {text(5, 1, 12)}},
+        {{hole(0.1f, 0.005, 0.012, false)}, {}},
+    };
+    for (const Case &k : cases) {
+        TSizeBaze base(&views);
+        TIStateNoteHoles notes(&base);
+        notes.Holes = k.holes;
+        EXPECT_TRUE(notes.Run(0));
+        QStringList got;
+        for (const auto &item : base.Items()) {
+            auto *note = dynamic_cast<const TSizeNote *>(item.get());
+            ASSERT_TRUE(note);
+            got << note->Texts[0]->Text();
+            EXPECT_TRUE(note->Visible);
+            EXPECT_TRUE(note->Texts[0]->Visible);
+            EXPECT_FALSE(note->Texts[1]->Visible);
+        }
+        got.sort();
+        EXPECT_EQ(got, k.notes);
+    }
+    // The note of the first hole: the leader on it, the knee three diameters right and up.
+    TSizeBaze base(&views);
+    base.NoteBelow = true;
+    TIStateNoteHoles notes(&base);
+    notes.Holes = {hole(0.1f, 0.005, 0.012)};
+    EXPECT_FALSE(notes.Run(1));
+    EXPECT_TRUE(base.Items().empty());
+    notes.Run(0);
+    auto *note = static_cast<TSizeNote *>(base.Items()[0].get());
+    EXPECT_FLOAT_EQ(note->Leader().x, 0.1f);
+    EXPECT_NEAR(note->Knee().x - note->Leader().x, 0.015, 1e-6);
+    EXPECT_NEAR(note->Knee().z - note->Leader().z, -0.015, 1e-6);
+    EXPECT_FLOAT_EQ(note->ShelfDirection.x, 1);
+    // Later callouts by hand keep the text above the shelf only.
+    EXPECT_TRUE(base.NoteAbove);
+    EXPECT_FALSE(base.NoteBelow);
 }
 
 }

@@ -353,6 +353,17 @@ TEST(DraftWindow, TheFittingHolesOfTheChosenObjectAreDrawnAndFillACallout)
     const QLocale locale;
     EXPECT_EQ(note.Texts[0]->Text(), QString(QChar(0xC6)) + locale.toString(5.0, 'f', 1) + QStringLiteral("x") + locale.toString(8.0, 'f', 1));
     EXPECT_EQ(note.Texts[1]->Text(), QStringLiteral("4 отв."));
+    // "Габаритные размеры" puts a note on each group of equal holes seen in the pane.
+    w.findChild<QAction *>(QStringLiteral("AutoSize"))->trigger();
+    QStringList notes;
+    for (const auto &item : state.Baze().Items())
+        if (item->Style == 2) notes << item->Texts[0]->Text();
+    notes.sort();
+    const auto text = [&](double d, int n, double l) {
+        return locale.toString(d, 'f', 1) + "x" + QString::number(n) + "x" + locale.toString(l, 'f', 1);
+    };
+    EXPECT_EQ(notes, QStringList({text(5, 4, 8), text(8, 1, 8)}));
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) w.GrabSheet().save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-notes.png"));
     // A root entry has none.
     for (size_t i = 0; i < w.Listing().Entries.size(); ++i)
         if (w.Listing().Entries[i].Root) {

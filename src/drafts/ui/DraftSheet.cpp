@@ -428,13 +428,20 @@ void TDraftWindowDlg::AutoSizeClick()
     if (placed && d && d->FAutoSized[size_t(layout)]) return;
     if (d) d->FAutoSized[size_t(layout)] = 1;
     base.View = view;
-    Dimensions::TIStateGabarite overall(&base);
+    std::vector<Dimensions::TAutoHole> holes;
     for (const THoleFurniture &h : FHoles) {
         Dimensions::TAutoHole hole{h.Start, h.Direction, h.Depth};
         for (int v = 0; v < 4; ++v) hole.Visible[v] = h.Visible[size_t(v)] != 0;
-        overall.Holes.push_back(hole);
+        hole.Diameter = h.Diameter;
+        holes.push_back(hole);
     }
+    Dimensions::TIStateGabarite overall(&base);
+    overall.Holes = holes;
     overall.Run(0, Dimensions::TIStateGabarite::BitX | Dimensions::TIStateGabarite::BitY | Dimensions::TIStateGabarite::BitZ);
+    // Then a note on each group of equal holes.
+    Dimensions::TIStateNoteHoles notes(&base);
+    notes.Holes = holes;
+    notes.Run(0);
     Render();
 }
 

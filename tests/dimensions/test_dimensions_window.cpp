@@ -16,6 +16,8 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
+#include "walls/WallList.h"
+#include "walls/ui/RoomsMode.h"
 #include "DisplayTestMain.h"
 #include "MainWindowTest.h"
 #include "ScenePoints.h"
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -387,6 +390,51 @@ TEST_F(DimensionsWindow, AnAngleAndAnEdgeLineArePlacedOnTheBoxEdgesSavedAndOpene
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->Valid);
     EXPECT_NEAR(std::fabs(line->Points[0].x - line->Points[1].x), right.x - left.x, 1e-4);
+}
+
+}
+
+namespace test_dimensions_window {
+
+// "Проставить размеры на помещение" on the rooms bar: the walls' overall dimensions in a front
+// view, a chain along X through the walls' outline points and one along Y.
+TEST_F(DimensionsWindow, TheRoomIsDimensionedAlongTheAxesAcrossTheView)
+{
+    CWallList &walls = form->Rooms()->List();
+    const FPOINT corners[4] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i) walls.AddWallSegment(corners[i], corners[(i + 1) % 4]);
+    walls.RebuildAll();
+    Tree().ApplyAllMatrices();
+    CFurnitureNode *node = Tree().FindNodeByKey(walls.wallsNodeKey);
+    ASSERT_TRUE(node);
+    D3DVECTOR hi, lo;
+    GetNodeBounds(node, hi, lo);
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(1, {1.5f, 1, -8}, {1.5f, 1, 0}, {0, 1, 0}, 0.1f, 100);
+    App().SelectView(0);
+    App().Render();
+    QAction *command = Command("btnAutoSizeWall");
+    ASSERT_TRUE(command);
+    auto *bar = form->findChild<QToolBar *>(QStringLiteral("plRoom"));
+    ASSERT_TRUE(bar && bar->actions().contains(command));
+    command->trigger();
+    double widest = 0; // the chain along X, summed
+    int alongX = 0, alongY = 0, alongZ = 0;
+    for (const auto &item : Baze().Items()) {
+        auto *g = dynamic_cast<Dimensions::TSizeGabarite *>(item.get());
+        ASSERT_TRUE(g);
+        (g->Orientation == 2 ? alongX : g->Orientation == 3 ? alongY : alongZ) += 1;
+        if (g->Orientation == 2) widest += double(g->LengthValue);
+    }
+    // The walls' faces: wall, room, wall; no overall row in the walls mode.
+    EXPECT_EQ(alongX, 3);
+    EXPECT_EQ(alongY, 1);
+    EXPECT_EQ(alongZ, 0);
+    EXPECT_NEAR(widest, hi.x - lo.x, 1e-3);
+    App().Render();
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(form.get()).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/room.png"));
 }
 
 }

@@ -3,6 +3,7 @@
 // chunk "LOCDRFT." written and read by the toolbar's base.
 #include "mainwindow/ui/SDIAppForm.h"
 
+#include "dimensions/SizeAuto.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "walls/ui/RoomsMode.h"
 #include "scene/FurnitureTree.h"
 
 #include <QAction>
@@ -87,6 +89,22 @@ void TSDIAppForm::InstallDimensions()
         const RECT r = FD3DApp->Views[size_t(FD3DApp->ActiveView)].Rect;
         frame->DblClick(x - r.left, y - r.top);
     });
+
+    // "Проставить размеры на помещение": the room's overall dimensions in the active view.
+    auto *roomSizes = new QAction(TranslateText(QStringLiteral("Проставить размеры на помещение")), this);
+    roomSizes->setObjectName(QStringLiteral("btnAutoSizeWall"));
+    roomSizes->setToolTip(roomSizes->text());
+    connect(roomSizes, &QAction::triggered, this, [this, frame] {
+        if (!FD3DApp || !FRooms) return;
+        Dimensions::TSizeBaze *base = frame->Baze();
+        base->View = FD3DApp->ActiveView;
+        Dimensions::TIStateGabarite overall(base);
+        overall.Walls = &FRooms->List();
+        overall.Run(0, 15);
+        FD3DApp->Render();
+    });
+    // The rooms bar, made later, takes it.
+    addAction(roomSizes);
 
     FDocument->SetOwner(Project::TAG_LOCDRFT,
                         {[frame](InfoFurniture::TMemoryCursor &c) { frame->Baze()->Write(c, 0); },

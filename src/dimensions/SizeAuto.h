@@ -36,44 +36,8 @@ public:
     };
     enum : int { BitX = 1, BitY = 2, BitZ = 4, BitWalls = 8 };
 
-    explicit TIStateGabarite(TSizeBaze *base) : FBase(base) {
-// Callouts on the holes of a draft: one per group of equal diameter and depth (within 0.5 mm)
-// at its first hole, reading diameter x count x depth.
-class TIStateNoteHoles {
-public:
-    explicit TIStateNoteHoles(TSizeBaze *base) : FBase(base) {}
-    static bool Activate(int mode) { return mode == 5; }
-    bool Run(uint8_t skip);
-    // The callout at P: its knee three diameters up and to the right on the view.
-    void MakeHoleNote(const D3DVECTOR &p, double diameter, const QString &upper, const QString &lower);
-
-    std::vector<TAutoHole> Holes;
-    double Tolerance = 0.0005;
-
-private:
-    TSizeBaze *FBase;
-};
-
-}
-    static bool Activate(int mode) { return mode == 4; 
-// Callouts on the holes of a draft: one per group of equal diameter and depth (within 0.5 mm)
-// at its first hole, reading diameter x count x depth.
-class TIStateNoteHoles {
-public:
-    explicit TIStateNoteHoles(TSizeBaze *base) : FBase(base) {}
-    static bool Activate(int mode) { return mode == 5; }
-    bool Run(uint8_t skip);
-    // The callout at P: its knee three diameters up and to the right on the view.
-    void MakeHoleNote(const D3DVECTOR &p, double diameter, const QString &upper, const QString &lower);
-
-    std::vector<TAutoHole> Holes;
-    double Tolerance = 0.0005;
-
-private:
-    TSizeBaze *FBase;
-};
-
-}
+    explicit TIStateGabarite(TSizeBaze *base) : FBase(base) {}
+    static bool Activate(int mode) { return mode == 4; }
     // Nothing placed when skip is set (false); bits choose the axes and the walls.
     bool Run(uint8_t skip, int bits);
 

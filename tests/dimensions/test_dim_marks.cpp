@@ -54,6 +54,20 @@ CDataNode *MarkBox(CFurnitureTree &tree)
     return leaf;
 }
 
+// A base over the box's tree in the top view.
+class DimMarksScene : public ::testing::Test {
+protected:
+    DimMarksScene()
+    {
+        base.SetBindTree(&tree);
+        base.SetTree(&tree);
+    }
+    TTopView views;
+    CFurnitureTree tree;
+    CDataNode *box = MarkBox(tree);
+    TSizeBaze base{&views};
+};
+
 // Everything a stored item must survive: the record read, written back the same, every cut refused.
 template <class Item> Item *ReadMarkRecord(TSizeBaze &base, const QByteArray &record)
 {
@@ -184,14 +198,8 @@ TEST(DimMarks, CoaxialArcsWithinOnePercentGiveOneRadiusItem)
     EXPECT_THROW(AnalizingTreeOfSizeRadius(&none), NkError);
 }
 
-TEST(DimMarks, ARadiusIsPickedOnAVertexOfItsArcAndPaintsRAndTheValue)
+TEST_F(DimMarksScene, ARadiusIsPickedOnAVertexOfItsArcAndPaintsRAndTheValue)
 {
-    TTopView views;
-    CFurnitureTree tree;
-    CDataNode *box = MarkBox(tree);
-    TSizeBaze base(&views);
-    base.SetBindTree(&tree);
-    base.SetTree(&tree);
     // An "arc" through the top corners 3 and 7 (screen (300, 400) and (500, 400)).
     base.Radii.push_back({box->GetKey(), 0.1L, {0, 1, 0}, {0.3f, 0.1f, 0.2f}, {3, 7}});
     base.StartCreate(4, 0, 1);
@@ -214,14 +222,8 @@ TEST(DimMarks, ARadiusIsPickedOnAVertexOfItsArcAndPaintsRAndTheValue)
     EXPECT_EQ(image.pixel(403, 303), qRgb(0, 0, 0));
 }
 
-TEST(DimMarks, TheAngleOfTwoBoxEdgesIsARightAngleWithASquareMarkAndItsSectors)
+TEST_F(DimMarksScene, TheAngleOfTwoBoxEdgesIsARightAngleWithASquareMarkAndItsSectors)
 {
-    TTopView views;
-    CFurnitureTree tree;
-    CDataNode *box = MarkBox(tree);
-    TSizeBaze base(&views);
-    base.SetBindTree(&tree);
-    base.SetTree(&tree);
     // The top edges from corner 0 (screen (300, 200)) along x and along z.
     auto *angle = static_cast<TSizeAngle *>(base.CreateSize(6, nullptr));
     angle->Edge1 = {box->GetKey(), 0, 4};
@@ -290,15 +292,9 @@ TEST(DimMarks, HatchStylesListThePatternsByNameAndMapListPositions)
     EXPECT_EQ(table.Brush(0, 0x0000FF).color(), QColor(255, 0, 0));
 }
 
-TEST(DimMarks, AHatchedFaceIsPickedFilledAndAPatternCoversTheWholePolygon)
+TEST_F(DimMarksScene, AHatchedFaceIsPickedFilledAndAPatternCoversTheWholePolygon)
 {
     EnsureGuiApplication();
-    TTopView views;
-    CFurnitureTree tree;
-    CDataNode *box = MarkBox(tree);
-    TSizeBaze base(&views);
-    base.SetBindTree(&tree);
-    base.SetTree(&tree);
     pNodePlaneVertex top;
     top.nodeKey = box->GetKey();
     top.normal = {0, 1, 0};
@@ -344,15 +340,9 @@ TEST(DimMarks, AHatchedFaceIsPickedFilledAndAPatternCoversTheWholePolygon)
     EXPECT_FALSE(hatch->IsInView(0));
 }
 
-TEST(DimMarks, AnEdgeLineDrawsTheEdgeOrTheWholeRoundedContourItBelongsTo)
+TEST_F(DimMarksScene, AnEdgeLineDrawsTheEdgeOrTheWholeRoundedContourItBelongsTo)
 {
     EnsureGuiApplication();
-    TTopView views;
-    CFurnitureTree tree;
-    CDataNode *box = MarkBox(tree);
-    TSizeBaze base(&views);
-    base.SetBindTree(&tree);
-    base.SetTree(&tree);
     base.StartCreate(8, 0, 1);
     ClickMark(base, 400, 201);
     auto *line = dynamic_cast<TSizeLine *>(base.Items()[0].get());

@@ -115,15 +115,13 @@ public:
     void Write(TMemoryCursor &c, int mode) const;
     void Read(TMemoryCursor &c);
 
-    // The selected callout on the system clipboard as its record and the record's length, and
-    // back: a pasted callout ends at the last mouse position. A record whose length disagrees,
-    // or that does not read whole, pastes nothing.
+    // The selected callout for the clipboard: its record written for pasting (the toolbar puts
+    // it and its length on the system clipboard), and back: a pasted callout ends at the last
+    // mouse position. A record whose length disagrees, or that does not read whole, pastes
+    // nothing.
     bool CanCopy() const;
-    void Copy() const;
-    bool CanPaste() const;
-    TSizeMinimum *Paste();
+    QByteArray CopyRecord() const;
     TSizeMinimum *PasteRecord(const QByteArray &record, const QByteArray &size);
-    static const QString ClipboardFormat, ClipboardSizeFormat;
     // The mouse's last place in the current view, with its picking line.
     TDimMouse LastMouse() const { return MouseAt(FLastX, FLastY); }
 

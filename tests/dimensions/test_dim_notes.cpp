@@ -6,10 +6,7 @@
 #include "dimensions/SizeNote.h"
 #include "framework/Error.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMimeData>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -185,7 +182,7 @@ TEST(DimNotes, AFreeTextIsPlacedTypedAndTurnedByItsHandle)
 
 namespace test_dim_notes {
 
-TEST(DimNotes, ACalloutGoesThroughTheClipboardAndIsPastedAtTheMouse)
+TEST(DimNotes, ACalloutRecordIsCopiedAndPastedAtTheMouse)
 {
     EnsureGuiApplication();
     TTopView views;
@@ -225,25 +222,20 @@ TEST(DimNotes, ACalloutGoesThroughTheClipboardAndIsPastedAtTheMouse)
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->Visible);
 
-    // Through the system clipboard: the callout's record and its length; other formats stay.
-    auto *clip = new QMimeData;
-    clip->setText(QStringLiteral("kept"));
-    QGuiApplication::clipboard()->setMimeData(clip);
+    // Copied: the record of the pasted callout, written for pasting, with its new leader and knee.
     base.BeginEdit();
     base.CurrentItem = base.Items()[0].get();
     ASSERT_TRUE(base.CanCopy());
-    base.Copy();
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    EXPECT_EQ(data->text(), QStringLiteral("kept"));
-    const QByteArray copied = data->data(TSizeBaze::ClipboardFormat);
-    EXPECT_EQ(data->data(TSizeBaze::ClipboardSizeFormat), Le<int32_t>(int32_t(copied.size())));
-    EXPECT_EQ(copied.left(21).toHex(), note.left(21).toHex());
-    ASSERT_TRUE(base.CanPaste());
-    EXPECT_TRUE(base.Paste());
+    // The knee as the paste computed it (checked near (0.4, 0, 0.1) above).
+    const D3DVECTOR knee = static_cast<TSizeNote *>(base.CurrentItem)->Knee();
+    const QByteArray moved = note.left(21) + Point(0.2f, 0, 0.2f) + Point(knee.x, knee.y, knee.z) + note.mid(21 + 24);
+    EXPECT_EQ(base.CopyRecord().toHex().toStdString(), moved.toHex().toStdString());
+    EXPECT_TRUE(base.PasteRecord(base.CopyRecord(), size));
     EXPECT_EQ(base.Items().size(), 4u);
     // Only callouts are copied.
     base.CurrentItem = base.CreateSize(3, nullptr);
     EXPECT_FALSE(base.CanCopy());
+    EXPECT_TRUE(base.CopyRecord().isEmpty());
 }
 
 }

@@ -23,6 +23,8 @@
 #include "ScenePoints.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -279,7 +281,18 @@ TEST_F(DimensionsWindow, ACalloutAndAFreeTextArePlacedTypedSavedAndOpened)
         QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
         QApplication::sendEvent(form->DrawPanel(), &press);
     };
+    auto *kept = new QMimeData;
+    kept->setText(QStringLiteral("kept"));
+    QApplication::clipboard()->setMimeData(kept);
     key(Qt::Key_C);
+    // The callout's record and its length; the other formats stay.
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(clip->text(), QStringLiteral("kept"));
+    const QByteArray copied = clip->data(Dimensions::TFrameMechanic::ClipboardFormat);
+    ASSERT_FALSE(copied.isEmpty());
+    EXPECT_EQ(copied[0], char(2));
+    const int32_t length = int32_t(copied.size());
+    EXPECT_EQ(clip->data(Dimensions::TFrameMechanic::ClipboardSizeFormat), QByteArray(reinterpret_cast<const char *>(&length), 4));
     const QPoint other = ScreenPoint(App(), BottomCorners(1.3f).second);
     Send(QEvent::MouseMove, other + QPoint(1, -1), Qt::NoButton, Qt::NoButton);
     key(Qt::Key_V);

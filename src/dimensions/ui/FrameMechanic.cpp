@@ -9,7 +9,10 @@
 #include "framework/Translate.h"
 
 #include <QGridLayout>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -183,6 +186,33 @@ QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const
     button->setCheckable(true);
     button->setAutoRaise(true);
     return button;
+}
+
+const QString TFrameMechanic::ClipboardFormat = QStringLiteral("application/x-nk3d-TSizeMinimum");
+const QString TFrameMechanic::ClipboardSizeFormat = QStringLiteral("application/x-nk3d-Size_TSizeMinimum");
+
+void TFrameMechanic::Copy()
+{
+    if (!FBaze || !FBaze->CanCopy()) return;
+    const QByteArray record = FBaze->CopyRecord();
+    const int32_t n = int32_t(record.size());
+    auto *data = new QMimeData;
+    if (const QMimeData *old = QApplication::clipboard()->mimeData())
+        for (const QString &format : old->formats())
+            if (format != ClipboardFormat && format != ClipboardSizeFormat) data->setData(format, old->data(format));
+    data->setData(ClipboardFormat, record);
+    data->setData(ClipboardSizeFormat, QByteArray(reinterpret_cast<const char *>(&n), 4));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+bool TFrameMechanic::Paste()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!FBaze || !data || !data->hasFormat(ClipboardFormat)) return false;
+    if (!FBaze->PasteRecord(data->data(ClipboardFormat), data->data(ClipboardSizeFormat))) return false;
+    Refresh();
+    if (FApp) FApp->Render();
+    return true;
 }
 
 TProvText *TFrameMechanic::ProvText()

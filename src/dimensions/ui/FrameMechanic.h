@@ -46,6 +46,11 @@ public:
     // "Настройка размеров...": the style dialog of the base, modal.
     class TFormSettingsSizeBaze *SettingsDialog() const { return FSettingsDialog; }
     void ShowSettings();
+    // The selected callout to the system clipboard (its record and its length, other formats
+    // kept) and back.
+    void Copy();
+    bool Paste();
+    static const QString ClipboardFormat, ClipboardSizeFormat;
     // The prepared texts library of the program folder's "bazetext.dat", made on first use.
     class TProvText *ProvText();
     QString ProvTextFileName = QStringLiteral("bazetext.dat");

@@ -142,13 +142,10 @@ bool TSDIAppForm::DimensionsTyped(QKeyEvent *event)
 bool TSDIAppForm::DimensionsClipboard(bool copy)
 {
     if (!FrameMechanic1 || !FToolPages->IsToolTabActive(DimensionPage)) return false;
-    Dimensions::TSizeBaze *base = FrameMechanic1->Baze();
-    if (copy) {
-        base->Copy();
-    } else if (base->Paste()) {
-        FrameMechanic1->Refresh();
-        if (FD3DApp) FD3DApp->Render();
-    }
+    if (copy)
+        FrameMechanic1->Copy();
+    else
+        FrameMechanic1->Paste();
     return true;
 }
 

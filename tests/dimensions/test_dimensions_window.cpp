@@ -19,6 +19,7 @@
 #include "walls/WallList.h"
 #include "walls/ui/RoomsMode.h"
 #include "DisplayTestMain.h"
+#include "SceneTestUtil.h"
 #include "MainWindowTest.h"
 #include "ScenePoints.h"
 
@@ -448,6 +449,45 @@ TEST_F(DimensionsWindow, TheRoomIsDimensionedAlongTheAxesAcrossTheView)
     App().Render();
     QApplication::processEvents();
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(form.get()).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/room.png"));
+}
+
+}
+
+namespace test_dimensions_window {
+
+// The hatch in the real window: a click on the box's front face finds the face the panel
+// analysis gave the window and fills its four corners.
+TEST_F(DimensionsWindow, AClickHatchesTheFrontFaceOfTheBoxTheAnalysisFound)
+{
+    // A box read as a project reads its objects: the information tree analyses it.
+    {
+        CFurnitureTree source;
+        source.AddData(new CFurnitureBrush(*MakeBoxObject(1, 0, 0, 0)))->GetAbout()->m_Product.name = QStringLiteral("Box");
+        const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
+                                            [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+        Tree().ReadObjects(cursor, 0, 6);
+    }
+    Tree().ApplyAllMatrices();
+    D3DVECTOR hi, lo;
+    GetNodeBounds(Tree().GetFirst(), hi, lo);
+    LookFromFront();
+    Command("BtnRoomSizes")->trigger();
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    const QPoint middle = ScreenPoint(App(), {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z});
+    frame->Button(QStringLiteral("AddShadingSize"))->click();
+    Click(middle);
+    App().Render();
+    QApplication::processEvents();
+    const QImage shot = GrabWithViews(form.get());
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/hatch.png"));
+    ASSERT_FALSE(Baze().Items().empty());
+    auto *hatch = dynamic_cast<Dimensions::TSizeShading *>(Baze().Items()[0].get());
+    ASSERT_TRUE(hatch);
+    ASSERT_EQ(hatch->Face.vertices.size(), 4u);
+    std::vector<D3DVECTOR> contour;
+    ASSERT_TRUE(hatch->Contour(contour));
+    for (const D3DVECTOR &p : contour) EXPECT_NEAR(p.z, lo.z, 1e-4);
 }
 
 }

@@ -14,6 +14,8 @@ public:
     virtual int CurrentView() const = 0;
     // Eye minus look-at point of the view's camera (zero when there is none).
     virtual D3DVECTOR ViewDirection(int view) const = 0;
+    // The up vector of the view's camera.
+    virtual D3DVECTOR ViewUp(int) const { return {0, 1, 0}; }
     // View pixels of a world point in the current view; false when it cannot be projected.
     virtual bool Project(const D3DVECTOR &p, QPointF &out) const = 0;
     // The picking line through a view pixel of the current view.

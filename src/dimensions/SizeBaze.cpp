@@ -2,6 +2,7 @@
 
 #include "dimensions/DimMath.h"
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/SizeShading.h"
 #include "dimensions/TextPaint.h"
 #include "scene/HierarchyTree.h"
 
@@ -58,6 +59,10 @@ TSizeMinimum *TSizeBaze::CreateSize(int style, CFurnitureNode *node)
     }
     case 2: item = std::make_unique<TSizeNote>(this, view, node); break;
     case 3: item = std::make_unique<TSizeText>(this, view, node); break;
+    case 4: item = std::make_unique<TSizeRadial>(this, view, node); break;
+    case 6: item = std::make_unique<TSizeAngle>(this, view, node); break;
+    case 7: item = std::make_unique<TSizeShading>(this, view, node); break;
+    case 8: item = std::make_unique<TSizeLine>(this, view, node); break;
     default: RaiseDamaged("Стиль размера неизвестен TSizeBaze::CreateSize");
     }
     FItems.push_back(std::move(item));
@@ -309,6 +314,7 @@ void TSizeBaze::MouseDown(int button, int shift, int x, int y)
 
 void TSizeBaze::MouseMove(int shift, int x, int y)
 {
+    FLastX = x, FLastY = y;
     if (!Enabled || !FViews) return;
     if (SizeState == 3 || SizeState == 4) {
         ForTexts([&](TText3D &t) { t.MouseMove(shift, x, y); });
@@ -442,6 +448,9 @@ void TSizeBaze::PaintItem(QPainter &painter, TSizeMinimum &item, int view)
         line(a.Tip, Add(back, Scale(w, a.Side)));
         line(Sub(back, Scale(w, a.Side)), a.Tip);
     }
+    // The lines and arrows stand for the model-space drawings under the view's own painting.
+    item.BeforePaint(painter, view);
+    painter.setPen(grey);
     item.Paint(painter, view);
     for (const auto &text : item.Texts) PaintText(painter, *text, *FViews, TextScale, DefaultFormat, FFonts);
     if (item.ScreenPoints.size() >= 2) painter.drawPolyline(item.ScreenPoints.data(), int(item.ScreenPoints.size()));

@@ -6,6 +6,8 @@
 #include "dimensions/DimViews.h"
 #include "dimensions/SizeMinimum.h"
 #include "dimensions/SizeNote.h"
+#include "dimensions/SizeRadial.h"
+#include "scene/NodeGeometry.h"
 #include "dimensions/TextPaint.h"
 
 #include <functional>
@@ -19,6 +21,8 @@ class QPainter;
 class QTimer;
 
 namespace Dimensions {
+
+struct THatchTable;
 
 // The process-wide editing state: 0 idle, 1 creating, 2 editing, 3 typing, 4 text selected.
 uint8_t GetSizeState();
@@ -74,6 +78,16 @@ public:
     // v turned onto the nearest axis when its distance from that axis is within the distance.
     D3DVECTOR AxisSnap(const D3DVECTOR &v, double distance) const;
     double SnapDistance() const;
+    // A vertex of a leaf's first mesh part in the world; false for a missing leaf or index.
+    bool NodeVertex(int32_t key, int32_t index, D3DVECTOR &out) const;
+    bool NodeBoxCentre(int32_t key, D3DVECTOR &out) const;
+    // The last radius candidate holding the vertex snapped under the mouse (-1 when none);
+    // the snapped point is given back.
+    int PickRadius(const TDimMouse &m, D3DVECTOR &snapped);
+    // The face of a leaf's first mesh part the ray meets first.
+    bool FindFace(const TDimMouse &m, int32_t &key, int32_t &face);
+    // The two diagonals of a square of half size d around a world point.
+    void PaintCross(QPainter &painter, const D3DVECTOR &p, int d, const QColor &colour) const;
 
     // Input in view pixels of the current view.
     void MouseDown(int button, int shift, int x, int y);
@@ -100,6 +114,16 @@ public:
     int32_t GetStreamSize(int mode) const;
     void Write(TMemoryCursor &c, int mode) const;
     void Read(TMemoryCursor &c);
+
+    // The selected callout for the clipboard: its record written for pasting (the toolbar puts
+    // it and its length on the system clipboard), and back: a pasted callout ends at the last
+    // mouse position. A record whose length disagrees, or that does not read whole, pastes
+    // nothing.
+    bool CanCopy() const;
+    QByteArray CopyRecord() const;
+    TSizeMinimum *PasteRecord(const QByteArray &record, const QByteArray &size);
+    // The mouse's last place in the current view, with its picking line.
+    TDimMouse LastMouse() const { return MouseAt(FLastX, FLastY); }
 
     TLogFontPlus DefaultFormat;
     TSizeMinimum *CurrentItem = nullptr;
@@ -133,6 +157,14 @@ public:
     std::vector<TSizeNote::TNode> NoteTargets;
     // The toolbar's axis snap of dragged directions.
     bool AxisSnapping = true;
+    // What the model analysis found: rounded contours and planar faces of the leaves.
+    std::vector<TInfoRadiusOfCFurnitureNode> Radii;
+    int CurrentRadius = -1;
+    std::vector<pNodePlaneVertex> Contours;
+    // The toolbar's last hatch style and colour (0x00BBGGRR) for new hatched areas.
+    int32_t ShadingStyle = 3, ShadingColour = 0;
+    // The hatch styles painted with; none: the process's table.
+    const THatchTable *Hatches = nullptr;
     // A right click on the edited text: the toolbar opens its text menu.
     std::function<void(TText3D *)> OnTextMenu;
 
@@ -151,6 +183,7 @@ private:
     CFurnitureNode *FCurrentNode = nullptr;
     std::vector<std::unique_ptr<TSizeMinimum>> FItems;
     bool FMouseIsDown = false;
+    int FLastX = 0, FLastY = 0;
 };
 
 }

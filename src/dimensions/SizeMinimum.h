@@ -42,6 +42,8 @@ public:
     virtual void DragHandle(const TDimMouse &, int) {}
     // Before the texts paint: lays the texts on the item.
     virtual void Paint(QPainter &, int) {}
+    // Before the lines and texts: what the type draws on the view itself (arcs, fills).
+    virtual void BeforePaint(QPainter &, int) {}
     virtual void RefreshAnchors(int) {}
     virtual void MakeHandles(int) {}
     virtual void ViewUpdate(int) {}

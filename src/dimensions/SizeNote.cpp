@@ -153,7 +153,7 @@ void TSizeNote::WriteBody(TMemoryCursor &c, int) const
     Texts[1]->WriteImage(c);
 }
 
-void TSizeNote::ReadBody(TMemoryCursor &c, int)
+void TSizeNote::ReadBody(TMemoryCursor &c, int mode)
 {
     D3DVECTOR v[4];
     for (D3DVECTOR &p : v) p = TakePoint(c);
@@ -166,6 +166,29 @@ void TSizeNote::ReadBody(TMemoryCursor &c, int)
     LeaderBind = std::make_unique<TBindPoint>(v[0]);
     Visible = true;
     Dirty = true;
+    if (mode == 1 && Base && Base->Views()) PlaceAtMouse();
+}
+
+// A pasted callout: its leader goes to the model point under the mouse, else to where the
+// mouse's ray meets its plane; the knee keeps its offset.
+void TSizeNote::PlaceAtMouse()
+{
+    const D3DVECTOR offset = Sub(Knee(), Leader());
+    const TDimMouse m = Base->LastMouse();
+    std::unique_ptr<TBindPoint> bind = Base->FindPoint(m);
+    D3DVECTOR crossing;
+    if (Base->LastSnapKind != 0) {
+        LeaderBind = std::move(bind);
+        Leader() = LeaderBind->Point;
+    } else if (LineMeetsPlane(crossing, m.Direction, m.Origin, PlaneNormal, Knee())) {
+        Leader() = crossing;
+        LeaderBind = std::make_unique<TBindPoint>(crossing);
+    } else {
+        Visible = false;
+        Dirty = false;
+        return;
+    }
+    Knee() = Add(Leader(), offset);
 }
 
 TSizeText::TSizeText(TSizeBaze *base, int view, CFurnitureNode *node) : TSizeMinimum(base, view, node)

@@ -42,6 +42,7 @@ public:
 
 private:
     void BindLeader(const TDimMouse &m);
+    void PlaceAtMouse();
     void TestTargets();
 };
 

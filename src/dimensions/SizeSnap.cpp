@@ -10,7 +10,10 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
+#include "scene/NodeGeometry.h"
 #include "scene/Shkaf.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +170,74 @@ std::unique_ptr<TBindPoint> TSizeBaze::FindPoint(const TDimMouse &m)
     const D3DVECTOR across = FViews ? FViews->ViewDirection(m.View) : AxisY;
     LineMeetsPlane(p, m.Direction, m.Origin, Length(across) > 0 ? across : AxisY, D3DVECTOR{});
     return std::make_unique<TBindPoint>(p);
+}
+
+}
+
+namespace Dimensions {
+
+bool TSizeBaze::NodeVertex(int32_t key, int32_t index, D3DVECTOR &out) const
+{
+    CHierarchyTree *tree = BindTree();
+    CFurnitureNode *node = tree && key != 0 ? tree->FindNodeByKey(key) : nullptr;
+    CFurnitureBrush *brush = node && node->IsChild() ? node->GetData() : nullptr;
+    if (!brush || !brush->pData || brush->pData->parts.empty()) return false;
+    const Obj &part = brush->pData->parts.front();
+    // Indices come from records: a mesh changed since has none of them.
+    if (index < 0 || index >= part.VertexCount()) return false;
+    const ObjVertex v = part.vertices[size_t(index)];
+    out = {v.x, v.y, v.z};
+    TransformPoint(out, out, node->GetAbout()->m_mWorld);
+    return true;
+}
+
+bool TSizeBaze::NodeBoxCentre(int32_t key, D3DVECTOR &out) const
+{
+    CHierarchyTree *tree = BindTree();
+    CFurnitureNode *node = tree && key != 0 ? tree->FindNodeByKey(key) : nullptr;
+    if (!node) return false;
+    D3DVECTOR max, min;
+    GetNodeBounds(node, max, min);
+    if (max.x < min.x) return false;
+    out = Scale(0.5, Add(max, min));
+    return true;
+}
+
+int TSizeBaze::PickRadius(const TDimMouse &m, D3DVECTOR &snapped)
+{
+    const std::unique_ptr<TBindPoint> bind = FindPoint(m);
+    const auto *vertex = LastSnapKind == 1 ? static_cast<const TBindPointVertexTree *>(bind.get()) : nullptr;
+    if (vertex && vertex->PartIndex == 0)
+        for (int i = int(Radii.size()) - 1; i >= 0; --i)
+            if (Radii[size_t(i)].NodeKey == vertex->NodeKey && Radii[size_t(i)].Holds(vertex->VertexIndex)) {
+                snapped = bind->Point;
+                return i;
+            }
+    LastSnapKind = 0;
+    return -1;
+}
+
+bool TSizeBaze::FindFace(const TDimMouse &m, int32_t &key, int32_t &face)
+{
+    TSearch search{*FViews, m, SnapPixels, false, {}, {}, {}};
+    if (CHierarchyTree *tree = BindTree(); tree && FViews) search.Walk(tree->GetFirst());
+    const THit &f = search.Face;
+    if (f.First < 0 || f.Part != 0) return false;
+    key = f.Key;
+    face = f.First;
+    return true;
+}
+
+void TSizeBaze::PaintCross(QPainter &painter, const D3DVECTOR &p, int d, const QColor &colour) const
+{
+    QPointF s;
+    if (!FViews || !FViews->Project(p, s)) return;
+    const QPoint c = s.toPoint();
+    painter.save();
+    painter.setPen(colour);
+    painter.drawLine(c.x() + d, c.y() + d, c.x() - d, c.y() - d);
+    painter.drawLine(c.x() - d, c.y() + d, c.x() + d, c.y() - d);
+    painter.restore();
 }
 
 }

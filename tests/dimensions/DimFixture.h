@@ -22,6 +22,7 @@ public:
     int Renders = 0;
     int CurrentView() const override { return Current; }
     D3DVECTOR ViewDirection(int) const override { return {0, 1, 0}; }
+    D3DVECTOR ViewUp(int) const override { return {0, 0, -1}; }
     bool Project(const D3DVECTOR &p, QPointF &out) const override
     {
         out = QPointF(100 + p.x * 1000 * PixelsPerMm, 100 + p.z * 1000 * PixelsPerMm);

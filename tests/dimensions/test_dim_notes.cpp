@@ -179,3 +179,63 @@ TEST(DimNotes, AFreeTextIsPlacedTypedAndTurnedByItsHandle)
 }
 
 }
+
+namespace test_dim_notes {
+
+TEST(DimNotes, ACalloutRecordIsCopiedAndPastedAtTheMouse)
+{
+    EnsureGuiApplication();
+    TTopView views;
+    TSizeBaze base(&views);
+    const QByteArray note = Head(2, 0, -1) + Point(0.1f, 0, 0.2f) + Point(0.3f, 0, 0.1f) + Point(0, -1, 0) + Point(1, 0, 0) +
+                            RunText(Callout) + RunText("abc");
+    const QByteArray size = Le<int32_t>(int32_t(note.size()));
+    base.MouseMove(0, 300, 300);
+    // Pasted twice: two callouts, their leaders where the mouse's ray meets their plane.
+    for (int i = 0; i < 2; ++i) {
+        auto *pasted = dynamic_cast<TSizeNote *>(base.PasteRecord(note, size));
+        ASSERT_TRUE(pasted);
+        EXPECT_TRUE(pasted->Visible);
+        EXPECT_FLOAT_EQ(pasted->Leader().x, 0.2f);
+        EXPECT_FLOAT_EQ(pasted->Leader().z, 0.2f);
+        EXPECT_FLOAT_EQ(pasted->Knee().x, 0.4f);
+        EXPECT_FLOAT_EQ(pasted->Knee().z, 0.1f);
+        EXPECT_EQ(pasted->Texts[1]->Text(), QStringLiteral("abc"));
+    }
+    EXPECT_EQ(base.Items().size(), 2u);
+    // A length that disagrees with the record, a record longer than its own bytes, a cut one,
+    // style 0 or an unknown style: nothing is pasted and nothing is left behind.
+    const QByteArray cases[][2] = {{note, Le<int32_t>(int32_t(note.size()) + 10)},
+                                   {note, Le<int32_t>(int32_t(note.size()) - 1)},
+                                   {note, QByteArray("\1\0", 2)},
+                                   {note + "x", Le<int32_t>(int32_t(note.size()) + 1)},
+                                   {note.left(40), Le<int32_t>(40)},
+                                   {"\0"_qba + note.mid(1), size},
+                                   {"\5"_qba + note.mid(1), size}};
+    for (const auto &k : cases) EXPECT_EQ(base.PasteRecord(k[0], k[1]), nullptr) << k[0].size();
+    EXPECT_EQ(base.Items().size(), 2u);
+    // A ray along the callout's plane misses it: the pasted callout stays hidden.
+    QByteArray flat = note;
+    const QByteArray side = Point(1, 0, 0);
+    flat.replace(21 + 24, 12, side);
+    auto *hidden = base.PasteRecord(flat, size);
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->Visible);
+
+    // Copied: the record of the pasted callout, written for pasting, with its new leader and knee.
+    base.BeginEdit();
+    base.CurrentItem = base.Items()[0].get();
+    ASSERT_TRUE(base.CanCopy());
+    // The knee as the paste computed it (checked near (0.4, 0, 0.1) above).
+    const D3DVECTOR knee = static_cast<TSizeNote *>(base.CurrentItem)->Knee();
+    const QByteArray moved = note.left(21) + Point(0.2f, 0, 0.2f) + Point(knee.x, knee.y, knee.z) + note.mid(21 + 24);
+    EXPECT_EQ(base.CopyRecord().toHex().toStdString(), moved.toHex().toStdString());
+    EXPECT_TRUE(base.PasteRecord(base.CopyRecord(), size));
+    EXPECT_EQ(base.Items().size(), 4u);
+    // Only callouts are copied.
+    base.CurrentItem = base.CreateSize(3, nullptr);
+    EXPECT_FALSE(base.CanCopy());
+    EXPECT_TRUE(base.CopyRecord().isEmpty());
+}
+
+}

@@ -4,6 +4,8 @@
 #include "TestPaths.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeNote.h"
+#include "dimensions/SizeRadial.h"
+#include "dimensions/SizeShading.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "framework/Paths.h"
@@ -14,17 +16,23 @@
 #include "framework/UndoRedo/UndoRedo.h"
 #include "scene/FurnitureTree.h"
 #include "scene/ModelParts.h"
+#include "walls/WallList.h"
+#include "walls/ui/RoomsMode.h"
 #include "DisplayTestMain.h"
+#include "SceneTestUtil.h"
 #include "MainWindowTest.h"
 #include "ScenePoints.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -265,11 +273,47 @@ TEST_F(DimensionsWindow, ACalloutAndAFreeTextArePlacedTypedSavedAndOpened)
     ASSERT_TRUE(callout);
     EXPECT_EQ(callout->LeaderBind->Kind, Dimensions::TBindPoint::Vertex);
 
+    // Picked, copied with Ctrl+C and pasted with Ctrl+V on the other box: a third item there.
+    frame->Button(QStringLiteral("RedaktRazmer"))->click();
+    App().Render();
+    Click(b + QPoint(30, 30));
+    ASSERT_EQ(Baze().CurrentItem, callout);
+    const auto key = [this](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+        QApplication::sendEvent(form->DrawPanel(), &press);
+    };
+    auto *kept = new QMimeData;
+    kept->setText(QStringLiteral("kept"));
+    QApplication::clipboard()->setMimeData(kept);
+    key(Qt::Key_C);
+    // The callout's record and its length; the other formats stay.
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(clip->text(), QStringLiteral("kept"));
+    const QByteArray copied = clip->data(Dimensions::TFrameMechanic::ClipboardFormat);
+    ASSERT_FALSE(copied.isEmpty());
+    EXPECT_EQ(copied[0], char(2));
+    const int32_t length = int32_t(copied.size());
+    EXPECT_EQ(clip->data(Dimensions::TFrameMechanic::ClipboardSizeFormat), QByteArray(reinterpret_cast<const char *>(&length), 4));
+    const QPoint other = ScreenPoint(App(), BottomCorners(1.3f).second);
+    Send(QEvent::MouseMove, other + QPoint(1, -1), Qt::NoButton, Qt::NoButton);
+    key(Qt::Key_V);
+    ASSERT_EQ(styles(), QStringLiteral("232"));
+    auto *pasted = dynamic_cast<Dimensions::TSizeNote *>(Baze().Items()[2].get());
+    ASSERT_TRUE(pasted);
+    EXPECT_NEAR(pasted->Leader().x, BottomCorners(1.3f).second.x, 1e-4);
+    EXPECT_EQ(pasted->LeaderBind->Kind, Dimensions::TBindPoint::Vertex);
+    App().Render();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS"))
+        GrabWithViews(form.get()).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/pasted.png"));
+    Baze().Items()[2]->Texts[0]->InsertText(QStringLiteral("2"), 0, nullptr);
+    Baze().EndEdit();
+
     const QString file = dir.filePath(QStringLiteral("notes.3di"));
     ASSERT_TRUE(form->SaveProjectFile(file));
     ASSERT_TRUE(form->OpenProject(file));
     App().Render();
-    ASSERT_EQ(styles(), QStringLiteral("23"));
+    ASSERT_EQ(styles(), QStringLiteral("232"));
+    EXPECT_EQ(Baze().Items()[2]->Texts.front()->Text(), QStringLiteral("2Выноска"));
     EXPECT_EQ(Baze().Items()[1]->Texts.front()->Text(), QStringLiteral("Фа"));
     EXPECT_EQ(Baze().Items()[0]->Texts.front()->Text(), QStringLiteral("Выноска"));
 }
@@ -311,3 +355,139 @@ TEST_F(DimensionsWindow, TheSettingsDialogSetsTheStyleAndKeepsItInItsFile)
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+namespace test_dimensions_window {
+
+// The angle between the box's bottom and left edges and the bottom edge drawn thick, placed by
+// mouse, kept through save and open.
+TEST_F(DimensionsWindow, AnAngleAndAnEdgeLineArePlacedOnTheBoxEdgesSavedAndOpened)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext()) n->GetAbout()->m_Product.name = QStringLiteral("Box");
+    LookFromFront();
+    Command("BtnRoomSizes")->trigger();
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    const auto [left, right] = BottomCorners(0.3f);
+    const QPoint a = ScreenPoint(App(), left), b = ScreenPoint(App(), right);
+    const QPoint up = ScreenPoint(App(), {left.x, left.y + 0.2f, left.z});
+    frame->Button(QStringLiteral("AddAngleSize"))->click();
+    EXPECT_TRUE(frame->Button(QStringLiteral("AddAngleSize"))->isChecked());
+    Click((a + b) / 2 + QPoint(0, 1));
+    Click(up + QPoint(1, 0));
+    Click(a + QPoint(40, -40));
+    auto *angle = dynamic_cast<Dimensions::TSizeAngle *>(Baze().Items()[0].get());
+    ASSERT_TRUE(angle);
+    EXPECT_NEAR(double(angle->Angle), M_PI / 2, 1e-4);
+    frame->Button(QStringLiteral("AddLine"))->click();
+    Click((a + b) / 2 + QPoint(0, 1));
+    App().Render();
+    QApplication::processEvents();
+    const QImage shot = GrabWithViews(form.get());
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/angle.png"));
+    const auto styles = [this] {
+        QString s;
+        for (const auto &item : Baze().Items())
+            if (item.get() != Baze().CurrentItem || Dimensions::GetSizeState() != 1) s += QString::number(item->Style);
+        return s;
+    };
+    ASSERT_EQ(styles(), QStringLiteral("68"));
+    EXPECT_EQ(angle->ValueText, QStringLiteral("90"));
+
+    const QString file = dir.filePath(QStringLiteral("marks.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    ASSERT_TRUE(form->OpenProject(file));
+    App().Render();
+    ASSERT_EQ(styles(), QStringLiteral("68"));
+    angle = dynamic_cast<Dimensions::TSizeAngle *>(Baze().Items()[0].get());
+    EXPECT_NEAR(double(angle->Angle), M_PI / 2, 1e-4);
+    auto *line = dynamic_cast<Dimensions::TSizeLine *>(Baze().Items()[1].get());
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->Valid);
+    EXPECT_NEAR(std::fabs(line->Points[0].x - line->Points[1].x), right.x - left.x, 1e-4);
+}
+
+}
+
+namespace test_dimensions_window {
+
+// "Проставить размеры на помещение" on the rooms bar: the walls' overall dimensions in a front
+// view, a chain along X through the walls' outline points and one along Y.
+TEST_F(DimensionsWindow, TheRoomIsDimensionedAlongTheAxesAcrossTheView)
+{
+    CWallList &walls = form->Rooms()->List();
+    const FPOINT corners[4] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i) walls.AddWallSegment(corners[i], corners[(i + 1) % 4]);
+    walls.RebuildAll();
+    Tree().ApplyAllMatrices();
+    CFurnitureNode *node = Tree().FindNodeByKey(walls.wallsNodeKey);
+    ASSERT_TRUE(node);
+    D3DVECTOR hi, lo;
+    GetNodeBounds(node, hi, lo);
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(1, {1.5f, 1, -8}, {1.5f, 1, 0}, {0, 1, 0}, 0.1f, 100);
+    App().SelectView(0);
+    App().Render();
+    QAction *command = Command("btnAutoSizeWall");
+    ASSERT_TRUE(command);
+    auto *bar = form->findChild<QToolBar *>(QStringLiteral("plRoom"));
+    ASSERT_TRUE(bar && bar->actions().contains(command));
+    command->trigger();
+    double widest = 0; // the chain along X, summed
+    int alongX = 0, alongY = 0, alongZ = 0;
+    for (const auto &item : Baze().Items()) {
+        auto *g = dynamic_cast<Dimensions::TSizeGabarite *>(item.get());
+        ASSERT_TRUE(g);
+        (g->Orientation == 2 ? alongX : g->Orientation == 3 ? alongY : alongZ) += 1;
+        if (g->Orientation == 2) widest += double(g->LengthValue);
+    }
+    // The walls' faces: wall, room, wall; no overall row in the walls mode.
+    EXPECT_EQ(alongX, 3);
+    EXPECT_EQ(alongY, 1);
+    EXPECT_EQ(alongZ, 0);
+    EXPECT_NEAR(widest, hi.x - lo.x, 1e-3);
+    App().Render();
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(form.get()).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/room.png"));
+}
+
+}
+
+namespace test_dimensions_window {
+
+// The hatch in the real window: a click on the box's front face finds the face the panel
+// analysis gave the window and fills its four corners.
+TEST_F(DimensionsWindow, AClickHatchesTheFrontFaceOfTheBoxTheAnalysisFound)
+{
+    // A box read as a project reads its objects: the information tree analyses it.
+    {
+        CFurnitureTree source;
+        source.AddData(new CFurnitureBrush(*MakeBoxObject(1, 0, 0, 0)))->GetAbout()->m_Product.name = QStringLiteral("Box");
+        const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
+                                            [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+        Tree().ReadObjects(cursor, 0, 6);
+    }
+    Tree().ApplyAllMatrices();
+    D3DVECTOR hi, lo;
+    GetNodeBounds(Tree().GetFirst(), hi, lo);
+    LookFromFront();
+    Command("BtnRoomSizes")->trigger();
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    const QPoint middle = ScreenPoint(App(), {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z});
+    frame->Button(QStringLiteral("AddShadingSize"))->click();
+    Click(middle);
+    App().Render();
+    QApplication::processEvents();
+    const QImage shot = GrabWithViews(form.get());
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/hatch.png"));
+    ASSERT_FALSE(Baze().Items().empty());
+    auto *hatch = dynamic_cast<Dimensions::TSizeShading *>(Baze().Items()[0].get());
+    ASSERT_TRUE(hatch);
+    ASSERT_EQ(hatch->Face.vertices.size(), 4u);
+    std::vector<D3DVECTOR> contour;
+    ASSERT_TRUE(hatch->Contour(contour));
+    for (const D3DVECTOR &p : contour) EXPECT_NEAR(p.z, lo.z, 1e-4);
+}
+
+}

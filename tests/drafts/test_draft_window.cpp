@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QPdfWriter>
@@ -352,6 +353,17 @@ TEST(DraftWindow, TheFittingHolesOfTheChosenObjectAreDrawnAndFillACallout)
     const QLocale locale;
     EXPECT_EQ(note.Texts[0]->Text(), QString(QChar(0xC6)) + locale.toString(5.0, 'f', 1) + QStringLiteral("x") + locale.toString(8.0, 'f', 1));
     EXPECT_EQ(note.Texts[1]->Text(), QStringLiteral("4 отв."));
+    // "Габаритные размеры" puts a note on each group of equal holes seen in the pane.
+    w.findChild<QAction *>(QStringLiteral("AutoSize"))->trigger();
+    QStringList notes;
+    for (const auto &item : state.Baze().Items())
+        if (item->Style == 2) notes << item->Texts[0]->Text();
+    notes.sort();
+    const auto text = [&](double d, int n, double l) {
+        return locale.toString(d, 'f', 1) + "x" + QString::number(n) + "x" + locale.toString(l, 'f', 1);
+    };
+    EXPECT_EQ(notes, QStringList({text(5, 4, 8), text(8, 1, 8)}));
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) w.GrabSheet().save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-notes.png"));
     // A root entry has none.
     for (size_t i = 0; i < w.Listing().Entries.size(); ++i)
         if (w.Listing().Entries[i].Root) {
@@ -360,6 +372,77 @@ TEST(DraftWindow, TheFittingHolesOfTheChosenObjectAreDrawnAndFillACallout)
         }
     EXPECT_TRUE(w.Holes().empty());
     EXPECT_TRUE(state.Baze().NoteTargets.empty());
+}
+
+}
+
+namespace test_draft_window {
+
+// "Габаритные размеры" on the cabinet seen from the top: its width and depth, once per layout;
+// "Авторадиус" without arcs adds nothing.
+TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    TDraftWindowDlg w(state, dir.path());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Wide));
+    w.SetCurrentView(0);
+    w.SetViewKind(ViewTop);
+    QAction *overall = w.findChild<QAction *>(QStringLiteral("AutoSize"));
+    ASSERT_TRUE(overall);
+    overall->trigger();
+    const auto values = [&] {
+        QStringList out;
+        for (const auto &item : state.Baze().Items())
+            if (auto *g = dynamic_cast<const Dimensions::TSizeGabarite *>(item.get())) out << g->ValueText;
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(values(), QStringList({QStringLiteral("1200"), QStringLiteral("500")}));
+    for (const auto &item : state.Baze().Items()) EXPECT_TRUE(item->IsInView(0));
+    overall->trigger();
+    EXPECT_EQ(values().size(), 2);
+    const QImage sheet = w.GrabSheet();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) sheet.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft_overall.png"));
+    w.findChild<QAction *>(QStringLiteral("AutoRadial"))->trigger();
+    EXPECT_EQ(state.Baze().Items().size(), 2u);
+
+    // A label typed into: double click, keys through the window's key edit, Enter.
+    w.FrameMechanic1->Button(QStringLiteral("RedaktRazmer"))->click();
+    Dimensions::TText3D &text = *state.Baze().Items()[0]->Texts.front();
+    const RECT r = w.App()->ActiveRect();
+    const QPointF centre = (text.TextQuad[0] + text.TextQuad[2]) / 2;
+    QPoint at(int(centre.x()) + r.left, int(centre.y()) + r.top);
+    for (C3DViewWidget *view : w.findChildren<C3DViewWidget *>()) {
+        if (view->View() != 0) continue;
+        const QPointF p(at - view->pos());
+        QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, p, view->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &dbl);
+    }
+    ASSERT_EQ(Dimensions::GetSizeState(), 3);
+    EXPECT_TRUE(w.EditOnKey->hasFocus() || !w.isActiveWindow());
+    for (const auto &[key, typed] : {std::pair{Qt::Key_Home, QString()}, std::pair{Qt::Key_L, QStringLiteral("L")},
+                                     std::pair{Qt::Key_Equal, QStringLiteral("=")}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(w.EditOnKey, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w.EditOnKey, &enter);
+    EXPECT_TRUE(text.Text().startsWith(QStringLiteral("L="))) << text.Text().toStdString();
+    EXPECT_TRUE(w.EditOnKey->text().isEmpty());
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) w.GrabSheet().save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft_typed.png"));
+    // The templates button is down exactly when none of the three layouts' is.
+    const bool any = w.findChild<QToolButton *>(QStringLiteral("SpeedButton5"))->isChecked() ||
+                     w.findChild<QToolButton *>(QStringLiteral("SpeedButton6"))->isChecked() ||
+                     w.findChild<QToolButton *>(QStringLiteral("SpeedButton7"))->isChecked();
+    EXPECT_EQ(w.TemplatesButton->isChecked(), !any);
+    EXPECT_TRUE(w.isMaximized());
 }
 
 }

@@ -16,6 +16,12 @@ D3DVECTOR TEngineViews::ViewDirection(int view) const
     return {camera->m_vEye.x - camera->m_vTarget.x, camera->m_vEye.y - camera->m_vTarget.y, camera->m_vEye.z - camera->m_vTarget.z};
 }
 
+D3DVECTOR TEngineViews::ViewUp(int view) const
+{
+    const CCamera *camera = FApp && view >= 0 && view < 4 ? FApp->GetViewCamera(uint32_t(view)) : nullptr;
+    return camera ? camera->m_vUp : D3DVECTOR{0, 1, 0};
+}
+
 bool TEngineViews::Project(const D3DVECTOR &p, QPointF &out) const
 {
     if (!FApp) return false;

@@ -12,6 +12,7 @@ public:
     explicit TEngineViews(CMyD3DApp *app) : FApp(app) {}
     int CurrentView() const override;
     D3DVECTOR ViewDirection(int view) const override;
+    D3DVECTOR ViewUp(int view) const override;
     bool Project(const D3DVECTOR &p, QPointF &out) const override;
     void Ray(double x, double y, D3DVECTOR &origin, D3DVECTOR &direction) const override;
     double PixelsPerMetre() const override;

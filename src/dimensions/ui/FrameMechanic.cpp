@@ -1,13 +1,22 @@
 #include "dimensions/ui/FrameMechanic.h"
 
+#include "dimensions/SizeShading.h"
 #include "dimensions/SizeStyle.h"
+#include "dimensions/ui/ProvTextDialog.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
 
 #include <QGridLayout>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPixmap>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolButton>
@@ -30,6 +39,17 @@ const TVariantButton OrientationButtons[] = {
     {"SpeedButton8", "Размерная линия всегда параллельна оси OX", "X", 2},
     {"SpeedButton9", "Размерная линия всегда параллельна оси OY", "Y", 3},
     {"SpeedButton10", "Размерная линия всегда параллельна оси OZ", "Z", 4}};
+// The style buttons and the item style each starts making.
+const TVariantButton StyleButtons[] = {{"AddLinRazmer", "Режим ввод линейного размера", "↔", 1},
+                                       {"AddNote", "Режим ввода выноски", "↗T", 2},
+                                       {"AddText", "Режим ввода текста", "T", 3},
+                                       {"AddRadialSize", "Режим ввода радиального размера", "R", 4},
+                                       {"AddAngleSize", "Режим ввода углового размера", "∠", 6},
+                                       {"AddShadingSize", "Режим ввода штриховки", "▨", 7},
+                                       {"AddLine", "Кромка", "▬", 8}};
+// The colour box's standard colours, as 0x00BBGGRR.
+const int32_t ShadingColours[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+                                  0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 }
 
 namespace {
@@ -40,14 +60,13 @@ QString StyleFile(const QString &name) { return Paths::ProgramFolder().isEmpty()
 TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDialog(new TFormSettingsSizeBaze(this))
 {
     setObjectName(QStringLiteral("FrameMechanic1"));
+    FSettingsDialog->EditPreparedTexts = [this] { ProvText()->exec(); };
     auto *layout = new QVBoxLayout(this);
     auto *styles = new QWidget(this);
     styles->setObjectName(QStringLiteral("Panel1"));
     auto *styleRow = new QHBoxLayout(styles);
     styleRow->setContentsMargins(0, 0, 0, 0);
-    styleRow->addWidget(AddButton("AddLinRazmer", "Режим ввод линейного размера", "↔"));
-    styleRow->addWidget(AddButton("AddNote", "Режим ввода выноски", "↗T"));
-    styleRow->addWidget(AddButton("AddText", "Режим ввода текста", "T"));
+    for (const TVariantButton &b : StyleButtons) styleRow->addWidget(AddButton(b.Name, b.Hint, b.Text));
     styleRow->addWidget(AddButton("RedaktRazmer", "Режим редактирования", "✎"));
     styleRow->addStretch();
     layout->addWidget(styles);
@@ -98,9 +117,41 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     };
     connect(above, &QCheckBox::clicked, this, noteTexts);
     connect(below, &QCheckBox::clicked, this, noteTexts);
+    // The hatch: its style and, for the colour fill, its colour.
+    auto *shading = new QGroupBox(TranslateText(QStringLiteral("Штриховка")), this);
+    shading->setObjectName(QStringLiteral("ShadingSize"));
+    auto *shadingRow = new QHBoxLayout(shading);
+    auto *styleList = new QComboBox(shading);
+    styleList->setObjectName(QStringLiteral("StyleShading"));
+    auto *colours = new QComboBox(shading);
+    colours->setObjectName(QStringLiteral("ColorBoxShading"));
+    for (int32_t c : ShadingColours) {
+        QPixmap swatch(16, 16);
+        swatch.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        colours->addItem(QIcon(swatch), QString(), c);
+    }
+    shadingRow->addWidget(styleList);
+    shadingRow->addWidget(colours);
+    shading->hide();
+    layout->addWidget(shading);
+    connect(styleList, &QComboBox::activated, this, [this, colours](int position) {
+        auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
+        if (!hatch || position < 0) return;
+        hatch->HatchStyle = THatchTable::StyleOfPosition(position);
+        FBaze->ShadingStyle = hatch->HatchStyle;
+        colours->setVisible(hatch->HatchStyle == 0);
+        if (FApp) FApp->Render();
+    });
+    connect(colours, &QComboBox::activated, this, [this, colours](int index) {
+        auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
+        if (!hatch || index < 0) return;
+        hatch->Colour = colours->itemData(index).toInt();
+        FBaze->ShadingColour = hatch->Colour;
+        if (FApp) FApp->Render();
+    });
     layout->addStretch();
-    for (const auto &[name, style] : {std::pair{"AddNote", 2}, std::pair{"AddText", 3}})
-        connect(Button(QString::fromLatin1(name)), &QToolButton::clicked, this, [this, style = style](bool down) {
+    for (const TVariantButton &b : StyleButtons)
+        connect(Button(QString::fromLatin1(b.Name)), &QToolButton::clicked, this, [this, style = b.Variant](bool down) {
             if (!FBaze) return;
             if (down)
                 FBaze->StartCreate(style, 0, 0);
@@ -108,14 +159,6 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
                 FBaze->StopCreate();
             Refresh();
         });
-    connect(Button(QStringLiteral("AddLinRazmer")), &QToolButton::clicked, this, [this](bool down) {
-        if (!FBaze) return;
-        if (down)
-            FBaze->StartCreate(1, 0, 0);
-        else
-            FBaze->StopCreate();
-        Refresh();
-    });
     connect(Button(QStringLiteral("RedaktRazmer")), &QToolButton::clicked, this, [this](bool down) {
         if (!FBaze) return;
         if (down)
@@ -143,6 +186,39 @@ QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const
     button->setCheckable(true);
     button->setAutoRaise(true);
     return button;
+}
+
+const QString TFrameMechanic::ClipboardFormat = QStringLiteral("application/x-nk3d-TSizeMinimum");
+const QString TFrameMechanic::ClipboardSizeFormat = QStringLiteral("application/x-nk3d-Size_TSizeMinimum");
+
+void TFrameMechanic::Copy()
+{
+    if (!FBaze || !FBaze->CanCopy()) return;
+    const QByteArray record = FBaze->CopyRecord();
+    const int32_t n = int32_t(record.size());
+    auto *data = new QMimeData;
+    if (const QMimeData *old = QApplication::clipboard()->mimeData())
+        for (const QString &format : old->formats())
+            if (format != ClipboardFormat && format != ClipboardSizeFormat) data->setData(format, old->data(format));
+    data->setData(ClipboardFormat, record);
+    data->setData(ClipboardSizeFormat, QByteArray(reinterpret_cast<const char *>(&n), 4));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+bool TFrameMechanic::Paste()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!FBaze || !data || !data->hasFormat(ClipboardFormat)) return false;
+    if (!FBaze->PasteRecord(data->data(ClipboardFormat), data->data(ClipboardSizeFormat))) return false;
+    Refresh();
+    if (FApp) FApp->Render();
+    return true;
+}
+
+TProvText *TFrameMechanic::ProvText()
+{
+    if (!FProvText) FProvText = new TProvText(StyleFile(ProvTextFileName), this);
+    return FProvText;
 }
 
 QToolButton *TFrameMechanic::Button(const QString &name) const { return findChild<QToolButton *>(name); }
@@ -231,6 +307,39 @@ void TFrameMechanic::DblClick(int x, int y)
 
 bool TFrameMechanic::Typing() const { return FBaze && FBaze->EditedText(); }
 
+int TFrameMechanic::WindowsKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_End: return 35;
+    default: return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ? key : 0;
+    }
+}
+
+bool TFrameMechanic::KeyEvent(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers m = event.modifiers();
+    const int key = WindowsKey(event.key());
+    if (Typing() && !(m & Qt::ControlModifier)) {
+        if (key) KeyDown(key, m & Qt::ShiftModifier ? 1 : 0);
+        for (QChar ch : event.text())
+            if (Typing()) KeyPress(ch);
+        return true;
+    }
+    if (!key) return false;
+    KeyDown(key, (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::AltModifier ? 2 : 0) | (m & Qt::ControlModifier ? 4 : 0));
+    return true;
+}
+
 void TFrameMechanic::KeyPress(QChar ch)
 {
     if (FBaze) FBaze->KeyPress(ch);
@@ -271,9 +380,23 @@ void TFrameMechanic::Refresh()
     ++FRefreshDepth;
     const uint8_t state = GetSizeState();
     const bool creating = FBaze && state == 1;
-    Button(QStringLiteral("AddLinRazmer"))->setChecked(creating && FBaze->CreateStyle == 1);
-    Button(QStringLiteral("AddNote"))->setChecked(creating && FBaze->CreateStyle == 2);
-    Button(QStringLiteral("AddText"))->setChecked(creating && FBaze->CreateStyle == 3);
+    // The edge line's button keeps its state.
+    for (const TVariantButton &b : StyleButtons)
+        if (b.Variant != 8) Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateStyle == b.Variant);
+    const auto *hatch = FBaze ? dynamic_cast<const TSizeShading *>(FBaze->CurrentItem) : nullptr;
+    if (auto *shading = findChild<QGroupBox *>(QStringLiteral("ShadingSize"))) shading->setVisible(hatch != nullptr);
+    if (hatch) {
+        auto *styleList = findChild<QComboBox *>(QStringLiteral("StyleShading"));
+        const THatchTable &table = FBaze->Hatches ? *FBaze->Hatches : THatchTable::Get();
+        if (styleList->count() != table.Names.size()) {
+            styleList->clear();
+            styleList->addItems(table.Names);
+        }
+        styleList->setCurrentIndex(THatchTable::PositionOfStyle(hatch->HatchStyle));
+        auto *colours = findChild<QComboBox *>(QStringLiteral("ColorBoxShading"));
+        colours->setCurrentIndex(colours->findData(hatch->Colour));
+        colours->setVisible(hatch->HatchStyle == 0);
+    }
     const auto *callout = FBaze ? dynamic_cast<const TSizeNote *>(FBaze->CurrentItem) : nullptr;
     if (auto *note = findChild<QGroupBox *>(QStringLiteral("NoteSize"))) note->setVisible((creating && FBaze->CreateStyle == 2) || callout);
     if (callout) {

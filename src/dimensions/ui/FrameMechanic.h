@@ -33,6 +33,11 @@ public:
     void DblClick(int x, int y);
     bool Typing() const;
     void KeyPress(QChar ch);
+    // A key pressed over the views: the typed text takes its characters, the rest go as key
+    // codes. False for keys that mean nothing here.
+    bool KeyEvent(const class QKeyEvent &event);
+    // The Windows key code of a Qt key: letters and digits keep theirs; 0 for others.
+    static int WindowsKey(int qtKey);
     void LeaveMode();
     void ClearAll();
     void Refresh();
@@ -41,6 +46,14 @@ public:
     // "Настройка размеров...": the style dialog of the base, modal.
     class TFormSettingsSizeBaze *SettingsDialog() const { return FSettingsDialog; }
     void ShowSettings();
+    // The selected callout to the system clipboard (its record and its length, other formats
+    // kept) and back.
+    void Copy();
+    bool Paste();
+    static const QString ClipboardFormat, ClipboardSizeFormat;
+    // The prepared texts library of the program folder's "bazetext.dat", made on first use.
+    class TProvText *ProvText();
+    QString ProvTextFileName = QStringLiteral("bazetext.dat");
 
 private:
     QToolButton *AddButton(const char *name, const char *hint, const char *text);
@@ -53,6 +66,7 @@ private:
     TSizeBaze *FBaze = nullptr;
     int FRefreshDepth = 0;
     class TFormSettingsSizeBaze *FSettingsDialog;
+    class TProvText *FProvText = nullptr;
     // The paint handler outlives the frame in the application when the window goes: it asks here.
     std::shared_ptr<TSizeBaze *> FLiveBaze = std::make_shared<TSizeBaze *>(nullptr);
 };

@@ -49,6 +49,12 @@ TFormSettingsSizeBaze::TFormSettingsSizeBaze(QWidget *parent) : TNkForm(parent)
     arrowForm->addRow(QStringLiteral("Ширина"), FArrowHeight);
     arrowForm->addRow(QStringLiteral("Точность"), FPrecision);
     layout->addWidget(arrowBox);
+    auto *prepared = new QPushButton(QStringLiteral("Предопределенный текст"), this);
+    prepared->setObjectName(QStringLiteral("ProvTextButton"));
+    connect(prepared, &QPushButton::clicked, this, [this] {
+        if (EditPreparedTexts) EditPreparedTexts();
+    });
+    layout->addWidget(prepared);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("bsOk"));
     buttons->button(QDialogButtonBox::Apply)->setObjectName(QStringLiteral("bsApply"));

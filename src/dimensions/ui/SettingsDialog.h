@@ -22,6 +22,8 @@ public:
     // Replaceable choosers (tests answer them without a modal dialog).
     std::function<bool(TLogFontPlus &)> ChooseFont;
     std::function<bool(uint32_t &)> ChooseColour;
+    // "Предопределенный текст": the prepared texts library opened for editing.
+    std::function<void()> EditPreparedTexts;
 
 private:
     void ShowSettings();

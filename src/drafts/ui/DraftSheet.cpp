@@ -3,6 +3,9 @@
 // active pane, the clearing commands and the help.
 #include "drafts/ui/DraftWindow.h"
 
+#include "dimensions/SizeAuto.h"
+#include "dimensions/SizeBaze.h"
+
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"
 #include "drafts/SheetGeometry.h"
@@ -148,8 +151,12 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
 void TDraftWindowDlg::FollowTemplateButtons()
 {
     const TViewPanel *d = Current();
-    for (const auto &[button, layout] : FTemplateButtons)
+    bool any = false;
+    for (const auto &[button, layout] : FTemplateButtons) {
         button->setChecked(d && d->FLayoutButtons[size_t(layout)] != 0);
+        any = any || button->isChecked();
+    }
+    if (d && TemplatesButton) TemplatesButton->setChecked(!any);
 }
 
 void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
@@ -173,6 +180,16 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
         const int scope = item.Scope;
         connect(a, &QAction::triggered, this, [this, scope] { ClearSizes(scope); });
     }
+    QAction *overall = sizes->addAction(TranslateText(QStringLiteral("Габаритные размеры")));
+    overall->setObjectName(QStringLiteral("AutoSize"));
+    connect(overall, &QAction::triggered, this, [this] { AutoSizeClick(); });
+    QAction *radii = sizes->addAction(TranslateText(QStringLiteral("Авторадиус")));
+    radii->setObjectName(QStringLiteral("AutoRadial"));
+    connect(radii, &QAction::triggered, this, [this] {
+        FState.Baze().View = CurrentView();
+        Dimensions::AnalizingTreeOfSizeRadius(&FState.Baze());
+        if (!FUpdateLock) Render();
+    });
     QAction *settings = sizes->addAction(TranslateText(QStringLiteral("Общие настройки")));
     settings->setObjectName(QStringLiteral("N9"));
     connect(settings, &QAction::triggered, this, [this] { FrameMechanic1->ShowSettings(); });
@@ -398,6 +415,33 @@ void TDraftWindowDlg::ClearSizes(int scope)
             if (item->NodeKey == d->FNodeKey && (scope == 2 || item->View == CurrentView())) gone.push_back(item.get());
         for (Dimensions::TSizeMinimum *item : gone) base.DeleteSize(item);
     }
+    Render();
+}
+
+void TDraftWindowDlg::AutoSizeClick()
+{
+    Dimensions::TSizeBaze &base = FState.Baze();
+    const int view = CurrentView(), layout = std::clamp(FLayoutType - 1, 0, LayoutCount - 1);
+    TViewPanel *d = Current();
+    const bool placed = std::any_of(base.Items().begin(), base.Items().end(),
+                                    [&](const auto &item) { return item->Style == 1 && item->IsInView(view); });
+    if (placed && d && d->FAutoSized[size_t(layout)]) return;
+    if (d) d->FAutoSized[size_t(layout)] = 1;
+    base.View = view;
+    std::vector<Dimensions::TAutoHole> holes;
+    for (const THoleFurniture &h : FHoles) {
+        Dimensions::TAutoHole hole{h.Start, h.Direction, h.Depth};
+        for (int v = 0; v < 4; ++v) hole.Visible[v] = h.Visible[size_t(v)] != 0;
+        hole.Diameter = h.Diameter;
+        holes.push_back(hole);
+    }
+    Dimensions::TIStateGabarite overall(&base);
+    overall.Holes = holes;
+    overall.Run(0, Dimensions::TIStateGabarite::BitX | Dimensions::TIStateGabarite::BitY | Dimensions::TIStateGabarite::BitZ);
+    // Then a note on each group of equal holes.
+    Dimensions::TIStateNoteHoles notes(&base);
+    notes.Holes = holes;
+    notes.Run(0);
     Render();
 }
 

@@ -1,5 +1,7 @@
 #include "drafts/ui/DraftWindow.h"
 
+#include "drafts/DraftMilling.h"
+
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"
 #include "drafts/PaneLayout.h"
@@ -90,6 +92,11 @@ void TDraftWindowDlg::BuildForm()
     FrameMechanic1 = new Dimensions::TFrameMechanic(this);
     FrameMechanic1->StyleFileName = QStringLiteral("DraftSizeBaze.dat");
     left->addWidget(FrameMechanic1);
+    EditOnKey = new QLineEdit(this);
+    EditOnKey->setObjectName(QStringLiteral("EditOnKey"));
+    EditOnKey->setFixedSize(1, 1);
+    EditOnKey->installEventFilter(this);
+    left->addWidget(EditOnKey);
     BuildSheetControls(left);
 
     auto *docs = new QHBoxLayout;
@@ -198,13 +205,29 @@ void TDraftWindowDlg::BuildForm()
     auto *layoutButton = new QToolButton(this);
     layoutButton->setObjectName(QStringLiteral("pmPropertiesBtn"));
     layoutButton->setText(TranslateText(QStringLiteral("Шаблоны отображения")));
-    connect(layoutButton, &QToolButton::clicked, this, [this] {
+    const auto chooseLayout = [this] {
         TformCameraSetups dialog(this);
         dialog.ChooseOnly = true;
         dialog.SetLayout(FLayoutType);
         if (dialog.exec() == QDialog::Accepted) SetLayoutType(dialog.Layout());
-    });
+        FollowTemplateButtons();
+    };
+    connect(layoutButton, &QToolButton::clicked, this, chooseLayout);
     commands->addWidget(layoutButton);
+    // Down while the document's layout is none of the three template buttons'.
+    TemplatesButton = new QToolButton(this);
+    TemplatesButton->setObjectName(QStringLiteral("SpeedButton8"));
+    TemplatesButton->setToolTip(TranslateText(QStringLiteral("Шаблоны отображения")));
+    TemplatesButton->setText(QStringLiteral("▤"));
+    TemplatesButton->setCheckable(true);
+    connect(TemplatesButton, &QToolButton::clicked, this, chooseLayout);
+    commands->addWidget(TemplatesButton);
+    auto *fittings = new QToolButton(this);
+    fittings->setObjectName(QStringLiteral("SpeedButton15"));
+    fittings->setToolTip(TranslateText(QStringLiteral("Загружать фурнитуру")));
+    fittings->setText(QStringLiteral("⚙"));
+    connect(fittings, &QToolButton::clicked, this, [] { SetMouseMode(9, 0); });
+    commands->addWidget(fittings);
     auto *print = new QToolButton(this);
     print->setObjectName(QStringLiteral("PrintBtn"));
     print->setText(TranslateText(QStringLiteral("Печать")));
@@ -248,6 +271,8 @@ void TDraftWindowDlg::BuildForm()
             if (!FExplodedEntry && FApp) {
                 const RECT r = FApp->ActiveRect();
                 FrameMechanic1->MouseMove(shift, x - r.left, y - r.top);
+                // Key strokes reach the dimensions while the mouse is over the panes.
+                EditOnKey->setFocus();
             }
             return;
         }
@@ -266,12 +291,19 @@ void TDraftWindowDlg::BuildForm()
             FrameMechanic1->MouseUp(button, shift, x - r.left, y - r.top);
         }
     });
+    connect(DrawPanel, &C3DViewHost::ViewMouseDoubleClick, this, [this](int x, int y, int button) {
+        if (button != 0 || FExplodedEntry || FCameraTool || !FApp) return;
+        const RECT r = FApp->ActiveRect();
+        FrameMechanic1->DblClick(x - r.left, y - r.top);
+    });
     connect(DrawPanel, &C3DViewHost::ViewWheel, this, [this](int x, int y, int delta, int) {
         if (FApp && FApp->SelectViewAt(x, y) >= 0) SetCurrentView(FApp->ActiveView);
         WheelZoom(delta);
     });
     BuildMenus(bar);
     resize(1100, 800);
+    // The window opens over the whole screen.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool TDraftWindowDlg::EnsureEngine()
@@ -340,6 +372,13 @@ bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) SheetResize();
     if (watched == PanelSheet && event->type() == QEvent::Resize) TablePanelResize();
+    // The keys of the panes go to the dimensions; the edit keeps nothing.
+    if (watched == EditOnKey && event->type() == QEvent::KeyPress) {
+        FrameMechanic1->KeyEvent(*static_cast<QKeyEvent *>(event));
+        EditOnKey->clear();
+        if (!FUpdateLock) Render();
+        return true;
+    }
     // Enter in a scale input applies it; Ctrl takes every pane along an axis.
     if ((watched == Mtb1 || watched == Mtb2) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -463,6 +502,9 @@ void TDraftWindowDlg::ChooseEntry(int entry)
                 MultiplyMatrix(placement, back, copy->GetAbout()->m_mWorld);
         }
         CollectFittingHoles(FExplodedEntry ? nullptr : e.Node, &placement);
+        // The grooves of the object's panels, placed as its copy stands.
+        if (!FExplodedEntry)
+            for (const TMillingChannel &channel : MillingsOf(e.Node)) InsertMilling(*FDraftTree, channel, placement);
         if (!FExplodedEntry && FSourceTree) {
             // Service parts (named with a line feed) that touch the object are drawn with it.
             const CFurnitureAbout *chosen = e.Node->GetAbout();
@@ -502,6 +544,7 @@ void TDraftWindowDlg::ChooseEntry(int entry)
             break;
         }
     ShowCurrentDocument();
+    FollowTemplateButtons();
     FState.Baze().SetTree(FDraftTree.get());
     FState.Baze().Enabled = FExplodedEntry == 0;
     FrameMechanic1->setEnabled(FExplodedEntry == 0);

@@ -80,11 +80,14 @@ public:
     // The title cells: 1 order, 2 name, 3 count, 4 accepted, 5 delivery, 6 customer, s author.
     QLineEdit *Cell_1_2 = nullptr, *Cell_2_2 = nullptr, *Cell_3_2 = nullptr, *Cell_4_2 = nullptr, *Cell_5_2 = nullptr,
               *Cell_6_2 = nullptr, *Cell_s_2 = nullptr;
+    QToolButton *TemplatesButton = nullptr;
     QToolButton *IsPrint = nullptr, *IsInclude = nullptr, *IsAllPrint = nullptr, *IsAllInclude = nullptr;
     QMenu *ViewMenu = nullptr;
     // Draws the blue lines of the largest centred square on every pane.
     bool ShowPrintBounds = false;
     QLineEdit *Mtb1 = nullptr, *Mtb2 = nullptr;
+    // Takes the keyboard while the mouse is over the panes.
+    QLineEdit *EditOnKey = nullptr;
 
     // The sheet's commands: its size choice, orientation and share, the scale patterns.
     QComboBox *SelectScaleSheet = nullptr;
@@ -103,6 +106,9 @@ public:
     bool SavePaneBmp(const QString &chosen = QString());
     // 0 every item, 1 the current object's in the current pane, 2 in all four.
     void ClearSizes(int scope);
+    // "Габаритные размеры": overall dimensions of the draft in the current pane, holes included,
+    // once per layout while they stand.
+    void AutoSizeClick();
     void ShowHelp();
     void TablePanelResize();
     // "Шаблон отображения": the buttons of layouts 0, 3 and 8 show the current document's.

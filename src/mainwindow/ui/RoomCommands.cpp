@@ -79,6 +79,8 @@ void TSDIAppForm::WireRooms()
     QAction *doors = button("BtnRoomDoors", "Двери");
     QAction *holes = button("BtnRoomHoles", "Проемы");
     for (QAction *a : {walls, windows, doors, holes}) a->setEnabled(false);
+    // The dimensions' "Проставить размеры на помещение".
+    if (QAction *sizes = findChild<QAction *>(QStringLiteral("btnAutoSizeWall"))) bar->addAction(sizes);
     connect(room, &QAction::toggled, this, [=, this](bool down) {
         if (down) {
             Command("BtnObjects")->setChecked(false);

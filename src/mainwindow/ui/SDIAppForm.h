@@ -405,6 +405,8 @@ private:
     bool DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers);
     // While a dimension text is typed, the views' keys and characters are its own.
     bool DimensionsTyped(QKeyEvent *event);
+    // On the dimension page Copy and Paste take the selected callout.
+    bool DimensionsClipboard(bool copy);
     // "Настройки" > "Настройка размеров...".
     void AddSizeOptionsCommand(class QMenu *options);
 

@@ -3,44 +3,98 @@
 // chunk "LOCDRFT." written and read by the toolbar's base.
 #include "mainwindow/ui/SDIAppForm.h"
 
+#include "dimensions/SizeAuto.h"
+#include "dimensions/SizeBaze.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoNode.h"
 #include "mainwindow/ProjectDocument.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "mainwindow/ui/ToolPages.h"
+#include "walls/ui/RoomsMode.h"
 #include "scene/FurnitureTree.h"
+#include "scene/NodeGeometry.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
 const QString DimensionPage = QStringLiteral("tcLocalDraft");
 
-// The Windows key code of a Qt key: letters and digits keep theirs.
-int WindowsKey(int key)
+// The arcs and planar faces the panel analysis found on the first mesh part of every leaf:
+// "R", the automatic radii and the hatching pick among them. Arcs are given in world space,
+// faces in the part's own space as the hatch compares them.
+void DimensionTargetsOfLeaf(CFurnitureNode *leaf, Dimensions::TSizeBaze &base)
 {
-    switch (key) {
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_End: return 35;
-    default: return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ? key : 0;
+    TInfoFurnitureNode *info = GetInfoNode(leaf);
+    TInfoObj *first = info ? info->GetObject(0) : nullptr;
+    if (!first) return;
+    const D3DMATRIX &world = leaf->GetAbout()->m_mWorld;
+    std::vector<TInfoPlane *> planes;
+    first->CollectPlanes(planes);
+    for (TInfoPlane *plane : planes) {
+        if (!plane) continue;
+        for (const auto &figure : plane->FFigures) {
+            if (!figure || figure->FPolygons.empty()) continue;
+            const std::vector<int32_t> &outline = figure->FPolygons.front()->FNumVerts;
+            if (outline.size() >= 4) {
+                pNodePlaneVertex face;
+                face.nodeKey = leaf->GetKey();
+                face.normal = plane->FNormal;
+                face.point = plane->FPoint;
+                face.axisU = plane->FAxisX;
+                face.axisV = plane->FAxisY;
+                for (size_t i = 0; i + 1 < outline.size(); ++i) face.vertices.emplace_back(outline[i], nullptr);
+                base.Contours.push_back(std::move(face));
+            }
+            for (const auto &polygon : figure->FPolygons)
+                for (const TInfoArc *arc : polygon->FArcs) {
+                    if (!arc || arc->FNumVerts.empty()) continue;
+                    Dimensions::TInfoRadiusOfCFurnitureNode r;
+                    r.NodeKey = leaf->GetKey();
+                    TransformPoint(r.Centre, arc->FCenter, world);
+                    D3DVECTOR tip;
+                    if (!base.NodeVertex(r.NodeKey, arc->FNumVerts.front(), tip)) continue;
+                    r.Radius = std::hypot(tip.x - r.Centre.x, tip.y - r.Centre.y, tip.z - r.Centre.z);
+                    D3DVECTOR origin{}, along = plane->FNormal;
+                    TransformPoint(origin, origin, world);
+                    TransformPoint(along, along, world);
+                    const D3DVECTOR n{along.x - origin.x, along.y - origin.y, along.z - origin.z};
+                    const double l = std::hypot(n.x, n.y, n.z);
+                    if (l <= 0) continue;
+                    r.Normal = {float(n.x / l), float(n.y / l), float(n.z / l)};
+                    r.Points.assign(arc->FNumVerts.begin(), arc->FNumVerts.end());
+                    base.Radii.push_back(std::move(r));
+                }
+        }
     }
+}
+
+void FillDimensionTargets(CHierarchyTree *tree, Dimensions::TSizeBaze &base)
+{
+    base.Radii.clear();
+    base.CurrentRadius = -1;
+    base.Contours.clear();
+    const std::function<void(CFurnitureNode *)> visit = [&](CFurnitureNode *n) {
+        for (; n; n = n->GetNext()) {
+            if (n->IsChild())
+                DimensionTargetsOfLeaf(n, base);
+            else
+                visit(n->GetChild());
+        }
+    };
+    if (tree) visit(tree->GetFirst());
 }
 }
 
@@ -65,6 +119,7 @@ void TSDIAppForm::InstallDimensions()
     auto enter = [this, sizes](bool down) {
         sizes->setChecked(down);
         if (down) {
+            if (FrameMechanic1) FillDimensionTargets(FFurnitureTree.get(), *FrameMechanic1->Baze());
             FToolPages->ShowToolTab(DimensionPage);
             FToolPages->SetMouseMode(MOUSE_MODE_DIMENSIONS, 0);
         } else if (FToolPages->IsToolTabActive(DimensionPage)) {
@@ -92,8 +147,11 @@ void TSDIAppForm::InstallDimensions()
 
     TViewInputTools &t = FInput.Tools;
     const auto mine = [] { return GetMouseMode() == MOUSE_MODE_DIMENSIONS; };
-    t.DimensionsDown = [frame, mine](TToolEvent &e) {
-        if (mine()) frame->MouseDown(e.Button, e.Shift, e.X, e.Y);
+    t.DimensionsDown = [this, frame, mine](TToolEvent &e) {
+        if (!mine()) return;
+        // The scene may have changed since the page came up: pick among what stands now.
+        if (frame->Baze()->CreateStep == 0) FillDimensionTargets(FFurnitureTree.get(), *frame->Baze());
+        frame->MouseDown(e.Button, e.Shift, e.X, e.Y);
     };
     t.DimensionsMove = [frame, mine](TToolEvent &e) {
         if (mine()) frame->MouseMove(e.Shift, e.X, e.Y);
@@ -106,6 +164,22 @@ void TSDIAppForm::InstallDimensions()
         const RECT r = FD3DApp->Views[size_t(FD3DApp->ActiveView)].Rect;
         frame->DblClick(x - r.left, y - r.top);
     });
+
+    // "Проставить размеры на помещение": the room's overall dimensions in the active view.
+    auto *roomSizes = new QAction(TranslateText(QStringLiteral("Проставить размеры на помещение")), this);
+    roomSizes->setObjectName(QStringLiteral("btnAutoSizeWall"));
+    roomSizes->setToolTip(roomSizes->text());
+    connect(roomSizes, &QAction::triggered, this, [this, frame] {
+        if (!FD3DApp || !FRooms) return;
+        Dimensions::TSizeBaze *base = frame->Baze();
+        base->View = FD3DApp->ActiveView;
+        Dimensions::TIStateGabarite overall(base);
+        overall.Walls = &FRooms->List();
+        overall.Run(0, 15);
+        FD3DApp->Render();
+    });
+    // The rooms bar, made later, takes it.
+    addAction(roomSizes);
 
     FDocument->SetOwner(Project::TAG_LOCDRFT,
                         {[frame](InfoFurniture::TMemoryCursor &c) { frame->Baze()->Write(c, 0); },
@@ -126,7 +200,7 @@ void TSDIAppForm::InstallDimensions()
 bool TSDIAppForm::DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     if (!FrameMechanic1 || !FToolPages->IsToolTabActive(DimensionPage)) return false;
-    const int key = WindowsKey(qtKey);
+    const int key = Dimensions::TFrameMechanic::WindowsKey(qtKey);
     if (!key) return false;
     const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::AltModifier ? 2 : 0) |
                       (modifiers & Qt::ControlModifier ? 4 : 0);
@@ -137,10 +211,16 @@ bool TSDIAppForm::DimensionsKey(int qtKey, Qt::KeyboardModifiers modifiers)
 bool TSDIAppForm::DimensionsTyped(QKeyEvent *event)
 {
     if (!FrameMechanic1 || !FrameMechanic1->Typing() || (event->modifiers() & Qt::ControlModifier)) return false;
-    if (const int key = WindowsKey(event->key()))
-        FrameMechanic1->KeyDown(key, event->modifiers() & Qt::ShiftModifier ? 1 : 0);
-    for (QChar ch : event->text())
-        if (FrameMechanic1->Typing()) FrameMechanic1->KeyPress(ch);
+    return FrameMechanic1->KeyEvent(*event);
+}
+
+bool TSDIAppForm::DimensionsClipboard(bool copy)
+{
+    if (!FrameMechanic1 || !FToolPages->IsToolTabActive(DimensionPage)) return false;
+    if (copy)
+        FrameMechanic1->Copy();
+    else
+        FrameMechanic1->Paste();
     return true;
 }
 

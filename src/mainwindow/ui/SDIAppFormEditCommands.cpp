@@ -81,6 +81,7 @@ void TSDIAppForm::CutMenuClick()
 
 void TSDIAppForm::CopyClick()
 {
+    if (DimensionsClipboard(true)) return;
     // Objects anchored to others, or without an information node, are not copied.
     if (!FD3DApp || !EditCommands::CanCopySelection(FFurnitureTree.get())) return;
     CopyToSystemClipboard(*FSceneClipboard);
@@ -104,6 +105,7 @@ void TSDIAppForm::RunSceneCommand(const std::function<void()> &command)
 
 void TSDIAppForm::PasteClick()
 {
+    if (DimensionsClipboard(false)) return;
     RunSceneCommand([this] { PasteFromSystemClipboard(*FSceneClipboard); });
 }
 

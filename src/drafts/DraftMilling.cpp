@@ -1,0 +1,155 @@
+#include "drafts/DraftMilling.h"
+
+#include "framework/Translate.h"
+#include "geometry/Geometry3D.h"
+#include "geometry/Vector3D.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoJoint.h"
+#include "infotree/InfoNode.h"
+#include "scene/EngineLink.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
+#include "scene/Shkaf.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Drafts {
+
+namespace {
+D3DVECTOR MillAdd(const D3DVECTOR &a, const D3DVECTOR &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3DVECTOR MillSub(const D3DVECTOR &a, const D3DVECTOR &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3DVECTOR MillScale(double k, const D3DVECTOR &v) { return {float(k * v.x), float(k * v.y), float(k * v.z)}; }
+double MillLength(const D3DVECTOR &v) { return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z); }
+QString MillingName() { return TranslateText(QStringLiteral("Фрезеровка")); }
+
+// The face panel of a joint through its information node.
+class TInfoMillingPanel : public TMillingPanel {
+public:
+    explicit TInfoMillingPanel(TInfoFurnitureNode *node) : FNode(node) { node->CollectFigures(FFigures, 0, true); }
+    void Bounds(const D3DVECTOR &origin, const D3DVECTOR &u, const D3DVECTOR &v, const D3DVECTOR &n, D3DVECTOR &min,
+                D3DVECTOR &max) const override
+    {
+        FNode->GetBounds(min, max, origin, u, v, n, true, nullptr, true);
+    }
+    std::vector<int> Pick(const D3DVECTOR &point, const D3DVECTOR &direction) const override
+    {
+        std::vector<int> out;
+        for (TInfoFigure *f : TInfoFigure::PickFigures(FFigures, point, direction))
+            out.push_back(int(std::find(FFigures.begin(), FFigures.end(), f) - FFigures.begin()));
+        return out;
+    }
+    bool Intersect(int figure, const D3DVECTOR &point, const D3DVECTOR &direction, D3DVECTOR &hit) const override
+    {
+        return figure >= 0 && size_t(figure) < FFigures.size() && FFigures[size_t(figure)]->IntersectLine(point, direction, &hit);
+    }
+
+private:
+    TInfoFurnitureNode *FNode;
+    std::vector<TInfoFigure *> FFigures;
+};
+}
+
+bool MillingGroove(const TMillingJoint &j, const TMillingPanel &panel, TMillingChannel &out)
+{
+    const double d = j.Depth;
+    const D3DVECTOR p = MillSub(j.P, MillScale(j.Gap, j.N));
+    D3DVECTOR m{}, M{};
+    panel.Bounds(p, j.U, j.V, j.N, m, M);
+    const auto at = [&](double x, double y) { return MillAdd(p, MillAdd(MillScale(x, j.U), MillScale(y, j.V))); };
+    const D3DVECTOR A = at(m.x, 0), C = at(m.x, m.y), D = at(m.x, M.y);
+    D3DVECTOR s = A;
+    double h = j.Width * 0.5;
+    if (j.Rabbet) {
+        // A rabbet reaches the panel's far side.
+        const double r = MillLength(MillSub(D, s));
+        h = (r >= h ? r + h : 2 * h) * 0.5;
+        s = MillSub(D, MillScale(h, j.V));
+    } else {
+        // A groove stays inside the panel.
+        if (MillLength(MillSub(D, s)) < h) s = MillSub(D, MillScale(h, j.V));
+        if (MillLength(MillSub(C, s)) < h) s = MillAdd(C, MillScale(h, j.V));
+    }
+    const D3DVECTOR down = MillScale(d, j.N);
+    const std::vector<int> hits = panel.Pick(MillAdd(s, down), j.U);
+    if (hits.size() != 2) return false;
+    D3DVECTOR a1, b1, a2, b2;
+    const D3DVECTOR q1 = MillAdd(MillAdd(s, MillScale(h, j.V)), down), q2 = MillAdd(MillSub(s, MillScale(h, j.V)), down);
+    if (!panel.Intersect(hits[0], q1, j.U, a1) || !panel.Intersect(hits[1], q1, j.U, b1) || !panel.Intersect(hits[0], q2, j.U, a2) ||
+        !panel.Intersect(hits[1], q2, j.U, b2))
+        return false;
+    out = {MillSub(a1, down), MillSub(b1, down), a1, b1, a2, b2, MillSub(a2, down), MillSub(b2, down)};
+    return true;
+}
+
+std::unique_ptr<shkaf> MillingObject(const TMillingChannel &channel)
+{
+    Obj part;
+    part.name = MillingName();
+    for (const D3DVECTOR &p : channel) {
+        ObjVertex v{};
+        v.x = p.x, v.y = p.y, v.z = p.z;
+        part.vertices.push_back(v);
+    }
+    for (int i = 0; i < 6; ++i) {
+        ObjFace face;
+        // Even faces hide their second edge, odd ones their first: the strip's diagonals.
+        MakeFace(face, i, i + 1, i + 2, i % 2 == 0 ? 1 : 0);
+        part.faces.push_back(face);
+    }
+    auto object = std::make_unique<shkaf>();
+    object->parts.push_back(std::move(part));
+    return object;
+}
+
+std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node)
+{
+    std::vector<TMillingChannel> out;
+    TInfoFurnitureNode *info = node ? node->GetInfoNode() : nullptr;
+    if (!info) return out;
+    std::vector<TInfoFurnitureNode *> leaves;
+    info->CollectNodes(leaves, 0, true, false);
+    leaves.push_back(info);
+    std::vector<TInfoJoint *> joints;
+    info->CollectJoints(joints);
+    for (TInfoJoint *joint : joints) {
+        const TInfoJoint::TDataCutter &cut = joint->FDataCutter;
+        TInfoFigure *face = joint->GetFace(), *edge = joint->GetEdge();
+        TInfoFurnitureNode *faceNode = joint->FaceNode();
+        if (!cut.FIsCutter || !face || !edge || std::find(leaves.begin(), leaves.end(), faceNode) == leaves.end()) continue;
+        TMillingJoint j;
+        j.P = joint->GetWorldStartPoint();
+        j.U = joint->GetWorldDirection();
+        j.V = joint->GetWorldCrossDirection();
+        j.N = edge->FNormal;
+        joint->EdgeNode()->ToWorldDirection(j.N);
+        Normalize3(j.N);
+        j.Gap = std::fabs(joint->GetGap());
+        j.Depth = cut.FDepth;
+        j.Width = cut.FWidth;
+        j.Rabbet = cut.FIsQuarter;
+        TMillingChannel channel;
+        if (MillingGroove(j, TInfoMillingPanel(faceNode), channel)) out.push_back(channel);
+    }
+    return out;
+}
+
+CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement)
+{
+    TMillingChannel placed = channel;
+    for (D3DVECTOR &p : placed) TransformPoint(p, p, placement);
+    std::unique_ptr<shkaf> object = MillingObject(placed);
+    auto *brush = new CFurnitureBrush(std::move(*object));
+    if (tree.Engine()) brush->m_pMesh = tree.Engine()->AddComplexMesh(*brush->pData, 5);
+    CDataNode *leaf = tree.AddData(brush);
+    CFurnitureAbout *about = leaf->GetAbout();
+    about->m_Product.name = MillingName();
+    about->m_vColour = {0, 0, 0};
+    if (tree.Engine() && brush->m_pMesh) tree.Engine()->SetMeshColour(brush->m_pMesh, 0, 0, 0);
+    tree.ApplyAllMatrices();
+    return leaf;
+}
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The grooves and rabbets milled into the panels of a drawn object: a U-shaped channel (two
+// walls and a floor, eight vertices, six faces) per milled joint, added to the draft scene as a
+// black part named "Фрезеровка".
+#include "geometry/D3DMath.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CFurnitureNode;
+class CFurnitureTree;
+class shkaf;
+
+namespace Drafts {
+
+// A milled joint in world space: P the joint point, U along the joint and V across it in the
+// face panel's plane, N the edge panel's normal; the gap between the panels and the milling.
+struct TMillingJoint {
+    D3DVECTOR P{}, U{}, V{}, N{};
+    double Gap = 0, Depth = 0, Width = 0;
+    bool Rabbet = false;
+};
+
+// What a groove needs of the face panel: its bounds in a frame and its figures along a line.
+class TMillingPanel {
+public:
+    virtual ~TMillingPanel() = default;
+    virtual void Bounds(const D3DVECTOR &origin, const D3DVECTOR &u, const D3DVECTOR &v, const D3DVECTOR &n, D3DVECTOR &min,
+                        D3DVECTOR &max) const = 0;
+    // The figures the line meets, nearest first, as indices.
+    virtual std::vector<int> Pick(const D3DVECTOR &point, const D3DVECTOR &direction) const = 0;
+    virtual bool Intersect(int figure, const D3DVECTOR &point, const D3DVECTOR &direction, D3DVECTOR &hit) const = 0;
+};
+
+using TMillingChannel = std::array<D3DVECTOR, 8>;
+
+// The channel of one joint; false when its line does not run through exactly two figures.
+bool MillingGroove(const TMillingJoint &joint, const TMillingPanel &panel, TMillingChannel &out);
+// The one-part object of a channel.
+std::unique_ptr<shkaf> MillingObject(const TMillingChannel &channel);
+// The channels of the milled joints whose face panel lies in the node's subtree, from its
+// information node; none without one.
+std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node);
+// Adds a channel to the tree, black, placed by the matrix (the source's world to the draft's);
+// the new node.
+CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &channel, const D3DMATRIX &placement);
+
+}

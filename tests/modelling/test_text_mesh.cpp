@@ -86,6 +86,7 @@ TEST(TextMesh, CameraAlongMinusZRunsTheTextAlongMinusXWithItsRightBackCornerAtTh
     TextLayout layout;
     layout.scale = 1.0f / 48;
     layout.thickness = 0.2f;
+    layout.kerning = 0.1f;
     layout.view = {0, 0, -1};
     layout.up = {0, 1, 0};
     layout.click = {1, 2, 3};
@@ -99,8 +100,9 @@ TEST(TextMesh, CameraAlongMinusZRunsTheTextAlongMinusXWithItsRightBackCornerAtTh
     Bounds(part, 0, part.VertexCount(), lo, hi);
     Bounds(part, 0, vertsA, loA, hiA);
     Bounds(part, vertsA, part.VertexCount(), loB, hiB);
-    // Read from the viewer at +z the text runs along -x: the second letter lies at smaller x.
-    EXPECT_LT(hiB.x, loA.x);
+    // Read from the viewer at +z the text runs along -x: the second letter lies a kerning gap
+    // further along -x.
+    EXPECT_NEAR(loA.x - hiB.x, 0.1, 1e-5);
     // The smallest x (its right end), the lowest point and the back face (smallest z) meet at the click.
     EXPECT_FLOAT_EQ(lo.x, 1);
     EXPECT_FLOAT_EQ(lo.y, 2);

@@ -3,6 +3,7 @@
 
 #include "dimensions/SizeBaze.h"
 #include "dimensions/SizeGabarite.h"
+#include "GuiApplicationEnvironment.h"
 
 #include <QImage>
 #include <QPainter>
@@ -10,6 +11,9 @@
 
 using namespace Dimensions;
 using namespace DimFixture;
+
+// The items paint their labels with the toolkit's fonts.
+NK3D_GUI_APPLICATION_FOR_TESTS;
 
 namespace test_dim_base {
 

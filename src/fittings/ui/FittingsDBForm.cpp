@@ -301,7 +301,7 @@ void TFormDBFurniture::done(int result)
                                                                    FTables->TableFoldersPattern})
                 if (table && table->IsModified()) table->Save();
         } catch (const NkError &error) {
-            QMessageBox::warning(this, T("Ошибка"), error.Message());
+            ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), error.Message());
         }
     }
     // Every placed fitting takes the catalogue's data again, edited or not.

@@ -52,20 +52,20 @@ void Cgal(benchmark::State &state, BoolOpKind kind)
     const CgalMesh a0 = ToCgal(SphereA), b0 = ToCgal(SphereB);
     for (auto _ : state) {
         CgalMesh a = a0, b = b0, result;
-        bool done = kind == BoolOpKind::Union          ? PMP::corefine_and_compute_union(a, b, result)
-                    : kind == BoolOpKind::Intersection ? PMP::corefine_and_compute_intersection(a, b, result)
+        bool done = kind == BoolOpKind::BO_OR          ? PMP::corefine_and_compute_union(a, b, result)
+                    : kind == BoolOpKind::BO_AND ? PMP::corefine_and_compute_intersection(a, b, result)
                                                        : PMP::corefine_and_compute_difference(a, b, result);
         if (!done) state.SkipWithError("no result");
         benchmark::DoNotOptimize(result);
     }
 }
 
-void BM_OursUnion(benchmark::State &s) { Ours(s, BoolOpKind::Union); }
-void BM_OursIntersection(benchmark::State &s) { Ours(s, BoolOpKind::Intersection); }
-void BM_OursDifference(benchmark::State &s) { Ours(s, BoolOpKind::Difference); }
-void BM_CgalUnion(benchmark::State &s) { Cgal(s, BoolOpKind::Union); }
-void BM_CgalIntersection(benchmark::State &s) { Cgal(s, BoolOpKind::Intersection); }
-void BM_CgalDifference(benchmark::State &s) { Cgal(s, BoolOpKind::Difference); }
+void BM_OursUnion(benchmark::State &s) { Ours(s, BoolOpKind::BO_OR); }
+void BM_OursIntersection(benchmark::State &s) { Ours(s, BoolOpKind::BO_AND); }
+void BM_OursDifference(benchmark::State &s) { Ours(s, BoolOpKind::BO_DIFF); }
+void BM_CgalUnion(benchmark::State &s) { Cgal(s, BoolOpKind::BO_OR); }
+void BM_CgalIntersection(benchmark::State &s) { Cgal(s, BoolOpKind::BO_AND); }
+void BM_CgalDifference(benchmark::State &s) { Cgal(s, BoolOpKind::BO_DIFF); }
 BENCHMARK(BM_OursUnion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CgalUnion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursIntersection)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,8 @@
 class Obj;
 struct ObjFace;
 
-enum class BoolOpKind : uint8_t { Union = 0, Intersection = 1, Difference = 2 };
+// Union (A+B), intersection (A*B), difference (A-B).
+enum class BoolOpKind : uint8_t { BO_OR = 0, BO_AND = 1, BO_DIFF = 2 };
 
 struct BoolPoint3 {
     float x = 0, y = 0, z = 0;

@@ -127,7 +127,7 @@ public:
         for (int32_t v = 0; v < FA.VertexCount(); ++v) boxA.Add(At(FA, v));
         for (int32_t v = 0; v < FB.VertexCount(); ++v) boxB.Add(At(FB, v));
         const bool overlap = Overlap(boxA, boxB, &common);
-        if (!overlap && FKind == BoolOpKind::Intersection) return 4;
+        if (!overlap && FKind == BoolOpKind::BO_AND) return 4;
         if (overlap) {
             for (int32_t f = 0; f < FA.FaceCount(); ++f) FWorkA.candidate[f] = Candidate(FA, FA.faces[f], common);
             for (int32_t f = 0; f < FB.FaceCount(); ++f) FWorkB.candidate[f] = Candidate(FB, FB.faces[f], common);
@@ -140,13 +140,13 @@ public:
         ClassifyFaces();
         Compact(FA, FWorkA);
         Compact(FB, FWorkB);
-        if (FKind == BoolOpKind::Difference)
+        if (FKind == BoolOpKind::BO_DIFF)
             for (ObjFace &f : FB.faces) FlipFace(f);
-        result = std::make_unique<Obj>(Merge());
+        result = std::make_unique<Obj>(MergeMeshes());
         WeldVertices(*result, FSearch);
         if (result->FaceCount() == 0) return 4;
         if (ValidateClosedMesh(*result) != 0) return 5;
-        const char *sign = FKind == BoolOpKind::Union ? " + " : FKind == BoolOpKind::Intersection ? " * " : " - ";
+        const char *sign = FKind == BoolOpKind::BO_OR ? " + " : FKind == BoolOpKind::BO_AND ? " * " : " - ";
         result->name = QStringLiteral("(") + FA.name + QString::fromLatin1(sign) + FB.name + QStringLiteral(")");
         return 0;
     }
@@ -350,9 +350,9 @@ private:
                 const bool inside = work.inside[f];
                 bool gone = false;
                 switch (FKind) {
-                case BoolOpKind::Union: gone = inside; break;
-                case BoolOpKind::Intersection: gone = !inside; break;
-                case BoolOpKind::Difference: gone = ofA ? inside : !inside; break;
+                case BoolOpKind::BO_OR: gone = inside; break;
+                case BoolOpKind::BO_AND: gone = !inside; break;
+                case BoolOpKind::BO_DIFF: gone = ofA ? inside : !inside; break;
                 }
                 if (gone) work.removed[f] = 1;
             }
@@ -389,7 +389,7 @@ private:
         mesh.vertices = std::move(vertices);
     }
 
-    Obj Merge()
+    Obj MergeMeshes()
     {
         Obj out;
         std::vector<ObjFace> faces(FA.faces.begin(), FA.faces.end());
@@ -404,7 +404,7 @@ private:
         vertices.insert(vertices.end(), FB.vertices.begin(), FB.vertices.end());
         // Materials by name: each slot used maps to the first result material of its name.
         std::vector<int32_t> slotList = FWorkA.materialSlot;
-        const auto mapSlots = [&out](const Obj &mesh, std::vector<int32_t> &faceSlots) {
+        const auto MergeMaterials = [&out](const Obj &mesh, std::vector<int32_t> &faceSlots) {
             std::vector<int32_t> used(faceSlots);
             std::sort(used.begin(), used.end());
             used.erase(std::unique(used.begin(), used.end()), used.end());
@@ -429,8 +429,8 @@ private:
             for (int32_t &s : faceSlots) s = map[s];
         };
         std::vector<int32_t> slotsB = FWorkB.materialSlot;
-        mapSlots(FA, slotList);
-        mapSlots(FB, slotsB);
+        MergeMaterials(FA, slotList);
+        MergeMaterials(FB, slotsB);
         slotList.insert(slotList.end(), slotsB.begin(), slotsB.end());
         for (int32_t f = 0; f < static_cast<int32_t>(slotList.size()); ++f)
             if (slotList[f] >= 0) out.materials[slotList[f]].indices.push_back(f);

@@ -75,7 +75,7 @@ private:
     // Union keeps what lies outside the other mesh, and so does difference for A.
     bool KeepsOutside() const
     {
-        return FGraph.mode == uint8_t(BoolOpKind::Union) || (FGraph.mode == uint8_t(BoolOpKind::Difference) && FGraph.mesh == 0);
+        return FGraph.mode == uint8_t(BoolOpKind::BO_OR) || (FGraph.mode == uint8_t(BoolOpKind::BO_DIFF) && FGraph.mesh == 0);
     }
 
     void AddCorners()

@@ -70,9 +70,9 @@ TEST(BoolOperation, OverlappingCubesGiveClosedResults)
 {
     struct Case { BoolOpKind kind; double volume; const char *name; };
     const Case cases[] = {
-        {BoolOpKind::Union, 1.765625, "(A + B)"},
-        {BoolOpKind::Intersection, 0.234375, "(A * B)"},
-        {BoolOpKind::Difference, 0.765625, "(A - B)"},
+        {BoolOpKind::BO_OR, 1.765625, "(A + B)"},
+        {BoolOpKind::BO_AND, 0.234375, "(A * B)"},
+        {BoolOpKind::BO_DIFF, 0.765625, "(A - B)"},
     };
     for (const Case &c : cases) {
         Outcome out = Operate(Box(0, 0, 0, 1, 1, 1, "A"), Box(0.5f, 0.25f, 0.375f, 1.5f, 1.25f, 1.375f, "B"), c.kind);
@@ -88,14 +88,14 @@ TEST(BoolOperation, OverlappingCubesGiveClosedResults)
 TEST(BoolOperation, CubesApart)
 {
     const Obj a = Box(0, 0, 0, 1, 1, 1, "A"), b = Box(3, 0, 0, 4, 1, 1, "B");
-    Outcome both = Operate(a, b, BoolOpKind::Union);
+    Outcome both = Operate(a, b, BoolOpKind::BO_OR);
     ASSERT_TRUE(both.mesh);
     EXPECT_EQ(both.mesh->FaceCount(), 24);
     EXPECT_DOUBLE_EQ(Volume(*both.mesh), 2.0);
-    Outcome difference = Operate(a, b, BoolOpKind::Difference);
+    Outcome difference = Operate(a, b, BoolOpKind::BO_DIFF);
     ASSERT_TRUE(difference.mesh);
     EXPECT_DOUBLE_EQ(Volume(*difference.mesh), 1.0);
-    Outcome none = Operate(a, b, BoolOpKind::Intersection);
+    Outcome none = Operate(a, b, BoolOpKind::BO_AND);
     EXPECT_FALSE(none.mesh);
     EXPECT_FALSE(none.ok);
     EXPECT_EQ(none.messages, QStringList{QStringLiteral("В результате операции получится пустой объект")});
@@ -104,20 +104,20 @@ TEST(BoolOperation, CubesApart)
 TEST(BoolOperation, NestedCubesAreSettledByTheInsideTest)
 {
     const Obj a = Box(0, 0, 0, 4, 4, 4, "A"), b = Box(1, 1, 1, 2, 2, 2, "B");
-    Outcome united = Operate(a, b, BoolOpKind::Union);
+    Outcome united = Operate(a, b, BoolOpKind::BO_OR);
     ASSERT_TRUE(united.mesh);
     EXPECT_EQ(united.mesh->FaceCount(), 12);
     EXPECT_DOUBLE_EQ(Volume(*united.mesh), 64.0);
-    Outcome cavity = Operate(a, b, BoolOpKind::Difference);
+    Outcome cavity = Operate(a, b, BoolOpKind::BO_DIFF);
     ASSERT_TRUE(cavity.mesh);
     EXPECT_EQ(cavity.mesh->FaceCount(), 24);
     EXPECT_DOUBLE_EQ(Volume(*cavity.mesh), 63.0);
     // The surfaces never cross, yet the small cube is the intersection.
-    Outcome common = Operate(a, b, BoolOpKind::Intersection);
+    Outcome common = Operate(a, b, BoolOpKind::BO_AND);
     ASSERT_TRUE(common.mesh) << common.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_DOUBLE_EQ(Volume(*common.mesh), 1.0);
     // And nothing is left of the small one less the large one.
-    Outcome empty = Operate(b, a, BoolOpKind::Difference);
+    Outcome empty = Operate(b, a, BoolOpKind::BO_DIFF);
     EXPECT_FALSE(empty.mesh);
     EXPECT_EQ(empty.messages, QStringList{QStringLiteral("В результате операции получится пустой объект")});
 }
@@ -125,7 +125,7 @@ TEST(BoolOperation, NestedCubesAreSettledByTheInsideTest)
 TEST(BoolOperation, RefusedInputs)
 {
     const Obj a = Box(0, 0, 0, 1, 1, 1, "A");
-    Outcome same = Operate(a, a, BoolOpKind::Union);
+    Outcome same = Operate(a, a, BoolOpKind::BO_OR);
     EXPECT_FALSE(same.mesh);
     ASSERT_EQ(same.messages.size(), 1);
     EXPECT_TRUE(same.messages[0].startsWith(QStringLiteral("Не удалось выполнить операцию.")));
@@ -133,7 +133,7 @@ TEST(BoolOperation, RefusedInputs)
     Obj open = a;
     std::vector<ObjFace> faces(open.faces.begin(), open.faces.end() - 1);
     open.faces = faces;
-    Outcome broken = Operate(a, open, BoolOpKind::Union);
+    Outcome broken = Operate(a, open, BoolOpKind::BO_OR);
     EXPECT_FALSE(broken.mesh);
     EXPECT_EQ(broken.messages, QStringList{MeshErrorText(2, 1)});
 
@@ -143,7 +143,7 @@ TEST(BoolOperation, RefusedInputs)
     two.parts.push_back(Box(3, 0, 0, 4, 1, 1, "C"));
     QStringList shown;
     bool ok = true;
-    EXPECT_FALSE(BooleanObjects(one, two, BoolOpKind::Union, ok, [&shown](const QString &t) { shown << t; }));
+    EXPECT_FALSE(BooleanObjects(one, two, BoolOpKind::BO_OR, ok, [&shown](const QString &t) { shown << t; }));
     EXPECT_FALSE(ok);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Данная операция неприменима к составным объектам")});
     EXPECT_EQ(two.parts.size(), 2u);  // the objects themselves are untouched
@@ -166,7 +166,7 @@ TEST(BoolOperation, SeamTakesTheTextureOfA)
         return mesh;
     };
     Outcome out = Operate(textured(Box(0, 0, 0, 1, 1, 1, "A"), 0, "wood"),
-                          textured(Box(0.5f, 0.25f, 0.375f, 1.5f, 1.25f, 1.375f, "B"), 10, "stone"), BoolOpKind::Union);
+                          textured(Box(0.5f, 0.25f, 0.375f, 1.5f, 1.25f, 1.375f, "B"), 10, "stone"), BoolOpKind::BO_OR);
     ASSERT_TRUE(out.mesh);
     EXPECT_TRUE(out.messages.isEmpty());
     for (const ObjVertex &v : out.mesh->vertices) {
@@ -188,9 +188,9 @@ TEST(BoolOperation, TurnedSpheresKeepTheVolumeIdentities)
     const Obj a = ModellingSphere(0, 0, 0, 1, 12, 16, 0.4f, "A"), b = ModellingSphere(0.7f, 0.3f, 0.2f, 0.8f, 10, 14, 1.1f, "B");
     ASSERT_EQ(ValidateClosedMesh(a), 0);
     ASSERT_EQ(ValidateClosedMesh(b), 0);
-    Outcome united = Operate(a, b, BoolOpKind::Union);
-    Outcome common = Operate(a, b, BoolOpKind::Intersection);
-    Outcome rest = Operate(a, b, BoolOpKind::Difference);
+    Outcome united = Operate(a, b, BoolOpKind::BO_OR);
+    Outcome common = Operate(a, b, BoolOpKind::BO_AND);
+    Outcome rest = Operate(a, b, BoolOpKind::BO_DIFF);
     ASSERT_TRUE(united.mesh) << united.messages.join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(common.mesh) << common.messages.join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(rest.mesh) << rest.messages.join(QStringLiteral(" | ")).toStdString();

@@ -19,9 +19,9 @@ double CgalVolume(const Obj &a, const Obj &b, BoolOpKind kind)
 {
     CgalMesh ma = ToCgal(a), mb = ToCgal(b), result;
     bool done = false;
-    if (kind == BoolOpKind::Union) done = PMP::corefine_and_compute_union(ma, mb, result);
-    if (kind == BoolOpKind::Intersection) done = PMP::corefine_and_compute_intersection(ma, mb, result);
-    if (kind == BoolOpKind::Difference) done = PMP::corefine_and_compute_difference(ma, mb, result);
+    if (kind == BoolOpKind::BO_OR) done = PMP::corefine_and_compute_union(ma, mb, result);
+    if (kind == BoolOpKind::BO_AND) done = PMP::corefine_and_compute_intersection(ma, mb, result);
+    if (kind == BoolOpKind::BO_DIFF) done = PMP::corefine_and_compute_difference(ma, mb, result);
     EXPECT_TRUE(done);
     return CGAL::to_double(PMP::volume(result));
 }
@@ -43,7 +43,7 @@ TEST(BoolOracle, TurnedSpheresAndCylindersAgreeWithCorefinement)
         {"crossing cylinders", ModellingCylinder(0, 0, 0, 0.5f, 1.2f, 24, 0.3f, "A"), ModellingCylinder(0.1f, 0.05f, 0.02f, 0.35f, 1.4f, 18, 1.9f, "B")},
     };
     const std::pair<BoolOpKind, const char *> kinds[] = {
-        {BoolOpKind::Union, "union"}, {BoolOpKind::Intersection, "intersection"}, {BoolOpKind::Difference, "difference"}};
+        {BoolOpKind::BO_OR, "union"}, {BoolOpKind::BO_AND, "intersection"}, {BoolOpKind::BO_DIFF, "difference"}};
     for (const Case &c : cases) {
         ASSERT_EQ(ValidateClosedMesh(c.A), 0) << c.Name;
         ASSERT_EQ(ValidateClosedMesh(c.B), 0) << c.Name;

@@ -114,7 +114,7 @@ TEST_F(BooleanWindow, OKInsertsTheDifferenceAsOneStepAndLeavesAAndBAlone)
     QTest::mouseClick(f.btnChooseB, Qt::LeftButton);
     PressAt(OnB);
     QTest::mouseClick(f.rbBO_DIFF, Qt::LeftButton);
-    EXPECT_EQ(f.Operation, BoolOpKind::Difference);
+    EXPECT_EQ(f.Operation, BoolOpKind::BO_DIFF);
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral("; ")).toStdString();

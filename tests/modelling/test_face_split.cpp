@@ -77,9 +77,9 @@ TEST(FaceSplit, OneSegmentFromEdgeZeroToEdgeOneKeepsTheSideOfItsFlag)
     // the corner (0,2) off as a triangle; the rest is a quadrilateral.
     struct Case { BoolOpKind mode; uint8_t mesh, side; int faces; float area; };
     const Case cases[] = {
-        {BoolOpKind::Intersection, 0, 1, 2, 1.5f}, {BoolOpKind::Intersection, 0, 0, 1, 0.5f},
-        {BoolOpKind::Union, 0, 1, 1, 0.5f},        {BoolOpKind::Union, 1, 0, 2, 1.5f},
-        {BoolOpKind::Difference, 0, 1, 1, 0.5f},   {BoolOpKind::Difference, 1, 1, 2, 1.5f},
+        {BoolOpKind::BO_AND, 0, 1, 2, 1.5f}, {BoolOpKind::BO_AND, 0, 0, 1, 0.5f},
+        {BoolOpKind::BO_OR, 0, 1, 1, 0.5f},        {BoolOpKind::BO_OR, 1, 0, 2, 1.5f},
+        {BoolOpKind::BO_DIFF, 0, 1, 1, 0.5f},   {BoolOpKind::BO_DIFF, 1, 1, 2, 1.5f},
     };
     for (const Case &c : cases) {
         OneFace f({0, 0, 0}, {0, 2, 0}, {2, 0, 0});
@@ -104,7 +104,7 @@ TEST(FaceSplit, EdgeFlagsComeFromTheFaceEdgeTheSegmentOrTheDiagonal)
 {
     OneFace f({0, 0, 0}, {0, 2, 0}, {2, 0, 0});
     f.Add(OnEdge({0, 1, 0}, 0, 1, 0.5f), OnEdge({1, 1, 0}, 1, 1, 0.5f), 1);
-    ASSERT_TRUE(SplitMeshFaces(f.mesh, f.work, BoolOpKind::Intersection, 0));
+    ASSERT_TRUE(SplitMeshFaces(f.mesh, f.work, BoolOpKind::BO_AND, 0));
     // Quad 3, 4, 2, 0: the piece 2-0 of the hidden edge stays hidden, the segment 3-4 shows,
     // the diagonal does not.
     int hidden = 0, shown = 0;
@@ -134,7 +134,7 @@ TEST(FaceSplit, EdgeFlagsComeFromTheFaceEdgeTheSegmentOrTheDiagonal)
 TEST(FaceSplit, ClosedInteriorChainIsBridgedForUnionAndKeptAloneForIntersection)
 {
     struct Case { BoolOpKind mode; int faces; float area; };
-    for (const Case &c : {Case{BoolOpKind::Union, 6, 7.5f}, Case{BoolOpKind::Intersection, 1, 0.5f}}) {
+    for (const Case &c : {Case{BoolOpKind::BO_OR, 6, 7.5f}, Case{BoolOpKind::BO_AND, 1, 0.5f}}) {
         OneFace f({0, 0, 0}, {0, 4, 0}, {4, 0, 0});
         const BoolPoint3 q0{1, 1, 0}, q1{1, 2, 0}, q2{2, 1, 0};
         f.Add(Inside(q0), Inside(q1), 1);
@@ -152,7 +152,7 @@ TEST(FaceSplit, BoundaryPointsChainInParameterOrderEitherWay)
     // Corners (0,4), (0,0), (4,0): edge 0 runs down to its smaller corner, so its parameter
     // shrinks along the edge; edge 1 grows. Two parallel cuts leave a band between them.
     struct Case { BoolOpKind mode; int faces; };
-    for (const Case &c : {Case{BoolOpKind::Intersection, 2}, Case{BoolOpKind::Union, 3}}) {
+    for (const Case &c : {Case{BoolOpKind::BO_AND, 2}, Case{BoolOpKind::BO_OR, 3}}) {
         for (bool upperFirst : {true, false}) {
             OneFace f({0, 4, 0}, {0, 0, 0}, {4, 0, 0});
             const auto upper = [&f] { f.Add(OnEdge({0, 3, 0}, 0, 0, 0.75f), OnEdge({3, 0, 0}, 1, 1, 0.75f), 0); };
@@ -178,20 +178,20 @@ TEST(FaceSplit, DegenerateGraphsFail)
         OneFace f({0, 0, 0}, {0, 2, 0}, {2, 0, 0});
         f.Add(OnEdge({0, 1, 0}, 0, 1, 0.5f), OnEdge({1, 1, 0}, 1, 1, 0.5f), 1);
         f.Add(OnEdge({0, 1, 0}, 0, 1, 0.5f), Inside({0.5f, 0.5f, 0}), 1);
-        EXPECT_FALSE(SplitMeshFaces(f.mesh, f.work, BoolOpKind::Intersection, 0));
+        EXPECT_FALSE(SplitMeshFaces(f.mesh, f.work, BoolOpKind::BO_AND, 0));
     }
     {
         // A dangling segment: its inner end has one edge.
         OneFace f({0, 0, 0}, {0, 2, 0}, {2, 0, 0});
         f.Add(OnEdge({0, 1, 0}, 0, 1, 0.5f), Inside({0.5f, 0.5f, 0}), 1);
-        EXPECT_FALSE(SplitMeshFaces(f.mesh, f.work, BoolOpKind::Intersection, 0));
+        EXPECT_FALSE(SplitMeshFaces(f.mesh, f.work, BoolOpKind::BO_AND, 0));
     }
     {
         // A face not flagged is left alone.
         OneFace f({0, 0, 0}, {0, 2, 0}, {2, 0, 0});
         f.work.removed = {0};
         f.Add(OnEdge({0, 1, 0}, 0, 1, 0.5f), Inside({0.5f, 0.5f, 0}), 1);
-        EXPECT_TRUE(SplitMeshFaces(f.mesh, f.work, BoolOpKind::Intersection, 0));
+        EXPECT_TRUE(SplitMeshFaces(f.mesh, f.work, BoolOpKind::BO_AND, 0));
         EXPECT_EQ(f.mesh.FaceCount(), 1);
     }
 }

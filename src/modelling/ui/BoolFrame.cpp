@@ -41,9 +41,9 @@ TfBoolOps::TfBoolOps(QWidget *parent) : QWidget(parent)
         connect(r, &QRadioButton::clicked, this, [this, kind] { Operation = kind; });
         return r;
     };
-    rbBO_OR = radio("rbBO_OR", "Объединение", " A+B", BoolOpKind::Union);
-    rbBO_AND = radio("rbBO_AND", "Пересечение", " A*B", BoolOpKind::Intersection);
-    rbBO_DIFF = radio("rbBO_DIFF", "Вычитание", " A-B", BoolOpKind::Difference);
+    rbBO_OR = radio("rbBO_OR", "Объединение", " A+B", BoolOpKind::BO_OR);
+    rbBO_AND = radio("rbBO_AND", "Пересечение", " A*B", BoolOpKind::BO_AND);
+    rbBO_DIFF = radio("rbBO_DIFF", "Вычитание", " A-B", BoolOpKind::BO_DIFF);
     rbBO_OR->setChecked(true);
     column->addWidget(RadioGroup1);
     btnOK = new QPushButton(QStringLiteral("OK"), this);

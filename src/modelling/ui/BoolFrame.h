@@ -33,7 +33,7 @@ public:
     void PickObject(int button, int x, int y);
     void btnOKClick();
 
-    BoolOpKind Operation = BoolOpKind::Union;
+    BoolOpKind Operation = BoolOpKind::BO_OR;
     const std::optional<shkaf> &ObjectA() const { return FObjectA; }
     const std::optional<shkaf> &ObjectB() const { return FObjectB; }
 

@@ -85,7 +85,7 @@ void BM_StandardRender(benchmark::State &state)
     TRenderDlg window(scene.services);
     RenderSettings().StandardAntialias = true;
     for (auto _ : state)
-        if (!window.RenderHighResolution(1024, 768)) {
+        if (!window.RenderPicture(1024, 768)) {
             state.SkipWithError("the render failed");
             return;
         }

@@ -128,16 +128,28 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
         printer.setOutputFileName(pdf);
         window->PrintPage(printer);
     };
-    bool shown = false;
+    bool shown = false, keptOnTop = false, timerRan = false, boxShown = false, rayBoxShown = true;
+    bool saveLetGo = true;
     QTimer::singleShot(0, window, [&] {
         shown = window->isVisible();
+        keptOnTop = window->KeepOnTop;
+        timerRan = window->Timer1->isActive();
+        boxShown = window->RenderBox->isVisible();
+        rayBoxShown = window->RenderBoxRay->isVisible();
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+        saveLetGo = !window->KeepOnTop && !window->Timer1->isActive();
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
         window->findChild<QToolButton *>(QStringLiteral("sButton1"))->click();
     });
     PressF9();
     EXPECT_TRUE(shown) << "the render window was shown";
+    EXPECT_TRUE(keptOnTop && timerRan) << "a shown render stays on top";
+    EXPECT_TRUE(boxShown && !rayBoxShown) << "the standard picture shows, not the traced one";
+    EXPECT_TRUE(saveLetGo) << "saving lets go of the top";
     EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_FALSE(window->RenderBox->isVisible()) << "closing hides the picture";
+    EXPECT_TRUE(window->HasRenderApp()) << "the render's application lives until the next render";
     EXPECT_TRUE(window->Error().isEmpty()) << window->Error().toStdString();
     const QImage print(TRenderDlg::PrintPicturePath());
     EXPECT_EQ(print.size(), QSize(800, 600));
@@ -252,9 +264,13 @@ TEST_F(Render, AKitchenTracedInTheRenderWindowSavedAndPrinted)
         printer.setOutputFileName(pdf);
         window->PrintPage(printer);
     };
+    EXPECT_TRUE(window->RenderBoxRay->isVisible() && !window->RenderBox->isVisible());
+    QFile::remove(TRenderDlg::PrintPicturePath());
     window->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
     window->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
     EXPECT_EQ(QImage(saved + QStringLiteral(".bmp")), traced.convertToFormat(QImage(saved + QStringLiteral(".bmp")).format()));
+    // Printing a traced picture writes it as the print picture first.
+    EXPECT_EQ(QImage(TRenderDlg::PrintPicturePath()).size(), traced.size());
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.read(4) == "%PDF");

@@ -250,13 +250,16 @@ bool TRayDlg::StartButtonClick()
     }
     if (s.RenderType == 1) return RayTraceStart();
     if (s.RenderType != 0) return false;
+    // The window covers the screen with the picture centred in it (the scroll area centres it).
     const int width = int(WidthEdit->Value()), height = int(HeightEdit->Value());
-    if (!FWindow.RenderHighResolution(width, height)) {
+    FWindow.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    if (!FWindow.RenderPicture(width, height)) {
         if (!FWindow.Error().isEmpty())
             ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Рендеринг")), FWindow.Error());
         return false;
     }
     FWindow.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    FWindow.KeepOnTop = true;
     if (ShowRenderModal)
         FWindow.ShowModal();
     else

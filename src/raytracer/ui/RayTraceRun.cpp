@@ -229,6 +229,7 @@ bool TRayDlg::RayTraceStart()
     }
     if (!Statistics)
         Statistics = new TRayStatisticDlg(this);
+    FWindow.StatisticsWindow = Statistics;
     Statistics->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Statistics->show();
     Statistics->SetAction(QStringLiteral("Подготовка к рендерингу"));

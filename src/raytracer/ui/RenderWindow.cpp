@@ -27,6 +27,10 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTimer>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QPaintEvent>
 #include <QVBoxLayout>
 
 struct TRenderScene {
@@ -38,15 +42,21 @@ struct TRenderScene {
 namespace {
 TRenderDlg *gRenderDlg = nullptr;
 
-// Detaches the render's application from the main one's scene however the render ends.
-struct TSceneLoan {
-    CMyD3DApp &App;
-    ~TSceneLoan()
+// Paints the traced picture at (0, 0) while it is shown.
+class TRayPictureBox : public QWidget {
+public:
+    TRayPictureBox(const QImage &picture, QWidget *parent) : QWidget(parent), FPicture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
     {
-        if (RenderDialog().App == &App) RenderDialog() = TRenderDialogLink();
-        BindFurnitureTree(App, nullptr);
-        App.CopySceneFrom(nullptr);
+        if (FPicture.isNull()) return;
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), FPicture);
     }
+
+private:
+    const QImage &FPicture;
 };
 }
 
@@ -90,28 +100,35 @@ TRenderDlg::TRenderDlg(TRenderServices &services, QWidget *parent) : TNkForm(par
     auto *bar = new QHBoxLayout;
     const struct {
         const char *name, *caption;
-        void (TRenderDlg::*run)();
-    } buttons[] = {{"SpeedButton1", "Сохранить", nullptr},
-                   {"SpeedButton2", "Печать", &TRenderDlg::PrintClick},
-                   {"sButton1", "Закрыть", nullptr}};
+        std::function<void()> run;
+    } buttons[] = {{"SpeedButton1", "Сохранить", [this] { SpeedButton1Click(); }},
+                   {"SpeedButton2", "Печать", [this] { SpeedButton2Click(); }},
+                   {"sButton1", "Закрыть", [this] { sButton1Click(); }}};
     for (const auto &b : buttons) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setText(TranslateText(QString::fromUtf8(b.caption)));
         bar->addWidget(button);
-        if (b.run) connect(button, &QToolButton::clicked, this, b.run);
+        connect(button, &QToolButton::clicked, this, b.run);
     }
-    connect(findChild<QToolButton *>(QStringLiteral("SpeedButton1")), &QToolButton::clicked, this, [this] { SaveClick(); });
-    connect(findChild<QToolButton *>(QStringLiteral("sButton1")), &QToolButton::clicked, this, &QDialog::close);
     bar->addStretch();
     layout->addLayout(bar);
     FScroll = new QScrollArea(this);
     FScroll->setAlignment(Qt::AlignCenter);
     FScroll->setBackgroundRole(QPalette::Dark);
-    FRenderBox = new QLabel;
-    FRenderBox->setObjectName(QStringLiteral("RenderBox"));
-    FScroll->setWidget(FRenderBox);
+    FCanvas = new QWidget;
+    RenderBox = new QLabel(FCanvas);
+    RenderBox->setObjectName(QStringLiteral("RenderBox"));
+    RenderBox->hide();
+    RenderBoxRay = new TRayPictureBox(FRay, FCanvas);
+    RenderBoxRay->setObjectName(QStringLiteral("RenderBoxRay"));
+    RenderBoxRay->hide();
+    FScroll->setWidget(FCanvas);
     layout->addWidget(FScroll, 1);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &TRenderDlg::Timer1Timer);
     gRenderDlg = this;
     FinishCreate();
 }
@@ -119,37 +136,139 @@ TRenderDlg::TRenderDlg(TRenderServices &services, QWidget *parent) : TNkForm(par
 TRenderDlg::~TRenderDlg()
 {
     if (gRenderDlg == this) gRenderDlg = nullptr;
-    if (FScene) FScene->Camera.reset();
+    FreeRenderApp();
+}
+
+void TRenderDlg::showEvent(QShowEvent *event)
+{
+    TNkForm::showEvent(event);
+    Timer1->start();
+    if (!FScene) CreateRenderApp();
 }
 
 void TRenderDlg::closeEvent(QCloseEvent *event)
 {
+    Timer1->stop();
+    RenderBoxRay->hide();
+    RenderBox->hide();
     RenderSettings().StopRequested = 1;
-    if (RenderSettings().ExtraTriangulation && FServices.App)
+    if (StatisticsWindow) StatisticsWindow->hide();
+    // The meshes are the main window's: this gives the views their own triangles back too.
+    if (RenderSettings().ExtraTriangulation && FScene && FServices.App)
         for (_COMPLEXMESH *entry : FServices.App->SceneMeshes)
             if (!entry->IsHidden && entry->GetMesh()) entry->GetMesh()->UseTessellation(false);
     TNkForm::closeEvent(event);
 }
 
+void TRenderDlg::moveEvent(QMoveEvent *event)
+{
+    TNkForm::moveEvent(event);
+    // The views draw into the render's own surfaces: nothing follows the window on screen.
+}
+
+void TRenderDlg::sButton1Click()
+{
+    KeepOnTop = false;
+    close();
+}
+
+void TRenderDlg::Timer1Timer()
+{
+    if (KeepOnTop && isVisible()) raise();
+}
+
 QString TRenderDlg::PrintPicturePath() { return Paths::Join(QStringLiteral("\\PrintFile\\prnt.jpg")); }
 
-bool TRenderDlg::RenderHighResolution(int width, int height)
+bool TRenderDlg::CreateRenderApp()
+{
+    if (FScene) return true;
+    const int width = std::min(RenderBox->width(), int(std::min<uint32_t>(MaxSurfaceWidth, INT32_MAX)));
+    const int height = std::min(RenderBox->height(), int(std::min<uint32_t>(MaxSurfaceHeight, INT32_MAX)));
+    RenderBox->resize(std::max(width, 1), std::max(height, 1));
+    auto made = std::make_unique<TRenderScene>();
+    made->App.SetDevice(&made->Device);
+    const RECT rect{0, 0, RenderBox->width(), RenderBox->height()};
+    if (made->App.Create(&rect, 1) != S_OK) {
+        FError = TranslateText(QStringLiteral("Не удалось создать изображение"));
+        return false;
+    }
+    made->Camera = std::make_unique<CCamera>(&made->App);
+    made->App.SetViewCamera(0, made->Camera.get());
+    FScene = std::move(made);
+    FProgress = InfoFurniture::GetInfoProgress();
+    return true;
+}
+
+void TRenderDlg::BindScene(CMyD3DApp &source, CFurnitureTree *tree)
+{
+    if (!FScene) return;
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(std::max(0, (area.width() - width()) / 2), std::max(0, (area.height() - height()) / 2));
+    }
+    TRenderScene &scene = *FScene;
+    const RECT rect{0, 0, RenderBox->width(), RenderBox->height()};
+    scene.App.SetViewRect(0, &rect);
+    if (const CCamera *camera = source.GetViewCamera(uint32_t(source.ActiveView))) {
+        scene.Camera->m_fFOV = camera->m_fFOV;
+        scene.Camera->SetViewAndProjection(camera->m_iProjection, camera->m_vEye, camera->m_vTarget, camera->m_vUp,
+                                           0.1f, 1000.0f);
+    }
+    scene.Camera->Resize(unsigned(rect.Width()), unsigned(rect.Height()));
+    scene.App.SetViewRenderMode(0, source.GetViewRenderMode(uint32_t(source.ActiveView)));
+    scene.App.SetBackColor(source.BackColor);
+    scene.App.CameraLightOn = source.CameraLightOn;
+    scene.App.LampLightIndices = source.LampLightIndices;
+    scene.App.DrawWalls = source.DrawWalls;
+    if (tree) tree->DeselectAll();
+    FRenderTree = tree;
+    BindFurnitureTree(scene.App, tree);
+    scene.App.CopySceneFrom(&source);
+}
+
+void TRenderDlg::FreeRenderApp()
+{
+    if (FScene) {
+        CMyD3DApp &app = FScene->App;
+        if (RenderDialog().App == &app) RenderDialog() = TRenderDialogLink();
+        // Stop sharing first: the application's end must not let go of the main window's meshes.
+        app.CopySceneFrom(nullptr);
+        BindFurnitureTree(app, nullptr);
+        app.SetViewCamera(0, nullptr);
+        FScene->Camera.reset();
+        FScene.reset();
+    }
+    FRenderTree = nullptr;
+}
+
+bool TRenderDlg::RenderPicture(int width, int height)
 {
     FError.clear();
     CMyD3DApp *main = FServices.App;
-    CCamera *source = main ? main->GetViewCamera(uint32_t(main->ActiveView)) : nullptr;
-    if (!source || width <= 0 || height <= 0) {
+    if (!main || !main->GetViewCamera(uint32_t(main->ActiveView)) || width <= 0 || height <= 0) {
         FError = TranslateText(QStringLiteral("Неверный размер изображения"));
         return false;
     }
+    RenderBox->resize(width, height);
+    FreeRenderApp();
+    if (!CreateRenderApp()) return false;
+    BindScene(*main, FServices.Tree ? FServices.Tree : main->Tree);
+    return RenderHighResolution();
+}
+
+bool TRenderDlg::RenderHighResolution()
+{
+    FError.clear();
+    CMyD3DApp *main = FServices.App;
+    if (!FScene || !main) {
+        FError = TranslateText(QStringLiteral("Не удалось создать изображение"));
+        return false;
+    }
+    const int width = RenderBox->width(), height = RenderBox->height();
     TRenderContext &settings = RenderSettings();
     setWindowTitle(TranslateText(QStringLiteral("Рендеринг")));
-    if (settings.StandardAntialias && !RenderSizes::DoubleSizeFits(width, height, MaxSurfaceWidth, MaxSurfaceHeight))
-        settings.StandardAntialias = false;
-    const int k = settings.StandardAntialias ? 2 : 1;
-    const int w = k * width, h = k * height;
 
-    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    InfoFurniture::IInfoProgress *progress = FProgress;
     bool cancelled = false, progressOpen = false;
     auto step = [&] {
         if (!progressOpen || cancelled) return cancelled;
@@ -183,73 +302,58 @@ bool TRenderDlg::RenderHighResolution(int width, int height)
         progress->ElementPos = 0;
     };
 
-    const RECT rect{0, 0, w, h};
-    if (!FScene) {
-        // Made once and kept: a context and its programs cost more than a render's drawing.
-        auto made = std::make_unique<TRenderScene>();
-        made->App.SetDevice(&made->Device);
-        if (made->App.Create(&rect, 1) != S_OK) {
-            FError = TranslateText(QStringLiteral("Не удалось создать изображение"));
-            return false;
-        }
-        made->Camera = std::make_unique<CCamera>(&made->App);
-        made->App.SetViewCamera(0, made->Camera.get());
-        FScene = std::move(made);
-    }
+    // Antialiasing renders at twice the size when that fits the device's largest surface.
+    if (settings.StandardAntialias && !RenderSizes::DoubleSizeFits(width, height, MaxSurfaceWidth, MaxSurfaceHeight))
+        settings.StandardAntialias = false;
+    const int k = settings.StandardAntialias ? 2 : 1;
+    const int w = k * width, h = k * height;
     TRenderScene &scene = *FScene;
+    const RECT rect{0, 0, w, h};
     if (!scene.App.SetViewRect(0, &rect)) {
         FError = TranslateText(QStringLiteral("Не удалось создать изображение"));
         return false;
     }
-    const TSceneLoan loan{scene.App};
-    scene.Camera->m_fFOV = source->m_fFOV;
-    scene.Camera->SetViewAndProjection(source->m_iProjection, source->m_vEye, source->m_vTarget, source->m_vUp, 0.1f,
-                                       1000.0f);
     scene.Camera->Resize(unsigned(w), unsigned(h));
-    scene.App.SetViewRenderMode(0, main->GetViewRenderMode(uint32_t(main->ActiveView)));
-    scene.App.SetBackColor(main->BackColor);
-    scene.App.CameraLightOn = main->CameraLightOn;
-    scene.App.LampLightIndices = main->LampLightIndices;
-    scene.App.DrawWalls = main->DrawWalls;
-    if (main->Tree) main->Tree->DeselectAll();
-    BindFurnitureTree(scene.App, main->Tree);
-    scene.App.CopySceneFrom(main);
     RenderDialog() = TRenderDialogLink{&scene.App, progressOpen, step};
-    const uint32_t meshes = uint32_t(scene.App.SceneMeshes.size());
-    if (FServices.MainProgress) FServices.MainProgress(int(5 * meshes), 0, true);
+    const auto unlink = qScopeGuard([&] {
+        if (RenderDialog().App == &scene.App) RenderDialog() = TRenderDialogLink();
+    });
 
     // The picture has no view frame or caption.
     CMyD3DApp::FramesAndCaptions = false;
     const auto captions = qScopeGuard([] { CMyD3DApp::FramesAndCaptions = true; });
+    scene.App.SelectView(0);
+    scene.App.RenderAllViews = true;
+    scene.App.RenderNow();
+    scene.App.EnableShadows(true);
+    CMirrorManager::ReflectionScope = settings.MirrorMode;
+    CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;
+    CMirrorManager::ReflectionThreshold = settings.ReflectionThreshold;
+    scene.App.EnableReflections(true);
     QElapsedTimer clock;
     clock.start();
-    scene.App.SelectView(0);
-    // Step 1: the lamps' shadows.
+    const uint32_t meshes = uint32_t(scene.App.SceneMeshes.size());
+    if (FServices.MainProgress) FServices.MainProgress(int(5 * meshes), 0, true);
+
+    // Step 1: the lamps' shadows, one progress step per lamp slot.
     stage(1, 8);
     scene.App.Shadows.Brightness = settings.ShadowBrightness;
     scene.App.Shadows.EdgeRadius = settings.ShadowSoftness;
     std::vector<int32_t> lampSlots = FServices.ShadowLampSlots ? FServices.ShadowLampSlots() : std::vector<int32_t>();
     if (lampSlots.size() > 8) lampSlots.resize(8);
     std::vector<std::pair<D3DVECTOR, bool>> shadowLights;
-    for (int32_t slot : lampSlots) {
+    for (size_t i = 0; i < 8 && !cancelled; ++i) {
+        step();
+        if (i >= lampSlots.size()) continue;
+        const int32_t slot = lampSlots[i];
         if (slot < 0 || size_t(slot) >= scene.App.Lights.size() || !scene.App.Lights[size_t(slot)]) continue;
         const D3DLIGHT7 &light = *scene.App.Lights[size_t(slot)];
         const bool directional = light.dltType == 3;
         shadowLights.emplace_back(directional ? light.dvDirection : light.dvPosition, directional);
-        if (step()) break;
     }
-    // The same lamps as last time keep the shadow volumes built then.
-    const auto &kept = scene.App.Shadows.Lights();
-    bool same = kept.size() == shadowLights.size();
-    for (size_t i = 0; same && i < kept.size(); ++i)
-        same = kept[i].Directional == shadowLights[i].second && kept[i].Vector.x == shadowLights[i].first.x &&
-               kept[i].Vector.y == shadowLights[i].first.y && kept[i].Vector.z == shadowLights[i].first.z;
-    if (!same) {
-        scene.App.Shadows.ClearLights();
-        for (const auto &[vector, directional] : shadowLights) scene.App.Shadows.AddLight(vector, directional);
-    }
-    scene.App.EnableShadows(true);
-    // Steps 2 and 3: the meshes and the mirrors.
+    scene.App.Shadows.ClearLights();
+    for (const auto &[vector, directional] : shadowLights) scene.App.Shadows.AddLight(vector, directional);
+    // Step 2: the meshes, refined for the lighting of large faces when asked (until the window closes).
     stage(2, meshes);
     int bar = 0;
     const float edge = RenderOptions::LightingStepLength(settings.LightingStep);
@@ -259,7 +363,6 @@ bool TRenderDlg::RenderHighResolution(int width, int height)
         step();
         CD3DMesh *mesh = entry->IsHidden ? nullptr : entry->GetMesh();
         if (!mesh) continue;
-        // The extra triangulation refines the lighting of large faces; it stays until the window closes.
         if (!settings.ExtraTriangulation) {
             mesh->UseTessellation(false);
             continue;
@@ -267,17 +370,11 @@ bool TRenderDlg::RenderHighResolution(int width, int height)
         if (!mesh->Subdivided) mesh->Subdivide(edge, 1);
         mesh->UseTessellation(true);
     }
-    CMirrorManager::ReflectionScope = settings.MirrorMode;
-    CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;
-    CMirrorManager::ReflectionThreshold = settings.ReflectionThreshold;
-    scene.App.EnableReflections(true);
-    if (!cancelled) scene.App.UpdateMirrors();
+    // Step 3: the mirrors.
+    scene.App.UpdateMirrors();
     // Step 4: the picture.
     stage(4, meshes / 2);
-    if (!cancelled) {
-        scene.App.RenderAllViews = true;
-        scene.App.RenderNow();
-    }
+    scene.App.RenderNow();
     const double seconds = double(clock.elapsed()) / 1000.0;
     scene.App.EnableShadows(false);
     scene.App.EnableReflections(false);
@@ -288,56 +385,81 @@ bool TRenderDlg::RenderHighResolution(int width, int height)
         FError = TranslateText(QStringLiteral("Не удалось прочитать изображение вида"));
         return false;
     }
-    // Step 5: the print picture, and the picture shown halved.
+    // Step 5: the print picture, shown halved (a W x H render is shown as made).
     FFull = shot.convertToFormat(QImage::Format_RGB32);
-    FShown = k == 2 ? FFull.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : FFull;
-    if (!WritePrintPicture()) {
-        FError = TranslateText(QStringLiteral("Не удалось записать файл %1")).arg(PrintPicturePath());
-        return false;
-    }
+    AfterRender = true;
+    SpeedButton2Click();
+    if (!FError.isEmpty()) return false;
+    const QImage print(PrintPicturePath());
+    const QImage &written = print.isNull() ? FFull : print;
+    FShown = k == 2 ? written.scaled(written.width() / 2, written.height() / 2, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation)
+                    : written;
     ShowPicture();
     setWindowTitle(RenderSizes::TimedCaption(windowTitle(), seconds));
     return true;
 }
 
-bool TRenderDlg::WritePrintPicture()
+bool TRenderDlg::WritePrintPicture(const QImage &picture)
 {
     QDir().mkpath(Paths::Join(QStringLiteral("\\PrintFile")));
-    return SaveRenderPicture(FFull, PrintPicturePath(), "JPG");
+    if (SaveRenderPicture(picture, PrintPicturePath(), "JPG")) return true;
+    FError = TranslateText(QStringLiteral("Не удалось записать файл %1")).arg(PrintPicturePath());
+    return false;
+}
+
+void TRenderDlg::ShowBox(QWidget *box, QSize size)
+{
+    RenderBox->setVisible(box == RenderBox);
+    RenderBoxRay->setVisible(box == RenderBoxRay);
+    box->resize(size);
+    FCanvas->resize(size);
+    box->update();
 }
 
 void TRenderDlg::ShowPicture()
 {
-    FRenderBox->setPixmap(QPixmap::fromImage(FShown));
-    FRenderBox->resize(FShown.size());
+    RenderBox->setPixmap(QPixmap::fromImage(FShown));
+    ShowBox(RenderBox, FShown.size());
 }
 
 void TRenderDlg::ShowRayPicture(const QImage &picture)
 {
     FRay = picture;
-    FRenderBox->setPixmap(QPixmap::fromImage(FRay));
-    FRenderBox->resize(FRay.size());
+    ShowBox(RenderBoxRay, FRay.size());
 }
 
 QImage TRenderDlg::ChosenPicture() const
 {
-    if (RenderSettings().RenderType == 1) return FRay;
+    if (RenderSettings().RenderType != 0) return FRay;
     QImage picture(PrintPicturePath());
     return picture.isNull() ? FFull : picture;
 }
 
-bool TRenderDlg::SaveClick()
+bool TRenderDlg::SpeedButton1Click()
 {
-    const QImage picture = ChosenPicture();
-    if (picture.isNull()) return false;
+    KeepOnTop = false;
+    Timer1->stop();
     QString name;
     int filter = 1;
     if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter)) return false;
+    const QImage picture = ChosenPicture();
+    if (picture.isNull()) return false;
     return SaveRenderPicture(picture, name, filter == 2 ? "JPG" : "BMP");
 }
 
-void TRenderDlg::PrintClick()
+void TRenderDlg::SpeedButton2Click()
 {
+    KeepOnTop = false;
+    Timer1->stop();
+    FError.clear();
+    if (AfterRender) {
+        // The render's own call: the full picture becomes the print picture, nothing is printed.
+        AfterRender = false;
+        WritePrintPicture(FFull);
+        return;
+    }
+    if (RenderSettings().RenderType != 0 && !FRay.isNull() && !WritePrintPicture(FRay)) return;
     if (ChosenPicture().isNull()) return;
     QPrinter printer(QPrinter::HighResolution);
     if (PrintHook) {

@@ -8,14 +8,20 @@
 #include "startup/ui/NkForm.h"
 
 #include <QImage>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 class QLabel;
+class QTimer;
+class CMyD3DApp;
+class CFurnitureTree;
+namespace InfoFurniture {
+class IInfoProgress;
+}
 class QPrinter;
 class QScrollArea;
 class QToolButton;
-class GLRenderDevice;
 
 // The render's own device, application and camera (RenderWindow.cpp).
 struct TRenderScene;
@@ -28,45 +34,85 @@ public:
 
     // Twice the largest picture size (the render dialog's limits).
     uint32_t MaxSurfaceWidth = 4096, MaxSurfaceHeight = 4096;
+    // While set, the timer keeps the window above the others; the save, print and close buttons
+    // let go of it.
+    bool KeepOnTop = true;
+    // Set by the render just before it calls SpeedButton2Click, which then only writes the
+    // print picture.
+    bool AfterRender = false;
 
-    // Renders the scene at W x H (twice that with antialiasing); false when the user cancelled
-    // or the device could not render (Error() says why).
-    bool RenderHighResolution(int width, int height);
+    // The standard render's picture (its size is the requested picture's before a render) and
+    // the traced picture's paint box; both hidden until a picture is shown.
+    QLabel *RenderBox = nullptr;
+    QWidget *RenderBoxRay = nullptr;
+    // 500 ms while the window is shown: keeps it on top (Timer1Timer).
+    QTimer *Timer1 = nullptr;
+    // The ray tracer's statistics window, hidden when this window closes.
+    QPointer<QWidget> StatisticsWindow;
+
+    // The render's own application, camera and view, RenderBox's size (cut to the surface
+    // limits); nothing when they exist.
+    bool CreateRenderApp();
+    bool HasRenderApp() const { return FScene != nullptr; }
+    // Centres the window and gives the render the main application's active camera, render
+    // mode, background colour and scene (shared, not copied); the selection is cleared.
+    void BindScene(CMyD3DApp &source, CFurnitureTree *tree);
+    // Lets go of the render's application without touching the shared scene.
+    void FreeRenderApp();
+    // The five steps at RenderBox's size: lamp shadows, the meshes, the mirrors, the picture,
+    // the print picture shown halved. False when cancelled or when the device failed (Error()).
+    bool RenderHighResolution();
+    // What a start does: the box sized W x H, the application made again and bound to the main
+    // window's scene, the render.
+    bool RenderPicture(int width, int height);
     const QString &Error() const { return FError; }
     // The picture as rendered (2W x 2H, or W x H without antialiasing) and as shown.
     const QImage &FullPicture() const { return FFull; }
     const QImage &ShownPicture() const { return FShown; }
     static QString PrintPicturePath();
-    // The traced picture as it grows; after a traced render (render type 1) it is the one
-    // saved and printed.
+    // The traced picture as it grows, drawn by RenderBoxRay; after a traced render (render
+    // type 1) it is the one saved and printed.
     void ShowRayPicture(const QImage &picture);
     const QImage &RayPicture() const { return FRay; }
 
     // Saving ("Сохранить"): the chosen name and filter index (1 BMP, 2 JPEG) come from the hook
     // (tests) or the save dialog; false when nothing was written.
     std::function<bool(QString &name, int &filter)> ChooseSaveName;
-    bool SaveClick();
-    // Printing: the preview dialog, or the hook (tests print straight to a PDF printer).
+    bool SpeedButton1Click();
+    // Printing ("Печать"), or after a render only the print picture written. The page goes to
+    // the preview dialog, or to the hook (tests print straight to a PDF printer).
     std::function<void(QPrinter &)> PrintHook;
-    void PrintClick();
+    void SpeedButton2Click();
     void PrintPage(QPrinter &printer);
+    // "Закрыть".
+    void sButton1Click();
+    void Timer1Timer();
 
 protected:
-    // Closing puts the extra triangulation of the shown meshes back.
+    // Showing starts the timer (and makes the application when there is none).
+    void showEvent(QShowEvent *event) override;
+    // Closing stops the timer and a traced render, hides the pictures and the statistics and
+    // puts the extra triangulation of the shown meshes back.
     void closeEvent(QCloseEvent *event) override;
+    // A move tells the render's views where they are now.
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void ShowPicture();
-    bool WritePrintPicture();
+    bool WritePrintPicture(const QImage &picture);
+    void ShowBox(QWidget *box, QSize size);
     // The picture to save and print: the traced one after a traced render, else the print picture.
     QImage ChosenPicture() const;
 
     TRenderServices &FServices;
-    QLabel *FRenderBox = nullptr;
+    QWidget *FCanvas = nullptr;
     QScrollArea *FScroll = nullptr;
     QImage FFull, FShown, FRay;
     QString FError;
     std::unique_ptr<TRenderScene> FScene;
+    // The tree the render draws: the main window's, whose nodes the render never owns.
+    CFurnitureTree *FRenderTree = nullptr;
+    InfoFurniture::IInfoProgress *FProgress = nullptr;
 };
 
 TRenderDlg *RenderDlg();

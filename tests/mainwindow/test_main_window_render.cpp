@@ -9,7 +9,9 @@
 #include "scene/Shkaf.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Error.h"
 #include "framework/IniFile.h"
+#include "infotree/InfoProgress.h"
 #include "framework/Settings.h"
 #include "project/ProjectFile.h"
 #include "raytracer/RenderSettings.h"
@@ -173,6 +175,43 @@ TEST_F(Render, F9RendersTheRoomAtTwiceTheSizeShowsItHalvedSavesAndPrintsIt)
     EXPECT_EQ(window->ShownPicture().size(), QSize(400, 300));
     dialog->SmoothDX->setChecked(true);
     // The main window's views draw as before.
+    EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
+}
+
+// A progress window whose user cancels at the first step.
+class TCancelAtOnce : public InfoFurniture::IInfoProgress {
+public:
+    int Steps = 0;
+    QString StepText;
+    bool Begin(uint32_t) override { return true; }
+    void Step() override
+    {
+        ++Steps;
+        StepText = ObjectName;
+        throw NkError(QStringLiteral("cancelled"));
+    }
+    void End() override {}
+};
+
+TEST_F(Render, ACancelDuringTheLampShadowsEndsTheStartWithoutShowingTheWindow)
+{
+    RoomWithProduct();
+    TRayDlg *dialog = form->RayDlg();
+    TRenderDlg *window = form->RenderWindow();
+    ASSERT_TRUE(dialog && window);
+    dialog->InitSizeLimits();
+    dialog->WidthEdit->WriteValue(200);
+    dialog->HeightEdit->WriteValue(150);
+    InfoFurniture::IInfoProgress *before = InfoFurniture::GetInfoProgress();
+    TCancelAtOnce cancel;
+    InfoFurniture::SetInfoProgress(&cancel);
+    const bool started = dialog->StartButtonClick();
+    InfoFurniture::SetInfoProgress(before);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(cancel.Steps, 1) << "nothing steps once the user cancelled";
+    EXPECT_EQ(cancel.StepText, QStringLiteral("шаг 1 из 5"));
+    // The main window's views still draw.
     EXPECT_FALSE(form->DrawPanel()->Device().ViewImage(0).isNull());
 }
 

@@ -260,6 +260,7 @@ bool TRayDlg::StartButtonClick()
     }
     FWindow.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     FWindow.KeepOnTop = true;
+    FWindow.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (ShowRenderModal)
         FWindow.ShowModal();
     else

@@ -314,10 +314,6 @@ bool TRenderDlg::RenderHighResolution()
         return false;
     }
     scene.Camera->Resize(unsigned(w), unsigned(h));
-    RenderDialog() = TRenderDialogLink{&scene.App, progressOpen, step};
-    const auto unlink = qScopeGuard([&] {
-        if (RenderDialog().App == &scene.App) RenderDialog() = TRenderDialogLink();
-    });
 
     // The picture has no view frame or caption.
     CMyD3DApp::FramesAndCaptions = false;
@@ -325,6 +321,11 @@ bool TRenderDlg::RenderHighResolution()
     scene.App.SelectView(0);
     scene.App.RenderAllViews = true;
     scene.App.RenderNow();
+    // From here the drawing steps the progress window (the shadows' and mirrors' passes).
+    RenderDialog() = TRenderDialogLink{&scene.App, progressOpen, step};
+    const auto unlink = qScopeGuard([&] {
+        if (RenderDialog().App == &scene.App) RenderDialog() = TRenderDialogLink();
+    });
     scene.App.EnableShadows(true);
     CMirrorManager::ReflectionScope = settings.MirrorMode;
     CMirrorManager::ReflectByMaterial = settings.DetailedMirrors;

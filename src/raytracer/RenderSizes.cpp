@@ -11,28 +11,28 @@ namespace RenderSizes {
 TSizeLimits InitialLimits(int screenWidth, int screenHeight, int deviceMaxSide)
 {
     TSizeLimits l;
-    l.LimitX = std::max({screenWidth, screenHeight, 1024});
-    l.LimitY = std::max(std::min(screenWidth, screenHeight), 1024);
+    l.SizeLimitX = std::max({screenWidth, screenHeight, 1024});
+    l.SizeLimitY = std::max(std::min(screenWidth, screenHeight), 1024);
     if (deviceMaxSide > 0) {
-        l.LimitX = std::min(l.LimitX, deviceMaxSide / 2);
-        l.LimitY = std::min(l.LimitY, deviceMaxSide / 2);
+        l.SizeLimitX = std::min(l.SizeLimitX, deviceMaxSide / 2);
+        l.SizeLimitY = std::min(l.SizeLimitY, deviceMaxSide / 2);
     }
-    l.PresetWidth = l.LimitX >= 1024 ? 1024 : l.LimitX;
-    l.PresetHeight = l.LimitY >= 768 ? 768 : int32_t(double(l.LimitY) * 0.7518796992481203);
+    l.PresetWidth = l.SizeLimitX >= 1024 ? 1024 : l.SizeLimitX;
+    l.PresetHeight = l.SizeLimitY >= 768 ? 768 : int32_t(double(l.SizeLimitY) * 0.7518796992481203);
     return l;
 }
 
 void ToggleAntialias(TSizeLimits &l, bool antialias)
 {
     if (antialias) {
-        l.LimitX /= 2;
-        l.LimitY /= 2;
+        l.SizeLimitX /= 2;
+        l.SizeLimitY /= 2;
     } else {
-        l.LimitX *= 2;
-        l.LimitY *= 2;
+        l.SizeLimitX *= 2;
+        l.SizeLimitY *= 2;
     }
-    l.PresetWidth = l.LimitX;
-    l.PresetHeight = l.LimitY;
+    l.PresetWidth = l.SizeLimitX;
+    l.PresetHeight = l.SizeLimitY;
 }
 
 bool DoubleSizeFits(int width, int height, uint32_t maxWidth, uint32_t maxHeight)

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct TSizeLimits {
-    int32_t LimitX = 0, LimitY = 0;     // largest picture width and height
+    int32_t SizeLimitX = 0, SizeLimitY = 0;     // largest picture width and height
     int32_t PresetWidth = 0, PresetHeight = 0;
 };
 

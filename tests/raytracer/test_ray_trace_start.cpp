@@ -156,6 +156,47 @@ TEST_F(RayTraceStart, ClosingTheDialogStopsTheRenderKeepingTheBlocksDone)
     EXPECT_TRUE(dialog->StartButtonClick());
 }
 
+// Every sx x sy block of the turned picture grid holds one colour.
+bool BlockUniform(const QImage &picture, QSize steps)
+{
+    const int w = picture.width(), h = picture.height();
+    for (int y = 0; y < h; y += steps.height())
+        for (int x = 0; x < w; x += steps.width()) {
+            const QRgb c = picture.pixel(w - 1 - x, h - 1 - y);
+            for (int j = y; j < std::min(h, y + steps.height()); ++j)
+                for (int i = x; i < std::min(w, x + steps.width()); ++i)
+                    if (picture.pixel(w - 1 - i, h - 1 - j) != c) return false;
+        }
+    return true;
+}
+
+TEST_F(RayTraceStart, APostEffectDuringTheRenderRedrawsTheLastFinishedPassesBlocks)
+{
+    dialog->WidthEdit->WriteValue(1024);
+    dialog->HeightEdit->WriteValue(768);
+    bool redrawn = false, tried = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, dialog.get(), [&] {
+        const QSize before = dialog->LastPassSteps();
+        if (before.isEmpty() || (before.width() <= 2 && before.height() <= 2)) return;
+        tried = true;
+        // The window forgets its picture: only a redraw shows one again before the next rows.
+        window->ShowRayPicture(QImage());
+        dialog->GrayScaleCheck->click();
+        const QSize after = dialog->LastPassSteps();
+        redrawn = !after.isEmpty() && BlockUniform(dialog->Picture(), after) && window->RayPicture() == dialog->Picture();
+        poll.stop();
+        dialog->close();
+    });
+    poll.start();
+    ASSERT_TRUE(dialog->StartButtonClick());
+    poll.stop();
+    if (!tried) GTEST_SKIP() << "the render finished before its second pass";
+    EXPECT_TRUE(redrawn);
+    EXPECT_TRUE(RenderSettings().GreyPicture);
+}
+
 TEST_F(RayTraceStart, EveryPostEffectControlRebuildsThePicture)
 {
     dialog->SmoothCombo->setCurrentIndex(1);

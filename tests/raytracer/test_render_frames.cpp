@@ -138,15 +138,15 @@ TEST_F(RenderFrames, RenderDialogLimitsPresetsAndTheBlurQuestion)
     TRayDlg dialog(services, background, window);
     dialog.InitSizeLimits();
     // The largest screen, at least 1024 each way; no device here.
-    EXPECT_GE(dialog.Limits.LimitX, 1024);
-    EXPECT_GE(dialog.Limits.LimitY, 1024);
+    EXPECT_GE(dialog.Limits.SizeLimitX, 1024);
+    EXPECT_GE(dialog.Limits.SizeLimitY, 1024);
     EXPECT_EQ(dialog.Preset1->text(), QStringLiteral("1024x768"));
     EXPECT_EQ(int(dialog.WidthEdit->Value()), 1024);
-    EXPECT_EQ(window.MaxSurfaceWidth, uint32_t(2 * dialog.Limits.LimitX));
+    EXPECT_EQ(window.MaxSurfaceWidth, uint32_t(2 * dialog.Limits.SizeLimitX));
     dialog.findChild<QPushButton *>(QStringLiteral("_640x480"))->click();
     EXPECT_EQ(int(dialog.HeightEdit->Value()), 480);
     // A later call keeps the limits and only bounds the edits.
-    dialog.Limits.LimitX = 700;
+    dialog.Limits.SizeLimitX = 700;
     dialog.InitSizeLimits();
     EXPECT_EQ(int(dialog.WidthEdit->Value()), 640);
     dialog.WidthEdit->WriteValue(900);

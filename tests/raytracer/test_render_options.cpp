@@ -54,17 +54,17 @@ TEST(RenderSizes, LimitsFromScreenAndDevice)
     };
     for (const Case &c : cases) {
         const TSizeLimits l = RenderSizes::InitialLimits(c.sw, c.sh, c.device);
-        EXPECT_EQ(l.LimitX, c.lx) << c.sw << "x" << c.sh << " " << c.device;
-        EXPECT_EQ(l.LimitY, c.ly);
+        EXPECT_EQ(l.SizeLimitX, c.lx) << c.sw << "x" << c.sh << " " << c.device;
+        EXPECT_EQ(l.SizeLimitY, c.ly);
         EXPECT_EQ(l.PresetWidth, c.pw);
         EXPECT_EQ(l.PresetHeight, c.ph);
     }
     TSizeLimits l = RenderSizes::InitialLimits(800, 600, 4096);
     RenderSizes::ToggleAntialias(l, true);
-    EXPECT_EQ(l.LimitX, 512);
+    EXPECT_EQ(l.SizeLimitX, 512);
     EXPECT_EQ(l.PresetHeight, 512);
     RenderSizes::ToggleAntialias(l, false);
-    EXPECT_EQ(l.LimitY, 1024);
+    EXPECT_EQ(l.SizeLimitY, 1024);
 }
 
 TEST(RenderSizes, DoubleSizeFitsByPixelCount)

@@ -81,13 +81,14 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
         auto *b = new QPushButton(QString::fromLatin1(p.caption), size);
         b->setObjectName(QString::fromLatin1(p.name));
         presets->addWidget(b);
-        if (p.w == 0) {
-            Preset1 = b;
-            connect(b, &QPushButton::clicked, this, [this] { SetSize(Limits.PresetWidth, Limits.PresetHeight); });
-        } else {
-            connect(b, &QPushButton::clicked, this, [this, w = p.w, h = p.h] { SetSize(w, h); });
-        }
+        if (p.w == 0) Preset1 = b;
     }
+    const std::pair<const char *, void (TRayDlg::*)()> presetClicks[] = {{"_512x486", &TRayDlg::_512x486Click},
+                                                                       {"_640x480", &TRayDlg::_640x480Click},
+                                                                       {"_720x486", &TRayDlg::_720x486Click},
+                                                                       {"_800x600", &TRayDlg::_800x600Click}};
+    for (const auto &[name, click] : presetClicks)
+        connect(size->findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, click);
     sizeForm->addRow(presets);
     layout->addWidget(size);
 
@@ -113,10 +114,22 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     SmoothDX = Box(standard, "SmoothDX", "Сглаживание", true);
     CheckBox4 = Box(standard, "CheckBox4", "детальные для зеркальности", true);
     CheckTriangulate = Box(standard, "CheckTriangulate", "дополнительная триангуляция объектов", false);
+    EditMirror = new TFloatEdit(standard);
+    EditMirror->setObjectName(QStringLiteral("EditMirror"));
+    EditMirror->WriteMin(0);
+    EditMirror->WriteMax(1);
+    EditMirror->SetIncrement(0.05);
+    EditMirror->WriteValue(0.8);
     TriangulateStep = TrackBar(standard, "TriangulateStep", 6, 0);
-    TriangulateStep->setEnabled(false);
-    for (QWidget *hidden : std::initializer_list<QWidget *>{SmoothDX, CheckBox4, CheckTriangulate, TriangulateStep})
-        hidden->hide();
+    for (const char *caption : {"Шаг расчёта освещённости", "1 дм", "1 см", "1 мм"})
+        TriangulateLabels.push_back(new QLabel(TranslateText(QString::fromUtf8(caption)), standard));
+    std::vector<QWidget *> hidden{SmoothDX, CheckBox4, EditMirror, CheckTriangulate, TriangulateStep};
+    hidden.insert(hidden.end(), TriangulateLabels.begin(), TriangulateLabels.end());
+    for (QWidget *w : hidden) {
+        standardForm->addRow(w);
+        w->hide();
+    }
+    CheckTriangulateClick();
     FPages->addWidget(standard);
     auto *ray = new QWidget(FPages);
     ray->setObjectName(QStringLiteral("TabRaytracing"));
@@ -139,16 +152,36 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    connect(environment, &QPushButton::clicked, this, [this] { FBackground.ShowModal(); });
+    connect(environment, &QPushButton::clicked, this, &TRayDlg::Button2Click);
     connect(start, &QPushButton::clicked, this, [this] { StartButtonClick(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(RenderingType, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i == 0 || i == 1) FPages->setCurrentIndex(i);
-    });
+    connect(close, &QPushButton::clicked, this, &TRayDlg::Button1Click);
+    connect(RenderingType, &QComboBox::currentIndexChanged, this, &TRayDlg::RenderingTypeChange);
     connect(SmoothDX, &QCheckBox::clicked, this, &TRayDlg::SmoothDXClick);
     connect(CheckBox3, &QCheckBox::clicked, this, &TRayDlg::CheckBox3Click);
-    connect(CheckTriangulate, &QCheckBox::toggled, TriangulateStep, &QWidget::setEnabled);
+    connect(CheckBox4, &QCheckBox::toggled, this, &TRayDlg::CheckBox4Click);
+    connect(CheckTriangulate, &QCheckBox::toggled, this, &TRayDlg::CheckTriangulateClick);
     FinishCreate();
+}
+
+void TRayDlg::Button1Click() { close(); }
+void TRayDlg::Button2Click() { FBackground.ShowModal(); }
+void TRayDlg::_512x486Click() { SetSize(Limits.PresetWidth, Limits.PresetHeight); }
+void TRayDlg::_640x480Click() { SetSize(640, 480); }
+void TRayDlg::_720x486Click() { SetSize(1024, 700); }
+void TRayDlg::_800x600Click() { SetSize(800, 600); }
+
+void TRayDlg::RenderingTypeChange()
+{
+    const int item = RenderingType->currentIndex();
+    if (item == 0 || item == 1) FPages->setCurrentIndex(item);
+}
+
+void TRayDlg::CheckBox4Click() { EditMirror->setEnabled(CheckBox4->isChecked()); }
+
+void TRayDlg::CheckTriangulateClick()
+{
+    TriangulateStep->setEnabled(CheckTriangulate->isChecked());
+    for (QWidget *label : TriangulateLabels) label->setEnabled(CheckTriangulate->isChecked());
 }
 
 void TRayDlg::showEvent(QShowEvent *event)
@@ -171,7 +204,7 @@ void TRayDlg::ShowPreset()
 
 void TRayDlg::InitSizeLimits()
 {
-    if (Limits.LimitX == 0 || Limits.LimitY == 0) {
+    if (Limits.SizeLimitX == 0 || Limits.SizeLimitY == 0) {
         int screenW = 0, screenH = 0;
         for (QScreen *s : QGuiApplication::screens()) {
             const QSize sz = s->size();
@@ -186,19 +219,19 @@ void TRayDlg::InitSizeLimits()
             deviceSide = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
         }
         Limits = RenderSizes::InitialLimits(screenW, screenH, deviceSide);
-        FWindow.MaxSurfaceWidth = uint32_t(2 * Limits.LimitX);
-        FWindow.MaxSurfaceHeight = uint32_t(2 * Limits.LimitY);
+        FWindow.MaxSurfaceWidth = uint32_t(2 * Limits.SizeLimitX);
+        FWindow.MaxSurfaceHeight = uint32_t(2 * Limits.SizeLimitY);
         ShowPreset();
         SetSize(Limits.PresetWidth, Limits.PresetHeight);
     }
     if (RenderingType->currentIndex() == 0) {
-        if (Limits.LimitX > 0) {
-            WidthEdit->WriteMax(Limits.LimitX);
-            if (WidthEdit->Value() > Limits.LimitX) WidthEdit->WriteValue(Limits.LimitX);
+        if (Limits.SizeLimitX > 0) {
+            WidthEdit->WriteMax(Limits.SizeLimitX);
+            if (WidthEdit->Value() > Limits.SizeLimitX) WidthEdit->WriteValue(Limits.SizeLimitX);
         }
-        if (Limits.LimitY > 0) {
-            HeightEdit->WriteMax(Limits.LimitY);
-            if (HeightEdit->Value() > Limits.LimitY) HeightEdit->WriteValue(Limits.LimitY);
+        if (Limits.SizeLimitY > 0) {
+            HeightEdit->WriteMax(Limits.SizeLimitY);
+            if (HeightEdit->Value() > Limits.SizeLimitY) HeightEdit->WriteValue(Limits.SizeLimitY);
         }
     }
 }
@@ -290,7 +323,10 @@ void TRayDlg::FormDeactivate()
     });
 }
 
-void TRayDlg::FileButtonClick(QLineEdit *target)
+void TRayDlg::FileButtonClick() { PictureNameClick(FileString); }
+void TRayDlg::BackFileButtonClick() { PictureNameClick(BackFileString); }
+
+void TRayDlg::PictureNameClick(QLineEdit *target)
 {
     QString name;
     int filter = 1;

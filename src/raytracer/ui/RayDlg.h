@@ -10,6 +10,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -70,7 +71,33 @@ public:
     std::function<bool(QString &name)> ChooseMovieName;
     std::function<QString(const QStringList &compressors)> ChooseCompression;
     void SelectAVIBtnClick();
-    void FileButtonClick(QLineEdit *target);
+    // The controls' handlers.
+    void Button1Click();
+    void Button2Click();
+    void _512x486Click();
+    void _640x480Click();
+    void _720x486Click();
+    void _800x600Click();
+    void RenderingTypeChange();
+    void CheckBox4Click();
+    void CheckTriangulateClick();
+    void CheckBox2Click();
+    void RecursionEditChange();
+    void GlobaleIlluminationClick();
+    void CheckBox1Click();
+    void FileButtonClick();
+    void BackFileButtonClick();
+    // The post-effect controls: each stores its setting and re-applies the post effects.
+    void GammaEditChange();
+    void KoefEditChange();
+    void GrayScaleCheckClick();
+    void IsBorderCheckClick();
+    void WidthBorderChange();
+    void BorderOnlyCheckClick();
+    // Enabled by "детальные для зеркальности" only; nothing reads it.
+    TFloatEdit *EditMirror = nullptr;
+    // "Шаг расчёта освещённости" and its marks, enabled with the extra triangulation.
+    std::vector<QWidget *> TriangulateLabels;
     // Losing activation while the render window shows brings that window back, modal.
     void FormDeactivate();
     TRayStatisticDlg *Statistics = nullptr;
@@ -80,8 +107,11 @@ public:
     // Saving the traced picture: the hook (tests) or the save dialog gives name and filter.
     std::function<bool(QString &name, int &filter)> ChooseSaveName;
     bool SaveButtonClick();
-    // The post-effect controls changed: the picture again from the buffers.
+    // The post-effect controls changed: the picture again from the buffers (while a render runs,
+    // in the blocks of its last finished pass).
     void ApplyPostEffects();
+    // The steps of the running render's last finished pass; empty when none.
+    QSize LastPassSteps() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -93,6 +123,7 @@ private:
     void SetSize(int width, int height);
     void SmoothDXClick();
     void CheckBox3Click();
+    void PictureNameClick(QLineEdit *target);
     void ShowPreset();
     void BuildRayPage(QWidget *page);
     bool RayTraceStart();

@@ -147,28 +147,47 @@ void TRayDlg::BuildRayPage(QWidget *page)
         form->addRow(hidden);
         hidden->hide();
     }
-    connect(CheckBox2, &QCheckBox::clicked, this, [this](bool on) { SmoothCombo->setCurrentIndex(on ? 3 : 0); });
-    connect(RecursionEdit, &TFloatEdit::OnChange, this,
-            [this] { RenderSettings().RecursionDepth = int32_t(RecursionEdit->Value()); });
-    connect(GlobaleIllumination, &QCheckBox::clicked, this, [](bool on) { RenderSettings().SmoothShadows = on; });
-    connect(CheckBox1, &QCheckBox::toggled, FileString, &QWidget::setEnabled);
-    connect(CheckBox1, &QCheckBox::toggled, FileButton, &QWidget::setEnabled);
-    connect(FileButton, &QPushButton::clicked, this, [this] { FileButtonClick(FileString); });
-    connect(BackFileButton, &QPushButton::clicked, this, [this] { FileButtonClick(BackFileString); });
+    connect(CheckBox2, &QCheckBox::clicked, this, &TRayDlg::CheckBox2Click);
+    connect(RecursionEdit, &TFloatEdit::OnChange, this, &TRayDlg::RecursionEditChange);
+    connect(GlobaleIllumination, &QCheckBox::clicked, this, &TRayDlg::GlobaleIlluminationClick);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TRayDlg::CheckBox1Click);
+    connect(FileButton, &QPushButton::clicked, this, &TRayDlg::FileButtonClick);
+    connect(BackFileButton, &QPushButton::clicked, this, &TRayDlg::BackFileButtonClick);
     connect(SelectAVIBtn, &QPushButton::clicked, this, &TRayDlg::SelectAVIBtnClick);
-    connect(KontrastSlide, &QScrollBar::valueChanged, this, &TRayDlg::ApplyPostEffects);
-    connect(GammaSlide, &QScrollBar::valueChanged, this, &TRayDlg::ApplyPostEffects);
-    connect(WidthBorder, &TFloatEdit::OnChange, this, &TRayDlg::ApplyPostEffects);
-    connect(BorderOnlyCheck, &QCheckBox::clicked, this, &TRayDlg::ApplyPostEffects);
+    connect(KontrastSlide, &QScrollBar::valueChanged, this, &TRayDlg::KoefEditChange);
+    connect(GammaSlide, &QScrollBar::valueChanged, this, &TRayDlg::GammaEditChange);
+    connect(WidthBorder, &TFloatEdit::OnChange, this, &TRayDlg::WidthBorderChange);
+    connect(BorderOnlyCheck, &QCheckBox::clicked, this, &TRayDlg::BorderOnlyCheckClick);
     connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
-    connect(GrayScaleCheck, &QCheckBox::clicked, this, [this](bool on) {
-        RenderSettings().GreyPicture = on;
-        ApplyPostEffects();
-    });
-    connect(IsBorderCheck, &QCheckBox::clicked, this, [this](bool on) {
-        RenderSettings().BorderPicture = on;
-        ApplyPostEffects();
-    });
+    connect(GrayScaleCheck, &QCheckBox::clicked, this, &TRayDlg::GrayScaleCheckClick);
+    connect(IsBorderCheck, &QCheckBox::clicked, this, &TRayDlg::IsBorderCheckClick);
+}
+
+void TRayDlg::CheckBox2Click() { SmoothCombo->setCurrentIndex(CheckBox2->isChecked() ? 3 : 0); }
+void TRayDlg::RecursionEditChange() { RenderSettings().RecursionDepth = int32_t(RecursionEdit->Value()); }
+void TRayDlg::GlobaleIlluminationClick() { RenderSettings().SmoothShadows = GlobaleIllumination->isChecked(); }
+
+void TRayDlg::CheckBox1Click()
+{
+    FileString->setEnabled(CheckBox1->isChecked());
+    FileButton->setEnabled(CheckBox1->isChecked());
+}
+
+void TRayDlg::GammaEditChange() { ApplyPostEffects(); }
+void TRayDlg::KoefEditChange() { ApplyPostEffects(); }
+void TRayDlg::WidthBorderChange() { ApplyPostEffects(); }
+void TRayDlg::BorderOnlyCheckClick() { ApplyPostEffects(); }
+
+void TRayDlg::GrayScaleCheckClick()
+{
+    RenderSettings().GreyPicture = GrayScaleCheck->isChecked();
+    ApplyPostEffects();
+}
+
+void TRayDlg::IsBorderCheckClick()
+{
+    RenderSettings().BorderPicture = IsBorderCheck->isChecked();
+    ApplyPostEffects();
 }
 
 void TRayDlg::closeEvent(QCloseEvent *event)
@@ -311,9 +330,14 @@ bool TRayDlg::RayTraceStart()
                       [&t](int sx, int sy) {
                           t.PassX = std::max(sx / 2, 1);
                           t.PassY = std::max(sy / 2, 1);
+                          t.LastPassX = sx;
+                          t.LastPassY = sy;
                       });
-        if (t.Smoothing == 3)
+        if (t.Smoothing == 3) {
+            t.LastPassX = 0;
+            t.LastPassY = 0;
             t.Render->SmoothEdges(0, t.Stop);
+        }
         t.Finished = true;
     });
     paint.start();
@@ -348,10 +372,19 @@ bool TRayDlg::RayTraceStart()
 
 void TRayDlg::ApplyPostEffects()
 {
-    if (!FTrace || !FTrace->Render || FPicture.isNull() || FRunning)
+    if (!FTrace || !FTrace->Render || FPicture.isNull())
         return;
     const TRenderContext &s = RenderSettings();
     const TRayTrace &t = *FTrace;
+    if (FRunning) {
+        // While tracing goes on the picture is drawn again in the blocks of the last finished pass.
+        const int sx = t.LastPassX.load(), sy = t.LastPassY.load();
+        if (sx > 0 && sy > 0) {
+            ShowPictureBlocks(t.Render->buffers, sx, sy, FPicture);
+            FWindow.ShowRayPicture(FPicture);
+        }
+        return;
+    }
     FPicture = FinishedPicture(t.Render->buffers, t.Render->hitVectors, t.Render->hitIds, t.Smoothing, t.Quality,
                                s.GreyPicture, s.BorderPicture, QSize(t.Width, t.Height));
     FWindow.ShowRayPicture(FPicture);
@@ -366,4 +399,10 @@ bool TRayDlg::SaveButtonClick()
     if (!ChooseRenderPictureName(this, ChooseSaveName, name, filter))
         return false;
     return SaveRenderPicture(FPicture, name, filter == 2 ? "JPG" : "BMP");
+}
+
+QSize TRayDlg::LastPassSteps() const
+{
+    if (!FTrace || !FRunning) return {};
+    return {FTrace->LastPassX.load(), FTrace->LastPassY.load()};
 }

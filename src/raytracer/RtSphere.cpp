@@ -56,6 +56,8 @@ int ReadToken(char *buffer, int size, Cfile &reader)
             }
             continue;
         }
+        // A NUL byte inside the token ends it for every reader of the text: the length says so too.
+        length = int(std::find(buffer, buffer + length, '\0') - buffer);
         if (size > 0)
             buffer[length] = 0;
         return length;

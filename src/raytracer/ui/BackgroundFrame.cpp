@@ -94,16 +94,18 @@ TRayTraceBackFrm::TRayTraceBackFrm(TRenderServices &services, QWidget *parent) :
     fogForm->addRow(FIsFogBackGround);
     layout->addWidget(fog);
 
-    connect(FBackColor, &QToolButton::clicked, this, &TRayTraceBackFrm::BackColorClick);
-    connect(FFogColor, &QToolButton::clicked, this, &TRayTraceBackFrm::FogColorClick);
+    connect(FBackColor, &QToolButton::clicked, this, &TRayTraceBackFrm::BackColorMouseDown);
+    connect(FFogColor, &QToolButton::clicked, this, &TRayTraceBackFrm::FogColorMouseDown);
     connect(FIsPictureBox, &QCheckBox::clicked, this, &TRayTraceBackFrm::IsPictureBoxClick);
     connect(FBackPicButton, &QToolButton::clicked, this, &TRayTraceBackFrm::BackPicButtonClick);
-    for (QCheckBox *box : {FIsFogCheck, FIsFogBackGround})
-        connect(box, &QCheckBox::clicked, this, &TRayTraceBackFrm::FogChanged);
+    // The two boxes' states are kept with the fog values (the project stores them).
+    connect(FIsFogCheck, &QCheckBox::clicked, this, &TRayTraceBackFrm::UpdateFogValues);
+    connect(FIsFogBackGround, &QCheckBox::clicked, this, &TRayTraceBackFrm::IsFogBackGroundClick);
     for (TFloatEdit *edit : {FFogStart, FFogEnd, FFogNear, FFogFar}) {
-        connect(edit, &TFloatEdit::OnChange, this, &TRayTraceBackFrm::FogChanged);
-        connect(edit, &QLineEdit::editingFinished, this, &TRayTraceBackFrm::FogChanged);
+        connect(edit, &TFloatEdit::OnChange, this, &TRayTraceBackFrm::FogStartChange);
+        connect(edit, &QLineEdit::editingFinished, this, &TRayTraceBackFrm::FogStartChange);
     }
+    setFocusPolicy(Qt::StrongFocus);
     gFrame = this;
     ShowValues();
 }
@@ -189,7 +191,7 @@ std::optional<QColor> TRayTraceBackFrm::AskColour(const QColor &current)
     return c;
 }
 
-void TRayTraceBackFrm::BackColorClick()
+void TRayTraceBackFrm::BackColorMouseDown()
 {
     const std::optional<QColor> chosen = AskColour(ToQColor(FEnv.BackColour));
     if (!chosen) return;
@@ -205,16 +207,27 @@ void TRayTraceBackFrm::BackColorClick()
     ApplyToViews();
 }
 
-void TRayTraceBackFrm::FogColorClick()
+void TRayTraceBackFrm::FogColorMouseDown()
 {
     const std::optional<QColor> chosen = AskColour(ToQColor(FEnv.FogColour));
     if (!chosen) return;
     FEnv.FogColour = ToColorRef(*chosen, FEnv.FogColour);
     Changed();
     ShowSwatch(FFogColor, FEnv.FogColour);
+    UpdateFogValues();
 }
 
-void TRayTraceBackFrm::FogChanged()
+void TRayTraceBackFrm::FogStartChange() { UpdateFogValues(); }
+void TRayTraceBackFrm::FrameEnter() { UpdateFogValues(); }
+void TRayTraceBackFrm::IsFogBackGroundClick() { UpdateFogValues(); }
+
+void TRayTraceBackFrm::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    FrameEnter();
+}
+
+void TRayTraceBackFrm::UpdateFogValues()
 {
     if (FLoading) return;
     const auto flag = [](QCheckBox *box, int32_t old) { return box->isChecked() ? (old ? old : 1) : 0; };

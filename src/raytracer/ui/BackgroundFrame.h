@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -46,14 +47,28 @@ public:
     // Told the message when a ticked picture cannot be loaded.
     std::function<void(const QString &)> ShowMessage;
 
-    void BackColorClick();
-    void FogColorClick();
+    void BackColorMouseDown();
+    void FogColorMouseDown();
     void IsPictureBoxClick();
     void BackPicButtonClick();
+    // The four fog edits' change, the frame getting the focus, and the blend box: the fog
+    // values follow the controls.
+    void FogStartChange();
+    void FrameEnter();
+    void IsFogBackGroundClick();
+    void UpdateFogValues();
+    // The fog as the render takes it: colour 0..1, start and end, near and far as fractions.
+    std::array<float, 3> FogColourValue() const { return FEnv.FogColourValue(); }
+    float FogStartValue() const { return FEnv.FogStart; }
+    float FogEndValue() const { return FEnv.FogEnd; }
+    float FogNearValue() const { return FEnv.FogNearValue(); }
+    float FogFarValue() const { return FEnv.FogFarValue(); }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void ShowValues();
-    void FogChanged();
     void TakePicture(const QString &path);
     void DropPicture();
     void LoadStoredPicture();
@@ -79,4 +94,5 @@ class TBackPropForm : public TNkForm {
 public:
     explicit TBackPropForm(TRenderServices &services, QWidget *parent = nullptr);
     TRayTraceBackFrm *RayTraceBackFrm1 = nullptr;
+    void RayTraceBackFrm1BackPicButtonClick() { RayTraceBackFrm1->BackPicButtonClick(); }
 };

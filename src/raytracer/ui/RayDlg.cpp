@@ -273,13 +273,12 @@ bool TRayDlg::StartButtonClick()
     s.ExtraTriangulation = CheckTriangulate->isChecked();
     s.LightingStep = TriangulateStep->value();
     if (TRayTraceBackFrm *frame = FBackground.RayTraceBackFrm1) {
-        const TRenderEnvironment &env = frame->Environment();
-        s.FogEnabled = env.FogOn();
-        s.FogColour = env.FogColourValue();
-        s.FogStart = env.FogStart;
-        s.FogEnd = env.FogEnd;
-        s.FogNear = env.FogNearValue();
-        s.FogFar = env.FogFarValue();
+        s.FogEnabled = frame->Environment().FogOn();
+        s.FogColour = frame->FogColourValue();
+        s.FogStart = frame->FogStartValue();
+        s.FogEnd = frame->FogEndValue();
+        s.FogNear = frame->FogNearValue();
+        s.FogFar = frame->FogFarValue();
     }
     if (s.RenderType == 1) return RayTraceStart();
     if (s.RenderType != 0) return false;

@@ -233,7 +233,7 @@ void BM_MaterialPreview(benchmark::State &state)
     const QImage land = PreviewLandPicture(), sky = PreviewSkyPicture();
     const TKernelSettings settings;
     for (auto _ : state)
-        benchmark::DoNotOptimize(RenderMaterialPreviewPicture(m, true, land, sky, settings).constBits());
+        benchmark::DoNotOptimize(RenderPreview(m, true, land, sky, settings).constBits());
 }
 BENCHMARK(BM_MaterialPreview)->Unit(benchmark::kMillisecond);
 

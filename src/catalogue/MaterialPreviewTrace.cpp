@@ -110,7 +110,7 @@ QImage TraceMaterialPreview(const TMaterialPreviewScene &scene, const std::funct
     view.target = V(scene.Target);
     view.up = V(scene.Up);
     view.viewPlaneSize = float(scene.ViewFactor);
-    return TracePreviewPicture(rt, view, scene.Width, scene.Height, stopRequested);
+    return TracePreview(rt, view, scene.Width, scene.Height, stopRequested);
 }
 
 }

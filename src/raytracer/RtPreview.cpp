@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <cmath>
 
-QImage TracePreviewPicture(TRtScene &scene, const TRtView &view, int width, int height, const std::function<bool()> &stop)
+QImage TracePreview(TRtScene &scene, const TRtView &view, int width, int height, const std::function<bool()> &stop)
 {
     const int w = std::max(width, 1), h = std::max(height, 1);
     scene.eye = view.eye;
@@ -110,35 +110,11 @@ Material *SurfaceMaterial(TRtScene &scene, const QImage &picture, ColorRGB absor
 
 }
 
-void BuildMaterialPreviewScene(TRtScene &scene, Material &material, bool sphere, const QImage &land, const QImage &sky)
+TPreviewObjects BuildPreviewObjects(TRtScene &scene, Material &material)
 {
     using namespace rt_preview;
     const float pi = 3.14159265f;
-    // The lamp: white, attenuation (1, 0, 0).
-    auto lamp = std::make_unique<Sphere>();
-    Material *lampMaterial = scene.AddMaterial();
-    lampMaterial->diffuse = {1, -1, lampMaterial->diffuse.b};
-    lampMaterial->emissive = {1, 0, 0};
-    lampMaterial->transparence[0] = lampMaterial->transparence[1] = lampMaterial->transparence[2] = 1;
-    lampMaterial->mirrored = 0.2f;
-    lamp->material = lampMaterial;
-    lamp->isLight = true;
-    lamp->visible = 0;
-    lamp->Scale(1, 1, 1);
-    lamp->Translate(3, 6, 2);
-    if (!sphere) {
-        // The square stands 1.75 below the origin, level with the camera; it fills the picture.
-        auto square = Square(scene, {{{-3.5f, 0, -5.25f}, {3.5f, 0, -5.25f}, {-3.5f, 0, 1.75f}, {3.5f, 0, 1.75f}},
-                                     {3, 1, 0, 2, 3, 0}, {3, 1, 0, 2, 3, 0}, false},
-                             &material);
-        square->screenRect = {-1, -1, 129, 129};
-        // Pushed first, so that the lamp stands at the head.
-        scene.primitives.Push(std::move(square));
-        scene.primitives.Push(std::move(lamp));
-        return;
-    }
-    Material *ground = SurfaceMaterial(scene, land, {1, 1, 1});
-    Material *skyMaterial = SurfaceMaterial(scene, sky, {0, 0, 0});
+    TPreviewObjects objects;
     auto ball = std::make_unique<Sphere>();
     ball->angle = 2 * pi;
     ball->start = -pi / 2;
@@ -150,6 +126,37 @@ void BuildMaterialPreviewScene(TRtScene &scene, Material &material, bool sphere,
     ball->castsShadows = true;
     ball->receivesShadows = false;
     ball->material = &material;
+    objects.PreviewSphere = std::move(ball);
+    // The square stands 1.75 below the origin, level with the camera; it fills the picture.
+    objects.PreviewSquare = Square(scene, {{{-3.5f, 0, -5.25f}, {3.5f, 0, -5.25f}, {-3.5f, 0, 1.75f}, {3.5f, 0, 1.75f}},
+                                           {3, 1, 0, 2, 3, 0}, {3, 1, 0, 2, 3, 0}, false},
+                                   &material);
+    objects.PreviewSquare->screenRect = {-1, -1, 129, 129};
+    return objects;
+}
+
+std::unique_ptr<Sphere> BuildLights(TRtScene &scene)
+{
+    // White, attenuation (1, 0, 0).
+    auto lamp = std::make_unique<Sphere>();
+    Material *lampMaterial = scene.AddMaterial();
+    lampMaterial->diffuse = {1, -1, lampMaterial->diffuse.b};
+    lampMaterial->emissive = {1, 0, 0};
+    lampMaterial->transparence[0] = lampMaterial->transparence[1] = lampMaterial->transparence[2] = 1;
+    lampMaterial->mirrored = 0.2f;
+    lamp->material = lampMaterial;
+    lamp->isLight = true;
+    lamp->visible = 0;
+    lamp->Scale(1, 1, 1);
+    lamp->Translate(3, 6, 2);
+    return lamp;
+}
+
+TPreviewEnvironment BuildEnvironment(TRtScene &scene, const QImage &land, const QImage &sky)
+{
+    using namespace rt_preview;
+    Material *ground = SurfaceMaterial(scene, land, {1, 1, 1});
+    Material *skyMaterial = SurfaceMaterial(scene, sky, {0, 0, 0});
     const TSquare squares[] = {
         {{{-20, -20, -3.65f}, {20, -20, -3.65f}, {-20, 20, -3.65f}, {20, 20, -3.65f}}, {0, 1, 2, 1, 3, 2}, {0, 1, 2, 1, 3, 2}, true},
         {{{-50, -30, -50}, {50, -30, -50}, {-50, -30, 50}, {50, -30, 50}}, {2, 1, 0, 2, 3, 1}, {2, 1, 0, 2, 3, 1}, false},
@@ -158,17 +165,35 @@ void BuildMaterialPreviewScene(TRtScene &scene, Material &material, bool sphere,
         {{{35, -60, -60}, {35, 60, -60}, {35, -60, 60}, {35, 60, 60}}, {2, 1, 0, 2, 3, 1}, {0, 1, 2, 1, 3, 2}, true},
         {{{-60, -60, 32}, {60, -60, 32}, {-60, 60, 32}, {60, 60, 32}}, {2, 1, 0, 2, 3, 1}, {2, 1, 0, 2, 3, 1}, true},
     };
-    // Pushed last to first: the list runs ball, lamp, ground, sky 1 .. sky 5.
-    for (int k = 5; k >= 0; --k) {
-        auto m = Square(scene, squares[k], k == 0 ? ground : skyMaterial);
-        m->visible = 1;
-        scene.primitives.Push(std::move(m));
-    }
-    scene.primitives.Push(std::move(lamp));
-    scene.primitives.Push(std::move(ball));
+    TPreviewEnvironment environment;
+    environment.GroundMesh = Square(scene, squares[0], ground);
+    for (size_t k = 0; k < environment.SkyMeshes.size(); ++k)
+        environment.SkyMeshes[k] = Square(scene, squares[k + 1], skyMaterial);
+    environment.GroundMesh->visible = 1;
+    for (auto &sky : environment.SkyMeshes) sky->visible = 1;
+    return environment;
 }
 
-QImage RenderMaterialPreviewPicture(Material &material, bool sphere, const QImage &land, const QImage &sky,
+void BuildMaterialPreviewScene(TRtScene &scene, Material &material, bool sphere, const QImage &land, const QImage &sky)
+{
+    TPreviewObjects objects = BuildPreviewObjects(scene, material);
+    std::unique_ptr<Sphere> lamp = BuildLights(scene);
+    if (!sphere) {
+        // Pushed first, so that the lamp stands at the head.
+        scene.primitives.Push(std::move(objects.PreviewSquare));
+        scene.primitives.Push(std::move(lamp));
+        return;
+    }
+    TPreviewEnvironment environment = BuildEnvironment(scene, land, sky);
+    // Pushed last to first: the list runs ball, lamp, ground, sky 1 .. sky 5.
+    for (auto it = environment.SkyMeshes.rbegin(); it != environment.SkyMeshes.rend(); ++it)
+        scene.primitives.Push(std::move(*it));
+    scene.primitives.Push(std::move(environment.GroundMesh));
+    scene.primitives.Push(std::move(lamp));
+    scene.primitives.Push(std::move(objects.PreviewSphere));
+}
+
+QImage RenderPreview(Material &material, bool sphere, const QImage &land, const QImage &sky,
                                     const TKernelSettings &settings)
 {
     TRtScene scene;
@@ -176,7 +201,7 @@ QImage RenderMaterialPreviewPicture(Material &material, bool sphere, const QImag
     scene.settings.PreviewLighting = true;
     scene.settings.FogEnabled = false;
     BuildMaterialPreviewScene(scene, material, sphere, land, sky);
-    return TracePreviewPicture(scene, MaterialPreviewView(), 128, 128);
+    return TracePreview(scene, MaterialPreviewView(), 128, 128);
 }
 
 QImage PreviewLandPicture()

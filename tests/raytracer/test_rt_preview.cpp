@@ -43,13 +43,13 @@ TEST(MaterialPreviewScenes, PicturesFollowTheMaterial)
     lighter.diffuse = {0.5f, 0.5f, 0.5f};
     const QImage land = PreviewLandPicture(), sky = PreviewSkyPicture();
     // The plane view: the square fills the picture, no pixel is left black.
-    const QImage plane = RenderMaterialPreviewPicture(grey, false, land, sky, settings);
+    const QImage plane = RenderPreview(grey, false, land, sky, settings);
     ASSERT_EQ(plane.size(), QSize(128, 128));
     for (const QPoint p : {QPoint(0, 0), QPoint(127, 127), QPoint(64, 64), QPoint(0, 127)})
         EXPECT_NE(plane.pixel(p) & 0xFFFFFF, 0u) << p.x() << "," << p.y();
     // The sphere view: the ball's light is in proportion to its diffuse colour.
-    const QImage a = RenderMaterialPreviewPicture(grey, true, land, sky, settings);
-    const QImage b = RenderMaterialPreviewPicture(lighter, true, land, sky, settings);
+    const QImage a = RenderPreview(grey, true, land, sky, settings);
+    const QImage b = RenderPreview(lighter, true, land, sky, settings);
     const QRgb pa = a.pixel(64, 64), pb = b.pixel(64, 64);
     ASSERT_GT(qGreen(pa), 10);
     ASSERT_LT(qGreen(pb), 255);

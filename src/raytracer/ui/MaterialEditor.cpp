@@ -80,8 +80,8 @@ TMaterialPreviewFrame::TMaterialPreviewFrame(QWidget *parent) : QFrame(parent)
     using namespace material_editor;
     setObjectName(QStringLiteral("MaterialPreviewFrame"));
     TexturePath = [](const QString &name) { return TextureIndex().FindTexturePath(name); };
-    FLand = PreviewLandPicture();
-    FSky = PreviewSkyPicture();
+    LandImg = PreviewLandPicture();
+    SkyImg = PreviewSkyPicture();
     auto *layout = new QVBoxLayout(this);
     ImagePreview = new QLabel(this);
     ImagePreview->setObjectName(QStringLiteral("ImagePreview"));
@@ -152,12 +152,14 @@ TMaterialPreviewFrame::TMaterialPreviewFrame(QWidget *parent) : QFrame(parent)
     ScrollParams->installEventFilter(this);
 
     for (TFloatEdit *e : {TransparenceEdit, MirrorEdit, IOR_base, GlossinessEdit, SpecularLevelEdit})
-        connect(e, &TFloatEdit::OnChange, this, &TMaterialPreviewFrame::Changed);
-    connect(IsPutTextureCheck, &QCheckBox::clicked, this, &TMaterialPreviewFrame::Changed);
-    for (TColourSwatch *s : {ReflectionEdit, AbsorptionEdit, SpecularEdit, EmissionEdit})
-        connect(s, &TColourSwatch::Pressed, this, [this, s] { SwatchPressed(s); });
-    connect(PlaneBtn, &QToolButton::clicked, this, [this] { SetSphereMode(false); });
-    connect(SphereBtn, &QToolButton::clicked, this, [this] { SetSphereMode(true); });
+        connect(e, &TFloatEdit::OnChange, this, &TMaterialPreviewFrame::GlossinessEditChange);
+    connect(IsPutTextureCheck, &QCheckBox::clicked, this, &TMaterialPreviewFrame::IsPutTextureCheckClick);
+    connect(ReflectionEdit, &TColourSwatch::Pressed, this, &TMaterialPreviewFrame::ReflectionEditMouseDown);
+    connect(AbsorptionEdit, &TColourSwatch::Pressed, this, &TMaterialPreviewFrame::AbsorptionEditMouseDown);
+    connect(SpecularEdit, &TColourSwatch::Pressed, this, &TMaterialPreviewFrame::SpecularEditMouseDown);
+    connect(EmissionEdit, &TColourSwatch::Pressed, this, &TMaterialPreviewFrame::EmissionEditMouseDown);
+    connect(PlaneBtn, &QToolButton::clicked, this, &TMaterialPreviewFrame::PlaneBtnClick);
+    connect(SphereBtn, &QToolButton::clicked, this, &TMaterialPreviewFrame::PlaneBtnClick);
 
     PreviewMaterial().picture.reset();
     ApplyControls();
@@ -183,25 +185,37 @@ void TMaterialPreviewFrame::ScrollParamsClick()
     QWidget *owner = parentWidget();
     if (ScrollParams->title() == QLatin1String("[+]")) {
         ScrollParams->setTitle(QStringLiteral("[-]"));
-        FParamsHeight = ScrollParams->height();
+        ParamsHeight = ScrollParams->height();
         for (QWidget *w : ScrollParams->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             w->hide();
         ScrollParams->setFixedHeight(15);
         if (owner)
-            owner->resize(owner->width(), owner->height() - (FParamsHeight - 15));
+            owner->resize(owner->width(), owner->height() - (ParamsHeight - 15));
     } else {
         ScrollParams->setTitle(QStringLiteral("[+]"));
-        ScrollParams->setFixedHeight(FParamsHeight);
+        ScrollParams->setFixedHeight(ParamsHeight);
         for (QWidget *w : ScrollParams->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             w->show();
         if (owner)
-            owner->resize(owner->width(), owner->height() + (FParamsHeight - 15));
+            owner->resize(owner->width(), owner->height() + (ParamsHeight - 15));
     }
 }
 
-void TMaterialPreviewFrame::Changed()
+void TMaterialPreviewFrame::GlossinessEditChange()
 {
     ApplyControls();
+    UpdatePreview();
+}
+
+void TMaterialPreviewFrame::IsPutTextureCheckClick() { GlossinessEditChange(); }
+void TMaterialPreviewFrame::ReflectionEditMouseDown() { SwatchPressed(ReflectionEdit); }
+void TMaterialPreviewFrame::AbsorptionEditMouseDown() { SwatchPressed(AbsorptionEdit); }
+void TMaterialPreviewFrame::SpecularEditMouseDown() { SwatchPressed(SpecularEdit); }
+void TMaterialPreviewFrame::EmissionEditMouseDown() { SwatchPressed(EmissionEdit); }
+
+void TMaterialPreviewFrame::PlaneBtnClick()
+{
+    FSphereMode = !PlaneBtn->isChecked();
     UpdatePreview();
 }
 
@@ -256,7 +270,7 @@ void TMaterialPreviewFrame::UpdatePreview()
     k.CastShadows = s.CastShadows;
     k.SmoothShadows = s.SmoothShadows;
     k.Wavelengths = s.Wavelengths;
-    FPicture = RenderMaterialPreviewPicture(PreviewMaterial(), FSphereMode, FLand, FSky, k);
+    FPicture = RenderPreview(PreviewMaterial(), FSphereMode, LandImg, SkyImg, k);
     if (!FSphereMode)
         PlanePicture = FPicture;
     ImagePreview->setPixmap(QPixmap::fromImage(FPicture));
@@ -278,7 +292,7 @@ void TMaterialPreviewFrame::SwatchPressed(TColourSwatch *swatch)
     if (!chosen)
         return;
     swatch->SetColour(*chosen);
-    Changed();
+    GlossinessEditChange();
 }
 
 void TMaterialPreviewFrame::ShowTextureThumbnail(const QString &path)
@@ -311,7 +325,8 @@ void TMaterialPreviewFrame::TextureButtonClick()
     TextureFileName->setText(name);
     FileTextureName->setText(name);
     ShowTextureThumbnail(path);
-    Changed();
+    ApplyControls();
+    UpdatePreview();
 }
 
 TMaterialPreview::TMaterialPreview(QWidget *parent) : TNkForm(parent)

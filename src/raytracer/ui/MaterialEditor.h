@@ -67,6 +67,21 @@ public:
     // The thumbnail of a texture or clip file (white when it does not load).
     void ShowTextureThumbnail(const QString &path);
     void TextureButtonClick();
+    // The number edits' and the texture box's changes: the controls into the material, then a
+    // new picture.
+    void GlossinessEditChange();
+    void IsPutTextureCheckClick();
+    // A press on a colour swatch asks for its colour.
+    void ReflectionEditMouseDown();
+    void AbsorptionEditMouseDown();
+    void SpecularEditMouseDown();
+    void EmissionEditMouseDown();
+    // Both view buttons: the ball while "S" is down, else the square.
+    void PlaneBtnClick();
+    // The ground's and the sky's pictures.
+    QImage LandImg, SkyImg;
+    // The parameters' height while they are folded.
+    int ParamsHeight = 0;
     // "[+]" folds the parameters to a 15-pixel strip, shrinking the parent by what they took;
     // "[-]" unfolds them.
     void ScrollParamsClick();
@@ -77,11 +92,9 @@ protected:
 
 private:
     void SwatchPressed(TColourSwatch *swatch);
-    void Changed();
 
-    QImage FLand, FSky, FPicture;
+    QImage FPicture;
     bool FSphereMode = false;
-    int FParamsHeight = 0;
 };
 
 class TMaterialPreview : public TNkForm {

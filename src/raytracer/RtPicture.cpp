@@ -30,24 +30,32 @@ QRgb PictureColour(ColorRGB s)
     return qRgb(ColourByte(2.9f * s.r), ColourByte(2.0f * s.g), ColourByte(1.72f * s.b));
 }
 
-void ShowPicture(const TColourBuffers &buffers, int smoothingMode, QImage &picture)
+void ShowPictureSmoothed(const TColourBuffers &buffers, QImage &picture)
 {
     if (!buffers.Exists())
         return;
     const int w = buffers.width, h = buffers.height;
+    for (int y = 0; y + 1 < h; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            const ColorRGB a = buffers.Sum(x, y), b = buffers.Sum(x + 1, y), c = buffers.Sum(x, y + 1),
+                           d = buffers.Sum(x + 1, y + 1);
+            const ColorRGB mean{(a.r + b.r + c.r + d.r) * 0.25f, (a.g + b.g + c.g + d.g) * 0.25f,
+                                (a.b + b.b + c.b + d.b) * 0.25f};
+            const int px = w - 2 - x, py = h - 2 - y;
+            if (px < picture.width() && py < picture.height())
+                picture.setPixel(px, py, PictureColour(mean));
+        }
+}
+
+void ShowPicture(const TColourBuffers &buffers, int smoothingMode, QImage &picture)
+{
     if (smoothingMode == 2) {
-        for (int y = 0; y + 1 < h; ++y)
-            for (int x = 0; x + 1 < w; ++x) {
-                const ColorRGB a = buffers.Sum(x, y), b = buffers.Sum(x + 1, y), c = buffers.Sum(x, y + 1),
-                               d = buffers.Sum(x + 1, y + 1);
-                const ColorRGB mean{(a.r + b.r + c.r + d.r) * 0.25f, (a.g + b.g + c.g + d.g) * 0.25f,
-                                    (a.b + b.b + c.b + d.b) * 0.25f};
-                const int px = w - 2 - x, py = h - 2 - y;
-                if (px < picture.width() && py < picture.height())
-                    picture.setPixel(px, py, PictureColour(mean));
-            }
+        ShowPictureSmoothed(buffers, picture);
         return;
     }
+    if (!buffers.Exists())
+        return;
+    const int w = buffers.width, h = buffers.height;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int px = w - 1 - x, py = h - 1 - y;

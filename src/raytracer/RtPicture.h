@@ -26,6 +26,8 @@ QRgb PictureColour(ColorRGB summed);
 // Every pixel of the picture (W x H); with bilinear smoothing (mode 2) the 2 x 2 means of the
 // buffers, which are two pixels larger than the picture.
 void ShowPicture(const TColourBuffers &buffers, int smoothingMode, QImage &picture);
+// The 2 x 2 means of buffers two pixels larger than the picture (bilinear smoothing).
+void ShowPictureSmoothed(const TColourBuffers &buffers, QImage &picture);
 // The picture from every sx-th column and sy-th row, each sample filling its block.
 void ShowPictureBlocks(const TColourBuffers &buffers, int sx, int sy, QImage &picture);
 // One traced sample painted as its sx x sy block, on the picture (and a screen at z times the size).

@@ -197,6 +197,30 @@ TEST_F(RayTraceStart, APostEffectDuringTheRenderRedrawsTheLastFinishedPassesBloc
     EXPECT_TRUE(RenderSettings().GreyPicture);
 }
 
+TEST_F(RayTraceStart, ALowerQualityShowsItsSamplesAtTheSizeAskedFor)
+{
+    dialog->WidthEdit->WriteValue(1024);
+    dialog->HeightEdit->WriteValue(768);
+    dialog->QualifyScroll->setCurrentIndex(1);
+    QSize traced, shown;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, dialog.get(), [&] {
+        if (dialog->LastPassSteps().isEmpty() || !window->RenderBoxRay->isVisible()) return;
+        traced = dialog->Picture().size();
+        shown = window->RenderBoxRay->size();
+        poll.stop();
+        dialog->close();
+    });
+    window->show();
+    poll.start();
+    ASSERT_TRUE(dialog->StartButtonClick());
+    poll.stop();
+    if (traced.isEmpty()) GTEST_SKIP() << "the render finished before its first pass was shown";
+    EXPECT_EQ(traced, QSize(512, 384));
+    EXPECT_EQ(shown, QSize(1024, 768));
+}
+
 TEST_F(RayTraceStart, EveryPostEffectControlRebuildsThePicture)
 {
     dialog->SmoothCombo->setCurrentIndex(1);

@@ -216,8 +216,9 @@ void TRayDlg::PaintDoneRows()
     for (const auto &[y, sx, sy] : rows)
         for (int x = 0; x < b.width; x += sx)
             ShowSample(FPicture, x, y, b.Sum(x, y), sx, sy);
+    // A picture of lower quality shows at the size asked for.
     if (!rows.empty())
-        FWindow.ShowRayPicture(FPicture);
+        FWindow.ShowRayPicture(FPicture, QSize(t.Width, t.Height));
     Statistics->Done = t.Render->traced.load();
     if (Statistics->Done > 0)
         Statistics->UpdateProgress();
@@ -243,7 +244,7 @@ bool TRayDlg::RayTraceStart()
 
     if (!s.SuppressRenderWindow) {
         FWindow.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        FWindow.ShowRayPicture(FPicture);
+        FWindow.ShowRayPicture(FPicture, QSize(requestedW, requestedH));
         FWindow.show();
     }
     if (!Statistics)
@@ -381,7 +382,7 @@ void TRayDlg::ApplyPostEffects()
         const int sx = t.LastPassX.load(), sy = t.LastPassY.load();
         if (sx > 0 && sy > 0) {
             ShowPictureBlocks(t.Render->buffers, sx, sy, FPicture);
-            FWindow.ShowRayPicture(FPicture);
+            FWindow.ShowRayPicture(FPicture, QSize(t.Width, t.Height));
         }
         return;
     }

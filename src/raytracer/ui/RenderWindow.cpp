@@ -52,7 +52,7 @@ protected:
     {
         if (FPicture.isNull()) return;
         QPainter painter(this);
-        painter.drawImage(QPoint(0, 0), FPicture);
+        painter.drawImage(QRect(QPoint(0, 0), size()), FPicture);
     }
 
 private:
@@ -424,10 +424,10 @@ void TRenderDlg::ShowPicture()
     ShowBox(RenderBox, FShown.size());
 }
 
-void TRenderDlg::ShowRayPicture(const QImage &picture)
+void TRenderDlg::ShowRayPicture(const QImage &picture, QSize shownSize)
 {
     FRay = picture;
-    ShowBox(RenderBoxRay, FRay.size());
+    ShowBox(RenderBoxRay, shownSize.isValid() ? shownSize : FRay.size());
 }
 
 QImage TRenderDlg::ChosenPicture() const

@@ -72,7 +72,8 @@ public:
     static QString PrintPicturePath();
     // The traced picture as it grows, drawn by RenderBoxRay; after a traced render (render
     // type 1) it is the one saved and printed.
-    void ShowRayPicture(const QImage &picture);
+    // A picture of reduced quality is shown at the size asked for (shownSize), each sample a block.
+    void ShowRayPicture(const QImage &picture, QSize shownSize = QSize());
     const QImage &RayPicture() const { return FRay; }
 
     // Saving ("Сохранить"): the chosen name and filter index (1 BMP, 2 JPEG) come from the hook

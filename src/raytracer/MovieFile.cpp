@@ -219,7 +219,8 @@ bool ReadClip(const QByteArray &file, TClip &clip, bool raw, qint64 only)
         return !done;
     };
     if (!Walk(movi->Data + 4, movi->Data + movi->Size, visit)) return false;
-    return ok && (only < 0 || !clip.Frames.empty());
+    // A clip without a frame of its video stream is no clip.
+    return ok && !clip.Frames.empty();
 }
 
 }

@@ -162,6 +162,8 @@ int TProgressiveRender::SmoothEdges(int threads, const std::atomic<bool> &stop)
         return 0;
     const std::vector<uint16_t> edges = FindEdgePixels(hitVectors, hitIds, FWidth, FHeight);
     const int total = CountEdgePixels(edges);
+    edgesDone = 0;
+    edgeTotal = total;
     ProjectScene(3 * FWidth, 3 * FHeight);
     // The background picture's scale and offsets for the tripled size.
     const int w3 = 3 * FWidth, h3 = 3 * FHeight;
@@ -241,6 +243,7 @@ int TProgressiveRender::SmoothEdges(int threads, const std::atomic<bool> &stop)
                     ColorRGB &b = buffers.channel[k][at];
                     b = {b.r * (1.0f / 9), b.g * (1.0f / 9), b.b * (1.0f / 9)};
                 }
+                edgesDone.fetch_add(1, std::memory_order_relaxed);
             }
         }
     };

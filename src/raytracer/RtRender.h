@@ -44,6 +44,8 @@ public:
     std::vector<uint64_t> hitIds;
     std::vector<uint8_t> backgroundMask;  // with a background picture: 1 where a ray met the scene
     std::atomic<int> traced{0};
+    // The smoothing's edge pixels (-1 until they are counted) and how many are done, for progress.
+    std::atomic<int> edgeTotal{-1}, edgesDone{0};
     int passes = 0;
 
 private:

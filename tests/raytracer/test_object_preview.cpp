@@ -88,6 +88,10 @@ TEST_F(ObjectPreview, SmoothingBlendsTheSquaresBorder)
     EXPECT_GT(differing, 0);  // on the square's upright borders, where a row's neighbours differ
     EXPECT_EQ(smooth.pixel(100, 50), plain.pixel(100, 50));    // inside it nothing changes
     EXPECT_EQ(smooth.pixel(2, 2), plain.pixel(2, 2));
+    // The bar ends counting the edge pixels, which are fewer than the frame's.
+    EXPECT_GT(dialog.ProgressBar->maximum(), 0);
+    EXPECT_LT(dialog.ProgressBar->maximum(), 200 * 100);
+    EXPECT_EQ(dialog.ProgressBar->value(), dialog.ProgressBar->maximum());
 }
 
 TEST_F(ObjectPreview, NoObjectsOnePixelAndNoLink)

@@ -221,6 +221,18 @@ TEST_F(RayTraceStart, ALowerQualityShowsItsSamplesAtTheSizeAskedFor)
     EXPECT_EQ(shown, QSize(1024, 768));
 }
 
+TEST_F(RayTraceStart, TheTrilinearSmoothingIsTimedAndCountedByItsEdgePixels)
+{
+    dialog->SmoothCombo->setCurrentIndex(3);
+    ASSERT_TRUE(dialog->StartButtonClick());
+    TRayStatisticDlg &stats = *dialog->Statistics;
+    EXPECT_EQ(stats.TekDeistvEdit->text(), QStringLiteral("Сглаживание"));
+    // The wall's outline: some pixels, far fewer than the picture's.
+    EXPECT_GT(stats.Total, 0);
+    EXPECT_LT(stats.Total, int64_t(64) * 48 / 2);
+    EXPECT_EQ(stats.Done, stats.Total);
+}
+
 TEST_F(RayTraceStart, EveryPostEffectControlRebuildsThePicture)
 {
     dialog->SmoothCombo->setCurrentIndex(1);

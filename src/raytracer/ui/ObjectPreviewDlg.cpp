@@ -145,8 +145,18 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
     QEventLoop loop;
     QTimer paint;
     paint.setInterval(30);
+    const auto showProgress = [&] {
+        // The smoothing counts its edge pixels on a bar of their own.
+        const int edges = render.edgeTotal.load();
+        if (edges >= 0) {
+            ProgressBar->setRange(0, std::max(edges, 1));
+            ProgressBar->setValue(render.edgesDone.load());
+        } else {
+            ProgressBar->setValue(render.traced.load());
+        }
+    };
     connect(&paint, &QTimer::timeout, this, [&] {
-        ProgressBar->setValue(render.traced.load());
+        showProgress();
         paintRows();
         if (finished)
             loop.quit();
@@ -172,7 +182,7 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
     paint.stop();
     worker.join();
     FPasses = render.passes;
-    ProgressBar->setValue(render.traced.load());
+    showProgress();
     paintRows();
     // A stop before the last pass keeps the blocks drawn so far; in the last pass or during the
     // smoothing the whole picture is made from the buffers.

@@ -23,6 +23,8 @@ struct TRayTrace {
     std::vector<std::array<int, 3>> DoneRows;  // row, steps of its pass
     std::thread Worker;
     int Width = 0, Height = 0, Quality = 0, Smoothing = 0;
+    // The statistics have turned to the smoothing (UI thread).
+    bool SmoothingShown = false;
 
     ~TRayTrace()
     {

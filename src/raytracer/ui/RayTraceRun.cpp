@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -219,7 +220,16 @@ void TRayDlg::PaintDoneRows()
     // A picture of lower quality shows at the size asked for.
     if (!rows.empty())
         FWindow.ShowRayPicture(FPicture, QSize(t.Width, t.Height));
-    Statistics->Done = t.Render->traced.load();
+    // The smoothing times itself and counts its edge pixels.
+    const int edges = t.Render->edgeTotal.load();
+    if (edges >= 0 && !t.SmoothingShown) {
+        t.SmoothingShown = true;
+        Statistics->StartTiming();
+        Statistics->SetAction(QStringLiteral("Сглаживание"));
+        Statistics->ProgressBar->setValue(0);
+        Statistics->Total = std::max(edges, 1);
+    }
+    Statistics->Done = edges >= 0 ? t.Render->edgesDone.load() : t.Render->traced.load();
     if (Statistics->Done > 0)
         Statistics->UpdateProgress();
 }

@@ -62,15 +62,27 @@ TObjRayPropertPreviewDlg::TObjRayPropertPreviewDlg(QWidget *parent) : TNkForm(pa
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
     connect(RenderBtn, &QPushButton::clicked, this, [this] { RenderBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+    connect(CancelBtn, &QPushButton::clicked, this, &TObjRayPropertPreviewDlg::CancelBtnClick);
     FinishCreate();
 }
 
 void TObjRayPropertPreviewDlg::closeEvent(QCloseEvent *event)
 {
+    FormClose();
+    TNkForm::closeEvent(event);
+}
+
+void TObjRayPropertPreviewDlg::FormClose()
+{
     RenderSettings().StopRequested = 1;
     FStop = true;
-    TNkForm::closeEvent(event);
+}
+
+void TObjRayPropertPreviewDlg::CancelBtnClick()
+{
+    RenderSettings().StopRequested = 1;
+    FStop = true;
+    close();
 }
 
 bool TObjRayPropertPreviewDlg::RenderBtnClick()
@@ -85,42 +97,64 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
     const auto done = qScopeGuard([this] {
         FRunning = false;
         RenderBtn->setEnabled(true);
+        FRender.reset();
+        FScene.reset();
     });
     TRenderContext &s = RenderSettings();
     s.SmoothingMode = Smooth->isChecked() ? 3 : 0;
     s.CastShadows = DropShadow->isChecked();
+    ProgressBar->setValue(0);
+    const QSize size = link.Size();
+    BuildObjectScene(*camera, link.FirstNode ? link.FirstNode() : nullptr, *app);
+    // The containers are projected and bounded with the buffers (UpdateContainerBounds).
+    AllocateObjectBuffers(std::max(size.width(), 1), std::max(size.height(), 1));
+    RenderObjectImage(link.BackColour ? link.BackColour() : 0xFFFFFF);
+    if (CopyToTarget)
+        CopyToTarget(FPicture);
+    return true;
+}
+
+void TObjRayPropertPreviewDlg::BuildObjectScene(CCamera &camera, CFurnitureNode *first, CMyD3DApp &app)
+{
+    // The frame's camera (in perspective whatever its kind) and its tree's objects.
+    FInput = TConvertInput();
+    FInput.camera = CameraRecord(camera);
+    FInput.vertexNormals = true;
+    FInput.texturePixels = [&app](const QString &name) { return LoadEngineTexturePixels(name, &app); };
+    for (CFurnitureNode *n = first; n; n = n->GetNext())
+        FInput.roots.push_back(EngineNodeInput(*n, FInput));
+}
+
+void TObjRayPropertPreviewDlg::AllocateObjectBuffers(int w, int h)
+{
+    TRenderContext &s = RenderSettings();
     s.PreviewLighting = 0;
     s.VertexNormals = true;
     s.Quality = 0;
     s.FogEnabled = false;
-    ProgressBar->setValue(0);
-    const QSize size = link.Size();
-    const int w = std::max(size.width(), 1), h = std::max(size.height(), 1);
     s.BufferWidth = w;
     s.BufferHeight = h;
-
-    // The frame's camera (in perspective whatever its kind) and its tree's objects.
-    TConvertInput in;
-    in.camera = CameraRecord(*camera);
-    in.bufferWidth = w;
-    in.bufferHeight = h;
-    in.vertexNormals = true;
-    in.texturePixels = [app](const QString &name) { return LoadEngineTexturePixels(name, app); };
-    for (CFurnitureNode *n = link.FirstNode ? link.FirstNode() : nullptr; n; n = n->GetNext())
-        in.roots.push_back(EngineNodeInput(*n, in));
-    TRtScene scene;
-    scene.settings.CastShadows = s.CastShadows;
-    scene.settings.SmoothShadows = s.SmoothShadows;
-    scene.settings.Wavelengths = s.Wavelengths;
-    TRtView view;
-    BuildObjectScene(in, scene, view);
-
-    TProgressiveRender render(scene, view, w, h, s.RecursionDepth);
-    const uint32_t back = link.BackColour ? link.BackColour() : 0xFFFFFF;
-    render.background.colour = {float(back & 0xFF) / 255, float((back >> 8) & 0xFF) / 255,
-                                float((back >> 16) & 0xFF) / 255};
     FPicture = QImage(w, h, QImage::Format_RGB32);
     FPicture.fill(Qt::black);
+    FInput.bufferWidth = w;
+    FInput.bufferHeight = h;
+    FScene = std::make_unique<TRtScene>();
+    FScene->settings.CastShadows = s.CastShadows;
+    FScene->settings.SmoothShadows = s.SmoothShadows;
+    FScene->settings.Wavelengths = s.Wavelengths;
+    ::BuildObjectScene(FInput, *FScene, FView);
+    FRender = std::make_unique<TProgressiveRender>(*FScene, FView, w, h, s.RecursionDepth);
+}
+
+int TObjRayPropertPreviewDlg::SmoothObjectEdges() { return FRender->SmoothEdges(0, FStop); }
+
+void TObjRayPropertPreviewDlg::RenderObjectImage(uint32_t back)
+{
+    TRenderContext &s = RenderSettings();
+    TProgressiveRender &render = *FRender;
+    const int w = FPicture.width(), h = FPicture.height();
+    render.background.colour = {float(back & 0xFF) / 255, float((back >> 8) & 0xFF) / 255,
+                                float((back >> 16) & 0xFF) / 255};
     ProgressBar->setRange(0, w * h);
     FStop = false;
     s.StopRequested = 0;
@@ -141,10 +175,6 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
         if (!rows.empty() && RenderCanvas)
             RenderCanvas(FPicture);
     };
-    FPasses = 0;
-    QEventLoop loop;
-    QTimer paint;
-    paint.setInterval(30);
     const auto showProgress = [&] {
         // The smoothing counts its edge pixels on a bar of their own.
         const int edges = render.edgeTotal.load();
@@ -155,12 +185,17 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
             ProgressBar->setValue(render.traced.load());
         }
     };
+    FPasses = 0;
+    QEventLoop loop;
+    QTimer paint;
+    paint.setInterval(30);
     connect(&paint, &QTimer::timeout, this, [&] {
         showProgress();
         paintRows();
         if (finished)
             loop.quit();
     });
+    const bool smoothing = s.SmoothingMode == 3;
     std::thread worker([&] {
         render.Run(0, FStop, 0,
                    [&](int row) {
@@ -173,8 +208,8 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
                        passX = std::max(sx / 2, 1);
                        passY = std::max(sy / 2, 1);
                    });
-        if (s.SmoothingMode == 3)
-            render.SmoothEdges(0, FStop);
+        if (smoothing)
+            SmoothObjectEdges();
         finished = true;
     });
     paint.start();
@@ -190,7 +225,4 @@ bool TObjRayPropertPreviewDlg::RenderBtnClick()
         ShowPicture(render.buffers, 0, FPicture);
     s.StopRequested = 1;
     RenderCanvas(FPicture);
-    if (CopyToTarget)
-        CopyToTarget(FPicture);
-    return true;
 }

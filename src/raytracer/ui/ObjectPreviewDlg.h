@@ -3,11 +3,14 @@
 // lamp at the eye, its background colour) with its own shadow and smoothing choices and its
 // own progress bar. No command opens it; a caller links the preview and a place to show the
 // picture.
+#include "raytracer/RtConvert.h"
+#include "raytracer/RtRender.h"
 #include "startup/ui/NkForm.h"
 
 #include <QImage>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class CCamera;
 class CFurnitureNode;
@@ -51,10 +54,25 @@ public:
     QProgressBar *ProgressBar = nullptr;
     QPushButton *RenderBtn = nullptr, *CancelBtn = nullptr;
 
+    // The dialog closes or "Отмена": a render under way stops after the rows it traces.
+    void FormClose();
+    void CancelBtnClick();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The render's steps: what the frame shows, the buffers and the scene at its size, the passes
+    // with the smoothing and the picture over the background colour (0x00BBGGRR).
+    void BuildObjectScene(CCamera &camera, CFurnitureNode *first, CMyD3DApp &app);
+    void AllocateObjectBuffers(int width, int height);
+    void RenderObjectImage(uint32_t backColour);
+    int SmoothObjectEdges();
+
+    TConvertInput FInput;
+    std::unique_ptr<TRtScene> FScene;
+    TRtView FView;
+    std::unique_ptr<TProgressiveRender> FRender;
     QImage FPicture;
     std::atomic<bool> FStop{false};
     bool FRunning = false;

@@ -186,7 +186,10 @@ bool ReadClip(const QByteArray &file, TClip &clip, bool raw, qint64 only)
     const TVideoStream &s = *stream;
     clip.Rate = double(s.Rate) / double(s.Scale);
     clip.Length = int32_t(std::min<uint32_t>(s.Length, INT32_MAX));
-    const qint64 frameBytes = qint64(s.Width) * std::abs(qint64(s.Height)) * 4;
+    // A frame larger than all the frames a clip may keep is refused before its size overflows.
+    const qint64 framePixels = qint64(s.Width) * std::abs(qint64(s.Height));
+    if (framePixels > CMovieFile::MaxFrameBytes / 4) return false;
+    const qint64 frameBytes = framePixels * 4;
     const char id[2] = {char('0' + s.Number / 10 % 10), char('0' + s.Number % 10)};
     qint64 index = 0, kept = 0;
     bool ok = true, done = false;

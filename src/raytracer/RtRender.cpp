@@ -39,12 +39,27 @@ Vector3 TProgressiveRender::PixelDirection(int x, int y) const
     return Normalized(FCorner + v + (float(x) * (2 * FHalfW / float(FWidth))) * FRight - FEye);
 }
 
-ColorRGB TProgressiveRender::BackgroundAt(int x, int y) const
+TBackgroundFit FitBackground(const TRtBackground &background, int width, int height)
+{
+    TBackgroundFit fit;
+    fit.Width = width;
+    fit.Height = height;
+    if (background.picture.isNull())
+        return fit;
+    // The picture covers the whole frame, centred, scaled by the side that needs more.
+    const float pw = float(background.picture.width()), ph = float(background.picture.height());
+    fit.Scale = float(width) / pw > float(height) / ph ? float(width + 1) / pw : float(height + 1) / ph;
+    fit.OffsetX = int((pw * fit.Scale - float(width) - 1) * 0.5f);
+    fit.OffsetY = int((ph * fit.Scale - float(height) - 1) * 0.5f);
+    return fit;
+}
+
+ColorRGB BackgroundColourAt(const TRtBackground &background, const TBackgroundFit &fit, int x, int y)
 {
     ColorRGB c = background.colour;
     if (!background.picture.isNull()) {
-        const int column = std::clamp(int((float(FWidth + FOffsetX - x)) / FScale), 0, background.picture.width() - 1);
-        const int row = std::clamp(int((float(FHeight + FOffsetY - y)) / FScale), 0, background.picture.height() - 1);
+        const int column = std::clamp(int(float(fit.Width + fit.OffsetX - x) / fit.Scale), 0, background.picture.width() - 1);
+        const int row = std::clamp(int(float(fit.Height + fit.OffsetY - y) / fit.Scale), 0, background.picture.height() - 1);
         const QRgb p = background.picture.pixel(column, row);
         c = {float(qRed(p)) / 255, float(qGreen(p)) / 255, float(qBlue(p)) / 255};
     }
@@ -55,6 +70,8 @@ ColorRGB TProgressiveRender::BackgroundAt(int x, int y) const
     }
     return c;
 }
+
+ColorRGB TProgressiveRender::BackgroundAt(int x, int y) const { return BackgroundColourAt(background, FFit, x, y); }
 
 void TProgressiveRender::TracePixel(TTraceState &ts, int x, int y)
 {
@@ -84,13 +101,9 @@ void TProgressiveRender::Run(int threads, const std::atomic<bool> &stop, float s
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
     if (samplesRandom)
         threads = 1;
-    if (!background.picture.isNull()) {
+    if (!background.picture.isNull())
         backgroundMask.assign(size_t(FWidth) * size_t(FHeight), 0);
-        const float pw = float(background.picture.width()), ph = float(background.picture.height());
-        FScale = float(FWidth) / pw > float(FHeight) / ph ? float(FWidth + 1) / pw : float(FHeight + 1) / ph;
-        FOffsetX = int((pw * FScale - float(FWidth) - 1) * 0.5f);
-        FOffsetY = int((ph * FScale - float(FHeight) - 1) * 0.5f);
-    }
+    FFit = FitBackground(background, FWidth, FHeight);
     std::vector<TTraceState> states(static_cast<size_t>(threads));
     for (TTraceState &ts : states)
         ts.RandomValue = seed;
@@ -167,29 +180,8 @@ int TProgressiveRender::SmoothEdges(int threads, const std::atomic<bool> &stop)
     ProjectScene(3 * FWidth, 3 * FHeight);
     // The background picture's scale and offsets for the tripled size.
     const int w3 = 3 * FWidth, h3 = 3 * FHeight;
-    float scale = 1;
-    int ox = 0, oy = 0;
-    if (!background.picture.isNull()) {
-        const float pw = float(background.picture.width()), ph = float(background.picture.height());
-        scale = float(w3) / pw > float(h3) / ph ? float(w3 + 1) / pw : float(h3 + 1) / ph;
-        ox = int((pw * scale - float(w3) - 1) * 0.5f);
-        oy = int((ph * scale - float(h3) - 1) * 0.5f);
-    }
-    auto backgroundAt = [&](int j, int z) {
-        ColorRGB c = background.colour;
-        if (!background.picture.isNull()) {
-            const int column = std::clamp(int(float(w3 + ox - j) / scale), 0, background.picture.width() - 1);
-            const int row = std::clamp(int(float(h3 + oy - z) / scale), 0, background.picture.height() - 1);
-            const QRgb p = background.picture.pixel(column, row);
-            c = {float(qRed(p)) / 255, float(qGreen(p)) / 255, float(qBlue(p)) / 255};
-        }
-        if (background.mixFog) {
-            const float k = 1 - background.fogFarPercent / 100;
-            c = {k * c.r + (1 - k) * background.fogColour.r, k * c.g + (1 - k) * background.fogColour.g,
-                 k * c.b + (1 - k) * background.fogColour.b};
-        }
-        return c;
-    };
+    const TBackgroundFit fit3 = FitBackground(background, w3, h3);
+    auto backgroundAt = [&](int j, int z) { return BackgroundColourAt(background, fit3, j, z); };
     Vector3 rgb[3];
     for (int k = 0; k < 3; ++k)
         rgb[k] = WavelengthToRgb(FScene.settings.Wavelengths[size_t(k)]);

@@ -17,6 +17,17 @@ struct TRtBackground {
     ColorRGB fogColour;
 };
 
+// How the background picture lies behind a frame of width x height: scaled to cover it, centred.
+struct TBackgroundFit {
+    int Width = 0, Height = 0;
+    float Scale = 1;
+    int OffsetX = 0, OffsetY = 0;
+};
+TBackgroundFit FitBackground(const TRtBackground &background, int width, int height);
+// The background behind pixel (x, y) of the turned frame: the picture's pixel or the colour,
+// seen through the far fog when it mixes.
+ColorRGB BackgroundColourAt(const TRtBackground &background, const TBackgroundFit &fit, int x, int y);
+
 class TProgressiveRender {
 public:
     TProgressiveRender(TRtScene &scene, const TRtView &view, int bufferWidth, int bufferHeight, int recursionDepth);
@@ -59,6 +70,5 @@ private:
     int FWidth, FHeight, FDepth;
     Vector3 FEye, FRight, FUp, FCorner;
     float FHalfW = 0, FHalfH = 0;
-    float FScale = 1;
-    int FOffsetX = 0, FOffsetY = 0;
+    TBackgroundFit FFit;
 };

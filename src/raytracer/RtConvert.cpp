@@ -33,13 +33,13 @@ class TSceneBuilder {
 public:
     TSceneBuilder(const TConvertInput &input, TRtScene &scene) : In(input), Scene(scene) {}
 
-    void Node(const TConvertNode &node, CMyRectangle &container)
+    void ConvertNode(const TConvertNode &node, CMyRectangle &container)
     {
         if (!node.children.empty()) {
             for (const TConvertNode &child : node.children) {
                 auto sub = std::make_unique<CMyRectangle>();
                 auto *c = static_cast<CMyRectangle *>(container.Add(std::move(sub)));
-                Node(child, *c);
+                ConvertNode(child, *c);
             }
             return;
         }
@@ -110,7 +110,7 @@ private:
     std::vector<std::unique_ptr<PolyMesh>> Leaf(int index, bool inTree)
     {
         const TConvertMesh &m = In.meshes[size_t(index)];
-        ++counts.objects;
+        ++counts.SceneObjectCount;
         const size_t n = m.vertices.size();
         std::vector<Vector3> &positions = NewArray(n);
         std::vector<Vector3> *normals = In.vertexNormals ? &NewArray(n) : nullptr;
@@ -121,7 +121,7 @@ private:
             if (normals)
                 (*normals)[i] = Normalized(m.world.Direction(v.normal));
             uv[i] = {v.tu, -v.tv, 0};
-            ++counts.vertices;
+            ++counts.SceneVertexCount;
         }
         std::vector<std::unique_ptr<PolyMesh>> out;
         for (const TConvertGroup &g : m.groups) {
@@ -149,7 +149,7 @@ private:
             mesh->indices.reserve(usable);
             for (size_t i = 0; i < usable; ++i)
                 mesh->indices.push_back(g.indices[i] < n ? int32_t(g.indices[i]) : 0);
-            counts.faces += int(mesh->indices.size() / 3);
+            counts.SceneFaceCount += int(mesh->indices.size() / 3);
             mesh->Prepare();
             out.push_back(std::move(mesh));
         }
@@ -214,7 +214,7 @@ TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &
     TSceneBuilder builder(input, scene);
     for (const TConvertNode &root : input.roots) {
         auto c = std::make_unique<CMyRectangle>();
-        builder.Node(root, *c);
+        builder.ConvertNode(root, *c);
         c->visible = 1;
         c->isLight = false;
         scene.primitives.Push(std::move(c));
@@ -242,7 +242,7 @@ TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &
         } else {
             continue;
         }
-        ++counts.lamps;
+        ++counts.SceneLampCount;
     }
     if (input.virtualLight)
         NewLamp<Sphere>(scene, input.camera.eye, false, {1, 1, 1}, {1, 0, 0});
@@ -260,7 +260,7 @@ TConvertCounts BuildObjectScene(const TConvertInput &input, TRtScene &scene, TRt
     root->isLight = false;
     for (const TConvertNode &node : input.roots) {
         auto c = std::make_unique<CMyRectangle>();
-        builder.Node(node, *c);
+        builder.ConvertNode(node, *c);
         root->Add(std::move(c));
     }
     scene.primitives.Push(std::move(root));

@@ -71,7 +71,7 @@ struct TConvertInput {
 };
 
 struct TConvertCounts {
-    int objects = 0, faces = 0, vertices = 0, lamps = 0;
+    int SceneObjectCount = 0, SceneFaceCount = 0, SceneVertexCount = 0, SceneLampCount = 0;
 };
 
 // The camera of a render: 2 tan(fov / 2) at distance 1; a camera without a field of view (and

@@ -68,7 +68,7 @@ TEST(RtConvert, HiddenMeshesAndLampBodiesMakeEmptyContainersAndNoLooseMeshes)
     // The group's node: one container per child.
     const auto &second = static_cast<CMyRectangle &>(*scene.primitives.Items()[1]);
     EXPECT_EQ(second.children.size(), 2u);
-    EXPECT_EQ(counts.objects, 0);
+    EXPECT_EQ(counts.SceneObjectCount, 0);
 }
 
 TEST(RtConvert, GroupsShareTheMeshArraysAndTakeTheirMaterials)
@@ -94,9 +94,9 @@ TEST(RtConvert, GroupsShareTheMeshArraysAndTakeTheirMaterials)
     const TConvertCounts counts = BuildScene(in, scene, view);
     const std::vector<const PolyMesh *> meshes = MeshesBelow(*scene.primitives.Items()[0]);
     ASSERT_EQ(meshes.size(), 2u);
-    EXPECT_EQ(counts.objects, 1);
-    EXPECT_EQ(counts.vertices, 4);
-    EXPECT_EQ(counts.faces, 2 + 4);
+    EXPECT_EQ(counts.SceneObjectCount, 1);
+    EXPECT_EQ(counts.SceneVertexCount, 4);
+    EXPECT_EQ(counts.SceneFaceCount, 2 + 4);
     EXPECT_EQ(meshes[0]->vertices, meshes[1]->vertices);
     EXPECT_EQ(meshes[0]->normals, meshes[1]->normals);
     EXPECT_EQ(meshes[0]->texCoords, meshes[1]->texCoords);
@@ -161,7 +161,7 @@ TEST(RtConvert, LampsCameraAndTheEyeLamp)
     TRtScene scene;
     TRtView view;
     const TConvertCounts counts = BuildScene(in, scene, view);
-    EXPECT_EQ(counts.lamps, 3);
+    EXPECT_EQ(counts.SceneLampCount, 3);
     EXPECT_NEAR(view.viewPlaneSize, 0.5f, 1e-6f);
     const auto &items = scene.primitives.Items();
     ASSERT_EQ(items.size(), 4u);

@@ -100,9 +100,9 @@ TEST_F(EngineScene, TreeAndLooseMeshesLampBodiesAndHiddenMeshes)
     TRtView view;
     const TConvertCounts counts = BuildScene(in, scene, view);
     // a, b and the loose cube; the hidden one is met by the walk, the lamp body never.
-    EXPECT_EQ(counts.objects, 3);
-    EXPECT_EQ(counts.vertices, 24);
-    EXPECT_EQ(counts.faces, 36);
+    EXPECT_EQ(counts.SceneObjectCount, 3);
+    EXPECT_EQ(counts.SceneVertexCount, 24);
+    EXPECT_EQ(counts.SceneFaceCount, 36);
     int containers = 0, looseMeshes = 0, treeMeshes = 0;
     for (const auto &p : scene.primitives.Items()) {
         containers += p->kind == KindContainer;
@@ -158,8 +158,8 @@ TEST_F(EngineScene, MaterialGroupsTakeTheirOwnListOrTheirSliceOfTheMesh)
     TRtScene scene;
     TRtView view;
     const TConvertCounts counts = BuildScene(in, scene, view);
-    EXPECT_EQ(counts.objects, 1);
-    EXPECT_EQ(counts.faces, 4);
+    EXPECT_EQ(counts.SceneObjectCount, 1);
+    EXPECT_EQ(counts.SceneFaceCount, 4);
     ASSERT_EQ(scene.primitives.Items().size(), 3u);
     std::vector<const PolyMesh *> meshes;
     for (const auto &p : scene.primitives.Items())
@@ -227,7 +227,7 @@ TEST_F(EngineScene, TheLightTableToTheEndAndTheLampsThatCastShadows)
 
     TRtScene scene;
     TRtView view;
-    EXPECT_EQ(BuildScene(in, scene, view).lamps, 2);
+    EXPECT_EQ(BuildScene(in, scene, view).SceneLampCount, 2);
     const auto &items = scene.primitives.Items();
     ASSERT_EQ(items.size(), 2u);
     const auto &s = static_cast<const CSpotLight &>(*items[0]);

@@ -292,7 +292,7 @@ bool TRayDlg::RayTraceStart()
     sources.TexturePath = FServices.TexturePath;
     TRtView view;
     const TConvertCounts counts = BuildScene(EngineSceneInput(sources), *t.Scene, view);
-    Statistics->SetCounts(counts.lamps, counts.objects, counts.vertices, counts.faces);
+    Statistics->SetCounts(counts.SceneLampCount, counts.SceneObjectCount, counts.SceneVertexCount, counts.SceneFaceCount);
 
     t.Render = std::make_unique<TProgressiveRender>(*t.Scene, view, s.BufferWidth, s.BufferHeight, s.RecursionDepth);
     if (TRayTraceBackFrm *frame = FBackground.RayTraceBackFrm1) {

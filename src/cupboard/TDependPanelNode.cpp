@@ -257,7 +257,7 @@ bool TDependPanel::IsParallelTo(TInfoFurnitureNode *other, bool &result)
     if (FNode->GetType() != TInfoFurnitureNode::TypePanel || other->GetType() != TInfoFurnitureNode::TypePanel) return false;
     if (FNode->GetKind() != other->GetKind()) return false;
     if ((other->Settings.Flags & TInfoFurnitureNode::RoleCupboard) || other->GetParent()) return false;
-    D3DVECTOR a = FNode->GetNormal(), b = other->GetNormal();
+    D3DVECTOR a = FNode->GetFaceNormal(), b = other->GetFaceNormal();
     FNode->ToWorldDirection(a);
     other->ToWorldDirection(b);
     return ParallelSense3(a, b) != 0;

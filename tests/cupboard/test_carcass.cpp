@@ -1,6 +1,7 @@
 #include "CupboardFixture.h"
 
 #include "cupboard/CupboardBuilder.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 
 #include <cmath>
@@ -249,6 +250,38 @@ TEST_F(Carcass, BevelledSideRebuildsItsBoard)
     left->Update3D(nullptr);
     EXPECT_EQ(left->FContour.size(), 4u);
     EXPECT_TRUE(left->FNode->IsVisible());
+}
+
+TEST_F(Carcass, ARebuiltLeftSideKeepsItsTexturesTurn)
+{
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
+        c->BottomPanel()->SetBetweenSides(true);
+        for (TSidePanel *side : {static_cast<TSidePanel *>(c->LeftSide()), static_cast<TSidePanel *>(c->RightSide())}) {
+            side->SetDilute(true);
+            side->FDiluteY->SetAbsValue(0.1);
+            side->FDiluteZ->SetAbsValue(0.05);
+        }
+    });
+    const auto angle = [](TDependPanel *part) {
+        TInfoMaterial::TDataState state;
+        part->FNode->GetObject(0)->Materials.Get(0)->GetDataState(state);
+        return state.Angle;
+    };
+    const auto turn = [](TDependPanel *part, float degrees) {
+        TInfoMaterial *slot = part->FNode->GetObject(0)->Materials.Get(0);
+        TInfoMaterial::TDataState state;
+        slot->GetDataState(state);
+        state.Angle = degrees;
+        slot->SetDataState(state);
+    };
+    // The user turned the texture on the board; the bevel goes and the board is made again.
+    for (TSidePanel *side : {static_cast<TSidePanel *>(c->LeftSide()), static_cast<TSidePanel *>(c->RightSide())}) {
+        turn(side, 40);
+        side->SetDilute(false);
+        side->Update3D(nullptr);
+        ASSERT_EQ(side->FNode->GetObject(0)->GetObj()->VertexCount(), 8);
+    }
+    EXPECT_FLOAT_EQ(angle(c->LeftSide()), 40);
 }
 
 TEST_F(Carcass, BevelEditedTwiceKeepsItsNode)

@@ -3,6 +3,7 @@
 
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 #include "scene/FurnitureAbout.h"
 
@@ -164,10 +165,19 @@ TEST_F(PartNode, ReadPartFindsItsNodeByKeyAndQueries)
     EXPECT_TRUE(part->IsOwnPanelNode(part->FNode));
     EXPECT_EQ(part->FindPartOfNode(part->FNode), part.get());
 
+    // The board as it lies takes over the read part: its plate and its texture's angle.
+    part->SetPlateMaterial(QStringLiteral("Oak 18"));
+    TInfoMaterial *slot = part->FNode->GetObject(0)->Materials.Get(0);
+    TInfoMaterial::TDataState state;
+    slot->GetDataState(state);
+    state.Angle = 30;
+    slot->SetDataState(state);
     auto other = std::make_unique<TTestPart>(nullptr, &sizes, tree);
     other->FNodeKey = key;
     EXPECT_EQ(other->GetNode(), part->FNode);
     EXPECT_EQ(other->FNodeKey, -1);
+    EXPECT_EQ(other->FPlateMaterial, QStringLiteral("Oak 18"));
+    EXPECT_FLOAT_EQ(static_cast<float>(other->FTextureAngle), 30.0f);
     other->FNode = nullptr; // the first part keeps the node
 }
 

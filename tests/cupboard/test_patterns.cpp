@@ -56,6 +56,10 @@ TEST_F(Patterns, ListMatchesHandBuiltBytes)
     }
     read.Delete(0);
     EXPECT_EQ(read.FPatterns.size(), 1u);
+    // A place past the end, or a pattern of another list, is a caller's fault: nothing goes.
+    EXPECT_THROW(read.Delete(1), NkError);
+    EXPECT_THROW(read.Remove(list.FPatterns[0].get()), NkError);
+    ASSERT_EQ(read.FPatterns.size(), 1u);
     read.Remove(read.FPatterns[0].get());
     EXPECT_TRUE(read.FPatterns.empty());
 }

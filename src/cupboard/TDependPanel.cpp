@@ -93,6 +93,10 @@ TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
 TDependPanel::~TDependPanel()
 {
     FireBeforeChange(this, ChangeDestroyed);
+    // A board read with its part but not yet looked up is still the part's board.
+    if (!FNode && FTree && FNodeKey != -1) FNode = FTree->FindNode(FNodeKey);
+    if (FNode && FCupboard && (!FNode->Settings.Owner || FNode->Settings.Owner == this) && FNode != FCupboard->GetNode())
+        FCupboard->DetachPartNode(FNode, this);
     auto &ids = IdRegistry();
     ids.erase(std::remove(ids.begin(), ids.end(), this), ids.end());
     if (PartDestroyedHandler()) PartDestroyedHandler()(this);
@@ -107,10 +111,7 @@ TDependPanel::~TDependPanel()
         }
     }
     // A node that stays in the scene no longer knows this part (nor its cabinet).
-    if (FNode && FNode->Settings.Owner == this) {
-        if (FCupboard) FCupboard->DetachPartNode(FNode, this);
-        FNode->Settings.Owner = nullptr;
-    }
+    if (FNode && FNode->Settings.Owner == this) FNode->Settings.Owner = nullptr;
     auto &numbers = NumberRegistry();
     const auto at = std::find(numbers.begin(), numbers.end(), this);
     // A destructor must not throw: a part missing from the registry is simply not there.

@@ -175,6 +175,7 @@ void TDependPanel::Update3D(TInfoFurnitureNode *parent)
     D3DVECTOR min, max;
     NodeBounds(FNode, shape, min, max, FOrientation);
     const D3DVECTOR e{max.x - min.x, max.y - min.y, max.z - min.z};
+    if (shape) shape->SetExtent(e);
     CFurnitureNode *engine = FNode->GetEngineNode();
     if (std::fabs(s.x) < 0.0001f || std::fabs(s.y) < 0.0001f || std::fabs(s.z) < 0.0001f) {
         FNode->SetVisible(false);

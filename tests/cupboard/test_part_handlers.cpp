@@ -269,7 +269,8 @@ public:
         min = {0, 0, 0};
         max = Size;
     }
-    D3DVECTOR Size{1, 1, 1};
+    void SetExtent(const D3DVECTOR &e) override { Extent = e; }
+    D3DVECTOR Size{1, 1, 1}, Extent{0, 0, 0};
     int Calls = 0;
 };
 
@@ -287,6 +288,9 @@ TEST_F(PartHandlers, AShapeIsGivenThePartsSizeAndPlacedByItsOwnBox)
     EXPECT_EQ(s->Calls, 1);
     EXPECT_FLOAT_EQ(s->Size.x, 0.8f);
     EXPECT_FLOAT_EQ(s->Size.y, 0.016f);
+    // It hears the extent it was measured at: its own box, sized.
+    EXPECT_FLOAT_EQ(s->Extent.x, 0.8f);
+    EXPECT_FLOAT_EQ(s->Extent.y, 0.016f);
     const CFurnitureAbout *about = node->GetEngineNode()->GetAbout();
     // The shape already has the size: no scale; it is moved to the part's offset.
     EXPECT_NEAR(about->m_mLocal._11, 1.0f, 1e-5);

@@ -196,6 +196,12 @@ TEST_F(PartNode, DestroyedPartDeletesItsNodeUnlessKept)
     kept.reset(); // visible: a cabinet deletion keeps it
     --TDependPanel::DeletingCount;
     EXPECT_NE(scene->FindNodeByKey(keptKey), nullptr);
+
+    // A part read with its board's key goes with that board, looked up or not.
+    auto read = std::make_unique<TTestPart>(nullptr, &sizes, tree);
+    read->FNodeKey = keptKey;
+    read.reset();
+    EXPECT_EQ(scene->FindNodeByKey(keptKey), nullptr);
 }
 
 }

@@ -204,6 +204,9 @@ public:
     int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
 
+    void OnPlinthChanging(TDimension *d);
+    void OnPlinthChanged(TDimension *d);
+
     TDimPtr FRecess;
     double FRecessMin = NoLowerBound, FRecessMax = NoUpperBound;
 };

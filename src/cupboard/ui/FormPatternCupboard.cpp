@@ -155,7 +155,12 @@ void TFormPatternCupboard::cbGabaritsClick()
     if (!FAddMode) StoreApplyOptions();
 }
 
-void TFormPatternCupboard::cbSectionsClick() { cbGabaritsClick(); }
+void TFormPatternCupboard::cbSectionsClick()
+{
+    if (!FCurrent) return;
+    EnableFronts();
+    if (!FAddMode) StoreApplyOptions();
+}
 
 void TFormPatternCupboard::cbArrangeClick()
 {
@@ -202,6 +207,13 @@ void TFormPatternCupboard::EnableNested()
 {
     const uint32_t stored = FCurrent ? FCurrent->FStoredOptions : 0;
     cbSections->setEnabled(cbGabarits->isChecked() && TPatternCupboard::Holds(stored, TPatternCupboard::Sections));
+    EnableFronts();
+}
+
+// The partitions box leaves itself as it is: only the fronts box follows it.
+void TFormPatternCupboard::EnableFronts()
+{
+    const uint32_t stored = FCurrent ? FCurrent->FStoredOptions : 0;
     cbFronts->setEnabled(cbSections->isChecked() && cbGabarits->isChecked() &&
                          TPatternCupboard::Holds(stored, TPatternCupboard::Fronts));
 }

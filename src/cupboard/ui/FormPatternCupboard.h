@@ -76,6 +76,7 @@ private:
     std::array<std::pair<QCheckBox *, uint32_t>, 7> Boxes() const;
     void StoreApplyOptions();
     void EnableNested();
+    void EnableFronts();
     void ChooseSelected();
     int SelectedIndex() const;
     bool FRefreshing = false;

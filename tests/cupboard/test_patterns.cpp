@@ -49,7 +49,7 @@ TEST_F(Patterns, ListMatchesHandBuiltBytes)
     EXPECT_EQ(read.FPatterns[0]->FPreview, list.FPatterns[0]->FPreview);
 
     // Cut anywhere, the list read before stays whole.
-    for (int n = 0; n < expected.size(); n += 97) {
+    for (int n = 0; n < expected.size(); ++n) {
         TMemoryCursor cut = TMemoryCursor::ForRead(expected.constData(), n);
         EXPECT_THROW(read.Memory(&cut, MEMORY_READ, 0), NkDamagedData) << n;
         ASSERT_EQ(read.FPatterns.size(), 2u) << n;

@@ -2,6 +2,7 @@
 #include "cupboard/PartHelpers.h"
 #include "fittings/MasterFurniture.h"
 #include "infotree/InfoAnalysis.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureTree.h"
@@ -40,11 +41,8 @@ TBottomPanel::TBottomPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
     FRecess = Member(sizes->Z);
     FRecess2 = Member(sizes->Z);
     for (TDimension *d : {FRecess.get(), FRecess2.get()}) {
-        d->OnBeforeChange = [this](TDimension *) { RecordPartChange(UndoKind, this, StateMask); };
-        d->OnAfterChange = [this](TDimension *d) {
-            // A switched-off recess keeps its value as the default: it reads 0 only while off.
-            if (d == FRecess.get()) ClassSettings().Recess = d->HeldValue();
-        };
+        d->OnBeforeChange = [this](TDimension *d) { OnRecessChanging(d); };
+        d->OnAfterChange = [this](TDimension *d) { OnRecessChanged(d); };
     }
     TMasterFurniture::OnDestroy().Connect(this, &TBottomPanel::OnMasterDestroyed);
     SetLegFitting(QString());
@@ -54,6 +52,17 @@ TBottomPanel::TBottomPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
     FSize.Z->SetRelative(1.0);
     FName = TranslateText(QStringLiteral("Дно"));
     PrefixNames(*this, TranslateText(QStringLiteral("Дно ")));
+}
+
+void TBottomPanel::OnRecessChanging(TDimension *d)
+{
+    if (d == FRecess.get() || d == FRecess2.get()) RecordPartChange(UndoKind, this, StateMask);
+}
+
+void TBottomPanel::OnRecessChanged(TDimension *d)
+{
+    // A switched-off recess keeps its value as the default: it reads 0 only while off.
+    if (d == FRecess.get()) ClassSettings().Recess = d->HeldValue();
 }
 
 void TBottomPanel::SetPresent(bool present)
@@ -221,6 +230,7 @@ TSidePanel::TSidePanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurniture
         };
     }
     FName = TranslateText(right ? QStringLiteral("Стенка Правая") : QStringLiteral("Стенка левая"));
+    CreateNode(false);
 }
 
 void TSidePanel::SetPresent(bool present)
@@ -304,6 +314,12 @@ void TSidePanel::Update3D(TInfoFurnitureNode *parent)
         return;
     }
     const bool selected = !FRight && FNode && FNode->GetSelectedFlag();
+    // The left side keeps its texture's turn over a rebuild, hidden or not.
+    if (!FRight && FNode && FNode->GetObjectCount() > 0 && FNode->GetObject(0)->Materials.Count() > 0) {
+        TInfoMaterial::TDataState state;
+        FNode->GetObject(0)->Materials.Get(0)->GetDataState(state);
+        FTextureAngle = state.Angle;
+    }
     std::vector<D3DVECTOR> wanted = WantedContour();
     const auto same = [&] {
         if (wanted.size() != FContour.size()) return false;

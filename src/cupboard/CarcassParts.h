@@ -119,6 +119,10 @@ public:
     // A leg about to change: true cancels; going on hands all four legs over to the user.
     bool OnLegChanging(TMasterFurniture *master, void *data, bool &ask);
     void OnMasterDestroyed(TMasterFurniture *master);
+    // The recesses' own callbacks: the change recorded for undo, the front recess kept as the
+    // default of new bottoms.
+    void OnRecessChanging(TDimension *d);
+    void OnRecessChanged(TDimension *d);
 
     bool FBetweenSides = false;
     double FLegOffsetY = 0, FLegOffsetX = 0;
@@ -199,6 +203,9 @@ public:
     void BuildDependences() override;
     int32_t SerializeUndoState(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
     int32_t Serialize(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options) override;
+
+    void OnPlinthChanging(TDimension *d);
+    void OnPlinthChanged(TDimension *d);
 
     TDimPtr FRecess;
     double FRecessMin = NoLowerBound, FRecessMax = NoUpperBound;

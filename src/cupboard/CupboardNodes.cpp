@@ -111,29 +111,51 @@ void TCupboard::BindPartHandlers(TInfoFurnitureNode *node)
         return c && c->OnPartOwnNodeQuery(n);
     };
     s.OnParallelQuery = [id](TInfoFurnitureNode *n, TInfoFurnitureNode *other, bool &result) {
-        TDependPanel *part = FindById(id) ? PartOf(n) : nullptr;
-        return part && part->IsParallelTo(other, result);
+        TCupboard *c = FindById(id);
+        return c && c->OnPartParallelQuery(n, other, result);
     };
     // Called with the user's node that is to take this node's place: the part is this node's.
     const int64_t partId = node->Settings.Owner ? node->Settings.Owner->FId : -1;
     s.OnImport = [id, partId](TInfoFurnitureNode *imported) {
         TCupboard *c = FindById(id);
-        TDependPanel *part = c && imported ? TDependPanel::FindById(partId) : nullptr;
-        if (!part || part->FCupboard != c) return false;
-        part->Import(imported);
-        c->Refresh();
-        return true;
+        return c && c->OnPartImport(TDependPanel::FindById(partId), imported);
     };
     s.OnGetOrientation = [id](TInfoFurnitureNode *n, D3DMATRIX &m) {
-        TDependPanel *part = FindById(id) ? PartOf(n) : nullptr;
-        if (part) part->GetOrientation(m);
-        return part != nullptr;
+        TCupboard *c = FindById(id);
+        return c && c->OnPartGetOrientation(n, m);
     };
     s.OnSetOrientation = [id](TInfoFurnitureNode *n, const D3DMATRIX &m) {
-        TDependPanel *part = FindById(id) ? PartOf(n) : nullptr;
-        if (part) part->SetOrientation(m);
-        return part != nullptr;
+        TCupboard *c = FindById(id);
+        return c && c->OnPartSetOrientation(n, m);
     };
+}
+
+bool TCupboard::OnPartParallelQuery(TInfoFurnitureNode *node, TInfoFurnitureNode *other, bool &result)
+{
+    TDependPanel *part = PartOf(node);
+    return part && part->IsParallelTo(other, result);
+}
+
+bool TCupboard::OnPartImport(TDependPanel *part, TInfoFurnitureNode *imported)
+{
+    if (!part || !imported || part->FCupboard != this) return false;
+    part->Import(imported);
+    Refresh();
+    return true;
+}
+
+bool TCupboard::OnPartGetOrientation(TInfoFurnitureNode *node, D3DMATRIX &m)
+{
+    TDependPanel *part = PartOf(node);
+    if (part) part->GetOrientation(m);
+    return part != nullptr;
+}
+
+bool TCupboard::OnPartSetOrientation(TInfoFurnitureNode *node, const D3DMATRIX &m)
+{
+    TDependPanel *part = PartOf(node);
+    if (part) part->SetOrientation(m);
+    return part != nullptr;
 }
 
 bool TCupboard::OnPartMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled)

@@ -80,7 +80,7 @@ TPatternCupboard *TPatternsCupboard::Add(TCupboard *cupboard, const QString &nam
 
 void TPatternsCupboard::Delete(std::size_t index)
 {
-    if (index >= FPatterns.size()) return;
+    NK_CHECK_TEXT(index < FPatterns.size(), "Num < FPatterns.size()");
     if (FChosen == FPatterns[index].get()) FChosen = nullptr;
     FPatterns.erase(FPatterns.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -92,6 +92,7 @@ void TPatternsCupboard::Remove(TPatternCupboard *pattern)
             Delete(i);
             return;
         }
+    NK_CHECK_TEXT(false, "false");
 }
 
 uint32_t TPatternsCupboard::Memory(TMemoryCursor *cursor, int mode, uint32_t options)

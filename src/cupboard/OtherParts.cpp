@@ -97,13 +97,21 @@ TSoclePanel::TSoclePanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurnitu
     FName = TranslateText(QStringLiteral("Цоколь"));
     FSize.Y->SetAbsValue(0.03);
     for (TDimension *d : {FRecess.get(), FSize.Y}) {
-        d->OnBeforeChange = [this](TDimension *) { RecordPartChange(UndoKind, this, StateMask); };
-        d->OnAfterChange = [this](TDimension *d) {
-            // A switched-off height keeps its value as the default: it reads 0 only while off.
-            if (d == FSize.Y) ClassSettings().Height = d->HeldValue();
-            else ClassSettings().Recess = d->HeldValue();
-        };
+        d->OnBeforeChange = [this](TDimension *d) { OnPlinthChanging(d); };
+        d->OnAfterChange = [this](TDimension *d) { OnPlinthChanged(d); };
     }
+}
+
+void TSoclePanel::OnPlinthChanging(TDimension *d)
+{
+    if (d == FRecess.get() || d == FSize.Y) RecordPartChange(UndoKind, this, StateMask);
+}
+
+void TSoclePanel::OnPlinthChanged(TDimension *d)
+{
+    // A switched-off height keeps its value as the default: it reads 0 only while off.
+    if (d == FSize.Y) ClassSettings().Height = d->HeldValue();
+    else if (d == FRecess.get()) ClassSettings().Recess = d->HeldValue();
 }
 
 void TSoclePanel::SetPresent(bool present)

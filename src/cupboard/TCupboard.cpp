@@ -8,10 +8,12 @@
 #include "infotree/InfoTree.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+#include "scene/SceneServices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace InfoFurniture;
 
@@ -39,7 +41,7 @@ std::vector<TCupboard *> &TCupboard::List()
     static std::vector<TCupboard *> list;
     return list;
 }
-std::vector<TCupboard *> &TCupboard::ListById()
+std::vector<TCupboard *> &TCupboard::CupboardsById()
 {
     static std::vector<TCupboard *> list;
     return list;
@@ -99,7 +101,7 @@ uint64_t TCupboard::NewId() { return ++CupboardIdCounter; }
 
 TCupboard *TCupboard::FindById(uint64_t id)
 {
-    for (TCupboard *c : ListById())
+    for (TCupboard *c : CupboardsById())
         if (c->FId == id) return c;
     return nullptr;
 }
@@ -115,7 +117,7 @@ TCupboard::TCupboard(TInfoFurnitureTree *tree) : FId(NewId()), FTree(tree), FAng
 {
     TInterior &interior = Interior();
     NK_CHECK_TEXT(interior.MakePart, "Interior().MakePart");
-    ListById().push_back(this);
+    CupboardsById().push_back(this);
     List().push_back(this);
     try {
         FPanels[SideRight] = new TSideRightPanel(this, &FSizes, tree);
@@ -153,7 +155,7 @@ TCupboard::TCupboard(TInfoFurnitureTree *tree) : FId(NewId()), FTree(tree), FAng
             delete p;
             p = nullptr;
         }
-        std::erase(ListById(), this);
+        std::erase(CupboardsById(), this);
         std::erase(List(), this);
         throw;
     }
@@ -163,7 +165,7 @@ TCupboard::~TCupboard()
 {
     const auto destroy = OnDestroy();
     for (const auto &f : destroy) f(this);
-    std::erase(ListById(), this);
+    std::erase(CupboardsById(), this);
     ReleaseNodes();
     if (Current == this) {
         Current = nullptr;
@@ -277,7 +279,39 @@ void TCupboard::ReparentNode(TInfoFurnitureNode *node, TInfoFurnitureNode *paren
     ++GroupLock;
     ++UngroupLock;
     try {
+        CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
+        if (ISelectionController *controller = scene ? scene->Controller() : nullptr) controller->Select(nullptr);
+        // Taking a board in or out re-forms the group: the group keeps its placement and name.
+        struct TPlacement {
+            D3DVECTOR Position, Scale, Angles, Pivot;
+            QString Name;
+        };
+        std::optional<TPlacement> kept;
+        if (FNode && FNode->GetEngineNode()) {
+            const CFurnitureAbout *about = FNode->GetEngineNode()->GetAbout();
+            kept = TPlacement{about->m_vPosition, about->m_vScale, about->m_vAngles, about->m_vPivot, about->m_Product.name};
+        }
         node->SetParent(parent);
+        if (kept && FNode && FNode->GetEngineNode() && scene) {
+            CFurnitureNode *group = FNode->GetEngineNode();
+            CFurnitureAbout *about = group->GetAbout();
+            about->m_vPosition = kept->Position;
+            about->m_vScale = kept->Scale;
+            about->m_vAngles = kept->Angles;
+            about->m_vPivot = kept->Pivot;
+            about->m_Product.name = kept->Name;
+            scene->UpdateNodeBounds(group);
+            TInfoFurnitureNode *above = FNode->GetParent();
+            CFurnitureNode *aboveEngine = above ? above->GetEngineNode() : nullptr;
+            if (aboveEngine) {
+                CFurnitureAbout *outer = aboveEngine->GetAbout();
+                outer->UpdateMatrix();
+                const D3DMATRIX world = outer->m_mWorld;
+                scene->ApplyMatrix(group, &world);
+            } else if (scene->GetTopLevelNode(group) == group) {
+                scene->ApplyMatrix(group, nullptr);
+            }
+        }
     } catch (...) {
         --UngroupLock;
         --GroupLock;

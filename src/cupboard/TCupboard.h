@@ -171,6 +171,11 @@ public:
     void BindPartHandlers(TInfoFurnitureNode *node);
     bool OnPartMaterialChanged(TInfoFurnitureNode *node, const QString &name, bool edge, bool &handled);
     bool OnPartOwnNodeQuery(TInfoFurnitureNode *node);
+    // The other answers go to the node's part; a node without one answers false.
+    bool OnPartParallelQuery(TInfoFurnitureNode *node, TInfoFurnitureNode *other, bool &result);
+    bool OnPartImport(TDependPanel *part, TInfoFurnitureNode *imported);
+    bool OnPartGetOrientation(TInfoFurnitureNode *node, D3DMATRIX &m);
+    bool OnPartSetOrientation(TInfoFurnitureNode *node, const D3DMATRIX &m);
     // A part node's vector: the part's thickness (not while a grouping runs).
     void OnPartVector(TInfoFurnitureNode *node, D3DVECTOR &v);
     // The group node's master while the cabinet has its node.
@@ -218,5 +223,5 @@ private:
     void OnSizeBeforeChange(TDimension *d);
     void OnSizeChange(TDimension *d);
     static std::vector<TCupboard *> &List();
-    static std::vector<TCupboard *> &ListById();
+    static std::vector<TCupboard *> &CupboardsById();
 };

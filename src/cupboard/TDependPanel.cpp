@@ -7,8 +7,10 @@
 #include "framework/Translate.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
@@ -17,12 +19,9 @@ using namespace InfoFurniture;
 
 namespace {
 int64_t IdCounter = 0;
-struct TOldNewId {
-    int32_t Old, New;
-};
-std::vector<TOldNewId> &Renumbering()
+std::vector<TDependPanel::TOldNewId> &Renumbering()
 {
-    static std::vector<TOldNewId> list; // newest first
+    static std::vector<TDependPanel::TOldNewId> list; // newest first
     return list;
 }
 
@@ -73,6 +72,7 @@ TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
 {
     IdRegistry().push_back(this);
     FireBeforeChange(this, ChangeCreated);
+    FAbout = std::make_unique<CFurnitureAbout>();
     FNumber = FreeNumber();
     NumberRegistry().push_back(this);
     const QString size = TranslateText(QStringLiteral("размер "));
@@ -93,6 +93,10 @@ TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
 TDependPanel::~TDependPanel()
 {
     FireBeforeChange(this, ChangeDestroyed);
+    // A board read with its part but not yet looked up is still the part's board.
+    if (!FNode && FTree && FNodeKey != -1) FNode = FTree->FindNode(FNodeKey);
+    if (FNode && FCupboard && (!FNode->Settings.Owner || FNode->Settings.Owner == this) && FNode != FCupboard->GetNode())
+        FCupboard->DetachPartNode(FNode, this);
     auto &ids = IdRegistry();
     ids.erase(std::remove(ids.begin(), ids.end(), this), ids.end());
     if (PartDestroyedHandler()) PartDestroyedHandler()(this);
@@ -107,14 +111,12 @@ TDependPanel::~TDependPanel()
         }
     }
     // A node that stays in the scene no longer knows this part (nor its cabinet).
-    if (FNode && FNode->Settings.Owner == this) {
-        if (FCupboard) FCupboard->DetachPartNode(FNode, this);
-        FNode->Settings.Owner = nullptr;
-    }
+    if (FNode && FNode->Settings.Owner == this) FNode->Settings.Owner = nullptr;
     auto &numbers = NumberRegistry();
     const auto at = std::find(numbers.begin(), numbers.end(), this);
     // A destructor must not throw: a part missing from the registry is simply not there.
     if (at != numbers.end()) numbers.erase(at);
+    FAbout.reset();
     FireAfterChange(this, ChangeDestroyed);
 }
 
@@ -161,7 +163,7 @@ void TDependPanel::RenumberOnLoad(int32_t &number, TDependPanel *part)
 
 int32_t TDependPanel::TranslateNumber(int32_t &number)
 {
-    for (const TOldNewId &pair : Renumbering())
+    for (const TDependPanel::TOldNewId &pair : Renumbering())
         if (pair.Old == number) {
             number = pair.New;
             break;
@@ -200,6 +202,13 @@ TInfoFurnitureNode *TDependPanel::GetNode()
             }
             FNodeKey = -1;
             AttachNode(FNode);
+            // The board as read: its texture angle and plate survive the next rebuild.
+            if (FNode->IsVisible() && !FNode->IsGroup() && FNode->GetObjectCount() > 0 &&
+                FNode->GetObject(0)->Materials.Count() > 0) {
+                TInfoMaterial::TDataState state;
+                FNode->GetObject(0)->Materials.Get(0)->GetDataState(state);
+                FTextureAngle = state.Angle;
+            }
             if (FNode->IsVisible() && !FNode->IsGroup() && FNode->GetMaterialCount() > 0)
                 FPlateMaterial = FNode->GetMaterialName(0);
             FNode->SetName(TranslateText(FNode->GetName()));

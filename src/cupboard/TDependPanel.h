@@ -10,9 +10,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TCupboard;
+class CFurnitureAbout;
 class QColor;
 class QPainter;
 class TInfoFurnitureTree;
@@ -37,6 +39,10 @@ public:
     };
 
     using TChangeClosure = std::function<void(TDependPanel *, int32_t kind)>;
+    // A part read from a block whose number was taken: the number it had and the one it got.
+    struct TOldNewId {
+        int32_t Old, New;
+    };
     // The settings of parts without a class of settings of their own (borders, assign panels).
     static TSettings &BaseSettings();
 
@@ -137,6 +143,8 @@ public:
     int32_t FNodeKey = -1;
     int64_t FNodeId = -1;
     int32_t FNumber;
+    // The part's own description record, made and dropped with it.
+    std::unique_ptr<CFurnitureAbout> FAbout;
     TInfoFurnitureNode *FNode = nullptr;
     TInfoFurnitureTree *FTree;
     int32_t FPanelKind = -1;

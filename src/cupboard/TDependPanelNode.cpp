@@ -175,6 +175,7 @@ void TDependPanel::Update3D(TInfoFurnitureNode *parent)
     D3DVECTOR min, max;
     NodeBounds(FNode, shape, min, max, FOrientation);
     const D3DVECTOR e{max.x - min.x, max.y - min.y, max.z - min.z};
+    if (shape) shape->SetExtent(e);
     CFurnitureNode *engine = FNode->GetEngineNode();
     if (std::fabs(s.x) < 0.0001f || std::fabs(s.y) < 0.0001f || std::fabs(s.z) < 0.0001f) {
         FNode->SetVisible(false);
@@ -257,7 +258,7 @@ bool TDependPanel::IsParallelTo(TInfoFurnitureNode *other, bool &result)
     if (FNode->GetType() != TInfoFurnitureNode::TypePanel || other->GetType() != TInfoFurnitureNode::TypePanel) return false;
     if (FNode->GetKind() != other->GetKind()) return false;
     if ((other->Settings.Flags & TInfoFurnitureNode::RoleCupboard) || other->GetParent()) return false;
-    D3DVECTOR a = FNode->GetNormal(), b = other->GetNormal();
+    D3DVECTOR a = FNode->GetFaceNormal(), b = other->GetFaceNormal();
     FNode->ToWorldDirection(a);
     other->ToWorldDirection(b);
     return ParallelSense3(a, b) != 0;

@@ -181,7 +181,7 @@ public:
     void StripToMeshes();
     void ReapplyEngineMaterials();
     void GetAxes(D3DVECTOR *x, D3DVECTOR *y, D3DVECTOR *z);
-    D3DVECTOR GetNormal() const;
+    D3DVECTOR GetFaceNormal() const;
 
     // -- materials: slot 0 is the plate, the other slots the edge bands of a panel
     void ClearPlateMaterials();

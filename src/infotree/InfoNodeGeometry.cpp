@@ -34,7 +34,7 @@ D3DVECTOR Turned(const D3DVECTOR &v, const D3DVECTOR &axis, double angle)
 
 D3DMATRIX TInfoFurnitureNode::WorldMatrix() const { return FNode ? FNode->GetAbout()->m_mWorld : IdentityMatrix(); }
 
-D3DVECTOR TInfoFurnitureNode::GetNormal() const { return PlanesPanel.empty() ? D3DVECTOR{} : PlanesPanel.front()->FNormal; }
+D3DVECTOR TInfoFurnitureNode::GetFaceNormal() const { return PlanesPanel.empty() ? D3DVECTOR{} : PlanesPanel.front()->FNormal; }
 
 void TInfoFurnitureNode::GetAxes(D3DVECTOR *x, D3DVECTOR *y, D3DVECTOR *z)
 {

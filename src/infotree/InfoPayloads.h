@@ -45,6 +45,8 @@ public:
     virtual void SetSize(const D3DVECTOR &) {}
     // The shape's box in the node's own frame.
     virtual void GetBounds(D3DVECTOR &min, D3DVECTOR &max) const { min = max = D3DVECTOR{0, 0, 0}; }
+    // The extent the part measured the shape at, told after the size.
+    virtual void SetExtent(const D3DVECTOR &) {}
     virtual D3DVECTOR GetSize() const
     {
         D3DVECTOR min, max;

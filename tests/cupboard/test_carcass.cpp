@@ -1,6 +1,7 @@
 #include "CupboardFixture.h"
 
 #include "cupboard/CupboardBuilder.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 
 #include <cmath>
@@ -183,11 +184,16 @@ TEST_F(Carcass, SettersRecordTheirKindsForUndo)
         std::function<void()> Change;
         std::function<bool()> Changed;
     } cases[] = {
+        // First: an undo with nothing recorded has no earlier change to fall back on.
+        {"bottom's second recess", 19, [&] { c->BottomPanel()->FRecess2->SetAbsValue(0.07); },
+         [&] { return c->BottomPanel()->FRecess2->StoredValue() == 0.07; }},
         {"presence", 16, [&] { c->FPanels[TCupboard::SideBar]->SetPresent(true); },
          [&] { return c->FPanels[TCupboard::SideBar]->IsPresent(); }},
         {"cover", 17, [&] { c->CoverPanel()->SetInset(true); }, [&] { return c->CoverPanel()->FInset; }},
         {"sides", 18, [&] { c->LeftSide()->SetDilute(true); }, [&] { return c->LeftSide()->FIsDilute; }},
         {"bottom", 19, [&] { c->BottomPanel()->SetBetweenSides(false); }, [&] { return !c->BottomPanel()->FBetweenSides; }},
+        {"bottom's recess", 19, [&] { c->BottomPanel()->FRecess->SetAbsValue(0.03); },
+         [&] { return c->BottomPanel()->FRecess->StoredValue() == 0.03; }},
         {"back", 21, [&] { c->BackPanel()->FGapLeft->SetAbsValue(0.003); },
          [&] { return c->BackPanel()->FGapLeft->Value() == 0.003; }},
         {"plinth", 22, [&] { c->PlinthPanel()->FRecess->SetAbsValue(0.05); },
@@ -207,6 +213,22 @@ TEST_F(Carcass, SettersRecordTheirKindsForUndo)
         EXPECT_TRUE(k.Changed()) << k.Name;
         UndoRedo::DisableKind(k.Kind);
     }
+}
+
+TEST_F(Carcass, TheBottomsRecessBecomesTheDefaultAlsoWhileSwitchedOff)
+{
+    TBottomPanel *bottom = NewCupboard(GroupKey())->BottomPanel();
+    ASSERT_TRUE(bottom->FBetweenSides);
+    bottom->FRecess->SetAbsValue(0.03);
+    EXPECT_DOUBLE_EQ(TBottomPanel::ClassSettings().Recess, 0.03);
+    bottom->FRecess2->SetAbsValue(0.07); // the second recess is no default
+    EXPECT_DOUBLE_EQ(TBottomPanel::ClassSettings().Recess, 0.03);
+    // Under the sides the recess is off and reads 0; what the user sets is still the default.
+    bottom->SetBetweenSides(false);
+    EXPECT_DOUBLE_EQ(bottom->FRecess->Value(), 0.0);
+    bottom->FRecess->SetAbsValue(0.04);
+    EXPECT_DOUBLE_EQ(bottom->FRecess->Value(), 0.0);
+    EXPECT_DOUBLE_EQ(TBottomPanel::ClassSettings().Recess, 0.04);
 }
 
 TEST_F(Carcass, LegsStandAtTheCornersOfTheirFootprint)
@@ -249,6 +271,38 @@ TEST_F(Carcass, BevelledSideRebuildsItsBoard)
     left->Update3D(nullptr);
     EXPECT_EQ(left->FContour.size(), 4u);
     EXPECT_TRUE(left->FNode->IsVisible());
+}
+
+TEST_F(Carcass, ARebuiltLeftSideKeepsItsTexturesTurn)
+{
+    TCupboard *c = BuildCarcass([](TCupboard *c) {
+        c->BottomPanel()->SetBetweenSides(true);
+        for (TSidePanel *side : {static_cast<TSidePanel *>(c->LeftSide()), static_cast<TSidePanel *>(c->RightSide())}) {
+            side->SetDilute(true);
+            side->FDiluteY->SetAbsValue(0.1);
+            side->FDiluteZ->SetAbsValue(0.05);
+        }
+    });
+    const auto angle = [](TDependPanel *part) {
+        TInfoMaterial::TDataState state;
+        part->FNode->GetObject(0)->Materials.Get(0)->GetDataState(state);
+        return state.Angle;
+    };
+    const auto turn = [](TDependPanel *part, float degrees) {
+        TInfoMaterial *slot = part->FNode->GetObject(0)->Materials.Get(0);
+        TInfoMaterial::TDataState state;
+        slot->GetDataState(state);
+        state.Angle = degrees;
+        slot->SetDataState(state);
+    };
+    // The user turned the texture on the board; the bevel goes and the board is made again.
+    for (TSidePanel *side : {static_cast<TSidePanel *>(c->LeftSide()), static_cast<TSidePanel *>(c->RightSide())}) {
+        turn(side, 40);
+        side->SetDilute(false);
+        side->Update3D(nullptr);
+        ASSERT_EQ(side->FNode->GetObject(0)->GetObj()->VertexCount(), 8);
+    }
+    EXPECT_FLOAT_EQ(angle(c->LeftSide()), 40);
 }
 
 TEST_F(Carcass, BevelEditedTwiceKeepsItsNode)

@@ -326,7 +326,7 @@ TEST_F(Cupboard, SettingsBlockCarriesEveryClass)
     TCupboard::Settings().Serialize(&in, MEMORY_READ, 0);
     EXPECT_DOUBLE_EQ(TCupboard::Settings().X, 0.6);
     EXPECT_DOUBLE_EQ(TCoverPanel::ClassSettings().OverhangFront, 0.01);
-    for (int n = 0; n < expected.size(); n += 7) {
+    for (int n = 0; n < expected.size(); ++n) {
         TMemoryCursor cut = TMemoryCursor::ForRead(expected.constData(), n);
         EXPECT_THROW(TCupboard::Settings().Serialize(&cut, MEMORY_READ, 0), NkDamagedData) << n;
     }

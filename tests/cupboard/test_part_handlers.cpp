@@ -177,6 +177,82 @@ TEST_F(PartHandlers, AnImportedNodeTakesTheBoardsPlace)
     EXPECT_EQ(side->FNode, user);
 }
 
+TEST_F(PartHandlers, ABoardIsParallelOnlyToALooseFacingPanelOfItsKind)
+{
+    TCupboard *c = Build();
+    TDependPanel *side = c->FPanels[TCupboard::SideLeft];
+    TInfoFurnitureNode *node = side->FNode;
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->Settings.OnParallelQuery);
+    // Loose boards: two facing along X as the side does, one facing along Y.
+    const auto loose = [&](float x, float y, const char *name) {
+        TInfoFurnitureNode *n = tree->FindNode(Board(Extrude(RectCap(x, y), 0.5f), QString::fromLatin1(name))->GetKey());
+        EXPECT_NE(n, nullptr);
+        return n;
+    };
+    TInfoFurnitureNode *facing = loose(0.025f, 1.0f, "facing"), *other = loose(0.025f, 1.0f, "other kind"),
+                       *across = loose(1.0f, 0.025f, "across");
+    ASSERT_TRUE(facing && other && across);
+    ASSERT_EQ(facing->GetType(), TInfoFurnitureNode::TypePanel);
+    facing->SetKind(node->GetKind());
+    across->SetKind(node->GetKind());
+    other->SetKind(node->GetKind() + 1);
+    struct TCase {
+        TInfoFurnitureNode *Other;
+        bool Parallel;
+        const char *What;
+    } cases[] = {
+        {facing, true, "a loose panel facing the same way"},
+        {other, false, "another kind"},
+        {across, false, "turned across"},
+        {c->FPanels[TCupboard::SideRight]->FNode, false, "a board of a cabinet"},
+        {c->FNode, false, "a group"},
+        {nullptr, false, "no node"},
+    };
+    for (const TCase &t : cases) {
+        bool result = false;
+        EXPECT_EQ(node->Settings.OnParallelQuery(node, t.Other, result), t.Parallel) << t.What;
+        EXPECT_TRUE(result) << t.What;
+    }
+    // A node that is no part's asks nothing.
+    bool result = false;
+    EXPECT_FALSE(c->OnPartParallelQuery(facing, node, result));
+    EXPECT_FALSE(result);
+}
+
+TEST_F(PartHandlers, ABoardTakenOutOfTheGroupLeavesTheGroupWhereItStood)
+{
+    TCupboard *c = Build();
+    CFurnitureNode *group = c->FNode->GetEngineNode();
+    ASSERT_NE(group, nullptr);
+    CFurnitureAbout *about = group->GetAbout();
+    about->m_vPosition = {1.5f, 0, 2.0f};
+    about->m_vAngles = {0, 0.5f, 0};
+    about->m_Product.name = QStringLiteral("Шкаф у окна");
+    tree->SceneTree()->ApplyMatrix(group, nullptr);
+    const D3DMATRIX world = about->m_mWorld;
+    TInfoFurnitureNode *side = c->FPanels[TCupboard::SideLeft]->FNode;
+    const int groupLock = TCupboard::GroupLock;
+    c->ReparentNode(side, side->GetParent()); // already there: nothing
+    c->ReparentNode(side, nullptr);
+    EXPECT_EQ(side->GetParent(), nullptr);
+    EXPECT_EQ(TCupboard::GroupLock, groupLock);
+    ASSERT_NE(c->FNode->GetEngineNode(), nullptr);
+    const CFurnitureAbout *after = c->FNode->GetEngineNode()->GetAbout();
+    EXPECT_FLOAT_EQ(after->m_vPosition.x, 1.5f);
+    EXPECT_FLOAT_EQ(after->m_vPosition.z, 2.0f);
+    EXPECT_FLOAT_EQ(after->m_vAngles.y, 0.5f);
+    EXPECT_EQ(after->m_Product.name, QStringLiteral("Шкаф у окна"));
+    // And back in, the same.
+    c->ReparentNode(side, c->FNode);
+    EXPECT_EQ(side->GetParent(), c->FNode);
+    EXPECT_FLOAT_EQ(c->FNode->GetEngineNode()->GetAbout()->m_vPosition.x, 1.5f);
+    const D3DMATRIX &back = c->FNode->GetEngineNode()->GetAbout()->m_mWorld;
+    EXPECT_FLOAT_EQ(back._41, world._41);
+    EXPECT_FLOAT_EQ(back._43, world._43);
+    EXPECT_FLOAT_EQ(back._11, world._11);
+}
+
 // A parametric shape: its geometry is its size; the box it reports follows.
 class TTestShape : public TMaster {
 public:
@@ -193,7 +269,8 @@ public:
         min = {0, 0, 0};
         max = Size;
     }
-    D3DVECTOR Size{1, 1, 1};
+    void SetExtent(const D3DVECTOR &e) override { Extent = e; }
+    D3DVECTOR Size{1, 1, 1}, Extent{0, 0, 0};
     int Calls = 0;
 };
 
@@ -211,6 +288,9 @@ TEST_F(PartHandlers, AShapeIsGivenThePartsSizeAndPlacedByItsOwnBox)
     EXPECT_EQ(s->Calls, 1);
     EXPECT_FLOAT_EQ(s->Size.x, 0.8f);
     EXPECT_FLOAT_EQ(s->Size.y, 0.016f);
+    // It hears the extent it was measured at: its own box, sized.
+    EXPECT_FLOAT_EQ(s->Extent.x, 0.8f);
+    EXPECT_FLOAT_EQ(s->Extent.y, 0.016f);
     const CFurnitureAbout *about = node->GetEngineNode()->GetAbout();
     // The shape already has the size: no scale; it is moved to the part's offset.
     EXPECT_NEAR(about->m_mLocal._11, 1.0f, 1e-5);

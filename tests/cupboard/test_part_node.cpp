@@ -3,6 +3,7 @@
 
 #include "editing/SceneEdit.h"
 #include "engine/Camera.h"
+#include "infotree/InfoMaterials.h"
 #include "infotree/InfoNode.h"
 #include "scene/FurnitureAbout.h"
 
@@ -164,10 +165,19 @@ TEST_F(PartNode, ReadPartFindsItsNodeByKeyAndQueries)
     EXPECT_TRUE(part->IsOwnPanelNode(part->FNode));
     EXPECT_EQ(part->FindPartOfNode(part->FNode), part.get());
 
+    // The board as it lies takes over the read part: its plate and its texture's angle.
+    part->SetPlateMaterial(QStringLiteral("Oak 18"));
+    TInfoMaterial *slot = part->FNode->GetObject(0)->Materials.Get(0);
+    TInfoMaterial::TDataState state;
+    slot->GetDataState(state);
+    state.Angle = 30;
+    slot->SetDataState(state);
     auto other = std::make_unique<TTestPart>(nullptr, &sizes, tree);
     other->FNodeKey = key;
     EXPECT_EQ(other->GetNode(), part->FNode);
     EXPECT_EQ(other->FNodeKey, -1);
+    EXPECT_EQ(other->FPlateMaterial, QStringLiteral("Oak 18"));
+    EXPECT_FLOAT_EQ(static_cast<float>(other->FTextureAngle), 30.0f);
     other->FNode = nullptr; // the first part keeps the node
 }
 
@@ -186,6 +196,12 @@ TEST_F(PartNode, DestroyedPartDeletesItsNodeUnlessKept)
     kept.reset(); // visible: a cabinet deletion keeps it
     --TDependPanel::DeletingCount;
     EXPECT_NE(scene->FindNodeByKey(keptKey), nullptr);
+
+    // A part read with its board's key goes with that board, looked up or not.
+    auto read = std::make_unique<TTestPart>(nullptr, &sizes, tree);
+    read->FNodeKey = keptKey;
+    read.reset();
+    EXPECT_EQ(scene->FindNodeByKey(keptKey), nullptr);
 }
 
 }

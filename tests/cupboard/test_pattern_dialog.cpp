@@ -118,6 +118,21 @@ TEST_F(PatternDialog, AddStoresTheCabinetWithTheBoxesChecked)
     EXPECT_EQ(form->FCurrent, nullptr);
 }
 
+TEST_F(PatternDialog, ThePartitionsBoxLeavesItselfEnabledAndSetsOnlyTheFrontsBox)
+{
+    form->FCupboard = cabinet;
+    form->FPatterns.Add(cabinet, QStringLiteral("a"), TPatternCupboard::Names);
+    form->SetAddMode(true);
+    ClickItem(0);
+    ASSERT_NE(form->FCurrent, nullptr);
+    ClickBox(form->cbSections);
+    EXPECT_TRUE(form->cbSections->isChecked());
+    EXPECT_TRUE(form->cbSections->isEnabled());
+    EXPECT_FALSE(form->cbFronts->isEnabled()); // the pattern holds no fronts
+    // Add mode stores nothing into the pattern's apply options.
+    EXPECT_EQ(form->FCurrent->FApplyOptions, TPatternCupboard::Names);
+}
+
 TEST_F(PatternDialog, ADoubleClickChoosesThePatternAndItsOptions)
 {
     form->FPatterns.Add(cabinet, QStringLiteral("a"), TPatternCupboard::Names);

@@ -49,13 +49,17 @@ TEST_F(Patterns, ListMatchesHandBuiltBytes)
     EXPECT_EQ(read.FPatterns[0]->FPreview, list.FPatterns[0]->FPreview);
 
     // Cut anywhere, the list read before stays whole.
-    for (int n = 0; n < expected.size(); n += 97) {
+    for (int n = 0; n < expected.size(); ++n) {
         TMemoryCursor cut = TMemoryCursor::ForRead(expected.constData(), n);
         EXPECT_THROW(read.Memory(&cut, MEMORY_READ, 0), NkDamagedData) << n;
         ASSERT_EQ(read.FPatterns.size(), 2u) << n;
     }
     read.Delete(0);
     EXPECT_EQ(read.FPatterns.size(), 1u);
+    // A place past the end, or a pattern of another list, is a caller's fault: nothing goes.
+    EXPECT_THROW(read.Delete(1), NkError);
+    EXPECT_THROW(read.Remove(list.FPatterns[0].get()), NkError);
+    ASSERT_EQ(read.FPatterns.size(), 1u);
     read.Remove(read.FPatterns[0].get());
     EXPECT_TRUE(read.FPatterns.empty());
 }

@@ -34,25 +34,6 @@ D3DVECTOR Sub(const D3DVECTOR &a, const D3DVECTOR &b) { return {a.x - b.x, a.y -
 float Dot(const D3DVECTOR &a, const D3DVECTOR &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Length(const D3DVECTOR &a) { return std::sqrt(Dot(a, a)); }
 
-// The point in the contour plane's own frame: (x, y) are the in-plane coordinates.
-struct TPlaneFrame {
-    explicit TPlaneFrame(const DFPlane &p)
-    {
-        const float alpha = std::fabs(p.ny) > 0.0001f ? std::atan2(p.ny, p.nx) : 0.0f;
-        const float beta = std::fabs(p.nx) > 0.0001f ? std::atan2(p.nx, p.nz) : 0.0f;
-        ca = std::cos(alpha);
-        sa = std::sin(alpha);
-        cb = std::cos(beta);
-        sb = std::sin(beta);
-    }
-    D3DVECTOR Map(const D3DVECTOR &v) const
-    {
-        const D3DVECTOR r{v.x, v.y * ca - v.z * sa, v.y * sa + v.z * ca}; // x Rx(alpha)
-        return {r.x * cb + r.z * sb, r.y, -r.x * sb + r.z * cb};          // x Ry(beta)
-    }
-    float ca, sa, cb, sb;
-};
-
 // A convex outline (every corner turning the same way) is a fan from its first corner. False
 // for any other outline.
 bool FanTriangles(const std::vector<FPOINT> &p, std::vector<Triangle> &out)
@@ -76,17 +57,24 @@ bool FanTriangles(const std::vector<FPOINT> &p, std::vector<Triangle> &out)
     return true;
 }
 
+// The information tree's insertion state, under the names the panels know it by: the type a
+// new node takes, the count that keeps the analysis quiet, the material names of its groups.
+int32_t &PendingNodeType() { return TInfoFurnitureNode::ForcedNodeType; }
+int32_t &AnalysisQuietCount() { return InfoProgressSilence; }
+QString &PendingPlateMaterial() { return TInfoFurnitureNode::DefaultPlateMaterialName; }
+QString &PendingEdgeMaterial() { return TInfoFurnitureNode::DefaultEdgeMaterialName; }
+
 // Raises the quiet count and forces the node type for one insertion, also on errors.
 struct TInsertionScope {
-    TInsertionScope() : FType(TInfoFurnitureNode::ForcedNodeType)
+    TInsertionScope() : FType(PendingNodeType())
     {
-        ++InfoProgressSilence;
-        TInfoFurnitureNode::ForcedNodeType = TInfoFurnitureNode::TypePanel;
+        ++AnalysisQuietCount();
+        PendingNodeType() = TInfoFurnitureNode::TypePanel;
     }
     ~TInsertionScope()
     {
-        --InfoProgressSilence;
-        TInfoFurnitureNode::ForcedNodeType = FType;
+        --AnalysisQuietCount();
+        PendingNodeType() = FType;
     }
     int32_t FType;
 };
@@ -143,6 +131,17 @@ bool IntersectPlanes(const DFPlane &f, const DFPlane &a, const DFPlane &b, D3DVE
     return true;
 }
 
+D3DMATRIX PlaneTextureMatrix(const DFPlane &p)
+{
+    const float alpha = std::fabs(p.ny) > 0.0001f ? std::atan2(p.ny, p.nx) : 0.0f;
+    const float beta = std::fabs(p.nx) > 0.0001f ? std::atan2(p.nx, p.nz) : 0.0f;
+    D3DMATRIX rx, ry, m;
+    SetRotateXMatrix(rx, alpha);
+    SetRotateYMatrix(ry, beta);
+    MultiplyMatrix(m, rx, ry);
+    return m;
+}
+
 DFPanel::DFPanel() { Registry().push_back(this); }
 
 DFPanel::~DFPanel()
@@ -186,6 +185,16 @@ void DFPanel::SetContour(const std::vector<D3DVECTOR> &points, float thickness)
         if (Length(Sub(b, a)) < 1e-6f) continue;
         sides.emplace_back(a, b, D3DVECTOR{a.x + normal.x, a.y + normal.y, a.z + normal.z});
     }
+    MergeSidePlanes(plane, sides);
+    if (sides.size() < 3) throw NkError(flat);
+    FContourPlane = std::make_unique<DFPlane>(plane);
+    FOffsetPlane = std::make_unique<DFPlane>(plane);
+    FOffsetPlane->Offset(thickness);
+    FSidePlanes = std::move(sides);
+}
+
+void DFPanel::MergeSidePlanes(const DFPlane &plane, std::vector<DFPlane> &sides)
+{
     // Collinear neighbours become one edge. Neighbours that are parallel without being equal
     // would leave their corner undefined: running on, they merge; turning back, the contour
     // is refused.
@@ -196,18 +205,14 @@ void DFPanel::SetContour(const std::vector<D3DVECTOR> &points, float thickness)
             sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(k));
             k = 0;
         } else if (!IntersectPlanes(plane, a, b, corner)) {
-            if (Dot(a.GetNormal(), b.GetNormal()) < 0) throw NkError(flat);
+            if (Dot(a.GetNormal(), b.GetNormal()) < 0)
+                throw NkError(TranslateText(QStringLiteral("Контур панели не задаёт плоскость.")));
             sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(k));
             k = 0;
         } else {
             ++k;
         }
     }
-    if (sides.size() < 3) throw NkError(flat);
-    FContourPlane = std::make_unique<DFPlane>(plane);
-    FOffsetPlane = std::make_unique<DFPlane>(plane);
-    FOffsetPlane->Offset(thickness);
-    FSidePlanes = std::move(sides);
 }
 
 float DFPanel::GetThickness() const
@@ -244,12 +249,13 @@ std::unique_ptr<shkaf> DFPanel::BuildObject() const
     NK_CHECK_TEXT(HasPlanes(), "FContourPlane");
     const std::vector<D3DVECTOR> c = FaceCorners(*FContourPlane), o = FaceCorners(*FOffsetPlane);
     const int32_t m = static_cast<int32_t>(c.size());
-    const TPlaneFrame frame(*FContourPlane);
+    const D3DMATRIX frame = PlaneTextureMatrix(*FContourPlane);
     std::vector<FPOINT> flat(m);
     Obj part;
     std::vector<ObjVertex> vertices(2 * m);
     for (int32_t k = 0; k < m; ++k) {
-        const D3DVECTOR p = frame.Map(c[k]);
+        D3DVECTOR p;
+        TransformPoint(p, c[k], frame);
         flat[k] = {p.x, p.y};
         vertices[k] = ObjVertex{c[k].x, c[k].y, c[k].z, p.x, p.y, 0, 0, 0};
         vertices[m + k] = ObjVertex{o[k].x, o[k].y, o[k].z, p.x, p.y, 0, 0, 0};
@@ -468,13 +474,13 @@ void DFMaterialPanel::AddToTree(CFurnitureTree *tree)
     struct TNames {
         TNames(const QString &plate, const QString &edge)
         {
-            TInfoFurnitureNode::DefaultPlateMaterialName = plate;
-            TInfoFurnitureNode::DefaultEdgeMaterialName = edge;
+            PendingPlateMaterial() = plate;
+            PendingEdgeMaterial() = edge;
         }
         ~TNames()
         {
-            TInfoFurnitureNode::DefaultPlateMaterialName.clear();
-            TInfoFurnitureNode::DefaultEdgeMaterialName.clear();
+            PendingPlateMaterial().clear();
+            PendingEdgeMaterial().clear();
         }
     } names(FPlateMaterial, FEdgeMaterial);
     DFPanel::AddToTree(tree);

@@ -38,6 +38,9 @@ public:
 
 // The corner where three planes meet; false when they meet in no single point.
 bool IntersectPlanes(const DFPlane &f, const DFPlane &a, const DFPlane &b, D3DVECTOR &out);
+// The turn Rx(alpha) x Ry(beta) that lays the plane flat: a point's x and y under it are its
+// texture coordinates.
+D3DMATRIX PlaneTextureMatrix(const DFPlane &plane);
 
 class DFPanel {
 public:
@@ -74,6 +77,10 @@ public:
     static std::size_t LivePanels();
 
 protected:
+    // Drops each side plane equal to the next one (collinear edges become one edge), scanning
+    // again from the first after every drop.
+    static void MergeSidePlanes(const DFPlane &plane, std::vector<DFPlane> &sides);
+
     std::unique_ptr<DFPlane> FContourPlane, FOffsetPlane;
     std::vector<DFPlane> FSidePlanes;
     int32_t FNodeKey = 0;

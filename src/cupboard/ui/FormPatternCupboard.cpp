@@ -105,42 +105,73 @@ TFormPatternCupboard::TFormPatternCupboard(QWidget *parent) : QDialog(parent)
     };
     ShowError = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
 
+    // A press that changes the selection shows the pattern it lands on.
     connect(ListPatterns, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!FRefreshing) Refresh();
+        if (!FRefreshing) ListPatternsMouseDown();
     });
-    connect(ListPatterns, &QListWidget::itemDoubleClicked, this, [this] { ChooseSelected(); });
-    connect(btnApply, &QToolButton::clicked, this, [this] { ChooseSelected(); });
-    connect(btnAdd, &QToolButton::clicked, this, [this] {
-        if (!FCupboard) return;
-        FPatterns.Add(FCupboard, TranslateText(QStringLiteral("Новый шаблон")), CollectOptions());
-        Refresh();
-    });
-    connect(btnDel, &QToolButton::clicked, this, [this] {
-        if (FCurrent) FPatterns.Remove(FCurrent);
-        FCurrent = nullptr;
-        ListPatterns->clearSelection();
-        Refresh();
-    });
-    connect(cbGabarits, &QCheckBox::clicked, this, [this] {
-        if (!FCurrent) return;
-        EnableNested();
-        if (!FAddMode) StoreApplyOptions();
-    });
-    connect(cbSections, &QCheckBox::clicked, this, [this] {
-        if (!FCurrent) return;
-        EnableNested();
-        if (!FAddMode) StoreApplyOptions();
-    });
-    for (QCheckBox *b : {cbArrange, cbMaterial, cbName, cbImport, cbFronts})
-        connect(b, &QCheckBox::clicked, this, [this] {
-            if (!FAddMode) StoreApplyOptions();
-        });
+    connect(ListPatterns, &QListWidget::itemDoubleClicked, this, &TFormPatternCupboard::ListPatternsDblClick);
+    connect(btnApply, &QToolButton::clicked, this, &TFormPatternCupboard::btnApplyClick);
+    connect(btnAdd, &QToolButton::clicked, this, &TFormPatternCupboard::btnAddClick);
+    connect(btnDel, &QToolButton::clicked, this, &TFormPatternCupboard::btnDelClick);
+    connect(cbGabarits, &QCheckBox::clicked, this, &TFormPatternCupboard::cbGabaritsClick);
+    connect(cbSections, &QCheckBox::clicked, this, &TFormPatternCupboard::cbSectionsClick);
+    connect(cbArrange, &QCheckBox::clicked, this, &TFormPatternCupboard::cbArrangeClick);
+    connect(cbMaterial, &QCheckBox::clicked, this, &TFormPatternCupboard::cbMaterialClick);
+    connect(cbFronts, &QCheckBox::clicked, this, &TFormPatternCupboard::cbFrontsClick);
+    connect(cbName, &QCheckBox::clicked, this, &TFormPatternCupboard::cbNameClick);
+    connect(cbImport, &QCheckBox::clicked, this, &TFormPatternCupboard::cbNameClick);
     Refresh();
 }
 
 QStringList TFormPatternCupboard::Load(const QString &file) { return CupboardFile::LoadCupboardData(FPatterns, file); }
 
 QStringList TFormPatternCupboard::Store(const QString &file) { return CupboardFile::StoreCupboardData(FPatterns, file); }
+
+void TFormPatternCupboard::ListPatternsMouseDown() { Refresh(); }
+
+void TFormPatternCupboard::ListPatternsDblClick() { ChooseSelected(); }
+
+void TFormPatternCupboard::btnApplyClick() { ChooseSelected(); }
+
+void TFormPatternCupboard::btnAddClick()
+{
+    if (!FCupboard) return;
+    FPatterns.Add(FCupboard, TranslateText(QStringLiteral("Новый шаблон")), CollectOptions());
+    Refresh();
+}
+
+void TFormPatternCupboard::btnDelClick()
+{
+    if (FCurrent) FPatterns.Remove(FCurrent);
+    FCurrent = nullptr;
+    ListPatterns->clearSelection();
+    Refresh();
+}
+
+void TFormPatternCupboard::cbGabaritsClick()
+{
+    if (!FCurrent) return;
+    EnableNested();
+    if (!FAddMode) StoreApplyOptions();
+}
+
+void TFormPatternCupboard::cbSectionsClick()
+{
+    if (!FCurrent) return;
+    EnableFronts();
+    if (!FAddMode) StoreApplyOptions();
+}
+
+void TFormPatternCupboard::cbArrangeClick()
+{
+    if (!FAddMode) StoreApplyOptions();
+}
+
+void TFormPatternCupboard::cbMaterialClick() { cbArrangeClick(); }
+
+void TFormPatternCupboard::cbFrontsClick() { cbArrangeClick(); }
+
+void TFormPatternCupboard::cbNameClick() { cbArrangeClick(); }
 
 void TFormPatternCupboard::SetAddMode(bool add)
 {
@@ -176,6 +207,13 @@ void TFormPatternCupboard::EnableNested()
 {
     const uint32_t stored = FCurrent ? FCurrent->FStoredOptions : 0;
     cbSections->setEnabled(cbGabarits->isChecked() && TPatternCupboard::Holds(stored, TPatternCupboard::Sections));
+    EnableFronts();
+}
+
+// The partitions box leaves itself as it is: only the fronts box follows it.
+void TFormPatternCupboard::EnableFronts()
+{
+    const uint32_t stored = FCurrent ? FCurrent->FStoredOptions : 0;
     cbFronts->setEnabled(cbSections->isChecked() && cbGabarits->isChecked() &&
                          TPatternCupboard::Holds(stored, TPatternCupboard::Fronts));
 }
@@ -234,13 +272,13 @@ void TFormPatternCupboard::ChooseSelected()
 bool TFormPatternCupboard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pbPreview && event->type() == QEvent::MouseButtonDblClick) {
-        ReplacePreview();
+        pbPreviewDblClick();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormPatternCupboard::ReplacePreview()
+void TFormPatternCupboard::pbPreviewDblClick()
 {
     if (!FCurrent) return; // no pattern, no preview to replace
     const QString path = ChoosePicture ? ChoosePicture() : QString();

@@ -51,6 +51,23 @@ public:
     QCheckBox *cbGabarits = nullptr, *cbArrange = nullptr, *cbMaterial = nullptr, *cbSections = nullptr,
               *cbFronts = nullptr, *cbName = nullptr, *cbImport = nullptr;
 
+public slots:
+    void ListPatternsMouseDown();
+    // Choose mode: the selected pattern becomes the chosen one with the boxes' options.
+    void ListPatternsDblClick();
+    void btnApplyClick();
+    void btnAddClick();
+    void btnDelClick();
+    // The sizes and partitions boxes gate the boxes nested in them.
+    void cbGabaritsClick();
+    void cbSectionsClick();
+    void cbArrangeClick();
+    void cbMaterialClick();
+    void cbFrontsClick();
+    void cbNameClick(); // also the import box's
+    // A picture stretched over the current pattern's preview.
+    void pbPreviewDblClick();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -59,8 +76,8 @@ private:
     std::array<std::pair<QCheckBox *, uint32_t>, 7> Boxes() const;
     void StoreApplyOptions();
     void EnableNested();
+    void EnableFronts();
     void ChooseSelected();
-    void ReplacePreview();
     int SelectedIndex() const;
     bool FRefreshing = false;
 };

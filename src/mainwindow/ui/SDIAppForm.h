@@ -572,11 +572,17 @@ public:
     // whether anything under it moved.
     bool AnimateObjectStep(TInfoFurnitureNode *node, int frame);
 
+    // The order's road (SDIAppFormOrderCommands.cpp): "Нанесение размеров" presses the
+    // dimensions button; the catalogue opened at "Серии" or "Аксессуары".
+    void MorvaSizingClick();
+    void OpenCatalogueAt(const QString &section);
+
 private:
     void WirePricing();
     void WireNumbers();
     void WireRoomPrints();
     void WireAnimation();
+    void WireOrderCommands();
     Pricing::TRoomPrintInputs RoomPrintInputs() const;
     void CollectPrices();
     std::unique_ptr<Pricing::TPriceUnit> FPriceUnit;

@@ -9,6 +9,7 @@
 #include "engine/MyD3DApp.h"
 #include "engine/ui/Screenshots.h"
 #include "engine/ui/ViewHost.h"
+#include "framework/Error.h"
 #include "framework/IniFile.h"
 #include "framework/Paths.h"
 #include "framework/Translate.h"
@@ -16,6 +17,8 @@
 #include "infotree/InfoTree.h"
 #include "mainwindow/ShopInfo.h"
 #include "mainwindow/ui/GridBindCommands.h"
+#include "mainwindow/ui/PlanPrintScene.h"
+#include "dimensions/ui/FrameMechanic.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
 #include "pricing/ui/RoomPrintsReport.h"
@@ -119,39 +122,29 @@ void TSDIAppForm::mmaWindowClick()
 {
     QDir().mkpath(ProgramFolderFile("PrintFile"));
     const QString picture = ProgramFolderFile("PrintFile/prnt.jpg");
-    const uint32_t view = uint32_t(FD3DApp->ActiveView);
     const RECT r = FD3DApp->ActiveRect();
     const int w = int(r.right - r.left), h = int(r.bottom - r.top);
     const QSize size = Pricing::PlanPictureSize(w, h);
     {
         const TRoomPrintsCleanViews clean(*FFurnitureTree, FControler.get(), FRulers.get());
-        // The plan: an orthographic camera straight above, edges only.
-        CCamera plan(FD3DApp.get());
-        plan.SetViewAndProjection(1, {0, 4.5f, 0.2f}, {0, 0, 0.2f}, {0, 0, 1}, 0.1f, 1000.0f);
-        plan.Resize(unsigned(std::max(w, 1)), unsigned(std::max(h, 1)));
-        CCamera *kept = FD3DApp->GetViewCamera(view);
-        CCamera *active = CCamera::ActiveCamera();
-        const int32_t mode = FD3DApp->GetViewRenderMode(view);
-        // Objects named by a line feed stay off the plan.
-        std::vector<ISceneMesh *> hidden;
-        for (int i = 0; i < FFurnitureTree->Count(); ++i) {
-            CFurnitureNode *node = FFurnitureTree->GetNodeAt(i);
-            if (!node || !node->GetAbout() || node->GetAbout()->m_Product.name != QLatin1String("\n")) continue;
-            if (CFurnitureBrush *data = node->GetData(); data && data->m_pMesh) hidden.push_back(data->m_pMesh);
+        TPlanPrintSources sources;
+        sources.Tree = FFurnitureTree.get();
+        sources.Walls = FRooms ? &FRooms->List() : nullptr;
+        sources.Sizes = FrameMechanic1 ? FrameMechanic1->Baze() : nullptr;
+        sources.BackColor = FD3DApp->BackColor;
+        sources.ViewWidth = w;
+        sources.ViewHeight = h;
+        TScreenshotResult shot;
+        try {
+            shot = RenderPlanPrint(sources, picture, size.width(), size.height());
+        } catch (const NkError &e) {
+            shot.Error = QString::fromUtf8(e.what());
         }
-        for (ISceneMesh *mesh : hidden) FD3DApp->HideMesh(mesh);
-        const auto restore = qScopeGuard([&] {
-            for (ISceneMesh *mesh : hidden) FD3DApp->ShowMesh(mesh);
-            FD3DApp->SetViewRenderMode(view, mode);
-            FD3DApp->SetViewCamera(view, kept);
-            if (active && active != &plan) active->Activate();
-        });
-        FD3DApp->SetViewCamera(view, &plan);
-        FD3DApp->SetViewRenderMode(view, 1);
-        plan.Activate();
-        const TScreenshotResult shot =
-            SaveScreenshot(*FD3DApp, FDrawPanel->Device(), view, picture, size.width(), size.height(), 2000000);
-        if (!shot.Written) ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), shot.Error);
+        if (!shot.Written) {
+            ShowMessage(this, QMessageBox::Warning, TranslateText(QStringLiteral("Внимание")), shot.Error);
+            FD3DApp->Render();
+            return;
+        }
     }
     if (FGridBind) FGridBind->ShowGridClick(false);
     Pricing::TRoomPrintInputs in = RoomPrintInputs();
@@ -160,6 +153,7 @@ void TSDIAppForm::mmaWindowClick()
     report.PdfFile = RoomPrintPdf;
     report.AskPdfFile = PriceDialog()->AskPdfFile;
     Pricing::PrintPlanPicture(in, report);
+    FD3DApp->RenderAllViews = false;
     FD3DApp->Render();
 }
 

@@ -52,12 +52,6 @@ void TRoomReportPreview::AddHoleProduct(const QStringList &cells)
     table.Rows.push_back(cells);
 }
 
-void TRoomReportPreview::ShowForm()
-{
-    if (!FProgram.isEmpty() && !FDoc.FootNotes.contains(FProgram)) FDoc.FootNotes << FProgram;
-    FDoc.Show(FParent, PdfFile, AskPdfFile);
-}
-
 void PaintAllViewsSheet(const std::vector<TSheetItem> &items, QPagedPaintDevice &device)
 {
     QPainter p(&device);

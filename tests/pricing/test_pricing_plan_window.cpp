@@ -82,4 +82,18 @@ TEST_F(PricingWindow, ThePlanPictureComesFromItsOwnSceneAndLeavesTheDocumentAlon
     const int frame = 2 * (planSize.width() + planSize.height());
     EXPECT_GT(darkOne, frame + 100);
     EXPECT_GT(darkBoth, darkOne + 100);
+
+    // Tilted, a box shows its side below its top from above: whole (a name beginning with a
+    // carriage return) both outlines and the edge between them are drawn, as an outline one frame.
+    kept->GetAbout()->m_vAngles = {0.6f, 0, 0};
+    kept->GetAbout()->UpdateMatrix();
+    tree->ApplyAllMatrices();
+    form->D3DApp()->Render();
+    kept->GetAbout()->m_Product.name = QStringLiteral("\rКоробка");
+    const QImage whole = printPlan("whole.pdf");
+    kept->GetAbout()->m_Product.name = QStringLiteral("Коробка");
+    const QImage outline = printPlan("outline.pdf");
+    whole.save(QStringLiteral("/tmp/pricing_plan_whole.png"));
+    outline.save(QStringLiteral("/tmp/pricing_plan_outline.png"));
+    EXPECT_GT(PlanWindowDarkPixels(whole), PlanWindowDarkPixels(outline) + 100);
 }

@@ -22,23 +22,23 @@ bool AnimateOpenClose(CFurnitureTree *tree, _COMPLEXMESH *mesh)
 {
     if (!TreeApp(tree) || IsAnimating(tree)) return false;
     CFurnitureNode *node = FindNodeByMesh(*tree, mesh);
-    while (node && node->GetAbout()->m_iAnimationSteps <= 0) node = tree->GetParent(node);
+    while (node && node->GetAbout()->AnimFrames <= 0) node = tree->GetParent(node);
     if (!node) return false;
     CFurnitureAbout *a = node->GetAbout();
-    const int n = a->m_iAnimationSteps;
+    const int n = a->AnimFrames;
     a->UpdateMatrix();
-    if (!a->m_bOpened) a->m_mRest = a->m_mLocal;
-    const MotionPath::TPose rest = MotionPath::PoseOf(a->m_mRest, *a);
+    if (!a->AnimAtFinish) a->AnimHome = a->m_mLocal;
+    const MotionPath::TPose rest = MotionPath::PoseOf(a->AnimHome, *a);
     D3DMATRIX inverse, open;
-    if (InvertMatrix(inverse, a->m_mMotionReference) != S_OK) return false;
-    MultiplyMatrix(open, a->m_mOpenMotion, inverse);
-    MultiplyMatrix(open, open, a->m_mRest);
+    if (InvertMatrix(inverse, a->AnimStart) != S_OK) return false;
+    MultiplyMatrix(open, a->AnimFinish, inverse);
+    MultiplyMatrix(open, open, a->AnimHome);
     MotionPath::TPose opened = MotionPath::PoseOf(open, *a);
     // The short way round on every axis.
     opened.Angles = MotionPath::ShortestTurn(rest.Angles, opened.Angles);
 
-    const bool closing = a->m_bOpened;
-    if (!closing) a->m_bOpened = 1;
+    const bool closing = a->AnimAtFinish;
+    if (!closing) a->AnimAtFinish = 1;
     tree->m_Edit.Animation = std::make_unique<QTimer>();
     QTimer *timer = tree->m_Edit.Animation.get();
     auto step = std::make_shared<int>(0);
@@ -58,8 +58,8 @@ bool AnimateOpenClose(CFurnitureTree *tree, _COMPLEXMESH *mesh)
         CFurnitureAbout *about = target->GetAbout();
         const float t = float(j) / float(n);
         const D3DMATRIX m = MotionPath::MatrixOf(*about, MotionPath::Between(rest, opened, closing ? 1 - t : t));
-        tree->SetNodeMatrix(target, j == n && closing ? about->m_mRest : m);
-        if (j == n && closing) about->m_bOpened = 0;
+        tree->SetNodeMatrix(target, j == n && closing ? about->AnimHome : m);
+        if (j == n && closing) about->AnimAtFinish = 0;
         Render(tree);
         if (j >= n) finish();
     });

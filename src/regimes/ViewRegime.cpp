@@ -106,6 +106,11 @@ uint32_t MemoryRegime(const ISceneEngine *view, TMemoryCursor *cursor, int mode,
 
 bool IsPlannerRegime(uint32_t value) { return value != RegimeNone && value != Regime3DProduct; }
 
+void ForgetRegime(const ISceneEngine *view)
+{
+    if (const ISceneEngine *key = Key(view)) RegimeMap().erase(key);
+}
+
 void ReleaseRegimes() { RegimeMap().clear(); }
 
 }

@@ -69,6 +69,8 @@ bool IsPlannerRegime(uint32_t value);
 // The feature row of a regime (empty outside 0..3), for the frames that show their controls.
 const std::map<uint32_t, bool> &FeatureRow(uint32_t regime);
 
+// Forgets the regime of a view that is going away (a print's own application).
+void ForgetRegime(const ISceneEngine *view);
 // Forgets every view's regime (the end of the program, or a test starting afresh).
 void ReleaseRegimes();
 

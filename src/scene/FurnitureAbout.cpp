@@ -42,8 +42,8 @@ CFurnitureAbout::CFurnitureAbout(const CFurnitureAbout &other)
     : UndoRedo::TIdentified<CFurnitureAbout>(other),
       m_vMin(other.m_vMin), m_vMax(other.m_vMax), m_vPosition(other.m_vPosition), m_vAngles(other.m_vAngles),
       m_vScale(other.m_vScale), m_vPivot(other.m_vPivot), m_vColour(other.m_vColour),
-      m_mMotionReference(other.m_mMotionReference), m_mOpenMotion(other.m_mOpenMotion), m_mRest(other.m_mRest),
-      m_iAnimationSteps(other.m_iAnimationSteps), m_bOpened(1), m_mRotation(other.m_mRotation),
+      AnimStart(other.AnimStart), AnimFinish(other.AnimFinish), AnimHome(other.AnimHome),
+      AnimFrames(other.AnimFrames), AnimAtFinish(1), m_mRotation(other.m_mRotation),
       m_Product(other.m_Product), m_bKind(other.m_bKind), m_Item(other.m_Item)
 {
     std::copy(std::begin(other.m_bInsert), std::end(other.m_bInsert), m_bInsert);
@@ -245,9 +245,9 @@ void CFurnitureAbout::WriteRecord(TMemoryCursor &cursor) const
     m_Item.Write(cursor);
     for (const D3DVECTOR *v : {&m_vMin, &m_vMax, &m_vPosition, &m_vAngles, &m_vScale, &m_vPivot, &m_vColour})
         cursor.Put(v, 12);
-    cursor.Put(&m_mMotionReference, 64);
-    cursor.Put(&m_mOpenMotion, 64);
-    Put(cursor, m_iAnimationSteps);
+    cursor.Put(&AnimStart, 64);
+    cursor.Put(&AnimFinish, 64);
+    Put(cursor, AnimFrames);
     Put(cursor, m_fSpread);
     Put(cursor, m_bWorldValid);
     cursor.Put(&m_mRotation, 64);
@@ -268,9 +268,9 @@ void CFurnitureAbout::ReadRecord(TMemoryCursor &cursor, uint32_t options, uint16
     for (D3DVECTOR *v : {&m_vMin, &m_vMax, &m_vPosition, &m_vAngles, &m_vScale, &m_vPivot, &m_vColour})
         cursor.Get(v, 12);
     if (documentVersion == 0 || documentVersion >= 6) {
-        cursor.Get(&m_mMotionReference, 64);
-        cursor.Get(&m_mOpenMotion, 64);
-        m_iAnimationSteps = Get<int32_t>(cursor);
+        cursor.Get(&AnimStart, 64);
+        cursor.Get(&AnimFinish, 64);
+        AnimFrames = Get<int32_t>(cursor);
     }
     m_fSpread = Get<float>(cursor);
     m_bWorldValid = Get<uint8_t>(cursor);

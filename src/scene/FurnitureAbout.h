@@ -87,11 +87,14 @@ public:
     D3DVECTOR m_vScale{1, 1, 1};
     D3DVECTOR m_vPivot{};
     D3DVECTOR m_vColour{};  // red, green, blue in 0..1
-    D3DMATRIX m_mMotionReference = IdentityMatrix();
-    D3DMATRIX m_mOpenMotion = IdentityMatrix();
-    D3DMATRIX m_mRest = IdentityMatrix();
-    int32_t m_iAnimationSteps = 0;
-    uint8_t m_bOpened = 0;
+    // The animation: the stored start and finish poses, the frames of a run (0: none; signed,
+    // so a damaged negative count plays nothing), the pose the last forward run began from, and
+    // whether the object stands at its finish.
+    D3DMATRIX AnimStart = IdentityMatrix();
+    D3DMATRIX AnimFinish = IdentityMatrix();
+    D3DMATRIX AnimHome = IdentityMatrix();
+    int32_t AnimFrames = 0;
+    uint8_t AnimAtFinish = 0;
     D3DMATRIX m_mRotation = IdentityMatrix();  // upper-left 3x3 used
     _SIMPLEMESH *m_pFrame = nullptr;           // not owned here
     float m_fSpread = 0;

@@ -254,13 +254,13 @@ void CFurnitureTree::WriteNode(CFurnitureNode *node, TMemoryCursor &cursor, uint
     CFurnitureAbout *about = node->GetAbout();
     about->UpdateMatrix();
     const D3DMATRIX shown = about->m_mLocal;
-    const bool animated = about->m_iAnimationSteps != 0;
-    const uint8_t opened = about->m_bOpened;
+    const bool animated = about->AnimFrames != 0;
+    const uint8_t opened = about->AnimAtFinish;
     const auto &services = m_Services;
     if (animated) {
         // The file always holds the closed state.
-        SetNodeMatrix(node, about->m_mRest);
-        about->m_bOpened = 0;
+        SetNodeMatrix(node, about->AnimHome);
+        about->AnimAtFinish = 0;
         if (node->GetInfoNode() && services.UpdateFittingsOnNode) services.UpdateFittingsOnNode(node->GetInfoNode());
     }
     if (node->IsChild()) {
@@ -294,7 +294,7 @@ void CFurnitureTree::WriteNode(CFurnitureNode *node, TMemoryCursor &cursor, uint
     MemoryNodeExtension(node, &cursor, MEMORY_WRITE, options);
     if (animated) {
         SetNodeMatrix(node, shown);
-        about->m_bOpened = opened;
+        about->AnimAtFinish = opened;
     }
 }
 

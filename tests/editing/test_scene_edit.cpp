@@ -398,8 +398,8 @@ TEST_F(SceneEdit, ClosingATreeMidAnimationEndsItsAnimation)
     const auto animatable = [this] {
         CFurnitureNode *node = AddCube(0, 0);
         CFurnitureAbout *about = node->GetAbout();
-        about->m_iAnimationSteps = 3;
-        about->m_mOpenMotion = TranslationMatrix({1, 0, 0});
+        about->AnimFrames = 3;
+        about->AnimFinish = TranslationMatrix({1, 0, 0});
         return node;
     };
     const auto pump = [](int ms) {

@@ -175,14 +175,14 @@ TEST_F(AnimationPage, ResetKeepsTheSavedSettingsUntilTheyAreSavedAgain)
     node->SetMatrix(finish);
     page->edAnimationStep->WriteValue(4);
     page->btnSave->click();
-    EXPECT_EQ(About()->m_iAnimationSteps, 4);
-    EXPECT_TRUE(SameMatrix(About()->m_mOpenMotion, finish));
-    EXPECT_TRUE(SameMatrix(About()->m_mMotionReference, IdentityMatrix()));
+    EXPECT_EQ(About()->AnimFrames, 4);
+    EXPECT_TRUE(SameMatrix(About()->AnimFinish, finish));
+    EXPECT_TRUE(SameMatrix(About()->AnimStart, IdentityMatrix()));
     page->btnClear->click();
     EXPECT_EQ(page->edAnimationStep->Value(), 0.0);
     EXPECT_TRUE(SameMatrix(node->GetMatrix(), IdentityMatrix()));
-    EXPECT_EQ(About()->m_iAnimationSteps, 4);
-    EXPECT_TRUE(SameMatrix(About()->m_mOpenMotion, finish));
+    EXPECT_EQ(About()->AnimFrames, 4);
+    EXPECT_TRUE(SameMatrix(About()->AnimFinish, finish));
     // Taken again where it stands now, the stored motion starts from there.
     const D3DMATRIX moved = TranslationMatrix({2, 0, 0});
     node->SetMatrix(moved);

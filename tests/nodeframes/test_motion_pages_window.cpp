@@ -168,7 +168,7 @@ TEST_F(MotionPagesWindow, TheSegmentsAndAnimationPagesOfASelectedObject)
     EXPECT_FLOAT_EQ(GetInfoNode(leaf)->GetMatrix()._41, 0.5f);
     EXPECT_TRUE(animation->rbFinish->isChecked());
     Shot("motion2-animation");
-    EXPECT_EQ(leaf->GetAbout()->m_iAnimationSteps, 5);
+    EXPECT_EQ(leaf->GetAbout()->AnimFrames, 5);
 
     // Saved and opened again: the object keeps its animation.
     QTemporaryDir dir;
@@ -178,8 +178,8 @@ TEST_F(MotionPagesWindow, TheSegmentsAndAnimationPagesOfASelectedObject)
     ASSERT_TRUE(form->OpenProject(file));
     CFurnitureNode *back = Tree().GetNodeAt(0);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetAbout()->m_iAnimationSteps, 5);
-    EXPECT_FLOAT_EQ(back->GetAbout()->m_mOpenMotion._41, 0.5f);
+    EXPECT_EQ(back->GetAbout()->AnimFrames, 5);
+    EXPECT_FLOAT_EQ(back->GetAbout()->AnimFinish._41, 0.5f);
 }
 
 }

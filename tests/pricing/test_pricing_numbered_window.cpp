@@ -1,6 +1,7 @@
 // The numbers in the real main window: "Нумерация" draws them over the views, the numbered
 // print pictures the active view and lists the numbered objects with their sum.
 #include "PricingWindowTest.h"
+#include "engine/MyD3DApp.h"
 #include "infotree/InfoRegistry.h"
 
 #include <QPainter>

@@ -494,3 +494,32 @@ TEST_F(PricingWindow, VariantPricesExportAndImportFromTheMenu)
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+TEST_F(PricingWindow, TheSurchargesFormIsOneForTheRunAndKeepsItsGridRows)
+{
+    Catalogue::TCatalogueTables *tables = Catalogue::CatalogueDatabases();
+    const int count = int(tables->TableAdditions->Count());
+    TFormDBAddition *first = nullptr;
+    WhileModal<TFormDBAddition>(
+        [&](TFormDBAddition *f) {
+            first = f;
+            QTest::mouseClick(f->AddButton, Qt::LeftButton);
+            EXPECT_EQ(f->sgAdditions->rowCount(), count + 1);
+            EXPECT_EQ(f->sgAdditions->item(count, 0)->text(), QStringLiteral("Новая запись"));
+            // A row of the grid the table has not got: the next showing keeps it as it stands.
+            f->sgAdditions->setRowCount(count + 2);
+            QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        },
+        [&] { Command("mmaAdditions")->trigger(); });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(form->PriceDialog()->AdditionForm(), first);
+    WhileModal<TFormDBAddition>(
+        [&](TFormDBAddition *f) {
+            EXPECT_EQ(f, first);
+            EXPECT_EQ(f->sgAdditions->rowCount(), count + 2);
+            EXPECT_EQ(f->sgAdditions->item(count, 0)->text(), QStringLiteral("Новая запись"));
+            QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        },
+        [&] { form->PriceDialog()->AddSumButtonClick(); });
+    EXPECT_EQ(int(tables->TableAdditions->Count()), count + 1);
+}

@@ -614,17 +614,17 @@ TEST(FurnitureAbout, NewDescriptionAndIdentity)
     EXPECT_EQ(lo, 0.0f);
     EXPECT_EQ(CFurnitureAbout::FindById(about.ID()), &about);
 
-    about.m_iAnimationSteps = 3;
+    about.AnimFrames = 3;
     CFurnitureAbout copy(about);
     EXPECT_NE(copy.ID(), about.ID());
-    EXPECT_EQ(copy.m_bOpened, 1);
+    EXPECT_EQ(copy.AnimAtFinish, 1);
     EXPECT_EQ(&copy.Item().Name(), &copy.m_Product.name);
     CFurnitureAbout target;
     const uint64_t id = target.ID();
     about.m_vPosition = {1, 2, 3};
     target = about;
     EXPECT_EQ(target.ID(), id);
-    EXPECT_EQ(target.m_iAnimationSteps, 0);
+    EXPECT_EQ(target.AnimFrames, 0);
     EXPECT_EQ(target.m_vPosition.z, 3);
 }
 
@@ -782,8 +782,8 @@ CFurnitureAbout FilledAbout()
     about.m_vPosition = {0.5f, 0, 3};
     about.m_vAngles = {0, 1.25f, 0};
     about.m_vPivot = {0, 0, 0.25f};
-    about.m_mMotionReference._41 = 7;
-    about.m_iAnimationSteps = 12;
+    about.AnimStart._41 = 7;
+    about.AnimFrames = 12;
     about.m_fSpread = 0.1f;
     about.m_bWorldValid = 1;
     about.m_mRotation._12 = 0.5f;
@@ -810,7 +810,7 @@ TEST(FurnitureAbout, RecordRoundTripVersion16)
     EXPECT_TRUE(cursor.AtEnd());
     EXPECT_EQ(read.m_Product, about.m_Product);
     EXPECT_EQ(read.m_Product.price, about.m_Product.price);  // the 80-bit form keeps every digit
-    EXPECT_EQ(read.m_iAnimationSteps, 12);
+    EXPECT_EQ(read.AnimFrames, 12);
     EXPECT_EQ(read.m_mRotation._12, 0.5f);
     const QByteArray again = WriteImage([&] { return read.RecordSize(); }, [&](TMemoryCursor &c) { read.WriteRecord(c); });
     EXPECT_EQ(again, bytes);

@@ -42,6 +42,8 @@ namespace Settings { class TSettings; }
 namespace Objects { class TFrameObjectsFolderTree; class TFormSelectVariant; class TAnchorsInfo; class TLongItemPicker; class TFormInsertVarLength; class TDBRowObjectProduct; }
 class TLogoDlg;
 namespace Pricing { class TSimplePriceMakingDlg; class TPriceUEForm; struct TOrderTexts; }
+namespace Pricing { struct TRoomPrintInputs; }
+class TInfoFurnitureNode;
 class QPainter;
 class TObjectParamDlg;
 class TSalonInfoDlg;
@@ -554,9 +556,34 @@ public:
     // Set by tests: the numbered print is written as this PDF instead of shown.
     QString NumberedPrintPdf;
 
+    // The room prints (SDIAppFormRoomPrints.cpp): "Экспликация", "Активное окно" (the plan of
+    // the active view) and "Все окна" (the sheet of every visible view).
+    void mmaRoomsClick();
+    void mmaWindowClick();
+    void mmaPrintAllWindowClick();
+    // Set by tests: the room prints are written as this PDF instead of shown.
+    QString RoomPrintPdf;
+
+    // The objects' animation (SDIAppFormAnimation.cpp): "Анимация объектов" (the mouse mode in
+    // which a click plays one object) and the play of every animated object.
+    void AnimationSBClick();
+    void AnimationAllSBClick();
+    // One frame (from 1) of the node's run, or of its children's when it has none of its own;
+    // whether anything under it moved.
+    bool AnimateObjectStep(TInfoFurnitureNode *node, int frame);
+
+    // The order's road (SDIAppFormOrderCommands.cpp): "Нанесение размеров" presses the
+    // dimensions button; the catalogue opened at "Серии" or "Аксессуары".
+    void MorvaSizingClick();
+    void OpenCatalogueAt(const QString &section);
+
 private:
     void WirePricing();
     void WireNumbers();
+    void WireRoomPrints();
+    void WireAnimation();
+    void WireOrderCommands();
+    Pricing::TRoomPrintInputs RoomPrintInputs() const;
     void CollectPrices();
     std::unique_ptr<Pricing::TPriceUnit> FPriceUnit;
     Pricing::TSimplePriceMakingDlg *FPriceDlg = nullptr;

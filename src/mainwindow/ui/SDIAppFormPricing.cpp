@@ -9,6 +9,11 @@
 #include "mainwindow/ui/SDIAppForm.h"
 #include "controls/ui/MessageBox.h"
 #include "mainwindow/ui/SDIAppFormCommon.h"
+#include "mainwindow/ui/ProgressWindow.h"
+#include "mainwindow/ui/MainToolBar.h"
+#include "infotree/InfoRegistry.h"
+#include "infotree/InfoTree.h"
+#include "viewtools/Rulers.h"
 #include "objects/VariantPriceFile.h"
 #include "pricing/ReportMaster.h"
 #include "pricing/ui/PricingForms.h"
@@ -42,6 +47,10 @@ void TSDIAppForm::WirePricing()
     FPriceUnit = std::make_unique<Pricing::TPriceUnit>();
     FPriceUnit->Load(TIniFile(ProgramFolderFile("settings.ini")));
     FPriceUEForm = new Pricing::TPriceUEForm(*FPriceUnit, ProgramFolderFile("settings.ini"), this);
+    // The price dialog from the tool bar too.
+    if (FMainToolBar)
+        FMainToolBar->AddCommand(QStringLiteral("SpeedButton1"), QStringLiteral("nk-order"), TranslateText(QStringLiteral("Спецификация...")),
+                                 [this] { mmaPrintReportsClick(); });
     if (QMenu *options = menuBar()->findChild<QMenu *>(QStringLiteral("mmaOptions"))) {
         QAction *ue = options->addAction(TranslateText(QStringLiteral("Валюта...")));
         ue->setObjectName(QStringLiteral("mmaUE"));
@@ -115,6 +124,12 @@ QString TSDIAppForm::RenderTitlePicture()
                                           frames = std::exchange(CMyD3DApp::FramesAndCaptions, false)] {
             g_bShowGrid = grid;
             CMyD3DApp::FramesAndCaptions = frames;
+        });
+        const ViewTools::TRulersHidden rulers(FRulers.get());
+        TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
+        if (info) info->HideSharedEdges();
+        const auto outlines = qScopeGuard([info] {
+            if (info) info->ShowOutlineEdges();
         });
         FD3DApp->RenderNow();
         image = FDrawPanel->Device().ViewImage(0);
@@ -220,5 +235,23 @@ void TSDIAppForm::mmaPriceImportClick()
         ShowMessage(this, QMessageBox::Warning, windowTitle(), QStringLiteral("\"") + name + QStringLiteral("\": ") + error);
         return;
     }
-    Objects::ImportVariantPrices(*db, *records, withPrices);
+    // A stage of the progress window, "Импорт цен", one step a record.
+    TInfoProgress *progress = InfoProgress();
+    bool started = false;
+    if (progress) {
+        progress->setWindowTitle(TranslateText(QStringLiteral("Импорт цен")));
+        progress->ObjectName = TranslateText(QStringLiteral("Импорт цен"));
+        progress->Progress.ObjectCount = uint32_t(records->size());
+        progress->Progress.ObjectPos = 0;
+        started = progress->ProgressStart(1);
+        if (started) progress->ProgressStep(1);
+    }
+    const auto end = qScopeGuard([progress, started] {
+        if (started) progress->ProgressStep(2);
+    });
+    Objects::ImportVariantPrices(*db, *records, withPrices, [progress, started](int done) {
+        if (!started) return;
+        progress->Progress.ObjectPos = uint32_t(done);
+        progress->ProgressStep(0);
+    });
 }

@@ -105,6 +105,9 @@ void TSDIAppForm::BuildScene()
     WireDialogs();
     WirePricing();
     WireNumbers();
+    WireRoomPrints();
+    WireAnimation();
+    WireOrderCommands();
     // The draft window lives from start-up, hidden: no command shows it, its drafts travel with
     // every project.
     FDraftWindow = new Drafts::TDraftWindowDlg(FDocument->Drafts, Paths::ProgramFolder(), this);

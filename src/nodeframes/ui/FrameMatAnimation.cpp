@@ -103,12 +103,12 @@ bool TFrameMatAnimation::SetNode(TInfoFurnitureNode *node)
         FInitial = node->GetMatrix();
         const CFurnitureAbout *about = AboutOf(node);
         D3DMATRIX inverse;
-        if (about && about->m_iAnimationSteps != 0 && InvertMatrix(inverse, about->m_mMotionReference) == S_OK) {
+        if (about && about->AnimFrames != 0 && InvertMatrix(inverse, about->AnimStart) == S_OK) {
             // The stored motion carried over to where the object stands now.
             FStart = FInitial;
-            MultiplyMatrix(FFinish, about->m_mOpenMotion, inverse);
+            MultiplyMatrix(FFinish, about->AnimFinish, inverse);
             MultiplyMatrix(FFinish, FFinish, FInitial);
-            edAnimationStep->WriteValue(about->m_iAnimationSteps);
+            edAnimationStep->WriteValue(about->AnimFrames);
         } else {
             FStart = FFinish = FInitial;
             edAnimationStep->WriteValue(0);
@@ -154,9 +154,9 @@ void TFrameMatAnimation::btnSaveClick()
     CFurnitureAbout *about = AboutOf(FNode);
     if (!about || !FReady) return;
     StorePosition(Shown());
-    about->m_mMotionReference = FStart;
-    about->m_mOpenMotion = FFinish;
-    about->m_iAnimationSteps = static_cast<int32_t>(std::lround(edAnimationStep->Value()));
+    about->AnimStart = FStart;
+    about->AnimFinish = FFinish;
+    about->AnimFrames = static_cast<int32_t>(std::lround(edAnimationStep->Value()));
 }
 
 void TFrameMatAnimation::btnClearClick()

@@ -27,10 +27,4 @@ void TNumberedPrintPreview::AddFooterRow(const QStringList &cells)
     FDoc.FootLines << TranslateText(QStringLiteral("Итого:")) + QLatin1Char(' ') + cells.value(0);
 }
 
-void TNumberedPrintPreview::ShowForm()
-{
-    if (!FProgram.isEmpty() && !FDoc.FootNotes.contains(FProgram)) FDoc.FootNotes << FProgram;
-    FDoc.Show(FParent, PdfFile, AskPdfFile);
-}
-
 }

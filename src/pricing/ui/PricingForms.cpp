@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -106,11 +107,11 @@ TFormDBAddition::TFormDBAddition(Catalogue::TCatalogueTables &tables, QWidget *p
     FinishCreate();
 }
 
-void TFormDBAddition::FillGrid()
+void TFormDBAddition::FillGrid(bool keepRows)
 {
     const QSignalBlocker quiet(sgAdditions);
     const auto *table = FTables.TableAdditions;
-    SetDataRows(sgAdditions, table->Count());
+    if (!keepRows || sgAdditions->rowCount() < static_cast<int>(table->Count())) SetDataRows(sgAdditions, table->Count());
     for (unsigned i = 0; i < table->Count(); ++i) {
         const Catalogue::TDBRowAddition *row = table->At(static_cast<int>(i));
         const int r = static_cast<int>(i);
@@ -118,6 +119,12 @@ void TFormDBAddition::FillGrid()
         SetCell(sgAdditions, r, 1, CellText(row->Addition) + QLatin1Char('%'));
         SetCell(sgAdditions, r, 2, row->IsUse ? Used : Unused, false);
     }
+}
+
+void TFormDBAddition::showEvent(QShowEvent *event)
+{
+    FillGrid(true);
+    TNkForm::showEvent(event);
 }
 
 void TFormDBAddition::CellEdited(int row, int column, const QString &text)

@@ -19,7 +19,8 @@ class TFormDBAddition : public TNkForm {
     Q_OBJECT
 public:
     explicit TFormDBAddition(Catalogue::TCatalogueTables &tables, QWidget *parent = nullptr);
-    void FillGrid();
+    // The grid from the table; `keepRows`: rows beyond the table stay (a showing of the form).
+    void FillGrid(bool keepRows = false);
     void AddButtonClick();
     void DelButtonClick();
     // A click in column 2 switches the surcharge of that row.
@@ -27,6 +28,9 @@ public:
 
     QTableWidget *sgAdditions;
     QPushButton *AddButton, *DelButton, *SpeedButton1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void CellEdited(int row, int column, const QString &text);

@@ -215,8 +215,8 @@ void TSimplePriceMakingDlg::btnMorvaSpcClick()
 void TSimplePriceMakingDlg::AddSumButtonClick()
 {
     if (FContext.Tables) {
-        TFormDBAddition form(*FContext.Tables, this);
-        form.exec();
+        if (!FAdditionForm) FAdditionForm = new TFormDBAddition(*FContext.Tables, this);
+        FAdditionForm->exec();
         if (FContext.SaveCatalogue) FContext.SaveCatalogue();
     }
     RecalcTotal();

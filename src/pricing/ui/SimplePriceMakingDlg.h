@@ -61,8 +61,10 @@ public:
     void RecalcTotal();
     // "Спецификация": the specification of the lists as they stand.
     void btnMorvaSpcClick();
-    // "Надбавки": the surcharges form, then the total again.
+    // "Надбавки": the surcharges form, then the total again. One form serves the whole run
+    // and keeps its grid between showings.
     void AddSumButtonClick();
+    class TFormDBAddition *AdditionForm() const { return FAdditionForm; }
     // "Добавить" and "Удалить" beside the accompanying items.
     void AddAttsBtnClick();
     void DelAttsBtnClick();
@@ -128,6 +130,7 @@ private:
     TReportInputs ReportInputs();
     TPriceContext FContext;
     TPriceTableModel *FObjects, *FLongItems, *FAtts;
+    class TFormDBAddition *FAdditionForm = nullptr;  // made at the first use
     Script::TScriptObjects FScriptObjects;
     std::unique_ptr<Scripting::TScriptEngine> FScriptEngine;  // made at the first export
 };

@@ -1,0 +1,101 @@
+// The order's road through a project: "Отчеты" in the order menu, the pop-up order menu's room,
+// lamp, dimension, catalogue and print items, the tool bar's print button and anchors button,
+// and the catalogue opened at its furniture series or its accessories.
+#include "mainwindow/ui/MainToolBar.h"
+#include "mainwindow/ui/SDIAppForm.h"
+#include "objects/ui/ObjectsBrowser.h"
+#include "startup/Translation.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+
+namespace {
+
+// An item running another command of the window (looked up when it is chosen).
+QAction *OrderCommandsAlias(TSDIAppForm *form, QMenu *menu, QAction *before, const char *name, const QString &caption,
+                            std::function<void()> run)
+{
+    auto *a = new QAction(caption, menu);
+    a->setObjectName(QString::fromLatin1(name));
+    QObject::connect(a, &QAction::triggered, form, std::move(run));
+    menu->insertAction(before, a);
+    return a;
+}
+
+}
+
+void TSDIAppForm::WireOrderCommands()
+{
+    const auto trigger = [this](const char *name) {
+        return [this, name] {
+            if (QAction *a = findChild<QAction *>(QString::fromLatin1(name))) a->trigger();
+        };
+    };
+    if (QMenu *order = findChild<QMenu *>(QStringLiteral("mmaOrder"))) {
+        // The reports of the order in a menu of their own.
+        QMenu *reports = new QMenu(NkText("Отчеты"), order);
+        reports->setObjectName(QStringLiteral("mmaMorvaReports"));
+        for (const char *name : {"mmaOrderTitle", "mmaAdditions"})
+            if (QAction *a = findChild<QAction *>(QString::fromLatin1(name))) {
+                order->removeAction(a);
+                reports->addAction(a);
+            }
+        OrderCommandsAlias(this, reports, reports->actions().value(1), "OrderSpc", NkText("Спецификация"),
+                           [this] { mmaPrintReportsClick(); });
+        order->addMenu(reports);
+        order->addSeparator();
+        OrderCommandsAlias(this, order, nullptr, "mmaMorvaSizing", NkText("Нанесение размеров"), [this] { MorvaSizingClick(); });
+        OrderCommandsAlias(this, order, nullptr, "mmaMorvaAddShkaf", NkText("Добавление мебели"),
+                           [this] { OpenCatalogueAt(QStringLiteral("Серии")); });
+        OrderCommandsAlias(this, order, nullptr, "mmaMorvaAddAcces", NkText("Добавление аксессуаров"),
+                           [this] { OpenCatalogueAt(QStringLiteral("Аксессуары")); });
+    }
+    if (QMenu *options = findChild<QMenu *>(QStringLiteral("mmaOptions")))
+        OrderCommandsAlias(this, options, nullptr, "N51", NkText("Надбавки..."), [this] { mmaAdditionsClick(); });
+    // The pop-up order menu: its own items above the ones it repeats from the order menu.
+    if (QMenu *popup = findChild<QMenu *>(QStringLiteral("menuZakaz"))) {
+        QAction *before = popup->actions().value(4);  // the separator after the file commands
+        const struct {
+            const char *name, *caption, *target;
+        } items[] = {{"menuInfoZakaz", "Информация о заказе...", "mmaInfoOrder"},
+                     {"menuCrWall", "Создание стен", "mmaWallInsert"},
+                     {"menuCrDoor", "Создание дверей", "mmaDoorInsert"},
+                     {"menuCrWind", "Создание окон", "mmaWindowInsert"},
+                     {"menuCrHole", "Создание проемов", "mmaHoleInsert"},
+                     {"menuCrPointLight", "Точечный", "mmaLight1"},
+                     {"menuCrSpotLight", "Прожектор", "mmaLight2"},
+                     {"menuCrDirectLight", "Направленный", "mmaLight3"},
+                     {"menuAddSizes", "Нанесение размеров", "mmaMorvaSizing"},
+                     {"menuAddObject", "Вставка объектов в проект", "mmaMorvaAddShkaf"},
+                     {"menuReportSpec", "Спецификация", "mmaPrintReports"},
+                     {"menuReportNadbavki", "Надбавки", "mmaAdditions"},
+                     {"menuReportTitle", "План", "btnPrint"},
+                     {"menuPrintActiveWind", "Активное окно", "mmaWindow"},
+                     {"menuPrintAll", "Все окна", "mmaPrintAllWindow"}};
+        QMenu *own = new QMenu(popup);
+        for (const auto &item : items) OrderCommandsAlias(this, own, nullptr, item.name, NkText(item.caption), trigger(item.target));
+        for (QAction *a : own->actions()) popup->insertAction(before, a);
+        popup->insertSeparator(before);
+    }
+    if (FMainToolBar) {
+        FMainToolBar->AddCommand(QStringLiteral("btnPrint"), QStringLiteral("document-print-symbolic"), NkText("Печать активного окна"),
+                                 [this] { mmaWindowClick(); });
+        FMainToolBar->AddCommand(QStringLiteral("btnAnchors"), QStringLiteral("nk-anchors"), NkText("Привязки"), trigger("mmaAnchors"));
+    }
+}
+
+void TSDIAppForm::MorvaSizingClick()
+{
+    // Pressed, as its own click would leave it.
+    if (QAction *sizes = findChild<QAction *>(QStringLiteral("BtnRoomSizes")); sizes && !sizes->isChecked()) sizes->trigger();
+}
+
+void TSDIAppForm::OpenCatalogueAt(const QString &section)
+{
+    if (!FObjectsBrowser || !FObjectsDock) return;
+    FObjectsBrowser->RestoreBookmark(section);
+    // The series show only with the catalogue's button down; the accessories always.
+    const bool shown = section != QStringLiteral("Серии") || (BtnRoomCatalogue && BtnRoomCatalogue->isChecked());
+    FObjectsDock->setVisible(shown);
+}

@@ -1,0 +1,84 @@
+// The order's road in the real main window: the reports' menu, the pop-up order menu's items
+// with their captions, and the commands they run.
+#include "PricingWindowTest.h"
+
+#include <QDockWidget>
+#include <QMenu>
+
+using namespace pricing_window_test;
+
+TEST_F(PricingWindow, TheOrderMenusLeadToTheirCommands)
+{
+    QMenu *reports = form->findChild<QMenu *>(QStringLiteral("mmaMorvaReports"));
+    ASSERT_TRUE(reports);
+    EXPECT_EQ(reports->title(), QStringLiteral("Отчеты"));
+    QStringList inReports;
+    for (QAction *a : reports->actions()) inReports << a->objectName();
+    EXPECT_EQ(inReports, (QStringList{QStringLiteral("mmaOrderTitle"), QStringLiteral("OrderSpc"), QStringLiteral("mmaAdditions")}));
+    const struct {
+        const char *name, *caption;
+    } items[] = {{"OrderSpc", "Спецификация"},
+                 {"mmaMorvaSizing", "Нанесение размеров"},
+                 {"mmaMorvaAddShkaf", "Добавление мебели"},
+                 {"mmaMorvaAddAcces", "Добавление аксессуаров"},
+                 {"N51", "Надбавки..."},
+                 {"menuInfoZakaz", "Информация о заказе..."},
+                 {"menuCrWall", "Создание стен"},
+                 {"menuCrDoor", "Создание дверей"},
+                 {"menuCrWind", "Создание окон"},
+                 {"menuCrHole", "Создание проемов"},
+                 {"menuCrPointLight", "Точечный"},
+                 {"menuCrSpotLight", "Прожектор"},
+                 {"menuCrDirectLight", "Направленный"},
+                 {"menuAddSizes", "Нанесение размеров"},
+                 {"menuAddObject", "Вставка объектов в проект"},
+                 {"menuReportSpec", "Спецификация"},
+                 {"menuReportNadbavki", "Надбавки"},
+                 {"menuReportTitle", "План"},
+                 {"menuPrintActiveWind", "Активное окно"},
+                 {"menuPrintAll", "Все окна"},
+                 {"btnPrint", "Печать активного окна"},
+                 {"btnAnchors", "Привязки"},
+                 {"SpeedButton1", "Спецификация..."}};
+    for (const auto &item : items) {
+        QAction *a = Command(item.name);
+        ASSERT_TRUE(a) << item.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(item.caption)) << item.name;
+    }
+    // The pop-up keeps its own items after it refills the repeated ones.
+    QMenu *popup = form->findChild<QMenu *>(QStringLiteral("menuZakaz"));
+    ASSERT_TRUE(popup);
+    QMetaObject::invokeMethod(popup, "aboutToShow");
+    EXPECT_TRUE(popup->actions().contains(Command("menuPrintAll")));
+    EXPECT_TRUE(popup->actions().contains(Command("mmaPrintReports")));
+
+    // "План" and the print button picture the active view.
+    form->RoomPrintPdf = root.filePath(QStringLiteral("plan.pdf"));
+    for (const char *name : {"menuReportTitle", "btnPrint"}) {
+        QFile::remove(form->RoomPrintPdf);
+        QFile::remove(root.filePath(QStringLiteral("PrintFile/prnt.jpg")));
+        Command(name)->trigger();
+        EXPECT_TRUE(QFile::exists(form->RoomPrintPdf)) << name;
+        EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("PrintFile/prnt.jpg")))) << name;
+    }
+    // "Все окна" of the pop-up.
+    form->RoomPrintPdf = root.filePath(QStringLiteral("sheet.pdf"));
+    Command("menuPrintAll")->trigger();
+    EXPECT_TRUE(QFile::exists(form->RoomPrintPdf));
+
+    // The accessories always show the catalogue; the series only with its button down.
+    auto *dock = form->findChild<QDockWidget *>(QStringLiteral("ObjectsCatalogueDock"));
+    ASSERT_TRUE(dock);
+    Command("mmaMorvaAddAcces")->trigger();
+    EXPECT_TRUE(dock->isVisible());
+    Command("BtnRoomCatalogue")->setChecked(false);
+    Command("mmaMorvaAddShkaf")->trigger();
+    EXPECT_FALSE(dock->isVisible());
+    // The dimensions button ends pressed, however often.
+    for (int i = 0; i < 2; ++i) {
+        Command("menuAddSizes")->trigger();
+        EXPECT_TRUE(Command("BtnRoomSizes")->isChecked());
+    }
+    // "Надбавки..." shows the surcharges and totals again.
+    WhileModal<TFormDBAddition>([](TFormDBAddition *f) { f->close(); }, [&] { Command("N51")->trigger(); });
+}

@@ -1,0 +1,118 @@
+// The room prints from the print menu of the real main window: the explication, the plan of the
+// active view and the sheet of all views, each written as a PDF and read back.
+#include "PricingWindowTest.h"
+#include "engine/MyD3DApp.h"
+#include "pricing/RoomPrints.h"
+#include "walls/ui/RoomsMode.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace pricing_window_test;
+
+namespace {
+
+QString RoomsWindowPdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(20000) || text.exitCode() != 0) return {};
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// The pictures pdfimages lists: their width and height.
+std::vector<QSize> RoomsWindowPdfImages(const QString &pdf)
+{
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    std::vector<QSize> out;
+    if (!list.waitForFinished(20000) || list.exitCode() != 0) return out;
+    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &line : lines.mid(2)) {
+        const QStringList cells = line.simplified().split(QLatin1Char(' '));
+        if (cells.size() > 4 && cells[2] == QLatin1String("image")) out.push_back({cells[3].toInt(), cells[4].toInt()});
+    }
+    return out;
+}
+
+}
+
+TEST_F(PricingWindow, TheRoomPrintsOfThePrintMenuGoToPdf)
+{
+    QMenu *print = form->findChild<QMenu *>(QStringLiteral("mmaPrint"));
+    ASSERT_TRUE(print);
+    // The print menu offers the three in its own captions; the order menu the two pictures.
+    QStringList captions;
+    for (QAction *a : print->actions()) captions << a->text();
+    for (const char *c : {"&Экспликация", "&Активное окно", "Все окна"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c << captions.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(Command("mmaRooms")->statusTip(), QStringLiteral("Печать экспликации помещения"));
+    EXPECT_EQ(Command("mmaWindow")->statusTip(), QStringLiteral("Чертёж содержимого активного окна"));
+    ASSERT_TRUE(Command("mmaMorvaActiveWindow"));
+    ASSERT_TRUE(Command("mmaMorvaAllWindow"));
+
+    CWallList &walls = form->Rooms()->List();
+    walls.rooms.clear();
+    walls.AddFreeRoom({{0, 0}, {5, 0}, {5, 2.5f}, {0, 2.5f}});
+    walls.rooms.back()->name = QStringLiteral("Кухня");
+    walls.AddFreeRoom({{6, 0}, {10, 0}, {10, 2}, {6, 2}});
+    walls.rooms.back()->name = QStringLiteral("Спальня");
+    form->Document()->Order.OrderName = QStringLiteral("Квартира");
+    form->Document()->Order.OrderNum = QStringLiteral("42");
+    form->Document()->Order.CustomerName = QStringLiteral("Петров");
+    CFurnitureNode *box = Add(QStringLiteral("Ш-600"), QStringLiteral("Тумба"), 100, 0, 600);
+    box->GetAbout()->m_vMin = {-0.3f, 0, -0.3f};
+    box->GetAbout()->m_vMax = {0.3f, 0.72f, 0.3f};
+
+    // The explication: rooms, areas in the locale's format, the total.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    form->RoomPrintPdf = root.filePath(QStringLiteral("rooms.pdf"));
+    Command("mmaRooms")->trigger();
+    ASSERT_TRUE(QFile::exists(form->RoomPrintPdf));
+    const QString rooms = RoomsWindowPdfText(form->RoomPrintPdf);
+    if (rooms.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char *s : {"Экспликация помещения", "Квартира №42", "Петров", "Кухня", "12,50", "Спальня", "8,00",
+                          "Общая площадь: 20,50 кв. м.", "Площадь (кв. м.)"})
+        EXPECT_TRUE(rooms.contains(QString::fromUtf8(s))) << s << rooms.toStdString();
+
+    // The plan of the active view: 2040 along its longer side inside the 32-pixel margin.
+    form->RoomPrintPdf = root.filePath(QStringLiteral("plan.pdf"));
+    Command("mmaWindow")->trigger();
+    const QImage plan(root.filePath(QStringLiteral("PrintFile/prnt.jpg")));
+    ASSERT_FALSE(plan.isNull());
+    const RECT r = form->D3DApp()->ActiveRect();
+    const QSize planSize = Pricing::PlanPictureSize(int(r.right - r.left), int(r.bottom - r.top));
+    EXPECT_EQ(plan.size(), planSize + QSize(64, 64));
+    plan.save(QStringLiteral("/tmp/pricing_plan.png"));
+    const QString planText = RoomsWindowPdfText(form->RoomPrintPdf);
+    for (const char *s : {"Активное окно", "Квартира №42", "Петров"})
+        EXPECT_TRUE(planText.contains(QString::fromUtf8(s))) << s << planText.toStdString();
+    EXPECT_FALSE(RoomsWindowPdfImages(form->RoomPrintPdf).empty());
+
+    // The sheet of all views: one picture per visible view, on one landscape page.
+    form->RoomPrintPdf = root.filePath(QStringLiteral("sheet.pdf"));
+    for (int i = 0; i < 4; ++i) QFile::remove(root.filePath(QStringLiteral("PrintFile/prnt%1.jpg").arg(i)));
+    Command("mmaMorvaAllWindow")->trigger();
+    ASSERT_TRUE(QFile::exists(form->RoomPrintPdf));
+    int pictures = 0;
+    for (const TViewPane &pane : form->Bars().Panes()) {
+        const QImage shot(root.filePath(QStringLiteral("PrintFile/prnt%1.jpg").arg(pane.View)));
+        ASSERT_FALSE(shot.isNull()) << pane.View;
+        EXPECT_EQ(std::max(shot.width(), shot.height()), 1536);
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
+    EXPECT_EQ(int(RoomsWindowPdfImages(form->RoomPrintPdf).size()), pictures);
+    const QString sheet = RoomsWindowPdfText(form->RoomPrintPdf);
+    for (const char *s : {"Заказ: Квартира №42", "Заказчик: Петров"})
+        EXPECT_TRUE(sheet.contains(QString::fromUtf8(s))) << s << sheet.toStdString();
+    QFile::remove(QStringLiteral("/tmp/pricing_sheet.pdf"));
+    QFile::copy(form->RoomPrintPdf, QStringLiteral("/tmp/pricing_sheet.pdf"));
+    QProcess pages;
+    pages.start(QStringLiteral("pdfinfo"), {form->RoomPrintPdf});
+    pages.waitForFinished(20000);
+    const QString info = QString::fromUtf8(pages.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts"))) << info.toStdString();  // A4 across
+    QLocale::setDefault(QLocale::c());
+}

@@ -251,6 +251,58 @@ TEST_F(FrontsPage, AFrontGoesAfterItsQuestion)
     EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabInfo);
 }
 
+TEST_F(FrontsPage, ADeletedFrontIsOneStepThatBringsItBackWithItsBytes)
+{
+    page->show();
+    LayInto(root);
+    fronts->sbAdds->click();
+    ASSERT_EQ(Made().size(), 1u);
+    TFrontPanel *front = Made()[0];
+    front->RubricLeft->SetAbsValue(0.003);
+    front->SetInset(true);
+    front->FHingeSide = TFrontPanel::HingeRight;
+    front->FDepthMode = 2;
+    const int64_t id = front->FId;
+    const QByteArray bytes = InteriorBytes::Written(front);
+    const int32_t key = cabinet->FGroupID;
+    const QByteArray block = WriteBlock(key);
+
+    yes = true;
+    EXPECT_TRUE(page->QueryDelete(scene.get()));
+    ASSERT_TRUE(Made().empty());
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Удаление фасада"));
+
+    ASSERT_TRUE(UndoRedo::Undo());
+    ASSERT_EQ(Made().size(), 1u);
+    EXPECT_EQ(Made()[0]->FId, id);
+    EXPECT_EQ(Made()[0]->FOwner, Fronts(cabinet));
+    EXPECT_EQ(Made()[0]->BorderRight, root->GetRight());
+    EXPECT_EQ(InteriorBytes::Written(Made()[0]).toHex(), bytes.toHex());
+    EXPECT_EQ(WriteBlock(key).toHex(), block.toHex());
+    // The page lets go of the front while it is gone and takes a section again.
+    fronts->Show(cabinet);
+    EXPECT_EQ(fronts->Front(), nullptr);
+
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_TRUE(Made().empty());
+    ASSERT_TRUE(UndoRedo::Undo());
+    ASSERT_EQ(Made().size(), 1u);
+
+    // Saved and opened again after the undo: the front is in the block as it was.
+    const QByteArray saved = WriteBlock(key);
+    EXPECT_EQ(saved.toHex(), block.toHex());
+    page.reset();
+    TCupboard::DeleteCupboard(cabinet, true);
+    TCupboard *read = ReadBlock(saved, key);
+    ASSERT_EQ(Fronts(read)->FFronts.size(), 1u);
+    TFrontPanel *back = Fronts(read)->FFronts[0];
+    EXPECT_DOUBLE_EQ(back->RubricLeft->Value(), 0.003);
+    EXPECT_TRUE(back->IsInset());
+    EXPECT_EQ(back->FHingeSide, TFrontPanel::HingeRight);
+    EXPECT_EQ(back->BorderRight, Root(read)->GetRight());
+    EXPECT_EQ(WriteBlock(key).toHex(), saved.toHex());
+}
+
 }
 
 namespace test_fronts_page {

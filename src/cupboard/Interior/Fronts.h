@@ -136,6 +136,16 @@ public:
     bool ContainsNodeKey(int32_t key) override;
     bool IsBasedOn(TDependPanel *) override { return false; }
 
+    // -- a front deleted by the user is one undo step: the record keeps its bytes and its
+    // place in the list, and brings it back into this set.
+    static constexpr uint32_t UndoFrontDeleted = 52;
+    void DeleteFrontRecorded(TFrontPanel *front);
+    static TFrontPanels *FindById(uint64_t id);
+    static uint32_t MemoryChild(TFrontPanels *owner, TDependPanel *child, InfoFurniture::TMemoryCursor *cursor, int mode,
+                                uint32_t kind);
+    static TDependPanel *CreateChild(TFrontPanels *owner, uint32_t kind);
+    static void DestroyChild(TFrontPanels *owner, TDependPanel *child, uint32_t kind);
+
     std::vector<TFrontPanel *> FFronts;
     std::vector<TGapFronts *> FGaps;
     TInfoFurnitureNode *FElementNode = nullptr;

@@ -533,11 +533,26 @@ bool TFrameMatCupboardFronts::QueryDelete()
 {
     if (!FCupboard || !isVisible() || !FFront) return true;
     if (AskYesNo && AskYesNo(FrontsTr("Вы уверены, что хотите удалить фасад?"))) {
-        FrontsOf(FCupboard)->DeleteFront(FFront);
-        FFront = nullptr;
+        DeleteFrontAsOneStep();
         Changed(this);
     }
     return true;
+}
+
+void TFrameMatCupboardFronts::DeleteFrontAsOneStep()
+{
+    TFrontPanel *front = std::exchange(FFront, nullptr);
+    UndoRedo::BeginAdd(TFrontPanels::UndoFrontDeleted, FrontsTr("Удаление фасада"));
+    FrontsOf(FCupboard)->DeleteFrontRecorded(front);
+    // Undone or redone, the cabinet's views are drawn again if it is still there; the page
+    // forgets a front that went (Show checks it).
+    const uint64_t id = FCupboard->ID();
+    UndoRedo::EndAddWithHooks({}, [id](UndoRedo::TCAUndoRedo *) {
+        if (TCupboard *c = TCupboard::FindById(id)) {
+            c->Refresh();
+            SectionPartPage::Render(c);
+        }
+    });
 }
 
 bool TFrameMatCupboardFronts::PickAt(double x, double y)

@@ -81,6 +81,8 @@ private:
     bool Opening(int axis, double &span) const;
     void SizeExit(int axis, NodeFrames::TIndentSide side);
     TFrontPanel *NewFront();
+    // The front goes as one undo step "Удаление фасада".
+    void DeleteFrontAsOneStep();
     void Render();
     void Changed(QObject *sender);
     TCupboard *FCupboard = nullptr;

@@ -11,6 +11,7 @@
 #include "nodeframes/ui/FrameMatBox.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatEdge.h"
+#include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
@@ -329,6 +330,56 @@ TEST_F(NodePanel, TheSummaryKeepsItsHiddenControlsAndChangesNoName)
     EXPECT_EQ(s->edName->text(), QStringLiteral("Полка"));
     QTest::keyClick(s->edName, Qt::Key_Return);
     EXPECT_EQ(Info(shelf)->GetName(), name);
+}
+
+// The list pages keep the form's unused buttons hidden, and their previews as wide as they are
+// high less the strip below the picture.
+TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)
+{
+    TFrameMatPlate *plate = panel->FrameMatPlate1;
+    TFrameMatEdge *edge = panel->FrameMatEdge1;
+    TFrameMatTexture *texture = panel->FrameMatTexture1;
+    struct Hidden {
+        QWidget *widget;
+        const char *text, *hint;
+    };
+    const Hidden hidden[] = {
+        {plate->btnChange, "Заменить на    ...", ""},
+        {plate->SpeedButton1, "", "Поворот текстуры на панели \r\nна 45 гр. по часовой стрелке"},
+        {edge->btnChange, "Заменить на    ...", ""},
+        {edge->Panel3, "", ""},
+    };
+    for (const Hidden &h : hidden) {
+        EXPECT_TRUE(h.widget->isHidden()) << h.widget->objectName().toStdString();
+        if (auto *b = qobject_cast<QAbstractButton *>(h.widget)) EXPECT_EQ(b->text(), QString::fromUtf8(h.text));
+        EXPECT_EQ(h.widget->toolTip(), QString::fromUtf8(h.hint));
+    }
+    EXPECT_EQ(edge->SpeedButton1->parentWidget(), edge->Panel3);
+    EXPECT_EQ(edge->SpeedButton1->toolTip(), QStringLiteral("Удалить кромку на стыках"));
+    EXPECT_FALSE(texture->btnChange->isHidden());
+    EXPECT_EQ(texture->btnChange->parentWidget(), texture->PanelPreview);
+
+    // Shown on their own, each at the size its page's layout gives it and at two heights more.
+    TFrameMatPlate shownPlate;
+    TFrameMatEdge shownEdge;
+    TFrameMatTexture shownTexture;
+    const std::pair<QWidget *, std::function<int()>> previews[] = {
+        {shownPlate.PanelPreview, [] { return 23; }},
+        {shownEdge.PanelPreview, [] { return 23; }},
+        {shownTexture.PanelPreview, [&shownTexture] { return shownTexture.btnChange->sizeHint().height(); }},
+    };
+    for (const auto &[preview, less] : previews) {
+        QWidget *frame = preview->window();
+        frame->resize(900, 400);
+        frame->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(preview->width(), preview->height() - less()) << frame->objectName().toStdString();
+        for (int height : {200, 300}) {
+            preview->resize(preview->width(), height);
+            EXPECT_EQ(preview->width(), height - less()) << height;
+        }
+        frame->hide();
+    }
 }
 
 // The page list's pop-up menu: its entries in order ("Варианты" and "Ящики" not shown), the

@@ -7,6 +7,7 @@
 #include "cupboard/ui/FrameBasePanel.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
+#include "nodeframes/ui/FrameMatCupboardBorder.h"
 #include "nodeframes/ui/FrameMatCupboardSheet.h"
 
 #include <QComboBox>
@@ -170,6 +171,33 @@ TEST_F(ShelfPage, AShelfGoesAfterItsQuestionAsOneUndoStep)
     EXPECT_EQ(section->Pages->currentWidget(), section->TabCreateBorders);
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_EQ(root->FSheets.size(), 1u);
+}
+
+TEST_F(ShelfPage, EnterAloneInThePartitionAndShelfEditsTellsTheHost)
+{
+    TFrameMatCupboardBorder *border = section->FrameMatCupboardBorder1;
+    QStringList told;
+    const auto listen = [&told](QObject *sender) { told << sender->objectName(); };
+    border->SetOnChange(listen);
+    shelves->SetOnChange(listen);
+    const std::pair<std::function<void(QObject *, int)>, QObject *> cases[] = {
+        {[&](QObject *o, int k) { border->edRubricBorderKeyPress(o, k); }, border->edRubricBorder},
+        {[&](QObject *o, int k) { border->edRubricBorderKeyPress(o, k); }, border->edPosBorder},
+        {[&](QObject *o, int k) { shelves->feRubricKeyPress(o, k); }, shelves->fePos},
+        {[&](QObject *o, int k) { shelves->feRubricKeyPress(o, k); }, shelves->feRubricLeft},
+    };
+    for (const auto &[press, edit] : cases) {
+        press(edit, Qt::Key_Escape);
+        press(edit, Qt::Key_Return);
+        press(edit, Qt::Key_Enter);
+    }
+    EXPECT_EQ(told, (QStringList{"edRubricBorder", "edRubricBorder", "edPosBorder", "edPosBorder", "fePos", "fePos",
+                                 "feRubricLeft", "feRubricLeft"}));
+    // Without a closure nothing is told.
+    border->SetOnChange({});
+    told.clear();
+    border->edRubricBorderKeyPress(border->edPosBorder, Qt::Key_Return);
+    EXPECT_TRUE(told.isEmpty());
 }
 
 }

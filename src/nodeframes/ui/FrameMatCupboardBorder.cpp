@@ -161,14 +161,25 @@ void TFrameMatCupboardBorder::DeleteBorder()
     section->DeleteBorder(border);
     const uint64_t id = cupboard->ID();
     UndoRedo::EndAddWithHooks({}, [this, id](UndoRedo::TCAUndoRedo *) {
-        TCupboard *c = TCupboard::FindById(id);
-        if (!c) return;
-        if (BorderPageLive(this) && c == FCupboard) Show(c, nullptr);
-        c->Refresh();
-        SectionPartPage::Render(c);
+        if (BorderPageLive(this)) AfterUndoRedo(id);
+        else if (TCupboard *c = TCupboard::FindById(id)) SectionPartPage::Render(c);
     });
     cupboard->Refresh();
     Render();
+}
+
+void TFrameMatCupboardBorder::AfterUndoRedo(uint64_t cupboardId)
+{
+    TCupboard *c = TCupboard::FindById(cupboardId);
+    if (!c) return;
+    if (c == FCupboard) Show(c, nullptr);
+    c->Refresh();
+    SectionPartPage::Render(c);
+}
+
+void TFrameMatCupboardBorder::edRubricBorderKeyPress(QObject *sender, int key)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FOnChange) FOnChange(sender);
 }
 
 void TFrameMatCupboardBorder::BasePanelChanged()

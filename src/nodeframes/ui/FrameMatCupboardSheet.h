@@ -34,6 +34,8 @@ public:
     void Paint(QPainter &canvas);
     // Always dealt with: the shelf goes after the user's yes.
     bool QueryDelete();
+    // Enter in any of the four edits tells the host (with a closure).
+    void feRubricKeyPress(QObject *sender, int key);
     void cbSheetsSelect();
     void btnAddSheetClick();
     void btnDelSheetClick();

@@ -363,4 +363,35 @@ TEST_F(FrontsPage, TheGapBetweenTheTwoHalvesOfADoubleFront)
     EXPECT_NEAR(gap->GetGapShift(), -0.01, 1e-9);
 }
 
+TEST_F(FrontsPage, OneChooserPicksAtATimeAndTheKeyHandlersTellEnterOnly)
+{
+    TFrameBasePanel *choosers[] = {fronts->FrameBasePanel1, fronts->FrameBasePanel2, fronts->FrameBasePanel3,
+                                   fronts->FrameBasePanel4};
+    for (TFrameBasePanel *pressed : choosers) {
+        choosers[0]->sbSelect->setChecked(true);
+        choosers[3]->sbSelect->setChecked(true);
+        pressed->sbSelect->click();
+        if (!pressed->IsSelecting()) pressed->sbSelect->click();
+        for (TFrameBasePanel *c : choosers) EXPECT_EQ(c->IsSelecting(), c == pressed) << c->objectName().toStdString();
+        pressed->sbSelect->click(); // released again: the views pick nothing
+    }
+
+    QStringList told;
+    fronts->SetOnChange([&told](QObject *sender) { told << sender->objectName(); });
+    for (TFloatEdit *e : {fronts->feSizeGap, fronts->feDepth, fronts->feRubricY}) {
+        fronts->feSizeGapKeyPress(e, Qt::Key_Tab);
+        fronts->feSizeGapKeyPress(e, Qt::Key_Return);
+    }
+    // In the indent mode an indent's Enter only tells.
+    fronts->feBottomKeyPress(fronts->feLeft, Qt::Key_A);
+    fronts->feBottomKeyPress(fronts->feLeft, Qt::Key_Enter);
+    fronts->cbIsHandMouseUp();
+    EXPECT_EQ(told, (QStringList{"feSizeGap", "feDepth", "feRubricY", "feLeft", "cbIsHand"}));
+    // The width and height need both their choosers: none holds a panel, nothing is told.
+    told.clear();
+    fronts->FloatEdit1KeyPress(Qt::Key_Return);
+    fronts->FloatEdit2KeyPress(Qt::Key_Return);
+    EXPECT_TRUE(told.isEmpty());
+}
+
 }

@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -380,6 +381,52 @@ TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)
         }
         frame->hide();
     }
+}
+
+// The panel's own handlers by name, the keys it hands to the cabinet page, the empty panel's
+// picture, and the summary's panel-kind page.
+TEST_F(NodePanel, TheFormsHandlersCloseToggleAndFinishTheCabinet)
+{
+    CDataNode *shelf = Shelf();
+    panel->SetActive(true);
+    panel->SetNode(nullptr, false);
+    EXPECT_EQ(panel->Image1->parentWidget(), panel->Panel1);
+    EXPECT_FALSE(panel->Image1->pixmap().isNull());
+    EXPECT_EQ(panel->Panel1->parentWidget(), panel->PanelMat);
+    EXPECT_EQ(panel->Pages->parentWidget(), panel->PanelMat);
+
+    panel->SetNode(Info(shelf), false);
+    EXPECT_FALSE(panel->KeyPress('a'));
+    EXPECT_FALSE(panel->KeyUp(Qt::Key_A, 0));
+    TFrameMatSummary *s = panel->FrameMatSummary1;
+    EXPECT_EQ(s->Pages->currentWidget(), s->TabPanel);
+    EXPECT_EQ(s->cbTypesPanel->parentWidget(), s->TabPanel);
+    s->cbTypesPanel->setCurrentIndex(1);
+    s->PutWordSBClick();
+    EXPECT_EQ(s->edName->text(), QStringLiteral("Полка"));
+    const QString name = Info(shelf)->GetName();
+    s->edNameKeyPress(Qt::Key_Return);
+    panel->FrameMatSummary1rbPanelClick();
+    EXPECT_EQ(Info(shelf)->GetName(), name);
+
+    // "Закончить редактирование" brings "Общее" back.
+    panel->Pages->setCurrentIndex(panel->Pages->indexOf(panel->FrameMatEdge1));
+    panel->FrameMatCupboard1Label6Click();
+    EXPECT_EQ(Current(), QStringLiteral("Общее"));
+    panel->FrameMatPlate1btnChangeClick(); // the hidden button: nothing
+
+    std::vector<bool> onTop;
+    panel->OnStayOnTop = [&onTop](bool on) { onTop.push_back(on); };
+    panel->StayOnTopBtnClick();
+    panel->StayOnTopBtnClick();
+    EXPECT_EQ(onTop, (std::vector<bool>{false, true}));
+
+    int closed = 0;
+    panel->OnClosed = [&closed] { ++closed; };
+    panel->closeBtnClick();
+    EXPECT_FALSE(panel->IsActive());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(panel->Node(), Info(shelf));
 }
 
 // The page list's pop-up menu: its entries in order ("Варианты" and "Ящики" not shown), the

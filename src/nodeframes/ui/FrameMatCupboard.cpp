@@ -207,7 +207,7 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
     for (TFloatEdit *e : {edSizeX, edSizeY, edSizeZ}) e->SetInteger(true);
     pcPages->addTab(TabSheet2, CupTr("Состав шкафа"));
 
-    connect(Label6, &QPushButton::clicked, this, [this] { SelectPart(nullptr); });
+    connect(Label6, &QPushButton::clicked, this, [this] { Label6Click(); });
     for (TFloatEdit *side : {feRightSize, feLeftSize})
         SectionPartPage::WatchEdit(side, [this, side] { feLeftSizeExit(side); });
     const TFrameMatCupboardPart::TChange change = [this](QObject *sender) { ControlExit(sender); };

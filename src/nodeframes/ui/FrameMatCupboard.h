@@ -51,6 +51,8 @@ public:
     // True: the page dealt with the delete request and the window deletes nothing.
     bool QueryDelete(CFurnitureTree *engineTree);
     // Selects the part's node in the tree (a group or a visible node), else the cabinet's.
+    // "Закончить редактирование": the cabinet itself is selected.
+    void Label6Click() { SelectPart(nullptr); }
     void SelectPart(TDependPanel *part);
     // The corner cabinet's sides applied: its front's angle and width.
     void feLeftSizeExit(QObject *sender);

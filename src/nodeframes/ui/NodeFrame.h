@@ -36,6 +36,8 @@ public:
     virtual bool MouseMove(int /*shift*/, int /*x*/, int /*y*/) { return false; }
     virtual bool MouseUp(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { return false; }
     virtual bool KeyDown(int /*key*/, int /*shift*/) { return false; }
+    virtual bool KeyPress(int /*key*/) { return false; }
+    virtual bool KeyUp(int /*key*/, int /*shift*/) { return false; }
     TInfoFurnitureNode *Node() const { return FNode; }
     bool IsShown() const { return FShown; }
 

@@ -374,10 +374,14 @@ TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)
         frame->resize(900, 400);
         frame->show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(preview->width(), preview->height() - less()) << frame->objectName().toStdString();
+        EXPECT_EQ(preview->width(), std::min(preview->height() - less(), 240)) << frame->objectName().toStdString();
+        // The picture stays square; a tall panel stops at 240 pixels.
         for (int height : {200, 300}) {
             preview->resize(preview->width(), height);
-            EXPECT_EQ(preview->width(), height - less()) << height;
+            EXPECT_EQ(preview->width(), std::min(height - less(), 240)) << height;
+            const QLabel *picture = preview->findChild<QLabel *>(QStringLiteral("ImagePreview"));
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->size(), QSize(preview->width(), preview->width()));
         }
         frame->hide();
     }

@@ -13,21 +13,29 @@
 #include <QVBoxLayout>
 
 namespace NodeFramePreview {
-// Keeps the preview panel as wide as it is high less the strip below the picture.
+// Keeps the preview panel as wide as it is high less the strip below the picture, and the
+// picture square. A tall floating panel would give the picture all its width: it stops at
+// MaxWidth, so the list beside it keeps its columns.
 class TPanelPreviewResize : public QObject {
 public:
-    TPanelPreviewResize(QWidget *panel, std::function<int()> less) : QObject(panel), FLess(std::move(less)) {}
+    static constexpr int MaxWidth = 240;
+    TPanelPreviewResize(QWidget *panel, QLabel *picture, std::function<int()> less)
+        : QObject(panel), FPicture(picture), FLess(std::move(less))
+    {
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize) {
             auto *panel = static_cast<QWidget *>(watched);
-            const int width = std::max(0, panel->height() - (FLess ? FLess() : 0));
+            const int width = std::clamp(panel->height() - (FLess ? FLess() : 0), 0, MaxWidth);
             if (panel->width() != width) panel->setFixedWidth(width);
+            if (FPicture->width() != width || FPicture->height() != width) FPicture->setFixedSize(width, width);
         }
         return false;
     }
 
 private:
+    QLabel *FPicture;
     std::function<int()> FLess;
 };
 }
@@ -79,12 +87,10 @@ QWidget *MakePreviewPanel(QWidget *parent, QLabel *picture, std::function<int()>
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     picture->setParent(panel);
-    // The picture stretches with its panel.
-    picture->setMinimumSize(0, 0);
-    picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    layout->addWidget(picture, 1);
+    // The picture grows with its panel; what sits below it goes to the bottom.
+    layout->addWidget(picture);
+    layout->addStretch(1);
     panel->setMinimumHeight(119);
-    panel->installEventFilter(new NodeFramePreview::TPanelPreviewResize(panel, std::move(less)));
+    panel->installEventFilter(new NodeFramePreview::TPanelPreviewResize(panel, picture, std::move(less)));
     return panel;
 }

@@ -18,8 +18,9 @@ QTableWidget *MakeListGrid(QWidget *parent, const char *name, const std::vector<
                            const std::vector<int> &widths);
 // The picture of the chosen row's material, 96 pixels square.
 QLabel *MakePreview(QWidget *parent);
-// The panel "PanelPreview" that holds the picture: the picture fills its top, and the panel
-// keeps as wide as it is high less what `less` answers (the strip below the picture).
+// The panel "PanelPreview" that holds the picture: the picture fills its top, square, and the
+// panel keeps as wide as it is high less what `less` answers (the strip below the picture), up
+// to 240 pixels.
 QWidget *MakePreviewPanel(QWidget *parent, QLabel *picture, std::function<int()> less);
 
 class TNodeFrame : public QWidget {

@@ -213,6 +213,14 @@ TEST_F(CabinetPage, TheSidesSetTheCornerFrontKeptWithinItsBounds)
     EXPECT_GE(c->FAngle, std::numbers::pi / 8);
     EXPECT_LE(c->FAngle, 7 * std::numbers::pi / 8);
     EXPECT_GE(c->FSizeAngle, 0.05);
+    // The handler by name: only Enter applies.
+    c->FAngle = 1.0;
+    page->feRightSize->WriteValue(100);
+    page->feLeftSize->WriteValue(550);
+    page->feLeftSizeKeyPress(page->feLeftSize, Qt::Key_A);
+    EXPECT_DOUBLE_EQ(c->FAngle, 1.0);
+    page->feLeftSizeKeyPress(page->feLeftSize, Qt::Key_Enter);
+    EXPECT_NEAR(c->FAngle, std::numbers::pi / 8, 1e-12);
 
     // The cabinet going empties the page; another one going changes nothing.
     TCupboard *other = Build();

@@ -210,6 +210,15 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
     connect(Label6, &QPushButton::clicked, this, [this] { Label6Click(); });
     for (TFloatEdit *side : {feRightSize, feLeftSize})
         SectionPartPage::WatchEdit(side, [this, side] { feLeftSizeExit(side); });
+    // The page's own controls reach its change handler, which changes nothing.
+    for (QRadioButton *b : {rbAngle, rbNotAngle, rbHanding, rbDesktop})
+        connect(b, &QRadioButton::clicked, this, [this, b] { ControlExit(b); });
+    for (TFloatEdit *e : {feAngle, feSizeAngle, edSizeX, edSizeY, edSizeZ})
+        SectionPartPage::WatchEdit(e, [this, e] { ControlExit(e); });
+    for (QListWidget *list : {clbIsVarLenght, clbPanels}) {
+        connect(list, &QListWidget::itemClicked, this, [this, list] { ControlExit(list); });
+        connect(list, &QListWidget::itemChanged, this, [this, list] { ControlExit(list); });
+    }
     const TFrameMatCupboardPart::TChange change = [this](QObject *sender) { ControlExit(sender); };
     for (TFrameMatCupboardPart *f : std::initializer_list<TFrameMatCupboardPart *>{
              FrameMatCupboardCover1, FrameMatCupboardSideLeft1, FrameMatCupboardSideRight1, FrameMatCupboardBottom1,

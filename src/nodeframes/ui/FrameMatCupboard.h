@@ -57,6 +57,15 @@ public:
     // The corner cabinet's sides applied: its front's angle and width.
     void feLeftSizeExit(QObject *sender);
     void ControlExit(QObject *) {}
+    void ControlKeyPress(QObject *sender, int key)
+    {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) ControlExit(sender);
+    }
+    // Enter in a side's size applies the corner sizes as leaving it does.
+    void feLeftSizeKeyPress(QObject *sender, int key)
+    {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) feLeftSizeExit(sender);
+    }
     // The cabinet shown (only tests set one: no command of the program opens the page).
     void SetCupboard(TCupboard *cupboard);
     TCupboard *Cupboard() const { return FCupboard; }

@@ -355,12 +355,20 @@ TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)
         if (auto *b = qobject_cast<QAbstractButton *>(h.widget)) EXPECT_EQ(b->text(), QString::fromUtf8(h.text));
         EXPECT_EQ(h.widget->toolTip(), QString::fromUtf8(h.hint));
     }
+    // The panel's texture page is the one the process holds; later ones are not.
+    EXPECT_EQ(TFrameMatTexture::FrameMatTexture(), texture);
+    {
+        TFrameMatTexture later;
+        EXPECT_EQ(TFrameMatTexture::FrameMatTexture(), texture);
+    }
     EXPECT_EQ(edge->SpeedButton1->parentWidget(), edge->Panel3);
     EXPECT_EQ(edge->SpeedButton1->toolTip(), QStringLiteral("Удалить кромку на стыках"));
     EXPECT_FALSE(texture->btnChange->isHidden());
     EXPECT_EQ(texture->btnChange->parentWidget(), texture->PanelPreview);
 
     // Shown on their own, each at the size its page's layout gives it and at two heights more.
+    panel.reset();
+    EXPECT_EQ(TFrameMatTexture::FrameMatTexture(), nullptr);
     TFrameMatPlate shownPlate;
     TFrameMatEdge shownEdge;
     TFrameMatTexture shownTexture;
@@ -369,6 +377,7 @@ TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)
         {shownEdge.PanelPreview, [] { return 23; }},
         {shownTexture.PanelPreview, [&shownTexture] { return shownTexture.btnChange->sizeHint().height(); }},
     };
+    EXPECT_EQ(TFrameMatTexture::FrameMatTexture(), &shownTexture);
     for (const auto &[preview, less] : previews) {
         QWidget *frame = preview->window();
         frame->resize(900, 400);

@@ -38,9 +38,16 @@ struct TLock {
 };
 }
 
+namespace {
+TFrameMatTexture *TheTexturePage = nullptr;
+}
+
+TFrameMatTexture *TFrameMatTexture::FrameMatTexture() { return TheTexturePage; }
+
 TFrameMatTexture::TFrameMatTexture(QWidget *parent) : TNodeFrame(parent)
 {
     setObjectName(QStringLiteral("FrameMatTexture1"));
+    if (!TheTexturePage) TheTexturePage = this;
     ChooseColour = [this](const QColor &start) -> std::optional<QColor> {
         const QColor c = QColorDialog::getColor(start, this);
         if (!c.isValid()) return std::nullopt;
@@ -198,6 +205,7 @@ void TFrameMatTexture::sbViewOneClick()
 
 TFrameMatTexture::~TFrameMatTexture()
 {
+    if (TheTexturePage == this) TheTexturePage = nullptr;
     if (TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing(); chooser && chooser->CallbackOwner() == this)
         chooser->SetCallback({}, nullptr);
 }

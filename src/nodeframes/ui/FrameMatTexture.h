@@ -25,6 +25,8 @@ class TFrameMatTexture : public TNodeFrame {
 public:
     explicit TFrameMatTexture(QWidget *parent = nullptr);
     ~TFrameMatTexture() override;
+    // The first texture page made and still alive (the panel's), or none.
+    static TFrameMatTexture *FrameMatTexture();
     bool SetNode(TInfoFurnitureNode *node) override;
     void Paint(TInfoCanvas &canvas) override;
     const std::vector<NodeFrames::TTextureEntry> &Rows() const { return FRows; }

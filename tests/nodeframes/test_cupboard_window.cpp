@@ -84,6 +84,25 @@ protected:
         form.reset();
     }
     CMyD3DApp &App() { return *form->D3DApp(); }
+    // A 0.8 x 0.72 x 0.56 cabinet of the first thick plate, seen from the front in one view.
+    TCupboard *CabinetInView()
+    {
+        const QString plate = FirstThickPlate();
+        TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FSizes.Y.SetValue(0.72);
+            c->FSizes.Z.SetValue(0.56);
+            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
+        });
+        if (!c) return nullptr;
+        CFurnitureTree &tree = *form->FurnitureTree();
+        const D3DVECTOR centre = NodeCentre(tree, tree.FindNodeByKey(c->FGroupID));
+        form->ApplyLayout(1);
+        QApplication::processEvents();
+        form->ViewCamera(0)->SetViewAndProjection(0, {centre.x, centre.y, centre.z - 2.4f}, centre, {0, 1, 0}, 0.1f, 100);
+        App().SelectView(0);
+        return c;
+    }
     TToolPages *Pages() { return form->findChild<TToolPages *>(); }
     void ClickAt(QPoint s)
     {
@@ -405,19 +424,8 @@ TEST_F(CupboardToolWindow, TheSectionPageDrawsTheBaseOfNewPartitionsAndOfTheChos
 {
     OpenWindow();
     const QString plate = FirstThickPlate();
-    TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
-        c->FSizes.X.SetValue(0.8);
-        c->FSizes.Y.SetValue(0.72);
-        c->FSizes.Z.SetValue(0.56);
-        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
-    });
+    TCupboard *c = CabinetInView();
     ASSERT_NE(c, nullptr);
-    CFurnitureTree &tree = *form->FurnitureTree();
-    const D3DVECTOR centre = NodeCentre(tree, tree.FindNodeByKey(c->FGroupID));
-    form->ApplyLayout(1);
-    QApplication::processEvents();
-    form->ViewCamera(0)->SetViewAndProjection(0, {centre.x, centre.y, centre.z - 2.4f}, centre, {0, 1, 0}, 0.1f, 100);
-    App().SelectView(0);
     App().Render();
 
     TFrameMatCupboard page;
@@ -545,22 +553,10 @@ namespace test_cupboard_window {
 TEST_F(CupboardToolWindow, ADeletedFrontComesBackByUndoAndIsSavedAndOpenedAgain)
 {
     OpenWindow();
-    const QString plate = FirstThickPlate();
-    TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
-        c->FSizes.X.SetValue(0.8);
-        c->FSizes.Y.SetValue(0.72);
-        c->FSizes.Z.SetValue(0.56);
-        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
-    });
+    TCupboard *c = CabinetInView();
     ASSERT_NE(c, nullptr);
     const uint64_t id = c->ID();
     CFurnitureTree &tree = *form->FurnitureTree();
-    CFurnitureNode *group = tree.FindNodeByKey(c->FGroupID);
-    const D3DVECTOR centre = NodeCentre(tree, group);
-    form->ApplyLayout(1);
-    QApplication::processEvents();
-    form->ViewCamera(0)->SetViewAndProjection(0, {centre.x, centre.y, centre.z - 2.4f}, centre, {0, 1, 0}, 0.1f, 100);
-    App().SelectView(0);
 
     TFrameMatCupboard page;
     TFrameMatCupboardFronts *fronts = page.FrameMatCupboardFronts1;

@@ -170,11 +170,7 @@ void TFrameMatCupboardBorder::DeleteBorder()
 
 void TFrameMatCupboardBorder::AfterUndoRedo(uint64_t cupboardId)
 {
-    TCupboard *c = TCupboard::FindById(cupboardId);
-    if (!c) return;
-    if (c == FCupboard) Show(c, nullptr);
-    c->Refresh();
-    SectionPartPage::Render(c);
+    SectionPartPage::ShowAfterUndo(cupboardId, FCupboard, [this](TCupboard *c) { Show(c, nullptr); });
 }
 
 void TFrameMatCupboardBorder::edRubricBorderKeyPress(QObject *sender, int key)

@@ -635,11 +635,7 @@ void TFrameMatCupboardBoxs::AddBoxes(int count)
 
 void TFrameMatCupboardBoxs::AfterUndoRedo(uint64_t cupboardId)
 {
-    TCupboard *c = TCupboard::FindById(cupboardId);
-    if (!c) return;
-    if (c == FCupboard) Show(c, nullptr);
-    c->Refresh();
-    SectionPartPage::Render(c);
+    SectionPartPage::ShowAfterUndo(cupboardId, FCupboard, [this](TCupboard *c) { Show(c, nullptr); });
 }
 
 void TFrameMatCupboardBoxs::N61Click()

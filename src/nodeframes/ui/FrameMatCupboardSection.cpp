@@ -381,9 +381,5 @@ void TFrameMatCupboardSection::sbCreaterClick()
 void TFrameMatCupboardSection::AfterUndoRedo(uint64_t cupboardId)
 {
     // The step undone or redone shows its cabinet again, if it is still there.
-    TCupboard *c = TCupboard::FindById(cupboardId);
-    if (!c) return;
-    if (c == FCupboard) SetCupboard(c, nullptr);
-    c->Refresh();
-    SectionPartPage::Render(c);
+    SectionPartPage::ShowAfterUndo(cupboardId, FCupboard, [this](TCupboard *c) { SetCupboard(c, nullptr); });
 }

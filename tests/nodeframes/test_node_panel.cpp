@@ -346,7 +346,7 @@ TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)
     };
     const Hidden hidden[] = {
         {plate->btnChange, "Заменить на    ...", ""},
-        {plate->SpeedButton1, "", "Поворот текстуры на панели \r\nна 45 гр. по часовой стрелке"},
+        {plate->SpeedButton1, "", "Поворот текстуры на панели \nна 45 гр. по часовой стрелке"},
         {edge->btnChange, "Заменить на    ...", ""},
         {edge->Panel3, "", ""},
     };

@@ -64,7 +64,7 @@ TFrameMatPlate::TFrameMatPlate(QWidget *parent) : TNodeFrame(parent), ClassOf(No
     connect(btnChange, &QPushButton::clicked, this, [this] { btnChangeClick(); });
     SpeedButton1 = new QToolButton(tsMaterials);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setToolTip(Tr("Поворот текстуры на панели \r\nна 45 гр. по часовой стрелке"));
+    SpeedButton1->setToolTip(Tr("Поворот текстуры на панели \nна 45 гр. по часовой стрелке"));
     SpeedButton1->hide();
     auto *sizes = new QGridLayout;
     sizes->addWidget(new QLabel(Tr("Размеры"), tsMaterials), 0, 0, 1, 3);

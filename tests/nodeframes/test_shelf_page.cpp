@@ -200,4 +200,20 @@ TEST_F(ShelfPage, EnterAloneInThePartitionAndShelfEditsTellsTheHost)
     EXPECT_TRUE(told.isEmpty());
 }
 
+TEST_F(ShelfPage, ASheetSetWhileAnotherPageSetsOneTellsNobody)
+{
+    // The guard is the class's: a second page set from the first page's callback returns at once.
+    TFrameMatCupboardSheet first, second;
+    first.SetCupboard(cabinet);
+    second.SetCupboard(cabinet);
+    int secondTold = 0;
+    first.OnPartSelected = [&](TDependPanel *) { second.SetSheet(b); };
+    second.OnPartSelected = [&](TDependPanel *) { ++secondTold; };
+    first.SetSheet(a);
+    EXPECT_EQ(secondTold, 0);
+    // Outside the first one's setting, the second page tells its host.
+    second.SetSheet(a);
+    EXPECT_EQ(secondTold, 1);
+}
+
 }

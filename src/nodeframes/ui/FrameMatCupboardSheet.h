@@ -55,5 +55,6 @@ private:
     TSectionCupboard *FSection = nullptr;
     TCupboard *FCupboard = nullptr;
     std::function<void(QObject *)> FOnChange;
-    int FSetting = 0;
+    // One guard for every page of the class: a nested SetBorder or SetSheet returns at once.
+    static inline int FSetting = 0;
 };

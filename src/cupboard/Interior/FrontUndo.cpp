@@ -16,6 +16,13 @@ void TFrontPanels::DeleteFrontRecorded(TFrontPanel *front)
     DeleteFront(front);
 }
 
+void TFrontPanels::RecordFrontMade(TFrontPanel *front)
+{
+    NK_CHECK_TEXT(HasFront(front), "Front");
+    if (UndoRedo::IsKindEnabled(UndoFrontCreated))
+        UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDCreate<TFrontPanels, TDependPanel>>(UndoFrontCreated, this, front, 0));
+}
+
 TFrontPanels *TFrontPanels::FindById(uint64_t id) { return dynamic_cast<TFrontPanels *>(TDependPanel::FindById(id)); }
 
 uint32_t TFrontPanels::MemoryChild(TFrontPanels *owner, TDependPanel *child, TMemoryCursor *cursor, int mode, uint32_t)

@@ -1,6 +1,7 @@
 #include "nodeframes/ui/FrameMatCupboardBorder.h"
 
 #include "controls/ui/FloatEdit.h"
+#include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
 #include "cupboard/ui/FrameBasePanel.h"
@@ -158,6 +159,8 @@ void TFrameMatCupboardBorder::DeleteBorder()
                        vertical ? BorderPageTr("Удаление вертикали шкафа") : BorderPageTr("Удаление горизонтали шкафа"));
     UndoRedo::EnableKind(TSectionCupboard::UndoSheetDeleted);
     UndoRedo::EnableKind(TSectionCupboard::UndoBoxDeleted);
+    // Fronts hung on the partition go with it and come back with it.
+    UndoRedo::EnableKind(TFrontPanels::UndoFrontDeleted);
     section->DeleteBorder(border);
     const uint64_t id = cupboard->ID();
     UndoRedo::EndAddWithHooks({}, [this, id](UndoRedo::TCAUndoRedo *) {

@@ -462,10 +462,11 @@ void TFrameMatCupboardFronts::sbAddsClick()
     if (!ChooseFront || !ChooseFront(plate, edge)) return;
     settings.PlateMaterial = plate;
     settings.EdgeMaterial = edge;
-    UndoRedo::BeginAdd(51, FrontsTr("Создание фасада"));
+    UndoRedo::BeginAdd(TFrontPanels::UndoFrontCreated, FrontsTr("Создание фасада"));
     TFrontPanel *made = NewFront();
+    FrontsOf(FCupboard)->RecordFrontMade(made);
     FCupboard->Refresh();
-    UndoRedo::EndAddWithHooks({}, {});
+    EndFrontStep(FCupboard);
     FSection = nullptr;
     if (TInfoFurnitureNode *node = made->GetNode()) node->SetSelected(true);
     Render();
@@ -583,9 +584,14 @@ void TFrameMatCupboardFronts::DeleteFrontAsOneStep()
     TFrontPanel *front = std::exchange(FFront, nullptr);
     UndoRedo::BeginAdd(TFrontPanels::UndoFrontDeleted, FrontsTr("Удаление фасада"));
     FrontsOf(FCupboard)->DeleteFrontRecorded(front);
-    // Undone or redone, the cabinet's views are drawn again if it is still there; the page
-    // forgets a front that went (Show checks it).
-    const uint64_t id = FCupboard->ID();
+    EndFrontStep(FCupboard);
+}
+
+// Undone or redone, the cabinet's views are drawn again if it is still there; the page
+// forgets a front that went (Show checks it).
+void TFrameMatCupboardFronts::EndFrontStep(TCupboard *cupboard)
+{
+    const uint64_t id = cupboard->ID();
     UndoRedo::EndAddWithHooks({}, [id](UndoRedo::TCAUndoRedo *) {
         if (TCupboard *c = TCupboard::FindById(id)) {
             c->Refresh();

@@ -97,6 +97,8 @@ private:
     void ReleaseOtherChoosers(TFrameBasePanel *pressed);
     // The front goes as one undo step "Удаление фасада".
     void DeleteFrontAsOneStep();
+    // Closes a front's undo step; undone or redone it draws the cabinet again.
+    static void EndFrontStep(TCupboard *cupboard);
     void Render();
     void Changed(QObject *sender);
     TCupboard *FCupboard = nullptr;

@@ -197,16 +197,21 @@ UndoRedo::TCUndoRedos *ReplaceMaterial(const TTextureEntry &entry, const QString
     });
 }
 
-void ScaleSizes(const TTextureEntry &entry, double factor)
+void ScaleState(const TTextureEntry &entry, double angle, double sizeU, double sizeV, double moveU, double moveV)
 {
     for (const TTextureSlot &slot : entry.Slots)
         if (TInfoMaterial *m = slot.Material()) {
             TInfoMaterial::TDataState s;
             m->GetDataState(s);
-            s.SizeU = float(s.SizeU * factor);
-            s.SizeV = float(s.SizeV * factor);
+            s.Angle = float(s.Angle * angle);
+            s.SizeU = float(s.SizeU * sizeU);
+            s.SizeV = float(s.SizeV * sizeV);
+            s.MoveU = float(s.MoveU * moveU);
+            s.MoveV = float(s.MoveV * moveV);
             m->SetDataState(s);
         }
 }
+
+void ScaleSizes(const TTextureEntry &entry, double factor) { ScaleState(entry, 1, factor, factor, 1, 1); }
 
 }

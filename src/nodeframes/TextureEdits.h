@@ -52,6 +52,8 @@ void ApplyView(const TTextureEntry &entry, const TViewControls &c, const UndoRed
 // The replacement's group (none when the stack made none).
 UndoRedo::TCUndoRedos *ReplaceMaterial(const TTextureEntry &entry, const QString &name, const UndoRedo::TUndoHook &afterUndoRedo);
 // ":2" and "х2": sizes times the factor; no undo group.
+// Every slot's angle, sizes and offsets multiplied by the factors; no undo step.
+void ScaleState(const TTextureEntry &entry, double angle, double sizeU, double sizeV, double moveU, double moveV);
 void ScaleSizes(const TTextureEntry &entry, double factor);
 
 }

@@ -5,10 +5,12 @@
 
 #include "controls/ui/FloatEdit.h"
 #include "cupboard/CupboardBuilder.h"
+#include "cupboard/ui/FrameMatCupboardVerticals.h"
 #include "nodeframes/CornerSides.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -119,6 +121,28 @@ TEST_F(CabinetPage, NoNodeMakesThePageApply)
     EXPECT_EQ(page->pcPages->currentWidget(), page->TabSheet2);
 }
 
+TEST_F(CabinetPage, ThePartPagesHoldTheirFramesInTheFormsOrderTheFillersLast)
+{
+    QStackedWidget *pages = page->Pages;
+    const QWidget *expected[] = {page->TabLegs,     page->TabFronts,  page->TabSection,   page->TabSlatFront, page->TabSlatBack,
+                                 page->TabSideBar,  page->TabSocle,   page->TabBack,      page->TabBottom,    page->TabSideRight,
+                                 page->TabSideLeft, page->TabCover,   page->TabCupboard,  page->TabVerticals};
+    ASSERT_EQ(pages->count(), int(std::size(expected)));
+    for (int i = 0; i < pages->count(); ++i) EXPECT_EQ(pages->widget(i), expected[i]) << i;
+    EXPECT_EQ(pages->currentWidget(), page->TabSection);
+    // "Шкаф" is an empty page; the verticals page shows the corner fillers' frame.
+    EXPECT_TRUE(page->TabCupboard->findChildren<QWidget *>().isEmpty());
+    TFrameMatCupboardVerticals *fillers = page->FrameMatCupboardVerticals1;
+    ASSERT_NE(fillers, nullptr);
+    EXPECT_EQ(fillers->parentWidget(), page->TabVerticals);
+    pages->setCurrentWidget(page->TabVerticals);
+    EXPECT_TRUE(fillers->isVisible());
+    EXPECT_TRUE(fillers->cbIsLeft->isVisible());
+    EXPECT_EQ(fillers->cbIsLeft->text(), QStringLiteral("Левая"));
+    EXPECT_EQ(fillers->cbIsRight->text(), QStringLiteral("Правая"));
+    EXPECT_TRUE(fillers->feSizeRight->isVisible());
+}
+
 TEST_F(CabinetPage, DeletingALineOfTheCompositionIsAskedFirst)
 {
     // Without a cabinet, or hidden: not the page's request.
@@ -189,6 +213,14 @@ TEST_F(CabinetPage, TheSidesSetTheCornerFrontKeptWithinItsBounds)
     EXPECT_GE(c->FAngle, std::numbers::pi / 8);
     EXPECT_LE(c->FAngle, 7 * std::numbers::pi / 8);
     EXPECT_GE(c->FSizeAngle, 0.05);
+    // The handler by name: only Enter applies.
+    c->FAngle = 1.0;
+    page->feRightSize->WriteValue(100);
+    page->feLeftSize->WriteValue(550);
+    page->feLeftSizeKeyPress(page->feLeftSize, Qt::Key_A);
+    EXPECT_DOUBLE_EQ(c->FAngle, 1.0);
+    page->feLeftSizeKeyPress(page->feLeftSize, Qt::Key_Enter);
+    EXPECT_NEAR(c->FAngle, std::numbers::pi / 8, 1e-12);
 
     // The cabinet going empties the page; another one going changes nothing.
     TCupboard *other = Build();

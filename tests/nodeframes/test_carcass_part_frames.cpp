@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QRadioButton>
@@ -138,6 +139,55 @@ TEST(CarcassPartFrames, TheBottomsLegsControlsComeOnWithTheTickAndTheUntickIsTol
     bottom.cbLegs->addItem(QStringLiteral("Опора 100"));
     bottom.cbLegs->activated(0);
     EXPECT_EQ(log.Take(), QStringList{QStringLiteral("cbLegs")});
+}
+
+TEST(CarcassPartFrames, TheNamedKeyHandlersTellOfEnterOnlyAndTheLegsListDropsWide)
+{
+    TFrameMatCupboardCover cover;
+    TFrameMatCupboardBack back;
+    TFrameMatCupboardBottom bottom;
+    TFrameMatCupboardSideLeft side;
+    TFrameMatCupboardSocle socle;
+    TFrameMatCupboardSidebar sidebar;
+    TFrameMatCupboardSlatBack slatBack;
+    TFrameMatCupboardSlatFront slatFront;
+    struct Case {
+        TFrameMatCupboardPart *frame;
+        QObject *edit;
+        std::function<void(int key)> press;
+    };
+    const Case cases[] = {
+        {&cover, cover.edLeftCover, [&](int k) { cover.edLeftCoverKeyPress(cover.edLeftCover, k); }},
+        {&back, back.edRight, [&](int k) { back.edRightKeyPress(back.edRight, k); }},
+        {&bottom, bottom.feRubFront, [&](int k) { bottom.feRubFrontKeyPress(bottom.feRubFront, k); }},
+        {&side, side.edDiluteZ, [&](int k) { side.edDiluteZKeyPress(side.edDiluteZ, k); }},
+        {&socle, socle.edSocleMZ, [&](int k) { socle.edSocleMZKeyPress(socle.edSocleMZ, k); }},
+        {&sidebar, sidebar.edSideBarMY, [&](int k) { sidebar.edSideBarMYKeyPress(sidebar.edSideBarMY, k); }},
+        {&slatBack, slatBack.feSize, [&](int k) { slatBack.feSlatBackSizeKeyPress(slatBack.feSize, k); }},
+        {&slatFront, slatFront.feShift, [&](int k) { slatFront.feSlatFrontMZKeyPress(slatFront.feShift, k); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.frame->objectName().toStdString());
+        c.press(Qt::Key_Return); // no closure yet: nothing
+        TPartLog log;
+        log.Listen(*c.frame);
+        c.press(Qt::Key_A);
+        EXPECT_TRUE(log.Take().isEmpty());
+        c.press(Qt::Key_Return);
+        c.press(Qt::Key_Enter);
+        EXPECT_EQ(log.Take(), (QStringList{c.edit->objectName(), c.edit->objectName()}));
+    }
+    // The angle: only Enter works out the height.
+    TPartLog log;
+    log.Listen(side);
+    side.edAngle->WriteValue(45);
+    side.edDiluteZ->WriteValue(100);
+    side.edAngleKeyPress(side.edAngle, Qt::Key_A);
+    EXPECT_TRUE(log.Take().isEmpty());
+    side.edAngleKeyPress(side.edAngle, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(side.edDiluteY->Value(), 100);
+    bottom.cbLegsDropDown();
+    EXPECT_EQ(bottom.cbLegs->view()->minimumWidth(), 300);
 }
 
 }

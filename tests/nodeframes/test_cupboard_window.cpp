@@ -21,6 +21,7 @@
 #include "engine/ui/ViewHost.h"
 #include "framework/Paths.h"
 #include "framework/Serialization/InfoMemory.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoRegistry.h"
 #include "mainwindow/ui/SDIAppForm.h"
 #include "mainwindow/ui/ToolPages.h"
@@ -83,6 +84,25 @@ protected:
         form.reset();
     }
     CMyD3DApp &App() { return *form->D3DApp(); }
+    // A 0.8 x 0.72 x 0.56 cabinet of the first thick plate, seen from the front in one view.
+    TCupboard *CabinetInView()
+    {
+        const QString plate = FirstThickPlate();
+        TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
+            c->FSizes.X.SetValue(0.8);
+            c->FSizes.Y.SetValue(0.72);
+            c->FSizes.Z.SetValue(0.56);
+            for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
+        });
+        if (!c) return nullptr;
+        CFurnitureTree &tree = *form->FurnitureTree();
+        const D3DVECTOR centre = NodeCentre(tree, tree.FindNodeByKey(c->FGroupID));
+        form->ApplyLayout(1);
+        QApplication::processEvents();
+        form->ViewCamera(0)->SetViewAndProjection(0, {centre.x, centre.y, centre.z - 2.4f}, centre, {0, 1, 0}, 0.1f, 100);
+        App().SelectView(0);
+        return c;
+    }
     TToolPages *Pages() { return form->findChild<TToolPages *>(); }
     void ClickAt(QPoint s)
     {
@@ -404,19 +424,8 @@ TEST_F(CupboardToolWindow, TheSectionPageDrawsTheBaseOfNewPartitionsAndOfTheChos
 {
     OpenWindow();
     const QString plate = FirstThickPlate();
-    TCupboard *c = TCupboardBuilder(FindInfoTree(form->FurnitureTree())).Build([&](TCupboard *c) {
-        c->FSizes.X.SetValue(0.8);
-        c->FSizes.Y.SetValue(0.72);
-        c->FSizes.Z.SetValue(0.56);
-        for (int i = 0; i < TCupboard::dCountStaticPanel; ++i) c->FPanels[i]->SetPlateMaterial(plate);
-    });
+    TCupboard *c = CabinetInView();
     ASSERT_NE(c, nullptr);
-    CFurnitureTree &tree = *form->FurnitureTree();
-    const D3DVECTOR centre = NodeCentre(tree, tree.FindNodeByKey(c->FGroupID));
-    form->ApplyLayout(1);
-    QApplication::processEvents();
-    form->ViewCamera(0)->SetViewAndProjection(0, {centre.x, centre.y, centre.z - 2.4f}, centre, {0, 1, 0}, 0.1f, 100);
-    App().SelectView(0);
     App().Render();
 
     TFrameMatCupboard page;
@@ -532,6 +541,94 @@ TEST_F(CupboardToolWindow, TheToolDrawsTheHighlightedPartsOverTheViews)
     tool->SecondaryPart = nullptr;
     TCupboard::DeleteCupboard(c, true);
     EXPECT_EQ(tool->PrimaryPart, nullptr);
+}
+
+}
+
+namespace test_cupboard_window {
+
+// The fronts page in the real window: a front laid into the picked section, deleted after its
+// question, brought back by one undo with its board, gone again by redo, and back once more,
+// saved and opened again (the cabinet is read and dissolved into its boards).
+TEST_F(CupboardToolWindow, ADeletedFrontComesBackByUndoAndIsSavedAndOpenedAgain)
+{
+    OpenWindow();
+    TCupboard *c = CabinetInView();
+    ASSERT_NE(c, nullptr);
+    const uint64_t id = c->ID();
+    CFurnitureTree &tree = *form->FurnitureTree();
+
+    TFrameMatCupboard page;
+    TFrameMatCupboardFronts *fronts = page.FrameMatCupboardFronts1;
+    fronts->ChooseFront = [](QString &, QString &) { return true; };
+    QStringList asked;
+    fronts->AskYesNo = [&asked](const QString &text) {
+        asked << text;
+        return true;
+    };
+    page.SetTree(FindInfoTree(form->FurnitureTree()));
+    page.SetCupboard(c);
+    page.Pages->setCurrentWidget(page.TabFronts);
+    page.resize(420, 900);
+    page.show();
+    const auto boards = [&] {
+        int n = 0;
+        std::vector<TInfoFurnitureNode *> nodes;
+        for (TInfoFurnitureNode *top : FindInfoTree(form->FurnitureTree())->GetNodes())
+            if (!top->GetParent()) {
+                nodes = {top};
+                top->CollectNodes(nodes, 0, true, true);
+                for (TInfoFurnitureNode *node : nodes) n += node->GetName() == QStringLiteral("Фасад") ? 1 : 0;
+            }
+        return n;
+    };
+    const auto shot = [&](const char *name) {
+        App().Render();
+        if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty()) {
+            GrabWithViews(form.get()).save(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("-window.png"));
+            page.grab().save(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("-page.png"));
+        }
+    };
+
+    TSectionCupboard *root = Interior::RootSection(c);
+    fronts->SetNewFrontSection(root);
+    fronts->Show(c);
+    fronts->sbAdds->click();
+    TFrontPanels *set = static_cast<TFrontPanels *>(c->FPanels[TCupboard::Fronts]);
+    ASSERT_EQ(set->FFronts.size(), 1u);
+    set->FFronts[0]->RubricLeft->SetAbsValue(0.003);
+    TCupboardBuilder::Update3D(c);
+    EXPECT_EQ(boards(), 1);
+    fronts->Show(c);
+    shot("front-made");
+
+    EXPECT_TRUE(page.QueryDelete(&tree));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Вы уверены, что хотите удалить фасад?")});
+    EXPECT_TRUE(set->FFronts.empty());
+    EXPECT_EQ(boards(), 0);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Удаление фасада"));
+    shot("front-deleted");
+
+    ASSERT_TRUE(UndoRedo::Undo());
+    ASSERT_EQ(set->FFronts.size(), 1u);
+    EXPECT_DOUBLE_EQ(set->FFronts[0]->RubricLeft->Value(), 0.003);
+    TCupboardBuilder::Update3D(c);
+    EXPECT_EQ(boards(), 1);
+    shot("front-undone");
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_TRUE(set->FFronts.empty());
+    ASSERT_TRUE(UndoRedo::Undo());
+    TCupboardBuilder::Update3D(c);
+    ASSERT_EQ(TCupboard::FindById(id), c);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("front.3di"));
+    ASSERT_TRUE(form->SaveProjectFile(file));
+    form->ClearProject();
+    EXPECT_EQ(boards(), 0);
+    ASSERT_TRUE(form->OpenProject(file));
+    EXPECT_EQ(boards(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 }

@@ -14,6 +14,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QAbstractItemView>
 #include <gtest/gtest.h>
 
 namespace test_drawers_page {
@@ -172,6 +176,47 @@ TEST_F(DrawersPage, TheListAppliesToTheDrawerLeftAndADrawerGoesAfterItsQuestion)
     asked.clear();
     EXPECT_TRUE(section->QueryDelete());
     EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(DrawersPage, TheMenuAddsItsCountAndTheEditsTellEnterAndShowNegativeGapsRed)
+{
+    QStringList items;
+    for (QAction *a : drawers->PopupMenu1->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"1", "2", "3", "4", "5", QStringLiteral("Еще...")}));
+    drawers->PopupMenu1->actions()[2]->trigger();
+    EXPECT_EQ(root->FBoxs.size(), 3u);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Наполнение секции ящиками"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(root->FBoxs.empty());
+    drawers->N11Click();
+    EXPECT_EQ(root->FBoxs.size(), 1u);
+
+    QStringList told;
+    drawers->SetOnChange([&told](QObject *sender) { told << sender->objectName(); });
+    drawers->feGapFrontLeft->WriteValue(-2);
+    drawers->feHeightKeyPress(drawers->feHeight, Qt::Key_1);
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(drawers->feGapFrontLeft->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_FALSE(drawers->feGapFrontTop->styleSheet().contains(QStringLiteral("red")));
+    drawers->feGapFrontLeft->WriteValue(2);
+    drawers->feHeightKeyPress(drawers->feHeight, Qt::Key_Return);
+    EXPECT_FALSE(drawers->feGapFrontLeft->styleSheet().contains(QStringLiteral("red")));
+    drawers->feGuideHeightEnter();
+    EXPECT_EQ(told, (QStringList{"feHeight", "feGuideHeight"}));
+    // A key typed into the edit itself goes the same way.
+    told.clear();
+    QTest::keyClick(drawers->feDepth, Qt::Key_Return);
+    EXPECT_EQ(told, QStringList{"feDepth"});
+
+    // The group gaps: Enter notes the gap that was edited.
+    told.clear();
+    drawers->feGlGapTopKeyPress(drawers->feGlBottomGap, Qt::Key_A);
+    EXPECT_TRUE(told.isEmpty());
+    drawers->feGlGapTopKeyPress(drawers->feGlBottomGap, Qt::Key_Enter);
+    EXPECT_EQ(told, QStringList{"feGlBottomGap"});
+    EXPECT_EQ(root->FSettingsBoxs->FFixedGaps, TSettingsBoxs::FixedBottom);
+    drawers->cbGuidesDropDown();
+    EXPECT_EQ(drawers->cbGuides->view()->minimumWidth(), 300);
 }
 
 }

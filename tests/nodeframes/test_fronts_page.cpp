@@ -251,6 +251,58 @@ TEST_F(FrontsPage, AFrontGoesAfterItsQuestion)
     EXPECT_EQ(fronts->Pages->currentWidget(), fronts->TabInfo);
 }
 
+TEST_F(FrontsPage, ADeletedFrontIsOneStepThatBringsItBackWithItsBytes)
+{
+    page->show();
+    LayInto(root);
+    fronts->sbAdds->click();
+    ASSERT_EQ(Made().size(), 1u);
+    TFrontPanel *front = Made()[0];
+    front->RubricLeft->SetAbsValue(0.003);
+    front->SetInset(true);
+    front->FHingeSide = TFrontPanel::HingeRight;
+    front->FDepthMode = 2;
+    const int64_t id = front->FId;
+    const QByteArray bytes = InteriorBytes::Written(front);
+    const int32_t key = cabinet->FGroupID;
+    const QByteArray block = WriteBlock(key);
+
+    yes = true;
+    EXPECT_TRUE(page->QueryDelete(scene.get()));
+    ASSERT_TRUE(Made().empty());
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Удаление фасада"));
+
+    ASSERT_TRUE(UndoRedo::Undo());
+    ASSERT_EQ(Made().size(), 1u);
+    EXPECT_EQ(Made()[0]->FId, id);
+    EXPECT_EQ(Made()[0]->FOwner, Fronts(cabinet));
+    EXPECT_EQ(Made()[0]->BorderRight, root->GetRight());
+    EXPECT_EQ(InteriorBytes::Written(Made()[0]).toHex(), bytes.toHex());
+    EXPECT_EQ(WriteBlock(key).toHex(), block.toHex());
+    // The page lets go of the front while it is gone and takes a section again.
+    fronts->Show(cabinet);
+    EXPECT_EQ(fronts->Front(), nullptr);
+
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_TRUE(Made().empty());
+    ASSERT_TRUE(UndoRedo::Undo());
+    ASSERT_EQ(Made().size(), 1u);
+
+    // Saved and opened again after the undo: the front is in the block as it was.
+    const QByteArray saved = WriteBlock(key);
+    EXPECT_EQ(saved.toHex(), block.toHex());
+    page.reset();
+    TCupboard::DeleteCupboard(cabinet, true);
+    TCupboard *read = ReadBlock(saved, key);
+    ASSERT_EQ(Fronts(read)->FFronts.size(), 1u);
+    TFrontPanel *back = Fronts(read)->FFronts[0];
+    EXPECT_DOUBLE_EQ(back->RubricLeft->Value(), 0.003);
+    EXPECT_TRUE(back->IsInset());
+    EXPECT_EQ(back->FHingeSide, TFrontPanel::HingeRight);
+    EXPECT_EQ(back->BorderRight, Root(read)->GetRight());
+    EXPECT_EQ(WriteBlock(key).toHex(), saved.toHex());
+}
+
 }
 
 namespace test_fronts_page {
@@ -309,6 +361,131 @@ TEST_F(FrontsPage, TheGapBetweenTheTwoHalvesOfADoubleFront)
     fronts->Apply(cabinet);
     EXPECT_NEAR(gap->GetGapWidth(), 0.004, 1e-9);
     EXPECT_NEAR(gap->GetGapShift(), -0.01, 1e-9);
+}
+
+TEST_F(FrontsPage, OneChooserPicksAtATimeAndTheKeyHandlersTellEnterOnly)
+{
+    TFrameBasePanel *choosers[] = {fronts->FrameBasePanel1, fronts->FrameBasePanel2, fronts->FrameBasePanel3,
+                                   fronts->FrameBasePanel4};
+    for (TFrameBasePanel *pressed : choosers) {
+        choosers[0]->sbSelect->setChecked(true);
+        choosers[3]->sbSelect->setChecked(true);
+        pressed->sbSelect->click();
+        if (!pressed->IsSelecting()) pressed->sbSelect->click();
+        for (TFrameBasePanel *c : choosers) EXPECT_EQ(c->IsSelecting(), c == pressed) << c->objectName().toStdString();
+        pressed->sbSelect->click(); // released again: the views pick nothing
+    }
+
+    QStringList told;
+    fronts->SetOnChange([&told](QObject *sender) { told << sender->objectName(); });
+    for (TFloatEdit *e : {fronts->feSizeGap, fronts->feDepth, fronts->feRubricY}) {
+        fronts->feSizeGapKeyPress(e, Qt::Key_Tab);
+        fronts->feSizeGapKeyPress(e, Qt::Key_Return);
+    }
+    // In the indent mode an indent's Enter only tells.
+    fronts->feBottomKeyPress(fronts->feLeft, Qt::Key_A);
+    fronts->feBottomKeyPress(fronts->feLeft, Qt::Key_Enter);
+    fronts->cbIsHandMouseUp();
+    EXPECT_EQ(told, (QStringList{"feSizeGap", "feDepth", "feRubricY", "feLeft", "cbIsHand"}));
+    // The width and height need both their choosers: none holds a panel, nothing is told.
+    told.clear();
+    fronts->FloatEdit1KeyPress(Qt::Key_Return);
+    fronts->FloatEdit2KeyPress(Qt::Key_Return);
+    EXPECT_TRUE(told.isEmpty());
+}
+
+}
+
+#include "nodeframes/ui/FrameMatCupboardBorder.h"
+#include "nodeframes/ui/FrameMatCupboardSection.h"
+
+namespace test_fronts_page {
+
+// A made front is one undo step: undo takes it away and leaves the block as it was before,
+// redo brings it back with the bytes it had.
+TEST_F(FrontsPage, AMadeFrontIsOneStepThatUndoTakesAwayAndRedoBringsBack)
+{
+    page->show();
+    const int32_t key = cabinet->FGroupID;
+    const QByteArray empty = WriteBlock(key);
+    LayInto(root);
+    fronts->sbAdds->click();
+    ASSERT_EQ(Made().size(), 1u);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Создание фасада"));
+    const int64_t id = Made()[0]->FId;
+    const QByteArray bytes = InteriorBytes::Written(Made()[0]);
+    const QByteArray block = WriteBlock(key);
+
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(Made().empty());
+    EXPECT_EQ(WriteBlock(key).toHex(), empty.toHex());
+    fronts->Show(cabinet);
+    EXPECT_EQ(fronts->Front(), nullptr);
+
+    ASSERT_TRUE(UndoRedo::Redo());
+    ASSERT_EQ(Made().size(), 1u);
+    EXPECT_EQ(Made()[0]->FId, id);
+    EXPECT_EQ(Made()[0]->BorderLeft, root->GetLeft());
+    EXPECT_EQ(InteriorBytes::Written(Made()[0]).toHex(), bytes.toHex());
+    EXPECT_EQ(WriteBlock(key).toHex(), block.toHex());
+}
+
+// Fronts hung on a partition go with it; undoing the partition's deletion brings them back
+// with their bytes, redo takes them again, and the block saved after the undo reads back whole.
+TEST_F(FrontsPage, FrontsDeletedWithTheirPartitionComeBackWhenItsDeletionIsUndone)
+{
+    page->show();
+    ASSERT_NE(root->AddBorder(true, 0.384), nullptr);
+    cabinet->Refresh();
+    ASSERT_EQ(root->FChilds.size(), 2u);
+    TBorderSection *partition = root->FBorders[0];
+    for (TSectionCupboard *half : {root->FChilds[0], root->FChilds[1]}) {
+        // Without a current front the new one takes the section's bounds.
+        fronts->SetFront(nullptr);
+        LayInto(half);
+        fronts->sbAdds->click();
+    }
+    ASSERT_EQ(Made().size(), 2u);
+    EXPECT_EQ(Made()[0]->BorderRight, partition);
+    EXPECT_EQ(Made()[1]->BorderLeft, partition);
+    Made()[0]->RubricLeft->SetAbsValue(0.002);
+    Made()[1]->FHingeSide = TFrontPanel::HingeRight;
+    cabinet->Refresh();
+    std::vector<QByteArray> bytes;
+    for (TFrontPanel *f : Made()) bytes.push_back(InteriorBytes::Written(f));
+    const int32_t key = cabinet->FGroupID;
+    const QByteArray block = WriteBlock(key);
+
+    page->Pages->setCurrentWidget(page->TabSection);
+    TFrameMatCupboardSection *section = page->FrameMatCupboardSection1;
+    section->FrameMatCupboardBorder1->AskYesNo = [](const QString &) { return true; };
+    section->PartSelected(partition);
+    EXPECT_TRUE(section->QueryDelete());
+    ASSERT_TRUE(root->FBorders.empty());
+    ASSERT_TRUE(Made().empty());
+
+    ASSERT_TRUE(UndoRedo::Undo());
+    ASSERT_EQ(root->FBorders.size(), 1u);
+    ASSERT_EQ(Made().size(), 2u);
+    for (std::size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(InteriorBytes::Written(Made()[i]).toHex(), bytes[i].toHex()) << i;
+    EXPECT_EQ(Made()[0]->BorderRight, root->FBorders[0]);
+    EXPECT_EQ(WriteBlock(key).toHex(), block.toHex());
+
+    ASSERT_TRUE(UndoRedo::Redo());
+    EXPECT_TRUE(root->FBorders.empty());
+    EXPECT_TRUE(Made().empty());
+    ASSERT_TRUE(UndoRedo::Undo());
+    ASSERT_EQ(Made().size(), 2u);
+
+    const QByteArray saved = WriteBlock(key);
+    EXPECT_EQ(saved.toHex(), block.toHex());
+    page.reset();
+    TCupboard::DeleteCupboard(cabinet, true);
+    TCupboard *read = ReadBlock(saved, key);
+    ASSERT_EQ(Fronts(read)->FFronts.size(), 2u);
+    EXPECT_EQ(Fronts(read)->FFronts[0]->BorderRight, Root(read)->FBorders[0]);
+    EXPECT_EQ(Fronts(read)->FFronts[1]->BorderLeft, Root(read)->FBorders[0]);
+    EXPECT_EQ(WriteBlock(key).toHex(), saved.toHex());
 }
 
 }

@@ -139,9 +139,24 @@ TEST_F(NodeListsTest, TexturePlacementEditsAreOneStepAndHalvingIsNone)
         EXPECT_FLOAT_EQ(s.SizeV, 300);
         EXPECT_EQ(s.IsCatalogue, 0);
     }
+    c.MoveU = 10;
+    c.Angle = 30;
+    ApplyState(entry, c, {});
     ScaleSizes(entry, 0.5);
     EXPECT_FLOAT_EQ(EntryStates(entry)[1].SizeU, 200);
-    // One undo takes back the edit, halving included: it made no step of its own.
+    EXPECT_FLOAT_EQ(EntryStates(entry)[1].SizeV, 150);
+    // ":2" and "х2" leave the offsets and the angle; each factor reaches its own field.
+    EXPECT_FLOAT_EQ(EntryStates(entry)[1].MoveU, 10);
+    EXPECT_FLOAT_EQ(EntryStates(entry)[1].Angle, 30);
+    ScaleState(entry, 2, 1, 3, 0.5, 1);
+    for (const auto &s : EntryStates(entry)) {
+        EXPECT_FLOAT_EQ(s.Angle, 60);
+        EXPECT_FLOAT_EQ(s.SizeU, 200);
+        EXPECT_FLOAT_EQ(s.SizeV, 450);
+        EXPECT_FLOAT_EQ(s.MoveU, 5);
+    }
+    // Undo takes back the two edits, halving included: it made no step of its own.
+    ASSERT_TRUE(UndoRedo::Undo());
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_FALSE(UndoRedo::CanUndo());
 }

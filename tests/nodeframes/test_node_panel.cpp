@@ -11,6 +11,7 @@
 #include "nodeframes/ui/FrameMatBox.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatEdge.h"
+#include "nodeframes/ui/FrameMatPlate.h"
 #include "nodeframes/ui/FrameMatSummary.h"
 #include "nodeframes/ui/FrameMatTexture.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
@@ -28,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -329,6 +331,115 @@ TEST_F(NodePanel, TheSummaryKeepsItsHiddenControlsAndChangesNoName)
     EXPECT_EQ(s->edName->text(), QStringLiteral("Полка"));
     QTest::keyClick(s->edName, Qt::Key_Return);
     EXPECT_EQ(Info(shelf)->GetName(), name);
+}
+
+// The list pages keep the form's unused buttons hidden, and their previews as wide as they are
+// high less the strip below the picture.
+TEST_F(NodePanel, TheListPagesHideTheirUnusedButtonsAndKeepTheirPreviewsSquare)
+{
+    TFrameMatPlate *plate = panel->FrameMatPlate1;
+    TFrameMatEdge *edge = panel->FrameMatEdge1;
+    TFrameMatTexture *texture = panel->FrameMatTexture1;
+    struct Hidden {
+        QWidget *widget;
+        const char *text, *hint;
+    };
+    const Hidden hidden[] = {
+        {plate->btnChange, "Заменить на    ...", ""},
+        {plate->SpeedButton1, "", "Поворот текстуры на панели \nна 45 гр. по часовой стрелке"},
+        {edge->btnChange, "Заменить на    ...", ""},
+        {edge->Panel3, "", ""},
+    };
+    for (const Hidden &h : hidden) {
+        EXPECT_TRUE(h.widget->isHidden()) << h.widget->objectName().toStdString();
+        if (auto *b = qobject_cast<QAbstractButton *>(h.widget)) EXPECT_EQ(b->text(), QString::fromUtf8(h.text));
+        EXPECT_EQ(h.widget->toolTip(), QString::fromUtf8(h.hint));
+    }
+    // The panel's texture page is the one the process holds; later ones are not.
+    EXPECT_EQ(TFrameMatTexture::FrameMatTexture(), texture);
+    {
+        TFrameMatTexture later;
+        EXPECT_EQ(TFrameMatTexture::FrameMatTexture(), texture);
+    }
+    EXPECT_EQ(edge->SpeedButton1->parentWidget(), edge->Panel3);
+    EXPECT_EQ(edge->SpeedButton1->toolTip(), QStringLiteral("Удалить кромку на стыках"));
+    EXPECT_FALSE(texture->btnChange->isHidden());
+    EXPECT_EQ(texture->btnChange->parentWidget(), texture->PanelPreview);
+
+    // Shown on their own, each at the size its page's layout gives it and at two heights more.
+    panel.reset();
+    EXPECT_EQ(TFrameMatTexture::FrameMatTexture(), nullptr);
+    TFrameMatPlate shownPlate;
+    TFrameMatEdge shownEdge;
+    TFrameMatTexture shownTexture;
+    const std::pair<QWidget *, std::function<int()>> previews[] = {
+        {shownPlate.PanelPreview, [] { return 23; }},
+        {shownEdge.PanelPreview, [] { return 23; }},
+        {shownTexture.PanelPreview, [&shownTexture] { return shownTexture.btnChange->sizeHint().height(); }},
+    };
+    EXPECT_EQ(TFrameMatTexture::FrameMatTexture(), &shownTexture);
+    for (const auto &[preview, less] : previews) {
+        QWidget *frame = preview->window();
+        frame->resize(900, 400);
+        frame->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(preview->width(), std::min(preview->height() - less(), 240)) << frame->objectName().toStdString();
+        // The picture stays square; a tall panel stops at 240 pixels.
+        for (int height : {200, 300}) {
+            preview->resize(preview->width(), height);
+            EXPECT_EQ(preview->width(), std::min(height - less(), 240)) << height;
+            const QLabel *picture = preview->findChild<QLabel *>(QStringLiteral("ImagePreview"));
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->size(), QSize(preview->width(), preview->width()));
+        }
+        frame->hide();
+    }
+}
+
+// The panel's own handlers by name, the keys it hands to the cabinet page, the empty panel's
+// picture, and the summary's panel-kind page.
+TEST_F(NodePanel, TheFormsHandlersCloseToggleAndFinishTheCabinet)
+{
+    CDataNode *shelf = Shelf();
+    panel->SetActive(true);
+    panel->SetNode(nullptr, false);
+    EXPECT_EQ(panel->Image1->parentWidget(), panel->Panel1);
+    EXPECT_FALSE(panel->Image1->pixmap().isNull());
+    EXPECT_EQ(panel->Panel1->parentWidget(), panel->PanelMat);
+    EXPECT_EQ(panel->Pages->parentWidget(), panel->PanelMat);
+
+    panel->SetNode(Info(shelf), false);
+    EXPECT_FALSE(panel->KeyPress('a'));
+    EXPECT_FALSE(panel->KeyUp(Qt::Key_A, 0));
+    TFrameMatSummary *s = panel->FrameMatSummary1;
+    EXPECT_EQ(s->Pages->currentWidget(), s->TabPanel);
+    EXPECT_EQ(s->cbTypesPanel->parentWidget(), s->TabPanel);
+    s->cbTypesPanel->setCurrentIndex(1);
+    s->PutWordSBClick();
+    EXPECT_EQ(s->edName->text(), QStringLiteral("Полка"));
+    const QString name = Info(shelf)->GetName();
+    s->edNameKeyPress(Qt::Key_Return);
+    panel->FrameMatSummary1rbPanelClick();
+    EXPECT_EQ(Info(shelf)->GetName(), name);
+
+    // "Закончить редактирование" brings "Общее" back.
+    panel->Pages->setCurrentIndex(panel->Pages->indexOf(panel->FrameMatEdge1));
+    panel->FrameMatCupboard1Label6Click();
+    EXPECT_EQ(Current(), QStringLiteral("Общее"));
+    panel->FrameMatPlate1btnChangeClick(); // the hidden button: nothing
+
+    std::vector<bool> onTop;
+    panel->OnStayOnTop = [&onTop](bool on) { onTop.push_back(on); };
+    panel->StayOnTopBtnClick();
+    panel->StayOnTopBtnClick();
+    EXPECT_EQ(onTop, (std::vector<bool>{false, true}));
+
+    int closed = 0;
+    panel->OnClosed = [&closed] { ++closed; };
+    panel->closeBtnClick();
+    EXPECT_FALSE(panel->IsActive());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(panel->Node(), Info(shelf));
 }
 
 // The page list's pop-up menu: its entries in order ("Варианты" and "Ящики" not shown), the

@@ -267,4 +267,34 @@ TEST_F(SectionFilling, AGoneSectionIsForgotten)
     EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(SectionFilling, ADividedSectionShowsItsCurrentPartitionAndAPickTakesThePartsCabinet)
+{
+    TSectionCupboard *root = Root(cabinet);
+    section->feCount->WriteValue(2);
+    section->sbCreater->click();
+    ASSERT_EQ(root->FBorders.size(), 2u);
+    // Without a current partition a divided section asks for an element.
+    section->SetCupboard(cabinet, nullptr);
+    EXPECT_EQ(section->Pages->currentWidget(), section->TabInfo);
+    section->PartSelected(root->FBorders[1]);
+    section->Pages->setCurrentWidget(section->TabInfo);
+    section->SetCupboard(cabinet, nullptr);
+    EXPECT_EQ(section->Pages->currentWidget(), section->TabBorder);
+    EXPECT_EQ(section->FrameMatCupboardBorder1->Border(), root->FBorders[1]);
+
+    // A part of another cabinet makes that cabinet the page's.
+    TCupboard *other = Build();
+    TSectionCupboard *otherRoot = Root(other);
+    section->PartSelected(otherRoot);
+    EXPECT_EQ(section->Cupboard(), other);
+    EXPECT_EQ(section->Section(), otherRoot);
+    section->sbCreater->click();
+    EXPECT_EQ(otherRoot->FBorders.size(), 2u);
+    // Its undo shows the cabinet of the step again.
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_TRUE(otherRoot->FBorders.empty());
+    EXPECT_EQ(section->Section(), otherRoot);
+    EXPECT_EQ(section->Pages->currentWidget(), section->TabCreateBorders);
+}
+
 }

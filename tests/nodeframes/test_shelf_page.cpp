@@ -7,6 +7,7 @@
 #include "cupboard/ui/FrameBasePanel.h"
 #include "nodeframes/ui/FrameMatCupboard.h"
 #include "nodeframes/ui/FrameMatCupboardSection.h"
+#include "nodeframes/ui/FrameMatCupboardBorder.h"
 #include "nodeframes/ui/FrameMatCupboardSheet.h"
 
 #include <QComboBox>
@@ -170,6 +171,49 @@ TEST_F(ShelfPage, AShelfGoesAfterItsQuestionAsOneUndoStep)
     EXPECT_EQ(section->Pages->currentWidget(), section->TabCreateBorders);
     ASSERT_TRUE(UndoRedo::Undo());
     EXPECT_EQ(root->FSheets.size(), 1u);
+}
+
+TEST_F(ShelfPage, EnterAloneInThePartitionAndShelfEditsTellsTheHost)
+{
+    TFrameMatCupboardBorder *border = section->FrameMatCupboardBorder1;
+    QStringList told;
+    const auto listen = [&told](QObject *sender) { told << sender->objectName(); };
+    border->SetOnChange(listen);
+    shelves->SetOnChange(listen);
+    const std::pair<std::function<void(QObject *, int)>, QObject *> cases[] = {
+        {[&](QObject *o, int k) { border->edRubricBorderKeyPress(o, k); }, border->edRubricBorder},
+        {[&](QObject *o, int k) { border->edRubricBorderKeyPress(o, k); }, border->edPosBorder},
+        {[&](QObject *o, int k) { shelves->feRubricKeyPress(o, k); }, shelves->fePos},
+        {[&](QObject *o, int k) { shelves->feRubricKeyPress(o, k); }, shelves->feRubricLeft},
+    };
+    for (const auto &[press, edit] : cases) {
+        press(edit, Qt::Key_Escape);
+        press(edit, Qt::Key_Return);
+        press(edit, Qt::Key_Enter);
+    }
+    EXPECT_EQ(told, (QStringList{"edRubricBorder", "edRubricBorder", "edPosBorder", "edPosBorder", "fePos", "fePos",
+                                 "feRubricLeft", "feRubricLeft"}));
+    // Without a closure nothing is told.
+    border->SetOnChange({});
+    told.clear();
+    border->edRubricBorderKeyPress(border->edPosBorder, Qt::Key_Return);
+    EXPECT_TRUE(told.isEmpty());
+}
+
+TEST_F(ShelfPage, ASheetSetWhileAnotherPageSetsOneTellsNobody)
+{
+    // The guard is the class's: a second page set from the first page's callback returns at once.
+    TFrameMatCupboardSheet first, second;
+    first.SetCupboard(cabinet);
+    second.SetCupboard(cabinet);
+    int secondTold = 0;
+    first.OnPartSelected = [&](TDependPanel *) { second.SetSheet(b); };
+    second.OnPartSelected = [&](TDependPanel *) { ++secondTold; };
+    first.SetSheet(a);
+    EXPECT_EQ(secondTold, 0);
+    // Outside the first one's setting, the second page tells its host.
+    second.SetSheet(a);
+    EXPECT_EQ(secondTold, 1);
 }
 
 }

@@ -131,7 +131,7 @@ bool TFrontPanels::OnBorderDeleted(TDependPanel *part)
         found = false;
         for (TFrontPanel *f : FFronts)
             if (!f->IsDrawerFront() && f->HasBorder(part)) {
-                DeleteFront(f);
+                DeleteFrontRecorded(f);
                 found = true;
                 break;
             }

@@ -136,6 +136,18 @@ public:
     bool ContainsNodeKey(int32_t key) override;
     bool IsBasedOn(TDependPanel *) override { return false; }
 
+    // -- a front made or deleted by the user is one undo step: the record keeps its bytes and
+    // its place in the list, and brings it back into this set. Fronts that go with a partition
+    // are recorded when the partition's deletion is.
+    static constexpr uint32_t UndoFrontCreated = 51, UndoFrontDeleted = 52;
+    void DeleteFrontRecorded(TFrontPanel *front);
+    void RecordFrontMade(TFrontPanel *front);
+    static TFrontPanels *FindById(uint64_t id);
+    static uint32_t MemoryChild(TFrontPanels *owner, TDependPanel *child, InfoFurniture::TMemoryCursor *cursor, int mode,
+                                uint32_t kind);
+    static TDependPanel *CreateChild(TFrontPanels *owner, uint32_t kind);
+    static void DestroyChild(TFrontPanels *owner, TDependPanel *child, uint32_t kind);
+
     std::vector<TFrontPanel *> FFronts;
     std::vector<TGapFronts *> FGaps;
     TInfoFurnitureNode *FElementNode = nullptr;

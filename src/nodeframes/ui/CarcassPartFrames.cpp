@@ -34,15 +34,18 @@ private:
     std::function<void()> FLeft;
 };
 
-// The legs list drops down 300 pixels wide.
+// The legs list tells its frame when it drops down.
 class TLegsList : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    TLegsList(QWidget *parent, std::function<void()> dropping) : QComboBox(parent), FDropping(std::move(dropping)) {}
     void showPopup() override
     {
-        view()->setMinimumWidth(300);
+        FDropping();
         QComboBox::showPopup();
     }
+
+private:
+    std::function<void()> FDropping;
 };
 }
 
@@ -56,6 +59,11 @@ TFrameMatCupboardPart::TFrameMatCupboardPart(QWidget *parent, const char *name) 
 void TFrameMatCupboardPart::Notify(QObject *sender)
 {
     if (FOnChange) FOnChange(sender);
+}
+
+void TFrameMatCupboardPart::EnterKeyPress(QObject *sender, int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) Notify(sender);
 }
 
 QGroupBox *TFrameMatCupboardPart::Group(const char *name, const char *caption, bool hidden)
@@ -81,7 +89,7 @@ TFloatEdit *TFrameMatCupboardPart::Edit(QGroupBox *group, const char *name, cons
     row->addWidget(new QLabel(PartTr(unit), group));
     static_cast<QFormLayout *>(group->layout())->addRow(PartTr(caption), row);
     if (routes & OnExit) edit->installEventFilter(new TExitWatch(edit, [this, edit] { Notify(edit); }));
-    if (routes & OnEnter) connect(edit, &TFloatEdit::OnChange, this, [this, edit](QObject *) { Notify(edit); });
+    if (routes & OnEnter) connect(edit, &TFloatEdit::OnChange, this, [this, edit](QObject *) { EnterKeyPress(edit, Qt::Key_Return); });
     return edit;
 }
 
@@ -155,7 +163,7 @@ TFrameMatCupboardBottom::TFrameMatCupboardBottom(QWidget *parent) : TFrameMatCup
     feRubFront = Edit(rubrics, "feRubFront", "Спереди", routes);
     QGroupBox *legs = Group("GroupBox1", "");
     cbIsLegs = Check(legs, "cbIsLegs", "Опоры", false);
-    cbLegs = new TLegsList(legs);
+    cbLegs = new TLegsList(legs, [this] { cbLegsDropDown(); });
     cbLegs->setObjectName(QStringLiteral("cbLegs"));
     cbLegs->setInsertPolicy(QComboBox::InsertAlphabetically);
     static_cast<QFormLayout *>(legs->layout())->addRow(cbLegs);
@@ -167,8 +175,12 @@ TFrameMatCupboardBottom::TFrameMatCupboardBottom(QWidget *parent) : TFrameMatCup
     rbInclude = Radio(kind, "rbInclude", "Вкладное");
     rbExclude = Radio(kind, "rbExclude", "Накладное", true);
     connect(cbIsLegs, &QCheckBox::clicked, this, [this] { cbIsLegsClick(); });
-    connect(cbLegs, &QComboBox::activated, this, [this] { Notify(cbLegs); });
+    connect(cbLegs, &QComboBox::activated, this, [this] { cbLegsSelect(); });
 }
+
+void TFrameMatCupboardBottom::cbLegsSelect() { Notify(cbLegs); }
+
+void TFrameMatCupboardBottom::cbLegsDropDown() { cbLegs->view()->setMinimumWidth(300); }
 
 void TFrameMatCupboardBottom::cbIsLegsClick()
 {
@@ -188,8 +200,13 @@ TFrameMatCupboardSide::TFrameMatCupboardSide(QWidget *parent, const char *name) 
     edDiluteY = Edit(bevel, "edDiluteY", "Высота", OnExit | OnEnter);
     edAngle = Edit(bevel, "edAngle", "Угол", OnExit, "град");
     connect(edAngle, &TFloatEdit::OnChange, this, [this](QObject *sender) {
-        if (sender == edAngle) edAngleEnter();
+        if (sender == edAngle) edAngleKeyPress(edAngle, Qt::Key_Return);
     });
+}
+
+void TFrameMatCupboardSide::edAngleKeyPress(QObject *, int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) edAngleEnter();
 }
 
 void TFrameMatCupboardSide::edAngleEnter()

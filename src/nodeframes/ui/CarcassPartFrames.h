@@ -18,6 +18,8 @@ public:
     // Stores the closure the routed controls call (empty: they call nothing).
     void SetOnChange(TChange change) { FOnChange = std::move(change); }
     bool HasOnChange() const { return bool(FOnChange); }
+    // A key in a routed edit: Enter tells the change (with a closure); other keys stay the edit's.
+    void EnterKeyPress(QObject *sender, int key);
 
 protected:
     explicit TFrameMatCupboardPart(QWidget *parent, const char *name);
@@ -42,6 +44,7 @@ public:
     TFloatEdit *feRubFront;
     QGroupBox *plCoversCorniceA;
     TFloatEdit *feFrontA, *feBackA, *feRightA, *feLeftA, *feBackRightA, *feBackLeftA;
+    void edLeftCoverKeyPress(QObject *sender, int key) { EnterKeyPress(sender, key); }
 };
 
 class TFrameMatCupboardBack : public TFrameMatCupboardPart {
@@ -53,6 +56,7 @@ public:
     QCheckBox *cbQuarter;
     TFloatEdit *edRubric;
     QRadioButton *rbInclude, *rbExclude;
+    void edRightKeyPress(QObject *sender, int key) { EnterKeyPress(sender, key); }
 };
 
 class TFrameMatCupboardBottom : public TFrameMatCupboardPart {
@@ -65,6 +69,11 @@ public:
     QRadioButton *rbInclude, *rbExclude;
     // Ticked: the legs controls are enabled; unticked: the change is told, they stay as they are.
     void cbIsLegsClick();
+    void feRubFrontKeyPress(QObject *sender, int key) { EnterKeyPress(sender, key); }
+    // A leg chosen: the change is told.
+    void cbLegsSelect();
+    // The list drops down 300 pixels wide.
+    void cbLegsDropDown();
 };
 
 // Both sides: a bevel ("Спил") of a length and a height, the height also from an angle.
@@ -75,6 +84,8 @@ public:
     // Enter in the angle: the height from the angle and the length (whole millimetres, a half
     // to the even neighbour), then the change is told; nothing without a closure.
     void edAngleEnter();
+    void edAngleKeyPress(QObject *, int key);
+    void edDiluteZKeyPress(QObject *sender, int key) { EnterKeyPress(sender, key); }
 
 protected:
     TFrameMatCupboardSide(QWidget *parent, const char *name);
@@ -92,6 +103,7 @@ class TFrameMatCupboardSocle : public TFrameMatCupboardPart {
 public:
     explicit TFrameMatCupboardSocle(QWidget *parent = nullptr);
     TFloatEdit *edSocleMZ, *edSocleSY;
+    void edSocleMZKeyPress(QObject *sender, int key) { EnterKeyPress(sender, key); }
 };
 
 class TFrameMatCupboardSidebar : public TFrameMatCupboardPart {
@@ -99,6 +111,7 @@ public:
     explicit TFrameMatCupboardSidebar(QWidget *parent = nullptr);
     TFloatEdit *edSideBarMY, *edSideBarSY;
     QRadioButton *rbInclude, *rbExclude;
+    void edSideBarMYKeyPress(QObject *sender, int key) { EnterKeyPress(sender, key); }
 };
 
 // Both slats: front-facing or lying, a size and a shift.
@@ -113,10 +126,12 @@ protected:
 class TFrameMatCupboardSlatBack : public TFrameMatCupboardSlat {
 public:
     explicit TFrameMatCupboardSlatBack(QWidget *parent = nullptr);
+    void feSlatBackSizeKeyPress(QObject *sender, int key) { EnterKeyPress(sender, key); }
 };
 class TFrameMatCupboardSlatFront : public TFrameMatCupboardSlat {
 public:
     explicit TFrameMatCupboardSlatFront(QWidget *parent = nullptr);
+    void feSlatFrontMZKeyPress(QObject *sender, int key) { EnterKeyPress(sender, key); }
 };
 
 class TFrameMatCupboardLegs : public TFrameMatCupboardPart {

@@ -78,3 +78,5 @@ void TFormSelBorderMaterial::SpeedButton1Click()
     FPlate = nullptr;
     reject();
 }
+
+void TFormSelBorderMaterial::cbIsEdgeClick() { Materials->cbIsEdgeClick(); }

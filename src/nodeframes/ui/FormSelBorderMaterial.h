@@ -40,6 +40,8 @@ public:
     void Refresh();
     void SpeedButton2Click();
     void SpeedButton1Click();
+    // "Кромка": the edge picker is enabled with the tick.
+    void cbIsEdgeClick();
 };
 
 // The drawer materials' confirmation: asks nothing, always goes on.

@@ -23,6 +23,7 @@ TFrameCupboard::TFrameCupboard(QWidget *parent) : QWidget(parent)
 {
     NK_CHECK_TEXT(!TheFrame, "!FrameCupboard");
     setObjectName(QStringLiteral("FrameCupboard1"));
+    resize(150, 453);
     AddPaint = [this](TInfoFurnitureTree *tree, std::function<void(QPainter &)> paint) {
         if (auto *app = dynamic_cast<CMyD3DApp *>(tree->GetD3DApp())) app->AddCanvasPaintHandler(this, this, std::move(paint), 1);
     };
@@ -102,9 +103,11 @@ void TFrameCupboard::Paint(QPainter &canvas)
         if (app && about) PaintBox3D(canvas, about->m_vMin, about->m_vMax, &about->m_mWorld, 2, *app, QColor(255, 255, 0));
     }
     if (SecondaryPart) {
-        TDependPanel::DrawBox(canvas, PrimaryPart, QColor(192, 192, 192));
-        TDependPanel::DrawBox(canvas, SecondaryPart, QColor(0, 0, 255));
+        PaintPart(canvas, PrimaryPart, QColor(192, 192, 192));
+        PaintPart(canvas, SecondaryPart, QColor(0, 0, 255));
     } else {
-        TDependPanel::DrawBox(canvas, PrimaryPart, QColor(0, 0, 255));
+        PaintPart(canvas, PrimaryPart, QColor(0, 0, 255));
     }
 }
+
+void TFrameCupboard::PaintPart(QPainter &canvas, TDependPanel *part, const QColor &colour) { TDependPanel::DrawBox(canvas, part, colour); }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class CFurnitureTree;
+class QColor;
 class QPainter;
 class TCupboard;
 class TDependPanel;
@@ -30,6 +31,8 @@ public:
     bool MouseMove(int, int, int) { return false; }
     bool MouseUp(int, int, int, int) { return false; }
     void Paint(QPainter &canvas);
+    // The tool page switch asked for this page, or for the page already current: nothing to do.
+    void ToolTabChanged() {}
 
     // The tool page host.
     std::function<bool()> IsToolTabActive;
@@ -49,6 +52,8 @@ private:
     void HideToolTab();
     void CupboardDestroyed(TCupboard *cupboard);
     void PartDestroyed(TDependPanel *) {}
+    // A present part's box in its node's placement, or the cabinet's.
+    static void PaintPart(QPainter &canvas, TDependPanel *part, const QColor &colour);
     TCupboard *FCurrent = nullptr;
     TInfoFurnitureTree *FTree = nullptr;
 };

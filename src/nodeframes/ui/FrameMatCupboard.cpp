@@ -179,7 +179,6 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
         return p;
     };
     TabLegs = page("TabLegs", FrameMatCupboardLegs1 = new TFrameMatCupboardLegs);
-    // The verticals page waits for its frame.
     TabFronts = page("TabFronts", FrameMatCupboardFronts1 = new TFrameMatCupboardFronts);
     TabSection = page("TabSection", FrameMatCupboardSection1 = new TFrameMatCupboardSection);
     TabSlatFront = page("TabSlatFront", FrameMatCupboardSlatFront1 = new TFrameMatCupboardSlatFront);
@@ -193,10 +192,9 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
     TabCover = page("TabCover", FrameMatCupboardCover1 = new TFrameMatCupboardCover);
     TabCupboard = page("TabCupboard", nullptr);
     TabVerticals = page("TabVerticals", nullptr);
-    // The fillers frame: the page's handler changes nothing.
+    // The corner fillers' frame (the cabinet model's own).
     FrameMatCupboardVerticals1 = new TFrameMatCupboardVerticals(TabVerticals);
     TabVerticals->layout()->addWidget(FrameMatCupboardVerticals1);
-    FrameMatCupboardVerticals1->SetOnChange([](QObject *) {});
     Pages->setCurrentWidget(TabSection);
     Label6 = new QPushButton(CupTr("Закончить редактирование"), TabSheet2);
     Label6->setObjectName(QStringLiteral("Label6"));
@@ -209,17 +207,30 @@ TFrameMatCupboard::TFrameMatCupboard(QWidget *parent, const QString &settingsFil
     for (TFloatEdit *e : {edSizeX, edSizeY, edSizeZ}) e->SetInteger(true);
     pcPages->addTab(TabSheet2, CupTr("Состав шкафа"));
 
-    connect(Label6, &QPushButton::clicked, this, [this] { SelectPart(nullptr); });
+    connect(Label6, &QPushButton::clicked, this, [this] { Label6Click(); });
     for (TFloatEdit *side : {feRightSize, feLeftSize})
         SectionPartPage::WatchEdit(side, [this, side] { feLeftSizeExit(side); });
+    // The page's own controls reach its change handler, which changes nothing.
+    for (QRadioButton *b : {rbAngle, rbNotAngle, rbHanding, rbDesktop})
+        connect(b, &QRadioButton::clicked, this, [this, b] { ControlExit(b); });
+    for (TFloatEdit *e : {feAngle, feSizeAngle, edSizeX, edSizeY, edSizeZ})
+        SectionPartPage::WatchEdit(e, [this, e] { ControlExit(e); });
+    for (QListWidget *list : {clbIsVarLenght, clbPanels}) {
+        connect(list, &QListWidget::itemClicked, this, [this, list] { ControlExit(list); });
+        connect(list, &QListWidget::itemChanged, this, [this, list] { ControlExit(list); });
+    }
     const TFrameMatCupboardPart::TChange change = [this](QObject *sender) { ControlExit(sender); };
     for (TFrameMatCupboardPart *f : std::initializer_list<TFrameMatCupboardPart *>{
              FrameMatCupboardCover1, FrameMatCupboardSideLeft1, FrameMatCupboardSideRight1, FrameMatCupboardBottom1,
-             FrameMatCupboardBack1, FrameMatCupboardSocle1, FrameMatCupboardSidebar1, FrameMatCupboardSlatBack1,
-             FrameMatCupboardSlatFront1, FrameMatCupboardLegs1})
+             FrameMatCupboardBack1})
         f->SetOnChange(change);
     FrameMatCupboardSection1->SetOnChange(change);
+    for (TFrameMatCupboardPart *f : std::initializer_list<TFrameMatCupboardPart *>{
+             FrameMatCupboardSocle1, FrameMatCupboardSidebar1, FrameMatCupboardSlatBack1, FrameMatCupboardSlatFront1,
+             FrameMatCupboardLegs1})
+        f->SetOnChange(change);
     FrameMatCupboardFronts1->SetOnChange(change);
+    FrameMatCupboardVerticals1->SetOnChange(change);
     FrameMatCupboardFronts1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
     FrameMatCupboardSection1->OnPartSelected = [this](TDependPanel *part) { SelectPart(part); };
 

@@ -51,10 +51,21 @@ public:
     // True: the page dealt with the delete request and the window deletes nothing.
     bool QueryDelete(CFurnitureTree *engineTree);
     // Selects the part's node in the tree (a group or a visible node), else the cabinet's.
+    // "Закончить редактирование": the cabinet itself is selected.
+    void Label6Click() { SelectPart(nullptr); }
     void SelectPart(TDependPanel *part);
     // The corner cabinet's sides applied: its front's angle and width.
     void feLeftSizeExit(QObject *sender);
     void ControlExit(QObject *) {}
+    void ControlKeyPress(QObject *sender, int key)
+    {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) ControlExit(sender);
+    }
+    // Enter in a side's size applies the corner sizes as leaving it does.
+    void feLeftSizeKeyPress(QObject *sender, int key)
+    {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) feLeftSizeExit(sender);
+    }
     // The cabinet shown (only tests set one: no command of the program opens the page).
     void SetCupboard(TCupboard *cupboard);
     TCupboard *Cupboard() const { return FCupboard; }

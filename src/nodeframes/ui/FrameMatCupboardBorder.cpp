@@ -1,6 +1,7 @@
 #include "nodeframes/ui/FrameMatCupboardBorder.h"
 
 #include "controls/ui/FloatEdit.h"
+#include "cupboard/Interior/Fronts.h"
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/TCupboard.h"
 #include "cupboard/ui/FrameBasePanel.h"
@@ -158,17 +159,26 @@ void TFrameMatCupboardBorder::DeleteBorder()
                        vertical ? BorderPageTr("Удаление вертикали шкафа") : BorderPageTr("Удаление горизонтали шкафа"));
     UndoRedo::EnableKind(TSectionCupboard::UndoSheetDeleted);
     UndoRedo::EnableKind(TSectionCupboard::UndoBoxDeleted);
+    // Fronts hung on the partition go with it and come back with it.
+    UndoRedo::EnableKind(TFrontPanels::UndoFrontDeleted);
     section->DeleteBorder(border);
     const uint64_t id = cupboard->ID();
     UndoRedo::EndAddWithHooks({}, [this, id](UndoRedo::TCAUndoRedo *) {
-        TCupboard *c = TCupboard::FindById(id);
-        if (!c) return;
-        if (BorderPageLive(this) && c == FCupboard) Show(c, nullptr);
-        c->Refresh();
-        SectionPartPage::Render(c);
+        if (BorderPageLive(this)) AfterUndoRedo(id);
+        else if (TCupboard *c = TCupboard::FindById(id)) SectionPartPage::Render(c);
     });
     cupboard->Refresh();
     Render();
+}
+
+void TFrameMatCupboardBorder::AfterUndoRedo(uint64_t cupboardId)
+{
+    SectionPartPage::ShowAfterUndo(cupboardId, FCupboard, [this](TCupboard *c) { Show(c, nullptr); });
+}
+
+void TFrameMatCupboardBorder::edRubricBorderKeyPress(QObject *sender, int key)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FOnChange) FOnChange(sender);
 }
 
 void TFrameMatCupboardBorder::BasePanelChanged()

@@ -29,6 +29,10 @@ public:
     void Show(TCupboard *cupboard, TInfoFurnitureNode *node);
     // Always dealt with: the partition goes after the user's yes.
     bool QueryDelete();
+    // Enter in either edit tells the host (with a closure).
+    void edRubricBorderKeyPress(QObject *sender, int key);
+    // After the deletion's step is undone or redone: the cabinet of that identifier shown again.
+    void AfterUndoRedo(uint64_t cupboardId);
     void DeleteBorder();
     // The base panel of a present partition.
     void Paint(QPainter &canvas);
@@ -45,5 +49,6 @@ private:
     TSectionCupboard *FSection = nullptr;
     TCupboard *FCupboard = nullptr;
     std::function<void(QObject *)> FOnChange;
-    int FSetting = 0;
+    // One guard for every page of the class: a nested SetBorder or SetSheet returns at once.
+    static inline int FSetting = 0;
 };

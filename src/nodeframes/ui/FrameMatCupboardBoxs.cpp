@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,6 +66,25 @@ std::vector<TFrameMatCupboardBoxs *> &LiveBoxPages()
     static std::vector<TFrameMatCupboardBoxs *> pages;
     return pages;
 }
+
+// Every key pressed in an edit, and its leaving.
+class TBoxEditKeys : public QObject {
+public:
+    TBoxEditKeys(QObject *parent, std::function<void(int key)> pressed, std::function<void()> left)
+        : QObject(parent), FPressed(std::move(pressed)), FLeft(std::move(left))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) FPressed(static_cast<QKeyEvent *>(event)->key());
+        else if (event->type() == QEvent::FocusOut) FLeft();
+        return false;
+    }
+
+private:
+    std::function<void(int)> FPressed;
+    std::function<void()> FLeft;
+};
 
 class TBusy {
 public:
@@ -299,23 +319,21 @@ TFrameMatCupboardBoxs::TFrameMatCupboardBoxs(QWidget *parent) : QWidget(parent)
     rubrics->addStretch(1);
 
     // Handle and runner names are longer than their boxes.
-    cbHands->view()->setMinimumWidth(300);
-    cbGuides->view()->setMinimumWidth(300);
+    cbHandsDropDown();
+    cbGuidesDropDown();
     LayBottom();
     sbLeftPanelClick();
 
-    connect(btnAddBox, &QPushButton::clicked, this, [this] { AddBoxes(1); });
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("PopupMenu1"));
-    for (int n = 1; n <= 5; ++n) menu->addAction(QString::number(n), this, [this, n] { AddBoxes(n); });
-    menu->addAction(BoxsTr("Еще..."), this, [this] { N61Click(); });
-    connect(btnAddBoxN, &QPushButton::clicked, this, [menu] { menu->popup(QCursor::pos()); });
+    connect(btnAddBox, &QPushButton::clicked, this, [this] { btnAddBoxClick(); });
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(QStringLiteral("1"), this, [this] { N11Click(); });
+    for (int n = 2; n <= 5; ++n) PopupMenu1->addAction(QString::number(n), this, [this, n] { AddBoxes(n); });
+    PopupMenu1->addAction(BoxsTr("Еще..."), this, [this] { N61Click(); });
+    connect(btnAddBoxN, &QPushButton::clicked, this, [this] { btnAddBoxNClick(); });
     connect(btnDelBox, &QPushButton::clicked, this, [this] { btnDelBoxClick(); });
     connect(cbBoxs, &QComboBox::activated, this, [this] { cbBoxsSelect(); });
-    connect(cbHands, &QComboBox::activated, this, [this] {
-        Apply(FCupboard, nullptr);
-        Changed(this);
-    });
+    connect(cbHands, &QComboBox::activated, this, [this] { cbHandsSelect(); });
     connect(sbAllRubricFront, &QPushButton::clicked, this, [this] { sbAllRubricFrontClick(); });
     connect(cbBottomIsIclude, &QCheckBox::clicked, this, [this] { LayBottom(); });
     for (QCheckBox *c : {cbIsHand, cbStaticHeight, cbIsLeft, cbIsRight, cbBottomIsIclude, cbIsCutter, cbBackIsInclude,
@@ -325,14 +343,11 @@ TFrameMatCupboardBoxs::TFrameMatCupboardBoxs(QWidget *parent) : QWidget(parent)
         connect(list, &QComboBox::activated, this, [this, list] { Changed(list); });
     for (TFloatEdit *e : {feHeight, feHeightHands, feTopGap, feBottomGap, feRubricBottom, feDepth, feWidth, feGapFrontTop,
                           feGapFrontLeft, feGapFrontRight, feGapFrontBottom, edRight, edLeft, edFront, edBack, feGuideHeight})
-        SectionPartPage::WatchEdit(e, [this, e] {
-            Changed(e);
-            ShowNegativeRed({feGapFrontTop, feGapFrontLeft, feGapFrontRight, feGapFrontBottom});
-        });
+        e->installEventFilter(new TBoxEditKeys(e, [this, e](int key) { feHeightKeyPress(e, key); }, [this, e] { Changed(e); }));
     for (TFloatEdit *e : {feGlGapTop, feGlBottomGap, feGlGapBetween})
-        SectionPartPage::WatchEdit(e, [this, e] { feGlGapTopExit(e); });
+        e->installEventFilter(new TBoxEditKeys(e, [this, e](int key) { feGlGapTopKeyPress(e, key); }, [this, e] { feGlGapTopExit(e); }));
 
-    PartWatch::Add(this, [this](TDependPanel *part) { PartGone(part); });
+    PartWatch::Add(this, [this](TDependPanel *part) { PartNotify(part, TDependPanel::ChangeDestroyed); });
     LiveBoxPages().push_back(this);
 }
 
@@ -390,6 +405,34 @@ void TFrameMatCupboardBoxs::SetBox(TBoxPanel *box)
     if (OnPartSelected) OnPartSelected(box);
     Show(FCupboard, box ? box->GetNode() : nullptr);
     --SettingBox();
+}
+
+void TFrameMatCupboardBoxs::btnAddBoxNClick() { PopupMenu1->popup(QCursor::pos()); }
+
+void TFrameMatCupboardBoxs::cbHandsSelect()
+{
+    Apply(FCupboard, nullptr);
+    Changed(this);
+}
+
+void TFrameMatCupboardBoxs::feHeightKeyPress(TFloatEdit *edit, int key)
+{
+    if (FBusy) return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) Changed(edit);
+    ShowNegativeRed({feGapFrontTop, feGapFrontLeft, feGapFrontRight, feGapFrontBottom});
+}
+
+void TFrameMatCupboardBoxs::feGlGapTopKeyPress(TFloatEdit *edit, int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) feGlGapTopExit(edit);
+}
+
+void TFrameMatCupboardBoxs::cbHandsDropDown() { cbHands->view()->setMinimumWidth(300); }
+void TFrameMatCupboardBoxs::cbGuidesDropDown() { cbGuides->view()->setMinimumWidth(300); }
+
+void TFrameMatCupboardBoxs::PartNotify(TDependPanel *part, int32_t code)
+{
+    if (code & TDependPanel::ChangeDestroyed) PartGone(part);
 }
 
 void TFrameMatCupboardBoxs::PartGone(TDependPanel *part)
@@ -583,14 +626,16 @@ void TFrameMatCupboardBoxs::AddBoxes(int count)
     // The step undone or redone shows its cabinet again, if it and the page are still there.
     const uint64_t id = FCupboard->ID();
     UndoRedo::EndAddWithHooks({}, [this, id](UndoRedo::TCAUndoRedo *) {
-        TCupboard *c = TCupboard::FindById(id);
-        if (!c) return;
         const auto &live = LiveBoxPages();
-        if (std::find(live.begin(), live.end(), this) != live.end() && c == FCupboard) Show(c, nullptr);
-        c->Refresh();
-        SectionPartPage::Render(c);
+        if (std::find(live.begin(), live.end(), this) != live.end()) AfterUndoRedo(id);
+        else if (TCupboard *c = TCupboard::FindById(id)) SectionPartPage::Render(c);
     });
     Changed(this);
+}
+
+void TFrameMatCupboardBoxs::AfterUndoRedo(uint64_t cupboardId)
+{
+    SectionPartPage::ShowAfterUndo(cupboardId, FCupboard, [this](TCupboard *c) { Show(c, nullptr); });
 }
 
 void TFrameMatCupboardBoxs::N61Click()

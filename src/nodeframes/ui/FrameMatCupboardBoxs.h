@@ -9,6 +9,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPainter;
 class QPushButton;
 class QStackedWidget;
@@ -40,11 +41,24 @@ public:
     // Always dealt with: the drawer goes after the user's yes.
     bool QueryDelete();
     void AddBoxes(int count);
-    // Parts going: a destroyed drawer or section is forgotten.
-    void PartGone(TDependPanel *part);
+    // Parts going (the destroyed bit of the code): a destroyed drawer or section is forgotten.
+    void PartNotify(TDependPanel *part, int32_t code);
+    // After the adding's step is undone or redone: the cabinet of that identifier shown again.
+    void AfterUndoRedo(uint64_t cupboardId);
 
     void btnDelBoxClick();
+    void btnAddBoxClick() { AddBoxes(1); }
+    // The menu "1" to "5", "Еще..." at the mouse.
+    void btnAddBoxNClick();
+    void N11Click() { btnAddBoxClick(); }
     void N61Click();
+    void cbHandsSelect();
+    // A key in a drawer edit: Enter tells the change; the front gaps show red below zero.
+    void feHeightKeyPress(TFloatEdit *edit, int key);
+    void feGlGapTopKeyPress(TFloatEdit *edit, int key);
+    void feGuideHeightEnter() { feHeightKeyPress(feGuideHeight, Qt::Key_Return); }
+    void cbHandsDropDown();
+    void cbGuidesDropDown();
     void cbBoxsSelect();
     void sbAllRubricFrontClick();
     void feGlGapTopExit(TFloatEdit *edit);
@@ -65,10 +79,12 @@ public:
     QToolButton *sbSettings, *sbLeftPanel, *sbRightPanel, *sbBottomPanel, *sbBackPanel, *sbFrontPanel, *sbFront, *sbHands,
         *sbGuides, *sbRubrics;
     QStackedWidget *Pages, *ppBottomBox;
+    QMenu *PopupMenu1;
     QWidget *tcSettings, *tcLeftPanel, *tcRightPanel, *tcBottomPanel, *tcBackPanel, *tcFrontPanel, *tcFront, *tcHands,
         *tcGuides, *tcRubrics, *TabSheet1, *TabSheet2, *BottomGroup;
 
 private:
+    void PartGone(TDependPanel *part);
     void Changed(QObject *sender);
     void LayBottom();
     void ShowNegativeRed(std::initializer_list<TFloatEdit *> edits);

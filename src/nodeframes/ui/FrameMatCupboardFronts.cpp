@@ -215,8 +215,8 @@ TFrameMatCupboardFronts::TFrameMatCupboardFronts(QWidget *parent) : QWidget(pare
     feMoveGap = edit(TabGapFronts, gapRows, "feMoveGap", "Смещение", -100000, 100000);
     Pages->setCurrentWidget(TabInfo);
     // Handle names and level names are longer than their boxes.
-    cbHands->view()->setMinimumWidth(300);
-    cbTypeBack->view()->setMinimumWidth(200);
+    cbHandsDropDown();
+    cbTypeBackDropDown();
 
     connect(sbAdds, &QPushButton::clicked, this, [this] { sbAddsClick(); });
     connect(sbAddN, &QPushButton::clicked, this, [this] { sbAddNClick(); });
@@ -224,7 +224,11 @@ TFrameMatCupboardFronts::TFrameMatCupboardFronts(QWidget *parent) : QWidget(pare
     connect(rbSize, &QRadioButton::clicked, this, [this] { rbRubricClick(rbSize); });
     connect(rbInclude, &QRadioButton::clicked, this, [this] { Changed(rbInclude); });
     connect(rbExclude, &QRadioButton::clicked, this, [this] { Changed(rbExclude); });
-    connect(cbIsHand, &QCheckBox::clicked, this, [this] { Changed(cbIsHand); });
+    connect(cbIsHand, &QCheckBox::clicked, this, [this] { cbIsHandMouseUp(); });
+    connect(FrameBasePanel1->sbSelect, &QToolButton::clicked, this, [this] { FrameBasePanel1sbSelectClick(); });
+    connect(FrameBasePanel2->sbSelect, &QToolButton::clicked, this, [this] { FrameBasePanel2sbSelectClick(); });
+    connect(FrameBasePanel3->sbSelect, &QToolButton::clicked, this, [this] { FrameBasePanel3sbSelectClick(); });
+    connect(FrameBasePanel4->sbSelect, &QToolButton::clicked, this, [this] { FrameBasePanel4sbSelectClick(); });
     for (QComboBox *list : {cbPatterns, cbTypeBack, cbHands})
         connect(list, &QComboBox::activated, this, [this, list] { Changed(list); });
     SectionPartPage::WatchEdit(FloatEdit1, [this] { FloatEdit1Exit(); });
@@ -239,6 +243,41 @@ void TFrameMatCupboardFronts::Changed(QObject *sender)
 }
 
 void TFrameMatCupboardFronts::BoundChanged(TFrameBasePanel *chooser) { Changed(chooser); }
+
+namespace {
+bool FrontsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+}
+
+void TFrameMatCupboardFronts::FloatEdit1KeyPress(int key)
+{
+    if (FrontsEnter(key)) FloatEdit1Exit();
+}
+
+void TFrameMatCupboardFronts::FloatEdit2KeyPress(int key)
+{
+    if (FrontsEnter(key)) FloatEdit2Exit();
+}
+
+void TFrameMatCupboardFronts::feBottomKeyPress(TFloatEdit *edit, int key)
+{
+    if (FrontsEnter(key)) feBottomExit(edit);
+}
+
+void TFrameMatCupboardFronts::feSizeGapKeyPress(TFloatEdit *edit, int key)
+{
+    if (FrontsEnter(key)) Changed(edit);
+}
+
+void TFrameMatCupboardFronts::ReleaseOtherChoosers(TFrameBasePanel *pressed)
+{
+    for (TFrameBasePanel *c : {FrameBasePanel1, FrameBasePanel2, FrameBasePanel3, FrameBasePanel4})
+        if (c != pressed) c->sbSelect->setChecked(false);
+}
+
+void TFrameMatCupboardFronts::cbIsHandMouseUp() { Changed(cbIsHand); }
+
+void TFrameMatCupboardFronts::cbHandsDropDown() { cbHands->view()->setMinimumWidth(300); }
+void TFrameMatCupboardFronts::cbTypeBackDropDown() { cbTypeBack->view()->setMinimumWidth(200); }
 
 void TFrameMatCupboardFronts::rbRubricClick(QRadioButton *clicked)
 {
@@ -423,10 +462,11 @@ void TFrameMatCupboardFronts::sbAddsClick()
     if (!ChooseFront || !ChooseFront(plate, edge)) return;
     settings.PlateMaterial = plate;
     settings.EdgeMaterial = edge;
-    UndoRedo::BeginAdd(51, FrontsTr("Создание фасада"));
+    UndoRedo::BeginAdd(TFrontPanels::UndoFrontCreated, FrontsTr("Создание фасада"));
     TFrontPanel *made = NewFront();
+    FrontsOf(FCupboard)->RecordFrontMade(made);
     FCupboard->Refresh();
-    UndoRedo::EndAddWithHooks({}, {});
+    EndFrontStep(FCupboard);
     FSection = nullptr;
     if (TInfoFurnitureNode *node = made->GetNode()) node->SetSelected(true);
     Render();
@@ -533,11 +573,31 @@ bool TFrameMatCupboardFronts::QueryDelete()
 {
     if (!FCupboard || !isVisible() || !FFront) return true;
     if (AskYesNo && AskYesNo(FrontsTr("Вы уверены, что хотите удалить фасад?"))) {
-        FrontsOf(FCupboard)->DeleteFront(FFront);
-        FFront = nullptr;
+        DeleteFrontAsOneStep();
         Changed(this);
     }
     return true;
+}
+
+void TFrameMatCupboardFronts::DeleteFrontAsOneStep()
+{
+    TFrontPanel *front = std::exchange(FFront, nullptr);
+    UndoRedo::BeginAdd(TFrontPanels::UndoFrontDeleted, FrontsTr("Удаление фасада"));
+    FrontsOf(FCupboard)->DeleteFrontRecorded(front);
+    EndFrontStep(FCupboard);
+}
+
+// Undone or redone, the cabinet's views are drawn again if it is still there; the page
+// forgets a front that went (Show checks it).
+void TFrameMatCupboardFronts::EndFrontStep(TCupboard *cupboard)
+{
+    const uint64_t id = cupboard->ID();
+    UndoRedo::EndAddWithHooks({}, [id](UndoRedo::TCAUndoRedo *) {
+        if (TCupboard *c = TCupboard::FindById(id)) {
+            c->Refresh();
+            SectionPartPage::Render(c);
+        }
+    });
 }
 
 bool TFrameMatCupboardFronts::PickAt(double x, double y)

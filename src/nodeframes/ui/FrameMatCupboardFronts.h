@@ -60,6 +60,19 @@ public:
     void feBottomExit(TFloatEdit *edit);
     void sbHingeLeftClick(QObject *button);
     void rbRubricClick(QRadioButton *clicked);
+    // Enter in the width, the height, an indent, or the gap, depth and handle edits.
+    void FloatEdit1KeyPress(int key);
+    void FloatEdit2KeyPress(int key);
+    void feBottomKeyPress(TFloatEdit *edit, int key);
+    void feSizeGapKeyPress(TFloatEdit *edit, int key);
+    // A chooser's select button pressed: the other three are released.
+    void FrameBasePanel1sbSelectClick() { ReleaseOtherChoosers(FrameBasePanel1); }
+    void FrameBasePanel2sbSelectClick() { ReleaseOtherChoosers(FrameBasePanel2); }
+    void FrameBasePanel3sbSelectClick() { ReleaseOtherChoosers(FrameBasePanel3); }
+    void FrameBasePanel4sbSelectClick() { ReleaseOtherChoosers(FrameBasePanel4); }
+    void cbIsHandMouseUp();
+    void cbHandsDropDown();
+    void cbTypeBackDropDown();
 
     TFrontPanel *Front() const { return FFront; }
     TGapFronts *Gap() const { return FGap; }
@@ -81,6 +94,11 @@ private:
     bool Opening(int axis, double &span) const;
     void SizeExit(int axis, NodeFrames::TIndentSide side);
     TFrontPanel *NewFront();
+    void ReleaseOtherChoosers(TFrameBasePanel *pressed);
+    // The front goes as one undo step "Удаление фасада".
+    void DeleteFrontAsOneStep();
+    // Closes a front's undo step; undone or redone it draws the cabinet again.
+    static void EndFrontStep(TCupboard *cupboard);
     void Render();
     void Changed(QObject *sender);
     TCupboard *FCupboard = nullptr;

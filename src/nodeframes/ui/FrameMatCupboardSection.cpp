@@ -18,6 +18,7 @@
 #include "nodeframes/ui/FrameMatCupboardBoxs.h"
 #include "nodeframes/ui/FrameMatCupboardSheet.h"
 #include "nodeframes/ui/PartWatch.h"
+#include "nodeframes/ui/SectionPartPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -246,6 +247,9 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
             FrameMatCupboardBoxs1->SetSection(FSection);
             FrameMatCupboardBoxs1->Show(cupboard, node);
         }
+    } else if (FSection && !FSection->FBorders.empty() && FrameMatCupboardBorder1->Border()) {
+        Pages->setCurrentWidget(TabBorder);
+        FrameMatCupboardBorder1->Show(cupboard, node);
     } else if (FSection && !FSection->FSheets.empty()) {
         Pages->setCurrentWidget(TabSheet);
         FrameMatCupboardSheet1->SetSection(FSection);
@@ -263,6 +267,7 @@ void TFrameMatCupboardSection::SetCupboard(TCupboard *cupboard, TInfoFurnitureNo
 void TFrameMatCupboardSection::PartSelected(TDependPanel *part)
 {
     if (!part) return;
+    FCupboard = part->FCupboard;
     if (auto *sheet = dynamic_cast<TSheetSection *>(part)) {
         FSection = sheet->FSection;
         Pages->setCurrentWidget(TabSheet);
@@ -362,17 +367,19 @@ void TFrameMatCupboardSection::sbCreaterClick()
         fill.BaseFarFace = base.Side;
         NodeFrames::FillSection(FSection, fill);
     }
-    // The step undone or redone shows its cabinet again, if it is still there.
     const uint64_t id = FCupboard->ID();
     const UndoRedo::TUndoHook after = [this, id](UndoRedo::TCAUndoRedo *) {
-        TCupboard *c = TCupboard::FindById(id);
-        if (!c) return;
         // The page may be gone while its step stays on the stack.
         const auto &live = LiveSectionPages();
-        if (std::find(live.begin(), live.end(), this) != live.end() && c == FCupboard) SetCupboard(c, nullptr);
-        c->Refresh();
-        Render();
+        if (std::find(live.begin(), live.end(), this) != live.end()) AfterUndoRedo(id);
+        else if (TCupboard *c = TCupboard::FindById(id)) SectionPartPage::Render(c);
     };
     UndoRedo::EndAddWithHooks({}, after);
     if (FOnChange) FOnChange(this);
+}
+
+void TFrameMatCupboardSection::AfterUndoRedo(uint64_t cupboardId)
+{
+    // The step undone or redone shows its cabinet again, if it is still there.
+    SectionPartPage::ShowAfterUndo(cupboardId, FCupboard, [this](TCupboard *c) { SetCupboard(c, nullptr); });
 }

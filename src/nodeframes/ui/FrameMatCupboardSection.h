@@ -40,6 +40,7 @@ public:
     // page's.
     void Paint(QPainter &canvas);
     TSectionCupboard *Section() const { return FSection; }
+    TCupboard *Cupboard() const { return FCupboard; }
 
     // The plate (and edge band) of the new parts: preset with the class's, as the dialog answers.
     struct TChosen {
@@ -52,6 +53,8 @@ public:
     void sbGorizontalClick();
     void sbSheetClick();
     void sbBoxClick();
+    // After the filling's step is undone or redone: the cabinet of that identifier shown again.
+    void AfterUndoRedo(uint64_t cupboardId);
     void sbCreaterClick();
     void IsEvenClick();
 

@@ -227,4 +227,9 @@ void TFrameMatCupboardSheet::BasePanelChanged()
     Render();
 }
 
+void TFrameMatCupboardSheet::feRubricKeyPress(QObject *sender, int key)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FOnChange) FOnChange(sender);
+}
+
 void TFrameMatCupboardSheet::Render() { SectionPartPage::Render(FCupboard); }

@@ -34,6 +34,8 @@ public:
     void Paint(QPainter &canvas);
     // Always dealt with: the shelf goes after the user's yes.
     bool QueryDelete();
+    // Enter in any of the four edits tells the host (with a closure).
+    void feRubricKeyPress(QObject *sender, int key);
     void cbSheetsSelect();
     void btnAddSheetClick();
     void btnDelSheetClick();
@@ -53,5 +55,6 @@ private:
     TSectionCupboard *FSection = nullptr;
     TCupboard *FCupboard = nullptr;
     std::function<void(QObject *)> FOnChange;
-    int FSetting = 0;
+    // One guard for every page of the class: a nested SetBorder or SetSheet returns at once.
+    static inline int FSetting = 0;
 };

@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,9 +39,20 @@ TFrameMatEdge::TFrameMatEdge(QWidget *parent) : TNodeFrame(parent)
     list->addWidget(sgEdges, 1);
     layout->addLayout(list, 1);
     ImagePreview = MakePreview(this);
-    layout->addWidget(ImagePreview, 0, Qt::AlignTop);
-    connect(cbIsGrouping, &QCheckBox::toggled, this, [this] { FillGrid(); });
-    connect(sgEdges, &QTableWidget::currentCellChanged, this, [this] { RowClicked(); });
+    PanelPreview = MakePreviewPanel(this, ImagePreview, [] { return 23; });
+    layout->addWidget(PanelPreview);
+    // The form's replacement button and its panel of the joints' band removal are never offered.
+    btnChange = new QPushButton(TranslateText(QStringLiteral("Заменить на    ...")), this);
+    btnChange->setObjectName(QStringLiteral("btnChange"));
+    btnChange->hide();
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    SpeedButton1 = new QToolButton(Panel3);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setToolTip(TranslateText(QStringLiteral("Удалить кромку на стыках")));
+    Panel3->hide();
+    connect(cbIsGrouping, &QCheckBox::toggled, this, [this] { cbIsGroupingClick(); });
+    connect(sgEdges, &QTableWidget::currentCellChanged, this, [this] { sgEdgesClick(); });
 }
 
 bool TFrameMatEdge::SetNode(TInfoFurnitureNode *node)
@@ -72,7 +85,7 @@ void TFrameMatEdge::FillGrid()
         for (int c = 0; c < 4; ++c) sgEdges->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     if (!FShownRows.empty()) sgEdges->setCurrentCell(0, 1);
-    RowClicked();
+    sgEdgesClick();
 }
 
 const NodeFrames::TEdgeEntry *TFrameMatEdge::CurrentEntry() const
@@ -81,7 +94,7 @@ const NodeFrames::TEdgeEntry *TFrameMatEdge::CurrentEntry() const
     return r >= 0 && r < int(FShownRows.size()) ? &FShownRows[std::size_t(r)] : nullptr;
 }
 
-void TFrameMatEdge::RowClicked()
+void TFrameMatEdge::sgEdgesClick()
 {
     const NodeFrames::TEdgeEntry *entry = CurrentEntry();
     if (!entry || entry->Segments.empty()) return;
@@ -90,7 +103,9 @@ void TFrameMatEdge::RowClicked()
     RenderNodeViews();
 }
 
-void TFrameMatEdge::Paint(TInfoCanvas &canvas)
+void TFrameMatEdge::Paint(TInfoCanvas &canvas) { PaintSelection(canvas); }
+
+void TFrameMatEdge::PaintSelection(TInfoCanvas &canvas)
 {
     const NodeFrames::TEdgeEntry *entry = FShown && FNode ? CurrentEntry() : nullptr;
     if (!entry) return;

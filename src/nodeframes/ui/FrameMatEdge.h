@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
+class QToolButton;
 class QTableWidget;
 
 class TFrameMatEdge : public TNodeFrame {
@@ -15,14 +17,21 @@ public:
     bool SetNode(TInfoFurnitureNode *node) override;
     void Paint(TInfoCanvas &canvas) override;
     void FillGrid();
+    void cbIsGroupingClick() { FillGrid(); }
+    // The chosen row's preview; the views are drawn again with its segments marked.
+    void sgEdgesClick();
+    // The chosen row's segments, green over the views.
+    void PaintSelection(TInfoCanvas &canvas);
     const std::vector<NodeFrames::TEdgeEntry> &Shown() const { return FShownRows; }
 
     QCheckBox *cbIsGrouping = nullptr;
     QTableWidget *sgEdges = nullptr;
     QLabel *ImagePreview = nullptr;
+    QWidget *PanelPreview = nullptr, *Panel3 = nullptr;
+    QPushButton *btnChange = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
 
 private:
-    void RowClicked();
     const NodeFrames::TEdgeEntry *CurrentEntry() const;
     std::vector<TInfoFurnitureNode *> FPanels;
     NodeFrames::TEdgeLists FLists;

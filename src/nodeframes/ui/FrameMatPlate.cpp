@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -54,7 +55,17 @@ TFrameMatPlate::TFrameMatPlate(QWidget *parent) : TNodeFrame(parent), ClassOf(No
     page->addWidget(sgMaterials, 1);
     auto *side = new QVBoxLayout;
     ImagePreview = MakePreview(tsMaterials);
-    side->addWidget(ImagePreview);
+    PanelPreview = MakePreviewPanel(tsMaterials, ImagePreview, [] { return 23; });
+    side->addWidget(PanelPreview);
+    // The form's replacement and texture-turn buttons are never offered.
+    btnChange = new QPushButton(Tr("Заменить на    ..."), tsMaterials);
+    btnChange->setObjectName(QStringLiteral("btnChange"));
+    btnChange->hide();
+    connect(btnChange, &QPushButton::clicked, this, [this] { btnChangeClick(); });
+    SpeedButton1 = new QToolButton(tsMaterials);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setToolTip(Tr("Поворот текстуры на панели \nна 45 гр. по часовой стрелке"));
+    SpeedButton1->hide();
     auto *sizes = new QGridLayout;
     sizes->addWidget(new QLabel(Tr("Размеры"), tsMaterials), 0, 0, 1, 3);
     lbWidth = new QLabel(tsMaterials);
@@ -93,7 +104,7 @@ TFrameMatPlate::TFrameMatPlate(QWidget *parent) : TNodeFrame(parent), ClassOf(No
     ShowMessage = [this](const QString &text) { ::ShowMessage(this, QMessageBox::Information, QString(), text); };
     Pages->addTab(tsFurnitures, Tr("Фурнитура"));
     Pages->tabBar()->hide();
-    connect(sgMaterials, &QTableWidget::currentCellChanged, this, [this] { RowClicked(); });
+    connect(sgMaterials, &QTableWidget::currentCellChanged, this, [this] { sgMaterialsClick(); });
 }
 
 bool TFrameMatPlate::SetNode(TInfoFurnitureNode *node)
@@ -122,12 +133,19 @@ bool TFrameMatPlate::SetNode(TInfoFurnitureNode *node)
     Pages->tabBar()->setVisible(fittings);
     if (fittings) FrameMatFurnitureFacial1->EnsureFurnitureSelected();
     else Pages->setCurrentWidget(tsMaterials);
-    RowClicked();
+    sgMaterialsClick();
+    FrameMatFurnitureFacial1->adjustSize();
     update();
     return true;
 }
 
-void TFrameMatPlate::RowClicked()
+void TFrameMatPlate::RefreshAfterUndo()
+{
+    if (isVisible()) SetNode(FNode);
+    RenderNodeViews();
+}
+
+void TFrameMatPlate::sgMaterialsClick()
 {
     const int r = sgMaterials->currentRow();
     if (r < 0 || r >= int(FGroups.size())) return;
@@ -151,9 +169,7 @@ void TFrameMatPlate::btnAddFurnitureClick()
     }
     QPointer<TFrameMatPlate> alive(this);
     const auto refresh = [alive](UndoRedo::TCAUndoRedo *) {
-        if (!alive) return;
-        if (alive->isVisible()) alive->SetNode(alive->FNode);
-        alive->RenderNodeViews();
+        if (alive) alive->RefreshAfterUndo();
     };
     UndoRedo::BeginAdd(TMasterFurniture::UndoCreate, Tr("Создание лицевой фурнитуры"));
     TMasterFurniture *fitting = nullptr;

@@ -7,6 +7,7 @@
 #include "nodeframes/ui/NodeFrame.h"
 
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class QTabWidget;
 class QToolButton;
@@ -21,6 +22,12 @@ public:
     const std::vector<NodeFrames::TPlateEntry> &Groups() const { return FGroups; }
     // "Фурнитура": a facial fitting of the chosen kind made on the single panel, one undo step.
     void btnAddFurnitureClick();
+    // The chosen row's preview, sizes and texture angle.
+    void sgMaterialsClick();
+    // After the fitting's step is undone or redone: the page is filled again while shown.
+    void RefreshAfterUndo();
+    // The hidden "Заменить на    ..." does nothing.
+    void btnChangeClick() {}
     // A message to the user (a fitting the catalogue does not hold).
     std::function<void(const QString &)> ShowMessage;
 
@@ -32,9 +39,11 @@ public:
     QWidget *tsMaterials = nullptr, *tsFurnitures = nullptr;
     Fittings::TFrameMatFurnitureFacial *FrameMatFurnitureFacial1 = nullptr;
     QToolButton *btnAddFurniture = nullptr;
+    QWidget *PanelPreview = nullptr;
+    QPushButton *btnChange = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
 
 private:
-    void RowClicked();
     std::vector<TInfoFurnitureNode *> FPanels;
     std::vector<NodeFrames::TPlateEntry> FGroups;
 };

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,8 @@ std::vector<std::pair<int32_t, QString>> CataloguePanelKinds()
 }
 QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 }
+
+void TFrameMatSummary::PutWordSBClick() { edName->setText(cbTypesPanel->currentText()); }
 
 TFrameMatSummary::TFrameMatSummary(QWidget *parent) : TNodeFrame(parent), PanelKinds(CataloguePanelKinds)
 {
@@ -119,17 +122,40 @@ TFrameMatSummary::TFrameMatSummary(QWidget *parent) : TNodeFrame(parent), PanelK
 
     gbSummary = new QGroupBox(Tr("Панель"), this);
     gbSummary->setObjectName(QStringLiteral("gbSummary"));
-    auto *kinds = new QHBoxLayout(gbSummary);
-    kinds->addWidget(new QLabel(Tr("Тип панели"), gbSummary));
-    cbTypesPanel = new QComboBox(gbSummary);
+    // One page, its tab never shown: the panel kind.
+    Pages = new QStackedWidget(gbSummary);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    (new QVBoxLayout(gbSummary))->addWidget(Pages);
+    TabPanel = new QWidget(Pages);
+    TabPanel->setObjectName(QStringLiteral("TabPanel"));
+    Pages->addWidget(TabPanel);
+    auto *kinds = new QHBoxLayout(TabPanel);
+    auto *label2 = new QLabel(Tr("Тип панели"), TabPanel);
+    label2->setObjectName(QStringLiteral("Label2"));
+    kinds->addWidget(label2);
+    cbTypesPanel = new QComboBox(TabPanel);
     cbTypesPanel->setObjectName(QStringLiteral("cbTypesPanel"));
     kinds->addWidget(cbTypesPanel, 1);
-    PutWordSB = new QToolButton(gbSummary);
+    PutWordSB = new QToolButton(TabPanel);
     PutWordSB->setObjectName(QStringLiteral("PutWordSB"));
     PutWordSB->setText(QStringLiteral("<<"));
     kinds->addWidget(PutWordSB);
-    connect(PutWordSB, &QToolButton::clicked, this, [this] { edName->setText(cbTypesPanel->currentText()); });
+    connect(PutWordSB, &QToolButton::clicked, this, [this] { PutWordSBClick(); });
     gbSummary->hide();
+
+    // The form's handlers: none but "<<" and Enter does anything.
+    connect(edName, &QLineEdit::editingFinished, this, [this] { edNameExit(); });
+    connect(sbReplace, &QToolButton::clicked, this, [this] { sbReplaceClick(); });
+    connect(sbReplaceBase, &QToolButton::clicked, this, [this] { sbReplaceBaseClick(); });
+    connect(sbRotateBase, &QToolButton::clicked, this, [this] { sbRotateBaseClick(); });
+    connect(spContructor, &QToolButton::clicked, this, [this] { spContructorClick(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    for (QRadioButton *b : {rbPanel, rbDecor, rbPart, rbComposite})
+        connect(b, &QRadioButton::clicked, this, [this] { edNameExit(); });
+    for (QRadioButton *b : {rbCostAuto, rbCostManual, rbCostDB})
+        connect(b, &QRadioButton::clicked, this, [this] { rbCostAutoClick(); });
+    connect(cbTypesPanel, &QComboBox::activated, this, [this] { edNameExit(); });
+    connect(VisibleCheckBox, &QCheckBox::clicked, this, [this] { VisibleCheckBoxClick(); });
     layout->addWidget(gbSummary);
     layout->addStretch(1);
 
@@ -191,7 +217,10 @@ void TFrameMatSummary::Refresh()
     VisibleCheckBox->setVisible(!node.IsGroup());
     VisibleCheckBox->setChecked(node.IsVisible());
     gbSummary->setVisible(panel);
-    if (panel) gbSummary->setTitle(Tr("Панель"));
+    if (panel) {
+        gbSummary->setTitle(Tr("Панель"));
+        Pages->setCurrentWidget(TabPanel);
+    }
     sbReplace->setEnabled(e.Replace);
     sbReplaceBase->setEnabled(e.Replace);
     sbReplace->setChecked(false);

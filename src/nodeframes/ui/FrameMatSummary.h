@@ -13,6 +13,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+class QStackedWidget;
 class QToolButton;
 class TFloatEdit;
 
@@ -24,6 +25,22 @@ public:
     // While "Заменить на объект..." is down, clicks in the views are taken and do nothing.
     bool MouseDown(int button, int shift, int x, int y) override;
     void Refresh();
+    // The form's handlers: the input controls have no action; Enter in the name or the cost
+    // leaves them as leaving does; "<<" copies the panel kind into the name.
+    void edNameExit() {}
+    void edNameKeyPress(int key)
+    {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) edNameExit();
+    }
+    void feCostKeyPress(int key) { edNameKeyPress(key); }
+    void sbReplaceClick() {}
+    void sbReplaceBaseClick() {}
+    void sbRotateBaseClick() {}
+    void spContructorClick() {}
+    void SpeedButton2Click() {}
+    void rbCostAutoClick() {}
+    void VisibleCheckBoxClick() {}
+    void PutWordSBClick();
 
     // The panel kinds (key, name) in table order; by default the catalogue's "PanelTypes".
     std::function<std::vector<std::pair<int32_t, QString>>()> PanelKinds;
@@ -41,6 +58,8 @@ public:
                  *rbComposite = nullptr, *rbFront = nullptr;
     QCheckBox *VisibleCheckBox = nullptr;
     QComboBox *cbTypesPanel = nullptr;
+    QStackedWidget *Pages = nullptr;
+    QWidget *TabPanel = nullptr;
 
 private:
     void NodeChanged(TInfoFurnitureNode *node, uint32_t mask);

@@ -38,9 +38,16 @@ struct TLock {
 };
 }
 
+namespace {
+TFrameMatTexture *TheTexturePage = nullptr;
+}
+
+TFrameMatTexture *TFrameMatTexture::FrameMatTexture() { return TheTexturePage; }
+
 TFrameMatTexture::TFrameMatTexture(QWidget *parent) : TNodeFrame(parent)
 {
     setObjectName(QStringLiteral("FrameMatTexture1"));
+    if (!TheTexturePage) TheTexturePage = this;
     ChooseColour = [this](const QColor &start) -> std::optional<QColor> {
         const QColor c = QColorDialog::getColor(start, this);
         if (!c.isValid()) return std::nullopt;
@@ -56,15 +63,14 @@ TFrameMatTexture::TFrameMatTexture(QWidget *parent) : TNodeFrame(parent)
     list->addWidget(sgTextures, 1);
     layout->addLayout(list, 2);
 
-    auto *preview = new QVBoxLayout;
+    // The picture is square above the replacement button.
     ImagePreview = MakePreview(this);
-    preview->addWidget(ImagePreview);
     btnChange = new QPushButton(Tr("Заменить на    ..."), this);
     btnChange->setObjectName(QStringLiteral("btnChange"));
     btnChange->setToolTip(Tr("Заменить выбранную текстуру на другую, выбранную из базы"));
-    preview->addWidget(btnChange);
-    preview->addStretch(1);
-    layout->addLayout(preview);
+    PanelPreview = MakePreviewPanel(this, ImagePreview, [this] { return btnChange->sizeHint().height(); });
+    PanelPreview->layout()->addWidget(btnChange);
+    layout->addWidget(PanelPreview);
 
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -118,6 +124,7 @@ TFrameMatTexture::TFrameMatTexture(QWidget *parent) : TNodeFrame(parent)
     feAngle->setToolTip(Tr("Поворот текстуры"));
     sg->addWidget(new QLabel(Tr("Поворот"), sizes), 4, 0);
     sg->addWidget(feAngle, 4, 1);
+    sg->addWidget(new QLabel(Tr("град"), sizes), 4, 2);
     cbbMapping = new QComboBox(sizes);
     cbbMapping->setObjectName(QStringLiteral("cbbMapping"));
     cbbMapping->addItem(Tr("Плоское"));
@@ -141,7 +148,14 @@ TFrameMatTexture::TFrameMatTexture(QWidget *parent) : TNodeFrame(parent)
     feSpec_level = edit(view, "feSpec_level", 999, 0.1);
     vg->addRow(Tr("Прозрачность:"), feTransparence);
     vg->addRow(Tr("Зеркальность:"), feMirror);
-    vg->addRow(Tr("Преломление:"), feIOR_base);
+    {
+        // Refraction in whole degrees, marked "o".
+        feIOR_base->SetInteger(true);
+        auto *ior = new QHBoxLayout;
+        ior->addWidget(feIOR_base);
+        ior->addWidget(new QLabel(QStringLiteral("o"), view));
+        vg->addRow(Tr("Преломление:"), ior);
+    }
     vg->addRow(Tr("Глянец:"), feGlossiness);
     vg->addRow(Tr("Амплитуда:"), feSpec_level);
     const char *swatchNames[4] = {"shAbsorption", "shDiffuse", "shSpecular", "shEmissive"};
@@ -149,41 +163,49 @@ TFrameMatTexture::TFrameMatTexture(QWidget *parent) : TNodeFrame(parent)
     for (int i = 0; i < 4; ++i) {
         Swatches[std::size_t(i)] = button(view, swatchNames[i], QString());
         Swatches[std::size_t(i)]->setFixedSize(40, 18);
-        vg->addRow(Tr(swatchTexts[i]), Swatches[std::size_t(i)]);
-        connect(Swatches[std::size_t(i)], &QToolButton::clicked, this, [this, i] { PickColour(i); });
+        connect(Swatches[std::size_t(i)], &QToolButton::clicked, this, [this, i] { shDiffuseMouseDown(i); });
     }
+    // Shown as the form lays them out: emissive, diffuse, absorption, specular.
+    for (int i : {3, 1, 0, 2}) vg->addRow(Tr(swatchTexts[i]), Swatches[std::size_t(i)]);
     sbViewOne = button(view, "sbViewOne", Tr("Сделать одинаковыми для всей группы"));
     vg->addRow(sbViewOne);
     Pages->addTab(view, Tr("Параметры отображения"));
     Pages->setCurrentIndex(0);
 
-    connect(cbIsGroup, &QCheckBox::toggled, this, [this] { FillGrid(); });
-    connect(sgTextures, &QTableWidget::currentCellChanged, this, [this] { RowClicked(); });
+    connect(cbIsGroup, &QCheckBox::toggled, this, [this] { cbIsGroupClick(); });
+    connect(sgTextures, &QTableWidget::currentCellChanged, this, [this] { sgTexturesClick(); });
     connect(btnChange, &QPushButton::clicked, this, [this] { btnChangeClick(); });
     for (TFloatEdit *e : {feSizeU, feSizeV, feMoveU, feMoveV, feAngle})
-        connect(e, &TFloatEdit::OnChange, this, [this] { StateEdited(); });
-    for (QCheckBox *b : {cbStateIsNotBase, cbIsStretch}) connect(b, &QCheckBox::clicked, this, [this] { StateEdited(); });
-    connect(cbbMapping, &QComboBox::activated, this, [this] { StateEdited(); });
+        connect(e, &TFloatEdit::OnChange, this, [this] { feSizeUExit(); });
+    for (QCheckBox *b : {cbStateIsNotBase, cbIsStretch}) connect(b, &QCheckBox::clicked, this, [this] { feSizeUExit(); });
+    connect(cbbMapping, &QComboBox::activated, this, [this] { feSizeUExit(); });
     for (TFloatEdit *e : {feTransparence, feMirror, feIOR_base, feGlossiness, feSpec_level})
-        connect(e, &TFloatEdit::OnChange, this, [this] { ViewEdited(); });
-    connect(cbViewIsNotBase, &QCheckBox::clicked, this, [this] { ViewEdited(); });
-    connect(Div2Btn, &QToolButton::clicked, this, [this] { Scale(0.5); });
-    connect(Mul2Btn, &QToolButton::clicked, this, [this] { Scale(2); });
-    connect(sbStateOne, &QToolButton::clicked, this, [this] {
-        for (QWidget *w : std::initializer_list<QWidget *>{cbStateIsNotBase, cbIsStretch, feSizeU, feSizeV, feMoveU, feMoveV, feAngle, cbbMapping})
-            w->setEnabled(true);
-        StateEdited();
-    });
-    connect(sbViewOne, &QToolButton::clicked, this, [this] {
-        for (QWidget *w : std::initializer_list<QWidget *>{cbViewIsNotBase, feTransparence, feMirror, feIOR_base, feGlossiness, feSpec_level})
-            w->setEnabled(true);
-        for (QToolButton *s : Swatches) s->setEnabled(true);
-        ViewEdited();
-    });
+        connect(e, &TFloatEdit::OnChange, this, [this] { cbViewIsNotBaseClick(); });
+    connect(cbViewIsNotBase, &QCheckBox::clicked, this, [this] { cbViewIsNotBaseClick(); });
+    connect(Div2Btn, &QToolButton::clicked, this, [this] { Div2BtnClick(); });
+    connect(Mul2Btn, &QToolButton::clicked, this, [this] { Mul2BtnClick(); });
+    connect(sbStateOne, &QToolButton::clicked, this, [this] { sbStateOneClick(); });
+    connect(sbViewOne, &QToolButton::clicked, this, [this] { sbViewOneClick(); });
+}
+
+void TFrameMatTexture::sbStateOneClick()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{cbStateIsNotBase, cbIsStretch, feSizeU, feSizeV, feMoveU, feMoveV, feAngle, cbbMapping})
+        w->setEnabled(true);
+    feSizeUExit();
+}
+
+void TFrameMatTexture::sbViewOneClick()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{cbViewIsNotBase, feTransparence, feMirror, feIOR_base, feGlossiness, feSpec_level})
+        w->setEnabled(true);
+    for (QToolButton *s : Swatches) s->setEnabled(true);
+    cbViewIsNotBaseClick();
 }
 
 TFrameMatTexture::~TFrameMatTexture()
 {
+    if (TheTexturePage == this) TheTexturePage = nullptr;
     if (TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing(); chooser && chooser->CallbackOwner() == this)
         chooser->SetCallback({}, nullptr);
 }
@@ -216,7 +238,7 @@ void TFrameMatTexture::FillGrid()
         for (int r = 0; r < int(FRows.size()); ++r) sgTextures->setItem(r, 0, new QTableWidgetItem(FRows[std::size_t(r)].Name));
         if (!FRows.empty()) sgTextures->setCurrentCell(0, 0);
     }
-    RowClicked();
+    sgTexturesClick();
 }
 
 const NodeFrames::TTextureEntry *TFrameMatTexture::CurrentEntry() const
@@ -225,13 +247,14 @@ const NodeFrames::TTextureEntry *TFrameMatTexture::CurrentEntry() const
     return r >= 0 && r < int(FRows.size()) ? &FRows[std::size_t(r)] : nullptr;
 }
 
-void TFrameMatTexture::RowClicked()
+void TFrameMatTexture::sgTexturesClick()
 {
     const NodeFrames::TTextureEntry *entry = FLock ? nullptr : CurrentEntry();
     if (!entry) return;
     {
         TLock lock(FLock);
-        ShowControls(*entry);
+        ShowState(*entry);
+        ShowView(*entry);
         ImagePreview->setPixmap(QPixmap::fromImage(DecorPicture(Catalogue::CatalogueDatabases(), entry->Name, QSize(96, 96))));
         // An open chooser follows the chosen entry.
         if (TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing();
@@ -241,7 +264,7 @@ void TFrameMatTexture::RowClicked()
     RenderNodeViews();
 }
 
-void TFrameMatTexture::ShowControls(const NodeFrames::TTextureEntry &entry)
+void TFrameMatTexture::ShowState(const NodeFrames::TTextureEntry &entry)
 {
     const NodeFrames::TStateControls s = NodeFrames::ShowState(NodeFrames::EntryStates(entry), cbbMapping->currentIndex());
     cbStateIsNotBase->setChecked(s.NotBase);
@@ -260,7 +283,10 @@ void TFrameMatTexture::ShowControls(const NodeFrames::TTextureEntry &entry)
     Div2Btn->setEnabled(s.ScaleOn);
     Mul2Btn->setEnabled(s.ScaleOn);
     sbStateOne->setVisible(s.SameForGroup);
+}
 
+void TFrameMatTexture::ShowView(const NodeFrames::TTextureEntry &entry)
+{
     const NodeFrames::TViewControls v = NodeFrames::ShowView(NodeFrames::EntryViews(entry));
     cbViewIsNotBase->setChecked(v.NotBase);
     FColours = v.Colours;
@@ -340,7 +366,7 @@ UndoRedo::TUndoHook Refresher(TFrameMatTexture *frame, const std::function<void(
 }
 }
 
-void TFrameMatTexture::StateEdited()
+void TFrameMatTexture::feSizeUExit()
 {
     const NodeFrames::TTextureEntry *entry = FLock ? nullptr : CurrentEntry();
     if (!entry) return;
@@ -349,10 +375,10 @@ void TFrameMatTexture::StateEdited()
         NodeFrames::ApplyState(*entry, StateFromControls(), Refresher(this, [](TFrameMatTexture *f) { f->AfterUndoRedo(); }));
     }
     RenderNodeViews();
-    RowClicked();
+    sgTexturesClick();
 }
 
-void TFrameMatTexture::ViewEdited()
+void TFrameMatTexture::cbViewIsNotBaseClick()
 {
     const NodeFrames::TTextureEntry *entry = FLock ? nullptr : CurrentEntry();
     if (!entry) return;
@@ -361,25 +387,25 @@ void TFrameMatTexture::ViewEdited()
         NodeFrames::ApplyView(*entry, ViewFromControls(), Refresher(this, [](TFrameMatTexture *f) { f->AfterUndoRedo(); }));
         RenderNodeViews();
     }
-    RowClicked();
+    sgTexturesClick();
 }
 
-void TFrameMatTexture::Scale(double factor)
+void TFrameMatTexture::ScaleState(double angle, double sizeU, double sizeV, double moveU, double moveV)
 {
     const NodeFrames::TTextureEntry *entry = CurrentEntry();
     if (!entry) return;
-    NodeFrames::ScaleSizes(*entry, factor);
+    NodeFrames::ScaleState(*entry, angle, sizeU, sizeV, moveU, moveV);
     RenderNodeViews();
-    RowClicked();
+    sgTexturesClick();
 }
 
-void TFrameMatTexture::PickColour(int swatch)
+void TFrameMatTexture::shDiffuseMouseDown(int swatch)
 {
     if (!ChooseColour || !CurrentEntry()) return;
     const std::optional<QColor> chosen = ChooseColour(ToColour(FColours[std::size_t(swatch)]));
     if (!chosen) return;  // cancelled: nothing changes
     FColours[std::size_t(swatch)] = FromColour(*chosen);
-    ViewEdited();
+    cbViewIsNotBaseClick();
 }
 
 void TFrameMatTexture::btnChangeClick()

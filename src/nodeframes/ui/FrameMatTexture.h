@@ -25,6 +25,8 @@ class TFrameMatTexture : public TNodeFrame {
 public:
     explicit TFrameMatTexture(QWidget *parent = nullptr);
     ~TFrameMatTexture() override;
+    // The first texture page made and still alive (the panel's), or none.
+    static TFrameMatTexture *FrameMatTexture();
     bool SetNode(TInfoFurnitureNode *node) override;
     void Paint(TInfoCanvas &canvas) override;
     const std::vector<NodeFrames::TTextureEntry> &Rows() const { return FRows; }
@@ -35,6 +37,22 @@ public:
     void ReplaceMaterialNamed(const QString &name);
     // "Заменить на    ...": the decor chooser opens on the entry's material.
     void btnChangeClick();
+    // The form's handlers.
+    void cbIsGroupClick() { FillGrid(); }
+    // The chosen entry's values and preview; an open chooser follows the entry.
+    void sgTexturesClick();
+    // The placement or the display values written to the entry's slots, one undo step.
+    void feSizeUExit();
+    void cbViewIsNotBaseClick();
+    // Every control enabled first: the shown values go to every slot of the entry.
+    void sbStateOneClick();
+    void sbViewOneClick();
+    // ":2" and "х2": the sizes halved or doubled, no undo step.
+    void Div2BtnClick() { ScaleState(1, 0.5, 0.5, 1, 1); }
+    void Mul2BtnClick() { ScaleState(1, 2, 2, 1, 1); }
+    void ScaleState(double angle, double sizeU, double sizeV, double moveU, double moveV);
+    // A swatch pressed: its colour from the dialog, then written.
+    void shDiffuseMouseDown(int swatch);
     // The colour of a swatch chosen by the user (an injected dialog; none: cancelled).
     std::function<std::optional<QColor>(const QColor &)> ChooseColour;
 
@@ -42,6 +60,7 @@ public:
     QTableWidget *sgTextures = nullptr;
     QLabel *ImagePreview = nullptr;
     QPushButton *btnChange = nullptr;
+    QWidget *PanelPreview = nullptr;
     QTabWidget *Pages = nullptr;
     TFloatEdit *feSizeU = nullptr, *feSizeV = nullptr, *feMoveU = nullptr, *feMoveV = nullptr, *feAngle = nullptr;
     TFloatEdit *feTransparence = nullptr, *feMirror = nullptr, *feIOR_base = nullptr, *feGlossiness = nullptr,
@@ -53,15 +72,12 @@ public:
 
 private:
     void FillGrid();
-    void RowClicked();
-    void ShowControls(const NodeFrames::TTextureEntry &entry);
+    // The placement page and the display page from the entry's slots.
+    void ShowState(const NodeFrames::TTextureEntry &entry);
+    void ShowView(const NodeFrames::TTextureEntry &entry);
     NodeFrames::TStateControls StateFromControls() const;
     NodeFrames::TViewControls ViewFromControls() const;
-    void StateEdited();
-    void ViewEdited();
-    void Scale(double factor);
     void AfterUndoRedo();
-    void PickColour(int swatch);
 
     NodeFrames::TTextureLists FLists;
     std::vector<NodeFrames::TTextureEntry> FRows;

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,14 +72,24 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
         if (!qstrcmp(entry, "Варианты") || !qstrcmp(entry, "Ящики")) a->setVisible(false);
     }
 
-    Panel1 = new QWidget(this);
+    // "PanelMat" holds the pages and, under them, the panel shown when nothing is selected.
+    PanelMat = new QWidget(this);
+    PanelMat->setObjectName(QStringLiteral("PanelMat"));
+    auto *mat = new QVBoxLayout(PanelMat);
+    mat->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QWidget(PanelMat);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *empty = new QHBoxLayout(Panel1);
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    empty->addWidget(Image1);
     Label1 = new QLabel(TranslateText(QStringLiteral("Нет выбранных объектов")), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     empty->addWidget(Label1);
     empty->addStretch(1);
-    layout->addWidget(Panel1);
+    mat->addWidget(Panel1);
+    layout->addWidget(PanelMat, 1);
 
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -109,11 +120,12 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Pages->addTab(FrameFurnitTransform1, TranslateText(QStringLiteral("Трансформация")));
     FrameFurnitTransform1->SetHost(Pages, [this] { PagesChange(false); });
     OnDelete.push_back([this](CFurnitureTree *engineTree) { return FrameMatCupboard1->QueryDelete(engineTree); });
+    // The cabinet page's own handler runs first (it is connected first).
     connect(FrameMatCupboard1->Label6, &QPushButton::clicked, this, [this] {
         if (TabShown(FrameMatSummary1)) Pages->setCurrentWidget(FrameMatSummary1);
         PagesChange(false);
     });
-    layout->addWidget(Pages, 1);
+    mat->addWidget(Pages, 1);
     Pages->hide();
     AddNodePages();
 
@@ -127,10 +139,7 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     PagesChange(true);
 
     connect(Pages, &QTabWidget::currentChanged, this, [this] { PagesChange(false); });
-    connect(closeBtn, &QToolButton::clicked, this, [this] {
-        SetActive(false);
-        if (OnClosed) OnClosed();
-    });
+    connect(closeBtn, &QToolButton::clicked, this, [this] { closeBtnClick(); });
     connect(StayOnTopBtn, &QToolButton::toggled, this, [this](bool on) {
         if (OnStayOnTop) OnStayOnTop(on);
     });
@@ -232,26 +241,30 @@ void TFrameNodeMaterials::SetNode(TInfoFurnitureNode *node, bool force)
     // Tabs shown and hidden move the current one: only the user's change counts as one.
     const QSignalBlocker quiet(Pages);
     if (node) {
-        SetTabShown(FrameMatSummary1, FrameMatSummary1->SetNode(node));
-        SetTabShown(FrameMatTexture1, FrameMatTexture1->SetNode(node));
-        SetTabShown(FrameMatPlate1, FrameMatPlate1->SetNode(node));
-        SetTabShown(FrameMatEdge1, FrameMatEdge1->SetNode(node));
-        SetTabShown(FrameMatCupboard1, FrameMatCupboard1->SetNode(node));
-        SetTabShown(FrameMatBox1, FrameMatBox1->SetNode(node));
-        SetTabShown(FrameFurnitTransform1, false);
-        // Asked only by a refresh.
-        SetTabShown(FrameJoints1, false);
-        SetTabShown(FrameMatFurniture1, false);
+        for (TNodeFrame *f : std::initializer_list<TNodeFrame *>{FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatFigures1,
+                                                                 FrameMatEdge1, FrameMatCupboard1, FrameMatBox1, FrameFrameMold1,
+                                                                 FrameMatShape1})
+            SetTabShown(f, f->SetNode(node));
+        // Not asked here: the fittings and joints pages answer only a refresh.
+        for (QWidget *page : std::initializer_list<QWidget *>{FrameMatSystemCoupe1, FrameFurnitTransform1, FrameJoints1, FrameMatFurniture1})
+            SetTabShown(page, false);
+        SetTabShown(FrameMatAnimation1, FrameMatAnimation1->SetNode(node));
         SetTabShown(TabVariant, true);
-        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(node));
         PagesChange(true);
         update();
     } else {
-        for (TNodeFrame *f : Frames()) {
+        for (TNodeFrame *f : std::initializer_list<TNodeFrame *>{FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatEdge1,
+                                                                 FrameJoints1, FrameMatCupboard1, FrameMatBox1, FrameMatFurniture1,
+                                                                 FrameFrameMold1, FrameMatShape1, FrameMatSystemCoupe1,
+                                                                 FrameMatAnimation1}) {
             f->SetNode(nullptr);
             SetTabShown(f, false);
         }
-        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(nullptr));
+        SetTabShown(FrameMatFigures1, false);
+        if (force) {
+            FrameFurnitTransform1->SetNode(nullptr);
+            SetTabShown(FrameFurnitTransform1, false);
+        }
         if (TFormDBSelWallMaterial *chooser = TFormDBSelWallMaterial::Existing()) chooser->hide();
     }
 }
@@ -261,8 +274,13 @@ void TFrameNodeMaterials::RefreshTabs()
     QWidget *before = Pages->currentWidget();
     {
         const QSignalBlocker quiet(Pages);
-        for (TNodeFrame *f : Frames()) SetTabShown(f, f->SetNode(FNode));
-        for (TNodeFrame *f : NodePages()) SetTabShown(f, f->SetNode(FNode));
+        for (TNodeFrame *f : std::initializer_list<TNodeFrame *>{FrameMatSummary1, FrameMatTexture1, FrameMatPlate1, FrameMatFigures1,
+                                                                 FrameMatEdge1, FrameJoints1, FrameMatCupboard1, FrameMatBox1,
+                                                                 FrameMatFurniture1, FrameFrameMold1, FrameMatShape1,
+                                                                 FrameMatSystemCoupe1})
+            SetTabShown(f, f->SetNode(FNode));
+        SetTabShown(FrameFurnitTransform1, false);
+        SetTabShown(FrameMatAnimation1, FrameMatAnimation1->SetNode(FNode));
     }
     if (Pages->currentWidget() != before) PagesChange(false);
 }
@@ -312,8 +330,10 @@ TInfoFurnitureTree *TFrameNodeMaterials::GetInfoTree() const { return FNode ? FN
 void TFrameNodeMaterials::Paint(TInfoCanvas &canvas)
 {
     if (!FActive || !FNode) return;
-    for (TNodeFrame *f : Frames()) f->Paint(canvas);
-    for (TNodeFrame *f : NodePages()) f->Paint(canvas);
+    for (TNodeFrame *f : std::initializer_list<TNodeFrame *>{FrameMatSummary1, FrameMatTexture1, FrameMatEdge1, FrameJoints1,
+                                                             FrameMatCupboard1, FrameMatFurniture1, FrameFrameMold1, FrameMatFigures1,
+                                                             FrameMatShape1, FrameMatSystemCoupe1})
+        f->Paint(canvas);
 }
 
 void TFrameNodeMaterials::PaintOverlay(QPainter &painter)
@@ -326,8 +346,13 @@ bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
-    const bool handled = FrameMatFurniture1->MouseDown(button, shift, x, y) || FrameJoints1->MouseDown(button, shift, x, y) ||
-                         FrameMatCupboard1->MouseDown(button, shift, x, y) || FrameMatSummary1->MouseDown(button, shift, x, y);
+    bool handled = false;
+    for (TNodeFrame *f : std::initializer_list<TNodeFrame *>{FrameMatSystemCoupe1, FrameMatFurniture1, FrameJoints1,
+                                                             FrameFurnitTransform1, FrameMatCupboard1, FrameMatSummary1})
+        if (f->MouseDown(button, shift, x, y)) {
+            handled = true;
+            break;
+        }
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }
@@ -335,16 +360,23 @@ bool TFrameNodeMaterials::MouseDown(int button, int shift, int x, int y)
 bool TFrameNodeMaterials::MouseMove(int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
-    return FrameMatFurniture1->MouseMove(shift, x, y) || FrameJoints1->MouseMove(shift, x, y) ||
-           FrameMatCupboard1->MouseMove(shift, x, y) || FrameMatSummary1->MouseMove(shift, x, y);
+    for (TNodeFrame *f : std::initializer_list<TNodeFrame *>{FrameMatFurniture1, FrameJoints1, FrameFurnitTransform1,
+                                                             FrameMatCupboard1, FrameMatSummary1, FrameMatSystemCoupe1})
+        if (f->MouseMove(shift, x, y)) return true;
+    return false;
 }
 
 bool TFrameNodeMaterials::MouseUp(int button, int shift, int x, int y)
 {
     if (!FActive || !FNode || !isVisible()) return false;
     if (BeginNodeEdit) BeginNodeEdit();
-    const bool handled = FrameJoints1->MouseUp(button, shift, x, y) || FrameMatCupboard1->MouseUp(button, shift, x, y) ||
-                         FrameMatSummary1->MouseUp(button, shift, x, y);
+    bool handled = false;
+    for (TNodeFrame *f : std::initializer_list<TNodeFrame *>{FrameMatFurniture1, FrameJoints1, FrameFurnitTransform1,
+                                                             FrameMatCupboard1, FrameMatSummary1, FrameMatSystemCoupe1})
+        if (f->MouseUp(button, shift, x, y)) {
+            handled = true;
+            break;
+        }
     if (EndNodeEdit) EndNodeEdit();
     return handled;
 }
@@ -354,6 +386,32 @@ bool TFrameNodeMaterials::KeyDown(int key, int shift)
     // Only the cabinet page takes keys.
     return FActive && FNode && isVisible() && FrameMatCupboard1->KeyDown(key, shift);
 }
+
+bool TFrameNodeMaterials::KeyPress(int key) { return FActive && FNode && isVisible() && FrameMatCupboard1->KeyPress(key); }
+
+bool TFrameNodeMaterials::KeyUp(int key, int shift)
+{
+    return FActive && FNode && isVisible() && FrameMatCupboard1->KeyUp(key, shift);
+}
+
+void TFrameNodeMaterials::closeBtnClick()
+{
+    SetActive(false);
+    if (OnClosed) OnClosed();
+}
+
+void TFrameNodeMaterials::StayOnTopBtnClick() { StayOnTopBtn->toggle(); }
+
+void TFrameNodeMaterials::FrameMatCupboard1Label6Click()
+{
+    FrameMatCupboard1->Label6Click();
+    if (TabShown(FrameMatSummary1)) Pages->setCurrentWidget(FrameMatSummary1);
+    PagesChange(false);
+}
+
+void TFrameNodeMaterials::FrameMatPlate1btnChangeClick() { FrameMatPlate1->btnChangeClick(); }
+void TFrameNodeMaterials::FrameMatSummary1rbPanelClick() { FrameMatSummary1->edNameExit(); }
+void TFrameNodeMaterials::FrameMatSummary1rbDecorClick() { FrameMatSummary1->edNameExit(); }
 
 bool TFrameNodeMaterials::OnDeleteRequest(CFurnitureTree *engineTree)
 {

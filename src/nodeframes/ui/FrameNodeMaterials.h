@@ -53,6 +53,17 @@ public:
     bool MouseMove(int shift, int x, int y);
     bool MouseUp(int button, int shift, int x, int y);
     bool KeyDown(int key, int shift);
+    bool KeyPress(int key);
+    bool KeyUp(int key, int shift);
+    // The form's handlers.
+    void closeBtnClick();
+    // "Поверх окон" toggled (also by the objects catalogue's own button).
+    void StayOnTopBtnClick();
+    // "Закончить редактирование": the cabinet page's own handler, then "Общее".
+    void FrameMatCupboard1Label6Click();
+    void FrameMatPlate1btnChangeClick();
+    void FrameMatSummary1rbPanelClick();
+    void FrameMatSummary1rbDecorClick();
     // Asked by the main window before it deletes the selection; true cancels its deletion.
     bool OnDeleteRequest(CFurnitureTree *engineTree);
     std::vector<std::function<bool(CFurnitureTree *)>> OnDelete;
@@ -76,8 +87,8 @@ public:
     QToolButton *closeBtn = nullptr, *StayOnTopBtn = nullptr;
     // The page list as a pop-up menu whose entries do nothing; hidden on every node change.
     QMenu *pmObjects = nullptr, *miParametrs = nullptr;
-    QLabel *Label1 = nullptr;
-    QWidget *Panel1 = nullptr;
+    QLabel *Label1 = nullptr, *Image1 = nullptr;
+    QWidget *PanelMat = nullptr, *Panel1 = nullptr;
     QTabWidget *Pages = nullptr;
     TFrameMatSummary *FrameMatSummary1 = nullptr;
     TFrameMatTexture *FrameMatTexture1 = nullptr;

@@ -18,6 +18,10 @@ QTableWidget *MakeListGrid(QWidget *parent, const char *name, const std::vector<
                            const std::vector<int> &widths);
 // The picture of the chosen row's material, 96 pixels square.
 QLabel *MakePreview(QWidget *parent);
+// The panel "PanelPreview" that holds the picture: the picture fills its top, square, and the
+// panel keeps as wide as it is high less what `less` answers (the strip below the picture), up
+// to 240 pixels.
+QWidget *MakePreviewPanel(QWidget *parent, QLabel *picture, std::function<int()> less);
 
 class TNodeFrame : public QWidget {
 public:
@@ -33,6 +37,8 @@ public:
     virtual bool MouseMove(int /*shift*/, int /*x*/, int /*y*/) { return false; }
     virtual bool MouseUp(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { return false; }
     virtual bool KeyDown(int /*key*/, int /*shift*/) { return false; }
+    virtual bool KeyPress(int /*key*/) { return false; }
+    virtual bool KeyUp(int /*key*/, int /*shift*/) { return false; }
     TInfoFurnitureNode *Node() const { return FNode; }
     bool IsShown() const { return FShown; }
 

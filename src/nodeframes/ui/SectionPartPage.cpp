@@ -43,6 +43,15 @@ void Render(TCupboard *cupboard)
         if (auto *app = dynamic_cast<CMyD3DApp *>(cupboard->FTree->GetD3DApp())) app->Render();
 }
 
+void ShowAfterUndo(uint64_t cupboardId, const TCupboard *current, const std::function<void(TCupboard *)> &show)
+{
+    TCupboard *c = TCupboard::FindById(cupboardId);
+    if (!c) return;
+    if (c == current) show(c);
+    c->Refresh();
+    Render(c);
+}
+
 bool TakeNewBase(TBorderSection *part, const TFrameBasePanel *chooser)
 {
     TBasePanel chosen;

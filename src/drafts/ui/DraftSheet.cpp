@@ -197,6 +197,7 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
     QAction *help = bar->addAction(TranslateText(QStringLiteral("Справка")));
     help->setObjectName(QStringLiteral("N18"));
     connect(help, &QAction::triggered, this, [this] { ShowHelp(); });
+    BuildCommandMenus(bar, file);
 }
 
 void TDraftWindowDlg::BuildTitleBlock()

@@ -6,6 +6,7 @@
 #include "drafts/DraftViews.h"
 #include "drafts/PaneLayout.h"
 #include "engine/Camera.h"
+#include "editing/SceneEdit.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
@@ -48,6 +49,9 @@ TDraftWindowDlg::TDraftWindowDlg(TDraftState &state, const QString &workDir, QWi
     FState.RatioSheet = FSettings.RatioSheet;
     FState.ScaleSheet = FSettings.ScaleSheet;
     FTemplates.LoadAssembly(QDir(workDir).filePath(QStringLiteral("Plotter.dat")));
+    // The print spool: pictures of a print live there until the preview closes.
+    if (QDir(workDir).mkpath(QStringLiteral("PrintFile"))) FPrintDir = QDir(workDir).filePath(QStringLiteral("PrintFile"));
+    ClearPrintSpool();
     BuildForm();
     TextsToCells();
     // The window's part of every save, open and new project.
@@ -184,16 +188,19 @@ void TDraftWindowDlg::BuildForm()
         tools->addWidget(b);
         group.push_back(b);
     }
+    FCameraButtons = group;
     for (size_t i = 0; i < group.size(); ++i) {
         const int tool = toolButtons[i].Tool;
         connect(group[i], &QToolButton::toggled, this, [this, group, i, tool](bool on) {
             if (on)
                 for (size_t k = 0; k < group.size(); ++k)
                     if (k != i) group[k]->setChecked(false);
+            // A camera tool ends whatever the dimension toolbar was doing.
+            if (on) FrameMechanic1->LeaveMode();
             SetCameraTool(on ? tool : (FCameraTool == tool ? 0 : FCameraTool));
         });
     }
-    auto *zoomWindow = new QToolButton(this);
+    auto *zoomWindow = BtnZoomWindow = new QToolButton(this);
     zoomWindow->setObjectName(QStringLiteral("BtnZoomWindow"));
     zoomWindow->setToolTip(TranslateText(QStringLiteral("Развернуть активное окно")));
     zoomWindow->setText(QStringLiteral("[ ]"));
@@ -229,11 +236,15 @@ void TDraftWindowDlg::BuildForm()
     connect(fittings, &QToolButton::clicked, this, [] { SetMouseMode(9, 0); });
     commands->addWidget(fittings);
     auto *print = new QToolButton(this);
-    print->setObjectName(QStringLiteral("PrintBtn"));
+    print->setObjectName(QStringLiteral("PrintButton"));
     print->setText(TranslateText(QStringLiteral("Печать")));
+    print->setToolTip(print->text());
     connect(print, &QToolButton::clicked, this, [this] { Print(); });
     commands->addWidget(print);
     left->addLayout(commands);
+    auto *more = new QHBoxLayout;
+    BuildCommandButtons(more);
+    left->addLayout(more);
 
     ViewMenu = new QMenu(this);
     struct TItem {
@@ -255,8 +266,10 @@ void TDraftWindowDlg::BuildForm()
     }
     connect(DrawPanel, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int shift) {
         if (FApp) SetCurrentView(FApp->SelectViewAt(x, y) >= 0 ? FApp->ActiveView : CurrentView());
-        FDragX = x;
-        FDragY = y;
+        FDragX = FFrameX = x;
+        FDragY = FFrameY = y;
+        FFraming = FCameraTool == 3 && button == 0;
+        ObjectsTreeView->setFocus();
         if (button == 1 && Dimensions::GetSizeState() == 0) {
             ViewMenu->popup(DrawPanel->mapToGlobal(QPoint(x, y)));
             return;
@@ -277,11 +290,26 @@ void TDraftWindowDlg::BuildForm()
             return;
         }
         if (!(shift & SS_LEFT)) return;
+        if (FCameraTool == 3) {
+            // The frame follows the mouse; the drawing stays until the button is let go.
+            FFrameX = x;
+            FFrameY = y;
+            if (FApp) FApp->Render();
+            return;
+        }
         CameraDrag(x - FDragX, y - FDragY);
         FDragX = x;
         FDragY = y;
     });
     connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) {
+        ObjectsTreeView->setFocus();
+        if (FCameraTool == 3 && button == 0 && FFraming && FApp) {
+            FFraming = false;
+            WithViewCamera(CurrentView(), [&](CCamera &c) { c.ZoomArea(float(FDragX), float(FDragY), float(x), float(y)); });
+            StoreCurrentDocument();
+            Render();
+            return;
+        }
         if (FCameraTool) {
             StoreCurrentDocument();
             return;
@@ -290,6 +318,8 @@ void TDraftWindowDlg::BuildForm()
             const RECT r = FApp->ActiveRect();
             FrameMechanic1->MouseUp(button, shift, x - r.left, y - r.top);
         }
+        FollowRenderButtons();
+        FollowTemplateButtons();
     });
     connect(DrawPanel, &C3DViewHost::ViewMouseDoubleClick, this, [this](int x, int y, int button) {
         if (button != 0 || FExplodedEntry || FCameraTool || !FApp) return;
@@ -331,7 +361,9 @@ bool TDraftWindowDlg::EnsureEngine()
     static const int ViewInfoTag = 0;
     FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) {
         PaintHoles(p);
+        PaintPanelNumbers(p);
         PaintViewInfo(p);
+        PaintZoomFrame(p);
     }, 1);
     DrawPanel->LayoutViews();
     return true;
@@ -354,6 +386,8 @@ void TDraftWindowDlg::ForViewCamera(int view, const std::function<void(CCamera &
 void TDraftWindowDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The dimension mouse mode while the window shows.
+    SetMouseMode(15, 0);
     if (FRestorePending && FApp) ChooseEntry(0);
     FRestorePending = true;
     if (FApp) {
@@ -362,8 +396,27 @@ void TDraftWindowDlg::showEvent(QShowEvent *event)
     }
     if (!EnsureEngine()) return;
     DrawPanelResize();
+    if (FPendingModel) LoadModel(std::move(FPendingModel), FPendingModelName);
     if (!FItems.empty()) ChooseEntry(0);
     Render();
+    // One step up and one down: the sheet's choice becomes "Произвольный" and it is laid again.
+    StepSheet(true);
+    StepSheet(false);
+}
+
+void TDraftWindowDlg::closeEvent(QCloseEvent *event)
+{
+    FrameMechanic1->LeaveMode();
+    QDialog::closeEvent(event);
+}
+
+void TDraftWindowDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (FrameMechanic1->KeyEvent(*event)) {
+        if (!FUpdateLock) Render();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TDraftWindowDlg::resizeEvent(QResizeEvent *event) { QDialog::resizeEvent(event); }
@@ -394,7 +447,7 @@ void TDraftWindowDlg::DrawPanelResize()
 {
     if (!FApp) return;
     const int w = DrawPanel->width(), h = DrawPanel->height();
-    const TPaneLayout layout = LayoutPanes(FLayoutType, FMaximizedView, w, h);
+    const TPaneLayout layout = LayoutPanes(FLayoutType, FMaximizedView, w, h, !FPrinting);
     if (!layout.Laid) return;
     if (FMaximizedView < 0 || FMaximizedView > 4) FMaximizedView = 0;
     for (uint32_t i = 0; i < 4; ++i) {
@@ -404,7 +457,25 @@ void TDraftWindowDlg::DrawPanelResize()
         if (FCameras[i]) FCameras[i]->Resize(uint32_t(std::max(1, r.Right - r.Left)), uint32_t(std::max(1, r.Bottom - r.Top)));
     }
     DrawPanel->LayoutViews();
+    KeepDrawingScales();
     Render();
+}
+
+void TDraftWindowDlg::KeepDrawingScales()
+{
+    if (!FApp || FPrinting) return;
+    FState.Baze().SymbolScale = SheetFactor();
+    const TViewPanel *d = Current();
+    if (!d) return;
+    // A resize keeps each pane's drawing scale.
+    for (int v = 0; v < 4; ++v) {
+        const double s = d->FScale[size_t(v)];
+        if (s <= 0) continue;
+        WithViewCamera(v, [&](CCamera &c) {
+            const double now = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor();
+            if (now > 0) c.Zoom(float(s / now));
+        });
+    }
 }
 
 void TDraftWindowDlg::Render()
@@ -534,6 +605,12 @@ void TDraftWindowDlg::ChooseEntry(int entry)
             for (CFurnitureNode *n = FSourceTree->GetFirst(); n; n = n->GetNext())
                 if (!n->GetAbout()->m_Product.name.startsWith(QLatin1Char('\n'))) CopyIntoDraft(n);
     }
+    if (FExplodedEntry && FDraftTree->GetFirst()) {
+        // The exploded view: the chosen object's parts drawn apart.
+        FDraftTree->ApplyAllMatrices();
+        FDraftTree->Select(FDraftTree->GetFirst());
+        SpreadSelection(FDraftTree.get(), 1.0f);
+    }
     FDraftTree->DeselectAll();
     FDraftTree->ApplyAllMatrices();
     // The document of the entry.
@@ -547,7 +624,8 @@ void TDraftWindowDlg::ChooseEntry(int entry)
     FollowTemplateButtons();
     FState.Baze().SetTree(FDraftTree.get());
     FState.Baze().Enabled = FExplodedEntry == 0;
-    FrameMechanic1->setEnabled(FExplodedEntry == 0);
+    EnableDimensionTools(FExplodedEntry == 0);
+    FollowRenderButtons();
     --FUpdateLock;
     Render();
     UpdateDocumentButtons();
@@ -674,9 +752,13 @@ void TDraftWindowDlg::SetLayoutType(int type)
 
 void TDraftWindowDlg::SetMaximized(bool on)
 {
+    FrameMechanic1->LeaveMode();
     FMaximizedView = on ? CurrentView() + 1 : 0;
+    const int view = CurrentView();
     StoreCurrentDocument();
     DrawPanelResize();
+    if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
+    if (FMaximizedView) SetCurrentView(view);
 }
 
 void TDraftWindowDlg::SetCameraTool(int tool) { FCameraTool = tool; }

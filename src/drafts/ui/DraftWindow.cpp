@@ -731,6 +731,7 @@ void TDraftWindowDlg::SetRenderMode(int mode)
     if (!FApp) return;
     FApp->SetViewRenderMode(uint32_t(CurrentView()), mode);
     StoreCurrentDocument();
+    FollowRenderButtons();
     Render();
 }
 

@@ -49,6 +49,7 @@ TEST(DraftCommands, AlignmentGivesTheLayoutsPanesOneScale)
     // The drawing fits its panes: the box is drawn in each quarter.
     QApplication::processEvents();
     EXPECT_GT(DarkPixels(w.GrabSheet()), 40);
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(&w).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-aligned.png"));
 }
 
 TEST(DraftCommands, TheSnapMenuShowsAndSwitchesTheDraftDimensionsSnaps)
@@ -112,6 +113,7 @@ TEST(DraftCommands, TheActivePanesMenusTheZoomFrameAndTheRenderButtons)
     emit host->ViewMouseMove(cx + 40, cy + 40, SS_LEFT);
     QApplication::processEvents();
     const QImage framed = w.GrabSheet();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) framed.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-frame.png"));
     emit host->ViewMouseRelease(cx + 40, cy + 40, 0, 0);
     EXPECT_GT(w.DrawingScale(0), before * 2);
     EXPECT_GT(DarkPixels(framed), 20);
@@ -164,6 +166,8 @@ TEST(DraftCommands, TheExplodedViewTurnsTheDimensionToolsOffAndSpreadsItsParts)
     EXPECT_FALSE(overall->isEnabled());
     GetTreeBounds(w.DraftTree(), max, min);
     EXPECT_GT(max.x - min.x, closed + 0.1f) << "the parts are drawn apart";
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) GrabWithViews(&w).save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-exploded.png"));
     w.ChooseEntry(0);
     EXPECT_TRUE(w.FrameMechanic1->Button(QStringLiteral("AddLinRazmer"))->isEnabled());
     EXPECT_TRUE(overall->isEnabled());

@@ -204,11 +204,12 @@ TEST(DraftPrint, ThePdfPageCarriesTheTitleTextsAndEachPictureInItsPlace)
     EXPECT_TRUE(out.contains(QStringLiteral("Сидоров"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Пенал ("))) << "the pane's caption";
     QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), pdf, p.Dir.filePath(QStringLiteral("page"))});
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, p.Dir.filePath(QStringLiteral("page"))});
     if (!raster.waitForFinished(20000) || raster.exitCode() != 0) GTEST_SKIP() << "no pdftoppm";
     const QStringList pngs = QDir(p.Dir.path()).entryList({QStringLiteral("page*.png")});
     ASSERT_EQ(pngs.size(), 1);
     const QImage page(p.Dir.filePath(pngs.first()));
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) page.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-page.png"));
     // The one pane fills the drawing area above the title block: the box's lines are there,
     // and the title block's frame below.
     const QImage drawing = page.copy(0, 0, page.width(), page.height() * 11 / 12 - 2);

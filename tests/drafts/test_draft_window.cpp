@@ -235,6 +235,7 @@ TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)
     EXPECT_EQ(written.read(2), QByteArray("BM"));
     written.close();
     const QImage picture(bmp);
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) picture.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/pane-bmp.png"));
     ASSERT_FALSE(picture.isNull());
     const RECT r = w.App()->ActiveRect();
     auto *panel = w.findChild<QWidget *>(QStringLiteral("DrawPanel"));

@@ -97,6 +97,7 @@ TEST(DraftPrint, OnePagePerPrintedDocumentWithAPicturePerShownPane)
         const QImage picture(QDir(w.PrintDir()).filePath(file));
         ASSERT_FALSE(picture.isNull()) << file.toStdString();
         sizes[file] = picture.size();
+        if (qEnvironmentVariableIsSet("NK3D_SHOTS")) picture.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/print-") + file);
         EXPECT_TRUE(w.Printing());
     };
     sink.OnShow = [&] { EXPECT_EQ(sizes.size(), 5u); };

@@ -86,6 +86,10 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
         });
         bar->addWidget(RenderButtons[i]);
     }
+    // The dimension commands put the camera tools up first.
+    for (const char *name : {"AddLinRazmer", "AddNote", "RedaktRazmer", "AddText", "AddAngleSize", "AddRadialSize", "AddShadingSize"})
+        if (QToolButton *b = FrameMechanic1->Button(QString::fromLatin1(name)))
+            connect(b, &QToolButton::pressed, this, [this] { ReleaseCameraButtons(); });
     auto *align = CommandButton(this, "SpeedButton9", "Выравнивание", "⇔");
     connect(align, &QToolButton::clicked, this, [this] { AlignPanes(); });
     bar->addWidget(align);

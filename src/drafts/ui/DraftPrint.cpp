@@ -26,6 +26,22 @@
 
 namespace Drafts {
 
+namespace DraftPrint {
+
+// One step of the print's progress; false when the user cancelled (the stage throws then).
+bool StepProgress(InfoFurniture::IInfoProgress *progress, bool begun)
+{
+    if (!progress || !begun) return true;
+    try {
+        progress->Step();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+}
+
 void TDraftWindowDlg::ClearPrintSpool()
 {
     FPrintPage = 0;
@@ -54,6 +70,10 @@ void TDraftWindowDlg::AddPrintObjects(TDraftPrintSink &sink)
 
 void TDraftWindowDlg::AddPanePicture(TDraftPrintSink &sink, int pane, const TPaneLayout &layout, int panelWidth, int panelHeight)
 {
+    if (InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress(); progress && FPrintProgress) {
+        ++progress->ElementPos;
+        if (!DraftPrint::StepProgress(progress, true)) return;
+    }
     // Only the panes the layout shows, and none too thin to draw.
     if (!(layout.FitViews & (1u << pane))) return;
     const TPaneRect &r = layout.Views[size_t(pane)];
@@ -80,7 +100,12 @@ void TDraftWindowDlg::AddPanePicture(TDraftPrintSink &sink, int pane, const TPan
 void TDraftWindowDlg::AddPrintPage(TDraftPrintSink &sink)
 {
     if (!Current()) return;
-    if (InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress()) progress->Step();
+    if (InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress(); progress && FPrintProgress) {
+        ++progress->ObjectPos;
+        if (!DraftPrint::StepProgress(progress, true)) return;
+        progress->ElementCount = 4;
+        progress->ElementPos = 0;
+    }
     // The sheet at print size: its panes and title block laid out on it.
     PanelSheet->setGeometry(PanelSheet->x(), PanelSheet->y(), PrintSheetWidth, PrintSheetHeight(FState.RatioSheet));
     PanelSheet->layout()->activate();
@@ -104,11 +129,13 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
     InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
     bool begun = false, cancelled = false;
     const auto restore = [&] {
+        FApp->RenderingSuspended = false;
         FUpdateLock = keptLock;
         FPrinting = false;
         if (keptEntry >= 0) ChooseEntry(keptEntry);
         if (begun) progress->End();
         begun = false;
+        FPrintProgress = false;
     };
     try {
         sink.Initialize(FPrintDir);
@@ -125,6 +152,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
             progress->ObjectName.clear();
             progress->ElementName.clear();
             begun = progress->Begin(7);
+            FPrintProgress = begun;
         }
         ++FUpdateLock;
         ClearPrintSpool();
@@ -132,10 +160,11 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
         for (const TViewPanel &d : FState.Documents)
             if (d.FIsPrint && d.FTreeItem >= 0) entries.push_back(d.FTreeItem);
         for (const int entry : entries) {
+            // The document shown without drawing it on the screen.
+            FApp->RenderingSuspended = true;
             ChooseEntry(entry);
-            try {
-                if (begun) progress->Step();
-            } catch (...) {
+            FApp->RenderingSuspended = false;
+            if (!DraftPrint::StepProgress(progress, begun)) {
                 cancelled = true;
                 break;
             }

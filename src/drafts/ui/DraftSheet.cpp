@@ -11,6 +11,7 @@
 #include "drafts/SheetGeometry.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/Screenshots.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
 #include "scene/HierarchyTree.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -217,6 +219,8 @@ void TDraftWindowDlg::BuildTitleBlock()
     };
     ClearSpaceTable = new QWidget(TablePanel);
     ClearSpaceTable->setObjectName(QStringLiteral("ClearSpaceTable"));
+    ClearSpace = new QWidget(ClearSpaceTable);
+    ClearSpace->setObjectName(QStringLiteral("ClearSpace"));
     for (const TCell &c : cells) {
         QWidget *w;
         if (c.Edit) {
@@ -248,6 +252,7 @@ void TDraftWindowDlg::TablePanelResize()
             w->setGeometry(c->Left, c->Top, std::max(0, c->Width), c->Height);
         }
     ClearSpaceTable->setGeometry(0, 0, std::max(0, t.ClearSpaceWidth), t.Height);
+    ClearSpace->setGeometry(0, 0, std::max(0, ClearSpaceTable->width() - 2), std::max(0, ClearSpaceTable->height() - 2));
 }
 
 void TDraftWindowDlg::SheetResize()
@@ -293,6 +298,7 @@ void TDraftWindowDlg::TurnSheet(bool landscape)
     FState.RatioSheet = 1 / FState.RatioSheet;
     ++FUpdateLock;
     SheetResize();
+    AlignPanes();
     --FUpdateLock;
     Render();
 }
@@ -394,13 +400,15 @@ bool TDraftWindowDlg::SavePaneBmp(const QString &chosen)
     const QImage pane = panel.copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
     const int w = DrawPanel->width() > 0 ? int(pane.width() * 1000 / DrawPanel->width()) : pane.width();
     const int h = DrawPanel->height() > 0 ? int(pane.height() * 1000 / DrawPanel->height()) : pane.height();
-    // A failed write leaves the old picture in place.
+    // A failed write leaves the old picture in place; the extension chooses the format.
+    const QString ext = QFileInfo(name).suffix().toLower();
+    const char *format = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ? "JPG" : "BMP";
     QSaveFile out(name);
     const bool saved = !pane.isNull() && out.open(QIODevice::WriteOnly) &&
-                       pane.scaled(std::max(w, 1), std::max(h, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&out, "BMP") &&
+                       pane.scaled(std::max(w, 1), std::max(h, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&out, format) &&
                        out.commit();
     FPrinting = false;
-    Render();
+    if (!FUpdateLock) Render();
     return saved;
 }
 
@@ -448,7 +456,10 @@ void TDraftWindowDlg::AutoSizeClick()
 
 void TDraftWindowDlg::ShowHelp()
 {
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help/Plotter.chm"));
+    // The help of the program folder; our own page where no compiled help can open.
+    const QDir folder(QCoreApplication::applicationDirPath());
+    QString file = folder.filePath(QStringLiteral("Help/Plotter.chm"));
+    if (!QFile::exists(file)) file = folder.filePath(QStringLiteral("HELP/Plotter.html"));
     if (!QFile::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         QMessageBox::information(this, windowTitle(), TranslateText(QStringLiteral(" Справка не найдена ")));
 }

@@ -12,6 +12,7 @@
 #include "engine/SceneDrawing.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
+#include "infotree/InfoNode.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 #include "scene/NodeGeometry.h"
@@ -54,6 +55,8 @@ TDraftWindowDlg::TDraftWindowDlg(TDraftState &state, const QString &workDir, QWi
     ClearPrintSpool();
     BuildForm();
     TextsToCells();
+    SpeedButton11->setChecked(FState.RatioSheet > 1);
+    SpeedButton12->setChecked(FState.RatioSheet <= 1);
     // The window's part of every save, open and new project.
     FState.BeforeWrite = [this] {
         StoreCurrentDocument();
@@ -131,6 +134,11 @@ void TDraftWindowDlg::BuildForm()
     });
     connect(IsAllInclude, &QToolButton::clicked, this, [this](bool on) {
         for (size_t i = 1; i < FState.Documents.size(); ++i) FState.Documents[i].FIsInclude = on ? 1 : 0;
+        // The assembly keeps one part at least.
+        if (!on && FState.Documents.size() > 2) FState.Documents[1].FIsInclude = 1;
+        IsInclude->setChecked(on);
+        // The assembly is shown again with its parts.
+        if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
         UpdateDocumentButtons();
     });
 
@@ -216,7 +224,11 @@ void TDraftWindowDlg::BuildForm()
         TformCameraSetups dialog(this);
         dialog.ChooseOnly = true;
         dialog.SetLayout(FLayoutType);
-        if (dialog.exec() == QDialog::Accepted) SetLayoutType(dialog.Layout());
+        if (dialog.exec() == QDialog::Accepted) {
+            SetLayoutType(dialog.Layout());
+            SetCurrentView(0);
+        }
+        FollowRenderButtons();
         FollowTemplateButtons();
     };
     connect(layoutButton, &QToolButton::clicked, this, chooseLayout);
@@ -439,6 +451,12 @@ bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
             ScaleKeyEnter(key->modifiers() & Qt::ControlModifier);
             return true;
         }
+        // A typed number waits for Enter: the edit's change while a key is down is not applied.
+        if (!key->isAutoRepeat()) ++FScaleEditLock;
+    }
+    if ((watched == Mtb1 || watched == Mtb2) && event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat() && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && FScaleEditLock > 0) --FScaleEditLock;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -510,7 +528,11 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     FItems.clear();
     FListing = {};
     if (!tree || !tree->GetFirst()) return false;
-    FListing = ListDraftObjects(*tree, {});
+    // Objects whose information node is hidden are not drawn.
+    FListing = ListDraftObjects(*tree, [](CFurnitureNode *n) {
+        const TInfoFurnitureNode *info = n->GetInfoNode();
+        return info && !info->IsVisible();
+    });
     if (FListing.ListedCount == 0) return false;
     for (const TDraftEntry &e : FListing.Entries) {
         auto *item = e.Parent < 0 ? new QTreeWidgetItem(ObjectsTreeView) : new QTreeWidgetItem(FItems[size_t(e.Parent)]);
@@ -522,6 +544,8 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     ObjectsTreeView->setCurrentItem(FItems.front());
     if (!FRestorePending && FApp) ChooseEntry(0);
     UpdateDocumentButtons();
+    SpeedButton11->setChecked(FState.RatioSheet > 1);
+    SpeedButton12->setChecked(FState.RatioSheet <= 1);
     return true;
 }
 
@@ -698,6 +722,8 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
             WithViewCamera(p, [&](CCamera &c) { c.SetViewAndProjection(d.FProjection[i], d.FEye[i], d.FTarget[i], d.FUp[i], 0.1f, 1000.0f); });
         }
     }
+    // A fresh layout's panes fit the drawing with one common scale.
+    if (d.FFresh[size_t(l)]) AlignPanes();
     for (int p = 0; p < PaneCount; ++p) {
         double &pending = d.FPendingScale[size_t(Cell(p, l))];
         if (pending == 0) continue;
@@ -723,6 +749,7 @@ void TDraftWindowDlg::SetViewKind(int kind)
     FViewKinds[size_t(view)] = uint8_t(kind);
     SetViewCamera(view, kind);
     StoreCurrentDocument();
+    AlignPanes();
     Render();
 }
 
@@ -815,6 +842,7 @@ void TDraftWindowDlg::UpdateDocumentButtons()
         const int item = FState.Documents[size_t(i)].FTreeItem;
         return item >= 0 && size_t(item) < FListing.Entries.size() && FListing.Entries[size_t(item)].Root;
     });
+    if (BtnZoomWindow) BtnZoomWindow->setEnabled(FState.Baze().CurrentItem == nullptr);
     IsAllPrint->setChecked(b.AllPrint);
     IsAllInclude->setChecked(b.AllInclude);
     IsInclude->setEnabled(b.IncludeEnabled);

@@ -114,7 +114,7 @@ public:
     QComboBox *SelectScaleSheet = nullptr;
     QToolButton *SpeedButton11 = nullptr, *SpeedButton12 = nullptr;
     QMenu *ScalePatternPopup = nullptr;
-    QWidget *ClearSpaceTable = nullptr;
+    QWidget *ClearSpaceTable = nullptr, *ClearSpace = nullptr;
     void SelectScaleSheetChange(bool resize);
     void StepSheet(bool bigger);
     // "Альбомная" (true) or "Книжная": each acts only from the other side.
@@ -173,6 +173,7 @@ private:
     void AddPanePicture(TDraftPrintSink &sink, int pane, const TPaneLayout &layout, int panelWidth, int panelHeight);
     QString FPrintDir;
     int FPrintPage = 0;
+    bool FPrintProgress = false;
     std::pair<int, int> FLastPrintLayout{0, 0};
 
     bool EnsureEngine();

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -189,6 +190,45 @@ TEST(DraftCommands, AModelHandedInBeforeTheFirstShowingIsListedThen)
     EXPECT_EQ(w.ModelTree()->GetFirst()->GetKey(), 1);
     ASSERT_EQ(w.Listing().ListedCount, 1);
     EXPECT_EQ(w.ObjectsTreeView->topLevelItem(0)->child(0)->text(0), QStringLiteral("Комод"));
+}
+
+}
+
+namespace test_draft_window_commands {
+
+TEST(DraftCommands, TypedScalesWaitForEnterAndTheAssemblyKeepsAPart)
+{
+    QTemporaryDir dir;
+    TTwoBoxes scene;
+    TDraftState state;
+    TDraftWindowDlg w(state, dir.path());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    w.ChooseEntry(EntryOf(w, scene.Tall));
+    w.SetCurrentView(0);
+    w.SetDrawingScale(0.1);
+    // "5" typed after the "10" of 1 : 10: nothing moves until Enter, then 1 : 105.
+    w.Mtb2->setFocus();
+    w.Mtb2->setCursorPosition(w.Mtb2->text().size());
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+        QApplication::sendEvent(w.Mtb2, &key);
+    }
+    EXPECT_EQ(w.Mtb2->text(), QStringLiteral("105"));
+    EXPECT_NEAR(w.DrawingScale(0), 0.1, 1e-3);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.Mtb2, &enter);
+    EXPECT_NEAR(w.DrawingScale(0), 1 / 105.0, 1e-4);
+
+    // "отображать/не отображать все детали в сборке" up: the first part stays in the assembly.
+    ASSERT_GT(state.Documents.size(), 2u);
+    w.IsAllInclude->setChecked(true);
+    emit w.IsAllInclude->clicked(false);
+    EXPECT_EQ(state.Documents[1].FIsInclude, 1);
+    for (size_t i = 2; i < state.Documents.size(); ++i) EXPECT_EQ(state.Documents[i].FIsInclude, 0) << i;
+    emit w.IsAllInclude->clicked(true);
+    for (size_t i = 1; i < state.Documents.size(); ++i) EXPECT_EQ(state.Documents[i].FIsInclude, 1) << i;
 }
 
 }

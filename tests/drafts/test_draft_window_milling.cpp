@@ -98,6 +98,16 @@ TEST_F(DraftMillingWindow, TheGrooveOfAMilledJointIsDrawnIntoTheShelfsEdge)
     EXPECT_EQ(CountNamed(w.DraftTree()->GetFirst(), QStringLiteral("Фрезеровка")), 0);
     QApplication::processEvents();
     if (qEnvironmentVariableIsSet("NK3D_SHOTS")) w.GrabSheet().save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/draft-numbers.png"));
+
+    // A hidden part is not listed under the assembly.
+    const auto listed = [&](CFurnitureNode *node) {
+        return std::any_of(w.Listing().Entries.begin(), w.Listing().Entries.end(), [&](const TDraftEntry &e) { return e.Node == node; });
+    };
+    EXPECT_TRUE(listed(up));
+    Info(up)->SetVisible(false);
+    ASSERT_TRUE(w.FillObjectsTree(scene.get()));
+    EXPECT_FALSE(listed(up));
+    EXPECT_TRUE(listed(shelf));
 }
 
 }

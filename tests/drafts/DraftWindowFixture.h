@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -30,6 +31,20 @@ struct TTwoBoxes {
         Tall->GetAbout()->UpdateMatrix();
         Tall->GetAbout()->m_Product.name = QStringLiteral("Пенал");
         Tree.ApplyAllMatrices();
+    }
+};
+
+// The two boxes listed in a shown draft window.
+struct TShownTwoBoxes {
+    QTemporaryDir Dir;
+    TTwoBoxes Scene;
+    TDraftState State;
+    TDraftWindowDlg W{State, Dir.path()};
+    TShownTwoBoxes()
+    {
+        W.show();
+        QApplication::processEvents();
+        W.FillObjectsTree(&Scene.Tree);
     }
 };
 

@@ -29,13 +29,11 @@ QAction *ActionOf(QMenu *menu, const char *name)
 
 TEST(DraftCommands, AlignmentGivesTheLayoutsPanesOneScale)
 {
-    QTemporaryDir dir;
-    TTwoBoxes scene;
-    TDraftState state;
-    TDraftWindowDlg w(state, dir.path());
-    w.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    TTwoBoxes &scene = shown.Scene;
+    TDraftState &state = shown.State;
+    ASSERT_EQ(w.Listing().ListedCount, 2);
     w.ChooseEntry(EntryOf(w, scene.Wide));
     w.SetLayoutType(4);
     w.SetCurrentView(0);
@@ -84,13 +82,11 @@ TEST(DraftCommands, TheSnapMenuShowsAndSwitchesTheDraftDimensionsSnaps)
 
 TEST(DraftCommands, TheActivePanesMenusTheZoomFrameAndTheRenderButtons)
 {
-    QTemporaryDir dir;
-    TTwoBoxes scene;
-    TDraftState state;
-    TDraftWindowDlg w(state, dir.path());
-    w.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    TTwoBoxes &scene = shown.Scene;
+    TDraftState &state = shown.State;
+    ASSERT_EQ(w.Listing().ListedCount, 2);
     w.ChooseEntry(EntryOf(w, scene.Tall));
     w.SetCurrentView(0);
     ASSERT_EQ(w.ActiveViewMenu->actions().size(), 7);
@@ -198,13 +194,11 @@ namespace test_draft_window_commands {
 
 TEST(DraftCommands, TypedScalesWaitForEnterAndTheAssemblyKeepsAPart)
 {
-    QTemporaryDir dir;
-    TTwoBoxes scene;
-    TDraftState state;
-    TDraftWindowDlg w(state, dir.path());
-    w.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(w.FillObjectsTree(&scene.Tree));
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    TTwoBoxes &scene = shown.Scene;
+    TDraftState &state = shown.State;
+    ASSERT_EQ(w.Listing().ListedCount, 2);
     w.ChooseEntry(EntryOf(w, scene.Tall));
     w.SetCurrentView(0);
     w.SetDrawingScale(0.1);

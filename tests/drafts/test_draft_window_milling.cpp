@@ -2,12 +2,10 @@
 // it, their joint milled 4 mm wide and 8 mm deep; the assembly chosen, the view from the top
 // shows the groove's channel cut into the shelf's edge under the upright; the exploded view
 // draws the panels without it.
-#include "BoardMeshes.h"
 #include "DraftWindowFixture.h"
-#include "PanelFixture.h"
+#include "MilledJointFixture.h"
 
 #include "engine/MyD3DApp.h"
-#include "infotree/InfoJoint.h"
 #include "scene/FurnitureAbout.h"
 
 #include <QTemporaryDir>
@@ -17,7 +15,7 @@ namespace test_draft_window_milling {
 
 using namespace DraftWindowFixture;
 
-class DraftMillingWindow : public PanelFixture {};
+class DraftMillingWindow : public MilledJointFixture {};
 
 int CountNamed(CFurnitureNode *n, const QString &name)
 {
@@ -31,27 +29,11 @@ int CountNamed(CFurnitureNode *n, const QString &name)
 
 TEST_F(DraftMillingWindow, TheGrooveOfAMilledJointIsDrawnIntoTheShelfsEdge)
 {
-    CDataNode *shelf = Board(Extrude(RectCap(0.6f, 0.4f), T), QStringLiteral("Полка"));
-    TCap cap;
-    cap.Points = {{0, 0}, {T, 0}, {T, 0.4f}, {0, 0.4f}};
-    cap.Triangles = {{0, 1, 2}, {0, 2, 3}};
-    cap.Loops = {{0, 1, 2, 3}};
-    shkaf upright = Extrude(cap, 0.3f, false, 0.2f, 0, 0);
-    for (ObjVertex &v : upright.parts[0].vertices) {
-        const float y = v.y, z = v.z;
-        v.z = T + y;
-        v.y = 0.35f - z;
-    }
-    CDataNode *up = Board(upright, QStringLiteral("Стойка"));
-    CRootNode *group = Group({shelf, up});
+    ASSERT_TRUE(BuildJoint());
+    MillJoint();
+    CDataNode *shelf = Shelf, *up = Upright;
+    CRootNode *group = Joined;
     group->GetAbout()->m_Product.name = QStringLiteral("Узел");
-    std::vector<TInfoFurnitureNode *> roots{Info(group)};
-    InfoJoints::AnalyseJoints(roots);
-    ASSERT_EQ(tree->Joints.size(), 1u);
-    TInfoJoint::TDataCutter &cut = tree->Joints.front()->FDataCutter;
-    cut.FIsCutter = true;
-    cut.FDepth = 0.008;
-    cut.FWidth = 0.004;
 
     QTemporaryDir dir;
     TDraftState state;

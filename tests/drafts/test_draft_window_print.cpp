@@ -60,16 +60,9 @@ struct TRecordingSink : TDraftPrintSink {
     }
 };
 
-struct TPrintWindow {
-    QTemporaryDir Dir;
-    TTwoBoxes Scene;
-    TDraftState State;
-    TDraftWindowDlg W{State, Dir.path()};
+struct TPrintWindow : TShownTwoBoxes {
     TPrintWindow()
     {
-        W.show();
-        QApplication::processEvents();
-        W.FillObjectsTree(&Scene.Tree);
         for (TViewPanel &d : State.Documents) d.FIsPrint = 0;
     }
     TViewPanel &DocumentOf(CFurnitureNode *node)

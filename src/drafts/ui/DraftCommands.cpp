@@ -3,6 +3,8 @@
 // zoom frame, the numbers of the exploded view's panels, a handed-in model.
 #include "drafts/ui/DraftWindow.h"
 
+#include "drafts/ui/DraftButtons.h"
+
 #include "dimensions/SizeBaze.h"
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"
@@ -29,15 +31,6 @@ namespace Drafts {
 
 namespace DraftCommands {
 
-QToolButton *CommandButton(QWidget *parent, const char *name, const char *hint, const char *text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(TranslateText(QString::fromUtf8(hint)));
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
-
 // The toolbar's snap menu: item, caption, bit, shown at start, checkable. Bit 0 is no switch.
 struct TSnapItem {
     const char *Name, *Caption;
@@ -61,11 +54,10 @@ constexpr uint16_t AllSnaps = 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 2048;
 
 void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
 {
-    using DraftCommands::CommandButton;
-    auto *cancel = CommandButton(this, "CanselOp", "Отмена", "✕");
+    auto *cancel = DraftToolButton(this, "CanselOp", "Отмена", "✕");
     connect(cancel, &QToolButton::clicked, this, [this] { ReleaseCameraButtons(); });
     bar->addWidget(cancel);
-    auto *clearAll = CommandButton(this, "SpeedButton1", "Очистить все", "⌫");
+    auto *clearAll = DraftToolButton(this, "SpeedButton1", "Очистить все", "⌫");
     connect(clearAll, &QToolButton::clicked, this, [this] {
         FrameMechanic1->ClearAll();
         Render();
@@ -77,7 +69,7 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
     } modes[] = {{"SpeedButton2", "Каркас", "▦", 5}, {"SpeedButton3", "Удаление невидимых линий", "▢", 3},
                  {"SpeedButton4", "Пунктирные невидимые линии", "⬚", 4}};
     for (size_t i = 0; i < 3; ++i) {
-        RenderButtons[i] = CommandButton(this, modes[i].Name, modes[i].Hint, modes[i].Text);
+        RenderButtons[i] = DraftToolButton(this, modes[i].Name, modes[i].Hint, modes[i].Text);
         RenderButtons[i]->setCheckable(true);
         const int mode = modes[i].Mode;
         connect(RenderButtons[i], &QToolButton::clicked, this, [this, mode] {
@@ -90,7 +82,7 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
     for (const char *name : {"AddLinRazmer", "AddNote", "RedaktRazmer", "AddText", "AddAngleSize", "AddRadialSize", "AddShadingSize"})
         if (QToolButton *b = FrameMechanic1->Button(QString::fromLatin1(name)))
             connect(b, &QToolButton::pressed, this, [this] { ReleaseCameraButtons(); });
-    auto *align = CommandButton(this, "SpeedButton9", "Выравнивание", "⇔");
+    auto *align = DraftToolButton(this, "SpeedButton9", "Выравнивание", "⇔");
     connect(align, &QToolButton::clicked, this, [this] { AlignPanes(); });
     bar->addWidget(align);
 }

@@ -3,6 +3,8 @@
 // active pane, the clearing commands and the help.
 #include "drafts/ui/DraftWindow.h"
 
+#include "drafts/ui/DraftButtons.h"
+
 #include "dimensions/SizeAuto.h"
 #include "dimensions/SizeBaze.h"
 
@@ -43,15 +45,6 @@
 namespace Drafts {
 
 namespace {
-QToolButton *SheetButton(QWidget *parent, const char *name, const char *hint, const char *text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(TranslateText(QString::fromUtf8(hint)));
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
-
 double EditValue(const QLineEdit *edit)
 {
     return edit->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
@@ -69,8 +62,8 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     SelectScaleSheet->setCurrentIndex(3);
     sheet->addWidget(SelectScaleSheet);
     connect(SelectScaleSheet, &QComboBox::activated, this, [this] { SelectScaleSheetChange(true); });
-    SpeedButton11 = SheetButton(this, "SpeedButton11", "Ориентация листа: Альбомная", "▭");
-    SpeedButton12 = SheetButton(this, "SpeedButton12", "Ориентация листа: Книжная", "▯");
+    SpeedButton11 = DraftToolButton(this, "SpeedButton11", "Ориентация листа: Альбомная", "▭");
+    SpeedButton12 = DraftToolButton(this, "SpeedButton12", "Ориентация листа: Книжная", "▯");
     for (QToolButton *b : {SpeedButton11, SpeedButton12}) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
@@ -78,8 +71,8 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     }
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { TurnSheet(true); });
     connect(SpeedButton12, &QToolButton::clicked, this, [this] { TurnSheet(false); });
-    auto *bigger = SheetButton(this, "SpeedButton13", "Ориентация листа: Книжная", "+");
-    auto *smaller = SheetButton(this, "SpeedButton14", "Ориентация листа: Книжная", "−");
+    auto *bigger = DraftToolButton(this, "SpeedButton13", "Ориентация листа: Книжная", "+");
+    auto *smaller = DraftToolButton(this, "SpeedButton14", "Ориентация листа: Книжная", "−");
     sheet->addWidget(bigger);
     sheet->addWidget(smaller);
     connect(bigger, &QToolButton::clicked, this, [this] { StepSheet(true); });
@@ -100,7 +93,7 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, [this] { Mtb2Change(); });
     }
-    auto *patterns = SheetButton(this, "btnScalePattern", "", ">>");
+    auto *patterns = DraftToolButton(this, "btnScalePattern", "", ">>");
     ScalePatternPopup = new QMenu(this);
     ScalePatternPopup->setObjectName(QStringLiteral("ScalePatternPopup"));
     struct TPattern {
@@ -121,7 +114,7 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     }
     connect(patterns, &QToolButton::clicked, this, [this] { ScalePatternPopup->popup(QCursor::pos()); });
     scale->addWidget(patterns);
-    auto *all = SheetButton(this, "SpeedButton10", "Применить ко всем 2D видам для каждой индивидуальной панели",
+    auto *all = DraftToolButton(this, "SpeedButton10", "Применить ко всем 2D видам для каждой индивидуальной панели",
                             "Применить ко всем 2D");
     all->setText(TranslateText(all->text()));
     connect(all, &QToolButton::clicked, this, [this] { ApplyScaleToAllFlat(); });
@@ -131,7 +124,7 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     // Three layouts at one press: one pane, four panes, and layout 8's.
     for (const auto &[name, layout, text] : {std::tuple{"SpeedButton5", 0, "▣"}, std::tuple{"SpeedButton6", 3, "⊞"},
                                               std::tuple{"SpeedButton7", 8, "◫"}}) {
-        auto *b = SheetButton(this, name, "Шаблон отображения", text);
+        auto *b = DraftToolButton(this, name, "Шаблон отображения", text);
         b->setCheckable(true);
         connect(b, &QToolButton::clicked, this, [this, layout = layout] {
             SetLayoutType(layout + 1);
@@ -141,7 +134,7 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
         sheet->addWidget(b);
         FTemplateButtons.push_back({b, layout});
     }
-    auto *bounds = SheetButton(this, "btIsPrintRect", "Показывать границы чертежа", "▢");
+    auto *bounds = DraftToolButton(this, "btIsPrintRect", "Показывать границы чертежа", "▢");
     bounds->setCheckable(true);
     connect(bounds, &QToolButton::toggled, this, [this](bool on) {
         ShowPrintBounds = on;

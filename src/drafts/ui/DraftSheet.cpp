@@ -332,6 +332,9 @@ void TDraftWindowDlg::ScaleKeyEnter(bool control)
     FixZeroScaleInputs();
     if (!control) {
         ZoomPaneToScale(CurrentView());
+        StoreCurrentDocument();
+        RenderActiveView();
+        return;
     } else {
         // Every pane that looks along an axis, and the active one.
         for (int i = 0; i < 4; ++i) {
@@ -370,7 +373,7 @@ void TDraftWindowDlg::WheelZoom(int delta)
         for (int i = 0; i < steps; ++i) c.Zoom(float(f));
     });
     StoreCurrentDocument();
-    Render();
+    RenderActiveView();
 }
 
 bool TDraftWindowDlg::SavePaneBmp(const QString &chosen)

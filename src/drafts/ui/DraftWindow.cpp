@@ -306,7 +306,10 @@ void TDraftWindowDlg::BuildForm()
             // The frame follows the mouse; the drawing stays until the button is let go.
             FFrameX = x;
             FFrameY = y;
-            if (FApp) FApp->Render();
+            if (FApp) {
+                FApp->RenderAllViews = false;
+                FApp->Render();
+            }
             return;
         }
         CameraDrag(x - FDragX, y - FDragY);
@@ -499,6 +502,13 @@ void TDraftWindowDlg::KeepDrawingScales()
 void TDraftWindowDlg::Render()
 {
     if (!FApp || FUpdateLock > 0) return;
+    FApp->Render();
+}
+
+void TDraftWindowDlg::RenderActiveView()
+{
+    if (!FApp || FUpdateLock > 0) return;
+    FApp->RenderAllViews = false;
     FApp->Render();
 }
 
@@ -727,7 +737,11 @@ void TDraftWindowDlg::CameraDrag(int dx, int dy)
         break;
     default: return;
     }
-    Render();
+    // A drag redraws the pane under the mouse; zooming them all redraws all.
+    if (FCameraTool == 16)
+        Render();
+    else
+        RenderActiveView();
 }
 
 double TDraftWindowDlg::DrawingScale(int view)

@@ -210,6 +210,8 @@ private:
     void TextsToCells();
     void ClearDrafts();
     void Render();
+    // The active pane alone; the others keep their pictures.
+    void RenderActiveView();
     template <class F> void WithViewCamera(int view, F &&work);
     void ForViewCamera(int view, const std::function<void(CCamera &)> &work);
     TViewPanel *Current();

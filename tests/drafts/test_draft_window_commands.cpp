@@ -226,3 +226,28 @@ TEST(DraftCommands, TypedScalesWaitForEnterAndTheAssemblyKeepsAPart)
 }
 
 }
+
+namespace test_draft_window_commands {
+
+TEST(DraftCommands, TheChainsFittingsAreDrawnWithTheObjectWhileAsked)
+{
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    // The wide box stands for a fitting on the tall one's chain.
+    std::vector<CFurnitureNode *> asked;
+    w.FittingNodesOf = [&](CFurnitureNode *node) {
+        asked.push_back(node);
+        return std::vector<CFurnitureNode *>{shown.Scene.Wide};
+    };
+    w.ChooseEntry(EntryOf(w, shown.Scene.Tall));
+    EXPECT_EQ(w.DraftTree()->Count(), 1);
+    EXPECT_TRUE(asked.empty());
+    w.btnIsFurniture->click();
+    EXPECT_EQ(w.DraftTree()->Count(), 2);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), shown.Scene.Tall);
+    w.btnIsFurniture->click();
+    EXPECT_EQ(w.DraftTree()->Count(), 1);
+}
+
+}

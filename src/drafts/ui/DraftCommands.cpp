@@ -82,6 +82,13 @@ void TDraftWindowDlg::BuildCommandButtons(QHBoxLayout *bar)
     for (const char *name : {"AddLinRazmer", "AddNote", "RedaktRazmer", "AddText", "AddAngleSize", "AddRadialSize", "AddShadingSize"})
         if (QToolButton *b = FrameMechanic1->Button(QString::fromLatin1(name)))
             connect(b, &QToolButton::pressed, this, [this] { ReleaseCameraButtons(); });
+    // The fittings of the object's chain drawn with it, or not.
+    btnIsFurniture = DraftToolButton(this, "btnIsFurniture", "Загружать фурнитуру", "⚙+");
+    btnIsFurniture->setCheckable(true);
+    connect(btnIsFurniture, &QToolButton::clicked, this, [this] {
+        if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
+    });
+    bar->addWidget(btnIsFurniture);
     auto *align = DraftToolButton(this, "SpeedButton9", "Выравнивание", "⇔");
     connect(align, &QToolButton::clicked, this, [this] { AlignPanes(); });
     bar->addWidget(align);

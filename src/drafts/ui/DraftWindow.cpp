@@ -607,6 +607,8 @@ void TDraftWindowDlg::ChooseEntry(int entry)
                 MultiplyMatrix(placement, back, copy->GetAbout()->m_mWorld);
         }
         CollectFittingHoles(FExplodedEntry ? nullptr : e.Node, &placement);
+        if (!FExplodedEntry && FittingNodesOf && btnIsFurniture && btnIsFurniture->isChecked())
+            for (CFurnitureNode *fitting : FittingNodesOf(e.Node)) CopyIntoDraft(fitting);
         // The grooves of the object's panels, placed as its copy stands.
         if (!FExplodedEntry)
             for (const TMillingChannel &channel : MillingsOf(e.Node)) InsertMilling(*FDraftTree, channel, placement);

@@ -138,6 +138,10 @@ public:
     // holes, clipped to it and placed as the draft shows it.
     std::function<std::vector<TFittingHole>(CFurnitureNode *)> FittingHolesOf;
     const std::vector<THoleFurniture> &Holes() const { return FHoles; }
+    // The scene nodes of the fittings that sit on a node's chain but on none of its own figures:
+    // drawn with the object while "Загружать фурнитуру" is down.
+    std::function<std::vector<CFurnitureNode *>(CFurnitureNode *)> FittingNodesOf;
+    QToolButton *btnIsFurniture = nullptr;
     void CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX *placement);
     // Tests answer the save dialog and the question instead of a user.
     std::function<QString()> AskFileName;

@@ -3,6 +3,7 @@
 #include "dimensions/DimMath.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeShading.h"
+#include "dimensions/SizeFurniture.h"
 #include "dimensions/TextPaint.h"
 #include "scene/HierarchyTree.h"
 
@@ -19,7 +20,7 @@ uint8_t SizeState = 0;
 
 uint8_t GetSizeState() { return SizeState; }
 
-TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views) {}
+TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views) { MakeInstruments(); }
 
 TSizeBaze::~TSizeBaze()
 {
@@ -63,6 +64,7 @@ TSizeMinimum *TSizeBaze::CreateSize(int style, CFurnitureNode *node)
     case 6: item = std::make_unique<TSizeAngle>(this, view, node); break;
     case 7: item = std::make_unique<TSizeShading>(this, view, node); break;
     case 8: item = std::make_unique<TSizeLine>(this, view, node); break;
+    case 9: item = std::make_unique<TSizeFurniture>(this, view, node); break;
     default: RaiseDamaged("Стиль размера неизвестен TSizeBaze::CreateSize");
     }
     FItems.push_back(std::move(item));
@@ -93,6 +95,7 @@ void TSizeBaze::ClearSizes()
 
 void TSizeBaze::StartCreate(int style, int orientation, int variant)
 {
+    SelectInstrument(0);
     CreateVariant = variant;
     CreateStyle = style;
     CreateOrientation = orientation;
@@ -113,6 +116,7 @@ void TSizeBaze::StopCreate()
     // A free text just placed may be typed into: its typing ends first.
     if (CurrentText) CurrentText->EndEdit();
     if (SelectedText) SelectedText->Deselect();
+    SelectInstrument(0);
     if (SizeState != 1) return;
     if (CurrentItem) DeleteSize(CurrentItem);
     CurrentItem = nullptr;
@@ -137,6 +141,7 @@ void TSizeBaze::RestartCreate()
 
 void TSizeBaze::BeginEdit()
 {
+    SelectInstrument(0);
     StopCreate();
     EndEdit();
     CurrentItem = nullptr;
@@ -149,6 +154,7 @@ void TSizeBaze::EndEdit()
     // A text being typed or selected ends first and puts the editing state back.
     if (CurrentText) CurrentText->EndEdit();
     if (SelectedText) SelectedText->Deselect();
+    SelectInstrument(0);
     if (SizeState != 2) return;
     CurrentItem = nullptr;
     SetSizeState(0);
@@ -156,6 +162,8 @@ void TSizeBaze::EndEdit()
 
 void TSizeBaze::Cancel()
 {
+    // A running instrument is only switched off.
+    if (SelectInstrument(0)) return;
     if (CurrentItem && SizeState == 1 && CurrentItem->StepBack()) return;
     StopCreate();
     EndEdit();
@@ -173,6 +181,7 @@ void TSizeBaze::SetStyleSetup(int orientation)
 
 void TSizeBaze::SetTree(CHierarchyTree *tree)
 {
+    SelectInstrument(0);
     FTree = tree;
     const int view = FViews ? FViews->CurrentView() : 0;
     for (const auto &item : FItems)
@@ -298,6 +307,7 @@ void TSizeBaze::StopBlink(TText3D *text)
 void TSizeBaze::MouseDown(int button, int shift, int x, int y)
 {
     if (!Enabled || !FViews) return;
+    if (FInstrument->MouseDown(0, 0, x, y)) return;
     const int v = FViews->CurrentView();
     if (v == View) {
         if (CurrentItem && SizeState == 1 && button == 0) CurrentItem->Dirty = true;
@@ -308,14 +318,17 @@ void TSizeBaze::MouseDown(int button, int shift, int x, int y)
     }
     // Then the texts: a press on a label selects it, on the typed one moves its caret.
     ForTexts([&](TText3D &t) { t.MouseDown(button, shift, x, y); });
+    const TDimMouse m = MouseAt(x, y);
+    for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->MouseDown(button, shift, m);
     if (NeedsRender) Render();
     FMouseIsDown = true;
 }
 
 void TSizeBaze::MouseMove(int shift, int x, int y)
 {
-    FLastX = x, FLastY = y;
     if (!Enabled || !FViews) return;
+    if (FInstrument->MouseMove(0, x, y)) return;
+    FLastX = x, FLastY = y;
     if (SizeState == 3 || SizeState == 4) {
         ForTexts([&](TText3D &t) { t.MouseMove(shift, x, y); });
         if (NeedsRender) Render();
@@ -337,8 +350,10 @@ void TSizeBaze::MouseUp(int button, int shift, int x, int y)
 {
     FMouseIsDown = false;
     if (!Enabled || !FViews) return;
+    if (FInstrument->MouseUp(0, 0, x, y)) return;
     ForTexts([&](TText3D &t) { t.MouseUp(button, shift, x, y); });
     const TDimMouse m = MouseAt(x, y);
+    for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->MouseUp(button, shift, m);
     if (m.View == View) {
         if (SizeState == 1 && button == 0 && CurrentItem) {
             CurrentItem->CreateMouseUp(m);
@@ -365,6 +380,7 @@ void TSizeBaze::KeyUp(int &key, int shift)
     }
     // Letters only: other codes (the keypad's) keep theirs.
     if (key >= 65 && key <= 90 && !(shift & 1)) key += 32;
+    for (const auto &item : FItems) item->KeyUp(key, shift);
 }
 
 void TSizeBaze::PickItem(int x, int y, int view)
@@ -463,8 +479,12 @@ void TSizeBaze::Paint(QPainter &painter)
     if (FViews->IsPerspective(v)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const auto &item : FItems)
+    if (v == View && FBindPoint)
+        PaintBindPoint(painter, FBindPoint.get(), BindKind, *FViews, true, painter.viewport());
+    for (const auto &item : FItems) {
+        item->PrePaint(painter, v);
         if (item->IsInView(v)) PaintItem(painter, *item, v);
+    }
     if (v == View && CurrentItem && SizeState == 2 && v == SelectedView && CurrentItem->IsInView(v)) {
         painter.setPen(QPen(Qt::red));
         painter.setBrush(Qt::NoBrush);
@@ -473,7 +493,13 @@ void TSizeBaze::Paint(QPainter &painter)
             if (FViews->Project(h, p)) painter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
         }
     }
+    FInstrument->Paint(painter, v);
     painter.restore();
+    // Feedback shows in one render only.
+    if (v == View && FBindPoint) {
+        FBindPoint.reset();
+        NeedsRender = true;
+    }
 }
 
 int32_t TSizeBaze::GetStreamSize(int mode) const

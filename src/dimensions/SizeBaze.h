@@ -3,6 +3,8 @@
 // editing states, the snap of item ends onto the model, the painting of the items after every
 // render and the chunk image of all items (entries 1 + record, then 0).
 #include "dimensions/BindPoint.h"
+#include "dimensions/BindSearch.h"
+#include "dimensions/Instrument.h"
 #include "dimensions/DimViews.h"
 #include "dimensions/SizeMinimum.h"
 #include "dimensions/SizeNote.h"
@@ -60,6 +62,37 @@ public:
     void SetTree(CHierarchyTree *tree);
     void SetBindTree(CHierarchyTree *tree);
     void Changed();
+
+    // The instruments: 0 plain, 1 move, 2 copy and 3 mirror a fitting item, 4 automatic
+    // overall dimensions, 5 hole notes. Every one is offered the mode; the last to accept is
+    // current, else the plain one (false).
+    bool SelectInstrument(int mode);
+    TInstrument *Instrument() const { return FInstrument; }
+    int InstrumentIndex() const { return FInstrumentIndex; }
+    const std::vector<std::unique_ptr<TInstrument>> &Instruments() const { return FInstruments; }
+
+    // The bind point search over the tree with the snap mask and BindDistance pixels; the
+    // result is also kept for one painting.
+    std::unique_ptr<TBindPoint> FindBindPoint(const TDimMouse &m, const std::vector<int32_t> *keys, bool includeKeys);
+    void ForgetBindPoint() { FBindPoint.reset(); }
+    const TBindPoint *ShownBindPoint() const { return FBindPoint.get(); }
+    TBindSearchResult BindKind;
+    double BindDistance = 20.0;
+    // The snap switches and the search request derived from them.
+    bool IsSnap(uint16_t bits) const { return (SnapFlags & bits) != 0; }
+    void SetSnap(uint16_t bits);
+    void ResetSnap(uint16_t bits);
+    void ToggleSnap(uint16_t bits);
+    void SetSnapFlags(uint16_t flags);
+    uint32_t SnapMask = 17;
+    // Holes the owner adds to the fitting items' own (the draft window's).
+    const std::vector<TWorldHole> *ExtraHoles = nullptr;
+    // The vector turned onto the axis it nearly lies on (switch 16, unless forced); the
+    // deviation, 1e10 when nothing was done.
+    double AxisConstraint(D3DVECTOR &v, bool force) const;
+    long double AngleTolerance = 50.0;
+    // Every item sees a key pressed over the views.
+    void KeyDown(int &key, int shift);
 
     // Millimetres of a length in metres with Precision decimals ("," separator).
     QString FormatSize(double metres) const;
@@ -124,6 +157,7 @@ public:
     TSizeMinimum *PasteRecord(const QByteArray &record, const QByteArray &size);
     // The mouse's last place in the current view, with its picking line.
     TDimMouse LastMouse() const { return MouseAt(FLastX, FLastY); }
+    TDimMouse MouseAt(int x, int y) const;
 
     TLogFontPlus DefaultFormat;
     TSizeMinimum *CurrentItem = nullptr;
@@ -169,7 +203,7 @@ public:
     std::function<void(TText3D *)> OnTextMenu;
 
 private:
-    TDimMouse MouseAt(int x, int y) const;
+    void MakeInstruments();
     void Render();
     void PaintItem(QPainter &painter, TSizeMinimum &item, int view);
 
@@ -183,6 +217,10 @@ private:
     CFurnitureNode *FCurrentNode = nullptr;
     std::vector<std::unique_ptr<TSizeMinimum>> FItems;
     bool FMouseIsDown = false;
+    std::vector<std::unique_ptr<TInstrument>> FInstruments;
+    TInstrument *FInstrument = nullptr;
+    int FInstrumentIndex = 0;
+    std::unique_ptr<TBindPoint> FBindPoint;
     int FLastX = 0, FLastY = 0;
 };
 

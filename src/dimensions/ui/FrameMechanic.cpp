@@ -354,6 +354,8 @@ void TFrameMechanic::KeyDown(int key, int shift)
         Refresh();
         return;
     }
+    int pressed = key;
+    FBaze->KeyDown(pressed, shift);
     FBaze->KeyUp(key, shift);
     if (FApp) FApp->Render();
     Refresh();

@@ -26,6 +26,18 @@ void FittingInstrumentsRender(TSizeBaze &base)
     if (base.Views()) base.Views()->Render();
 }
 
+// Accepts its own mode while a fitting item is selected; the item is the one it works on.
+bool FittingInstrumentsAccept(TInstrument &instrument, int mode, int own, TSizeFurniture *&item, int &step)
+{
+    instrument.Active = false;
+    TSizeFurniture *selected = FittingInstrumentsSelected(*instrument.Base);
+    if (mode != own || !selected) return false;
+    instrument.Active = true;
+    item = selected;
+    step = 0;
+    return true;
+}
+
 // The instrument is done: the plain one takes over and the toolbar follows.
 void FittingInstrumentsFinish(TSizeBaze &base)
 {
@@ -42,16 +54,7 @@ TSizeFurniture *CopyFittingItem(TSizeBaze &base, const TSizeFurniture &source)
     return copy;
 }
 
-bool TIMovingFurniture::Activate(int mode)
-{
-    Active = false;
-    TSizeFurniture *selected = FittingInstrumentsSelected(*Base);
-    if (mode != 1 || !selected) return false;
-    Active = true;
-    Item = selected;
-    Step = 0;
-    return true;
-}
+bool TIMovingFurniture::Activate(int mode) { return FittingInstrumentsAccept(*this, mode, 1, Item, Step); }
 
 bool TIMovingFurniture::MouseMove(int, int x, int y)
 {
@@ -84,14 +87,8 @@ bool TICopyFurniture::Activate(int mode)
         Copy = nullptr;
         Base->Changed();
     }
-    Active = false;
-    TSizeFurniture *selected = FittingInstrumentsSelected(*Base);
-    if (mode != 2 || !selected) return false;
-    Active = true;
-    Source = selected;
     Copy = nullptr;
-    Step = 0;
-    return true;
+    return FittingInstrumentsAccept(*this, mode, 2, Source, Step);
 }
 
 bool TICopyFurniture::MouseMove(int, int x, int y)
@@ -117,14 +114,8 @@ bool TICopyFurniture::MouseUp(int, int, int, int)
 
 bool TIRepulseFurniture::Activate(int mode)
 {
-    Active = false;
-    TSizeFurniture *selected = FittingInstrumentsSelected(*Base);
-    if (mode != 3 || !selected) return false;
-    Active = true;
-    Source = selected;
     Copy = nullptr;
-    Step = 0;
-    return true;
+    return FittingInstrumentsAccept(*this, mode, 3, Source, Step);
 }
 
 bool TIRepulseFurniture::MouseMove(int, int x, int y)

@@ -18,12 +18,25 @@ namespace {
 uint8_t SizeState = 0;
 }
 
+std::vector<TSizeBaze *> &TSizeBaze::BaseList()
+{
+    static std::vector<TSizeBaze *> bases;
+    return bases;
+}
+
+const std::vector<TSizeBaze *> &TSizeBaze::Bases() { return BaseList(); }
+
 uint8_t GetSizeState() { return SizeState; }
 
-TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views) { MakeInstruments(); }
+TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views)
+{
+    BaseList().push_back(this);
+    MakeInstruments();
+}
 
 TSizeBaze::~TSizeBaze()
 {
+    std::erase(BaseList(), this);
     // A text typed or selected gives the state back first; nobody is told any more.
     OnChange = nullptr;
     FViews = nullptr;
@@ -179,10 +192,11 @@ void TSizeBaze::SetStyleSetup(int orientation)
     Render();
 }
 
-void TSizeBaze::SetTree(CHierarchyTree *tree)
+void TSizeBaze::SetTree(CHierarchyTree *tree, bool singleObject)
 {
     SelectInstrument(0);
     FTree = tree;
+    FSingleObject = singleObject;
     const int view = FViews ? FViews->CurrentView() : 0;
     for (const auto &item : FItems)
         if (item.get() != CurrentItem || SizeState != 1) item->AttachToTree(tree, view);

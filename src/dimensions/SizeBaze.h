@@ -59,7 +59,41 @@ public:
     void EndEdit();
     void Cancel();
     void SetStyleSetup(int orientation);
-    void SetTree(CHierarchyTree *tree);
+    // singleObject: the tree shows one object of the draft window.
+    void SetTree(CHierarchyTree *tree, bool singleObject = false);
+    bool SingleObject() const { return FSingleObject; }
+    void SetCurrentNode(CFurnitureNode *node);
+    void SetSelected(TSizeMinimum *item);
+    // Every base of the process, in the order they were made.
+    static const std::vector<TSizeBaze *> &Bases();
+
+    // Items of a node in a view go; creation starts again with the same style when it ran.
+    void DeleteSizesOfNode(CFurnitureNode *node, int view);
+    void DeleteSizesOfCurrentNode();
+    void DeleteSizesOfCurrentNodeInView();
+    // Items shown in the base's view with the style.
+    int CountSizes(int style) const;
+    // Items of one view moved to another, two views' items exchanged, a view's items made again
+    // (a negative view: all four).
+    void MoveSizesToView(int from, int to);
+    void SwapSizeViews(int a, int b);
+    void RefreshView(int view);
+    void SetPrecision(int n);
+    static void PutBytes(TMemoryCursor &c, const void *source, size_t n) { c.Put(source, n); }
+    static void GetBytes(void *destination, TMemoryCursor &c, size_t n);
+    static int GetShotBitDepth() { return 16; }
+
+    // Fitting the marked views to the scene with one scale (the draft window's).
+    void SetFitViews(bool on);
+    void FitView(int view);
+    void FitViews();
+    bool IsOrthoView() const;
+    // The screen box of the scene's vertices in a view; false when nothing projects.
+    bool MeasureBounds(int view, QRectF &out);
+    bool FitViewMarks[4] = {true, true, true, true};
+
+    // Around every render: the item texts are locked so the caret does not paint meanwhile.
+    void LockTexts(int delta);
     void SetBindTree(CHierarchyTree *tree);
     void Changed();
 
@@ -203,6 +237,7 @@ public:
     std::function<void(TText3D *)> OnTextMenu;
 
 private:
+    static std::vector<TSizeBaze *> &BaseList();
     void MakeInstruments();
     void Render();
     void PaintItem(QPainter &painter, TSizeMinimum &item, int view);
@@ -217,6 +252,7 @@ private:
     CFurnitureNode *FCurrentNode = nullptr;
     std::vector<std::unique_ptr<TSizeMinimum>> FItems;
     bool FMouseIsDown = false;
+    bool FSingleObject = false;
     std::vector<std::unique_ptr<TInstrument>> FInstruments;
     TInstrument *FInstrument = nullptr;
     int FInstrumentIndex = 0;

@@ -244,8 +244,10 @@ void TFrameMechanic::Bind(CMyD3DApp *app, TSizeBaze *base)
             TSizeBaze *baze = *live;
             if (!baze) return;
             baze->FollowModel();
+            baze->LockTexts(1);
             baze->BeforeRender();
             baze->Paint(p);
+            baze->LockTexts(-1);
         }, 1);
     }
     Refresh();

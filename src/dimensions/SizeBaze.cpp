@@ -205,6 +205,7 @@ void TSizeBaze::SetTree(CHierarchyTree *tree, bool singleObject)
     } else {
         CurrentItem = nullptr;
     }
+    if (FTree) BuildBoxPoints();
 }
 
 void TSizeBaze::SetBindTree(CHierarchyTree *tree)
@@ -495,6 +496,7 @@ void TSizeBaze::Paint(QPainter &painter)
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (v == View && FBindPoint)
         PaintBindPoint(painter, FBindPoint.get(), BindKind, *FViews, true, painter.viewport());
+    if (v == View) PaintSnapFeedback(painter);
     for (const auto &item : FItems) {
         item->PrePaint(painter, v);
         if (item->IsInView(v)) PaintItem(painter, *item, v);
@@ -510,8 +512,10 @@ void TSizeBaze::Paint(QPainter &painter)
     FInstrument->Paint(painter, v);
     painter.restore();
     // Feedback shows in one render only.
-    if (v == View && FBindPoint) {
+    if (v == View && (FBindPoint || PointSnap.Active || EdgeFeedback.Active)) {
         FBindPoint.reset();
+        PointSnap.Active = false;
+        EdgeFeedback.Active = false;
         NeedsRender = true;
     }
 }

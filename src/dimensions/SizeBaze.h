@@ -128,6 +128,47 @@ public:
     // Every item sees a key pressed over the views.
     void KeyDown(int &key, int shift);
 
+    // The point snap on the picking line (direction a through b): object and circle centres,
+    // vertices, box points and edge middles within SnapPixels, else the guides along the axes
+    // through vertices and box points and their crossings. Kinds: 0 none, 1 object centre,
+    // 2 circle centre, 3 edge middle, 4 guide, 5 crossing of two guides, 6 vertex.
+    struct TPointSnap {
+        uint8_t Kind = 0;
+        int32_t NodeKey = 0, Index = 0;
+        D3DVECTOR Point{}, Local{}, GuideAxis{}, GuideOrigin{}, GuideAxis2{};
+        long double Best = 50, Depth = 0;
+        bool Active = false;
+    } PointSnap;
+    bool Snap(const D3DVECTOR &a, const D3DVECTOR &b);
+    // A stored reference solved again: kind 6 a vertex of the node's first part, 1 its box centre.
+    bool SnapPosition(D3DVECTOR &point, uint8_t kind, int32_t key, int32_t index) const;
+    double ParallelConstraint(D3DVECTOR &v, const D3DVECTOR &d, bool force) const;
+    double PerpendicularConstraint(D3DVECTOR &v, const D3DVECTOR &d, bool force) const;
+    // The best of the axis, parallel (to d) and perpendicular (to n) constraints.
+    double ApplyConstraints(D3DVECTOR &v, const D3DVECTOR *d, const D3DVECTOR *n) const;
+    // The scene box (the union of the leaves' boxes) and the vertices on its edges and corners.
+    void BuildBoxPoints();
+    D3DVECTOR BoxMax{}, BoxMin{};
+    struct TBoxPointRef {
+        uint8_t Kind = 6;
+        int32_t NodeKey = 0, Index = 0;
+    };
+    std::vector<D3DVECTOR> BoxPoints;
+    std::vector<TBoxPointRef> BoxPointRefs;
+    // An arc the analysis found becomes a circle when every vertex lies within 3 mm of its
+    // radius; false when it was left out.
+    bool AddCircle(TInfoRadiusOfCFurnitureNode arc, const std::vector<D3DVECTOR> &vertices);
+    // The model edge nearest a view pixel within EdgePixels, kept for one painting.
+    bool PickEdge(int x, int y);
+    // The circle, the snap and the edge feedback, drawn once after the items.
+    void PaintSnapFeedback(QPainter &painter);
+    struct TEdgeFeedback {
+        bool Active = false;
+        int View = 0;
+        int32_t NodeKey = 0, Index1 = -1, Index2 = -1;
+        QPointF Start, End;
+    } EdgeFeedback;
+
     // Millimetres of a length in metres with Precision decimals ("," separator).
     QString FormatSize(double metres) const;
     static long double RoundToNearest(long double x);

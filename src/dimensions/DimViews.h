@@ -5,6 +5,7 @@
 #include "geometry/D3DMath.h"
 
 #include <QPointF>
+#include <QRectF>
 
 namespace Dimensions {
 
@@ -24,6 +25,11 @@ public:
     virtual double PixelsPerMetre() const = 0;
     virtual bool IsPerspective(int view) const = 0;
     virtual void Render() = 0;
+    // For fitting the views to the scene: the current view switched, a view's camera zoomed to
+    // a rectangle of its pixels, and its camera scaled (a factor above 1 comes nearer).
+    virtual void SetCurrentView(int) {}
+    virtual void ZoomArea(int, const QRectF &) {}
+    virtual void ScaleCamera(int, double) {}
 };
 
 // A mouse position of the current view with its picking line.

@@ -4,6 +4,7 @@
 // between them in groups, a chain between neighbouring groups and one overall dimension over
 // the whole extent on a second row.
 #include "dimensions/BindPoint.h"
+#include "dimensions/Instrument.h"
 #include "geometry/D3DMath.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ struct TAutoHole {
     double Diameter = 0;
 };
 
-class TIStateGabarite {
+class TIStateGabarite : public TInstrument {
 public:
     struct TDataBind {
         D3DVECTOR Point{};
@@ -36,10 +37,15 @@ public:
     };
     enum : int { BitX = 1, BitY = 2, BitZ = 4, BitWalls = 8 };
 
-    explicit TIStateGabarite(TSizeBaze *base) : FBase(base) {}
-    static bool Activate(int mode) { return mode == 4; }
+    explicit TIStateGabarite(TSizeBaze *base) : TInstrument(base), FBase(base) {}
+    bool Activate(int mode) override
+    {
+        Active = mode == 4;
+        return Active;
+    }
     // Nothing placed when skip is set (false); bits choose the axes and the walls.
     bool Run(uint8_t skip, int bits);
+    int Run(int &skip, int &bits) override { return Run(uint8_t(skip), bits) ? 1 : 0; }
 
     std::vector<TAutoHole> Holes;
     // The room's walls for the walls bit (none: nothing placed in that mode).
@@ -59,11 +65,16 @@ private:
 
 // Callouts on the holes of a draft: one per group of equal diameter and depth (within 0.5 mm)
 // at its first hole, reading diameter x count x depth.
-class TIStateNoteHoles {
+class TIStateNoteHoles : public TInstrument {
 public:
-    explicit TIStateNoteHoles(TSizeBaze *base) : FBase(base) {}
-    static bool Activate(int mode) { return mode == 5; }
+    explicit TIStateNoteHoles(TSizeBaze *base) : TInstrument(base), FBase(base) {}
+    bool Activate(int mode) override
+    {
+        Active = mode == 5;
+        return Active;
+    }
     bool Run(uint8_t skip);
+    int Run(int &skip, int &) override { return Run(uint8_t(skip)) ? 1 : 0; }
     // The callout at P: its knee three diameters up and to the right on the view.
     void MakeHoleNote(const D3DVECTOR &p, double diameter, const QString &upper, const QString &lower);
 

@@ -3,6 +3,7 @@
 #include "dimensions/DimMath.h"
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeShading.h"
+#include "dimensions/SizeFurniture.h"
 #include "dimensions/TextPaint.h"
 #include "scene/HierarchyTree.h"
 
@@ -17,12 +18,25 @@ namespace {
 uint8_t SizeState = 0;
 }
 
+std::vector<TSizeBaze *> &TSizeBaze::BaseList()
+{
+    static std::vector<TSizeBaze *> bases;
+    return bases;
+}
+
+const std::vector<TSizeBaze *> &TSizeBaze::Bases() { return BaseList(); }
+
 uint8_t GetSizeState() { return SizeState; }
 
-TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views) {}
+TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views)
+{
+    BaseList().push_back(this);
+    MakeInstruments();
+}
 
 TSizeBaze::~TSizeBaze()
 {
+    std::erase(BaseList(), this);
     // A text typed or selected gives the state back first; nobody is told any more.
     OnChange = nullptr;
     FViews = nullptr;
@@ -63,6 +77,7 @@ TSizeMinimum *TSizeBaze::CreateSize(int style, CFurnitureNode *node)
     case 6: item = std::make_unique<TSizeAngle>(this, view, node); break;
     case 7: item = std::make_unique<TSizeShading>(this, view, node); break;
     case 8: item = std::make_unique<TSizeLine>(this, view, node); break;
+    case 9: item = std::make_unique<TSizeFurniture>(this, view, node); break;
     default: RaiseDamaged("Стиль размера неизвестен TSizeBaze::CreateSize");
     }
     FItems.push_back(std::move(item));
@@ -93,6 +108,7 @@ void TSizeBaze::ClearSizes()
 
 void TSizeBaze::StartCreate(int style, int orientation, int variant)
 {
+    SelectInstrument(0);
     CreateVariant = variant;
     CreateStyle = style;
     CreateOrientation = orientation;
@@ -113,6 +129,7 @@ void TSizeBaze::StopCreate()
     // A free text just placed may be typed into: its typing ends first.
     if (CurrentText) CurrentText->EndEdit();
     if (SelectedText) SelectedText->Deselect();
+    SelectInstrument(0);
     if (SizeState != 1) return;
     if (CurrentItem) DeleteSize(CurrentItem);
     CurrentItem = nullptr;
@@ -137,6 +154,7 @@ void TSizeBaze::RestartCreate()
 
 void TSizeBaze::BeginEdit()
 {
+    SelectInstrument(0);
     StopCreate();
     EndEdit();
     CurrentItem = nullptr;
@@ -149,6 +167,7 @@ void TSizeBaze::EndEdit()
     // A text being typed or selected ends first and puts the editing state back.
     if (CurrentText) CurrentText->EndEdit();
     if (SelectedText) SelectedText->Deselect();
+    SelectInstrument(0);
     if (SizeState != 2) return;
     CurrentItem = nullptr;
     SetSizeState(0);
@@ -156,6 +175,8 @@ void TSizeBaze::EndEdit()
 
 void TSizeBaze::Cancel()
 {
+    // A running instrument is only switched off.
+    if (SelectInstrument(0)) return;
     if (CurrentItem && SizeState == 1 && CurrentItem->StepBack()) return;
     StopCreate();
     EndEdit();
@@ -171,9 +192,11 @@ void TSizeBaze::SetStyleSetup(int orientation)
     Render();
 }
 
-void TSizeBaze::SetTree(CHierarchyTree *tree)
+void TSizeBaze::SetTree(CHierarchyTree *tree, bool singleObject)
 {
+    SelectInstrument(0);
     FTree = tree;
+    FSingleObject = singleObject;
     const int view = FViews ? FViews->CurrentView() : 0;
     for (const auto &item : FItems)
         if (item.get() != CurrentItem || SizeState != 1) item->AttachToTree(tree, view);
@@ -182,6 +205,7 @@ void TSizeBaze::SetTree(CHierarchyTree *tree)
     } else {
         CurrentItem = nullptr;
     }
+    if (FTree) BuildBoxPoints();
 }
 
 void TSizeBaze::SetBindTree(CHierarchyTree *tree)
@@ -298,6 +322,7 @@ void TSizeBaze::StopBlink(TText3D *text)
 void TSizeBaze::MouseDown(int button, int shift, int x, int y)
 {
     if (!Enabled || !FViews) return;
+    if (FInstrument->MouseDown(0, 0, x, y)) return;
     const int v = FViews->CurrentView();
     if (v == View) {
         if (CurrentItem && SizeState == 1 && button == 0) CurrentItem->Dirty = true;
@@ -308,14 +333,17 @@ void TSizeBaze::MouseDown(int button, int shift, int x, int y)
     }
     // Then the texts: a press on a label selects it, on the typed one moves its caret.
     ForTexts([&](TText3D &t) { t.MouseDown(button, shift, x, y); });
+    const TDimMouse m = MouseAt(x, y);
+    for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->MouseDown(button, shift, m);
     if (NeedsRender) Render();
     FMouseIsDown = true;
 }
 
 void TSizeBaze::MouseMove(int shift, int x, int y)
 {
-    FLastX = x, FLastY = y;
     if (!Enabled || !FViews) return;
+    if (FInstrument->MouseMove(0, x, y)) return;
+    FLastX = x, FLastY = y;
     if (SizeState == 3 || SizeState == 4) {
         ForTexts([&](TText3D &t) { t.MouseMove(shift, x, y); });
         if (NeedsRender) Render();
@@ -337,8 +365,10 @@ void TSizeBaze::MouseUp(int button, int shift, int x, int y)
 {
     FMouseIsDown = false;
     if (!Enabled || !FViews) return;
+    if (FInstrument->MouseUp(0, 0, x, y)) return;
     ForTexts([&](TText3D &t) { t.MouseUp(button, shift, x, y); });
     const TDimMouse m = MouseAt(x, y);
+    for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->MouseUp(button, shift, m);
     if (m.View == View) {
         if (SizeState == 1 && button == 0 && CurrentItem) {
             CurrentItem->CreateMouseUp(m);
@@ -365,6 +395,7 @@ void TSizeBaze::KeyUp(int &key, int shift)
     }
     // Letters only: other codes (the keypad's) keep theirs.
     if (key >= 65 && key <= 90 && !(shift & 1)) key += 32;
+    for (const auto &item : FItems) item->KeyUp(key, shift);
 }
 
 void TSizeBaze::PickItem(int x, int y, int view)
@@ -463,8 +494,13 @@ void TSizeBaze::Paint(QPainter &painter)
     if (FViews->IsPerspective(v)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const auto &item : FItems)
+    if (v == View && FBindPoint)
+        PaintBindPoint(painter, FBindPoint.get(), BindKind, *FViews, true, painter.viewport());
+    if (v == View) PaintSnapFeedback(painter);
+    for (const auto &item : FItems) {
+        item->PrePaint(painter, v);
         if (item->IsInView(v)) PaintItem(painter, *item, v);
+    }
     if (v == View && CurrentItem && SizeState == 2 && v == SelectedView && CurrentItem->IsInView(v)) {
         painter.setPen(QPen(Qt::red));
         painter.setBrush(Qt::NoBrush);
@@ -473,7 +509,15 @@ void TSizeBaze::Paint(QPainter &painter)
             if (FViews->Project(h, p)) painter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
         }
     }
+    FInstrument->Paint(painter, v);
     painter.restore();
+    // Feedback shows in one render only.
+    if (v == View && (FBindPoint || PointSnap.Active || EdgeFeedback.Active)) {
+        FBindPoint.reset();
+        PointSnap.Active = false;
+        EdgeFeedback.Active = false;
+        NeedsRender = true;
+    }
 }
 
 int32_t TSizeBaze::GetStreamSize(int mode) const

@@ -3,6 +3,8 @@
 // editing states, the snap of item ends onto the model, the painting of the items after every
 // render and the chunk image of all items (entries 1 + record, then 0).
 #include "dimensions/BindPoint.h"
+#include "dimensions/BindSearch.h"
+#include "dimensions/Instrument.h"
 #include "dimensions/DimViews.h"
 #include "dimensions/SizeMinimum.h"
 #include "dimensions/SizeNote.h"
@@ -57,9 +59,115 @@ public:
     void EndEdit();
     void Cancel();
     void SetStyleSetup(int orientation);
-    void SetTree(CHierarchyTree *tree);
+    // singleObject: the tree shows one object of the draft window.
+    void SetTree(CHierarchyTree *tree, bool singleObject = false);
+    bool SingleObject() const { return FSingleObject; }
+    void SetCurrentNode(CFurnitureNode *node);
+    void SetSelected(TSizeMinimum *item);
+    // Every base of the process, in the order they were made.
+    static const std::vector<TSizeBaze *> &Bases();
+
+    // Items of a node in a view go; creation starts again with the same style when it ran.
+    void DeleteSizesOfNode(CFurnitureNode *node, int view);
+    void DeleteSizesOfCurrentNode();
+    void DeleteSizesOfCurrentNodeInView();
+    // Items shown in the base's view with the style.
+    int CountSizes(int style) const;
+    // Items of one view moved to another, two views' items exchanged, a view's items made again
+    // (a negative view: all four).
+    void MoveSizesToView(int from, int to);
+    void SwapSizeViews(int a, int b);
+    void RefreshView(int view);
+    void SetPrecision(int n);
+    static void PutBytes(TMemoryCursor &c, const void *source, size_t n) { c.Put(source, n); }
+    static void GetBytes(void *destination, TMemoryCursor &c, size_t n);
+    static int GetShotBitDepth() { return 16; }
+
+    // Fitting the marked views to the scene with one scale (the draft window's).
+    void SetFitViews(bool on);
+    void FitView(int view);
+    void FitViews();
+    bool IsOrthoView() const;
+    // The screen box of the scene's vertices in a view; false when nothing projects.
+    bool MeasureBounds(int view, QRectF &out);
+    bool FitViewMarks[4] = {true, true, true, true};
+
+    // Around every render: the item texts are locked so the caret does not paint meanwhile.
+    void LockTexts(int delta);
     void SetBindTree(CHierarchyTree *tree);
     void Changed();
+
+    // The instruments: 0 plain, 1 move, 2 copy and 3 mirror a fitting item, 4 automatic
+    // overall dimensions, 5 hole notes. Every one is offered the mode; the last to accept is
+    // current, else the plain one (false).
+    bool SelectInstrument(int mode);
+    TInstrument *Instrument() const { return FInstrument; }
+    int InstrumentIndex() const { return FInstrumentIndex; }
+    const std::vector<std::unique_ptr<TInstrument>> &Instruments() const { return FInstruments; }
+
+    // The bind point search over the tree with the snap mask and BindDistance pixels; the
+    // result is also kept for one painting.
+    std::unique_ptr<TBindPoint> FindBindPoint(const TDimMouse &m, const std::vector<int32_t> *keys, bool includeKeys);
+    void ForgetBindPoint() { FBindPoint.reset(); }
+    const TBindPoint *ShownBindPoint() const { return FBindPoint.get(); }
+    TBindSearchResult BindKind;
+    double BindDistance = 20.0;
+    // The snap switches and the search request derived from them.
+    bool IsSnap(uint16_t bits) const { return (SnapFlags & bits) != 0; }
+    void SetSnap(uint16_t bits);
+    void ResetSnap(uint16_t bits);
+    void ToggleSnap(uint16_t bits);
+    void SetSnapFlags(uint16_t flags);
+    uint32_t SnapMask = 17;
+    // Holes the owner adds to the fitting items' own (the draft window's).
+    const std::vector<TWorldHole> *ExtraHoles = nullptr;
+    // The vector turned onto the axis it nearly lies on (switch 16, unless forced); the
+    // deviation, 1e10 when nothing was done.
+    double AxisConstraint(D3DVECTOR &v, bool force) const;
+    long double AngleTolerance = 50.0;
+    // Every item sees a key pressed over the views.
+    void KeyDown(int &key, int shift);
+
+    // The point snap on the picking line (direction a through b): object and circle centres,
+    // vertices, box points and edge middles within SnapPixels, else the guides along the axes
+    // through vertices and box points and their crossings. Kinds: 0 none, 1 object centre,
+    // 2 circle centre, 3 edge middle, 4 guide, 5 crossing of two guides, 6 vertex.
+    struct TPointSnap {
+        uint8_t Kind = 0;
+        int32_t NodeKey = 0, Index = 0;
+        D3DVECTOR Point{}, Local{}, GuideAxis{}, GuideOrigin{}, GuideAxis2{};
+        long double Best = 50, Depth = 0;
+        bool Active = false;
+    } PointSnap;
+    bool Snap(const D3DVECTOR &a, const D3DVECTOR &b);
+    // A stored reference solved again: kind 6 a vertex of the node's first part, 1 its box centre.
+    bool SnapPosition(D3DVECTOR &point, uint8_t kind, int32_t key, int32_t index) const;
+    double ParallelConstraint(D3DVECTOR &v, const D3DVECTOR &d, bool force) const;
+    double PerpendicularConstraint(D3DVECTOR &v, const D3DVECTOR &d, bool force) const;
+    // The best of the axis, parallel (to d) and perpendicular (to n) constraints.
+    double ApplyConstraints(D3DVECTOR &v, const D3DVECTOR *d, const D3DVECTOR *n) const;
+    // The scene box (the union of the leaves' boxes) and the vertices on its edges and corners.
+    void BuildBoxPoints();
+    D3DVECTOR BoxMax{}, BoxMin{};
+    struct TBoxPointRef {
+        uint8_t Kind = 6;
+        int32_t NodeKey = 0, Index = 0;
+    };
+    std::vector<D3DVECTOR> BoxPoints;
+    std::vector<TBoxPointRef> BoxPointRefs;
+    // An arc the analysis found becomes a circle when every vertex lies within 3 mm of its
+    // radius; false when it was left out.
+    bool AddCircle(TInfoRadiusOfCFurnitureNode arc, const std::vector<D3DVECTOR> &vertices);
+    // The model edge nearest a view pixel within EdgePixels, kept for one painting.
+    bool PickEdge(int x, int y);
+    // The circle, the snap and the edge feedback, drawn once after the items.
+    void PaintSnapFeedback(QPainter &painter);
+    struct TEdgeFeedback {
+        bool Active = false;
+        int View = 0;
+        int32_t NodeKey = 0, Index1 = -1, Index2 = -1;
+        QPointF Start, End;
+    } EdgeFeedback;
 
     // Millimetres of a length in metres with Precision decimals ("," separator).
     QString FormatSize(double metres) const;
@@ -124,6 +232,7 @@ public:
     TSizeMinimum *PasteRecord(const QByteArray &record, const QByteArray &size);
     // The mouse's last place in the current view, with its picking line.
     TDimMouse LastMouse() const { return MouseAt(FLastX, FLastY); }
+    TDimMouse MouseAt(int x, int y) const;
 
     TLogFontPlus DefaultFormat;
     TSizeMinimum *CurrentItem = nullptr;
@@ -169,7 +278,8 @@ public:
     std::function<void(TText3D *)> OnTextMenu;
 
 private:
-    TDimMouse MouseAt(int x, int y) const;
+    static std::vector<TSizeBaze *> &BaseList();
+    void MakeInstruments();
     void Render();
     void PaintItem(QPainter &painter, TSizeMinimum &item, int view);
 
@@ -183,6 +293,11 @@ private:
     CFurnitureNode *FCurrentNode = nullptr;
     std::vector<std::unique_ptr<TSizeMinimum>> FItems;
     bool FMouseIsDown = false;
+    bool FSingleObject = false;
+    std::vector<std::unique_ptr<TInstrument>> FInstruments;
+    TInstrument *FInstrument = nullptr;
+    int FInstrumentIndex = 0;
+    std::unique_ptr<TBindPoint> FBindPoint;
     int FLastX = 0, FLastY = 0;
 };
 

@@ -47,6 +47,13 @@ public:
     virtual void RefreshAnchors(int) {}
     virtual void MakeHandles(int) {}
     virtual void ViewUpdate(int) {}
+    // Before the items' lines: what the item draws of its own in every view (fitting holes).
+    virtual void PrePaint(QPainter &, int) {}
+    // The keys and presses every item sees after the base.
+    virtual void KeyDown(int &, int) {}
+    virtual void KeyUp(int &, int) {}
+    virtual void MouseDown(int, int, const TDimMouse &) {}
+    virtual void MouseUp(int, int, const TDimMouse &) {}
     virtual bool SetOrientation(int, uint8_t) { return false; }
     virtual void Attach(CHierarchyTree *, int) {}
     virtual int32_t StreamSize(int mode) const = 0;

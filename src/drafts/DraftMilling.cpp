@@ -146,6 +146,8 @@ CFurnitureNode *InsertMilling(CFurnitureTree &tree, const TMillingChannel &chann
     CDataNode *leaf = tree.AddData(brush);
     CFurnitureAbout *about = leaf->GetAbout();
     about->m_Product.name = MillingName();
+    // The catalogue record of a milling: its first, third and fifth numbers 48, the rest zero.
+    about->Item().values = {48, 0, 48, 0, 48, 0, 0, 0, 0};
     about->m_vColour = {0, 0, 0};
     if (tree.Engine() && brush->m_pMesh) tree.Engine()->SetMeshColour(brush->m_pMesh, 0, 0, 0);
     tree.ApplyAllMatrices();

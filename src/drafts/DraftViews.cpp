@@ -2,6 +2,7 @@
 
 #include "framework/Translate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Drafts {
@@ -57,6 +58,23 @@ QString ViewKindName(int kind)
                                         "Вид справа", "Вид спереди", "Вид сзади"};
     if (kind < 0 || kind > 6) return QString();
     return TranslateText(QString::fromUtf8(Names[kind]));
+}
+
+}
+
+namespace Drafts {
+
+std::array<double, 4> CommonScaleZooms(const std::array<double, 4> &pixelsPerMillimetre, uint8_t fit, uint8_t perspective)
+{
+    std::array<double, 4> zooms{1, 1, 1, 1};
+    const auto counts = [&](size_t v) { return (fit & (1u << v)) && !(perspective & (1u << v)) && pixelsPerMillimetre[v] > 0; };
+    double common = 0;
+    for (size_t v = 0; v < 4; ++v)
+        if (counts(v)) common = std::max(common, 1 / pixelsPerMillimetre[v]);
+    if (common <= 0) return zooms;
+    for (size_t v = 0; v < 4; ++v)
+        if (counts(v)) zooms[v] = (1 / pixelsPerMillimetre[v]) / common;
+    return zooms;
 }
 
 }

@@ -4,6 +4,8 @@
 #include "geometry/D3DMath.h"
 
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 namespace Drafts {
@@ -33,5 +35,14 @@ std::pair<double, double> ScaleEdits(double m);
 
 // "Аксонометрия", "Вид сверху", ... translated, by view kind.
 QString ViewKindName(int kind);
+
+}
+
+namespace Drafts {
+
+// "Выравнивание": the zoom of each fitted pane that gives all of them one scale, the coarsest
+// (the largest millimetres per pixel) among them; bit i of `fit` marks pane i, of `perspective`
+// a pane kept out of the common scale. 1 for the rest and for panes without a scale.
+std::array<double, 4> CommonScaleZooms(const std::array<double, 4> &pixelsPerMillimetre, uint8_t fit, uint8_t perspective);
 
 }

@@ -19,10 +19,10 @@ TPaneRect WithGap(TPaneRect r, int w, int h)
 
 }
 
-TPaneLayout LayoutPanes(int layoutType, int maximized, int W, int H)
+TPaneLayout LayoutPanes(int layoutType, int maximized, int W, int H, bool screen)
 {
     TPaneLayout out;
-    if (int64_t(W) * int64_t(H) > MaxPanelPixels) return out;
+    if (screen && int64_t(W) * int64_t(H) > MaxPanelPixels) return out;
     out.Laid = true;
     std::array<TPaneRect, 4> &v = out.Views;
     if (maximized >= 1 && maximized <= 4) {

@@ -21,8 +21,9 @@ struct TPaneLayout {
 };
 
 // `maximized` 1 to 4 gives that view the whole panel (other values are no maximised view);
-// `layoutType` 1 to 12.
-TPaneLayout LayoutPanes(int layoutType, int maximized, int width, int height);
+// `layoutType` 1 to 12. The pixel bound guards the screen's surfaces only: a print layout
+// (`screen` false) is laid at any size.
+TPaneLayout LayoutPanes(int layoutType, int maximized, int width, int height, bool screen = true);
 
 // Two boxes overlap when on every axis min1 + 0.001 <= max2 and max1 - 0.001 >= min2: they share
 // more than a millimetre, boxes that only touch do not.

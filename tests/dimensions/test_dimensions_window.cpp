@@ -22,6 +22,7 @@
 #include "SceneTestUtil.h"
 #include "MainWindowTest.h"
 #include "ScenePoints.h"
+#include "BoardMeshes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -488,6 +489,45 @@ TEST_F(DimensionsWindow, AClickHatchesTheFrontFaceOfTheBoxTheAnalysisFound)
     std::vector<D3DVECTOR> contour;
     ASSERT_TRUE(hatch->Contour(contour));
     for (const D3DVECTOR &p : contour) EXPECT_NEAR(p.z, lo.z, 1e-4);
+}
+
+TEST_F(DimensionsWindow, AnRIsPlacedOnARoundedCornerTheAnalysisFound)
+{
+    // A 600 x 400 mm board with corners rounded to 50 mm, read as a project reads its objects.
+    {
+        CFurnitureTree source;
+        source.AddData(new CFurnitureBrush(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), 0.018f)))->GetAbout()->m_Product.name =
+            QStringLiteral("Board");
+        const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
+                                            [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+        Tree().ReadObjects(cursor, 0, 6);
+    }
+    Tree().ApplyAllMatrices();
+    LookFromFront();
+    Command("BtnRoomSizes")->trigger();
+    ASSERT_FALSE(Baze().Radii.empty());
+    for (const auto &circle : Baze().Radii) EXPECT_NEAR(double(circle.Radius), 0.05, 1e-4);
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    frame->Button(QStringLiteral("AddRadialSize"))->click();
+    // The middle vertex of the lower right corner's arc.
+    const double a = -std::numbers::pi / 4;
+    const QPoint onArc = ScreenPoint(App(), {float(0.55 + 0.05 * std::cos(a)), float(0.05 + 0.05 * std::sin(a)), 0});
+    Send(QEvent::MouseMove, onArc, Qt::NoButton, Qt::NoButton);
+    EXPECT_NE(Baze().CurrentRadius, -1);
+    Click(onArc);
+    App().Render();
+    QApplication::processEvents();
+    const QImage shot = GrabWithViews(form.get());
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) shot.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/radius.png"));
+    Dimensions::TSizeRadial *radial = nullptr;
+    for (const auto &item : Baze().Items())
+        if (item.get() != Baze().CurrentItem) radial = dynamic_cast<Dimensions::TSizeRadial *>(item.get());
+    ASSERT_TRUE(radial);
+    EXPECT_NEAR(double(radial->Radius), 0.05, 1e-4);
+    EXPECT_EQ(radial->ValueText, QStringLiteral("50"));
+    EXPECT_NEAR(radial->Centre.x, 0.55, 1e-4);
+    EXPECT_NEAR(radial->Centre.y, 0.05, 1e-4);
 }
 
 }

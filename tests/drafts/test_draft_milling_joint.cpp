@@ -1,42 +1,24 @@
 // The milling of an analysed joint: an upright standing on a shelf, the joint milled 4 mm wide
 // and 8 mm deep, gives one channel in the shelf's top along the upright's end.
-#include "BoardMeshes.h"
-#include "PanelFixture.h"
+#include "MilledJointFixture.h"
 
 #include "drafts/DraftMilling.h"
-#include "infotree/InfoJoint.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace test_draft_milling_joint {
 
-class MillingJointFixture : public PanelFixture {};
+class MillingJointFixture : public MilledJointFixture {};
 
 TEST_F(MillingJointFixture, AMilledJointGivesOneChannelInTheFacePanelAlongTheEdge)
 {
-    CDataNode *shelf = Board(Extrude(RectCap(0.6f, 0.4f), T), QStringLiteral("shelf"));
-    TCap cap;
-    cap.Points = {{0, 0}, {T, 0}, {T, 0.4f}, {0, 0.4f}};
-    cap.Triangles = {{0, 1, 2}, {0, 2, 3}};
-    cap.Loops = {{0, 1, 2, 3}};
-    shkaf upright = Extrude(cap, 0.3f, false, 0.2f, 0, 0);
-    for (ObjVertex &v : upright.parts[0].vertices) {
-        const float y = v.y, z = v.z;
-        v.z = T + y;
-        v.y = 0.35f - z;
-    }
-    CDataNode *up = Board(upright, QStringLiteral("upright"));
-    CRootNode *group = Group({shelf, up});
-    std::vector<TInfoFurnitureNode *> roots{Info(group)};
-    InfoJoints::AnalyseJoints(roots);
-    ASSERT_EQ(tree->Joints.size(), 1u);
+    ASSERT_TRUE(BuildJoint());
+    CDataNode *shelf = Shelf, *up = Upright;
+    CRootNode *group = Joined;
     // Not milled: nothing.
     EXPECT_TRUE(Drafts::MillingsOf(group).empty());
-    TInfoJoint::TDataCutter &cut = tree->Joints.front()->FDataCutter;
-    cut.FIsCutter = true;
-    cut.FDepth = 0.008;
-    cut.FWidth = 0.004;
+    MillJoint();
     const std::vector<Drafts::TMillingChannel> channels = Drafts::MillingsOf(group);
     ASSERT_EQ(channels.size(), 1u);
     const Drafts::TMillingChannel &c = channels.front();

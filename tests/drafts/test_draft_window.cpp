@@ -3,6 +3,7 @@
 // written and read into a fresh window give the same documents, texts and view.
 #include "DisplayTestMain.h"
 #include "DraftFixture.h"
+#include "DraftWindowFixture.h"
 
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeNote.h"
@@ -31,63 +32,9 @@
 
 using namespace Drafts;
 using namespace DraftFixture;
+using namespace DraftWindowFixture;
 
 namespace test_draft_window {
-
-struct TTwoBoxes {
-    CFurnitureTree Tree;
-    CDataNode *Wide, *Tall;
-    TTwoBoxes()
-    {
-        Wide = AddBox(Tree, {1.2f, 0.6f, 0.5f});
-        Wide->GetAbout()->m_Product.name = QStringLiteral("Тумба");
-        Tall = AddBox(Tree, {0.4f, 2, 0.5f});
-        Tall->GetAbout()->m_vPosition = {2, 0, 0};
-        Tall->GetAbout()->UpdateMatrix();
-        Tall->GetAbout()->m_Product.name = QStringLiteral("Пенал");
-        Tree.ApplyAllMatrices();
-    }
-};
-
-int EntryOf(const TDraftWindowDlg &w, CFurnitureNode *node)
-{
-    const auto &entries = w.Listing().Entries;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].Node == node && !entries[i].Exploded) return int(i);
-    return -1;
-}
-
-// A click of the left button at a point of the draft panes (host pixels), on the view's window.
-void ClickAt(TDraftWindowDlg &w, QPoint host)
-{
-    for (C3DViewWidget *view : w.findChildren<C3DViewWidget *>()) {
-        if (view->View() != 0) continue;
-        const QPointF p(host - view->pos());
-        for (const auto &[type, buttons] : std::vector<std::pair<QEvent::Type, Qt::MouseButtons>>{
-                 {QEvent::MouseMove, Qt::NoButton}, {QEvent::MouseButtonPress, Qt::LeftButton}, {QEvent::MouseButtonRelease, Qt::NoButton}}) {
-            QMouseEvent event(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(view, &event);
-        }
-    }
-}
-
-QPoint HostPoint(TDraftWindowDlg &w, const D3DVECTOR &p)
-{
-    float x = 0, y = 0;
-    w.App()->ProjectToScreen(p, x, y);
-    return QPoint(int(std::lround(x)), int(std::lround(y)));
-}
-
-// Dark pixels of the sheet: the drawing's lines.
-int DarkPixels(const QImage &image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            if (qGray(image.pixel(x, y)) < 80) ++n;
-    return n;
-}
 
 TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProject)
 {
@@ -288,6 +235,7 @@ TEST(DraftWindow, SheetCommandsTitleBlockScalePatternsAndTheBmpPicture)
     EXPECT_EQ(written.read(2), QByteArray("BM"));
     written.close();
     const QImage picture(bmp);
+    if (qEnvironmentVariableIsSet("NK3D_SHOTS")) picture.save(qEnvironmentVariable("NK3D_SHOTS") + QStringLiteral("/pane-bmp.png"));
     ASSERT_FALSE(picture.isNull());
     const RECT r = w.App()->ActiveRect();
     auto *panel = w.findChild<QWidget *>(QStringLiteral("DrawPanel"));

@@ -53,4 +53,23 @@ void TEngineViews::Render()
     if (FApp) FApp->Render();
 }
 
+void TEngineViews::SetCurrentView(int view)
+{
+    if (FApp && view >= 0 && view < 4) FApp->ActiveView = view;
+}
+
+void TEngineViews::ZoomArea(int view, const QRectF &r)
+{
+    CCamera *camera = FApp && view >= 0 && view < 4 ? FApp->GetViewCamera(uint32_t(view)) : nullptr;
+    if (!camera) return;
+    // The camera takes panel coordinates.
+    const RECT v = FApp->Views[size_t(view)].Rect;
+    camera->ZoomArea(float(r.left() + v.left), float(r.top() + v.top), float(r.right() + v.left), float(r.bottom() + v.top));
+}
+
+void TEngineViews::ScaleCamera(int view, double k)
+{
+    if (CCamera *camera = FApp && view >= 0 && view < 4 ? FApp->GetViewCamera(uint32_t(view)) : nullptr) camera->Zoom(float(k));
+}
+
 }

@@ -18,6 +18,9 @@ public:
     double PixelsPerMetre() const override;
     bool IsPerspective(int view) const override;
     void Render() override;
+    void SetCurrentView(int view) override;
+    void ZoomArea(int view, const QRectF &r) override;
+    void ScaleCamera(int view, double k) override;
 
 private:
     CMyD3DApp *FApp;

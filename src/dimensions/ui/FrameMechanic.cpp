@@ -244,8 +244,10 @@ void TFrameMechanic::Bind(CMyD3DApp *app, TSizeBaze *base)
             TSizeBaze *baze = *live;
             if (!baze) return;
             baze->FollowModel();
+            baze->LockTexts(1);
             baze->BeforeRender();
             baze->Paint(p);
+            baze->LockTexts(-1);
         }, 1);
     }
     Refresh();
@@ -354,6 +356,8 @@ void TFrameMechanic::KeyDown(int key, int shift)
         Refresh();
         return;
     }
+    int pressed = key;
+    FBaze->KeyDown(pressed, shift);
     FBaze->KeyUp(key, shift);
     if (FApp) FApp->Render();
     Refresh();

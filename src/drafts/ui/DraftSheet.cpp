@@ -3,6 +3,8 @@
 // active pane, the clearing commands and the help.
 #include "drafts/ui/DraftWindow.h"
 
+#include "drafts/ui/DraftButtons.h"
+
 #include "dimensions/SizeAuto.h"
 #include "dimensions/SizeBaze.h"
 
@@ -11,6 +13,7 @@
 #include "drafts/SheetGeometry.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/Screenshots.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
 #include "scene/HierarchyTree.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,15 +45,6 @@
 namespace Drafts {
 
 namespace {
-QToolButton *SheetButton(QWidget *parent, const char *name, const char *hint, const char *text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(TranslateText(QString::fromUtf8(hint)));
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
-
 double EditValue(const QLineEdit *edit)
 {
     return edit->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
@@ -67,8 +62,8 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     SelectScaleSheet->setCurrentIndex(3);
     sheet->addWidget(SelectScaleSheet);
     connect(SelectScaleSheet, &QComboBox::activated, this, [this] { SelectScaleSheetChange(true); });
-    SpeedButton11 = SheetButton(this, "SpeedButton11", "Ориентация листа: Альбомная", "▭");
-    SpeedButton12 = SheetButton(this, "SpeedButton12", "Ориентация листа: Книжная", "▯");
+    SpeedButton11 = DraftToolButton(this, "SpeedButton11", "Ориентация листа: Альбомная", "▭");
+    SpeedButton12 = DraftToolButton(this, "SpeedButton12", "Ориентация листа: Книжная", "▯");
     for (QToolButton *b : {SpeedButton11, SpeedButton12}) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
@@ -76,8 +71,8 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     }
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { TurnSheet(true); });
     connect(SpeedButton12, &QToolButton::clicked, this, [this] { TurnSheet(false); });
-    auto *bigger = SheetButton(this, "SpeedButton13", "Ориентация листа: Книжная", "+");
-    auto *smaller = SheetButton(this, "SpeedButton14", "Ориентация листа: Книжная", "−");
+    auto *bigger = DraftToolButton(this, "SpeedButton13", "Ориентация листа: Книжная", "+");
+    auto *smaller = DraftToolButton(this, "SpeedButton14", "Ориентация листа: Книжная", "−");
     sheet->addWidget(bigger);
     sheet->addWidget(smaller);
     connect(bigger, &QToolButton::clicked, this, [this] { StepSheet(true); });
@@ -98,7 +93,7 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, [this] { Mtb2Change(); });
     }
-    auto *patterns = SheetButton(this, "btnScalePattern", "", ">>");
+    auto *patterns = DraftToolButton(this, "btnScalePattern", "", ">>");
     ScalePatternPopup = new QMenu(this);
     ScalePatternPopup->setObjectName(QStringLiteral("ScalePatternPopup"));
     struct TPattern {
@@ -119,7 +114,7 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     }
     connect(patterns, &QToolButton::clicked, this, [this] { ScalePatternPopup->popup(QCursor::pos()); });
     scale->addWidget(patterns);
-    auto *all = SheetButton(this, "SpeedButton10", "Применить ко всем 2D видам для каждой индивидуальной панели",
+    auto *all = DraftToolButton(this, "SpeedButton10", "Применить ко всем 2D видам для каждой индивидуальной панели",
                             "Применить ко всем 2D");
     all->setText(TranslateText(all->text()));
     connect(all, &QToolButton::clicked, this, [this] { ApplyScaleToAllFlat(); });
@@ -129,7 +124,7 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     // Three layouts at one press: one pane, four panes, and layout 8's.
     for (const auto &[name, layout, text] : {std::tuple{"SpeedButton5", 0, "▣"}, std::tuple{"SpeedButton6", 3, "⊞"},
                                               std::tuple{"SpeedButton7", 8, "◫"}}) {
-        auto *b = SheetButton(this, name, "Шаблон отображения", text);
+        auto *b = DraftToolButton(this, name, "Шаблон отображения", text);
         b->setCheckable(true);
         connect(b, &QToolButton::clicked, this, [this, layout = layout] {
             SetLayoutType(layout + 1);
@@ -139,7 +134,7 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
         sheet->addWidget(b);
         FTemplateButtons.push_back({b, layout});
     }
-    auto *bounds = SheetButton(this, "btIsPrintRect", "Показывать границы чертежа", "▢");
+    auto *bounds = DraftToolButton(this, "btIsPrintRect", "Показывать границы чертежа", "▢");
     bounds->setCheckable(true);
     connect(bounds, &QToolButton::toggled, this, [this](bool on) {
         ShowPrintBounds = on;
@@ -197,6 +192,7 @@ void TDraftWindowDlg::BuildMenus(QMenuBar *bar)
     QAction *help = bar->addAction(TranslateText(QStringLiteral("Справка")));
     help->setObjectName(QStringLiteral("N18"));
     connect(help, &QAction::triggered, this, [this] { ShowHelp(); });
+    BuildCommandMenus(bar, file);
 }
 
 void TDraftWindowDlg::BuildTitleBlock()
@@ -216,6 +212,8 @@ void TDraftWindowDlg::BuildTitleBlock()
     };
     ClearSpaceTable = new QWidget(TablePanel);
     ClearSpaceTable->setObjectName(QStringLiteral("ClearSpaceTable"));
+    ClearSpace = new QWidget(ClearSpaceTable);
+    ClearSpace->setObjectName(QStringLiteral("ClearSpace"));
     for (const TCell &c : cells) {
         QWidget *w;
         if (c.Edit) {
@@ -247,6 +245,7 @@ void TDraftWindowDlg::TablePanelResize()
             w->setGeometry(c->Left, c->Top, std::max(0, c->Width), c->Height);
         }
     ClearSpaceTable->setGeometry(0, 0, std::max(0, t.ClearSpaceWidth), t.Height);
+    ClearSpace->setGeometry(0, 0, std::max(0, ClearSpaceTable->width() - 2), std::max(0, ClearSpaceTable->height() - 2));
 }
 
 void TDraftWindowDlg::SheetResize()
@@ -292,6 +291,7 @@ void TDraftWindowDlg::TurnSheet(bool landscape)
     FState.RatioSheet = 1 / FState.RatioSheet;
     ++FUpdateLock;
     SheetResize();
+    AlignPanes();
     --FUpdateLock;
     Render();
 }
@@ -332,6 +332,9 @@ void TDraftWindowDlg::ScaleKeyEnter(bool control)
     FixZeroScaleInputs();
     if (!control) {
         ZoomPaneToScale(CurrentView());
+        StoreCurrentDocument();
+        RenderActiveView();
+        return;
     } else {
         // Every pane that looks along an axis, and the active one.
         for (int i = 0; i < 4; ++i) {
@@ -370,7 +373,7 @@ void TDraftWindowDlg::WheelZoom(int delta)
         for (int i = 0; i < steps; ++i) c.Zoom(float(f));
     });
     StoreCurrentDocument();
-    Render();
+    RenderActiveView();
 }
 
 bool TDraftWindowDlg::SavePaneBmp(const QString &chosen)
@@ -393,13 +396,15 @@ bool TDraftWindowDlg::SavePaneBmp(const QString &chosen)
     const QImage pane = panel.copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
     const int w = DrawPanel->width() > 0 ? int(pane.width() * 1000 / DrawPanel->width()) : pane.width();
     const int h = DrawPanel->height() > 0 ? int(pane.height() * 1000 / DrawPanel->height()) : pane.height();
-    // A failed write leaves the old picture in place.
+    // A failed write leaves the old picture in place; the extension chooses the format.
+    const QString ext = QFileInfo(name).suffix().toLower();
+    const char *format = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ? "JPG" : "BMP";
     QSaveFile out(name);
     const bool saved = !pane.isNull() && out.open(QIODevice::WriteOnly) &&
-                       pane.scaled(std::max(w, 1), std::max(h, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&out, "BMP") &&
+                       pane.scaled(std::max(w, 1), std::max(h, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&out, format) &&
                        out.commit();
     FPrinting = false;
-    Render();
+    if (!FUpdateLock) Render();
     return saved;
 }
 
@@ -447,7 +452,10 @@ void TDraftWindowDlg::AutoSizeClick()
 
 void TDraftWindowDlg::ShowHelp()
 {
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help/Plotter.chm"));
+    // The help of the program folder; our own page where no compiled help can open.
+    const QDir folder(QCoreApplication::applicationDirPath());
+    QString file = folder.filePath(QStringLiteral("Help/Plotter.chm"));
+    if (!QFile::exists(file)) file = folder.filePath(QStringLiteral("HELP/Plotter.html"));
     if (!QFile::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         QMessageBox::information(this, windowTitle(), TranslateText(QStringLiteral(" Справка не найдена ")));
 }

@@ -6,11 +6,13 @@
 #include "drafts/DraftViews.h"
 #include "drafts/PaneLayout.h"
 #include "engine/Camera.h"
+#include "editing/SceneEdit.h"
 #include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/SceneDrawing.h"
 #include "engine/ui/ViewHost.h"
 #include "framework/Translate.h"
+#include "infotree/InfoNode.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 #include "scene/NodeGeometry.h"
@@ -48,8 +50,13 @@ TDraftWindowDlg::TDraftWindowDlg(TDraftState &state, const QString &workDir, QWi
     FState.RatioSheet = FSettings.RatioSheet;
     FState.ScaleSheet = FSettings.ScaleSheet;
     FTemplates.LoadAssembly(QDir(workDir).filePath(QStringLiteral("Plotter.dat")));
+    // The print spool: pictures of a print live there until the preview closes.
+    if (QDir(workDir).mkpath(QStringLiteral("PrintFile"))) FPrintDir = QDir(workDir).filePath(QStringLiteral("PrintFile"));
+    ClearPrintSpool();
     BuildForm();
     TextsToCells();
+    SpeedButton11->setChecked(FState.RatioSheet > 1);
+    SpeedButton12->setChecked(FState.RatioSheet <= 1);
     // The window's part of every save, open and new project.
     FState.BeforeWrite = [this] {
         StoreCurrentDocument();
@@ -127,6 +134,11 @@ void TDraftWindowDlg::BuildForm()
     });
     connect(IsAllInclude, &QToolButton::clicked, this, [this](bool on) {
         for (size_t i = 1; i < FState.Documents.size(); ++i) FState.Documents[i].FIsInclude = on ? 1 : 0;
+        // The assembly keeps one part at least.
+        if (!on && FState.Documents.size() > 2) FState.Documents[1].FIsInclude = 1;
+        IsInclude->setChecked(on);
+        // The assembly is shown again with its parts.
+        if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
         UpdateDocumentButtons();
     });
 
@@ -184,16 +196,19 @@ void TDraftWindowDlg::BuildForm()
         tools->addWidget(b);
         group.push_back(b);
     }
+    FCameraButtons = group;
     for (size_t i = 0; i < group.size(); ++i) {
         const int tool = toolButtons[i].Tool;
         connect(group[i], &QToolButton::toggled, this, [this, group, i, tool](bool on) {
             if (on)
                 for (size_t k = 0; k < group.size(); ++k)
                     if (k != i) group[k]->setChecked(false);
+            // A camera tool ends whatever the dimension toolbar was doing.
+            if (on) FrameMechanic1->LeaveMode();
             SetCameraTool(on ? tool : (FCameraTool == tool ? 0 : FCameraTool));
         });
     }
-    auto *zoomWindow = new QToolButton(this);
+    auto *zoomWindow = BtnZoomWindow = new QToolButton(this);
     zoomWindow->setObjectName(QStringLiteral("BtnZoomWindow"));
     zoomWindow->setToolTip(TranslateText(QStringLiteral("Развернуть активное окно")));
     zoomWindow->setText(QStringLiteral("[ ]"));
@@ -209,7 +224,11 @@ void TDraftWindowDlg::BuildForm()
         TformCameraSetups dialog(this);
         dialog.ChooseOnly = true;
         dialog.SetLayout(FLayoutType);
-        if (dialog.exec() == QDialog::Accepted) SetLayoutType(dialog.Layout());
+        if (dialog.exec() == QDialog::Accepted) {
+            SetLayoutType(dialog.Layout());
+            SetCurrentView(0);
+        }
+        FollowRenderButtons();
         FollowTemplateButtons();
     };
     connect(layoutButton, &QToolButton::clicked, this, chooseLayout);
@@ -229,11 +248,15 @@ void TDraftWindowDlg::BuildForm()
     connect(fittings, &QToolButton::clicked, this, [] { SetMouseMode(9, 0); });
     commands->addWidget(fittings);
     auto *print = new QToolButton(this);
-    print->setObjectName(QStringLiteral("PrintBtn"));
+    print->setObjectName(QStringLiteral("PrintButton"));
     print->setText(TranslateText(QStringLiteral("Печать")));
+    print->setToolTip(print->text());
     connect(print, &QToolButton::clicked, this, [this] { Print(); });
     commands->addWidget(print);
     left->addLayout(commands);
+    auto *more = new QHBoxLayout;
+    BuildCommandButtons(more);
+    left->addLayout(more);
 
     ViewMenu = new QMenu(this);
     struct TItem {
@@ -255,8 +278,10 @@ void TDraftWindowDlg::BuildForm()
     }
     connect(DrawPanel, &C3DViewHost::ViewMousePress, this, [this](int x, int y, int button, int shift) {
         if (FApp) SetCurrentView(FApp->SelectViewAt(x, y) >= 0 ? FApp->ActiveView : CurrentView());
-        FDragX = x;
-        FDragY = y;
+        FDragX = FFrameX = x;
+        FDragY = FFrameY = y;
+        FFraming = FCameraTool == 3 && button == 0;
+        ObjectsTreeView->setFocus();
         if (button == 1 && Dimensions::GetSizeState() == 0) {
             ViewMenu->popup(DrawPanel->mapToGlobal(QPoint(x, y)));
             return;
@@ -277,11 +302,29 @@ void TDraftWindowDlg::BuildForm()
             return;
         }
         if (!(shift & SS_LEFT)) return;
+        if (FCameraTool == 3) {
+            // The frame follows the mouse; the drawing stays until the button is let go.
+            FFrameX = x;
+            FFrameY = y;
+            if (FApp) {
+                FApp->RenderAllViews = false;
+                FApp->Render();
+            }
+            return;
+        }
         CameraDrag(x - FDragX, y - FDragY);
         FDragX = x;
         FDragY = y;
     });
     connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) {
+        ObjectsTreeView->setFocus();
+        if (FCameraTool == 3 && button == 0 && FFraming && FApp) {
+            FFraming = false;
+            WithViewCamera(CurrentView(), [&](CCamera &c) { c.ZoomArea(float(FDragX), float(FDragY), float(x), float(y)); });
+            StoreCurrentDocument();
+            Render();
+            return;
+        }
         if (FCameraTool) {
             StoreCurrentDocument();
             return;
@@ -290,6 +333,8 @@ void TDraftWindowDlg::BuildForm()
             const RECT r = FApp->ActiveRect();
             FrameMechanic1->MouseUp(button, shift, x - r.left, y - r.top);
         }
+        FollowRenderButtons();
+        FollowTemplateButtons();
     });
     connect(DrawPanel, &C3DViewHost::ViewMouseDoubleClick, this, [this](int x, int y, int button) {
         if (button != 0 || FExplodedEntry || FCameraTool || !FApp) return;
@@ -331,7 +376,9 @@ bool TDraftWindowDlg::EnsureEngine()
     static const int ViewInfoTag = 0;
     FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) {
         PaintHoles(p);
+        PaintPanelNumbers(p);
         PaintViewInfo(p);
+        PaintZoomFrame(p);
     }, 1);
     DrawPanel->LayoutViews();
     return true;
@@ -354,6 +401,8 @@ void TDraftWindowDlg::ForViewCamera(int view, const std::function<void(CCamera &
 void TDraftWindowDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The dimension mouse mode while the window shows.
+    SetMouseMode(15, 0);
     if (FRestorePending && FApp) ChooseEntry(0);
     FRestorePending = true;
     if (FApp) {
@@ -362,8 +411,27 @@ void TDraftWindowDlg::showEvent(QShowEvent *event)
     }
     if (!EnsureEngine()) return;
     DrawPanelResize();
+    if (FPendingModel) LoadModel(std::move(FPendingModel), FPendingModelName);
     if (!FItems.empty()) ChooseEntry(0);
     Render();
+    // One step up and one down: the sheet's choice becomes "Произвольный" and it is laid again.
+    StepSheet(true);
+    StepSheet(false);
+}
+
+void TDraftWindowDlg::closeEvent(QCloseEvent *event)
+{
+    FrameMechanic1->LeaveMode();
+    QDialog::closeEvent(event);
+}
+
+void TDraftWindowDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (FrameMechanic1->KeyEvent(*event)) {
+        if (!FUpdateLock) Render();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TDraftWindowDlg::resizeEvent(QResizeEvent *event) { QDialog::resizeEvent(event); }
@@ -386,6 +454,12 @@ bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
             ScaleKeyEnter(key->modifiers() & Qt::ControlModifier);
             return true;
         }
+        // A typed number waits for Enter: the edit's change while a key is down is not applied.
+        if (!key->isAutoRepeat()) ++FScaleEditLock;
+    }
+    if ((watched == Mtb1 || watched == Mtb2) && event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat() && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && FScaleEditLock > 0) --FScaleEditLock;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -394,7 +468,7 @@ void TDraftWindowDlg::DrawPanelResize()
 {
     if (!FApp) return;
     const int w = DrawPanel->width(), h = DrawPanel->height();
-    const TPaneLayout layout = LayoutPanes(FLayoutType, FMaximizedView, w, h);
+    const TPaneLayout layout = LayoutPanes(FLayoutType, FMaximizedView, w, h, !FPrinting);
     if (!layout.Laid) return;
     if (FMaximizedView < 0 || FMaximizedView > 4) FMaximizedView = 0;
     for (uint32_t i = 0; i < 4; ++i) {
@@ -404,12 +478,37 @@ void TDraftWindowDlg::DrawPanelResize()
         if (FCameras[i]) FCameras[i]->Resize(uint32_t(std::max(1, r.Right - r.Left)), uint32_t(std::max(1, r.Bottom - r.Top)));
     }
     DrawPanel->LayoutViews();
+    KeepDrawingScales();
     Render();
+}
+
+void TDraftWindowDlg::KeepDrawingScales()
+{
+    if (!FApp || FPrinting) return;
+    FState.Baze().SymbolScale = SheetFactor();
+    const TViewPanel *d = Current();
+    if (!d) return;
+    // A resize keeps each pane's drawing scale.
+    for (int v = 0; v < 4; ++v) {
+        const double s = d->FScale[size_t(v)];
+        if (s <= 0) continue;
+        WithViewCamera(v, [&](CCamera &c) {
+            const double now = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor();
+            if (now > 0) c.Zoom(float(s / now));
+        });
+    }
 }
 
 void TDraftWindowDlg::Render()
 {
     if (!FApp || FUpdateLock > 0) return;
+    FApp->Render();
+}
+
+void TDraftWindowDlg::RenderActiveView()
+{
+    if (!FApp || FUpdateLock > 0) return;
+    FApp->RenderAllViews = false;
     FApp->Render();
 }
 
@@ -439,7 +538,11 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     FItems.clear();
     FListing = {};
     if (!tree || !tree->GetFirst()) return false;
-    FListing = ListDraftObjects(*tree, {});
+    // Objects whose information node is hidden are not drawn.
+    FListing = ListDraftObjects(*tree, [](CFurnitureNode *n) {
+        const TInfoFurnitureNode *info = n->GetInfoNode();
+        return info && !info->IsVisible();
+    });
     if (FListing.ListedCount == 0) return false;
     for (const TDraftEntry &e : FListing.Entries) {
         auto *item = e.Parent < 0 ? new QTreeWidgetItem(ObjectsTreeView) : new QTreeWidgetItem(FItems[size_t(e.Parent)]);
@@ -451,6 +554,8 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     ObjectsTreeView->setCurrentItem(FItems.front());
     if (!FRestorePending && FApp) ChooseEntry(0);
     UpdateDocumentButtons();
+    SpeedButton11->setChecked(FState.RatioSheet > 1);
+    SpeedButton12->setChecked(FState.RatioSheet <= 1);
     return true;
 }
 
@@ -502,6 +607,8 @@ void TDraftWindowDlg::ChooseEntry(int entry)
                 MultiplyMatrix(placement, back, copy->GetAbout()->m_mWorld);
         }
         CollectFittingHoles(FExplodedEntry ? nullptr : e.Node, &placement);
+        if (!FExplodedEntry && FittingNodesOf && btnIsFurniture && btnIsFurniture->isChecked())
+            for (CFurnitureNode *fitting : FittingNodesOf(e.Node)) CopyIntoDraft(fitting);
         // The grooves of the object's panels, placed as its copy stands.
         if (!FExplodedEntry)
             for (const TMillingChannel &channel : MillingsOf(e.Node)) InsertMilling(*FDraftTree, channel, placement);
@@ -534,6 +641,12 @@ void TDraftWindowDlg::ChooseEntry(int entry)
             for (CFurnitureNode *n = FSourceTree->GetFirst(); n; n = n->GetNext())
                 if (!n->GetAbout()->m_Product.name.startsWith(QLatin1Char('\n'))) CopyIntoDraft(n);
     }
+    if (FExplodedEntry && FDraftTree->GetFirst()) {
+        // The exploded view: the chosen object's parts drawn apart.
+        FDraftTree->ApplyAllMatrices();
+        FDraftTree->Select(FDraftTree->GetFirst());
+        SpreadSelection(FDraftTree.get(), 1.0f);
+    }
     FDraftTree->DeselectAll();
     FDraftTree->ApplyAllMatrices();
     // The document of the entry.
@@ -547,95 +660,11 @@ void TDraftWindowDlg::ChooseEntry(int entry)
     FollowTemplateButtons();
     FState.Baze().SetTree(FDraftTree.get());
     FState.Baze().Enabled = FExplodedEntry == 0;
-    FrameMechanic1->setEnabled(FExplodedEntry == 0);
+    EnableDimensionTools(FExplodedEntry == 0);
+    FollowRenderButtons();
     --FUpdateLock;
     Render();
     UpdateDocumentButtons();
-}
-
-void TDraftWindowDlg::StoreCurrentDocument()
-{
-    if (TViewPanel *d = Current()) StoreViewState(*d);
-}
-
-void TDraftWindowDlg::ShowCurrentDocument()
-{
-    if (TViewPanel *d = Current()) ApplyViewState(*d);
-}
-
-void TDraftWindowDlg::StoreViewState(TViewPanel &d)
-{
-    const int l = d.FLayout;
-    if (!FApp || l < 0 || l >= LayoutCount || d.FFresh[size_t(l)]) return;
-    for (int p = 0; p < PaneCount; ++p) {
-        const size_t i = size_t(Cell(p, l));
-        d.FViewKind[i] = FViewKinds[size_t(p)];
-        d.FRenderMode[i] = FApp->GetViewRenderMode(uint32_t(p));
-        const CCamera &c = *FCameras[size_t(p)];
-        d.FProjection[i] = c.m_iProjection;
-        d.FEye[i] = c.m_vEye;
-        d.FUp[i] = c.m_vUp;
-        d.FTarget[i] = c.m_vTarget;
-    }
-    d.FMaximized[size_t(l)] = FMaximizedView;
-    d.FName = Cell_2_2->text();
-    d.FCount = Cell_3_2->text();
-}
-
-void TDraftWindowDlg::SetViewCamera(int view, int kind)
-{
-    D3DVECTOR max, min;
-    GetTreeBounds(FDraftTree.get(), max, min);
-    D3DVECTOR centre{};
-    if (FDraftTree && FDraftTree->GetFirst()) centre = {(max.x + min.x) / 2, (max.y + min.y) / 2, (max.z + min.z) / 2};
-    const TStandardCamera s = StandardCamera(kind, centre);
-    WithViewCamera(view, [&](CCamera &c) {
-        c.SetViewAndProjection(s.Projection, s.Eye, s.Target, s.Up, s.Near, s.Far);
-        if (FDraftTree && FDraftTree->GetFirst()) FApp->ZoomToExtents(0);
-    });
-}
-
-void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
-{
-    IsPrint->setChecked(d.FIsPrint);
-    IsInclude->setChecked(d.FIsInclude);
-    for (int l = 0; l < LayoutCount; ++l)
-        if (d.FLayoutButtons[size_t(l)]) {
-            d.FLayout = l;
-            FLayoutType = l + 1;
-            break;
-        }
-    const int l = d.FLayout;
-    FMaximizedView = d.FMaximized[size_t(l)];
-    DrawPanelResize();
-    if (FDraftTree && d.FNode && l == 0 && d.FFresh[0] && FDraftTree->Count() == 1 && FDraftTree->GetFirst()->IsChild())
-        d.FViewKind[0] = GetLargestFaceView(FDraftTree->GetFirst());
-    for (int p = 0; p < PaneCount; ++p) {
-        const size_t i = size_t(Cell(p, l));
-        FApp->SetViewRenderMode(uint32_t(p), d.FRenderMode[i]);
-        FViewKinds[size_t(p)] = d.FViewKind[i];
-        if (d.FFresh[size_t(l)]) {
-            SetViewCamera(p, d.FViewKind[i]);
-        } else {
-            WithViewCamera(p, [&](CCamera &c) { c.SetViewAndProjection(d.FProjection[i], d.FEye[i], d.FTarget[i], d.FUp[i], 0.1f, 1000.0f); });
-        }
-    }
-    for (int p = 0; p < PaneCount; ++p) {
-        double &pending = d.FPendingScale[size_t(Cell(p, l))];
-        if (pending == 0) continue;
-        WithViewCamera(p, [&](CCamera &c) {
-            const double s = FApp->GetScreenScale(nullptr);
-            // A zero screen scale changes no zoom (it would divide by zero).
-            if (s > 0) c.Zoom(float(pending / (s * MillimetreScale)));
-        });
-        d.FScale[size_t(p)] = pending;
-        pending = 0;
-    }
-    d.FFresh[size_t(l)] = 0;
-    if (d.FName.isEmpty()) d.FName = FEntryCaption;
-    if (d.FCount.isEmpty()) d.FCount = QStringLiteral("1");
-    Cell_2_2->setText(d.FName);
-    Cell_3_2->setText(d.FCount);
 }
 
 void TDraftWindowDlg::SetViewKind(int kind)
@@ -645,6 +674,7 @@ void TDraftWindowDlg::SetViewKind(int kind)
     FViewKinds[size_t(view)] = uint8_t(kind);
     SetViewCamera(view, kind);
     StoreCurrentDocument();
+    AlignPanes();
     Render();
 }
 
@@ -653,6 +683,7 @@ void TDraftWindowDlg::SetRenderMode(int mode)
     if (!FApp) return;
     FApp->SetViewRenderMode(uint32_t(CurrentView()), mode);
     StoreCurrentDocument();
+    FollowRenderButtons();
     Render();
 }
 
@@ -674,9 +705,13 @@ void TDraftWindowDlg::SetLayoutType(int type)
 
 void TDraftWindowDlg::SetMaximized(bool on)
 {
+    FrameMechanic1->LeaveMode();
     FMaximizedView = on ? CurrentView() + 1 : 0;
+    const int view = CurrentView();
     StoreCurrentDocument();
     DrawPanelResize();
+    if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
+    if (FMaximizedView) SetCurrentView(view);
 }
 
 void TDraftWindowDlg::SetCameraTool(int tool) { FCameraTool = tool; }
@@ -704,7 +739,11 @@ void TDraftWindowDlg::CameraDrag(int dx, int dy)
         break;
     default: return;
     }
-    Render();
+    // A drag redraws the pane under the mouse; zooming them all redraws all.
+    if (FCameraTool == 16)
+        Render();
+    else
+        RenderActiveView();
 }
 
 double TDraftWindowDlg::DrawingScale(int view)
@@ -724,46 +763,6 @@ void TDraftWindowDlg::SetDrawingScale(double scale)
     if (TViewPanel *d = Current()) d->FScale[size_t(view)] = scale;
     StoreCurrentDocument();
     Render();
-}
-
-void TDraftWindowDlg::UpdateDocumentButtons()
-{
-    const TDocumentButtons b = DocumentButtons(FState.Documents, FState.CurrentDocument, false, [this](int i) {
-        const int item = FState.Documents[size_t(i)].FTreeItem;
-        return item >= 0 && size_t(item) < FListing.Entries.size() && FListing.Entries[size_t(item)].Root;
-    });
-    IsAllPrint->setChecked(b.AllPrint);
-    IsAllInclude->setChecked(b.AllInclude);
-    IsInclude->setEnabled(b.IncludeEnabled);
-    if (const TViewPanel *d = Current()) {
-        IsPrint->setChecked(d->FIsPrint);
-        IsInclude->setChecked(d->FIsInclude);
-    }
-    static const char *const Marks[] = {"", "П", "С", "ПС"};
-    for (size_t i = 0; i < FState.Documents.size(); ++i) {
-        const int item = FState.Documents[i].FTreeItem;
-        if (item < 0 || size_t(item) >= FItems.size()) continue;
-        const int icon = b.Icons[i];
-        FItems[size_t(item)]->setText(1, icon > 0 ? QString::fromUtf8(Marks[icon]) : QString());
-    }
-}
-
-void TDraftWindowDlg::CellsToTexts()
-{
-    FState.TitleTexts[TitleOrder] = Cell_1_2->text();
-    FState.TitleTexts[TitleAccepted] = Cell_4_2->text();
-    FState.TitleTexts[TitleDelivery] = Cell_5_2->text();
-    FState.TitleTexts[TitleCustomer] = Cell_6_2->text();
-    FState.TitleTexts[TitleAuthor] = Cell_s_2->text();
-}
-
-void TDraftWindowDlg::TextsToCells()
-{
-    Cell_1_2->setText(FState.TitleTexts[TitleOrder]);
-    Cell_4_2->setText(FState.TitleTexts[TitleAccepted]);
-    Cell_5_2->setText(FState.TitleTexts[TitleDelivery]);
-    Cell_6_2->setText(FState.TitleTexts[TitleCustomer]);
-    Cell_s_2->setText(FState.TitleTexts[TitleAuthor]);
 }
 
 void TDraftWindowDlg::ClearDrafts()

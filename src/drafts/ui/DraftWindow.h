@@ -9,14 +9,18 @@
 #include "drafts/DraftState.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class C3DViewHost;
 class QComboBox;
 class QMenuBar;
+class QHBoxLayout;
+class shkaf;
 class QVBoxLayout;
 class CCamera;
 class CFurnitureTree;
@@ -32,6 +36,9 @@ class QTreeWidgetItem;
 namespace Dimensions { class TFrameMechanic; }
 
 namespace Drafts {
+
+class TDraftPrintSink;
+struct TPaneLayout;
 
 class TDraftWindowDlg : public QDialog {
     Q_OBJECT
@@ -64,6 +71,20 @@ public:
     // Every printed document as one page: the panes and the title block.
     bool PrintTo(QPagedPaintDevice &device);
     void Print();
+    // The print road: the objects, then a page per printed document with a picture per shown
+    // pane, then the sink's preview; false when cancelled or failed. The window's state comes
+    // back whatever the sink does.
+    bool PrintDocuments(TDraftPrintSink &sink);
+    // The title block of the shown document, line by line, for a printed page.
+    QStringList TitleLines() const;
+    // The spool folder "PrintFile" of the work folder.
+    const QString &PrintDir() const { return FPrintDir; }
+    // The drawing panel's size on the last printed sheet.
+    std::pair<int, int> LastPrintLayout() const { return FLastPrintLayout; }
+    int UpdateLock() const { return FUpdateLock; }
+    bool Printing() const { return FPrinting; }
+    // Tests see a failed print instead of a message box.
+    std::function<void(const QString &)> TellError;
 
     CMyD3DApp *App() const { return FApp.get(); }
     CFurnitureTree *DraftTree() const { return FDraftTree.get(); }
@@ -93,7 +114,7 @@ public:
     QComboBox *SelectScaleSheet = nullptr;
     QToolButton *SpeedButton11 = nullptr, *SpeedButton12 = nullptr;
     QMenu *ScalePatternPopup = nullptr;
-    QWidget *ClearSpaceTable = nullptr;
+    QWidget *ClearSpaceTable = nullptr, *ClearSpace = nullptr;
     void SelectScaleSheetChange(bool resize);
     void StepSheet(bool bigger);
     // "Альбомная" (true) or "Книжная": each acts only from the other side.
@@ -117,22 +138,64 @@ public:
     // holes, clipped to it and placed as the draft shows it.
     std::function<std::vector<TFittingHole>(CFurnitureNode *)> FittingHolesOf;
     const std::vector<THoleFurniture> &Holes() const { return FHoles; }
+    // The scene nodes of the fittings that sit on a node's chain but on none of its own figures:
+    // drawn with the object while "Загружать фурнитуру" is down.
+    std::function<std::vector<CFurnitureNode *>(CFurnitureNode *)> FittingNodesOf;
+    QToolButton *btnIsFurniture = nullptr;
     void CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX *placement);
     // Tests answer the save dialog and the question instead of a user.
     std::function<QString()> AskFileName;
     std::function<bool(const QString &)> AskReplace;
 
+    // "Выравнивание": the panes of the layout fitted to the drawing with one common scale.
+    void AlignPanes();
+    // All camera tools up, no tool.
+    void ReleaseCameraButtons();
+    // "Каркас", "Удаление невидимых линий" and "Пунктирные невидимые линии" follow the active view.
+    void FollowRenderButtons();
+    // A model handed in: kept until the first showing, then listed as the objects tree.
+    void LoadModel(std::unique_ptr<shkaf> model, const QString &name);
+    CFurnitureTree *ModelTree() const { return FModelTree.get(); }
+    // The window's copies of the toolbar's snaps and of the pane menu's view and mode items.
+    QMenu *SnapMenu = nullptr, *ActiveViewMenu = nullptr, *ActiveModeMenu = nullptr;
+    QToolButton *BtnZoomWindow = nullptr;
+    std::vector<QToolButton *> FCameraButtons;
+    std::array<QToolButton *, 3> RenderButtons{};
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ClearPrintSpool();
+    void AddPrintObject(TDraftPrintSink &sink, CFurnitureNode *node);
+    void AddPrintObjects(TDraftPrintSink &sink);
+    void AddPrintPage(TDraftPrintSink &sink);
+    void AddPanePicture(TDraftPrintSink &sink, int pane, const TPaneLayout &layout, int panelWidth, int panelHeight);
+    QString FPrintDir;
+    int FPrintPage = 0;
+    bool FPrintProgress = false;
+    std::pair<int, int> FLastPrintLayout{0, 0};
+
     bool EnsureEngine();
     void BuildForm();
     void BuildSheetControls(QVBoxLayout *left);
     void BuildMenus(QMenuBar *bar);
     void BuildTitleBlock();
+    void BuildCommandButtons(QHBoxLayout *bar);
+    void BuildCommandMenus(QMenuBar *bar, QMenu *file);
+    void EnableDimensionTools(bool on);
+    void KeepDrawingScales();
+    void PaintPanelNumbers(QPainter &painter);
+    void PaintZoomFrame(QPainter &painter);
+    int FFrameX = 0, FFrameY = 0;
+    bool FFraming = false;
+    std::unique_ptr<shkaf> FPendingModel;
+    QString FPendingModelName;
+    std::unique_ptr<CFurnitureTree> FModelTree;
     void FixZeroScaleInputs();
     void ZoomPaneToScale(int view);
     // Screen pixels of one millimetre at the active camera.
@@ -151,6 +214,8 @@ private:
     void TextsToCells();
     void ClearDrafts();
     void Render();
+    // The active pane alone; the others keep their pictures.
+    void RenderActiveView();
     template <class F> void WithViewCamera(int view, F &&work);
     void ForViewCamera(int view, const std::function<void(CCamera &)> &work);
     TViewPanel *Current();

@@ -75,7 +75,10 @@ void DimensionTargetsOfLeaf(CFurnitureNode *leaf, Dimensions::TSizeBaze &base)
                     if (l <= 0) continue;
                     r.Normal = {float(n.x / l), float(n.y / l), float(n.z / l)};
                     r.Points.assign(arc->FNumVerts.begin(), arc->FNumVerts.end());
-                    base.Radii.push_back(std::move(r));
+                    std::vector<D3DVECTOR> vertices;
+                    for (int32_t i : r.Points)
+                        if (D3DVECTOR w; base.NodeVertex(r.NodeKey, i, w)) vertices.push_back(w);
+                    base.AddCircle(std::move(r), vertices);
                 }
         }
     }

@@ -127,6 +127,18 @@ void TSDIAppForm::BuildScene()
         }
         return holes;
     };
+    // The fittings on the object's chain but on none of its own figures, drawn with it.
+    FDraftWindow->FittingNodesOf = [](CFurnitureNode *node) {
+        std::vector<CFurnitureNode *> nodes;
+        TInfoFurnitureNode *info = node ? GetInfoNode(node) : nullptr;
+        if (!info) return nodes;
+        std::vector<TMasterFurniture *> fittings;
+        TMasterFurniture::CollectOnNode(info, fittings, 0, true, -1);
+        for (TMasterFurniture *m : fittings)
+            if (!m->FindFigureOfNode(info, false, -1) && m->FindFigureOfNode(info, true, -1))
+                if (CFurnitureNode *own = m->FNode ? m->FNode->GetEngineNode() : nullptr) nodes.push_back(own);
+        return nodes;
+    };
     WireNodeFrames();
 
     ClearProject();

@@ -1,0 +1,232 @@
+// The drafts' two heavy roads, each beside the plain work it rests on:
+// - choosing the entry of a cabinet of 30 analysed panels (a bottom and 29 milled uprights) with
+//   200 fitting holes: the copy, the holes, the grooves, the document and its panes, beside
+//   writing and reading the same node through the objects image (goal: under 100 ms, within 4x);
+// - twenty four-pane documents composed into a PDF from their rendered pictures, beside
+//   QPdfWriter drawing the same 80 pictures at the same places (goal: under 2 s, within 1.5x);
+//   rendering the pictures is timed apart.
+#include "BoardMeshes.h"
+#include "InfoTreeTestUtil.h"
+
+#include "drafts/DraftHoles.h"
+#include "drafts/ui/DraftPageSink.h"
+#include "drafts/ui/DraftWindow.h"
+#include "engine/ui/ViewHost.h"
+#include "infotree/InfoAnalysis.h"
+#include "infotree/InfoJoint.h"
+#include "framework/Serialization/MemoryCursor.h"
+#include "infotree/PanelAnalysis.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr float T = 0.018f;
+
+// The cabinet: a bottom 620 x 400 and 29 uprights 300 high standing on it, every joint milled.
+struct TCabinet {
+    InfoEngine Engine;
+    std::unique_ptr<CFurnitureTree> Scene;
+    CRootNode *Cabinet = nullptr;
+    std::vector<Drafts::TFittingHole> Holes;
+    TCabinet()
+    {
+        InfoTreeServices() = {};
+        InfoFurniture::EnableInfoTrees();
+        Scene = std::make_unique<CFurnitureTree>(&Engine);
+        TInfoFurnitureTree *info = InfoFurniture::CreateInfoTree(Scene.get());
+        InfoAnalysis::ConnectPanelAnalysis();
+        std::vector<CFurnitureNode *> boards{Board(BoxBoard(0, 0, 0, 0.62f, 0.4f, T, 2))};
+        for (int i = 0; i < 29; ++i) boards.push_back(Board(BoxBoard(0.01f + 0.02f * i, 0, T, T / 2, 0.4f, 0.3f, 0)));
+        Scene->DeselectAll();
+        for (CFurnitureNode *n : boards) Scene->Select(n);
+        Cabinet = Scene->Group();
+        Cabinet->GetAbout()->m_Product.name = QStringLiteral("Шкаф");
+        Scene->DeselectAll();
+        std::vector<TInfoFurnitureNode *> roots{Cabinet->GetInfoNode()};
+        InfoJoints::AnalyseJoints(roots);
+        for (auto &joint : info->Joints) {
+            joint->FDataCutter.FIsCutter = true;
+            joint->FDataCutter.FDepth = 0.008;
+            joint->FDataCutter.FWidth = 0.004;
+        }
+        // 200 holes drilled into the bottom from above, 5 mm across and 10 deep.
+        for (int k = 0; k < 200; ++k) {
+            Drafts::TFittingHole h;
+            h.Point = {0.005f + 0.003f * (k % 200), 0.05f + 0.3f * (k % 2), T};
+            h.Direction = {0, 0, -1};
+            h.Diameter = 0.005;
+            h.Length = 0.010;
+            h.World = IdentityMatrix();
+            Holes.push_back(h);
+        }
+    }
+    CDataNode *Board(shkaf object)
+    {
+        CDataNode *leaf = Scene->AddData(new CFurnitureBrush(std::move(object)));
+        leaf->GetAbout()->m_Product.name = QStringLiteral("Панель");
+        leaf->GetData()->m_pMesh = Engine.AddComplexMesh(*leaf->GetData()->pData, 0);
+        InfoFurniture::AnalyseInfoNode(Scene.get(), leaf->GetKey());
+        return leaf;
+    }
+};
+
+void BM_ChooseDraftEntry(benchmark::State &state)
+{
+    // Kept to the end: the scene outlives the application's last event.
+    static TCabinet &cabinet = *new TCabinet;
+    QTemporaryDir dir;
+    Drafts::TDraftState drafts;
+    Drafts::TDraftWindowDlg w(drafts, dir.path());
+    w.FittingHolesOf = [&](CFurnitureNode *) { return cabinet.Holes; };
+    w.show();
+    QApplication::processEvents();
+    w.FillObjectsTree(cabinet.Scene.get());
+    int entry = -1;
+    for (size_t i = 0; i < w.Listing().Entries.size(); ++i)
+        if (w.Listing().Entries[i].Node == cabinet.Cabinet && !w.Listing().Entries[i].Exploded) entry = int(i);
+    if (entry < 0) {
+        state.SkipWithError("the cabinet is not listed");
+        return;
+    }
+    for (auto _ : state) w.ChooseEntry(entry);
+    state.counters["holes"] = double(w.Holes().size());
+    state.counters["nodes"] = double(w.DraftTree() ? w.DraftTree()->Count() : 0);
+}
+BENCHMARK(BM_ChooseDraftEntry)->Unit(benchmark::kMillisecond);
+
+// The copy alone: the node written into the objects image and read into a tree of its own.
+void BM_CopyNodeThroughImage(benchmark::State &state)
+{
+    static TCabinet &cabinet = *new TCabinet;
+    CFurnitureNode *nodes[1] = {cabinet.Cabinet};
+    for (auto _ : state) {
+        CFurnitureTree copy;
+        QByteArray image(cabinet.Scene->MemorySizeNodes(nodes, 1, 1), '\0');
+        auto writer = InfoFurniture::TMemoryCursor::ForWrite(image);
+        cabinet.Scene->WriteNodes(nodes, 1, writer, 1);
+        auto reader = InfoFurniture::TMemoryCursor::ForRead(image.constData(), writer.Offset());
+        copy.ReadObjects(reader, CFurnitureTree::FreshKeys, 6);
+        benchmark::DoNotOptimize(copy.Count());
+    }
+}
+BENCHMARK(BM_CopyNodeThroughImage)->Unit(benchmark::kMillisecond);
+
+// Twenty boxes, each with a four-pane document marked for print; the pages kept in memory.
+struct TTwentyPages {
+    QTemporaryDir Dir;
+    CFurnitureTree Tree;
+    Drafts::TDraftState State;
+    std::unique_ptr<Drafts::TDraftWindowDlg> Window;
+    struct TKeptSink : Drafts::TDraftPageSink {
+        void ShowModal() override {}
+    } Sink;
+    double RenderSeconds = 0;
+    TTwentyPages()
+    {
+        for (int i = 0; i < 20; ++i) {
+            CDataNode *leaf = Tree.AddData(new CFurnitureBrush(std::move(*MakeBoxObject(1, 0, 0, 0))));
+            leaf->GetAbout()->m_vScale = {0.3f + 0.05f * i, 0.7f, 0.5f};
+            leaf->GetAbout()->m_vPosition = {1.5f * i, 0, 0};
+            leaf->GetAbout()->UpdateMatrix();
+            leaf->GetAbout()->m_Product.name = QStringLiteral("Деталь %1").arg(i + 1);
+        }
+        Tree.ApplyAllMatrices();
+        Window = std::make_unique<Drafts::TDraftWindowDlg>(State, Dir.path());
+        Window->show();
+        QApplication::processEvents();
+        Window->FillObjectsTree(&Tree);
+        for (Drafts::TViewPanel &d : State.Documents) d.FIsPrint = 0;
+        const auto &entries = Window->Listing().Entries;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].Root || entries[i].Exploded) continue;
+            Window->ChooseEntry(int(i));
+            Window->SetLayoutType(4);
+            State.Documents[size_t(State.CurrentDocument)].FIsPrint = 1;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        Window->PrintDocuments(Sink);
+        RenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+TTwentyPages &Pages()
+{
+    static TTwentyPages &pages = *new TTwentyPages;
+    return pages;
+}
+
+// The print road's renders: every page laid out and its panes rendered into the spool.
+void BM_RenderTwentyDraftPages(benchmark::State &state)
+{
+    TTwentyPages &p = Pages();
+    for (auto _ : state) {
+        p.Sink.Pages.clear();
+        p.Window->PrintDocuments(p.Sink);
+    }
+    state.counters["pages"] = double(p.Sink.Pages.size());
+}
+BENCHMARK(BM_RenderTwentyDraftPages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ComposeTwentyPagesPdf(benchmark::State &state)
+{
+    TTwentyPages &p = Pages();
+    size_t pictures = 0;
+    for (const auto &page : p.Sink.Pages) pictures += page.Pictures.size();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        p.Sink.PaintPages(writer);
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.counters["pages"] = double(p.Sink.Pages.size());
+    state.counters["pictures"] = double(pictures);
+}
+BENCHMARK(BM_ComposeTwentyPagesPdf)->Unit(benchmark::kMillisecond);
+
+// The same pictures drawn at the same places by a plain loop.
+void BM_PlainPdfOfThePictures(benchmark::State &state)
+{
+    TTwentyPages &p = Pages();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        QPainter painter(&writer);
+        for (size_t i = 0; i < p.Sink.Pages.size(); ++i) {
+            if (i > 0) writer.newPage();
+            const QRect page = painter.viewport();
+            const QRectF area(page.left(), page.top(), page.width(), page.height() - page.height() / 12);
+            for (const auto &pic : p.Sink.Pages[i].Pictures)
+                painter.drawImage(QRectF(area.left() + pic.Left * area.width(), area.top() + pic.Top * area.height(),
+                                         pic.Width * area.width(), pic.Height * area.height()),
+                                  pic.Image);
+        }
+        painter.end();
+        benchmark::DoNotOptimize(out.size());
+    }
+}
+BENCHMARK(BM_PlainPdfOfThePictures)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    PrepareViewContexts();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

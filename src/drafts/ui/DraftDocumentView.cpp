@@ -1,0 +1,147 @@
+// The documents on the draft window: the live views stored into the current document and a
+// document's view states, layout, pending scales and title cells brought onto the window; the
+// document buttons and the tree marks.
+#include "drafts/ui/DraftWindow.h"
+
+#include "drafts/DraftViews.h"
+#include "drafts/PaneLayout.h"
+#include "engine/Camera.h"
+#include "engine/MyD3DApp.h"
+#include "scene/FurnitureTree.h"
+#include "scene/NodeGeometry.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace Drafts {
+
+void TDraftWindowDlg::StoreCurrentDocument()
+{
+    if (TViewPanel *d = Current()) StoreViewState(*d);
+}
+
+void TDraftWindowDlg::ShowCurrentDocument()
+{
+    if (TViewPanel *d = Current()) ApplyViewState(*d);
+}
+
+void TDraftWindowDlg::StoreViewState(TViewPanel &d)
+{
+    const int l = d.FLayout;
+    if (!FApp || l < 0 || l >= LayoutCount || d.FFresh[size_t(l)]) return;
+    for (int p = 0; p < PaneCount; ++p) {
+        const size_t i = size_t(Cell(p, l));
+        d.FViewKind[i] = FViewKinds[size_t(p)];
+        d.FRenderMode[i] = FApp->GetViewRenderMode(uint32_t(p));
+        const CCamera &c = *FCameras[size_t(p)];
+        d.FProjection[i] = c.m_iProjection;
+        d.FEye[i] = c.m_vEye;
+        d.FUp[i] = c.m_vUp;
+        d.FTarget[i] = c.m_vTarget;
+    }
+    d.FMaximized[size_t(l)] = FMaximizedView;
+    d.FName = Cell_2_2->text();
+    d.FCount = Cell_3_2->text();
+}
+
+void TDraftWindowDlg::SetViewCamera(int view, int kind)
+{
+    D3DVECTOR max, min;
+    GetTreeBounds(FDraftTree.get(), max, min);
+    D3DVECTOR centre{};
+    if (FDraftTree && FDraftTree->GetFirst()) centre = {(max.x + min.x) / 2, (max.y + min.y) / 2, (max.z + min.z) / 2};
+    const TStandardCamera s = StandardCamera(kind, centre);
+    ForViewCamera(view, [&](CCamera &c) {
+        c.SetViewAndProjection(s.Projection, s.Eye, s.Target, s.Up, s.Near, s.Far);
+        if (FDraftTree && FDraftTree->GetFirst()) FApp->ZoomToExtents(0);
+    });
+}
+
+void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
+{
+    IsPrint->setChecked(d.FIsPrint);
+    IsInclude->setChecked(d.FIsInclude);
+    for (int l = 0; l < LayoutCount; ++l)
+        if (d.FLayoutButtons[size_t(l)]) {
+            d.FLayout = l;
+            FLayoutType = l + 1;
+            break;
+        }
+    const int l = d.FLayout;
+    FMaximizedView = d.FMaximized[size_t(l)];
+    DrawPanelResize();
+    if (FDraftTree && d.FNode && l == 0 && d.FFresh[0] && FDraftTree->Count() == 1 && FDraftTree->GetFirst()->IsChild())
+        d.FViewKind[0] = GetLargestFaceView(FDraftTree->GetFirst());
+    for (int p = 0; p < PaneCount; ++p) {
+        const size_t i = size_t(Cell(p, l));
+        FApp->SetViewRenderMode(uint32_t(p), d.FRenderMode[i]);
+        FViewKinds[size_t(p)] = d.FViewKind[i];
+        if (d.FFresh[size_t(l)]) {
+            SetViewCamera(p, d.FViewKind[i]);
+        } else {
+            ForViewCamera(p, [&](CCamera &c) { c.SetViewAndProjection(d.FProjection[i], d.FEye[i], d.FTarget[i], d.FUp[i], 0.1f, 1000.0f); });
+        }
+    }
+    // A fresh layout's panes fit the drawing with one common scale.
+    if (d.FFresh[size_t(l)]) AlignPanes();
+    for (int p = 0; p < PaneCount; ++p) {
+        double &pending = d.FPendingScale[size_t(Cell(p, l))];
+        if (pending == 0) continue;
+        ForViewCamera(p, [&](CCamera &c) {
+            const double s = FApp->GetScreenScale(nullptr);
+            // A zero screen scale changes no zoom (it would divide by zero).
+            if (s > 0) c.Zoom(float(pending / (s * MillimetreScale)));
+        });
+        d.FScale[size_t(p)] = pending;
+        pending = 0;
+    }
+    d.FFresh[size_t(l)] = 0;
+    if (d.FName.isEmpty()) d.FName = FEntryCaption;
+    if (d.FCount.isEmpty()) d.FCount = QStringLiteral("1");
+    Cell_2_2->setText(d.FName);
+    Cell_3_2->setText(d.FCount);
+}
+
+void TDraftWindowDlg::UpdateDocumentButtons()
+{
+    const TDocumentButtons b = DocumentButtons(FState.Documents, FState.CurrentDocument, false, [this](int i) {
+        const int item = FState.Documents[size_t(i)].FTreeItem;
+        return item >= 0 && size_t(item) < FListing.Entries.size() && FListing.Entries[size_t(item)].Root;
+    });
+    if (BtnZoomWindow) BtnZoomWindow->setEnabled(FState.Baze().CurrentItem == nullptr);
+    IsAllPrint->setChecked(b.AllPrint);
+    IsAllInclude->setChecked(b.AllInclude);
+    IsInclude->setEnabled(b.IncludeEnabled);
+    if (const TViewPanel *d = Current()) {
+        IsPrint->setChecked(d->FIsPrint);
+        IsInclude->setChecked(d->FIsInclude);
+    }
+    static const char *const Marks[] = {"", "П", "С", "ПС"};
+    for (size_t i = 0; i < FState.Documents.size(); ++i) {
+        const int item = FState.Documents[i].FTreeItem;
+        if (item < 0 || size_t(item) >= FItems.size()) continue;
+        const int icon = b.Icons[i];
+        FItems[size_t(item)]->setText(1, icon > 0 ? QString::fromUtf8(Marks[icon]) : QString());
+    }
+}
+
+void TDraftWindowDlg::CellsToTexts()
+{
+    FState.TitleTexts[TitleOrder] = Cell_1_2->text();
+    FState.TitleTexts[TitleAccepted] = Cell_4_2->text();
+    FState.TitleTexts[TitleDelivery] = Cell_5_2->text();
+    FState.TitleTexts[TitleCustomer] = Cell_6_2->text();
+    FState.TitleTexts[TitleAuthor] = Cell_s_2->text();
+}
+
+void TDraftWindowDlg::TextsToCells()
+{
+    Cell_1_2->setText(FState.TitleTexts[TitleOrder]);
+    Cell_4_2->setText(FState.TitleTexts[TitleAccepted]);
+    Cell_5_2->setText(FState.TitleTexts[TitleDelivery]);
+    Cell_6_2->setText(FState.TitleTexts[TitleCustomer]);
+    Cell_s_2->setText(FState.TitleTexts[TitleAuthor]);
+}
+
+}

@@ -1,4 +1,4 @@
-#include "objects/ui/FrameABaseFolder.h"
+#include "catalogue/ui/FrameABaseFolder.h"
 
 #include "catalogue/ui/FrameABaseTree.h"
 
@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QSplitter>
 
-namespace Objects {
+namespace Catalogue {
 
 namespace {
 constexpr int RowRole = Qt::UserRole + 1;
@@ -251,7 +251,16 @@ std::vector<TAFolderBase *> TFrameABaseFolder::ListedRows() const
 void TFrameABaseFolder::RowChanged(TAFolderBase *row)
 {
     QListWidgetItem *item = FindItem(row);
-    if (!item) return;
+    // A row moved into or out of the folder shown (a new row gets its folder after it is made).
+    const int32_t parent = FCurrentFolder ? FCurrentFolder->Index : FRootKey;
+    if (!item) {
+        if (row->ParentIndex == parent && row != FCurrentFolder) RowAdded(row);
+        return;
+    }
+    if (row != FCurrentFolder && row->ParentIndex != parent) {
+        delete item;
+        return;
+    }
     item->setText(row->GetName());
     const int mark = IsFolder(row) ? (row == FCurrentFolder ? 1 : 0) : -1;
     static_cast<TRowItem *>(item)->SetIconMaker([this, row, mark] { return Picture(row, mark); });
@@ -276,10 +285,6 @@ bool TFrameABaseFolder::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *e = static_cast<QMouseEvent *>(event);
-        if (FSkipNextPress) {
-            FSkipNextPress = false;
-            return true;
-        }
         QListWidgetItem *item = ListView->itemAt(e->position().toPoint());
         ListView->setCurrentItem(item);
         TAFolderBase *row = RowOf(item);
@@ -295,14 +300,13 @@ bool TFrameABaseFolder::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // The second press of a double click came before it (as a press on the folder, which picks
+    // nothing): the next press is the user's own and is never swallowed.
     if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         TAFolderBase *row = RowOf(ListView->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
         if (IsFolder(row)) {
-            FSkipNextPress = true;
             if (row == FCurrentFolder) GoUp();
             else if (OnFolderOpen) OnFolderOpen(row);
-        } else {
-            FSkipNextPress = false;
         }
         return true;
     }
@@ -319,7 +323,7 @@ TFrameABaseFolderTree::TFrameABaseFolderTree(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("FrameABaseFolderTree"));
     Splitter = new QSplitter(this);
-    Tree = new Catalogue::TFrameABaseTree(Splitter);
+    Tree = new TFrameABaseTree(Splitter);
     Tree->FShowItems = false;
     Tree->FShowButtons = false;
     Tree->FFocusOnMouseMove = false;

@@ -14,6 +14,8 @@ namespace Catalogue {
 namespace {
 constexpr int RowRole = Qt::UserRole + 1;
 constexpr int OrderRole = Qt::UserRole + 2;
+constexpr int UpRole = Qt::UserRole + 3;         // the up item, first whatever the order
+constexpr int NameOrderRole = Qt::UserRole + 4;  // sorted by name
 
 // Sorted by the rows' priorities; the up item carries its own first place.
 class TRowItem : public QListWidgetItem {
@@ -21,6 +23,8 @@ public:
     using QListWidgetItem::QListWidgetItem;
     bool operator<(const QListWidgetItem &other) const override
     {
+        if (data(NameOrderRole).toBool() && !data(UpRole).toBool() && !other.data(UpRole).toBool())
+            return text().compare(other.text(), Qt::CaseInsensitive) < 0;
         const qlonglong a = data(OrderRole).toLongLong(), b = other.data(OrderRole).toLongLong();
         return a < b;
     }
@@ -176,6 +180,8 @@ void TFrameABaseFolder::AddItem(TAFolderBase *row, int mark, int order)
     item->setData(RowRole, QVariant::fromValue<void *>(row));
     // Priority first; the up item sorts before every row without touching the folder's own.
     item->setData(OrderRole, order < 0 ? std::numeric_limits<qlonglong>::min() : qlonglong(row->Priority));
+    item->setData(UpRole, order < 0);
+    item->setData(NameOrderRole, SortByName);
     item->SetIconMaker([this, row, mark] { return Picture(row, mark); });
     item->setToolTip(row->GetCaption());
     ListView->addItem(item);
@@ -233,12 +239,17 @@ void TFrameABaseFolder::GoUp()
     if (OnFolderOpen) OnFolderOpen(parent);
 }
 
+void TFrameABaseFolder::SetPictureSize(int pixels)
+{
+    FIconSize = pixels;
+    ListView->setIconSize(QSize(FIconSize, FIconSize));
+    ShowFolder(FCurrentFolder);
+}
+
 void TFrameABaseFolder::SetIconSize(int kind)
 {
     static const int sizes[] = {110, 80, 50};
-    if (kind >= 0 && kind < 3) FIconSize = sizes[kind];
-    ListView->setIconSize(QSize(FIconSize, FIconSize));
-    ShowFolder(FCurrentFolder);
+    SetPictureSize(kind >= 0 && kind < 3 ? sizes[kind] : FIconSize);
 }
 
 std::vector<TAFolderBase *> TFrameABaseFolder::ListedRows() const

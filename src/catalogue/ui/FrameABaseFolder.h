@@ -27,6 +27,8 @@ public:
     void GoUp();
     // 0: 110 pixels, 1: 80, 2: 50; others keep the size.
     void SetIconSize(int kind);
+    // A picture size of the host's own, in pixels.
+    void SetPictureSize(int pixels);
     void SetFilter(uint8_t mask, std::function<bool(TAFolderBase *)> filter);
     TAFolderBase *CurrentFolder() const { return FCurrentFolder; }
     // The rows listed, in list order (the up item first when shown).
@@ -35,6 +37,8 @@ public:
     int IconSize() const { return FIconSize; }
 
     bool ShowUpItem = true;
+    // Rows sorted by their names in place of their priorities.
+    bool SortByName = false;
     std::function<void(TAFolderBase *)> OnFolderOpen, OnItemClick, OnItemRightClick;
     std::function<void(int &key)> OnListKey;
 

@@ -576,9 +576,9 @@ void ColourLampMarker(CFurnitureNode *node, CMyD3DApp *engine)
         if (!mesh) return;
         engine->SetMeshColour(mesh, 0, 0, 1);
         if (mesh->GetMesh()) {
-            TMaterialElement element;
-            element.Emissive = 0x0000FF;
-            ToMeshMaterial(element, mesh->GetMesh()->GetMaterial(0));
+            ElemMat element;
+            element.emissive_b = 1;
+            element.ToMeshMaterial(mesh->GetMesh()->GetMaterial(0));
         }
     };
     if (node->IsChild()) colour(node->GetData());

@@ -13,7 +13,6 @@ bool TProgressState::Start(uint32_t flags)
 {
     if (FState != Idle) return false;
     FFlags = flags;
-    Cancelled = false;  // a Cancel pressed in an earlier stage never ends this one
     return true;
 }
 

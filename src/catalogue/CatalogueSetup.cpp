@@ -14,12 +14,6 @@
 namespace Catalogue {
 
 namespace {
-uint32_t ColourWord(const double rgb[3])
-{
-    auto channel = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
-    return channel(rgb[0]) << 16 | channel(rgb[1]) << 8 | channel(rgb[2]);
-}
-
 TDBRowMaterial *RenderMaterial(const QString &name)
 {
     TCatalogueDatabases *c = CatalogueDatabases();
@@ -100,20 +94,10 @@ void InstallMaterialLookups()
     TMaterialCatalogue &hooks = MaterialCatalogue();
     // Through the program's one look-up: names found as the catalogue finds them (letter case
     // ignored).
-    hooks.LoadMaterialByName = [](const QString &name) -> std::optional<TMaterialElement> {
+    hooks.LoadMaterialByName = [](const QString &name) -> std::optional<ElemMat> {
         ElemMat m;
         if (!MaterialLookup().LoadMaterialByName(name, m, false)) return std::nullopt;
-        const double diffuse[3] = {m.diffuse_r, m.diffuse_g, m.diffuse_b}, specular[3] = {m.specular_r, m.specular_g, m.specular_b},
-                     emissive[3] = {m.emissive_r, m.emissive_g, m.emissive_b};
-        TMaterialElement e;
-        e.Name = m.name;
-        e.Diffuse = ColourWord(diffuse);
-        e.Specular = ColourWord(specular);
-        e.Emissive = ColourWord(emissive);
-        e.Transparency = m.transparence;
-        e.Power = m.glossiness;
-        e.TextureFile = m.texture;
-        return e;
+        return m;
     };
     hooks.MaterialNameExists = [](const QString &name) { return MaterialLookup().MaterialExists(name); };
     hooks.DecorColour = [](const QString &name) {

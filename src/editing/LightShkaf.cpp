@@ -576,9 +576,14 @@ void ColourLampMarker(CFurnitureNode *node, CMyD3DApp *engine)
         if (!mesh) return;
         engine->SetMeshColour(mesh, 0, 0, 1);
         if (mesh->GetMesh()) {
-            TMaterialElement element;
-            element.Emissive = 0x0000FF;
-            ToMeshMaterial(element, mesh->GetMesh()->GetMaterial(0));
+            // Only its colours, gloss, texture and name: the marker's other values stay.
+            MeshMaterialData &m = mesh->GetMesh()->GetMaterial(0);
+            m.Material.diffuse = {0, 0, 0, 1};
+            m.Material.specular = {0, 0, 0, 1};
+            m.Material.emissive = {0, 0, 1, 1};
+            m.Material.power = 0;
+            m.TextureName.clear();
+            m.Name.clear();
         }
     };
     if (node->IsChild()) colour(node->GetData());

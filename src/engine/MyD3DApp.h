@@ -6,6 +6,7 @@
 #include "engine/Canvas.h"
 #include "engine/D3DApplication.h"
 #include "engine/D3DMesh.h"
+#include "engine/ElemMat.h"
 #include "engine/Leashes.h"
 #include "engine/Mirrors.h"
 #include "engine/ShadowVolumes.h"
@@ -131,25 +132,15 @@ struct _FLATDRAWING {
 int32_t RoundScreenPixel(float v);
 int32_t RoundPlanPixel(float v);
 
-// What the render-material catalogue and the project's material list offer the meshes
-// (filled by the catalogue subsystems; empty hooks find nothing).
-struct TMaterialElement {
-    QString Name;
-    uint32_t Diffuse = 0, Specular = 0, Emissive = 0; // 0x00RRGGBB
-    float Transparency = 0;
-    float Power = 0;
-    QString TextureFile; // with or without folder; empty = untextured
-};
+// What the render-material catalogue offers the meshes: whole elements, as the project's own
+// material list holds them (filled by the catalogue subsystems; empty hooks find nothing).
 struct TMaterialCatalogue {
-    std::function<std::optional<TMaterialElement>(const QString &name)> LoadMaterialByName;
+    std::function<std::optional<ElemMat>(const QString &name)> LoadMaterialByName;
     std::function<bool(const QString &name)> MaterialNameExists;
     // The decor catalogue's "Color" text of a row of that name (empty: none).
     std::function<QString(const QString &name)> DecorColour;
 };
 TMaterialCatalogue &MaterialCatalogue();
-// Fills a mesh material from an element: colours with alpha 1 - transparency, power,
-// texture file name without folder, name.
-void ToMeshMaterial(const TMaterialElement &element, MeshMaterialData &material);
 // The material key of a mesh material name (the third line of a record of lines).
 QString MaterialKeyOfName(const QString &name);
 

@@ -12,8 +12,6 @@
 #include "scene/HierarchyTree.h"
 #include "scene/Shkaf.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,28 +22,12 @@ int materialNameCounter = 0;
 
 D3DCOLORVALUE FromBytes(const uint8_t *rgb, float alpha) { return {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, alpha}; }
 
-D3DCOLORVALUE FromWord(uint32_t rgb, float alpha)
-{
-    return {float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255, alpha};
-}
-
 }
 
 TMaterialCatalogue &MaterialCatalogue()
 {
     static TMaterialCatalogue catalogue;
     return catalogue;
-}
-
-void ToMeshMaterial(const TMaterialElement &e, MeshMaterialData &m)
-{
-    const float alpha = 1 - e.Transparency;
-    m.Material.diffuse = FromWord(e.Diffuse, alpha);
-    m.Material.specular = FromWord(e.Specular, alpha);
-    m.Material.emissive = FromWord(e.Emissive, alpha);
-    m.Material.power = e.Power;
-    m.TextureName = e.TextureFile.isEmpty() ? QString() : QFileInfo(e.TextureFile).fileName().left(79);
-    m.Name = e.Name;
 }
 
 QString MaterialKeyOfName(const QString &name)
@@ -611,7 +593,7 @@ void CMyD3DApp::ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int in
     if (!mesh)
         return;
     const TMaterialCatalogue &catalogue = MaterialCatalogue();
-    TMaterialElement element; // reused through the run
+    ElemMat element; // reused through the run
     for (uint32_t i = 0; i < mesh->MaterialCount && i < mesh->Materials.size(); ++i) {
         if (index != -1 && uint32_t(index) != i)
             continue;
@@ -639,8 +621,7 @@ void CMyD3DApp::ApplyCatalogueMaterials(CD3DMesh *mesh, bool decorLookup, int in
             continue;
         if (!m.TextureName.isEmpty())
             TextureManager::ReleaseTexture(m.TextureName, this);
-        ToMeshMaterial(element, m);
-        m.Transparence = element.Transparency;
+        element.ToMeshMaterial(m);
         if (!m.TextureName.isEmpty() && Succeeded(TextureManager::CreateTexture(m.TextureName, this)))
             TextureManager::RestoreTexture(m.TextureName, this);
         m.Name = source;

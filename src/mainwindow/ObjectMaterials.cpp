@@ -205,23 +205,22 @@ void TMaterialElements::SetPlacement(TScope scope, const QString &item, const TE
         SetNodeTextureState(FApp, *FTree, g.Leaf, g.Group, placement);
 }
 
-void TMaterialElements::Refill(MeshMaterialData &group, const TMaterialElement &element) const
+void TMaterialElements::Refill(MeshMaterialData &group, const ElemMat &element) const
 {
     if (!group.TextureName.isEmpty()) TextureManager::ReleaseTexture(group.TextureName, FApp);
-    ToMeshMaterial(element, group);
-    group.Transparence = element.Transparency;
+    element.ToMeshMaterial(group);
     if (!group.TextureName.isEmpty() && Succeeded(TextureManager::CreateTexture(group.TextureName, FApp)))
         TextureManager::RestoreTexture(group.TextureName, FApp);
 }
 
-bool TMaterialElements::ChangeMaterial(TScope scope, const QString &item, const TMaterialElement &element,
+bool TMaterialElements::ChangeMaterial(TScope scope, const QString &item, const ElemMat &element,
                                        const TEXTURESTATE &placement)
 {
     if (!FTree || !FApp) return false;
     const std::vector<TGroup> groups = Groups(scope, item, false);
     if (groups.empty()) return false;
     MeshMaterialData record;
-    ToMeshMaterial(element, record);
+    element.ToMeshMaterial(record);
     if (scope == TScope::Segment) {
         const TGroup &g = groups[0];
         SetNodeTextureState(FApp, *FTree, g.Leaf, g.Group, placement);
@@ -241,7 +240,7 @@ bool TMaterialElements::ChangeMaterial(TScope scope, const QString &item, const 
     for (CFurnitureNode *leaf : leaves) {
         // An analysed leaf changes through its slots, which keep the material with the project
         // and give it its catalogue colours and placement.
-        if (AssignThroughSlots(leaf, item, element.Name)) continue;
+        if (AssignThroughSlots(leaf, item, element.name)) continue;
         CD3DMesh &mesh = *EntryOf(leaf)->GetMesh();
         for (MeshMaterialData &m : mesh.Materials)
             if (m.Name == item) Refill(m, element);
@@ -250,12 +249,12 @@ bool TMaterialElements::ChangeMaterial(TScope scope, const QString &item, const 
             Obj &part = data->pData->parts[0];
             for (int k = 0; k < part.materials.Count(); ++k)
                 if (part.materials[k].name == item) {
-                    part.materials[k].name = element.Name;
+                    part.materials[k].name = element.name;
                     part.materials[k].textureName = record.TextureName;
                 }
         }
         for (std::size_t g = 0; g < mesh.Materials.size(); ++g)
-            if (mesh.Materials[g].Name == element.Name && mesh.Materials[g].IndexCount > 0)
+            if (mesh.Materials[g].Name == element.name && mesh.Materials[g].IndexCount > 0)
                 SetNodeTextureState(FApp, *FTree, leaf, int(g), placement);
     }
     return true;

@@ -66,7 +66,7 @@ public:
     void SetPlacement(TScope scope, const QString &item, const TEXTURESTATE &placement);
     // The material element under the new name on the groups named `item` (the segment: the
     // current one), which then take the placement. False when the scope reaches nothing.
-    bool ChangeMaterial(TScope scope, const QString &item, const TMaterialElement &element,
+    bool ChangeMaterial(TScope scope, const QString &item, const ElemMat &element,
                         const TEXTURESTATE &placement);
     // The corners of the current segment's vertices in the leaf's own space and the leaf's
     // world matrix; false without a current segment. CurrentSegment counts the leaf's segments.
@@ -78,7 +78,7 @@ private:
         int Group;
     };
     // The group takes the element's colours, texture and name, keeping its triangles.
-    void Refill(MeshMaterialData &group, const TMaterialElement &element) const;
+    void Refill(MeshMaterialData &group, const ElemMat &element) const;
     // The groups the scope reaches with that name, or only the first of them.
     std::vector<TGroup> Groups(TScope scope, const QString &item, bool firstOnly) const;
     CFurnitureTree *FTree;

@@ -50,10 +50,10 @@ void ApplyCatalogueColours(shkaf &model)
     const auto &lookup = MaterialCatalogue().LoadMaterialByName;
     if (!lookup) return;
     for (MaterialStruct &m : model.materials) {
-        const std::optional<TMaterialElement> e = m.name.isEmpty() ? std::nullopt : lookup(m.name);
+        const std::optional<ElemMat> e = m.name.isEmpty() ? std::nullopt : lookup(m.name);
         if (!e) continue;
-        const auto channel = [&](int shift) { return uint8_t((e->Diffuse >> shift) & 0xFF); };
-        const uint8_t r = channel(16), g = channel(8), b = channel(0);
+        const auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        const uint8_t r = channel(e->diffuse_r), g = channel(e->diffuse_g), b = channel(e->diffuse_b);
         // Ambient a third of the diffuse colour and a faint highlight, as our own models have.
         m.colours = {uint8_t(r / 3), uint8_t(g / 3), uint8_t(b / 3), r, g, b, 40, 40, 40, 0, 0};
     }

@@ -326,8 +326,16 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     const TMaterialCatalogue &hooks = MaterialCatalogue();
     const auto oak = hooks.LoadMaterialByName(QStringLiteral("дуб сонома"));
     ASSERT_TRUE(oak.has_value());
-    EXPECT_EQ(oak->Name, QStringLiteral("Дуб сонома"));
-    EXPECT_FALSE(oak->TextureFile.isEmpty());
+    EXPECT_EQ(oak->name, QStringLiteral("Дуб сонома"));
+    EXPECT_FALSE(oak->texture.isEmpty());
+    // The whole element: the ray-tracing values come along with the colours.
+    const TDBRowMaterial *oakRow = set->TableMaterials->FindByName(QStringLiteral("Дуб сонома"));
+    ASSERT_TRUE(oakRow);
+    EXPECT_EQ(oak->is_texture, oakRow->IsTexture);
+    EXPECT_FLOAT_EQ(oak->spec_level, float(oakRow->SpecLevel));
+    EXPECT_FLOAT_EQ(oak->mirrored, float(oakRow->Mirrored));
+    EXPECT_FLOAT_EQ(oak->ior_base, float(oakRow->IorBase));
+    EXPECT_FLOAT_EQ(oak->specular_g, float(oakRow->Specular[1]));
     EXPECT_TRUE(hooks.MaterialNameExists(QStringLiteral("Белый")));
     EXPECT_FALSE(hooks.MaterialNameExists(QStringLiteral("Нет такого")));
     EXPECT_EQ(hooks.DecorColour(QStringLiteral("Паркет дуб")), QStringLiteral("Паркет дуб"));
@@ -347,7 +355,7 @@ TEST_F(SetTest, DefaultCatalogueSeedsLoadsWholeAndAnswersTheEngine)
     EXPECT_FALSE(info.PanelKindExists(-1));
     EXPECT_EQ(info.PanelKindOfName(QStringLiteral("Полка")), 9);
     EXPECT_EQ(info.PanelKindOfName(QStringLiteral("Нет такой")), -1);
-    EXPECT_EQ(info.MaterialTextureFile(QStringLiteral("Дуб сонома")), oak->TextureFile);
+    EXPECT_EQ(info.MaterialTextureFile(QStringLiteral("Дуб сонома")), oak->texture);
     EXPECT_TRUE(info.MaterialTextureFile(QStringLiteral("Нет такого")).isEmpty());
     // Every plate's front material is found, every decor's colour too.
     for (TDBRowPlateMaterial *p : set->TablePlateMaterials->Rows)

@@ -253,11 +253,12 @@ TEST_F(Choosers, StayOpenChoosersStandAgainstTheRightEdgeAndKeepTheirSize)
     TFormDBSelEdgeMaterial edge(nullptr, Set.get());
     TFormDBSelPlateMaterial plate(nullptr, Set.get());
     TFormDBSelSystemCoupe coupe;
+    TFormDBSelFrameMold mould;
     const struct {
         QWidget *form;
         QString title;
     } cases[] = {{&edge, QStringLiteral("Смена материала")}, {&plate, QStringLiteral("Замена материала")},
-                 {&coupe, QStringLiteral("Выбор системы купе")}};
+                 {&coupe, QStringLiteral("Выбор системы купе")}, {&mould, QStringLiteral("Выбор профиля")}};
     int width = 330;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title.toStdString());

@@ -238,11 +238,18 @@ TEST_F(SceneMeshes, CatalogueMaterialNames)
         EXPECT_EQ(MaterialKeyOfName(c.name), c.key) << c.name.toStdString();
 
     QStringList asked;
-    MaterialCatalogue().LoadMaterialByName = [&](const QString &name) -> std::optional<TMaterialElement> {
+    MaterialCatalogue().LoadMaterialByName = [&](const QString &name) -> std::optional<ElemMat> {
         asked << name;
-        TMaterialElement e;
-        e.Name = name;
-        e.Diffuse = 0x0000FF;
+        ElemMat e;
+        e.name = name;
+        e.diffuse_b = 1;
+        // The catalogue's whole element reaches the mesh: ray-tracing values and transparency
+        // too, the texture only when the material is textured.
+        e.mirrored = 0.25f;
+        e.ior_base = 1.5f;
+        e.transparence = 0.2f;
+        e.texture = QStringLiteral("wood\\oak.jpg");
+        e.is_texture = name != QLatin1String("B");
         return e;
     };
     MaterialCatalogue().DecorColour = [](const QString &name) {
@@ -257,6 +264,12 @@ TEST_F(SceneMeshes, CatalogueMaterialNames)
     EXPECT_EQ(asked, QStringList({"B", "-1", "Plain"}));
     EXPECT_EQ(mesh.Materials[0].Name, QStringLiteral("\nA\nB\n")); // keeps its source name
     EXPECT_FLOAT_EQ(mesh.Materials[0].Material.diffuse.b, 1);
+    EXPECT_FLOAT_EQ(mesh.Materials[0].Material.diffuse.a, 0.8f);
+    EXPECT_FLOAT_EQ(mesh.Materials[0].Mirrored, 0.25f);
+    EXPECT_FLOAT_EQ(mesh.Materials[0].IorBase, 1.5f);
+    EXPECT_FLOAT_EQ(mesh.Materials[0].Transparence, 0.2f);
+    EXPECT_TRUE(mesh.Materials[0].TextureName.isEmpty());  // "B" is not textured
+    EXPECT_EQ(mesh.Materials[2].TextureName, QStringLiteral("oak.jpg"));
     asked.clear();
     app.ApplyCatalogueMaterials(&mesh, true, -1);
     EXPECT_EQ(asked, QStringList({"X\nA\n-1\n", "Decor"}));

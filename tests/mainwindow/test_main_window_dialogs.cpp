@@ -407,3 +407,33 @@ TEST_F(Dialogs, ALockedCatalogueAtExitKeepsTheWindowAndItsEdits)
     form.reset();
     Catalogue::CloseCatalogueDatabases();
 }
+
+// The program's progress keeps its promise: once Cancel is pressed in a stage that offers it,
+// the next step throws "Отмена действия" (a folder load and the re-dressing rely on it); the
+// next stage starts uncancelled.
+TEST_F(Dialogs, CancelInTheProgressEndsTheStageAtItsNextStepOnly)
+{
+    InfoFurniture::IInfoProgress *progress = InfoFurniture::GetInfoProgress();
+    ASSERT_TRUE(progress);
+    QPushButton *cancel = nullptr;
+    for (QPushButton *b : form->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Отменить") && b->parentWidget() && b->window()->objectName().contains(QStringLiteral("Progress")))
+            cancel = b;
+    ASSERT_TRUE(cancel);
+    progress->ObjectCount = 10;
+    progress->ObjectPos = 0;
+    ASSERT_TRUE(progress->Begin(InfoFurniture::IInfoProgress::ShowObjectPanel | InfoFurniture::IInfoProgress::ShowCancel));
+    progress->Step();
+    cancel->click();
+    QString said;
+    try {
+        progress->Step();
+    } catch (const NkError &e) {
+        said = e.Message();
+    }
+    progress->End();
+    EXPECT_EQ(said, QStringLiteral("Отмена действия"));
+    ASSERT_TRUE(progress->Begin(InfoFurniture::IInfoProgress::ShowObjectPanel | InfoFurniture::IInfoProgress::ShowCancel));
+    EXPECT_NO_THROW(progress->Step());
+    progress->End();
+}

@@ -270,11 +270,11 @@ TEST_F(MaterialPage, ItsButtonShowsTheSelectionsMaterialsByObjectElementAndSegme
 TEST_F(MaterialPage, ADecorChosenReplacesTheMaterialAndStandsOnceInTheList)
 {
     const auto keep = MaterialCatalogue().LoadMaterialByName;
-    MaterialCatalogue().LoadMaterialByName = [](const QString &name) -> std::optional<TMaterialElement> {
+    MaterialCatalogue().LoadMaterialByName = [](const QString &name) -> std::optional<ElemMat> {
         if (name != QLatin1String("oak-render")) return std::nullopt;
-        TMaterialElement e;
-        e.Name = name;
-        e.Diffuse = 0x0000FF00;
+        ElemMat e;
+        e.name = name;
+        e.diffuse_g = 1;
         return e;
     };
     SelectBoth();
@@ -306,9 +306,9 @@ TEST_F(MaterialPage, ADecorChosenReplacesTheMaterialAndStandsOnceInTheList)
 TEST_F(MaterialPage, AnObjectWhoseSlotsHoldTheMaterialChangesThroughThem)
 {
     const auto keep = MaterialCatalogue().LoadMaterialByName;
-    MaterialCatalogue().LoadMaterialByName = [](const QString &name) -> std::optional<TMaterialElement> {
-        TMaterialElement e;
-        e.Name = name;
+    MaterialCatalogue().LoadMaterialByName = [](const QString &name) -> std::optional<ElemMat> {
+        ElemMat e;
+        e.name = name;
         return e;
     };
     // The first object's analysis names its slot "B" (as its first mesh group); the second's does

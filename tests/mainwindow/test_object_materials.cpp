@@ -101,11 +101,11 @@ protected:
         s.Angle = angle, s.TileSizeU = size, s.TileSizeV = size / 2, s.OffsetU = offset, s.OffsetV = offset;
         return s;
     }
-    static TMaterialElement Element(const QString &name)
+    static ElemMat Element(const QString &name)
     {
-        TMaterialElement e;
-        e.Name = name;
-        e.Diffuse = 0x00FF0000;
+        ElemMat e;
+        e.name = name;
+        e.diffuse_r = 1;
         return e;
     }
     TDocumentScene scene;

@@ -141,8 +141,8 @@ TEST_F(SlotMaterials, TheMaterialPageChangesAnAnalysedObjectThroughItsSlots)
     scene->Tree->Select(leaf);
     elements.Collect();
     ASSERT_EQ(elements.Count(), 1);
-    TMaterialElement element = *MaterialCatalogue().LoadMaterialByName(grey);
-    element.Name = grey;
+    ElemMat element = *MaterialCatalogue().LoadMaterialByName(grey);
+    element.name = grey;
     ASSERT_TRUE(elements.ChangeMaterial(ObjectMaterials::TScope::WholeObject, white, element, TEXTURESTATE{}));
 
     EXPECT_EQ(Slot(leaf, 0)->Name(), grey);

@@ -37,13 +37,14 @@ struct TCatalogueDriver {
             }
         return std::nullopt;
     }
-    // A double click opens the folder; the press that ends it selects nothing in the new content.
+    // A double click as Qt delivers it (the second press comes before the double click) opens
+    // the folder and arms nothing.
     bool OpenFolder(const QString &name) const
     {
         const auto at = ItemAt(name);
         if (!at) return false;
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                               QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                               QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
             ListMouse(t, *at);
         return true;
     }

@@ -130,7 +130,8 @@ protected:
         for (CFurnitureNode *x = form->FurnitureTree()->GetFirst(); x; x = x->GetNext()) ++n;
         return n;
     }
-    // A double click opens the folder; the press that ends it selects nothing in the new content.
+    // A double click as Qt delivers it (the second press comes before the double click) opens
+    // the folder and arms nothing.
     void OpenFolder(const QString &name)
     {
         QListWidgetItem *folder = ItemNamed(name);
@@ -139,9 +140,8 @@ protected:
         const QPoint at = List()->visualItemRect(folder).center();
         ListMouse(QEvent::MouseButtonPress, at);
         ListMouse(QEvent::MouseButtonRelease, at);
-        ListMouse(QEvent::MouseButtonDblClick, at);
-        ListMouse(QEvent::MouseButtonRelease, at);
         ListMouse(QEvent::MouseButtonPress, at);
+        ListMouse(QEvent::MouseButtonDblClick, at);
         ListMouse(QEvent::MouseButtonRelease, at);
     }
     void PressProduct(const QString &name)

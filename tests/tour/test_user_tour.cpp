@@ -174,8 +174,9 @@ protected:
         ASSERT_TRUE(folder) << name.toStdString();
         List()->scrollToItem(folder);
         const QPoint at = List()->visualItemRect(folder).center();
-        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                          QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        // A double click as Qt delivers it: the second press comes before the double click.
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
             ListMouse(type, at);
     }
     // A product pressed in the browser and dropped in the middle of view 0, then set at a place

@@ -1,5 +1,6 @@
 #include "catalogue/ui/ChooserPlacement.h"
 
+#include "framework/Paths.h"
 #include "framework/Settings.h"
 
 #include <QGuiApplication>
@@ -10,12 +11,17 @@ namespace Catalogue {
 
 void RestoreChooserPlacement(QWidget *form)
 {
-    QRect placed = Settings::RestoreFormPlacement(form->geometry());
+    // Without a program folder (a chooser made outside the program) there is no settings file.
+    const bool settings = !Paths::ProgramFolder().isEmpty();
+    QRect placed = settings ? Settings::RestoreFormPlacement(form->geometry()) : form->geometry();
     const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (screen) placed.moveLeft(screen->availableGeometry().right() + 1 - placed.width());
     form->setGeometry(placed);
 }
 
-void SaveChooserPlacement(const QWidget *form) { Settings::SaveFormPlacement(form->geometry()); }
+void SaveChooserPlacement(const QWidget *form)
+{
+    if (!Paths::ProgramFolder().isEmpty()) Settings::SaveFormPlacement(form->geometry());
+}
 
 } // namespace Catalogue

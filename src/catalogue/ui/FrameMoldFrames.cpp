@@ -1,6 +1,10 @@
 #include "catalogue/ui/FrameMoldFrames.h"
 
 #include "catalogue/FolderBase.h"
+#include "catalogue/ui/ChooserPlacement.h"
+#include "catalogue/ui/FrameABaseFolder.h"
+#include "catalogue/ui/FrameABaseTree.h"
+#include "catalogue/ui/MaterialPreviewFrame.h"
 #include "catalogue/ui/PreviewFrame.h"
 #include "controls/ui/FloatEdit.h"
 #include "framework/Translate.h"
@@ -65,12 +69,28 @@ TFrameDBRowFrameMold::TFrameDBRowFrameMold(QWidget *parent) : QWidget(parent)
     main->addWidget(imgPreview);
     auto *sizes = new QGroupBox(Tr("Размеры"), tsMain);
     auto *sizeForm = new QFormLayout(sizes);
-    for (const char *caption : {"Ширина:", "Толщина:", "Ширина паза:", "Глубина паза:"}) sizeForm->addRow(Tr(caption), new QLabel(sizes));
+    const struct {
+        QLabel **value;
+        const char *name, *caption;
+    } values[] = {{&lbWidth, "lbWidth", "Ширина:"},
+                  {&lbThickness, "lbThickness", "Толщина:"},
+                  {&lbGrooveWidth, "lbGrooveWidth", "Ширина паза:"},
+                  {&lbGrooveDepth, "lbGrooveDepth", "Глубина паза:"}};
+    for (const auto &v : values) {
+        *v.value = new QLabel(sizes);
+        (*v.value)->setObjectName(QString::fromLatin1(v.name));
+        sizeForm->addRow(Tr(v.caption), *v.value);
+    }
     main->addWidget(sizes);
     main->addStretch(1);
+    auto *colour = new QVBoxLayout(tsColor);
+    DBMaterialPreviewFrame1 = new TDBMaterialPreviewFrame(tsColor);
+    DBMaterialPreviewFrame1->setObjectName(QStringLiteral("DBMaterialPreviewFrame1"));
+    colour->addWidget(DBMaterialPreviewFrame1);
 
     connect(btnTraceImage, &QPushButton::clicked, this, [this] { btnTraceImageClick(); });
     connect(btnSaveImage, &QPushButton::clicked, this, [this] { btnSaveImageClick(); });
+    connect(edName, &QLineEdit::editingFinished, this, [this] { Apply(); });
 }
 
 void TFrameDBRowFrameMold::btnTraceImageClick() { imgPreview->setPixmap(QPixmap::fromImage(D3DPreviewFrame1->GrabPicture())); }
@@ -79,6 +99,80 @@ void TFrameDBRowFrameMold::btnSaveImageClick()
 {
     if (!Row || imgPreview->pixmap().isNull()) return;
     Row->SetPreview(imgPreview->pixmap().toImage());
+}
+
+TFrameDBFrameMold::TFrameDBFrameMold(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameDBFrameMold"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(this);
+    frmABaseTree = new TFrameABaseTree(splitter);
+    frmABaseTree->setObjectName(QStringLiteral("frmABaseTree"));
+    frmRowFrameMold = new TFrameDBRowFrameMold(splitter);
+    frmRowFrameMold->setObjectName(QStringLiteral("frmRowFrameMold"));
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter);
+}
+
+TFormDBFrameMold::TFormDBFrameMold(QWidget *parent) : TNkForm(parent)
+{
+    setObjectName(QStringLiteral("FormDBFrameMold"));
+    setWindowTitle(Tr("Каталог профилей"));
+    resize(760, 600);
+    auto *layout = new QVBoxLayout(this);
+    FrameDBFrameMold1 = new TFrameDBFrameMold(this);
+    layout->addWidget(FrameDBFrameMold1);
+    FinishCreate();
+}
+
+TFrameDBSelFrameMold::TFrameDBSelFrameMold(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameDBSelFrameMold"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    pnl1 = new QWidget(splitter);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    auto *treeLayout = new QVBoxLayout(pnl1);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    FrameABaseTree1 = new TFrameABaseTree(pnl1);
+    treeLayout->addWidget(FrameABaseTree1);
+    pnl2 = new QWidget(splitter);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    auto *listLayout = new QVBoxLayout(pnl2);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    FrameABaseFolder1 = new TFrameABaseFolder(pnl2);
+    FrameABaseFolder1->SetPictureSize(128);
+    FrameABaseFolder1->SortByName = true;
+    listLayout->addWidget(FrameABaseFolder1);
+    layout->addWidget(splitter);
+}
+
+TFormDBSelFrameMold::TFormDBSelFrameMold(QWidget *parent) : TNkForm(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FormDBSelFrameMold"));
+    setWindowTitle(Tr("Выбор профиля"));
+    resize(300, 520);
+    auto *layout = new QVBoxLayout(this);
+    FrameDBSelFrameMold1 = new TFrameDBSelFrameMold(this);
+    layout->addWidget(FrameDBSelFrameMold1);
+    FrameDBSelFrameMold1->OnSelect = [this](int32_t value) {
+        if (OnFrameMoldSelect) OnFrameMoldSelect(value);
+    };
+    FinishCreate();
+}
+
+void TFormDBSelFrameMold::showEvent(QShowEvent *event)
+{
+    TNkForm::showEvent(event);
+    RestoreChooserPlacement(this);
+}
+
+void TFormDBSelFrameMold::hideEvent(QHideEvent *event)
+{
+    SaveChooserPlacement(this);
+    TNkForm::hideEvent(event);
 }
 
 } // namespace Catalogue

@@ -1,5 +1,6 @@
 #include "catalogue/ui/FrontChooser.h"
 
+#include "catalogue/ui/FrameMoldFrames.h"
 #include "catalogue/ui/PanelMaterialFrame.h"
 #include "catalogue/ui/SystemCoupeChooser.h"
 #include "controls/ui/MessageBox.h"
@@ -32,6 +33,9 @@ TFormDBSelFront::TFormDBSelFront(QWidget *parent, TCatalogueTables *tables) : TN
     panelLayout->addWidget(FrameDBSelPanelMaterial1);
     tsFrameMold = new QWidget(Pages);
     tsFrameMold->setObjectName(QStringLiteral("tsFrameMold"));
+    auto *mouldLayout = new QVBoxLayout(tsFrameMold);
+    FrameDBSelFrameMold1 = new TFrameDBSelFrameMold(tsFrameMold);
+    mouldLayout->addWidget(FrameDBSelFrameMold1);
     tsSystemCoupe = new QWidget(Pages);
     tsSystemCoupe->setObjectName(QStringLiteral("tsSystemCoupe"));
     auto *coupeLayout = new QVBoxLayout(tsSystemCoupe);
@@ -66,7 +70,8 @@ void TFormDBSelFront::SetSelection(const TFrontSelection &selection)
         FrameDBSelPanelMaterial1->FPlateRow = selection.Plate;
         FrameDBSelPanelMaterial1->FEdgeRow = selection.Edge;
     }
-    // A frame mould selects nothing: its page is never shown.
+    // The profile and sliding-door pages are never shown: their frames choose nothing yet.
+    if (selection.FrameMold) FrameDBSelFrameMold1->SelectFrameMold(selection.FrameMold);
     if (selection.SystemCoupe) FrameDBSelSystemCoupe1->SelectSystem(selection.SystemCoupe);
 }
 

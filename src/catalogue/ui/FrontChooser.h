@@ -11,6 +11,7 @@ namespace Catalogue {
 class TAFolderBase;
 class TDBRowEdgeMaterial;
 class TDBRowPlateMaterial;
+class TFrameDBSelFrameMold;
 class TFrameDBSelPanelMaterial;
 class TFrameDBSelSystemCoupe;
 struct TCatalogueTables;
@@ -30,6 +31,7 @@ public:
     QTabWidget *Pages;
     QWidget *tsPanel, *tsFrameMold, *tsSystemCoupe;
     TFrameDBSelPanelMaterial *FrameDBSelPanelMaterial1;
+    TFrameDBSelFrameMold *FrameDBSelFrameMold1;
     TFrameDBSelSystemCoupe *FrameDBSelSystemCoupe1;
     QPushButton *SpeedButton1, *SpeedButton2;
 

@@ -1,6 +1,7 @@
 #include "catalogue/ui/SystemCoupeChooser.h"
 
 #include "catalogue/ui/ChooserPlacement.h"
+#include "catalogue/ui/FrameABaseFolder.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "framework/Translate.h"
 
@@ -24,6 +25,10 @@ TFrameDBSelSystemCoupe::TFrameDBSelSystemCoupe(QWidget *parent) : QWidget(parent
     treeLayout->addWidget(FrameABaseTree1);
     Panel2 = new QWidget(Splitter1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *listLayout = new QVBoxLayout(Panel2);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    FrameABaseFolder1 = new TFrameABaseFolder(Panel2);
+    listLayout->addWidget(FrameABaseFolder1);
     layout->addWidget(Splitter1);
 }
 

@@ -9,6 +9,7 @@ class QSplitter;
 namespace Catalogue {
 
 class TAFolderBase;
+class TFrameABaseFolder;
 class TFrameABaseTree;
 
 class TFrameDBSelSystemCoupe : public QWidget {
@@ -17,6 +18,7 @@ public:
     QSplitter *Splitter1;
     QWidget *Panel1, *Panel2;
     TFrameABaseTree *FrameABaseTree1;
+    TFrameABaseFolder *FrameABaseFolder1;
     // Nothing is chosen from a system row yet.
     void SelectSystem(TAFolderBase *) {}
     std::function<void(int32_t)> OnSelect;

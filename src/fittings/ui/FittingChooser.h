@@ -11,10 +11,8 @@ class QWidget;
 namespace Catalogue {
 class TAFolderBase;
 class TDBRowFurniture;
-struct TCatalogueTables;
-}
-namespace Objects {
 class TFrameABaseFolderTree;
+struct TCatalogueTables;
 }
 
 namespace Fittings {
@@ -35,7 +33,7 @@ public:
     Catalogue::TDBRowFurniture *SelectedFitting = nullptr;
     std::function<void(Catalogue::TDBRowFurniture *)> OnFittingSelect;
 
-    Objects::TFrameABaseFolderTree *FrameABaseFolderTree1 = nullptr;
+    Catalogue::TFrameABaseFolderTree *FrameABaseFolderTree1 = nullptr;
     QWidget *Panel1 = nullptr;
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
 

@@ -8,54 +8,11 @@
 
 #include <QLineEdit>
 
-namespace material_editor_wiring {
-ColorRGB FromWord(uint32_t rgb)
-{
-    return {float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255};
-}
-
-uint32_t ToWord(ColorRGB c)
-{
-    const auto b = [](float v) { return uint32_t(std::clamp(int(v * 255 + 0.5f), 0, 255)); };
-    return b(c.r) << 16 | b(c.g) << 8 | b(c.b);
-}
-}
-
 TMaterialPreview *TSDIAppForm::MaterialPreviewDlg()
 {
     if (!FMaterialPreview)
         FMaterialPreview = new TMaterialPreview(this);
     return FMaterialPreview;
-}
-
-bool TSDIAppForm::EditMaterialElement(TMaterialElement &element)
-{
-    using namespace material_editor_wiring;
-    TMaterialPreview &d = *MaterialPreviewDlg();
-    d.IsNew = false;
-    d.NameEdit->setText(element.Name);
-    d.Glossiness = element.Power;
-    d.SpecLevel = 1;
-    d.IsTexture = !element.TextureFile.isEmpty();
-    d.TextureFile = element.TextureFile;
-    d.IorBase = 1;
-    d.Absorption = {1, 1, 1};
-    d.Diffuse = FromWord(element.Diffuse);
-    d.Specular = FromWord(element.Specular);
-    d.Emissive = FromWord(element.Emissive);
-    d.Transparence = element.Transparency;
-    d.Mirrored = 0;
-    d.LoadMaterial();
-    d.MaterialPreviewFrame1->UpdatePreview();
-    if (d.ShowModal() != QDialog::Accepted)
-        return false;
-    element.Power = d.Glossiness;
-    element.TextureFile = d.IsTexture ? d.TextureFile : QString();
-    element.Diffuse = ToWord(d.Diffuse);
-    element.Specular = ToWord(d.Specular);
-    element.Emissive = ToWord(d.Emissive);
-    element.Transparency = d.Transparence;
-    return true;
 }
 
 bool TSDIAppForm::EditRenderMaterial(ElemMat &element)

@@ -367,7 +367,7 @@ void TObjectMaterialFrm::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
     const QString item = SelectedItem();
     if (!row || item.isEmpty()) return;
     const TMaterialCatalogue &catalogue = MaterialCatalogue();
-    std::optional<TMaterialElement> element = catalogue.LoadMaterialByName ? catalogue.LoadMaterialByName(row->Color) : std::nullopt;
+    std::optional<ElemMat> element = catalogue.LoadMaterialByName ? catalogue.LoadMaterialByName(row->Color) : std::nullopt;
     if (!element) return;
     TEXTURESTATE placement;
     placement.Angle = float(row->Angle * 180 * 0.3183098861837907);
@@ -378,7 +378,7 @@ void TObjectMaterialFrm::MaterialChosen(Catalogue::TDBRowWallMaterial *row)
     placement.SpareFlag = row->IsStretch ? 1 : 0;
     Image1->setPixmap(QPixmap::fromImage(DecorPicture(Tables(), row->GetName(), Image1->size())));
     const QString newName = row->GetName();
-    element->Name = newName;
+    element->name = newName;
     // The list shows names through ItemText: the groups answer to the name behind the item.
     // One undo step: the slots that take the decor record their names; a name taken back
     // brings its catalogue values and placement with it.
@@ -443,21 +443,13 @@ void TObjectMaterialFrm::Image1Click()
         if (!entry) continue;
         for (const MeshMaterialData &m : entry->MeshMaterials()->Materials) {
             if (m.Name != name) continue;
-            TMaterialElement element;
-            element.Name = name;
-            element.TextureFile = m.TextureName;
-            element.Transparency = m.Transparence;
-            auto word = [](const D3DCOLORVALUE &c) {
-                auto b = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-                return b(c.r) << 16 | b(c.g) << 8 | b(c.b);
-            };
-            element.Diffuse = word(m.Material.diffuse), element.Specular = word(m.Material.specular);
-            element.Emissive = word(m.Material.emissive), element.Power = m.Material.power;
+            ElemMat element;
+            element.FromMeshMaterial(m);
             if (!EditMaterial(element)) return;
             // Only meshes made for editable materials take the edit.
             if (entry->Flags & 0x8000) {
                 MeshMaterialData record;
-                ToMeshMaterial(element, record);
+                element.ToMeshMaterial(record);
                 ReplaceMaterialDeep(*FContext.App, FContext.Tree->GetTopLevelNode(FElements.At(i)), record);
             }
             Render();

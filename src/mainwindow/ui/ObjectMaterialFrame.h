@@ -68,7 +68,7 @@ public:
     std::function<void(const TEXTURESTATE &, std::function<void(const TEXTURESTATE &)> apply)> EditPlacement;
     // The render material editor on a material: true on OK with the edited values. Empty while
     // the program has none: clicking the picture then does nothing.
-    std::function<bool(TMaterialElement &)> EditMaterial;
+    std::function<bool(ElemMat &)> EditMaterial;
 
     ObjectMaterials::TMaterialElements &Elements() { return FElements; }
     ObjectMaterials::TScope Scope() const;

@@ -512,7 +512,6 @@ private:
 public:
     // The render-material editor with its traced preview (MaterialEditorWiring.cpp): the material
     // page's and the room coverings' "edit the render material".
-    bool EditMaterialElement(struct TMaterialElement &element);
     bool EditRenderMaterial(struct ElemMat &element);
     class TMaterialPreview *MaterialPreviewDlg();
 

@@ -5,6 +5,11 @@
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/ui/CatalogPlatesMaterialForm.h"
 #include "catalogue/ui/MaterialTreeForm.h"
+#include "catalogue/ui/FrameMoldFrames.h"
+#include "catalogue/ui/SystemCoupeChooser.h"
+#include "catalogue/ui/SystemCoupeFrames.h"
+#include "catalogue/ui/TemplateChoosers.h"
+#include "fittings/ui/FittingSettingsFrame.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Settings.h"
 #include "mainwindow/ui/LoadForm.h"
@@ -78,6 +83,14 @@ void TSDIAppForm::WireDialogs()
     if (QMenu *options = findChild<QMenu *>(QStringLiteral("mmaOptions"))) options->addAction(materials);
     // The render-material tree form, made with the other forms; no command opens it.
     new Catalogue::TMaterialTreeForm(this);
+    // The profile, cabinet-template, panel and sliding-door forms, made with the other forms: no
+    // command opens them and no catalogue tables are bound to them yet.
+    new Catalogue::TFormDBFrameMold(this);
+    new Catalogue::TFormDBSelFrameMold(this);
+    new Catalogue::TFormDBSelCupboards(this);
+    new Catalogue::TFormDBSelPanels(this);
+    new Catalogue::TFormDBSystemCoupe(this, [](QWidget *parent) { return new Fittings::TFrameDBRowFurnitureSettings(parent); });
+    new Catalogue::TFormDBSelSystemCoupe(this);
     // "Каталоги" > "Материалы": the same command.
     if (QMenu *catalogues = findChild<QMenu *>(QStringLiteral("N57"))) {
         QAction *item = catalogues->addAction(NkText("Материалы"));

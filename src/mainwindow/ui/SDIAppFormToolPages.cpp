@@ -11,6 +11,7 @@
 #include "engine/Controler.h"
 #include "engine/MyD3DApp.h"
 #include "engine/ZoneLines.h"
+#include "framework/Error.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoRegistry.h"
@@ -42,6 +43,9 @@ public:
     {
         Copy();
         FWindow->ProgressStep(0);
+        // A stage offering Cancel ends here once the user pressed it (the interface's promise:
+        // a folder load keeps what it made, re-dressing keeps the slots done).
+        if (FWindow->Cancelled()) throw NkError(TranslateText(QStringLiteral("Отмена действия")));
     }
     void End() override { FWindow->ProgressStep(2); }
 

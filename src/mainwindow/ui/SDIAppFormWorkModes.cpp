@@ -202,7 +202,7 @@ void TSDIAppForm::WireMaterialPage()
     context.Controler = FControler.get();
     context.IsPageActive = [this] { return FToolPages->IsToolTabActive(QStringLiteral("tcObjectMaterial")); };
     ObjectMaterialFrm1 = new TObjectMaterialFrm(std::move(context), FToolPages);
-    ObjectMaterialFrm1->EditMaterial = [this](TMaterialElement &element) { return EditMaterialElement(element); };
+    ObjectMaterialFrm1->EditMaterial = [this](ElemMat &element) { return EditRenderMaterial(element); };
     FToolPages->AddPage(QStringLiteral("tcObjectMaterial"), ObjectMaterialFrm1);
     // Every way to the page (its button, the openings' material button, the parameters page)
     // shows the selection of the moment.

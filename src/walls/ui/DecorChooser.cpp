@@ -2,6 +2,9 @@
 
 #include "catalogue/CatalogueDatabases.h"
 #include "catalogue/DecorFromPicture.h"
+#include "catalogue/ui/ChooserPlacement.h"
+#include "catalogue/ui/FrameABaseFolder.h"
+#include "catalogue/ui/FrameABaseTree.h"
 #include "controls/ui/MessageBox.h"
 #include "framework/Error.h"
 #include "catalogue/PlateMaterial.h"
@@ -11,11 +14,10 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSet>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using namespace Catalogue;
 
@@ -24,7 +26,8 @@ QString Tr(const char *text) { return TranslateText(QString::fromUtf8(text)); }
 
 TFormDBSelWallMaterial *gChooser = nullptr;
 
-constexpr int RowRole = Qt::UserRole + 1;
+// The tag of the chooser's own handlers on the tables it shows.
+constexpr uint32_t kDecorChooserGoneTag = 0x44435247;
 
 }
 
@@ -45,47 +48,57 @@ QImage RenderMaterialPicture(TCatalogueTables *tables, const QString &name, QSiz
 }
 
 TFormDBSelWallMaterial::TFormDBSelWallMaterial(QWidget *parent, TCatalogueTables *tables)
-    : QWidget(parent, Qt::Tool), FTables(tables)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FTables(tables)
 {
     gChooser = this;
     setObjectName(QStringLiteral("FormDBSelWallMaterial"));
     setWindowTitle(Tr("Выбор материала декора"));
     resize(560, 420);
     auto *layout = new QVBoxLayout(this);
-    auto *panes = new QHBoxLayout;
-    FolderTree = new QTreeWidget(this);
-    FolderTree->setObjectName(QStringLiteral("FolderTree"));
-    FolderTree->setHeaderHidden(true);
-    FolderTree->setMaximumWidth(200);
-    MaterialList = new QListWidget(this);
-    MaterialList->setObjectName(QStringLiteral("MaterialList"));
-    MaterialList->setViewMode(QListView::IconMode);
-    MaterialList->setIconSize(QSize(64, 64));
-    MaterialList->setResizeMode(QListView::Adjust);
-    MaterialList->setWordWrap(true);
-    MaterialList->setGridSize(QSize(96, 100));
-    MaterialList->setMovement(QListView::Static);
-    panes->addWidget(FolderTree);
-    panes->addWidget(MaterialList, 1);
-    layout->addLayout(panes, 1);
+    auto *splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    auto *left = new QWidget(splitter);
+    left->setObjectName(QStringLiteral("Panel1"));
+    left->setFixedWidth(177);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    FrameABaseTree1 = new TFrameABaseTree(left);
+    FrameABaseTree1->setObjectName(QStringLiteral("FrameABaseTree1"));
+    // Folders only, with new folder and picture, rename and delete in the popup; no buttons.
+    FrameABaseTree1->SetMenuMask(10);
+    FrameABaseTree1->FShowItems = false;
+    FrameABaseTree1->FShowButtons = false;
+    FolderTree = FrameABaseTree1->BaseTree;
+    Panel2 = new QPushButton(Tr("Создать на основе файла"), left);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    leftLayout->addWidget(FrameABaseTree1, 1);
+    leftLayout->addWidget(Panel2);
+    FrameABaseFolder1 = new TFrameABaseFolder(splitter);
+    FrameABaseFolder1->setObjectName(QStringLiteral("FrameABaseFolder1"));
+    FrameABaseFolder1->ShowUpItem = false;
+    FrameABaseFolder1->SetIconSize(2);
+    MaterialList = FrameABaseFolder1->ListView;
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
     auto *buttons = new QHBoxLayout;
     SelectButton = new QPushButton(Tr("Выбрать"), this);
     SelectButton->setObjectName(QStringLiteral("SelectButton"));
     CloseButton = new QPushButton(Tr("Закрыть"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    Panel2 = new QPushButton(Tr("Создать на основе файла"), this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    buttons->addWidget(Panel2);
     buttons->addStretch(1);
     buttons->addWidget(SelectButton);
     buttons->addWidget(CloseButton);
     layout->addLayout(buttons);
 
-    connect(FolderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item) ShowFolder(item->data(0, RowRole).toInt());
+    // A folder opened in the list is selected in the tree; a folder selected in the tree
+    // (by mouse, keys or code) shows its content in the list.
+    FrameABaseFolder1->OnFolderOpen = [this](TAFolderBase *row) { FrameABaseTree1->SelectRow(row); };
+    FrameABaseTree1->FOnRowSelected = [this](TAFolderBase *row) { FrameABaseFolder1->ShowFolder(row); };
+    connect(FolderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        if (auto *n = static_cast<TRowNode *>(node); n && n->Row != FrameABaseFolder1->CurrentFolder()) FrameABaseFolder1->ShowFolder(n->Row);
     });
-    // A press picks (the caller gets every decor pressed).
-    connect(MaterialList, &QListWidget::itemClicked, this, [this] { Choose(); });
+    // A press picks: the caller gets every decor pressed.
+    FrameABaseFolder1->OnItemClick = [this](TAFolderBase *row) { PickRow(row); };
     connect(SelectButton, &QPushButton::clicked, this, [this] { Choose(); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
     connect(Panel2, &QPushButton::clicked, this, [this] { Panel2Click(); });
@@ -114,13 +127,15 @@ void TFormDBSelWallMaterial::Panel2Click()
     const bool boards = Boards;
     Boards = false;
     SelectMaterial(decor->GetName());
-    if (FCallback) FCallback(decor);
+    PickRow(decor);
     Boards = boards;
 }
 
 TFormDBSelWallMaterial::~TFormDBSelWallMaterial()
 {
     if (gChooser == this) gChooser = nullptr;
+    WatchGone(FFolderTable, false);
+    if (FItemTable != FFolderTable) WatchGone(FItemTable, false);
 }
 
 TFormDBSelWallMaterial &TFormDBSelWallMaterial::Instance(QWidget *parent)
@@ -140,58 +155,58 @@ void TFormDBSelWallMaterial::SetCallback(std::function<void(TDBRowWallMaterial *
     Boards = false;
 }
 
-void TFormDBSelWallMaterial::FillFolders()
+void TFormDBSelWallMaterial::WatchGone(TDBATableBase *table, bool on)
 {
-    const QSignalBlocker block(FolderTree);
-    FolderTree->clear();
-    MaterialList->clear();
-    TCatalogueTables *t = Tables();
-    if (!t) return;
-    // Folders nest by their parent keys; a folder whose parent is missing stays out, and a
-    // folder met again (a loop of parent keys) is not entered twice.
-    QSet<int32_t> placed;
-    const auto fill = [&](const auto &rows) {
-        std::function<void(int32_t, QTreeWidgetItem *)> add = [&](int32_t parentKey, QTreeWidgetItem *parentItem) {
-            for (const auto *folder : rows) {
-                if (folder->ParentIndex != parentKey || placed.contains(folder->Index)) continue;
-                placed.insert(folder->Index);
-                auto *item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(FolderTree);
-                item->setText(0, folder->GetName());
-                item->setData(0, RowRole, folder->Index);
-                add(folder->Index, item);
-            }
-        };
-        add(0, nullptr);
-    };
-    if (Boards && t->TablePlateDirectory) fill(t->TablePlateDirectory->Rows);
-    else if (!Boards && t->TableWallDirectory) fill(t->TableWallDirectory->Rows);
-    FolderTree->expandAll();
-}
-
-void TFormDBSelWallMaterial::ShowFolder(int32_t folder)
-{
-    MaterialList->clear();
-    TCatalogueTables *t = Tables();
-    if (Boards) {
-        if (!t || !t->TablePlateMaterials) return;
-        for (TDBRowPlateMaterial *row : t->TablePlateMaterials->Rows) {
-            if (row->ParentIndex != folder) continue;
-            auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(RenderMaterialPicture(t, row->FrontColor))), row->GetName(), MaterialList);
-            item->setData(RowRole, row->Index);
-        }
+    if (!table) return;
+    using TTableEvent = Events::TPEvent<TDBATableBase *>;
+    if (!on) {
+        table->OnGone.Disconnect(new TTableEvent::TPrEventFunctor(this, kDecorChooserGoneTag, [](TDBATableBase *) { return false; }));
         return;
     }
-    if (!t || !t->TableWallMaterials) return;
-    for (TDBRowWallMaterial *row : t->TableWallMaterials->Rows) {
-        if (row->ParentIndex != folder) continue;
-        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(DecorPicture(t, row->GetName()))), row->GetName(), MaterialList);
-        item->setData(RowRole, row->Index);
-    }
+    table->OnGone.Connect(new TTableEvent::TPrEventFunctor(this, kDecorChooserGoneTag, [this](TDBATableBase *gone) {
+        // The catalogue closes: the frames let go of both tables before their rows die.
+        TDBATableBase *other = gone == FFolderTable ? FItemTable : FFolderTable;
+        if (other != gone) WatchGone(other, false);
+        FFolderTable = FItemTable = nullptr;
+        FrameABaseTree1->SetTables(nullptr, nullptr, 0);
+        FrameABaseFolder1->SetTables(nullptr, nullptr, 0);
+        FrameABaseFolder1->ShowFolder(nullptr);
+        return false;
+    }));
 }
 
-void TFormDBSelWallMaterial::SelectMaterial(const QString &name, const QString &folder)
+void TFormDBSelWallMaterial::SetTables(TDBATableBase *folders, TDBATableBase *items, int32_t rootKey)
 {
-    FillFolders();
+    if (folders == FFolderTable && items == FItemTable) return;
+    WatchGone(FFolderTable, false);
+    if (FItemTable != FFolderTable) WatchGone(FItemTable, false);
+    FFolderTable = folders;
+    FItemTable = items;
+    WatchGone(FFolderTable, true);
+    if (FItemTable != FFolderTable) WatchGone(FItemTable, true);
+    FrameABaseTree1->SetTables(folders, items, rootKey);
+    FrameABaseFolder1->SetTables(folders, items, rootKey);
+    FrameABaseFolder1->ShowFolder(nullptr);
+}
+
+void TFormDBSelWallMaterial::BindTables()
+{
+    TCatalogueTables *t = Tables();
+    if (!t) SetTables(nullptr, nullptr, 0);
+    else if (Boards) SetTables(t->TablePlateDirectory, t->TablePlateMaterials, 0);
+    else SetTables(t->TableWallDirectory, t->TableWallMaterials, 0);
+}
+
+void TFormDBSelWallMaterial::OpenFolder(TAFolderBase *folder)
+{
+    if (folder) FrameABaseTree1->SelectRow(folder);
+    else FolderTree->setCurrentItem(nullptr);
+    FrameABaseFolder1->ShowFolder(folder);
+}
+
+int TFormDBSelWallMaterial::SelectMaterial(const QString &name, const QString &folder)
+{
+    BindTables();
     TCatalogueTables *t = Tables();
     // The row shown: a decor by its name, a plate by its own name or its face's material.
     TAFolderBase *row = nullptr;
@@ -201,33 +216,29 @@ void TFormDBSelWallMaterial::SelectMaterial(const QString &name, const QString &
     } else if (!Boards && t && t->TableWallMaterials && !name.isEmpty()) {
         row = t->TableWallMaterials->FindByName(name);
     }
-    // A decor in the root (one made from a picture) opens the root.
-    QTreeWidgetItem *folderItem = FolderTree->topLevelItemCount() && !(row && row->ParentIndex == 0) ? FolderTree->topLevelItem(0) : nullptr;
-    for (QTreeWidgetItemIterator it(FolderTree); *it; ++it)
-        if (row ? row->ParentIndex != 0 && (*it)->data(0, RowRole).toInt() == row->ParentIndex : !folder.isEmpty() && (*it)->text(0) == folder) {
-            folderItem = *it;
-            break;
-        }
-    if (folderItem) {
-        FolderTree->setCurrentItem(folderItem);
-        ShowFolder(folderItem->data(0, RowRole).toInt());
-    } else {
-        FolderTree->setCurrentItem(nullptr);
-        ShowFolder(0);  // the root's own decors
+    if (!row) {
+        // What is being dressed names the folder to start in.
+        if (!folder.isEmpty())
+            for (QTreeWidgetItemIterator it(FolderTree); *it; ++it)
+                if ((*it)->text(0) == folder) {
+                    OpenFolder(static_cast<TRowNode *>(*it)->Row);
+                    break;
+                }
+        return 0;
     }
-    if (!row) return;
-    for (int i = 0; i < MaterialList->count(); ++i)
-        if (MaterialList->item(i)->data(RowRole).toInt() == row->Index) MaterialList->setCurrentRow(i);
+    OpenFolder(FFolderTable && row->ParentIndex != 0 ? FFolderTable->FindByKeyBase(row->ParentIndex) : nullptr);
+    return FrameABaseFolder1->SelectItem(row) ? 1 : 0;
 }
 
-TDBRowWallMaterial *TFormDBSelWallMaterial::CurrentRow() const
+TDBRowWallMaterial *TFormDBSelWallMaterial::AsDecor(TAFolderBase *row) const
 {
     TCatalogueTables *t = Tables();
-    const QListWidgetItem *item = MaterialList->currentItem();
-    if (!t || !item) return nullptr;
-    if (!Boards) return t->TableWallMaterials ? t->TableWallMaterials->FindByKey(item->data(RowRole).toInt()) : nullptr;
-    TDBRowPlateMaterial *plate = t->TablePlateMaterials ? t->TablePlateMaterials->FindByKey(item->data(RowRole).toInt()) : nullptr;
-    if (!plate) return nullptr;
+    if (!t || !row) return nullptr;
+    if (!Boards) return t->TableWallMaterials && t->TableWallMaterials->IndexOf(row) >= 0 ? static_cast<TDBRowWallMaterial *>(row) : nullptr;
+    if (!t->TablePlateMaterials || t->TablePlateMaterials->IndexOf(row) < 0) return nullptr;
+    // A board reaches the caller as a decor named by its face's render material, with the
+    // plate's texture placement.
+    const auto *plate = static_cast<TDBRowPlateMaterial *>(row);
     auto decor = std::make_unique<TDBRowWallMaterial>(TSchemaOnly{});
     decor->SetName(plate->FrontColor);
     decor->Color = plate->FrontColor;
@@ -242,7 +253,35 @@ TDBRowWallMaterial *TFormDBSelWallMaterial::CurrentRow() const
     return FBoard.get();
 }
 
+TDBRowWallMaterial *TFormDBSelWallMaterial::CurrentRow() const
+{
+    const QListWidgetItem *item = MaterialList->currentItem();
+    return item ? AsDecor(static_cast<TAFolderBase *>(item->data(Qt::UserRole + 1).value<void *>())) : nullptr;
+}
+
+void TFormDBSelWallMaterial::PickRow(TAFolderBase *row)
+{
+    TDBRowWallMaterial *decor = AsDecor(row);
+    if (!decor) return;  // folders and foreign rows reach no caller
+    FSelectedName = decor->GetName();
+    if (FCallback) FCallback(decor);
+}
+
 void TFormDBSelWallMaterial::Choose()
 {
-    if (FCallback) FCallback(CurrentRow());
+    const QListWidgetItem *item = MaterialList->currentItem();
+    if (item) PickRow(static_cast<TAFolderBase *>(item->data(Qt::UserRole + 1).value<void *>()));
+    else if (FCallback) FCallback(nullptr);
+}
+
+void TFormDBSelWallMaterial::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    RestoreChooserPlacement(this);
+}
+
+void TFormDBSelWallMaterial::hideEvent(QHideEvent *event)
+{
+    SaveChooserPlacement(this);
+    QWidget::hideEvent(event);
 }

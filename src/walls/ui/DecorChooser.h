@@ -1,17 +1,22 @@
 #pragma once
-// The decor material chooser: one window for the whole run, shown without blocking, listing the
-// decor materials of the catalogue folder by folder with their pictures. The covering frame that
-// opened it last gets the chosen row.
+// The decor material chooser: one stay-on-top window for the whole run, shown without blocking:
+// the catalogue's folder tree beside the folder's decors as pictures. The caller that opened it
+// last gets every decor pressed.
 #include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QListWidget;
 class QPushButton;
 class QTreeWidget;
 namespace Catalogue {
+class TAFolderBase;
+class TDBATableBase;
 class TDBRowWallMaterial;
+class TFrameABaseFolder;
+class TFrameABaseTree;
 struct TCatalogueTables;
 }
 
@@ -31,8 +36,12 @@ public:
     // The chooser made last, or null.
     static TFormDBSelWallMaterial *Existing();
 
-    QTreeWidget *FolderTree = nullptr;
-    QListWidget *MaterialList = nullptr;
+    // The folder tree (folders only; new folder and picture, rename, delete) and the folder's
+    // content (no up item; a press picks).
+    Catalogue::TFrameABaseTree *FrameABaseTree1 = nullptr;
+    Catalogue::TFrameABaseFolder *FrameABaseFolder1 = nullptr;
+    QTreeWidget *FolderTree = nullptr;    // the tree's own widget
+    QListWidget *MaterialList = nullptr;  // the folder list's own widget
     QPushButton *SelectButton = nullptr;
     QPushButton *CloseButton = nullptr;
     // Board decors (the plate catalogue's folders and plates) in place of the decors of walls,
@@ -47,12 +56,19 @@ public:
     const void *CallbackOwner() const { return FOwner; }
     // A caller that closes takes its callback back, so that later picks reach nobody.
     static void Detach(const void *owner);
-    // Reloads the folders and opens the named decor's folder with its row selected; a decor
-    // the catalogue does not hold opens the folder named `folder` (what is being dressed).
-    void SelectMaterial(const QString &name, const QString &folder = {});
+    // Opens the named decor's folder with its row selected: 1 when it is selected, 0 when no
+    // decor has that name (then the folder named `folder`, what is being dressed, opens when
+    // given, else the folder shown stays). Calls no callback.
+    int SelectMaterial(const QString &name, const QString &folder = {});
+    // The name of the decor picked last.
+    QString SelectedName() const { return FSelectedName; }
     // The row under the selection (null for none), handed to the callback.
     Catalogue::TDBRowWallMaterial *CurrentRow() const;
     void Choose();
+    // A pressed row: a decor (or, for boards, a plate) reaches the callback; folders do not.
+    void PickRow(Catalogue::TAFolderBase *row);
+    // The tree selects the folder and the list shows its content; null: the root.
+    void OpenFolder(Catalogue::TAFolderBase *folder);
 
     // "Создать на основе файла": a decor (with its render material and texture) made from a
     // picture the user picks, then chosen as if pressed.
@@ -61,11 +77,21 @@ public:
     // Asks for the picture file (a file dialog unless set; empty for cancel).
     std::function<QString(QWidget *)> AskPictureFile;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     Catalogue::TCatalogueTables *Tables() const;
-    void FillFolders();
-    void ShowFolder(int32_t folder);
+    // Binds both frames to the decor (or board) folder and item tables with the root key 0,
+    // when they are not bound to them yet.
+    void SetTables(Catalogue::TDBATableBase *folders, Catalogue::TDBATableBase *items, int32_t rootKey);
+    void BindTables();
+    void WatchGone(Catalogue::TDBATableBase *table, bool on);
+    Catalogue::TDBRowWallMaterial *AsDecor(Catalogue::TAFolderBase *row) const;
     Catalogue::TCatalogueTables *FTables;
+    Catalogue::TDBATableBase *FFolderTable = nullptr, *FItemTable = nullptr;
+    QString FSelectedName;
     mutable std::unique_ptr<Catalogue::TDBRowWallMaterial> FBoard;  // the chosen plate as a decor
     std::function<void(Catalogue::TDBRowWallMaterial *)> FCallback;
     const void *FOwner = nullptr;

@@ -1,4 +1,4 @@
-#include "objects/ui/FrameABaseFolder.h"
+#include "catalogue/ui/FrameABaseFolder.h"
 
 #include "catalogue/ui/FrameABaseTree.h"
 
@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QSplitter>
 
-namespace Objects {
+namespace Catalogue {
 
 namespace {
 constexpr int RowRole = Qt::UserRole + 1;
 constexpr int OrderRole = Qt::UserRole + 2;
+constexpr int UpRole = Qt::UserRole + 3;         // the up item, first whatever the order
+constexpr int NameOrderRole = Qt::UserRole + 4;  // sorted by name
 
 // Sorted by the rows' priorities; the up item carries its own first place.
 class TRowItem : public QListWidgetItem {
@@ -21,6 +23,8 @@ public:
     using QListWidgetItem::QListWidgetItem;
     bool operator<(const QListWidgetItem &other) const override
     {
+        if (data(NameOrderRole).toBool() && !data(UpRole).toBool() && !other.data(UpRole).toBool())
+            return text().compare(other.text(), Qt::CaseInsensitive) < 0;
         const qlonglong a = data(OrderRole).toLongLong(), b = other.data(OrderRole).toLongLong();
         return a < b;
     }
@@ -176,6 +180,8 @@ void TFrameABaseFolder::AddItem(TAFolderBase *row, int mark, int order)
     item->setData(RowRole, QVariant::fromValue<void *>(row));
     // Priority first; the up item sorts before every row without touching the folder's own.
     item->setData(OrderRole, order < 0 ? std::numeric_limits<qlonglong>::min() : qlonglong(row->Priority));
+    item->setData(UpRole, order < 0);
+    item->setData(NameOrderRole, SortByName);
     item->SetIconMaker([this, row, mark] { return Picture(row, mark); });
     item->setToolTip(row->GetCaption());
     ListView->addItem(item);
@@ -233,12 +239,17 @@ void TFrameABaseFolder::GoUp()
     if (OnFolderOpen) OnFolderOpen(parent);
 }
 
+void TFrameABaseFolder::SetPictureSize(int pixels)
+{
+    FIconSize = pixels;
+    ListView->setIconSize(QSize(FIconSize, FIconSize));
+    ShowFolder(FCurrentFolder);
+}
+
 void TFrameABaseFolder::SetIconSize(int kind)
 {
     static const int sizes[] = {110, 80, 50};
-    if (kind >= 0 && kind < 3) FIconSize = sizes[kind];
-    ListView->setIconSize(QSize(FIconSize, FIconSize));
-    ShowFolder(FCurrentFolder);
+    SetPictureSize(kind >= 0 && kind < 3 ? sizes[kind] : FIconSize);
 }
 
 std::vector<TAFolderBase *> TFrameABaseFolder::ListedRows() const
@@ -251,7 +262,16 @@ std::vector<TAFolderBase *> TFrameABaseFolder::ListedRows() const
 void TFrameABaseFolder::RowChanged(TAFolderBase *row)
 {
     QListWidgetItem *item = FindItem(row);
-    if (!item) return;
+    // A row moved into or out of the folder shown (a new row gets its folder after it is made).
+    const int32_t parent = FCurrentFolder ? FCurrentFolder->Index : FRootKey;
+    if (!item) {
+        if (row->ParentIndex == parent && row != FCurrentFolder) RowAdded(row);
+        return;
+    }
+    if (row != FCurrentFolder && row->ParentIndex != parent) {
+        delete item;
+        return;
+    }
     item->setText(row->GetName());
     const int mark = IsFolder(row) ? (row == FCurrentFolder ? 1 : 0) : -1;
     static_cast<TRowItem *>(item)->SetIconMaker([this, row, mark] { return Picture(row, mark); });
@@ -276,10 +296,6 @@ bool TFrameABaseFolder::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *e = static_cast<QMouseEvent *>(event);
-        if (FSkipNextPress) {
-            FSkipNextPress = false;
-            return true;
-        }
         QListWidgetItem *item = ListView->itemAt(e->position().toPoint());
         ListView->setCurrentItem(item);
         TAFolderBase *row = RowOf(item);
@@ -295,14 +311,13 @@ bool TFrameABaseFolder::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // The second press of a double click came before it (as a press on the folder, which picks
+    // nothing): the next press is the user's own and is never swallowed.
     if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         TAFolderBase *row = RowOf(ListView->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
         if (IsFolder(row)) {
-            FSkipNextPress = true;
             if (row == FCurrentFolder) GoUp();
             else if (OnFolderOpen) OnFolderOpen(row);
-        } else {
-            FSkipNextPress = false;
         }
         return true;
     }
@@ -319,7 +334,7 @@ TFrameABaseFolderTree::TFrameABaseFolderTree(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("FrameABaseFolderTree"));
     Splitter = new QSplitter(this);
-    Tree = new Catalogue::TFrameABaseTree(Splitter);
+    Tree = new TFrameABaseTree(Splitter);
     Tree->FShowItems = false;
     Tree->FShowButtons = false;
     Tree->FFocusOnMouseMove = false;

@@ -1,0 +1,35 @@
+#pragma once
+// "Выбор шаблона шкафа" and "Выбор панели": the folder tree pair over an OK/Cancel strip. No
+// command opens them and no catalogue tables are bound to them yet.
+#include <QDialog>
+
+class QPushButton;
+
+namespace Catalogue {
+
+class TFrameABaseFolderTree;
+
+class TFormDBSelTemplate : public QDialog {
+public:
+    TFrameABaseFolderTree *FrameABaseFolderTree1;
+    QPushButton *SpeedButton1, *SpeedButton2;  // "Отмена", "ОК"
+
+protected:
+    TFormDBSelTemplate(QWidget *parent, const char *objectName, const char *title);
+};
+
+class TFormDBSelCupboards : public TFormDBSelTemplate {
+public:
+    explicit TFormDBSelCupboards(QWidget *parent = nullptr);
+
+private:
+    // A double click in the list ends the run with OK, in place of the list's own handling.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+class TFormDBSelPanels : public TFormDBSelTemplate {
+public:
+    explicit TFormDBSelPanels(QWidget *parent = nullptr);
+};
+
+} // namespace Catalogue

@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace test_fittings_editor {
 
@@ -94,6 +96,14 @@ TEST_F(FittingsEditor, TheChosenFittingShowsItsModelAndAFolderOrABareRowShowsNot
     Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
     Catalogue::TFrameABaseTree *tree = editor->FrameDBFurniture1->FrameABaseTree1;
     ASSERT_NE(tree->NodeOf(Handle), nullptr);
+    // The object menu stands with its two items, opened by no control; the tree's strip has no
+    // picture button.
+    ASSERT_NE(record->pmCreateObject, nullptr);
+    QStringList items;
+    for (QAction *a : record->pmCreateObject->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Из сцены"), QStringLiteral("Из файла...")}));
+    EXPECT_FALSE(record->pmCreateObject->isVisible());
+    for (QToolButton *b : tree->findChildren<QToolButton *>()) EXPECT_NE(b->text(), QStringLiteral("Загрузить картинку"));
 
     tree->SelectRow(Folder);
     QApplication::processEvents();

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +68,10 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     button(BtnViewPerspective, "miViewPerspective", "Перспектива", false);
     button(TraceObject, "TraceObject", "Рендеринг изображения", false);
     button(BitBtn4, "BitBtn4", "Сохранить изображение в базе данных", false);
+    pmCreateObject = new QMenu(this);
+    pmCreateObject->setObjectName(QStringLiteral("pmCreateObject"));
+    pmCreateObject->addAction(T("Из сцены"))->setObjectName(QStringLiteral("miFromScene"));
+    pmCreateObject->addAction(T("Из файла..."))->setObjectName(QStringLiteral("N2"));
     bar->addStretch(1);
     layout->addLayout(bar);
     FrameDBRowFurnitureSettings1 = new TFrameDBRowFurnitureSettings(this);

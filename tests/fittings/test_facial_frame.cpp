@@ -334,6 +334,10 @@ TEST_F(FacialFrame, HiddenRowsCarryTheirCaptionsAndANegativeCountIsNotApplied)
 
     std::vector<TMasterFurniture *> one = Handles(1);
     Frame.SetFittings(Info(Left), one);
+    if (const QString folder = qEnvironmentVariable("NK3D_FITTINGS_PICTURES"); !folder.isEmpty()) {
+        Frame.resize(420, 240);
+        Frame.grab().save(folder + QStringLiteral("/8-facial-frame.png"));
+    }
     EXPECT_EQ(Frame.gbPlace->title(), QStringLiteral("Сегменты"));
     EXPECT_TRUE(Frame.gbPlace->isHidden());
     EXPECT_FALSE(Frame.Panel7->isHidden());

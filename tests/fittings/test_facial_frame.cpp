@@ -355,3 +355,47 @@ TEST_F(FacialFrame, HiddenRowsCarryTheirCaptionsAndANegativeCountIsNotApplied)
 }
 
 }
+
+namespace test_facial_frame {
+
+// No entry offers the virtual placement; a host that adds one gets the object's own rows: the
+// panel's nodes under "Размещение на объекте", the count, and one fitting kept for the count.
+TEST_F(FacialFrame, AVirtualPlacementListsThePanelsNodesAndKeepsOneFittingForItsCount)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    for (TMasterFurniture *m : two) m->FPlacement = TMasterFurniture::PlaceVirtual;
+    const std::size_t before = TMasterFurniture::AttachedMasters().size();
+    Frame.cbTypePlace->addItem(QStringLiteral("virtual"), int(TMasterFurniture::PlaceVirtual));
+    Frame.SetFittings(Info(Left), two);
+    EXPECT_FALSE(Frame.gbPlace->isHidden());
+    EXPECT_FALSE(Frame.plCount->isHidden());
+    EXPECT_TRUE(Frame.Panel7->isHidden());
+    // The offsets (each with its unit) and the turn give way to the count.
+    for (QWidget *w : std::initializer_list<QWidget *>{Frame.feMoveX, Frame.cbMoveDimX, Frame.feMoveY, Frame.feRotate})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_FALSE(Frame.cbTypePlace->isEnabled());
+    EXPECT_EQ(Frame.gbPlace->title(), QStringLiteral("Размещение на объекте"));
+    ASSERT_EQ(Frame.lbPlace->count(), 1);
+    EXPECT_EQ(Frame.lbPlace->item(0)->text(), Info(Left)->GetName());
+
+    Frame.feCount->setValue(3);
+    Frame.ApplyChanges();
+    ASSERT_EQ(Frame.FFittings.size(), 1u);
+    EXPECT_EQ(Frame.FFittings.front(), two.front());
+    EXPECT_EQ(two.front()->FParameter, 3.0);
+    EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), before - 1);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Изменение параметров фурнитуры"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), before);
+
+    // Back on a segment the list goes and the caption is the segments' again.
+    TMasterFurniture *kept = two.front();
+    kept->FPlacement = TMasterFurniture::PlaceSegment;
+    Frame.SetFitting(Info(Left), kept);
+    EXPECT_EQ(Frame.gbPlace->title(), QStringLiteral("Сегменты"));
+    EXPECT_EQ(Frame.lbPlace->count(), 0);
+    EXPECT_FALSE(Frame.feMoveX->isHidden());
+    EXPECT_FALSE(Frame.cbMoveDimY->isHidden());
+}
+
+}

@@ -191,6 +191,20 @@ bool TFrameMatFurnitureFacial::AppliesTo(TInfoFurnitureNode *node)
     return false;
 }
 
+namespace FacialFrameRows {
+// The form row holding the widget, alone or inside the row's own layout (an offset with its unit).
+void SetRowVisible(QFormLayout *form, QWidget *widget, bool visible)
+{
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
+        if (field && (field->widget() == widget || (field->layout() && field->layout()->indexOf(widget) >= 0))) {
+            form->setRowVisible(row, visible);
+            return;
+        }
+    }
+}
+}
+
 void TFrameMatFurnitureFacial::SetFitting(TInfoFurnitureNode *panel, TMasterFurniture *fitting)
 {
     FPanelNode = panel;
@@ -260,11 +274,19 @@ void TFrameMatFurnitureFacial::Refresh()
     // the offsets.
     const bool virtualPlace = GetTypePlace() == TMasterFurniture::PlaceVirtual;
     cbTypePlace->setEnabled(cbTypePlace->isEnabled() && !virtualPlace);
-    for (QWidget *w : {feMoveX, feMoveY, feRotate}) Form->setRowVisible(w, !virtualPlace);
+    for (QWidget *w : {feMoveX, feMoveY, feRotate}) FacialFrameRows::SetRowVisible(Form, w, !virtualPlace);
     Panel7->setVisible(!virtualPlace);
     gbPlace->setVisible(virtualPlace);
     plCount->setVisible(virtualPlace);
-    gbPlace->setTitle(T("Сегменты"));
+    // A virtual fitting stands for the panel's nodes it is counted on.
+    gbPlace->setTitle(virtualPlace ? T("Размещение на объекте") : T("Сегменты"));
+    lbPlace->clear();
+    if (virtualPlace && FPanelNode) {
+        std::vector<TInfoFurnitureNode *> nodes{FPanelNode};
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            nodes.insert(nodes.end(), nodes[i]->Children().begin(), nodes[i]->Children().end());
+        for (TInfoFurnitureNode *n : nodes) lbPlace->addItem(n->GetName());
+    }
     cbFurnitures->clear();
     if (Catalogue::TCatalogueTables *tables = FittingTables(); tables && tables->TableFurnitures) {
         std::vector<Catalogue::TDBRowFurniture *> facial;
@@ -293,6 +315,12 @@ void TFrameMatFurnitureFacial::ApplyChanges()
         if (cbTypePlace->isEnabled()) m->SetPlacement(GetTypePlace());
         if (feCount->isEnabled() && !plCount->isHidden()) m->FParameter = feCount->value();
         m->Rebind(false);
+    }
+    // A virtual placement is counted on its first fitting: the others go.
+    if (GetTypePlace() == TMasterFurniture::PlaceVirtual && FFittings.size() > 1) {
+        UndoRedo::EnableKind(TMasterFurniture::UndoCreate);
+        for (TMasterFurniture *m : std::vector(FFittings.begin() + 1, FFittings.end())) delete m;
+        FFittings.resize(1);
     }
     Refresh();
     UndoRedo::EndAddWithHooks({}, RefreshHook());

@@ -163,13 +163,18 @@ TEST_F(FittingsEditor, ANewFittingTakesItsModelFileAndItsNameClosingSavesAndRefr
     CFurnitureTree scratch(nullptr);
     EXPECT_GE(Fittings::InsertFittingModel(*made[0], &scratch), 0);
 
-    // Closing saves the catalogue: another connection finds the new rows.
+    // Closing saves the catalogue, every table of it: another connection finds the new rows.
+    auto *vendor = Db->TableVendors->NewRow(nullptr);
+    vendor->SetName(QStringLiteral("Фабрика"));  // not written yet
+    ASSERT_TRUE(Db->TableVendors->IsModified());
     editor->close();
     QApplication::processEvents();
     EXPECT_FALSE(Db->TableFurnitures->IsModified());
+    EXPECT_FALSE(Db->TableVendors->IsModified());
     Catalogue::TCatalogueDatabases reopened(Catalogue.path());
     reopened.Open();
     EXPECT_NE(reopened.TableFurnitures->FindByName(QStringLiteral("oak_1")), nullptr);
+    EXPECT_NE(reopened.TableVendors->FindByName(QStringLiteral("Фабрика")), nullptr);
 }
 
 }

@@ -178,3 +178,38 @@ TEST_F(FittingsEditor, ANewFittingTakesItsModelFileAndItsNameClosingSavesAndRefr
 }
 
 }
+
+namespace test_fittings_editor {
+
+// The tree's rename and delete of the shown fitting reach the record frame: a rename shows the
+// model again, a delete empties the preview before the row goes; another row changes nothing.
+TEST_F(FittingsEditor, RenamingOrDeletingTheShownFittingRefreshesThePreviewAnotherRowLeavesIt)
+{
+    Fittings::TFormDBFurniture *editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
+    Catalogue::TFrameABaseTree *tree = editor->FrameDBFurniture1->FrameABaseTree1;
+    tree->SelectRow(Handle);
+    QApplication::processEvents();
+    ASSERT_EQ(record->Current(), Handle);
+    ASSERT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
+    const int shows = record->ShowCount();
+
+    ASSERT_TRUE(tree->FOnAfterRename);
+    tree->FOnAfterRename(Bare);
+    EXPECT_EQ(record->ShowCount(), shows);
+    tree->FOnAfterRename(Handle);
+    EXPECT_EQ(record->ShowCount(), shows + 1);
+    EXPECT_EQ(record->Current(), Handle);
+    EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
+
+    ASSERT_TRUE(tree->FOnBeforeDelete);
+    tree->FOnBeforeDelete(Bare);
+    EXPECT_EQ(record->Current(), Handle);
+    EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
+    tree->FOnBeforeDelete(Handle);
+    EXPECT_EQ(record->Current(), nullptr);
+    EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 0);
+}
+
+}

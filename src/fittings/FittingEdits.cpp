@@ -1,5 +1,6 @@
 // Edits of placed fittings behind the before-change event, with undo records by identity, and
 // the masked image those records keep.
+#include "catalogue/Rows.h"
 #include "fittings/FittingCatalogue.h"
 #include "fittings/MasterFurniture.h"
 
@@ -21,6 +22,15 @@ void TMasterFurniture::RecordChange(uint32_t kind, TMasterFurniture *master, uin
 {
     if (!UndoRedo::IsKindEnabled(kind)) return;
     UndoRedo::AddRecord(std::make_unique<UndoRedo::TPUndoRedoIDChange<TMasterFurniture>>(kind, master, mask));
+}
+
+void TMasterFurniture::ReplaceFurniture(Catalogue::TDBRowFurniture *row)
+{
+    if (!row) return;
+    // The image of the name brings back the old fitting's object with its key and place.
+    if (row->Name != FName) RecordChange(UndoName, this, MaskName);
+    SetFurniture(row);
+    Rebind(false);
 }
 
 void TMasterFurniture::SetOffsetX(const double &x)

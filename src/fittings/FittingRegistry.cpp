@@ -104,6 +104,9 @@ void TMasterFurniture::UpdateOnNode(TInfoFurnitureNode *node, bool searchParents
 
 void TMasterFurniture::DeleteOnNode(TInfoFurnitureNode *node)
 {
+    // A node without analysed objects has no figures a fitting could sit on (every fitting's
+    // model is such a node when it is analysed the first time).
+    if (!node || node->GetObjectCount() == 0) return;
     auto &list = Attached();
     for (std::size_t i = 0; i < list.size();) {
         TMasterFurniture *m = list[i];

@@ -46,6 +46,8 @@ public:
     TInfoFurnitureTree *Tree;
     int32_t NodeKey = 0;
     TDataFront Data;
+    // An array of its own, not stored with the block.
+    std::unique_ptr<int32_t[]> Items;
     std::array<int32_t, 4> Marks{-1, -1, -1, -1};
     std::array<uint8_t, 16> Reserved{};
 

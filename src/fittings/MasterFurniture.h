@@ -39,7 +39,7 @@ public:
     };
     // Undo kinds of fittings and the masks of their images.
     enum : uint32_t {
-        UndoCreate = 32, UndoOffsetX = 34, UndoOffsetY = 35, UndoReverseX = 36, UndoReverseY = 37, UndoOtherSide = 38,
+        UndoCreate = 32, UndoName = 33, UndoOffsetX = 34, UndoOffsetY = 35, UndoReverseX = 36, UndoReverseY = 37, UndoOtherSide = 38,
         UndoRotation = 39
     };
     enum : uint32_t {
@@ -110,6 +110,9 @@ public:
     void SetReverseX(const bool &value);
     void SetReverseY(const bool &value);
     void SetPlacement(int32_t placement);
+    // Puts another catalogue fitting in this one's place, recording the old name (kind 33)
+    // while the caller's group records it, and re-binds.
+    void ReplaceFurniture(Catalogue::TDBRowFurniture *row);
     void SetVisible(bool value);
     bool FireBeforeChange(void *address, bool &flag);
     static void RecordChange(uint32_t kind, TMasterFurniture *master, uint32_t mask);

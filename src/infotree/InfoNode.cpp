@@ -431,7 +431,7 @@ D3DMATRIX TInfoFurnitureNode::GetMatrix() const
 
 void TInfoFurnitureNode::SetMatrix(const D3DMATRIX &matrix)
 {
-    if (FNode && FTree && FTree->SceneTree()) FTree->SceneTree()->SetNodeMatrix(FNode, matrix);
+    if (FNode && FTree && FTree->SceneTree()) FTree->SceneTree()->SetNodeMatrix(FNode, matrix, GetRoot()->FNode);
 }
 
 void TInfoFurnitureNode::MoveBy(const D3DVECTOR &offset)

@@ -16,8 +16,8 @@
 #include "scene/FurnitureBrush.h"
 #include "scene/FurnitureTree.h"
 
-#include <QSet>
 #include <cmath>
+#include <cstring>
 
 namespace Objects {
 
@@ -41,10 +41,11 @@ int IndexOf(CFurnitureTree *tree, const CFurnitureNode *node)
     return -1;
 }
 
-QSet<CFurnitureNode *> TopLevelNodes(CFurnitureTree *tree)
+// A read puts its nodes in front of the scene's chain: the ones before the old first are new.
+std::vector<CFurnitureNode *> NodesBefore(CFurnitureTree *tree, const CFurnitureNode *oldFirst)
 {
-    QSet<CFurnitureNode *> nodes;
-    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext()) nodes.insert(n);
+    std::vector<CFurnitureNode *> nodes;
+    for (CFurnitureNode *n = tree->GetFirst(); n && n != oldFirst; n = n->GetNext()) nodes.push_back(n);
     return nodes;
 }
 
@@ -64,7 +65,7 @@ struct TSuspended {
     ~TSuspended() { Resume(); }
 };
 
-void ReadLayers(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVersion)
+void ReadLayers(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVersion, const CFurnitureNode *oldFirst)
 {
     uint16_t magic = 0;
     cursor.Get(&magic, 2);
@@ -84,7 +85,18 @@ void ReadLayers(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVers
     TSuspended suspended;
     if (version >= 4) suspended.Suspend();
     if (version >= 1) tree->ReadObjects(cursor, CFurnitureTree::FreshKeys, formatVersion);
-    if (version >= 2) ReadLights(cursor, TreeApp(tree), tree);
+    if (version >= 2) {
+        int32_t lamps = 0;
+        if (cursor.Remaining() >= 4) std::memcpy(&lamps, cursor.Pos(), 4);
+        if ((lamps & 0xFFFF) == 0 && cursor.Remaining() >= 4) {
+            // No lamps (every product's case): only the new objects take their matrices, not
+            // the whole scene again for each product placed.
+            cursor.Skip(4);
+            for (CFurnitureNode *n : NodesBefore(tree, oldFirst)) tree->ApplyMatrix(n, nullptr);
+        } else {
+            ReadLights(cursor, TreeApp(tree), tree);
+        }
+    }
     if (version >= 4) {
         suspended.Resume();
         InfoFurniture::InfoTreeRead(tree, cursor, 1);
@@ -95,23 +107,19 @@ void ReadLayers(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVers
 
 std::vector<CFurnitureNode *> ReadModel(CFurnitureTree *tree, TMemoryCursor &cursor, uint16_t formatVersion)
 {
-    const QSet<CFurnitureNode *> before = TopLevelNodes(tree);
+    const CFurnitureNode *oldFirst = tree->GetFirst();
     const std::size_t lampsBefore = LightShkaf::List().size();
     try {
-        ReadLayers(tree, cursor, formatVersion);
+        ReadLayers(tree, cursor, formatVersion, oldFirst);
     } catch (const std::exception &) {
         // Nothing of a failed stream stays: its lamps, its nodes with their information and meshes.
         DiscardLampsFrom(lampsBefore);
         std::vector<int32_t> added;
-        for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
-            if (!before.contains(n)) added.push_back(n->GetKey());
+        for (CFurnitureNode *n : NodesBefore(tree, oldFirst)) added.push_back(n->GetKey());
         for (int32_t key : added) tree->RemoveWithInfoAndMeshes(key);
         throw NkError(TranslateText("Ошибка чтения модели"));
     }
-    std::vector<CFurnitureNode *> added;
-    for (CFurnitureNode *n = tree->GetFirst(); n; n = n->GetNext())
-        if (!before.contains(n)) added.push_back(n);
-    return added;
+    return NodesBefore(tree, oldFirst);
 }
 
 QByteArray WriteModelStream(CFurnitureTree *tree)

@@ -518,6 +518,11 @@ void CFurnitureTree::SetParent(CFurnitureNode *node, CRootNode *newParent)
 
 void CFurnitureTree::SetNodeMatrix(CFurnitureNode *node, const D3DMATRIX &matrix)
 {
+    SetNodeMatrix(node, matrix, GetTopLevelNode(node));
+}
+
+void CFurnitureTree::SetNodeMatrix(CFurnitureNode *node, const D3DMATRIX &matrix, CFurnitureNode *top)
+{
     CFurnitureAbout *about = node->GetAbout();
     const bool controlled = m_pControler && m_pControler->IsSelected(about);
     if (controlled) m_pControler->RemoveFromSelection(about);
@@ -530,7 +535,7 @@ void CFurnitureTree::SetNodeMatrix(CFurnitureNode *node, const D3DMATRIX &matrix
     about->m_mLocal = matrix;
     ApplyMatrixToAbout(IdentityMatrix(), about);
     about->UpdateMatrix();
-    if (CFurnitureNode *top = GetTopLevelNode(node)) ApplyMatrixFrom(top, nullptr);
+    if (top) ApplyMatrixFrom(top, nullptr);
     if (mirrored) ::FlipEngineNodeFaces(this, node);
     if (controlled) m_pControler->AddToSelection(about);
 }

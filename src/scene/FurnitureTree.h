@@ -136,6 +136,9 @@ public:
     CRootNode *GetParent(CFurnitureNode *node) const;
     void SetParent(CFurnitureNode *node, CRootNode *newParent);
     void SetNodeMatrix(CFurnitureNode *node, const D3DMATRIX &matrix);
+    // The same with the node's top-level node known to the caller (the information tree keeps
+    // the parent chain): the top is not looked for through the whole scene.
+    void SetNodeMatrix(CFurnitureNode *node, const D3DMATRIX &matrix, CFurnitureNode *top);
 
     // -- the OBJECTS image
     int32_t MemorySize(uint32_t options);

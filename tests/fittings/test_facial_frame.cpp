@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <functional>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -239,6 +241,161 @@ TEST_F(FacialFrame, ItsOwnReplaceOffersFacialFittingsAndTheShownOnesTakeThePick)
     // The chooser goes before the catalogue the fixture closes.
     delete Frame.Chooser;
     Frame.Chooser = nullptr;
+}
+
+}
+
+namespace test_facial_frame {
+
+// Both fitting frames replace the shown fittings as one undo step: undo gives the tree's image
+// from before it (the old fittings' names and objects), redo the one after.
+TEST_F(FacialFrame, ReplacingInEitherFrameIsOneUndoStepBackAndForth)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    auto *knob = AddFitting(QStringLiteral("Кнопка"), 1, 0);
+    auto *dowel = AddFitting(QStringLiteral("Шкант"), 0, 0);
+    auto *confirmat = AddFitting(QStringLiteral("Конфирмат"), 0, 0);
+    std::vector<TMasterFurniture *> dowels;
+    for (int i = 0; i < 2; ++i) dowels.push_back(new TMasterFurniture(tree, dowel, BottomJoint()));
+    Fittings::TFrameMatFurnitureBuckle buckle;
+    buckle.FillCatalogue();
+    const auto names = [](const std::vector<TMasterFurniture *> &list) {
+        QStringList out;
+        for (TMasterFurniture *m : list) out << m->FName + QLatin1Char('/') + QString::number(m->FNodeKey);
+        return out;
+    };
+    struct TCase {
+        const char *What;
+        std::vector<TMasterFurniture *> *Fittings;
+        std::function<void()> Replace;
+        QString Name;
+    } cases[] = {
+        {"facial chooser", &two, [&] { Frame.SetFittings(Info(Left), two); Frame.OnFittingChosen(knob); }, QStringLiteral("Кнопка")},
+        {"facial list", &two,
+         [&] {
+             Frame.SetFittings(Info(Left), two);
+             Frame.cbFurnitures->activated(Frame.cbFurnitures->findText(QStringLiteral("Ручка")));
+         },
+         QStringLiteral("Ручка")},
+        {"fastening", &dowels, [&] { buckle.SetFittings(dowels); buckle.OnFittingChosen(confirmat); }, QStringLiteral("Конфирмат")},
+    };
+    for (TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QByteArray before = Image();
+        const QStringList old = names(*c.Fittings);
+        const uint64_t mark = UndoRedo::GetUndoStack()->StateMark();
+        c.Replace();
+        ASSERT_NE(UndoRedo::GetUndoStack()->StateMark(), mark);
+        for (TMasterFurniture *m : *c.Fittings) EXPECT_EQ(m->FName, c.Name);
+        EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Замена фурнитуры"));
+        const QByteArray after = Image();
+        const QStringList changed = names(*c.Fittings);
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(UndoRedo::Undo());
+        EXPECT_TRUE(Image() == before);
+        EXPECT_EQ(names(*c.Fittings), old);
+        ASSERT_TRUE(UndoRedo::Redo());
+        EXPECT_TRUE(Image() == after);
+        EXPECT_EQ(names(*c.Fittings), changed);
+    }
+    delete Frame.Chooser;
+    Frame.Chooser = nullptr;
+}
+
+}
+
+namespace test_facial_frame {
+
+// The rows the frame keeps hidden and their captions; the segments box takes its caption on the
+// first refresh, and a negative count is never applied.
+TEST_F(FacialFrame, HiddenRowsCarryTheirCaptionsAndANegativeCountIsNotApplied)
+{
+    const auto labels = [](QWidget *panel) {
+        QStringList out;
+        for (QLabel *l : panel->findChildren<QLabel *>()) out << l->text();
+        return out;
+    };
+    const struct {
+        QWidget *Panel;
+        QStringList Texts;
+    } hidden[] = {
+        {Frame.plName, {QStringLiteral("Наименование")}},
+        {Frame.plMoveZ, {QStringLiteral("Смещение Z"), QStringLiteral("мм")}},
+    };
+    for (const auto &h : hidden) {
+        EXPECT_TRUE(h.Panel->isHidden()) << h.Panel->objectName().toStdString();
+        EXPECT_EQ(labels(h.Panel), h.Texts);
+    }
+    EXPECT_TRUE(Frame.plCount->isHidden());
+    EXPECT_EQ(Frame.feCount->suffix(), QStringLiteral(" штук"));
+    EXPECT_TRUE(Frame.gbPlace->isHidden());
+    EXPECT_EQ(Frame.gbPlace->title(), QStringLiteral("Размещение на сегменте"));
+    EXPECT_NE(Frame.lbPlace, nullptr);
+
+    std::vector<TMasterFurniture *> one = Handles(1);
+    Frame.SetFittings(Info(Left), one);
+    if (const QString folder = qEnvironmentVariable("NK3D_FITTINGS_PICTURES"); !folder.isEmpty()) {
+        Frame.resize(420, 240);
+        Frame.grab().save(folder + QStringLiteral("/8-facial-frame.png"));
+    }
+    EXPECT_EQ(Frame.gbPlace->title(), QStringLiteral("Сегменты"));
+    EXPECT_TRUE(Frame.gbPlace->isHidden());
+    EXPECT_FALSE(Frame.Panel7->isHidden());
+    int changed = 0;
+    Frame.OnChanged = [&] { ++changed; };
+    Frame.feCount->setValue(-2);
+    Frame.feCount->editingFinished();
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(one[0]->FParameter, 1.0);
+    Frame.feCount->setValue(3);
+    Frame.feCount->editingFinished();
+    EXPECT_EQ(changed, 1);
+    // The count is a virtual placement's: with the count row hidden it is not stored.
+    EXPECT_EQ(one[0]->FParameter, 1.0);
+}
+
+}
+
+namespace test_facial_frame {
+
+// No entry offers the virtual placement; a host that adds one gets the object's own rows: the
+// panel's nodes under "Размещение на объекте", the count, and one fitting kept for the count.
+TEST_F(FacialFrame, AVirtualPlacementListsThePanelsNodesAndKeepsOneFittingForItsCount)
+{
+    std::vector<TMasterFurniture *> two = Handles(2);
+    for (TMasterFurniture *m : two) m->FPlacement = TMasterFurniture::PlaceVirtual;
+    const std::size_t before = TMasterFurniture::AttachedMasters().size();
+    Frame.cbTypePlace->addItem(QStringLiteral("virtual"), int(TMasterFurniture::PlaceVirtual));
+    Frame.SetFittings(Info(Left), two);
+    EXPECT_FALSE(Frame.gbPlace->isHidden());
+    EXPECT_FALSE(Frame.plCount->isHidden());
+    EXPECT_TRUE(Frame.Panel7->isHidden());
+    // The offsets (each with its unit) and the turn give way to the count.
+    for (QWidget *w : std::initializer_list<QWidget *>{Frame.feMoveX, Frame.cbMoveDimX, Frame.feMoveY, Frame.feRotate})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_FALSE(Frame.cbTypePlace->isEnabled());
+    EXPECT_EQ(Frame.gbPlace->title(), QStringLiteral("Размещение на объекте"));
+    ASSERT_EQ(Frame.lbPlace->count(), 1);
+    EXPECT_EQ(Frame.lbPlace->item(0)->text(), Info(Left)->GetName());
+
+    Frame.feCount->setValue(3);
+    Frame.ApplyChanges();
+    ASSERT_EQ(Frame.FFittings.size(), 1u);
+    EXPECT_EQ(Frame.FFittings.front(), two.front());
+    EXPECT_EQ(two.front()->FParameter, 3.0);
+    EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), before - 1);
+    EXPECT_EQ(UndoRedo::GetUndoName(), QStringLiteral("Изменение параметров фурнитуры"));
+    ASSERT_TRUE(UndoRedo::Undo());
+    EXPECT_EQ(TMasterFurniture::AttachedMasters().size(), before);
+
+    // Back on a segment the list goes and the caption is the segments' again.
+    TMasterFurniture *kept = two.front();
+    kept->FPlacement = TMasterFurniture::PlaceSegment;
+    Frame.SetFitting(Info(Left), kept);
+    EXPECT_EQ(Frame.gbPlace->title(), QStringLiteral("Сегменты"));
+    EXPECT_EQ(Frame.lbPlace->count(), 0);
+    EXPECT_FALSE(Frame.feMoveX->isHidden());
+    EXPECT_FALSE(Frame.cbMoveDimY->isHidden());
 }
 
 }

@@ -92,12 +92,12 @@ protected:
             if (!m) return false;
             const auto &rows = m->IsFacial() ? Facial : Fastening;
             Catalogue::TDBRowFurniture *row = rows[0]->Name == m->FName ? rows[1] : rows[0];
-            // The fitting frames replace without a record; here the name is recorded with it.
-            Edit("Замена фурнитуры", TMasterFurniture::UndoRotation, [&] {
-                TMasterFurniture::RecordChange(TMasterFurniture::UndoRotation, m, TMasterFurniture::MaskName);
-                m->SetFurniture(row);
-                m->Rebind(false);
-            });
+            // The frames' replacement: its group records the name's kind only.
+            Last = QStringLiteral("Замена фурнитуры");
+            UndoRedo::BeginAdd(TMasterFurniture::UndoName, Last);
+            UndoRedo::EnableKind(TMasterFurniture::UndoName);
+            m->ReplaceFurniture(row);
+            UndoRedo::EndAdd(nullptr);
             return true;
         }
         default:

@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace test_fittings_editor {
 
@@ -94,6 +96,14 @@ TEST_F(FittingsEditor, TheChosenFittingShowsItsModelAndAFolderOrABareRowShowsNot
     Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
     Catalogue::TFrameABaseTree *tree = editor->FrameDBFurniture1->FrameABaseTree1;
     ASSERT_NE(tree->NodeOf(Handle), nullptr);
+    // The object menu stands with its two items, opened by no control; the tree's strip has no
+    // picture button.
+    ASSERT_NE(record->pmCreateObject, nullptr);
+    QStringList items;
+    for (QAction *a : record->pmCreateObject->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Из сцены"), QStringLiteral("Из файла...")}));
+    EXPECT_FALSE(record->pmCreateObject->isVisible());
+    for (QToolButton *b : tree->findChildren<QToolButton *>()) EXPECT_NE(b->text(), QStringLiteral("Загрузить картинку"));
 
     tree->SelectRow(Folder);
     QApplication::processEvents();
@@ -153,13 +163,53 @@ TEST_F(FittingsEditor, ANewFittingTakesItsModelFileAndItsNameClosingSavesAndRefr
     CFurnitureTree scratch(nullptr);
     EXPECT_GE(Fittings::InsertFittingModel(*made[0], &scratch), 0);
 
-    // Closing saves the catalogue: another connection finds the new rows.
+    // Closing saves the catalogue, every table of it: another connection finds the new rows.
+    auto *vendor = Db->TableVendors->NewRow(nullptr);
+    vendor->SetName(QStringLiteral("Фабрика"));  // not written yet
+    ASSERT_TRUE(Db->TableVendors->IsModified());
     editor->close();
     QApplication::processEvents();
     EXPECT_FALSE(Db->TableFurnitures->IsModified());
+    EXPECT_FALSE(Db->TableVendors->IsModified());
     Catalogue::TCatalogueDatabases reopened(Catalogue.path());
     reopened.Open();
     EXPECT_NE(reopened.TableFurnitures->FindByName(QStringLiteral("oak_1")), nullptr);
+    EXPECT_NE(reopened.TableVendors->FindByName(QStringLiteral("Фабрика")), nullptr);
+}
+
+}
+
+namespace test_fittings_editor {
+
+// The tree's rename and delete of the shown fitting reach the record frame: a rename shows the
+// model again, a delete empties the preview before the row goes; another row changes nothing.
+TEST_F(FittingsEditor, RenamingOrDeletingTheShownFittingRefreshesThePreviewAnotherRowLeavesIt)
+{
+    Fittings::TFormDBFurniture *editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    Fittings::TFrameDBRowFurniture *record = editor->FrameDBFurniture1->FrameDBRowFurniture1;
+    Catalogue::TFrameABaseTree *tree = editor->FrameDBFurniture1->FrameABaseTree1;
+    tree->SelectRow(Handle);
+    QApplication::processEvents();
+    ASSERT_EQ(record->Current(), Handle);
+    ASSERT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
+    const int shows = record->ShowCount();
+
+    ASSERT_TRUE(tree->FOnAfterRename);
+    tree->FOnAfterRename(Bare);
+    EXPECT_EQ(record->ShowCount(), shows);
+    tree->FOnAfterRename(Handle);
+    EXPECT_EQ(record->ShowCount(), shows + 1);
+    EXPECT_EQ(record->Current(), Handle);
+    EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
+
+    ASSERT_TRUE(tree->FOnBeforeDelete);
+    tree->FOnBeforeDelete(Bare);
+    EXPECT_EQ(record->Current(), Handle);
+    EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 1);
+    tree->FOnBeforeDelete(Handle);
+    EXPECT_EQ(record->Current(), nullptr);
+    EXPECT_EQ(TopCount(record->D3DPreviewFrame1->Tree()), 0);
 }
 
 }

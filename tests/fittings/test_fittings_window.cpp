@@ -18,6 +18,7 @@
 #include "fittings/ui/PatternChooser.h"
 #include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoJoint.h"
+#include "mainwindow/ui/FittingsCatalogueCommand.h"
 #include "nodeframes/ui/FrameJoints.h"
 #include "nodeframes/ui/FrameNodeMaterials.h"
 #include "infotree/InfoAnalysis.h"
@@ -172,6 +173,42 @@ protected:
         if (!folder.isEmpty()) GrabWithViews(form.get()).save(folder + QLatin1Char('/') + name);
     }
 
+    // A bottom between two sides, grouped and analysed: the joint of the bottom's edge on the
+    // left side.
+    TInfoJoint *BottomOnLeft()
+    {
+        constexpr float t = 0.016f;
+        const auto board = [&](shkaf s, const char *name) {
+            CDataNode *a = Tree().AddData(new CFurnitureBrush(std::move(s)));
+            a->GetAbout()->m_Product.name = QString::fromUtf8(name);
+            a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
+            InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
+            return a;
+        };
+        CDataNode *left = board(BoxBoard(0, 0, 0, t, 0.72f, 0.6f, 0), "left");
+        CDataNode *right = board(BoxBoard(0.6f - t, 0, 0, t, 0.72f, 0.6f, 0), "right");
+        CDataNode *bottom = board(BoxBoard(t, 0, 0, 0.6f - 2 * t, t, 0.6f, 1), "bottom");
+        Tree().DeselectAll();
+        for (CFurnitureNode *n : {static_cast<CFurnitureNode *>(left), static_cast<CFurnitureNode *>(right),
+                                  static_cast<CFurnitureNode *>(bottom)})
+            Tree().Select(n);
+        Tree().Group();
+        Tree().DeselectAll();
+        const auto joint = [&] {
+            TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&Tree());
+            std::vector<TInfoFurnitureNode *> roots;
+            for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext())
+                if (n->GetInfoNode()) roots.push_back(n->GetInfoNode());
+            InfoJoints::AnalyseJoints(roots);
+            for (TInfoJoint *j : info->Joints)
+                if (j->EdgeNode() && j->EdgeNode()->GetEngineNode()->GetAbout()->m_Product.name == QStringLiteral("bottom") &&
+                    j->FaceNode()->GetEngineNode()->GetAbout()->m_Product.name == QStringLiteral("left"))
+                    return j;
+            return static_cast<TInfoJoint *>(nullptr);
+        };
+        return joint();
+    }
+
     QTemporaryDir Catalogue;
     std::unique_ptr<Catalogue::TCatalogueDatabases> Db;
     bool HiddenWhilePressed = false;
@@ -299,41 +336,11 @@ TEST_F(FittingsWindow, TheNodePageOutlinesItsFittingAndAPressOnACornerTurnsItOnc
     EXPECT_FALSE(page.MouseDown(0, 0, int(std::lround(sx)), int(std::lround(sy))));
 }
 
-
 // Two sides 0.72 high and 0.6 deep with a bottom between them, grouped, their joints found.
 TEST_F(FittingsWindow, TheJointsPagesChooserPutsADowelOnAJointThatUndoesAndSurvivesSaveAndOpen)
 {
     AddFittingRow(*Db, QStringLiteral("Шкант"), 0, 0, BoxBoard(0, 0, 0, 0.01f, 0.01f, 0.01f, 2));
-    constexpr float t = 0.016f;
-    const auto board = [&](shkaf s, const char *name) {
-        CDataNode *a = Tree().AddData(new CFurnitureBrush(std::move(s)));
-        a->GetAbout()->m_Product.name = QString::fromUtf8(name);
-        a->GetData()->m_pMesh = Tree().Engine()->AddComplexMesh(*a->GetData()->pData, 5);
-        InfoFurniture::AnalyseInfoNode(&Tree(), a->GetKey());
-        return a;
-    };
-    CDataNode *left = board(BoxBoard(0, 0, 0, t, 0.72f, 0.6f, 0), "left");
-    CDataNode *right = board(BoxBoard(0.6f - t, 0, 0, t, 0.72f, 0.6f, 0), "right");
-    CDataNode *bottom = board(BoxBoard(t, 0, 0, 0.6f - 2 * t, t, 0.6f, 1), "bottom");
-    Tree().DeselectAll();
-    for (CFurnitureNode *n : {static_cast<CFurnitureNode *>(left), static_cast<CFurnitureNode *>(right),
-                              static_cast<CFurnitureNode *>(bottom)})
-        Tree().Select(n);
-    Tree().Group();
-    Tree().DeselectAll();
-    const auto joint = [&] {
-        TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(&Tree());
-        std::vector<TInfoFurnitureNode *> roots;
-        for (CFurnitureNode *n = Tree().GetFirst(); n; n = n->GetNext())
-            if (n->GetInfoNode()) roots.push_back(n->GetInfoNode());
-        InfoJoints::AnalyseJoints(roots);
-        for (TInfoJoint *j : info->Joints)
-            if (j->EdgeNode() && j->EdgeNode()->GetEngineNode()->GetAbout()->m_Product.name == QStringLiteral("bottom") &&
-                j->FaceNode()->GetEngineNode()->GetAbout()->m_Product.name == QStringLiteral("left"))
-                return j;
-        return static_cast<TInfoJoint *>(nullptr);
-    };
-    TInfoJoint *onLeft = joint();
+    TInfoJoint *onLeft = BottomOnLeft();
     ASSERT_NE(onLeft, nullptr);
     Look();
 
@@ -353,7 +360,7 @@ TEST_F(FittingsWindow, TheJointsPagesChooserPutsADowelOnAJointThatUndoesAndSurvi
     EXPECT_EQ(placed.front()->FName, QStringLiteral("Шкант"));
     EXPECT_DOUBLE_EQ(placed.front()->FOffsetX, 0.1);
     const D3DVECTOR at = Centre(placed.front()->FNode->GetEngineNode());
-    EXPECT_NEAR(at.y, t, 0.02);
+    EXPECT_NEAR(at.y, 0.016f, 0.02);
     const QString folder = qEnvironmentVariable("NK3D_FITTINGS_PICTURES");
     if (!folder.isEmpty()) {
         page->resize(460, 240);
@@ -392,3 +399,41 @@ TEST_F(FittingsWindow, TheJointsPagesChooserPutsADowelOnAJointThatUndoesAndSurvi
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+namespace test_fittings_window {
+
+// A render stands the fastening fittings hidden (kinds 5, 9, 17, 49) and leaves the facial ones
+// alone; its end gives every fitting back what it wanted before.
+TEST_F(FittingsWindow, ARenderHidesTheFasteningFittingsOnlyWhileItRuns)
+{
+    AddFittingRow(*Db, QStringLiteral("Стяжка"), 0, 0, MakeBar());
+    AddFittingRow(*Db, QStringLiteral("Уголок"), 0, 1, MakeBar());
+    AddFittingRow(*Db, QStringLiteral("Навес"), 0, 2, MakeBar());
+    AddFittingRow(*Db, QStringLiteral("Направляющая"), 0, 3, MakeBar());
+    TInfoJoint *joint = BottomOnLeft();
+    ASSERT_NE(joint, nullptr);
+    CDataNode *door = AddDoor();
+    TInfoFigure *face = FrontFigure(door);
+    ASSERT_NE(face, nullptr);
+    TInfoFurnitureTree *tree = InfoFurniture::FindInfoTree(&Tree());
+    std::vector<TMasterFurniture *> fastening;
+    for (const char *name : {"Стяжка", "Уголок", "Навес", "Направляющая"})
+        fastening.push_back(new TMasterFurniture(tree, Db->TableFurnitures->FindByName(QString::fromUtf8(name)), joint));
+    auto *handle = new TMasterFurniture(tree, Db->TableFurnitures->FindByName(QStringLiteral("Ручка")), face);
+    auto *hiddenHandle = new TMasterFurniture(tree, Db->TableFurnitures->FindByName(QStringLiteral("Ручка")), face);
+    hiddenHandle->SetVisible(false);
+    const std::vector<int32_t> kinds{5, 9, 17, 49};
+    for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(fastening[i]->FKind, kinds[i]);
+    {
+        const TFasteningFittingsHidden hidden(&Tree());
+        for (TMasterFurniture *m : fastening) EXPECT_FALSE(m->FVisible) << m->FName.toStdString();
+        EXPECT_TRUE(handle->FVisible);
+        EXPECT_EQ(TMasterFurniture::HideCount(), 4);
+    }
+    EXPECT_EQ(TMasterFurniture::HideCount(), 0);
+    for (TMasterFurniture *m : fastening) EXPECT_TRUE(m->FVisible) << m->FName.toStdString();
+    EXPECT_TRUE(handle->FVisible);
+    EXPECT_FALSE(hiddenHandle->FVisible);
+}
+
+}

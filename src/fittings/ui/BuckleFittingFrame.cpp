@@ -6,6 +6,7 @@
 #include "fittings/ui/FittingChooser.h"
 #include "fittings/ui/FittingUnits.h"
 #include "framework/Translate.h"
+#include "framework/UndoRedo/UndoRedo.h"
 #include "infotree/InfoProgress.h"
 #include "infotree/InfoTree.h"
 #include "scene/EngineLink.h"
@@ -185,13 +186,20 @@ void TFrameMatFurnitureBuckle::OnFittingChosen(Catalogue::TDBRowFurniture *row)
             if (Stage) Progress->End();
         }
     } end{progress, stage};
-    uint32_t position = 0;
-    for (TMasterFurniture *m : FFittings) {
-        m->SetFurniture(row);
-        m->Rebind(false);
-        if (stage) {
-            progress->ObjectPos = ++position;
-            progress->Step();
+    {
+        // One undo step, closed whatever a fitting's update raises.
+        UndoRedo::BeginAdd(TMasterFurniture::UndoName, T("Замена фурнитуры"));
+        UndoRedo::EnableKind(TMasterFurniture::UndoName);
+        struct TCloseGroup {
+            ~TCloseGroup() { UndoRedo::EndAdd(nullptr); }
+        } closeGroup;
+        uint32_t position = 0;
+        for (TMasterFurniture *m : FFittings) {
+            m->ReplaceFurniture(row);
+            if (stage) {
+                progress->ObjectPos = ++position;
+                progress->Step();
+            }
         }
     }
     TInfoFurnitureTree *tree = FFittings.front()->FTree;

@@ -17,7 +17,9 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -76,10 +78,20 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     btnChange->setToolTip(T("Заменить фурнитуру") + QLatin1Char('\n') + T("на другую, выбранную из базы"));
     change->addWidget(btnChange);
     plChange->setFixedHeight(btnChange->sizeHint().height());
-    auto *form = new QFormLayout;
-    cbFurnitures = new QComboBox(this);
+    // The name's row stands hidden (the replace button changes the fitting), as does the Z
+    // offset, which no placement uses.
+    plName = new QWidget(this);
+    plName->setObjectName(QStringLiteral("plName"));
+    auto *nameRow = new QHBoxLayout(plName);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->addWidget(new QLabel(T("Наименование"), plName));
+    cbFurnitures = new QComboBox(plName);
     cbFurnitures->setObjectName(QStringLiteral("cbFurnitures"));
-    form->addRow(T("Наименование"), cbFurnitures);
+    nameRow->addWidget(cbFurnitures, 1);
+    plName->hide();
+    layout->addWidget(plName);
+    auto *form = new QFormLayout;
+    Form = form;
     const auto offsetRow = [&](const char *caption, QDoubleSpinBox *&edit, QComboBox *&unit, const char *editName,
                                const char *unitName) {
         auto *row = new QHBoxLayout;
@@ -91,6 +103,15 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     };
     offsetRow("Смещение X", feMoveX, cbMoveDimX, "feMoveX", "cbMoveDimX");
     offsetRow("Смещение Y", feMoveY, cbMoveDimY, "feMoveY", "cbMoveDimY");
+    plMoveZ = new QWidget(this);
+    plMoveZ->setObjectName(QStringLiteral("plMoveZ"));
+    auto *zRow = new QHBoxLayout(plMoveZ);
+    zRow->setContentsMargins(0, 0, 0, 0);
+    zRow->addWidget(new QLabel(T("Смещение Z"), plMoveZ));
+    auto *zEdit = Edit(plMoveZ, "FloatEdit2", 0, 100000);
+    zRow->addWidget(zEdit, 1);
+    zRow->addWidget(new QLabel(T("мм"), plMoveZ));
+    plMoveZ->hide();
     feRotate = Edit(this, "feRotate", -360, 360);
     feRotate->setSuffix(QStringLiteral(" ") + T("град"));
     form->addRow(T("Поворот"), feRotate);
@@ -107,24 +128,44 @@ TFrameMatFurnitureFacial::TFrameMatFurnitureFacial(QWidget *parent) : QFrame(par
     plCount->setObjectName(QStringLiteral("plCount"));
     auto *countRow = new QFormLayout(plCount);
     feCount = Edit(plCount, "feCount", -100000, 100000);
+    feCount->setSuffix(QStringLiteral(" ") + T("штук"));
     countRow->addRow(T("Количество"), feCount);
     plCount->hide();
     layout->addLayout(form);
+    layout->addWidget(plMoveZ);
+    layout->addWidget(plCount);
+    gbPlace = new QGroupBox(T("Размещение на сегменте"), this);
+    gbPlace->setObjectName(QStringLiteral("gbPlace"));
+    auto *placeBox = new QVBoxLayout(gbPlace);
+    lbPlace = new QListWidget(gbPlace);
+    lbPlace->setObjectName(QStringLiteral("lbPlace"));
+    placeBox->addWidget(lbPlace);
+    gbPlace->hide();
+    layout->addWidget(gbPlace);
 
-    auto *buttons = new QHBoxLayout;
+    Panel7 = new QWidget(this);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto *buttons = new QHBoxLayout(Panel7);
+    buttons->setContentsMargins(0, 0, 0, 0);
     sbBaseIsCenter = Button(this, "sbBaseIsCenter", QStringLiteral("⊕"), T("Базировать по центру"), true);
     sbChangeCourse = Button(this, "sbChangeCourse", QStringLiteral("⇄"),
                             T("Переставить фурнитуру с одной ") + QLatin1Char('\n') + T("стороны панели на другую"), false);
     btnDelete = Button(this, "btnDelete", QStringLiteral("✕"), T("Удалить выделенную фурнитуру"), false);
     for (QToolButton *b : {sbBaseIsCenter, sbChangeCourse, btnDelete}) buttons->addWidget(b);
     buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addWidget(Panel7);
     layout->addStretch(1);
 
     for (QDoubleSpinBox *edit : {feMoveX, feMoveY, feRotate})
         connect(edit, &QDoubleSpinBox::editingFinished, this, [this] {
             if (!FRefreshing) ApplyChanges();
         });
+    // The count: a value not below 0 is applied and the host told.
+    connect(feCount, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (FRefreshing || feCount->value() < 0) return;
+        ApplyChanges();
+        if (OnChanged) OnChanged();
+    });
     connect(sbBaseIsCenter, &QToolButton::clicked, this, &TFrameMatFurnitureFacial::ApplyChanges);
     connect(cbTypePlace, &QComboBox::activated, this, &TFrameMatFurnitureFacial::ApplyChanges);
     connect(cbMoveDimX, &QComboBox::activated, this, &TFrameMatFurnitureFacial::cbMoveDimXSelect);
@@ -148,6 +189,20 @@ bool TFrameMatFurnitureFacial::AppliesTo(TInfoFurnitureNode *node)
     for (TMasterFurniture *m : on)
         if (m->IsFacial()) return true;
     return false;
+}
+
+namespace FacialFrameRows {
+// The form row holding the widget, alone or inside the row's own layout (an offset with its unit).
+void SetRowVisible(QFormLayout *form, QWidget *widget, bool visible)
+{
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
+        if (field && (field->widget() == widget || (field->layout() && field->layout()->indexOf(widget) >= 0))) {
+            form->setRowVisible(row, visible);
+            return;
+        }
+    }
+}
 }
 
 void TFrameMatFurnitureFacial::SetFitting(TInfoFurnitureNode *panel, TMasterFurniture *fitting)
@@ -215,6 +270,23 @@ void TFrameMatFurnitureFacial::Refresh()
         }
         feCount->setValue(count);
     }
+    // A virtual placement (no entry offers it) would show its count and segments instead of
+    // the offsets.
+    const bool virtualPlace = GetTypePlace() == TMasterFurniture::PlaceVirtual;
+    cbTypePlace->setEnabled(cbTypePlace->isEnabled() && !virtualPlace);
+    for (QWidget *w : {feMoveX, feMoveY, feRotate}) FacialFrameRows::SetRowVisible(Form, w, !virtualPlace);
+    Panel7->setVisible(!virtualPlace);
+    gbPlace->setVisible(virtualPlace);
+    plCount->setVisible(virtualPlace);
+    // A virtual fitting stands for the panel's nodes it is counted on.
+    gbPlace->setTitle(virtualPlace ? T("Размещение на объекте") : T("Сегменты"));
+    lbPlace->clear();
+    if (virtualPlace && FPanelNode) {
+        std::vector<TInfoFurnitureNode *> nodes{FPanelNode};
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            nodes.insert(nodes.end(), nodes[i]->Children().begin(), nodes[i]->Children().end());
+        for (TInfoFurnitureNode *n : nodes) lbPlace->addItem(n->GetName());
+    }
     cbFurnitures->clear();
     if (Catalogue::TCatalogueTables *tables = FittingTables(); tables && tables->TableFurnitures) {
         std::vector<Catalogue::TDBRowFurniture *> facial;
@@ -241,7 +313,14 @@ void TFrameMatFurnitureFacial::ApplyChanges()
         if (feRotate->isEnabled()) m->SetRotation(GetRotation());
         if (sbBaseIsCenter->isEnabled()) m->FBaseIsCenter = sbBaseIsCenter->isChecked();
         if (cbTypePlace->isEnabled()) m->SetPlacement(GetTypePlace());
+        if (feCount->isEnabled() && !plCount->isHidden()) m->FParameter = feCount->value();
         m->Rebind(false);
+    }
+    // A virtual placement is counted on its first fitting: the others go.
+    if (GetTypePlace() == TMasterFurniture::PlaceVirtual && FFittings.size() > 1) {
+        UndoRedo::EnableKind(TMasterFurniture::UndoCreate);
+        for (TMasterFurniture *m : std::vector(FFittings.begin() + 1, FFittings.end())) delete m;
+        FFittings.resize(1);
     }
     Refresh();
     UndoRedo::EndAddWithHooks({}, RefreshHook());
@@ -251,11 +330,15 @@ void TFrameMatFurnitureFacial::ApplyChanges()
 void TFrameMatFurnitureFacial::SetFurnitureName(const QString &name)
 {
     FFurnitureName = name;
-    if (Catalogue::TDBRowFurniture *row = FindFurnitureRow(name))
-        for (TMasterFurniture *m : FFittings) {
-            m->SetFurniture(row);
-            m->Rebind(false);
-        }
+    Catalogue::TDBRowFurniture *row = FindFurnitureRow(name);
+    if (row && !FFittings.empty()) {
+        UndoRedo::BeginAdd(TMasterFurniture::UndoName, T("Замена фурнитуры"));
+        UndoRedo::EnableKind(TMasterFurniture::UndoName);
+        for (TMasterFurniture *m : FFittings) m->ReplaceFurniture(row);
+        Refresh();
+        UndoRedo::EndAddWithHooks({}, RefreshHook());
+        return;
+    }
     Refresh();
 }
 

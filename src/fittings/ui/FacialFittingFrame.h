@@ -11,6 +11,9 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
+class QGroupBox;
+class QListWidget;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -87,7 +90,10 @@ public:
     QDoubleSpinBox *feMoveX = nullptr, *feMoveY = nullptr, *feRotate = nullptr, *feCount = nullptr;
     QToolButton *sbBaseIsCenter = nullptr, *sbChangeCourse = nullptr, *btnDelete = nullptr;
     QLabel *imPreview = nullptr;
-    QWidget *plCount = nullptr, *plPreview = nullptr, *plChange = nullptr;
+    QWidget *plCount = nullptr, *plPreview = nullptr, *plChange = nullptr, *plName = nullptr, *plMoveZ = nullptr,
+            *Panel7 = nullptr;
+    QGroupBox *gbPlace = nullptr;
+    QListWidget *lbPlace = nullptr;
     QPushButton *btnChange = nullptr;
 
 protected:
@@ -99,6 +105,7 @@ private:
     UndoRedo::TUndoHook RefreshHook();
     QString FFurnitureName;
     bool FRefreshing = false;
+    QFormLayout *Form = nullptr;
 };
 
 }

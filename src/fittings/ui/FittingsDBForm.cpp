@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +68,10 @@ TFrameDBRowFurniture::TFrameDBRowFurniture(QWidget *parent) : QFrame(parent)
     button(BtnViewPerspective, "miViewPerspective", "Перспектива", false);
     button(TraceObject, "TraceObject", "Рендеринг изображения", false);
     button(BitBtn4, "BitBtn4", "Сохранить изображение в базе данных", false);
+    pmCreateObject = new QMenu(this);
+    pmCreateObject->setObjectName(QStringLiteral("pmCreateObject"));
+    pmCreateObject->addAction(T("Из сцены"))->setObjectName(QStringLiteral("miFromScene"));
+    pmCreateObject->addAction(T("Из файла..."))->setObjectName(QStringLiteral("N2"));
     bar->addStretch(1);
     layout->addLayout(bar);
     FrameDBRowFurnitureSettings1 = new TFrameDBRowFurnitureSettings(this);
@@ -292,14 +297,19 @@ void TFormDBFurniture::SetTables(Catalogue::TCatalogueTables *tables)
 
 void TFormDBFurniture::done(int result)
 {
-    // The fittings catalogue's tables: the only ones this editor changes.
+    // Every table of the catalogue with changes, in one save.
     if (FTables) {
+        const Catalogue::TCatalogueTables &t = *FTables;
+        std::vector<Catalogue::TDBATableBase *> tables;
+        for (Catalogue::TDBATableBase *table : std::initializer_list<Catalogue::TDBATableBase *>{
+                 t.TableUnits, t.TableClasses, t.TableMaterials, t.TablePlateMaterials, t.TablePlateDirectory,
+                 t.TableEdgeMaterials, t.TableEdgeDirectory, t.TableWallMaterials, t.TableWallDirectory,
+                 t.TableCalcTypes, t.TableMatTypes, t.TableVendors, t.TablePanelTypes, t.TableFurnitures,
+                 t.TableFoldersFurniture, t.TableHolesFurniture, t.TablePatterns, t.TableFoldersPattern,
+                 t.TableAdditions, t.TableAtts})
+            if (table) tables.push_back(table);
         try {
-            for (Catalogue::TDBATableBase *table :
-                 std::initializer_list<Catalogue::TDBATableBase *>{FTables->TableFoldersFurniture, FTables->TableFurnitures,
-                                                                   FTables->TableHolesFurniture, FTables->TablePatterns,
-                                                                   FTables->TableFoldersPattern})
-                if (table && table->IsModified()) table->Save();
+            Catalogue::SaveTables(tables, nullptr, {});
         } catch (const NkError &error) {
             ::ShowMessage(this, QMessageBox::Warning, T("Ошибка"), error.Message());
         }

@@ -9,6 +9,7 @@
 
 class QSplitter;
 class QTabWidget;
+class QMenu;
 class QToolButton;
 class TInfoFurnitureTree;
 
@@ -57,6 +58,9 @@ public:
 
     Catalogue::TD3DPreviewFrame *D3DPreviewFrame1 = nullptr;
     QToolButton *BtnZoomArea = nullptr, *BtnRotate = nullptr, *BtnZoom = nullptr, *BtnSlide = nullptr;
+    // The object menu ("Из сцены", "Из файла...") has no actions behind it and no control
+    // opens it: a new fitting comes from a 3DS file through the tree's "Новый объект".
+    QMenu *pmCreateObject = nullptr;
     QToolButton *BtnAlignAll = nullptr, *BtnZoomIn = nullptr, *BtnZoomOut = nullptr, *BtnViewTop = nullptr,
                 *BtnViewPerspective = nullptr, *TraceObject = nullptr, *BitBtn4 = nullptr;
     TFrameDBRowFurnitureSettings *FrameDBRowFurnitureSettings1 = nullptr;

@@ -1,6 +1,16 @@
 #pragma once
 // "Каталоги" > "Фурнитура": the fittings catalogue editor (SDIAppFormFittings.cpp).
+class CFurnitureTree;
 class QMenu;
 class QWidget;
+
+// The fastening fittings (ties, corners, hanging fittings, runners) of a document stand hidden
+// while a picture is rendered: four brackets, closed by one end when the scope goes.
+struct TFasteningFittingsHidden {
+    explicit TFasteningFittingsHidden(CFurnitureTree *scene);
+    ~TFasteningFittingsHidden();
+    TFasteningFittingsHidden(const TFasteningFittingsHidden &) = delete;
+    TFasteningFittingsHidden &operator=(const TFasteningFittingsHidden &) = delete;
+};
 
 void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues);

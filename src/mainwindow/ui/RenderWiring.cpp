@@ -5,6 +5,7 @@
 
 #include "editing/LightShkaf.h"
 #include "engine/MyD3DApp.h"
+#include "mainwindow/ui/FittingsCatalogueCommand.h"
 #include "mainwindow/ui/MainToolBar.h"
 #include "raytracer/ui/BackgroundFrame.h"
 #include "raytracer/ui/RayDlg.h"
@@ -69,7 +70,10 @@ void TSDIAppForm::WireRender()
 void TSDIAppForm::mmaRayTraceClick()
 {
     if (!FRayDlg) return;
-    FRayDlg->ShowModal();
+    {
+        const TFasteningFittingsHidden hidden(FFurnitureTree.get());
+        FRayDlg->ShowModal();
+    }
     if (FD3DApp) FD3DApp->Render();
 }
 
@@ -80,7 +84,10 @@ void TSDIAppForm::BtnRayTracingClick()
     const RECT kept = FD3DApp->Views[size_t(active)].Rect;
     FRayDlg->InitSizeLimits();
     FRayDlg->close();
-    FRayDlg->StartButtonClick();
+    {
+        const TFasteningFittingsHidden hidden(FFurnitureTree.get());
+        FRayDlg->StartButtonClick();
+    }
     // The render may have moved the view: it gets its place back.
     FD3DApp->SetViewRect(uint32_t(active), &kept);
     FD3DApp->Render();

@@ -34,6 +34,17 @@ void AddFittingsCatalogueCommand(QWidget *window, QMenu *catalogues)
     });
 }
 
+TFasteningFittingsHidden::TFasteningFittingsHidden(CFurnitureTree *scene)
+{
+    TInfoFurnitureTree *tree = scene ? InfoFurniture::FindInfoTree(scene) : nullptr;
+    if (!tree) return;
+    for (int32_t kind : {TMasterFurniture::KindTie, TMasterFurniture::KindCorner, TMasterFurniture::KindHanging,
+                         TMasterFurniture::KindRunner})
+        TMasterFurniture::BeginHideFittings(tree, kind);
+}
+
+TFasteningFittingsHidden::~TFasteningFittingsHidden() { TMasterFurniture::EndHideFittings(nullptr); }
+
 void TSDIAppForm::WireFittings()
 {
     TMasterFurniture::Connect();

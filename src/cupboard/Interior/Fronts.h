@@ -10,6 +10,7 @@
 class TFrontPanels;
 class TSectionCupboard;
 class TGapFronts;
+class TMGapFronts;
 class TInfoJoint;
 class TMasterFurniture;
 
@@ -138,6 +139,9 @@ public:
 
     std::vector<TFrontPanel *> FFronts;
     std::vector<TGapFronts *> FGaps;
+    // Merged gaps: nothing makes one; an update clears the list.
+    std::vector<TMGapFronts *> FMGaps;
+    void ClearMGaps();
     TInfoFurnitureNode *FElementNode = nullptr;
     int32_t FElementNodeKey = -1;
 
@@ -181,4 +185,17 @@ private:
     TFrontPanel *High() const { return IsVertical() ? FRight : FTop; }
     bool Shared() const { return Low()->SameOpening(High()); }
     double Span() const;
+};
+
+// Several gaps taken as one: its box spans theirs.
+class TMGapFronts : public TDependPanel, public Geometry2D::TRectangle2D {
+public:
+    TMGapFronts(TCupboard *cupboard, TGDimension3D *sizes);
+    TSettings *GetClassSettings() override { return &TGapFronts::ClassSettings(); }
+    void Update3D(TInfoFurnitureNode *parent) override;
+    void BuildDependences() override {}
+    void GetUpperCorner(D3DVECTOR &out) override;
+    void GetLowerCorner(D3DVECTOR &out) override;
+
+    std::vector<TGapFronts *> Gaps;
 };

@@ -91,6 +91,9 @@ public:
     QString FHingePattern;
     // Used by depth mode 7; never stored (a read cabinet is dissolved before it is needed).
     double FDepth = 0.0;
+    // A drawer's facade that covers only half the edge of its top or bottom border; nothing in
+    // the program sets them and they are not stored.
+    bool FHalfTop = false, FHalfBottom = false;
 
 private:
     void WatchHandle(TMasterFurniture *master);

@@ -59,7 +59,7 @@ namespace PartNumbers {
 // number below which none is free: a new part's number and a read number's clash are found
 // without a walk over every part (a project of many cabinets makes thousands).
 struct TIndex {
-    std::unordered_map<int32_t, int32_t> Holders;
+    std::unordered_map<int32_t, std::vector<const TDependPanel *>> Holders;
     std::unordered_map<const TDependPanel *, int32_t> Counted;
     int32_t FreeFrom = 0;
 };
@@ -76,7 +76,10 @@ void Release(const TDependPanel *part)
     const int32_t number = counted->second;
     ix.Counted.erase(counted);
     const auto held = ix.Holders.find(number);
-    if (held != ix.Holders.end() && --held->second <= 0) {
+    if (held == ix.Holders.end()) return;
+    std::vector<const TDependPanel *> &parts = held->second;
+    if (const auto at = std::find(parts.begin(), parts.end(), part); at != parts.end()) parts.erase(at);
+    if (parts.empty()) {
         ix.Holders.erase(held);
         if (number >= 0 && number < ix.FreeFrom) ix.FreeFrom = number;
     }
@@ -85,7 +88,7 @@ void Take(const TDependPanel *part, int32_t number)
 {
     Release(part);
     Index().Counted[part] = number;
-    ++Index().Holders[number];
+    Index().Holders[number].push_back(part);
 }
 // Held off the index while its block is read, counted again under whatever number it ends with.
 struct TReading {
@@ -174,6 +177,11 @@ TDependPanel *TDependPanel::FindById(int64_t id)
 
 TDependPanel *TDependPanel::FindByNumber(int32_t number)
 {
+    // One holder: that part; none or several (a part in the middle of its read): the first in
+    // the registry.
+    const PartNumbers::TIndex &ix = PartNumbers::Index();
+    if (const auto held = ix.Holders.find(number); held != ix.Holders.end() && held->second.size() == 1)
+        return const_cast<TDependPanel *>(held->second.front());
     for (TDependPanel *p : NumberRegistry())
         if (p->FNumber == number) return p;
     return nullptr;
@@ -194,7 +202,7 @@ void TDependPanel::RenumberOnLoad(int32_t &number, TDependPanel *part)
     // Another part than `part` holds the number.
     const PartNumbers::TIndex &ix = PartNumbers::Index();
     const auto held = ix.Holders.find(number);
-    int32_t others = held == ix.Holders.end() ? 0 : held->second;
+    int32_t others = held == ix.Holders.end() ? 0 : static_cast<int32_t>(held->second.size());
     if (const auto own = ix.Counted.find(part); own != ix.Counted.end() && own->second == number) --others;
     if (others <= 0) return;
     const int32_t fresh = FreeNumber();

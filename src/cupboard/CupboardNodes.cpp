@@ -47,6 +47,34 @@ bool TMasterCupboard::GetBox(D3DVECTOR &min, D3DVECTOR &max) const
     return true;
 }
 
+void TMasterCupboard::GetBases(int8_t type, std::vector<TBase> &out) const
+{
+    const TCupboard *c = Cupboard();
+    if (!c || !(c->FBindSides & static_cast<uint8_t>(type))) return;
+    TInfoFurnitureNode *node = c->GetNode();
+    if (!node) return;
+    const float w = static_cast<float>(c->FSizes.X.GetValue()), h = static_cast<float>(c->FSizes.Y.GetValue()),
+                d = static_cast<float>(c->FSizes.Z.GetValue());
+    TBase base;
+    base.AxisX = {1, 0, 0};
+    base.AxisY = {0, 1, 0};
+    base.AxisZ = {0, 0, 1};
+    for (D3DVECTOR *axis : {&base.AxisX, &base.AxisY, &base.AxisZ}) node->ToWorldDirection(*axis);
+    if (type == 4) {
+        TDependPanel *bottom = c->FPanels[TCupboard::Bottom];
+        const auto *plinth = dynamic_cast<const TSoclePanel *>(c->FPanels[TCupboard::Plinth]);
+        const double z = (bottom ? bottom->FOffset.Z->Value() : 0.0) + (plinth ? plinth->FRecess->Value() : 0.0);
+        base.Point = {w / 2, 0, static_cast<float>(z)};
+        base.Size = {0, static_cast<float>(c->BottomPanel() ? c->BottomPanel()->GetLegsHeight() : 0.0), 0};
+    } else {
+        base.Point = {w / 2, h, d};
+        base.Size = {w, h, d};
+    }
+    node->ToWorldPoint(base.Point);
+    base.Type = static_cast<uint8_t>(type);
+    out.push_back(base);
+}
+
 TMasterCupboard *TCupboard::Master() const
 {
     return FNode ? dynamic_cast<TMasterCupboard *>(FNode->GetMaster()) : nullptr;

@@ -14,6 +14,8 @@
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 using namespace InfoFurniture;
 
@@ -50,6 +52,50 @@ std::vector<TDependPanel *> &TDependPanel::NumberRegistry()
     static std::vector<TDependPanel *> list;
     return list;
 }
+
+namespace PartNumbers {
+// How many registered parts hold each number, the number each part is counted under, and a
+// number below which none is free: a new part's number and a read number's clash are found
+// without a walk over every part (a project of many cabinets makes thousands).
+struct TIndex {
+    std::unordered_map<int32_t, std::vector<const TDependPanel *>> Holders;
+    std::unordered_map<const TDependPanel *, int32_t> Counted;
+    int32_t FreeFrom = 0;
+};
+TIndex &Index()
+{
+    static TIndex index;
+    return index;
+}
+void Release(const TDependPanel *part)
+{
+    TIndex &ix = Index();
+    const auto counted = ix.Counted.find(part);
+    if (counted == ix.Counted.end()) return;
+    const int32_t number = counted->second;
+    ix.Counted.erase(counted);
+    const auto held = ix.Holders.find(number);
+    if (held == ix.Holders.end()) return;
+    std::vector<const TDependPanel *> &parts = held->second;
+    if (const auto at = std::find(parts.begin(), parts.end(), part); at != parts.end()) parts.erase(at);
+    if (parts.empty()) {
+        ix.Holders.erase(held);
+        if (number >= 0 && number < ix.FreeFrom) ix.FreeFrom = number;
+    }
+}
+void Take(const TDependPanel *part, int32_t number)
+{
+    Release(part);
+    Index().Counted[part] = number;
+    Index().Holders[number].push_back(part);
+}
+// Held off the index while its block is read, counted again under whatever number it ends with.
+struct TReading {
+    explicit TReading(TDependPanel *part) : Part(part) { Release(part); }
+    ~TReading() { Take(Part, Part->FNumber); }
+    TDependPanel *Part;
+};
+}
 std::vector<TDependPanel::TChangeClosure> &TDependPanel::BeforeChangeList()
 {
     static std::vector<TChangeClosure> list;
@@ -75,6 +121,7 @@ TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
     FAbout = std::make_unique<CFurnitureAbout>();
     FNumber = FreeNumber();
     NumberRegistry().push_back(this);
+    PartNumbers::Take(this, FNumber);
     const QString size = TranslateText(QStringLiteral("размер "));
     const QString offset = TranslateText(QStringLiteral("смещение "));
     const char *axes[] = {"X", "Y", "Z"};
@@ -117,6 +164,7 @@ TDependPanel::~TDependPanel()
     // A destructor must not throw: a part missing from the registry is simply not there.
     if (at != numbers.end()) numbers.erase(at);
     FAbout.reset();
+    PartNumbers::Release(this);
     FireAfterChange(this, ChangeDestroyed);
 }
 
@@ -131,6 +179,11 @@ TDependPanel *TDependPanel::FindById(int64_t id)
 
 TDependPanel *TDependPanel::FindByNumber(int32_t number)
 {
+    // One holder: that part; none or several (a part in the middle of its read): the first in
+    // the registry.
+    const PartNumbers::TIndex &ix = PartNumbers::Index();
+    if (const auto held = ix.Holders.find(number); held != ix.Holders.end() && held->second.size() == 1)
+        return const_cast<TDependPanel *>(held->second.front());
     for (TDependPanel *p : NumberRegistry())
         if (p->FNumber == number) return p;
     return nullptr;
@@ -138,27 +191,25 @@ TDependPanel *TDependPanel::FindByNumber(int32_t number)
 
 int32_t TDependPanel::FreeNumber()
 {
-    std::vector<int32_t> taken;
-    for (TDependPanel *p : NumberRegistry()) taken.push_back(p->FNumber);
-    std::sort(taken.begin(), taken.end());
-    int32_t n = 0;
-    for (int32_t t : taken) {
-        if (t < n) continue;
-        if (t > n) break;
-        ++n;
-    }
+    // The smallest number no part holds.
+    PartNumbers::TIndex &ix = PartNumbers::Index();
+    int32_t n = std::max(ix.FreeFrom, 0);
+    while (ix.Holders.count(n)) ++n;
+    ix.FreeFrom = n;
     return n;
 }
 
 void TDependPanel::RenumberOnLoad(int32_t &number, TDependPanel *part)
 {
-    for (TDependPanel *p : NumberRegistry())
-        if (p != part && p->FNumber == number) {
-            const int32_t fresh = FreeNumber();
-            Renumbering().insert(Renumbering().begin(), {number, fresh});
-            number = fresh;
-            return;
-        }
+    // Another part than `part` holds the number.
+    const PartNumbers::TIndex &ix = PartNumbers::Index();
+    const auto held = ix.Holders.find(number);
+    int32_t others = held == ix.Holders.end() ? 0 : static_cast<int32_t>(held->second.size());
+    if (const auto own = ix.Counted.find(part); own != ix.Counted.end() && own->second == number) --others;
+    if (others <= 0) return;
+    const int32_t fresh = FreeNumber();
+    Renumbering().insert(Renumbering().begin(), {number, fresh});
+    number = fresh;
 }
 
 int32_t TDependPanel::TranslateNumber(int32_t &number)
@@ -302,6 +353,8 @@ int32_t TDependPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t option
     NK_CHECK_TEXT(FTree, "FTree");
     const bool reading = (mode & MEMORY_READ) != 0;
     if (!reading) FNodeKey = GetNode() ? FNode->GetKey() : -1;
+    std::optional<PartNumbers::TReading> numbering;
+    if (reading) numbering.emplace(this);
     int32_t storedKey = FNodeKey;
     const auto fields = [&](TInfoMemory &m) {
         m.String(FName);

@@ -89,7 +89,7 @@ TInfoFurnitureNode::TInfoFurnitureNode(TInfoFurnitureTree *tree, int32_t key) : 
 {
     NodeList().push_back(this);
     Reset();
-    FKey = key;
+    SetKey(key);
     CFurnitureTree *scene = tree ? tree->SceneTree() : nullptr;
     // A key of -1 names no engine node; an engine node keeps the information node it has.
     if (scene && key != -1)
@@ -102,7 +102,7 @@ void TInfoFurnitureNode::Reset()
 {
     FReserved = 0;
     FOrigin = 0;
-    FKey = -1;
+    SetKey(-1);
     if (FUpdateMesh) RebuildEngineMesh();
     FUpdateGeometry = FUpdateAnalysis = FUpdateMesh = FUpdateMatrix = false;
     FUpdateMaterials = FUpdateMaterialNames = FUpdateObjects = false;
@@ -486,7 +486,7 @@ bool TInfoFurnitureNode::ReleaseEngineGroup(TInfoFurnitureNode *limit)
         NK_CHECK_TEXT(FNode != nullptr, "pNode");
         scene->DeselectAll();
         scene->Select(FNode);
-        FKey = FNode->GetKey();
+        SetKey(FNode->GetKey());
         FNodeId = FNode->ID();
         // The engine group goes; the information group stays without it.
         UnbindEngineNode();
@@ -516,7 +516,7 @@ bool TInfoFurnitureNode::RebuildEngineGroup(TInfoFurnitureNode *limit)
         NK_CHECK_TEXT(group != nullptr, "VpNode");
         LinkEngineNode(group);
         if (FKey != -1) group->SetKey(FKey);
-        FKey = group->GetKey();
+        SetKey(group->GetKey());
         if (FNodeId != 0) group->SetID(FNodeId);
     }
     if (!FName.isEmpty()) SetName(FName);
@@ -530,7 +530,7 @@ void TInfoFurnitureNode::BindEngineNode(CFurnitureNode *engineNode)
     ClearData(true);
     UnbindEngineNode();
     LinkEngineNode(engineNode);
-    FKey = engineNode->GetKey();
+    SetKey(engineNode->GetKey());
     Analyse(false);
 }
 

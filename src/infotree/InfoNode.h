@@ -381,6 +381,8 @@ private:
 
     TInfoFurnitureTree *FTree;
     int32_t FKey = -1;
+    // Every change of the key goes here: the tree finds its nodes by key.
+    void SetKey(int32_t key);
     CFurnitureNode *FNode = nullptr;
     TInfoFurnitureNode *FParent = nullptr;
     std::vector<TInfoFurnitureNode *> FChildren;

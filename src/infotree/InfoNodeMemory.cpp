@@ -93,7 +93,7 @@ void TInfoFurnitureNode::MemoryFields(TInfoMemory &m)
         FIsAnalysed = analysed != 0;
         FIsGroup = group != 0;
         CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
-        FKey = scene ? static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(key))) : key;
+        SetKey(scene ? static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(key))) : key);
         CFurnitureNode *engineNode = scene ? FTree->FindSceneNode(FKey) : nullptr;
         if (!engineNode)
             throw TInfoNodeSkipped(QStringLiteral("Узел информационного дерева с ключом %1 пропущен: в сцене нет такого объекта.").arg(key));

@@ -83,6 +83,7 @@ TInfoFurnitureTree::~TInfoFurnitureTree()
         // A subscriber failed: the nodes still go, without their events.
         for (TInfoFurnitureNode *node : Nodes) delete node;
         Nodes.clear();
+        FNodeKeys.clear();
         for (TInfoJoint *joint : Joints) delete joint;
         Joints.clear();
     }
@@ -264,13 +265,44 @@ bool TInfoFurnitureTree::PlaceNode(TInfoFurnitureNode *node, std::size_t place)
 
 TInfoFurnitureNode *TInfoFurnitureTree::FindNode(int32_t key) const
 {
-    if (FNodeKeysIndexed) {
-        const auto found = FNodeKeys.find(key);
-        return found == FNodeKeys.end() ? nullptr : found->second;
-    }
+    const auto found = FNodeKeys.find(key);
+    if (found == FNodeKeys.end()) return nullptr;
+    if (found->second.size() == 1) return found->second.front();
+    // A key borne twice: the first in the list.
     for (TInfoFurnitureNode *node : Nodes)
         if (node->FKey == key) return node;
     return nullptr;
+}
+
+void TInfoFurnitureTree::AddToList(TInfoFurnitureNode *node)
+{
+    Nodes.push_back(node);
+    KeyIndexAdd(node);
+}
+
+void TInfoFurnitureTree::KeyIndexAdd(TInfoFurnitureNode *node) { FNodeKeys[node->FKey].push_back(node); }
+
+void TInfoFurnitureTree::KeyIndexRemove(TInfoFurnitureNode *node, int32_t key)
+{
+    const auto found = FNodeKeys.find(key);
+    if (found == FNodeKeys.end()) return;
+    std::vector<TInfoFurnitureNode *> &bearers = found->second;
+    if (const auto at = std::find(bearers.begin(), bearers.end(), node); at != bearers.end()) bearers.erase(at);
+    if (bearers.empty()) FNodeKeys.erase(found);
+}
+
+void TInfoFurnitureNode::SetKey(int32_t key)
+{
+    if (key == FKey) return;
+    const int32_t old = FKey;
+    FKey = key;
+    if (!FTree) return;
+    // Only a listed node is indexed: it is among the bearers of its old key.
+    const auto found = FTree->FNodeKeys.find(old);
+    if (found == FTree->FNodeKeys.end()) return;
+    if (std::find(found->second.begin(), found->second.end(), this) == found->second.end()) return;
+    FTree->KeyIndexRemove(this, old);
+    FTree->KeyIndexAdd(this);
 }
 
 CFurnitureNode *TInfoFurnitureTree::FindEngineNode(int32_t key) const
@@ -315,7 +347,7 @@ void TInfoFurnitureTree::AddNode(CFurnitureNode *engineNode)
             node->UnbindEngineNode();
             node->LinkEngineNode(engineNode);
         }
-        Nodes.push_back(node);
+        AddToList(node);
         node->Analyse(false);
         // The slots read from the mesh take their catalogue materials: render values and
         // texture placement come from the catalogue, not from whatever the mesh carried.
@@ -327,7 +359,10 @@ void TInfoFurnitureTree::AddNode(CFurnitureNode *engineNode)
 
 void TInfoFurnitureTree::TakeOut(TInfoFurnitureNode *node)
 {
-    if (const auto it = std::find(Nodes.begin(), Nodes.end(), node); it != Nodes.end()) Nodes.erase(it);
+    if (const auto it = std::find(Nodes.begin(), Nodes.end(), node); it != Nodes.end()) {
+        Nodes.erase(it);
+        KeyIndexRemove(node, node->FKey);
+    }
 }
 
 void TInfoFurnitureTree::RemoveExact(TInfoFurnitureNode *node, bool removeChildren)
@@ -396,7 +431,7 @@ TInfoFurnitureNode *TInfoFurnitureTree::GroupSelected()
     auto *group = new TInfoFurnitureNode(this, -1);
     group->FIsGroup = true;
     group->FType = TInfoFurnitureNode::TypeGroup;
-    Nodes.push_back(group);
+    AddToList(group);
     bool placed = false;
     const auto selectedAbove = [](const TInfoFurnitureNode *node) {
         for (const TInfoFurnitureNode *p = node->FParent; p; p = p->FParent)
@@ -580,14 +615,6 @@ bool TInfoFurnitureTree::PassesWriteOptions(TInfoFurnitureNode *node, uint32_t o
     return true;
 }
 
-void TInfoFurnitureTree::IndexNodeKeys(bool on)
-{
-    FNodeKeys.clear();
-    FNodeKeysIndexed = on;
-    if (on)
-        for (TInfoFurnitureNode *node : Nodes) FNodeKeys.emplace(node->FKey, node);
-}
-
 CFurnitureNode *TInfoFurnitureTree::FindSceneNode(int32_t key)
 {
     if (!m_pTree) return nullptr;
@@ -617,7 +644,7 @@ void TInfoFurnitureTree::ReadNodes(TMemoryCursor *cursor, uint32_t count, uint32
         const uint32_t size = PeekBlockSize(*cursor);
         unsigned char *start = cursor->Pos();
         auto *node = new TInfoFurnitureNode(this, -1);
-        Nodes.push_back(node);
+        AddToList(node);
         read.push_back(node);
         try {
             node->Memory(cursor, MEMORY_READ, options);

@@ -177,8 +177,12 @@ private:
     // Scene nodes by key (the first in depth-first order, as the scene's own search finds), kept
     // while a read links its nodes; a scene node deleted meanwhile drops it.
     CFurnitureNode *FindSceneNode(int32_t key);
-    // Nodes by key (the first in list order) while the joints read are bound.
-    void IndexNodeKeys(bool on);
+    // Kept for callers of old: the nodes are indexed by key all the time.
+    void IndexNodeKeys(bool) {}
+    // The key index follows the list and every node's key.
+    void AddToList(TInfoFurnitureNode *node);
+    void KeyIndexAdd(TInfoFurnitureNode *node);
+    void KeyIndexRemove(TInfoFurnitureNode *node, int32_t key);
 
     uint64_t FId;
     CFurnitureTree *m_pTree;
@@ -188,8 +192,8 @@ private:
     uint64_t FWritePass = 0;
     bool FSceneKeysIndexed = false;
     std::unordered_map<int32_t, CFurnitureNode *> FSceneKeys;
-    bool FNodeKeysIndexed = false;
-    std::unordered_map<int32_t, TInfoFurnitureNode *> FNodeKeys;
+    // The listed nodes by key: the bearer of a key, or all of them when two bear it.
+    std::unordered_map<int32_t, std::vector<TInfoFurnitureNode *>> FNodeKeys;
     const TInfoObj *FCheckedRecord = nullptr;
     D3DMATRIX FCheckedWorld{};
     std::vector<unsigned char> FCheckedVertices, FCheckedFaces;

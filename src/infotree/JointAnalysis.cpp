@@ -504,7 +504,14 @@ void AnalysePairJoints(TInfoFurnitureNode *faceNode, TInfoFurnitureNode *edgeNod
 
 void DeleteNodeJoints(TInfoFurnitureNode *node)
 {
-    DestroyWhere(node->GetTree(), [&](TInfoJoint *joint) {
+    // A joint with a side on the node is listed on one of the node's records: a node without
+    // such joints (most that go) costs no walk over the tree's joints.
+    TInfoFurnitureTree *tree = node->GetTree();
+    if (!tree) return;
+    const bool listed = std::any_of(node->InfoObjs.begin(), node->InfoObjs.end(),
+                                    [&](const auto &record) { return tree->JointsOnRecord(record.get()) != nullptr; });
+    if (!listed) return;
+    DestroyWhere(tree, [&](TInfoJoint *joint) {
         TInfoFigure *f = joint->BoundFace(), *e = joint->BoundEdge();
         return (f && f->Node() == node) || (e && e->Node() == node);
     });

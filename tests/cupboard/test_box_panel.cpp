@@ -757,3 +757,69 @@ TEST_F(BoxBuild, ANewDrawersGroupLeavesTheSelectionAsItWas)
 }
 
 }
+
+namespace test_box_panel {
+
+// An overlay facade covers the bottom border's edge, or half of it with a half overlay: the
+// free height and the first drawer's start change by the covered part.
+TEST_F(BoxGroup, AHalfOverlayFacadeCoversHalfTheBordersEdge)
+{
+    root->AddBox();
+    root->AddBox();
+    TDependPanel *bottom = root->GetBottom();
+    TDependPanel *top = root->GetTop();
+    const double b = bottom->FSize.Y->Value(), t = top->FSize.Y->Value();
+    ASSERT_GT(b, 0.0);
+    struct Case {
+        bool halfTop, halfBottom;
+        double covered, below;
+    };
+    for (const Case &k : {Case{false, false, b + t, b}, Case{false, true, b / 2 + t, b / 2}, Case{true, true, (b + t) / 2, b / 2}}) {
+        for (TDependPanel *p : root->FBoxs) {
+            auto *box = static_cast<TBoxPanel *>(p);
+            box->FFacade->FHalfTop = k.halfTop;
+            box->FFacade->FHalfBottom = k.halfBottom;
+        }
+        root->FSize.Y->SetAbsValue(0.9);
+        root->FOffset.Y->SetAbsValue(0.05);
+        root->FSettingsBoxs->FIncludeFront = false;
+        cabinet->FDependences.Clear();
+        TBoxPanel::ApplyGroupSettings(root->FBoxs, root);
+        cabinet->FDependences.Evaluate();
+        ASSERT_FALSE(Box(0)->FFacade->IsInsideBottom());
+        ASSERT_FALSE(Box(0)->FFacade->IsInsideTop());
+        EXPECT_NEAR(root->FSettingsBoxs->FHeightBoxs.FDimension->Value(), 0.9 + k.covered - 0.001 - 0.001 - 0.003, 1e-9)
+            << k.halfTop << k.halfBottom;
+        EXPECT_NEAR(Box(0)->FOffset.Y->Value(), 0.05 + 0.001 - k.below, 1e-9) << k.halfTop << k.halfBottom;
+    }
+}
+
+}
+
+namespace test_box_panel {
+
+// An overlay facade reaches over the top and bottom borders' edges, or half of each with its
+// half-overlay flags.
+TEST_F(BoxBuild, TheFacadeReachesOverTheBordersOrHalfOfThem)
+{
+    TBoxPanel *b = root->AddBox();
+    b->SetFacadeInset(false);
+    root->FOffset.Y->SetAbsValue(0.05);
+    root->FSize.Y->SetAbsValue(0.6);
+    b->FOffset.Y->SetAbsValue(0.1);
+    b->FSize.Y->SetAbsValue(0.3);
+    const double t = root->GetTop()->FSize.Y->Value(), bt = root->GetBottom()->FSize.Y->Value();
+    ASSERT_FALSE(b->FFacade->IsInsideTop());
+    ASSERT_FALSE(b->FFacade->IsInsideBottom());
+    for (const bool half : {false, true}) {
+        b->FFacade->FHalfTop = b->FFacade->FHalfBottom = half;
+        cabinet->FDependences.Clear();
+        b->BuildDependences();
+        cabinet->FDependences.Evaluate();
+        const double share = half ? 0.5 : 1.0;
+        EXPECT_NEAR(b->FFacade->RubricTop->Value(), 0.65 - 0.4 + share * t, 1e-9) << half;
+        EXPECT_NEAR(b->FFacade->RubricBottom->Value(), 0.1 - 0.05 + share * bt, 1e-9) << half;
+    }
+}
+
+}

@@ -126,3 +126,44 @@ TEST_F(FrontGaps, AResizedCabinetKeepsTheGapWidthAndItsPlace)
 }
 
 }
+
+namespace test_front_gaps {
+
+// A merged gap's box spans its gaps' boxes, its outline at least 0.05 each way; one without gaps
+// is refused; the front set's update clears whatever merged gaps it holds.
+TEST_F(FrontGaps, AMergedGapSpansItsGapsAndTheUpdateClearsThem)
+{
+    TGapFronts a(cabinet, &cabinet->FSizes), b(cabinet, &cabinet->FSizes);
+    const double boxes[2][6] = {{0.1, 0.2, 0.0, 0.002, 0.3, 0.016}, {0.4, 0.1, -0.01, 0.003, 0.2, 0.02}};
+    TGapFronts *gaps[] = {&a, &b};
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < 3; ++i) {
+            gaps[g]->FOffset.Axis(i)->SetValue(boxes[g][i]);
+            gaps[g]->FSize.Axis(i)->SetValue(boxes[g][3 + i]);
+        }
+    TMGapFronts merged(cabinet, &cabinet->FSizes);
+    EXPECT_EQ(merged.FName, QStringLiteral("Зазор"));
+    EXPECT_TRUE(merged.IsPresent());
+    EXPECT_THROW(merged.Update3D(nullptr), NkError);
+    merged.Gaps = {&a, &b};
+    merged.Update3D(nullptr);
+    const double lo[] = {0.1, 0.1, -0.01}, hi[] = {0.403, 0.5, 0.016};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(merged.FOffset.Axis(i)->Value(), lo[i], 1e-12) << i;
+        EXPECT_NEAR(merged.FSize.Axis(i)->Value(), hi[i] - lo[i], 1e-12) << i;
+    }
+    EXPECT_FLOAT_EQ(merged.min.x, 0.1f);
+    EXPECT_FLOAT_EQ(merged.max.y, 0.5f);
+    // A thin pair: the outline grows about the box's corner, the box keeps its size.
+    merged.Gaps = {&a};
+    merged.Update3D(nullptr);
+    EXPECT_NEAR(merged.FSize.X->Value(), 0.002, 1e-12);
+    EXPECT_FLOAT_EQ(merged.min.x, float(0.1 - 0.024));
+    EXPECT_FLOAT_EQ(merged.max.x, float(0.1 - 0.024 + 0.05));
+
+    fronts->FMGaps.push_back(new TMGapFronts(cabinet, &cabinet->FSizes));
+    fronts->Update3D(nullptr);
+    EXPECT_TRUE(fronts->FMGaps.empty());
+}
+
+}

@@ -4,6 +4,7 @@
 
 #include "cupboard/Shapes/Masters.h"
 #include "cupboard/Shapes/Shapes.h"
+#include "framework/IniFile.h"
 #include "framework/Serialization/InfoMemory.h"
 #include "scene/Shkaf.h"
 
@@ -217,6 +218,9 @@ TEST(MasterBlocks, EveryCutOfAShapeBlockIsRefused)
 
 TEST(MasterBlocks, ParametersTravelOnlyWithBitZero)
 {
+    // The values read rebuild the shape, which writes them as the type's defaults.
+    QTemporaryDir dir;
+    Masters::ShapeSettingsPath() = dir.filePath(QStringLiteral("Settings.ini"));
     TMasterShape master(nullptr, nullptr);
     ASSERT_TRUE(master.SetType(Shapes::TypeBox, false));
     int changes = 0;
@@ -227,6 +231,8 @@ TEST(MasterBlocks, ParametersTravelOnlyWithBitZero)
     EXPECT_EQ(master.MemoryParameters(&cursor, MEMORY_READ, 1), static_cast<uint32_t>(bytes.size()));
     EXPECT_DOUBLE_EQ(master.Shape()->Get(QStringLiteral("Depth")), 2.0);
     EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(TIniFile(Masters::ShapeSettingsPath()).ReadFloat(QStringLiteral("Shapes"), QStringLiteral("Параллелепипед_Depth"), 0), 2.0);
+    Masters::ShapeSettingsPath().clear();
 }
 
 TEST(ShapeMaster, SizesTakeThreeDecimalsAndDefaultsComeFromTheSettingsFile)

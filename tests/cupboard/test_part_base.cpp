@@ -316,3 +316,37 @@ TEST_F(PartBase, SettingsBlockMatchesHandBuiltBytes)
 }
 
 }
+
+namespace test_part_base {
+
+// A read number is found and held; a part whose read fails stays found under the number it
+// ended with; a number let go is the next one given, and none is given twice.
+TEST_F(PartBase, ReadNumbersAreFoundAndNeverGivenTwice)
+{
+    auto a = Part(); // 0
+    auto b = Part(); // 1
+    const QByteArray image = Block("TDependPanel", 6, 0x48, PartFields(6, QStringLiteral("A"), true, 7, -1, true));
+    TMemoryCursor in = TMemoryCursor::ForRead(image);
+    b->Serialize(&in, MEMORY_READ, 0);
+    ASSERT_EQ(b->FNumber, 7);
+    EXPECT_EQ(TDependPanel::FindByNumber(7), b.get());
+    EXPECT_EQ(TDependPanel::FindByNumber(1), nullptr);
+    auto c = Part();
+    EXPECT_EQ(c->FNumber, 1); // 1 is free again
+    // A cut block: the part keeps whatever number the read left it.
+    TMemoryCursor cut = TMemoryCursor::ForRead(image.constData(), image.size() - 3);
+    EXPECT_THROW(c->Serialize(&cut, MEMORY_READ, 0), NkDamagedData);
+    EXPECT_EQ(TDependPanel::FindByNumber(c->FNumber), c.get());
+    std::vector<int32_t> numbers{a->FNumber, b->FNumber, c->FNumber};
+    std::vector<std::unique_ptr<TTestPart>> more;
+    for (int i = 0; i < 3; ++i) {
+        more.push_back(Part());
+        EXPECT_EQ(std::count(numbers.begin(), numbers.end(), more.back()->FNumber), 0) << more.back()->FNumber;
+        numbers.push_back(more.back()->FNumber);
+    }
+    a.reset();
+    auto e = Part();
+    EXPECT_EQ(e->FNumber, 0);
+}
+
+}

@@ -300,3 +300,57 @@ TEST_F(PartHandlers, AShapeIsGivenThePartsSizeAndPlacedByItsOwnBox)
 }
 
 }
+
+namespace test_part_handlers {
+
+// The places a cabinet offers: only the sides of its flags; the top, back and side ones at the
+// middle of the top back edge with the whole box, differing in their type only; the floor one
+// at the bottom's depth plus the plinth's recess, the legs' height as its extent; all in world
+// terms through the cabinet's node.
+TEST_F(PartHandlers, TheCabinetsMasterGivesThePlacesOfItsOfferedSides)
+{
+    TCupboard *c = Build();
+    TMasterCupboard *master = c->Master();
+    ASSERT_NE(master, nullptr);
+    c->FBindSides = 1 | 4 | 16;
+    auto *plinth = dynamic_cast<TSoclePanel *>(c->FPanels[TCupboard::Plinth]);
+    ASSERT_NE(plinth, nullptr);
+    plinth->FRecess->SetAbsValue(0.03);
+    std::vector<TMasterKitchenCupboard::TBase> bases;
+    master->GetBases(2, bases);
+    master->GetBases(8, bases);
+    EXPECT_TRUE(bases.empty());
+    master->GetBases(1, bases);
+    master->GetBases(16, bases);
+    master->GetBases(4, bases);
+    ASSERT_EQ(bases.size(), 3u);
+    const auto world = [&](D3DVECTOR p) {
+        c->FNode->ToWorldPoint(p);
+        return p;
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const D3DVECTOR expected = world({0.4f, 2.0f, 0.6f});
+        EXPECT_FLOAT_EQ(bases[i].Point.x, expected.x) << i;
+        EXPECT_FLOAT_EQ(bases[i].Point.y, expected.y) << i;
+        EXPECT_FLOAT_EQ(bases[i].Point.z, expected.z) << i;
+        EXPECT_FLOAT_EQ(bases[i].Size.x, 0.8f);
+        EXPECT_FLOAT_EQ(bases[i].Size.y, 2.0f);
+        EXPECT_FLOAT_EQ(bases[i].Size.z, 0.6f);
+    }
+    EXPECT_EQ(bases[0].Type, 1);
+    EXPECT_EQ(bases[1].Type, 16);
+    const TMasterKitchenCupboard::TBase &floor = bases[2];
+    EXPECT_EQ(floor.Type, 4);
+    const double z = c->FPanels[TCupboard::Bottom]->FOffset.Z->Value() + 0.03;
+    const D3DVECTOR expected = world({0.4f, 0.0f, static_cast<float>(z)});
+    EXPECT_FLOAT_EQ(floor.Point.x, expected.x);
+    EXPECT_FLOAT_EQ(floor.Point.z, expected.z);
+    EXPECT_FLOAT_EQ(floor.Size.x, 0.0f);
+    EXPECT_FLOAT_EQ(floor.Size.y, static_cast<float>(c->BottomPanel()->GetLegsHeight()));
+    D3DVECTOR x{1, 0, 0};
+    c->FNode->ToWorldDirection(x);
+    EXPECT_FLOAT_EQ(floor.AxisX.x, x.x);
+    EXPECT_FLOAT_EQ(floor.AxisX.z, x.z);
+}
+
+}

@@ -1,5 +1,6 @@
 #include "InteriorFixture.h"
 
+#include "cupboard/Interior/BoxPanel.h"
 #include "infotree/InfoNode.h"
 
 namespace test_sections {
@@ -262,3 +263,49 @@ TEST_F(SectionRules, UnsetBoundsClampNothing)
 }
 
 }
+
+namespace test_sections {
+
+// An inset front that the partition does not bound pushes the partition back behind its back
+// face; an overlay front, or a front the partition bounds, leaves it at the section's front.
+TEST_F(SectionRules, AnInsetFrontOverThePartitionPushesItBack)
+{
+    struct Case {
+        const char *name;
+        bool inset, bounded;
+        double depth;
+    };
+    for (const Case &k : {Case{"inset", true, false, 0.016}, Case{"overlay", false, false, 0.0},
+                          Case{"bounded by it", true, true, 0.0}}) {
+        TCupboard *c = Build([&](TCupboard *c) {
+            TSectionCupboard *root = Interior::RootSection(c);
+            TFrontPanel *f = Fronts(c)->AddFront(root);
+            f->SetInset(k.inset);
+            TBorderSection *b = root->AddBorder(true, 0.4);
+            if (k.bounded) f->BorderRight = b;
+        });
+        TBorderSection *b = Root(c)->FBorders[0];
+        TDependPanel *front = Root(c)->GetFront();
+        const double plane = front->FOffset.Z->Value() + front->FSize.Z->Value();
+        EXPECT_NEAR(b->FDepthMin, k.depth, 1e-9) << k.name;
+        EXPECT_NEAR(b->FOffset.Z->Value(), plane + k.depth, 1e-9) << k.name;
+    }
+}
+
+// A divided section still takes a drawer, and dividing a section keeps its drawers where they
+// are.
+TEST_F(SectionRules, ADividedSectionKeepsAndTakesDrawers)
+{
+    TCupboard *c = NewCupboard(GroupKey());
+    TSectionCupboard *root = Root(c);
+    TBoxPanel *before = root->AddBox();
+    ASSERT_NE(root->AddBorder(true, 0.3), nullptr);
+    TBoxPanel *after = root->AddBox();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(root->FBoxs, (std::vector<TDependPanel *>{before, after}));
+    for (TSectionCupboard *child : root->FChilds) EXPECT_TRUE(child->FBoxs.empty());
+    EXPECT_EQ(after->FSection, root);
+}
+
+}
+

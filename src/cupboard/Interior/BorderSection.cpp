@@ -1,5 +1,6 @@
 // Partitions and shelves of a section, and the section-level partition settings.
 #include "cupboard/Interior/Sections.h"
+#include "cupboard/Interior/Fronts.h"
 #include "cupboard/PartHelpers.h"
 
 using namespace InfoFurniture;
@@ -171,6 +172,10 @@ void TBorderSection::BuildDependences() { BuildPartitionRules(); }
 
 void TBorderSection::BuildPartitionRules()
 {
+    using Dependences::MakeAnd;
+    using Dependences::MakeBigger;
+    using Dependences::MakeIf;
+    using Dependences::MakeLess;
     using Dependences::MakeMax;
     using Dependences::MakeMin;
     TDeps &deps = FCupboard->FDependences;
@@ -207,11 +212,29 @@ void TBorderSection::BuildPartitionRules()
     }
     if (FVertical) deps.Add(*FOffset.Y)->SetExpression(Sum(S(B->FOffset.Y), S(B->FSize.Y)));
     else deps.Add(*FOffset.X)->SetExpression(Sum(S(L->FOffset.X), S(L->FSize.X)));
-    // The front plane of the section; the fronts standing before the partition push it back
-    // once the cabinet has fronts.
-    double &front = deps.NewValue();
-    deps.AddValue(front)->SetExpression(Sum(S(F->FOffset.Z), S(F->FSize.Z)));
-    deps.AddValue(FDepthMin)->SetExpression(Diff(V(front), Sum(S(F->FOffset.Z), S(F->FSize.Z))));
+    // The front plane of the section, pushed back to the back face of every front standing over
+    // the partition that the partition does not bound (an inset front the partition runs behind).
+    double *front = &deps.NewValue();
+    deps.AddValue(*front)->SetExpression(Sum(S(F->FOffset.Z), S(F->FSize.Z)));
+    if (auto *set = dynamic_cast<TFrontPanels *>(FCupboard->FPanels[TCupboard::Fronts]))
+        for (TFrontPanel *f : set->FFronts) {
+            if (f->HasBorder(this)) continue;
+            constexpr double tolerance = 0.0005;
+            const auto low = [](TDependPanel *p, int axis) { return S(p->FOffset.Axis(axis)); };
+            const auto high = [](TDependPanel *p, int axis) { return Sum(S(p->FOffset.Axis(axis)), S(p->FSize.Axis(axis))); };
+            TExpr *overlap = nullptr;
+            for (int axis = 0; axis < 2; ++axis) {
+                TExpr *below = MakeLess(Sum(low(this, axis), C(tolerance)), Diff(high(f, axis), C(tolerance)));
+                TExpr *above = MakeBigger(Diff(high(this, axis), C(tolerance)), Sum(low(f, axis), C(tolerance)));
+                TExpr *both = MakeAnd(below, above);
+                overlap = overlap ? MakeAnd(overlap, both) : both;
+            }
+            double *next = &deps.NewValue();
+            deps.AddValue(*next)->SetExpression(
+                MakeMax(V(*front), MakeIf(overlap, high(f, 2), C(double(-3.4028234663852886e38f)))));
+            front = next;
+        }
+    deps.AddValue(FDepthMin)->SetExpression(Diff(V(*front), Sum(S(F->FOffset.Z), S(F->FSize.Z))));
     deps.AddValue(FDepthMax)->SetExpression(Diff(Diff(Diff(S(K->FOffset.Z), S(F->FOffset.Z)), S(F->FSize.Z)), C(0.02)));
     deps.AddValue(FDepthUsed)->SetExpression(MakeMin(MakeMax(V(FDepthMin), S(FRubric)), V(FDepthMax)));
     deps.Add(*FOffset.Z)->SetExpression(Sum(Sum(S(F->FOffset.Z), S(F->FSize.Z)), V(FDepthUsed)));

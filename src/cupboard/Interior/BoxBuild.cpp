@@ -29,12 +29,12 @@ void TBoxPanel::BuildDependences()
     deps.Add(*FOffset.X)->SetExpression(Sum(S(L->FOffset.X), S(L->FSize.X)));
     deps.Add(*FOffset.Z)->SetExpression(Sum(S(FFacade->FOffset.Z), S(FFacade->FSize.Z)));
     // The facade reaches from the drawer's top to the section's top, over the top border's
-    // edge when it covers it (half-overlay facades are not kept: a covering one takes it all).
+    // edge (or half of it) when it covers it; the same downwards.
     deps.Add(*FFacade->RubricTop)
         ->SetExpression(Diff(Diff(Sum(S(FSection->FOffset.Y), S(FSection->FSize.Y)), S(FOffset.Y)), S(FSize.Y)));
-    if (!FFacade->IsInsideTop()) deps.AddExpression(S(T->FSize.Y));
+    if (!FFacade->IsInsideTop()) deps.AddExpression(CoveredEdge(T, FFacade->FHalfTop));
     deps.Add(*FFacade->RubricBottom)->SetExpression(Diff(S(FOffset.Y), S(FSection->FOffset.Y)));
-    if (!FFacade->IsInsideBottom()) deps.AddExpression(S(B->FSize.Y));
+    if (!FFacade->IsInsideBottom()) deps.AddExpression(CoveredEdge(B, FFacade->FHalfBottom));
     FFacade->BuildDependences();
     deps.Select(FFacade->FSize.X);
     deps.SubtractExpression(V(FFacadeGapRight));

@@ -15,6 +15,12 @@ bool CoversBottom(const TFrontPanel *f) { return !f->IsInsideBottom(); }
 bool CoversTop(const TFrontPanel *f) { return !f->IsInsideTop(); }
 }
 
+TExpr *TBoxPanel::CoveredEdge(const TDependPanel *border, bool half)
+{
+    TExpr *edge = S(border->FSize.Y);
+    return half ? Dependences::MakeProduct<double, double>(edge, 0.5) : edge;
+}
+
 TExpr *TBoxPanel::MakeMultByInt(int32_t count, TExpr *e)
 {
     return new Dependences::TPExpressionMult<double>(e, new Dependences::TPExpressionConst<double, int32_t>(count));
@@ -73,10 +79,11 @@ void TBoxPanel::ApplyGroupSettings(const std::vector<TDependPanel *> &drawers, T
         if (static_cast<TBoxPanel *>(part)->FFixedHeight) deps.SubtractExpression(S(part->FSize.Y));
         else ++count;
     }
-    // Half-overlay facades are not kept: a covering facade takes the whole edge.
-    if (CoversBottom(first->FFacade) && bottom) deps.AddExpression(S(bottom->FSize.Y));
+    const TFrontPanel *facade = first->FFacade;
+    if (CoversBottom(facade) && bottom) deps.AddExpression(CoveredEdge(bottom, facade->FHalfBottom));
     const auto *cover = dynamic_cast<const TCoverPanel *>(top);
-    if (CoversTop(first->FFacade) && top && !(cover && cover->FFrontOffset->Value() != 0.0)) deps.AddExpression(S(top->FSize.Y));
+    if (CoversTop(facade) && top && !(cover && cover->FFrontOffset->Value() != 0.0))
+        deps.AddExpression(CoveredEdge(top, facade->FHalfTop));
     deps.SubtractExpression(Sum(Sum(S(s.FGapTop), S(s.FGapBottom)),
                                 MakeMultByInt(static_cast<int32_t>(drawers.size()) - 1, S(s.FGapBetween))));
     if (count > 0)
@@ -84,7 +91,7 @@ void TBoxPanel::ApplyGroupSettings(const std::vector<TDependPanel *> &drawers, T
             if (!static_cast<TBoxPanel *>(part)->FFixedHeight)
                 deps.Add(*part->FSize.Y)->SetExpression(Dependences::MakeProduct<double, double>(S(q), 1.0 / count));
     deps.Add(*first->FOffset.Y)->SetExpression(Sum(S(section->FOffset.Y), S(s.FGapBottom)));
-    if (CoversBottom(first->FFacade) && bottom) deps.SubtractExpression(S(bottom->FSize.Y));
+    if (CoversBottom(facade) && bottom) deps.SubtractExpression(CoveredEdge(bottom, facade->FHalfBottom));
     for (std::size_t j = 1; j < drawers.size(); ++j) {
         TDependPanel *below = drawers[j - 1];
         deps.Add(*drawers[j]->FOffset.Y)->SetExpression(Sum(Sum(S(below->FOffset.Y), S(below->FSize.Y)), S(s.FGapBetween)));

@@ -38,6 +38,8 @@ public:
     static void ApplyGroupSettings(const std::vector<TDependPanel *> &drawers, TSectionCupboard *section);
     // count × e, the count kept as an integer leaf.
     static Dependences::TPAExpression<double> *MakeMultByInt(int32_t count, Dependences::TPAExpression<double> *e);
+    // The height of a border's edge a facade covers: all of it, or half with a half overlay.
+    static Dependences::TPAExpression<double> *CoveredEdge(const TDependPanel *border, bool half);
 
     TDependPanel::TSettings *GetClassSettings() override { return &ClassSettings(); }
     void SetPlateMaterial(const QString &name) override;

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+namespace FrontGaps {
+void Outline(Geometry2D::TRectangle2D &r, double x0, double y0, double w, double h);
+}
+
 TDependPanel::TSettings &TGapFronts::ClassSettings()
 {
     static TSettings settings;
@@ -123,7 +127,13 @@ void TGapFronts::Update3D(TInfoFurnitureNode *)
         FSize.Axis(i)->SetValue(len[i]);
         FOffset.Axis(i)->SetValue(pos[i]);
     }
-    double x0 = pos[0], y0 = pos[1], w = len[0], h = len[1];
+    FrontGaps::Outline(*this, pos[0], pos[1], len[0], len[1]);
+}
+
+namespace FrontGaps {
+// A box's outline in the front view, at least 0.05 each way about its corner.
+void Outline(Geometry2D::TRectangle2D &r, double x0, double y0, double w, double h)
+{
     if (w < 0.05) {
         x0 -= (0.05 - w) / 2;
         w = 0.05;
@@ -132,19 +142,60 @@ void TGapFronts::Update3D(TInfoFurnitureNode *)
         y0 -= (0.05 - h) / 2;
         h = 0.05;
     }
-    min = {static_cast<float>(x0), static_cast<float>(y0)};
-    max = {static_cast<float>(x0 + w), static_cast<float>(y0 + h)};
+    r.min = {static_cast<float>(x0), static_cast<float>(y0)};
+    r.max = {static_cast<float>(x0 + w), static_cast<float>(y0 + h)};
 }
 
-void TGapFronts::GetUpperCorner(D3DVECTOR &out)
+void UpperCorner(TDependPanel &p, D3DVECTOR &out)
 {
-    out = {static_cast<float>(FOffset.X->Value() + FSize.X->Value()), static_cast<float>(FOffset.Y->Value() + FSize.Y->Value()),
-           static_cast<float>(FOffset.Z->Value() + FSize.Z->Value())};
+    out = {static_cast<float>(p.FOffset.X->Value() + p.FSize.X->Value()), static_cast<float>(p.FOffset.Y->Value() + p.FSize.Y->Value()),
+           static_cast<float>(p.FOffset.Z->Value() + p.FSize.Z->Value())};
 }
 
-void TGapFronts::GetLowerCorner(D3DVECTOR &out)
+void LowerCorner(TDependPanel &p, D3DVECTOR &out)
 {
-    out = {static_cast<float>(FOffset.X->Value()), static_cast<float>(FOffset.Y->Value()), static_cast<float>(FOffset.Z->Value())};
+    out = {static_cast<float>(p.FOffset.X->Value()), static_cast<float>(p.FOffset.Y->Value()), static_cast<float>(p.FOffset.Z->Value())};
+}
+}
+
+void TGapFronts::GetUpperCorner(D3DVECTOR &out) { FrontGaps::UpperCorner(*this, out); }
+void TGapFronts::GetLowerCorner(D3DVECTOR &out) { FrontGaps::LowerCorner(*this, out); }
+
+// ---------------------------------------------------------------- merged gaps
+
+TMGapFronts::TMGapFronts(TCupboard *cupboard, TGDimension3D *sizes) : TDependPanel(cupboard, sizes, nullptr)
+{
+    SetPresent(true);
+    FName = TranslateText(QStringLiteral("Зазор"));
+}
+
+void TMGapFronts::Update3D(TInfoFurnitureNode *)
+{
+    NK_CHECK_TEXT(!Gaps.empty(), "Gaps.size() != 0");
+    double lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = Gaps.front()->FOffset.Axis(i)->Value();
+        hi[i] = lo[i] + Gaps.front()->FSize.Axis(i)->Value();
+    }
+    for (TGapFronts *g : Gaps)
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], g->FOffset.Axis(i)->Value());
+            hi[i] = std::max(hi[i], g->FOffset.Axis(i)->Value() + g->FSize.Axis(i)->Value());
+        }
+    for (int i = 0; i < 3; ++i) {
+        FOffset.Axis(i)->SetValue(lo[i]);
+        FSize.Axis(i)->SetValue(hi[i] - lo[i]);
+    }
+    FrontGaps::Outline(*this, lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]);
+}
+
+void TMGapFronts::GetUpperCorner(D3DVECTOR &out) { FrontGaps::UpperCorner(*this, out); }
+void TMGapFronts::GetLowerCorner(D3DVECTOR &out) { FrontGaps::LowerCorner(*this, out); }
+
+void TFrontPanels::ClearMGaps()
+{
+    for (TMGapFronts *g : FMGaps) delete g;
+    FMGaps.clear();
 }
 
 // ---------------------------------------------------------------- the front set's list

@@ -38,6 +38,7 @@ TFrontPanels::~TFrontPanels()
     Unsubscribe();
     for (TGapFronts *g : FGaps) delete g;
     FGaps.clear();
+    ClearMGaps();
     for (TFrontPanel *f : FFronts) delete f;
     FFronts.clear();
     if (!FTree) return;
@@ -180,6 +181,8 @@ void TFrontPanels::Update3D(TInfoFurnitureNode *parent)
     RebuildGaps();
     TInfoFurnitureNode *group = GetNode();
     for (TGapFronts *g : FGaps) g->Update3D(group);
+    ClearMGaps();
+    for (TMGapFronts *g : FMGaps) g->Update3D(group);
     ForFronts([group](TFrontPanel *f) { f->Update3D(group); });
     if (!FTree) return;
     if (!GetElementNode()) {

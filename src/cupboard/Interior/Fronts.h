@@ -10,6 +10,7 @@
 class TFrontPanels;
 class TSectionCupboard;
 class TGapFronts;
+class TMGapFronts;
 class TInfoJoint;
 class TMasterFurniture;
 
@@ -90,6 +91,9 @@ public:
     QString FHingePattern;
     // Used by depth mode 7; never stored (a read cabinet is dissolved before it is needed).
     double FDepth = 0.0;
+    // A drawer's facade that covers only half the edge of its top or bottom border; nothing in
+    // the program sets them and they are not stored.
+    bool FHalfTop = false, FHalfBottom = false;
 
 private:
     void WatchHandle(TMasterFurniture *master);
@@ -150,6 +154,9 @@ public:
 
     std::vector<TFrontPanel *> FFronts;
     std::vector<TGapFronts *> FGaps;
+    // Merged gaps: nothing makes one; an update clears the list.
+    std::vector<TMGapFronts *> FMGaps;
+    void ClearMGaps();
     TInfoFurnitureNode *FElementNode = nullptr;
     int32_t FElementNodeKey = -1;
 
@@ -193,4 +200,17 @@ private:
     TFrontPanel *High() const { return IsVertical() ? FRight : FTop; }
     bool Shared() const { return Low()->SameOpening(High()); }
     double Span() const;
+};
+
+// Several gaps taken as one: its box spans theirs.
+class TMGapFronts : public TDependPanel, public Geometry2D::TRectangle2D {
+public:
+    TMGapFronts(TCupboard *cupboard, TGDimension3D *sizes);
+    TSettings *GetClassSettings() override { return &TGapFronts::ClassSettings(); }
+    void Update3D(TInfoFurnitureNode *parent) override;
+    void BuildDependences() override {}
+    void GetUpperCorner(D3DVECTOR &out) override;
+    void GetLowerCorner(D3DVECTOR &out) override;
+
+    std::vector<TGapFronts *> Gaps;
 };

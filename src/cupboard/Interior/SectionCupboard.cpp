@@ -256,7 +256,6 @@ void TSectionCupboard::DeleteSheet(TSheetSection *sheet)
 
 TBoxPanel *TSectionCupboard::AddBox()
 {
-    if (!FBorders.empty()) return nullptr;
     auto box = std::make_unique<TBoxPanel>(FSizes, FTree, this, FCupboard);
     box->ApplySettings();
     FBoxs.push_back(box.get());
@@ -431,6 +430,8 @@ void TSectionCupboard::BuildDependences()
     for (TSheetSection *sh : FSheets) sh->BuildDependences();
     TBoxPanel::ApplyGroupSettings(FBoxs, this);
     for (TDependPanel *box : FBoxs) box->BuildDependences();
+    // The group's placement is left as the scene gave it (its boards are placed within it), as
+    // with the front set.
 }
 
 void TSectionCupboard::SelectNode()

@@ -145,7 +145,7 @@ public:
     void TakeBackBorder(TBorderSection *border);
     TSheetSection *AddSheet(double position);
     void DeleteSheet(TSheetSection *sheet);
-    // A drawer on top of the others (none in a divided section).
+    // A drawer on top of the others; a divided section takes one too (it stays in that section).
     TBoxPanel *AddBox();
     void DeleteBox(TDependPanel *box);
     void Clear();

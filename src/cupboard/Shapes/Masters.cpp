@@ -5,6 +5,8 @@
 #include "framework/Paths.h"
 #include "framework/Translate.h"
 #include "infotree/InfoNode.h"
+#include "infotree/InfoTree.h"
+#include "scene/EngineLink.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/HierarchyTree.h"
 #include "scene/FurnitureTree.h"
@@ -273,8 +275,9 @@ uint32_t TMasterShape::MemoryParameters(TMemoryCursor *cursor, int mode, uint32_
     if (!(options & 1)) return 0;
     const uint32_t count = MemoryNames(cursor, mode);
     if ((mode & MEMORY_READ) && FShape) {
-        FShape->Generate();
-        if (FOnChange) FOnChange();
+        Rebuild();
+        if (FTree)
+            if (ISceneEngine *engine = FTree->GetD3DApp()) engine->RequestRender();
     }
     return count;
 }

@@ -64,7 +64,11 @@ void TMasterShape::Rebuild()
     SaveDefaults();
     CFurnitureNode *leaf = FNode ? FNode->GetEngineNode() : nullptr;
     CFurnitureBrush *data = leaf && leaf->IsChild() ? leaf->GetData() : nullptr;
-    if (!data || !data->pData) return;
+    if (!data || !data->pData) {
+        // No object to put the mesh into: the shape itself has changed all the same.
+        if (FOnChange) FOnChange();
+        return;
+    }
     shkaf object;
     BuildMesh(object);
     TInfoMaterials *materials = ShapeSlots(FNode);

@@ -65,3 +65,50 @@ TEST(DimTextDialogs, TheSymbolTableHoldsEachCodeOnceAndOkTakesTheCurrentCell)
 }
 
 }
+
+#include "dimensions/SizeShading.h"
+#include "dimensions/ui/FrameMechanic.h"
+
+#include <QComboBox>
+
+namespace test_dim_text_dialogs {
+
+TEST(DimHatchColour, ACustomColourIsChosenKeptInTheBoxAndACancelChangesNothing)
+{
+    TFrameMechanic frame;
+    frame.Bind(nullptr);
+    TSizeBaze &base = *frame.Baze();
+    auto *hatch = static_cast<TSizeShading *>(base.CreateSize(7, nullptr));
+    hatch->HatchStyle = 0;
+    hatch->Colour = 0x0000FF;
+    base.BeginEdit();
+    base.CurrentItem = hatch;
+    frame.Refresh();
+    auto *colours = frame.findChild<QComboBox *>(QStringLiteral("ColorBoxShading"));
+    ASSERT_TRUE(colours);
+    EXPECT_EQ(colours->count(), 17);
+    EXPECT_EQ(colours->itemText(0), QStringLiteral("Другой..."));
+    EXPECT_EQ(colours->currentData().toInt(), 0x0000FF);
+    QColor offered;
+    frame.PickCustomColour = [&](const QColor &now) {
+        offered = now;
+        return QColor(10, 20, 30);
+    };
+    emit colours->activated(0);
+    EXPECT_EQ(offered, QColor(255, 0, 0));
+    EXPECT_EQ(hatch->Colour, 0x1E140A);
+    EXPECT_EQ(base.ShadingColour, 0x1E140A);
+    EXPECT_EQ(colours->count(), 18);
+    EXPECT_EQ(colours->currentData().toInt(), 0x1E140A);
+    // A cancelled dialog: the colour stays and the box shows it.
+    frame.PickCustomColour = [](const QColor &) { return QColor(); };
+    emit colours->activated(0);
+    EXPECT_EQ(hatch->Colour, 0x1E140A);
+    EXPECT_EQ(colours->currentData().toInt(), 0x1E140A);
+    // A standard colour again.
+    emit colours->activated(colours->findData(0x00FF00));
+    EXPECT_EQ(hatch->Colour, 0x00FF00);
+    base.EndEdit();
+}
+
+}

@@ -5,7 +5,9 @@
 #include "dimensions/SizeBaze.h"
 #include "dimensions/ui/EngineViews.h"
 
+#include <QColor>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class CMyD3DApp;
@@ -54,6 +56,8 @@ public:
     // The prepared texts library of the program folder's "bazetext.dat", made on first use.
     class TProvText *ProvText();
     QString ProvTextFileName = QStringLiteral("bazetext.dat");
+    // The hatch's custom colour: the colour dialog unless a test answers.
+    std::function<QColor(const QColor &)> PickCustomColour;
 
 private:
     QToolButton *AddButton(const char *name, const char *hint, const char *text);

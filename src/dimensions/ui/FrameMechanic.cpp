@@ -15,6 +15,10 @@
 #include <QMimeData>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -63,7 +67,11 @@ void FrameMechanicColourItem(QComboBox &box, int32_t c)
 
 namespace {
 // The main window's style file, beside the program's data.
-QString StyleFile(const QString &name) { return Paths::ProgramFolder().isEmpty() ? QString() : Paths::Join(name); }
+QString StyleFile(const QString &name)
+{
+    if (QDir::isAbsolutePath(name)) return name;
+    return Paths::ProgramFolder().isEmpty() ? QString() : Paths::Join(name);
+}
 }
 
 TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDialog(new TFormSettingsSizeBaze(this))
@@ -168,6 +176,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
         if (FApp) FApp->Render();
     });
     layout->addStretch();
+    MakeMenus();
     for (const TVariantButton &b : StyleButtons)
         connect(Button(QString::fromLatin1(b.Name)), &QToolButton::clicked, this, [this, style = b.Variant](bool down) {
             if (!FBaze) return;
@@ -255,6 +264,7 @@ void TFrameMechanic::Bind(CMyD3DApp *app, TSizeBaze *base)
         FBaze = FOwnBaze.get();
     }
     FBaze->OnChange = [this] { Refresh(); };
+    FBaze->OnTextMenu = [this](TText3D *) { TextMenu->popup(QCursor::pos()); };
     if (const QString file = StyleFile(StyleFileName); !file.isEmpty()) LoadSettings(*FBaze, file);
     *FLiveBaze = FBaze;
     if (app) {
@@ -432,7 +442,13 @@ void TFrameMechanic::Refresh()
         Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateVariant == b.Variant);
     for (const TVariantButton &b : OrientationButtons)
         Button(QString::fromLatin1(b.Name))->setChecked(FBaze && FBaze->CreateOrientation == b.Variant);
+    RefreshMenus();
     --FRefreshDepth;
+}
+
+void TFrameMechanic::contextMenuEvent(QContextMenuEvent *event)
+{
+    SizeMenu->popup(event->globalPos());
 }
 
 }

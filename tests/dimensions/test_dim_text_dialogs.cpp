@@ -243,3 +243,68 @@ TEST(DimToolbarMenus, TheTextMenuTypesSymbolsTheSizeFieldAndAPreparedText)
 }
 
 }
+
+#include "controls/ui/FloatEdit.h"
+#include "dimensions/SizeFurniture.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
+
+#include <QGroupBox>
+#include <QToolButton>
+
+namespace test_dim_text_dialogs {
+
+TEST(DimToolbarFittings, TheGroupTurnsShiftsAndStartsTheInstrumentsOfTheSelectedFitting)
+{
+    CFurnitureTree scene;
+    scene.AddData(new CFurnitureBrush(std::move(*MakeBoxObject(0.2f, 0, 0, 0))));
+    scene.ApplyAllMatrices();
+    TFrameMechanic frame;
+    frame.Bind(nullptr);
+    TSizeBaze &base = *frame.Baze();
+    base.SetTree(&scene);
+    auto *fitting = static_cast<TSizeFurniture *>(base.CreateSize(9, nullptr));
+    fitting->PrivateTree().AddData(new CFurnitureBrush(std::move(*MakeBoxObject(0.02f, 0, 0, 0))));
+    fitting->Visible = true;
+    fitting->RotationB = {0, float(std::numbers::pi / 2), 0};
+    fitting->Rebuild(&scene);
+    ASSERT_TRUE(fitting->CopyNode());
+    auto *box = frame.findChild<QGroupBox *>(QStringLiteral("FurnitureBox"));
+    ASSERT_TRUE(box);
+    frame.Refresh();
+    EXPECT_TRUE(box->isHidden());
+    base.BeginEdit();
+    base.CurrentItem = fitting;
+    frame.Refresh();
+    EXPECT_FALSE(box->isHidden());
+    auto edit = [&](const char *name) { return frame.findChild<TFloatEdit *>(QString::fromLatin1(name)); };
+    EXPECT_NEAR(edit("FurnRotY")->Value(), 90, 1e-4);
+    // A typed turn about Z; a typed shift of 10 mm along X and 5 along Z.
+    edit("FurnRotZ")->WriteValue(45);
+    emit edit("FurnRotZ")->OnChange(edit("FurnRotZ"));
+    EXPECT_NEAR(fitting->RotationB.z, std::numbers::pi / 4, 1e-6);
+    EXPECT_NEAR(fitting->CopyNode()->GetAbout()->m_vAngles.z, std::numbers::pi / 4, 1e-6);
+    edit("FurnMoveX")->WriteValue(10);
+    edit("FurnMoveZ")->WriteValue(5);
+    frame.Button(QStringLiteral("SetMoveFurniture"))->click();
+    EXPECT_NEAR(fitting->Offset.x, 0.01, 1e-6);
+    EXPECT_NEAR(fitting->Offset.z, 0.005, 1e-6);
+    EXPECT_NEAR(fitting->CopyNode()->GetAbout()->m_vPosition.x, 0.01, 1e-6);
+    // The instrument buttons follow the base.
+    struct TCase {
+        const char *Button;
+        int Mode;
+    } const cases[] = {{"MoveFurniture", 1}, {"RepulseFurniture", 3}, {"CopyFurniture", 2}};
+    for (const TCase &c : cases) {
+        frame.Button(QString::fromLatin1(c.Button))->click();
+        EXPECT_EQ(base.InstrumentIndex(), c.Mode) << c.Button;
+        EXPECT_TRUE(frame.Button(QString::fromLatin1(c.Button))->isChecked());
+        frame.Button(QString::fromLatin1(c.Button))->click();
+        EXPECT_EQ(base.InstrumentIndex(), 0) << c.Button;
+    }
+    base.EndEdit();
+}
+
+}

@@ -149,6 +149,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     shadingRow->addWidget(colours);
     shading->hide();
     layout->addWidget(shading);
+    MakeFittingBox(layout);
     connect(styleList, &QComboBox::activated, this, [this, colours](int position) {
         auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
         if (!hatch || position < 0) return;
@@ -443,6 +444,7 @@ void TFrameMechanic::Refresh()
     for (const TVariantButton &b : OrientationButtons)
         Button(QString::fromLatin1(b.Name))->setChecked(FBaze && FBaze->CreateOrientation == b.Variant);
     RefreshMenus();
+    RefreshFittingBox();
     --FRefreshDepth;
 }
 

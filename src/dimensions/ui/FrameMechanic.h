@@ -65,6 +65,10 @@ public:
     void ChooseFont();
     void NoteProvText(int which);
     void RefreshMenus();
+    // The fitting group: the typed turn and shift of the selected fitting item.
+    void TurnFitting();
+    void ShiftFitting();
+    void RefreshFittingBox();
     // The font dialog unless a test answers.
     std::function<QFont(const QFont &, bool &)> PickFont;
     // The hatch's custom colour: the colour dialog unless a test answers.
@@ -75,6 +79,7 @@ protected:
 
 private:
     void MakeMenus();
+    void MakeFittingBox(class QVBoxLayout *layout);
     void RenderViews();
     QToolButton *AddButton(const char *name, const char *hint, const char *text);
     void StartVariant(int variant);

@@ -123,6 +123,11 @@ struct TViewInputTools {
     TToolAction DimensionsUp;      // paint box, local draft tab
     TToolAction AnchorsUp;         // paint box
     std::function<bool()> RoomButtonDown;
+
+    // Keys, only while the drawing panel has the keyboard focus: the character typed, and the
+    // key released with its shift state (SS_* bits). True when consumed.
+    std::function<bool(int character)> NodeMaterialsKeyPress;
+    std::function<bool(int key, int shift)> NodeMaterialsKeyUp;
 };
 
 class TViewInputRouter {

@@ -191,3 +191,79 @@ TEST(CarcassPartFrames, TheNamedKeyHandlersTellOfEnterOnlyAndTheLegsListDropsWid
 }
 
 }
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <set>
+
+namespace test_carcass_part_frames {
+
+// The captions the page shows beside its edits.
+QStringList PictureEditCaptions(QWidget &frame)
+{
+    QStringList out;
+    for (QGroupBox *g : frame.findChildren<QGroupBox *>())
+        if (auto *form = qobject_cast<QFormLayout *>(g->layout()))
+            for (int row = 0; row < form->rowCount(); ++row)
+                if (QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole))
+                    if (auto *l = qobject_cast<QLabel *>(label->widget())) out << l->text();
+    return out;
+}
+
+// Every page shows its picture above its groups: the part in its colour, measure lines in red,
+// each captioned as one of the page's edits; the pages' pictures differ.
+TEST(CarcassPartFrames, EachPageShowsAPictureOfWhatItsParametersMeasure)
+{
+    struct TPictureCase {
+        std::unique_ptr<TFrameMatCupboardPart> frame;
+        TPartPicture::TKind kind;
+        int measures;
+    };
+    TPictureCase cases[] = {
+        {std::make_unique<TFrameMatCupboardCover>(), TPartPicture::Cover, 4},
+        {std::make_unique<TFrameMatCupboardBack>(), TPartPicture::Back, 5},
+        {std::make_unique<TFrameMatCupboardBottom>(), TPartPicture::Bottom, 3},
+        {std::make_unique<TFrameMatCupboardSideRight>(), TPartPicture::Side, 3},
+        {std::make_unique<TFrameMatCupboardSideLeft>(), TPartPicture::Side, 3},
+        {std::make_unique<TFrameMatCupboardSocle>(), TPartPicture::Socle, 2},
+        {std::make_unique<TFrameMatCupboardSidebar>(), TPartPicture::Sidebar, 2},
+        {std::make_unique<TFrameMatCupboardSlatBack>(), TPartPicture::SlatBack, 2},
+        {std::make_unique<TFrameMatCupboardSlatFront>(), TPartPicture::SlatFront, 2},
+        {std::make_unique<TFrameMatCupboardLegs>(), TPartPicture::Legs, 2},
+    };
+    std::set<QByteArray> drawn;
+    for (TPictureCase &c : cases) {
+        TFrameMatCupboardPart &frame = *c.frame;
+        SCOPED_TRACE(frame.objectName().toStdString());
+        ASSERT_NE(frame.imParams, nullptr);
+        EXPECT_EQ(frame.imParams->Kind(), c.kind);
+        EXPECT_EQ(frame.layout()->itemAt(0)->widget(), frame.imParams);
+        const QStringList captions = TPartPicture::Captions(c.kind);
+        EXPECT_EQ(captions.size(), c.measures);
+        const QStringList edits = PictureEditCaptions(frame);
+        for (const QString &caption : captions) EXPECT_TRUE(edits.contains(caption)) << caption.toStdString();
+
+        frame.resize(260, 420);
+        const QImage image = frame.imParams->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        if (const QString shots = qEnvironmentVariable("NK3D_SHOTS"); !shots.isEmpty())
+            frame.grab().save(shots + QLatin1Char('/') + frame.objectName() + QStringLiteral(".png"));
+        int part = 0, measure = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor px = image.pixelColor(x, y);
+                if (px.rgb() == QColor::fromRgb(TPartPicture::PartColour).rgb()) ++part;
+                if (px.red() > 150 && px.green() < 90 && px.blue() < 90) ++measure;
+            }
+        EXPECT_GT(part, 50);
+        EXPECT_GT(measure, 10 * c.measures);
+        drawn.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    // Both sides share a picture; every other page has its own.
+    EXPECT_EQ(drawn.size(), 9u);
+}
+
+}

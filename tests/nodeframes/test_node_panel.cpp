@@ -459,3 +459,32 @@ TEST_F(NodePanel, ThePageMenuListsThePagesAndHidesOnANodeChange)
     panel->SetNode(nullptr, false);
     EXPECT_FALSE(panel->miParametrs->menuAction()->isVisible());
 }
+
+#include <QApplication>
+
+namespace test_node_panel_resize {
+
+// A resize lays the empty panel over the whole frame and keeps the stay-on-top button 30
+// pixels from the right edge, at every width.
+TEST_F(NodePanel, AResizeLaysTheEmptyPanelOverTheFrameAndTheButtonByTheRightEdge)
+{
+    panel->SetActive(true);
+    panel->SetNode(nullptr, false);
+    panel->show();
+    for (const QSize size : {QSize(300, 200), QSize(640, 480), QSize(180, 120)}) {
+        panel->resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(panel->Panel1->geometry(), QRect(QPoint(0, 0), size)) << size.width();
+        EXPECT_EQ(panel->StayOnTopBtn->x(), size.width() - panel->StayOnTopBtn->width() - 30) << size.width();
+        EXPECT_GT(panel->StayOnTopBtn->width(), 0);
+    }
+    // Called by itself it does the same.
+    panel->StayOnTopBtn->move(0, 0);
+    panel->Panel1->setGeometry(5, 5, 10, 10);
+    panel->FrameResize();
+    EXPECT_EQ(panel->Panel1->geometry(), QRect(QPoint(0, 0), QSize(180, 120)));
+    EXPECT_EQ(panel->StayOnTopBtn->x(), 180 - panel->StayOnTopBtn->width() - 30);
+    panel->hide();
+}
+
+}

@@ -15,6 +15,7 @@
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 #include "mainwindow/ui/ObjectParamsFrame.h"
+#include "engine/MouseModes.h"
 #include "engine/ui/ViewHost.h"
 #include "fittings/MasterFurniture.h"
 #include "fittings/ui/FacialFittingFrame.h"
@@ -40,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -348,3 +350,57 @@ TEST_F(NodeFramesWindow, TheFittingsTabDrawsOverTheViewsAndTakesAPressOnACorner)
 }
 
 int main(int argc, char **argv) { return RunDisplayTests(argc, argv, PrepareOpenGLViews); }
+
+// Keys typed and released while the drawing panel has the focus go to the node panel: the
+// character for a press, the key and its shift state for a release; with the focus elsewhere,
+// or for a key that types nothing, none.
+TEST_F(NodeFramesWindow, TheDrawingPanelsKeysReachTheNodePanel)
+{
+    Build();
+    ClickAt({0.1f, T / 2, 0.05f});
+    ASSERT_TRUE(Tree().IsSelected(object));
+    NodeWindowClick(form->findChild<TMainToolBar *>()->Button(QStringLiteral("btnSettingsMaterial")));
+    ASSERT_TRUE(Panel()->IsActive());
+    TViewInputTools &tools = form->Input().Tools;
+    ASSERT_TRUE(tools.NodeMaterialsKeyPress && tools.NodeMaterialsKeyUp);
+    QStringList heard;
+    const auto press = tools.NodeMaterialsKeyPress;
+    const auto up = tools.NodeMaterialsKeyUp;
+    tools.NodeMaterialsKeyPress = [&](int c) {
+        heard << QStringLiteral("press %1").arg(c);
+        return press(c);
+    };
+    tools.NodeMaterialsKeyUp = [&](int key, int shift) {
+        heard << QStringLiteral("up %1 %2").arg(key).arg(shift);
+        return up(key, shift);
+    };
+    const auto keys = [&](QWidget *to, int key, Qt::KeyboardModifiers mods, const QString &text) {
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(to, &down);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(to, &release);
+    };
+    // A loaded machine may take a while to activate the window.
+    QElapsedTimer waited;
+    waited.start();
+    while (!form->DrawPanel()->hasFocus() && waited.elapsed() < 3000) {
+        if (!form->isActiveWindow()) form->activateWindow();
+        form->DrawPanel()->setFocus();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_TRUE(form->DrawPanel()->hasFocus());
+    keys(form->DrawPanel(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    keys(form->DrawPanel(), Qt::Key_B, Qt::ShiftModifier, QStringLiteral("B"));
+    keys(form->DrawPanel(), Qt::Key_F5, Qt::NoModifier, QString());
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("press 97"), QStringLiteral("up %1 0").arg(Qt::Key_A),
+                                  QStringLiteral("press 66"), QStringLiteral("up %1 %2").arg(Qt::Key_B).arg(SS_SHIFT),
+                                  QStringLiteral("up %1 0").arg(Qt::Key_F5)}));
+
+    heard.clear();
+    form->DrawPanel()->clearFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(form->DrawPanel()->hasFocus());
+    keys(form->DrawPanel(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    keys(Panel()->Pages, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(QLatin1Char(',')).toStdString();
+}

@@ -230,6 +230,8 @@ private:
     void WireNodeFrames();
     void UnwireNodeFrames();
     void SetNodePanelOn(bool on);
+    // A key typed or released in the drawing panel, handed to the node panel's key hooks.
+    bool NodePanelKey(QObject *watched, QEvent *event);
     void DisarmObjectsCatalogue();
     void WireAnchors();
     void WireLongItems();

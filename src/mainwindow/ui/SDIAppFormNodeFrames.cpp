@@ -16,7 +16,11 @@
 #include "nodeframes/ui/FrameNodeMaterials.h"
 #include "scene/FurnitureTree.h"
 
+#include "engine/ui/ViewHost.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDockWidget>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -25,6 +29,16 @@
 namespace {
 void NodePanelPaintKey() {}
 const QString VariantsPage = QStringLiteral("tcCatalogObjectProperties");
+
+// Sits on the drawing panel alone, so each key reaches it once, after the window's own keys.
+class TNodePanelKeyFilter : public QObject {
+public:
+    TNodePanelKeyFilter(QObject *owner, std::function<bool(QObject *, QEvent *)> key) : QObject(owner), FKey(std::move(key)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override { return FKey(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> FKey;
+};
 }
 
 void TSDIAppForm::WireNodeFrames()
@@ -83,6 +97,10 @@ void TSDIAppForm::WireNodeFrames()
     t.NodeMaterialsDown = [panel](TToolEvent &e) { return panel->MouseDown(e.Button, e.Shift, e.X, e.Y); };
     t.NodeMaterialsMove = [panel](TToolEvent &e) { return panel->MouseMove(e.Shift, e.X, e.Y); };
     t.NodeMaterialsUp = [panel](TToolEvent &e) { return panel->MouseUp(e.Button, e.Shift, e.X, e.Y); };
+    t.NodeMaterialsKeyPress = [panel](int character) { return panel->KeyPress(character); };
+    t.NodeMaterialsKeyUp = [panel](int key, int shift) { return panel->KeyUp(key, shift); };
+    FDrawPanel->installEventFilter(
+        new TNodePanelKeyFilter(panel, [this](QObject *watched, QEvent *event) { return NodePanelKey(watched, event); }));
     FD3DApp->AddCanvasPaintHandler(panel, reinterpret_cast<const void *>(&NodePanelPaintKey), [this, panel](QPainter &p) {
         TInfoFurnitureTree *tree = panel->GetInfoTree();
         if (!tree || tree != InfoFurniture::FindInfoTree(FFurnitureTree.get())) return;
@@ -133,6 +151,8 @@ void TSDIAppForm::UnwireNodeFrames()
     FNodeMaterials->SetTree(nullptr);
     if (FD3DApp) FD3DApp->RemoveCanvasPaintHandlers(reinterpret_cast<const void *>(&NodePanelPaintKey));
     FInput.Tools.NodeMaterialsDown = FInput.Tools.NodeMaterialsMove = FInput.Tools.NodeMaterialsUp = nullptr;
+    FInput.Tools.NodeMaterialsKeyPress = nullptr;
+    FInput.Tools.NodeMaterialsKeyUp = nullptr;
     FInput.Tools.CupboardDown = FInput.Tools.CupboardMove = FInput.Tools.CupboardUp = nullptr;
     // Its paint handler leaves the views before they go.
     delete FFrameCupboard;
@@ -140,4 +160,18 @@ void TSDIAppForm::UnwireNodeFrames()
     delete FNodeMaterialsDock;
     FNodeMaterialsDock = nullptr;
     FNodeMaterials = nullptr;
+}
+
+bool TSDIAppForm::NodePanelKey(QObject *watched, QEvent *event)
+{
+    if (watched != FDrawPanel || !FDrawPanel->hasFocus()) return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const TViewInputTools &t = FInput.Tools;
+    auto *key = static_cast<QKeyEvent *>(event);
+    // A typed character, as the panel's pages read it; keys that type none are not pressed there.
+    if (event->type() == QEvent::KeyPress && !key->text().isEmpty() && t.NodeMaterialsKeyPress)
+        return t.NodeMaterialsKeyPress(key->text().at(0).unicode());
+    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && t.NodeMaterialsKeyUp)
+        return t.NodeMaterialsKeyUp(key->key(), C3DViewHost::ShiftState(key->modifiers(), QApplication::mouseButtons()));
+    return false;
 }

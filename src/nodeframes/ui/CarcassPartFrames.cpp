@@ -49,10 +49,12 @@ private:
 };
 }
 
-TFrameMatCupboardPart::TFrameMatCupboardPart(QWidget *parent, const char *name) : QWidget(parent)
+TFrameMatCupboardPart::TFrameMatCupboardPart(QWidget *parent, const char *name, TPartPicture::TKind picture) : QWidget(parent)
 {
     setObjectName(QString::fromLatin1(name));
     auto *layout = new QVBoxLayout(this);
+    imParams = new TPartPicture(picture, this);
+    layout->addWidget(imParams);
     layout->addStretch(1);
 }
 
@@ -112,7 +114,7 @@ QCheckBox *TFrameMatCupboardPart::Check(QGroupBox *group, const char *name, cons
     return box;
 }
 
-TFrameMatCupboardCover::TFrameMatCupboardCover(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardCover")
+TFrameMatCupboardCover::TFrameMatCupboardCover(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardCover", TPartPicture::Cover)
 {
     constexpr int routes = OnExit | OnEnter;
     QGroupBox *cornice = Group("plCoversCornice", "Свесы");
@@ -134,7 +136,7 @@ TFrameMatCupboardCover::TFrameMatCupboardCover(QWidget *parent) : TFrameMatCupbo
     feBackLeftA = Edit(plCoversCorniceA, "feBackLeftA", "Отступ сзади слева", routes);
 }
 
-TFrameMatCupboardBack::TFrameMatCupboardBack(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardBack")
+TFrameMatCupboardBack::TFrameMatCupboardBack(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardBack", TPartPicture::Back)
 {
     constexpr int routes = OnExit | OnEnter;
     // The gaps may be negative: the back then reaches beyond the carcass.
@@ -156,7 +158,7 @@ TFrameMatCupboardBack::TFrameMatCupboardBack(QWidget *parent) : TFrameMatCupboar
     rbExclude = Radio(kind, "rbExclude", "Накладная");
 }
 
-TFrameMatCupboardBottom::TFrameMatCupboardBottom(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardBottom")
+TFrameMatCupboardBottom::TFrameMatCupboardBottom(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardBottom", TPartPicture::Bottom)
 {
     constexpr int routes = OnExit | OnEnter;
     QGroupBox *rubrics = Group("plCoversRubrics", "Отступ");
@@ -192,7 +194,8 @@ void TFrameMatCupboardBottom::cbIsLegsClick()
         w->setEnabled(true);
 }
 
-TFrameMatCupboardSide::TFrameMatCupboardSide(QWidget *parent, const char *name) : TFrameMatCupboardPart(parent, name)
+TFrameMatCupboardSide::TFrameMatCupboardSide(QWidget *parent, const char *name)
+    : TFrameMatCupboardPart(parent, name, TPartPicture::Side)
 {
     QGroupBox *bevel = Group("gbDeluteLeft", "");
     chIsDilute = Check(bevel, "chIsDilute", "Спил");
@@ -219,14 +222,14 @@ void TFrameMatCupboardSide::edAngleEnter()
 TFrameMatCupboardSideRight::TFrameMatCupboardSideRight(QWidget *parent) : TFrameMatCupboardSide(parent, "FrameMatCupboardSideRight") {}
 TFrameMatCupboardSideLeft::TFrameMatCupboardSideLeft(QWidget *parent) : TFrameMatCupboardSide(parent, "FrameMatCupboardSideLeft") {}
 
-TFrameMatCupboardSocle::TFrameMatCupboardSocle(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardSocle")
+TFrameMatCupboardSocle::TFrameMatCupboardSocle(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardSocle", TPartPicture::Socle)
 {
     QGroupBox *panel = Group("Panel13", "");
     edSocleMZ = Edit(panel, "edSocleMZ", "Отступ", OnEnter);
     edSocleSY = Edit(panel, "edSocleSY", "Высота", OnEnter);
 }
 
-TFrameMatCupboardSidebar::TFrameMatCupboardSidebar(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardSidebar")
+TFrameMatCupboardSidebar::TFrameMatCupboardSidebar(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardSidebar", TPartPicture::Sidebar)
 {
     QGroupBox *sizes = Group("plSideBar", "");
     edSideBarMY = Edit(sizes, "edSideBarMY", "Положение", OnExit | OnEnter);
@@ -236,8 +239,9 @@ TFrameMatCupboardSidebar::TFrameMatCupboardSidebar(QWidget *parent) : TFrameMatC
     rbExclude = Radio(kind, "rbExclude", "Накладная", true);
 }
 
-TFrameMatCupboardSlat::TFrameMatCupboardSlat(QWidget *parent, const char *name, const char *sizeName, const char *shiftName)
-    : TFrameMatCupboardPart(parent, name)
+TFrameMatCupboardSlat::TFrameMatCupboardSlat(QWidget *parent, const char *name, const char *sizeName, const char *shiftName,
+                                             TPartPicture::TKind picture)
+    : TFrameMatCupboardPart(parent, name, picture)
 {
     QGroupBox *lie = Group("GroupBox1", "Положение. планки");
     rbFront = Radio(lie, "rbFront", "Фронтально", true);
@@ -248,11 +252,11 @@ TFrameMatCupboardSlat::TFrameMatCupboardSlat(QWidget *parent, const char *name, 
 }
 
 TFrameMatCupboardSlatBack::TFrameMatCupboardSlatBack(QWidget *parent)
-    : TFrameMatCupboardSlat(parent, "FrameMatCupboardSlatBack", "feSlatBackSize", "feSlatBackMZ") {}
+    : TFrameMatCupboardSlat(parent, "FrameMatCupboardSlatBack", "feSlatBackSize", "feSlatBackMZ", TPartPicture::SlatBack) {}
 TFrameMatCupboardSlatFront::TFrameMatCupboardSlatFront(QWidget *parent)
-    : TFrameMatCupboardSlat(parent, "FrameMatCupboardSlatFront", "feSlatFrontSize", "feSlatFrontMZ") {}
+    : TFrameMatCupboardSlat(parent, "FrameMatCupboardSlatFront", "feSlatFrontSize", "feSlatFrontMZ", TPartPicture::SlatFront) {}
 
-TFrameMatCupboardLegs::TFrameMatCupboardLegs(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardLegs")
+TFrameMatCupboardLegs::TFrameMatCupboardLegs(QWidget *parent) : TFrameMatCupboardPart(parent, "FrameMatCupboardLegs", TPartPicture::Legs)
 {
     QGroupBox *shift = Group("GroupBox5", "Сдвиг");
     feLegsMoveX = Edit(shift, "feLegsMoveX", "Справа", None);

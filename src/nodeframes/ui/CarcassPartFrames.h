@@ -3,6 +3,8 @@
 // legs): each routes its edits to the one change closure its host gives it and changes nothing
 // in the cabinet itself. Their own behaviour: the bevel height of the sides, the legs controls
 // of the bottom.
+#include "nodeframes/ui/CarcassPartPictures.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -20,9 +22,11 @@ public:
     bool HasOnChange() const { return bool(FOnChange); }
     // A key in a routed edit: Enter tells the change (with a closure); other keys stay the edit's.
     void EnterKeyPress(QObject *sender, int key);
+    // The picture of what the page's parameters measure, above its groups.
+    TPartPicture *imParams = nullptr;
 
 protected:
-    explicit TFrameMatCupboardPart(QWidget *parent, const char *name);
+    TFrameMatCupboardPart(QWidget *parent, const char *name, TPartPicture::TKind picture);
     // How a control reaches the closure.
     enum TRoute { None = 0, OnExit = 1, OnEnter = 2, OnClick = 4 };
     QGroupBox *Group(const char *name, const char *caption, bool hidden = false);
@@ -121,7 +125,8 @@ public:
     TFloatEdit *feSize, *feShift;
 
 protected:
-    TFrameMatCupboardSlat(QWidget *parent, const char *name, const char *sizeName, const char *shiftName);
+    TFrameMatCupboardSlat(QWidget *parent, const char *name, const char *sizeName, const char *shiftName,
+                          TPartPicture::TKind picture);
 };
 class TFrameMatCupboardSlatBack : public TFrameMatCupboardSlat {
 public:

@@ -60,7 +60,8 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     StayOnTopBtn->setToolTip(TranslateText(QStringLiteral("Поверх окон")));
     StayOnTopBtn->setCheckable(true);
     StayOnTopBtn->setChecked(true);
-    top->addWidget(StayOnTopBtn);
+    // FrameResize places the button; the row keeps its height.
+    top->addStrut(StayOnTopBtn->sizeHint().height());
     layout->addLayout(top);
     pmObjects = new QMenu(this);
     pmObjects->setObjectName(QStringLiteral("pmObjects"));
@@ -88,7 +89,8 @@ TFrameNodeMaterials::TFrameNodeMaterials(QWidget *parent) : QWidget(parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     empty->addWidget(Label1);
     empty->addStretch(1);
-    mat->addWidget(Panel1);
+    // FrameResize lays it over the whole panel.
+    Panel1->setGeometry(0, 0, width(), height());
     layout->addWidget(PanelMat, 1);
 
     Pages = new QTabWidget(this);
@@ -401,6 +403,19 @@ void TFrameNodeMaterials::closeBtnClick()
 }
 
 void TFrameNodeMaterials::StayOnTopBtnClick() { StayOnTopBtn->toggle(); }
+
+void TFrameNodeMaterials::FrameResize()
+{
+    Panel1->setGeometry(0, 0, width(), height());
+    StayOnTopBtn->resize(StayOnTopBtn->sizeHint());
+    StayOnTopBtn->move(width() - StayOnTopBtn->width() - 30, 2);
+}
+
+void TFrameNodeMaterials::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FrameResize();
+}
 
 void TFrameNodeMaterials::FrameMatCupboard1Label6Click()
 {

@@ -59,6 +59,8 @@ public:
     void closeBtnClick();
     // "Поверх окон" toggled (also by the objects catalogue's own button).
     void StayOnTopBtnClick();
+    // The empty panel over the whole frame, the stay-on-top button 30 pixels from the right edge.
+    void FrameResize();
     // "Закончить редактирование": the cabinet page's own handler, then "Общее".
     void FrameMatCupboard1Label6Click();
     void FrameMatPlate1btnChangeClick();
@@ -108,6 +110,9 @@ public:
     TNodeFrame *FrameMatShape1 = nullptr, *FrameFrameMold1 = nullptr, *FrameMatSystemCoupe1 = nullptr;
     TFrameMatFigures *FrameMatFigures1 = nullptr;
     TFrameMatAnimation *FrameMatAnimation1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void AddNodePages();

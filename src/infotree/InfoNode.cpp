@@ -461,7 +461,10 @@ void TInfoFurnitureNode::SetParent(TInfoFurnitureNode *parent)
     if (parent == FParent || !FNode || !FTree || !FTree->SceneTree()) return;
     CFurnitureNode *engineParent = parent ? parent->FNode : nullptr;
     if (parent && (!engineParent || engineParent->IsChild())) return;
-    FTree->SceneTree()->SetParent(FNode, static_cast<CRootNode *>(engineParent));
+    // The engine node lies in the engine group of its information parent, if anywhere.
+    CFurnitureNode *likely = FParent ? FParent->FNode : nullptr;
+    FTree->SceneTree()->SetParent(FNode, static_cast<CRootNode *>(engineParent),
+                                  likely && !likely->IsChild() ? static_cast<CRootNode *>(likely) : nullptr);
 }
 
 void TInfoFurnitureNode::Regroup(TInfoFurnitureNode *parent)

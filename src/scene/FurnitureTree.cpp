@@ -487,12 +487,17 @@ void CFurnitureTree::Ungroup()
 
 CRootNode *CFurnitureTree::GetParent(CFurnitureNode *node) const { return FindParentIn(m_pFirst, node); }
 
-void CFurnitureTree::SetParent(CFurnitureNode *node, CRootNode *newParent)
+void CFurnitureTree::SetParent(CFurnitureNode *node, CRootNode *newParent, CRootNode *likelyParent)
 {
     NK_CHECK_TEXT(node != nullptr, "pNode");
     NK_CHECK_TEXT(node != newParent, "pNode!= pNewGroup");
     NK_CHECK_TEXT(!newParent || !newParent->IsChild(), "!pNewGroup->IsChild()");
-    CRootNode *oldParent = GetParent(node);
+    const auto holds = [node](CRootNode *group) {
+        for (CFurnitureNode *child = group->GetChild(); child; child = child->GetNext())
+            if (child == node) return true;
+        return false;
+    };
+    CRootNode *oldParent = likelyParent && !likelyParent->IsChild() && holds(likelyParent) ? likelyParent : GetParent(node);
     if (oldParent == newParent) return;
     // A group keeps at least one child, and a node cannot move into its own subtree.
     NK_CHECK_TEXT(!oldParent || oldParent->GetChild() != node || node->GetNext(), "m_pRoot");

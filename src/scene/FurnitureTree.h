@@ -134,7 +134,9 @@ public:
 
     // -- grouping and re-parenting
     CRootNode *GetParent(CFurnitureNode *node) const;
-    void SetParent(CFurnitureNode *node, CRootNode *newParent);
+    // `likelyParent`, when given and holding the node among its children, spares the search of
+    // the whole scene for the node's group.
+    void SetParent(CFurnitureNode *node, CRootNode *newParent, CRootNode *likelyParent = nullptr);
     void SetNodeMatrix(CFurnitureNode *node, const D3DMATRIX &matrix);
     // The same with the node's top-level node known to the caller (the information tree keeps
     // the parent chain): the top is not looked for through the whole scene.

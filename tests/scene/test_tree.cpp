@@ -335,6 +335,33 @@ TEST(SceneTree, SetParentKeepsWorldPlaceAndGuardsGroups)
     EXPECT_THROW(tree.SetParent(c, reinterpret_cast<CRootNode *>(a)), NkBrokenCondition);
 }
 
+// A likely parent that does not hold the node is no parent: the node's real group is found, and
+// a top-level node stays without one.
+TEST(SceneTree, AWrongLikelyParentIsLookedPast)
+{
+    CFurnitureTree tree;
+    CDataNode *a = AddLeaf(tree, 0, 1), *b = AddLeaf(tree, 2, 3), *c = AddLeaf(tree, 5, 6), *d = AddLeaf(tree, 7, 8);
+    tree.Select(a);
+    tree.Select(b);
+    CRootNode *g = tree.Group();
+    tree.DeselectAll();
+    tree.Select(c);
+    tree.Select(d);
+    CRootNode *h = tree.Group();
+    tree.DeselectAll();
+    // a sits in g; named h, the move out of g still leaves g whole and a at the top.
+    tree.SetParent(a, h, h);
+    EXPECT_EQ(tree.GetParent(a), h);
+    EXPECT_EQ(g->GetChild(), b);
+    EXPECT_EQ(g->GetChild()->GetNext(), nullptr);
+    // The right one is taken as it is.
+    tree.SetParent(c, g, h);
+    EXPECT_EQ(tree.GetParent(c), g);
+    EXPECT_EQ(tree.GetParent(d), h);
+    tree.SetParent(d, nullptr, g);
+    EXPECT_EQ(tree.GetParent(d), nullptr);
+}
+
 TEST(SceneTree, MirroringMatrixFlipsFacesOnce)
 {
     CFurnitureTree tree;

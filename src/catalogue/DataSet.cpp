@@ -196,7 +196,7 @@ void TDataSet::RefreshFields()
     FLocate.reset();
     FUpdate.reset();
     FDirectLocate.reset();
-    FDirectUpdate.reset();
+    FDirectUpdates.clear();
     FInsert.reset();
     FDelete.reset();
     const auto columns = FConnection->Dialect().Columns(FConnection->Database(), FTable);
@@ -460,19 +460,32 @@ bool TDataSet::DirectLocate(int32_t key, bool &found)
 
 bool TDataSet::DirectUpdate()
 {
-    sqlite3_stmt *st = FDirectUpdate ? FDirectUpdate->Statement : nullptr;
-    if (!st) {
+    QByteArray changed(static_cast<qsizetype>(FFields.size()), '0');
+    bool any = false;
+    for (std::size_t i = 0; i < FFields.size(); ++i)
+        if (!FFields[i].ReadOnly && (i >= FSavedValues.size() || FValues[i] != FSavedValues[i])) {
+            changed[static_cast<qsizetype>(i)] = '1';
+            any = true;
+        }
+    if (!any) return true;  // the record holds these values already
+    std::shared_ptr<TDirectSelection> &kept = FDirectUpdates[changed];
+    if (!kept) {
         QStringList sets;
-        for (const TFieldDef &f : FFields)
-            if (!f.ReadOnly) sets << Quoted(f.Name) + QStringLiteral(" = ?");
-        st = Prepared(FDirectUpdate, QStringLiteral("UPDATE ") + Quoted(FTable) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                                         QStringLiteral(" WHERE ") + Quoted(FKeyField) + QStringLiteral(" = ?"));
+        for (std::size_t i = 0; i < FFields.size(); ++i)
+            if (changed[static_cast<qsizetype>(i)] == '1') sets << Quoted(FFields[i].Name) + QStringLiteral(" = ?");
+        std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> slot{nullptr, nullptr};
+        if (!Prepared(slot, QStringLiteral("UPDATE ") + Quoted(FTable) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                                QStringLiteral(" WHERE ") + Quoted(FKeyField) + QStringLiteral(" = ?"))) {
+            FDirectUpdates.remove(changed);
+            return false;
+        }
+        kept = std::shared_ptr<TDirectSelection>(slot.release(), &TDirectSelection::Free);
     }
-    if (!st) return false;
+    sqlite3_stmt *st = kept->Statement;
     int b = 1;
     bool bound = true;
     for (std::size_t i = 0; i < FFields.size() && bound; ++i)
-        if (!FFields[i].ReadOnly) bound = BindStatementValue(st, b++, FValues[i]);
+        if (changed[static_cast<qsizetype>(i)] == '1') bound = BindStatementValue(st, b++, FValues[i]);
     if (!bound) {
         sqlite3_clear_bindings(st);
         return false;

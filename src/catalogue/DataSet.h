@@ -162,7 +162,11 @@ private:
     // Look-ups and updates of one record, kept prepared over SQLite's own statements where the
     // driver is SQLite (a folder's defaults write thousands of records in one action); null
     // where it is not.
-    std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> FDirectLocate{nullptr, nullptr}, FDirectUpdate{nullptr, nullptr};
+    std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> FDirectLocate{nullptr, nullptr};
+    // An edit writes only the columns it changed: one prepared update per set of changed
+    // columns (the set marked '1' per field), as a folder's defaults touch a few columns of
+    // thousands of rows.
+    QHash<QByteArray, std::shared_ptr<TDirectSelection>> FDirectUpdates;
     sqlite3_stmt *Prepared(std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> &slot, const QString &sql);
     bool DirectLocate(int32_t key, bool &found);
     bool DirectUpdate();

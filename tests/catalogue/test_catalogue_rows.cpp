@@ -395,4 +395,31 @@ TEST_F(RowsTest, AddedColumnsGetZeroInExistingRecords)
     EXPECT_EQ(t.At(0)->ParentIndex, 0);
 }
 
+// An edit writes the columns it changed and no other (a trigger counts the updates that name
+// "Priority"), and an edit that changes nothing writes nothing.
+TEST_F(RowsTest, APostWritesOnlyTheColumnsItChanged)
+{
+    TDBRowVendor *r = Add(QStringLiteral("a"));
+    Db->Exec(QStringLiteral("CREATE TABLE \"Hits\" (\"Priority\" INTEGER, \"Name\" INTEGER)"));
+    Db->Exec(QStringLiteral("INSERT INTO \"Hits\" VALUES (0, 0)"));
+    Db->Exec(QStringLiteral("CREATE TRIGGER \"CountPriority\" AFTER UPDATE OF \"Priority\" ON \"Vendors\" "
+                            "BEGIN UPDATE \"Hits\" SET \"Priority\" = \"Priority\" + 1; END"));
+    Db->Exec(QStringLiteral("CREATE TRIGGER \"CountName\" AFTER UPDATE OF \"Name\" ON \"Vendors\" "
+                            "BEGIN UPDATE \"Hits\" SET \"Name\" = \"Name\" + 1; END"));
+    const auto hits = [this] {
+        QSqlQuery q = Db->Exec(QStringLiteral("SELECT \"Priority\", \"Name\" FROM \"Hits\""));
+        q.next();
+        return std::pair{q.value(0).toInt(), q.value(1).toInt()};
+    };
+    r->IsModified = true;
+    r->Post();
+    EXPECT_EQ(hits(), (std::pair{0, 0}));
+    r->SetName(QStringLiteral("renamed"));
+    r->Post();
+    EXPECT_EQ(hits(), (std::pair{0, 1}));
+    QSqlQuery q = Db->Exec(QStringLiteral("SELECT \"Name\" FROM \"Vendors\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("renamed"));
+}
+
 }

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Catalogue;
 
@@ -155,6 +156,24 @@ TEST_F(InertForms, TheSlidingDoorEditorIsLaidOutAndItsButtonsDoNothing)
 
     TFormDBSystemCoupe plain;  // without a maker: no settings frame
     EXPECT_EQ(plain.FrameDBSystemCoupe1->FrameDBRowSystemCoupe1->FrameDBRowFurnitureSettings1, nullptr);
+}
+
+// The editor holds a system row's data block of seven text lists and eight lists of parts, all
+// empty when it is made; nothing on the editor fills them, and the parts go with the editor.
+TEST_F(InertForms, TheSlidingDoorEditorHoldsAnEmptyDataBlockAndEightPartLists)
+{
+    auto row = std::make_unique<TFrameDBRowSystemCoupe>();
+    EXPECT_EQ(row->Data.Texts.size(), 7u);
+    for (const QStringList &texts : row->Data.Texts) EXPECT_TRUE(texts.isEmpty());
+    EXPECT_EQ(row->Parts.size(), 8u);
+    for (const auto &parts : row->Parts) EXPECT_TRUE(parts.empty());
+
+    for (QToolButton *b : {row->UpGuides.Add, row->Sealant.Insert, row->btnSaveImage}) b->click();
+    for (const auto &parts : row->Parts) EXPECT_TRUE(parts.empty());
+
+    // A part a list holds goes with the editor (the sanitizer build sees a leak otherwise).
+    row->Parts[7].push_back(std::make_unique<TDBRowCoupeSystem::TPart>(TDBRowCoupeSystem::TPart{QStringLiteral("seal"), {}}));
+    row.reset();
 }
 
 } // namespace inert_forms_test

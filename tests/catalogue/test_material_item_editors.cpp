@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -104,6 +105,22 @@ TEST_F(ItemEditorsTest, APlateShowsAndStoresItsMaterialPage)
     e.SizeZ->WriteValue(18);
     emit e.SizeZ->editingFinished();
     EXPECT_DOUBLE_EQ(plate->SizeZ, 0.018);
+}
+
+// A key pressed in a list, the price, a size or the mapping stores what the fields hold before
+// the key acts (a list picked without an activation, a value written by the program).
+TEST_F(ItemEditorsTest, AKeyInAPlateFieldStoresTheRowFirst)
+{
+    auto *plate = Make<TDBRowPlateMaterial>(Set->TablePlateMaterials, "Oak16", 0);
+    ShowPlates();
+    TDBRowPlatesMaterialFrame &e = *Plates->DBRowPlatesMaterialFrame1;
+    Plates->FrameABaseTree1->SelectRow(plate);
+    e.Class->setCurrentIndex(e.Class->findText(QStringLiteral("Chip")));
+    QTest::keyClick(e.Cost, Qt::Key_Left);
+    EXPECT_EQ(plate->Class, ClassNamed("Chip")->Index);
+    e.feAngle->WriteValue(45);
+    QTest::keyClick(e.isStretchTexture, Qt::Key_Shift);
+    EXPECT_NEAR(plate->TextureAngle, M_PI / 4, 1e-12);
 }
 
 // The class button's dialog lists the plate classes; its OK stores the chosen class.

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -275,7 +276,17 @@ TDBRowPlatesMaterialFrame::TDBRowPlatesMaterialFrame(QWidget *parent)
         StoreRow();
         EnableTextureFields(isStretchTexture->isChecked());
     });
+    for (QWidget *w : std::initializer_list<QWidget *>{Class, Vendor, Unit, Cost, SizeZ, feWastes, feSizeU, feSizeV, feMoveU,
+                                                       feMoveV, feAngle, isStretchTexture})
+        w->installEventFilter(this);
     ShowRow();
+}
+
+bool TDBRowPlatesMaterialFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the key acts: what the fields hold now is stored (StoreRow writes only what changed).
+    if (event->type() == QEvent::KeyPress && watched != this) StoreRow();
+    return TMaterialItemEditor::eventFilter(watched, event);
 }
 
 TDBATableBase *TDBRowPlatesMaterialFrame::FolderTable() const { return FTables ? FTables->TablePlateDirectory : nullptr; }

@@ -87,6 +87,8 @@ protected:
     void StoreMapping(TAFolderBase *row) override;
     void ApplyToFolder(TAFolderBase *folder, int mask) override;
     void ColourSample(TInfoFurnitureNode *node) override;
+    // Any key in the lists, the price, the sizes or the mapping stores the row first.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool FShownStretch = false;

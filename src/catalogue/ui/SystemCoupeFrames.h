@@ -2,6 +2,7 @@
 // The sliding-door system catalogue: the row editor laid out whole, the catalogue frame and its
 // form "Каталог систем купе". Nothing loads a system row into them yet, so their controls do
 // nothing; the form is made with the others and no command opens it.
+#include "catalogue/CoupeSystem.h"
 #include "startup/ui/NkForm.h"
 
 #include <QWidget>
@@ -53,6 +54,11 @@ public:
     TPartList UpGuides, DownGuides, UpRollers, DownRollers, HorzFrame, VertFrame, Travers, Sealant;
     QWidget *FrameDBRowFurnitureSettings1 = nullptr;  // null without a maker
     QMenu *pmTree;
+
+    // The row's data block and the eight lists of parts (in the order of the part lists above),
+    // made empty with the editor and released with it.
+    TDBRowCoupeSystem::TData Data;
+    std::array<TDBRowCoupeSystem::TPartPointers, 8> Parts;
 
     // The filters of the picture and model file dialogs.
     static QString PictureFilter();

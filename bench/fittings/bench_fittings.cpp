@@ -164,4 +164,18 @@ void BM_DragStep(benchmark::State &state)
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 
-BENCHMARK_MAIN();
+// Debian's benchmark library is built without NDEBUG and says "Library was built as DEBUG"
+// whatever we build: the line below tells how this program's own code was compiled.
+int main(int argc, char **argv)
+{
+#ifdef NDEBUG
+    benchmark::AddCustomContext("nk3d_build", "optimised (NDEBUG)");
+#else
+    benchmark::AddCustomContext("nk3d_build", "DEBUG: figures not comparable");
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -508,8 +508,19 @@ void TInfoFurnitureTree::CollectUnassigned(std::vector<TInfoFurnitureNode *> &ou
 
 void TInfoFurnitureTree::UpdateTopLevelNodes()
 {
+    // Asked as each node's turn comes (an update before it may leave it work); a tree of
+    // thousands of settled objects is not walked to their meshes for every one analysed.
+    // Whether Update would do anything: pending work, an update hook or a master here or below.
+    const auto pending = [](const auto &self, const TInfoFurnitureNode *node) -> bool {
+        if (node->Settings.BeforeUpdate || node->FMaster) return true;
+        if (node->FIsGroup)
+            return std::any_of(node->FChildren.begin(), node->FChildren.end(),
+                               [&](const TInfoFurnitureNode *child) { return self(self, child); });
+        return node->FUpdateGeometry || node->FUpdateAnalysis || node->FUpdateMesh || node->FUpdateMatrix ||
+               node->FUpdateMaterials || node->FUpdateMaterialNames || node->FUpdateObjects;
+    };
     for (TInfoFurnitureNode *node : std::vector(Nodes))
-        if (!node->FParent) node->Update();
+        if (!node->FParent && pending(pending, node)) node->Update();
 }
 
 // ---------------------------------------------------------------- joints

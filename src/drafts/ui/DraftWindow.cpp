@@ -372,7 +372,8 @@ bool TDraftWindowDlg::EnsureEngine()
     BindFurnitureTree(*FApp, FDraftTree.get());
     FrameMechanic1->Bind(FApp.get(), &FState.Baze());
     FState.Baze().SetTree(FDraftTree.get());
-    FState.Baze().SetBindTree(FDraftTree.get());
+    // Items find their objects among the drafted scene's, by key.
+    FState.Baze().SetBindTree(FSourceTree);
     static const int ViewInfoTag = 0;
     FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) {
         PaintHoles(p);
@@ -482,20 +483,22 @@ void TDraftWindowDlg::DrawPanelResize()
     Render();
 }
 
-void TDraftWindowDlg::KeepDrawingScales()
+void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
 {
-    if (!FApp || FPrinting) return;
-    FState.Baze().SymbolScale = SheetFactor();
+    if (!FApp || (FPrinting && !whilePrinting)) return;
+    if (!FPrinting) FState.Baze().SymbolScale = SheetFactor();
     const TViewPanel *d = Current();
     if (!d) return;
     // A resize keeps each pane's drawing scale.
     for (int v = 0; v < 4; ++v) {
         const double s = d->FScale[size_t(v)];
-        if (s <= 0) continue;
-        WithViewCamera(v, [&](CCamera &c) {
-            const double now = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor();
-            if (now > 0) c.Zoom(float(s / now));
-        });
+        if (s > 0)
+            WithViewCamera(v, [&](CCamera &c) {
+                const double now = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor();
+                if (now > 0) c.Zoom(float(s / now));
+            });
+        // The pane's items are made again for its new size.
+        FState.Baze().SwapSizeViews(v, v);
     }
 }
 
@@ -553,6 +556,7 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     FState.SyncDocuments(FListing.Entries, FTemplates.Assembly, FTemplates.Part, FListing.ListedCount);
     ObjectsTreeView->setCurrentItem(FItems.front());
     if (!FRestorePending && FApp) ChooseEntry(0);
+    if (FApp) FState.Baze().SetBindTree(FSourceTree);
     UpdateDocumentButtons();
     SpeedButton11->setChecked(FState.RatioSheet > 1);
     SpeedButton12->setChecked(FState.RatioSheet <= 1);
@@ -650,15 +654,14 @@ void TDraftWindowDlg::ChooseEntry(int entry)
     FDraftTree->DeselectAll();
     FDraftTree->ApplyAllMatrices();
     // The document of the entry.
-    FState.CurrentDocument = -1;
-    for (size_t i = 0; i < FState.Documents.size(); ++i)
-        if (FState.Documents[i].FTreeItem == entry) {
-            FState.CurrentDocument = int(i);
-            break;
-        }
+    if (size_t(entry) < FItems.size() && ObjectsTreeView->currentItem() != FItems[size_t(entry)]) {
+        const QSignalBlocker still(ObjectsTreeView);
+        ObjectsTreeView->setCurrentItem(FItems[size_t(entry)]);
+    }
     ShowCurrentDocument();
+    FDraftTree->ApplyAllMatrices();
     FollowTemplateButtons();
-    FState.Baze().SetTree(FDraftTree.get());
+    FState.Baze().SetTree(FDraftTree.get(), !e.Root);
     FState.Baze().Enabled = FExplodedEntry == 0;
     EnableDimensionTools(FExplodedEntry == 0);
     FollowRenderButtons();
@@ -771,6 +774,7 @@ void TDraftWindowDlg::ClearDrafts()
     FMaximizedView = 0;
     if (FDraftTree) FDraftTree->DeleteAll();
     FSourceTree = nullptr;
+    FState.Baze().SetBindTree(nullptr);
     FListing = {};
     FItems.clear();
     ObjectsTreeView->clear();

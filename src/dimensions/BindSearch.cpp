@@ -346,9 +346,8 @@ std::unique_ptr<TBindPoint> FindPoint(const TSizeBaze *base, const D3DVECTOR &or
     return bind;
 }
 
-namespace {
-// A dotted red line across the whole view through the point along the direction.
-void BindSearchGuide(QPainter &painter, const TDimViews &views, const D3DVECTOR &p, const D3DVECTOR &d, const QRect &rect)
+void PaintLineAcrossView(QPainter &painter, const TDimViews &views, const D3DVECTOR &p, const D3DVECTOR &d,
+                         const QColor &colour, const QRect &rect)
 {
     QPointF a, b;
     if (!views.Project(p, a) || !views.Project(Add(p, Scale(0.1, Unit(d))), b) || a == b) return;
@@ -356,10 +355,9 @@ void BindSearchGuide(QPainter &painter, const TDimViews &views, const D3DVECTOR 
     const double reach = 4.0 * (rect.width() + rect.height()) / std::max(1e-9, std::hypot(step.x(), step.y()));
     painter.save();
     painter.setClipRect(rect);
-    painter.setPen(QPen(Qt::red, 1, Qt::DotLine));
+    painter.setPen(QPen(colour, 1, Qt::DotLine));
     painter.drawLine(a - step * reach, a + step * reach);
     painter.restore();
-}
 }
 
 QString PaintBindPoint(QPainter &painter, const TBindPoint *bind, const TBindSearchResult &result, const TDimViews &views,
@@ -374,7 +372,7 @@ QString PaintBindPoint(QPainter &painter, const TBindPoint *bind, const TBindSea
     case TBindPoint::Line:
         if (kind & BPT_LINE_POINT) {
             add(" Точка на отрезке ");
-            BindSearchGuide(painter, views, bind->Point, static_cast<const TBindPointLineTree *>(bind)->Direction, viewRect);
+            PaintLineAcrossView(painter, views, bind->Point, static_cast<const TBindPointLineTree *>(bind)->Direction, Qt::red, viewRect);
         } else if (kind == BPT_LINE_MIDDLE) {
             add(" Середина отрезка ");
         }
@@ -391,11 +389,11 @@ QString PaintBindPoint(QPainter &painter, const TBindPoint *bind, const TBindSea
     for (int a = 0; a < 3; ++a)
         if (kind & bits[a]) {
             add(names[a]);
-            BindSearchGuide(painter, views, bind->Point, axes[a], viewRect);
+            PaintLineAcrossView(painter, views, bind->Point, axes[a], Qt::red, viewRect);
         }
     if (kind & BPT_HOLE) {
         add("+Отверстие фурнитуры");
-        BindSearchGuide(painter, views, bind->Point, result.HoleDirection, viewRect);
+        PaintLineAcrossView(painter, views, bind->Point, result.HoleDirection, Qt::red, viewRect);
     }
     QPointF s;
     if (!views.Project(bind->Point, s)) return text;

@@ -6,6 +6,7 @@
 // the result.
 #include "dimensions/BindPoint.h"
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 #include <memory>
@@ -50,6 +51,11 @@ std::unique_ptr<TBindPoint> FindPoint(const TSizeBaze *base, const D3DVECTOR &or
                                       CHierarchyTree *tree, uint32_t request, long double tolerance,
                                       TBindSearchResult &result, const std::vector<int32_t> *keys = nullptr,
                                       bool includeKeys = false, const std::vector<TWorldHole> *extraHoles = nullptr);
+
+// A dotted line across the whole view rectangle through p along d (nothing when the direction
+// projects to a point).
+void PaintLineAcrossView(QPainter &painter, const TDimViews &views, const D3DVECTOR &p, const D3DVECTOR &d,
+                         const QColor &colour, const QRect &rect);
 
 // The found point with its marker, red guides and the label of its kind and alignments; the
 // label is given back.

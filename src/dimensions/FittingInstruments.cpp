@@ -177,15 +177,7 @@ bool TIRepulseFurniture::MouseUp(int, int, int, int)
 void TIRepulseFurniture::Paint(QPainter &painter, int)
 {
     if (!Active || Step != 1 || Length(D) == 0 || !Base->Views()) return;
-    QPointF a, b;
-    if (!Base->Views()->Project(P0, a) || !Base->Views()->Project(Add(P0, D), b) || a == b) return;
-    const QPointF step = b - a;
-    const QRect rect = painter.viewport();
-    const double reach = 4.0 * (rect.width() + rect.height()) / std::max(1e-9, std::hypot(step.x(), step.y()));
-    painter.save();
-    painter.setPen(QPen(Qt::blue, 1, Qt::DotLine));
-    painter.drawLine(a - step * reach, a + step * reach);
-    painter.restore();
+    PaintLineAcrossView(painter, *Base->Views(), P0, D, Qt::blue, painter.viewport());
 }
 
 }

@@ -42,6 +42,13 @@ D3DVECTOR SnapPointsWorld(const ObjVertex &v, const D3DMATRIX &m)
 bool SnapPointsService(CFurnitureNode *node) { return node->GetAbout()->m_Product.name.startsWith(QLatin1Char('\n')); }
 
 const D3DVECTOR SnapPointsAxes[3] = {AxisX, AxisY, AxisZ};
+
+// The constraints' tolerance in metres; 0 without a scale.
+double SnapPointsTolerance(const TDimViews *views, long double pixels)
+{
+    const double ppmm = views ? views->PixelsPerMetre() / 1000 : 0;
+    return ppmm > 0 ? 0.001 / ppmm * double(pixels) : 0;
+}
 }
 
 bool TSizeBaze::Snap(const D3DVECTOR &a, const D3DVECTOR &b)
@@ -169,9 +176,8 @@ bool TSizeBaze::SnapPosition(D3DVECTOR &point, uint8_t kind, int32_t key, int32_
 double TSizeBaze::ParallelConstraint(D3DVECTOR &v, const D3DVECTOR &d, bool force) const
 {
     if (!force && (!(SnapFlags & 8) || (SnapFlags & 1))) return 1e10;
-    const double ppmm = FViews ? FViews->PixelsPerMetre() / 1000 : 0;
-    if (ppmm <= 0) return 1e10;
-    const double t = 0.001 / ppmm * double(AngleTolerance);
+    const double t = SnapPointsTolerance(FViews, AngleTolerance);
+    if (t <= 0) return 1e10;
     const double c = Cosine(v, d), sine = std::sqrt(std::max(0.0, 1 - c * c));
     const double e = Length(v) * sine;
     if (e < t) v = Scale(Length(v) * c, Unit(d));
@@ -181,9 +187,8 @@ double TSizeBaze::ParallelConstraint(D3DVECTOR &v, const D3DVECTOR &d, bool forc
 double TSizeBaze::PerpendicularConstraint(D3DVECTOR &v, const D3DVECTOR &d, bool force) const
 {
     if (!force && (!(SnapFlags & 4) || (SnapFlags & 1))) return 1e10;
-    const double ppmm = FViews ? FViews->PixelsPerMetre() / 1000 : 0;
-    if (ppmm <= 0) return 1e10;
-    const double t = 0.001 / ppmm * double(AngleTolerance);
+    const double t = SnapPointsTolerance(FViews, AngleTolerance);
+    if (t <= 0) return 1e10;
     const double e = Length(v) * std::fabs(Cosine(v, d));
     if (e >= t) return 1e10;
     const D3DVECTOR w = Cross(v, d);
@@ -267,22 +272,6 @@ bool TSizeBaze::PickEdge(int x, int y)
     return true;
 }
 
-namespace {
-void SnapPointsGuide(QPainter &painter, const TDimViews &views, const D3DVECTOR &p, const D3DVECTOR &axis, const QColor &colour)
-{
-    QPointF a, b;
-    if (!views.Project(p, a) || !views.Project(Add(p, Scale(0.1, axis)), b) || a == b) return;
-    const QPointF step = b - a;
-    const QRect r = painter.viewport();
-    const double reach = 4.0 * (r.width() + r.height()) / std::max(1e-9, std::hypot(step.x(), step.y()));
-    painter.save();
-    painter.setClipRect(r);
-    painter.setPen(QPen(colour, 1, Qt::DotLine));
-    painter.drawLine(a - step * reach, a + step * reach);
-    painter.restore();
-}
-}
-
 void TSizeBaze::PaintSnapFeedback(QPainter &painter)
 {
     // The highlighted circle through its vertices.
@@ -310,9 +299,9 @@ void TSizeBaze::PaintSnapFeedback(QPainter &painter)
             painter.drawRect(QRectF(s.x() - 2, s.y() - 2, 4, 4));
             painter.restore();
         }
-        for (const D3DVECTOR &axis : SnapPointsAxes) SnapPointsGuide(painter, *FViews, PointSnap.Point, axis, Qt::black);
-        if (PointSnap.Kind == 4 || PointSnap.Kind == 5) SnapPointsGuide(painter, *FViews, PointSnap.Point, PointSnap.GuideAxis, Qt::red);
-        if (PointSnap.Kind == 5) SnapPointsGuide(painter, *FViews, PointSnap.Point, PointSnap.GuideAxis2, Qt::red);
+        for (const D3DVECTOR &axis : SnapPointsAxes) PaintLineAcrossView(painter, *FViews, PointSnap.Point, axis, Qt::black, painter.viewport());
+        if (PointSnap.Kind == 4 || PointSnap.Kind == 5) PaintLineAcrossView(painter, *FViews, PointSnap.Point, PointSnap.GuideAxis, Qt::red, painter.viewport());
+        if (PointSnap.Kind == 5) PaintLineAcrossView(painter, *FViews, PointSnap.Point, PointSnap.GuideAxis2, Qt::red, painter.viewport());
     }
     if (EdgeFeedback.Active && FViews->CurrentView() == EdgeFeedback.View) {
         painter.save();

@@ -47,6 +47,17 @@ struct TPiece {
 };
 
 QPointF Truncated(const QPointF &p) { return QPointF(std::trunc(p.x()), std::trunc(p.y())); }
+
+// The symbol faces' signs in the fonts this program has: the symbol face's 0xC6 is the
+// diameter sign, the square face's 111 the square.
+QString ShownRunText(const TTextFormatFont &r)
+{
+    QString shown = r.Text;
+    const QString face = r.Format.FaceName();
+    if (face == QLatin1String("Symbol")) shown.replace(QChar(0x0416), QChar(0x2300));
+    if (face == QLatin1String("Wingdings")) shown.replace(QLatin1Char('o'), QChar(0x25A1));
+    return shown;
+}
 }
 
 void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
@@ -88,10 +99,11 @@ void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double 
     for (const TTextFormatFont &r : text.Runs()) {
         const TLogFontPlus &f = r.IsField() ? defaultFormat : r.Format;
         const TFontCache::TEntry &font = fonts.Get(f, scale);
-        TPiece piece{r.Text, font.Paint, text.Editing && r.IsField() ? QColor(Qt::red) : WindowsColour(f.Colour), {},
-                     int(std::lround(font.Measure.horizontalAdvance(r.Text))), int(std::lround(font.Measure.height())),
+        const QString shown = r.IsField() ? r.Text : ShownRunText(r);
+        TPiece piece{shown, font.Paint, text.Editing && r.IsField() ? QColor(Qt::red) : WindowsColour(f.Colour), {},
+                     int(std::lround(font.Measure.horizontalAdvance(shown))), int(std::lround(font.Measure.height())),
                      font.Descent, r.IsField()};
-        for (QChar ch : r.Text) piece.Cells.push_back(int(std::lround(font.Measure.horizontalAdvance(ch))));
+        for (QChar ch : shown) piece.Cells.push_back(int(std::lround(font.Measure.horizontalAdvance(ch))));
         width += piece.Width;
         if (!r.Text.isEmpty()) height = std::max(height, piece.Height);
         pieces.push_back(std::move(piece));

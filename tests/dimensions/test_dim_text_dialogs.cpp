@@ -65,3 +65,246 @@ TEST(DimTextDialogs, TheSymbolTableHoldsEachCodeOnceAndOkTakesTheCurrentCell)
 }
 
 }
+
+#include "dimensions/SizeShading.h"
+#include "dimensions/ui/FrameMechanic.h"
+
+#include <QComboBox>
+
+namespace test_dim_text_dialogs {
+
+TEST(DimHatchColour, ACustomColourIsChosenKeptInTheBoxAndACancelChangesNothing)
+{
+    TFrameMechanic frame;
+    frame.Bind(nullptr);
+    TSizeBaze &base = *frame.Baze();
+    auto *hatch = static_cast<TSizeShading *>(base.CreateSize(7, nullptr));
+    hatch->HatchStyle = 0;
+    hatch->Colour = 0x0000FF;
+    base.BeginEdit();
+    base.CurrentItem = hatch;
+    frame.Refresh();
+    auto *colours = frame.findChild<QComboBox *>(QStringLiteral("ColorBoxShading"));
+    ASSERT_TRUE(colours);
+    EXPECT_EQ(colours->count(), 17);
+    EXPECT_EQ(colours->itemText(0), QStringLiteral("Другой..."));
+    EXPECT_EQ(colours->currentData().toInt(), 0x0000FF);
+    QColor offered;
+    frame.PickCustomColour = [&](const QColor &now) {
+        offered = now;
+        return QColor(10, 20, 30);
+    };
+    emit colours->activated(0);
+    EXPECT_EQ(offered, QColor(255, 0, 0));
+    EXPECT_EQ(hatch->Colour, 0x1E140A);
+    EXPECT_EQ(base.ShadingColour, 0x1E140A);
+    EXPECT_EQ(colours->count(), 18);
+    EXPECT_EQ(colours->currentData().toInt(), 0x1E140A);
+    // A cancelled dialog: the colour stays and the box shows it.
+    frame.PickCustomColour = [](const QColor &) { return QColor(); };
+    emit colours->activated(0);
+    EXPECT_EQ(hatch->Colour, 0x1E140A);
+    EXPECT_EQ(colours->currentData().toInt(), 0x1E140A);
+    // A standard colour again.
+    emit colours->activated(colours->findData(0x00FF00));
+    EXPECT_EQ(hatch->Colour, 0x00FF00);
+    base.EndEdit();
+}
+
+}
+
+#include "dimensions/ui/ProvTextDialog.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace test_dim_text_dialogs {
+
+// A toolbar whose prepared texts library holds "Ø8 сквозное" chosen with OK.
+struct TMenuFrame {
+    QTemporaryDir Dir;
+    TFrameMechanic Frame;
+    TMenuFrame()
+    {
+        Frame.ProvTextFileName = Dir.filePath(QStringLiteral("bazetext.dat"));
+        Frame.Bind(nullptr);
+        TProvText &library = *Frame.ProvText();
+        library.NewFolder();
+        library.NewText();
+        library.NameTextList->item(1, 0)->setText(QStringLiteral("Ø8 сквозное"));
+        library.RunModal = [&library] {
+            library.NameTextList->setCurrentCell(1, 0);
+            library.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+            return library.result();
+        };
+    }
+    QAction *Action(QMenu *menu, const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); }
+};
+
+TEST(DimToolbarMenus, TheSizeMenuTogglesTheSnapSwitchesAndPutsPreparedTextsOnTheShelf)
+{
+    TMenuFrame f;
+    QMenu *menu = f.Frame.SizeMenu;
+    ASSERT_TRUE(menu);
+    struct TItem {
+        const char *Name, *Caption;
+        bool Visible;
+    } const items[] = {{"N9", "Осевой", true},           {"UpNoteText", "Над полкой...", true},
+                       {"DownNoteText", "Под полкой...", true}, {"N23", "Проставить все привязки", true},
+                       {"N12", "Перпендикулярность", false}, {"N27", "Отверстия фурнитуры", false},
+                       {"N19", "Запретить все привязи", true}, {"N28", "Копировать", false},
+                       {"N17", "Отмена", true}};
+    for (const TItem &i : items) {
+        QAction *a = f.Action(menu, i.Name);
+        ASSERT_TRUE(a) << i.Name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(i.Caption)) << i.Name;
+        EXPECT_EQ(a->isVisible(), i.Visible) << i.Name;
+    }
+    TSizeBaze &base = *f.Frame.Baze();
+    base.SetSnapFlags(22);
+    f.Action(menu, "N15")->trigger();
+    EXPECT_TRUE(base.IsSnap(128));
+    EXPECT_TRUE(f.Action(menu, "N15")->isChecked());
+    f.Action(menu, "N11")->trigger();
+    EXPECT_FALSE(base.IsSnap(2));
+    EXPECT_EQ(base.SnapMask, 16u);
+    f.Action(menu, "N23")->trigger();
+    EXPECT_EQ(base.SnapFlags, 2 | 4 | 8 | 16 | 32 | 64 | 128 | 256 | 512 | 2048);
+    f.Action(menu, "N19")->trigger();
+    EXPECT_TRUE(base.IsSnap(1));
+    f.Action(menu, "X1")->trigger();
+    EXPECT_EQ(base.CreateOrientation, 2);
+
+    // The prepared text in place of the whole text above the shelf, then below it.
+    auto *note = static_cast<TSizeNote *>(base.CreateSize(2, nullptr));
+    note->Texts[0]->InsertText(QStringLiteral("old"), 0, nullptr);
+    base.BeginEdit();
+    base.CurrentItem = note;
+    f.Action(menu, "UpNoteText")->trigger();
+    EXPECT_EQ(note->Texts[0]->Text(), QStringLiteral("Ø8 сквозное"));
+    f.Action(menu, "DownNoteText")->trigger();
+    EXPECT_EQ(note->Texts[1]->Text(), QStringLiteral("Ø8 сквозное"));
+    // Cancelled: the text stays.
+    f.Frame.ProvText()->RunModal = [&] {
+        f.Frame.ProvText()->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+        return f.Frame.ProvText()->result();
+    };
+    note->Texts[0]->DeleteText(0, note->Texts[0]->GetLength());
+    f.Action(menu, "UpNoteText")->trigger();
+    EXPECT_TRUE(note->Texts[0]->Text().isEmpty());
+    base.EndEdit();
+}
+
+TEST(DimToolbarMenus, TheTextMenuTypesSymbolsTheSizeFieldAndAPreparedText)
+{
+    TMenuFrame f;
+    QMenu *menu = f.Frame.TextMenu;
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(f.Action(menu, "N20")->isVisible());
+    EXPECT_FALSE(f.Action(menu, "N6")->isVisible());
+    TSizeBaze &base = *f.Frame.Baze();
+    auto *free = base.CreateSize(3, nullptr);
+    TText3D &text = *free->Texts[0];
+    text.DeleteText(0, text.GetLength());
+    text.BeginEdit(0);
+    ASSERT_EQ(base.EditedText(), &text);
+    const QString face = text.InputFormat.FaceName();
+    f.Action(menu, "N3")->trigger();
+    f.Action(menu, "N4")->trigger();
+    f.Action(menu, "N5")->trigger();
+    ASSERT_EQ(text.Text().size(), 3);
+    // The faces' bytes 198 and 111 as the code page's characters.
+    EXPECT_EQ(text.Text().at(0), QChar(0x0416));
+    EXPECT_EQ(text.Text().at(1), QLatin1Char('R'));
+    EXPECT_EQ(text.Text().at(2).unicode(), 111);
+    TLogFontPlus at;
+    ASSERT_TRUE(text.FormatAt(1, at));
+    EXPECT_EQ(at.FaceName(), QStringLiteral("Symbol"));
+    ASSERT_TRUE(text.FormatAt(3, at));
+    EXPECT_EQ(at.FaceName(), QStringLiteral("Wingdings"));
+    EXPECT_EQ(text.InputFormat.FaceName(), face);
+    // The size field only for overall sizes, radii and angles.
+    f.Frame.PrepareTextMenu();
+    EXPECT_FALSE(f.Action(menu, "N7")->isVisible());
+    f.Action(menu, "N20")->trigger();
+    EXPECT_TRUE(text.Text().endsWith(QStringLiteral("Ø8 сквозное")));
+    f.Frame.PickFont = [](const QFont &, bool &ok) {
+        ok = true;
+        QFont chosen(QStringLiteral("Arial"));
+        chosen.setPixelSize(22);
+        chosen.setBold(true);
+        return chosen;
+    };
+    f.Action(menu, "N1")->trigger();
+    EXPECT_EQ(text.InputFormat.FaceName(), QStringLiteral("Arial"));
+    EXPECT_EQ(text.InputFormat.lfHeight, 22);
+    EXPECT_EQ(text.InputFormat.lfWeight, 700);
+    text.EndEdit();
+}
+
+}
+
+#include "controls/ui/FloatEdit.h"
+#include "dimensions/SizeFurniture.h"
+#include "scene/FurnitureAbout.h"
+#include "scene/FurnitureBrush.h"
+#include "scene/FurnitureTree.h"
+#include "scene/ModelParts.h"
+
+#include <QGroupBox>
+#include <QToolButton>
+
+namespace test_dim_text_dialogs {
+
+TEST(DimToolbarFittings, TheGroupTurnsShiftsAndStartsTheInstrumentsOfTheSelectedFitting)
+{
+    CFurnitureTree scene;
+    scene.AddData(new CFurnitureBrush(std::move(*MakeBoxObject(0.2f, 0, 0, 0))));
+    scene.ApplyAllMatrices();
+    TFrameMechanic frame;
+    frame.Bind(nullptr);
+    TSizeBaze &base = *frame.Baze();
+    base.SetTree(&scene);
+    auto *fitting = static_cast<TSizeFurniture *>(base.CreateSize(9, nullptr));
+    fitting->PrivateTree().AddData(new CFurnitureBrush(std::move(*MakeBoxObject(0.02f, 0, 0, 0))));
+    fitting->Visible = true;
+    fitting->RotationB = {0, float(std::numbers::pi / 2), 0};
+    fitting->Rebuild(&scene);
+    ASSERT_TRUE(fitting->CopyNode());
+    auto *box = frame.findChild<QGroupBox *>(QStringLiteral("FurnitureBox"));
+    ASSERT_TRUE(box);
+    frame.Refresh();
+    EXPECT_TRUE(box->isHidden());
+    base.BeginEdit();
+    base.CurrentItem = fitting;
+    frame.Refresh();
+    EXPECT_FALSE(box->isHidden());
+    auto edit = [&](const char *name) { return frame.findChild<TFloatEdit *>(QString::fromLatin1(name)); };
+    EXPECT_NEAR(edit("FurnRotY")->Value(), 90, 1e-4);
+    // A typed turn about Z; a typed shift of 10 mm along X and 5 along Z.
+    edit("FurnRotZ")->WriteValue(45);
+    emit edit("FurnRotZ")->OnChange(edit("FurnRotZ"));
+    EXPECT_NEAR(fitting->RotationB.z, std::numbers::pi / 4, 1e-6);
+    EXPECT_NEAR(fitting->CopyNode()->GetAbout()->m_vAngles.z, std::numbers::pi / 4, 1e-6);
+    edit("FurnMoveX")->WriteValue(10);
+    edit("FurnMoveZ")->WriteValue(5);
+    frame.Button(QStringLiteral("SetMoveFurniture"))->click();
+    EXPECT_NEAR(fitting->Offset.x, 0.01, 1e-6);
+    EXPECT_NEAR(fitting->Offset.z, 0.005, 1e-6);
+    EXPECT_NEAR(fitting->CopyNode()->GetAbout()->m_vPosition.x, 0.01, 1e-6);
+    // The instrument buttons follow the base.
+    struct TCase {
+        const char *Button;
+        int Mode;
+    } const cases[] = {{"MoveFurniture", 1}, {"RepulseFurniture", 3}, {"CopyFurniture", 2}};
+    for (const TCase &c : cases) {
+        frame.Button(QString::fromLatin1(c.Button))->click();
+        EXPECT_EQ(base.InstrumentIndex(), c.Mode) << c.Button;
+        EXPECT_TRUE(frame.Button(QString::fromLatin1(c.Button))->isChecked());
+        frame.Button(QString::fromLatin1(c.Button))->click();
+        EXPECT_EQ(base.InstrumentIndex(), 0) << c.Button;
+    }
+    base.EndEdit();
+}
+
+}

@@ -13,7 +13,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -50,11 +55,23 @@ const TVariantButton StyleButtons[] = {{"AddLinRazmer", "Режим ввод л�
 // The colour box's standard colours, as 0x00BBGGRR.
 const int32_t ShadingColours[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
                                   0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+constexpr int32_t FrameMechanicCustomColour = -1;
+
+void FrameMechanicColourItem(QComboBox &box, int32_t c)
+{
+    QPixmap swatch(16, 16);
+    swatch.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    box.addItem(QIcon(swatch), QString(), c);
+}
 }
 
 namespace {
 // The main window's style file, beside the program's data.
-QString StyleFile(const QString &name) { return Paths::ProgramFolder().isEmpty() ? QString() : Paths::Join(name); }
+QString StyleFile(const QString &name)
+{
+    if (QDir::isAbsolutePath(name)) return name;
+    return Paths::ProgramFolder().isEmpty() ? QString() : Paths::Join(name);
+}
 }
 
 TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDialog(new TFormSettingsSizeBaze(this))
@@ -125,15 +142,14 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     styleList->setObjectName(QStringLiteral("StyleShading"));
     auto *colours = new QComboBox(shading);
     colours->setObjectName(QStringLiteral("ColorBoxShading"));
-    for (int32_t c : ShadingColours) {
-        QPixmap swatch(16, 16);
-        swatch.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-        colours->addItem(QIcon(swatch), QString(), c);
-    }
+    // The custom colour first, as the colour box shows it; then the standard ones.
+    colours->addItem(TranslateText(QStringLiteral("Другой...")), FrameMechanicCustomColour);
+    for (int32_t c : ShadingColours) FrameMechanicColourItem(*colours, c);
     shadingRow->addWidget(styleList);
     shadingRow->addWidget(colours);
     shading->hide();
     layout->addWidget(shading);
+    MakeFittingBox(layout);
     connect(styleList, &QComboBox::activated, this, [this, colours](int position) {
         auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
         if (!hatch || position < 0) return;
@@ -145,11 +161,23 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     connect(colours, &QComboBox::activated, this, [this, colours](int index) {
         auto *hatch = FBaze ? dynamic_cast<TSizeShading *>(FBaze->CurrentItem) : nullptr;
         if (!hatch || index < 0) return;
-        hatch->Colour = colours->itemData(index).toInt();
+        int32_t colour = colours->itemData(index).toInt();
+        if (colour == FrameMechanicCustomColour) {
+            const QColor now(hatch->Colour & 0xFF, (hatch->Colour >> 8) & 0xFF, (hatch->Colour >> 16) & 0xFF);
+            const QColor chosen = PickCustomColour ? PickCustomColour(now) : QColorDialog::getColor(now, this);
+            if (!chosen.isValid()) {
+                Refresh();
+                return;
+            }
+            colour = int32_t(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+        }
+        hatch->Colour = colour;
         FBaze->ShadingColour = hatch->Colour;
+        Refresh();
         if (FApp) FApp->Render();
     });
     layout->addStretch();
+    MakeMenus();
     for (const TVariantButton &b : StyleButtons)
         connect(Button(QString::fromLatin1(b.Name)), &QToolButton::clicked, this, [this, style = b.Variant](bool down) {
             if (!FBaze) return;
@@ -237,6 +265,7 @@ void TFrameMechanic::Bind(CMyD3DApp *app, TSizeBaze *base)
         FBaze = FOwnBaze.get();
     }
     FBaze->OnChange = [this] { Refresh(); };
+    FBaze->OnTextMenu = [this](TText3D *) { TextMenu->popup(QCursor::pos()); };
     if (const QString file = StyleFile(StyleFileName); !file.isEmpty()) LoadSettings(*FBaze, file);
     *FLiveBaze = FBaze;
     if (app) {
@@ -398,6 +427,8 @@ void TFrameMechanic::Refresh()
         }
         styleList->setCurrentIndex(THatchTable::PositionOfStyle(hatch->HatchStyle));
         auto *colours = findChild<QComboBox *>(QStringLiteral("ColorBoxShading"));
+        // A colour of its own (chosen or read) gets a place in the box.
+        if (colours->findData(hatch->Colour) < 0) FrameMechanicColourItem(*colours, hatch->Colour);
         colours->setCurrentIndex(colours->findData(hatch->Colour));
         colours->setVisible(hatch->HatchStyle == 0);
     }
@@ -412,7 +443,14 @@ void TFrameMechanic::Refresh()
         Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateVariant == b.Variant);
     for (const TVariantButton &b : OrientationButtons)
         Button(QString::fromLatin1(b.Name))->setChecked(FBaze && FBaze->CreateOrientation == b.Variant);
+    RefreshMenus();
+    RefreshFittingBox();
     --FRefreshDepth;
+}
+
+void TFrameMechanic::contextMenuEvent(QContextMenuEvent *event)
+{
+    SizeMenu->popup(event->globalPos());
 }
 
 }

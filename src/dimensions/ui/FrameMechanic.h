@@ -5,7 +5,10 @@
 #include "dimensions/SizeBaze.h"
 #include "dimensions/ui/EngineViews.h"
 
+#include <QColor>
+#include <QFont>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class CMyD3DApp;
@@ -54,8 +57,30 @@ public:
     // The prepared texts library of the program folder's "bazetext.dat", made on first use.
     class TProvText *ProvText();
     QString ProvTextFileName = QStringLiteral("bazetext.dat");
+    // The text menu of the text being typed (the base's right press opens it) and the size
+    // menu (a right press over the toolbar).
+    class QMenu *TextMenu = nullptr, *SizeMenu = nullptr;
+    void PrepareTextMenu();
+    void TypeSymbol(const char *face, int code);
+    void ChooseFont();
+    void NoteProvText(int which);
+    void RefreshMenus();
+    // The fitting group: the typed turn and shift of the selected fitting item.
+    void TurnFitting();
+    void ShiftFitting();
+    void RefreshFittingBox();
+    // The font dialog unless a test answers.
+    std::function<QFont(const QFont &, bool &)> PickFont;
+    // The hatch's custom colour: the colour dialog unless a test answers.
+    std::function<QColor(const QColor &)> PickCustomColour;
+
+protected:
+    void contextMenuEvent(class QContextMenuEvent *event) override;
 
 private:
+    void MakeMenus();
+    void MakeFittingBox(class QVBoxLayout *layout);
+    void RenderViews();
     QToolButton *AddButton(const char *name, const char *hint, const char *text);
     void StartVariant(int variant);
     void SetOrientation(int orientation);

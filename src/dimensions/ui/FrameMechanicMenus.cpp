@@ -1,0 +1,209 @@
+// The dimension toolbar's two pop-up menus: the text menu of the text being typed (font,
+// symbols, the size field, a prepared text) and the size menu (the direction of overall
+// dimensions, prepared texts above and below a callout's shelf, the snap switches, copy,
+// paste and cancel).
+#include "dimensions/ui/FrameMechanic.h"
+
+#include "dimensions/SizeNote.h"
+#include "dimensions/SizeRadial.h"
+#include "dimensions/ui/ProvTextDialog.h"
+#include "engine/MyD3DApp.h"
+#include "framework/Cp1251.h"
+#include "framework/Translate.h"
+
+#include <QActionGroup>
+#include <QFontDialog>
+#include <QMenu>
+
+namespace Dimensions {
+
+namespace {
+struct TFrameMenuSnap {
+    const char *Name, *Caption;
+    bool Visible, Checkable;
+    uint16_t Bit;
+} const FrameMenuSnaps[] = {{"N11", "К точке объекта", true, true, 2},
+                            {"N12", "Перпендикулярность", false, true, 4},
+                            {"N13", "Параллельность осям координат", false, true, 16},
+                            {"N14", "К точкам отрезка", true, true, 64},
+                            {"N15", "Центр объекта", false, true, 128},
+                            {"N16", "Середина отрезка", true, true, 32},
+                            {"N21", "Габариты объекта", false, false, 512},
+                            {"N8", "Пересечение", true, true, 256},
+                            {"N30", "Выравнивание", true, false, 2048},
+                            {"N27", "Отверстия фурнитуры", false, false, 1024}};
+
+QAction *FrameMenuAction(QMenu *menu, const char *name, const char *caption, bool visible = true)
+{
+    QAction *a = menu->addAction(TranslateText(QString::fromUtf8(caption)));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setVisible(visible);
+    return a;
+}
+
+QMenu *FrameMenuSub(QMenu *menu, const char *name, const char *caption)
+{
+    QMenu *sub = menu->addMenu(TranslateText(QString::fromUtf8(caption)));
+    sub->setObjectName(QString::fromLatin1(name));
+    return sub;
+}
+}
+
+void TFrameMechanic::MakeMenus()
+{
+    TextMenu = new QMenu(this);
+    TextMenu->setObjectName(QStringLiteral("Text3DPopup"));
+    connect(FrameMenuAction(TextMenu, "N1", "Шрифт"), &QAction::triggered, this, [this] { ChooseFont(); });
+    QMenu *symbols = FrameMenuSub(TextMenu, "N2", "Вставить символ");
+    connect(FrameMenuAction(symbols, "N3", "Диаметр"), &QAction::triggered, this, [this] { TypeSymbol("Symbol", 198); });
+    connect(FrameMenuAction(symbols, "N4", "Радиус"), &QAction::triggered, this, [this] {
+        if (FBaze && FBaze->EditedText()) FBaze->EditedText()->KeyPress(QChar(82));
+        RenderViews();
+    });
+    connect(FrameMenuAction(symbols, "N5", "Квадрат"), &QAction::triggered, this, [this] { TypeSymbol("Wingdings", 111); });
+    // "Другой ..." only paints the view again.
+    connect(FrameMenuAction(symbols, "N6", "Другой ...", false), &QAction::triggered, this, [this] { RenderViews(); });
+    connect(FrameMenuAction(TextMenu, "N7", "Вставить авторазмер"), &QAction::triggered, this, [this] {
+        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) {
+            text->InsertField(QStringLiteral("0"), std::max(0, text->Caret), AutoSizeField());
+            FBaze->Changed();
+        }
+        RenderViews();
+    });
+    connect(FrameMenuAction(TextMenu, "N20", "Вставить текст", false), &QAction::triggered, this, [this] {
+        TText3D *text = FBaze ? FBaze->EditedText() : nullptr;
+        if (text && ProvText()->Execute()) text->InsertText(ProvText()->ChosenText, std::max(0, text->Caret), &text->InputFormat);
+        RenderViews();
+    });
+    TextMenu->addSeparator()->setObjectName(QStringLiteral("N24"));
+    connect(TextMenu, &QMenu::aboutToShow, this, [this] { PrepareTextMenu(); });
+
+    SizeMenu = new QMenu(this);
+    SizeMenu->setObjectName(QStringLiteral("PopupSize"));
+    QMenu *input = FrameMenuSub(SizeMenu, "GabariteSizeMenu", "Режим ввода");
+    input->menuAction()->setVisible(false);
+    auto *directions = new QActionGroup(this);
+    struct TDirection {
+        const char *Name, *Caption;
+        int Orientation;
+    } const directionList[] = {{"N9", "Осевой", 0}, {"X1", "||X", 2}, {"Y1", "||Y", 3}, {"Z1", "||Z", 4}};
+    for (const TDirection &d : directionList) {
+        QAction *a = FrameMenuAction(input, d.Name, d.Caption);
+        a->setCheckable(true);
+        directions->addAction(a);
+        connect(a, &QAction::triggered, this, [this, o = d.Orientation] { SetOrientation(o); });
+    }
+    QMenu *prepared = FrameMenuSub(SizeMenu, "Note_InsertProvText", "Вставить текст");
+    prepared->menuAction()->setVisible(false);
+    connect(FrameMenuAction(prepared, "UpNoteText", "Над полкой..."), &QAction::triggered, this, [this] { NoteProvText(0); });
+    connect(FrameMenuAction(prepared, "DownNoteText", "Под полкой..."), &QAction::triggered, this, [this] { NoteProvText(1); });
+    QMenu *snaps = FrameMenuSub(SizeMenu, "N10", "Привязки");
+    snaps->menuAction()->setVisible(false);
+    connect(FrameMenuAction(snaps, "N23", "Проставить все привязки"), &QAction::triggered, this, [this] {
+        if (FBaze)
+            for (uint16_t bit : {2, 4, 8, 16, 32, 64, 128, 256, 512, 2048}) FBaze->SetSnap(bit);
+        Refresh();
+    });
+    snaps->addSeparator()->setObjectName(QStringLiteral("N22"));
+    for (const TFrameMenuSnap &s : FrameMenuSnaps) {
+        QAction *a = FrameMenuAction(snaps, s.Name, s.Caption, s.Visible);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, bit = s.Bit] {
+            if (FBaze) FBaze->ToggleSnap(bit);
+            Refresh();
+        });
+    }
+    snaps->addSeparator()->setObjectName(QStringLiteral("N18"));
+    QAction *none = FrameMenuAction(snaps, "N19", "Запретить все привязи");
+    none->setCheckable(true);
+    connect(none, &QAction::triggered, this, [this] {
+        if (FBaze) FBaze->ToggleSnap(1);
+        Refresh();
+    });
+    connect(FrameMenuAction(SizeMenu, "N28", "Копировать", false), &QAction::triggered, this, [this] { Copy(); });
+    connect(FrameMenuAction(SizeMenu, "N29", "Вставить", false), &QAction::triggered, this, [this] { Paste(); });
+    connect(FrameMenuAction(SizeMenu, "N17", "Отмена"), &QAction::triggered, this, [this] {
+        if (FBaze) FBaze->Cancel();
+        Refresh();
+        RenderViews();
+    });
+}
+
+// The menus follow the base: the snap switches' checks, the direction, the size field entry.
+void TFrameMechanic::RefreshMenus()
+{
+    if (!SizeMenu || !FBaze) return;
+    for (const TFrameMenuSnap &s : FrameMenuSnaps)
+        if (QAction *a = SizeMenu->findChild<QAction *>(QString::fromLatin1(s.Name))) a->setChecked(FBaze->IsSnap(s.Bit));
+    if (QAction *a = SizeMenu->findChild<QAction *>(QStringLiteral("N19"))) a->setChecked(FBaze->IsSnap(1));
+    const char *directions[] = {"N9", nullptr, "X1", "Y1", "Z1"};
+    const int o = FBaze->CreateOrientation;
+    if (o >= 0 && o <= 4 && directions[o])
+        if (QAction *a = SizeMenu->findChild<QAction *>(QString::fromLatin1(directions[o]))) a->setChecked(true);
+}
+
+void TFrameMechanic::PrepareTextMenu()
+{
+    TText3D *text = FBaze ? FBaze->EditedText() : nullptr;
+    QAction *field = TextMenu->findChild<QAction *>(QStringLiteral("N7"));
+    if (!text || !field) return;
+    field->setEnabled(!text->HasField());
+    const TSizeMinimum *owner = nullptr;
+    for (const auto &item : FBaze->Items())
+        for (const auto &t : item->Texts)
+            if (t.get() == text) owner = item.get();
+    field->setVisible(owner && (owner->Style == 1 || owner->Style == 4 || owner->Style == 6));
+}
+
+void TFrameMechanic::TypeSymbol(const char *face, int code)
+{
+    if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) {
+        const TLogFontPlus kept = text->InputFormat;
+        text->InputFormat.SetFaceName(QString::fromLatin1(face));
+        // The code is the face's byte; the text keeps the code page's character for it.
+        text->KeyPress(Cp1251::ToString(QByteArray(1, char(code))).at(0));
+        text->InputFormat = kept;
+    }
+    RenderViews();
+}
+
+void TFrameMechanic::ChooseFont()
+{
+    TText3D *text = FBaze ? FBaze->EditedText() : nullptr;
+    if (text) {
+        const TLogFontPlus &f = text->InputFormat;
+        QFont start(f.FaceName());
+        start.setPixelSize(std::max(1, std::abs(int(f.lfHeight))));
+        start.setBold(f.lfWeight >= 700);
+        start.setItalic(f.lfItalic != 0);
+        bool ok = false;
+        const QFont chosen = PickFont ? PickFont(start, ok) : QFontDialog::getFont(&ok, start, this);
+        if (ok) {
+            text->InputFormat.SetFaceName(chosen.family());
+            text->InputFormat.lfHeight = chosen.pixelSize() > 0 ? chosen.pixelSize() : int32_t(std::lround(chosen.pointSizeF()));
+            text->InputFormat.lfWeight = chosen.bold() ? 700 : 400;
+            text->InputFormat.lfItalic = chosen.italic() ? 1 : 0;
+        }
+    }
+    RenderViews();
+}
+
+// A prepared text in place of the whole text above (0) or below (1) the selected callout's shelf.
+void TFrameMechanic::NoteProvText(int which)
+{
+    auto *note = FBaze ? dynamic_cast<TSizeNote *>(FBaze->CurrentItem) : nullptr;
+    if (note && ProvText()->Execute()) {
+        TText3D &text = *note->Texts[size_t(which)];
+        text.DeleteText(0, text.GetLength());
+        text.InsertText(ProvText()->ChosenText, 0, nullptr);
+        note->Dirty = true;
+    }
+    RenderViews();
+}
+
+void TFrameMechanic::RenderViews()
+{
+    if (FApp) FApp->Render();
+}
+
+}

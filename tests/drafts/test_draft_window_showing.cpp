@@ -5,10 +5,12 @@
 
 #include "dimensions/SizeBaze.h"
 #include "dimensions/SizeStyle.h"
+#include "dimensions/ui/FrameMechanic.h"
 #include "framework/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -143,6 +145,30 @@ TEST(DraftShowing, TheAutomaticSizesSwitchIsReadAndWrittenBesideTheStyle)
     base.AutoSize = true;
     ASSERT_TRUE(Dimensions::SaveSettings(base, style));
     EXPECT_EQ(TIniFile(ini).ReadString(QStringLiteral("SIZEBAZE"), QStringLiteral("IsAutoSize"), QString()), QStringLiteral("1"));
+}
+
+}
+
+namespace test_draft_window_showing {
+
+// A layout chosen draws the entry anew; every refresh of the dimension toolbar brings the
+// document buttons up to date.
+TEST(DraftShowing, ALayoutRedrawsTheEntryAndTheToolbarsRefreshTheDocumentButtons)
+{
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    w.ChooseEntry(EntryOf(w, shown.Scene.Tall));
+    ASSERT_EQ(w.DraftTree()->Count(), 1);
+    w.DraftTree()->DeleteAll();
+    w.SetLayoutType(4);
+    EXPECT_EQ(w.DraftTree()->Count(), 1);
+    EXPECT_EQ(w.LayoutType(), 4);
+    TViewPanel *d = DocumentOfEntry(w, EntryOf(w, shown.Scene.Tall));
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(w.IsPrint->isChecked());
+    d->FIsPrint = 0;
+    w.FrameMechanic1->Refresh();
+    EXPECT_FALSE(w.IsPrint->isChecked());
 }
 
 }

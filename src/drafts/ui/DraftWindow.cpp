@@ -371,6 +371,7 @@ bool TDraftWindowDlg::EnsureEngine()
     FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
     BindFurnitureTree(*FApp, FDraftTree.get());
     FrameMechanic1->Bind(FApp.get(), &FState.Baze());
+    FrameMechanic1->OnRefresh = [this] { UpdateDocumentButtons(); };
     FState.Baze().SetTree(FDraftTree.get());
     // Items find their objects among the drafted scene's, by key.
     FState.Baze().SetBindTree(FSourceTree);
@@ -586,12 +587,12 @@ void TDraftWindowDlg::StraightenSingleObject()
     FDraftTree->ApplyAllMatrices();
 }
 
-void TDraftWindowDlg::ChooseEntry(int entry)
+void TDraftWindowDlg::ChooseEntry(int entry, bool store)
 {
     if (!EnsureEngine() || entry < 0 || size_t(entry) >= FListing.Entries.size()) return;
     if (FRestorePending)
         FRestorePending = false;
-    else
+    else if (store)
         StoreCurrentDocument();
     const TDraftEntry &e = FListing.Entries[size_t(entry)];
     ++FUpdateLock;
@@ -701,7 +702,12 @@ void TDraftWindowDlg::SetLayoutType(int type)
         d->ReadLayoutButtons(down);
     }
     DrawPanelResize();
-    ShowCurrentDocument();
+    // The entry chosen again, its objects drawn anew for the layout; the views were stored
+    // into the layout they showed.
+    if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0)
+        ChooseEntry(d->FTreeItem, false);
+    else
+        ShowCurrentDocument();
     FollowTemplateButtons();
     Render();
 }

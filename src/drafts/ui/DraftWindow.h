@@ -51,8 +51,8 @@ public:
     // nothing to list.
     bool FillObjectsTree(CFurnitureTree *tree);
     // Makes an entry of the objects tree current: its objects copied into the draft scene and
-    // its document shown.
-    void ChooseEntry(int entry);
+    // its document shown; `store` false leaves the current document's views unstored.
+    void ChooseEntry(int entry, bool store = true);
     // The view commands and render modes of the current view.
     void SetViewKind(int kind);
     void SetRenderMode(int mode);

@@ -286,7 +286,8 @@ void TDraftWindowDlg::BuildForm()
             ViewMenu->popup(DrawPanel->mapToGlobal(QPoint(x, y)));
             return;
         }
-        if (!FExplodedEntry && !FCameraTool && FApp) {
+        // The toolbar hears the press with a camera tool too.
+        if (!FExplodedEntry && FApp) {
             const RECT r = FApp->ActiveRect();
             FrameMechanic1->MouseDown(button, shift, x - r.left, y - r.top);
         }

@@ -530,4 +530,17 @@ TEST_F(DimensionsWindow, AnRIsPlacedOnARoundedCornerTheAnalysisFound)
     EXPECT_NEAR(radial->Centre.y, 0.05, 1e-4);
 }
 
+TEST_F(DimensionsWindow, SwappingTwoViewsTakesTheirDimensionsAlong)
+{
+    Command("BtnRoomSizes")->trigger();
+    Dimensions::TSizeMinimum *first = Baze().CreateSize(3, nullptr);
+    Dimensions::TSizeMinimum *second = Baze().CreateSize(3, nullptr);
+    first->View = 0;
+    second->View = 2;
+    form->SwapViews(0, 2);
+    EXPECT_EQ(first->View, 2);
+    EXPECT_EQ(second->View, 0);
+    EXPECT_TRUE(first->Dirty);
+}
+
 }

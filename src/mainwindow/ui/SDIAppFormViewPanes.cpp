@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
+#include "dimensions/ui/FrameMechanic.h"
 #include "engine/ui/ViewHost.h"
 #include "mainwindow/ui/CameraWalkKeys.h"
 #include "viewtools/Rulers.h"
@@ -178,6 +179,8 @@ void TSDIAppForm::SwapViews(int e, int c)
     FD3DApp->SetViewRenderMode(uint32_t(c), mode);
     FD3DApp->SelectView(uint32_t(active));
     if (FRulers) FRulers->SwapViews(e, c);
+    // The dimensions go with their views.
+    if (FrameMechanic1 && FrameMechanic1->Baze()) FrameMechanic1->Baze()->SwapSizeViews(e, c);
     FD3DApp->Render();
 }
 

@@ -256,6 +256,8 @@ public:
     int SelectedView = 0;
     int LastSnapKind = 0;
     uint16_t SnapFlags = 22;
+    // Overall sizes placed by themselves on a draft layout shown the first time ("IsAutoSize").
+    bool AutoSize = true;
     std::function<void()> OnChange;
     // The selected text and the text being edited (the toolbar's current text); at most one each.
     TText3D *SelectedText = nullptr;

@@ -1,9 +1,12 @@
 #include "dimensions/SizeStyle.h"
 
 #include "dimensions/SizeBaze.h"
+#include "framework/IniFile.h"
 #include "project/SafeSave.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 namespace Dimensions {
@@ -43,8 +46,15 @@ void StyleToBase(const TSettingsSizeBaze &style, TSizeBaze &base)
     base.NeedsRender = true;
 }
 
+namespace {
+// The automatic-sizes switch lives in settings.ini beside the style file, for both bases.
+QString SizeStyleIniOf(const QString &styleFile) { return QFileInfo(styleFile).dir().filePath(QStringLiteral("settings.ini")); }
+const QString SizeStyleIniSection = QStringLiteral("SIZEBAZE"), SizeStyleIniKey = QStringLiteral("IsAutoSize");
+}
+
 void LoadSettings(TSizeBaze &base, const QString &fileName)
 {
+    base.AutoSize = TIniFile(SizeStyleIniOf(fileName)).ReadBool(SizeStyleIniSection, SizeStyleIniKey, base.AutoSize);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return;
     TSettingsSizeBaze style;
@@ -55,7 +65,9 @@ void LoadSettings(TSizeBaze &base, const QString &fileName)
 bool SaveSettings(const TSizeBaze &base, const QString &fileName)
 {
     Project::TSafeFileWriter writer;
-    return writer.Write(fileName, StyleFromBase(base).ToBytes()) == Project::TSafeFileWriter::TResult::Saved;
+    const bool saved = writer.Write(fileName, StyleFromBase(base).ToBytes()) == Project::TSafeFileWriter::TResult::Saved;
+    TIniFile(SizeStyleIniOf(fileName)).WriteBool(SizeStyleIniSection, SizeStyleIniKey, base.AutoSize);
+    return saved;
 }
 
 }

@@ -117,3 +117,12 @@ TTitleLayout LayoutTitle(int blockWidth, int shorterSide)
 }
 
 }
+
+namespace Drafts {
+
+int CaptionFontWeight(int styleWeight, double symbolScale)
+{
+    return std::clamp(int(std::floor(styleWeight * symbolScale)), 0, 1000);
+}
+
+}

@@ -27,6 +27,9 @@ TSheetPlace PlaceSheet(double ratioSheet, double scaleSheet, int boxWidth, int b
 
 // The sheet's shorter side over 740 pixels.
 double SheetFactorOf(int sheetWidth, int sheetHeight);
+// The pane caption's font weight: the dimension style's weight scaled with the sheet, whole
+// (0 stays the face's own weight).
+int CaptionFontWeight(int styleWeight, double symbolScale);
 // The zoom of a pane that shows its drawing at m1 : m2 (zeros count as 1) on a sheet of factor
 // F when one millimetre takes `millimetre` screen units at its camera now.
 double ScaleZoomFactor(double sheetFactor, double m1, double m2, double millimetre);

@@ -107,3 +107,19 @@ TEST(DraftSheet, ZoomFactorsOfTheScaleAndTheWheel)
 }
 
 }
+
+namespace test_draft_sheet_caption {
+
+// The caption's weight follows the sheet, rounded down; none given stays none.
+TEST(DraftSheet, TheCaptionWeightIsTheStylesScaledWithTheSheet)
+{
+    struct TCase {
+        int Weight;
+        double Scale;
+        int Out;
+    };
+    for (const TCase &c : {TCase{700, 1.0, 700}, TCase{700, 0.5, 350}, TCase{400, 0.73, 292}, TCase{0, 2.0, 0}, TCase{900, 2.0, 1000}})
+        EXPECT_EQ(Drafts::CaptionFontWeight(c.Weight, c.Scale), c.Out) << c.Weight << " " << c.Scale;
+}
+
+}

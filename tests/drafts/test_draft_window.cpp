@@ -42,6 +42,8 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
     TTwoBoxes scene;
     TDraftState state;
     QByteArray saved;
+    // Only the dimension placed by hand.
+    state.Baze().AutoSize = false;
     {
         TDraftWindowDlg w(state, dir.path());
         w.show();
@@ -102,6 +104,7 @@ TEST(DraftWindow, AnObjectIsDrawnFromTheTopScaledPrintedAndComesBackWithTheProje
 
     // A new program run: the drafts are read before the window lists the scene again.
     TDraftState reopened;
+    reopened.Baze().AutoSize = false;
     auto r = InfoFurniture::TMemoryCursor::ForRead(saved);
     reopened.Read(r, uint32_t(saved.size()), nullptr);
     TDraftWindowDlg w(reopened, dir.path());
@@ -257,6 +260,8 @@ TEST(DraftWindow, TheFittingHolesOfTheChosenObjectAreDrawnAndFillACallout)
     QTemporaryDir dir;
     TTwoBoxes scene;
     TDraftState state;
+    // The notes come from the button here.
+    state.Baze().AutoSize = false;
     TDraftWindowDlg w(state, dir.path());
     D3DVECTOR max, min;
     GetNodeBounds(scene.Tall, max, min);
@@ -333,6 +338,8 @@ TEST(DraftWindow, OverallDimensionsArePlacedOnceAndRadiiOnlyOnArcs)
     QTemporaryDir dir;
     TTwoBoxes scene;
     TDraftState state;
+    // The button alone places them here.
+    state.Baze().AutoSize = false;
     TDraftWindowDlg w(state, dir.path());
     w.show();
     QApplication::processEvents();

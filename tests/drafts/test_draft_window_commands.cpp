@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace test_draft_window_commands {

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
@@ -209,6 +210,28 @@ TEST(DraftPrint, ThePdfPageCarriesTheTitleTextsAndEachPictureInItsPlace)
     const QImage drawing = page.copy(0, 0, page.width(), page.height() * 11 / 12 - 2);
     EXPECT_GT(DarkPixels(drawing), 10);
     EXPECT_GT(DarkPixels(page.copy(0, page.height() * 11 / 12, page.width(), page.height() / 12)), 5);
+}
+
+}
+
+namespace test_draft_window_print {
+
+// While its pictures are taken, a printed object's entry shows the printed mark alone.
+TEST(DraftPrint, APrintedObjectsEntryIsMarkedWhileItsPicturesAreTaken)
+{
+    TPrintWindow p;
+    TDraftWindowDlg &w = p.W;
+    p.DocumentOf(p.Scene.Tall).FIsPrint = 1;
+    TRecordingSink sink;
+    QStringList marks;
+    sink.OnPicture = [&](const QString &) {
+        const QTreeWidgetItem *item = w.ObjectsTreeView->currentItem();
+        ASSERT_TRUE(item && item->parent());
+        marks << item->text(1);
+    };
+    ASSERT_TRUE(w.PrintDocuments(sink));
+    ASSERT_FALSE(marks.isEmpty());
+    for (const QString &m : marks) EXPECT_EQ(m, QStringLiteral("П"));
 }
 
 }

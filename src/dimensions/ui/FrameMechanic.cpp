@@ -445,6 +445,7 @@ void TFrameMechanic::Refresh()
         Button(QString::fromLatin1(b.Name))->setChecked(FBaze && FBaze->CreateOrientation == b.Variant);
     RefreshMenus();
     RefreshFittingBox();
+    if (OnRefresh) OnRefresh();
     --FRefreshDepth;
 }
 

@@ -44,6 +44,8 @@ public:
     void LeaveMode();
     void ClearAll();
     void Refresh();
+    // Called at the end of every refresh (the draft window follows with its document buttons).
+    std::function<void()> OnRefresh;
 
     QToolButton *Button(const QString &name) const;
     // "Настройка размеров...": the style dialog of the base, modal.

@@ -183,7 +183,14 @@ void TDraftWindowDlg::FollowRenderButtons()
 
 void TDraftWindowDlg::AlignPanes()
 {
-    if (!FApp || !FDraftTree || !FDraftTree->GetFirst()) return;
+    if (!FitPanesToOneScale()) return;
+    StoreCurrentDocument();
+    if (!FUpdateLock) Render();
+}
+
+bool TDraftWindowDlg::FitPanesToOneScale()
+{
+    if (!FApp || !FDraftTree || !FDraftTree->GetFirst()) return false;
     const TPaneLayout layout = LayoutPanes(FLayoutType, FMaximizedView, DrawPanel->width(), DrawPanel->height(), !FPrinting);
     std::array<double, 4> scales{};
     uint8_t perspective = 0;
@@ -201,8 +208,7 @@ void TDraftWindowDlg::AlignPanes()
     const std::array<double, 4> zooms = CommonScaleZooms(scales, layout.FitViews, perspective);
     for (int v = 0; v < 4; ++v)
         if (zooms[size_t(v)] != 1) ForViewCamera(v, [&](CCamera &c) { c.Zoom(float(zooms[size_t(v)])); });
-    StoreCurrentDocument();
-    if (!FUpdateLock) Render();
+    return true;
 }
 
 void TDraftWindowDlg::PaintZoomFrame(QPainter &painter)

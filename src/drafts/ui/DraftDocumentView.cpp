@@ -11,6 +11,7 @@
 #include "scene/NodeGeometry.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -21,8 +22,26 @@ void TDraftWindowDlg::StoreCurrentDocument()
     if (TViewPanel *d = Current()) StoreViewState(*d);
 }
 
+void TDraftWindowDlg::SelectCurrentDocument()
+{
+    FState.CurrentDocument = -1;
+    QTreeWidgetItem *chosen = ObjectsTreeView->currentItem();
+    for (size_t i = 0; chosen && i < FState.Documents.size(); ++i) {
+        const int item = FState.Documents[i].FTreeItem;
+        if (item >= 0 && size_t(item) < FItems.size() && FItems[size_t(item)] == chosen) {
+            FState.CurrentDocument = int(i);
+            break;
+        }
+    }
+    // The base shows and places the items of the document's object.
+    const TViewPanel *d = Current();
+    FState.Baze().SetCurrentNode(d ? d->FNode : nullptr);
+    FState.Baze().RefreshView(-1);
+}
+
 void TDraftWindowDlg::ShowCurrentDocument()
 {
+    SelectCurrentDocument();
     if (TViewPanel *d = Current()) ApplyViewState(*d);
 }
 
@@ -83,8 +102,7 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
             ForViewCamera(p, [&](CCamera &c) { c.SetViewAndProjection(d.FProjection[i], d.FEye[i], d.FTarget[i], d.FUp[i], 0.1f, 1000.0f); });
         }
     }
-    // A fresh layout's panes fit the drawing with one common scale.
-    if (d.FFresh[size_t(l)]) AlignPanes();
+    const bool fresh = d.FFresh[size_t(l)] != 0;
     for (int p = 0; p < PaneCount; ++p) {
         double &pending = d.FPendingScale[size_t(Cell(p, l))];
         if (pending == 0) continue;
@@ -95,6 +113,23 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
         });
         d.FScale[size_t(p)] = pending;
         pending = 0;
+    }
+    if (BtnZoomWindow) {
+        const QSignalBlocker still(BtnZoomWindow);
+        BtnZoomWindow->setChecked(d.FMaximized[size_t(l)] != 0);
+    }
+    if (FDraftTree) FDraftTree->ApplyAllMatrices();
+    // Every showing fits the panes with one common scale; a pane given a drawing scale keeps it.
+    FitPanesToOneScale();
+    KeepDrawingScales(true);
+    // A layout shown the first time gets its overall sizes, pane by pane, with the setting on.
+    if (fresh && !FExplodedEntry && FState.Baze().AutoSize) {
+        const int view = CurrentView();
+        for (int k = 0; k < PaneCount; ++k) {
+            SetCurrentView(k);
+            AutoSizeClick();
+        }
+        SetCurrentView(view);
     }
     d.FFresh[size_t(l)] = 0;
     if (d.FName.isEmpty()) d.FName = FEntryCaption;

@@ -3,7 +3,9 @@
 // printed.
 #include "drafts/ui/DraftWindow.h"
 
+#include "dimensions/SizeBaze.h"
 #include "drafts/DraftViews.h"
+#include "drafts/SheetGeometry.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
 
@@ -47,6 +49,9 @@ void TDraftWindowDlg::PaintViewInfo(QPainter &painter)
     if (!FPrinting && m > 0) {
         QFont font = painter.font();
         font.setPixelSize(std::max(6, int(std::floor(FSettings.WidthFontSizeName * sheet))));
+        const Dimensions::TSizeBaze &base = FState.Baze();
+        font.setFamily(QString::fromLatin1(base.DefaultFormat.lfFaceName));
+        if (const int weight = CaptionFontWeight(base.DefaultFormat.lfWeight, base.SymbolScale); weight > 0) font.setWeight(QFont::Weight(weight));
         painter.setFont(font);
         painter.setPen(QColor(192, 192, 192));
         painter.setBackgroundMode(Qt::TransparentMode);

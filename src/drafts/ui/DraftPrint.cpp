@@ -17,6 +17,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
+#include <QTreeWidgetItem>
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
@@ -87,11 +88,13 @@ void TDraftWindowDlg::AddPanePicture(TDraftPrintSink &sink, int pane, const TPan
     Dimensions::TSizeBaze &base = FState.Baze();
     const double keptText = base.TextScale;
     base.TextScale = keptText * size.Width / w;
+    base.RefreshView(pane);
     const TViewPanel *d = Current();
     const QString caption = FEntryCaption + QStringLiteral(" ( ") + ViewKindName(FViewKinds[size_t(pane)]) + QStringLiteral(" )");
     const TScreenshotResult shot = SaveScreenshot(*FApp, DrawPanel->Device(), uint32_t(pane), QDir(FPrintDir).filePath(name),
                                                   int(size.Width), int(size.Height), 0);
     base.TextScale = keptText;
+    base.RefreshView(pane);
     if (!shot.Written) return;
     const int key = d && d->FNode ? d->FNode->GetKey() : -1;
     sink.AddPicture(name, FPrintPage, key, left, top, width, height, shot.Scale, caption);
@@ -106,6 +109,9 @@ void TDraftWindowDlg::AddPrintPage(TDraftPrintSink &sink)
         progress->ElementCount = 4;
         progress->ElementPos = 0;
     }
+    // A printed object's entry is marked.
+    if (const int item = Current()->FTreeItem; item >= 0 && size_t(item) < FItems.size() && FItems[size_t(item)]->parent())
+        FItems[size_t(item)]->setText(1, QStringLiteral("П"));
     // The sheet at print size: its panes and title block laid out on it.
     PanelSheet->setGeometry(PanelSheet->x(), PanelSheet->y(), PrintSheetWidth, PrintSheetHeight(FState.RatioSheet));
     PanelSheet->layout()->activate();

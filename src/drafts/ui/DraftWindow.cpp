@@ -286,7 +286,8 @@ void TDraftWindowDlg::BuildForm()
             ViewMenu->popup(DrawPanel->mapToGlobal(QPoint(x, y)));
             return;
         }
-        if (!FExplodedEntry && !FCameraTool && FApp) {
+        // The toolbar hears the press with a camera tool too.
+        if (!FExplodedEntry && FApp) {
             const RECT r = FApp->ActiveRect();
             FrameMechanic1->MouseDown(button, shift, x - r.left, y - r.top);
         }
@@ -371,8 +372,10 @@ bool TDraftWindowDlg::EnsureEngine()
     FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
     BindFurnitureTree(*FApp, FDraftTree.get());
     FrameMechanic1->Bind(FApp.get(), &FState.Baze());
+    FrameMechanic1->OnRefresh = [this] { UpdateDocumentButtons(); };
     FState.Baze().SetTree(FDraftTree.get());
-    FState.Baze().SetBindTree(FDraftTree.get());
+    // Items find their objects among the drafted scene's, by key.
+    FState.Baze().SetBindTree(FSourceTree);
     static const int ViewInfoTag = 0;
     FApp->AddCanvasPaintHandler(this, &ViewInfoTag, [this](QPainter &p) {
         PaintHoles(p);
@@ -482,20 +485,22 @@ void TDraftWindowDlg::DrawPanelResize()
     Render();
 }
 
-void TDraftWindowDlg::KeepDrawingScales()
+void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
 {
-    if (!FApp || FPrinting) return;
-    FState.Baze().SymbolScale = SheetFactor();
+    if (!FApp || (FPrinting && !whilePrinting)) return;
+    if (!FPrinting) FState.Baze().SymbolScale = SheetFactor();
     const TViewPanel *d = Current();
     if (!d) return;
     // A resize keeps each pane's drawing scale.
     for (int v = 0; v < 4; ++v) {
         const double s = d->FScale[size_t(v)];
-        if (s <= 0) continue;
-        WithViewCamera(v, [&](CCamera &c) {
-            const double now = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor();
-            if (now > 0) c.Zoom(float(s / now));
-        });
+        if (s > 0)
+            WithViewCamera(v, [&](CCamera &c) {
+                const double now = FApp->GetScreenScale(nullptr) * MillimetreScale / SheetFactor();
+                if (now > 0) c.Zoom(float(s / now));
+            });
+        // The pane's items are made again for its new size.
+        FState.Baze().SwapSizeViews(v, v);
     }
 }
 
@@ -553,6 +558,7 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     FState.SyncDocuments(FListing.Entries, FTemplates.Assembly, FTemplates.Part, FListing.ListedCount);
     ObjectsTreeView->setCurrentItem(FItems.front());
     if (!FRestorePending && FApp) ChooseEntry(0);
+    if (FApp) FState.Baze().SetBindTree(FSourceTree);
     UpdateDocumentButtons();
     SpeedButton11->setChecked(FState.RatioSheet > 1);
     SpeedButton12->setChecked(FState.RatioSheet <= 1);
@@ -582,12 +588,12 @@ void TDraftWindowDlg::StraightenSingleObject()
     FDraftTree->ApplyAllMatrices();
 }
 
-void TDraftWindowDlg::ChooseEntry(int entry)
+void TDraftWindowDlg::ChooseEntry(int entry, bool store)
 {
     if (!EnsureEngine() || entry < 0 || size_t(entry) >= FListing.Entries.size()) return;
     if (FRestorePending)
         FRestorePending = false;
-    else
+    else if (store)
         StoreCurrentDocument();
     const TDraftEntry &e = FListing.Entries[size_t(entry)];
     ++FUpdateLock;
@@ -650,15 +656,14 @@ void TDraftWindowDlg::ChooseEntry(int entry)
     FDraftTree->DeselectAll();
     FDraftTree->ApplyAllMatrices();
     // The document of the entry.
-    FState.CurrentDocument = -1;
-    for (size_t i = 0; i < FState.Documents.size(); ++i)
-        if (FState.Documents[i].FTreeItem == entry) {
-            FState.CurrentDocument = int(i);
-            break;
-        }
+    if (size_t(entry) < FItems.size() && ObjectsTreeView->currentItem() != FItems[size_t(entry)]) {
+        const QSignalBlocker still(ObjectsTreeView);
+        ObjectsTreeView->setCurrentItem(FItems[size_t(entry)]);
+    }
     ShowCurrentDocument();
+    FDraftTree->ApplyAllMatrices();
     FollowTemplateButtons();
-    FState.Baze().SetTree(FDraftTree.get());
+    FState.Baze().SetTree(FDraftTree.get(), !e.Root);
     FState.Baze().Enabled = FExplodedEntry == 0;
     EnableDimensionTools(FExplodedEntry == 0);
     FollowRenderButtons();
@@ -698,7 +703,12 @@ void TDraftWindowDlg::SetLayoutType(int type)
         d->ReadLayoutButtons(down);
     }
     DrawPanelResize();
-    ShowCurrentDocument();
+    // The entry chosen again, its objects drawn anew for the layout; the views were stored
+    // into the layout they showed.
+    if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0)
+        ChooseEntry(d->FTreeItem, false);
+    else
+        ShowCurrentDocument();
     FollowTemplateButtons();
     Render();
 }
@@ -771,6 +781,7 @@ void TDraftWindowDlg::ClearDrafts()
     FMaximizedView = 0;
     if (FDraftTree) FDraftTree->DeleteAll();
     FSourceTree = nullptr;
+    FState.Baze().SetBindTree(nullptr);
     FListing = {};
     FItems.clear();
     ObjectsTreeView->clear();

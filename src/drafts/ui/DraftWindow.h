@@ -51,8 +51,8 @@ public:
     // nothing to list.
     bool FillObjectsTree(CFurnitureTree *tree);
     // Makes an entry of the objects tree current: its objects copied into the draft scene and
-    // its document shown.
-    void ChooseEntry(int entry);
+    // its document shown; `store` false leaves the current document's views unstored.
+    void ChooseEntry(int entry, bool store = true);
     // The view commands and render modes of the current view.
     void SetViewKind(int kind);
     void SetRenderMode(int mode);
@@ -149,6 +149,8 @@ public:
 
     // "Выравнивание": the panes of the layout fitted to the drawing with one common scale.
     void AlignPanes();
+    // The fit alone, the document and the picture left as they are; false with nothing drawn.
+    bool FitPanesToOneScale();
     // All camera tools up, no tool.
     void ReleaseCameraButtons();
     // "Каркас", "Удаление невидимых линий" and "Пунктирные невидимые линии" follow the active view.
@@ -188,7 +190,9 @@ private:
     void BuildCommandButtons(QHBoxLayout *bar);
     void BuildCommandMenus(QMenuBar *bar, QMenu *file);
     void EnableDimensionTools(bool on);
-    void KeepDrawingScales();
+    // The panes zoomed back to the document's drawing scales; a resize for the printed sheet
+    // leaves them, a document shown for its page keeps them.
+    void KeepDrawingScales(bool whilePrinting = false);
     void PaintPanelNumbers(QPainter &painter);
     void PaintZoomFrame(QPainter &painter);
     int FFrameX = 0, FFrameY = 0;
@@ -204,6 +208,8 @@ private:
     void SheetResize();
     void StoreCurrentDocument();
     void ShowCurrentDocument();
+    // The document of the objects tree's chosen item, its object told to the base.
+    void SelectCurrentDocument();
     void StoreViewState(TViewPanel &d);
     void ApplyViewState(TViewPanel &d);
     void SetViewCamera(int view, int kind);

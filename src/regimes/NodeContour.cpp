@@ -260,8 +260,10 @@ CFurnitureNode *TINodeSimplify::Simplify(const D3DVECTOR &direction)
     D3DVECTOR axis = direction;
     Normalize3(axis);
     const D3DVECTOR drop = Scale3D(axis, float(contour.FMinDepth));
+    // A placement that cannot be undone (a damaged file's zero scale) has no outline: the node
+    // keeps its own shape.
     D3DMATRIX inverse;
-    NK_CHECK_TEXT(InvertMatrix(inverse, about->m_mWorld) == S_OK, "InvertMatrix");
+    if (InvertMatrix(inverse, about->m_mWorld) != S_OK) return nullptr;
     for (D3DVECTOR &p : points) {
         const D3DVECTOR lowered = Add3D(p, drop);
         TransformPoint(p, lowered, inverse);

@@ -6,6 +6,8 @@
 //   QPdfWriter drawing the same 80 pictures at the same places (goal: under 2 s, within 1.5x);
 //   rendering the pictures is timed apart.
 #include "BoardMeshes.h"
+#include <cstdio>
+#include "TimeKeeper.h"
 #include "InfoTreeTestUtil.h"
 
 #include "drafts/DraftHoles.h"
@@ -226,7 +228,24 @@ int main(int argc, char **argv)
     PrepareViewContexts();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TTimeKeeper keeper([](const TTimeKeeper &k) {
+        const auto verdict = [](bool met) { return met ? "(met)" : "(NOT met)"; };
+        const double choose = k.Time("BM_ChooseDraftEntry"), copy = k.Time("BM_CopyNodeThroughImage");
+        if (choose > 0)
+            std::printf("choosing the entry of 30 analysed panels: %.1f ms, goal under 100 ms %s\n", choose,
+                        verdict(choose < 100));
+        if (choose > 0 && copy > 0)
+            std::printf("choosing / copying the node through an image = %.1f, goal at most 4 %s\n", choose / copy,
+                        verdict(choose / copy <= 4));
+        const double compose = k.Time("BM_ComposeTwentyPagesPdf"), plain = k.Time("BM_PlainPdfOfThePictures");
+        if (compose > 0 && plain > 0)
+            std::printf("twenty pages into a PDF / the same pictures drawn = %.2f, goal at most 1.5 %s\n",
+                        compose / plain, verdict(compose / plain <= 1.5));
+        const double render = k.Time("BM_RenderTwentyDraftPages");
+        if (render > 0)
+            std::printf("rendering twenty draft pages: %.0f ms, goal under 2000 ms %s\n", render, verdict(render < 2000));
+    });
+    benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
     return 0;
 }

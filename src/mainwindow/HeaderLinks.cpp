@@ -53,6 +53,8 @@ QUrl HeaderLinkTarget(const QString &link, const QString &folder)
     // A drive letter reads as a scheme of one letter: such a text is a path.
     if (url.isValid() && scheme.size() > 1 && scheme != QLatin1String("file")) return {};
     const QString path = scheme == QLatin1String("file") ? url.toLocalFile() : QDir(folder).absoluteFilePath(QDir::fromNativeSeparators(text));
+    // A path beginning with ':' names the program's own built-in resources, not a file.
+    if (path.startsWith(QLatin1Char(':'))) return {};
     const QFileInfo info(path);
     const QString base = scheme == QLatin1String("file") ? QString() : QDir(folder).absolutePath();
     if (!info.exists() || LinkOnPath(info.absoluteFilePath(), base) || (info.isFile() && info.isExecutable())) return {};

@@ -84,6 +84,8 @@ TEST(HeaderLinks, AClickOpensAddressesAndPlainFilesOnly)
         {QStringLiteral("docs/plain/a.pdf"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("docs/plain/a.pdf"))).toString()},
         {QStringLiteral("javascript:alert(1)"), QString()},
         {QStringLiteral("smb://server/share"), QString()},
+        {QStringLiteral("://"), QString()},  // the program's built-in resources are no file
+        {QStringLiteral(":/"), QString()},
         {QString(), QString()},
     };
     for (const auto &c : cases) EXPECT_EQ(HeaderLinkTarget(c.link, dir.path()).toString(), c.target) << c.link.toStdString();

@@ -68,7 +68,8 @@ void TSDIAppForm::BuildDrawPanel()
     FDrawPanel = new C3DViewHost(central);
     FDrawPanel->setObjectName(QStringLiteral("DrawPanel"));
     FDrawPanel->setFocusPolicy(Qt::StrongFocus);
-    FDrawPanel->installEventFilter(this);
+    // The window's key filter over the application sees the panel's resizes and keys; a filter
+    // on the panel as well ran each of them twice.
     layout->addWidget(FDrawPanel);
     setCentralWidget(central);
     for (int i = 0; i < 4; ++i) {

@@ -1,6 +1,8 @@
 // The order's road in the real main window: the reports' menu, the pop-up order menu's items
 // with their captions, and the commands they run.
 #include "PricingWindowTest.h"
+#include "engine/Camera.h"
+#include "engine/MouseModes.h"
 
 #include <QDockWidget>
 #include <QMenu>
@@ -74,10 +76,13 @@ TEST_F(PricingWindow, TheOrderMenusLeadToTheirCommands)
     Command("BtnRoomCatalogue")->setChecked(false);
     Command("mmaMorvaAddShkaf")->trigger();
     EXPECT_FALSE(dock->isVisible());
-    // The dimensions button ends pressed, however often.
+    // The dimensions button ends pressed, however often, and its mode is entered each time,
+    // also when the button was down already and another mode had taken the mouse.
     for (int i = 0; i < 2; ++i) {
+        SetMouseMode(MOUSE_MODE_CAMERA, 0);
         Command("menuAddSizes")->trigger();
         EXPECT_TRUE(Command("BtnRoomSizes")->isChecked());
+        EXPECT_EQ(GetMouseMode(), MOUSE_MODE_DIMENSIONS) << i;
     }
     // "Надбавки..." shows the surcharges and totals again.
     WhileModal<TFormDBAddition>([](TFormDBAddition *f) { f->close(); }, [&] { Command("N51")->trigger(); });

@@ -152,6 +152,7 @@ void TSDIAppForm::mmaOrderTitleClick()
     Pricing::TTitleSheetPreview sheet(this, FPriceUnit->Currency);
     sheet.AskPdfFile = PriceDialog()->AskPdfFile;
     Pricing::PrintOrderTitle(in, sheet);
+    FD3DApp->Render();
 }
 
 void TSDIAppForm::CollectPrices()

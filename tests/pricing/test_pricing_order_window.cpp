@@ -3,6 +3,13 @@
 #include "PricingWindowTest.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
+#include "dimensions/SizeBaze.h"
+#include "dimensions/ui/FrameMechanic.h"
+#include "mainwindow/ui/TipWindow.h"
+#include "walls/WallList.h"
+#include "walls/ui/RoomsMode.h"
+
+#include <QLabel>
 
 #include <QDockWidget>
 #include <QMenu>
@@ -86,4 +93,35 @@ TEST_F(PricingWindow, TheOrderMenusLeadToTheirCommands)
     }
     // "Надбавки..." shows the surcharges and totals again.
     WhileModal<TFormDBAddition>([](TFormDBAddition *f) { f->close(); }, [&] { Command("N51")->trigger(); });
+}
+
+// "Проставить размеры на помещение": the tip first, then the base's own instrument of overall
+// sizes places the room's dimensions and gives way to the plain one; a base that takes no
+// instrument places nothing.
+TEST_F(PricingWindow, TheRoomDimensionsShowTheirTipAndUseTheBasesInstrument)
+{
+    CWallList &walls = form->Rooms()->List();
+    const FPOINT corners[4] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i) walls.AddWallSegment(corners[i], corners[(i + 1) % 4]);
+    walls.RebuildAll();
+    form->FurnitureTree()->ApplyAllMatrices();
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(1, {1.5f, 1, -8}, {1.5f, 1, 0}, {0, 1, 0}, 0.1f, 100);
+    form->D3DApp()->SelectView(0);
+    form->D3DApp()->Render();
+    Dimensions::TSizeBaze &base = *form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"))->Baze();
+    ASSERT_TRUE(Command("btnAutoSizeWall"));
+
+    base.Enabled = false;
+    Command("btnAutoSizeWall")->trigger();
+    EXPECT_TRUE(base.Items().empty());
+    ASSERT_TRUE(form->TipWindow());
+    EXPECT_TRUE(form->TipWindow()->isVisible());
+    EXPECT_TRUE(form->TipWindow()->Hint()->text().startsWith(QStringLiteral("Размерные линии"))) << form->TipWindow()->Hint()->text().toStdString();
+
+    base.Enabled = true;
+    Command("btnAutoSizeWall")->trigger();
+    EXPECT_FALSE(base.Items().empty());
+    EXPECT_EQ(base.InstrumentIndex(), 0);
 }

@@ -89,9 +89,16 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
     title.setBold(true);
     const int line = QFontMetrics(body, &device).height() + mm(1.5);
     int y = top, pages = 1;
+    // The painter's font, set only when it changes (rows of a table share theirs).
+    const QFont *current = nullptr;
+    const auto useFont = [&](const QFont &font) {
+        if (current == &font) return;
+        painter.setFont(font);
+        current = &font;
+    };
     const auto footer = [&] {
         if (!draw) return;
-        painter.setFont(body);
+        useFont(body);
         painter.drawText(QRect(left, bottom + mm(4), right - left, line), Qt::AlignRight | Qt::AlignVCenter,
                          TranslateText(QStringLiteral("Страница")) + QLatin1Char(' ') + QString::number(pages) +
                              QLatin1Char(' ') + TranslateText(QStringLiteral("из")) + QLatin1Char(' ') +
@@ -107,7 +114,7 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
     const auto text = [&](const QFont &font, const QString &s, int flags = Qt::AlignLeft) {
         need(line);
         if (draw) {
-            painter.setFont(font);
+            useFont(font);
             painter.drawText(QRect(left, y, right - left, line), flags | Qt::AlignVCenter, s);
         }
         y += line;
@@ -163,7 +170,7 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
         const auto row = [&](const QStringList &cells, const QFont &font, bool header) {
             if (draw) {
                 if (runTop < 0) runTop = y;
-                painter.setFont(font);
+                useFont(font);
                 TCellWidths &widths = header ? boldWidths : bodyWidths;
                 const QRect whole(left, y, edges.back() - left, line);
                 if (header) painter.fillRect(whole, QColor(230, 230, 230));

@@ -99,6 +99,19 @@ void CDirect3DCanvas::DeleteMesh(_SIMPLEMESH *drawing)
     if (reopened_ == drawing)
         reopened_ = nullptr;
     std::erase_if(drawings_, [drawing](const auto &p) { return p.get() == drawing; });
+    std::erase_if(selectionFrames_, [drawing](const auto &entry) { return entry.second == drawing; });
+}
+
+_SIMPLEMESH *CDirect3DCanvas::SelectionFrameOf(const CFurnitureAbout *about) const
+{
+    const auto found = selectionFrames_.find(about);
+    return found == selectionFrames_.end() ? nullptr : found->second;
+}
+
+void CDirect3DCanvas::KeepSelectionFrame(const CFurnitureAbout *about, _SIMPLEMESH *frame)
+{
+    if (IsDrawing(frame))
+        selectionFrames_[about] = frame;
 }
 
 void CDirect3DCanvas::SetMeshOffset(_SIMPLEMESH *drawing, const D3DVECTOR &offset)
@@ -251,6 +264,7 @@ HRESULT CDirect3DCanvas::DrawMeshEdges(_SIMPLEMESH *drawing, const uint32_t *col
 void CDirect3DCanvas::Clear()
 {
     drawings_.clear();
+    selectionFrames_.clear();
     meshEdges_.clear();
     open_.reset();
     reopened_ = nullptr;

@@ -7,10 +7,12 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 class CD3DMesh;
+class CFurnitureAbout;
 class CMyD3DApp;
 class Obj;
 
@@ -55,6 +57,11 @@ public:
     void SetMeshOffset(_SIMPLEMESH *drawing, const D3DVECTOR &offset);
     void SetDrawingColour(_SIMPLEMESH *drawing, uint32_t colour);
     bool IsDrawing(const _SIMPLEMESH *drawing) const;
+    // The selection frame this canvas last made for a description (none once it is deleted).
+    // A description keeps its frame but may lose it (its box changed) or be drawn by another
+    // canvas; the canvas remembers its own so that a frame made again replaces the old one.
+    _SIMPLEMESH *SelectionFrameOf(const CFurnitureAbout *about) const;
+    void KeepSelectionFrame(const CFurnitureAbout *about, _SIMPLEMESH *frame);
     HRESULT DrawMesh(_SIMPLEMESH *drawing, const uint32_t *colour, const D3DMATRIX *world);
     HRESULT DrawAll(const uint32_t *colour);
 
@@ -85,5 +92,7 @@ private:
     TIndexedList<std::unique_ptr<_SIMPLEMESH>> meshEdges_;
     std::unique_ptr<_SIMPLEMESH> open_;     // a new drawing under construction
     _SIMPLEMESH *reopened_ = nullptr;       // or a held drawing being rebuilt
+    // Only drawings held in drawings_: an entry goes with its drawing.
+    std::unordered_map<const CFurnitureAbout *, _SIMPLEMESH *> selectionFrames_;
     std::vector<D3DVECTOR> scratch_;
 };

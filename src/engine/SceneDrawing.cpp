@@ -12,7 +12,6 @@
 #include "scene/NodeObjects.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 CFurnitureNode *FindIn(CFurnitureNode *first, const _COMPLEXMESH *mesh)
@@ -170,16 +169,16 @@ void DrawSelectionBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node
         return;
     CDirect3DCanvas &canvas = app.Canvas();
     if (!about.m_pFrame || !canvas.IsDrawing(about.m_pFrame)) {
-        // The tree forgets a frame when the box changes; the drawing it had made goes here.
-        static std::map<const CFurnitureAbout *, _SIMPLEMESH *> made;
-        if (auto old = made.find(&about); old != made.end() && old->second != about.m_pFrame)
-            canvas.DeleteMesh(old->second);
+        // The tree forgets a frame when the box changes, and a frame of another canvas is
+        // none here: the drawing this canvas had made for the description goes.
+        if (_SIMPLEMESH *old = canvas.SelectionFrameOf(&about))
+            canvas.DeleteMesh(old);
         canvas.Colour = 0xFF0000;
         _SIMPLEMESH *frame = canvas.BeginMesh(CANVAS_SEPARATE);
         AddBoxEdges(canvas.Points, about.m_vMin, about.m_vMax);
         canvas.EndMesh();
         about.m_pFrame = frame;
-        made[&about] = frame;
+        canvas.KeepSelectionFrame(&about, frame);
     }
     canvas.DrawMesh(about.m_pFrame, nullptr, matrix);
 }

@@ -151,12 +151,14 @@ QString MakeShort3DSName(const QString &name, const QStringList &given)
             if (g.toUpper() == candidate.toUpper()) return true;
         return false;
     };
-    if (!taken(latin)) return latin;
-    for (int n = 1;; ++n) {
+    // Each collision appends its suffix to the name as it stands, so a short name that collides
+    // twice carries both ("AB~1~2").
+    QString candidate = latin;
+    for (int n = 1; taken(candidate); ++n) {
         const QString suffix = QStringLiteral("~%1").arg(n);
-        const QString candidate = latin.left(8 - suffix.size()) + suffix;
-        if (!taken(candidate)) return candidate;
+        candidate = candidate.left(8 - suffix.size()) + suffix;
     }
+    return candidate;
 }
 
 QString CleanFolderName(const QString &name)

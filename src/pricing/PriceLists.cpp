@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Pricing {
 
@@ -22,7 +23,10 @@ namespace {
 QString WholeMillimetres(long double size, TPriceLists::TSizeTexts &recent)
 {
     if (!std::isfinite(size) || std::fabs(size) > 2e9L) return QStringLiteral("0");
-    const long long whole = static_cast<long long>(size);  // the conversion cuts toward zero
+    // The conversion cuts toward zero; through a double when that holds the size exactly (an
+    // x87 conversion switches the rounding mode twice).
+    const double narrow = static_cast<double>(size);
+    const long long whole = static_cast<long double>(narrow) == size ? static_cast<long long>(narrow) : static_cast<long long>(size);
     TPriceLists::TSizeText &slot = recent[static_cast<std::size_t>(whole) % recent.size()];
     if (!slot.Text.isNull() && slot.Value == whole) return slot.Text;
     char16_t digits[24];
@@ -36,6 +40,46 @@ QString WholeMillimetres(long double size, TPriceLists::TSizeTexts &recent)
     slot.Value = whole;
     slot.Text = QString(reinterpret_cast<const QChar *>(digits + at), 24 - at);
     return slot.Text;
+}
+
+// QString's order (code unit by code unit) without the library call: articles are short and
+// mostly differ early.
+bool TextBefore(const QString &a, const QString &b)
+{
+    const QChar *x = a.constData(), *y = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (x[i] != y[i]) return x[i].unicode() < y[i].unicode();
+    return a.size() < b.size();
+}
+
+// The first four code units of a text as one number that orders as the text does; a shorter
+// text is padded with zeros, so only equal numbers need the whole texts compared.
+uint64_t ArticlePrefix(const QString &text)
+{
+    uint64_t key = 0;
+    const qsizetype n = std::min<qsizetype>(text.size(), 4);
+    for (qsizetype i = 0; i < 4; ++i) key = key << 16 | (i < n ? text[i].unicode() : 0u);
+    return key;
+}
+
+// Stable sort of lines by article: through their places, so that each line moves once. Gives
+// the new place of every old one.
+template <class Line> std::vector<uint32_t> SortByArticle(std::vector<Line> &lines)
+{
+    std::vector<std::pair<uint64_t, uint32_t>> order(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) order[i] = {ArticlePrefix(lines[i].Article), static_cast<uint32_t>(i)};
+    std::stable_sort(order.begin(), order.end(), [&lines](const auto &a, const auto &b) {
+        if (a.first != b.first) return a.first < b.first;
+        return TextBefore(lines[a.second].Article, lines[b.second].Article);
+    });
+    std::vector<uint32_t> placeOf(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) placeOf[order[i].second] = static_cast<uint32_t>(i);
+    std::vector<Line> sorted;
+    sorted.reserve(lines.size());
+    for (const auto &entry : order) sorted.push_back(std::move(lines[entry.second]));
+    lines = std::move(sorted);
+    return placeOf;
 }
 
 // Price x rate in extended precision, kept as a double.
@@ -59,16 +103,18 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
     if (isOpening && isOpening(node)) return -1;
     if (p.article.isEmpty()) return -1;
     if (p.catalogueType != KindLongItem && p.catalogueType != KindCrownProfile) {
-        const auto hit = FObjectIndex.find(TLineView{p.article, p.colour, parentId});
-        if (hit != FObjectIndex.end()) {
-            TObjectLine &line = Objects[hit->second];
+        if (2 * (FIndexed + 1) > FObjectSlots.size()) IndexObjects(2 * (FIndexed + 1));
+        int32_t &slot = ObjectSlot(p.article, p.colour, parentId);
+        if (slot >= 0) {
+            TObjectLine &line = Objects[static_cast<std::size_t>(slot)];
             ++line.Count;
             line.Nodes.push_back(node->ID());
             if (!FCollecting) Post(line);
             return line.Id;
         }
-        FObjectIndex.emplace(TLineKey{p.article, p.colour, parentId}, Objects.size());
-        TObjectLine line;
+        slot = static_cast<int32_t>(Objects.size());
+        ++FIndexed;
+        TObjectLine &line = Objects.emplace_back();
         line.Article = p.article;
         line.Color = p.colour;
         line.Name = p.name;
@@ -80,12 +126,9 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
         line.Depth = WholeMillimetres(p.depth, FSizeTexts);
         line.ParentID = parentId;
         line.Id = FNextId++;
-        // Most lines count a few objects: one allocation serves them.
-        line.Nodes.reserve(4);
         line.Nodes.push_back(node->ID());
         if (!FCollecting) Post(line);
-        Objects.push_back(std::move(line));
-        return Objects.back().Id;
+        return line.Id;
     }
     // A long item's length is the record's first size (the member named height).
     const double metres = static_cast<double>(p.height) * 0.001;
@@ -114,37 +157,89 @@ void TPriceLists::CollectProject(CHierarchyTree &tree, double rate, const TIsOpe
 {
     Objects.clear();
     LongItems.clear();
-    FObjectIndex.clear();
-    FObjectIndex.reserve(static_cast<std::size_t>(tree.Count()));
+    // Room for a line per object: the lines never move while the objects are counted.
+    const auto objects = static_cast<std::size_t>(std::max(tree.Count(), 0));
+    Objects.reserve(objects);
+    IndexObjects(2 * objects);
     FNextId = 1;
     // The sums of counted lines follow once, at the end.
     FCollecting = true;
-    for (int i = 0; i < tree.Count(); ++i) AddProjectLine(tree.GetNodeAt(i), -1, rate, isOpening);
+    for (CFurnitureNode *node = tree.GetFirst(); node; node = node->GetNext()) AddProjectLine(node, -1, rate, isOpening);
     FCollecting = false;
     for (TObjectLine &line : Objects) Post(line);
     for (TLongLine &line : LongItems) Post(line);
-    const auto byArticle = [](const auto &a, const auto &b) { return a.Article < b.Article; };
-    std::stable_sort(LongItems.begin(), LongItems.end(), byArticle);
+    SortByArticle(LongItems);
     // Every colour of "413" is counted in whole pieces.
     for (TLongLine &line : LongItems)
         if (line.Article == QLatin1String(PieceArticle)) {
             line.Count = std::ceil(line.Count * PieceFactor);
             Post(line);
         }
-    // The lines are sorted through their places, so each moves once and the index keeps its keys.
-    std::vector<std::size_t> order(Objects.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return Objects[a].Article < Objects[b].Article; });
-    std::vector<std::size_t> placeOf(order.size());
-    std::vector<TObjectLine> sorted;
-    sorted.reserve(Objects.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        placeOf[order[i]] = i;
-        sorted.push_back(std::move(Objects[order[i]]));
+    // The index keeps its keys: each slot follows its line to the new place.
+    const std::vector<uint32_t> placeOf = SortByArticle(Objects);
+    for (int32_t &slot : FObjectSlots)
+        if (slot >= 0) slot = static_cast<int32_t>(placeOf[static_cast<std::size_t>(slot)]);
+}
+
+uint32_t TPriceLists::LineHash(QStringView article, QStringView colour, int32_t parent)
+{
+    // Four code units at a time, each word multiplied in, and the bits mixed down at the end
+    // (the slot is taken from the low ones): the texts are short, and a general string hash
+    // costs more than the probes it saves.
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = static_cast<uint32_t>(parent);
+    const auto mix = [&h](QStringView text) {
+        const char16_t *units = text.utf16();
+        for (qsizetype rest = text.size(); rest > 0; rest -= 4, units += 4) {
+            uint64_t word = 0;
+            if (rest >= 4) std::memcpy(&word, units, 8);
+            else
+                for (qsizetype i = 0; i < rest; ++i) word |= static_cast<uint64_t>(units[i]) << (16 * i);
+            h = (h ^ word) * k;
+            h ^= h >> 32;
+        }
+        h = (h ^ static_cast<uint64_t>(text.size())) * k;
+    };
+    mix(article);
+    mix(colour);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
+
+int32_t &TPriceLists::ObjectSlot(QStringView article, QStringView colour, int32_t parent)
+{
+    // Short texts: compared in place, not by a library call.
+    const auto same = [](const QString &a, QStringView b) {
+        if (a.size() != b.size()) return false;
+        const QChar *x = a.constData(), *y = b.data();
+        for (qsizetype i = 0; i < b.size(); ++i)
+            if (x[i] != y[i]) return false;
+        return true;
+    };
+    const std::size_t mask = FObjectSlots.size() - 1;
+    for (std::size_t i = LineHash(article, colour, parent) & mask;; i = (i + 1) & mask) {
+        int32_t &slot = FObjectSlots[i];
+        if (slot < 0) return slot;
+        const TObjectLine &line = Objects[static_cast<std::size_t>(slot)];
+        if (line.ParentID == parent && same(line.Article, article) && same(line.Color, colour)) return slot;
     }
-    Objects = std::move(sorted);
-    for (auto &entry : FObjectIndex) entry.second = placeOf[entry.second];
+}
+
+void TPriceLists::IndexObjects(std::size_t lines)
+{
+    std::size_t size = 16;
+    while (size < lines || size < 2 * Objects.size()) size *= 2;
+    FObjectSlots.assign(size, -1);
+    FIndexed = 0;
+    for (std::size_t i = 0; i < Objects.size(); ++i) {
+        const TObjectLine &line = Objects[i];
+        ObjectSlot(line.Article, line.Color, line.ParentID) = static_cast<int32_t>(i);
+        ++FIndexed;
+    }
 }
 
 void TPriceLists::RecalcTotal(const std::vector<TSurcharge> &surcharges)

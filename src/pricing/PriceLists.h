@@ -4,13 +4,12 @@
 // accompanying items the user picked; and the total with the surcharges switched on. Prices
 // are in conventional units in the scene and shown times the rate here; a line remembers the
 // scene objects it counted, so an edited price goes back to those objects only.
-#include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class CFurnitureNode;
@@ -32,8 +31,9 @@ struct TObjectLine {
     QString Width, Height, Depth;  // whole millimetres as text
     int32_t ParentID = -1;
     int32_t Id = 0;
-    // The scene objects counted (their identifiers) and the price they were collected with.
-    std::vector<uint64_t> Nodes;
+    // The scene objects counted (their identifiers; most lines count a few, kept in the line
+    // itself) and the price they were collected with.
+    QVarLengthArray<uint64_t, 4> Nodes;
     double CollectedCost = 0;
 };
 
@@ -41,7 +41,7 @@ struct TLongLine {
     QString Article, Name, Color;
     double Count = 0;  // metres; pieces for "413"
     double Cost = 0, Summa = 0;
-    std::vector<uint64_t> Nodes;
+    QVarLengthArray<uint64_t, 4> Nodes;
     double CollectedCost = 0;
 };
 
@@ -128,34 +128,16 @@ public:
 
 private:
     TSizeTexts FSizeTexts;
-    // Object lines by article, colour and parent: each object finds its line at once. Kept by
-    // CollectProject, whose lines nothing else changes while it runs.
-    // Lines by article, colour and parent. Looked up through views, so that counting an
-    // object copies no text.
-    struct TLineKey {
-        QString Article, Color;
-        int32_t Parent;
-    };
-    struct TLineView {
-        QStringView Article, Color;
-        int32_t Parent;
-    };
-    struct TLineKeyOps {
-        using is_transparent = void;
-        static TLineView View(const TLineKey &k) { return {k.Article, k.Color, k.Parent}; }
-        static TLineView View(const TLineView &v) { return v; }
-        template <class K> std::size_t operator()(const K &k) const
-        {
-            const TLineView v = View(k);
-            return qHashMulti(0, v.Article, v.Color, v.Parent);
-        }
-        template <class A, class B> bool operator()(const A &a, const B &b) const
-        {
-            const TLineView x = View(a), y = View(b);
-            return x.Parent == y.Parent && x.Article == y.Article && x.Color == y.Color;
-        }
-    };
-    std::unordered_map<TLineKey, std::size_t, TLineKeyOps, TLineKeyOps> FObjectIndex;
+    // Object lines by article, colour and parent: each object finds its line at once. Open
+    // addressing over places in Objects (-1: free), at most half full; the keys are the lines'
+    // own texts, so counting an object copies no text and makes no allocation.
+    std::vector<int32_t> FObjectSlots;
+    std::size_t FIndexed = 0;  // lines in the slots
+    static uint32_t LineHash(QStringView article, QStringView colour, int32_t parent);
+    // The slot of the key: the line's place, or the free slot where it would go.
+    int32_t &ObjectSlot(QStringView article, QStringView colour, int32_t parent);
+    // Sized for `lines` lines, every present line entered again.
+    void IndexObjects(std::size_t lines);
     bool FCollecting = false;
 };
 

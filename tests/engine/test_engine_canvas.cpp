@@ -4,9 +4,12 @@
 #include "engine/Canvas.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Error.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/Shkaf.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -101,6 +104,32 @@ TEST_F(Canvas, EdgeDrawingsOfParts)
     EXPECT_TRUE(canvas().IsDrawing(free));
     canvas().DeleteMesh(free);
     EXPECT_FALSE(canvas().IsDrawing(free));
+}
+
+// A remembered selection frame goes with its drawing: an entry left behind would name whatever
+// drawing is made next at the freed address, and the next frame made would delete that one.
+TEST_F(Canvas, SelectionFramesAreForgottenWithTheirDrawings)
+{
+    const std::function<void(CDirect3DCanvas &, _SIMPLEMESH *)> removals[] = {
+        [](CDirect3DCanvas &c, _SIMPLEMESH *frame) { c.DeleteMesh(frame); },
+        [](CDirect3DCanvas &c, _SIMPLEMESH *) { c.Clear(); },
+    };
+    CFurnitureAbout first, second;
+    for (size_t i = 0; i < std::size(removals); ++i) {
+        _SIMPLEMESH *frame = Drawing({{0, 0, 0}, {1, 0, 0}}, CANVAS_SEPARATE);
+        _SIMPLEMESH *other = Drawing({{0, 0, 0}, {0, 1, 0}}, CANVAS_SEPARATE);
+        canvas().KeepSelectionFrame(&first, frame);
+        canvas().KeepSelectionFrame(&second, other);
+        EXPECT_EQ(canvas().SelectionFrameOf(&first), frame);
+        removals[i](canvas(), frame);
+        EXPECT_EQ(canvas().SelectionFrameOf(&first), nullptr) << "removal " << i;
+        EXPECT_EQ(canvas().SelectionFrameOf(&second), i == 0 ? other : nullptr) << "removal " << i;
+        canvas().Clear();
+    }
+    // A drawing the canvas does not hold is not remembered.
+    _SIMPLEMESH foreign;
+    canvas().KeepSelectionFrame(&first, &foreign);
+    EXPECT_EQ(canvas().SelectionFrameOf(&first), nullptr);
 }
 
 } // namespace

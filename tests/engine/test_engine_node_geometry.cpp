@@ -350,3 +350,69 @@ TEST_F(NodeGeometry, RenderDialogBorrowsTheSceneAndStepsItsProgress)
 }
 
 } // namespace
+
+// A selected object drawn by two applications in turn (the views and a print's own scene): each
+// canvas keeps one frame of it, the frame of one application never reaches into the other's
+// drawings, and an application gone takes its frames with it.
+TEST_F(NodeGeometry, EachCanvasKeepsItsOwnSelectionFrames)
+{
+    CDataNode *leaf = Leaf(Plate({"Oak"}));
+    CFurnitureAbout &about = *leaf->GetAbout();
+    about.m_bKind = CFurnitureAbout::KindOrdinary;
+    tree.SelectAt(0);
+    ASSERT_TRUE(tree.IsSelected(leaf));
+    const QString frameLines = QStringLiteral("lines 12 colour=00ff0000 ztest=1");
+
+    auto other = std::make_unique<RecordingDevice>();
+    auto second = std::make_unique<CMyD3DApp>();
+    second->SetDevice(other.get());
+    other->Opened = true;
+    // A drawing of the second canvas's own, which must outlive every frame change.
+    second->Canvas().Colour = 0xFF00FF00;
+    _SIMPLEMESH *guide = second->Canvas().BeginMesh(0);
+    second->Canvas().Points = {{0, 0, 0}, {1, 0, 0}};
+    second->Canvas().EndMesh();
+
+    size_t firstHeld = 0, secondHeld = 0;
+    for (int round = 0; round < 4; ++round) {
+        device.Log.clear();
+        other->Log.clear();
+        DrawSelectionBox(app, tree, leaf, nullptr);
+        DrawSelectionBox(*second, tree, leaf, nullptr);
+        EXPECT_EQ(device.Log, QStringList{frameLines}) << "round " << round;
+        EXPECT_EQ(other->Log, QStringList{frameLines}) << "round " << round;
+        if (round == 0) {
+            firstHeld = app.Canvas().Drawings().size();
+            secondHeld = second->Canvas().Drawings().size();
+        }
+        // The box changes: the tree forgets the frame and each canvas makes its own again.
+        if (round == 2)
+            about.m_pFrame = nullptr;
+        EXPECT_EQ(app.Canvas().Drawings().size(), firstHeld) << "round " << round;
+        EXPECT_EQ(second->Canvas().Drawings().size(), secondHeld) << "round " << round;
+        EXPECT_TRUE(second->Canvas().IsDrawing(guide));
+    }
+
+    // The second application goes; a third one drawing the same object makes a frame of its own
+    // and leaves its other drawings alone.
+    second.reset();
+    other.reset();
+    RecordingDevice thirdDevice;
+    thirdDevice.Opened = true;
+    CMyD3DApp third;
+    third.SetDevice(&thirdDevice);
+    std::vector<_SIMPLEMESH *> thirdOwn;
+    for (int i = 0; i < 8; ++i) {
+        thirdOwn.push_back(third.Canvas().BeginMesh(0));
+        third.Canvas().Points = {{0, 0, 0}, {float(i), 1, 0}};
+        third.Canvas().EndMesh();
+    }
+    about.m_pFrame = nullptr;
+    DrawSelectionBox(third, tree, leaf, nullptr);
+    EXPECT_EQ(thirdDevice.Log, QStringList{frameLines});
+    EXPECT_EQ(third.Canvas().Drawings().size(), thirdOwn.size() + 1);
+    for (_SIMPLEMESH *own : thirdOwn)
+        EXPECT_TRUE(third.Canvas().IsDrawing(own));
+    DrawSelectionBox(app, tree, leaf, nullptr);
+    EXPECT_EQ(app.Canvas().Drawings().size(), firstHeld);
+}

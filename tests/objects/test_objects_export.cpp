@@ -23,6 +23,11 @@ TEST_F(TObjectsTest, ShortNamesFitEightCharactersAndStayUnique)
         {"Корпусной", {"Korpusno"}, "Korpus~1"},
         {"Корпусной", {"Korpusno", "Korpus~1"}, "Korpus~2"},
         {"ab", {}, "ab"},
+        // A short name colliding twice keeps its first suffix.
+        {"ab", {"AB", "ab~1"}, "ab~1~2"},
+        {"Шкаф кухонный", {}, "SHkafkuh"},
+        {"Шкаф кухонный", {"shkafkuh"}, "SHkafk~1"},
+        {"Шкаф кухонный", {"shkafkuh", "SHkafk~1"}, "SHkafk~2"},
     };
     for (const TCase &c : cases) EXPECT_EQ(MakeShort3DSName(QString::fromUtf8(c.Name), c.Given), c.Short) << c.Name;
 }

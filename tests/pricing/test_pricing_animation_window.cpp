@@ -3,6 +3,7 @@
 #include "PricingWindowTest.h"
 #include "engine/Camera.h"
 #include "engine/MouseModes.h"
+#include "engine/MyD3DApp.h"
 #include "infotree/InfoRegistry.h"
 #include "mainwindow/ui/MainToolBar.h"
 

@@ -72,6 +72,42 @@ TEST(PricingLists, CatalogueObjectsCountByArticleAndColour)
     EXPECT_FALSE(Line(lists, QStringLiteral("W"), QString()));
 }
 
+// Many lines, among them articles that differ only after their fourth character or share a
+// prefix with a shorter one, and objects of one line far apart: each line counts its own
+// objects, the lines stand in the text order of their articles (stable for equal ones), and a
+// later object still finds its line at the place the sort gave it.
+TEST(PricingLists, ManyLinesKeepTheirCountsThroughTheSort)
+{
+    TScene s;
+    const QStringList articles{QStringLiteral("ABCD2"), QStringLiteral("ABCD1"), QStringLiteral("AB"), QStringLiteral("ABC"),
+                               QStringLiteral("Б-1"),   QStringLiteral("A-10"),  QStringLiteral("A-9"), QStringLiteral("ABCD")};
+    std::vector<CFurnitureNode *> nodes;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 120; ++i) {
+            const QString article = articles[i % articles.size()] + (i < 8 ? QString() : QStringLiteral("/%1").arg(i / 8));
+            nodes.push_back(s.Add(article, QStringLiteral("C%1").arg(i % 2), 1 + i));
+        }
+    TPriceLists lists;
+    lists.CollectProject(s.Tree, 1.0, {});
+    ASSERT_EQ(lists.Objects.size(), 120u);
+    for (std::size_t i = 1; i < lists.Objects.size(); ++i)
+        EXPECT_LE(lists.Objects[i - 1].Article, lists.Objects[i].Article) << i;
+    for (const TObjectLine &line : lists.Objects) {
+        EXPECT_EQ(line.Count, 3) << line.Article.toStdString();
+        EXPECT_EQ(line.Nodes.size(), 3u);
+    }
+    // Counted after the sort: the object of "A-9" finds its own line, a new key gets its own.
+    const TObjectLine *before = Line(lists, QStringLiteral("A-9"), QStringLiteral("C0"));
+    ASSERT_TRUE(before);
+    const int32_t id = before->Id;
+    EXPECT_EQ(lists.AddProjectLine(s.Add(QStringLiteral("A-9"), QStringLiteral("C0"), 7), -1, 1.0, {}), id);
+    EXPECT_EQ(Line(lists, QStringLiteral("A-9"), QStringLiteral("C0"))->Count, 4);
+    for (int i = 0; i < 300; ++i) lists.AddProjectLine(s.Add(QStringLiteral("N%1").arg(i), QString(), 1), -1, 1.0, {});
+    EXPECT_EQ(lists.Objects.size(), 420u);
+    EXPECT_EQ(lists.AddProjectLine(s.Add(QStringLiteral("A-9"), QStringLiteral("C0"), 7), -1, 1.0, {}), id);
+    EXPECT_EQ(Line(lists, QStringLiteral("A-9"), QStringLiteral("C0"))->Count, 5);
+}
+
 TEST(PricingLists, LongArticlesAreKeptWhole)
 {
     // Articles used to be cut to 20 characters, and the next object no longer matched its line.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 using Pricing::RoundMoney;
 
 TEST(PricingMoney, RoundsTheDoubleQuotientToEven)
@@ -15,7 +17,13 @@ TEST(PricingMoney, RoundsTheDoubleQuotientToEven)
                  {1.25 + 1.25, 2.5},  {-0.375, -0.37}, {0, 0}, {1e300, 1e300},
                  // Halves below zero go to even too; large sums keep their cents.
                  {-0.005, 0}, {-0.025, -0.03}, {-181.125, -181.12}, {12345678901.235, 12345678901.24}};
-    for (const auto &c : cases) EXPECT_DOUBLE_EQ(RoundMoney(c.value), c.rounded) << c.value;
+    // The same whatever rounding mode the caller left behind.
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (const auto &c : cases) EXPECT_DOUBLE_EQ(RoundMoney(c.value), c.rounded) << c.value << " mode " << mode;
+        EXPECT_EQ(std::fegetround(), mode);
+    }
+    std::fesetround(FE_TONEAREST);
     // Each merge step rounds: 0.125 gives 0.12, and 0.12 + 0.125 gives 0.24.
     EXPECT_DOUBLE_EQ(RoundMoney(RoundMoney(0.125) + 0.125), 0.24);
 }

@@ -49,8 +49,17 @@ TEST_F(PricingWindow, NumbersOverTheViewsAndTheNumberedPrintToPdf)
     form->NumberedPrintPdf = root.filePath(QStringLiteral("numbered.pdf"));
     ASSERT_TRUE(Command("mmaWindowNumbers"));
     Command("mmaWindowNumbers")->trigger();
-    // The mark is given back after the print.
+    // The mark is given back after the print, and the views show their frames again: the
+    // active one blue, the others white (the picture is taken without them).
     EXPECT_FALSE(show->isChecked());
+    CMyD3DApp *app = form->D3DApp();
+    for (uint32_t view = 0; view < uint32_t(app->ViewCount); ++view) {
+        if (!app->Views[view].Open) continue;
+        const QImage shown = form->DrawPanel()->Device().ViewImage(int(view));
+        ASSERT_FALSE(shown.isNull()) << view;
+        const QRgb corner = shown.pixel(shown.width() / 2, shown.height() - 1);
+        EXPECT_EQ(corner & 0xFFFFFF, int(view) == app->ActiveView ? 0x0000FFu : 0xFFFFFFu) << "view " << view;
+    }
     const QImage picture(root.filePath(QStringLiteral("PrintFile/prnt.jpg")));
     ASSERT_FALSE(picture.isNull());
     // 1024 along the longer side inside a white margin of 32 pixels.

@@ -1,6 +1,15 @@
 // The order's road in the real main window: the reports' menu, the pop-up order menu's items
 // with their captions, and the commands they run.
 #include "PricingWindowTest.h"
+#include "engine/Camera.h"
+#include "engine/MouseModes.h"
+#include "dimensions/SizeBaze.h"
+#include "dimensions/ui/FrameMechanic.h"
+#include "mainwindow/ui/TipWindow.h"
+#include "walls/WallList.h"
+#include "walls/ui/RoomsMode.h"
+
+#include <QLabel>
 
 #include <QDockWidget>
 #include <QMenu>
@@ -74,11 +83,45 @@ TEST_F(PricingWindow, TheOrderMenusLeadToTheirCommands)
     Command("BtnRoomCatalogue")->setChecked(false);
     Command("mmaMorvaAddShkaf")->trigger();
     EXPECT_FALSE(dock->isVisible());
-    // The dimensions button ends pressed, however often.
+    // The dimensions button ends pressed, however often, and its mode is entered each time,
+    // also when the button was down already and another mode had taken the mouse.
     for (int i = 0; i < 2; ++i) {
+        SetMouseMode(MOUSE_MODE_CAMERA, 0);
         Command("menuAddSizes")->trigger();
         EXPECT_TRUE(Command("BtnRoomSizes")->isChecked());
+        EXPECT_EQ(GetMouseMode(), MOUSE_MODE_DIMENSIONS) << i;
     }
     // "Надбавки..." shows the surcharges and totals again.
     WhileModal<TFormDBAddition>([](TFormDBAddition *f) { f->close(); }, [&] { Command("N51")->trigger(); });
+}
+
+// "Проставить размеры на помещение": the tip first, then the base's own instrument of overall
+// sizes places the room's dimensions and gives way to the plain one; a base that takes no
+// instrument places nothing.
+TEST_F(PricingWindow, TheRoomDimensionsShowTheirTipAndUseTheBasesInstrument)
+{
+    CWallList &walls = form->Rooms()->List();
+    const FPOINT corners[4] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i) walls.AddWallSegment(corners[i], corners[(i + 1) % 4]);
+    walls.RebuildAll();
+    form->FurnitureTree()->ApplyAllMatrices();
+    form->ApplyLayout(1);
+    QApplication::processEvents();
+    form->ViewCamera(0)->SetViewAndProjection(1, {1.5f, 1, -8}, {1.5f, 1, 0}, {0, 1, 0}, 0.1f, 100);
+    form->D3DApp()->SelectView(0);
+    form->D3DApp()->Render();
+    Dimensions::TSizeBaze &base = *form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"))->Baze();
+    ASSERT_TRUE(Command("btnAutoSizeWall"));
+
+    base.Enabled = false;
+    Command("btnAutoSizeWall")->trigger();
+    EXPECT_TRUE(base.Items().empty());
+    ASSERT_TRUE(form->TipWindow());
+    EXPECT_TRUE(form->TipWindow()->isVisible());
+    EXPECT_TRUE(form->TipWindow()->Hint()->text().startsWith(QStringLiteral("Размерные линии"))) << form->TipWindow()->Hint()->text().toStdString();
+
+    base.Enabled = true;
+    Command("btnAutoSizeWall")->trigger();
+    EXPECT_FALSE(base.Items().empty());
+    EXPECT_EQ(base.InstrumentIndex(), 0);
 }

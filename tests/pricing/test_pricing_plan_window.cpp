@@ -34,6 +34,10 @@ TEST_F(PricingWindow, ThePlanPictureComesFromItsOwnSceneAndLeavesTheDocumentAlon
     CFurnitureNode *kept = tree->GetFirst();
     CFurnitureNode *other = kept->GetNext();
     kept->GetAbout()->m_Product.name = QStringLiteral("Тумба");
+    // Outlines are drawn in their object's own colour, a random pick when the object is made:
+    // a light one (yellow, cyan, orange) thins to near white in the picture, so the boxes take
+    // a dark one.
+    for (CFurnitureNode *node : {kept, other}) node->GetAbout()->m_vColour = {0.5f, 0, 0};
     CWallList &walls = form->Rooms()->List();
     walls.AddFreeRoom({{-2, -1}, {2, -1}, {2, 1.5f}, {-2, 1.5f}});
     walls.rooms.back()->name = QStringLiteral("Кухня");

@@ -174,11 +174,19 @@ void TSDIAppForm::InstallDimensions()
     roomSizes->setToolTip(roomSizes->text());
     connect(roomSizes, &QAction::triggered, this, [this, frame] {
         if (!FD3DApp || !FRooms) return;
+        ShowTip(QStringLiteral("create_auto_wallsize"));
+        // The base's own instrument of overall sizes, when the base takes it; then the plain one.
         Dimensions::TSizeBaze *base = frame->Baze();
-        base->View = FD3DApp->ActiveView;
-        Dimensions::TIStateGabarite overall(base);
-        overall.Walls = &FRooms->List();
-        overall.Run(0, 15);
+        if (base->SelectInstrument(4)) {
+            if (auto *overall = dynamic_cast<Dimensions::TIStateGabarite *>(base->Instrument())) {
+                base->View = FD3DApp->ActiveView;
+                overall->Holes.clear();
+                overall->Walls = &FRooms->List();
+                overall->Run(0, 15);
+                overall->Walls = nullptr;
+            }
+            base->SelectInstrument(0);
+        }
         FD3DApp->Render();
     });
     // The rooms bar, made later, takes it.

@@ -142,5 +142,8 @@ void TSDIAppForm::mmaWindowNumbersClick()
     report.PdfFile = NumberedPrintPdf;
     report.AskPdfFile = PriceDialog()->AskPdfFile;
     Pricing::PrintNumberedList(in, report);
+    // The picture was taken without the views' frames: every view is drawn again with its
+    // frame (the others' white, the active one's blue).
+    FD3DApp->RenderAllViews = true;
     FD3DApp->Render();
 }

@@ -87,8 +87,12 @@ void TSDIAppForm::WireOrderCommands()
 
 void TSDIAppForm::MorvaSizingClick()
 {
-    // Pressed, as its own click would leave it.
-    if (QAction *sizes = findChild<QAction *>(QStringLiteral("BtnRoomSizes")); sizes && !sizes->isChecked()) sizes->trigger();
+    // Pressed, and its click run as a press: the dimension mode is entered even when the button
+    // was down already.
+    if (QAction *sizes = findChild<QAction *>(QStringLiteral("BtnRoomSizes"))) {
+        sizes->setChecked(true);
+        emit sizes->triggered(true);
+    }
 }
 
 void TSDIAppForm::OpenCatalogueAt(const QString &section)

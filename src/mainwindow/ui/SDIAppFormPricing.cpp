@@ -23,6 +23,7 @@
 #include "editing/LightShkaf.h"
 #include "engine/Grid.h"
 #include "engine/MyD3DApp.h"
+#include "engine/ui/Screenshots.h"
 #include "engine/ui/ViewHost.h"
 #include "scene/FurnitureTree.h"
 #include "walls/OpeningProducts.h"
@@ -118,26 +119,23 @@ QString TSDIAppForm::RenderTitlePicture()
     FFurnitureTree->DeselectAll();
     // The lamp markers stay off after the sheet.
     LightShkaf::ShowAllLamps(false);
-    QImage image;
+    TScreenshotResult shot;
     {
-        const auto restore = qScopeGuard([grid = std::exchange(g_bShowGrid, false),
-                                          frames = std::exchange(CMyD3DApp::FramesAndCaptions, false)] {
-            g_bShowGrid = grid;
-            CMyD3DApp::FramesAndCaptions = frames;
-        });
+        const auto grid = qScopeGuard([kept = std::exchange(g_bShowGrid, false)] { g_bShowGrid = kept; });
         const ViewTools::TRulersHidden rulers(FRulers.get());
         TInfoFurnitureTree *info = InfoFurniture::FindInfoTree(FFurnitureTree.get());
         if (info) info->HideSharedEdges();
         const auto outlines = qScopeGuard([info] {
             if (info) info->ShowOutlineEdges();
         });
-        FD3DApp->RenderNow();
-        image = FDrawPanel->Device().ViewImage(0);
+        // View 0 whatever view is active, drawn at one and a half times its size (the capture
+        // puts the active view back).
+        const RECT r = FD3DApp->Views[0].Rect;
+        const int w = int(r.right - r.left), h = int(r.bottom - r.top);
+        shot = SaveScreenshot(*FD3DApp, FDrawPanel->Device(), 0, file, int(1.5 * w), int(1.5 * h), 0xFFFF);
     }
     FD3DApp->Render();
-    if (image.isNull()) return {};
-    image = image.scaled(int(1.5 * image.width()), int(1.5 * image.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image.save(file, "JPG", 90) ? file : QString();
+    return shot.Written ? file : QString();
 }
 
 void TSDIAppForm::mmaOrderTitleClick()
@@ -154,6 +152,7 @@ void TSDIAppForm::mmaOrderTitleClick()
     Pricing::TTitleSheetPreview sheet(this, FPriceUnit->Currency);
     sheet.AskPdfFile = PriceDialog()->AskPdfFile;
     Pricing::PrintOrderTitle(in, sheet);
+    FD3DApp->Render();
 }
 
 void TSDIAppForm::CollectPrices()

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,6 +19,45 @@
 #include <algorithm>
 
 namespace Pricing {
+
+namespace {
+
+// Text widths of one font on the page, each text measured once: a report repeats its colours,
+// names, counts and sums.
+struct TCellWidths {
+    QFontMetrics Metrics;
+    QHash<QString, int> Known;
+    QHash<char16_t, int> Chars;
+    int Slack;  // more than kerning can add to a pair of characters
+    TCellWidths(const QFont &font, QPaintDevice &device)
+        : Metrics(font, &device), Slack(Metrics.horizontalAdvance(QLatin1Char('M')) / 4 + 1)
+    {
+    }
+    int Width(const QString &s)
+    {
+        const auto known = Known.constFind(s);
+        if (known != Known.constEnd()) return *known;
+        const int width = Metrics.horizontalAdvance(s);
+        Known.insert(s, width);
+        return width;
+    }
+    // True when the characters' own advances, each with the slack, stay within the room; a
+    // text with surrogates is left to the measuring.
+    bool SurelyFits(const QString &s, int room)
+    {
+        long long sum = 0;
+        for (QChar c : s) {
+            if (c.isSurrogate()) return false;
+            auto at = Chars.constFind(c.unicode());
+            if (at == Chars.constEnd()) at = Chars.insert(c.unicode(), Metrics.horizontalAdvance(c));
+            sum += *at + Slack;
+            if (sum > room) return false;
+        }
+        return true;
+    }
+};
+
+}
 
 TReportTable &TReportDocument::Table(const QString &title, const QStringList &headers)
 {
@@ -49,9 +89,16 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
     title.setBold(true);
     const int line = QFontMetrics(body, &device).height() + mm(1.5);
     int y = top, pages = 1;
+    // The painter's font, set only when it changes (rows of a table share theirs).
+    const QFont *current = nullptr;
+    const auto useFont = [&](const QFont &font) {
+        if (current == &font) return;
+        painter.setFont(font);
+        current = &font;
+    };
     const auto footer = [&] {
         if (!draw) return;
-        painter.setFont(body);
+        useFont(body);
         painter.drawText(QRect(left, bottom + mm(4), right - left, line), Qt::AlignRight | Qt::AlignVCenter,
                          TranslateText(QStringLiteral("Страница")) + QLatin1Char(' ') + QString::number(pages) +
                              QLatin1Char(' ') + TranslateText(QStringLiteral("из")) + QLatin1Char(' ') +
@@ -67,7 +114,7 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
     const auto text = [&](const QFont &font, const QString &s, int flags = Qt::AlignLeft) {
         need(line);
         if (draw) {
-            painter.setFont(font);
+            useFont(font);
             painter.drawText(QRect(left, y, right - left, line), flags | Qt::AlignVCenter, s);
         }
         y += line;
@@ -107,29 +154,43 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
         // Cell edges and text positions are the same on every row.
         std::vector<int> edges{left};
         for (int c = 0; c < columns; ++c) edges.push_back(edges.back() + int((right - left) * weight[static_cast<std::size_t>(c)] / total));
-        const QFontMetrics bodyMetrics(body, &device), boldMetrics(bold, &device);
+        TCellWidths bodyWidths(body, device), boldWidths(bold, device);
+        // The grid of a run of rows on one page is drawn at once when the run ends: a line
+        // above and below every row, the columns' edges from the run's top to its bottom.
+        int runTop = -1;
+        std::vector<QLine> grid;
+        const auto closeRun = [&] {
+            if (!draw || runTop < 0) return;
+            grid.clear();
+            for (int at = runTop; at <= y; at += line) grid.emplace_back(left, at, edges.back() - 1, at);
+            for (int c = 0; c <= columns; ++c) grid.emplace_back(edges[c], runTop, edges[c], y);
+            painter.drawLines(grid.data(), static_cast<int>(grid.size()));
+            runTop = -1;
+        };
         const auto row = [&](const QStringList &cells, const QFont &font, bool header) {
             if (draw) {
-                painter.setFont(font);
-                const QFontMetrics &metrics = header ? boldMetrics : bodyMetrics;
+                if (runTop < 0) runTop = y;
+                useFont(font);
+                TCellWidths &widths = header ? boldWidths : bodyWidths;
                 const QRect whole(left, y, edges.back() - left, line);
                 if (header) painter.fillRect(whole, QColor(230, 230, 230));
-                // The outline and the inner edges in one call.
-                QVarLengthArray<QLine, 16> lines{QLine(left, y, whole.right(), y), QLine(left, y + line, whole.right(), y + line)};
-                for (int c = 0; c <= columns; ++c) lines.append(QLine(edges[c], y, edges[c], y + line));
-                painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-                const int baseline = y + (line + metrics.ascent() - metrics.descent()) / 2;
+                const int baseline = y + (line + widths.Metrics.ascent() - widths.Metrics.descent()) / 2;
                 for (int c = 0; c < columns && c < cells.size(); ++c) {
                     const QString &s = cells[c];
                     if (s.isEmpty()) continue;
                     const int room = edges[c + 1] - edges[c] - mm(2);
-                    int width = metrics.horizontalAdvance(s);
+                    const bool toRight = table.RightFrom >= 0 && c >= table.RightFrom;
+                    // A left-aligned text that surely fits needs no measuring.
+                    if (!toRight && widths.SurelyFits(s, room)) {
+                        painter.drawText(QPoint(edges[c] + mm(1), baseline), s);
+                        continue;
+                    }
+                    int width = widths.Width(s);
                     QString shown = s;
                     if (width > room) {
-                        shown = metrics.elidedText(s, Qt::ElideRight, room);
-                        width = metrics.horizontalAdvance(shown);
+                        shown = widths.Metrics.elidedText(s, Qt::ElideRight, room);
+                        width = widths.Metrics.horizontalAdvance(shown);
                     }
-                    const bool toRight = table.RightFrom >= 0 && c >= table.RightFrom;
                     painter.drawText(QPoint(toRight ? edges[c + 1] - mm(1) - width : edges[c] + mm(1), baseline), shown);
                 }
             }
@@ -140,11 +201,13 @@ int TReportDocument::Layout(QPagedPaintDevice &device, int pageCount) const
         row(table.Headers, bold, true);
         for (const QStringList &cells : table.Rows) {
             if (y + line > bottom) {
+                closeRun();
                 need(line * 2);
                 row(table.Headers, bold, true);
             }
             row(cells, body, false);
         }
+        closeRun();
         y += mm(3);
     }
     for (const QString &s : FootNotes) text(body, s, Qt::AlignRight);

@@ -1,6 +1,7 @@
 #include "drafts/ui/DraftWindow.h"
 
 #include "drafts/DraftMilling.h"
+#include "drafts/ui/DraftButtons.h"
 
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"
@@ -92,10 +93,23 @@ void TDraftWindowDlg::BuildForm()
     outer->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
+    // The tool bar across the top; its buttons are put in order once all are made.
+    auto *topBar = new QWidget(this);
+    topBar->setObjectName(QStringLiteral("ToolBarTop"));
+    topBar->setFixedHeight(38);
+    auto *top = new QHBoxLayout(topBar);
+    top->setContentsMargins(4, 2, 4, 2);
+    outer->addWidget(topBar);
     auto *root = new QHBoxLayout;
-    outer->addLayout(root);
-    auto *left = new QVBoxLayout;
-    root->addLayout(left);
+    outer->addLayout(root, 1);
+    // The left column: the dimension toolbar, the scale, the document buttons, the objects and
+    // at the bottom the camera tools.
+    auto *leftColumn = new QWidget(this);
+    leftColumn->setObjectName(QStringLiteral("LeftColumn"));
+    leftColumn->setFixedWidth(177);
+    auto *left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(2, 2, 2, 2);
+    root->addWidget(leftColumn);
     FrameMechanic1 = new Dimensions::TFrameMechanic(this);
     FrameMechanic1->StyleFileName = QStringLiteral("DraftSizeBaze.dat");
     left->addWidget(FrameMechanic1);
@@ -104,21 +118,24 @@ void TDraftWindowDlg::BuildForm()
     EditOnKey->setFixedSize(1, 1);
     EditOnKey->installEventFilter(this);
     left->addWidget(EditOnKey);
-    BuildSheetControls(left);
+    BuildSheetControls(top, left);
 
-    auto *docs = new QHBoxLayout;
-    const auto button = [this, docs](QToolButton *&b, const char *name, const char *hint) {
+    auto *docs = new QGridLayout;
+    int place = 0;
+    const auto button = [this, docs, &place](QToolButton *&b, const char *name, const char *text, const char *hint) {
         b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(TranslateText(QString::fromUtf8(hint)));
-        b->setToolTip(b->text());
+        b->setText(TranslateText(QString::fromUtf8(text)));
+        b->setToolTip(TranslateText(QString::fromUtf8(hint)));
         b->setCheckable(true);
-        docs->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        docs->addWidget(b, place / 2, place % 2);
+        ++place;
     };
-    button(IsPrint, "IsPrint", "Печатать");
-    button(IsAllPrint, "IsAllPrint", "Печатать все");
-    button(IsInclude, "IsInclude", "Включить в сборку");
-    button(IsAllInclude, "IsAllInclude", "Включить все");
+    button(IsPrint, "IsPrint", "Печатать", "Вывести на печать");
+    button(IsAllPrint, "IsAllPrint", "Печатать все", "Поставить/Снять все документы на печать");
+    button(IsInclude, "IsInclude", "В сборке", "отображать/не отображать в сборке");
+    button(IsAllInclude, "IsAllInclude", "Все в сборке", "отображать/не отображать все детали в сборке");
     left->addLayout(docs);
     connect(IsPrint, &QToolButton::clicked, this, [this](bool on) {
         if (TViewPanel *d = Current()) d->FIsPrint = on ? 1 : 0;
@@ -145,7 +162,6 @@ void TDraftWindowDlg::BuildForm()
     ObjectsTreeView = new QTreeWidget(this);
     ObjectsTreeView->setObjectName(QStringLiteral("ObjectsTreeView"));
     ObjectsTreeView->header()->hide();
-    ObjectsTreeView->setMinimumWidth(177);
     left->addWidget(ObjectsTreeView, 1);
     connect(ObjectsTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         for (size_t i = 0; i < FItems.size(); ++i)
@@ -166,6 +182,9 @@ void TDraftWindowDlg::BuildForm()
     sheet->setSpacing(0);
     DrawPanel = new C3DViewHost(PanelSheet);
     DrawPanel->setObjectName(QStringLiteral("DrawPanel"));
+    QSizePolicy keep = DrawPanel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    DrawPanel->setSizePolicy(keep);
     sheet->addWidget(DrawPanel, 1);
     TablePanel = new QWidget(PanelSheet);
     TablePanel->setObjectName(QStringLiteral("TablePanel"));
@@ -214,9 +233,10 @@ void TDraftWindowDlg::BuildForm()
     zoomWindow->setText(QStringLiteral("[ ]"));
     zoomWindow->setCheckable(true);
     connect(zoomWindow, &QToolButton::toggled, this, [this](bool on) { SetMaximized(on); });
-    tools->addWidget(zoomWindow);
+    tools->insertWidget(0, zoomWindow);
+    tools->setSpacing(1);
     left->addLayout(tools);
-    auto *commands = new QHBoxLayout;
+    auto *commands = top;
     auto *layoutButton = new QToolButton(this);
     layoutButton->setObjectName(QStringLiteral("pmPropertiesBtn"));
     layoutButton->setText(TranslateText(QStringLiteral("Шаблоны отображения")));
@@ -253,10 +273,7 @@ void TDraftWindowDlg::BuildForm()
     print->setToolTip(print->text());
     connect(print, &QToolButton::clicked, this, [this] { Print(); });
     commands->addWidget(print);
-    left->addLayout(commands);
-    auto *more = new QHBoxLayout;
-    BuildCommandButtons(more);
-    left->addLayout(more);
+    BuildCommandButtons(top);
 
     ViewMenu = new QMenu(this);
     struct TItem {
@@ -347,6 +364,21 @@ void TDraftWindowDlg::BuildForm()
         WheelZoom(delta);
     });
     BuildMenus(bar);
+    // The tool bar in its order: cancel, clear all, render modes, display templates, alignment,
+    // overall sizes, the sheet, fittings, print and the sheet's size choice.
+    auto *autoSize = new QToolButton(this);
+    autoSize->setObjectName(QStringLiteral("AutoSizeButton"));
+    autoSize->setDefaultAction(findChild<QAction *>(QStringLiteral("AutoSize")));
+    autoSize->setText(QStringLiteral("⊢⊣"));
+    for (const char *name : {"CanselOp", "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "pmPropertiesBtn", "SpeedButton8",
+                             "SpeedButton5", "SpeedButton6", "SpeedButton7", "SpeedButton9", "AutoSizeButton", "SpeedButton11",
+                             "SpeedButton12", "SpeedButton13", "SpeedButton14", "btIsPrintRect", "SpeedButton15", "btnIsFurniture",
+                             "PrintButton", "SelectScaleSheet"})
+        if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(name))) {
+            top->removeWidget(w);
+            top->addWidget(w);
+        }
+    top->addStretch(1);
     resize(1100, 800);
     // The window opens over the whole screen.
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -441,7 +473,7 @@ void TDraftWindowDlg::resizeEvent(QResizeEvent *event) { QDialog::resizeEvent(ev
 
 bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) SheetResize();
+    if (ScrollDraw && watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) SheetResize();
     if (watched == PanelSheet && event->type() == QEvent::Resize) TablePanelResize();
     // The keys of the panes go to the dimensions; the edit keeps nothing.
     if (watched == EditOnKey && event->type() == QEvent::KeyPress) {
@@ -552,6 +584,7 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     for (const TDraftEntry &e : FListing.Entries) {
         auto *item = e.Parent < 0 ? new QTreeWidgetItem(ObjectsTreeView) : new QTreeWidgetItem(FItems[size_t(e.Parent)]);
         item->setText(0, e.Caption);
+        SetDraftStateIcon(item, 3);
         FItems.push_back(item);
     }
     ObjectsTreeView->expandAll();
@@ -742,10 +775,8 @@ void TDraftWindowDlg::CameraDrag(int dx, int dy)
         for (int v = 0; v < 4; ++v) WithViewCamera(v, [&](CCamera &c) { c.Zoom(float(DragZoomFactor(dy))); });
         break;
     case 4:
-        WithViewCamera(view, [&](CCamera &c) {
-            const double s = FApp->GetScreenScale(nullptr);
-            if (s > 0) c.Slide(float(-dx * 0.001 / s), float(dy * 0.001 / s));
-        });
+        // The drawing follows the mouse from the last point to this one.
+        WithViewCamera(view, [&](CCamera &c) { c.Pan(FDragX, FDragY, FDragX + dx, FDragY + dy); });
         break;
     default: return;
     }

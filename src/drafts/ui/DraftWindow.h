@@ -173,6 +173,9 @@ protected:
 
 private:
     void ClearPrintSpool();
+    void HideDrawPanel(bool hide);
+    // The chosen entry drawn again behind the hidden panel, view 0 active.
+    void ReshowEntry();
     void AddPrintObject(TDraftPrintSink &sink, CFurnitureNode *node);
     void AddPrintObjects(TDraftPrintSink &sink);
     void AddPrintPage(TDraftPrintSink &sink);
@@ -184,7 +187,7 @@ private:
 
     bool EnsureEngine();
     void BuildForm();
-    void BuildSheetControls(QVBoxLayout *left);
+    void BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left);
     void BuildMenus(QMenuBar *bar);
     void BuildTitleBlock();
     void BuildCommandButtons(QHBoxLayout *bar);

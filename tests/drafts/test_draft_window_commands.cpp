@@ -187,6 +187,10 @@ TEST(DraftCommands, AModelHandedInBeforeTheFirstShowingIsListedThen)
     EXPECT_EQ(w.ModelTree()->GetFirst()->GetKey(), 1);
     ASSERT_EQ(w.Listing().ListedCount, 1);
     EXPECT_EQ(w.ObjectsTreeView->topLevelItem(0)->child(0)->text(0), QStringLiteral("Комод"));
+    // A new project lets the handed-in model go with the rest of the drafts.
+    state.Clear();
+    EXPECT_FALSE(w.ModelTree());
+    EXPECT_EQ(w.ObjectsTreeView->topLevelItemCount(), 0);
 }
 
 }

@@ -12,6 +12,7 @@
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <array>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -204,6 +205,37 @@ TEST(DraftForm, TheDrawingPanelIsHiddenWhileThePagesAreTakenAndKeepsThePrintSize
     }
     EXPECT_TRUE(sink.Panel->isVisible());
     EXPECT_EQ(sink.Panel->width(), screenWidth);
+}
+
+// Each layout marks the panes the base fits and prints; laying the panes out makes view 0 current.
+TEST(DraftForm, TheLayoutMarksThePanesItShowsAndStartsOnViewZero)
+{
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    Dimensions::TSizeBaze &base = shown.State.Baze();
+    w.ChooseEntry(EntryOf(w, shown.Scene.Wide));
+    struct TCase {
+        int Type;
+        std::array<bool, 4> Marks;
+    } const cases[] = {{1, {true, false, false, false}}, {2, {true, true, false, false}}, {4, {true, true, true, true}},
+                       {6, {true, true, true, false}},   {9, {true, true, true, true}}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Type);
+        w.SetLayoutType(c.Type);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(base.FitViewMarks[i], c.Marks[size_t(i)]) << i;
+    }
+    // The maximised pane alone.
+    w.SetLayoutType(4);
+    w.SetCurrentView(2);
+    w.SetMaximized(true);
+    EXPECT_EQ(w.CurrentView(), 2);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(base.FitViewMarks[i], i == 2) << i;
+    w.SetMaximized(false);
+    // A resize lays the panes out again and starts on view 0.
+    w.SetCurrentView(3);
+    w.resize(w.width() - 40, w.height() - 30);
+    QApplication::processEvents();
+    EXPECT_EQ(w.CurrentView(), 0);
 }
 
 }

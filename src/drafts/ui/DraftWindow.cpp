@@ -314,9 +314,9 @@ void TDraftWindowDlg::BuildForm()
             if (!FExplodedEntry && FApp) {
                 const RECT r = FApp->ActiveRect();
                 FrameMechanic1->MouseMove(shift, x - r.left, y - r.top);
-                // Key strokes reach the dimensions while the mouse is over the panes.
-                EditOnKey->setFocus();
             }
+            // Key strokes reach the window while the mouse is over the panes.
+            EditOnKey->setFocus();
             return;
         }
         if (!(shift & SS_LEFT)) return;
@@ -336,15 +336,13 @@ void TDraftWindowDlg::BuildForm()
     });
     connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) {
         ObjectsTreeView->setFocus();
-        if (FCameraTool == 3 && button == 0 && FFraming && FApp) {
+        if (FCameraTool && button == 0) StoreCurrentDocument();
+        if (FCameraTool == 3 && button == 0) {
+            if (!FFraming || !FApp) return;
             FFraming = false;
             WithViewCamera(CurrentView(), [&](CCamera &c) { c.ZoomArea(float(FDragX), float(FDragY), float(x), float(y)); });
             StoreCurrentDocument();
             Render();
-            return;
-        }
-        if (FCameraTool) {
-            StoreCurrentDocument();
             return;
         }
         if (!FExplodedEntry && FApp) {
@@ -512,8 +510,11 @@ void TDraftWindowDlg::DrawPanelResize()
         FApp->SetViewRect(i, &rect);
         if (FCameras[i]) FCameras[i]->Resize(uint32_t(std::max(1, r.Right - r.Left)), uint32_t(std::max(1, r.Bottom - r.Top)));
     }
+    // The base fits and prints the panes the layout shows.
+    for (int i = 0; i < 4; ++i) FState.Baze().FitViewMarks[i] = (layout.FitViews & (1u << i)) != 0;
     DrawPanel->LayoutViews();
     KeepDrawingScales();
+    SetCurrentView(0);
     Render();
 }
 
@@ -735,7 +736,10 @@ void TDraftWindowDlg::SetLayoutType(int type)
         StoreCurrentDocument();
         d->ReadLayoutButtons(down);
     }
+    // The panes laid out anew without drawing the scene between.
+    if (FApp) FApp->RenderingSuspended = true;
     DrawPanelResize();
+    if (FApp && !FPrinting) FApp->RenderingSuspended = false;
     // The entry chosen again, its objects drawn anew for the layout; the views were stored
     // into the layout they showed.
     if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0)
@@ -812,6 +816,7 @@ void TDraftWindowDlg::ClearDrafts()
     FMaximizedView = 0;
     if (FDraftTree) FDraftTree->DeleteAll();
     FSourceTree = nullptr;
+    FModelTree.reset();
     FState.Baze().SetBindTree(nullptr);
     FListing = {};
     FItems.clear();

@@ -239,3 +239,30 @@ TEST(DraftForm, TheLayoutMarksThePanesItShowsAndStartsOnViewZero)
 }
 
 }
+
+namespace test_draft_window_form {
+
+// Commands ask for the panes to be drawn; they are drawn once, when the event loop turns.
+TEST(DraftForm, CommandsInARowDrawThePanesOnceWhenTheWindowPaints)
+{
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    QApplication::processEvents();
+    const auto before = w.App()->RendersDone;
+    w.ChooseEntry(EntryOf(w, shown.Scene.Wide));
+    w.SetCurrentView(0);
+    w.SetViewKind(ViewTop);
+    w.SetRenderMode(3);
+    w.ChooseEntry(EntryOf(w, shown.Scene.Tall));
+    EXPECT_EQ(w.App()->RendersDone, before);
+    QApplication::processEvents();
+    EXPECT_EQ(w.App()->RendersDone, before + 1);
+    // A picture taken meanwhile is drawn first.
+    w.SetViewKind(ViewFront);
+    EXPECT_GT(DarkPixels(w.GrabSheet()), 10);
+    EXPECT_EQ(w.App()->RendersDone, before + 2);
+    QApplication::processEvents();
+    EXPECT_EQ(w.App()->RendersDone, before + 2);
+}
+
+}

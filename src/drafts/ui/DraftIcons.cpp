@@ -64,6 +64,9 @@ void SetDraftStateIcon(QTreeWidgetItem *item, int state)
 {
     if (!item) return;
     const bool shown = state >= 1 && state <= 3;
+    // An unchanged icon is left alone: every change makes the tree measure its rows again.
+    const QVariant now = item->data(0, DraftIcons::StateRole);
+    if (now.isValid() && now.toInt() == (shown ? state : -1)) return;
     item->setData(0, DraftIcons::StateRole, shown ? state : -1);
     item->setIcon(0, shown ? DraftIcons::IconOf(state) : QIcon());
 }

@@ -393,8 +393,10 @@ bool TDraftWindowDlg::SavePaneBmp(const QString &chosen)
                                     : QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         if (!yes) return false;
     }
+    // The pane drawn now, without its captions.
     FPrinting = true;
     Render();
+    FlushRender();
     const RECT r = FApp->ActiveRect();
     const QImage panel = GrabWithViews(DrawPanel);
     const QImage pane = panel.copy(r.left, r.top, r.right - r.left, r.bottom - r.top);

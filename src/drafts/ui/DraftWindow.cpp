@@ -31,6 +31,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -540,12 +541,32 @@ void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
 void TDraftWindowDlg::Render()
 {
     if (!FApp || FUpdateLock > 0) return;
+    // The panes are drawn once when the window next gets to paint, however many commands
+    // asked for it meanwhile.
+    FRenderPending = true;
+    if (FRenderQueued) return;
+    FRenderQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        FRenderQueued = false;
+        FlushRender();
+    });
+}
+
+void TDraftWindowDlg::FlushRender()
+{
+    if (!FRenderPending || !FApp || FUpdateLock > 0) return;
+    FRenderPending = false;
     FApp->Render();
 }
 
 void TDraftWindowDlg::RenderActiveView()
 {
     if (!FApp || FUpdateLock > 0) return;
+    // A whole render waiting draws the active pane too.
+    if (FRenderPending) {
+        FlushRender();
+        return;
+    }
     FApp->RenderAllViews = false;
     FApp->Render();
 }
@@ -806,6 +827,7 @@ void TDraftWindowDlg::SetDrawingScale(double scale)
     if (now <= 0) return;
     WithViewCamera(view, [&](CCamera &c) { c.Zoom(float(scale / now)); });
     if (TViewPanel *d = Current()) d->FScale[size_t(view)] = scale;
+    if (view == CurrentViewForEdits) ShowScaleInEdits(scale);
     StoreCurrentDocument();
     Render();
 }
@@ -826,7 +848,11 @@ void TDraftWindowDlg::ClearDrafts()
     Cell_3_2->clear();
 }
 
-QImage TDraftWindowDlg::GrabSheet() { return GrabWithViews(PanelSheet); }
+QImage TDraftWindowDlg::GrabSheet()
+{
+    FlushRender();
+    return GrabWithViews(PanelSheet);
+}
 
 double TDraftWindowDlg::SheetFactor() const
 {

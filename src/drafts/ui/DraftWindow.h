@@ -94,6 +94,8 @@ public:
     int ExplodedEntry() const { return FExplodedEntry; }
     // The sheet as it shows, views painted in.
     QImage GrabSheet();
+    // A render asked for and not yet done is done now.
+    void FlushRender();
 
     QTreeWidget *ObjectsTreeView = nullptr;
     // The dimension toolbar over the draft's own dimensions.
@@ -222,7 +224,9 @@ private:
     void CellsToTexts();
     void TextsToCells();
     void ClearDrafts();
+    // Asks for the panes to be drawn at the next turn of the event loop.
     void Render();
+    bool FRenderPending = false, FRenderQueued = false;
     // The active pane alone; the others keep their pictures.
     void RenderActiveView();
     template <class F> void WithViewCamera(int view, F &&work);
@@ -261,6 +265,8 @@ private:
     // The view whose scale the edits show.
     int CurrentViewForEdits = 0;
     void PaintViewInfo(QPainter &painter);
+    // The scale inputs show a drawing scale (1 : 10 is 0.1).
+    void ShowScaleInEdits(double m);
     void PaintHoles(QPainter &painter);
     std::vector<THoleFurniture> FHoles;
     // The shorter side of the sheet over 740 pixels: captions and scales follow the sheet.

@@ -162,6 +162,7 @@ TEST(DraftCommands, TheExplodedViewTurnsTheDimensionToolsOffAndSpreadsItsParts)
     EXPECT_FALSE(w.FrameMechanic1->Button(QStringLiteral("AddLinRazmer"))->isEnabled());
     EXPECT_FALSE(w.FrameMechanic1->Button(QStringLiteral("AddNote"))->isEnabled());
     EXPECT_FALSE(overall->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolButton *>(QStringLiteral("AutoSizeButton"))->isEnabled());
     GetTreeBounds(w.DraftTree(), max, min);
     EXPECT_GT(max.x - min.x, closed + 0.1f) << "the parts are drawn apart";
     QApplication::processEvents();

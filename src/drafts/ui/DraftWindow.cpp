@@ -365,10 +365,8 @@ void TDraftWindowDlg::BuildForm()
     BuildMenus(bar);
     // The tool bar in its order: cancel, clear all, render modes, display templates, alignment,
     // overall sizes, the sheet, fittings, print and the sheet's size choice.
-    auto *autoSize = new QToolButton(this);
-    autoSize->setObjectName(QStringLiteral("AutoSizeButton"));
-    autoSize->setDefaultAction(findChild<QAction *>(QStringLiteral("AutoSize")));
-    autoSize->setText(QStringLiteral("⊢⊣"));
+    auto *autoSize = DraftToolButton(this, "AutoSizeButton", "Габаритные размеры", "⊢⊣");
+    connect(autoSize, &QToolButton::clicked, this, [this] { AutoSizeClick(); });
     for (const char *name : {"CanselOp", "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "pmPropertiesBtn", "SpeedButton8",
                              "SpeedButton5", "SpeedButton6", "SpeedButton7", "SpeedButton9", "AutoSizeButton", "SpeedButton11",
                              "SpeedButton12", "SpeedButton13", "SpeedButton14", "btIsPrintRect", "SpeedButton15", "btnIsFurniture",

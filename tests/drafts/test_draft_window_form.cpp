@@ -266,3 +266,28 @@ TEST(DraftForm, CommandsInARowDrawThePanesOnceWhenTheWindowPaints)
 }
 
 }
+
+namespace test_draft_window_form {
+
+// A release with a camera tool down ends like any other: the render-mode buttons follow the
+// active pane afterwards.
+TEST(DraftForm, AReleaseWithACameraToolRefreshesTheRenderButtons)
+{
+    TShownTwoBoxes shown;
+    TDraftWindowDlg &w = shown.W;
+    w.ChooseEntry(EntryOf(w, shown.Scene.Wide));
+    w.SetCurrentView(0);
+    w.SetRenderMode(4);
+    ASSERT_TRUE(w.RenderButtons[2]->isChecked());
+    // The mode changed behind the buttons' back.
+    w.App()->SetViewRenderMode(0, 5);
+    ASSERT_FALSE(w.RenderButtons[0]->isChecked());
+    w.SetCameraTool(6);
+    const RECT r = w.App()->Views[0].Rect;
+    ClickAt(w, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(w.CurrentView(), 0);
+    EXPECT_TRUE(w.RenderButtons[0]->isChecked());
+    EXPECT_FALSE(w.RenderButtons[2]->isChecked());
+}
+
+}

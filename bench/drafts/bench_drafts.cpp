@@ -101,11 +101,17 @@ void BM_ChooseDraftEntry(benchmark::State &state)
         state.SkipWithError("the cabinet is not listed");
         return;
     }
-    for (auto _ : state) w.ChooseEntry(entry);
+    // With `paint`, the four panes are drawn after each choice as the event loop would.
+    const bool paint = state.range(0) != 0;
+    for (auto _ : state) {
+        w.ChooseEntry(entry);
+        if (paint) w.FlushRender();
+    }
     state.counters["holes"] = double(w.Holes().size());
     state.counters["nodes"] = double(w.DraftTree() ? w.DraftTree()->Count() : 0);
 }
-BENCHMARK(BM_ChooseDraftEntry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseDraftEntry)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseDraftEntry)->Arg(1)->Name("BM_ChooseDraftEntryAndPaint")->Unit(benchmark::kMillisecond);
 
 // The copy alone: the node written into the objects image and read into a tree of its own.
 void BM_CopyNodeThroughImage(benchmark::State &state)
@@ -230,7 +236,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     TTimeKeeper keeper([](const TTimeKeeper &k) {
         const auto verdict = [](bool met) { return met ? "(met)" : "(NOT met)"; };
-        const double choose = k.Time("BM_ChooseDraftEntry"), copy = k.Time("BM_CopyNodeThroughImage");
+        const double choose = k.Time("BM_ChooseDraftEntry/0"), copy = k.Time("BM_CopyNodeThroughImage");
+        const double painted = k.Time("BM_ChooseDraftEntryAndPaint/1");
+        if (painted > 0) std::printf("choosing the entry and drawing its four panes: %.1f ms (no goal)\n", painted);
         if (choose > 0)
             std::printf("choosing the entry of 30 analysed panels: %.1f ms, goal under 100 ms %s\n", choose,
                         verdict(choose < 100));

@@ -162,6 +162,7 @@ TEST(DraftCommands, TheExplodedViewTurnsTheDimensionToolsOffAndSpreadsItsParts)
     EXPECT_FALSE(w.FrameMechanic1->Button(QStringLiteral("AddLinRazmer"))->isEnabled());
     EXPECT_FALSE(w.FrameMechanic1->Button(QStringLiteral("AddNote"))->isEnabled());
     EXPECT_FALSE(overall->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolButton *>(QStringLiteral("AutoSizeButton"))->isEnabled());
     GetTreeBounds(w.DraftTree(), max, min);
     EXPECT_GT(max.x - min.x, closed + 0.1f) << "the parts are drawn apart";
     QApplication::processEvents();
@@ -187,6 +188,10 @@ TEST(DraftCommands, AModelHandedInBeforeTheFirstShowingIsListedThen)
     EXPECT_EQ(w.ModelTree()->GetFirst()->GetKey(), 1);
     ASSERT_EQ(w.Listing().ListedCount, 1);
     EXPECT_EQ(w.ObjectsTreeView->topLevelItem(0)->child(0)->text(0), QStringLiteral("Комод"));
+    // A new project lets the handed-in model go with the rest of the drafts.
+    state.Clear();
+    EXPECT_FALSE(w.ModelTree());
+    EXPECT_EQ(w.ObjectsTreeView->topLevelItemCount(), 0);
 }
 
 }

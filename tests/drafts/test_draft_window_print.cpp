@@ -5,6 +5,7 @@
 #include "DraftWindowFixture.h"
 
 #include "drafts/DraftPrintRoad.h"
+#include "drafts/ui/DraftButtons.h"
 
 #include <QDir>
 #include <QPdfWriter>
@@ -223,15 +224,15 @@ TEST(DraftPrint, APrintedObjectsEntryIsMarkedWhileItsPicturesAreTaken)
     TDraftWindowDlg &w = p.W;
     p.DocumentOf(p.Scene.Tall).FIsPrint = 1;
     TRecordingSink sink;
-    QStringList marks;
+    std::vector<int> marks;
     sink.OnPicture = [&](const QString &) {
         const QTreeWidgetItem *item = w.ObjectsTreeView->currentItem();
         ASSERT_TRUE(item && item->parent());
-        marks << item->text(1);
+        marks.push_back(DraftStateIcon(item));
     };
     ASSERT_TRUE(w.PrintDocuments(sink));
-    ASSERT_FALSE(marks.isEmpty());
-    for (const QString &m : marks) EXPECT_EQ(m, QStringLiteral("П"));
+    ASSERT_FALSE(marks.empty());
+    for (const int m : marks) EXPECT_EQ(m, 1);
 }
 
 }

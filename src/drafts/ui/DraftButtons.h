@@ -1,8 +1,11 @@
 #pragma once
-// A tool button of the draft window: its name, translated hint and symbol.
+// The draft window's tool buttons and the state icons of its objects tree.
 #include "framework/Translate.h"
 
+#include <QImage>
 #include <QToolButton>
+
+class QTreeWidgetItem;
 
 namespace Drafts {
 
@@ -14,5 +17,11 @@ inline QToolButton *DraftToolButton(QWidget *parent, const char *name, const cha
     b->setText(QString::fromUtf8(text));
     return b;
 }
+
+// The state icon of an objects-tree entry: 1 printed, 2 shown in the assembly, 3 both, any
+// other value none.
+void SetDraftStateIcon(QTreeWidgetItem *item, int state);
+int DraftStateIcon(const QTreeWidgetItem *item);
+QImage DraftStateIconImage(int state);
 
 }

@@ -160,6 +160,7 @@ void TDraftWindowDlg::EnableDimensionTools(bool on)
         if (QToolButton *b = FrameMechanic1->Button(QString::fromLatin1(name))) b->setEnabled(on);
     for (const char *name : {"AutoSize", "AutoRadial"})
         if (QAction *a = findChild<QAction *>(QString::fromLatin1(name))) a->setEnabled(on);
+    if (QToolButton *b = findChild<QToolButton *>(QStringLiteral("AutoSizeButton"))) b->setEnabled(on);
 }
 
 void TDraftWindowDlg::ReleaseCameraButtons()

@@ -3,7 +3,10 @@
 // document buttons and the tree marks.
 #include "drafts/ui/DraftWindow.h"
 
+#include "drafts/ui/DraftButtons.h"
+
 #include "drafts/DraftViews.h"
+#include "dimensions/SizeBaze.h"
 #include "drafts/PaneLayout.h"
 #include "engine/Camera.h"
 #include "engine/MyD3DApp.h"
@@ -118,19 +121,23 @@ void TDraftWindowDlg::ApplyViewState(TViewPanel &d)
         const QSignalBlocker still(BtnZoomWindow);
         BtnZoomWindow->setChecked(d.FMaximized[size_t(l)] != 0);
     }
+    Dimensions::TSizeBaze &base = FState.Baze();
+    base.View = 0;
+    SetCurrentView(0);
     if (FDraftTree) FDraftTree->ApplyAllMatrices();
     // Every showing fits the panes with one common scale; a pane given a drawing scale keeps it.
     FitPanesToOneScale();
     KeepDrawingScales(true);
     // A layout shown the first time gets its overall sizes, pane by pane, with the setting on.
-    if (fresh && !FExplodedEntry && FState.Baze().AutoSize) {
-        const int view = CurrentView();
+    if (fresh && !FExplodedEntry && base.AutoSize)
         for (int k = 0; k < PaneCount; ++k) {
             SetCurrentView(k);
             AutoSizeClick();
+            base.View = k;
         }
-        SetCurrentView(view);
-    }
+    // A shown document starts on view 0, for the window and its dimensions alike.
+    SetCurrentView(0);
+    base.View = 0;
     d.FFresh[size_t(l)] = 0;
     if (d.FName.isEmpty()) d.FName = FEntryCaption;
     if (d.FCount.isEmpty()) d.FCount = QStringLiteral("1");
@@ -152,12 +159,9 @@ void TDraftWindowDlg::UpdateDocumentButtons()
         IsPrint->setChecked(d->FIsPrint);
         IsInclude->setChecked(d->FIsInclude);
     }
-    static const char *const Marks[] = {"", "П", "С", "ПС"};
     for (size_t i = 0; i < FState.Documents.size(); ++i) {
         const int item = FState.Documents[i].FTreeItem;
-        if (item < 0 || size_t(item) >= FItems.size()) continue;
-        const int icon = b.Icons[i];
-        FItems[size_t(item)]->setText(1, icon > 0 ? QString::fromUtf8(Marks[icon]) : QString());
+        if (item >= 0 && size_t(item) < FItems.size()) SetDraftStateIcon(FItems[size_t(item)], b.Icons[i]);
     }
 }
 

@@ -40,12 +40,7 @@ void TDraftWindowDlg::PaintViewInfo(QPainter &painter)
     double m = FApp->GetScreenScale(nullptr) * MillimetreScale / sheet;
     if (FPrinting && d->FTreeItem >= 0) m = d->FScale[size_t(view)];
     if (d->FTreeItem >= 0) d->FScale[size_t(view)] = m;
-    if (view == CurrentViewForEdits && m > 0) {
-        const auto [a, b] = ScaleEdits(m);
-        const QSignalBlocker lock1(Mtb1), lock2(Mtb2);
-        Mtb1->setText(QString::number(a));
-        Mtb2->setText(QString::number(b));
-    }
+    if (view == CurrentViewForEdits) ShowScaleInEdits(m);
     if (!FPrinting && m > 0) {
         QFont font = painter.font();
         font.setPixelSize(std::max(6, int(std::floor(FSettings.WidthFontSizeName * sheet))));
@@ -75,6 +70,15 @@ void TDraftWindowDlg::PaintViewInfo(QPainter &painter)
         }
     }
     painter.restore();
+}
+
+void TDraftWindowDlg::ShowScaleInEdits(double m)
+{
+    if (m <= 0) return;
+    const auto [a, b] = ScaleEdits(m);
+    const QSignalBlocker lock1(Mtb1), lock2(Mtb2);
+    Mtb1->setText(QString::number(a));
+    Mtb2->setText(QString::number(b));
 }
 
 }

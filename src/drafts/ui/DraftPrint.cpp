@@ -5,6 +5,7 @@
 
 #include "drafts/DraftPrintRoad.h"
 #include "drafts/PaneLayout.h"
+#include "drafts/ui/DraftButtons.h"
 #include "drafts/ui/DraftPageSink.h"
 #include "drafts/DraftViews.h"
 #include "dimensions/SizeBaze.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPagedPaintDevice>
 #include <QSettings>
+#include <QThread>
 
 namespace Drafts {
 
@@ -111,7 +113,7 @@ void TDraftWindowDlg::AddPrintPage(TDraftPrintSink &sink)
     }
     // A printed object's entry is marked.
     if (const int item = Current()->FTreeItem; item >= 0 && size_t(item) < FItems.size() && FItems[size_t(item)]->parent())
-        FItems[size_t(item)]->setText(1, QStringLiteral("П"));
+        SetDraftStateIcon(FItems[size_t(item)], 1);
     // The sheet at print size: its panes and title block laid out on it.
     PanelSheet->setGeometry(PanelSheet->x(), PanelSheet->y(), PrintSheetWidth, PrintSheetHeight(FState.RatioSheet));
     PanelSheet->layout()->activate();
@@ -139,6 +141,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
         FUpdateLock = keptLock;
         FPrinting = false;
         if (keptEntry >= 0) ChooseEntry(keptEntry);
+        HideDrawPanel(false);
         if (begun) progress->End();
         begun = false;
         FPrintProgress = false;
@@ -147,6 +150,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
         sink.Initialize(FPrintDir);
         sink.Clear();
         AddPrintObjects(sink);
+        HideDrawPanel(true);
         FPrinting = true;
         if (progress) {
             progress->ObjectCount = uint32_t(std::count_if(FState.Documents.begin(), FState.Documents.end(),
@@ -170,6 +174,8 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
             FApp->RenderingSuspended = true;
             ChooseEntry(entry);
             FApp->RenderingSuspended = false;
+            // A breath for the rest of the program between pages.
+            QThread::msleep(1);
             if (!DraftPrint::StepProgress(progress, begun)) {
                 cancelled = true;
                 break;
@@ -177,6 +183,7 @@ bool TDraftWindowDlg::PrintDocuments(TDraftPrintSink &sink)
             AddPrintPage(sink);
         }
         if (keptEntry >= 0) ChooseEntry(keptEntry);
+        HideDrawPanel(false);
         if (!cancelled) sink.ShowModal();
         ClearPrintSpool();
     } catch (const std::exception &e) {
@@ -221,6 +228,21 @@ void TDraftWindowDlg::Print()
     sink.TitleLines = [this] { return TitleLines(); };
     PrintDocuments(sink);
     // The chosen document again, view 0 active.
+    ReshowEntry();
+}
+
+void TDraftWindowDlg::HideDrawPanel(bool hide)
+{
+    // Hidden, the panel keeps its place in the sheet, so the print layout keeps its size.
+    DrawPanel->setVisible(!hide);
+    PanelSheet->layout()->activate();
+}
+
+void TDraftWindowDlg::ReshowEntry()
+{
+    HideDrawPanel(true);
+    if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0) ChooseEntry(d->FTreeItem);
+    HideDrawPanel(false);
     SetCurrentView(0);
 }
 

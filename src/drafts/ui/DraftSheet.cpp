@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,10 +53,9 @@ double EditValue(const QLineEdit *edit)
 }
 }
 
-void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
+void TDraftWindowDlg::BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left)
 {
-    // The sheet: its size choice, orientation and share.
-    auto *sheet = new QHBoxLayout;
+    // The sheet: its size choice, orientation and share, on the tool bar.
     SelectScaleSheet = new QComboBox(this);
     SelectScaleSheet->setObjectName(QStringLiteral("SelectScaleSheet"));
     for (const char *item : {"Реальный размер", "По высоте листа", "По ширине листа", "Произвольный"})
@@ -77,18 +78,19 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
     sheet->addWidget(smaller);
     connect(bigger, &QToolButton::clicked, this, [this] { StepSheet(true); });
     connect(smaller, &QToolButton::clicked, this, [this] { StepSheet(false); });
-    left->addLayout(sheet);
 
     // The drawing scale: the two inputs, their patterns and the command for every flat pane.
-    auto *scale = new QHBoxLayout;
-    scale->addWidget(new QLabel(TranslateText(QStringLiteral("Масштаб")), this));
+    auto *group = new QGroupBox(TranslateText(QStringLiteral("Масштаб")), this);
+    group->setObjectName(QStringLiteral("ScaleGroup"));
+    auto *scale = new QGridLayout(group);
+    scale->setContentsMargins(4, 2, 4, 2);
     Mtb1 = new QLineEdit(QStringLiteral("1"), this);
     Mtb1->setObjectName(QStringLiteral("Mtb1"));
     Mtb2 = new QLineEdit(QStringLiteral("1"), this);
     Mtb2->setObjectName(QStringLiteral("Mtb2"));
-    scale->addWidget(Mtb1);
-    scale->addWidget(new QLabel(QStringLiteral(":"), this));
-    scale->addWidget(Mtb2);
+    scale->addWidget(Mtb1, 0, 0);
+    scale->addWidget(new QLabel(QStringLiteral(":"), this), 0, 1);
+    scale->addWidget(Mtb2, 0, 2);
     for (QLineEdit *edit : {Mtb1, Mtb2}) {
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, [this] { Mtb2Change(); });
@@ -113,13 +115,13 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
         });
     }
     connect(patterns, &QToolButton::clicked, this, [this] { ScalePatternPopup->popup(QCursor::pos()); });
-    scale->addWidget(patterns);
+    scale->addWidget(patterns, 0, 3);
     auto *all = DraftToolButton(this, "SpeedButton10", "Применить ко всем 2D видам для каждой индивидуальной панели",
                             "Применить ко всем 2D");
     all->setText(TranslateText(all->text()));
     connect(all, &QToolButton::clicked, this, [this] { ApplyScaleToAllFlat(); });
-    scale->addWidget(all);
-    left->addLayout(scale);
+    scale->addWidget(all, 1, 0, 1, 4);
+    left->addWidget(group);
 
     // Three layouts at one press: one pane, four panes, and layout 8's.
     for (const auto &[name, layout, text] : {std::tuple{"SpeedButton5", 0, "▣"}, std::tuple{"SpeedButton6", 3, "⊞"},
@@ -127,7 +129,9 @@ void TDraftWindowDlg::BuildSheetControls(QVBoxLayout *left)
         auto *b = DraftToolButton(this, name, "Шаблон отображения", text);
         b->setCheckable(true);
         connect(b, &QToolButton::clicked, this, [this, layout = layout] {
+            HideDrawPanel(true);
             SetLayoutType(layout + 1);
+            HideDrawPanel(false);
             SetCurrentView(0);
             FollowTemplateButtons();
         });
@@ -389,8 +393,10 @@ bool TDraftWindowDlg::SavePaneBmp(const QString &chosen)
                                     : QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         if (!yes) return false;
     }
+    // The pane drawn now, without its captions.
     FPrinting = true;
     Render();
+    FlushRender();
     const RECT r = FApp->ActiveRect();
     const QImage panel = GrabWithViews(DrawPanel);
     const QImage pane = panel.copy(r.left, r.top, r.right - r.left, r.bottom - r.top);

@@ -1,6 +1,7 @@
 #include "drafts/ui/DraftWindow.h"
 
 #include "drafts/DraftMilling.h"
+#include "drafts/ui/DraftButtons.h"
 
 #include "dimensions/ui/FrameMechanic.h"
 #include "drafts/DraftViews.h"
@@ -30,6 +31,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -92,10 +94,23 @@ void TDraftWindowDlg::BuildForm()
     outer->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
+    // The tool bar across the top; its buttons are put in order once all are made.
+    auto *topBar = new QWidget(this);
+    topBar->setObjectName(QStringLiteral("ToolBarTop"));
+    topBar->setFixedHeight(38);
+    auto *top = new QHBoxLayout(topBar);
+    top->setContentsMargins(4, 2, 4, 2);
+    outer->addWidget(topBar);
     auto *root = new QHBoxLayout;
-    outer->addLayout(root);
-    auto *left = new QVBoxLayout;
-    root->addLayout(left);
+    outer->addLayout(root, 1);
+    // The left column: the dimension toolbar, the scale, the document buttons, the objects and
+    // at the bottom the camera tools.
+    auto *leftColumn = new QWidget(this);
+    leftColumn->setObjectName(QStringLiteral("LeftColumn"));
+    leftColumn->setFixedWidth(177);
+    auto *left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(2, 2, 2, 2);
+    root->addWidget(leftColumn);
     FrameMechanic1 = new Dimensions::TFrameMechanic(this);
     FrameMechanic1->StyleFileName = QStringLiteral("DraftSizeBaze.dat");
     left->addWidget(FrameMechanic1);
@@ -104,21 +119,24 @@ void TDraftWindowDlg::BuildForm()
     EditOnKey->setFixedSize(1, 1);
     EditOnKey->installEventFilter(this);
     left->addWidget(EditOnKey);
-    BuildSheetControls(left);
+    BuildSheetControls(top, left);
 
-    auto *docs = new QHBoxLayout;
-    const auto button = [this, docs](QToolButton *&b, const char *name, const char *hint) {
+    auto *docs = new QGridLayout;
+    int place = 0;
+    const auto button = [this, docs, &place](QToolButton *&b, const char *name, const char *text, const char *hint) {
         b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(TranslateText(QString::fromUtf8(hint)));
-        b->setToolTip(b->text());
+        b->setText(TranslateText(QString::fromUtf8(text)));
+        b->setToolTip(TranslateText(QString::fromUtf8(hint)));
         b->setCheckable(true);
-        docs->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        docs->addWidget(b, place / 2, place % 2);
+        ++place;
     };
-    button(IsPrint, "IsPrint", "Печатать");
-    button(IsAllPrint, "IsAllPrint", "Печатать все");
-    button(IsInclude, "IsInclude", "Включить в сборку");
-    button(IsAllInclude, "IsAllInclude", "Включить все");
+    button(IsPrint, "IsPrint", "Печатать", "Вывести на печать");
+    button(IsAllPrint, "IsAllPrint", "Печатать все", "Поставить/Снять все документы на печать");
+    button(IsInclude, "IsInclude", "В сборке", "отображать/не отображать в сборке");
+    button(IsAllInclude, "IsAllInclude", "Все в сборке", "отображать/не отображать все детали в сборке");
     left->addLayout(docs);
     connect(IsPrint, &QToolButton::clicked, this, [this](bool on) {
         if (TViewPanel *d = Current()) d->FIsPrint = on ? 1 : 0;
@@ -145,7 +163,6 @@ void TDraftWindowDlg::BuildForm()
     ObjectsTreeView = new QTreeWidget(this);
     ObjectsTreeView->setObjectName(QStringLiteral("ObjectsTreeView"));
     ObjectsTreeView->header()->hide();
-    ObjectsTreeView->setMinimumWidth(177);
     left->addWidget(ObjectsTreeView, 1);
     connect(ObjectsTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         for (size_t i = 0; i < FItems.size(); ++i)
@@ -166,6 +183,9 @@ void TDraftWindowDlg::BuildForm()
     sheet->setSpacing(0);
     DrawPanel = new C3DViewHost(PanelSheet);
     DrawPanel->setObjectName(QStringLiteral("DrawPanel"));
+    QSizePolicy keep = DrawPanel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    DrawPanel->setSizePolicy(keep);
     sheet->addWidget(DrawPanel, 1);
     TablePanel = new QWidget(PanelSheet);
     TablePanel->setObjectName(QStringLiteral("TablePanel"));
@@ -214,9 +234,10 @@ void TDraftWindowDlg::BuildForm()
     zoomWindow->setText(QStringLiteral("[ ]"));
     zoomWindow->setCheckable(true);
     connect(zoomWindow, &QToolButton::toggled, this, [this](bool on) { SetMaximized(on); });
-    tools->addWidget(zoomWindow);
+    tools->insertWidget(0, zoomWindow);
+    tools->setSpacing(1);
     left->addLayout(tools);
-    auto *commands = new QHBoxLayout;
+    auto *commands = top;
     auto *layoutButton = new QToolButton(this);
     layoutButton->setObjectName(QStringLiteral("pmPropertiesBtn"));
     layoutButton->setText(TranslateText(QStringLiteral("Шаблоны отображения")));
@@ -253,10 +274,7 @@ void TDraftWindowDlg::BuildForm()
     print->setToolTip(print->text());
     connect(print, &QToolButton::clicked, this, [this] { Print(); });
     commands->addWidget(print);
-    left->addLayout(commands);
-    auto *more = new QHBoxLayout;
-    BuildCommandButtons(more);
-    left->addLayout(more);
+    BuildCommandButtons(top);
 
     ViewMenu = new QMenu(this);
     struct TItem {
@@ -297,9 +315,9 @@ void TDraftWindowDlg::BuildForm()
             if (!FExplodedEntry && FApp) {
                 const RECT r = FApp->ActiveRect();
                 FrameMechanic1->MouseMove(shift, x - r.left, y - r.top);
-                // Key strokes reach the dimensions while the mouse is over the panes.
-                EditOnKey->setFocus();
             }
+            // Key strokes reach the window while the mouse is over the panes.
+            EditOnKey->setFocus();
             return;
         }
         if (!(shift & SS_LEFT)) return;
@@ -319,15 +337,13 @@ void TDraftWindowDlg::BuildForm()
     });
     connect(DrawPanel, &C3DViewHost::ViewMouseRelease, this, [this](int x, int y, int button, int shift) {
         ObjectsTreeView->setFocus();
-        if (FCameraTool == 3 && button == 0 && FFraming && FApp) {
+        if (FCameraTool && button == 0) StoreCurrentDocument();
+        if (FCameraTool == 3 && button == 0) {
+            if (!FFraming || !FApp) return;
             FFraming = false;
             WithViewCamera(CurrentView(), [&](CCamera &c) { c.ZoomArea(float(FDragX), float(FDragY), float(x), float(y)); });
             StoreCurrentDocument();
             Render();
-            return;
-        }
-        if (FCameraTool) {
-            StoreCurrentDocument();
             return;
         }
         if (!FExplodedEntry && FApp) {
@@ -347,6 +363,19 @@ void TDraftWindowDlg::BuildForm()
         WheelZoom(delta);
     });
     BuildMenus(bar);
+    // The tool bar in its order: cancel, clear all, render modes, display templates, alignment,
+    // overall sizes, the sheet, fittings, print and the sheet's size choice.
+    auto *autoSize = DraftToolButton(this, "AutoSizeButton", "Габаритные размеры", "⊢⊣");
+    connect(autoSize, &QToolButton::clicked, this, [this] { AutoSizeClick(); });
+    for (const char *name : {"CanselOp", "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "pmPropertiesBtn", "SpeedButton8",
+                             "SpeedButton5", "SpeedButton6", "SpeedButton7", "SpeedButton9", "AutoSizeButton", "SpeedButton11",
+                             "SpeedButton12", "SpeedButton13", "SpeedButton14", "btIsPrintRect", "SpeedButton15", "btnIsFurniture",
+                             "PrintButton", "SelectScaleSheet"})
+        if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(name))) {
+            top->removeWidget(w);
+            top->addWidget(w);
+        }
+    top->addStretch(1);
     resize(1100, 800);
     // The window opens over the whole screen.
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -441,7 +470,7 @@ void TDraftWindowDlg::resizeEvent(QResizeEvent *event) { QDialog::resizeEvent(ev
 
 bool TDraftWindowDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) SheetResize();
+    if (ScrollDraw && watched == ScrollDraw->viewport() && event->type() == QEvent::Resize) SheetResize();
     if (watched == PanelSheet && event->type() == QEvent::Resize) TablePanelResize();
     // The keys of the panes go to the dimensions; the edit keeps nothing.
     if (watched == EditOnKey && event->type() == QEvent::KeyPress) {
@@ -480,8 +509,11 @@ void TDraftWindowDlg::DrawPanelResize()
         FApp->SetViewRect(i, &rect);
         if (FCameras[i]) FCameras[i]->Resize(uint32_t(std::max(1, r.Right - r.Left)), uint32_t(std::max(1, r.Bottom - r.Top)));
     }
+    // The base fits and prints the panes the layout shows.
+    for (int i = 0; i < 4; ++i) FState.Baze().FitViewMarks[i] = (layout.FitViews & (1u << i)) != 0;
     DrawPanel->LayoutViews();
     KeepDrawingScales();
+    SetCurrentView(0);
     Render();
 }
 
@@ -507,12 +539,32 @@ void TDraftWindowDlg::KeepDrawingScales(bool whilePrinting)
 void TDraftWindowDlg::Render()
 {
     if (!FApp || FUpdateLock > 0) return;
+    // The panes are drawn once when the window next gets to paint, however many commands
+    // asked for it meanwhile.
+    FRenderPending = true;
+    if (FRenderQueued) return;
+    FRenderQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        FRenderQueued = false;
+        FlushRender();
+    });
+}
+
+void TDraftWindowDlg::FlushRender()
+{
+    if (!FRenderPending || !FApp || FUpdateLock > 0) return;
+    FRenderPending = false;
     FApp->Render();
 }
 
 void TDraftWindowDlg::RenderActiveView()
 {
     if (!FApp || FUpdateLock > 0) return;
+    // A whole render waiting draws the active pane too.
+    if (FRenderPending) {
+        FlushRender();
+        return;
+    }
     FApp->RenderAllViews = false;
     FApp->Render();
 }
@@ -552,6 +604,7 @@ bool TDraftWindowDlg::FillObjectsTree(CFurnitureTree *tree)
     for (const TDraftEntry &e : FListing.Entries) {
         auto *item = e.Parent < 0 ? new QTreeWidgetItem(ObjectsTreeView) : new QTreeWidgetItem(FItems[size_t(e.Parent)]);
         item->setText(0, e.Caption);
+        SetDraftStateIcon(item, 3);
         FItems.push_back(item);
     }
     ObjectsTreeView->expandAll();
@@ -702,7 +755,10 @@ void TDraftWindowDlg::SetLayoutType(int type)
         StoreCurrentDocument();
         d->ReadLayoutButtons(down);
     }
+    // The panes laid out anew without drawing the scene between.
+    if (FApp) FApp->RenderingSuspended = true;
     DrawPanelResize();
+    if (FApp && !FPrinting) FApp->RenderingSuspended = false;
     // The entry chosen again, its objects drawn anew for the layout; the views were stored
     // into the layout they showed.
     if (const TViewPanel *d = Current(); d && d->FTreeItem >= 0)
@@ -742,10 +798,8 @@ void TDraftWindowDlg::CameraDrag(int dx, int dy)
         for (int v = 0; v < 4; ++v) WithViewCamera(v, [&](CCamera &c) { c.Zoom(float(DragZoomFactor(dy))); });
         break;
     case 4:
-        WithViewCamera(view, [&](CCamera &c) {
-            const double s = FApp->GetScreenScale(nullptr);
-            if (s > 0) c.Slide(float(-dx * 0.001 / s), float(dy * 0.001 / s));
-        });
+        // The drawing follows the mouse from the last point to this one.
+        WithViewCamera(view, [&](CCamera &c) { c.Pan(FDragX, FDragY, FDragX + dx, FDragY + dy); });
         break;
     default: return;
     }
@@ -771,6 +825,7 @@ void TDraftWindowDlg::SetDrawingScale(double scale)
     if (now <= 0) return;
     WithViewCamera(view, [&](CCamera &c) { c.Zoom(float(scale / now)); });
     if (TViewPanel *d = Current()) d->FScale[size_t(view)] = scale;
+    if (view == CurrentViewForEdits) ShowScaleInEdits(scale);
     StoreCurrentDocument();
     Render();
 }
@@ -781,6 +836,7 @@ void TDraftWindowDlg::ClearDrafts()
     FMaximizedView = 0;
     if (FDraftTree) FDraftTree->DeleteAll();
     FSourceTree = nullptr;
+    FModelTree.reset();
     FState.Baze().SetBindTree(nullptr);
     FListing = {};
     FItems.clear();
@@ -790,7 +846,11 @@ void TDraftWindowDlg::ClearDrafts()
     Cell_3_2->clear();
 }
 
-QImage TDraftWindowDlg::GrabSheet() { return GrabWithViews(PanelSheet); }
+QImage TDraftWindowDlg::GrabSheet()
+{
+    FlushRender();
+    return GrabWithViews(PanelSheet);
+}
 
 double TDraftWindowDlg::SheetFactor() const
 {

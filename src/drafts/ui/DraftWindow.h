@@ -94,6 +94,8 @@ public:
     int ExplodedEntry() const { return FExplodedEntry; }
     // The sheet as it shows, views painted in.
     QImage GrabSheet();
+    // A render asked for and not yet done is done now.
+    void FlushRender();
 
     QTreeWidget *ObjectsTreeView = nullptr;
     // The dimension toolbar over the draft's own dimensions.
@@ -173,6 +175,9 @@ protected:
 
 private:
     void ClearPrintSpool();
+    void HideDrawPanel(bool hide);
+    // The chosen entry drawn again behind the hidden panel, view 0 active.
+    void ReshowEntry();
     void AddPrintObject(TDraftPrintSink &sink, CFurnitureNode *node);
     void AddPrintObjects(TDraftPrintSink &sink);
     void AddPrintPage(TDraftPrintSink &sink);
@@ -184,7 +189,7 @@ private:
 
     bool EnsureEngine();
     void BuildForm();
-    void BuildSheetControls(QVBoxLayout *left);
+    void BuildSheetControls(QHBoxLayout *sheet, QVBoxLayout *left);
     void BuildMenus(QMenuBar *bar);
     void BuildTitleBlock();
     void BuildCommandButtons(QHBoxLayout *bar);
@@ -219,7 +224,9 @@ private:
     void CellsToTexts();
     void TextsToCells();
     void ClearDrafts();
+    // Asks for the panes to be drawn at the next turn of the event loop.
     void Render();
+    bool FRenderPending = false, FRenderQueued = false;
     // The active pane alone; the others keep their pictures.
     void RenderActiveView();
     template <class F> void WithViewCamera(int view, F &&work);
@@ -258,6 +265,8 @@ private:
     // The view whose scale the edits show.
     int CurrentViewForEdits = 0;
     void PaintViewInfo(QPainter &painter);
+    // The scale inputs show a drawing scale (1 : 10 is 0.1).
+    void ShowScaleInEdits(double m);
     void PaintHoles(QPainter &painter);
     std::vector<THoleFurniture> FHoles;
     // The shorter side of the sheet over 740 pixels: captions and scales follow the sheet.

@@ -192,6 +192,8 @@ protected:
         }
         const std::vector<TMasterFurniture *> pending = TMasterFurniture::IndexedUnresolved();
         EXPECT_EQ(std::set(pending.begin(), pending.end()), unresolved) << where;
+        // A fitting left in the index after it went would be asked below.
+        if (HasFailure()) return;
         for (TInfoFurnitureNode *n : nodes)
             for (bool parents : {false, true}) {
                 std::vector<TMasterFurniture *> full, indexed;
@@ -216,7 +218,7 @@ protected:
     bool UnrecordedStep()
     {
         TMasterFurniture *m = Any(TMasterFurniture::AttachedMasters());
-        switch (Pick(3)) {
+        switch (Pick(4)) {
         case 0:
             if (!m || !m->IsFastening()) return false;
             m->SetJoint(Any(tree->Joints));
@@ -227,6 +229,13 @@ protected:
             m->AddFigure(Any(Faces));
             m->Rebind(false);
             break;
+        case 2: {
+            // Placed outside any undo group, as a pattern places its fittings.
+            auto *f = new TMasterFurniture(tree, Any(Fastening), Any(tree->Joints));
+            f->SetOffsetX(Between(0, 0.5));
+            f->Rebind(false);
+            break;
+        }
         default: {
             // A panel analysed anew loses the fittings on it; the joints are found again.
             CDataNode *board = Pick(2) ? Bottom : Left;
@@ -246,16 +255,16 @@ TEST_F(IndexRuns, TheIndexAgreesWithTheFullSearchThroughRandomEditsUndoAndReadin
 {
     for (int run = 0; run < 3; ++run) {
         int steps = 0;
-        while (steps < 30) {
-            const uint32_t what = Pick(10);
+        while (steps < 60) {
+            const uint32_t what = Pick(12);
             const std::string where = "run " + std::to_string(run) + " step " + std::to_string(steps) + " kind " + std::to_string(what);
-            if (what < 6) {
+            if (what < 5) {
                 if (!Step()) continue;
-            } else if (what == 6) {
+            } else if (what < 8) {
                 if (!UndoRedo::Undo()) continue;
-            } else if (what == 7) {
+            } else if (what < 10) {
                 if (!UndoRedo::Redo()) continue;
-            } else if (what == 8) {
+            } else if (what == 10) {
                 if (!UnrecordedStep()) continue;
             } else {
                 // The tree written and read back: the fittings come back unresolved, then bound.

@@ -57,8 +57,12 @@ void TMasterFurniture::CollectOnJoint(TInfoJoint *joint, std::vector<TMasterFurn
     if (!joint) return;
     TInfoFurnitureTree *tree = joint->GetTree();
     TInfoFigure *edge = joint->GetEdge(), *face = joint->GetFace();
+    // A fitting whose first figure is the edge is indexed under the edge's panel (or as
+    // unresolved); an edge without a panel leaves the whole registry to ask.
+    const bool onPanel = edge && edge->FInfoPlane && edge->FInfoPlane->FInfoObj;
+    const std::vector<TMasterFurniture *> asked = onPanel ? CandidatesOnNode(edge->Node(), false) : Attached();
     // Every fastening fitting of the joint: a pattern that replaces another takes them all.
-    for (TMasterFurniture *m : Attached())
+    for (TMasterFurniture *m : asked)
         if (m->FTree == tree && m->IsFastening() && m->FFigures.size() == 3 && m->FFigures[0] == edge &&
             m->FFigures[2] == face)
             out.push_back(m);

@@ -163,7 +163,8 @@ TEST_F(UndoRuns, EveryStepUndoneAndRedoneGivesTheTreesImageOfItsSide)
 // The index of fittings by panel against a walk over every attached fitting, after random
 // steps, undo, redo, moves to another joint or face, a panel analysed anew and the tree read
 // back: each panel lists exactly the resolved fittings with a figure on it, the unresolved list
-// holds the rest, and a search through the index finds what a search of the registry finds.
+// holds the rest, and a search through the index (of a panel, of a joint) finds what a search
+// of the registry finds.
 class IndexRuns : public UndoRuns {
 protected:
     static TInfoFurnitureNode *PanelOf(const TInfoFigure *f)
@@ -194,6 +195,15 @@ protected:
         EXPECT_EQ(std::set(pending.begin(), pending.end()), unresolved) << where;
         // A fitting left in the index after it went would be asked below.
         if (HasFailure()) return;
+        for (TInfoJoint *joint : tree->Joints) {
+            std::vector<TMasterFurniture *> full, indexed;
+            for (TMasterFurniture *m : live)
+                if (m->FTree == tree && m->IsFastening() && m->FFigures.size() == 3 && m->FFigures[0] == joint->GetEdge() &&
+                    m->FFigures[2] == joint->GetFace())
+                    full.push_back(m);
+            TMasterFurniture::CollectOnJoint(joint, indexed);
+            EXPECT_EQ(indexed, full) << where << " joint";
+        }
         for (TInfoFurnitureNode *n : nodes)
             for (bool parents : {false, true}) {
                 std::vector<TMasterFurniture *> full, indexed;

@@ -173,6 +173,7 @@ using FittingEdits::PutNodeAt;
 
 uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_t mask)
 {
+    TReindexOnExit reindex{this};
     const bool reading = (mode & MEMORY_READ) != 0;
     uint32_t n = 0;
     const auto flagField = [&](bool &value) {
@@ -194,7 +195,10 @@ uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_
             int32_t figure = reading ? -1 : InfoJoints::FigureIndexInNode(panel, panel ? FFigures[0] : nullptr);
             n += MemoryValue(cursor, figure, mode);
             if (reading && panel && figure >= 0)
-                if (TInfoFigure *face = InfoJoints::NodeFigureAt(panel, figure)) FFigures[0] = face;
+                if (TInfoFigure *face = InfoJoints::NodeFigureAt(panel, figure)) {
+                    FFigures[0] = face;
+                    Reindex();
+                }
         }
     }
     if (mask & MaskRotation) n += MemoryValue(cursor, FRotation, mode);
@@ -256,6 +260,7 @@ uint32_t TMasterFurniture::MemoryChange(TMemoryCursor *cursor, int mode, uint32_
             // The image keeps no base panel: every binding takes the panel of its first figure.
             FBaseNode = FFigures.empty() ? nullptr : FigureNode(FFigures[0]);
             FBaseNodeKey = -1;
+            Reindex();
         }
     }
     if (mask & MaskName) {

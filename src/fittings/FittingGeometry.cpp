@@ -326,6 +326,7 @@ bool TMasterFurniture::GetTargetFrame(D3DVECTOR &x, D3DVECTOR &y, D3DVECTOR &z, 
             const std::vector<TInfoFigure *> picked = TInfoFigure::PickFigures(figures, o, z);
             if (!picked.empty() && picked.front()->IntersectLine(o, z, &hit)) {
                 FFigures[0] = picked.front();
+                Reindex();
                 o = hit;
             }
             FOtherSide = false;

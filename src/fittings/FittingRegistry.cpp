@@ -15,19 +15,13 @@
 namespace {
 std::vector<TMasterFurniture *> &Attached() { return TMasterFurniture::AttachedMasters(); }
 
-// The attached fittings with their identities, for walks during which fittings may go.
-std::vector<std::pair<TMasterFurniture *, uint64_t>> AttachedWithIds()
+// Fittings with their identities, for walks during which fittings may go.
+std::vector<std::pair<TMasterFurniture *, uint64_t>> WithIds(const std::vector<TMasterFurniture *> &fittings)
 {
     std::vector<std::pair<TMasterFurniture *, uint64_t>> out;
-    out.reserve(Attached().size());
-    for (TMasterFurniture *m : Attached()) out.emplace_back(m, m->ID());
+    out.reserve(fittings.size());
+    for (TMasterFurniture *m : fittings) out.emplace_back(m, m->ID());
     return out;
-}
-
-void TakeOut(TMasterFurniture *master)
-{
-    auto &list = Attached();
-    list.erase(std::remove(list.begin(), list.end(), master), list.end());
 }
 
 // What each fitting wanted before the first hide bracket opened.
@@ -53,7 +47,7 @@ TSavedHooks &Saved()
 void TMasterFurniture::CollectOnNode(TInfoFurnitureNode *node, std::vector<TMasterFurniture *> &out, int32_t kindMask,
                                      bool all, int index)
 {
-    for (TMasterFurniture *m : std::vector(Attached()))
+    for (TMasterFurniture *m : CandidatesOnNode(node, true))
         if (m->FindFigureOfNode(node, true, index) && (all || m->UpdateVisibility()) && (kindMask == 0 || m->FKind == kindMask))
             out.push_back(m);
 }
@@ -63,8 +57,12 @@ void TMasterFurniture::CollectOnJoint(TInfoJoint *joint, std::vector<TMasterFurn
     if (!joint) return;
     TInfoFurnitureTree *tree = joint->GetTree();
     TInfoFigure *edge = joint->GetEdge(), *face = joint->GetFace();
+    // A fitting whose first figure is the edge is indexed under the edge's panel (or as
+    // unresolved); an edge without a panel leaves the whole registry to ask.
+    const bool onPanel = edge && edge->FInfoPlane && edge->FInfoPlane->FInfoObj;
+    const std::vector<TMasterFurniture *> asked = onPanel ? CandidatesOnNode(edge->Node(), false) : Attached();
     // Every fastening fitting of the joint: a pattern that replaces another takes them all.
-    for (TMasterFurniture *m : Attached())
+    for (TMasterFurniture *m : asked)
         if (m->FTree == tree && m->IsFastening() && m->FFigures.size() == 3 && m->FFigures[0] == edge &&
             m->FFigures[2] == face)
             out.push_back(m);
@@ -98,7 +96,7 @@ void TMasterFurniture::UpdateOnNode(TInfoFurnitureNode *node, bool searchParents
 {
     // A re-bound fitting may take others with it: each is looked up by identity before its
     // turn (a search of the whole list for each made a drag among thousands of fittings slow).
-    for (const auto &[m, id] : AttachedWithIds())
+    for (const auto &[m, id] : WithIds(CandidatesOnNode(node, searchParents)))
         if (FindFittingById(id) == m && m->FindFigureOfNode(node, searchParents, -1)) m->Rebind(false);
 }
 
@@ -107,23 +105,18 @@ void TMasterFurniture::DeleteOnNode(TInfoFurnitureNode *node)
     // A node without analysed objects has no figures a fitting could sit on (every fitting's
     // model is such a node when it is analysed the first time).
     if (!node || node->GetObjectCount() == 0) return;
-    auto &list = Attached();
-    for (std::size_t i = 0; i < list.size();) {
-        TMasterFurniture *m = list[i];
-        if (m->FLockCount == 0 && m->FindFigureOfNode(node, false, -1)) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    for (const auto &[m, id] : WithIds(CandidatesOnNode(node, false)))
+        if (FindFittingById(id) == m && m->FAttachOrder != 0 && m->FLockCount == 0 && m->FindFigureOfNode(node, false, -1)) {
+            Detach(m);
             delete m;
-        } else {
-            ++i;
         }
-    }
 }
 
 void TMasterFurniture::OnInfoNodeDestroyed(TInfoFurnitureNode *node)
 {
     for (TMasterFurniture *m : Attached())
         if (m->FNodeKey == node->GetKey() && m->FTree == node->GetTree() && m->FLockCount == 0) {
-            TakeOut(m);
+            Detach(m);
             m->ForgetNode();
             delete m;
             return;
@@ -200,7 +193,7 @@ void TMasterFurniture::RefreshFittingsFromCatalogue(TInfoFurnitureTree *tree, bo
             // A binding naming a panel or figure that is gone: the object stays a plain object.
             const QString name = m->FName;
             if (m->FNode) m->FNode->SetStandalone(true);
-            TakeOut(m);
+            Detach(m);
             m->ForgetNode();
             delete m;
             if (const auto &show = InfoTreeServices().ShowMessage)

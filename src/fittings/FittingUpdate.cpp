@@ -117,6 +117,7 @@ void TMasterFurniture::Update()
 
 void TMasterFurniture::ResolveFigureRefs()
 {
+    TReindexOnExit reindex{this};
     FFigures.clear();
     const std::vector<TFigureRef> refs = std::exchange(FFigureRefs, {});
     for (const TFigureRef &r : refs) {
@@ -173,6 +174,7 @@ int TMasterFurniture::Rebind(bool noUpdate)
 
 void TMasterFurniture::SetJoint(TInfoJoint *joint)
 {
+    TReindexOnExit reindex{this};
     FFigures.clear();
     if (!joint || !joint->GetEdge() || !joint->GetFace()) return;
     TInfoFigure *edge = joint->GetEdge();
@@ -199,6 +201,7 @@ void TMasterFurniture::InitOnJoint(Catalogue::TDBRowFurniture *row, TInfoJoint *
 
 void TMasterFurniture::InitOnPanel(Catalogue::TDBRowFurniture *row, TInfoFurnitureNode *panel)
 {
+    TReindexOnExit reindex{this};
     if (row) SetFurniture(row);
     FBaseNode = panel;
     FBaseNodeKey = -1;
@@ -225,6 +228,7 @@ void TMasterFurniture::InitOnPanel(Catalogue::TDBRowFurniture *row, TInfoFurnitu
         return;
     }
     FFigures.push_back(largest->FFigures.front().get());
+    Reindex();
     Update();
 }
 
@@ -232,6 +236,7 @@ void TMasterFurniture::AddFigure(TInfoFigure *figure)
 {
     FFigures.clear();
     FFigures.push_back(figure);
+    Reindex();
     FBaseNode = FigureNode(figure);
     FBaseNodeKey = -1;
 }
@@ -263,6 +268,7 @@ void TMasterFurniture::SetOtherSide(const bool &value)
     TInfoPlane *other = faces[0] == plane ? faces[1] : faces[0];
     NK_CHECK_TEXT(!other->FFigures.empty(), "bFigures.size() != 0");
     FFigures[0] = other->FFigures.front().get();
+    Reindex();
     FOtherSide = false;
 }
 

@@ -73,7 +73,7 @@ void TMasterFurniture::Construct(int32_t placement)
 
 void TMasterFurniture::Finish(bool setVisible)
 {
-    AttachedMasters().push_back(this);
+    Attach();
     if (setVisible) SetVisible(HideCount() == 0);
     else FVisible = HideCount() == 0;
     FParameter = 1.0;
@@ -121,7 +121,7 @@ TMasterFurniture::~TMasterFurniture()
         }
     }
     Erase(AllMasters(), this);
-    Erase(AttachedMasters(), this);
+    Detach(this);
     DeleteObject();
     FHoles.clear();
     FFigures.clear();
@@ -202,6 +202,7 @@ uint32_t TMasterFurniture::TSegment::Memory(TMemoryCursor *cursor, int mode, uin
 
 void TMasterFurniture::RebuildFigureRefs(bool byIdentity)
 {
+    TReindexOnExit reindex{this};
     FFigureRefs.clear();
     for (TInfoFigure *f : FFigures) {
         TInfoFurnitureNode *node = FigureNode(f);
@@ -213,6 +214,7 @@ void TMasterFurniture::RebuildFigureRefs(bool byIdentity)
 
 uint32_t TMasterFurniture::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {
+    TReindexOnExit reindex{this};
     const bool reading = (mode & MEMORY_READ) != 0;
     if (!reading) {
         if (!FFigureRefs.empty()) Rebind(true);

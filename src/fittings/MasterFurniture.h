@@ -144,6 +144,14 @@ public:
     // below it, each re-bound to its panels first (a product measured with its fittings).
     static void WidenByFittings(TInfoFurnitureNode *node, D3DVECTOR &lo, D3DVECTOR &hi);
     static TMasterFurniture *FindByNodeId(int32_t key);
+    // The attached fittings that may have a figure on the node (below it too with
+    // searchParents), in the registry's order: those the index lists under the panels, with
+    // every one whose figures are still to be found. A superset: callers ask FindFigureOfNode.
+    static std::vector<TMasterFurniture *> CandidatesOnNode(const TInfoFurnitureNode *node, bool searchParents);
+    // What the index holds under one panel node, and the fittings it lists as unresolved (their
+    // figures still references, or a figure without a panel), for checks against a full search.
+    static std::vector<TMasterFurniture *> IndexedOnNode(const TInfoFurnitureNode *node);
+    static std::vector<TMasterFurniture *> IndexedUnresolved();
     static void UpdateOnNode(TInfoFurnitureNode *node, bool searchParents);
     static void DeleteOnNode(TInfoFurnitureNode *node);
     static bool IsFittingOfSelectedPanels(TInfoFurnitureNode *node, int flags);
@@ -195,6 +203,18 @@ public:
     class TCreator;
 
 private:
+    // The index of attached fittings by the panel nodes of their figures (FittingIndex.cpp):
+    // every change of the figures, their references or the registry calls Reindex.
+    struct TReindexOnExit {
+        TMasterFurniture *Master;
+        ~TReindexOnExit() { Master->Reindex(); }
+    };
+    void Reindex();
+    void Attach();
+    static void Detach(TMasterFurniture *master);
+    std::vector<const TInfoFurnitureNode *> FIndexKeys;
+    uint64_t FAttachOrder = 0; // 0 while not attached
+
     void Construct(int32_t placement);
     void Finish(bool setVisible);
     void DeleteObject();

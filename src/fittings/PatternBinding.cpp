@@ -185,6 +185,8 @@ void TPatternFurnitureBinding::Place(TMasterFurniture *master, double x)
 
 void TPatternFurnitureBinding1::Apply()
 {
+    // Every fitting of the joint measures the same contact.
+    const TInfoFigure::TOverlapScope overlaps;
     ResolveFigures();
     TInfoJoint *joint = GetJoint();
     if (!joint) {
@@ -213,6 +215,7 @@ void TPatternFurnitureBinding1::Apply()
 
 void TPatternFurnitureBinding2::Apply()
 {
+    const TInfoFigure::TOverlapScope overlaps;
     ResolveFigures();
     TInfoJoint *joint = GetJoint();
     if (!joint) {

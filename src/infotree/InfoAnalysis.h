@@ -297,6 +297,17 @@ private:
 
 class TInfoFigure {
 public:
+    // While one lives, the overlap points of an edge and a face are worked out once for the
+    // same pair at the same world matrices (a pattern places many fittings along one joint);
+    // a figure cleared, rebuilt or destroyed meanwhile drops what was kept.
+    class TOverlapScope {
+    public:
+        TOverlapScope();
+        ~TOverlapScope();
+        TOverlapScope(const TOverlapScope &) = delete;
+        TOverlapScope &operator=(const TOverlapScope &) = delete;
+    };
+
     explicit TInfoFigure(TInfoPlane *plane);
     ~TInfoFigure();
     TInfoFigure(const TInfoFigure &) = delete;

@@ -12,21 +12,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace InfoFurniture;
 using namespace InfoAnalysis;
 using Geometry2D::TPoint2D;
 using namespace InfoPlaneFaces;
 
+namespace InfoFigureOverlaps {
+namespace {
+struct TKept {
+    const TInfoFigure *Edge, *Face;
+    D3DMATRIX EdgeMatrix, FaceMatrix;
+    std::vector<D3DVECTOR> Points;
+};
+struct TMemo {
+    int Depth = 0;
+    std::vector<TKept> Kept;
+};
+TMemo &Memo()
+{
+    static TMemo memo;
+    return memo;
+}
+// Any figure changed: what was kept may describe a figure that is no more (or another one at
+// its address).
+void Forget()
+{
+    if (!Memo().Kept.empty()) Memo().Kept.clear();
+}
+bool SameMatrix(const D3DMATRIX &a, const D3DMATRIX &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}
+}
+
+TInfoFigure::TOverlapScope::TOverlapScope() { ++InfoFigureOverlaps::Memo().Depth; }
+
+TInfoFigure::TOverlapScope::~TOverlapScope()
+{
+    if (--InfoFigureOverlaps::Memo().Depth == 0) InfoFigureOverlaps::Forget();
+}
+
 TInfoFigure::TInfoFigure(TInfoPlane *plane) : FInfoPlane(plane)
 {
     NK_CHECK_TEXT(plane != nullptr, "typeid( *FInfoPlane ) == typeid( TInfoPlane )");
 }
 
-TInfoFigure::~TInfoFigure() = default;
+TInfoFigure::~TInfoFigure() { InfoFigureOverlaps::Forget(); }
 
 void TInfoFigure::Clear()
 {
+    InfoFigureOverlaps::Forget();
     for (auto polygon = FPolygons.rbegin(); polygon != FPolygons.rend(); ++polygon) {
         (*polygon)->Clear();
         FSparePolygons.push_back(std::move(*polygon));
@@ -61,6 +96,7 @@ void TInfoFigure::Build(int32_t startFace, std::vector<uint8_t> *marker, const T
 
 void TInfoFigure::Build(TBuild &build, int32_t startFace, std::vector<uint8_t> *marker, const TVertexGrid *grid)
 {
+    InfoFigureOverlaps::Forget();
     NK_CHECK_TEXT(!FNumFaces.empty() || startFace >= 0, "FNumFaces.size() != 0 || StartFace>=0");
     if (startFace < 0) startFace = FNumFaces.front();
     const Obj *mesh = GetObj();
@@ -500,6 +536,19 @@ bool TInfoFigure::GetEdgeMinMax(D3DVECTOR &min, D3DVECTOR &max, bool world, bool
             for (std::size_t f = 0; f < contact->MineTriangles.size(); ++f)
                 TriangleCrossingPointsAfterOverlap(points, contact->OtherTriangles[e], contact->MineTriangles[f],
                                                    contact->Tests[f * edges + e]);
+    } else if (InfoFigureOverlaps::Memo().Depth > 0) {
+        auto &kept = InfoFigureOverlaps::Memo().Kept;
+        const auto same = [&](const InfoFigureOverlaps::TKept &k) {
+            return k.Edge == edge && k.Face == face && InfoFigureOverlaps::SameMatrix(k.EdgeMatrix, me) &&
+                   InfoFigureOverlaps::SameMatrix(k.FaceMatrix, mf);
+        };
+        auto found = std::find_if(kept.begin(), kept.end(), same);
+        if (found == kept.end()) {
+            edge->CollectOverlapPoints(points, *face, {}, s);
+            kept.push_back({edge, face, me, mf, points});
+        } else {
+            points = found->Points;
+        }
     } else {
         edge->CollectOverlapPoints(points, *face, {}, s);
     }

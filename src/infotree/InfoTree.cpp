@@ -519,8 +519,13 @@ void TInfoFurnitureTree::UpdateTopLevelNodes()
         return node->FUpdateGeometry || node->FUpdateAnalysis || node->FUpdateMesh || node->FUpdateMatrix ||
                node->FUpdateMaterials || node->FUpdateMaterialNames || node->FUpdateObjects;
     };
-    for (TInfoFurnitureNode *node : std::vector(Nodes))
-        if (!node->FParent && pending(pending, node)) node->Update();
+    const auto due = [&](const TInfoFurnitureNode *node) { return !node->FParent && pending(pending, node); };
+    // Nothing changes before the first update: the list is copied (updates may change it) only
+    // from the first node with work, and most calls find none.
+    const auto first = std::find_if(Nodes.begin(), Nodes.end(), due);
+    if (first == Nodes.end()) return;
+    for (TInfoFurnitureNode *node : std::vector<TInfoFurnitureNode *>(first, Nodes.end()))
+        if (due(node)) node->Update();
 }
 
 // ---------------------------------------------------------------- joints

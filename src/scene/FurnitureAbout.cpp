@@ -6,6 +6,7 @@
 #include "scene/Shkaf.h"
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -113,7 +114,8 @@ void CFurnitureAbout::SetRandomColour()
 namespace {
 // Sine and cosine in long double, rounded to float. Most objects stand unturned about two or
 // three axes: an angle of exactly zero takes no call, its sine is the zero itself (with its
-// sign) and its cosine one, the same bits the calls give.
+// sign) and its cosine one, the same bits the calls give. The last few angles are kept with
+// their results (the long double calls are slow; fittings along one joint share their turns).
 struct TSinCos {
     float s, c;
     explicit TSinCos(float angle)
@@ -123,8 +125,23 @@ struct TSinCos {
             c = 1;
             return;
         }
+        struct TKept {
+            uint32_t Bits = 0;
+            float S = 0, C = 1;
+        };
+        thread_local TKept kept[4];
+        thread_local unsigned next = 0;
+        uint32_t bits;
+        std::memcpy(&bits, &angle, sizeof bits);
+        for (const TKept &k : kept)
+            if (k.Bits == bits) {
+                s = k.S;
+                c = k.C;
+                return;
+            }
         s = static_cast<float>(std::sin(static_cast<long double>(angle)));
         c = static_cast<float>(std::cos(static_cast<long double>(angle)));
+        kept[next++ % 4] = {bits, s, c};
     }
 };
 }

@@ -1,6 +1,8 @@
 // A product measured with its fittings: the box that places it takes in the handles it carries.
 #include "FittingsFixture.h"
 
+#include <functional>
+
 namespace {
 
 class MeasureTest : public FittingsFixture {};
@@ -41,6 +43,46 @@ TEST_F(MeasureTest, TheBoxTakesInEveryVisibleFittingOnTheObjectOrBelowIt)
     TMasterFurniture::WidenByFittings(nullptr, rlo, rhi);
     EXPECT_EQ(rlo.x, ownLo.x);
     EXPECT_EQ(rhi.x, ownHi.x);
+}
+
+
+// Inside an overlap scope a joint's contact is worked out once, yet what it answers after the
+// panel moved, or after a figure was cleared in place, is what a fresh measure answers.
+TEST_F(MeasureTest, AKeptContactAnswersAsAFreshOneAfterAMoveOrAClearedFigure)
+{
+    BuildCabinet();
+    TInfoJoint *joint = BottomJoint();
+    ASSERT_NE(joint, nullptr);
+    TInfoFigure *edge = joint->GetEdge(), *face = joint->GetFace();
+    const auto fresh = [&] { return TInfoFigure::GetContactSize(edge, face, true); };
+    ASSERT_GT(fresh().x * fresh().y, 0.005);
+    const struct {
+        const char *Change;
+        std::function<void()> Do;
+    } changes[] = {
+        {"the side moved back by half its depth", [&] {
+             Info(Left)->MoveBy({0, 0, 0.3f});
+             scene->ApplyAllMatrices();
+         }},
+        {"the side's face cleared", [&] { face->Clear(); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.Change);
+        Geometry2D::TPoint2D kept{}, want{};
+        {
+            const TInfoFigure::TOverlapScope scope;
+            const Geometry2D::TPoint2D first = TInfoFigure::GetContactSize(edge, face, true);
+            EXPECT_EQ(TInfoFigure::GetContactSize(edge, face, true).x, first.x);
+            c.Do();
+            want = first;
+            kept = TInfoFigure::GetContactSize(edge, face, true);
+        }
+        // The change did change the contact.
+        EXPECT_NE(fresh().x * fresh().y, want.x * want.y);
+        want = fresh();
+        EXPECT_EQ(kept.x, want.x);
+        EXPECT_EQ(kept.y, want.y);
+    }
 }
 
 }

@@ -4,7 +4,9 @@
 // redoing gives the image after it.
 #include "FittingsFixture.h"
 
+#include <map>
 #include <random>
+#include <set>
 
 namespace test_fitting_undo_runs {
 
@@ -154,6 +156,149 @@ TEST_F(UndoRuns, EveryStepUndoneAndRedoneGivesTheTreesImageOfItsSide)
         }
         UndoRedo::DestroyUndoStack();
         UndoRedo::CreateUndoStack(100);
+    }
+}
+
+
+// The index of fittings by panel against a walk over every attached fitting, after random
+// steps, undo, redo, moves to another joint or face, a panel analysed anew and the tree read
+// back: each panel lists exactly the resolved fittings with a figure on it, the unresolved list
+// holds the rest, and a search through the index (of a panel, of a joint) finds what a search
+// of the registry finds.
+class IndexRuns : public UndoRuns {
+protected:
+    static TInfoFurnitureNode *PanelOf(const TInfoFigure *f)
+    {
+        return f && f->FInfoPlane && f->FInfoPlane->FInfoObj ? f->Node() : nullptr;
+    }
+    void ExpectIndexAgrees(const std::string &where)
+    {
+        const std::vector<TMasterFurniture *> live = TMasterFurniture::AttachedMasters();
+        std::map<const TInfoFurnitureNode *, std::set<TMasterFurniture *>> truth;
+        std::set<TMasterFurniture *> unresolved;
+        for (TMasterFurniture *m : live) {
+            if (!m->FFigureRefs.empty()) unresolved.insert(m);
+            else
+                for (TInfoFigure *f : m->FFigures)
+                    if (TInfoFurnitureNode *n = PanelOf(f)) truth[n].insert(m);
+                    else unresolved.insert(m);
+        }
+        std::vector<TInfoFurnitureNode *> nodes{Info(Left), Info(Right), Info(Bottom), Info(Left)->GetRoot()};
+        for (TMasterFurniture *m : live)
+            if (m->FNode) nodes.push_back(m->FNode);
+        for (TInfoFurnitureNode *n : nodes) {
+            const std::vector<TMasterFurniture *> listed = TMasterFurniture::IndexedOnNode(n);
+            EXPECT_EQ(listed.size(), std::set(listed.begin(), listed.end()).size()) << where;
+            EXPECT_EQ(std::set(listed.begin(), listed.end()), truth[n]) << where << " node " << n->GetKey();
+        }
+        const std::vector<TMasterFurniture *> pending = TMasterFurniture::IndexedUnresolved();
+        EXPECT_EQ(std::set(pending.begin(), pending.end()), unresolved) << where;
+        // A fitting left in the index after it went would be asked below.
+        if (HasFailure()) return;
+        for (TInfoJoint *joint : tree->Joints) {
+            std::vector<TMasterFurniture *> full, indexed;
+            for (TMasterFurniture *m : live)
+                if (m->FTree == tree && m->IsFastening() && m->FFigures.size() == 3 && m->FFigures[0] == joint->GetEdge() &&
+                    m->FFigures[2] == joint->GetFace())
+                    full.push_back(m);
+            TMasterFurniture::CollectOnJoint(joint, indexed);
+            EXPECT_EQ(indexed, full) << where << " joint";
+        }
+        for (TInfoFurnitureNode *n : nodes)
+            for (bool parents : {false, true}) {
+                std::vector<TMasterFurniture *> full, indexed;
+                for (TMasterFurniture *m : live)
+                    if (m->FindFigureOfNode(n, parents, -1)) full.push_back(m);
+                for (TMasterFurniture *m : TMasterFurniture::CandidatesOnNode(n, parents))
+                    if (m->FindFigureOfNode(n, parents, -1)) indexed.push_back(m);
+                EXPECT_EQ(indexed, full) << where << " node " << n->GetKey() << " parents " << parents;
+            }
+    }
+    void CollectFaces()
+    {
+        Faces.clear();
+        for (CDataNode *board : {Left, Right, Bottom}) {
+            std::vector<TInfoPlane *> faces;
+            Info(board)->CollectPlanes(faces, 0x1, true);
+            for (TInfoPlane *plane : faces)
+                if (!plane->FFigures.empty()) Faces.push_back(plane->FFigures.front().get());
+        }
+    }
+    // Moves the undo records know nothing of: the history starts again after them.
+    bool UnrecordedStep()
+    {
+        TMasterFurniture *m = Any(TMasterFurniture::AttachedMasters());
+        switch (Pick(4)) {
+        case 0:
+            if (!m || !m->IsFastening()) return false;
+            m->SetJoint(Any(tree->Joints));
+            m->Rebind(false);
+            break;
+        case 1:
+            if (!m || !m->IsFacial()) return false;
+            m->AddFigure(Any(Faces));
+            m->Rebind(false);
+            break;
+        case 2: {
+            // Placed outside any undo group, as a pattern places its fittings.
+            auto *f = new TMasterFurniture(tree, Any(Fastening), Any(tree->Joints));
+            f->SetOffsetX(Between(0, 0.5));
+            f->Rebind(false);
+            break;
+        }
+        default: {
+            // A panel analysed anew loses the fittings on it; the joints are found again.
+            CDataNode *board = Pick(2) ? Bottom : Left;
+            InfoFurniture::AnalyseInfoNode(scene.get(), board->GetKey());
+            InfoJoints::AnalyseJoints(Roots());
+            CollectFaces();
+            break;
+        }
+        }
+        UndoRedo::DestroyUndoStack();
+        UndoRedo::CreateUndoStack(100);
+        return true;
+    }
+};
+
+TEST_F(IndexRuns, TheIndexAgreesWithTheFullSearchThroughRandomEditsUndoAndReading)
+{
+    for (int run = 0; run < 3; ++run) {
+        int steps = 0;
+        while (steps < 60) {
+            const uint32_t what = Pick(12);
+            const std::string where = "run " + std::to_string(run) + " step " + std::to_string(steps) + " kind " + std::to_string(what);
+            if (what < 5) {
+                if (!Step()) continue;
+            } else if (what < 8) {
+                if (!UndoRedo::Undo()) continue;
+            } else if (what < 10) {
+                if (!UndoRedo::Redo()) continue;
+            } else if (what == 10) {
+                if (!UnrecordedStep()) continue;
+            } else {
+                // The tree written and read back: the fittings come back unresolved, then bound.
+                const QByteArray image = Image();
+                for (TMasterFurniture *m : std::vector(TMasterFurniture::AttachedMasters())) {
+                    m->ForgetNode();
+                    delete m;
+                }
+                UndoRedo::DestroyUndoStack();
+                UndoRedo::CreateUndoStack(100);
+                InfoFurniture::ClearInfoTree(scene.get());
+                const auto disconnect = InfoTreeServices().RefreshFittingsFromCatalogue;
+                InfoTreeServices().RefreshFittingsFromCatalogue = nullptr;
+                Read(image);
+                InfoTreeServices().RefreshFittingsFromCatalogue = disconnect;
+                ExpectIndexAgrees(where + " read");
+                TMasterFurniture::RefreshFittingsFromCatalogue(tree, false);
+                InfoJoints::AnalyseJoints(Roots());
+                CollectFaces();
+            }
+            ExpectIndexAgrees(where);
+            if (HasFailure()) return;
+            ++steps;
+        }
     }
 }
 

@@ -103,7 +103,7 @@ QImage TraceMaterialPreview(const TMaterialPreviewScene &scene, const std::funct
         std::unique_ptr<Surface> p = Primitive(o, rt);
         const size_t slot = size_t(o.Material);
         p->material = slot < materials.size() ? materials[slot] : &rt.defaultMaterial;
-        rt.primitives.Push(std::move(p));
+        rt.PrimitiveList.Push(std::move(p));
     }
     TRtView view;
     view.eye = V(scene.Eye);

@@ -37,8 +37,9 @@ bool Inside(Vector3 p, Vector3 min, Vector3 max)
 }
 }
 
-float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+float CMyRectangle::Search(Vector3 direction, Vector3 origin, TTraceState &ts)
 {
+    CMyRectangle &c = *this;
     if (ts.PrimaryRay) {
         if (c.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow))
             return -1;
@@ -54,6 +55,8 @@ float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTrace
         if (t < 0 || (t > ts.BestHitDistance && ts.BestHitDistance > 0.001f))
             return -1;
     }
+    if (!c.tree.Empty())
+        return SearchTree(c, direction, origin, ts);
     size_t run = 0;
     for (size_t k = 0; k < c.children.size(); ++k) {
         if (run < c.runs.size() && c.runs[run].first == k) {
@@ -81,7 +84,7 @@ float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTrace
         }
         const auto &child = c.children[k];
         if (child->kind == KindContainer) {
-            SearchContainer(static_cast<CMyRectangle &>(*child), direction, origin, ts);
+            static_cast<CMyRectangle &>(*child).Search(direction, origin, ts);
             continue;
         }
         const float t = child->Intersect(direction, origin, ts);
@@ -114,17 +117,17 @@ template <class F> void ForEachContainer(const TPrimitiveList &list, F f)
             f(static_cast<CMyRectangle &>(*p));
 }
 
-void Project(CMyRectangle &c, const TRenderCamera &camera, std::unordered_set<const ScreenPositions *> &done)
+void Project(CMyRectangle &c, const TRenderCamera &camera, std::unordered_set<const ScreenPositions *> &projected)
 {
     for (const auto &child : c.children) {
         if (child->kind == KindContainer) {
-            Project(static_cast<CMyRectangle &>(*child), camera, done);
+            Project(static_cast<CMyRectangle &>(*child), camera, projected);
         } else if (child->kind == KindPolyMesh) {
             auto &mesh = static_cast<PolyMesh &>(*child);
-            if (mesh.screenPositions && done.count(mesh.screenPositions.get()))
+            if (mesh.screenPositions && projected.count(mesh.screenPositions.get()))
                 continue;
             mesh.ProjectVertices(camera);
-            done.insert(mesh.screenPositions.get());
+            projected.insert(mesh.screenPositions.get());
         }
     }
 }
@@ -232,8 +235,9 @@ void GrowByMeshes(const Primitive &p, Vector3 &min, Vector3 &max)
 
 void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera)
 {
-    std::unordered_set<const ScreenPositions *> done;
-    ForEachContainer(list, [&](CMyRectangle &c) { Project(c, camera, done); });
+    // The screen-position arrays filled in this run: the pieces of one mesh share one.
+    std::unordered_set<const ScreenPositions *> ProjectedArrays;
+    ForEachContainer(list, [&](CMyRectangle &c) { Project(c, camera, ProjectedArrays); });
 }
 
 void SubdivideContainer(CMyRectangle &c)

@@ -97,7 +97,7 @@ void PolyMesh::ProjectVertices(const TRenderCamera &camera)
     const Vector3 look = camera.lookAt - camera.eye;
     for (int i = 0; i < vertexCount; ++i) {
         const Vector3 p = vertices[i];
-        const Vector3 cam = camera.view.Point(p);
+        const Vector3 cam = camera.ViewTransform.Point(p);
         const float x = halfW + f * cam.x / cam.z;
         const float y = halfH + f * cam.y / cam.z;
         ScreenPoint &s = (*screenPositions)[size_t(i)];

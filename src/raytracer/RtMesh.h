@@ -12,7 +12,7 @@ struct TexMap;
 struct TRenderCamera {
     Vector3 eye, lookAt;
     float viewPlaneSize = 1;
-    Transform3x4 view;  // world to camera space, depth in z
+    Transform3x4 ViewTransform;  // world to camera space, depth in z
     int32_t width = 0, height = 0;
 };
 

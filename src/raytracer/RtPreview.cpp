@@ -180,17 +180,17 @@ void BuildMaterialPreviewScene(TRtScene &scene, Material &material, bool sphere,
     std::unique_ptr<Sphere> lamp = BuildLights(scene);
     if (!sphere) {
         // Pushed first, so that the lamp stands at the head.
-        scene.primitives.Push(std::move(objects.PreviewSquare));
-        scene.primitives.Push(std::move(lamp));
+        scene.PrimitiveList.Push(std::move(objects.PreviewSquare));
+        scene.PrimitiveList.Push(std::move(lamp));
         return;
     }
     TPreviewEnvironment environment = BuildEnvironment(scene, land, sky);
     // Pushed last to first: the list runs ball, lamp, ground, sky 1 .. sky 5.
     for (auto it = environment.SkyMeshes.rbegin(); it != environment.SkyMeshes.rend(); ++it)
-        scene.primitives.Push(std::move(*it));
-    scene.primitives.Push(std::move(environment.GroundMesh));
-    scene.primitives.Push(std::move(lamp));
-    scene.primitives.Push(std::move(objects.PreviewSphere));
+        scene.PrimitiveList.Push(std::move(*it));
+    scene.PrimitiveList.Push(std::move(environment.GroundMesh));
+    scene.PrimitiveList.Push(std::move(lamp));
+    scene.PrimitiveList.Push(std::move(objects.PreviewSphere));
 }
 
 QImage RenderPreview(Material &material, bool sphere, const QImage &land, const QImage &sky,

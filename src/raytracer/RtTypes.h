@@ -19,6 +19,10 @@ inline Vector3 Cross(Vector3 a, Vector3 b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+// sqrt(x² + y² + z²).
+float VectorLength(float x, float y, float z);
+// |a - b|.
+float PointDistance(Vector3 a, Vector3 b);
 // A zero vector stays zero (no NaN from 0/0).
 Vector3 Normalized(Vector3 v);
 
@@ -61,8 +65,10 @@ struct TTraceState {
     // its rays hit (the primary hit's normal; the id of the primitive, halved per blocked lamp).
     ColorRGB PixelBackground;
     uint8_t *BackgroundMask = nullptr;
-    Vector3 PixelHitVector;
-    uint64_t PixelHitId = 0;
+    struct {
+        Vector3 vector;
+        uint64_t id = 0;
+    } PixelHit;
 };
 
 // Grows [min, max] by the point; a coordinate not comparable to the box (NaN) replaces it.

@@ -197,16 +197,16 @@ TEST(RtSearch, NearestChildSameDistanceKeepsTheEarlierAndTheRoomAroundTheEyeIsSe
     for (bool primary : {false, true}) {
         TTraceState ts;
         ts.PrimaryRay = primary;
-        EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), 4);
+        EXPECT_FLOAT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 5}, ts), 4);
         EXPECT_EQ(ts.BestHitPrimitive, first);
         EXPECT_FLOAT_EQ(ts.CurrentHit.distance, 4);  // the nearest one's record, restored
         // From inside the box, barely above the upper squares: still found.
         ts.BestHitDistance = -1;
-        EXPECT_NEAR(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 1.0005f}, ts), 0.0005f, 1e-6f);
+        EXPECT_NEAR(c->Search({0, 0, -1}, {0.5f, 0.5f, 1.0005f}, ts), 0.0005f, 1e-6f);
         EXPECT_EQ(ts.BestHitPrimitive, first);
         // From between the squares, inside the box: the lower one.
         ts.BestHitDistance = -1;
-        EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 0.5f}, ts), 0.5f);
+        EXPECT_FLOAT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 0.5f}, ts), 0.5f);
         EXPECT_EQ(ts.BestHitPrimitive, lowest);
     }
 }
@@ -220,12 +220,12 @@ TEST(RtSearch, CameraRaysSkipABoxBeyondTheBestHit)
     TTraceState ts;
     ts.PrimaryRay = true;
     ts.BestHitDistance = 3;
-    EXPECT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
+    EXPECT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
     ts.BestHitDistance = -1;
-    EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), 5);
+    EXPECT_FLOAT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 5}, ts), 5);
     ts.CurrentColumn = 1001;
     ts.BestHitDistance = -1;
-    EXPECT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
+    EXPECT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
 }
 
 // Triangles of two low vertices and one at (x, 1, 1): inside the lower halves of y and z.
@@ -341,8 +341,8 @@ TEST(RtSearch, ContainerBoxesAndRectangles)
     TRenderCamera camera;
     camera.eye = {1, 1, 10};
     camera.lookAt = {1, 1, 0};
-    camera.view.row[2] = {0, 0, -1};
-    camera.view.row[3] = {-1, -1, 10};
+    camera.ViewTransform.row[2] = {0, 0, -1};
+    camera.ViewTransform.row[3] = {-1, -1, 10};
     camera.viewPlaneSize = 2;
     camera.width = camera.height = 100;
     ProjectContainers(list, camera);
@@ -391,7 +391,7 @@ TEST(RtSearch, SubdividedTreeFindsThePlainWalksNearestHit)
         TTraceState a, b;
         const float want = plain->Intersect(dir, o, a);
         b.BestHitDistance = -1;
-        const float got = SearchContainer(tree, dir, o, b);
+        const float got = tree.Search(dir, o, b);
         ASSERT_EQ(want < 0, got < 0) << r;
         if (want < 0)
             continue;

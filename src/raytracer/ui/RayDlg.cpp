@@ -349,17 +349,13 @@ void TRayDlg::SelectAVIBtnClick()
     if (!chosen)
         return;
     MovieFileEdit->setText(name);
-    const QStringList compressors = CMovieFile::Compressors();
-    QString compressor;
-    if (ChooseCompression)
-        compressor = ChooseCompression(compressors);
-    else {
+    OutputClip.ChooseCompressor([this](const QString &title, const QStringList &compressors) {
+        if (ChooseCompression)
+            return ChooseCompression(compressors);
         bool ok = false;
-        compressor = QInputDialog::getItem(this, TranslateText(QStringLiteral("Выберите тип сжатия")), QString(),
-                                           compressors, 0, false, &ok);
-        if (!ok) compressor.clear();
-    }
-    OutputClip.Compressor = compressors.contains(compressor) ? compressor : QString();
+        const QString picked = QInputDialog::getItem(this, title, QString(), compressors, 0, false, &ok);
+        return ok ? picked : QString();
+    });
     if (OutputClip.Compressor.isEmpty())
         MovieFileEdit->clear();
 }

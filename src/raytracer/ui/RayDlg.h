@@ -24,6 +24,7 @@ class QStackedWidget;
 class TFloatEdit;
 class TBackPropForm;
 class TRenderDlg;
+struct TRtView;
 
 class TRayDlg : public TNkForm {
     Q_OBJECT
@@ -127,6 +128,10 @@ private:
     void ShowPreset();
     void BuildRayPage(QWidget *page);
     bool RayTraceStart();
+    // Makes the buffers of the traced size and renders into them.
+    void AllocateBuffers(const TRtView &view);
+    // The passes, the finished picture on the screen, the scene freed and the time reported.
+    void RenderImage();
     void PaintDoneRows();
 
     TRenderServices &FServices;
@@ -137,4 +142,7 @@ private:
     bool FBringingWindow = false;
     QImage FPicture;
     std::unique_ptr<TRayTrace> FTrace;
+    // The window whose ray box shows the traced picture, set at each ray-trace start.
+    TRenderDlg *ScreenCanvas = nullptr;
+    int32_t RenderSeconds = 0;
 };

@@ -213,13 +213,13 @@ void TRayDlg::PaintDoneRows()
         std::lock_guard<std::mutex> hold(t.Lock);
         rows.swap(t.DoneRows);
     }
-    const TColourBuffers &b = t.Render->buffers;
+    const TColourBuffers &b = t.Render->ColourBuffers;
     for (const auto &[y, sx, sy] : rows)
         for (int x = 0; x < b.width; x += sx)
             ShowSample(FPicture, x, y, b.Sum(x, y), sx, sy);
     // A picture of lower quality shows at the size asked for.
     if (!rows.empty())
-        FWindow.ShowRayPicture(FPicture, QSize(t.Width, t.Height));
+        ScreenCanvas->ShowRayPicture(FPicture, QSize(t.Width, t.Height));
     // The smoothing times itself and counts its edge pixels.
     const int edges = t.Render->edgeTotal.load();
     if (edges >= 0 && !t.SmoothingShown) {
@@ -243,7 +243,8 @@ bool TRayDlg::RayTraceStart()
     StartButton->setEnabled(false);
     s.VertexNormals = IsNormalRadio->isChecked();
     s.LightBrightness = float(LightBrightnessEdit->Value());
-    FWindow.setWindowTitle(QString());
+    ScreenCanvas = &FWindow;
+    ScreenCanvas->setWindowTitle(QString());
     s.Quality = std::max(0, QualifyScroll->currentIndex());
     s.SmoothingMode = uint8_t(std::max(0, SmoothCombo->currentIndex()));
     const int requestedW = int(WidthEdit->Value()), requestedH = int(HeightEdit->Value());
@@ -294,7 +295,33 @@ bool TRayDlg::RayTraceStart()
     const TConvertCounts counts = BuildScene(EngineSceneInput(sources), *t.Scene, view);
     Statistics->SetCounts(counts.SceneLampCount, counts.SceneObjectCount, counts.SceneVertexCount, counts.SceneFaceCount);
 
+    AllocateBuffers(view);
+    if (CheckBox1->isChecked() && !FileString->text().isEmpty() && !FPicture.isNull()) {
+        const bool jpeg = FileString->text().endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
+                          FileString->text().endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+        SaveRenderPicture(FPicture, RenderSizes::SaveName(FileString->text(), jpeg ? 2 : 1), jpeg ? "JPG" : "BMP");
+    }
+    Statistics->hide();
+    // A close during the render has let go of the buffers.
+    if (FTrace->Stop.load() && !isVisible())
+        FTrace.reset();
+    return true;
+}
+
+void TRayDlg::AllocateBuffers(const TRtView &view)
+{
+    const TRenderContext &s = RenderSettings();
+    RenderSeconds = 0;
+    // The colour buffers (every pixel marked untraced), the hit vectors and ids, made together.
+    TRayTrace &t = *FTrace;
     t.Render = std::make_unique<TProgressiveRender>(*t.Scene, view, s.BufferWidth, s.BufferHeight, s.RecursionDepth);
+    RenderImage();
+}
+
+void TRayDlg::RenderImage()
+{
+    TRenderContext &s = RenderSettings();
+    TRayTrace &t = *FTrace;
     if (TRayTraceBackFrm *frame = FBackground.RayTraceBackFrm1) {
         const TRenderEnvironment &env = frame->Environment();
         const uint32_t rgb = ColorRefToRgb(env.BackColour);
@@ -341,12 +368,12 @@ bool TRayDlg::RayTraceStart()
                       [&t](int sx, int sy) {
                           t.PassX = std::max(sx / 2, 1);
                           t.PassY = std::max(sy / 2, 1);
-                          t.LastPassX = sx;
-                          t.LastPassY = sy;
+                          t.StepX = sx;
+                          t.StepY = sy;
                       });
         if (t.Smoothing == 3) {
-            t.LastPassX = 0;
-            t.LastPassY = 0;
+            t.StepX = 0;
+            t.StepY = 0;
             t.Render->SmoothEdges(0, t.Stop);
         }
         t.Finished = true;
@@ -356,29 +383,19 @@ bool TRayDlg::RayTraceStart()
     paint.stop();
     t.Worker.join();
     PaintDoneRows();
-    const bool stopped = t.Stop.load();
-    const int seconds = int(clock.elapsed() / 1000);
+    RenderSeconds += int32_t(clock.elapsed() / 1000);
 
-    if (!stopped) {
-        FPicture = FinishedPicture(t.Render->buffers, t.Render->hitVectors, t.Render->hitIds, t.Smoothing, t.Quality,
+    if (!t.Stop.load()) {
+        FPicture = FinishedPicture(t.Render->ColourBuffers, t.Render->HitVectors, t.Render->HitIds, t.Smoothing, t.Quality,
                                    s.GreyPicture, s.BorderPicture, QSize(t.Width, t.Height));
-        FWindow.ShowRayPicture(FPicture);
+        ScreenCanvas->ShowRayPicture(FPicture);
     }
+    // The scene lives from the conversion to here; the buffers stay for the post effects.
     t.Scene.reset();
     s.StopRequested = 1;
-    FWindow.setWindowTitle(TranslateText(QStringLiteral("Время отрисовки: %1 сек")).arg(seconds));
+    ScreenCanvas->setWindowTitle(TranslateText(QStringLiteral("Время отрисовки: %1 сек")).arg(RenderSeconds));
     SaveButton->setEnabled(true);
     StartButton->setEnabled(true);
-    if (CheckBox1->isChecked() && !FileString->text().isEmpty() && !FPicture.isNull()) {
-        const bool jpeg = FileString->text().endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
-                          FileString->text().endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
-        SaveRenderPicture(FPicture, RenderSizes::SaveName(FileString->text(), jpeg ? 2 : 1), jpeg ? "JPG" : "BMP");
-    }
-    Statistics->hide();
-    // A close during the render has let go of the buffers.
-    if (stopped && !isVisible())
-        FTrace.reset();
-    return true;
 }
 
 void TRayDlg::ApplyPostEffects()
@@ -389,14 +406,14 @@ void TRayDlg::ApplyPostEffects()
     const TRayTrace &t = *FTrace;
     if (FRunning) {
         // While tracing goes on the picture is drawn again in the blocks of the last finished pass.
-        const int sx = t.LastPassX.load(), sy = t.LastPassY.load();
+        const int sx = t.StepX.load(), sy = t.StepY.load();
         if (sx > 0 && sy > 0) {
-            ShowPictureBlocks(t.Render->buffers, sx, sy, FPicture);
+            ShowPictureBlocks(t.Render->ColourBuffers, sx, sy, FPicture);
             FWindow.ShowRayPicture(FPicture, QSize(t.Width, t.Height));
         }
         return;
     }
-    FPicture = FinishedPicture(t.Render->buffers, t.Render->hitVectors, t.Render->hitIds, t.Smoothing, t.Quality,
+    FPicture = FinishedPicture(t.Render->ColourBuffers, t.Render->HitVectors, t.Render->HitIds, t.Smoothing, t.Quality,
                                s.GreyPicture, s.BorderPicture, QSize(t.Width, t.Height));
     FWindow.ShowRayPicture(FPicture);
 }
@@ -415,5 +432,5 @@ bool TRayDlg::SaveButtonClick()
 QSize TRayDlg::LastPassSteps() const
 {
     if (!FTrace || !FRunning) return {};
-    return {FTrace->LastPassX.load(), FTrace->LastPassY.load()};
+    return {FTrace->StepX.load(), FTrace->StepY.load()};
 }

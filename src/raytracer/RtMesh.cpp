@@ -128,6 +128,11 @@ void PolyMesh::UpdateScreenRect()
 
 float PolyMesh::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)
 {
+    return IntersectWithin(direction, origin, ts, 3.4028235e38f);
+}
+
+float PolyMesh::IntersectWithin(Vector3 direction, Vector3 origin, TTraceState &ts, float limit)
+{
     const Vector3 d = toObject.Direction(direction);
     const Vector3 o = toObject.Point(origin);
     if (triangles.empty() && !indices.empty())
@@ -147,14 +152,15 @@ float PolyMesh::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)
         if (dn == 0 || !(twoSided || dn < 0))
             continue;
         const float dist = Dot(t.base - o, t.normal) / dn;
-        if (!(dist > 0))
+        // A triangle too near, beyond the limit or not nearer than the best is never taken.
+        if (!(dist >= 0.0001f) || dist > limit || (best >= 0 && !(dist < best)))
             continue;
         const Vector3 p = o + dist * d;
         float a, b;
         t.solver.Solve(p - t.base, t.edge1, t.edge2, a, b);
         if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1 && a + b <= 1))
             continue;
-        if (dist >= 0.0001f && (best < 0 || dist < best)) {
+        {
             best = dist;
             hit = &t;
             bestA = a;

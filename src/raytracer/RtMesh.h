@@ -59,6 +59,8 @@ public:
     void UpdateScreenRect();
 
     float Intersect(Vector3 direction, Vector3 origin, TTraceState &ts) override;
+    // The same nearest hit among the triangles no farther than limit (-1 when none is).
+    float IntersectWithin(Vector3 direction, Vector3 origin, TTraceState &ts, float limit);
     Vector3 SamplePoint(TTraceState &) override { return {}; }
     Vector3 PointAt(float, float) override { return {}; }
     Vector3 NormalAt(float, float) override { return {0, 0, 1}; }

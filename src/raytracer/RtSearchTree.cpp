@@ -250,36 +250,47 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
     const Vector3 inv{Inverse(direction.x), Inverse(direction.y), Inverse(direction.z)};
     // A best found before this search (a sibling earlier in the walk) keeps its ties.
     uint32_t bestOrder = 0;
-    int stack[MaxDepth + 8];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const int node = stack[--top];
-        const auto &n = t.nodes[size_t(node)];
-        if (ts.PrimaryRay && t.rects[size_t(node)].Rejects(ts.CurrentColumn, ts.CurrentRow))
-            continue;
+    // Nodes waiting with the distance at which the ray enters them.
+    struct TWaiting {
+        int node;
         float entry;
-        if (!Enter(n, origin, inv, entry) || (ts.BestHitDistance >= 0 && entry > ts.BestHitDistance))
+    } stack[MaxDepth + 8];
+    int top = 0;
+    float rootEntry;
+    if (Enter(t.nodes[0], origin, inv, rootEntry))
+        stack[top++] = {0, rootEntry};
+    while (top > 0) {
+        const TWaiting w = stack[--top];
+        if (ts.BestHitDistance >= 0 && w.entry > ts.BestHitDistance)
             continue;
+        if (ts.PrimaryRay && t.rects[size_t(w.node)].Rejects(ts.CurrentColumn, ts.CurrentRow))
+            continue;
+        const auto &n = t.nodes[size_t(w.node)];
         if (n.count == 0) {
             // The nearer child is searched first; the farther one waits on the stack.
             float e0 = 0, e1 = 0;
             const bool h0 = Enter(t.nodes[size_t(n.first)], origin, inv, e0);
             const bool h1 = Enter(t.nodes[size_t(n.first + 1)], origin, inv, e1);
             if (h0 && h1) {
-                const bool firstNear = e0 <= e1;
-                stack[top++] = firstNear ? n.first + 1 : n.first;
-                stack[top++] = firstNear ? n.first : n.first + 1;
+                if (e0 <= e1) {
+                    stack[top++] = {n.first + 1, e1};
+                    stack[top++] = {n.first, e0};
+                } else {
+                    stack[top++] = {n.first, e0};
+                    stack[top++] = {n.first + 1, e1};
+                }
             } else if (h0) {
-                stack[top++] = n.first;
+                stack[top++] = {n.first, e0};
             } else if (h1) {
-                stack[top++] = n.first + 1;
+                stack[top++] = {n.first + 1, e1};
             }
             continue;
         }
         for (int k = n.first; k < n.first + n.count; ++k) {
             PolyMesh *mesh = t.meshes[size_t(k)];
-            const float d = mesh->Intersect(direction, origin, ts);
+            // Triangles beyond the best so far cannot win: the mesh passes them over.
+            const float limit = ts.BestHitDistance >= 0 ? ts.BestHitDistance : 3.4028235e38f;
+            const float d = mesh->IntersectWithin(direction, origin, ts, limit);
             if (!(d >= 0.0001f))
                 continue;
             const uint32_t order = t.order[size_t(k)];

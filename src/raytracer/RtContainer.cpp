@@ -260,8 +260,9 @@ void SubdivideContainer(CMyRectangle &c)
             ++cursor;
             continue;
         }
+        // The new container and its pieces are examined next. The children before it are done
+        // already: examining them again (as a walk from the first child would) changes nothing.
         c.children[cursor] = Split(mesh, axis);
-        cursor = 0;  // the new container and its pieces are examined again
     }
 }
 

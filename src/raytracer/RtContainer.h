@@ -57,20 +57,32 @@ public:
     };
     std::vector<TChildEntry> entries;
 
-    // The meshes below a top-level container in a flat bounding-volume tree, so that a ray
-    // visits the few boxes it meets instead of every child. The search gives the walk's nearest
-    // hit: every mesh a ray could hit nearer than the best so far is asked (its boxes are padded
-    // against rounding), and a hit at the best distance goes to the mesh the walk meets first.
+    // The triangles of the meshes below a top-level container in a flat bounding-volume tree,
+    // so that a ray visits the few boxes it meets instead of every child. The search gives the
+    // walk's nearest hit: every triangle a ray could hit nearer than the best so far is tried
+    // with its mesh's own arithmetic and refusals (the boxes are padded against rounding), and a
+    // hit at the best distance goes to the mesh the walk meets first, then its earlier triangle.
     struct TSearchTree {
         struct TNode {
             Vector3 boxMin, boxMax;
-            int32_t first = 0;  // inner node: its first child (the second follows); leaf: its first mesh
-            int32_t count = 0;  // meshes of a leaf, 0 for an inner node
+            int32_t first = 0;  // inner node: its first child (the second follows); leaf: its first triangle
+            int32_t count = 0;  // triangles of a leaf, 0 for an inner node
+        };
+        struct TTriangle {
+            Vector3 base, edge1, edge2, normal;
+            EdgeSolver solver;
+            bool twoSided = false;
+            uint32_t mesh = 0;   // into meshes
+            int32_t face = 0;    // the triangle's number in its mesh
+        };
+        struct TMesh {
+            PolyMesh *mesh = nullptr;
+            uint32_t order = 0;  // its place in the walk
         };
         std::vector<TNode> nodes;
         std::vector<ScreenRect> rects;   // per node: the union of its meshes' pixel rectangles
-        std::vector<PolyMesh *> meshes;  // leaf by leaf
-        std::vector<uint32_t> order;     // each mesh's place in the walk
+        std::vector<TTriangle> triangles;
+        std::vector<TMesh> meshes;
         bool Empty() const { return nodes.empty(); }
     } tree;
 };

@@ -160,26 +160,31 @@ float PolyMesh::IntersectWithin(Vector3 direction, Vector3 origin, TTraceState &
         t.solver.Solve(p - t.base, t.edge1, t.edge2, a, b);
         if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1 && a + b <= 1))
             continue;
-        {
-            best = dist;
-            hit = &t;
-            bestA = a;
-            bestB = b;
-            bestP = p;
-        }
+        best = dist;
+        hit = &t;
+        bestA = a;
+        bestB = b;
+        bestP = p;
     }
     if (!hit)
         return -1;
+    return FillHit(ts, *hit, best, bestA, bestB, bestP);
+}
+
+float PolyMesh::FillHit(TTraceState &ts, const MeshTriangle &hit, float distance, float a, float b, Vector3 p) const
+{
+    const float best = distance, bestA = a, bestB = b;
+    const Vector3 bestP = p;
     HitRecord &h = ts.CurrentHit;
     h.distance = best;
-    h.faceIndex = hit->faceNumber;
+    h.faceIndex = hit.faceNumber;
     h.point = toWorld.Point(bestP);
-    const int e = hit->firstIndex;
+    const int e = hit.firstIndex;
     if (normals) {
         h.normal = Normalized(Blend(normals[NormalIndex(e)], normals[NormalIndex(e + 1)],
                                     normals[NormalIndex(e + 2)], bestA, bestB));
     } else {
-        h.normal = normalTransform.Point(-hit->normal);
+        h.normal = normalTransform.Point(-hit.normal);
     }
     h.surfaceU = bestA;
     h.surfaceV = bestB;

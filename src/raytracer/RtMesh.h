@@ -61,6 +61,9 @@ public:
     float Intersect(Vector3 direction, Vector3 origin, TTraceState &ts) override;
     // The same nearest hit among the triangles no farther than limit (-1 when none is).
     float IntersectWithin(Vector3 direction, Vector3 origin, TTraceState &ts, float limit);
+    // The hit record of a hit on the cached triangle at the edge weights a, b and the
+    // object-space point p; answers the distance.
+    float FillHit(TTraceState &ts, const MeshTriangle &triangle, float distance, float a, float b, Vector3 p) const;
     Vector3 SamplePoint(TTraceState &) override { return {}; }
     Vector3 PointAt(float, float) override { return {}; }
     Vector3 NormalAt(float, float) override { return {0, 0, 1}; }

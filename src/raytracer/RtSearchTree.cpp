@@ -2,9 +2,12 @@
 // boxes, searched nearest box first.
 #include "RtContainer.h"
 
+#include "RtMaterial.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace rt_search_tree {
 
@@ -73,11 +76,11 @@ struct TBuilder {
     CMyRectangle::TSearchTree &tree;
     std::vector<TBox> boxes;
     std::vector<Vector3> centres;
-    std::vector<uint32_t> items;  // indices into the walk-ordered meshes
-    std::vector<PolyMesh *> walk;
+    std::vector<uint32_t> items;  // indices into all, the triangles in walk order
+    std::vector<CMyRectangle::TSearchTree::TTriangle> all;
 
     static constexpr int Bins = 12;
-    static constexpr int LeafSize = 2;
+    static constexpr int LeafSize = 4;
     int depth = 0;
 
     void Build(int node, int first, int count, int level)
@@ -147,12 +150,10 @@ struct TBuilder {
             split = first + count / 2;
         }
         if (split < 0) {
-            n.first = int32_t(tree.meshes.size());
+            n.first = int32_t(tree.triangles.size());
             n.count = count;
-            for (int k = first; k < first + count; ++k) {
-                tree.meshes.push_back(walk[items[size_t(k)]]);
-                tree.order.push_back(items[size_t(k)]);
-            }
+            for (int k = first; k < first + count; ++k)
+                tree.triangles.push_back(all[items[size_t(k)]]);
             return;
         }
         const int child = int(tree.nodes.size());
@@ -177,7 +178,7 @@ ScreenRect Rects(CMyRectangle::TSearchTree &t, int node)
     };
     if (n.count > 0) {
         for (int k = n.first; k < n.first + n.count; ++k)
-            grow(t.meshes[size_t(k)]->screenRect);
+            grow(t.meshes[t.triangles[size_t(k)].mesh].mesh->screenRect);
     } else {
         grow(Rects(t, n.first));
         grow(Rects(t, n.first + 1));
@@ -220,21 +221,38 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     std::vector<PolyMesh *> walk;
     if (!CollectMeshes(c, walk) || walk.size() < 2)
         return;
-    TBuilder b{c.tree, {}, {}, {}, walk};
-    b.boxes.resize(walk.size());
-    b.centres.resize(walk.size());
-    b.items.resize(walk.size());
-    for (size_t i = 0; i < walk.size(); ++i) {
-        const PolyMesh &m = *walk[i];
-        // A mesh without triangles has no box; it is never hit, but keeps its place.
-        b.boxes[i].min = m.indices.empty() ? Vector3{} : m.boxMin;
-        b.boxes[i].max = m.indices.empty() ? Vector3{} : m.boxMax;
-        b.centres[i] = 0.5f * (b.boxes[i].min + b.boxes[i].max);
-        b.items[i] = uint32_t(i);
+    TBuilder b{c.tree, {}, {}, {}, {}};
+    for (size_t m = 0; m < walk.size(); ++m) {
+        PolyMesh &mesh = *walk[m];
+        c.tree.meshes.push_back({&mesh, uint32_t(m)});
+        if (mesh.triangles.empty() && !mesh.indices.empty())
+            mesh.BuildTriangleCache();
+        const bool twoSided = mesh.material && mesh.material->transparence[0] > 0;
+        for (const MeshTriangle &t : mesh.triangles) {
+            b.all.push_back({t.base, t.edge1, t.edge2, t.normal, t.solver, twoSided, uint32_t(m), t.faceNumber});
+            TBox box;
+            box.Grow(t.base, t.base);
+            box.Grow(t.base + t.edge1, t.base + t.edge1);
+            box.Grow(t.base + t.edge2, t.base + t.edge2);
+            // The mesh's own vertices, not base plus edge, bound the triangle exactly.
+            const size_t e = size_t(t.firstIndex);
+            for (size_t k = e; k < e + 3; ++k)
+                box.Grow(mesh.vertices[mesh.indices[k]], mesh.vertices[mesh.indices[k]]);
+            b.boxes.push_back(box);
+            b.centres.push_back(0.5f * (box.min + box.max));
+        }
     }
-    c.tree.nodes.reserve(2 * walk.size());
+    if (b.all.empty()) {
+        c.tree = {};
+        return;
+    }
+    b.items.resize(b.all.size());
+    for (size_t i = 0; i < b.items.size(); ++i)
+        b.items[i] = uint32_t(i);
+    c.tree.nodes.reserve(b.all.size() / 2 + 1);
     c.tree.nodes.resize(1);
-    b.Build(0, 0, int(walk.size()), 0);
+    c.tree.triangles.reserve(b.all.size());
+    b.Build(0, 0, int(b.all.size()), 0);
     if (b.depth >= MaxDepth) {
         c.tree = {};  // lopsided beyond the search's stack: walked child by child
         return;
@@ -247,21 +265,42 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
 {
     using namespace rt_search_tree;
     const CMyRectangle::TSearchTree &t = c.tree;
-    const Vector3 inv{Inverse(direction.x), Inverse(direction.y), Inverse(direction.z)};
-    // A best found before this search (a sibling earlier in the walk) keeps its ties.
+    // Every mesh below is untransformed: the ray in object space is the one each mesh makes.
+    const Transform3x4 &toObject = t.meshes[0].mesh->toObject;
+    const Vector3 d = toObject.Direction(direction), o = toObject.Point(origin);
+    const Vector3 inv{Inverse(d.x), Inverse(d.y), Inverse(d.z)};
+    // Whether a mesh lets the ray reach its triangles (its rectangle or its box), asked once.
+    uint32_t askedMesh[64];
+    bool meshTakes[64];
+    std::fill(std::begin(askedMesh), std::end(askedMesh), UINT32_MAX);
+    const auto takes = [&](uint32_t slot) {
+        const size_t k = slot & 63u;
+        if (askedMesh[k] != slot) {
+            const PolyMesh &m = *t.meshes[slot].mesh;
+            askedMesh[k] = slot;
+            meshTakes[k] = ts.PrimaryRay ? !m.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow)
+                                         : RayBoxDistance(o, d, m.boxMin, m.boxMax) >= 0;
+        }
+        return meshTakes[k];
+    };
+    // The best so far: a best found before this search (a sibling earlier in the walk) keeps its ties.
+    float best = ts.BestHitDistance;
     uint32_t bestOrder = 0;
-    // Nodes waiting with the distance at which the ray enters them.
+    int32_t bestFace = 0;
+    int winner = -1;
+    float bestA = 0, bestB = 0;
+    Vector3 bestP;
     struct TWaiting {
         int node;
         float entry;
     } stack[MaxDepth + 8];
     int top = 0;
     float rootEntry;
-    if (Enter(t.nodes[0], origin, inv, rootEntry))
+    if (Enter(t.nodes[0], o, inv, rootEntry))
         stack[top++] = {0, rootEntry};
     while (top > 0) {
         const TWaiting w = stack[--top];
-        if (ts.BestHitDistance >= 0 && w.entry > ts.BestHitDistance)
+        if (best >= 0 && w.entry > best)
             continue;
         if (ts.PrimaryRay && t.rects[size_t(w.node)].Rejects(ts.CurrentColumn, ts.CurrentRow))
             continue;
@@ -269,8 +308,8 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
         if (n.count == 0) {
             // The nearer child is searched first; the farther one waits on the stack.
             float e0 = 0, e1 = 0;
-            const bool h0 = Enter(t.nodes[size_t(n.first)], origin, inv, e0);
-            const bool h1 = Enter(t.nodes[size_t(n.first + 1)], origin, inv, e1);
+            const bool h0 = Enter(t.nodes[size_t(n.first)], o, inv, e0);
+            const bool h1 = Enter(t.nodes[size_t(n.first + 1)], o, inv, e1);
             if (h0 && h1) {
                 if (e0 <= e1) {
                     stack[top++] = {n.first + 1, e1};
@@ -287,21 +326,39 @@ float SearchTree(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState
             continue;
         }
         for (int k = n.first; k < n.first + n.count; ++k) {
-            PolyMesh *mesh = t.meshes[size_t(k)];
-            // Triangles beyond the best so far cannot win: the mesh passes them over.
-            const float limit = ts.BestHitDistance >= 0 ? ts.BestHitDistance : 3.4028235e38f;
-            const float d = mesh->IntersectWithin(direction, origin, ts, limit);
-            if (!(d >= 0.0001f))
+            // The mesh's own test of its triangle, step by step.
+            const CMyRectangle::TSearchTree::TTriangle &tri = t.triangles[size_t(k)];
+            const float dn = Dot(tri.normal, d);
+            if (dn == 0 || !(tri.twoSided || dn < 0))
                 continue;
-            const uint32_t order = t.order[size_t(k)];
-            const float best = ts.BestHitDistance;
-            if (best < 0 || d < best || (d == best && order < bestOrder)) {
-                ts.BestHitDistance = d;
-                ts.BestHitPrimitive = mesh;
-                ts.SavedHit = ts.CurrentHit;
-                bestOrder = order;
-            }
+            const float dist = Dot(tri.base - o, tri.normal) / dn;
+            if (!(dist >= 0.0001f))
+                continue;
+            const uint32_t order = t.meshes[tri.mesh].order;
+            if (best >= 0 && (dist > best || (dist == best && !(order < bestOrder || (order == bestOrder && tri.face < bestFace)))))
+                continue;
+            const Vector3 p = o + dist * d;
+            float a, b;
+            tri.solver.Solve(p - tri.base, tri.edge1, tri.edge2, a, b);
+            if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1 && a + b <= 1))
+                continue;
+            if (!takes(tri.mesh))
+                continue;
+            best = dist;
+            bestOrder = order;
+            bestFace = tri.face;
+            winner = int(tri.mesh);
+            bestA = a;
+            bestB = b;
+            bestP = p;
         }
+    }
+    if (winner >= 0) {
+        // The winning mesh fills the hit record as its own search would.
+        PolyMesh *mesh = t.meshes[size_t(winner)].mesh;
+        ts.BestHitDistance = mesh->FillHit(ts, mesh->triangles[size_t(bestFace)], best, bestA, bestB, bestP);
+        ts.BestHitPrimitive = mesh;
+        ts.SavedHit = ts.CurrentHit;
     }
     if (ts.BestHitPrimitive)
         ts.CurrentHit = ts.SavedHit;

@@ -3,33 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-float RayBoxDistance(Vector3 origin, Vector3 direction, Vector3 boxMin, Vector3 boxMax)
-{
-    // Every slab narrows the interval; a direction parallel to a slab tests the origin instead
-    // of dividing zero by zero.
-    const float o[3]{origin.x, origin.y, origin.z}, d[3]{direction.x, direction.y, direction.z};
-    const float lo[3]{boxMin.x, boxMin.y, boxMin.z}, hi[3]{boxMax.x, boxMax.y, boxMax.z};
-    float tmin = -3.4028235e38f, tmax = 3.4028235e38f;
-    for (int a = 0; a < 3; ++a) {
-        if (d[a] == 0) {
-            if (!(o[a] >= lo[a] && o[a] <= hi[a]))
-                return -1;
-            continue;
-        }
-        const float inv = 1 / d[a];
-        float t1 = (lo[a] - o[a]) * inv, t2 = (hi[a] - o[a]) * inv;
-        if (t1 > t2)
-            std::swap(t1, t2);
-        tmin = std::max(tmin, t1);
-        tmax = std::min(tmax, t2);
-        if (!(tmin <= tmax))
-            return -1;
-    }
-    if (tmax < 0)
-        return -1;  // wholly behind the origin
-    return std::max(tmin, 0.0f);
-}
-
 namespace {
 bool Inside(Vector3 p, Vector3 min, Vector3 max)
 {

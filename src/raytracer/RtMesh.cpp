@@ -22,18 +22,6 @@ void EdgeSolver::Choose(Vector3 e1, Vector3 e2)
     det = dets[best];
 }
 
-void EdgeSolver::Solve(Vector3 w, Vector3 e1, Vector3 e2, float &a, float &b) const
-{
-    switch (projectionCase) {
-    case 0: b = (w.y * e1.x - w.x * e1.y) / det; a = (w.x - b * e2.x) / e1.x; break;
-    case 1: b = (w.z * e1.y - w.y * e1.z) / det; a = (w.y - b * e2.y) / e1.y; break;
-    case 2: b = (w.z * e1.x - w.x * e1.z) / det; a = (w.x - b * e2.x) / e1.x; break;
-    case 3: b = (w.x * e1.y - w.y * e1.x) / det; a = (w.y - b * e2.y) / e1.y; break;
-    case 4: b = (w.y * e1.z - w.z * e1.y) / det; a = (w.z - b * e2.z) / e1.z; break;
-    default: b = (w.x * e1.z - w.z * e1.x) / det; a = (w.z - b * e2.z) / e1.z; break;
-    }
-}
-
 void PolyMesh::Prepare()
 {
     if (indices.empty())

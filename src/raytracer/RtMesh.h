@@ -35,6 +35,19 @@ struct EdgeSolver {
     void Solve(Vector3 w, Vector3 edge1, Vector3 edge2, float &a, float &b) const;
 };
 
+inline void EdgeSolver::Solve(Vector3 w, Vector3 e1, Vector3 e2, float &a, float &b) const
+{
+    switch (projectionCase) {
+    case 0: b = (w.y * e1.x - w.x * e1.y) / det; a = (w.x - b * e2.x) / e1.x; break;
+    case 1: b = (w.z * e1.y - w.y * e1.z) / det; a = (w.y - b * e2.y) / e1.y; break;
+    case 2: b = (w.z * e1.x - w.x * e1.z) / det; a = (w.x - b * e2.x) / e1.x; break;
+    case 3: b = (w.x * e1.y - w.y * e1.x) / det; a = (w.y - b * e2.y) / e1.y; break;
+    case 4: b = (w.y * e1.z - w.z * e1.y) / det; a = (w.z - b * e2.z) / e1.z; break;
+    default: b = (w.x * e1.z - w.z * e1.x) / det; a = (w.z - b * e2.z) / e1.z; break;
+    }
+}
+
+
 struct MeshTriangle {
     Vector3 base, edge1, edge2, normal;
     EdgeSolver solver;

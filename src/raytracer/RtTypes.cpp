@@ -1,21 +1,5 @@
 #include "RtTypes.h"
 
-float VectorLength(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
-
-float PointDistance(Vector3 a, Vector3 b)
-{
-    const Vector3 d = a - b;
-    return VectorLength(d.x, d.y, d.z);
-}
-
-Vector3 Normalized(Vector3 v)
-{
-    const float length = VectorLength(v.x, v.y, v.z);
-    if (!(length > 0))
-        return {0, 0, 0};
-    return {v.x / length, v.y / length, v.z / length};
-}
-
 namespace {
 void GrowAxis(float &min, float &max, float value)
 {

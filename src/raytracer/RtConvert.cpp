@@ -71,8 +71,8 @@ public:
 private:
     std::vector<Vector3> &NewArray(size_t n)
     {
-        Scene.arrays.emplace_back(n);
-        return Scene.arrays.back();
+        Scene.SceneArrays.emplace_back(n);
+        return Scene.SceneArrays.back();
     }
 
     std::unique_ptr<TexMap> Pixels(const QString &name) const

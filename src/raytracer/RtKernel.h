@@ -38,7 +38,7 @@ struct TRtScene {
     std::vector<Sphere *> LightSamples;  // the lamps, in the order they are shaded
     std::deque<std::unique_ptr<Material>> SceneMaterials;
     // The vertex, normal and texture-coordinate arrays and the layer pictures the meshes share.
-    std::deque<std::vector<Vector3>> arrays;
+    std::deque<std::vector<Vector3>> SceneArrays;
     std::deque<std::unique_ptr<TexMap>> pictures;
     Material defaultMaterial;      // the air: the medium of camera rays
     TKernelSettings settings;

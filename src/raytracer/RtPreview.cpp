@@ -78,8 +78,8 @@ struct TSquare {
 // A square of four corners with texture coordinates (0, 0), (1, 0), (0, 1), (1, 1).
 std::unique_ptr<PolyMesh> Square(TRtScene &scene, const TSquare &s, Material *material)
 {
-    std::vector<Vector3> &v = scene.arrays.emplace_back(s.corners, s.corners + 4);
-    std::vector<Vector3> &t = scene.arrays.emplace_back(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    std::vector<Vector3> &v = scene.SceneArrays.emplace_back(s.corners, s.corners + 4);
+    std::vector<Vector3> &t = scene.SceneArrays.emplace_back(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     auto m = std::make_unique<PolyMesh>();
     m->vertexCount = 4;
     m->vertices = v.data();
@@ -121,7 +121,7 @@ TPreviewObjects BuildPreviewObjects(TRtScene &scene, Material &material)
     ball->stop = pi / 2;
     ball->Scale(2, 2, 2);
     ball->Translate(0, 0, -1.6f);
-    std::vector<Vector3> &corners = scene.arrays.emplace_back(std::vector<Vector3>{{0, 0, 0}, {0, 4, 0}, {2, 0, 0}, {2, 4, 0}});
+    std::vector<Vector3> &corners = scene.SceneArrays.emplace_back(std::vector<Vector3>{{0, 0, 0}, {0, 4, 0}, {2, 0, 0}, {2, 4, 0}});
     ball->texCoords = corners.data();
     ball->castsShadows = true;
     ball->receivesShadows = false;

@@ -42,6 +42,8 @@ public:
     // (the window shown modally when ShowRenderModal). False when nothing was rendered.
     bool StartButtonClick();
     bool Running() const { return FRunning; }
+    // The application whose scene a traced render converts (the main window sets it).
+    CMyD3DApp *SceneApp() const { return FServices.App; }
     // The question before blurred shadows in reflections (tests answer it); true: go on.
     std::function<bool(const QString &text)> Confirm;
 

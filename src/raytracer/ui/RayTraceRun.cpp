@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
+#include <cstdlib>
+#include <ctime>
 
 
 namespace ray_trace_run {
@@ -281,7 +283,7 @@ bool TRayDlg::RayTraceStart()
     t.Scene = std::make_unique<TRtScene>();
     t.Scene->settings = KernelOf(s);
     TEngineSceneSources sources;
-    sources.App = FServices.App;
+    sources.App = SceneApp();
     sources.FirstNode = FServices.Tree ? FServices.Tree->GetFirst() : nullptr;
     if (FServices.ShadowLampSlots)
         sources.ShadowLampSlots = FServices.ShadowLampSlots();
@@ -341,6 +343,8 @@ void TRayDlg::RenderImage()
         t.Render->background.fogFarPercent = env.FogFar;
         t.Render->background.fogColour = t.Scene->settings.FogColour;
     }
+    std::srand(unsigned(std::time(nullptr)));
+    s.RandomValue = float(std::rand() & 32767) / 32767;
     Statistics->StartTiming();
     Statistics->Total = int64_t(s.BufferWidth) * s.BufferHeight;
     s.StopRequested = 0;
@@ -359,8 +363,8 @@ void TRayDlg::RenderImage()
         if (t.Finished)
             loop.quit();
     });
-    t.Worker = std::thread([&t] {
-        t.Render->Run(0, t.Stop, 0,
+    t.Worker = std::thread([&t, seed = s.RandomValue] {
+        t.Render->Run(0, t.Stop, seed,
                       [&t](int row) {
                           std::lock_guard<std::mutex> hold(t.Lock);
                           t.DoneRows.push_back({row, t.PassX.load(), t.PassY.load()});

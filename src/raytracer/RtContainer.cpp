@@ -1,6 +1,9 @@
 #include "RtContainer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -213,13 +216,44 @@ void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera)
     ForEachContainer(list, [&](CMyRectangle &c) { Project(c, camera, ProjectedArrays); });
 }
 
-void SubdivideContainer(CMyRectangle &c)
+namespace {
+// fn(k) for every k below count, on the machine's threads; each k touches only its own data.
+void ParallelFor(size_t count, const std::function<void(size_t)> &fn)
+{
+    const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < count;)
+            fn(k);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+}
+
+// The container children of c, each on its own (they share nothing), before c itself.
+void ForChildContainers(CMyRectangle &c, void (*fn)(CMyRectangle &))
+{
+    std::vector<CMyRectangle *> containers;
+    for (const auto &child : c.children)
+        if (child->kind == KindContainer)
+            containers.push_back(static_cast<CMyRectangle *>(child.get()));
+    ParallelFor(containers.size(), [&](size_t k) { fn(*containers[k]); });
+}
+
+void SubdivideAfterChildren(CMyRectangle &c, bool childrenDone)
 {
     size_t cursor = 0;
+    bool madeHere = false;
     while (cursor < c.children.size()) {
         Primitive &child = *c.children[cursor];
         if (child.kind == KindContainer) {
-            SubdivideContainer(static_cast<CMyRectangle &>(child));
+            if (!childrenDone || madeHere)
+                SubdivideAfterChildren(static_cast<CMyRectangle &>(child), false);
+            madeHere = false;
             ++cursor;
             continue;
         }
@@ -236,23 +270,45 @@ void SubdivideContainer(CMyRectangle &c)
         // The new container and its pieces are examined next. The children before it are done
         // already: examining them again (as a walk from the first child would) changes nothing.
         c.children[cursor] = Split(mesh, axis);
+        madeHere = true;
     }
 }
+}
+
+void SubdivideContainer(CMyRectangle &c) { SubdivideAfterChildren(c, false); }
 
 void SubdivideContainers(const TPrimitiveList &list)
 {
-    ForEachContainer(list, [](CMyRectangle &c) { SubdivideContainer(c); });
+    // A container's children are cut on their own, then what lies directly in it.
+    ForEachContainer(list, [](CMyRectangle &c) {
+        ForChildContainers(c, [](CMyRectangle &child) { SubdivideAfterChildren(child, false); });
+        SubdivideAfterChildren(c, true);
+    });
 }
 
-void ComputeContainerBox(CMyRectangle &c)
+namespace {
+void BoxAfterChildren(CMyRectangle &c, bool childrenDone);
+}
+
+void ComputeContainerBox(CMyRectangle &c) { BoxAfterChildren(c, false); }
+
+void ComputeContainerBoxes(CMyRectangle &c)
+{
+    ForChildContainers(c, [](CMyRectangle &child) { BoxAfterChildren(child, false); });
+    BoxAfterChildren(c, true);
+}
+
+namespace {
+void BoxAfterChildren(CMyRectangle &c, bool childrenDone)
 {
     const float big = 3.4028235e38f;
     Vector3 min{big, big, big}, max{-big, -big, -big};
     for (const auto &child : c.children) {
         GrowByMeshes(*child, min, max);
-        if (child->kind == KindContainer)
-            ComputeContainerBox(static_cast<CMyRectangle &>(*child));
-        else if (child->kind == KindPolyMesh)
+        if (child->kind == KindContainer) {
+            if (!childrenDone)
+                BoxAfterChildren(static_cast<CMyRectangle &>(*child), false);
+        } else if (child->kind == KindPolyMesh)
             static_cast<PolyMesh &>(*child).Prepare();
     }
     if (min.x == big || min.y == big || min.z == big || max.x == -big || max.y == -big || max.z == -big)
@@ -262,6 +318,7 @@ void ComputeContainerBox(CMyRectangle &c)
     c.bound.radiusSquared = 0.25f * Dot(d, d);
     c.boxMin = min;
     c.boxMax = max;
+}
 }
 
 void ComputeContainerRect(CMyRectangle &c)

@@ -94,6 +94,8 @@ void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera);
 void SubdivideContainers(const TPrimitiveList &list);
 void SubdivideContainer(CMyRectangle &container);
 void ComputeContainerBox(CMyRectangle &container);
+// The same, the child containers' boxes made side by side on the machine's threads.
+void ComputeContainerBoxes(CMyRectangle &container);
 void ComputeContainerRect(CMyRectangle &container);
 void ReleaseTriangleCaches(CMyRectangle &container);
 // Made before tracing on several threads, so that no search writes a shared cache.

@@ -180,7 +180,7 @@ void ContainerSteps(TRtScene &scene, const TRenderCamera &camera)
     SubdivideContainers(scene.PrimitiveList);
     for (const auto &p : scene.PrimitiveList.Items())
         if (p->kind == KindContainer) {
-            ComputeContainerBox(static_cast<CMyRectangle &>(*p));
+            ComputeContainerBoxes(static_cast<CMyRectangle &>(*p));
             ComputeContainerRect(static_cast<CMyRectangle &>(*p));
         }
 }

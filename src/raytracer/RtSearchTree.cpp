@@ -78,6 +78,7 @@ struct TBuilder {
     std::vector<Vector3> centres;
     std::vector<uint32_t> items;  // indices into all, the triangles in walk order
     std::vector<CMyRectangle::TSearchTree::TTriangle> all;
+    std::vector<uint8_t> bins;  // each triangle's bin at the split being chosen
 
     static constexpr int Bins = 12;
     static constexpr int LeafSize = 4;
@@ -108,12 +109,12 @@ struct TBuilder {
             // The split between bins that costs least by the areas of the two sides.
             std::array<TBox, Bins> binBox;
             std::array<int, Bins> binCount{};
-            const auto binOf = [&](uint32_t i) {
-                return std::clamp(int(float(Bins) * (Axis(centres[i], axis) - lo) / span), 0, Bins - 1);
-            };
+            const float perUnit = float(Bins) / span;
             for (int k = first; k < first + count; ++k) {
                 const uint32_t i = items[size_t(k)];
-                const int b = binOf(i);
+                const float f = (Axis(centres[i], axis) - lo) * perUnit;
+                const int b = f >= 0 ? (f < float(Bins) ? int(f) : Bins - 1) : 0;  // a NaN centre in bin 0
+                bins[i] = uint8_t(b);
                 binBox[size_t(b)].Grow(boxes[i].min, boxes[i].max);
                 ++binCount[size_t(b)];
             }
@@ -139,7 +140,7 @@ struct TBuilder {
             }
             if (split > 0) {
                 const auto middle = std::partition(items.begin() + first, items.begin() + first + count,
-                                                   [&](uint32_t i) { return binOf(i) < split; });
+                                                   [&](uint32_t i) { return bins[i] < split; });
                 split = int(middle - items.begin());
                 if (split == first || split == first + count)
                     split = -1;
@@ -221,7 +222,13 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     std::vector<PolyMesh *> walk;
     if (!CollectMeshes(c, walk) || walk.size() < 2)
         return;
-    TBuilder b{c.tree, {}, {}, {}, {}};
+    TBuilder b{c.tree, {}, {}, {}, {}, {}};
+    size_t triangles = 0;
+    for (const PolyMesh *mesh : walk)
+        triangles += mesh->indices.size() / 3;
+    b.all.reserve(triangles);
+    b.boxes.reserve(triangles);
+    b.centres.reserve(triangles);
     for (size_t m = 0; m < walk.size(); ++m) {
         PolyMesh &mesh = *walk[m];
         c.tree.meshes.push_back({&mesh, uint32_t(m)});
@@ -246,6 +253,7 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
         c.tree = {};
         return;
     }
+    b.bins.resize(b.all.size());
     b.items.resize(b.all.size());
     for (size_t i = 0; i < b.items.size(); ++i)
         b.items[i] = uint32_t(i);

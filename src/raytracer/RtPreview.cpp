@@ -138,18 +138,18 @@ TPreviewObjects BuildPreviewObjects(TRtScene &scene, Material &material)
 std::unique_ptr<Sphere> BuildLights(TRtScene &scene)
 {
     // White, attenuation (1, 0, 0).
-    auto lamp = std::make_unique<Sphere>();
+    auto PreviewLamp = std::make_unique<Sphere>();
     Material *lampMaterial = scene.AddMaterial();
     lampMaterial->diffuse = {1, -1, lampMaterial->diffuse.b};
     lampMaterial->emissive = {1, 0, 0};
     lampMaterial->transparence[0] = lampMaterial->transparence[1] = lampMaterial->transparence[2] = 1;
     lampMaterial->mirrored = 0.2f;
-    lamp->material = lampMaterial;
-    lamp->isLight = true;
-    lamp->visible = 0;
-    lamp->Scale(1, 1, 1);
-    lamp->Translate(3, 6, 2);
-    return lamp;
+    PreviewLamp->material = lampMaterial;
+    PreviewLamp->isLight = true;
+    PreviewLamp->visible = 0;
+    PreviewLamp->Scale(1, 1, 1);
+    PreviewLamp->Translate(3, 6, 2);
+    return PreviewLamp;
 }
 
 TPreviewEnvironment BuildEnvironment(TRtScene &scene, const QImage &land, const QImage &sky)
@@ -177,11 +177,11 @@ TPreviewEnvironment BuildEnvironment(TRtScene &scene, const QImage &land, const 
 void BuildMaterialPreviewScene(TRtScene &scene, Material &material, bool sphere, const QImage &land, const QImage &sky)
 {
     TPreviewObjects objects = BuildPreviewObjects(scene, material);
-    std::unique_ptr<Sphere> lamp = BuildLights(scene);
+    std::unique_ptr<Sphere> PreviewLamp = BuildLights(scene);
     if (!sphere) {
         // Pushed first, so that the lamp stands at the head.
         scene.PrimitiveList.Push(std::move(objects.PreviewSquare));
-        scene.PrimitiveList.Push(std::move(lamp));
+        scene.PrimitiveList.Push(std::move(PreviewLamp));
         return;
     }
     TPreviewEnvironment environment = BuildEnvironment(scene, land, sky);
@@ -189,7 +189,7 @@ void BuildMaterialPreviewScene(TRtScene &scene, Material &material, bool sphere,
     for (auto it = environment.SkyMeshes.rbegin(); it != environment.SkyMeshes.rend(); ++it)
         scene.PrimitiveList.Push(std::move(*it));
     scene.PrimitiveList.Push(std::move(environment.GroundMesh));
-    scene.PrimitiveList.Push(std::move(lamp));
+    scene.PrimitiveList.Push(std::move(PreviewLamp));
     scene.PrimitiveList.Push(std::move(objects.PreviewSphere));
 }
 

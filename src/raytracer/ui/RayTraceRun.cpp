@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -144,10 +145,18 @@ void TRayDlg::BuildRayPage(QWidget *page)
     BackFileButton->setObjectName(QStringLiteral("BackFileButton"));
     BackGroundPicCheck = CheckOf(page, "BackGroundPicCheck", "задний фон", false);
     for (QWidget *hidden : std::initializer_list<QWidget *>{
-             SmoothCombo, GlobaleIllumination, IsNormalRadio, LightBrightnessEdit, GrayScaleCheck, IsBorderCheck,
-             CheckBox1, FileString, FileButton, SaveButton, KontrastSlide, GammaSlide, WidthBorder, BorderOnlyCheck,
-             cbAnimation, animation, BackFileString, BackFileButton, BackGroundPicCheck}) {
+             SmoothCombo, GlobaleIllumination, IsNormalRadio, GrayScaleCheck, IsBorderCheck, CheckBox1, FileString,
+             FileButton, SaveButton, BorderOnlyCheck, cbAnimation, animation, BackFileString, BackFileButton,
+             BackGroundPicCheck}) {
         form->addRow(hidden);
+        hidden->hide();
+    }
+    const std::pair<const char *, QWidget *> labelled[] = {
+        {"Яркость света:", LightBrightnessEdit}, {"Контраст:", KontrastSlide}, {"Гамма:", GammaSlide}, {"Ширина:", WidthBorder}};
+    for (const auto &[caption, hidden] : labelled) {
+        auto *label = new QLabel(TranslateText(QString::fromUtf8(caption)), page);
+        form->addRow(label, hidden);
+        label->hide();
         hidden->hide();
     }
     connect(CheckBox2, &QCheckBox::clicked, this, &TRayDlg::CheckBox2Click);

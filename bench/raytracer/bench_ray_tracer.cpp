@@ -108,7 +108,7 @@ void BM_BuildScene(benchmark::State &state)
         TRtView view;
         BuildScene(TheRoom(), scene, view);
         scene.PrepareForTracing();
-        benchmark::DoNotOptimize(scene.primitives.Items().size());
+        benchmark::DoNotOptimize(scene.PrimitiveList.Items().size());
     }
     state.counters["triangles"] = Triangles(TheRoom());
 }
@@ -146,11 +146,11 @@ template <class F> void OnThreads(int threads, F &work)
 float Nearest(const TRtScene &scene, TTraceState &ts, Vector3 o, Vector3 d)
 {
     float best = -1;
-    for (const auto &p : scene.primitives.Items()) {
+    for (const auto &p : scene.PrimitiveList.Items()) {
         if (p->kind != KindContainer)
             continue;
         ts.BestHitDistance = -1;
-        const float t = SearchContainer(static_cast<CMyRectangle &>(*p), d, o, ts);
+        const float t = static_cast<CMyRectangle &>(*p).Search(d, o, ts);
         if (t >= 0 && (best < 0 || t < best))
             best = t;
     }

@@ -39,7 +39,7 @@ void FillMaterial(Material &m, const TPreviewMaterial &p)
 std::unique_ptr<Surface> Primitive(const TPreviewObject &o, TRtScene &scene)
 {
     std::unique_ptr<Surface> out;
-    std::vector<Vector3> &coords = scene.arrays.emplace_back();
+    std::vector<Vector3> &coords = scene.SceneArrays.emplace_back();
     for (const auto &t : o.TexCoords)
         coords.push_back({t[0], t[1], 0});
     if (o.Kind == TPreviewObject::Sphere) {
@@ -52,7 +52,7 @@ std::unique_ptr<Surface> Primitive(const TPreviewObject &o, TRtScene &scene)
         out = std::move(s);
     } else {
         auto m = std::make_unique<PolyMesh>();
-        std::vector<Vector3> &vertices = scene.arrays.emplace_back();
+        std::vector<Vector3> &vertices = scene.SceneArrays.emplace_back();
         for (const TVec3 &v : o.Vertices)
             vertices.push_back(V(v));
         for (const auto &t : o.Triangles)
@@ -103,7 +103,7 @@ QImage TraceMaterialPreview(const TMaterialPreviewScene &scene, const std::funct
         std::unique_ptr<Surface> p = Primitive(o, rt);
         const size_t slot = size_t(o.Material);
         p->material = slot < materials.size() ? materials[slot] : &rt.defaultMaterial;
-        rt.primitives.Push(std::move(p));
+        rt.PrimitiveList.Push(std::move(p));
     }
     TRtView view;
     view.eye = V(scene.Eye);

@@ -1,6 +1,7 @@
 #include "raytracer/MovieFile.h"
 
 #include "framework/Paths.h"
+#include "framework/Translate.h"
 
 #include <QFile>
 #include <cstring>
@@ -265,6 +266,48 @@ bool CMovieFile::ReadFrameAt(const QString &fileName, double seconds, QImage &fr
     MovieFile::TClip one;
     if (!MovieFile::ReadClip(bytes, one, false, k) || one.Frames.empty()) return false;
     frame = one.Frames.front();
+    return true;
+}
+
+QByteArray CMovieFile::GetFrameDib(int n) const
+{
+    if (!RawMode || n < 0 || n >= FrameCount())
+        return {};
+    const QImage frame = FFrames[size_t(n)].convertToFormat(QImage::Format_RGB888);
+    const int w = frame.width(), h = frame.height();
+    const qint64 stride = (3 * qint64(w) + 3) & ~qint64(3);
+    QByteArray dib(int(40 + stride * h), '\0');
+    auto put32 = [&dib](int at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            dib[at + k] = char((v >> (8 * k)) & 0xFF);
+    };
+    put32(0, 40);
+    put32(4, uint32_t(w));
+    put32(8, uint32_t(h));
+    dib[12] = 1;   // planes
+    dib[14] = 24;  // bits per pixel
+    for (int y = 0; y < h; ++y) {
+        const uchar *line = frame.constScanLine(h - 1 - y);
+        char *row = dib.data() + 40 + stride * y;
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = char(line[3 * x + 2]);
+            row[3 * x + 1] = char(line[3 * x + 1]);
+            row[3 * x + 2] = char(line[3 * x]);
+        }
+    }
+    return dib;
+}
+
+bool CMovieFile::ChooseCompressor(const std::function<QString(const QString &, const QStringList &)> &ask)
+{
+    Compressor.clear();
+    if (!ask)
+        return false;
+    const QStringList choices = Compressors();
+    const QString chosen = ask(TranslateText(QStringLiteral("Выберите тип сжатия")), choices);
+    if (!choices.contains(chosen))
+        return false;
+    Compressor = chosen;
     return true;
 }
 

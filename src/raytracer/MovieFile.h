@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CMovieFile {
@@ -23,6 +24,12 @@ public:
     int FrameCount() const { return int(FFrames.size()); }
     // Frame n (from 0); null past the end.
     QImage GetFrame(int n) const { return n >= 0 && n < FrameCount() ? FFrames[size_t(n)] : QImage(); }
+    // Raw mode: frame n as a packed 24-bit bitmap (the 40-byte header, then the rows bottom
+    // first, blue, green, red, each padded to 4 bytes); empty in picture mode or past the end.
+    QByteArray GetFrameDib(int n) const;
+    // Asks for the compression of clips made from renders among Compressors(), under the title
+    // "Выберите тип сжатия"; the choice made before is dropped first. True when one was chosen.
+    bool ChooseCompressor(const std::function<QString(const QString &title, const QStringList &choices)> &ask);
     // One frame at a time in seconds (trunc(rate x time), wrapped at the clip's length), nothing kept
     // but the rate.
     bool ReadFrameAt(const QString &fileName, double seconds, QImage &frame);

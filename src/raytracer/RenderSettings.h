@@ -38,6 +38,9 @@ struct TRenderContext {
     bool GreyPicture = false;
     bool BorderPicture = false;
     float RayEpsilon = 0.001f;
+    // The seed of the tracer's random sequence (lamps sampled over parallelograms): a value from
+    // the time-seeded library generator at each ray-trace start.
+    float RandomValue = 0;
 };
 
 TRenderContext &RenderSettings();

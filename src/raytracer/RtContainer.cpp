@@ -1,34 +1,10 @@
 #include "RtContainer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <unordered_set>
-
-float RayBoxDistance(Vector3 origin, Vector3 direction, Vector3 boxMin, Vector3 boxMax)
-{
-    // Every slab narrows the interval; a direction parallel to a slab tests the origin instead
-    // of dividing zero by zero.
-    const float o[3]{origin.x, origin.y, origin.z}, d[3]{direction.x, direction.y, direction.z};
-    const float lo[3]{boxMin.x, boxMin.y, boxMin.z}, hi[3]{boxMax.x, boxMax.y, boxMax.z};
-    float tmin = -3.4028235e38f, tmax = 3.4028235e38f;
-    for (int a = 0; a < 3; ++a) {
-        if (d[a] == 0) {
-            if (!(o[a] >= lo[a] && o[a] <= hi[a]))
-                return -1;
-            continue;
-        }
-        const float inv = 1 / d[a];
-        float t1 = (lo[a] - o[a]) * inv, t2 = (hi[a] - o[a]) * inv;
-        if (t1 > t2)
-            std::swap(t1, t2);
-        tmin = std::max(tmin, t1);
-        tmax = std::min(tmax, t2);
-        if (!(tmin <= tmax))
-            return -1;
-    }
-    if (tmax < 0)
-        return -1;  // wholly behind the origin
-    return std::max(tmin, 0.0f);
-}
 
 namespace {
 bool Inside(Vector3 p, Vector3 min, Vector3 max)
@@ -37,8 +13,9 @@ bool Inside(Vector3 p, Vector3 min, Vector3 max)
 }
 }
 
-float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTraceState &ts)
+float CMyRectangle::Search(Vector3 direction, Vector3 origin, TTraceState &ts)
 {
+    CMyRectangle &c = *this;
     if (ts.PrimaryRay) {
         if (c.screenRect.Rejects(ts.CurrentColumn, ts.CurrentRow))
             return -1;
@@ -54,6 +31,8 @@ float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTrace
         if (t < 0 || (t > ts.BestHitDistance && ts.BestHitDistance > 0.001f))
             return -1;
     }
+    if (!c.tree.Empty())
+        return SearchTree(c, direction, origin, ts);
     size_t run = 0;
     for (size_t k = 0; k < c.children.size(); ++k) {
         if (run < c.runs.size() && c.runs[run].first == k) {
@@ -81,7 +60,7 @@ float SearchContainer(CMyRectangle &c, Vector3 direction, Vector3 origin, TTrace
         }
         const auto &child = c.children[k];
         if (child->kind == KindContainer) {
-            SearchContainer(static_cast<CMyRectangle &>(*child), direction, origin, ts);
+            static_cast<CMyRectangle &>(*child).Search(direction, origin, ts);
             continue;
         }
         const float t = child->Intersect(direction, origin, ts);
@@ -114,17 +93,17 @@ template <class F> void ForEachContainer(const TPrimitiveList &list, F f)
             f(static_cast<CMyRectangle &>(*p));
 }
 
-void Project(CMyRectangle &c, const TRenderCamera &camera, std::unordered_set<const ScreenPositions *> &done)
+void Project(CMyRectangle &c, const TRenderCamera &camera, std::unordered_set<const ScreenPositions *> &projected)
 {
     for (const auto &child : c.children) {
         if (child->kind == KindContainer) {
-            Project(static_cast<CMyRectangle &>(*child), camera, done);
+            Project(static_cast<CMyRectangle &>(*child), camera, projected);
         } else if (child->kind == KindPolyMesh) {
             auto &mesh = static_cast<PolyMesh &>(*child);
-            if (mesh.screenPositions && done.count(mesh.screenPositions.get()))
+            if (mesh.screenPositions && projected.count(mesh.screenPositions.get()))
                 continue;
             mesh.ProjectVertices(camera);
-            done.insert(mesh.screenPositions.get());
+            projected.insert(mesh.screenPositions.get());
         }
     }
 }
@@ -232,17 +211,49 @@ void GrowByMeshes(const Primitive &p, Vector3 &min, Vector3 &max)
 
 void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera)
 {
-    std::unordered_set<const ScreenPositions *> done;
-    ForEachContainer(list, [&](CMyRectangle &c) { Project(c, camera, done); });
+    // The screen-position arrays filled in this run: the pieces of one mesh share one.
+    std::unordered_set<const ScreenPositions *> ProjectedArrays;
+    ForEachContainer(list, [&](CMyRectangle &c) { Project(c, camera, ProjectedArrays); });
 }
 
-void SubdivideContainer(CMyRectangle &c)
+namespace {
+// fn(k) for every k below count, on the machine's threads; each k touches only its own data.
+void ParallelFor(size_t count, const std::function<void(size_t)> &fn)
+{
+    const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < count;)
+            fn(k);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+}
+
+// The container children of c, each on its own (they share nothing), before c itself.
+void ForChildContainers(CMyRectangle &c, void (*fn)(CMyRectangle &))
+{
+    std::vector<CMyRectangle *> containers;
+    for (const auto &child : c.children)
+        if (child->kind == KindContainer)
+            containers.push_back(static_cast<CMyRectangle *>(child.get()));
+    ParallelFor(containers.size(), [&](size_t k) { fn(*containers[k]); });
+}
+
+void SubdivideAfterChildren(CMyRectangle &c, bool childrenDone)
 {
     size_t cursor = 0;
+    bool madeHere = false;
     while (cursor < c.children.size()) {
         Primitive &child = *c.children[cursor];
         if (child.kind == KindContainer) {
-            SubdivideContainer(static_cast<CMyRectangle &>(child));
+            if (!childrenDone || madeHere)
+                SubdivideAfterChildren(static_cast<CMyRectangle &>(child), false);
+            madeHere = false;
             ++cursor;
             continue;
         }
@@ -256,25 +267,48 @@ void SubdivideContainer(CMyRectangle &c)
             ++cursor;
             continue;
         }
+        // The new container and its pieces are examined next. The children before it are done
+        // already: examining them again (as a walk from the first child would) changes nothing.
         c.children[cursor] = Split(mesh, axis);
-        cursor = 0;  // the new container and its pieces are examined again
+        madeHere = true;
     }
 }
+}
+
+void SubdivideContainer(CMyRectangle &c) { SubdivideAfterChildren(c, false); }
 
 void SubdivideContainers(const TPrimitiveList &list)
 {
-    ForEachContainer(list, [](CMyRectangle &c) { SubdivideContainer(c); });
+    // A container's children are cut on their own, then what lies directly in it.
+    ForEachContainer(list, [](CMyRectangle &c) {
+        ForChildContainers(c, [](CMyRectangle &child) { SubdivideAfterChildren(child, false); });
+        SubdivideAfterChildren(c, true);
+    });
 }
 
-void ComputeContainerBox(CMyRectangle &c)
+namespace {
+void BoxAfterChildren(CMyRectangle &c, bool childrenDone);
+}
+
+void ComputeContainerBox(CMyRectangle &c) { BoxAfterChildren(c, false); }
+
+void ComputeContainerBoxes(CMyRectangle &c)
+{
+    ForChildContainers(c, [](CMyRectangle &child) { BoxAfterChildren(child, false); });
+    BoxAfterChildren(c, true);
+}
+
+namespace {
+void BoxAfterChildren(CMyRectangle &c, bool childrenDone)
 {
     const float big = 3.4028235e38f;
     Vector3 min{big, big, big}, max{-big, -big, -big};
     for (const auto &child : c.children) {
         GrowByMeshes(*child, min, max);
-        if (child->kind == KindContainer)
-            ComputeContainerBox(static_cast<CMyRectangle &>(*child));
-        else if (child->kind == KindPolyMesh)
+        if (child->kind == KindContainer) {
+            if (!childrenDone)
+                BoxAfterChildren(static_cast<CMyRectangle &>(*child), false);
+        } else if (child->kind == KindPolyMesh)
             static_cast<PolyMesh &>(*child).Prepare();
     }
     if (min.x == big || min.y == big || min.z == big || max.x == -big || max.y == -big || max.z == -big)
@@ -284,6 +318,7 @@ void ComputeContainerBox(CMyRectangle &c)
     c.bound.radiusSquared = 0.25f * Dot(d, d);
     c.boxMin = min;
     c.boxMax = max;
+}
 }
 
 void ComputeContainerRect(CMyRectangle &c)

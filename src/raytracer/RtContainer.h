@@ -24,6 +24,10 @@ public:
     void ExtendBounds(Vector3 &, Vector3 &) override {}
     float IntersectBound(Vector3, Vector3, TTraceState &) override { return -1; }
 
+    // The nearest hit below the container, sharing ts's best distance with nested searches;
+    // leaves the hit in ts.CurrentHit and its primitive in ts.BestHitPrimitive.
+    float Search(Vector3 direction, Vector3 origin, TTraceState &ts);
+
     Primitive *Add(std::unique_ptr<Primitive> child)
     {
         children.push_back(std::move(child));
@@ -52,11 +56,37 @@ public:
         ScreenRect screenRect;
     };
     std::vector<TChildEntry> entries;
+
+    // The triangles of the meshes below a top-level container in a flat bounding-volume tree,
+    // so that a ray visits the few boxes it meets instead of every child. The search gives the
+    // walk's nearest hit: every triangle a ray could hit nearer than the best so far is tried
+    // with its mesh's own arithmetic and refusals (the boxes are padded against rounding), and a
+    // hit at the best distance goes to the mesh the walk meets first, then its earlier triangle.
+    struct TSearchTree {
+        struct TNode {
+            Vector3 boxMin, boxMax;
+            int32_t first = 0;  // inner node: its first child (the second follows); leaf: its first triangle
+            int32_t count = 0;  // triangles of a leaf, 0 for an inner node
+        };
+        struct TTriangle {
+            Vector3 base, edge1, edge2, normal;
+            EdgeSolver solver;
+            bool twoSided = false;
+            uint32_t mesh = 0;   // into meshes
+            int32_t face = 0;    // the triangle's number in its mesh
+        };
+        struct TMesh {
+            PolyMesh *mesh = nullptr;
+            uint32_t order = 0;  // its place in the walk
+        };
+        std::vector<TNode> nodes;
+        std::vector<ScreenRect> rects;   // per node: the union of its meshes' pixel rectangles
+        std::vector<TTriangle> triangles;
+        std::vector<TMesh> meshes;
+        bool Empty() const { return nodes.empty(); }
+    } tree;
 };
 
-// The nearest hit below the container, sharing ts's best distance with nested searches; leaves
-// the hit in ts.CurrentHit and its primitive in ts.BestHitPrimitive.
-float SearchContainer(CMyRectangle &container, Vector3 direction, Vector3 origin, TTraceState &ts);
 
 // Every mesh below the list's containers projected for the camera, once per shared array.
 void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera);
@@ -64,6 +94,8 @@ void ProjectContainers(const TPrimitiveList &list, const TRenderCamera &camera);
 void SubdivideContainers(const TPrimitiveList &list);
 void SubdivideContainer(CMyRectangle &container);
 void ComputeContainerBox(CMyRectangle &container);
+// The same, the child containers' boxes made side by side on the machine's threads.
+void ComputeContainerBoxes(CMyRectangle &container);
 void ComputeContainerRect(CMyRectangle &container);
 void ReleaseTriangleCaches(CMyRectangle &container);
 // Made before tracing on several threads, so that no search writes a shared cache.
@@ -71,3 +103,8 @@ void BuildTriangleCaches(CMyRectangle &container);
 // The runs of every container below with many children, from their children's boxes and
 // rectangles (computed before); none with plainWalk.
 void BuildChildRuns(CMyRectangle &container, bool plainWalk = false);
+// The search tree of a container whose descendants are untransformed meshes and containers,
+// from its meshes' boxes and rectangles (computed before); none with plainWalk.
+void BuildSearchTree(CMyRectangle &container, bool plainWalk = false);
+// The container's search through its tree (Search goes there once the container is not refused).
+float SearchTree(CMyRectangle &container, Vector3 direction, Vector3 origin, TTraceState &ts);

@@ -61,7 +61,7 @@ public:
             for (auto &mesh : Leaf(k, false)) {
                 mesh->ProjectVertices(camera);
                 mesh->UpdateScreenRect();
-                Scene.primitives.Push(std::move(mesh));
+                Scene.PrimitiveList.Push(std::move(mesh));
             }
         }
     }
@@ -71,8 +71,8 @@ public:
 private:
     std::vector<Vector3> &NewArray(size_t n)
     {
-        Scene.arrays.emplace_back(n);
-        return Scene.arrays.back();
+        Scene.SceneArrays.emplace_back(n);
+        return Scene.SceneArrays.back();
     }
 
     std::unique_ptr<TexMap> Pixels(const QString &name) const
@@ -167,7 +167,7 @@ TRenderCamera ProjectionOf(const TRtView &view, const TConvertInput &input)
     camera.eye = view.eye;
     camera.lookAt = view.target;
     camera.viewPlaneSize = view.viewPlaneSize;
-    camera.view = ViewTransformOf(view);
+    camera.ViewTransform = ViewTransformOf(view);
     camera.width = input.bufferWidth;
     camera.height = input.bufferHeight;
     return camera;
@@ -176,11 +176,11 @@ TRenderCamera ProjectionOf(const TRtView &view, const TConvertInput &input)
 // Projected, cut into pieces, then the boxes and pixel rectangles.
 void ContainerSteps(TRtScene &scene, const TRenderCamera &camera)
 {
-    ProjectContainers(scene.primitives, camera);
-    SubdivideContainers(scene.primitives);
-    for (const auto &p : scene.primitives.Items())
+    ProjectContainers(scene.PrimitiveList, camera);
+    SubdivideContainers(scene.PrimitiveList);
+    for (const auto &p : scene.PrimitiveList.Items())
         if (p->kind == KindContainer) {
-            ComputeContainerBox(static_cast<CMyRectangle &>(*p));
+            ComputeContainerBoxes(static_cast<CMyRectangle &>(*p));
             ComputeContainerRect(static_cast<CMyRectangle &>(*p));
         }
 }
@@ -191,7 +191,7 @@ template <class L> L *NewLamp(TRtScene &scene, Vector3 at, bool shadows, ColorRG
     L *lamp = owned.get();
     lamp->isLight = true;
     lamp->lightShadows = shadows;
-    scene.primitives.Push(std::move(owned));
+    scene.PrimitiveList.Push(std::move(owned));
     Material *m = scene.AddMaterial();
     m->emissive = attenuation;
     m->transparence[0] = colour.r;
@@ -217,7 +217,7 @@ TConvertCounts BuildScene(const TConvertInput &input, TRtScene &scene, TRtView &
         builder.ConvertNode(root, *c);
         c->visible = 1;
         c->isLight = false;
-        scene.primitives.Push(std::move(c));
+        scene.PrimitiveList.Push(std::move(c));
     }
     ContainerSteps(scene, camera);
     builder.LooseMeshes(camera);
@@ -263,7 +263,7 @@ TConvertCounts BuildObjectScene(const TConvertInput &input, TRtScene &scene, TRt
         builder.ConvertNode(node, *c);
         root->Add(std::move(c));
     }
-    scene.primitives.Push(std::move(root));
+    scene.PrimitiveList.Push(std::move(root));
     ContainerSteps(scene, camera);
     NewLamp<Sphere>(scene, input.camera.eye, true, {1, 1, 1}, {1, 0, 0});
     return builder.counts;

@@ -6,11 +6,12 @@
 
 void TRtScene::PrepareForTracing()
 {
-    lights.clear();
-    for (const auto &p : primitives.Items()) {
+    LightSamples.clear();
+    for (const auto &p : PrimitiveList.Items()) {
         if (p->kind == KindContainer) {
             BuildTriangleCaches(static_cast<CMyRectangle &>(*p));
             BuildChildRuns(static_cast<CMyRectangle &>(*p), plainWalk);
+            BuildSearchTree(static_cast<CMyRectangle &>(*p), plainWalk);
             continue;
         }
         if (p->kind == KindPolyMesh)
@@ -18,17 +19,11 @@ void TRtScene::PrepareForTracing()
         if (p->kind == KindDirectLight)
             static_cast<CDirectLight &>(*p).PrepareDirection();
         if (p->isLight)
-            lights.insert(lights.begin(), static_cast<Sphere *>(p.get()));
+            LightSamples.insert(LightSamples.begin(), static_cast<Sphere *>(p.get()));
     }
 }
 
 namespace {
-float PointDistance(Vector3 a, Vector3 b)
-{
-    const Vector3 d = a - b;
-    return std::sqrt(Dot(d, d));
-}
-
 // The id of a hit primitive: odd multiples of 2^32, so that halving one never gives another.
 uint64_t HitIdOf(const Primitive &p)
 {
@@ -57,7 +52,7 @@ ColorRGB LampColour(const Material &lamp)
 std::array<float, 3> OccluderShadow(const TRtScene &scene, TTraceState &ts, const HitRecord &h, const Material &m)
 {
     std::array<float, 3> acc{m.emissive.g, m.emissive.r, m.emissive.b};
-    for (Sphere *lamp : scene.lights) {
+    for (Sphere *lamp : scene.LightSamples) {
         if (!lamp->material)
             continue;
         const Vector3 s = lamp->SamplePoint(ts);
@@ -104,14 +99,14 @@ TShadow ShadowTest(const TRtScene &scene, TTraceState &ts, Vector3 p, Vector3 q,
     if (!shaded.receivesShadows)
         return result;
     const Vector3 l = directional ? -q : q - p;
-    for (const auto &item : scene.primitives.Items()) {
+    for (const auto &item : scene.PrimitiveList.Items()) {
         Primitive &x = *item;
         if (&x == &shaded || x.isLight || x.visible == 0)
             continue;
         if (x.kind == KindContainer) {
             auto &c = static_cast<CMyRectangle &>(x);
             ts.BestHitDistance = -1;
-            float t = SearchContainer(c, l, p, ts);
+            float t = c.Search(l, p, ts);
             const Primitive *h = ts.BestHitPrimitive;
             if (h && (!h->castsShadows || PointDistance(p, ts.CurrentHit.point) > lampDist))
                 t = -1;
@@ -127,7 +122,7 @@ TShadow ShadowTest(const TRtScene &scene, TTraceState &ts, Vector3 p, Vector3 q,
                 for (int j = 0; j < 10; ++j) {
                     ts.BestHitDistance = -1;
                     const Vector3 dir = ConeDirection(Normalized(l), 0, 6.2831853f * float(j) / 10);
-                    if (SearchContainer(c, dir, p, ts) >= 0.0001f)
+                    if (c.Search(dir, p, ts) >= 0.0001f)
                         ++count;
                 }
                 for (float &k : result.density)
@@ -165,7 +160,7 @@ ChannelIntensities ShadeHit(const TRtScene &scene, TTraceState &ts, Vector3 orig
         out.c = {ts.PixelBackground.g, ts.PixelBackground.r, ts.PixelBackground.b};
         if (!set.CastShadows)
             return out;
-        for (Sphere *lamp : scene.lights) {
+        for (Sphere *lamp : scene.LightSamples) {
             if (!lamp->lightShadows)
                 continue;
             const bool directional = lamp->kind == KindDirectLight;
@@ -179,12 +174,12 @@ ChannelIntensities ShadeHit(const TRtScene &scene, TTraceState &ts, Vector3 orig
                 continue;
             for (size_t i = 0; i < 3; ++i)
                 out.c[i] *= 1 - sh.density[i];
-            ts.PixelHitId /= 2;
+            ts.PixelHit.id /= 2;
         }
         return out;
     }
     out.c = {m.emissive.g, m.emissive.r, m.emissive.b};
-    for (Sphere *lamp : scene.lights) {
+    for (Sphere *lamp : scene.LightSamples) {
         if (lamp == &o || !lamp->material)
             continue;
         const Material &lm = *lamp->material;
@@ -222,7 +217,7 @@ ChannelIntensities ShadeHit(const TRtScene &scene, TTraceState &ts, Vector3 orig
             const TShadow sh = ShadowTest(scene, ts, p, directional ? static_cast<CDirectLight *>(lamp)->unitDirection : s,
                                           o, directional, set.SmoothShadows);
             if (sh.blocked) {
-                ts.PixelHitId /= 2;
+                ts.PixelHit.id /= 2;
                 density = sh.density;
             }
         }
@@ -262,11 +257,11 @@ ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *s
     Primitive *hitPrimitive = nullptr, *catcher = nullptr;
     HitRecord hit, catcherHit;
     const int limit = start ? -1 : 0;
-    for (const auto &item : scene.primitives.Items()) {
+    for (const auto &item : scene.PrimitiveList.Items()) {
         Primitive &p = *item;
         if (p.visible > limit) {
             ts.BestHitDistance = -1;
-            float t = p.kind == KindContainer ? SearchContainer(static_cast<CMyRectangle &>(p), direction, origin, ts)
+            float t = p.kind == KindContainer ? static_cast<CMyRectangle &>(p).Search(direction, origin, ts)
                                               : p.Intersect(direction, origin, ts);
             Primitive *h = p.kind == KindContainer ? ts.BestHitPrimitive : &p;
             if (h == start && t < 0.0001f)
@@ -282,7 +277,7 @@ ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *s
                 hitPrimitive = h;
                 hit = ts.CurrentHit;
                 catcher = nullptr;
-                ts.PixelHitId = HitIdOf(*h);
+                ts.PixelHit.id = HitIdOf(*h);
             }
         } else if (p.receivesShadows && !hitPrimitive) {
             ts.BestHitDistance = -1;
@@ -359,14 +354,14 @@ ChannelIntensities TraceRay(const TRtScene &scene, TTraceState &ts, Primitive *s
     }
     for (size_t i = 0; i < 3; ++i)
         result.c[i] *= medium.TransmittanceAt(scene.settings.Wavelengths[i], segment);
-    ts.PixelHitVector = hit.normal;
+    ts.PixelHit.vector = hit.normal;
     return result;
 }
 
 ChannelIntensities TracePrimaryRay(const TRtScene &scene, TTraceState &ts, Vector3 direction, int maxDepth)
 {
-    ts.PixelHitVector = {};
-    ts.PixelHitId = 0;
+    ts.PixelHit.vector = {};
+    ts.PixelHit.id = 0;
     ts.PrimaryRay = true;
     return TraceRay(scene, ts, nullptr, scene.defaultMaterial, scene.eye, direction, 1, 0, 0, maxDepth);
 }

@@ -34,11 +34,11 @@ struct TRtView {
 // One render's scene: it owns every primitive and material it was given; read only while
 // rays are traced, so that threads may share it.
 struct TRtScene {
-    TPrimitiveList primitives;
-    std::vector<Sphere *> lights;  // the lamps, in the order they are shaded
-    std::deque<std::unique_ptr<Material>> materials;
+    TPrimitiveList PrimitiveList;
+    std::vector<Sphere *> LightSamples;  // the lamps, in the order they are shaded
+    std::deque<std::unique_ptr<Material>> SceneMaterials;
     // The vertex, normal and texture-coordinate arrays and the layer pictures the meshes share.
-    std::deque<std::vector<Vector3>> arrays;
+    std::deque<std::vector<Vector3>> SceneArrays;
     std::deque<std::unique_ptr<TexMap>> pictures;
     Material defaultMaterial;      // the air: the medium of camera rays
     TKernelSettings settings;
@@ -47,8 +47,8 @@ struct TRtScene {
 
     Material *AddMaterial()
     {
-        materials.push_back(std::make_unique<Material>());
-        return materials.back().get();
+        SceneMaterials.push_back(std::make_unique<Material>());
+        return SceneMaterials.back().get();
     }
     // Lamps listed from the primitives (front first, each pushed ahead of the earlier ones),
     // triangle caches and directional lamps' ways made, before any ray is traced.

@@ -8,7 +8,7 @@
 
 float SpectralValue(float r, float g, float b, float lambda)
 {
-    using L = long double;
+    using L = double;  // the last bits may differ from extended precision; double is fast
     const L l = lambda, R = r, G = g, B = b;
     L v;
     if (l <= 380)
@@ -19,7 +19,7 @@ float SpectralValue(float r, float g, float b, float lambda)
         v = std::max(R * (470 - l) / 60, B);
     else if (l <= 500)
         v = std::max(G * (l - 470) / 30, B);
-    else if (l <= 530.5L)
+    else if (l <= 530.5)
         v = std::max(B * (530 - l) / 30, G);
     else if (l <= 590)
         v = std::max(R * (l - 530) / 60, G);

@@ -22,18 +22,6 @@ void EdgeSolver::Choose(Vector3 e1, Vector3 e2)
     det = dets[best];
 }
 
-void EdgeSolver::Solve(Vector3 w, Vector3 e1, Vector3 e2, float &a, float &b) const
-{
-    switch (projectionCase) {
-    case 0: b = (w.y * e1.x - w.x * e1.y) / det; a = (w.x - b * e2.x) / e1.x; break;
-    case 1: b = (w.z * e1.y - w.y * e1.z) / det; a = (w.y - b * e2.y) / e1.y; break;
-    case 2: b = (w.z * e1.x - w.x * e1.z) / det; a = (w.x - b * e2.x) / e1.x; break;
-    case 3: b = (w.x * e1.y - w.y * e1.x) / det; a = (w.y - b * e2.y) / e1.y; break;
-    case 4: b = (w.y * e1.z - w.z * e1.y) / det; a = (w.z - b * e2.z) / e1.z; break;
-    default: b = (w.x * e1.z - w.z * e1.x) / det; a = (w.z - b * e2.z) / e1.z; break;
-    }
-}
-
 void PolyMesh::Prepare()
 {
     if (indices.empty())
@@ -97,7 +85,7 @@ void PolyMesh::ProjectVertices(const TRenderCamera &camera)
     const Vector3 look = camera.lookAt - camera.eye;
     for (int i = 0; i < vertexCount; ++i) {
         const Vector3 p = vertices[i];
-        const Vector3 cam = camera.view.Point(p);
+        const Vector3 cam = camera.ViewTransform.Point(p);
         const float x = halfW + f * cam.x / cam.z;
         const float y = halfH + f * cam.y / cam.z;
         ScreenPoint &s = (*screenPositions)[size_t(i)];
@@ -128,6 +116,11 @@ void PolyMesh::UpdateScreenRect()
 
 float PolyMesh::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)
 {
+    return IntersectWithin(direction, origin, ts, 3.4028235e38f);
+}
+
+float PolyMesh::IntersectWithin(Vector3 direction, Vector3 origin, TTraceState &ts, float limit)
+{
     const Vector3 d = toObject.Direction(direction);
     const Vector3 o = toObject.Point(origin);
     if (triangles.empty() && !indices.empty())
@@ -147,33 +140,39 @@ float PolyMesh::Intersect(Vector3 direction, Vector3 origin, TTraceState &ts)
         if (dn == 0 || !(twoSided || dn < 0))
             continue;
         const float dist = Dot(t.base - o, t.normal) / dn;
-        if (!(dist > 0))
+        // A triangle too near, beyond the limit or not nearer than the best is never taken.
+        if (!(dist >= 0.0001f) || dist > limit || (best >= 0 && !(dist < best)))
             continue;
         const Vector3 p = o + dist * d;
         float a, b;
         t.solver.Solve(p - t.base, t.edge1, t.edge2, a, b);
         if (!(a >= 0 && a <= 1 && b >= 0 && b <= 1 && a + b <= 1))
             continue;
-        if (dist >= 0.0001f && (best < 0 || dist < best)) {
-            best = dist;
-            hit = &t;
-            bestA = a;
-            bestB = b;
-            bestP = p;
-        }
+        best = dist;
+        hit = &t;
+        bestA = a;
+        bestB = b;
+        bestP = p;
     }
     if (!hit)
         return -1;
+    return FillHit(ts, *hit, best, bestA, bestB, bestP);
+}
+
+float PolyMesh::FillHit(TTraceState &ts, const MeshTriangle &hit, float distance, float a, float b, Vector3 p) const
+{
+    const float best = distance, bestA = a, bestB = b;
+    const Vector3 bestP = p;
     HitRecord &h = ts.CurrentHit;
     h.distance = best;
-    h.faceIndex = hit->faceNumber;
+    h.faceIndex = hit.faceNumber;
     h.point = toWorld.Point(bestP);
-    const int e = hit->firstIndex;
+    const int e = hit.firstIndex;
     if (normals) {
         h.normal = Normalized(Blend(normals[NormalIndex(e)], normals[NormalIndex(e + 1)],
                                     normals[NormalIndex(e + 2)], bestA, bestB));
     } else {
-        h.normal = normalTransform.Point(-hit->normal);
+        h.normal = normalTransform.Point(-hit.normal);
     }
     h.surfaceU = bestA;
     h.surfaceV = bestB;

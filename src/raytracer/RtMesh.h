@@ -12,7 +12,7 @@ struct TexMap;
 struct TRenderCamera {
     Vector3 eye, lookAt;
     float viewPlaneSize = 1;
-    Transform3x4 view;  // world to camera space, depth in z
+    Transform3x4 ViewTransform;  // world to camera space, depth in z
     int32_t width = 0, height = 0;
 };
 
@@ -34,6 +34,19 @@ struct EdgeSolver {
     // The weights a (edge 1) and b (edge 2) of w = point - base.
     void Solve(Vector3 w, Vector3 edge1, Vector3 edge2, float &a, float &b) const;
 };
+
+inline void EdgeSolver::Solve(Vector3 w, Vector3 e1, Vector3 e2, float &a, float &b) const
+{
+    switch (projectionCase) {
+    case 0: b = (w.y * e1.x - w.x * e1.y) / det; a = (w.x - b * e2.x) / e1.x; break;
+    case 1: b = (w.z * e1.y - w.y * e1.z) / det; a = (w.y - b * e2.y) / e1.y; break;
+    case 2: b = (w.z * e1.x - w.x * e1.z) / det; a = (w.x - b * e2.x) / e1.x; break;
+    case 3: b = (w.x * e1.y - w.y * e1.x) / det; a = (w.y - b * e2.y) / e1.y; break;
+    case 4: b = (w.y * e1.z - w.z * e1.y) / det; a = (w.z - b * e2.z) / e1.z; break;
+    default: b = (w.x * e1.z - w.z * e1.x) / det; a = (w.z - b * e2.z) / e1.z; break;
+    }
+}
+
 
 struct MeshTriangle {
     Vector3 base, edge1, edge2, normal;
@@ -59,6 +72,11 @@ public:
     void UpdateScreenRect();
 
     float Intersect(Vector3 direction, Vector3 origin, TTraceState &ts) override;
+    // The same nearest hit among the triangles no farther than limit (-1 when none is).
+    float IntersectWithin(Vector3 direction, Vector3 origin, TTraceState &ts, float limit);
+    // The hit record of a hit on the cached triangle at the edge weights a, b and the
+    // object-space point p; answers the distance.
+    float FillHit(TTraceState &ts, const MeshTriangle &triangle, float distance, float a, float b, Vector3 p) const;
     Vector3 SamplePoint(TTraceState &) override { return {}; }
     Vector3 PointAt(float, float) override { return {}; }
     Vector3 NormalAt(float, float) override { return {0, 0, 1}; }

@@ -78,8 +78,8 @@ struct TSquare {
 // A square of four corners with texture coordinates (0, 0), (1, 0), (0, 1), (1, 1).
 std::unique_ptr<PolyMesh> Square(TRtScene &scene, const TSquare &s, Material *material)
 {
-    std::vector<Vector3> &v = scene.arrays.emplace_back(s.corners, s.corners + 4);
-    std::vector<Vector3> &t = scene.arrays.emplace_back(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    std::vector<Vector3> &v = scene.SceneArrays.emplace_back(s.corners, s.corners + 4);
+    std::vector<Vector3> &t = scene.SceneArrays.emplace_back(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     auto m = std::make_unique<PolyMesh>();
     m->vertexCount = 4;
     m->vertices = v.data();
@@ -121,7 +121,7 @@ TPreviewObjects BuildPreviewObjects(TRtScene &scene, Material &material)
     ball->stop = pi / 2;
     ball->Scale(2, 2, 2);
     ball->Translate(0, 0, -1.6f);
-    std::vector<Vector3> &corners = scene.arrays.emplace_back(std::vector<Vector3>{{0, 0, 0}, {0, 4, 0}, {2, 0, 0}, {2, 4, 0}});
+    std::vector<Vector3> &corners = scene.SceneArrays.emplace_back(std::vector<Vector3>{{0, 0, 0}, {0, 4, 0}, {2, 0, 0}, {2, 4, 0}});
     ball->texCoords = corners.data();
     ball->castsShadows = true;
     ball->receivesShadows = false;
@@ -138,18 +138,18 @@ TPreviewObjects BuildPreviewObjects(TRtScene &scene, Material &material)
 std::unique_ptr<Sphere> BuildLights(TRtScene &scene)
 {
     // White, attenuation (1, 0, 0).
-    auto lamp = std::make_unique<Sphere>();
+    auto PreviewLamp = std::make_unique<Sphere>();
     Material *lampMaterial = scene.AddMaterial();
     lampMaterial->diffuse = {1, -1, lampMaterial->diffuse.b};
     lampMaterial->emissive = {1, 0, 0};
     lampMaterial->transparence[0] = lampMaterial->transparence[1] = lampMaterial->transparence[2] = 1;
     lampMaterial->mirrored = 0.2f;
-    lamp->material = lampMaterial;
-    lamp->isLight = true;
-    lamp->visible = 0;
-    lamp->Scale(1, 1, 1);
-    lamp->Translate(3, 6, 2);
-    return lamp;
+    PreviewLamp->material = lampMaterial;
+    PreviewLamp->isLight = true;
+    PreviewLamp->visible = 0;
+    PreviewLamp->Scale(1, 1, 1);
+    PreviewLamp->Translate(3, 6, 2);
+    return PreviewLamp;
 }
 
 TPreviewEnvironment BuildEnvironment(TRtScene &scene, const QImage &land, const QImage &sky)
@@ -177,20 +177,20 @@ TPreviewEnvironment BuildEnvironment(TRtScene &scene, const QImage &land, const 
 void BuildMaterialPreviewScene(TRtScene &scene, Material &material, bool sphere, const QImage &land, const QImage &sky)
 {
     TPreviewObjects objects = BuildPreviewObjects(scene, material);
-    std::unique_ptr<Sphere> lamp = BuildLights(scene);
+    std::unique_ptr<Sphere> PreviewLamp = BuildLights(scene);
     if (!sphere) {
         // Pushed first, so that the lamp stands at the head.
-        scene.primitives.Push(std::move(objects.PreviewSquare));
-        scene.primitives.Push(std::move(lamp));
+        scene.PrimitiveList.Push(std::move(objects.PreviewSquare));
+        scene.PrimitiveList.Push(std::move(PreviewLamp));
         return;
     }
     TPreviewEnvironment environment = BuildEnvironment(scene, land, sky);
     // Pushed last to first: the list runs ball, lamp, ground, sky 1 .. sky 5.
     for (auto it = environment.SkyMeshes.rbegin(); it != environment.SkyMeshes.rend(); ++it)
-        scene.primitives.Push(std::move(*it));
-    scene.primitives.Push(std::move(environment.GroundMesh));
-    scene.primitives.Push(std::move(lamp));
-    scene.primitives.Push(std::move(objects.PreviewSphere));
+        scene.PrimitiveList.Push(std::move(*it));
+    scene.PrimitiveList.Push(std::move(environment.GroundMesh));
+    scene.PrimitiveList.Push(std::move(PreviewLamp));
+    scene.PrimitiveList.Push(std::move(objects.PreviewSphere));
 }
 
 QImage RenderPreview(Material &material, bool sphere, const QImage &land, const QImage &sky,

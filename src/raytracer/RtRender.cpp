@@ -28,9 +28,9 @@ TProgressiveRender::TProgressiveRender(TRtScene &scene, const TRtView &view, int
     FCorner = view.eye + f - FHalfW * FRight - FHalfH * FUp;
     scene.eye = view.eye;
     scene.target = view.target;
-    buffers.Allocate(FWidth, FHeight);
-    hitVectors.assign(size_t(FWidth) * size_t(FHeight), Vector3{});
-    hitIds.assign(size_t(FWidth) * size_t(FHeight), 0);
+    ColourBuffers.Allocate(FWidth, FHeight);
+    HitVectors.assign(size_t(FWidth) * size_t(FHeight), Vector3{});
+    HitIds.assign(size_t(FWidth) * size_t(FHeight), 0);
 }
 
 Vector3 TProgressiveRender::PixelDirection(int x, int y) const
@@ -75,7 +75,7 @@ ColorRGB TProgressiveRender::BackgroundAt(int x, int y) const { return Backgroun
 
 void TProgressiveRender::TracePixel(TTraceState &ts, int x, int y)
 {
-    const size_t i = buffers.Index(x, y);
+    const size_t i = ColourBuffers.Index(x, y);
     ts.CurrentColumn = x;
     ts.CurrentRow = y;
     ts.PixelBackground = BackgroundAt(x, y);
@@ -84,10 +84,10 @@ void TProgressiveRender::TracePixel(TTraceState &ts, int x, int y)
     for (int k = 0; k < 3; ++k) {
         const Vector3 rgb = WavelengthToRgb(FScene.settings.Wavelengths[size_t(k)]);
         const float s = 0.5f * c.c[size_t(k)];
-        buffers.channel[k][i] = {s * rgb.x, s * rgb.y, s * rgb.z};
+        ColourBuffers.channel[k][i] = {s * rgb.x, s * rgb.y, s * rgb.z};
     }
-    hitVectors[i] = ts.PixelHitVector;
-    hitIds[i] = ts.PixelHitId;
+    HitVectors[i] = ts.PixelHit.vector;
+    HitIds[i] = ts.PixelHit.id;
     traced.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -95,7 +95,7 @@ void TProgressiveRender::Run(int threads, const std::atomic<bool> &stop, float s
                              const std::function<void(int)> &rowDone, const std::function<void(int, int)> &passDone)
 {
     FScene.PrepareForTracing();
-    const bool samplesRandom = std::any_of(FScene.primitives.Items().begin(), FScene.primitives.Items().end(),
+    const bool samplesRandom = std::any_of(FScene.PrimitiveList.Items().begin(), FScene.PrimitiveList.Items().end(),
                                            [](const auto &p) { return p->kind == KindParallelogram; });
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -122,7 +122,7 @@ void TProgressiveRender::Run(int threads, const std::atomic<bool> &stop, float s
                     return;
                 const int y = r * sy;
                 for (int x = 0; x < FWidth; x += sx)
-                    if (!buffers.Traced(x, y))
+                    if (!ColourBuffers.Traced(x, y))
                         TracePixel(ts, x, y);
                 if (rowDone)
                     rowDone(y);
@@ -152,11 +152,11 @@ void TProgressiveRender::ProjectScene(int width, int height)
     camera.eye = FView.eye;
     camera.lookAt = FView.target;
     camera.viewPlaneSize = FView.viewPlaneSize;
-    camera.view = ViewTransformOf(FView);
+    camera.ViewTransform = ViewTransformOf(FView);
     camera.width = width;
     camera.height = height;
-    ProjectContainers(FScene.primitives, camera);
-    for (const auto &p : FScene.primitives.Items()) {
+    ProjectContainers(FScene.PrimitiveList, camera);
+    for (const auto &p : FScene.PrimitiveList.Items()) {
         if (p->kind == KindContainer) {
             ComputeContainerRect(static_cast<CMyRectangle &>(*p));
         } else if (p->kind == KindPolyMesh) {
@@ -171,9 +171,9 @@ void TProgressiveRender::ProjectScene(int width, int height)
 
 int TProgressiveRender::SmoothEdges(int threads, const std::atomic<bool> &stop)
 {
-    if (stop.load() || !buffers.Exists())
+    if (stop.load() || !ColourBuffers.Exists())
         return 0;
-    const std::vector<uint16_t> edges = FindEdgePixels(hitVectors, hitIds, FWidth, FHeight);
+    const std::vector<uint16_t> edges = FindEdgePixels(HitVectors, HitIds, FWidth, FHeight);
     const int total = CountEdgePixels(edges);
     edgesDone = 0;
     edgeTotal = total;
@@ -188,7 +188,7 @@ int TProgressiveRender::SmoothEdges(int threads, const std::atomic<bool> &stop)
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
     // Sampled lamps draw from one random sequence: one thread.
-    if (std::any_of(FScene.primitives.Items().begin(), FScene.primitives.Items().end(),
+    if (std::any_of(FScene.PrimitiveList.Items().begin(), FScene.PrimitiveList.Items().end(),
                     [](const auto &p) { return p->kind == KindParallelogram; }))
         threads = 1;
     std::atomic<int> nextRow{1};
@@ -203,17 +203,17 @@ int TProgressiveRender::SmoothEdges(int threads, const std::atomic<bool> &stop)
             for (int i = 1; i <= FWidth - 2; ++i) {
                 if (!edges[size_t(FHeight - 1 - row) * size_t(FWidth) + size_t(FWidth - 1 - i)])
                     continue;
-                const size_t at = buffers.Index(i, row);
-                const ColorRGB centre[3] = {buffers.channel[0][at], buffers.channel[1][at], buffers.channel[2][at]};
+                const size_t at = ColourBuffers.Index(i, row);
+                const ColorRGB centre[3] = {ColourBuffers.channel[0][at], ColourBuffers.channel[1][at], ColourBuffers.channel[2][at]};
                 for (int z = 3 * row - 1; z <= 3 * row + 1; ++z)
                     for (int j = 3 * i - 1; j <= 3 * i + 1; ++j) {
                         if (j == 3 * i && z == 3 * row)
                             continue;
-                        const size_t side = buffers.Index(j - 2 * i, row);
-                        const ColorRGB near[3] = {buffers.channel[0][side], buffers.channel[1][side], buffers.channel[2][side]};
+                        const size_t side = ColourBuffers.Index(j - 2 * i, row);
+                        const ColorRGB near[3] = {ColourBuffers.channel[0][side], ColourBuffers.channel[1][side], ColourBuffers.channel[2][side]};
                         if (SamplesAlike(centre, near)) {
                             for (int k = 0; k < 3; ++k) {
-                                ColorRGB &b = buffers.channel[k][at];
+                                ColorRGB &b = ColourBuffers.channel[k][at];
                                 b = {b.r + centre[k].r, b.g + centre[k].g, b.b + centre[k].b};
                             }
                             continue;
@@ -227,12 +227,12 @@ int TProgressiveRender::SmoothEdges(int threads, const std::atomic<bool> &stop)
                         const ChannelIntensities c = TracePrimaryRay(FScene, ts, d, FDepth);
                         for (int k = 0; k < 3; ++k) {
                             const float s = 0.5f * c.c[size_t(k)];
-                            ColorRGB &b = buffers.channel[k][at];
+                            ColorRGB &b = ColourBuffers.channel[k][at];
                             b = {b.r + s * rgb[k].x, b.g + s * rgb[k].y, b.b + s * rgb[k].z};
                         }
                     }
                 for (int k = 0; k < 3; ++k) {
-                    ColorRGB &b = buffers.channel[k][at];
+                    ColorRGB &b = ColourBuffers.channel[k][at];
                     b = {b.r * (1.0f / 9), b.g * (1.0f / 9), b.b * (1.0f / 9)};
                 }
                 edgesDone.fetch_add(1, std::memory_order_relaxed);

@@ -50,9 +50,9 @@ public:
     int SmoothEdges(int threads, const std::atomic<bool> &stop);
 
     TRtBackground background;
-    TColourBuffers buffers;
-    std::vector<Vector3> hitVectors;
-    std::vector<uint64_t> hitIds;
+    TColourBuffers ColourBuffers;
+    std::vector<Vector3> HitVectors;
+    std::vector<uint64_t> HitIds;
     std::vector<uint8_t> backgroundMask;  // with a background picture: 1 where a ray met the scene
     std::atomic<int> traced{0};
     // The smoothing's edge pixels (-1 until they are counted) and how many are done, for progress.

@@ -209,7 +209,9 @@ int Sphere::ReadParameter(const char *keyword, Cfile &reader)
     return 0;
 }
 
-void Sphere::ExtendBounds(Vector3 &min, Vector3 &max)
+void Sphere::ExtendBounds(Vector3 &min, Vector3 &max) { ExtendLocalBox(min, max); }
+
+void Sphere::ExtendLocalBox(Vector3 &min, Vector3 &max) const
 {
     min = max = toWorld.Point({-1, -1, -1});
     for (int corner = 1; corner < 8; ++corner) {

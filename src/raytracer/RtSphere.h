@@ -32,6 +32,8 @@ public:
     int ReadParameter(const char *keyword, Cfile &reader) override;
     void CountElements(int &vertices, int &faces) override { ++vertices; ++faces; }
     void ExtendBounds(Vector3 &min, Vector3 &max) override;
+    // The box of the eight placed corners of the cube around the unit sphere.
+    void ExtendLocalBox(Vector3 &min, Vector3 &max) const;
     float IntersectBound(Vector3 origin, Vector3 direction, TTraceState &ts) override
     {
         return Intersect(direction, origin, ts);

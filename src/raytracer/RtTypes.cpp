@@ -1,13 +1,5 @@
 #include "RtTypes.h"
 
-Vector3 Normalized(Vector3 v)
-{
-    const float length = std::sqrt(Dot(v, v));
-    if (!(length > 0))
-        return {0, 0, 0};
-    return {v.x / length, v.y / length, v.z / length};
-}
-
 namespace {
 void GrowAxis(float &min, float &max, float value)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The ray tracer's value types, the hit record and the primitive base. Geometry is in 32-bit
 // floats; a ray is a unit direction and an origin in world space.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -19,8 +20,22 @@ inline Vector3 Cross(Vector3 a, Vector3 b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+// sqrt(x² + y² + z²).
+inline float VectorLength(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
+// |a - b|.
+inline float PointDistance(Vector3 a, Vector3 b)
+{
+    const Vector3 d = a - b;
+    return VectorLength(d.x, d.y, d.z);
+}
 // A zero vector stays zero (no NaN from 0/0).
-Vector3 Normalized(Vector3 v);
+inline Vector3 Normalized(Vector3 v)
+{
+    const float length = VectorLength(v.x, v.y, v.z);
+    if (!(length > 0))
+        return {0, 0, 0};
+    return {v.x / length, v.y / length, v.z / length};
+}
 
 struct ColorRGB {
     float r = 0, g = 0, b = 0;
@@ -61,8 +76,10 @@ struct TTraceState {
     // its rays hit (the primary hit's normal; the id of the primitive, halved per blocked lamp).
     ColorRGB PixelBackground;
     uint8_t *BackgroundMask = nullptr;
-    Vector3 PixelHitVector;
-    uint64_t PixelHitId = 0;
+    struct {
+        Vector3 vector;
+        uint64_t id = 0;
+    } PixelHit;
 };
 
 // Grows [min, max] by the point; a coordinate not comparable to the box (NaN) replaces it.
@@ -143,4 +160,30 @@ private:
 };
 
 // Distance along the ray to the box: 0 for an origin inside, -1 when the ray misses it.
-float RayBoxDistance(Vector3 origin, Vector3 direction, Vector3 boxMin, Vector3 boxMax);
+inline float RayBoxDistance(Vector3 origin, Vector3 direction, Vector3 boxMin, Vector3 boxMax)
+{
+    // Every slab narrows the interval; a direction parallel to a slab tests the origin instead
+    // of dividing zero by zero.
+    const float o[3]{origin.x, origin.y, origin.z}, d[3]{direction.x, direction.y, direction.z};
+    const float lo[3]{boxMin.x, boxMin.y, boxMin.z}, hi[3]{boxMax.x, boxMax.y, boxMax.z};
+    float tmin = -3.4028235e38f, tmax = 3.4028235e38f;
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0) {
+            if (!(o[a] >= lo[a] && o[a] <= hi[a]))
+                return -1;
+            continue;
+        }
+        const float inv = 1 / d[a];
+        float t1 = (lo[a] - o[a]) * inv, t2 = (hi[a] - o[a]) * inv;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (!(tmin <= tmax))
+            return -1;
+    }
+    if (tmax < 0)
+        return -1;  // wholly behind the origin
+    return std::max(tmin, 0.0f);
+}
+

@@ -153,4 +153,32 @@ TEST(MaterialPreviewDialog, ValuesGoInAndComeBackAfterOk)
     EXPECT_EQ(dialog.Preview, f.Picture());
 }
 
+
+TEST(MaterialPreviewDialog, OkKeepsADialogShownWithoutWaitingAndCancelKeepsTheFields)
+{
+    TMaterialPreview dialog;
+    TMaterialPreviewFrame &f = *dialog.MaterialPreviewFrame1;
+    dialog.Glossiness = 7;
+    dialog.LoadMaterial();
+    dialog.show();
+    f.GlossinessEdit->WriteValue(35);
+    QImage plane(16, 16, QImage::Format_RGB32);
+    plane.fill(Qt::blue);
+    f.PlanePicture = plane;
+    dialog.OkButton->click();
+    EXPECT_TRUE(dialog.isVisible()) << "Ok only updates the fields of a dialog shown without waiting";
+    EXPECT_FLOAT_EQ(dialog.Glossiness, 35);
+    // The plane picture of the last Ok comes back with the next material.
+    f.PlanePicture = QImage();
+    dialog.LoadMaterial();
+    EXPECT_EQ(f.PlanePicture, plane);
+    // Cancel closes and leaves every field as the caller set it.
+    dialog.Glossiness = 7;
+    f.GlossinessEdit->WriteValue(50);
+    dialog.CancelButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_FLOAT_EQ(dialog.Glossiness, 7);
+}
+
 }

@@ -219,4 +219,53 @@ TEST(MovieFile, BadClipsGiveFalse)
     }
 }
 
+
+TEST(MovieFile, RawFramesComeAsPackedBottomUpBitmaps)
+{
+    // A 3 x 2 frame: its 9-byte rows pad to 12, the bottom row first, blue before red.
+    QImage f(3, 2, QImage::Format_RGB32);
+    f.setPixel(0, 0, qRgb(0x10, 0x20, 0x30));
+    f.setPixel(1, 0, qRgb(0x40, 0x50, 0x60));
+    f.setPixel(2, 0, qRgb(0x70, 0x80, 0x90));
+    f.setPixel(0, 1, qRgb(0xA0, 0xB0, 0xC0));
+    f.setPixel(1, 1, qRgb(0xD0, 0xE0, 0xF0));
+    f.setPixel(2, 1, qRgb(0x01, 0x02, 0x03));
+    const unsigned char expected[] = {
+        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0,
+        0xC0, 0xB0, 0xA0, 0xF0, 0xE0, 0xD0, 0x03, 0x02, 0x01, 0, 0, 0,
+        0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0x90, 0x80, 0x70, 0, 0, 0};
+    QTemporaryDir dir;
+    const QString path = Write(dir, "three.avi", WriteAvi({f, f}, TAviOptions{}));
+    CMovieFile raw;
+    raw.RawMode = true;
+    ASSERT_TRUE(raw.Load(path));
+    EXPECT_EQ(raw.GetFrameDib(1), QByteArray(reinterpret_cast<const char *>(expected), int(sizeof expected)));
+    EXPECT_TRUE(raw.GetFrameDib(2).isEmpty()) << "past the last frame";
+    CMovieFile pictures;
+    ASSERT_TRUE(pictures.Load(path));
+    EXPECT_TRUE(pictures.GetFrameDib(0).isEmpty()) << "picture mode keeps no packed frames";
+}
+
+TEST(MovieFile, TheCompressorIsChosenAmongTheOnesWeRead)
+{
+    CMovieFile clip;
+    QString title;
+    QStringList offered;
+    EXPECT_TRUE(clip.ChooseCompressor([&](const QString &t, const QStringList &choices) {
+        title = t;
+        offered = choices;
+        return choices.back();
+    }));
+    EXPECT_EQ(title, QStringLiteral("Выберите тип сжатия"));
+    EXPECT_EQ(offered, CMovieFile::Compressors());
+    EXPECT_EQ(clip.Compressor, QStringLiteral("Motion JPEG"));
+    // A cancel (or a name we do not write) drops the earlier choice.
+    for (const QString &answer : {QString(), QStringLiteral("XviD")}) {
+        clip.Compressor = QStringLiteral("Motion JPEG");
+        EXPECT_FALSE(clip.ChooseCompressor([&](const QString &, const QStringList &) { return answer; })) << answer.toStdString();
+        EXPECT_TRUE(clip.Compressor.isEmpty());
+    }
+}
+
 }

@@ -135,7 +135,13 @@ TEST_F(ObjectPreview, AStopKeepsTheBlocksDrawnSoFar)
         for (int x = 0; x < p.width(); ++x)
             white += p.pixel(x, y) == qRgb(255, 255, 255);
     EXPECT_EQ(white, 0);
-    EXPECT_EQ(p.pixel(2, 2), PictureColour({0, 0, 1}));
+    // The corner's block was drawn: the picture starts black. Its colour is the background's, or
+    // the object's when the stop came within the first passes (whose blocks reach the corner from
+    // the centre's sample): a faster render stops earlier.
+    const QRgb corner = p.pixel(2, 2);
+    EXPECT_NE(corner, qRgb(0, 0, 0));
+    if (dialog.Passes() >= 4)
+        EXPECT_EQ(corner, PictureColour({0, 0, 1}));
 }
 
 TEST_F(ObjectPreview, TheFinishedPictureGoesOntoTheCurrentApplicationsTarget)

@@ -101,6 +101,7 @@ TEST_F(RayTraceStart, TracesTheApplicationsSceneAndCountsIt)
     EXPECT_EQ(stats.VertNum->text(), QStringLiteral("4"));
     EXPECT_EQ(stats.FaceNum->text(), QStringLiteral("2"));
     EXPECT_EQ(stats.ResolutionEdit->text(), QStringLiteral("64x48"));
+    EXPECT_EQ(stats.RemainTimeStat->text(), QStringLiteral("Осталось:"));
     EXPECT_EQ(stats.ProgressBar->value(), 100);
     EXPECT_FALSE(stats.isVisible());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Время отрисовки: ")));

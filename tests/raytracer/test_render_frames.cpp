@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -129,6 +130,32 @@ TEST_F(RenderFrames, DamagedBackgroundBytesChangeNothing)
     TMemoryCursor c = TMemoryCursor::ForRead(bad);
     EXPECT_THROW(frame.ReadAmbient(c, uint32_t(bad.size())), NkDamagedData);
     EXPECT_EQ(Written(frame).toHex(), before.toHex());
+}
+
+// Each track bar of the standard page stands between the words of its ends; the ray page's
+// hidden number controls keep their captions.
+TEST_F(RenderFrames, RenderDialogTrackBarsShowTheirEndsAndHiddenEditsTheirCaptions)
+{
+    TBackPropForm background(services);
+    TRenderDlg window(services);
+    TRayDlg dialog(services, background, window);
+    const struct {
+        QSlider *bar;
+        const char *low, *high;
+    } bars[] = {{dialog.ShadowBrightness, "тусклые", "яркие"},
+                {dialog.ShadowSmoothness, "чёткие", "размытые"},
+                {dialog.MirrorLevel, "общие", "детальные"}};
+    for (const auto &b : bars) {
+        QStringList words;
+        for (const QLabel *l : b.bar->parentWidget()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+            words << l->text();
+        EXPECT_EQ(words, (QStringList{QString::fromUtf8(b.low), QString::fromUtf8(b.high)})) << b.low;
+    }
+    QStringList captions;
+    for (const QLabel *l : dialog.findChildren<QLabel *>())
+        captions << l->text();
+    for (const char *caption : {"Яркость света:", "Контраст:", "Гамма:", "Ширина:"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
 }
 
 TEST_F(RenderFrames, RenderDialogLimitsPresetsAndTheBlurQuestion)

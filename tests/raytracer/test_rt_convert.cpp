@@ -59,14 +59,14 @@ TEST(RtConvert, HiddenMeshesAndLampBodiesMakeEmptyContainersAndNoLooseMeshes)
     TRtScene scene;
     TRtView view;
     const TConvertCounts counts = BuildScene(in, scene, view);
-    ASSERT_EQ(scene.primitives.Items().size(), 2u);
-    for (const auto &p : scene.primitives.Items()) {
+    ASSERT_EQ(scene.PrimitiveList.Items().size(), 2u);
+    for (const auto &p : scene.PrimitiveList.Items()) {
         EXPECT_EQ(p->kind, KindContainer);
         EXPECT_TRUE(MeshesBelow(*p).empty());
         EXPECT_EQ(static_cast<CMyRectangle &>(*p).boxMax.x, 0);
     }
     // The group's node: one container per child.
-    const auto &second = static_cast<CMyRectangle &>(*scene.primitives.Items()[1]);
+    const auto &second = static_cast<CMyRectangle &>(*scene.PrimitiveList.Items()[1]);
     EXPECT_EQ(second.children.size(), 2u);
     EXPECT_EQ(counts.SceneObjectCount, 0);
 }
@@ -92,7 +92,7 @@ TEST(RtConvert, GroupsShareTheMeshArraysAndTakeTheirMaterials)
     TRtScene scene;
     TRtView view;
     const TConvertCounts counts = BuildScene(in, scene, view);
-    const std::vector<const PolyMesh *> meshes = MeshesBelow(*scene.primitives.Items()[0]);
+    const std::vector<const PolyMesh *> meshes = MeshesBelow(*scene.PrimitiveList.Items()[0]);
     ASSERT_EQ(meshes.size(), 2u);
     EXPECT_EQ(counts.SceneObjectCount, 1);
     EXPECT_EQ(counts.SceneVertexCount, 4);
@@ -120,8 +120,8 @@ TEST(RtConvert, LooseMeshesTakeTheTreesAbsorptionAndTextureDirection)
     TRtScene scene;
     TRtView view;
     BuildScene(in, scene, view);
-    ASSERT_EQ(scene.primitives.Items().size(), 2u);
-    const auto &loose = static_cast<const PolyMesh &>(*scene.primitives.Items()[0]);
+    ASSERT_EQ(scene.PrimitiveList.Items().size(), 2u);
+    const auto &loose = static_cast<const PolyMesh &>(*scene.PrimitiveList.Items()[0]);
     ASSERT_EQ(loose.kind, KindPolyMesh);
     EXPECT_FLOAT_EQ(loose.vertices[0].z, 2);
     EXPECT_FLOAT_EQ(loose.texCoords[1].y, -1);
@@ -163,7 +163,7 @@ TEST(RtConvert, LampsCameraAndTheEyeLamp)
     const TConvertCounts counts = BuildScene(in, scene, view);
     EXPECT_EQ(counts.SceneLampCount, 3);
     EXPECT_NEAR(view.viewPlaneSize, 0.5f, 1e-6f);
-    const auto &items = scene.primitives.Items();
+    const auto &items = scene.PrimitiveList.Items();
     ASSERT_EQ(items.size(), 4u);
     // Pushed at the head: the eye lamp first.
     const auto &eye = static_cast<const Sphere &>(*items[0]);
@@ -251,14 +251,14 @@ QImage Picture(const TConvertInput &in, int threads, bool openRects)
                     open(*c);
             }
         };
-        for (const auto &p : scene.primitives.Items())
+        for (const auto &p : scene.PrimitiveList.Items())
             open(*p);
     }
     TProgressiveRender render(scene, view, in.bufferWidth, in.bufferHeight, 2);
     std::atomic<bool> stop{false};
     render.Run(threads, stop);
     QImage picture(in.bufferWidth, in.bufferHeight, QImage::Format_RGB32);
-    ShowPicture(render.buffers, 0, picture);
+    ShowPicture(render.ColourBuffers, 0, picture);
     return picture;
 }
 
@@ -275,8 +275,8 @@ TEST(RtConvert, ConvertedRoomIsTheSameAtAnyThreadCountAndThePixelRectanglesDropN
     }
 }
 
-// The runs of child containers pass over what each child would refuse: camera, shadow and
-// mirror rays give the plain walk's buffers and hit ids bit for bit.
+// The runs of child containers and the search tree pass over what each child would refuse:
+// camera, shadow and mirror rays give the plain walk's buffers and hit ids bit for bit.
 TEST(RtConvert, ChildRunsGiveThePlainWalksPictureBitForBit)
 {
     TConvertInput in = Room(80, 60);
@@ -290,7 +290,7 @@ TEST(RtConvert, ChildRunsGiveThePlainWalksPictureBitForBit)
     struct TTraced {
         std::vector<ColorRGB> channel[3];
         std::vector<uint64_t> ids;
-        size_t runs = 0;
+        size_t runs = 0, treeNodes = 0;
     };
     const auto trace = [&](bool plain) {
         TRtScene scene;
@@ -302,22 +302,25 @@ TEST(RtConvert, ChildRunsGiveThePlainWalksPictureBitForBit)
         render.Run(1, stop);
         TTraced t;
         for (int k = 0; k < 3; ++k)
-            t.channel[k] = render.buffers.channel[k];
-        t.ids = render.hitIds;
+            t.channel[k] = render.ColourBuffers.channel[k];
+        t.ids = render.HitIds;
         std::function<void(const Primitive &)> count = [&](const Primitive &p) {
             if (p.kind != KindContainer)
                 return;
             t.runs += static_cast<const CMyRectangle &>(p).runs.size();
+            t.treeNodes += static_cast<const CMyRectangle &>(p).tree.nodes.size();
             for (const auto &c : static_cast<const CMyRectangle &>(p).children)
                 count(*c);
         };
-        for (const auto &p : scene.primitives.Items())
+        for (const auto &p : scene.PrimitiveList.Items())
             count(*p);
         return t;
     };
     const TTraced fast = trace(false), plain = trace(true);
     EXPECT_GT(fast.runs, 2u);
     EXPECT_EQ(plain.runs, 0u);
+    EXPECT_GT(fast.treeNodes, 2u);
+    EXPECT_EQ(plain.treeNodes, 0u);
     EXPECT_EQ(fast.ids, plain.ids);
     for (int k = 0; k < 3; ++k) {
         ASSERT_EQ(fast.channel[k].size(), plain.channel[k].size());
@@ -337,12 +340,12 @@ TEST(RtConvert, TheTrilinearSmoothingBlendsEdgePixelsOnly)
         std::atomic<bool> stop{false};
         render->Run(threads, stop);
         if (edges)
-            *edges = FindEdgePixels(render->hitVectors, render->hitIds, in.bufferWidth, in.bufferHeight);
+            *edges = FindEdgePixels(render->HitVectors, render->HitIds, in.bufferWidth, in.bufferHeight);
         if (before)
-            *before = render->buffers;
+            *before = render->ColourBuffers;
         const int count = render->SmoothEdges(threads, stop);
         EXPECT_EQ(count, edges ? CountEdgePixels(*edges) : count);
-        return render->buffers;
+        return render->ColourBuffers;
     };
     const TConvertInput in = Room(64, 48);
     std::vector<uint16_t> edges;

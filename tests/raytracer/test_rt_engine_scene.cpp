@@ -104,7 +104,7 @@ TEST_F(EngineScene, TreeAndLooseMeshesLampBodiesAndHiddenMeshes)
     EXPECT_EQ(counts.SceneVertexCount, 24);
     EXPECT_EQ(counts.SceneFaceCount, 36);
     int containers = 0, looseMeshes = 0, treeMeshes = 0;
-    for (const auto &p : scene.primitives.Items()) {
+    for (const auto &p : scene.PrimitiveList.Items()) {
         containers += p->kind == KindContainer;
         looseMeshes += p->kind == KindPolyMesh;
         treeMeshes += p->kind == KindContainer ? CountMeshes(*p) : 0;
@@ -160,9 +160,9 @@ TEST_F(EngineScene, MaterialGroupsTakeTheirOwnListOrTheirSliceOfTheMesh)
     const TConvertCounts counts = BuildScene(in, scene, view);
     EXPECT_EQ(counts.SceneObjectCount, 1);
     EXPECT_EQ(counts.SceneFaceCount, 4);
-    ASSERT_EQ(scene.primitives.Items().size(), 3u);
+    ASSERT_EQ(scene.PrimitiveList.Items().size(), 3u);
     std::vector<const PolyMesh *> meshes;
-    for (const auto &p : scene.primitives.Items())
+    for (const auto &p : scene.PrimitiveList.Items())
         meshes.push_back(static_cast<const PolyMesh *>(p.get()));
     // Pushed at the head: the last group first. All share one vertex array.
     const PolyMesh &first = *meshes[2], &last = *meshes[0];
@@ -193,8 +193,8 @@ TEST_F(EngineScene, IndicesPastSixteenBitsKeepTheirVertex)
     TRtScene scene;
     TRtView view;
     BuildScene(in, scene, view);
-    ASSERT_EQ(scene.primitives.Items().size(), 1u);
-    const auto &m = static_cast<const PolyMesh &>(*scene.primitives.Items()[0]);
+    ASSERT_EQ(scene.PrimitiveList.Items().size(), 1u);
+    const auto &m = static_cast<const PolyMesh &>(*scene.PrimitiveList.Items()[0]);
     EXPECT_EQ(m.indices, (std::vector<int32_t>{69997, 69999, 69998}));
 }
 
@@ -228,7 +228,7 @@ TEST_F(EngineScene, TheLightTableToTheEndAndTheLampsThatCastShadows)
     TRtScene scene;
     TRtView view;
     EXPECT_EQ(BuildScene(in, scene, view).SceneLampCount, 2);
-    const auto &items = scene.primitives.Items();
+    const auto &items = scene.PrimitiveList.Items();
     ASSERT_EQ(items.size(), 2u);
     const auto &s = static_cast<const CSpotLight &>(*items[0]);
     EXPECT_EQ(s.kind, KindSpotLight);
@@ -265,8 +265,8 @@ TEST_F(EngineScene, TexturesComeFromTheEnginesPicture)
     TRtScene scene;
     TRtView view;
     BuildScene(in, scene, view);
-    ASSERT_EQ(scene.primitives.Items().size(), 1u);
-    const Material &m = *static_cast<const Surface &>(*scene.primitives.Items()[0]).material;
+    ASSERT_EQ(scene.PrimitiveList.Items().size(), 1u);
+    const Material &m = *static_cast<const Surface &>(*scene.PrimitiveList.Items()[0]).material;
     ASSERT_TRUE(m.picture);
     EXPECT_EQ(m.picture->width, 8);
     TextureManager::ReleaseTexture("oak.png", &app);

@@ -23,7 +23,7 @@ Sphere *AddLamp(TRtScene &scene, Vector3 at, ColorRGB attenuation, bool shadows 
     m->transparence[0] = m->transparence[1] = m->transparence[2] = 1;
     m->mirrored = 0.2f;
     lamp->material = m;
-    return static_cast<Sphere *>(scene.primitives.Push(std::move(lamp)));
+    return static_cast<Sphere *>(scene.PrimitiveList.Push(std::move(lamp)));
 }
 
 Sphere *AddBall(TRtScene &scene, Vector3 centre, float radius, Material *m)
@@ -34,7 +34,7 @@ Sphere *AddBall(TRtScene &scene, Vector3 centre, float radius, Material *m)
     ball->material = m;
     ball->receivesShadows = true;
     ball->castsShadows = true;
-    return static_cast<Sphere *>(scene.primitives.Push(std::move(ball)));
+    return static_cast<Sphere *>(scene.PrimitiveList.Push(std::move(ball)));
 }
 
 Material *White(TRtScene &scene)
@@ -141,7 +141,7 @@ CMyRectangle *AddSquare(TRtScene &scene, const SquareData &d, Material *m)
     auto c = std::make_unique<CMyRectangle>();
     c->Add(std::move(mesh));
     ComputeContainerBox(*c);
-    return static_cast<CMyRectangle *>(scene.primitives.Push(std::move(c)));
+    return static_cast<CMyRectangle *>(scene.PrimitiveList.Push(std::move(c)));
 }
 
 TEST(RtKernel, AnOpaqueOccluderHidesTheLampWithSoftShadowsToo)
@@ -176,7 +176,7 @@ TEST(RtKernel, ShadowCatcherDarkensTheBackgroundAndAVisibleHitWins)
     floor->visible = 0;
     floor->receivesShadows = true;
     floor->material = White(scene);
-    scene.primitives.Push(std::move(floor));
+    scene.PrimitiveList.Push(std::move(floor));
     // Hidden from the camera, but it casts shadows.
     auto blocker = std::make_unique<Parallelogram>();
     blocker->base = {-0.5f, -0.5f, 1};
@@ -186,12 +186,12 @@ TEST(RtKernel, ShadowCatcherDarkensTheBackgroundAndAVisibleHitWins)
     blocker->visible = -1;
     blocker->castsShadows = true;
     blocker->material = White(scene);
-    scene.primitives.Push(std::move(blocker));
+    scene.PrimitiveList.Push(std::move(blocker));
     AddLamp(scene, {0, 0, 3}, {1, 0, 0});
     TTraceState ts;
     ts.PixelBackground = {0.2f, 0.4f, 0.6f};
     ts.PrimaryRay = true;
-    ts.PixelHitId = 0;
+    ts.PixelHit.id = 0;
     EXPECT_EQ(Trace(scene, {0, 0, 5}, {0, 0, -1}, 2, ts).c, (std::array<float, 3>{0, 0, 0}));
     const Vector3 aside = Normalized({3, 0, -5});
     ts.PrimaryRay = true;
@@ -337,7 +337,7 @@ BallPicture RenderBall(int threads, int stopAfterRows = -1)
     out.picture = QImage(64, 48, QImage::Format_RGB32);
     out.picture.fill(Qt::magenta);
     if (stopAfterRows < 0) {
-        ShowPicture(render.buffers, 0, out.picture);
+        ShowPicture(render.ColourBuffers, 0, out.picture);
         // The analytic picture, turned by half a turn as the buffers are.
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {

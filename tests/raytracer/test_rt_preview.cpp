@@ -11,14 +11,14 @@ TEST(MaterialPreviewScenes, PlaneAndSphereViewsHoldTheirObjectsInOrder)
     Material m;
     TRtScene plane;
     BuildMaterialPreviewScene(plane, m, false, PreviewLandPicture(), PreviewSkyPicture());
-    ASSERT_EQ(plane.primitives.Items().size(), 2u);
-    EXPECT_TRUE(plane.primitives.Items()[0]->isLight);
-    EXPECT_EQ(plane.primitives.Items()[1]->kind, KindPolyMesh);
-    EXPECT_EQ(static_cast<const Surface &>(*plane.primitives.Items()[1]).material, &m);
+    ASSERT_EQ(plane.PrimitiveList.Items().size(), 2u);
+    EXPECT_TRUE(plane.PrimitiveList.Items()[0]->isLight);
+    EXPECT_EQ(plane.PrimitiveList.Items()[1]->kind, KindPolyMesh);
+    EXPECT_EQ(static_cast<const Surface &>(*plane.PrimitiveList.Items()[1]).material, &m);
 
     TRtScene sphere;
     BuildMaterialPreviewScene(sphere, m, true, PreviewLandPicture(), PreviewSkyPicture());
-    const auto &items = sphere.primitives.Items();
+    const auto &items = sphere.PrimitiveList.Items();
     ASSERT_EQ(items.size(), 8u);
     EXPECT_EQ(items[0]->kind, KindSphere);
     EXPECT_FALSE(items[0]->isLight);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include <random>
 
 namespace rt_search_test {
@@ -197,16 +201,16 @@ TEST(RtSearch, NearestChildSameDistanceKeepsTheEarlierAndTheRoomAroundTheEyeIsSe
     for (bool primary : {false, true}) {
         TTraceState ts;
         ts.PrimaryRay = primary;
-        EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), 4);
+        EXPECT_FLOAT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 5}, ts), 4);
         EXPECT_EQ(ts.BestHitPrimitive, first);
         EXPECT_FLOAT_EQ(ts.CurrentHit.distance, 4);  // the nearest one's record, restored
         // From inside the box, barely above the upper squares: still found.
         ts.BestHitDistance = -1;
-        EXPECT_NEAR(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 1.0005f}, ts), 0.0005f, 1e-6f);
+        EXPECT_NEAR(c->Search({0, 0, -1}, {0.5f, 0.5f, 1.0005f}, ts), 0.0005f, 1e-6f);
         EXPECT_EQ(ts.BestHitPrimitive, first);
         // From between the squares, inside the box: the lower one.
         ts.BestHitDistance = -1;
-        EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 0.5f}, ts), 0.5f);
+        EXPECT_FLOAT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 0.5f}, ts), 0.5f);
         EXPECT_EQ(ts.BestHitPrimitive, lowest);
     }
 }
@@ -220,12 +224,12 @@ TEST(RtSearch, CameraRaysSkipABoxBeyondTheBestHit)
     TTraceState ts;
     ts.PrimaryRay = true;
     ts.BestHitDistance = 3;
-    EXPECT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
+    EXPECT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
     ts.BestHitDistance = -1;
-    EXPECT_FLOAT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), 5);
+    EXPECT_FLOAT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 5}, ts), 5);
     ts.CurrentColumn = 1001;
     ts.BestHitDistance = -1;
-    EXPECT_EQ(SearchContainer(*c, {0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
+    EXPECT_EQ(c->Search({0, 0, -1}, {0.5f, 0.5f, 5}, ts), -1);
 }
 
 // Triangles of two low vertices and one at (x, 1, 1): inside the lower halves of y and z.
@@ -341,8 +345,8 @@ TEST(RtSearch, ContainerBoxesAndRectangles)
     TRenderCamera camera;
     camera.eye = {1, 1, 10};
     camera.lookAt = {1, 1, 0};
-    camera.view.row[2] = {0, 0, -1};
-    camera.view.row[3] = {-1, -1, 10};
+    camera.ViewTransform.row[2] = {0, 0, -1};
+    camera.ViewTransform.row[3] = {-1, -1, 10};
     camera.viewPlaneSize = 2;
     camera.width = camera.height = 100;
     ProjectContainers(list, camera);
@@ -391,7 +395,7 @@ TEST(RtSearch, SubdividedTreeFindsThePlainWalksNearestHit)
         TTraceState a, b;
         const float want = plain->Intersect(dir, o, a);
         b.BestHitDistance = -1;
-        const float got = SearchContainer(tree, dir, o, b);
+        const float got = tree.Search(dir, o, b);
         ASSERT_EQ(want < 0, got < 0) << r;
         if (want < 0)
             continue;
@@ -400,6 +404,140 @@ TEST(RtSearch, SubdividedTreeFindsThePlainWalksNearestHit)
         EXPECT_EQ(a.CurrentHit.point.x, b.CurrentHit.point.x);
     }
     EXPECT_GT(hits, 300);
+}
+
+// The search tree over a container's triangles gives the walk's nearest hit and hit record, for
+// the triangles at random and for faces lying on their pieces' boxes (a grid of touching cubes,
+// each face a hit at the same distance as its neighbour's), ties going to the mesh walked first.
+TEST(RtSearch, TheSearchTreeGivesTheWalksHitAndRecord)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> u(-5, 5);
+    MeshData scattered;
+    for (int k = 0; k < 600; ++k) {
+        const Vector3 c{u(random), u(random), u(random)};
+        for (int j = 0; j < 3; ++j)
+            scattered.vertices.push_back(c + Vector3{u(random) * 0.3f, u(random) * 0.3f, u(random) * 0.3f});
+        scattered.indices.insert(scattered.indices.end(), {3 * k, 3 * k + 1, 3 * k + 2});
+    }
+    scattered.material->transparence[0] = 0.5f;
+    // Unit cubes side by side, their faces as two triangles each, both sides hit; each cube twice,
+    // so that every hit has a tie in a later mesh.
+    MeshData cubes;
+    cubes.material->transparence[0] = 0.5f;
+    for (int k = 0; k < 27; ++k) {
+        const Vector3 p{float(k % 3), float(k / 3 % 3), float(k / 9)};
+        const auto quad = [&](Vector3 o, Vector3 a, Vector3 b) {
+            const int32_t v = int32_t(cubes.vertices.size());
+            cubes.vertices.insert(cubes.vertices.end(), {o, o + a, o + b, o + a + b});
+            cubes.indices.insert(cubes.indices.end(), {v, v + 1, v + 2, v + 1, v + 3, v + 2});
+        };
+        const Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+        quad(p, x, y), quad(p + z, x, y), quad(p, y, z), quad(p + x, y, z), quad(p, x, z), quad(p + y, x, z);
+    }
+    for (const MeshData *d : {&scattered, &cubes}) {
+        const auto make = [&] {
+            auto c = std::make_unique<CMyRectangle>();
+            for (int copy = 0; copy < 2; ++copy) {
+                auto inner = std::make_unique<CMyRectangle>();
+                inner->Add(d->Make());
+                c->Add(std::move(inner));
+            }
+            SubdivideContainer(*c);
+            ComputeContainerBox(*c);
+            BuildTriangleCaches(*c);
+            return c;
+        };
+        const auto walked = make(), searched = make();
+        BuildSearchTree(*searched);
+        ASSERT_FALSE(searched->tree.Empty());
+        ASSERT_TRUE(walked->tree.Empty());
+        int hits = 0;
+        for (int r = 0; r < 3000; ++r) {
+            const Vector3 o{1.5f + 0.5f * u(random), 1.5f + 0.5f * u(random), 1.5f + 0.5f * u(random)};
+            // Every other ray runs along an axis, grazing the cubes' faces.
+            const Vector3 dir = r % 2 ? Normalized({u(random), u(random), u(random)})
+                                      : Vector3{r % 3 == 0 ? 1.0f : 0.0f, r % 3 == 1 ? 1.0f : 0.0f, r % 3 == 2 ? -1.0f : 0.0f};
+            TTraceState a, b;
+            a.BestHitDistance = b.BestHitDistance = -1;
+            const float want = walked->Search(dir, o, a);
+            const float got = searched->Search(dir, o, b);
+            ASSERT_EQ(want, got) << r;
+            if (want < 0)
+                continue;
+            ++hits;
+            EXPECT_EQ(a.BestHitPrimitive == nullptr, false);
+            // The same mesh of the walk: its place among the leaves.
+            std::vector<const Primitive *> leavesA, leavesB;
+            std::function<void(const CMyRectangle &, std::vector<const Primitive *> &)> leaves =
+                [&](const CMyRectangle &c, std::vector<const Primitive *> &out) {
+                    for (const auto &child : c.children)
+                        child->kind == KindContainer ? leaves(static_cast<const CMyRectangle &>(*child), out)
+                                                     : out.push_back(child.get());
+                };
+            leaves(*walked, leavesA);
+            leaves(*searched, leavesB);
+            const auto at = [](const std::vector<const Primitive *> &v, const Primitive *p) {
+                return std::find(v.begin(), v.end(), p) - v.begin();
+            };
+            EXPECT_EQ(at(leavesA, a.BestHitPrimitive), at(leavesB, b.BestHitPrimitive)) << r;
+            EXPECT_EQ(a.CurrentHit.faceIndex, b.CurrentHit.faceIndex) << r;
+            EXPECT_EQ(std::memcmp(&a.CurrentHit, &b.CurrentHit, sizeof(HitRecord)), 0) << r;
+        }
+        EXPECT_GT(hits, 300);
+    }
+}
+
+// Cutting the children of a scene's container side by side gives the one-by-one walk's pieces.
+TEST(RtSearch, ContainersCutSideBySideGiveTheWalksPieces)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> u(-5, 5);
+    std::vector<MeshData> meshes(12);
+    for (MeshData &d : meshes)
+        for (int k = 0; k < 50; ++k) {
+            const Vector3 c{u(random), u(random), u(random)};
+            for (int j = 0; j < 3; ++j)
+                d.vertices.push_back(c + Vector3{u(random) * 0.3f, u(random) * 0.3f, u(random) * 0.3f});
+            d.indices.insert(d.indices.end(), {3 * k, 3 * k + 1, 3 * k + 2});
+        }
+    const auto make = [&] {
+        auto c = std::make_unique<CMyRectangle>();
+        for (size_t k = 0; k < meshes.size(); ++k) {
+            if (k % 3 == 0) {
+                c->Add(meshes[k].Make());  // a mesh of the container itself
+                continue;
+            }
+            auto inner = std::make_unique<CMyRectangle>();
+            inner->Add(meshes[k].Make());
+            c->Add(std::move(inner));
+        }
+        return c;
+    };
+    auto one = make();
+    SubdivideContainer(*one);
+    ComputeContainerBox(*one);
+    TPrimitiveList list;
+    auto *many = static_cast<CMyRectangle *>(list.Push(make()));
+    SubdivideContainers(list);
+    ComputeContainerBoxes(*many);
+    std::function<void(const Primitive &, std::string &)> shape = [&](const Primitive &p, std::string &out) {
+        if (p.kind == KindContainer) {
+            const auto &c = static_cast<const CMyRectangle &>(p);
+            out += "(" + std::to_string(c.boxMin.x) + "," + std::to_string(c.boxMax.z);
+            for (const auto &child : c.children)
+                shape(*child, out);
+            out += ")";
+            return;
+        }
+        for (int32_t i : static_cast<const PolyMesh &>(p).indices)
+            out += std::to_string(i) + " ";
+    };
+    std::string a, b;
+    shape(*one, a);
+    shape(*many, b);
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, b);
 }
 
 }  // namespace rt_search_test

@@ -64,8 +64,10 @@ void TSDIAppForm::WireRender()
     FMainToolBar->AddCommand(QStringLiteral("BtnRayTracing"), QStringLiteral("camera-photo-symbolic"),
                              NkText("Рендеринг"), [this] { BtnRayTracingClick(); });
     FMainToolBar->AddCommand(QStringLiteral("btnRenderOption"), QStringLiteral("preferences-system-symbolic"),
-                             NkText("Параметры рендеринга"), [this] { mmaRayTraceClick(); });
+                             NkText("Параметры рендеринга"), [this] { btnRenderOptionClick(); });
 }
+
+void TSDIAppForm::btnRenderOptionClick() { mmaRayTraceClick(); }
 
 void TSDIAppForm::mmaRayTraceClick()
 {
@@ -83,14 +85,18 @@ void TSDIAppForm::BtnRayTracingClick()
     const int32_t active = FD3DApp->ActiveView;
     const RECT kept = FD3DApp->Views[size_t(active)].Rect;
     FRayDlg->InitSizeLimits();
-    FRayDlg->close();
-    {
-        const TFasteningFittingsHidden hidden(FFurnitureTree.get());
-        FRayDlg->StartButtonClick();
-    }
+    Render1Click();
     // The render may have moved the view: it gets its place back.
     FD3DApp->SetViewRect(uint32_t(active), &kept);
     FD3DApp->Render();
+}
+
+void TSDIAppForm::Render1Click()
+{
+    if (!FRayDlg || FRayDlg->Running()) return;
+    FRayDlg->close();
+    const TFasteningFittingsHidden hidden(FFurnitureTree.get());
+    FRayDlg->StartButtonClick();
 }
 
 void TSDIAppForm::mmaBackgroundClick()

@@ -499,6 +499,9 @@ public:
     // The render commands (RenderWiring.cpp): "Рендеринг" (F9), its dialog and "Окружение".
     void mmaRayTraceClick();
     void BtnRayTracingClick();
+    // The render with the fastening fittings hidden: the dialog closed, its start run.
+    void Render1Click();
+    void btnRenderOptionClick();
     void mmaBackgroundClick();
     class TRayDlg *RayDlg() const { return FRayDlg; }
     class TRenderDlg *RenderWindow() const { return FRenderDlg; }

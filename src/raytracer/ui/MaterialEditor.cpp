@@ -334,24 +334,34 @@ TMaterialPreview::TMaterialPreview(QWidget *parent) : TNkForm(parent)
     setObjectName(QStringLiteral("MaterialPreview"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     auto *layout = new QVBoxLayout(this);
+    Label1 = new QLabel(TranslateText(QStringLiteral("Название:")), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->hide();
     MaterialPreviewFrame1 = new TMaterialPreviewFrame(this);
     layout->addWidget(MaterialPreviewFrame1);
-    auto *panel = new QHBoxLayout;
-    NameEdit = new QLineEdit(this);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(36);
+    auto *panel = new QHBoxLayout(Panel1);
+    panel->setContentsMargins(0, 0, 0, 0);
+    NameEdit = new QLineEdit(Panel1);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     NameEdit->hide();
-    auto *ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    auto *cancel = new QPushButton(TranslateText(QStringLiteral("Отмена")), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
+    OkButton = new QPushButton(QStringLiteral("Ok"), Panel1);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    CancelButton = new QPushButton(TranslateText(QStringLiteral("Отмена")), Panel1);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     panel->addStretch();
-    panel->addWidget(ok);
-    panel->addWidget(cancel);
-    layout->addLayout(panel);
-    connect(ok, &QPushButton::clicked, this, &TMaterialPreview::OkButtonClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    panel->addWidget(OkButton);
+    panel->addWidget(CancelButton);
+    layout->addWidget(Panel1);
+    connect(OkButton, &QPushButton::clicked, this, &TMaterialPreview::OkButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TMaterialPreview::CancelButtonClick);
+    resize(169, 535);
     FinishCreate();
 }
+
+void TMaterialPreview::CancelButtonClick() { reject(); }
 
 void TMaterialPreview::LoadMaterial()
 {
@@ -373,8 +383,8 @@ void TMaterialPreview::LoadMaterial()
     f.ApplyControls();
     if (!Preview.isNull())
         f.ImagePreview->setPixmap(QPixmap::fromImage(Preview));
-    if (!FLastPlanePicture.isNull())
-        f.PlanePicture = FLastPlanePicture;
+    if (!LastPlanePicture.isNull())
+        f.PlanePicture = LastPlanePicture;
 }
 
 void TMaterialPreview::OkButtonClick()
@@ -392,6 +402,10 @@ void TMaterialPreview::OkButtonClick()
     Transparence = float(f.TransparenceEdit->Value());
     Mirrored = float(f.MirrorEdit->Value());
     IorBase = float(f.IOR_base->Value());
-    FLastPlanePicture = f.PlanePicture;
-    accept();
+    LastPlanePicture = f.PlanePicture;
+    // A dialog shown without waiting stays open: Ok then only updates the fields.
+    if (isModal())
+        accept();
+    else
+        setResult(QDialog::Accepted);
 }

@@ -14,6 +14,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class TFloatEdit;
 
@@ -109,15 +110,20 @@ public:
     ColorRGB Absorption, Diffuse, Specular, Emissive;
     QImage Preview;
     QLineEdit *NameEdit = nullptr;
+    QLabel *Label1 = nullptr;  // "Название:", hidden
     TMaterialPreviewFrame *MaterialPreviewFrame1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QPushButton *OkButton = nullptr, *CancelButton = nullptr;
+    // The plane view's picture at the last Ok, handed to the next LoadMaterial. The program makes
+    // one dialog for its whole run, so it lives as long as the program.
+    QImage LastPlanePicture;
 
     // The fields into the frame (no render).
     void LoadMaterial();
-    // The frame into the fields and the preview picture; closes with Ok.
+    // The frame into the fields and the preview picture; closes a modal dialog with Ok.
     void OkButtonClick();
-
-private:
-    QImage FLastPlanePicture;
+    // Closes; the fields keep what the caller put there.
+    void CancelButtonClick();
 };
 
 // 0..1 colour to a swatch colour: each channel trunc(c x 255).

@@ -171,7 +171,7 @@ void TObjRayPropertPreviewDlg::RenderObjectImage(uint32_t back)
         }
         for (const auto &[y, sx, sy] : rows)
             for (int x = 0; x < w; x += sx)
-                ShowSample(FPicture, x, y, render.buffers.Sum(x, y), sx, sy);
+                ShowSample(FPicture, x, y, render.ColourBuffers.Sum(x, y), sx, sy);
         if (!rows.empty() && RenderCanvas)
             RenderCanvas(FPicture);
     };
@@ -222,7 +222,7 @@ void TObjRayPropertPreviewDlg::RenderObjectImage(uint32_t back)
     // A stop before the last pass keeps the blocks drawn so far; in the last pass or during the
     // smoothing the whole picture is made from the buffers.
     if (passX == 1 && passY == 1)
-        ShowPicture(render.buffers, 0, FPicture);
+        ShowPicture(render.ColourBuffers, 0, FPicture);
     s.StopRequested = 1;
     RenderCanvas(FPicture);
 }

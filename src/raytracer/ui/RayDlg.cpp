@@ -105,9 +105,19 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     ShadowBrightness = TrackBar(standard, "ShadowBrightness", 20, 10);
     ShadowSmoothness = TrackBar(standard, "ShadowSmoothness", 10, 1);
     MirrorLevel = TrackBar(standard, "MirrorLevel", 10, 8);
-    standardForm->addRow(TranslateText(QStringLiteral("Яркость тени")), ShadowBrightness);
-    standardForm->addRow(TranslateText(QStringLiteral("Границы тени")), ShadowSmoothness);
-    standardForm->addRow(TranslateText(QStringLiteral("Отражения")), MirrorLevel);
+    // Each track bar between the words of its two ends.
+    const auto between = [standard](QSlider *bar, const char *low, const char *high) {
+        auto *row = new QWidget(standard);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new QLabel(TranslateText(QString::fromUtf8(low)), row));
+        line->addWidget(bar, 1);
+        line->addWidget(new QLabel(TranslateText(QString::fromUtf8(high)), row));
+        return row;
+    };
+    standardForm->addRow(TranslateText(QStringLiteral("Яркость тени")), between(ShadowBrightness, "тусклые", "яркие"));
+    standardForm->addRow(TranslateText(QStringLiteral("Границы тени")), between(ShadowSmoothness, "чёткие", "размытые"));
+    standardForm->addRow(TranslateText(QStringLiteral("Отражения")), between(MirrorLevel, "общие", "детальные"));
     CheckBox3 = Box(standard, "CheckBox3", "не размывать тени в отражениях", true);
     standardForm->addRow(CheckBox3);
     // Kept hidden; the start reads their values.
@@ -349,17 +359,13 @@ void TRayDlg::SelectAVIBtnClick()
     if (!chosen)
         return;
     MovieFileEdit->setText(name);
-    const QStringList compressors = CMovieFile::Compressors();
-    QString compressor;
-    if (ChooseCompression)
-        compressor = ChooseCompression(compressors);
-    else {
+    OutputClip.ChooseCompressor([this](const QString &title, const QStringList &compressors) {
+        if (ChooseCompression)
+            return ChooseCompression(compressors);
         bool ok = false;
-        compressor = QInputDialog::getItem(this, TranslateText(QStringLiteral("Выберите тип сжатия")), QString(),
-                                           compressors, 0, false, &ok);
-        if (!ok) compressor.clear();
-    }
-    OutputClip.Compressor = compressors.contains(compressor) ? compressor : QString();
+        const QString picked = QInputDialog::getItem(this, title, QString(), compressors, 0, false, &ok);
+        return ok ? picked : QString();
+    });
     if (OutputClip.Compressor.isEmpty())
         MovieFileEdit->clear();
 }

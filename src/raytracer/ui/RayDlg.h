@@ -24,6 +24,7 @@ class QStackedWidget;
 class TFloatEdit;
 class TBackPropForm;
 class TRenderDlg;
+struct TRtView;
 
 class TRayDlg : public TNkForm {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     // (the window shown modally when ShowRenderModal). False when nothing was rendered.
     bool StartButtonClick();
     bool Running() const { return FRunning; }
+    // The application whose scene a traced render converts (the main window sets it).
+    CMyD3DApp *SceneApp() const { return FServices.App; }
     // The question before blurred shadows in reflections (tests answer it); true: go on.
     std::function<bool(const QString &text)> Confirm;
 
@@ -127,6 +130,10 @@ private:
     void ShowPreset();
     void BuildRayPage(QWidget *page);
     bool RayTraceStart();
+    // Makes the buffers of the traced size and renders into them.
+    void AllocateBuffers(const TRtView &view);
+    // The passes, the finished picture on the screen, the scene freed and the time reported.
+    void RenderImage();
     void PaintDoneRows();
 
     TRenderServices &FServices;
@@ -137,4 +144,7 @@ private:
     bool FBringingWindow = false;
     QImage FPicture;
     std::unique_ptr<TRayTrace> FTrace;
+    // The window whose ray box shows the traced picture, set at each ray-trace start.
+    TRenderDlg *ScreenCanvas = nullptr;
+    int32_t RenderSeconds = 0;
 };

@@ -39,6 +39,8 @@ TRayStatisticDlg::TRayStatisticDlg(QWidget *parent) : TNkForm(parent)
     ElapsedTime = StatLabel(timesForm, "ElapsedTime", "Прошло:", "00:00:00");
     RemainTime = StatLabel(timesForm, "RemainTime", "Общее время:", "00:00:00");
     OstTime = StatLabel(timesForm, "OstTime", "Осталось:", "00:00:00");
+    RemainTimeStat = qobject_cast<QLabel *>(timesForm->labelForField(OstTime));
+    RemainTimeStat->setObjectName(QStringLiteral("RemainTimeStat"));
     layout->addWidget(times);
     auto *scene = new QGroupBox(TranslateText(QStringLiteral("Информация о сцене")), this);
     auto *sceneForm = new QFormLayout(scene);

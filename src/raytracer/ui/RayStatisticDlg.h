@@ -28,6 +28,7 @@ public:
     std::function<int64_t()> Now;
 
     QLabel *TekDeistvEdit = nullptr, *ElapsedTime = nullptr, *RemainTime = nullptr, *OstTime = nullptr;
+    QLabel *RemainTimeStat = nullptr;  // the caption "Осталось:" beside OstTime
     QLabel *ResolutionEdit = nullptr, *ShadowsEdit = nullptr, *SmoothEdit = nullptr;
     QLabel *LightNum = nullptr, *ObjNum = nullptr, *VertNum = nullptr, *FaceNum = nullptr;
     QProgressBar *ProgressBar = nullptr;

@@ -18,7 +18,7 @@ struct TRayTrace {
     std::atomic<int> PassX{1}, PassY{1};
     // The steps of the last finished pass (0: none, or the smoothing rewrites the buffers now):
     // its samples are never written again, so the screen may redraw from them while tracing goes on.
-    std::atomic<int> LastPassX{0}, LastPassY{0};
+    std::atomic<int> StepX{0}, StepY{0};
     std::mutex Lock;
     std::vector<std::array<int, 3>> DoneRows;  // row, steps of its pass
     std::thread Worker;

@@ -26,11 +26,14 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
+#include <cstdlib>
+#include <ctime>
 
 
 namespace ray_trace_run {
@@ -142,10 +145,18 @@ void TRayDlg::BuildRayPage(QWidget *page)
     BackFileButton->setObjectName(QStringLiteral("BackFileButton"));
     BackGroundPicCheck = CheckOf(page, "BackGroundPicCheck", "задний фон", false);
     for (QWidget *hidden : std::initializer_list<QWidget *>{
-             SmoothCombo, GlobaleIllumination, IsNormalRadio, LightBrightnessEdit, GrayScaleCheck, IsBorderCheck,
-             CheckBox1, FileString, FileButton, SaveButton, KontrastSlide, GammaSlide, WidthBorder, BorderOnlyCheck,
-             cbAnimation, animation, BackFileString, BackFileButton, BackGroundPicCheck}) {
+             SmoothCombo, GlobaleIllumination, IsNormalRadio, GrayScaleCheck, IsBorderCheck, CheckBox1, FileString,
+             FileButton, SaveButton, BorderOnlyCheck, cbAnimation, animation, BackFileString, BackFileButton,
+             BackGroundPicCheck}) {
         form->addRow(hidden);
+        hidden->hide();
+    }
+    const std::pair<const char *, QWidget *> labelled[] = {
+        {"Яркость света:", LightBrightnessEdit}, {"Контраст:", KontrastSlide}, {"Гамма:", GammaSlide}, {"Ширина:", WidthBorder}};
+    for (const auto &[caption, hidden] : labelled) {
+        auto *label = new QLabel(TranslateText(QString::fromUtf8(caption)), page);
+        form->addRow(label, hidden);
+        label->hide();
         hidden->hide();
     }
     connect(CheckBox2, &QCheckBox::clicked, this, &TRayDlg::CheckBox2Click);
@@ -213,13 +224,13 @@ void TRayDlg::PaintDoneRows()
         std::lock_guard<std::mutex> hold(t.Lock);
         rows.swap(t.DoneRows);
     }
-    const TColourBuffers &b = t.Render->buffers;
+    const TColourBuffers &b = t.Render->ColourBuffers;
     for (const auto &[y, sx, sy] : rows)
         for (int x = 0; x < b.width; x += sx)
             ShowSample(FPicture, x, y, b.Sum(x, y), sx, sy);
     // A picture of lower quality shows at the size asked for.
     if (!rows.empty())
-        FWindow.ShowRayPicture(FPicture, QSize(t.Width, t.Height));
+        ScreenCanvas->ShowRayPicture(FPicture, QSize(t.Width, t.Height));
     // The smoothing times itself and counts its edge pixels.
     const int edges = t.Render->edgeTotal.load();
     if (edges >= 0 && !t.SmoothingShown) {
@@ -243,7 +254,8 @@ bool TRayDlg::RayTraceStart()
     StartButton->setEnabled(false);
     s.VertexNormals = IsNormalRadio->isChecked();
     s.LightBrightness = float(LightBrightnessEdit->Value());
-    FWindow.setWindowTitle(QString());
+    ScreenCanvas = &FWindow;
+    ScreenCanvas->setWindowTitle(QString());
     s.Quality = std::max(0, QualifyScroll->currentIndex());
     s.SmoothingMode = uint8_t(std::max(0, SmoothCombo->currentIndex()));
     const int requestedW = int(WidthEdit->Value()), requestedH = int(HeightEdit->Value());
@@ -280,7 +292,7 @@ bool TRayDlg::RayTraceStart()
     t.Scene = std::make_unique<TRtScene>();
     t.Scene->settings = KernelOf(s);
     TEngineSceneSources sources;
-    sources.App = FServices.App;
+    sources.App = SceneApp();
     sources.FirstNode = FServices.Tree ? FServices.Tree->GetFirst() : nullptr;
     if (FServices.ShadowLampSlots)
         sources.ShadowLampSlots = FServices.ShadowLampSlots();
@@ -294,7 +306,33 @@ bool TRayDlg::RayTraceStart()
     const TConvertCounts counts = BuildScene(EngineSceneInput(sources), *t.Scene, view);
     Statistics->SetCounts(counts.SceneLampCount, counts.SceneObjectCount, counts.SceneVertexCount, counts.SceneFaceCount);
 
+    AllocateBuffers(view);
+    if (CheckBox1->isChecked() && !FileString->text().isEmpty() && !FPicture.isNull()) {
+        const bool jpeg = FileString->text().endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
+                          FileString->text().endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+        SaveRenderPicture(FPicture, RenderSizes::SaveName(FileString->text(), jpeg ? 2 : 1), jpeg ? "JPG" : "BMP");
+    }
+    Statistics->hide();
+    // A close during the render has let go of the buffers.
+    if (FTrace->Stop.load() && !isVisible())
+        FTrace.reset();
+    return true;
+}
+
+void TRayDlg::AllocateBuffers(const TRtView &view)
+{
+    const TRenderContext &s = RenderSettings();
+    RenderSeconds = 0;
+    // The colour buffers (every pixel marked untraced), the hit vectors and ids, made together.
+    TRayTrace &t = *FTrace;
     t.Render = std::make_unique<TProgressiveRender>(*t.Scene, view, s.BufferWidth, s.BufferHeight, s.RecursionDepth);
+    RenderImage();
+}
+
+void TRayDlg::RenderImage()
+{
+    TRenderContext &s = RenderSettings();
+    TRayTrace &t = *FTrace;
     if (TRayTraceBackFrm *frame = FBackground.RayTraceBackFrm1) {
         const TRenderEnvironment &env = frame->Environment();
         const uint32_t rgb = ColorRefToRgb(env.BackColour);
@@ -314,6 +352,8 @@ bool TRayDlg::RayTraceStart()
         t.Render->background.fogFarPercent = env.FogFar;
         t.Render->background.fogColour = t.Scene->settings.FogColour;
     }
+    std::srand(unsigned(std::time(nullptr)));
+    s.RandomValue = float(std::rand() & 32767) / 32767;
     Statistics->StartTiming();
     Statistics->Total = int64_t(s.BufferWidth) * s.BufferHeight;
     s.StopRequested = 0;
@@ -332,8 +372,8 @@ bool TRayDlg::RayTraceStart()
         if (t.Finished)
             loop.quit();
     });
-    t.Worker = std::thread([&t] {
-        t.Render->Run(0, t.Stop, 0,
+    t.Worker = std::thread([&t, seed = s.RandomValue] {
+        t.Render->Run(0, t.Stop, seed,
                       [&t](int row) {
                           std::lock_guard<std::mutex> hold(t.Lock);
                           t.DoneRows.push_back({row, t.PassX.load(), t.PassY.load()});
@@ -341,12 +381,12 @@ bool TRayDlg::RayTraceStart()
                       [&t](int sx, int sy) {
                           t.PassX = std::max(sx / 2, 1);
                           t.PassY = std::max(sy / 2, 1);
-                          t.LastPassX = sx;
-                          t.LastPassY = sy;
+                          t.StepX = sx;
+                          t.StepY = sy;
                       });
         if (t.Smoothing == 3) {
-            t.LastPassX = 0;
-            t.LastPassY = 0;
+            t.StepX = 0;
+            t.StepY = 0;
             t.Render->SmoothEdges(0, t.Stop);
         }
         t.Finished = true;
@@ -356,29 +396,19 @@ bool TRayDlg::RayTraceStart()
     paint.stop();
     t.Worker.join();
     PaintDoneRows();
-    const bool stopped = t.Stop.load();
-    const int seconds = int(clock.elapsed() / 1000);
+    RenderSeconds += int32_t(clock.elapsed() / 1000);
 
-    if (!stopped) {
-        FPicture = FinishedPicture(t.Render->buffers, t.Render->hitVectors, t.Render->hitIds, t.Smoothing, t.Quality,
+    if (!t.Stop.load()) {
+        FPicture = FinishedPicture(t.Render->ColourBuffers, t.Render->HitVectors, t.Render->HitIds, t.Smoothing, t.Quality,
                                    s.GreyPicture, s.BorderPicture, QSize(t.Width, t.Height));
-        FWindow.ShowRayPicture(FPicture);
+        ScreenCanvas->ShowRayPicture(FPicture);
     }
+    // The scene lives from the conversion to here; the buffers stay for the post effects.
     t.Scene.reset();
     s.StopRequested = 1;
-    FWindow.setWindowTitle(TranslateText(QStringLiteral("Время отрисовки: %1 сек")).arg(seconds));
+    ScreenCanvas->setWindowTitle(TranslateText(QStringLiteral("Время отрисовки: %1 сек")).arg(RenderSeconds));
     SaveButton->setEnabled(true);
     StartButton->setEnabled(true);
-    if (CheckBox1->isChecked() && !FileString->text().isEmpty() && !FPicture.isNull()) {
-        const bool jpeg = FileString->text().endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
-                          FileString->text().endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
-        SaveRenderPicture(FPicture, RenderSizes::SaveName(FileString->text(), jpeg ? 2 : 1), jpeg ? "JPG" : "BMP");
-    }
-    Statistics->hide();
-    // A close during the render has let go of the buffers.
-    if (stopped && !isVisible())
-        FTrace.reset();
-    return true;
 }
 
 void TRayDlg::ApplyPostEffects()
@@ -389,14 +419,14 @@ void TRayDlg::ApplyPostEffects()
     const TRayTrace &t = *FTrace;
     if (FRunning) {
         // While tracing goes on the picture is drawn again in the blocks of the last finished pass.
-        const int sx = t.LastPassX.load(), sy = t.LastPassY.load();
+        const int sx = t.StepX.load(), sy = t.StepY.load();
         if (sx > 0 && sy > 0) {
-            ShowPictureBlocks(t.Render->buffers, sx, sy, FPicture);
+            ShowPictureBlocks(t.Render->ColourBuffers, sx, sy, FPicture);
             FWindow.ShowRayPicture(FPicture, QSize(t.Width, t.Height));
         }
         return;
     }
-    FPicture = FinishedPicture(t.Render->buffers, t.Render->hitVectors, t.Render->hitIds, t.Smoothing, t.Quality,
+    FPicture = FinishedPicture(t.Render->ColourBuffers, t.Render->HitVectors, t.Render->HitIds, t.Smoothing, t.Quality,
                                s.GreyPicture, s.BorderPicture, QSize(t.Width, t.Height));
     FWindow.ShowRayPicture(FPicture);
 }
@@ -415,5 +445,5 @@ bool TRayDlg::SaveButtonClick()
 QSize TRayDlg::LastPassSteps() const
 {
     if (!FTrace || !FRunning) return {};
-    return {FTrace->LastPassX.load(), FTrace->LastPassY.load()};
+    return {FTrace->StepX.load(), FTrace->StepY.load()};
 }

@@ -4,6 +4,7 @@
 #include "DisplayTestMain.h"
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
+#include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
 #include "engine/SceneDrawing.h"
@@ -491,6 +492,93 @@ TEST_F(Views, SnapshotKeepsDepthSoLinesBehindTheSavedObjectsStayHidden)
         for (int dx = -3; dx <= 3; ++dx)
             EXPECT_EQ(after.pixel(centre + QPoint(dx, dy)), kept.pixel(centre + QPoint(dx, dy))) << dx << ", " << dy;
     app->ReleaseViewSnapshots();
+}
+
+// A drag drawn from the saved pictures redraws each view only where it changed: its steps
+// (small moves, a step without a move, a jump across the views, and a mark painted over the
+// views that moves on its own far from the object) give the pictures of the same steps drawn
+// wholly from the saved pictures, pixel for pixel.
+TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
+{
+    CFurnitureTree tree(app.get());
+    BindFurnitureTree(*app, &tree);
+    std::vector<CDataNode *> leaves;
+    for (float x : {-1.0f, 1.0f}) {
+        CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, "Дуб")));
+        CFurnitureBrush *brush = leaf->GetData();
+        brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
+        ASSERT_TRUE(brush->m_pMesh);
+        app->RebindComplexMesh(brush->m_pMesh, leaf);
+        tree.UpdateNodeBounds(leaf);
+        leaf->GetAbout()->m_bKind = CFurnitureAbout::KindOrdinary;
+        leaf->GetAbout()->m_vPosition = {x, 0, 0};
+        leaves.push_back(leaf);
+    }
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
+    app->SelectView(1);
+    cameras[1]->SetViewAndProjection(1, {0, 5, -0.001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    app->SelectView(0);
+    int markX = 0;
+    app->AddCanvasPaintHandler(this, &markX, [&markX](QPainter &p) {
+        p.fillRect(markX, 120, 12, 8, QColor(0, 120, 0));
+        p.setPen(Qt::black);
+        p.drawText(150, 20, QStringLiteral("A"));
+    }, 1);
+    tree.Select(leaves[0]);
+    SetMouseMode(MOUSE_MODE_MOVE, 0);
+    struct Step {
+        D3DVECTOR at;
+        int mark;
+    };
+    const std::vector<Step> steps = {{{-0.95f, 0, 0}, 4},     {{-0.9f, 0, 0.05f}, 8}, {{-0.9f, 0, 0.05f}, 8},
+                                     {{-0.85f, 0, 0.05f}, 8},  {{0.8f, 0, 0.4f}, 12},  {{0.75f, 0, 0.4f}, 170},
+                                     {{-1, 0, 0}, 170}};
+    struct Drag {
+        std::vector<std::array<QImage, 4>> pictures;
+        std::vector<std::array<QRect, 4>> areas;
+    };
+    const auto drag = [&](bool partial) {
+        host->Device().PartialScenes = partial;
+        leaves[0]->GetAbout()->m_vPosition = {-1, 0, 0};
+        markX = 0;
+        tree.ApplyAllMatrices();
+        app->Render();
+        app->SnapshotViews();
+        Drag d;
+        for (const Step &step : steps) {
+            leaves[0]->GetAbout()->m_vPosition = step.at;
+            markX = step.mark;
+            tree.ApplyAllMatrices();
+            app->Render();
+            d.pictures.emplace_back();
+            d.areas.emplace_back();
+            for (int v = 0; v < 4; ++v) {
+                d.pictures.back()[size_t(v)] = host->Device().ViewImage(v);
+                d.areas.back()[size_t(v)] = host->Device().LastDrawnArea(v);
+            }
+        }
+        app->ReleaseViewSnapshots();
+        return d;
+    };
+    const Drag wholly = drag(false), partly = drag(true);
+    const QRect view(0, 0, 200, 150);
+    for (size_t s = 0; s < steps.size(); ++s)
+        for (size_t v = 0; v < 4; ++v) {
+            EXPECT_EQ(wholly.areas[s][v], view) << s << ", " << v;
+            EXPECT_TRUE(partly.pictures[s][v] == wholly.pictures[s][v]) << "step " << s << ", view " << v;
+        }
+    // Past the first step only the moving frame's and mark's surroundings are drawn.
+    for (size_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(partly.areas[0][v], view) << v;
+        EXPECT_LT(partly.areas[3][v].width() * partly.areas[3][v].height(), view.width() * view.height() / 2) << v;
+    }
+    if (qEnvironmentVariableIsSet("NK3D_DUMP"))
+        for (size_t s = 0; s < steps.size(); ++s)
+            partly.pictures[s][0].save(QStringLiteral("/tmp/partial-%1.png").arg(s));
+    SetMouseMode(0, 0);
+    app->RemoveCanvasPaintHandlers(&markX);
+    BindFurnitureTree(*app, nullptr);
 }
 
 TEST_F(Views, DeviceOpensAndReleasesAgainWithoutKeepingAnything)

@@ -46,8 +46,13 @@ void GLRenderDevice::ReleaseOverlays()
 
 void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
 {
-    if (selected_ < 0)
+    if (selected_ < 0 || partial_ == TPartial::BeforeRestore)
+        return; // (the saved picture is put back over it)
+    if (partial_ == TPartial::Drawing) {
+        PaintPartially(paint);
         return;
+    }
+    ForgetHistory();
     // The painting goes to an image first (the raster engine draws text and dashes the
     // same on every driver), which is then laid over the view. The image is kept: a paint
     // covers little of it (a frame, a caption and a few marks), so clearing those tiles
@@ -109,15 +114,20 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
         }
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    LayOverlay(texture.Name, size);
+}
+
+void GLRenderDevice::LayOverlay(unsigned texture, QSize size)
+{
     if (overlayTiles_.empty())
         return;
     gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glDisable(GL_CULL_FACE);
-    gl_->glDisable(GL_SCISSOR_TEST);
+    ApplyScissor();
     gl_->glEnable(GL_BLEND);
     gl_->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl_->glBindTexture(GL_TEXTURE_2D, texture.Name);
+    gl_->glBindTexture(GL_TEXTURE_2D, texture);
     overlayProgram_->bind();
     overlayProgram_->setUniformValue("uOverlay", 0);
     overlayProgram_->setUniformValue("uSize", QVector2D(float(size.width()), float(size.height())));
@@ -147,6 +157,7 @@ bool GLRenderDevice::SnapshotView(int view)
     // Depth goes with the colours, so what is drawn after the scene (grid, guides) meets
     // the saved objects as it did when the picture was made.
     QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source, SnapshotBuffers, GL_NEAREST);
+    histories_[size_t(view)] = {};
     if (selected_ >= 0)
         SelectView(selected_);
     return copy->isValid();
@@ -157,6 +168,16 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
         return false;
     context_->makeCurrent(surface_);
+    if (view == selected_ && partial_ == TPartial::BeforeRestore) {
+        RestorePartially(view);
+        SelectView(view);
+        ApplyScissor();
+        return true;
+    }
+    if (partial_ != TPartial::Off)
+        partialUntracked_ = true;
+    histories_[size_t(view)] = {};
+    gl_->glDisable(GL_SCISSOR_TEST);
     QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get(),
                                               SnapshotBuffers, GL_NEAREST);
     if (selected_ >= 0)
@@ -171,4 +192,5 @@ void GLRenderDevice::ReleaseSnapshot(int view)
     if (context_)
         context_->makeCurrent(surface_);
     snapshots_[size_t(view)].reset();
+    histories_[size_t(view)] = {};
 }

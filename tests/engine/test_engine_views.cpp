@@ -519,6 +519,15 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
     app->SelectView(1);
     cameras[1]->SetViewAndProjection(1, {0, 5, -0.001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
     app->SelectView(0);
+    // Lines across the floor drawn over the saved pictures at every step: they stay, so they
+    // widen no step's area.
+    app->DrawGrids = [](CMyD3DApp &a) {
+        std::vector<D3DVECTOR> lines;
+        for (float z = -2; z <= 2; z += 0.5f)
+            lines.insert(lines.end(), {{-3, 0, z}, {3, 0, z}});
+        a.Device()->SetWorld(IdentityMatrix());
+        a.Device()->DrawLines(lines, 0xFF808080);
+    };
     int markX = 0;
     app->AddCanvasPaintHandler(this, &markX, [&markX](QPainter &p) {
         p.fillRect(markX, 120, 12, 8, QColor(0, 120, 0));
@@ -577,6 +586,7 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
         for (size_t s = 0; s < steps.size(); ++s)
             partly.pictures[s][0].save(QStringLiteral("/tmp/partial-%1.png").arg(s));
     SetMouseMode(0, 0);
+    app->DrawGrids = nullptr;
     app->RemoveCanvasPaintHandlers(&markX);
     BindFurnitureTree(*app, nullptr);
 }

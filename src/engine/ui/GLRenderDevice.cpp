@@ -12,6 +12,7 @@
 #include <QOpenGLVersionFunctionsFactory>
 
 #include <cmath>
+#include <cstring>
 
 using namespace GLDeviceParts;
 
@@ -255,6 +256,11 @@ void GLRenderDevice::SetViewProjection(const D3DMATRIX &view, const D3DMATRIX &p
 void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
 {
     if (slot < 0 || slot >= 8)
+        return;
+    // Views select their lights at every render: the same light again changes nothing (the
+    // programs keep their uniforms, a partial scene's draws keep their keys).
+    std::optional<D3DLIGHT7> &kept = lights_[size_t(slot)];
+    if (light ? kept && std::memcmp(&*kept, light, sizeof *light) == 0 : !kept)
         return;
     if (light)
         lights_[size_t(slot)] = *light;

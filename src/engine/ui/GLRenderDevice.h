@@ -205,7 +205,7 @@ private:
     std::array<int, 8> overlaySlot_{}; // the next paint's texture of each view
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
-    std::vector<uint32_t> overlayMarks_;
+    std::vector<uint32_t> overlayMarks_, overlayBand_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
     std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any

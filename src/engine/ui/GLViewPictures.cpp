@@ -59,7 +59,9 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     // afterwards costs less than a fresh picture.
     const QSize size = views_[size_t(selected_)]->size();
     if (overlay_.width() < size.width() || overlay_.height() < size.height()) {
-        overlay_ = QImage(size.expandedTo(overlay_.size()), QImage::Format_RGBA8888_Premultiplied);
+        // Of an even width: the scan below reads whole pairs of pixels.
+        const QSize made = size.expandedTo(overlay_.size());
+        overlay_ = QImage(made.width() + (made.width() & 1), made.height(), QImage::Format_RGBA8888_Premultiplied);
         overlay_.fill(Qt::transparent);
     }
     const qsizetype stride = overlay_.bytesPerLine();
@@ -81,16 +83,23 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
     for (int ty = 0; ty < size.height(); ty += Tile) {
         const int y1 = std::min(ty + Tile, size.height());
-        overlayMarks_.assign(size_t(columns), 0);
+        // The band's rows are folded into one (a plain loop the compiler widens), then into
+        // its tiles.
+        // Two pixels to a word.
+        const int words = (size.width() + 1) / 2;
+        overlayBand_.assign(size_t(words) * 2, 0);
+        auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data());
         for (int y = ty; y < y1; ++y) {
-            const auto *line = reinterpret_cast<const uint32_t *>(bits + y * stride);
-            for (int c = 0; c < columns; ++c) {
-                uint32_t any = 0;
-                for (int x = c * Tile, x1 = std::min(x + Tile, size.width()); x < x1; ++x)
-                    any |= line[x];
-                overlayMarks_[size_t(c)] |= any;
+            const uchar *line = bits + y * stride;
+            for (int i = 0; i < words; ++i) {
+                uint64_t w;
+                std::memcpy(&w, line + size_t(i) * 8, 8); // (the image's rows are padded to whole words)
+                band[i] |= w;
             }
         }
+        overlayMarks_.assign(size_t(columns), 0);
+        for (int x = 0; x < size.width(); ++x)
+            overlayMarks_[size_t(x / Tile)] |= overlayBand_[size_t(x)];
         // Each run of painted tiles goes up to the texture, is laid over the view and is
         // cleared in the image.
         for (int c = 0; c < columns;) {

@@ -91,6 +91,26 @@ protected:
         return host->Device().ViewImage(view).pixelColor(int(x) - r.left, int(y) - r.top);
     }
 
+    // Two oak boxes of 0.8 m as leaves of the tree, a metre either side of the origin; none
+    // when a mesh cannot be made.
+    std::vector<CDataNode *> TwoBoxes(CFurnitureTree &tree)
+    {
+        std::vector<CDataNode *> leaves;
+        for (float x : {-1.0f, 1.0f}) {
+            CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, "Дуб")));
+            CFurnitureBrush *brush = leaf->GetData();
+            brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
+            if (!brush->m_pMesh)
+                return {};
+            app->RebindComplexMesh(brush->m_pMesh, leaf);
+            tree.UpdateNodeBounds(leaf);
+            leaf->GetAbout()->m_bKind = CFurnitureAbout::KindOrdinary;
+            leaf->GetAbout()->m_vPosition = {x, 0, 0};
+            leaves.push_back(leaf);
+        }
+        return leaves;
+    }
+
     std::unique_ptr<C3DViewHost> host;
     std::unique_ptr<CMyD3DApp> app;
     std::vector<std::unique_ptr<CCamera>> cameras;
@@ -340,18 +360,8 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
 {
     CFurnitureTree tree(app.get());
     BindFurnitureTree(*app, &tree);
-    std::vector<CDataNode *> leaves;
-    for (float x : {-1.0f, 1.0f}) {
-        CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, "Дуб")));
-        CFurnitureBrush *brush = leaf->GetData();
-        brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
-        ASSERT_TRUE(brush->m_pMesh);
-        app->RebindComplexMesh(brush->m_pMesh, leaf);
-        tree.UpdateNodeBounds(leaf);
-        leaf->GetAbout()->m_bKind = CFurnitureAbout::KindOrdinary;
-        leaf->GetAbout()->m_vPosition = {x, 0, 0};
-        leaves.push_back(leaf);
-    }
+    const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+    ASSERT_EQ(leaves.size(), 2u);
     tree.ApplyAllMatrices();
     D3DLIGHT7 fromSide;
     InitLight(fromSide, D3DLIGHT_DIRECTIONAL, -1, -0.3f, 0.2f);
@@ -502,18 +512,8 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
 {
     CFurnitureTree tree(app.get());
     BindFurnitureTree(*app, &tree);
-    std::vector<CDataNode *> leaves;
-    for (float x : {-1.0f, 1.0f}) {
-        CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, "Дуб")));
-        CFurnitureBrush *brush = leaf->GetData();
-        brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
-        ASSERT_TRUE(brush->m_pMesh);
-        app->RebindComplexMesh(brush->m_pMesh, leaf);
-        tree.UpdateNodeBounds(leaf);
-        leaf->GetAbout()->m_bKind = CFurnitureAbout::KindOrdinary;
-        leaf->GetAbout()->m_vPosition = {x, 0, 0};
-        leaves.push_back(leaf);
-    }
+    const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+    ASSERT_EQ(leaves.size(), 2u);
     for (auto &c : cameras)
         c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
     app->SelectView(1);

@@ -260,6 +260,9 @@ public:
     // Draws the scene tree's nodes (pass 0 of every top-level node, then pass 1). Without a
     // tree bound, every scene mesh is drawn that way in list order.
     std::function<void(CMyD3DApp &)> DrawScene;
+    // Whether DrawScene puts the active view's saved picture back before it draws anything that
+    // stays (a drag drawn from the pictures saved at the press).
+    std::function<bool(const CMyD3DApp &)> DrawsFromSnapshot;
     // Further content of the scene pass: walls (before or after the objects) and grids.
     std::function<void(CMyD3DApp &)> DrawWalls, DrawGrids;
     bool WallsLast = false;

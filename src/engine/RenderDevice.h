@@ -99,6 +99,14 @@ public:
     virtual bool SnapshotView(int view) = 0;
     virtual bool RestoreSnapshot(int view) = 0;
     virtual void ReleaseSnapshot(int view) = 0;
+    // A scene of the selected view whose picture is put back wholly from its snapshot
+    // (RestoreSnapshot) before anything that stays is drawn: the device may skip what is drawn
+    // before that and keep what follows to the area where this scene and the view's last such
+    // scene differ. EndPartialScene comes after the scene's last paint: false when the changes
+    // reached outside the area kept to, and the view must be drawn again (the device widens
+    // the area, or draws the next scene wholly). A device without it draws the whole view.
+    virtual bool BeginPartialScene(uint32_t clearColour) { return BeginScene(clearColour); }
+    virtual bool EndPartialScene() { return true; }
 
     // Makes the device image of a texture from its level images (TextureContainer::Width
     // x Height is the size to make); none when it cannot be made.

@@ -215,14 +215,19 @@ void DrawObjectBox(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, c
 }
 }
 
+bool DrawsTreeFromSnapshot(const CMyD3DApp &app, const CFurnitureTree &tree)
+{
+    const int mode = GetMouseMode();
+    return (mode == MOUSE_MODE_PLACE || mode == MOUSE_MODE_MOVE) && !tree.Selection().empty() &&
+           app.HasViewSnapshot() && !app.Mirrors.Rendering;
+}
+
 void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
 {
     ISelectionController *controller = tree.Controller();
     CFurnitureAbout *common = controller ? controller->Common() : nullptr;
     const std::vector<CFurnitureNode *> &selection = tree.Selection();
-    const int mode = GetMouseMode();
-    if ((mode == MOUSE_MODE_PLACE || mode == MOUSE_MODE_MOVE) && !selection.empty() && app.HasViewSnapshot() &&
-        !app.Mirrors.Rendering) {
+    if (DrawsTreeFromSnapshot(app, tree)) {
         // While a selection is dragged the static scene comes from the picture saved at the
         // press; only the frame of the moving selection is drawn over it, in front.
         app.RestoreViewSnapshot();
@@ -261,10 +266,12 @@ void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree)
     app.Tree = tree;
     if (!tree) {
         app.DrawScene = nullptr;
+        app.DrawsFromSnapshot = nullptr;
         app.IsMeshSelected = nullptr;
         return;
     }
     app.DrawScene = [tree](CMyD3DApp &a) { DrawTreeScene(a, *tree); };
+    app.DrawsFromSnapshot = [tree](const CMyD3DApp &a) { return DrawsTreeFromSnapshot(a, *tree); };
     app.IsMeshSelected = [tree](const _COMPLEXMESH &mesh) {
         CFurnitureNode *node = mesh.Node ? mesh.Node : FindNodeByMesh(*tree, &mesh);
         CFurnitureNode *top = node ? tree->GetTopLevelNode(node) : nullptr;

@@ -19,6 +19,8 @@ void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree);
 // (mouse modes 2 and 5) with a saved picture of the view, that picture and the selection's
 // frame only.
 void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree);
+// Whether DrawTreeScene draws the active view from its saved picture (a drag).
+bool DrawsTreeFromSnapshot(const CMyD3DApp &app, const CFurnitureTree &tree);
 // Draws the node and its subtree (pass 0 opaque, 1 translucent, -1 both).
 void DrawNode(CMyD3DApp &app, CFurnitureTree &tree, CFurnitureNode *node, const D3DMATRIX *parent, int pass);
 // The red box of a selected ordinary object, made once and kept by its description.

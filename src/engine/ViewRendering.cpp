@@ -142,7 +142,13 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
             e->Fire();
     SelectView(view);
     IRenderDevice &device = *Device();
-    if (device.BeginScene(BackColor)) {
+    // A view drawn from its saved picture is drawn again only where it changed; when the
+    // changes reach beyond what the device kept to, the view is drawn again (at last wholly).
+    const bool fromSnapshot = snapshots_[view] && DrawsFromSnapshot && DrawsFromSnapshot(*this);
+    for (int pass = 0;; ++pass) {
+        const bool partial = fromSnapshot && pass < 2;
+        if (!(partial ? device.BeginPartialScene(BackColor) : device.BeginScene(BackColor)))
+            break;
         const bool picture = BackgroundPicture && !BackgroundPicture->isNull() && GetViewRenderMode(view) == 0;
         if (picture || !BeforeDCHandlers.empty() || !BeforeCanvasHandlers.empty())
             device.Paint([this, picture, view](QPainter &p) {
@@ -179,6 +185,8 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
             if (FramesAndCaptions && this == Current())
                 PaintFrameAndCaption(p, view, active);
         });
+        if (!partial || device.EndPartialScene())
+            break;
     }
     for (EE_Unknown *e : EngineEvents)
         if (dynamic_cast<EE_AfterRendering *>(e))

@@ -4,6 +4,7 @@
 #include "DisplayTestMain.h"
 #include "engine/Camera.h"
 #include "engine/HitTests.h"
+#include "engine/MouseModes.h"
 #include "engine/MyD3DApp.h"
 #include "engine/OverlayPainting.h"
 #include "engine/SceneDrawing.h"
@@ -88,6 +89,26 @@ protected:
         app->ProjectToScreen(p, x, y);
         const RECT r = app->Views[size_t(view)].Rect;
         return host->Device().ViewImage(view).pixelColor(int(x) - r.left, int(y) - r.top);
+    }
+
+    // Two oak boxes of 0.8 m as leaves of the tree, a metre either side of the origin; none
+    // when a mesh cannot be made.
+    std::vector<CDataNode *> TwoBoxes(CFurnitureTree &tree)
+    {
+        std::vector<CDataNode *> leaves;
+        for (float x : {-1.0f, 1.0f}) {
+            CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, "Дуб")));
+            CFurnitureBrush *brush = leaf->GetData();
+            brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
+            if (!brush->m_pMesh)
+                return {};
+            app->RebindComplexMesh(brush->m_pMesh, leaf);
+            tree.UpdateNodeBounds(leaf);
+            leaf->GetAbout()->m_bKind = CFurnitureAbout::KindOrdinary;
+            leaf->GetAbout()->m_vPosition = {x, 0, 0};
+            leaves.push_back(leaf);
+        }
+        return leaves;
     }
 
     std::unique_ptr<C3DViewHost> host;
@@ -339,18 +360,8 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
 {
     CFurnitureTree tree(app.get());
     BindFurnitureTree(*app, &tree);
-    std::vector<CDataNode *> leaves;
-    for (float x : {-1.0f, 1.0f}) {
-        CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, "Дуб")));
-        CFurnitureBrush *brush = leaf->GetData();
-        brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
-        ASSERT_TRUE(brush->m_pMesh);
-        app->RebindComplexMesh(brush->m_pMesh, leaf);
-        tree.UpdateNodeBounds(leaf);
-        leaf->GetAbout()->m_bKind = CFurnitureAbout::KindOrdinary;
-        leaf->GetAbout()->m_vPosition = {x, 0, 0};
-        leaves.push_back(leaf);
-    }
+    const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+    ASSERT_EQ(leaves.size(), 2u);
     tree.ApplyAllMatrices();
     D3DLIGHT7 fromSide;
     InitLight(fromSide, D3DLIGHT_DIRECTIONAL, -1, -0.3f, 0.2f);
@@ -491,6 +502,93 @@ TEST_F(Views, SnapshotKeepsDepthSoLinesBehindTheSavedObjectsStayHidden)
         for (int dx = -3; dx <= 3; ++dx)
             EXPECT_EQ(after.pixel(centre + QPoint(dx, dy)), kept.pixel(centre + QPoint(dx, dy))) << dx << ", " << dy;
     app->ReleaseViewSnapshots();
+}
+
+// A drag drawn from the saved pictures redraws each view only where it changed: its steps
+// (small moves, a step without a move, a jump across the views, and a mark painted over the
+// views that moves on its own far from the object) give the pictures of the same steps drawn
+// wholly from the saved pictures, pixel for pixel.
+TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
+{
+    CFurnitureTree tree(app.get());
+    BindFurnitureTree(*app, &tree);
+    const std::vector<CDataNode *> leaves = TwoBoxes(tree);
+    ASSERT_EQ(leaves.size(), 2u);
+    for (auto &c : cameras)
+        c->SetViewAndProjection(0, {0, 2, -5}, {0, 0.4f, 0}, {0, 1, 0}, 0.1f, 100);
+    app->SelectView(1);
+    cameras[1]->SetViewAndProjection(1, {0, 5, -0.001f}, {0, 0, 0}, {0, 1, 0}, 0.1f, 100);
+    app->SelectView(0);
+    // Lines across the floor drawn over the saved pictures at every step: they stay, so they
+    // widen no step's area.
+    app->DrawGrids = [](CMyD3DApp &a) {
+        std::vector<D3DVECTOR> lines;
+        for (float z = -2; z <= 2; z += 0.5f)
+            lines.insert(lines.end(), {{-3, 0, z}, {3, 0, z}});
+        a.Device()->SetWorld(IdentityMatrix());
+        a.Device()->DrawLines(lines, 0xFF808080);
+    };
+    int markX = 0;
+    app->AddCanvasPaintHandler(this, &markX, [&markX](QPainter &p) {
+        p.fillRect(markX, 120, 12, 8, QColor(0, 120, 0));
+        p.setPen(Qt::black);
+        p.drawText(150, 20, QStringLiteral("A"));
+    }, 1);
+    tree.Select(leaves[0]);
+    SetMouseMode(MOUSE_MODE_MOVE, 0);
+    struct Step {
+        D3DVECTOR at;
+        int mark;
+    };
+    const std::vector<Step> steps = {{{-0.95f, 0, 0}, 4},     {{-0.9f, 0, 0.05f}, 8}, {{-0.9f, 0, 0.05f}, 8},
+                                     {{-0.85f, 0, 0.05f}, 8},  {{0.8f, 0, 0.4f}, 12},  {{0.75f, 0, 0.4f}, 170},
+                                     {{-1, 0, 0}, 170}};
+    struct Drag {
+        std::vector<std::array<QImage, 4>> pictures;
+        std::vector<std::array<QRect, 4>> areas;
+    };
+    const auto drag = [&](bool partial) {
+        host->Device().PartialScenes = partial;
+        leaves[0]->GetAbout()->m_vPosition = {-1, 0, 0};
+        markX = 0;
+        tree.ApplyAllMatrices();
+        app->Render();
+        app->SnapshotViews();
+        Drag d;
+        for (const Step &step : steps) {
+            leaves[0]->GetAbout()->m_vPosition = step.at;
+            markX = step.mark;
+            tree.ApplyAllMatrices();
+            app->Render();
+            d.pictures.emplace_back();
+            d.areas.emplace_back();
+            for (int v = 0; v < 4; ++v) {
+                d.pictures.back()[size_t(v)] = host->Device().ViewImage(v);
+                d.areas.back()[size_t(v)] = host->Device().LastDrawnArea(v);
+            }
+        }
+        app->ReleaseViewSnapshots();
+        return d;
+    };
+    const Drag wholly = drag(false), partly = drag(true);
+    const QRect view(0, 0, 200, 150);
+    for (size_t s = 0; s < steps.size(); ++s)
+        for (size_t v = 0; v < 4; ++v) {
+            EXPECT_EQ(wholly.areas[s][v], view) << s << ", " << v;
+            EXPECT_TRUE(partly.pictures[s][v] == wholly.pictures[s][v]) << "step " << s << ", view " << v;
+        }
+    // Past the first step only the moving frame's and mark's surroundings are drawn.
+    for (size_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(partly.areas[0][v], view) << v;
+        EXPECT_LT(partly.areas[3][v].width() * partly.areas[3][v].height(), view.width() * view.height() / 2) << v;
+    }
+    if (qEnvironmentVariableIsSet("NK3D_DUMP"))
+        for (size_t s = 0; s < steps.size(); ++s)
+            partly.pictures[s][0].save(QStringLiteral("/tmp/partial-%1.png").arg(s));
+    SetMouseMode(0, 0);
+    app->DrawGrids = nullptr;
+    app->RemoveCanvasPaintHandlers(&markX);
+    BindFurnitureTree(*app, nullptr);
 }
 
 TEST_F(Views, DeviceOpensAndReleasesAgainWithoutKeepingAnything)

@@ -55,6 +55,18 @@ struct GLTexture : TDeviceResource {
     }
 };
 
+// A key of a draw's inputs (FNV-1a over their bytes).
+struct DrawHash {
+    uint64_t value = 1469598103934665603ull;
+    void Add(const void *data, size_t size)
+    {
+        const auto *bytes = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    template <class T> void Add(const T &v) { Add(&v, sizeof v); }
+};
+
 inline std::unique_ptr<QOpenGLShaderProgram> Program(const char *vertex, const char *fragment)
 {
     auto p = std::make_unique<QOpenGLShaderProgram>();

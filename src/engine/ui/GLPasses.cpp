@@ -105,6 +105,7 @@ void GLRenderDevice::DrawScreenQuad(bool textured, const QVector4D &colour, floa
 
 bool GLRenderDevice::BeginIdPass()
 {
+    PartialUntracked();
     if (!BindShadowTarget(false))
         return false;
     gl_->glClearColor(0, 0, 0, 0);
@@ -144,6 +145,7 @@ bool GLRenderDevice::EndIdPass(std::vector<uint32_t> &pixels, int &width, int &h
 
 void GLRenderDevice::ClearStencil()
 {
+    PartialUntracked();
     if (selected_ < 0)
         return;
     SelectView(selected_);
@@ -155,6 +157,7 @@ void GLRenderDevice::ClearStencil()
 
 void GLRenderDevice::DrawStencilVolume(const std::vector<D3DVECTOR> &triangles)
 {
+    PartialUntracked();
     // A volume drawn once streams through the line buffers.
     DrawVolume(triangles, lineVao_, lineVbo_, GL_STREAM_DRAW);
 }
@@ -199,6 +202,7 @@ bool GLRenderDevice::ReadShadowMark(uint32_t colour, std::vector<uint32_t> &pixe
 
 void GLRenderDevice::DrawShadowMask(const std::vector<uint32_t> &pixels, uint8_t alpha)
 {
+    PartialUntracked();
     if (selected_ < 0 || !maskTexture_ || pixels.size() != size_t(shadowSize_.width()) * size_t(shadowSize_.height()))
         return;
     SelectView(selected_);
@@ -241,6 +245,7 @@ std::unique_ptr<TDeviceResource> GLRenderDevice::MakeCubeMap(int size)
 
 bool GLRenderDevice::BeginCubeFace(TDeviceResource &cube, int face)
 {
+    PartialUntracked();
     auto *texture = dynamic_cast<GLTexture *>(&cube);
     if (!context_ || !texture || texture->size <= 0 || face < 0 || face >= 6)
         return false;
@@ -286,6 +291,7 @@ void GLRenderDevice::EndCubeFaces()
 void GLRenderDevice::DrawCubeReflection(CD3DMesh &mesh, uint32_t first, uint32_t count, const TDeviceResource &cube,
                                         const std::vector<TCubeVertex> &vertices, float strength)
 {
+    PartialUntracked();
     const auto *texture = dynamic_cast<const GLTexture *>(&cube);
     if (selected_ < 0 || count == 0 || !texture || vertices.size() != mesh.Vertices.size())
         return;
@@ -330,6 +336,8 @@ void GLRenderDevice::DrawCubeReflection(CD3DMesh &mesh, uint32_t first, uint32_t
 
 void GLRenderDevice::SetMirrorStage(TMirrorStage stage, const float *plane)
 {
+    if (stage != TMirrorStage::Off)
+        PartialUntracked();
     mirrorStage_ = stage;
     if (plane)
         clipPlane_ = {plane[0], plane[1], plane[2], plane[3]};
@@ -343,6 +351,7 @@ void GLRenderDevice::SetMirrorStage(TMirrorStage stage, const float *plane)
 
 void GLRenderDevice::ClearStencilMark()
 {
+    PartialUntracked();
     if (selected_ < 0)
         return;
     gl_->glDisable(GL_SCISSOR_TEST);
@@ -354,6 +363,7 @@ void GLRenderDevice::ClearStencilMark()
 
 void GLRenderDevice::ResetMirrorArea()
 {
+    PartialUntracked();
     if (selected_ < 0)
         return;
     ApplyState(); // the stencil test of the stage

@@ -12,6 +12,7 @@
 #include <QOpenGLVersionFunctionsFactory>
 
 #include <cmath>
+#include <cstring>
 
 using namespace GLDeviceParts;
 
@@ -133,6 +134,7 @@ HRESULT GLRenderDevice::OpenView(int view, const RECT &rect)
     gl_->glClearColor(1, 1, 1, 1);
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     views_[size_t(view)] = std::move(fbo);
+    histories_[size_t(view)] = {};
     if (selected_ == view)
         views_[size_t(view)]->bind();
     return S_OK;
@@ -147,6 +149,10 @@ void GLRenderDevice::Release()
         v.reset();
     for (auto &v : snapshots_)
         v.reset();
+    histories_ = {};
+    partial_ = TPartial::Off;
+    partialRetry_.reset();
+    partialWhole_ = false;
     meshPrograms_.clear();
     lineProgram_.reset();
     referenceProgram_.reset();
@@ -217,6 +223,9 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     if (OnBeginScene)
         OnBeginScene(selected_);
     SelectView(selected_);
+    partial_ = TPartial::Off;
+    ForgetHistory();
+    drawnAreas_[size_t(selected_)] = QRect(QPoint(0, 0), views_[size_t(selected_)]->size());
     overlaySlot_[size_t(selected_)] = 0;
     ClearTarget(*gl_, float((clearColour >> 16) & 0xFF) / 255, float((clearColour >> 8) & 0xFF) / 255,
                 float(clearColour & 0xFF) / 255);
@@ -225,7 +234,13 @@ bool GLRenderDevice::BeginScene(uint32_t clearColour)
     return true;
 }
 
-void GLRenderDevice::EndScene() { gl_->glFlush(); }
+void GLRenderDevice::EndScene()
+{
+    // A partial scene is small: it goes with its paint at Present's flush (each flush costs a
+    // software renderer a hand-off to its threads).
+    if (partial_ == TPartial::Off)
+        gl_->glFlush();
+}
 
 void GLRenderDevice::SetViewProjection(const D3DMATRIX &view, const D3DMATRIX &projection)
 {
@@ -242,6 +257,11 @@ void GLRenderDevice::SetLight(int slot, const D3DLIGHT7 *light)
 {
     if (slot < 0 || slot >= 8)
         return;
+    // Views select their lights at every render: the same light again changes nothing (the
+    // programs keep their uniforms, a partial scene's draws keep their keys).
+    std::optional<D3DLIGHT7> &kept = lights_[size_t(slot)];
+    if (light ? kept && std::memcmp(&*kept, light, sizeof *light) == 0 : !kept)
+        return;
     if (light)
         lights_[size_t(slot)] = *light;
     else
@@ -253,7 +273,7 @@ void GLRenderDevice::ApplyState()
 {
     // The back buffer stays opaque: alpha only blends, it is never stored.
     gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    gl_->glDisable(GL_SCISSOR_TEST);
+    ApplyScissor();
     gl_->glDisable(GL_STENCIL_TEST);
     if (depthTest_) {
         gl_->glEnable(GL_DEPTH_TEST);
@@ -487,6 +507,38 @@ void GLRenderDevice::DrawTriangles(CD3DMesh &mesh, uint32_t first, uint32_t coun
 {
     if (selected_ < 0 || count == 0)
         return;
+    const auto key = [&] {
+        DrawHash h{StateKey()};
+        h.Add(&mesh);
+        h.Add(mesh.Version());
+        h.Add(first);
+        h.Add(count);
+        h.Add(material.Material);
+        h.Add(material.Texture);
+        h.Add(material.WrapFlags);
+        return h.value;
+    };
+    const auto area = [&] {
+        // The corners of the mesh's box.
+        D3DVECTOR lo{0, 0, 0}, hi{0, 0, 0};
+        for (size_t i = 0; i < mesh.Vertices.size(); ++i) {
+            const D3DVERTEX &v = mesh.Vertices[i];
+            if (i == 0) {
+                lo = hi = {v.x, v.y, v.z};
+                continue;
+            }
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+        std::vector<D3DVECTOR> corners;
+        for (int c = 0; c < 8; ++c)
+            corners.push_back({c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z});
+        return ProjectedArea(corners);
+    };
+    if (partial_ == TPartial::Off)
+        ForgetHistory();
+    else if (!PartialDraw(key(), area))
+        return;
     ApplyState();
     UseMeshProgram(material);
     Upload(mesh);
@@ -499,6 +551,15 @@ void GLRenderDevice::DrawLines(const std::vector<D3DVECTOR> &points, uint32_t co
 {
     if (selected_ < 0 || points.empty())
         return;
+    if (partial_ != TPartial::Off) {
+        DrawHash h{StateKey()};
+        h.Add(points.data(), points.size() * sizeof(D3DVECTOR));
+        h.Add(colour);
+        if (!PartialDraw(h.value, [&] { return ProjectedArea(points); }))
+            return;
+    } else {
+        ForgetHistory();
+    }
     ApplyState();
     gl_->glDisable(GL_CULL_FACE);
     QOpenGLShaderProgram &p = *lineProgram_;

@@ -55,6 +55,13 @@ public:
     bool SnapshotView(int view) override;
     bool RestoreSnapshot(int view) override;
     void ReleaseSnapshot(int view) override;
+    bool BeginPartialScene(uint32_t clearColour) override;
+    bool EndPartialScene() override;
+    // Views drawn from their saved pictures are redrawn only where they changed (off: wholly).
+    bool PartialScenes = true;
+    // Where the view's last scene drew (view pixels, top row 0): the whole view for a scene
+    // drawn wholly.
+    QRect LastDrawnArea(int view) const;
     void Paint(const std::function<void(QPainter &)> &paint) override;
     bool BeginIdPass() override;
     void DrawIdMesh(CD3DMesh &mesh, uint32_t colour) override;
@@ -125,6 +132,45 @@ private:
     D3DMATRIX WorldViewProjection() const;
     void SetClipPlane(QOpenGLShaderProgram &program) const;
 
+    // Partial scenes (GLPartialScenes.cpp): what each view's last one drew over the saved
+    // picture, so the next one redraws only where its draws or paintings differ.
+    struct TDrawnCall {
+        uint64_t Key = 0; // the draw's inputs
+        QRect Area;       // the view pixels it can touch (top row 0)
+    };
+    struct TViewHistory {
+        bool Known = false; // the back buffer holds the picture of the last partial scene
+        std::vector<TDrawnCall> Calls;
+        std::vector<QImage> Paintings;
+        std::vector<QImage> Spare; // pictures to paint the next ones into
+        QRect Changed; // where it differed from the one before
+    };
+    enum class TPartial { Off, BeforeRestore, Drawing };
+    // Whether a draw of a partial scene goes ahead (it is recorded); `area` gives its pixels.
+    bool PartialDraw(uint64_t key, const std::function<QRect()> &area);
+    // Drawing a partial scene cannot follow: the view is drawn wholly.
+    void PartialUntracked();
+    // The selected view is drawn outside a partial scene: its history no longer holds.
+    void ForgetHistory();
+    void ApplyScissor();
+    uint64_t StateKey() const;
+    // The view pixels covered by points in the world matrix's space; the whole view when one
+    // lies at or behind the eye.
+    QRect ProjectedArea(const std::vector<D3DVECTOR> &points) const;
+    // A partial scene's paint: painted into a picture of its own, compared with the last
+    // scene's, kept, and laid over the area.
+    void PaintPartially(const std::function<void(QPainter &)> &paint);
+    void RecordPainting(QImage &&painted);
+    void RestorePartially(int view);
+    TPartial partial_ = TPartial::Off;
+    bool partialUntracked_ = false, partialWhole_ = false;
+    QRect partialArea_, partialPaintChanged_;
+    std::optional<QRect> partialRetry_;
+    std::vector<TDrawnCall> partialCalls_;
+    std::vector<QImage> partialPaintings_;
+    std::array<TViewHistory, 8> histories_;
+    std::array<QRect, 8> drawnAreas_;
+
     std::shared_ptr<Shared> shared_; // lives while resources made by this device may need it
     QOpenGLContext *context_ = nullptr;
     QOpenGLFunctions_3_3_Core *gl_ = nullptr; // owned by the context
@@ -152,12 +198,14 @@ private:
     static constexpr int OverlaySlots = 3;
     TOverlayTexture &OverlayTexture(int view);
     void ReleaseOverlays();
+    // Lays the overlay texture's rectangles of overlayTiles_ over the selected view.
+    void LayOverlay(unsigned texture, QSize size);
     QImage overlay_;
     std::array<std::array<TOverlayTexture, OverlaySlots>, 8> overlayTextures_{};
     std::array<int, 8> overlaySlot_{}; // the next paint's texture of each view
     unsigned overlayVao_ = 0, overlayVbo_ = 0;
     std::vector<float> overlayTiles_;
-    std::vector<uint32_t> overlayMarks_;
+    std::vector<uint32_t> overlayMarks_, overlayBand_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::unique_ptr<QOpenGLShaderProgram> quadProgram_, softShadowProgram_, volumeProgram_;
     std::optional<std::pair<D3DVECTOR, D3DVECTOR>> shadowBox_; // the volumes' clip box, if any

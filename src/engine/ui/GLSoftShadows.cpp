@@ -110,6 +110,7 @@ void GLRenderDevice::StencilVolumeState(bool on)
 void GLRenderDevice::DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangles,
                                            std::unique_ptr<TDeviceResource> &kept)
 {
+    PartialUntracked();
     if (selected_ < 0 || triangles.empty())
         return;
     std::array<unsigned, 3> buffers;
@@ -120,6 +121,7 @@ void GLRenderDevice::DrawKeptStencilVolume(const std::vector<D3DVECTOR> &triangl
 
 bool GLRenderDevice::EndIdPassOnDevice()
 {
+    PartialUntracked();
     gl_->glDisable(GL_POLYGON_OFFSET_FILL);
     gl_->glDepthMask(GL_TRUE);
     LeaveShadowTarget();
@@ -128,6 +130,7 @@ bool GLRenderDevice::EndIdPassOnDevice()
 
 bool GLRenderDevice::KeepShadowMark(int channel)
 {
+    PartialUntracked();
     if (channel < 0 || channel > 3 || !BindShadowTarget(true))
         return false;
     if (channel == 0) {
@@ -151,6 +154,7 @@ bool GLRenderDevice::KeepShadowMark(int channel)
 
 bool GLRenderDevice::DrawSoftShadows(int channels, int r, uint8_t alpha)
 {
+    PartialUntracked();
     if (selected_ < 0 || !idTexture_ || !maskTexture_ || channels < 1 || channels > 4)
         return false;
     if (!softShadowProgram_) {

@@ -46,15 +46,22 @@ void GLRenderDevice::ReleaseOverlays()
 
 void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
 {
-    if (selected_ < 0)
+    if (selected_ < 0 || partial_ == TPartial::BeforeRestore)
+        return; // (the saved picture is put back over it)
+    if (partial_ == TPartial::Drawing) {
+        PaintPartially(paint);
         return;
+    }
+    ForgetHistory();
     // The painting goes to an image first (the raster engine draws text and dashes the
     // same on every driver), which is then laid over the view. The image is kept: a paint
     // covers little of it (a frame, a caption and a few marks), so clearing those tiles
     // afterwards costs less than a fresh picture.
     const QSize size = views_[size_t(selected_)]->size();
     if (overlay_.width() < size.width() || overlay_.height() < size.height()) {
-        overlay_ = QImage(size.expandedTo(overlay_.size()), QImage::Format_RGBA8888_Premultiplied);
+        // Of an even width: the scan below reads whole pairs of pixels.
+        const QSize made = size.expandedTo(overlay_.size());
+        overlay_ = QImage(made.width() + (made.width() & 1), made.height(), QImage::Format_RGBA8888_Premultiplied);
         overlay_.fill(Qt::transparent);
     }
     const qsizetype stride = overlay_.bytesPerLine();
@@ -76,16 +83,23 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
     for (int ty = 0; ty < size.height(); ty += Tile) {
         const int y1 = std::min(ty + Tile, size.height());
-        overlayMarks_.assign(size_t(columns), 0);
+        // The band's rows are folded into one (a plain loop the compiler widens), then into
+        // its tiles.
+        // Two pixels to a word.
+        const int words = (size.width() + 1) / 2;
+        overlayBand_.assign(size_t(words) * 2, 0);
+        auto *const band = reinterpret_cast<uint64_t *>(overlayBand_.data());
         for (int y = ty; y < y1; ++y) {
-            const auto *line = reinterpret_cast<const uint32_t *>(bits + y * stride);
-            for (int c = 0; c < columns; ++c) {
-                uint32_t any = 0;
-                for (int x = c * Tile, x1 = std::min(x + Tile, size.width()); x < x1; ++x)
-                    any |= line[x];
-                overlayMarks_[size_t(c)] |= any;
+            const uchar *line = bits + y * stride;
+            for (int i = 0; i < words; ++i) {
+                uint64_t w;
+                std::memcpy(&w, line + size_t(i) * 8, 8); // (the image's rows are padded to whole words)
+                band[i] |= w;
             }
         }
+        overlayMarks_.assign(size_t(columns), 0);
+        for (int x = 0; x < size.width(); ++x)
+            overlayMarks_[size_t(x / Tile)] |= overlayBand_[size_t(x)];
         // Each run of painted tiles goes up to the texture, is laid over the view and is
         // cleared in the image.
         for (int c = 0; c < columns;) {
@@ -109,15 +123,20 @@ void GLRenderDevice::Paint(const std::function<void(QPainter &)> &paint)
         }
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    LayOverlay(texture.Name, size);
+}
+
+void GLRenderDevice::LayOverlay(unsigned texture, QSize size)
+{
     if (overlayTiles_.empty())
         return;
     gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glDisable(GL_CULL_FACE);
-    gl_->glDisable(GL_SCISSOR_TEST);
+    ApplyScissor();
     gl_->glEnable(GL_BLEND);
     gl_->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl_->glBindTexture(GL_TEXTURE_2D, texture.Name);
+    gl_->glBindTexture(GL_TEXTURE_2D, texture);
     overlayProgram_->bind();
     overlayProgram_->setUniformValue("uOverlay", 0);
     overlayProgram_->setUniformValue("uSize", QVector2D(float(size.width()), float(size.height())));
@@ -147,6 +166,7 @@ bool GLRenderDevice::SnapshotView(int view)
     // Depth goes with the colours, so what is drawn after the scene (grid, guides) meets
     // the saved objects as it did when the picture was made.
     QOpenGLFramebufferObject::blitFramebuffer(copy.get(), &source, SnapshotBuffers, GL_NEAREST);
+    histories_[size_t(view)] = {};
     if (selected_ >= 0)
         SelectView(selected_);
     return copy->isValid();
@@ -157,6 +177,16 @@ bool GLRenderDevice::RestoreSnapshot(int view)
     if (!context_ || view < 0 || view >= int(views_.size()) || !views_[size_t(view)] || !snapshots_[size_t(view)])
         return false;
     context_->makeCurrent(surface_);
+    if (view == selected_ && partial_ == TPartial::BeforeRestore) {
+        RestorePartially(view);
+        SelectView(view);
+        ApplyScissor();
+        return true;
+    }
+    if (partial_ != TPartial::Off)
+        partialUntracked_ = true;
+    histories_[size_t(view)] = {};
+    gl_->glDisable(GL_SCISSOR_TEST);
     QOpenGLFramebufferObject::blitFramebuffer(views_[size_t(view)].get(), snapshots_[size_t(view)].get(),
                                               SnapshotBuffers, GL_NEAREST);
     if (selected_ >= 0)
@@ -171,4 +201,5 @@ void GLRenderDevice::ReleaseSnapshot(int view)
     if (context_)
         context_->makeCurrent(surface_);
     snapshots_[size_t(view)].reset();
+    histories_[size_t(view)] = {};
 }

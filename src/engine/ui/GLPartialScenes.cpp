@@ -1,0 +1,300 @@
+// Partial scenes: a view drawn from its saved picture (a drag) is redrawn only where its
+// draws and paintings differ from the view's last such scene. Each draw is known by a key of
+// its inputs and the pixels it can touch; draws found in both scenes cover the same pixels
+// alike, so only the areas of the others are put back from the saved picture and drawn again.
+#include "engine/ui/GLRenderDevice.h"
+
+#include "engine/D3DMesh.h"
+#include "engine/ui/GLDeviceParts.h"
+
+#include <QOpenGLFramebufferObject>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace GLPartialScenes {
+// The area a scene that changed `changed` is given next: the moving draws move on about as
+// far again, so the area is widened by half its size (a miss costs a second pass).
+QRect NextArea(const QRect &changed, const QRect &whole)
+{
+    if (changed.isEmpty())
+        return {};
+    const int dx = changed.width() / 2 + 8, dy = changed.height() / 2 + 8;
+    return changed.adjusted(-dx, -dy, dx, dy) & whole;
+}
+
+// The areas of the draws found in only one of the two lists (as many times as they stand
+// more often in it).
+template <class Call> QRect Unmatched(const std::vector<Call> &last, const std::vector<Call> &now)
+{
+    std::unordered_map<uint64_t, int> left;
+    for (const auto &c : last)
+        ++left[c.Key];
+    QRect changed;
+    for (const auto &c : now) {
+        auto at = left.find(c.Key);
+        if (at != left.end() && at->second > 0)
+            --at->second;
+        else
+            changed |= c.Area;
+    }
+    for (const auto &c : last) {
+        auto at = left.find(c.Key);
+        if (at->second > 0) {
+            --at->second;
+            changed |= c.Area;
+        }
+    }
+    return changed;
+}
+
+}
+
+bool GLRenderDevice::BeginPartialScene(uint32_t clearColour)
+{
+    if (selected_ < 0)
+        return false;
+    const auto view = size_t(selected_);
+    if (!PartialScenes || std::exchange(partialWhole_, false) || !snapshots_[view])
+        return BeginScene(clearColour);
+    if (OnBeginScene)
+        OnBeginScene(selected_);
+    SelectView(selected_);
+    overlaySlot_[view] = 0;
+    const TViewHistory &history = histories_[view];
+    const QRect whole(QPoint(0, 0), views_[view]->size());
+    if (partialRetry_)
+        partialArea_ = *std::exchange(partialRetry_, std::nullopt) & whole;
+    else
+        partialArea_ = history.Known ? GLPartialScenes::NextArea(history.Changed, whole) : whole;
+    // Nothing is cleared: the saved picture is put back over the area before anything stays.
+    partial_ = TPartial::BeforeRestore;
+    partialUntracked_ = false;
+    partialPaintChanged_ = QRect();
+    partialCalls_.clear();
+    partialPaintings_.clear();
+    depthTest_ = depthWrite_ = true;
+    blend_ = false;
+    return true;
+}
+
+QRect GLRenderDevice::LastDrawnArea(int view) const
+{
+    if (view < 0 || view >= int(views_.size()) || !views_[size_t(view)])
+        return {};
+    return drawnAreas_[size_t(view)];
+}
+
+bool GLRenderDevice::EndPartialScene()
+{
+    if (partial_ == TPartial::Off)
+        return true; // drawn wholly
+    const bool restored = partial_ == TPartial::Drawing;
+    partial_ = TPartial::Off;
+    gl_->glDisable(GL_SCISSOR_TEST);
+    TViewHistory &history = histories_[size_t(selected_)];
+    if (!restored || partialUntracked_) {
+        // The saved picture was not put back, or the scene drew what the device does not
+        // follow: the view is drawn again wholly.
+        history = {};
+        partialWhole_ = true;
+        return false;
+    }
+    const QRect whole(QPoint(0, 0), views_[size_t(selected_)]->size());
+    QRect changed = whole;
+    if (history.Known && history.Paintings.size() == partialPaintings_.size())
+        changed = (GLPartialScenes::Unmatched(history.Calls, partialCalls_) | partialPaintChanged_) & whole;
+    if (!changed.isEmpty() && !partialArea_.contains(changed)) {
+        partialRetry_ = partialArea_ | changed;
+        for (QImage &p : partialPaintings_)
+            history.Spare.push_back(std::move(p));
+        partialPaintings_.clear();
+        return false;
+    }
+    // After a scene drawn wholly nothing is known of what moves: the next one starts from
+    // nothing and widens to what it finds.
+    drawnAreas_[size_t(selected_)] = partialArea_;
+    history.Changed = history.Known ? changed : QRect();
+    history.Known = true;
+    history.Calls = std::move(partialCalls_);
+    for (QImage &p : history.Paintings)
+        history.Spare.push_back(std::move(p));
+    history.Paintings = std::move(partialPaintings_);
+    partialCalls_.clear();
+    partialPaintings_.clear();
+    return true;
+}
+
+void GLRenderDevice::RestorePartially(int view)
+{
+    QOpenGLFramebufferObject &target = *views_[size_t(view)];
+    const QRect &a = partialArea_;
+    // Framebuffer rows run from the bottom.
+    const QRect rows(a.x(), target.height() - a.y() - a.height(), a.width(), a.height());
+    gl_->glDisable(GL_SCISSOR_TEST);
+    if (!rows.isEmpty())
+        QOpenGLFramebufferObject::blitFramebuffer(&target, rows, snapshots_[size_t(view)].get(), rows,
+                                                  GLDeviceParts::SnapshotBuffers, GL_NEAREST);
+    partial_ = TPartial::Drawing;
+}
+
+bool GLRenderDevice::PartialDraw(uint64_t key, const std::function<QRect()> &area)
+{
+    // Before the saved picture is put back everything drawn is covered by it.
+    if (partial_ == TPartial::BeforeRestore)
+        return false;
+    // The same inputs in the last scene covered the same pixels.
+    const std::vector<TDrawnCall> &last = histories_[size_t(selected_)].Calls;
+    QRect known;
+    bool found = false;
+    for (const TDrawnCall &c : last)
+        if (c.Key == key) {
+            known = c.Area;
+            found = true;
+            break;
+        }
+    partialCalls_.push_back({key, found ? known : area()});
+    return true;
+}
+
+void GLRenderDevice::PartialUntracked()
+{
+    if (partial_ != TPartial::Off)
+        partialUntracked_ = true;
+    else
+        ForgetHistory();
+}
+
+void GLRenderDevice::ForgetHistory()
+{
+    if (selected_ >= 0)
+        histories_[size_t(selected_)] = {};
+}
+
+void GLRenderDevice::ApplyScissor()
+{
+    if (partial_ != TPartial::Drawing) {
+        gl_->glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const QRect &a = partialArea_;
+    gl_->glEnable(GL_SCISSOR_TEST);
+    gl_->glScissor(a.x(), views_[size_t(selected_)]->height() - a.y() - a.height(), a.width(), a.height());
+}
+
+uint64_t GLRenderDevice::StateKey() const
+{
+    GLDeviceParts::DrawHash h;
+    h.Add(world_);
+    h.Add(view_);
+    h.Add(projection_);
+    h.Add(lightsGeneration_);
+    const bool flags[] = {lighting_, localViewer_, depthTest_, depthWrite_, blend_, cubeFace_};
+    h.Add(flags);
+    h.Add(mirrorStage_);
+    h.Add(clipPlane_);
+    return h.value;
+}
+
+QRect GLRenderDevice::ProjectedArea(const std::vector<D3DVECTOR> &points) const
+{
+    const QSize size = views_[size_t(selected_)]->size();
+    const QRect whole(QPoint(0, 0), size);
+    const D3DMATRIX m = WorldViewProjection();
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const D3DVECTOR &p : points) {
+        const float w = p.x * m._14 + p.y * m._24 + p.z * m._34 + m._44;
+        if (!(w > 1e-6f))
+            return whole;
+        const float x = (p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41) / w;
+        const float y = (p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42) / w;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return whole;
+        const float px = (x + 1) / 2 * float(size.width()), py = (1 - y) / 2 * float(size.height());
+        x0 = std::min(x0, px), x1 = std::max(x1, px);
+        y0 = std::min(y0, py), y1 = std::max(y1, py);
+    }
+    if (points.empty())
+        return {};
+    // Far off the view the pixels do not matter; the margin takes the width of lines and the
+    // rasteriser's rounding.
+    constexpr float Far = 1e6f, Margin = 3;
+    x0 = std::max(x0, -Far), y0 = std::max(y0, -Far), x1 = std::min(x1, Far), y1 = std::min(y1, Far);
+    return QRect(QPoint(int(std::floor(x0 - Margin)), int(std::floor(y0 - Margin))),
+                 QPoint(int(std::ceil(x1 + Margin)), int(std::ceil(y1 + Margin)))) &
+           whole;
+}
+
+void GLRenderDevice::PaintPartially(const std::function<void(QPainter &)> &paint)
+{
+    const QSize size = views_[size_t(selected_)]->size();
+    TViewHistory &history = histories_[size_t(selected_)];
+    QImage painting;
+    if (!history.Spare.empty()) {
+        painting = std::move(history.Spare.back());
+        history.Spare.pop_back();
+    }
+    if (painting.size() != size)
+        painting = QImage(size, QImage::Format_RGBA8888_Premultiplied);
+    std::memset(painting.bits(), 0, size_t(painting.sizeInBytes()));
+    {
+        QPainter painter(&painting);
+        paint(painter);
+    }
+    RecordPainting(std::move(painting));
+    const QImage &laid = partialPaintings_.back();
+    const QRect &a = partialArea_;
+    if (a.isEmpty())
+        return;
+    // Unpainted pixels are wholly transparent and leave the view as it is: the area is laid
+    // as one rectangle.
+    SelectView(selected_);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    const TOverlayTexture &texture = OverlayTexture(selected_);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(laid.bytesPerLine() / 4));
+    gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, a.x(), a.y(), a.width(), a.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                         laid.constScanLine(a.y()) + a.x() * 4);
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const float l = float(a.x()), t = float(a.y()), r = float(a.x() + a.width()), b = float(a.y() + a.height());
+    overlayTiles_.assign({l, t, r, t, r, b, l, t, r, b, l, b});
+    LayOverlay(texture.Name, size);
+}
+
+void GLRenderDevice::RecordPainting(QImage &&painted)
+{
+    const TViewHistory &history = histories_[size_t(selected_)];
+    const size_t index = partialPaintings_.size();
+    partialPaintings_.push_back(std::move(painted));
+    const QImage &now = partialPaintings_.back();
+    if (!history.Known || index >= history.Paintings.size() || history.Paintings[index].size() != now.size()) {
+        partialPaintChanged_ = QRect(QPoint(0, 0), now.size());
+        return;
+    }
+    // Rows compared in bands of 16; a band's differing columns give its changed area.
+    const QImage &last = history.Paintings[index];
+    constexpr int Band = 16;
+    const int w = now.width(), h = now.height();
+    for (int y0 = 0; y0 < h; y0 += Band) {
+        const int y1 = std::min(y0 + Band, h);
+        int left = w, right = -1;
+        for (int y = y0; y < y1; ++y) {
+            const auto *a = reinterpret_cast<const uint32_t *>(now.constScanLine(y));
+            const auto *b = reinterpret_cast<const uint32_t *>(last.constScanLine(y));
+            if (std::memcmp(a, b, size_t(w) * 4) == 0)
+                continue;
+            int x = 0;
+            while (x < w && a[x] == b[x])
+                ++x;
+            int r = w - 1;
+            while (r > x && a[r] == b[r])
+                --r;
+            left = std::min(left, x);
+            right = std::max(right, r);
+        }
+        if (right >= left)
+            partialPaintChanged_ |= QRect(QPoint(left, y0), QPoint(right, y1 - 1));
+    }
+}

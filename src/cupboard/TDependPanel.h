@@ -167,7 +167,10 @@ public:
 private:
     // The node joins the part's cabinet (or just knows the part, without one).
     void AttachNode(TInfoFurnitureNode *node);
-    static std::vector<TDependPanel *> &IdRegistry();
+    // Ids are indexed: a read id moves the part to it.
+    void RegisterId(int64_t id);
+    void TakeId(int64_t id);
+    void UnregisterId();
     static std::vector<TDependPanel *> &NumberRegistry();
 };
 

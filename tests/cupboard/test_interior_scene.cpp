@@ -152,3 +152,50 @@ TEST_F(InteriorScene, EveryShelfOfATallCabinetSurvivesTheRead)
 
 }
 
+
+namespace test_interior_scene {
+
+// Building the root section's rules and updating the front set put their groups back at the
+// first placement; a placement a group had passes to its boards, which stay where they stood.
+TEST_F(InteriorScene, InteriorGroupsGoBackToTheFirstPlacementAndTheirBoardsStayPut)
+{
+    TCupboard *c = Furnished();
+    TSectionCupboard *root = Root(c);
+    TFrontPanels *fronts = Fronts(c);
+    struct TCase {
+        const char *Name;
+        TInfoFurnitureNode *Group;
+        std::function<void()> Rebuild;
+    };
+    const TCase cases[] = {
+        {"root section", root->GetNode(),
+         [&] {
+             c->FDependences.Clear();
+             root->BuildDependences();
+         }},
+        {"front set", fronts->GetNode(), [&] { fronts->Update3D(fronts->GetNode()->GetParent()); }},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.Name);
+        ASSERT_NE(k.Group, nullptr);
+        ASSERT_TRUE(k.Group->IsGroup());
+        ASSERT_FALSE(k.Group->Children().empty());
+        // As if the scene had moved the group within the cabinet.
+        k.Group->SetMatrix(TranslationMatrix({0.1f, 0.2f, -0.05f}));
+        std::vector<D3DMATRIX> before;
+        for (TInfoFurnitureNode *child : k.Group->Children()) before.push_back(child->WorldMatrix());
+        k.Rebuild();
+        // The world matrices as the scene computes them from the top.
+        scene->ApplyMatrix(scene->GetTopLevelNode(k.Group->GetEngineNode()), nullptr);
+        const D3DMATRIX own = k.Group->GetMatrix(), identity = IdentityMatrix();
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&own._11)[i], (&identity._11)[i]) << i;
+        const std::vector<TInfoFurnitureNode *> children = k.Group->Children();
+        ASSERT_EQ(children.size(), before.size());
+        for (std::size_t n = 0; n < children.size(); ++n) {
+            const D3DMATRIX now = children[n]->WorldMatrix();
+            for (int i = 12; i < 15; ++i) EXPECT_NEAR((&now._11)[i], (&before[n]._11)[i], 1e-5) << children[n]->GetName().toStdString();
+        }
+    }
+}
+
+}

@@ -32,6 +32,9 @@ void DeleteNode(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
 bool HoldsOnly(TInfoFurnitureNode *group, TInfoFurnitureNode *child);
 // A node known by key only (after a read) is looked up once; the key is then spent.
 TInfoFurnitureNode *ByKey(TInfoFurnitureTree *tree, TInfoFurnitureNode *&node, int32_t &key);
+// The group's description record back to its first state (identity matrices, unit scale, no
+// turn or pivot); the placement it had passes to its children, so no board moves in the scene.
+void ResetGroupRecord(TInfoFurnitureNode *group);
 // The element goes from the scene: with its group when that holds nothing else.
 void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element);
 

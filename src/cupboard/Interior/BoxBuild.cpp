@@ -156,6 +156,7 @@ void TBoxPanel::Update3D(TInfoFurnitureNode *parent)
 void TBoxPanel::GroupNodes()
 {
     if (GetNode() || !FTree) return;
+    for (TDependPanel *p : Parts()) InteriorNodes::LiftOut(FCupboard, p->GetNode());
     // The walls are picked only to be grouped: the user's selection comes back afterwards.
     CFurnitureTree *scene = FTree->SceneTree();
     std::vector<int32_t> saved;
@@ -172,14 +173,7 @@ void TBoxPanel::GroupNodes()
 
 void TBoxPanel::UngroupNodes()
 {
-    if (GetNode() && FTree) {
-        CFurnitureTree *scene = FTree->SceneTree();
-        InteriorNodes::TNodeMoves moves;
-        scene->DeselectAll();
-        if (FNode->GetEngineNode()) scene->Select(FNode->GetEngineNode());
-        scene->Ungroup();
-        scene->DeselectAll();
-    }
+    if (GetNode() && FTree) InteriorNodes::DissolveGroup(FCupboard, FNode);
     FNode = nullptr;
 }
 

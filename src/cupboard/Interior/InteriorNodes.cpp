@@ -95,6 +95,28 @@ void ResetGroupRecord(TInfoFurnitureNode *group)
     scene->UpdateNodeBounds(engine);
 }
 
+void DissolveGroup(TCupboard *cupboard, TInfoFurnitureNode *group)
+{
+    if (!group || !group->IsGroup() || !group->GetEngineNode() || !group->GetTree()) return;
+    CFurnitureTree *scene = group->GetTree()->SceneTree();
+    TInfoFurnitureNode *above = group->GetParent();
+    const std::vector<TInfoFurnitureNode *> children = group->Children();
+    TNodeMoves moves;
+    if (above && cupboard) cupboard->ReparentNode(group, nullptr);
+    if (group->GetParent()) return;
+    scene->DeselectAll();
+    scene->Select(group->GetEngineNode());
+    scene->Ungroup();
+    scene->DeselectAll();
+    if (above && cupboard)
+        for (TInfoFurnitureNode *child : children) cupboard->ReparentNode(child, above);
+}
+
+void LiftOut(TCupboard *cupboard, TInfoFurnitureNode *node)
+{
+    if (cupboard && node && node->GetParent()) cupboard->ReparentNode(node, nullptr);
+}
+
 void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element)
 {
     if (HoldsOnly(group, element)) {

@@ -48,6 +48,8 @@ void TBoxPanel::BuildDependences()
 
 void TBoxPanel::Update3D(TInfoFurnitureNode *parent)
 {
+    // The drawer's group is rebuilt through its parts, each with its own mark.
+    FChanged = false;
     min = {static_cast<float>(FOffset.X->Value()), static_cast<float>(FOffset.Y->Value())};
     max = {static_cast<float>(FOffset.X->Value() + FSize.X->Value()), static_cast<float>(FOffset.Y->Value() + FSize.Y->Value())};
     if (FFacade->IsInset()) FSize.Z->SetAbsValue(FSize.Z->Value() - FFacade->FSize.Z->Value());

@@ -42,10 +42,36 @@ TDependPanel::TSettings &TDependPanel::BaseSettings()
 int TDependPanel::DeletingCount = 0;
 int TDependPanel::KeepNodesCount = 0;
 
-std::vector<TDependPanel *> &TDependPanel::IdRegistry()
+// Parts by id, each id's holders in the order they took it: a project of many cabinets makes
+// thousands of parts, and a dissolved cabinet drops each of them.
+namespace PartIds {
+std::unordered_map<int64_t, std::vector<TDependPanel *>> &Index()
 {
-    static std::vector<TDependPanel *> list;
-    return list;
+    static std::unordered_map<int64_t, std::vector<TDependPanel *>> index;
+    return index;
+}
+}
+
+void TDependPanel::RegisterId(int64_t id)
+{
+    FId = id;
+    PartIds::Index()[id].push_back(this);
+}
+
+void TDependPanel::TakeId(int64_t id)
+{
+    if (id == FId) return;
+    UnregisterId();
+    RegisterId(id);
+}
+
+void TDependPanel::UnregisterId()
+{
+    auto &ids = PartIds::Index();
+    const auto held = ids.find(FId);
+    if (held == ids.end()) return;
+    std::erase(held->second, this);
+    if (held->second.empty()) ids.erase(held);
 }
 std::vector<TDependPanel *> &TDependPanel::NumberRegistry()
 {
@@ -116,7 +142,7 @@ TDependPanel::TDependPanel(TCupboard *cupboard, TGDimension3D *sizes, TInfoFurni
     : FId(NewId()), FSizes(sizes), FNumber(-1), FTree(tree), FOffset(sizes), FSize(sizes), FThickness(FSize.X),
       FOrientation(IdentityMatrix()), FPlacement(IdentityMatrix()), FCupboard(cupboard)
 {
-    IdRegistry().push_back(this);
+    RegisterId(FId);
     FireBeforeChange(this, ChangeCreated);
     FAbout = std::make_unique<CFurnitureAbout>();
     FNumber = FreeNumber();
@@ -144,8 +170,7 @@ TDependPanel::~TDependPanel()
     if (!FNode && FTree && FNodeKey != -1) FNode = FTree->FindNode(FNodeKey);
     if (FNode && FCupboard && (!FNode->Settings.Owner || FNode->Settings.Owner == this) && FNode != FCupboard->GetNode())
         FCupboard->DetachPartNode(FNode, this);
-    auto &ids = IdRegistry();
-    ids.erase(std::remove(ids.begin(), ids.end(), this), ids.end());
+    UnregisterId();
     if (PartDestroyedHandler()) PartDestroyedHandler()(this);
     if (FNode && FTree && (DeletingCount == 0 || (!FNode->IsVisible() && KeepNodesCount == 0))) {
         try {
@@ -172,9 +197,9 @@ int64_t TDependPanel::NewId() { return ++IdCounter; }
 
 TDependPanel *TDependPanel::FindById(int64_t id)
 {
-    for (TDependPanel *p : IdRegistry())
-        if (p->FId == id) return p;
-    return nullptr;
+    const auto &ids = PartIds::Index();
+    const auto held = ids.find(id);
+    return held != ids.end() && !held->second.empty() ? held->second.front() : nullptr;
 }
 
 TDependPanel *TDependPanel::FindByNumber(int32_t number)
@@ -339,7 +364,9 @@ bool TDependPanel::GetPlateMaterial(QString &name)
 
 int32_t TDependPanel::SerializeUndoState(TMemoryCursor *cursor, int mode, uint32_t options)
 {
-    int32_t n = static_cast<int32_t>(MemoryValue(cursor, FId, mode));
+    int64_t id = FId;
+    int32_t n = static_cast<int32_t>(MemoryValue(cursor, id, mode));
+    if (mode & MEMORY_READ) TakeId(id);
     if (options & PresenceMask) {
         uint8_t present = FPresent;
         n += static_cast<int32_t>(MemoryValue(cursor, present, mode));
@@ -387,7 +414,7 @@ int32_t TDependPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t option
                 m.Field(id);
                 m.Field(nodeId);
                 if (reading) {
-                    FId = id;
+                    TakeId(id);
                     FNodeId = nodeId;
                     storedKey = -1;
                 }

@@ -160,6 +160,9 @@ public:
     TCupboard *FCupboard;
     QString FName;
     double FTextureAngle = 0;
+    // Set when the part was read or written with its drawer: the next Update3D makes its
+    // node's mesh again from its object and its materials. Not stored.
+    bool FChanged = false;
     // Marks an imported node that GetNode resolves (the stored flag of a read block).
     bool FImportedPending = false;
     TInfoFurnitureNode *FImportedNode = nullptr;
@@ -167,7 +170,10 @@ public:
 private:
     // The node joins the part's cabinet (or just knows the part, without one).
     void AttachNode(TInfoFurnitureNode *node);
-    static std::vector<TDependPanel *> &IdRegistry();
+    // Ids are indexed: a read id moves the part to it.
+    void RegisterId(int64_t id);
+    void TakeId(int64_t id);
+    void UnregisterId();
     static std::vector<TDependPanel *> &NumberRegistry();
 };
 

@@ -15,6 +15,7 @@
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
 
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -195,6 +196,7 @@ void TDependPanel::Update3D(TInfoFurnitureNode *parent)
         FTree->SceneTree()->UpdateNodeBounds(engine);
     }
     FNode->Settings.Owner = this;
+    if (std::exchange(FChanged, false)) FNode->FUpdateMesh = FNode->FUpdateMaterials = true;
     FNode->Update();
 }
 

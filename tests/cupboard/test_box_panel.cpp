@@ -823,3 +823,40 @@ TEST_F(BoxBuild, TheFacadeReachesOverTheBordersOrHalfOfThem)
 }
 
 }
+
+namespace test_box_panel {
+
+// A drawer written or read marks itself and its six parts changed; the next update applies the
+// boards' meshes again in place (the same nodes, so handles and joints keep them) and clears
+// the marks. Counting the block's size marks nothing.
+TEST_F(BoxCabinet, AWrittenOrReadDrawerIsBuiltAgainAtTheNextUpdate)
+{
+    TCupboard *c = Build([](TCupboard *cab) { Interior::RootSection(cab)->AddBox(); });
+    auto *box = static_cast<TBoxPanel *>(Root(c)->FBoxs[0]);
+    const std::vector<TDependPanel *> parts = box->Parts();
+    ASSERT_EQ(parts.size(), 6u);
+    std::vector<int32_t> keys;
+    for (TDependPanel *p : parts) keys.push_back(p->GetNode() ? p->FNode->GetKey() : -1);
+    const QByteArray bytes = InteriorBytes::Written(box);
+    box->Update3D(box->GetNode() ? box->FNode->GetParent() : nullptr);
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"count", [&] { box->Serialize(nullptr, MEMORY_COUNT, 0); }},
+        {"write", [&] { InteriorBytes::Written(box); }},
+        {"read", [&] { InteriorBytes::ReadInto(box, bytes); }},
+    };
+    for (const auto &[name, serialize] : cases) {
+        SCOPED_TRACE(name);
+        const bool marks = std::string(name) != "count";
+        serialize();
+        EXPECT_EQ(box->FChanged, marks);
+        for (TDependPanel *p : parts) EXPECT_EQ(p->FChanged, marks) << p->FName.toStdString();
+        box->Update3D(box->GetNode() ? box->FNode->GetParent() : nullptr);
+        EXPECT_FALSE(box->FChanged);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_FALSE(parts[i]->FChanged) << parts[i]->FName.toStdString();
+            EXPECT_EQ(parts[i]->GetNode() ? parts[i]->FNode->GetKey() : -1, keys[i]) << parts[i]->FName.toStdString();
+        }
+    }
+}
+
+}

@@ -152,3 +152,108 @@ TEST_F(InteriorScene, EveryShelfOfATallCabinetSurvivesTheRead)
 
 }
 
+
+namespace test_interior_scene {
+
+// Building the root section's rules and updating the front set put their groups back at the
+// first placement; a placement a group had passes to its boards, which stay where they stood.
+TEST_F(InteriorScene, InteriorGroupsGoBackToTheFirstPlacementAndTheirBoardsStayPut)
+{
+    TCupboard *c = Furnished();
+    TSectionCupboard *root = Root(c);
+    TFrontPanels *fronts = Fronts(c);
+    struct TCase {
+        const char *Name;
+        TInfoFurnitureNode *Group;
+        std::function<void()> Rebuild;
+    };
+    const TCase cases[] = {
+        {"root section", root->GetNode(),
+         [&] {
+             c->FDependences.Clear();
+             root->BuildDependences();
+         }},
+        {"front set", fronts->GetNode(), [&] { fronts->Update3D(fronts->GetNode()->GetParent()); }},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.Name);
+        ASSERT_NE(k.Group, nullptr);
+        ASSERT_TRUE(k.Group->IsGroup());
+        ASSERT_FALSE(k.Group->Children().empty());
+        // As if the scene had moved the group within the cabinet.
+        k.Group->SetMatrix(TranslationMatrix({0.1f, 0.2f, -0.05f}));
+        std::vector<D3DMATRIX> before;
+        for (TInfoFurnitureNode *child : k.Group->Children()) before.push_back(child->WorldMatrix());
+        k.Rebuild();
+        // The world matrices as the scene computes them from the top.
+        scene->ApplyMatrix(scene->GetTopLevelNode(k.Group->GetEngineNode()), nullptr);
+        const D3DMATRIX own = k.Group->GetMatrix(), identity = IdentityMatrix();
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&own._11)[i], (&identity._11)[i]) << i;
+        const std::vector<TInfoFurnitureNode *> children = k.Group->Children();
+        ASSERT_EQ(children.size(), before.size());
+        for (std::size_t n = 0; n < children.size(); ++n) {
+            const D3DMATRIX now = children[n]->WorldMatrix();
+            for (int i = 12; i < 15; ++i) EXPECT_NEAR((&now._11)[i], (&before[n]._11)[i], 1e-5) << children[n]->GetName().toStdString();
+        }
+    }
+}
+
+}
+
+namespace test_interior_scene {
+
+// Ungrouping the root section dissolves its group, its children's and its drawers' within the
+// cabinet's group: every board stays there where it stood; the next update groups them again.
+TEST_F(InteriorScene, UngroupingTheRootSectionDissolvesEveryGroupWithinTheCabinet)
+{
+    TCupboard *c = Build([](TCupboard *c) {
+        TSectionCupboard *root = Interior::RootSection(c);
+        root->AddBorder(true, 0.424);
+        root->FChilds[1]->AddBox();
+        root->FChilds[1]->AddBox();
+    });
+    TSectionCupboard *root = Root(c);
+    TInfoFurnitureNode *cabinet = c->GetNode();
+    ASSERT_NE(cabinet, nullptr);
+    std::vector<TDependPanel *> grouped{root, root->FChilds[0], root->FChilds[1], root->FChilds[1]->FBoxs[0],
+                                        root->FChilds[1]->FBoxs[1]};
+    std::vector<int32_t> groups;
+    for (TDependPanel *p : grouped) {
+        ASSERT_NE(p->GetNode(), nullptr);
+        ASSERT_TRUE(p->FNode->IsGroup());
+        groups.push_back(p->FNode->GetKey());
+    }
+    struct TBoard {
+        int32_t Key;
+        D3DMATRIX World;
+    };
+    std::vector<TInfoFurnitureNode *> nodes;
+    root->FNode->CollectNodes(nodes, 0, true, true);
+    std::vector<TBoard> boards;
+    for (TInfoFurnitureNode *n : nodes)
+        if (!n->IsGroup()) boards.push_back({n->GetKey(), n->WorldMatrix()});
+    ASSERT_GT(boards.size(), 8u);
+
+    root->UngroupNodes();
+    for (std::size_t i = 0; i < grouped.size(); ++i) {
+        EXPECT_EQ(tree->FindNode(groups[i]), nullptr) << i;
+        EXPECT_EQ(grouped[i]->FNode, nullptr) << i;
+    }
+    scene->ApplyMatrix(scene->GetTopLevelNode(cabinet->GetEngineNode()), nullptr);
+    for (const TBoard &b : boards) {
+        TInfoFurnitureNode *n = tree->FindNode(b.Key);
+        ASSERT_NE(n, nullptr) << b.Key;
+        EXPECT_EQ(n->GetParent(), cabinet) << n->GetName().toStdString();
+        const D3DMATRIX now = n->WorldMatrix();
+        for (int i = 12; i < 15; ++i) EXPECT_NEAR((&now._11)[i], (&b.World._11)[i], 1e-5) << n->GetName().toStdString();
+    }
+
+    root->Update3D(cabinet);
+    for (TDependPanel *p : grouped) {
+        ASSERT_NE(p->GetNode(), nullptr);
+        EXPECT_TRUE(p->FNode->IsGroup());
+    }
+    EXPECT_EQ(root->FNode->GetParent(), cabinet);
+}
+
+}

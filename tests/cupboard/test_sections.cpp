@@ -3,6 +3,8 @@
 #include "cupboard/Interior/BoxPanel.h"
 #include "infotree/InfoNode.h"
 
+#include <memory>
+
 namespace test_sections {
 
 class Sections : public InteriorCabinet {};
@@ -309,3 +311,31 @@ TEST_F(SectionRules, ADividedSectionKeepsAndTakesDrawers)
 
 }
 
+
+namespace test_sections {
+
+// A partition deleted deep in the tree is told to every section above it, from its parent up to
+// the root, and then to its own section: once each.
+TEST_F(Sections, ADeletedPartitionIsToldUpTheTreeThenToItsSection)
+{
+    root->AddBorder(true, 0.4);
+    TSectionCupboard *left = root->FChilds[0];
+    left->AddBorder(false, 0.8);
+    TSectionCupboard *lower = left->FChilds[0];
+    TBorderSection *deep = lower->AddBorder(true, 0.1);
+    ASSERT_NE(deep, nullptr);
+    ASSERT_EQ(deep->FSection, lower);
+    // The handlers stay connected until the fixture's cabinet goes: the list lives as long.
+    using TTold = std::vector<std::pair<TSectionCupboard *, TDependPanel *>>;
+    auto told = std::make_shared<TTold>();
+    for (TSectionCupboard *s : {root, left, lower})
+        s->FOnDeleteBorder.Connect(new Events::TPEvent<TDependPanel *>::TPrEventFunctor(s, 1, [told, s](TDependPanel *p) {
+            told->emplace_back(s, p);
+            return false;
+        }));
+    EXPECT_EQ(root->DeleteBorder(deep), lower);
+    const TTold expected{{left, deep}, {root, deep}, {lower, deep}};
+    EXPECT_EQ(*told, expected);
+}
+
+}

@@ -114,6 +114,36 @@ TEST_F(CabinetProducts, EachCabinetProductArrivesWithItsInterior)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// Every cabinet product goes with one undo, comes back with redo, and keeps its boards and
+// joints through a save and a reopen.
+TEST_F(CabinetProducts, EveryCabinetProductUndoesRedoesAndReopens)
+{
+    for (const char *product : {"Тумба с полкой 600", "Тумба с ящиками 400", "Шкаф навесной 800", "Шкаф платяной 1000"}) {
+        SCOPED_TRACE(product);
+        form->ClearProject();
+        Drop(product);
+        ASSERT_EQ(TopCount(), 1);
+        EXPECT_TRUE(TCupboard::Cupboards().empty());
+        const std::vector<QString> boards = Names();
+        const std::size_t joints = Info()->Joints.size();
+        EXPECT_GT(joints, 0u);
+        form->UndoMenuClick();
+        EXPECT_EQ(TopCount(), 0);
+        form->RedoMenuClick();
+        ASSERT_EQ(TopCount(), 1);
+        EXPECT_EQ(Names(), boards);
+        const QString file = root.filePath(QStringLiteral("product.3di"));
+        ASSERT_TRUE(form->SaveProjectFile(file));
+        form->ClearProject();
+        ASSERT_TRUE(form->OpenProject(file));
+        ASSERT_EQ(TopCount(), 1);
+        EXPECT_EQ(Names(), boards);
+        EXPECT_EQ(Info()->Joints.size(), joints);
+        Screenshot(QStringLiteral("reopened-%1.png").arg(QString::fromUtf8(product).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 // Each product stands at its nominal size: its boards fill the width, height and depth of its
 // row, and every board carries one of its plates and is as thick as one.
 TEST_F(CabinetProducts, EachCabinetProductStandsAtItsNominalSize)

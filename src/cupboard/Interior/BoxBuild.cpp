@@ -48,6 +48,8 @@ void TBoxPanel::BuildDependences()
 
 void TBoxPanel::Update3D(TInfoFurnitureNode *parent)
 {
+    // The drawer's group is rebuilt through its parts, each with its own mark.
+    FChanged = false;
     min = {static_cast<float>(FOffset.X->Value()), static_cast<float>(FOffset.Y->Value())};
     max = {static_cast<float>(FOffset.X->Value() + FSize.X->Value()), static_cast<float>(FOffset.Y->Value() + FSize.Y->Value())};
     if (FFacade->IsInset()) FSize.Z->SetAbsValue(FSize.Z->Value() - FFacade->FSize.Z->Value());
@@ -156,6 +158,7 @@ void TBoxPanel::Update3D(TInfoFurnitureNode *parent)
 void TBoxPanel::GroupNodes()
 {
     if (GetNode() || !FTree) return;
+    for (TDependPanel *p : Parts()) InteriorNodes::LiftOut(FCupboard, p->GetNode());
     // The walls are picked only to be grouped: the user's selection comes back afterwards.
     CFurnitureTree *scene = FTree->SceneTree();
     std::vector<int32_t> saved;
@@ -172,14 +175,7 @@ void TBoxPanel::GroupNodes()
 
 void TBoxPanel::UngroupNodes()
 {
-    if (GetNode() && FTree) {
-        CFurnitureTree *scene = FTree->SceneTree();
-        InteriorNodes::TNodeMoves moves;
-        scene->DeselectAll();
-        if (FNode->GetEngineNode()) scene->Select(FNode->GetEngineNode());
-        scene->Ungroup();
-        scene->DeselectAll();
-    }
+    if (GetNode() && FTree) InteriorNodes::DissolveGroup(FCupboard, FNode);
     FNode = nullptr;
 }
 

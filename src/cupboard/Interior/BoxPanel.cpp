@@ -236,5 +236,10 @@ int32_t TBoxPanel::Serialize(TMemoryCursor *cursor, int mode, uint32_t options)
         if (m.Version() >= 6) m.Field(FGuideLength);
         if (m.Version() >= 7)
             for (double *v : {&FBottomGapRight, &FBottomGapLeft, &FBottomGapFront, &FBottomGapBack}) m.Field(*v);
+        // Read or written, the drawer and its parts have their nodes built again at the next update.
+        if (m.Mode() == MEMORY_READ || m.Mode() == MEMORY_WRITE) {
+            FChanged = true;
+            for (TDependPanel *p : Parts()) p->FChanged = true;
+        }
     }));
 }

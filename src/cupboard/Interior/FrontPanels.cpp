@@ -193,7 +193,7 @@ void TFrontPanels::Update3D(TInfoFurnitureNode *parent)
     else GroupNodes();
     if (GetNode() && FNode->GetParent() != parent) FCupboard->ReparentNode(FNode, parent);
     if (!GetNode() || !FNode->GetEngineNode()) return;
-    // The group keeps the placement the scene gave it: its boards are placed within it.
+    InteriorNodes::ResetGroupRecord(FNode);
     if (FFronts.empty()) {
         CFurnitureAbout *about = FNode->GetEngineNode()->GetAbout();
         about->m_vMin = about->m_vMax = {0, 0, 0};

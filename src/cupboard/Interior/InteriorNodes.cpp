@@ -4,7 +4,10 @@
 #include "cupboard/TCupboard.h"
 #include "infotree/InfoNode.h"
 #include "infotree/InfoTree.h"
+#include "scene/FurnitureAbout.h"
 #include "scene/FurnitureTree.h"
+
+#include <cstring>
 
 namespace InteriorNodes {
 
@@ -66,6 +69,52 @@ TInfoFurnitureNode *ByKey(TInfoFurnitureTree *tree, TInfoFurnitureNode *&node, i
         key = -1;
     }
     return node;
+}
+
+void ResetGroupRecord(TInfoFurnitureNode *group)
+{
+    CFurnitureNode *engine = group && group->IsGroup() ? group->GetEngineNode() : nullptr;
+    if (!engine || !group->GetTree()) return;
+    CFurnitureTree *scene = group->GetTree()->SceneTree();
+    const D3DMATRIX placement = group->GetMatrix();
+    CFurnitureAbout *about = engine->GetAbout();
+    about->ResetPlacement();
+    if (TInfoFurnitureNode *above = group->GetParent(); above && above->GetEngineNode()) {
+        CFurnitureAbout *outer = above->GetEngineNode()->GetAbout();
+        outer->UpdateMatrix();
+        about->m_mWorld = outer->m_mWorld;
+    }
+    const D3DMATRIX identity = IdentityMatrix();
+    if (std::memcmp(&placement, &identity, sizeof identity) == 0 || !scene) return;
+    TNodeMoves moves;
+    for (TInfoFurnitureNode *child : group->Children()) {
+        D3DMATRIX carried;
+        MultiplyMatrix(carried, child->GetMatrix(), placement);
+        child->SetMatrix(carried);
+    }
+    scene->UpdateNodeBounds(engine);
+}
+
+void DissolveGroup(TCupboard *cupboard, TInfoFurnitureNode *group)
+{
+    if (!group || !group->IsGroup() || !group->GetEngineNode() || !group->GetTree()) return;
+    CFurnitureTree *scene = group->GetTree()->SceneTree();
+    TInfoFurnitureNode *above = group->GetParent();
+    const std::vector<TInfoFurnitureNode *> children = group->Children();
+    TNodeMoves moves;
+    if (above && cupboard) cupboard->ReparentNode(group, nullptr);
+    if (group->GetParent()) return;
+    scene->DeselectAll();
+    scene->Select(group->GetEngineNode());
+    scene->Ungroup();
+    scene->DeselectAll();
+    if (above && cupboard)
+        for (TInfoFurnitureNode *child : children) cupboard->ReparentNode(child, above);
+}
+
+void LiftOut(TCupboard *cupboard, TInfoFurnitureNode *node)
+{
+    if (cupboard && node && node->GetParent()) cupboard->ReparentNode(node, nullptr);
 }
 
 void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element)

@@ -10,6 +10,7 @@
 
 class TInfoFurnitureTree;
 class TInfoFurnitureNode;
+class TCupboard;
 
 namespace InteriorNodes {
 
@@ -32,6 +33,15 @@ void DeleteNode(TInfoFurnitureTree *tree, TInfoFurnitureNode *node);
 bool HoldsOnly(TInfoFurnitureNode *group, TInfoFurnitureNode *child);
 // A node known by key only (after a read) is looked up once; the key is then spent.
 TInfoFurnitureNode *ByKey(TInfoFurnitureTree *tree, TInfoFurnitureNode *&node, int32_t &key);
+// The group's description record back to its first state (identity matrices, unit scale, no
+// turn or pivot); the placement it had passes to its children, so no board moves in the scene.
+void ResetGroupRecord(TInfoFurnitureNode *group);
+// Dissolves a part's group node: its nodes take its place in the group above it (the scene
+// ungroups top-level groups only, so a group within the cabinet's is lifted out first).
+void DissolveGroup(TCupboard *cupboard, TInfoFurnitureNode *group);
+// The scene groups top-level nodes only: a node within a group (the cabinet's) is lifted to the
+// top level before it is grouped; the new group then goes back under the part's parent.
+void LiftOut(TCupboard *cupboard, TInfoFurnitureNode *node);
 // The element goes from the scene: with its group when that holds nothing else.
 void DropElement(TInfoFurnitureTree *tree, TInfoFurnitureNode *&group, TInfoFurnitureNode *&element);
 

@@ -2,6 +2,7 @@
 // operations it hands on to everything inside it.
 #include "cupboard/Interior/Sections.h"
 #include "cupboard/Interior/BoxPanel.h"
+#include "cupboard/Interior/InteriorNodes.h"
 #include "cupboard/PartHelpers.h"
 #include "framework/UndoRedo/TPUndoRedoChange.h"
 #include "framework/UndoRedo/UndoRedo.h"
@@ -430,8 +431,7 @@ void TSectionCupboard::BuildDependences()
     for (TSheetSection *sh : FSheets) sh->BuildDependences();
     TBoxPanel::ApplyGroupSettings(FBoxs, this);
     for (TDependPanel *box : FBoxs) box->BuildDependences();
-    // The group's placement is left as the scene gave it (its boards are placed within it), as
-    // with the front set.
+    if (GetNode()) InteriorNodes::ResetGroupRecord(FNode);
 }
 
 void TSectionCupboard::SelectNode()

@@ -12,7 +12,6 @@
 #include <algorithm>
 
 using namespace InfoFurniture;
-using InteriorNodes::TNodeMoves;
 
 namespace {
 // The smallest stored block: the header of a one-letter name.
@@ -235,25 +234,23 @@ void TSectionCupboard::Update3D(TInfoFurnitureNode *parent)
 void TSectionCupboard::GroupNodes()
 {
     if (GetNode() || !FTree) return;
+    // Partitions and shelves are plain boards: nothing of theirs to group.
     ForEach([](TDependPanel *p) {
         if (auto *s = dynamic_cast<TSectionCupboard *>(p)) s->GroupNodes();
+        else if (auto *box = dynamic_cast<TBoxPanel *>(p)) box->GroupNodes();
     });
+    ForEach([this](TDependPanel *p) { InteriorNodes::LiftOut(FCupboard, p->GetNode()); });
+    InteriorNodes::LiftOut(FCupboard, GetElementNode());
     FNode = InteriorNodes::GroupParts(FTree, [this] { ForEach([](TDependPanel *p) { p->SelectNode(); }); }, GetElementNode(), FName);
 }
 
 void TSectionCupboard::UngroupNodes()
 {
-    if (GetNode() && FTree) {
-        CFurnitureTree *scene = FTree->SceneTree();
-        TNodeMoves moves;
-        scene->DeselectAll();
-        if (FNode->GetEngineNode()) scene->Select(FNode->GetEngineNode());
-        scene->Ungroup();
-        scene->DeselectAll();
-    }
+    if (GetNode() && FTree) InteriorNodes::DissolveGroup(FCupboard, FNode);
     FNode = nullptr;
     ForEach([](TDependPanel *p) {
         if (auto *s = dynamic_cast<TSectionCupboard *>(p)) s->UngroupNodes();
+        else if (auto *box = dynamic_cast<TBoxPanel *>(p)) box->UngroupNodes();
     });
 }
 

@@ -186,13 +186,49 @@ void TAFolderBase::PostRecord()
     } else if (IsDelete && !IsNew) {
         if (Find()) FTable->Delete();
     }
-    if (!IsDelete && Find()) {
+    if (!IsDelete && !IsNew && FTable->EditImage(Index)) {
+        WriteFields();
+        FTable->Post();
+        if (FTable->Updated() && Owner) Owner->OnChanged.Fire(this);
+    } else if (!IsDelete && Find()) {
         FTable->Edit();
         WriteFields();
         FTable->Post();
         if (Owner) Owner->OnChanged.Fire(this);
     }
     IsModified = false;
+}
+
+void TAFolderBase::KeepImage()
+{
+    if (!FTable || IsNew || IsModified || IsDelete) return;
+    FTable->BeginImage();
+    try {
+        WriteFields();
+    } catch (...) {
+        FTable->Cancel();
+        throw;
+    }
+    FTable->HoldImage(Index);
+}
+
+void TAFolderBase::DropImage()
+{
+    if (FTable) FTable->DropImage(Index);
+}
+
+TKeptImages::TKeptImages(std::initializer_list<TAFolderBase *> rows)
+{
+    for (TAFolderBase *row : rows)
+        if (row) {
+            row->KeepImage();
+            FRows.push_back(row);
+        }
+}
+
+TKeptImages::~TKeptImages()
+{
+    for (TAFolderBase *row : FRows) row->DropImage();
 }
 
 bool TAFolderBase::CopyFrom(TAFolderBase *row)

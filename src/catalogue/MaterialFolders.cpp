@@ -135,6 +135,9 @@ void TDBRowEdgeMaterialDir::CopyDefaults(const TDBRowEdgeMaterialDir *source, in
 void TDBRowEdgeMaterial::ApplyFolderDefaults(TDBRowEdgeMaterialDir *folder, int mask, TDBTableMaterial *materials)
 {
     if (!folder) return;
+    TDBRowMaterial *material = materials ? materials->FindByName(FrontColor) : nullptr;
+    // Thousands of rows in one action: each writes what it changed without reading it again.
+    const TKeptImages kept{mask & 1 ? this : nullptr, mask & 2 ? material : nullptr};
     if (mask & 1) {
         SetClass(folder->Class);
         Change(Vendor, folder->Vendor);
@@ -144,7 +147,6 @@ void TDBRowEdgeMaterial::ApplyFolderDefaults(TDBRowEdgeMaterialDir *folder, int 
         Change(Unit, folder->Unit);
         Change(Wastes, folder->Wastes);
     }
-    TDBRowMaterial *material = materials ? materials->FindByName(FrontColor) : nullptr;
     if (material && (mask & 2)) ApplyRenderDefaults(*material, *folder);
     Post();
     if (material) material->Post();
@@ -162,6 +164,8 @@ void TDBRowWallMaterialDir::CopyDefaults(const TDBRowWallMaterialDir *source, in
 void TDBRowWallMaterial::ApplyFolderDefaults(TDBRowWallMaterialDir *folder, int mask, TDBTableMaterial *materials)
 {
     if (!folder) return;
+    TDBRowMaterial *material = materials ? materials->FindByName(Color) : nullptr;
+    const TKeptImages kept{mask & 4 ? this : nullptr, mask & 2 ? material : nullptr};
     if (mask & 4) {
         SetWidth(static_cast<float>(folder->SizeU));
         SetHeight(static_cast<float>(folder->SizeV));
@@ -170,7 +174,6 @@ void TDBRowWallMaterial::ApplyFolderDefaults(TDBRowWallMaterialDir *folder, int 
         SetAngle(static_cast<float>(folder->Angle));
         SetIsStretch(folder->StretchedTexture);
     }
-    TDBRowMaterial *material = materials ? materials->FindByName(Color) : nullptr;
     if (material && (mask & 2)) ApplyRenderDefaults(*material, *folder);
     Post();
     if (material) material->Post();

@@ -194,6 +194,7 @@ void TDataSet::RefreshFields()
     FIndexExact.clear();
     FLiteralIndex.clear();
     FLiteralPlaces.clear();
+    FNamedPlaces.clear();
     FLocate.reset();
     FUpdate.reset();
     FDirectLocate.reset();
@@ -239,6 +240,14 @@ int TDataSet::LiteralIndexAt(std::size_t place, const char *name)
     if (place < FLiteralPlaces.size() && FLiteralPlaces[place].first == name) return FLiteralPlaces[place].second;
     const int i = LiteralIndex(name);
     if (place == FLiteralPlaces.size()) FLiteralPlaces.emplace_back(name, i);
+    return i;
+}
+
+int TDataSet::NamedIndexAt(std::size_t place, const QString &name)
+{
+    if (place < FNamedPlaces.size() && FNamedPlaces[place].first == name) return FNamedPlaces[place].second;
+    const int i = Require(name);
+    if (place == FNamedPlaces.size()) FNamedPlaces.emplace_back(name, i);
     return i;
 }
 

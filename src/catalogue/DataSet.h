@@ -110,6 +110,9 @@ public:
     // The same for the column a pass over a row's columns names at that place of the pass: rows
     // list their columns in one order, so the place finds it without a look-up.
     int LiteralIndexAt(std::size_t place, const char *name);
+    // The same for the column named at that place of a row's pass (the row's own key, name,
+    // priority and properties columns); a missing column raises an error.
+    int NamedIndexAt(std::size_t place, const QString &name);
     // Re-reads the column list (after a schema change).
     void RefreshFields();
 
@@ -165,6 +168,7 @@ private:
     QHash<QString, int> FIndexByUpper, FIndexExact;
     std::unordered_map<const char *, int> FLiteralIndex;
     std::vector<std::pair<const char *, int>> FLiteralPlaces;
+    std::vector<std::pair<QString, int>> FNamedPlaces;
     std::unique_ptr<QSqlQuery> FSelection;
     // The same walk straight over SQLite's own statement where the driver is SQLite (start-up
     // reads every row of twenty tables; the generic layer's conversions cost more than the read).

@@ -100,10 +100,11 @@ void TColumnIo::Blob(const char *name, QByteArray &member)
 
 void TAFolderBase::WriteFields()
 {
-    Put(ParentIndexField, ParentIndex);
-    Put(NameField, Name);
-    Put(QStringLiteral("Priority"), Priority);
-    Put(QStringLiteral("RowProperties"), RowProperties);
+    // Every post writes these: their places are found once.
+    FTable->SetValue(FTable->NamedIndexAt(0, ParentIndexField), ParentIndex);
+    FTable->SetValue(FTable->NamedIndexAt(1, NameField), Name);
+    FTable->SetValue(FTable->NamedIndexAt(2, QStringLiteral("Priority")), Priority);
+    FTable->SetValue(FTable->NamedIndexAt(3, QStringLiteral("RowProperties")), RowProperties);
     TColumnIo io(TColumnIo::Write, FTable);
     Describe(io);
     // A name set on the member goes into the name index with the record.

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Catalogue {
 
@@ -49,23 +51,26 @@ void ApplyToFolder(TDBATableBase &folders, TDBATableBase &items, TAFolderBase *f
 {
     if (!folder) return;
     // The children of every folder, found once (table order kept).
-    std::multimap<int32_t, TAFolderBase *> childItems, childFolders;
+    std::unordered_map<int32_t, std::vector<TAFolderBase *>> childItems, childFolders;
     for (unsigned i = 0; i < items.Count(); ++i) {
         TAFolderBase *row = items.AtBase(int(i));
-        childItems.emplace(row->ParentIndex, row);
+        childItems[row->ParentIndex].push_back(row);
     }
     for (unsigned i = 0; i < folders.Count(); ++i) {
         TAFolderBase *row = folders.AtBase(int(i));
-        childFolders.emplace(row->ParentIndex, row);
+        childFolders[row->ParentIndex].push_back(row);
     }
-    std::set<int32_t> visited;
+    std::unordered_set<int32_t> visited;
     std::function<void(TAFolderBase *)> walk = [&](TAFolderBase *f) {
         if (!visited.insert(f->Index).second) return;
-        for (auto [it, end] = childItems.equal_range(f->Index); it != end; ++it) applyItem(it->second, f);
-        for (auto [it, end] = childFolders.equal_range(f->Index); it != end; ++it) {
-            if (it->second == f || visited.count(it->second->Index)) continue;
-            copyFolder(it->second, f);
-            walk(it->second);
+        if (const auto it = childItems.find(f->Index); it != childItems.end())
+            for (TAFolderBase *item : it->second) applyItem(item, f);
+        const auto subs = childFolders.find(f->Index);
+        if (subs == childFolders.end()) return;
+        for (TAFolderBase *sub : subs->second) {
+            if (sub == f || visited.count(sub->Index)) continue;
+            copyFolder(sub, f);
+            walk(sub);
         }
     };
     walk(folder);

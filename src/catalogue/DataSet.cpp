@@ -188,15 +188,19 @@ TDataSet::TDataSet(TDbConnection &connection, QString table, QString keyField)
 
 void TDataSet::RefreshFields()
 {
+    FImageHeld = false;
     FFields.clear();
     FIndexByUpper.clear();
     FIndexExact.clear();
     FLiteralIndex.clear();
     FLiteralPlaces.clear();
+    FNamedPlaces.clear();
     FLocate.reset();
     FUpdate.reset();
     FDirectLocate.reset();
     FDirectUpdates.clear();
+    FLastUpdate.reset();
+    FLastChanged.clear();
     FInsert.reset();
     FDelete.reset();
     const auto columns = FConnection->Dialect().Columns(FConnection->Database(), FTable);
@@ -236,6 +240,14 @@ int TDataSet::LiteralIndexAt(std::size_t place, const char *name)
     if (place < FLiteralPlaces.size() && FLiteralPlaces[place].first == name) return FLiteralPlaces[place].second;
     const int i = LiteralIndex(name);
     if (place == FLiteralPlaces.size()) FLiteralPlaces.emplace_back(name, i);
+    return i;
+}
+
+int TDataSet::NamedIndexAt(std::size_t place, const QString &name)
+{
+    if (place < FNamedPlaces.size() && FNamedPlaces[place].first == name) return FNamedPlaces[place].second;
+    const int i = Require(name);
+    if (place == FNamedPlaces.size()) FNamedPlaces.emplace_back(name, i);
     return i;
 }
 
@@ -325,6 +337,7 @@ bool BindStatementValue(sqlite3_stmt *st, int at, const QVariant &v)
 
 void TDataSet::CloseSelection()
 {
+    FImageHeld = false;
     FSelection.reset();
     FDirect.reset();
 }
@@ -460,32 +473,41 @@ bool TDataSet::DirectLocate(int32_t key, bool &found)
 
 bool TDataSet::DirectUpdate()
 {
-    QByteArray changed(static_cast<qsizetype>(FFields.size()), '0');
     bool any = false;
-    for (std::size_t i = 0; i < FFields.size(); ++i)
-        if (!FFields[i].ReadOnly && (i >= FSavedValues.size() || FValues[i] != FSavedValues[i])) {
-            changed[static_cast<qsizetype>(i)] = '1';
-            any = true;
-        }
-    if (!any) return true;  // the record holds these values already
-    std::shared_ptr<TDirectSelection> &kept = FDirectUpdates[changed];
-    if (!kept) {
-        QStringList sets;
+    if (FUnread) {
+        any = FChanged.contains('1');
+    } else {
+        FChanged.fill('0', static_cast<qsizetype>(FFields.size()));
         for (std::size_t i = 0; i < FFields.size(); ++i)
-            if (changed[static_cast<qsizetype>(i)] == '1') sets << Quoted(FFields[i].Name) + QStringLiteral(" = ?");
-        std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> slot{nullptr, nullptr};
-        if (!Prepared(slot, QStringLiteral("UPDATE ") + Quoted(FTable) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                                QStringLiteral(" WHERE ") + Quoted(FKeyField) + QStringLiteral(" = ?"))) {
-            FDirectUpdates.remove(changed);
-            return false;
-        }
-        kept = std::shared_ptr<TDirectSelection>(slot.release(), &TDirectSelection::Free);
+            if (!FFields[i].ReadOnly && (i >= FSavedValues.size() || FValues[i] != FSavedValues[i])) {
+                FChanged[static_cast<qsizetype>(i)] = '1';
+                any = true;
+            }
     }
-    sqlite3_stmt *st = kept->Statement;
+    FUpdated = true;
+    if (!any) return true;  // the record holds these values already
+    if (!FLastUpdate || FChanged != FLastChanged) {
+        std::shared_ptr<TDirectSelection> &kept = FDirectUpdates[FChanged];
+        if (!kept) {
+            QStringList sets;
+            for (std::size_t i = 0; i < FFields.size(); ++i)
+                if (FChanged[static_cast<qsizetype>(i)] == '1') sets << Quoted(FFields[i].Name) + QStringLiteral(" = ?");
+            std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> slot{nullptr, nullptr};
+            if (!Prepared(slot, QStringLiteral("UPDATE ") + Quoted(FTable) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" WHERE ") + Quoted(FKeyField) + QStringLiteral(" = ?"))) {
+                FDirectUpdates.remove(FChanged);
+                return false;
+            }
+            kept = std::shared_ptr<TDirectSelection>(slot.release(), &TDirectSelection::Free);
+        }
+        FLastUpdate = kept;
+        FLastChanged = FChanged;
+    }
+    sqlite3_stmt *st = FLastUpdate->Statement;
     int b = 1;
     bool bound = true;
     for (std::size_t i = 0; i < FFields.size() && bound; ++i)
-        if (changed[static_cast<qsizetype>(i)] == '1') bound = BindStatementValue(st, b++, FValues[i]);
+        if (FChanged[static_cast<qsizetype>(i)] == '1') bound = BindStatementValue(st, b++, FValues[i]);
     if (!bound) {
         sqlite3_clear_bindings(st);
         return false;
@@ -493,9 +515,51 @@ bool TDataSet::DirectUpdate()
     sqlite3_bind_int64(st, b, Key());
     const int step = sqlite3_step(st);
     const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+    FUpdated = step == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(st)) > 0;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (!error.isEmpty()) FConnection->Fail(error);
+    return true;
+}
+
+void TDataSet::BeginImage()
+{
+    Cancel();
+    CloseSelection();
+    // Columns the row does not write keep what they hold: they are the same in the image and in
+    // the edit over it, so they are never written.
+    FHasRecord = false;
+    FState = dsEdit;
+}
+
+void TDataSet::HoldImage(int32_t key)
+{
+    FState = dsBrowse;
+    FHasRecord = false;
+    if (FSqliteDriver < 0) {
+        QSqlDriver *driver = FConnection->Database().driver();
+        const QVariant handle = driver ? driver->handle() : QVariant();
+        FSqliteDriver = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? 1 : 0;
+    }
+    if (FKeyIndex < 0 || FSqliteDriver != 1) return;
+    FValues[static_cast<std::size_t>(FKeyIndex)] = key;
+    FImageHeld = true;
+    FImageKey = key;
+}
+
+void TDataSet::DropImage(int32_t key)
+{
+    if (FImageHeld && FImageKey == key) FImageHeld = false;
+}
+
+bool TDataSet::EditImage(int32_t key)
+{
+    if (!FImageHeld || FImageKey != key || FState != dsBrowse) return false;
+    FImageHeld = false;
+    FChanged.fill('0', static_cast<qsizetype>(FFields.size()));
+    FHasRecord = true;
+    FState = dsEdit;
+    FUnread = true;
     return true;
 }
 
@@ -542,7 +606,13 @@ void TDataSet::SetValue(int field, const QVariant &value)
 {
     NK_CHECK_TEXT(FState != dsBrowse, "State() != dsBrowse");
     if (FFields[static_cast<std::size_t>(field)].ReadOnly) return;
-    FValues[static_cast<std::size_t>(field)] = value;
+    QVariant &kept = FValues[static_cast<std::size_t>(field)];
+    if (FUnread) {
+        // An edit over an image notes what it changes as it goes (no copy of the image).
+        if (kept == value) return;
+        FChanged[field] = '1';
+    }
+    kept = value;
 }
 
 void TDataSet::Edit()
@@ -564,7 +634,11 @@ void TDataSet::Cancel()
 {
     if (FState == dsInsert) FHasRecord = false;
     // An edit that is not posted leaves the record as it was.
-    if (FState == dsEdit) FValues = FSavedValues;
+    if (FState == dsEdit && !FUnread) FValues = FSavedValues;
+    // An image is not the record: none is current.
+    if (FUnread) FHasRecord = false;
+    FUnread = false;
+    FImageHeld = false;
     FState = dsBrowse;
 }
 
@@ -573,6 +647,16 @@ void TDataSet::Post()
     if (FState == dsBrowse) return;
     FConnection->BeforeWrite();
     QSqlDatabase &db = FConnection->Database();
+    FUpdated = true;
+    if (FState == dsEdit && FUnread) {
+        // Never the full update below: an image holds only the columns its row writes.
+        const bool written = DirectUpdate();
+        FUnread = false;
+        FState = dsBrowse;
+        FHasRecord = false;
+        NK_CHECK_TEXT(written, "DirectUpdate()");
+        return;
+    }
     if (FState == dsEdit && DirectUpdate()) {
         FState = dsBrowse;
         return;

@@ -110,6 +110,9 @@ public:
     // The same for the column a pass over a row's columns names at that place of the pass: rows
     // list their columns in one order, so the place finds it without a look-up.
     int LiteralIndexAt(std::size_t place, const char *name);
+    // The same for the column named at that place of a row's pass (the row's own key, name,
+    // priority and properties columns); a missing column raises an error.
+    int NamedIndexAt(std::size_t place, const QString &name);
     // Re-reads the column list (after a schema change).
     void RefreshFields();
 
@@ -140,6 +143,19 @@ public:
     void Cancel();
     void Delete();
 
+    // The values a row writes, held as what its record holds while the row is unchanged: a
+    // blank edit the row fills, then held for the record of `key` until the data set is next
+    // used for anything else.
+    void BeginImage();
+    void HoldImage(int32_t key);
+    void DropImage(int32_t key);
+    // An edit of the record of `key` over the held image in place of reading the record: Post
+    // writes only the columns that differ from it, and nothing when the record is gone. False
+    // (nothing begun) without an image of that record, or where the driver is not SQLite.
+    bool EditImage(int32_t key);
+    // After a Post: false when an edit over an image found no record to write.
+    bool Updated() const { return FUpdated; }
+
 private:
     int Require(const QString &name) const;
     void ReadCurrent();
@@ -152,6 +168,7 @@ private:
     QHash<QString, int> FIndexByUpper, FIndexExact;
     std::unordered_map<const char *, int> FLiteralIndex;
     std::vector<std::pair<const char *, int>> FLiteralPlaces;
+    std::vector<std::pair<QString, int>> FNamedPlaces;
     std::unique_ptr<QSqlQuery> FSelection;
     // The same walk straight over SQLite's own statement where the driver is SQLite (start-up
     // reads every row of twenty tables; the generic layer's conversions cost more than the read).
@@ -167,6 +184,14 @@ private:
     // columns (the set marked '1' per field), as a folder's defaults touch a few columns of
     // thousands of rows.
     QHash<QByteArray, std::shared_ptr<TDirectSelection>> FDirectUpdates;
+    // The set of the update before (rows of one action mostly change the same columns).
+    QByteArray FChanged, FLastChanged;
+    std::shared_ptr<TDirectSelection> FLastUpdate;
+    bool FUnread = false;  // the edit is over an image, not over the read record
+    bool FImageHeld = false;
+    int32_t FImageKey = 0;
+    int FSqliteDriver = -1;  // 1: the driver is SQLite's; -1: not asked yet
+    bool FUpdated = true;
     sqlite3_stmt *Prepared(std::unique_ptr<TDirectSelection, void (*)(TDirectSelection *)> &slot, const QString &sql);
     bool DirectLocate(int32_t key, bool &found);
     bool DirectUpdate();

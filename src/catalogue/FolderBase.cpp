@@ -100,10 +100,11 @@ void TColumnIo::Blob(const char *name, QByteArray &member)
 
 void TAFolderBase::WriteFields()
 {
-    Put(ParentIndexField, ParentIndex);
-    Put(NameField, Name);
-    Put(QStringLiteral("Priority"), Priority);
-    Put(QStringLiteral("RowProperties"), RowProperties);
+    // Every post writes these: their places are found once.
+    FTable->SetValue(FTable->NamedIndexAt(0, ParentIndexField), ParentIndex);
+    FTable->SetValue(FTable->NamedIndexAt(1, NameField), Name);
+    FTable->SetValue(FTable->NamedIndexAt(2, QStringLiteral("Priority")), Priority);
+    FTable->SetValue(FTable->NamedIndexAt(3, QStringLiteral("RowProperties")), RowProperties);
     TColumnIo io(TColumnIo::Write, FTable);
     Describe(io);
     // A name set on the member goes into the name index with the record.
@@ -186,13 +187,49 @@ void TAFolderBase::PostRecord()
     } else if (IsDelete && !IsNew) {
         if (Find()) FTable->Delete();
     }
-    if (!IsDelete && Find()) {
+    if (!IsDelete && !IsNew && FTable->EditImage(Index)) {
+        WriteFields();
+        FTable->Post();
+        if (FTable->Updated() && Owner) Owner->OnChanged.Fire(this);
+    } else if (!IsDelete && Find()) {
         FTable->Edit();
         WriteFields();
         FTable->Post();
         if (Owner) Owner->OnChanged.Fire(this);
     }
     IsModified = false;
+}
+
+void TAFolderBase::KeepImage()
+{
+    if (!FTable || IsNew || IsModified || IsDelete) return;
+    FTable->BeginImage();
+    try {
+        WriteFields();
+    } catch (...) {
+        FTable->Cancel();
+        throw;
+    }
+    FTable->HoldImage(Index);
+}
+
+void TAFolderBase::DropImage()
+{
+    if (FTable) FTable->DropImage(Index);
+}
+
+TKeptImages::TKeptImages(std::initializer_list<TAFolderBase *> rows)
+{
+    for (TAFolderBase *row : rows)
+        if (row) {
+            row->KeepImage();
+            FRows.push_back(row);
+        }
+}
+
+TKeptImages::~TKeptImages()
+{
+    for (TAFolderBase *row : FRows) row->DropImage();
 }
 
 bool TAFolderBase::CopyFrom(TAFolderBase *row)

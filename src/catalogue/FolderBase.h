@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace Catalogue {
 
@@ -99,6 +102,11 @@ public:
 
     bool Find();
     void Reload();
+    // Has the data set hold what a clean stored row's record holds, so that the row's next post
+    // writes the columns it changed without reading the record first, if nothing else used the
+    // data set meanwhile; nothing for another row.
+    void KeepImage();
+    void DropImage();
     TAFolderBase *AssignFrom(TAFolderBase *row)
     {
         CopyFrom(row);
@@ -128,6 +136,7 @@ public:
     // Kept by the owner's name index: the name the row is filed under, and its place in the
     // table's order of rows.
     QString FIndexedName;
+    QString FFiledName;  // the name as it was when filed
     uint64_t FRowOrder = 0;
     bool FFiled = false;
 
@@ -164,6 +173,19 @@ template <class Row> std::vector<CCustomField> SchemaOf()
     row.Describe(io);
     return io.Columns;
 }
+
+// Rows whose images are held for the posts of one step, dropped when it ends (each row's own
+// data set holds one image at a time: one row per table).
+class TKeptImages {
+public:
+    explicit TKeptImages(std::initializer_list<TAFolderBase *> rows);
+    ~TKeptImages();
+    TKeptImages(const TKeptImages &) = delete;
+    TKeptImages &operator=(const TKeptImages &) = delete;
+
+private:
+    std::vector<TAFolderBase *> FRows;
+};
 
 // Refuses an image whose next block is not the named one.
 void RequireBlock(const InfoFurniture::TMemoryCursor &cursor, const QString &name);

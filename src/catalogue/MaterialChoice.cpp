@@ -9,25 +9,47 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <thread>
 
 namespace Catalogue {
 
 namespace {
 const QString kHiddenName = QStringLiteral("\n\t");
 
-// Indexes 0..n-1 ordered by the texts, case-insensitively in Russian order; equal texts keep
-// their order.
-std::vector<int> SortedOrder(const QStringList &texts)
+QCollator RussianCollator()
 {
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // Keys once per text: comparing them is far cheaper than comparing the texts.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const QString &t : texts) keys.push_back(collator.sortKey(t));
-    std::vector<int> order(texts.size());
+    return collator;
+}
+
+// Indexes 0..n-1 ordered by the texts, case-insensitively in Russian order; equal texts keep
+// their order. Keys once per text: comparing them is far cheaper than comparing the texts.
+// Making the keys is most of the work, so a long list has them made on a few threads, each with
+// a collator of its own.
+std::vector<int> SortedOrder(const QStringList &texts)
+{
+    constexpr qsizetype kPerThread = 2048;
+    const qsizetype n = texts.size();
+    const qsizetype threads = std::clamp<qsizetype>(n / kPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    const qsizetype chunk = (n + threads - 1) / std::max<qsizetype>(threads, 1);
+    std::vector<std::vector<QCollatorSortKey>> parts{static_cast<size_t>(threads)};
+    const auto makeKeys = [&](qsizetype part) {
+        const QCollator collator = RussianCollator();
+        std::vector<QCollatorSortKey> &keys = parts[size_t(part)];
+        const qsizetype end = std::min(n, (part + 1) * chunk);
+        keys.reserve(size_t(std::max<qsizetype>(0, end - part * chunk)));
+        for (qsizetype i = part * chunk; i < end; ++i) keys.push_back(collator.sortKey(texts[i]));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (qsizetype part = 1; part < threads; ++part) helpers.emplace_back(makeKeys, part);
+        makeKeys(0);
+    }
+    const auto key = [&](int i) -> const QCollatorSortKey & { return parts[size_t(i / chunk)][size_t(i % chunk)]; };
+    std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a).compare(key(b)) < 0; });
     return order;
 }
 
@@ -91,20 +113,31 @@ TMaterialChoiceLists BuildMaterialChoice(const std::vector<TMaterialCandidate> &
 
     // Distinct names by hash; the first candidate of a name that passes the filters gives its picture.
     QSet<QString> seen;
+    seen.reserve(qsizetype(candidates.size()));
     QStringList names, texts;
+    names.reserve(qsizetype(candidates.size()));
+    texts.reserve(qsizetype(candidates.size()));
     std::vector<TAFolderBase *> rows;
+    rows.reserve(candidates.size());
     for (const TMaterialCandidate &c : candidates) {
         if (c.Row) {
             if (classFilter && c.Class != state.SelectedClass) continue;
             if (thicknessFilter && !Near(c.SizeZ, state.SelectedThickness)) continue;
         }
-        if (seen.contains(c.Name)) continue;
+        // One hash look-up: the set grows only by a name not met yet.
+        const qsizetype known = seen.size();
         seen.insert(c.Name);
+        if (seen.size() == known) continue;
         names.push_back(c.Name);
         texts.push_back(c.Row ? c.Name : TranslateText(QStringLiteral("Нет кромки")));
         rows.push_back(c.Row);
     }
-    for (int i : SortedOrder(texts)) {
+    const std::vector<int> order = SortedOrder(texts);
+    lists.Names.reserve(qsizetype(order.size()));
+    lists.Rows.reserve(order.size());
+    lists.NameTexts.reserve(qsizetype(order.size()));
+    lists.PictureTexts.reserve(qsizetype(order.size()));
+    for (int i : order) {
         const int at = int(lists.Names.size());
         lists.Names.push_back(names[i]);
         lists.Rows.push_back(rows[i]);

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Catalogue {
 
@@ -49,23 +51,26 @@ void ApplyToFolder(TDBATableBase &folders, TDBATableBase &items, TAFolderBase *f
 {
     if (!folder) return;
     // The children of every folder, found once (table order kept).
-    std::multimap<int32_t, TAFolderBase *> childItems, childFolders;
+    std::unordered_map<int32_t, std::vector<TAFolderBase *>> childItems, childFolders;
     for (unsigned i = 0; i < items.Count(); ++i) {
         TAFolderBase *row = items.AtBase(int(i));
-        childItems.emplace(row->ParentIndex, row);
+        childItems[row->ParentIndex].push_back(row);
     }
     for (unsigned i = 0; i < folders.Count(); ++i) {
         TAFolderBase *row = folders.AtBase(int(i));
-        childFolders.emplace(row->ParentIndex, row);
+        childFolders[row->ParentIndex].push_back(row);
     }
-    std::set<int32_t> visited;
+    std::unordered_set<int32_t> visited;
     std::function<void(TAFolderBase *)> walk = [&](TAFolderBase *f) {
         if (!visited.insert(f->Index).second) return;
-        for (auto [it, end] = childItems.equal_range(f->Index); it != end; ++it) applyItem(it->second, f);
-        for (auto [it, end] = childFolders.equal_range(f->Index); it != end; ++it) {
-            if (it->second == f || visited.count(it->second->Index)) continue;
-            copyFolder(it->second, f);
-            walk(it->second);
+        if (const auto it = childItems.find(f->Index); it != childItems.end())
+            for (TAFolderBase *item : it->second) applyItem(item, f);
+        const auto subs = childFolders.find(f->Index);
+        if (subs == childFolders.end()) return;
+        for (TAFolderBase *sub : subs->second) {
+            if (sub == f || visited.count(sub->Index)) continue;
+            copyFolder(sub, f);
+            walk(sub);
         }
     };
     walk(folder);
@@ -135,6 +140,9 @@ void TDBRowEdgeMaterialDir::CopyDefaults(const TDBRowEdgeMaterialDir *source, in
 void TDBRowEdgeMaterial::ApplyFolderDefaults(TDBRowEdgeMaterialDir *folder, int mask, TDBTableMaterial *materials)
 {
     if (!folder) return;
+    TDBRowMaterial *material = materials ? materials->FindByName(FrontColor) : nullptr;
+    // Thousands of rows in one action: each writes what it changed without reading it again.
+    const TKeptImages kept{mask & 1 ? this : nullptr, mask & 2 ? material : nullptr};
     if (mask & 1) {
         SetClass(folder->Class);
         Change(Vendor, folder->Vendor);
@@ -144,7 +152,6 @@ void TDBRowEdgeMaterial::ApplyFolderDefaults(TDBRowEdgeMaterialDir *folder, int 
         Change(Unit, folder->Unit);
         Change(Wastes, folder->Wastes);
     }
-    TDBRowMaterial *material = materials ? materials->FindByName(FrontColor) : nullptr;
     if (material && (mask & 2)) ApplyRenderDefaults(*material, *folder);
     Post();
     if (material) material->Post();
@@ -162,6 +169,8 @@ void TDBRowWallMaterialDir::CopyDefaults(const TDBRowWallMaterialDir *source, in
 void TDBRowWallMaterial::ApplyFolderDefaults(TDBRowWallMaterialDir *folder, int mask, TDBTableMaterial *materials)
 {
     if (!folder) return;
+    TDBRowMaterial *material = materials ? materials->FindByName(Color) : nullptr;
+    const TKeptImages kept{mask & 4 ? this : nullptr, mask & 2 ? material : nullptr};
     if (mask & 4) {
         SetWidth(static_cast<float>(folder->SizeU));
         SetHeight(static_cast<float>(folder->SizeV));
@@ -170,7 +179,6 @@ void TDBRowWallMaterial::ApplyFolderDefaults(TDBRowWallMaterialDir *folder, int 
         SetAngle(static_cast<float>(folder->Angle));
         SetIsStretch(folder->StretchedTexture);
     }
-    TDBRowMaterial *material = materials ? materials->FindByName(Color) : nullptr;
     if (material && (mask & 2)) ApplyRenderDefaults(*material, *folder);
     Post();
     if (material) material->Post();

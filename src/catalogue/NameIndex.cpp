@@ -51,7 +51,8 @@ void TDBATableBase::BuildNameIndex() const
 
 void TDBATableBase::File(TAFolderBase *row) const
 {
-    row->FIndexedName = row->GetName().toCaseFolded();
+    row->FFiledName = row->GetName();
+    row->FIndexedName = row->FFiledName.toCaseFolded();
     std::vector<TAFolderBase *> &rows = FNameIndex[row->FIndexedName];
     const auto at = std::lower_bound(rows.begin(), rows.end(), row,
                                      [](const TAFolderBase *a, const TAFolderBase *b) { return a->FRowOrder < b->FRowOrder; });
@@ -90,7 +91,9 @@ void TDBATableBase::ForgetFreeNumbers(const QString &folded) const
 
 void TDBATableBase::NoteName(TAFolderBase *row)
 {
-    if (!FNameIndexBuilt || !row->FFiled || row->GetName().toCaseFolded() == row->FIndexedName) return;
+    // The name it was filed under, as it stands, is the common case: no folding for it.
+    if (!FNameIndexBuilt || !row->FFiled || row->GetName() == row->FFiledName || row->GetName().toCaseFolded() == row->FIndexedName)
+        return;
     Unfile(row);
     File(row);
 }

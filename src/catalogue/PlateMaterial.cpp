@@ -221,6 +221,8 @@ void TDBRowPlateMaterial::ApplyFolderDefaults(TDBRowPlateMaterialDir *folder, in
 {
     if (!folder) return;
     TDBRowMaterial *material = Tables().TableMaterials->FindByName(FrontColor);
+    // Thousands of rows in one action: each writes what it changed without reading it again.
+    const TKeptImages kept{mask & 5 ? this : nullptr, mask & 2 ? material : nullptr};
     if (mask & 1) {
         SetClass(folder->Class);
         Vendor = folder->Vendor;

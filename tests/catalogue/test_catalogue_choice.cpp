@@ -3,6 +3,11 @@
 #include "catalogue/MaterialChoice.h"
 #include "catalogue/PlateMaterial.h"
 
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <algorithm>
+
 using namespace Catalogue;
 
 namespace choice_test {
@@ -69,6 +74,41 @@ TEST_F(MaterialChoiceTest, CloseThicknessesAreOneEntryAndTheChosenOneGivesTheNam
     EXPECT_EQ(at16.Rows[1], a.Row);
     EXPECT_EQ(at16.NameIndex, 1);
     EXPECT_EQ(at16.PictureIndex, 1);
+}
+
+// A long list (its sort keys made in parts) comes out as one collator sorts it: Russian order,
+// case ignored, names equal but for case kept in the order first met, each with its own row.
+TEST_F(MaterialChoiceTest, ALongListSortsAsOneCollatorWould)
+{
+    const QStringList stems{QStringLiteral("Дуб"), QStringLiteral("дуб"), QStringLiteral("Ёлка"), QStringLiteral("Ель"),
+                            QStringLiteral("Ясень"), QStringLiteral("ash"), QStringLiteral("Ash"), QStringLiteral("Бук"),
+                            QStringLiteral("Z-9"), QStringLiteral("венге")};
+    std::vector<TMaterialCandidate> candidates;
+    QStringList firstSeen;
+    // The chooser lists never reach into a candidate's row: distinct addresses stand for rows.
+    std::vector<char> rowStandIns(9000);
+    // A fixed scramble of the numbers, so that equal-but-for-case names fall far apart.
+    for (int i = 0; i < 9000; ++i) {
+        const int k = (i * 7919) % 9000;
+        const QString name = stems[k % stems.size()] + QStringLiteral(" %1").arg(k / stems.size());
+        candidates.push_back(TMaterialCandidate{reinterpret_cast<TAFolderBase *>(&rowStandIns[size_t(i)]), Boards, 0.016, name});
+        firstSeen << name;
+    }
+    TMaterialChoiceState state;
+    state.SelectedClass = Boards;
+    state.SelectedThickness = 0.016;
+    const TMaterialChoiceLists lists = BuildMaterialChoice(candidates, Set->TableClasses, state, false);
+
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringList expected = firstSeen;
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    ASSERT_EQ(lists.Names.size(), expected.size());
+    EXPECT_EQ(lists.Names, expected);
+    EXPECT_EQ(lists.NameTexts, expected);
+    QHash<QString, TAFolderBase *> rowOf;
+    for (const TMaterialCandidate &c : candidates) rowOf.insert(c.Name, c.Row);
+    for (qsizetype i = 0; i < lists.Names.size(); ++i) ASSERT_EQ(lists.Rows[size_t(i)], rowOf.value(lists.Names[i])) << i;
 }
 
 TEST_F(MaterialChoiceTest, FiltersFollowTheShowMaskAndAHiddenNameIsNeverOffered)

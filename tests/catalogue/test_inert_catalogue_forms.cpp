@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -109,6 +111,35 @@ TEST_F(InertForms, TheTemplateAndPanelChoosersEndAsTheirButtonsSay)
         QTimer::singleShot(0, [&] { QTest::mouseClick(c.button, Qt::LeftButton); });
         EXPECT_EQ(panels.exec(), c.result);
     }
+}
+
+// The panel chooser's popup menu opens on a right click in its list (it has no commands); its
+// file dialogs are made on first use, once, as an open and a save dialog; its image lists start
+// empty.
+TEST_F(InertForms, ThePanelChoosersPopupMenuFileDialogsAndImageLists)
+{
+    TFormDBSelPanels panels;
+    EXPECT_FALSE(panels.findChild<QFileDialog *>());
+    EXPECT_TRUE(panels.ImageList1.isEmpty() && panels.ImageList2.isEmpty());
+    panels.show();
+    QWidget *viewport = panels.FrameABaseFolderTree1->List->ListView->viewport();
+    int shown = 0;
+    QObject::connect(panels.PopupMenu1, &QMenu::aboutToShow, [&] { ++shown; });
+    QContextMenuEvent press(QContextMenuEvent::Mouse, viewport->rect().center());
+    QApplication::sendEvent(viewport, &press);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(panels.PopupMenu1->actions().isEmpty());
+    panels.PopupMenu1->hide();
+
+    QFileDialog *open = panels.OpenDialog1();
+    QFileDialog *save = panels.SaveDialog1();
+    EXPECT_EQ(open, panels.OpenDialog1());
+    EXPECT_EQ(save, panels.SaveDialog1());
+    EXPECT_NE(open, save);
+    EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(open->isVisible() || save->isVisible());
 }
 
 // The sliding-door row editor is laid out whole: its tool strip's hints, its five pages, the

@@ -308,12 +308,34 @@ TEST(OpenFolderTest, ChoosesAFolderBelowTheRoot)
     form.OkBtnClick(); // nothing pressed: stays open
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.ChosenFolder().isEmpty());
-    form.FoldersMouseDown(wood->child(0));
+    // Every node shows the folder picture.
+    for (QTreeWidgetItem *node : {root, wood, wood->child(0)}) EXPECT_FALSE(node->icon(0).isNull());
+    // A press on a node chooses it; one beside every node forgets it and empties the answer.
+    QWidget *viewport = form.Folders->viewport();
+    const QPoint oakAt = form.Folders->visualItemRect(wood->child(0)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, oakAt);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, oakAt);
+    EXPECT_EQ(form.ClickedNode(), wood->child(0));
+    EXPECT_EQ(form.Folders->currentItem(), wood->child(0));
+    const QPoint beside(viewport->width() / 2, viewport->height() - 4);
+    ASSERT_EQ(form.Folders->itemAt(beside), nullptr);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, beside);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, beside);
+    EXPECT_EQ(form.ClickedNode(), nullptr);
+    form.OkBtnClick();
+    EXPECT_TRUE(form.isVisible());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, oakAt);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, oakAt);
     form.OkBtnClick();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(QDir(form.ChosenFolder()).canonicalPath(), QDir(dir.filePath(QStringLiteral("Textures/wood/oak"))).canonicalPath());
     form.show();
     EXPECT_EQ(form.ClickedNode(), nullptr);
+    EXPECT_FALSE(form.ChosenFolder().isEmpty());
+    viewport = form.Folders->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, beside);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, beside);
+    EXPECT_TRUE(form.ChosenFolder().isEmpty());
     form.CancelBtnClick();
     EXPECT_TRUE(form.ChosenFolder().isEmpty());
     Paths::SetProgramFolder(QString());

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSqlQuery>
 #include <cmath>
 
 using namespace Catalogue;
@@ -114,6 +115,61 @@ TEST_F(MaterialFoldersTest, DecorFolderDefaultsReachEveryLevelByTheMask)
     EXPECT_EQ(sub->ReflectColor, 0x000080FF);
     EXPECT_DOUBLE_EQ(sub->Transparency, 25);
     EXPECT_FLOAT_EQ(float(Render(outside->Color)->Transparence), 0.f);
+}
+
+// What a folder's render values leave in the files: each material gets the folder's values;
+// an edit still pending on a row goes to the file with them; a column they leave keeps what
+// another program wrote there; a record another program deleted is not made again; and a
+// later edit of a row writes as usual.
+TEST_F(MaterialFoldersTest, PlateFolderRenderValuesInTheFiles)
+{
+    auto *top = Folder(Set->TablePlateDirectory, "Top", 0);
+    auto *sub = Folder(Set->TablePlateDirectory, "Sub", top->Index);
+    auto *a = Item(Set->TablePlateMaterials, "A", top->Index);
+    auto *b = Item(Set->TablePlateMaterials, "B", sub->Index);
+    auto *c = Item(Set->TablePlateMaterials, "C", sub->Index);
+    TDBRowMaterial *ma = Render(a->FrontColor), *mb = Render(b->FrontColor), *mc = Render(c->FrontColor);
+    ASSERT_TRUE(ma && mb && mc);
+    top->Transparency = 40, top->Gloss = 0.25, top->ReflectColor = 0x000000FF;
+    top->IsModified = true;
+    top->Post();
+
+    ma->TextureFile = QStringLiteral("pending.jpg"); // not posted yet
+    ma->IsModified = true;
+    const QString file = Set->Folder() + QStringLiteral("/Materials.sqlite");
+    {
+        TDbConnection other(file);
+        other.Exec(QStringLiteral("UPDATE \"Materials\" SET \"texture_file\" = 'other.jpg' WHERE \"Index\" = ?"), {mb->Index});
+        other.Exec(QStringLiteral("DELETE FROM \"Materials\" WHERE \"Index\" = ?"), {mc->Index});
+    }
+    {
+        TCatalogueEdit edit({Set->TablePlateDirectory, Set->TablePlateMaterials, Set->TableMaterials});
+        ApplyPlateFolder(*Set, top, 2);
+        edit.Commit();
+    }
+    const auto column = [&](int32_t key, const char *name) {
+        TDbConnection other(file);
+        QSqlQuery q = other.Exec(QStringLiteral("SELECT \"%1\" FROM \"Materials\" WHERE \"Index\" = ?").arg(QLatin1String(name)), {key});
+        return q.next() ? q.value(0) : QVariant();
+    };
+    for (TDBRowMaterial *m : {ma, mb}) {
+        EXPECT_FLOAT_EQ(column(m->Index, "transparence").toFloat(), 0.4f) << m->GetName().toStdString();
+        EXPECT_FLOAT_EQ(column(m->Index, "glossiness").toFloat(), 0.25f);
+        EXPECT_FLOAT_EQ(column(m->Index, "diffuse_r").toFloat(), 1.f);
+        EXPECT_FLOAT_EQ(column(m->Index, "diffuse_g").toFloat(), 0.f);
+        EXPECT_FALSE(m->IsModified);
+    }
+    EXPECT_EQ(column(ma->Index, "texture_file").toString(), QStringLiteral("pending.jpg"));
+    EXPECT_EQ(column(mb->Index, "texture_file").toString(), QStringLiteral("other.jpg"));
+    EXPECT_FALSE(column(mc->Index, "Name").isValid());
+    EXPECT_FLOAT_EQ(float(sub->Transparency), 40.f);
+
+    mb->SetGlossiness(0.75f);
+    mb->SetName(QStringLiteral("B renamed"));
+    mb->Post();
+    EXPECT_FLOAT_EQ(column(mb->Index, "glossiness").toFloat(), 0.75f);
+    EXPECT_EQ(column(mb->Index, "Name").toString(), QStringLiteral("B renamed"));
+    EXPECT_FLOAT_EQ(column(mb->Index, "transparence").toFloat(), 0.4f);
 }
 
 // Parent keys that run in a circle end the walk; every folder is reached once.

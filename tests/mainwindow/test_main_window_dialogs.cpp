@@ -10,6 +10,7 @@
 #include "catalogue/ui/CatalogPlatesMaterialForm.h"
 #include "catalogue/ui/FrameABaseTree.h"
 #include "engine/MyD3DApp.h"
+#include "framework/Error.h"
 #include "framework/IniFile.h"
 #include "framework/Settings.h"
 #include "infotree/InfoAnalysis.h"
@@ -87,8 +88,15 @@ public:
         Counts.push_back(ObjectCount);
         return true;
     }
-    void Step() override { ++Steps; }
+    void Step() override
+    {
+        ++Steps;
+        // Cancel pressed at the second step of the named stage.
+        if (!CancelIn.isEmpty() && Caption == CancelIn && ++StepsInCancelled == 2) throw NkError(QStringLiteral("Отмена действия"));
+    }
     void End() override {}
+    QString CancelIn;
+    int StepsInCancelled = 0;
     QStringList Captions;
     std::vector<uint32_t> Counts;
     int Steps = 0;
@@ -252,6 +260,22 @@ TEST_F(Dialogs, TheMaterialCatalogueEditsDecorsLitAndReappliesTheDocumentsSlotsA
     });
     EXPECT_EQ(asked, 0);
     EXPECT_NEAR(static_cast<Catalogue::TDBRowWallMaterial *>(white)->Width, 1.2, 1e-6);
+
+    // Cancel while the slots are set again says so; the catalogue is saved all the same.
+    ASSERT_GE(slotList.size(), 2u);
+    messages.clear();
+    seen.CancelIn = QStringLiteral("Переналожение материалов");
+    run([&] {
+        frame->FrameABaseTree1->SelectRow(white);
+        editor->PageControl1->setCurrentIndex(2);
+        editor->feSizeU->WriteValue(1100);
+        editor->StoreRow();
+    });
+    seen.CancelIn.clear();
+    EXPECT_EQ(seen.StepsInCancelled, 2);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Отмена действия"))) << messages.last().toStdString();
+    EXPECT_EQ(decors.ChangeCount(), 0);
 
     // A save that fails (another program holds the render materials' file) shows why and puts
     // nothing on the document's slots.

@@ -482,6 +482,13 @@ TEST_F(ViewToolsWindow, TheTextureOfTheSelectedObjectsIsTurnedAndFitted)
     Command("mmaTexState")->trigger();
     auto *window = form->findChild<TTexStateForm *>();
     ASSERT_TRUE(window);
+    // A stay-on-top tool window with only a close button.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Параметры покрытия"));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
     auto *frame = window->TexStateFrame1;
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->Edit().Pairs.size(), 2u);

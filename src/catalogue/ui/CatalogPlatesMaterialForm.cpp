@@ -28,19 +28,33 @@ TDBCatalogPlatesMaterialForm::TDBCatalogPlatesMaterialForm(QWidget *parent) : TN
     auto *layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    const auto sheet = [this](const char *name, const char *caption, QWidget *frame) {
+        auto *page = new QWidget(PageControl1);
+        page->setObjectName(QString::fromLatin1(name));
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        frame->setParent(page);
+        pageLayout->addWidget(frame);
+        PageControl1->addTab(page, NkText(caption));
+        return page;
+    };
     DBPlatesMaterialFrame1 = new TDBPlatesMaterialFrame(PageControl1);
     DBEdgeMaterialFrame1 = new TDBEdgeMaterialFrame(PageControl1);
     DBWallMaterialFrame1 = new TDBWallMaterialFrame(PageControl1);
-    PageControl1->addTab(DBPlatesMaterialFrame1, NkText("Материалы мебели"));
-    PageControl1->addTab(DBEdgeMaterialFrame1, NkText("Материалы кромки"));
-    PageControl1->addTab(DBWallMaterialFrame1, NkText("Материалы декора"));
-    // The decor catalogue alone.
+    TabSheet1 = sheet("TabSheet1", "Материалы мебели", DBPlatesMaterialFrame1);
+    TabSheet2 = sheet("TabSheet2", "Материалы кромки", DBEdgeMaterialFrame1);
+    TabSheet3 = sheet("TabSheet3", "Материалы декора", DBWallMaterialFrame1);
+    // The decor catalogue alone: the other two sheets and their tabs hidden.
     PageControl1->setTabVisible(0, false);
     PageControl1->setTabVisible(1, false);
+    TabSheet1->hide();
+    TabSheet2->hide();
     PageControl1->setCurrentIndex(2);
     layout->addWidget(PageControl1);
     FinishCreate();
 }
+
+void TDBCatalogPlatesMaterialForm::FrameABaseTree1NewObjectBtnClick() { DBWallMaterialFrame1->FrameABaseTree1NewObjectBtnClick(); }
 
 void TDBCatalogPlatesMaterialForm::SetDatabases(TCatalogueDatabases *db) { FDb = db; }
 
@@ -87,8 +101,9 @@ void TDBCatalogPlatesMaterialForm::done(int result)
     if (!infoTree) return;
     try {
         ReapplyCatalogueMaterials(infoTree, progress);
-    } catch (const NkError &) {
-        // Cancelled: the slotList done so far keep their new state; the catalogue is saved.
+    } catch (const NkError &e) {
+        // Cancelled: the slots done so far keep their new state; the catalogue is saved.
+        ShowMessage(parentWidget(), QMessageBox::Warning, TranslateText(QStringLiteral("Предупреждение")), e.Message());
     }
 }
 

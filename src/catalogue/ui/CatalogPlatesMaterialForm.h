@@ -2,7 +2,8 @@
 // "Редактирование каталога материалов": the decor materials of the catalogue (folders and
 // items of "WallMaterials") with the decor editor. The plate and edge pages are kept hidden.
 // Closing after a change saves the catalogue and puts the catalogue's present values on every
-// material slot of the document's visible objects; a save that fails puts nothing.
+// material slot of the document's visible objects; a save that fails puts nothing, a Cancel in
+// the progress says "Отмена действия" and leaves the slots not yet reached as they were.
 #include "catalogue/ui/MaterialDecorEditor.h"
 #include "startup/ui/NkForm.h"
 
@@ -29,7 +30,11 @@ public:
     void SetDatabases(Catalogue::TCatalogueDatabases *db);
     void SetSceneTree(CFurnitureTree *tree) { FSceneTree = tree; }
 
+    // Runs the decor tree's "Новый обьект": a new decor in the chosen folder.
+    void FrameABaseTree1NewObjectBtnClick();
+
     QTabWidget *PageControl1;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3;  // plates and edges hidden, decors shown
     Catalogue::TDBPlatesMaterialFrame *DBPlatesMaterialFrame1;
     Catalogue::TDBEdgeMaterialFrame *DBEdgeMaterialFrame1;
     TDBWallMaterialFrame *DBWallMaterialFrame1;

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QVBoxLayout>
 #include <cmath>
 #include <unordered_map>
@@ -72,14 +73,15 @@ QWidget *LabelledPanel(QWidget *parent, const char *name, const char *caption, Q
     row->addWidget(label);
     combo = new QComboBox(panel);
     combo->setObjectName(QString::fromLatin1(comboName));
+    // A plain list of texts: a fill hands the lists over whole, not item by item.
+    combo->setModel(new QStringListModel(combo));
     row->addWidget(combo, 1);
     return panel;
 }
 
 void Refill(QComboBox *combo, const QStringList &texts, int index)
 {
-    combo->clear();
-    combo->addItems(texts);
+    static_cast<QStringListModel *>(combo->model())->setStringList(texts);
     combo->setCurrentIndex(index);
 }
 } // namespace

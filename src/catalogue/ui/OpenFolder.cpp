@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -27,6 +29,8 @@ TOpenFolder::TOpenFolder(QWidget *parent) : TNkForm(parent)
     Folders = new QTreeWidget(this);
     Folders->setObjectName(QStringLiteral("Folders"));
     Folders->setHeaderHidden(true);
+    Folders->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Icons << style()->standardIcon(QStyle::SP_DirIcon);
     layout->addWidget(Folders, 1);
     auto *strip = new QVBoxLayout;
     OkBtn = new QToolButton(this);
@@ -39,7 +43,8 @@ TOpenFolder::TOpenFolder(QWidget *parent) : TNkForm(parent)
     strip->addWidget(CancelBtn);
     strip->addStretch();
     layout->addLayout(strip);
-    connect(Folders, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *node) { FoldersMouseDown(node); });
+    // Every press counts, also one beside the nodes.
+    Folders->viewport()->installEventFilter(this);
     connect(Folders, &QTreeWidget::itemExpanded, this, &TOpenFolder::ReadChildren);
     connect(OkBtn, &QToolButton::clicked, this, &TOpenFolder::OkBtnClick);
     connect(CancelBtn, &QToolButton::clicked, this, &TOpenFolder::CancelBtnClick);
@@ -62,12 +67,20 @@ void TOpenFolder::showEvent(QShowEvent *event)
     TNkForm::showEvent(event);
 }
 
+bool TOpenFolder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Folders->viewport() && event->type() == QEvent::MouseButtonPress)
+        FoldersMouseDown(Folders->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
+    return TNkForm::eventFilter(watched, event);
+}
+
 QTreeWidgetItem *TOpenFolder::AddFolder(const QString &path, QTreeWidgetItem *parent)
 {
     if (!QFileInfo(path).isDir()) return nullptr;
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(Folders);
     node->setText(0, FolderCaption(QDir::cleanPath(path)));
     node->setData(0, PathRole, path);
+    node->setIcon(0, Icons.value(0));
     // Read when opened; the mark shows while sub-folders may be there.
     node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return node;

@@ -4,6 +4,9 @@
 // opened (links are not followed), and every showing starts without a chosen node.
 #include "startup/ui/NkForm.h"
 
+#include <QIcon>
+#include <QList>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 class QToolButton;
@@ -20,7 +23,8 @@ public:
     const QString &ChosenFolder() const { return FChosenFolder; }
     // The characters after the last separator ('/' or '\'); empty for a path ending with one.
     static QString FolderCaption(const QString &path);
-    // The node pressed last (null: none) and the buttons' actions.
+    // The node pressed last (null: a press beside every node, which also empties the answer)
+    // and the buttons' actions.
     void FoldersMouseDown(QTreeWidgetItem *node);
     void OkBtnClick();
     void CancelBtnClick();
@@ -28,9 +32,11 @@ public:
 
     QTreeWidget *Folders;
     QToolButton *OkBtn, *CancelBtn;
+    QList<QIcon> Icons;  // image 0: the picture of every folder's node
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTreeWidgetItem *AddFolder(const QString &path, QTreeWidgetItem *parent);

@@ -4,8 +4,10 @@
 #include "framework/Translate.h"
 
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,6 +51,35 @@ bool TFormDBSelCupboards::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-TFormDBSelPanels::TFormDBSelPanels(QWidget *parent) : TFormDBSelTemplate(parent, "FormDBSelPanels", "Выбор панели") {}
+TFormDBSelPanels::TFormDBSelPanels(QWidget *parent) : TFormDBSelTemplate(parent, "FormDBSelPanels", "Выбор панели")
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QListWidget *list = FrameABaseFolderTree1->List->ListView;
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint &at) { PopupMenu1->popup(list->viewport()->mapToGlobal(at)); });
+}
+
+QFileDialog *TFormDBSelPanels::OpenDialog1()
+{
+    if (!FOpenDialog) {
+        FOpenDialog = new QFileDialog(this);
+        FOpenDialog->setObjectName(QStringLiteral("OpenDialog1"));
+        FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        FOpenDialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return FOpenDialog;
+}
+
+QFileDialog *TFormDBSelPanels::SaveDialog1()
+{
+    if (!FSaveDialog) {
+        FSaveDialog = new QFileDialog(this);
+        FSaveDialog->setObjectName(QStringLiteral("SaveDialog1"));
+        FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    }
+    return FSaveDialog;
+}
 
 } // namespace Catalogue

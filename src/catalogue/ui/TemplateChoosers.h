@@ -2,7 +2,11 @@
 // "Выбор шаблона шкафа" and "Выбор панели": the folder tree pair over an OK/Cancel strip. No
 // command opens them and no catalogue tables are bound to them yet.
 #include <QDialog>
+#include <QIcon>
+#include <QList>
 
+class QFileDialog;
+class QMenu;
 class QPushButton;
 
 namespace Catalogue {
@@ -27,9 +31,20 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// The panel chooser also carries a popup menu (the list's context menu, with no commands), an
+// open and a save file dialog and two image lists; nothing fills or reads them yet.
 class TFormDBSelPanels : public TFormDBSelTemplate {
 public:
     explicit TFormDBSelPanels(QWidget *parent = nullptr);
+
+    QMenu *PopupMenu1;
+    QList<QIcon> ImageList1, ImageList2;  // small and large pictures
+    // The file dialogs are made on first use.
+    QFileDialog *OpenDialog1();
+    QFileDialog *SaveDialog1();
+
+private:
+    QFileDialog *FOpenDialog = nullptr, *FSaveDialog = nullptr;
 };
 
 } // namespace Catalogue

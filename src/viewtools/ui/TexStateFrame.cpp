@@ -74,7 +74,9 @@ void TTexStateFrame::Changed(ViewTools::TTexField field, TFloatEdit *edit)
 
 void TTexStateFrame::FitTexture(double factorU, double factorV) { FEdit.FitTexture(factorU, factorV); }
 
-TTexStateForm::TTexStateForm(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+// A tool window with a close button alone.
+TTexStateForm::TTexStateForm(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("TexStateForm"));
     setWindowTitle(TranslateText(QStringLiteral("Параметры покрытия")));

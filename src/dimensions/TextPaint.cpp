@@ -18,6 +18,29 @@ QFont RunFont(const TLogFontPlus &format, double scale, bool measuring)
     return font;
 }
 
+TLogFontPlus FontToLogFontPlus(const QFont &font, uint32_t colour, const TLogFontPlus &base)
+{
+    TLogFontPlus f = base;
+    f.Style = uint8_t((font.bold() ? TLogFontPlus::Bold : 0) | (font.italic() ? TLogFontPlus::Italic : 0) |
+                      (font.underline() ? TLogFontPlus::Underline : 0) | (font.strikeOut() ? TLogFontPlus::StrikeOut : 0));
+    f.Colour = colour;
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
+    f.lfHeight = int32_t(std::lround(points));
+    f.SetFaceName(font.family());
+    return f;
+}
+
+QFont LogFontPlusToFont(const TLogFontPlus &format)
+{
+    QFont font(format.FaceName());
+    font.setPointSize(std::max(1, int(std::abs(format.lfHeight))));
+    font.setBold(format.Style & TLogFontPlus::Bold);
+    font.setItalic(format.Style & TLogFontPlus::Italic);
+    font.setUnderline(format.Style & TLogFontPlus::Underline);
+    font.setStrikeOut(format.Style & TLogFontPlus::StrikeOut);
+    return font;
+}
+
 namespace {
 QColor WindowsColour(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 }

@@ -15,6 +15,11 @@ namespace Dimensions {
 // The font of a run: pixel height lfHeight × scale (nearest, halves to even when painting,
 // truncated when measuring), bold 700 else 300, italic from the style.
 QFont RunFont(const TLogFontPlus &format, double scale, bool measuring);
+// A toolkit font and the format: style set, size in points (into lfHeight) and face name;
+// the toolkit's font carries no colour, so it is given beside it. The other fields of `base`
+// stay.
+TLogFontPlus FontToLogFontPlus(const QFont &font, uint32_t colour, const TLogFontPlus &base);
+QFont LogFontPlusToFont(const TLogFontPlus &format);
 // The fonts of the formats painted last, with their measures: most dimensions share one.
 class TFontCache {
 public:

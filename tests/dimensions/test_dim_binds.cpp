@@ -112,14 +112,15 @@ TEST(DimBinds, VertexSnapNearestAndNearerToTheEye)
     CDataNode *box = AddBox(tree, 0.2f);
     TSizeBaze base(&views);
     base.SetBindTree(&tree);
+    base.SetTree(&tree);
     // The box's corner (0.1, y, 0.1) lies at pixel (200, 200); its top one is nearer the eye.
     TDimMouse m;
     m.X = 203;
     m.Y = 198;
     views.Ray(m.X, m.Y, m.Origin, m.Direction);
-    auto bind = base.FindPoint(m);
+    auto bind = base.FindBindPoint(m, nullptr, false);
     ASSERT_EQ(bind->Kind, TBindPoint::Vertex);
-    EXPECT_EQ(base.LastSnapKind, 1);
+    EXPECT_EQ(base.BindKind.Flags, BPT_VERTEX);
     auto &vertex = static_cast<TBindPointVertexTree &>(*bind);
     EXPECT_EQ(vertex.NodeKey, box->GetKey());
     EXPECT_NEAR(bind->Point.x, 0.1, 1e-6);
@@ -129,17 +130,17 @@ TEST(DimBinds, VertexSnapNearestAndNearerToTheEye)
     m.X = 600;
     m.Y = 600;
     views.Ray(m.X, m.Y, m.Origin, m.Direction);
-    bind = base.FindPoint(m);
+    bind = base.FindBindPoint(m, nullptr, false);
     EXPECT_EQ(bind->Kind, TBindPoint::Plain);
-    EXPECT_EQ(base.LastSnapKind, 0);
+    EXPECT_EQ(base.BindKind.Flags, 0u);
     EXPECT_EQ(bind->Point.y, 0);
     EXPECT_NEAR(bind->Point.x, 0.5, 1e-6);
-    // Service objects are not snapped to.
+    // The point snap leaves service objects out.
+    ASSERT_TRUE(base.Snap({0, -1, 0}, {0.1f, 10, 0.1f}));
+    EXPECT_EQ(base.PointSnap.Kind, 6);
     box->GetAbout()->m_Product.name = QStringLiteral("\n");
-    m.X = 200;
-    m.Y = 200;
-    views.Ray(m.X, m.Y, m.Origin, m.Direction);
-    EXPECT_EQ(base.FindPoint(m)->Kind, TBindPoint::Plain);
+    base.Snap({0, -1, 0}, {0.1f, 10, 0.1f});
+    EXPECT_NE(base.PointSnap.Kind, 6);
 }
 
 TEST(DimBinds, ADimensionFromAnEdgeTakesBothItsVertices)

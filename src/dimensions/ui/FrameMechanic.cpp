@@ -203,6 +203,7 @@ TFrameMechanic::~TFrameMechanic()
     *FLiveBaze = nullptr;
     // A base of another owner outlives the views made here.
     if (FBaze && !FOwnBaze) FBaze->SetViews(nullptr);
+    if (FBaze && FBaze->IsDraftBase()) TSizeBaze::SetDraftBase(nullptr);
 }
 
 QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const char *text)
@@ -267,6 +268,8 @@ void TFrameMechanic::Bind(CMyD3DApp *app, TSizeBaze *base)
     FBaze->OnChange = [this] { Refresh(); };
     FBaze->OnTextMenu = [this](TText3D *) { TextMenu->popup(QCursor::pos()); };
     if (const QString file = StyleFile(StyleFileName); !file.isEmpty()) LoadSettings(*FBaze, file);
+    // The draft window's toolbar is the one with the draft style file: its base is told apart.
+    if (StyleFileName == DraftStyleFileName) TSizeBaze::SetDraftBase(FBaze);
     *FLiveBaze = FBaze;
     if (app) {
         app->AddCanvasPaintHandler(this, &BasePaintTag, [live = FLiveBaze](QPainter &p) {

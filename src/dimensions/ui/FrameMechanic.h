@@ -27,6 +27,7 @@ public:
     TSizeBaze *Baze() const { return FBaze; }
     // The base's style file in the program folder.
     QString StyleFileName = QStringLiteral("SizeBaze.dat");
+    static inline const QString DraftStyleFileName = QStringLiteral("DraftSizeBaze.dat");
 
     void MouseDown(int button, int shift, int x, int y);
     void MouseMove(int shift, int x, int y);

@@ -159,11 +159,15 @@ TEST(DimBaseLife, ThePerspectiveViewOfTheMainWindowShowsNoItemButKeepsThemFresh)
     TSizeBaze base(&views);
     PlaceOverall(base);
     base.BeginEdit();
+    // Refreshed before every render, so they are drawn anew when they show in an axis view.
+    PaintBase(base);
+    base.Items()[0]->Dirty = false;
+    base.BeforeRender();
+    EXPECT_TRUE(base.Items()[0]->Dirty);
     const QImage image = PaintBase(base);
     QImage white(image.size(), image.format());
     white.fill(Qt::white);
     EXPECT_EQ(image, white);
-    // Refreshed at every render, so they are drawn anew when they show in an axis view.
     EXPECT_TRUE(base.Items()[0]->Dirty);
     EXPECT_FALSE(base.IsDraftBase());
 

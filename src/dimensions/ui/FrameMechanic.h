@@ -42,9 +42,16 @@ public:
     bool KeyEvent(const class QKeyEvent &event);
     // The Windows key code of a Qt key: letters and digits keep theirs; 0 for others.
     static int WindowsKey(int qtKey);
+    void KeyUp(int key, int shift);
+    // The base's creation and editing stopped, the state idle.
+    void ResetMode();
     void LeaveMode();
     void ClearAll();
     void Refresh();
+    // The buttons, menus and property groups brought into line with the base and its item;
+    // the directions along the view's axis are blocked (an item along it turns).
+    void UpdateControls();
+    void ShowPropertyGroup(QWidget *group);
     // Called at the end of every refresh (the draft window follows with its document buttons).
     std::function<void()> OnRefresh;
 
@@ -93,6 +100,7 @@ private:
     std::unique_ptr<TSizeBaze> FOwnBaze;
     TSizeBaze *FBaze = nullptr;
     int FRefreshDepth = 0;
+    bool FAltHeld = false;
     class TFormSettingsSizeBaze *FSettingsDialog;
     class TProvText *FProvText = nullptr;
     // The paint handler outlives the frame in the application when the window goes: it asks here.

@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -525,31 +526,43 @@ D3DVECTOR TSizeBaze::ProjectPoint3(const D3DVECTOR &point) const
     return {float(p.x()), float(p.y()), 0.f};
 }
 
+// Both as few strokes as they can be: the polyline at once, the arrows' segments together.
 void TSizeBaze::DrawItemLines(QPainter &painter, const TSizeMinimum &item) const
 {
     if (!item.DrawPolyline || item.Polyline.size() < 2) return;
-    painter.setPen(QPen(QColor(0x80, 0x80, 0x80)));
-    for (size_t i = 1; i < item.Polyline.size(); ++i) {
-        QPointF p, q;
-        if (FViews->Project(item.Polyline[i - 1], p) && FViews->Project(item.Polyline[i], q)) painter.drawLine(p, q);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    QVarLengthArray<QPointF, 8> points;
+    for (const D3DVECTOR &p : item.Polyline) {
+        QPointF q;
+        if (!FViews->Project(p, q)) {
+            // A point that cannot be shown breaks the line there.
+            if (points.size() >= 2) painter.drawPolyline(points.data(), int(points.size()));
+            points.clear();
+            continue;
+        }
+        points.append(q);
     }
+    if (points.size() >= 2) painter.drawPolyline(points.data(), int(points.size()));
 }
 
 void TSizeBaze::DrawItemArrows(QPainter &painter, const TSizeMinimum &item) const
 {
+    if (item.Arrows.empty()) return;
     const double ppm = FViews->PixelsPerMetre();
     // Arrow sizes are in pixels of the view: the same on the screen at every zoom.
     const double l = ppm > 0 ? double(ArrowWidth) * SymbolScale / ppm : 0, w = ppm > 0 ? double(ArrowHeight) * SymbolScale / ppm : 0;
-    painter.setPen(QPen(QColor(0x80, 0x80, 0x80)));
+    QVarLengthArray<QLineF, 8> lines;
     const auto line = [&](const D3DVECTOR &a, const D3DVECTOR &b) {
         QPointF p, q;
-        if (FViews->Project(a, p) && FViews->Project(b, q)) painter.drawLine(p, q);
+        if (FViews->Project(a, p) && FViews->Project(b, q)) lines.append(QLineF(p, q));
     };
     for (const TSizeArrow &a : item.Arrows) {
         const D3DVECTOR back = Sub(a.Tip, Scale(l, a.Direction));
         line(a.Tip, Add(back, Scale(w, a.Side)));
         line(Sub(back, Scale(w, a.Side)), a.Tip);
     }
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawLines(lines.data(), int(lines.size()));
 }
 
 void TSizeBaze::PaintItem(QPainter &painter, TSizeMinimum &item, int view)

@@ -26,6 +26,8 @@
 #include <QPixmap>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,6 +100,10 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
         variantRow->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, v = b.Variant] { StartVariant(v); });
     }
+    // "Линейный с общей размерной линией" stays hidden: it has no command.
+    QToolButton *common = AddButton("SpeedButton7", "Линейный с общей размерной линией", "5");
+    common->hide();
+    variantRow->addWidget(common);
     variantRow->addStretch();
     variants->hide();
     layout->addWidget(variants);
@@ -151,6 +157,11 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     for (int32_t c : ShadingColours) FrameMechanicColourItem(*colours, c);
     shadingRow->addWidget(styleList);
     shadingRow->addWidget(colours);
+    // Whether picking a face for a hatch also takes inner objects, for the whole program.
+    auto *inner = new QCheckBox(TranslateText(QStringLiteral("Внутренние объекты")), shading);
+    inner->setObjectName(QStringLiteral("CheckBox1"));
+    shadingRow->addWidget(inner);
+    connect(inner, &QCheckBox::clicked, this, [](bool on) { TSizeShading::PickInnerObjects = on; });
     shading->hide();
     layout->addWidget(shading);
     MakeFittingBox(layout);
@@ -180,6 +191,19 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
         Refresh();
         if (FApp) FApp->Render();
     });
+    // The hidden settings shortcuts of the bar, and the edit that takes the keys in the mode.
+    QToolButton *settings = AddButton("SpeedButton16", "PPP", "PPP");
+    settings->setCheckable(false);
+    settings->hide();
+    connect(settings, &QToolButton::clicked, this, [this] { ShowSettings(); });
+    auto *settingsButton = new QPushButton(QStringLiteral("Settings"), this);
+    settingsButton->setObjectName(QStringLiteral("Button1"));
+    settingsButton->hide();
+    KeyIns = new QLineEdit(this);
+    KeyIns->setObjectName(QStringLiteral("KeyIns"));
+    KeyIns->setFixedSize(1, 1);
+    KeyIns->installEventFilter(this);
+    layout->addWidget(KeyIns);
     layout->addStretch();
     MakeMenus();
     for (const TVariantButton &b : StyleButtons)
@@ -326,7 +350,26 @@ void TFrameMechanic::MouseDown(int button, int shift, int x, int y)
 
 void TFrameMechanic::MouseMove(int shift, int x, int y)
 {
+    // The keys of the mode go to the toolbar's own edit (a view keeps its focus while typed in).
+    if (KeyIns && KeyIns->isVisible() && !Typing()) KeyIns->setFocus();
     if (FBaze) FBaze->MouseMove(shift, x, y);
+}
+
+// The edit only passes its keys on: it keeps no text.
+bool TFrameMechanic::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != KeyIns) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!KeyEvent(*key)) return false;
+        KeyIns->clear();
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Alt) KeyUp(18, 0);
+    }
+    return false;
 }
 
 void TFrameMechanic::MouseUp(int button, int shift, int x, int y)
@@ -349,6 +392,7 @@ int TFrameMechanic::WindowsKey(int key)
 {
     switch (key) {
     case Qt::Key_Delete: return 46;
+    case Qt::Key_Alt: return 18;
     case Qt::Key_Escape: return 27;
     case Qt::Key_Backspace: return 8;
     case Qt::Key_Return:

@@ -84,8 +84,12 @@ public:
     // The hatch's custom colour: the colour dialog unless a test answers.
     std::function<QColor(const QColor &)> PickCustomColour;
 
+    // The small edit that takes the keys in the dimension mode.
+    class QLineEdit *KeyIns = nullptr;
+
 protected:
     void contextMenuEvent(class QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void MakeMenus();

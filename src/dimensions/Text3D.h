@@ -91,8 +91,8 @@ public:
     void ReadClip(TMemoryCursor &c, int p);
     QByteArray CopyPayload() const;
     bool PastePayload(const QByteArray &payload, const QByteArray &size);
-    void CopyToClipboard() const;
-    bool PasteFromClipboard();
+    // The clipboard's format names of the payload and of its size (the toolbar puts them on
+    // the system clipboard).
     static const QString ClipFormat, SizeClipFormat;
     // The format typed characters get (null: the default one), and a font given to the
     // input and to the selected characters (fields among them come back as plain text).

@@ -1,13 +1,10 @@
-// A dimension text's own clipboard: the selected characters as run records (byte 0, the text
-// field, the 68 format bytes; byte 1 at the end) beside a block of their byte count; the input
-// format and a font given to the selection.
+// A dimension text's clipboard payload: the selected characters as run records (byte 0, the
+// text field, the 68 format bytes; byte 1 at the end), read back under a block of their byte
+// count; the input format and a font given to the selection.
 #include "dimensions/Text3D.h"
 
 #include "dimensions/SizeBaze.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <algorithm>
 
 namespace Dimensions {
@@ -95,28 +92,6 @@ bool TText3D::PastePayload(const QByteArray &payload, const QByteArray &size)
     }
     if (Base) Base->Changed();
     return true;
-}
-
-void TText3D::CopyToClipboard() const
-{
-    const QByteArray payload = CopyPayload();
-    if (payload.isEmpty() || !QGuiApplication::clipboard()) return;
-    const int32_t n = int32_t(payload.size());
-    auto *data = new QMimeData;
-    // Other formats on the clipboard stay.
-    if (const QMimeData *old = QGuiApplication::clipboard()->mimeData())
-        for (const QString &format : old->formats())
-            if (format != ClipFormat && format != SizeClipFormat) data->setData(format, old->data(format));
-    data->setData(ClipFormat, payload);
-    data->setData(SizeClipFormat, QByteArray(reinterpret_cast<const char *>(&n), 4));
-    QGuiApplication::clipboard()->setMimeData(data);
-}
-
-bool TText3D::PasteFromClipboard()
-{
-    const QMimeData *data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
-    if (!data || !data->hasFormat(ClipFormat)) return false;
-    return PastePayload(data->data(ClipFormat), data->data(SizeClipFormat));
 }
 
 void TText3D::SetInputFormat(const TLogFontPlus *format) { InputFormat = format ? *format : Default(); }

@@ -5,9 +5,6 @@
 #include "dimensions/Text3D.h"
 #include "dimensions/TextPaint.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <gtest/gtest.h>
 
 using namespace Dimensions;
@@ -115,30 +112,19 @@ TEST(DimTextClip, ADisagreeingSizeOrADamagedPayloadPastesNothing)
     }
 }
 
-TEST(DimTextClip, TheClipboardCarriesBothBlocksAndKeepsOtherFormats)
+// A prepared text inserted at the caret while characters are selected replaces them; an empty
+// one only takes them away.
+TEST(DimTextClip, InsertedTextTakesTheSelectionsPlace)
 {
-    EnsureGuiApplication();
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    ASSERT_TRUE(clipboard);
-    auto *before = new QMimeData;
-    before->setText(QStringLiteral("kept"));
-    clipboard->setMimeData(before);
-    TText3D source(1, nullptr);
-    FillBoldItalic(source);
-    Select(source, 1, 3);
-    source.CopyToClipboard();
-    const QMimeData *data = clipboard->mimeData();
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->text(), QStringLiteral("kept"));
-    const QByteArray payload = RunRecord("b", 1) + RunRecord("c", 2) + Hex("01");
-    EXPECT_EQ(data->data(TText3D::ClipFormat).toHex(), payload.toHex());
-    EXPECT_EQ(data->data(TText3D::SizeClipFormat).toHex(), Le<int32_t>(int32_t(payload.size())).toHex());
-    TText3D target(1, nullptr);
-    target.Caret = 0;
-    ASSERT_TRUE(target.PasteFromClipboard());
-    EXPECT_EQ(target.Text(), QStringLiteral("bc"));
-    clipboard->clear();
-    EXPECT_FALSE(target.PasteFromClipboard());
+    TText3D text(1, nullptr);
+    text.InsertText(QStringLiteral("abcd"), 0, nullptr);
+    Select(text, 1, 3);
+    text.InsertText(QStringLiteral("X"), 3, nullptr);
+    EXPECT_EQ(text.Text(), QStringLiteral("aXd"));
+    EXPECT_EQ(text.SelLength, 0);
+    Select(text, 0, 1);
+    text.InsertText(QString(), 2, nullptr);
+    EXPECT_EQ(text.Text(), QStringLiteral("Xd"));
 }
 
 TEST(DimTextClip, AFontGoesToTheInputAndTheSelectedCharacters)

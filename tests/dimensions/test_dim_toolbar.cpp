@@ -3,9 +3,13 @@
 #include "DimFixture.h"
 
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/ui/DimClipboard.h"
 #include "dimensions/ui/FrameMechanic.h"
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -65,6 +69,52 @@ TEST_F(TToolbarFixture, AltHeldTurnsTheSnapsOverUntilItIsLetGo)
         Frame.KeyUp(18, 0);
         EXPECT_EQ(Base.IsSnap(1), off) << off;
     }
+}
+
+
+// The run records of a text's payload, written by hand: byte 0, the text field, the default
+// format with the style set.
+QByteArray ClipRun(const QByteArray &text, uint8_t style)
+{
+    QByteArray f = DimFixture::DefaultFormatBytes();
+    f[60] = char(style);
+    return DimFixture::Hex("00") + DimFixture::Le<uint32_t>(uint32_t(text.size() + 1)) + text + "\0"_qba + f;
+}
+
+void ClipFill(TText3D &text)
+{
+    TLogFontPlus bold, italic;
+    bold.Style = TLogFontPlus::Bold;
+    italic.Style = TLogFontPlus::Italic;
+    text.InsertText(QStringLiteral("ab"), 0, &bold);
+    text.InsertText(QStringLiteral("cd"), 2, &italic);
+}
+
+TEST(DimTextClipboard, TheClipboardCarriesBothBlocksAndKeepsOtherFormats)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard);
+    auto *before = new QMimeData;
+    before->setText(QStringLiteral("kept"));
+    clipboard->setMimeData(before);
+    TText3D source(1, nullptr);
+    ClipFill(source);
+    source.SelAnchor = 1;
+    source.SelEnd = 3;
+    source.SelLength = 2;
+    CopyToClipboard(source);
+    const QMimeData *data = clipboard->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->text(), QStringLiteral("kept"));
+    const QByteArray payload = ClipRun("b", 1) + ClipRun("c", 2) + DimFixture::Hex("01");
+    EXPECT_EQ(data->data(TText3D::ClipFormat).toHex(), payload.toHex());
+    EXPECT_EQ(data->data(TText3D::SizeClipFormat).toHex(), DimFixture::Le<int32_t>(int32_t(payload.size())).toHex());
+    TText3D target(1, nullptr);
+    target.Caret = 0;
+    ASSERT_TRUE(PasteFromClipboard(target));
+    EXPECT_EQ(target.Text(), QStringLiteral("bc"));
+    clipboard->clear();
+    EXPECT_FALSE(PasteFromClipboard(target));
 }
 
 }

@@ -4,6 +4,7 @@
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeShading.h"
 #include "dimensions/SizeStyle.h"
+#include "dimensions/ui/DimClipboard.h"
 #include "dimensions/ui/ProvTextDialog.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "engine/MyD3DApp.h"
@@ -250,16 +251,7 @@ const QString TFrameMechanic::ClipboardSizeFormat = QStringLiteral("application/
 
 void TFrameMechanic::Copy()
 {
-    if (!FBaze || !FBaze->CanCopy()) return;
-    const QByteArray record = FBaze->CopyRecord();
-    const int32_t n = int32_t(record.size());
-    auto *data = new QMimeData;
-    if (const QMimeData *old = QApplication::clipboard()->mimeData())
-        for (const QString &format : old->formats())
-            if (format != ClipboardFormat && format != ClipboardSizeFormat) data->setData(format, old->data(format));
-    data->setData(ClipboardFormat, record);
-    data->setData(ClipboardSizeFormat, QByteArray(reinterpret_cast<const char *>(&n), 4));
-    QApplication::clipboard()->setMimeData(data);
+    if (FBaze && FBaze->CanCopy()) PutOnClipboard(ClipboardFormat, ClipboardSizeFormat, FBaze->CopyRecord());
 }
 
 bool TFrameMechanic::Paste()

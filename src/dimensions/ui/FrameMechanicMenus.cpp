@@ -6,6 +6,7 @@
 
 #include "dimensions/SizeNote.h"
 #include "dimensions/SizeRadial.h"
+#include "dimensions/ui/DimClipboard.h"
 #include "dimensions/ui/ProvTextDialog.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Cp1251.h"
@@ -77,11 +78,11 @@ void TFrameMechanic::MakeMenus()
     });
     TextMenu->addSeparator()->setObjectName(QStringLiteral("N24"));
     connect(FrameMenuAction(TextMenu, "N25", "Копировать"), &QAction::triggered, this, [this] {
-        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) text->CopyToClipboard();
+        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) CopyToClipboard(*text);
         RenderViews();
     });
     connect(FrameMenuAction(TextMenu, "N26", "Вставить"), &QAction::triggered, this, [this] {
-        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) text->PasteFromClipboard();
+        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) PasteFromClipboard(*text);
         RenderViews();
     });
     connect(TextMenu, &QMenu::aboutToShow, this, [this] { PrepareTextMenu(); });

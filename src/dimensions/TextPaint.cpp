@@ -83,6 +83,24 @@ QString ShownRunText(const TTextFormatFont &r)
 }
 }
 
+void DrawFrame(QPainter &painter, const TScreenQuad &q, const QColor &colour)
+{
+    painter.save();
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF pts[5] = {q[0], q[1], q[2], q[3], q[0]};
+    painter.drawPolyline(pts, 5);
+    painter.restore();
+}
+
+void DrawHandleSquare(QPainter &painter, const QPointF &p, double h, const QColor &colour)
+{
+    DrawFrame(painter, {QPointF(p.x() - h, p.y() - h), QPointF(p.x() - h, p.y() + h), QPointF(p.x() + h, p.y() + h), QPointF(p.x() + h, p.y() - h)},
+              colour);
+}
+
+void DrawSegment(QPainter &painter, const QPointF &a, const QPointF &b) { painter.drawLine(a, b); }
+
 void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
                TFontCache &fonts)
 {
@@ -192,29 +210,17 @@ void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double 
     if (text.Detached) painter.drawLine(start, start + along * double(width)); // the shelf
     const QPointF frameStart = start - 5 * up - 5 * along;
     text.FrameQuad = MakeQuad(width + 10, height + 10, frameStart, c, s);
-    const auto outline = [&painter](const TScreenQuad &q, const QColor &colour) {
-        painter.save();
-        painter.setPen(QPen(colour, 1));
-        painter.setBrush(Qt::NoBrush);
-        const QPointF pts[5] = {q[0], q[1], q[2], q[3], q[0]};
-        painter.drawPolyline(pts, 5);
-        painter.restore();
-    };
-    if (text.Editing) outline(text.FrameQuad, Qt::red);
+    if (text.Editing) DrawFrame(painter, text.FrameQuad, Qt::red);
     if (text.Selected) {
-        const auto square = [&](const QPointF &p) {
-            outline({QPointF(p.x() - 2, p.y() + 2), QPointF(p.x() - 2, p.y() - 2), QPointF(p.x() + 2, p.y() - 2), QPointF(p.x() + 2, p.y() + 2)},
-                    Qt::red);
-        };
-        square(text.TextQuad[3]);
-        if (text.Detached) square(text.TextQuad[0]);
+        DrawHandleSquare(painter, text.TextQuad[3], 2, Qt::red);
+        if (text.Detached) DrawHandleSquare(painter, text.TextQuad[0], 2, Qt::red);
     }
     if (!text.Detached) {
         const TScreenQuad &q = text.TextQuad;
-        if (a.Sides & 4) painter.drawLine(q[0], q[1]);
-        if (a.Sides & 1) painter.drawLine(q[1], q[2]);
-        if (a.Sides & 8) painter.drawLine(q[2], q[3]);
-        if (a.Sides & 2) painter.drawLine(q[3], q[0]);
+        if (a.Sides & 4) DrawSegment(painter, q[0], q[1]);
+        if (a.Sides & 1) DrawSegment(painter, q[1], q[2]);
+        if (a.Sides & 8) DrawSegment(painter, q[2], q[3]);
+        if (a.Sides & 2) DrawSegment(painter, q[3], q[0]);
     }
     // Caret zones: from the middle of one character to the middle of the next, the frame's height.
     text.CaretZones.clear();

@@ -41,6 +41,12 @@ private:
     std::vector<std::pair<TKey, TEntry>> FEntries;
 };
 
+// The outline of a quad back to its first corner, a handle square of half size h (both with
+// a solid pen of width 1), and a line with the painter's current pen.
+void DrawFrame(QPainter &painter, const TScreenQuad &q, const QColor &colour);
+void DrawHandleSquare(QPainter &painter, const QPointF &p, double h, const QColor &colour);
+void DrawSegment(QPainter &painter, const QPointF &a, const QPointF &b);
+
 void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
                TFontCache &fonts);
 

@@ -119,6 +119,7 @@ struct TPanels {
         }
         tree.ApplyAllMatrices();
         base.SetBindTree(&tree);
+        base.SetTree(&tree);
     }
 };
 
@@ -129,7 +130,11 @@ void BM_SnapOneMove(benchmark::State &state)
     m.X = 700;
     m.Y = 400;
     scene.views.Ray(m.X, m.Y, m.Origin, m.Direction);
-    for (auto _ : state) benchmark::DoNotOptimize(scene.base.FindPoint(m));
+    // What one mouse move asks: the bind point search and the point snap.
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.base.FindBindPoint(m, nullptr, false));
+        benchmark::DoNotOptimize(scene.base.Snap(m.Direction, m.Origin));
+    }
 }
 
 void BM_SnapPlainLoop(benchmark::State &state)

@@ -307,18 +307,20 @@ public:
         // Equal guides with no crossing: the free point below takes over.
     }
 
-    std::unique_ptr<TBindPoint> FreePoint() const
-    {
-        const D3DVECTOR axes[3] = {AxisX, AxisY, AxisZ};
-        int best = 0;
-        for (int a = 1; a < 3; ++a)
-            if (std::fabs(Cosine(axes[a], Dir)) > std::fabs(Cosine(axes[best], Dir))) best = a;
-        D3DVECTOR p{};
-        LineMeetsPlane(p, Dir, O, axes[best], D3DVECTOR{});
-        return std::make_unique<TBindPoint>(p);
-    }
+    std::unique_ptr<TBindPoint> FreePoint() const { return FreeBindPoint(O, Dir); }
 };
 
+}
+
+std::unique_ptr<TBindPoint> FreeBindPoint(const D3DVECTOR &origin, const D3DVECTOR &direction)
+{
+    const D3DVECTOR axes[3] = {AxisX, AxisY, AxisZ};
+    int best = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::fabs(Cosine(axes[a], direction)) > std::fabs(Cosine(axes[best], direction))) best = a;
+    D3DVECTOR p{};
+    LineMeetsPlane(p, direction, origin, axes[best], D3DVECTOR{});
+    return std::make_unique<TBindPoint>(p);
 }
 
 std::unique_ptr<TBindPoint> FindPoint(const TSizeBaze *base, const D3DVECTOR &origin, const D3DVECTOR &direction,

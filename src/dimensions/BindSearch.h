@@ -52,6 +52,10 @@ std::unique_ptr<TBindPoint> FindPoint(const TSizeBaze *base, const D3DVECTOR &or
                                       TBindSearchResult &result, const std::vector<int32_t> *keys = nullptr,
                                       bool includeKeys = false, const std::vector<TWorldHole> *extraHoles = nullptr);
 
+// The plain point where the ray crosses the plane through the origin across the world axis
+// nearest the ray.
+std::unique_ptr<TBindPoint> FreeBindPoint(const D3DVECTOR &origin, const D3DVECTOR &direction);
+
 // A dotted line across the whole view rectangle through p along d (nothing when the direction
 // projects to a point).
 void PaintLineAcrossView(QPainter &painter, const TDimViews &views, const D3DVECTOR &p, const D3DVECTOR &d,

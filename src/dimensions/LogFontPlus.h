@@ -40,4 +40,5 @@ struct [[gnu::packed]] TLogFontPlus {
 };
 static_assert(sizeof(TLogFontPlus) == 68);
 
+
 }

@@ -4,11 +4,13 @@
 #include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeShading.h"
 #include "dimensions/SizeFurniture.h"
+#include "dimensions/SizeStyle.h"
 #include "dimensions/TextPaint.h"
 #include "scene/HierarchyTree.h"
 
 #include <QPainter>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +39,9 @@ TSizeBaze::TSizeBaze(TDimViews *views) : FViews(views)
 TSizeBaze::~TSizeBaze()
 {
     std::erase(BaseList(), this);
+    if (DraftBaseSlot() == this) DraftBaseSlot() = nullptr;
+    // The style the user left goes back to its file (a style as loaded or saved is there).
+    if (!SettingsFile.isEmpty() && !SettingsSaved(*this)) SaveSettings(*this, SettingsFile);
     // A text typed or selected gives the state back first; nobody is told any more.
     OnChange = nullptr;
     FViews = nullptr;
@@ -45,11 +50,34 @@ TSizeBaze::~TSizeBaze()
     if (SizeState == 1 || SizeState == 2) SizeState = 0;
 }
 
-void TSizeBaze::SetSizeState(uint8_t state) { SizeState = state; }
+const TSizeBaze *&TSizeBaze::DraftBaseSlot()
+{
+    static const TSizeBaze *draft = nullptr;
+    return draft;
+}
+
+void TSizeBaze::SetDraftBase(const TSizeBaze *base) { DraftBaseSlot() = base; }
+
+bool TSizeBaze::IsDraftBase() const { return DraftBaseSlot() == this; }
+
+// Leaving the typing or the selected text closes that text first; the new state is stored
+// whatever the old one was.
+void TSizeBaze::SetSizeState(uint8_t state)
+{
+    if (SizeState == 3 && CurrentText) {
+        CurrentText->EndEdit();
+        Render();
+    }
+    if (SizeState == 4 && SelectedText) {
+        SelectedText->Deselect();
+        Render();
+    }
+    SizeState = state;
+}
 
 void TSizeBaze::Render()
 {
-    if (FViews) FViews->Render();
+    if (FViews && !FRenderSuppressed) FViews->Render();
 }
 
 void TSizeBaze::Changed()
@@ -99,11 +127,14 @@ void TSizeBaze::DeleteAllSizes()
     FItems.clear();
 }
 
+// One render at most follows a whole clear (the caller's), not one per item going.
 void TSizeBaze::ClearSizes()
 {
+    FRenderSuppressed = true;
     EndEdit();
     StopCreate();
     DeleteAllSizes();
+    FRenderSuppressed = false;
 }
 
 void TSizeBaze::StartCreate(int style, int orientation, int variant)
@@ -325,7 +356,10 @@ void TSizeBaze::MouseDown(int button, int shift, int x, int y)
     if (FInstrument->MouseDown(0, 0, x, y)) return;
     const int v = FViews->CurrentView();
     if (v == View) {
-        if (CurrentItem && SizeState == 1 && button == 0) CurrentItem->Dirty = true;
+        if (CurrentItem && SizeState == 1 && button == 0) {
+            CurrentItem->CreateMouseDown(MouseAt(x, y));
+            if (CurrentItem->Dirty) Changed();
+        }
         if (SizeState == 2) {
             PickItem(x, y, v);
             if (CurrentItem) Handle = PickHandle(CurrentItem, MouseAt(x, y));
@@ -344,11 +378,7 @@ void TSizeBaze::MouseMove(int shift, int x, int y)
     if (!Enabled || !FViews) return;
     if (FInstrument->MouseMove(0, x, y)) return;
     FLastX = x, FLastY = y;
-    if (SizeState == 3 || SizeState == 4) {
-        ForTexts([&](TText3D &t) { t.MouseMove(shift, x, y); });
-        if (NeedsRender) Render();
-        return;
-    }
+    ForTexts([&](TText3D &t) { t.MouseMove(shift, x, y); });
     const TDimMouse m = MouseAt(x, y);
     if (CurrentItem && SizeState == 1 && m.View == View) {
         CurrentItem->CreateMouseMove(m);
@@ -377,7 +407,11 @@ void TSizeBaze::MouseUp(int button, int shift, int x, int y)
         if (NeedsRender) Render();
         return;
     }
-    if (CreateStep > 0) return;
+    // An item started stays in its view, and so does the base.
+    if (CreateStep > 0) {
+        FViews->SetCurrentView(View);
+        return;
+    }
     View = m.View;
     if (CurrentItem && SizeState == 1) CurrentItem->View = m.View;
     NeedsRender = true;
@@ -449,6 +483,24 @@ void TSizeBaze::BeforeRender()
 {
     if (!Enabled || !FViews) return;
     const int v = FViews->CurrentView();
+    // The main window's perspective view shows no dimension: its items are only kept fresh.
+    if (FViews->IsPerspective(v) && !IsDraftBase()) {
+        SwapSizeViews(v, v);
+        // The refresh alone asks for no further render.
+        if (v == 3) NeedsRender = false;
+        return;
+    }
+    // Beside the draft window the main views' arrows and marks grow with the zoom; the draft
+    // window's base keeps its own scale.
+    if (DraftWindowExists() && !IsDraftBase()) {
+        const double scale = std::sqrt(FViews->PixelsPerMetre() / 1000 * 54 / 14);
+        if (scale != SymbolScale) {
+            SymbolScale = scale;
+            SwapSizeViews(v, v);
+        }
+    }
+    // The items' own notices of the view update are not sent: the owner refreshes its controls
+    // outside the render (the draft window marks its entries from there while it prints).
     auto change = std::move(OnChange);
     for (const auto &item : FItems) item->ViewUpdate(v);
     OnChange = std::move(change);
@@ -461,46 +513,95 @@ void TSizeBaze::BeforeRender()
     if (v == 3) NeedsRender = false;
 }
 
-void TSizeBaze::PaintItem(QPainter &painter, TSizeMinimum &item, int view)
+QPointF TSizeBaze::ProjectPoint(const D3DVECTOR &point) const
 {
-    QPen grey(QColor(0x80, 0x80, 0x80));
-    painter.setPen(grey);
-    const auto line = [&](const D3DVECTOR &a, const D3DVECTOR &b) {
-        QPointF p, q;
-        if (FViews->Project(a, p) && FViews->Project(b, q)) painter.drawLine(p, q);
-    };
-    if (item.DrawPolyline)
-        for (size_t i = 1; i < item.Polyline.size(); ++i) line(item.Polyline[i - 1], item.Polyline[i]);
+    QPointF p;
+    if (FViews) FViews->Project(point, p);
+    return p;
+}
+
+D3DVECTOR TSizeBaze::ProjectPoint3(const D3DVECTOR &point) const
+{
+    const QPointF p = ProjectPoint(point);
+    return {float(p.x()), float(p.y()), 0.f};
+}
+
+// Both as few strokes as they can be: the polyline at once, the arrows' segments together.
+void TSizeBaze::DrawItemLines(QPainter &painter, const TSizeMinimum &item) const
+{
+    if (!item.DrawPolyline || item.Polyline.size() < 2) return;
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    QVarLengthArray<QPointF, 8> points;
+    for (const D3DVECTOR &p : item.Polyline) {
+        QPointF q;
+        if (!FViews->Project(p, q)) {
+            // A point that cannot be shown breaks the line there.
+            if (points.size() >= 2) painter.drawPolyline(points.data(), int(points.size()));
+            points.clear();
+            continue;
+        }
+        points.append(q);
+    }
+    if (points.size() >= 2) painter.drawPolyline(points.data(), int(points.size()));
+}
+
+void TSizeBaze::DrawItemArrows(QPainter &painter, const TSizeMinimum &item) const
+{
+    if (item.Arrows.empty()) return;
     const double ppm = FViews->PixelsPerMetre();
     // Arrow sizes are in pixels of the view: the same on the screen at every zoom.
     const double l = ppm > 0 ? double(ArrowWidth) * SymbolScale / ppm : 0, w = ppm > 0 ? double(ArrowHeight) * SymbolScale / ppm : 0;
+    QVarLengthArray<QLineF, 8> lines;
+    const auto line = [&](const D3DVECTOR &a, const D3DVECTOR &b) {
+        QPointF p, q;
+        if (FViews->Project(a, p) && FViews->Project(b, q)) lines.append(QLineF(p, q));
+    };
     for (const TSizeArrow &a : item.Arrows) {
         const D3DVECTOR back = Sub(a.Tip, Scale(l, a.Direction));
         line(a.Tip, Add(back, Scale(w, a.Side)));
         line(Sub(back, Scale(w, a.Side)), a.Tip);
     }
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawLines(lines.data(), int(lines.size()));
+}
+
+void TSizeBaze::PaintItem(QPainter &painter, TSizeMinimum &item, int view)
+{
     // The lines and arrows stand for the model-space drawings under the view's own painting.
+    DrawItemLines(painter, item);
+    DrawItemArrows(painter, item);
     item.BeforePaint(painter, view);
-    painter.setPen(grey);
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80)));
     item.Paint(painter, view);
     for (const auto &text : item.Texts) PaintText(painter, *text, *FViews, TextScale, DefaultFormat, FFonts);
     if (item.ScreenPoints.size() >= 2) painter.drawPolyline(item.ScreenPoints.data(), int(item.ScreenPoints.size()));
+}
+
+void TSizeBaze::PaintItems(QPainter &painter, int view)
+{
+    for (const auto &item : FItems) {
+        item->PrePaint(painter, view);
+        if (item->IsInView(view)) PaintItem(painter, *item, view);
+    }
+    if (view != 3) return;
+    if (PointSnap.Active || EdgeFeedback.Active) NeedsRender = true;
+    PointSnap.Active = false;
+    EdgeFeedback.Active = false;
 }
 
 void TSizeBaze::Paint(QPainter &painter)
 {
     if (!Enabled || !FViews) return;
     const int v = FViews->CurrentView();
-    if (FViews->IsPerspective(v)) return;
+    if (FViews->IsPerspective(v) && !IsDraftBase()) {
+        SwapSizeViews(v, v);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (v == View && FBindPoint)
         PaintBindPoint(painter, FBindPoint.get(), BindKind, *FViews, true, painter.viewport());
     if (v == View) PaintSnapFeedback(painter);
-    for (const auto &item : FItems) {
-        item->PrePaint(painter, v);
-        if (item->IsInView(v)) PaintItem(painter, *item, v);
-    }
     if (v == View && CurrentItem && SizeState == 2 && v == SelectedView && CurrentItem->IsInView(v)) {
         painter.setPen(QPen(Qt::red));
         painter.setBrush(Qt::NoBrush);
@@ -509,6 +610,7 @@ void TSizeBaze::Paint(QPainter &painter)
             if (FViews->Project(h, p)) painter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
         }
     }
+    PaintItems(painter, v);
     FInstrument->Paint(painter, v);
     painter.restore();
     // Feedback shows in one render only.

@@ -12,6 +12,7 @@
 #include "scene/NodeGeometry.h"
 #include "dimensions/TextPaint.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,7 +45,18 @@ public:
     CFurnitureNode *CurrentNode() const { return FCurrentNode; }
     const std::vector<std::unique_ptr<TSizeMinimum>> &Items() const { return FItems; }
 
+    // The process-wide editing state; leaving 3 ends the typing of the toolbar's current text,
+    // leaving 4 deselects the selected text.
     void SetSizeState(uint8_t state);
+    // The draft window's base: it keeps its own symbol scale and draws in every view.
+    static void SetDraftBase(const TSizeBaze *base);
+    bool IsDraftBase() const;
+    static bool DraftWindowExists() { return DraftBaseSlot() != nullptr; }
+    // The style file the base was loaded from, and the style as last loaded or saved: the base
+    // saves its style when it goes and the style differs.
+    QString SettingsFile;
+    QByteArray SettingsImage;
+    bool SettingsAutoSize = true;
     // Null for style 0; a style this base cannot make raises "Стиль размера неизвестен".
     TSizeMinimum *CreateSize(int style, CFurnitureNode *node);
     bool DeleteSize(TSizeMinimum *item);
@@ -167,17 +179,14 @@ public:
         int View = 0;
         int32_t NodeKey = 0, Index1 = -1, Index2 = -1;
         QPointF Start, End;
+        D3DVECTOR WorldStart{}, WorldEnd{};
     } EdgeFeedback;
 
     // Millimetres of a length in metres with Precision decimals ("," separator).
     QString FormatSize(double metres) const;
     static long double RoundToNearest(long double x);
 
-    // The end of a dimension under the mouse: a mesh vertex within SnapPixels of the cursor
-    // (the nearer to the eye on equal distances), else a plain point where the ray meets the
-    // plane through the origin across the view. LastSnapKind tells which.
-    std::unique_ptr<TBindPoint> FindPoint(const TDimMouse &m);
-    // The visible mesh edge nearest the mouse within EdgePixels: its leaf, part and two vertices.
+    // The model edge under the mouse (PickEdge): its leaf, part 0 and two vertices.
     struct TEdgePick {
         int32_t Key = 0, Part = 0, A = -1, B = -1;
         D3DVECTOR PointA{}, PointB{};
@@ -218,6 +227,13 @@ public:
     void FollowModel();
     void BeforeRender();
     void Paint(QPainter &painter);
+    // Every item's own painting, its lines and arrows, in list order.
+    void PaintItems(QPainter &painter, int view);
+    void DrawItemLines(QPainter &painter, const TSizeMinimum &item) const;
+    void DrawItemArrows(QPainter &painter, const TSizeMinimum &item) const;
+    // View pixels of a world point in the current view; as a vector with z 0 for hit tests.
+    QPointF ProjectPoint(const D3DVECTOR &point) const;
+    D3DVECTOR ProjectPoint3(const D3DVECTOR &point) const;
 
     int32_t GetStreamSize(int mode) const;
     void Write(TMemoryCursor &c, int mode) const;
@@ -254,7 +270,6 @@ public:
     bool Enabled = true;
     int Handle = -1;
     int SelectedView = 0;
-    int LastSnapKind = 0;
     uint16_t SnapFlags = 22;
     // Overall sizes placed by themselves on a draft layout shown the first time ("IsAutoSize").
     bool AutoSize = true;
@@ -281,6 +296,8 @@ public:
 
 private:
     static std::vector<TSizeBaze *> &BaseList();
+    static const TSizeBaze *&DraftBaseSlot();
+    bool FRenderSuppressed = false;
     void MakeInstruments();
     void Render();
     void PaintItem(QPainter &painter, TSizeMinimum &item, int view);

@@ -177,7 +177,7 @@ void TSizeGabarite::Attach(CHierarchyTree *tree, int)
 
 void TSizeGabarite::BindEnd(std::unique_ptr<TBindPoint> &bind, D3DVECTOR &end, const TDimMouse &m)
 {
-    bind = Base->FindPoint(m);
+    bind = Base->FindBindPoint(m, nullptr, false);
     end = bind->Point;
 }
 
@@ -215,7 +215,7 @@ void TSizeGabarite::CreateMouseMove(const TDimMouse &m)
         SetupPlanes(m.View);
         BindEnd(BindA, A, m);
         D3DVECTOR crossing;
-        if (Base->LastSnapKind == 0 && LineMeetsPlane(crossing, m.Direction, m.Origin, PlaneNormal(), B)) {
+        if (Base->BindKind.Flags == 0 && LineMeetsPlane(crossing, m.Direction, m.Origin, PlaneNormal(), B)) {
             const D3DVECTOR v = Base->AxisSnap(Sub(B, crossing), Base->SnapDistance());
             A = Sub(B, v);
             BindA = std::make_unique<TBindPoint>(A);

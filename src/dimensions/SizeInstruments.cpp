@@ -41,7 +41,10 @@ std::unique_ptr<TBindPoint> TSizeBaze::FindBindPoint(const TDimMouse &m, const s
 {
     const double ppm = FViews ? FViews->PixelsPerMetre() : 0;
     const long double tolerance = ppm > 0 ? BindDistance / ppm : 0.02;
-    auto bind = Dimensions::FindPoint(this, m.Origin, m.Direction, FTree, SnapMask, tolerance, BindKind, keys, includeKeys, ExtraHoles);
+    // A base shown no scene yet places its points freely.
+    auto bind = FTree ? Dimensions::FindPoint(this, m.Origin, m.Direction, FTree, SnapMask, tolerance, BindKind, keys, includeKeys, ExtraHoles)
+                      : FreeBindPoint(m.Origin, m.Direction);
+    if (!FTree) BindKind = {};
     FBindPoint = bind->Clone();
     return bind;
 }

@@ -36,8 +36,10 @@ public:
     virtual bool StepBack() { return false; }
     virtual bool StandsForNode(int32_t) const { return false; }
 
-    // The type's own steps.
+    // The type's own steps: what other programs keep in a table per type (TOperations) is
+    // these virtual functions. No type acts on the creation press; its release places.
     virtual void CreateMouseUp(const TDimMouse &) {}
+    virtual void CreateMouseDown(const TDimMouse &) {}
     virtual void CreateMouseMove(const TDimMouse &) {}
     virtual void DragHandle(const TDimMouse &, int) {}
     // Before the texts paint: lays the texts on the item.

@@ -40,7 +40,7 @@ TSizeNote::TSizeNote(TSizeBaze *base, int view, CFurnitureNode *node) : TSizeMin
 
 void TSizeNote::BindLeader(const TDimMouse &m)
 {
-    LeaderBind = Base->FindPoint(m);
+    LeaderBind = Base->FindBindPoint(m, nullptr, false);
     Leader() = LeaderBind->Point;
 }
 
@@ -175,9 +175,9 @@ void TSizeNote::PlaceAtMouse()
 {
     const D3DVECTOR offset = Sub(Knee(), Leader());
     const TDimMouse m = Base->LastMouse();
-    std::unique_ptr<TBindPoint> bind = Base->FindPoint(m);
+    std::unique_ptr<TBindPoint> bind = Base->FindBindPoint(m, nullptr, false);
     D3DVECTOR crossing;
-    if (Base->LastSnapKind != 0) {
+    if (Base->BindKind.Flags != 0) {
         LeaderBind = std::move(bind);
         Leader() = LeaderBind->Point;
     } else if (LineMeetsPlane(crossing, m.Direction, m.Origin, PlaneNormal, Knee())) {
@@ -212,7 +212,7 @@ void TSizeText::CreateMouseMove(const TDimMouse &m)
     if (!Base || Base->CreateStep != 0) return;
     Text().PlaneNormal = Unit(m.Direction);
     Reading() = ScreenRight(*Base->Views(), m);
-    PositionBind = Base->FindPoint(m);
+    PositionBind = Base->FindBindPoint(m, nullptr, false);
     Position() = PositionBind->Point;
     Visible = true;
     Dirty = true;

@@ -29,6 +29,9 @@ struct THatchTable {
 class TSizeShading : public TSizeMinimum {
 public:
     TSizeShading(TSizeBaze *base, int view, CFurnitureNode *node);
+    // The toolbar's "Внутренние объекты", one for the program: the face pick takes every object
+    // under the mouse whatever it says.
+    static inline bool PickInnerObjects = false;
 
     bool IsInView(int view) const override;
     void CreateMouseUp(const TDimMouse &m) override;

@@ -3,6 +3,7 @@
 #include "dimensions/SizeBaze.h"
 
 #include "dimensions/DimMath.h"
+#include "scene/EngineLink.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
 #include "scene/HierarchyTree.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -256,18 +258,59 @@ bool TSizeBaze::AddCircle(TInfoRadiusOfCFurnitureNode arc, const std::vector<D3D
     return true;
 }
 
+// The visible edge of a leaf's first part whose projection passes nearest the pixel (whole
+// pixels; of equal ones the edge nearer the eye); service objects and hidden meshes are left
+// out, a group's children with the group.
 bool TSizeBaze::PickEdge(int x, int y)
 {
     EdgeFeedback.Active = false;
-    if (!FViews) return false;
-    TEdgePick edge;
-    TDimMouse m = MouseAt(x, y);
-    const bool found = FindEdge(m, edge);
-    if (!found) return false;
-    QPointF a, b;
-    FViews->Project(edge.PointA, a);
-    FViews->Project(edge.PointB, b);
-    EdgeFeedback = {true, FViews->CurrentView(), edge.Key, edge.A, edge.B, a, b};
+    if (!FViews || !FTree) return false;
+    double best = 1e10, bestDepth = 1e30;
+    TEdgeFeedback found;
+    const QPointF at(x, y);
+    // Edges one behind the other in an axis view: the one nearer the eye is the one seen.
+    const TDimMouse ray = MouseAt(x, y);
+    const auto depth = [&](const D3DVECTOR &a, const D3DVECTOR &b) { return Dot(Sub(Scale(0.5, Add(a, b)), ray.Origin), Unit(ray.Direction)); };
+    const auto segment = [&](const QPointF &p, const QPointF &q) {
+        const QPointF pq = q - p;
+        const double l2 = QPointF::dotProduct(pq, pq);
+        const double t = l2 > 0 ? std::clamp(QPointF::dotProduct(at - p, pq) / l2, 0.0, 1.0) : 0.0;
+        const QPointF foot = p + t * pq;
+        return std::trunc(std::hypot(foot.x() - at.x(), foot.y() - at.y()));
+    };
+    std::function<void(CFurnitureNode *)> walk = [&](CFurnitureNode *node) {
+        for (; node; node = node->GetNext()) {
+            if (SnapPointsService(node)) continue;
+            if (!node->IsChild()) {
+                walk(node->GetChild());
+                continue;
+            }
+            const CFurnitureBrush *brush = node->GetData();
+            if (!brush || !brush->pData || brush->pData->parts.empty() || (brush->m_pMesh && brush->m_pMesh->Hidden())) continue;
+            const Obj &part = brush->pData->parts.front();
+            const D3DMATRIX &m = node->GetAbout()->m_mWorld;
+            for (const ObjFace &f : part.faces) {
+                const int32_t ends[3][2] = {{f.a, f.b}, {f.b, f.c}, {f.c, f.a}};
+                const bool shown[3] = {f.visibleAB != 0, f.visibleBC != 0, f.visibleCA != 0};
+                for (int e = 0; e < 3; ++e) {
+                    const int32_t i = ends[e][0], j = ends[e][1];
+                    if (!shown[e] || i < 0 || j < 0 || i >= part.VertexCount() || j >= part.VertexCount()) continue;
+                    const D3DVECTOR wa = SnapPointsWorld(part.vertices[size_t(i)], m), wb = SnapPointsWorld(part.vertices[size_t(j)], m);
+                    QPointF pa, pb;
+                    if (!FViews->Project(wa, pa) || !FViews->Project(wb, pb)) continue;
+                    const double d = segment(pa, pb), h = depth(wa, wb);
+                    if (d > best || (d == best && h >= bestDepth)) continue;
+                    best = d;
+                    bestDepth = h;
+                    found = {true, 0, node->GetKey(), i, j, pa, pb, wa, wb};
+                }
+            }
+        }
+    };
+    walk(FTree->GetFirst());
+    if (best >= EdgePixels) return false;
+    found.View = FViews->CurrentView();
+    EdgeFeedback = found;
     NeedsRender = true;
     return true;
 }

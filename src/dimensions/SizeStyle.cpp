@@ -41,8 +41,10 @@ void StyleToBase(const TSettingsSizeBaze &style, TSizeBaze &base)
     base.DefaultFormat = style.Text;
     base.ArrowWidth = style.ArrowWidth;
     base.ArrowHeight = style.ArrowHeight;
-    if (style.Precision >= 0) base.Precision = style.Precision;
-    base.SnapFlags = uint16_t(style.SnapFlags & 0xFFFF);
+    // Arrows and texts are made again with the new style.
+    base.RefreshView(-1);
+    base.SetPrecision(style.Precision);
+    base.SetSnapFlags(uint16_t(style.SnapFlags & 0xFFFF));
     base.NeedsRender = true;
 }
 
@@ -54,20 +56,30 @@ const QString SizeStyleIniSection = QStringLiteral("SIZEBAZE"), SizeStyleIniKey 
 
 void LoadSettings(TSizeBaze &base, const QString &fileName)
 {
+    base.SettingsFile = fileName;
     base.AutoSize = TIniFile(SizeStyleIniOf(fileName)).ReadBool(SizeStyleIniSection, SizeStyleIniKey, base.AutoSize);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return;
     TSettingsSizeBaze style;
     // Read one byte more than a record: a longer file is as damaged as a shorter one.
-    if (style.FromBytes(file.read(TSettingsSizeBaze::Size + 1))) StyleToBase(style, base);
+    if (file.open(QIODevice::ReadOnly) && style.FromBytes(file.read(TSettingsSizeBaze::Size + 1))) StyleToBase(style, base);
+    base.SettingsImage = StyleFromBase(base).ToBytes();
+    base.SettingsAutoSize = base.AutoSize;
 }
 
-bool SaveSettings(const TSizeBaze &base, const QString &fileName)
+bool SaveSettings(TSizeBaze &base, const QString &fileName)
 {
     Project::TSafeFileWriter writer;
-    const bool saved = writer.Write(fileName, StyleFromBase(base).ToBytes()) == Project::TSafeFileWriter::TResult::Saved;
+    const QByteArray image = StyleFromBase(base).ToBytes();
+    const bool saved = writer.Write(fileName, image) == Project::TSafeFileWriter::TResult::Saved;
     TIniFile(SizeStyleIniOf(fileName)).WriteBool(SizeStyleIniSection, SizeStyleIniKey, base.AutoSize);
+    base.SettingsImage = image;
+    base.SettingsAutoSize = base.AutoSize;
     return saved;
+}
+
+bool SettingsSaved(const TSizeBaze &base)
+{
+    return base.SettingsImage == StyleFromBase(base).ToBytes() && base.SettingsAutoSize == base.AutoSize;
 }
 
 }

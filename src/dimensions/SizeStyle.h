@@ -30,6 +30,8 @@ void StyleToBase(const TSettingsSizeBaze &style, TSizeBaze &base);
 // The base's style from the file (a missing or damaged file leaves the base's defaults) and
 // to it (written whole through a safe save; a failure says nothing).
 void LoadSettings(TSizeBaze &base, const QString &fileName);
-bool SaveSettings(const TSizeBaze &base, const QString &fileName);
+bool SaveSettings(TSizeBaze &base, const QString &fileName);
+// Whether the base's style is the one last loaded or saved.
+bool SettingsSaved(const TSizeBaze &base);
 
 }

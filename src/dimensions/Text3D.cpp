@@ -36,6 +36,11 @@ void TText3D::Recompute()
 
 void TText3D::InsertText(const QString &text, int p, const TLogFontPlus *format)
 {
+    // Inserted text takes the selection's place.
+    if (SelLength != 0) {
+        p = std::min(SelAnchor, SelEnd);
+        DeleteAtCaret();
+    }
     if (text.isEmpty()) return;
     TTextFormatFont run{text, format ? *format : Default()};
     const auto joins = [&run](const TTextFormatFont &r) { return !r.IsField() && r.Format.SameFormat(run.Format); };

@@ -5,6 +5,7 @@
 #include "dimensions/DimStream.h"
 #include "dimensions/LogFontPlus.h"
 
+#include <QByteArray>
 #include <QPointF>
 #include <array>
 #include <vector>
@@ -81,6 +82,24 @@ public:
     void Lock() { ++LockCount; }
     void Unlock() { --LockCount; }
 
+    // The selection through the clipboard: the payload of the characters p to p + n (the
+    // runs they touch, each cut to the range), read back as runs inserted one after another
+    // at p, in place of a selection. A payload whose size block disagrees, or that does not
+    // read whole, pastes nothing. The caret stays before the pasted text.
+    int32_t ClipSize(int p, int n) const;
+    void WriteClip(TMemoryCursor &c, int p, int n) const;
+    void ReadClip(TMemoryCursor &c, int p);
+    QByteArray CopyPayload() const;
+    bool PastePayload(const QByteArray &payload, const QByteArray &size);
+    // The clipboard's format names of the payload and of its size (the toolbar puts them on
+    // the system clipboard).
+    static const QString ClipFormat, SizeClipFormat;
+    // The format typed characters get (null: the default one), and a font given to the
+    // input and to the selected characters (fields among them come back as plain text).
+    void SetInputFormat(const TLogFontPlus *format);
+    TLogFontPlus GetInputFormat() const { return InputFormat; }
+    void ApplyFont(const TLogFontPlus &font);
+
     int32_t ImageSize() const;
     void WriteImage(TMemoryCursor &c) const;
     void ReadImage(TMemoryCursor &c);
@@ -116,6 +135,7 @@ public:
 private:
     TLogFontPlus Default() const { return FDefault ? *FDefault : TLogFontPlus{}; }
     void Recompute();
+    template <class F> void ForClipPieces(int p, int n, F piece) const;
 
     const TLogFontPlus *FDefault;
     std::vector<TTextFormatFont> FRuns;

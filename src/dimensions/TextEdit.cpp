@@ -36,13 +36,13 @@ bool QuadHolds(const TScreenQuad &q, const QPointF &p)
 TText3D::~TText3D()
 {
     if (!Base) return;
+    if (Base->CurrentText == this) Base->CurrentText = nullptr;
+    if (Base->SelectedText == this) Base->SelectedText = nullptr;
     if (Editing) {
         Base->StopBlink(this);
         Base->SetSizeState(SavedState);
     }
     if (Selected) Base->SetSizeState(SavedState);
-    if (Base->CurrentText == this) Base->CurrentText = nullptr;
-    if (Base->SelectedText == this) Base->SelectedText = nullptr;
 }
 
 void TText3D::StartCaret(int position)
@@ -75,6 +75,8 @@ void TText3D::CaretLeft()
 void TText3D::Select()
 {
     if (!Selectable || GetSizeState() == 4) return;
+    // A text typed elsewhere ends first, so the state this one gives back is the one before.
+    if (Base && GetSizeState() == 3 && Base->CurrentText && Base->CurrentText != this) Base->CurrentText->EndEdit();
     SavedState = GetSizeState();
     Selected = true;
     if (Base) {
@@ -90,8 +92,8 @@ void TText3D::Deselect()
     if (!Selected) return;
     Selected = false;
     if (Base) {
-        Base->SetSizeState(SavedState);
         if (Base->SelectedText == this) Base->SelectedText = nullptr;
+        Base->SetSizeState(SavedState);
         Base->Changed();
     }
 }
@@ -124,8 +126,8 @@ void TText3D::EndEdit()
     Editing = false;
     SelLength = 0;
     if (Base) {
-        Base->SetSizeState(SavedState);
         if (Base->CurrentText == this) Base->CurrentText = nullptr;
+        Base->SetSizeState(SavedState);
         Base->Changed();
     }
 }

@@ -18,6 +18,29 @@ QFont RunFont(const TLogFontPlus &format, double scale, bool measuring)
     return font;
 }
 
+TLogFontPlus FontToLogFontPlus(const QFont &font, uint32_t colour, const TLogFontPlus &base)
+{
+    TLogFontPlus f = base;
+    f.Style = uint8_t((font.bold() ? TLogFontPlus::Bold : 0) | (font.italic() ? TLogFontPlus::Italic : 0) |
+                      (font.underline() ? TLogFontPlus::Underline : 0) | (font.strikeOut() ? TLogFontPlus::StrikeOut : 0));
+    f.Colour = colour;
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
+    f.lfHeight = int32_t(std::lround(points));
+    f.SetFaceName(font.family());
+    return f;
+}
+
+QFont LogFontPlusToFont(const TLogFontPlus &format)
+{
+    QFont font(format.FaceName());
+    font.setPointSize(std::max(1, int(std::abs(format.lfHeight))));
+    font.setBold(format.Style & TLogFontPlus::Bold);
+    font.setItalic(format.Style & TLogFontPlus::Italic);
+    font.setUnderline(format.Style & TLogFontPlus::Underline);
+    font.setStrikeOut(format.Style & TLogFontPlus::StrikeOut);
+    return font;
+}
+
 namespace {
 QColor WindowsColour(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 }
@@ -59,6 +82,24 @@ QString ShownRunText(const TTextFormatFont &r)
     return shown;
 }
 }
+
+void DrawFrame(QPainter &painter, const TScreenQuad &q, const QColor &colour)
+{
+    painter.save();
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF pts[5] = {q[0], q[1], q[2], q[3], q[0]};
+    painter.drawPolyline(pts, 5);
+    painter.restore();
+}
+
+void DrawHandleSquare(QPainter &painter, const QPointF &p, double h, const QColor &colour)
+{
+    DrawFrame(painter, {QPointF(p.x() - h, p.y() - h), QPointF(p.x() - h, p.y() + h), QPointF(p.x() + h, p.y() + h), QPointF(p.x() + h, p.y() - h)},
+              colour);
+}
+
+void DrawSegment(QPainter &painter, const QPointF &a, const QPointF &b) { painter.drawLine(a, b); }
 
 void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
                TFontCache &fonts)
@@ -169,29 +210,17 @@ void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double 
     if (text.Detached) painter.drawLine(start, start + along * double(width)); // the shelf
     const QPointF frameStart = start - 5 * up - 5 * along;
     text.FrameQuad = MakeQuad(width + 10, height + 10, frameStart, c, s);
-    const auto outline = [&painter](const TScreenQuad &q, const QColor &colour) {
-        painter.save();
-        painter.setPen(QPen(colour, 1));
-        painter.setBrush(Qt::NoBrush);
-        const QPointF pts[5] = {q[0], q[1], q[2], q[3], q[0]};
-        painter.drawPolyline(pts, 5);
-        painter.restore();
-    };
-    if (text.Editing) outline(text.FrameQuad, Qt::red);
+    if (text.Editing) DrawFrame(painter, text.FrameQuad, Qt::red);
     if (text.Selected) {
-        const auto square = [&](const QPointF &p) {
-            outline({QPointF(p.x() - 2, p.y() + 2), QPointF(p.x() - 2, p.y() - 2), QPointF(p.x() + 2, p.y() - 2), QPointF(p.x() + 2, p.y() + 2)},
-                    Qt::red);
-        };
-        square(text.TextQuad[3]);
-        if (text.Detached) square(text.TextQuad[0]);
+        DrawHandleSquare(painter, text.TextQuad[3], 2, Qt::red);
+        if (text.Detached) DrawHandleSquare(painter, text.TextQuad[0], 2, Qt::red);
     }
     if (!text.Detached) {
         const TScreenQuad &q = text.TextQuad;
-        if (a.Sides & 4) painter.drawLine(q[0], q[1]);
-        if (a.Sides & 1) painter.drawLine(q[1], q[2]);
-        if (a.Sides & 8) painter.drawLine(q[2], q[3]);
-        if (a.Sides & 2) painter.drawLine(q[3], q[0]);
+        if (a.Sides & 4) DrawSegment(painter, q[0], q[1]);
+        if (a.Sides & 1) DrawSegment(painter, q[1], q[2]);
+        if (a.Sides & 8) DrawSegment(painter, q[2], q[3]);
+        if (a.Sides & 2) DrawSegment(painter, q[3], q[0]);
     }
     // Caret zones: from the middle of one character to the middle of the next, the frame's height.
     text.CaretZones.clear();

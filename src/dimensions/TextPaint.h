@@ -15,6 +15,11 @@ namespace Dimensions {
 // The font of a run: pixel height lfHeight × scale (nearest, halves to even when painting,
 // truncated when measuring), bold 700 else 300, italic from the style.
 QFont RunFont(const TLogFontPlus &format, double scale, bool measuring);
+// A toolkit font and the format: style set, size in points (into lfHeight) and face name;
+// the toolkit's font carries no colour, so it is given beside it. The other fields of `base`
+// stay.
+TLogFontPlus FontToLogFontPlus(const QFont &font, uint32_t colour, const TLogFontPlus &base);
+QFont LogFontPlusToFont(const TLogFontPlus &format);
 // The fonts of the formats painted last, with their measures: most dimensions share one.
 class TFontCache {
 public:
@@ -35,6 +40,12 @@ private:
     };
     std::vector<std::pair<TKey, TEntry>> FEntries;
 };
+
+// The outline of a quad back to its first corner, a handle square of half size h (both with
+// a solid pen of width 1), and a line with the painter's current pen.
+void DrawFrame(QPainter &painter, const TScreenQuad &q, const QColor &colour);
+void DrawHandleSquare(QPainter &painter, const QPointF &p, double h, const QColor &colour);
+void DrawSegment(QPainter &painter, const QPointF &a, const QPointF &b);
 
 void PaintText(QPainter &painter, TText3D &text, const TDimViews &views, double scale, const TLogFontPlus &defaultFormat,
                TFontCache &fonts);

@@ -5,6 +5,7 @@
 #include "dimensions/BindPoint.h"
 #include "dimensions/SizeBaze.h"
 #include "dimensions/SizeGabarite.h"
+#include "dimensions/SizeNote.h"
 #include "framework/Error.h"
 #include "scene/FurnitureAbout.h"
 #include "scene/FurnitureBrush.h"
@@ -112,14 +113,15 @@ TEST(DimBinds, VertexSnapNearestAndNearerToTheEye)
     CDataNode *box = AddBox(tree, 0.2f);
     TSizeBaze base(&views);
     base.SetBindTree(&tree);
+    base.SetTree(&tree);
     // The box's corner (0.1, y, 0.1) lies at pixel (200, 200); its top one is nearer the eye.
     TDimMouse m;
     m.X = 203;
     m.Y = 198;
     views.Ray(m.X, m.Y, m.Origin, m.Direction);
-    auto bind = base.FindPoint(m);
+    auto bind = base.FindBindPoint(m, nullptr, false);
     ASSERT_EQ(bind->Kind, TBindPoint::Vertex);
-    EXPECT_EQ(base.LastSnapKind, 1);
+    EXPECT_EQ(base.BindKind.Flags, BPT_VERTEX);
     auto &vertex = static_cast<TBindPointVertexTree &>(*bind);
     EXPECT_EQ(vertex.NodeKey, box->GetKey());
     EXPECT_NEAR(bind->Point.x, 0.1, 1e-6);
@@ -129,17 +131,17 @@ TEST(DimBinds, VertexSnapNearestAndNearerToTheEye)
     m.X = 600;
     m.Y = 600;
     views.Ray(m.X, m.Y, m.Origin, m.Direction);
-    bind = base.FindPoint(m);
+    bind = base.FindBindPoint(m, nullptr, false);
     EXPECT_EQ(bind->Kind, TBindPoint::Plain);
-    EXPECT_EQ(base.LastSnapKind, 0);
+    EXPECT_EQ(base.BindKind.Flags, 0u);
     EXPECT_EQ(bind->Point.y, 0);
     EXPECT_NEAR(bind->Point.x, 0.5, 1e-6);
-    // Service objects are not snapped to.
+    // The point snap leaves service objects out.
+    ASSERT_TRUE(base.Snap({0, -1, 0}, {0.1f, 10, 0.1f}));
+    EXPECT_EQ(base.PointSnap.Kind, 6);
     box->GetAbout()->m_Product.name = QStringLiteral("\n");
-    m.X = 200;
-    m.Y = 200;
-    views.Ray(m.X, m.Y, m.Origin, m.Direction);
-    EXPECT_EQ(base.FindPoint(m)->Kind, TBindPoint::Plain);
+    base.Snap({0, -1, 0}, {0.1f, 10, 0.1f});
+    EXPECT_NE(base.PointSnap.Kind, 6);
 }
 
 TEST(DimBinds, ADimensionFromAnEdgeTakesBothItsVertices)
@@ -169,6 +171,57 @@ TEST(DimBinds, ADimensionFromAnEdgeTakesBothItsVertices)
     EXPECT_EQ(item->BindA->Kind, TBindPoint::Vertex);
     EXPECT_EQ(static_cast<TBindPointVertexTree &>(*item->BindA).NodeKey, box->GetKey());
     EXPECT_NEAR(double(item->OffsetDistance), 0.06, 1e-3);
+    base.StopCreate();
+}
+
+}
+
+namespace test_dim_binds {
+
+// The ends of overall dimensions and callouts come from the bind point search (20 pixels,
+// the snap mask); a radius needs the point snap's vertex; an edge is the edge pick's, shown.
+TEST(DimBinds, TheItemsSnapThroughTheSearchesOfTheirKind)
+{
+    DimFixture::TTopView views;
+    CFurnitureTree tree;
+    CDataNode *box = AddBox(tree, 0.2f);
+    TSizeBaze base(&views);
+    base.SetBindTree(&tree);
+    base.SetTree(&tree);
+    // 14 pixels right of the corner at (200, 200): beyond the point snap, within the search.
+    for (const int style : {1, 2}) {
+        base.StartCreate(style, 0, 1);
+        base.MouseMove(0, 214, 200);
+        const TBindPoint *bind = style == 1 ? static_cast<TSizeGabarite *>(base.CurrentItem)->BindB.get()
+                                            : static_cast<TSizeNote *>(base.CurrentItem)->LeaderBind.get();
+        ASSERT_TRUE(bind) << style;
+        EXPECT_EQ(bind->Kind, TBindPoint::Vertex) << style;
+        EXPECT_EQ(base.BindKind.Flags, BPT_VERTEX) << style;
+        EXPECT_TRUE(base.ShownBindPoint()) << style;
+        // With the vertex switch off the search takes the face under the mouse.
+        base.ResetSnap(2);
+        base.MouseMove(0, 190, 190);
+        EXPECT_EQ(base.BindKind.Flags, BPT_PLANE_POINT) << style;
+        base.SetSnap(2);
+    }
+    // A radius on the box's top contour: only a vertex of the point snap picks it.
+    base.Radii.push_back({box->GetKey(), 0.1L, {0, 1, 0}, {}, {3, 0, 4, 7}});
+    base.StartCreate(4, 0, 1);
+    base.MouseMove(0, 203, 198);
+    EXPECT_EQ(base.CurrentRadius, 0);
+    EXPECT_EQ(base.PointSnap.Kind, 6);
+    base.ResetSnap(2);
+    base.MouseMove(0, 203, 198);
+    EXPECT_EQ(base.CurrentRadius, -1);
+    EXPECT_FALSE(base.PointSnap.Active);
+    base.SetSnap(2);
+    // An edge line: the edge under the mouse is shown for the next render.
+    base.StartCreate(8, 0, 1);
+    base.MouseMove(0, 150, 203);
+    EXPECT_TRUE(base.EdgeFeedback.Active);
+    EXPECT_EQ(base.EdgeFeedback.NodeKey, box->GetKey());
+    const QImage image = DimFixture::PaintBase(base, QSize(400, 400));
+    EXPECT_EQ(image.pixelColor(150, 200), QColor(255, 0, 0));
     base.StopCreate();
 }
 

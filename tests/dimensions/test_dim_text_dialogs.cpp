@@ -238,7 +238,8 @@ TEST(DimToolbarMenus, TheTextMenuTypesSymbolsTheSizeFieldAndAPreparedText)
     f.Action(menu, "N1")->trigger();
     EXPECT_EQ(text.InputFormat.FaceName(), QStringLiteral("Arial"));
     EXPECT_EQ(text.InputFormat.lfHeight, 22);
-    EXPECT_EQ(text.InputFormat.lfWeight, 700);
+    // Bold in the style set, which the painting reads.
+    EXPECT_EQ(text.InputFormat.Style, TLogFontPlus::Bold);
     text.EndEdit();
 }
 

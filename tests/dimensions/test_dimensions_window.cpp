@@ -544,3 +544,31 @@ TEST_F(DimensionsWindow, SwappingTwoViewsTakesTheirDimensionsAlong)
 }
 
 }
+
+namespace test_dimensions_window {
+
+// Far from the boxes an end is a free point where the mouse is; near a corner it is the corner.
+TEST_F(DimensionsWindow, AnEndBindsOnlyWithinTwentyPixelsOfTheModel)
+{
+    ASSERT_TRUE(form->OpenProject(dir.filePath(QStringLiteral("two_boxes.prj"))));
+    LookFromFront();
+    Command("BtnRoomSizes")->trigger();
+    auto *frame = form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"));
+    frame->Button(QStringLiteral("SpeedButton3"))->click();
+    const auto [left, right] = BottomCorners(0.3f);
+    const QPoint b = ScreenPoint(App(), right);
+    struct TCase {
+        QPoint Offset;
+        bool Bound;
+    } const cases[] = {{{12, -5}, true}, {{0, 60}, false}, {{90, 90}, false}};
+    for (const TCase &k : cases) {
+        Send(QEvent::MouseMove, b + k.Offset, Qt::NoButton, Qt::NoButton);
+        auto *item = dynamic_cast<Dimensions::TSizeGabarite *>(Baze().CurrentItem);
+        ASSERT_TRUE(item && item->BindB);
+        EXPECT_EQ(item->BindB->Kind == Dimensions::TBindPoint::Vertex, k.Bound) << k.Offset.x() << "," << k.Offset.y();
+        if (!k.Bound) EXPECT_LE((ScreenPoint(App(), item->B) - (b + k.Offset)).manhattanLength(), 2) << k.Offset.x();
+    }
+    frame->LeaveMode();
+}
+
+}

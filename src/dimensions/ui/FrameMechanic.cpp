@@ -1,7 +1,10 @@
 #include "dimensions/ui/FrameMechanic.h"
 
+#include "dimensions/DimMath.h"
+#include "dimensions/SizeGabarite.h"
 #include "dimensions/SizeShading.h"
 #include "dimensions/SizeStyle.h"
+#include "dimensions/ui/DimClipboard.h"
 #include "dimensions/ui/ProvTextDialog.h"
 #include "dimensions/ui/SettingsDialog.h"
 #include "engine/MyD3DApp.h"
@@ -24,6 +27,8 @@
 #include <QPixmap>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,7 +101,12 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
         variantRow->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, v = b.Variant] { StartVariant(v); });
     }
+    // "Линейный с общей размерной линией" stays hidden: it has no command.
+    QToolButton *common = AddButton("SpeedButton7", "Линейный с общей размерной линией", "5");
+    common->hide();
+    variantRow->addWidget(common);
     variantRow->addStretch();
+    variants->hide();
     layout->addWidget(variants);
     auto *line = new QGroupBox(TranslateText(QStringLiteral("Размерная линия")), this);
     line->setObjectName(QStringLiteral("GabariteRazmer"));
@@ -106,6 +116,7 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
         lineRow->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, o = b.Variant] { SetOrientation(o); });
     }
+    line->hide();
     layout->addWidget(line);
     // The callout's texts: above and below the shelf, kept for the next callouts.
     auto *note = new QGroupBox(TranslateText(QStringLiteral("Текст")), this);
@@ -147,6 +158,11 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
     for (int32_t c : ShadingColours) FrameMechanicColourItem(*colours, c);
     shadingRow->addWidget(styleList);
     shadingRow->addWidget(colours);
+    // Whether picking a face for a hatch also takes inner objects, for the whole program.
+    auto *inner = new QCheckBox(TranslateText(QStringLiteral("Внутренние объекты")), shading);
+    inner->setObjectName(QStringLiteral("CheckBox1"));
+    shadingRow->addWidget(inner);
+    connect(inner, &QCheckBox::clicked, this, [](bool on) { TSizeShading::PickInnerObjects = on; });
     shading->hide();
     layout->addWidget(shading);
     MakeFittingBox(layout);
@@ -176,6 +192,19 @@ TFrameMechanic::TFrameMechanic(QWidget *parent) : QWidget(parent), FSettingsDial
         Refresh();
         if (FApp) FApp->Render();
     });
+    // The hidden settings shortcuts of the bar, and the edit that takes the keys in the mode.
+    QToolButton *settings = AddButton("SpeedButton16", "PPP", "PPP");
+    settings->setCheckable(false);
+    settings->hide();
+    connect(settings, &QToolButton::clicked, this, [this] { ShowSettings(); });
+    auto *settingsButton = new QPushButton(QStringLiteral("Settings"), this);
+    settingsButton->setObjectName(QStringLiteral("Button1"));
+    settingsButton->hide();
+    KeyIns = new QLineEdit(this);
+    KeyIns->setObjectName(QStringLiteral("KeyIns"));
+    KeyIns->setFixedSize(1, 1);
+    KeyIns->installEventFilter(this);
+    layout->addWidget(KeyIns);
     layout->addStretch();
     MakeMenus();
     for (const TVariantButton &b : StyleButtons)
@@ -203,6 +232,7 @@ TFrameMechanic::~TFrameMechanic()
     *FLiveBaze = nullptr;
     // A base of another owner outlives the views made here.
     if (FBaze && !FOwnBaze) FBaze->SetViews(nullptr);
+    if (FBaze && FBaze->IsDraftBase()) TSizeBaze::SetDraftBase(nullptr);
 }
 
 QToolButton *TFrameMechanic::AddButton(const char *name, const char *hint, const char *text)
@@ -221,16 +251,7 @@ const QString TFrameMechanic::ClipboardSizeFormat = QStringLiteral("application/
 
 void TFrameMechanic::Copy()
 {
-    if (!FBaze || !FBaze->CanCopy()) return;
-    const QByteArray record = FBaze->CopyRecord();
-    const int32_t n = int32_t(record.size());
-    auto *data = new QMimeData;
-    if (const QMimeData *old = QApplication::clipboard()->mimeData())
-        for (const QString &format : old->formats())
-            if (format != ClipboardFormat && format != ClipboardSizeFormat) data->setData(format, old->data(format));
-    data->setData(ClipboardFormat, record);
-    data->setData(ClipboardSizeFormat, QByteArray(reinterpret_cast<const char *>(&n), 4));
-    QApplication::clipboard()->setMimeData(data);
+    if (FBaze && FBaze->CanCopy()) PutOnClipboard(ClipboardFormat, ClipboardSizeFormat, FBaze->CopyRecord());
 }
 
 bool TFrameMechanic::Paste()
@@ -267,6 +288,8 @@ void TFrameMechanic::Bind(CMyD3DApp *app, TSizeBaze *base)
     FBaze->OnChange = [this] { Refresh(); };
     FBaze->OnTextMenu = [this](TText3D *) { TextMenu->popup(QCursor::pos()); };
     if (const QString file = StyleFile(StyleFileName); !file.isEmpty()) LoadSettings(*FBaze, file);
+    // The draft window's toolbar is the one with the draft style file: its base is told apart.
+    if (StyleFileName == DraftStyleFileName) TSizeBaze::SetDraftBase(FBaze);
     *FLiveBaze = FBaze;
     if (app) {
         app->AddCanvasPaintHandler(this, &BasePaintTag, [live = FLiveBaze](QPainter &p) {
@@ -319,7 +342,26 @@ void TFrameMechanic::MouseDown(int button, int shift, int x, int y)
 
 void TFrameMechanic::MouseMove(int shift, int x, int y)
 {
+    // The keys of the mode go to the toolbar's own edit (a view keeps its focus while typed in).
+    if (KeyIns && KeyIns->isVisible() && !Typing()) KeyIns->setFocus();
     if (FBaze) FBaze->MouseMove(shift, x, y);
+}
+
+// The edit only passes its keys on: it keeps no text.
+bool TFrameMechanic::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != KeyIns) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!KeyEvent(*key)) return false;
+        KeyIns->clear();
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Alt) KeyUp(18, 0);
+    }
+    return false;
 }
 
 void TFrameMechanic::MouseUp(int button, int shift, int x, int y)
@@ -342,6 +384,7 @@ int TFrameMechanic::WindowsKey(int key)
 {
     switch (key) {
     case Qt::Key_Delete: return 46;
+    case Qt::Key_Alt: return 18;
     case Qt::Key_Escape: return 27;
     case Qt::Key_Backspace: return 8;
     case Qt::Key_Return:
@@ -387,8 +430,35 @@ void TFrameMechanic::KeyDown(int key, int shift)
     }
     int pressed = key;
     FBaze->KeyDown(pressed, shift);
-    FBaze->KeyUp(key, shift);
+    // Alt held turns "Запретить все привязи" over until it is let go.
+    if (!FAltHeld && key == 18) {
+        FBaze->ToggleSnap(1);
+        FAltHeld = true;
+    }
+    // The views give no releases of their own: a key press is a stroke.
+    if (key != 18) KeyUp(key, shift);
     if (FApp) FApp->Render();
+    Refresh();
+}
+
+void TFrameMechanic::KeyUp(int key, int shift)
+{
+    if (!FBaze) return;
+    FBaze->KeyUp(key, shift);
+    if (FAltHeld && key == 18) {
+        FBaze->ToggleSnap(1);
+        FAltHeld = false;
+    }
+    Refresh();
+}
+
+void TFrameMechanic::ResetMode()
+{
+    if (FBaze) {
+        FBaze->StopCreate();
+        FBaze->EndEdit();
+        FBaze->SetSizeState(0);
+    }
     Refresh();
 }
 
@@ -397,28 +467,103 @@ void TFrameMechanic::LeaveMode()
     if (!FBaze) return;
     FBaze->StopCreate();
     FBaze->EndEdit();
-    Refresh();
+    ResetMode();
     if (FApp) FApp->Render();
 }
 
 void TFrameMechanic::ClearAll()
 {
     if (FBaze) FBaze->ClearSizes();
-    Refresh();
+    ResetMode();
 }
 
 void TFrameMechanic::Refresh()
 {
     if (FRefreshDepth) return;
     ++FRefreshDepth;
+    UpdateControls();
+    if (OnRefresh) OnRefresh();
+    --FRefreshDepth;
+}
+
+void TFrameMechanic::UpdateControls()
+{
+    if (!FBaze) return;
     const uint8_t state = GetSizeState();
-    const bool creating = FBaze && state == 1;
+    const bool creating = state == 1;
+    TSizeMinimum *item = FBaze->CurrentItem;
+    RefreshFittingBox();
     // The edge line's button keeps its state.
     for (const TVariantButton &b : StyleButtons)
         if (b.Variant != 8) Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateStyle == b.Variant);
-    const auto *hatch = FBaze ? dynamic_cast<const TSizeShading *>(FBaze->CurrentItem) : nullptr;
-    if (auto *shading = findChild<QGroupBox *>(QStringLiteral("ShadingSize"))) shading->setVisible(hatch != nullptr);
-    if (hatch) {
+    Button(QStringLiteral("RedaktRazmer"))->setChecked(state >= 2 && state <= 4);
+    RefreshMenus();
+    if (!item) {
+        ShowPropertyGroup(nullptr);
+        return;
+    }
+    TDimViews *views = FBaze->Views();
+    // An item of another view leaves the groups as they are.
+    if (views && item->View != views->CurrentView()) return;
+    bool blocked[3] = {false, false, false};
+    if (views) {
+        const D3DVECTOR d = Unit(views->ViewDirection(views->CurrentView()));
+        const D3DVECTOR axes[3] = {AxisX, AxisY, AxisZ};
+        if (Dimensions::Length(d) > 0.9)
+            for (int a = 0; a < 3; ++a) blocked[a] = Dimensions::Length(Sub(d, axes[a])) < 0.01 || Dimensions::Length(Add(d, axes[a])) < 0.01;
+    }
+    if (auto *overall = item->Style == 1 ? static_cast<TSizeGabarite *>(item) : nullptr) {
+        auto *group = findChild<QGroupBox *>(QStringLiteral("GabariteRazmer"));
+        ShowPropertyGroup(group);
+        group->show();
+        if (QMenu *input = SizeMenu->findChild<QMenu *>(QStringLiteral("GabariteSizeMenu"))) input->menuAction()->setVisible(true);
+        const int o = overall->Orientation;
+        // A direction along the view's axis is no direction: the item turns to the next axis.
+        struct TBlock {
+            const char *Name;
+            int Axis, From, To;
+        } const blocks[] = {{"SpeedButton8", 0, 2, 3}, {"SpeedButton9", 1, 3, 4}, {"SpeedButton10", 2, 4, 2}};
+        for (const TBlock &b : blocks) {
+            QToolButton *button = Button(QString::fromLatin1(b.Name));
+            if (!blocked[b.Axis]) {
+                button->setEnabled(true);
+            } else if (button->isEnabled()) {
+                if (overall->Orientation == b.From) FBaze->SetStyleSetup(b.To);
+                button->setEnabled(false);
+            }
+        }
+        // Chains and dimensions from a common base keep an axis.
+        const bool free = FBaze->CreateVariant != 4 && FBaze->CreateVariant != 3;
+        QToolButton *along = Button(QStringLiteral("SpeedButton6"));
+        if (along->isEnabled() != free) {
+            along->setEnabled(free);
+            if (!free && o == 0) {
+                if (!blocked[0]) FBaze->SetStyleSetup(2);
+                if (!blocked[1]) FBaze->SetStyleSetup(3);
+            }
+        }
+        const int variant = FBaze->CreateVariant == 0 ? 2 : FBaze->CreateVariant;
+        for (const TVariantButton &b : VariantButtons) Button(QString::fromLatin1(b.Name))->setChecked(variant == b.Variant);
+        findChild<QWidget *>(QStringLiteral("PanelLinSize"))->setVisible(creating);
+        for (const TVariantButton &b : OrientationButtons) Button(QString::fromLatin1(b.Name))->setChecked(overall->Orientation == b.Variant);
+        return;
+    }
+    if (auto *callout = dynamic_cast<TSizeNote *>(item)) {
+        auto *note = findChild<QGroupBox *>(QStringLiteral("NoteSize"));
+        ShowPropertyGroup(note);
+        note->show();
+        findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->setChecked(callout->Texts[0]->Visible);
+        findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(callout->Texts[1]->Visible);
+        if (QMenu *prepared = SizeMenu->findChild<QMenu *>(QStringLiteral("Note_InsertProvText"))) {
+            prepared->menuAction()->setVisible(callout->Texts[0]->Visible || callout->Texts[1]->Visible);
+            prepared->findChild<QAction *>(QStringLiteral("UpNoteText"))->setVisible(callout->Texts[0]->Visible);
+            prepared->findChild<QAction *>(QStringLiteral("DownNoteText"))->setVisible(callout->Texts[1]->Visible);
+        }
+        return;
+    }
+    if (auto *hatch = dynamic_cast<const TSizeShading *>(item)) {
+        auto *shading = findChild<QGroupBox *>(QStringLiteral("ShadingSize"));
+        ShowPropertyGroup(shading);
         auto *styleList = findChild<QComboBox *>(QStringLiteral("StyleShading"));
         const THatchTable &table = FBaze->Hatches ? *FBaze->Hatches : THatchTable::Get();
         if (styleList->count() != table.Names.size()) {
@@ -431,22 +576,36 @@ void TFrameMechanic::Refresh()
         if (colours->findData(hatch->Colour) < 0) FrameMechanicColourItem(*colours, hatch->Colour);
         colours->setCurrentIndex(colours->findData(hatch->Colour));
         colours->setVisible(hatch->HatchStyle == 0);
+        shading->show();
+        return;
     }
-    const auto *callout = FBaze ? dynamic_cast<const TSizeNote *>(FBaze->CurrentItem) : nullptr;
-    if (auto *note = findChild<QGroupBox *>(QStringLiteral("NoteSize"))) note->setVisible((creating && FBaze->CreateStyle == 2) || callout);
-    if (callout) {
-        findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->setChecked(callout->Texts[0]->Visible);
-        findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(callout->Texts[1]->Visible);
+    ShowPropertyGroup(nullptr);
+}
+
+void TFrameMechanic::ShowPropertyGroup(QWidget *group)
+{
+    auto *overall = findChild<QWidget *>(QStringLiteral("GabariteRazmer"));
+    auto *note = findChild<QWidget *>(QStringLiteral("NoteSize"));
+    auto *shading = findChild<QWidget *>(QStringLiteral("ShadingSize"));
+    QMenu *input = SizeMenu ? SizeMenu->findChild<QMenu *>(QStringLiteral("GabariteSizeMenu")) : nullptr;
+    QMenu *prepared = SizeMenu ? SizeMenu->findChild<QMenu *>(QStringLiteral("Note_InsertProvText")) : nullptr;
+    if (!group) {
+        shading->hide();
+        findChild<QWidget *>(QStringLiteral("PanelLinSize"))->hide();
+        note->hide();
+        if (input) input->menuAction()->setVisible(false);
+        if (prepared) prepared->menuAction()->setVisible(false);
     }
-    Button(QStringLiteral("RedaktRazmer"))->setChecked(FBaze && state >= 2 && state <= 4);
-    for (const TVariantButton &b : VariantButtons)
-        Button(QString::fromLatin1(b.Name))->setChecked(creating && FBaze->CreateVariant == b.Variant);
-    for (const TVariantButton &b : OrientationButtons)
-        Button(QString::fromLatin1(b.Name))->setChecked(FBaze && FBaze->CreateOrientation == b.Variant);
-    RefreshMenus();
-    RefreshFittingBox();
-    if (OnRefresh) OnRefresh();
-    --FRefreshDepth;
+    if (overall != group && !overall->isHidden()) {
+        overall->hide();
+        findChild<QWidget *>(QStringLiteral("PanelLinSize"))->hide();
+        if (input) input->menuAction()->setVisible(false);
+    }
+    if (note != group && !note->isHidden()) {
+        note->hide();
+        if (prepared) prepared->menuAction()->setVisible(false);
+    }
+    if (shading != group && !shading->isHidden()) shading->hide();
 }
 
 void TFrameMechanic::contextMenuEvent(QContextMenuEvent *event)

@@ -27,6 +27,7 @@ public:
     TSizeBaze *Baze() const { return FBaze; }
     // The base's style file in the program folder.
     QString StyleFileName = QStringLiteral("SizeBaze.dat");
+    static inline const QString DraftStyleFileName = QStringLiteral("DraftSizeBaze.dat");
 
     void MouseDown(int button, int shift, int x, int y);
     void MouseMove(int shift, int x, int y);
@@ -41,9 +42,16 @@ public:
     bool KeyEvent(const class QKeyEvent &event);
     // The Windows key code of a Qt key: letters and digits keep theirs; 0 for others.
     static int WindowsKey(int qtKey);
+    void KeyUp(int key, int shift);
+    // The base's creation and editing stopped, the state idle.
+    void ResetMode();
     void LeaveMode();
     void ClearAll();
     void Refresh();
+    // The buttons, menus and property groups brought into line with the base and its item;
+    // the directions along the view's axis are blocked (an item along it turns).
+    void UpdateControls();
+    void ShowPropertyGroup(QWidget *group);
     // Called at the end of every refresh (the draft window follows with its document buttons).
     std::function<void()> OnRefresh;
 
@@ -76,8 +84,12 @@ public:
     // The hatch's custom colour: the colour dialog unless a test answers.
     std::function<QColor(const QColor &)> PickCustomColour;
 
+    // The small edit that takes the keys in the dimension mode.
+    class QLineEdit *KeyIns = nullptr;
+
 protected:
     void contextMenuEvent(class QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void MakeMenus();
@@ -92,6 +104,7 @@ private:
     std::unique_ptr<TSizeBaze> FOwnBaze;
     TSizeBaze *FBaze = nullptr;
     int FRefreshDepth = 0;
+    bool FAltHeld = false;
     class TFormSettingsSizeBaze *FSettingsDialog;
     class TProvText *FProvText = nullptr;
     // The paint handler outlives the frame in the application when the window goes: it asks here.

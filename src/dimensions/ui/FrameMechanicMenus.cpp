@@ -6,6 +6,7 @@
 
 #include "dimensions/SizeNote.h"
 #include "dimensions/SizeRadial.h"
+#include "dimensions/ui/DimClipboard.h"
 #include "dimensions/ui/ProvTextDialog.h"
 #include "engine/MyD3DApp.h"
 #include "framework/Cp1251.h"
@@ -76,6 +77,14 @@ void TFrameMechanic::MakeMenus()
         RenderViews();
     });
     TextMenu->addSeparator()->setObjectName(QStringLiteral("N24"));
+    connect(FrameMenuAction(TextMenu, "N25", "Копировать"), &QAction::triggered, this, [this] {
+        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) CopyToClipboard(*text);
+        RenderViews();
+    });
+    connect(FrameMenuAction(TextMenu, "N26", "Вставить"), &QAction::triggered, this, [this] {
+        if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) PasteFromClipboard(*text);
+        RenderViews();
+    });
     connect(TextMenu, &QMenu::aboutToShow, this, [this] { PrepareTextMenu(); });
 
     SizeMenu = new QMenu(this);
@@ -158,32 +167,28 @@ void TFrameMechanic::PrepareTextMenu()
 void TFrameMechanic::TypeSymbol(const char *face, int code)
 {
     if (TText3D *text = FBaze ? FBaze->EditedText() : nullptr) {
-        const TLogFontPlus kept = text->InputFormat;
-        text->InputFormat.SetFaceName(QString::fromLatin1(face));
+        const TLogFontPlus kept = text->GetInputFormat();
+        TLogFontPlus symbol = kept;
+        symbol.SetFaceName(QString::fromLatin1(face));
+        text->SetInputFormat(&symbol);
         // The code is the face's byte; the text keeps the code page's character for it.
         text->KeyPress(Cp1251::ToString(QByteArray(1, char(code))).at(0));
-        text->InputFormat = kept;
+        text->SetInputFormat(&kept);
     }
     RenderViews();
 }
 
+// The font dialog starts with the typed text's input format; the font chosen becomes the input
+// format and the selected characters' (the dialog has no colour: the input's stays).
 void TFrameMechanic::ChooseFont()
 {
     TText3D *text = FBaze ? FBaze->EditedText() : nullptr;
     if (text) {
-        const TLogFontPlus &f = text->InputFormat;
-        QFont start(f.FaceName());
-        start.setPixelSize(std::max(1, std::abs(int(f.lfHeight))));
-        start.setBold(f.lfWeight >= 700);
-        start.setItalic(f.lfItalic != 0);
+        const TLogFontPlus f = text->GetInputFormat();
         bool ok = false;
+        const QFont start = LogFontPlusToFont(f);
         const QFont chosen = PickFont ? PickFont(start, ok) : QFontDialog::getFont(&ok, start, this);
-        if (ok) {
-            text->InputFormat.SetFaceName(chosen.family());
-            text->InputFormat.lfHeight = chosen.pixelSize() > 0 ? chosen.pixelSize() : int32_t(std::lround(chosen.pointSizeF()));
-            text->InputFormat.lfWeight = chosen.bold() ? 700 : 400;
-            text->InputFormat.lfItalic = chosen.italic() ? 1 : 0;
-        }
+        if (ok) text->ApplyFont(FontToLogFontPlus(chosen, f.Colour, f));
     }
     RenderViews();
 }

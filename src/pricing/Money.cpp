@@ -5,14 +5,15 @@
 
 namespace Pricing {
 
-double RoundMoney(double value)
+double RoundMoney(double value) { return RoundMoney(value, std::fegetround()); }
+
+double RoundMoney(double value, int mode)
 {
     // The step is the double nearest 0.01, widened: the quotient of 0.005 is then exactly one
     // half, and 12.345 lands just above 1234.5.
     const long double step = static_cast<long double>(0.01);
     const long double quotient = static_cast<long double>(value) / step;
     if (!std::isfinite(quotient)) return value;
-    const int mode = std::fegetround();
     if (mode == FE_TONEAREST && std::fabs(quotient) < 0x1p62L) {
         // Beside 1.5 x 2^63 the extended format holds whole numbers only: the sum rounds the
         // quotient to the nearest one, halves to even, in one addition (a conversion to an

@@ -10,6 +10,7 @@
 #include "scene/HierarchyTree.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 
@@ -67,17 +68,26 @@ uint64_t ArticlePrefix(const QString &text)
 // the new place of every old one.
 template <class Line> std::vector<uint32_t> SortByArticle(std::vector<Line> &lines)
 {
-    std::vector<std::pair<uint64_t, uint32_t>> order(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) order[i] = {ArticlePrefix(lines[i].Article), static_cast<uint32_t>(i)};
-    std::stable_sort(order.begin(), order.end(), [&lines](const auto &a, const auto &b) {
-        if (a.first != b.first) return a.first < b.first;
-        return TextBefore(lines[a.second].Article, lines[b.second].Article);
+    struct TPlace {
+        uint64_t Prefix;
+        uint32_t Size, Place;
+    };
+    std::vector<TPlace> order(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString &article = lines[i].Article;
+        order[i] = {ArticlePrefix(article), static_cast<uint32_t>(std::min<qsizetype>(article.size(), UINT32_MAX)), static_cast<uint32_t>(i)};
+    }
+    std::stable_sort(order.begin(), order.end(), [&lines](const TPlace &a, const TPlace &b) {
+        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+        // Equal prefixes of texts no longer than four units: the shorter one first.
+        if (a.Size <= 4 && b.Size <= 4) return a.Size < b.Size;
+        return TextBefore(lines[a.Place].Article, lines[b.Place].Article);
     });
     std::vector<uint32_t> placeOf(lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i) placeOf[order[i].second] = static_cast<uint32_t>(i);
+    for (std::size_t i = 0; i < order.size(); ++i) placeOf[order[i].Place] = static_cast<uint32_t>(i);
     std::vector<Line> sorted;
     sorted.reserve(lines.size());
-    for (const auto &entry : order) sorted.push_back(std::move(lines[entry.second]));
+    for (const TPlace &entry : order) sorted.push_back(std::move(lines[entry.Place]));
     lines = std::move(sorted);
     return placeOf;
 }
@@ -92,8 +102,10 @@ constexpr double PieceFactor = 0.23809524890787256;
 
 double TAttLine::Sum() const { return Count ? RoundMoney(*Count * Cost) : 0; }
 
-void TPriceLists::Post(TObjectLine &line) { line.Summa = RoundMoney(line.Count * line.Cost); }
-void TPriceLists::Post(TLongLine &line) { line.Summa = RoundMoney(line.Count * line.Cost); }
+void TPriceLists::Post(TObjectLine &line) { Post(line, std::fegetround()); }
+void TPriceLists::Post(TLongLine &line) { Post(line, std::fegetround()); }
+void TPriceLists::Post(TObjectLine &line, int mode) { line.Summa = RoundMoney(line.Count * line.Cost, mode); }
+void TPriceLists::Post(TLongLine &line, int mode) { line.Summa = RoundMoney(line.Count * line.Cost, mode); }
 
 int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, double rate, const TIsOpening &isOpening)
 {
@@ -141,7 +153,7 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
                 if (!FCollecting) Post(line);
                 return -1;
             }
-    TLongLine line;
+    TLongLine &line = LongItems.emplace_back();
     line.Article = p.article;
     line.Color = p.colour;
     line.Name = p.name;
@@ -149,7 +161,6 @@ int32_t TPriceLists::AddProjectLine(CFurnitureNode *node, int32_t parentId, doub
     line.Cost = line.CollectedCost = Rated(p.price, rate);
     line.Nodes.push_back(node->ID());
     if (!FCollecting) Post(line);
-    LongItems.push_back(std::move(line));
     return -1;
 }
 
@@ -166,19 +177,25 @@ void TPriceLists::CollectProject(CHierarchyTree &tree, double rate, const TIsOpe
     FCollecting = true;
     for (CFurnitureNode *node = tree.GetFirst(); node; node = node->GetNext()) AddProjectLine(node, -1, rate, isOpening);
     FCollecting = false;
-    for (TObjectLine &line : Objects) Post(line);
-    for (TLongLine &line : LongItems) Post(line);
+    const int mode = std::fegetround();
+    for (TObjectLine &line : Objects) Post(line, mode);
+    for (TLongLine &line : LongItems) Post(line, mode);
     SortByArticle(LongItems);
     // Every colour of "413" is counted in whole pieces.
     for (TLongLine &line : LongItems)
         if (line.Article == QLatin1String(PieceArticle)) {
             line.Count = std::ceil(line.Count * PieceFactor);
-            Post(line);
+            Post(line, mode);
         }
     // The index keeps its keys: each slot follows its line to the new place.
     const std::vector<uint32_t> placeOf = SortByArticle(Objects);
-    for (int32_t &slot : FObjectSlots)
-        if (slot >= 0) slot = static_cast<int32_t>(placeOf[static_cast<std::size_t>(slot)]);
+    // Without a branch: the free slots are spread at random.
+    if (!placeOf.empty())
+        for (int32_t &slot : FObjectSlots) {
+            const int32_t held = slot;
+            const auto moved = static_cast<int32_t>(placeOf[static_cast<std::size_t>(std::max(held, 0))]);
+            slot = held < 0 ? held : moved;
+        }
 }
 
 uint32_t TPriceLists::LineHash(QStringView article, QStringView colour, int32_t parent)

@@ -25,6 +25,8 @@ inline constexpr int16_t KindCrownProfile = 7;
 inline const char *const PieceArticle = "413";
 
 struct TObjectLine {
+    // Members set by their initialisers alone: a value-initialised line would be zeroed first.
+    TObjectLine() {}
     QString Article, Name, Color;
     int32_t Count = 0;
     double Cost = 0, Summa = 0;
@@ -38,6 +40,7 @@ struct TObjectLine {
 };
 
 struct TLongLine {
+    TLongLine() {}  // as TObjectLine's
     QString Article, Name, Color;
     double Count = 0;  // metres; pieces for "413"
     double Cost = 0, Summa = 0;
@@ -87,6 +90,9 @@ public:
     // The post rule: Summa = Count x Cost rounded.
     static void Post(TObjectLine &line);
     static void Post(TLongLine &line);
+    // The same under a rounding mode read once (std::fegetround) for many lines.
+    static void Post(TObjectLine &line, int roundingMode);
+    static void Post(TLongLine &line, int roundingMode);
 
     // Whether a node is the model of a wall opening (those are not priced); may be empty.
     using TIsOpening = std::function<bool(CFurnitureNode *)>;

@@ -108,6 +108,30 @@ TEST(PricingLists, ManyLinesKeepTheirCountsThroughTheSort)
     EXPECT_EQ(Line(lists, QStringLiteral("A-9"), QStringLiteral("C0"))->Count, 5);
 }
 
+// Articles that agree in their first four units (zero units among them, which pad a short
+// article's sort key too) stand in QString's order, and equal ones in the order they came.
+TEST(PricingLists, ArticlesWithEqualBeginningsStandInTextOrder)
+{
+    const QChar zero(u'\0');
+    const QString ab = QStringLiteral("AB");
+    const QStringList articles{ab + zero, ab,        QStringLiteral("A"), ab + zero + zero, ab + zero + zero + zero,
+                               ab,        ab + zero, QString("A") + zero, ab + zero + zero + zero + zero, QStringLiteral("A")};
+    TScene s;
+    for (int i = 0; i < articles.size(); ++i) s.Add(articles[i], QStringLiteral("C%1").arg(i), 1);
+    // Equal articles keep the order the objects are visited in.
+    std::vector<std::pair<QString, QString>> expected;
+    for (CFurnitureNode *node = s.Tree.GetFirst(); node; node = node->GetNext())
+        expected.emplace_back(node->GetAbout()->m_Product.article, node->GetAbout()->m_Product.colour);
+    std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    TPriceLists lists;
+    lists.CollectProject(s.Tree, 1.0, {});
+    ASSERT_EQ(lists.Objects.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lists.Objects[i].Article, expected[i].first) << i;
+        EXPECT_EQ(lists.Objects[i].Color, expected[i].second) << i;
+    }
+}
+
 TEST(PricingLists, LongArticlesAreKeptWhole)
 {
     // Articles used to be cut to 20 characters, and the next object no longer matched its line.

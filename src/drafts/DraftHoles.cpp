@@ -47,6 +47,21 @@ void NodeDepths(CFurnitureNode *node, const THoleFurniture &hole, std::vector<TD
 }
 }
 
+std::size_t HoleDepthPartCount(CFurnitureNode *object)
+{
+    if (!object) return 0;
+    if (!object->IsChild()) {
+        std::size_t n = 0;
+        for (CFurnitureNode *c = object->GetChild(); c; c = c->GetNext()) n += HoleDepthPartCount(c);
+        return n;
+    }
+    const CFurnitureBrush *brush = object->GetData();
+    if (!brush || !brush->pData) return 0;
+    for (const Obj &part : brush->pData->parts)
+        if (part.VertexCount() > 0) return 1;
+    return 0;
+}
+
 THoleFurniture MakeHoleLine(const TFittingHole &hole)
 {
     THoleFurniture h;

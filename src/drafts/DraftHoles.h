@@ -39,6 +39,8 @@ struct TDepthRange {
 };
 // The extent of every leaf part of the object along the hole, from its start.
 std::vector<TDepthRange> CollectHoleDepths(CFurnitureNode *object, const THoleFurniture &hole);
+// How many ranges CollectHoleDepths gives for any hole: the leaf parts that have a vertex.
+std::size_t HoleDepthPartCount(CFurnitureNode *object);
 
 // Clips the hole to an object of the box (world axes) and parts given: false when the hole is
 // dropped. One part cuts the hole to it; several leave it whole. The placement, when given,

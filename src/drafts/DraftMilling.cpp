@@ -120,9 +120,7 @@ std::vector<TMillingChannel> MillingsOf(CFurnitureNode *node)
         TInfoFurnitureNode *faceNode = joint->FaceNode();
         if (!cut.FIsCutter || !face || !edge || std::find(leaves.begin(), leaves.end(), faceNode) == leaves.end()) continue;
         TMillingJoint j;
-        j.P = joint->GetWorldStartPoint();
-        j.U = joint->GetWorldDirection();
-        j.V = joint->GetWorldCrossDirection();
+        joint->GetWorldPlacement(j.P, j.U, j.V);
         j.N = edge->FNormal;
         joint->EdgeNode()->ToWorldDirection(j.N);
         Normalize3(j.N);

@@ -175,11 +175,17 @@ void TInfoJoint::EdgeMinMax(D3DVECTOR &min, D3DVECTOR &max)
                   "TInfoFigure::GetEdgeMinMax( pMin , pMax , false , true , Edge , Face )");
 }
 
-D3DVECTOR TInfoJoint::GetDirection()
+void TInfoJoint::EdgeMinMax(TEdgeExtents &extents)
+{
+    if (extents.Known) return;
+    EdgeMinMax(extents.Min, extents.Max);
+    extents.Known = true;
+}
+
+D3DVECTOR TInfoJoint::DirectionWith(TEdgeExtents &extents)
 {
     TInfoFigure *edge = GetEdge();
     if (!edge) return {};
-    const std::vector<TInfoFigure *> faces = InfoJoints::NodeFigures(edge->Node(), TInfoPlane::KindFace);
     TInfoPlane *first = nullptr;
     for (const auto &record : edge->Node()->InfoObjs)
         for (const auto &plane : record->Planes)
@@ -188,39 +194,56 @@ D3DVECTOR TInfoJoint::GetDirection()
     D3DVECTOR d;
     CrossProduct3(d, edge->FInfoPlane->FNormal, first->FNormal);
     Normalize3(d);
-    D3DVECTOR min, max, span;
-    EdgeMinMax(min, max);
-    SubtractVectors3(span, max, min);
+    D3DVECTOR span;
+    EdgeMinMax(extents);
+    SubtractVectors3(span, extents.Max, extents.Min);
     const double c = static_cast<double>(CosAngle3(span, d));
     if ((FReversed && c > 0) || (!FReversed && c < 0)) d = {-d.x, -d.y, -d.z};
     return d;
 }
 
-D3DVECTOR TInfoJoint::GetCrossDirection()
+D3DVECTOR TInfoJoint::CrossDirectionWith(TEdgeExtents &extents)
 {
     TInfoFigure *edge = GetEdge();
     if (!edge) return {};
-    edge->FInfoPlane->SetAxes(GetDirection());
-    D3DVECTOR a = edge->FInfoPlane->FAxisY, min, max, span;
-    EdgeMinMax(min, max);
-    SubtractVectors3(span, max, min);
+    edge->FInfoPlane->SetAxes(DirectionWith(extents));
+    D3DVECTOR a = edge->FInfoPlane->FAxisY, span;
+    EdgeMinMax(extents);
+    SubtractVectors3(span, extents.Max, extents.Min);
     if (CosAngle3(a, span) < 0) a = {-a.x, -a.y, -a.z};
     return a;
 }
 
-D3DVECTOR TInfoJoint::GetStartPoint()
+D3DVECTOR TInfoJoint::StartPointWith(TEdgeExtents &extents)
 {
     TInfoFigure *edge = GetEdge();
     if (!edge) return {};
-    D3DVECTOR min, max;
-    EdgeMinMax(min, max);
-    const D3DVECTOR cross = GetCrossDirection();
+    EdgeMinMax(extents);
+    const D3DVECTOR cross = CrossDirectionWith(extents);
     edge->FInfoPlane->SetAxisY(cross);
     const double w = edge->GetSize(true).y;
-    const D3DVECTOR from = FReversed ? max : min;
+    const D3DVECTOR from = FReversed ? extents.Max : extents.Min;
     const double f = (FReversed ? -0.5 : 0.5) * w;
     return {static_cast<float>(from.x + f * cross.x), static_cast<float>(from.y + f * cross.y),
             static_cast<float>(from.z + f * cross.z)};
+}
+
+D3DVECTOR TInfoJoint::GetDirection()
+{
+    TEdgeExtents extents;
+    return DirectionWith(extents);
+}
+
+D3DVECTOR TInfoJoint::GetCrossDirection()
+{
+    TEdgeExtents extents;
+    return CrossDirectionWith(extents);
+}
+
+D3DVECTOR TInfoJoint::GetStartPoint()
+{
+    TEdgeExtents extents;
+    return StartPointWith(extents);
 }
 
 TPoint2D TInfoJoint::GetSize()
@@ -246,6 +269,19 @@ D3DVECTOR TInfoJoint::GetWorldCrossDirection()
 }
 
 D3DVECTOR TInfoJoint::GetWorldStartPoint() { return WorldPoint(GetStartPoint(), EdgeWorld()); }
+
+void TInfoJoint::GetWorldPlacement(D3DVECTOR &start, D3DVECTOR &direction, D3DVECTOR &cross)
+{
+    // The same steps as the three getters one after another (each moves the edge's axes), with
+    // the edge's extents and its world matrix taken once.
+    TEdgeExtents extents;
+    const D3DMATRIX world = EdgeWorld();
+    start = WorldPoint(StartPointWith(extents), world);
+    direction = WorldDirection(DirectionWith(extents), world);
+    Normalize3(direction);
+    cross = WorldDirection(CrossDirectionWith(extents), world);
+    Normalize3(cross);
+}
 
 uint32_t TInfoJoint::TDataCutter::Memory(TMemoryCursor *cursor, int mode, uint32_t options)
 {

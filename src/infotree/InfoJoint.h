@@ -62,6 +62,8 @@ public:
     D3DVECTOR GetWorldDirection();
     D3DVECTOR GetWorldCrossDirection();
     D3DVECTOR GetWorldStartPoint();
+    // The three above together, as called in that order, for a fraction of their cost.
+    void GetWorldPlacement(D3DVECTOR &start, D3DVECTOR &direction, D3DVECTOR &cross);
     // A fitting's placement along the joint: no joint has one of its own (false, nothing filled);
     // the fitting places itself.
     template <class TPlacement> bool GetPlacement(TPlacement &) const { return false; }
@@ -82,6 +84,15 @@ private:
     TInfoFigure *Bind(int32_t &key, int32_t &index, TInfoFigure *&figure);
     D3DMATRIX EdgeWorld();
     void EdgeMinMax(D3DVECTOR &min, D3DVECTOR &max);
+    // The edge's extents don't follow its axes: one chain of getters takes them once.
+    struct TEdgeExtents {
+        D3DVECTOR Min{}, Max{};
+        bool Known = false;
+    };
+    void EdgeMinMax(TEdgeExtents &extents);
+    D3DVECTOR DirectionWith(TEdgeExtents &extents);
+    D3DVECTOR CrossDirectionWith(TEdgeExtents &extents);
+    D3DVECTOR StartPointWith(TEdgeExtents &extents);
 
     // A figure's plane and record, remembered for the figure they were taken from (a figure
     // never changes its plane, nor a plane its record, and joints go before their figures).

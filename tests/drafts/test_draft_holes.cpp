@@ -5,6 +5,7 @@
 #include "dimensions/SizeBaze.h"
 #include "dimensions/SizeNote.h"
 #include "drafts/DraftHoles.h"
+#include "scene/FurnitureBrush.h"
 #include "scene/NodeGeometry.h"
 
 #include <QLocale>
@@ -83,6 +84,39 @@ TEST(DraftHoles, AHoleIsPlacedByItsFittingAndClippedToAOnePartPanel)
     EXPECT_NEAR(whole.Depth, 0.01, 1e-12);
     EXPECT_NEAR(whole.Start.x, x + 1, 1e-6);
     EXPECT_NEAR(whole.Start.y, max.y + 0.002, 1e-6);
+}
+
+// The parts counted without a hole are the ranges a hole gets: a panel, a group of two with a
+// group of one inside it, and a leaf without a mesh, which gives none.
+TEST(DraftHoles, ThePartCountIsTheNumberOfDepthRangesOfAnyHole)
+{
+    CFurnitureTree tree;
+    CDataNode *panel = AddBox(tree, {0.6f, 0.016f, 0.4f});
+    CDataNode *inner = AddBox(tree, {0.1f, 0.1f, 0.1f});
+    tree.DeselectAll();
+    tree.Select(inner);
+    CRootNode *single = tree.Group();
+    ASSERT_TRUE(single);
+    CDataNode *second = AddBox(tree, {0.2f, 0.3f, 0.1f});
+    CDataNode *empty = tree.AddData(new CFurnitureBrush(shkaf{}));
+    tree.DeselectAll();
+    tree.Select(single);
+    tree.Select(second);
+    tree.Select(empty);
+    CRootNode *outer = tree.Group();
+    ASSERT_TRUE(outer);
+    tree.DeselectAll();
+    tree.ApplyAllMatrices();
+    const THoleFurniture holes[] = {Hole({0.1f, 0.5f, 0.1f}, {0, -1, 0}, 0.005, 0.01),
+                                    Hole({-2, 0, 0}, {0.6f, 0, 0.8f}, 0.008, 0.03)};
+    const struct {
+        CFurnitureNode *Node;
+        std::size_t Parts;
+    } cases[] = {{panel, 1}, {single, 1}, {outer, 2}, {empty, 0}, {nullptr, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(HoleDepthPartCount(c.Node), c.Parts);
+        for (const THoleFurniture &hole : holes) EXPECT_EQ(CollectHoleDepths(c.Node, hole).size(), c.Parts);
+    }
 }
 
 TEST(DraftHoles, OnlyHolesOpeningTowardTheViewerAreDrawnOnAPanel)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <array>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -150,6 +151,54 @@ TEST_F(JointFixture, DirectionCrossDirectionStartPointAndSize)
     near(joint->GetWorldDirection(), InfoAnalysis::WorldDirection({0, 1, 0}, world), "world direction");
     near(joint->GetWorldCrossDirection(), InfoAnalysis::WorldDirection({1, 0, 0}, world), "world cross direction");
     near(joint->GetWorldStartPoint(), InfoAnalysis::WorldPoint({0.2f + T / 2, 0.05f, T}, world), "world start point");
+}
+
+// The three world getters together give the very bits the getters give one after another, and
+// leave the edge's axes as they do, either way along the joint, standing or turned.
+TEST_F(JointFixture, TheWorldPlacementIsTheThreeWorldGettersInOne)
+{
+    // Partly over the shelf's edge: the contact is shorter than the upright's end.
+    SetClass(3 | 0x20);
+    Build(0, 0.2f);
+    InfoJoints::AnalyseJoints(Roots());
+    ASSERT_EQ(tree->Joints.size(), 1u);
+    TInfoJoint *joint = tree->Joints.front();
+    TInfoPlane *plane = joint->GetEdge()->FInfoPlane;
+    ASSERT_EQ(Roots().size(), 1u);
+    CFurnitureAbout *cabinet = Roots().front()->GetEngineNode()->GetAbout();
+    const auto same = [](const D3DVECTOR &a, const D3DVECTOR &b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    struct Case {
+        bool Reversed;
+        D3DVECTOR Angles, Position;
+    };
+    const Case cases[] = {{false, {0, 0, 0}, {0, 0, 0}},
+                          {true, {0, 0, 0}, {0, 0, 0}},
+                          {false, {0.3f, -0.7f, 1.1f}, {1, 2, 3}},
+                          {true, {0.3f, -0.7f, 1.1f}, {1, 2, 3}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "reversed " << c.Reversed << ", turned " << c.Angles.z);
+        joint->FReversed = c.Reversed;
+        cabinet->m_vAngles = c.Angles;
+        cabinet->m_vPosition = c.Position;
+        scene->ApplyAllMatrices();
+        // Axes that no getter would give, so that the first SetAxes has work to do.
+        plane->FAxisX = {0.6f, 0.8f, 0};
+        plane->FAxisY = {-0.8f, 0.6f, 0};
+        const D3DVECTOR axisX = plane->FAxisX, axisY = plane->FAxisY;
+        const D3DVECTOR start = joint->GetWorldStartPoint(), direction = joint->GetWorldDirection(),
+                        cross = joint->GetWorldCrossDirection();
+        const D3DVECTOR afterX = plane->FAxisX, afterY = plane->FAxisY;
+        plane->FAxisX = axisX;
+        plane->FAxisY = axisY;
+        D3DVECTOR p{}, u{}, v{};
+        joint->GetWorldPlacement(p, u, v);
+        EXPECT_TRUE(same(p, start));
+        EXPECT_TRUE(same(u, direction));
+        EXPECT_TRUE(same(v, cross));
+        EXPECT_TRUE(same(plane->FAxisX, afterX));
+        EXPECT_TRUE(same(plane->FAxisY, afterY));
+        EXPECT_GT(std::fabs(DotProduct3(u, u)), 0.99f);
+    }
 }
 
 TEST_F(JointFixture, CollectJointsTakesEachJointOfTheSubtreeOnce)

@@ -24,9 +24,13 @@ void TDraftWindowDlg::CollectFittingHoles(CFurnitureNode *node, const D3DMATRIX 
     if (!node || !FittingHolesOf) return;
     D3DVECTOR max, min;
     GetNodeBounds(node, max, min);
+    // Only a single part cuts a hole to its depth, so the parts of a larger object are not measured
+    // along every hole.
+    const bool single = HoleDepthPartCount(node) == 1;
     for (const TFittingHole &fitting : FittingHolesOf(node)) {
         THoleFurniture hole = MakeHoleLine(fitting);
-        if (!ClipHole(hole, min, max, CollectHoleDepths(node, hole), placement)) continue;
+        if (!ClipHole(hole, min, max, single ? CollectHoleDepths(node, hole) : std::vector<TDepthRange>{}, placement))
+            continue;
         FHoles.push_back(hole);
         FState.Baze().NoteTargets.push_back(
             {hole.Start, hole.End(), [this](TSizeNote &note, int index) { MakeHoleNoteText(note, FHoles, index); }});

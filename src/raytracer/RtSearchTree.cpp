@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <atomic>
 #include <iterator>
+#include <thread>
 
 namespace rt_search_tree {
 
@@ -82,11 +84,16 @@ struct TBuilder {
 
     static constexpr int Bins = 12;
     static constexpr int LeafSize = 4;
-    int depth = 0;
+    // Nodes are taken two at a time from the array sized for the most a tree of leaves can have.
+    std::atomic<int> nextNode{1};
+    // Sides at least this large are built on a thread of their own, down to this depth.
+    static constexpr int ThreadedSide = 16384;
+    static constexpr int ThreadedLevels = 4;
 
-    void Build(int node, int first, int count, int level)
+    // Builds the node over items [first, first + count); answers the depth of its deepest leaf.
+    // A leaf's triangles are its items' range: the items are partitioned in place.
+    int Build(int node, int first, int count, int level)
     {
-        depth = std::max(depth, level);
         TBox bounds, centreBounds;
         for (int k = first; k < first + count; ++k) {
             const uint32_t i = items[size_t(k)];
@@ -151,18 +158,22 @@ struct TBuilder {
             split = first + count / 2;
         }
         if (split < 0) {
-            n.first = int32_t(tree.triangles.size());
+            n.first = first;
             n.count = count;
-            for (int k = first; k < first + count; ++k)
-                tree.triangles.push_back(all[items[size_t(k)]]);
-            return;
+            return level;
         }
-        const int child = int(tree.nodes.size());
-        tree.nodes.resize(tree.nodes.size() + 2);
-        tree.nodes[size_t(node)].first = child;
-        tree.nodes[size_t(node)].count = 0;
-        Build(child, first, split - first, level + 1);
-        Build(child + 1, split, first + count - split, level + 1);
+        const int child = nextNode.fetch_add(2);
+        n.first = child;
+        n.count = 0;
+        if (level < ThreadedLevels && std::min(split - first, first + count - split) >= ThreadedSide) {
+            int leftDepth = 0;
+            std::thread left([&] { leftDepth = Build(child, first, split - first, level + 1); });
+            const int rightDepth = Build(child + 1, split, first + count - split, level + 1);
+            left.join();
+            return std::max(leftDepth, rightDepth);
+        }
+        return std::max(Build(child, first, split - first, level + 1),
+                        Build(child + 1, split, first + count - split, level + 1));
     }
 };
 
@@ -257,11 +268,13 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     b.items.resize(b.all.size());
     for (size_t i = 0; i < b.items.size(); ++i)
         b.items[i] = uint32_t(i);
-    c.tree.nodes.reserve(b.all.size() / 2 + 1);
-    c.tree.nodes.resize(1);
-    c.tree.triangles.reserve(b.all.size());
-    b.Build(0, 0, int(b.all.size()), 0);
-    if (b.depth >= MaxDepth) {
+    c.tree.nodes.resize(2 * b.all.size());
+    const int depth = b.Build(0, 0, int(b.all.size()), 0);
+    c.tree.nodes.resize(size_t(b.nextNode.load()));
+    c.tree.triangles.resize(b.all.size());
+    for (size_t k = 0; k < b.items.size(); ++k)
+        c.tree.triangles[k] = b.all[b.items[k]];
+    if (depth >= MaxDepth) {
         c.tree = {};  // lopsided beyond the search's stack: walked child by child
         return;
     }

@@ -17,6 +17,14 @@ ColorRGB TColourBuffers::Sum(int x, int y) const
     return {a.r + b.r + c.r, a.g + b.g + c.g, a.b + b.b + c.b};
 }
 
+void TColourBuffers::FillSummed(int sx, int sy)
+{
+    SummedBuffer.assign(size_t(width) * size_t(height), ColorRGB{0, 0, 0});
+    for (int y = 0; y < height; y += sy)
+        for (int x = 0; x < width; x += sx)
+            SummedBuffer[Index(x, y)] = Sum(x, y);
+}
+
 int ColourByte(float v)
 {
     const float b = 255 * v;
@@ -30,15 +38,17 @@ QRgb PictureColour(ColorRGB s)
     return qRgb(ColourByte(2.9f * s.r), ColourByte(2.0f * s.g), ColourByte(1.72f * s.b));
 }
 
-void ShowPictureSmoothed(const TColourBuffers &buffers, QImage &picture)
+void ShowPictureSmoothed(TColourBuffers &buffers, QImage &picture)
 {
     if (!buffers.Exists())
         return;
+    buffers.FillSummed(1, 1);
+    const std::vector<ColorRGB> &s = buffers.SummedBuffer;
     const int w = buffers.width, h = buffers.height;
     for (int y = 0; y + 1 < h; ++y)
         for (int x = 0; x + 1 < w; ++x) {
-            const ColorRGB a = buffers.Sum(x, y), b = buffers.Sum(x + 1, y), c = buffers.Sum(x, y + 1),
-                           d = buffers.Sum(x + 1, y + 1);
+            const size_t i = buffers.Index(x, y), below = i + size_t(w);
+            const ColorRGB a = s[i], b = s[i + 1], c = s[below], d = s[below + 1];
             const ColorRGB mean{(a.r + b.r + c.r + d.r) * 0.25f, (a.g + b.g + c.g + d.g) * 0.25f,
                                 (a.b + b.b + c.b + d.b) * 0.25f};
             const int px = w - 2 - x, py = h - 2 - y;
@@ -47,7 +57,7 @@ void ShowPictureSmoothed(const TColourBuffers &buffers, QImage &picture)
         }
 }
 
-void ShowPicture(const TColourBuffers &buffers, int smoothingMode, QImage &picture)
+void ShowPicture(TColourBuffers &buffers, int smoothingMode, QImage &picture)
 {
     if (smoothingMode == 2) {
         ShowPictureSmoothed(buffers, picture);
@@ -55,23 +65,25 @@ void ShowPicture(const TColourBuffers &buffers, int smoothingMode, QImage &pictu
     }
     if (!buffers.Exists())
         return;
+    buffers.FillSummed(1, 1);
     const int w = buffers.width, h = buffers.height;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int px = w - 1 - x, py = h - 1 - y;
             if (px < picture.width() && py < picture.height())
-                picture.setPixel(px, py, PictureColour(buffers.Sum(x, y)));
+                picture.setPixel(px, py, PictureColour(buffers.SummedBuffer[buffers.Index(x, y)]));
         }
 }
 
-void ShowPictureBlocks(const TColourBuffers &buffers, int sx, int sy, QImage &picture)
+void ShowPictureBlocks(TColourBuffers &buffers, int sx, int sy, QImage &picture)
 {
     if ((sx == 1 && sy == 1) || !buffers.Exists() || sx < 1 || sy < 1)
         return;
+    buffers.FillSummed(sx, sy);
     const int w = buffers.width, h = buffers.height;
     for (int y = 0; y < h; y += sy)
         for (int x = 0; x < w; x += sx) {
-            const QRgb c = PictureColour(buffers.Sum(x, y));
+            const QRgb c = PictureColour(buffers.SummedBuffer[buffers.Index(x, y)]);
             for (int j = y; j < y + sy; ++j)
                 for (int i = x; i < x + sx; ++i) {
                     const int px = w - 1 - i, py = h - 1 - j;

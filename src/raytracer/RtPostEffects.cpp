@@ -118,7 +118,7 @@ void FilterPicture(QImage &picture, const std::vector<uint16_t> &edges, bool gre
         }
 }
 
-QImage FinishedPicture(const TColourBuffers &buffers, const std::vector<Vector3> &hitVectors,
+QImage FinishedPicture(TColourBuffers &buffers, const std::vector<Vector3> &hitVectors,
                        const std::vector<uint64_t> &hitIds, int smoothingMode, int quality, bool grey, bool border,
                        QSize requested)
 {

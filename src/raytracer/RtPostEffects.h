@@ -26,6 +26,6 @@ void FilterPicture(QImage &picture, const std::vector<uint16_t> &edges, bool gre
 struct TColourBuffers;
 // The picture of finished buffers: each pixel (the 2 x 2 means with smoothing mode 2), the
 // raster filter with mode 1, then stretched to the requested size when traced at a lower quality.
-QImage FinishedPicture(const TColourBuffers &buffers, const std::vector<Vector3> &hitVectors,
+QImage FinishedPicture(TColourBuffers &buffers, const std::vector<Vector3> &hitVectors,
                        const std::vector<uint64_t> &hitIds, int smoothingMode, int quality, bool grey, bool border,
                        QSize requested);

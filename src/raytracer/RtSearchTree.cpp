@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <atomic>
 #include <iterator>
+#include <thread>
 
 namespace rt_search_tree {
 
@@ -74,24 +76,34 @@ void Pad(Vector3 &min, Vector3 &max)
 
 struct TBuilder {
     CMyRectangle::TSearchTree &tree;
-    std::vector<TBox> boxes;
-    std::vector<Vector3> centres;
-    std::vector<uint32_t> items;  // indices into all, the triangles in walk order
+    // A triangle's box and centre beside its index into all, so that a node's pass reads its
+    // items in order.
+    struct TItem {
+        TBox box;
+        Vector3 centre;
+        uint32_t index;
+        uint8_t bin;  // at the split being chosen
+    };
+    std::vector<TItem> items;  // the triangles in walk order, partitioned in place
     std::vector<CMyRectangle::TSearchTree::TTriangle> all;
-    std::vector<uint8_t> bins;  // each triangle's bin at the split being chosen
 
     static constexpr int Bins = 12;
     static constexpr int LeafSize = 4;
-    int depth = 0;
+    // Nodes are taken two at a time from the array sized for the most a tree of leaves can have.
+    std::atomic<int> nextNode{1};
+    // Sides at least this large are built on a thread of their own, down to this depth.
+    static constexpr int ThreadedSide = 16384;
+    static constexpr int ThreadedLevels = 4;
 
-    void Build(int node, int first, int count, int level)
+    // Builds the node over items [first, first + count); answers the depth of its deepest leaf.
+    // A leaf's triangles are its items' range: the items are partitioned in place.
+    int Build(int node, int first, int count, int level)
     {
-        depth = std::max(depth, level);
         TBox bounds, centreBounds;
         for (int k = first; k < first + count; ++k) {
-            const uint32_t i = items[size_t(k)];
-            bounds.Grow(boxes[i].min, boxes[i].max);
-            centreBounds.Grow(centres[i], centres[i]);
+            const TItem &i = items[size_t(k)];
+            bounds.Grow(i.box.min, i.box.max);
+            centreBounds.Grow(i.centre, i.centre);
         }
         auto &n = tree.nodes[size_t(node)];
         n.boxMin = bounds.min;
@@ -111,11 +123,11 @@ struct TBuilder {
             std::array<int, Bins> binCount{};
             const float perUnit = float(Bins) / span;
             for (int k = first; k < first + count; ++k) {
-                const uint32_t i = items[size_t(k)];
-                const float f = (Axis(centres[i], axis) - lo) * perUnit;
+                TItem &i = items[size_t(k)];
+                const float f = (Axis(i.centre, axis) - lo) * perUnit;
                 const int b = f >= 0 ? (f < float(Bins) ? int(f) : Bins - 1) : 0;  // a NaN centre in bin 0
-                bins[i] = uint8_t(b);
-                binBox[size_t(b)].Grow(boxes[i].min, boxes[i].max);
+                i.bin = uint8_t(b);
+                binBox[size_t(b)].Grow(i.box.min, i.box.max);
                 ++binCount[size_t(b)];
             }
             std::array<float, Bins> leftCost{};
@@ -140,7 +152,7 @@ struct TBuilder {
             }
             if (split > 0) {
                 const auto middle = std::partition(items.begin() + first, items.begin() + first + count,
-                                                   [&](uint32_t i) { return bins[i] < split; });
+                                                   [&](const TItem &i) { return i.bin < split; });
                 split = int(middle - items.begin());
                 if (split == first || split == first + count)
                     split = -1;
@@ -151,18 +163,22 @@ struct TBuilder {
             split = first + count / 2;
         }
         if (split < 0) {
-            n.first = int32_t(tree.triangles.size());
+            n.first = first;
             n.count = count;
-            for (int k = first; k < first + count; ++k)
-                tree.triangles.push_back(all[items[size_t(k)]]);
-            return;
+            return level;
         }
-        const int child = int(tree.nodes.size());
-        tree.nodes.resize(tree.nodes.size() + 2);
-        tree.nodes[size_t(node)].first = child;
-        tree.nodes[size_t(node)].count = 0;
-        Build(child, first, split - first, level + 1);
-        Build(child + 1, split, first + count - split, level + 1);
+        const int child = nextNode.fetch_add(2);
+        n.first = child;
+        n.count = 0;
+        if (level < ThreadedLevels && std::min(split - first, first + count - split) >= ThreadedSide) {
+            int leftDepth = 0;
+            std::thread left([&] { leftDepth = Build(child, first, split - first, level + 1); });
+            const int rightDepth = Build(child + 1, split, first + count - split, level + 1);
+            left.join();
+            return std::max(leftDepth, rightDepth);
+        }
+        return std::max(Build(child, first, split - first, level + 1),
+                        Build(child + 1, split, first + count - split, level + 1));
     }
 };
 
@@ -222,13 +238,12 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
     std::vector<PolyMesh *> walk;
     if (!CollectMeshes(c, walk) || walk.size() < 2)
         return;
-    TBuilder b{c.tree, {}, {}, {}, {}, {}};
+    TBuilder b{c.tree, {}, {}};
     size_t triangles = 0;
     for (const PolyMesh *mesh : walk)
         triangles += mesh->indices.size() / 3;
     b.all.reserve(triangles);
-    b.boxes.reserve(triangles);
-    b.centres.reserve(triangles);
+    b.items.reserve(triangles);
     for (size_t m = 0; m < walk.size(); ++m) {
         PolyMesh &mesh = *walk[m];
         c.tree.meshes.push_back({&mesh, uint32_t(m)});
@@ -245,23 +260,20 @@ void BuildSearchTree(CMyRectangle &c, bool plainWalk)
             const size_t e = size_t(t.firstIndex);
             for (size_t k = e; k < e + 3; ++k)
                 box.Grow(mesh.vertices[mesh.indices[k]], mesh.vertices[mesh.indices[k]]);
-            b.boxes.push_back(box);
-            b.centres.push_back(0.5f * (box.min + box.max));
+            b.items.push_back({box, 0.5f * (box.min + box.max), uint32_t(b.items.size()), 0});
         }
     }
     if (b.all.empty()) {
         c.tree = {};
         return;
     }
-    b.bins.resize(b.all.size());
-    b.items.resize(b.all.size());
-    for (size_t i = 0; i < b.items.size(); ++i)
-        b.items[i] = uint32_t(i);
-    c.tree.nodes.reserve(b.all.size() / 2 + 1);
-    c.tree.nodes.resize(1);
-    c.tree.triangles.reserve(b.all.size());
-    b.Build(0, 0, int(b.all.size()), 0);
-    if (b.depth >= MaxDepth) {
+    c.tree.nodes.resize(2 * b.all.size());
+    const int depth = b.Build(0, 0, int(b.all.size()), 0);
+    c.tree.nodes.resize(size_t(b.nextNode.load()));
+    c.tree.triangles.resize(b.all.size());
+    for (size_t k = 0; k < b.items.size(); ++k)
+        c.tree.triangles[k] = b.all[b.items[k].index];
+    if (depth >= MaxDepth) {
         c.tree = {};  // lopsided beyond the search's stack: walked child by child
         return;
     }

@@ -162,7 +162,10 @@ TEST_F(RenderFrames, RenderDialogLimitsPresetsAndTheBlurQuestion)
 {
     TBackPropForm background(services);
     TRenderDlg window(services);
+    EXPECT_TRUE(services.TrigTables.Sine.empty());
     TRayDlg dialog(services, background, window);
+    // The shared angle tables are built once the dialog exists: a degree's steps round the turn.
+    EXPECT_EQ(services.TrigTables.Cosine.size(), 361u);
     dialog.InitSizeLimits();
     // The largest screen, at least 1024 each way; no device here.
     EXPECT_GE(dialog.Limits.SizeLimitX, 1024);

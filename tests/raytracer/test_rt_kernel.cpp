@@ -291,6 +291,54 @@ TEST(RtPicture, BytesGainsAndTheHalfTurn)
     EXPECT_EQ(small.pixel(0, 0), qRgb(0, 0, 0));
 }
 
+// Each picture call leaves the sums of the three buffers at the entries it wrote from.
+TEST(RtPicture, TheSummedBufferHoldsTheSumsOfTheEntriesWritten)
+{
+    TColourBuffers b;
+    b.Allocate(5, 3);
+    const auto fillBuffers = [&b](float scale) {
+        for (int k = 0; k < 3; ++k)
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x)
+                    b.channel[k][b.Index(x, y)] = {scale * float(k + x), scale * float(y), scale * 0.01f * float(k)};
+    };
+    const auto expectSums = [&b](int sx, int sy) {
+        ASSERT_EQ(b.SummedBuffer.size(), size_t(15));
+        for (int y = 0; y < 3; y += sy)
+            for (int x = 0; x < 5; x += sx) {
+                const ColorRGB s = b.SummedBuffer[b.Index(x, y)];
+                EXPECT_FLOAT_EQ(s.r, 3.0f * float(x) + 3.0f) << x << "," << y;
+                EXPECT_FLOAT_EQ(s.g, 3.0f * float(y)) << x << "," << y;
+                EXPECT_FLOAT_EQ(s.b, 0.03f) << x << "," << y;
+            }
+    };
+    QImage picture(5, 3, QImage::Format_RGB32);
+    // Garbage first: each call makes the sums anew from the buffers of the moment.
+    fillBuffers(7);
+    ShowPicture(b, 0, picture);
+    fillBuffers(1);
+    ShowPicture(b, 0, picture);
+    expectSums(1, 1);
+    // The picture is made from the sums.
+    b.SummedBuffer.clear();
+    fillBuffers(7);
+    ShowPictureBlocks(b, 2, 2, picture);
+    fillBuffers(1);
+    ShowPictureBlocks(b, 2, 2, picture);
+    expectSums(2, 2);
+    EXPECT_EQ(picture.pixel(4, 2), PictureColour({3, 0, 0.03f}));
+    fillBuffers(7);
+    QImage smaller(3, 1, QImage::Format_RGB32);
+    ShowPicture(b, 2, smaller);
+    fillBuffers(1);
+    ShowPicture(b, 2, smaller);
+    expectSums(1, 1);
+    // With no buffers nothing is written.
+    TColourBuffers none;
+    ShowPicture(none, 0, picture);
+    EXPECT_TRUE(none.SummedBuffer.empty());
+}
+
 TEST(RtRender, PassesHalveTheStepsUntilOnePixel)
 {
     struct Case { int w, h; std::vector<std::pair<int, int>> steps; } cases[] = {

@@ -62,6 +62,7 @@ TRayDlg::TRayDlg(TRenderServices &services, TBackPropForm &background, TRenderDl
     : TNkForm(parent), FServices(services), FBackground(background), FWindow(window)
 {
     setObjectName(QStringLiteral("RayDlg"));
+    FServices.TrigTables.BuildTrigTables();
     setWindowTitle(TranslateText(QStringLiteral("Рендеринг")));
     auto *layout = new QVBoxLayout(this);
 

@@ -207,6 +207,9 @@ void TRayDlg::closeEvent(QCloseEvent *event)
     RenderSettings().StopRequested = 1;
     if (FTrace) {
         FTrace->Stop = true;
+        // Only this thread's picture calls use the sums.
+        if (FTrace->Render)
+            FTrace->Render->ColourBuffers.SummedBuffer = {};
         // A render under way lets go of its buffers when its rows are done.
         if (!FRunning)
             FTrace.reset();

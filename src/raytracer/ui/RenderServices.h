@@ -1,6 +1,8 @@
 #pragma once
 // What the render windows take from the main window: its scene, its lamps, its order texts and
 // progress bar. The main window fills the record once its scene exists.
+#include "geometry/TrigTables.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -26,4 +28,7 @@ struct TRenderServices {
     std::function<void(int maximum, int position, bool visible)> MainProgress;
     // Renders the main window's views (after a background change).
     std::function<void()> RenderViews;
+    // The sine, cosine and tangent tables shared with the dimension drawing; the render dialog
+    // rebuilds them once.
+    TTrigTables TrigTables;
 };

@@ -10,6 +10,7 @@
 #include "scene/FurnitureTree.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace InfoFurniture {
 uint8_t InfoMemoryKind = 2;
@@ -729,7 +730,9 @@ void TInfoFurnitureNode::Update(bool *boundsPending)
         RebuildEngineMesh();
         if (boundsPending) *boundsPending = true;
         else if (scene && FNode) scene->UpdateNodeBounds(FNode);
-        if (FUpdateAnalysis) {
+        // Taken before the analysis: retyping a panel makes the mesh again through Update, which
+        // must not analyse once more (it would recurse until the stack ran out).
+        if (std::exchange(FUpdateAnalysis, false)) {
             const int32_t forced = ForcedNodeType;
             ForcedNodeType = FType;
             try {

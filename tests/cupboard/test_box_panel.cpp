@@ -860,3 +860,36 @@ TEST_F(BoxCabinet, AWrittenOrReadDrawerIsBuiltAgainAtTheNextUpdate)
 }
 
 }
+
+namespace test_box_panel {
+
+// A drawer wall's node asked to make its geometry and its analysis again, in place: a panel
+// is typed again by the analysis, which makes the mesh again; that must not analyse once more
+// (it recursed until the stack ran out). The wall stays the panel it was, with its slots.
+TEST_F(BoxCabinet, ADrawerWallsNodeMakesItsGeometryAndAnalysisAgainInPlace)
+{
+    TCupboard *c = Build([](TCupboard *cab) { Interior::RootSection(cab)->AddBox(); });
+    auto *box = static_cast<TBoxPanel *>(Root(c)->FBoxs[0]);
+    int panels = 0;
+    for (TDependPanel *p : box->Parts()) {
+        SCOPED_TRACE(p->FName.toStdString());
+        if (!p->GetNode()) continue;
+        TInfoFurnitureNode *node = p->FNode;
+        const int32_t type = node->GetType(), key = node->GetKey();
+        const uint32_t slotCount = node->GetMaterialCount();
+        panels += type == TInfoFurnitureNode::TypePanel;
+        node->FUpdateGeometry = node->FUpdateAnalysis = true;
+        node->Update();
+        EXPECT_EQ(p->FNode, node);
+        EXPECT_EQ(node->GetKey(), key);
+        EXPECT_EQ(node->GetType(), type);
+        EXPECT_EQ(node->GetMaterialCount(), slotCount);
+        EXPECT_FALSE(node->FUpdateGeometry || node->FUpdateAnalysis);
+        if (type == TInfoFurnitureNode::TypePanel) {
+            EXPECT_GE(node->PlanesPanel.size(), 2u);
+        }
+    }
+    EXPECT_GT(panels, 0);
+}
+
+}

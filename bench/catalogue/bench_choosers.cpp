@@ -114,6 +114,22 @@ void BM_PlateChooserFill(benchmark::State &state)
 }
 BENCHMARK(BM_PlateChooserFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The fill's lists alone (filters, distinct names, their Russian order), without the widgets.
+void BM_PlateChooserLists(benchmark::State &state)
+{
+    TBenchCatalogue &b = Bench();
+    std::vector<TMaterialCandidate> candidates;
+    for (TDBRowPlateMaterial *r : b.set->TablePlateMaterials->Rows)
+        candidates.push_back(TMaterialCandidate{r, r->Class, r->SizeZ, r->GetName()});
+    for (auto _ : state) {
+        TMaterialChoiceState choice;
+        choice.SelectedClass = b.classKey;
+        choice.SelectedThickness = 0.016;
+        benchmark::DoNotOptimize(BuildMaterialChoice(candidates, b.set->TableClasses, choice, false));
+    }
+}
+BENCHMARK(BM_PlateChooserLists)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 void BM_PlateChooserKeyboardSearch(benchmark::State &state)
 {
     TBenchCatalogue &b = Bench();

@@ -170,6 +170,40 @@ void BM_DecorTextureSizeEdit(benchmark::State &state)
 }
 BENCHMARK(BM_DecorTextureSizeEdit)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// The edit's two halves apart: the row's store and post alone, and the preview frame's traced
+// picture alone (drawn when a preview control changes, not by a texture-size edit).
+void BM_DecorTextureSizePost(benchmark::State &state)
+{
+    TCatalogueDatabases set(Folder());
+    set.Open();
+    TDBRowWallMaterial *decor = set.TableWallMaterials->NewRow(nullptr);
+    decor->SetName(QStringLiteral("Bench post"));
+    decor->IsModified = true;
+    decor->Post();
+    int turn = 0;
+    for (auto _ : state) {
+        decor->SetWidth(0.6f + float(++turn % 2) * 0.6f);
+        decor->Post();
+    }
+}
+BENCHMARK(BM_DecorTextureSizePost)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_MaterialPreviewTrace(benchmark::State &state)
+{
+    const TPreviewControls controls;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RenderMaterialPreview(controls));
+}
+BENCHMARK(BM_MaterialPreviewTrace)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_MaterialPreviewScene(benchmark::State &state)
+{
+    const TPreviewControls controls;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildMaterialPreviewScene(controls));
+}
+BENCHMARK(BM_MaterialPreviewScene)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 }
 
 int main(int argc, char **argv)

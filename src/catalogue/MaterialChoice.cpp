@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 #include <thread>
 
@@ -46,10 +47,13 @@ std::vector<int> SortedOrder(const QStringList &texts)
         for (qsizetype part = 1; part < threads; ++part) helpers.emplace_back(makeKeys, part);
         makeKeys(0);
     }
-    const auto key = [&](int i) -> const QCollatorSortKey & { return parts[size_t(i / chunk)][size_t(i % chunk)]; };
+    // One list of keys, so that a comparison finds its two keys without dividing.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(n));
+    for (std::vector<QCollatorSortKey> &part : parts) keys.insert(keys.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a).compare(key(b)) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
     return order;
 }
 

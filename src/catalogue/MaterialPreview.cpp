@@ -61,10 +61,23 @@ TPreviewMaterial PreviewMaterial(const TPreviewControls &c)
     return m;
 }
 
-TPreviewMaterial SurfaceMaterial(const QImage &picture, TVec3 absorption)
+// The floor and backdrop never change: drawn and swapped once, shared by every scene.
+const QImage &FloorTexture()
+{
+    static const QImage texture = TextureOf(PreviewFloorPicture());
+    return texture;
+}
+
+const QImage &BackdropTexture()
+{
+    static const QImage texture = TextureOf(PreviewBackdropPicture());
+    return texture;
+}
+
+TPreviewMaterial SurfaceMaterial(const QImage &texture, TVec3 absorption)
 {
     TPreviewMaterial m;
-    m.Texture = TextureOf(picture);
+    m.Texture = texture;
     m.Glossiness = 0;
     m.Diffuse = {1, 1, 1};
     m.Absorption = absorption;
@@ -219,8 +232,8 @@ TMaterialPreviewScene BuildMaterialPreviewScene(const TPreviewControls &controls
     lamp.Mirror = 0.2f;
     lamp.Transparency = 1;
     lamp.Transmission = {1, 1};
-    s.Materials[size_t(TPreviewMaterialSlot::Floor)] = SurfaceMaterial(PreviewFloorPicture(), {1, 1, 1});
-    s.Materials[size_t(TPreviewMaterialSlot::Backdrop)] = SurfaceMaterial(PreviewBackdropPicture(), {0, 0, 0});
+    s.Materials[size_t(TPreviewMaterialSlot::Floor)] = SurfaceMaterial(FloorTexture(), {1, 1, 1});
+    s.Materials[size_t(TPreviewMaterialSlot::Backdrop)] = SurfaceMaterial(BackdropTexture(), {0, 0, 0});
     s.ViewFactor = 2 * std::tan(double(0.785f));
     return s;
 }

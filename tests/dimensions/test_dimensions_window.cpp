@@ -21,6 +21,8 @@
 #include "DisplayTestMain.h"
 #include "SceneTestUtil.h"
 #include "MainWindowTest.h"
+
+#include <QMenu>
 #include "ScenePoints.h"
 #include "BoardMeshes.h"
 
@@ -87,6 +89,21 @@ protected:
         return nullptr;
     }
 };
+
+// The order menu holds its dimension command once, and the command opens the page.
+TEST_F(DimensionsWindow, TheOrderMenuHasOneDimensionCommandThatOpensThePage)
+{
+    QMenu *order = form->findChild<QMenu *>(QStringLiteral("mmaOrder"));
+    ASSERT_TRUE(order);
+    QList<QAction *> found;
+    for (QAction *a : order->actions())
+        if (a->text() == QStringLiteral("Нанесение размеров")) found << a;
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front()->objectName(), QStringLiteral("mmaMorvaSizing"));
+    found.front()->trigger();
+    EXPECT_TRUE(Command("BtnRoomSizes")->isChecked());
+    EXPECT_TRUE(form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"))->isVisible());
+}
 
 TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsDeleted)
 {
@@ -566,7 +583,9 @@ TEST_F(DimensionsWindow, AnEndBindsOnlyWithinTwentyPixelsOfTheModel)
         auto *item = dynamic_cast<Dimensions::TSizeGabarite *>(Baze().CurrentItem);
         ASSERT_TRUE(item && item->BindB);
         EXPECT_EQ(item->BindB->Kind == Dimensions::TBindPoint::Vertex, k.Bound) << k.Offset.x() << "," << k.Offset.y();
-        if (!k.Bound) EXPECT_LE((ScreenPoint(App(), item->B) - (b + k.Offset)).manhattanLength(), 2) << k.Offset.x();
+        if (!k.Bound) {
+            EXPECT_LE((ScreenPoint(App(), item->B) - (b + k.Offset)).manhattanLength(), 2) << k.Offset.x();
+        }
     }
     frame->LeaveMode();
 }

@@ -131,11 +131,7 @@ void TSDIAppForm::InstallDimensions()
     };
     connect(sizes, &QAction::triggered, this, enter);
     if (FMainToolBar) FMainToolBar->AddButton(sizes->objectName(), sizes, QStringLiteral("nk-sizes"));
-    if (QMenu *order = menuBar()->findChild<QMenu *>(QStringLiteral("mmaOrder"))) {
-        QAction *item = order->addAction(TranslateText(QStringLiteral("Нанесение размеров")));
-        item->setObjectName(QStringLiteral("mmaSizes"));
-        connect(item, &QAction::triggered, this, [enter] { enter(true); });
-    }
+    // The order menu reaches this button through its own "Нанесение размеров".
 
     // Leaving the page ends the creation or the editing at work; the items stay.
     auto previous = std::make_shared<QString>();

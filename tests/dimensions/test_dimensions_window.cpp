@@ -508,18 +508,40 @@ TEST_F(DimensionsWindow, AClickHatchesTheFrontFaceOfTheBoxTheAnalysisFound)
     for (const D3DVECTOR &p : contour) EXPECT_NEAR(p.z, lo.z, 1e-4);
 }
 
+namespace dims_window_test {
+// A 600 x 400 mm board with corners rounded to 50 mm, read as a project reads its objects.
+void ReadRoundedBoard(CFurnitureTree &tree)
+{
+    CFurnitureTree source;
+    source.AddData(new CFurnitureBrush(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), 0.018f)))->GetAbout()->m_Product.name =
+        QStringLiteral("Board");
+    const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
+                                        [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+    auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+    tree.ReadObjects(cursor, 0, 6);
+}
+} // namespace dims_window_test
+
+// Binding a base to a tree analyses its model, as the draft window's base needs for its
+// automatic radii; binding to nothing leaves nothing found.
+TEST_F(DimensionsWindow, BindingABaseToATreeFindsItsRoundedCornersAndFaces)
+{
+    dims_window_test::ReadRoundedBoard(Tree());
+    Tree().ApplyAllMatrices();
+    Dimensions::TSizeBaze base(nullptr);
+    base.SetBindTree(&Tree());
+    // Four corners on each of the two faces.
+    ASSERT_EQ(base.Radii.size(), 8u);
+    for (const auto &circle : base.Radii) EXPECT_NEAR(double(circle.Radius), 0.05, 1e-4);
+    EXPECT_FALSE(base.Contours.empty());
+    base.SetBindTree(nullptr);
+    EXPECT_TRUE(base.Radii.empty());
+    EXPECT_TRUE(base.Contours.empty());
+}
+
 TEST_F(DimensionsWindow, AnRIsPlacedOnARoundedCornerTheAnalysisFound)
 {
-    // A 600 x 400 mm board with corners rounded to 50 mm, read as a project reads its objects.
-    {
-        CFurnitureTree source;
-        source.AddData(new CFurnitureBrush(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), 0.018f)))->GetAbout()->m_Product.name =
-            QStringLiteral("Board");
-        const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
-                                            [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
-        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
-        Tree().ReadObjects(cursor, 0, 6);
-    }
+    dims_window_test::ReadRoundedBoard(Tree());
     Tree().ApplyAllMatrices();
     LookFromFront();
     Command("BtnRoomSizes")->trigger();

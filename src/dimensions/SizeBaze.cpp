@@ -243,6 +243,7 @@ void TSizeBaze::SetBindTree(CHierarchyTree *tree)
 {
     FBindTree = tree;
     for (const auto &item : FItems) item->FindNode(tree);
+    AnalyzeModel();
     Changed();
 }
 

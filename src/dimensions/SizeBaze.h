@@ -106,7 +106,11 @@ public:
 
     // Around every render: the item texts are locked so the caret does not paint meanwhile.
     void LockTexts(int delta);
+    // Binds the items to the tree and analyses its model (AnalyzeModel).
     void SetBindTree(CHierarchyTree *tree);
+    // Rebuilds Radii and Contours from the panel analysis of the bind tree's leaves; nothing
+    // rebuilds them when the model changes in between.
+    void AnalyzeModel();
     void Changed();
 
     // The instruments: 0 plain, 1 move, 2 copy and 3 mirror a fitting item, 4 automatic

@@ -139,7 +139,10 @@ bool InsertFrom3DS(CFurnitureTree *tree, Furnit *item, uint32_t flags)
     if (!item) return false;
     // The path is a QString: no fixed buffer limits its length.
     QString path = item->modelFile;
-    if (!QFile::exists(path)) path = Paths::ProgramFolder() + Paths::NativeRelative(item->modelFile);
+    // Old projects name their models relative to the program folder, mostly without a leading
+    // separator.
+    if (!QFile::exists(path))
+        path = Paths::ProgramFolder().isEmpty() ? Paths::NativeRelative(path) : Paths::Join(path);
     C3DSLoader loader;
     loader.ShowMessage = tree->Services().ShowMessage;
     if (loader.Load(path) != 1) return false;

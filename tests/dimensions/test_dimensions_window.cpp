@@ -21,6 +21,8 @@
 #include "DisplayTestMain.h"
 #include "SceneTestUtil.h"
 #include "MainWindowTest.h"
+
+#include <QMenu>
 #include "ScenePoints.h"
 #include "BoardMeshes.h"
 
@@ -87,6 +89,21 @@ protected:
         return nullptr;
     }
 };
+
+// The order menu holds its dimension command once, and the command opens the page.
+TEST_F(DimensionsWindow, TheOrderMenuHasOneDimensionCommandThatOpensThePage)
+{
+    QMenu *order = form->findChild<QMenu *>(QStringLiteral("mmaOrder"));
+    ASSERT_TRUE(order);
+    QList<QAction *> found;
+    for (QAction *a : order->actions())
+        if (a->text() == QStringLiteral("Нанесение размеров")) found << a;
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front()->objectName(), QStringLiteral("mmaMorvaSizing"));
+    found.front()->trigger();
+    EXPECT_TRUE(Command("BtnRoomSizes")->isChecked());
+    EXPECT_TRUE(form->findChild<Dimensions::TFrameMechanic *>(QStringLiteral("FrameMechanic1"))->isVisible());
+}
 
 TEST_F(DimensionsWindow, AnOverallDimensionIsDrawnSavedOpenedFollowsTheBoxAndIsDeleted)
 {
@@ -491,18 +508,40 @@ TEST_F(DimensionsWindow, AClickHatchesTheFrontFaceOfTheBoxTheAnalysisFound)
     for (const D3DVECTOR &p : contour) EXPECT_NEAR(p.z, lo.z, 1e-4);
 }
 
+namespace dims_window_test {
+// A 600 x 400 mm board with corners rounded to 50 mm, read as a project reads its objects.
+void ReadRoundedBoard(CFurnitureTree &tree)
+{
+    CFurnitureTree source;
+    source.AddData(new CFurnitureBrush(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), 0.018f)))->GetAbout()->m_Product.name =
+        QStringLiteral("Board");
+    const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
+                                        [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
+    auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
+    tree.ReadObjects(cursor, 0, 6);
+}
+} // namespace dims_window_test
+
+// Binding a base to a tree analyses its model, as the draft window's base needs for its
+// automatic radii; binding to nothing leaves nothing found.
+TEST_F(DimensionsWindow, BindingABaseToATreeFindsItsRoundedCornersAndFaces)
+{
+    dims_window_test::ReadRoundedBoard(Tree());
+    Tree().ApplyAllMatrices();
+    Dimensions::TSizeBaze base(nullptr);
+    base.SetBindTree(&Tree());
+    // Four corners on each of the two faces.
+    ASSERT_EQ(base.Radii.size(), 8u);
+    for (const auto &circle : base.Radii) EXPECT_NEAR(double(circle.Radius), 0.05, 1e-4);
+    EXPECT_FALSE(base.Contours.empty());
+    base.SetBindTree(nullptr);
+    EXPECT_TRUE(base.Radii.empty());
+    EXPECT_TRUE(base.Contours.empty());
+}
+
 TEST_F(DimensionsWindow, AnRIsPlacedOnARoundedCornerTheAnalysisFound)
 {
-    // A 600 x 400 mm board with corners rounded to 50 mm, read as a project reads its objects.
-    {
-        CFurnitureTree source;
-        source.AddData(new CFurnitureBrush(Extrude(RoundedCap(0.6f, 0.4f, 0.05f, 8), 0.018f)))->GetAbout()->m_Product.name =
-            QStringLiteral("Board");
-        const QByteArray image = WriteImage([&] { return source.MemorySize(1); },
-                                            [&](InfoFurniture::TMemoryCursor &c) { source.WriteObjects(c, 1); });
-        auto cursor = InfoFurniture::TMemoryCursor::ForRead(image);
-        Tree().ReadObjects(cursor, 0, 6);
-    }
+    dims_window_test::ReadRoundedBoard(Tree());
     Tree().ApplyAllMatrices();
     LookFromFront();
     Command("BtnRoomSizes")->trigger();
@@ -566,7 +605,9 @@ TEST_F(DimensionsWindow, AnEndBindsOnlyWithinTwentyPixelsOfTheModel)
         auto *item = dynamic_cast<Dimensions::TSizeGabarite *>(Baze().CurrentItem);
         ASSERT_TRUE(item && item->BindB);
         EXPECT_EQ(item->BindB->Kind == Dimensions::TBindPoint::Vertex, k.Bound) << k.Offset.x() << "," << k.Offset.y();
-        if (!k.Bound) EXPECT_LE((ScreenPoint(App(), item->B) - (b + k.Offset)).manhattanLength(), 2) << k.Offset.x();
+        if (!k.Bound) {
+            EXPECT_LE((ScreenPoint(App(), item->B) - (b + k.Offset)).manhattanLength(), 2) << k.Offset.x();
+        }
     }
     frame->LeaveMode();
 }

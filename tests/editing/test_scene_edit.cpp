@@ -3,6 +3,8 @@
 #include "SceneEditFixture.h"
 
 #include "files3ds/C3DSLoader.h"
+#include "files3ds/Writer3DS.h"
+#include "framework/Paths.h"
 #include "scene/NodeGeometry.h"
 #include "engine/Leashes.h"
 #include "editing/Worksheet.h"
@@ -11,7 +13,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
@@ -51,6 +55,25 @@ TEST_F(SceneEdit, InsertFrom3DSFitsTheCatalogueSizes)
     missing.modelFile = QStringLiteral("no/such/model.3ds");
     EXPECT_FALSE(InsertFrom3DS(tree.get(), &missing, 0));
     EXPECT_EQ(tree->Count(), 2);
+}
+
+// A model named relative to the program folder, as old projects write it: the folder and the
+// name meet at one separator whatever way the name starts.
+TEST_F(SceneEdit, AModelNamedRelativeToTheProgramFolderIsFoundThere)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("models")));
+    Save3DS(*MakeBoxObject(1, 0, 0, 0), root.filePath(QStringLiteral("models/box.3ds")));
+    const QString before = Paths::ProgramFolder();
+    Paths::SetProgramFolder(root.path());
+    for (const char *name : {"models\\box.3ds", "\\models\\box.3ds", "models/box.3ds"}) {
+        Furnit item;
+        item.modelFile = QString::fromLatin1(name);
+        EXPECT_TRUE(InsertFrom3DS(tree.get(), &item, 0)) << name;
+    }
+    Paths::SetProgramFolder(before);
+    EXPECT_EQ(tree->Count(), 3);
 }
 
 TEST_F(SceneEdit, InsertWithoutItemAndEmptyParts)

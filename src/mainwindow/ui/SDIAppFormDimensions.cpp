@@ -32,73 +32,6 @@
 namespace {
 const QString DimensionPage = QStringLiteral("tcLocalDraft");
 
-// The arcs and planar faces the panel analysis found on the first mesh part of every leaf:
-// "R", the automatic radii and the hatching pick among them. Arcs are given in world space,
-// faces in the part's own space as the hatch compares them.
-void DimensionTargetsOfLeaf(CFurnitureNode *leaf, Dimensions::TSizeBaze &base)
-{
-    TInfoFurnitureNode *info = GetInfoNode(leaf);
-    TInfoObj *first = info ? info->GetObject(0) : nullptr;
-    if (!first) return;
-    const D3DMATRIX &world = leaf->GetAbout()->m_mWorld;
-    std::vector<TInfoPlane *> planes;
-    first->CollectPlanes(planes);
-    for (TInfoPlane *plane : planes) {
-        if (!plane) continue;
-        for (const auto &figure : plane->FFigures) {
-            if (!figure || figure->FPolygons.empty()) continue;
-            const std::vector<int32_t> &outline = figure->FPolygons.front()->FNumVerts;
-            if (outline.size() >= 4) {
-                pNodePlaneVertex face;
-                face.nodeKey = leaf->GetKey();
-                face.normal = plane->FNormal;
-                face.point = plane->FPoint;
-                face.axisU = plane->FAxisX;
-                face.axisV = plane->FAxisY;
-                for (size_t i = 0; i + 1 < outline.size(); ++i) face.vertices.emplace_back(outline[i], nullptr);
-                base.Contours.push_back(std::move(face));
-            }
-            for (const auto &polygon : figure->FPolygons)
-                for (const TInfoArc *arc : polygon->FArcs) {
-                    if (!arc || arc->FNumVerts.empty()) continue;
-                    Dimensions::TInfoRadiusOfCFurnitureNode r;
-                    r.NodeKey = leaf->GetKey();
-                    TransformPoint(r.Centre, arc->FCenter, world);
-                    D3DVECTOR tip;
-                    if (!base.NodeVertex(r.NodeKey, arc->FNumVerts.front(), tip)) continue;
-                    r.Radius = std::hypot(tip.x - r.Centre.x, tip.y - r.Centre.y, tip.z - r.Centre.z);
-                    D3DVECTOR origin{}, along = plane->FNormal;
-                    TransformPoint(origin, origin, world);
-                    TransformPoint(along, along, world);
-                    const D3DVECTOR n{along.x - origin.x, along.y - origin.y, along.z - origin.z};
-                    const double l = std::hypot(n.x, n.y, n.z);
-                    if (l <= 0) continue;
-                    r.Normal = {float(n.x / l), float(n.y / l), float(n.z / l)};
-                    r.Points.assign(arc->FNumVerts.begin(), arc->FNumVerts.end());
-                    std::vector<D3DVECTOR> vertices;
-                    for (int32_t i : r.Points)
-                        if (D3DVECTOR w; base.NodeVertex(r.NodeKey, i, w)) vertices.push_back(w);
-                    base.AddCircle(std::move(r), vertices);
-                }
-        }
-    }
-}
-
-void FillDimensionTargets(CHierarchyTree *tree, Dimensions::TSizeBaze &base)
-{
-    base.Radii.clear();
-    base.CurrentRadius = -1;
-    base.Contours.clear();
-    const std::function<void(CFurnitureNode *)> visit = [&](CFurnitureNode *n) {
-        for (; n; n = n->GetNext()) {
-            if (n->IsChild())
-                DimensionTargetsOfLeaf(n, base);
-            else
-                visit(n->GetChild());
-        }
-    };
-    if (tree) visit(tree->GetFirst());
-}
 }
 
 void TSDIAppForm::InstallDimensions()
@@ -122,7 +55,7 @@ void TSDIAppForm::InstallDimensions()
     auto enter = [this, sizes](bool down) {
         sizes->setChecked(down);
         if (down) {
-            if (FrameMechanic1) FillDimensionTargets(FFurnitureTree.get(), *FrameMechanic1->Baze());
+            if (FrameMechanic1) FrameMechanic1->Baze()->AnalyzeModel();
             FToolPages->ShowToolTab(DimensionPage);
             FToolPages->SetMouseMode(MOUSE_MODE_DIMENSIONS, 0);
         } else if (FToolPages->IsToolTabActive(DimensionPage)) {
@@ -131,11 +64,7 @@ void TSDIAppForm::InstallDimensions()
     };
     connect(sizes, &QAction::triggered, this, enter);
     if (FMainToolBar) FMainToolBar->AddButton(sizes->objectName(), sizes, QStringLiteral("nk-sizes"));
-    if (QMenu *order = menuBar()->findChild<QMenu *>(QStringLiteral("mmaOrder"))) {
-        QAction *item = order->addAction(TranslateText(QStringLiteral("Нанесение размеров")));
-        item->setObjectName(QStringLiteral("mmaSizes"));
-        connect(item, &QAction::triggered, this, [enter] { enter(true); });
-    }
+    // The order menu reaches this button through its own "Нанесение размеров".
 
     // Leaving the page ends the creation or the editing at work; the items stay.
     auto previous = std::make_shared<QString>();
@@ -153,7 +82,7 @@ void TSDIAppForm::InstallDimensions()
     t.DimensionsDown = [this, frame, mine](TToolEvent &e) {
         if (!mine()) return;
         // The scene may have changed since the page came up: pick among what stands now.
-        if (frame->Baze()->CreateStep == 0) FillDimensionTargets(FFurnitureTree.get(), *frame->Baze());
+        if (frame->Baze()->CreateStep == 0) frame->Baze()->AnalyzeModel();
         frame->MouseDown(e.Button, e.Shift, e.X, e.Y);
     };
     t.DimensionsMove = [frame, mine](TToolEvent &e) {

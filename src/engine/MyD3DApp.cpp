@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -31,6 +32,8 @@ CMyD3DApp::CMyD3DApp() : canvas_(std::make_unique<CDirect3DCanvas>(this))
 {
     UseDepthBuffer = true;
     Lights.resize(LightSlots);
+    RandomSeed = uint32_t(std::time(nullptr));
+    Random.seed(RandomSeed);
     if (!currentApp)
         currentApp = this;
     for (auto &v : Views)
@@ -150,7 +153,19 @@ HRESULT CMyD3DApp::CreateDeviceObjects()
     TextureManager::RestoreAllTextures(this);
     CapsFlags = CapsFlagsOf(Device()->Caps());
     BackColor = 0xFFFFFF;
+    // "Arial Cyr" is the Cyrillic Arial of older systems; where it is missing Arial is taken.
+    CaptionFont = QFont();
+    CaptionFont.setFamilies({QStringLiteral("Arial Cyr"), QStringLiteral("Arial")});
+    CaptionFont.setPixelSize(13);
+    // Painting a caption again over a picture that holds it (a view put back from its saved
+    // picture) must leave the picture as it was.
+    CaptionFont.setStyleStrategy(QFont::NoAntialias);
     return S_OK;
+}
+
+QBrush CMyD3DApp::BackBrush() const
+{
+    return QBrush(QColor((BackColor >> 16) & 0xFF, (BackColor >> 8) & 0xFF, BackColor & 0xFF));
 }
 
 HRESULT CMyD3DApp::DestroyDeviceObjects()

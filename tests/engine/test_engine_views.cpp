@@ -359,7 +359,7 @@ TEST_F(Views, CameraToolsMoveTheViewAndAClickPicksAndFramesAnObject)
 TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
 {
     CFurnitureTree tree(app.get());
-    BindFurnitureTree(*app, &tree);
+    app->SetFurnitureTree(&tree);
     const std::vector<CDataNode *> leaves = TwoBoxes(tree);
     ASSERT_EQ(leaves.size(), 2u);
     tree.ApplyAllMatrices();
@@ -444,7 +444,7 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     const float ny = picked->GetMesh()->Vertices[0].ny;
     FlipNodeNormals(leaves[1]);
     EXPECT_FLOAT_EQ(picked->GetMesh()->Vertices[0].ny, -ny);
-    BindFurnitureTree(*app, nullptr);
+    app->SetFurnitureTree(nullptr);
 }
 
 TEST_F(Views, DeviceCapabilitiesAndToolCursors)
@@ -511,7 +511,7 @@ TEST_F(Views, SnapshotKeepsDepthSoLinesBehindTheSavedObjectsStayHidden)
 TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
 {
     CFurnitureTree tree(app.get());
-    BindFurnitureTree(*app, &tree);
+    app->SetFurnitureTree(&tree);
     const std::vector<CDataNode *> leaves = TwoBoxes(tree);
     ASSERT_EQ(leaves.size(), 2u);
     for (auto &c : cameras)
@@ -588,7 +588,7 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
     SetMouseMode(0, 0);
     app->DrawGrids = nullptr;
     app->RemoveCanvasPaintHandlers(&markX);
-    BindFurnitureTree(*app, nullptr);
+    app->SetFurnitureTree(nullptr);
 }
 
 TEST_F(Views, DeviceOpensAndReleasesAgainWithoutKeepingAnything)

@@ -5,6 +5,8 @@
 #include "engine/TextureManager.h"
 #include "framework/Error.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -153,14 +155,24 @@ HRESULT CMyD3DApp::CreateDeviceObjects()
     TextureManager::RestoreAllTextures(this);
     CapsFlags = CapsFlagsOf(Device()->Caps());
     BackColor = 0xFFFFFF;
-    // "Arial Cyr" is the Cyrillic Arial of older systems; where it is missing Arial is taken.
-    CaptionFont = QFont();
-    CaptionFont.setFamilies({QStringLiteral("Arial Cyr"), QStringLiteral("Arial")});
-    CaptionFont.setPixelSize(13);
+    // Headless programs have no font database (and draw no captions).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        CaptionFont = MakeCaptionFont();
+    return S_OK;
+}
+
+QFont CMyD3DApp::MakeCaptionFont()
+{
+    // "Arial Cyr" is the Cyrillic Arial of older systems. Where it is missing, Arial is asked
+    // for by name: font matching would give a missing family some other face, not Arial's
+    // substitute.
+    const QString cyrillic = QStringLiteral("Arial Cyr");
+    QFont font(QFontDatabase::hasFamily(cyrillic) ? cyrillic : QStringLiteral("Arial"));
+    font.setPixelSize(13);
     // Painting a caption again over a picture that holds it (a view put back from its saved
     // picture) must leave the picture as it was.
-    CaptionFont.setStyleStrategy(QFont::NoAntialias);
-    return S_OK;
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
 }
 
 QBrush CMyD3DApp::BackBrush() const

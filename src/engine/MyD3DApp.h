@@ -196,6 +196,7 @@ public:
     QBrush BackBrush() const;
     // The font of the view captions; made with the device objects.
     QFont CaptionFont;
+    static QFont MakeCaptionFont();
     // The program's pseudo-random numbers, seeded with the time of construction.
     uint32_t RandomSeed = 0;
     std::mt19937 Random;

@@ -16,6 +16,8 @@
 #include "engine/ui/ViewHost.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
@@ -664,6 +666,19 @@ TEST_F(Views, DrawingModeWithDashedHiddenEdges)
     };
     EXPECT_EQ(darkPixels(3), 0);  // the drawing mode hides the far cube's edges
     EXPECT_GT(darkPixels(4), 10); // the dashed mode shows them dotted
+}
+
+// The captions ask for "Arial Cyr" where the machine has it; elsewhere they get the face the
+// machine gives Arial, not whatever font matching makes of the missing family.
+TEST(ViewCaptions, InArialCyrOrElseInArial)
+{
+    const QFont font = CMyD3DApp::MakeCaptionFont();
+    const QString cyrillic = QStringLiteral("Arial Cyr");
+    QFont expected(QFontDatabase::hasFamily(cyrillic) ? cyrillic : QStringLiteral("Arial"));
+    expected.setPixelSize(13);
+    EXPECT_EQ(QFontInfo(font).family(), QFontInfo(expected).family());
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 13);
+    EXPECT_EQ(font.styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
 }
 
 } // namespace

@@ -95,7 +95,7 @@ void BM_DragFrame(benchmark::State &state)
         controler.m_pApp = app.get();
         CFurnitureTree tree(app.get());
         tree.SetController(&controler);
-        BindFurnitureTree(*app, &tree);
+        app->SetFurnitureTree(&tree);
         for (int k = 0; k < 50; ++k) {
             const shkaf patch = Patch(45, 0.9f, float(k % 8) - 4, float(k / 8) - 3);  // 4,050 triangles
             InsertObject(&tree, &patch, 0);
@@ -175,7 +175,7 @@ void BM_DragFrame(benchmark::State &state)
         state.counters["speedup_goal"] = 15;
         state.counters["triangles"] = fullTriangles;
         controler.Select(nullptr);
-        BindFurnitureTree(*app, nullptr);
+        app->SetFurnitureTree(nullptr);
     }
     app->ReleaseEnvironment();
     SetMouseMode(0, 0);

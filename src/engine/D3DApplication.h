@@ -58,6 +58,8 @@ public:
     virtual HRESULT CreateDeviceObjects() { return S_OK; }
     virtual HRESULT DestroyDeviceObjects() { return S_OK; }
     virtual HRESULT RenderScene() { return S_OK; }
+    // Animation hook between renders; the views have no frame loop, so nothing advances.
+    virtual HRESULT AdvanceFrame() { return S_OK; }
     virtual HRESULT RestoreDeviceObjects() { return S_OK; }
     virtual HRESULT ReleaseScene() { return S_OK; }
     virtual bool SetViewRect(uint32_t view, const RECT *rect);

@@ -5,9 +5,12 @@
 #include "engine/TextureManager.h"
 #include "framework/Error.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -31,6 +34,8 @@ CMyD3DApp::CMyD3DApp() : canvas_(std::make_unique<CDirect3DCanvas>(this))
 {
     UseDepthBuffer = true;
     Lights.resize(LightSlots);
+    RandomSeed = uint32_t(std::time(nullptr));
+    Random.seed(RandomSeed);
     if (!currentApp)
         currentApp = this;
     for (auto &v : Views)
@@ -150,7 +155,29 @@ HRESULT CMyD3DApp::CreateDeviceObjects()
     TextureManager::RestoreAllTextures(this);
     CapsFlags = CapsFlagsOf(Device()->Caps());
     BackColor = 0xFFFFFF;
+    // Headless programs have no font database (and draw no captions).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        CaptionFont = MakeCaptionFont();
     return S_OK;
+}
+
+QFont CMyD3DApp::MakeCaptionFont()
+{
+    // "Arial Cyr" is the Cyrillic Arial of older systems. Where it is missing, Arial is asked
+    // for by name: font matching would give a missing family some other face, not Arial's
+    // substitute.
+    const QString cyrillic = QStringLiteral("Arial Cyr");
+    QFont font(QFontDatabase::hasFamily(cyrillic) ? cyrillic : QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    // Painting a caption again over a picture that holds it (a view put back from its saved
+    // picture) must leave the picture as it was.
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+QBrush CMyD3DApp::BackBrush() const
+{
+    return QBrush(QColor((BackColor >> 16) & 0xFF, (BackColor >> 8) & 0xFF, BackColor & 0xFF));
 }
 
 HRESULT CMyD3DApp::DestroyDeviceObjects()

@@ -13,6 +13,8 @@
 #include "scene/EngineLink.h"
 #include "scene/TextureState.h"
 
+#include <QBrush>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -22,6 +24,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -189,6 +192,14 @@ public:
     std::optional<D3DLIGHT7> BaseLight;
     int32_t LastRenderedView = 0;
     uint32_t BackColor = 0xFFFFFF;
+    // The brush of the background colour, for painting over a view with it.
+    QBrush BackBrush() const;
+    // The font of the view captions; made with the device objects.
+    QFont CaptionFont;
+    static QFont MakeCaptionFont();
+    // The program's pseudo-random numbers, seeded with the time of construction.
+    uint32_t RandomSeed = 0;
+    std::mt19937 Random;
     int32_t PickX = int32_t(0x80000000), PickY = int32_t(0x80000000);
     uint32_t PickIndex = uint32_t(-1);  // which hit along the ray PickResult is
     _COMPLEXMESH *PickResult = nullptr;
@@ -207,8 +218,11 @@ public:
     uint32_t CapsFlags = 0;
     // The meshes drawn, in drawing order (a scene's meshes leave it one at a time in constant time).
     TIndexedList<_COMPLEXMESH *> SceneMeshes;
-    // The scene tree this application draws (BindFurnitureTree sets it); none at first.
+    // The scene tree this application draws; none at first. The mirror manager and the
+    // shadow renderer reach it through the application, so this one pointer is theirs too.
     CFurnitureTree *Tree = nullptr;
+    // Draws the tree's nodes and asks the tree which meshes are selected; none unbinds.
+    void SetFurnitureTree(CFurnitureTree *tree);
     // Shadows and mirror reflections are drawn (their renderers read the switches).
     bool ShadowsOn = false;
     // The shadow lights and volumes; drawn at the end of the scene pass while ShadowsOn.

@@ -261,8 +261,9 @@ void DrawTreeScene(CMyD3DApp &app, CFurnitureTree &tree)
     app.FullDetail = false;
 }
 
-void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree)
+void CMyD3DApp::SetFurnitureTree(CFurnitureTree *tree)
 {
+    CMyD3DApp &app = *this;
     app.Tree = tree;
     if (!tree) {
         app.DrawScene = nullptr;
@@ -278,6 +279,8 @@ void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree)
         return top && tree->IsSelected(top);
     };
 }
+
+void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree) { app.SetFurnitureTree(tree); }
 
 void FlipNodeNormals(CFurnitureNode *node)
 {

@@ -10,8 +10,7 @@ struct D3DMATRIX;
 struct _COMPLEXMESH;
 class CD3DMesh;
 
-// The application draws the tree's nodes and asks the tree which meshes are selected.
-// None unbinds.
+// Same as app.SetFurnitureTree(tree).
 void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree);
 
 // The tree's part of a view's scene: every top-level node, opaque pass then translucent pass,

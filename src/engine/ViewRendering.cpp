@@ -105,16 +105,6 @@ HRESULT CMyD3DApp::RenderScene()
 namespace {
 constexpr uint32_t FrameColour = 0x0000FF; // the active view's frame, blue
 
-QFont CaptionFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    // Painting a caption again over a picture that holds it (a view put back from its saved
-    // picture) must leave the picture as it was.
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
 QColor FromRgb(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 void CallHandlers(std::list<_FLATDRAWING> &dc, std::list<_FLATDRAWING> &canvas, QPainter &p, bool guardCanvas)
@@ -157,7 +147,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
                     p.drawImage(QRect(0, 0, w, h), *BackgroundPicture,
                                 BackgroundSource(BackgroundPicture->width(), BackgroundPicture->height(), w, h));
                 }
-                p.setFont(CaptionFont());
+                p.setFont(CaptionFont);
                 CallHandlers(BeforeDCHandlers, BeforeCanvasHandlers, p, false);
             });
         const int mode = GetViewRenderMode(view);
@@ -179,7 +169,7 @@ HRESULT CMyD3DApp::RenderView(uint32_t view, bool active)
         device.EndScene();
 
         device.Paint([this, view, active](QPainter &p) {
-            p.setFont(CaptionFont());
+            p.setFont(CaptionFont);
             if (!AfterHandlersOff)
                 CallHandlers(AfterDCHandlers, AfterCanvasHandlers, p, true);
             if (FramesAndCaptions && this == Current())

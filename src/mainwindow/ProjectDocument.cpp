@@ -105,12 +105,8 @@ void TProjectDocument::WireOwners()
     // The lamps, read after the objects whose marker nodes they bind to.
     SetOwner(TAG_LGHTSRC, {[](TMemoryCursor &c) { WriteLights(c, false); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { ReadLights(c, &FApp, &FTree); }});
-    SetOwner(TAG_GLOCAME, {[this](TMemoryCursor &c) { CaptureCameras().Write(c); },
-                           [this](TMemoryCursor &c, uint32_t, int16_t) {
-                               TViewCameras cameras;
-                               cameras.Read(c);
-                               ApplyCameras(cameras);
-                           }});
+    SetOwner(TAG_GLOCAME, {[this](TMemoryCursor &c) { WriteViewCameras(c); },
+                           [this](TMemoryCursor &c, uint32_t, int16_t) { ReadViewCameras(c); }});
     SetOwner(TAG_AMBIENT, {[this](TMemoryCursor &c) { Environment.Write(c); },
                            [this](TMemoryCursor &c, uint32_t length, int16_t) {
                                Environment.Read(c, length);
@@ -125,12 +121,22 @@ void TProjectDocument::WireOwners()
                            }});
     SetOwner(TAG_VISIBLE, {[this](TMemoryCursor &c) { VisibilityFlags::Write(FApp, FTree, c); },
                            [this](TMemoryCursor &c, uint32_t, int16_t) { VisibilityFlags::Read(FApp, FTree, c); }});
-    SetOwner(TAG_PROJOPT, {[this](TMemoryCursor &c) { CaptureOptions().Write(c); },
-                           [this](TMemoryCursor &c, uint32_t length, int16_t) {
-                               TProjectOptions options;
-                               options.Read(c, length);
-                               ApplyOptions(options);
-                           }});
+    SetOwner(TAG_PROJOPT, {[this](TMemoryCursor &c) { WriteProjectOptions(c); },
+                           [this](TMemoryCursor &c, uint32_t length, int16_t) { ReadProjectOptions(c, length); }});
+}
+
+void TProjectDocument::ReadViewCameras(TMemoryCursor &cursor)
+{
+    TViewCameras cameras;
+    cameras.Read(cursor);
+    ApplyCameras(cameras);
+}
+
+void TProjectDocument::ReadProjectOptions(TMemoryCursor &cursor, uint32_t length)
+{
+    TProjectOptions options;
+    options.Read(cursor, length);
+    ApplyOptions(options);
 }
 
 TViewCameras TProjectDocument::CaptureCameras() const

@@ -77,6 +77,15 @@ public:
     void ApplyCameras(const Project::TViewCameras &cameras);
     Project::TProjectOptions CaptureOptions() const;
     void ApplyOptions(const Project::TProjectOptions &options);
+    // The same payloads at a cursor, which each advances by what it wrote or read:
+    // "GLOCAME." (the four view cameras) and "PROJOPT." (layout, captions, render modes and
+    // room size; a shorter stored `length` holds fewer of them).
+    static constexpr uint32_t ViewCamerasSize() { return Project::TViewCameras::Size(); }
+    void WriteViewCameras(InfoFurniture::TMemoryCursor &cursor) const { CaptureCameras().Write(cursor); }
+    void ReadViewCameras(InfoFurniture::TMemoryCursor &cursor);
+    static constexpr uint32_t ProjectOptionsSize() { return Project::TProjectOptions::Size(); }
+    void WriteProjectOptions(InfoFurniture::TMemoryCursor &cursor) const { CaptureOptions().Write(cursor); }
+    void ReadProjectOptions(InfoFurniture::TMemoryCursor &cursor, uint32_t length);
 
     int Layout() const { return CurrentLayout ? CurrentLayout() : FLayout; }
 

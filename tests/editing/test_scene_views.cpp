@@ -48,7 +48,7 @@ protected:
         tree = std::make_unique<CFurnitureTree>(app.get());
         controler.m_pApp = app.get();
         tree->SetController(&controler);
-        BindFurnitureTree(*app, tree.get());
+        app->SetFurnitureTree(tree.get());
         // What the main window does with the mouse events of its views: the view under the
         // cursor becomes active, and every event is bracketed by the render lock.
         QObject::connect(host.get(), &C3DViewHost::ViewMousePress, [this](int x, int y, int button, int shift) {
@@ -76,7 +76,7 @@ protected:
     void TearDown() override
     {
         controler.Select(nullptr);
-        BindFurnitureTree(*app, nullptr);
+        app->SetFurnitureTree(nullptr);
         tree.reset();
         UndoRedo::ClearUndo();
         SetMouseMode(0, 0);

@@ -149,7 +149,7 @@ TEST_F(MirrorViews, AWallMirrorShowsTheSceneTreesObjectsOutsideTheCamerasView)
     // The objects of a scene tree are left out where the camera does not see them; a
     // reflection sees them all the same.
     CFurnitureTree tree(app.get());
-    BindFurnitureTree(*app, &tree);
+    app->SetFurnitureTree(&tree);
     CDataNode *leaf = tree.AddData(new CFurnitureBrush(BoxObject({-0.3f, -0.3f, -4.6f}, {0.3f, 0.3f, -4}, "Дуб")));
     CFurnitureBrush *brush = leaf->GetData();
     brush->m_pMesh = app->AddComplexMesh(*brush->pData, 0x1 | 0x4);
@@ -168,7 +168,7 @@ TEST_F(MirrorViews, AWallMirrorShowsTheSceneTreesObjectsOutsideTheCamerasView)
     EXPECT_LT(box.lightness(), 100) << qPrintable(box.name());
     EXPECT_TRUE(Near(At(reflected, {0.85f, 0.85f, 2}), 255, 255, 255, 10));
     app->DrawWalls = nullptr;
-    BindFurnitureTree(*app, nullptr);
+    app->SetFurnitureTree(nullptr);
 }
 
 TEST_F(MirrorViews, ASeenFromBehindMirrorShowsItsOtherSide)

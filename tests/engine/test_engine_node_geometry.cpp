@@ -53,11 +53,11 @@ protected:
     {
         app.SetDevice(&device);
         device.Opened = true;
-        BindFurnitureTree(app, &tree);
+        app.SetFurnitureTree(&tree);
     }
     void TearDown() override
     {
-        BindFurnitureTree(app, nullptr);
+        app.SetFurnitureTree(nullptr);
     }
     CDataNode *Leaf(shkaf object)
     {

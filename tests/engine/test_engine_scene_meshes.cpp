@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -276,3 +277,21 @@ TEST_F(SceneMeshes, CatalogueMaterialNames)
 }
 
 } // namespace
+
+// Each application seeds its own generator with the time it was made; drawing from one
+// leaves another's sequence where it was.
+TEST(SceneApplicationRandom, SeededWithTheTimeOfConstructionAndOwnedByEachApplication)
+{
+    const auto before = uint32_t(std::time(nullptr));
+    CMyD3DApp first, second;
+    const auto after = uint32_t(std::time(nullptr));
+    for (const CMyD3DApp *app : {&first, &second}) {
+        EXPECT_GE(app->RandomSeed, before);
+        EXPECT_LE(app->RandomSeed, after);
+    }
+    std::mt19937 expected(second.RandomSeed);
+    for (int i = 0; i < 5; ++i)
+        first.Random();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(second.Random(), expected());
+}

@@ -16,6 +16,8 @@
 #include "engine/ui/ViewHost.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
@@ -359,7 +361,7 @@ TEST_F(Views, CameraToolsMoveTheViewAndAClickPicksAndFramesAnObject)
 TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
 {
     CFurnitureTree tree(app.get());
-    BindFurnitureTree(*app, &tree);
+    app->SetFurnitureTree(&tree);
     const std::vector<CDataNode *> leaves = TwoBoxes(tree);
     ASSERT_EQ(leaves.size(), 2u);
     tree.ApplyAllMatrices();
@@ -444,7 +446,7 @@ TEST_F(Views, FourViewsOverASceneTreeWithCameraToolsAndAPickedSelectionFrame)
     const float ny = picked->GetMesh()->Vertices[0].ny;
     FlipNodeNormals(leaves[1]);
     EXPECT_FLOAT_EQ(picked->GetMesh()->Vertices[0].ny, -ny);
-    BindFurnitureTree(*app, nullptr);
+    app->SetFurnitureTree(nullptr);
 }
 
 TEST_F(Views, DeviceCapabilitiesAndToolCursors)
@@ -511,7 +513,7 @@ TEST_F(Views, SnapshotKeepsDepthSoLinesBehindTheSavedObjectsStayHidden)
 TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
 {
     CFurnitureTree tree(app.get());
-    BindFurnitureTree(*app, &tree);
+    app->SetFurnitureTree(&tree);
     const std::vector<CDataNode *> leaves = TwoBoxes(tree);
     ASSERT_EQ(leaves.size(), 2u);
     for (auto &c : cameras)
@@ -588,7 +590,7 @@ TEST_F(Views, DragStepsDrawnWhereTheyChangedMatchTheStepsDrawnWholly)
     SetMouseMode(0, 0);
     app->DrawGrids = nullptr;
     app->RemoveCanvasPaintHandlers(&markX);
-    BindFurnitureTree(*app, nullptr);
+    app->SetFurnitureTree(nullptr);
 }
 
 TEST_F(Views, DeviceOpensAndReleasesAgainWithoutKeepingAnything)
@@ -664,6 +666,19 @@ TEST_F(Views, DrawingModeWithDashedHiddenEdges)
     };
     EXPECT_EQ(darkPixels(3), 0);  // the drawing mode hides the far cube's edges
     EXPECT_GT(darkPixels(4), 10); // the dashed mode shows them dotted
+}
+
+// The captions ask for "Arial Cyr" where the machine has it; elsewhere they get the face the
+// machine gives Arial, not whatever font matching makes of the missing family.
+TEST(ViewCaptions, InArialCyrOrElseInArial)
+{
+    const QFont font = CMyD3DApp::MakeCaptionFont();
+    const QString cyrillic = QStringLiteral("Arial Cyr");
+    QFont expected(QFontDatabase::hasFamily(cyrillic) ? cyrillic : QStringLiteral("Arial"));
+    expected.setPixelSize(13);
+    EXPECT_EQ(QFontInfo(font).family(), QFontInfo(expected).family());
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 13);
+    EXPECT_EQ(font.styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
 }
 
 } // namespace

@@ -236,6 +236,50 @@ TEST(ProjectDocument, CamerasApplyAfterTheOptionsOrAtTheEnd)
     EXPECT_EQ(log, (std::vector<std::string>{"order", "cameras"}));
 }
 
+// The payloads' own operations, on bytes laid out by hand: the camera records are read from
+// their offsets and the cursor moves by exactly what each operation wrote or read.
+TEST(ProjectDocument, PayloadOperationsReadTheirOffsetsAndMoveTheCursorByWhatTheyHold)
+{
+    TDocumentScene scene;
+    QByteArray glocame;
+    for (int view = 0; view < 4; ++view) {
+        const float record[10] = {float(view) + 1, 2, -6, 0, 1, 0, 0, 1, 0, 0.5f};
+        glocame += QByteArray(reinterpret_cast<const char *>(record), sizeof record) + Bytes(int32_t(view % 2));
+    }
+    glocame += QByteArray(20, '\x7f'); // carries nothing
+    ASSERT_EQ(glocame.size(), int(TProjectDocument::ViewCamerasSize()));
+    auto read = TMemoryCursor::ForRead(glocame.constData(), size_t(glocame.size()));
+    scene.Doc->ReadViewCameras(read);
+    EXPECT_EQ(read.Offset(), 176u);
+    for (uint32_t view = 0; view < 4; ++view) {
+        const CCamera &camera = *scene.Cameras[view];
+        EXPECT_FLOAT_EQ(camera.m_vEye.x, float(view) + 1) << view;
+        EXPECT_FLOAT_EQ(camera.m_vEye.z, -6) << view;
+        EXPECT_FLOAT_EQ(camera.m_vTarget.y, 1) << view;
+        EXPECT_FLOAT_EQ(camera.m_fFOV, 0.5f) << view;
+        EXPECT_EQ(camera.m_iProjection, int(view % 2)) << view;
+    }
+    QByteArray written(int(TProjectDocument::ViewCamerasSize()), '\x55');
+    auto write = TMemoryCursor::ForWrite(written);
+    scene.Doc->WriteViewCameras(write);
+    EXPECT_EQ(write.Offset(), 196u);
+    EXPECT_EQ(written.left(176), glocame.left(176));
+    EXPECT_EQ(written.mid(176), QByteArray(20, '\0'));
+
+    for (const uint32_t length : {132u, 148u, 160u}) {
+        const QByteArray options = Options(160) + QByteArray(8, '\x33');
+        auto cursor = TMemoryCursor::ForRead(options.constData(), size_t(options.size()));
+        scene.Doc->ReadProjectOptions(cursor, length);
+        EXPECT_EQ(cursor.Offset(), length);
+    }
+    QByteArray options(int(TProjectDocument::ProjectOptionsSize()) + 8, '\x55');
+    auto cursor = TMemoryCursor::ForWrite(options);
+    scene.Doc->WriteProjectOptions(cursor);
+    EXPECT_EQ(cursor.Offset(), 160u);
+    EXPECT_EQ(options.left(4), Bytes(int32_t(4)));
+    EXPECT_EQ(options.mid(68, 32), QByteArray("Front") + QByteArray(27, '\0'));
+}
+
 TEST(ProjectDocument, ProjectOptionsOfThreeLengths)
 {
     struct Case {

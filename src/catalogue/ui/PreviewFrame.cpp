@@ -157,7 +157,7 @@ bool TD3DPreviewFrame::eventFilter(QObject *watched, QEvent *event)
 TD3DPreviewFrame::~TD3DPreviewFrame()
 {
     // The tree before the camera and the application, as they were made the other way round.
-    if (FApp) BindFurnitureTree(*FApp, nullptr);
+    if (FApp) FApp->SetFurnitureTree(nullptr);
     FTree.reset();
     FCamera.reset();
     FApp.reset();
@@ -186,7 +186,7 @@ bool TD3DPreviewFrame::EnsureEngine()
     FApp->SetViewCamera(0, FCamera.get());
     FApp->SetViewRenderMode(0, 0);
     FTree = std::make_unique<CFurnitureTree>(FApp.get());
-    BindFurnitureTree(*FApp, FTree.get());
+    FApp->SetFurnitureTree(FTree.get());
     SetupLights(0.6);
     FHost->LayoutViews();
     SetCameraPlace(5);

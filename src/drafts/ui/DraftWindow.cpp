@@ -81,7 +81,7 @@ TDraftWindowDlg::~TDraftWindowDlg()
     FrameMechanic1 = nullptr;
     FState.Baze().SetViews(nullptr);
     TDraftTemplates::SaveFirstDocument(QDir(FWorkDir).filePath(QStringLiteral("Plotter.dat")), FState.Documents);
-    if (FApp) BindFurnitureTree(*FApp, nullptr);
+    if (FApp) FApp->SetFurnitureTree(nullptr);
     FDraftTree.reset();
     for (auto &c : FCameras) c.reset();
     if (DrawPanel) DrawPanel->SetApplication(nullptr);
@@ -399,7 +399,7 @@ bool TDraftWindowDlg::EnsureEngine()
         FApp->SetViewRenderMode(i, 4);
     }
     FDraftTree = std::make_unique<CFurnitureTree>(FApp.get());
-    BindFurnitureTree(*FApp, FDraftTree.get());
+    FApp->SetFurnitureTree(FDraftTree.get());
     FrameMechanic1->Bind(FApp.get(), &FState.Baze());
     FrameMechanic1->OnRefresh = [this] { UpdateDocumentButtons(); };
     FState.Baze().SetTree(FDraftTree.get());

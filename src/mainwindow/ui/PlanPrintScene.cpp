@@ -77,7 +77,7 @@ TScreenshotResult RenderPlanPrint(const TPlanPrintSources &sources, const QStrin
     app.SetBackColor(sources.BackColor);
 
     CFurnitureTree tree(&app);
-    BindFurnitureTree(app, &tree);
+    app.SetFurnitureTree(&tree);
     InfoFurniture::CreateInfoTree(&tree);
 
     WallServices wallServices;

@@ -112,7 +112,7 @@ TSDIAppForm::~TSDIAppForm()
     FRulers.reset();
     FSceneClipboard.reset();
     if (FControler) FControler->Select(nullptr);
-    if (FD3DApp) BindFurnitureTree(*FD3DApp, nullptr);
+    if (FD3DApp) FD3DApp->SetFurnitureTree(nullptr);
     // The draft window works on the document's drafts.
     delete FDraftWindow;
     FDraftWindow = nullptr;

@@ -67,7 +67,7 @@ void TSDIAppForm::BuildScene()
     FControler = std::make_unique<CControler>();
     FControler->m_pApp = FD3DApp.get();
     FFurnitureTree->SetController(FControler.get());
-    BindFurnitureTree(*FD3DApp, FFurnitureTree.get());
+    FD3DApp->SetFurnitureTree(FFurnitureTree.get());
     FSceneClipboard = std::make_unique<SceneClipboard>(FFurnitureTree.get(), FD3DApp.get());
     FSceneInput = std::make_unique<TSceneTreeInput>(FFurnitureTree.get());
     InstallTextureIndex(FFurnitureTree->Services());

@@ -222,7 +222,7 @@ void TRenderDlg::BindScene(CMyD3DApp &source, CFurnitureTree *tree)
     scene.App.DrawWalls = source.DrawWalls;
     if (tree) tree->DeselectAll();
     FRenderTree = tree;
-    BindFurnitureTree(scene.App, tree);
+    scene.App.SetFurnitureTree(tree);
     scene.App.CopySceneFrom(&source);
 }
 
@@ -233,7 +233,7 @@ void TRenderDlg::FreeRenderApp()
         if (RenderDialog().App == &app) RenderDialog() = TRenderDialogLink();
         // Stop sharing first: the application's end must not let go of the main window's meshes.
         app.CopySceneFrom(nullptr);
-        BindFurnitureTree(app, nullptr);
+        app.SetFurnitureTree(nullptr);
         app.SetViewCamera(0, nullptr);
         FScene->Camera.reset();
         FScene.reset();

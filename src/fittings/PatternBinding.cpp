@@ -17,6 +17,7 @@ using namespace InfoFurniture;
 TPatternFurnitureBinding::TPatternFurnitureBinding(TInfoFurnitureTree *tree) : TAPatternFurniture(tree)
 {
     FType = TypeBinding;
+    Reindex();
 }
 
 TPatternFurnitureBinding::~TPatternFurnitureBinding() { FFiguresID.clear(); }
@@ -37,6 +38,7 @@ void TPatternFurnitureBinding::Bind(TInfoJoint *joint)
     FFace = joint->GetFace();
     FEdge = joint->GetEdge();
     FFiguresID.clear();
+    Reindex();
     FFurnitures.clear();
     std::vector<TMasterFurniture *> found;
     TMasterFurniture::CollectOnJoint(joint, found);
@@ -99,11 +101,13 @@ void TPatternFurnitureBinding::ResolveFigures()
     FFace = resolve(FFiguresID[0], "(bool)(bNode = FTree->GetNode( FFiguresID[0].first ))", "FFace");
     FEdge = resolve(FFiguresID[1], "(bool)(bNode = FTree->GetNode( FFiguresID[1].first ))", "FEdge");
     FFiguresID.clear();
+    Reindex();
     if (TInfoJoint *joint = GetJoint()) TMasterFurniture::CollectOnJoint(joint, FFurnitures);
 }
 
 uint32_t TPatternFurnitureBinding::MemoryBinding(TMemoryCursor *cursor, int mode, uint32_t options)
 {
+    const TReindexOnExit reindex{this};
     return MemoryBlock(cursor, mode, options, "TPatternFurnitureBinding", 0, [&](TInfoMemory &m) {
         m.Add(TAPatternFurniture::Memory(m.Cursor(), m.Mode(), m.Options()));
         if (m.Options() != 1) return;

@@ -70,7 +70,8 @@ protected:
             auto *made = Pick(2) ? static_cast<TPatternFurnitureBinding *>(new TPatternFurnitureBinding1(tree))
                                  : new TPatternFurnitureBinding2(tree);
             made->FFurnitureName = Row->Name;
-            made->Bind(joint);
+            // Some wait unbound, as one read from its row before it is given a joint.
+            if (Pick(4)) made->Bind(joint);
             return true;
         }
         case 1: {

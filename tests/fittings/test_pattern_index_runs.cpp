@@ -86,7 +86,7 @@ protected:
             return true;
         case 3: {
             // Written with its figures and read back in its place: unresolved until asked.
-            if (!p) return false;
+            if (!p || !p->GetJoint()) return false;
             QByteArray bytes(static_cast<qsizetype>(p->Memory(nullptr, InfoFurniture::MEMORY_COUNT, 1)), '\0');
             InfoFurniture::TMemoryCursor out = InfoFurniture::TMemoryCursor::ForWrite(bytes);
             p->Memory(&out, InfoFurniture::MEMORY_WRITE, 1);
@@ -116,6 +116,9 @@ protected:
             return Pick(2) ? UndoRedo::Undo() : UndoRedo::Redo();
         default: {
             // A panel analysed anew takes the patterns along its edge; the joints are found again.
+            // Read patterns find their figures first: a cleared panel has none to give.
+            for (TAPatternFurniture *q : std::vector(TAPatternFurniture::Patterns()))
+                if (auto *b = dynamic_cast<TPatternFurnitureBinding *>(q)) b->GetJoint();
             InfoFurniture::AnalyseInfoNode(scene.get(), Any(Boards)->GetKey());
             InfoJoints::AnalyseJoints(Roots());
             // One whose face panel was analysed anew has lost its joint: it is of no more use.

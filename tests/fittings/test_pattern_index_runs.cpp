@@ -149,14 +149,17 @@ protected:
         const std::vector<TAPatternFurniture *> pending = TAPatternFurniture::IndexedUnresolved();
         EXPECT_EQ(std::set(pending.begin(), pending.end()), unresolved) << where;
         if (HasFailure()) return;
-        // Asking resolves the read patterns: the walk over the registry goes first.
-        for (TInfoFurnitureNode *n : nodes) {
-            std::vector<TAPatternFurniture *> full, indexed;
+        // Asking resolves the read patterns: every indexed search goes first, so a read one the
+        // index forgot stays unresolved and missing.
+        std::vector<std::vector<TAPatternFurniture *>> indexed(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            for (TAPatternFurniture *p : TAPatternFurniture::CandidatesOnNode(nodes[i]))
+                if (p->IsOnNode(nodes[i])) indexed[i].push_back(p);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            std::vector<TAPatternFurniture *> full;
             for (TAPatternFurniture *p : live)
-                if (p->IsOnNode(n)) full.push_back(p);
-            for (TAPatternFurniture *p : TAPatternFurniture::CandidatesOnNode(n))
-                if (p->IsOnNode(n)) indexed.push_back(p);
-            EXPECT_EQ(indexed, full) << where << " node " << n->GetKey();
+                if (p->IsOnNode(nodes[i])) full.push_back(p);
+            EXPECT_EQ(indexed[i], full) << where << " node " << nodes[i]->GetKey();
         }
     }
     std::mt19937 Random{20261220};

@@ -42,7 +42,6 @@ uint32_t TAPatternFurniture::TMainFurn::Memory(TMemoryCursor *cursor, int mode, 
 TAPatternFurniture::TAPatternFurniture(TInfoFurnitureTree *tree) : FTree(tree)
 {
     Registry().push_back(this);
-    Reindex();
     TMasterFurniture::OnDestroy().Connect(&TAPatternFurniture::OnFittingDestroyed);
 }
 

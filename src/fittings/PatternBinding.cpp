@@ -90,7 +90,9 @@ void TPatternFurnitureBinding::ResolveFigures()
     if (FFiguresID.empty()) return;
     NK_CHECK_TEXT(FFiguresID.size() > 1, "FFiguresID.size() > 1");
     CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
-    const auto resolve = [&](std::pair<int32_t, int32_t> &pair, const char *nodeText, const char *figureText) {
+    const auto resolve = [&](std::pair<int32_t, int32_t> &pair, const char *nodeText, const char *figureText) -> TInfoFigure * {
+        // The writer's mark of an unbound pattern.
+        if (pair.first == -1 && pair.second == -1) return nullptr;
         if (scene && pair.first >= 0) pair.first = static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(pair.first)));
         TInfoFurnitureNode *node = FTree ? FTree->FindNode(pair.first) : nullptr;
         NK_CHECK_TEXT(node, nodeText);

@@ -72,6 +72,10 @@ public:
 protected:
     // Where the index files this pattern: asked always (unresolved true), under a node, or nowhere.
     virtual const TInfoFurnitureNode *IndexNode(bool &unresolved);
+    // The figures the pattern points at (filed so that it lets go of them as they go), and the
+    // letting go.
+    virtual std::pair<const TInfoFigure *, const TInfoFigure *> IndexFigures() { return {nullptr, nullptr}; }
+    virtual void DropFigures() {}
     // While above zero the registry ignores fittings that patterns delete themselves.
     static int SuspendedDestroy;
     struct TSuspend {
@@ -89,6 +93,9 @@ private:
     uint64_t FRegisterOrder = 0;
     bool FIndexed = false;
     const TInfoFurnitureNode *FIndexKey = nullptr;  // nullptr with FIndexed: the unresolved list
+    std::pair<const TInfoFigure *, const TInfoFigure *> FIndexFigures{nullptr, nullptr};
+    static void FigureDestroyed(TInfoFigure *figure);
+    void FileFigures(std::pair<const TInfoFigure *, const TInfoFigure *> figures);
 };
 
 class TPatternFurnitureBinding : public TAPatternFurniture {
@@ -116,6 +123,8 @@ protected:
     static void Place(TMasterFurniture *master, double x);
     uint32_t MemoryBinding(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
     const TInfoFurnitureNode *IndexNode(bool &unresolved) override;
+    std::pair<const TInfoFigure *, const TInfoFigure *> IndexFigures() override;
+    void DropFigures() override;
 };
 
 class TPatternFurnitureBinding1 : public TPatternFurnitureBinding {

@@ -5,11 +5,15 @@
 #include "fittings/NodeIndex.h"
 #include "infotree/InfoAnalysis.h"
 
+#include <unordered_map>
+
 namespace PatternIndex {
 namespace {
 // Patterns whose figures are still references are unresolved.
 struct TIndex : TNodeIndex<TAPatternFurniture> {
     uint64_t Registered = 0;
+    // The patterns by the figures they point at.
+    std::unordered_multimap<const TInfoFigure *, TAPatternFurniture *> ByFigure;
 };
 
 TIndex &Index()
@@ -33,8 +37,58 @@ const TInfoFurnitureNode *TPatternFurnitureBinding::IndexNode(bool &unresolved)
     return unresolved || !FEdge ? nullptr : FEdge->Node();
 }
 
+std::pair<const TInfoFigure *, const TInfoFigure *> TPatternFurnitureBinding::IndexFigures()
+{
+    return FFiguresID.empty() ? std::pair<const TInfoFigure *, const TInfoFigure *>{FFace, FEdge}
+                              : std::pair<const TInfoFigure *, const TInfoFigure *>{nullptr, nullptr};
+}
+
+// A figure of the joint gone (its panel analysed anew) unbinds the pattern: pointing at half a
+// joint would read freed memory.
+void TPatternFurnitureBinding::DropFigures()
+{
+    FFace = nullptr;
+    FEdge = nullptr;
+}
+
+void TAPatternFurniture::FileFigures(std::pair<const TInfoFigure *, const TInfoFigure *> figures)
+{
+    if (figures == FIndexFigures) return;
+    static const bool hooked = (TInfoFigure::AddDestroyHandler(&TAPatternFurniture::FigureDestroyed), true);
+    (void)hooked;
+    auto &byFigure = PatternIndex::Index().ByFigure;
+    const auto unfile = [&](const TInfoFigure *figure) {
+        if (!figure) return;
+        auto [from, to] = byFigure.equal_range(figure);
+        for (; from != to; ++from)
+            if (from->second == this) {
+                byFigure.erase(from);
+                return;
+            }
+    };
+    unfile(FIndexFigures.first);
+    if (FIndexFigures.second != FIndexFigures.first) unfile(FIndexFigures.second);
+    if (figures.first) byFigure.emplace(figures.first, this);
+    if (figures.second && figures.second != figures.first) byFigure.emplace(figures.second, this);
+    FIndexFigures = figures;
+}
+
+void TAPatternFurniture::FigureDestroyed(TInfoFigure *figure)
+{
+    auto &byFigure = PatternIndex::Index().ByFigure;
+    auto [from, to] = byFigure.equal_range(figure);
+    if (from == to) return;
+    std::vector<TAPatternFurniture *> holding;
+    for (; from != to; ++from) holding.push_back(from->second);
+    for (TAPatternFurniture *p : holding) {
+        p->DropFigures();
+        p->Reindex();
+    }
+}
+
 void TAPatternFurniture::Reindex()
 {
+    FileFigures(IndexFigures());
     if (FRegisterOrder == 0) FRegisterOrder = ++PatternIndex::Index().Registered;
     bool unresolved = false;
     const TInfoFurnitureNode *node = IndexNode(unresolved);
@@ -48,6 +102,7 @@ void TAPatternFurniture::Reindex()
 
 void TAPatternFurniture::Unindex()
 {
+    FileFigures({nullptr, nullptr});
     if (FIndexed) PatternIndex::Index().Remove(FIndexKey, this);
     FIndexed = false;
     FIndexKey = nullptr;

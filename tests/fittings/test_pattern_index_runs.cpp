@@ -121,9 +121,7 @@ protected:
                 if (auto *b = dynamic_cast<TPatternFurnitureBinding *>(q)) b->GetJoint();
             InfoFurniture::AnalyseInfoNode(scene.get(), Any(Boards)->GetKey());
             InfoJoints::AnalyseJoints(Roots());
-            // One whose face panel was analysed anew has lost its joint: it is of no more use.
-            for (TAPatternFurniture *q : std::vector(TAPatternFurniture::Patterns()))
-                if (auto *b = dynamic_cast<TPatternFurnitureBinding *>(q); b && !b->GetJoint()) delete b;
+            // One whose face panel was analysed anew lets go of its joint and stays, unbound.
             UndoRedo::DestroyUndoStack();
             UndoRedo::CreateUndoStack(100);
             return true;

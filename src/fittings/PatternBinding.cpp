@@ -17,6 +17,7 @@ using namespace InfoFurniture;
 TPatternFurnitureBinding::TPatternFurnitureBinding(TInfoFurnitureTree *tree) : TAPatternFurniture(tree)
 {
     FType = TypeBinding;
+    Reindex();
 }
 
 TPatternFurnitureBinding::~TPatternFurnitureBinding() { FFiguresID.clear(); }
@@ -37,6 +38,7 @@ void TPatternFurnitureBinding::Bind(TInfoJoint *joint)
     FFace = joint->GetFace();
     FEdge = joint->GetEdge();
     FFiguresID.clear();
+    Reindex();
     FFurnitures.clear();
     std::vector<TMasterFurniture *> found;
     TMasterFurniture::CollectOnJoint(joint, found);
@@ -88,7 +90,9 @@ void TPatternFurnitureBinding::ResolveFigures()
     if (FFiguresID.empty()) return;
     NK_CHECK_TEXT(FFiguresID.size() > 1, "FFiguresID.size() > 1");
     CFurnitureTree *scene = FTree ? FTree->SceneTree() : nullptr;
-    const auto resolve = [&](std::pair<int32_t, int32_t> &pair, const char *nodeText, const char *figureText) {
+    const auto resolve = [&](std::pair<int32_t, int32_t> &pair, const char *nodeText, const char *figureText) -> TInfoFigure * {
+        // The writer's mark of an unbound pattern.
+        if (pair.first == -1 && pair.second == -1) return nullptr;
         if (scene && pair.first >= 0) pair.first = static_cast<int32_t>(scene->TranslateKey(static_cast<uint32_t>(pair.first)));
         TInfoFurnitureNode *node = FTree ? FTree->FindNode(pair.first) : nullptr;
         NK_CHECK_TEXT(node, nodeText);
@@ -99,11 +103,13 @@ void TPatternFurnitureBinding::ResolveFigures()
     FFace = resolve(FFiguresID[0], "(bool)(bNode = FTree->GetNode( FFiguresID[0].first ))", "FFace");
     FEdge = resolve(FFiguresID[1], "(bool)(bNode = FTree->GetNode( FFiguresID[1].first ))", "FEdge");
     FFiguresID.clear();
+    Reindex();
     if (TInfoJoint *joint = GetJoint()) TMasterFurniture::CollectOnJoint(joint, FFurnitures);
 }
 
 uint32_t TPatternFurnitureBinding::MemoryBinding(TMemoryCursor *cursor, int mode, uint32_t options)
 {
+    const TReindexOnExit reindex{this};
     return MemoryBlock(cursor, mode, options, "TPatternFurnitureBinding", 0, [&](TInfoMemory &m) {
         m.Add(TAPatternFurniture::Memory(m.Cursor(), m.Mode(), m.Options()));
         if (m.Options() != 1) return;

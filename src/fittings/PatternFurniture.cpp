@@ -55,6 +55,7 @@ TAPatternFurniture::~TAPatternFurniture()
     auto &list = Registry();
     const auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end()) list.erase(it);
+    Unindex();
 }
 
 const std::vector<TAPatternFurniture *> &TAPatternFurniture::Patterns() { return Registry(); }
@@ -132,20 +133,23 @@ void TAPatternFurniture::OnFittingDestroyed(TMasterFurniture *master)
     if (TAPatternFurniture *p = FindOwner(master)) delete p;
 }
 
+namespace {
+bool PatternIsLive(const TAPatternFurniture *p)
+{
+    return std::find(Registry().begin(), Registry().end(), p) != Registry().end();
+}
+}
+
 void TAPatternFurniture::UpdatePatternsOnNode(TInfoFurnitureNode *node)
 {
-    for (TAPatternFurniture *p : std::vector(Registry()))
-        if (std::find(Registry().begin(), Registry().end(), p) != Registry().end() && p->IsOnNode(node)) p->Apply();
+    for (TAPatternFurniture *p : CandidatesOnNode(node))
+        if (PatternIsLive(p) && p->IsOnNode(node)) p->Apply();
 }
 
 void TAPatternFurniture::DeletePatternsOnNode(TInfoFurnitureNode *node)
 {
-    auto &list = Registry();
-    for (std::size_t i = 0; i < list.size();) {
-        TAPatternFurniture *p = list[i];
-        if (p->IsOnNode(node)) delete p;  // takes itself out of the list
-        else ++i;
-    }
+    for (TAPatternFurniture *p : CandidatesOnNode(node))
+        if (PatternIsLive(p) && p->IsOnNode(node)) delete p;
 }
 
 uint32_t TAPatternFurniture::SerializeTyped(TMemoryCursor *cursor, int mode, uint32_t options,

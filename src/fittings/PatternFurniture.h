@@ -48,6 +48,13 @@ public:
     static void OnFittingDestroyed(TMasterFurniture *master);
     static void UpdatePatternsOnNode(TInfoFurnitureNode *node);
     static void DeletePatternsOnNode(TInfoFurnitureNode *node);
+    // The live patterns that may stand on a node, in registration order: those whose edge lies on
+    // the node or below it, and those whose figures are still references (a superset: IsOnNode
+    // decides). The index keeps them by their edge's node; Reindex() follows a changed edge.
+    static std::vector<TAPatternFurniture *> CandidatesOnNode(const TInfoFurnitureNode *node);
+    static std::vector<TAPatternFurniture *> IndexedOnNode(const TInfoFurnitureNode *node);
+    static std::vector<TAPatternFurniture *> IndexedUnresolved();
+    void Reindex();
     // The typed pattern of a row's blob: int32 type (3 or 5) and the pattern's block.
     static uint32_t SerializeTyped(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options,
                                    TAPatternFurniture *&pattern, TInfoFurnitureTree *tree);
@@ -63,12 +70,32 @@ public:
     std::vector<std::unique_ptr<TMainFurn>> FLeftFurns, FRightFurns;
 
 protected:
+    // Where the index files this pattern: asked always (unresolved true), under a node, or nowhere.
+    virtual const TInfoFurnitureNode *IndexNode(bool &unresolved);
+    // The figures the pattern points at (filed so that it lets go of them as they go), and the
+    // letting go.
+    virtual std::pair<const TInfoFigure *, const TInfoFigure *> IndexFigures() { return {nullptr, nullptr}; }
+    virtual void DropFigures() {}
     // While above zero the registry ignores fittings that patterns delete themselves.
     static int SuspendedDestroy;
     struct TSuspend {
         TSuspend() { ++SuspendedDestroy; }
         ~TSuspend() { --SuspendedDestroy; }
     };
+    // Re-files the pattern however the function it guards ends.
+    struct TReindexOnExit {
+        TAPatternFurniture *Pattern;
+        ~TReindexOnExit() { Pattern->Reindex(); }
+    };
+
+private:
+    void Unindex();
+    uint64_t FRegisterOrder = 0;
+    bool FIndexed = false;
+    const TInfoFurnitureNode *FIndexKey = nullptr;  // nullptr with FIndexed: the unresolved list
+    std::pair<const TInfoFigure *, const TInfoFigure *> FIndexFigures{nullptr, nullptr};
+    static void FigureDestroyed(TInfoFigure *figure);
+    void FileFigures(std::pair<const TInfoFigure *, const TInfoFigure *> figures);
 };
 
 class TPatternFurnitureBinding : public TAPatternFurniture {
@@ -95,6 +122,9 @@ protected:
     // Moves a fitting along the joint and places it there.
     static void Place(TMasterFurniture *master, double x);
     uint32_t MemoryBinding(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);
+    const TInfoFurnitureNode *IndexNode(bool &unresolved) override;
+    std::pair<const TInfoFigure *, const TInfoFigure *> IndexFigures() override;
+    void DropFigures() override;
 };
 
 class TPatternFurnitureBinding1 : public TPatternFurnitureBinding {

@@ -311,6 +311,9 @@ public:
     explicit TInfoFigure(TInfoPlane *plane);
     ~TInfoFigure();
     TInfoFigure(const TInfoFigure &) = delete;
+    // Called as any figure goes or is put aside for reuse, so that what points at it lets go.
+    static void AddDestroyHandler(void (*handler)(TInfoFigure *));
+    void Retire();
     TInfoFigure &operator=(const TInfoFigure &) = delete;
 
     uint32_t Memory(InfoFurniture::TMemoryCursor *cursor, int mode, uint32_t options);

@@ -57,7 +57,28 @@ TInfoFigure::TInfoFigure(TInfoPlane *plane) : FInfoPlane(plane)
     NK_CHECK_TEXT(plane != nullptr, "typeid( *FInfoPlane ) == typeid( TInfoPlane )");
 }
 
-TInfoFigure::~TInfoFigure() { InfoFigureOverlaps::Forget(); }
+namespace InfoFigureDestroy {
+namespace {
+std::vector<void (*)(TInfoFigure *)> &Handlers()
+{
+    static std::vector<void (*)(TInfoFigure *)> handlers;
+    return handlers;
+}
+}
+}
+
+void TInfoFigure::AddDestroyHandler(void (*handler)(TInfoFigure *)) { InfoFigureDestroy::Handlers().push_back(handler); }
+
+void TInfoFigure::Retire()
+{
+    for (auto handler : InfoFigureDestroy::Handlers()) handler(this);
+}
+
+TInfoFigure::~TInfoFigure()
+{
+    InfoFigureOverlaps::Forget();
+    Retire();
+}
 
 void TInfoFigure::Clear()
 {

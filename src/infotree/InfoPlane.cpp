@@ -183,6 +183,7 @@ void TInfoPlane::Clear()
     // Kept in reverse, so that the next build takes them in their old order: each figure then
     // meets lists sized for what it held before.
     for (auto figure = FFigures.rbegin(); figure != FFigures.rend(); ++figure) {
+        (*figure)->Retire();
         (*figure)->Reset();
         FSpareFigures.push_back(std::move(*figure));
     }

@@ -280,7 +280,6 @@ void CMyD3DApp::SetFurnitureTree(CFurnitureTree *tree)
     };
 }
 
-void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree) { app.SetFurnitureTree(tree); }
 
 void FlipNodeNormals(CFurnitureNode *node)
 {

@@ -10,9 +10,6 @@ struct D3DMATRIX;
 struct _COMPLEXMESH;
 class CD3DMesh;
 
-// Same as app.SetFurnitureTree(tree).
-void BindFurnitureTree(CMyD3DApp &app, CFurnitureTree *tree);
-
 // The tree's part of a view's scene: every top-level node, opaque pass then translucent pass,
 // the selected ones under the controller's common placement; while a selection is dragged
 // (mouse modes 2 and 5) with a saved picture of the view, that picture and the selection's

@@ -173,7 +173,7 @@ TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
         TFormDBAddition f(*tables);
         f.show();
         f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 30000));
         auto *table = tables->TableAdditions;
         while (table->Count() > 0) {
             f.sgAdditions->setCurrentCell(0, 0);
@@ -234,7 +234,7 @@ TEST_F(PricingWindow, CatalogueFormsWriteEachEditAndKeepABlankRow)
         TFormDBAtts f(*tables, {});
         f.show();
         f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 30000));
         ASSERT_EQ(f.sgAtts->rowCount(), 1);
         QTest::mouseClick(f.AddButton, Qt::LeftButton);
         QTest::mouseClick(f.AddButton, Qt::LeftButton);

@@ -42,7 +42,8 @@ TEST_F(RoomsWindow, ADecorMadeFromAPictureDressesTheWallsAndCtrlZTakesItBack)
     Perspective({-2.5f, 4, -4}, QStringLiteral("decor-from-picture-walls.png"));
 
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // A loaded machine (the sanitizer build beside other tests) can take longer than the default 5 s.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 30000));
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(Plan(), bare);
